@@ -1,0 +1,2 @@
+// Program entry point.
+int main(int, char**) { return 0; }

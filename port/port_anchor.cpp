@@ -1,0 +1,1 @@
+namespace korvale_port_layer { int Anchor() { return 0; } }

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# build.sh FLAVOUR: configures and builds one flavour (release or sanitize) under build/FLAVOUR.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+case "$flavour" in
+  release) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  sanitize) extra=(-DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON -DKORVALE_BENCH=OFF) ;;
+  *) echo "unknown flavour $flavour" >&2; exit 2 ;;
+esac
+dir="$root/build/$flavour"
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+fi
+cmake --build "$dir" -j "$(nproc)"

@@ -1,0 +1,1 @@
+namespace korvale_game_layer { int Anchor() { return 0; } }

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the game and runs every test, in the optimised and in the sanitizer build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/bootstrap.sh"
+status=0
+for flavour in release sanitize; do
+  "$root/scripts/build.sh" "$flavour"
+  echo "== tests: $flavour build"
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$(nproc)" --output-on-failure || status=1
+done
+exit $status
