@@ -1,0 +1,39 @@
+// Conversion of big-endian data in place, each word exactly once.
+//
+// The same words are often reachable along several paths (a model shared by two
+// nodes, a key array shared by two tracks), and swapping a word twice would undo
+// it. Inside a swap pass the guard remembers every address it was asked about:
+//
+//   vxBeginSwapPass();
+//   for each word w:  if (!vxWasSwapped(&w)) w = vxSwap32(w);
+//   vxEndSwapPass();
+//
+// A 16-bit field is guarded by its own address, separately from the word that
+// holds it. Passes nest (a depth counter), but every begin and every end empties
+// the set. Outside a pass nothing is recorded and every test answers false.
+// The guard is not locked: conversion passes run on one thread at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+void vxBeginSwapPass();
+void vxEndSwapPass();
+// False (and the address is now recorded) when the word at this address has not
+// been seen in the current pass; true when it has. Always false outside a pass.
+bool vxWasSwapped(const void* address);
+
+uint32_t vxSwap32(uint32_t value);
+uint16_t vxSwap16(uint16_t value);
+// Reverses the bytes of the float's bit pattern, truncates that float toward zero
+// to an integer and returns the integer's low 16 bits with their bytes reversed.
+uint16_t vxSwapFloatToShort(float value);
+
+// Guarded in-place conversions of one field (unaligned addresses are fine).
+void vxSwapWordOnce(void* address);
+void vxSwapHalfOnce(void* address);
+// Guarded conversion of count consecutive 32-bit words.
+void vxSwapWordsOnce(void* first, size_t count);
+
+// State queries, for diagnostics and tests.
+int32_t vxSwapPassDepth();
+size_t vxSwappedCount();
