@@ -61,7 +61,7 @@ int32_t PrsDecompress(const void* srcVoid, size_t srcLen, void* dstVoid, size_t 
             if (ip >= srcLen) return -1;
             distance = 256u - src[ip++];
         } else {
-            if (srcLen - ip < 2 || ip >= srcLen) return -1;
+            if (srcLen - ip < 2) return -1;
             uint32_t low = src[ip];
             uint32_t v = low | (static_cast<uint32_t>(src[ip + 1]) << 8);
             ip += 2;
