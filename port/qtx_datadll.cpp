@@ -1,0 +1,53 @@
+#include "port/qtx_datadll.h"
+
+#include "port/qtx_path.h"
+
+DynamicLibrary* DataModule = nullptr;
+
+bool DynamicLibrary::Load(DynamicLibrary*& holder, const char* path) {
+    holder = new DynamicLibrary;
+    if (!path || !*path) return false;
+    holder->path = path;
+    // The game's path is Windows-shaped; the resolver finds the file on disk.
+    std::string hostPath = QTX_ResolvePath(path);
+    holder->handle = win::LoadLibraryA(hostPath.c_str());
+    return holder->handle != nullptr;
+}
+
+void* DynamicLibrary::GetSymbol(const char* name) const {
+    if (!handle) return nullptr;
+    return win::GetProcAddress(handle, name);
+}
+
+void DynamicLibrary::Unload() {
+    win::FreeLibrary(handle);
+    handle = nullptr;
+}
+
+void DynamicLibrary::Destroy(DynamicLibrary*& holder) {
+    if (!holder) return;
+    holder->Unload();
+    delete holder;
+    holder = nullptr;
+}
+
+namespace {
+
+// The load job. Start-up runs it while nothing else touches DataModule.
+int RunDataModuleLoad() {
+    if (DataModule) DynamicLibrary::Destroy(DataModule);
+    return DynamicLibrary::Load(DataModule, DataModulePath) ? 1 : 0;
+}
+
+}  // namespace
+
+int LoadDataModule() { return RunDataModuleLoad(); }
+
+void* QTX_GetDataDllSymbol(const char* name) {
+    if (!DataModule) return nullptr;
+    return DataModule->GetSymbol(name);
+}
+
+void ReleaseDataModule() {
+    if (DataModule) DynamicLibrary::Destroy(DataModule);
+}

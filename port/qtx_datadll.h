@@ -1,0 +1,42 @@
+// The data module: large constant tables (land tables, texture-name lists,
+// object and model trees) exported by name from a separate library file, read
+// once at start-up and looked up by name when a stage or mode is set up.
+#pragma once
+#include <string>
+
+#include "platform/win_module.h"
+
+// A loaded library: the module handle (null when loading failed) and its path.
+struct DynamicLibrary {
+    win::HMODULE handle = nullptr;
+    std::string path;
+
+    // Makes a new record in holder (which must be empty), stores the path and
+    // loads the library. An empty path is refused without opening anything.
+    // True when a module handle was obtained.
+    static bool Load(DynamicLibrary*& holder, const char* path);
+    // Null when there is no handle, else the exported symbol's address or null.
+    void* GetSymbol(const char* name) const;
+    void Unload();  // releases the module; later lookups return null
+    // Releases the module and the record; holder becomes null.
+    static void Destroy(DynamicLibrary*& holder);
+};
+
+// The one process-wide holder: null when no module was ever loaded (or after
+// the release), otherwise a record whose handle is null when loading failed.
+extern DynamicLibrary* DataModule;
+
+// Path of the module: the resource root + "gd_PC/DLL/Win32/Data_DLL.dll" in its
+// normalised form (the data folder is not applied).
+inline constexpr const char* DataModulePath = ".\\resource\\gd_PC\\DLL\\Win32\\Data_DLL.dll";
+
+// Releases a module loaded earlier, then loads the module again. Returns 1 when
+// a module was loaded, 0 otherwise (start-up goes on; lookups return null).
+int LoadDataModule();
+
+// Address of an exported table, or null when no module is loaded, the handle is
+// null, or the module does not export the name.
+void* QTX_GetDataDllSymbol(const char* name);
+
+// Frees the module and the holder; DataModule becomes null.
+void ReleaseDataModule();
