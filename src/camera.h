@@ -1,0 +1,63 @@
+// The camera services other modules call: start-up, mode and adjust layers,
+// camera motions and the run-time camera areas. The camera itself is not here
+// yet; what exists keeps the requested state the callers rely on.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+
+constexpr int kCameraCount = 4;
+constexpr int kCameraLayerCount = 16;
+constexpr int32_t kCameraModeStart = 13;
+constexpr int32_t kCameraModeInit = 19;
+constexpr int32_t kCameraModeGoal = 24;
+
+// The 152-byte camera area record: 38 words. Word 0 is the area kind, word 2
+// the flag of an area added at run time (1).
+struct CameraAreaEntry {
+    int32_t words[38];
+};
+static_assert(sizeof(CameraAreaEntry) == 152, "CameraAreaEntry is 152 bytes");
+
+// The camera state the stand-in keeps: the mode of each layer, the adjust.
+struct CameraBlock {
+    int32_t layerMode[kCameraLayerCount];  // -1 when the layer is released
+    int32_t adjust;
+    int32_t pushedMode;
+};
+extern CameraBlock CameraBlocks[kCameraCount];
+extern int32_t CameraCountInUse;
+extern int32_t CameraStartCount;  // StartCamera calls, for diagnostics
+// With this flag set, StartCamera does not set the INIT mode at layer 14.
+extern uint8_t CameraStartUpFlag;
+
+// Creates the camera task once, clears the four CameraBlocks, and sets the
+// start modes of each used camera: mode 13 at layer 0, and mode 19 at layer 14
+// on stages below 60 when `CameraStartUpFlag` is clear. `count` is 1 or 2.
+void StartCamera(int32_t count);
+
+void CameraSetMode(int32_t camera, int32_t layer, int32_t mode);
+void CameraPushMode(int32_t camera, int32_t mode);
+void CameraSetAdjust(int32_t cameraTop, int32_t camera, int32_t adjust);
+void CameraReleaseLayer(int32_t layer, int32_t camera);
+
+// A camera motion request: {blend factor, target position, start yaw, motion
+// data, blend frames, end callback}.
+struct CameraMotionRequest {
+    float blend;
+    const VxVector* target;
+    int32_t startYaw;
+    const void* motion;
+    int32_t blendFrames;
+    void (*onEnd)();
+};
+void CameraStartMotion(int32_t camera, const CameraMotionRequest* request);
+extern CameraMotionRequest CameraLastMotion;
+
+// The three camera-set regions filled by the stage camera files: the stage set,
+// player 1's character set and player 2's character set. Region i runs from
+// CameraSetRegions[i] to CameraSetRegions[i + 1].
+extern CameraAreaEntry* CameraSetRegions[4];
+// In every area of the three regions whose kind is 17 and whose run-time flag
+// is 1, sets the kind to 0.
+void ClearAddedCameraAreas();
