@@ -1,7 +1,7 @@
 // The usage-metrics agent, as a local stand-in: nothing leaves the machine. The
 // program initialises it only when the user allows analytics; events then go to
-// a local log (the file named by KORVALE_METRICS_LOG when set, else the port's
-// debug log). The application key is a setting (KORVALE_METRICS_APP_KEY, with the
+// a local log (the file named by KORVALE_METRICS_LOG when set, else the debug
+// output). The application key is a setting (KORVALE_METRICS_APP_KEY, with the
 // program's own key as default); the agent never writes it anywhere.
 #pragma once
 #include <string>
