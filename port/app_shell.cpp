@@ -1,0 +1,361 @@
+#include "port/app_shell.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/metrics.h"
+#include "platform/win_msgbox.h"
+#include "platform/win_mutex.h"
+#include "port/qtx_ini.h"
+#include "port/qtx_movie.h"
+#include "port/qtx_platform.h"
+#include "port/qtx_sound.h"
+#include "port/qtx_timer.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/sound.h"
+
+void* AppInstance = nullptr;
+win::WindowHandle AppWindow = nullptr;
+int32_t CommandLineR = 0;
+float ScreenWidth = 0.0f;
+float ScreenHeight = 0.0f;
+uint8_t VibrationEnabled = 0;
+int8_t TextLanguage = 0;
+int8_t VoiceLanguage = 0;
+int8_t MarketRegion = 0;
+int32_t FullScreenMode = 0;
+uint8_t ScreenSaverWasActive = 0;
+uint8_t MetricsEnabled = 0;
+int32_t WindowActive = 1;
+KeyMapEntry KeyMap[kKeyMapEntries] = {};
+
+namespace {
+
+int32_t g_framesRun = 0;
+std::string g_shutdownTrace;
+ShellSettings g_settings;
+
+void Trace(const char* step) {
+  if (!g_shutdownTrace.empty()) g_shutdownTrace += ' ';
+  g_shutdownTrace += step;
+}
+
+// Rendering is suspended while the window is inactive; the render device adds
+// its lost-device state once it exists.
+bool RenderingSuspended() { return WindowActive == 0; }
+
+}  // namespace
+
+// The launch configuration's settings. The configuration reader fills them from
+// Config/UserConfig.cfg and Config/Keyboard.cfg; without it (or without the
+// files) the defaults hold.
+ShellSettings ReadShellSettings() { return ShellSettings(); }
+
+int32_t ReadConfiguredLanguage() { return ReadShellSettings().language; }
+
+LanguageBytes LanguageBytesFor(int32_t language) {
+  switch (language) {
+    case 1: return {4, 1, 2};  // German
+    case 2: return {3, 1, 2};  // Spanish
+    case 3: return {2, 1, 2};  // French
+    case 4: return {5, 1, 2};  // Italian
+    case 5: return {0, 0, 0};  // Japanese
+    default: return {1, 1, 1};  // English
+  }
+}
+
+const char* QuitPrompt(int32_t language) {
+  switch (language) {
+    case 0:
+      return "Are you sure you want to quit KORVALE ?\nYour progress will not be saved!";
+    case 1:
+      return "Sind Sie sicher, dass Sie KORVALE beenden wollen?\n"
+             "Ihr Fortschritt wird nicht gespeichert.";
+    case 2:
+      return "\xC2\xBFSeguro que quieres salir de KORVALE ?\nTu progreso no ser\xC3\xA1 guardado.";
+    case 3:
+      return "\xC3\x8Ates-vous s\xC3\xBBr de vouloir quitter KORVALE ?\n"
+             "Votre progression ne sera pas sauvegard\xC3\xA9" "e !";
+    case 4:
+      return "Sei sicuro di voler uscire da KORVALE ?\nI tuoi progressi non saranno salvati!";
+    case 5:
+      return "KORVALE\xE3\x82\x92\xE7\xB5\x82\xE4\xBA\x86\xE3\x81\x97\xE3\x81\xA6\xE3\x82\x82"
+             "\xE3\x82\x88\xE3\x82\x8D\xE3\x81\x97\xE3\x81\x84\xE3\x81\xA7\xE3\x81\x99\xE3\x81"
+             "\x8B\xEF\xBC\x9F\n\xE9\x80\xB2\xE8\xA1\x8C\xE7\x8A\xB6\xE6\xB3\x81\xE3\x81\xAF"
+             "\xE4\xBF\x9D\xE5\xAD\x98\xE3\x81\x95\xE3\x82\x8C\xE3\x81\xBE\xE3\x81\x9B\xE3\x82"
+             "\x93\xEF\xBC\x81";
+    default:
+      return "Are you sure you want to quit KORVALE?\nYour progress will not be saved!";
+  }
+}
+
+std::string JoinCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i] != nullptr ? argv[i] : "";
+  }
+  return line;
+}
+
+void CentredWindowPosition(int screenWidth, int screenHeight, int outerWidth, int outerHeight,
+                           int* x, int* y) {
+  // Each half truncates toward zero.
+  const int px = screenWidth / 2 - outerWidth / 2;
+  int py = screenHeight / 2 - outerHeight / 2;
+  if (py < 0) py = 0;
+  if (x) *x = px;
+  if (y) *y = py;
+}
+
+int32_t HeadlessFrameLimit() {
+  if (!win::IsHeadless()) return 0;
+  const char* text = std::getenv("KORVALE_FRAMES");
+  if (text == nullptr || text[0] == '\0') return 600;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0 || value > 100000000) return 600;
+  return static_cast<int32_t>(value);
+}
+
+int32_t FramesRun() { return g_framesRun; }
+
+const std::string& ShutdownTrace() { return g_shutdownTrace; }
+
+void ResetShellForStart() {
+  AppInstance = nullptr;
+  AppWindow = nullptr;
+  CommandLineR = 0;
+  ScreenWidth = ScreenHeight = 0.0f;
+  VibrationEnabled = 0;
+  TextLanguage = VoiceLanguage = MarketRegion = 0;
+  FullScreenMode = 0;
+  ScreenSaverWasActive = 0;
+  MetricsEnabled = 0;
+  WindowActive = 1;
+  std::memset(KeyMap, 0, sizeof KeyMap);
+  g_framesRun = 0;
+  g_shutdownTrace.clear();
+  g_settings = ShellSettings();
+}
+
+win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool windowed) {
+  AppInstance = instance;
+  AppWindow = nullptr;
+  if (!win::RegisterWindowClass(kWindowClassName, GameWndProc)) {
+    win::MessageBox(nullptr, "Failed To Register The Window Class.", "ERROR",
+                    win::MbOk | win::MbIconExclamation);
+    win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);
+    return nullptr;
+  }
+  const uint32_t style = windowed ? win::WS_CAPTION_SYSMENU : win::WS_POPUP;
+  // The client area is sized by the window system itself: frame and caption add
+  // nothing to the outer size here.
+  const int outerWidth = width;
+  const int outerHeight = height;
+  int screenWidth = 0, screenHeight = 0;
+  win::GetScreenSize(&screenWidth, &screenHeight);
+  int x = 0, y = 0;
+  CentredWindowPosition(screenWidth, screenHeight, outerWidth, outerHeight, &x, &y);
+  win::WindowHandle window =
+      win::CreateWindowEx(kWindowClassName, kWindowClassName, style, x, y, outerWidth, outerHeight,
+                          g_settings.display, g_settings.refreshRate);
+  if (window == nullptr) {
+    win::MessageBox(nullptr, "Window Creation Error.", "ERROR", win::MbOk | win::MbIconExclamation);
+    win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);
+    return nullptr;
+  }
+  win::ShowWindow(window, win::SW_SHOW);
+  win::SetForegroundWindow(window);
+  win::SetFocus(window);
+  win::ShowCursor(windowed);
+  AppWindow = window;
+  return window;
+}
+
+bool AppInit(win::WindowHandle window) {
+  // Platform client.
+  VantuClient::GetInstance()->Start();
+  // Usage metrics, only when the user allows them.
+  if (g_settings.analytics != 0) {
+    const std::string key = metrics::ConfiguredAppKey();
+    if (MetricsAgent::GetInstance()->Initialize("1.0", 10, key.c_str())) MetricsEnabled = 1;
+  }
+  FullScreenMode = g_settings.fullScreen;
+  DebugEnabled = 0;
+  // Stage-select debug switch.
+  {
+    QTXIniFile ini;
+    if (ini.Load(".\\Config\\StageSelectConfig.ini") == QTX_INI_OK) {
+      int value = 0;
+      ini.GetInt(0, "in_game_debug", "debug", &value);
+      DebugEnabled = value;
+    }
+  }
+  // The render device and its shader set are created here once the render layer
+  // exists; until then the shell runs without a device.
+  QTXFrameTimer::GetInstance()->Reset();
+  // The controller manager starts its input devices here (instance and window),
+  // the key map comes from the launch configuration, and with "-r" the manager
+  // assigns the players' input ways.
+  InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), window, AppInstance);
+  GetMovieManager()->manager->Initialize(AppInstance, window);
+  GameInit();
+  // The data module is loaded here once its loader is wired in.
+  return true;
+}
+
+void AppShutdown() {
+  g_shutdownTrace.clear();
+  GameShutdown();
+  Trace("game");
+  DestroyMovieManager();
+  Trace("movie");
+  ReleaseSoundPlayerTable(QTXSoundPlayerTable::GetInstance());
+  Trace("sound-players");
+  // The controller manager shuts its input devices down here.
+  Trace("controllers");
+  if (MetricsEnabled == 1) {
+    MetricsAgent::CleanInstance();
+    MetricsEnabled = 0;
+  }
+  Trace("metrics");
+  VantuClient::GetInstance()->Shutdown();
+  Trace("client");
+  QTXLB::DestroyInstance();
+  Trace("leaderboards");
+  // The shader set and the render device are destroyed here once they exist.
+  Trace("renderer");
+  win::SetThreadExecutionState(win::ES_CONTINUOUS);
+  Trace("execution-state");
+  if (ScreenSaverWasActive) {
+    win::SetScreenSaverActive(true);
+    Trace("screen-saver");
+  }
+}
+
+int ConfirmQuit(win::WindowHandle window) {
+  win::ShowCursor(true);
+  const char* prompt = QuitPrompt(ReadConfiguredLanguage());
+  const bool popup = (win::GetWindowStyle(window) & win::WS_POPUP) != 0;
+  if (popup) win::ShowWindow(window, win::SW_HIDE);
+  const int answer = win::XMessageBox(win::GetSdlWindow(window), prompt, kWindowClassName);
+  if (popup) win::ShowWindow(window, win::SW_SHOWNA);
+  return answer;
+}
+
+win::LRESULT GameWndProc(win::WindowHandle window, uint32_t message, win::WPARAM wParam,
+                         win::LPARAM lParam) {
+  switch (message) {
+    case win::WM_CLOSE:
+      if (g_settings.fullScreen != 0) {
+        win::PostQuitMessage(0);
+      } else if (ConfirmQuit(window) != win::IdNo) {
+        win::PostQuitMessage(0);
+      }
+      return 0;
+    case win::WM_QUIT:
+      return 0;
+    case win::WM_ACTIVATEAPP:
+      if (wParam == 1) {
+        if (WindowActive == 0) {
+          WindowActive = 1;
+          ResumeSoundOnActivate();
+        }
+      } else if (wParam == 0) {
+        if (WindowActive == 1) {
+          WindowActive = 0;
+          PauseAllSound();
+          StopAllVibration();
+        }
+      }
+      return 0;
+    case win::WM_KEYDOWN:
+    case win::WM_SYSKEYDOWN:
+    case win::WM_SYSKEYUP:
+      return 0;  // no system menu on Alt or F10, and Alt+F4 does not close
+    default:
+      return win::DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+bool MessageLoopStep() {
+  win::Msg msg;
+  while (win::PeekMessage(&msg)) {
+    if (win::GetMessage(&msg) == 0) return false;
+    win::TranslateMessage(&msg);
+    win::DispatchMessage(&msg);
+  }
+  if (RenderingSuspended()) {
+    // Only the sound keeps running.
+    QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
+    if (table->started) table->Step();
+    UpdateSound();
+    return true;
+  }
+  QTXFrameTimer::GetInstance()->Advance();
+  const int32_t result = RunFrame();
+  ++g_framesRun;
+  if (result != 0) return false;
+  const int32_t limit = HeadlessFrameLimit();
+  if (limit > 0 && g_framesRun >= limit) return false;
+  return true;
+}
+
+void RunMessageLoop() {
+  while (MessageLoopStep()) {
+  }
+}
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
+  (void)previousInstance;
+  (void)showCommand;
+  win::MutexHandle mutex = win::CreateNamedMutex(kProcessMutexName);
+  if (mutex == nullptr) return 0;
+  if (win::MutexLastError() == win::ERROR_ALREADY_EXISTS_) {
+    win::CloseMutex(mutex);
+    return 0;
+  }
+  CommandLineR = (commandLine != nullptr && std::strcmp(commandLine, "-r") == 0) ? 1 : 0;
+
+  g_settings = ReadShellSettings();
+  ScreenWidth = static_cast<float>(g_settings.width);
+  ScreenHeight = static_cast<float>(g_settings.height);
+  VibrationEnabled = static_cast<uint8_t>(g_settings.vibrate);
+
+  const LanguageBytes bytes = LanguageBytesFor(ReadConfiguredLanguage());
+  TextLanguage = bytes.text;
+  VoiceLanguage = bytes.voice;
+  MarketRegion = bytes.region;
+
+  win::WindowHandle window =
+      CreateGameWindow(instance, static_cast<int>(ScreenWidth), static_cast<int>(ScreenHeight),
+                       g_settings.fullScreen == 0);
+  if (window == nullptr) {
+    // Start-up ends here; the lock goes with it.
+    win::CloseMutex(mutex);
+    return 0;
+  }
+  if (!AppInit(window)) {
+    win::CloseMutex(mutex);
+    return 0;
+  }
+
+  win::SetThreadExecutionState(win::ES_CONTINUOUS | win::ES_SYSTEM_REQUIRED |
+                               win::ES_DISPLAY_REQUIRED);
+  if (win::GetScreenSaverActive()) {
+    ScreenSaverWasActive = 1;
+    win::SetScreenSaverActive(false);
+  }
+
+  RunMessageLoop();
+  AppShutdown();
+  SweepDeferredFree(1);
+
+  win::DestroyWindow(window);
+  AppWindow = nullptr;
+  win::ShutdownVideo();
+  win::CloseMutex(mutex);
+  return 0;
+}

@@ -1,0 +1,94 @@
+// The application shell: process start, single-instance guard, the game window,
+// the port start-up (`AppInit`), the message loop that runs one frame whenever no
+// window message waits, the window procedure, the quit confirmation and the port
+// shut-down (`AppShutdown`).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/win_window.h"
+
+// Name of the single-instance mutex and of the window class and title.
+constexpr const char* kProcessMutexName = "MUTEX_PROCESS_KORVALE";
+constexpr const char* kWindowClassName = "KORVALE";
+
+// Application globals.
+extern void* AppInstance;
+extern win::WindowHandle AppWindow;
+extern int32_t CommandLineR;        // 1 when the command line is exactly "-r"
+extern float ScreenWidth;
+extern float ScreenHeight;
+extern uint8_t VibrationEnabled;
+extern int8_t TextLanguage;         // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
+extern int8_t VoiceLanguage;        // 0 Japanese, 1 English voices
+extern int8_t MarketRegion;         // 0 Japanese, 1 English, 2 European edition
+extern int32_t FullScreenMode;
+extern uint8_t ScreenSaverWasActive;
+extern uint8_t MetricsEnabled;
+extern int32_t WindowActive;        // 1 at load
+
+struct KeyMapEntry {
+  int32_t action;
+  int32_t key;
+};
+constexpr int kKeyMapEntries = 36;
+static_assert(sizeof(KeyMapEntry) * kKeyMapEntries == 288, "key map is 288 bytes");
+extern KeyMapEntry KeyMap[kKeyMapEntries];
+
+// The launch settings the shell uses (read through the launch configuration).
+struct ShellSettings {
+  int32_t fullScreen = 0;
+  int32_t width = 853;
+  int32_t height = 480;
+  int32_t refreshRate = 60;
+  int32_t language = 1;
+  int32_t display = 0;
+  int32_t analytics = 1;
+  int32_t vibrate = 0;  // the first player's Vibrate
+};
+ShellSettings ReadShellSettings();
+int32_t ReadConfiguredLanguage();
+
+// The three language bytes for a configured `Language`.
+struct LanguageBytes {
+  int8_t text;
+  int8_t voice;
+  int8_t region;
+};
+LanguageBytes LanguageBytesFor(int32_t language);
+
+// The quit question in the configured language (UTF-8).
+const char* QuitPrompt(int32_t language);
+
+// The command line as the system would hand it over: the arguments after the
+// program name joined with single blanks.
+std::string JoinCommandLine(int argc, char** argv);
+
+// The outer window position for a client size (the centring rule; y never above
+// the top of the screen, x not clamped).
+void CentredWindowPosition(int screenWidth, int screenHeight, int outerWidth, int outerHeight,
+                           int* x, int* y);
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool windowed);
+bool AppInit(win::WindowHandle window);
+void AppShutdown();
+win::LRESULT GameWndProc(win::WindowHandle window, uint32_t message, win::WPARAM wParam,
+                         win::LPARAM lParam);
+int ConfirmQuit(win::WindowHandle window);
+// One pass of the message loop: handles every waiting message and then runs one
+// frame (or only the sound while rendering is suspended). Returns false when the
+// loop must end.
+bool MessageLoopStep();
+// The whole loop.
+void RunMessageLoop();
+
+// Headless runs stop themselves after this many frames (KORVALE_FRAMES, default
+// 600); 0 means no limit. Frames run by the loop so far.
+int32_t HeadlessFrameLimit();
+int32_t FramesRun();
+
+// What AppShutdown did, step by step, for the shut-down order check.
+const std::string& ShutdownTrace();
+// Restores the shell's globals to their values at load (tests).
+void ResetShellForStart();

@@ -1,0 +1,131 @@
+#include "src/advertise.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/win_window.h"
+#include "src/game_flow.h"
+#include "src/main_gc.h"
+#include "src/mode.h"
+
+namespace {
+
+FrontEndScript g_script;
+bool g_scriptSet = false;
+FrontEndScript g_active;
+int32_t g_frames = 0;
+int32_t g_starts = 0;
+
+bool ParseInt(const std::string& text, int32_t* out) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  *out = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+  return true;
+}
+
+void AdvertiseInit();
+void AdvertiseFree() {}
+int32_t AdvertiseExec();
+
+void TitleInit() { ClearStoryProgress(); }
+void TitleFree() {}
+int32_t TitleExec() {
+  GameNextState = MainStateFrontEndEntry;
+  return 1;
+}
+
+void AdvertiseInit() {
+  // The front end picks its exec when it starts.
+  AdvertiseMode.exec = AdvertiseExec;
+  g_frames = 0;
+  ++g_starts;
+  g_active = FrontEndScript();
+  if (g_scriptSet) {
+    g_active = g_script;
+  } else if (const char* env = std::getenv("KORVALE_FRONTEND")) {
+    FrontEndScript parsed;
+    if (ParseFrontEndScript(env, &parsed)) g_active = parsed;
+  }
+}
+
+int32_t AdvertiseExec() {
+  ++g_frames;
+  if (g_active.kind == FrontEndScript::Idle || g_frames < g_active.afterFrames) return 0;
+  switch (g_active.kind) {
+    case FrontEndScript::Stage:
+      CurrentStage = static_cast<int16_t>(g_active.value);
+      StoryNumber = 0;
+      GameNextState = MainStatePrepareGame;
+      return 1;
+    case FrontEndScript::Story:
+      StoryNumber = static_cast<uint8_t>(g_active.value);
+      StoryStep = 0;
+      GameNextState = MainStateStory;
+      return 1;
+    case FrontEndScript::Quit:
+      // The exit choice posts the quit message before the exec ends the mode.
+      QuitTaken = 1;
+      win::PostQuitMessage(0);
+      return -1;
+    case FrontEndScript::Title:
+      return -2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+ModeDescriptor AdvertiseMode = {{'A', 'D', 'V', 'E', 'R', 'T', 'I', 'Z'}, ModeKindFrontEnd,
+                                AdvertiseInit, AdvertiseFree, nullptr};
+ModeDescriptor TitleMode = {{'T', 'I', 'T', 'L', 'E', ' ', ' ', ' '}, ModeKindTitle,
+                            TitleInit, TitleFree, TitleExec};
+
+bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
+  if (text == nullptr || out == nullptr) return false;
+  std::string s(text);
+  std::string parts[3];
+  int count = 0;
+  size_t start = 0;
+  while (count < 3) {
+    const size_t colon = s.find(':', start);
+    parts[count++] = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+    if (count == 3) return false;  // too many fields
+  }
+  FrontEndScript script;
+  const std::string& kind = parts[0];
+  int frameField = 1;
+  if (kind == "idle") {
+    if (count != 1) return false;
+    *out = FrontEndScript();
+    return true;
+  } else if (kind == "stage" || kind == "story") {
+    script.kind = kind == "stage" ? FrontEndScript::Stage : FrontEndScript::Story;
+    if (count < 2 || !ParseInt(parts[1], &script.value)) return false;
+    if (script.kind == FrontEndScript::Stage && script.value > 99) return false;
+    if (script.kind == FrontEndScript::Story && (script.value < 1 || script.value > 15)) return false;
+    frameField = 2;
+  } else if (kind == "quit" || kind == "title") {
+    script.kind = kind == "quit" ? FrontEndScript::Quit : FrontEndScript::Title;
+    if (count > 2) return false;
+  } else {
+    return false;
+  }
+  if (count > frameField && !ParseInt(parts[frameField], &script.afterFrames)) return false;
+  *out = script;
+  return true;
+}
+
+void SetFrontEndScript(const FrontEndScript& script) {
+  g_script = script;
+  g_scriptSet = true;
+}
+
+void ClearFrontEndScript() { g_scriptSet = false; }
+
+int32_t FrontEndFrames() { return g_frames; }
+int32_t FrontEndStarts() { return g_starts; }

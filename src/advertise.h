@@ -1,0 +1,38 @@
+// The front end (the ADVERTISE mode, "ADVERTIZ", kind 3) and the title (TITLE,
+// kind 1).
+//
+// The menus themselves come later. This front end is scripted: after a number of
+// frames it hands a stage or a story command to the main state machine, posts the
+// quit, goes back to the title, or simply waits. The script comes from
+// `SetFrontEndScript`, else from the environment variable KORVALE_FRONTEND read
+// when the front end starts:
+//   "idle"                 wait (the default)
+//   "stage:N[:F]"          play stage N after F frames (default 60)
+//   "story:N[:F]"          start story sequence N after F frames
+//   "quit[:F]"             post the quit after F frames
+//   "title[:F]"            go back to the title after F frames
+#pragma once
+#include <cstdint>
+
+struct ModeDescriptor;
+
+struct FrontEndScript {
+  enum Kind : int32_t { Idle, Stage, Story, Quit, Title };
+  Kind kind = Idle;
+  int32_t value = 0;
+  int32_t afterFrames = 60;
+};
+
+// Parses a script text as above; false (and `out` untouched) when it is not one.
+bool ParseFrontEndScript(const char* text, FrontEndScript* out);
+// Sets the script used from the next front-end start; ClearFrontEndScript goes back
+// to the environment.
+void SetFrontEndScript(const FrontEndScript& script);
+void ClearFrontEndScript();
+
+// Frames the current front end has run, and how often it was started.
+int32_t FrontEndFrames();
+int32_t FrontEndStarts();
+
+extern ModeDescriptor AdvertiseMode;
+extern ModeDescriptor TitleMode;

@@ -1,0 +1,87 @@
+// The frame driver and the game's main state machine.
+//
+// `RunFrame` is one application frame: platform client, input, sound, the frame's
+// start on the render device, one step of `GameMainStep`, the platform client's
+// callbacks, the present and the deferred-free sweep. `GameMainStep` decides which
+// game mode runs (front end, in-game sequence, cut-scene events, ending, emblem
+// screen, card warnings, logo screens). Start-up and shut-down of the game logic
+// (`GameInit`, `SystemInit`, `GameShutdown`) and the view defaults applied after
+// every mode live here too.
+#pragma once
+#include <cstdint>
+
+struct ModeDescriptor;
+
+// Main states.
+enum GameMainStates : int32_t {
+  MainStateStart = 0,
+  MainStateTitleCheck = 1,
+  MainStateToFrontEnd = 2,
+  MainStatePrepareGame = 4,
+  MainStatePlay = 5,
+  MainStatePrepareNext = 6,
+  MainStateEnterEvent = 7,
+  MainStateEvent = 8,
+  MainStatePrepareDemo = 9,
+  MainStateDemo = 10,
+  MainStateStory = 12,
+  MainStateFrontEndEntry = 13,
+  MainStateFrontEnd = 14,
+  MainStateEnterEnding = 15,
+  MainStateEnding = 16,
+  MainStateEnterEmblem = 17,
+  MainStateEmblem = 18,
+  MainStateEnterCardWarning = 19,
+  MainStateCardWarning = 20,
+  MainStateEnterOtherPrint = 21,
+  MainStateOtherPrint = 22,
+  MainStateEnterCardWarning2 = 23,
+  MainStateCardWarning2 = 24,
+  MainStateTitleCheck2 = 25,
+};
+
+extern int32_t GameMainState;
+extern int32_t GameNextState;
+extern int32_t GameReturnState;
+extern int32_t QuitTaken;
+extern uint8_t LogoScreenAllowed;      // 1 at load
+extern int32_t FrontEndEntryCount;
+extern uint8_t FrontEndDirectEntry;
+extern int32_t FrontEndResumePage;
+extern uint8_t TitleEntryKind;
+extern int32_t ReturnedToTitle;
+extern int32_t SaveDataClearPending;   // 1 at load
+extern int32_t FirstFrontEndLoad;      // 1 at load
+extern int32_t OtherPrintKind;
+extern uint16_t ShownEmblemCount;
+extern void* MenuButtonTexture;
+extern int32_t DebugEnabled;
+extern int32_t DebugInfiniteRings;
+
+// Loading overlay switches set when a game is prepared.
+extern int32_t ShowTipsPanel;
+extern int32_t TipFrame;
+
+// Frame counting: logic steps per frame (1 in normal play) and the global count.
+extern int32_t LogicStepsPerFrame;
+extern uint32_t GlobalFrameCounter;
+
+// Buffers made by `SystemInit` (game blocks; null before and after).
+extern void* TextureTableBuffer;
+extern void* TextureInfoPoolBuffer;
+extern void* ShapeMotionWorkBuffer;
+extern void* ChunkVertexBuffer;
+extern void* MatrixStackBuffer;
+extern void* EffectBuffer;
+
+int32_t RunFrame();
+int32_t GameMainStep();
+void GameInit();
+void SystemInit();
+void GameShutdown();
+void ResetViewDefaults();
+void CheckEmblemGet();
+
+// Restores every variable of this module to its value at program load (tests and
+// a second start in the same process).
+void ResetMainStateForStart();

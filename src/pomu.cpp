@@ -1,0 +1,58 @@
+#include "src/pomu.h"
+
+#include <cstdio>
+
+#include "port/qtx_path.h"
+#include "src/mode.h"
+#include "src/task.h"
+
+Task* GardenKarateManager = nullptr;
+Task* GardenRaceManager = nullptr;
+
+namespace {
+int32_t g_texturingSwitches = 0;
+
+void GardenInit() {}
+void GardenFree() {}
+int32_t GardenExec() { return 1; }
+
+void KarateManagerExec(Task*) {}
+void RaceManagerExec(Task*) {}
+void KarateManagerDestructor(Task*) { GardenKarateManager = nullptr; }
+void RaceManagerDestructor(Task*) { GardenRaceManager = nullptr; }
+
+Task* CreateManager(TaskCallback exec, TaskCallback destructor, const char* name) {
+  Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, exec, name);
+  if (task != nullptr) task->destructor = destructor;
+  return task;
+}
+}  // namespace
+
+ModeDescriptor GardenMainMode = {{'A', 'L', 'M', 'A', 'I', 'N', ' ', ' '}, ModeKindPlay,
+                                 GardenInit, GardenFree, GardenExec};
+
+bool GardenSaveFileExists() {
+  FILE* f = QTX_OpenResolved(kGardenSaveFilePath, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+void GardenMainProlog() { SetCurrentMode(&GardenMainMode); }
+void GardenMainEpilog() {}
+
+void PomuKarateProlog() {
+  if (GardenKarateManager == nullptr)
+    GardenKarateManager = CreateManager(KarateManagerExec, KarateManagerDestructor, "KarateManagerExec");
+}
+void PomuKarateEpilog() {}
+
+void PomuRaceProlog() {
+  if (GardenRaceManager == nullptr)
+    GardenRaceManager = CreateManager(RaceManagerExec, RaceManagerDestructor, "RaceManagerExec");
+}
+void PomuRaceEpilog() {}
+
+void vxTexturingOff() { ++g_texturingSwitches; }
+void vxTexturingOn() { ++g_texturingSwitches; }
+int32_t TexturingSwitches() { return g_texturingSwitches; }
