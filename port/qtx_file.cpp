@@ -1,0 +1,276 @@
+// Port file access: data folder, file object, whole-file reads, save primitives.
+#include "port/qtx_file.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "port/qtx_dir.h"
+#include "port/qtx_log.h"
+#include "port/qtx_path.h"
+
+char DataSubDir[DataSubDirCapacity] = "gd_PC/";
+int32_t LastCardResult = 0;
+
+namespace {
+
+constexpr const char* kDefaultDataDir = "gd_PC/";
+
+const char* const kModeStrings[] = {"wb+", "rb", "wb", "ab+", "rb+"};
+
+const char* CurrentDataDir() { return DataSubDir[0] ? DataSubDir : kDefaultDataDir; }
+
+void RunInline(void (*job)(void*), void* arg) { job(arg); }
+
+QTXJobRunner gReadRunner = RunInline;
+
+bool RemoveHostFile(const std::string& path) {
+    std::string host = QTX_ResolvePath(path);
+    return !host.empty() && unlink(host.c_str()) == 0;
+}
+
+struct ReadJob {
+    std::string relativeName;
+    void* buffer;
+    size_t capacity;
+    int32_t count;  // out
+};
+
+void RunReadJob(void* arg) {
+    auto* job = static_cast<ReadJob*>(arg);
+    QTXResourceFile res;
+    if (res.ReadInto(job->buffer, job->capacity, job->relativeName.c_str())) {
+        job->count = res.size;
+    } else {
+        job->count = 0;
+    }
+}
+
+}  // namespace
+
+int QTX_ChangeDataDir(const char* name) {
+    if (!name) return 0;
+    if (std::strcmp(name, "..") == 0) {
+        std::strcpy(DataSubDir, kDefaultDataDir);
+        return 0;
+    }
+    size_t need = std::strlen(kDefaultDataDir) + std::strlen(name) + 2;  // "/" and NUL
+    if (need > DataSubDirCapacity) return 0;  // would not fit: folder unchanged
+    std::strcpy(DataSubDir, kDefaultDataDir);
+    std::strcat(DataSubDir, name);
+    std::strcat(DataSubDir, "/");
+    return 0;
+}
+
+std::string QTX_ToLower(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool QTX_FileExists(const char* path) {
+    if (!path) return false;
+    FILE* f = QTX_OpenResolved(QTX_NormalizePathString(path).c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool QTX_DeleteFile(const char* path) {
+    if (!path || !*path) return false;
+    return RemoveHostFile(QTX_NormalizePathString(path));
+}
+
+// ---------------------------------------------------------------------------
+// QTXFile
+
+QTXFile::QTXFile() : handle(new FILE*(nullptr)) {}
+
+QTXFile::~QTXFile() {
+    if (*handle) std::fclose(*handle);
+    delete handle;
+    handle = nullptr;
+    path.clear();
+}
+
+bool QTXFile::OpenAs(const std::string& stored, int mode) {
+    path = stored;
+    if (*handle) {
+        std::fclose(*handle);
+        *handle = nullptr;
+    }
+    if (mode < 0 || mode > 4) return false;
+    *handle = QTX_OpenResolved(path.c_str(), kModeStrings[mode]);
+    return *handle != nullptr;
+}
+
+bool QTXFile::Open(const char* p, int mode) {
+    return OpenAs(QTX_NormalizePathString(p ? p : ""), mode);
+}
+
+bool QTXFile::OpenExact(const char* p, int mode) { return OpenAs(p ? p : "", mode); }
+
+bool QTXFile::Close() {
+    if (!*handle) return false;
+    std::fclose(*handle);
+    *handle = nullptr;
+    return true;
+}
+
+bool QTXFile::Read(void* buffer, size_t size, size_t* count) {
+    if (!*handle) return false;
+    size_t n = size ? std::fread(buffer, 1, size, *handle) : 0;
+    if (count) *count = n;
+    return true;
+}
+
+bool QTXFile::Write(const void* buffer, size_t size, size_t* count) {
+    if (!*handle) return false;
+    size_t n = size ? std::fwrite(buffer, 1, size, *handle) : 0;
+    if (count) *count = n;
+    return true;
+}
+
+int32_t QTXFile::GetSize() {
+    if (!*handle) return -1;
+    long pos = std::ftell(*handle);
+    if (pos < 0 || std::fseek(*handle, 0, SEEK_END) != 0) return -1;
+    long size = std::ftell(*handle);
+    std::fseek(*handle, pos, SEEK_SET);
+    return size < 0 ? -1 : static_cast<int32_t>(size);
+}
+
+bool QTXFile::IsEof() {
+    if (!*handle) return true;
+    return std::feof(*handle) != 0;
+}
+
+bool QTXFile::Rewind() {
+    if (!*handle) return false;
+    return std::fseek(*handle, 0, SEEK_SET) == 0;
+}
+
+bool QTXFile::Delete() { return !path.empty() && RemoveHostFile(path); }
+
+// ---------------------------------------------------------------------------
+// QTXResourceFile
+
+QTXResourceFile::QTXResourceFile() : root(QTX_ResourceRoot), data(nullptr), size(0) {}
+
+QTXResourceFile::~QTXResourceFile() { ReplaceData(nullptr); }
+
+// Blocks read by LoadAlloc come from the ordinary heap: the read runs on the
+// background loader, where the game's memory manager may not be used, so the
+// old block is released here at once rather than queued for ten frames.
+void QTXResourceFile::ReplaceData(void* block) {
+    if (data) std::free(data);
+    data = block;
+}
+
+bool QTXResourceFile::ReadInto(void* buffer, size_t capacity, const char* relativeName) {
+    const char* rel = relativeName ? relativeName : "";
+    QTXFile file;
+    if (!file.Open((root + rel).c_str(), QTX_MODE_READ)) {
+        QTX_DebugPrint("Warning! Can not Read file: %s", rel);
+        return false;
+    }
+    size = file.GetSize();
+    if (size < 0 || static_cast<size_t>(size) > capacity || (size > 0 && !buffer)) {
+        // The destination cannot hold the whole file: refuse rather than overrun it.
+        QTX_DebugPrint("Warning! Can not Read file: %s", rel);
+        return false;
+    }
+    size_t got = 0;
+    file.Read(buffer, static_cast<size_t>(size), &got);
+    file.Close();
+    QTX_DebugPrint("Warning! Reading file: %s", rel);
+    size = static_cast<int32_t>(got);
+    return true;
+}
+
+bool QTXResourceFile::LoadAlloc(const char* relativeName) {
+    const char* rel = relativeName ? relativeName : "";
+    QTXFile file;
+    if (!file.Open((root + rel).c_str(), QTX_MODE_READ)) {
+        QTX_DebugPrint("Warning! Can not Read file: %s", rel);
+        return false;
+    }
+    int32_t len = file.GetSize();
+    if (len < 0) return false;
+    void* block = std::malloc(len > 0 ? static_cast<size_t>(len) : 1u);
+    if (!block) return false;
+    size_t got = 0;
+    file.Read(block, static_cast<size_t>(len), &got);
+    file.Close();
+    if (got != static_cast<size_t>(len)) {
+        std::free(block);
+        return false;
+    }
+    ReplaceData(block);
+    size = len;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Whole-file reads
+
+int QTX_GetFileSize(const char* name, int32_t* outSize) {
+    std::string rel = std::string(CurrentDataDir()) + (name ? name : "");
+    QTXFile file;
+    if (!file.Open((std::string(QTX_ResourceRoot) + rel).c_str(), QTX_MODE_READ)) {
+        QTX_DebugPrint("Warning! Can not Read file: %s", rel.c_str());
+        return -1;
+    }
+    int32_t len = file.GetSize();
+    file.Close();
+    if (len < 0) return -1;
+    if (outSize) *outSize = static_cast<int32_t>((static_cast<uint32_t>(len) + 3u) & ~3u);
+    return 0;
+}
+
+int QTX_ReadFile(const char* name, void* buffer, size_t capacity, int32_t* outSize) {
+    ReadJob job{std::string(CurrentDataDir()) + (name ? name : ""), buffer, capacity, 0};
+    gReadRunner(RunReadJob, &job);
+    if (outSize) *outSize = job.count;
+    return job.count != 0 ? 0 : -1;
+}
+
+void QTX_SetReadJobRunner(QTXJobRunner runner) { gReadRunner = runner ? runner : RunInline; }
+
+// ---------------------------------------------------------------------------
+// Save-file primitives
+
+int QTX_WriteSaveFile(const char* path, const void* buffer, size_t size) {
+    QTXFile file;
+    if (!file.Open(path, QTX_MODE_WRITE_READ)) return -4;
+    file.Write(buffer, size);
+    file.Close();
+    return 0;
+}
+
+int QTX_ReadSaveFile(const char* path, void* buffer, size_t size) {
+    QTXFile file;
+    if (!file.Open(path, QTX_MODE_READ)) return -4;
+    file.Read(buffer, size);
+    file.Close();
+    return 0;
+}
+
+int QTX_CreateSaveFile(const char* path) {
+    QTXFile file;
+    LastCardResult = file.Open(path, QTX_MODE_APPEND_READ) ? 0 : -4;
+    return LastCardResult;
+}
+
+int QTX_DeleteSaveFile(const char* path) {
+    LastCardResult = QTX_DeleteFile(path) ? 0 : -4;
+    return LastCardResult;
+}
+
+int QTX_SaveFileExists(const char* path) {
+    QTXFile file;
+    LastCardResult = file.Open(path, QTX_MODE_READ) ? 0 : -4;
+    return LastCardResult;
+}
