@@ -1,0 +1,104 @@
+// The game's file layer: whole-file loads through one 2 MB scratch area, PRS
+// expansion, tagged heap copies, the stage camera files and the demo input
+// files, with the in-place conversion of their big-endian contents.
+//
+// Every name is relative to the current data folder (DataSubDir). Every load
+// is bounded by the room it reads or expands into: a file that does not fit
+// is refused like a missing one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The shared scratch area. Data in it is valid only until the next load.
+constexpr size_t FileScratchSize = 2 * 1024 * 1024;
+extern uint8_t FileScratchArea[FileScratchSize];
+
+// Source file name the tagged blocks of this layer are allocated under.
+inline constexpr const char* FileCtlSourceName = "..\\..\\src\\file_ctl";
+
+// Reads the whole file into buffer (capacity bytes). 0, or -1 for a missing,
+// empty or too large file. outSize (may be null) gets the byte count read.
+int32_t ReadFileToBuffer(const char* name, int32_t* outSize, void* buffer, size_t capacity);
+
+// A tagged heap copy of the whole file (its length rounded up to 4), or null.
+void* LoadFileAlloc(const char* name);
+// Frees a block from LoadFileAlloc or LoadPrsFileAlloc (null is ignored).
+void FreeFileAlloc(void* data);
+// A tagged heap block with the expanded contents of a PRS file (the expanded
+// length rounded up to 4), or null. Files over 2 MB and images that do not
+// expand within the scratch area are refused.
+void* LoadPrsFileAlloc(const char* name);
+// Expands a PRS file into destination (capacity bytes). 0, or -1 when the file
+// cannot be read or does not expand within capacity.
+int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity);
+
+// ---- Stage camera files -------------------------------------------------------
+
+constexpr size_t CameraSetRecordSize = 152;   // 38 big-endian words
+constexpr size_t CameraLineRecordSize = 48;   // 8 words, 7 halves, 2 bytes
+constexpr size_t StageCameraSetSize = 64 * 1024;
+constexpr size_t CharacterCameraSetSize = 16 * 1024;
+constexpr size_t CameraLineBufferSize = 16 * 1024;
+
+// The camera buffers, zeroed as one block at every stage camera load. The three
+// camera sets are consecutive regions of one table.
+struct CameraBufferBlock {
+    alignas(32) uint8_t stageSet[StageCameraSetSize];
+    uint8_t player1Set[CharacterCameraSetSize];
+    uint8_t player2Set[CharacterCameraSetSize];
+    uint8_t player1Lines[CameraLineBufferSize];
+    uint8_t player2Lines[CameraLineBufferSize];
+};
+static_assert(sizeof(CameraBufferBlock) == 128 * 1024, "the camera buffers form one 128 KB block");
+extern CameraBufferBlock CameraBuffers;
+
+// One-letter camera-file suffix of each character id (ids 9 and 10 share one).
+constexpr int CameraSuffixCount = 11;
+extern const char* const CameraFileSuffixes[CameraSuffixCount];
+
+// Fills the camera buffers for the current stage from "stg%02dcam.prs", or,
+// when that archive cannot be read or does not hold what its header says, from
+// the loose "camset"/"camlin" files.
+void LoadStageCameraFiles();
+
+// In-place conversions (each word through the byte-swap guard).
+// Camera-set records while a whole record fits in the region.
+void SwapCameraSetRegion(uint8_t* region, size_t regionSize);
+// Line records of a file of fileSize bytes (-1: nothing); the file's last
+// record stays as it is. Never goes past capacity.
+void SwapCameraLines(uint8_t* buffer, size_t capacity, int32_t fileSize);
+
+// ---- Demo input ------------------------------------------------------------------
+
+struct DemoFrame {
+    uint32_t held[2];      // held button masks, players 1 and 2
+    uint32_t pressed[2];   // pressed button masks
+    int16_t stickX[2];
+    int16_t stickY[2];
+    uint8_t pushed[2];
+    uint8_t pad[2];
+    struct {
+        int32_t angle;
+        float magnitude;
+    } analog[2];
+};
+static_assert(sizeof(DemoFrame) == 44, "DemoFrame keeps its 44-byte layout");
+
+constexpr size_t DemoFrameCount = 20852;
+extern DemoFrame DemoInputBuffer[DemoFrameCount];
+// 1 when the demo buffer holds a converted demo for the current stage.
+extern int32_t DemoInputPresent;
+
+// For the current stage in demo playback: loads "demo%02d%s.bin" (or the .prs),
+// "_2p" in two-player mode, and converts it. Demo mode 3 becomes 1 without a
+// load. Returns true when a demo was loaded; with no demo file the buffer is
+// cleared and the demo counts as absent.
+bool LoadDemoInput();
+void SwapDemoFrame(DemoFrame* frame);
+
+// ---- Read errors -----------------------------------------------------------------
+
+// The read-error code byte the read-error warning reads.
+extern int8_t ReadErrorCode;
+// Keeps -33, -29, -23 and -20; any other status stores 0.
+void SetReadErrorCode(int32_t ignored, int32_t status);

@@ -1,0 +1,355 @@
+#include "src/mode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "port/prs.h"
+#include "port/qtx_file.h"
+#include "port/qtx_log.h"
+#include "port/vx_swap.h"
+#include "src/file_ctl.h"
+#include "src/memory.h"
+#include "src/task.h"
+
+ModeDescriptor* CurrentMode = nullptr;
+const ModeTableRow* CurrentModeRow = nullptr;
+int32_t ModeInHeap = 0;
+uint8_t* ModuleBase = nullptr;
+uint8_t* ModuleWork = nullptr;
+void* ModuleBlock = nullptr;
+void* ModuleWorkBlock = nullptr;
+uint8_t* ModuleWorkEnd = nullptr;
+
+uint8_t StoryFlags[StoryFlagCount];
+uint8_t StoryStateBlock[StoryStateBlockSize];
+
+namespace {
+
+alignas(32) uint8_t gModuleBuffer[ModuleBufferSize];
+
+// Offset of the module header's work-area size word.
+constexpr size_t kWorkSizeOffset = 0x20;
+// Heap blocks get 36 bytes more than they hold: room to align to 32 bytes.
+constexpr uint32_t kHeapSlack = 36;
+// Work areas are bounded by what a 32-bit process could ever hand out.
+constexpr uint32_t kMaxWorkSize = 0x40000000;
+
+uint8_t* AlignUp32(uint8_t* p) {
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 31) & ~uintptr_t(31));
+}
+
+const ModeTableRow* FindModeRow(const char* name) {
+    for (const ModeTableRow& row : ModeTable)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+// Runs the row's prolog. False when the prolog cleared the row: every mode
+// name the game passes is in the table, so that is an internal error.
+bool RunProlog(const ModeTableRow* row) {
+    CurrentModeRow = row;
+    row->prolog();
+    if (CurrentModeRow == nullptr) {
+        QTX_DebugPrint("mode %s: prolog left no mode row\n", row->name);
+        return false;
+    }
+    return true;
+}
+
+void (*NoEpilog())() { return EmptyFunctionAs<void (*)()>(); }
+void MurkEpilog() {}
+
+void StandInInit() {}
+void StandInFree() {}
+int32_t StandInPlayExec() { return 0; }
+int32_t StandInScreenExec() { return 1; }
+
+// Stand-in descriptors of the modes whose modules are not part of the program
+// yet. Each keeps its mode's name and kind; a stage, boss or kart stand-in runs
+// an empty exec (the sequence ends the stage), a screen or event stand-in
+// finishes at once. A mode's module replaces its row's prolog when it lands.
+constexpr int kStandInModeCount = 72;
+ModeDescriptor StandInModes[kStandInModeCount] = {
+    {{'B', 'R', 'U', 'T', 'E', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossBrute
+    {{'B', 'O', 'S', 'S', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossFlare
+    {{'H', 'O', 'U', 'N', 'D', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossHound
+    {{'M', 'U', 'R', 'K', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossMurk
+    {{'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossGolem
+    {{'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossGoleme
+    {{'L', 'A', 'S', 'T', 'B', 'S', '1', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossLast1
+    {{'L', 'A', 'S', 'T', 'B', 'S', '2', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossLast2
+    {{'C', 'A', 'R', 'T', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInCart
+    {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, ModeKindEvent, StandInInit, StandInFree, StandInScreenExec},  // StandInEvent
+    {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '}, ModeKindScreens, StandInInit, StandInFree, StandInScreenExec},  // StandInEnding
+    {{'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'}, ModeKindEmblem, StandInInit, StandInFree, StandInScreenExec},  // StandInEmblemget
+    {{'M', 'C', 'W', 'A', 'R', 'N', ' ', ' '}, ModeKindTitle, StandInInit, StandInFree, StandInScreenExec},  // StandInMcwarn
+    {{'O', 'T', 'H', 'E', 'R', 'P', 'R', 'I'}, ModeKindScreens, StandInInit, StandInFree, StandInScreenExec},  // StandInOtherprint
+    {{'S', 'T', 'G', '0', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg00
+    {{'S', 'T', 'G', '0', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg03
+    {{'S', 'T', 'G', '0', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg04
+    {{'S', 'T', 'G', '0', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg05
+    {{'S', 'T', 'G', '0', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg06
+    {{'S', 'T', 'G', '0', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg07
+    {{'S', 'T', 'G', '0', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg08
+    {{'S', 'T', 'G', '0', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg09
+    {{'S', 'T', 'G', '1', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg10
+    {{'S', 'T', 'G', '1', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg11
+    {{'S', 'T', 'G', '1', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg12
+    {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg13
+    {{'S', 'T', 'G', '1', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg14
+    {{'S', 'T', 'G', '1', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg15
+    {{'S', 'T', 'G', '1', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg16
+    {{'S', 'T', 'G', '1', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg17
+    {{'S', 'T', 'G', '1', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg18
+    {{'S', 'T', 'G', '1', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg19
+    {{'S', 'T', 'G', '2', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg20
+    {{'S', 'T', 'G', '2', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg21
+    {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg22
+    {{'S', 'T', 'G', '2', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg23
+    {{'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg24
+    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg25
+    {{'S', 'T', 'G', '2', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg26
+    {{'S', 'T', 'G', '2', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg27
+    {{'S', 'T', 'G', '2', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg28
+    {{'S', 'T', 'G', '2', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg29
+    {{'S', 'T', 'G', '3', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg30
+    {{'S', 'T', 'G', '3', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg31
+    {{'S', 'T', 'G', '3', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg32
+    {{'S', 'T', 'G', '3', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg33
+    {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg34
+    {{'S', 'T', 'G', '3', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg35
+    {{'S', 'T', 'G', '3', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg36
+    {{'S', 'T', 'G', '3', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg37
+    {{'S', 'T', 'G', '3', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg38
+    {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg39
+    {{'S', 'T', 'G', '4', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg40
+    {{'S', 'T', 'G', '4', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg41
+    {{'S', 'T', 'G', '4', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg42
+    {{'S', 'T', 'G', '4', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg43
+    {{'S', 'T', 'G', '4', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg44
+    {{'S', 'T', 'G', '4', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg45
+    {{'S', 'T', 'G', '4', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg46
+    {{'S', 'T', 'G', '4', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg47
+    {{'S', 'T', 'G', '4', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg48
+    {{'S', 'T', 'G', '4', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg49
+    {{'S', 'T', 'G', '5', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg50
+    {{'S', 'T', 'G', '5', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg51
+    {{'S', 'T', 'G', '5', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg52
+    {{'S', 'T', 'G', '5', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg53
+    {{'S', 'T', 'G', '5', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg54
+    {{'S', 'T', 'G', '5', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg55
+    {{'S', 'T', 'G', '5', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg56
+    {{'S', 'T', 'G', '5', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg57
+    {{'S', 'T', 'G', '5', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg58
+    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg59
+};
+
+
+template <int I>
+void SelectStandIn() {
+    SetCurrentMode(&StandInModes[I]);
+}
+void SelectAdvertise() { SetCurrentMode(&AdvertiseMode); }
+void SelectTitle() { SetCurrentMode(&TitleMode); }
+
+// A heap load: the module in one tagged block, its work area in another, both
+// at 32-byte-aligned addresses. Nothing of the current selection changes
+// unless the whole load succeeds.
+bool LoadModuleIntoHeap(const char* fileName) {
+    int32_t size = 0;
+    if (QTX_GetFileSize(fileName, &size) != 0 || size < int32_t(kWorkSizeOffset + 4)) return false;
+    if (uint32_t(size) > kMaxWorkSize) return false;
+    void* block = AllocTagged(uint32_t(size) + kHeapSlack, FileCtlSourceName, 1380);
+    if (!block) return false;
+    uint8_t* base = AlignUp32(static_cast<uint8_t*>(block));
+    int32_t read = 0;
+    if (ReadFileToBuffer(fileName, &read, base, size_t(size)) != 0 || read < int32_t(kWorkSizeOffset + 4)) {
+        FreeTagged(block, FileCtlSourceName, 1421);
+        return false;
+    }
+    // Mode loads run outside any conversion pass, so the guard lets it through.
+    uint8_t* sizeWord = base + kWorkSizeOffset;
+    if (!vxWasSwapped(sizeWord)) {
+        uint32_t v;
+        std::memcpy(&v, sizeWord, 4);
+        v = vxSwap32(v);
+        std::memcpy(sizeWord, &v, 4);
+    }
+    uint32_t workSize;
+    std::memcpy(&workSize, sizeWord, 4);
+    void* workBlock = workSize <= kMaxWorkSize
+                          ? AllocTagged(workSize + kHeapSlack, FileCtlSourceName, 1387)
+                          : nullptr;
+    if (!workBlock) {
+        FreeTagged(block, FileCtlSourceName, 1421);
+        return false;
+    }
+    ModuleBlock = block;
+    ModuleBase = base;
+    ModuleWorkBlock = workBlock;
+    ModuleWork = AlignUp32(static_cast<uint8_t*>(workBlock));
+    return true;
+}
+
+bool LoadModuleStatic(const char* fileName) {
+    int32_t read = 0;
+    if (ReadFileToBuffer(fileName, &read, gModuleBuffer, ModuleBufferSize) != 0) return false;
+    ModuleBase = gModuleBuffer;
+    ModuleWork = AlignUp32(gModuleBuffer + read);
+    return true;
+}
+
+}  // namespace
+
+const ModeTableRow ModeTable[ModeTableRowCount] = {
+    {"ADVERTISE", SelectAdvertise, NoEpilog()},
+    {"boss_brute", SelectStandIn<0>, NoEpilog()},
+    {"boss_flare", SelectStandIn<1>, NoEpilog()},
+    {"boss_hound", SelectStandIn<2>, NoEpilog()},
+    {"boss_murk", SelectStandIn<3>, MurkEpilog},
+    {"boss_golem", SelectStandIn<4>, NoEpilog()},
+    {"boss_golemE", SelectStandIn<5>, NoEpilog()},
+    {"boss_last1", SelectStandIn<6>, NoEpilog()},
+    {"boss_last2", SelectStandIn<7>, NoEpilog()},
+    {"cart", SelectStandIn<8>, NoEpilog()},
+    {"pomu_karate", PomuKarateProlog, PomuKarateEpilog},
+    {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
+    {"POMUMAIN", GardenMainProlog, GardenMainEpilog},
+    {"EVENT", SelectStandIn<9>, NoEpilog()},
+    {"ENDING", SelectStandIn<10>, NoEpilog()},
+    {"EMBLEMGET", SelectStandIn<11>, NoEpilog()},
+    {"MCWARN", SelectStandIn<12>, NoEpilog()},
+    {"OTHERPRINT", SelectStandIn<13>, NoEpilog()},
+    {"TITLE", SelectTitle, NoEpilog()},
+    {"stg00", SelectStandIn<14>, NoEpilog()},
+    {"stg03", SelectStandIn<15>, NoEpilog()},
+    {"stg04", SelectStandIn<16>, NoEpilog()},
+    {"stg05", SelectStandIn<17>, NoEpilog()},
+    {"stg06", SelectStandIn<18>, NoEpilog()},
+    {"stg07", SelectStandIn<19>, NoEpilog()},
+    {"stg08", SelectStandIn<20>, NoEpilog()},
+    {"stg09", SelectStandIn<21>, NoEpilog()},
+    {"stg10", SelectStandIn<22>, NoEpilog()},
+    {"stg11", SelectStandIn<23>, NoEpilog()},
+    {"stg12", SelectStandIn<24>, NoEpilog()},
+    {"stg13", SelectStandIn<25>, NoEpilog()},
+    {"stg14", SelectStandIn<26>, NoEpilog()},
+    {"stg15", SelectStandIn<27>, NoEpilog()},
+    {"stg16", SelectStandIn<28>, NoEpilog()},
+    {"stg17", SelectStandIn<29>, NoEpilog()},
+    {"stg18", SelectStandIn<30>, NoEpilog()},
+    {"stg19", SelectStandIn<31>, NoEpilog()},
+    {"stg20", SelectStandIn<32>, NoEpilog()},
+    {"stg21", SelectStandIn<33>, NoEpilog()},
+    {"stg22", SelectStandIn<34>, NoEpilog()},
+    {"stg23", SelectStandIn<35>, NoEpilog()},
+    {"stg24", SelectStandIn<36>, NoEpilog()},
+    {"stg25", SelectStandIn<37>, NoEpilog()},
+    {"stg26", SelectStandIn<38>, NoEpilog()},
+    {"stg27", SelectStandIn<39>, NoEpilog()},
+    {"stg28", SelectStandIn<40>, NoEpilog()},
+    {"stg29", SelectStandIn<41>, NoEpilog()},
+    {"stg30", SelectStandIn<42>, NoEpilog()},
+    {"stg31", SelectStandIn<43>, NoEpilog()},
+    {"stg32", SelectStandIn<44>, NoEpilog()},
+    {"stg33", SelectStandIn<45>, NoEpilog()},
+    {"stg34", SelectStandIn<46>, NoEpilog()},
+    {"stg35", SelectStandIn<47>, NoEpilog()},
+    {"stg36", SelectStandIn<48>, NoEpilog()},
+    {"stg37", SelectStandIn<49>, NoEpilog()},
+    {"stg38", SelectStandIn<50>, NoEpilog()},
+    {"stg39", SelectStandIn<51>, NoEpilog()},
+    {"stg40", SelectStandIn<52>, NoEpilog()},
+    {"stg41", SelectStandIn<53>, NoEpilog()},
+    {"stg42", SelectStandIn<54>, NoEpilog()},
+    {"stg43", SelectStandIn<55>, NoEpilog()},
+    {"stg44", SelectStandIn<56>, NoEpilog()},
+    {"stg45", SelectStandIn<57>, NoEpilog()},
+    {"stg46", SelectStandIn<58>, NoEpilog()},
+    {"stg47", SelectStandIn<59>, NoEpilog()},
+    {"stg48", SelectStandIn<60>, NoEpilog()},
+    {"stg49", SelectStandIn<61>, NoEpilog()},
+    {"stg50", SelectStandIn<62>, NoEpilog()},
+    {"stg51", SelectStandIn<63>, NoEpilog()},
+    {"stg52", SelectStandIn<64>, NoEpilog()},
+    {"stg53", SelectStandIn<65>, NoEpilog()},
+    {"stg54", SelectStandIn<66>, NoEpilog()},
+    {"stg55", SelectStandIn<67>, NoEpilog()},
+    {"stg56", SelectStandIn<68>, NoEpilog()},
+    {"stg57", SelectStandIn<69>, NoEpilog()},
+    {"stg58", SelectStandIn<70>, NoEpilog()},
+    {"stg59", SelectStandIn<71>, NoEpilog()},
+};
+
+uint8_t* ModuleBuffer() { return gModuleBuffer; }
+
+void SetCurrentMode(ModeDescriptor* descriptor) { CurrentMode = descriptor; }
+
+bool LoadModeByName(const char* name, int32_t intoHeap) {
+    if (!name) return false;
+    const ModeTableRow* row = FindModeRow(name);
+    if (!row) {
+        QTX_DebugPrint("mode %s is not in the mode table\n", name);
+        return false;
+    }
+    char fileName[64];
+    if (std::strcmp(name, "POMUMAIN") == 0)
+        std::snprintf(fileName, sizeof fileName, "%s.REL", name);
+    else
+        std::snprintf(fileName, sizeof fileName, "%sD.REL", name);
+    bool loaded = intoHeap ? LoadModuleIntoHeap(fileName) : LoadModuleStatic(fileName);
+    if (!loaded) return false;
+    ModeInHeap = intoHeap;
+    return RunProlog(row);
+}
+
+bool LoadGardenMode() {
+    const char* fileName = "POMUMAIN.prs";
+    int32_t size = 0;
+    if (QTX_GetFileSize(fileName, &size) != 0 || size <= 0 || size_t(size) > ModuleBufferSize) return false;
+    size_t offset = (ModuleBufferSize - size_t(size)) & ~size_t(31);
+    uint8_t* source = gModuleBuffer + offset;
+    int32_t read = 0;
+    if (ReadFileToBuffer(fileName, &read, source, ModuleBufferSize - offset) != 0) return false;
+    // Expanded towards its own compressed bytes; refused before it would
+    // overwrite any it has not read.
+    int32_t expanded = PrsDecompress(source, size_t(read), gModuleBuffer, ModuleBufferSize);
+    if (expanded < int32_t(kWorkSizeOffset + 4)) return false;
+    uint8_t* work = AlignUp32(gModuleBuffer + expanded);
+    // The garden's module keeps its work size in host order. Its work area
+    // lies in the rest of the buffer and must end within it.
+    uint32_t workSize;
+    std::memcpy(&workSize, gModuleBuffer + kWorkSizeOffset, 4);
+    uint64_t workEnd = (uint64_t(work - gModuleBuffer) + workSize + 31) & ~uint64_t(31);
+    if (workEnd > ModuleBufferSize) return false;
+    ModuleBase = gModuleBuffer;
+    ModuleWork = work;
+    ModuleWorkEnd = gModuleBuffer + workEnd;
+    QTX_DebugPrint("Expanding %s SIZE:%x\n", fileName, unsigned(expanded));
+    QTX_DebugPrint("header %x\n", unsigned(reinterpret_cast<uintptr_t>(ModuleBase)));
+    QTX_DebugPrint("bss    %x\n", unsigned(reinterpret_cast<uintptr_t>(ModuleWork)));
+    QTX_DebugPrint("bssEnd %x\n\n", unsigned(reinterpret_cast<uintptr_t>(ModuleWorkEnd)));
+    if (const ModeTableRow* row = FindModeRow("POMUMAIN")) return RunProlog(row);
+    return true;
+}
+
+void FreeCurrentMode() {
+    if (CurrentMode && CurrentMode->free) CurrentMode->free();
+    if (CurrentModeRow) {
+        CurrentModeRow->epilog();
+        CurrentModeRow = nullptr;
+    }
+    if (ModeInHeap) {
+        FreeTagged(ModuleWorkBlock, FileCtlSourceName, 1454);
+        ModuleWorkBlock = nullptr;
+        ModuleWork = nullptr;
+        FreeTagged(ModuleBlock, FileCtlSourceName, 1459);
+        ModuleBlock = nullptr;
+        ModuleBase = nullptr;
+    }
+}
+
+void ClearStoryProgress() {
+    std::memset(StoryFlags, 0, sizeof StoryFlags);
+    std::memset(StoryStateBlock, 0, sizeof StoryStateBlock);
+}
