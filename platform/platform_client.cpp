@@ -55,7 +55,7 @@ void LoadUnlocks(const std::string& path, std::set<std::string>* out) {
     if (end == std::string::npos) end = data.size();
     std::string line = data.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (AcceptableName(line.c_str())) out->insert(line);
+    if (line.find('\0') == std::string::npos && AcceptableName(line.c_str())) out->insert(line);
     start = end + 1;
   }
 }

@@ -14,7 +14,10 @@ void QTXThread::Start() {
   started = 1;
   if (handle && win::ResumeThread(handle) != 0xFFFFFFFFu) return;
   // No thread could be made: run the job here so that it ends and reports done,
-  // instead of leaving its owner polling for ever.
+  // instead of leaving its owner polling for ever. The thread record that never
+  // ran is let go, so that a later Wait returns at once.
+  if (handle) win::CloseThreadHandle(handle);
+  handle = nullptr;
   WorkerThreadEntry(startParameter);
 }
 
