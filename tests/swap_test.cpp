@@ -1,0 +1,135 @@
+// Byte-swap guard and the plain swap routines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "port/vx_swap.h"
+
+namespace {
+
+// Every test leaves the guard with no pass open.
+class SwapGuard : public ::testing::Test {
+protected:
+    void TearDown() override {
+        while (vxSwapPassDepth() > 0) vxEndSwapPass();
+    }
+};
+
+TEST_F(SwapGuard, EachAddressConvertsOncePerPass) {
+    uint32_t words[4] = {};
+    vxBeginSwapPass();
+    EXPECT_FALSE(vxWasSwapped(&words[0]));
+    EXPECT_TRUE(vxWasSwapped(&words[0]));
+    EXPECT_FALSE(vxWasSwapped(&words[1]));
+    // A 16-bit field inside a word is tracked by its own address.
+    EXPECT_TRUE(vxWasSwapped(reinterpret_cast<uint8_t*>(&words[1])));
+    EXPECT_FALSE(vxWasSwapped(reinterpret_cast<uint8_t*>(&words[1]) + 2));
+    EXPECT_FALSE(vxWasSwapped(nullptr));
+    EXPECT_TRUE(vxWasSwapped(nullptr));
+    EXPECT_EQ(vxSwappedCount(), 4u);
+    vxEndSwapPass();
+    EXPECT_EQ(vxSwappedCount(), 0u);
+
+    vxBeginSwapPass();
+    EXPECT_FALSE(vxWasSwapped(&words[0]));  // a new pass forgets
+    vxEndSwapPass();
+}
+
+TEST_F(SwapGuard, OutsideAPassNothingIsRecorded) {
+    uint32_t w = 0;
+    EXPECT_EQ(vxSwapPassDepth(), 0);
+    EXPECT_FALSE(vxWasSwapped(&w));
+    EXPECT_FALSE(vxWasSwapped(&w));
+    EXPECT_EQ(vxSwappedCount(), 0u);
+}
+
+TEST_F(SwapGuard, NestedPassesCountDepthAndEachBeginForgets) {
+    uint32_t a = 0, b = 0;
+    vxBeginSwapPass();
+    EXPECT_FALSE(vxWasSwapped(&a));
+    vxBeginSwapPass();
+    EXPECT_EQ(vxSwapPassDepth(), 2);
+    EXPECT_FALSE(vxWasSwapped(&a));  // the inner begin emptied the set
+    EXPECT_FALSE(vxWasSwapped(&b));
+    vxEndSwapPass();
+    EXPECT_EQ(vxSwapPassDepth(), 1);
+    EXPECT_FALSE(vxWasSwapped(&b));  // and so did the inner end
+    EXPECT_TRUE(vxWasSwapped(&b));
+    vxEndSwapPass();
+    EXPECT_EQ(vxSwapPassDepth(), 0);
+    EXPECT_FALSE(vxWasSwapped(&b));
+}
+
+TEST_F(SwapGuard, SharedWordsReachedTwiceStayConverted) {
+    // Big-endian 1, 2, 3 with a "shared" view of the middle word.
+    uint8_t image[12] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+    vxBeginSwapPass();
+    vxSwapWordsOnce(image, 3);
+    vxSwapWordOnce(image + 4);     // reached again along another path
+    vxSwapWordsOnce(image + 4, 2);
+    vxEndSwapPass();
+    uint32_t w[3];
+    std::memcpy(w, image, sizeof w);
+    EXPECT_EQ(w[0], 1u);
+    EXPECT_EQ(w[1], 2u);
+    EXPECT_EQ(w[2], 3u);
+
+    // Outside a pass every call converts.
+    uint8_t half[2] = {0x12, 0x34};
+    vxSwapHalfOnce(half);
+    vxSwapHalfOnce(half);
+    EXPECT_EQ(half[0], 0x12);
+    vxSwapHalfOnce(half);
+    EXPECT_EQ(half[0], 0x34);
+}
+
+TEST_F(SwapGuard, LargeSetsGrowAndEmpty) {
+    std::vector<uint32_t> image(300000);
+    vxBeginSwapPass();
+    for (auto& w : image) EXPECT_FALSE(vxWasSwapped(&w)) << "first sight";
+    size_t seenTwice = 0;
+    for (size_t i = 0; i < image.size(); i += 7) seenTwice += vxWasSwapped(&image[i]) ? 1 : 0;
+    EXPECT_EQ(seenTwice, (image.size() + 6) / 7);
+    EXPECT_EQ(vxSwappedCount(), image.size());
+    vxEndSwapPass();
+    EXPECT_EQ(vxSwappedCount(), 0u);
+    vxBeginSwapPass();
+    EXPECT_FALSE(vxWasSwapped(&image[12345]));
+    vxEndSwapPass();
+}
+
+TEST(SwapRoutines, PlainSwaps) {
+    uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
+    uint32_t v;
+    std::memcpy(&v, bytes, 4);
+    uint32_t s = vxSwap32(v);
+    uint8_t out[4];
+    std::memcpy(out, &s, 4);
+    EXPECT_EQ(out[0], 0x44);
+    EXPECT_EQ(out[1], 0x33);
+    EXPECT_EQ(out[2], 0x22);
+    EXPECT_EQ(out[3], 0x11);
+    EXPECT_EQ(vxSwap16(0xABCD), 0xCDAB);
+}
+
+TEST(SwapRoutines, FloatToShort) {
+    // The float's bytes arrive reversed; the integer's low 16 bits go out reversed.
+    const struct {
+        uint32_t storedBits;  // bit pattern as read from the big-endian data
+        uint16_t expected;
+    } cases[] = {
+        {0x00004842u, 0x3200},  // 50.0f (0x42480000) -> 50 = 0x0032
+        {0x0000C8C2u, 0x9CFF},  // -100.0f -> -100 = 0xFF9C
+        {0x66662641u, 0x0A00},  // 10.4f (0x41266666) truncates to 10
+        {0x00000000u, 0x0000},
+        {0x00208047u, 0x4000},  // 65600.0f (0x47802000) -> 0x10040, low 16 bits 0x0040
+    };
+    for (const auto& c : cases) {
+        float f;
+        std::memcpy(&f, &c.storedBits, 4);
+        EXPECT_EQ(vxSwapFloatToShort(f), c.expected) << std::hex << c.storedBits;
+    }
+}
+
+}  // namespace
