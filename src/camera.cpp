@@ -1,0 +1,65 @@
+// Camera services: see camera.h.
+#include "src/camera.h"
+
+#include "src/c_colli.h"
+#include "src/game_flow.h"
+#include "src/task.h"
+
+CameraBlock CameraBlocks[kCameraCount] = {};
+int32_t CameraCountInUse = 0;
+int32_t CameraStartCount = 0;
+uint8_t CameraStartUpFlag = 0;
+CameraMotionRequest CameraLastMotion = {};
+CameraAreaEntry* CameraSetRegions[4] = {};
+
+static bool ValidCamera(int32_t camera) { return camera >= 0 && camera < kCameraCount; }
+static bool ValidLayer(int32_t layer) { return layer >= 0 && layer < kCameraLayerCount; }
+
+static void ClearCameraBlock(CameraBlock& block) {
+    for (int32_t& mode : block.layerMode) mode = -1;
+    block.adjust = 0;
+    block.pushedMode = -1;
+}
+
+void StartCamera(int32_t count) {
+    ++CameraStartCount;
+    for (CameraBlock& block : CameraBlocks) ClearCameraBlock(block);
+    if (count < 1) count = 1;
+    if (count > 2) count = 2;
+    CameraCountInUse = count;
+    for (int32_t camera = 0; camera < count; ++camera) {
+        CameraSetMode(camera, 0, kCameraModeStart);
+        if (CurrentStage < 60 && CameraStartUpFlag == 0) CameraSetMode(camera, 14, kCameraModeInit);
+    }
+}
+
+void CameraSetMode(int32_t camera, int32_t layer, int32_t mode) {
+    if (ValidCamera(camera) && ValidLayer(layer)) CameraBlocks[camera].layerMode[layer] = mode;
+}
+
+void CameraPushMode(int32_t camera, int32_t mode) {
+    if (ValidCamera(camera)) CameraBlocks[camera].pushedMode = mode;
+}
+
+void CameraSetAdjust(int32_t, int32_t camera, int32_t adjust) {
+    if (ValidCamera(camera)) CameraBlocks[camera].adjust = adjust;
+}
+
+void CameraReleaseLayer(int32_t layer, int32_t camera) {
+    if (ValidCamera(camera) && ValidLayer(layer)) CameraBlocks[camera].layerMode[layer] = -1;
+}
+
+void CameraStartMotion(int32_t camera, const CameraMotionRequest* request) {
+    if (ValidCamera(camera) && request != nullptr) CameraLastMotion = *request;
+}
+
+void ClearAddedCameraAreas() {
+    for (int region = 0; region < 3; ++region) {
+        CameraAreaEntry* area = CameraSetRegions[region];
+        CameraAreaEntry* end = CameraSetRegions[region + 1];
+        if (area == nullptr || end == nullptr) continue;
+        for (; area < end; ++area) {
+            if (area->words[0] == 17 && area->words[2] == 1) area->words[0] = 0;
+        }
+    }
+}

@@ -1,0 +1,63 @@
+// Common-object services other modules call: the stage hook table, the icon-row
+// display task, the garden-key object, stage messages, stage lights and fog.
+// The objects themselves are not here yet; what exists keeps the tables and
+// flags and the least behaviour the callers rely on.
+#pragma once
+#include <cstdint>
+
+#include "src/task.h"
+
+// Fourteen function slots filled by stage, event and garden code and cleared
+// when a stage mode is unloaded. The slots take different arguments; callers
+// convert a slot to its own type before calling it:
+//   0 open message window, 1 AllocTrail, 2 DrawTrail, 3 FreeTrail,
+//   6 may-leave-garden query (4 = yes), 7 garden save, 8 garden command (5 = leave),
+//   9 garden exit step, 10 event sound pause (1) / resume (0),
+//   11 event stream status (4 = failed read), 13 no arguments.
+using StageHook = void (*)();
+constexpr int kStageHookCount = 14;
+extern StageHook StageHooks[kStageHookCount];
+void ClearStageHooks();
+
+// The icon-row display task "Extra_Exec" (level 1, 52-byte work record in its
+// user slot, destructor `Extra_Destructor`), made at session preparation.
+constexpr uint32_t kExtraWorkSize = 52;
+void Extra_Exec(Task* task);
+void Extra_Destructor(Task* task);
+extern Task* ExtraDisplayTask;
+// Resets that display when a demo ends.
+void ResetExtraDisplay();
+extern int32_t ExtraDisplayResets;
+
+// The garden-key object's task: when a player takes the key it sets the
+// game-wide garden-key-collected byte to 1.
+void PomuKeyTask(Task* task);
+// Marks the key taken (what the object does on contact with a player).
+void TakePomuKey(Task* task);
+
+// Stage message and hint tables ("mh0051", "bh0051"): nothing is read yet;
+// the names are kept.
+void LoadStageMessages(const char* name);
+void FreeStageMessages();
+void LoadLanguageFile(const char* name);
+void FreeLanguageFile();
+extern char StageMessageName[16];
+extern char LanguageFileName[16];
+
+// Stage lights: the StageLight table read from the stage light file, the
+// current light, the per-player light bytes and the stage's light mask.
+constexpr int kStageLightCount = 4;
+void LoadStageLights(const char* fileName);
+void SetStageLight(int32_t index);
+void ResetPlayerLights();
+extern int32_t CurrentStageLight;
+extern uint8_t PlayerLightBytes[2];
+extern uint32_t StageLightMask;
+
+// Stage fog: non-zero while a stage fog file is in force; the view defaults,
+// the task display and the screen fade apply their own fog only when it is 0.
+extern int32_t StageFogFileActive;
+extern Task* FogTask;
+Task* StartFogTask(const char* fileName, void* fogData);
+void ResetFog();
+void FogExec(Task* task);
