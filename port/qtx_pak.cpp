@@ -28,6 +28,8 @@ uint8_t* AllocateBytes(uint32_t size) {
 QTXPakFile::~QTXPakFile() { Clear(); }
 
 void QTXPakFile::Clear() {
+  nameIndex_.clear();
+  nameIndexValid_ = false;
   keyMap_.clear();
   for (QTXPakEntry& entry : header_.entries) {
     delete[] entry.data;
@@ -51,13 +53,15 @@ bool QTXPakFile::FindMember(const char* query, QTXPakEntry* out) const {
   std::string name = key;
   if (name.empty()) return false;
   if (name[0] == '\\' || name[0] == '/') name.erase(0, 1);
-  for (const auto& [entryKey, entry] : keyMap_) {
-    if (entry.name == name) {
-      if (out) *out = entry;
-      return true;
-    }
+  if (!nameIndexValid_) {
+    nameIndex_.clear();
+    for (const auto& [entryKey, entry] : keyMap_) nameIndex_.emplace(entry.name, &entry);  // first wins
+    nameIndexValid_ = true;
   }
-  return false;
+  const auto byName = nameIndex_.find(name);
+  if (byName == nameIndex_.end()) return false;
+  if (out) *out = *byName->second;
+  return true;
 }
 
 void QTXPakFile::GetMemberList(std::vector<QTXPakEntry>& list) const {
@@ -85,6 +89,7 @@ bool QTXPakFile::AddMember(const std::string& name, const std::string& sourcePat
   header_.totalDataSize += size;
   header_.memberCount += 1;
   keyMap_[entry.key] = entry;  // a later member with the same key wins the lookup
+  nameIndexValid_ = false;
   return true;
 }
 
@@ -112,6 +117,7 @@ bool QTXPakFile::LoadFrom(QTXArchiveReader& reader) {
     blocks_.push_back({entry.dataSize, entry.data});
     keyMap_[entry.key] = entry;
   }
+  nameIndexValid_ = false;
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "port/qtx_archive.h"
@@ -92,6 +93,10 @@ class QTXPakFile : public QTXPakFileBase {
   std::vector<DataBlock> blocks_;
   std::map<std::string, QTXPakEntry> keyMap_;
   QTXPakHeader header_;
+  // Name -> the first entry of that name in key order, so the name fallback does
+  // not walk the whole key map. Rebuilt on the first lookup after a change.
+  mutable std::unordered_map<std::string, const QTXPakEntry*> nameIndex_;
+  mutable bool nameIndexValid_ = false;
 };
 
 // Operations of the pak manager.

@@ -6,6 +6,7 @@
 
 #include "port/qtx_ini.h"
 #include "support/resource_tree.h"
+#include "tools/fixture/ini_writer.h"
 
 namespace {
 
@@ -133,4 +134,26 @@ TEST(Ini, TrimAndIntToString) {
   EXPECT_EQ(QTX_IntToString(0), "0");
   EXPECT_EQ(QTX_IntToString(-42), "-42");
   EXPECT_EQ(QTX_IntToString(-2147483647 - 1), "-2147483648");
+}
+
+TEST(Ini, FixtureFilesWithEitherLineBreakRead) {
+  testtree::ResourceTree tree;
+  tree.Write("Config/StageSelectConfig.ini", fixture::StageSelectConfigIni(1));
+  for (const char* lineBreak : {"\r\n", "\n", "\r"}) {
+    for (bool finalBreak : {true, false}) {
+      fixture::IniText text;
+      text.SetLineBreak(lineBreak);
+      text.SetFinalBreak(finalBreak);
+      text.Line("; before any section").Section("debug").Line("# x = 5").Entry("in_game_debug", "3 // on");
+      tree.Write("other.ini", text.Bytes());
+      QTXIniFile ini;
+      ASSERT_EQ(ini.Load("other.ini"), QTX_INI_OK);
+      EXPECT_EQ(ini.Entries(), (Entries{{"debug&in_game_debug", "3"}})) << finalBreak;
+    }
+  }
+  QTXIniFile ini;
+  ASSERT_EQ(ini.Load(".\\config\\stageselectconfig.ini"), QTX_INI_OK);
+  int value = 0;
+  EXPECT_EQ(ini.GetInt(0, "in_game_debug", "debug", &value), QTX_INI_OK);
+  EXPECT_EQ(value, 1);
 }

@@ -447,3 +447,25 @@ TEST(Pak, FilterChainTransformsTheWholeImage) {
   reader.RemoveLastFilter();
   EXPECT_EQ(reader.GetFilterCount(), 0);
 }
+
+TEST(Pak, NameFallbackFollowsLaterAdditions) {
+  testtree::ResourceTree tree;
+  tree.Write("z/same.bin", Bytes("z"));
+  tree.Write("a/same.bin", Bytes("a"));
+  tree.Write("b/other.bin", Bytes("o"));
+  QTXPakManager manager;
+  manager.AddFile("z/same.bin");
+  QTXPakFile* pack = manager.GetCurrent();
+  ASSERT_NE(pack, nullptr);
+  QTXPakEntry entry;
+  ASSERT_TRUE(pack->FindMember("\\same.bin", &entry));
+  EXPECT_EQ(MemberBytes(entry), Bytes("z"));
+  EXPECT_FALSE(pack->FindMember("other.bin", &entry));
+
+  manager.AddFile("a/same.bin");  // same name under a key that sorts first
+  manager.AddFile("b/other.bin");
+  ASSERT_TRUE(pack->FindMember("\\same.bin", &entry));
+  EXPECT_EQ(MemberBytes(entry), Bytes("a"));
+  ASSERT_TRUE(pack->FindMember("other.bin", &entry));
+  EXPECT_EQ(MemberBytes(entry), Bytes("o"));
+}
