@@ -33,6 +33,7 @@ KeyMapEntry KeyMap[kKeyMapEntries] = {};
 namespace {
 
 int32_t g_framesRun = 0;
+bool g_enteredLoop = false;
 std::string g_shutdownTrace;
 ShellSettings g_settings;
 
@@ -110,16 +111,21 @@ void CentredWindowPosition(int screenWidth, int screenHeight, int outerWidth, in
 }
 
 int32_t HeadlessFrameLimit() {
-  if (!win::IsHeadless()) return 0;
+  // Headless runs stop after 600 frames unless KORVALE_FRAMES says otherwise; with
+  // a window only an explicit KORVALE_FRAMES sets a limit.
+  const bool headless = win::IsHeadless();
+  const int32_t fallback = headless ? 600 : 0;
   const char* text = std::getenv("KORVALE_FRAMES");
-  if (text == nullptr || text[0] == '\0') return 600;
+  if (text == nullptr || text[0] == '\0') return fallback;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 0 || value > 100000000) return 600;
+  if (end == text || *end != '\0' || value < 0 || value > 100000000) return fallback;
   return static_cast<int32_t>(value);
 }
 
 int32_t FramesRun() { return g_framesRun; }
+
+bool ShellEnteredLoop() { return g_enteredLoop; }
 
 const std::string& ShutdownTrace() { return g_shutdownTrace; }
 
@@ -136,6 +142,7 @@ void ResetShellForStart() {
   WindowActive = 1;
   std::memset(KeyMap, 0, sizeof KeyMap);
   g_framesRun = 0;
+  g_enteredLoop = false;
   g_shutdownTrace.clear();
   g_settings = ShellSettings();
 }
@@ -349,6 +356,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     win::SetScreenSaverActive(false);
   }
 
+  g_enteredLoop = true;
   RunMessageLoop();
   AppShutdown();
   SweepDeferredFree(1);

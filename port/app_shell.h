@@ -87,6 +87,8 @@ void RunMessageLoop();
 // 600); 0 means no limit. Frames run by the loop so far.
 int32_t HeadlessFrameLimit();
 int32_t FramesRun();
+// True once start-up succeeded and the message loop was entered.
+bool ShellEnteredLoop();
 
 // What AppShutdown did, step by step, for the shut-down order check.
 const std::string& ShutdownTrace();

@@ -1,4 +1,11 @@
 // Program entry point: hands the command line to the shell.
+//
+// With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
+// the frames it ran, the game blocks the memory manager still holds and the steps
+// of the shut-down in their order.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "port/app_shell.h"
@@ -7,5 +14,10 @@
 int main(int argc, char** argv) {
   const std::string commandLine = JoinCommandLine(argc, argv);
   WinMain(nullptr, nullptr, commandLine.c_str(), 0);
+  const char* report = std::getenv("KORVALE_EXIT_REPORT");
+  if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
+    std::printf("frames=%d blocks=%u shutdown=%s\n", static_cast<int>(FramesRun()),
+                static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
+  }
   return 0;
 }

@@ -549,6 +549,9 @@ void GameInit() {
 
 void GameShutdown() {
   MenuButtonTexture = nullptr;
+  // A mode still running when the program ends is freed with its tasks, so the
+  // final flush of the deferred-free list leaves no game block behind.
+  if (CurrentModeRow != nullptr) FreeCurrentMode();
   StopMessageSystem();
   ExitSound();
   if (AdxTask != nullptr) FreeTask(AdxTask);
@@ -559,6 +562,7 @@ void GameShutdown() {
   }
   // The matrix stack goes back to the library's own storage before its buffer is
   // freed, so nothing is left pointing at a released block.
+  FreeAllTasks();
   vxSetMatrixStackBuffer(nullptr);
   vxResetMatrixStack();
   void** buffers[5] = {&TextureTableBuffer, &TextureInfoPoolBuffer, &ShapeMotionWorkBuffer,
