@@ -1,76 +1,69 @@
-// Byte-swap guard. The set of converted addresses is an open-addressing hash set
-// (linear probing, at most half full): a test is one hash and, almost always, one
-// or two probes, instead of a tree search with a node allocation per address.
+// Byte-swap guard. The set of converted addresses is a bitmap per 4 KiB page of
+// address space (one bit per byte address, 512 bytes per page), found through a
+// hash map of page numbers with the last page used kept at hand. Conversion
+// passes walk their data mostly in order, so a test is usually one compare and
+// one bit operation, with no allocation per address.
 #include "port/vx_swap.h"
 
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/crt.h"
 
 namespace {
 
-constexpr size_t kMinCapacity = 1024;  // 2^10
+constexpr unsigned kPageShift = 12;
+constexpr uintptr_t kPageMask = (uintptr_t(1) << kPageShift) - 1;
+constexpr size_t kBitWordsPerPage = (size_t(1) << kPageShift) / 32;
 
 struct AddressSet {
-    std::vector<uintptr_t> slots = std::vector<uintptr_t>(kMinCapacity, 0);  // 0 = empty
+    std::vector<std::unique_ptr<uint32_t[]>> pool;  // bitmaps; the first `used` are live
+    size_t used = 0;
+    std::unordered_map<uintptr_t, uint32_t*> pages;  // page number -> bitmap
+    uintptr_t lastPage = ~uintptr_t(0);
+    uint32_t* lastBits = nullptr;
     size_t count = 0;
-    int shift = 32 - 10;  // 32 - log2(slots.size())
-    bool hasNull = false;  // address 0 cannot live in a slot
 
-    size_t Home(uintptr_t a) const {
-        // Fibonacci hashing: the top bits of the product depend on every bit of
-        // the address, so word-aligned runs spread evenly.
-        return (static_cast<uint32_t>(a) * 0x9E3779B9u) >> shift;
+    uint32_t* PageBits(uintptr_t page) {
+        auto it = pages.find(page);
+        if (it != pages.end()) return it->second;
+        if (used == pool.size()) {
+            pool.emplace_back(new uint32_t[kBitWordsPerPage]);
+            std::memset(pool.back().get(), 0, kBitWordsPerPage * sizeof(uint32_t));
+        }
+        uint32_t* bits = pool[used++].get();
+        pages.emplace(page, bits);
+        return bits;
     }
 
     // True when present; otherwise inserts and returns false.
     bool TestAndInsert(uintptr_t a) {
-        if (a == 0) {
-            bool was = hasNull;
-            hasNull = true;
-            if (!was) ++count;
-            return was;
+        uintptr_t page = a >> kPageShift;
+        if (page != lastPage) {
+            lastBits = PageBits(page);
+            lastPage = page;
         }
-        size_t mask = slots.size() - 1;
-        size_t i = Home(a);
-        for (;;) {
-            uintptr_t v = slots[i];
-            if (v == a) return true;
-            if (v == 0) break;
-            i = (i + 1) & mask;
-        }
-        slots[i] = a;
+        uintptr_t off = a & kPageMask;
+        uint32_t mask = 1u << (off & 31);
+        uint32_t& word = lastBits[off >> 5];
+        if (word & mask) return true;
+        word |= mask;
         ++count;
-        if (count * 2 > slots.size()) Grow();
         return false;
     }
 
-    void Grow() {
-        std::vector<uintptr_t> old(slots.size() * 2, 0);
-        old.swap(slots);
-        --shift;
-        size_t mask = slots.size() - 1;
-        for (uintptr_t a : old) {
-            if (a == 0) continue;
-            size_t i = Home(a);
-            while (slots[i] != 0) i = (i + 1) & mask;
-            slots[i] = a;
-        }
-    }
-
     void Clear() {
-        if (count == 0) return;
-        // A table far larger than what the pass used is given back rather than
-        // wiped on every later pass.
-        if (slots.size() > 64 * kMinCapacity && count * 8 < slots.size()) {
-            std::vector<uintptr_t>(kMinCapacity, 0).swap(slots);
-            shift = 32 - 10;
-        } else {
-            std::memset(slots.data(), 0, slots.size() * sizeof(uintptr_t));
-        }
+        if (count == 0 && used == 0) return;
+        for (size_t i = 0; i < used; ++i) std::memset(pool[i].get(), 0, kBitWordsPerPage * sizeof(uint32_t));
+        // Bitmaps far beyond what this pass needed are given back.
+        if (pool.size() > 256 && pool.size() > 4 * used) pool.resize(used > 256 ? used : 256);
+        used = 0;
+        pages.clear();
+        lastPage = ~uintptr_t(0);
+        lastBits = nullptr;
         count = 0;
-        hasNull = false;
     }
 };
 
