@@ -53,6 +53,8 @@ bool RenderingSuspended() { return WindowActive == 0; }
 // files) the defaults hold.
 ShellSettings ReadShellSettings() { return ShellSettings(); }
 
+ShellSettings& CurrentShellSettings() { return g_settings; }
+
 int32_t ReadConfiguredLanguage() { return ReadShellSettings().language; }
 
 LanguageBytes LanguageBytesFor(int32_t language) {

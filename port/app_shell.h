@@ -47,6 +47,8 @@ struct ShellSettings {
   int32_t vibrate = 0;  // the first player's Vibrate
 };
 ShellSettings ReadShellSettings();
+// The settings the running shell took at start-up (tests may change them).
+ShellSettings& CurrentShellSettings();
 int32_t ReadConfiguredLanguage();
 
 // The three language bytes for a configured `Language`.

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win_msgbox.h"
+#include "platform/win_mutex.h"
+#include "platform/win_window.h"
+#include "port/app_shell.h"
+#include "port/qtx_sound.h"
+#include "src/advertise.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/mode.h"
+#include "src/sound.h"
+#include "src/task.h"
+#include "support/game_dir.h"
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnterSampleGameDir();
+    static const std::string runtime = MakeTempDir("runtime");
+    chmod(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("KORVALE_HEADLESS", "1", 1);
+    setenv("KORVALE_FRAMES", "3", 1);
+    unsetenv("KORVALE_FRONTEND");
+    FrontEndScript idle;
+    SetFrontEndScript(idle);
+    ResetShellForStart();
+    ResetMainStateForStart();
+    win::ResetMessageQueue();
+    win::SetMessageBoxScript(0);
+    ResetSoundCallRecord();
+  }
+  void TearDown() override {
+    win::SetMessageBoxScript(0);
+    win::ResetMessageQueue();
+    ClearFrontEndScript();
+    unsetenv("KORVALE_FRAMES");
+  }
+  // Runs the whole program in this process.
+  void RunProgram(const char* commandLine) {
+    ResetShellForStart();
+    ResetMainStateForStart();
+    win::ResetMessageQueue();
+    WinMain(nullptr, nullptr, commandLine, 0);
+  }
+};
+
+TEST_F(ShellTest, SecondHolderOfTheNamedMutexSeesItExists) {
+  win::MutexHandle first = win::CreateNamedMutex("KORVALE_TEST_MUTEX");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(win::MutexLastError(), win::ERROR_SUCCESS_);
+  win::MutexHandle second = win::CreateNamedMutex("KORVALE_TEST_MUTEX");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(win::MutexLastError(), win::ERROR_ALREADY_EXISTS_);
+  win::CloseMutex(second);
+  // Closing the second handle does not release the first one's hold.
+  win::MutexHandle third = win::CreateNamedMutex("KORVALE_TEST_MUTEX");
+  EXPECT_EQ(win::MutexLastError(), win::ERROR_ALREADY_EXISTS_);
+  win::CloseMutex(third);
+  win::CloseMutex(first);
+  win::MutexHandle again = win::CreateNamedMutex("KORVALE_TEST_MUTEX");
+  EXPECT_EQ(win::MutexLastError(), win::ERROR_SUCCESS_);
+  win::CloseMutex(again);
+}
+
+TEST_F(ShellTest, MutexNamesThatAreNotPlainFileNamesAreRefused) {
+  for (const char* name : {"", "a/b", "..", ".", "a\\b"}) {
+    EXPECT_EQ(win::CreateNamedMutex(name), nullptr) << name;
+  }
+}
+
+TEST_F(ShellTest, LockDirectoryIsNeverOpenToOtherUsers) {
+  const std::string open = MakeTempDir("open");
+  chmod(open.c_str(), 0777);
+  setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+  const std::string dir = win::LockDirectory();
+  EXPECT_NE(dir, open);
+  ASSERT_FALSE(dir.empty());
+  struct stat st;
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+TEST_F(ShellTest, SecondInstanceEndsAtOnceWithoutStarting) {
+  win::MutexHandle held = win::CreateNamedMutex(kProcessMutexName);
+  ASSERT_EQ(win::MutexLastError(), win::ERROR_SUCCESS_);
+  RunProgram("");
+  EXPECT_FALSE(ShellEnteredLoop());
+  EXPECT_EQ(FramesRun(), 0);
+  EXPECT_EQ(AppWindow, nullptr);
+  EXPECT_EQ(win::LastMessageBox().count, 0);
+  win::CloseMutex(held);
+  // The guard is free again once the first instance is gone.
+  RunProgram("");
+  EXPECT_TRUE(ShellEnteredLoop());
+}
+
+TEST_F(ShellTest, DashRIsRecognisedOnlyAsTheWholeCommandLine) {
+  struct Case {
+    const char* line;
+    int32_t expected;
+  };
+  const Case cases[] = {{"-r", 1}, {"-r ", 0}, {"-R", 0}, {"", 0}, {" -r", 0}, {"-r -r", 0}, {"-rr", 0}};
+  for (const Case& c : cases) {
+    RunProgram(c.line);
+    EXPECT_EQ(CommandLineR, c.expected) << "'" << c.line << "'";
+  }
+  char prog[] = "korvale", r[] = "-r", x[] = "x";
+  char* one[] = {prog, r};
+  char* two[] = {prog, r, x};
+  EXPECT_EQ(JoinCommandLine(2, one), "-r");
+  EXPECT_EQ(JoinCommandLine(3, two), "-r x");
+  EXPECT_EQ(JoinCommandLine(1, one), "");
+}
+
+TEST_F(ShellTest, HeadlessStartWithDefaultsRunsItsFramesAndShutsDownInOrder) {
+  setenv("KORVALE_FRAMES", "600", 1);
+  SweepDeferredFree(1);
+  const size_t before = GameBlocksHeld();
+  RunProgram("");
+  EXPECT_EQ(FramesRun(), 600);
+  // Defaults of the launch settings: 853 x 480, windowed, language 1 (German).
+  EXPECT_EQ(ScreenWidth, 853.0f);
+  EXPECT_EQ(ScreenHeight, 480.0f);
+  EXPECT_EQ(FullScreenMode, 0);
+  EXPECT_EQ(TextLanguage, 4);
+  EXPECT_EQ(VoiceLanguage, 1);
+  EXPECT_EQ(MarketRegion, 2);
+  EXPECT_EQ(ShutdownTrace(),
+            "game movie sound-players controllers metrics client leaderboards renderer "
+            "execution-state screen-saver");
+  EXPECT_EQ(MetricsEnabled, 0);
+  EXPECT_EQ(GameBlocksHeld(), before);
+  EXPECT_EQ(GameBlocksQueued(), 0u);
+  // The system may sleep again and the screen saver is back on.
+  EXPECT_EQ(win::SetThreadExecutionState(win::ES_CONTINUOUS), win::ES_CONTINUOUS);
+  EXPECT_TRUE(win::GetScreenSaverActive());
+  EXPECT_FALSE(QTXSoundPlayerTable::GetInstance()->started);
+}
+
+TEST_F(ShellTest, FrameLimitComesFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    int32_t frames;
+  };
+  const Case cases[] = {{"5", 5}, {"abc", 600}, {"-3", 600}, {"", 600}, {"7x", 600}};
+  for (const Case& c : cases) {
+    setenv("KORVALE_FRAMES", c.value, 1);
+    EXPECT_EQ(HeadlessFrameLimit(), c.frames) << c.value;
+  }
+  setenv("KORVALE_FRAMES", "5", 1);
+  RunProgram("");
+  EXPECT_EQ(FramesRun(), 5);
+}
+
+TEST_F(ShellTest, ScreenSaverOffWhileRunningOnlyRestoredWhenItWasOn) {
+  win::SetScreenSaverActive(false);
+  RunProgram("");
+  EXPECT_EQ(ScreenSaverWasActive, 0);
+  EXPECT_FALSE(win::GetScreenSaverActive());
+  EXPECT_EQ(ShutdownTrace().find("screen-saver"), std::string::npos);
+  win::SetScreenSaverActive(true);
+  RunProgram("");
+  EXPECT_EQ(ScreenSaverWasActive, 1);
+  EXPECT_TRUE(win::GetScreenSaverActive());
+}
+
+TEST_F(ShellTest, LanguageBytesAndQuitPrompts) {
+  struct Case {
+    int32_t language;
+    int8_t text, voice, region;
+  };
+  const Case cases[] = {{1, 4, 1, 2}, {2, 3, 1, 2}, {3, 2, 1, 2}, {4, 5, 1, 2},
+                        {5, 0, 0, 0}, {0, 1, 1, 1}, {6, 1, 1, 1}, {-1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    const LanguageBytes b = LanguageBytesFor(c.language);
+    EXPECT_EQ(b.text, c.text) << c.language;
+    EXPECT_EQ(b.voice, c.voice) << c.language;
+    EXPECT_EQ(b.region, c.region) << c.language;
+  }
+  EXPECT_STREQ(QuitPrompt(0), "Are you sure you want to quit KORVALE ?\nYour progress will not be saved!");
+  EXPECT_STREQ(QuitPrompt(6), "Are you sure you want to quit KORVALE?\nYour progress will not be saved!");
+  EXPECT_STREQ(QuitPrompt(-1), QuitPrompt(6));
+  EXPECT_STREQ(QuitPrompt(4), "Sei sicuro di voler uscire da KORVALE ?\nI tuoi progressi non saranno salvati!");
+  EXPECT_STREQ(QuitPrompt(2), "\u00BFSeguro que quieres salir de KORVALE ?\nTu progreso no ser\u00E1 guardado.");
+  EXPECT_STREQ(QuitPrompt(3),
+               "\u00CAtes-vous s\u00FBr de vouloir quitter KORVALE ?\n"
+               "Votre progression ne sera pas sauvegard\u00E9e !");
+  EXPECT_STREQ(QuitPrompt(5),
+               "KORVALE\u3092\u7D42\u4E86\u3057\u3066\u3082\u3088\u308D\u3057\u3044\u3067\u3059"
+               "\u304B\uFF1F\n\u9032\u884C\u72B6\u6CC1\u306F\u4FDD\u5B58\u3055\u308C\u307E\u305B"
+               "\u3093\uFF01");
+}
+
+TEST_F(ShellTest, WindowIsCentredWithTheTopClampedOnly) {
+  struct Case {
+    int sw, sh, w, h, x, y;
+  };
+  const Case cases[] = {
+      {1920, 1080, 853, 480, 534, 300},
+      {800, 400, 853, 480, -26, 0},  // wider than the screen: negative x; above the top: y 0
+      {641, 481, 2, 2, 319, 239},    // halves truncate
+  };
+  for (const Case& c : cases) {
+    int x = 1, y = 1;
+    CentredWindowPosition(c.sw, c.sh, c.w, c.h, &x, &y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+}
+
+class WindowProcTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    CurrentShellSettings() = ShellSettings();
+  }
+  void TearDown() override {
+    if (window_ != nullptr) win::DestroyWindow(window_);
+    window_ = nullptr;
+    ShellTest::TearDown();
+  }
+  win::WindowHandle Open(bool windowed) {
+    CurrentShellSettings().fullScreen = windowed ? 0 : 1;
+    window_ = CreateGameWindow(nullptr, 640, 480, windowed);
+    return window_;
+  }
+  static bool QuitPosted() {
+    win::Msg msg;
+    while (win::PeekMessage(&msg)) {
+      if (win::GetMessage(&msg) == 0) return true;
+    }
+    return false;
+  }
+  win::WindowHandle window_ = nullptr;
+};
+
+TEST_F(WindowProcTest, CloseAsksInAWindowAndQuitsAtOnceInFullScreen) {
+  struct Case {
+    bool windowed;
+    int answer;
+    bool quits;
+    bool asked;
+  };
+  const Case cases[] = {
+      {true, win::IdNo, false, true},
+      {true, win::IdYes, true, true},
+      {false, win::IdNo, true, false},
+  };
+  for (const Case& c : cases) {
+    win::WindowHandle w = Open(c.windowed);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(win::IsWindowVisible(w));
+    win::SetMessageBoxScript(c.answer);
+    const int asked = win::LastMessageBox().count;
+    EXPECT_EQ(GameWndProc(w, win::WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(win::LastMessageBox().count - asked, c.asked ? 1 : 0);
+    if (c.asked) {
+      EXPECT_EQ(win::LastMessageBox().text, QuitPrompt(1));  // default language 1
+      EXPECT_EQ(win::LastMessageBox().caption, "KORVALE");
+    }
+    EXPECT_EQ(QuitPosted(), c.quits) << c.windowed << " " << c.answer;
+    EXPECT_TRUE(win::IsWindowVisible(w));
+    win::DestroyWindow(w);
+    window_ = nullptr;
+  }
+}
+
+TEST_F(WindowProcTest, ConfirmQuitReturnsTheAnswerAndShowsAPopupAgain) {
+  win::WindowHandle w = Open(false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(win::GetWindowStyle(w), win::WS_POPUP);
+  win::SetMessageBoxScript(win::IdNo);
+  EXPECT_EQ(ConfirmQuit(w), win::IdNo);
+  EXPECT_TRUE(win::IsWindowVisible(w));
+}
+
+TEST_F(WindowProcTest, ActivationPausesAndResumesOncePerChange) {
+  win::WindowHandle w = Open(true);
+  ASSERT_NE(w, nullptr);
+  struct Step {
+    win::WPARAM wParam;
+    int32_t active;
+    int pauses, stops, resumes;  // totals so far
+  };
+  const Step steps[] = {
+      {1, 1, 0, 0, 0},  // already active: nothing
+      {0, 0, 1, 1, 0},
+      {0, 0, 1, 1, 0},  // repeated: nothing
+      {2, 0, 1, 1, 0},  // other values: nothing
+      {1, 1, 1, 1, 1},
+      {1, 1, 1, 1, 1},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(GameWndProc(w, win::WM_ACTIVATEAPP, s.wParam, 0), 0);
+    EXPECT_EQ(WindowActive, s.active);
+    EXPECT_EQ(SoundCallCount("PauseAllSound"), s.pauses);
+    EXPECT_EQ(SoundCallCount("StopAllVibration"), s.stops);
+    EXPECT_EQ(SoundCallCount("ResumeSoundOnActivate"), s.resumes);
+  }
+}
+
+TEST_F(WindowProcTest, KeyMessagesAreSwallowed) {
+  win::WindowHandle w = Open(true);
+  ASSERT_NE(w, nullptr);
+  win::SetMessageBoxScript(win::IdYes);
+  const int asked = win::LastMessageBox().count;
+  const win::WPARAM kF4 = 0x73, kAlt = 0x12, kF10 = 0x79;
+  for (uint32_t message : {win::WM_KEYDOWN, win::WM_SYSKEYDOWN, win::WM_SYSKEYUP}) {
+    for (win::WPARAM key : {kF4, kAlt, kF10}) EXPECT_EQ(GameWndProc(w, message, key, 1 << 29), 0);
+  }
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_EQ(win::LastMessageBox().count, asked);
+}
+
+TEST_F(WindowProcTest, InactiveWindowRunsOnlyTheSound) {
+  setenv("KORVALE_FRAMES", "0", 1);
+  win::WindowHandle w = Open(true);
+  ASSERT_NE(w, nullptr);
+  GameInit();
+  InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), w, nullptr);
+  QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
+  win::PostMessage(w, win::WM_ACTIVATEAPP, 0, 0);
+  const uint32_t steps = table->stepCount;
+  const int updates = SoundCallCount("UpdateSound");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(MessageLoopStep());
+  EXPECT_EQ(FramesRun(), 0);
+  EXPECT_EQ(GlobalFrameCounter, 0u);
+  EXPECT_EQ(table->stepCount - steps, 3u);
+  EXPECT_EQ(SoundCallCount("UpdateSound") - updates, 3);
+  win::PostMessage(w, win::WM_ACTIVATEAPP, 1, 0);
+  EXPECT_TRUE(MessageLoopStep());
+  EXPECT_EQ(FramesRun(), 1);
+  EXPECT_EQ(GlobalFrameCounter, 1u);
+  // A posted quit ends the loop before any further frame.
+  win::PostQuitMessage(0);
+  EXPECT_FALSE(MessageLoopStep());
+  EXPECT_EQ(FramesRun(), 1);
+  ReleaseSoundPlayerTable(table);
+  GameShutdown();
+  SweepDeferredFree(1);
+}
+
+}  // namespace
