@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +101,19 @@ struct Capture {
   ~Capture() { win::SetDebugOutputSink(nullptr, nullptr); }
 };
 
+// "[hh:mm:ss]" with a valid time of day, followed by rest.
+bool IsTimePrefix(const std::string& text, const std::string& rest) {
+  if (text.size() != 10 + rest.size() || text.compare(10, std::string::npos, rest) != 0) return false;
+  if (text[0] != '[' || text[3] != ':' || text[6] != ':' || text[9] != ']') return false;
+  int fields[3];
+  for (int i = 0; i < 3; ++i) {
+    const char hi = text[1 + 3 * i], lo = text[2 + 3 * i];
+    if (hi < '0' || hi > '9' || lo < '0' || lo > '9') return false;
+    fields[i] = (hi - '0') * 10 + (lo - '0');
+  }
+  return fields[0] < 24 && fields[1] < 60 && fields[2] < 61;
+}
+
 TEST(LogPrint, WritesPrefixMessageAndNewlineForEachLevel) {
   struct Case { int level; const char* name; };
   const Case cases[] = {{0, "Trace"}, {1, "Warning_1"}, {2, "Warning_2"},
@@ -110,8 +122,7 @@ TEST(LogPrint, WritesPrefixMessageAndNewlineForEachLevel) {
     Capture capture;
     LogPrint(c.level, "Pak", "open %s: %d", "obj.pak", -1);
     ASSERT_EQ(capture.pieces.size(), 3u);
-    const std::regex prefix(std::string(R"(\[([01][0-9]|2[0-3]):[0-5][0-9]:[0-6][0-9]\]\[Pak\.PC\]\[)") + c.name + R"(\])");
-    EXPECT_TRUE(std::regex_match(capture.pieces[0], prefix)) << capture.pieces[0];
+    EXPECT_TRUE(IsTimePrefix(capture.pieces[0], std::string("[Pak.PC][") + c.name + "]")) << capture.pieces[0];
     EXPECT_EQ(capture.pieces[1], "open obj.pak: -1");
     EXPECT_EQ(capture.pieces[2], "\n");
   }
