@@ -1,15 +1,13 @@
 #include "src/fade.h"
 
+#include "port/app_shell.h"
 #include "src/task.h"
 
 uint32_t FadeColour = 0;
 
-// Stand-ins until their owners exist: the stage session's pacing switch (2 selects
-// 50-frame pacing) and the window's client size from the application shell. They
-// are weak so that the owning modules' definitions take their place.
+// Stand-in until the stage session exists: its pacing switch (2 selects 50-frame
+// pacing). Weak, so that the stage session's own definition takes its place.
 __attribute__((weak)) uint8_t FrameRateMode = 0;
-__attribute__((weak)) float ScreenWidth = 640.0f;
-__attribute__((weak)) float ScreenHeight = 480.0f;
 
 namespace {
 

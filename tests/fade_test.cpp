@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "port/app_shell.h"
 #include "src/fade.h"
+#include "src/memory.h"
 #include "src/task.h"
 
 extern uint8_t FrameRateMode;
-extern float ScreenWidth;
-extern float ScreenHeight;
 
 namespace {
 
@@ -42,6 +42,30 @@ TEST(ScreenFade, StepDependsOnPacingAndTaskCallbacks) {
     Pacing p(c.mode, c.insideCallback);
     EXPECT_EQ(ScreenFadeStep(), c.step) << int(c.mode) << " " << c.insideCallback;
   }
+}
+
+// A task's exec steps the fade through the real level walk: with 50-frame pacing
+// the game sequence (outside callbacks) steps by 6 and a task by 5.
+int g_alphaSeenByTask = -1;
+void FadingTaskExec(Task*) {
+  ScreenFadeIn();
+  g_alphaSeenByTask = AlphaOf(FadeColour);
+}
+
+TEST(ScreenFade, TaskExecStepsByFiveWhileTheSequenceStepsBySix) {
+  InstallAllocatorTable();
+  Pacing p(2, false);
+  FadeColour = 0xFF000000u;
+  ScreenFadeIn();  // outside any callback
+  EXPECT_EQ(AlphaOf(FadeColour), 249);
+  Task* task = CreateTask(1, FadingTaskExec, "FadingTaskExec");
+  ASSERT_NE(task, nullptr);
+  ExecTaskLevel(1);
+  EXPECT_EQ(g_alphaSeenByTask, 244);
+  EXPECT_EQ(CurrentTaskCallback, nullptr);
+  FreeAllTasks();
+  SweepDeferredFree(1);
+  FadeColour = 0;
 }
 
 // Calls until the stepper reports the target; returns how many calls moved it.
