@@ -34,6 +34,7 @@ namespace {
 
 int32_t g_framesRun = 0;
 bool g_enteredLoop = false;
+bool g_openedWindow = false;
 std::string g_shutdownTrace;
 ShellSettings g_settings;
 
@@ -129,6 +130,8 @@ int32_t FramesRun() { return g_framesRun; }
 
 bool ShellEnteredLoop() { return g_enteredLoop; }
 
+bool ShellOpenedWindow() { return g_openedWindow; }
+
 const std::string& ShutdownTrace() { return g_shutdownTrace; }
 
 void ResetShellForStart() {
@@ -145,6 +148,7 @@ void ResetShellForStart() {
   std::memset(KeyMap, 0, sizeof KeyMap);
   g_framesRun = 0;
   g_enteredLoop = false;
+  g_openedWindow = false;
   g_shutdownTrace.clear();
   g_settings = ShellSettings();
 }
@@ -179,6 +183,7 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
   win::SetForegroundWindow(window);
   win::SetFocus(window);
   win::ShowCursor(windowed);
+  g_openedWindow = win::GetSdlWindow(window) != nullptr;
   AppWindow = window;
   return window;
 }

@@ -91,6 +91,8 @@ int32_t HeadlessFrameLimit();
 int32_t FramesRun();
 // True once start-up succeeded and the message loop was entered.
 bool ShellEnteredLoop();
+// True when the game window was a real window on a display (not headless).
+bool ShellOpenedWindow();
 
 // What AppShutdown did, step by step, for the shut-down order check.
 const std::string& ShutdownTrace();

@@ -1,8 +1,8 @@
 // Program entry point: hands the command line to the shell.
 //
 // With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
-// the frames it ran, the game blocks the memory manager still holds and the steps
-// of the shut-down in their order.
+// whether it had a window on a display, the frames it ran, the game blocks the
+// memory manager still holds and the steps of the shut-down in their order.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   WinMain(nullptr, nullptr, commandLine.c_str(), 0);
   const char* report = std::getenv("KORVALE_EXIT_REPORT");
   if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
-    std::printf("frames=%d blocks=%u shutdown=%s\n", static_cast<int>(FramesRun()),
+    std::printf("window=%d frames=%d blocks=%u shutdown=%s\n", ShellOpenedWindow() ? 1 : 0,
+                static_cast<int>(FramesRun()),
                 static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
   }
   return 0;
