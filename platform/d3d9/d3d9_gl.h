@@ -1,0 +1,27 @@
+// Internal to the Direct3D 9 stand-in and D3DX: the GL form of formats and small
+// GL helpers. Not for engine code.
+#pragma once
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/gl_api.h"
+
+namespace d3d9 {
+
+struct GlFormat {
+    GLenum internal = 0;
+    GLenum format = 0;
+    GLenum type = 0;
+    GLint swizzle[4] = {0, 0, 0, 0};
+    bool compressed = false;
+    bool depth = false;
+    bool stencil = false;
+};
+
+// The GL form of a format; internal == 0 when GL has none.
+GlFormat GlFormatOf(D3DFORMAT format);
+
+inline GLenum GlTextureTarget(D3DRESOURCETYPE type) {
+    return type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP
+                                         : (type == D3DRTYPE_VOLUMETEXTURE ? GL_TEXTURE_3D : GL_TEXTURE_2D);
+}
+
+}  // namespace d3d9
