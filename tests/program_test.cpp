@@ -190,6 +190,10 @@ TEST_F(ProgramTest, OpensAWindowUnderADisplayAndEndsThroughTheFrontEndsQuit) {
                           {"KORVALE_EXIT_REPORT", "1"},
                           {"KORVALE_MSGBOX_ANSWER", "ok"},
                           {"SDL_AUDIODRIVER", "dummy"},
+                          // The display's client libraries keep memory to the end of
+                          // the process; the program's own blocks are checked by the
+                          // headless runs.
+                          {"ASAN_OPTIONS", "detect_leaks=0"},
                           {"XDG_RUNTIME_DIR", runtime_.c_str()}};
   Child c = Start({"/usr/bin/xvfb-run", "-a", Program()}, game_, env, "xvfb");
   ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
