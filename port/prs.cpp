@@ -3,18 +3,13 @@
 
 #include <cstring>
 
-int32_t PrsDecompress(const void* srcVoid, size_t srcLen, void* dstVoid, size_t dstCap) {
-    const uint8_t* src = static_cast<const uint8_t*>(srcVoid);
-    uint8_t* dst = static_cast<uint8_t*>(dstVoid);
-    if (!src || (!dst && dstCap != 0)) return -1;
+namespace {
 
-    // When the image lies inside the output area, output may grow only up to the
-    // first compressed byte not yet read: limit = (src - dst) + read position.
-    const uintptr_t s = reinterpret_cast<uintptr_t>(src);
-    const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
-    const bool inPlace = dst && s >= d && s - d < dstCap;
-    const size_t srcOffset = inPlace ? s - d : 0;
-
+// The expansion loop, compiled once for separate areas and once for an image
+// inside its output area (InPlace), where output may grow only up to the first
+// compressed byte not yet read: limit = srcOffset + read position.
+template <bool InPlace>
+int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, size_t srcOffset) {
     size_t ip = 0;  // read position in src
     size_t op = 0;  // write position in dst
     uint32_t ctrl = 0;
@@ -33,9 +28,12 @@ int32_t PrsDecompress(const void* srcVoid, size_t srcLen, void* dstVoid, size_t 
         return b;
     };
     auto limit = [&]() -> size_t {
-        if (!inPlace) return dstCap;
-        size_t l = srcOffset + ip;
-        return l < dstCap ? l : dstCap;
+        if constexpr (!InPlace) {
+            return dstCap;
+        } else {
+            size_t l = srcOffset + ip;
+            return l < dstCap ? l : dstCap;
+        }
     };
 
     for (;;) {
@@ -86,4 +84,16 @@ int32_t PrsDecompress(const void* srcVoid, size_t srcLen, void* dstVoid, size_t 
         }
         op += length;
     }
+}
+
+}  // namespace
+
+int32_t PrsDecompress(const void* srcVoid, size_t srcLen, void* dstVoid, size_t dstCap) {
+    const uint8_t* src = static_cast<const uint8_t*>(srcVoid);
+    uint8_t* dst = static_cast<uint8_t*>(dstVoid);
+    if (!src || (!dst && dstCap != 0)) return -1;
+    const uintptr_t s = reinterpret_cast<uintptr_t>(src);
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
+    if (dst && s >= d && s - d < dstCap) return Expand<true>(src, srcLen, dst, dstCap, s - d);
+    return Expand<false>(src, srcLen, dst, dstCap, 0);
 }
