@@ -36,6 +36,7 @@ constexpr uint16_t kRelocHighLow = 3;
 // could not take much more, and no data module comes near it.
 constexpr uint32_t kMaxImageSize = 512u * 1024u * 1024u;
 constexpr uint32_t kMaxSections = 96;
+constexpr size_t kPageSize = 4096;
 
 thread_local std::string gLoadError;
 
@@ -243,7 +244,11 @@ HMODULE LoadLibraryFromMemory(const void* data, size_t size) {
         return nullptr;
     }
     module->size = h.sizeOfImage;
-    module->image = static_cast<uint8_t*>(std::calloc(h.sizeOfImage, 1));
+    // Page-aligned like a mapped image, so tables keep the alignment their
+    // addresses have in the image.
+    size_t blockSize = (size_t(h.sizeOfImage) + kPageSize - 1) & ~(kPageSize - 1);
+    module->image = static_cast<uint8_t*>(std::aligned_alloc(kPageSize, blockSize));
+    if (module->image) std::memset(module->image, 0, blockSize);
     if (!module->image) {
         Fail("out of memory");
         delete module;

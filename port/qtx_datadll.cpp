@@ -5,6 +5,7 @@
 DynamicLibrary* DataModule = nullptr;
 
 bool DynamicLibrary::Load(DynamicLibrary*& holder, const char* path) {
+    if (holder) Destroy(holder);
     holder = new DynamicLibrary;
     if (!path || !*path) return false;
     holder->path = path;

@@ -11,7 +11,7 @@ struct DynamicLibrary {
     win::HMODULE handle = nullptr;
     std::string path;
 
-    // Makes a new record in holder (which must be empty), stores the path and
+    // Makes a new record in holder (releasing one it held), stores the path and
     // loads the library. An empty path is refused without opening anything.
     // True when a module handle was obtained.
     static bool Load(DynamicLibrary*& holder, const char* path);

@@ -97,6 +97,7 @@ TEST_F(DataModuleTest, TableIsRelocatedIntoTheImageAndWritable) {
         auto a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(base);
         return a >= b && a < b + size;
     };
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % 4096, 0u) << "placed like a mapped image";
     // The data section lies 0x1000 into the image; offsets are the builder's.
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(table), base + 0x1000 + m.tableAt);
     const auto* rowsPtr = reinterpret_cast<const uint8_t*>(uintptr_t(table[0]));
@@ -128,11 +129,9 @@ TEST_F(DataModuleTest, LookupsReturnNullWhenNothingAnswers) {
     EXPECT_EQ(QTX_GetDataDllSymbol(nullptr), nullptr);
 
     // Loading again releases the first module and keeps exactly one loaded.
-    DynamicLibrary* first = DataModule;
     ASSERT_EQ(LoadDataModule(), 1);
     EXPECT_NE(DataModule, nullptr);
     EXPECT_NE(QTX_GetDataDllSymbol("objLandTable0013"), nullptr);
-    (void)first;
 
     ReleaseDataModule();
     EXPECT_EQ(DataModule, nullptr);
