@@ -294,7 +294,13 @@ TEST(Pak, OpenArgumentsAndClose) {
   EXPECT_EQ(manager.OpenFromFile(""), nullptr);
   EXPECT_EQ(manager.GetCurrent(), first);  // nothing changed
 
-  QTXPakFile* missing = manager.OpenFromFile("nowhere.pak");  // replaces the first
+  std::filesystem::create_directories(tree.Root() + "/Folder.pak");
+  QTX_FlushPathCache();
+  QTXPakFile* folder = manager.OpenFromFile("folder.pak");  // a directory reads as nothing
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->GetMemberCount(), 0u);
+
+  QTXPakFile* missing = manager.OpenFromFile("nowhere.pak");  // replaces the current one
   ASSERT_NE(missing, nullptr);
   EXPECT_EQ(missing->GetMemberCount(), 0u);
   EXPECT_EQ(manager.GetCurrent(), missing);
