@@ -2,6 +2,7 @@
 #include "src/player.h"
 
 #include "src/game_flow.h"
+#include "src/score.h"
 
 Task* PlayerTasks[kPlayerSlotCount] = {};
 ObjectWork* PlayerObjectWorks[kPlayerSlotCount] = {};
@@ -12,7 +13,6 @@ int32_t PoseEffect2PPhase = -1;
 int32_t PoseEffect2PFrame = 0;
 
 int32_t PlayerActionTimers[kPlayerSlotCount] = {};
-int32_t PlayerLives = 4;
 VxVector PlayerHistoryLast[2] = {};
 const void* PlayerDeathZones = nullptr;
 
@@ -49,9 +49,11 @@ void ReadyPlayerForRestart(int32_t player) {
     ObjectWork* work = PlayerObjectWorks[player];
     work->nextAction = 0;
     PlayerActionTimers[player] = 0;
-    if (TwoPlayerMode == 0 && (work->flags & kObjectFlagNoControl) != 0) {
-        PlayerLives = PlayerLives > 0 ? PlayerLives - 1 : 0;
-        if (PlayerLives > 99) PlayerLives = 99;
+    if (TwoPlayerMode == 0 && (work->flags & kObjectFlagNoControl) != 0 && player < 2) {
+        int32_t lives = LiveCounters.lives[player] - 1;
+        lives = lives < 0 ? 0 : (lives > 99 ? 99 : lives);
+        LiveCounters.lives[player] = lives;
+        HudCounters.lives[player] = lives;
     }
     work->flags = static_cast<uint16_t>(work->flags & ~(0x3 | kObjectFlagNoControl | kObjectFlagActionRequest));
 }

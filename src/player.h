@@ -41,9 +41,8 @@ extern int32_t PlayerActionTimers[kPlayerSlotCount];
 
 // When the player exists: clears its pending action request and the flags 0x3
 // and 0x4000 of its ObjectWork. In one-player play a player that had lost
-// control (0x4000) loses a life (the count stays within 0..99).
+// control (0x4000) loses a life (the count stays within 0..99, mirrored into the HUD).
 void ReadyPlayerForRestart(int32_t player);
-extern int32_t PlayerLives;
 
 // Overwrites one entry of the player's position history.
 void SetPlayerHistoryPosition(int32_t player, const VxVector* position, int32_t framesBack);

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "src/c_colli.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/player.h"
+#include "src/score.h"
 #include "src/set.h"
 #include "src/task_display.h"
 
@@ -466,10 +468,16 @@ void BeginTaskDisplay() {
     EndTaskDisplayState();
 }
 
+// The debug switch of infinite rings keeps player 1 at 999 rings.
+static void ApplyDebugRings() {
+    if (DebugEnabled == 1 && DebugInfiniteRings == 1) LiveCounters.rings[0] = 999;
+}
+
 void DisplayAllTasks() {
     OpenTaskDisplayFrame();
     BeginTaskDisplay();
     DisplayTaskPasses();
+    ApplyDebugRings();
     CloseTaskDisplayFrame();
 }
 
@@ -484,5 +492,6 @@ void DisplayAllTasksSplit() {
         // A pose is shown in the first viewport only.
         if (PoseEffectActive != 0) break;
     }
+    ApplyDebugRings();
     CloseTaskDisplayFrame();
 }

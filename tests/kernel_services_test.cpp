@@ -1,0 +1,268 @@
+// The collision, camera, player and placement services the frame and the stage
+// session call: the state they keep and the least behaviour callers rely on.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/c_colli.h"
+#include "src/camera.h"
+#include "src/game_flow.h"
+#include "src/memory.h"
+#include "src/player.h"
+#include "src/score.h"
+#include "src/set.h"
+#include "src/task.h"
+
+namespace {
+
+class KernelServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        baseHeld_ = GameBlocksHeld();
+        InitPlayerCommon();
+        HideObjectsMode = 0;
+        PoseEffectActive = 0;
+        TwoPlayerMode = 0;
+        CurrentStage = 10;
+        CameraStartUpFlag = 0;
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(GameBlocksHeld(), baseHeld_);
+        InitPlayerCommon();
+        HideObjectsMode = 0;
+        PoseEffectActive = 0;
+        for (auto& r : CameraSetRegions) r = nullptr;
+        SetObjectSlotsInUse = 0;
+    }
+    size_t baseHeld_ = 0;
+};
+
+TEST_F(KernelServicesTest, ClearAddedCameraAreasClearsOnlyRunTimeAreasOfKind17) {
+    struct Case {
+        int32_t kind, addedFlag, expectedKind;
+    };
+    const Case cases[] = {{17, 1, 0}, {17, 0, 17}, {17, 2, 17}, {16, 1, 16}, {0, 1, 0}, {18, 1, 18}};
+    // Three regions of two areas each, and one area past the end of the third.
+    CameraAreaEntry areas[7] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flag " << c.addedFlag);
+        for (CameraAreaEntry& a : areas) {
+            a = {};
+            a.words[0] = c.kind;
+            a.words[2] = c.addedFlag;
+            a.words[1] = 77;
+        }
+        CameraSetRegions[0] = &areas[0];
+        CameraSetRegions[1] = &areas[2];
+        CameraSetRegions[2] = &areas[4];
+        CameraSetRegions[3] = &areas[6];
+        ClearAddedCameraAreas();
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(areas[i].words[0], c.expectedKind) << i;
+            EXPECT_EQ(areas[i].words[1], 77);
+            EXPECT_EQ(areas[i].words[2], c.addedFlag);
+        }
+        EXPECT_EQ(areas[6].words[0], c.kind);  // outside the regions
+    }
+}
+
+TEST_F(KernelServicesTest, StartCameraSetsTheStartModesOfTheUsedCameras) {
+    struct Case {
+        int32_t count;
+        int16_t stage;
+        uint8_t startUpFlag;
+        bool initMode;
+    };
+    const Case cases[] = {{1, 10, 0, true}, {2, 10, 0, true}, {1, 60, 0, false}, {2, 59, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " cameras, stage " << c.stage);
+        CurrentStage = c.stage;
+        CameraStartUpFlag = c.startUpFlag;
+        CameraSetMode(3, 0, 99);
+        StartCamera(c.count);
+        for (int camera = 0; camera < kCameraCount; ++camera) {
+            bool used = camera < c.count;
+            EXPECT_EQ(CameraBlocks[camera].layerMode[0], used ? 13 : -1) << camera;
+            EXPECT_EQ(CameraBlocks[camera].layerMode[14], used && c.initMode ? 19 : -1) << camera;
+        }
+    }
+    CameraStartUpFlag = 0;
+}
+
+TEST_F(KernelServicesTest, FindOtherPlayerOfKindLooksAtSlotsOneToSeven) {
+    ObjectWork works[8] = {};
+    for (int i = 0; i < 8; ++i) PlayerObjectWorks[i] = &works[i];
+    works[0].kind = 1;
+    works[2].kind = 3;
+    works[3].kind = 1;
+    works[5].kind = 5;
+    struct Case {
+        int32_t player, expected;
+    };
+    const Case cases[] = {{0, 2}, {2, 3}, {3, 2}, {1, 2}};
+    for (const Case& c : cases) EXPECT_EQ(FindOtherPlayerOfKind(c.player), c.expected) << c.player;
+    works[2].kind = 0;
+    works[3].kind = 2;
+    EXPECT_EQ(FindOtherPlayerOfKind(0), -1);  // slot 0 is never an answer
+    PlayerObjectWorks[3] = nullptr;
+    EXPECT_EQ(FindOtherPlayerOfKind(1), -1);
+}
+
+TEST_F(KernelServicesTest, ReadyPlayerForRestartClearsRequestsAndTakesALife) {
+    struct Case {
+        uint8_t twoPlayer;
+        uint16_t flags;
+        int32_t livesBefore, livesAfter;
+    };
+    const Case cases[] = {
+        {0, kObjectFlagNoControl | 0x3, 4, 3},
+        {0, 0x3, 4, 4},
+        {1, kObjectFlagNoControl, 4, 4},
+        {0, kObjectFlagNoControl, 0, 0},
+    };
+    ObjectWork work{};
+    PlayerObjectWorks[0] = &work;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "two players " << int(c.twoPlayer) << " flags " << c.flags);
+        TwoPlayerMode = c.twoPlayer;
+        work = {};
+        work.flags = static_cast<uint16_t>(c.flags | kObjectFlagActionRequest | 0x0100);
+        work.nextAction = kPlayerActionRestartRequest;
+        LiveCounters.lives[0] = c.livesBefore;
+        ReadyPlayerForRestart(0);
+        EXPECT_EQ(work.flags, 0x0100);
+        EXPECT_EQ(work.nextAction, 0);
+        EXPECT_EQ(LiveCounters.lives[0], c.livesAfter);
+        if (c.twoPlayer == 0 && (c.flags & kObjectFlagNoControl) != 0) EXPECT_EQ(HudCounters.lives[0], c.livesAfter);
+    }
+    ReadyPlayerForRestart(1);  // no player: nothing happens
+    TwoPlayerMode = 0;
+}
+
+TEST_F(KernelServicesTest, RearmingSetSlotsFreesLoadedObjects) {
+    struct Case {
+        bool keep;
+        uint16_t before;
+        uint16_t after;
+    };
+    const Case cases[] = {
+        {true, kSetSlotKept | kSetSlotLoaded | 0x40, 0x8020},
+        {true, kSetSlotLoaded | 0x44, 0x8000},
+        {false, kSetSlotKept | kSetSlotLoaded, 0x8000},
+        {false, 0x0010, 0x8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.keep ? "keep " : "all ") << c.before);
+        SetObjectSlotsInUse = 1;
+        SetObjectSlot& slot = SetObjectSlots[0];
+        slot = {};
+        slot.flags = c.before;
+        slot.spawnCount = 9;
+        Task* task = nullptr;
+        if (c.before & kSetSlotLoaded) {
+            task = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "OBJ");
+            task->setEntry = &slot;
+            slot.task = task;
+        }
+        if (c.keep) {
+            RearmSetObjectsKeepLoaded();
+        } else {
+            RearmSetObjects();
+        }
+        EXPECT_EQ(slot.flags, c.after);
+        EXPECT_EQ(slot.spawnCount, 0);
+        EXPECT_EQ(slot.task, nullptr);
+        EXPECT_EQ(TaskLevelHeads[2], nullptr);
+    }
+}
+
+TEST_F(KernelServicesTest, ResetSetObjectSlotsSparesProtectedSlots) {
+    SetObjectSlotsInUse = 3;
+    SetObjectSlots[0] = {5, 7, static_cast<uint16_t>(0x8000 | kSetSlotCleared | 0x40), nullptr, nullptr, 0.0f};
+    SetObjectSlots[1] = {5, 7, static_cast<uint16_t>(kSetSlotProtected | kSetSlotCleared), nullptr, nullptr, 0.0f};
+    SetObjectSlots[2] = {5, 7, 0x8000, nullptr, nullptr, 0.0f};
+    SetObjectSlots[3] = {5, 7, kSetSlotCleared, nullptr, nullptr, 0.0f};  // not in use
+    ResetSetObjectSlots();
+    EXPECT_EQ(SetObjectSlots[0].flags, 0x8040);
+    EXPECT_EQ(SetObjectSlots[0].spawnCount, 0);
+    EXPECT_EQ(SetObjectSlots[0].savedByte, 7);
+    EXPECT_EQ(SetObjectSlots[1].flags, kSetSlotProtected | kSetSlotCleared);
+    EXPECT_EQ(SetObjectSlots[1].spawnCount, 5);
+    EXPECT_EQ(SetObjectSlots[2].spawnCount, 0);
+    EXPECT_EQ(SetObjectSlots[3].flags, kSetSlotCleared);
+    EXPECT_EQ(SetObjectSlots[3].spawnCount, 5);
+}
+
+TEST_F(KernelServicesTest, CollisionFreeReleasesTheRecordAndItsShapeCopy) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "OBJ");
+    auto* record = static_cast<CollisionRecord*>(CallocTagged(1, sizeof(CollisionRecord), "test", 1));
+    auto* shapes = static_cast<CollisionShape*>(AllocTagged(64, "test", 2));
+    record->shapes = shapes;
+    task->objectWork->collision = record;
+    CollisionFree(task);
+    EXPECT_EQ(task->objectWork->collision, nullptr);
+    EXPECT_FALSE(IsLiveGameBlock(reinterpret_cast<uint8_t*>(record) - 4));
+    EXPECT_FALSE(IsLiveGameBlock(reinterpret_cast<uint8_t*>(shapes) - 4));
+
+    // A record whose shapes are the caller's own array: only the record goes.
+    static uint8_t staticShapes[64];
+    record = static_cast<CollisionRecord*>(CallocTagged(1, sizeof(CollisionRecord), "test", 3));
+    record->shapes = reinterpret_cast<CollisionShape*>(staticShapes + 4);
+    task->objectWork->collision = record;
+    CollisionFree(task);
+    EXPECT_EQ(task->objectWork->collision, nullptr);
+
+    Task* bare = CreateTask(2, nullptr, "bare");
+    CollisionFree(bare);  // no ObjectWork: left alone
+    CollisionFree(nullptr);
+}
+
+TEST_F(KernelServicesTest, PoseEffectHidesObjectsWhileItRuns) {
+    HideObjectsMode = 2;
+    Task* pose = StartPlayerPoseEffect();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(PoseEffectActive, 1);
+    EXPECT_EQ(HideObjectsMode, 1);
+    EXPECT_EQ(StartPlayerPoseEffect(), pose);  // one at a time
+    int frames = 0;
+    while (TaskLevelHeads[1] != nullptr && frames < 1000) {
+        ExecTaskLevel(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, kPoseEffectFrames);
+    EXPECT_EQ(PoseEffectActive, 0);
+    EXPECT_EQ(HideObjectsMode & 1, 0);
+
+    // Ending with mode 3 leaves the viewport-1 bit.
+    StartPlayerPoseEffect();
+    HideObjectsMode = 3;
+    FreeAllTasks();
+    EXPECT_EQ(HideObjectsMode, 2);
+}
+
+TEST_F(KernelServicesTest, TwoPlayerStartShowPublishesPhaseAndFrame) {
+    ObjectWork p0{}, p1{};
+    PlayerObjectWorks[0] = &p0;
+    PlayerObjectWorks[1] = &p1;
+    ASSERT_NE(StartTwoPlayerPoseEffect(), nullptr);
+    std::vector<int32_t> phases;
+    int frames = 0;
+    while (TaskLevelHeads[1] != nullptr && frames < 1000) {
+        ExecTaskLevel(1);
+        ++frames;
+        EXPECT_EQ(p0.action, kPlayerActionScriptedPose);
+        EXPECT_EQ(p1.action, kPlayerActionScriptedPose);
+        if (phases.empty() || phases.back() != PoseEffect2PPhase) phases.push_back(PoseEffect2PPhase);
+    }
+    // Each phase runs until its count passes 120: 121 frames each.
+    EXPECT_EQ(frames, 2 * 121);
+    EXPECT_EQ(phases, (std::vector<int32_t>{0, 1, -1}));
+    EXPECT_EQ(PoseEffect2PPhase, -1);
+}
+
+}  // namespace
