@@ -6,6 +6,7 @@
 #include "platform/metrics.h"
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
+#include "port/qtx_datadll.h"
 #include "port/qtx_ini.h"
 #include "port/qtx_movie.h"
 #include "port/qtx_platform.h"
@@ -216,7 +217,7 @@ bool AppInit(win::WindowHandle window) {
   InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), window, AppInstance);
   GetMovieManager()->manager->Initialize(AppInstance, window);
   GameInit();
-  // The data module is loaded here once its loader is wired in.
+  LoadDataModule();
   return true;
 }
 

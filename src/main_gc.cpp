@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/qtx_datadll.h"
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
 #include "port/vx_math.h"
@@ -548,6 +549,7 @@ void GameInit() {
 }
 
 void GameShutdown() {
+  ReleaseDataModule();
   MenuButtonTexture = nullptr;
   // A mode still running when the program ends is freed with its tasks, so the
   // final flush of the deferred-free list leaves no game block behind.

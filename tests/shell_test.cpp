@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
 #include "platform/win_window.h"
 #include "port/app_shell.h"
+#include "port/qtx_datadll.h"
+#include "port/qtx_movie.h"
 #include "port/qtx_sound.h"
 #include "src/advertise.h"
 #include "src/main_gc.h"
@@ -273,6 +277,42 @@ TEST_F(WindowProcTest, CloseAsksInAWindowAndQuitsAtOnceInFullScreen) {
     win::DestroyWindow(w);
     window_ = nullptr;
   }
+}
+
+TEST_F(WindowProcTest, AppInitStartsThePortAndTheGame) {
+  struct Case {
+    const char* ini;  // null: no StageSelectConfig.ini
+    int32_t debug;
+  };
+  const Case cases[] = {{nullptr, 0}, {"[debug]\nin_game_debug = 1\n", 1}, {"[other]\nin_game_debug = 1\n", 0}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("Config");
+    if (c.ini != nullptr) {
+      std::filesystem::create_directories("Config");
+      std::ofstream("Config/StageSelectConfig.ini") << c.ini;
+    }
+    SweepDeferredFree(1);
+    const size_t before = GameBlocksHeld();
+    win::WindowHandle w = Open(true);
+    ASSERT_NE(w, nullptr);
+    DebugEnabled = 5;
+    ASSERT_TRUE(AppInit(w));
+    EXPECT_EQ(DebugEnabled, c.debug);
+    EXPECT_EQ(MetricsEnabled, 1);  // analytics allowed by default
+    EXPECT_TRUE(QTXSoundPlayerTable::GetInstance()->started);
+    EXPECT_TRUE(GetMovieManager()->manager->initialized);
+    EXPECT_NE(QTX_GetDataDllSymbol("sample_tree_version"), nullptr);
+    EXPECT_EQ(GameMainState, 0);
+    AppShutdown();
+    SweepDeferredFree(1);
+    EXPECT_EQ(QTX_GetDataDllSymbol("sample_tree_version"), nullptr);
+    EXPECT_FALSE(MovieManagerExists());
+    EXPECT_EQ(MetricsEnabled, 0);
+    EXPECT_EQ(GameBlocksHeld(), before);
+    win::DestroyWindow(w);
+    window_ = nullptr;
+  }
+  std::filesystem::remove_all("Config");
 }
 
 TEST_F(WindowProcTest, ConfirmQuitReturnsTheAnswerAndShowsAPopupAgain) {
