@@ -432,7 +432,9 @@ TEST_F(FileCtlTest, DemoLoadRunsOnlyForActionStagesInPlayback) {
         DemoMode = c.demoMode;
         EXPECT_EQ(LoadDemoInput(), c.loads) << c.stage << "/" << int(c.demoMode);
         EXPECT_EQ(DemoMode, c.demoModeAfter);
-        if (!c.loads) EXPECT_EQ(DemoInputBuffer[0].pad[0], 0xAB) << "buffer untouched";
+        if (!c.loads) {
+            EXPECT_EQ(DemoInputBuffer[0].pad[0], 0xAB) << "buffer untouched";
+        }
     }
 }
 
