@@ -1,5 +1,7 @@
 #include "platform/win_msgbox.h"
 
+#include "platform/win_window.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -12,17 +14,6 @@ namespace {
 std::mutex g_lock;
 int g_script = 0;
 MessageBoxRecord g_last;
-
-bool EnvSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
-bool Headless() {
-  const char* h = std::getenv("KORVALE_HEADLESS");
-  if (h && std::strcmp(h, "1") == 0) return true;
-  return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
-}
 
 // The answer given by KORVALE_MSGBOX_ANSWER, or 0 when it is absent or unknown.
 int EnvironmentAnswer() {
@@ -53,7 +44,7 @@ int Ask(SDL_Window* owner, const char* text, const char* caption, uint32_t type,
     std::lock_guard<std::mutex> g(g_lock);
     script = g_script;
   }
-  if (script == 0 && Headless()) {
+  if (script == 0 && IsHeadless()) {
     script = EnvironmentAnswer();
     if (script == 0) script = ids.empty() ? 0 : ids.front();
   }
