@@ -4,10 +4,10 @@
 //   directory  -> 0x02
 //   hidden     -> 0x04 when the name starts with "." (the host's convention)
 //   read-only  -> 0x10 when the owner has no write permission
-//   archive    -> 0x01 for every entry that is not a directory, as the Windows
-//                 file system sets it on every file written; "normal" (0x08) is
-//                 only reported there when no other bit is set, so it never
-//                 occurs here.
+//   archive    -> 0x01 for every entry that is not a directory, as the original
+//                 platform's file system sets it on every file written;
+//                 "normal" (0x08) is only reported there when no other bit is
+//                 set, so it never occurs here.
 #include "port/qtx_dir.h"
 
 #include <dirent.h>

@@ -1,7 +1,8 @@
 // The port's lowest file layer: the resource root, the switchable data folder, a
 // small file object over buffered C streams, whole-file reads for the game's
 // loaders and the save-file primitives. Every open goes through the path
-// resolver (port/qtx_path.h), so Windows-style paths open the files on disk.
+// resolver (port/qtx_path.h), so paths written with backslashes and in any case
+// open the files on disk.
 //
 // Result codes: whole-file reads 0 / -1; save-file primitives 0 / -4.
 #pragma once
