@@ -1,8 +1,9 @@
 // Resolution of the paths the game forms to the files on this host.
 //
 // The game writes its paths for a case-insensitive host: "\" or "/" as
-// separators, runs of separators, "./resource/" prefixes, and often lower-cased names while the tree
-// on disk has mixed case ("gd_PC", "QTX", "NowLoading.pak"). Every file access in
+// separators, runs of separators, "./resource/" prefixes, and often lower-cased
+// names while the tree on disk has mixed case ("gd_PC", "QTX", "NowLoading.pak").
+// Every file access in
 // the program goes through this resolver so that such a path opens the same file
 // it would open on a case-insensitive file system:
 //   - "\" becomes "/", runs of separators count as one, "." components vanish;
