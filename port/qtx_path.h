@@ -3,9 +3,8 @@
 // The game writes its paths for a case-insensitive host: "\" or "/" as
 // separators, runs of separators, "./resource/" prefixes, and often lower-cased
 // names while the tree on disk has mixed case ("gd_PC", "QTX", "NowLoading.pak").
-// Every file access in
-// the program goes through this resolver so that such a path opens the same file
-// it would open on a case-insensitive file system:
+// Every file access in the program goes through this resolver so that such a
+// path opens the same file it would open on a case-insensitive file system:
 //   - "\" becomes "/", runs of separators count as one, "." components vanish;
 //   - each component is looked up in its directory: the exact name first, then a
 //     case-insensitive (ASCII) match among the directory's entries. Directory
