@@ -194,6 +194,14 @@ TEST(Pak, ByteOrderMarkTwoReadsSwappedWords) {
   EXPECT_EQ(MemberBytes(entry), std::vector<uint8_t>(0x102, 7));
   ASSERT_TRUE(pack->FindMember("k/one", &entry));
   EXPECT_EQ(MemberBytes(entry), Bytes("ABCDEFGH"));  // data bytes are never swapped
+
+  // Saved again, it is written with mark 1 and little-endian words.
+  testtree::ResourceTree tree;
+  ASSERT_TRUE(manager.Save("again.pak"));
+  fixture::PakImageBuilder native;
+  native.Add("k\\one", "one", Bytes("ABCDEFGH"));
+  native.Add("k\\two", "two", std::vector<uint8_t>(0x102, 7));
+  EXPECT_EQ(ReadHost(tree.Root() + "/again.pak"), native.Build());
 }
 
 TEST(Pak, TagIsReadButNotChecked) {
