@@ -179,6 +179,14 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                         }}});
          },
          {"A", "B", "C", "D"}, {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+        {"a task created by the last task of the ring waits for the next pass",
+         [&](auto& t) {
+             ring3(t, {{"C", [](Task* self) {
+                            g_actions.erase(self);
+                            Make(2, "D");
+                        }}});
+         },
+         {"A", "B", "C"}, {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
         {"a task created on another level waits for its own pass",
          [&](auto& t) {
              ring3(t, {{"B", [](Task* self) {
@@ -237,6 +245,16 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
              (void)d;
          },
          {"A", "D"}, {"A", "D"}, {"A", "D"}},
+        {"a child frees the task its parent's walk visits next",
+         [&](auto& t) {
+             ring3(t, {});
+             Task* next = t["B"];
+             MakeChild(t["A"], "a", 0, [next](Task* self) {
+                 g_actions.erase(self);
+                 FreeTask(next);
+             });
+         },
+         {"A", "a", "C"}, {"A", "C"}, {"A", "a", "C"}},
         {"the running task frees the rest of the ring after it",
          [&](auto& t) {
              ring3(t, {});
@@ -418,9 +436,12 @@ TEST_F(TaskTest, FreeTaskReleasesEverythingTheTaskHolds) {
     std::memcpy(&tag, reinterpret_cast<uint8_t*>(t) - 4, 4);
     EXPECT_EQ(tag, 0x89ABCDEFu);
     EXPECT_FALSE(IsLiveGameBlock(recordBlock));  // the collision record went with it
-    // A second free of the same task changes nothing.
-    FreeTagged(t, "test", 3);
+    // A second free of the same task (still readable) changes nothing.
+    size_t queued = GameBlocksQueued();
+    FreeTask(t);
+    EXPECT_EQ(GameBlocksQueued(), queued);
     EXPECT_EQ(TaskLevelHeads[2], other);
+    EXPECT_EQ(other->next, other);
 }
 
 // A destructor that frees a slot's record but forgets to clear the slot: the
