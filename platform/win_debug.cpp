@@ -1,6 +1,5 @@
 #include "platform/win_debug.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,12 +11,10 @@ std::mutex g_sinkLock;
 DebugOutputSink g_sink = nullptr;
 void* g_sinkContext = nullptr;
 
+// Read on every call, so the switch can be flipped while the program runs.
 bool StderrEnabled() {
-  static const bool enabled = [] {
-    const char* v = std::getenv("KORVALE_DEBUG_OUTPUT");
-    return v && *v && !(v[0] == '0' && v[1] == '\0');
-  }();
-  return enabled;
+  const char* v = std::getenv("KORVALE_DEBUG_OUTPUT");
+  return v && *v && !(v[0] == '0' && v[1] == '\0');
 }
 
 }  // namespace

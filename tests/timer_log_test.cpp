@@ -161,11 +161,27 @@ TEST(DebugPrint, DiscardsEverything) {
 }
 
 TEST(DebugOutput, ReachesStderrOnlyBehindTheSwitch) {
-  const char* sw = std::getenv("KORVALE_DEBUG_OUTPUT");
-  if (sw && *sw && std::string(sw) != "0") GTEST_SKIP() << "switch is on in this environment";
-  testing::internal::CaptureStderr();
-  win::OutputDebugString("quiet line\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const char* saved = std::getenv("KORVALE_DEBUG_OUTPUT");
+  const std::string keep = saved ? saved : "";
+  struct Case { const char* value; bool shown; };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+  for (const Case& c : cases) {
+    if (c.value)
+      setenv("KORVALE_DEBUG_OUTPUT", c.value, 1);
+    else
+      unsetenv("KORVALE_DEBUG_OUTPUT");
+    testing::internal::CaptureStderr();
+    LogPrint(QTXLog_Error, "Dev", "check device lost! ");
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.shown)
+      EXPECT_TRUE(IsTimePrefix(err.substr(0, 25), "[Dev.PC][Error]") && err.substr(25) == "check device lost! \n") << err;
+    else
+      EXPECT_EQ(err, "") << (c.value ? c.value : "(unset)");
+  }
+  if (saved)
+    setenv("KORVALE_DEBUG_OUTPUT", keep.c_str(), 1);
+  else
+    unsetenv("KORVALE_DEBUG_OUTPUT");
 }
 
 TEST(TrimCharSet, NullOrEmptyMeansWhitespace) {
