@@ -30,16 +30,23 @@ void EmptyFunction(Task*) {}
 // An exec may free the task that the running walk visits next. The freed task
 // reads as unlinked, so stepping onto it would lose the rest of the ring. Every
 // exec walk keeps its cursor in this chain (on the walk's own stack, so walks
-// never allocate); `FreeTask` moves a cursor that points at the task it frees on
-// to that task's successor, or ends the walk when the ring has no task left
-// after it.
+// never allocate), and `FreeTask` moves a cursor that points at the task it
+// frees on to that task's successor, or ends the walk when the successor is a
+// task the walk already ran.
+//
+// Ring order is stable (tasks are only appended at the tail), so the tasks a
+// walk has run and that are still alive form one arc from the ring's head to
+// the cursor's `visited` marker; the successor of the freed next task was
+// already run exactly when it is the head of that arc.
 
 namespace {
 
 struct WalkCursor {
-    Task* next;   // the task the walk visits after the current one
-    Task* first;  // what the walk compares `next` against to stop
-    bool ended;   // the rest of the ring went away under the walk
+    Task* next;      // the task the walk visits after the current one
+    Task* first;     // what the walk compares `next` against to stop
+    Task* visited;   // the last task run that is still alive; null when none is
+    Task** headSlot; // the ring's head: a level head or the parent's child field
+    bool ended;      // the rest of the ring went away under the walk
     WalkCursor* outer;
 };
 
@@ -47,7 +54,8 @@ WalkCursor* g_walks = nullptr;
 
 struct WalkScope {
     WalkCursor cursor{};
-    WalkScope() {
+    explicit WalkScope(Task** headSlot) {
+        cursor.headSlot = headSlot;
         cursor.outer = g_walks;
         g_walks = &cursor;
     }
@@ -56,14 +64,21 @@ struct WalkScope {
     WalkScope& operator=(const WalkScope&) = delete;
 };
 
-// Called by FreeTask just before it unlinks `task`.
+// Called by FreeTask just before it unlinks `task` (its links still intact).
 void StepWalksPast(Task* task) {
     for (WalkCursor* walk = g_walks; walk != nullptr; walk = walk->outer) {
-        if (walk->next != task || walk->ended) continue;
+        if (walk->ended) continue;
+        Task* head = *walk->headSlot;
+        if (walk->visited == task) walk->visited = (task == head) ? nullptr : task->prev;
+        if (walk->next != task) continue;
         Task* successor = task->next;
-        if (task == walk->first || successor == task || successor == nullptr) {
-            // The walk was about to wrap around, or the ring is now empty.
-            walk->ended = true;
+        if (successor == task || successor == nullptr) {
+            walk->ended = true;  // the ring is now empty
+            continue;
+        }
+        Task* headAfter = (head == task) ? successor : head;
+        if (walk->visited != nullptr && successor == headAfter) {
+            walk->ended = true;  // the walk was about to wrap around
         } else {
             walk->next = successor;
         }
@@ -256,17 +271,18 @@ void FreeAllTasks() {
 // ---------------------------------------------------------------------------
 // Exec passes
 
-// One exec walk over a ring. `headOf` re-reads the ring's current first task:
-// the level head, or the parent's first child.
-template <class HeadOf>
-static void ExecRing(Task* first, HeadOf headOf) {
+// One exec walk over a ring whose first task is read from `headSlot`: a level
+// head, or a parent's first-child field (re-read between steps).
+static void ExecRing(Task** headSlot) {
+    Task* first = *headSlot;
     if (first == nullptr) return;
-    WalkScope scope;
+    WalkScope scope(headSlot);
     WalkCursor& walk = scope.cursor;
     walk.first = first;
     Task* current = first;
     for (;;) {
         walk.next = current->next;
+        walk.visited = current;
         walk.ended = false;
         CurrentTaskCallback = current->exec;
         if (current->exec != nullptr) current->exec(current);
@@ -274,7 +290,7 @@ static void ExecRing(Task* first, HeadOf headOf) {
         // A task that freed itself reads as childless.
         if (current->child != nullptr) ExecChildTasks(current);
         if (walk.ended || walk.next == nullptr || walk.next == walk.first) return;
-        walk.first = headOf();
+        walk.first = *headSlot;
         if (walk.first == nullptr) return;
         current = walk.next;
     }
@@ -282,12 +298,12 @@ static void ExecRing(Task* first, HeadOf headOf) {
 
 void ExecTaskLevel(int32_t level) {
     if (level < 0 || level >= kTaskLevelCount) return;
-    ExecRing(TaskLevelHeads[level], [level] { return TaskLevelHeads[level]; });
+    ExecRing(&TaskLevelHeads[level]);
 }
 
 void ExecChildTasks(Task* parent) {
     if (parent == nullptr) return;
-    ExecRing(parent->child, [parent] { return parent->child; });
+    ExecRing(&parent->child);
 }
 
 void ExecAllTaskLevels() {

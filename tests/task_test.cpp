@@ -255,6 +255,31 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
              });
          },
          {"A", "a", "C"}, {"A", "C"}, {"A", "a", "C"}},
+        {"the running task frees the head and the next task: the walk ends at the new head",
+         [&](auto& t) {
+             ring3(t, {});
+             Task* head = t["A"];
+             Task* next = t["C"];
+             g_actions[t["B"]] = [head, next](Task* self) {
+                 g_actions.erase(self);
+                 FreeTask(head);
+                 FreeTask(next);
+             };
+         },
+         {"A", "B"}, {"B"}, {"B"}},
+        {"the running task frees the tasks before it, itself and the next: the rest still runs",
+         [&](auto& t) {
+             ring3(t, {});
+             Make(2, "D");
+             Task* head = t["A"];
+             Task* next = t["C"];
+             g_actions[t["B"]] = [head, next](Task* self) {
+                 FreeTask(head);
+                 FreeTask(self);
+                 FreeTask(next);
+             };
+         },
+         {"A", "B", "D"}, {"D"}, {"D"}},
         {"the running task frees the rest of the ring after it",
          [&](auto& t) {
              ring3(t, {});
