@@ -16,9 +16,10 @@ struct BlockEntry {
     DeferredFreeNode node;
 };
 
+// Never destroyed: static destructors that run at exit may still free blocks.
 std::unordered_map<const void*, BlockEntry>& Registry() {
-    static std::unordered_map<const void*, BlockEntry> registry;
-    return registry;
+    static auto* registry = new std::unordered_map<const void*, BlockEntry>();
+    return *registry;
 }
 
 DeferredFreeNode* g_head = nullptr;
