@@ -114,8 +114,11 @@ void* CallocTagged(uint32_t count, uint32_t size, const char* file, int32_t line
 }
 
 bool FreeTagged(void* data, const char* file, int32_t line) {
-    if (data == nullptr) return false;
-    auto* tag = static_cast<uint32_t*>(data) - 1;
+    // Work slots may hold plain values instead of blocks: form the tag's
+    // address without pointer arithmetic on what may not be a pointer.
+    uintptr_t address = reinterpret_cast<uintptr_t>(data);
+    if (address < sizeof(uint32_t)) return false;
+    auto* tag = reinterpret_cast<uint32_t*>(address - sizeof(uint32_t));
     // Check before writing the tag: a block already released must not be touched.
     if (!IsLiveGameBlock(tag)) return false;
     *tag = kFreedBlockTag;

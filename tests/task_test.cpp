@@ -479,9 +479,11 @@ TEST_F(TaskTest, SlotFreedByTheDestructorIsNotFreedTwice) {
     size_t queuedBefore = GameBlocksQueued();
     FreeTask(t);
     EXPECT_EQ(GameBlocksQueued(), queuedBefore + 2);  // the aux record and the task, once each
-    // A slot holding a plain value (not a block) is cleared without a free.
+    // Slots holding plain values (a float, a small counter) are cleared without a free.
     Task* u = CreateTask(2, nullptr, "u");
     u->userWork = reinterpret_cast<TaskUserWork*>(static_cast<uintptr_t>(0x3F800000u));
+    u->auxWork = reinterpret_cast<TaskAuxWork*>(static_cast<uintptr_t>(1));
+    u->velocityWork = reinterpret_cast<PlayerVelocityWork*>(static_cast<uintptr_t>(7));
     FreeTask(u);
     EXPECT_EQ(GameBlocksQueued(), queuedBefore + 3);
 }
