@@ -347,8 +347,7 @@ int vxPopMatrices(int n) {
 }
 
 VxMatrix* vxGetMatrix(VxMatrix* dest) {
-    if (!dest) return vxMatrixStack.top;  // copying the top onto itself changes nothing
-    *dest = *vxMatrixStack.top;
+    if (dest) *dest = *vxMatrixStack.top;  // a null dest copies the top onto itself
     return dest;
 }
 
