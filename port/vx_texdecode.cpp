@@ -1,0 +1,506 @@
+// Console texture decoding: headers, pixel conversions and device textures.
+#include "port/vx_texdecode.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "port/render/render_device.h"
+
+namespace rc = Ostrel::RenderCore;
+
+namespace {
+
+uint16_t ReadBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t ReadBe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t ReadLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void StoreU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+uint64_t CeilDiv(int64_t v, int64_t d) { return static_cast<uint64_t>((v + d - 1) / d); }
+
+bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+int32_t Log2(int32_t v) {
+    int32_t n = 0;
+    while ((1 << n) < v) ++n;
+    return n;
+}
+
+// Data size of a common header: the bytes after the 16-byte header, bounded by
+// what the caller can read.
+uint32_t HeaderDataSize(const uint8_t* chunk, size_t available) {
+    uint32_t size = ReadLe32(chunk + 4);
+    uint32_t own = size >= 8 ? size - 8 : 0;
+    size_t there = available - kVxTexHeaderSize;
+    return own < there ? own : static_cast<uint32_t>(there);
+}
+
+// Index bytes of a vector-quantised level of that side.
+size_t VqIndexBytes(int32_t side) {
+    uint64_t sq = static_cast<uint64_t>(side) * side;
+    return sq > 3 ? static_cast<size_t>(sq / 4) : 1;
+}
+
+// Codebook bytes of the small vector-quantised forms (0 when the form has none
+// for that side).
+size_t SmallVqCodebook(uint32_t dataFormat, int32_t side) {
+    if (dataFormat == kPvrSmallVq) {
+        switch (side) {
+        case 16: return 128;
+        case 32: return 256;
+        case 64: return 1024;
+        default: return 0;
+        }
+    }
+    if (side <= 16) return 128;
+    if (side == 32) return 512;
+    if (side == 64) return 1024;
+    return 2048;
+}
+
+enum class PvrForm { kNone, kTwiddled, kPal4, kVq, kRectangle };
+
+PvrForm FormOf(uint32_t dataFormat) {
+    switch (dataFormat) {
+    case kPvrTwiddled:
+    case kPvrTwiddledMip:
+    case kPvrPal8Data:
+    case kPvrPal8Mip: return PvrForm::kTwiddled;
+    case kPvrPal4Data:
+    case kPvrPal4Mip: return PvrForm::kPal4;
+    case kPvrVq:
+    case kPvrVqMip:
+    case kPvrSmallVq:
+    case kPvrSmallVqMip: return PvrForm::kVq;
+    case kPvrRectangle: return PvrForm::kRectangle;
+    default: return PvrForm::kNone;
+    }
+}
+
+// Elevation byte to the 4-bit bump value.
+uint16_t BumpPixel(uint8_t e) {
+    float degrees = static_cast<float>(e) * 360.0f / 255.0f;
+    float v = (1.0f - std::sin(degrees * 3.14159265f / 180.0f)) * 7.5f;
+    if (v < 0.0f) v = 0.0f;
+    if (v > 15.0f) v = 15.0f;
+    uint16_t n = static_cast<uint16_t>(static_cast<int32_t>(v));
+    return static_cast<uint16_t>(n << 12 | n << 8 | n << 4 | n);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ headers
+
+bool vxReadGvrHeader(VxTexInfo* info, const uint8_t* chunk, size_t available) {
+    std::memset(info, 0, sizeof(*info));
+    if (!chunk || available < kVxTexHeaderSize) return false;
+    uint32_t w = ReadBe32(chunk + 8);
+    uint32_t dataFormat = w & 0xFF;
+    info->desc.sourceFormat = dataFormat;
+    info->desc.formatCode = (dataFormat == 5 || dataFormat == 8 || dataFormat == 14) ? dataFormat : 0;
+    info->desc.flags = kVxTexMipmapped | ((w & 0x200) ? kVxTexPalettised : 0);
+    info->desc.width = ReadBe16(chunk + 12);
+    info->desc.height = ReadBe16(chunk + 14);
+    info->desc.dataSize = HeaderDataSize(chunk, available);
+    info->desc.pixels = chunk + kVxTexHeaderSize;
+    return true;
+}
+
+bool vxReadPvrHeader(VxTexInfo* info, const uint8_t* chunk, size_t available) {
+    std::memset(info, 0, sizeof(*info));
+    if (!chunk || available < kVxTexHeaderSize) return false;
+    uint32_t p = ReadLe16(chunk + 8);
+    uint32_t word = ReadLe32(chunk + 8);
+    uint32_t pixelFormat = p & 0xFF;
+    uint32_t dataFormat = p >> 8;
+    uint32_t source = p << 16;
+    uint32_t code = 0;
+    if (dataFormat == kPvrPal4Data || dataFormat == kPvrPal4Mip) {
+        code = kPvrPal4;
+    } else if (dataFormat == kPvrPal8Data || dataFormat == kPvrPal8Mip) {
+        code = kPvrPal8;
+    } else if (word == 0x0E000000u) {
+        code = kPvrRgb565;
+        source = 0x01000000u;
+    } else if (word == 0x0E080000u) {
+        code = 0;
+        source = 0x03000000u;
+    } else {
+        static const uint32_t kCodes[5] = {kPvrArgb1555, kPvrRgb565, kPvrArgb4444, kPvrYuv422, kPvrBump};
+        code = pixelFormat < 5 ? kCodes[pixelFormat] : 0;
+    }
+    info->desc.sourceFormat = source;
+    info->desc.formatCode = code;
+    info->desc.flags = 0;
+    info->desc.width = ReadLe16(chunk + 12);
+    info->desc.height = ReadLe16(chunk + 14);
+    info->desc.dataSize = HeaderDataSize(chunk, available);
+    info->desc.pixels = chunk + kVxTexHeaderSize;
+    return true;
+}
+
+// ------------------------------------------------------------ GVR
+
+uint32_t vxDecodeRgb5a3(uint16_t v) {
+    uint32_t a, r, g, b;
+    if (v & 0x8000) {
+        r = ((v >> 10) & 31) * 255 / 31;
+        g = ((v >> 5) & 31) * 255 / 31;
+        b = (v & 31) * 255 / 31;
+        a = 255;
+    } else {
+        a = ((v >> 12) & 7) * 255 / 7;
+        r = ((v >> 8) & 15) * 17;
+        g = ((v >> 4) & 15) * 17;
+        b = (v & 15) * 17;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+int32_t vxGvrDeviceFormat(uint32_t formatCode) {
+    switch (formatCode) {
+    case kGvrFormatCmpr: return rc::kFormatDXT1;
+    case kGvrFormatRgb5a3:
+    case kGvrFormatArgb8: return rc::kFormatA8R8G8B8;
+    case kGvrFormatI4: return rc::kFormatA8;
+    default: return 0;
+    }
+}
+
+uint64_t vxGvrSourceSize(uint32_t formatCode, int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return 0;
+    switch (formatCode) {
+    case kGvrFormatRgb5a3: return CeilDiv(width, 4) * CeilDiv(height, 4) * 32;
+    case kGvrFormatI4:
+    case kGvrFormatCmpr: return CeilDiv(width, 8) * CeilDiv(height, 8) * 32;
+    case kGvrFormatArgb8: return static_cast<uint64_t>(width) * height * 4;
+    default: return 0;
+    }
+}
+
+bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize, int32_t width, int32_t height,
+                        uint8_t* dst, int32_t pitch) {
+    uint64_t need = vxGvrSourceSize(formatCode, width, height);
+    if (need == 0 || need > srcSize || !src || !dst) return false;
+    const uint8_t* s = src;
+    switch (formatCode) {
+    case kGvrFormatRgb5a3: {
+        for (int32_t ty = 0; ty < height; ty += 4) {
+            for (int32_t tx = 0; tx < width; tx += 4) {
+                for (int32_t y = ty; y < ty + 4; ++y) {
+                    for (int32_t x = tx; x < tx + 4; ++x, s += 2) {
+                        if (x < width && y < height)
+                            StoreU32(dst + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4,
+                                     vxDecodeRgb5a3(ReadBe16(s)));
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    case kGvrFormatI4: {
+        for (int32_t ty = 0; ty < height; ty += 8) {
+            for (int32_t tx = 0; tx < width; tx += 8) {
+                for (int32_t y = ty; y < ty + 8; ++y) {
+                    for (int32_t x = tx; x < tx + 8; x += 2, ++s) {
+                        if (y >= height) continue;
+                        uint8_t* row = dst + static_cast<size_t>(y) * pitch;
+                        if (x < width) row[x] = static_cast<uint8_t>((*s >> 4) * 17);
+                        if (x + 1 < width) row[x + 1] = static_cast<uint8_t>((*s & 15) * 17);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    case kGvrFormatCmpr: {
+        const int32_t blocksWide = (width + 3) / 4;
+        const int32_t blocksHigh = (height + 3) / 4;
+        for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
+            for (int32_t tx = 0; tx < blocksWide; tx += 2) {
+                for (int32_t i = 0; i < 4; ++i, s += 8) {
+                    int32_t bx = tx + (i & 1);
+                    int32_t by = ty + (i >> 1);
+                    if (bx >= blocksWide || by >= blocksHigh) continue;
+                    uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
+                    d[0] = s[1];
+                    d[1] = s[0];
+                    d[2] = s[3];
+                    d[3] = s[2];
+                    for (int32_t k = 4; k < 8; ++k) {
+                        uint8_t v = s[k];
+                        d[k] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 |
+                                                    ((v >> 6) & 3));
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    case kGvrFormatArgb8: {
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * pitch, src + static_cast<size_t>(y) * width * 4,
+                        static_cast<size_t>(width) * 4);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ------------------------------------------------------------ PVR
+
+uint32_t vxTwiddleIndex(uint32_t x, uint32_t y) {
+    uint32_t index = 0;
+    for (uint32_t bit = 0; bit < 16; ++bit) {
+        index |= ((y >> bit) & 1u) << (2 * bit);
+        index |= ((x >> bit) & 1u) << (2 * bit + 1);
+    }
+    return index;
+}
+
+int32_t vxPvrDeviceFormat(uint32_t colourCode) {
+    switch (colourCode) {
+    case kPvrArgb1555: return rc::kFormatA1R5G5B5;
+    case kPvrRgb565: return rc::kFormatR5G6B5;
+    case kPvrArgb4444: return rc::kFormatA4R4G4B4;
+    case kPvrBump: return rc::kFormatR5G6B5;
+    case kPvrPal4:
+    case kPvrPal8: return rc::kFormatA8;
+    default: return 0;
+    }
+}
+
+int32_t vxPvrBytesPerPixel(uint32_t colourCode) {
+    switch (colourCode) {
+    case kPvrArgb1555:
+    case kPvrRgb565:
+    case kPvrArgb4444:
+    case kPvrBump: return 2;
+    case kPvrPal4:
+    case kPvrPal8: return 1;
+    default: return 0;
+    }
+}
+
+bool vxPvrHasMipmaps(uint32_t dataFormat) {
+    switch (dataFormat) {
+    case 0x02:
+    case 0x04:
+    case 0x06:
+    case 0x08:
+    case 0x0F:
+    case 0x11:
+    case 0x12: return true;
+    default: return false;
+    }
+}
+
+bool vxPvrLayout(uint32_t dataFormat, uint32_t colourCode, int32_t width, int32_t height, VxPvrLayout* out) {
+    std::memset(out, 0, sizeof(*out));
+    out->levels = 1;
+    const int32_t bpp = vxPvrBytesPerPixel(colourCode);
+    const PvrForm form = FormOf(dataFormat);
+    if (bpp == 0 || form == PvrForm::kNone || width < 1 || height < 1) return false;
+    if (form == PvrForm::kRectangle) {
+        out->levelSize[0] = static_cast<size_t>(width) * height * bpp;
+        out->total = out->levelSize[0];
+        return true;
+    }
+    // The other forms are squares of a power-of-two side up to 1024.
+    const int32_t side = width;
+    if (height != width || !IsPowerOfTwo(side) || side > 1024) return false;
+    const bool mip = vxPvrHasMipmaps(dataFormat);
+    size_t offset = 0;
+    if (form == PvrForm::kVq) {
+        size_t cb = (dataFormat == kPvrVq || dataFormat == kPvrVqMip) ? 2048 : SmallVqCodebook(dataFormat, side);
+        if (cb == 0) return false;
+        out->codebookOffset = 0;
+        out->codebookSize = cb;
+        offset = cb;
+    } else if (mip) {
+        offset = 2;  // padding before the smallest level
+    }
+    auto levelBytes = [&](int32_t s) -> size_t {
+        switch (form) {
+        case PvrForm::kTwiddled: return static_cast<size_t>(s) * s * bpp;
+        case PvrForm::kPal4: return static_cast<size_t>((s + 1) / 2) * ((s + 1) / 2) * 2;
+        case PvrForm::kVq: return VqIndexBytes(s);
+        default: return 0;
+        }
+    };
+    if (!mip) {
+        out->levelOffset[0] = offset;
+        out->levelSize[0] = levelBytes(side);
+        out->total = offset + out->levelSize[0];
+        return true;
+    }
+    const int32_t levels = Log2(side) + 1;
+    out->levels = levels;
+    // Source levels run 1x1, 2x2, ... s x s; each starts after the sizes of all
+    // smaller levels (side^2 x bytes per pixel; index bytes for the quantised forms).
+    uint64_t end = 0;
+    for (int32_t i = 0; i < levels; ++i) {
+        const int32_t s = 1 << i;
+        const int32_t k = levels - 1 - i;  // device level
+        out->levelOffset[k] = offset;
+        out->levelSize[k] = levelBytes(s);
+        uint64_t levelEnd = static_cast<uint64_t>(offset) + out->levelSize[k];
+        if (levelEnd > end) end = levelEnd;
+        offset += form == PvrForm::kVq ? VqIndexBytes(s) : static_cast<size_t>(s) * s * bpp;
+    }
+    out->total = end;
+    return true;
+}
+
+bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* src, size_t srcSize,
+                       const uint8_t* codebook, size_t codebookSize, int32_t width, int32_t height, uint8_t* dst,
+                       int32_t pitch) {
+    const int32_t bpp = vxPvrBytesPerPixel(colourCode);
+    const PvrForm form = FormOf(dataFormat);
+    if (!src || !dst || bpp == 0 || width < 1 || height < 1) return false;
+    if (form == PvrForm::kRectangle) {
+        const size_t row = static_cast<size_t>(width) * bpp;
+        if (static_cast<uint64_t>(row) * height > srcSize) return false;
+        for (int32_t y = 0; y < height; ++y) std::memcpy(dst + static_cast<size_t>(y) * pitch, src + y * row, row);
+        return true;
+    }
+    const int32_t side = width;
+    if (height != width || !IsPowerOfTwo(side) || side > 1024) return false;
+    switch (form) {
+    case PvrForm::kTwiddled: {
+        if (static_cast<uint64_t>(side) * side * bpp > srcSize) return false;
+        const bool bump = colourCode == kPvrBump;
+        for (int32_t y = 0; y < side; ++y) {
+            uint8_t* row = dst + static_cast<size_t>(y) * pitch;
+            for (int32_t x = 0; x < side; ++x) {
+                const uint8_t* p = src + static_cast<size_t>(vxTwiddleIndex(x, y)) * bpp;
+                if (bump) {
+                    uint16_t v = BumpPixel(p[1]);
+                    std::memcpy(row + x * 2, &v, 2);
+                } else {
+                    std::memcpy(row + x * bpp, p, bpp);
+                }
+            }
+        }
+        return true;
+    }
+    case PvrForm::kPal4: {
+        const int32_t groups = (side + 1) / 2;
+        if (static_cast<uint64_t>(groups) * groups * 2 > srcSize) return false;
+        for (int32_t gy = 0; gy < groups; ++gy) {
+            for (int32_t gx = 0; gx < groups; ++gx) {
+                const uint8_t* p = src + static_cast<size_t>(vxTwiddleIndex(gx, gy)) * 2;
+                const int32_t x = gx * 2, y = gy * 2;
+                const uint8_t v[4] = {static_cast<uint8_t>(p[0] & 15), static_cast<uint8_t>(p[1] & 15),
+                                      static_cast<uint8_t>(p[0] >> 4), static_cast<uint8_t>(p[1] >> 4)};
+                const int32_t px[4] = {x, x + 1, x, x + 1};
+                const int32_t py[4] = {y, y, y + 1, y + 1};
+                for (int32_t i = 0; i < 4; ++i)
+                    if (px[i] < side && py[i] < side) dst[static_cast<size_t>(py[i]) * pitch + px[i]] = v[i];
+            }
+        }
+        return true;
+    }
+    case PvrForm::kVq: {
+        if (!codebook || bpp != 2) return false;
+        const size_t entries = codebookSize / 8;
+        const int32_t blocks = (side + 1) / 2;
+        const size_t indexBytes = VqIndexBytes(side);
+        if (indexBytes > srcSize) return false;
+        // Every index must name a codebook entry; a stray index refuses the level.
+        for (int32_t by = 0; by < blocks; ++by)
+            for (int32_t bx = 0; bx < blocks; ++bx)
+                if (src[vxTwiddleIndex(bx, by)] >= entries) return false;
+        for (int32_t by = 0; by < blocks; ++by) {
+            for (int32_t bx = 0; bx < blocks; ++bx) {
+                const uint8_t* e = codebook + static_cast<size_t>(src[vxTwiddleIndex(bx, by)]) * 8;
+                const int32_t x = bx * 2, y = by * 2;
+                const int32_t px[4] = {x, x, x + 1, x + 1};
+                const int32_t py[4] = {y, y + 1, y, y + 1};
+                for (int32_t i = 0; i < 4; ++i)
+                    if (px[i] < side && py[i] < side)
+                        std::memcpy(dst + static_cast<size_t>(py[i]) * pitch + px[i] * 2, e + i * 2, 2);
+            }
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ------------------------------------------------------------ device path
+
+namespace {
+
+// A new texture of one level, or of a full chain, through the render engine;
+// null when there is no device or it refuses.
+rc::RenderTexture* CreateDeviceTexture(int32_t width, int32_t height, int32_t format, int32_t levels) {
+    if (!rc::GetRenderDevice()) return nullptr;
+    auto* texture = new rc::RenderTexture();
+    if (!texture->Create(1, width, height, 1, format, levels, rc::kPoolManaged, 0)) {
+        delete texture;
+        return nullptr;
+    }
+    return texture;
+}
+
+}  // namespace
+
+void vxDecodeGvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t available) {
+    if (!entry || !entry->info) return;
+    VxTexDescriptor& d = entry->info->desc;
+    d.texture = nullptr;
+    const int32_t format = vxGvrDeviceFormat(d.formatCode);
+    if (format == 0 || !pixels || d.width < 1 || d.height < 1) return;
+    if (vxGvrSourceSize(d.formatCode, d.width, d.height) > available) return;
+    const bool mip = (d.flags & kVxTexMipmapped) != 0;
+    rc::RenderTexture* texture = CreateDeviceTexture(d.width, d.height, format, mip ? 0 : 1);
+    if (!texture) return;
+    rc::LockRecord lock;
+    if (texture->Lock(0, &lock, rc::kLockNone)) {
+        vxConvertGvrPixels(d.formatCode, pixels, available, d.width, d.height, static_cast<uint8_t*>(lock.bits),
+                           lock.pitch);
+        texture->Unlock();
+        if (mip && texture->levels > 1) rc::GetRenderDevice()->GenerateMipLevels(texture);
+    }
+    d.texture = texture;
+    const uint32_t pixelsCount = static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height);
+    d.dataSize = d.formatCode == kGvrFormatCmpr ? pixelsCount / 2 : pixelsCount * (format == rc::kFormatA8 ? 1 : 4);
+}
+
+void vxDecodePvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t available) {
+    if (!entry || !entry->info) return;
+    VxTexDescriptor& d = entry->info->desc;
+    d.texture = nullptr;
+    const int32_t format = vxPvrDeviceFormat(d.formatCode);
+    if (format == 0 || !pixels || d.width < 1 || d.height < 1) return;
+    const uint32_t dataFormat = d.sourceFormat >> 24;
+    VxPvrLayout layout;
+    const bool convertible = vxPvrLayout(dataFormat, d.formatCode, d.width, d.height, &layout);
+    if (convertible && layout.total > available) return;
+    int32_t levels = 1;
+    if (vxPvrHasMipmaps(dataFormat)) levels = convertible ? layout.levels : 0;
+    rc::RenderTexture* texture = CreateDeviceTexture(d.width, d.height, format, levels);
+    if (!texture) return;
+    if (convertible) {
+        const uint8_t* codebook = layout.codebookSize ? pixels + layout.codebookOffset : nullptr;
+        for (int32_t k = 0; k < layout.levels && k < texture->levels; ++k) {
+            rc::LockRecord lock;
+            if (!texture->Lock(k, &lock, rc::kLockNone)) continue;
+            const int32_t w = layout.levels > 1 ? d.width >> k : d.width;
+            const int32_t h = layout.levels > 1 ? d.height >> k : d.height;
+            vxConvertPvrLevel(dataFormat, d.formatCode, pixels + layout.levelOffset[k], layout.levelSize[k], codebook,
+                              layout.codebookSize, w, h, static_cast<uint8_t*>(lock.bits), lock.pitch);
+            texture->Unlock();
+        }
+    }
+    d.texture = texture;
+    d.dataSize = static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height) *
+                 static_cast<uint32_t>(vxPvrBytesPerPixel(d.formatCode));
+}
