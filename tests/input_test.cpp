@@ -76,13 +76,17 @@ class VirtualStick {
         SDL_JoystickUpdate();
     }
     ~VirtualStick() {
+        Detach();
+        SDL_JoystickClose(joystick_);
+        SDL_JoystickUpdate();
+    }
+    void Detach() {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
             if (SDL_JoystickGetDeviceInstanceID(i) == id_) {
                 SDL_JoystickDetachVirtual(i);
                 break;
             }
         }
-        SDL_JoystickClose(joystick_);
         SDL_JoystickUpdate();
     }
     void Button(int b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
@@ -247,6 +251,19 @@ TEST_F(InputTest, PlainJoystickIsReadAsAGenericController) {
     stick.Axis(2, -32768 + 1);
     m->Update();
     EXPECT_NEAR(pad->GetValue(37), ((32767 - 1) / 32767.0 - 0.1) / 0.9, 1e-5);
+
+    // A failed read gives the neutral state: sticks centred, hat centred, no buttons.
+    stick.Hat(SDL_HAT_UP);
+    m->Update();
+    EXPECT_TRUE(pad->IsDown(32));
+    stick.Detach();
+    m->Update();
+    EXPECT_FALSE(pad->IsDown(32));
+    EXPECT_FALSE(pad->IsDown(7));
+    EXPECT_TRUE(pad->Released(7));
+    EXPECT_EQ(pad->GetValue(38), 0.0f);
+    EXPECT_EQ(pad->GetValue(39), 0.0f);
+    EXPECT_EQ(pad->GetValue(37), 0.0f);
 }
 
 TEST_F(InputTest, ControllerListOrderAndNoDeviceObjects) {
