@@ -1,7 +1,17 @@
-// Ground geometry services other modules call: the land table records, the land
-// manager start, the polygon cache and the gravity/movement resets. The land
-// code itself is not here yet; what exists keeps the records and the state.
+// Ground geometry: the land table records, the land manager that draws a
+// stage's land, the visibility groups and map, the land object pool, the
+// dynamic collision list with the active and near lists, gravity and the
+// per-stage scratch words. The polygon cache and the surface tests are in
+// src/landcoll.h, the ground queries and object steps in src/ground.h.
+//
+// Land tables come from the data module (native little-endian records with
+// 32-bit pointers) or are built in memory by stage code. A table that lies in
+// the data module is checked when the manager takes it: an entry whose records
+// point outside the image, whose mesh sets name vertices outside the image or
+// materials beyond the material count is skipped; the visible count is bounded
+// by the entry count; a table whose own pointers leave the image is refused.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "port/vx_math.h"
@@ -9,76 +19,267 @@
 
 struct VxObject;
 struct VxTexlist;
+struct VxMotion;
 
-// One land entry (32 bytes).
+// The node fields of the graphics layer's object record, as the land code reads
+// them (flags, model, position, angles, scale, child, sibling). The land code
+// holds `VxObject*` and looks at the node through this view.
+struct LandNodeFields {
+    uint32_t flags;  // 0x01 no translation, 0x02 no rotation, 0x04 no scale, 0x20 order Y, X, Z
+    void* model;     // a draw model, or a `LandCollisionModel` for collided entries
+    VxVector pos;
+    VxAngle3 ang;
+    VxVector scale;
+    VxObject* child;
+    VxObject* sibling;
+};
+inline LandNodeFields* LandNode(VxObject* object) { return reinterpret_cast<LandNodeFields*>(object); }
+inline const LandNodeFields* LandNode(const VxObject* object) {
+    return reinterpret_cast<const LandNodeFields*>(object);
+}
+
+constexpr uint32_t kNodeNoTranslate = 0x01;
+constexpr uint32_t kNodeNoRotate = 0x02;
+constexpr uint32_t kNodeNoScale = 0x04;
+constexpr uint32_t kNodeOrderYXZ = 0x20;
+
+// One land entry (32 bytes): a bounding sphere around one model node.
 struct LandEntry {
     float centreX, centreY, centreZ;
     float radius;
-    VxObject* object;  // model drawn; position, angles and scale give the world matrix
-    uint32_t unused;
-    int32_t viewportMask;  // 0 = every viewport
-    uint32_t flags;        // kLandEntry*
+    VxObject* object;
+    uint32_t reserved;
+    uint32_t groups;      // visibility groups; 0 = always eligible
+    uint32_t attributes;  // kLand* bits
 };
 
-constexpr uint32_t kLandEntryDrawn = 0x80000000u;
-constexpr uint32_t kLandEntryNeverCulled = 0x800000u;
-constexpr uint32_t kLandEntryFogOff = 0x400000u;
-constexpr uint32_t kLandEntryNoPointLights = 0x8000u;
+// Land attribute word.
+constexpr uint32_t kLandSolid = 0x00000001u;
+constexpr uint32_t kLandWater = 0x00002002u;  // any of these bits: water
+constexpr uint32_t kLandCollided = 0x00002003u;  // any of these bits: collided
+constexpr uint32_t kLandNoPointLights = 0x00008000u;
+constexpr uint32_t kLandFogOff = 0x00400000u;
+constexpr uint32_t kLandReachFarClip = 0x00800000u;
+constexpr uint32_t kLandMoving = 0x08000000u;
+constexpr uint32_t kLandRotatedCentre = 0x10000000u;
+constexpr uint32_t kLandDrawn = 0x80000000u;
+// Material attribute bit: the polygon is hit from both sides.
+constexpr uint32_t kLandDoubleSided = 0x00800000u;
 
-// The 32-byte land table header.
+// An animated piece of land (20 bytes).
+struct LandAnimation {
+    float frame;
+    float step;
+    float frameCount;
+    VxObject* tree;
+    VxMotion* motion;
+};
+
+// The land table (32 bytes).
 struct LandTable {
     int16_t entryCount;
-    int16_t sortedCount;  // how many of the first entries the sorted land display draws
+    int16_t visibleCount;  // entries before it are drawn, the rest collided; negative: all both
+    int16_t reserved;
+    int16_t animationCount;
+    uint16_t flags;
+    uint16_t textureRefCount;  // managers that have loaded the texture list
     float drawDistance;
     LandEntry* entries;
-    VxTexlist* texlist;  // made current before the entries are drawn
-    uint32_t reserved[4];
+    LandAnimation* animations;
+    const char* textureName;  // texture archive, or null
+    VxTexlist* texlist;
+};
+
+// The model of collided entries and dynamic collision objects (40 bytes).
+struct LandMeshSet;
+struct LandCollisionModel {
+    VxVector* vertices;
+    void* unused4;
+    uint32_t unused8;
+    LandMeshSet* meshSets;
+    uint8_t* materials;  // 20 bytes each, attribute word at +0x10; or null
+    uint16_t meshSetCount;
+    uint16_t materialCount;
+    VxVector centre;  // bounding sphere, node space
+    float radius;
+};
+
+// One mesh set (24 bytes).
+struct LandMeshSet {
+    uint16_t kindMaterial;  // bits 14-15 kind (0 triangles, 1 quads, 2/3 strips), 0-13 material
+    uint16_t primitiveCount;
+    uint16_t* indices;  // strips: u16 header (count in bits 0-14, flip bit 15) + indices
+    uint8_t unused[16];
+};
+constexpr int kLandStripMaxVertices = 1024;
+constexpr uint32_t kLandMaterialSize = 20;
+
+// A row of the caller's visibility-map table.
+struct LandVisibilityColour {
+    uint32_t colour;  // low 24 bits: blue, green, red bytes of the palette entry in file order
+    uint32_t mask;
+};
+
+// A node of the land object pool: an object record and one word the land code
+// does not touch (56 bytes).
+struct LandObjectNode {
+    LandNodeFields node;
+    uint32_t user;
+};
+
+// Dynamic and near list elements.
+struct DynamicCollisionEntry {
+    uint32_t attributes;
+    VxObject* object;
+    Task* owner;
+};
+struct LandNearEntry {
+    uint32_t attributes;
+    VxObject* object;
+    Task* owner;  // null for table entries
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(LandEntry) == 32, "LandEntry is 32 bytes");
 static_assert(sizeof(LandTable) == 32, "LandTable is 32 bytes");
+static_assert(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
+static_assert(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
+static_assert(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
+static_assert(sizeof(LandNodeFields) == 52, "the object record is 52 bytes");
+static_assert(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
 #endif
 
-// Land buffers, allocated once by InitLandBuffers (sizes in bytes).
-constexpr int kLandBufferCount = 7;
-extern const uint32_t LandBufferSizes[kLandBufferCount];
-extern void* LandBuffers[kLandBufferCount];
-// Allocates the buffers once (tagged with the land source) and resets the land state.
-void InitLandBuffers();
-// Frees the buffers (game shutdown).
-void FreeLandBuffers();
+// ---- Sizes of the fixed lists and pools ----
+constexpr int kLandVisibleMax = 1024;
+constexpr int kLandObjectPoolSize = 256;
+constexpr int kLandDynamicMax = 256;
+constexpr int kLandActiveMax = 128;
+constexpr int kLandNearMax = 1024;
 
-// The land manager task over a table (a copy of the header), or null for none.
-extern LandTable CurrentLandTable;
-extern const LandTable* CurrentLandTableSource;
+// ---- Land state ----
+extern LandTable* CurrentLandTable;
 extern Task* LandManagerTask;
-extern int32_t LandPointLights;  // 1: entries drawn with the nearest point lights
-Task* StartLandManager(const LandTable* table);
-Task* StartLandManagerWithLights(const LandTable* table);
+extern int32_t LandDrawEnabled;
+extern int32_t LandCollisionEnabled;
+extern int32_t LandPointLightMode;
+extern uint32_t LandVisibilityMask[2];
+extern uint32_t LandVisibleGroups[2];
+extern LandEntry** LandVisibleList;  // kLandVisibleMax
+extern int16_t LandVisibleCount;
+extern LandObjectNode* LandObjectPool;  // kLandObjectPoolSize
+extern uint8_t* LandObjectUsed;
+
+extern DynamicCollisionEntry* LandDynamicList;  // kLandDynamicMax
+extern int16_t LandDynamicCount;
+extern DynamicCollisionEntry* LandActiveDynamic;  // kLandActiveMax
+extern int32_t LandActiveDynamicCount;
+extern LandEntry* LandActiveStatic;  // kLandActiveMax
+extern int32_t LandActiveStaticCount;
+extern LandNearEntry* LandNearList;  // kLandNearMax
+extern int16_t LandNearCount;
+
+extern const float LandDefaultReach;  // 400.0
+extern float LandViewerReach;
+
+// ---- Buffers ----
+// Allocates the lists and the pool (each only once), then `LandReset`.
+void LandInitBuffers();
+// Frees them and clears the pointers.
+void LandFreeBuffers();
+inline void InitLandBuffers() { LandInitBuffers(); }
+inline void FreeLandBuffers() { LandFreeBuffers(); }
+void LandReset();
+
+// ---- The land manager ----
+// 1 on success; 0 when the task cannot be made or the data-module table fails
+// its checks (no table is current then).
+int StartLandManager(LandTable* table);
+int StartLandManagerWithLights(LandTable* table);
+int StopLandManager();
 void LandManagerExec(Task* task);
+void LandManagerDisplay(Task* task);
+void LandManagerSortedDisplay(Task* task);
+void LandBuildVisibleList();
+void LandDrawVisible();
+void LandDrawAnimations();
 
-// The land-polygon cache: 192 entries, a free list of 8192 nodes.
-constexpr int kLandPolygonCacheEntries = 192;
-constexpr int kLandPolygonNodes = 8192;
-void ResetLandPolygonCache();
-void UpdateLandPolygonCache();
-extern int32_t LandPolygonCacheSteps;
-extern int32_t LandPolygonFreeNodes;
+// Whether entry i of the current table passed the checks made when the table
+// was taken (always true for tables built in memory).
+bool LandEntryUsable(int index);
+// Checks a table against an image [base, base + size): 1 when the table can be
+// used, with the usable entries marked in `usable` (entry count bytes, may be
+// null); 0 when the table itself cannot.
+int LandCheckTable(const LandTable* table, const uint8_t* base, size_t size, uint8_t* usable);
 
-// Gravity: straight down, angles 0, kind 3 after a reset. SetGravityAngles
-// keeps the two angles (16-bit); the direction derived from them is the
-// player physics' own.
-extern VxVector GravityDirection;
-extern int32_t GravityAngleX, GravityAngleZ;
-extern int32_t GravityKind;
+// ---- Services the land manager draws and loads through ----
+// The camera of each viewport as the land manager sees it (position and angles).
+struct LandViewCamera {
+    VxVector pos;
+    VxAngle3 ang;
+};
+extern LandViewCamera LandViewCameras[2];
+// The graphics layer's far clip distance.
+extern float LandFarClipDistance;
+// Texture-list load and release for the table's archive. The defaults only
+// count the calls; the stage set-up points them at the texture-list loader.
+extern void (*LandLoadTexlist)(const char* archive, VxTexlist* texlist);
+extern void (*LandReleaseTexlist)(VxTexlist* texlist);
+extern int32_t LandTexlistLoads, LandTexlistReleases;
+// The one place an entry's model is drawn (mesh mode: point lights on). It
+// notes the entry in `LandDrawnLog` until the model drawing is connected.
+void LandDrawEntryModel(const LandEntry* entry, int meshMode);
+// The one place a land animation's tree is drawn at its frame.
+void LandDrawAnimationTree(const LandAnimation* animation);
+constexpr int kLandDrawnLogMax = 4096;
+extern int32_t LandDrawnLog[kLandDrawnLogMax];  // entry indices, in draw order
+extern int32_t LandDrawnLogCount;
+extern int32_t LandAnimationDraws;
+
+// ---- Visibility map ----
+// Loads the map "name" with the extension replaced by ".prs" (PRS-expanded),
+// else "name" raw. `table` holds `tableRows` rows. 1 on success, 0 (no map
+// loaded) on any failure.
+int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, int32_t tableRows,
+                          const VxVector* cellSize, const VxVector* origin);
+void LandFreeVisibilityMap();
+uint32_t LandVisibilityAt(uint32_t defaultMask, float x, float z);
+bool LandVisibilityMapLoaded();
+
+// ---- Land object pool ----
+LandObjectNode* AllocLandObject();
+void FreeLandObject(LandObjectNode* node);
+
+// ---- Dynamic collision list and near lists ----
+int AddDynamicCollision(uint32_t attributes, Task* owner, VxObject* object);
+void RemoveDynamicCollision(Task* owner, VxObject* object);
+void LandUpdateActiveLists();
+void LandCollectNear(float x, float y, float z, float radius);
+int SetObjectContactKind(ObjectWork* work, int kind);
+// World centre of a dynamic entry's model.
+VxVector DynamicEntryCentre(const DynamicCollisionEntry& entry);
+// The model of an object (its collision model), or null.
+inline const LandCollisionModel* LandModelOf(const VxObject* object) {
+    return object ? static_cast<const LandCollisionModel*>(LandNode(object)->model) : nullptr;
+}
+
+// ---- Gravity ----
+struct GravityState {
+    VxVector direction;
+    VxVector direction2;
+    int32_t angleX, angleZ;
+    int32_t extra[2];
+    int32_t axisCode;  // 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z
+};
+extern GravityState Gravity;
 void ResetGravity();
 void SetGravityAngles(int32_t angleX, int32_t angleZ);
 
-// Per-stage movement tables (32 + 28 bytes), two counters and, outside stages
-// 34-38, a movement flag byte.
+// ---- Stage scratch ----
+// Eight words, seven words, two single words and a byte that stage objects
+// share; the byte is kept on stages 34 to 38.
 extern uint8_t MovementTableA[32];
 extern uint8_t MovementTableB[28];
 extern int32_t MovementCounters[2];
 extern uint8_t MovementFlag;
-void ResetMovementState();
+void ClearStageScratch();
+inline void ResetMovementState() { ClearStageScratch(); }
