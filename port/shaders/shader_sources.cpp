@@ -1,0 +1,183 @@
+#include "port/shaders/shader_sources.h"
+
+#include <string>
+
+namespace {
+
+#define KV_GLSL(...) #__VA_ARGS__ "\n"
+
+// ---------------------------------------------------------------- vertex parts
+
+const char kVertexCommon[] = KV_GLSL(
+vec4 kv_rows(vec4 p, int r) { return vec4(dot(vc[r], p), dot(vc[r + 1], p), dot(vc[r + 2], p), dot(vc[r + 3], p)); }
+vec4 kv_world(vec4 p) { return kv_rows(p, 0); }
+vec4 kv_project(vec4 w) { return kv_rows(w, 8); }
+vec3 kv_world_normal(vec3 n) { return vec3(dot(vc[12].xyz, n), dot(vc[13].xyz, n), dot(vc[14].xyz, n)); }
+vec4 kv_texcoord(vec4 uv) {
+    if (vc[160] == vec4(0.0) && vc[161] == vec4(0.0)) return vec4(uv.xy, 0.0, 1.0);
+    return kv_rows(vec4(uv.xy, 1.0, 1.0), 160);
+}
+);
+
+// Console-style lighting of one channel: material times (ambient + lights).
+const char kVertexLighting[] = KV_GLSL(
+vec4 kv_channel(int ch, vec3 wpos, vec3 n, vec4 vcolor) {
+    vec4 material = vc[40 + ch].x > 0.5 ? vc[66 + (ch & 1)] : vcolor;
+    if (vc[52 + ch].x < 0.5) return material;
+    vec4 light = vc[44 + ch].x > 0.5 ? vc[68] : vcolor;
+    for (int i = 0; i < 4; ++i) {
+        if (vc[70 + 4 * ch + i].x < 0.5) continue;
+        vec3 toLight = vc[20 + i].xyz - wpos;
+        float d = length(toLight);
+        vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 0.0, 1.0);
+        float diffuse = vc[48 + ch].x > 0.5 ? max(dot(n, l), 0.0) : 1.0;
+        float atten = 1.0;
+        if (vc[56 + ch].x > 0.25 && vc[56 + ch].x < 0.75) {
+            float c = dot(-l, normalize(vc[24 + i].xyz + vec3(1e-8)));
+            float spot = vc[32 + i].x + vc[32 + i].y * c + vc[32 + i].z * c * c;
+            float dist = vc[36 + i].x + vc[36 + i].y * d + vc[36 + i].z * d * d;
+            atten = max(spot, 0.0) / max(dist, 1e-4);
+        }
+        light += vc[28 + i] * diffuse * atten;
+    }
+    return material * clamp(light, 0.0, 1.0);
+}
+);
+
+const char kVantuUIVS[] = KV_GLSL(
+void main() {
+    kv_emit(kv_project(kv_world(vec4(a_position.xyz, 1.0))));
+    v_color0 = a_color0;
+    v_tex0 = a_texcoord0;
+}
+);
+
+const char kVantuVS[] = KV_GLSL(
+void main() {
+    vec4 w = kv_world(vec4(a_position.xyz, 1.0));
+    kv_emit(kv_project(w));
+    vec3 n = normalize(kv_world_normal(a_normal.xyz) + vec3(0.0, 0.0, 1e-8));
+    vec4 rgb = kv_channel(0, w.xyz, n, a_color0);
+    vec4 alpha = kv_channel(2, w.xyz, n, a_color0);
+    v_color0 = vec4(rgb.rgb, alpha.a);
+    v_tex0 = kv_texcoord(a_texcoord0);
+    v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
+}
+);
+
+const char kVantuVSNoLighting[] = KV_GLSL(
+void main() {
+    vec4 w = kv_world(vec4(a_position.xyz, 1.0));
+    kv_emit(kv_project(w));
+    v_color0 = vc[40].x > 0.5 ? vc[66] : a_color0;
+    v_tex0 = kv_texcoord(a_texcoord0);
+    v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
+}
+);
+
+const char kVantuVSKazrelGen[] = KV_GLSL(
+void main() {
+    vec4 w = kv_world(vec4(a_position.xyz, 1.0));
+    kv_emit(kv_project(w));
+    v_color0 = vc[66];
+    v_tex0 = vec4(0.0);
+    v_extra0 = vec4(-w.z, 0.0, 0.0, 0.0);
+}
+);
+
+const char kVantuVSNormalUV[] = KV_GLSL(
+void main() {
+    vec4 w = kv_world(vec4(a_position.xyz, 1.0));
+    kv_emit(kv_project(w));
+    vec3 n = normalize(kv_world_normal(a_normal.xyz) + vec3(0.0, 0.0, 1e-8));
+    v_color0 = vc[40].x > 0.5 ? vc[66] : a_color0;
+    v_tex0 = kv_texcoord(vec4(n.xy * 0.5 + 0.5, 0.0, 1.0));
+    v_extra0 = vec4(-w.z, 1.0, 0.0, 0.0);
+}
+);
+
+// ---------------------------------------------------------------- pixel parts
+
+const char kPixelCommon[] = KV_GLSL(
+layout(binding = 0) uniform sampler2D kv_texture0;
+layout(binding = 1) uniform sampler2D kv_palette;
+vec4 kv_combine(vec4 texel, vec4 color) { return pc[0].x < 0.5 ? texel * color : color; }
+vec4 kv_tint(vec4 c) { return pc[70].w > 0.5 ? vec4(c.rgb * pc[70].rgb, c.a) : c; }
+vec4 kv_fog(vec4 c) {
+    if (pc[50].x < 0.5) return c;
+    float range = pc[50].z - pc[50].y;
+    float f = range != 0.0 ? clamp((pc[50].z - v_extra0.x) / range, 0.0, 1.0) : 1.0;
+    return vec4(mix(pc[51].rgb, c.rgb, f), c.a);
+}
+vec4 kv_palette_texel(vec2 uv) {
+    float index = texture(kv_texture0, uv).r * 255.0;
+    return texture(kv_palette, vec2((index + 0.5) / 256.0, 0.5));
+}
+);
+
+const char kVantuUIPS[] = KV_GLSL(
+void main() { kv_output(kv_combine(texture(kv_texture0, v_tex0.xy), v_color0)); }
+);
+
+#define KV_MODEL_PS(name, texel, fog)                                                    \
+    const char name[] = "void main() {\n"                                               \
+                        "    vec4 c = kv_combine(" texel ", v_color0);\n"               \
+                        "    c = kv_tint(c);\n" fog "    kv_output(c);\n"               \
+                        "}\n";
+
+KV_MODEL_PS(kVantuPS, "texture(kv_texture0, v_tex0.xy)", "")
+KV_MODEL_PS(kVantuPS_s, "texture(kv_texture0, v_tex0.xy)", "")
+KV_MODEL_PS(kVantuPS_f, "texture(kv_texture0, v_tex0.xy)", "    c = kv_fog(c);\n")
+KV_MODEL_PS(kVantuPS_s_f, "texture(kv_texture0, v_tex0.xy)", "    c = kv_fog(c);\n")
+KV_MODEL_PS(kVantuPS_p, "kv_palette_texel(v_tex0.xy)", "")
+KV_MODEL_PS(kVantuPS_s_p, "kv_palette_texel(v_tex0.xy)", "")
+KV_MODEL_PS(kVantuPS_f_p, "kv_palette_texel(v_tex0.xy)", "    c = kv_fog(c);\n")
+KV_MODEL_PS(kVantuPS_s_f_p, "kv_palette_texel(v_tex0.xy)", "    c = kv_fog(c);\n")
+
+const char kVantuPSSimple[] = KV_GLSL(
+void main() { kv_output(kv_tint(kv_combine(texture(kv_texture0, v_tex0.xy), v_color0))); }
+);
+
+const char kVantuPSSmoke[] = KV_GLSL(
+void main() {
+    vec4 t = texture(kv_texture0, v_tex0.xy);
+    kv_output(vec4(v_color0.rgb, v_color0.a * (pc[0].x < 0.5 ? t.a : 1.0)));
+}
+);
+
+const char kVantuPSKazrelGen[] = KV_GLSL(
+void main() { kv_output(v_color0); }
+);
+
+const char kVantuPSca[] = KV_GLSL(
+void main() { kv_output(kv_tint(texture(kv_texture0, v_tex0.xy) * v_color0)); }
+);
+
+// Each program is its shared parts followed by its main.
+std::string VertexProgram(const char* body) { return std::string(kVertexCommon) + kVertexLighting + body; }
+std::string PixelProgram(const char* body) { return std::string(kPixelCommon) + body; }
+
+const std::string& Text(int i) {
+    static const std::string texts[] = {
+        VertexProgram(kVantuUIVS), VertexProgram(kVantuVS), VertexProgram(kVantuVSNoLighting),
+        VertexProgram(kVantuVSKazrelGen), VertexProgram(kVantuVSNormalUV),
+        PixelProgram(kVantuUIPS), PixelProgram(kVantuPS), PixelProgram(kVantuPS_s), PixelProgram(kVantuPS_f),
+        PixelProgram(kVantuPS_s_f), PixelProgram(kVantuPS_p), PixelProgram(kVantuPS_s_p), PixelProgram(kVantuPS_f_p),
+        PixelProgram(kVantuPS_s_f_p), PixelProgram(kVantuPSSimple), PixelProgram(kVantuPSSmoke),
+        PixelProgram(kVantuPSKazrelGen), PixelProgram(kVantuPSca)};
+    return texts[i];
+}
+}  // namespace
+
+const ShaderSourceFile kShaderSourceFiles[] = {
+    {"obj/VantuUIVS.wvu", Text(0).c_str()},          {"obj/VantuVS.wvu", Text(1).c_str()},
+    {"obj/VantuVS_NoLighting.wvu", Text(2).c_str()}, {"obj/VantuVS_KazrelGen.wvu", Text(3).c_str()},
+    {"obj/VantuVS_NormalUV.wvu", Text(4).c_str()},   {"obj/VantuUIPS.wpu", Text(5).c_str()},
+    {"obj/VantuPS.wpu", Text(6).c_str()},            {"obj/VantuPS_s.wpu", Text(7).c_str()},
+    {"obj/VantuPS_f.wpu", Text(8).c_str()},          {"obj/VantuPS_s_f.wpu", Text(9).c_str()},
+    {"obj/VantuPS_p.wpu", Text(10).c_str()},         {"obj/VantuPS_s_p.wpu", Text(11).c_str()},
+    {"obj/VantuPS_f_p.wpu", Text(12).c_str()},       {"obj/VantuPS_s_f_p.wpu", Text(13).c_str()},
+    {"obj/VantuPS_Simple.wpu", Text(14).c_str()},    {"obj/VantuPS_Smoke.wpu", Text(15).c_str()},
+    {"obj/VantuPS_KazrelGen.wpu", Text(16).c_str()}, {"obj/VantuPS_ca.wpu", Text(17).c_str()},
+};
+const size_t kShaderSourceFileCount = sizeof(kShaderSourceFiles) / sizeof(kShaderSourceFiles[0]);

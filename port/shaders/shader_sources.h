@@ -1,0 +1,26 @@
+// Our GLSL program pairs, the contents of "obj.pak": vertex programs ("*.wvu")
+// and pixel programs ("*.wpu"). The render device puts its prelude before each
+// (attribute locations, the registers vc[256] and pc[256], shared varyings,
+// kv_emit and kv_output).
+//
+// Register meanings (four floats each; "x" is the first):
+//   vertex 0-3 world matrix (transposed: register i is column i), 8-11 projection
+//   (register i is row i), 12-15 inverse world (register i is row i), 20+n..36+n
+//   light n position, direction, colour, spot and distance attenuation, 40+n..56+n
+//   channel n material source, ambient source, diffuse, lighting enable,
+//   attenuation function, 66/67 material colours, 68 ambient, 70+4n..73+4n light
+//   masks, 140.x texture-coordinate kind + 0.5, 155.x texturing, 160-163 texture
+//   matrix 0 (transposed).
+//   pixel 0.x combine selector (0 textured, 4 untextured models, 5 untextured
+//   vertex-colour polygons), 50 fog mode/start/end, 51 fog colour, 70 colour tint,
+//   100-103 world matrix.
+#pragma once
+#include <cstddef>
+
+struct ShaderSourceFile {
+    const char* member;  // member name in the pak, "obj/..."
+    const char* text;
+};
+
+extern const ShaderSourceFile kShaderSourceFiles[];
+extern const size_t kShaderSourceFileCount;
