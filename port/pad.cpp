@@ -81,7 +81,7 @@ void ReadKeyboard(QTXController* c, int port, RawPadRecord* r) {
 
 int32_t PlayerUsesPad(int player) {
     if (player == 0 || player == 1) return PlayerInputWay[player];
-    return 1;
+    return 0;
 }
 
 void LinkPadStates() {

@@ -74,6 +74,6 @@ void ControlPlayerVibration(int player, int operation, int32_t strength, int32_t
 // number of connected pads.
 void AutoAssignPads();
 // The input way of a player (0 keyboard, non-zero game pad). Players 0 and 1 come
-// from the launch configuration; players 2 and 3 have no setting and count as
-// game-pad players.
+// from the launch configuration; players 2 and 3 have no setting and get no pad,
+// so their ports keep their last values.
 int32_t PlayerUsesPad(int player);

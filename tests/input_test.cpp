@@ -475,6 +475,20 @@ TEST_F(InputTest, OnePadTwoPadPlayersSecondFallsBackToTheKeyboard) {
     EXPECT_EQ(GetPadState(6)->held, 0u);
 }
 
+TEST_F(InputTest, KeyboardPlayersLeaveConnectedPadsUnread) {
+    VirtualStick first(true), second(true);
+    Start();  // both players on the keyboard
+    first.Button(SDL_CONTROLLER_BUTTON_A, true);
+    second.Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    for (int id : {0, 6, 12, 18}) EXPECT_EQ(GetPadState(id)->held, 0u) << id;
+    PlayerInputWay[1] = 1;  // the second player takes the first pad
+    Frame();
+    EXPECT_EQ(GetPadState(0)->held, 0u);
+    EXPECT_EQ(GetPadState(6)->held, 0x4u);
+    EXPECT_EQ(GetPadState(12)->held, 0u);
+}
+
 TEST(PadRecords, GetPadStatePorts) {
     struct Case { int id, port; };
     const Case cases[] = {{0, 0}, {6, 1}, {12, 2}, {18, 3}, {5, 0}, {19, 0}, {-1, 0}, {100, 0}};
