@@ -15,6 +15,7 @@ int g_sdlUsers = 0;  // open input interfaces
 bool g_watchInstalled = false;
 uint8_t g_keys[256];      // by scan-code number, bit 7 = down
 int32_t g_mouseDx = 0, g_mouseDy = 0, g_mouseWheel = 0;
+uint8_t g_mouseButtons[4];  // left, right, middle, fourth; bit 7 = down
 
 // Scan-code numbers of SDL's keys (the numbering the key ids of the keyboard
 // device are defined over). Keys without an SDL counterpart are left out.
@@ -81,7 +82,10 @@ int SDLCALL WatchEvents(void*, SDL_Event* e) {
         }
         case SDL_WINDOWEVENT:
             // Foreground devices lose their keys with the focus.
-            if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) std::memset(g_keys, 0, sizeof g_keys);
+            if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                std::memset(g_keys, 0, sizeof g_keys);
+                std::memset(g_mouseButtons, 0, sizeof g_mouseButtons);
+            }
             break;
         case SDL_MOUSEMOTION:
             g_mouseDx += e->motion.xrel;
@@ -90,6 +94,20 @@ int SDLCALL WatchEvents(void*, SDL_Event* e) {
         case SDL_MOUSEWHEEL:
             g_mouseWheel += e->wheel.y * 120;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Device button order: left, right, middle, then the first extra button.
+            int index = -1;
+            switch (e->button.button) {
+                case SDL_BUTTON_LEFT: index = 0; break;
+                case SDL_BUTTON_RIGHT: index = 1; break;
+                case SDL_BUTTON_MIDDLE: index = 2; break;
+                case SDL_BUTTON_X1: index = 3; break;
+                default: break;
+            }
+            if (index >= 0) g_mouseButtons[index] = e->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
+            break;
+        }
         default:
             break;
     }
@@ -105,6 +123,8 @@ bool StartSdlInput() {
         SDL_GameControllerEventState(SDL_IGNORE);
         if (!g_watchInstalled) {
             std::memset(g_keys, 0, sizeof g_keys);
+            std::memset(g_mouseButtons, 0, sizeof g_mouseButtons);
+            g_mouseDx = g_mouseDy = g_mouseWheel = 0;
             SDL_AddEventWatch(WatchEvents, nullptr);
             g_watchInstalled = true;
         }
@@ -222,8 +242,7 @@ class SdlDevice final : public IDirectInputDevice8 {
                 s.lY = g_mouseDy;
                 s.lZ = g_mouseWheel;
                 g_mouseDx = g_mouseDy = g_mouseWheel = 0;
-                const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-                for (int b = 0; b < 4; ++b) s.rgbButtons[b] = (buttons & SDL_BUTTON(b + 1)) ? 0x80 : 0;
+                std::memcpy(s.rgbButtons, g_mouseButtons, sizeof s.rgbButtons);
                 std::memcpy(data, &s, sizeof s);
                 return DI_OK;
             }

@@ -12,7 +12,8 @@
 //   constant-force effects.
 // - The keyboard state is 256 bytes indexed by scan-code number (bit 7 = down),
 //   kept from SDL's key events; every key goes up when the window loses focus.
-// - The mouse reports relative movement and wheel counts since its last read.
+// - The mouse reports relative movement and wheel counts (120 per notch) since
+//   its last read, and its buttons, all kept from SDL's mouse events.
 // Main thread only.
 #pragma once
 #include <cstdint>

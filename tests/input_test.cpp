@@ -630,6 +630,54 @@ TEST_F(InputTest, KeyEventsFromWindowMessages) {
     EXPECT_EQ(event.key, 47);  // 'B' (scan code 48)
 }
 
+TEST_F(InputTest, MouseMovementWheelAndButtons) {
+    QTXControllerManager* m = Start();
+    QTXMouseDevice* mouse = m->input->GetMouse(0);
+    ASSERT_TRUE(mouse->IsMouse());
+    EXPECT_TRUE(m->input->IsMouseConnected());
+    m->Update();  // drop movement from before
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = 5;
+    e.motion.yrel = -3;
+    SDL_PushEvent(&e);
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    m->Update();
+    EXPECT_EQ(mouse->GetMoveX(), 10);
+    EXPECT_EQ(mouse->GetMoveY(), -6);
+    EXPECT_EQ(mouse->GetWheel(), -120);
+    EXPECT_TRUE(mouse->Pressed(1));
+    EXPECT_FALSE(mouse->IsDown(0));
+    EXPECT_FALSE(mouse->IsDown(4));
+    m->Update();  // counts are per read; the button stays down
+    EXPECT_EQ(mouse->GetMoveX(), 0);
+    EXPECT_EQ(mouse->GetWheel(), 0);
+    EXPECT_TRUE(mouse->Held(1));
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    m->Update();
+    EXPECT_TRUE(mouse->Released(1));
+    // No window has the mouse here: the cursor reads as (0, 0).
+    int x = -1, y = -1;
+    float relative[2] = {-1, -1};
+    mouse->GetCursorPixels(&x, &y);
+    mouse->GetCursorRelative(relative);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(relative[0], 0.0f);
+}
+
 TEST_F(InputTest, KeyboardSpaceAndEscapeAlsoPressAAndB) {
     QTXControllerManager* m = Start();
     QTXController* k = FindKeyboardController(m);
