@@ -1,0 +1,241 @@
+#include "port/vx_fixup.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "port/vx_object.h"
+#include "port/vx_swap.h"
+
+namespace {
+
+constexpr uint32_t kObjectBytes = 52;
+constexpr uint32_t kObjectQBytes = 56;
+constexpr uint32_t kChunkModelBytes = 24;
+constexpr uint32_t kMotionBytes = 12;
+
+struct Image {
+    uintptr_t base;
+    uint32_t length;
+
+    // True when [p, p + bytes) lies inside the image.
+    bool Holds(const void* p, uint64_t bytes) const {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        if (a < base) return false;
+        const uint64_t from = uint64_t(a - base);
+        return from <= length && bytes <= uint64_t(length) - from;
+    }
+    bool IsOffset(uint32_t v) const { return v != 0 && v <= uint32_t(base); }
+    // The address for an offset whose record of `bytes` lies inside the image; 0 otherwise.
+    uint32_t Relocate(uint32_t offset, uint64_t bytes) const {
+        if (uint64_t(offset) + bytes > length) return 0;
+        return uint32_t(base) + offset;
+    }
+};
+
+uint32_t Load32(const void* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void Store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
+uint16_t Load16(const void* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+void Store16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// Converts the word when the guard has not seen it; true when converted now.
+bool SwapNow(void* word) {
+    if (vxWasSwapped(word)) return false;
+    Store32(word, vxSwap32(Load32(word)));
+    return true;
+}
+
+uint32_t* Words(VxObject* object) { return reinterpret_cast<uint32_t*>(object); }
+
+// Converts the list words of a chunk model the first time they are met: a
+// non-zero list value becomes an address inside the image and its list is
+// converted; a list that leaves the image is dropped (null).
+void FixupChunkModel(VxChunkModel* model, const Image& image) {
+    auto* words = reinterpret_cast<uint32_t*>(model);
+    for (int i = 0; i < 2; ++i) {
+        if (!SwapNow(&words[i])) continue;
+        const uint32_t v = words[i];
+        if (v == 0) continue;
+        const uint32_t address = image.Relocate(v, 4);
+        if (address == 0) {
+            words[i] = 0;
+            continue;
+        }
+        words[i] = address;
+        void* list = reinterpret_cast<void*>(uintptr_t(address));
+        const uint32_t limit = image.length - v;
+        const bool ok = i == 0 ? SwapVertexChunkList(list, limit) : SwapPolygonChunkList(list, limit);
+        if (!ok) words[i] = 0;
+    }
+}
+
+void SwapObjectTree(VxObject* object, const Image& image);
+
+void FixupTree(VxObject* object, const Image& image) {
+    if (object == nullptr || !image.Holds(object, kObjectBytes)) return;
+    uint32_t* w = Words(object);
+    vxSwapWordOnce(&w[1]);
+    vxSwapWordOnce(&w[11]);
+    vxSwapWordOnce(&w[12]);
+
+    if (image.IsOffset(w[1])) {
+        w[1] = image.Relocate(w[1], kChunkModelBytes);
+        if (w[1] != 0) FixupChunkModel(reinterpret_cast<VxChunkModel*>(uintptr_t(w[1])), image);
+    }
+    for (int i : {11, 12}) {
+        if (!image.IsOffset(w[i])) continue;
+        w[i] = image.Relocate(w[i], kObjectBytes);
+        if (w[i] != 0) FixupTree(reinterpret_cast<VxObject*>(uintptr_t(w[i])), image);
+    }
+    SwapObjectTree(object, image);
+}
+
+void SwapObjectTree(VxObject* object, const Image& image) {
+    if (object == nullptr || !image.Holds(object, kObjectBytes)) return;
+    uint32_t* w = Words(object);
+    const bool first = SwapNow(&w[0]);
+    for (int i = 2; i <= 10; ++i) vxSwapWordOnce(&w[i]);
+    // Pointer words converted now still hold offsets.
+    static constexpr struct {
+        int index;
+        uint32_t bytes;
+    } kPointers[] = {{1, kChunkModelBytes}, {11, kObjectBytes}, {12, kObjectBytes}};
+    for (const auto& p : kPointers) {
+        if (SwapNow(&w[p.index]) && w[p.index] != 0) w[p.index] = image.Relocate(w[p.index], p.bytes);
+    }
+    if ((w[0] & kVxNodeQuaternion) != 0 && image.Holds(object, kObjectQBytes)) vxSwapWordOnce(&w[13]);
+    if (!first) return;
+    for (int i : {11, 12}) {
+        auto* next = reinterpret_cast<VxObject*>(uintptr_t(w[i]));
+        if (next != nullptr) SwapObjectTree(next, image);
+    }
+}
+
+}  // namespace
+
+void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
+    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    FixupTree(object, image);
+}
+
+void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
+    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    SwapObjectTree(object, image);
+}
+
+bool SwapVertexChunkList(void* list, uint32_t limitBytes) {
+    if (list == nullptr) return false;
+    if (vxWasSwapped(list)) return true;
+    auto* bytes = static_cast<uint8_t*>(list);
+    // Walk the big-endian headers to the end header.
+    uint64_t at = 0;
+    for (;;) {
+        if (at + 4 > limitBytes) return false;
+        const uint32_t header = vxSwap32(Load32(bytes + at));
+        if ((header & 0xFFu) == 0xFFu) break;
+        at += 4 + uint64_t(header >> 16) * 4;
+    }
+    for (uint64_t i = 0; i <= at; i += 4) Store32(bytes + i, vxSwap32(Load32(bytes + i)));
+    return true;
+}
+
+bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
+    if (list == nullptr) return false;
+    auto* bytes = static_cast<uint8_t*>(list);
+    // Walk the big-endian 16-bit headers to the end marker.
+    uint64_t at = 0;
+    for (;;) {
+        if (at + 2 > limitBytes) return false;
+        const uint16_t header = vxSwap16(Load16(bytes + at));
+        const uint32_t type = header & 0xFFu;
+        if (type == 0xFFu) break;
+        if (type < 8) {
+            at += 2;
+        } else if (type < 16) {
+            at += 4;
+        } else {
+            if (at + 4 > limitBytes) return false;
+            const uint16_t size = vxSwap16(Load16(bytes + at + 2));
+            at += 4 + uint64_t(size) * 2;
+        }
+    }
+    for (uint64_t i = 0; i <= at; i += 2) {
+        if (!vxWasSwapped(bytes + i)) Store16(bytes + i, vxSwap16(Load16(bytes + i)));
+    }
+    return true;
+}
+
+void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
+    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    if (motion == nullptr || !image.Holds(motion, kMotionBytes)) return;
+    auto* header = reinterpret_cast<uint8_t*>(motion);
+    vxSwapWordOnce(header);
+    vxSwapWordOnce(header + 4);
+    vxSwapHalfOnce(header + 8);
+    vxSwapHalfOnce(header + 10);
+    const uint16_t kinds = Load16(header + 8);
+    uint16_t trackWord = Load16(header + 10);
+    const uint32_t n = trackWord & 0xFu;
+
+    uint32_t nodes = Load32(header);
+    if (image.IsOffset(nodes)) {
+        // Only the records that lie inside the image are converted.
+        const uint64_t recordBytes = uint64_t(n) * 8;
+        uint32_t count = nodeCount;
+        if (recordBytes != 0) {
+            const uint64_t room = (uint64_t(image.length) - nodes) / recordBytes;
+            if (nodes > image.length) count = 0;
+            else if (room < count) count = uint32_t(room);
+        }
+        nodes = image.Relocate(nodes, uint64_t(count) * recordBytes);
+        Store32(header, nodes);
+        auto* record = reinterpret_cast<uint8_t*>(uintptr_t(nodes));
+        for (uint32_t node = 0; nodes != 0 && node < count; ++node, record += recordBytes) {
+            for (uint32_t i = 0; i < n; ++i) {
+                uint8_t* track = record + i * 4;
+                vxSwapWordOnce(track);
+                const uint32_t v = Load32(track);
+                if (image.IsOffset(v)) Store32(track, image.Relocate(v, 8));
+            }
+            // Kinds with 8-byte keys, their track index counted from the lower kind bits.
+            static constexpr struct {
+                uint16_t bit;
+                uint16_t below;
+                bool offsetSecond;
+            } kKeyKinds[] = {{0x10, 0x0F, true}, {0x20, 0x1F, true}, {0x40, 0x181, false}};
+            for (const auto& k : kKeyKinds) {
+                if ((kinds & k.bit) == 0) continue;
+                const uint32_t index = uint32_t(__builtin_popcount(kinds & k.below));
+                if (index >= n) continue;
+                auto* keys = reinterpret_cast<uint8_t*>(uintptr_t(Load32(record + index * 4)));
+                if (keys == nullptr) continue;
+                uint8_t* countWord = record + (n + index) * 4;
+                vxSwapWordOnce(countWord);
+                const uint32_t keyCount = Load32(countWord);
+                if (!image.Holds(keys, uint64_t(keyCount) * 8)) continue;
+                for (uint32_t key = 0; key < keyCount; ++key) {
+                    uint8_t* first = keys + key * 8;
+                    vxSwapWordOnce(first);
+                    if (!k.offsetSecond) {
+                        vxSwapWordOnce(first + 4);
+                        continue;
+                    }
+                    vxSwapWordOnce(first + 4);
+                    const uint32_t v = Load32(first + 4);
+                    if (image.IsOffset(v)) Store32(first + 4, image.Relocate(v, 1));
+                }
+            }
+        }
+    }
+    if ((trackWord >> 8) == 0 && nodeCount <= 4095) {
+        trackWord = uint16_t(trackWord | (nodeCount * 16));
+        Store16(header + 10, trackWord);
+    }
+}

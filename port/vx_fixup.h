@@ -1,0 +1,52 @@
+// Conversion of big-endian model trees and motions loaded as raw images of the
+// console edition: every word to host order exactly once (through the byte-swap
+// guard) and every stored offset (a byte offset from the image start) to an
+// absolute address.
+//
+// Offset rule: a stored value v is an offset when v != 0 and v <= base (as
+// unsigned 32-bit numbers); it becomes base + v. A value above base is an
+// address converted earlier (shared data) and is left alone; 0 stays null.
+//
+// Every routine is given the image length as well: an offset whose record
+// would not lie wholly inside the image becomes null and nothing behind it is
+// touched, and no walk or key array reaches past the image end. A valid image
+// converts exactly as without the checks.
+//
+// Run these inside a swap pass (vxBeginSwapPass / vxEndSwapPass); running them
+// again in the same pass changes nothing.
+#pragma once
+#include <cstdint>
+
+struct VxObject;
+struct VxMotion;
+
+// Converts the object, its chunk model (vertex and polygon chunk lists) and,
+// recursively, its child and sibling subtrees. A shared subtree is converted
+// once: its second visit finds addresses above base and stops. Null does nothing.
+void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength);
+
+// Converts a motion's header, its node array (nodeCount records of n track
+// offsets and n key counts, n = the low 4 bits of the track word) and the keys
+// of the key kinds 0x10, 0x20 and 0x40. When the track word's high byte is 0
+// and nodeCount <= 4095 the node count is stored in bits 4-15 of the track word.
+void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength);
+
+// Converts one object record and its subtree in place, every word guarded; a
+// pointer word (model, child, sibling) is relocated only when it is converted
+// by this call. The quaternion w word is converted for nodes with flag 0x400.
+// Children and siblings are walked from a node whose flags word this call
+// converted, so shared subtrees and loops are walked once.
+void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength);
+
+// Converts a big-endian vertex chunk list (32-bit words; header low byte = type,
+// upper 16 bits = words following the header, type 0xFF ends) in one run,
+// unless the guard has seen the list's first word. limitBytes is how many bytes
+// from the list start may be read. Returns false, converting nothing, when the
+// list does not end within the limit; true otherwise (also when seen before).
+bool SwapVertexChunkList(void* list, uint32_t limitBytes);
+
+// Converts a big-endian polygon chunk list (16-bit words; header low byte = type:
+// below 8 a single word, 8-15 one further word, 16 and above a size word and that
+// many words; type 0xFF ends), each word guarded by its own address. Returns
+// false, converting nothing, when the list does not end within limitBytes.
+bool SwapPolygonChunkList(void* list, uint32_t limitBytes);
