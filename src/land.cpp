@@ -181,12 +181,12 @@ bool CheckNodeTree(const VxObject* root, const ImageRange& image, bool collided)
     const VxObject* stack[64];
     int depth = 0;
     int visited = 0;
-    if (!image.Holds(root, sizeof(LandNodeFields))) return false;
+    if (!image.Holds(root, sizeof(VxObject))) return false;
     stack[depth++] = root;
     while (depth > 0) {
         const VxObject* node = stack[--depth];
         if (++visited > kMaxCheckedNodes) return false;
-        const LandNodeFields* f = LandNode(node);
+        const VxObject* f = node;
         if (f->model != nullptr) {
             if (collided) {
                 if (!CheckCollisionModel(static_cast<const LandCollisionModel*>(f->model), image)) return false;
@@ -196,7 +196,7 @@ bool CheckNodeTree(const VxObject* root, const ImageRange& image, bool collided)
         }
         for (const VxObject* next : {f->sibling, f->child}) {
             if (next == nullptr) continue;
-            if (!image.Holds(next, sizeof(LandNodeFields)) || depth == 64) return false;
+            if (!image.Holds(next, sizeof(VxObject)) || depth == 64) return false;
             stack[depth++] = next;
         }
     }
@@ -597,9 +597,9 @@ int AddDynamicCollision(uint32_t attributes, Task* owner, VxObject* object) {
     const LandCollisionModel* model = LandModelOf(object);
     if (model != nullptr) {
         const VxVector& c = model->centre;
-        const LandNodeFields* f = LandNode(object);
+        const VxObject* f = object;
         if (c.x * c.x + c.y * c.y + c.z * c.z >= 225.0f &&
-            ((f->ang.x | f->ang.y | f->ang.z) & 0xFFF0) != 0)
+            ((NodeAng(f).x | NodeAng(f).y | NodeAng(f).z) & 0xFFF0) != 0)
             attributes += kLandRotatedCentre;
     }
     LandDynamicList[LandDynamicCount++] = {attributes, object, owner};
@@ -623,26 +623,26 @@ void RemoveDynamicCollision(Task* owner, VxObject* object) {
 }
 
 VxVector DynamicEntryCentre(const DynamicCollisionEntry& entry) {
-    const LandNodeFields* f = LandNode(entry.object);
+    const VxObject* f = entry.object;
     const LandCollisionModel* model = LandModelOf(entry.object);
     VxVector c = model ? model->centre : VxVector{0, 0, 0};
     if (entry.attributes & kLandRotatedCentre) {
         VxMatrix m;
         vxIdentityMatrix(&m);
-        if (f->flags & kNodeOrderYXZ) {
-            vxRotateY(&m, f->ang.y);
-            vxRotateX(&m, f->ang.x);
-            vxRotateZ(&m, f->ang.z);
+        if (f->flags & kVxNodeRotateYXZ) {
+            vxRotateY(&m, NodeAng(f).y);
+            vxRotateX(&m, NodeAng(f).x);
+            vxRotateZ(&m, NodeAng(f).z);
         } else {
-            vxRotateZ(&m, f->ang.z);
-            vxRotateY(&m, f->ang.y);
-            vxRotateX(&m, f->ang.x);
+            vxRotateZ(&m, NodeAng(f).z);
+            vxRotateY(&m, NodeAng(f).y);
+            vxRotateX(&m, NodeAng(f).x);
         }
         VxVector r;
         vxTransformVector(&c, &r, &m);
         c = r;
     }
-    return {c.x + f->pos.x, c.y + f->pos.y, c.z + f->pos.z};
+    return {c.x + NodePos(f).x, c.y + NodePos(f).y, c.z + NodePos(f).z};
 }
 
 static bool TaskBeingFreed(const Task* t) {
@@ -717,21 +717,21 @@ void LandCollectNear(float x, float y, float z, float radius) {
     if (LandActiveDynamic != nullptr) {
         for (int i = LandActiveDynamicCount - 1; i >= 0; --i) {
             const DynamicCollisionEntry& e = LandActiveDynamic[i];
-            const LandNodeFields* f = LandNode(e.object);
+            const VxObject* f = e.object;
             const LandCollisionModel* model = LandModelOf(e.object);
             if (model == nullptr) continue;
             VxVector d;
             if (e.attributes & kLandWater) {
-                d = {x - (model->centre.x + f->pos.x), 0.0f, z - (model->centre.z + f->pos.z)};
+                d = {x - (model->centre.x + NodePos(f).x), 0.0f, z - (model->centre.z + NodePos(f).z)};
             } else {
                 const VxVector c = DynamicEntryCentre(e);
                 d = {x - c.x, y - c.y, z - c.z};
             }
             float modelRadius = model->radius;
-            if ((f->flags & kNodeNoScale) == 0) {
-                float s = f->scale.x;
-                if (f->scale.y < s) s = f->scale.y;
-                if (f->scale.z < s) s = f->scale.z;
+            if ((f->flags & kVxNodeNoScale) == 0) {
+                float s = NodeScale(f).x;
+                if (NodeScale(f).y < s) s = NodeScale(f).y;
+                if (NodeScale(f).z < s) s = NodeScale(f).z;
                 modelRadius *= s;
             }
             const float reach = modelRadius + radius + 30.0f;

@@ -15,33 +15,16 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "port/vx_object.h"
 #include "src/task.h"
 
-struct VxObject;
 struct VxTexlist;
 struct VxMotion;
 
-// The node fields of the graphics layer's object record, as the land code reads
-// them (flags, model, position, angles, scale, child, sibling). The land code
-// holds `VxObject*` and looks at the node through this view.
-struct LandNodeFields {
-    uint32_t flags;  // 0x01 no translation, 0x02 no rotation, 0x04 no scale, 0x20 order Y, X, Z
-    void* model;     // a draw model, or a `LandCollisionModel` for collided entries
-    VxVector pos;
-    VxAngle3 ang;
-    VxVector scale;
-    VxObject* child;
-    VxObject* sibling;
-};
-inline LandNodeFields* LandNode(VxObject* object) { return reinterpret_cast<LandNodeFields*>(object); }
-inline const LandNodeFields* LandNode(const VxObject* object) {
-    return reinterpret_cast<const LandNodeFields*>(object);
-}
-
-constexpr uint32_t kNodeNoTranslate = 0x01;
-constexpr uint32_t kNodeNoRotate = 0x02;
-constexpr uint32_t kNodeNoScale = 0x04;
-constexpr uint32_t kNodeOrderYXZ = 0x20;
+// Vector views of a node's position, angles and scale.
+inline const VxVector& NodePos(const VxObject* o) { return *reinterpret_cast<const VxVector*>(o->pos); }
+inline const VxAngle3& NodeAng(const VxObject* o) { return *reinterpret_cast<const VxAngle3*>(o->ang); }
+inline const VxVector& NodeScale(const VxObject* o) { return *reinterpret_cast<const VxVector*>(o->scl); }
 
 // One land entry (32 bytes): a bounding sphere around one model node.
 struct LandEntry {
@@ -123,7 +106,7 @@ struct LandVisibilityColour {
 // A node of the land object pool: an object record and one word the land code
 // does not touch (56 bytes).
 struct LandObjectNode {
-    LandNodeFields node;
+    VxObject node;
     uint32_t user;
 };
 
@@ -145,7 +128,6 @@ static_assert(sizeof(LandTable) == 32, "LandTable is 32 bytes");
 static_assert(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
 static_assert(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
 static_assert(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
-static_assert(sizeof(LandNodeFields) == 52, "the object record is 52 bytes");
 static_assert(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
 #endif
 
@@ -259,7 +241,7 @@ int SetObjectContactKind(ObjectWork* work, int kind);
 VxVector DynamicEntryCentre(const DynamicCollisionEntry& entry);
 // The model of an object (its collision model), or null.
 inline const LandCollisionModel* LandModelOf(const VxObject* object) {
-    return object ? static_cast<const LandCollisionModel*>(LandNode(object)->model) : nullptr;
+    return object ? static_cast<const LandCollisionModel*>(object->model) : nullptr;
 }
 
 // ---- Gravity ----

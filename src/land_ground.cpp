@@ -12,10 +12,10 @@ namespace {
 constexpr float kAngleFactor = 10430.378f;
 constexpr float kNoCeiling = 1000000.0f;
 
-float LargestScale(const LandNodeFields* f) {
-    float s = f->scale.x;
-    if (f->scale.y > s) s = f->scale.y;
-    if (f->scale.z > s) s = f->scale.z;
+float LargestScale(const VxObject* f) {
+    float s = NodeScale(f).x;
+    if (NodeScale(f).y > s) s = NodeScale(f).y;
+    if (NodeScale(f).z > s) s = NodeScale(f).z;
     return s;
 }
 
@@ -41,9 +41,9 @@ float GetFloorBelow(float x, float y, float z, VxAngle3* out) {
         const LandNearEntry& e = LandNearList[i];
         if (e.object == nullptr || (e.attributes & kLandWater)) continue;
         if (e.owner != nullptr) {
-            const LandNodeFields* f = LandNode(e.object);
+            const VxObject* f = e.object;
             const LandCollisionModel* model = LandModelOf(e.object);
-            if (model == nullptr || HorizontalDistance(x, z, f->pos) > model->radius * LargestScale(f)) continue;
+            if (model == nullptr || HorizontalDistance(x, z, NodePos(f)) > model->radius * LargestScale(f)) continue;
         }
         LandFloorQuery q = {};
         q.point = {x, y, z};
@@ -91,7 +91,7 @@ void ProbeFloorAndCeilingAt(const VxVector* point, GroundProbe* probe) {
             if (model == nullptr) continue;
             const DynamicCollisionEntry d = {e.attributes, e.object, e.owner};
             const VxVector c = DynamicEntryCentre(d);
-            if (HorizontalDistance(point->x, point->z, c) > model->radius * LargestScale(LandNode(e.object)) + 30.0f)
+            if (HorizontalDistance(point->x, point->z, c) > model->radius * LargestScale(e.object) + 30.0f)
                 continue;
         }
         LandFloorQuery q = {};
@@ -130,9 +130,9 @@ static int SurroundingSurfaces(LandSurroundQuery* query, bool all) {
         const bool water = (e.attributes & kLandWater) != 0;
         if (water && !all) continue;
         if (e.owner != nullptr) {
-            const LandNodeFields* f = LandNode(e.object);
+            const VxObject* f = e.object;
             const LandCollisionModel* model = LandModelOf(e.object);
-            const float dx = p.x - f->pos.x, dy = p.y - f->pos.y, dz = p.z - f->pos.z;
+            const float dx = p.x - NodePos(f).x, dy = p.y - NodePos(f).y, dz = p.z - NodePos(f).z;
             if (model == nullptr || std::sqrt(dx * dx + dy * dy + dz * dz) > model->radius * LargestScale(f)) continue;
         }
         LandSurroundQuery scratch = {};

@@ -51,12 +51,12 @@ inline VxVector RotateBack(const VxMatrix& m, const VxVector& p) {
 }
 
 // Node matrix: translate, rotate Z, Y, X, scale, each applied after `m`.
-void ApplyNode(VxMatrix* m, const LandNodeFields* f) {
-    vxTranslate(m, f->pos.x, f->pos.y, f->pos.z);
-    vxRotateZ(m, f->ang.z);
-    vxRotateY(m, f->ang.y);
-    vxRotateX(m, f->ang.x);
-    vxScale(m, f->scale.x, f->scale.y, f->scale.z);
+void ApplyNode(VxMatrix* m, const VxObject* f) {
+    vxTranslate(m, NodePos(f).x, NodePos(f).y, NodePos(f).z);
+    vxRotateZ(m, NodeAng(f).z);
+    vxRotateY(m, NodeAng(f).y);
+    vxRotateX(m, NodeAng(f).x);
+    vxScale(m, NodeScale(f).x, NodeScale(f).y, NodeScale(f).z);
 }
 
 uint32_t MaterialAttributes(const LandCollisionModel* model, int material) {
@@ -151,10 +151,10 @@ bool BuildLandPolygons(const LandCollisionModel* model, const VxMatrix& m) {
 // Builds a node with its children; false when the polygon pool ran dry.
 bool BuildLandEntryPolygons(const VxObject* node, const VxMatrix& parent, int depth) {
     if (depth >= kMaxNodeDepth) return true;
-    const LandNodeFields* f = LandNode(node);
+    const VxObject* f = node;
     VxMatrix m = parent;
     ApplyNode(&m, f);
-    for (const VxObject* child = f->child; child != nullptr; child = LandNode(child)->sibling)
+    for (const VxObject* child = f->child; child != nullptr; child = child->sibling)
         if (!BuildLandEntryPolygons(child, m, depth + 1)) return false;
     return BuildLandPolygons(static_cast<const LandCollisionModel*>(f->model), m);
 }
@@ -190,12 +190,12 @@ void BuildRecord(VxObject* object, uint32_t attributes) {
     if (gUsedHead != nullptr) gUsedHead->prevLink = &r->next;
     gUsedHead = r;
     for (int b = 0; b < kLandZBuckets; ++b) gBucketHead[b] = gBucketTail[b] = nullptr;
-    const LandNodeFields* f = LandNode(object);
+    const VxObject* f = object;
     VxMatrix m;
     vxIdentityMatrix(&m);
     ApplyNode(&m, f);
     const LandCollisionModel* model = LandModelOf(object);
-    r->centre = model ? TransformPoint(m, model->centre) : f->pos;
+    r->centre = model ? TransformPoint(m, model->centre) : NodePos(f);
     gBucketBase = r->centre.z;
     r->object = object;
     r->attributes = attributes;
@@ -635,24 +635,24 @@ int ProbeObjectFloorAndCeiling(LandFloorQuery* q, const VxObject* object) {
     q->floor.found = 0;
     q->ceiling.found = 0;
     if (object == nullptr) return 0;
-    const LandNodeFields* f = LandNode(object);
+    const VxObject* f = object;
     const LandCollisionModel* model = LandModelOf(object);
     VxMatrix m;
     vxIdentityMatrix(&m);
-    if (!(f->flags & kNodeNoTranslate)) vxTranslate(&m, f->pos.x, f->pos.y, f->pos.z);
-    if (!(f->flags & kNodeNoRotate)) {
-        vxRotateZ(&m, f->ang.z);
-        vxRotateY(&m, f->ang.y);
-        vxRotateX(&m, f->ang.x);
+    if (!(f->flags & kVxNodeNoTranslate)) vxTranslate(&m, NodePos(f).x, NodePos(f).y, NodePos(f).z);
+    if (!(f->flags & kVxNodeNoRotate)) {
+        vxRotateZ(&m, NodeAng(f).z);
+        vxRotateY(&m, NodeAng(f).y);
+        vxRotateX(&m, NodeAng(f).x);
     }
-    if (!(f->flags & kNodeNoScale)) vxScale(&m, f->scale.x, f->scale.y, f->scale.z);
+    if (!(f->flags & kVxNodeNoScale)) vxScale(&m, NodeScale(f).x, NodeScale(f).y, NodeScale(f).z);
     const uint32_t mode = f->flags & 0x07;
     ForEachTriangle(
         model,
         [&](uint16_t i) {
             const VxVector& v = model->vertices[i];
             if (mode == 0x07) return v;
-            if ((mode & 0x06) == 0x06) return Add(v, f->pos);
+            if ((mode & 0x06) == 0x06) return Add(v, NodePos(f));
             return TransformPoint(m, v);
         },
         [&](const VxVector& a, const VxVector& b, const VxVector& c, uint32_t) {
