@@ -471,7 +471,7 @@ int32_t vxSetTextureNum(int32_t n) {
     return 1;
 }
 
-bool vxGetCurrentTextureBinding(VxTexBinding* out) {
+bool vxGetCurrentTextureBinding(VxTexBindRequest* out) {
     const VxRenderState* rs = vxRenderState;
     if (!rs->texture || !out) return false;
     const uint32_t b = rs->materialB;

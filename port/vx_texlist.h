@@ -136,7 +136,7 @@ int32_t vxSetTexlist(VxTexlist* list);
 int32_t vxSetTextureNum(int32_t n);
 
 // What binding the current texture to stage 0 asks for.
-struct VxTexBinding {
+struct VxTexBindRequest {
     Ostrel::RenderCore::RenderTexture* texture;
     int32_t wrapS;  // render engine TextureAddress
     int32_t wrapT;
@@ -146,7 +146,7 @@ struct VxTexBinding {
     int32_t palette;  // -1 none
 };
 // False when the render state holds no texture.
-bool vxGetCurrentTextureBinding(VxTexBinding* out);
+bool vxGetCurrentTextureBinding(VxTexBindRequest* out);
 
 // The texture names of a pack whose keyboard variant ("<name>K.dds") is read
 // while the keyboard is the active input.
