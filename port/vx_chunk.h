@@ -8,7 +8,10 @@
 
 #include "port/vx_math.h"
 
-struct VxTexInfo;
+struct VxTexDescriptor;
+namespace Ostrel::RenderCore {
+class RenderTexture;
+}
 
 // 24 bytes in loaded model data.
 struct VxChunkModel {
@@ -85,7 +88,7 @@ extern uint8_t VxVertexFormatBits;  // bit 0 no normals, bit 1 vertex colours
 extern uint32_t VxChunkBlendWord;
 extern uint32_t VxChunkDirty;
 extern uint32_t VxLastStripFlags;
-extern const VxTexInfo* VxChunkTexture;  // the current texture's descriptor
+extern const VxTexDescriptor* VxChunkTexture;  // the current texture's descriptor
 extern int16_t* VxCachedLists[kVxCachedListSlots];
 extern int VxCachedListCount;
 extern int VxZMode;
@@ -117,3 +120,10 @@ void vxTexturingOnStages(int n);
 // Converts a float's value toward zero to a 64-bit integer and keeps the low
 // 32 bits (0 for values that are not finite or out of the 64-bit range).
 uint32_t vxFloatColorToPacked(float value);
+
+// Binds a texture to a stage with console wrap and filter codes, a mip flag
+// and a palette index (-1 none), as a texture binding record would.
+void vxBindTextureParams(Ostrel::RenderCore::RenderTexture* texture, int wrapS, int wrapT, int minFilter,
+                         int magFilter, int mip, int palette, int stage);
+// Nesting limit of cached polygon lists drawn from cached lists.
+constexpr int kVxCachedListDepth = 16;

@@ -99,6 +99,8 @@ using VxMeshDrawRoutine = int (*)(VxMeshModel* model);
 void vxDrawMeshObject(VxObject* object);
 int vxBatchMeshModel(void* model);  // returns 1 (the mesh walk's callback)
 void vxFlushMeshBatch(int count);
+// Diagnostics: called with the count at every flush.
+extern void (*vxMeshBatchFlushObserver)(int count);
 void vxClearMeshBatch(VxMeshDrawRoutine routine);
 int vxMeshBatchCount();
 // Environment-map matrix for the current matrix: view-space normal (x, y)
