@@ -819,6 +819,7 @@ bool IDirect3DDevice9::PrepareDraw() {
 
 HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, uint32_t primitives) {
     ++counts_.drawPrimitive;
+    counts_.lastPrimitiveCount = primitives;
     if (!PrepareDraw()) return D3DERR_INVALIDCALL;
     GLuint vao = decl_->GlVertexArray();
     KGL(BindVertexArray)(vao);
@@ -834,6 +835,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, u
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t, uint32_t,
                                                uint32_t startIndex, uint32_t primitives) {
     ++counts_.drawIndexedPrimitive;
+    counts_.lastPrimitiveCount = primitives;
     if (!indices_ || !PrepareDraw()) return D3DERR_INVALIDCALL;
     GLuint vao = decl_->GlVertexArray();
     KGL(BindVertexArray)(vao);
@@ -854,6 +856,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t ba
 HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, const void* data,
                                           uint32_t stride) {
     ++counts_.drawPrimitiveUP;
+    counts_.lastPrimitiveCount = primitives;
     if (!data || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
     uint32_t bytes = VertexCount(type, primitives) * stride;
     HRESULT result = D3D_OK;

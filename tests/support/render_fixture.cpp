@@ -1,0 +1,76 @@
+#include "tests/support/render_fixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "port/app_shell.h"
+#include "tests/support/game_dir.h"
+#include "tools/fixture/shader_pak.h"
+
+namespace rendertest {
+
+using namespace Ostrel::RenderCore;
+
+DeviceCreateParams StartupParams(int width, int height) {
+    DeviceCreateParams p{};
+    p.backBufferFormat = kFormatA8R8G8B8;
+    p.depthStencilFormat = kFormatD24S8;
+    p.width = width;
+    p.height = height;
+    p.window = nullptr;
+    p.fullScreen = 0;
+    p.vsync = 1;
+    p.refreshRate = 60;
+    p.adapter = 0;
+    p.multiSample = kMultiSampleNone;
+    return p;
+}
+
+std::vector<uint8_t> ReadBackBuffer(IDirect3DDevice9* device, uint32_t* w, uint32_t* h) {
+    std::vector<uint8_t> bgra;
+    IDirect3DSurface9* back = nullptr;
+    if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        device->ReadRenderTarget(back, &bgra, w, h);
+        back->Release();
+    }
+    return bgra;
+}
+
+uint32_t PixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, uint32_t y) {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    if (i + 3 >= bgra.size()) return 0xDEADBEEF;
+    return (static_cast<uint32_t>(bgra[i + 3]) << 24) | (static_cast<uint32_t>(bgra[i + 2]) << 16) |
+           (static_cast<uint32_t>(bgra[i + 1]) << 8) | bgra[i];
+}
+
+std::string EnterShaderGameDir(bool withShaderPak) {
+    const std::string dir = MakeTempDir(withShaderPak ? "shaders" : "noshaders");
+    if (withShaderPak) {
+        std::string error;
+        EXPECT_TRUE(fixture::WriteShaderPak(dir, &error)) << error;
+    }
+    EXPECT_EQ(0, chdir(dir.c_str()));
+    return dir;
+}
+
+void RenderDeviceTest::SetUp() {
+    ScreenWidth = 640.f;
+    ScreenHeight = 480.f;
+    WindowActive = 1;
+    GetD3dTestSwitches().forceLost = false;
+    std::string error;
+    device = static_cast<RenderDeviceDirectX9*>(StartRenderDevice(StartupParams(), &error));
+    ASSERT_NE(device, nullptr) << error;
+    d3d = device->GetNativeDevice();
+    ASSERT_NE(d3d, nullptr);
+}
+
+void RenderDeviceTest::TearDown() {
+    GetD3dTestSwitches().forceLost = false;
+    StopRenderDevice();
+    device = nullptr;
+    d3d = nullptr;
+}
+
+}  // namespace rendertest
