@@ -1,0 +1,489 @@
+// Texture lists: the global table, console texture files, texture archives with
+// their flag variants, texture packs, sharing by global index, releases, and the
+// device textures they create (off-screen device).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "port/qtx_file.h"
+#include "port/render/render_device.h"
+#include "port/vx_swap.h"
+#include "port/vx_texlist.h"
+#include "src/game_flow.h"
+#include "tests/support/render_fixture.h"
+#include "tests/support/resource_tree.h"
+#include "tools/fixture/pak_writer.h"
+#include "tools/fixture/texture_writer.h"
+
+namespace {
+
+namespace rc = Ostrel::RenderCore;
+
+VxTexTableEntry g_table[kVxTextureTableSize];
+VxTexInfo g_pool[kVxTextureTableSize];
+
+void ResetTables() {
+    vxInitTextureTable(g_table);
+    vxInitTextureInfoPool(g_pool);
+    vxLoadedTextureCount = 0;
+    vxTexErrorCode = 0;
+    vxTexLastErrorIndex = 0;
+    vxRenderState = &vxRenderStates[0];
+}
+
+// A small RGB5A3 texture chunk (4x4, one tile) whose pixels all hold `v`.
+std::vector<uint8_t> SolidGvrChunk(uint16_t v, int side = 4) {
+    std::vector<uint16_t> px(static_cast<size_t>(side) * side, v);
+    return fixture::GvrChunk(5, false, side, side, fixture::GvrTileRgb5a3(px, side, side));
+}
+
+std::vector<fixture::ArchiveTexture> ThreeTextures() {
+    std::vector<fixture::ArchiveTexture> t(3);
+    for (int i = 0; i < 3; ++i) {
+        t[i].name = "tex" + std::to_string(i);
+        t[i].globalIndex = 100 + i;
+        t[i].chunk = SolidGvrChunk(static_cast<uint16_t>(0x8000 | (i + 1)));
+    }
+    return t;
+}
+
+// A list of `n` entries with no names, third words set to a marker.
+struct ListHolder {
+    explicit ListHolder(size_t n, int32_t marker = 0x5EED) : names(n) {
+        for (auto& e : names) {
+            e.name = nullptr;
+            e.attributes = 0;
+            e.globalIndex = marker;
+        }
+        list.textures = names.data();
+        list.count = 0;
+    }
+    std::vector<VxTexName> names;
+    VxTexlist list{};
+};
+
+class TexlistTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetTables(); }
+    void TearDown() override { vxReleaseAllTextures(); }
+};
+
+// ---------------------------------------------------------------- table
+
+TEST_F(TexlistTest, InitMarksEverythingFree) {
+    g_table[7].palette = 3;
+    g_pool[9].globalIndex = 4;
+    ResetTables();
+    for (int i = 0; i < kVxTextureTableSize; ++i) {
+        ASSERT_EQ(g_table[i].palette, -1);
+        ASSERT_EQ(g_table[i].info, nullptr);
+        ASSERT_EQ(g_pool[i].globalIndex, -1);
+    }
+}
+
+TEST_F(TexlistTest, AllocateFindAndExhaust) {
+    EXPECT_EQ(vxAllocTexture(5), 0);
+    EXPECT_EQ(vxAllocTexture(-1), 1);
+    EXPECT_EQ(vxAllocTexture(9), 2);
+    EXPECT_EQ(vxLoadedTextureCount, 3);
+    EXPECT_EQ(vxFindTextureIndex(9), 2);
+    EXPECT_EQ(vxFindTextureIndex(5), 0);
+    EXPECT_EQ(vxFindTextureIndex(77), -1);
+    // -1 names no texture: it is never found, and its record is not handed out again.
+    EXPECT_EQ(vxFindTextureIndex(-1), -1);
+    EXPECT_NE(g_table[1].info, g_table[0].info);
+    EXPECT_NE(g_table[1].info, g_table[2].info);
+    EXPECT_EQ(vxFindTextureDescriptor(9), &g_table[2].info->desc);
+    EXPECT_EQ(vxFindTextureDescriptor(10), nullptr);
+    EXPECT_EQ(g_table[2].listRefCount, 1);
+    EXPECT_EQ(g_table[2].info->desc.refCount, 1);
+    for (int i = 3; i < kVxTextureTableSize; ++i) ASSERT_EQ(vxAllocTexture(1000 + i), i);
+    EXPECT_EQ(vxAllocTexture(1), -1);
+    EXPECT_EQ(vxTexErrorCode, kVxTexErrorNoSlot);
+    EXPECT_EQ(vxLoadedTextureCount, kVxTextureTableSize);
+}
+
+// ---------------------------------------------------------------- console texture files
+
+TEST_F(TexlistTest, TextureFileReadsIndexAndHeader) {
+    std::vector<uint8_t> file = fixture::GvrFile(0x1234, fixture::GvrChunk(14, true, 16, 8, std::vector<uint8_t>(64)));
+    VxTexTableEntry* e = vxLoadTextureFile(-1, file.data(), file.size());
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->info, nullptr);
+    EXPECT_EQ(e->info->globalIndex, 0x1234);
+    EXPECT_EQ(e->info->desc.formatCode, 14u);
+    EXPECT_EQ(e->info->desc.sourceFormat, 14u);
+    EXPECT_EQ(e->info->desc.width, 16);
+    EXPECT_EQ(e->info->desc.height, 8);
+    EXPECT_EQ(e->info->desc.flags, 0x80008000u);
+    EXPECT_EQ(e->info->desc.refCount, 1);
+    // Without a "GBIX" chunk the index given is kept; a PVR chunk reads the same way.
+    std::vector<uint8_t> pvr = fixture::PvrChunk(1, 1, 8, 8, std::vector<uint8_t>(128));
+    VxTexTableEntry* p = vxLoadTextureFile(55, pvr.data(), pvr.size());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->info->globalIndex, 55);
+    EXPECT_EQ(p->info->desc.formatCode, kPvrRgb565);
+    EXPECT_EQ(p->info->desc.sourceFormat, 0x01010000u);
+    // Loading the same index again reuses the slot.
+    EXPECT_EQ(vxLoadTextureFile(0x1234, pvr.data(), pvr.size()), e);
+    EXPECT_EQ(vxLoadedTextureCount, 2);
+}
+
+TEST_F(TexlistTest, TextureFileWalkStopsAtItsData) {
+    const std::vector<uint8_t> good = fixture::GvrFile(7, SolidGvrChunk(0xFFFF));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool entry;  // a slot is taken (the header was read)
+    };
+    std::vector<uint8_t> hugeGbix = good;
+    hugeGbix[4] = 0xF0, hugeGbix[5] = 0xFF, hugeGbix[6] = 0xFF, hugeGbix[7] = 0xFF;
+    std::vector<uint8_t> onlyOther = {'G', 'C', 'I', 'X', 4, 0, 0, 0, 1, 2, 3, 4};
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"cut inside the index chunk", std::vector<uint8_t>(good.begin(), good.begin() + 10), false},
+        {"index chunk claims 4 GiB", hugeGbix, false},
+        {"no texture chunk", onlyOther, false},
+        {"texture header cut", std::vector<uint8_t>(good.begin(), good.begin() + 16 + 12), false},
+        {"pixels cut", std::vector<uint8_t>(good.begin(), good.end() - 1), true},
+    };
+    for (const Case& c : cases) {
+        ResetTables();
+        VxTexTableEntry* e = vxLoadTextureFile(-1, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(e != nullptr, c.entry) << c.what;
+        if (e) EXPECT_EQ(e->info->desc.texture, nullptr) << c.what;
+    }
+    EXPECT_EQ(vxLoadTextureFile(1, nullptr, 100), nullptr);
+}
+
+// ---------------------------------------------------------------- archives
+
+TEST_F(TexlistTest, ArchiveFlagVariants) {
+    struct Case {
+        bool pvm;
+        uint16_t flags;
+    };
+    const Case cases[] = {{false, 0x0}, {false, 0x1}, {false, 0x8}, {false, 0x9}, {false, 0xB},
+                          {false, 0xF}, {false, 0xE}, {true, 0x8},  {true, 0xF},  {true, 0x0}};
+    for (const Case& c : cases) {
+        ResetTables();
+        std::vector<fixture::ArchiveTexture> textures = ThreeTextures();
+        if (c.pvm)
+            for (auto& t : textures) t.chunk = fixture::PvrChunk(1, 1, 2, 2, std::vector<uint8_t>(8));
+        std::vector<uint8_t> archive = fixture::TextureArchive(c.pvm, c.flags, textures);
+        ListHolder l(8);
+        EXPECT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 8), 1) << c.flags;
+        EXPECT_EQ(l.list.count, 3u);
+        for (int i = 0; i < 3; ++i) {
+            VxTexTableEntry* e = l.names[i].entry;
+            ASSERT_NE(e, nullptr) << c.flags;
+            EXPECT_EQ(e->info->globalIndex, (c.flags & 8) ? 100 + i : -1) << c.flags << " entry " << i;
+            EXPECT_EQ(e->info->desc.width, c.pvm ? 2 : 4);
+        }
+        // Textures without an index are not shared with one another.
+        EXPECT_NE(l.names[0].entry, l.names[1].entry);
+        EXPECT_NE(l.names[1].entry, l.names[2].entry);
+        EXPECT_EQ(vxLoadedTextureCount, 3);
+        EXPECT_EQ(l.names[3].globalIndex, 0x5EED);
+        // The header's flags and count are now in host order.
+        uint16_t flags, count;
+        std::memcpy(&flags, &archive[8], 2);
+        std::memcpy(&count, &archive[10], 2);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(count, 3);
+    }
+}
+
+TEST_F(TexlistTest, ArchiveSwapsItsHeaderOncePerPass) {
+    std::vector<uint8_t> archive = fixture::TextureArchive(false, 8, ThreeTextures());
+    ListHolder l(4);
+    vxBeginSwapPass();
+    EXPECT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 4), 1);
+    EXPECT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 4), 1);
+    vxEndSwapPass();
+    EXPECT_EQ(l.list.count, 3u);
+    EXPECT_EQ(l.names[2].entry->info->globalIndex, 102);
+}
+
+TEST_F(TexlistTest, ArchiveCountsAreCappedAndEndsAreFound) {
+    {
+        // Five entries into a list that holds three: the first three, count 3.
+        std::vector<fixture::ArchiveTexture> five = ThreeTextures();
+        five.push_back(five[0]);
+        five.push_back(five[1]);
+        five[3].globalIndex = 103;
+        five[4].globalIndex = 104;
+        std::vector<uint8_t> archive = fixture::TextureArchive(false, 9, five);
+        ListHolder l(4);
+        EXPECT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 3), 1);
+        EXPECT_EQ(l.list.count, 3u);
+        EXPECT_EQ(l.names[2].entry->info->globalIndex, 102);
+        EXPECT_EQ(l.names[3].globalIndex, 0x5EED);
+    }
+    {
+        // A forged count of 60000 into a scratch-sized list: capped at the capacity.
+        ResetTables();
+        std::vector<uint8_t> archive = fixture::TextureArchive(false, 8, ThreeTextures(), 60000);
+        ListHolder l(kVxScratchTexlistCapacity);
+        EXPECT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, kVxScratchTexlistCapacity), -1);
+        EXPECT_EQ(l.list.count, kVxScratchTexlistCapacity);
+        EXPECT_EQ(l.names[2].entry->info->globalIndex, 102);
+    }
+    {
+        // The header promises four; the archive ends after three.
+        ResetTables();
+        std::vector<uint8_t> archive = fixture::TextureArchive(false, 8, ThreeTextures(), 4);
+        ListHolder l(8);
+        EXPECT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 8), -1);
+        EXPECT_EQ(l.list.count, 4u);
+        EXPECT_NE(l.names[2].entry, nullptr);
+        EXPECT_EQ(l.names[3].globalIndex, 0x5EED);
+    }
+    {
+        // Cut in the middle of the second texture: the walk stops at the data's end.
+        ResetTables();
+        std::vector<uint8_t> archive = fixture::TextureArchive(false, 8, ThreeTextures());
+        const size_t cut = archive.size() - 2 * ThreeTextures()[0].chunk.size() + 20;
+        ListHolder l(8);
+        EXPECT_EQ(vxLoadTexArchive(archive.data(), cut, &l.list, 8), -1);
+        ASSERT_NE(l.names[1].entry, nullptr);
+        EXPECT_EQ(l.names[1].entry->info->desc.texture, nullptr);
+        EXPECT_EQ(l.names[2].globalIndex, 0x5EED);
+    }
+    {
+        // Texture chunks with no header: the list's own count (capped) bounds them.
+        ResetTables();
+        std::vector<uint8_t> bare = SolidGvrChunk(0x8001);
+        std::vector<uint8_t> second = SolidGvrChunk(0x8002);
+        bare.insert(bare.end(), second.begin(), second.end());
+        ListHolder l(1);
+        l.list.count = 50;
+        EXPECT_EQ(vxLoadTexArchive(bare.data(), bare.size(), &l.list, 1), 1);
+        EXPECT_EQ(l.list.count, 1u);
+    }
+    ListHolder l(2);
+    uint8_t dummy[16] = {};
+    EXPECT_EQ(vxLoadTexArchive(nullptr, 10, &l.list, 2), -1);
+    EXPECT_EQ(vxLoadTexArchive(dummy, sizeof(dummy), nullptr, 2), -1);
+}
+
+// ---------------------------------------------------------------- sharing and release
+
+TEST_F(TexlistTest, SharedIndexUsesOneSlotAndTheFirstReleaseFreesIt) {
+    std::vector<fixture::ArchiveTexture> one(1);
+    one[0].globalIndex = 7;
+    one[0].chunk = SolidGvrChunk(0x8001);
+    std::vector<uint8_t> a1 = fixture::TextureArchive(false, 8, one);
+    one[0].chunk = SolidGvrChunk(0x8002, 8);
+    std::vector<uint8_t> a2 = fixture::TextureArchive(false, 8, one);
+    ListHolder la(1), lb(1);
+    ASSERT_EQ(vxLoadTexArchive(a1.data(), a1.size(), &la.list, 1), 1);
+    ASSERT_EQ(vxLoadTexArchive(a2.data(), a2.size(), &lb.list, 1), 1);
+    ASSERT_EQ(la.names[0].entry, lb.names[0].entry);
+    EXPECT_EQ(vxLoadedTextureCount, 1);
+    // The second load replaced the record: list A now shows the 8x8 image.
+    EXPECT_EQ(la.names[0].entry->info->desc.width, 8);
+    VxTexTableEntry* slot = la.names[0].entry;
+    EXPECT_EQ(slot->listRefCount, 1);
+
+    EXPECT_EQ(vxReleaseTexlist(&la.list), 1);
+    EXPECT_EQ(slot->info, nullptr);
+    EXPECT_EQ(vxLoadedTextureCount, 0);
+    EXPECT_EQ(la.names[0].entry, nullptr);
+    EXPECT_EQ(vxFindTextureIndex(7), -1);
+    // The other list's entry now names a free slot.
+    vxTexLastErrorIndex = 99;
+    EXPECT_EQ(vxReleaseTexlist(&lb.list), -1);
+    EXPECT_EQ(vxTexLastErrorIndex, 0);
+    EXPECT_EQ(lb.names[0].entry, nullptr);
+    // The freed slot and record are handed out again.
+    EXPECT_EQ(vxAllocTexture(8), static_cast<int32_t>(slot - g_table));
+}
+
+TEST_F(TexlistTest, ReleaseOfUnloadedEntries) {
+    ListHolder l(3, 5);  // third words still hold global indices
+    l.list.count = 3;
+    vxRenderState->globalIndex = 42;
+    EXPECT_EQ(vxReleaseTexlist(&l.list), -1);
+    EXPECT_EQ(vxTexLastErrorIndex, 2);
+    for (const auto& n : l.names) EXPECT_EQ(n.entry, nullptr);
+    EXPECT_EQ(vxRenderState->globalIndex, 42);
+}
+
+TEST_F(TexlistTest, ReleaseAllFreesEverything) {
+    std::vector<uint8_t> archive = fixture::TextureArchive(false, 8, ThreeTextures());
+    ListHolder l(3);
+    ASSERT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 3), 1);
+    vxRenderState->globalIndex = 101;
+    vxReleaseAllTextures();
+    EXPECT_EQ(vxLoadedTextureCount, 0);
+    EXPECT_EQ(vxRenderState->globalIndex, -1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g_table[i].info, nullptr);
+        EXPECT_EQ(g_table[i].palette, -1);
+        EXPECT_EQ(g_pool[i].globalIndex, -1);
+    }
+    EXPECT_EQ(vxAllocTexture(3), 0);
+}
+
+// ---------------------------------------------------------------- named and raw entries
+
+TEST_F(TexlistTest, RawEntriesTakeTheirFormatWord) {
+    struct Case {
+        uint32_t attributes;
+        uint32_t code;
+    };
+    const Case cases[] = {{0, 5}, {8, 8}, {14, 14}, {0x16, 6}};
+    std::vector<uint8_t> pixels(512, 0);
+    for (const Case& c : cases) {
+        ResetTables();
+        VxRawTexture raw{pixels.data(), c.attributes, {0, 0}, 8, 8};
+        VxTexName names[2] = {{&raw, kVxTexAttrRaw, {}}, {&raw, kVxTexAttrRaw, {}}};
+        names[0].globalIndex = 300;
+        names[1].globalIndex = 300;
+        VxTexlist list{names, 2};
+        EXPECT_EQ(vxLoadTexlist(&list), 1);
+        ASSERT_NE(names[0].entry, nullptr);
+        EXPECT_EQ(names[0].entry, names[1].entry) << "same index, one slot";
+        const VxTexInfo* info = names[0].entry->info;
+        EXPECT_EQ(info->globalIndex, 300);
+        EXPECT_EQ(info->desc.formatCode, c.code);
+        EXPECT_EQ(info->desc.sourceFormat, c.attributes);
+        EXPECT_EQ(info->desc.width, 8);
+        EXPECT_EQ(info->desc.flags, 0u);
+        EXPECT_EQ(vxLoadedTextureCount, 1);
+    }
+}
+
+std::array<uint32_t, 7> PackWords(uint32_t seed) {
+    return {seed, seed + 1, 2, 16, 8, 512, 0x80000000u};
+}
+
+TEST_F(TexlistTest, NamedEntriesFromPacksAndConsoleFiles) {
+    testtree::ResourceTree tree;
+    std::vector<fixture::PackTexture> inf(1);
+    inf[0].name = "kusa";
+    inf[0].globalIndex = 900;
+    inf[0].words = PackWords(40);
+    tree.WriteData("prs/kusa.pak", fixture::TexturePack("kusa", inf, {}));
+    tree.WriteData("Iwa.GVR", fixture::GvrFile({}, SolidGvrChunk(0x8000)));
+    const char* names[3] = {"kusa", "iwa", "nothing"};
+    VxTexName entries[3];
+    for (int i = 0; i < 3; ++i) entries[i] = VxTexName{names[i], 0, {}};
+    entries[0].globalIndex = 1;
+    entries[1].globalIndex = 901;
+    entries[2].globalIndex = 902;
+    VxTexlist list{entries, 3};
+    EXPECT_EQ(vxLoadTexlist(&list), 1);
+    ASSERT_NE(entries[0].entry, nullptr);
+    const VxTexInfo* k = entries[0].entry->info;
+    EXPECT_EQ(k->globalIndex, 900);  // the pack's index wins
+    EXPECT_EQ(k->desc.sourceFormat, 40u);
+    EXPECT_EQ(k->desc.reserved, 41u);
+    EXPECT_EQ(k->desc.formatCode, 2u);
+    EXPECT_EQ(k->desc.width, 16);
+    EXPECT_EQ(k->desc.height, 8);
+    EXPECT_EQ(k->desc.dataSize, 512u);
+    EXPECT_EQ(k->desc.flags, 0x80000000u);
+    EXPECT_EQ(entries[0].entry->palette, -1);
+    ASSERT_NE(entries[1].entry, nullptr);
+    EXPECT_EQ(entries[1].entry->info->globalIndex, 901);
+    EXPECT_EQ(entries[1].entry->info->desc.formatCode, 5u);
+    EXPECT_EQ(entries[2].entry, nullptr);
+    EXPECT_EQ(vxReleaseTexlist(&list), -1);
+    EXPECT_EQ(vxTexLastErrorIndex, 2);
+}
+
+TEST_F(TexlistTest, PackIndexRecords) {
+    testtree::ResourceTree tree;
+    std::vector<fixture::PackTexture> inf(3);
+    for (int i = 0; i < 3; ++i) {
+        inf[i].name = "t" + std::to_string(i);
+        inf[i].globalIndex = 500 + i;
+        inf[i].words = PackWords(i * 10);
+    }
+    inf[2].name = std::string(28, 'n');  // a name that fills all 28 bytes
+    tree.WriteData("prs/stage.pak", fixture::TexturePack("stage", inf, {}));
+    // A trailing partial record is not a record.
+    std::vector<uint8_t> partial = fixture::TexInfoRecords(inf);
+    partial.resize(partial.size() + 30, 0);
+    fixture::PakImageBuilder trail;
+    trail.Add("c:\\t\\trail\\trail.inf", "trail\\trail.inf", partial);
+    tree.WriteData("prs/trail.pak", trail.Build());
+    tree.WriteData("prs/part.pak", fixture::TexturePack("part", {}, {}, false));
+
+    ListHolder l(8);
+    EXPECT_EQ(vxLoadTexturePak("stage", &l.list, 8), 1);
+    EXPECT_EQ(l.list.count, 3u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(l.names[i].entry, nullptr);
+        EXPECT_EQ(l.names[i].entry->info->globalIndex, 500 + i);
+        EXPECT_EQ(l.names[i].entry->info->desc.sourceFormat, static_cast<uint32_t>(i * 10));
+    }
+    EXPECT_EQ(l.names[3].globalIndex, 0x5EED);
+
+    // Capped at the capacity.
+    ResetTables();
+    ListHolder small(2);
+    EXPECT_EQ(vxLoadTexturePak("stage", &small.list, 2), 1);
+    EXPECT_EQ(small.list.count, 2u);
+
+    // Missing pack: 0, list untouched; pack without an index: 1, count 0.
+    ListHolder none(2);
+    none.list.count = 2;
+    EXPECT_EQ(vxLoadTexturePak("absent", &none.list, 2), 0);
+    EXPECT_EQ(none.list.count, 2u);
+    EXPECT_EQ(vxLoadTexturePak("part", &none.list, 2), 1);
+    EXPECT_EQ(none.list.count, 0u);
+    ResetTables();
+    ListHolder t(8);
+    EXPECT_EQ(vxLoadTexturePak("trail", &t.list, 8), 1);
+    EXPECT_EQ(t.list.count, 3u);
+}
+
+TEST_F(TexlistTest, CurrentTextureAndBinding) {
+    std::vector<uint8_t> archive = fixture::TextureArchive(false, 8, ThreeTextures());
+    ListHolder l(3);
+    ASSERT_EQ(vxLoadTexArchive(archive.data(), archive.size(), &l.list, 3), 1);
+    EXPECT_EQ(vxSetTexlist(&l.list), 1);
+    EXPECT_EQ(vxSetTextureNum(2), 1);
+    EXPECT_EQ(vxRenderState->texture, &l.names[2].entry->info->desc);
+    EXPECT_EQ(vxRenderState->globalIndex, 102);
+    EXPECT_EQ(vxRenderState->textureNum, 2);
+    EXPECT_EQ(vxSetTextureNum(3), 1);  // past the list: no texture
+    EXPECT_EQ(vxRenderState->texture, nullptr);
+    VxTexBindRequest b;
+    EXPECT_FALSE(vxGetCurrentTextureBinding(&b));
+
+    vxSetTextureNum(0);
+    struct Case {
+        uint32_t wrapBits;
+        int32_t s, t;
+    };
+    const Case cases[] = {
+        {0, rc::kAddressWrap, rc::kAddressWrap},
+        {kVxWrapClampS | kVxWrapClampT, rc::kAddressClamp, rc::kAddressClamp},
+        {kVxWrapMirrorS | kVxWrapMirrorT, rc::kAddressMirror, rc::kAddressMirror},
+        {kVxWrapClampS | kVxWrapMirrorS | kVxWrapMirrorT, rc::kAddressClamp, rc::kAddressMirror},
+    };
+    const uint32_t saved = vxRenderState->materialB;
+    for (const Case& c : cases) {
+        vxRenderState->materialB = (saved & ~0x78000u) | c.wrapBits;
+        ASSERT_TRUE(vxGetCurrentTextureBinding(&b));
+        EXPECT_EQ(b.wrapS, c.s) << std::hex << c.wrapBits;
+        EXPECT_EQ(b.wrapT, c.t) << std::hex << c.wrapBits;
+        EXPECT_TRUE(b.mipmapped);
+        EXPECT_EQ(b.palette, -1);
+    }
+    vxRenderState->materialB = saved;
+    vxRenderState->palette = 4;
+    l.names[0].entry->info->desc.flags |= kVxTexPalettised;
+    ASSERT_TRUE(vxGetCurrentTextureBinding(&b));
+    EXPECT_EQ(b.palette, 4);
+    vxRenderState->palette = -1;
+}
+
+}  // namespace
