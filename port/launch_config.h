@@ -54,8 +54,9 @@ class LaunchConfig {
     // Sets the key code of the map entry for action to the key list's entry
     // index; 1, or 0 when no entry has that action or index is outside 0-113.
     int SetKeyFromIndex(int32_t action, int32_t index);
-    // The current directory followed by "\Config\", created when missing; null
-    // when the directory cannot be read.
+    // The current directory (the port's path base when one is set) followed by
+    // "\Config\", created when missing; null when the directory cannot be read.
+    // The result is a game path: open it through the path resolver.
     const char* GetConfigFolder();
     // Copies the key map into the controllers' `KeyMap`.
     void InstallKeyMap() const;
