@@ -127,12 +127,12 @@ bool RegisterWindowClass(const char* className, WindowProc proc) {
   (void)className;
   if (proc == nullptr) return false;
   g_classProc = proc;
+  // Signals keep their ordinary meaning (also for the input and sound parts of
+  // SDL started later), and the game decides itself when the screen saver may run.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (IsHeadless()) return true;
   if (!g_videoStarted) {
-    // The game decides itself when the screen saver may run, and signals keep their
-    // ordinary meaning.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     g_videoStarted = true;

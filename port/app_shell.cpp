@@ -6,6 +6,8 @@
 #include "platform/metrics.h"
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
+#include "port/pad.h"
+#include "port/qtx_controller.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_ini.h"
 #include "port/qtx_movie.h"
@@ -211,9 +213,11 @@ bool AppInit(win::WindowHandle window) {
   // The render device and its shader set are created here once the render layer
   // exists; until then the shell runs without a device.
   QTXFrameTimer::GetInstance()->Reset();
-  // The controller manager starts its input devices here (instance and window),
-  // the key map comes from the launch configuration, and with "-r" the manager
-  // assigns the players' input ways.
+  // Input devices; the key map comes from the launch configuration (the manager
+  // starts with the default map); with "-r" the players' input ways follow the
+  // connected pads.
+  QTXControllerManager::GetInstance()->input->Start(AppInstance, window);
+  if (CommandLineR) AutoAssignPads();
   InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), window, AppInstance);
   GetMovieManager()->manager->Initialize(AppInstance, window);
   GameInit();
@@ -229,7 +233,7 @@ void AppShutdown() {
   Trace("movie");
   ReleaseSoundPlayerTable(QTXSoundPlayerTable::GetInstance());
   Trace("sound-players");
-  // The controller manager shuts its input devices down here.
+  QTXControllerManager::GetInstance()->input->Stop();
   Trace("controllers");
   if (MetricsEnabled == 1) {
     MetricsAgent::CleanInstance();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/pad.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
@@ -491,8 +492,8 @@ int32_t RunFrame() {
   QTXWAchievement::GetInstance()->Update();
   QTXLB::GetInstance()->Update();
 
-  // Input is read once per frame, before any logic: ConvertControllersToPads()
-  // runs here once the controller manager is wired in.
+  // Input is read once per frame, before any logic.
+  ConvertControllersToPads();
 
   // Sound before the logic of the frame.
   QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
@@ -532,6 +533,7 @@ void SystemInit() {
     vxResetMatrixStack();
     vxIdentityMatrix(vxCurrentMatrix());
   }
+  LinkPadStates();
   LogicStepsPerFrame = 1;
   GameCountersPtr = &GameCounters;
   SoundOffFlag = 0;

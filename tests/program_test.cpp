@@ -178,7 +178,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
 
   int status = 0;
   EXPECT_EQ(waitpid(first.pid, &status, WNOHANG), 0);  // still running
-  kill(first.pid, SIGTERM);
+  kill(first.pid, SIGKILL);
   waitpid(first.pid, &status, 0);
 }
 
