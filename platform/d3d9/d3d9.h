@@ -230,10 +230,11 @@ public:
     D3DPOOL GetPool() const { return pool_; }
 
 protected:
-    IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool);
+    IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool, bool holdDevice = true);
     ~IDirect3DResource9() override;
     IDirect3DDevice9* device_;
     D3DPOOL pool_;
+    bool holdsDevice_;
 };
 
 class IDirect3DSurface9;

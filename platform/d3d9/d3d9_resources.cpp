@@ -7,8 +7,15 @@
 
 // ---------------------------------------------------------------- resources
 
-IDirect3DResource9::IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool) : device_(device), pool_(pool) {}
-IDirect3DResource9::~IDirect3DResource9() = default;
+// A resource keeps its device alive, so a texture released after the engine let
+// go of the device still finds it.
+IDirect3DResource9::IDirect3DResource9(IDirect3DDevice9* device, D3DPOOL pool, bool holdDevice)
+    : device_(device), pool_(pool), holdsDevice_(holdDevice) {
+    if (holdsDevice_) device_->AddRef();
+}
+IDirect3DResource9::~IDirect3DResource9() {
+    if (holdsDevice_) device_->Release();
+}
 
 // ---------------------------------------------------------------- textures
 
@@ -237,7 +244,11 @@ void IDirect3DBaseTexture9::ReadBackFromGl() {
 
 IDirect3DSurface9::IDirect3DSurface9(IDirect3DDevice9* device, Kind kind, uint32_t w, uint32_t h, D3DFORMAT format,
                                      D3DPOOL pool)
-    : IDirect3DResource9(device, pool), kind_(kind), width_(w), height_(h), format_(format) {
+    : IDirect3DResource9(device, pool, kind != Kind::BackBuffer && kind != Kind::AutoDepth),
+      kind_(kind),
+      width_(w),
+      height_(h),
+      format_(format) {
     if (kind_ == Kind::DepthStencil) device_->liveDefault_.fetch_add(1);
 }
 

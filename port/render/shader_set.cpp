@@ -143,7 +143,11 @@ ShaderSet::~ShaderSet() {
         p = nullptr;
     }
     if (vxShaderSet == this) vxShaderSet = nullptr;
+    // The render device goes with the shader set: released, unregistered, deleted.
+    RenderDevice* device = vxRenderDevice;
     vxRenderDevice = nullptr;
+    if (device && GetRenderDevice() == device) ReleaseRenderDevice();
+    delete device;
 }
 
 void ShaderSet::LoadPrograms() {
