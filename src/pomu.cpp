@@ -10,7 +10,6 @@ Task* GardenKarateManager = nullptr;
 Task* GardenRaceManager = nullptr;
 
 namespace {
-int32_t g_texturingSwitches = 0;
 
 void GardenInit() {}
 void GardenFree() {}
@@ -52,7 +51,3 @@ void PomuRaceProlog() {
     GardenRaceManager = CreateManager(RaceManagerExec, RaceManagerDestructor, "RaceManagerExec");
 }
 void PomuRaceEpilog() {}
-
-void vxTexturingOff() { ++g_texturingSwitches; }
-void vxTexturingOn() { ++g_texturingSwitches; }
-int32_t TexturingSwitches() { return g_texturingSwitches; }
