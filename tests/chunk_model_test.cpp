@@ -1,0 +1,467 @@
+// Chunk models: the vertex chunk interpreter, polygon chunks (materials,
+// textures, blending, cached lists, strips), the rendered picture of a
+// generated model on both paths, and the chunk-tree walk.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "port/render/render_device.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "tests/support/model_scene.h"
+#include "tools/fixture/model_writer.h"
+
+using namespace Ostrel::RenderCore;
+using fixture::ChunkVertex;
+using fixture::PolygonChunkList;
+using fixture::StripVertex;
+using fixture::VertexChunkList;
+
+namespace {
+
+// A model built from host-order chunk lists, kept alive with its lists.
+struct HostModel {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    HostModel(std::vector<uint32_t> v, std::vector<uint16_t> p, float radius = 0.0f)
+        : vwords(std::move(v)), pwords(std::move(p)) {
+        model.vlist = vwords.empty() ? nullptr : reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = pwords.empty() ? nullptr : reinterpret_cast<int16_t*>(pwords.data());
+        model.r = radius;
+    }
+};
+
+// Two quads 1.5 x 2 at z = 0: A from x = -2 to -0.5 (entries 0-3), B from
+// x = 0.5 to 2 (entries 4-7); strip order top-left, bottom-left, top-right,
+// bottom-right.
+std::vector<ChunkVertex> TwoQuads() {
+    std::vector<ChunkVertex> v;
+    for (float x0 : {-2.0f, 0.5f}) {
+        const float x1 = x0 + 1.5f;
+        v.push_back({{x0, 1, 0}, {0, 0, 1}});
+        v.push_back({{x0, -1, 0}, {0, 0, 1}});
+        v.push_back({{x1, 1, 0}, {0, 0, 1}});
+        v.push_back({{x1, -1, 0}, {0, 0, 1}});
+    }
+    return v;
+}
+
+// The scene's model: quad A untextured green (strip type 64), quad B
+// textured with texture 0 of the current list (strip type 65, u and v 0-255).
+HostModel SceneModel() {
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    auto p = PolygonChunkList()
+                 .Material(0, 255, 0, 255)
+                 .Strips(64, 0, {4}, {{0}, {1}, {2}, {3}})
+                 .Material(255, 255, 255, 255)
+                 .Texture(0, 0x3000)
+                 .Strips(65, 0, {4}, {{4, 0, 0}, {5, 0, 255}, {6, 255, 0}, {7, 255, 255}})
+                 .Finish();
+    return HostModel(v, p, 3.0f);
+}
+
+// A texture list of one 2 x 2 texture: red, blue over yellow, white.
+struct TestTexture {
+    RenderTexture texture;
+    VxTexInfo info{};
+    VxTexTableEntry entry{};
+    VxTexName name{};
+    VxTexlist list{};
+    explicit TestTexture(uint32_t sourceFormat = 5) {
+        EXPECT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+        LockRecord lr;
+        EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
+        const uint32_t rows[2][2] = {{0xFFFF0000u, 0xFF0000FFu}, {0xFFFFFF00u, 0xFFFFFFFFu}};
+        for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, rows[y], 8);
+        texture.Unlock();
+        info.globalIndex = 100;
+        info.desc.sourceFormat = sourceFormat;
+        info.desc.width = info.desc.height = 2;
+        info.desc.texture = &texture;
+        entry.palette = -1;
+        entry.info = &info;
+        name.entry = &entry;
+        list.textures = &name;
+        list.count = 1;
+        vxSetTexlist(&list);
+    }
+    ~TestTexture() { vxSetTexlist(nullptr); }
+};
+
+class ChunkModelScene : public modeltest::ModelScene {};
+
+TEST_F(ChunkModelScene, GeneratedModelShowsItsSilhouetteAndTexels) {
+    TestTexture tex;
+    HostModel m = SceneModel();
+    vxDrawChunkModel(&m.model);
+    const auto frame = Frame();
+    struct Probe {
+        float x, y;
+        uint32_t color;
+    };
+    const Probe probes[] = {
+        {-1.25f, 0.0f, 0xFF00FF00u},   // quad A: material green
+        {0.875f, 0.5f, 0xFFFF0000u},   // quad B, texel (0, 0)
+        {1.625f, 0.5f, 0xFF0000FFu},   // texel (1, 0)
+        {0.875f, -0.5f, 0xFFFFFF00u},  // texel (0, 1)
+        {1.625f, -0.5f, 0xFFFFFFFFu},  // texel (1, 1)
+        {0.0f, 0.0f, 0xFF000000u},     // between the quads
+        {-2.2f, 0.0f, 0xFF000000u},    // left of A
+        {2.2f, 0.0f, 0xFF000000u},     // right of B
+        {1.25f, 1.2f, 0xFF000000u},    // above B
+        {-1.25f, -1.2f, 0xFF000000u},  // below A
+    };
+    for (const Probe& p : probes) {
+        int px, py;
+        Project(p.x, p.y, &px, &py);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), p.color))
+            << "at (" << p.x << ", " << p.y << ") pixel " << px << "," << py << " is " << std::hex
+            << Pixel(frame, px, py) << " not " << p.color;
+    }
+}
+
+TEST_F(ChunkModelScene, WorldMatrixPathAndCpuPathGiveTheSameImage) {
+    TestTexture tex;
+    HostModel m = SceneModel();
+    auto draw = [&](bool world) {
+        ClearFrame();
+        vxPushMatrix();
+        vxTranslate(nullptr == nullptr ? vxMatrixStack.top : nullptr, 0.3f, -0.2f, -1.0f);
+        vxRotateY(vxMatrixStack.top, 0x0800);
+        vxRotateX(vxMatrixStack.top, 0x0400);
+        if (world)
+            vxDrawChunkModel(&m.model);
+        else
+            vxDrawChunkModelPreTransformed(&m.model);
+        vxPopMatrix();
+        return Frame();
+    };
+    const auto a = draw(true);
+    const auto b = draw(false);
+    ASSERT_EQ(a.size(), b.size());
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) {
+        uint32_t pa, pb;
+        std::memcpy(&pa, &a[i], 4);
+        std::memcpy(&pb, &b[i], 4);
+        if (!modeltest::Near(pa, pb, 3)) ++differing;
+        if ((pa & 0xFFFFFF) != 0) ++lit;
+    }
+    EXPECT_GT(lit, 20000u);                 // the model covers a good part of the frame
+    EXPECT_LE(differing, a.size() / 4 / 500);  // edges may round differently
+}
+
+TEST_F(ChunkModelScene, CachedListDrawsWhenCalledAndAListReachingItselfEnds) {
+    // A list that starts with a cache chunk draws nothing and stores the rest.
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel first(v, PolygonChunkList()
+                           .Cache(3)
+                           .Material(0, 0, 255, 255)
+                           .Strips(64, 0, {4}, {{0}, {1}, {2}, {3}})
+                           .Finish());
+    d3d->ResetCallCounts();
+    vxDrawChunkModel(&first.model);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 0u);
+    const int cachedBefore = VxCachedListCount;
+    HostModel second(v, PolygonChunkList().DrawCached(3).Finish());
+    vxDrawChunkModel(&second.model);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+    EXPECT_EQ(VxCachedListCount, cachedBefore - 1);
+    int px, py;
+    Project(-1.25f, 0.0f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(Frame(), px, py), 0xFF0000FFu));
+
+    // A cached list that draws its own slot: drawn once, and the draw ends.
+    HostModel loop(v, PolygonChunkList()
+                          .Cache(5)
+                          .DrawCached(5)
+                          .Strips(64, 0, {4}, {{4}, {5}, {6}, {7}})
+                          .Finish());
+    vxDrawChunkModel(&loop.model);
+    HostModel caller(v, PolygonChunkList().DrawCached(5).Finish());
+    d3d->ResetCallCounts();
+    vxDrawChunkModel(&caller.model);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+}
+
+TEST_F(ChunkModelScene, StripsWithIndicesOutsideTheWorkBufferAreNotDrawn) {
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel m(v, PolygonChunkList()
+                       .Material(255, 0, 0, 255)
+                       .Strips(64, 0, {4, 4}, {{0}, {1}, {9000}, {3}, {4}, {5}, {6}, {7}})
+                       .Finish());
+    vxDrawChunkModel(&m.model);
+    const auto frame = Frame();
+    int ax, ay, bx, by;
+    Project(-1.25f, 0.0f, &ax, &ay);
+    Project(1.25f, 0.0f, &bx, &by);
+    EXPECT_EQ(Pixel(frame, ax, ay), 0xFF000000u);  // the strip with index 9000
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, bx, by), 0xFFFF0000u));
+}
+
+TEST_F(ChunkModelScene, ReversedStripOfThreeDrawsOneTriangle) {
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel m(v, PolygonChunkList().Material(255, 255, 255, 255).Strips(64, 0, {-3}, {{0}, {1}, {2}}).Finish());
+    d3d->ResetCallCounts();
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+    EXPECT_EQ(d3d->CallCounts().lastPrimitiveCount, 1u);
+}
+
+// Depth mode of a blended strip, by strip flags, blend codes and texture.
+TEST_F(ChunkModelScene, BlendedStripDepthModeFollowsFlagsBlendCodesAndTexture) {
+    struct Case {
+        uint8_t flags;
+        uint8_t src, dst;
+        bool textured;
+        uint32_t sourceFormat;
+        int mode;
+    };
+    const Case cases[] = {
+        {0x08, 4, 5, true, 14, kVxZModeAlphaTest},
+        {0x80, 4, 5, true, 14, kVxZModeTranslucent},
+        {0x08, 1, 5, true, 14, kVxZModeTranslucent},
+        {0x08, 4, 1, true, 14, kVxZModeTranslucent},
+        {0x08, 4, 5, false, 14, kVxZModeTranslucent},
+        {0x08, 4, 5, true, 5, kVxZModeTranslucent},
+        {0x00, 4, 5, true, 14, kVxZModeOpaque},
+    };
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    for (const Case& c : cases) {
+        TestTexture tex(c.sourceFormat);
+        PolygonChunkList p;
+        p.Blend(c.src, c.dst);
+        if (c.textured) p.Texture(0);
+        p.Strips(65, c.flags, {4}, {{4, 0, 0}, {5, 0, 255}, {6, 255, 0}, {7, 255, 255}});
+        HostModel m(v, p.Finish());
+        VxZMode = kVxZModeNone;
+        vxDrawChunkModel(&m.model);
+        EXPECT_EQ(VxZMode, c.mode) << "flags " << int(c.flags) << " blend " << int(c.src) << "," << int(c.dst)
+                                   << " textured " << c.textured << " format " << c.sourceFormat;
+        uint32_t zwrite = 0;
+        device->GetRenderState(kRsZWriteEnable, &zwrite);
+        EXPECT_EQ(zwrite, c.mode == kVxZModeTranslucent ? 0u : 1u);
+    }
+}
+
+TEST_F(ChunkModelScene, KeepBlendFlagLeavesTheBlendWord) {
+    HostModel set({}, PolygonChunkList().Blend(4, 5).Finish());
+    vxDrawChunkModel(&set.model);
+    EXPECT_EQ(VxChunkBlendWord, (4u << 11) | (5u << 8));
+    VxDrawFlags |= kVxDrawKeepBlend;
+    HostModel other({}, PolygonChunkList().Blend(1, 1).Material(1, 2, 3, 4, 2, 3).Finish());
+    vxDrawChunkModel(&other.model);
+    EXPECT_EQ(VxChunkBlendWord, (4u << 11) | (5u << 8));
+    VxDrawFlags &= ~kVxDrawKeepBlend;
+    vxDrawChunkModel(&other.model);
+    EXPECT_EQ(VxChunkBlendWord, (2u << 11) | (3u << 8));
+}
+
+TEST_F(ChunkModelScene, ColourOverrideAddedToTheMaterialIsClamped) {
+    VxColorOverride[0] = VxColorOverride[1] = VxColorOverride[2] = VxColorOverride[3] = 0.5f;
+    VxDrawFlags |= kVxDrawColorAdd;
+    HostModel m({}, PolygonChunkList().Material(191, 191, 191, 191).Finish());  // 0.75
+    vxDrawChunkModel(&m.model);
+    const float* reg = vxport::VertexRegister(66);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(reg[i], 1.0f);
+    VxDrawFlags &= ~kVxDrawColorAdd;
+    VxDrawFlags |= kVxDrawColorReplace;
+    vxDrawChunkModel(&m.model);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(reg[i], 127.0f / 255.0f, 1e-6);
+    VxDrawFlags &= ~kVxDrawColorReplace;
+}
+
+// ---------------------------------------------------------------- vertex chunks (no device)
+
+VxVector Pos(int i) { return vxWorkVertices[i].pos; }
+
+TEST(ChunkVertices, WeightedModesStoreThenAddAndWhiten) {
+    vxResetMatrixStack();
+    const std::vector<ChunkVertex> a = {{{2, 4, 6}, {1, 0, 0}}};
+    const std::vector<ChunkVertex> b = {{{10, 20, 30}, {0, 1, 0}}};
+    vxWorkVertices[12].color = 0x12345678u;
+    auto words = VertexChunkList()
+                     .Weighted(10, 0, a, {2u | (255u << 16)})  // entry 12, weight 1
+                     .Weighted(10, 2, b, {2u | (51u << 16)})   // entry 12, weight 0.2
+                     .Finish();
+    vxInterpretVertexChunks(reinterpret_cast<int32_t*>(words.data()), false);
+    EXPECT_NEAR(Pos(12).x, 2 + 10 * 0.2f, 1e-5);
+    EXPECT_NEAR(Pos(12).y, 4 + 20 * 0.2f, 1e-5);
+    EXPECT_NEAR(Pos(12).z, 6 + 30 * 0.2f, 1e-5);
+    EXPECT_NEAR(vxWorkVertices[12].nrm.x, 1.0f, 1e-6);
+    EXPECT_NEAR(vxWorkVertices[12].nrm.y, 0.2f, 1e-6);
+    EXPECT_EQ(vxWorkVertices[12].color, 0xFFFFFFFFu);
+}
+
+TEST(ChunkVertices, FloatColourBecomesTheLow32BitsOfItsIntegerPart) {
+    struct Case {
+        float value;
+        uint32_t packed;
+    };
+    const Case cases[] = {
+        {255.0f, 0xFFu},          {255.9f, 0xFFu},
+        {-1.0f, 0xFFFFFFFFu},     {16777216.0f, 0x01000000u},
+        {4294967296.0f, 0u},      {4294967296.0f * 2 + 512.0f * 1024, 0x80000u},
+        {NAN, 0u},                {INFINITY, 0u},
+        {1.0e30f, 0u},            {-0.5f, 0u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vxFloatColorToPacked(c.value), c.packed) << c.value;
+    vxResetMatrixStack();
+    auto words = VertexChunkList().NormalsFloatColor(20, {{{0, 0, 0}, {0, 0, 1}}}, {65280.0f}).Finish();
+    VxVertexFormatBits = 0;
+    vxInterpretVertexChunks(reinterpret_cast<int32_t*>(words.data()), false);
+    EXPECT_EQ(vxWorkVertices[20].color, 0xFF00u);
+    EXPECT_EQ(VxVertexFormatBits, 2);
+}
+
+TEST(ChunkVertices, CpuPathTransformsPositionsAndNormalsAndEntriesPastTheBufferAreSkipped) {
+    vxResetMatrixStack();
+    vxTranslate(vxMatrixStack.top, 1, 2, 3);
+    vxRotateZ(vxMatrixStack.top, 0x4000);  // a quarter turn: x -> y
+    std::vector<ChunkVertex> v(4, ChunkVertex{{1, 0, 0}, {1, 0, 0}});
+    auto words = VertexChunkList().Normals(8190, v).Finish();
+    vxInterpretVertexChunks(reinterpret_cast<int32_t*>(words.data()), true);
+    for (int i : {8190, 8191}) {
+        EXPECT_NEAR(Pos(i).x, 1.0f, 1e-5);
+        EXPECT_NEAR(Pos(i).y, 3.0f, 1e-5);
+        EXPECT_NEAR(Pos(i).z, 3.0f, 1e-5);
+        EXPECT_NEAR(vxWorkVertices[i].nrm.y, 1.0f, 1e-5);
+        EXPECT_NEAR(vxWorkVertices[i].nrm.x, 0.0f, 1e-5);
+    }
+    vxResetMatrixStack();
+}
+
+TEST(ChunkVertices, ACountLargerThanTheChunkReadsOnlyTheChunk) {
+    vxResetMatrixStack();
+    vxWorkVertices[40].pos = {7, 7, 7};
+    vxWorkVertices[41].pos = {7, 7, 7};
+    // Size says one record (6 words) but the count says 2; the next chunk ends the list.
+    std::vector<uint32_t> words = {41u | (7u << 16), 40u | (2u << 16)};
+    for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 1.0f}) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        words.push_back(u);
+    }
+    words.push_back(0xFF);
+    vxInterpretVertexChunks(reinterpret_cast<int32_t*>(words.data()), false);
+    EXPECT_FLOAT_EQ(Pos(40).x, 1.0f);
+    EXPECT_FLOAT_EQ(Pos(41).x, 7.0f);
+}
+
+// ---------------------------------------------------------------- tree walk (no device)
+
+struct Visit {
+    void* model;
+    int depth;
+    VxMatrix matrix;
+};
+std::vector<Visit> gVisits;
+void* gCulledModel = nullptr;
+int Record(void* model) {
+    gVisits.push_back({model, vxMatrixStackDepth(), *vxMatrixStack.top});
+    return model && model == gCulledModel ? -1 : 0;
+}
+
+VxObject Node(uint32_t flags, void* model, VxObject* child = nullptr, VxObject* sibling = nullptr) {
+    VxObject o{};
+    o.flags = flags;
+    o.model = model;
+    o.scl[0] = o.scl[1] = o.scl[2] = 1.0f;
+    o.child = child;
+    o.sibling = sibling;
+    return o;
+}
+
+int gModels[8];
+
+TEST(ChunkTreeWalk, NodeWithoutTransformsDrawsAtTheParentsMatrixWithoutAPush) {
+    vxResetMatrixStack();
+    VxObject child = Node(0x7, &gModels[1]);
+    child.pos[0] = 50.0f;  // ignored
+    VxObject root = Node(0, &gModels[0], &child);
+    root.pos[0] = 3.0f;
+    gVisits.clear();
+    vxWalkObjectTree(&root, Record);
+    ASSERT_EQ(gVisits.size(), 2u);
+    EXPECT_EQ(gVisits[0].depth, 1);
+    EXPECT_EQ(gVisits[1].depth, 1);
+    EXPECT_FLOAT_EQ(gVisits[1].matrix.m[0][3], 3.0f);
+    EXPECT_EQ(vxMatrixStackDepth(), 0);
+}
+
+TEST(ChunkTreeWalk, HideOnCullSkipsChildrenOnlyWhenTheCallbackRefuses) {
+    struct Case {
+        uint32_t flags;
+        bool culled;
+        size_t visits;
+    };
+    const Case cases[] = {{0x100, true, 1}, {0x100, false, 2}, {0, true, 2}};
+    for (const Case& c : cases) {
+        vxResetMatrixStack();
+        VxObject child = Node(0, &gModels[1]);
+        VxObject root = Node(c.flags, &gModels[0], &child);
+        gCulledModel = c.culled ? &gModels[0] : nullptr;
+        gVisits.clear();
+        vxWalkObjectTree(&root, Record);
+        EXPECT_EQ(gVisits.size(), c.visits) << c.flags << " " << c.culled;
+        // The mesh walk ignores the result.
+        gVisits.clear();
+        vxWalkMeshObjectTree(&root, Record);
+        EXPECT_EQ(gVisits.size(), 2u);
+    }
+    gCulledModel = nullptr;
+}
+
+TEST(ChunkTreeWalk, SavedRotationIsCopiedWhileTranslationAndScaleStillApply) {
+    vxResetMatrixStack();
+    VxObject child = Node(0x1000, &gModels[1]);
+    child.ang[2] = 0x2000;  // ignored
+    child.pos[0] = 1.0f;
+    child.scl[0] = 2.0f;
+    VxObject mid = Node(0x800 | 0x2, nullptr, &child);
+    mid.pos[1] = 10.0f;
+    VxObject root = Node(0, &gModels[0], &mid);
+    root.ang[1] = 0x4000;  // quarter turn about y: x -> -z
+    gVisits.clear();
+    vxWalkObjectTree(&root, Record);
+    ASSERT_EQ(gVisits.size(), 3u);
+    const VxMatrix& m = gVisits[2].matrix;
+    // Rotation of the root, scaled by 2 along the child's x.
+    EXPECT_NEAR(m.m[0][0], 0.0f, 1e-5);
+    EXPECT_NEAR(m.m[2][0], -2.0f, 1e-5);
+    EXPECT_NEAR(m.m[1][1], 1.0f, 1e-5);
+    // Translation: root's rotation applied to (1, 10, 0) of mid and child.
+    EXPECT_NEAR(m.m[0][3], 0.0f, 1e-5);
+    EXPECT_NEAR(m.m[1][3], 10.0f, 1e-5);
+    EXPECT_NEAR(m.m[2][3], -1.0f, 1e-5);
+}
+
+TEST(ChunkTreeWalk, TreeDeeperThanTheStackDrawsEveryNodeAndLeavesTheStackAsItWas) {
+    vxResetMatrixStack();
+    std::vector<VxObject> chain(40);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i] = Node(0, &gModels[i % 8], i + 1 < chain.size() ? &chain[i + 1] : nullptr);
+        chain[i].pos[0] = 1.0f;
+    }
+    VxObject sibling = Node(0, &gModels[7]);
+    sibling.pos[0] = 1.0f;
+    chain[0].sibling = &sibling;
+    gVisits.clear();
+    vxWalkObjectTree(&chain[0], Record);
+    ASSERT_EQ(gVisits.size(), 41u);
+    EXPECT_EQ(gVisits[30].depth, 31);
+    EXPECT_EQ(gVisits[39].depth, 31);
+    EXPECT_EQ(vxMatrixStackDepth(), 0);
+    // The root's sibling starts again from the base matrix.
+    EXPECT_FLOAT_EQ(gVisits[40].matrix.m[0][3], 1.0f);
+    EXPECT_EQ(gVisits[40].depth, 1);
+}
+
+}  // namespace

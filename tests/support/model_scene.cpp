@@ -1,0 +1,73 @@
+#include "tests/support/model_scene.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "port/render/frame_end.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
+#include "port/vx_state.h"
+#include "port/vx_view.h"
+
+namespace modeltest {
+
+using namespace Ostrel::RenderCore;
+
+void ModelScene::SetUp() {
+    RenderDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    rendertest::EnterShaderGameDir(true);
+    shaders = new ShaderSet(device);
+    vxport::ResetShadows();
+    vxSetBackBufferSize(640.0f, 480.0f);
+    vxStartPortDrawing();
+    vxInitLibrary();
+    vxInitLightsAndColors();
+    vxResetMatrixStack();
+    VxZMode = kVxZModeNone;
+    VxZModeLock = 0;
+    vxSetCullMode(0);
+    vxBeginFrame();
+    VxView view{0.0f, 0.0f, 5.0f, 0.0f, 0.0f, -1.0f, 0, 10922};
+    vxSetFieldOfView(10922);
+    vxSetProjection(4.0f / 3.0f, 1.0f, 1000.0f);
+    vxSetView(&view);
+    vxSetAmbientColor(1.0f, 1.0f, 1.0f);
+    VxActiveLightMask = 0;
+    ClearFrame();
+}
+
+void ModelScene::TearDown() {
+    vxStopPortDrawing();
+    delete shaders;
+    shaders = nullptr;
+    RenderDeviceTest::TearDown();
+}
+
+void ModelScene::ClearFrame() {
+    device->Clear(kClearTarget | kClearDepth, 0xFF000000u, 1.0f, 0);
+    vxResetVertexStream();
+}
+
+std::vector<uint8_t> ModelScene::Frame() { return rendertest::ReadBackBuffer(d3d); }
+
+void ModelScene::Project(float x, float y, int* px, int* py) {
+    const double pi = 3.14159265358979;
+    const double fovY = 2.0 * std::atan(std::tan(30.0 * pi / 180.0) * 480.0 / 640.0);
+    const double ys = 1.0 / std::tan(fovY / 2.0);
+    const double xs = ys / (4.0 / 3.0);
+    const double nx = x * xs / 5.0, ny = y * ys / 5.0;
+    *px = static_cast<int>(std::floor((nx + 1.0) * 320.0));
+    *py = static_cast<int>(std::floor((1.0 - ny) * 240.0));
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int s = 0; s < 32; s += 8) {
+        const int ca = static_cast<int>((a >> s) & 0xFF), cb = static_cast<int>((b >> s) & 0xFF);
+        if (std::abs(ca - cb) > tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace modeltest

@@ -1,0 +1,36 @@
+// An off-screen scene for model drawing tests: the render device, the shader
+// set over a freshly written obj.pak, port drawing started, the library's
+// defaults, a camera at (0, 0, 5) looking down -z with a 60-degree field of
+// view, white ambient light and no other lights.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "port/render/shader_set.h"
+#include "tests/support/render_fixture.h"
+
+namespace modeltest {
+
+class ModelScene : public rendertest::RenderDeviceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Clears colour (black) and depth.
+    void ClearFrame();
+    std::vector<uint8_t> Frame();
+    uint32_t Pixel(const std::vector<uint8_t>& frame, int x, int y) const {
+        return rendertest::PixelAt(frame, 640, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    }
+    // Where a view-space point at depth 5 in front of the camera lands, from
+    // the field of view alone: the pixel column and row.
+    static void Project(float x, float y, int* px, int* py);
+
+    ShaderSet* shaders = nullptr;
+};
+
+// True when every channel of a and b differs by at most tolerance.
+bool Near(uint32_t a, uint32_t b, int tolerance = 3);
+
+}  // namespace modeltest
