@@ -246,7 +246,7 @@ TEST_F(LandTest, VisibleCountBeyondTheEntryCountIsBounded) {
     fixture::LandTableSpec spec = GroundScene();
     for (auto& e : spec.entries) e.attributes |= kLandDrawn;
     spec.visibleCount = 0;
-    spec.drawDistance = 4000;
+    spec.drawDistance = 8000;
     fixture::LandTableOffsets o;
     LandTable* t = LoadTable(spec, &o);
     ASSERT_NE(t, nullptr);
