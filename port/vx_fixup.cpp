@@ -59,6 +59,8 @@ uint32_t* Words(VxObject* object) { return reinterpret_cast<uint32_t*>(object); 
 // converted; a list that leaves the image is dropped (null).
 void FixupChunkModel(VxChunkModel* model, const Image& image) {
     auto* words = reinterpret_cast<uint32_t*>(model);
+    // The bounding sphere (centre and radius) is converted with the model.
+    for (int i = 2; i < 6; ++i) vxSwapWordOnce(&words[i]);
     for (int i = 0; i < 2; ++i) {
         if (!SwapNow(&words[i])) continue;
         const uint32_t v = words[i];
@@ -149,6 +151,9 @@ bool SwapVertexChunkList(void* list, uint32_t limitBytes) {
 bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
     if (list == nullptr) return false;
     auto* bytes = static_cast<uint8_t*>(list);
+    // A list whose first word was met earlier in this pass is converted already
+    // (its headers no longer read big-endian).
+    if (vxWasSwapped(bytes)) return true;
     // Walk the big-endian 16-bit headers to the end marker.
     uint64_t at = 0;
     for (;;) {
@@ -166,7 +171,8 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
             at += 4 + uint64_t(size) * 2;
         }
     }
-    for (uint64_t i = 0; i <= at; i += 2) {
+    Store16(bytes, vxSwap16(Load16(bytes)));
+    for (uint64_t i = 2; i <= at; i += 2) {
         if (!vxWasSwapped(bytes + i)) Store16(bytes + i, vxSwap16(Load16(bytes + i)));
     }
     return true;
