@@ -1,8 +1,10 @@
 // Console texture decoding: headers, pixel conversions and device textures.
 #include "port/vx_texdecode.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "port/render/render_device.h"
 
@@ -64,6 +66,22 @@ size_t SmallVqCodebook(uint32_t dataFormat, int32_t side) {
     return 2048;
 }
 
+// The bits of v moved to the even bit positions (y of a twiddled index); the
+// x part is the same shifted left by one.
+uint32_t SpreadBits(uint32_t v) {
+    uint32_t r = 0;
+    for (uint32_t bit = 0; bit < 16; ++bit) r |= ((v >> bit) & 1u) << (2 * bit);
+    return r;
+}
+
+// Twiddled-index parts of every column of a square up to side 1024.
+struct TwiddleColumns {
+    explicit TwiddleColumns(int32_t side) {
+        for (int32_t x = 0; x < side; ++x) xs[x] = SpreadBits(static_cast<uint32_t>(x)) << 1;
+    }
+    uint32_t xs[1024];
+};
+
 enum class PvrForm { kNone, kTwiddled, kPal4, kVq, kRectangle };
 
 PvrForm FormOf(uint32_t dataFormat) {
@@ -83,14 +101,23 @@ PvrForm FormOf(uint32_t dataFormat) {
     }
 }
 
-// Elevation byte to the 4-bit bump value.
-uint16_t BumpPixel(uint8_t e) {
+// Elevation byte to the 4-bit bump value, repeated in all four nibbles.
+uint16_t BumpPixelOf(uint8_t e) {
     float degrees = static_cast<float>(e) * 360.0f / 255.0f;
     float v = (1.0f - std::sin(degrees * 3.14159265f / 180.0f)) * 7.5f;
     if (v < 0.0f) v = 0.0f;
     if (v > 15.0f) v = 15.0f;
     uint16_t n = static_cast<uint16_t>(static_cast<int32_t>(v));
     return static_cast<uint16_t>(n << 12 | n << 8 | n << 4 | n);
+}
+
+uint16_t BumpPixel(uint8_t e) {
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = BumpPixelOf(static_cast<uint8_t>(i));
+        return t;
+    }();
+    return table[e];
 }
 
 }  // namespace
@@ -255,14 +282,7 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
 
 // ------------------------------------------------------------ PVR
 
-uint32_t vxTwiddleIndex(uint32_t x, uint32_t y) {
-    uint32_t index = 0;
-    for (uint32_t bit = 0; bit < 16; ++bit) {
-        index |= ((y >> bit) & 1u) << (2 * bit);
-        index |= ((x >> bit) & 1u) << (2 * bit + 1);
-    }
-    return index;
-}
+uint32_t vxTwiddleIndex(uint32_t x, uint32_t y) { return SpreadBits(y) | SpreadBits(x) << 1; }
 
 int32_t vxPvrDeviceFormat(uint32_t colourCode) {
     switch (colourCode) {
@@ -376,16 +396,19 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
     case PvrForm::kTwiddled: {
         if (static_cast<uint64_t>(side) * side * bpp > srcSize) return false;
         const bool bump = colourCode == kPvrBump;
+        const TwiddleColumns cols(side);
         for (int32_t y = 0; y < side; ++y) {
             uint8_t* row = dst + static_cast<size_t>(y) * pitch;
-            for (int32_t x = 0; x < side; ++x) {
-                const uint8_t* p = src + static_cast<size_t>(vxTwiddleIndex(x, y)) * bpp;
-                if (bump) {
-                    uint16_t v = BumpPixel(p[1]);
+            const uint32_t yPart = SpreadBits(static_cast<uint32_t>(y));
+            if (bump) {
+                for (int32_t x = 0; x < side; ++x) {
+                    uint16_t v = BumpPixel(src[(cols.xs[x] | yPart) * 2 + 1]);
                     std::memcpy(row + x * 2, &v, 2);
-                } else {
-                    std::memcpy(row + x * bpp, p, bpp);
                 }
+            } else if (bpp == 2) {
+                for (int32_t x = 0; x < side; ++x) std::memcpy(row + x * 2, src + (cols.xs[x] | yPart) * 2, 2);
+            } else {
+                for (int32_t x = 0; x < side; ++x) row[x] = src[cols.xs[x] | yPart];
             }
         }
         return true;
@@ -393,9 +416,11 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
     case PvrForm::kPal4: {
         const int32_t groups = (side + 1) / 2;
         if (static_cast<uint64_t>(groups) * groups * 2 > srcSize) return false;
+        const TwiddleColumns cols(groups);
         for (int32_t gy = 0; gy < groups; ++gy) {
+            const uint32_t yPart = SpreadBits(static_cast<uint32_t>(gy));
             for (int32_t gx = 0; gx < groups; ++gx) {
-                const uint8_t* p = src + static_cast<size_t>(vxTwiddleIndex(gx, gy)) * 2;
+                const uint8_t* p = src + static_cast<size_t>(cols.xs[gx] | yPart) * 2;
                 const int32_t x = gx * 2, y = gy * 2;
                 const uint8_t v[4] = {static_cast<uint8_t>(p[0] & 15), static_cast<uint8_t>(p[1] & 15),
                                       static_cast<uint8_t>(p[0] >> 4), static_cast<uint8_t>(p[1] >> 4)};
@@ -414,12 +439,13 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
         const size_t indexBytes = VqIndexBytes(side);
         if (indexBytes > srcSize) return false;
         // Every index must name a codebook entry; a stray index refuses the level.
-        for (int32_t by = 0; by < blocks; ++by)
-            for (int32_t bx = 0; bx < blocks; ++bx)
-                if (src[vxTwiddleIndex(bx, by)] >= entries) return false;
+        const TwiddleColumns cols(blocks);
+        for (size_t i = 0; i < static_cast<size_t>(blocks) * blocks; ++i)
+            if (src[i] >= entries) return false;
         for (int32_t by = 0; by < blocks; ++by) {
+            const uint32_t yPart = SpreadBits(static_cast<uint32_t>(by));
             for (int32_t bx = 0; bx < blocks; ++bx) {
-                const uint8_t* e = codebook + static_cast<size_t>(src[vxTwiddleIndex(bx, by)]) * 8;
+                const uint8_t* e = codebook + static_cast<size_t>(src[cols.xs[bx] | yPart]) * 8;
                 const int32_t x = bx * 2, y = by * 2;
                 const int32_t px[4] = {x, x, x + 1, x + 1};
                 const int32_t py[4] = {y, y + 1, y, y + 1};
@@ -481,26 +507,41 @@ void vxDecodePvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t av
     const int32_t format = vxPvrDeviceFormat(d.formatCode);
     if (format == 0 || !pixels || d.width < 1 || d.height < 1) return;
     const uint32_t dataFormat = d.sourceFormat >> 24;
+    const int32_t bpp = vxPvrBytesPerPixel(d.formatCode);
     VxPvrLayout layout;
     const bool convertible = vxPvrLayout(dataFormat, d.formatCode, d.width, d.height, &layout);
-    if (convertible && layout.total > available) return;
-    int32_t levels = 1;
-    if (vxPvrHasMipmaps(dataFormat)) levels = convertible ? layout.levels : 0;
-    rc::RenderTexture* texture = CreateDeviceTexture(d.width, d.height, format, levels);
-    if (!texture) return;
+    // Every level is converted before the texture is made, so data that does not
+    // hold its layout (too short, or a codebook index past the codebook) makes no
+    // texture at all.
+    std::vector<std::vector<uint8_t>> levels;
     if (convertible) {
+        if (layout.total > available) return;
         const uint8_t* codebook = layout.codebookSize ? pixels + layout.codebookOffset : nullptr;
-        for (int32_t k = 0; k < layout.levels && k < texture->levels; ++k) {
-            rc::LockRecord lock;
-            if (!texture->Lock(k, &lock, rc::kLockNone)) continue;
+        levels.resize(static_cast<size_t>(layout.levels));
+        for (int32_t k = 0; k < layout.levels; ++k) {
             const int32_t w = layout.levels > 1 ? d.width >> k : d.width;
             const int32_t h = layout.levels > 1 ? d.height >> k : d.height;
-            vxConvertPvrLevel(dataFormat, d.formatCode, pixels + layout.levelOffset[k], layout.levelSize[k], codebook,
-                              layout.codebookSize, w, h, static_cast<uint8_t*>(lock.bits), lock.pitch);
-            texture->Unlock();
+            levels[k].resize(static_cast<size_t>(w) * h * bpp);
+            if (!vxConvertPvrLevel(dataFormat, d.formatCode, pixels + layout.levelOffset[k], layout.levelSize[k],
+                                   codebook, layout.codebookSize, w, h, levels[k].data(), w * bpp))
+                return;
         }
     }
+    int32_t levelCount = 1;
+    if (vxPvrHasMipmaps(dataFormat)) levelCount = convertible ? layout.levels : 0;
+    rc::RenderTexture* texture = CreateDeviceTexture(d.width, d.height, format, levelCount);
+    if (!texture) return;
+    for (int32_t k = 0; k < static_cast<int32_t>(levels.size()) && k < texture->levels; ++k) {
+        rc::LockRecord lock;
+        if (!texture->Lock(k, &lock, rc::kLockNone)) continue;
+        const int32_t w = layout.levels > 1 ? d.width >> k : d.width;
+        const int32_t h = layout.levels > 1 ? d.height >> k : d.height;
+        const size_t row = static_cast<size_t>(w) * bpp;
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(lock.bits) + static_cast<size_t>(y) * lock.pitch, &levels[k][y * row],
+                        row);
+        texture->Unlock();
+    }
     d.texture = texture;
-    d.dataSize = static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height) *
-                 static_cast<uint32_t>(vxPvrBytesPerPixel(d.formatCode));
+    d.dataSize = static_cast<uint32_t>(d.width) * static_cast<uint32_t>(d.height) * static_cast<uint32_t>(bpp);
 }

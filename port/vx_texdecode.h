@@ -156,6 +156,8 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
 // Creates the device texture of the entry's record from `pixels` (of which
 // `available` bytes can be read), converts, and stores the texture object and the
 // data size in the record. Nothing (no texture object) for format code 0, an
-// unknown code, too little data, or when the device refuses.
+// unknown code, too little data for the layout, a codebook index past its
+// codebook, or when the device refuses. PVR forms without a converter (stride,
+// rectangle twiddled, sizes the layout does not cover) get an empty texture.
 void vxDecodeGvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t available);
 void vxDecodePvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t available);

@@ -1,0 +1,73 @@
+// Console texture decoding speed per format, in pixels per second (reported as
+// items), at 256 x 256 and 1024 x 1024. Pure conversions into a host buffer: no
+// device is involved.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <vector>
+
+#include "port/vx_texdecode.h"
+#include "tools/fixture/texture_writer.h"
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+    std::vector<uint8_t> v(n);
+    uint32_t x = 12345;
+    for (auto& b : v) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return v;
+}
+
+void Gvr(benchmark::State& state, uint32_t code, int bytesPerDevicePixel) {
+    const int side = static_cast<int>(state.range(0));
+    std::vector<uint8_t> src = Pattern(static_cast<size_t>(vxGvrSourceSize(code, side, side)));
+    const int pitch = code == kGvrFormatCmpr ? side / 4 * 8 : side * bytesPerDevicePixel;
+    std::vector<uint8_t> dst(static_cast<size_t>(pitch) * side);
+    for (auto _ : state) {
+        vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void BM_GvrRgb5a3(benchmark::State& s) { Gvr(s, kGvrFormatRgb5a3, 4); }
+void BM_GvrI4(benchmark::State& s) { Gvr(s, kGvrFormatI4, 1); }
+void BM_GvrCmpr(benchmark::State& s) { Gvr(s, kGvrFormatCmpr, 0); }
+BENCHMARK(BM_GvrRgb5a3)->Arg(256)->Arg(1024);
+BENCHMARK(BM_GvrI4)->Arg(256)->Arg(1024);
+BENCHMARK(BM_GvrCmpr)->Arg(256)->Arg(1024);
+
+void Pvr(benchmark::State& state, uint32_t dataFormat, uint32_t colourCode) {
+    const int side = static_cast<int>(state.range(0));
+    VxPvrLayout layout;
+    if (!vxPvrLayout(dataFormat, colourCode, side, side, &layout)) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    std::vector<uint8_t> src = Pattern(static_cast<size_t>(layout.total));
+    const int bpp = vxPvrBytesPerPixel(colourCode);
+    std::vector<uint8_t> dst(static_cast<size_t>(side) * side * bpp);
+    const uint8_t* codebook = layout.codebookSize ? src.data() + layout.codebookOffset : nullptr;
+    for (auto _ : state) {
+        vxConvertPvrLevel(dataFormat, colourCode, src.data() + layout.levelOffset[0], layout.levelSize[0], codebook,
+                          layout.codebookSize, side, side, dst.data(), side * bpp);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void BM_PvrTwiddled1555(benchmark::State& s) { Pvr(s, kPvrTwiddled, kPvrArgb1555); }
+void BM_PvrVq(benchmark::State& s) { Pvr(s, kPvrVq, kPvrRgb565); }
+void BM_PvrPal4(benchmark::State& s) { Pvr(s, kPvrPal4Data, kPvrPal4); }
+void BM_PvrPal8(benchmark::State& s) { Pvr(s, kPvrPal8Data, kPvrPal8); }
+void BM_PvrBump(benchmark::State& s) { Pvr(s, kPvrTwiddled, kPvrBump); }
+BENCHMARK(BM_PvrTwiddled1555)->Arg(256)->Arg(1024);
+BENCHMARK(BM_PvrVq)->Arg(256)->Arg(1024);
+BENCHMARK(BM_PvrPal4)->Arg(256)->Arg(1024);
+BENCHMARK(BM_PvrPal8)->Arg(256)->Arg(1024);
+BENCHMARK(BM_PvrBump)->Arg(256)->Arg(1024);
+
+}  // namespace
