@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "port/vx_chunk.h"
 #include "port/vx_math.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
 #include "src/c_colli.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -584,6 +587,39 @@ TEST_F(TaskTest, DisplayPassesRunInTheirOrder) {
     // The fade is drawn once, after display3 and before display4.
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(trace[i].fades, fades) << trace[i].what;
     for (size_t i = 20; i < 30; ++i) EXPECT_EQ(trace[i].fades, fades + 1) << trace[i].what;
+}
+
+// The drawing state around the passes: the pre-display pass runs in shader
+// mode 4 with vertex register 153 at 1.0, in translucent depth mode; afterwards
+// mode 1, register 153 at 0.0 and opaque depth mode; pixel register 0 holds
+// 4.0 and vertex register 155 0.0; the frame ends with the standard blend codes
+// in the material word.
+TEST_F(TaskTest, DisplayStateAroundThePasses) {
+    struct Seen {
+        int shaderMode;
+        float reg153;
+        int zMode;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    Task* t = CreateTask(0, nullptr, "pre");
+    t->preDisplay = [](Task*) { seen.push_back({vxport::ShaderMode(), vxport::VertexRegister(153)[0], VxZMode}); };
+    t->display = [](Task*) { seen.push_back({vxport::ShaderMode(), vxport::VertexRegister(153)[0], VxZMode}); };
+    ASSERT_NE(vxRenderState, nullptr);
+    uint32_t materialBefore = vxRenderState->materialB;
+    vxRenderState->materialB = 0xFC0004C0u;
+    DisplayAllTasks();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].shaderMode, 4);
+    EXPECT_EQ(seen[0].reg153, 1.0f);
+    EXPECT_EQ(seen[0].zMode, kVxZModeTranslucent);
+    EXPECT_EQ(seen[1].shaderMode, 1);
+    EXPECT_EQ(seen[1].reg153, 0.0f);
+    EXPECT_EQ(seen[1].zMode, kVxZModeOpaque);
+    EXPECT_EQ(vxport::PixelRegister(0)[0], 4.0f);
+    EXPECT_EQ(vxport::VertexRegister(155)[0], 0.0f);
+    EXPECT_EQ(vxRenderState->materialB, 0x940004C0u);
+    vxRenderState->materialB = materialBefore;
 }
 
 // HideObjectsMode: levels 2-5 hidden in viewport 0 (1), viewport 1 (2) or
