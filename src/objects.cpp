@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "port/vx_object.h"
 #include "src/game_flow.h"
 
 StageHook StageHooks[kStageHookCount] = {};
@@ -19,6 +20,8 @@ uint32_t StageLightMask = 0;
 
 int32_t StageFogFileActive = 0;
 Task* FogTask = nullptr;
+
+VxObject SearchBoxObjectTree = {0, nullptr, {0.0f, 0.0f, 0.0f}, {{0, 0, 0}}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
 
 void ClearStageHooks() {
     for (StageHook& hook : StageHooks) hook = nullptr;

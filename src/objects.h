@@ -7,6 +7,8 @@
 
 #include "src/task.h"
 
+struct VxObject;
+
 // Fourteen function slots filled by stage, event and garden code and cleared
 // when a stage mode is unloaded. The slots take different arguments; callers
 // convert a slot to its own type before calling it:
@@ -61,3 +63,7 @@ extern Task* FogTask;
 Task* StartFogTask(const char* fileName, void* fogData);
 void ResetFog();
 void FogExec(Task* task);
+
+// The hint search box's model tree. Its chunk models are not built yet: the
+// tree is one node without a model (drawing it draws nothing).
+extern VxObject SearchBoxObjectTree;
