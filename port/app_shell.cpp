@@ -6,6 +6,7 @@
 #include "platform/metrics.h"
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
+#include "port/launch_config.h"
 #include "port/pad.h"
 #include "port/qtx_controller.h"
 #include "port/qtx_datadll.h"
@@ -52,14 +53,26 @@ bool RenderingSuspended() { return WindowActive == 0; }
 
 }  // namespace
 
-// The launch configuration's settings. The configuration reader fills them from
-// Config/UserConfig.cfg and Config/Keyboard.cfg; without it (or without the
-// files) the defaults hold.
-ShellSettings ReadShellSettings() { return ShellSettings(); }
+// The launch configuration's settings, from Config/UserConfig.cfg and
+// Config/Keyboard.cfg (their defaults when the files are missing).
+ShellSettings ReadShellSettings() {
+  LaunchConfig* config = LaunchConfig::GetInstance();
+  const LaunchSettings read = config->ReadUserConfig();
+  ShellSettings settings;
+  settings.fullScreen = read.FullScreen;
+  settings.width = read.Width;
+  settings.height = read.Height;
+  settings.refreshRate = read.RefreshRate;
+  settings.language = read.Language;
+  settings.display = read.Display;
+  settings.analytics = read.Analytics;
+  settings.vibrate = config->Vibrate[0];
+  return settings;
+}
 
 ShellSettings& CurrentShellSettings() { return g_settings; }
 
-int32_t ReadConfiguredLanguage() { return ReadShellSettings().language; }
+int32_t ReadConfiguredLanguage() { return GetConfiguredLanguage(); }
 
 LanguageBytes LanguageBytesFor(int32_t language) {
   switch (language) {
@@ -213,10 +226,10 @@ bool AppInit(win::WindowHandle window) {
   // The render device and its shader set are created here once the render layer
   // exists; until then the shell runs without a device.
   QTXFrameTimer::GetInstance()->Reset();
-  // Input devices; the key map comes from the launch configuration (the manager
-  // starts with the default map); with "-r" the players' input ways follow the
-  // connected pads.
+  // Input devices, the key map of the launch configuration, and with "-r" the
+  // players' input ways following the connected pads.
   QTXControllerManager::GetInstance()->input->Start(AppInstance, window);
+  LaunchConfig::GetInstance()->InstallKeyMap();
   if (CommandLineR) AutoAssignPads();
   InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), window, AppInstance);
   GetMovieManager()->manager->Initialize(AppInstance, window);

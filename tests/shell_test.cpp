@@ -13,6 +13,7 @@
 #include "port/app_shell.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_movie.h"
+#include "port/qtx_path.h"
 #include "port/qtx_sound.h"
 #include "src/advertise.h"
 #include "src/main_gc.h"
@@ -21,6 +22,7 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "tools/fixture/config_writer.h"
 
 namespace {
 
@@ -149,6 +151,40 @@ TEST_F(ShellTest, HeadlessStartWithDefaultsRunsItsFramesAndShutsDownInOrder) {
   EXPECT_EQ(win::SetThreadExecutionState(win::ES_CONTINUOUS), win::ES_CONTINUOUS);
   EXPECT_TRUE(win::GetScreenSaverActive());
   EXPECT_FALSE(QTXSoundPlayerTable::GetInstance()->started);
+}
+
+TEST_F(ShellTest, StartTakesTheLaunchConfiguration) {
+  struct Case {
+    const char* language;
+    const char* analytics;
+    int8_t text;
+    uint8_t vibrate;
+  };
+  const Case cases[] = {{"3", "0", 2, 1}, {"5", "1", 0, 0}, {"9", "0", 1, 1}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("Config");
+    ASSERT_TRUE(fixture::WriteConfigFile(
+        ".", "UserConfig.cfg",
+        fixture::UserConfigXml({{"FullScreen", "0"}, {"Width", "1024"}, {"Height", "600"},
+                                {"Language", c.language}, {"Analytics", c.analytics}})));
+    ASSERT_TRUE(fixture::WriteConfigFile(
+        ".", "Keyboard.cfg",
+        fixture::KeyboardConfigXml({fixture::KeyboardPlayerWithIndices(0, c.vibrate, {}),
+                                    fixture::KeyboardPlayerWithIndices(0, 0, {})})));
+    QTX_FlushPathCache();  // the folder changed under the running test
+    win::SetMessageBoxScript(win::IdNo);
+    win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);  // no window: nobody receives it
+    RunProgram("");
+    EXPECT_EQ(ScreenWidth, 1024.0f);
+    EXPECT_EQ(ScreenHeight, 600.0f);
+    EXPECT_EQ(TextLanguage, c.text) << c.language;
+    EXPECT_EQ(VibrationEnabled, c.vibrate) << c.language;
+    EXPECT_EQ(FramesRun(), 3);
+    // The quit question is asked in the configured language.
+    EXPECT_EQ(ConfirmQuit(nullptr), win::IdNo);
+    EXPECT_EQ(win::LastMessageBox().text, QuitPrompt(std::atoi(c.language)));
+  }
+  std::filesystem::remove_all("Config");
 }
 
 TEST_F(ShellTest, FrameLimitComesFromTheEnvironment) {
