@@ -1,0 +1,280 @@
+// Mesh models: the parameter cache, pass mask, depth-mode choice, colour
+// scanning, a rendered mesh, and mesh trees drawn in batches of ten.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "port/render/render_device.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_chunk.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "tests/support/model_scene.h"
+#include "tools/fixture/model_writer.h"
+
+using namespace Ostrel::RenderCore;
+
+namespace {
+
+VxMeshParam Param(uint8_t type, uint32_t data) {
+    VxMeshParam p{};
+    p.type = type;
+    p.data = data;
+    return p;
+}
+
+// Position: float x y z through 8-bit indices; colour 0: RGBA8 through
+// 16-bit indices; one unlit channel taking vertex colours; untextured stage 0.
+std::vector<VxMeshParam> ColourParams() {
+    return {Param(0, (1u << 16) | (1u << 12) | (4u << 8)), Param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+            Param(1, (2u << 2) | (3u << 6)), Param(2, 1u | 0x100u | 0x800u), Param(9, 0x0880u)};
+}
+
+struct TestMesh {
+    float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+    uint8_t colors[8] = {255, 128, 0, 255, 0, 0, 255, 255};  // orange, blue
+    VxMeshAttr attrs[3] = {};
+    std::vector<VxMeshParam> params = ColourParams();
+    std::vector<uint8_t> dlist;
+    std::vector<uint8_t> dlist2;
+    VxMesh opaque{}, translucent{};
+    VxMeshModel model{};
+    TestMesh() {
+        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
+        attrs[2].attr = kVxMeshAttrEnd;
+        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+        dlist2 = fixture::DisplayList({1, 2}).Strip({{0, 1}, {1, 1}, {2, 1}, {3, 1}}).Finish();
+        opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
+                  static_cast<uint32_t>(dlist.size())};
+        translucent = {params.data(), static_cast<uint32_t>(params.size()), dlist2.data(),
+                       static_cast<uint32_t>(dlist2.size())};
+        model.attrs = attrs;
+        model.opaque = &opaque;
+        model.translucent = &translucent;
+        model.opaqueCount = 1;
+        model.translucentCount = 1;
+        model.r = 2.0f;
+    }
+};
+
+class MeshModelScene : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        vxClearDisplayListCache();
+        VxMeshPassMask = 3;
+        VxMeshTranslucentVertexColor = 0;
+    }
+    void TearDown() override {
+        vxClearDisplayListCache();
+        ModelScene::TearDown();
+    }
+};
+
+TEST_F(MeshModelScene, MeshDrawsItsDisplayListInVertexColours) {
+    TestMesh m;
+    VxMeshPassMask = 1;
+    EXPECT_EQ(vxDrawMeshModel(&m.model), 0);
+    const auto frame = Frame();
+    int px, py;
+    Project(0.0f, 0.0f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFFFF8000u)) << std::hex << Pixel(frame, px, py);
+    Project(1.5f, 0.0f, &px, &py);
+    EXPECT_EQ(Pixel(frame, px, py), 0xFF000000u);
+}
+
+TEST_F(MeshModelScene, PassMaskSelectsOpaqueOrTranslucentMeshes) {
+    struct Case {
+        uint8_t mask;
+        uint64_t draws;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{0, 0}}) {
+        TestMesh m;
+        vxClearDisplayListCache();
+        VxMeshPassMask = c.mask;
+        d3d->ResetCallCounts();
+        vxDrawMeshModel(&m.model);
+        EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, c.draws) << int(c.mask);
+        EXPECT_EQ(vxDisplayListCacheEntry(m.dlist.data()) != nullptr, (c.mask & 1) != 0) << int(c.mask);
+        EXPECT_EQ(vxDisplayListCacheEntry(m.dlist2.data()) != nullptr, (c.mask & 2) != 0) << int(c.mask);
+    }
+}
+
+TEST_F(MeshModelScene, TranslucentMeshDepthModeFollowsBlendCodesAndTextureFormat) {
+    RenderTexture texture;
+    ASSERT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    VxTexInfo info{};
+    VxTexTableEntry entry{};
+    VxTexName name{};
+    VxTexlist list{&name, 1};
+    info.desc.texture = &texture;
+    entry.palette = -1;
+    entry.info = &info;
+    name.entry = &entry;
+    vxSetTexlist(&list);
+    struct Case {
+        uint32_t format;
+        uint32_t src, dst;
+        int mode;
+    };
+    const Case cases[] = {{14, 4, 5, kVxZModeAlphaTest},
+                          {14, 1, 5, kVxZModeTranslucent},
+                          {14, 4, 1, kVxZModeTranslucent},
+                          {5, 4, 5, kVxZModeTranslucent}};
+    for (const Case& c : cases) {
+        TestMesh m;
+        info.desc.sourceFormat = c.format;
+        m.params.push_back(Param(8, 0));
+        m.params.push_back(Param(4, (c.src << 11) | (c.dst << 8) | (1u << 14)));
+        m.translucent.params = m.params.data();
+        m.translucent.paramCount = static_cast<uint32_t>(m.params.size());
+        VxMeshPassMask = 2;
+        vxDrawMeshModel(&m.model);
+        EXPECT_EQ(VxZMode, c.mode) << c.format << " " << c.src << "," << c.dst;
+    }
+    vxSetTexlist(nullptr);
+}
+
+TEST_F(MeshModelScene, EqualParameterDataIsNotAppliedAgain) {
+    vxResetMeshDrawState();
+    const uint32_t blend = (4u << 11) | (5u << 8) | (1u << 14);
+    vxApplyMeshParam(Param(4, blend));
+    uint32_t src = 0;
+    device->GetRenderState(kRsSrcBlend, &src);
+    EXPECT_EQ(src, static_cast<uint32_t>(kBlendSrcAlpha));
+    vxSetBlendFactors(0, 0, 0);
+    vxApplyMeshParam(Param(4, blend));  // cached: no change
+    device->GetRenderState(kRsSrcBlend, &src);
+    EXPECT_EQ(src, static_cast<uint32_t>(kBlendZero));
+    vxApplyMeshParam(Param(4, blend ^ (1u << 8)));  // destination 4
+    device->GetRenderState(kRsSrcBlend, &src);
+    EXPECT_EQ(src, static_cast<uint32_t>(kBlendSrcAlpha));
+    // A type above 10 is ignored; after a reset the same data applies again.
+    vxApplyMeshParam(Param(11, 0xFFFFFFFFu));
+    vxSetBlendFactors(0, 0, 0);
+    vxResetMeshDrawState();
+    vxApplyMeshParam(Param(4, blend));
+    device->GetRenderState(kRsSrcBlend, &src);
+    EXPECT_EQ(src, static_cast<uint32_t>(kBlendSrcAlpha));
+}
+
+TEST_F(MeshModelScene, ColourArraysAreScannedOnceForTranslucency) {
+    TestMesh opaqueColours;
+    VxMeshPassMask = 0;
+    vxDrawMeshModel(&opaqueColours.model);
+    EXPECT_EQ(opaqueColours.attrs[1].flags, kVxMeshAttrScanned);
+    EXPECT_EQ(VxMeshTranslucentVertexColor, 0);
+    opaqueColours.colors[3] = 0x10;  // not looked at again
+    vxDrawMeshModel(&opaqueColours.model);
+    EXPECT_EQ(opaqueColours.attrs[1].flags, kVxMeshAttrScanned);
+
+    TestMesh seeThrough;
+    seeThrough.colors[7] = 0x80;
+    vxDrawMeshModel(&seeThrough.model);
+    EXPECT_EQ(seeThrough.attrs[1].flags, kVxMeshAttrScanned | kVxMeshAttrTranslucent);
+    EXPECT_EQ(VxMeshTranslucentVertexColor, 1);
+}
+
+TEST_F(MeshModelScene, CulledMeshReportsAndDrawsNothing) {
+    TestMesh m;
+    m.model.center[2] = 50.0f;  // behind the camera
+    VxDrawFlags |= kVxDrawCull;
+    d3d->ResetCallCounts();
+    EXPECT_NE(vxDrawMeshModel(&m.model), 0);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 0u);
+    VxDrawFlags &= ~kVxDrawCull;
+    EXPECT_EQ(vxDrawMeshModel(&m.model), 0);
+    EXPECT_GT(d3d->CallCounts().drawPrimitiveUP, 0u);
+}
+
+// ---------------------------------------------------------------- batches
+
+std::vector<int> gFlushes;
+void OnFlush(int count) { gFlushes.push_back(count); }
+std::vector<VxMeshModel*> gDrawn;
+int RecordDraw(VxMeshModel* model) {
+    gDrawn.push_back(model);
+    return 0;
+}
+
+// 23 nodes: a root with a chain of children and siblings mixed.
+struct Tree23 {
+    VxObject nodes[23] = {};
+    VxMeshModel models[23] = {};
+    Tree23() {
+        for (int i = 0; i < 23; ++i) {
+            nodes[i].model = &models[i];
+            nodes[i].scl[0] = nodes[i].scl[1] = nodes[i].scl[2] = 1.0f;
+            nodes[i].pos[0] = static_cast<float>(i);
+        }
+        // i -> child i+1 for even i, sibling i+1 for odd i: tree order 0..22.
+        for (int i = 0; i + 1 < 23; ++i) {
+            if (i % 2 == 0)
+                nodes[i].child = &nodes[i + 1];
+            else
+                nodes[i].sibling = &nodes[i + 1];
+        }
+    }
+};
+
+TEST_F(MeshModelScene, MeshTreeOf23NodesFlushesBatchesOf10And10And3) {
+    Tree23 tree;
+    gFlushes.clear();
+    vxMeshBatchFlushObserver = OnFlush;
+    vxDrawMeshObject(&tree.nodes[0]);
+    vxMeshBatchFlushObserver = nullptr;
+    EXPECT_EQ(gFlushes, (std::vector<int>{10, 10, 3}));
+    EXPECT_EQ(vxMeshBatchCount(), 0);
+    EXPECT_EQ(VxDrawFlags & kVxDrawEnvMatrixSet, 0u);
+}
+
+TEST(MeshBatch, EntriesAreDrawnInTreeOrderAtTheirOwnMatrices) {
+    vxResetMatrixStack();
+    Tree23 tree;
+    gDrawn.clear();
+    gFlushes.clear();
+    vxMeshBatchFlushObserver = OnFlush;
+    vxClearMeshBatch(RecordDraw);
+    vxWalkMeshObjectTree(&tree.nodes[0], vxBatchMeshModel);
+    EXPECT_EQ(vxMeshBatchCount(), 3);
+    vxFlushMeshBatch(vxMeshBatchCount());
+    vxMeshBatchFlushObserver = nullptr;
+    ASSERT_EQ(gDrawn.size(), 23u);
+    for (int i = 0; i < 23; ++i) EXPECT_EQ(gDrawn[i], &tree.models[i]) << i;
+    // The last batch's third entry (node 22) stands at matrix memory slot 2.
+    // Node 22's matrix: children nest at even nodes, so its x is the sum of
+    // the positions along its path 0, 2, 4, ..., 20 and its own 22.
+    float x = 0.0f;
+    for (int i = 0; i <= 22; i += 2) x += static_cast<float>(i);
+    EXPECT_FLOAT_EQ(vxMatrixMemory[2].m[3][0], x);
+}
+
+TEST(MeshBatch, EnvironmentMatrixMapsViewNormalsToTextureCoordinates) {
+    struct Case {
+        int32_t angleY;
+        VxVector normal;  // model space
+    };
+    for (const Case& c : {Case{0, {0, 0, 1}}, Case{0x4000, {1, 0, 0}}, Case{0x2000, {0.6f, 0.8f, 0}}}) {
+        vxResetMatrixStack();
+        vxTranslate(vxMatrixStack.top, 5, 6, 7);
+        vxRotateY(vxMatrixStack.top, c.angleY);
+        VxMatrix env;
+        vxEnvMapMatrixFor(vxMatrixStack.top, &env);
+        // View-space normal of a rigid transform: the rotation applied.
+        VxVector vn;
+        vxMatrixTransform(vxMatrixStack.top, &vn, &c.normal, 1);
+        const float s = env.m[0][0] * c.normal.x + env.m[0][1] * c.normal.y + env.m[0][2] * c.normal.z + env.m[0][3];
+        const float t = env.m[1][0] * c.normal.x + env.m[1][1] * c.normal.y + env.m[1][2] * c.normal.z + env.m[1][3];
+        EXPECT_NEAR(s, 0.5f - 0.5f * vn.x, 1e-5);
+        EXPECT_NEAR(t, 0.5f - 0.5f * vn.y, 1e-5);
+    }
+    vxResetMatrixStack();
+}
+
+}  // namespace
