@@ -13,6 +13,11 @@
 #include "tests/support/render_fixture.h"
 #include "tools/fixture/texture_writer.h"
 
+// The off-screen GL library keeps a few context blocks until process exit; the
+// leak checker of the sanitizer build is told to leave them out. Weak, so a
+// program-wide list elsewhere takes precedence.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 namespace {
 
 uint32_t U32At(const std::vector<uint8_t>& v, size_t at) {
