@@ -41,7 +41,10 @@ class OffscreenContext final : public Context {
 public:
     OffscreenContext(OSMesaContext c, int w, int h)
         : context_(c), width_(w), height_(h), pixels_(static_cast<size_t>(w) * h * 4) {}
-    ~OffscreenContext() override { OSMesaDestroyContext(context_); }
+    ~OffscreenContext() override {
+        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+        OSMesaDestroyContext(context_);
+    }
     bool MakeCurrent() override {
         return OSMesaMakeCurrent(context_, pixels_.data(), GL_UNSIGNED_BYTE, width_, height_) != 0;
     }

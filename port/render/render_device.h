@@ -151,10 +151,12 @@ public:
 class VertexShaderObject : public ShaderObject {
 public:
     VertexShaderObject();
+    ~VertexShaderObject() override;
 };
 class PixelShaderObject : public ShaderObject {
 public:
     PixelShaderObject();
+    ~PixelShaderObject() override;
 };
 
 struct ShaderProgramPair {

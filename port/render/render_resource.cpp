@@ -222,13 +222,6 @@ VertexDeclarationCache::~VertexDeclarationCache() {
 // ---------------------------------------------------------------- shaders
 
 ShaderObject::~ShaderObject() {
-    if (native) {
-        RenderDevice* dev = GetRenderDevice();
-        if (dev && stage == 0)
-            dev->ReleaseVertexShader(static_cast<VertexShaderObject*>(this));
-        else if (dev)
-            dev->ReleasePixelShader(static_cast<PixelShaderObject*>(this));
-    }
     if (native) native->Release(), native = nullptr;
     if (constants) constants->Release(), constants = nullptr;
 }
@@ -239,9 +232,17 @@ VertexShaderObject::VertexShaderObject() {
     stage = 0;
     Register(6);
 }
+VertexShaderObject::~VertexShaderObject() {
+    RenderDevice* dev = GetRenderDevice();
+    if (native && dev) dev->ReleaseVertexShader(this);
+}
 PixelShaderObject::PixelShaderObject() {
     stage = 1;
     Register(7);
+}
+PixelShaderObject::~PixelShaderObject() {
+    RenderDevice* dev = GetRenderDevice();
+    if (native && dev) dev->ReleasePixelShader(this);
 }
 
 ShaderProgram::ShaderProgram() { Register(5); }

@@ -74,3 +74,7 @@ void RenderDeviceTest::TearDown() {
 }
 
 }  // namespace rendertest
+
+// The off-screen GL library keeps a framebuffer record for every buffer it was
+// made current on and never frees it; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
