@@ -1,0 +1,168 @@
+// Ground queries over the land polygon cache: floor-below calls per ms with
+// 1,000 and 8,000 cached triangles, sphere contact tests per ms against a pick
+// of 192 triangles, and a full cache rebuild of 8,191 triangles in µs.
+// The "_per_ms" counters are rates of iterations / 1000, so their per-second
+// figure reads as calls per millisecond.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "src/land.h"
+#include "src/land_ground.h"
+#include "src/landcoll.h"
+#include "src/memory.h"
+#include "src/player.h"
+#include "src/task.h"
+
+namespace {
+
+// One collided land patch: a grid of nx x nz quads (two triangles each) with
+// gently rolling heights, built in memory.
+struct Patch {
+    std::vector<VxVector> vertices;
+    std::vector<uint16_t> indices;
+    LandMeshSet set = {};
+    LandCollisionModel model = {};
+    VxObject node = {};
+    Patch(float x0, float z0, int nx, int nz, float cell) {
+        for (int j = 0; j <= nz; ++j)
+            for (int i = 0; i <= nx; ++i) {
+                const float x = x0 + cell * float(i), z = z0 + cell * float(j);
+                vertices.push_back({x, 2.0f * std::sin(x * 0.05f) * std::cos(z * 0.05f), z});
+            }
+        for (int j = 0; j < nz; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const uint16_t a = uint16_t(j * (nx + 1) + i);
+                indices.insert(indices.end(), {a, uint16_t(a + nx + 1), uint16_t(a + 1), uint16_t(a + nx + 2)});
+            }
+        set.kindMaterial = 1u << 14;
+        set.primitiveCount = uint16_t(nx * nz);
+        set.indices = indices.data();
+        model.vertices = vertices.data();
+        model.meshSets = &set;
+        model.meshSetCount = 1;
+        model.centre = {x0 + cell * float(nx) / 2, 0, z0 + cell * float(nz) / 2};
+        model.radius = cell * std::sqrt(float(nx * nx + nz * nz)) / 2 + 3;
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1;
+    }
+};
+
+// A land table of `patches` patches of `triangles` triangles each (a multiple
+// of 50), laid side by side along x.
+struct Scene {
+    std::vector<std::unique_ptr<Patch>> patches;
+    std::vector<LandEntry> entries;
+    LandTable table = {};
+    Scene(int patchCount, int triangles, float cell) {
+        const int nz = 25, nx = triangles / 2 / nz;
+        for (int p = 0; p < patchCount; ++p) {
+            patches.push_back(std::make_unique<Patch>(float(p) * cell * float(nx), -cell * nz / 2, nx, nz, cell));
+            const LandCollisionModel& m = patches.back()->model;
+            entries.push_back({m.centre.x, m.centre.y, m.centre.z, m.radius, &patches.back()->node, 0, 0, kLandSolid});
+        }
+        table.entryCount = int16_t(entries.size());
+        table.visibleCount = 0;
+        table.drawDistance = 1000;
+        table.entries = entries.data();
+    }
+    // Starts the land on the table with everything in reach and fills the cache.
+    void Start() {
+        InstallAllocatorTable();
+        InitPlayerCommon();
+        LandInitBuffers();
+        InitLandPolygonCache();
+        StartLandManager(&table);
+        LandViewerReach = 100000.0f;
+        LandViewCameras[0].pos = {0, 0, 0};
+        UpdateLandPolygonCache();
+    }
+    void Stop() {
+        StopLandManager();
+        LandFreeBuffers();
+        InitLandPolygonCache();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+    float Width() const { return entries.back().centreX + entries.back().radius; }
+};
+
+void FloorBelow(benchmark::State& state, int patchCount) {
+    Scene scene(patchCount, 500, 4.0f);
+    scene.Start();
+    const float width = scene.Width();
+    uint32_t seed = 12345;
+    float sink = 0;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        const float x = float(seed >> 8 & 0xFFFF) / 65536.0f * width;
+        const float z = float(seed >> 4 & 0x3FF) / 1024.0f * 90.0f - 45.0f;
+        sink += GetFloorBelow(x, 10.0f, z, nullptr);
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["calls_per_ms"] = benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+    state.counters["cached_triangles"] = double(kLandCachePolygons - LandCacheFreePolygons());
+    scene.Stop();
+}
+void BM_GetFloorBelow1000(benchmark::State& state) { FloorBelow(state, 2); }
+void BM_GetFloorBelow8000(benchmark::State& state) { FloorBelow(state, 16); }
+BENCHMARK(BM_GetFloorBelow1000);
+BENCHMARK(BM_GetFloorBelow8000);
+
+void BM_SphereQueryAgainst192(benchmark::State& state) {
+    // A fine grid: a sphere of radius 15 picks more than the hit list holds, so
+    // the pick is the full 192.
+    Scene scene(1, 1000, 1.0f);
+    scene.Start();
+    LandSphereQuery q = {};
+    q.radius = 15.0f;
+    q.centre = {10.0f, 3.0f, 0.0f};
+    q.velocity = {0.5f, -1.0f, 0.25f};
+    const int picked = CollectNearbyLandPolygons(&q);
+    const VxObject* object = &scene.patches[0]->node;
+    int contacts = 0;
+    for (auto _ : state) contacts += CollideSphereWithLandPolygons(object, &q, 0);
+    benchmark::DoNotOptimize(contacts);
+    state.counters["picked"] = picked;
+    state.counters["queries_per_ms"] =
+        benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+    scene.Stop();
+}
+BENCHMARK(BM_SphereQueryAgainst192);
+
+void BM_FullCacheRebuild8191(benchmark::State& state) {
+    // 16 patches of 500 triangles and one of 191: 8,191, the most the pool gives.
+    Scene scene(16, 500, 4.0f);
+    auto extra = std::make_unique<Patch>(scene.Width() + 10.0f, 0.0f, 1, 1, 4.0f);
+    std::vector<uint16_t> strip = {0};
+    // A strip of 193 vertices (191 triangles) over a zig-zag of vertices.
+    std::vector<VxVector> zig;
+    for (int i = 0; i < 193; ++i) zig.push_back({extra->node.pos[0] + float(i), float(i % 2), float(i % 2) * 2.0f});
+    strip[0] = uint16_t(193);
+    for (int i = 0; i < 193; ++i) strip.push_back(uint16_t(i));
+    extra->vertices = zig;
+    extra->indices = strip;
+    extra->set.kindMaterial = 2u << 14;
+    extra->set.primitiveCount = 1;
+    extra->set.indices = extra->indices.data();
+    extra->model.vertices = extra->vertices.data();
+    extra->model.centre = {96, 0, 1};
+    extra->model.radius = 100;
+    scene.entries.push_back({extra->model.centre.x, 0, 1, 100, &extra->node, 0, 0, kLandSolid});
+    scene.patches.push_back(std::move(extra));
+    scene.table.entries = scene.entries.data();
+    scene.table.entryCount = int16_t(scene.entries.size());
+    scene.Start();
+    for (auto _ : state) {
+        InitLandPolygonCache();
+        UpdateLandPolygonCache();
+    }
+    state.counters["cached_triangles"] = double(kLandCachePolygons - LandCacheFreePolygons());
+    scene.Stop();
+}
+BENCHMARK(BM_FullCacheRebuild8191)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
