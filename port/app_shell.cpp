@@ -15,6 +15,9 @@
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
 #include "port/qtx_timer.h"
+#include "port/render/frame_end.h"
+#include "port/render/render_device.h"
+#include "port/render/shader_set.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/sound.h"
@@ -47,9 +50,7 @@ void Trace(const char* step) {
   g_shutdownTrace += step;
 }
 
-// Rendering is suspended while the window is inactive; the render device adds
-// its lost-device state once it exists.
-bool RenderingSuspended() { return WindowActive == 0; }
+bool g_deviceFailed = false;
 
 }  // namespace
 
@@ -148,6 +149,8 @@ bool ShellEnteredLoop() { return g_enteredLoop; }
 
 bool ShellOpenedWindow() { return g_openedWindow; }
 
+bool ShellDeviceFailed() { return g_deviceFailed; }
+
 const std::string& ShutdownTrace() { return g_shutdownTrace; }
 
 void ResetShellForStart() {
@@ -165,6 +168,7 @@ void ResetShellForStart() {
   g_framesRun = 0;
   g_enteredLoop = false;
   g_openedWindow = false;
+  g_deviceFailed = false;
   g_shutdownTrace.clear();
   g_settings = ShellSettings();
 }
@@ -213,6 +217,7 @@ bool AppInit(win::WindowHandle window) {
     if (MetricsAgent::GetInstance()->Initialize("1.0", 10, key.c_str())) MetricsEnabled = 1;
   }
   FullScreenMode = g_settings.fullScreen;
+  Ostrel::RenderCore::CreateRenderSystem();
   DebugEnabled = 0;
   // Stage-select debug switch.
   {
@@ -223,8 +228,29 @@ bool AppInit(win::WindowHandle window) {
       DebugEnabled = value;
     }
   }
-  // The render device and its shader set are created here once the render layer
-  // exists; until then the shell runs without a device.
+  // The render device: on the window (an OpenGL window), or off-screen when the
+  // program runs headless. Without a device the program cannot draw: start-up
+  // stops with a message.
+  Ostrel::RenderCore::DeviceCreateParams params{};
+  params.backBufferFormat = 2;
+  params.depthStencilFormat = 21;
+  params.width = static_cast<int32_t>(ScreenWidth);
+  params.height = static_cast<int32_t>(ScreenHeight);
+  params.window = win::GetSdlWindow(window);
+  params.fullScreen = FullScreenMode > 0 ? 1 : 0;
+  params.vsync = 1;
+  params.refreshRate = g_settings.refreshRate;
+  params.adapter = g_settings.display;
+  params.multiSample = 0;  // the launch settings' spare word
+  std::string error;
+  Ostrel::RenderCore::RenderDevice* device = Ostrel::RenderCore::GetRenderDevice();
+  if (device == nullptr) device = Ostrel::RenderCore::StartRenderDevice(params, &error);
+  if (device == nullptr) {
+    g_deviceFailed = true;
+    win::MessageBox(nullptr, error.c_str(), "ERROR", win::MbOk | win::MbIconExclamation);
+    return false;
+  }
+  new ShaderSet(device);  // becomes the drawing code's shader set
   QTXFrameTimer::GetInstance()->Reset();
   // Input devices, the key map of the launch configuration, and with "-r" the
   // players' input ways following the connected pads.
@@ -257,7 +283,8 @@ void AppShutdown() {
   Trace("client");
   QTXLB::DestroyInstance();
   Trace("leaderboards");
-  // The shader set and the render device are destroyed here once they exist.
+  delete vxShaderSet;  // clears its pointer
+  Ostrel::RenderCore::StopRenderDevice();
   Trace("renderer");
   win::SetThreadExecutionState(win::ES_CONTINUOUS);
   Trace("execution-state");
@@ -319,7 +346,7 @@ bool MessageLoopStep() {
     win::TranslateMessage(&msg);
     win::DispatchMessage(&msg);
   }
-  if (RenderingSuspended()) {
+  if (IsRenderingSuspended()) {
     // Only the sound keeps running.
     QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
     if (table->started) table->Step();

@@ -93,6 +93,8 @@ int32_t FramesRun();
 bool ShellEnteredLoop();
 // True when the game window was a real window on a display (not headless).
 bool ShellOpenedWindow();
+// True when start-up stopped because no render device could be made.
+bool ShellDeviceFailed();
 
 // What AppShutdown did, step by step, for the shut-down order check.
 const std::string& ShutdownTrace();

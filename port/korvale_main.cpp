@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
                 static_cast<int>(FramesRun()),
                 static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
   }
-  return 0;
+  // A start that could not make its render device is a failed run.
+  return ShellDeviceFailed() ? 1 : 0;
 }

@@ -7,7 +7,11 @@
 #include "port/qtx_datadll.h"
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
+#include "port/render/frame_end.h"
+#include "port/render/render_device.h"
+#include "port/render/shader_set.h"
 #include "port/vx_math.h"
+#include "port/vx_state.h"
 #include "src/adx.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -39,6 +43,8 @@ int32_t TipFrame = 0;
 
 int32_t LogicStepsPerFrame = 1;
 uint32_t GlobalFrameCounter = 0;
+uint32_t DrawnFrameCount = 0;
+uint32_t ClearColour = 0;
 
 void* TextureTableBuffer = nullptr;
 void* TextureInfoPoolBuffer = nullptr;
@@ -309,6 +315,8 @@ void ResetMainStateForStart() {
   TipFrame = 0;
   LogicStepsPerFrame = 1;
   GlobalFrameCounter = 0;
+  DrawnFrameCount = 0;
+  ClearColour = 0;
   g_firstFrameDone = false;
 }
 
@@ -500,8 +508,10 @@ int32_t RunFrame() {
   if (table->started) table->Step();
   UpdateSound();
 
-  // The render device opens the frame here (viewport, vxBeginFrame, clear) once
-  // it exists; without one the frame runs without drawing.
+  // The frame opens on the render device: the full-screen viewport, the scene and
+  // the clear of colour and depth.
+  vxBeginFrame();
+  if (vxRenderDevice != nullptr) vxRenderDevice->Clear(3, ClearColour, 1.0f, 0);
 
   int32_t result = 0;
   if (GameMainStep() == 1 && QuitTaken == 0) {
@@ -514,9 +524,12 @@ int32_t RunFrame() {
   GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
   if (GameCountersPtr != nullptr) GameCountersPtr->frameCount += static_cast<uint32_t>(LogicStepsPerFrame);
 
-  // The present comes here once the render device exists.
+  if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
+  ++DrawnFrameCount;
+  vxPresentFrame();
 
   SweepDeferredFree(0);
+  if (!g_firstFrameDone) vxport::SetPixelFloat(74, 1.0f);
   g_firstFrameDone = true;
   return result;
 }
@@ -542,6 +555,7 @@ void SystemInit() {
   if (EffectBuffer == nullptr) EffectBuffer = AllocTagged(kEffectBufferBytes, kEffectFile, 283);
   ResetStageCounters();
   ResetViewDefaults();
+  ClearColour = 0;
 }
 
 void GameInit() {
@@ -578,8 +592,10 @@ void GameShutdown() {
 }
 
 void ResetViewDefaults() {
-  // Screen, view, texture tables, clear colour, fog and light defaults belong to
-  // the graphics library and are applied there; the random sequence restarts from
-  // the same seed after every mode so a demo replays the same way every time.
+  // Screen, view, texture tables, fog and light defaults belong to the graphics
+  // library and are applied there. The clear goes back to black, and the random
+  // sequence restarts from the same seed after every mode so a demo replays the
+  // same way every time.
+  ClearColour = 0;
   crt::srand(kRandomSeed);
 }

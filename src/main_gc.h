@@ -65,6 +65,8 @@ extern int32_t TipFrame;
 // Frame counting: logic steps per frame (1 in normal play) and the global count.
 extern int32_t LogicStepsPerFrame;
 extern uint32_t GlobalFrameCounter;
+extern uint32_t DrawnFrameCount;   // frames presented
+extern uint32_t ClearColour;       // colour of the frame's clear (ARGB)
 
 // Buffers made by `SystemInit` (game blocks; null before and after).
 extern void* TextureTableBuffer;

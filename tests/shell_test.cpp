@@ -15,6 +15,9 @@
 #include "port/qtx_movie.h"
 #include "port/qtx_path.h"
 #include "port/qtx_sound.h"
+#include "port/render/render_device.h"
+#include "port/render/shader_set.h"
+#include "platform/d3d9/d3d9.h"
 #include "src/advertise.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
@@ -134,6 +137,9 @@ TEST_F(ShellTest, HeadlessStartWithDefaultsRunsItsFramesAndShutsDownInOrder) {
   const size_t before = GameBlocksHeld();
   RunProgram("");
   EXPECT_EQ(FramesRun(), 600);
+  EXPECT_EQ(DrawnFrameCount, 600u);  // every frame presented off-screen
+  EXPECT_EQ(Ostrel::RenderCore::GetRenderDevice(), nullptr);
+  EXPECT_EQ(vxShaderSet, nullptr);
   // Defaults of the launch settings: 853 x 480, windowed, language 1 (German).
   EXPECT_EQ(ScreenWidth, 853.0f);
   EXPECT_EQ(ScreenHeight, 480.0f);
@@ -396,6 +402,30 @@ TEST_F(WindowProcTest, KeyMessagesAreSwallowed) {
   }
   EXPECT_FALSE(QuitPosted());
   EXPECT_EQ(win::LastMessageBox().count, asked);
+}
+
+TEST_F(WindowProcTest, LostDeviceRunsOnlyTheSoundUntilItIsReset) {
+  setenv("KORVALE_FRAMES", "0", 1);
+  win::WindowHandle w = Open(true);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(AppInit(w));
+  ASSERT_NE(Ostrel::RenderCore::GetRenderDevice(), nullptr);
+  QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
+  EXPECT_TRUE(MessageLoopStep());
+  EXPECT_EQ(FramesRun(), 1);
+  GetD3dTestSwitches().forceLost = true;
+  EXPECT_TRUE(MessageLoopStep());  // this frame's present finds the device lost
+  EXPECT_EQ(FramesRun(), 2);
+  const uint32_t steps = table->stepCount;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(MessageLoopStep());
+  EXPECT_EQ(FramesRun(), 2);
+  EXPECT_EQ(table->stepCount - steps, 3u);
+  GetD3dTestSwitches().forceLost = false;
+  EXPECT_TRUE(MessageLoopStep());  // reset, and frames run again
+  EXPECT_EQ(FramesRun(), 3);
+  AppShutdown();
+  SweepDeferredFree(1);
+  EXPECT_EQ(Ostrel::RenderCore::GetRenderDevice(), nullptr);
 }
 
 TEST_F(WindowProcTest, InactiveWindowRunsOnlyTheSound) {
