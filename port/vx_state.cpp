@@ -128,18 +128,16 @@ float gAmbient[4] = {0, 0, 0, 1};
 }  // namespace
 
 void vxSetChannelMaterialColor(int channel, uint32_t packed) {
-    if (channel == 1) {
-        for (int i = 0; i < 3; ++i) gMaterial[1][i] = ColorByte(packed, i);
-        vxport::SetVertexConstants(67, gMaterial[1], 4);
-    } else {
-        for (int i = 0; i < 4; ++i) gMaterial[0][i] = ColorByte(packed, i);
-        vxport::SetVertexConstants(66, gMaterial[0], 4);
-    }
+    const int n = channel == 1 ? 1 : 0;
+    float* stored = vxShaderSet ? vxShaderSet->materialColor[n] : gMaterial[n];
+    for (int i = 0; i < (n == 1 ? 3 : 4); ++i) stored[i] = ColorByte(packed, i);
+    vxport::SetVertexConstants(66 + n, stored, 4);
 }
 
 void vxSetChannelAmbientColor(uint32_t packed) {
-    for (int i = 0; i < 4; ++i) gAmbient[i] = ColorByte(packed, i);
-    vxport::SetVertexConstants(68, gAmbient, 4);
+    float* stored = vxShaderSet ? vxShaderSet->ambientColor : gAmbient;
+    for (int i = 0; i < 4; ++i) stored[i] = ColorByte(packed, i);
+    vxport::SetVertexConstants(68, stored, 4);
 }
 
 // ---------------------------------------------------------------- textures

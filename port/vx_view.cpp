@@ -160,6 +160,14 @@ void vxSetView(const VxView* view) {
     if (view->vx == 0.0f && view->vz == 0.0f) up.x = 1.0f / 8388608.0f;  // 2^-23
     vxMatrixStack.top = vxMatrixStack.base;
     vxLookAt(&target, &eye, &up);
+    const VxMatrix& m = *vxMatrixStack.top;
+    if (up.x != 0.0f && m.m[0][0] == 0.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f) {
+        // Straight down or up the nudged up vector is only 2^-23 off the view
+        // axis, too short for the normalisation: the camera's x axis comes from
+        // the nudge alone, which the unit x vector gives exactly.
+        up = VxVector{1.0f, 0.0f, 0.0f};
+        vxLookAt(&target, &eye, &up);
+    }
     VxMatrix rz;
     vxRotationZMatrix(&rz, -view->roll);
     vxMultiplyMatrix(&rz, vxMatrixStack.top, vxMatrixStack.top);
