@@ -471,16 +471,19 @@ int32_t vxSetTextureNum(int32_t n) {
     return 1;
 }
 
-bool vxGetCurrentTextureBinding(VxTexBindRequest* out) {
+bool vxGetCurrentTextureBinding(VxTexBinding* out) {
     const VxRenderState* rs = vxRenderState;
     if (!rs->texture || !out) return false;
     const uint32_t b = rs->materialB;
-    out->texture = rs->texture->texture;
-    out->wrapS = (b & kVxWrapClampS) ? rc::kAddressClamp : (b & kVxWrapMirrorS) ? rc::kAddressMirror : rc::kAddressWrap;
-    out->wrapT = (b & kVxWrapClampT) ? rc::kAddressClamp : (b & kVxWrapMirrorT) ? rc::kAddressMirror : rc::kAddressWrap;
-    out->minFilter = 1;
-    out->magFilter = 1;
-    out->mipmapped = (rs->texture->flags & kVxTexMipmapped) != 0;
+    const int32_t wrapS = (b & kVxWrapClampS) ? kVxWrapClamp : (b & kVxWrapMirrorS) ? kVxWrapMirror : kVxWrapRepeat;
+    const int32_t wrapT = (b & kVxWrapClampT) ? kVxWrapClamp : (b & kVxWrapMirrorT) ? kVxWrapMirror : kVxWrapRepeat;
+    vxInitTexBinding(out, rs->texture->texture, wrapS, wrapT, (rs->texture->flags & kVxTexMipmapped) ? 1 : 0);
+    vxSetTexBindingFilters(out, 1, 1);
     out->palette = (rs->texture->flags & kVxTexPalettised) ? rs->palette : -1;
     return true;
+}
+
+void vxBindCurrentTexture() {
+    VxTexBinding binding;
+    if (vxGetCurrentTextureBinding(&binding)) vxBindTexture(&binding, 0);
 }

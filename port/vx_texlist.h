@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "port/vx_state.h"
 #include "port/vx_texdecode.h"
 
 constexpr int32_t kVxTextureTableSize = 2048;
@@ -135,18 +136,13 @@ int32_t vxReleaseTexlist(VxTexlist* list);
 int32_t vxSetTexlist(VxTexlist* list);
 int32_t vxSetTextureNum(int32_t n);
 
-// What binding the current texture to stage 0 asks for.
-struct VxTexBindRequest {
-    Ostrel::RenderCore::RenderTexture* texture;
-    int32_t wrapS;  // render engine TextureAddress
-    int32_t wrapT;
-    int32_t minFilter;
-    int32_t magFilter;
-    bool mipmapped;
-    int32_t palette;  // -1 none
-};
-// False when the render state holds no texture.
-bool vxGetCurrentTextureBinding(VxTexBindRequest* out);
+// The binding of the current texture: wrap s and t from material word B
+// (clamp, mirror, else repeat), both filters 1, the mip flag from the texture's
+// flags, the render state's palette for a palettised texture (else -1). False
+// when the render state holds no texture.
+bool vxGetCurrentTextureBinding(VxTexBinding* out);
+// Binds the current texture to stage 0; nothing when there is none.
+void vxBindCurrentTexture();
 
 // The texture names of a pack whose keyboard variant ("<name>K.dds") is read
 // while the keyboard is the active input.

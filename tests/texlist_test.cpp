@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/render/render_device.h"
 #include "port/vx_swap.h"
@@ -16,6 +17,7 @@
 #include "tests/support/render_fixture.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/pak_writer.h"
+#include "tools/fixture/prs_compress.h"
 #include "tools/fixture/texture_writer.h"
 
 namespace {
@@ -455,7 +457,7 @@ TEST_F(TexlistTest, CurrentTextureAndBinding) {
     EXPECT_EQ(vxRenderState->textureNum, 2);
     EXPECT_EQ(vxSetTextureNum(3), 1);  // past the list: no texture
     EXPECT_EQ(vxRenderState->texture, nullptr);
-    VxTexBindRequest b;
+    VxTexBinding b;
     EXPECT_FALSE(vxGetCurrentTextureBinding(&b));
 
     vxSetTextureNum(0);
@@ -464,10 +466,10 @@ TEST_F(TexlistTest, CurrentTextureAndBinding) {
         int32_t s, t;
     };
     const Case cases[] = {
-        {0, rc::kAddressWrap, rc::kAddressWrap},
-        {kVxWrapClampS | kVxWrapClampT, rc::kAddressClamp, rc::kAddressClamp},
-        {kVxWrapMirrorS | kVxWrapMirrorT, rc::kAddressMirror, rc::kAddressMirror},
-        {kVxWrapClampS | kVxWrapMirrorS | kVxWrapMirrorT, rc::kAddressClamp, rc::kAddressMirror},
+        {0, kVxWrapRepeat, kVxWrapRepeat},
+        {kVxWrapClampS | kVxWrapClampT, kVxWrapClamp, kVxWrapClamp},
+        {kVxWrapMirrorS | kVxWrapMirrorT, kVxWrapMirror, kVxWrapMirror},
+        {kVxWrapClampS | kVxWrapMirrorS | kVxWrapMirrorT, kVxWrapClamp, kVxWrapMirror},
     };
     const uint32_t saved = vxRenderState->materialB;
     for (const Case& c : cases) {
@@ -475,7 +477,9 @@ TEST_F(TexlistTest, CurrentTextureAndBinding) {
         ASSERT_TRUE(vxGetCurrentTextureBinding(&b));
         EXPECT_EQ(b.wrapS, c.s) << std::hex << c.wrapBits;
         EXPECT_EQ(b.wrapT, c.t) << std::hex << c.wrapBits;
-        EXPECT_TRUE(b.mipmapped);
+        EXPECT_EQ(b.mip, 1);
+        EXPECT_EQ(b.minFilter, 1);
+        EXPECT_EQ(b.magFilter, 1);
         EXPECT_EQ(b.palette, -1);
     }
     vxRenderState->materialB = saved;
@@ -484,6 +488,165 @@ TEST_F(TexlistTest, CurrentTextureAndBinding) {
     ASSERT_TRUE(vxGetCurrentTextureBinding(&b));
     EXPECT_EQ(b.palette, 4);
     vxRenderState->palette = -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- device textures
+
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
+namespace {
+
+uint32_t Texel(rc::RenderTexture* t, int x, int y) {
+    rc::LockRecord lock;
+    if (!t || !t->Lock(0, &lock, rc::kLockReadOnly)) return 0xDEADBEEF;
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4, 4);
+    t->Unlock();
+    return v;
+}
+
+std::vector<uint8_t> SolidDds(uint32_t argb) { return fixture::DdsArgb8(4, 4, std::vector<uint32_t>(16, argb)); }
+
+rc::RenderTexture* TextureOf(const VxTexName& n) {
+    return n.entry && n.entry->info ? n.entry->info->desc.texture : nullptr;
+}
+
+class TexlistDeviceTest : public rendertest::RenderDeviceTest {
+protected:
+    void SetUp() override {
+        rendertest::RenderDeviceTest::SetUp();
+        ResetTables();
+        savedWay = PlayerInputWay[0];
+    }
+    void TearDown() override {
+        vxReleaseAllTextures();
+        PlayerInputWay[0] = savedWay;
+        rendertest::RenderDeviceTest::TearDown();
+    }
+    testtree::ResourceTree tree;
+    int32_t savedWay = 0;
+};
+
+TEST_F(TexlistDeviceTest, PackImagesBecomeTextures) {
+    std::vector<fixture::PackTexture> inf(4);
+    const std::string names[4] = {"t0", "t1", "blocks", std::string(28, 'n')};
+    for (int i = 0; i < 4; ++i) {
+        inf[i].name = names[i];
+        inf[i].globalIndex = 20 + i;
+    }
+    inf[1].globalIndex = -1;
+    std::vector<uint8_t> blocks(4 * 8);
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i + 1);
+    std::vector<fixture::PackImage> images = {{"t0.dds", SolidDds(0xFF112233)},
+                                              {"t1.dds", SolidDds(0x80445566)},
+                                              {"blocks.dds", fixture::DdsDxt1(8, 8, blocks)},
+                                              {std::string(28, 'n') + ".dds", SolidDds(0xFF010203)}};
+    tree.WriteData("prs/stage.pak", fixture::TexturePack("stage", inf, images));
+    // A second pack with an index record whose image member is missing.
+    tree.WriteData("prs/bare.pak", fixture::TexturePack("bare", {inf[0]}, {}));
+
+    const size_t before = device->ResourceList(0).size();
+    ListHolder l(8);
+    ASSERT_EQ(vxLoadTexturePak("stage", &l.list, 8), 1);
+    ASSERT_EQ(l.list.count, 4u);
+    EXPECT_EQ(Texel(TextureOf(l.names[0]), 1, 2), 0xFF112233u);
+    EXPECT_EQ(Texel(TextureOf(l.names[1]), 3, 3), 0x80445566u);
+    ASSERT_NE(TextureOf(l.names[2]), nullptr);
+    EXPECT_EQ(TextureOf(l.names[2])->format, rc::kFormatDXT1);
+    EXPECT_EQ(Texel(TextureOf(l.names[3]), 0, 0), 0xFF010203u) << "a 28-byte name finds its image";
+    EXPECT_EQ(device->ResourceList(0).size(), before + 4);
+
+    ListHolder b(2);
+    ASSERT_EQ(vxLoadTexturePak("bare", &b.list, 2), 1);
+    ASSERT_NE(b.names[0].entry, nullptr);
+    EXPECT_EQ(TextureOf(b.names[0]), nullptr);
+
+    // Releasing the list destroys its texture objects.
+    EXPECT_EQ(vxReleaseTexlist(&l.list), 1);
+    EXPECT_EQ(device->ResourceList(0).size(), before);
+}
+
+TEST_F(TexlistDeviceTest, SecondLoadOfAnIndexReplacesTheImageBothListsShow) {
+    std::vector<fixture::PackTexture> inf(1);
+    inf[0].name = "sky";
+    inf[0].globalIndex = 10;
+    tree.WriteData("prs/day.pak", fixture::TexturePack("day", inf, {{"sky.dds", SolidDds(0xFF0000FF)}}));
+    tree.WriteData("prs/night.pak", fixture::TexturePack("night", inf, {{"sky.dds", SolidDds(0xFF000010)}}));
+    const size_t before = device->ResourceList(0).size();
+    ListHolder a(1), b(1);
+    ASSERT_EQ(vxLoadTexturePak("day", &a.list, 1), 1);
+    EXPECT_EQ(Texel(TextureOf(a.names[0]), 0, 0), 0xFF0000FFu);
+    ASSERT_EQ(vxLoadTexturePak("night", &b.list, 1), 1);
+    ASSERT_EQ(a.names[0].entry, b.names[0].entry);
+    EXPECT_EQ(vxLoadedTextureCount, 1);
+    EXPECT_EQ(Texel(TextureOf(a.names[0]), 0, 0), 0xFF000010u);
+    // The old image was destroyed, not leaked.
+    EXPECT_EQ(device->ResourceList(0).size(), before + 1);
+}
+
+TEST_F(TexlistDeviceTest, KeyboardPlayersGetTheKeyboardImages) {
+    std::vector<fixture::PackTexture> inf(2);
+    inf[0].name = "matome01";
+    inf[0].globalIndex = 1;
+    inf[1].name = "button01";  // not one of the keyboard names
+    inf[1].globalIndex = 2;
+    tree.WriteData("prs/menu.pak",
+                   fixture::TexturePack("menu", inf,
+                                        {{"matome01.dds", SolidDds(0xFFFF0000)},
+                                         {"matome01K.dds", SolidDds(0xFF0000FF)},
+                                         {"button01.dds", SolidDds(0xFF00FF00)},
+                                         {"button01K.dds", SolidDds(0xFF808080)}}));
+    struct Case {
+        int32_t way;  // 0 keyboard, 1 game pad
+        uint32_t matome, button;
+    };
+    const Case cases[] = {{0, 0xFF0000FF, 0xFF00FF00}, {1, 0xFFFF0000, 0xFF00FF00}};
+    for (const Case& c : cases) {
+        PlayerInputWay[0] = c.way;
+        ListHolder l(2);
+        ASSERT_EQ(vxLoadTexturePak("menu", &l.list, 2), 1);
+        EXPECT_EQ(Texel(TextureOf(l.names[0]), 0, 0), c.matome) << "way " << c.way;
+        EXPECT_EQ(Texel(TextureOf(l.names[1]), 0, 0), c.button) << "way " << c.way;
+    }
+    for (const char* n : {"actionw02", "ad_entrance01", "add_odekake_menu_en", "add_odekake_menu_ja", "kin_ad_waku2",
+                          "add_select_karate_en", "add_select_karate_ja", "add_select_race_en", "add_select_race_ja",
+                          "matome01"})
+        EXPECT_TRUE(vxIsKeyboardTextureName(n)) << n;
+    EXPECT_FALSE(vxIsKeyboardTextureName("Matome01"));
+    EXPECT_FALSE(vxIsKeyboardTextureName("matome0"));
+}
+
+TEST_F(TexlistDeviceTest, ConsoleFilesAndArchivesMakeTextures) {
+    std::vector<uint16_t> px(16, 0xFC00);  // opaque red
+    tree.WriteData("iwa.gvr", fixture::GvrFile(77, fixture::GvrChunk(5, false, 4, 4, fixture::GvrTileRgb5a3(px, 4, 4))));
+    VxTexName entry{"IWA", 0, {}};
+    entry.globalIndex = -1;
+    VxTexlist list{&entry, 1};
+    ASSERT_EQ(vxLoadTexlist(&list), 1);
+    ASSERT_NE(TextureOf(entry), nullptr);
+    EXPECT_EQ(entry.entry->info->globalIndex, 77);
+    EXPECT_EQ(Texel(TextureOf(entry), 2, 1), 0xFFFF0000u);
+
+    // A PRS-wrapped archive, expanded the way the texture-list tables do it.
+    const std::vector<uint8_t> plain = fixture::TextureArchive(false, 0xF, ThreeTextures());
+    const std::vector<uint8_t> packed = PrsCompress(plain);
+    std::vector<uint8_t> archive(plain.size() + 64);
+    const int32_t expanded = PrsDecompress(packed.data(), packed.size(), archive.data(), archive.size());
+    ASSERT_EQ(expanded, static_cast<int32_t>(plain.size()));
+    ListHolder l(3);
+    ASSERT_EQ(vxLoadTexArchive(archive.data(), static_cast<size_t>(expanded), &l.list, 3), 1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(TextureOf(l.names[i]), nullptr);
+        // 0x8000 | (i + 1): blue (i + 1) * 255 / 31.
+        EXPECT_EQ(Texel(TextureOf(l.names[i]), 0, 0), 0xFF000000u | static_cast<uint32_t>((i + 1) * 255 / 31)) << i;
+    }
+    // Binding the current texture reaches the drawing state.
+    vxSetTexlist(&l.list);
+    vxSetTextureNum(1);
+    vxBindCurrentTexture();
+    EXPECT_EQ(vxCurrentBoundTexture, TextureOf(l.names[1]));
 }
 
 }  // namespace
