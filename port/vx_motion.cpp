@@ -581,16 +581,30 @@ void vxDrawMotionBlend(const VxMotionBlend* blend, VxObject* object, float ratio
     vxDrawMotionBlendTree(object);
 }
 
-void vxDrawMotionBlendPalette(const VxMotionBlend* blend, VxObject* object, float ratio) {
-    LoadBlend(blend, ratio);
+namespace {
+
+// The palette walks call the palette node hook in place of the motion node hook.
+void PaletteWalk(VxObject* object, NodeMode mode) {
     gModelCallback = vxBatchMeshModel;
-    // The palette walk calls the palette node hook in place of the motion node hook.
     VxNodeHook saved = vxMotionNodeHook;
     vxMotionNodeHook = vxPaletteNodeHook;
     gCallNodeHook = true;
-    vxDrawMotionBlendTree(object);
+    WalkTree(object, mode);
     vxMotionNodeHook = saved;
     if (vxMeshBatchCount() > 0) vxFlushMeshBatch(vxMeshBatchCount());
+}
+
+}  // namespace
+
+void vxDrawMotionBlendPalette(const VxMotionBlend* blend, VxObject* object, float ratio) {
+    LoadBlend(blend, ratio);
+    PaletteWalk(object, NodeMode::Blend);
+}
+
+void vxDrawMotionMeshBatch(const VxMotion* motion, VxObject* object, float frame) {
+    vxCurrentMotionSlot = &vxMainMotionSlot;
+    vxSetMotion(motion, frame);
+    PaletteWalk(object, NodeMode::Single);
 }
 
 void vxDrawShapeMotion(const VxMotion* motion, const VxShapeMotion* shape, VxObject* object, float frame,
