@@ -778,7 +778,8 @@ void SetGravityAngles(int32_t ax, int32_t az) {
     d.x = vxCos(ax) * vxSin(az);
     d.y = -vxCos(ax) * vxCos(az);
     d.z = -vxSin(ax);
-    Gravity.angleX = crt::FloatToInt(std::asin(-d.z) * 10430.378f);
+    const float s = -d.z > 1.0f ? 1.0f : (-d.z < -1.0f ? -1.0f : -d.z);
+    Gravity.angleX = crt::FloatToInt(std::asin(s) * 10430.378f);
     if (d.x == 0.0f && d.y == 0.0f)
         Gravity.angleZ = 0;
     else

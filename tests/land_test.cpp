@@ -140,6 +140,49 @@ TEST_F(LandTest, OffScreenRunDrawsOnlyDrawnEntriesOfTheMaskWithinReach) {
     EXPECT_EQ(framesWithOutOfReach, 120) << "the run exercises the reach test";
 }
 
+TEST_F(LandTest, VisibilityMapAtTheEyeNarrowsTheGroups) {
+    fixture::LandTableSpec spec;
+    for (uint32_t groups : {0u, 1u, 2u, 3u}) {
+        fixture::LandEntrySpec e;
+        e.centre = {0, 0, -100};
+        e.radius = 10;
+        e.groups = groups;
+        e.attributes = kLandDrawn;
+        e.node.model = -2;
+        spec.entries.push_back(e);
+    }
+    spec.visibleCount = 4;
+    spec.drawDistance = 400;
+    LandTable* t = LoadTable(spec);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(StartLandManager(t), 1);
+    // A 4 x 1 map of 100-unit cells from x = -200: the eye at x = 0 is in
+    // column 2, whose colour maps to group 1; column 3 maps to groups 2.
+    fixture::VisibilityBmpSpec s;
+    s.bits = 8;
+    s.width = 4;
+    s.height = 1;
+    s.palette = {0x000000, 0x0000FF, 0x00FF00};
+    s.pixels = {0, 0, 1, 2};
+    tree_.WriteData("vis90.bmp", fixture::WriteVisibilityBmp(s));
+    const LandVisibilityColour table[] = {{0x0000FF, 0x1}, {0x00FF00, 0x2}};
+    const VxVector cell = {100, 1, 100}, origin = {-200, 0, 50};
+    ASSERT_EQ(LandLoadVisibilityMap("vis90.bmp", table, 2, &cell, &origin), 1);
+    LandVisibilityMask[0] = 0x3;
+    EXPECT_EQ(DrawFrame(), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(LandVisibleGroups[0], 0x1u);
+    LandViewCameras[0].pos = {120, 0, 0};
+    EXPECT_EQ(DrawFrame(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(LandVisibleGroups[0], 0x2u);
+    // Outside the map the default is the mask itself.
+    LandViewCameras[0].pos = {0, 0, 60};
+    EXPECT_EQ(DrawFrame(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(LandVisibleGroups[0], 0x3u);
+    // The manager's destructor drops the map.
+    StopLandManager();
+    EXPECT_FALSE(LandVisibilityMapLoaded());
+}
+
 TEST_F(LandTest, AtMost1024EntriesAreDrawnInTableOrder) {
     fixture::LandTableSpec spec;
     for (int i = 0; i < 1100; ++i) {
