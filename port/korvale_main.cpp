@@ -11,6 +11,12 @@
 #include "port/app_shell.h"
 #include "src/memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The off-screen GL library keeps its context state to the end of the process;
+// the leak check of sanitizer builds looks at the program's own memory only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   const std::string commandLine = JoinCommandLine(argc, argv);
   WinMain(nullptr, nullptr, commandLine.c_str(), 0);

@@ -27,6 +27,9 @@
 #include "support/game_dir.h"
 #include "tools/fixture/config_writer.h"
 
+// The off-screen GL library keeps its context state to the end of the process.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 namespace {
 
 class ShellTest : public ::testing::Test {
