@@ -514,7 +514,12 @@ void vxDecodePvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t av
     // hold its layout (too short, or a codebook index past the codebook) makes no
     // texture at all.
     std::vector<std::vector<uint8_t>> levels;
-    if (convertible) {
+    if (!convertible) {
+        // No converter: the texture is left empty, but only when the data could
+        // hold its pixels.
+        if (static_cast<uint64_t>(d.width) * static_cast<uint64_t>(d.height) * static_cast<uint64_t>(bpp) > available)
+            return;
+    } else {
         if (layout.total > available) return;
         const uint8_t* codebook = layout.codebookSize ? pixels + layout.codebookOffset : nullptr;
         levels.resize(static_cast<size_t>(layout.levels));

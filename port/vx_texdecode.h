@@ -158,6 +158,7 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
 // data size in the record. Nothing (no texture object) for format code 0, an
 // unknown code, too little data for the layout, a codebook index past its
 // codebook, or when the device refuses. PVR forms without a converter (stride,
-// rectangle twiddled, sizes the layout does not cover) get an empty texture.
+// rectangle twiddled, sizes the layout does not cover) get an empty texture
+// when the data holds width x height pixels.
 void vxDecodeGvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t available);
 void vxDecodePvrTexture(VxTexTableEntry* entry, const uint8_t* pixels, size_t available);

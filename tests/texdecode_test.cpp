@@ -701,6 +701,8 @@ TEST_F(TexDecodeDevice, RefusedPvrDataMakesNoTexture) {
         {"mip chain short", fixture::PvrChunk(0, kPvrTwiddledMip, 4, 4, std::vector<uint8_t>(43))},
         {"small codebook index out of range", fixture::PvrChunk(1, kPvrSmallVq, 16, 16, smallVq)},
         {"colour format YUV", fixture::PvrChunk(3, kPvrTwiddled, 8, 8, std::vector<uint8_t>(128))},
+        {"stride form one byte short", fixture::PvrChunk(1, kPvrStride, 8, 8, std::vector<uint8_t>(127))},
+        {"stride form asks for 65535 x 65535", fixture::PvrChunk(1, kPvrStride, 65535, 65535, std::vector<uint8_t>(128))},
     };
     for (const Case& c : cases) {
         Decode(c.chunk);
