@@ -9,11 +9,12 @@
 #include "platform/win_module.h"
 #include "port/prs.h"
 #include "port/qtx_datadll.h"
-#include "src/camera.h"
+#include "port/vx_view.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
+#include "src/objects.h"
 #include "src/player.h"
 
 static const char kLandSource[] = "..\\..\\src\\land";
@@ -43,7 +44,6 @@ const float LandDefaultReach = 400.0f;
 float LandViewerReach = 400.0f;
 
 LandViewCamera LandViewCameras[2] = {};
-float LandFarClipDistance = 65535.0f;
 
 int32_t LandTexlistLoads = 0;
 int32_t LandTexlistReleases = 0;
@@ -382,7 +382,7 @@ void LandBuildVisibleList() {
         if ((e.attributes & kLandDrawn) == 0) continue;
         if (e.groups != 0 && (e.groups & mask) == 0) continue;
         if (!LandEntryUsable(i)) continue;
-        const float reach = e.radius + ((e.attributes & kLandReachFarClip) ? LandFarClipDistance : d * 0.5f);
+        const float reach = e.radius + ((e.attributes & kLandReachFarClip) ? vxClipFar : d * 0.5f);
         const float reachSq = reach * reach;
         const float dx = e.centreX - centre.x;
         if (dx * dx > reachSq) continue;
@@ -407,6 +407,7 @@ void LandDrawVisible() {
     if (CurrentLandTable == nullptr || LandVisibleList == nullptr) return;
     const uint32_t flags = gDrawStateWords[0];
     gDrawStateWords[0] = flags | 0x2400u;
+    SetStageLight(2);
     for (int i = 0; i < LandVisibleCount; ++i) LandDrawEntryModel(LandVisibleList[i], LandPointLightMode);
     gDrawStateWords[0] = flags;
 }

@@ -200,8 +200,6 @@ struct LandViewCamera {
     VxAngle3 ang;
 };
 extern LandViewCamera LandViewCameras[2];
-// The graphics layer's far clip distance.
-extern float LandFarClipDistance;
 // Texture-list load and release for the table's archive. The defaults only
 // count the calls; the stage set-up points them at the texture-list loader.
 extern void (*LandLoadTexlist)(const char* archive, VxTexlist* texlist);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "port/vx_view.h"
 #include "src/game_flow.h"
 #include "src/land_ground.h"
 #include "support/land_scene.h"
@@ -98,7 +99,7 @@ TEST_F(LandTest, OffScreenRunDrawsOnlyDrawnEntriesOfTheMaskWithinReach) {
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(StartLandManager(t), 1);
     LandVisibilityMask[0] = 0x5;
-    LandFarClipDistance = 65535.0f;
+    vxClipFar = 65535.0f;
     const double kTurn = 2.0 * 3.14159265358979 / 65536.0;
     int framesWithOutOfReach = 0;
     for (int frame = 0; frame < 120; ++frame) {
