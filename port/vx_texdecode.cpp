@@ -14,7 +14,8 @@ namespace {
 
 uint16_t ReadBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t ReadBe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t ReadLe32(const uint8_t* p) {
@@ -54,10 +55,10 @@ size_t VqIndexBytes(int32_t side) {
 size_t SmallVqCodebook(uint32_t dataFormat, int32_t side) {
     if (dataFormat == kPvrSmallVq) {
         switch (side) {
-        case 16: return 128;
-        case 32: return 256;
-        case 64: return 1024;
-        default: return 0;
+            case 16: return 128;
+            case 32: return 256;
+            case 64: return 1024;
+            default: return 0;
         }
     }
     if (side <= 16) return 128;
@@ -86,18 +87,18 @@ enum class PvrForm { kNone, kTwiddled, kPal4, kVq, kRectangle };
 
 PvrForm FormOf(uint32_t dataFormat) {
     switch (dataFormat) {
-    case kPvrTwiddled:
-    case kPvrTwiddledMip:
-    case kPvrPal8Data:
-    case kPvrPal8Mip: return PvrForm::kTwiddled;
-    case kPvrPal4Data:
-    case kPvrPal4Mip: return PvrForm::kPal4;
-    case kPvrVq:
-    case kPvrVqMip:
-    case kPvrSmallVq:
-    case kPvrSmallVqMip: return PvrForm::kVq;
-    case kPvrRectangle: return PvrForm::kRectangle;
-    default: return PvrForm::kNone;
+        case kPvrTwiddled:
+        case kPvrTwiddledMip:
+        case kPvrPal8Data:
+        case kPvrPal8Mip: return PvrForm::kTwiddled;
+        case kPvrPal4Data:
+        case kPvrPal4Mip: return PvrForm::kPal4;
+        case kPvrVq:
+        case kPvrVqMip:
+        case kPvrSmallVq:
+        case kPvrSmallVqMip: return PvrForm::kVq;
+        case kPvrRectangle: return PvrForm::kRectangle;
+        default: return PvrForm::kNone;
     }
 }
 
@@ -192,22 +193,22 @@ uint32_t vxDecodeRgb5a3(uint16_t v) {
 
 int32_t vxGvrDeviceFormat(uint32_t formatCode) {
     switch (formatCode) {
-    case kGvrFormatCmpr: return rc::kFormatDXT1;
-    case kGvrFormatRgb5a3:
-    case kGvrFormatArgb8: return rc::kFormatA8R8G8B8;
-    case kGvrFormatI4: return rc::kFormatA8;
-    default: return 0;
+        case kGvrFormatCmpr: return rc::kFormatDXT1;
+        case kGvrFormatRgb5a3:
+        case kGvrFormatArgb8: return rc::kFormatA8R8G8B8;
+        case kGvrFormatI4: return rc::kFormatA8;
+        default: return 0;
     }
 }
 
 uint64_t vxGvrSourceSize(uint32_t formatCode, int32_t width, int32_t height) {
     if (width < 1 || height < 1) return 0;
     switch (formatCode) {
-    case kGvrFormatRgb5a3: return CeilDiv(width, 4) * CeilDiv(height, 4) * 32;
-    case kGvrFormatI4:
-    case kGvrFormatCmpr: return CeilDiv(width, 8) * CeilDiv(height, 8) * 32;
-    case kGvrFormatArgb8: return static_cast<uint64_t>(width) * height * 4;
-    default: return 0;
+        case kGvrFormatRgb5a3: return CeilDiv(width, 4) * CeilDiv(height, 4) * 32;
+        case kGvrFormatI4:
+        case kGvrFormatCmpr: return CeilDiv(width, 8) * CeilDiv(height, 8) * 32;
+        case kGvrFormatArgb8: return static_cast<uint64_t>(width) * height * 4;
+        default: return 0;
     }
 }
 
@@ -217,66 +218,66 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
     if (need == 0 || need > srcSize || !src || !dst) return false;
     const uint8_t* s = src;
     switch (formatCode) {
-    case kGvrFormatRgb5a3: {
-        for (int32_t ty = 0; ty < height; ty += 4) {
-            for (int32_t tx = 0; tx < width; tx += 4) {
-                for (int32_t y = ty; y < ty + 4; ++y) {
-                    for (int32_t x = tx; x < tx + 4; ++x, s += 2) {
-                        if (x < width && y < height)
-                            StoreU32(dst + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4,
-                                     vxDecodeRgb5a3(ReadBe16(s)));
+        case kGvrFormatRgb5a3: {
+            for (int32_t ty = 0; ty < height; ty += 4) {
+                for (int32_t tx = 0; tx < width; tx += 4) {
+                    for (int32_t y = ty; y < ty + 4; ++y) {
+                        for (int32_t x = tx; x < tx + 4; ++x, s += 2) {
+                            if (x < width && y < height)
+                                StoreU32(dst + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4,
+                                         vxDecodeRgb5a3(ReadBe16(s)));
+                        }
                     }
                 }
             }
+            return true;
         }
-        return true;
-    }
-    case kGvrFormatI4: {
-        for (int32_t ty = 0; ty < height; ty += 8) {
-            for (int32_t tx = 0; tx < width; tx += 8) {
-                for (int32_t y = ty; y < ty + 8; ++y) {
-                    for (int32_t x = tx; x < tx + 8; x += 2, ++s) {
-                        if (y >= height) continue;
-                        uint8_t* row = dst + static_cast<size_t>(y) * pitch;
-                        if (x < width) row[x] = static_cast<uint8_t>((*s >> 4) * 17);
-                        if (x + 1 < width) row[x + 1] = static_cast<uint8_t>((*s & 15) * 17);
+        case kGvrFormatI4: {
+            for (int32_t ty = 0; ty < height; ty += 8) {
+                for (int32_t tx = 0; tx < width; tx += 8) {
+                    for (int32_t y = ty; y < ty + 8; ++y) {
+                        for (int32_t x = tx; x < tx + 8; x += 2, ++s) {
+                            if (y >= height) continue;
+                            uint8_t* row = dst + static_cast<size_t>(y) * pitch;
+                            if (x < width) row[x] = static_cast<uint8_t>((*s >> 4) * 17);
+                            if (x + 1 < width) row[x + 1] = static_cast<uint8_t>((*s & 15) * 17);
+                        }
                     }
                 }
             }
+            return true;
         }
-        return true;
-    }
-    case kGvrFormatCmpr: {
-        const int32_t blocksWide = (width + 3) / 4;
-        const int32_t blocksHigh = (height + 3) / 4;
-        for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
-            for (int32_t tx = 0; tx < blocksWide; tx += 2) {
-                for (int32_t i = 0; i < 4; ++i, s += 8) {
-                    int32_t bx = tx + (i & 1);
-                    int32_t by = ty + (i >> 1);
-                    if (bx >= blocksWide || by >= blocksHigh) continue;
-                    uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
-                    d[0] = s[1];
-                    d[1] = s[0];
-                    d[2] = s[3];
-                    d[3] = s[2];
-                    for (int32_t k = 4; k < 8; ++k) {
-                        uint8_t v = s[k];
-                        d[k] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 |
-                                                    ((v >> 6) & 3));
+        case kGvrFormatCmpr: {
+            const int32_t blocksWide = (width + 3) / 4;
+            const int32_t blocksHigh = (height + 3) / 4;
+            for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
+                for (int32_t tx = 0; tx < blocksWide; tx += 2) {
+                    for (int32_t i = 0; i < 4; ++i, s += 8) {
+                        int32_t bx = tx + (i & 1);
+                        int32_t by = ty + (i >> 1);
+                        if (bx >= blocksWide || by >= blocksHigh) continue;
+                        uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
+                        d[0] = s[1];
+                        d[1] = s[0];
+                        d[2] = s[3];
+                        d[3] = s[2];
+                        for (int32_t k = 4; k < 8; ++k) {
+                            uint8_t v = s[k];
+                            d[k] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 |
+                                                        ((v >> 6) & 3));
+                        }
                     }
                 }
             }
+            return true;
         }
-        return true;
-    }
-    case kGvrFormatArgb8: {
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * pitch, src + static_cast<size_t>(y) * width * 4,
-                        static_cast<size_t>(width) * 4);
-        return true;
-    }
-    default: return false;
+        case kGvrFormatArgb8: {
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(dst + static_cast<size_t>(y) * pitch, src + static_cast<size_t>(y) * width * 4,
+                            static_cast<size_t>(width) * 4);
+            return true;
+        }
+        default: return false;
     }
 }
 
@@ -286,38 +287,38 @@ uint32_t vxTwiddleIndex(uint32_t x, uint32_t y) { return SpreadBits(y) | SpreadB
 
 int32_t vxPvrDeviceFormat(uint32_t colourCode) {
     switch (colourCode) {
-    case kPvrArgb1555: return rc::kFormatA1R5G5B5;
-    case kPvrRgb565: return rc::kFormatR5G6B5;
-    case kPvrArgb4444: return rc::kFormatA4R4G4B4;
-    case kPvrBump: return rc::kFormatR5G6B5;
-    case kPvrPal4:
-    case kPvrPal8: return rc::kFormatA8;
-    default: return 0;
+        case kPvrArgb1555: return rc::kFormatA1R5G5B5;
+        case kPvrRgb565: return rc::kFormatR5G6B5;
+        case kPvrArgb4444: return rc::kFormatA4R4G4B4;
+        case kPvrBump: return rc::kFormatR5G6B5;
+        case kPvrPal4:
+        case kPvrPal8: return rc::kFormatA8;
+        default: return 0;
     }
 }
 
 int32_t vxPvrBytesPerPixel(uint32_t colourCode) {
     switch (colourCode) {
-    case kPvrArgb1555:
-    case kPvrRgb565:
-    case kPvrArgb4444:
-    case kPvrBump: return 2;
-    case kPvrPal4:
-    case kPvrPal8: return 1;
-    default: return 0;
+        case kPvrArgb1555:
+        case kPvrRgb565:
+        case kPvrArgb4444:
+        case kPvrBump: return 2;
+        case kPvrPal4:
+        case kPvrPal8: return 1;
+        default: return 0;
     }
 }
 
 bool vxPvrHasMipmaps(uint32_t dataFormat) {
     switch (dataFormat) {
-    case 0x02:
-    case 0x04:
-    case 0x06:
-    case 0x08:
-    case 0x0F:
-    case 0x11:
-    case 0x12: return true;
-    default: return false;
+        case 0x02:
+        case 0x04:
+        case 0x06:
+        case 0x08:
+        case 0x0F:
+        case 0x11:
+        case 0x12: return true;
+        default: return false;
     }
 }
 
@@ -348,10 +349,10 @@ bool vxPvrLayout(uint32_t dataFormat, uint32_t colourCode, int32_t width, int32_
     }
     auto levelBytes = [&](int32_t s) -> size_t {
         switch (form) {
-        case PvrForm::kTwiddled: return static_cast<size_t>(s) * s * bpp;
-        case PvrForm::kPal4: return static_cast<size_t>((s + 1) / 2) * ((s + 1) / 2) * 2;
-        case PvrForm::kVq: return VqIndexBytes(s);
-        default: return 0;
+            case PvrForm::kTwiddled: return static_cast<size_t>(s) * s * bpp;
+            case PvrForm::kPal4: return static_cast<size_t>((s + 1) / 2) * ((s + 1) / 2) * 2;
+            case PvrForm::kVq: return VqIndexBytes(s);
+            default: return 0;
         }
     };
     if (!mip) {
@@ -393,70 +394,70 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
     const int32_t side = width;
     if (height != width || !IsPowerOfTwo(side) || side > 1024) return false;
     switch (form) {
-    case PvrForm::kTwiddled: {
-        if (static_cast<uint64_t>(side) * side * bpp > srcSize) return false;
-        const bool bump = colourCode == kPvrBump;
-        const TwiddleColumns cols(side);
-        for (int32_t y = 0; y < side; ++y) {
-            uint8_t* row = dst + static_cast<size_t>(y) * pitch;
-            const uint32_t yPart = SpreadBits(static_cast<uint32_t>(y));
-            if (bump) {
-                for (int32_t x = 0; x < side; ++x) {
-                    uint16_t v = BumpPixel(src[(cols.xs[x] | yPart) * 2 + 1]);
-                    std::memcpy(row + x * 2, &v, 2);
+        case PvrForm::kTwiddled: {
+            if (static_cast<uint64_t>(side) * side * bpp > srcSize) return false;
+            const bool bump = colourCode == kPvrBump;
+            const TwiddleColumns cols(side);
+            for (int32_t y = 0; y < side; ++y) {
+                uint8_t* row = dst + static_cast<size_t>(y) * pitch;
+                const uint32_t yPart = SpreadBits(static_cast<uint32_t>(y));
+                if (bump) {
+                    for (int32_t x = 0; x < side; ++x) {
+                        uint16_t v = BumpPixel(src[(cols.xs[x] | yPart) * 2 + 1]);
+                        std::memcpy(row + x * 2, &v, 2);
+                    }
+                } else if (bpp == 2) {
+                    for (int32_t x = 0; x < side; ++x) std::memcpy(row + x * 2, src + (cols.xs[x] | yPart) * 2, 2);
+                } else {
+                    for (int32_t x = 0; x < side; ++x) row[x] = src[cols.xs[x] | yPart];
                 }
-            } else if (bpp == 2) {
-                for (int32_t x = 0; x < side; ++x) std::memcpy(row + x * 2, src + (cols.xs[x] | yPart) * 2, 2);
-            } else {
-                for (int32_t x = 0; x < side; ++x) row[x] = src[cols.xs[x] | yPart];
             }
+            return true;
         }
-        return true;
-    }
-    case PvrForm::kPal4: {
-        const int32_t groups = (side + 1) / 2;
-        if (static_cast<uint64_t>(groups) * groups * 2 > srcSize) return false;
-        const TwiddleColumns cols(groups);
-        for (int32_t gy = 0; gy < groups; ++gy) {
-            const uint32_t yPart = SpreadBits(static_cast<uint32_t>(gy));
-            for (int32_t gx = 0; gx < groups; ++gx) {
-                const uint8_t* p = src + static_cast<size_t>(cols.xs[gx] | yPart) * 2;
-                const int32_t x = gx * 2, y = gy * 2;
-                const uint8_t v[4] = {static_cast<uint8_t>(p[0] & 15), static_cast<uint8_t>(p[1] & 15),
-                                      static_cast<uint8_t>(p[0] >> 4), static_cast<uint8_t>(p[1] >> 4)};
-                const int32_t px[4] = {x, x + 1, x, x + 1};
-                const int32_t py[4] = {y, y, y + 1, y + 1};
-                for (int32_t i = 0; i < 4; ++i)
-                    if (px[i] < side && py[i] < side) dst[static_cast<size_t>(py[i]) * pitch + px[i]] = v[i];
+        case PvrForm::kPal4: {
+            const int32_t groups = (side + 1) / 2;
+            if (static_cast<uint64_t>(groups) * groups * 2 > srcSize) return false;
+            const TwiddleColumns cols(groups);
+            for (int32_t gy = 0; gy < groups; ++gy) {
+                const uint32_t yPart = SpreadBits(static_cast<uint32_t>(gy));
+                for (int32_t gx = 0; gx < groups; ++gx) {
+                    const uint8_t* p = src + static_cast<size_t>(cols.xs[gx] | yPart) * 2;
+                    const int32_t x = gx * 2, y = gy * 2;
+                    const uint8_t v[4] = {static_cast<uint8_t>(p[0] & 15), static_cast<uint8_t>(p[1] & 15),
+                                          static_cast<uint8_t>(p[0] >> 4), static_cast<uint8_t>(p[1] >> 4)};
+                    const int32_t px[4] = {x, x + 1, x, x + 1};
+                    const int32_t py[4] = {y, y, y + 1, y + 1};
+                    for (int32_t i = 0; i < 4; ++i)
+                        if (px[i] < side && py[i] < side) dst[static_cast<size_t>(py[i]) * pitch + px[i]] = v[i];
+                }
             }
+            return true;
         }
-        return true;
-    }
-    case PvrForm::kVq: {
-        if (!codebook || bpp != 2) return false;
-        const size_t entries = codebookSize / 8;
-        const int32_t blocks = (side + 1) / 2;
-        const size_t indexBytes = VqIndexBytes(side);
-        if (indexBytes > srcSize) return false;
-        // Every index must name a codebook entry; a stray index refuses the level.
-        const TwiddleColumns cols(blocks);
-        for (size_t i = 0; i < static_cast<size_t>(blocks) * blocks; ++i)
-            if (src[i] >= entries) return false;
-        for (int32_t by = 0; by < blocks; ++by) {
-            const uint32_t yPart = SpreadBits(static_cast<uint32_t>(by));
-            for (int32_t bx = 0; bx < blocks; ++bx) {
-                const uint8_t* e = codebook + static_cast<size_t>(src[cols.xs[bx] | yPart]) * 8;
-                const int32_t x = bx * 2, y = by * 2;
-                const int32_t px[4] = {x, x, x + 1, x + 1};
-                const int32_t py[4] = {y, y + 1, y, y + 1};
-                for (int32_t i = 0; i < 4; ++i)
-                    if (px[i] < side && py[i] < side)
-                        std::memcpy(dst + static_cast<size_t>(py[i]) * pitch + px[i] * 2, e + i * 2, 2);
+        case PvrForm::kVq: {
+            if (!codebook || bpp != 2) return false;
+            const size_t entries = codebookSize / 8;
+            const int32_t blocks = (side + 1) / 2;
+            const size_t indexBytes = VqIndexBytes(side);
+            if (indexBytes > srcSize) return false;
+            // Every index must name a codebook entry; a stray index refuses the level.
+            const TwiddleColumns cols(blocks);
+            for (size_t i = 0; i < static_cast<size_t>(blocks) * blocks; ++i)
+                if (src[i] >= entries) return false;
+            for (int32_t by = 0; by < blocks; ++by) {
+                const uint32_t yPart = SpreadBits(static_cast<uint32_t>(by));
+                for (int32_t bx = 0; bx < blocks; ++bx) {
+                    const uint8_t* e = codebook + static_cast<size_t>(src[cols.xs[bx] | yPart]) * 8;
+                    const int32_t x = bx * 2, y = by * 2;
+                    const int32_t px[4] = {x, x, x + 1, x + 1};
+                    const int32_t py[4] = {y, y + 1, y, y + 1};
+                    for (int32_t i = 0; i < 4; ++i)
+                        if (px[i] < side && py[i] < side)
+                            std::memcpy(dst + static_cast<size_t>(py[i]) * pitch + px[i] * 2, e + i * 2, 2);
+                }
             }
+            return true;
         }
-        return true;
-    }
-    default: return false;
+        default: return false;
     }
 }
 

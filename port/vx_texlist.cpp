@@ -39,7 +39,8 @@ uint32_t ReadLe32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 uint32_t ReadBe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 bool TagIs(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
@@ -112,8 +113,8 @@ rc::RenderTexture* CreateTextureFromImage(const uint8_t* data, uint32_t size) {
     if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return nullptr;
     auto* texture = new rc::RenderTexture();
     int32_t width = 0, height = 0, depth = 0, format = 0, levels = 0, flags = 0;
-    if (!device->CreateTextureFromMemory(texture, 1, data, static_cast<int32_t>(size), &width, &height, &depth,
-                                         &format, &levels, &flags)) {
+    if (!device->CreateTextureFromMemory(texture, 1, data, static_cast<int32_t>(size), &width, &height, &depth, &format,
+                                         &levels, &flags)) {
         delete texture;
         return nullptr;
     }
@@ -138,9 +139,7 @@ QTXTexInfoEntry ReadInfEntry(const uint8_t* data, uint32_t i) {
 
 std::string InfName(const QTXTexInfoEntry& e) { return std::string(e.name, strnlen(e.name, sizeof(e.name))); }
 
-std::string PackPath(const char* name) {
-    return std::string(QTX_ResourceRoot) + DataSubDir + "prs\\" + name + ".pak";
-}
+std::string PackPath(const char* name) { return std::string(QTX_ResourceRoot) + DataSubDir + "prs\\" + name + ".pak"; }
 
 // A member's bytes, or null when the pack has no such member.
 const QTXPakEntry* FindPackMember(QTXPakFile* pak, const std::string& member, QTXPakEntry* holder) {
@@ -309,9 +308,16 @@ int32_t vxLoadTexlist(VxTexlist* list) {
 
 bool vxIsKeyboardTextureName(const char* name) {
     static const char* const kNames[] = {
-        "actionw02",          "ad_entrance01",       "add_odekake_menu_en", "add_odekake_menu_ja",
-        "kin_ad_waku2",       "add_select_karate_en", "add_select_karate_ja", "add_select_race_en",
-        "add_select_race_ja", "matome01",
+        "actionw02",
+        "ad_entrance01",
+        "add_odekake_menu_en",
+        "add_odekake_menu_ja",
+        "kin_ad_waku2",
+        "add_select_karate_en",
+        "add_select_karate_ja",
+        "add_select_race_en",
+        "add_select_race_ja",
+        "matome01",
     };
     if (!name) return false;
     for (const char* n : kNames)

@@ -71,12 +71,12 @@ struct VxRenderState {
     uint32_t materialA;  // 0x808C0000
     uint32_t reserved0;
     VxTexDescriptor* texture;  // current texture descriptor
-    uint32_t materialB;  // 0x949004C0: blend codes, wrap bits
-    uint32_t wordC;      // 0x80012
-    int32_t globalIndex;  // current texture's global index (-1)
-    int32_t palette;      // -1
-    uint32_t wordD;       // 0x20000000
-    VxTexlist* texlist;   // current list
+    uint32_t materialB;        // 0x949004C0: blend codes, wrap bits
+    uint32_t wordC;            // 0x80012
+    int32_t globalIndex;       // current texture's global index (-1)
+    int32_t palette;           // -1
+    uint32_t wordD;            // 0x20000000
+    VxTexlist* texlist;        // current list
     uint32_t reserved1;
     int32_t textureNum;  // current texture number
 };

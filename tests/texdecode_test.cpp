@@ -47,7 +47,10 @@ TEST(TexDecode, Rgb5a3Values) {
         uint32_t out;
     };
     const Case cases[] = {
-        {0xFFFF, 0xFFFFFFFF}, {0x7FFF, 0xFFFFFFFF}, {0x0F00, 0x00FF0000}, {0x8000, 0xFF000000},
+        {0xFFFF, 0xFFFFFFFF},
+        {0x7FFF, 0xFFFFFFFF},
+        {0x0F00, 0x00FF0000},
+        {0x8000, 0xFF000000},
         // 16*255/31 = 131, 8*255/31 = 65, 255/31 = 8
         {0x8000 | 16 << 10 | 8 << 5 | 1, 0xFF834108},
         // alpha 3*255/7 = 109; 0xA*17, 5*17, 0xC*17
@@ -61,7 +64,7 @@ TEST(TexDecode, TwiddleIndex) {
         uint32_t x, y, index;
     };
     // Bits interleaved with y in the low bit of each pair.
-    const Case cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, 1}, {1, 1, 3}, {2, 0, 8},
+    const Case cases[] = {{0, 0, 0}, {1, 0, 2},  {0, 1, 1},  {1, 1, 3},       {2, 0, 8},
                           {0, 2, 4}, {3, 3, 15}, {5, 2, 38}, {0, 512, 262144}};
     for (const Case& c : cases) EXPECT_EQ(vxTwiddleIndex(c.x, c.y), c.index) << c.x << "," << c.y;
 }
@@ -96,7 +99,8 @@ TEST(TexDecode, GvrI4Tiles) {
     for (auto [w, h] : {std::pair{16, 8}, std::pair{8, 16}, std::pair{12, 6}}) {
         std::vector<uint8_t> src(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) src[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
+            for (int x = 0; x < w; ++x)
+                src[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
         std::vector<uint8_t> tiled = fixture::GvrTileI4(src, w, h);
         std::vector<uint8_t> dst(static_cast<size_t>(w) * h, 0);
         ASSERT_TRUE(vxConvertGvrPixels(kGvrFormatI4, tiled.data(), tiled.size(), w, h, dst.data(), w));
@@ -155,9 +159,8 @@ TEST(TexDecode, GvrShortDataIsRefused) {
         int w, h;
         size_t need;  // whole tiles
     };
-    const Case cases[] = {{kGvrFormatRgb5a3, 8, 8, 128}, {kGvrFormatRgb5a3, 6, 5, 4 * 32},
-                          {kGvrFormatI4, 16, 8, 64},     {kGvrFormatCmpr, 16, 16, 128},
-                          {kGvrFormatCmpr, 4, 4, 32},    {kGvrFormatArgb8, 3, 2, 24}};
+    const Case cases[] = {{kGvrFormatRgb5a3, 8, 8, 128}, {kGvrFormatRgb5a3, 6, 5, 4 * 32}, {kGvrFormatI4, 16, 8, 64},
+                          {kGvrFormatCmpr, 16, 16, 128}, {kGvrFormatCmpr, 4, 4, 32},       {kGvrFormatArgb8, 3, 2, 24}};
     for (const Case& c : cases) {
         EXPECT_EQ(vxGvrSourceSize(c.code, c.w, c.h), c.need);
         std::vector<uint8_t> src(c.need, 0x55);
@@ -179,12 +182,13 @@ TEST(TexDecode, GvrHeader) {
         uint32_t flags;
     };
     const Case cases[] = {
-        {5, false, 5, 0x80000000u},  {8, true, 8, 0x80008000u}, {14, false, 14, 0x80000000u},
-        {3, false, 0, 0x80000000u},  // read, but no texture format
+        {5, false, 5, 0x80000000u},   {8, true, 8, 0x80008000u},
+        {14, false, 14, 0x80000000u}, {3, false, 0, 0x80000000u},  // read, but no texture format
         {9, true, 0, 0x80008000u},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> chunk = fixture::GvrChunk(c.dataFormat, c.palettised, 0x120, 0x34, std::vector<uint8_t>(40));
+        std::vector<uint8_t> chunk =
+            fixture::GvrChunk(c.dataFormat, c.palettised, 0x120, 0x34, std::vector<uint8_t>(40));
         VxTexInfo info;
         ASSERT_TRUE(vxReadGvrHeader(&info, chunk.data(), chunk.size()));
         EXPECT_EQ(info.desc.sourceFormat, c.dataFormat);
@@ -204,8 +208,8 @@ TEST(TexDecode, HeaderDataSizeIsBoundedByChunkAndData) {
         uint32_t dataSize;
     };
     const Case cases[] = {
-        {48, 40, 40},  // as written
-        {4, 40, 0},    // size below 8: nothing, not a wrapped count
+        {48, 40, 40},    // as written
+        {4, 40, 0},      // size below 8: nothing, not a wrapped count
         {1000, 40, 40},  // the chunk claims more than there is
         {20, 40, 12},
     };
@@ -234,13 +238,19 @@ TEST(TexDecode, PvrHeaderColourCodes) {
         uint32_t code, source;
     };
     const Case cases[] = {
-        {0, 0x01, 0, 0, 0x00000000u, 0x01000000u}, {1, 0x01, 0, 0, 0x08000000u, 0x01010000u},
-        {2, 0x02, 0, 0, 0x10000000u, 0x02020000u}, {3, 0x09, 0, 0, 0x18000000u, 0x09030000u},
-        {4, 0x01, 0, 0, 0x20000000u, 0x01040000u}, {6, 0x01, 0, 0, 0x00000000u, 0x01060000u},
-        {1, 0x05, 0, 0, 0x28000000u, 0x05010000u}, {2, 0x06, 0, 0, 0x28000000u, 0x06020000u},
-        {0, 0x07, 0, 0, 0x30000000u, 0x07000000u}, {1, 0x08, 0, 0, 0x30000000u, 0x08010000u},
+        {0, 0x01, 0, 0, 0x00000000u, 0x01000000u},
+        {1, 0x01, 0, 0, 0x08000000u, 0x01010000u},
+        {2, 0x02, 0, 0, 0x10000000u, 0x02020000u},
+        {3, 0x09, 0, 0, 0x18000000u, 0x09030000u},
+        {4, 0x01, 0, 0, 0x20000000u, 0x01040000u},
+        {6, 0x01, 0, 0, 0x00000000u, 0x01060000u},
+        {1, 0x05, 0, 0, 0x28000000u, 0x05010000u},
+        {2, 0x06, 0, 0, 0x28000000u, 0x06020000u},
+        {0, 0x07, 0, 0, 0x30000000u, 0x07000000u},
+        {1, 0x08, 0, 0, 0x30000000u, 0x08010000u},
         // The two whole-word markers.
-        {0, 0x00, 0x00, 0x0E, 0x08000000u, 0x01000000u}, {0, 0x00, 0x08, 0x0E, 0x00000000u, 0x03000000u},
+        {0, 0x00, 0x00, 0x0E, 0x08000000u, 0x01000000u},
+        {0, 0x00, 0x08, 0x0E, 0x00000000u, 0x03000000u},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> chunk = fixture::PvrChunk(c.pixelFormat, c.dataFormat, 16, 8, std::vector<uint8_t>(8));
@@ -283,7 +293,8 @@ TEST(TexDecode, PvrTwiddledArgb1555) {
     for (int side : {1, 2, 8, 32}) {
         std::vector<uint16_t> rows(static_cast<size_t>(side) * side);
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) rows[static_cast<size_t>(y) * side + x] = static_cast<uint16_t>(0x8000 | y << 5 | x);
+            for (int x = 0; x < side; ++x)
+                rows[static_cast<size_t>(y) * side + x] = static_cast<uint16_t>(0x8000 | y << 5 | x);
         std::vector<uint8_t> src = fixture::PvrTwiddle(Le16Bytes(rows), side, 2);
         std::vector<uint8_t> dst(static_cast<size_t>(side) * side * 2, 0);
         ASSERT_TRUE(vxConvertPvrLevel(kPvrTwiddled, kPvrArgb1555, src.data(), src.size(), nullptr, 0, side, side,
@@ -309,13 +320,15 @@ TEST(TexDecode, PvrPalettised) {
     std::vector<uint8_t> src4 = fixture::PvrTwiddlePal4(values, side);
     ASSERT_EQ(src4.size(), 32u);
     std::vector<uint8_t> dst(side * side, 0xEE);
-    ASSERT_TRUE(vxConvertPvrLevel(kPvrPal4Data, kPvrPal4, src4.data(), src4.size(), nullptr, 0, side, side, dst.data(), side));
+    ASSERT_TRUE(
+        vxConvertPvrLevel(kPvrPal4Data, kPvrPal4, src4.data(), src4.size(), nullptr, 0, side, side, dst.data(), side));
     EXPECT_EQ(dst, values);
     // 8-bit: one twiddled byte per pixel.
     std::vector<uint8_t> values8(side * side);
     for (size_t i = 0; i < values8.size(); ++i) values8[i] = static_cast<uint8_t>(i * 5 + 3);
     std::vector<uint8_t> src8 = fixture::PvrTwiddle(values8, side, 1);
-    ASSERT_TRUE(vxConvertPvrLevel(kPvrPal8Data, kPvrPal8, src8.data(), src8.size(), nullptr, 0, side, side, dst.data(), side));
+    ASSERT_TRUE(
+        vxConvertPvrLevel(kPvrPal8Data, kPvrPal8, src8.data(), src8.size(), nullptr, 0, side, side, dst.data(), side));
     EXPECT_EQ(dst, values8);
     // 4-bit 2x2 by hand: bytes 0x31, 0x42 hold (0,0)=1, (0,1)=3, (1,0)=2, (1,1)=4.
     const uint8_t two[2] = {0x31, 0x42};
@@ -349,7 +362,8 @@ TEST(TexDecode, PvrVectorQuantised) {
                                       codebook.size(), side, side, dst.data(), side * 2));
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
-                EXPECT_EQ(U16At(dst, (y * side + x) * 2), VqExpected(book, blocks, side, x, y)) << side << ":" << x << "," << y;
+                EXPECT_EQ(U16At(dst, (y * side + x) * 2), VqExpected(book, blocks, side, x, y))
+                    << side << ":" << x << "," << y;
     }
 }
 
@@ -410,8 +424,8 @@ TEST(TexDecode, PvrBumpMap) {
     for (const Case& c : cases) {
         const uint8_t src[2] = {0x5A, c.e};
         uint16_t out = 0xFFFF;
-        ASSERT_TRUE(vxConvertPvrLevel(kPvrTwiddled, kPvrBump, src, 2, nullptr, 0, 1, 1,
-                                      reinterpret_cast<uint8_t*>(&out), 2));
+        ASSERT_TRUE(
+            vxConvertPvrLevel(kPvrTwiddled, kPvrBump, src, 2, nullptr, 0, 1, 1, reinterpret_cast<uint8_t*>(&out), 2));
         EXPECT_EQ(out, c.pixel) << int(c.e);
     }
 }
@@ -421,9 +435,11 @@ TEST(TexDecode, PvrRectangleCopiesRows) {
     std::vector<uint8_t> src(w * h * 2);
     for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i);
     std::vector<uint8_t> dst(w * h * 2);
-    ASSERT_TRUE(vxConvertPvrLevel(kPvrRectangle, kPvrArgb4444, src.data(), src.size(), nullptr, 0, w, h, dst.data(), w * 2));
+    ASSERT_TRUE(
+        vxConvertPvrLevel(kPvrRectangle, kPvrArgb4444, src.data(), src.size(), nullptr, 0, w, h, dst.data(), w * 2));
     EXPECT_EQ(dst, src);
-    EXPECT_FALSE(vxConvertPvrLevel(kPvrRectangle, kPvrArgb4444, src.data(), src.size() - 1, nullptr, 0, w, h, dst.data(), w * 2));
+    EXPECT_FALSE(vxConvertPvrLevel(kPvrRectangle, kPvrArgb4444, src.data(), src.size() - 1, nullptr, 0, w, h,
+                                   dst.data(), w * 2));
 }
 
 TEST(TexDecode, PvrShortDataIsRefused) {
@@ -475,7 +491,13 @@ TEST(TexDecode, PvrMipLayouts) {
         {kPvrVqMip, kPvrArgb1555, 8, 4, {2054, 2050, 2049, 2048}, {16, 4, 1, 1}, 2070},
         // Small quantised, mip-mapped: 128-byte codebook at side 16.
         {kPvrSmallVqMip, kPvrArgb1555, 16, 5, {128 + 22, 128 + 6, 128 + 2, 128 + 1, 128}, {64, 16, 4, 1, 1}, 128 + 86},
-        {kPvrSmallVqMip, kPvrArgb1555, 32, 6, {512 + 86, 512 + 22, 512 + 6, 512 + 2, 512 + 1, 512}, {256, 64, 16, 4, 1, 1}, 512 + 342},
+        {kPvrSmallVqMip,
+         kPvrArgb1555,
+         32,
+         6,
+         {512 + 86, 512 + 22, 512 + 6, 512 + 2, 512 + 1, 512},
+         {256, 64, 16, 4, 1, 1},
+         512 + 342},
         // Without mip levels: one level, no padding.
         {kPvrTwiddled, kPvrArgb1555, 8, 1, {0}, {128}, 128},
         {kPvrVq, kPvrArgb1555, 8, 1, {2048}, {16}, 2064},
@@ -702,7 +724,8 @@ TEST_F(TexDecodeDevice, RefusedPvrDataMakesNoTexture) {
         {"small codebook index out of range", fixture::PvrChunk(1, kPvrSmallVq, 16, 16, smallVq)},
         {"colour format YUV", fixture::PvrChunk(3, kPvrTwiddled, 8, 8, std::vector<uint8_t>(128))},
         {"stride form one byte short", fixture::PvrChunk(1, kPvrStride, 8, 8, std::vector<uint8_t>(127))},
-        {"stride form asks for 65535 x 65535", fixture::PvrChunk(1, kPvrStride, 65535, 65535, std::vector<uint8_t>(128))},
+        {"stride form asks for 65535 x 65535",
+         fixture::PvrChunk(1, kPvrStride, 65535, 65535, std::vector<uint8_t>(128))},
     };
     for (const Case& c : cases) {
         Decode(c.chunk);

@@ -156,7 +156,9 @@ TEST_F(TexlistTest, TextureFileWalkStopsAtItsData) {
         ResetTables();
         VxTexTableEntry* e = vxLoadTextureFile(-1, c.bytes.data(), c.bytes.size());
         EXPECT_EQ(e != nullptr, c.entry) << c.what;
-        if (e) EXPECT_EQ(e->info->desc.texture, nullptr) << c.what;
+        if (e) {
+            EXPECT_EQ(e->info->desc.texture, nullptr) << c.what;
+        }
     }
     EXPECT_EQ(vxLoadTextureFile(1, nullptr, 100), nullptr);
 }
@@ -360,9 +362,7 @@ TEST_F(TexlistTest, RawEntriesTakeTheirFormatWord) {
     }
 }
 
-std::array<uint32_t, 7> PackWords(uint32_t seed) {
-    return {seed, seed + 1, 2, 16, 8, 512, 0x80000000u};
-}
+std::array<uint32_t, 7> PackWords(uint32_t seed) { return {seed, seed + 1, 2, 16, 8, 512, 0x80000000u}; }
 
 TEST_F(TexlistTest, NamedEntriesFromPacksAndConsoleFiles) {
     testtree::ResourceTree tree;
@@ -592,12 +592,11 @@ TEST_F(TexlistDeviceTest, KeyboardPlayersGetTheKeyboardImages) {
     inf[0].globalIndex = 1;
     inf[1].name = "button01";  // not one of the keyboard names
     inf[1].globalIndex = 2;
-    tree.WriteData("prs/menu.pak",
-                   fixture::TexturePack("menu", inf,
-                                        {{"matome01.dds", SolidDds(0xFFFF0000)},
-                                         {"matome01K.dds", SolidDds(0xFF0000FF)},
-                                         {"button01.dds", SolidDds(0xFF00FF00)},
-                                         {"button01K.dds", SolidDds(0xFF808080)}}));
+    tree.WriteData("prs/menu.pak", fixture::TexturePack("menu", inf,
+                                                        {{"matome01.dds", SolidDds(0xFFFF0000)},
+                                                         {"matome01K.dds", SolidDds(0xFF0000FF)},
+                                                         {"button01.dds", SolidDds(0xFF00FF00)},
+                                                         {"button01K.dds", SolidDds(0xFF808080)}}));
     struct Case {
         int32_t way;  // 0 keyboard, 1 game pad
         uint32_t matome, button;
@@ -610,9 +609,9 @@ TEST_F(TexlistDeviceTest, KeyboardPlayersGetTheKeyboardImages) {
         EXPECT_EQ(Texel(TextureOf(l.names[0]), 0, 0), c.matome) << "way " << c.way;
         EXPECT_EQ(Texel(TextureOf(l.names[1]), 0, 0), c.button) << "way " << c.way;
     }
-    for (const char* n : {"actionw02", "ad_entrance01", "add_odekake_menu_en", "add_odekake_menu_ja", "kin_ad_waku2",
-                          "add_select_karate_en", "add_select_karate_ja", "add_select_race_en", "add_select_race_ja",
-                          "matome01"})
+    for (const char* n :
+         {"actionw02", "ad_entrance01", "add_odekake_menu_en", "add_odekake_menu_ja", "kin_ad_waku2",
+          "add_select_karate_en", "add_select_karate_ja", "add_select_race_en", "add_select_race_ja", "matome01"})
         EXPECT_TRUE(vxIsKeyboardTextureName(n)) << n;
     EXPECT_FALSE(vxIsKeyboardTextureName("Matome01"));
     EXPECT_FALSE(vxIsKeyboardTextureName("matome0"));
@@ -620,7 +619,8 @@ TEST_F(TexlistDeviceTest, KeyboardPlayersGetTheKeyboardImages) {
 
 TEST_F(TexlistDeviceTest, ConsoleFilesAndArchivesMakeTextures) {
     std::vector<uint16_t> px(16, 0xFC00);  // opaque red
-    tree.WriteData("iwa.gvr", fixture::GvrFile(77, fixture::GvrChunk(5, false, 4, 4, fixture::GvrTileRgb5a3(px, 4, 4))));
+    tree.WriteData("iwa.gvr",
+                   fixture::GvrFile(77, fixture::GvrChunk(5, false, 4, 4, fixture::GvrTileRgb5a3(px, 4, 4))));
     VxTexName entry{"IWA", 0, {}};
     entry.globalIndex = -1;
     VxTexlist list{&entry, 1};
