@@ -136,6 +136,39 @@ TEST_F(LandQueryTest, NothingNearGivesEveryRecordAndPolygonBack) {
     EXPECT_EQ(GetFloorBelow(0, 10, 0, nullptr), kNone);
 }
 
+TEST_F(LandQueryTest, With192BuildCandidatesNoRecordIsReleasedThatStep) {
+    // Entry 0 alone at x = -5000; 128 table entries and 64 dynamic objects
+    // around x = 5000 make 192 candidates at once.
+    fixture::LandTableSpec spec;
+    spec.models = {FlatQuad(-2, 2, -2, 2, 0)};
+    spec.entries.push_back(Entry({-5000, 0, 0}, 5, kLandSolid, 0, {-5000, 0, 0}));
+    for (int i = 0; i < 128; ++i)
+        spec.entries.push_back(Entry({5000.0f + 5 * i, 0, 0}, 5, kLandSolid, 0, {5000.0f + 5 * i, 0, 0}));
+    LandViewCameras[0].pos = {-5000, 0, 0};
+    LandTable* t = StartScene(spec);
+    ASSERT_NE(t, nullptr);
+    LandViewerReach = 1000;
+    ASSERT_NE(FindLandCacheRecord(t->entries[0].object), nullptr);
+    const LandCollisionModel* model = LandModelOf(t->entries[0].object);
+    std::vector<VxObject> nodes(64);
+    for (int i = 0; i < 64; ++i) {
+        Task* owner = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "Dyn");
+        ASSERT_NE(owner, nullptr);
+        nodes[size_t(i)].model = const_cast<LandCollisionModel*>(model);
+        nodes[size_t(i)].pos[0] = 5000.0f + 5 * i;
+        nodes[size_t(i)].pos[2] = 20;
+        nodes[size_t(i)].scl[0] = nodes[size_t(i)].scl[1] = nodes[size_t(i)].scl[2] = 1;
+        AddDynamicCollision(kLandSolid, owner, &nodes[size_t(i)]);
+    }
+    LandViewCameras[0].pos = {5100, 0, 0};
+    UpdateLandPolygonCache();
+    EXPECT_EQ(LandNearCount, 192);
+    EXPECT_NE(FindLandCacheRecord(t->entries[0].object), nullptr) << "kept while the build list is full";
+    EXPECT_EQ(LandCacheFreeRecords(), 1) << "one record always stays free";
+    UpdateLandPolygonCache();
+    EXPECT_EQ(FindLandCacheRecord(t->entries[0].object), nullptr) << "released at the next step";
+}
+
 TEST_F(LandQueryTest, ModelSpanningMoreThan1024InZIsFoundInTheEndBuckets) {
     fixture::LandTableSpec t;
     // Three floor strips: at z -2000, around 0 and at +2000, one model.
