@@ -1,6 +1,7 @@
 // The render device: start-up off-screen, the render-state cache, state mapping,
 // viewport and scissor, program locking, the lost-device cycle and a start-up
 // that cannot make a device.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -265,4 +266,78 @@ TEST(RenderStartupTest, ADeviceThatCannotBeMadeStopsStartUp) {
     EXPECT_FALSE(dev->HasNativeDevice());
     delete dev;
     StopRenderDevice();
+}
+
+// ---------------------------------------------------------------- a real window
+
+// The window system and its GL driver keep allocations for the life of the
+// process; the leak checker (when present) is paused while they are made.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace {
+
+// The colour of one pixel of the X screen, read through the X library itself (as a
+// screenshot would), loaded at run time so the tests need no X headers.
+bool ScreenPixel(int x, int y, uint32_t* rgb) {
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return false;
+    using OpenFn = void* (*)(const char*);
+    using RootFn = unsigned long (*)(void*);
+    using GetImageFn = void* (*)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int);
+    using GetPixelFn = unsigned long (*)(void*, int, int);
+    using CloseFn = int (*)(void*);
+    auto open = reinterpret_cast<OpenFn>(SDL_LoadFunction(x11, "XOpenDisplay"));
+    auto root = reinterpret_cast<RootFn>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
+    auto getImage = reinterpret_cast<GetImageFn>(SDL_LoadFunction(x11, "XGetImage"));
+    auto getPixel = reinterpret_cast<GetPixelFn>(SDL_LoadFunction(x11, "XGetPixel"));
+    auto close = reinterpret_cast<CloseFn>(SDL_LoadFunction(x11, "XCloseDisplay"));
+    bool ok = false;
+    if (open && root && getImage && getPixel && close) {
+        if (void* display = open(nullptr)) {
+            const int kZPixmap = 2;
+            if (void* image = getImage(display, root(display), x, y, 1, 1, ~0ul, kZPixmap)) {
+                *rgb = static_cast<uint32_t>(getPixel(image, 0, 0) & 0xFFFFFF);
+                ok = true;  // the one-pixel image is left to the process's end
+            }
+            close(display);
+        }
+    }
+    SDL_UnloadObject(x11);
+    return ok;
+}
+
+}  // namespace
+
+TEST(RenderWindowTest, PresentedFramesShowInTheWindow) {
+    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (__lsan_disable) __lsan_disable();
+    struct Resume {
+        ~Resume() {
+            if (__lsan_enable) __lsan_enable();
+        }
+    } resume;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display";
+    SDL_Window* window = SDL_CreateWindow("render test", 40, 30, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    DeviceCreateParams p = rendertest::StartupParams(320, 240);
+    p.window = window;
+    std::string error;
+    RenderDevice* dev = StartRenderDevice(p, &error);
+    ASSERT_NE(dev, nullptr) << error;
+    uint32_t rgb = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        SDL_PumpEvents();
+        dev->Clear(kClearTarget | kClearDepth, 0xFF3366CCu, 1.f, 0);
+        EXPECT_EQ(dev->Present(), D3D_OK);
+        SDL_Delay(10);
+    }
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    const bool read = ScreenPixel(wx + 160, wy + 120, &rgb);
+    StopRenderDevice();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(rgb, 0x3366CCu);
 }
