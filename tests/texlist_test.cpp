@@ -642,6 +642,19 @@ TEST_F(TexlistDeviceTest, ConsoleFilesAndArchivesMakeTextures) {
         // 0x8000 | (i + 1): blue (i + 1) * 255 / 31.
         EXPECT_EQ(Texel(TextureOf(l.names[i]), 0, 0), 0xFF000000u | static_cast<uint32_t>((i + 1) * 255 / 31)) << i;
     }
+    // In-memory raw records: format word 0 reads as RGB5A3 tiles, 6 as linear rows.
+    const std::vector<uint8_t> tiles = fixture::GvrTileRgb5a3(std::vector<uint16_t>(16, 0x83E0), 4, 4);
+    const std::vector<uint32_t> linear(16, 0x7F102030u);
+    VxRawTexture raw[2] = {{tiles.data(), 0, {0, 0}, 4, 4}, {linear.data(), 6, {0, 0}, 4, 4}};
+    VxTexName rawNames[2] = {{&raw[0], kVxTexAttrRaw, {}}, {&raw[1], kVxTexAttrRaw, {}}};
+    rawNames[0].globalIndex = 400;
+    rawNames[1].globalIndex = 401;
+    VxTexlist rawList{rawNames, 2};
+    ASSERT_EQ(vxLoadTexlist(&rawList), 1);
+    EXPECT_EQ(Texel(TextureOf(rawNames[0]), 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(Texel(TextureOf(rawNames[1]), 1, 2), 0x7F102030u);
+    EXPECT_EQ(TextureOf(rawNames[1])->levels, 1);
+
     // Binding the current texture reaches the drawing state.
     vxSetTexlist(&l.list);
     vxSetTextureNum(1);
