@@ -360,6 +360,37 @@ TEST_F(WindowProcTest, AppInitStartsThePortAndTheGame) {
   std::filesystem::remove_all("Config");
 }
 
+TEST_F(WindowProcTest, WindowCreationFailureShowsTheBoxAndEndsTheStart) {
+  win::SetMessageBoxScript(win::IdOk);
+  const int asked = win::LastMessageBox().count;
+  EXPECT_EQ(CreateGameWindow(nullptr, 0, 480, true), nullptr);
+  EXPECT_EQ(AppWindow, nullptr);
+  const win::MessageBoxRecord box = win::LastMessageBox();
+  EXPECT_EQ(box.count, asked + 1);
+  EXPECT_EQ(box.text, "Window Creation Error.");
+  EXPECT_EQ(box.caption, "ERROR");
+  EXPECT_EQ(box.type, win::MbOk | win::MbIconExclamation);
+  // The close posted to no window reaches no procedure.
+  win::Msg msg;
+  ASSERT_TRUE(win::PeekMessage(&msg));
+  EXPECT_EQ(win::GetMessage(&msg), 1);
+  EXPECT_EQ(msg.message, win::WM_CLOSE);
+  EXPECT_EQ(msg.window, nullptr);
+  EXPECT_EQ(win::DispatchMessage(&msg), 0);
+
+  // A configured size the window cannot take ends the start before AppInit.
+  ASSERT_TRUE(fixture::WriteConfigFile(".", "UserConfig.cfg", fixture::UserConfigXml({{"Width", "0"}})));
+  QTX_FlushPathCache();
+  RunProgram("");
+  EXPECT_FALSE(ShellEnteredLoop());
+  EXPECT_EQ(win::LastMessageBox().text, "Window Creation Error.");
+  EXPECT_EQ(Ostrel::RenderCore::GetRenderDevice(), nullptr);
+  std::filesystem::remove_all("Config");
+  // The guard was released: the next start runs.
+  RunProgram("");
+  EXPECT_TRUE(ShellEnteredLoop());
+}
+
 TEST_F(WindowProcTest, ConfirmQuitReturnsTheAnswerAndShowsAPopupAgain) {
   win::WindowHandle w = Open(false);
   ASSERT_NE(w, nullptr);
