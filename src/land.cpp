@@ -223,7 +223,7 @@ int LandCheckTable(const LandTable* table, const uint8_t* base, size_t size, uin
     }
     for (int a = 0; a < table->animationCount; ++a) {
         const LandAnimation& anim = table->animations[a];
-        if (!CheckNodeTree(anim.tree, image, false)) return 0;
+        if (anim.tree != nullptr && !CheckNodeTree(anim.tree, image, false)) return 0;
         if (anim.motion != nullptr && !image.Holds(anim.motion, 8)) return 0;
     }
     const int visible = table->visibleCount;
