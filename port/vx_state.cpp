@@ -2,9 +2,15 @@
 #include "port/vx_state.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "port/app_shell.h"
+#include "port/qtx_archive.h"
+#include "port/qtx_dir.h"
+#include "port/qtx_file.h"
+#include "port/qtx_pak.h"
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
@@ -366,6 +372,67 @@ uint16_t vxPackRGB565(uint8_t green, uint8_t red, uint8_t blue) {
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+
+// A texture made from an image file held in memory; the object has no device
+// texture when the image cannot be used.
+RenderTexture* TextureFromImage(const uint8_t* data, uint32_t size) {
+    auto* texture = new RenderTexture();
+    RenderDevice* device = GetRenderDevice();
+    if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return texture;
+    int32_t width = 0, height = 0, depth = 0, format = 0, levels = 0, flags = 0;
+    if (!device->CreateTextureFromMemory(texture, 1, data, static_cast<int32_t>(size), &width, &height, &depth,
+                                         &format, &levels, &flags))
+        return texture;
+    texture->type = 1;
+    texture->width = width;
+    texture->height = height;
+    texture->depth = 1;
+    texture->SetFormat(format);
+    texture->levels = levels;
+    texture->memoryClass = Ostrel::RenderCore::kPoolManaged;
+    texture->stateFlags = flags;
+    texture->byteSize = Ostrel::RenderCore::TextureByteSize(texture->format, width, height, 1, levels, false);
+    return texture;
+}
+
+void FreeNowLoadingTextures() {
+    for (auto*& record : NowLoadingTextures) {
+        if (record) delete record->texture;
+        delete record;
+        record = nullptr;
+    }
+    NowLoadingTextureCount = 0;
+}
+
+// The loading-screen sign: entry 0 its caption in the text language, entry 1
+// its animation sheet, both from the loading-screen archive.
+void LoadNowLoadingTextures() {
+    FreeNowLoadingTextures();
+    const std::string path =
+        QTX_NormalizePathString(QTX_ToLower(std::string("./resource/") + "gd_PC\\QTX" + "\\" + "NowLoading" + ".pak"));
+    auto* paks = new QTXPakManager();
+    QTXPakFile* pak = paks->OpenFromFile(path.c_str());
+    const int language = (TextLanguage >= 0 && TextLanguage <= 5) ? TextLanguage : 0;
+    for (int i = 0; i < 2; ++i) {
+        char file[32];
+        if (i == 0)
+            std::snprintf(file, sizeof file, "LOAD_text_%d.dds", language);
+        else
+            std::snprintf(file, sizeof file, "LOAD.dds");
+        const std::string member = std::string("NowLoading\\") + file;
+        QTXPakEntry entry;
+        const bool found = pak && pak->FindMember(member.c_str(), &entry) && entry.data;
+        auto* record = new VxNowLoadingRecord{};
+        record->texture = found ? TextureFromImage(entry.data, entry.size) : new RenderTexture();
+        NowLoadingTextures[i] = record;
+        ++NowLoadingTextureCount;
+    }
+    delete paks;
+}
+
+}  // namespace
+
 void vxStartPortDrawing() {
     for (int i = 0; i < kVxLightCount; ++i) {
         gLightRecords[i] = VxLight{};
@@ -380,13 +447,7 @@ void vxStartPortDrawing() {
         ScreenCopyTexture = new RenderTexture();
         ScreenCopyTexture->CreateRenderTarget(sw, sh, Ostrel::RenderCore::kFormatA8R8G8B8, 0, false);
     }
-    NowLoadingTextureCount = 0;
-    for (int i = 0; i < 2; ++i) {
-        delete NowLoadingTextures[i];
-        NowLoadingTextures[i] = new VxNowLoadingRecord{};
-        NowLoadingTextures[i]->texture = new RenderTexture();
-        ++NowLoadingTextureCount;
-    }
+    LoadNowLoadingTextures();
     if (!PaletteTextureTable) PaletteTextureTable = new RenderTexture*[kVxPaletteTextures]();
     vxport::SetShaderMode(0);
 }
@@ -402,12 +463,7 @@ void vxStopPortDrawing() {
     gDepthSurface512 = nullptr;
     delete ScreenCopyTexture;
     ScreenCopyTexture = nullptr;
-    for (int i = 0; i < 2; ++i) {
-        if (NowLoadingTextures[i]) delete NowLoadingTextures[i]->texture;
-        delete NowLoadingTextures[i];
-        NowLoadingTextures[i] = nullptr;
-    }
-    NowLoadingTextureCount = 0;
+    FreeNowLoadingTextures();
 }
 
 // ---------------------------------------------------------------- bridge

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "port/app_shell.h"
 #include "port/render/render_device.h"
@@ -13,6 +15,8 @@
 #include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "tests/support/model_scene.h"
+#include "tools/fixture/pak_writer.h"
+#include "tools/fixture/texture_writer.h"
 
 using namespace Ostrel::RenderCore;
 
@@ -211,6 +215,36 @@ TEST_F(StateTest, TexturingSwitchesSetTheirRegisters) {
     EXPECT_FLOAT_EQ(vxport::VertexRegister(155)[0], 7.0f);
     vxSetShaderConstInt(3, 5);
     EXPECT_FLOAT_EQ(vxport::PixelRegister(3)[0], 5.0f);
+}
+
+TEST_F(StateTest, LoadingScreenTexturesComeFromTheirArchiveByTextLanguage) {
+    // Without the archive both records exist without device textures.
+    ASSERT_EQ(NowLoadingTextureCount, 2);
+    EXPECT_FALSE(NowLoadingTextures[0]->texture->IsCreated());
+    EXPECT_FALSE(NowLoadingTextures[1]->texture->IsCreated());
+
+    fixture::PakImageBuilder b;
+    auto image = [](int w, int h) { return fixture::DdsArgb8(w, h, std::vector<uint32_t>(w * h, 0xFF336699u)); };
+    b.Add("nowloading\\load_text_0.dds", "nowloading\\load_text_0.dds", image(8, 4));
+    b.Add("nowloading\\load_text_3.dds", "nowloading\\load_text_3.dds", image(4, 4));
+    b.Add("nowloading\\load.dds", "nowloading\\load.dds", image(16, 16));
+    std::filesystem::create_directories("resource/gd_pc/qtx");
+    ASSERT_TRUE(fixture::WriteHostFile("resource/gd_pc/qtx/nowloading.pak", b.Build()));
+    struct Case {
+        int8_t language;
+        int captionWidth;
+    };
+    for (const Case c : {Case{7, 8}, Case{3, 4}, Case{0, 8}}) {
+        TextLanguage = c.language;
+        vxStopPortDrawing();
+        vxStartPortDrawing();
+        ASSERT_EQ(NowLoadingTextureCount, 2);
+        ASSERT_TRUE(NowLoadingTextures[0]->texture->IsCreated()) << int(c.language);
+        EXPECT_EQ(NowLoadingTextures[0]->texture->width, c.captionWidth) << int(c.language);
+        ASSERT_TRUE(NowLoadingTextures[1]->texture->IsCreated());
+        EXPECT_EQ(NowLoadingTextures[1]->texture->width, 16);
+    }
+    TextLanguage = 1;
 }
 
 TEST(StateMaths, PackRgb565TruncatesEachChannel) {
