@@ -384,21 +384,32 @@ bool PushCopy() {
     return true;
 }
 
-void PopIfPushed(bool pushed) {
-    // Only a level this walk pushed is popped: a full stack keeps the parent's
-    // levels intact.
-    if (pushed && vxMatrixStack.top > vxMatrixStack.base) --vxMatrixStack.top;
-}
+// The level of one node: a pushed copy of the top, or, when the stack is full,
+// the top itself, restored when the node is done so that the parent's matrix
+// is not lost.
+struct NodeLevel {
+    NodeLevel() : pushed(PushCopy()) {
+        if (!pushed && vxMatrixStack.top) keep = *vxMatrixStack.top;
+    }
+    ~NodeLevel() {
+        if (pushed) {
+            if (vxMatrixStack.top > vxMatrixStack.base) --vxMatrixStack.top;
+        } else if (vxMatrixStack.top) {
+            *vxMatrixStack.top = keep;
+        }
+    }
+    bool pushed;
+    VxMatrix keep;
+};
 
 void WalkTree(VxObject* node, NodeMode mode) {
     for (; node != nullptr; node = node->sibling) {
-        const bool pushed = PushCopy();
+        const NodeLevel level;
         if (mode == NodeMode::Blend) BlendedTransform(node);
         else vxMotionNodeTransform(node);
         if (gCallNodeHook && vxMotionNodeHook) vxMotionNodeHook(node);
         if (node->model != nullptr && !(node->flags & kVxNodeNoDraw) && gModelCallback) gModelCallback(node->model);
         if (node->child) WalkTree(node->child, mode);
-        PopIfPushed(pushed);
     }
 }
 
@@ -528,13 +539,12 @@ void DrawMorphed(VxObject* node, bool blended) {
 
 void WalkShapeTree(VxObject* node, bool blended) {
     for (; node != nullptr; node = node->sibling) {
-        const bool pushed = PushCopy();
+        const NodeLevel level;
         if (blended) BlendedTransform(node);
         else vxMotionNodeTransform(node);
         if (gCallNodeHook && vxMotionNodeHook) vxMotionNodeHook(node);
         DrawMorphed(node, blended);
         if (node->child) WalkShapeTree(node->child, blended);
-        PopIfPushed(pushed);
     }
 }
 

@@ -1,0 +1,80 @@
+// Small shared routines: 16-bit angle arithmetic (65,536 units per turn),
+// vector and curve operations, listing an object tree, the save and restore of
+// the drawing-control words, camera motions and a small text formatter.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "port/vx_object.h"
+
+struct VxMotion;
+
+// Radians to angle units (truncated toward zero after the multiplication).
+constexpr double kAngleUnitsPerRadian = 10430.38043493439;
+
+// ---- Angles ----
+// d = (s16)(target - current); target when |d| <= step, else one step toward it.
+uint16_t ApproachAngle(int32_t target, int32_t step, int32_t current);
+int32_t SignedAngleDelta(int32_t a, int32_t b);
+uint16_t AngleDifference(int32_t a, int32_t b);
+// Angle between unit vectors; with an axis, 0x10000 - angle when axis . (b x a) < 0.
+int32_t AngleBetweenVectors(const VxVector* axis, const VxVector* a, const VxVector* b);
+// Writes out->y (heading) and out->z (elevation) of the direction, less the
+// reference's when one is given; out->x is not written.
+void DirectionAngles(const VxVector* v, const VxVector* reference, VxAngle3* out);
+float FloorModulo(float a, float b);  // a - b floor(a / b); 0 when b = 0
+float ApproachValue(float current, float target, float step);
+
+// ---- Vectors and curves ----
+float RelativeDot(const VxVector* origin, const VxVector* p, const VxVector* q);
+void VectorDifference(VxVector* out, const VxVector* a, const VxVector* b);
+float PointDistance(const VxVector* a, const VxVector* b);
+void CubicBezierPoint(const VxVector* p0, const VxVector* p1, const VxVector* p2, const VxVector* p3, VxVector* out,
+                      float t);
+void TriangleNormal(const VxVector* a, const VxVector* b, const VxVector* c, VxVector* out);
+// Line nearly parallel to the plane (|cos| < 0.025): the distance of its point
+// from the plane, the foot written to out. Otherwise out = the intersection
+// (when out is given) and 0.
+float vxLinePlaneIntersection(VxVector* out, const VxLine* line, const VxPlane* plane);
+
+// ---- Object trees and matrices ----
+// Lists the tree whose root is array[counter], depth first, a node before its
+// children and its children before its next sibling; returns the final
+// counter. capacity is the number of entries the array holds: nodes past it
+// are not stored or walked.
+int32_t ListObjectTree(VxObject** array, int32_t counter, int32_t capacity);
+int32_t PushUnitMatrix();
+
+// ---- Drawing-control words ----
+void SaveStripFlagMasks();
+void RestoreStripFlagMasks();
+void OrStripFlagMasks(uint32_t andBits, uint32_t orBits);
+void SaveMaterialFlags();
+void ResetMaterialFlags();
+uint32_t SetMaterialFlags(uint32_t bits);
+void ClearMaterialFlags(uint32_t bits);
+void SetMaterialColorOffset(float alpha, float red, float green, float blue);
+void vxBeginColorOverride(float value);
+void vxEndColorOverride();
+
+// ---- Camera motions ----
+// 40 bytes: eye, look vector, roll and view angle (angle units), 8 bytes more.
+struct CameraDefaults {
+    VxVector eye;
+    VxVector look;
+    int32_t roll;
+    int32_t viewAngle;
+    uint32_t spare[2];
+};
+static_assert(sizeof(CameraDefaults) == 40, "camera defaults are 40 bytes");
+void vxEvalCameraMotion(VxVector* eye, VxVector* look, int32_t* roll, int32_t* viewAngle,
+                        const CameraDefaults* defaults, const VxMotion* motion, float frame);
+void vxSetViewFromCameraMotion(const CameraDefaults* defaults, const VxMotion* motion, float frame);
+const CameraDefaults* vxLastCameraDefaults();
+
+// ---- Text ----
+// %c %d %u %x %X %s with the flags "-", "+", "0" and a width; any other
+// conversion writes an empty field and consumes one argument. Writes at most
+// capacity - 1 characters and a terminating zero; returns the length written.
+int32_t FormatString(char* buffer, size_t capacity, const char* format, ...);
