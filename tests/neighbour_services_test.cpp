@@ -1,0 +1,141 @@
+// The stand-ins of the neighbouring services the shell and the main state machine
+// call: the silent sound layer, the stream task, achievements, counters and the
+// movie manager.
+#include <gtest/gtest.h>
+
+#include "platform/crt.h"
+#include "platform/platform_client.h"
+#include "port/qtx_movie.h"
+#include "port/qtx_platform.h"
+#include "src/adx.h"
+#include "src/game_flow.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/score.h"
+#include "src/sound.h"
+#include "src/task.h"
+#include "support/game_dir.h"
+
+namespace {
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnterSampleGameDir();
+    InstallAllocatorTable();
+    ResetSoundCallRecord();
+  }
+};
+
+TEST_F(ServicesTest, PausedSoundLetsOnlyTheMenuEffectsStart) {
+  InitSound();
+  PauseAllSound();
+  EXPECT_EQ(SoundPauseFlag, 1);
+  EXPECT_TRUE(SoundLayerPaused());
+  struct Case {
+    int32_t effect;
+    bool plays;
+  };
+  const Case cases[] = {{0x7FFF, false}, {0x8000, true}, {0x8001, true}, {0x8002, true}, {0x8003, false}, {5, false}};
+  for (const Case& c : cases) {
+    const int before = SoundCallCount("PlaySoundEffect");
+    PlaySoundEffect(c.effect, 0, 0, 0);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffect") - before, c.plays ? 1 : 0) << std::hex << c.effect;
+  }
+  ResumeSoundOnActivate();
+  EXPECT_EQ(SoundPauseFlag, 0);
+  PlaySoundEffect(5, 0, 0, 0);
+  EXPECT_EQ(SoundCallCount("PlaySoundEffect"), 4);
+  RequestBgm("bgm_title");
+  EXPECT_EQ(CurrentBgmName(), "bgm_title");
+  EXPECT_TRUE(BgmPlaying());
+  StopBgm();
+  EXPECT_FALSE(BgmPlaying());
+  PlayVoice(2, 17);
+  EXPECT_EQ(LastVoicePlayed(), 17);
+  ExitSound();
+  EXPECT_FALSE(SoundStarted());
+  SweepDeferredFree(1);
+}
+
+TEST_F(ServicesTest, StreamTaskIsMadeOnceAndClearsItsPointerWhenFreed) {
+  CreateAdxTask();
+  ASSERT_NE(AdxTask, nullptr);
+  Task* first = AdxTask;
+  CreateAdxTask();
+  EXPECT_EQ(AdxTask, first);
+  EXPECT_EQ(TaskLevelHeads[0] != nullptr, true);
+  ASSERT_NE(GetAdxTaskWork(), nullptr);
+  EXPECT_EQ(GetAdxTaskWork()->musicHandle, 0u);
+  FreeTask(AdxTask);
+  EXPECT_EQ(AdxTask, nullptr);
+  EXPECT_EQ(GetAdxTaskWork(), nullptr);
+  SweepDeferredFree(1);
+}
+
+TEST_F(ServicesTest, AchievementsQueueOnlyForTheSaveOwnerAndReachTheClient) {
+  pclient::ClientSettings settings;
+  settings.unlockFile = MakeTempDir("unlocks") + "/achievements.txt";
+  ASSERT_TRUE(pclient::Init(settings));
+  PlatformAccountNumber = pclient::AccountNumber();
+  struct Case {
+    uint32_t owner;
+    int32_t number;
+    size_t queued;
+  };
+  const Case cases[] = {{PlatformAccountNumber, 3, 1}, {PlatformAccountNumber + 1, 4, 0}};
+  for (const Case& c : cases) {
+    SaveDataOwnerAccount = c.owner;
+    UnlockAchievement(c.number, 0);
+    EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), c.queued);
+    QTXWAchievement::GetInstance()->Update();
+    EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), 0u);
+  }
+  bool achieved = false;
+  ASSERT_TRUE(pclient::GetAchievement("achievement03", &achieved));
+  EXPECT_TRUE(achieved);
+  ASSERT_TRUE(pclient::GetAchievement("achievement04", &achieved));
+  EXPECT_FALSE(achieved);
+  pclient::Shutdown();
+  SaveDataOwnerAccount = 0;
+}
+
+TEST_F(ServicesTest, StageCountersStartWithFourLivesAndFiftyRingsOnStage66) {
+  struct Case {
+    int16_t stage;
+    int32_t rings;
+  };
+  for (const Case& c : {Case{3, 0}, Case{66, 50}, Case{65, 0}}) {
+    CurrentStage = c.stage;
+    LiveCounters.score = 123;
+    ResetStageCounters();
+    EXPECT_EQ(LiveCounters.rings[0], c.rings);
+    EXPECT_EQ(LiveCounters.lives[0], 4);
+    EXPECT_EQ(LiveCounters.lives[1], 4);
+    EXPECT_EQ(LiveCounters.score, 0);
+    EXPECT_EQ(HudCounters.rings[0], c.rings);
+  }
+  CurrentStage = 0;
+}
+
+bool g_playerStopped = false;
+bool g_playerDeleted = false;
+struct RecordingPlayer : QTXMoviePlayer {
+  ~RecordingPlayer() override { g_playerDeleted = true; }
+  void Stop() override { g_playerStopped = true; }
+};
+
+TEST_F(ServicesTest, MovieManagerStopsAndReleasesTheCurrentPlayerWhenDestroyed) {
+  MovieManagerSingleton* movie = GetMovieManager();
+  ASSERT_NE(movie->manager, nullptr);
+  EXPECT_EQ(GetMovieManager(), movie);  // one singleton
+  EXPECT_TRUE(movie->manager->Initialize(nullptr, nullptr));
+  movie->currentPlayer = new RecordingPlayer;
+  DestroyMovieManager();
+  EXPECT_TRUE(g_playerStopped);
+  EXPECT_TRUE(g_playerDeleted);
+  EXPECT_FALSE(MovieManagerExists());
+  DestroyMovieManager();  // nothing left: nothing happens
+}
+
+}  // namespace
