@@ -103,7 +103,8 @@ void FloorBelow(benchmark::State& state, int patchCount) {
         sink += GetFloorBelow(x, 10.0f, z, nullptr);
     }
     benchmark::DoNotOptimize(sink);
-    state.counters["calls_per_ms"] = benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+    state.counters["calls_per_ms"] =
+        benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
     state.counters["cached_triangles"] = double(kLandCachePolygons - LandCacheFreePolygons());
     scene.Stop();
 }

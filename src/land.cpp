@@ -146,8 +146,7 @@ bool CheckCollisionModel(const LandCollisionModel* model, const ImageRange& imag
     if (!image.Holds(model, sizeof(LandCollisionModel))) return false;
     if (model->meshSetCount != 0 && !image.Holds(model->meshSets, size_t(model->meshSetCount) * sizeof(LandMeshSet)))
         return false;
-    if (model->materials != nullptr &&
-        !image.Holds(model->materials, size_t(model->materialCount) * kLandMaterialSize))
+    if (model->materials != nullptr && !image.Holds(model->materials, size_t(model->materialCount) * kLandMaterialSize))
         return false;
     auto vertexOk = [&](uint16_t index) {
         return image.Holds(reinterpret_cast<const uint8_t*>(model->vertices) + size_t(index) * sizeof(VxVector),
@@ -209,8 +208,7 @@ int LandCheckTable(const LandTable* table, const uint8_t* base, size_t size, uin
     const ImageRange image{reinterpret_cast<uintptr_t>(base), reinterpret_cast<uintptr_t>(base) + size};
     if (!image.Holds(table, sizeof(LandTable))) return 0;
     if (table->entryCount < 0 || table->animationCount < 0) return 0;
-    if (table->entryCount > 0 && !image.Holds(table->entries, size_t(table->entryCount) * sizeof(LandEntry)))
-        return 0;
+    if (table->entryCount > 0 && !image.Holds(table->entries, size_t(table->entryCount) * sizeof(LandEntry))) return 0;
     if (table->animationCount > 0 &&
         !image.Holds(table->animations, size_t(table->animationCount) * sizeof(LandAnimation)))
         return 0;
@@ -436,7 +434,9 @@ struct VisibilityMap {
 };
 VisibilityMap gMap;
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The name with the extension of its last component replaced by ".prs".
 void PrsNameOf(const char* name, char* out, size_t cap) {
@@ -510,7 +510,8 @@ int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, i
         gMap.bitmap = static_cast<uint8_t*>(AllocTagged(uint32_t(bitmapSize), kLandSource, 901));
         if (gMap.bitmap == nullptr) break;
         std::memcpy(gMap.bitmap, data + pixelOffset, bitmapSize);
-        gMap.palette = static_cast<LandVisibilityColour*>(CallocTagged(colours, sizeof(LandVisibilityColour), kLandSource, 902));
+        gMap.palette =
+            static_cast<LandVisibilityColour*>(CallocTagged(colours, sizeof(LandVisibilityColour), kLandSource, 902));
         gMap.matched = static_cast<uint8_t*>(CallocTagged(colours, 1, kLandSource, 903));
         if (gMap.palette == nullptr || gMap.matched == nullptr) break;
         for (uint32_t c = 0; c < colours; ++c) {
@@ -599,8 +600,7 @@ int AddDynamicCollision(uint32_t attributes, Task* owner, VxObject* object) {
     if (model != nullptr) {
         const VxVector& c = model->centre;
         const VxObject* f = object;
-        if (c.x * c.x + c.y * c.y + c.z * c.z >= 225.0f &&
-            ((NodeAng(f).x | NodeAng(f).y | NodeAng(f).z) & 0xFFF0) != 0)
+        if (c.x * c.x + c.y * c.y + c.z * c.z >= 225.0f && ((NodeAng(f).x | NodeAng(f).y | NodeAng(f).z) & 0xFFF0) != 0)
             attributes += kLandRotatedCentre;
     }
     LandDynamicList[LandDynamicCount++] = {attributes, object, owner};

@@ -38,7 +38,7 @@ struct LandEntry {
 
 // Land attribute word.
 constexpr uint32_t kLandSolid = 0x00000001u;
-constexpr uint32_t kLandWater = 0x00002002u;  // any of these bits: water
+constexpr uint32_t kLandWater = 0x00002002u;     // any of these bits: water
 constexpr uint32_t kLandCollided = 0x00002003u;  // any of these bits: collided
 constexpr uint32_t kLandNoPointLights = 0x00008000u;
 constexpr uint32_t kLandFogOff = 0x00400000u;

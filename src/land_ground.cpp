@@ -91,8 +91,7 @@ void ProbeFloorAndCeilingAt(const VxVector* point, GroundProbe* probe) {
             if (model == nullptr) continue;
             const DynamicCollisionEntry d = {e.attributes, e.object, e.owner};
             const VxVector c = DynamicEntryCentre(d);
-            if (HorizontalDistance(point->x, point->z, c) > model->radius * LargestScale(e.object) + 30.0f)
-                continue;
+            if (HorizontalDistance(point->x, point->z, c) > model->radius * LargestScale(e.object) + 30.0f) continue;
         }
         LandFloorQuery q = {};
         q.point = p;
@@ -238,8 +237,8 @@ struct StepConstants {
 };
 
 void ObjectStep(Task* task, StepKind kind) {
-    static const StepConstants kSteps[3] = {{-0.02f, 0.996f, 2.48f, 2.5f}, {-0.1f, 0.98f, 4.9f, 5.0f},
-                                            {-0.1f, 0.98f, 14.9f, 15.0f}};
+    static const StepConstants kSteps[3] = {
+        {-0.02f, 0.996f, 2.48f, 2.5f}, {-0.1f, 0.98f, 4.9f, 5.0f}, {-0.1f, 0.98f, 14.9f, 15.0f}};
     const StepConstants& k = kSteps[int(kind)];
     ObjectWork* o = task ? task->objectWork : nullptr;
     if (o == nullptr || task->velocityWork == nullptr) return;

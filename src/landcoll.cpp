@@ -145,7 +145,9 @@ bool AddPolygon(const VxVector& a, const VxVector& b, const VxVector& c, uint32_
 bool BuildLandPolygons(const LandCollisionModel* model, const VxMatrix& m) {
     return ForEachTriangle(
         model, [&](uint16_t i) { return TransformPoint(m, model->vertices[i]); },
-        [](const VxVector& a, const VxVector& b, const VxVector& c, uint32_t attr) { return AddPolygon(a, b, c, attr); });
+        [](const VxVector& a, const VxVector& b, const VxVector& c, uint32_t attr) {
+            return AddPolygon(a, b, c, attr);
+        });
 }
 
 // Builds a node with its children; false when the polygon pool ran dry.

@@ -62,9 +62,7 @@ struct Tri {
     bool operator==(const Tri& o) const { return v == o.v; }
 };
 Tri MakeTri(LandVec a, LandVec b, LandVec c) { return {{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z}}; }
-Tri MakeTri(const LandPolygon* p) {
-    return {{p->a.x, p->a.y, p->a.z, p->b.x, p->b.y, p->b.z, p->c.x, p->c.y, p->c.z}};
-}
+Tri MakeTri(const LandPolygon* p) { return {{p->a.x, p->a.y, p->a.z, p->b.x, p->b.y, p->b.z, p->c.x, p->c.y, p->c.z}}; }
 
 std::vector<Tri> CachedTriangles(const VxObject* object) {
     std::vector<Tri> out;
@@ -86,16 +84,21 @@ TEST_F(LandQueryTest, CacheHoldsExactlyTheFixtureTriangles) {
         std::vector<Tri> expected;
     };
     const std::vector<Case> cases = {
-        {"quad (a, b, c, d) gives (a, b, c) and (b, d, c)", kFloor,
+        {"quad (a, b, c, d) gives (a, b, c) and (b, d, c)",
+         kFloor,
          {MakeTri({-100, 0, -100}, {-100, 0, 100}, {100, 0, -100}),
           MakeTri({-100, 0, 100}, {100, 0, 100}, {100, 0, -100})}},
-        {"flipped strip starts with (v0, v2, v1)", kRamp,
+        {"flipped strip starts with (v0, v2, v1)",
+         kRamp,
          {MakeTri({200, 0, -50}, {200, 0, 50}, {300, h, -50}), MakeTri({300, h, -50}, {200, 0, 50}, {300, h, 50})}},
-        {"triangles as listed", kWall,
+        {"triangles as listed",
+         kWall,
          {MakeTri({-150, 0, -100}, {-150, 100, -100}, {-150, 0, 100}),
           MakeTri({-150, 100, -100}, {-150, 100, 100}, {-150, 0, 100})}},
-        {"node position moves the model", kMoving,
-         {MakeTri({600, 10, -50}, {600, 10, 50}, {700, 10, -50}), MakeTri({600, 10, 50}, {700, 10, 50}, {700, 10, -50})}},
+        {"node position moves the model",
+         kMoving,
+         {MakeTri({600, 10, -50}, {600, 10, 50}, {700, 10, -50}),
+          MakeTri({600, 10, 50}, {700, 10, 50}, {700, 10, -50})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,10 +307,8 @@ TEST_F(LandQueryTest, RayFromBelowFindsTheUndersideOnlyWhenDoubleSided) {
         float distance;
     };
     const Case cases[] = {
-        {0, {-50, -10, -50}, {0, 1, 0}, 0, 0},
-        {kLandDoubleSided, {-50, -10, -50}, {0, 1, 0}, 1, 10},
-        {0, {-50, -10, -50}, {0, -1, 0}, 0, 0},
-        {0, {-50, 25, -50}, {0, -1, 0}, 1, 25},
+        {0, {-50, -10, -50}, {0, 1, 0}, 0, 0},  {kLandDoubleSided, {-50, -10, -50}, {0, 1, 0}, 1, 10},
+        {0, {-50, -10, -50}, {0, -1, 0}, 0, 0}, {0, {-50, 25, -50}, {0, -1, 0}, 1, 25},
         {0, {-50, 25, -50}, {0, 1, 0}, 0, 0},
     };
     for (const Case& c : cases) {

@@ -122,11 +122,14 @@ TEST_F(LandTest, OffScreenRunDrawsOnlyDrawnEntriesOfTheMaskWithinReach) {
             if (!(e.attributes & kLandDrawn)) continue;
             if (e.groups != 0 && (e.groups & 0x5) == 0) continue;
             const double reach = e.radius + ((e.attributes & kLandReachFarClip) ? 65535.0 : 300.0);
-            const double dist = std::sqrt((e.centre.x - cx) * (e.centre.x - cx) + (e.centre.y - cyy) * (e.centre.y - cyy) +
-                                          (e.centre.z - cz) * (e.centre.z - cz));
+            const double dist =
+                std::sqrt((e.centre.x - cx) * (e.centre.x - cx) + (e.centre.y - cyy) * (e.centre.y - cyy) +
+                          (e.centre.z - cz) * (e.centre.z - cz));
             if (std::fabs(dist - reach) < 0.05) boundary[i] = true;
-            if (dist <= reach) expected.push_back(int(i));
-            else someOutOfReach = true;
+            if (dist <= reach)
+                expected.push_back(int(i));
+            else
+                someOutOfReach = true;
         }
         framesWithOutOfReach += someOutOfReach;
         std::vector<int> drawnClean, expectedClean;
@@ -423,8 +426,8 @@ TEST_F(LandTest, ContactKinds) {
         int kind, result;
         uint16_t flags;
     };
-    const Case cases[] = {{10, 1, 0x240}, {11, 1, 0x440}, {12, 1, 0x240}, {13, 1, 0x840},
-                          {14, 1, 0x1040}, {9, 0, 0}, {15, 0, 0}};
+    const Case cases[] = {{10, 1, 0x240},  {11, 1, 0x440}, {12, 1, 0x240}, {13, 1, 0x840},
+                          {14, 1, 0x1040}, {9, 0, 0},      {15, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ObjectWork o = {};

@@ -34,7 +34,9 @@ protected:
         EXPECT_EQ(GameBlocksHeld(), held_) << "the loader leaves no block behind";
     }
     void WriteRaw(const std::string& name, const std::vector<uint8_t>& bytes) { tree_.WriteData(name, bytes); }
-    void WritePrs(const std::string& name, const std::vector<uint8_t>& bytes) { tree_.WriteData(name, PrsCompress(bytes)); }
+    void WritePrs(const std::string& name, const std::vector<uint8_t>& bytes) {
+        tree_.WriteData(name, PrsCompress(bytes));
+    }
 
     testtree::ResourceTree tree_;
     size_t held_ = 0;
@@ -59,14 +61,14 @@ struct DepthCase {
 
 TEST_F(LandVisMapTest, DepthsRawAndCompressedMapSamplePointsToTheCallersMasks) {
     const DepthCase cases[] = {
-        {1, 32, 3, 2, 2},     {1, 64, 2, 2, 1},   {4, 8, 3, 16, 10},
-        {4, 16, 2, 16, 16},   {8, 4, 3, 256, 20}, {8, 12, 5, 7, 7},
-        {1, 10, 2, 2, 2},     {4, 5, 3, 16, 16},  {8, 3, 4, 9, 9},  // odd widths: rows padded to four bytes
+        {1, 32, 3, 2, 2}, {1, 64, 2, 2, 1}, {4, 8, 3, 16, 10}, {4, 16, 2, 16, 16}, {8, 4, 3, 256, 20},
+        {8, 12, 5, 7, 7}, {1, 10, 2, 2, 2}, {4, 5, 3, 16, 16}, {8, 3, 4, 9, 9},  // odd widths: rows padded to four
+                                                                                 // bytes
     };
     for (const DepthCase& c : cases) {
         for (bool compressed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.bits << " bits " << c.width << "x" << c.height
-                                            << (compressed ? " prs" : " raw"));
+            SCOPED_TRACE(testing::Message()
+                         << c.bits << " bits " << c.width << "x" << c.height << (compressed ? " prs" : " raw"));
             fixture::VisibilityBmpSpec s;
             s.bits = c.bits;
             s.width = c.width;
@@ -81,15 +83,16 @@ TEST_F(LandVisMapTest, DepthsRawAndCompressedMapSamplePointsToTheCallersMasks) {
             else
                 WriteRaw("vis/stg90r.bmp", file);
             const std::vector<LandVisibilityColour> table = TableFor(s.palette, c.rows);
-            ASSERT_EQ(LandLoadVisibilityMap((stem + ".bmp").c_str(), table.data(), int32_t(table.size()), &kCell,
-                                            &kOrigin),
-                      1);
+            ASSERT_EQ(
+                LandLoadVisibilityMap((stem + ".bmp").c_str(), table.data(), int32_t(table.size()), &kCell, &kOrigin),
+                1);
             EXPECT_TRUE(LandVisibilityMapLoaded());
             for (int r = 0; r < c.height; ++r) {
                 for (int col = 0; col < c.width; ++col) {
                     const int v = (r * 7 + col * 3) % c.colours;
                     const uint32_t expected = v < c.rows ? (1u << (v % 32)) : kDefault;
-                    ASSERT_EQ(LandVisibilityAt(kDefault, CellX(col), CellZ(r)), expected) << "row " << r << " col " << col;
+                    ASSERT_EQ(LandVisibilityAt(kDefault, CellX(col), CellZ(r)), expected)
+                        << "row " << r << " col " << col;
                 }
             }
             // On or beyond the far edges and before the origin: the default.

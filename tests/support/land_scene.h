@@ -75,8 +75,8 @@ inline LandModelSpec WallX(float x0, uint32_t material = 0) {
     return m;
 }
 
-inline fixture::LandEntrySpec Entry(LandVec centre, float radius, uint32_t attributes, int model,
-                                    LandVec pos = {}, uint32_t groups = 0) {
+inline fixture::LandEntrySpec Entry(LandVec centre, float radius, uint32_t attributes, int model, LandVec pos = {},
+                                    uint32_t groups = 0) {
     fixture::LandEntrySpec e;
     e.centre = centre;
     e.radius = radius;
@@ -97,12 +97,9 @@ inline fixture::LandTableSpec GroundScene() {
     t.models = {FlatQuad(-100, 100, -100, 100, 0), Ramp30(200), WallX(-150), FlatQuad(400, 500, -50, 50, 20),
                 FlatQuad(-50, 50, -50, 50, 0)};
     t.entries = {
-        Entry({0, 0, 0}, 150, kLandDrawn, -2),
-        Entry({0, 0, 0}, 150, kLandSolid, 0),
-        Entry({250, 28.9f, 0}, 80, kLandSolid, 1),
-        Entry({-150, 50, 0}, 150, kLandSolid, 2),
-        Entry({450, 20, 0}, 80, kLandWater, 3),
-        Entry({650, 10, 0}, 80, kLandMoving | kLandSolid, 4, {650, 10, 0}),
+        Entry({0, 0, 0}, 150, kLandDrawn, -2),     Entry({0, 0, 0}, 150, kLandSolid, 0),
+        Entry({250, 28.9f, 0}, 80, kLandSolid, 1), Entry({-150, 50, 0}, 150, kLandSolid, 2),
+        Entry({450, 20, 0}, 80, kLandWater, 3),    Entry({650, 10, 0}, 80, kLandMoving | kLandSolid, 4, {650, 10, 0}),
     };
     t.visibleCount = 1;
     return t;
