@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/d3d9/d3d9_gl.h"
 #include "port/render/render_device.h"
 #include "tests/support/render_fixture.h"
 
@@ -278,4 +279,62 @@ TEST_F(RenderDeviceTest, ATextureMadeOnALoaderThreadIsUploadedByTheMainThread) {
     s->Release();
     EXPECT_EQ(rendertest::PixelAt(px, 2, 1, 1), 0xFFFF0000u);
     delete t;
+}
+
+TEST(BlockDecodeTest, DxtBlocksDecodeToTheirPaletteColours) {
+    // DXT1: red and blue end points, row 0 using indices 0, 1, 2, 3.
+    const uint8_t dxt1[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(d3d9::DecodeBlocks(D3DFMT_DXT1, dxt1, sizeof dxt1, 4, 4, &px));
+    const uint8_t expected[4][4] = {{0, 0, 255, 255}, {255, 0, 0, 255}, {85, 0, 170, 255}, {170, 0, 85, 255}};
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(px[static_cast<size_t>(i * 4 + c)], expected[i][c]) << i << "," << c;
+    // DXT5: alpha end points 255 and 0, pixels 0-2 using alpha indices 0, 1, 2.
+    uint8_t dxt5[16] = {255, 0, 0x88, 0, 0, 0, 0, 0};
+    std::memcpy(dxt5 + 8, dxt1, 8);
+    ASSERT_TRUE(d3d9::DecodeBlocks(D3DFMT_DXT5, dxt5, sizeof dxt5, 4, 4, &px));
+    EXPECT_EQ(px[3], 255);
+    EXPECT_EQ(px[7], 0);
+    EXPECT_EQ(px[11], (6 * 255) / 7);
+    // Too few bytes for the blocks: refused.
+    EXPECT_FALSE(d3d9::DecodeBlocks(D3DFMT_DXT1, dxt1, 7, 4, 4, &px));
+    EXPECT_FALSE(d3d9::DecodeBlocks(D3DFMT_DXT1, dxt1, sizeof dxt1, 8, 4, &px));
+}
+
+TEST(BlockTextureTest, DrawnTheSameWithAndWithoutS3tcInTheGl) {
+    for (bool hide : {false, true}) {
+        GetD3dTestSwitches().hideS3tc = hide;
+        std::string error;
+        RenderDevice* dev = StartRenderDevice(rendertest::StartupParams(), &error);
+        ASSERT_NE(dev, nullptr) << error;
+        IDirect3DDevice9* d3d = dev->GetNativeDevice();
+        EXPECT_EQ(d3d->HasS3tc(), !hide);
+        const auto dds = MakeDds(4, 4, 1, {}, 0x31545844u, {{0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}});  // all red
+        RenderTexture t;
+        int32_t w, h, d, format = 0, n = 1, flags = 0;
+        ASSERT_TRUE(dev->CreateTextureFromMemory(&t, 1, dds.data(), static_cast<int32_t>(dds.size()), &w, &h, &d,
+                                                 &format, &n, &flags));
+        t.width = w, t.height = h, t.format = format, t.levels = n, t.type = 1;
+        const char vs[] = "void main() { kv_emit(vec4(a_position.xyz, 1.0)); }\n";
+        const char ps[] =
+            "layout(binding = 0) uniform sampler2D t0;\nvoid main() { kv_output(texture(t0, vec2(0.5))); }\n";
+        VertexShaderObject vso;
+        PixelShaderObject pso;
+        ASSERT_TRUE(dev->CreateVertexShader(&vso, vs, sizeof vs - 1));
+        ASSERT_TRUE(dev->CreatePixelShader(&pso, ps, sizeof ps - 1));
+        dev->SetShaders(&vso, &pso);
+        dev->SetSamplerTexture(1, 0, &t, SamplerStates{kFilterPoint, kFilterPoint, kFilterNone, 0, 0, 0, 0});
+        dev->SetRenderState(kRsCullMode, kCullNone);
+        dev->Clear(kClearTarget | kClearDepth, 0xFF000000u, 1.f, 0);
+        const VertexElement pos[2] = {{0, 0, kDeclFloat3, 0, kUsagePosition, 0}, {255, 0, 0, 0, 0, 0}};
+        const float quad[12] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f};
+        ASSERT_TRUE(dev->DrawFromMemory(dev->CreateVertexDeclaration(pos, 2), kPrimTriangleStrip, 2, quad, 12));
+        uint32_t width = 0;
+        const auto px = rendertest::ReadBackBuffer(d3d, &width);
+        EXPECT_EQ(rendertest::PixelAt(px, width, 320, 240), 0xFFFF0000u) << "hidden S3TC: " << hide;
+        dev->ClearShaders();
+        t.Release();
+        StopRenderDevice();
+    }
+    GetD3dTestSwitches().hideS3tc = false;
 }

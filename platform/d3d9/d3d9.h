@@ -204,6 +204,8 @@ struct D3dCallCounts {
 // D3DERR_DEVICENOTRESET until Reset succeeds.
 struct D3dTestSwitches {
     std::atomic<bool> forceLost{false};
+    // Devices made while set behave as if the GL offered no S3TC formats.
+    std::atomic<bool> hideS3tc{false};
 };
 D3dTestSwitches& GetD3dTestSwitches();
 

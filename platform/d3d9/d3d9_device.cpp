@@ -280,7 +280,7 @@ bool IDirect3DDevice9::InitGl() {
     KGL(GetIntegerv)(GL_MAJOR_VERSION, &major);
     KGL(GetIntegerv)(GL_MINOR_VERSION, &minor);
     if (major * 10 + minor < 45 && !kgl::HasExtension("GL_ARB_clip_control")) return false;
-    hasS3tc_ = kgl::HasExtension("GL_EXT_texture_compression_s3tc");
+    hasS3tc_ = kgl::HasExtension("GL_EXT_texture_compression_s3tc") && !GetD3dTestSwitches().hideS3tc.load();
     KGL(ClipControl)(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     KGL(Enable)(GL_PROGRAM_POINT_SIZE);
     KGL(PixelStorei)(GL_UNPACK_ALIGNMENT, 1);

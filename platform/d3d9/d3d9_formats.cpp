@@ -118,3 +118,75 @@ GlFormat GlFormatOf(D3DFORMAT f) {
 }
 
 }  // namespace d3d9
+
+namespace d3d9 {
+namespace {
+
+void Color565(uint16_t c, uint8_t out[3]) {
+    out[0] = static_cast<uint8_t>(((c >> 11) & 31) * 255 / 31);
+    out[1] = static_cast<uint8_t>(((c >> 5) & 63) * 255 / 63);
+    out[2] = static_cast<uint8_t>((c & 31) * 255 / 31);
+}
+
+}  // namespace
+
+bool DecodeBlocks(D3DFORMAT f, const uint8_t* src, size_t size, uint32_t w, uint32_t h, std::vector<uint8_t>* bgra) {
+    if (!IsBlockCompressed(f) || !src || !bgra) return false;
+    const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+    const size_t blockBytes = f == D3DFMT_DXT1 ? 8 : 16;
+    if (static_cast<size_t>(bw) * bh * blockBytes > size) return false;
+    bgra->assign(static_cast<size_t>(w) * h * 4, 0);
+    for (uint32_t by = 0; by < bh; ++by) {
+        for (uint32_t bx = 0; bx < bw; ++bx) {
+            const uint8_t* b = src + (static_cast<size_t>(by) * bw + bx) * blockBytes;
+            const uint8_t* color = blockBytes == 16 ? b + 8 : b;
+            uint8_t alpha[16];
+            for (uint8_t& a : alpha) a = 255;
+            if (f == D3DFMT_DXT2 || f == D3DFMT_DXT3) {
+                for (int i = 0; i < 16; ++i) alpha[i] = static_cast<uint8_t>(((b[i / 2] >> ((i & 1) * 4)) & 15) * 17);
+            } else if (f == D3DFMT_DXT4 || f == D3DFMT_DXT5) {
+                uint8_t a[8] = {b[0], b[1]};
+                if (a[0] > a[1])
+                    for (int i = 1; i < 7; ++i) a[i + 1] = static_cast<uint8_t>(((7 - i) * a[0] + i * a[1]) / 7);
+                else {
+                    for (int i = 1; i < 5; ++i) a[i + 1] = static_cast<uint8_t>(((5 - i) * a[0] + i * a[1]) / 5);
+                    a[6] = 0, a[7] = 255;
+                }
+                uint64_t bits = 0;
+                for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(b[2 + i]) << (8 * i);
+                for (int i = 0; i < 16; ++i) alpha[i] = a[(bits >> (3 * i)) & 7];
+            }
+            const uint16_t c0 = static_cast<uint16_t>(color[0] | color[1] << 8);
+            const uint16_t c1 = static_cast<uint16_t>(color[2] | color[3] << 8);
+            uint8_t rgb[4][3];
+            Color565(c0, rgb[0]);
+            Color565(c1, rgb[1]);
+            bool transparent3 = false;
+            for (int k = 0; k < 3; ++k) {
+                if (c0 > c1 || blockBytes == 16) {
+                    rgb[2][k] = static_cast<uint8_t>((2 * rgb[0][k] + rgb[1][k]) / 3);
+                    rgb[3][k] = static_cast<uint8_t>((rgb[0][k] + 2 * rgb[1][k]) / 3);
+                } else {
+                    rgb[2][k] = static_cast<uint8_t>((rgb[0][k] + rgb[1][k]) / 2);
+                    rgb[3][k] = 0;
+                    transparent3 = true;
+                }
+            }
+            const uint32_t idx = static_cast<uint32_t>(color[4] | color[5] << 8 | color[6] << 16) |
+                                 (static_cast<uint32_t>(color[7]) << 24);
+            for (int i = 0; i < 16; ++i) {
+                const uint32_t x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                if (x >= w || y >= h) continue;
+                const uint32_t sel = (idx >> (2 * i)) & 3;
+                uint8_t* p = bgra->data() + (static_cast<size_t>(y) * w + x) * 4;
+                p[0] = rgb[sel][2];
+                p[1] = rgb[sel][1];
+                p[2] = rgb[sel][0];
+                p[3] = (transparent3 && sel == 3) ? 0 : alpha[i];
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace d3d9

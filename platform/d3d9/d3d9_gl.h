@@ -4,6 +4,8 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/gl_api.h"
 
+#include <vector>
+
 namespace d3d9 {
 
 struct GlFormat {
@@ -18,6 +20,10 @@ struct GlFormat {
 
 // The GL form of a format; internal == 0 when GL has none.
 GlFormat GlFormatOf(D3DFORMAT format);
+
+// Block-compressed texels decoded to B, G, R, A bytes, for a GL without S3TC.
+bool DecodeBlocks(D3DFORMAT format, const uint8_t* src, size_t size, uint32_t w, uint32_t h,
+                  std::vector<uint8_t>* bgra);
 
 inline GLenum GlTextureTarget(D3DRESOURCETYPE type) {
     return type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP

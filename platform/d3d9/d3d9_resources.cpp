@@ -172,6 +172,11 @@ void IDirect3DBaseTexture9::EnsureGl() {
     std::lock_guard<std::recursive_mutex> lock(device_->ResourceMutex());
     d3d9::GlFormat g = d3d9::GlFormatOf(format_);
     if (g.internal == 0 || g.depth) return;
+    // Without S3TC in the GL, block formats are decoded and uploaded as 32-bit texels.
+    const bool decode = g.compressed && !device_->HasS3tc();
+    if (decode) {
+        g = d3d9::GlFormatOf(D3DFMT_A8R8G8B8);
+    }
     GLenum target = d3d9::GlTextureTarget(type_);
     bool fresh = glName_ == 0;
     if (fresh) {
@@ -193,6 +198,12 @@ void IDirect3DBaseTexture9::EnsureGl() {
             if (s.locked) continue;  // uploaded at its unlock
             const void* data = s.bytes.empty() ? nullptr : s.bytes.data();
             GLsizei w = static_cast<GLsizei>(Width(level)), h = static_cast<GLsizei>(Height(level));
+            std::vector<uint8_t> decoded;
+            if (decode && data && d3d9::DecodeBlocks(format_, s.bytes.data(), s.bytes.size(), Width(level),
+                                                     Height(level), &decoded))
+                data = decoded.data();
+            else if (decode)
+                data = nullptr;
             GLenum t = type_ == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
             if (type_ == D3DRTYPE_VOLUMETEXTURE) {
                 GLsizei d = static_cast<GLsizei>(Depth(level));
