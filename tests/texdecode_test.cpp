@@ -230,6 +230,14 @@ TEST(TexDecode, HeaderDataSizeIsBoundedByChunkAndData) {
     EXPECT_FALSE(vxReadGvrHeader(&info, nullptr, 100));
 }
 
+TEST(TexDecode, PaletteChunkLayout) {
+    // "GVPL", size = 8 + entry bytes (little-endian), format and three fields
+    // big-endian, then the entries big-endian from byte 16.
+    const std::vector<uint8_t> expected = {'G', 'V', 'P', 'L', 12, 0, 0, 0, 0,    1,   0,    2,
+                                           0,   3,   0,   4,   0x12, 0x34, 0xAB, 0xCD};
+    EXPECT_EQ(fixture::GvplChunk(1, 2, 3, 4, {0x1234, 0xABCD}), expected);
+}
+
 // ---------------------------------------------------------------- PVR header
 
 TEST(TexDecode, PvrHeaderColourCodes) {
