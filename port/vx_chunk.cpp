@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
@@ -25,6 +26,7 @@ struct Group {
     int held = 0;
     int stage = 0;  // next texture stage
     uint32_t firstHeader = 0;
+    const int16_t* chunks[4] = {};
     const int16_t* last = nullptr;
     int lastType = 0;
 };
@@ -182,6 +184,7 @@ VxVector ReadVec(const int32_t* w) {
 }  // namespace
 
 void vxInterpretVertexChunks(const int32_t* vlist, bool cpuPath) {
+    const bool positionsOnly = RenderToTextureActive != 0;
     const VxMatrix* m = vxMatrixStack.top;
     const int32_t* p = vlist;
     for (;;) {
@@ -217,7 +220,7 @@ void vxInterpretVertexChunks(const int32_t* vlist, bool cpuPath) {
                     continue;
                 }
                 VxVector nrm = ReadVec(d + 3);
-                if (cpuPath) vxMatrixTransform(const_cast<VxMatrix*>(m), &nrm, &nrm, 1);
+                if (cpuPath && !positionsOnly) vxMatrixTransform(const_cast<VxMatrix*>(m), &nrm, &nrm, 1);
                 if (type == kVxChunkVertexWeighted) {
                     const uint32_t info = static_cast<uint32_t>(d[6]);
                     const int dest = offset + static_cast<int>(info & 0xFFFF);
@@ -225,15 +228,16 @@ void vxInterpretVertexChunks(const int32_t* vlist, bool cpuPath) {
                     const int mode = static_cast<int>(flags & 0x7F);
                     const VxVector sp{pos.x * wgt, pos.y * wgt, pos.z * wgt};
                     const VxVector sn{nrm.x * wgt, nrm.y * wgt, nrm.z * wgt};
+                    const VxVector* sn2 = positionsOnly ? nullptr : &sn;
                     if (mode == 0)
-                        Store(dest, sp, &sn, 0, 1.0f, false);
+                        Store(dest, sp, sn2, 0, 1.0f, false);
                     else if (mode == 1 || mode == 2)
-                        Store(dest, sp, &sn, 1, 1.0f, mode == 2);
+                        Store(dest, sp, sn2, 1, 1.0f, mode == 2);
                     continue;
                 }
                 if (index >= kVxWorkVertexCount) continue;
                 gWorkVertices[index].pos = pos;
-                gWorkVertices[index].nrm = nrm;
+                if (!positionsOnly) gWorkVertices[index].nrm = nrm;
                 if (type == kVxChunkVertexNormal) {
                     gWorkVertices[index].color = 0xFFFFFFFFu;
                 } else {
@@ -336,6 +340,131 @@ void EmitStrips(const int16_t* chunk, Layout layout, int uvShift) {
     vxEndStripBatch();
 }
 
+// A coloured multi-texture group: the strips of the first chunk, each vertex
+// with its colour and one texture-coordinate pair per chunk (stage i from
+// chunk i at the same vertex). The other chunks are stepped in parallel.
+void EmitMultiStage(const int16_t* const* chunks, int count) {
+    if (count < 1 || count > 4 || !vxStream.buffer || vxReplayStripBatch(chunks[0] + 2)) return;
+    for (int i = 0; i < kVxAttributeCount; ++i) vxAttributeTypes[i] = 0;
+    auto set = [](int attr, int countCode, int type) {
+        VxAttributeFormat& f = vxAttributeFormats[attr - 9];
+        f.attribute = attr;
+        f.countCode = countCode;
+        f.typeCode = type;
+        f.fractionBits = 0;
+        vxAttributeTypes[attr - 9] = 1;
+    };
+    set(kVxAttrPosition, 1, 4);
+    set(kVxAttrColor0, 1, 5);
+    for (int i = 0; i < count; ++i) set(kVxAttrTexCoord0 + i, 1, 4);
+    VertexFormatDirty = 1;
+    vxUpdateVertexDecl();
+    const int32_t stride = CurrentVertexDeclaration ? CurrentVertexDeclaration->vertexSize[0] : 0;
+    if (stride <= 0) return;
+    const int16_t* cur[4];
+    const int16_t* end[4];
+    int recWords[4], shift[4];
+    for (int i = 0; i < count; ++i) {
+        const uint16_t sw = static_cast<uint16_t>(chunks[i][2]);
+        end[i] = chunks[i] + 2 + static_cast<uint16_t>(chunks[i][1]);
+        cur[i] = chunks[i] + 3;
+        recWords[i] = 3 + ((sw >> 14) & 3);
+        shift[i] = (static_cast<uint16_t>(chunks[i][0]) & 0xFF) == kVxPolyStripUVHigh ? 4 : 0;
+    }
+    const int strips = static_cast<uint16_t>(chunks[0][2]) & 0x3FFF;
+    for (int s = 0; s < strips; ++s) {
+        bool fits = true;
+        for (int i = 0; i < count; ++i) fits = fits && cur[i] < end[i];
+        if (!fits) break;
+        const int16_t len = *cur[0];
+        const int n = len < 0 ? -len : len;
+        for (int i = 0; i < count; ++i) {
+            ++cur[i];  // this chunk's length word
+            if (cur[i] + static_cast<ptrdiff_t>(n) * recWords[i] > end[i]) fits = false;
+        }
+        if (!fits) break;
+        bool valid = n > 0;
+        for (int v = 0; v < n && valid; ++v)
+            if (static_cast<uint16_t>(cur[0][v * recWords[0]]) >= kVxWorkVertexCount) valid = false;
+        if (!valid) {
+            for (int i = 0; i < count; ++i) cur[i] += static_cast<ptrdiff_t>(n) * recWords[i];
+            continue;
+        }
+        vxStreamReserve((n + 4) * stride);
+        vxBeginStrip(len);
+        const int32_t slot = vxStream.joinSlot;
+        for (int v = 0; v < n; ++v) {
+            const VxWorkVertex& e = gWorkVertices[static_cast<uint16_t>(cur[0][0])];
+            Put(&e.pos, 12);
+            const uint32_t c = (e.color >> 8) | (e.color << 24);
+            Put(&c, 4);
+            for (int i = 0; i < count; ++i) {
+                const float uv[2] = {static_cast<float>(cur[i][1] >> shift[i]) / 255.0f,
+                                     static_cast<float>(cur[i][2] >> shift[i]) / 255.0f};
+                Put(uv, 8);
+                cur[i] += recWords[i];
+            }
+            if (v == 0 && slot) std::memcpy(vxStream.buffer + slot, vxStream.buffer + vxStream.cursor - stride,
+                                            static_cast<size_t>(stride));
+        }
+    }
+    vxEndStripBatch();
+}
+
+// The cast-shade pass of a render-to-texture: strips of positions only with
+// the fixed position declaration, drawn at the end of the list.
+void PositionsPass(const int16_t* plist) {
+    if (!vxStream.buffer || !StandardVertexDeclarations[0]) return;
+    CurrentVertexDeclaration = StandardVertexDeclarations[0];
+    VertexFormatDirty = 1;  // the next format change builds anew
+    const int32_t stride = CurrentVertexDeclaration->vertexSize[0];
+    if (stride <= 0) return;
+    const int16_t* p = plist;
+    for (;;) {
+        const uint16_t h = static_cast<uint16_t>(p[0]);
+        if (h == kVxPolyEnd) break;
+        const int type = h & 0xFF;
+        if (type == kVxPolyCache) break;
+        if (type < kVxPolyTextureFirst) {
+            p += 1;
+            continue;
+        }
+        if (type <= kVxPolyTextureLast) {
+            p += 2;
+            continue;
+        }
+        const uint16_t size = static_cast<uint16_t>(p[1]);
+        if (type >= kVxPolyStrip && type <= kVxPolyStripUVHigh) {
+            const int16_t* end = p + 2 + size;
+            const uint16_t sw = static_cast<uint16_t>(p[2]);
+            const int u = (sw >> 14) & 3;
+            const int recWords = (type == kVxPolyStrip ? 1 : 3) + u;
+            const int16_t* q = p + 3;
+            for (int s = 0; s < (sw & 0x3FFF) && q < end; ++s) {
+                const int16_t len = *q++;
+                const int n = len < 0 ? -len : len;
+                if (q + static_cast<ptrdiff_t>(n) * recWords > end) break;
+                bool valid = n > 0;
+                for (int v = 0; v < n && valid; ++v)
+                    if (static_cast<uint16_t>(q[v * recWords]) >= kVxWorkVertexCount) valid = false;
+                if (valid) {
+                    vxStreamReserve((n + 4) * stride);
+                    vxBeginStrip(len);
+                    const int32_t slot = vxStream.joinSlot;
+                    for (int v = 0; v < n; ++v) {
+                        Put(&gWorkVertices[static_cast<uint16_t>(q[v * recWords])].pos, 12);
+                        if (v == 0 && slot)
+                            std::memcpy(vxStream.buffer + slot, vxStream.buffer + vxStream.cursor - stride, 12);
+                    }
+                }
+                q += static_cast<ptrdiff_t>(n) * recWords;
+            }
+        }
+        p += size + 2;
+    }
+    vxEndPrimitive();
+}
+
 void DrawStripChunk(const int16_t* chunk, uint32_t flags) {
     const int type = static_cast<uint16_t>(chunk[0]) & 0xFF;
     const bool colors = (VxVertexFormatBits & 2) != 0;
@@ -407,6 +536,7 @@ void StripChunk(const int16_t* chunk) {
     if (gGroup.open) {
         gGroup.last = chunk;
         gGroup.lastType = static_cast<uint16_t>(chunk[0]) & 0xFF;
+        gGroup.chunks[gGroup.held] = chunk;
         if (++gGroup.held < gGroup.need) return;
         // The group is complete: drawn as one chunk with the first chunk's
         // strip flags and the last chunk's strips.
@@ -417,7 +547,10 @@ void StripChunk(const int16_t* chunk) {
             !(gflags & kVxStripEnvMap)) {
             vxTexturingOnStages(u);
             vxSetTexCoordGen(4, 0, kVxIdentityMatrixId);
-            EmitStrips(gGroup.last, kPosNormalUV, gGroup.lastType == kVxPolyStripUVHigh ? 4 : 0);
+            if (VxVertexFormatBits & 2)
+                EmitMultiStage(gGroup.chunks, gGroup.need);
+            else
+                EmitStrips(gGroup.last, kPosNormalUV, gGroup.lastType == kVxPolyStripUVHigh ? 4 : 0);
             VxChunkTexture = nullptr;
         } else {
             DrawStripChunk(gGroup.last, gflags);
@@ -437,6 +570,7 @@ void StripChunk(const int16_t* chunk) {
         gGroup.held = 1;
         gGroup.stage = 1;
         gGroup.firstHeader = header;
+        gGroup.chunks[0] = chunk;
         gGroup.last = chunk;
         gGroup.lastType = static_cast<uint16_t>(chunk[0]) & 0xFF;
         return;
@@ -573,7 +707,12 @@ int vxRenderChunkModel(VxChunkModel* model) {
         vxMatrixTo4x4(vxMatrixStack.top, &w);
         vxport::LoadWorldMatrix(&w);
     }
-    if (model->plist) vxInterpretPolygonChunks(model->plist);
+    if (model->plist) {
+        if (RenderToTextureActive)
+            PositionsPass(model->plist);
+        else
+            vxInterpretPolygonChunks(model->plist);
+    }
     if (world) vxport::LoadWorldMatrix(&saved);
     return 0;
 }

@@ -37,7 +37,6 @@ namespace {
 // The five light records. They are kept in static storage so that the light
 // table is never null, whether or not port drawing has started.
 VxLight gLightRecords[kVxLightCount];
-RenderTexture* gDepthSurface512 = nullptr;
 
 const VxMatrix4x4 kIdentity4 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
@@ -153,9 +152,9 @@ RenderTexture* vxCreateTexture(int width, int height, int kind, int format) {
     if (!GetRenderDevice()) return texture;
     if (kind == 2) {
         texture->CreateRenderTarget(512, 512, Ostrel::RenderCore::kFormatA8R8G8B8, 0, false);
-        if (!gDepthSurface512) {
-            gDepthSurface512 = new RenderTexture();
-            gDepthSurface512->CreateDepthSurface(512, 512, Ostrel::RenderCore::kFormatD24S8);
+        if (!SharedRenderTargetDepth) {
+            SharedRenderTargetDepth = new RenderTexture();
+            SharedRenderTargetDepth->CreateDepthSurface(512, 512, Ostrel::RenderCore::kFormatD24S8);
         }
         return texture;
     }
@@ -164,8 +163,6 @@ RenderTexture* vxCreateTexture(int width, int height, int kind, int format) {
     texture->Create(1, w, h, 1, format & 0xFF, 1, Ostrel::RenderCore::kPoolManaged, 0);
     return texture;
 }
-
-RenderTexture* vxRenderTargetDepthSurface() { return gDepthSurface512; }
 
 void vxDeleteTexture(RenderTexture* texture) { delete texture; }
 
@@ -449,6 +446,9 @@ void vxStartPortDrawing() {
     }
     LoadNowLoadingTextures();
     if (!PaletteTextureTable) PaletteTextureTable = new RenderTexture*[kVxPaletteTextures]();
+    // The palette loader fills the same table.
+    vxPaletteTextures = PaletteTextureTable;
+    vxPaletteTextureCount = kVxPaletteTextures;
     vxport::SetShaderMode(0);
 }
 
@@ -459,8 +459,10 @@ void vxStopPortDrawing() {
         delete[] PaletteTextureTable;
         PaletteTextureTable = nullptr;
     }
-    delete gDepthSurface512;
-    gDepthSurface512 = nullptr;
+    vxPaletteTextures = nullptr;
+    vxPaletteTextureCount = 0;
+    delete SharedRenderTargetDepth;
+    SharedRenderTargetDepth = nullptr;
     delete ScreenCopyTexture;
     ScreenCopyTexture = nullptr;
     FreeNowLoadingTextures();

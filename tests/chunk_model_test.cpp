@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
@@ -276,6 +277,63 @@ TEST_F(ChunkModelScene, ColourOverrideAddedToTheMaterialIsClamped) {
     vxDrawChunkModel(&m.model);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(reg[i], 127.0f / 255.0f, 1e-6);
     VxDrawFlags &= ~kVxDrawColorReplace;
+}
+
+TEST_F(ChunkModelScene, ColouredTextureGroupDrawsTheFirstChunksStripsWithEveryStagesCoordinates) {
+    TestTexture tex;
+    // Quad B with vertex colours (console form: red high, alpha low): yellow.
+    std::vector<ChunkVertex> quads = TwoQuads();
+    auto v = VertexChunkList().Colors(0, quads, std::vector<uint32_t>(8, 0xFFFF00FFu)).Finish();
+    // Two chunks of type 65 with u = 1 form one group; stage 0's coordinates
+    // come from the first, stage 1's (mirrored) from the second.
+    auto p = PolygonChunkList()
+                 .Texture(0, 0x3000)
+                 .Strips(65, 0, {4}, {{4, 0, 0}, {5, 0, 255}, {6, 255, 0}, {7, 255, 255}}, 1)
+                 .Texture(0, 0x3000)
+                 .Strips(65, 0, {4}, {{4, 255, 255}, {5, 255, 0}, {6, 0, 255}, {7, 0, 0}}, 1)
+                 .Finish();
+    HostModel m(v, p, 3.0f);
+    d3d->ResetCallCounts();
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+    EXPECT_FLOAT_EQ(vxport::VertexRegister(155)[0], 2.0f);  // two coordinate sets
+    const auto frame = Frame();
+    struct Probe {
+        float x, y;
+        uint32_t color;  // texel times yellow
+    };
+    const Probe probes[] = {{0.875f, 0.5f, 0xFFFF0000u},
+                            {1.625f, 0.5f, 0xFF000000u},
+                            {0.875f, -0.5f, 0xFFFFFF00u},
+                            {1.625f, -0.5f, 0xFFFFFF00u}};
+    for (const Probe& pr : probes) {
+        int px, py;
+        Project(pr.x, pr.y, &px, &py);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), pr.color))
+            << pr.x << "," << pr.y << " " << std::hex << Pixel(frame, px, py);
+    }
+}
+
+TEST_F(ChunkModelScene, RenderToTexturePassDrawsPositionsOnly) {
+    for (int i = 0; i < 8; ++i) vxWorkVertices[i].nrm = {9, 9, 9};
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel m(v, PolygonChunkList()
+                       .Material(255, 0, 0, 255)
+                       .Strips(64, 0, {4}, {{0}, {1}, {2}, {3}})
+                       .Texture(0)
+                       .Strips(65, 0, {4}, {{4, 0, 0}, {5, 0, 255}, {6, 255, 0}, {7, 255, 255}})
+                       .Finish());
+    RenderToTextureActive = 1;
+    d3d->ResetCallCounts();
+    vxDrawChunkModel(&m.model);
+    RenderToTextureActive = 0;
+    EXPECT_FLOAT_EQ(vxWorkVertices[6].pos.x, 2.0f);
+    EXPECT_FLOAT_EQ(vxWorkVertices[6].nrm.x, 9.0f);
+    // Both strips in one draw: 4 + 1 repeated + the join slot + 4 vertices,
+    // 8 triangles.
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+    EXPECT_EQ(d3d->CallCounts().lastPrimitiveCount, 8u);
+    EXPECT_EQ(CurrentVertexDeclaration, StandardVertexDeclarations[0]);
 }
 
 // ---------------------------------------------------------------- vertex chunks (no device)
