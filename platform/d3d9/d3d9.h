@@ -358,8 +358,7 @@ public:
 
 private:
     friend class IDirect3DDevice9;
-    IDirect3DVertexDeclaration9(IDirect3DDevice9* device, std::vector<D3DVERTEXELEMENT9> elements)
-        : device_(device), elements_(std::move(elements)) {}
+    IDirect3DVertexDeclaration9(IDirect3DDevice9* device, std::vector<D3DVERTEXELEMENT9> elements);
     ~IDirect3DVertexDeclaration9() override;
     IDirect3DDevice9* device_;
     std::vector<D3DVERTEXELEMENT9> elements_;
@@ -378,8 +377,7 @@ public:
 
 private:
     friend class IDirect3DDevice9;
-    IDirect3DShader9(IDirect3DDevice9* device, bool pixel, std::string source, uint32_t glShader, uint64_t id)
-        : device_(device), pixel_(pixel), source_(std::move(source)), glShader_(glShader), id_(id) {}
+    IDirect3DShader9(IDirect3DDevice9* device, bool pixel, std::string source, uint32_t glShader, uint64_t id);
     ~IDirect3DShader9() override;
     IDirect3DDevice9* device_;
     bool pixel_;

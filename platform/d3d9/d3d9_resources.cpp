@@ -352,11 +352,18 @@ uint32_t IDirect3DBuffer9::GlName() {
 
 // ---------------------------------------------------------------- declarations
 
+IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(IDirect3DDevice9* device,
+                                                         std::vector<D3DVERTEXELEMENT9> elements)
+    : device_(device), elements_(std::move(elements)) {
+    device_->AddRef();
+}
+
 IDirect3DVertexDeclaration9::~IDirect3DVertexDeclaration9() {
     if (vao_ && device_->OnDeviceThread()) {
         GLuint n = vao_;
         KGL(DeleteVertexArrays)(1, &n);
     }
+    device_->Release();
 }
 
 namespace {
@@ -426,8 +433,15 @@ uint32_t IDirect3DVertexDeclaration9::GlVertexArray() {
 
 // ---------------------------------------------------------------- shaders
 
+IDirect3DShader9::IDirect3DShader9(IDirect3DDevice9* device, bool pixel, std::string source, uint32_t glShader,
+                                   uint64_t id)
+    : device_(device), pixel_(pixel), source_(std::move(source)), glShader_(glShader), id_(id) {
+    device_->AddRef();
+}
+
 IDirect3DShader9::~IDirect3DShader9() {
     if (glShader_ && device_->OnDeviceThread()) KGL(DeleteShader)(glShader_);
+    device_->Release();
 }
 
 HRESULT IDirect3DShader9::GetFunction(void* data, uint32_t* size) const {
