@@ -141,9 +141,11 @@ std::string InfName(const QTXTexInfoEntry& e) { return std::string(e.name, strnl
 
 std::string PackPath(const char* name) { return std::string(QTX_ResourceRoot) + DataSubDir + "prs\\" + name + ".pak"; }
 
-// A member's bytes, or null when the pack has no such member.
+// A member's bytes, or null when the pack has no such member. The size is the
+// number of bytes the pack holds for it (a catalogue size word may claim more).
 const QTXPakEntry* FindPackMember(QTXPakFile* pak, const std::string& member, QTXPakEntry* holder) {
     if (!pak || !pak->FindMember(member.c_str(), holder) || !holder->data) return nullptr;
+    if (holder->size > holder->dataSize) holder->size = holder->dataSize;
     return holder;
 }
 

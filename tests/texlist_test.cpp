@@ -415,6 +415,10 @@ TEST_F(TexlistTest, PackIndexRecords) {
     fixture::PakImageBuilder trail;
     trail.Add("c:\\t\\trail\\trail.inf", "trail\\trail.inf", partial);
     tree.WriteData("prs/trail.pak", trail.Build());
+    // An index member whose size word claims far more than the pack holds.
+    fixture::PakImageBuilder forged;
+    forged.Add("c:\\t\\big\\big.inf", "big\\big.inf", fixture::TexInfoRecords(inf)).sizeWord = 60 * 400;
+    tree.WriteData("prs/big.pak", forged.Build());
     tree.WriteData("prs/part.pak", fixture::TexturePack("part", {}, {}, false));
 
     ListHolder l(8);
@@ -444,6 +448,10 @@ TEST_F(TexlistTest, PackIndexRecords) {
     ListHolder t(8);
     EXPECT_EQ(vxLoadTexturePak("trail", &t.list, 8), 1);
     EXPECT_EQ(t.list.count, 3u);
+    ResetTables();
+    ListHolder big(kVxScratchTexlistCapacity);
+    EXPECT_EQ(vxLoadTexturePak("big", &big.list, kVxScratchTexlistCapacity), 1);
+    EXPECT_EQ(big.list.count, 3u);
 }
 
 TEST_F(TexlistTest, CurrentTextureAndBinding) {
