@@ -12,6 +12,9 @@
 #include "port/render/shader_set.h"
 #include "port/vx_math.h"
 #include "port/vx_state.h"
+#include "port/vx_texdecode.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -19,6 +22,7 @@
 #include "src/score.h"
 #include "src/sound.h"
 #include "src/task.h"
+#include "src/texture.h"
 
 int32_t GameMainState = 0;
 int32_t GameNextState = 0;
@@ -70,9 +74,13 @@ static_assert(kMatrixStackBytes == kVxMatrixStackSlots * sizeof(VxMatrix), "matr
 
 bool g_firstFrameDone = false;
 
-// After a mode ends: the stage's texture lists and every cached texture are
-// released (by the texture layer), then the view defaults come back.
-void ModeCleanUp() { ResetViewDefaults(); }
+// After a mode ends: the mode's texture lists and every cached texture are
+// released, then the view defaults come back.
+void ModeCleanUp() {
+  ReleaseModeTexlists();
+  vxReleaseAllTextures();
+  ResetViewDefaults();
+}
 
 // Prepares a game (states 4, 6 and 9): the loading overlay shows the tips.
 void PrepareGame(bool clearTipFrame) {
@@ -535,9 +543,17 @@ int32_t RunFrame() {
 }
 
 void SystemInit() {
+  vxInitLibrary();
   InstallAllocatorTable();
+  VxSystemParams params{};
+  params.mode = &vxDefaultRenderMode;
+  vxInitSystem(&params);
+  vxStartPortDrawing();
   TextureTableBuffer = AllocTagged(kTextureTableBytes, kMainGcFile, 2091);
   TextureInfoPoolBuffer = AllocTagged(kTextureInfoPoolBytes, kMainGcFile, 2092);
+  if (TextureTableBuffer != nullptr) vxInitTextureTable(static_cast<VxTexTableEntry*>(TextureTableBuffer));
+  if (TextureInfoPoolBuffer != nullptr) vxInitTextureInfoPool(static_cast<VxTexInfo*>(TextureInfoPoolBuffer));
+  vxInitLightsAndColors();
   ShapeMotionWorkBuffer = AllocTagged(kShapeMotionWorkBytes, kMainGcFile, 2098);
   ChunkVertexBuffer = AllocTagged(kChunkVertexBytes, kMainGcFile, 2103);
   MatrixStackBuffer = AllocTagged(kMatrixStackBytes, kMainGcFile, 2111);
@@ -552,10 +568,15 @@ void SystemInit() {
   SoundOffFlag = 0;
   InitSound();
   ApplyMonoOutputSetting();
+  InitLanguageTexts();
   if (EffectBuffer == nullptr) EffectBuffer = AllocTagged(kEffectBufferBytes, kEffectFile, 283);
   ResetStageCounters();
   ResetViewDefaults();
   ClearColour = 0;
+  vxSetCullMode(0);
+  vxSetAmbientColor(0.5f, 0.5f, 0.4f);
+  vxSetLightColor(0, 1.0f, 1.0f, 1.0f);
+  vxUploadLightIndex(0);
 }
 
 void GameInit() {
@@ -571,13 +592,17 @@ void GameShutdown() {
   // final flush of the deferred-free list leaves no game block behind.
   if (CurrentModeRow != nullptr) FreeCurrentMode();
   StopMessageSystem();
+  ReleaseModeTexlists();
+  vxReleaseAllTextures();
   ExitSound();
   if (AdxTask != nullptr) FreeTask(AdxTask);
   VoiceArchiveLanguage = 0xFF;
+  FreeLanguageTexts();
   if (EffectBuffer != nullptr) {
     FreeTagged(EffectBuffer, kEffectFile, 288);
     EffectBuffer = nullptr;
   }
+  vxStopPortDrawing();
   // The matrix stack goes back to the library's own storage before its buffer is
   // freed, so nothing is left pointing at a released block.
   FreeAllTasks();
@@ -592,10 +617,12 @@ void GameShutdown() {
 }
 
 void ResetViewDefaults() {
-  // Screen, view, texture tables, fog and light defaults belong to the graphics
-  // library and are applied there. The clear goes back to black, and the random
-  // sequence restarts from the same seed after every mode so a demo replays the
-  // same way every time.
+  // The texture table and pool start empty again; the clear goes back to black,
+  // and the random sequence restarts from the same seed after every mode so a
+  // demo replays the same way every time. (The screen, view, fog and light
+  // defaults are the graphics library's and come with its view set-up.)
+  if (TextureTableBuffer != nullptr) vxInitTextureTable(static_cast<VxTexTableEntry*>(TextureTableBuffer));
+  if (TextureInfoPoolBuffer != nullptr) vxInitTextureInfoPool(static_cast<VxTexInfo*>(TextureInfoPoolBuffer));
   ClearColour = 0;
   crt::srand(kRandomSeed);
 }
