@@ -184,6 +184,8 @@ void vxResetMeshDrawState() {
         gDirty[i] = 0xFFFFFFFFu;
     }
     gRecordedFlags = VxDrawFlags;
+    // Every parameter applies again after the reset, the texture too.
+    VxChunkTexture = nullptr;
     vxport::SetShaderMode(1);
 }
 
