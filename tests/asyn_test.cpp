@@ -1,0 +1,300 @@
+// The background loader: a long read keeps the loading screen presenting until
+// the worker is done, a job that gets no thread runs inline, the overlay's
+// counters, the tips packs and the loading-screen pak.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/win_thread.h"
+#include "port/app_shell.h"
+#include "port/qtx_asyn.h"
+#include "port/qtx_file.h"
+#include "port/qtx_resource.h"
+#include "port/render/frame_end.h"
+#include "port/vx_state.h"
+#include "src/game_flow.h"
+#include "src/main_gc.h"
+#include "tests/support/render_fixture.h"
+#include "tests/support/resource_tree.h"
+#include "tools/fixture/resource_writer.h"
+
+namespace {
+
+std::atomic<int> gPresents{0};
+void CountPresent() { gPresents.fetch_add(1); }
+
+class AsynTest : public rendertest::RenderDeviceTest {
+protected:
+    void SetUp() override {
+        rendertest::RenderDeviceTest::SetUp();
+        gPresents = 0;
+        QTX_LoadingPresentHook = CountPresent;
+        LoadingScreenMode = 1;
+        FullScreenMode = 0;
+        CaptureFrameRequest = 0;
+        NowLoadingOverlayActive = 0;
+        NowLoadingOverlayCounter = 0;
+        ShowTipsPanel = 0;
+        TipsReady = 1;
+    }
+    void TearDown() override {
+        win::SetThreadStartFailsForTesting(false);
+        QTX_StopBackgroundLoader();
+        QTX_LoadingPresentHook = nullptr;
+        rendertest::RenderDeviceTest::TearDown();
+    }
+    uint64_t DevicePresents() const { return d3d->CallCounts().present; }
+};
+
+// ---- a 64 MiB read on the worker
+
+constexpr size_t kBigFileBytes = 64u << 20;
+constexpr size_t kChunk = 1u << 20;
+
+uint8_t PatternByte(size_t i) { return static_cast<uint8_t>((i * 131u + (i >> 20)) & 0xFF); }
+
+struct BigRead {
+    std::thread::id thread;
+    size_t bytes = 0;
+    bool contentMatches = true;
+    int presentsAtFirstChunk = 0;
+    int presentsAtEnd = 0;
+    bool finished = false;  // the routine's last write; read after the done flag
+};
+
+void ReadBigFile(void* argument) {
+    auto* job = static_cast<BigRead*>(argument);
+    job->thread = std::this_thread::get_id();
+    QTXFile file;
+    if (!file.Open("./resource/gd_PC/big.bin", QTX_MODE_READ)) return;
+    std::vector<uint8_t> chunk(kChunk);
+    for (;;) {
+        size_t got = 0;
+        file.Read(chunk.data(), chunk.size(), &got);
+        if (got == 0) break;
+        for (size_t i = 0; i < got; i += 4093)
+            if (chunk[i] != PatternByte(job->bytes + i)) job->contentMatches = false;
+        if (job->bytes == 0) {
+            // Let the main thread show that it keeps presenting while the read goes on.
+            job->presentsAtFirstChunk = gPresents.load();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gPresents.load() < job->presentsAtFirstChunk + 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        job->bytes += got;
+    }
+    job->presentsAtEnd = gPresents.load();
+    // Linger so that a loop returning before the done flag would be caught.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    job->finished = true;
+}
+
+TEST_F(AsynTest, ALongReadKeepsTheLoadingScreenPresentingUntilTheWorkerIsDone) {
+    testtree::ResourceTree tree;
+    std::vector<uint8_t> big(kBigFileBytes);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = PatternByte(i);
+    tree.WriteData("big.bin", big);
+    big.clear();
+    big.shrink_to_fit();
+
+    const uint64_t before = DevicePresents();
+    BigRead job;
+    QTX_AsynDoWithNowLoading(ReadBigFile, &job);
+
+    EXPECT_TRUE(job.finished);  // control came back only once the routine had ended
+    EXPECT_NE(job.thread, std::this_thread::get_id());
+    EXPECT_EQ(job.bytes, kBigFileBytes);
+    EXPECT_TRUE(job.contentMatches);
+    EXPECT_GE(job.presentsAtEnd - job.presentsAtFirstChunk, 2);  // more than one present during the read
+    EXPECT_GE(DevicePresents() - before, 2u);
+    EXPECT_EQ(NowLoadingOverlayActive, 1);
+    EXPECT_EQ(NowLoadingOverlayCounter, 0);
+    EXPECT_EQ(LoadingRedrawAllowed, 1);
+}
+
+TEST_F(AsynTest, TheHeldFrameLoopCapturesTheLastFrameAndPresentsUntilDone) {
+    LoadingScreenMode = 0;
+    CaptureFrameRequest = 1;
+    struct Wait {
+        bool finished = false;
+    } job;
+    QTX_AsynRun(
+        [](void* a) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gPresents.load() < 3 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            static_cast<Wait*>(a)->finished = true;
+        },
+        &job);
+    EXPECT_TRUE(job.finished);
+    EXPECT_GE(gPresents.load(), 3);
+    EXPECT_EQ(CaptureFrameRequest, 0);
+    ASSERT_NE(ScreenCaptureTexture, nullptr);
+    EXPECT_TRUE(ScreenCaptureTexture->IsCreated());
+}
+
+// ---- no thread
+
+TEST_F(AsynTest, AJobWhoseThreadCannotStartRunsInlineAndTheOverlayFollowsOnFivePresents) {
+    QTX_StartBackgroundLoader();
+    win::SetThreadStartFailsForTesting(true);
+    std::thread::id ranOn;
+    const uint64_t before = DevicePresents();
+    QTX_AsynDoWithNowLoading([](void* a) { *static_cast<std::thread::id*>(a) = std::this_thread::get_id(); }, &ranOn);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    // Done before the first poll: the loop drew nothing.
+    EXPECT_EQ(DevicePresents(), before);
+    EXPECT_EQ(gPresents.load(), 0);
+    ASSERT_EQ(NowLoadingOverlayActive, 1);
+
+    // The next presents draw the overlay; in now-loading mode it ends after five.
+    const int32_t frameBefore = NowLoadingFrame = 0;
+    for (int i = 1; i <= 5; ++i) {
+        vxPresentFrame();
+        EXPECT_EQ(NowLoadingOverlayActive, i < 5 ? 1 : 0) << "present " << i;
+    }
+    EXPECT_EQ(NowLoadingFrame, frameBefore + 5);
+}
+
+TEST_F(AsynTest, ReadsInsideAJobRunInlineAndFileReadsGoThroughTheLoader) {
+    testtree::ResourceTree tree;
+    tree.WriteData("small.bin", {1, 2, 3, 4, 5});
+    QTX_StartBackgroundLoader();
+    struct Nested {
+        std::thread::id outer, inner;
+        int32_t result = -5;
+        uint8_t bytes[8] = {};
+    } job;
+    QTX_AsynDoWithNowLoading(
+        [](void* a) {
+            auto* j = static_cast<Nested*>(a);
+            j->outer = std::this_thread::get_id();
+            QTX_AsynRun([](void* b) { static_cast<Nested*>(b)->inner = std::this_thread::get_id(); }, j);
+            int32_t got = 0;
+            j->result = QTX_ReadFile("small.bin", j->bytes, sizeof j->bytes, &got);
+        },
+        &job);
+    EXPECT_NE(job.outer, std::this_thread::get_id());
+    EXPECT_EQ(job.inner, job.outer);
+    EXPECT_EQ(job.result, 0);
+    EXPECT_EQ(job.bytes[4], 5);
+
+    // From the main thread the read itself runs on a worker.
+    uint8_t bytes[8] = {};
+    int32_t got = 0;
+    EXPECT_EQ(QTX_ReadFile("small.bin", bytes, sizeof bytes, &got), 0);
+    EXPECT_EQ(got, 5);
+    EXPECT_FALSE(QTX_InLoadJob());
+}
+
+// ---- overlay counters
+
+TEST(LoadingOverlay, TipsChangeEvery180DrawsAndCycleThroughAll13) {
+    ShowTipsPanel = 1;
+    TipFrame = 0;
+    TipIndex = 12;
+    TipAnimFrame = 0;
+    TipsReady = 0;
+    DrawLoadingOverlay();
+    EXPECT_EQ(TipIndex, 0);  // 12 + 1 wraps to 0
+    EXPECT_EQ(TipFrame, 1);
+    EXPECT_EQ(TipAnimFrame, 1);
+    std::vector<int32_t> seen{TipIndex};
+    for (int draw = 1; draw < 13 * 180; ++draw) {
+        const int32_t tip = TipIndex;
+        DrawLoadingOverlay();
+        if (draw % 180 == 0) {
+            EXPECT_EQ(TipIndex, (tip + 1) % 13) << "draw " << draw;
+            seen.push_back(TipIndex);
+        } else {
+            EXPECT_EQ(TipIndex, tip) << "draw " << draw;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(TipAnimFrame, (13 * 180) % 24);
+    ShowTipsPanel = 0;
+    TipsReady = 1;
+}
+
+TEST(LoadingOverlay, TheSignCounterRestartsAtTwoPastFourteen) {
+    NowLoadingFrame = 13;
+    DrawLoadingOverlay();
+    EXPECT_EQ(NowLoadingFrame, 14);
+    DrawLoadingOverlay();
+    EXPECT_EQ(NowLoadingFrame, 2);  // sign frame 1
+}
+
+// ---- tips packs and the loading-screen pak
+
+struct TipsCase {
+    bool keyboard;
+    const char* packName;
+};
+
+class TipsTest : public AsynTest, public ::testing::WithParamInterface<TipsCase> {};
+
+TEST_P(TipsTest, LoadLoadingTipsTakesThePackOfTheInputWay) {
+    const TipsCase c = GetParam();
+    testtree::ResourceTree tree;
+    // Only the pack of the expected input way exists.
+    tree.WriteData(std::string("QTX/") + c.packName,
+                   fixture::TipsPak(2, c.keyboard, fixture::SolidDds(256, 256, 0xFF00FF00u),
+                                    fixture::SolidDds(256, 1024, 0xFFFFFFFFu)));
+    const int32_t savedWay = PlayerInputWay[0];
+    PlayerInputWay[0] = c.keyboard ? 0 : 1;
+    QTX_FreeTexture(TipsGuidePicture);
+    QTX_FreeTexture(TipsTextPicture);
+    TipsGuidePicture = TipsTextPicture = nullptr;
+    ShowTipsPanel = 1;
+    NowLoadingOverlayActive = 1;
+
+    LoadLoadingTips(2);
+
+    PlayerInputWay[0] = savedWay;
+    ASSERT_NE(TipsGuidePicture, nullptr);
+    ASSERT_NE(TipsTextPicture, nullptr);
+    EXPECT_EQ(TipsGuidePicture->texture->width, 256);
+    EXPECT_EQ(TipsTextPicture->texture->height, 1024);
+    EXPECT_EQ(ShowTipsPanel, 0);
+    EXPECT_EQ(TipsReady, 1);
+    EXPECT_EQ(NowLoadingOverlayActive, 0);
+    EXPECT_EQ(QTX_CurrentPak, nullptr);  // the pack is closed again
+
+    // Loaded once per run: a later call keeps the pictures it has.
+    QTXTexture* guide = TipsGuidePicture;
+    LoadLoadingTips(3);
+    EXPECT_EQ(TipsGuidePicture, guide);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputWays, TipsTest,
+                         ::testing::Values(TipsCase{false, "tips2.pak"}, TipsCase{true, "tipsK2.pak"}));
+
+TEST_F(AsynTest, TheLoadingScreenPakGivesTheCaptionOfTheTextLanguage) {
+    vxStartPortDrawing();
+    testtree::ResourceTree tree;
+    std::vector<std::vector<uint8_t>> captions;
+    for (int i = 0; i < 6; ++i) captions.push_back(fixture::SolidDds(8 << i % 3, 4, 0xFF000000u | i));
+    tree.WriteData("QTX/NowLoading.pak", fixture::NowLoadingPak(captions, fixture::SolidDds(64, 64, 0xFFFFFFFFu)));
+    const int8_t savedLanguage = TextLanguage;
+    struct Case {
+        int8_t language;
+        int32_t captionWidth;
+    } const cases[] = {{0, 8}, {4, 16}, {5, 32}, {7, 8}};  // any other language: caption 0
+    for (const Case& c : cases) {
+        TextLanguage = c.language;
+        EXPECT_TRUE(QTX_LoadNowLoadingPictures());
+        ASSERT_NE(NowLoadingTextures[0], nullptr);
+        EXPECT_EQ(NowLoadingTextures[0]->texture->width, c.captionWidth) << int(c.language);
+        EXPECT_EQ(NowLoadingTextures[1]->texture->width, 64);
+    }
+    TextLanguage = savedLanguage;
+    tree.Remove("resource/gd_PC/QTX/NowLoading.pak");
+    EXPECT_FALSE(QTX_LoadNowLoadingPictures());
+    vxStopPortDrawing();
+}
+
+}  // namespace
