@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "port/render/frame_end.h"
@@ -14,7 +15,10 @@
 #include "port/vx_object.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
+#include "port/vx_fixup.h"
+#include "port/vx_swap.h"
 #include "port/vx_view.h"
+#include "tools/fixture/chunk_writer.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
 
@@ -334,6 +338,135 @@ TEST_F(ChunkModelScene, RenderToTexturePassDrawsPositionsOnly) {
     EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
     EXPECT_EQ(d3d->CallCounts().lastPrimitiveCount, 8u);
     EXPECT_EQ(CurrentVertexDeclaration, StandardVertexDeclarations[0]);
+}
+
+// A big-endian model tree as the console files hold it, converted in place
+// and drawn: two quads beside each other, and a node behind the camera with
+// flag 0x100 whose child stands back in front of it.
+TEST_F(ChunkModelScene, BigEndianTreeConvertsAndDrawsWithCulledNodesHidingTheirChildren) {
+    auto quad = [](float w, float h) {
+        return std::vector<ChunkVertex>{{{-w, h, 0}, {0, 0, 1}}, {{-w, -h, 0}, {0, 0, 1}},
+                                        {{w, h, 0}, {0, 0, 1}},  {{w, -h, 0}, {0, 0, 1}}};
+    };
+    auto model = [&](float w, float h, uint8_t r, uint8_t g, uint8_t b, float radius) {
+        fixture::ChunkModelSpec m;
+        m.vertexWords = VertexChunkList().Normals(0, quad(w, h)).Finish();
+        m.polygonWords = PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        m.radius = radius;
+        return m;
+    };
+    const std::vector<fixture::ChunkModelSpec> models = {model(0.75f, 1, 0, 255, 0, 1.3f),
+                                                         model(0.75f, 1, 255, 0, 0, 1.3f),
+                                                         model(0.2f, 0.5f, 0, 0, 255, 0.6f)};
+    std::vector<fixture::ObjectNodeSpec> nodes(5);
+    nodes[0].child = 1;
+    nodes[1].pos[0] = -1.25f;
+    nodes[1].model = 0;
+    nodes[1].sibling = 2;
+    nodes[2].pos[0] = 1.25f;
+    nodes[2].model = 1;
+    nodes[2].sibling = 3;
+    nodes[3].flags = 0x100;
+    nodes[3].pos[2] = 20.0f;  // behind the camera at z = 5
+    nodes[3].model = 2;
+    nodes[3].child = 4;
+    nodes[4].pos[2] = -20.0f;
+    nodes[4].model = 2;
+    fixture::ModelTreeImage tree = fixture::BuildModelTreeImage(nodes, models, true);
+    const std::vector<uint8_t>& bytes = tree.image.bytes();
+    std::unique_ptr<uint8_t[]> owner(new uint8_t[bytes.size() + 16]);
+    uint8_t* base = owner.get();
+    while (reinterpret_cast<uintptr_t>(base) % 16) ++base;
+    std::memcpy(base, bytes.data(), bytes.size());
+    vxBeginSwapPass();
+    FixupChunkObjectTree(reinterpret_cast<VxObject*>(base), base, static_cast<uint32_t>(bytes.size()));
+    vxEndSwapPass();
+    auto* root = reinterpret_cast<VxObject*>(base);
+
+    VxDrawFlags |= kVxDrawCull;
+    vxDrawChunkObject(root);
+    auto frame = Frame();
+    int px, py;
+    Project(-1.25f, 0.0f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF00FF00u));
+    Project(1.25f, 0.0f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFFFF0000u));
+    Project(0.0f, 0.0f, &px, &py);
+    EXPECT_EQ(Pixel(frame, px, py), 0xFF000000u);  // the child of the culled node
+    EXPECT_EQ(vxMatrixStackDepth(), 0);
+
+    // Without 0x100 the child is drawn although its parent is culled.
+    reinterpret_cast<VxObject*>(base + tree.nodeOffsets[3])->flags = 0;
+    ClearFrame();
+    vxDrawChunkObject(root);
+    frame = Frame();
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF0000FFu));
+    // With culling off, nothing is refused (the node behind the camera draws
+    // nothing visible either way).
+    VxDrawFlags &= ~kVxDrawCull;
+    reinterpret_cast<VxObject*>(base + tree.nodeOffsets[3])->flags = 0x100;
+    ClearFrame();
+    vxDrawChunkObject(root);
+    EXPECT_TRUE(modeltest::Near(Pixel(Frame(), px, py), 0xFF0000FFu));
+}
+
+TEST_F(ChunkModelScene, StripFlagOverrideRewritesTheStripHeader) {
+    // The model's strips carry flag 0x08 (blended); the override clears it
+    // and sets 0x80 through the masks.
+    TestTexture tex(14);
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel m(v, PolygonChunkList()
+                       .Blend(4, 5)
+                       .Texture(0)
+                       .Strips(65, 0x08, {4}, {{4, 0, 0}, {5, 0, 255}, {6, 255, 0}, {7, 255, 255}})
+                       .Finish());
+    VxZMode = kVxZModeNone;
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(VxZMode, kVxZModeAlphaTest);
+    VxDrawFlags |= kVxDrawStripOverride;
+    VxStripFlagAndMask = ~0x0800u;
+    VxStripFlagOrMask = 0x8000u;
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(VxZMode, kVxZModeTranslucent);
+    EXPECT_EQ(VxLastStripFlags, 0x80u);
+    VxDrawFlags &= ~kVxDrawStripOverride;
+    VxStripFlagAndMask = 0xFFFFFFFFu;
+    VxStripFlagOrMask = 0;
+}
+
+TEST_F(ChunkModelScene, ChannelHookTakesOverTheLightingSetUp) {
+    static int calls = 0;
+    static int argument = -1;
+    calls = 0;
+    VxChannelHook = [](int a) {
+        ++calls;
+        argument = a;
+    };
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel m(v, PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(calls, 0);
+    VxDrawFlags |= kVxDrawMaterialHooks;
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(argument, 0);
+    VxDrawFlags &= ~kVxDrawMaterialHooks;
+    VxChannelHook = nullptr;
+}
+
+TEST_F(ChunkModelScene, StripChunkClaimingMoreThanItsSizeStopsAtItsEnd) {
+    // Size 6 words: the strip word and one strip of 4 indices plus its
+    // length; the strip word claims 100 strips. The list is exactly sized.
+    const std::vector<uint16_t> words = {64, 6, 100, 4, 0, 1, 2, 3, 255};
+    std::unique_ptr<int16_t[]> list(new int16_t[words.size()]);
+    std::memcpy(list.get(), words.data(), words.size() * 2);
+    auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    HostModel m(v, {});
+    m.model.plist = list.get();
+    d3d->ResetCallCounts();
+    vxDrawChunkModel(&m.model);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+    EXPECT_EQ(d3d->CallCounts().lastPrimitiveCount, 2u);
 }
 
 // ---------------------------------------------------------------- vertex chunks (no device)
