@@ -72,15 +72,16 @@ void Enqueue(uint32_t message, WPARAM wParam, LPARAM lParam) {
   g_queue.push_back(Msg{g_window, message, wParam, lParam});
 }
 
-void Translate(const SDL_Event& e) {
+}  // namespace
+
+void TranslateSdlEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       Enqueue(WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT:
-      if (g_window == nullptr || g_window->sdl == nullptr ||
-          e.window.windowID != SDL_GetWindowID(g_window->sdl))
-        break;
+      if (g_window == nullptr) break;
+      if (g_window->sdl != nullptr && e.window.windowID != SDL_GetWindowID(g_window->sdl)) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) Enqueue(WM_CLOSE, 0, 0);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Enqueue(WM_ACTIVATEAPP, 1, 0);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Enqueue(WM_ACTIVATEAPP, 0, 0);
@@ -105,10 +106,12 @@ void Translate(const SDL_Event& e) {
   }
 }
 
+namespace {
+
 void Pump() {
   if (!g_videoStarted) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(e);
+  while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace win {
 
@@ -87,6 +88,9 @@ LRESULT DispatchMessage(const Msg* msg);
 void PostMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Turns one SDL event into the window message it stands for, queued for the game
+// window (the pump does this for every event; tests feed events directly).
+void TranslateSdlEvent(const SDL_Event& event);
 // Drops every queued message and a pending quit (for a fresh start in tests).
 void ResetMessageQueue();
 

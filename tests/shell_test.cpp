@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -358,6 +359,75 @@ TEST_F(WindowProcTest, AppInitStartsThePortAndTheGame) {
     window_ = nullptr;
   }
   std::filesystem::remove_all("Config");
+}
+
+TEST_F(WindowProcTest, SdlEventsBecomeWindowMessages) {
+  win::WindowHandle w = Open(true);
+  ASSERT_NE(w, nullptr);
+  auto windowEvent = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  auto keyEvent = [](Uint32 type, SDL_Keycode key, Uint16 mod, Uint8 repeat) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+  };
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  struct Case {
+    SDL_Event event;
+    uint32_t message;
+    win::WPARAM wParam;
+    win::LPARAM lParam;  // -1: not checked
+  };
+  const win::LPARAM kRepeat = win::LPARAM(1) << 30, kUp = win::LPARAM(1) << 31;
+  const Case cases[] = {
+      {windowEvent(SDL_WINDOWEVENT_CLOSE), win::WM_CLOSE, 0, -1},
+      {quit, win::WM_CLOSE, 0, -1},
+      {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), win::WM_ACTIVATEAPP, 0, -1},
+      {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), win::WM_ACTIVATEAPP, 1, -1},
+      {keyEvent(SDL_KEYDOWN, SDLK_a, 0, 0), win::WM_KEYDOWN, 'A', 1},
+      {keyEvent(SDL_KEYDOWN, SDLK_a, 0, 1), win::WM_KEYDOWN, 'A', 1 | kRepeat},
+      {keyEvent(SDL_KEYUP, SDLK_a, 0, 0), win::WM_KEYUP, 'A', 1 | kRepeat | kUp},
+      {keyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT, 0), win::WM_SYSKEYDOWN, 0x73, 1},
+      {keyEvent(SDL_KEYUP, SDLK_F4, KMOD_LALT, 0), win::WM_SYSKEYUP, 0x73, 1 | kRepeat | kUp},
+      {keyEvent(SDL_KEYDOWN, SDLK_F10, 0, 0), win::WM_SYSKEYDOWN, 0x79, 1},
+      {keyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT, 0), win::WM_SYSKEYDOWN, 0x12, 1},
+      {keyEvent(SDL_KEYDOWN, SDLK_RETURN, 0, 0), win::WM_KEYDOWN, 0x0D, 1},
+      {keyEvent(SDL_KEYDOWN, SDLK_UP, 0, 0), win::WM_KEYDOWN, 0x26, 1},
+  };
+  for (const Case& c : cases) {
+    win::TranslateSdlEvent(c.event);
+    win::Msg msg;
+    ASSERT_TRUE(win::PeekMessage(&msg));
+    ASSERT_EQ(win::GetMessage(&msg), 1);
+    EXPECT_EQ(msg.window, w);
+    EXPECT_EQ(msg.message, c.message);
+    EXPECT_EQ(msg.wParam, c.wParam);
+    if (c.lParam >= 0) EXPECT_EQ(msg.lParam, c.lParam);
+    EXPECT_FALSE(win::PeekMessage(&msg));
+  }
+  // Dispatched, Alt+F4 reaches the procedure and is swallowed: no question, no quit.
+  win::SetMessageBoxScript(win::IdYes);
+  const int asked = win::LastMessageBox().count;
+  win::TranslateSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT, 0));
+  win::Msg msg;
+  ASSERT_EQ(win::GetMessage(&msg), 1);
+  EXPECT_EQ(win::DispatchMessage(&msg), 0);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_EQ(win::LastMessageBox().count, asked);
+  // The close request the window manager sends for Alt+F4 goes through the question.
+  win::TranslateSdlEvent(windowEvent(SDL_WINDOWEVENT_CLOSE));
+  ASSERT_EQ(win::GetMessage(&msg), 1);
+  win::DispatchMessage(&msg);
+  EXPECT_EQ(win::LastMessageBox().count, asked + 1);
+  EXPECT_TRUE(QuitPosted());
 }
 
 TEST_F(WindowProcTest, WindowCreationFailureShowsTheBoxAndEndsTheStart) {
