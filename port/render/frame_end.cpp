@@ -5,6 +5,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "port/app_shell.h"
 #include "port/qtx_log.h"
+#include "port/qtx_resource.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
 
@@ -38,52 +39,17 @@ VxMatrix4x4 g_diagonal{};
 float WindowWidth() { return ScreenWidth; }
 float WindowHeight() { return ScreenHeight; }
 
-// The textured rectangle of the 640 x 480 virtual screen, drawn as the port's
-// rectangle drawer does when no drawer is hooked in: blended, stage 0 linear, the
-// position-colour-texture format, the user-interface pair, the whole-window
-// viewport, one triangle fan.
+// The textured rectangle of the 640 x 480 virtual screen (the port's drawer,
+// unless a test hooks in its own).
 void DrawTexture2D(RenderTexture* texture, float x, float y, float w, float h, float depth, float s0, float t0,
                    float s1, float t1, uint32_t rgba) {
     if (vxFrameHooks.drawTexture2D) {
         vxFrameHooks.drawTexture2D(texture, x, y, w, h, depth, s0, t0, s1, t1, rgba);
         return;
     }
-    RenderDevice* dev = vxRenderDevice ? vxRenderDevice : GetRenderDevice();
-    if (!dev || !vxStream.buffer) return;
-    const float f = depth == 0.f ? -1.f : -(1.f + depth) / depth;
-    const float x0 = x * f, y0 = y * f, x1 = (x + w) * f, y1 = (y + h) * f;
-    dev->SetRenderState(kRsAlphaBlendEnable, 1);
-    dev->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    dev->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    dev->SetSamplerTexture(1, 0, texture, SamplerStates{kFilterLinear, kFilterLinear, kFilterNone, kAddressClamp,
-                                                        kAddressClamp, kAddressClamp, 0});
-    const float zero[4] = {};
-    dev->SetShaderConstants(1, 0, zero, 1);
-    VertexDeclaration* saved = CurrentVertexDeclaration;
-    CurrentVertexDeclaration = StandardVertexDeclarations[4];
-    const int32_t mode = CurrentShaderMode;
-    vxSetShaderMode(0);
-    ViewRect vp;
-    dev->GetViewport(&vp);
-    dev->SetViewport({0.f, 0.f, static_cast<float>(static_cast<int32_t>(WindowWidth() + 0.1f)),
-                      static_cast<float>(static_cast<int32_t>(WindowHeight() + 0.1f))});
-    const uint32_t color = (rgba >> 8) | (rgba << 24);
-    struct V {
-        float x, y, z;
-        uint32_t c;
-        float s, t;
-    } const v[4] = {{x0, y0, f, color, s0, t0}, {x0, y1, f, color, s0, t1}, {x1, y1, f, color, s1, t1},
-                    {x1, y0, f, color, s1, t0}};
-    vxStreamReserve(static_cast<int32_t>(sizeof v));
-    vxStream.primitiveCode = 0xA0;
-    vxStream.count = 4;
-    vxStream.startOffset = vxStream.cursor;
-    std::memcpy(vxStream.buffer + vxStream.cursor, v, sizeof v);
-    vxStream.cursor += static_cast<int32_t>(sizeof v);
-    vxEndPrimitive();
-    dev->SetViewport(vp);
-    vxSetShaderMode(mode);
-    CurrentVertexDeclaration = saved;
+    QTXTexture record{};
+    record.texture = texture;
+    QTX_DrawTexture2D(&record, x, y, w, h, depth, s0, t0, s1, t1, rgba);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ extern CDeviceResetFunc DeviceResetFunctor;
 
 // What the frame end reaches in neighbouring parts of the port, set by their
 // owners when they start: the now-loading overlay and its loading-mode flag, the
-// drawing state's re-upload of lights and fog after a reset, and the textured
-// rectangle drawer. Unset hooks are skipped (the rectangle drawer has a plain
-// stand-in here).
+// drawing state's re-upload of lights and fog after a reset and its blend set-up.
+// Unset hooks are skipped. `drawTexture2D`, when set, replaces the port's
+// rectangle drawer for the screen texture (tests watch what is drawn with it).
 struct VxFrameHooks {
     void (*drawNowLoadingOverlay)() = nullptr;
     int (*loadingModeFlag)() = nullptr;
