@@ -1,8 +1,7 @@
 // Model drawing costs without the device's own work: chunk models (vertices
 // per µs, shown as Mvertices/s, on the world-matrix path and on the CPU path)
-// and display lists
-// (decode with the cache off, replay from the cache), drawn on a device whose
-// draws go nowhere.
+// and display lists (decode with the cache off, replay from the cache), drawn
+// on a device whose draws go nowhere.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
