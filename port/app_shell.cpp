@@ -18,6 +18,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_view.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/sound.h"
@@ -251,6 +252,8 @@ bool AppInit(win::WindowHandle window) {
     return false;
   }
   new ShaderSet(device);  // becomes the drawing code's shader set
+  // The projection follows the back buffer's shape (the window's client size).
+  vxSetBackBufferSize(ScreenWidth, ScreenHeight);
   QTXFrameTimer::GetInstance()->Reset();
   // Input devices, the key map of the launch configuration, and with "-r" the
   // players' input ways following the connected pads.

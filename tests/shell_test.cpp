@@ -18,6 +18,7 @@
 #include "port/qtx_sound.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_view.h"
 #include "platform/d3d9/d3d9.h"
 #include "src/advertise.h"
 #include "src/main_gc.h"
@@ -281,6 +282,8 @@ class WindowProcTest : public ShellTest {
   }
   win::WindowHandle Open(bool windowed) {
     CurrentShellSettings().fullScreen = windowed ? 0 : 1;
+    ScreenWidth = 640.0f;
+    ScreenHeight = 480.0f;
     window_ = CreateGameWindow(nullptr, 640, 480, windowed);
     return window_;
   }
@@ -348,6 +351,10 @@ TEST_F(WindowProcTest, AppInitStartsThePortAndTheGame) {
     EXPECT_TRUE(QTXSoundPlayerTable::GetInstance()->started);
     EXPECT_TRUE(GetMovieManager()->manager->initialized);
     EXPECT_NE(QTX_GetDataDllSymbol("sample_tree_version"), nullptr);
+    EXPECT_NE(Ostrel::RenderCore::GetRenderDevice(), nullptr);
+    EXPECT_NE(vxShaderSet, nullptr);
+    EXPECT_EQ(vxBackBufferWidth(), 640.0f);
+    EXPECT_EQ(vxBackBufferHeight(), 480.0f);
     EXPECT_EQ(GameMainState, 0);
     AppShutdown();
     SweepDeferredFree(1);
