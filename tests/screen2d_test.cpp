@@ -1,0 +1,112 @@
+// Screen polygons, 3D lines and points drawn off-screen and probed by pixel.
+#include <gtest/gtest.h>
+
+#include "port/vx_math.h"
+#include "port/vx_screen2d.h"
+#include "port/vx_state.h"
+#include "tests/support/screen_scene.h"
+
+namespace {
+
+using screentest::NearColor;
+using screentest::ScreenScene;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+
+void FillRect(float x0, float y0, float x1, float y1, float depth, uint32_t color) {
+    const VxScreenVertexColored v[4] = {
+        {x0, y0, depth, color}, {x1, y0, depth, color}, {x0, y1, depth, color}, {x1, y1, depth, color}};
+    vxDrawPolygon2D(0, 4, v);
+}
+
+class Screen2DTest : public ScreenScene {};
+
+// The whole virtual screen at depth 1.0 on a wide back buffer: the 4:3 area is
+// 720 * 4 / 3 = 960 pixels wide, centred, leaving (1280 - 960) / 2 = 160 pixels
+// on each side.
+TEST_F(Screen2DTest, FullScreenPolygonFillsCentred43AreaWithEqualBars) {
+    StartScene(1280, 720);
+    FillRect(0.0f, 0.0f, 640.0f, 480.0f, 1.0f, kGreen);
+    const auto frame = Frame();
+    struct Probe {
+        int x, y;
+        uint32_t want;
+    } const probes[] = {
+        {0, 360, kBlack},     {158, 360, kBlack},  {162, 360, kGreen},  {640, 360, kGreen},
+        {1117, 360, kGreen},  {1122, 360, kBlack}, {1279, 360, kBlack}, {640, 1, kGreen},
+        {640, 718, kGreen},   {162, 1, kGreen},    {1117, 718, kGreen}, {100, 100, kBlack},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(NearColor(Pixel(frame, p.x, p.y), p.want))
+            << "(" << p.x << ", " << p.y << ") = " << std::hex << Pixel(frame, p.x, p.y);
+    // The bars are equal: the first and last lit columns are mirror images.
+    int first = -1, last = -1;
+    for (int x = 0; x < 1280; ++x)
+        if (NearColor(Pixel(frame, x, 360), kGreen)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_EQ(first, 1279 - last);
+    EXPECT_NEAR(first, 160, 1);
+}
+
+TEST_F(Screen2DTest, PolygonLandsOnItsVirtualPixels) {
+    // 640 x 480 back buffer: virtual pixels are device pixels.
+    FillRect(100.0f, 50.0f, 200.0f, 150.0f, 0.25f, kGreen);
+    const auto frame = Frame();
+    EXPECT_TRUE(NearColor(Pixel(frame, 101, 51), kGreen));
+    EXPECT_TRUE(NearColor(Pixel(frame, 198, 148), kGreen));
+    EXPECT_TRUE(NearColor(Pixel(frame, 98, 100), kBlack));
+    EXPECT_TRUE(NearColor(Pixel(frame, 202, 100), kBlack));
+    EXPECT_TRUE(NearColor(Pixel(frame, 150, 48), kBlack));
+    EXPECT_TRUE(NearColor(Pixel(frame, 150, 152), kBlack));
+}
+
+TEST_F(Screen2DTest, TranslucentPolygonBlendsWithRenderStateCodes) {
+    FillRect(0.0f, 0.0f, 640.0f, 480.0f, 0.5f, 0xFFFF0000u);
+    // Default codes: source alpha, inverse source alpha. Half-transparent green
+    // over red (nearer: depth 1.0 against 0.5) gives about half of each.
+    const VxScreenVertexColored v[4] = {{0, 0, 1.0f, 0x8000FF00u},
+                                        {640, 0, 1.0f, 0x8000FF00u},
+                                        {0, 480, 1.0f, 0x8000FF00u},
+                                        {640, 480, 1.0f, 0x8000FF00u}};
+    vxDrawPolygon2D(1, 4, v);
+    const uint32_t p = Pixel(Frame(), 320, 240);
+    EXPECT_TRUE(NearColor(p & 0x00FFFFFFu, 0x007F8000u, 4)) << std::hex << p;
+}
+
+TEST_F(Screen2DTest, LinesAreDrawnInPairsAndAnOddPointEndsNoLine) {
+    // View space (the camera is at the origin looking down -z): at z = -10 the
+    // lines cross the screen horizontally at y = +2 (upper half) and y = -2.
+    const VxVector pts[5] = {{-20, 2, -10}, {20, 2, -10}, {-20, -2, -10}, {20, -2, -10}, {0, 0, -10}};
+    vxBeginLines3D(0xFFFFFFFFu, 0);
+    vxDrawLines3D(5, pts);
+    const auto frame = Frame();
+    auto rowLit = [&](int lo, int hi) {
+        for (int y = lo; y < hi; ++y)
+            if (NearColor(Pixel(frame, 320, y), 0xFFFFFFFFu, 40)) return true;
+        return false;
+    };
+    EXPECT_TRUE(rowLit(100, 235));
+    EXPECT_TRUE(rowLit(245, 380));
+    // The line colour is kept in RGBA order.
+    EXPECT_EQ(vxLineColor, 0xFFFFFFFFu);
+    vxBeginLines3D(0x80112233u, 1);
+    EXPECT_EQ(vxLineColor, 0x11223380u);
+}
+
+TEST_F(Screen2DTest, PointsUseThePointColour) {
+    const VxVector pt{0, 0, -10};
+    vxBeginPoints3D(0xFFFF00FFu);
+    EXPECT_EQ(vxPointColor, 0xFF00FFFFu);
+    vxDrawPoints3D(1, &pt, 1.0f);
+    const auto frame = Frame();
+    bool lit = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (NearColor(Pixel(frame, 320 + dx, 240 + dy), 0xFFFF00FFu, 40)) lit = true;
+    EXPECT_TRUE(lit);
+}
+
+}  // namespace
