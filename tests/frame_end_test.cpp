@@ -12,6 +12,7 @@
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
+#include "port/vx_view.h"
 #include "tests/support/render_fixture.h"
 
 using namespace Ostrel::RenderCore;
@@ -70,6 +71,15 @@ TEST_F(FrameEndTest, LostDeviceSuspendsRenderingAndTheResetRebuildsDefaultPoolRe
     live.Unlock();
     IUnknownLike* const managedNative = managed.native;
     IUnknownLike* const liveNative = live.native;
+    // The shader set (without programs) and a light 0 for the reset handler to upload.
+    rendertest::EnterShaderGameDir(false);
+    set = new ShaderSet(device);
+    ASSERT_NE(vxLightTable[0], nullptr);
+    const VxLight savedLight = *vxLightTable[0];
+    for (int i = 0; i < 3; ++i) vxLightTable[0]->pos[i] = 1.f + i;
+    vxLightTable[0]->dir[0] = 9.f;
+    const float seven[4] = {7.f, 7.f, 7.f, 7.f};
+    device->SetShaderConstants(1, 3, seven, 4);
 
     GetD3dTestSwitches().forceLost = true;
     vxPresentFrame();
@@ -97,6 +107,15 @@ TEST_F(FrameEndTest, LostDeviceSuspendsRenderingAndTheResetRebuildsDefaultPoolRe
     EXPECT_EQ(managed.native, managedNative);
     EXPECT_TRUE(target.IsCreated());
     EXPECT_TRUE(depth.IsCreated());
+    // The reset handler zeroes pixel registers 0-7 and uploads light 0 to slot 0.
+    float reg[4];
+    d3d->GetPixelShaderConstantF(3, reg, 1);
+    EXPECT_EQ(reg[0], 0.f);
+    d3d->GetVertexShaderConstantF(20, reg, 1);
+    EXPECT_EQ(reg[0], 1.f);
+    EXPECT_EQ(reg[2], 3.f);
+    EXPECT_EQ(reg[3], 9.f);
+    *vxLightTable[0] = savedLight;
     // The reset handler leaves culling off.
     uint32_t cull = 9;
     ASSERT_TRUE(device->GetRenderState(kRsCullMode, &cull));

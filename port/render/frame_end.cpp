@@ -8,6 +8,9 @@
 #include "port/qtx_resource.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
 
 using namespace Ostrel::RenderCore;
 
@@ -67,9 +70,16 @@ bool CDeviceResetFunc::operator()() {
         const float zero[4] = {};
         for (int r = 0; r < 8; ++r) dev->SetVectorConstant(1, r, zero);
     }
-    // Lights and fog are the drawing state's: it re-uploads them (its light records
-    // are kept across the reset).
-    if (vxFrameHooks.restoreLightsAndFog) vxFrameHooks.restoreLightsAndFog();
+    // The light records are kept across the reset (the game sets its lights again
+    // before it draws); fog and light 0 are uploaded anew.
+    vxFogSettings.enable = 1;
+    if (!vxFogSettings.lock)
+        vxSetFog(vxFogSettings.mode, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
+    if (vxLightTable[0]) {
+        const uint32_t mask = vxLightMaskBits[0];
+        const int slot = mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : mask == 8 ? 3 : 255;
+        vxUploadLight(vxLightTable[0], slot);
+    }
     if (dev) {
         dev->RestoreDeviceResources();
         dev->SetRenderState(kRsCullMode, kCullNone);
@@ -178,10 +188,19 @@ void vxLoadPaletteTexture(int32_t n) {
     t->Unlock();
 }
 
+namespace {
+// The flag word of the current render state, or the word a test points at.
+uint32_t* MaterialBlendWord() {
+    if (vxMaterialBlendWord) return vxMaterialBlendWord;
+    return vxRenderState ? &vxRenderState->materialB : nullptr;
+}
+}  // namespace
+
 void vxSetMaterialBlend(int32_t mode, int32_t which) {
     static const uint32_t kCodes[11] = {0, 7, 6, 2, 7, 2, 5, 3, 4, 2, 1};
-    if (!vxMaterialBlendWord) return;
-    uint32_t& w = *vxMaterialBlendWord;
+    uint32_t* word = MaterialBlendWord();
+    if (!word) return;
+    uint32_t& w = *word;
     if (mode == 0) {
         w = (w & ~(7u << 29) & ~(7u << 26)) | (5u << 29) | (4u << 26);
         return;
@@ -194,9 +213,9 @@ void vxSetMaterialBlend(int32_t mode, int32_t which) {
 }
 
 void vxApplyMaterialBlend(int32_t enable) {
-    if (!vxMaterialBlendWord || !vxFrameHooks.setBlendFactors) return;
-    const uint32_t w = *vxMaterialBlendWord;
-    vxFrameHooks.setBlendFactors(static_cast<int>((w >> 29) & 7), static_cast<int>((w >> 26) & 7), enable ? 1 : 0);
+    const uint32_t* word = MaterialBlendWord();
+    if (!word) return;
+    vxSetBlendFactors(static_cast<int>((*word >> 29) & 7), static_cast<int>((*word >> 26) & 7), enable ? 1 : 0);
 }
 
 void vxSetBackColor(uint8_t red, uint8_t green, uint8_t blue) {

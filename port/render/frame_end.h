@@ -42,18 +42,14 @@ extern CDeviceLostFunc DeviceLostFunctor;
 extern CDeviceResetFunc DeviceResetFunctor;
 
 // What the frame end reaches in neighbouring parts of the port, set by their
-// owners when they start: the now-loading overlay and its loading-mode flag, the
-// drawing state's re-upload of lights and fog after a reset and its blend set-up.
+// owners when they start: the now-loading overlay and its loading-mode flag.
 // Unset hooks are skipped. `drawTexture2D`, when set, replaces the port's
 // rectangle drawer for the screen texture (tests watch what is drawn with it).
 struct VxFrameHooks {
     void (*drawNowLoadingOverlay)() = nullptr;
     int (*loadingModeFlag)() = nullptr;
-    void (*restoreLightsAndFog)() = nullptr;
     void (*drawTexture2D)(Ostrel::RenderCore::RenderTexture* texture, float x, float y, float w, float h,
                           float depth, float s0, float t0, float s1, float t1, uint32_t rgba) = nullptr;
-    // The drawing state's blend set-up (console source and destination codes, mode).
-    void (*setBlendFactors)(int src, int dst, int mode) = nullptr;
 };
 extern VxFrameHooks vxFrameHooks;
 
@@ -69,7 +65,8 @@ void vxLoadPaletteTexture(int32_t n);
 // The material blend codes of a flag word (bits 29-31 source, 26-28 destination).
 void vxSetMaterialBlend(int32_t mode, int32_t which);
 void vxApplyMaterialBlend(int32_t enable);
-// The flag word vxSetMaterialBlend edits (the current render state's; set by its owner).
+// The flag word vxSetMaterialBlend edits: the current render state's, or this one
+// when it is set (tests).
 extern uint32_t* vxMaterialBlendWord;
 void vxSetBackColor(uint8_t red, uint8_t green, uint8_t blue);
 void vxSetBackColorAverage(uint32_t a, uint32_t b, uint32_t c);
