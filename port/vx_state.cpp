@@ -201,6 +201,7 @@ void vxBindTexture(const VxTexBinding* b, int stage) {
     states[5] = Ostrel::RenderCore::kAddressClamp;
     states[6] = 0;
     vxCurrentBoundTexture = b->texture;
+    if (stage == 0 && vxShaderSet) vxShaderSet->currentTexture = b->texture;
     vxport::SetSampler(stage, b->texture, states);
     if (b->palette != -1) {
         RenderTexture* pal = nullptr;

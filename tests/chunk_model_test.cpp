@@ -59,15 +59,17 @@ std::vector<ChunkVertex> TwoQuads() {
 }
 
 // The scene's model: quad A untextured green (strip type 64), quad B
-// textured with texture 0 of the current list (strip type 65, u and v 0-255).
-HostModel SceneModel() {
+// textured with texture 0 of the current list (strip type 65 with u and v
+// 0-255, or type 66 with the same coordinates times 16).
+HostModel SceneModel(uint8_t textured = 65) {
     auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
+    const int16_t one = textured == 66 ? 255 * 16 : 255;
     auto p = PolygonChunkList()
                  .Material(0, 255, 0, 255)
                  .Strips(64, 0, {4}, {{0}, {1}, {2}, {3}})
                  .Material(255, 255, 255, 255)
                  .Texture(0, 0x3000)
-                 .Strips(65, 0, {4}, {{4, 0, 0}, {5, 0, 255}, {6, 255, 0}, {7, 255, 255}})
+                 .Strips(textured, 0, {4}, {{4, 0, 0}, {5, 0, one}, {6, one, 0}, {7, one, one}})
                  .Finish();
     return HostModel(v, p, 3.0f);
 }
@@ -103,32 +105,36 @@ struct TestTexture {
 class ChunkModelScene : public modeltest::ModelScene {};
 
 TEST_F(ChunkModelScene, GeneratedModelShowsItsSilhouetteAndTexels) {
-    TestTexture tex;
-    HostModel m = SceneModel();
-    vxDrawChunkModel(&m.model);
-    const auto frame = Frame();
-    struct Probe {
-        float x, y;
-        uint32_t color;
-    };
-    const Probe probes[] = {
-        {-1.25f, 0.0f, 0xFF00FF00u},   // quad A: material green
-        {0.875f, 0.5f, 0xFFFF0000u},   // quad B, texel (0, 0)
-        {1.625f, 0.5f, 0xFF0000FFu},   // texel (1, 0)
-        {0.875f, -0.5f, 0xFFFFFF00u},  // texel (0, 1)
-        {1.625f, -0.5f, 0xFFFFFFFFu},  // texel (1, 1)
-        {0.0f, 0.0f, 0xFF000000u},     // between the quads
-        {-2.2f, 0.0f, 0xFF000000u},    // left of A
-        {2.2f, 0.0f, 0xFF000000u},     // right of B
-        {1.25f, 1.2f, 0xFF000000u},    // above B
-        {-1.25f, -1.2f, 0xFF000000u},  // below A
-    };
-    for (const Probe& p : probes) {
-        int px, py;
-        Project(p.x, p.y, &px, &py);
-        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), p.color))
-            << "at (" << p.x << ", " << p.y << ") pixel " << px << "," << py << " is " << std::hex
-            << Pixel(frame, px, py) << " not " << p.color;
+    for (uint8_t type : {65, 66}) {
+        SCOPED_TRACE(type);
+        TestTexture tex;
+        HostModel m = SceneModel(type);
+        ClearFrame();
+        vxDrawChunkModel(&m.model);
+        const auto frame = Frame();
+        struct Probe {
+            float x, y;
+            uint32_t color;
+        };
+        const Probe probes[] = {
+            {-1.25f, 0.0f, 0xFF00FF00u},   // quad A: material green
+            {0.875f, 0.5f, 0xFFFF0000u},   // quad B, texel (0, 0)
+            {1.625f, 0.5f, 0xFF0000FFu},   // texel (1, 0)
+            {0.875f, -0.5f, 0xFFFFFF00u},  // texel (0, 1)
+            {1.625f, -0.5f, 0xFFFFFFFFu},  // texel (1, 1)
+            {0.0f, 0.0f, 0xFF000000u},     // between the quads
+            {-2.2f, 0.0f, 0xFF000000u},    // left of A
+            {2.2f, 0.0f, 0xFF000000u},     // right of B
+            {1.25f, 1.2f, 0xFF000000u},    // above B
+            {-1.25f, -1.2f, 0xFF000000u},  // below A
+        };
+        for (const Probe& p : probes) {
+            int px, py;
+            Project(p.x, p.y, &px, &py);
+            EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), p.color))
+                << "at (" << p.x << ", " << p.y << ") pixel " << px << "," << py << " is " << std::hex
+                << Pixel(frame, px, py) << " not " << p.color;
+        }
     }
 }
 
