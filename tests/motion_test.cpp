@@ -8,7 +8,9 @@
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_swap.h"
+#include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
+#include "tools/fixture/model_writer.h"
 #include "tools/fixture/motion_writer.h"
 
 namespace {
@@ -394,6 +396,128 @@ TEST_F(Motion, EndOnlyListMorphsToTheEndWord) {
     vxDrawShapeMotion(nullptr, shape.at<VxShapeMotion>(0), &node, 1.0f, RecordList, 0);
     ASSERT_EQ(gLists.size(), 1u);
     EXPECT_EQ(gLists[0], std::vector<uint32_t>{0xFFu});
+}
+
+// ---- Drawn pictures (off-screen device) ----
+
+// A small flat quad of one colour facing the camera.
+struct ColourQuad {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    ColourQuad(uint8_t r, uint8_t g, uint8_t b) {
+        const float w = 0.4f;
+        vwords = fixture::VertexChunkList()
+                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}}, {{-w, -w, 0}, {0, 0, 1}}, {{w, w, 0}, {0, 0, 1}},
+                                  {{w, -w, 0}, {0, 0, 1}}})
+                     .Finish();
+        pwords = fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+    }
+};
+
+// Root (green) with a child (red) whose sibling is blue.
+struct QuadTree {
+    ColourQuad green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255};
+    VxObject nodes[3]{};
+    QuadTree() {
+        VxChunkModel* models[3] = {&green.model, &red.model, &blue.model};
+        for (int i = 0; i < 3; ++i) {
+            nodes[i].model = models[i];
+            for (float& f : nodes[i].scl) f = 1.0f;
+        }
+        nodes[0].child = &nodes[1];
+        nodes[1].sibling = &nodes[2];
+        nodes[1].pos[0] = 1.2f;
+        nodes[1].pos[1] = 0.5f;
+    }
+};
+
+fixture::MotionSpec QuadMotion(float shift) {
+    fixture::MotionSpec spec;
+    spec.frameCount = 30;
+    spec.type = kVxMotionPosition | kVxMotionAngles;
+    spec.trackInfo = 2;
+    spec.nodes.push_back({Track(KeyKind::Vector, {fixture::VectorKey(0, -1 + shift, 0, 0), fixture::VectorKey(30, 1 + shift, 0, 0)}),
+                          Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0, 0, 0x2000)})});
+    spec.nodes.push_back({fixture::NullTrack(),
+                          Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(10, 0, 0, 0x800)})});
+    spec.nodes.push_back({Track(KeyKind::Vector, {fixture::VectorKey(0, -1.2f, -0.6f - shift, 0)}), fixture::NullTrack()});
+    return spec;
+}
+
+int DrawChunk(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
+
+class MotionScene : public modeltest::ModelScene {
+protected:
+    // Pixels whose channels differ by more than the tolerance.
+    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            uint32_t pa, pb;
+            std::memcpy(&pa, &a[i], 4);
+            std::memcpy(&pb, &b[i], 4);
+            if (!modeltest::Near(pa, pb)) ++n;
+        }
+        return n;
+    }
+    static int Lit(const std::vector<uint8_t>& a) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4) n += (a[i] | a[i + 1] | a[i + 2]) != 0;
+        return n;
+    }
+};
+
+TEST_F(MotionScene, DrawnMotionMatchesTheTreeWithItsTransformsWritten) {
+    fixture::RelocatedImage motion(fixture::BuildMotionImage(QuadMotion(0.0f), false));
+    QuadTree tree;
+    ClearFrame();
+    vxDrawMotion(motion.at<VxMotion>(0), tree.nodes, 15.0f);
+    const auto drawn = Frame();
+    EXPECT_EQ(vxMatrixStackDepth(), 0);
+
+    // Frame 15 by hand: root at the origin turned 0x1000 about z; the child
+    // past its last key, toward key 0 over one frame (t = 5): 0x800 - 5 x 0x800.
+    QuadTree posed;
+    posed.nodes[0].ang[2] = 0x1000;
+    posed.nodes[1].ang[2] = 0x800 - 5 * 0x800;
+    posed.nodes[2].pos[0] = -1.2f;
+    posed.nodes[2].pos[1] = -0.6f;
+    ClearFrame();
+    vxDrawChunkObject(posed.nodes);
+    const auto written = Frame();
+    EXPECT_GT(Lit(written), 1000);
+    EXPECT_EQ(Differing(drawn, written), 0);
+    // A different frame gives a different picture.
+    ClearFrame();
+    vxDrawMotion(motion.at<VxMotion>(0), tree.nodes, 3.0f);
+    EXPECT_GT(Differing(Frame(), written), 100);
+}
+
+TEST_F(MotionScene, BlendRatiosZeroAndOneDrawEachMotion) {
+    fixture::RelocatedImage a(fixture::BuildMotionImage(QuadMotion(0.0f), false));
+    fixture::RelocatedImage b(fixture::BuildMotionImage(QuadMotion(0.5f), false));
+    QuadTree tree;
+    std::vector<uint8_t> single[2];
+    const VxMotion* motions[2] = {a.at<VxMotion>(0), b.at<VxMotion>(0)};
+    const float frames[2] = {15.0f, 7.0f};
+    for (int i = 0; i < 2; ++i) {
+        ClearFrame();
+        vxDrawMotion(motions[i], tree.nodes, frames[i]);
+        single[i] = Frame();
+    }
+    EXPECT_GT(Differing(single[0], single[1]), 100);
+    const VxMotionBlend blend{motions[0], motions[1], frames[0], frames[1]};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ClearFrame();
+        vxDrawMotionBlend(&blend, tree.nodes, float(i), DrawChunk);
+        // Rotations go through quaternions built from table sines of the half
+        // angles here: only pixels along the quads' edges may differ.
+        EXPECT_LE(Differing(Frame(), single[i]), 40);
+    }
+    EXPECT_EQ(vxMatrixStackDepth(), 0);
 }
 
 }  // namespace
