@@ -85,3 +85,41 @@ bool NearColor(uint32_t a, uint32_t b, int tolerance) {
 }
 
 }  // namespace screentest
+
+namespace screentest {
+
+namespace {
+VxTexTableEntry g_table[kVxTextureTableSize];
+VxTexInfo g_pool[kVxTextureTableSize];
+bool g_tablesReady = false;
+}  // namespace
+
+struct SolidTexlist::Impl {
+    std::vector<uint32_t> pixels;
+    VxRawTexture raw{};
+    VxTexName name{};
+    VxTexlist list{};
+};
+
+SolidTexlist::SolidTexlist(uint32_t argb, int n) : impl(new Impl) {
+    if (!g_tablesReady) {
+        vxInitTextureTable(g_table);
+        vxInitTextureInfoPool(g_pool);
+        g_tablesReady = true;
+    }
+    impl->pixels.assign(16, argb);
+    impl->raw = VxRawTexture{impl->pixels.data(), 6, {0, 0}, 4, 4};
+    impl->name = VxTexName{&impl->raw, kVxTexAttrRaw, {}};
+    impl->name.globalIndex = 700 + n;
+    impl->list = VxTexlist{&impl->name, 1};
+    vxLoadTexlist(&impl->list);
+}
+
+SolidTexlist::~SolidTexlist() {
+    vxReleaseTexlist(&impl->list);
+    delete impl;
+}
+
+VxTexlist* SolidTexlist::list() { return &impl->list; }
+
+}  // namespace screentest

@@ -34,3 +34,16 @@ protected:
 bool NearColor(uint32_t a, uint32_t b, int tolerance = 3);
 
 }  // namespace screentest
+
+struct VxTexlist;
+namespace screentest {
+// A one-entry texture list of a 4 x 4 texture of one ARGB colour, loaded into a
+// fresh texture table (global index 700 + n).
+struct SolidTexlist {
+    explicit SolidTexlist(uint32_t argb, int n = 0);
+    ~SolidTexlist();
+    VxTexlist* list();
+    struct Impl;
+    Impl* impl;
+};
+}  // namespace screentest
