@@ -101,6 +101,15 @@ struct SolidTexlist::Impl {
     VxTexlist list{};
 };
 
+SolidTexlist::SolidTexlist(const uint32_t (&texels)[16], int n) : SolidTexlist(0u, n) {
+    vxReleaseTexlist(&impl->list);
+    impl->pixels.assign(texels, texels + 16);
+    impl->raw.pixels = impl->pixels.data();
+    impl->name = VxTexName{&impl->raw, kVxTexAttrRaw, {}};
+    impl->name.globalIndex = 700 + n;
+    vxLoadTexlist(&impl->list);
+}
+
 SolidTexlist::SolidTexlist(uint32_t argb, int n) : impl(new Impl) {
     if (!g_tablesReady) {
         vxInitTextureTable(g_table);

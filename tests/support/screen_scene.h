@@ -37,10 +37,12 @@ bool NearColor(uint32_t a, uint32_t b, int tolerance = 3);
 
 struct VxTexlist;
 namespace screentest {
-// A one-entry texture list of a 4 x 4 texture of one ARGB colour, loaded into a
-// fresh texture table (global index 700 + n).
+// A one-entry texture list of a 4 x 4 ARGB texture, loaded into the test's
+// texture table (global index 700 + n).
 struct SolidTexlist {
     explicit SolidTexlist(uint32_t argb, int n = 0);
+    // 4 x 4 texels given row by row, top row first.
+    SolidTexlist(const uint32_t (&texels)[16], int n);
     ~SolidTexlist();
     VxTexlist* list();
     struct Impl;
