@@ -93,8 +93,17 @@ int32_t GameSequenceStep() {
 }
 
 void StepStorySequence() {
-  // No story commands yet: the sequence ends and play returns to the title.
+  // The story tables are not here yet: every story is one stage (stage 3), after
+  // which the sequence ends and the game returns to the title.
+  if (StoryStep == 0) {
+    StoryPreviousStep = StoryStep;
+    StoryStep = 1;
+    CurrentStage = 3;
+    GameMainState = 4;  // prepare and play the stage
+    return;
+  }
   StoryNumber = 0;
+  StoryStep = 0;
   GameMainState = 2;
 }
 

@@ -54,7 +54,7 @@ extern int32_t PlayerInputWay[2];
 
 // Sequence entry points called by the main state machine.
 int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to title, -2 quit to title
-void StepStorySequence();
+void StepStorySequence();       // stand-in: a story is stage 3, then the title
 void ResetGameFlowLatches();      // return-to-title and demo latches
 
 // Frames a stand-in play session lasts before the stage counts as cleared.

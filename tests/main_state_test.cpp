@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/crt.h"
 #include "platform/win_window.h"
@@ -405,6 +406,30 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
   EXPECT_TRUE(reachedPlay);
   EXPECT_TRUE(loadedStage);
   EXPECT_EQ(CurrentStage, 3);
+  SequencePlayFrames = 300;
+}
+
+TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
+  FrontEndScript script;
+  ASSERT_TRUE(ParseFrontEndScript("story:1:1", &script));
+  SetFrontEndScript(script);
+  SequencePlayFrames = 3;
+  SaveDataClearPending = 0;
+  LogoScreenAllowed = 0;
+  GameMainState = MainStateFrontEndEntry;
+  std::vector<int32_t> visited;
+  for (int i = 0; i < 20; ++i) {
+    GameMainStep();
+    if (visited.empty() || visited.back() != GameMainState) visited.push_back(GameMainState);
+  }
+  // Front end, the story step, play, the story step again (the story ends), the
+  // title; the front end's entry left the logo allowed with a count of 0, so the
+  // logo screen comes first.
+  const std::vector<int32_t> expected = {MainStateFrontEnd, MainStateStory, MainStatePrepareGame,
+                                         MainStatePlay, MainStateStory, MainStateToFrontEnd,
+                                         MainStateFrontEndEntry, MainStateEnterOtherPrint};
+  ASSERT_GE(visited.size(), expected.size());
+  EXPECT_EQ(std::vector<int32_t>(visited.begin(), visited.begin() + expected.size()), expected);
   SequencePlayFrames = 300;
 }
 
