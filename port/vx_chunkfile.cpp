@@ -105,6 +105,8 @@ void* vxLoadChunk(const void* image, uint32_t imageLength, uint32_t* cursor, uin
     uint32_t offset = 0;
     uint32_t singleWordSteps = 0;
     bool inside = true;  // false once the running offset has left the payload
+    bool fixedAny = false;
+    uint32_t lastFixed = 0;
     while (n > 0) {
         const uint8_t first = bytes[at];
         const uint32_t form = first >> 6;
@@ -138,8 +140,13 @@ void* vxLoadChunk(const void* image, uint32_t imageLength, uint32_t* cursor, uin
         }
         offset = uint32_t(next);
         if (uint64_t(offset) + 4u > size) continue;  // word outside the payload: skipped
+        // A step of 0 names the word just fixed again: it is converted and
+        // relocated once (in or outside a swap pass).
+        if (fixedAny && offset == lastFixed) continue;
         uint8_t* word = payload + offset;
         if (vxWasSwapped(word)) continue;  // converted and relocated earlier in this pass
+        fixedAny = true;
+        lastFixed = offset;
         uint32_t value;
         std::memcpy(&value, word, 4);
         value = vxSwap32(value);

@@ -131,6 +131,22 @@ TEST_F(ChunkFile, WriterTablesRelocateEveryListedWord) {
     EXPECT_EQ(cursor, file.size());
 }
 
+TEST_F(ChunkFile, ZeroStepNamesTheFirstWordAndRepeatsFixNothingTwice) {
+    // 40: word 0; 40 again: the same word; 41: word 1.
+    const auto file = fixture::WriteChunkRawPof0("VXCM", BigEndianWords({8, 4, 0}), {0x40, 0x40, 0x41, 0x00});
+    for (bool inPass : {false, true}) {
+        SCOPED_TRACE(inPass);
+        if (inPass) vxBeginSwapPass();
+        uint32_t cursor = 0, kind = 0;
+        uint8_t* p = Load(file, &cursor, &kind);
+        ASSERT_NE(p, nullptr);
+        const uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(p));
+        EXPECT_EQ(Word(p), base + 8);
+        EXPECT_EQ(Word(p + 4), base + 4);
+        if (inPass) vxEndSwapPass();
+    }
+}
+
 TEST_F(ChunkFile, ChunkWithoutPof0IsReturnedUnrelocated) {
     auto file = fixture::WriteChunkNoPof0("VXTL", BigEndianWords({4, 0}), "VXCM");
     uint32_t cursor = 0, kind = 0;
