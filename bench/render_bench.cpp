@@ -3,6 +3,7 @@
 // (µs per 4-vertex strip draw, and how many fit in a 16.7 ms frame).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,7 @@ void BM_FourVertexStripDraw(benchmark::State& state) {
     } const quad[4] = {{-0.1f, 0.1f, 0.5f, 0xFFFF0000u}, {0.1f, 0.1f, 0.5f, 0xFFFF0000u},
                        {-0.1f, -0.1f, 0.5f, 0xFFFF0000u}, {0.1f, -0.1f, 0.5f, 0xFFFF0000u}};
     int64_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         vxBeginStrip(4);
         std::memcpy(vxStream.buffer + vxStream.cursor, quad, sizeof quad);
@@ -91,9 +93,9 @@ void BM_FourVertexStripDraw(benchmark::State& state) {
     }
     dev->Present();
     vxResetVertexStream();
-    state.counters["draws_per_16.7ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167, benchmark::Counter::kIsRate);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > 0) state.counters["draws_per_16.7ms"] = static_cast<double>(state.iterations()) * 0.0167 / seconds;
 }
-BENCHMARK(BM_FourVertexStripDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FourVertexStripDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

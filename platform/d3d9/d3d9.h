@@ -471,6 +471,11 @@ public:
     int LiveDefaultPoolResources() const { return liveDefault_.load(); }
     bool HasS3tc() const { return hasS3tc_; }
     void GenerateMipmapsGl(IDirect3DBaseTexture9* texture);
+    // A vertex array about to be deleted is no longer taken as bound.
+    void ForgetVertexArray(uint32_t vao) {
+        if (boundVao_ == vao) boundVao_ = 0;
+        if (upVao_ == vao) upVao_ = 0;
+    }
     uint32_t Width() const { return pp_.BackBufferWidth; }
     uint32_t Height() const { return pp_.BackBufferHeight; }
 
@@ -545,6 +550,9 @@ private:
     uint32_t streamVboSize_ = 0;
     uint32_t streamVboOffset_ = 0;
     uint32_t emptyVao_ = 0;
+    uint32_t boundVao_ = 0;  // vertex array bound last
+    uint32_t upVao_ = 0;     // vertex array whose binding 0 holds the stream buffer...
+    uint32_t upStride_ = 0;  // ...with this stride
 
     std::recursive_mutex resourceMutex_;
     std::mutex pendingMutex_;

@@ -823,6 +823,8 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, u
     if (!PrepareDraw()) return D3DERR_INVALIDCALL;
     GLuint vao = decl_->GlVertexArray();
     KGL(BindVertexArray)(vao);
+    boundVao_ = vao;
+    upVao_ = 0;
     for (uint32_t s = 0; s < 4; ++s) {
         if (streams_[s].vb)
             KGL(BindVertexBuffer)(s, streams_[s].vb->GlName(), streams_[s].offset,
@@ -839,6 +841,8 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t ba
     if (!indices_ || !PrepareDraw()) return D3DERR_INVALIDCALL;
     GLuint vao = decl_->GlVertexArray();
     KGL(BindVertexArray)(vao);
+    boundVao_ = vao;
+    upVao_ = 0;
     for (uint32_t s = 0; s < 4; ++s) {
         if (streams_[s].vb)
             KGL(BindVertexBuffer)(s, streams_[s].vb->GlName(), streams_[s].offset,
@@ -861,22 +865,31 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primit
     uint32_t bytes = VertexCount(type, primitives) * stride;
     HRESULT result = D3D_OK;
     if (PrepareDraw()) {
+        // Vertices go to the stream buffer at a multiple of the stride, so one
+        // binding of the buffer serves every draw of that stride (the draw's first
+        // vertex picks the place).
+        uint32_t offset = (streamVboOffset_ + stride - 1) / stride * stride;
         KGL(BindBuffer)(GL_ARRAY_BUFFER, streamVbo_);
-        uint32_t offset = (streamVboOffset_ + 15u) & ~15u;
-        if (bytes > streamVboSize_) {
+        if (bytes > streamVboSize_ || offset + bytes > streamVboSize_) {
             while (streamVboSize_ < bytes) streamVboSize_ *= 2;
-            KGL(BufferData)(GL_ARRAY_BUFFER, streamVboSize_, nullptr, GL_STREAM_DRAW);
-            offset = 0;
-        } else if (offset + bytes > streamVboSize_) {
-            KGL(BufferData)(GL_ARRAY_BUFFER, streamVboSize_, nullptr, GL_STREAM_DRAW);  // orphan
+            KGL(BufferData)(GL_ARRAY_BUFFER, streamVboSize_, nullptr, GL_STREAM_DRAW);  // orphan (or grow)
             offset = 0;
         }
         KGL(BufferSubData)(GL_ARRAY_BUFFER, offset, bytes, data);
         KGL(BindBuffer)(GL_ARRAY_BUFFER, 0);
         streamVboOffset_ = offset + bytes;
-        KGL(BindVertexArray)(decl_->GlVertexArray());
-        KGL(BindVertexBuffer)(0, streamVbo_, offset, static_cast<GLsizei>(stride));
-        KGL(DrawArrays)(PrimitiveGl(type), 0, static_cast<GLsizei>(VertexCount(type, primitives)));
+        const GLuint vao = decl_->GlVertexArray();
+        if (vao != boundVao_) {
+            KGL(BindVertexArray)(vao);
+            boundVao_ = vao;
+        }
+        if (upVao_ != vao || upStride_ != stride) {
+            KGL(BindVertexBuffer)(0, streamVbo_, 0, static_cast<GLsizei>(stride));
+            upVao_ = vao;
+            upStride_ = stride;
+        }
+        KGL(DrawArrays)(PrimitiveGl(type), static_cast<GLint>(offset / stride),
+                        static_cast<GLsizei>(VertexCount(type, primitives)));
     } else {
         result = D3DERR_INVALIDCALL;
     }

@@ -360,6 +360,7 @@ IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(IDirect3DDevice9* devic
 
 IDirect3DVertexDeclaration9::~IDirect3DVertexDeclaration9() {
     if (vao_ && device_->OnDeviceThread()) {
+        device_->ForgetVertexArray(vao_);
         GLuint n = vao_;
         KGL(DeleteVertexArrays)(1, &n);
     }
