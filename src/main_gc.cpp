@@ -617,10 +617,21 @@ void GameShutdown() {
 }
 
 void ResetViewDefaults() {
+  // The 640 x 480 screen centred at (320, 240) with its field of view, and the
+  // clip range.
+  VxScreen screen = vxScreen;
+  screen.w = 640.0f;
+  screen.h = 480.0f;
+  screen.cx = 320.0f;
+  screen.cy = 240.0f;
+  vxSetScreen(&screen);
+  vxSetFieldOfView(0x31C7);
+  vxSetClipRange(-3.0f, -3000.0f);
   // The texture table and pool start empty again; the clear goes back to black,
   // and the random sequence restarts from the same seed after every mode so a
-  // demo replays the same way every time. (The screen, view, fog and light
-  // defaults are the graphics library's and come with its view set-up.)
+  // demo replays the same way every time. (The view record, the material word's
+  // render-mode bits and the fog defaults come with the graphics library's view
+  // set-up.)
   if (TextureTableBuffer != nullptr) vxInitTextureTable(static_cast<VxTexTableEntry*>(TextureTableBuffer));
   if (TextureInfoPoolBuffer != nullptr) vxInitTextureInfoPool(static_cast<VxTexInfo*>(TextureInfoPoolBuffer));
   ClearColour = 0;

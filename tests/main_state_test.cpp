@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "platform/win_window.h"
+#include "port/vx_view.h"
 #include "src/advertise.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -379,6 +380,26 @@ TEST_F(MainStateTest, PrepareStatesClearTheResultBytes) {
   EXPECT_EQ(MissionNumber, 0);
   EXPECT_EQ(StageResultBytes[0], 0);
   EXPECT_EQ(TipFrame, 40);  // the demo keeps the tips frame
+}
+
+TEST_F(MainStateTest, ViewDefaultsAfterAModeEnd) {
+  VxScreen odd = vxScreen;
+  odd.w = 100.0f;
+  odd.h = 50.0f;
+  odd.cx = 7.0f;
+  vxSetScreen(&odd);
+  vxSetClipRange(-10.0f, -20.0f);
+  ClearColour = 0xFF102030u;
+  RunStubIn(MainStateEmblem);
+  g_execResult = 1;
+  GameMainStep();
+  EXPECT_EQ(vxScreen.w, 640.0f);
+  EXPECT_EQ(vxScreen.h, 480.0f);
+  EXPECT_EQ(vxScreen.cx, 320.0f);
+  EXPECT_EQ(vxScreen.cy, 240.0f);
+  EXPECT_EQ(vxClipNear, 3.0f);  // kept as positive distances
+  EXPECT_EQ(vxClipFar, 3000.0f);
+  EXPECT_EQ(ClearColour, 0u);
 }
 
 TEST_F(MainStateTest, StatesWithoutWorkAndNumbersOutOfRangeDoNothing) {
