@@ -249,6 +249,13 @@ bool AppInit(win::WindowHandle window) {
   if (device == nullptr) {
     g_deviceFailed = true;
     win::MessageBox(nullptr, error.c_str(), "ERROR", win::MbOk | win::MbIconExclamation);
+    // What was started so far is taken down again before the program ends.
+    Ostrel::RenderCore::StopRenderDevice();
+    if (MetricsEnabled == 1) {
+      MetricsAgent::CleanInstance();
+      MetricsEnabled = 0;
+    }
+    VantuClient::GetInstance()->Shutdown();
     return false;
   }
   new ShaderSet(device);  // becomes the drawing code's shader set
