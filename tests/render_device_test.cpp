@@ -341,3 +341,22 @@ TEST(RenderWindowTest, PresentedFramesShowInTheWindow) {
     ASSERT_TRUE(read);
     EXPECT_EQ(rgb, 0x3366CCu);
 }
+
+TEST_F(RenderDeviceTest, AResetRefusedWhileADefaultPoolTextureLivesIsTriedAgainLater) {
+    IDirect3DTexture9* held = nullptr;
+    ASSERT_EQ(d3d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &held, nullptr), D3D_OK);
+    ASSERT_EQ(d3d->SetTexture(0, held), D3D_OK);  // bound by the device: dropped by the reset itself
+    GetD3dTestSwitches().forceLost = true;
+    EXPECT_EQ(device->Present(), D3DERR_DEVICELOST);
+    GetD3dTestSwitches().forceLost = false;
+    Calls calls;
+    LostFunc lost(&calls);
+    ResetFunc reset(&calls);
+    EXPECT_FALSE(device->TestAndReset(&lost, &reset));  // still held by us: refused
+    EXPECT_EQ(calls.order, (std::vector<char>{'L'}));
+    EXPECT_EQ(device->Present(), D3DERR_DEVICELOST);
+    held->Release();
+    EXPECT_TRUE(device->TestAndReset(&lost, &reset));
+    EXPECT_EQ(calls.order, (std::vector<char>{'L', 'L', 'R'}));
+    EXPECT_EQ(device->Present(), D3D_OK);
+}

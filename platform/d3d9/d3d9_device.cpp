@@ -336,12 +336,10 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel() {
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* pp) {
     ++counts_.reset;
     if (!pp) return D3DERR_INVALIDCALL;
-    // As on the original, every default-pool resource must be gone first.
-    if (liveDefault_.load() > 0) return D3DERR_INVALIDCALL;
     if (GetD3dTestSwitches().forceLost.load()) return D3DERR_DEVICELOST;
-    pp_.Windowed = pp->Windowed;
-    lost_ = false;
-    // Every state and binding returns to its default.
+    // Every binding the device itself holds is dropped first (render targets back to
+    // the back buffer); then, as on the original, every default-pool resource must be
+    // gone, or the reset fails.
     for (auto*& t : textures_)
         if (t) t->Release(), t = nullptr;
     for (auto& s : streams_) {
@@ -360,6 +358,9 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* pp) {
     backBuffer_->AddRef();
     depth_ = autoDepth_;
     autoDepth_->AddRef();
+    if (liveDefault_.load() > 0) return D3DERR_INVALIDCALL;
+    pp_.Windowed = pp->Windowed;
+    lost_ = false;
     targetsDirty_ = true;
     std::memset(rs_, 0, sizeof rs_);
     rs_[D3DRS_ZENABLE] = 1;
