@@ -95,7 +95,8 @@ TEST_F(RenderDeviceTest, CreatedTexturesRecordTheirRealShape) {
     struct Bad {
         int32_t type, w, h, d, pool;
     } const bad[] = {{3, 16, 16, 0, 1}, {0, 16, 16, 1, 1}, {4, 16, 16, 1, 1}, {1, 0, 16, 1, 1},
-                     {1, 16, 0, 1, 1},  {1, 16, 16, 1, 3}, {1, 16, 16, 1, -1}};
+                     {1, 16, 0, 1, 1},  {1, 16, 16, 1, 3}, {1, 16, 16, 1, -1}, {1, 65535, 16, 1, 1},
+                     {2, 65535, 65535, 1, 1}};
     for (const Bad& b : bad) {
         RenderTexture t;
         EXPECT_FALSE(t.Create(b.type, b.w, b.h, b.d, kFormatA8R8G8B8, 1, b.pool, 0)) << b.type << " " << b.d;

@@ -501,6 +501,7 @@ private:
     std::thread::id owner_;
     bool lost_ = false;
     bool hasS3tc_ = false;
+    uint32_t maxTextureSize_ = 2048, maxVolumeSize_ = 256;  // larger sizes are refused
     std::atomic<int> liveDefault_{0};
 
     uint32_t rs_[kD3dRenderStateCount] = {};

@@ -280,6 +280,11 @@ bool IDirect3DDevice9::InitGl() {
     KGL(GetIntegerv)(GL_MAJOR_VERSION, &major);
     KGL(GetIntegerv)(GL_MINOR_VERSION, &minor);
     if (major * 10 + minor < 45 && !kgl::HasExtension("GL_ARB_clip_control")) return false;
+    GLint maxTex = 0, max3d = 0;
+    KGL(GetIntegerv)(GL_MAX_TEXTURE_SIZE, &maxTex);
+    KGL(GetIntegerv)(GL_MAX_3D_TEXTURE_SIZE, &max3d);
+    maxTextureSize_ = static_cast<uint32_t>(maxTex > 0 ? maxTex : 2048);
+    maxVolumeSize_ = static_cast<uint32_t>(max3d > 0 ? max3d : 256);
     hasS3tc_ = kgl::HasExtension("GL_EXT_texture_compression_s3tc") && !GetD3dTestSwitches().hideS3tc.load();
     KGL(ClipControl)(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     KGL(Enable)(GL_PROGRAM_POINT_SIZE);
@@ -1011,7 +1016,8 @@ void IDirect3DDevice9::ApplyTargets() {
 
 HRESULT IDirect3DDevice9::CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                         D3DPOOL pool, IDirect3DTexture9** out, void*) {
-    if (!out || w == 0 || h == 0 || d3d9::GlFormatOf(format).internal == 0 || d3d9::IsDepthFormat(format))
+    if (!out || w == 0 || h == 0 || w > maxTextureSize_ || h > maxTextureSize_ ||
+        d3d9::GlFormatOf(format).internal == 0 || d3d9::IsDepthFormat(format))
         return D3DERR_INVALIDCALL;
     if (pool > D3DPOOL_SYSTEMMEM || ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT))
         return D3DERR_INVALIDCALL;
@@ -1030,8 +1036,8 @@ HRESULT IDirect3DDevice9::CreateTexture(uint32_t w, uint32_t h, uint32_t levels,
 
 HRESULT IDirect3DDevice9::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                             D3DPOOL pool, IDirect3DCubeTexture9** out, void*) {
-    if (!out || edge == 0 || d3d9::GlFormatOf(format).internal == 0 || d3d9::IsDepthFormat(format) ||
-        pool > D3DPOOL_SYSTEMMEM)
+    if (!out || edge == 0 || edge > maxTextureSize_ || d3d9::GlFormatOf(format).internal == 0 ||
+        d3d9::IsDepthFormat(format) || pool > D3DPOOL_SYSTEMMEM)
         return D3DERR_INVALIDCALL;
     uint32_t full = 1;
     while (edge >> full) ++full;
@@ -1048,7 +1054,8 @@ HRESULT IDirect3DDevice9::CreateCubeTexture(uint32_t edge, uint32_t levels, uint
 
 HRESULT IDirect3DDevice9::CreateVolumeTexture(uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t usage,
                                               D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** out, void*) {
-    if (!out || w == 0 || h == 0 || d == 0 || d3d9::GlFormatOf(format).internal == 0 ||
+    if (!out || w == 0 || h == 0 || d == 0 || w > maxVolumeSize_ || h > maxVolumeSize_ || d > maxVolumeSize_ ||
+        d3d9::GlFormatOf(format).internal == 0 ||
         d3d9::IsDepthFormat(format) || pool > D3DPOOL_SYSTEMMEM || (usage & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
     uint32_t full = 1;
@@ -1066,7 +1073,8 @@ HRESULT IDirect3DDevice9::CreateVolumeTexture(uint32_t w, uint32_t h, uint32_t d
 HRESULT IDirect3DDevice9::CreateDepthStencilSurface(uint32_t w, uint32_t h, D3DFORMAT format,
                                                     D3DMULTISAMPLE_TYPE ms, uint32_t, BOOL,
                                                     IDirect3DSurface9** out, void*) {
-    if (!out || w == 0 || h == 0 || !d3d9::IsDepthFormat(format) || ms != D3DMULTISAMPLE_NONE)
+    if (!out || w == 0 || h == 0 || w > maxTextureSize_ || h > maxTextureSize_ || !d3d9::IsDepthFormat(format) ||
+        ms != D3DMULTISAMPLE_NONE)
         return D3DERR_INVALIDCALL;
     auto* s = new IDirect3DSurface9(this, IDirect3DSurface9::Kind::DepthStencil, w, h, format, D3DPOOL_DEFAULT);
     if (OnDeviceThread())
