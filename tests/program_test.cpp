@@ -145,6 +145,18 @@ TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock)
             "client leaderboards renderer execution-state screen-saver\n");
 }
 
+TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
+  Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
+  ASSERT_EQ(Wait(fixture, 60), 0);
+  ASSERT_TRUE(fs::is_regular_file(game_ + "/Config/UserConfig.cfg"));
+  const std::string config = ReadAll(game_ + "/Config/UserConfig.cfg");
+  for (const char* attribute : {"Width=\"853\"", "Height=\"480\"", "Language=\"1\"", "FullScreen=\"0\""})
+    EXPECT_NE(config.find(attribute), std::string::npos) << attribute;
+  Child c = Start({Program()}, game_, HeadlessEnv("10"), "configured");
+  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=10 blocks=0 ", 0), 0u) << ReadAll(c.out);
+}
+
 TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
   std::vector<Env> env = HeadlessEnv("400");
   env.push_back({"KORVALE_FRONTEND", "stage:3:5"});

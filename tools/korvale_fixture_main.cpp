@@ -1,7 +1,8 @@
 // Command-line front of the fixture builder.
 //
 //   korvale-fixture sample-tree DIR [--config]
-//       writes the sample resource tree into DIR (see tools/fixture/sample_tree.h)
+//       writes the sample resource tree into DIR (see tools/fixture/sample_tree.h);
+//       with --config also DIR/Config/UserConfig.cfg with the default settings
 #include <cstdio>
 #include <cstring>
 #include <string>
