@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/crt.h"
 #include "platform/d3d9/d3d9.h"
 #include "port/app_shell.h"
 #include "port/qtx_log.h"
@@ -138,7 +139,7 @@ void vxEndRenderToTexture() {
 bool vxCreateScreenCaptureTexture() {
     delete ScreenCaptureTexture;
     ScreenCaptureTexture = new RenderTexture();
-    const int32_t w = static_cast<int32_t>(WindowWidth()), h = static_cast<int32_t>(WindowHeight());
+    const int32_t w = crt::FloatToInt(WindowWidth()), h = crt::FloatToInt(WindowHeight());
     if (w > 0 && h > 0) ScreenCaptureTexture->Create(1, w, h, 0, kFormatX8R8G8B8, 1, kPoolManaged, 0);
     return ScreenCaptureTexture->IsCreated();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/crt.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "port/qtx_path.h"
@@ -446,7 +447,7 @@ void RenderDeviceDirectX9::GetViewport(ViewRect* out) const {
 void RenderDeviceDirectX9::SetViewport(const ViewRect& r) {
     if (!device_) return;
     // Each float is truncated toward zero; the depth range is always 0 to 1.
-    auto trunc = [](float f) { return static_cast<uint32_t>(static_cast<int32_t>(f)); };
+    auto trunc = [](float f) { return static_cast<uint32_t>(crt::FloatToInt(f)); };
     D3DVIEWPORT9 vp{trunc(r.x), trunc(r.y), trunc(r.width), trunc(r.height), 0.f, 1.f};
     device_->SetViewport(&vp);
 }
@@ -461,8 +462,8 @@ void RenderDeviceDirectX9::GetScissor(ViewRect* out) const {
 
 void RenderDeviceDirectX9::SetScissor(const ViewRect& r) {
     if (!device_) return;
-    int32_t x = static_cast<int32_t>(r.x), y = static_cast<int32_t>(r.y);
-    int32_t w = static_cast<int32_t>(r.width), h = static_cast<int32_t>(r.height);
+    int32_t x = crt::FloatToInt(r.x), y = crt::FloatToInt(r.y);
+    int32_t w = crt::FloatToInt(r.width), h = crt::FloatToInt(r.height);
     RECT rc{x, y, x + w, y + h};
     device_->SetRenderState(D3DRS_SCISSORTESTENABLE, (rc.right > rc.left && rc.bottom > rc.top) ? 1 : 0);
     device_->SetScissorRect(&rc);
@@ -1020,8 +1021,8 @@ bool RenderDeviceDirectX9::LockTexture(RenderTexture* t, int32_t level, void** b
     if (lockedSurfaces_.count(t)) return false;
     RECT rc;
     if (rect)
-        rc = {static_cast<int32_t>(rect[0]), static_cast<int32_t>(rect[1]), static_cast<int32_t>(rect[2]),
-              static_cast<int32_t>(rect[3])};
+        rc = {crt::FloatToInt(rect[0]), crt::FloatToInt(rect[1]), crt::FloatToInt(rect[2]),
+              crt::FloatToInt(rect[3])};
     D3DLOCKED_RECT lr;
     if (FAILED(tex->LockRect(0, static_cast<uint32_t>(level), &lr, rect ? &rc : nullptr, ToD3dLockFlags(mode))))
         return false;

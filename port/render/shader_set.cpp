@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+
+#include "platform/crt.h"
 #include <vector>
 
 #include "port/app_shell.h"
@@ -229,10 +231,10 @@ void vxGetViewportRect(VxViewportRecord* out) {
     if (!out) return;
     ViewRect r{};
     if (vxRenderDevice) vxRenderDevice->GetViewport(&r);
-    out->x = static_cast<uint32_t>(static_cast<int32_t>(r.x));
-    out->y = static_cast<uint32_t>(static_cast<int32_t>(r.y));
-    out->width = static_cast<uint32_t>(static_cast<int32_t>(r.width));
-    out->height = static_cast<uint32_t>(static_cast<int32_t>(r.height));
+    out->x = static_cast<uint32_t>(crt::FloatToInt(r.x));
+    out->y = static_cast<uint32_t>(crt::FloatToInt(r.y));
+    out->width = static_cast<uint32_t>(crt::FloatToInt(r.width));
+    out->height = static_cast<uint32_t>(crt::FloatToInt(r.height));
     out->minZ = 0.f;
     out->maxZ = 1.f;
 }
