@@ -285,6 +285,28 @@ void Put(const void* src, int n) {
     vxStream.cursor += n;
 }
 
+// Begins a strip of the signed length. The stream reverses the winding of a
+// flipped strip only when it joins a batch; a flipped strip that opens a
+// batch gets its first vertex twice, so that its first real triangle has an
+// odd index as well. Returns true when the writer must repeat vertex 0.
+bool BeginStrip(int16_t len) {
+    const int n = len < 0 ? -len : len;
+    const bool lead = len < 0 && vxStream.count == 0;
+    vxBeginStrip(lead ? -(n + 1) : len);
+    return lead;
+}
+
+// After vertex 0 of a strip: its copy in the join slot, or its repeat.
+void AfterFirstVertex(int32_t slot, bool lead, int32_t stride) {
+    if (slot)
+        std::memcpy(vxStream.buffer + slot, vxStream.buffer + vxStream.cursor - stride, static_cast<size_t>(stride));
+    if (lead) {
+        std::memmove(vxStream.buffer + vxStream.cursor, vxStream.buffer + vxStream.cursor - stride,
+                     static_cast<size_t>(stride));
+        vxStream.cursor += stride;
+    }
+}
+
 // Writes the strips of one strip chunk. recWords = words per record in the
 // data; uvShift: -1 no texture coordinates, else the shift of type 66 (4) or
 // 65 (0).
@@ -316,8 +338,8 @@ void EmitStrips(const int16_t* chunk, Layout layout, int uvShift) {
             p += static_cast<ptrdiff_t>(n) * recWords;
             continue;
         }
-        vxStreamReserve((n + 4) * stride);
-        vxBeginStrip(len);
+        vxStreamReserve((n + 5) * stride);
+        const bool lead = BeginStrip(len);
         const int32_t slot = vxStream.joinSlot;
         for (int v = 0; v < n; ++v, p += recWords) {
             const VxWorkVertex& e = gWorkVertices[static_cast<uint16_t>(p[0])];
@@ -333,8 +355,7 @@ void EmitStrips(const int16_t* chunk, Layout layout, int uvShift) {
                                      static_cast<float>(p[2] >> uvShift) / 255.0f};
                 Put(uv, 8);
             }
-            if (v == 0 && slot) std::memcpy(vxStream.buffer + slot, vxStream.buffer + vxStream.cursor - stride,
-                                            static_cast<size_t>(stride));
+            if (v == 0) AfterFirstVertex(slot, lead, stride);
         }
     }
     vxEndStripBatch();
@@ -390,8 +411,8 @@ void EmitMultiStage(const int16_t* const* chunks, int count) {
             for (int i = 0; i < count; ++i) cur[i] += static_cast<ptrdiff_t>(n) * recWords[i];
             continue;
         }
-        vxStreamReserve((n + 4) * stride);
-        vxBeginStrip(len);
+        vxStreamReserve((n + 5) * stride);
+        const bool lead = BeginStrip(len);
         const int32_t slot = vxStream.joinSlot;
         for (int v = 0; v < n; ++v) {
             const VxWorkVertex& e = gWorkVertices[static_cast<uint16_t>(cur[0][0])];
@@ -404,8 +425,7 @@ void EmitMultiStage(const int16_t* const* chunks, int count) {
                 Put(uv, 8);
                 cur[i] += recWords[i];
             }
-            if (v == 0 && slot) std::memcpy(vxStream.buffer + slot, vxStream.buffer + vxStream.cursor - stride,
-                                            static_cast<size_t>(stride));
+            if (v == 0) AfterFirstVertex(slot, lead, stride);
         }
     }
     vxEndStripBatch();
@@ -448,13 +468,12 @@ void PositionsPass(const int16_t* plist) {
                 for (int v = 0; v < n && valid; ++v)
                     if (static_cast<uint16_t>(q[v * recWords]) >= kVxWorkVertexCount) valid = false;
                 if (valid) {
-                    vxStreamReserve((n + 4) * stride);
-                    vxBeginStrip(len);
+                    vxStreamReserve((n + 5) * stride);
+                    const bool lead = BeginStrip(len);
                     const int32_t slot = vxStream.joinSlot;
                     for (int v = 0; v < n; ++v) {
                         Put(&gWorkVertices[static_cast<uint16_t>(q[v * recWords])].pos, 12);
-                        if (v == 0 && slot)
-                            std::memcpy(vxStream.buffer + slot, vxStream.buffer + vxStream.cursor - stride, 12);
+                        if (v == 0) AfterFirstVertex(slot, lead, stride);
                     }
                 }
                 q += static_cast<ptrdiff_t>(n) * recWords;

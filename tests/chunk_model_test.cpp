@@ -217,13 +217,41 @@ TEST_F(ChunkModelScene, StripsWithIndicesOutsideTheWorkBufferAreNotDrawn) {
     EXPECT_TRUE(modeltest::Near(Pixel(frame, bx, by), 0xFFFF0000u));
 }
 
-TEST_F(ChunkModelScene, ReversedStripOfThreeDrawsOneTriangle) {
+// Under face culling a strip and the same strip with a negative length show
+// opposite faces, whether the strip opens a batch or joins one.
+TEST_F(ChunkModelScene, NegativeStripLengthReversesTheWindingAlsoAtTheStartOfABatch) {
+    vxSetCullMode(2);
     auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
-    HostModel m(v, PolygonChunkList().Material(255, 255, 255, 255).Strips(64, 0, {-3}, {{0}, {1}, {2}}).Finish());
-    d3d->ResetCallCounts();
-    vxDrawChunkModel(&m.model);
-    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
-    EXPECT_EQ(d3d->CallCounts().lastPrimitiveCount, 1u);
+    int ax, ay, bx, by;
+    Project(-1.25f, 0.5f, &ax, &ay);
+    Project(1.25f, 0.5f, &bx, &by);
+    auto shown = [&](const std::vector<int16_t>& lengths, const std::vector<StripVertex>& idx, int x, int y) {
+        HostModel m(v, PolygonChunkList().Material(255, 255, 255, 255).Strips(64, 0, lengths, idx).Finish());
+        ClearFrame();
+        vxDrawChunkModel(&m.model);
+        return Pixel(Frame(), x, y) != 0xFF000000u;
+    };
+    const std::vector<StripVertex> quadA = {{0}, {1}, {2}, {3}}, quadB = {{4}, {5}, {6}, {7}};
+    std::vector<StripVertex> both = quadA;
+    both.insert(both.end(), quadB.begin(), quadB.end());
+    const bool aForward = shown({4, -4}, both, ax, ay);
+    const bool bReversed = shown({4, -4}, both, bx, by);
+    EXPECT_NE(aForward, bReversed);
+    EXPECT_EQ(shown({4}, quadA, ax, ay), aForward);
+    EXPECT_EQ(shown({-4}, quadB, bx, by), bReversed);  // opening the batch
+    EXPECT_EQ(shown({-4, 4}, both, ax, ay), bReversed);
+    EXPECT_EQ(shown({-4, 4}, both, bx, by), aForward);
+    // A reversed strip of three draws one visible triangle: the upper-left
+    // half of quad A, seen from the side a reversed strip shows.
+    int cx, cy, dx, dy;
+    Project(-1.8f, 0.8f, &cx, &cy);
+    Project(-0.7f, -0.8f, &dx, &dy);
+    vxSetCullMode(0);
+    EXPECT_TRUE(shown({-3}, {{0}, {1}, {2}}, cx, cy));
+    EXPECT_FALSE(shown({-3}, {{0}, {1}, {2}}, dx, dy));
+    vxSetCullMode(2);
+    EXPECT_EQ(shown({-3}, {{0}, {1}, {2}}, cx, cy), bReversed);
+    vxSetCullMode(0);
 }
 
 // Depth mode of a blended strip, by strip flags, blend codes and texture.
