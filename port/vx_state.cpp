@@ -191,14 +191,15 @@ void vxBindTexture(const VxTexBinding* b, int stage) {
     uint32_t states[7];
     states[0] = FilterTable(minF);
     states[1] = FilterTable(magF);
-    states[2] = Ostrel::RenderCore::kFilterLinear;  // mip filter as the shader set holds it
+    // The mip filter and the w address mode as the shader set holds them.
+    states[2] = vxShaderSet ? vxShaderSet->samplerRecord[2] : uint32_t{Ostrel::RenderCore::kFilterLinear};
     if (stage >= 2) {
         states[3] = states[4] = Ostrel::RenderCore::kAddressBorder;
     } else {
         states[3] = WrapTable(wrapS);
         states[4] = WrapTable(wrapT);
     }
-    states[5] = Ostrel::RenderCore::kAddressClamp;
+    states[5] = vxShaderSet ? vxShaderSet->samplerRecord[5] : uint32_t{Ostrel::RenderCore::kAddressClamp};
     states[6] = 0;
     vxCurrentBoundTexture = b->texture;
     if (stage == 0 && vxShaderSet) vxShaderSet->currentTexture = b->texture;

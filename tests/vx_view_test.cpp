@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "port/app_shell.h"
+#include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
@@ -281,6 +282,44 @@ TEST_F(ViewDeviceTest, AmbientAndLightUploadsReachTheShaderSet) {
     vxSetLightColor(4, 0, 1, 0);
     vxUploadLightIndex(4);
     EXPECT_FLOAT_EQ(vxShaderSet->lights[4].color[1], 0.0f);
+}
+
+TEST_F(ViewDeviceTest, SystemStartSetsTheRenderModesScreenAndOpaqueDepth) {
+    using namespace Ostrel::RenderCore;
+    VxRenderMode mode = vxDefaultRenderMode;
+    mode.fbWidth = 320;
+    mode.xfbHeight = 240;
+    mode.efbHeight = 200;
+    VxSystemParams params{&mode, 0, {0x1000, 0x2000}, {0, 0}, 0, 0};
+    VxZMode = kVxZModeNone;
+    vxInitSystem(&params);
+    ViewRect r{};
+    device->GetViewport(&r);
+    EXPECT_FLOAT_EQ(r.width, 320.0f);
+    EXPECT_FLOAT_EQ(r.height, 240.0f);
+    device->GetScissor(&r);
+    EXPECT_FLOAT_EQ(r.width, 320.0f);
+    EXPECT_FLOAT_EQ(r.height, 200.0f);
+    EXPECT_EQ(VxZMode, kVxZModeOpaque);
+    EXPECT_EQ(vxCurrentFrameBuffer(), 0x1000u);
+    vxSwapFrameBuffers();
+    EXPECT_EQ(vxCurrentFrameBuffer(), 0x2000u);
+    // Null parameters take the default record.
+    vxInitSystem(nullptr);
+    EXPECT_EQ(vxRenderMode.fbWidth, 640);
+    EXPECT_EQ(vxRenderMode.xOrigin, 40);
+    EXPECT_EQ(vxRenderMode.copyFilter[3], 12);
+
+    // Colour writes: red, green and blue on, alpha as it was.
+    device->SetRenderState(kRsColorWriteEnable, 8);
+    vxEnableColorWrite();
+    uint32_t mask = 0;
+    device->GetRenderState(kRsColorWriteEnable, &mask);
+    EXPECT_EQ(mask, 15u);
+    device->SetRenderState(kRsColorWriteEnable, 0);
+    vxEnableColorWrite();
+    device->GetRenderState(kRsColorWriteEnable, &mask);
+    EXPECT_EQ(mask, 7u);
 }
 
 }  // namespace
