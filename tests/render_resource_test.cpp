@@ -339,3 +339,55 @@ TEST(BlockTextureTest, DrawnTheSameWithAndWithoutS3tcInTheGl) {
     }
     GetD3dTestSwitches().hideS3tc = false;
 }
+
+TEST_F(RenderDeviceTest, NamedConstantsAndSamplersResolveThroughTheProgramsTable) {
+    const char ps[] =
+        "#define kTint pc[70]\n#define kScale pc[71]\nlayout(binding = 2) uniform sampler2D kDetail;\n"
+        "void main() { kv_output(kTint * kScale.x + texture(kDetail, vec2(0.5)) * 0.0); }\n";
+    PixelShaderObject shader;
+    ASSERT_TRUE(device->CreatePixelShader(&shader, ps, sizeof ps - 1));
+    const void* tintHandle = nullptr;
+    const float tint[4] = {0.25f, 0.5f, 0.75f, 1.f};
+    EXPECT_TRUE(device->SetNamedVector(&shader, "kTint", tint, &tintHandle));
+    EXPECT_NE(tintHandle, nullptr);  // kept for the next call
+    EXPECT_TRUE(device->SetNamedFloat(&shader, "kScale", 2.f, nullptr));
+    EXPECT_FALSE(device->SetNamedFloat(&shader, "kMissing", 2.f, nullptr));
+    float reg[4];
+    d3d->GetPixelShaderConstantF(70, reg, 1);
+    EXPECT_EQ(reg[2], 0.75f);
+    d3d->GetPixelShaderConstantF(71, reg, 1);
+    EXPECT_EQ(reg[0], 2.f);
+    EXPECT_TRUE(device->SetNamedBool(&shader, "kScale", 5, nullptr));
+    d3d->GetPixelShaderConstantF(71, reg, 1);
+    EXPECT_EQ(reg[0], 1.f);
+
+    RenderTexture t;
+    ASSERT_TRUE(t.Create(1, 4, 4, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    int32_t reg2 = -1;
+    d3d->ResetCallCounts();
+    EXPECT_TRUE(device->BindNamedSampler(&shader, "kDetail", &t, SamplerStates{2, 2, 0, 0, 0, 0, 0}, &reg2));
+    EXPECT_EQ(reg2, 2);
+    EXPECT_EQ(d3d->CallCounts().setTexture, 1u);
+    EXPECT_FALSE(device->BindNamedSampler(&shader, "kTint", &t, SamplerStates{}, nullptr));  // not a sampler
+}
+
+TEST_F(RenderDeviceTest, TheBackBufferSavesAsPngAndBmp) {
+    const std::string dir = rendertest::EnterShaderGameDir(false);
+    device->Clear(kClearTarget, 0xFF204080u, 1.f, 0);
+    for (int format : {kImagePng, kImageBmp}) {
+        const std::string name = format == kImagePng ? "Shot.png" : "Shot.bmp";
+        ASSERT_TRUE(device->SaveBackBuffer(name.c_str(), format)) << name;
+        SDL_Surface* s = IMG_Load((dir + "/" + name).c_str());
+        ASSERT_NE(s, nullptr) << IMG_GetError();
+        EXPECT_EQ(s->w, 640);
+        EXPECT_EQ(s->h, 480);
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(c, nullptr);
+        uint32_t px;
+        std::memcpy(&px, static_cast<const uint8_t*>(c->pixels) + 100 * c->pitch + 100 * 4, 4);
+        EXPECT_EQ(px & 0xFFFFFF, 0x204080u) << name;
+        SDL_FreeSurface(c);
+        SDL_FreeSurface(s);
+    }
+    EXPECT_FALSE(device->SaveBackBuffer("shot.jpg", kImageJpg));  // other formats are refused
+}
