@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
 #include "port/vx_swap.h"
 
 VxMotionSlot vxMainMotionSlot;
@@ -595,6 +596,9 @@ namespace {
 
 // The palette walks call the palette node hook in place of the motion node hook.
 void PaletteWalk(VxObject* object, NodeMode mode) {
+    // The batch starts empty with the mesh-list draw as its routine.
+    vxResetMeshDrawState();
+    vxClearMeshBatch(vxDrawMeshLists);
     gModelCallback = vxBatchMeshModel;
     VxNodeHook saved = vxMotionNodeHook;
     vxMotionNodeHook = vxPaletteNodeHook;

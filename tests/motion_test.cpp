@@ -242,6 +242,35 @@ TEST_F(Motion, QuaternionAndItsNegativeBlendToTheSameRotation) {
     EXPECT_NEAR(onlyA[0].m[1][0], 1.0f, 1e-5);
 }
 
+TEST_F(Motion, PaletteWalksCallThePaletteHookWithThePosedMatrices) {
+    fixture::RelocatedImage a(fixture::BuildMotionImage(SampleMotion(), false));
+    fixture::RelocatedImage b(fixture::BuildMotionImage(OtherMotion(), false));
+    const auto blended = Blended(a.at<VxMotion>(0), b.at<VxMotion>(0), 15.0f, 4.0f, 0.5f);
+    const auto single = Single(a.at<VxMotion>(0), 15.0f);
+    // Nodes without models: nothing is batched, the hook sees every node.
+    auto bare = [] {
+        Tree t;
+        for (auto& q : t.nodes) q.node.model = nullptr;
+        return t;
+    };
+    vxPaletteNodeHook = RecordNode;
+    vxSetMotionNodeHook(nullptr);
+    Tree t1 = bare();
+    gSeen.clear();
+    vxResetMatrixStack();
+    const VxMotionBlend blend{a.at<VxMotion>(0), b.at<VxMotion>(0), 15.0f, 4.0f};
+    vxDrawMotionBlendPalette(&blend, t1.root(), 0.5f);
+    const auto paletteBlended = gSeen;
+    Tree t2 = bare();
+    gSeen.clear();
+    vxDrawMotionMeshBatch(a.at<VxMotion>(0), t2.root(), 15.0f);
+    const auto paletteSingle = gSeen;
+    vxPaletteNodeHook = nullptr;
+    ExpectSameMatrices(paletteBlended, blended, 1e-6f);
+    ExpectSameMatrices(paletteSingle, single, 1e-6f);
+    EXPECT_EQ(vxMatrixStackDepth(), 0);
+}
+
 TEST_F(Motion, FullStackKeepsTheParentsMatrix) {
     fixture::RelocatedImage a(fixture::BuildMotionImage(SampleMotion(), false));
     const auto normal = Single(a.at<VxMotion>(0), 15.0f);
