@@ -294,4 +294,50 @@ TEST_F(Fixup, MotionNodesBeyondTheImageAreNotRead) {
     EXPECT_EQ(0, std::memcmp(buf.data() + length, be.bytes().data() + length, be.bytes().size() - length));
 }
 
+TEST_F(Fixup, KeyKindsFindTheirTracksByTheLowerKindBits) {
+    struct Case {
+        uint16_t type;
+        uint16_t n;
+        uint32_t track;    // index of the 8-byte key track
+        bool offsetSecond; // kinds 0x10 and 0x20 hold offsets, 0x40 values
+    };
+    const Case cases[] = {
+        {0x1 | 0x2 | 0x20, 3, 2, true},
+        {0x1 | 0x10 | 0x20, 3, 2, true},
+        {0x80 | 0x40, 2, 1, false},
+        {0x2 | 0x40, 2, 0, false},  // 0x2 does not count for kind 0x40
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        fixture::MotionSpec spec;
+        spec.type = c.type;
+        spec.trackInfo = c.n;
+        std::vector<fixture::MotionTrack> tracks(c.n, fixture::NullTrack());
+        fixture::MotionTrack keyed;
+        keyed.kind = c.offsetSecond ? fixture::KeyKind::Shape : fixture::KeyKind::Angle;
+        keyed.keys = c.offsetSecond ? std::vector<fixture::MotionKey>{fixture::ShapeKey(3, {1, 2, 3})}
+                                    : std::vector<fixture::MotionKey>{fixture::AngleKey(3, 5)};
+        tracks[c.track] = keyed;
+        // The other tracks are null.
+        spec.nodes.push_back(tracks);
+        const auto be = fixture::BuildMotionImage(spec, true);
+        Buffer buf(be.bytes());
+        vxBeginSwapPass();
+        FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 1, buf.size);
+        vxEndSwapPass();
+        auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record[c.n + c.track], 1u);  // its count converted
+        const auto* key = reinterpret_cast<const uint32_t*>(uintptr_t(record[c.track]));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key[0], 3u);
+        if (c.offsetSecond) {
+            EXPECT_GT(key[1], buf.base());
+            EXPECT_EQ(*reinterpret_cast<const uint32_t*>(uintptr_t(key[1])), vxSwap32(Bits(1.0f)));
+        } else {
+            EXPECT_EQ(key[1], 5u);
+        }
+    }
+}
+
 }  // namespace
