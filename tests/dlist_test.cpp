@@ -200,6 +200,73 @@ TEST_F(DisplayListTest, ListsEndingEarlyOrIndexingPastTheArraysAreClipped) {
     }
 }
 
+// The attributes after the position: a normal, or a colour followed by
+// texture coordinate 0, whose 16-bit values are scaled by 2^(8 - fraction
+// bits), truncated and divided by 255.
+TEST_F(DisplayListTest, NormalsAndTextureCoordinatesAreDecoded) {
+    const float normals[6] = {0, 0, 1, 0.6f, 0.8f, 0};
+    const int16_t st[4] = {510, -255, 4080, 100};
+    struct Case {
+        bool normal;
+        uint8_t fraction;
+        float u1, v1;  // of texture coordinate pair 1
+    };
+    const Case cases[] = {{true, 0, 0, 0},
+                          {false, 0, 4080.0f / 255.0f, 100.0f / 255.0f},
+                          {false, 8, 4080.0f / 255.0f, 100.0f / 255.0f},
+                          {false, 12, 255.0f / 255.0f, 6.0f / 255.0f}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < kVxAttributeCount; ++i) vxAttributeTypes[i] = 0;
+        vxAttributeTypes[kVxAttrPosition - 9] = 2;
+        if (c.normal) {
+            vxAttributeTypes[kVxAttrNormal - 9] = 2;
+            vxAttributeFormats[kVxAttrNormal - 9] = {0, kVxAttrNormal, 0, 4, 0};
+            vxVertexArrays[kVxAttrNormal - 9] = {reinterpret_cast<const uint8_t*>(normals), 12, sizeof normals};
+        } else {
+            vxAttributeTypes[kVxAttrColor0 - 9] = 2;
+            vxAttributeTypes[kVxAttrTexCoord0 - 9] = 2;
+            vxAttributeFormats[kVxAttrTexCoord0 - 9] = {0, kVxAttrTexCoord0, 1, 3, c.fraction};
+            vxVertexArrays[kVxAttrTexCoord0 - 9] = {reinterpret_cast<const uint8_t*>(st), 4, sizeof st};
+        }
+        VertexFormatDirty = 1;
+        vxUpdateVertexDecl();
+        // Vertex 1 is position 1 with normal 1, or with colour 2 and pair 1.
+        const std::vector<uint8_t> bytes =
+            c.normal ? std::vector<uint8_t>{0x90, 0x00, 0x03, 0, 0, 1, 1, 2, 0}
+                     : std::vector<uint8_t>{0x90, 0x00, 0x03, 0, 1, 0, 1, 2, 1, 2, 0, 0};
+        vxDrawDisplayList(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        const auto* entry = vxDisplayListCacheEntry(bytes.data());
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->size(), 1u);
+        const DrawCacheRecord* r = (*entry)[0];
+        ASSERT_EQ(r->vertexCount, 3);
+        std::vector<uint8_t> data(static_cast<size_t>(r->vertexCount * r->stride));
+        void* bits = nullptr;
+        ASSERT_TRUE(device->LockVertexBuffer(r->buffer, 0, static_cast<int32_t>(data.size()), &bits, kLockReadOnly));
+        std::memcpy(data.data(), bits, data.size());
+        device->UnlockVertexBuffer(r->buffer);
+        float f[6];
+        std::memcpy(f, data.data() + r->stride, 12);  // vertex 1: position 1
+        EXPECT_FLOAT_EQ(f[0], positions[3]);
+        EXPECT_FLOAT_EQ(f[1], positions[4]);
+        if (c.normal) {
+            ASSERT_EQ(r->stride, 24);
+            std::memcpy(f, data.data() + r->stride + 12, 12);  // normal 1
+            EXPECT_FLOAT_EQ(f[0], 0.6f);
+            EXPECT_FLOAT_EQ(f[1], 0.8f);
+        } else {
+            ASSERT_EQ(r->stride, 24);
+            uint32_t color;
+            std::memcpy(&color, data.data() + r->stride + 12, 4);
+            EXPECT_EQ(color, 0xFF0000FFu);  // colour 2: blue
+            std::memcpy(f, data.data() + r->stride + 16, 8);
+            EXPECT_NEAR(f[0], c.u1, 1e-6) << int(c.fraction);
+            EXPECT_NEAR(f[1], c.v1, 1e-6) << int(c.fraction);
+        }
+        vxClearDisplayListCache();
+    }
+}
+
 TEST(DrawnModelSet, MembersAreKnownUntilTheCacheIsCleared) {
     VxChunkModel a{}, b{};
     vxAddToDrawnModelSet(&a);
