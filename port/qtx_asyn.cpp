@@ -16,6 +16,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
+#include "port/vx_screen2d.h"
 #include "port/vx_state.h"
 #include "src/main_gc.h"
 
@@ -104,7 +105,10 @@ bool RedrawHeldFrame() {
     dev->SetRenderState(kRsAlphaBlendEnable, 0);
     dev->SetRenderState(kRsZEnable, 0);
     dev->Clear(7, kOpaqueBlack, 1.0f, 0);
-    if (ScreenCaptureTexture && ScreenCaptureTexture->IsCreated()) vxDrawScreenTexture(0xFF);
+    if (ScreenCaptureTexture && ScreenCaptureTexture->IsCreated()) {
+        vxBegin2D();
+        vxDrawScreenTexture(0xFF);
+    }
     DrawLoadingOverlay();
     PresentLoadingPicture(dev);
     dev->SetRenderState(kRsAlphaTestEnable, alphaTest);
@@ -230,6 +234,8 @@ bool QTX_InLoadJob() { return tInLoadJob; }
 void DrawLoadingOverlay() {
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     vxport::SetPixelConstants(70, white, 4);
+    // The pictures are screen-space rectangles, whatever the frame drew last.
+    if (GetRenderDevice()) vxBegin2D();
 
     ++NowLoadingFrame;
     if (NowLoadingFrame > 14) NowLoadingFrame = 2;

@@ -15,12 +15,16 @@
 #include "port/qtx_file.h"
 #include "port/qtx_resource.h"
 #include "port/render/frame_end.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_math.h"
 #include "port/vx_state.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/screen_scene.h"
 #include "tools/fixture/resource_writer.h"
+#include "tools/fixture/texture_writer.h"
 
 namespace {
 
@@ -295,6 +299,78 @@ TEST_F(AsynTest, TheLoadingScreenPakGivesTheCaptionOfTheTextLanguage) {
     tree.Remove("resource/gd_PC/QTX/NowLoading.pak");
     EXPECT_FALSE(QTX_LoadNowLoadingPictures());
     vxStopPortDrawing();
+}
+
+// ---- what one redraw shows
+
+// A sheet whose cells of `cell` texels each hold their own colour: 0xFF000000 |
+// (column << 16) | (row << 8) | 0x40.
+std::vector<uint8_t> CellSheet(int width, int height, int cell) {
+    std::vector<uint32_t> px(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px[static_cast<size_t>(y) * width + x] =
+                0xFF000040u | static_cast<uint32_t>(x / cell) << 16 | static_cast<uint32_t>(y / cell) << 8;
+    return fixture::DdsArgb8(width, height, px);
+}
+
+// The tips sheet: the lines of tip t (30 texels each, tip t from line
+// L[t] to L[t + 1]) hold 0xFF800000 | t.
+std::vector<uint8_t> TipsSheet() {
+    const int starts[14] = {0, 3, 5, 8, 10, 12, 15, 18, 20, 22, 24, 27, 29, 31};
+    std::vector<uint32_t> px(256u * 1024u, 0xFF000000u);
+    for (int t = 0; t < 13; ++t)
+        for (int y = starts[t] * 30; y < starts[t + 1] * 30; ++y)
+            for (int x = 0; x < 256; ++x) px[static_cast<size_t>(y) * 256 + x] = 0xFF800000u | static_cast<uint32_t>(t);
+    return fixture::DdsArgb8(256, 1024, px);
+}
+
+class OverlayScene : public screentest::ScreenScene {};
+
+TEST_F(OverlayScene, TheOverlayShowsTheSignFrameItsCaptionTheGuideFrameAndTheTip) {
+    testtree::ResourceTree tree;
+    std::vector<std::vector<uint8_t>> captions(6, fixture::SolidDds(256, 64, 0xFF20C020u));
+    tree.WriteData("QTX/NowLoading.pak", fixture::NowLoadingPak(captions, CellSheet(64, 64, 16)));
+    tree.WriteData("QTX/tips1.pak", fixture::TipsPak(1, false, CellSheet(256, 256, 76), TipsSheet()));
+    ASSERT_TRUE(QTX_LoadNowLoadingPictures());
+    const int32_t savedWay = PlayerInputWay[0];
+    PlayerInputWay[0] = 1;
+    QTX_FreeTexture(TipsGuidePicture);
+    QTX_FreeTexture(TipsTextPicture);
+    TipsGuidePicture = TipsTextPicture = nullptr;
+    LoadLoadingTips(1);
+    PlayerInputWay[0] = savedWay;
+    ASSERT_NE(TipsGuidePicture, nullptr);
+
+    ShowTipsPanel = 1;
+    TipsReady = 1;
+    TipFrame = 0;
+    TipIndex = 4;       // the draw moves on to tip 5
+    TipAnimFrame = 9;   // and to guide frame 10: column 1, row 1
+    NowLoadingFrame = 5;  // 6 after the draw: sign frame 3, grid cell 2 (column 2, row 0)
+    // The world matrix a model left behind must not matter.
+    VxMatrix skew{};
+    skew.m[0][0] = 3.0f, skew.m[1][1] = 0.5f, skew.m[2][2] = 1.0f, skew.m[0][3] = 40.0f;
+    vxLoadPosMatrix(&skew, 0);
+    ClearFrame();
+    DrawLoadingOverlay();
+    vxEndPrimitive();
+    const std::vector<uint8_t> frame = Frame();
+    struct Probe {
+        const char* what;
+        int x, y;
+        uint32_t color;
+    } const probes[] = {
+        {"sign cell 2", 340 + 27, 400 + 27, 0xFF020040u},
+        {"caption", 403 + 100, 412 + 32, 0xFF20C020u},
+        {"guide frame 10", 48 + 38, 330 + 38, 0xFF010140u},
+        {"tip 5", 300, 330 + 22, 0xFF800005u},
+        {"background", 20, 20, 0xFF000000u},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(screentest::NearColor(Pixel(frame, p.x, p.y), p.color, 6))
+            << p.what << ": " << std::hex << Pixel(frame, p.x, p.y);
+    ShowTipsPanel = 0;
 }
 
 }  // namespace
