@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ios>
 #include <vector>
 
 #include "port/render/render_device.h"
@@ -191,6 +192,77 @@ TEST_F(MeshModelScene, CulledMeshReportsAndDrawsNothing) {
     VxDrawFlags &= ~kVxDrawCull;
     EXPECT_EQ(vxDrawMeshModel(&m.model), 0);
     EXPECT_GT(d3d->CallCounts().drawPrimitiveUP, 0u);
+}
+
+TEST_F(MeshModelScene, VertexFormatParametersMapThroughTheirTables) {
+    struct Case {
+        uint32_t data;
+        int attribute;  // vertex attribute written, 0 none
+        int count, type, fraction;
+    };
+    const Case cases[] = {
+        {(1u << 16) | (1u << 12) | (4u << 8), kVxAttrPosition, 1, 4, 0},
+        {(2u << 16) | (0u << 12) | (9u << 8) | 5, kVxAttrNormal, 0, 4, 5},
+        {(3u << 16) | (1u << 12) | (10u << 8), kVxAttrColor0, 1, 5, 0},
+        {(5u << 16) | (4u << 12) | (3u << 8) | 12, kVxAttrTexCoord0, 2, 3, 12},
+        {(12u << 16) | (8u << 12) | (6u << 8), kVxAttrTexCoord0 + 7, 1, 1, 0},
+        {(5u << 16) | (12u << 12) | (15u << 8) | 8, kVxAttrTexCoord0, 0, 0, 8},  // past the tables
+    };
+    for (const Case& c : cases) {
+        vxResetMeshDrawState();
+        vxApplyMeshParam(Param(0, c.data));
+        const VxAttributeFormat& f = vxAttributeFormats[c.attribute - 9];
+        EXPECT_EQ(f.attribute, c.attribute) << std::hex << c.data;
+        EXPECT_EQ(f.countCode, c.count) << std::hex << c.data;
+        EXPECT_EQ(f.typeCode, c.type) << std::hex << c.data;
+        EXPECT_EQ(f.fractionBits, c.fraction) << std::hex << c.data;
+    }
+    // Index formats: position 8-bit, normal none, colour 16-bit, texture 0 direct.
+    vxApplyMeshParam(Param(1, (2u << 2) | (0u << 4) | (3u << 6) | (1u << 10)));
+    EXPECT_EQ(vxAttributeTypes[kVxAttrPosition - 9], 2);
+    EXPECT_EQ(vxAttributeTypes[kVxAttrNormal - 9], 0);
+    EXPECT_EQ(vxAttributeTypes[kVxAttrColor0 - 9], 3);
+    EXPECT_EQ(vxAttributeTypes[kVxAttrTexCoord0 - 9], 1);
+    EXPECT_EQ(VertexFormatDirty, 1);
+}
+
+TEST_F(MeshModelScene, StageAndCoordinateGenerationParameters) {
+    vxResetMeshDrawState();
+    // Stage 1 untextured (coordinate 255), stage 0 textured from map 0.
+    vxApplyMeshParam(Param(9, (1u << 12) | (8u << 8) | (8u << 4)));
+    EXPECT_FLOAT_EQ(vxport::PixelRegister(1)[0], 4.0f);
+    vxApplyMeshParam(Param(9, (0u << 12) | (0u << 8) | (0u << 4)));
+    EXPECT_FLOAT_EQ(vxport::PixelRegister(0)[0], 0.0f);
+    // Kind 4 with id 60 (index 10): the identity with kind 2.
+    vxApplyMeshParam(Param(10, (4u << 4) | 10u));
+    EXPECT_FLOAT_EQ(vxport::VertexRegister(140)[0], 2.5f);
+    EXPECT_FLOAT_EQ(vxShaderSet->texMatrices[0].m[1][1], 1.0f);
+    // Kind 1 from matrix memory slot 14 (index 4: id 42).
+    vxMatrixMemory[14].m[0][0] = 7.0f;
+    vxApplyMeshParam(Param(10, (1u << 4) | 4u));
+    EXPECT_FLOAT_EQ(vxport::VertexRegister(140)[0], 1.5f);
+    EXPECT_FLOAT_EQ(vxShaderSet->texMatrices[0].m[0][0], 7.0f);
+    // The lighting parameter's count of texture coordinates.
+    vxApplyMeshParam(Param(2, (2u << 4)));
+    EXPECT_FLOAT_EQ(vxport::VertexRegister(155)[0], 2.0f);
+}
+
+std::vector<std::vector<int>> gChannelCalls;
+TEST_F(MeshModelScene, MaterialHooksTakeTheChannelSetUpWithTheirOffsets) {
+    gChannelCalls.clear();
+    VxMeshMaterialHooks = VxMeshHooks{};
+    VxMeshMaterialHooks.channel = [](int ch, int enable, int amb, int mat, uint32_t, int, int) {
+        gChannelCalls.push_back({ch, enable, amb, mat});
+    };
+    VxMeshMaterialHooks.channelOffset = 4;
+    vxResetMeshDrawState();
+    VxDrawFlags |= kVxDrawMaterialHooks;
+    // Two channels, lit, ambient from the vertex, material from the register.
+    vxApplyMeshParam(Param(2, 2u | (1u << 12)));
+    VxDrawFlags &= ~kVxDrawMaterialHooks;
+    const std::vector<std::vector<int>> expected = {{4, 1, 1, 0}, {6, 0, 1, 0}, {5, 1, 1, 0}, {7, 0, 1, 0}};
+    EXPECT_EQ(gChannelCalls, expected);
+    VxMeshMaterialHooks = VxMeshHooks{};
 }
 
 // ---------------------------------------------------------------- batches
