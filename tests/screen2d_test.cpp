@@ -1,6 +1,10 @@
-// Screen polygons, 3D lines and points drawn off-screen and probed by pixel.
+// Screen polygons, 3D lines and points, and immediate 3D geometry, drawn
+// off-screen and probed by pixel.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "port/vx_immediate.h"
 #include "port/vx_math.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
@@ -107,6 +111,53 @@ TEST_F(Screen2DTest, PointsUseThePointColour) {
         for (int dx = -2; dx <= 2; ++dx)
             if (NearColor(Pixel(frame, 320 + dx, 240 + dy), 0xFFFF00FFu, 40)) lit = true;
     EXPECT_TRUE(lit);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- immediate geometry
+
+namespace {
+
+class ImmediateTest : public screentest::ScreenScene {};
+
+TEST_F(ImmediateTest, ColouredStripOfThreeIsOneTriangleAndEmptyDrawsNothing) {
+    vxBeginPolygon3D(0);
+    const VxColoredVertex3D tri[3] = {
+        {-2, -2, -10, 0xFF0000FFu}, {2, -2, -10, 0xFF0000FFu}, {0, 2, -10, 0xFF0000FFu}};
+    d3d->ResetCallCounts();
+    vxDrawColoredStrip3D(tri, 3);
+    vxDrawColoredStrip3D(tri, 0);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
+    const auto frame = Frame();
+    EXPECT_TRUE(NearColor(Pixel(frame, 320, 240), 0xFF0000FFu)) << std::hex << Pixel(frame, 320, 240);
+    EXPECT_TRUE(NearColor(Pixel(frame, 20, 20), kBlack));
+}
+
+TEST_F(ImmediateTest, MeshListOfTwoPartsDrawsTwoTriangleLists) {
+    std::vector<MeshListVertex> v(15);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const float k = static_cast<float>(i % 3);
+        v[i] = {{k - 1.0f, (i % 3 == 2) ? 1.0f : -1.0f, -10.0f}, {0, 0, 1}, 0x00FF00FFu, 0, 0};
+    }
+    MeshListMaterial m0{}, m1{};
+    m0.vertexCount = 6;
+    m1.vertexCount = 9;
+    MeshListMaterial* mats[2] = {&m0, &m1};
+    const VxMeshList list{2, v.data(), 15, mats, 2};
+    const VxVector pos{0, 0, 0}, scale{1, 1, 1};
+    const int32_t rot[3] = {0, 0, 0};
+    d3d->ResetCallCounts();
+    vxDrawMeshList(&pos, rot, &scale, &list, 1);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 2u);
+    // Parts beyond the vertices given draw what is left and no more.
+    MeshListMaterial big{};
+    big.vertexCount = 40;
+    MeshListMaterial* one[2] = {&m0, &big};
+    const VxMeshList overlong{2, v.data(), 15, one, 2};
+    d3d->ResetCallCounts();
+    vxDrawMeshList(&pos, rot, &scale, &overlong, 1);
+    EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 2u);
 }
 
 }  // namespace
