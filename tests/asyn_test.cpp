@@ -371,6 +371,7 @@ TEST_F(OverlayScene, TheOverlayShowsTheSignFrameItsCaptionTheGuideFrameAndTheTip
         EXPECT_TRUE(screentest::NearColor(Pixel(frame, p.x, p.y), p.color, 6))
             << p.what << ": " << std::hex << Pixel(frame, p.x, p.y);
     ShowTipsPanel = 0;
+    QTX_StopBackgroundLoader();  // frees the tips pictures while their device lives
 }
 
 }  // namespace
