@@ -62,12 +62,12 @@ bool IsWideScreen() { return ScreenHeight > 0.0f && ScreenWidth / ScreenHeight >
 
 // Ends the scene, presents, and opens the next scene on a cleared target.
 void PresentLoadingPicture(RenderDevice* dev) {
+    if (QTX_LoadingPresentHook) QTX_LoadingPresentHook();
     dev->EndScene();
     if (dev->Present() == D3DERR_DEVICELOST) DeviceLostFlag = 1;
     vxResetVertexStream();
     dev->Clear(7, kOpaqueBlack, 1.0f, 0);
     dev->BeginScene();
-    if (QTX_LoadingPresentHook) QTX_LoadingPresentHook();
 }
 
 // One redraw of the now-loading screen; false when nothing could be drawn.

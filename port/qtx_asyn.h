@@ -107,6 +107,6 @@ bool QTX_LoadNowLoadingPictures();
 void QTX_StartBackgroundLoader();
 void QTX_StopBackgroundLoader();
 
-// Called after every present of the two wait loops (diagnostics and tests); may
-// be null.
+// Called just before every present of the two wait loops, with the loading
+// picture drawn (diagnostics and tests); may be null.
 extern void (*QTX_LoadingPresentHook)();

@@ -17,6 +17,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_math.h"
+#include "port/vx_screen2d.h"
 #include "port/vx_state.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -372,6 +373,56 @@ TEST_F(OverlayScene, TheOverlayShowsTheSignFrameItsCaptionTheGuideFrameAndTheTip
             << p.what << ": " << std::hex << Pixel(frame, p.x, p.y);
     ShowTipsPanel = 0;
     QTX_StopBackgroundLoader();  // frees the tips pictures while their device lives
+}
+
+// The back buffer as the loop is about to present it.
+IDirect3DDevice9* gGrabDevice = nullptr;
+std::vector<uint8_t> gGrabbed;
+void GrabBeforePresent() {
+    if (gGrabbed.empty()) gGrabbed = rendertest::ReadBackBuffer(gGrabDevice);
+    gPresents.fetch_add(1);
+}
+
+void WaitForOnePresent(void*) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gPresents.load() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(OverlayScene, EachLoopRedrawsItsPicture) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        uint32_t topLeft, rest;  // the frame before the load: red top-left quarter on green
+    } const cases[] = {{"held frame: the frame presented before the load", 0, 0xFFFF0000u, 0xFF00FF00u},
+                       {"now loading: black", 1, 0xFF000000u, 0xFF000000u}};
+    const std::vector<uint8_t> red = fixture::SolidDds(4, 4, 0xFFFF0000u);
+    gGrabDevice = d3d;
+    QTX_LoadingPresentHook = GrabBeforePresent;
+    TipsReady = 0;
+    ShowTipsPanel = 0;
+    for (const Case& c : cases) {
+        gGrabbed.clear();
+        gPresents = 0;
+        LoadingScreenMode = c.mode;
+        CaptureFrameRequest = 1;
+        ClearFrame(0xFF00FF00u);
+        // A red top-left quarter, to see the held picture the right way up.
+        QTXTexture quarter{QTX_CreateTextureFromImage(red.data(), red.size(), 0, 0), 0, 0, 0, 0, 0, 0, 0};
+        vxBegin2D();
+        QTX_DrawTexture2D(&quarter, 0.0f, 0.0f, 320.0f, 240.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+        QTX_AsynRun(WaitForOnePresent, nullptr);
+        delete quarter.texture;
+        ASSERT_FALSE(gGrabbed.empty()) << c.what;
+        for (const auto& [x, y] : {std::pair{320, 240}, std::pair{634, 474}, std::pair{500, 100}})
+            EXPECT_TRUE(screentest::NearColor(Pixel(gGrabbed, x, y), c.rest, 6))
+                << c.what << " at " << x << "," << y << ": " << std::hex << Pixel(gGrabbed, x, y);
+        EXPECT_TRUE(screentest::NearColor(Pixel(gGrabbed, 100, 100), c.topLeft, 6))
+            << c.what << ": " << std::hex << Pixel(gGrabbed, 100, 100);
+    }
+    QTX_LoadingPresentHook = nullptr;
+    TipsReady = 1;
+    LoadingScreenMode = 1;
 }
 
 }  // namespace
