@@ -1,0 +1,53 @@
+#include "src/stg00.h"
+
+#include "port/qtx_datadll.h"
+#include "src/file_ctl.h"
+#include "src/land.h"
+#include "src/objects.h"
+#include "src/particlecore.h"
+#include "src/score.h"
+#include "src/set.h"
+#include "src/sound.h"
+
+ModeDescriptor Stg00Mode = {{'S', 'T', 'G', '0', '0', ' ', ' ', ' '}, ModeKindPlay, Stg00Init, Stg00Free, Stg00Exec};
+
+LandTable* Stg00LandTable = nullptr;
+void* Stg00SetData = nullptr;
+
+namespace {
+
+// The message-window opener as it sits in stage hook slot 0.
+StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindow); }
+
+}  // namespace
+
+void Stg00Prolog() { SetCurrentMode(&Stg00Mode); }
+
+void Stg00Init() {
+    // Land: the module's table through the land manager (none without a module);
+    // the land manager loads the table's texture list.
+    Stg00LandTable = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0000"));
+    StartLandManager(Stg00LandTable);
+    // Set files and the stage camera files.
+    Stg00SetData = LoadSetFileNamed(512, 0, "set0000_s.bin", "set0000_u.bin");
+    LoadStageCameraFiles();
+    CreateParticleCoreTask();
+    LoadStageLights("stg00_light.bin");
+    LoadMltSoundBank("b04_test.mlt");
+    // Stage hooks: slot 0 opens message windows; the trail slots 1-3 stay empty
+    // until the trail effect exists; 4-13 are cleared.
+    for (StageHook& hook : StageHooks) hook = nullptr;
+    StageHooks[0] = MessageWindowHook();
+}
+
+void Stg00Free() {
+    if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
+    FreeParticleCoreTask();
+    if (LandManagerTask) FreeTask(LandManagerTask);
+    LandManagerTask = nullptr;
+    Stg00LandTable = nullptr;
+    FreeFileAlloc(Stg00SetData);
+    Stg00SetData = nullptr;
+}
+
+int32_t Stg00Exec() { return 0; }

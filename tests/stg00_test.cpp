@@ -1,0 +1,80 @@
+// The test stage module: selection, init from a data module's land table,
+// 600 frames of the task passes, and a free that leaves no game block behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/land.h"
+#include "src/memory.h"
+#include "src/mode.h"
+#include "src/objects.h"
+#include "src/particlecore.h"
+#include "src/stg00.h"
+#include "src/task.h"
+#include "tests/support/land_scene.h"
+
+namespace {
+
+class Stg00Test : public landtest::LandTestBase {};
+
+TEST_F(Stg00Test, InitRunsSixHundredFramesAndFreeLeavesNoGameBlock) {
+    // A one-entry land in the data module under the stage's table name.
+    fixture::LandTableSpec spec;
+    spec.models = {landtest::FlatQuad(-50, 50, -50, 50, 0)};
+    fixture::LandEntrySpec entry;
+    entry.centre = {0, 0, 0};
+    entry.radius = 80.0f;
+    entry.attributes = 0x80000001u;  // drawn and solid
+    entry.node.model = 0;
+    spec.entries = {entry};
+    fixture::PeDataModuleBuilder b;
+    const fixture::LandTableOffsets o = fixture::WriteLandTable(b, spec);
+    b.Export("objLandTable0000", o.table);
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    const size_t held = GameBlocksHeld();
+
+    Stg00Prolog();
+    ASSERT_EQ(CurrentMode, &Stg00Mode);
+    EXPECT_EQ(std::string(CurrentMode->name, 8), "STG00   ");
+    EXPECT_EQ(CurrentMode->kind, ModeKindPlay);
+    StageHooks[5] = reinterpret_cast<StageHook>(&EmptyFunction);
+    CurrentMode->init();
+    EXPECT_EQ(Stg00LandTable, QTX_GetDataDllSymbol("objLandTable0000"));
+    ASSERT_NE(Stg00LandTable, nullptr);
+    EXPECT_EQ(CurrentLandTable, Stg00LandTable);
+    ASSERT_NE(ParticleCoreTaskPtr, nullptr);
+    EXPECT_NE(StageHooks[0], nullptr);
+    for (int i = 1; i < kStageHookCount; ++i) EXPECT_EQ(StageHooks[i], nullptr) << i;
+
+    for (int frame = 0; frame < 600; ++frame) {
+        ExecAllTaskLevels();
+        ASSERT_EQ(CurrentMode->exec(), 0);
+        SweepDeferredFree(0);
+    }
+    EXPECT_NE(ParticlePool, nullptr);  // the particle loader ran
+
+    CurrentMode->free();
+    EXPECT_EQ(ParticleCoreTaskPtr, nullptr);
+    EXPECT_EQ(LandManagerTask, nullptr);
+    EXPECT_EQ(StageHooks[0], nullptr);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+TEST_F(Stg00Test, WithoutADataModuleTheLandManagerRunsWithNoTable) {
+    Stg00Prolog();
+    CurrentMode->init();
+    EXPECT_EQ(Stg00LandTable, nullptr);
+    EXPECT_NE(LandManagerTask, nullptr);
+    EXPECT_NE(ParticleCoreTaskPtr, nullptr);
+    for (int frame = 0; frame < 10; ++frame) ExecAllTaskLevels();
+    CurrentMode->free();
+    EXPECT_EQ(LandManagerTask, nullptr);
+}
+
+}  // namespace
