@@ -250,8 +250,7 @@ void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float 
                                record->magFilter, record->mip, record->palette};
     vxBindTexture(&binding, 0);
 
-    const float zero[4] = {};
-    dev->SetShaderConstants(1, 0, zero, 1);
+    vxport::SetPixelFloat(0, 0.0f);  // pixel register 0: texel times colour
     VertexDeclaration* savedDecl = CurrentVertexDeclaration;
     CurrentVertexDeclaration = StandardVertexDeclarations[4];  // position, colour, texture
     const int32_t savedMode = CurrentShaderMode;

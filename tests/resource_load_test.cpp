@@ -15,6 +15,7 @@
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_state.h"
+#include "port/vx_screen2d.h"
 #include "port/vx_view.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/render_fixture.h"
@@ -243,6 +244,28 @@ TEST_F(DrawTexture2DTest, DepthZeroDrawsTheRectangleAtItsPositionInTheColourGive
     EXPECT_EQ(record.minFilter, 1);
     EXPECT_EQ(record.mip, 1);
     EXPECT_EQ(record.palette, -1);
+    delete record.texture;
+}
+
+TEST_F(DrawTexture2DTest, TheTexelsAreModulatedByTheColourAndBlendedByItsAlpha) {
+    const std::vector<uint8_t> image = SolidDds(4, 4, 0xFF40C0FFu);
+    QTXTexture record{QTX_CreateTextureFromImage(image.data(), image.size(), 0, 0), 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_NE(record.texture, nullptr);
+    vxBegin2D();
+    struct Case {
+        float x;
+        uint32_t rgba;     // 0xRRGGBBAA
+        uint32_t expected;  // over black
+    } const cases[] = {{0.0f, 0xFFFFFFFFu, 0xFF40C0FFu},     // white: the texels themselves
+                       {200.0f, 0xFF0000FFu, 0xFF400000u},   // red keeps the red channel
+                       {400.0f, 0xFFFFFF80u, 0xFF206080u}};  // alpha 0x80 over black: about half
+    for (const Case& c : cases)
+        QTX_DrawTexture2D(&record, c.x, 100.0f, 100.0f, 100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, c.rgba);
+    const std::vector<uint8_t> frame = Frame();
+    for (const Case& c : cases) {
+        const uint32_t got = Pixel(frame, static_cast<int>(c.x) + 50, 150) | 0xFF000000u;  // colour channels
+        EXPECT_TRUE(modeltest::Near(got, c.expected, 4)) << std::hex << c.rgba << " gave " << got;
+    }
     delete record.texture;
 }
 
