@@ -1,0 +1,196 @@
+#include "src/stg_walker.h"
+
+#include <cstdio>
+
+#include "port/qtx_datadll.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
+#include "port/vx_sortqueue.h"
+#include "port/vx_view.h"
+#include "src/effect2.h"
+#include "src/file_ctl.h"
+#include "src/game_flow.h"
+#include "src/land.h"
+#include "src/objects.h"
+#include "src/particlecore.h"
+#include "src/player.h"
+#include "src/score.h"
+#include "src/set.h"
+#include "src/sound.h"
+#include "src/texture.h"
+
+ModeDescriptor Stg39Mode = {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '}, ModeKindPlay, Stg39Init, Stg39Free,
+                            WalkerStageExec};
+ModeDescriptor Stg51Mode = {{'S', 'T', 'G', '5', '1', ' ', ' ', ' '}, ModeKindPlay, Stg51Init, Stg51Free,
+                            WalkerStageExec};
+
+int32_t WalkerStage = 0;
+Task* WalkerBgmTask = nullptr;
+Task* WalkerBgTask = nullptr;
+LandTable* WalkerLandTable = nullptr;
+VxTexlist* WalkerLandTexlist = nullptr;
+void* WalkerSetData = nullptr;
+VxObject* WalkerBackground[2] = {};
+const char* const kStg39Track = "stg39";
+const char* const kStg51Track = "stg51";
+
+namespace {
+
+constexpr int16_t kSequencePlay = 16;
+constexpr uint8_t kShowPoseAction = 54;
+constexpr int32_t kSortCapacity = 128;
+// The stages' death-zone lists are stage data; until they exist the watcher
+// gets an empty list (a zero count).
+const int32_t kNoDeathZones[1] = {0};
+TexlistPair gLandPairs[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+
+StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindow); }
+
+void BgmDestructor(Task* task) {
+    if (WalkerBgmTask == task) WalkerBgmTask = nullptr;
+}
+
+void BgDestructor(Task* task) {
+    // The ObjectWork belongs to the music task: only forget it here.
+    task->objectWork = nullptr;
+    if (WalkerBgTask == task) WalkerBgTask = nullptr;
+}
+
+void StartMusicAndBackground() {
+    WalkerBgmTask = CreateTaskWithWorks(kTaskWorkObject, 0, BgmStart, "BgmStart");
+    if (!WalkerBgmTask) return;
+    WalkerBgmTask->destructor = BgmDestructor;
+    WalkerBgTask = CreateTask(1, BgExec, "BgExec");
+    if (!WalkerBgTask) return;
+    WalkerBgTask->objectWork = WalkerBgmTask->objectWork;
+    WalkerBgTask->display = BgDisplay;
+    WalkerBgTask->destructor = BgDestructor;
+}
+
+void LoadLand(int stage) {
+    char name[32];
+    std::snprintf(name, sizeof name, "objLandTable%04d", stage);
+    WalkerLandTable = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
+    if (WalkerLandTable)
+        InitLandAndSortQueue(kSortCapacity, WalkerLandTable);
+    else
+        StartLandManager(nullptr);
+    std::snprintf(name, sizeof name, "texlist_landtx%02d", stage);
+    WalkerLandTexlist = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
+    if (WalkerLandTexlist) {
+        static char archive[16];
+        std::snprintf(archive, sizeof archive, "landtx%02d", stage);
+        gLandPairs[0] = {archive, WalkerLandTexlist};
+        LoadTexlistTable(gLandPairs, nullptr);
+    }
+}
+
+void StartSmoke(uint8_t player) {
+    Task* t = CreateTaskWithWorks(kTaskWorkObject, 3, BrokenDownSmokeExec, "BrokenDownSmokeExec");
+    if (t) t->objectWork->character = player;  // byte 3: the player
+}
+
+void FillStageHooks() {
+    for (StageHook& hook : StageHooks) hook = nullptr;
+    StageHooks[0] = MessageWindowHook();
+}
+
+void InitWalker(int stage) {
+    WalkerStage = stage;
+    StartMusicAndBackground();
+    LoadLand(stage);
+    if (stage == 39)
+        WalkerSetData = LoadSetFileNamed(1024, 0, "set0039_s.bin", "set0039_u.bin");
+    else
+        WalkerSetData = LoadSetFile(nullptr, 2048);
+    LoadStageCameraFiles();
+    CreateParticleCoreTask();
+    ResetPlayerLights();
+    LoadStageLights(stage == 39 ? "stg39_light.bin" : "stg51_light.bin");
+    KillPlayerFallingDownStage(kNoDeathZones);
+    StartFogTask(stage == 39 ? "stg39_fog.bin" : "stg51_fog.bin", nullptr);
+    vxApplyFog();
+    if (stage == 51) {
+        LoadStageMessages("mh0051");
+        LoadLanguageFile("bh0051");
+        StartSmoke(0);
+    } else {
+        StartSmoke(0);
+        if (PlayerObjectWorks[1]) StartSmoke(1);
+    }
+    LoadMltSoundBank(stage == 39 ? "stg39.mlt" : "stg51.mlt");
+    FillStageHooks();
+}
+
+void FreeWalker() {
+    if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
+    FreeParticleCoreTask();
+    if (gLandPairs[0].list) {
+        ReleaseTexlistTable(nullptr, gLandPairs);
+        gLandPairs[0] = {nullptr, nullptr};
+    }
+    WalkerLandTexlist = nullptr;
+    if (LandManagerTask) FreeTask(LandManagerTask);
+    LandManagerTask = nullptr;
+    if (EpTask) FreeTask(EpTask);
+    WalkerLandTable = nullptr;
+    FreeFileAlloc(WalkerSetData);
+    WalkerSetData = nullptr;
+    if (WalkerBgTask) FreeTask(WalkerBgTask);
+    if (WalkerBgmTask) FreeTask(WalkerBgmTask);
+    FreeLanguageFile();
+    FreeStageMessages();
+    ResetFog();
+    WalkerBackground[0] = WalkerBackground[1] = nullptr;
+    WalkerStage = 0;
+}
+
+bool BothPlayersPosing() {
+    const ObjectWork* a = PlayerObjectWorks[0];
+    const ObjectWork* b = PlayerObjectWorks[1];
+    return a && b && a->action == kShowPoseAction && b->action == kShowPoseAction;
+}
+
+}  // namespace
+
+void Stg39Prolog() { SetCurrentMode(&Stg39Mode); }
+void Stg51Prolog() { SetCurrentMode(&Stg51Mode); }
+void Stg39Init() { InitWalker(39); }
+void Stg51Init() { InitWalker(51); }
+void Stg39Free() { FreeWalker(); }
+void Stg51Free() { FreeWalker(); }
+int32_t WalkerStageExec() { return 0; }
+
+void BgmStart(Task*) {
+    if (SequenceState != kSequencePlay || !BothPlayersPosing()) return;
+    const int32_t phase = PoseEffect2PPhase, frame = PoseEffect2PFrame;
+    if (WalkerStage == 51) {
+        if (phase == 1 && frame == 29) {
+            FadeInBgm(0);
+            RequestBgm(kStg51Track);
+        } else if (phase != 1 || frame < 29) {
+            StopBgm();
+        }
+    } else if (WalkerStage == 39) {
+        if (phase == 0 && frame == 74) {
+            FadeInBgm(0);
+            RequestBgm(kStg39Track);
+        } else if ((phase == 0 && frame < 74) || phase == -1) {
+            StopBgm();
+        }
+    }
+}
+
+void BgExec(Task*) {}
+
+void BgDisplay(Task*) {
+    const int v = CurrentViewportIndex == 1 ? 1 : 0;
+    VxObject* background = WalkerBackground[v];
+    if (!background) return;
+    const uint8_t fog = vxFogSettings.enable;
+    vxFogSettings.enable = 0;
+    vxApplyFog();
+    vxDrawMeshObject(background);
+    vxFogSettings.enable = fog;
+    vxApplyFog();
+}
