@@ -1,13 +1,10 @@
 #include "src/fade.h"
 
 #include "port/app_shell.h"
+#include "src/stage_session.h"
 #include "src/task.h"
 
 uint32_t FadeColour = 0;
-
-// Stand-in until the stage session exists: its pacing switch (2 selects 50-frame
-// pacing). Weak, so that the stage session's own definition takes its place.
-__attribute__((weak)) uint8_t FrameRateMode = 0;
 
 namespace {
 

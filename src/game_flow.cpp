@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "src/main_gc.h"
-#include "src/mode.h"
-#include "src/task.h"
 
 int16_t SequenceState = 0;
 int16_t CurrentStage = 0;
@@ -42,55 +40,10 @@ int32_t SequencePlayFrames = 300;
 namespace {
 // Offset of the emblem count byte in the save record.
 constexpr size_t kEmblemCountOffset = 0;
-int32_t g_framesPlayed = 0;
-bool g_modeLoaded = false;
 }  // namespace
 
 uint8_t SavedEmblemCount() { return SaveGameData[kEmblemCountOffset]; }
 void SetSavedEmblemCount(uint8_t count) { SaveGameData[kEmblemCountOffset] = count; }
-
-int32_t SequenceFramesPlayed() { return g_framesPlayed; }
-
-int32_t GameSequenceStep() {
-  if (SequenceState == 0) {
-    // Load the stage's mode; a stage whose mode cannot be loaded is not played.
-    char name[16];
-    std::snprintf(name, sizeof name, "stg%02d", static_cast<int>(CurrentStage));
-    g_framesPlayed = 0;
-    g_modeLoaded = LoadModeByName(name, 0);
-    if (!g_modeLoaded || CurrentMode == nullptr) {
-      g_modeLoaded = false;
-      return -1;
-    }
-    if (CurrentMode->init != nullptr) CurrentMode->init();
-    SequenceState = 1;
-    return 0;
-  }
-  if (ReturnToTitleRequest == 1) {
-    ReturnToTitleRequest = 0;
-    if (g_modeLoaded) FreeCurrentMode();
-    FreeObjectTasks();
-    g_modeLoaded = false;
-    SequenceState = 0;
-    g_framesPlayed = 0;
-    return -1;
-  }
-  // One logic step: the stage's exec, the task levels, then the display passes.
-  int32_t result = 0;
-  if (CurrentMode != nullptr && CurrentMode->exec != nullptr) result = CurrentMode->exec();
-  ExecAllTaskLevels();
-  DisplayAllTasks();
-  ++g_framesPlayed;
-  if (result == 0 && g_framesPlayed < SequencePlayFrames) return 0;
-  if (g_modeLoaded) FreeCurrentMode();
-  FreeObjectTasks();
-  g_modeLoaded = false;
-  SequenceState = 0;
-  g_framesPlayed = 0;
-  if (result == -2) return -2;
-  if (result == -1) return -1;
-  return 1;
-}
 
 void StepStorySequence() {
   // The story tables are not here yet: every story is one stage (stage 3), after

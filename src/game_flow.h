@@ -1,12 +1,9 @@
 // Game-flow state shared by the main state machine, the in-game sequence, the
 // stage session, the story sequence and the save data.
 //
-// Until the in-game sequence controller, the stage session, the story sequence
-// and the save data land, this module keeps their variables and a minimal
-// sequence: a play session loads the stage's mode ("stg%02d"), runs its init, and
-// then one logic step per frame (the mode's exec and the task levels 0 to 5, then
-// the display passes) for a fixed number of frames, after which it frees the mode
-// and reports the stage as cleared. Their later modules replace these insides.
+// The in-game sequence controller (src/sequence.h) and the stage session
+// (src/stage_session.h) use these variables; until the story sequence and the
+// save data land, this module keeps theirs too.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -52,12 +49,14 @@ void SetSavedEmblemCount(uint8_t count);
 // The players' input ways (0 keyboard, non-zero a controller).
 extern int32_t PlayerInputWay[2];
 
-// Sequence entry points called by the main state machine.
-int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to title, -2 quit to title
+// The in-game sequence (src/sequence.h).
+int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title
 void StepStorySequence();       // stand-in: a story is stage 3, then the title
 void ResetGameFlowLatches();      // return-to-title and demo latches
 
-// Frames a stand-in play session lasts before the stage counts as cleared.
+// The stage modes have no goal yet: a stage counts as finished (play-interrupt
+// code 1) after this many play frames; 0 lets play run until the stage's own
+// code ends it.
 extern int32_t SequencePlayFrames;
-// Frames of play run by the current session (0 when none runs).
+// Play frames run in the current stage (0 when none runs).
 int32_t SequenceFramesPlayed();

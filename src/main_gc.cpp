@@ -17,6 +17,7 @@
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/game_flow.h"
+#include "src/stage_session.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/score.h"
@@ -82,10 +83,12 @@ void ModeCleanUp() {
   ResetViewDefaults();
 }
 
-// Prepares a game (states 4, 6 and 9): the loading overlay shows the tips.
+// Prepares a game (states 4, 6 and 9): the loading overlay shows the tips and
+// the play session is set up.
 void PrepareGame(bool clearTipFrame) {
   ShowTipsPanel = 1;
   if (clearTipFrame) TipFrame = 0;
+  PrepareGameSequence();
 }
 
 void ClearStageResultBytes() {

@@ -1,0 +1,416 @@
+#include "src/stage_session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "port/qtx_log.h"
+#include "port/vx_dlist.h"
+#include "src/adx.h"
+#include "src/c_colli.h"
+#include "src/camera.h"
+#include "src/fade.h"
+#include "src/file_ctl.h"
+#include "src/land.h"
+#include "src/landcoll.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/minimal.h"
+#include "src/mode.h"
+#include "src/objects.h"
+#include "src/player.h"
+#include "src/player_input.h"
+#include "src/playerload.h"
+#include "src/score.h"
+#include "src/screen_viewport.h"
+#include "src/sequence.h"
+#include "src/set.h"
+#include "src/sound.h"
+#include "src/task.h"
+
+int32_t LogicSteps = 1;
+int32_t LogicStepIndex = 0;
+uint8_t FiftyHertzCounter = 0;
+uint8_t FrameRateMode = 0;
+uint8_t TimeStopOwner = 0;
+uint8_t KeepCountersOnRestart = 0;
+int16_t TwoPlayerCaptionFrames = 0;
+int32_t PlayTimeToAllEmblems = 0;
+int32_t TotalPlayTime = 0;
+int32_t DebugAllUpgrades = 0;
+int32_t DebugCompleteAll = 0;
+uint32_t SessionLogicSteps = 0;
+Task* StageModeTask = nullptr;
+
+namespace {
+
+constexpr const char* kTaskSource = "..\\..\\src\\task";
+constexpr uint32_t kPlayTimeLimit = 0x7fffff00u;
+constexpr uint8_t kAllEmblems = 180;
+
+bool g_modeLoaded = false;
+int16_t g_lastLoadedStage = -1;
+uint8_t g_enemyCounts[256] = {};
+int32_t g_enemyKills = 0;
+bool g_demoEnded = false;
+
+// The stage mode's exec, run as the exec of the level-2 manager task.
+void StageModeExec(Task*) {
+    if (g_modeLoaded && CurrentMode != nullptr && CurrentMode->exec != nullptr) CurrentMode->exec();
+}
+
+void StageModeDestructor(Task* task) {
+    if (StageModeTask == task) StageModeTask = nullptr;
+}
+
+void FreePlayerZeroTask() {
+    if (PlayerTasks[0] != nullptr) FreeTask(PlayerTasks[0]);
+}
+
+// A character fix-up: the player's task is made again with the new character.
+void ReplaceCharacter(int32_t character) {
+    FreePlayerZeroTask();
+    SetPlayerCharacter(character);
+    CreatePlayerCharacters();
+}
+
+void ArmStageStart() {
+    StageIntroActive = 1;
+    PauseOwner = 0;
+    StageEnded = 0;
+    ResultPoseActive = 0;
+    HideObjectsMode = 0;
+    TimeStopOwner = 0;
+    EnablePlayerControl(0);
+    if (TwoPlayerMode != 0) EnablePlayerControl(1);
+    FiftyHertzCounter = 0;
+    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    g_enemyKills = 0;
+    CountSetObjectTotals();
+}
+
+// Step counting of a frame: one step, two every fifth frame in 50 Hz mode.
+void CountFrameSteps() {
+    LogicSteps = 1;
+    LogicStepIndex = 0;
+    if (FrameRateMode == 2) {
+        ++FiftyHertzCounter;
+        if (FiftyHertzCounter >= 5) {
+            if (FiftyHertzCounter == 5) LogicSteps = 2;
+            FiftyHertzCounter = 0;
+        }
+    }
+}
+
+bool PlayerHasNoControl(int player) {
+    const ObjectWork* work = PlayerObjectWorks[player];
+    return work != nullptr && (work->flags & kObjectFlagNoControl) != 0;
+}
+
+// The demo-end test of one step.
+void CheckDemoEnd() {
+    if (DemoMode != 1) return;
+    uint32_t allPressed = 0;
+    for (int pad = 0; pad < kPadPorts; ++pad) allPressed |= StepPadRecord(pad).pressed;
+    if ((StepPadRecord(0).pressed & input_bits::kStart) != 0 || (allPressed & input_bits::kStart) != 0 ||
+        PlayerHasNoControl(0) || PlayerHasNoControl(1) || DemoBufferExhausted != 0)
+        g_demoEnded = true;
+}
+
+void DisplayFrame() {
+    if (SplitScreen != 0) {
+        DisplayAllTasksSplit();
+        SetScreenViewport(&FullScreenViewportRecord);
+        ApplyScreenViewport(0);
+    } else {
+        DisplayAllTasks();
+    }
+}
+
+void FinishDemoIfEnded() {
+    if (!g_demoEnded) return;
+    g_demoEnded = false;
+    PlayInterruptCode = InterruptFinished;
+    ResetExtraDisplay();
+}
+
+}  // namespace
+
+bool StageModeLoaded() { return g_modeLoaded; }
+
+void SetPlayerCharacter(int32_t character) {
+    if (PendingCharacterEnabled == 1 && PendingCharacterChoice != -2) {
+        PlayerCharacter[0] = static_cast<int8_t>(PendingCharacterChoice);
+        PendingCharacterChoice = -2;
+    } else {
+        PlayerCharacter[0] = static_cast<int8_t>(character);
+    }
+}
+
+int32_t GetPlayerCharacter(int32_t which) { return which != 0 ? PlayerCharacter[1] : PlayerCharacter[0]; }
+
+void CreatePlayerCharacters() {
+    if (PlayerLoader load = PlayerLoaderFor(PlayerCharacter[0])) load(0);
+    if (TwoPlayerMode != 0) {
+        if (PlayerLoader load = PlayerLoaderFor(PlayerCharacter[1])) load(1);
+    }
+}
+
+int32_t PrepareGameSequence() {
+    SequenceState = 3;
+    PlayInterruptCode = 0;
+    KeepCountersOnRestart = 0;
+    if (GardenKeyCollected == 0) ResetGameFlowLatches();
+    if (FinalChainActive == 0) SequenceState = 0;
+    RoundStages[0] = RoundStages[1] = RoundStages[2] = -1;
+    ResetGravity();
+    if (TwoPlayerMode != 0) {
+        MissionNumber = 0;
+        const bool walkers = (PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) &&
+                             (PlayerCharacter[1] == 6 || PlayerCharacter[1] == 7);
+        if (!(walkers && BattleRule != 1 && BattleRule != 4))
+            SplitScreen = 1;
+        else if (CurrentStage != 71)
+            SplitScreen = 0;
+    } else {
+        const int16_t s = CurrentStage;
+        if (s == 19 || s == 20 || s == 29 || s == 33 || s == 42 || (s > 60 && s != 70)) MissionNumber = 0;
+        SplitScreen = 0;
+    }
+    if (DemoMode != 0) crt::srand(0xDEAD0CABu);
+    if (CurrentStage == 90) {
+        SplitScreen = 1;
+        StartCamera(2);
+        LoadStageCameraFiles();
+    } else {
+        StartCamera(SplitScreen != 0 ? 2 : 1);
+    }
+    std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
+    if (CurrentStage == 70 || CurrentStage == 71) {
+        KartModeFlag = 1;
+    } else {
+        KartModeFlag = 0;
+        InitPlayerCommon();
+        CreatePlayerCharacters();
+    }
+    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    CreateAdxTask();
+    if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
+        void* work = CallocTagged(1, kExtraWorkSize, kTaskSource, 1315);
+        if (work == nullptr) {
+            FreeTask(extra);
+        } else {
+            extra->userWork = static_cast<TaskUserWork*>(work);
+            extra->destructor = Extra_Destructor;
+        }
+    }
+    CardWarningLevel = 0;
+    SaveStatus = 0;
+    CardWarningActive = 0;
+    return 1;
+}
+
+bool LoadStageMode() {
+    RetryCount = 0;
+    if (CurrentStage < 2) CurrentStage = 90;
+    g_lastLoadedStage = CurrentStage;
+    QTX_DebugPrint("vxGenerateFogTable3 is not implemented.\n");
+    QTX_DebugPrint("vxSetFogTable is not implemented.\n");
+    const int16_t stage = CurrentStage;
+    const int32_t character = PlayerCharacter[0];
+    if (stage == 90) {
+        if (character == 7) ReplaceCharacter(3);
+        else if (character == 6) ReplaceCharacter(2);
+    } else if ((stage >= 3 && stage <= 60) || stage == 70) {
+        if (character == 3) ReplaceCharacter(7);
+        else if (character == 2) ReplaceCharacter(6);
+    }
+    LoadPlayerSoundBanks();
+    g_modeLoaded = false;
+    if (stage >= 0 && stage <= 59) {
+        char name[16];
+        std::snprintf(name, sizeof name, "stg%02d", static_cast<int>(stage));
+        g_modeLoaded = LoadModeByName(name, 0);
+        if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3)) LoadDemoInput();  // 3 becomes 1 unread
+        DemoBufferExhausted = 0;
+        return g_modeLoaded;
+    }
+    static const char* const kBossModes[8] = {"boss_brute", "boss_flare", "boss_hound", "boss_murk",
+                                              "boss_golem", "boss_last1", "boss_last2", "boss_golemE"};
+    if (stage >= 60 && stage <= 67) {
+        g_modeLoaded = LoadModeByName(kBossModes[stage - 60], 0);
+        return g_modeLoaded;
+    }
+    if (stage == 70 || stage == 71) {
+        g_modeLoaded = LoadModeByName("cart", 0);
+        return g_modeLoaded;
+    }
+    if (stage == 90) {
+        g_modeLoaded = LoadGardenMode();
+        return g_modeLoaded;
+    }
+    return true;  // stages 68, 69 and 72-89 load nothing
+}
+
+void ResetStageState() {
+    if (KeepCountersOnRestart == 0) {
+        ResetRings();
+        SetStageTime(0, 0, 0);
+    }
+    StageTransitionActive = 1;
+    if (KeepCountersOnRestart != 0) RearmSetObjectsKeepLoaded();
+    else RearmSetObjects();
+    ResetPlayerLights();
+    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    g_enemyKills = 0;
+    ResetGravity();
+    if (KeepCountersOnRestart == 0) {
+        const int16_t s = CurrentStage;
+        if (!(s == 34 || s == 35 || s == 37 || s == 38)) GardenKeyCollected = 0;
+    }
+    PoseEffectActive = 0;
+}
+
+void InitStageMode() {
+    if (g_modeLoaded && CurrentMode != nullptr && CurrentMode->init != nullptr) CurrentMode->init();
+    ResetStageState();
+    StageIntroActive = 1;
+    StartCamera(SplitScreen != 0 ? 2 : 1);
+    LoadStageMinimals();
+}
+
+void StartStageMode() {
+    LogicSteps = 1;
+    LogicStepIndex = 0;
+    SessionLogicSteps = 0;
+    StageLogicFrames = 0;
+    ArmStageStart();
+    if (StageModeTask != nullptr) FreeTask(StageModeTask);
+    if (g_modeLoaded) {
+        Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, StageModeExec, "pfo->exec.subprgmanager");
+        if (task != nullptr) {
+            task->destructor = StageModeDestructor;
+            StageModeTask = task;
+        }
+    }
+    ResetLandPolygonCache();
+    ResetCollisionLists();
+    ResetSetObjectSlots();
+    PlayBgm();
+    if (TwoPlayerMode != 0) {
+        StartTwoPlayerPoseEffect();
+        TwoPlayerCaptionFrames = 120;
+    }
+}
+
+int32_t RunGameFrame() {
+    if (TimeStopOwner != 0) {
+        RunTimeStopFrame();
+        return 0;
+    }
+    CountFrameSteps();
+    int32_t result = 0;
+    for (int32_t step = 0; step < LogicSteps; ++step) {
+        UpdatePlayerInput();
+        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+        RunCollisionPass();
+        UpdateLandPolygonCache();
+        ScoreStep();
+        const PadState& pad0 = StepPadRecord(0);
+        if (DebugEnabled == 1) {
+            const bool l = (pad0.held & input_bits::kL) != 0, r = (pad0.held & input_bits::kR) != 0;
+            if (l && (pad0.pressed & input_bits::kA)) DebugInfiniteRings ^= 1;
+            if (l && (pad0.pressed & input_bits::kX)) DebugCompleteAll ^= 1;
+            if (l && (pad0.pressed & input_bits::kY)) DebugAllUpgrades ^= 1;
+            if (r && (pad0.pressed & input_bits::kY)) PlayInterruptCode = InterruptFinished;
+        }
+        if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0) {
+            if (pad0.pressed & input_bits::kStart) {
+                result = 1;
+            } else if (result == 0 && IsSinglePadSession() == 0 &&
+                       (StepPadRecord(1).pressed & input_bits::kStart)) {
+                result = 2;
+            }
+        }
+        CheckDemoEnd();
+        ++SessionLogicSteps;
+        ++LogicStepIndex;
+    }
+    DisplayFrame();
+    DisplayScoreHud();
+    if (TwoPlayerMode != 0 && TwoPlayerCaptionFrames > 0) --TwoPlayerCaptionFrames;
+    if (DemoMode == 1 && g_demoEnded) {
+        FinishDemoIfEnded();
+        result = 0;
+    }
+    if (SavedEmblemCount() < kAllEmblems && static_cast<uint32_t>(PlayTimeToAllEmblems) < kPlayTimeLimit)
+        ++PlayTimeToAllEmblems;
+    if (static_cast<uint32_t>(TotalPlayTime) < kPlayTimeLimit) ++TotalPlayTime;
+    return result;
+}
+
+void RunTimeStopFrame() {
+    CountFrameSteps();
+    for (int32_t step = 0; step < LogicSteps; ++step) {
+        UpdatePlayerInput();
+        ExecTaskLevel(0);
+        const int owner = TimeStopOwner - 1;
+        if (owner >= 0 && owner < kPlayerSlotCount) {
+            Task* task = PlayerTasks[owner];
+            if (task != nullptr && task->exec != nullptr) task->exec(task);
+        }
+        UpdateLandPolygonCache();
+        CheckDemoEnd();
+        ++SessionLogicSteps;
+        ++LogicStepIndex;
+    }
+    DisplayAllTasks();
+    if (SplitScreen != 0) {
+        SetScreenViewport(&FullScreenViewportRecord);
+        ApplyScreenViewport(0);
+    }
+    if (DemoMode == 1) FinishDemoIfEnded();
+}
+
+int32_t DisplayGameFrameOnly() {
+    UpdatePlayerInput();
+    LogicStepIndex = 0;
+    DisplayFrame();
+    DisplayScoreHud();
+    return 0;
+}
+
+void EndStageSession() {
+    RunCollisionPass();
+    UpdateLandPolygonCache();
+    FreeObjectTasks();
+    RunCollisionPass();
+    UpdateLandPolygonCache();
+    StopAllVibration();
+    StopAllSoundEffects();
+    StopAllVoices();
+    if (TwoPlayerCaptionFrames > 0) TwoPlayerCaptionFrames = 0;
+}
+
+void UnloadStageMode() {
+    if (g_modeLoaded) FreeCurrentMode();
+    g_modeLoaded = false;
+    FreeStageMinimals();
+    FinalChainActive = 0;
+    ClearStageHooks();
+    vxClearDisplayListCache();
+}
+
+void ResetStageSession() {
+    LogicSteps = 1;
+    LogicStepIndex = 0;
+    FiftyHertzCounter = 0;
+    FrameRateMode = 0;
+    TimeStopOwner = 0;
+    KeepCountersOnRestart = 0;
+    TwoPlayerCaptionFrames = 0;
+    SessionLogicSteps = 0;
+    g_modeLoaded = false;
+    g_demoEnded = false;
+    g_lastLoadedStage = -1;
+}

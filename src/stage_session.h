@@ -1,0 +1,46 @@
+// The stage session: preparing a play session, loading the stage's mode by stage
+// number, initialising and starting it (the mode's exec runs as a level-2 task),
+// one play frame (a fixed number of logic steps, then the display), the frame
+// used while a player stops time, and ending and unloading the stage.
+#pragma once
+#include <cstdint>
+
+extern int32_t LogicSteps;        // steps of the current frame (1 or 2)
+extern int32_t LogicStepIndex;    // steps already run in the frame
+extern uint8_t FiftyHertzCounter; // 0-4
+extern uint8_t FrameRateMode;     // 2: the 50 Hz catch-up rule
+extern uint8_t TimeStopOwner;     // 0, or the player number + 1
+extern uint8_t KeepCountersOnRestart;
+extern int16_t TwoPlayerCaptionFrames;
+extern int32_t PlayTimeToAllEmblems;
+extern int32_t TotalPlayTime;
+extern int32_t DebugAllUpgrades;
+extern int32_t DebugCompleteAll;
+// Logic steps run since the stage (re)started (the session step counter).
+extern uint32_t SessionLogicSteps;
+// The task running the mode's exec ("pfo->exec.subprgmanager"), null when none.
+extern struct Task* StageModeTask;
+
+// Character numbers: 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat,
+// 6 fox walker, 7 scientist walker.
+void SetPlayerCharacter(int32_t character);
+int32_t GetPlayerCharacter(int32_t which);
+void CreatePlayerCharacters();
+
+int32_t PrepareGameSequence();
+// Loads the stage's mode by CurrentStage. False when a mode was to be loaded and
+// could not be: the caller must not run the mode's init or exec.
+bool LoadStageMode();
+void InitStageMode();
+void ResetStageState();
+void StartStageMode();
+int32_t RunGameFrame();       // 0, or 1/2: pause requested by pad 0/1
+void RunTimeStopFrame();
+int32_t DisplayGameFrameOnly();
+void EndStageSession();
+void UnloadStageMode();
+// True while a stage mode loaded by LoadStageMode is selected.
+bool StageModeLoaded();
+
+// Every variable of this module back to its start value.
+void ResetStageSession();
