@@ -1,0 +1,291 @@
+// The in-game sequence controller's decisions: play outcomes, the choice of the
+// next stage, the final chain, the title countdown and the return-to-title check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "port/pad.h"
+#include "src/fade.h"
+#include "src/game_flow.h"
+#include "src/memory.h"
+#include "src/mode.h"
+#include "src/player_input.h"
+#include "src/score.h"
+#include "src/sequence.h"
+#include "src/stage_session.h"
+#include "src/task.h"
+
+namespace {
+
+class SequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        FreeAllTasks();
+        ResetStageSession();
+        ResetSequenceState();
+        ResetPlayerInput();
+        for (PadState& pad : PadStates) pad = PadState{};
+        SequenceState = 16;
+        CurrentStage = 12;
+        PlayInterruptCode = 0;
+        DemoMode = 0;
+        TwoPlayerMode = 0;
+        MissionNumber = 0;
+        FinalChainActive = 0;
+        GardenKeyCollected = 0;
+        ReturnToTitleRequest = 0;
+        StoryNumber = 0;
+        StoryStep = 0;
+        SequencePlayFrames = 0;
+        LiveCounters.lives[0] = 3;
+        FadeColour = 0;
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        ResetSequenceState();
+        ResetStageSession();
+        SequencePlayFrames = 300;
+        SequenceState = 0;
+    }
+    // Steps until the call returns non-zero; the states passed go to `seen`.
+    static int32_t RunToResult(std::vector<int16_t>* seen, int limit = 300) {
+        for (int i = 0; i < limit; ++i) {
+            const int32_t result = GameSequenceStep();
+            if (seen != nullptr && (seen->empty() || seen->back() != SequenceState)) seen->push_back(SequenceState);
+            if (result != 0) return result;
+        }
+        return 0;
+    }
+};
+
+TEST_F(SequenceTest, PlayOutcomes) {
+    struct Case {
+        const char* what;
+        int16_t stage;
+        int16_t code;
+        uint8_t mission;
+        int32_t lives;
+        int16_t state;       // after the play frame
+        int16_t nextStage;   // -99: unchanged (starts at 77)
+        uint8_t finalChain;  // after (starts at 1)
+    };
+    const Case cases[] = {
+        {"miss, no lives", 12, InterruptMiss, 0, 0, 14, 0, 1},
+        {"miss, lives left", 12, InterruptMiss, 0, 2, 9, -99, 1},
+        {"miss in chain mission 3", 35, InterruptMiss, 3, 2, 11, 36, 0},
+        {"restart on 35", 35, InterruptRestart, 0, 2, 11, 36, 0},
+        {"restart on 34", 34, InterruptRestart, 0, 2, 11, 36, 0},
+        {"restart on 36", 36, InterruptRestart, 0, 2, 13, -99, 1},
+        {"restart elsewhere", 12, InterruptRestart, 0, 2, 13, -99, 1},
+        {"next stage", 12, InterruptNextStage, 0, 2, 11, -99, 1},
+        {"continue", 12, InterruptContinue, 0, 2, 15, -99, 1},
+        {"continue on 34", 34, InterruptContinue, 0, 2, 11, 36, 1},
+        {"reload", 12, InterruptReload, 0, 2, 12, -99, 1},
+        {"end session", 12, InterruptEndSession, 0, 2, 14, -99, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CurrentStage = c.stage;
+        MissionNumber = c.mission;
+        LiveCounters.lives[0] = c.lives;
+        NextStage = 77;
+        FinalChainActive = 1;
+        PlayInterruptCode = c.code;
+        EXPECT_EQ(GameSequenceStep(), 0) << c.what;
+        EXPECT_EQ(SequenceState, c.state) << c.what;
+        EXPECT_EQ(NextStage, c.nextStage == -99 ? 77 : c.nextStage) << c.what;
+        EXPECT_EQ(FinalChainActive, c.finalChain) << c.what;
+        EXPECT_EQ(PlayInterruptCode, 0) << c.what;
+        EXPECT_EQ(PlayerInputEnabled, 0) << c.what;
+        EXPECT_EQ(StageIntroActive, 1) << c.what;
+    }
+}
+
+TEST_F(SequenceTest, MissWithNoLivesEndsTheSession) {
+    LiveCounters.lives[0] = 0;
+    NextStage = 20;
+    PlayInterruptCode = InterruptMiss;
+    std::vector<int16_t> seen = {16};
+    EXPECT_EQ(RunToResult(&seen), -1);
+    EXPECT_EQ(seen, (std::vector<int16_t>{16, 14, 21, 0}));
+    EXPECT_EQ(NextStage, 0);
+}
+
+TEST_F(SequenceTest, RestartOnStage35StartsTheChainAgainAtStage36) {
+    CurrentStage = 35;
+    FinalChainActive = 1;
+    PlayInterruptCode = InterruptRestart;
+    std::vector<int16_t> seen = {16};
+    EXPECT_EQ(RunToResult(&seen), 1);
+    EXPECT_EQ(seen, (std::vector<int16_t>{16, 11, 19, 3}));
+    EXPECT_EQ(CurrentStage, 36);
+    EXPECT_EQ(PreviousStage, 35);
+    // Stage 36 opens a new chain.
+    EXPECT_EQ(FinalChainActive, 1);
+}
+
+TEST_F(SequenceTest, ChooseNextStage) {
+    struct Case {
+        const char* what;
+        uint8_t twoPlayers;
+        uint8_t rule;
+        uint8_t wins0, wins1;
+        int8_t character;
+        int16_t stage;
+        int16_t round1;     // RoundStages[0] before (round 2 cases)
+        uint8_t gardenKey;
+        uint8_t chain;
+        uint8_t demo;
+        int16_t nextStage;  // expected; -99 unchanged (starts at 77)
+        int16_t state;
+    };
+    const Case cases[] = {
+        {"2p rule 1 round 1 on 52", 1, 1, 1, 0, 0, 52, -1, 0, 0, 0, 54, 11},
+        {"2p rule 1 round 1 on 54", 1, 1, 0, 1, 1, 54, -1, 0, 0, 0, 52, 11},
+        {"2p treasure rule 1 on 49", 1, 1, 1, 0, 4, 49, -1, 0, 0, 0, 50, 11},
+        {"2p rule 2 round 2", 1, 2, 1, 1, 0, 57, 13, 0, 0, 0, 4, 11},
+        {"2p rule 3 round 2, first free", 1, 3, 1, 1, 5, 5, 41, 0, 0, 0, 32, 11},
+        {"2p fox replays", 1, 1, 1, 0, 2, 52, -1, 0, 0, 0, 52, 11},
+        {"2p rule 4 without options", 1, 4, 1, 0, 0, 30, -1, 0, 0, 0, 30, 11},
+        {"2p match over", 1, 1, 2, 0, 0, 52, -1, 0, 0, 0, -99, 14},
+        {"2p single-match mode", 2, 1, 1, 0, 0, 52, -1, 0, 0, 0, -99, 14},
+        {"2p demo", 1, 1, 1, 0, 0, 52, -1, 0, 0, 1, -99, 14},
+        {"garden key", 0, 0, 0, 0, 0, 12, -1, 1, 0, 0, 90, 11},
+        {"garden key in a chain section", 0, 0, 0, 0, 0, 36, -1, 1, 1, 0, 35, 8},
+        {"plain", 0, 0, 0, 0, 0, 12, -1, 0, 0, 0, -99, 8},
+        {"chain 36", 0, 0, 0, 0, 0, 36, -1, 0, 1, 0, 35, 8},
+        {"chain 35", 0, 0, 0, 0, 0, 35, -1, 0, 1, 0, 37, 8},
+        {"chain 37", 0, 0, 0, 0, 0, 37, -1, 0, 1, 0, 38, 8},
+        {"chain 38", 0, 0, 0, 0, 0, 38, -1, 0, 1, 0, 34, 8},
+        {"chain 34", 0, 0, 0, 0, 0, 34, -1, 0, 1, 0, 66, 8},
+        {"34 outside the chain", 0, 0, 0, 0, 0, 34, -1, 0, 0, 0, -99, 8},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TwoPlayerMode = c.twoPlayers;
+        BattleRule = c.rule;
+        RoundWins[0] = c.wins0;
+        RoundWins[1] = c.wins1;
+        PlayerCharacter[0] = c.character;
+        CurrentStage = c.stage;
+        RoundStages[0] = c.round1;
+        GardenKeyCollected = c.gardenKey;
+        FinalChainActive = c.chain;
+        DemoMode = c.demo;
+        NextStage = 77;
+        ChooseNextStage();
+        EXPECT_EQ(NextStage, c.nextStage == -99 ? 77 : c.nextStage) << c.what;
+        EXPECT_EQ(SequenceState, c.state) << c.what;
+        if (c.twoPlayers != 0) EXPECT_EQ(GardenKeyCollected, 0) << c.what;
+    }
+}
+
+TEST_F(SequenceTest, RandomRoundStageUsesTheRuntimeGenerator) {
+    // Rule 2 after round 1 on 13: candidates 57 and 4; the pick is
+    // floor(rand() / 32768 x 2) of the generator's next value.
+    TwoPlayerMode = 1;
+    BattleRule = 2;
+    RoundWins[0] = 1;
+    PlayerCharacter[0] = 0;
+    CurrentStage = 13;
+    crt::srand(1234);
+    const int value = crt::rand();
+    crt::srand(1234);
+    ChooseNextStage();
+    EXPECT_EQ(NextStage, value < 16384 ? 57 : 4);
+    EXPECT_EQ(RoundStages[0], 13);
+}
+
+TEST_F(SequenceTest, TitleCountdownReturnsOnTheEleventhFrame) {
+    SequenceState = 33;
+    TitleCountdown = 10;
+    for (int frame = 1; frame <= 10; ++frame) EXPECT_EQ(GameSequenceStep(), 0) << "frame " << frame;
+    EXPECT_EQ(GameSequenceStep(), -2);
+    EXPECT_EQ(SequenceState, 0);
+}
+
+TEST_F(SequenceTest, ReturnToTitleWaitsForTheSave) {
+    SequenceState = 48;  // a state that does nothing else
+    ReturnToTitleRequest = 1;
+    SaveStatus = 1;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 48);
+    EXPECT_EQ(ReturnToTitleRequest, 1);
+    SaveStatus = 0;
+    CurrentStage = 12;
+    NextStage = 5;
+    FinalChainActive = 1;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 33);
+    EXPECT_EQ(ReturnToTitleRequest, 0);
+    EXPECT_EQ(TitleCountdown, 10);
+    EXPECT_EQ(NextStage, 0);
+    EXPECT_EQ(FinalChainActive, 0);
+    EXPECT_EQ(PreviousStage, 12);
+    EXPECT_EQ(CurrentStage, 0);
+    // Then the countdown: -2 on the 11th frame.
+    int frames = 0;
+    int32_t result = 0;
+    while (result == 0 && frames < 20) {
+        result = GameSequenceStep();
+        ++frames;
+    }
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(frames, 11);
+}
+
+TEST_F(SequenceTest, UnusedStatesChangeTheStage) {
+    for (int16_t state : {int16_t(4), int16_t(6), int16_t(27), int16_t(28), int16_t(34), int16_t(51), int16_t(200)}) {
+        SequenceState = state;
+        EXPECT_EQ(GameSequenceStep(), 0) << state;
+        EXPECT_EQ(SequenceState, 19) << state;
+    }
+    SequenceState = 49;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 49);
+}
+
+TEST_F(SequenceTest, FinishedPlayStepsTheStory) {
+    struct Case {
+        uint8_t story;
+        int16_t stage;
+        uint8_t gardenKey;
+        uint8_t step;
+    };
+    for (const Case c : {Case{3, 12, 0, 1}, Case{0, 12, 0, 0}, Case{3, 36, 0, 0}, Case{3, 12, 1, 0}}) {
+        SetUp();
+        StoryNumber = c.story;
+        StoryStep = 0;
+        MiniEventPending = 0;
+        CurrentStage = c.stage;
+        GardenKeyCollected = c.gardenKey;
+        PlayInterruptCode = InterruptFinished;
+        GameSequenceStep();
+        EXPECT_EQ(StoryStep, c.step) << int(c.story) << "/" << c.stage;
+        EXPECT_EQ(MiniEventPending, c.step) << int(c.story) << "/" << c.stage;
+    }
+    StoryNumber = 0;
+}
+
+TEST_F(SequenceTest, PauseAndResume) {
+    PlayerInputEnabled = 1;
+    StageIntroActive = 0;
+    PadStates[0].support = 0x1F07FE;
+    PadStates[0].pressed = 0x8;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 17);
+    EXPECT_EQ(PauseOwner, 1);
+    PadStates[0].pressed = 0;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 17);
+    PadStates[0].pressed = 0x8;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 16);
+    EXPECT_EQ(PauseOwner, 0);
+}
+
+}  // namespace
