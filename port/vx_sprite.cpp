@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/crt.h"
 #include "port/render/frame_end.h"
 #include "port/vx_chunk.h"
 #include "port/vx_screen2d.h"
@@ -23,7 +24,7 @@ uint32_t SpriteColor(int32_t flags) {
     uint32_t c = 0;
     const int shifts[4] = {24, 16, 8, 0};  // alpha, red, green, blue
     for (int i = 0; i < 4; ++i) {
-        const uint32_t byte = static_cast<uint32_t>(static_cast<int32_t>(VxColorOverride[i] * 255.0f)) & 0xFFu;
+        const uint32_t byte = static_cast<uint32_t>(crt::FloatToInt(VxColorOverride[i] * 255.0f)) & 0xFFu;
         c |= byte << shifts[i];
     }
     return c;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/crt.h"
 #include "port/render/frame_end.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_screen2d.h"
@@ -201,7 +202,7 @@ void ParticleCoreDraw(Task*) {
         vxApplyFog();
         vxSetTexlist(e->texlist);
         for (ParticleNode* p = e->particles; p; p = p->next) {
-            const int32_t index = static_cast<int32_t>(p->frame);
+            const int32_t index = crt::FloatToInt(p->frame);  // NaN reads as negative: skipped
             if (index < 0) continue;
             const uint32_t color = (e->flags & kEmitterWhiteMultiply) ? MultiplyColor(p->color, 0xFFFFFFFFu) : p->color;
             vxSetTextureNum(0);
@@ -330,7 +331,7 @@ uint32_t LerpColor(uint32_t a, uint32_t b, float t) {
         const float ca = static_cast<float>((a >> s) & 0xFF), cb = static_cast<float>((b >> s) & 0xFF);
         const float v = ca + t * (cb - ca);
         int32_t c = 255;
-        if (v > -1.0f && v < 256.0f) c = static_cast<int32_t>(v);  // truncated into 0..255
+        if (v > -1.0f && v < 256.0f) c = crt::FloatToInt(v);  // truncated into 0..255
         out |= static_cast<uint32_t>(c) << s;
     }
     return out;
@@ -340,7 +341,7 @@ uint32_t MultiplyColor(uint32_t a, uint32_t b) {
     uint32_t out = 0;
     for (int s = 0; s < 32; s += 8) {
         const float p = (static_cast<float>((a >> s) & 0xFF) / 255.0f) * (static_cast<float>((b >> s) & 0xFF) / 255.0f);
-        const uint32_t c = p >= 1.0f ? 255u : static_cast<uint32_t>(static_cast<int32_t>(p * 255.0f));
+        const uint32_t c = p >= 1.0f ? 255u : static_cast<uint32_t>(crt::FloatToInt(p * 255.0f));
         out |= c << s;
     }
     return out;
