@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win_window.h"
+#include "port/pad.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
@@ -16,6 +17,10 @@ bool g_scriptSet = false;
 FrontEndScript g_active;
 int32_t g_frames = 0;
 int32_t g_starts = 0;
+// The stage the keys choose while the front end waits (0-59).
+constexpr int32_t kFirstKeyStage = 3;
+constexpr int32_t kKeyStageCount = 60;
+int32_t g_keyStage = kFirstKeyStage;
 
 bool ParseInt(const std::string& text, int32_t* out) {
   if (text.empty() || text.size() > 9) return false;
@@ -50,9 +55,24 @@ void AdvertiseInit() {
   }
 }
 
+// While the front end waits, pad 0 (the keyboard's arrows and Return by
+// default) chooses a stage and plays it.
+int32_t KeyStep() {
+  const uint32_t pressed = GetPadState(0)->pressed;
+  if (pressed & (pad_bits::kUp | pad_bits::kRight)) g_keyStage = (g_keyStage + 1) % kKeyStageCount;
+  if (pressed & (pad_bits::kDown | pad_bits::kLeft))
+    g_keyStage = (g_keyStage + kKeyStageCount - 1) % kKeyStageCount;
+  if ((pressed & pad_bits::kStart) == 0) return 0;
+  CurrentStage = static_cast<int16_t>(g_keyStage);
+  StoryNumber = 0;
+  GameNextState = MainStatePrepareGame;
+  return 1;
+}
+
 int32_t AdvertiseExec() {
   ++g_frames;
-  if (g_active.kind == FrontEndScript::Idle || g_frames < g_active.afterFrames) return 0;
+  if (g_active.kind == FrontEndScript::Idle) return KeyStep();
+  if (g_frames < g_active.afterFrames) return 0;
   switch (g_active.kind) {
     case FrontEndScript::Stage:
       CurrentStage = static_cast<int16_t>(g_active.value);
@@ -129,3 +149,4 @@ void ClearFrontEndScript() { g_scriptSet = false; }
 
 int32_t FrontEndFrames() { return g_frames; }
 int32_t FrontEndStarts() { return g_starts; }
+int32_t FrontEndKeyStage() { return g_keyStage; }

@@ -6,7 +6,9 @@
 // quit, goes back to the title, or simply waits. The script comes from
 // `SetFrontEndScript`, else from the environment variable KORVALE_FRONTEND read
 // when the front end starts:
-//   "idle"                 wait (the default)
+//   "idle"                 wait (the default); pad 0 drives it meanwhile: up or
+//                          right and down or left choose a stage (0-59, 3 at
+//                          first), START (Return on the keyboard) plays it
 //   "stage:N[:F]"          play stage N after F frames (default 60)
 //   "story:N[:F]"          start story sequence N after F frames
 //   "quit[:F]"             post the quit after F frames
@@ -33,6 +35,8 @@ void ClearFrontEndScript();
 // Frames the current front end has run, and how often it was started.
 int32_t FrontEndFrames();
 int32_t FrontEndStarts();
+// The stage the keys have chosen.
+int32_t FrontEndKeyStage();
 
 extern ModeDescriptor AdvertiseMode;
 extern ModeDescriptor TitleMode;
