@@ -8,6 +8,7 @@
 #include "platform/win_mutex.h"
 #include "port/launch_config.h"
 #include "port/pad.h"
+#include "port/qtx_asyn.h"
 #include "port/qtx_controller.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_ini.h"
@@ -261,6 +262,9 @@ bool AppInit(win::WindowHandle window) {
   new ShaderSet(device);  // becomes the drawing code's shader set
   // The projection follows the back buffer's shape (the window's client size).
   vxSetBackBufferSize(ScreenWidth, ScreenHeight);
+  // From here long loads run on the background loader while the loading picture
+  // is drawn, and the frame's present draws the loading overlay.
+  QTX_StartBackgroundLoader();
   QTXFrameTimer::GetInstance()->Reset();
   // Input devices, the key map of the launch configuration, and with "-r" the
   // players' input ways following the connected pads.
@@ -270,6 +274,9 @@ bool AppInit(win::WindowHandle window) {
   InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), window, AppInstance);
   GetMovieManager()->manager->Initialize(AppInstance, window);
   GameInit();
+  // The loading sign and its caption in the text language (the port drawing
+  // started by GameInit made the empty records they go into).
+  QTX_LoadNowLoadingPictures();
   LoadDataModule();
   return true;
 }
@@ -293,6 +300,9 @@ void AppShutdown() {
   Trace("client");
   QTXLB::DestroyInstance();
   Trace("leaderboards");
+  // The background loader and its tips pictures go while the device still lives.
+  QTX_StopBackgroundLoader();
+  Trace("background-loader");
   delete vxShaderSet;  // clears its pointer
   Ostrel::RenderCore::StopRenderDevice();
   Trace("renderer");

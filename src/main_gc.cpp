@@ -16,11 +16,13 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
+#include "src/frame_probe.h"
 #include "src/game_flow.h"
 #include "src/stage_session.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/score.h"
+#include "src/screen_viewport.h"
 #include "src/sound.h"
 #include "src/task.h"
 #include "src/texture.h"
@@ -518,9 +520,12 @@ int32_t RunFrame() {
   QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
   if (table->started) table->Step();
   UpdateSound();
+  ProbeTickCounter = 0;
+  ProbeFrameMark = 0;
 
-  // The frame opens on the render device: the full-screen viewport, the scene and
-  // the clear of colour and depth.
+  // The frame opens on the full-screen 640 x 480 viewport, then on the render
+  // device: the scene and the clear of colour and depth.
+  ResetScreenViewport();
   vxBeginFrame();
   if (vxRenderDevice != nullptr) vxRenderDevice->Clear(3, ClearColour, 1.0f, 0);
 
@@ -532,8 +537,12 @@ int32_t RunFrame() {
 
   VantuClient::GetInstance()->Update();
 
+  ProbeFrameMark = -ProbeTickCounter;
   GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
   if (GameCountersPtr != nullptr) GameCountersPtr->frameCount += static_cast<uint32_t>(LogicStepsPerFrame);
+  // The two frame loads the stage frame reads.
+  ProbeFrameStart();
+  ProbeLevel6Start();
 
   if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
   ++DrawnFrameCount;

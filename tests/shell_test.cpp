@@ -16,6 +16,7 @@
 #include "port/qtx_movie.h"
 #include "port/qtx_path.h"
 #include "port/qtx_sound.h"
+#include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_view.h"
@@ -153,8 +154,11 @@ TEST_F(ShellTest, HeadlessStartWithDefaultsRunsItsFramesAndShutsDownInOrder) {
   EXPECT_EQ(VoiceLanguage, 1);
   EXPECT_EQ(MarketRegion, 2);
   EXPECT_EQ(ShutdownTrace(),
-            "game movie sound-players controllers metrics client leaderboards renderer "
-            "execution-state screen-saver");
+            "game movie sound-players controllers metrics client leaderboards "
+            "background-loader renderer execution-state screen-saver");
+  // The loading overlay is no longer drawn by the present once the loader stopped.
+  EXPECT_EQ(vxFrameHooks.drawNowLoadingOverlay, nullptr);
+  EXPECT_EQ(vxFrameHooks.loadingModeFlag, nullptr);
   EXPECT_EQ(MetricsEnabled, 0);
   EXPECT_EQ(GameBlocksHeld(), before);
   EXPECT_EQ(GameBlocksQueued(), 0u);
