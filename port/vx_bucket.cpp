@@ -60,11 +60,11 @@ float VectorLengthSquared(float x, float y, float z) { return x * x + y * y + z 
 void DrawTranslucentShape(const VxVector* position, const VxAngle3* angles, const VxVector* scale, int32_t index) {
     if (index < 0 || index >= kFlatShapeCount || !FlatShapes[index] || !position) return;
     vxPushMatrix();
-    vxTranslate(nullptr, position->x, position->y, position->z);
+    vxTranslate(vxCurrentMatrix(), position->x, position->y, position->z);
     if (angles) {
-        if (angles->z) vxRotateZ(nullptr, angles->z);
-        if (angles->x) vxRotateX(nullptr, angles->x);
-        if (angles->y) vxRotateY(nullptr, angles->y);
+        if (angles->z) vxRotateZ(vxCurrentMatrix(), angles->z);
+        if (angles->x) vxRotateX(vxCurrentMatrix(), angles->x);
+        if (angles->y) vxRotateY(vxCurrentMatrix(), angles->y);
     }
     if (scale) vxScale(nullptr, scale->x, scale->y, scale->z);
     const uint32_t savedFlags = VxDrawFlags;

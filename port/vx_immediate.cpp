@@ -93,10 +93,10 @@ void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const V
     uint32_t first = 0;
     for (int32_t part = 0; part < list->partCount; ++part) {
         vxPushMatrix();
-        vxTranslate(nullptr, position->x, position->y, position->z);
-        if (rotation[2]) vxRotateZ(nullptr, rotation[2]);
-        if (rotation[1]) vxRotateY(nullptr, rotation[1]);
-        if (rotation[0]) vxRotateX(nullptr, rotation[0]);
+        vxTranslate(vxCurrentMatrix(), position->x, position->y, position->z);
+        if (rotation[2]) vxRotateZ(vxCurrentMatrix(), rotation[2]);
+        if (rotation[1]) vxRotateY(vxCurrentMatrix(), rotation[1]);
+        if (rotation[0]) vxRotateX(vxCurrentMatrix(), rotation[0]);
         vxScale(nullptr, scale->x, scale->y, scale->z);
         vxLoadPosMatrix(vxCurrentMatrix(), 0);
         UseDeclaration(kDeclFull);

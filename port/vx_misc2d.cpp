@@ -115,9 +115,9 @@ void vxClearTranslation(VxMatrix* matrix) {
 }
 
 void vxRotateYXZ(int32_t y, int32_t x, int32_t z) {
-    if (y) vxRotateY(nullptr, y);
-    if (x) vxRotateX(nullptr, x);
-    if (z) vxRotateZ(nullptr, z);
+    if (y) vxRotateY(vxCurrentMatrix(), y);
+    if (x) vxRotateX(vxCurrentMatrix(), x);
+    if (z) vxRotateZ(vxCurrentMatrix(), z);
 }
 
 void vxMirrorAcrossPlane(const VxPlane* plane) {

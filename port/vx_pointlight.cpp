@@ -142,8 +142,8 @@ void BeginShadeRender(int32_t size, const VxVector* point, VxMatrix* out, const 
     VxVector offset{0.0f, size == 128 ? 8000.0f : 13000.0f, 0.0f};
     const bool turnY = angleY && *angleY != 0, turnX = angleX && *angleX != 0;
     if (turnY || turnX) {
-        if (turnY) vxRotateY(nullptr, *angleY);
-        if (turnX) vxRotateX(nullptr, *angleX);
+        if (turnY) vxRotateY(vxCurrentMatrix(), *angleY);
+        if (turnX) vxRotateX(vxCurrentMatrix(), *angleX);
         VxVector turned;
         vxTransformVector(&offset, &turned, nullptr);
         offset = turned;

@@ -160,14 +160,14 @@ void EpDestructor(Task* task) {
 }
 
 void RotateZYX(const VxObject* o) {
-    if (o->ang[2]) vxRotateZ(nullptr, o->ang[2]);
-    if (o->ang[1]) vxRotateY(nullptr, o->ang[1]);
-    if (o->ang[0]) vxRotateX(nullptr, o->ang[0]);
+    if (o->ang[2]) vxRotateZ(vxCurrentMatrix(), o->ang[2]);
+    if (o->ang[1]) vxRotateY(vxCurrentMatrix(), o->ang[1]);
+    if (o->ang[0]) vxRotateX(vxCurrentMatrix(), o->ang[0]);
 }
 
 void WalkTree(VxObject* node, bool uv, int16_t du, int16_t dv) {
     vxPushMatrix();
-    vxTranslate(nullptr, node->pos[0], node->pos[1], node->pos[2]);
+    vxTranslate(vxCurrentMatrix(), node->pos[0], node->pos[1], node->pos[2]);
     RotateZYX(node);
     if (uv) {
         vxScale(nullptr, node->scl[0], node->scl[1], node->scl[2]);
@@ -360,7 +360,7 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
             r.flags = e.attributes;
             vxIdentityMatrix(nullptr);
             if (e.object) {
-                vxTranslate(nullptr, e.object->pos[0], e.object->pos[1], e.object->pos[2]);
+                vxTranslate(vxCurrentMatrix(), e.object->pos[0], e.object->pos[1], e.object->pos[2]);
                 RotateZYX(e.object);
                 vxScale(nullptr, e.object->scl[0], e.object->scl[1], e.object->scl[2]);
             }
@@ -649,7 +649,7 @@ void LandLoop(LandTable* table, bool useRecords, bool uvScroll, int16_t dv) {
             vxMultiplyMatrix(vxCurrentMatrix(), &m, &rec->world);
             *vxCurrentMatrix() = m;
         } else {
-            vxTranslate(nullptr, object->pos[0], object->pos[1], object->pos[2]);
+            vxTranslate(vxCurrentMatrix(), object->pos[0], object->pos[1], object->pos[2]);
             RotateZYX(object);
         }
         const bool fogOff = (flags & kLandFogOff) != 0;

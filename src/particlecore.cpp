@@ -250,8 +250,8 @@ void DrawBillboard(const VxVector* position, float depthOffset, float halfWidth,
     if (angle & 0xFFFF) {
         vxPushMatrix();
         vxIdentityMatrix(nullptr);
-        vxTranslate(nullptr, v.x, v.y, v.z);
-        vxRotateZ(nullptr, angle);
+        vxTranslate(vxCurrentMatrix(), v.x, v.y, v.z);
+        vxRotateZ(vxCurrentMatrix(), angle);
         for (int i = 0; i < 4; ++i) {
             const VxVector corner{sx[i] * halfWidth, sy[i] * halfHeight, depthOffset};
             VxVector c{};

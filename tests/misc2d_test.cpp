@@ -120,8 +120,17 @@ TEST(MatrixHelpersTest, MirrorSubtractClearAndRotate) {
     vxClearTranslation(nullptr);
     EXPECT_EQ(vxCurrentMatrix()->m[2][3], 0.0f);
 
-    // Y then X then Z: (1, 0, 0) under Rz(90) -> (0, 1, 0), Rx(90) -> (0, 0, 1),
-    // Ry(90) -> (1, 0, 0).
+    // Y then X then Z, each on the right: (0, 1, 0) under Z(0) stays, X(90)
+    // turns it to (0, 0, 1), Y(90) to (1, 0, 0). In the other order (X after Y)
+    // it would end at (0, 0, 1).
+    vxIdentityMatrix(nullptr);
+    vxRotateYXZ(0x4000, 0x4000, 0);
+    const VxVector y{0, 1, 0};
+    vxTransformPointTop(&y, &out);
+    EXPECT_NEAR(out.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(out.z, 0.0f, 1e-4f);
+    // Z last: (1, 0, 0) under Z(90) -> (0, 1, 0), then X(90) -> (0, 0, 1), Y(90) -> (1, 0, 0).
     vxIdentityMatrix(nullptr);
     vxRotateYXZ(0x4000, 0x4000, 0x4000);
     const VxVector x{1, 0, 0};

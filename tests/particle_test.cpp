@@ -2,8 +2,10 @@
 // switch, the colour helpers, and particles drawn off-screen.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
+#include "port/render/vertex_stream.h"
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -244,6 +246,49 @@ TEST_F(ParticleDrawTest, ParticlesOfAnUnloadedListAreKeptButNotDrawn) {
     ExecTaskLevel(1);
     EXPECT_EQ(e.particles, p);
     ClearAllParticles();
+}
+
+TEST_F(ParticleDrawTest, BillboardCornersRotateAboutTheViewAxis) {
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    struct Case {
+        int32_t angle;
+        uint32_t flags;
+        // Corner 0 (the (-w, +h) corner, texture (0, 0) unless flipped) and corner 3.
+        float x0, y0, x3, y3;
+        float u0, v0;
+    } const cases[] = {
+        // Half width 2, half height 1 at view (1, 0, -10).
+        {0, 0, -1, 1, 3, -1, 0, 0},
+        // 90 degrees: (x, y) -> (-y, x).
+        {0x4000, 0, 0, -2, 2, 2, 0, 0},
+        {0, 0x10 | 0x20, -1, 1, 3, -1, 1, 1},
+        // Anchored at the bottom: y spans 0 to 2 half heights.
+        {0, 0x40, -1, 2, 3, 0, 0, 0},
+    };
+    const VxVector at{1.0f, 0.0f, -10.0f};
+    for (const Case& c : cases) {
+        DrawBillboard(&at, 0.5f, 2.0f, 1.0f, c.angle, 0xFFFFFFFFu, c.flags);
+        Vertex v[4];
+        std::memcpy(v, vxStream.buffer + vxStream.cursor - sizeof v, sizeof v);
+        EXPECT_NEAR(v[0].x, c.x0, 1e-4f) << c.angle << " " << c.flags;
+        EXPECT_NEAR(v[0].y, c.y0, 1e-4f) << c.angle << " " << c.flags;
+        EXPECT_NEAR(v[0].z, -9.5f, 1e-4f);
+        EXPECT_NEAR(v[3].x, c.x3, 1e-4f) << c.angle << " " << c.flags;
+        EXPECT_NEAR(v[3].y, c.y3, 1e-4f) << c.angle << " " << c.flags;
+        EXPECT_EQ(v[0].u, c.u0);
+        EXPECT_EQ(v[0].v, c.v0);
+    }
+    // Behind the eye nothing is written; exactly at z = 0 it is.
+    const int32_t cursor = vxStream.cursor;
+    const VxVector behind{0.0f, 0.0f, 0.1f}, atEye{0.0f, 0.0f, 0.0f};
+    DrawBillboard(&behind, 0.0f, 1.0f, 1.0f, 0, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(vxStream.cursor, cursor);
+    DrawBillboard(&atEye, 0.0f, 1.0f, 1.0f, 0, 0xFFFFFFFFu, 0);
+    EXPECT_NE(vxStream.cursor, cursor);
 }
 
 }  // namespace

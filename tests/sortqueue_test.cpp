@@ -10,6 +10,7 @@
 #include "port/vx_object.h"
 #include "port/vx_sortqueue.h"
 #include "port/vx_view.h"
+#include "src/land.h"
 #include "src/memory.h"
 #include "src/task.h"
 #include "tests/support/screen_scene.h"
@@ -321,6 +322,71 @@ TEST_F(SortQueueTest, UVOffsetShiftsEachCoordinate) {
     EXPECT_EQ(seen[2], -2);
     EXPECT_EQ(seen[3], 32763);
     EXPECT_EQ(attrs[0].data, uv);
+}
+
+}  // namespace
+
+namespace {
+
+// Sorted land entries drawn by the queue task's land display.
+TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
+    struct Spec {
+        float z;
+        uint32_t flags;
+        bool drawn;
+    } const specs[] = {
+        {-10.0f, 0x80000000u, true},    // drawn
+        {-10.0f, 0x00000000u, false},   // bit 31 clear: never
+        {-500.0f, 0x80800000u, true},   // beyond the draw distance, never culled by distance
+        {-500.0f, 0x80000000u, false},  // beyond the draw distance
+        {50.0f, 0x80800000u, false},    // behind the eye: culled by the view volume
+    };
+    constexpr int kCount = 5;
+    std::vector<Model> models;
+    models.reserve(kCount);
+    VxObject nodes[kCount] = {};
+    LandEntry entries[kCount + 1] = {};
+    for (int i = 0; i < kCount; ++i) {
+        models.emplace_back(1, 0);
+        models.back().m.center[2] = 0.0f;
+        nodes[i].model = &models.back().m;
+        nodes[i].pos[2] = specs[i].z;
+        nodes[i].scl[0] = nodes[i].scl[1] = nodes[i].scl[2] = 1.0f;
+        entries[i].centreZ = specs[i].z;
+        entries[i].radius = 1.0f;
+        entries[i].object = &nodes[i];
+        entries[i].attributes = specs[i].flags;
+    }
+    // One more entry for the land manager.
+    entries[kCount] = entries[0];
+    LandTable table{};
+    table.entryCount = kCount + 1;
+    table.visibleCount = kCount;
+    table.drawDistance = 100.0f;
+    table.entries = entries;
+    InitLandAndSortQueue(16, &table);
+    ASSERT_NE(EpTask, nullptr);
+    ASSERT_NE(LandDrawRecords, nullptr);
+    EXPECT_EQ(ManagedLandHeader.entryCount, 1);
+    EXPECT_EQ(ManagedLandHeader.entries, &entries[kCount]);
+    EXPECT_EQ(LandDrawRecords[2].world.m[2][3], -500.0f);
+    EXPECT_EQ(LandHeightLights, 0);
+    EpTask->display(EpTask);
+    std::vector<VxMeshModel*> want;
+    for (int i = 0; i < kCount; ++i)
+        if (specs[i].drawn) want.push_back(&models[static_cast<size_t>(i)].m);
+    std::vector<VxMeshModel*> got;
+    for (const Draw& d : g_draws) got.push_back(d.model);
+    EXPECT_EQ(got, want);
+    for (const Draw& d : g_draws) EXPECT_EQ(d.passMask, 1);
+    EXPECT_EQ(DrawPassMask, 3);
+    EXPECT_EQ(VxDrawFlags & 0x2400u, 0u);
+    // Hidden objects in this viewport: the land display draws nothing.
+    g_draws.clear();
+    HideObjectsMode = 3;
+    EpTask->display(EpTask);
+    HideObjectsMode = 0;
+    EXPECT_TRUE(g_draws.empty());
 }
 
 }  // namespace
