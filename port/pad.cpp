@@ -5,9 +5,7 @@
 #include "platform/crt.h"
 #include "port/qtx_controller.h"
 #include "src/game_flow.h"
-
-// The front end's two-player swap value; read when the front end provides it.
-extern int32_t PadSwapPlayer __attribute__((weak));
+#include "src/score.h"
 
 PadState PadStates[kPadPorts];
 RawPadRecord RawPads[kPadPorts];
@@ -141,7 +139,7 @@ PadState* GetPadState(int padId) {
 }
 
 void ControlPlayerVibration(int player, int operation, int32_t strength, int32_t secondStrength) {
-    const int32_t swap = &PadSwapPlayer ? PadSwapPlayer : 0;
+    const int32_t swap = PadSwapPlayer;
     if (swap != 0) {
         if (player == 1)
             player = swap - 1;

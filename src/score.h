@@ -47,6 +47,10 @@ TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charS
                                int32_t lineSpacing);
 void FreeTextSurface(TextSurface* surface);
 
+// The two-player set-up menu's swap value N (0 none; the menu sets 2 when the
+// second player joins): the pads' vibration exchanges player indices 1 and N - 1.
+extern int32_t PadSwapPlayer;
+
 // Platform account and achievements.
 extern uint32_t PlatformAccountNumber;   // 0 when the client is not running
 extern uint32_t SaveDataOwnerAccount;    // owner account of the loaded save data

@@ -15,6 +15,7 @@
 #include "port/qtx_input.h"
 #include "port/qtx_timer.h"
 #include "src/game_flow.h"
+#include "src/score.h"
 
 namespace {
 
@@ -573,6 +574,25 @@ TEST_F(InputTest, VibrationStartsOnceAndStopsAfterASecond) {
     PlayerInputWay[0] = 0;
     ControlPlayerVibration(0, 1, 120, 120);
     EXPECT_FALSE(pad->vibrating());
+}
+
+TEST_F(InputTest, TwoPlayerSwapValueExchangesThePlayersVibration) {
+    VirtualStick first(true), second(true);
+    PlayerInputWay[0] = PlayerInputWay[1] = 1;
+    Start();
+    // Swap value 3: player index 2 is served by player 1's pad (the second one).
+    PadSwapPlayer = 3;
+    ControlPlayerVibration(2, 1, 120, 120);
+    EXPECT_EQ(first.rumble.calls, 0);
+    EXPECT_EQ(second.rumble.calls, 1);
+    EXPECT_EQ(second.rumble.low, 240);
+    ControlPlayerVibration(2, 2, 0, 0);
+    // No swap: player index 2 has no pad of its own, nothing vibrates.
+    PadSwapPlayer = 0;
+    const int calls = second.rumble.calls;
+    ControlPlayerVibration(2, 1, 120, 120);
+    EXPECT_EQ(first.rumble.calls, 0);
+    EXPECT_EQ(second.rumble.calls, calls);
 }
 
 TEST_F(InputTest, PlainJoystickRumblesThroughItsEffects) {
