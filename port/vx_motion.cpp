@@ -615,7 +615,7 @@ void vxDrawMotionBlendPalette(const VxMotionBlend* blend, VxObject* object, floa
     PaletteWalk(object, NodeMode::Blend);
 }
 
-void vxDrawMotionMeshBatch(const VxMotion* motion, VxObject* object, float frame) {
+void vxDrawMotionPalette(const VxMotion* motion, VxObject* object, float frame) {
     vxCurrentMotionSlot = &vxMainMotionSlot;
     vxSetMotion(motion, frame);
     PaletteWalk(object, NodeMode::Single);

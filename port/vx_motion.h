@@ -169,7 +169,7 @@ void vxDrawMotionBlendTree(VxObject* node);
 void vxDrawMotionBlendPalette(const VxMotionBlend* blend, VxObject* object, float ratio);
 // One motion through the matrix-palette batch of mesh models: the palette node
 // hook per node, each model added to the batch, a flush when models remain.
-void vxDrawMotionMeshBatch(const VxMotion* motion, VxObject* object, float frame);
+void vxDrawMotionPalette(const VxMotion* motion, VxObject* object, float frame);
 void vxDrawShapeMotion(const VxMotion* motion, const VxShapeMotion* shape, VxObject* object, float frame,
                        VxModelCallback callback, int32_t bigEndianKeys);
 void vxDrawShapeMotionHooked(const VxMotion* motion, const VxShapeMotion* shape, VxObject* object,

@@ -213,5 +213,5 @@ void DrawMotionControlPalette(MotionControl* c, VxObject* object) {
         vxDrawMotionBlendPalette(&blend, object, c->blendFactor);
         return;
     }
-    vxDrawMotionMeshBatch(c->motion, object, c->frame);
+    vxDrawMotionPalette(c->motion, object, c->frame);
 }

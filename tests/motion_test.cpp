@@ -263,7 +263,7 @@ TEST_F(Motion, PaletteWalksCallThePaletteHookWithThePosedMatrices) {
     const auto paletteBlended = gSeen;
     Tree t2 = bare();
     gSeen.clear();
-    vxDrawMotionMeshBatch(a.at<VxMotion>(0), t2.root(), 15.0f);
+    vxDrawMotionPalette(a.at<VxMotion>(0), t2.root(), 15.0f);
     const auto paletteSingle = gSeen;
     vxPaletteNodeHook = nullptr;
     ExpectSameMatrices(paletteBlended, blended, 1e-6f);
