@@ -291,4 +291,15 @@ TEST_F(ParticleDrawTest, BillboardCornersRotateAboutTheViewAxis) {
     EXPECT_NE(vxStream.cursor, cursor);
 }
 
+TEST_F(ParticleDrawTest, ScreenQuadLandsOnItsVirtualPixels) {
+    const float xy[8] = {100, 100, 200, 100, 100, 200, 200, 200};
+    const uint32_t colors[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    const VxQuad2D quad{xy, colors, nullptr};
+    vxDrawQuad2D(&quad, -1.0f, 0x80000000u);  // no UV pointer: untextured
+    const auto frame = Frame();
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 150, 150), 0xFF00FF00u)) << std::hex << Pixel(frame, 150, 150);
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 96, 150), 0xFF000000u));
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 150, 204), 0xFF000000u));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "port/vx_math.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
+#include "port/vx_texlist.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -158,6 +159,23 @@ TEST_F(ImmediateTest, MeshListOfTwoPartsDrawsTwoTriangleLists) {
     d3d->ResetCallCounts();
     vxDrawMeshList(&pos, rot, &scale, &overlong, 1);
     EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 2u);
+}
+
+TEST_F(ImmediateTest, TexturedRectangleTakesItsColourInRgbaOrder) {
+    screentest::SolidTexlist tex(0xFFFFFFFFu, 5);
+    VxTexName& name = tex.list()->textures[0];
+    ASSERT_NE(name.entry, nullptr);
+    VxTexBinding binding{name.entry->info->desc.texture, 1, 1, 0, 0, 0, 5};
+    vxBegin2D();
+    // The movie bridge's depth for z = -2: -1 / (z + 1) = 1, which the rectangle
+    // turns back into -2.
+    vxDrawTexturedRect(&binding, 300.0f, 200.0f, 40.0f, 40.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF0000FFu);
+    EXPECT_EQ(binding.wrapS, 0);  // reset to clamp
+    EXPECT_EQ(binding.palette, -1);
+    const auto frame = Frame();
+    EXPECT_TRUE(NearColor(Pixel(frame, 320, 220), 0xFFFF0000u)) << std::hex << Pixel(frame, 320, 220);
+    EXPECT_TRUE(NearColor(Pixel(frame, 296, 220), kBlack));
+    EXPECT_TRUE(NearColor(Pixel(frame, 344, 220), kBlack));
 }
 
 }  // namespace
