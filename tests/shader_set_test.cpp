@@ -11,6 +11,12 @@
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
 #include "tests/support/render_fixture.h"
+#include "tools/fixture/pak_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace Ostrel::RenderCore;
 
@@ -131,6 +137,35 @@ TEST_F(ShaderSetTest, AMissingArchiveGivesEmptyPairsAndDrawsNothing) {
     }
     vxSetShaderMode(1);
     DrawQuad(-1, -1, 1, 1, 0xFFFFFFFFu);  // the device's own fallback program, no crash
+}
+
+// A pack made for another kind of device: every member holds program bytes that are
+// not ours. The pairs are built from our own programs of the same names instead.
+TEST_F(ShaderSetTest, ForeignProgramBytesAreReplacedByOurOwnPrograms) {
+    const std::string dir = rendertest::EnterShaderGameDir(false);
+    fixture::PakImageBuilder b;
+    const std::vector<uint8_t> foreign = {0x00, 0x03, 0xFE, 0xFF, 0xFE, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    for (int i = 0; i < kShaderProgramPairs; ++i)
+        for (int k = 0; k < 2; ++k) {
+            std::string key = kShaderPairNames[i][k];
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
+                return c == '/' ? '\\' : static_cast<char>(std::tolower(c));
+            });
+            b.Add(key, key, foreign);
+        }
+    std::filesystem::create_directories(dir + "/resource/shader/win32");
+    ASSERT_TRUE(fixture::WriteHostFile(dir + "/resource/shader/win32/obj.pak", b.Build()));
+    ShaderFeatureBits = 0;
+    ForcedShaderModeFlag = 0;
+    set = new ShaderSet(device);
+    for (int i = 0; i < kShaderProgramPairs; ++i) {
+        ASSERT_NE(set->pairs[i]->vertex, nullptr) << i;
+        ASSERT_NE(set->pairs[i]->pixel, nullptr) << i;
+        EXPECT_TRUE(set->pairs[i]->IsCreated()) << kShaderPairNames[i][1];
+        EXPECT_GT(set->pairs[i]->vertex->byteCodeSize, static_cast<int32_t>(foreign.size()));
+    }
+    ASSERT_TRUE(vxAllocVertexStream());
+    vxBuildStandardVertexDeclarations();
 }
 
 TEST_F(ShaderSetTest, RegistersPersistAcrossProgramChanges) {

@@ -87,10 +87,14 @@ void main() { kv_output(v_color0); }
 )";
 
 GLuint Compile(GLenum kind, const std::string& body) {
+    // Program text never holds a NUL; bytes that do are a program for another kind
+    // of device, and the prelude alone would otherwise compile.
+    if (body.find('\0') != std::string::npos) return 0;
     std::string text = (kind == GL_VERTEX_SHADER ? kVertexPrelude : kPixelPrelude) + body;
     GLuint s = KGL(CreateShader)(kind);
     const char* src = text.c_str();
-    KGL(ShaderSource)(s, 1, &src, nullptr);
+    const GLint length = static_cast<GLint>(text.size());
+    KGL(ShaderSource)(s, 1, &src, &length);
     KGL(CompileShader)(s);
     GLint ok = 0;
     KGL(GetShaderiv)(s, GL_COMPILE_STATUS, &ok);

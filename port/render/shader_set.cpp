@@ -11,6 +11,7 @@
 #include "port/qtx_file.h"
 #include "port/qtx_pak.h"
 #include "port/render/frame_end.h"
+#include "port/shaders/shader_sources.h"
 
 using namespace Ostrel::RenderCore;
 
@@ -152,6 +153,15 @@ ShaderSet::~ShaderSet() {
     delete device;
 }
 
+// A pack from another build of the game holds programs for another kind of device;
+// a member that does not build here is replaced by our own program of that name.
+// With no pack at all the pairs stay empty.
+static const ShaderSourceFile* FindBuiltInProgram(const char* member) {
+    for (size_t i = 0; i < kShaderSourceFileCount; ++i)
+        if (std::strcmp(kShaderSourceFiles[i].member, member) == 0) return &kShaderSourceFiles[i];
+    return nullptr;
+}
+
 void ShaderSet::LoadPrograms() {
     RenderDevice* dev = vxRenderDevice;
     const std::string path = QTX_NormalizePathString(QTX_ToLower("./resource/" + basePath + "obj.pak"));
@@ -166,12 +176,22 @@ void ShaderSet::LoadPrograms() {
             if (!vs->IsCreated() && entry.data && entry.size > 0 && dev &&
                 dev->CreateVertexShader(vs, entry.data, static_cast<int32_t>(entry.size)))
                 vs->byteCodeSize = static_cast<int32_t>(entry.size);
+            const ShaderSourceFile* own = FindBuiltInProgram(kShaderPairNames[i][0]);
+            if (!vs->IsCreated() && own && dev) {
+                const int32_t size = static_cast<int32_t>(std::strlen(own->text));
+                if (dev->CreateVertexShader(vs, own->text, size)) vs->byteCodeSize = size;
+            }
         }
         if (pak && pak->FindMember(kShaderPairNames[i][1], &entry)) {
             ps = new PixelShaderObject();
             if (!ps->IsCreated() && entry.data && entry.size > 0 && dev &&
                 dev->CreatePixelShader(ps, entry.data, static_cast<int32_t>(entry.size)))
                 ps->byteCodeSize = static_cast<int32_t>(entry.size);
+            const ShaderSourceFile* own = FindBuiltInProgram(kShaderPairNames[i][1]);
+            if (!ps->IsCreated() && own && dev) {
+                const int32_t size = static_cast<int32_t>(std::strlen(own->text));
+                if (dev->CreatePixelShader(ps, own->text, size)) ps->byteCodeSize = size;
+            }
             ps->name = kShaderPairNames[i][1];
         }
         // Member bytes stay owned by the pack and go with it below.
