@@ -1,6 +1,7 @@
 #include "port/vx_screen2d.h"
 
 #include <cstring>
+#include <vector>
 
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
@@ -163,14 +164,13 @@ struct StreamColored {
 
 void WriteTexturedStrip(int32_t n, const VxScreenVertexTextured* v) {
     if (n <= 0 || !v) return;
-    constexpr int32_t kChunk = 256;
-    StreamTextured out[kChunk];
-    if (n > kChunk) n = kChunk;
-    for (int32_t i = 0; i < n; ++i) {
+    std::vector<StreamTextured> out(static_cast<size_t>(static_cast<uint16_t>(n)));
+    for (size_t i = 0; i < out.size(); ++i) {
         const float g = -1.0f / v[i].depth;
         out[i] = {v[i].x * g, v[i].y * g, g, v[i].color, v[i].u, v[i].v};
     }
-    vxWritePrimitive(kVxPrimStrip, out, n, static_cast<int32_t>(sizeof(StreamTextured)));
+    vxWritePrimitive(kVxPrimStrip, out.data(), static_cast<int32_t>(out.size()),
+                     static_cast<int32_t>(sizeof(StreamTextured)));
 }
 
 void SetClampOverride() {
@@ -226,14 +226,13 @@ void vxDrawPolygon2D(int32_t translucent, int32_t n, const VxScreenVertexColored
     else
         vxSetZModeOpaque();
     if (n > 0 && vertices) {
-        constexpr int32_t kChunk = 256;
-        StreamColored out[kChunk];
-        const int32_t count = n > kChunk ? kChunk : n;
-        for (int32_t i = 0; i < count; ++i) {
+        std::vector<StreamColored> out(static_cast<size_t>(static_cast<uint16_t>(n)));
+        for (size_t i = 0; i < out.size(); ++i) {
             const float g = -1.0f / vertices[i].depth;
             out[i] = {vertices[i].x * g, vertices[i].y * g, g, vertices[i].color};
         }
-        vxWritePrimitive(kVxPrimStrip, out, count, static_cast<int32_t>(sizeof(StreamColored)));
+        vxWritePrimitive(kVxPrimStrip, out.data(), static_cast<int32_t>(out.size()),
+                         static_cast<int32_t>(sizeof(StreamColored)));
     }
     vxSetShaderMode(savedMode);
 }

@@ -339,7 +339,9 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
     FreeTagged(LandDrawRecords, kSourceFile, 1466);
     LandDrawRecords = nullptr;
     gLandRecordCount = 0;
-    if (sorted > 0 && table->entries) {
+    // The records belong to the queue's task (its destructor frees them); without
+    // the task nothing would draw or free them.
+    if (sorted > 0 && table->entries && EpTask) {
         LandDrawRecords =
             static_cast<LandDrawRecord*>(AllocTagged(static_cast<uint32_t>(sorted) * sizeof(LandDrawRecord),
                                                      kSourceFile, 1468));
