@@ -15,10 +15,13 @@
 #include "port/qtx_datadll.h"
 #include "port/qtx_movie.h"
 #include "port/qtx_path.h"
+#include "port/qtx_asyn.h"
+#include "port/qtx_resource.h"
 #include "port/qtx_sound.h"
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "platform/d3d9/d3d9.h"
 #include "src/advertise.h"
@@ -27,6 +30,7 @@
 #include "src/mode.h"
 #include "src/sound.h"
 #include "src/task.h"
+#include "src/texture.h"
 #include "support/game_dir.h"
 #include "tools/fixture/config_writer.h"
 
@@ -330,6 +334,48 @@ TEST_F(WindowProcTest, CloseAsksInAWindowAndQuitsAtOnceInFullScreen) {
     win::DestroyWindow(w);
     window_ = nullptr;
   }
+}
+
+// The sample tree carries the loading screen's pictures and the language texts,
+// so a start over it loads them instead of finding the files missing.
+TEST_F(WindowProcTest, AppInitOverTheSampleTreeLoadsTheLoadingPicturesAndTexts) {
+  std::filesystem::remove_all("Config");
+  SweepDeferredFree(1);
+  const size_t before = GameBlocksHeld();
+  win::WindowHandle w = Open(true);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(AppInit(w));
+  // The sign sheet (256 x 256) and the caption (256 x 64) of the sample tree.
+  ASSERT_NE(NowLoadingTextures[0], nullptr);
+  ASSERT_NE(NowLoadingTextures[1], nullptr);
+  EXPECT_EQ(NowLoadingTextures[0]->texture->width, 256);
+  EXPECT_EQ(NowLoadingTextures[0]->texture->height, 64);
+  EXPECT_EQ(NowLoadingTextures[1]->texture->width, 256);
+  EXPECT_EQ(NowLoadingTextures[1]->texture->height, 256);
+  // Every language's tips page and texts are there.
+  const int8_t savedLanguage = TextLanguage;
+  for (int8_t language = 0; language < 6; ++language) {
+    TextLanguage = language;
+    InitLanguageTexts();
+    LoadLanguageTexts();
+    const std::string want = std::string("korvale text ") + "jefsgi"[language] + "\n";
+    ASSERT_NE(LanguageText1, nullptr);
+    ASSERT_NE(LanguageText2, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(LanguageText1), want.size()), want) << int(language);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(LanguageText2), want.size()), want) << int(language);
+  }
+  TextLanguage = savedLanguage;
+  LoadLoadingTips(TextLanguage);
+  ASSERT_NE(TipsGuidePicture, nullptr);
+  ASSERT_NE(TipsTextPicture, nullptr);
+  ASSERT_NE(TipsTextPicture->texture, nullptr);
+  EXPECT_EQ(TipsTextPicture->texture->height, 1024);
+  AppShutdown();
+  SweepDeferredFree(1);
+  EXPECT_EQ(TipsGuidePicture, nullptr);
+  EXPECT_EQ(GameBlocksHeld(), before);
+  win::DestroyWindow(w);
+  window_ = nullptr;
 }
 
 TEST_F(WindowProcTest, AppInitStartsThePortAndTheGame) {
