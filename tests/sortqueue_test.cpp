@@ -330,11 +330,11 @@ namespace {
 
 // Sorted land entries drawn by the queue task's land display.
 TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
-    struct Spec {
+    struct EntryLayout {
         float z;
         uint32_t flags;
         bool drawn;
-    } const specs[] = {
+    } const layout[] = {
         {-10.0f, 0x80000000u, true},    // drawn
         {-10.0f, 0x00000000u, false},   // bit 31 clear: never
         {-500.0f, 0x80800000u, true},   // beyond the draw distance, never culled by distance
@@ -350,12 +350,12 @@ TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
         models.emplace_back(1, 0);
         models.back().m.center[2] = 0.0f;
         nodes[i].model = &models.back().m;
-        nodes[i].pos[2] = specs[i].z;
+        nodes[i].pos[2] = layout[i].z;
         nodes[i].scl[0] = nodes[i].scl[1] = nodes[i].scl[2] = 1.0f;
-        entries[i].centreZ = specs[i].z;
+        entries[i].centreZ = layout[i].z;
         entries[i].radius = 1.0f;
         entries[i].object = &nodes[i];
-        entries[i].attributes = specs[i].flags;
+        entries[i].attributes = layout[i].flags;
     }
     // One more entry for the land manager.
     entries[kCount] = entries[0];
@@ -374,7 +374,7 @@ TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
     EpTask->display(EpTask);
     std::vector<VxMeshModel*> want;
     for (int i = 0; i < kCount; ++i)
-        if (specs[i].drawn) want.push_back(&models[static_cast<size_t>(i)].m);
+        if (layout[i].drawn) want.push_back(&models[static_cast<size_t>(i)].m);
     std::vector<VxMeshModel*> got;
     for (const Draw& d : g_draws) got.push_back(d.model);
     EXPECT_EQ(got, want);

@@ -19,16 +19,16 @@ class Stg00Test : public landtest::LandTestBase {};
 
 TEST_F(Stg00Test, InitRunsSixHundredFramesAndFreeLeavesNoGameBlock) {
     // A one-entry land in the data module under the stage's table name.
-    fixture::LandTableSpec spec;
-    spec.models = {landtest::FlatQuad(-50, 50, -50, 50, 0)};
+    fixture::LandTableSpec land;
+    land.models = {landtest::FlatQuad(-50, 50, -50, 50, 0)};
     fixture::LandEntrySpec entry;
     entry.centre = {0, 0, 0};
     entry.radius = 80.0f;
     entry.attributes = 0x80000001u;  // drawn and solid
     entry.node.model = 0;
-    spec.entries = {entry};
+    land.entries = {entry};
     fixture::PeDataModuleBuilder b;
-    const fixture::LandTableOffsets o = fixture::WriteLandTable(b, spec);
+    const fixture::LandTableOffsets o = fixture::WriteLandTable(b, land);
     b.Export("objLandTable0000", o.table);
     tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
     ASSERT_EQ(LoadDataModule(), 1);

@@ -70,8 +70,8 @@ TEST_F(WalkerStageTest, MusicFollowsTheStartShow) {
 }
 
 TEST_F(WalkerStageTest, InitAndFreeAroundTheSortQueue) {
-    fixture::LandTableSpec spec;
-    spec.models = {landtest::FlatQuad(-50, 50, -50, 50, 0), landtest::FlatQuad(100, 200, -50, 50, 0)};
+    fixture::LandTableSpec land;
+    land.models = {landtest::FlatQuad(-50, 50, -50, 50, 0), landtest::FlatQuad(100, 200, -50, 50, 0)};
     for (int i = 0; i < 2; ++i) {
         fixture::LandEntrySpec e;
         e.centre = {i == 0 ? 0.0f : 150.0f, 0, 0};
@@ -80,11 +80,11 @@ TEST_F(WalkerStageTest, InitAndFreeAroundTheSortQueue) {
         // The sorted entry's drawn model would be a mesh model; the writer makes
         // collision models, so that entry carries none.
         e.node.model = i == 0 ? -1 : i;
-        spec.entries.push_back(e);
+        land.entries.push_back(e);
     }
-    spec.visibleCount = 1;  // the first entry is drawn by the sort queue's task
+    land.visibleCount = 1;  // the first entry is drawn by the sort queue's task
     fixture::PeDataModuleBuilder b;
-    const fixture::LandTableOffsets o = fixture::WriteLandTable(b, spec);
+    const fixture::LandTableOffsets o = fixture::WriteLandTable(b, land);
     b.Export("objLandTable0039", o.table);
     tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
     ASSERT_EQ(LoadDataModule(), 1);
