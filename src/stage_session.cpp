@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "port/qtx_log.h"
 #include "port/vx_dlist.h"
+#include "port/vx_math.h"
 #include "src/adx.h"
 #include "src/c_colli.h"
 #include "src/camera.h"
@@ -124,6 +125,7 @@ void DisplayFrame() {
         ApplyScreenViewport(0);
     } else {
         DisplayAllTasks();
+        if (vxMatrixStackDepth() > 0) vxPopMatrix();
     }
 }
 
@@ -365,6 +367,7 @@ void RunTimeStopFrame() {
         ++LogicStepIndex;
     }
     DisplayAllTasks();
+    if (vxMatrixStackDepth() > 0) vxPopMatrix();
     if (SplitScreen != 0) {
         SetScreenViewport(&FullScreenViewportRecord);
         ApplyScreenViewport(0);
