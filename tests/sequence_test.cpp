@@ -115,6 +115,41 @@ TEST_F(SequenceTest, MissWithNoLivesEndsTheSession) {
     EXPECT_EQ(NextStage, 0);
 }
 
+TEST_F(SequenceTest, RetryRestartReloadAndContinueReturnToPlay) {
+    struct Case {
+        const char* what;
+        int16_t stage;
+        int16_t code;
+        int16_t nextStage;
+        std::vector<int16_t> path;
+        int16_t retries;
+    };
+    const Case cases[] = {
+        {"miss with lives", 12, InterruptMiss, 0, {16, 9, 5, 7, 16}, 1},
+        {"restart", 36, InterruptRestart, 0, {16, 13, 7, 16}, 1},
+        {"reload", 12, InterruptReload, 0, {16, 12, 5, 7, 16}, 0},
+        {"continue", 12, InterruptContinue, 0, {16, 15, 7, 16}, 0},
+        {"next stage is this stage", 12, InterruptNextStage, 12, {16, 11, 7, 16}, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CurrentStage = c.stage;
+        NextStage = c.nextStage;
+        PlayInterruptCode = c.code;
+        std::vector<int16_t> seen = {16};
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_EQ(GameSequenceStep(), 0) << c.what;
+            if (seen.back() != SequenceState) seen.push_back(SequenceState);
+            if (SequenceState == 16) break;
+        }
+        EXPECT_EQ(seen, c.path) << c.what;
+        EXPECT_EQ(RetryCount, c.retries) << c.what;
+        EXPECT_EQ(CurrentStage, c.stage) << c.what;
+        EXPECT_EQ(PlayerInputEnabled, 1) << c.what;
+        EXPECT_EQ(KeepCountersOnRestart, 0) << c.what;
+    }
+}
+
 TEST_F(SequenceTest, RestartOnStage35StartsTheChainAgainAtStage36) {
     CurrentStage = 35;
     FinalChainActive = 1;
