@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/stg00.h"
+#include "src/stg_walker.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/qtx_log.h"
@@ -221,7 +223,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"MCWARN", SelectStandIn<12>, NoEpilog()},
     {"OTHERPRINT", SelectStandIn<13>, NoEpilog()},
     {"TITLE", SelectTitle, NoEpilog()},
-    {"stg00", SelectStandIn<14>, NoEpilog()},
+    {"stg00", Stg00Prolog, NoEpilog()},
     {"stg03", SelectStandIn<15>, NoEpilog()},
     {"stg04", SelectStandIn<16>, NoEpilog()},
     {"stg05", SelectStandIn<17>, NoEpilog()},
@@ -258,7 +260,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg36", SelectStandIn<48>, NoEpilog()},
     {"stg37", SelectStandIn<49>, NoEpilog()},
     {"stg38", SelectStandIn<50>, NoEpilog()},
-    {"stg39", SelectStandIn<51>, NoEpilog()},
+    {"stg39", Stg39Prolog, NoEpilog()},
     {"stg40", SelectStandIn<52>, NoEpilog()},
     {"stg41", SelectStandIn<53>, NoEpilog()},
     {"stg42", SelectStandIn<54>, NoEpilog()},
@@ -270,7 +272,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg48", SelectStandIn<60>, NoEpilog()},
     {"stg49", SelectStandIn<61>, NoEpilog()},
     {"stg50", SelectStandIn<62>, NoEpilog()},
-    {"stg51", SelectStandIn<63>, NoEpilog()},
+    {"stg51", Stg51Prolog, NoEpilog()},
     {"stg52", SelectStandIn<64>, NoEpilog()},
     {"stg53", SelectStandIn<65>, NoEpilog()},
     {"stg54", SelectStandIn<66>, NoEpilog()},

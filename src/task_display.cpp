@@ -7,6 +7,8 @@
 // queue does not exist yet, so the sorted pass sorts each object level itself.
 #include "src/task_display.h"
 
+#include "port/vx_pointlight.h"
+#include "port/vx_sortqueue.h"
 #include "port/vx_chunk.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
@@ -65,6 +67,7 @@ void CloseTaskDisplayFrame() {
 }
 
 void BeginTaskDisplayState() {
+    ResetPointLights();  // placed point lights last one frame
     vxSetAmbientColor(1.0f, 1.0f, 1.0f);
     vxport::SetPixelFloat(0, 4.0f);
     vxport::SetVertexFloat(155, 0.0f);
@@ -92,6 +95,6 @@ void DrawTaskScreenFade() {
     DrawScreenFade();
 }
 
-bool SortQueueAvailable() { return false; }
-void QueueSortedTask(Task*, float) {}
-void DrawSortQueueOnce() {}
+bool SortQueueAvailable() { return SortQueueCapacity > 0; }
+void QueueSortedTask(Task* task, float radius) { epQueueTask(task, radius); }
+void DrawSortQueueOnce() { DrawSortQueue(); }
