@@ -9,6 +9,12 @@
 #include "platform/win_module.h"
 #include "port/prs.h"
 #include "port/qtx_datadll.h"
+#include "port/render/shader_set.h"
+#include "port/vx_mesh.h"
+#include "port/vx_motion.h"
+#include "port/vx_pointlight.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
@@ -16,6 +22,7 @@
 #include "src/memory.h"
 #include "src/objects.h"
 #include "src/player.h"
+#include "src/texture.h"
 
 static const char kLandSource[] = "..\\..\\src\\land";
 
@@ -47,10 +54,18 @@ LandViewCamera LandViewCameras[2] = {};
 
 int32_t LandTexlistLoads = 0;
 int32_t LandTexlistReleases = 0;
-static void CountTexlistLoad(const char*, VxTexlist*) { ++LandTexlistLoads; }
-static void CountTexlistRelease(VxTexlist*) { ++LandTexlistReleases; }
-void (*LandLoadTexlist)(const char*, VxTexlist*) = &CountTexlistLoad;
-void (*LandReleaseTexlist)(VxTexlist*) = &CountTexlistRelease;
+// The table's archive goes into the table's own texture list (never past its
+// count); the release gives its textures back. Both calls are counted.
+static void LoadLandTexlist(const char* archive, VxTexlist* texlist) {
+    ++LandTexlistLoads;
+    if (archive != nullptr && texlist != nullptr) LoadTexlistFile(archive, texlist);
+}
+static void ReleaseLandTexlist(VxTexlist* texlist) {
+    ++LandTexlistReleases;
+    if (texlist != nullptr) vxReleaseTexlist(texlist);
+}
+void (*LandLoadTexlist)(const char*, VxTexlist*) = &LoadLandTexlist;
+void (*LandReleaseTexlist)(VxTexlist*) = &ReleaseLandTexlist;
 
 int32_t LandDrawnLog[kLandDrawnLogMax] = {};
 int32_t LandDrawnLogCount = 0;
@@ -393,27 +408,70 @@ void LandBuildVisibleList() {
     }
 }
 
-void LandDrawEntryModel(const LandEntry* entry, int) {
+// Models are drawn only while a render device exists: without one there is no
+// picture to draw into.
+static bool LandCanDraw() { return vxRenderDevice != nullptr; }
+
+void LandDrawEntryModel(const LandEntry* entry, int meshMode) {
     const LandTable* t = CurrentLandTable;
-    if (t == nullptr || LandDrawnLogCount >= kLandDrawnLogMax) return;
-    LandDrawnLog[LandDrawnLogCount++] = int32_t(entry - t->entries);
+    if (t == nullptr || entry == nullptr) return;
+    if (LandDrawnLogCount < kLandDrawnLogMax) LandDrawnLog[LandDrawnLogCount++] = int32_t(entry - t->entries);
+    VxObject* object = entry->object;
+    if (object == nullptr || object->model == nullptr || !LandCanDraw()) return;
+    const VxMatrix saved = *vxCurrentMatrix();
+    // The node's place: its position, then its Z, Y and X angles (zero skipped).
+    vxTranslate(vxCurrentMatrix(), object->pos[0], object->pos[1], object->pos[2]);
+    if (object->ang[2] != 0) vxRotateZ(vxCurrentMatrix(), object->ang[2]);
+    if (object->ang[1] != 0) vxRotateY(vxCurrentMatrix(), object->ang[1]);
+    if (object->ang[0] != 0) vxRotateX(vxCurrentMatrix(), object->ang[0]);
+    const bool fogOff = (entry->attributes & kLandFogOff) != 0 && vxFogSettings.lock == 0;
+    const VxFogSettings fog = vxFogSettings;
+    if (fogOff) vxSetFog(0, fog.start, fog.end, fog.color);
+    if (meshMode != 0) {
+        const bool lights = (entry->attributes & kLandNoPointLights) == 0;
+        if (lights) {
+            const VxVector centre = {entry->centreX, entry->centreY, entry->centreZ};
+            EnableNearPointLights(&centre, entry->radius);
+            SetPointLightTransform(&NodePos(object), &NodeAng(object));
+        }
+        vxDrawMeshModel(object->meshModel());
+        if (lights) DisablePointLights();
+    } else {
+        vxDrawChunkModel(object->chunkModel());
+    }
+    if (fogOff) vxSetFog(fog.mode, fog.start, fog.end, fog.color);
+    *vxCurrentMatrix() = saved;
 }
 
-void LandDrawAnimationTree(const LandAnimation*) { ++LandAnimationDraws; }
+void LandDrawAnimationTree(const LandAnimation* animation) {
+    ++LandAnimationDraws;
+    if (animation == nullptr || animation->tree == nullptr || animation->motion == nullptr || !LandCanDraw())
+        return;
+    // The motion at its frame in the main slot; every model pre-transformed as a
+    // chunk model.
+    vxDrawMotion(animation->motion, animation->tree, animation->frame);
+}
 
 void LandDrawVisible() {
     if (CurrentLandTable == nullptr || LandVisibleList == nullptr) return;
     const uint32_t flags = gDrawStateWords[0];
     gDrawStateWords[0] = flags | 0x2400u;
+    const bool pushed = vxPushMatrix() != 0;
+    if (CurrentLandTable->texlist != nullptr) vxSetTexlist(CurrentLandTable->texlist);
     SetStageLight(2);
     for (int i = 0; i < LandVisibleCount; ++i) LandDrawEntryModel(LandVisibleList[i], LandPointLightMode);
+    if (pushed) vxPopMatrix();
     gDrawStateWords[0] = flags;
 }
 
 void LandDrawAnimations() {
     const LandTable* t = CurrentLandTable;
     if (t == nullptr || t->animations == nullptr) return;
+    const uint32_t flags = gDrawStateWords[0];
+    gDrawStateWords[0] = flags | 0x2400u;
+    if (t->texlist != nullptr) vxSetTexlist(t->texlist);
     for (int i = 0; i < t->animationCount; ++i) LandDrawAnimationTree(&t->animations[i]);
+    gDrawStateWords[0] = flags;
 }
 
 // ---------------------------------------------------------------------------

@@ -200,13 +200,14 @@ struct LandViewCamera {
     VxAngle3 ang;
 };
 extern LandViewCamera LandViewCameras[2];
-// Texture-list load and release for the table's archive. The defaults only
-// count the calls; the stage set-up points them at the texture-list loader.
+// Texture-list load and release for the table's archive. The defaults load the
+// archive into the table's list and release it (counting the calls).
 extern void (*LandLoadTexlist)(const char* archive, VxTexlist* texlist);
 extern void (*LandReleaseTexlist)(VxTexlist* texlist);
 extern int32_t LandTexlistLoads, LandTexlistReleases;
-// The one place an entry's model is drawn (mesh mode: point lights on). It
-// notes the entry in `LandDrawnLog` until the model drawing is connected.
+// The one place an entry's model is drawn (mesh mode: point lights on), at the
+// node's position and angles. The entry is also noted in `LandDrawnLog`; models
+// are drawn only while a render device exists.
 void LandDrawEntryModel(const LandEntry* entry, int meshMode);
 // The one place a land animation's tree is drawn at its frame.
 void LandDrawAnimationTree(const LandAnimation* animation);

@@ -1,0 +1,140 @@
+// The land manager's picture: drawn entries appear off-screen at their node's
+// position and angles, entries without the drawn bit do not.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "port/render/shader_set.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
+#include "src/land.h"
+#include "src/memory.h"
+#include "src/task.h"
+#include "tests/support/model_scene.h"
+#include "tools/fixture/chunk_writer.h"
+#include "tools/fixture/model_writer.h"
+
+using fixture::ChunkVertex;
+using fixture::PolygonChunkList;
+using fixture::VertexChunkList;
+
+namespace {
+
+// A green rectangle w x h centred on the node, facing +z.
+struct Rectangle {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    Rectangle(float w, float h) {
+        const float x = w / 2, y = h / 2;
+        const std::vector<ChunkVertex> v = {
+            {{-x, y, 0}, {0, 0, 1}}, {{-x, -y, 0}, {0, 0, 1}}, {{x, y, 0}, {0, 0, 1}}, {{x, -y, 0}, {0, 0, 1}}};
+        vwords = VertexChunkList().Normals(0, v).Finish();
+        pwords = PolygonChunkList().Material(0, 255, 0, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+    }
+};
+
+VxObject Node(VxChunkModel* model, float x, float y, int32_t zAngle) {
+    VxObject o{};
+    o.model = model;
+    o.pos[0] = x;
+    o.pos[1] = y;
+    o.ang[2] = zAngle;
+    o.scl[0] = o.scl[1] = o.scl[2] = 1.0f;
+    return o;
+}
+
+class LandDrawScene : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        LandInitBuffers();
+        LandViewCameras[0] = {{0.0f, 0.0f, 5.0f}, {0, 0, 0}};
+        LandPointLightMode = 0;
+    }
+    void TearDown() override {
+        StopLandManager();
+        LandFreeBuffers();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ModelScene::TearDown();
+    }
+    // True when the pixel at view point (x, y) is clearly green (not background).
+    bool GreenAt(const std::vector<uint8_t>& frame, float x, float y) const {
+        int px, py;
+        Project(x, y, &px, &py);
+        const uint32_t c = Pixel(frame, px, py);
+        return ((c >> 8) & 0xFF) > 0x40 && ((c >> 16) & 0xFF) < 0x20 && (c & 0xFF) < 0x20;
+    }
+    bool BlackAt(const std::vector<uint8_t>& frame, float x, float y) const {
+        int px, py;
+        Project(x, y, &px, &py);
+        return modeltest::Near(Pixel(frame, px, py), 0xFF000000u);
+    }
+};
+
+TEST_F(LandDrawScene, DrawnEntriesShowAtTheirNodesPlaceAndAngles) {
+    ASSERT_NE(vxRenderDevice, nullptr);
+    Rectangle square(1.0f, 1.0f);
+    Rectangle bar(1.6f, 0.4f);  // turned a quarter turn about z: 0.4 wide, 1.6 tall
+    VxObject nodes[3] = {Node(&square.model, 1.0f, 0.0f, 0), Node(&bar.model, -1.5f, 0.0f, 0x4000),
+                         Node(&square.model, 0.0f, -1.5f, 0)};
+    LandEntry entries[3] = {};
+    const float centres[3][2] = {{1.0f, 0.0f}, {-1.5f, 0.0f}, {0.0f, -1.5f}};
+    for (int i = 0; i < 3; ++i) {
+        entries[i].centreX = centres[i][0];
+        entries[i].centreY = centres[i][1];
+        entries[i].radius = 1.0f;
+        entries[i].object = &nodes[i];
+        entries[i].attributes = i == 2 ? 0u : kLandDrawn;  // the third is collided only
+    }
+    LandTable table{};
+    table.entryCount = 3;
+    table.visibleCount = -1;
+    table.drawDistance = 1000.0f;
+    table.entries = entries;
+    ASSERT_EQ(StartLandManager(&table), 1);
+
+    ClearFrame();
+    LandDrawnLogCount = 0;
+    LandManagerTask->display(LandManagerTask);
+    EXPECT_EQ(std::vector<int>(LandDrawnLog, LandDrawnLog + LandDrawnLogCount), (std::vector<int>{0, 1}));
+    const auto frame = Frame();
+    struct Probe {
+        float x, y;
+        bool green;
+    };
+    const Probe probes[] = {
+        {1.0f, 0.0f, true},     // the square, moved to x = 1
+        {1.3f, 0.3f, true},
+        {0.0f, 0.0f, false},    // where the square's model lies untranslated
+        {1.7f, 0.0f, false},
+        {-1.5f, 0.6f, true},    // the bar stands upright after its turn
+        {-1.5f, -0.6f, true},
+        {-2.1f, 0.0f, false},   // the unturned bar would reach here
+        {0.0f, -1.5f, false},   // the collided-only entry is not drawn
+    };
+    for (const Probe& p : probes) {
+        if (p.green)
+            EXPECT_TRUE(GreenAt(frame, p.x, p.y)) << "(" << p.x << ", " << p.y << ")";
+        else
+            EXPECT_TRUE(BlackAt(frame, p.x, p.y)) << "(" << p.x << ", " << p.y << ")";
+    }
+
+    // With land drawing switched off, nothing is drawn.
+    LandDrawEnabled = 0;
+    ClearFrame();
+    LandManagerTask->display(LandManagerTask);
+    const auto off = Frame();
+    EXPECT_TRUE(BlackAt(off, 1.0f, 0.0f));
+    EXPECT_TRUE(BlackAt(off, -1.5f, 0.6f));
+}
+
+}  // namespace
