@@ -52,6 +52,11 @@ int32_t ViewportCount() { return SplitScreen != 0 ? 2 : 1; }
 // that it finished (play-interrupt code 6), as the real display does.
 constexpr int32_t kStageNameFrames = 60;
 int32_t g_stageNameLeft = 0;
+Task* g_stageNameTask = nullptr;
+
+void StageNameDestructor(Task* task) {
+    if (g_stageNameTask == task) g_stageNameTask = nullptr;
+}
 
 void StageNameExec(Task* task) {
     if (--g_stageNameLeft > 0) return;
@@ -60,8 +65,12 @@ void StageNameExec(Task* task) {
 }
 
 bool CreateStageNameDisplay() {
+    EndStageNameDisplay();
     g_stageNameLeft = kStageNameFrames;
-    return CreateTask(0, StageNameExec, "StageNameExec") != nullptr;
+    g_stageNameTask = CreateTask(0, StageNameExec, "StageNameExec");
+    if (g_stageNameTask == nullptr) return false;
+    g_stageNameTask->destructor = StageNameDestructor;
+    return true;
 }
 
 // ---- Pause --------------------------------------------------------------------
@@ -267,6 +276,7 @@ bool EndsSessionAndUnloads(int16_t s) {
 // The end of every state that did not return: a pending return to the title.
 int32_t ReturnToTitleCheck(int16_t state) {
     if (PollReturnToTitleRequest() != 1) return 0;
+    EndStageNameDisplay();
     ClearColour = 0;
     TwoPlayerMode = 0;
     if (EndsSessionAndUnloads(state)) {
@@ -297,6 +307,11 @@ int32_t ModeLoadFailed() {
 }  // namespace
 
 int32_t SequenceFramesPlayed() { return g_playFrames; }
+
+void EndStageNameDisplay() {
+    if (g_stageNameTask != nullptr) FreeTask(g_stageNameTask);
+    g_stageNameTask = nullptr;
+}
 
 void ClearPlayInterrupt() {
     PlayInterruptCode = 0;

@@ -51,6 +51,9 @@ void GoToNextStage();
 void ChooseNextStage();
 void ReinitStageForRestart();
 
+// Frees the stage-name display when one is still up (a session left early).
+void EndStageNameDisplay();
+
 // Every variable of this module back to its start value (a new session in the
 // same process, tests).
 void ResetSequenceState();

@@ -54,6 +54,12 @@ int16_t g_lastLoadedStage = -1;
 uint8_t g_enemyCounts[256] = {};
 int32_t g_enemyKills = 0;
 bool g_demoEnded = false;
+Task* g_extraTask = nullptr;
+
+void ExtraTaskDestructor(Task* task) {
+    Extra_Destructor(task);
+    if (g_extraTask == task) g_extraTask = nullptr;
+}
 
 // The stage mode's exec, run as the exec of the level-2 manager task.
 void StageModeExec(Task*) {
@@ -188,6 +194,12 @@ int32_t PrepareGameSequence() {
         StartCamera(SplitScreen != 0 ? 2 : 1);
     }
     std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
+    // The tasks an earlier session made here go before new ones are made (the
+    // players would otherwise run twice).
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+        if (PlayerTasks[slot] != nullptr) FreeTask(PlayerTasks[slot]);
+    if (g_extraTask != nullptr) FreeTask(g_extraTask);
+    EndStageNameDisplay();
     if (CurrentStage == 70 || CurrentStage == 71) {
         KartModeFlag = 1;
     } else {
@@ -203,7 +215,8 @@ int32_t PrepareGameSequence() {
             FreeTask(extra);
         } else {
             extra->userWork = static_cast<TaskUserWork*>(work);
-            extra->destructor = Extra_Destructor;
+            extra->destructor = ExtraTaskDestructor;
+            g_extraTask = extra;
         }
     }
     CardWarningLevel = 0;

@@ -331,6 +331,37 @@ TEST_F(StageSessionTest, MissingModeFileGoesBackToTheTitle) {
     EXPECT_EQ(StageModeTask, nullptr);
 }
 
+int CountLevelTasks(int level, const char* name) {
+    int count = 0;
+    Task* first = TaskLevelHeads[level];
+    if (first == nullptr) return 0;
+    Task* t = first;
+    do {
+        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
+        t = t->next;
+    } while (t != nullptr && t != first);
+    return count;
+}
+
+TEST_F(StageSessionTest, ASecondSessionReplacesThePlayersAndTheIconRow) {
+    CurrentStage = 13;
+    PrepareGameSequence();
+    PrepareGameSequence();
+    EXPECT_EQ(CountLevelTasks(1, "VantuExec"), 1);
+    EXPECT_EQ(CountLevelTasks(1, "Extra_Exec"), 1);
+    // The icon row's work is its 52-byte record in the user slot.
+    Task* first = TaskLevelHeads[1];
+    Task* t = first;
+    Task* extra = nullptr;
+    do {
+        if (t->name != nullptr && std::strcmp(t->name, "Extra_Exec") == 0) extra = t;
+        t = t->next;
+    } while (t != first);
+    ASSERT_NE(extra, nullptr);
+    ASSERT_NE(extra->userWork, nullptr);
+    EXPECT_TRUE(IsLiveGameBlock(reinterpret_cast<const uint8_t*>(extra->userWork) - 4));  // behind its tag
+}
+
 TEST_F(StageSessionTest, KartStagesSetTheKartFlagInsteadOfPlayers) {
     CurrentStage = 70;
     PrepareGameSequence();
