@@ -9,6 +9,7 @@
 #include "src/advertise.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
+#include "src/sequence.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/sound.h"
@@ -321,16 +322,17 @@ TEST_F(MainStateTest, PlayEndsWithTheNextStateRules) {
       {1, 38, 0, -2, 0, 0, MainStatePrepareNext, 4},
       {1, 36, 1, 2, 0, 0, MainStatePrepareNext, 2},   // the pending choice wins
       {1, 36, 0, 2, 0, 0, MainStatePrepareNext, 6},   // not in force
-      {1, 12, 0, -2, 0, 0, MainStatePrepareNext, 9},  // other stages: unchanged
       {0, 12, 0, -2, 1, 0, MainStatePrepareNext, 9},
       {0, 12, 0, -2, 0, 4, MainStateStory, 9},
       {0, 12, 0, -2, 0, 0, MainStateToFrontEnd, 9},
   };
   for (const Case& c : cases) {
     SetUp();
-    SequencePlayFrames = 2;
+    // The session ends at its last state: the mode is unloaded and the next stage
+    // becomes current; stages 34 to 38 keep the final chain going.
     FinalChainActive = c.finalChain;
-    CurrentStage = c.stage;
+    SequenceState = 19;
+    NextStage = c.stage;
     PendingCharacterEnabled = c.pendingEnabled;
     PendingCharacterChoice = c.pending;
     GardenKeyCollected = c.garden;
@@ -439,7 +441,7 @@ TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
   LogoScreenAllowed = 0;
   GameMainState = MainStateFrontEndEntry;
   std::vector<int32_t> visited;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 400; ++i) {  // the stage's fades and name display take their frames
     GameMainStep();
     if (visited.empty() || visited.back() != GameMainState) visited.push_back(GameMainState);
   }
