@@ -6,6 +6,8 @@
 
 #include "platform/win_window.h"
 #include "port/pad.h"
+#include "port/render/shader_set.h"
+#include "port/vx_screen2d.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
@@ -69,8 +71,22 @@ int32_t KeyStep() {
   return 1;
 }
 
+// The front end's backdrop over the whole 640 x 480 screen: a blue that darkens
+// toward the top, with the light title band across the middle.
+void DrawFrontEndBackdrop() {
+  if (vxRenderDevice == nullptr) return;
+  const uint32_t top = 0xFF102048u, bottom = 0xFF3068C0u, band = 0xFFE8ECF4u;
+  const VxScreenVertexColored backdrop[4] = {
+      {0.0f, 0.0f, 1.0f, top}, {640.0f, 0.0f, 1.0f, top}, {0.0f, 480.0f, 1.0f, bottom}, {640.0f, 480.0f, 1.0f, bottom}};
+  vxDrawPolygon2D(0, 4, backdrop);
+  const VxScreenVertexColored title[4] = {
+      {120.0f, 200.0f, 0.9f, band}, {520.0f, 200.0f, 0.9f, band}, {120.0f, 260.0f, 0.9f, band}, {520.0f, 260.0f, 0.9f, band}};
+  vxDrawPolygon2D(0, 4, title);
+}
+
 int32_t AdvertiseExec() {
   ++g_frames;
+  DrawFrontEndBackdrop();
   if (g_active.kind == FrontEndScript::Idle) return KeyStep();
   if (g_frames < g_active.afterFrames) return 0;
   switch (g_active.kind) {

@@ -7,7 +7,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <dlfcn.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -142,7 +145,7 @@ TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock)
   ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
   EXPECT_EQ(ReadAll(c.out),
             "window=0 frames=600 blocks=0 shutdown=game movie sound-players controllers metrics "
-            "client leaderboards renderer execution-state screen-saver\n");
+            "client leaderboards background-loader renderer execution-state screen-saver\n");
 }
 
 TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
@@ -212,6 +215,123 @@ TEST_F(ProgramTest, OpensAWindowUnderADisplayAndEndsThroughTheFrontEndsQuit) {
   const std::string out = ReadAll(c.out);
   EXPECT_EQ(out.rfind("window=1 frames=", 0), 0u) << out << ReadAll(c.err);
   EXPECT_NE(out.find(" blocks=0 "), std::string::npos) << out;
+}
+
+// The display's client library, opened at run time so the tests link nothing
+// of it: just what a screenshot of the root window needs.
+struct XClient {
+  void* lib = nullptr;
+  Display* (*openDisplay)(const char*) = nullptr;
+  int (*closeDisplay)(Display*) = nullptr;
+  int (*defaultScreen)(Display*) = nullptr;
+  Window (*rootWindow)(Display*, int) = nullptr;
+  int (*displayWidth)(Display*, int) = nullptr;
+  int (*displayHeight)(Display*, int) = nullptr;
+  XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  bool Load() {
+    lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return false;
+    openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(lib, "XOpenDisplay"));
+    closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(lib, "XCloseDisplay"));
+    defaultScreen = reinterpret_cast<decltype(defaultScreen)>(dlsym(lib, "XDefaultScreen"));
+    rootWindow = reinterpret_cast<decltype(rootWindow)>(dlsym(lib, "XRootWindow"));
+    displayWidth = reinterpret_cast<decltype(displayWidth)>(dlsym(lib, "XDisplayWidth"));
+    displayHeight = reinterpret_cast<decltype(displayHeight)>(dlsym(lib, "XDisplayHeight"));
+    getImage = reinterpret_cast<decltype(getImage)>(dlsym(lib, "XGetImage"));
+    return openDisplay && closeDisplay && defaultScreen && rootWindow && displayWidth && displayHeight && getImage;
+  }
+  ~XClient() {
+    if (lib != nullptr) dlclose(lib);
+  }
+};
+
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+// The whole screen of the display, or nothing when it cannot be read.
+bool TakeScreenshot(XClient& x, const std::string& display, Screenshot* out) {
+  Display* d = x.openDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const int screen = x.defaultScreen(d);
+  const int w = x.displayWidth(d, screen), h = x.displayHeight(d, screen);
+  XImage* image = x.getImage(d, x.rootWindow(d, screen), 0, 0, w, h, ~0UL, ZPixmap);
+  bool ok = false;
+  if (image != nullptr) {
+    out->width = w;
+    out->height = h;
+    out->rgb.assign(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+      for (int px = 0; px < w; ++px)
+        out->rgb[static_cast<size_t>(y) * w + px] = static_cast<uint32_t>(image->f.get_pixel(image, px, y)) & 0xFFFFFFu;
+    image->f.destroy_image(image);
+    ok = true;
+  }
+  x.closeDisplay(d);
+  return ok;
+}
+
+// Under a display made by xvfb-run, the window shows the frames the program
+// presents: a screenshot taken while the front end runs is not black inside the
+// window (the front end draws its backdrop over the cleared frame).
+TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
+  if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+  XClient x;
+  if (!x.Load()) GTEST_SKIP() << "no display client library";
+  const std::string where = game_ + "/display.txt";
+  const std::string program = Program();
+  std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
+                          {"KORVALE_FRAMES", nullptr},
+                          {"KORVALE_FRONTEND", "quit:3000"},
+                          {"KORVALE_MSGBOX_ANSWER", "ok"},
+                          {"SDL_AUDIODRIVER", "dummy"},
+                          {"ASAN_OPTIONS", "detect_leaks=0"},
+                          {"XDG_RUNTIME_DIR", runtime_.c_str()},
+                          {"KORVALE_SHOT_PROGRAM", program.c_str()}};
+  // The shell inside the display notes where the display is, then becomes the program.
+  Child c = Start({"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c",
+                   "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > display.tmp && "
+                   "mv display.tmp display.txt && exec \"$KORVALE_SHOT_PROGRAM\""},
+                  game_, env, "shot");
+  std::string display, authority;
+  Screenshot shot;
+  bool lit = false;
+  int status = 0;
+  bool ended = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!lit && std::chrono::steady_clock::now() < end) {
+    if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+      ended = true;
+      break;
+    }
+    if (display.empty()) {
+      std::istringstream in(ReadAll(where));
+      std::getline(in, display);
+      std::getline(in, authority);
+      if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
+    }
+    if (!display.empty() && TakeScreenshot(x, display, &shot)) {
+      // The window is centred on the screen; its middle row is the title band.
+      const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
+      const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
+      lit = middle != 0 && upper != 0;
+    }
+    if (!lit) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  unsetenv("XAUTHORITY");
+  ASSERT_FALSE(display.empty()) << ReadAll(c.err);
+  EXPECT_TRUE(lit) << "the window stayed black";
+  if (lit) {
+    // Blue over the backdrop above the band: blue is the strongest channel.
+    const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
+    EXPECT_GT(upper & 0xFF, (upper >> 16) & 0xFF) << std::hex << upper;
+    // Outside the window the screen stays black.
+    EXPECT_EQ(shot.At(2, 2), 0u) << std::hex << shot.At(2, 2);
+  }
+  // The front end quits by itself after its frames.
+  if (!ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
 }
 
 }  // namespace
