@@ -9,6 +9,8 @@
 #include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "src/frame_probe.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
 #include "src/screen_viewport.h"
 
 namespace {
@@ -198,6 +200,35 @@ TEST_F(ProbeTest, WithNoClockEveryProbeIsNotANumber) {
     ProbeClockRate = 240000;
     ProbeTickCounter = -2000;
     EXPECT_EQ(ProbeSinceLastMark(), 2000.0f);
+}
+
+// The frame driver opens every frame on the whole screen and restarts the probes:
+// a split viewport and a running tick count left by the last frame are gone, and
+// the frame-start load it stores is measured from the reset counter.
+TEST_F(ProbeTest, EveryFrameStartsOnTheWholeScreenWithTheProbesReset) {
+    InstallAllocatorTable();
+    ResetMainStateForStart();
+    GameMainState = 3;  // a state without work
+    const ScreenViewportRecord half = {0.0f, 0.0f, 320.0f, 240.0f, 160.0f, 120.0f, 160.0f, 120.0f};
+    SetScreenViewport(&half);
+    ApplyScreenViewport(1);
+    ASSERT_EQ(AppliedViewportSize[0], 320.0f);
+    ProbeClockRate = 4u * 60u * 1000u;
+    ProbeTickCounter = -3000;
+    ProbeFrameMark = 77;
+    FrameStartLoad = 123.0f;
+    EXPECT_EQ(RunFrame(), 0);
+    EXPECT_EQ(CurrentScreenViewport.width, 640.0f);
+    EXPECT_EQ(CurrentScreenViewport.height, 480.0f);
+    EXPECT_EQ(AppliedViewportCenter[0], 320.0f);
+    EXPECT_EQ(AppliedViewportCenter[1], 240.0f);
+    EXPECT_EQ(AppliedViewportSize[0], 640.0f);
+    EXPECT_EQ(AppliedViewportSize[1], 480.0f);
+    EXPECT_EQ(ProbeTickCounter, 0);
+    EXPECT_EQ(ProbeFrameMark, 0);
+    EXPECT_EQ(FrameStartLoad, 0.0f);
+    EXPECT_EQ(Level6Load, 0.0f);
+    SweepDeferredFree(1);
 }
 
 }  // namespace
