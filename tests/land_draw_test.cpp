@@ -1,5 +1,6 @@
 // The land manager's picture: drawn entries appear off-screen at their node's
-// position and angles, entries without the drawn bit do not.
+// position and angles, entries without the drawn bit do not; animated pieces
+// are drawn posed by their motion at their frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
+#include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "src/land.h"
 #include "src/memory.h"
@@ -14,6 +16,7 @@
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/model_writer.h"
+#include "tools/fixture/motion_writer.h"
 
 using fixture::ChunkVertex;
 using fixture::PolygonChunkList;
@@ -135,6 +138,36 @@ TEST_F(LandDrawScene, DrawnEntriesShowAtTheirNodesPlaceAndAngles) {
     const auto off = Frame();
     EXPECT_TRUE(BlackAt(off, 1.0f, 0.0f));
     EXPECT_TRUE(BlackAt(off, -1.5f, 0.6f));
+}
+
+TEST_F(LandDrawScene, AnimatedPieceIsDrawnPosedByItsMotionAtItsFrame) {
+    // One node moved along x from -1 at frame 0 to 2 at frame 30: at frame 20
+    // it stands at x = -1 + 3 x 20 / 30 = 1.
+    fixture::MotionSpec spec;
+    spec.frameCount = 30;
+    spec.type = kVxMotionPosition;
+    spec.trackInfo = 1;
+    fixture::MotionTrack track;
+    track.kind = fixture::KeyKind::Vector;
+    track.keys = {fixture::VectorKey(0, -1.0f, 0.0f, 0.0f), fixture::VectorKey(30, 2.0f, 0.0f, 0.0f)};
+    spec.nodes.push_back({track});
+    fixture::RelocatedImage motion(fixture::BuildMotionImage(spec, false));
+    Rectangle square(1.0f, 1.0f);
+    VxObject node = Node(&square.model, 0.0f, 0.0f, 0);
+    LandAnimation animation = {20.0f, 0.0f, 30.0f, &node, motion.at<VxMotion>(0)};
+    LandTable table{};
+    table.drawDistance = 1000.0f;
+    table.animationCount = 1;
+    table.animations = &animation;
+    ASSERT_EQ(StartLandManager(&table), 1);
+
+    ClearFrame();
+    LandManagerTask->display(LandManagerTask);
+    const auto frame = Frame();
+    EXPECT_TRUE(GreenAt(frame, 1.0f, 0.0f));
+    EXPECT_TRUE(GreenAt(frame, 1.3f, -0.3f));
+    EXPECT_TRUE(BlackAt(frame, 0.0f, 0.0f));   // the node's own place
+    EXPECT_TRUE(BlackAt(frame, -1.0f, 0.0f));  // where frame 0 would put it
 }
 
 }  // namespace
