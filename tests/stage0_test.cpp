@@ -1,0 +1,161 @@
+// Stage 0 over the sample tree: the mode "stg00" loads from the tree the
+// fixture builder writes, takes the data module's land table and its texture
+// pack, runs 600 frames of the task passes with their display off-screen, shows
+// its floor and boxes where a camera placed over the stage must see them, and
+// leaves no game block once freed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "port/qtx_datadll.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/land.h"
+#include "src/landcoll.h"
+#include "src/memory.h"
+#include "src/mode.h"
+#include "src/player.h"
+#include "src/stg00.h"
+#include "src/task.h"
+#include "tests/support/model_scene.h"
+#include "tests/support/resource_tree.h"
+#include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_tree.h"
+
+namespace {
+
+// The probe camera: above the floor in front of the boxes, looking down -z.
+constexpr float kEyeX = 0.0f, kEyeY = 100.0f, kEyeZ = 400.0f;
+constexpr uint32_t kClear = 0xFF000000u;
+
+// The global texture table and its records, as the program sets them up.
+VxTexTableEntry g_textureTable[kVxTextureTableSize];
+VxTexInfo g_texturePool[kVxTextureTableSize];
+
+class Stage0Test : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        LandInitBuffers();
+        InitLandPolygonCache();
+        vxInitTextureTable(g_textureTable);
+        vxInitTextureInfoPool(g_texturePool);
+        tree_ = std::make_unique<testtree::ResourceTree>();
+        std::string error;
+        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+    void TearDown() override {
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        StopLandManager();
+        LandFreeBuffers();
+        InitLandPolygonCache();
+        ReleaseDataModule();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        vxReleaseAllTextures();
+        tree_.reset();
+        ModelScene::TearDown();
+    }
+    // The probe camera's view with a far plane behind the whole stage.
+    static void PlaceCamera() {
+        const VxView view{kEyeX, kEyeY, kEyeZ, 0.0f, 0.0f, -1.0f, 0, 10922};
+        vxSetFieldOfView(10922);
+        vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
+        vxSetView(&view);
+        LandViewCameras[0] = {{kEyeX, kEyeY, kEyeZ}, {0, 0, 0}};
+    }
+    // The pixel of a world point seen by the probe camera: the scene's own
+    // projection at depth 5, scaled from the point's depth.
+    static void ProjectWorld(float x, float y, float z, int* px, int* py) {
+        const float depth = kEyeZ - z;
+        Project((x - kEyeX) * 5.0f / depth, (y - kEyeY) * 5.0f / depth, px, py);
+    }
+
+    std::unique_ptr<testtree::ResourceTree> tree_;
+};
+
+TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLeavesNoGameBlock) {
+    const size_t held = GameBlocksHeld();
+    const int32_t loads = LandTexlistLoads, releases = LandTexlistReleases;
+
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    ASSERT_EQ(CurrentMode, &Stg00Mode);
+    CurrentMode->init();
+    ASSERT_NE(Stg00LandTable, nullptr);
+    EXPECT_EQ(CurrentLandTable, Stg00LandTable);
+    EXPECT_EQ(Stg00LandTable->entryCount, fixture::kStage0DrawnEntries + 1);
+    EXPECT_EQ(Stg00LandTable->visibleCount, fixture::kStage0DrawnEntries);
+    ASSERT_NE(Stg00LandTable->textureName, nullptr);
+    EXPECT_STREQ(Stg00LandTable->textureName, fixture::kStage0TexturePack);
+    // The table's list took the floor texture from the stage's pack.
+    EXPECT_EQ(LandTexlistLoads, loads + 1);
+    ASSERT_NE(Stg00LandTable->texlist, nullptr);
+    ASSERT_EQ(Stg00LandTable->texlist->count, 1u);
+    ASSERT_NE(Stg00LandTable->texlist->textures[0].entry, nullptr);
+    for (int i = 0; i < Stg00LandTable->entryCount; ++i) EXPECT_TRUE(LandEntryUsable(i)) << "entry " << i;
+
+    PlaceCamera();
+    for (int frame = 0; frame < 600; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        ASSERT_EQ(CurrentMode->exec(), 0);
+        DisplayAllTasks();
+        SweepDeferredFree(0);
+    }
+    const std::vector<uint8_t> picture = Frame();
+
+    struct Probe {
+        const char* what;
+        float x, y, z;
+        int channel;  // -1: the clear colour; 0 red, 1 green, 2 blue: that channel leads; 3: grey floor
+    };
+    const fixture::Stage0Box* b = fixture::kStage0Boxes;
+    const Probe probes[] = {
+        {"floor in front of the boxes", 0.0f, 0.0f, 100.0f, 3},
+        {"floor to the left", -150.0f, 0.0f, -100.0f, 3},
+        {"red box front", b[0].x, b[0].height / 2, b[0].z + b[0].half, 0},
+        {"green box front", b[1].x, b[1].height / 2, b[1].z + b[1].half, 1},
+        {"blue box front", b[2].x, b[2].height / 2, b[2].z + b[2].half, 2},
+        {"above the pillar", 0.0f, b[3].height + 200.0f, b[3].z, -1},
+        {"above the floor's far edge", -600.0f, 600.0f, -1000.0f, -1},
+    };
+    for (const Probe& p : probes) {
+        int px = 0, py = 0;
+        ProjectWorld(p.x, p.y, p.z, &px, &py);
+        ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << p.what;
+        const uint32_t c = Pixel(picture, px, py);
+        const int ch[3] = {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(px) + "," + std::to_string(py));
+        if (p.channel < 0) {
+            EXPECT_TRUE(modeltest::Near(c, kClear)) << std::hex << c;
+        } else if (p.channel == 3) {
+            // One of the checker's greys (lit and textured): even channels, not dark.
+            EXPECT_GT(ch[0], 0x40) << std::hex << c;
+            EXPECT_LE(std::abs(ch[0] - ch[1]), 8) << std::hex << c;
+            EXPECT_LE(std::abs(ch[0] - ch[2]), 8) << std::hex << c;
+        } else {
+            for (int k = 0; k < 3; ++k)
+                if (k != p.channel) EXPECT_GT(ch[p.channel], ch[k] + 0x40) << std::hex << c;
+        }
+    }
+
+    FreeCurrentMode();
+    EXPECT_EQ(LandManagerTask, nullptr);
+    EXPECT_EQ(LandTexlistReleases, releases + 1);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+}  // namespace
