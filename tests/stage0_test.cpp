@@ -15,6 +15,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/land.h"
+#include "src/land_ground.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
@@ -156,6 +157,38 @@ TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLea
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+// The solid floor entry after the drawn ones is what stands under the stage:
+// the ground below a point over it is y = 0, beyond its edge there is none.
+TEST_F(Stage0Test, TheFloorIsSolidOverItsWholeSquare) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    ASSERT_NE(Stg00LandTable, nullptr);
+    LandViewCameras[0] = {{0, 50, 0}, {0, 0, 0}};
+    LandViewerReach = 4000.0f;
+    UpdateLandPolygonCache();
+    constexpr float kNone = -1000000.0f;
+    const float edge = fixture::kStage0FloorHalf;
+    struct Case {
+        const char* what;
+        float x, z, expected;
+    };
+    const Case cases[] = {
+        {"centre", 0, 0, 0.0f},
+        {"under the red box", 0, -300, 0.0f},
+        {"near a corner", -edge + 5, edge - 5, 0.0f},
+        // A cell is 125 wide: this point lies in the first cell's second
+        // triangle, 175 from that triangle's first corner.
+        {"far side of a cell", -edge + 124, -edge + 2, 0.0f},
+        {"beyond the edge", edge + 50, 0, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VxAngle3 ang = {};
+        EXPECT_NEAR(GetFloorBelow(c.x, 50.0f, c.z, &ang), c.expected, 1e-3f);
+    }
+    FreeCurrentMode();
 }
 
 }  // namespace
