@@ -49,6 +49,7 @@ protected:
         InitPlayerCommon();
         LandInitBuffers();
         InitLandPolygonCache();
+        LandPointLightMode = 0;  // as at program start: entries draw as chunk models
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
         tree_ = std::make_unique<testtree::ResourceTree>();
