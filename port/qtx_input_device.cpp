@@ -147,6 +147,38 @@ bool QTXMouseDevice::GetCursorRelative(float out[2]) const {
     return ok;
 }
 
+// ---- System keyboard and mouse devices ----
+
+namespace {
+
+// Opens the system keyboard or mouse: created, given its data format, shared with
+// other programs while the window is in front, and acquired. Null on failure.
+bool OpenSystemDevice(win::IDirectInput8* di, win::DIDeviceKind kind, win::DIDataFormat format,
+                      win::WindowHandle window, win::IDirectInputDevice8** device) {
+    if (*device) return true;
+    if (!di || win::Failed(di->CreateDevice(kind, nullptr, device))) {
+        *device = nullptr;
+        return false;
+    }
+    if (win::Failed((*device)->SetDataFormat(format)) ||
+        win::Failed((*device)->SetCooperativeLevel(window, win::DISCL_NONEXCLUSIVE | win::DISCL_FOREGROUND))) {
+        (*device)->Release();
+        *device = nullptr;
+        return false;
+    }
+    (*device)->Acquire();
+    return true;
+}
+
+void CloseSystemDevice(win::IDirectInputDevice8** device) {
+    if (!*device) return;
+    (*device)->Unacquire();
+    (*device)->Release();
+    *device = nullptr;
+}
+
+}  // namespace
+
 // ---- Keyboard ----
 
 QTXKeyboard::QTXKeyboard(win::IDirectInput8* di, win::WindowHandle window) : di_(di), window_(window) {}
@@ -154,27 +186,10 @@ QTXKeyboard::QTXKeyboard(win::IDirectInput8* di, win::WindowHandle window) : di_
 QTXKeyboard::~QTXKeyboard() { Close(); }
 
 bool QTXKeyboard::Open() {
-    if (device_) return true;
-    if (!di_ || win::Failed(di_->CreateDevice(win::DIDeviceKind::SysKeyboard, nullptr, &device_))) {
-        device_ = nullptr;
-        return false;
-    }
-    if (win::Failed(device_->SetDataFormat(win::DIDataFormat::Keyboard)) ||
-        win::Failed(device_->SetCooperativeLevel(window_, win::DISCL_NONEXCLUSIVE | win::DISCL_FOREGROUND))) {
-        device_->Release();
-        device_ = nullptr;
-        return false;
-    }
-    device_->Acquire();
-    return true;
+    return OpenSystemDevice(di_, win::DIDeviceKind::SysKeyboard, win::DIDataFormat::Keyboard, window_, &device_);
 }
 
-void QTXKeyboard::Close() {
-    if (!device_) return;
-    device_->Unacquire();
-    device_->Release();
-    device_ = nullptr;
-}
+void QTXKeyboard::Close() { CloseSystemDevice(&device_); }
 
 void QTXKeyboard::Update() {
     std::swap(current_, previous_);
@@ -242,27 +257,10 @@ QTXMouse::QTXMouse(win::IDirectInput8* di, win::WindowHandle window) : di_(di), 
 QTXMouse::~QTXMouse() { Close(); }
 
 bool QTXMouse::Open() {
-    if (device_) return true;
-    if (!di_ || win::Failed(di_->CreateDevice(win::DIDeviceKind::SysMouse, nullptr, &device_))) {
-        device_ = nullptr;
-        return false;
-    }
-    if (win::Failed(device_->SetDataFormat(win::DIDataFormat::Mouse)) ||
-        win::Failed(device_->SetCooperativeLevel(window_, win::DISCL_NONEXCLUSIVE | win::DISCL_FOREGROUND))) {
-        device_->Release();
-        device_ = nullptr;
-        return false;
-    }
-    device_->Acquire();
-    return true;
+    return OpenSystemDevice(di_, win::DIDeviceKind::SysMouse, win::DIDataFormat::Mouse, window_, &device_);
 }
 
-void QTXMouse::Close() {
-    if (!device_) return;
-    device_->Unacquire();
-    device_->Release();
-    device_ = nullptr;
-}
+void QTXMouse::Close() { CloseSystemDevice(&device_); }
 
 void QTXMouse::Update() {
     std::swap(current_, previous_);

@@ -147,25 +147,7 @@ struct ParsedMesh {
 RenderTexture* QTX_CreateTextureFromImage(const void* data, size_t size, int flagA, int flagB) {
     (void)flagA;
     (void)flagB;
-    RenderDevice* device = GetRenderDevice();
-    if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return nullptr;
-    auto* texture = new RenderTexture();
-    int32_t width = 0, height = 0, depth = 0, format = 0, levels = 0, flags = 0;
-    if (!device->CreateTextureFromMemory(texture, 1, data, static_cast<int32_t>(size), &width, &height, &depth, &format,
-                                         &levels, &flags)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->type = 1;
-    texture->width = width;
-    texture->height = height;
-    texture->depth = 1;
-    texture->SetFormat(format);
-    texture->levels = levels;
-    texture->memoryClass = kPoolManaged;
-    texture->stateFlags = flags;
-    texture->byteSize = TextureByteSize(texture->format, width, height, 1, levels, false);
-    return texture;
+    return CreateTextureFromImageFile(data, size);
 }
 
 QTXPakFile* QTX_OpenPak(const char* name) {

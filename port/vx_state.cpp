@@ -376,23 +376,8 @@ namespace {
 // A texture made from an image file held in memory; the object has no device
 // texture when the image cannot be used.
 RenderTexture* TextureFromImage(const uint8_t* data, uint32_t size) {
-    auto* texture = new RenderTexture();
-    RenderDevice* device = GetRenderDevice();
-    if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return texture;
-    int32_t width = 0, height = 0, depth = 0, format = 0, levels = 0, flags = 0;
-    if (!device->CreateTextureFromMemory(texture, 1, data, static_cast<int32_t>(size), &width, &height, &depth,
-                                         &format, &levels, &flags))
-        return texture;
-    texture->type = 1;
-    texture->width = width;
-    texture->height = height;
-    texture->depth = 1;
-    texture->SetFormat(format);
-    texture->levels = levels;
-    texture->memoryClass = Ostrel::RenderCore::kPoolManaged;
-    texture->stateFlags = flags;
-    texture->byteSize = Ostrel::RenderCore::TextureByteSize(texture->format, width, height, 1, levels, false);
-    return texture;
+    RenderTexture* texture = Ostrel::RenderCore::CreateTextureFromImageFile(data, size);
+    return texture ? texture : new RenderTexture();
 }
 
 void FreeNowLoadingTextures() {

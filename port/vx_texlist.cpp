@@ -107,29 +107,6 @@ VxTexTableEntry* StorePackTexture(const QTXTexInfoEntry& inf, rc::RenderTexture*
     return e;
 }
 
-// A texture object made from an image file held in memory (DDS), or null.
-rc::RenderTexture* CreateTextureFromImage(const uint8_t* data, uint32_t size) {
-    rc::RenderDevice* device = rc::GetRenderDevice();
-    if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return nullptr;
-    auto* texture = new rc::RenderTexture();
-    int32_t width = 0, height = 0, depth = 0, format = 0, levels = 0, flags = 0;
-    if (!device->CreateTextureFromMemory(texture, 1, data, static_cast<int32_t>(size), &width, &height, &depth, &format,
-                                         &levels, &flags)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->type = 1;
-    texture->width = width;
-    texture->height = height;
-    texture->depth = 1;
-    texture->SetFormat(format);
-    texture->levels = levels;
-    texture->memoryClass = rc::kPoolManaged;
-    texture->stateFlags = flags;
-    texture->byteSize = rc::TextureByteSize(texture->format, width, height, 1, levels, false);
-    return texture;
-}
-
 // The index record i of an ".inf" member, its name cut at 28 bytes.
 QTXTexInfoEntry ReadInfEntry(const uint8_t* data, uint32_t i) {
     QTXTexInfoEntry e;
@@ -188,7 +165,7 @@ void LoadNamedEntry(VxTexName& name) {
         const std::string base = std::string(texName) + "\\" + texName;
         const QTXPakEntry* inf = FindPackMember(pak, base + ".inf", &infMember);
         const QTXPakEntry* dds = FindPackMember(pak, base + ".dds", &ddsMember);
-        rc::RenderTexture* texture = dds ? CreateTextureFromImage(dds->data, dds->size) : nullptr;
+        rc::RenderTexture* texture = dds ? rc::CreateTextureFromImageFile(dds->data, dds->size) : nullptr;
         if (inf && inf->size >= sizeof(QTXTexInfoEntry)) {
             name.entry = StorePackTexture(ReadInfEntry(inf->data, 0), texture);
         } else {
@@ -346,7 +323,7 @@ int32_t vxLoadTexturePak(const char* name, VxTexlist* list, uint32_t capacity) {
         const bool variant = keyboard && vxIsKeyboardTextureName(entryName.c_str());
         QTXPakEntry ddsMember;
         const QTXPakEntry* dds = FindPackMember(pak, base + entryName + (variant ? "K.dds" : ".dds"), &ddsMember);
-        rc::RenderTexture* texture = dds ? CreateTextureFromImage(dds->data, dds->size) : nullptr;
+        rc::RenderTexture* texture = dds ? rc::CreateTextureFromImageFile(dds->data, dds->size) : nullptr;
         list->textures[i].entry = StorePackTexture(entry, texture);
     }
     if (list) list->count = n;

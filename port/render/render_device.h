@@ -548,6 +548,11 @@ RenderSystemDirectX9* GetRenderSystem();
 RenderDevice* CreateRenderDevice(const DeviceCreateParams& params);
 bool RegisterRenderDevice(RenderDevice* device);
 RenderDevice* GetRenderDevice();
+
+// A managed texture made from an image file held in memory (DDS, PNG ...) on the
+// current device, with its size, format and level count recorded; null when there
+// is no device or the image cannot be used.
+RenderTexture* CreateTextureFromImageFile(const void* data, size_t size);
 void ReleaseRenderDevice();
 
 // The whole start-up sequence: the render system (when none exists yet), the
