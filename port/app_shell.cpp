@@ -273,10 +273,7 @@ bool AppInit(win::WindowHandle window) {
   if (CommandLineR) AutoAssignPads();
   InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), window, AppInstance);
   GetMovieManager()->manager->Initialize(AppInstance, window);
-  GameInit();
-  // The loading sign and its caption in the text language (the port drawing
-  // started by GameInit made the empty records they go into).
-  QTX_LoadNowLoadingPictures();
+  GameInit();  // its port drawing start loads the loading sign and caption
   LoadDataModule();
   return true;
 }

@@ -156,8 +156,6 @@ RenderTexture* NowLoadingPicture(int i) {
     return (i < NowLoadingTextureCount && NowLoadingTextures[i]) ? NowLoadingTextures[i]->texture : nullptr;
 }
 
-int NowLoadingCaptionLanguage() { return (TextLanguage >= 0 && TextLanguage <= 5) ? TextLanguage : 0; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- job and holder
@@ -294,36 +292,7 @@ void LoadLoadingTips(int32_t page) {
     TipsReady = 1;
 }
 
-bool QTX_LoadNowLoadingPictures() {
-    const std::string path =
-        QTX_NormalizePathString(QTX_ToLower(std::string(QTX_ResourceRoot) + "gd_PC\\QTX\\NowLoading.pak"));
-    if (!QTX_FileExists(path.c_str())) return false;
-    QTXPakManager manager;
-    QTXPakFile* pak = manager.OpenFromFile(path.c_str());
-    bool all = pak != nullptr;
-    char member[64];
-    for (int i = 0; i < 2; ++i) {
-        if (i == 0)
-            std::snprintf(member, sizeof member, "NowLoading\\LOAD_text_%d.dds", NowLoadingCaptionLanguage());
-        else
-            std::snprintf(member, sizeof member, "NowLoading\\LOAD.dds");
-        QTXPakEntry entry;
-        RenderTexture* texture = nullptr;
-        if (pak && pak->FindMember(member, &entry) && entry.data)
-            texture = QTX_CreateTextureFromImage(entry.data, entry.size, 1, 1);
-        if (!texture) {
-            all = false;
-            continue;
-        }
-        if (!NowLoadingTextures[i]) {
-            NowLoadingTextures[i] = new VxNowLoadingRecord{};
-            if (NowLoadingTextureCount < i + 1) NowLoadingTextureCount = i + 1;
-        }
-        delete NowLoadingTextures[i]->texture;
-        NowLoadingTextures[i]->texture = texture;
-    }
-    return all;
-}
+bool QTX_LoadNowLoadingPictures() { return vxLoadNowLoadingTextures(); }
 
 // ---------------------------------------------------------------- start and stop
 

@@ -96,8 +96,8 @@ bool QTX_InLoadJob();
 void DrawLoadingOverlay();
 // Loads the two tips pictures of a tips page (once per run).
 void LoadLoadingTips(int32_t page);
-// Loads the now-loading sign and its caption in the text language from
-// "gd_PC\QTX\NowLoading.pak" into the drawing state's two loading pictures.
+// Loads the now-loading sign again (the port drawing start loads it once): its
+// caption in the text language and its sheet from "gd_PC\QTX\NowLoading.pak".
 // False when the pack or a member is missing (those pictures stay empty).
 bool QTX_LoadNowLoadingPictures();
 

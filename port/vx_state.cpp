@@ -389,15 +389,19 @@ void FreeNowLoadingTextures() {
     NowLoadingTextureCount = 0;
 }
 
+}  // namespace
+
 // The loading-screen sign: entry 0 its caption in the text language, entry 1
-// its animation sheet, both from the loading-screen archive.
-void LoadNowLoadingTextures() {
+// its animation sheet, both from the loading-screen archive. True when both
+// pictures were found.
+bool vxLoadNowLoadingTextures() {
     FreeNowLoadingTextures();
     const std::string path =
         QTX_NormalizePathString(QTX_ToLower(std::string("./resource/") + "gd_PC\\QTX" + "\\" + "NowLoading" + ".pak"));
     auto* paks = new QTXPakManager();
     QTXPakFile* pak = paks->OpenFromFile(path.c_str());
     const int language = (TextLanguage >= 0 && TextLanguage <= 5) ? TextLanguage : 0;
+    bool all = pak != nullptr;
     for (int i = 0; i < 2; ++i) {
         char file[32];
         if (i == 0)
@@ -409,13 +413,13 @@ void LoadNowLoadingTextures() {
         const bool found = pak && pak->FindMember(member.c_str(), &entry) && entry.data;
         auto* record = new VxNowLoadingRecord{};
         record->texture = found ? TextureFromImage(entry.data, entry.size) : new RenderTexture();
+        if (!found || !record->texture->IsCreated()) all = false;
         NowLoadingTextures[i] = record;
         ++NowLoadingTextureCount;
     }
     delete paks;
+    return all;
 }
-
-}  // namespace
 
 void vxStartPortDrawing() {
     for (int i = 0; i < kVxLightCount; ++i) {
@@ -431,7 +435,7 @@ void vxStartPortDrawing() {
         ScreenCopyTexture = new RenderTexture();
         ScreenCopyTexture->CreateRenderTarget(sw, sh, Ostrel::RenderCore::kFormatA8R8G8B8, 0, false);
     }
-    LoadNowLoadingTextures();
+    vxLoadNowLoadingTextures();
     if (!PaletteTextureTable) PaletteTextureTable = new RenderTexture*[kVxPaletteTextures]();
     // The palette loader fills the same table.
     vxPaletteTextures = PaletteTextureTable;

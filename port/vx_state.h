@@ -103,6 +103,9 @@ void vxSetFog(int mode, float start, float end, uint32_t packed);
 uint16_t vxPackRGB565(uint8_t green, uint8_t red, uint8_t blue);
 
 // ---- Start-up and shut-down ----
+// Loads the loading-screen sign (caption in the text language, animation sheet)
+// from the loading-screen archive into NowLoadingTextures; true when both were found.
+bool vxLoadNowLoadingTextures();
 void vxStartPortDrawing();
 void vxStopPortDrawing();
 
