@@ -25,8 +25,12 @@ void Stg00Prolog() { SetCurrentMode(&Stg00Mode); }
 
 void Stg00Init() {
     // Land: the module's table through the land manager (none without a module);
-    // the land manager loads the table's texture list.
+    // the land manager loads the table's texture list. The table's models are
+    // the simple kind: the drawing-mode flag says so before the land starts, so
+    // a point-light mode left by an earlier stage does not read them in the
+    // wrong layout.
     Stg00LandTable = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0000"));
+    LandPointLightMode = 0;
     StartLandManager(Stg00LandTable);
     // Set files and the stage camera files.
     Stg00SetData = LoadSetFileNamed(512, 0, "set0000_s.bin", "set0000_u.bin");
