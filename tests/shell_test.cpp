@@ -25,6 +25,7 @@
 #include "port/vx_view.h"
 #include "platform/d3d9/d3d9.h"
 #include "src/advertise.h"
+#include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/mode.h"
@@ -139,6 +140,54 @@ TEST_F(ShellTest, DashRIsRecognisedOnlyAsTheWholeCommandLine) {
   EXPECT_EQ(JoinCommandLine(2, one), "-r");
   EXPECT_EQ(JoinCommandLine(3, two), "-r x");
   EXPECT_EQ(JoinCommandLine(1, one), "");
+}
+
+// With "-r" the start-up gives the players' input ways to the connected pads:
+// with one game pad attached, player 0 gets it (and player 1 keeps the
+// keyboard); without the switch the ways of Keyboard.cfg stand.
+TEST_F(ShellTest, DashRWithOnePadConnectedGivesPlayerZeroThePad) {
+  // The test holds the joystick subsystem itself, so the virtual pad stays
+  // attached while the program starts and stops its own input devices.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(device));
+
+  struct Case {
+    const char* line;
+    int way0, way1;          // Keyboard.cfg
+    int32_t after0, after1;  // the players' input ways once started
+  };
+  const Case cases[] = {
+      {"-r", 0, 0, 1, 0},  // nobody on a pad: player 0 takes it
+      {"-r", 1, 1, 1, 0},  // both on pads: player 1 goes back to the keyboard
+      {"-r", 0, 1, 0, 1},  // only player 1 on a pad: unchanged
+      {"", 0, 0, 0, 0},    // no switch: the file's ways
+      {"-r ", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("Config");
+    ASSERT_TRUE(fixture::WriteConfigFile(".", "UserConfig.cfg", fixture::UserConfigXml({{"FullScreen", "0"}})));
+    ASSERT_TRUE(fixture::WriteConfigFile(
+        ".", "Keyboard.cfg",
+        fixture::KeyboardConfigXml({fixture::KeyboardPlayerWithIndices(c.way0, 0, {}),
+                                    fixture::KeyboardPlayerWithIndices(c.way1, 0, {})})));
+    QTX_FlushPathCache();
+    RunProgram(c.line);
+    EXPECT_EQ(FramesRun(), 3) << "'" << c.line << "'";
+    EXPECT_EQ(PlayerInputWay[0], c.after0) << "'" << c.line << "' " << c.way0 << c.way1;
+    EXPECT_EQ(PlayerInputWay[1], c.after1) << "'" << c.line << "' " << c.way0 << c.way1;
+  }
+  std::filesystem::remove_all("Config");
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+  }
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
 TEST_F(ShellTest, HeadlessStartWithDefaultsRunsItsFramesAndShutsDownInOrder) {
