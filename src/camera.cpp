@@ -1,7 +1,10 @@
 // Camera services: see camera.h.
 #include "src/camera.h"
 
+#include <cmath>
+
 #include "src/c_colli.h"
+#include "src/land.h"
 #include "src/game_flow.h"
 #include "src/task.h"
 
@@ -9,6 +12,7 @@ CameraBlock CameraBlocks[kCameraCount] = {};
 int32_t CameraCountInUse = 0;
 int32_t CameraStartCount = 0;
 uint8_t CameraStartUpFlag = 0;
+int32_t DefaultCameraViewApplied = 0;
 CameraMotionRequest CameraLastMotion = {};
 CameraAreaEntry* CameraSetRegions[4] = {};
 
@@ -31,6 +35,27 @@ void StartCamera(int32_t count) {
         CameraSetMode(camera, 0, kCameraModeStart);
         if (CurrentStage < 60 && CameraStartUpFlag == 0) CameraSetMode(camera, 14, kCameraModeInit);
     }
+    // Stand-in: no camera mode sets a view yet, so the stage is seen from the
+    // default view until one does.
+    ApplyDefaultCameraView();
+}
+
+VxView DefaultCameraView() {
+    const VxVector& eye = kDefaultCameraEye;
+    return VxView{eye.x, eye.y, eye.z, -eye.x, -eye.y, -eye.z, 0, kDefaultCameraFieldOfView};
+}
+
+void ApplyDefaultCameraView() {
+    ++DefaultCameraViewApplied;
+    const VxView view = DefaultCameraView();
+    vxSetView(&view);
+    // The land manager culls around the viewer: its eye, pitched down toward
+    // the origin (a negative x angle turns the forward -z axis downward). The
+    // eye lies on the z axis, so there is no turn about y.
+    static_assert(kDefaultCameraEye.x == 0.0f && kDefaultCameraEye.z > 0.0f, "the default eye faces -z");
+    const VxVector& eye = kDefaultCameraEye;
+    const int32_t pitch = -static_cast<int32_t>(std::lround(std::atan2(eye.y, eye.z) * kVxRadianToAngle));
+    for (LandViewCamera& viewer : LandViewCameras) viewer = {eye, {pitch, 0, 0}};
 }
 
 void CameraSetMode(int32_t camera, int32_t layer, int32_t mode) {

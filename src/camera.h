@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "port/vx_view.h"
 
 constexpr int kCameraCount = 4;
 constexpr int kCameraLayerCount = 16;
@@ -34,7 +35,22 @@ extern uint8_t CameraStartUpFlag;
 // Creates the camera task once, clears the four CameraBlocks, and sets the
 // start modes of each used camera: mode 13 at layer 0, and mode 19 at layer 14
 // on stages below 60 when `CameraStartUpFlag` is clear. `count` is 1 or 2.
+// No camera mode of this stand-in sets a view yet, so the start also puts the
+// stand-in's default view in force (`ApplyDefaultCameraView`).
 void StartCamera(int32_t count);
+
+// The stand-in's default view, used while no camera mode sets one: from above
+// and in front of the stage's origin, looking at the origin, with the program's
+// default field of view.
+constexpr VxVector kDefaultCameraEye = {0.0f, 400.0f, 900.0f};
+constexpr int32_t kDefaultCameraFieldOfView = 0x31C7;
+// The default view record: eye kDefaultCameraEye, looking at the origin.
+VxView DefaultCameraView();
+// Sets the default view (`vxSetView`) and places the land manager's viewers of
+// both viewports at its eye, turned toward the origin.
+void ApplyDefaultCameraView();
+// How often the default view was put in force (diagnostics and tests).
+extern int32_t DefaultCameraViewApplied;
 
 void CameraSetMode(int32_t camera, int32_t layer, int32_t mode);
 void CameraPushMode(int32_t camera, int32_t mode);
