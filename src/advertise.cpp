@@ -11,6 +11,7 @@
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
+#include "src/stage_session.h"
 
 namespace {
 
@@ -44,8 +45,10 @@ int32_t TitleExec() {
 }
 
 void AdvertiseInit() {
-  // The front end picks its exec when it starts.
+  // The front end picks its exec when it starts. A mode played by name lasts
+  // only for the session the front end started it for.
   AdvertiseMode.exec = AdvertiseExec;
+  SetNamedStageMode(nullptr, -1);
   g_frames = 0;
   ++g_starts;
   g_active = FrontEndScript();
@@ -91,6 +94,12 @@ int32_t AdvertiseExec() {
   if (g_frames < g_active.afterFrames) return 0;
   switch (g_active.kind) {
     case FrontEndScript::Stage:
+      CurrentStage = static_cast<int16_t>(g_active.value);
+      StoryNumber = 0;
+      GameNextState = MainStatePrepareGame;
+      return 1;
+    case FrontEndScript::Mode:
+      SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
       CurrentStage = static_cast<int16_t>(g_active.value);
       StoryNumber = 0;
       GameNextState = MainStatePrepareGame;
@@ -144,6 +153,19 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     if (count < 2 || !ParseInt(parts[1], &script.value)) return false;
     if (script.kind == FrontEndScript::Stage && script.value > 99) return false;
     if (script.kind == FrontEndScript::Story && (script.value < 1 || script.value > 15)) return false;
+    frameField = 2;
+  } else if (kind == "mode") {
+    script.kind = FrontEndScript::Mode;
+    const std::string& name = parts[1];
+    if (count < 2 || name.empty() || name.size() >= sizeof script.modeName) return false;
+    for (char c : name)
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    std::memcpy(script.modeName, name.c_str(), name.size() + 1);
+    // "stgNN" plays as stage NN; any other name as stage 0.
+    script.value = 0;
+    if (name.size() == 5 && name.compare(0, 3, "stg") == 0 && name[3] >= '0' && name[3] <= '9' &&
+        name[4] >= '0' && name[4] <= '9')
+      script.value = (name[3] - '0') * 10 + (name[4] - '0');
     frameField = 2;
   } else if (kind == "quit" || kind == "title") {
     script.kind = kind == "quit" ? FrontEndScript::Quit : FrontEndScript::Title;

@@ -10,6 +10,10 @@
 //                          right and down or left choose a stage (0-59, 3 at
 //                          first), START (Return on the keyboard) plays it
 //   "stage:N[:F]"          play stage N after F frames (default 60)
+//   "mode:NAME[:F]"        play the stage mode NAME (a mode-table name such as
+//                          "stg00") after F frames, through the same session
+//                          path as a stage; it plays as stage NN for a name
+//                          "stgNN", else as stage 0
 //   "story:N[:F]"          start story sequence N after F frames
 //   "quit[:F]"             post the quit after F frames
 //   "title[:F]"            go back to the title after F frames
@@ -19,10 +23,11 @@
 struct ModeDescriptor;
 
 struct FrontEndScript {
-  enum Kind : int32_t { Idle, Stage, Story, Quit, Title };
+  enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode };
   Kind kind = Idle;
-  int32_t value = 0;
+  int32_t value = 0;  // the stage or story number; for Mode the stage it plays as
   int32_t afterFrames = 60;
+  char modeName[16] = {};  // Mode: the mode's name, 1-15 letters, digits or '_'
 };
 
 // Parses a script text as above; false (and `out` untouched) when it is not one.

@@ -51,14 +51,23 @@ constexpr uint8_t kAllEmblems = 180;
 
 bool g_modeLoaded = false;
 int16_t g_lastLoadedStage = -1;
+// The mode played by name and the stage it stands for ("" when none).
+char g_namedMode[16] = {};
+int16_t g_namedModeStage = -1;
 uint8_t g_enemyCounts[256] = {};
 int32_t g_enemyKills = 0;
 bool g_demoEnded = false;
 Task* g_extraTask = nullptr;
 
+// The session's Extra task lives from the session's preparation to the next
+// one, or to the program's end: the land manager's buffers, made at the same
+// preparation, go with it, so none is left once every task is freed.
 void ExtraTaskDestructor(Task* task) {
     Extra_Destructor(task);
-    if (g_extraTask == task) g_extraTask = nullptr;
+    if (g_extraTask == task) {
+        g_extraTask = nullptr;
+        FreeLandBuffers();
+    }
 }
 
 // The stage mode's exec, run as the exec of the level-2 manager task.
@@ -146,6 +155,16 @@ void FinishDemoIfEnded() {
 
 bool StageModeLoaded() { return g_modeLoaded; }
 
+void SetNamedStageMode(const char* name, int16_t stage) {
+    g_namedMode[0] = '\0';
+    g_namedModeStage = -1;
+    if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof g_namedMode) return;
+    std::memcpy(g_namedMode, name, std::strlen(name) + 1);
+    g_namedModeStage = stage;
+}
+
+const char* NamedStageMode() { return g_namedMode; }
+
 void SetPlayerCharacter(int32_t character) {
     if (PendingCharacterEnabled == 1 && PendingCharacterChoice != -2) {
         PlayerCharacter[0] = static_cast<int8_t>(PendingCharacterChoice);
@@ -207,6 +226,7 @@ int32_t PrepareGameSequence() {
         InitPlayerCommon();
         CreatePlayerCharacters();
     }
+    InitLandBuffers();
     std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
     CreateAdxTask();
     if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
@@ -227,7 +247,8 @@ int32_t PrepareGameSequence() {
 
 bool LoadStageMode() {
     RetryCount = 0;
-    if (CurrentStage < 2) CurrentStage = 90;
+    const bool named = g_namedMode[0] != '\0' && CurrentStage == g_namedModeStage;
+    if (CurrentStage < 2 && !named) CurrentStage = 90;
     g_lastLoadedStage = CurrentStage;
     QTX_DebugPrint("vxGenerateFogTable3 is not implemented.\n");
     QTX_DebugPrint("vxSetFogTable is not implemented.\n");
@@ -242,6 +263,10 @@ bool LoadStageMode() {
     }
     LoadPlayerSoundBanks();
     g_modeLoaded = false;
+    if (named) {
+        g_modeLoaded = LoadModeByName(g_namedMode, 0);
+        return g_modeLoaded;
+    }
     if (stage >= 0 && stage <= 59) {
         char name[16];
         std::snprintf(name, sizeof name, "stg%02d", static_cast<int>(stage));
@@ -429,4 +454,5 @@ void ResetStageSession() {
     g_modeLoaded = false;
     g_demoEnded = false;
     g_lastLoadedStage = -1;
+    SetNamedStageMode(nullptr, -1);
 }

@@ -42,5 +42,14 @@ void UnloadStageMode();
 // True while a stage mode loaded by LoadStageMode is selected.
 bool StageModeLoaded();
 
+// A stage mode played by its name (the scripted front end's "mode:" command):
+// while CurrentStage is `stage`, LoadStageMode loads the mode `name` through
+// LoadModeByName in place of the one of the stage number, and leaves
+// CurrentStage as it is. Any other stage loads by its number as always. A null
+// or empty name, or one of 16 characters or more, clears it.
+void SetNamedStageMode(const char* name, int16_t stage);
+// The name in force, "" when none.
+const char* NamedStageMode();
+
 // Every variable of this module back to its start value.
 void ResetStageSession();
