@@ -231,16 +231,25 @@ TEST_F(StageSessionTest, DemoEndsOnStartOrWhenThePlayerLosesControl) {
         const char* what;
         int pad;
         bool noControl;
+        uint32_t logicFrames;  // the demo frame index at the step
+        bool ends;
     };
-    for (const Case c : {Case{"START on pad 0", 0, false}, Case{"START on pad 2", 2, false},
-                         Case{"player stopped", -1, true}}) {
+    // The demo buffer holds 20,852 frames: a step past its last frame ends the demo.
+    for (const Case c : {Case{"START on pad 0", 0, false, 0, true}, Case{"START on pad 2", 2, false, 0, true},
+                         Case{"player stopped", -1, true, 0, true},
+                         Case{"last frame of the demo buffer", -1, false, 20851, false},
+                         Case{"past the demo buffer", -1, false, 20852, true}}) {
         PlayInterruptCode = 0;
+        DemoBufferExhausted = 0;
+        StageLogicFrames = c.logicFrames;
         for (PadState& pad : PadStates) pad = PadState{};
         if (c.pad >= 0) PressStart(c.pad, true);
         PlayerObjectWorks[0]->flags = c.noControl ? kObjectFlagNoControl : 0;
         EXPECT_EQ(RunGameFrame(), 0) << c.what;
-        EXPECT_EQ(PlayInterruptCode, InterruptFinished) << c.what;
+        EXPECT_EQ(PlayInterruptCode, c.ends ? InterruptFinished : 0) << c.what;
     }
+    StageLogicFrames = 0;
+    DemoBufferExhausted = 0;
     // Nothing ends a demo that is running undisturbed.
     PlayInterruptCode = 0;
     for (PadState& pad : PadStates) pad = PadState{};
