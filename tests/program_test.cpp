@@ -273,6 +273,58 @@ bool TakeScreenshot(XClient& x, const std::string& display, Screenshot* out) {
   return ok;
 }
 
+// A run of the program inside a display made by xvfb-run, screenshots of the
+// whole screen taken while it runs.
+struct DisplayRun {
+  std::string display;  // empty when the display never became known
+  Screenshot shot;      // the last screenshot taken
+  bool accepted = false;
+  bool ended = false;   // the program ended before a screenshot was accepted
+  int status = 0;
+};
+
+// Starts the program under xvfb-run with the front-end script and takes
+// screenshots until `accept` takes one, the program ends or 90 seconds pass.
+template <typename Accept>
+DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::string& runtime,
+                             const char* frontEnd, const std::vector<Env>& extra, Child* child, Accept accept) {
+  const std::string where = game + "/display.txt";
+  const std::string program = Program();
+  std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
+                          {"KORVALE_FRAMES", nullptr},
+                          {"KORVALE_FRONTEND", frontEnd},
+                          {"KORVALE_MSGBOX_ANSWER", "ok"},
+                          {"SDL_AUDIODRIVER", "dummy"},
+                          {"ASAN_OPTIONS", "detect_leaks=0"},
+                          {"XDG_RUNTIME_DIR", runtime.c_str()},
+                          {"KORVALE_SHOT_PROGRAM", program.c_str()}};
+  env.insert(env.end(), extra.begin(), extra.end());
+  // The shell inside the display notes where the display is, then becomes the program.
+  *child = Start({"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c",
+                  "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > display.tmp && "
+                  "mv display.tmp display.txt && exec \"$KORVALE_SHOT_PROGRAM\""},
+                 game, env, "shot");
+  DisplayRun run;
+  std::string authority;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!run.accepted && std::chrono::steady_clock::now() < end) {
+    if (waitpid(child->pid, &run.status, WNOHANG) == child->pid) {
+      run.ended = true;
+      break;
+    }
+    if (run.display.empty()) {
+      std::istringstream in(ReadAll(where));
+      std::getline(in, run.display);
+      std::getline(in, authority);
+      if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
+    }
+    if (!run.display.empty() && TakeScreenshot(x, run.display, &run.shot)) run.accepted = accept(run.shot);
+    if (!run.accepted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  unsetenv("XAUTHORITY");
+  return run;
+}
+
 // Under a display made by xvfb-run, the window shows the frames the program
 // presents: a screenshot taken while the front end runs is not black inside the
 // window (the front end draws its backdrop over the cleared frame).
@@ -280,50 +332,17 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
   if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
   XClient x;
   if (!x.Load()) GTEST_SKIP() << "no display client library";
-  const std::string where = game_ + "/display.txt";
-  const std::string program = Program();
-  std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
-                          {"KORVALE_FRAMES", nullptr},
-                          {"KORVALE_FRONTEND", "quit:3000"},
-                          {"KORVALE_MSGBOX_ANSWER", "ok"},
-                          {"SDL_AUDIODRIVER", "dummy"},
-                          {"ASAN_OPTIONS", "detect_leaks=0"},
-                          {"XDG_RUNTIME_DIR", runtime_.c_str()},
-                          {"KORVALE_SHOT_PROGRAM", program.c_str()}};
-  // The shell inside the display notes where the display is, then becomes the program.
-  Child c = Start({"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c",
-                   "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > display.tmp && "
-                   "mv display.tmp display.txt && exec \"$KORVALE_SHOT_PROGRAM\""},
-                  game_, env, "shot");
-  std::string display, authority;
-  Screenshot shot;
-  bool lit = false;
-  int status = 0;
-  bool ended = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!lit && std::chrono::steady_clock::now() < end) {
-    if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
-      ended = true;
-      break;
-    }
-    if (display.empty()) {
-      std::istringstream in(ReadAll(where));
-      std::getline(in, display);
-      std::getline(in, authority);
-      if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
-    }
-    if (!display.empty() && TakeScreenshot(x, display, &shot)) {
-      // The window is centred on the screen; its middle row is the title band.
-      const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
-      const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
-      lit = middle != 0 && upper != 0;
-    }
-    if (!lit) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  unsetenv("XAUTHORITY");
-  ASSERT_FALSE(display.empty()) << ReadAll(c.err);
-  EXPECT_TRUE(lit) << "the window stayed black";
-  if (lit) {
+  Child c;
+  const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "quit:3000", {}, &c, [](const Screenshot& shot) {
+    // The window is centred on the screen; its middle row is the title band.
+    const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
+    const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
+    return middle != 0 && upper != 0;
+  });
+  const Screenshot& shot = run.shot;
+  ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
+  EXPECT_TRUE(run.accepted) << "the window stayed black";
+  if (run.accepted) {
     // Blue over the backdrop above the band: blue is the strongest channel.
     const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
     EXPECT_GT(upper & 0xFF, (upper >> 16) & 0xFF) << std::hex << upper;
@@ -331,7 +350,83 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
     EXPECT_EQ(shot.At(2, 2), 0u) << std::hex << shot.At(2, 2);
   }
   // The front end quits by itself after its frames.
-  if (!ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+}
+
+// What a screenshot shows inside the window, which is centred on the screen
+// and at least 640 x 400: the pixels where one channel leads the other two by
+// more than 0x40 (the boxes' red, green and blue), and the share of the lower
+// half's middle that is one of the floor's greys (even channels, not dark).
+struct StageView {
+  int leads[3] = {0, 0, 0};
+  double greyShare = 0.0;
+  uint32_t sky = 0;  // above the floor's far edge, left of the boxes
+};
+
+StageView LookAtStage(const Screenshot& shot) {
+  StageView v;
+  const int cx = shot.width / 2, cy = shot.height / 2;
+  for (int y = cy - 200; y < cy + 200; ++y)
+    for (int x = cx - 320; x < cx + 320; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int ch[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+      for (int k = 0; k < 3; ++k)
+        if (ch[k] > ch[(k + 1) % 3] + 0x40 && ch[k] > ch[(k + 2) % 3] + 0x40) ++v.leads[k];
+    }
+  int grey = 0, all = 0;
+  for (int y = cy + 20; y < cy + 200; ++y)
+    for (int x = cx - 300; x < cx + 300; ++x, ++all) {
+      const uint32_t p = shot.At(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 0x40 && std::abs(r - g) <= 8 && std::abs(r - b) <= 8) ++grey;
+    }
+  v.greyShare = double(grey) / all;
+  v.sky = shot.At(cx - 300, cy - 200);
+  return v;
+}
+
+// The run command shows stage 0 of the sample tree: with the front end playing
+// the mode "stg00", the window shows the stage from the camera's default view
+// (above and in front of it): the grey checker floor over the lower half, the
+// red, green and blue boxes standing on it, and the black clear above the
+// floor's far edge; neither the front end's blue backdrop nor a black frame.
+// At its frame limit the program frees the stage and leaves no game block.
+TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
+  if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+  XClient x;
+  if (!x.Load()) GTEST_SKIP() << "no display client library";
+  Child c;
+  const DisplayRun run =
+      ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "3000"}, {"KORVALE_EXIT_REPORT", "1"}},
+                        &c, [](const Screenshot& shot) {
+                          const StageView v = LookAtStage(shot);
+                          return v.leads[0] > 100 && v.leads[1] > 100 && v.leads[2] > 100 && v.greyShare > 0.8;
+                        });
+  ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
+  const StageView v = LookAtStage(run.shot);
+  EXPECT_TRUE(run.accepted) << "red " << v.leads[0] << ", green " << v.leads[1] << ", blue " << v.leads[2]
+                            << " pixels, grey share " << v.greyShare << (run.ended ? "; the program ended first" : "");
+  if (run.accepted) EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
+  if (!run.ended) {
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  } else {
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadAll(c.err);
+  }
+  const std::string out = ReadAll(c.out);
+  EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
+}
+
+// Headless, the same stage runs its frames and is freed at the frame limit;
+// a name that is no mode leaves the session at once, back to the front end.
+TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
+  for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
+    SCOPED_TRACE(script);
+    std::vector<Env> env = HeadlessEnv("600");
+    env.push_back({"KORVALE_FRONTEND", script});
+    Child c = Start({Program()}, game_, env, "named");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=600 blocks=0 ", 0), 0u) << ReadAll(c.out);
+  }
 }
 
 }  // namespace
