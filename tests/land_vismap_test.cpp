@@ -289,6 +289,43 @@ TEST_F(LandVisMapTest, OnlyTheLastExtensionIsReplaced) {
     }
 }
 
+// An 8-bit map of 2,048 x 1,100 holds 2,252,800 bytes of pixels, more than the
+// 2 MiB read area: the compressed copy would expand past it and the raw file
+// does not fit, so either way the map is refused and nothing is written past
+// the area. One of 2,048 x 1,000 (2,049,078 bytes in all) still fits.
+TEST_F(LandVisMapTest, ImagesLargerThanTheReadAreaAreRefused) {
+    struct Case {
+        int height;
+        bool loads;
+    };
+    for (const Case& c : {Case{1000, true}, Case{1100, false}}) {
+        fixture::VisibilityBmpSpec s;
+        s.bits = 8;
+        s.width = 2048;
+        s.height = c.height;
+        s.palette = Palette(4);
+        s.pixels.assign(size_t(s.width) * size_t(s.height), 1);
+        s.pixels.back() = 2;
+        const std::vector<uint8_t> file = fixture::WriteVisibilityBmp(s);
+        ASSERT_EQ(file.size() > size_t(2) * 1024 * 1024, !c.loads);
+        const auto table = TableFor(s.palette, 4);
+        for (bool compressed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "height " << c.height << (compressed ? " prs" : " raw"));
+            if (compressed)
+                WritePrs("huge.prs", file);
+            else
+                WriteRaw("huge.bmp", file);
+            EXPECT_EQ(LandLoadVisibilityMap("huge.bmp", table.data(), 4, &kCell, &kOrigin), c.loads ? 1 : 0);
+            EXPECT_EQ(LandVisibilityMapLoaded(), c.loads);
+            if (c.loads) {
+                EXPECT_EQ(LandVisibilityAt(kDefault, CellX(2047), CellZ(c.height - 1)), 1u << 2);
+            }
+            LandFreeVisibilityMap();
+            tree_.Remove(compressed ? "resource/gd_PC/huge.prs" : "resource/gd_PC/huge.bmp");
+        }
+    }
+}
+
 TEST_F(LandVisMapTest, BrokenCompressedCopyFallsBackToTheRawFile) {
     fixture::VisibilityBmpSpec s;
     s.bits = 8;
