@@ -567,6 +567,43 @@ TEST_F(WindowProcTest, WindowCreationFailureShowsTheBoxAndEndsTheStart) {
   EXPECT_TRUE(ShellEnteredLoop());
 }
 
+// A render device that cannot be made for the configured screen (here a size
+// far beyond any off-screen buffer) stops the start with the error box and a
+// failure for the process, instead of running frames without a device.
+TEST_F(WindowProcTest, DeviceThatCannotBeMadeStopsTheStartWithTheErrorBox) {
+  win::SetMessageBoxScript(win::IdOk);
+  struct Case {
+    const char* width;
+    const char* height;
+  };
+  const Case cases[] = {{"40000", "40000"}, {"20000", "480"}, {"853", "17000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    ASSERT_TRUE(fixture::WriteConfigFile(
+        ".", "UserConfig.cfg", fixture::UserConfigXml({{"Width", c.width}, {"Height", c.height}})));
+    QTX_FlushPathCache();
+    SweepDeferredFree(1);
+    const size_t held = GameBlocksHeld();
+    const int asked = win::LastMessageBox().count;
+    RunProgram("");
+    EXPECT_TRUE(ShellDeviceFailed());
+    EXPECT_FALSE(ShellEnteredLoop());
+    EXPECT_EQ(FramesRun(), 0);
+    const win::MessageBoxRecord box = win::LastMessageBox();
+    EXPECT_EQ(box.count, asked + 1);
+    EXPECT_EQ(box.caption, "ERROR");
+    EXPECT_FALSE(box.text.empty());
+    EXPECT_EQ(Ostrel::RenderCore::GetRenderDevice(), nullptr);
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), held);
+  }
+  std::filesystem::remove_all("Config");
+  QTX_FlushPathCache();
+  RunProgram("");
+  EXPECT_FALSE(ShellDeviceFailed());
+  EXPECT_TRUE(ShellEnteredLoop());
+}
+
 TEST_F(WindowProcTest, ConfirmQuitReturnsTheAnswerAndShowsAPopupAgain) {
   win::WindowHandle w = Open(false);
   ASSERT_NE(w, nullptr);

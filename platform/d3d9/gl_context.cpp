@@ -7,6 +7,9 @@
 #include <GL/osmesa.h>
 #include <SDL.h>
 
+#include <cstdint>
+#include <new>
+
 namespace kgl {
 namespace {
 
@@ -87,12 +90,25 @@ std::unique_ptr<Context> CreateWindowContext(SDL_Window* window) {
 
 std::unique_ptr<Context> CreateOffscreenContext(int width, int height) {
     if (width < 1 || height < 1) return nullptr;
+    // The colour buffer is ours: a size the off-screen library cannot render, or
+    // whose byte count does not fit the address space, is refused rather than
+    // handed over as a smaller buffer it would draw past.
+    constexpr int kMaxOffscreenSide = 16384;
+    if (width > kMaxOffscreenSide || height > kMaxOffscreenSide) return nullptr;
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
+    if (bytes > static_cast<uint64_t>(PTRDIFF_MAX)) return nullptr;
     const int attribs[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 8,
                            OSMESA_PROFILE, OSMESA_CORE_PROFILE, OSMESA_CONTEXT_MAJOR_VERSION, 4,
                            OSMESA_CONTEXT_MINOR_VERSION, 5, 0};
     OSMesaContext c = OSMesaCreateContextAttribs(attribs, nullptr);
     if (!c) return nullptr;
-    auto ctx = std::make_unique<OffscreenContext>(c, width, height);
+    std::unique_ptr<OffscreenContext> ctx;
+    try {
+        ctx = std::make_unique<OffscreenContext>(c, width, height);
+    } catch (const std::bad_alloc&) {
+        OSMesaDestroyContext(c);
+        return nullptr;
+    }
     if (!ctx->MakeCurrent() || !LoadFrom(OsmesaLookup)) return nullptr;
     return ctx;
 }
