@@ -336,6 +336,46 @@ TEST_F(LandTest, BadRecordsOfADataModuleTableAreSkipped) {
     EXPECT_EQ(CurrentLandTable, nullptr);
 }
 
+// Each pointer and count of a collision model is checked against the image: a
+// floor model whose vertices, mesh sets, materials or indices lie outside it, or
+// whose counts run past its end, leaves its entry out while the others answer.
+TEST_F(LandTest, CollisionModelPointersOutsideTheImageSkipTheirEntry) {
+    using Mutate = void (*)(LandCollisionModel*);
+    struct Case {
+        const char* what;
+        Mutate mutate;
+    };
+    static uint16_t outsideIndices[4] = {0, 1, 2, 3};  // valid indices, but not in the image
+    const Case cases[] = {
+        {"vertices outside",
+         [](LandCollisionModel* m) { m->vertices = reinterpret_cast<VxVector*>(uintptr_t(0x40)); }},
+        {"mesh sets outside",
+         [](LandCollisionModel* m) { m->meshSets = reinterpret_cast<LandMeshSet*>(uintptr_t(0x40)); }},
+        {"mesh set count past the end", [](LandCollisionModel* m) { m->meshSetCount = 0xFFFF; }},
+        {"materials outside",
+         [](LandCollisionModel* m) { m->materials = reinterpret_cast<uint8_t*>(uintptr_t(0x40)); }},
+        {"material count past the end", [](LandCollisionModel* m) { m->materialCount = 0xFFFF; }},
+        {"indices outside", [](LandCollisionModel* m) { m->meshSets[0].indices = outsideIndices; }},
+        {"primitive count past the end", [](LandCollisionModel* m) { m->meshSets[0].primitiveCount = 0xFFFF; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LandTable* t = LoadTable(GroundScene());
+        ASSERT_NE(t, nullptr);
+        c.mutate(static_cast<LandCollisionModel*>(t->entries[kFloor].object->model));
+        ASSERT_EQ(StartLandManager(t), 1);
+        LandViewerReach = 2000;
+        UpdateLandPolygonCache();
+        EXPECT_FALSE(LandEntryUsable(kFloor));
+        EXPECT_TRUE(LandEntryUsable(kRamp));
+        EXPECT_EQ(GetFloorBelow(0, 10, 0, nullptr), kNoFloor);
+        EXPECT_NEAR(GetFloorBelow(250, 100, 10, nullptr), 50.0f * kTan30, 1e-3f);
+        StopLandManager();
+        InitLandPolygonCache();
+        ReleaseDataModule();
+    }
+}
+
 TEST_F(LandTest, NearListReachOfWaterAndScaledDynamicEntries) {
     ASSERT_EQ(StartLandManager(nullptr), 1);
     LandCollisionModel model = {};
