@@ -123,14 +123,18 @@ TEST_F(MeshModelScene, TranslucentMeshDepthModeFollowsBlendCodesAndTextureFormat
         uint32_t format;
         uint32_t src, dst;
         int mode;
+        bool textured = true;
     };
     const Case cases[] = {{14, 4, 5, kVxZModeAlphaTest},
                           {14, 1, 5, kVxZModeTranslucent},
                           {14, 4, 1, kVxZModeTranslucent},
-                          {5, 4, 5, kVxZModeTranslucent}};
+                          {5, 4, 5, kVxZModeTranslucent},
+                          {0x30E, 4, 5, kVxZModeAlphaTest},  // only the low byte counts
+                          {14, 4, 5, kVxZModeTranslucent, false}};  // no current texture
     for (const Case& c : cases) {
         TestMesh m;
         info.desc.sourceFormat = c.format;
+        list.count = c.textured ? 1 : 0;  // texture 0 names nothing in an empty list
         m.params.push_back(Param(8, 0));
         m.params.push_back(Param(4, (c.src << 11) | (c.dst << 8) | (1u << 14)));
         m.translucent.params = m.params.data();
