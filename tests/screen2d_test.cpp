@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "port/render/render_device.h"
+#include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_math.h"
 #include "port/vx_screen2d.h"
@@ -79,6 +81,53 @@ TEST_F(Screen2DTest, TranslucentPolygonBlendsWithRenderStateCodes) {
     vxDrawPolygon2D(1, 4, v);
     const uint32_t p = Pixel(Frame(), 320, 240);
     EXPECT_TRUE(NearColor(p & 0x00FFFFFFu, 0x007F8000u, 4)) << std::hex << p;
+}
+
+// The set-up of blended textured draws switches the alpha test off on the device,
+// then takes the alpha-tested depth mode only for an even destination code with a
+// texture of source format 14, else the translucent one. A mode already current
+// is not set again, so the alpha test stays off.
+TEST_F(Screen2DTest, BlendedTexturedSetUpChoosesItsDepthMode) {
+    struct Case {
+        uint32_t dst;
+        bool textured;
+        uint32_t format;
+        int before, mode;
+        uint32_t alphaTest, depthWrite;
+    };
+    const Case cases[] = {
+        {4, true, 14, kVxZModeNone, kVxZModeAlphaTest, 1, 1},
+        {6, true, 14, kVxZModeOpaque, kVxZModeAlphaTest, 1, 1},
+        {5, true, 14, kVxZModeNone, kVxZModeTranslucent, 0, 0},
+        {4, true, 5, kVxZModeNone, kVxZModeTranslucent, 0, 0},
+        {4, false, 14, kVxZModeNone, kVxZModeTranslucent, 0, 0},
+        {4, true, 14, kVxZModeAlphaTest, kVxZModeAlphaTest, 0, 1},  // already current: the test stays off
+    };
+    VxTexDescriptor desc{};
+    const uint32_t savedB = vxRenderState->materialB;
+    VxTexDescriptor* const savedTexture = vxRenderState->texture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dst " << c.dst << " textured " << c.textured << " format " << c.format
+                                        << " before " << c.before);
+        desc.sourceFormat = c.format;
+        vxRenderState->texture = c.textured ? &desc : nullptr;
+        vxRenderState->materialB = (savedB & ~(7u << 26)) | (c.dst << 26);
+        // Put the device in the mode the case starts from (alpha test on in any case).
+        VxZMode = kVxZModeNone;
+        if (c.before == kVxZModeAlphaTest) vxSetZModeAlphaTest();
+        if (c.before == kVxZModeOpaque) vxSetZModeOpaque();
+        vxport::SetRenderState(Ostrel::RenderCore::kRsAlphaTestEnable, 1);
+        vxPrepareTexturedDrawBlended();
+        EXPECT_EQ(VxZMode, c.mode);
+        uint32_t alphaTest = 9, depthWrite = 9;
+        device->GetRenderState(Ostrel::RenderCore::kRsAlphaTestEnable, &alphaTest);
+        device->GetRenderState(Ostrel::RenderCore::kRsZWriteEnable, &depthWrite);
+        EXPECT_EQ(alphaTest, c.alphaTest);
+        EXPECT_EQ(depthWrite, c.depthWrite);
+    }
+    vxRenderState->materialB = savedB;
+    vxRenderState->texture = savedTexture;
+    VxZMode = kVxZModeNone;
 }
 
 TEST_F(Screen2DTest, LinesAreDrawnInPairsAndAnOddPointEndsNoLine) {
