@@ -132,34 +132,33 @@ void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
     SwapObjectTree(object, image);
 }
 
-bool SwapVertexChunkList(void* list, uint32_t limitBytes) {
-    if (list == nullptr) return false;
-    if (vxWasSwapped(list)) return true;
-    auto* bytes = static_cast<uint8_t*>(list);
-    // Walk the big-endian headers to the end header.
+namespace {
+
+// Offset of the end header of a vertex chunk list, its headers read big-endian
+// or in host order; false when the list does not end within limitBytes.
+bool VertexListEnd(const uint8_t* bytes, uint32_t limitBytes, bool bigEndian, uint64_t* end) {
     uint64_t at = 0;
     for (;;) {
         if (at + 4 > limitBytes) return false;
-        const uint32_t header = vxSwap32(Load32(bytes + at));
+        const uint32_t word = Load32(bytes + at);
+        const uint32_t header = bigEndian ? vxSwap32(word) : word;
         if ((header & 0xFFu) == 0xFFu) break;
         at += 4 + uint64_t(header >> 16) * 4;
     }
-    for (uint64_t i = 0; i <= at; i += 4) Store32(bytes + i, vxSwap32(Load32(bytes + i)));
+    *end = at;
     return true;
 }
 
-bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
-    if (list == nullptr) return false;
-    auto* bytes = static_cast<uint8_t*>(list);
-    // A list whose first word was met earlier in this pass is converted already
-    // (its headers no longer read big-endian).
-    if (vxWasSwapped(bytes)) return true;
-    // Walk the big-endian 16-bit headers to the end marker.
+// The same for a polygon chunk list (16-bit words).
+bool PolygonListEnd(const uint8_t* bytes, uint32_t limitBytes, bool bigEndian, uint64_t* end) {
+    auto half = [&](uint64_t at) {
+        const uint16_t v = Load16(bytes + at);
+        return bigEndian ? vxSwap16(v) : v;
+    };
     uint64_t at = 0;
     for (;;) {
         if (at + 2 > limitBytes) return false;
-        const uint16_t header = vxSwap16(Load16(bytes + at));
-        const uint32_t type = header & 0xFFu;
+        const uint32_t type = half(at) & 0xFFu;
         if (type == 0xFFu) break;
         if (type < 8) {
             at += 2;
@@ -167,10 +166,35 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
             at += 4;
         } else {
             if (at + 4 > limitBytes) return false;
-            const uint16_t size = vxSwap16(Load16(bytes + at + 2));
-            at += 4 + uint64_t(size) * 2;
+            at += 4 + uint64_t(half(at + 2)) * 2;
         }
     }
+    *end = at;
+    return true;
+}
+
+}  // namespace
+
+// A list whose first word was met earlier in this pass was either converted then
+// or refused. Converted, its headers now read in host order and end within the
+// limit; refused, it is still big-endian and is refused again, so that no model
+// takes a list that runs past the image.
+bool SwapVertexChunkList(void* list, uint32_t limitBytes) {
+    if (list == nullptr) return false;
+    auto* bytes = static_cast<uint8_t*>(list);
+    uint64_t at = 0;
+    if (vxWasSwapped(list)) return VertexListEnd(bytes, limitBytes, false, &at);
+    if (!VertexListEnd(bytes, limitBytes, true, &at)) return false;
+    for (uint64_t i = 0; i <= at; i += 4) Store32(bytes + i, vxSwap32(Load32(bytes + i)));
+    return true;
+}
+
+bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
+    if (list == nullptr) return false;
+    auto* bytes = static_cast<uint8_t*>(list);
+    uint64_t at = 0;
+    if (vxWasSwapped(bytes)) return PolygonListEnd(bytes, limitBytes, false, &at);
+    if (!PolygonListEnd(bytes, limitBytes, true, &at)) return false;
     Store16(bytes, vxSwap16(Load16(bytes)));
     for (uint64_t i = 2; i <= at; i += 2) {
         if (!vxWasSwapped(bytes + i)) Store16(bytes + i, vxSwap16(Load16(bytes + i)));

@@ -42,11 +42,13 @@ void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength);
 // upper 16 bits = words following the header, type 0xFF ends) in one run,
 // unless the guard has seen the list's first word. limitBytes is how many bytes
 // from the list start may be read. Returns false, converting nothing, when the
-// list does not end within the limit; true otherwise (also when seen before).
+// list does not end within the limit; true otherwise. A list seen before in the
+// pass is checked again in host order, so one refused earlier is refused again.
 bool SwapVertexChunkList(void* list, uint32_t limitBytes);
 
 // Converts a big-endian polygon chunk list (16-bit words; header low byte = type:
 // below 8 a single word, 8-15 one further word, 16 and above a size word and that
 // many words; type 0xFF ends), each word guarded by its own address. Returns
-// false, converting nothing, when the list does not end within limitBytes.
+// false, converting nothing, when the list does not end within limitBytes (also
+// when it was refused earlier in the pass).
 bool SwapPolygonChunkList(void* list, uint32_t limitBytes);

@@ -202,6 +202,28 @@ TEST_F(Fixup, ChunkListsConvertOncePerPass) {
     EXPECT_FALSE(SwapPolygonChunkList(pcut.data(), pcut.size - 2));
 }
 
+// A list refused because it does not end within its limit stays refused when a
+// second model reaches it in the same pass, and stays big-endian: a model that
+// took it would walk past the image.
+TEST_F(Fixup, ListRefusedOnceIsRefusedAgainInThePass) {
+    const auto m = SampleModel(3.0f);
+    fixture::BinaryImage vbe(true), pbe(true);
+    vbe.Alloc(uint32_t(m.vertexWords.size()) * 4);
+    for (size_t i = 0; i < m.vertexWords.size(); ++i) vbe.Put32(uint32_t(i) * 4, m.vertexWords[i]);
+    pbe.Alloc(uint32_t(m.polygonWords.size()) * 2);
+    for (size_t i = 0; i < m.polygonWords.size(); ++i) pbe.Put16(uint32_t(i) * 2, m.polygonWords[i]);
+    Buffer v(vbe.bytes()), p(pbe.bytes());
+    vxBeginSwapPass();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        EXPECT_FALSE(SwapVertexChunkList(v.data(), v.size - 4));
+        EXPECT_FALSE(SwapPolygonChunkList(p.data(), p.size - 2));
+    }
+    vxEndSwapPass();
+    EXPECT_EQ(0, std::memcmp(v.data(), vbe.bytes().data(), v.size));
+    EXPECT_EQ(0, std::memcmp(p.data(), pbe.bytes().data(), p.size));
+}
+
 fixture::MotionSpec ShapeMotionSpec(uint16_t trackInfo) {
     // Position track (0x1) and vertex-shape keys (0x10): the shape track is index 1 of 2.
     fixture::MotionSpec spec;
