@@ -414,6 +414,10 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     return 0;
   }
   if (!AppInit(window)) {
+    // The window opened for the start goes with it.
+    win::DestroyWindow(window);
+    AppWindow = nullptr;
+    win::ShutdownVideo();
     win::CloseMutex(mutex);
     return 0;
   }
