@@ -598,11 +598,12 @@ void GameInit() {
 }
 
 void GameShutdown() {
+  // A mode still running when the program ends is freed with its tasks first,
+  // while the data module its tables live in is still loaded, so the final flush
+  // of the deferred-free list leaves no game block behind.
+  if (CurrentModeRow != nullptr) FreeCurrentMode();
   ReleaseDataModule();
   MenuButtonTexture = nullptr;
-  // A mode still running when the program ends is freed with its tasks, so the
-  // final flush of the deferred-free list leaves no game block behind.
-  if (CurrentModeRow != nullptr) FreeCurrentMode();
   StopMessageSystem();
   ReleaseModeTexlists();
   vxReleaseAllTextures();

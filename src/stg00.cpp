@@ -47,12 +47,6 @@ void Stg00Init() {
 void Stg00Free() {
     if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
     FreeParticleCoreTask();
-    // The table and its texture list live in the data module. When the module
-    // is already released (the program's end unloads it before it frees the
-    // last mode), the land forgets the table before its task goes, so nothing
-    // reads the released image; the textures go with the program's release of
-    // every cached texture.
-    if (DataModule == nullptr && CurrentLandTable == Stg00LandTable) CurrentLandTable = nullptr;
     if (LandManagerTask) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
     Stg00LandTable = nullptr;
