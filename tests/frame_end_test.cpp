@@ -41,19 +41,6 @@ protected:
         ScreenHeight = 480.f;
         RenderDeviceTest::TearDown();
     }
-    void DrawClipQuad(float x0, float y0, float x1, float y1, uint32_t argb) {
-        struct V {
-            float x, y, z;
-            uint32_t c;
-        } const v[4] = {{x0, y1, 0.5f, argb}, {x1, y1, 0.5f, argb}, {x0, y0, 0.5f, argb}, {x1, y0, 0.5f, argb}};
-        CurrentVertexDeclaration = StandardVertexDeclarations[2];
-        vxStream.primitiveCode = 0x98;
-        vxStream.count = 4;
-        vxStream.startOffset = vxStream.cursor;
-        std::memcpy(vxStream.buffer + vxStream.cursor, v, sizeof v);
-        vxStream.cursor += static_cast<int32_t>(sizeof v);
-        vxEndPrimitive();
-    }
     ShaderSet* set = nullptr;
 };
 
@@ -150,7 +137,7 @@ TEST_F(FrameEndTest, DrawingIntoATextureKeepsItsTopRowFirstAndItsWinding) {
     device->SetRenderState(kRsZEnable, 0);
     vxBeginRenderToTexture(&rt);
     EXPECT_EQ(RenderToTextureActive, 1);
-    DrawClipQuad(-1.f, 0.f, 1.f, 1.f, 0xFFFF0000u);  // upper half, clockwise
+    rendertest::DrawClipSpaceQuad(-1.f, 0.f, 1.f, 1.f, 0xFFFF0000u);  // upper half, clockwise
     vxEndRenderToTexture();
     EXPECT_EQ(RenderToTextureActive, 0);
 

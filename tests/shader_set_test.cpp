@@ -50,20 +50,6 @@ protected:
         d3d->GetPixelShaderConstantF(reg, v.data(), 1);
         return v;
     }
-    // A quad of the position-colour format in clip space, drawn through the stream.
-    void DrawQuad(float x0, float y0, float x1, float y1, uint32_t argb) {
-        struct V {
-            float x, y, z;
-            uint32_t c;
-        } const v[4] = {{x0, y1, 0.5f, argb}, {x1, y1, 0.5f, argb}, {x0, y0, 0.5f, argb}, {x1, y0, 0.5f, argb}};
-        CurrentVertexDeclaration = StandardVertexDeclarations[2];
-        vxStream.primitiveCode = 0x98;
-        vxStream.count = 4;
-        vxStream.startOffset = vxStream.cursor;
-        std::memcpy(vxStream.buffer + vxStream.cursor, v, sizeof v);
-        vxStream.cursor += static_cast<int32_t>(sizeof v);
-        vxEndPrimitive();
-    }
 };
 
 TEST_F(ShaderSetTest, TheThirteenPairsLoadFromTheBuiltArchive) {
@@ -136,7 +122,7 @@ TEST_F(ShaderSetTest, AMissingArchiveGivesEmptyPairsAndDrawsNothing) {
         EXPECT_TRUE(set->pairs[i]->IsCreated());
     }
     vxSetShaderMode(1);
-    DrawQuad(-1, -1, 1, 1, 0xFFFFFFFFu);  // the device's own fallback program, no crash
+    rendertest::DrawClipSpaceQuad(-1, -1, 1, 1, 0xFFFFFFFFu);  // the device's own fallback program, no crash
 }
 
 // A pack made for another kind of device: every member holds program bytes that are
@@ -177,9 +163,9 @@ TEST_F(ShaderSetTest, RegistersPersistAcrossProgramChanges) {
     device->SetShaderConstants(1, 0, untextured, 1);
     device->Clear(kClearTarget, 0xFF000000u, 1.f, 0);
     vxSetShaderMode(2);  // the unlit pair sees the registers first
-    DrawQuad(-1, -1, 0, 1, 0xFFFF0000u);
+    rendertest::DrawClipSpaceQuad(-1, -1, 0, 1, 0xFFFF0000u);
     vxSetShaderMode(0);  // a pair that never saw them: the device sends its copies
-    DrawQuad(0, -1, 1, 1, 0xFF00FF00u);
+    rendertest::DrawClipSpaceQuad(0, -1, 1, 1, 0xFF00FF00u);
     uint32_t w = 0;
     const auto px = rendertest::ReadBackBuffer(d3d, &w);
     EXPECT_EQ(rendertest::PixelAt(px, w, 160, 240), 0xFFFF0000u);
@@ -188,7 +174,7 @@ TEST_F(ShaderSetTest, RegistersPersistAcrossProgramChanges) {
     const float translate[4] = {1.f, 0.f, 0.f, -1.f};  // row 0 of the world: x - 1
     device->SetShaderConstants(0, 0, translate, 4);
     device->Clear(kClearTarget, 0xFF000000u, 1.f, 0);
-    DrawQuad(0, -1, 1, 1, 0xFF0000FFu);
+    rendertest::DrawClipSpaceQuad(0, -1, 1, 1, 0xFF0000FFu);
     const auto px2 = rendertest::ReadBackBuffer(d3d, &w);
     EXPECT_EQ(rendertest::PixelAt(px2, w, 160, 240), 0xFF0000FFu);
     EXPECT_EQ(rendertest::PixelAt(px2, w, 480, 240), 0xFF000000u);

@@ -1,5 +1,9 @@
 #include "tests/support/render_fixture.h"
 
+#include <cstring>
+
+#include "port/render/vertex_stream.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +56,20 @@ std::string EnterShaderGameDir(bool withShaderPak) {
     }
     EXPECT_EQ(0, chdir(dir.c_str()));
     return dir;
+}
+
+void DrawClipSpaceQuad(float x0, float y0, float x1, float y1, uint32_t argb) {
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    } const v[4] = {{x0, y1, 0.5f, argb}, {x1, y1, 0.5f, argb}, {x0, y0, 0.5f, argb}, {x1, y0, 0.5f, argb}};
+    CurrentVertexDeclaration = StandardVertexDeclarations[2];
+    vxStream.primitiveCode = 0x98;
+    vxStream.count = 4;
+    vxStream.startOffset = vxStream.cursor;
+    std::memcpy(vxStream.buffer + vxStream.cursor, v, sizeof v);
+    vxStream.cursor += static_cast<int32_t>(sizeof v);
+    vxEndPrimitive();
 }
 
 void RenderDeviceTest::SetUp() {

@@ -25,6 +25,10 @@ uint32_t PixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, u
 // without it) and enters it.
 std::string EnterShaderGameDir(bool withShaderPak);
 
+// Draws a quad of the position-colour format given in clip space through the
+// vertex stream, with the current program.
+void DrawClipSpaceQuad(float x0, float y0, float x1, float y1, uint32_t argb);
+
 class RenderDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override;
