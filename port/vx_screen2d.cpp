@@ -1,5 +1,7 @@
 #include "port/vx_screen2d.h"
 
+#include "platform/crt.h"
+
 #include <cstring>
 #include <vector>
 
@@ -270,7 +272,7 @@ void vxBeginPoints3D(uint32_t color) {
 }
 
 void vxDrawPoints3D(int32_t n, const VxVector* points, float size) {
-    const int32_t scaled = static_cast<int32_t>(size * 12.0f) & 0xFF;
+    const int32_t scaled = crt::FloatToInt(size * 12.0f) & 0xFF;
     vxSetPointSize(scaled);
     DrawPointList(kVxPrimPoints, n, points, vxPointColor);
 }

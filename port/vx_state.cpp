@@ -1,6 +1,8 @@
 // The port's drawing state over the render device and the shader constants.
 #include "port/vx_state.h"
 
+#include "platform/crt.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -310,7 +312,7 @@ void vxProjectPointToViewport(const VxMatrix* mv, const float p[7], const VxView
 
 void vxSetViewport(float x, float y, float w, float h, float nearZ, float farZ) {
     const float kx = vxScreenWidth() / 640.0f, ky = vxScreenHeight() / 480.0f;
-    auto px = [](float v) { return static_cast<float>(static_cast<int32_t>(v + 0.1f)); };
+    auto px = [](float v) { return static_cast<float>(crt::FloatToInt(v + 0.1f)); };
     vxport::SetViewportPixels(px(x * kx), px(y * ky), px(w * kx), px(h * ky), nearZ, farZ);
 }
 

@@ -1,6 +1,8 @@
 // Screen, projection, view, clip distances, sphere culling, lights and fog.
 #include "port/vx_view.h"
 
+#include "platform/crt.h"
+
 #include <cmath>
 
 #include "port/vx_chunk.h"
@@ -52,7 +54,7 @@ float AngleToRadian(int32_t angle) {
 }
 
 uint32_t PackColor(float r, float g, float b) {
-    auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f)) & 0xFFu; };
+    auto byte = [](float v) { return static_cast<uint32_t>(crt::FloatToInt(v * 255.0f)) & 0xFFu; };
     return byte(r) | (byte(g) << 8) | (byte(b) << 16) | (0xFFu << 24);
 }
 
