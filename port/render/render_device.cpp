@@ -1046,16 +1046,21 @@ int32_t RenderDeviceDirectX9::TexelOffset(RenderTexture* t, int32_t x, int32_t y
     return ((b + 7) / 8) * x + y * pitch;
 }
 
+// The named constants of a program, read from the program's own text.
+static void ReadConstantTable(IDirect3DShader9* shader, ID3DXConstantTable** table) {
+    uint32_t n = 0;
+    shader->GetFunction(nullptr, &n);
+    std::vector<char> bytes(n);
+    shader->GetFunction(bytes.data(), &n);
+    D3DXGetShaderConstantTable(bytes.data(), n, table);
+}
+
 bool RenderDeviceDirectX9::CreateVertexShader(VertexShaderObject* s, const void* code, int32_t size) {
     if (!device_ || !s || !code || size <= 0) return false;
     IDirect3DShader9* sh = nullptr;
     if (FAILED(device_->CreateVertexShader(code, static_cast<uint32_t>(size), &sh))) return false;
     s->native = sh;
-    uint32_t n = 0;
-    sh->GetFunction(nullptr, &n);
-    std::vector<char> bytes(n);
-    sh->GetFunction(bytes.data(), &n);
-    D3DXGetShaderConstantTable(bytes.data(), n, &s->constants);
+    ReadConstantTable(sh, &s->constants);
     return true;
 }
 
@@ -1075,11 +1080,7 @@ bool RenderDeviceDirectX9::CreatePixelShader(PixelShaderObject* s, const void* c
     IDirect3DShader9* sh = nullptr;
     if (FAILED(device_->CreatePixelShader(code, static_cast<uint32_t>(size), &sh))) return false;
     s->native = sh;
-    uint32_t n = 0;
-    sh->GetFunction(nullptr, &n);
-    std::vector<char> bytes(n);
-    sh->GetFunction(bytes.data(), &n);
-    D3DXGetShaderConstantTable(bytes.data(), n, &s->constants);
+    ReadConstantTable(sh, &s->constants);
     return true;
 }
 
