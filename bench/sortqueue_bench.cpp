@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "port/vx_sortqueue.h"
+#include "src/vx_sortqueue.h"
 
 namespace {
 

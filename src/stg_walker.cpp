@@ -5,7 +5,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
-#include "port/vx_sortqueue.h"
+#include "src/vx_sortqueue.h"
 #include "port/vx_view.h"
 #include "src/effect2.h"
 #include "src/file_ctl.h"

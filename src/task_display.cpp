@@ -8,7 +8,7 @@
 #include "src/task_display.h"
 
 #include "port/vx_pointlight.h"
-#include "port/vx_sortqueue.h"
+#include "src/vx_sortqueue.h"
 #include "port/vx_chunk.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"

@@ -1,4 +1,4 @@
-#include "port/vx_line3d.h"
+#include "src/vx_line3d.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "port/vx_sortqueue.h"
+#include "src/vx_sortqueue.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "port/vx_line3d.h"
+#include "src/vx_line3d.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/task.h"

@@ -8,7 +8,7 @@
 
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
-#include "port/vx_sortqueue.h"
+#include "src/vx_sortqueue.h"
 #include "port/vx_view.h"
 #include "src/land.h"
 #include "src/memory.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "port/vx_sortqueue.h"
+#include "src/vx_sortqueue.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/memory.h"
