@@ -7,33 +7,11 @@
 #include <string>
 
 #include "platform/win_window.h"
+#include "port/shell_state.h"
 
 // Name of the single-instance mutex and of the window class and title.
 constexpr const char* kProcessMutexName = "MUTEX_PROCESS_KORVALE";
 constexpr const char* kWindowClassName = "KORVALE";
-
-// Application globals.
-extern void* AppInstance;
-extern win::WindowHandle AppWindow;
-extern int32_t CommandLineR;        // 1 when the command line is exactly "-r"
-extern float ScreenWidth;
-extern float ScreenHeight;
-extern uint8_t VibrationEnabled;
-extern int8_t TextLanguage;         // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
-extern int8_t VoiceLanguage;        // 0 Japanese, 1 English voices
-extern int8_t MarketRegion;         // 0 Japanese, 1 English, 2 European edition
-extern int32_t FullScreenMode;
-extern uint8_t ScreenSaverWasActive;
-extern uint8_t MetricsEnabled;
-extern int32_t WindowActive;        // 1 at load
-
-struct KeyMapEntry {
-  int32_t action;
-  int32_t key;
-};
-constexpr int kKeyMapEntries = 36;
-static_assert(sizeof(KeyMapEntry) * kKeyMapEntries == 288, "key map is 288 bytes");
-extern KeyMapEntry KeyMap[kKeyMapEntries];
 
 // The launch settings the shell uses (read through the launch configuration).
 struct ShellSettings {

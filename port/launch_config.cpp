@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "platform/win_debug.h"
+#include "port/pad.h"
 #include "port/qtx_controller.h"
 #include "port/qtx_path.h"
-#include "src/game_flow.h"
 
 const int32_t kKeyIndexTable[kKeyIndexCount] = {
     29,  47,  45,  31,  17,  32,  33,  34,  22,  35, 36, 37, 49, 48, 23,  24,  15,  18,  30,

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 
 // The settings part of the object, in field order.
 struct LaunchSettings {

@@ -4,8 +4,9 @@
 
 #include "platform/crt.h"
 #include "port/qtx_controller.h"
-#include "src/game_flow.h"
-#include "src/score.h"
+
+int32_t PlayerInputWay[2] = {0, 0};
+int32_t PadSwapPlayer = 0;
 
 PadState PadStates[kPadPorts];
 RawPadRecord RawPads[kPadPorts];

@@ -77,3 +77,8 @@ void AutoAssignPads();
 // from the launch configuration; players 2 and 3 have no setting and get no pad,
 // so their ports keep their last values.
 int32_t PlayerUsesPad(int player);
+// The players' input ways (0 keyboard, non-zero game pad), set from the launch
+// configuration or by AutoAssignPads.
+extern int32_t PlayerInputWay[2];
+// Non-zero: the first two players' pads are read from each other's ports.
+extern int32_t PadSwapPlayer;

@@ -6,7 +6,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/win_thread.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/pad.h"
 #include "port/qtx_file.h"
 #include "port/qtx_log.h"
@@ -18,7 +18,6 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
-#include "src/main_gc.h"
 
 using namespace Ostrel::RenderCore;
 
@@ -28,6 +27,8 @@ int32_t TipIndex = 0;
 int32_t TipAnimFrame = 0;
 int32_t NowLoadingFrame = 0;
 uint8_t TipsReady = 1;
+int32_t ShowTipsPanel = 0;
+int32_t TipFrame = 0;
 uint8_t LoadingRedrawAllowed = 1;
 QTXTexture* TipsGuidePicture = nullptr;
 QTXTexture* TipsTextPicture = nullptr;

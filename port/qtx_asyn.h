@@ -76,11 +76,14 @@ extern QTXTexture* TipsGuidePicture;
 extern QTXTexture* TipsTextPicture;
 // The overlay flag and its present count are the frame end's
 // (NowLoadingOverlayActive, NowLoadingOverlayCounter); the tips switches
-// ShowTipsPanel and TipFrame are the main state machine's.
+// The tips switches the main state machine sets: the panel shown while loading,
+// and the frame of the current tip (a new tip every 180 frames).
 
 // Tips text lines: tip i spans lines TipLineStarts[i] to TipLineStarts[i + 1];
 // a line is 30 texels of the 1,024-texel-high sheet.
 extern const int32_t TipLineStarts[14];
+extern int32_t ShowTipsPanel;
+extern int32_t TipFrame;
 
 // Runs the routine on the worker and returns once it has finished, redrawing
 // the now-loading screen / the held last frame meanwhile.

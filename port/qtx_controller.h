@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_input.h"
 
 namespace qtx_controller {

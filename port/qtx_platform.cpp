@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "platform/platform_client.h"
-#include "src/score.h"
+
+uint32_t PlatformAccountNumber = 0;
 
 namespace {
 VantuClient* g_client = nullptr;

@@ -8,6 +8,9 @@
 #include <deque>
 #include <utility>
 
+// The account number of the signed-in user (0 when the client is not running).
+extern uint32_t PlatformAccountNumber;
+
 class VantuClient {
  public:
   static VantuClient* GetInstance();  // made on first use

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_archive.h"
 #include "port/qtx_dir.h"
 #include "port/qtx_file.h"

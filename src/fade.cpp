@@ -1,6 +1,6 @@
 #include "src/fade.h"
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "src/stage_session.h"
 #include "src/task.h"
 

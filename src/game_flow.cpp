@@ -33,7 +33,6 @@ uint8_t FrontEndGameType = 0;
 uint8_t SaveGameData[kSaveGameDataSize] = {};
 uint8_t ActiveSaveSlotByte = 0xFF;
 
-int32_t PlayerInputWay[2] = {0, 0};
 
 int32_t SequencePlayFrames = 300;
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "port/pad.h"  // PlayerInputWay
+
 // In-game sequence variables.
 extern int16_t SequenceState;
 extern int16_t CurrentStage;
@@ -47,7 +49,6 @@ uint8_t SavedEmblemCount();
 void SetSavedEmblemCount(uint8_t count);
 
 // The players' input ways (0 keyboard, non-zero a controller).
-extern int32_t PlayerInputWay[2];
 
 // The in-game sequence (src/sequence.h).
 int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title

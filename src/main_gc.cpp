@@ -45,8 +45,6 @@ void* MenuButtonTexture = nullptr;
 int32_t DebugEnabled = 0;
 int32_t DebugInfiniteRings = 0;
 
-int32_t ShowTipsPanel = 0;
-int32_t TipFrame = 0;
 
 int32_t LogicStepsPerFrame = 1;
 uint32_t GlobalFrameCounter = 0;

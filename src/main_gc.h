@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "port/qtx_asyn.h"  // ShowTipsPanel, TipFrame
+
 struct ModeDescriptor;
 
 // Main states.
@@ -59,8 +61,6 @@ extern int32_t DebugEnabled;
 extern int32_t DebugInfiniteRings;
 
 // Loading overlay switches set when a game is prepared.
-extern int32_t ShowTipsPanel;
-extern int32_t TipFrame;
 
 // Frame counting: logic steps per frame (1 in normal play) and the global count.
 extern int32_t LogicStepsPerFrame;

@@ -10,8 +10,6 @@ GameCountersRecord* GameCountersPtr = nullptr;
 StageCounters LiveCounters = {};
 StageCounters HudCounters = {};
 uint32_t StageLogicFrames = 0;
-int32_t PadSwapPlayer = 0;
-uint32_t PlatformAccountNumber = 0;
 uint32_t SaveDataOwnerAccount = 0;
 
 namespace {

@@ -8,6 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include "port/pad.h"           // PadSwapPlayer
+#include "port/qtx_platform.h"  // PlatformAccountNumber
+
 // The game counters record (frame count advanced by the frame driver).
 struct GameCountersRecord {
   uint32_t frameCount;
@@ -49,10 +52,8 @@ void FreeTextSurface(TextSurface* surface);
 
 // The two-player set-up menu's swap value N (0 none; the menu sets 2 when the
 // second player joins): the pads' vibration exchanges player indices 1 and N - 1.
-extern int32_t PadSwapPlayer;
 
 // Platform account and achievements.
-extern uint32_t PlatformAccountNumber;   // 0 when the client is not running
 extern uint32_t SaveDataOwnerAccount;    // owner account of the loaded save data
 // 1-based achievement number: queued (index number - 1) when the save data belongs
 // to the signed-in account, else ignored.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/pad.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"

@@ -4,7 +4,7 @@
 
 #include "platform/crt.h"
 #include "platform/d3d9/d3d9.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_log.h"
 #include "port/qtx_resource.h"
 #include "port/render/shader_set.h"

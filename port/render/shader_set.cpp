@@ -6,7 +6,7 @@
 #include "platform/crt.h"
 #include <vector>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_dir.h"
 #include "port/qtx_file.h"
 #include "port/qtx_pak.h"

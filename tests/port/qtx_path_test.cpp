@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "port/qtx_dir.h"
-#include "port/qtx_file.h"
 #include "port/qtx_path.h"
 #include "support/resource_tree.h"
 
@@ -45,7 +44,7 @@ TEST(PathResolve, GamePathsOpenTheMixedCaseTree) {
         std::string game;
         std::string host;  // below the tree root
     } cases[] = {
-        {QTX_ToLower("gd_PC\\QTX\\NowLoading.pak"), "gd_PC/QTX/NowLoading.pak"},
+        {"gd_pc\\qtx\\nowloading.pak", "gd_PC/QTX/NowLoading.pak"},
         {"./resource/gd_pc\\qtx\\nowloading.pak", "resource/gd_PC/QTX/NowLoading.pak"},
         {".\\RESOURCE\\GD_PC\\QTX\\NOWLOADING.PAK", "resource/gd_PC/QTX/NowLoading.pak"},
         {"resource//gd_pc\\\\sub/./deep\\file.bin", "resource/gd_PC/Sub/Deep/File.BIN"},
