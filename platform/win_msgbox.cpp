@@ -1,6 +1,6 @@
 #include "platform/win_msgbox.h"
 
-#include "platform/win_window.h"
+#include "platform/win_window_sdl.h"
 
 #include <SDL.h>
 
@@ -103,7 +103,7 @@ std::string DisplayLabel(const char* label) {
   return out;
 }
 
-int XMessageBox(SDL_Window* owner, const char* text, const char* caption,
+int XMessageBox(WindowHandle owner, const char* text, const char* caption,
                 const XMessageBoxParams* params) {
   XMessageBoxParams p = params ? *params : XMessageBoxParams{};
   p.options |= XmbNewLayout;  // the newer layout is the one on every system we run on
@@ -114,10 +114,10 @@ int XMessageBox(SDL_Window* owner, const char* text, const char* caption,
     ids.push_back(IdReport);
   }
   // SDL places the buttons itself; the right-justify option is kept in the record only.
-  return Ask(owner, text, caption, 0x80000000u | p.options, SDL_MESSAGEBOX_INFORMATION, labels, ids);
+  return Ask(GetSdlWindow(owner), text, caption, 0x80000000u | p.options, SDL_MESSAGEBOX_INFORMATION, labels, ids);
 }
 
-int MessageBox(SDL_Window* owner, const char* text, const char* caption, uint32_t type) {
+int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   std::vector<std::string> labels;
   std::vector<int> ids;
   switch (type & 0xF) {
@@ -136,7 +136,7 @@ int MessageBox(SDL_Window* owner, const char* text, const char* caption, uint32_
   }
   const uint32_t sdlFlags = (type & MbIconExclamation) == MbIconExclamation ? SDL_MESSAGEBOX_WARNING
                                                                             : SDL_MESSAGEBOX_INFORMATION;
-  return Ask(owner, text, caption, type, sdlFlags, labels, ids);
+  return Ask(GetSdlWindow(owner), text, caption, type, sdlFlags, labels, ids);
 }
 
 void SetMessageBoxScript(int answer) {

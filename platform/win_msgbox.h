@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+#include "platform/win_window.h"
 
 namespace win {
 
@@ -44,12 +44,12 @@ constexpr const char* XmbLabelNo = "&No";
 
 // Shows the Yes/No question: returns IdYes, IdNo, IdReport, or 0 when the box
 // could not be shown (then the answer is neither Yes nor No).
-int XMessageBox(SDL_Window* owner, const char* text, const char* caption,
+int XMessageBox(WindowHandle owner, const char* text, const char* caption,
                 const XMessageBoxParams* params = nullptr);
 
 // System-style box (MbOk, MbOkCancel or MbYesNo, with icon bits): the pressed
 // button's id, or 0 when the box could not be shown.
-int MessageBox(SDL_Window* owner, const char* text, const char* caption, uint32_t type);
+int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 
 // The label as it appears on screen: key-letter markers removed, "&&" kept as "&".
 std::string DisplayLabel(const char* label);

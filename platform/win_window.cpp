@@ -1,4 +1,5 @@
 #include "platform/win_window.h"
+#include "platform/win_window_sdl.h"
 
 #include <SDL2/SDL.h>
 
@@ -234,6 +235,7 @@ void SetFocus(WindowHandle window) {
 uint32_t GetWindowStyle(WindowHandle window) { return window != nullptr ? window->style : 0; }
 
 SDL_Window* GetSdlWindow(WindowHandle window) { return window != nullptr ? window->sdl : nullptr; }
+void* NativeWindow(WindowHandle window) { return GetSdlWindow(window); }
 
 int ShowCursor(bool show) {
   g_cursorCount += show ? 1 : -1;

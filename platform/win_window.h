@@ -8,9 +8,6 @@
 #pragma once
 #include <cstdint>
 
-struct SDL_Window;
-union SDL_Event;
-
 namespace win {
 
 using WPARAM = uintptr_t;
@@ -71,8 +68,9 @@ bool IsWindowVisible(WindowHandle window);
 void SetForegroundWindow(WindowHandle window);
 void SetFocus(WindowHandle window);
 uint32_t GetWindowStyle(WindowHandle window);
-// Headless windows carry no SDL window.
-SDL_Window* GetSdlWindow(WindowHandle window);
+// The window the render device draws into (opaque outside platform/); null for
+// headless windows, which carry no system window.
+void* NativeWindow(WindowHandle window);
 // Shows or hides the mouse cursor; returns the display counter as the system does
 // (>= 0 means shown).
 int ShowCursor(bool show);
@@ -88,9 +86,6 @@ LRESULT DispatchMessage(const Msg* msg);
 void PostMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
-// Turns one SDL event into the window message it stands for, queued for the game
-// window (the pump does this for every event; tests feed events directly).
-void TranslateSdlEvent(const SDL_Event& event);
 // Drops every queued message and a pending quit (for a fresh start in tests).
 void ResetMessageQueue();
 

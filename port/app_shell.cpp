@@ -190,7 +190,7 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
   win::SetForegroundWindow(window);
   win::SetFocus(window);
   win::ShowCursor(windowed);
-  g_openedWindow = win::GetSdlWindow(window) != nullptr;
+  g_openedWindow = win::NativeWindow(window) != nullptr;
   AppWindow = window;
   return window;
 }
@@ -223,7 +223,7 @@ bool AppInit(win::WindowHandle window) {
   params.depthStencilFormat = 21;
   params.width = static_cast<int32_t>(ScreenWidth);
   params.height = static_cast<int32_t>(ScreenHeight);
-  params.window = win::GetSdlWindow(window);
+  params.window = win::NativeWindow(window);
   params.fullScreen = FullScreenMode > 0 ? 1 : 0;
   params.vsync = 1;
   params.refreshRate = g_settings.refreshRate;
@@ -301,7 +301,7 @@ int ConfirmQuit(win::WindowHandle window) {
   const char* prompt = QuitPrompt(ReadConfiguredLanguage());
   const bool popup = (win::GetWindowStyle(window) & win::WS_POPUP) != 0;
   if (popup) win::ShowWindow(window, win::SW_HIDE);
-  const int answer = win::XMessageBox(win::GetSdlWindow(window), prompt, kWindowClassName);
+  const int answer = win::XMessageBox(window, prompt, kWindowClassName);
   if (popup) win::ShowWindow(window, win::SW_SHOWNA);
   return answer;
 }

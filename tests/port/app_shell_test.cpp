@@ -11,6 +11,7 @@
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
 #include "platform/win_window.h"
+#include "platform/win_window_sdl.h"
 #include "port/app_shell.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_movie.h"
