@@ -3,15 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "port/byte_order.h"
 #include "port/qtx_path.h"
-
-namespace {
-
-uint32_t ReverseU32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- writers
 
@@ -125,8 +118,8 @@ uint8_t QTXArchiveReader::ReadU8() {
 uint32_t QTXArchiveReader::ReadU32() {
   uint8_t bytes[4] = {};
   if (Take(bytes, 4) != 4) failed_ = true;
-  const uint32_t value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return swap_ ? ReverseU32(value) : value;
+  const uint32_t value = byte_order::ReadLe32(bytes);
+  return swap_ ? byte_order::Swap32(value) : value;
 }
 
 bool QTXArchiveReader::ReadBytes(void* destination, uint32_t size) {

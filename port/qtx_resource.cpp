@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "port/byte_order.h"
 #include "port/qtx_asyn.h"
 #include "port/qtx_dir.h"
 #include "port/qtx_file.h"
@@ -104,8 +105,7 @@ public:
     size_t Left() const { return size_ - pos_; }
     bool U32(uint32_t* v) {
         if (Left() < 4) return false;
-        *v = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
-             uint32_t(data_[pos_ + 3]) << 24;
+        *v = byte_order::ReadLe32(data_ + pos_);
         pos_ += 4;
         return true;
     }

@@ -2,18 +2,16 @@
 
 #include <cstring>
 
+#include "port/byte_order.h"
 #include "port/vx_swap.h"
 #include "src/memory.h"
 
 namespace {
 
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+using byte_order::ReadLe32;
 
-uint32_t ReadTag(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
+// A chunk tag: its four characters as one big-endian word.
+uint32_t ReadTag(const uint8_t* p) { return byte_order::ReadBe32(p); }
 
 // The kind reported for a tag in the file, or "****".
 uint32_t MapTag(uint32_t tag) {

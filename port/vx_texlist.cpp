@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "port/byte_order.h"
 #include "port/pad.h"
 #include "port/qtx_file.h"
 #include "port/qtx_pak.h"
@@ -34,14 +35,8 @@ namespace {
 // cannot tell: a texture without an index (-1) looks like a free record.
 bool g_recordInUse[kVxTextureTableSize];
 
-uint32_t ReadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint32_t ReadBe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
+using byte_order::ReadBe32;
+using byte_order::ReadLe32;
 
 bool TagIs(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
