@@ -10,7 +10,13 @@
 
 struct VxMotion;
 
-// Radians to angle units (truncated toward zero after the multiplication).
+// Radians to angle units: 65536 / 2 pi, and its single-precision form for the
+// game's float sums (truncated toward zero after the multiplication).
+constexpr double kRadiansToAngle = 10430.378350470453;
+constexpr float kRadiansToAngleF = static_cast<float>(kRadiansToAngle);
+static_assert(kRadiansToAngleF == 10430.378f, "the float factor is 10430.378");
+// The graphics library's own factor, a little above 65536 / 2 pi: its angle
+// routines and the deformers multiply by this one.
 constexpr double kAngleUnitsPerRadian = 10430.38043493439;
 
 // ---- Angles ----

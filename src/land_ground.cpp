@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/game_flow.h"
 
 namespace {
 
-constexpr float kAngleFactor = 10430.378f;
 constexpr float kNoCeiling = 1000000.0f;
 
 float LargestScale(const VxObject* f) {
@@ -177,8 +177,8 @@ int ProbeLandCollision(VxVector* position, VxVector* velocity, VxAngle3* angles,
             float sz = q.orientedNormal.z, sx = q.orientedNormal.x;
             sz = sz > 1.0f ? 1.0f : (sz < -1.0f ? -1.0f : sz);
             sx = sx > 1.0f ? 1.0f : (sx < -1.0f ? -1.0f : sx);
-            const int32_t a1 = crt::FloatToInt(std::asin(sz) * kAngleFactor);
-            const int32_t a2 = crt::FloatToInt(-std::asin(sx) * kAngleFactor);
+            const int32_t a1 = crt::FloatToInt(std::asin(sz) * kRadiansToAngleF);
+            const int32_t a2 = crt::FloatToInt(-std::asin(sx) * kRadiansToAngleF);
             if (std::abs(Angle16Diff(0x8000 - a1 - angles->x)) < std::abs(Angle16Diff(0x8000 - a2 - angles->z))) {
                 q.angleX = (0x8000 - a1) & 0xFFFF;
                 q.angleZ = a2 & 0xFFFF;

@@ -5,10 +5,11 @@
 #include <initializer_list>
 
 #include "platform/crt.h"
+#include "port/byte_order.h"
+#include "port/vx_angle.h"
 
 namespace {
 
-constexpr float kAngleFactor = 10430.378f;  // 65536 / 2 pi
 constexpr float kProbeReach = 220.0f;
 constexpr int kMaxNodeDepth = 32;
 
@@ -62,7 +63,7 @@ void ApplyNode(VxMatrix* m, const VxObject* f) {
 uint32_t MaterialAttributes(const LandCollisionModel* model, int material) {
     if (model->materials == nullptr) return 0;
     const uint8_t* p = model->materials + size_t(material) * kLandMaterialSize + 0x10;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return byte_order::ReadLe32(p);
 }
 
 // Runs fn(a, b, c, attributes) for every triangle of the model, vertices passed
@@ -293,8 +294,8 @@ void PolygonFrame(const VxVector& n, VxMatrix* r) {
         vxRotateX(r, 0x8000);
         return;
     }
-    vxRotateX(r, crt::FloatToInt(-std::acos(n.y) * kAngleFactor));
-    vxRotateY(r, crt::FloatToInt(std::atan2(n.x, n.z) * -kAngleFactor));
+    vxRotateX(r, crt::FloatToInt(-std::acos(n.y) * kRadiansToAngleF));
+    vxRotateY(r, crt::FloatToInt(std::atan2(n.x, n.z) * -kRadiansToAngleF));
 }
 
 // Inside test in the frame's xz plane (edge products >= 0), triangle (0, b, c).
@@ -318,8 +319,8 @@ void LandSlopeAngles(const VxVector& n, int32_t* angleX, int32_t* angleZ) {
     float s = n.z;
     if (s > 1.0f) s = 1.0f;
     if (s < -1.0f) s = -1.0f;
-    *angleX = crt::FloatToInt(std::asin(s) * kAngleFactor);
-    *angleZ = crt::FloatToInt(-std::atan2(n.x, n.y) * kAngleFactor);
+    *angleX = crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
+    *angleZ = crt::FloatToInt(-std::atan2(n.x, n.y) * kRadiansToAngleF);
 }
 
 // ---- Cache ----

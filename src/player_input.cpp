@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "port/qtx_log.h"
+#include "port/vx_angle.h"
 #include "src/camera.h"
 #include "src/file_ctl.h"
 #include "src/main_gc.h"
@@ -85,7 +86,7 @@ void ReadPads() {
 int32_t AnalogAngle(int32_t x, int32_t y) {
     if (x == 0) return y > 0 ? 0x4000 : 0xC000;
     if (y == 0) return x > 0 ? 0 : 0x8000;
-    return static_cast<int32_t>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 10430.378350470453);
+    return static_cast<int32_t>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * kRadiansToAngle);
 }
 
 }  // namespace
