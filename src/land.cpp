@@ -7,9 +7,11 @@
 
 #include "platform/crt.h"
 #include "platform/win_module.h"
+#include "port/byte_order.h"
 #include "port/prs.h"
 #include "port/qtx_datadll.h"
 #include "port/render/shader_set.h"
+#include "port/vx_angle.h"
 #include "port/vx_mesh.h"
 #include "port/vx_motion.h"
 #include "port/vx_pointlight.h"
@@ -345,15 +347,9 @@ void LandManagerExec(Task* task) {
     }
 }
 
-// The split-screen rule of the task display: mode 1 skips viewport 0, mode 2
-// viewport 1, mode 3 both.
-static bool SkippedInThisViewport() {
-    const int mode = HideObjectsMode;
-    return mode == 3 || (mode == 1 && CurrentViewportIndex == 0) || (mode == 2 && CurrentViewportIndex == 1);
-}
-
 void LandManagerDisplay(Task*) {
-    if (SkippedInThisViewport()) return;
+    // The task display's split-screen rule: hidden in this viewport, not drawn.
+    if (ObjectLevelsHidden()) return;
     const uint32_t saved0 = gDrawStateWords[0], saved1 = gDrawStateWords[1];
     if (LandDrawEnabled == 1) {
         LandBuildVisibleList();
@@ -365,7 +361,8 @@ void LandManagerDisplay(Task*) {
 }
 
 void LandManagerSortedDisplay(Task*) {
-    if (SkippedInThisViewport()) return;
+    // The task display's split-screen rule: hidden in this viewport, not drawn.
+    if (ObjectLevelsHidden()) return;
     if (LandDrawEnabled == 1 && LandPointLightMode != 0) LandDrawVisible();
 }
 
@@ -492,10 +489,6 @@ struct VisibilityMap {
 };
 VisibilityMap gMap;
 
-uint32_t Read32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The name with the extension of its last component replaced by ".prs".
 void PrsNameOf(const char* name, char* out, size_t cap) {
     size_t len = std::strlen(name);
@@ -548,12 +541,12 @@ int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, i
         if (length < 54) break;
         const size_t fileSize = size_t(length);
         if (data[0] != 'B' || data[1] != 'M') break;
-        const uint32_t pixelOffset = Read32(data + 10);
-        const uint32_t headerSize = Read32(data + 14);
-        const int32_t width = int32_t(Read32(data + 18));
-        const int32_t height = int32_t(Read32(data + 22));
-        const int bits = data[28] | data[29] << 8;
-        uint32_t colours = Read32(data + 46);
+        const uint32_t pixelOffset = byte_order::ReadLe32(data + 10);
+        const uint32_t headerSize = byte_order::ReadLe32(data + 14);
+        const int32_t width = int32_t(byte_order::ReadLe32(data + 18));
+        const int32_t height = int32_t(byte_order::ReadLe32(data + 22));
+        const int bits = byte_order::ReadLe16(data + 28);
+        uint32_t colours = byte_order::ReadLe32(data + 46);
         if (bits != 1 && bits != 4 && bits != 8) break;
         if (width <= 0 || height <= 0 || width > 0x100000 || height > 0x100000) break;
         if (headerSize < 40 || headerSize > fileSize) break;
@@ -838,11 +831,11 @@ void SetGravityAngles(int32_t ax, int32_t az) {
     d.y = -vxCos(ax) * vxCos(az);
     d.z = -vxSin(ax);
     const float s = -d.z > 1.0f ? 1.0f : (-d.z < -1.0f ? -1.0f : -d.z);
-    Gravity.angleX = crt::FloatToInt(std::asin(s) * 10430.378f);
+    Gravity.angleX = crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
     if (d.x == 0.0f && d.y == 0.0f)
         Gravity.angleZ = 0;
     else
-        Gravity.angleZ = crt::FloatToInt(-std::atan2(-d.x, -d.y) * 10430.378f);
+        Gravity.angleZ = crt::FloatToInt(-std::atan2(-d.x, -d.y) * kRadiansToAngleF);
 }
 
 void ClearStageScratch() {
