@@ -16,17 +16,14 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "support/play_session.h"
 
 namespace {
 
 class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        ResetStageSession();
-        ResetSequenceState();
+        testplay::ResetPlaySession();
         ResetPlayerInput();
         for (PadState& pad : PadStates) pad = PadState{};
         SequenceState = 16;
@@ -45,9 +42,7 @@ protected:
         FadeColour = 0;
     }
     void TearDown() override {
-        FreeAllTasks();
-        ResetSequenceState();
-        ResetStageSession();
+        testplay::ResetPlaySession();
         SequencePlayFrames = 300;
         SequenceState = 0;
     }

@@ -19,6 +19,7 @@
 #include "src/stage_session.h"
 #include "src/stg00.h"
 #include "src/task.h"
+#include "support/play_session.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
 
@@ -68,11 +69,7 @@ TEST(FrontEndModeScript, ParsesTheModeNameTheStageItPlaysAsAndTheFrames) {
 class NamedStageModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallAllocatorTable();
-    if (CurrentModeRow != nullptr) FreeCurrentMode();
-    FreeAllTasks();
-    ResetStageSession();
-    ResetSequenceState();
+    testplay::ResetPlaySession();
     for (Task*& t : PlayerTasks) t = nullptr;
     PlayerCharacter[0] = PlayerCharacter[1] = 0;
     DemoMode = 0;
@@ -82,10 +79,7 @@ class NamedStageModeTest : public ::testing::Test {
   }
   void TearDown() override {
     UnloadStageMode();
-    if (CurrentModeRow != nullptr) FreeCurrentMode();
-    FreeAllTasks();
-    ResetStageSession();
-    ResetSequenceState();
+    testplay::ResetPlaySession();
   }
   testtree::ResourceTree tree_;
 };

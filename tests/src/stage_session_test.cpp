@@ -20,6 +20,7 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "support/play_session.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
 
@@ -38,11 +39,7 @@ ModeDescriptor g_testStage = {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '}, ModeKind
 class StageSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        ResetStageSession();
-        ResetSequenceState();
+        testplay::ResetPlaySession();
         ResetPlayerInput();
         for (PadState& pad : PadStates) pad = PadState{};
         for (Task*& t : PlayerTasks) t = nullptr;
@@ -65,10 +62,7 @@ protected:
         tree_.WriteData("stg13D.REL", fixture::ModeDataFile(0x100));
     }
     void TearDown() override {
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        ResetStageSession();
-        ResetSequenceState();
+        testplay::ResetPlaySession();
         ResetPlayerInput();
         SequencePlayFrames = 300;
         FrameRateMode = 0;
