@@ -80,5 +80,6 @@ int32_t PlayerUsesPad(int player);
 // The players' input ways (0 keyboard, non-zero game pad), set from the launch
 // configuration or by AutoAssignPads.
 extern int32_t PlayerInputWay[2];
-// Non-zero: the first two players' pads are read from each other's ports.
+// The two-player set-up menu's swap value N (0 none; the menu sets 2 when the
+// second player joins): the pads' vibration exchanges player indices 1 and N - 1.
 extern int32_t PadSwapPlayer;

@@ -75,13 +75,14 @@ extern uint8_t LoadingRedrawAllowed;  // 1 at load
 extern QTXTexture* TipsGuidePicture;
 extern QTXTexture* TipsTextPicture;
 // The overlay flag and its present count are the frame end's
-// (NowLoadingOverlayActive, NowLoadingOverlayCounter); the tips switches
-// The tips switches the main state machine sets: the panel shown while loading,
-// and the frame of the current tip (a new tip every 180 frames).
+// (NowLoadingOverlayActive, NowLoadingOverlayCounter).
 
 // Tips text lines: tip i spans lines TipLineStarts[i] to TipLineStarts[i + 1];
 // a line is 30 texels of the 1,024-texel-high sheet.
 extern const int32_t TipLineStarts[14];
+// The tips switches the main state machine sets when a game is prepared: the
+// panel shown while loading, and the frame of the current tip (a new tip every
+// 180 frames).
 extern int32_t ShowTipsPanel;
 extern int32_t TipFrame;
 

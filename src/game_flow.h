@@ -48,7 +48,7 @@ extern uint8_t ActiveSaveSlotByte;  // 0xFF none
 uint8_t SavedEmblemCount();
 void SetSavedEmblemCount(uint8_t count);
 
-// The players' input ways (0 keyboard, non-zero a controller).
+// The players' input ways (PlayerInputWay) are the pads' (port/pad.h).
 
 // The in-game sequence (src/sequence.h).
 int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title

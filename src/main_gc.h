@@ -60,7 +60,8 @@ extern void* MenuButtonTexture;
 extern int32_t DebugEnabled;
 extern int32_t DebugInfiniteRings;
 
-// Loading overlay switches set when a game is prepared.
+// The loading overlay's switches set when a game is prepared (ShowTipsPanel,
+// TipFrame) are the loading screen's (port/qtx_asyn.h).
 
 // Frame counting: logic steps per frame (1 in normal play) and the global count.
 extern int32_t LogicStepsPerFrame;

@@ -50,10 +50,10 @@ TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charS
                                int32_t lineSpacing);
 void FreeTextSurface(TextSurface* surface);
 
-// The two-player set-up menu's swap value N (0 none; the menu sets 2 when the
-// second player joins): the pads' vibration exchanges player indices 1 and N - 1.
+// The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).
 
-// Platform account and achievements.
+// Platform account and achievements (the signed-in account number,
+// PlatformAccountNumber, is the platform client's: port/qtx_platform.h).
 extern uint32_t SaveDataOwnerAccount;    // owner account of the loaded save data
 // 1-based achievement number: queued (index number - 1) when the save data belongs
 // to the signed-in account, else ignored.
