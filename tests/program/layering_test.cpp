@@ -2,7 +2,9 @@
 //  - platform/ includes nothing from port/, src/ or cri/;
 //  - port/, src/ and cri/ include no SDL or GL header, and the platform headers
 //    they reach name no SDL or GL type (the window is a win::WindowHandle);
-//  - port/ and cri/ include a src/ header only from the short list below.
+//  - port/ and cri/ include a src/ header only from the short list below;
+//  - cri/ (below the port) includes from port/ only the modules that are
+//    libraries of their own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,6 +38,13 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
     {"port/app_shell.cpp", "src/sound.h", "the main loop updates, pauses and resumes the game's sound"},
 };
 
+// The port modules that are libraries of their own (or headers alone), which the
+// audio and movie libraries below the port may use.
+const char* const kStandAlonePortHeaders[] = {
+    "port/byte_order.h", "port/prs.h",  "port/qtx_path.h",       "port/qtx_dir.h",
+    "port/vx_math.h",    "port/vx_swap.h", "port/qtx_memstream.h",
+};
+
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::string LayerOf(const std::string& file) {
@@ -65,6 +74,11 @@ std::string Violation(const std::string& file, const std::string& header) {
         for (const AllowedGameInclude& a : kAllowedGameIncludes)
             if (header == a.header && (a.from[0] == '\0' || file == a.from)) return "";
         return "a game header outside the allowed list";
+    }
+    if (layer == "cri" && StartsWith(header, "port/")) {
+        for (const char* allowed : kStandAlonePortHeaders)
+            if (header == allowed) return "";
+        return "cri/ lies below the port: only the port's stand-alone modules";
     }
     return "";
 }
@@ -203,6 +217,12 @@ TEST(Layering, IncludeLinesAgainstTheRules) {
         {"port/qtx_sound.cpp", "src/sound.h", false},
         {"port/vx_object.cpp", "src/task.h", false},
         {"cri/audio/voice.cpp", "src/game_flow.h", false},
+        {"cri/adx/adxf.cpp", "port/qtx_path.h", true},
+        {"cri/adx/adxt.cpp", "port/byte_order.h", true},
+        {"cri/base/heap.cpp", "platform/win_sync.h", true},
+        {"cri/adx/adxf.cpp", "port/qtx_file.h", false},
+        {"cri/sofdec/movie.cpp", "port/render/render_device.h", false},
+        {"port/qtx_movie.cpp", "cri/sofdec/sofdec.h", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Violation(c.file, c.header).empty(), c.allowed) << c.file << " includes " << c.header;
@@ -225,12 +245,14 @@ TEST(Layering, ScanningATreeFindsEachForbiddenInclude) {
     write("port/draw.cpp", "// #include <GL/gl.h> is commented out\n/* #include \"src/task.h\" */\n#include <GL/gl.h>\n");
     write("port/chunk.cpp", "#include \"src/memory.h\"\n#include \"src/task.h\"\n");
     write("src/stg01/stage.cpp", "#include \"port/vx_chunk.h\"\n#include <SDL2/SDL_timer.h>\n");
+    write("cri/adx/stream.cpp", "#include \"port/qtx_path.h\"\n#include \"port/qtx_sound.h\"\n");
     write("tools/fixture/anything.cpp", "#include <SDL.h>\n#include \"src/task.h\"\n");
 
     std::vector<std::string> broken = ScanTree(root);
     fs::remove_all(root);
     std::sort(broken.begin(), broken.end());
     const std::vector<std::string> expected = {
+        "cri/adx/stream.cpp: port/qtx_sound.h: cri/ lies below the port: only the port's stand-alone modules",
         "platform/up.cpp: port/qtx_file.h: platform/ includes a header of a layer above it",
         "platform/window.h: SDL_Window: a platform header the layers above include names an SDL or GL type",
         "port/chunk.cpp: src/task.h: a game header outside the allowed list",
