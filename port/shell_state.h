@@ -8,21 +8,21 @@
 
 extern void* AppInstance;
 extern win::WindowHandle AppWindow;
-extern int32_t CommandLineR;        // 1 when the command line is exactly "-r"
+extern int32_t CommandLineR;  // 1 when the command line is exactly "-r"
 extern float ScreenWidth;
 extern float ScreenHeight;
 extern uint8_t VibrationEnabled;
-extern int8_t TextLanguage;         // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
-extern int8_t VoiceLanguage;        // 0 Japanese, 1 English voices
-extern int8_t MarketRegion;         // 0 Japanese, 1 English, 2 European edition
+extern int8_t TextLanguage;   // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
+extern int8_t VoiceLanguage;  // 0 Japanese, 1 English voices
+extern int8_t MarketRegion;   // 0 Japanese, 1 English, 2 European edition
 extern int32_t FullScreenMode;
 extern uint8_t ScreenSaverWasActive;
 extern uint8_t MetricsEnabled;
-extern int32_t WindowActive;        // 1 at load
+extern int32_t WindowActive;  // 1 at load
 
 struct KeyMapEntry {
-  int32_t action;
-  int32_t key;
+    int32_t action;
+    int32_t key;
 };
 constexpr int kKeyMapEntries = 36;
 static_assert(sizeof(KeyMapEntry) * kKeyMapEntries == 288, "key map is 288 bytes");

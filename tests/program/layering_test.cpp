@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // without a cycle: memory is a library of its own below the port, and the main
 // loop's file is a library of its own above the game.
 struct AllowedGameInclude {
-    const char* from;    // the including file, or "" for any file of port/ and cri/
+    const char* from;  // the including file, or "" for any file of port/ and cri/
     const char* header;
     const char* reason;
 };
@@ -41,7 +41,7 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
 // The port modules that are libraries of their own (or headers alone), which the
 // audio and movie libraries below the port may use.
 const char* const kStandAlonePortHeaders[] = {
-    "port/byte_order.h", "port/prs.h",  "port/qtx_path.h",       "port/qtx_dir.h",
+    "port/byte_order.h", "port/prs.h",     "port/qtx_path.h",      "port/qtx_dir.h",
     "port/vx_math.h",    "port/vx_swap.h", "port/qtx_memstream.h",
 };
 
@@ -54,8 +54,7 @@ std::string LayerOf(const std::string& file) {
 }
 
 bool IsSdlOrGlHeader(const std::string& header) {
-    static const std::regex kPattern(R"(^(SDL2?/|SDL[_.]|GL/|GLES[0-9]*/|EGL/|KHR/|glad/|osmesa))",
-                                     std::regex::icase);
+    static const std::regex kPattern(R"(^(SDL2?/|SDL[_.]|GL/|GLES[0-9]*/|EGL/|KHR/|glad/|osmesa))", std::regex::icase);
     return std::regex_search(header, kPattern);
 }
 
@@ -155,7 +154,8 @@ std::vector<std::string> ScanTree(const fs::path& root) {
     }
     // The platform headers the layers above reach (directly or through other
     // platform headers) pass no SDL or GL type up.
-    static const std::regex kSdlOrGlType(R"(\b(SDL_[A-Za-z]\w*|GL(enum|uint|int|float|sizei|boolean|bitfield)|OSMesa\w*)\b)");
+    static const std::regex kSdlOrGlType(
+        R"(\b(SDL_[A-Za-z]\w*|GL(enum|uint|int|float|sizei|boolean|bitfield)|OSMesa\w*)\b)");
     while (!pending.empty()) {
         const std::string header = pending.back();
         pending.pop_back();
@@ -164,10 +164,12 @@ std::vector<std::string> ScanTree(const fs::path& root) {
         const std::string code = WithoutComments(it->second);
         std::smatch m;
         if (std::regex_search(code, m, kSdlOrGlType))
-            broken.push_back(header + ": " + m.str(0) + ": a platform header the layers above include names an SDL or GL type");
+            broken.push_back(header + ": " + m.str(0) +
+                             ": a platform header the layers above include names an SDL or GL type");
         for (const std::string& inner : IncludesOf(it->second)) {
             if (IsSdlOrGlHeader(inner))
-                broken.push_back(header + ": " + inner + ": a platform header the layers above include pulls in SDL or GL");
+                broken.push_back(header + ": " + inner +
+                                 ": a platform header the layers above include pulls in SDL or GL");
             if (LayerOf(inner) == "platform" && reachedPlatformHeaders.insert(inner).second) pending.push_back(inner);
         }
     }
@@ -242,7 +244,8 @@ TEST(Layering, ScanningATreeFindsEachForbiddenInclude) {
     write("platform/window.h", "#pragma once\nstruct SDL_Window;\nvoid Show(SDL_Window* w);\n");
     write("platform/up.cpp", "#include \"platform/good.h\"\n  #  include \"port/qtx_file.h\"\n");
     write("port/uses_window.cpp", "#include \"platform/good.h\"\n#include \"platform/window.h\"\n");
-    write("port/draw.cpp", "// #include <GL/gl.h> is commented out\n/* #include \"src/task.h\" */\n#include <GL/gl.h>\n");
+    write("port/draw.cpp",
+          "// #include <GL/gl.h> is commented out\n/* #include \"src/task.h\" */\n#include <GL/gl.h>\n");
     write("port/chunk.cpp", "#include \"src/memory.h\"\n#include \"src/task.h\"\n");
     write("src/stg01/stage.cpp", "#include \"port/vx_chunk.h\"\n#include <SDL2/SDL_timer.h>\n");
     write("cri/adx/stream.cpp", "#include \"port/qtx_path.h\"\n#include \"port/qtx_sound.h\"\n");
