@@ -271,13 +271,29 @@ void NoteNearObject(const ObjectWork* objectA, ObjectWork* objectB, float d2) {
     }
 }
 
-void TestRecordPair(Task* taskA, Task* taskB) {
-    ObjectWork* objectA = taskA->objectWork;
-    ObjectWork* objectB = taskB->objectWork;
-    if (objectA == nullptr || objectB == nullptr) return;
-    CollisionRecord* a = objectA->collision;
-    CollisionRecord* b = objectB->collision;
+// A registered record with its ObjectWork, resolved once per pass (a task
+// freed during the step has neither and takes part in nothing).
+struct Entry {
+    ObjectWork* object;
+    CollisionRecord* record;
+};
+Entry g_entries[kCollisionClasses][512];
+
+void ResolveLists() {
+    for (int c = 0; c < kCollisionClasses; ++c) {
+        for (int i = 0; i < g_counts[c]; ++i) {
+            ObjectWork* object = kListSlots[c][i]->objectWork;
+            g_entries[c][i] = {object, object != nullptr ? object->collision : nullptr};
+        }
+    }
+}
+
+void TestRecordPair(const Entry& ea, const Entry& eb) {
+    CollisionRecord* a = ea.record;
+    CollisionRecord* b = eb.record;
     if (a == nullptr || b == nullptr) return;
+    ObjectWork* objectA = ea.object;
+    ObjectWork* objectB = eb.object;
     ++CollisionBoundingTests;
     const float dx = objectA->pos.x - objectB->pos.x;
     const float dy = objectA->pos.y - objectB->pos.y;
@@ -291,11 +307,11 @@ void TestRecordPair(Task* taskA, Task* taskB) {
     const uint32_t excludeB = kExclusionFlag[a->collisionClass];
     for (int i = 0; i < a->shapeCount; ++i) {
         for (int j = 0; j < b->shapeCount; ++j) {
-            // Centres are taken per pair: an earlier test may have moved either owner.
             const CollisionShape& sa = a->shapes[i];
             const CollisionShape& sb = b->shapes[j];
             if ((sb.flags & excludeB) != 0 || (sa.flags & excludeA) != 0) continue;
             if (((sa.flags | sb.flags) & kShapeDisabled) != 0) continue;
+            // Centres are taken per pair: an earlier test may have moved either owner.
             collision::ShapeSide sideA, sideB;
             collision::MakeSide(a, i, &sideA);
             collision::MakeSide(b, j, &sideB);
@@ -305,18 +321,18 @@ void TestRecordPair(Task* taskA, Task* taskB) {
 }
 
 void WithinList(int c) {
-    Task** list = kListSlots[c];
+    const Entry* list = g_entries[c];
     const int n = g_counts[c];
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) TestRecordPair(list[i], list[j]);
 }
 
 void AgainstLists(int c, std::initializer_list<int> others) {
-    Task** list = kListSlots[c];
+    const Entry* list = g_entries[c];
     const int n = g_counts[c];
     for (int i = 0; i < n; ++i)
         for (int other : others)
-            for (int j = 0; j < g_counts[other]; ++j) TestRecordPair(list[i], kListSlots[other][j]);
+            for (int j = 0; j < g_counts[other]; ++j) TestRecordPair(list[i], g_entries[other][j]);
 }
 
 }  // namespace
@@ -325,6 +341,7 @@ void CollisionPass() {
     CollisionBoundingTests = 0;
     CollisionResetHitIterator();
     EmptyNearLists();
+    ResolveLists();
     WithinList(0);
     AgainstLists(0, {2, 3, 4, 5, 6, 7, 8, 9});
     AgainstLists(1, {0, 2, 3, 4, 5, 9});
