@@ -193,16 +193,7 @@ void CollisionShapeCenter(const ObjectWork* object, const CollisionShape* shape,
     VxMatrix m;
     vxIdentityMatrix(&m);
     vxTranslate(&m, object->pos.x, object->pos.y, object->pos.z);
-    const VxAngle3& a = object->ang;
-    if ((shape->flags & kShapeOtherOrder) == 0) {
-        if (a.z != 0) vxRotateZ(&m, a.z);
-        if (a.x != 0) vxRotateX(&m, a.x);
-        if (a.y != 0) vxRotateY(&m, a.y);
-    } else {
-        if (a.y != 0) vxRotateY(&m, a.y);
-        if (a.z != 0) vxRotateZ(&m, a.z);
-        if (a.x != 0) vxRotateX(&m, a.x);
-    }
+    collision::RotateByAngles(&m, object->ang, (shape->flags & kShapeOtherOrder) != 0);
     vxTransformPoint(&m, out, &shape->centre);
 }
 

@@ -67,15 +67,7 @@ void DamageOne(ShapeSide& x, const ShapeSide& y) {
 VxVector TurnByAngles(const VxVector& v, const VxAngle3& a, bool otherOrder) {
     VxMatrix m;
     vxIdentityMatrix(&m);
-    if (!otherOrder) {
-        if (a.z != 0) vxRotateZ(&m, a.z);
-        if (a.x != 0) vxRotateX(&m, a.x);
-        if (a.y != 0) vxRotateY(&m, a.y);
-    } else {
-        if (a.y != 0) vxRotateY(&m, a.y);
-        if (a.z != 0) vxRotateZ(&m, a.z);
-        if (a.x != 0) vxRotateX(&m, a.x);
-    }
+    RotateByAngles(&m, a, otherOrder);
     VxVector out;
     vxTransformVector(&v, &out, &m);
     return out;
@@ -297,6 +289,18 @@ void SweptSphere(ShapeSide& w, ShapeSide& b) {
 }
 
 }  // namespace
+
+void RotateByAngles(VxMatrix* m, const VxAngle3& a, bool otherOrder) {
+    if (!otherOrder) {
+        if (a.z != 0) vxRotateZ(m, a.z);
+        if (a.x != 0) vxRotateX(m, a.x);
+        if (a.y != 0) vxRotateY(m, a.y);
+    } else {
+        if (a.y != 0) vxRotateY(m, a.y);
+        if (a.z != 0) vxRotateZ(m, a.z);
+        if (a.x != 0) vxRotateX(m, a.x);
+    }
+}
 
 VxVector HorizontalDirection(float dx, float dz) {
     const float length = std::sqrt(dx * dx + dz * dz);

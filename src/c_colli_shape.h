@@ -32,5 +32,8 @@ void PushIntoPlayer(ShapeSide& x, const VxVector& move);
 void ConfirmResting(ShapeSide& upper, ShapeSide& lower);
 bool Class0RestsOnClass45(const ShapeSide& x);
 VxVector HorizontalDirection(float dx, float dz);
+// Post-multiplies the rotations of three angles, zero angles skipped: about Z,
+// X, then Y; with the other order about Y, Z, then X.
+void RotateByAngles(VxMatrix* m, const VxAngle3& a, bool otherOrder);
 
 }  // namespace collision

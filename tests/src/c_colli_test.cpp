@@ -226,6 +226,50 @@ TEST_F(CollisionTest, SphereOnACylinderRestsOrIsPushedSideways) {
     }
 }
 
+TEST_F(CollisionTest, CapsulesAndBoxesPlaceSpheres) {
+    CollisionShape capsule = Sphere(1, 0x04);
+    capsule.form = kShapeCapsule;
+    capsule.b = 5;  // axis (0, 1, 0), ends at y -5 and 5
+    CollisionShape box = Box(3, 1, 3, 0x04);
+    CollisionShape yawed = Box(1, 1, 1, 0x04);
+    yawed.angleY = 0x2000;
+    struct Case {
+        const char* what;
+        CollisionShape other;
+        VxVector sphere;
+        VxVector sphereAfter;
+        float otherXAfter;
+        bool hit;
+    };
+    const Case cases[] = {
+        // Beside the core: both move 2 - 1.5 - 0.1 = 0.4 apart.
+        {"capsule side", capsule, {1.5f, 2, 0}, {1.9f, 2, 0}, -0.4f, true},
+        // Past the top end: the sphere alone moves 0.4 away from the end point.
+        {"capsule end", capsule, {0, 6.5f, 0}, {0, 6.9f, 0}, 0.0f, true},
+        // Bottom 0.5 under a top at 1: lifted to 0.01 below the top.
+        {"box top", box, {0, 2.5f, 0}, {0, 2.99f, 0}, 0.0f, true},
+        // Inside the rectangle unturned, outside once the box is turned 45 degrees.
+        {"yawed box", yawed, {2.9f, 2.5f, 2.9f}, {2.9f, 2.5f, 2.9f}, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task* s = Object(4, {Sphere(1, 0x04)}, c.sphere);
+        if (c.other.form == kShapeBox) Record(s)->shapes[0].a = 2;
+        Task* other = Object(5, {c.other}, {0, 0, 0});
+        CollisionSetRadius(other, 10);
+        CollisionRegister(s);
+        CollisionRegister(other);
+        CollisionPass();
+        EXPECT_EQ(CollisionWasHit(other), c.hit ? 1 : 0);
+        EXPECT_NEAR(Pos(s).x, c.sphereAfter.x, 1e-5f);
+        EXPECT_NEAR(Pos(s).y, c.sphereAfter.y, 1e-5f);
+        EXPECT_NEAR(Pos(s).z, c.sphereAfter.z, 1e-5f);
+        EXPECT_NEAR(Pos(other).x, c.otherXAfter, 1e-5f);
+        FreeTask(s);
+        FreeTask(other);
+    }
+}
+
 TEST_F(CollisionTest, FormPairsAreTestedOnlyOneWayRound) {
     struct Case {
         CollisionShape classThree;
