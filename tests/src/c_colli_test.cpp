@@ -270,6 +270,27 @@ TEST_F(CollisionTest, CapsulesAndBoxesPlaceSpheres) {
     }
 }
 
+TEST_F(CollisionTest, CylindersStackWithAGap) {
+    // Lower cylinder: top 10, bottom 0. The upper one's bottom at 9.5 lies above
+    // 0.3 x 0 + 0.7 x 10 and goes to 0.001 below the top; at 6.5 it is beside it.
+    struct Case {
+        float upperY;
+        float upperYAfter;
+        float lowerXAfter;
+    };
+    for (const Case c : {Case{14.5f, 14.999f, 0.0f}, Case{11.5f, 11.5f, -1.0f}}) {
+        Task* upper = Object(4, {Cylinder(2, 5, 0x04)}, {1, c.upperY, 0});
+        Task* lower = Object(5, {Cylinder(2, 5, 0x04)}, {0, 5, 0});
+        CollisionRegister(upper);
+        CollisionRegister(lower);
+        CollisionPass();
+        EXPECT_NEAR(Pos(upper).y, c.upperYAfter, 1e-5f) << c.upperY;
+        EXPECT_FLOAT_EQ(Pos(lower).x, c.lowerXAfter);
+        FreeTask(upper);
+        FreeTask(lower);
+    }
+}
+
 TEST_F(CollisionTest, FormPairsAreTestedOnlyOneWayRound) {
     struct Case {
         CollisionShape classThree;
