@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_swap.h"
 
@@ -267,5 +268,84 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
     if ((trackWord >> 8) == 0 && nodeCount <= 4095) {
         trackWord = uint16_t(trackWord | (nodeCount * 16));
         Store16(header + 10, trackWord);
+    }
+}
+
+namespace {
+
+// A key frame or count still in file order reads above 0xFFFF natively.
+void SwapIfBigEndian(void* word) {
+    const uint32_t v = Load32(word);
+    if (v > 0xFFFFu) Store32(word, vxSwap32(v));
+}
+
+// Key layouts of one track: 16-byte keys with values, 8-byte keys with a value,
+// 8-byte keys whose value is kept (a native pointer), or not converted.
+enum class KeyKind { kKey16, kKey8, kFrameOnly, kKept };
+
+}  // namespace
+
+void SwapKey16(void* key) {
+    auto* bytes = static_cast<uint8_t*>(key);
+    SwapIfBigEndian(bytes);
+    for (int i = 1; i < 4; ++i) vxSwapWordOnce(bytes + 4 * i);
+}
+
+void SwapKey8(void* key) {
+    auto* bytes = static_cast<uint8_t*>(key);
+    SwapIfBigEndian(bytes);
+    vxSwapWordOnce(bytes + 4);
+}
+
+void SwapMotionEndian(VxMotion* motion, void* base, uint32_t imageLength) {
+    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    if (motion == nullptr || !image.Holds(motion, kMotionBytes)) return;
+    const uint32_t nodeCount = (motion->trackInfo >> 4) & 0xFFFu;
+    motion->trackInfo = uint16_t(motion->trackInfo & 0xFu);
+    const uint32_t n = motion->trackInfo;
+    static constexpr struct {
+        uint32_t n;
+        uint16_t type;
+        KeyKind tracks[4];
+    } kKinds[] = {
+        {2, 0x0003, {KeyKind::kKey16, KeyKind::kKey16}},
+        {2, 0x0030, {KeyKind::kFrameOnly, KeyKind::kFrameOnly}},
+        {3, 0x0007, {KeyKind::kKey16, KeyKind::kKey16, KeyKind::kKey16}},
+        {4, 0x01C1, {KeyKind::kKey16, KeyKind::kKey16, KeyKind::kKey8, KeyKind::kKept}},
+    };
+    const KeyKind* tracks = nullptr;
+    for (const auto& k : kKinds)
+        if (k.n == n && k.type == motion->type) tracks = k.tracks;
+    if (tracks == nullptr) return;
+    auto* table = static_cast<uint8_t*>(motion->nodeData);
+    if (table == nullptr) return;
+    const uint64_t recordBytes = uint64_t(n) * 8;
+    if (!image.Holds(table, uint64_t(nodeCount) * recordBytes)) {
+        motion->nodeData = nullptr;
+        return;
+    }
+    for (uint32_t node = 0; node < nodeCount; ++node) {
+        uint8_t* record = table + node * recordBytes;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint8_t* pointerWord = record + i * 4;
+            uint8_t* countWord = record + (n + i) * 4;
+            auto* keys = reinterpret_cast<uint8_t*>(uintptr_t(Load32(pointerWord)));
+            if (keys == nullptr) continue;
+            SwapIfBigEndian(countWord);
+            if (tracks[i] == KeyKind::kKept) continue;
+            const uint32_t count = Load32(countWord);
+            const uint32_t keyBytes = tracks[i] == KeyKind::kKey16 ? 16 : 8;
+            if (!image.Holds(keys, uint64_t(count) * keyBytes)) {
+                Store32(pointerWord, 0);
+                Store32(countWord, 0);
+                continue;
+            }
+            for (uint32_t key = 0; key < count; ++key) {
+                uint8_t* at = keys + key * keyBytes;
+                if (tracks[i] == KeyKind::kKey16) SwapKey16(at);
+                else if (tracks[i] == KeyKind::kKey8) SwapKey8(at);
+                else SwapIfBigEndian(at);
+            }
+        }
     }
 }

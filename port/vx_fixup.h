@@ -52,3 +52,18 @@ bool SwapVertexChunkList(void* list, uint32_t limitBytes);
 // false, converting nothing, when the list does not end within limitBytes (also
 // when it was refused earlier in the pass).
 bool SwapPolygonChunkList(void* list, uint32_t limitBytes);
+
+// Converts the node table and keys of a motion whose header and key-array
+// pointers are already native (as FixupMotionData leaves them): the node count
+// is taken from bits 4-15 of the track word, and those bits are cleared. Key
+// counts and key frames are converted only when their stored value, read
+// natively, is above 0xFFFF (a native value is below that). Kinds converted,
+// by tracks per node n and type: n 2 type 0x0003 and n 3 type 0x0007 (16-byte
+// keys), n 2 type 0x0030 (8-byte keys, frames only), n 4 type 0x01C1 (two
+// tracks of 16-byte keys, one of 8-byte keys, the fourth kept). A node table or
+// key array that does not lie inside the image is dropped (null, count 0).
+void SwapMotionEndian(VxMotion* motion, void* base, uint32_t imageLength);
+// One key of four words (frame under the rule above, then three values) or of
+// two words (frame, then one value); the values through the byte-swap guard.
+void SwapKey16(void* key);
+void SwapKey8(void* key);

@@ -161,7 +161,9 @@ void FreeFileAlloc(void* data) {
     if (data) FreeTagged(data, FileCtlSourceName, 1091);
 }
 
-void* LoadPrsFileAlloc(const char* name) {
+void* LoadPrsFileAlloc(const char* name) { return LoadPrsFileAllocSized(name, nullptr); }
+
+void* LoadPrsFileAllocSized(const char* name, uint32_t* outSize) {
     int32_t size = 0;
     if (QTX_GetFileSize(name, &size) != 0) return nullptr;
     // The compressed image is placed at the top of the scratch area; one that
@@ -179,6 +181,7 @@ void* LoadPrsFileAlloc(const char* name) {
     void* block = AllocTagged(uint32_t(length), FileCtlSourceName, 1128);
     if (!block) return nullptr;
     std::memcpy(block, FileScratchArea, length);
+    if (outSize != nullptr) *outSize = uint32_t(expanded);
     return block;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
+#include "src/c_colli.h"
 #include "src/game_flow.h"
 
 namespace {
@@ -297,7 +298,7 @@ void ObjectStep(Task* task, StepKind kind) {
             }
         }
     }
-    // Registration of the object's collision belongs to the collision pass.
+    if (!held) CollisionRegister(task);
     if (kind == StepKind::kRoll && held) return;
     o->flags &= uint16_t(~0x38u);
     acc = {0.0f, 0.0f, 0.0f};

@@ -21,6 +21,7 @@
 #include "src/stage_session.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/player.h"
 #include "src/score.h"
 #include "src/screen_viewport.h"
 #include "src/sound.h"
@@ -617,6 +618,7 @@ void GameShutdown() {
   // The matrix stack goes back to the library's own storage before its buffer is
   // freed, so nothing is left pointing at a released block.
   FreeAllTasks();
+  FreePlayerCommon();
   vxSetMatrixStackBuffer(nullptr);
   vxResetMatrixStack();
   void** buffers[5] = {&TextureTableBuffer, &TextureInfoPoolBuffer, &ShapeMotionWorkBuffer,

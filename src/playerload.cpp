@@ -1,5 +1,6 @@
 #include "src/playerload.h"
 
+#include "src/memory.h"
 #include "src/player.h"
 #include "src/task.h"
 
@@ -9,28 +10,36 @@ uint8_t KartModeFlag = 0;
 
 namespace {
 
+const char kPlayerLoadSource[] = "..\\..\\src\\playerload";
+
 void PlayerDestructor(Task* task) {
-    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
-        if (PlayerTasks[slot] == task) {
-            PlayerTasks[slot] = nullptr;
-            PlayerObjectWorks[slot] = nullptr;
-            PlayerVelocityWorks[slot] = nullptr;
-        }
-    }
+    const auto* work = reinterpret_cast<const PlayerWork*>(task->userWork);
+    if (work != nullptr) ReleasePlayerWork(work->playerNumber);
 }
 
 void PlayerExec(Task*) {}
 
+// The character task with its ObjectWork, velocity work and a zeroed character
+// record that holds PlayerWork; set up by InitPlayerWork.
 Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, PlayerExec, name);
     if (task == nullptr) return nullptr;
-    task->destructor = PlayerDestructor;
-    task->objectWork->kind = character;
+    auto* work = static_cast<PlayerWork*>(CallocTagged(1, sizeof(PlayerWork), kPlayerLoadSource, 40));
+    if (work == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->userWork = reinterpret_cast<TaskUserWork*>(work);
+    work->playerNumber = int8_t(player);
+    work->characterId = int8_t(character);
+    work->kind = int8_t(character);
     task->objectWork->character = character;
-    PlayerTasks[player] = task;
-    PlayerObjectWorks[player] = task->objectWork;
-    PlayerVelocityWorks[player] = task->velocityWork;
+    if (!InitPlayerWork(task, player)) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->destructor = PlayerDestructor;
     return task;
 }
 

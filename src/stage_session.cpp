@@ -334,7 +334,7 @@ void StartStageMode() {
         }
     }
     ResetLandPolygonCache();
-    ResetCollisionLists();
+    CollisionResetAll();
     ResetSetObjectSlots();
     PlayBgm();
     if (TwoPlayerMode != 0) {
@@ -353,7 +353,7 @@ int32_t RunGameFrame() {
     for (int32_t step = 0; step < LogicSteps; ++step) {
         UpdatePlayerInput();
         for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        RunCollisionPass();
+        CollisionPass();
         UpdateLandPolygonCache();
         ScoreStep();
         const PadState& pad0 = StepPadRecord(0);
@@ -422,10 +422,10 @@ int32_t DisplayGameFrameOnly() {
 }
 
 void EndStageSession() {
-    RunCollisionPass();
+    CollisionPass();
     UpdateLandPolygonCache();
     FreeObjectTasks();
-    RunCollisionPass();
+    CollisionPass();
     UpdateLandPolygonCache();
     StopAllVibration();
     StopAllSoundEffects();
@@ -434,6 +434,10 @@ void EndStageSession() {
 }
 
 void UnloadStageMode() {
+    // The characters go first; then what they shared.
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+        if (PlayerTasks[slot] != nullptr) FreeTask(PlayerTasks[slot]);
+    FreePlayerCommon();
     if (g_modeLoaded) FreeCurrentMode();
     g_modeLoaded = false;
     FreeStageMinimals();

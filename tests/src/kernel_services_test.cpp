@@ -31,9 +31,10 @@ protected:
     }
     void TearDown() override {
         FreeAllTasks();
+        InitPlayerCommon();
+        FreePlayerCommon();
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
-        InitPlayerCommon();
         HideObjectsMode = 0;
         PoseEffectActive = 0;
         for (auto& r : CameraSetRegions) r = nullptr;
@@ -203,6 +204,7 @@ TEST_F(KernelServicesTest, CollisionFreeReleasesTheRecordAndItsShapeCopy) {
     auto* record = static_cast<CollisionRecord*>(CallocTagged(1, sizeof(CollisionRecord), "test", 1));
     auto* shapes = static_cast<CollisionShape*>(AllocTagged(64, "test", 2));
     record->shapes = shapes;
+    record->flags = kCollisionOwnsShapes;
     task->objectWork->collision = record;
     CollisionFree(task);
     EXPECT_EQ(task->objectWork->collision, nullptr);

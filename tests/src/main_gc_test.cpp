@@ -12,6 +12,7 @@
 #include "src/sequence.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/player.h"
 #include "src/sound.h"
 #include "src/task.h"
 #include "support/game_dir.h"
@@ -68,6 +69,7 @@ class MainStateTest : public ::testing::Test {
   void TearDown() override {
     if (CurrentModeRow != nullptr) FreeCurrentMode();
     FreeAllTasks();
+    FreePlayerCommon();
     ClearFrontEndScript();
     win::ResetMessageQueue();
   }

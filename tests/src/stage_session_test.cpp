@@ -264,8 +264,12 @@ TEST_F(StageSessionTest, LoadersSetKindAndCharacterBytes) {
         Task* task = c.load(1);
         ASSERT_NE(task, nullptr);
         EXPECT_EQ(PlayerTasks[1], task);
-        EXPECT_EQ(task->objectWork->kind, c.id);
+        // The common set-up marks every character a pad-driven player (kind 1).
+        EXPECT_EQ(task->objectWork->kind, 1);
         EXPECT_EQ(task->objectWork->character, c.id);
+        ASSERT_NE(PlayerWorks[1], nullptr);
+        EXPECT_EQ(PlayerWorks[1]->characterId, int8_t(c.id));
+        EXPECT_EQ(PlayerWorks[1]->kind, int8_t(c.id));
         EXPECT_EQ(PlayerLoaderFor(c.id), c.load);
         FreeTask(task);
         EXPECT_EQ(PlayerTasks[1], nullptr);
@@ -290,7 +294,7 @@ TEST_F(StageSessionTest, CharacterFixUpsByStage) {
         LoadStageMode();
         EXPECT_EQ(PlayerCharacter[0], c.after) << c.stage << "/" << int(c.character);
         ASSERT_NE(PlayerObjectWorks[0], nullptr);
-        EXPECT_EQ(PlayerObjectWorks[0]->kind, c.after) << c.stage << "/" << int(c.character);
+        EXPECT_EQ(PlayerObjectWorks[0]->character, c.after) << c.stage << "/" << int(c.character);
         UnloadStageMode();
         FreeAllTasks();
     }

@@ -427,6 +427,7 @@ TEST_F(TaskTest, FreeTaskReleasesEverythingTheTaskHolds) {
     slot.task = t;
     auto* record = static_cast<CollisionRecord*>(CallocTagged(1, sizeof(CollisionRecord), "test", 1));
     record->shapes = static_cast<CollisionShape*>(AllocTagged(32, "test", 2));
+    record->flags = kCollisionOwnsShapes;
     t->objectWork->collision = record;
     Task* child = CreateChildTask(kTaskWorkUser, nullptr, t);
     child->destructor = [](Task* self) {

@@ -2,6 +2,7 @@
 
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/player.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
@@ -12,6 +13,7 @@ void ResetPlaySession() {
     InstallAllocatorTable();
     if (CurrentModeRow != nullptr) FreeCurrentMode();
     FreeAllTasks();
+    FreePlayerCommon();
     ResetStageSession();
     ResetSequenceState();
 }
