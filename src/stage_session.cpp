@@ -134,6 +134,7 @@ void CheckDemoEnd() {
 }
 
 void DisplayFrame() {
+    ActiveViewportCount = SplitScreen != 0 ? 2 : 1;
     if (SplitScreen != 0) {
         DisplayAllTasksSplit();
         SetScreenViewport(&FullScreenViewportRecord);

@@ -20,6 +20,8 @@
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/player.h"
+#include "src/sequence.h"
+#include "src/stage_session.h"
 #include "src/stg00.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
@@ -189,6 +191,60 @@ TEST_F(Stage0Test, TheFloorIsSolidOverItsWholeSquare) {
         VxAngle3 ang = {};
         EXPECT_NEAR(GetFloorBelow(c.x, 50.0f, c.z, &ang), c.expected, 1e-3f);
     }
+    FreeCurrentMode();
+}
+
+// Two players on split screen: the session draws the passes once per viewport,
+// the left half from the first player's view and the right half from the
+// second's. Both views look from the same place here, so the halves show the
+// same picture: the red box straight ahead at each half's centre, the green box
+// to its left and the blue box to its right; the whole-screen centre, where a
+// single view would show the red box, is the seam between them.
+TEST_F(Stage0Test, SplitScreenShowsTheStageOncePerHalf) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    PlaceCamera();
+    LandViewCameras[1] = LandViewCameras[0];
+    SplitScreen = 1;
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        ASSERT_EQ(CurrentMode->exec(), 0);
+        DisplayGameFrameOnly();
+        SweepDeferredFree(0);
+    }
+    SplitScreen = 0;
+    const std::vector<uint8_t> picture = Frame();
+    // The leading channel of a pixel: 0 red, 1 green, 2 blue, -1 none by 0x40.
+    auto leading = [&](int x, int y) {
+        const uint32_t c = Pixel(picture, x, y);
+        const int ch[3] = {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        for (int k = 0; k < 3; ++k)
+            if (ch[k] > ch[(k + 1) % 3] + 0x40 && ch[k] > ch[(k + 2) % 3] + 0x40) return k;
+        return -1;
+    };
+    int px = 0, py = 0;
+    const fixture::Stage0Box& red = fixture::kStage0Boxes[0];
+    ProjectWorld(red.x, red.height / 2, red.z + red.half, &px, &py);
+    ASSERT_EQ(px, 320);
+    for (const int left : {0, 320}) {
+        SCOPED_TRACE("half from x " + std::to_string(left));
+        EXPECT_EQ(leading(left + 160, py), 0);
+        int firstGreen = -1, firstBlue = -1;
+        for (int x = left; x < left + 320; ++x) {
+            if (firstGreen < 0 && leading(x, py) == 1) firstGreen = x;
+            if (firstBlue < 0 && leading(x, py) == 2) firstBlue = x;
+        }
+        EXPECT_GE(firstGreen, left);
+        EXPECT_LT(firstGreen, left + 160);
+        EXPECT_GT(firstBlue, left + 160);
+    }
+    // The halves match pixel for pixel along rows through the boxes and the floor.
+    for (const int y : {py - 60, py, py + 100})
+        for (int x = 0; x < 320; x += 4)
+            ASSERT_TRUE(modeltest::Near(Pixel(picture, x, y), Pixel(picture, x + 320, y)))
+                << x << "," << y << std::hex << " " << Pixel(picture, x, y) << " " << Pixel(picture, x + 320, y);
+    EXPECT_NE(leading(320, py), 0) << "the seam";
     FreeCurrentMode();
 }
 
