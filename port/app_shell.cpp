@@ -1,7 +1,10 @@
 #include "port/app_shell.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/metrics.h"
 #include "platform/win_msgbox.h"
@@ -13,6 +16,7 @@
 #include "port/qtx_datadll.h"
 #include "port/qtx_ini.h"
 #include "port/qtx_movie.h"
+#include "port/qtx_path.h"
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
 #include "port/qtx_timer.h"
@@ -53,8 +57,33 @@ void Trace(const char* step) {
 }
 
 bool g_deviceFailed = false;
+std::string g_startFailure;
+
+// Start-up stops: the reason goes to standard error (the error box, when there
+// is one, is shown by the caller).
+void FailStart(const std::string& reason) {
+  g_startFailure = reason;
+  std::fprintf(stderr, "korvale: %s\n", reason.c_str());
+}
+
+void ShowErrorBox(const char* text) {
+  win::MessageBox(nullptr, text, "ERROR", win::MbOk | win::MbIconExclamation);
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : cwd.string();
+}
 
 }  // namespace
+
+std::string MissingResourceTreeText(const std::string& lookedIn) {
+  return "No resource tree found: the game reads its data from " + std::string(kResourceTreePath) +
+         " and there is no such folder in " + lookedIn +
+         ".\nCopy your game data there, or write the sample tree with:\n  korvale-fixture sample-tree " +
+         lookedIn;
+}
 
 // The launch configuration's settings, from Config/UserConfig.cfg and
 // Config/Keyboard.cfg (their defaults when the files are missing).
@@ -153,6 +182,8 @@ bool ShellOpenedWindow() { return g_openedWindow; }
 
 bool ShellDeviceFailed() { return g_deviceFailed; }
 
+const std::string& ShellStartFailure() { return g_startFailure; }
+
 const std::string& ShutdownTrace() { return g_shutdownTrace; }
 
 void ResetShellForStart() {
@@ -171,6 +202,7 @@ void ResetShellForStart() {
   g_enteredLoop = false;
   g_openedWindow = false;
   g_deviceFailed = false;
+  g_startFailure.clear();
   g_shutdownTrace.clear();
   g_settings = ShellSettings();
 }
@@ -179,8 +211,8 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
   AppInstance = instance;
   AppWindow = nullptr;
   if (!win::RegisterWindowClass(kWindowClassName, GameWndProc)) {
-    win::MessageBox(nullptr, "Failed To Register The Window Class.", "ERROR",
-                    win::MbOk | win::MbIconExclamation);
+    FailStart("the window class could not be registered");
+    ShowErrorBox("Failed To Register The Window Class.");
     win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);
     return nullptr;
   }
@@ -197,7 +229,13 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
       win::CreateWindowEx(kWindowClassName, kWindowClassName, style, x, y, outerWidth, outerHeight,
                           g_settings.display, g_settings.refreshRate);
   if (window == nullptr) {
-    win::MessageBox(nullptr, "Window Creation Error.", "ERROR", win::MbOk | win::MbIconExclamation);
+    if (width <= 0 || height <= 0)
+      FailStart("no window of " + std::to_string(width) + " x " + std::to_string(height) +
+                ": Width and Height in Config/UserConfig.cfg must be positive");
+    else
+      FailStart("the window system refused a window of " + std::to_string(width) + " x " +
+                std::to_string(height));
+    ShowErrorBox("Window Creation Error.");
     win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);
     return nullptr;
   }
@@ -249,7 +287,8 @@ bool AppInit(win::WindowHandle window) {
   if (device == nullptr) device = Ostrel::RenderCore::StartRenderDevice(params, &error);
   if (device == nullptr) {
     g_deviceFailed = true;
-    win::MessageBox(nullptr, error.c_str(), "ERROR", win::MbOk | win::MbIconExclamation);
+    FailStart("no render device: " + (error.empty() ? std::string("it could not be made") : error));
+    ShowErrorBox(error.c_str());
     // What was started so far is taken down again before the program ends.
     Ostrel::RenderCore::StopRenderDevice();
     if (MetricsEnabled == 1) {
@@ -394,6 +433,16 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     return 0;
   }
   CommandLineR = (commandLine != nullptr && std::strcmp(commandLine, "-r") == 0) ? 1 : 0;
+
+  // Without its resource tree the game has nothing to show: say so and stop.
+  std::error_code treeError;
+  if (!std::filesystem::is_directory(QTX_ResolvePath(kResourceTreePath), treeError)) {
+    const std::string text = MissingResourceTreeText(CurrentDirectory());
+    FailStart(text);
+    ShowErrorBox(text.c_str());
+    win::CloseMutex(mutex);
+    return 0;
+  }
 
   g_settings = ReadShellSettings();
   ScreenWidth = static_cast<float>(g_settings.width);
