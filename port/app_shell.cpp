@@ -9,6 +9,7 @@
 #include "platform/metrics.h"
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
+#include "port/frame_pacer.h"
 #include "port/launch_config.h"
 #include "port/pad.h"
 #include "port/qtx_asyn.h"
@@ -204,6 +205,7 @@ void ResetShellForStart() {
   g_deviceFailed = false;
   g_startFailure.clear();
   g_shutdownTrace.clear();
+  ShellFramePacer().SetEnabled(false);
   g_settings = ShellSettings();
 }
 
@@ -299,6 +301,9 @@ bool AppInit(win::WindowHandle window) {
     return false;
   }
   new ShaderSet(device);  // becomes the drawing code's shader set
+  // Frames wait for the next 1/60 s when presents are not held to 60 per second.
+  ShellFramePacer().SetEnabled(ShouldPaceFrames(win::GetSdlWindow(window) == nullptr, win::SwapWaitsForRefresh(),
+                                                win::GetWindowRefreshRate(window), std::getenv("KORVALE_PACE")));
   // The projection follows the back buffer's shape (the window's client size).
   vxSetBackBufferSize(ScreenWidth, ScreenHeight);
   // From here long loads run on the background loader while the loading picture
@@ -411,6 +416,7 @@ bool MessageLoopStep() {
   }
   QTXFrameTimer::GetInstance()->Advance();
   const int32_t result = RunFrame();
+  ShellFramePacer().EndFrame();
   ++g_framesRun;
   if (result != 0) return false;
   const int32_t limit = HeadlessFrameLimit();

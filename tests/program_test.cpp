@@ -330,6 +330,9 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
                           {"SDL_AUDIODRIVER", "dummy"},
                           {"ASAN_OPTIONS", "detect_leaks=0"},
                           {"XDG_RUNTIME_DIR", runtime.c_str()},
+                          // Frames as fast as they come: the shots wait for a picture,
+                          // not for real time.
+                          {"KORVALE_PACE", "0"},
                           {"KORVALE_SHOT_PROGRAM", program.c_str()}};
   env.insert(env.end(), extra.begin(), extra.end());
   // The shell inside the display notes where the display is, then becomes the program.
