@@ -130,8 +130,15 @@ bool Pad0Confirms() {
     return (pressed & (input_bits::kA | input_bits::kB | input_bits::kStart)) != 0;
 }
 
+// The windows of states 30-32 (closeState 1) sit over the stage-name display:
+// only the message frame is drawn there.
+void DisplayWindowFrame(int16_t closeState) {
+    if (closeState >= 0) DisplayMessageFrameOnly();
+    else DisplayGameFrameOnly();
+}
+
 void SaveErrorStep(int16_t closeState) {
-    DisplayGameFrameOnly();
+    DisplayWindowFrame(closeState);
     if (MessageTimer > 0) {
         --MessageTimer;
         return;
@@ -144,7 +151,7 @@ void SaveErrorStep(int16_t closeState) {
 }
 
 void CardWarningStep(int16_t closeState) {
-    DisplayGameFrameOnly();
+    DisplayWindowFrame(closeState);
     auto close = [&] {
         CardWarningActive = 0;
         CardWarningLevel = 0;

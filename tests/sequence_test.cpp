@@ -339,6 +339,35 @@ TEST_F(SequenceTest, ReloadPlayAndGardenQuitEnableTheLoadingOverlay) {
     LoadingScreenMode = 1;
 }
 
+// The save and card windows over the stage-name display (states 30-32) draw
+// only the message frame: no task is drawn, while the same windows during play
+// (22, 25, 26) draw the game frame under them. The input step runs in both.
+TEST_F(SequenceTest, WindowsOverTheStageNameDisplayDrawOnlyTheMessageFrame) {
+    static int drawn = 0;
+    struct Case {
+        int16_t state;
+        bool frameDrawn;
+    };
+    const Case cases[] = {{30, false}, {31, false}, {32, false}, {22, true}, {25, true}, {26, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.state);
+        Task* task = CreateTask(1, nullptr, "drawn");
+        ASSERT_NE(task, nullptr);
+        task->display = [](Task*) { ++drawn; };
+        drawn = 0;
+        SequenceState = c.state;
+        MessageTimer = 5;
+        CardWarningActive = 1;
+        ActiveSaveSlot = 0;
+        LogicStepIndex = 3;
+        GameSequenceStep();
+        EXPECT_EQ(drawn > 0, c.frameDrawn);
+        EXPECT_EQ(LogicStepIndex, 0);
+        FreeAllTasks();
+    }
+}
+
 TEST_F(SequenceTest, UnusedStatesChangeTheStage) {
     for (int16_t state : {int16_t(4), int16_t(6), int16_t(27), int16_t(28), int16_t(34), int16_t(51), int16_t(200)}) {
         SequenceState = state;
