@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "port/render/frame_end.h"
@@ -134,6 +135,47 @@ TEST_F(ChunkModelScene, GeneratedModelShowsItsSilhouetteAndTexels) {
             EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), p.color))
                 << "at (" << p.x << ", " << p.y << ") pixel " << px << "," << py << " is " << std::hex
                 << Pixel(frame, px, py) << " not " << p.color;
+        }
+    }
+}
+
+// Environment-mapped strips take their texture coordinates from the normals
+// through the environment matrix: s = 0.5 - nx / 2, t = 0.5 - ny / 2. Turning
+// the quad's normal moves the texel shown onto each of the texture's four.
+TEST_F(ChunkModelScene, EnvironmentMappedStripsShowTheTexelTheNormalPicks) {
+    TestTexture tex;
+    const float d = 0.70710678f;
+    struct Case {
+        float nx, ny;
+        uint32_t texel;  // the texel at (0.5 - nx / 2, 0.5 - ny / 2)
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0xFFFF0000u},    // (0.25, 0.25): texel (0, 0)
+        {-0.5f, 0.5f, 0xFF0000FFu},   // (0.75, 0.25): texel (1, 0)
+        {0.5f, -0.5f, 0xFFFFFF00u},   // (0.25, 0.75): texel (0, 1)
+        {-0.5f, -0.5f, 0xFFFFFFFFu},  // (0.75, 0.75): texel (1, 1)
+    };
+    for (const uint8_t type : {65, 66}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " normal " << c.nx << ", " << c.ny);
+            std::vector<ChunkVertex> quad;
+            for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-1, 1}, {-1, -1}, {1, 1}, {1, -1}})
+                quad.push_back({{x, y, 0}, {c.nx, c.ny, d}});
+            // The strips' own coordinates all point at texel (1, 1): white.
+            const int16_t one = type == 66 ? 255 * 16 : 255;
+            HostModel m(VertexChunkList().Normals(0, quad).Finish(),
+                        PolygonChunkList()
+                            .Material(255, 255, 255, 255)
+                            .Texture(0, 0x3000)
+                            .Strips(type, 0x40, {4}, {{0, one, one}, {1, one, one}, {2, one, one}, {3, one, one}})
+                            .Finish(),
+                        2.0f);
+            ClearFrame();
+            vxDrawChunkModel(&m.model);
+            const auto frame = Frame();
+            int px, py;
+            Project(0.0f, 0.0f, &px, &py);
+            EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), c.texel, 8)) << std::hex << Pixel(frame, px, py);
         }
     }
 }
