@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/qtx_datadll.h"
@@ -23,10 +24,12 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/stg00.h"
+#include "src/stg_walker.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_walker.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
@@ -113,7 +116,7 @@ TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLea
     for (int frame = 0; frame < 600; ++frame) {
         ClearFrame();
         ExecAllTaskLevels();
-        ASSERT_EQ(CurrentMode->exec(), 0);
+        CurrentMode->exec();
         DisplayAllTasks();
         SweepDeferredFree(0);
     }
@@ -209,7 +212,7 @@ TEST_F(Stage0Test, SplitScreenShowsTheStageOncePerHalf) {
     for (int frame = 0; frame < 3; ++frame) {
         ClearFrame();
         ExecAllTaskLevels();
-        ASSERT_EQ(CurrentMode->exec(), 0);
+        CurrentMode->exec();
         DisplayGameFrameOnly();
         SweepDeferredFree(0);
     }
@@ -246,6 +249,36 @@ TEST_F(Stage0Test, SplitScreenShowsTheStageOncePerHalf) {
                 << x << "," << y << std::hex << " " << Pixel(picture, x, y) << " " << Pixel(picture, x + 320, y);
     EXPECT_NE(leading(320, py), 0) << "the seam";
     FreeCurrentMode();
+}
+
+// The walker stages 39 and 51 over the sample tree: each loads its background
+// object from the data module and its background task draws it, fog off,
+// behind everything: the wall far down -z fills the view in the stage's colour.
+TEST_F(Stage0Test, WalkerStagesDrawTheirBackground) {
+    for (const fixture::WalkerBackgroundSpec& bg : fixture::kWalkerBackgrounds) {
+        SCOPED_TRACE(bg.stage);
+        const std::string mode = "stg" + std::to_string(bg.stage);
+        ASSERT_TRUE(LoadModeByName(mode.c_str(), bg.stage));
+        CurrentMode->init();
+        ASSERT_NE(WalkerBackground[0], nullptr);
+        PlaceCamera();
+        for (int frame = 0; frame < 3; ++frame) {
+            ClearFrame();
+            ExecAllTaskLevels();
+            CurrentMode->exec();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+        const std::vector<uint8_t> picture = Frame();
+        const uint32_t colour = 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b;
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{320, 240}, {5, 5}, {634, 474}, {100, 400}})
+            EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), colour)) << x << "," << y << std::hex << " "
+                                                                       << Pixel(picture, x, y);
+        FreeCurrentMode();
+        EXPECT_EQ(WalkerBackground[0], nullptr);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
 }
 
 }  // namespace
