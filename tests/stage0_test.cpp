@@ -89,6 +89,17 @@ protected:
         Project((x - kEyeX) * 5.0f / depth, (y - kEyeY) * 5.0f / depth, px, py);
     }
 
+    // Runs frames of the current mode with the task passes drawn.
+    void RunDisplayedFrames(int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            ClearFrame();
+            ExecAllTaskLevels();
+            CurrentMode->exec();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+    }
+
     std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
@@ -113,13 +124,7 @@ TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLea
     for (int i = 0; i < Stg00LandTable->entryCount; ++i) EXPECT_TRUE(LandEntryUsable(i)) << "entry " << i;
 
     PlaceCamera();
-    for (int frame = 0; frame < 600; ++frame) {
-        ClearFrame();
-        ExecAllTaskLevels();
-        CurrentMode->exec();
-        DisplayAllTasks();
-        SweepDeferredFree(0);
-    }
+    RunDisplayedFrames(600);
     const std::vector<uint8_t> picture = Frame();
 
     struct Probe {
@@ -262,13 +267,7 @@ TEST_F(Stage0Test, WalkerStagesDrawTheirBackground) {
         CurrentMode->init();
         ASSERT_NE(WalkerBackground[0], nullptr);
         PlaceCamera();
-        for (int frame = 0; frame < 3; ++frame) {
-            ClearFrame();
-            ExecAllTaskLevels();
-            CurrentMode->exec();
-            DisplayAllTasks();
-            SweepDeferredFree(0);
-        }
+        RunDisplayedFrames(3);
         const std::vector<uint8_t> picture = Frame();
         const uint32_t colour = 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b;
         for (const auto& [x, y] : std::vector<std::pair<int, int>>{{320, 240}, {5, 5}, {634, 474}, {100, 400}})
