@@ -136,7 +136,9 @@ void CheckDemoEnd() {
 }
 
 void DisplayFrame() {
-    ActiveViewportCount = SplitScreen != 0 ? 2 : 1;
+    // Two viewports side by side in split play; the garden runs two cameras in
+    // one full-screen viewport.
+    ActiveViewportCount = (SplitScreen != 0 && CurrentStage != 90) ? 2 : 1;
     if (SplitScreen != 0) {
         DisplayAllTasksSplit();
         SetScreenViewport(&FullScreenViewportRecord);

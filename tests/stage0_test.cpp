@@ -207,7 +207,8 @@ TEST_F(Stage0Test, TheFloorIsSolidOverItsWholeSquare) {
 // second's. Both views look from the same place here, so the halves show the
 // same picture: the red box straight ahead at each half's centre, the green box
 // to its left and the blue box to its right; the whole-screen centre, where a
-// single view would show the red box, is the seam between them.
+// single view would show the red box, is the seam between them. The garden's
+// split session draws one full-screen view.
 TEST_F(Stage0Test, SplitScreenShowsTheStageOncePerHalf) {
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
@@ -253,6 +254,20 @@ TEST_F(Stage0Test, SplitScreenShowsTheStageOncePerHalf) {
             ASSERT_TRUE(modeltest::Near(Pixel(picture, x, y), Pixel(picture, x + 320, y)))
                 << x << "," << y << std::hex << " " << Pixel(picture, x, y) << " " << Pixel(picture, x + 320, y);
     EXPECT_NE(leading(320, py), 0) << "the seam";
+
+    // The garden's split session keeps one full-screen viewport: the red box is
+    // back at the screen's centre.
+    const int16_t stage = CurrentStage;
+    CurrentStage = 90;
+    SplitScreen = 1;
+    ClearFrame();
+    DisplayGameFrameOnly();
+    SplitScreen = 0;
+    CurrentStage = stage;
+    EXPECT_EQ(ActiveViewportCount, 1);
+    const std::vector<uint8_t> garden = Frame();
+    const uint32_t c = Pixel(garden, 320, py);
+    EXPECT_GT(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF) + 0x40) << std::hex << c;
     FreeCurrentMode();
 }
 
