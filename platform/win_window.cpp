@@ -237,6 +237,16 @@ uint32_t GetWindowStyle(WindowHandle window) { return window != nullptr ? window
 SDL_Window* GetSdlWindow(WindowHandle window) { return window != nullptr ? window->sdl : nullptr; }
 void* NativeWindow(WindowHandle window) { return GetSdlWindow(window); }
 
+int GetWindowRefreshRate(WindowHandle window) {
+  SDL_Window* sdl = GetSdlWindow(window);
+  if (sdl == nullptr) return 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(sdl, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+bool SwapWaitsForRefresh() { return g_videoStarted && SDL_GL_GetSwapInterval() != 0; }
+
 int ShowCursor(bool show) {
   g_cursorCount += show ? 1 : -1;
   if (g_videoStarted) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);

@@ -71,6 +71,10 @@ uint32_t GetWindowStyle(WindowHandle window);
 // The window the render device draws into (opaque outside platform/); null for
 // headless windows, which carry no system window.
 void* NativeWindow(WindowHandle window);
+// The refresh rate (Hz) of the display the window is on; 0 when unknown or headless.
+int GetWindowRefreshRate(WindowHandle window);
+// Whether presents on the current GL context wait for the display's refresh.
+bool SwapWaitsForRefresh();
 // Shows or hides the mouse cursor; returns the display counter as the system does
 // (>= 0 means shown).
 int ShowCursor(bool show);

@@ -1,11 +1,15 @@
 #include "port/app_shell.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/metrics.h"
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
+#include "port/frame_pacer.h"
 #include "port/launch_config.h"
 #include "port/pad.h"
 #include "port/qtx_asyn.h"
@@ -13,6 +17,7 @@
 #include "port/qtx_datadll.h"
 #include "port/qtx_ini.h"
 #include "port/qtx_movie.h"
+#include "port/qtx_path.h"
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
 #include "port/qtx_timer.h"
@@ -38,8 +43,33 @@ void Trace(const char* step) {
 }
 
 bool g_deviceFailed = false;
+std::string g_startFailure;
+
+// Start-up stops: the reason goes to standard error (the error box, when there
+// is one, is shown by the caller).
+void FailStart(const std::string& reason) {
+  g_startFailure = reason;
+  std::fprintf(stderr, "korvale: %s\n", reason.c_str());
+}
+
+void ShowErrorBox(const char* text) {
+  win::MessageBox(nullptr, text, "ERROR", win::MbOk | win::MbIconExclamation);
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : cwd.string();
+}
 
 }  // namespace
+
+std::string MissingResourceTreeText(const std::string& lookedIn) {
+  return "No resource tree found: the game reads its data from " + std::string(kResourceTreePath) +
+         " and there is no such folder in " + lookedIn +
+         ".\nCopy your game data there, or write the sample tree with:\n  korvale-fixture sample-tree " +
+         lookedIn;
+}
 
 // The launch configuration's settings, from Config/UserConfig.cfg and
 // Config/Keyboard.cfg (their defaults when the files are missing).
@@ -138,6 +168,8 @@ bool ShellOpenedWindow() { return g_openedWindow; }
 
 bool ShellDeviceFailed() { return g_deviceFailed; }
 
+const std::string& ShellStartFailure() { return g_startFailure; }
+
 const std::string& ShutdownTrace() { return g_shutdownTrace; }
 
 void ResetShellForStart() {
@@ -156,7 +188,9 @@ void ResetShellForStart() {
   g_enteredLoop = false;
   g_openedWindow = false;
   g_deviceFailed = false;
+  g_startFailure.clear();
   g_shutdownTrace.clear();
+  ShellFramePacer().SetEnabled(false);
   g_settings = ShellSettings();
 }
 
@@ -164,8 +198,8 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
   AppInstance = instance;
   AppWindow = nullptr;
   if (!win::RegisterWindowClass(kWindowClassName, GameWndProc)) {
-    win::MessageBox(nullptr, "Failed To Register The Window Class.", "ERROR",
-                    win::MbOk | win::MbIconExclamation);
+    FailStart("the window class could not be registered");
+    ShowErrorBox("Failed To Register The Window Class.");
     win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);
     return nullptr;
   }
@@ -182,7 +216,13 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
       win::CreateWindowEx(kWindowClassName, kWindowClassName, style, x, y, outerWidth, outerHeight,
                           g_settings.display, g_settings.refreshRate);
   if (window == nullptr) {
-    win::MessageBox(nullptr, "Window Creation Error.", "ERROR", win::MbOk | win::MbIconExclamation);
+    if (width <= 0 || height <= 0)
+      FailStart("no window of " + std::to_string(width) + " x " + std::to_string(height) +
+                ": Width and Height in Config/UserConfig.cfg must be positive");
+    else
+      FailStart("the window system refused a window of " + std::to_string(width) + " x " +
+                std::to_string(height));
+    ShowErrorBox("Window Creation Error.");
     win::PostMessage(nullptr, win::WM_CLOSE, 0, 0);
     return nullptr;
   }
@@ -234,7 +274,8 @@ bool AppInit(win::WindowHandle window) {
   if (device == nullptr) device = Ostrel::RenderCore::StartRenderDevice(params, &error);
   if (device == nullptr) {
     g_deviceFailed = true;
-    win::MessageBox(nullptr, error.c_str(), "ERROR", win::MbOk | win::MbIconExclamation);
+    FailStart("no render device: " + (error.empty() ? std::string("it could not be made") : error));
+    ShowErrorBox(error.c_str());
     // What was started so far is taken down again before the program ends.
     Ostrel::RenderCore::StopRenderDevice();
     if (MetricsEnabled == 1) {
@@ -245,6 +286,9 @@ bool AppInit(win::WindowHandle window) {
     return false;
   }
   new ShaderSet(device);  // becomes the drawing code's shader set
+  // Frames wait for the next 1/60 s when presents are not held to 60 per second.
+  ShellFramePacer().SetEnabled(ShouldPaceFrames(win::NativeWindow(window) == nullptr, win::SwapWaitsForRefresh(),
+                                                win::GetWindowRefreshRate(window), std::getenv("KORVALE_PACE")));
   // The projection follows the back buffer's shape (the window's client size).
   vxSetBackBufferSize(ScreenWidth, ScreenHeight);
   // From here long loads run on the background loader while the loading picture
@@ -357,6 +401,7 @@ bool MessageLoopStep() {
   }
   QTXFrameTimer::GetInstance()->Advance();
   const int32_t result = RunFrame();
+  ShellFramePacer().EndFrame();
   ++g_framesRun;
   if (result != 0) return false;
   const int32_t limit = HeadlessFrameLimit();
@@ -379,6 +424,16 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     return 0;
   }
   CommandLineR = (commandLine != nullptr && std::strcmp(commandLine, "-r") == 0) ? 1 : 0;
+
+  // Without its resource tree the game has nothing to show: say so and stop.
+  std::error_code treeError;
+  if (!std::filesystem::is_directory(QTX_ResolvePath(kResourceTreePath), treeError)) {
+    const std::string text = MissingResourceTreeText(CurrentDirectory());
+    FailStart(text);
+    ShowErrorBox(text.c_str());
+    win::CloseMutex(mutex);
+    return 0;
+  }
 
   g_settings = ReadShellSettings();
   ScreenWidth = static_cast<float>(g_settings.width);

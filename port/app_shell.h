@@ -73,6 +73,14 @@ bool ShellEnteredLoop();
 bool ShellOpenedWindow();
 // True when start-up stopped because no render device could be made.
 bool ShellDeviceFailed();
+// Why start-up stopped (no resource tree, no window, no render device), or ""
+// when it did not. The reason is also written to standard error when it is set.
+const std::string& ShellStartFailure();
+// The resource tree the game reads, relative to the current directory.
+constexpr const char* kResourceTreePath = "./resource/gd_PC";
+// The text said when the resource tree is missing: where the program looked and
+// how to write the sample tree there.
+std::string MissingResourceTreeText(const std::string& lookedIn);
 
 // What AppShutdown did, step by step, for the shut-down order check.
 const std::string& ShutdownTrace();

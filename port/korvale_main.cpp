@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
                 static_cast<int>(FramesRun()),
                 static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
   }
-  // A start that could not make its render device is a failed run.
-  return ShellDeviceFailed() ? 1 : 0;
+  // A start that stopped (no resource tree, no window, no render device) is a
+  // failed run; the reason was written to standard error.
+  return ShellStartFailure().empty() ? 0 : 1;
 }

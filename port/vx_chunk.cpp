@@ -11,6 +11,7 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_dlist.h"
 #include "port/vx_object.h"
+#include "port/vx_pointlight.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -531,6 +532,18 @@ void ChannelSetUp(uint32_t flags) {
     }
 }
 
+// While near point lights are on, each material takes their texture matrices
+// (slots 1-5, after the model's own slot 0) and their constants (pixel
+// registers 1-5, cleared first so that only the lights selected now count).
+constexpr int32_t kPointLightFirstSlot = 1;
+void PointLightSetUp() {
+    if (!(VxDrawFlags & kVxDrawMaterialHooks)) return;
+    if (PointLightTexMatrixHook == nullptr && PointLightConstantHook == nullptr) return;
+    for (int i = 0; i < kSelectedPointLightCapacity; ++i) vxport::SetPixelFloat(kPointLightFirstSlot + i, 0.0f);
+    if (PointLightTexMatrixHook) PointLightTexMatrixHook(kPointLightFirstSlot);
+    if (PointLightConstantHook) PointLightConstantHook(kPointLightFirstSlot);
+}
+
 void BlendSetUp(uint32_t flags) {
     const bool on = VxForceBlend || (flags & (kVxStripBlend | kVxStripTranslucent));
     const int src = static_cast<int>((VxChunkBlendWord >> 11) & 7);
@@ -579,7 +592,10 @@ void StripChunk(const int16_t* chunk) {
     const bool setup = ((flags ^ VxLastStripFlags) | VxChunkDirty) & 1u;
     VxLastStripFlags = flags;
     VxChunkDirty = 0;
-    if (setup) ChannelSetUp(flags);
+    if (setup) {
+        ChannelSetUp(flags);
+        PointLightSetUp();
+    }
     BlendSetUp(flags);
     const int u = (static_cast<uint16_t>(chunk[2]) >> 14) & 3;
     if (u != 0) {

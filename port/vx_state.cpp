@@ -168,6 +168,35 @@ RenderTexture* vxCreateTexture(int width, int height, int kind, int format) {
 
 void vxDeleteTexture(RenderTexture* texture) { delete texture; }
 
+const uint32_t* vxScratchImage = nullptr;
+RenderTexture* vxScratchTexture = nullptr;
+
+void vxUploadScratchImage() {
+    RenderTexture* texture = vxScratchTexture;
+    const uint32_t* image = vxScratchImage;
+    if (texture == nullptr || image == nullptr || !texture->IsCreated()) return;
+    using namespace Ostrel::RenderCore;
+    const bool argb = texture->format == kFormatA8R8G8B8;
+    if (!argb && texture->format != kFormatX8R8G8B8) return;
+    if (texture->width < kVxScratchImageWidth || texture->height < kVxScratchImageHeight) return;
+    LockRecord lock;
+    if (!texture->Lock(0, &lock, 0)) return;
+    constexpr size_t kRowBytes = size_t(kVxScratchImageWidth) * 4;  // 3,072
+    if (lock.bits != nullptr && lock.pitch >= int32_t(kRowBytes)) {
+        auto* bits = static_cast<uint8_t*>(lock.bits);
+        for (int y = 0; y < kVxScratchImageHeight; ++y) {
+            const uint32_t* row = image + size_t(y) * kVxScratchImageWidth;
+            uint8_t* out = bits + size_t(y) * size_t(lock.pitch);
+            if (argb) {
+                std::memcpy(out, row, kRowBytes);
+            } else {
+                for (int x = 0; x < kVxScratchImageWidth; ++x) std::memcpy(out + 4 * x, &row[x], 4);
+            }
+        }
+    }
+    texture->Unlock();
+}
+
 void vxInitTexBinding(VxTexBinding* b, RenderTexture* texture, int wrapS, int wrapT, int mip) {
     b->texture = texture;
     b->wrapS = wrapS;

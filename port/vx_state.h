@@ -73,6 +73,17 @@ void vxInitTexBinding(VxTexBinding* binding, Ostrel::RenderCore::RenderTexture* 
 void vxSetTexBindingFilters(VxTexBinding* binding, int minFilter, int magFilter);
 void vxBindTexture(const VxTexBinding* binding, int stage);
 void vxSetTexCoordGen(int kind, int slot, int matrixId);
+// The scratch image: a 768 x 192 picture of 32-bit ARGB pixels (the garden's
+// message text) and the texture it is shown from. Both are null until their
+// owner sets them; vxUploadScratchImage then does nothing.
+constexpr int kVxScratchImageWidth = 768;
+constexpr int kVxScratchImageHeight = 192;
+extern const uint32_t* vxScratchImage;
+extern Ostrel::RenderCore::RenderTexture* vxScratchTexture;
+// Copies the image into the texture: whole rows into an A8R8G8B8 texture, pixel
+// by pixel into an X8R8G8B8 one. A texture smaller than the image, of another
+// format, or that cannot be locked gets nothing.
+void vxUploadScratchImage();
 void vxSetShaderConstInt(int reg, int value);
 void vxSetShaderParamByte(int value);
 

@@ -194,6 +194,21 @@ float vxProjectViewPoint(const VxVector* in, float out4[4]) {
     return out4[3];
 }
 
+void vxProjectPoint(float out[2], const VxVector* point) {
+    VxVector view;
+    vxTransformPoint(vxCurrentMatrix(), &view, point);
+    float clip[4];
+    const float w = vxProjectViewPoint(&view, clip);
+    if (w != 0.0f) {
+        clip[0] /= w;
+        clip[1] /= w;
+    }
+    float viewport[6];
+    vxGetViewport(viewport);
+    out[0] = viewport[0] + (clip[0] + 1.0f) * viewport[2] * 0.5f;
+    out[1] = viewport[1] + (1.0f - clip[1]) * viewport[3] * 0.5f;
+}
+
 int vxIsSphereCulled(const float center[3], float radius) {
     const VxVector c{center[0], center[1], center[2]};
     VxVector v;

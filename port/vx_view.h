@@ -114,6 +114,10 @@ void vxInitCamera(VxCamera* camera);
 // Projects a view-space point with the row-vector projection copy; returns
 // the clip w.
 float vxProjectViewPoint(const VxVector* in, float out4[4]);
+// Screen position (640 x 480 units) of a point: the current matrix, then the
+// stored point projection, then the viewport (vxGetViewport). A point on the
+// camera plane (clip w 0) is not divided.
+void vxProjectPoint(float out[2], const VxVector* point);
 int vxIsSphereCulled(const float center[3], float radius);
 int vxIsModelCulled(const VxChunkModel* model);
 int vxIsMeshModelCulled(const VxMeshModel* model);

@@ -1,18 +1,16 @@
 #include "src/fade.h"
 
 #include "port/shell_state.h"
+#include "port/vx_screen2d.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/stage_session.h"
 #include "src/task.h"
 
 uint32_t FadeColour = 0;
 
 namespace {
-
-FadeDrawRecord g_lastDraw{};
-
-// The graphics library's material word and fog switch are not here yet: the draw
-// keeps the material word it would set and notes that fog was restored.
-uint32_t g_materialWord = 0;
 
 int Alpha() { return static_cast<int>(FadeColour >> 24); }
 void SetAlpha(int alpha) { FadeColour = (FadeColour & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24); }
@@ -97,12 +95,12 @@ FadeQuad MakeFadeQuad(uint32_t colour, float width, float height) {
 void DrawScreenFade() {
   if (Alpha() == 0) return;
   const FadeQuad quad = MakeFadeQuad(FadeColour, ScreenWidth, ScreenHeight);
-  // Fog off for the draw; the top six bits of the material word from 0x94000000.
-  g_materialWord = (g_materialWord & 0x03FFFFFFu) | (0x94000000u & 0xFC000000u);
-  g_lastDraw.quad = quad;
-  g_lastDraw.materialWord = g_materialWord;
-  g_lastDraw.fogRestored = true;  // fog back on
-  ++g_lastDraw.drawCount;
+  VxScreenVertexColored corners[4];
+  for (int i = 0; i < 4; ++i) corners[i] = {quad.x[i], quad.y[i], 1.0f, quad.colour};
+  // Fog off for the draw; the blend codes of the material word are the standard
+  // source-alpha blend, which the polygon uses when it is translucent.
+  vxSetFog(0, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
+  if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
+  vxDrawPolygon2D(quad.blended ? 1 : 0, 4, corners);
+  vxApplyFog();
 }
-
-const FadeDrawRecord& LastFadeDraw() { return g_lastDraw; }

@@ -33,13 +33,3 @@ FadeQuad MakeFadeQuad(uint32_t colour, float width, float height);
 
 // Draws the rectangle; nothing when the alpha is 0.
 void DrawScreenFade();
-
-// What DrawScreenFade last handed to the drawing (for tests and diagnostics);
-// drawCount counts the rectangles drawn since start.
-struct FadeDrawRecord {
-  FadeQuad quad;
-  uint32_t materialWord;  // material word used for the draw
-  bool fogRestored;       // fog was switched off for the draw and back on after it
-  uint32_t drawCount;
-};
-const FadeDrawRecord& LastFadeDraw();

@@ -59,7 +59,9 @@ void StepStorySequence() {
   GameMainState = 2;
 }
 
+uint8_t InputHoldFlags[2] = {0, 0};
+
 void ResetGameFlowLatches() {
-  ReturnToTitleRequest = 0;
-  PlayInterruptCode = 0;
+  InputHoldFlags[0] = 0;
+  InputHoldFlags[1] = 0;
 }

@@ -53,7 +53,11 @@ void SetSavedEmblemCount(uint8_t count);
 // The in-game sequence (src/sequence.h).
 int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title
 void StepStorySequence();       // stand-in: a story is stage 3, then the title
-void ResetGameFlowLatches();      // return-to-title and demo latches
+// The two input-hold flags: while either is set, the read-error check skips its
+// menu-input update. ResetGameFlowLatches clears both and nothing else (a
+// pending return to the title stays pending).
+extern uint8_t InputHoldFlags[2];
+void ResetGameFlowLatches();
 
 // The stage modes have no goal yet: a stage counts as finished (play-interrupt
 // code 1) after this many play frames; 0 lets play run until the stage's own

@@ -489,6 +489,54 @@ struct VisibilityMap {
 };
 VisibilityMap gMap;
 
+// Expands an RLE8 (bits 8) or RLE4 (bits 4) pixel stream of `size` bytes into
+// `height` rows of `stride` bytes, rows in the order the stream gives them.
+// Pixels the stream skips stay 0. False for a malformed stream: a run or a
+// move past the row's end or the last row, or data that ends inside a code.
+bool DecodeRleBitmap(const uint8_t* src, size_t size, int bits, int32_t width, int32_t height, uint8_t* dst,
+                     size_t stride) {
+    std::memset(dst, 0, stride * size_t(height));
+    int32_t row = 0, col = 0;
+    size_t at = 0;
+    auto put = [&](int32_t c, uint8_t value) {
+        uint8_t* p = dst + size_t(row) * stride;
+        if (bits == 8)
+            p[c] = value;
+        else
+            p[c / 2] |= uint8_t(c % 2 == 0 ? (value & 0xF) << 4 : value & 0xF);
+    };
+    while (at + 2 <= size) {
+        const uint8_t count = src[at], value = src[at + 1];
+        at += 2;
+        if (count != 0) {  // a run of one value (RLE4: its two nibbles alternate)
+            if (row >= height || count > width - col) return false;
+            for (int32_t i = 0; i < count; ++i, ++col)
+                put(col, bits == 8 ? value : uint8_t(i % 2 == 0 ? value >> 4 : value & 0xF));
+            continue;
+        }
+        if (value == 0) {  // end of line
+            ++row;
+            col = 0;
+        } else if (value == 1) {  // end of bitmap
+            return true;
+        } else if (value == 2) {  // move right and down
+            if (at + 2 > size) return false;
+            col += src[at];
+            row += src[at + 1];
+            at += 2;
+            if (col > width || row > height || (row == height && col > 0)) return false;
+        } else {  // `value` pixels as they stand, padded to an even byte count
+            const size_t bytes = bits == 8 ? value : (size_t(value) + 1) / 2;
+            if (row >= height || value > width - col || bytes > size - at) return false;
+            for (int32_t i = 0; i < value; ++i, ++col)
+                put(col, bits == 8 ? src[at + size_t(i)] : uint8_t(i % 2 == 0 ? src[at + size_t(i / 2)] >> 4
+                                                                                : src[at + size_t(i / 2)] & 0xF));
+            at += bytes + (bytes & 1);
+        }
+    }
+    return false;  // no end-of-bitmap code
+}
+
 // The name with the extension of its last component replaced by ".prs".
 void PrsNameOf(const char* name, char* out, size_t cap) {
     size_t len = std::strlen(name);
@@ -548,6 +596,11 @@ int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, i
         const int bits = byte_order::ReadLe16(data + 28);
         uint32_t colours = byte_order::ReadLe32(data + 46);
         if (bits != 1 && bits != 4 && bits != 8) break;
+        // Compressed pixels are never read as rows: RLE8 and RLE4 are expanded,
+        // any other compression is refused.
+        const uint32_t compression = byte_order::ReadLe32(data + 30);
+        const bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+        if (compression != 0 && !rle) break;
         if (width <= 0 || height <= 0 || width > 0x100000 || height > 0x100000) break;
         if (headerSize < 40 || headerSize > fileSize) break;
         const uint32_t maxColours = 1u << bits;
@@ -557,10 +610,16 @@ int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, i
         // Rows are whole bytes padded to four, as image files store them.
         const size_t stride = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
         const size_t bitmapSize = stride * size_t(height);
-        if (pixelOffset > fileSize || bitmapSize > fileSize - pixelOffset) break;
+        if (pixelOffset > fileSize || (!rle && bitmapSize > fileSize - pixelOffset)) break;
+        if (rle && size_t(height) > kExpandCap / stride) break;  // expanded rows within the read cap
         gMap.bitmap = static_cast<uint8_t*>(AllocTagged(uint32_t(bitmapSize), kLandSource, 901));
         if (gMap.bitmap == nullptr) break;
-        std::memcpy(gMap.bitmap, data + pixelOffset, bitmapSize);
+        if (rle) {
+            if (!DecodeRleBitmap(data + pixelOffset, fileSize - pixelOffset, bits, width, height, gMap.bitmap, stride))
+                break;
+        } else {
+            std::memcpy(gMap.bitmap, data + pixelOffset, bitmapSize);
+        }
         gMap.palette =
             static_cast<LandVisibilityColour*>(CallocTagged(colours, sizeof(LandVisibilityColour), kLandSource, 902));
         gMap.matched = static_cast<uint8_t*>(CallocTagged(colours, 1, kLandSource, 903));

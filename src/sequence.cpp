@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/crt.h"
+#include "port/qtx_asyn.h"
+#include "port/render/frame_end.h"
 #include "src/fade.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -46,12 +48,22 @@ bool IsChainSection(int16_t stage) { return stage >= 35 && stage <= 38; }
 bool IsChainOuter(int16_t stage) { return stage == 34 || stage == 35 || stage == 37 || stage == 38; }
 int32_t ViewportCount() { return SplitScreen != 0 ? 2 : 1; }
 
+// ---- Loading overlay --------------------------------------------------------------
+// Loads started from these states hold the last frame with the now-loading
+// overlay over it, instead of the black now-loading screen.
+void EnableLoadingOverlay() { LoadingScreenMode = 0; }
+void ClearLoadingProgress() {
+    NowLoadingOverlayCounter = 0;
+    NowLoadingFrame = 0;
+}
+
 // ---- Stage-name display ---------------------------------------------------------
 // The front end's stage-name display is not part of the program yet. This
 // stand-in shows nothing: it runs for a fixed number of steps and then reports
 // that it finished (play-interrupt code 6), as the real display does.
 constexpr int32_t kStageNameFrames = 60;
 int32_t g_stageNameLeft = 0;
+bool g_gardenQuitCaptured = false;  // state 29 captured the screen in this entry
 Task* g_stageNameTask = nullptr;
 
 void StageNameDestructor(Task* task) {
@@ -118,8 +130,15 @@ bool Pad0Confirms() {
     return (pressed & (input_bits::kA | input_bits::kB | input_bits::kStart)) != 0;
 }
 
+// The windows of states 30-32 (closeState 1) sit over the stage-name display:
+// only the message frame is drawn there.
+void DisplayWindowFrame(int16_t closeState) {
+    if (closeState >= 0) DisplayMessageFrameOnly();
+    else DisplayGameFrameOnly();
+}
+
 void SaveErrorStep(int16_t closeState) {
-    DisplayGameFrameOnly();
+    DisplayWindowFrame(closeState);
     if (MessageTimer > 0) {
         --MessageTimer;
         return;
@@ -132,7 +151,7 @@ void SaveErrorStep(int16_t closeState) {
 }
 
 void CardWarningStep(int16_t closeState) {
-    DisplayGameFrameOnly();
+    DisplayWindowFrame(closeState);
     auto close = [&] {
         CardWarningActive = 0;
         CardWarningLevel = 0;
@@ -188,7 +207,17 @@ int FadeToNextStage() {
 int32_t g_playFrames = 0;
 
 void PlayOutcome() {
+    const bool overlay = CurrentStage != 90;  // not in the garden
+    if (overlay) {
+        EnableLoadingOverlay();
+        ClearLoadingProgress();
+        LoadingRedrawAllowed = 0;
+    }
     const int32_t request = RunGameFrame();
+    if (overlay) {
+        LoadingRedrawAllowed = 1;
+        ClearLoadingProgress();
+    }
     ++g_playFrames;
     if (SequencePlayFrames > 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0)
         PlayInterruptCode = InterruptFinished;
@@ -538,6 +567,7 @@ int32_t GameSequenceStep() {
             else RunGameFrame();
             break;
         case 12:
+            EnableLoadingOverlay();
             if (ScreenFadeOut()) {
                 ReloadPlayersForRetry();
                 SequenceState = 5;
@@ -629,9 +659,18 @@ int32_t GameSequenceStep() {
             CardWarningStep(-1);
             break;
         case 29:
+            // The frame is drawn and captured once per entry with the overlay
+            // off; loads after it hold that frame with the overlay.
+            LoadingScreenMode = 1;
             if (StageHooks[9] != nullptr) StageHooks[9]();
             DisplayGameFrameOnly();
+            if (!g_gardenQuitCaptured) {
+                CaptureFrameRequest = 1;
+                g_gardenQuitCaptured = true;
+            }
+            EnableLoadingOverlay();
             if (PlayInterruptCode == InterruptFinished) {
+                g_gardenQuitCaptured = false;
                 ChooseNextStage();
                 EndStageSession();
                 FadeColour = kOpaqueBlack;
@@ -679,6 +718,7 @@ int32_t GameSequenceStep() {
 }
 
 void ResetSequenceState() {
+    g_gardenQuitCaptured = false;
     NextStage = 0;
     PreviousStage = 0;
     RetryCount = 0;

@@ -5,6 +5,8 @@
 
 #include "platform/crt.h"
 #include "port/qtx_log.h"
+#include "port/render/render_device.h"
+#include "port/render/render_types.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
 #include "src/adx.h"
@@ -134,6 +136,9 @@ void CheckDemoEnd() {
 }
 
 void DisplayFrame() {
+    // Two viewports side by side in split play; the garden runs two cameras in
+    // one full-screen viewport.
+    ActiveViewportCount = (SplitScreen != 0 && CurrentStage != 90) ? 2 : 1;
     if (SplitScreen != 0) {
         DisplayAllTasksSplit();
         SetScreenViewport(&FullScreenViewportRecord);
@@ -418,6 +423,18 @@ int32_t DisplayGameFrameOnly() {
     LogicStepIndex = 0;
     DisplayFrame();
     DisplayScoreHud();
+    return 0;
+}
+
+int32_t DisplayMessageFrameOnly() {
+    UpdatePlayerInput();
+    LogicStepIndex = 0;
+    if (Ostrel::RenderCore::RenderDevice* device = Ostrel::RenderCore::GetRenderDevice()) {
+        for (int32_t id = 0; id < Ostrel::RenderCore::kRenderStateCount; ++id) {
+            uint32_t value = 0;
+            if (device->GetRenderState(id, &value)) device->SetRenderState(id, value);
+        }
+    }
     return 0;
 }
 

@@ -37,6 +37,11 @@ void StartStageMode();
 int32_t RunGameFrame();       // 0, or 1/2: pause requested by pad 0/1
 void RunTimeStopFrame();
 int32_t DisplayGameFrameOnly();
+// The frame of the save and card windows shown over the stage-name display
+// (sequence states 30-32): the input step, the device's render states sent
+// again, and only the message window (drawn by the HUD services once they
+// exist; until then nothing is drawn).
+int32_t DisplayMessageFrameOnly();
 void EndStageSession();
 void UnloadStageMode();
 // True while a stage mode loaded by LoadStageMode is selected.

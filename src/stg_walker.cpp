@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "port/qtx_datadll.h"
-#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/vx_sortqueue.h"
 #include "port/vx_view.h"
@@ -17,6 +16,7 @@
 #include "src/score.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/texture.h"
 
 ModeDescriptor Stg39Mode = {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '}, ModeKindPlay, Stg39Init, Stg39Free,
@@ -42,7 +42,8 @@ constexpr int32_t kSortCapacity = 128;
 // The stages' death-zone lists are stage data; until they exist the watcher
 // gets an empty list (a zero count).
 const int32_t kNoDeathZones[1] = {0};
-TexlistPair gLandPairs[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+// The land's texture list and the stage's two others, ended by an empty pair.
+TexlistPair gLandPairs[4] = {};
 
 StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindow); }
 
@@ -77,12 +78,21 @@ void LoadLand(int stage) {
         StartLandManager(nullptr);
     std::snprintf(name, sizeof name, "texlist_landtx%02d", stage);
     WalkerLandTexlist = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
+    int pairs = 0;
     if (WalkerLandTexlist) {
         static char archive[16];
         std::snprintf(archive, sizeof archive, "landtx%02d", stage);
-        gLandPairs[0] = {archive, WalkerLandTexlist};
-        LoadTexlistTable(gLandPairs, nullptr);
+        gLandPairs[pairs++] = {archive, WalkerLandTexlist};
     }
+    // The stage's two other texture lists, and its background objects.
+    if (const StageDataNames* names = FindStageDataNames(stage)) {
+        for (int i = 0; i < 2; ++i)
+            if (auto* list = static_cast<VxTexlist*>(FindStageData(names->texlists[i])))
+                gLandPairs[pairs++] = {names->texlistPacks[i], list};
+        for (int v = 0; v < 2; ++v) WalkerBackground[v] = static_cast<VxObject*>(FindStageData(names->background[v]));
+    }
+    gLandPairs[pairs] = {nullptr, nullptr};
+    if (pairs > 0) LoadTexlistTable(gLandPairs, nullptr);
 }
 
 void StartSmoke(uint8_t player) {
@@ -102,7 +112,7 @@ void InitWalker(int stage) {
     if (stage == 39)
         WalkerSetData = LoadSetFileNamed(1024, 0, "set0039_s.bin", "set0039_u.bin");
     else
-        WalkerSetData = LoadSetFile(nullptr, 2048);
+        WalkerSetData = LoadSetFile("set0051", 2048);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
     ResetPlayerLights();
@@ -127,7 +137,7 @@ void FreeWalker() {
     FreeParticleCoreTask();
     if (gLandPairs[0].list) {
         ReleaseTexlistTable(nullptr, gLandPairs);
-        gLandPairs[0] = {nullptr, nullptr};
+        for (TexlistPair& pair : gLandPairs) pair = {nullptr, nullptr};
     }
     WalkerLandTexlist = nullptr;
     if (LandManagerTask) FreeTask(LandManagerTask);
@@ -190,7 +200,7 @@ void BgDisplay(Task*) {
     const uint8_t fog = vxFogSettings.enable;
     vxFogSettings.enable = 0;
     vxApplyFog();
-    vxDrawMeshObject(background);
+    vxDrawChunkObject(background);
     vxFogSettings.enable = fog;
     vxApplyFog();
 }

@@ -2,10 +2,13 @@
 //
 // The render state around the passes goes through the graphics library's
 // drawing state, which keeps shadow copies and reaches the render device only
-// when one exists. The device's clear colour, the channel controls, the fog
-// colour words and the stage lights are not set here yet; the translucency
-// queue does not exist yet, so the sorted pass sorts each object level itself.
+// when one exists.
 #include "src/task_display.h"
+
+#include <cstring>
+
+#include "platform/crt.h"
+#include "src/main_gc.h"
 
 #include "port/vx_pointlight.h"
 #include "src/vx_sortqueue.h"
@@ -15,6 +18,7 @@
 #include "port/vx_view.h"
 #include "src/fade.h"
 #include "src/objects.h"
+#include "src/screen_viewport.h"
 #include "src/task.h"
 
 int32_t TaskScreenFadeDraws = 0;
@@ -36,9 +40,12 @@ void AndRenderState(uint32_t bits) {
     vxport::SetRenderState(kRenderStateWriteMask, value & bits);
 }
 
-// Fog off while the stage's own fog file is not in force.
+// Fog off (the colour words stay) while the stage's own fog file is not in force.
 void FogOffUnlessStageFog() {
-    if (StageFogFileActive == 0) vxSetFog(0, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
+    if (StageFogFileActive != 0) return;
+    float colour[4];
+    std::memcpy(colour, vxport::PixelRegister(51), sizeof colour);
+    vxport::SetFogParameters(colour, 0, vxFogSettings.start, vxFogSettings.end);
 }
 
 void RestoreFogUnlessStageFog() {
@@ -66,13 +73,44 @@ void CloseTaskDisplayFrame() {
     RestoreFogUnlessStageFog();
 }
 
+namespace {
+
+// What BeginTaskDisplay keeps to put back at its end: the fog words (pixel
+// register 50: mode, start, end), the fog colour words (register 51) and the
+// clear colour.
+struct KeptDisplayState {
+    float fog[4];
+    float fogColour[4];
+    uint32_t clearColour;
+};
+KeptDisplayState g_kept{};
+
+void SetFogWords(const float words[4], const float colour[4]) {
+    vxport::SetFogParameters(colour, crt::FloatToInt(words[0]), words[1], words[2]);
+}
+
+}  // namespace
+
 void BeginTaskDisplayState() {
     ResetPointLights();  // placed point lights last one frame
+    std::memcpy(g_kept.fog, vxport::PixelRegister(50), sizeof g_kept.fog);
+    std::memcpy(g_kept.fogColour, vxport::PixelRegister(51), sizeof g_kept.fogColour);
     vxSetAmbientColor(1.0f, 1.0f, 1.0f);
+    // Stage lights off; light 0's record loaded.
+    VxActiveLightMask = 0;
+    vxUploadLightIndex(0);
+    // Colour 0 and alpha 0: unlit, ambient from the register, material from the
+    // vertex colour.
+    vxSetLightingChannel(4, 0, 0, 1, 0, 0, 0);
     vxport::SetPixelFloat(0, 4.0f);
     vxport::SetVertexFloat(155, 0.0f);
-    vxSetChannelMaterialColor(4, 0x000000C0u);  // black, alpha 0xC0
+    vxSetChannelMaterialColor(4, 0xC0000000u);  // bytes R, G, B, A: black, alpha 0xC0
+    const float fogColour[4] = {0.7f, 0.0f, 0.0f, 0.0f};
+    SetFogWords(g_kept.fog, fogColour);
+    vxSetBlendFactors(4, 5, 1);  // source alpha, inverse source alpha
     OrRenderState(0x8);
+    g_kept.clearColour = ClearColour;
+    ClearColour = 0x00000000u;  // black, alpha 0
     vxSetZModeTranslucent();
     FogOffUnlessStageFog();
     vxport::SetVertexFloat(153, 1.0f);
@@ -82,13 +120,25 @@ void BeginTaskDisplayState() {
 void EndTaskDisplayState() {
     vxport::SetVertexFloat(153, 0.0f);
     vxport::SetShaderMode(1);
-    RestoreFogUnlessStageFog();
+    // The fog as it was (on only when it was on), with its colour.
+    SetFogWords(g_kept.fog, g_kept.fogColour);
     AndRenderState(0x7);
+    ClearColour = g_kept.clearColour;
     vxport::SetViewportPixels(0.0f, 0.0f, vxScreenWidth(), vxScreenHeight(), 0.0f, 1.0f);
     vxSetZModeOpaque();
 }
 
-void SetTaskViewport(int32_t) {}
+void SetTaskViewport(int32_t viewport) {
+    if (ActiveViewportCount < 2) return;
+    // Two viewports side by side: the left half for the first player, the right
+    // half for the second, each with its own projection centre.
+    static const ScreenViewportRecord kHalves[2] = {
+        {0.0f, 0.0f, 320.0f, 480.0f, 160.0f, 240.0f, 160.0f, 240.0f},
+        {320.0f, 0.0f, 640.0f, 480.0f, 480.0f, 240.0f, 480.0f, 240.0f},
+    };
+    SetScreenViewport(&kHalves[viewport == 1 ? 1 : 0]);
+    ApplyScreenViewport(1);
+}
 
 void DrawTaskScreenFade() {
     ++TaskScreenFadeDraws;

@@ -20,7 +20,8 @@ void CloseTaskDisplayFrame();
 // `BeginTaskDisplay` around the pre-display pass.
 void BeginTaskDisplayState();
 void EndTaskDisplayState();
-// Viewport set-up of one run of the passes in split screen.
+// Viewport set-up of one run of the passes in split screen: with two active
+// viewports, viewport 0 is the left half of the screen and viewport 1 the right.
 void SetTaskViewport(int32_t viewport);
 
 // The screen fade between the third and the fourth pass.

@@ -17,6 +17,10 @@ vec4 kv_texcoord(vec4 uv) {
     if (vc[160] == vec4(0.0) && vc[161] == vec4(0.0)) return vec4(uv.xy, 0.0, 1.0);
     return kv_rows(vec4(uv.xy, 1.0, 1.0), 160);
 }
+vec4 kv_texgen(vec4 uv, vec3 n) {
+    if (int(vc[140].x) == 1) return kv_rows(vec4(n, 1.0), 160);
+    return kv_texcoord(uv);
+}
 );
 
 // Console-style lighting of one channel: material times (ambient + lights).
@@ -60,8 +64,9 @@ void main() {
     vec4 rgb = kv_channel(0, w.xyz, n, a_color0);
     vec4 alpha = kv_channel(2, w.xyz, n, a_color0);
     v_color0 = vec4(rgb.rgb, alpha.a);
-    v_tex0 = kv_texcoord(a_texcoord0);
+    v_tex0 = kv_texgen(a_texcoord0, a_normal.xyz);
     v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
+    v_extra1 = vec4(a_position.xyz, 1.0);
 }
 );
 
@@ -70,7 +75,7 @@ void main() {
     vec4 w = kv_world(vec4(a_position.xyz, 1.0));
     kv_emit(kv_project(w));
     v_color0 = vc[40].x > 0.5 ? vc[66] : a_color0;
-    v_tex0 = kv_texcoord(a_texcoord0);
+    v_tex0 = kv_texgen(a_texcoord0, a_normal.xyz);
     v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
 }
 );
@@ -109,6 +114,28 @@ vec4 kv_fog(vec4 c) {
     float f = range != 0.0 ? clamp((pc[50].z - v_extra0.x) / range, 0.0, 1.0) : 1.0;
     return vec4(mix(pc[51].rgb, c.rgb, f), c.a);
 }
+// Near point lights: light i (pixel register 1 + i at 1.0) is a light texture
+// at stage {5, 6, 7, 3, 4}[i] projected by texture matrix 1 + i from the
+// position the vertex program was given; inside the texture its colour (times
+// its alpha) is added.
+layout(binding = 5) uniform sampler2D kv_light0;
+layout(binding = 6) uniform sampler2D kv_light1;
+layout(binding = 7) uniform sampler2D kv_light2;
+layout(binding = 3) uniform sampler2D kv_light3;
+layout(binding = 4) uniform sampler2D kv_light4;
+vec3 kv_light_at(sampler2D light, int i) {
+    if (pc[1 + i].x < 0.5) return vec3(0.0);
+    int r = 160 + 4 * (1 + i);
+    vec2 st = vec2(dot(pc[r], v_extra1), dot(pc[r + 1], v_extra1));
+    if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) return vec3(0.0);
+    vec4 texel = texture(light, st);
+    return texel.rgb * texel.a;
+}
+vec4 kv_point_lights(vec4 c) {
+    vec3 sum = kv_light_at(kv_light0, 0) + kv_light_at(kv_light1, 1) + kv_light_at(kv_light2, 2) +
+               kv_light_at(kv_light3, 3) + kv_light_at(kv_light4, 4);
+    return vec4(clamp(c.rgb + sum, 0.0, 1.0), c.a);
+}
 vec4 kv_palette_texel(vec2 uv) {
     float index = texture(kv_texture0, uv).r * 255.0;
     return texture(kv_palette, vec2((index + 0.5) / 256.0, 0.5));
@@ -119,20 +146,22 @@ const char kVantuUIPS[] = KV_GLSL(
 void main() { kv_output(kv_combine(texture(kv_texture0, v_tex0.xy), v_color0)); }
 );
 
-#define KV_MODEL_PS(name, texel, fog)                                                    \
+#define KV_MODEL_PS(name, texel, lights, fog)                                            \
     const char name[] = "void main() {\n"                                               \
                         "    vec4 c = kv_combine(" texel ", v_color0);\n"               \
-                        "    c = kv_tint(c);\n" fog "    kv_output(c);\n"               \
+                        "    c = kv_tint(c);\n" lights fog "    kv_output(c);\n"        \
                         "}\n";
+#define KV_POINT_LIGHTS "    c = kv_point_lights(c);\n"
+#define KV_FOG "    c = kv_fog(c);\n"
 
-KV_MODEL_PS(kVantuPS, "texture(kv_texture0, v_tex0.xy)", "")
-KV_MODEL_PS(kVantuPS_s, "texture(kv_texture0, v_tex0.xy)", "")
-KV_MODEL_PS(kVantuPS_f, "texture(kv_texture0, v_tex0.xy)", "    c = kv_fog(c);\n")
-KV_MODEL_PS(kVantuPS_s_f, "texture(kv_texture0, v_tex0.xy)", "    c = kv_fog(c);\n")
-KV_MODEL_PS(kVantuPS_p, "kv_palette_texel(v_tex0.xy)", "")
-KV_MODEL_PS(kVantuPS_s_p, "kv_palette_texel(v_tex0.xy)", "")
-KV_MODEL_PS(kVantuPS_f_p, "kv_palette_texel(v_tex0.xy)", "    c = kv_fog(c);\n")
-KV_MODEL_PS(kVantuPS_s_f_p, "kv_palette_texel(v_tex0.xy)", "    c = kv_fog(c);\n")
+KV_MODEL_PS(kVantuPS, "texture(kv_texture0, v_tex0.xy)", "", "")
+KV_MODEL_PS(kVantuPS_s, "texture(kv_texture0, v_tex0.xy)", KV_POINT_LIGHTS, "")
+KV_MODEL_PS(kVantuPS_f, "texture(kv_texture0, v_tex0.xy)", "", KV_FOG)
+KV_MODEL_PS(kVantuPS_s_f, "texture(kv_texture0, v_tex0.xy)", KV_POINT_LIGHTS, KV_FOG)
+KV_MODEL_PS(kVantuPS_p, "kv_palette_texel(v_tex0.xy)", "", "")
+KV_MODEL_PS(kVantuPS_s_p, "kv_palette_texel(v_tex0.xy)", KV_POINT_LIGHTS, "")
+KV_MODEL_PS(kVantuPS_f_p, "kv_palette_texel(v_tex0.xy)", "", KV_FOG)
+KV_MODEL_PS(kVantuPS_s_f_p, "kv_palette_texel(v_tex0.xy)", KV_POINT_LIGHTS, KV_FOG)
 
 const char kVantuPSSimple[] = KV_GLSL(
 void main() { kv_output(kv_tint(kv_combine(texture(kv_texture0, v_tex0.xy), v_color0))); }

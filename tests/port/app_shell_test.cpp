@@ -15,6 +15,8 @@
 #include "port/app_shell.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_movie.h"
+#include <unistd.h>
+
 #include "port/qtx_path.h"
 #include "port/qtx_asyn.h"
 #include "port/qtx_resource.h"
@@ -561,11 +563,47 @@ TEST_F(WindowProcTest, WindowCreationFailureShowsTheBoxAndEndsTheStart) {
   RunProgram("");
   EXPECT_FALSE(ShellEnteredLoop());
   EXPECT_EQ(win::LastMessageBox().text, "Window Creation Error.");
+  EXPECT_NE(ShellStartFailure().find("0 x 480"), std::string::npos) << ShellStartFailure();
   EXPECT_EQ(Ostrel::RenderCore::GetRenderDevice(), nullptr);
   std::filesystem::remove_all("Config");
   // The guard was released: the next start runs.
   RunProgram("");
   EXPECT_TRUE(ShellEnteredLoop());
+  EXPECT_EQ(ShellStartFailure(), "");
+}
+
+// Started in a folder without the resource tree, the start stops before any
+// window with the error box saying where the program looked and how to write
+// the sample tree; the guard is released, and with the tree back the start runs.
+TEST_F(WindowProcTest, MissingResourceTreeShowsTheBoxAndEndsTheStart) {
+  win::SetMessageBoxScript(win::IdOk);
+  const std::string game = std::filesystem::current_path().string();
+  const std::string empty = MakeTempDir("no-tree");
+  ASSERT_EQ(chdir(empty.c_str()), 0);
+  QTX_FlushPathCache();
+  const int asked = win::LastMessageBox().count;
+  RunProgram("");
+  EXPECT_FALSE(ShellEnteredLoop());
+  EXPECT_FALSE(ShellOpenedWindow());
+  EXPECT_EQ(AppWindow, nullptr);
+  const win::MessageBoxRecord box = win::LastMessageBox();
+  EXPECT_EQ(box.count, asked + 1);
+  EXPECT_EQ(box.caption, "ERROR");
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(box.text, MissingResourceTreeText(here));
+  EXPECT_NE(box.text.find(here), std::string::npos);
+  EXPECT_NE(box.text.find("./resource/gd_PC"), std::string::npos);
+  EXPECT_NE(box.text.find("korvale-fixture sample-tree"), std::string::npos);
+  EXPECT_EQ(ShellStartFailure(), box.text);
+  // A tree that differs only in letter case is found.
+  std::filesystem::create_directories("Resource/GD_pc");
+  QTX_FlushPathCache();
+  setenv("KORVALE_FRAMES", "1", 1);
+  RunProgram("");
+  EXPECT_EQ(ShellStartFailure(), "");
+  EXPECT_TRUE(ShellEnteredLoop());
+  ASSERT_EQ(chdir(game.c_str()), 0);
+  QTX_FlushPathCache();
 }
 
 // A render device that cannot be made for the configured screen (here a size

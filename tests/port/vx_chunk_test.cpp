@@ -3,9 +3,11 @@
 // generated model on both paths, and the chunk-tree walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "port/render/frame_end.h"
@@ -13,6 +15,7 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
+#include "port/vx_pointlight.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_fixup.h"
@@ -136,6 +139,114 @@ TEST_F(ChunkModelScene, GeneratedModelShowsItsSilhouetteAndTexels) {
                 << Pixel(frame, px, py) << " not " << p.color;
         }
     }
+}
+
+// Environment-mapped strips take their texture coordinates from the normals
+// through the environment matrix: s = 0.5 - nx / 2, t = 0.5 - ny / 2. Turning
+// the quad's normal moves the texel shown onto each of the texture's four.
+TEST_F(ChunkModelScene, EnvironmentMappedStripsShowTheTexelTheNormalPicks) {
+    TestTexture tex;
+    const float d = 0.70710678f;
+    struct Case {
+        float nx, ny;
+        uint32_t texel;  // the texel at (0.5 - nx / 2, 0.5 - ny / 2)
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0xFFFF0000u},    // (0.25, 0.25): texel (0, 0)
+        {-0.5f, 0.5f, 0xFF0000FFu},   // (0.75, 0.25): texel (1, 0)
+        {0.5f, -0.5f, 0xFFFFFF00u},   // (0.25, 0.75): texel (0, 1)
+        {-0.5f, -0.5f, 0xFFFFFFFFu},  // (0.75, 0.75): texel (1, 1)
+    };
+    for (const uint8_t type : {65, 66}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " normal " << c.nx << ", " << c.ny);
+            std::vector<ChunkVertex> quad;
+            for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-1, 1}, {-1, -1}, {1, 1}, {1, -1}})
+                quad.push_back({{x, y, 0}, {c.nx, c.ny, d}});
+            // The strips' own coordinates all point at texel (1, 1): white.
+            const int16_t one = type == 66 ? 255 * 16 : 255;
+            HostModel m(VertexChunkList().Normals(0, quad).Finish(),
+                        PolygonChunkList()
+                            .Material(255, 255, 255, 255)
+                            .Texture(0, 0x3000)
+                            .Strips(type, 0x40, {4}, {{0, one, one}, {1, one, one}, {2, one, one}, {3, one, one}})
+                            .Finish(),
+                        2.0f);
+            ClearFrame();
+            vxDrawChunkModel(&m.model);
+            const auto frame = Frame();
+            int px, py;
+            Project(0.0f, 0.0f, &px, &py);
+            EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), c.texel, 8)) << std::hex << Pixel(frame, px, py);
+        }
+    }
+}
+
+// A near point light: its light texture (bright at the centre, dark at the
+// edge) projected onto a grey quad by the light's matrix, which maps the
+// quad's x from -2..0 and y from -1..1 onto the texture. The surface under the
+// light's centre turns bright, the part beyond the texture keeps the grey, and
+// with point lights off the whole quad is grey again.
+TEST_F(ChunkModelScene, NearPointLightBrightensTheSurfaceAroundIt) {
+    RenderTexture lightTexture;
+    ASSERT_TRUE(lightTexture.Create(1, 8, 8, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    LockRecord lr;
+    ASSERT_TRUE(lightTexture.Lock(0, &lr, kLockNone));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const float d = std::sqrt((x - 3.5f) * (x - 3.5f) + (y - 3.5f) * (y - 3.5f));
+            const uint32_t level = uint32_t(std::max(0.0f, 1.0f - d / 4.0f) * 255.0f);
+            const uint32_t texel = 0xFF000000u | level << 16 | level << 8 | level;
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &texel, 4);
+        }
+    lightTexture.Unlock();
+    VxTexBinding binding;
+    vxInitTexBinding(&binding, &lightTexture, kVxWrapClamp, kVxWrapClamp, 0);
+    VxMatrix toTexture{};
+    toTexture.m[0][0] = 0.5f;  // s = x / 2 + 1
+    toTexture.m[0][3] = 1.0f;
+    toTexture.m[1][1] = 0.5f;  // t = y / 2 + 1/2
+    toTexture.m[1][3] = 0.5f;
+
+    std::vector<ChunkVertex> quad;
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-2, 1}, {-2, -1}, {2, 1}, {2, -1}})
+        quad.push_back({{x, y, 0}, {0, 0, 1}});
+    HostModel m(VertexChunkList().Normals(0, quad).Finish(),
+                PolygonChunkList().Material(128, 128, 128, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish(),
+                3.0f);
+    auto draw = [&](bool lightsOn) {
+        ResetPointLights();
+        if (lightsOn) {
+            const VxVector at{-1.0f, 0.0f, 0.0f};
+            EXPECT_NE(AddPointLight(&at, 1, 2.0f, &binding, nullptr, &toTexture), nullptr);
+            const VxVector centre{0.0f, 0.0f, 0.0f};
+            EnableNearPointLights(&centre, 3.0f);
+            EXPECT_EQ(SelectedPointLightCount, 1);
+            SetPointLightMatrix(nullptr);
+        }
+        ClearFrame();
+        vxDrawChunkModel(&m.model);
+        const auto frame = Frame();
+        DisablePointLights();
+        return frame;
+    };
+    auto at = [&](const std::vector<uint8_t>& frame, float x, float y) {
+        int px, py;
+        Project(x, y, &px, &py);
+        return Pixel(frame, px, py);
+    };
+    const uint32_t grey = 0xFF808080u;
+    const auto lit = draw(true);
+    EXPECT_TRUE(modeltest::Near(at(lit, -1.0f, 0.0f), 0xFFFFFFFFu, 8)) << std::hex << at(lit, -1.0f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(at(lit, 1.5f, 0.0f), grey, 4)) << std::hex << at(lit, 1.5f, 0.0f);
+    // Near the texture's edge (s = 1/16: texel column 0, three texels from the
+    // centre) the light adds a small part of its brightness.
+    const uint32_t edge = at(lit, -1.875f, 0.0f) & 0xFF;
+    EXPECT_GT(edge, 0x80u + 0x10u);
+    EXPECT_LT(edge, 0x80u + 0x60u);
+    const auto unlit = draw(false);
+    for (const float x : {-1.875f, -1.0f, 1.5f})
+        EXPECT_TRUE(modeltest::Near(at(unlit, x, 0.0f), grey, 4)) << x << std::hex << " " << at(unlit, x, 0.0f);
 }
 
 TEST_F(ChunkModelScene, WorldMatrixPathAndCpuPathGiveTheSameImage) {

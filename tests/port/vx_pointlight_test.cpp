@@ -1,6 +1,7 @@
 // Point lights: selection of the first five reaching lights, the height
 // window, the matrices stored per selected light, switching off, and the
-// cast-shade view.
+// cast-shade view. What a selected light does to a drawn model is probed by
+// pixel in the chunk model tests.
 #include <gtest/gtest.h>
 
 #include "port/render/frame_end.h"
@@ -47,7 +48,6 @@ TEST_F(PointLightTest, SixReachingLightsUseTheFirstFiveAdded) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(SelectedPointLights[i].position.x, xs[i]) << i;
     EXPECT_NE(VxDrawFlags & kVxDrawMaterialHooks, 0u);
     EXPECT_EQ(ShaderFeatureBits & 1u, 1u);
-    EXPECT_NE(PointLightTexMatrixHook, nullptr);
     // The stored 4x4s (translation in the last row) are each light's own times the world matrix.
     VxMatrix world;
     vxIdentityMatrix(&world);
@@ -61,7 +61,6 @@ TEST_F(PointLightTest, SixReachingLightsUseTheFirstFiveAdded) {
     EXPECT_EQ(SelectedPointLightCount, 0);
     EXPECT_EQ(VxDrawFlags & kVxDrawMaterialHooks, 0u);
     EXPECT_EQ(ShaderFeatureBits & 1u, 0u);
-    EXPECT_EQ(PointLightTexMatrixHook, nullptr);
 }
 
 TEST_F(PointLightTest, ReachIsRangePlusRadiusAndInactiveLightsAreSkipped) {

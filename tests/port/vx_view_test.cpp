@@ -7,6 +7,7 @@
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
+#include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
@@ -47,6 +48,50 @@ TEST_F(ViewTest, WideBackBufferShowsMoreToTheSides) {
         for (int r = 0; r < 4; ++r)
             for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(vxport::VertexRegister(8 + r)[k], p.m[r][k]);
     }
+}
+
+// vxProjectPoint: a 60-degree field of view across the 640 x 480 screen
+// record (so tan of half the angle in y is tan(30 degrees) x 480 / 640), aspect
+// 4:3, camera at the origin looking down -z. With tx = tan(30 degrees) and
+// ty = tx x 3 / 4 a view point (x, y, z) lands at x0 + (1 + x / (-z tx)) w / 2,
+// y0 + (1 - y / (-z ty)) h / 2 of the viewport (x0, y0, w, h), in 640 x 480
+// units whatever the window's size.
+TEST_F(ViewTest, ProjectPointGoesThroughTheCurrentMatrixProjectionAndViewport) {
+    const double tx = std::tan(3.14159265358979 / 6.0), ty = tx * 0.75;
+    struct Case {
+        const char* what;
+        float windowW, windowH;
+        float vx, vy, vw, vh;  // viewport in 640 x 480 units
+        float tx;              // current matrix: a move along x
+        VxVector point;
+    };
+    const Case cases[] = {
+        {"straight ahead", 640, 480, 0, 0, 640, 480, 0, {0, 0, -10}},
+        {"up and right", 640, 480, 0, 0, 640, 480, 0, {1, 1, -4}},
+        {"left and down, far", 640, 480, 0, 0, 640, 480, 0, {-30, -20, -100}},
+        {"moved by the current matrix", 640, 480, 0, 0, 640, 480, 2, {-1, 0.5f, -5}},
+        {"right half of the screen", 640, 480, 320, 0, 320, 480, 0, {1, 1, -4}},
+        {"wide window, same units", 1280, 720, 0, 0, 640, 480, 0, {1, 1, -4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenWidth = c.windowW;
+        ScreenHeight = c.windowH;
+        vxSetBackBufferSize(c.windowW, c.windowH);
+        vxSetFieldOfView(10922);
+        vxSetProjection(4.0f / 3.0f, 1.0f, 1000.0f);
+        vxSetViewport(c.vx, c.vy, c.vw, c.vh, 0.0f, 1.0f);
+        vxResetMatrixStack();
+        vxIdentityMatrix(nullptr);
+        vxTranslate(vxCurrentMatrix(), c.tx, 0.0f, 0.0f);
+        float out[2] = {-1, -1};
+        vxProjectPoint(out, &c.point);
+        const double x = c.point.x + c.tx, y = c.point.y, d = -c.point.z;
+        EXPECT_NEAR(out[0], c.vx + (1.0 + x / (d * tx)) * c.vw / 2.0, 0.1);
+        EXPECT_NEAR(out[1], c.vy + (1.0 - y / (d * ty)) * c.vh / 2.0, 0.1);
+    }
+    ScreenWidth = 640.0f;
+    ScreenHeight = 480.0f;
 }
 
 TEST_F(ViewTest, FieldOfViewInYComesFromTheScreenAspectInSinglePrecision) {

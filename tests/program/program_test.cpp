@@ -148,6 +148,39 @@ TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock)
             "client leaderboards background-loader renderer execution-state screen-saver\n");
 }
 
+// Started where there is no resource tree, the program says so on standard
+// error (where it looked and how to write the sample tree) and fails; nothing
+// is written to standard output.
+TEST_F(ProgramTest, StartWithoutAResourceTreeSaysWhereItLookedAndExitsOne) {
+  const std::string empty = MakeTempDir("empty");
+  Child c = Start({Program()}, empty, HeadlessEnv(nullptr), "run");
+  ASSERT_EQ(Wait(c, 60), 1);
+  const std::string err = ReadAll(c.err);
+  for (const std::string& part : {std::string("No resource tree"), std::string("./resource/gd_PC"),
+                                  fs::canonical(empty).string(), std::string("korvale-fixture sample-tree")})
+    EXPECT_NE(err.find(part), std::string::npos) << part << " in: " << err;
+  EXPECT_EQ(ReadAll(c.out), "");
+}
+
+// A start that cannot make its window (a negative height in the user's
+// configuration) fails with the reason on standard error.
+TEST_F(ProgramTest, NegativeHeightInTheConfigurationExitsOneAndSaysWhy) {
+  Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
+  ASSERT_EQ(Wait(fixture, 60), 0);
+  const std::string path = game_ + "/Config/UserConfig.cfg";
+  std::string config = ReadAll(path);
+  const size_t at = config.find("Height=\"480\"");
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, 12, "Height=\"-5\"");
+  std::ofstream(path, std::ios::binary) << config;
+  Child c = Start({Program()}, game_, HeadlessEnv("10"), "negative");
+  ASSERT_EQ(Wait(c, 60), 1);
+  const std::string err = ReadAll(c.err);
+  EXPECT_NE(err.find("853 x -5"), std::string::npos) << err;
+  EXPECT_NE(err.find("Height"), std::string::npos) << err;
+  EXPECT_NE(err.find("UserConfig.cfg"), std::string::npos) << err;
+}
+
 TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
   Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
   ASSERT_EQ(Wait(fixture, 60), 0);
@@ -297,6 +330,9 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
                           {"SDL_AUDIODRIVER", "dummy"},
                           {"ASAN_OPTIONS", "detect_leaks=0"},
                           {"XDG_RUNTIME_DIR", runtime.c_str()},
+                          // Frames as fast as they come: the shots wait for a picture,
+                          // not for real time.
+                          {"KORVALE_PACE", "0"},
                           {"KORVALE_SHOT_PROGRAM", program.c_str()}};
   env.insert(env.end(), extra.begin(), extra.end());
   // The shell inside the display notes where the display is, then becomes the program.

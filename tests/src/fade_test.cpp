@@ -7,6 +7,11 @@
 #include "src/fade.h"
 #include "src/memory.h"
 #include "src/task.h"
+#include "port/render/shader_set.h"
+#include "port/vx_screen2d.h"
+#include "port/vx_state.h"
+#include "port/vx_view.h"
+#include "tests/support/screen_scene.h"
 
 extern uint8_t FrameRateMode;
 
@@ -188,24 +193,71 @@ TEST(ScreenFadeDraw, QuadCoversTheScreenWidenedForWideWindows) {
   }
 }
 
-TEST(ScreenFadeDraw, OpaqueAtFullAlphaBlendedBelowAndNothingAtZero) {
-  struct Case { uint32_t colour; bool drawn; bool blended; };
-  const Case cases[] = {{0xFF000000u, true, false}, {0xFEFFFFFFu, true, true},
-                        {0x01000000u, true, true}, {0x00FFFFFFu, false, false}};
-  ScreenWidth = 640.0f;
-  ScreenHeight = 480.0f;
-  for (const Case& c : cases) {
-    FadeColour = c.colour;
-    const uint32_t before = LastFadeDraw().drawCount;
+// The rectangle as drawn: probed by pixel on an off-screen device.
+class ScreenFadePixels : public screentest::ScreenScene {
+protected:
+    void TearDown() override {
+        FadeColour = 0;
+        vxFogSettings = VxFogSettings{};
+        ScreenScene::TearDown();
+    }
+    // Fills the virtual screen with an opaque colour below the fade's depth.
+    void Background(uint32_t argb) {
+        const VxScreenVertexColored v[4] = {
+            {0, 0, 0.5f, argb}, {640, 0, 0.5f, argb}, {0, 480, 0.5f, argb}, {640, 480, 0.5f, argb}};
+        vxDrawPolygon2D(0, 4, v);
+    }
+};
+
+TEST_F(ScreenFadePixels, OpaqueBlendedOrNothingByAlpha) {
+    struct Case {
+        uint32_t background, fade, centre;  // colour expected across the row after the fade
+        int tolerance;
+    };
+    const Case cases[] = {
+        {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0},  // opaque white
+        {0xFF000000u, 0x80FFFFFFu, 0xFF808080u, 2},  // white at 128/255 over black: 128 grey
+        {0xFFFF0000u, 0x00FFFFFFu, 0xFFFF0000u, 0},  // alpha 0: nothing drawn
+        {0xFFFF0000u, 0xFF000000u, 0xFF000000u, 0},  // opaque black hides the red
+        {0xFF0000FFu, 0x400000FFu, 0xFF0000FFu, 2},  // blue over blue stays blue
+        {0xFFFF0000u, 0x4000FF00u, 0xFFBF4000u, 2},  // 64/255 green over red: (191, 64, 0)
+    };
+    for (const Case& c : cases) {
+        ClearFrame();
+        Background(c.background);
+        FadeColour = c.fade;
+        DrawScreenFade();
+        const auto frame = Frame();
+        for (const int x : {320, 5, 634}) {
+            const uint32_t got = Pixel(frame, x, 240) | 0xFF000000u;  // colour only
+            EXPECT_TRUE(screentest::NearColor(got, c.centre, c.tolerance))
+                << std::hex << "fade " << c.fade << " at x " << std::dec << x << ": " << std::hex << got;
+        }
+    }
+}
+
+// Wider than 4:3 the rectangle reaches past the 640 x 480 area into the bars
+// on both sides.
+TEST_F(ScreenFadePixels, WideWindowIsCoveredEdgeToEdge) {
+    StartScene(1280, 720);
+    FadeColour = 0xFFFFFFFFu;
     DrawScreenFade();
-    EXPECT_EQ(LastFadeDraw().drawCount - before, c.drawn ? 1u : 0u) << std::hex << c.colour;
-    if (!c.drawn) continue;
-    EXPECT_EQ(LastFadeDraw().quad.colour, c.colour);
-    EXPECT_EQ(LastFadeDraw().quad.blended, c.blended);
-    EXPECT_EQ(LastFadeDraw().materialWord & 0xFC000000u, 0x94000000u);
-    EXPECT_TRUE(LastFadeDraw().fogRestored);
-  }
-  FadeColour = 0;
+    const auto frame = Frame();
+    for (const int x : {1, 100, 640, 1180, 1278})
+        EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, 360), 0xFFFFFFFFu)) << x;
+}
+
+// Fog is switched off for the rectangle and back on after it: a red fog that
+// would cover everything leaves the fade white, and the fog is in force again.
+TEST_F(ScreenFadePixels, FogIsOffForTheDrawAndRestoredAfter) {
+    vxFogSettings = VxFogSettings{1, 0.0f, 0.001f, 0xFF0000FFu, 1, 0};  // linear, red, full at once
+    vxApplyFog();
+    ASSERT_EQ(vxShaderSet->fogMode, 1);
+    FadeColour = 0xFFFFFFFFu;
+    DrawScreenFade();
+    EXPECT_TRUE(screentest::NearColor(Pixel(Frame(), 320, 240), 0xFFFFFFFFu));
+    EXPECT_EQ(vxShaderSet->fogMode, 1);
+    EXPECT_FLOAT_EQ(vxShaderSet->fogColor[0], 1.0f);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // to the caller's masks; edges, unsupported depths and malformed images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,100 @@ TEST_F(LandVisMapTest, TwentyFourBitImageIsRefusedAndLeavesNoMap) {
     EXPECT_EQ(LandLoadVisibilityMap("deep.bmp", table.data(), 2, &kCell, &kOrigin), 0);
     EXPECT_FALSE(LandVisibilityMapLoaded());
     EXPECT_EQ(LandVisibilityAt(kDefault, CellX(0), CellZ(0)), 0xFFFFFFFFu);
+}
+
+// RLE8 and RLE4 maps are expanded: every cell reads as in the plain image,
+// also when the encoded data is as long as the plain rows would be (so that it
+// could pass for them). The pixels come from a formula, not from the loader.
+TEST_F(LandVisMapTest, RunLengthMapsLoadWithEveryCellRight) {
+    struct Case {
+        const char* what;
+        int bits;
+        uint32_t compression;
+        bool padToRaw;
+    };
+    const Case cases[] = {
+        {"RLE8", 8, 1, false},
+        {"RLE8 as long as raw rows", 8, 1, true},
+        {"RLE4", 4, 2, false},
+        {"RLE4 as long as raw rows", 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::VisibilityBmpSpec spec;
+        spec.bits = c.bits;
+        spec.width = 13;
+        spec.height = 6;
+        spec.palette = Palette(c.bits == 8 ? 20 : 16);
+        spec.compression = c.compression;
+        spec.padRleToRawSize = c.padToRaw;
+        const int colours = int(spec.palette.size());
+        // Runs of different lengths, a row of one value and single pixels.
+        for (int r = 0; r < spec.height; ++r)
+            for (int col = 0; col < spec.width; ++col)
+                spec.pixels.push_back(uint8_t(r == 2 ? 5 : (col / (r + 1) + 3 * r) % colours));
+        WriteRaw("rle.bmp", fixture::WriteVisibilityBmp(spec));
+        const auto table = TableFor(spec.palette, colours);
+        ASSERT_EQ(LandLoadVisibilityMap("rle.bmp", table.data(), colours, &kCell, &kOrigin), 1);
+        for (int r = 0; r < spec.height; ++r)
+            for (int col = 0; col < spec.width; ++col) {
+                const int value = spec.pixels[size_t(r * spec.width + col)];
+                EXPECT_EQ(LandVisibilityAt(kDefault, CellX(col), CellZ(r)), 1u << (value % 32))
+                    << "cell " << col << "," << r;
+            }
+        LandFreeVisibilityMap();
+    }
+}
+
+// A compressed map that cannot be expanded, or a compression the loader does
+// not know, is refused: its bytes are never read as plain rows.
+TEST_F(LandVisMapTest, CompressedMapsThatCannotBeExpandedAreRefused) {
+    fixture::VisibilityBmpSpec base;
+    base.bits = 8;
+    base.width = 8;
+    base.height = 4;
+    base.palette = Palette(4);
+    for (int i = 0; i < 32; ++i) base.pixels.push_back(uint8_t(i % 4));
+    // The plain rows of an 8 x 4 map replaced by a stream whose run of 12
+    // pixels crosses the end of its row of 8.
+    auto crossingRun = [](std::vector<uint8_t>& file) {
+        const uint8_t stream[] = {12, 1, 0, 0, 0, 1};
+        std::fill(file.end() - 32, file.end(), 0);
+        std::copy(std::begin(stream), std::end(stream), file.end() - 32);
+        file[30] = 1;
+    };
+    auto dropEndCode = [](std::vector<uint8_t>& file) { file.resize(file.size() - 2); };
+    struct Case {
+        const char* what;
+        int bits;
+        uint32_t compression;
+        bool padToRaw;  // long enough to pass for plain rows
+        size_t cut;
+        void (*edit)(std::vector<uint8_t>&);
+    };
+    const Case cases[] = {
+        {"RLE8 without its end code", 8, 1, false, 0, dropEndCode},
+        {"RLE8 cut inside its runs", 8, 1, true, 5, nullptr},
+        {"RLE8 on a 4-bit map", 4, 1, true, 0, nullptr},
+        {"RLE4 on an 8-bit map", 8, 2, true, 0, nullptr},
+        {"bit fields", 8, 3, false, 0, nullptr},
+        {"an unknown compression", 8, 9, false, 0, nullptr},
+        {"RLE8 whose run crosses the row's end", 8, 0, false, 0, crossingRun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::VisibilityBmpSpec spec = base;
+        spec.bits = c.bits;
+        spec.compression = c.compression;
+        spec.padRleToRawSize = c.padToRaw;
+        spec.cutRleBy = c.cut;
+        std::vector<uint8_t> file = fixture::WriteVisibilityBmp(spec);
+        if (c.edit != nullptr) c.edit(file);
+        WriteRaw("bad.bmp", file);
+        const auto table = TableFor(base.palette, 4);
+        EXPECT_EQ(LandLoadVisibilityMap("bad.bmp", table.data(), 4, &kCell, &kOrigin), 0);
+        EXPECT_FALSE(LandVisibilityMapLoaded());
+    }
 }
 
 TEST_F(LandVisMapTest, MalformedImagesAreRefused) {

@@ -2,6 +2,9 @@
 // next stage, the final chain, the title countdown and the return-to-title check.
 #include <gtest/gtest.h>
 
+#include "port/qtx_asyn.h"
+#include "port/render/frame_end.h"
+
 #include <string>
 #include <vector>
 
@@ -266,6 +269,98 @@ TEST_F(SequenceTest, ReturnToTitleWaitsForTheSave) {
     }
     EXPECT_EQ(result, -2);
     EXPECT_EQ(frames, 11);
+}
+
+// Preparing a session resets the game-flow latches: only the two input-hold
+// flags. A return to the title asked for before (here while a save ran) stays
+// pending, and the sequence takes it once the save is over.
+TEST_F(SequenceTest, ResettingTheLatchesKeepsAPendingReturnToTitle) {
+    ReturnToTitleRequest = 1;
+    PlayInterruptCode = 3;
+    InputHoldFlags[0] = 1;
+    InputHoldFlags[1] = 1;
+    ResetGameFlowLatches();
+    EXPECT_EQ(InputHoldFlags[0], 0);
+    EXPECT_EQ(InputHoldFlags[1], 0);
+    EXPECT_EQ(ReturnToTitleRequest, 1);
+    EXPECT_EQ(PlayInterruptCode, 3);
+
+    InputHoldFlags[1] = 1;
+    PrepareGameSequence();  // no garden key: resets the latches
+    EXPECT_EQ(InputHoldFlags[1], 0);
+    EXPECT_EQ(ReturnToTitleRequest, 1);
+    SequenceState = 48;  // a state that does nothing else
+    SaveStatus = 0;
+    EXPECT_EQ(GameSequenceStep(), 0);
+    EXPECT_EQ(SequenceState, 33);
+    EXPECT_EQ(ReturnToTitleRequest, 0);
+}
+
+// The reload (12), play (16, outside the garden) and garden-quit (29) states
+// turn the loading overlay on: loads from them hold the last frame with the
+// overlay instead of the now-loading screen. Play clears the overlay's present
+// count and the sign's frame; the garden quit captures the screen once per entry.
+TEST_F(SequenceTest, ReloadPlayAndGardenQuitEnableTheLoadingOverlay) {
+    struct Case {
+        int16_t state, stage;
+        int32_t mode;  // LoadingScreenMode after one step
+    };
+    const Case cases[] = {{12, 12, 0}, {16, 12, 0}, {16, 90, 1}, {29, 90, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " stage " << c.stage);
+        SequenceState = c.state;
+        CurrentStage = c.stage;
+        LoadingScreenMode = 1;
+        NowLoadingOverlayCounter = 3;
+        NowLoadingFrame = 7;
+        GameSequenceStep();
+        EXPECT_EQ(LoadingScreenMode, c.mode);
+        if (c.state == 16 && c.stage != 90) {
+            EXPECT_EQ(NowLoadingOverlayCounter, 0);
+            EXPECT_EQ(NowLoadingFrame, 0);
+            EXPECT_EQ(LoadingRedrawAllowed, 1);
+        }
+    }
+    SetUp();
+    SequenceState = 29;
+    CurrentStage = 90;
+    CaptureFrameRequest = 0;
+    GameSequenceStep();
+    EXPECT_EQ(CaptureFrameRequest, 1);
+    CaptureFrameRequest = 0;
+    GameSequenceStep();
+    EXPECT_EQ(CaptureFrameRequest, 0) << "once per entry";
+    LoadingScreenMode = 1;
+}
+
+// The save and card windows over the stage-name display (states 30-32) draw
+// only the message frame: no task is drawn, while the same windows during play
+// (22, 25, 26) draw the game frame under them. The input step runs in both.
+TEST_F(SequenceTest, WindowsOverTheStageNameDisplayDrawOnlyTheMessageFrame) {
+    static int drawn = 0;
+    struct Case {
+        int16_t state;
+        bool frameDrawn;
+    };
+    const Case cases[] = {{30, false}, {31, false}, {32, false}, {22, true}, {25, true}, {26, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.state);
+        Task* task = CreateTask(1, nullptr, "drawn");
+        ASSERT_NE(task, nullptr);
+        task->display = [](Task*) { ++drawn; };
+        drawn = 0;
+        SequenceState = c.state;
+        MessageTimer = 5;
+        CardWarningActive = 1;
+        ActiveSaveSlot = 0;
+        LogicStepIndex = 3;
+        GameSequenceStep();
+        EXPECT_EQ(drawn > 0, c.frameDrawn);
+        EXPECT_EQ(LogicStepIndex, 0);
+        FreeAllTasks();
+    }
 }
 
 TEST_F(SequenceTest, UnusedStatesChangeTheStage) {

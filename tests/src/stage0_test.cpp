@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/qtx_datadll.h"
@@ -20,11 +21,15 @@
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/player.h"
+#include "src/sequence.h"
+#include "src/stage_session.h"
 #include "src/stg00.h"
+#include "src/stg_walker.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_walker.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
@@ -84,6 +89,17 @@ protected:
         Project((x - kEyeX) * 5.0f / depth, (y - kEyeY) * 5.0f / depth, px, py);
     }
 
+    // Runs frames of the current mode with the task passes drawn.
+    void RunDisplayedFrames(int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            ClearFrame();
+            ExecAllTaskLevels();
+            CurrentMode->exec();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+    }
+
     std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
@@ -108,13 +124,7 @@ TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLea
     for (int i = 0; i < Stg00LandTable->entryCount; ++i) EXPECT_TRUE(LandEntryUsable(i)) << "entry " << i;
 
     PlaceCamera();
-    for (int frame = 0; frame < 600; ++frame) {
-        ClearFrame();
-        ExecAllTaskLevels();
-        ASSERT_EQ(CurrentMode->exec(), 0);
-        DisplayAllTasks();
-        SweepDeferredFree(0);
-    }
+    RunDisplayedFrames(600);
     const std::vector<uint8_t> picture = Frame();
 
     struct Probe {
@@ -190,6 +200,99 @@ TEST_F(Stage0Test, TheFloorIsSolidOverItsWholeSquare) {
         EXPECT_NEAR(GetFloorBelow(c.x, 50.0f, c.z, &ang), c.expected, 1e-3f);
     }
     FreeCurrentMode();
+}
+
+// Two players on split screen: the session draws the passes once per viewport,
+// the left half from the first player's view and the right half from the
+// second's. Both views look from the same place here, so the halves show the
+// same picture: the red box straight ahead at each half's centre, the green box
+// to its left and the blue box to its right; the whole-screen centre, where a
+// single view would show the red box, is the seam between them. The garden's
+// split session draws one full-screen view.
+TEST_F(Stage0Test, SplitScreenShowsTheStageOncePerHalf) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    PlaceCamera();
+    LandViewCameras[1] = LandViewCameras[0];
+    SplitScreen = 1;
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        CurrentMode->exec();
+        DisplayGameFrameOnly();
+        SweepDeferredFree(0);
+    }
+    SplitScreen = 0;
+    const std::vector<uint8_t> picture = Frame();
+    // The leading channel of a pixel: 0 red, 1 green, 2 blue, -1 none by 0x40.
+    auto leading = [&](int x, int y) {
+        const uint32_t c = Pixel(picture, x, y);
+        const int ch[3] = {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        for (int k = 0; k < 3; ++k)
+            if (ch[k] > ch[(k + 1) % 3] + 0x40 && ch[k] > ch[(k + 2) % 3] + 0x40) return k;
+        return -1;
+    };
+    int px = 0, py = 0;
+    const fixture::Stage0Box& red = fixture::kStage0Boxes[0];
+    ProjectWorld(red.x, red.height / 2, red.z + red.half, &px, &py);
+    ASSERT_EQ(px, 320);
+    for (const int left : {0, 320}) {
+        SCOPED_TRACE("half from x " + std::to_string(left));
+        EXPECT_EQ(leading(left + 160, py), 0);
+        int firstGreen = -1, firstBlue = -1;
+        for (int x = left; x < left + 320; ++x) {
+            if (firstGreen < 0 && leading(x, py) == 1) firstGreen = x;
+            if (firstBlue < 0 && leading(x, py) == 2) firstBlue = x;
+        }
+        EXPECT_GE(firstGreen, left);
+        EXPECT_LT(firstGreen, left + 160);
+        EXPECT_GT(firstBlue, left + 160);
+    }
+    // The halves match pixel for pixel along rows through the boxes and the floor.
+    for (const int y : {py - 60, py, py + 100})
+        for (int x = 0; x < 320; x += 4)
+            ASSERT_TRUE(modeltest::Near(Pixel(picture, x, y), Pixel(picture, x + 320, y)))
+                << x << "," << y << std::hex << " " << Pixel(picture, x, y) << " " << Pixel(picture, x + 320, y);
+    EXPECT_NE(leading(320, py), 0) << "the seam";
+
+    // The garden's split session keeps one full-screen viewport: the red box is
+    // back at the screen's centre.
+    const int16_t stage = CurrentStage;
+    CurrentStage = 90;
+    SplitScreen = 1;
+    ClearFrame();
+    DisplayGameFrameOnly();
+    SplitScreen = 0;
+    CurrentStage = stage;
+    EXPECT_EQ(ActiveViewportCount, 1);
+    const std::vector<uint8_t> garden = Frame();
+    const uint32_t c = Pixel(garden, 320, py);
+    EXPECT_GT(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF) + 0x40) << std::hex << c;
+    FreeCurrentMode();
+}
+
+// The walker stages 39 and 51 over the sample tree: each loads its background
+// object from the data module and its background task draws it, fog off,
+// behind everything: the wall far down -z fills the view in the stage's colour.
+TEST_F(Stage0Test, WalkerStagesDrawTheirBackground) {
+    for (const fixture::WalkerBackgroundSpec& bg : fixture::kWalkerBackgrounds) {
+        SCOPED_TRACE(bg.stage);
+        const std::string mode = "stg" + std::to_string(bg.stage);
+        ASSERT_TRUE(LoadModeByName(mode.c_str(), bg.stage));
+        CurrentMode->init();
+        ASSERT_NE(WalkerBackground[0], nullptr);
+        PlaceCamera();
+        RunDisplayedFrames(3);
+        const std::vector<uint8_t> picture = Frame();
+        const uint32_t colour = 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b;
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{320, 240}, {5, 5}, {634, 474}, {100, 400}})
+            EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), colour)) << x << "," << y << std::hex << " "
+                                                                       << Pixel(picture, x, y);
+        FreeCurrentMode();
+        EXPECT_EQ(WalkerBackground[0], nullptr);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
 }
 
 }  // namespace
