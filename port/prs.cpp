@@ -13,9 +13,9 @@
 
 namespace {
 
-// One step reads at most two control bytes and three data bytes, or two
-// control bytes of literals and their sixteen literals.
-constexpr size_t kSrcMargin = 32;
+// One step reads at most two control bytes and three data bytes, or four
+// control bytes of literals and their 32 literals.
+constexpr size_t kSrcMargin = 36;
 // One step writes at most 256 bytes (a copy rounded up to whole 16-byte moves).
 constexpr size_t kDstMargin = 256 + 16;
 
@@ -101,12 +101,15 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
             if (word == 1) {
                 const uint32_t c = *in;
                 if (c == 0xFF) {  // whole control bytes of eight literals
-                    Move8(out, in + 1);
-                    if (in[9] == 0xFF) {
+                    if ((in[9] & in[18] & in[27]) == 0xFF) {
+                        Move8(out, in + 1);
                         Move8(out + 8, in + 10);
-                        in += 18;
-                        out += 16;
+                        Move8(out + 16, in + 19);
+                        Move8(out + 24, in + 28);
+                        in += 36;
+                        out += 32;
                     } else {
+                        Move8(out, in + 1);
                         in += 9;
                         out += 8;
                     }
