@@ -1,11 +1,18 @@
 // Console texture decoding speed per format, in pixels per second (reported as
 // items), at 256 x 256 and 1024 x 1024. Pure conversions into a host buffer: no
-// device is involved.
+// device is involved. The GVR conversions and the software DXT1 decode (used
+// when the GL has no S3TC) are measured beside a plain copy of their output's
+// size in the same run:
+//   copy_us        the copy's time per image
+//   over_copy      how many times longer the conversion takes
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
+#include "platform/d3d9/d3d9_gl.h"
 #include "port/vx_texdecode.h"
 #include "tools/fixture/texture_writer.h"
 
@@ -26,19 +33,64 @@ void Gvr(benchmark::State& state, uint32_t code, int bytesPerDevicePixel) {
     std::vector<uint8_t> src = Pattern(static_cast<size_t>(vxGvrSourceSize(code, side, side)));
     const int pitch = code == kGvrFormatCmpr ? side / 4 * 8 : side * bytesPerDevicePixel;
     std::vector<uint8_t> dst(static_cast<size_t>(pitch) * side);
+    std::vector<uint8_t> copy(dst.size());
+    using Clock = std::chrono::steady_clock;
+    double convertSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch);
         benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), dst.data(), dst.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        convertSeconds += std::chrono::duration<double>(t1 - t0).count();
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     state.SetItemsProcessed(state.iterations() * side * side);
+    state.counters["copy_us"] = copySeconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["over_copy"] = convertSeconds / copySeconds;
 }
 
 void BM_GvrRgb5a3(benchmark::State& s) { Gvr(s, kGvrFormatRgb5a3, 4); }
 void BM_GvrI4(benchmark::State& s) { Gvr(s, kGvrFormatI4, 1); }
 void BM_GvrCmpr(benchmark::State& s) { Gvr(s, kGvrFormatCmpr, 0); }
-BENCHMARK(BM_GvrRgb5a3)->Arg(256)->Arg(1024);
-BENCHMARK(BM_GvrI4)->Arg(256)->Arg(1024);
-BENCHMARK(BM_GvrCmpr)->Arg(256)->Arg(1024);
+BENCHMARK(BM_GvrRgb5a3)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_GvrI4)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_GvrCmpr)->Arg(256)->Arg(1024)->UseManualTime();
+
+// Software DXT1 decode into 32-bit texels, beside a copy of those texels.
+void BM_Dxt1Decode(benchmark::State& state) {
+    const uint32_t side = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t> blocks = Pattern(static_cast<size_t>(side / 4) * (side / 4) * 8);
+    std::vector<uint8_t> texels;
+    if (!d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels))
+        return state.SkipWithError("decode refused");
+    std::vector<uint8_t> copy(texels.size());
+    using Clock = std::chrono::steady_clock;
+    double decodeSeconds = 0, copySeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels);
+        benchmark::DoNotOptimize(texels.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), texels.data(), texels.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        decodeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+    state.counters["copy_us"] = copySeconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["over_copy"] = decodeSeconds / copySeconds;
+}
+BENCHMARK(BM_Dxt1Decode)->Arg(256)->Arg(1024)->UseManualTime();
 
 void Pvr(benchmark::State& state, uint32_t dataFormat, uint32_t colourCode) {
     const int side = static_cast<int>(state.range(0));

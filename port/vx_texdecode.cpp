@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "port/render/render_device.h"
@@ -123,6 +124,33 @@ uint16_t BumpPixel(uint8_t e) {
 
 }  // namespace
 
+namespace {
+
+// Every 16-bit RGB5A3 value, indexed by its two bytes read in host order
+// (low byte first), to its 0xAARRGGBB texel: one read per texel.
+const uint32_t* Rgb5a3Table() {
+    static const std::unique_ptr<uint32_t[]> table = [] {
+        std::unique_ptr<uint32_t[]> t(new uint32_t[65536]);
+        for (uint32_t i = 0; i < 65536; ++i) t[i] = vxDecodeRgb5a3(static_cast<uint16_t>(i >> 8 | (i & 0xFF) << 8));
+        return t;
+    }();
+    return table.get();
+}
+
+// Every byte with the order of its four 2-bit fields reversed (the console keeps
+// a block row's first texel in the high bits, the device in the low bits).
+const uint8_t* ReversedPairs() {
+    static const auto table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[v] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 | ((v >> 6) & 3));
+        return t;
+    }();
+    return table.data();
+}
+
+}  // namespace
+
 // ------------------------------------------------------------ headers
 
 bool vxReadGvrHeader(VxTexInfo* info, const uint8_t* chunk, size_t available) {
@@ -219,8 +247,19 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
     const uint8_t* s = src;
     switch (formatCode) {
         case kGvrFormatRgb5a3: {
+            const uint32_t* const table = Rgb5a3Table();
             for (int32_t ty = 0; ty < height; ty += 4) {
                 for (int32_t tx = 0; tx < width; tx += 4) {
+                    if (tx + 4 <= width && ty + 4 <= height) {
+                        // A whole tile: four rows of four texels.
+                        uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx) * 4;
+                        for (int32_t y = 0; y < 4; ++y, row += pitch, s += 8) {
+                            const uint32_t px[4] = {table[ReadLe16(s)], table[ReadLe16(s + 2)], table[ReadLe16(s + 4)],
+                                                    table[ReadLe16(s + 6)]};
+                            std::memcpy(row, px, 16);
+                        }
+                        continue;
+                    }
                     for (int32_t y = ty; y < ty + 4; ++y) {
                         for (int32_t x = tx; x < tx + 4; ++x, s += 2) {
                             if (x < width && y < height)
@@ -248,6 +287,7 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             return true;
         }
         case kGvrFormatCmpr: {
+            const uint8_t* const pairs = ReversedPairs();
             const int32_t blocksWide = (width + 3) / 4;
             const int32_t blocksHigh = (height + 3) / 4;
             for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
@@ -257,15 +297,9 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
                         int32_t by = ty + (i >> 1);
                         if (bx >= blocksWide || by >= blocksHigh) continue;
                         uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
-                        d[0] = s[1];
-                        d[1] = s[0];
-                        d[2] = s[3];
-                        d[3] = s[2];
-                        for (int32_t k = 4; k < 8; ++k) {
-                            uint8_t v = s[k];
-                            d[k] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 |
-                                                        ((v >> 6) & 3));
-                        }
+                        const uint8_t block[8] = {s[1],         s[0],         s[3],         s[2],
+                                                  pairs[s[4]], pairs[s[5]], pairs[s[6]], pairs[s[7]]};
+                        std::memcpy(d, block, 8);
                     }
                 }
             }
