@@ -1,10 +1,11 @@
 // Console texture decoding: headers, pixel conversions and device textures.
 #include "port/vx_texdecode.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "port/render/render_device.h"
@@ -126,15 +127,29 @@ uint16_t BumpPixel(uint8_t e) {
 
 namespace {
 
-// Every 16-bit RGB5A3 value, indexed by its two bytes read in host order
-// (low byte first), to its 0xAARRGGBB texel: one read per texel.
-const uint32_t* Rgb5a3Table() {
-    static const std::unique_ptr<uint32_t[]> table = [] {
-        std::unique_ptr<uint32_t[]> t(new uint32_t[65536]);
-        for (uint32_t i = 0; i < 65536; ++i) t[i] = vxDecodeRgb5a3(static_cast<uint16_t>(i >> 8 | (i & 0xFF) << 8));
-        return t;
-    }();
-    return table.get();
+// Eight big-endian RGB5A3 texels (two tile rows of four) to 0xAARRGGBB, in
+// 16-bit lanes: both forms worked out and one chosen by the top bit. The
+// expansions are exact: x * 255 / 31 = (x * 2106) >> 8 for 5 bits,
+// a * 255 / 7 = (a * 9326) >> 8 for 3 bits, x * 17 for 4 bits.
+void Rgb5a3Rows(const uint8_t* src, uint8_t* row0, uint8_t* row1) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    v = _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
+    const __m128i five = _mm_set1_epi16(31), four = _mm_set1_epi16(15);
+    const __m128i opaque = _mm_srai_epi16(v, 15);
+    auto expand5 = [](__m128i x) { return _mm_srli_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(2106)), 8); };
+    auto expand4 = [](__m128i x) { return _mm_mullo_epi16(x, _mm_set1_epi16(17)); };
+    auto pick = [&](__m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(opaque, a), _mm_andnot_si128(opaque, b)); };
+    const __m128i r = pick(expand5(_mm_and_si128(_mm_srli_epi16(v, 10), five)),
+                           expand4(_mm_and_si128(_mm_srli_epi16(v, 8), four)));
+    const __m128i g = pick(expand5(_mm_and_si128(_mm_srli_epi16(v, 5), five)),
+                           expand4(_mm_and_si128(_mm_srli_epi16(v, 4), four)));
+    const __m128i b = pick(expand5(_mm_and_si128(v, five)), expand4(_mm_and_si128(v, four)));
+    const __m128i a3 = _mm_and_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(7));
+    const __m128i a = pick(_mm_set1_epi16(255), _mm_srli_epi16(_mm_mullo_epi16(a3, _mm_set1_epi16(9326)), 8));
+    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    const __m128i ra = _mm_or_si128(r, _mm_slli_epi16(a, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row0), _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi16(bg, ra));
 }
 
 // Every byte with the order of its four 2-bit fields reversed (the console keeps
@@ -247,17 +262,13 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
     const uint8_t* s = src;
     switch (formatCode) {
         case kGvrFormatRgb5a3: {
-            const uint32_t* const table = Rgb5a3Table();
             for (int32_t ty = 0; ty < height; ty += 4) {
                 for (int32_t tx = 0; tx < width; tx += 4) {
                     if (tx + 4 <= width && ty + 4 <= height) {
-                        // A whole tile: four rows of four texels.
+                        // A whole tile: two pairs of rows of four texels.
                         uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx) * 4;
-                        for (int32_t y = 0; y < 4; ++y, row += pitch, s += 8) {
-                            const uint32_t px[4] = {table[ReadLe16(s)], table[ReadLe16(s + 2)], table[ReadLe16(s + 4)],
-                                                    table[ReadLe16(s + 6)]};
-                            std::memcpy(row, px, 16);
-                        }
+                        for (int32_t y = 0; y < 4; y += 2, row += 2 * static_cast<size_t>(pitch), s += 16)
+                            Rgb5a3Rows(s, row, row + pitch);
                         continue;
                     }
                     for (int32_t y = ty; y < ty + 4; ++y) {
