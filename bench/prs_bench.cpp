@@ -6,11 +6,14 @@
 //   vs_memcpy, vs_zlib, vs_lz4
 //                       expansion speed over the reference's speed (reference
 //                       time / expansion time): 1 means as fast, 0.5 half as fast
+//   *_best              the same from the fastest run of each (steadier on a busy
+//                       machine)
 //   image_ratio         PRS image size over the plain size
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -77,6 +80,7 @@ void BM_PrsExpand(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
     double expandSeconds = 0, copySeconds = 0, zlibSeconds = 0, lz4Seconds = 0;
+    double expandBest = 1e30, copyBest = 1e30, zlibBest = 1e30, lz4Best = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         int32_t n = PrsDecompress(prs.data(), prs.size(), out.data(), out.size());
@@ -93,11 +97,15 @@ void BM_PrsExpand(benchmark::State& state) {
         benchmark::DoNotOptimize(Lz4Decompress(lz4, out));
         benchmark::ClobberMemory();
         const auto t4 = Clock::now();
-        const double e = seconds(t0, t1);
+        const double e = seconds(t0, t1), c = seconds(t1, t2), z = seconds(t2, t3), l = seconds(t3, t4);
         expandSeconds += e;
-        copySeconds += seconds(t1, t2);
-        zlibSeconds += seconds(t2, t3);
-        lz4Seconds += seconds(t3, t4);
+        copySeconds += c;
+        zlibSeconds += z;
+        lz4Seconds += l;
+        expandBest = std::min(expandBest, e);
+        copyBest = std::min(copyBest, c);
+        zlibBest = std::min(zlibBest, z);
+        lz4Best = std::min(lz4Best, l);
         state.SetIterationTime(e);
     }
     const double bytes = static_cast<double>(plain.size()) * static_cast<double>(state.iterations());
@@ -107,6 +115,9 @@ void BM_PrsExpand(benchmark::State& state) {
     state.counters["vs_memcpy"] = copySeconds / expandSeconds;
     state.counters["vs_zlib"] = zlibSeconds / expandSeconds;
     state.counters["vs_lz4"] = lz4Seconds / expandSeconds;
+    state.counters["vs_memcpy_best"] = copyBest / expandBest;
+    state.counters["vs_zlib_best"] = zlibBest / expandBest;
+    state.counters["vs_lz4_best"] = lz4Best / expandBest;
 }
 
 }  // namespace

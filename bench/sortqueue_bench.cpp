@@ -3,6 +3,8 @@
 // beside std::stable_sort of the same array by the same key in the same run.
 //   stable_sort_us       the reference's time per sort
 //   over_stable_sort     how many times longer the queue's sort takes
+//   over_stable_sort_best  the same from the fastest sort of each (steadier on a
+//                        busy machine)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ void BM_SortQueueSort(benchmark::State& state) {
     for (auto& it : items) base.push_back(&it);
     std::vector<SortedDrawItem*> work(base.size());
     using Clock = std::chrono::steady_clock;
-    double sortSeconds = 0, referenceSeconds = 0;
+    double sortSeconds = 0, referenceSeconds = 0, sortBest = 1e30, referenceBest = 1e30;
     for (auto _ : state) {
         std::copy(base.begin(), base.end(), work.begin());
         const auto t0 = Clock::now();
@@ -51,12 +53,17 @@ void BM_SortQueueSort(benchmark::State& state) {
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
         const auto t3 = Clock::now();
-        sortSeconds += std::chrono::duration<double>(t1 - t0).count();
-        referenceSeconds += std::chrono::duration<double>(t3 - t2).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const double sorted = std::chrono::duration<double>(t1 - t0).count();
+        const double reference = std::chrono::duration<double>(t3 - t2).count();
+        sortSeconds += sorted;
+        referenceSeconds += reference;
+        sortBest = std::min(sortBest, sorted);
+        referenceBest = std::min(referenceBest, reference);
+        state.SetIterationTime(sorted);
     }
     state.counters["stable_sort_us"] = referenceSeconds * 1e6 / static_cast<double>(state.iterations());
     state.counters["over_stable_sort"] = sortSeconds / referenceSeconds;
+    state.counters["over_stable_sort_best"] = sortBest / referenceBest;
     state.SetLabel(order == kRandom ? "random" : order == kReversed ? "reversed" : "nearly sorted");
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -7,6 +7,8 @@
 //   ns_per_word     wall time of the guarded pass over the words visited
 //   plain_ns        the same for the plain loop
 //   guard_over_plain  how many times longer the guarded pass takes
+//   guard_over_plain_best  the same from the fastest pass of each (steadier on
+//                   a busy machine)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ void BM_SwapPass(benchmark::State& state) {
     if (visit == kShuffled) std::shuffle(order.begin(), order.end(), std::mt19937(12345));
     const int visits = visit == kTwice ? 2 : 1;
     using Clock = std::chrono::steady_clock;
-    double guardSeconds = 0, plainSeconds = 0;
+    double guardSeconds = 0, plainSeconds = 0, guardBest = 1e30, plainBest = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         vxBeginSwapPass();
@@ -68,8 +70,12 @@ void BM_SwapPass(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
-        guardSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        const double g = std::chrono::duration<double>(t1 - t0).count();
+        const double p = std::chrono::duration<double>(t2 - t1).count();
+        guardSeconds += g;
+        plainSeconds += p;
+        guardBest = std::min(guardBest, g);
+        plainBest = std::min(plainBest, p);
     }
     const double visited = static_cast<double>(words) * visits * static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(visited));
@@ -78,6 +84,7 @@ void BM_SwapPass(benchmark::State& state) {
     state.counters["ns_per_word"] = guardSeconds * 1e9 / visited;
     state.counters["plain_ns"] = plainSeconds * 1e9 / visited;
     state.counters["guard_over_plain"] = guardSeconds / plainSeconds;
+    state.counters["guard_over_plain_best"] = guardBest / plainBest;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // when the GL has no S3TC) are measured beside a plain copy of their output's
 // size in the same run:
 //   copy_us        the copy's time per image
-//   over_copy      how many times longer the conversion takes
+//   over_copy      how many times longer the conversion takes (total times)
+//   over_copy_best the same from the fastest of each (steadier on a busy machine)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -28,31 +30,43 @@ std::vector<uint8_t> Pattern(size_t n) {
     return v;
 }
 
+// Times `convert` (which fills `out`) per iteration, then a plain copy of
+// `out` in the same iteration, and reports the copy's time and the ratio.
+template <typename Convert>
+void TimeBesideCopy(benchmark::State& state, const std::vector<uint8_t>& out, Convert convert) {
+    std::vector<uint8_t> copy(out.size());
+    using Clock = std::chrono::steady_clock;
+    double convertSeconds = 0, copySeconds = 0, convertBest = 1e30, copyBest = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        convert();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), out.data(), out.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        const double c = std::chrono::duration<double>(t1 - t0).count();
+        const double r = std::chrono::duration<double>(t2 - t1).count();
+        convertSeconds += c;
+        copySeconds += r;
+        convertBest = std::min(convertBest, c);
+        copyBest = std::min(copyBest, r);
+        state.SetIterationTime(c);
+    }
+    state.counters["copy_us"] = copySeconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["over_copy"] = convertSeconds / copySeconds;
+    state.counters["over_copy_best"] = convertBest / copyBest;
+}
+
 void Gvr(benchmark::State& state, uint32_t code, int bytesPerDevicePixel) {
     const int side = static_cast<int>(state.range(0));
     std::vector<uint8_t> src = Pattern(static_cast<size_t>(vxGvrSourceSize(code, side, side)));
     const int pitch = code == kGvrFormatCmpr ? side / 4 * 8 : side * bytesPerDevicePixel;
     std::vector<uint8_t> dst(static_cast<size_t>(pitch) * side);
-    std::vector<uint8_t> copy(dst.size());
-    using Clock = std::chrono::steady_clock;
-    double convertSeconds = 0, copySeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        std::memcpy(copy.data(), dst.data(), dst.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        convertSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
+    TimeBesideCopy(state, dst, [&] { vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch); });
     state.SetItemsProcessed(state.iterations() * side * side);
-    state.counters["copy_us"] = copySeconds * 1e6 / static_cast<double>(state.iterations());
-    state.counters["over_copy"] = convertSeconds / copySeconds;
 }
 
 void BM_GvrRgb5a3(benchmark::State& s) { Gvr(s, kGvrFormatRgb5a3, 4); }
@@ -69,26 +83,10 @@ void BM_Dxt1Decode(benchmark::State& state) {
     std::vector<uint8_t> texels;
     if (!d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels))
         return state.SkipWithError("decode refused");
-    std::vector<uint8_t> copy(texels.size());
-    using Clock = std::chrono::steady_clock;
-    double decodeSeconds = 0, copySeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    TimeBesideCopy(state, texels, [&] {
         d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels);
-        benchmark::DoNotOptimize(texels.data());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        std::memcpy(copy.data(), texels.data(), texels.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        decodeSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
+    });
     state.SetItemsProcessed(state.iterations() * side * side);
-    state.counters["copy_us"] = copySeconds * 1e6 / static_cast<double>(state.iterations());
-    state.counters["over_copy"] = decodeSeconds / copySeconds;
 }
 BENCHMARK(BM_Dxt1Decode)->Arg(256)->Arg(1024)->UseManualTime();
 

@@ -81,11 +81,25 @@ AddressSet gSet;
 
 }  // namespace
 
+namespace {
+
+// Makes a page (and its bitmap, made when new) the page kept at hand.
+__attribute__((noinline)) void CachePage(uintptr_t page) {
+    vx_swap_detail::cached.bias = reinterpret_cast<uintptr_t>(gSet.PageBits(page)) - (page << (kPageShift - 3));
+    vx_swap_detail::cached.page = page;
+}
+
+// The bitmap of a page, which becomes the page kept at hand.
+inline uint8_t* CachedPageBits(uintptr_t page) {
+    if (page != vx_swap_detail::cached.page) CachePage(page);
+    return reinterpret_cast<uint8_t*>(vx_swap_detail::cached.bias + (page << (kPageShift - 3)));
+}
+
+}  // namespace
+
 bool vx_swap_detail::TestAndInsertElsewhere(uintptr_t a) {
     if (gDepth <= 0) return false;
-    const uintptr_t page = a >> kPageShift;
-    cached.bias = reinterpret_cast<uintptr_t>(gSet.PageBits(page)) - (page << (kPageShift - 3));
-    cached.page = page;
+    CachedPageBits(a >> kPageShift);
     return vxWasSwapped(reinterpret_cast<const void*>(a));
 }
 
@@ -138,10 +152,10 @@ void vxSwapWordsOnce(void* first, size_t count) {
         for (size_t i = 0; i < count; ++i, p += 4) SwapWordAt(p);
         return;
     }
-    // Page by page: the words that start on one page share its bitmap. Eight
-    // words that start in one 32-byte stretch of the page have their bits in one
-    // 32-bit word of the bitmap (every fourth bit), so such groups are tested
-    // together and, when none or all were seen, converted or skipped together.
+    // Page by page: the words that start on one page share its bitmap. The bits
+    // of eight consecutive words lie every fourth bit across at most two aligned
+    // 32-bit words of the bitmap, so eight words are tested together and, when
+    // none or all were seen, converted or skipped together.
     constexpr uintptr_t kPageBytes = uintptr_t(1) << kPageShift;
     while (count > 0) {
         const uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -149,17 +163,26 @@ void vxSwapWordsOnce(void* first, size_t count) {
         const size_t onPage = static_cast<size_t>((kPageBytes - off + 3) / 4);
         size_t n = count < onPage ? count : onPage;
         count -= n;
-        uint8_t* const bits = gSet.PageBits(a >> kPageShift);
-        for (; n > 0 && (off & 28) != 0; --n, off += 4, p += 4) SwapGuarded(bits, off, p);
-        const uint32_t groupMask = 0x11111111u << (off & 3);
+        uint8_t* const bits = CachedPageBits(a >> kPageShift);
+        // The group's bits: `low` in the bitmap word holding the first, `high`
+        // in the next one (none when the group starts on a word's first bit).
+        const unsigned shift = static_cast<unsigned>(off & 31);
+        const uint32_t low = 0x11111111u << shift;
+        const uint32_t high = shift ? 0x11111111u >> (32 - shift) : 0;
         for (; n >= 8; n -= 8, off += 32, p += 32) {
-            uint32_t word;
-            std::memcpy(&word, bits + (off >> 3), 4);
-            const uint32_t seen = word & groupMask;
-            if (seen == groupMask) continue;
-            if (seen == 0) {
-                word |= groupMask;
-                std::memcpy(bits + (off >> 3), &word, 4);
+            uint8_t* const at = bits + (off >> 5) * 4;
+            uint32_t w0, w1 = 0;
+            std::memcpy(&w0, at, 4);
+            if (high) std::memcpy(&w1, at + 4, 4);
+            const uint32_t seen0 = w0 & low, seen1 = w1 & high;
+            if (seen0 == low && seen1 == high) continue;
+            if ((seen0 | seen1) == 0) {
+                w0 |= low;
+                std::memcpy(at, &w0, 4);
+                if (high) {
+                    w1 |= high;
+                    std::memcpy(at + 4, &w1, 4);
+                }
                 for (int k = 0; k < 8; ++k) SwapWordAt(p + 4 * k);
             } else {
                 for (int k = 0; k < 8; ++k) SwapGuarded(bits, off + 4 * k, p + 4 * k);
