@@ -152,6 +152,17 @@ void Rgb5a3Rows(const uint8_t* src, uint8_t* row0, uint8_t* row1) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi16(bg, ra));
 }
 
+// Every I4 byte (two texels, the first in the high nibble) to its two A8
+// texels, first in the low byte: one read per two texels.
+const uint16_t* I4Pairs() {
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[v] = static_cast<uint16_t>((v >> 4) * 17 | (v & 15) * 17 << 8);
+        return t;
+    }();
+    return table.data();
+}
+
 // Every byte with the order of its four 2-bit fields reversed (the console keeps
 // a block row's first texel in the high bits, the device in the low bits).
 const uint8_t* ReversedPairs() {
@@ -283,8 +294,20 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             return true;
         }
         case kGvrFormatI4: {
+            const uint16_t* const pairs = I4Pairs();
             for (int32_t ty = 0; ty < height; ty += 8) {
                 for (int32_t tx = 0; tx < width; tx += 8) {
+                    if (tx + 8 <= width && ty + 8 <= height) {
+                        // A whole tile: eight rows of eight texels from four bytes each.
+                        uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx);
+                        for (int32_t y = 0; y < 8; ++y, row += pitch, s += 4) {
+                            const uint32_t lo = pairs[s[0]] | static_cast<uint32_t>(pairs[s[1]]) << 16;
+                            const uint32_t hi = pairs[s[2]] | static_cast<uint32_t>(pairs[s[3]]) << 16;
+                            std::memcpy(row, &lo, 4);
+                            std::memcpy(row + 4, &hi, 4);
+                        }
+                        continue;
+                    }
                     for (int32_t y = ty; y < ty + 8; ++y) {
                         for (int32_t x = tx; x < tx + 8; x += 2, ++s) {
                             if (y >= height) continue;
@@ -308,9 +331,12 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
                         int32_t by = ty + (i >> 1);
                         if (bx >= blocksWide || by >= blocksHigh) continue;
                         uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
-                        const uint8_t block[8] = {s[1],         s[0],         s[3],         s[2],
-                                                  pairs[s[4]], pairs[s[5]], pairs[s[6]], pairs[s[7]]};
-                        std::memcpy(d, block, 8);
+                        const uint32_t ends = static_cast<uint32_t>(s[1] | s[0] << 8 | s[3] << 16) |
+                                              static_cast<uint32_t>(s[2]) << 24;
+                        const uint32_t rows = static_cast<uint32_t>(pairs[s[4]] | pairs[s[5]] << 8 | pairs[s[6]] << 16) |
+                                              static_cast<uint32_t>(pairs[s[7]]) << 24;
+                        std::memcpy(d, &ends, 4);
+                        std::memcpy(d + 4, &rows, 4);
                     }
                 }
             }
