@@ -4,7 +4,7 @@
 // the image has at least kSrcMargin bytes left and the output area at least
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
-// taken from a whole control byte at a time and copies move eight bytes at a
+// taken from a whole control byte at a time and copies move 8 or 16 bytes at a
 // time. The careful loop finishes the image (or refuses it) bit by bit and byte
 // by byte with every bound checked at each access.
 #include "port/prs.h"

@@ -79,10 +79,6 @@ struct AddressSet {
 int32_t gDepth = 0;
 AddressSet gSet;
 
-}  // namespace
-
-namespace {
-
 // Makes a page (and its bitmap, made when new) the page kept at hand.
 __attribute__((noinline)) void CachePage(uintptr_t page) {
     vx_swap_detail::cached.bias = reinterpret_cast<uintptr_t>(gSet.PageBits(page)) - (page << (kPageShift - 3));

@@ -3,6 +3,7 @@
 // multiples of four.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,29 @@ TEST(Dxt1Decode, EveryPixelMatchesThePixelRulesAtEverySize) {
                 ASSERT_EQ(got, want) << "pixel " << x << ", " << y;
             }
     }
+}
+
+TEST(Dxt1Decode, EveryEndPointColourInBothForms) {
+    // 65536 blocks: block i has the first end point i and the second ~i, so
+    // every 16-bit colour appears as each end point, in both forms; the index
+    // rows select every palette entry.
+    const uint32_t w = 1024, h = 256;
+    std::vector<uint8_t> data(65536u * 8);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        const uint32_t c1 = 0xFFFFu - i;
+        const uint8_t block[8] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(c1),
+                                  static_cast<uint8_t>(c1 >> 8), 0xE4, 0x1B, 0x4E, 0xB1};
+        std::copy(block, block + 8, data.begin() + i * 8);
+    }
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(d3d9::DecodeBlocks(D3DFMT_DXT1, data.data(), data.size(), w, h, &px));
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const std::vector<uint8_t> want = ReferencePixel(data, w, x, y);
+            const size_t at = (static_cast<size_t>(y) * w + x) * 4;
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), px.begin() + static_cast<std::ptrdiff_t>(at)))
+                << "pixel " << x << ", " << y;
+        }
 }
 
 }  // namespace
