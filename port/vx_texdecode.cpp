@@ -128,24 +128,23 @@ uint16_t BumpPixel(uint8_t e) {
 namespace {
 
 // Eight big-endian RGB5A3 texels (two tile rows of four) to 0xAARRGGBB, in
-// 16-bit lanes: both forms worked out and one chosen by the top bit. The
-// expansions are exact: x * 255 / 31 = (x * 2106) >> 8 for 5 bits,
-// a * 255 / 7 = (a * 9326) >> 8 for 3 bits, x * 17 for 4 bits.
+// 16-bit lanes: both forms worked out and one chosen by the top bit. Each field
+// is masked in place and scaled with one multiply; the expansions are exact:
+// x * 255 / 31 = (x * 2106) >> 8 for 5 bits, a * 255 / 7 = (a * 9326) >> 8 for
+// 3 bits and x * 17 for 4 bits, each written for the field's own position.
 void Rgb5a3Rows(const uint8_t* src, uint8_t* row0, uint8_t* row1) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     v = _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
-    const __m128i five = _mm_set1_epi16(31), four = _mm_set1_epi16(15);
     const __m128i opaque = _mm_srai_epi16(v, 15);
-    auto expand5 = [](__m128i x) { return _mm_srli_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(2106)), 8); };
-    auto expand4 = [](__m128i x) { return _mm_mullo_epi16(x, _mm_set1_epi16(17)); };
+    auto field = [&](int mask) { return _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(mask))); };
+    auto high = [](__m128i x, int k) { return _mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(k))); };
     auto pick = [&](__m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(opaque, a), _mm_andnot_si128(opaque, b)); };
-    const __m128i r = pick(expand5(_mm_and_si128(_mm_srli_epi16(v, 10), five)),
-                           expand4(_mm_and_si128(_mm_srli_epi16(v, 8), four)));
-    const __m128i g = pick(expand5(_mm_and_si128(_mm_srli_epi16(v, 5), five)),
-                           expand4(_mm_and_si128(_mm_srli_epi16(v, 4), four)));
-    const __m128i b = pick(expand5(_mm_and_si128(v, five)), expand4(_mm_and_si128(v, four)));
-    const __m128i a3 = _mm_and_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(7));
-    const __m128i a = pick(_mm_set1_epi16(255), _mm_srli_epi16(_mm_mullo_epi16(a3, _mm_set1_epi16(9326)), 8));
+    // Opaque: r5 << 10, g5 << 5, b5; translucent: a3 << 12, r4 << 8, g4 << 4, b4.
+    const __m128i r = pick(_mm_srli_epi16(high(field(0x7C00), 2106), 2), high(field(0x0F00), 17 << 8));
+    const __m128i g = pick(high(field(0x03E0), 16848), _mm_srli_epi16(_mm_mullo_epi16(field(0x00F0), _mm_set1_epi16(17)), 4));
+    const __m128i b = pick(_mm_srli_epi16(_mm_mullo_epi16(field(0x001F), _mm_set1_epi16(2106)), 8),
+                           _mm_mullo_epi16(field(0x000F), _mm_set1_epi16(17)));
+    const __m128i a = pick(_mm_set1_epi16(255), _mm_srli_epi16(high(field(0x7000), 9326), 4));
     const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
     const __m128i ra = _mm_or_si128(r, _mm_slli_epi16(a, 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row0), _mm_unpacklo_epi16(bg, ra));
