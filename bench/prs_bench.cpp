@@ -13,11 +13,10 @@
 #include <lz4.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/side_timer.h"
 #include "port/prs.h"
 #include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_data.h"
@@ -77,10 +76,8 @@ void BM_PrsExpand(benchmark::State& state) {
     if (ZlibInflate(zlib, out) != plain.size() || out != plain) return state.SkipWithError("zlib round trip failed");
     if (Lz4Decompress(lz4, out) != plain.size() || out != plain) return state.SkipWithError("LZ4 round trip failed");
 
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
-    double expandSeconds = 0, copySeconds = 0, zlibSeconds = 0, lz4Seconds = 0;
-    double expandBest = 1e30, copyBest = 1e30, zlibBest = 1e30, lz4Best = 1e30;
+    using Clock = SideTimer::Clock;
+    SideTimer expand, copy, zlibTime, lz4Time;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         int32_t n = PrsDecompress(prs.data(), prs.size(), out.data(), out.size());
@@ -97,27 +94,21 @@ void BM_PrsExpand(benchmark::State& state) {
         benchmark::DoNotOptimize(Lz4Decompress(lz4, out));
         benchmark::ClobberMemory();
         const auto t4 = Clock::now();
-        const double e = seconds(t0, t1), c = seconds(t1, t2), z = seconds(t2, t3), l = seconds(t3, t4);
-        expandSeconds += e;
-        copySeconds += c;
-        zlibSeconds += z;
-        lz4Seconds += l;
-        expandBest = std::min(expandBest, e);
-        copyBest = std::min(copyBest, c);
-        zlibBest = std::min(zlibBest, z);
-        lz4Best = std::min(lz4Best, l);
-        state.SetIterationTime(e);
+        state.SetIterationTime(expand.Add(t0, t1));
+        copy.Add(t1, t2);
+        zlibTime.Add(t2, t3);
+        lz4Time.Add(t3, t4);
     }
     const double bytes = static_cast<double>(plain.size()) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["image_ratio"] = static_cast<double>(prs.size()) / static_cast<double>(plain.size());
-    state.counters["expand_MBps"] = bytes / expandSeconds / 1e6;
-    state.counters["vs_memcpy"] = copySeconds / expandSeconds;
-    state.counters["vs_zlib"] = zlibSeconds / expandSeconds;
-    state.counters["vs_lz4"] = lz4Seconds / expandSeconds;
-    state.counters["vs_memcpy_best"] = copyBest / expandBest;
-    state.counters["vs_zlib_best"] = zlibBest / expandBest;
-    state.counters["vs_lz4_best"] = lz4Best / expandBest;
+    state.counters["expand_MBps"] = bytes / expand.total / 1e6;
+    state.counters["vs_memcpy"] = copy.total / expand.total;
+    state.counters["vs_zlib"] = zlibTime.total / expand.total;
+    state.counters["vs_lz4"] = lz4Time.total / expand.total;
+    state.counters["vs_memcpy_best"] = copy.best / expand.best;
+    state.counters["vs_zlib_best"] = zlibTime.best / expand.best;
+    state.counters["vs_lz4_best"] = lz4Time.best / expand.best;
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/side_timer.h"
 #include "port/vx_sortqueue.h"
 
 namespace {
@@ -37,8 +37,8 @@ void BM_SortQueueSort(benchmark::State& state) {
     std::vector<SortedDrawItem*> base;
     for (auto& it : items) base.push_back(&it);
     std::vector<SortedDrawItem*> work(base.size());
-    using Clock = std::chrono::steady_clock;
-    double sortSeconds = 0, referenceSeconds = 0, sortBest = 1e30, referenceBest = 1e30;
+    using Clock = SideTimer::Clock;
+    SideTimer sorted, reference;
     for (auto _ : state) {
         std::copy(base.begin(), base.end(), work.begin());
         const auto t0 = Clock::now();
@@ -53,17 +53,12 @@ void BM_SortQueueSort(benchmark::State& state) {
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
         const auto t3 = Clock::now();
-        const double sorted = std::chrono::duration<double>(t1 - t0).count();
-        const double reference = std::chrono::duration<double>(t3 - t2).count();
-        sortSeconds += sorted;
-        referenceSeconds += reference;
-        sortBest = std::min(sortBest, sorted);
-        referenceBest = std::min(referenceBest, reference);
-        state.SetIterationTime(sorted);
+        state.SetIterationTime(sorted.Add(t0, t1));
+        reference.Add(t2, t3);
     }
-    state.counters["stable_sort_us"] = referenceSeconds * 1e6 / static_cast<double>(state.iterations());
-    state.counters["over_stable_sort"] = sortSeconds / referenceSeconds;
-    state.counters["over_stable_sort_best"] = sortBest / referenceBest;
+    state.counters["stable_sort_us"] = reference.total * 1e6 / static_cast<double>(state.iterations());
+    state.counters["over_stable_sort"] = sorted.total / reference.total;
+    state.counters["over_stable_sort_best"] = sorted.best / reference.best;
     state.SetLabel(order == kRandom ? "random" : order == kReversed ? "reversed" : "nearly sorted");
     state.SetItemsProcessed(state.iterations() * n);
 }

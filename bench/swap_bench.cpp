@@ -12,12 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <numeric>
 #include <random>
 #include <vector>
 
+#include "bench/side_timer.h"
 #include "port/vx_swap.h"
 
 namespace {
@@ -44,8 +44,8 @@ void BM_SwapPass(benchmark::State& state) {
     std::iota(order.begin(), order.end(), 0u);
     if (visit == kShuffled) std::shuffle(order.begin(), order.end(), std::mt19937(12345));
     const int visits = visit == kTwice ? 2 : 1;
-    using Clock = std::chrono::steady_clock;
-    double guardSeconds = 0, plainSeconds = 0, guardBest = 1e30, plainBest = 1e30;
+    using Clock = SideTimer::Clock;
+    SideTimer guard, plain;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         vxBeginSwapPass();
@@ -70,21 +70,17 @@ void BM_SwapPass(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
-        const double g = std::chrono::duration<double>(t1 - t0).count();
-        const double p = std::chrono::duration<double>(t2 - t1).count();
-        guardSeconds += g;
-        plainSeconds += p;
-        guardBest = std::min(guardBest, g);
-        plainBest = std::min(plainBest, p);
+        guard.Add(t0, t1);
+        plain.Add(t1, t2);
     }
     const double visited = static_cast<double>(words) * visits * static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(visited));
     static const char* const kLabels[] = {"in order", "twice", "shuffled", "records of 16 words"};
     state.SetLabel(kLabels[visit]);
-    state.counters["ns_per_word"] = guardSeconds * 1e9 / visited;
-    state.counters["plain_ns"] = plainSeconds * 1e9 / visited;
-    state.counters["guard_over_plain"] = guardSeconds / plainSeconds;
-    state.counters["guard_over_plain_best"] = guardBest / plainBest;
+    state.counters["ns_per_word"] = guard.total * 1e9 / visited;
+    state.counters["plain_ns"] = plain.total * 1e9 / visited;
+    state.counters["guard_over_plain"] = guard.total / plain.total;
+    state.counters["guard_over_plain_best"] = guard.best / plain.best;
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 //   over_copy_best the same from the fastest of each (steadier on a busy machine)
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/side_timer.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "port/vx_texdecode.h"
 #include "tools/fixture/texture_writer.h"
@@ -35,8 +34,8 @@ std::vector<uint8_t> Pattern(size_t n) {
 template <typename Convert>
 void TimeBesideCopy(benchmark::State& state, const std::vector<uint8_t>& out, Convert convert) {
     std::vector<uint8_t> copy(out.size());
-    using Clock = std::chrono::steady_clock;
-    double convertSeconds = 0, copySeconds = 0, convertBest = 1e30, copyBest = 1e30;
+    using Clock = SideTimer::Clock;
+    SideTimer converted, copied;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         convert();
@@ -47,17 +46,12 @@ void TimeBesideCopy(benchmark::State& state, const std::vector<uint8_t>& out, Co
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
-        const double c = std::chrono::duration<double>(t1 - t0).count();
-        const double r = std::chrono::duration<double>(t2 - t1).count();
-        convertSeconds += c;
-        copySeconds += r;
-        convertBest = std::min(convertBest, c);
-        copyBest = std::min(copyBest, r);
-        state.SetIterationTime(c);
+        state.SetIterationTime(converted.Add(t0, t1));
+        copied.Add(t1, t2);
     }
-    state.counters["copy_us"] = copySeconds * 1e6 / static_cast<double>(state.iterations());
-    state.counters["over_copy"] = convertSeconds / copySeconds;
-    state.counters["over_copy_best"] = convertBest / copyBest;
+    state.counters["copy_us"] = copied.total * 1e6 / static_cast<double>(state.iterations());
+    state.counters["over_copy"] = converted.total / copied.total;
+    state.counters["over_copy_best"] = converted.best / copied.best;
 }
 
 void Gvr(benchmark::State& state, uint32_t code, int bytesPerDevicePixel) {
