@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,13 @@ VxTexlist g_list{&g_name, 1};
 // 16 x 16 texture list.
 bool Scene() {
     static const bool ready = [] {
-        char dir[] = "/tmp/korvale-sprite-bench-XXXXXX";
+        static char dir[] = "/tmp/korvale-sprite-bench-XXXXXX";
         if (!mkdtemp(dir)) return false;
+        // The folder (the shader pack the device reads) goes when the program ends.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
         if (!fixture::WriteShaderPak(dir) || chdir(dir) != 0) return false;
         ScreenWidth = 640.f;
         ScreenHeight = 480.f;

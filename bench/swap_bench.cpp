@@ -1,39 +1,88 @@
-// Byte-swap guard cost per word: one conversion pass over a 1 MB and an 8 MB
-// image, every word once, and the same with every word reached twice (shared
-// data), where the second visit must find the word already converted. The pass
-// includes its begin and end (emptying the set). Counter ns_per_word: wall time
-// of the pass divided by the words visited.
+// Byte-swap guard cost per word, beside a plain byte-swap loop over the same
+// words in the same order, in the same run. One conversion pass over a 1 MB and
+// an 8 MB image: every word once in order, every word twice (shared data, where
+// the second visit must find the word already converted), and every word once in
+// a shuffled order, one word per call; and every word once in order, a record
+// of 16 words per call. The pass includes its begin and end (emptying the set).
+//   ns_per_word     wall time of the guarded pass over the words visited
+//   plain_ns        the same for the plain loop
+//   guard_over_plain  how many times longer the guarded pass takes
+//   guard_over_plain_best  the same from the fastest pass of each (steadier on
+//                   a busy machine)
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <random>
 #include <vector>
 
+#include "bench/side_timer.h"
 #include "port/vx_swap.h"
 
 namespace {
 
-void RunPasses(benchmark::State& state, int visits) {
-    std::vector<uint32_t> image(static_cast<size_t>(state.range(0)) / 4, 0x11223344u);
-    double seconds = 0;
+enum Visit { kInOrder, kTwice, kShuffled, kRecords };
+
+// Records of this many words, converted with one call each.
+constexpr size_t kRecordWords = 16;
+
+// The plain loop the guard is measured against: no set, every visit swaps.
+__attribute__((noinline)) void PlainSwap(uint32_t* image, const uint32_t* order, size_t n) {
+    for (size_t i = 0; i < n; ++i) image[order[i]] = __builtin_bswap32(image[order[i]]);
+}
+
+__attribute__((noinline)) void PlainSwapInOrder(uint32_t* image, size_t n) {
+    for (size_t i = 0; i < n; ++i) image[i] = __builtin_bswap32(image[i]);
+}
+
+void BM_SwapPass(benchmark::State& state) {
+    const size_t words = static_cast<size_t>(state.range(0)) / 4;
+    const auto visit = static_cast<Visit>(state.range(1));
+    std::vector<uint32_t> image(words, 0x11223344u);
+    std::vector<uint32_t> order(words);
+    std::iota(order.begin(), order.end(), 0u);
+    if (visit == kShuffled) std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+    const int visits = visit == kTwice ? 2 : 1;
+    using Clock = SideTimer::Clock;
+    SideTimer guard, plain;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         vxBeginSwapPass();
         for (int v = 0; v < visits; ++v) {
-            for (auto& w : image) vxSwapWordOnce(&w);
+            if (visit == kShuffled) {
+                for (uint32_t i : order) vxSwapWordOnce(&image[i]);
+            } else if (visit == kRecords) {
+                for (size_t i = 0; i < words; i += kRecordWords) vxSwapWordsOnce(&image[i], kRecordWords);
+            } else {
+                for (auto& w : image) vxSwapWordOnce(&w);
+            }
         }
         vxEndSwapPass();
         benchmark::ClobberMemory();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto t1 = Clock::now();
+        for (int v = 0; v < visits; ++v) {
+            if (visit == kShuffled) {
+                PlainSwap(image.data(), order.data(), words);
+            } else {
+                PlainSwapInOrder(image.data(), words);
+            }
+        }
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        guard.Add(t0, t1);
+        plain.Add(t1, t2);
     }
-    const double words = static_cast<double>(image.size()) * visits * static_cast<double>(state.iterations());
-    state.SetItemsProcessed(static_cast<int64_t>(words));
-    state.counters["ns_per_word"] = seconds * 1e9 / words;
+    const double visited = static_cast<double>(words) * visits * static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(visited));
+    static const char* const kLabels[] = {"in order", "twice", "shuffled", "records of 16 words"};
+    state.SetLabel(kLabels[visit]);
+    state.counters["ns_per_word"] = guard.total * 1e9 / visited;
+    state.counters["plain_ns"] = plain.total * 1e9 / visited;
+    state.counters["guard_over_plain"] = guard.total / plain.total;
+    state.counters["guard_over_plain_best"] = guard.best / plain.best;
 }
-
-void BM_SwapPassOnce(benchmark::State& state) { RunPasses(state, 1); }
-void BM_SwapPassShared(benchmark::State& state) { RunPasses(state, 2); }
 
 }  // namespace
 
-BENCHMARK(BM_SwapPassOnce)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SwapPassShared)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwapPass)->ArgsProduct({{1 << 20, 8 << 20}, {kInOrder, kTwice, kShuffled, kRecords}})->Unit(benchmark::kMillisecond);

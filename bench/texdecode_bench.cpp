@@ -1,11 +1,19 @@
 // Console texture decoding speed per format, in pixels per second (reported as
 // items), at 256 x 256 and 1024 x 1024. Pure conversions into a host buffer: no
-// device is involved.
+// device is involved. The GVR conversions and the software DXT1 decode (used
+// when the GL has no S3TC) are measured beside a plain copy of their output's
+// size in the same run:
+//   copy_us        the copy's time per image
+//   over_copy      how many times longer the conversion takes (total times)
+//   over_copy_best the same from the fastest of each (steadier on a busy machine)
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
+#include "bench/side_timer.h"
+#include "platform/d3d9/d3d9_gl.h"
 #include "port/vx_texdecode.h"
 #include "tools/fixture/texture_writer.h"
 
@@ -21,24 +29,60 @@ std::vector<uint8_t> Pattern(size_t n) {
     return v;
 }
 
+// Times `convert` (which fills `out`) per iteration, then a plain copy of
+// `out` in the same iteration, and reports the copy's time and the ratio.
+template <typename Convert>
+void TimeBesideCopy(benchmark::State& state, const std::vector<uint8_t>& out, Convert convert) {
+    std::vector<uint8_t> copy(out.size());
+    using Clock = SideTimer::Clock;
+    SideTimer converted, copied;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        convert();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), out.data(), out.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        state.SetIterationTime(converted.Add(t0, t1));
+        copied.Add(t1, t2);
+    }
+    state.counters["copy_us"] = copied.total * 1e6 / static_cast<double>(state.iterations());
+    state.counters["over_copy"] = converted.total / copied.total;
+    state.counters["over_copy_best"] = converted.best / copied.best;
+}
+
 void Gvr(benchmark::State& state, uint32_t code, int bytesPerDevicePixel) {
     const int side = static_cast<int>(state.range(0));
     std::vector<uint8_t> src = Pattern(static_cast<size_t>(vxGvrSourceSize(code, side, side)));
     const int pitch = code == kGvrFormatCmpr ? side / 4 * 8 : side * bytesPerDevicePixel;
     std::vector<uint8_t> dst(static_cast<size_t>(pitch) * side);
-    for (auto _ : state) {
-        vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch);
-        benchmark::DoNotOptimize(dst.data());
-    }
+    TimeBesideCopy(state, dst, [&] { vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch); });
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
 void BM_GvrRgb5a3(benchmark::State& s) { Gvr(s, kGvrFormatRgb5a3, 4); }
 void BM_GvrI4(benchmark::State& s) { Gvr(s, kGvrFormatI4, 1); }
 void BM_GvrCmpr(benchmark::State& s) { Gvr(s, kGvrFormatCmpr, 0); }
-BENCHMARK(BM_GvrRgb5a3)->Arg(256)->Arg(1024);
-BENCHMARK(BM_GvrI4)->Arg(256)->Arg(1024);
-BENCHMARK(BM_GvrCmpr)->Arg(256)->Arg(1024);
+BENCHMARK(BM_GvrRgb5a3)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_GvrI4)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_GvrCmpr)->Arg(256)->Arg(1024)->UseManualTime();
+
+// Software DXT1 decode into 32-bit texels, beside a copy of those texels.
+void BM_Dxt1Decode(benchmark::State& state) {
+    const uint32_t side = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t> blocks = Pattern(static_cast<size_t>(side / 4) * (side / 4) * 8);
+    std::vector<uint8_t> texels;
+    if (!d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels))
+        return state.SkipWithError("decode refused");
+    TimeBesideCopy(state, texels, [&] {
+        d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels);
+    });
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_Dxt1Decode)->Arg(256)->Arg(1024)->UseManualTime();
 
 void Pvr(benchmark::State& state, uint32_t dataFormat, uint32_t colourCode) {
     const int side = static_cast<int>(state.range(0));

@@ -1,21 +1,167 @@
 // Bounded PRS expansion.
+//
+// The expansion runs in two loops over the same state. The fast loop runs while
+// the image has at least kSrcMargin bytes left and the output area at least
+// kDstMargin bytes of room: then no single step can run out of either, so the
+// bounds are checked once per step instead of once per byte, literal runs are
+// taken from a whole control byte at a time and copies move 8 or 16 bytes at a
+// time. The careful loop finishes the image (or refuses it) bit by bit and byte
+// by byte with every bound checked at each access.
 #include "port/prs.h"
 
 #include <cstring>
 
 namespace {
 
-// The expansion loop, compiled once for separate areas and once for an image
-// inside its output area (InPlace), where output may grow only up to the first
+// One step reads at most two control bytes and three data bytes, or four
+// control bytes of literals and their 32 literals.
+constexpr size_t kSrcMargin = 36;
+// One step writes at most 256 bytes (a copy rounded up to whole 16-byte moves).
+constexpr size_t kDstMargin = 256 + 16;
+
+inline void Move8(uint8_t* to, const uint8_t* from) {
+    uint64_t v;
+    std::memcpy(&v, from, 8);
+    std::memcpy(to, &v, 8);
+}
+
+inline void Move16(uint8_t* to, const uint8_t* from) {
+    uint8_t v[16];
+    std::memcpy(v, from, 16);
+    std::memcpy(to, v, 16);
+}
+
+// Forward copy of `length` bytes from `distance` bytes back, repeating bytes
+// when the copy overlaps itself. Moves whole blocks no longer than the distance,
+// so every block reads only bytes already written; may write up to 15 bytes
+// past the end.
+inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
+    uint8_t* const end = out + length;
+    if (distance >= 16) {
+        do {
+            Move16(out, from);
+            out += 16;
+            from += 16;
+        } while (out < end);
+    } else if (distance >= 8) {
+        do {
+            Move8(out, from);
+            out += 8;
+            from += 8;
+        } while (out < end);
+    } else {
+        do *out++ = *from++;
+        while (out < end);
+    }
+}
+
+// Position of the highest set bit of a non-zero value.
+inline int HighBit(uint32_t v) { return 31 - __builtin_clz(v); }
+
+// The expansion, compiled once for separate areas and once for an image inside
+// its output area (InPlace), where output may grow only up to the first
 // compressed byte not yet read: limit = srcOffset + read position.
 template <bool InPlace>
 int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, size_t srcOffset) {
     size_t ip = 0;  // read position in src
     size_t op = 0;  // write position in dst
+    // Control bits not used yet, the next one in bit 0, and how many there are.
     uint32_t ctrl = 0;
     int bitsLeft = 0;
 
-    // Next control bit, fetching a new control byte lazily; -1 when truncated.
+    auto limit = [&]() -> size_t {
+        if constexpr (!InPlace) {
+            return dstCap;
+        } else {
+            size_t l = srcOffset + ip;
+            return l < dstCap ? l : dstCap;
+        }
+    };
+
+    // Fast loop, on pointers. The unused control bits sit below a marker bit
+    // (a control word of 1 holds no bits), so the count needs no register. A
+    // control byte is fetched where the format fetches it: just before the first
+    // data byte after the bit that needed it. A step that needs more bits than
+    // are left therefore appends the next byte above the rest before it reads
+    // any of its own data.
+    if (srcLen >= kSrcMargin && dstCap >= kDstMargin) {
+        const uint8_t* in = src;
+        uint8_t* out = dst;
+        const uint8_t* const inEnd = src + (srcLen - kSrcMargin);
+        uint8_t* const outEnd = dst + (dstCap - kDstMargin);
+        uint32_t word = 1;
+        // In place, the output must also stay kDstMargin below the next unread
+        // compressed byte, which is `in` itself.
+        auto room = [&]() {
+            if constexpr (InPlace) return out <= outEnd && static_cast<size_t>(in - out) >= kDstMargin;
+            else return out <= outEnd;
+        };
+        while (in <= inEnd && room()) {
+            if (word == 1) {
+                const uint32_t c = *in;
+                if (c == 0xFF) {  // whole control bytes of eight literals
+                    if ((in[9] & in[18] & in[27]) == 0xFF) {
+                        Move8(out, in + 1);
+                        Move8(out + 8, in + 10);
+                        Move8(out + 16, in + 19);
+                        Move8(out + 24, in + 28);
+                        in += 36;
+                        out += 32;
+                    } else {
+                        Move8(out, in + 1);
+                        in += 9;
+                        out += 8;
+                    }
+                    continue;
+                }
+                word = c | 0x100u;
+                ++in;
+            }
+            if (word & 1u) {
+                // A run of literals: the set bits at the bottom, up to the marker.
+                const int run = __builtin_ctz(~word);
+                const int have = HighBit(word);
+                const int n = run < have ? run : have;
+                Move8(out, in);
+                in += n;
+                out += n;
+                word >>= n;
+                continue;
+            }
+            if (word == 2u) word += (static_cast<uint32_t>(*in++) + 255u) << 1;
+            size_t length;
+            size_t distance;
+            if ((word & 2u) == 0) {
+                if (word < 16u) {
+                    const int have = HighBit(word);
+                    word += (static_cast<uint32_t>(*in++) + 255u) << have;
+                }
+                length = 2 + ((word >> 1) & 2u) + ((word >> 3) & 1u);
+                word >>= 4;
+                distance = 256u - *in++;
+            } else {
+                word >>= 2;
+                const uint32_t low = in[0];
+                const uint32_t v = low | (static_cast<uint32_t>(in[1]) << 8);
+                in += 2;
+                if (v == 0) return static_cast<int32_t>(out - dst);
+                distance = 8192u - (v >> 3);
+                const uint32_t n = low & 7u;
+                length = n != 0 ? n + 2 : static_cast<size_t>(*in++) + 1;
+            }
+            if (distance > static_cast<size_t>(out - dst)) return -1;  // refers back before the output start
+            CopyMatch(out, distance, length);
+            out += length;
+        }
+        ip = static_cast<size_t>(in - src);
+        op = static_cast<size_t>(out - dst);
+        bitsLeft = HighBit(word);
+        ctrl = word ^ (1u << bitsLeft);
+    }
+
+    // Careful loop: the next control bit, fetching a new control byte lazily;
+    // -1 when truncated.
     auto bit = [&]() -> int {
         if (bitsLeft == 0) {
             if (ip >= srcLen) return -1;
@@ -27,15 +173,6 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
         --bitsLeft;
         return b;
     };
-    auto limit = [&]() -> size_t {
-        if constexpr (!InPlace) {
-            return dstCap;
-        } else {
-            size_t l = srcOffset + ip;
-            return l < dstCap ? l : dstCap;
-        }
-    };
-
     for (;;) {
         int b = bit();
         if (b < 0) return -1;
@@ -77,11 +214,7 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
         if (length > limit() - op) return -1;
         uint8_t* out = dst + op;
         const uint8_t* from = out - distance;
-        if (distance >= length) {
-            std::memcpy(out, from, length);  // no overlap: same as a forward copy
-        } else {
-            for (size_t i = 0; i < length; ++i) out[i] = from[i];
-        }
+        for (size_t i = 0; i < length; ++i) out[i] = from[i];
         op += length;
     }
 }

@@ -16,7 +16,8 @@
 // Expands the image src[0..srcLen) into dst[0..dstCap). Returns the number of
 // bytes written, or -1 when the image is truncated (needs a byte at or past
 // srcLen), would write past dstCap, or refers back before the start of dst.
-// Nothing after the end marker is read.
+// Nothing after the end marker is read. Bytes of dst past the returned count
+// (but below dstCap) may be overwritten: copies move whole blocks.
 //
 // The image may lie inside the destination area (in-place expansion from the end
 // of a buffer): then the expansion is refused (-1) as soon as a write would reach

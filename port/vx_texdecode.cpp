@@ -1,6 +1,8 @@
 // Console texture decoding: headers, pixel conversions and device textures.
 #include "port/vx_texdecode.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -118,6 +120,57 @@ uint16_t BumpPixel(uint8_t e) {
 
 }  // namespace
 
+namespace {
+
+// Eight big-endian RGB5A3 texels (two tile rows of four) to 0xAARRGGBB, in
+// 16-bit lanes: both forms worked out and one chosen by the top bit. Each field
+// is masked in place and scaled with one multiply; the expansions are exact:
+// x * 255 / 31 = (x * 2106) >> 8 for 5 bits, a * 255 / 7 = (a * 9326) >> 8 for
+// 3 bits and x * 17 for 4 bits, each written for the field's own position.
+void Rgb5a3Rows(const uint8_t* src, uint8_t* row0, uint8_t* row1) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    v = _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
+    const __m128i opaque = _mm_srai_epi16(v, 15);
+    auto field = [&](int mask) { return _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(mask))); };
+    auto high = [](__m128i x, int k) { return _mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(k))); };
+    auto pick = [&](__m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(opaque, a), _mm_andnot_si128(opaque, b)); };
+    // Opaque: r5 << 10, g5 << 5, b5; translucent: a3 << 12, r4 << 8, g4 << 4, b4.
+    const __m128i r = pick(_mm_srli_epi16(high(field(0x7C00), 2106), 2), high(field(0x0F00), 17 << 8));
+    const __m128i g = pick(high(field(0x03E0), 16848), _mm_srli_epi16(_mm_mullo_epi16(field(0x00F0), _mm_set1_epi16(17)), 4));
+    const __m128i b = pick(_mm_srli_epi16(_mm_mullo_epi16(field(0x001F), _mm_set1_epi16(2106)), 8),
+                           _mm_mullo_epi16(field(0x000F), _mm_set1_epi16(17)));
+    const __m128i a = pick(_mm_set1_epi16(255), _mm_srli_epi16(high(field(0x7000), 9326), 4));
+    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    const __m128i ra = _mm_or_si128(r, _mm_slli_epi16(a, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row0), _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi16(bg, ra));
+}
+
+// Every I4 byte (two texels, the first in the high nibble) to its two A8
+// texels, first in the low byte: one read per two texels.
+const uint16_t* I4Pairs() {
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[v] = static_cast<uint16_t>((v >> 4) * 17 | (v & 15) * 17 << 8);
+        return t;
+    }();
+    return table.data();
+}
+
+// Every byte with the order of its four 2-bit fields reversed (the console keeps
+// a block row's first texel in the high bits, the device in the low bits).
+const uint8_t* ReversedPairs() {
+    static const auto table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[v] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 | ((v >> 6) & 3));
+        return t;
+    }();
+    return table.data();
+}
+
+}  // namespace
+
 // ------------------------------------------------------------ headers
 
 bool vxReadGvrHeader(VxTexInfo* info, const uint8_t* chunk, size_t available) {
@@ -216,6 +269,13 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
         case kGvrFormatRgb5a3: {
             for (int32_t ty = 0; ty < height; ty += 4) {
                 for (int32_t tx = 0; tx < width; tx += 4) {
+                    if (tx + 4 <= width && ty + 4 <= height) {
+                        // A whole tile: two pairs of rows of four texels.
+                        uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx) * 4;
+                        for (int32_t y = 0; y < 4; y += 2, row += 2 * static_cast<size_t>(pitch), s += 16)
+                            Rgb5a3Rows(s, row, row + pitch);
+                        continue;
+                    }
                     for (int32_t y = ty; y < ty + 4; ++y) {
                         for (int32_t x = tx; x < tx + 4; ++x, s += 2) {
                             if (x < width && y < height)
@@ -228,8 +288,20 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             return true;
         }
         case kGvrFormatI4: {
+            const uint16_t* const pairs = I4Pairs();
             for (int32_t ty = 0; ty < height; ty += 8) {
                 for (int32_t tx = 0; tx < width; tx += 8) {
+                    if (tx + 8 <= width && ty + 8 <= height) {
+                        // A whole tile: eight rows of eight texels from four bytes each.
+                        uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx);
+                        for (int32_t y = 0; y < 8; ++y, row += pitch, s += 4) {
+                            const uint32_t lo = pairs[s[0]] | static_cast<uint32_t>(pairs[s[1]]) << 16;
+                            const uint32_t hi = pairs[s[2]] | static_cast<uint32_t>(pairs[s[3]]) << 16;
+                            std::memcpy(row, &lo, 4);
+                            std::memcpy(row + 4, &hi, 4);
+                        }
+                        continue;
+                    }
                     for (int32_t y = ty; y < ty + 8; ++y) {
                         for (int32_t x = tx; x < tx + 8; x += 2, ++s) {
                             if (y >= height) continue;
@@ -243,6 +315,7 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
             return true;
         }
         case kGvrFormatCmpr: {
+            const uint8_t* const pairs = ReversedPairs();
             const int32_t blocksWide = (width + 3) / 4;
             const int32_t blocksHigh = (height + 3) / 4;
             for (int32_t ty = 0; ty < blocksHigh; ty += 2) {
@@ -252,15 +325,12 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
                         int32_t by = ty + (i >> 1);
                         if (bx >= blocksWide || by >= blocksHigh) continue;
                         uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
-                        d[0] = s[1];
-                        d[1] = s[0];
-                        d[2] = s[3];
-                        d[3] = s[2];
-                        for (int32_t k = 4; k < 8; ++k) {
-                            uint8_t v = s[k];
-                            d[k] = static_cast<uint8_t>((v & 3) << 6 | ((v >> 2) & 3) << 4 | ((v >> 4) & 3) << 2 |
-                                                        ((v >> 6) & 3));
-                        }
+                        const uint32_t ends = static_cast<uint32_t>(s[1] | s[0] << 8 | s[3] << 16) |
+                                              static_cast<uint32_t>(s[2]) << 24;
+                        const uint32_t rows = static_cast<uint32_t>(pairs[s[4]] | pairs[s[5]] << 8 | pairs[s[6]] << 16) |
+                                              static_cast<uint32_t>(pairs[s[7]]) << 24;
+                        std::memcpy(d, &ends, 4);
+                        std::memcpy(d + 4, &rows, 4);
                     }
                 }
             }

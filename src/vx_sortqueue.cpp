@@ -1,6 +1,9 @@
 #include "src/vx_sortqueue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
@@ -463,28 +466,61 @@ SortedDrawItem* epQueueMatrixDraw(Task* owner, float radius) {
 
 // ---------------------------------------------------------------- drawing
 
-void SortDrawItems(SortedDrawItem** order, int32_t count) {
-    int32_t lo = 0, hi = count - 1;
-    while (lo < hi) {
-        int32_t last = lo;
-        for (int32_t i = lo; i < hi; ++i)
-            if (order[i + 1]->depth < order[i]->depth) {
-                SortedDrawItem* t = order[i];
-                order[i] = order[i + 1];
-                order[i + 1] = t;
-                last = i;
-            }
-        hi = last;
-        last = hi;
-        for (int32_t i = hi; i > lo; --i)
-            if (order[i - 1]->depth > order[i]->depth) {
-                SortedDrawItem* t = order[i];
-                order[i] = order[i - 1];
-                order[i - 1] = t;
-                last = i;
-            }
-        lo = last;
+namespace {
+
+// Runs this short are sorted by insertion before merging.
+constexpr int32_t kSortRun = 16;
+
+// True when b must be drawn before a: strictly farther. Equal depths keep their
+// order, so every step below is stable.
+inline bool DrawsBefore(const SortedDrawItem* b, const SortedDrawItem* a) { return b->depth < a->depth; }
+
+void InsertionSort(SortedDrawItem** first, int32_t count) {
+    for (int32_t i = 1; i < count; ++i) {
+        SortedDrawItem* item = first[i];
+        int32_t j = i;
+        for (; j > 0 && DrawsBefore(item, first[j - 1]); --j) first[j] = first[j - 1];
+        first[j] = item;
     }
+}
+
+// Merges the sorted runs [from, from + mid) and [from + mid, from + count) into to.
+void Merge(SortedDrawItem* const* from, int32_t mid, int32_t count, SortedDrawItem** to) {
+    int32_t i = 0, j = mid, k = 0;
+    while (i < mid && j < count) to[k++] = DrawsBefore(from[j], from[i]) ? from[j++] : from[i++];
+    while (i < mid) to[k++] = from[i++];
+    while (j < count) to[k++] = from[j++];
+}
+
+}  // namespace
+
+// A bottom-up merge sort: insertion-sorted runs, then passes that merge pairs of
+// runs back and forth between the order array and a scratch array. Stable, so
+// it gives the same order as a stable bubble sort.
+void SortDrawItems(SortedDrawItem** order, int32_t count) {
+    if (!order || count < 2) return;
+    for (int32_t at = 0; at < count; at += kSortRun)
+        InsertionSort(order + at, count - at < kSortRun ? count - at : kSortRun);
+    if (count <= kSortRun) return;
+    // Scratch on the stack for queues of the usual sizes.
+    SortedDrawItem* local[1024];
+    std::unique_ptr<SortedDrawItem*[]> heap;
+    SortedDrawItem** scratch = local;
+    if (count > 1024) {
+        heap.reset(new SortedDrawItem*[static_cast<size_t>(count)]);
+        scratch = heap.get();
+    }
+    SortedDrawItem** from = order;
+    SortedDrawItem** to = scratch;
+    for (int32_t width = kSortRun; width < count; width *= 2) {
+        for (int32_t at = 0; at < count; at += 2 * width) {
+            const int32_t n = count - at < 2 * width ? count - at : 2 * width;
+            const int32_t mid = n < width ? n : width;
+            Merge(from + at, mid, n, to + at);
+        }
+        std::swap(from, to);
+    }
+    if (from != order) std::copy(from, from + count, order);
 }
 
 void DrawSortQueue(Task*) {

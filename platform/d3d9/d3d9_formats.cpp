@@ -1,4 +1,8 @@
 // Format facts shared by the stand-in and D3DX: sizes and the GL form of each.
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "platform/d3d9/d3d9_gl.h"
 
 namespace d3d9 {
@@ -128,6 +132,59 @@ void Color565(uint16_t c, uint8_t out[3]) {
     out[2] = static_cast<uint8_t>((c & 31) * 255 / 31);
 }
 
+// The four colours of a DXT1 block as B, G, R, A bytes in one little-endian
+// word each; in the three-colour form the fourth is transparent black. Worked
+// in 16-bit lanes (blue, green, red, alpha of both end points), both forms at
+// once, one chosen by a mask. The divisions are exact multiply-high forms:
+// x * 255 / 31 = (x * 255 * 33826) >> 20, x * 255 / 63 = (x * 255 * 16645) >> 20
+// and y / 3 = (y * 21846) >> 16 over the ranges used here.
+void Dxt1Palette(const uint8_t* block, uint32_t out[4]) {
+    const int c0 = block[0] | block[1] << 8;
+    const int c1 = block[2] | block[3] << 8;
+    const __m128i ends = _mm_set_epi16(0, static_cast<short>(c1 >> 11), static_cast<short>((c1 >> 5) & 63),
+                                       static_cast<short>(c1 & 31), 0, static_cast<short>(c0 >> 11),
+                                       static_cast<short>((c0 >> 5) & 63), static_cast<short>(c0 & 31));
+    const __m128i scale = _mm_set_epi16(0, 33826, 16645, 33826, 0, 33826, 16645, 33826);
+    __m128i e = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(ends, _mm_set1_epi16(255)), scale), 4);
+    const __m128i alpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    e = _mm_or_si128(e, alpha);                     // e0 in the low lanes, e1 in the high lanes
+    const __m128i swapped = _mm_shuffle_epi32(e, 0x4E);  // e1 low, e0 high
+    // Low lanes: 2 e0 + e1 (colour 2); high lanes: 2 e1 + e0 (colour 3).
+    const __m128i thirds = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(e, e), swapped), _mm_set1_epi16(21846));
+    const __m128i halves = _mm_srli_epi16(_mm_add_epi16(e, swapped), 1);
+    const __m128i four = _mm_set1_epi16(static_cast<short>(c0 > c1 ? -1 : 0));
+    // Three-colour form: colour 2 is the half way point, colour 3 transparent black.
+    const __m128i threeForm = _mm_unpacklo_epi64(halves, _mm_setzero_si128());
+    const __m128i mixed = _mm_or_si128(_mm_and_si128(four, thirds), _mm_andnot_si128(four, threeForm));
+    // Alpha of the mixed colours: 255 (thirds of 255 and 255), or as set above.
+    const __m128i bytes = _mm_packus_epi16(e, mixed);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+// DXT1 a block at a time: the palette once, then each of the block's rows
+// written as four words into its output row (only the columns and rows inside
+// the image for blocks on the right and bottom edges).
+void DecodeDxt1(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out) {
+    const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+    const size_t pitch = static_cast<size_t>(w) * 4;
+    for (uint32_t by = 0; by < bh; ++by) {
+        const uint32_t rows = h - by * 4 < 4 ? h - by * 4 : 4;
+        for (uint32_t bx = 0; bx < bw; ++bx, src += 8) {
+            uint32_t palette[4];
+            Dxt1Palette(src, palette);
+            const uint32_t cols = w - bx * 4 < 4 ? w - bx * 4 : 4;
+            uint8_t* row = out + static_cast<size_t>(by) * 4 * pitch + static_cast<size_t>(bx) * 16;
+            for (uint32_t y = 0; y < rows; ++y, row += pitch) {
+                const uint32_t bits = src[4 + y];
+                const uint32_t px[4] = {palette[bits & 3], palette[(bits >> 2) & 3], palette[(bits >> 4) & 3],
+                                        palette[bits >> 6]};
+                if (cols == 4) std::memcpy(row, px, 16);
+                else std::memcpy(row, px, cols * 4);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool DecodeBlocks(D3DFORMAT f, const uint8_t* src, size_t size, uint32_t w, uint32_t h, std::vector<uint8_t>* bgra) {
@@ -135,6 +192,12 @@ bool DecodeBlocks(D3DFORMAT f, const uint8_t* src, size_t size, uint32_t w, uint
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
     const size_t blockBytes = f == D3DFMT_DXT1 ? 8 : 16;
     if (static_cast<size_t>(bw) * bh * blockBytes > size) return false;
+    if (f == D3DFMT_DXT1) {
+        // Every pixel is written, so a vector of the right size is used as it is.
+        bgra->resize(static_cast<size_t>(w) * h * 4);
+        if (!bgra->empty()) DecodeDxt1(src, w, h, bgra->data());
+        return true;
+    }
     bgra->assign(static_cast<size_t>(w) * h * 4, 0);
     for (uint32_t by = 0; by < bh; ++by) {
         for (uint32_t bx = 0; bx < bw; ++bx) {

@@ -1,6 +1,8 @@
 // PRS expansion and the fixture builder's compressor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +168,15 @@ CopyKinds Classify(const Bytes& img) {
     return k;
 }
 
+// Runs of 300 bytes repeating a pattern of each period from 1 to maxPeriod:
+// copies that overlap themselves at every short distance.
+Bytes Periodic(int maxPeriod) {
+    Bytes out;
+    for (int period = 1; period <= maxPeriod; ++period)
+        for (int i = 0; i < 300; ++i) out.push_back(static_cast<uint8_t>(period * 16 + i % period));
+    return out;
+}
+
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -193,6 +204,7 @@ TEST(PrsCompress, RoundTripsThroughTheExpander) {
         {"256-byte copies", copies256, 0.1},
         {"text-like", MakeTextLikeData(100000, 5), 0.7},
         {"model-like", MakeModelLikeData(100000, 6), 0.7},
+        {"repeats of every period from 1 to 20", Periodic(20), 0.3},
         {"1 MiB random", MakeRandomData(1 << 20, 13), 1.13},
     };
     for (const auto& c : cases) {
@@ -219,6 +231,134 @@ TEST(PrsCompress, TextLikeDataShrinksByAtLeast30PercentUsingEveryCopyKind) {
     EXPECT_GT(k.shortCopies, 0u);
     EXPECT_GT(k.longThreeBit, 0u);
     EXPECT_GT(k.longExtraByte, 0u);
+}
+
+// The expansion rules walked one bit and one byte at a time, written apart from
+// the expander: the output of a whole image, or -1 when it needs a byte past its
+// end, refers back before the start or writes at or past the limit. The limit is
+// the capacity, and in place also the image's offset in the area plus the read
+// position after the step's own bytes.
+int32_t ReferenceExpand(const Bytes& img, size_t cap, size_t imageOffset, Bytes* out) {
+    out->clear();
+    size_t ip = 0;
+    int left = 0;
+    unsigned ctrl = 0;
+    bool truncated = false;
+    auto byte = [&]() -> unsigned {
+        if (ip >= img.size()) {
+            truncated = true;
+            return 0;
+        }
+        return img[ip++];
+    };
+    auto bit = [&]() -> unsigned {
+        if (left == 0) {
+            ctrl = byte();
+            left = 8;
+        }
+        unsigned b = ctrl & 1;
+        ctrl >>= 1;
+        --left;
+        return b;
+    };
+    auto room = [&](size_t n) { return out->size() + n <= std::min(cap, imageOffset + ip); };
+    for (;;) {
+        size_t length, distance;
+        if (bit()) {
+            unsigned v = byte();
+            if (truncated || !room(1)) return -1;
+            out->push_back(static_cast<uint8_t>(v));
+            continue;
+        }
+        if (truncated) return -1;
+        if (!bit()) {
+            unsigned h = bit(), l = bit();
+            length = 2 * h + l + 2;
+            distance = 256 - byte();
+        } else {
+            unsigned low = byte(), high = byte();
+            unsigned v = low + 256 * high;
+            if (truncated) return -1;
+            if (v == 0) return static_cast<int32_t>(out->size());
+            distance = 8192 - (v >> 3);
+            length = (low & 7) ? (low & 7) + 2 : byte() + 1;
+        }
+        if (truncated || distance > out->size() || !room(length)) return -1;
+        for (size_t i = 0; i < length; ++i) out->push_back((*out)[out->size() - distance]);
+    }
+}
+
+constexpr size_t kSeparate = SIZE_MAX / 2;
+
+TEST(PrsDecompress, EveryAreaTooSmallForTheOutputIsRefused) {
+    // Capacities from well below to just past the output size, so the refusal
+    // happens both after long stretches of unchecked steps and at the last byte.
+    const Bytes data = Concat({MakeTextLikeData(1500, 31), Periodic(6)});
+    const Bytes img = PrsCompress(data);
+    for (size_t cap = data.size() - 600; cap <= data.size() + 20; ++cap) {
+        Bytes expected, out;
+        const int32_t want = ReferenceExpand(img, cap, kSeparate, &expected);
+        ASSERT_EQ(want, cap >= data.size() ? static_cast<int32_t>(data.size()) : -1) << "reference, cap " << cap;
+        ASSERT_EQ(Expand(img, cap, &out), want) << "cap " << cap;
+        if (want >= 0) {
+            ASSERT_EQ(out, data);
+        }
+    }
+}
+
+TEST(PrsDecompress, CopiesBeforeTheStartAreRefusedInLongImages) {
+    // Each image refers one byte (or more) before the output start, then ends
+    // properly; the bytes after the end marker (never read) and a large area
+    // let the expander take its unchecked steps.
+    Bytes literals296;
+    for (int i = 0; i < 37; ++i) {
+        literals296.push_back(0xFF);
+        literals296.insert(literals296.end(), 8, 'r');
+    }
+    const uint32_t v301 = (8192 - 301) << 3 | 1;  // long copy of 3 at -301
+    const Bytes images[] = {
+        // bits 1 (a), 0 0 1 1 (short copy of 5 at -2), 0 1 end
+        {0x59, 'a', 0xFE, 0x00, 0x00},
+        // bits 1 (a), 0 1 (long copy of 3 at -8192), 0 1 end
+        {0x15, 'a', 0x01, 0x00, 0x00, 0x00},
+        // bits 0 1 (long copy of 3 at -1 before any byte), 0 1 end
+        {0x0A, 0xF9, 0xFF, 0x00, 0x00},
+        // 296 literals, then bits 1 1 1 1 (four more), 0 1 (long copy at -301
+        // after 300 bytes), 0 1 end
+        Concat({literals296, {0xAF, 'r', 'r', 'r', 'r'},
+                {static_cast<uint8_t>(v301 & 0xFF), static_cast<uint8_t>(v301 >> 8), 0x00, 0x00}}),
+    };
+    for (const Bytes& head : images) {
+        const Bytes img = Concat({head, Bytes(64, 0xEE)});
+        Bytes ignored;
+        ASSERT_EQ(ReferenceExpand(img, 4096, kSeparate, &ignored), -1);
+        EXPECT_EQ(Expand(img, 4096), -1) << "image of " << img.size() << " bytes";
+    }
+}
+
+TEST(PrsDecompress, InPlaceExpansionAtEveryOffsetMatchesTheRules) {
+    // An image placed at every offset of an area: the expansion succeeds with
+    // the right bytes exactly when the output never reaches a byte not yet read.
+    const Bytes data = Concat({MakeModelLikeData(2000, 9), Periodic(12), MakeRandomData(700, 4)});
+    const Bytes img = PrsCompress(data);
+    const size_t area = data.size() + img.size() + 64;
+    size_t successes = 0;
+    for (size_t offset = 0; offset + img.size() <= area; offset += 7) {
+        Bytes expected;
+        const int32_t want = ReferenceExpand(img, area, offset, &expected);
+        std::vector<uint8_t> buf(area, 0xCD);
+        std::memcpy(buf.data() + offset, img.data(), img.size());
+        const int32_t got = PrsDecompress(buf.data() + offset, img.size(), buf.data(), area);
+        ASSERT_EQ(got, want) << "offset " << offset;
+        if (got >= 0) {
+            ASSERT_EQ(got, static_cast<int32_t>(data.size()));
+            ASSERT_TRUE(std::equal(data.begin(), data.end(), buf.begin())) << "offset " << offset;
+            ++successes;
+        }
+    }
+    // Both answers occur: low offsets are refused, high ones expand.
+    EXPECT_GT(successes, 0u);
+    EXPECT_LT(successes, (area - img.size()) / 7 + 1);
 }
 
 }  // namespace

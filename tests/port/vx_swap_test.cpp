@@ -99,6 +99,41 @@ TEST_F(SwapGuard, LargeSetsGrowAndEmpty) {
     vxEndSwapPass();
 }
 
+TEST_F(SwapGuard, WordRunsConvertOnlyWordsNotSeenAcrossPagesAndAlignments) {
+    // A run of 1500 words that starts 200 bytes before a page boundary (plus 0 to
+    // 3 bytes), with scattered words and whole stretches of eight seen before.
+    alignas(4096) static uint8_t area[3 * 4096 + 64];
+    for (uintptr_t shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(shift);
+        uint8_t* const first = area + 4096 - 200 + shift;
+        const size_t words = 1500;
+        std::vector<bool> seenBefore(words);
+        for (size_t i = 0; i < words; ++i) {
+            seenBefore[i] = i % 13 == 5 || (i >= 64 && i < 72) || (i >= 400 && i < 420) || i == words - 1;
+            const uint32_t value = static_cast<uint32_t>(i) * 0x01020304u + 7;
+            std::memcpy(first + 4 * i, &value, 4);
+        }
+        vxBeginSwapPass();
+        for (size_t i = 0; i < words; ++i)
+            if (seenBefore[i]) vxWasSwapped(first + 4 * i);
+        vxSwapWordsOnce(first, words);
+        vxSwapWordsOnce(first, words);  // a second run finds every word seen
+        for (size_t i = 0; i < words; ++i) {
+            const uint32_t value = static_cast<uint32_t>(i) * 0x01020304u + 7;
+            const uint32_t expected = seenBefore[i] ? value : (value >> 24 | (value >> 8 & 0xFF00u) |
+                                                              (value << 8 & 0xFF0000u) | value << 24);
+            uint32_t got;
+            std::memcpy(&got, first + 4 * i, 4);
+            ASSERT_EQ(got, expected) << "word " << i;
+            ASSERT_TRUE(vxWasSwapped(first + 4 * i)) << "word " << i;
+        }
+        // Only the words' own addresses were recorded.
+        EXPECT_FALSE(vxWasSwapped(first + 2));
+        EXPECT_EQ(vxSwappedCount(), words + 1);
+        vxEndSwapPass();
+    }
+}
+
 TEST(SwapRoutines, PlainSwaps) {
     uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
     uint32_t v;

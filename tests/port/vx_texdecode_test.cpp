@@ -95,6 +95,28 @@ TEST(TexDecode, GvrRgb5a3Tiles) {
     }
 }
 
+TEST(TexDecode, GvrRgb5a3EveryValue) {
+    // A 256 x 256 texture holding each of the 65536 values once, against the
+    // colour rules worked here: opaque 5-5-5 (x * 255 / 31), or 3-bit alpha
+    // (a * 255 / 7) with 4-4-4 colour (x * 17).
+    const int side = 256;
+    std::vector<uint16_t> src(65536);
+    for (uint32_t v = 0; v < 65536; ++v) src[v] = static_cast<uint16_t>(v * 40503u);  // a permutation
+    std::vector<uint8_t> tiled = fixture::GvrTileRgb5a3(src, side, side);
+    std::vector<uint8_t> dst(static_cast<size_t>(side) * side * 4);
+    ASSERT_TRUE(vxConvertGvrPixels(kGvrFormatRgb5a3, tiled.data(), tiled.size(), side, side, dst.data(), side * 4));
+    for (uint32_t i = 0; i < 65536; ++i) {
+        const uint32_t v = src[i];
+        uint32_t a, r, g, b;
+        if (v & 0x8000) {
+            a = 255, r = (v >> 10 & 31) * 255 / 31, g = (v >> 5 & 31) * 255 / 31, b = (v & 31) * 255 / 31;
+        } else {
+            a = (v >> 12 & 7) * 255 / 7, r = (v >> 8 & 15) * 17, g = (v >> 4 & 15) * 17, b = (v & 15) * 17;
+        }
+        ASSERT_EQ(U32At(dst, static_cast<size_t>(i) * 4), a << 24 | r << 16 | g << 8 | b) << std::hex << v;
+    }
+}
+
 TEST(TexDecode, GvrI4Tiles) {
     for (auto [w, h] : {std::pair{16, 8}, std::pair{8, 16}, std::pair{12, 6}}) {
         std::vector<uint8_t> src(static_cast<size_t>(w) * h);
