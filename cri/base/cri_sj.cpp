@@ -172,34 +172,33 @@ const CriSjInterface kUniHeapTable = {UniDestroyOnHeap, UniReset,    UniGetChunk
 // --- CriSjRbf -------------------------------------------------------------------
 
 CriSjRbf* Rbf(CriSj* sj) { return reinterpret_cast<CriSjRbf*>(sj); }
-SjRingChunk Ring(const CriSjChunk* c) { return {c->data, c->size}; }
 
 void RbfReset(CriSj* sj) {
   CriSjRbf* r = Rbf(sj);
   UniLock lock(r->lock);
-  r->ring.Reset();
+  SjRing_Reset(&r->ring);
 }
 void RbfGetChunk(CriSj* sj, int32_t line, uint32_t maximum, CriSjChunk* chunk) {
   if (chunk == nullptr) return;
   CriSjRbf* r = Rbf(sj);
   UniLock lock(r->lock);
-  SjRingChunk c = r->ring.Get(line, maximum);
-  *chunk = {c.data, c.size};
+  *chunk = {nullptr, 0};
+  SjRing_Get(&r->ring, line, maximum, &chunk->data, &chunk->size);
 }
 void RbfUngetChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
   if (chunk == nullptr) return;
   CriSjRbf* r = Rbf(sj);
   UniLock lock(r->lock);
-  r->ring.Unget(line, Ring(chunk));
+  SjRing_Unget(&r->ring, line, chunk->data, chunk->size);
 }
 void RbfPutChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
   if (chunk == nullptr) return;
   CriSjRbf* r = Rbf(sj);
-  if (line == 1) r->ring.MirrorForPut(Ring(chunk));
+  if (line == 1) SjRing_Mirror(&r->ring, chunk->data, chunk->size);
   UniLock lock(r->lock);
-  r->ring.Put(line, Ring(chunk));
+  SjRing_Put(&r->ring, line, chunk->data, chunk->size);
 }
-int32_t RbfGetNumData(CriSj* sj, int32_t line) { return static_cast<int32_t>(Rbf(sj)->ring.Amount(line)); }
+int32_t RbfGetNumData(CriSj* sj, int32_t line) { return static_cast<int32_t>(SjRing_Amount(&Rbf(sj)->ring, line)); }
 void RbfDestroy(CriSj* sj) {
   CriSjRbf* r = Rbf(sj);
   if (r->lock != nullptr) criCs_Destroy(r->lock);
@@ -351,7 +350,7 @@ CriSjRbf* criSjRbf_Create(const CriSjRbfConfig* config, void* work, int32_t size
   }
   uint8_t* buffer = static_cast<uint8_t*>(
       cursor.Take(uint64_t(config->ringSize) + uint32_t(config->extraSize), static_cast<uint32_t>(config->alignment)));
-  r->ring.Attach(buffer, static_cast<uint32_t>(config->ringSize), static_cast<uint32_t>(config->extraSize));
+  SjRing_Setup(&r->ring, buffer, static_cast<uint32_t>(config->ringSize), static_cast<uint32_t>(config->extraSize));
   return r;
 }
 

@@ -6,7 +6,7 @@
 
 #include "cri/base/cri_heap.h"
 #include "cri/base/cri_thread.h"
-#include "cri/base/sj_ring_core.h"
+#include "cri/adx/sj_ring.h"
 
 struct CriSjChunk {
   uint8_t* data;
