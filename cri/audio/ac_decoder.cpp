@@ -246,6 +246,105 @@ int32_t CriAcDecoderSwLpcm::Decode(int32_t samples) {
   return total;
 }
 
+// --- AHX -------------------------------------------------------------------------
+
+CriAcDecoderAhx::CriAcDecoderAhx(CriHeap heap) : CriAcDecoder(heap) {
+  std::memset(work_, 0, sizeof work_);
+  std::memset(mediatorWork_, 0, sizeof mediatorWork_);
+  AHXSJD_Init();
+}
+
+CriAcDecoderAhx::~CriAcDecoderAhx() {
+  Release();
+  AHXSJD_Finish();
+}
+
+void CriAcDecoderAhx::Release() {
+  if (ahx_ != nullptr) AHXSJD_Destroy(ahx_);
+  ahx_ = nullptr;
+  inputMediator_ = outputMediator_ = nullptr;
+}
+
+void CriAcDecoderAhx::Restart() {
+  Release();
+  headerState_ = kExpectHeader;
+  CriAcDecoder::Restart();
+}
+
+bool CriAcDecoderAhx::StartStream() {
+  uint8_t h[20];
+  if (PeekInput(h, sizeof h) < 20) return false;
+  AdxHeaderInfo info{};
+  if (criAdxDec_ParseCommon(h, 20, &info) != 0 || criAdxDec_ParseVersion(h, 20, &info) != 0) return false;
+  if (info.version != 6) {
+    criErr_NotifyMessage(kCriErrLevelError, "E2008011105:Unsupported codec version. (AHX Decoder)");
+    headerState_ = kFailed;
+    return false;
+  }
+  if ((info.channels & 0x80) != 0 || info.sampleRate < 1 || info.totalSamples < 0) {
+    criErr_NotifyMessage(kCriErrLevelError, "E2008011106:Invalid AHX data.");
+    headerState_ = kFailed;
+    return false;
+  }
+  if (info.channels >= 2) {
+    criErr_NotifyMessage(kCriErrLevelError, "E2008011107:Can not decode multichannel AHX data.");
+    headerState_ = kFailed;
+    return false;
+  }
+  totalSamples = static_cast<uint32_t>(info.totalSamples);
+  sampleRate = static_cast<float>(info.sampleRate);
+  channels = 1;
+  decoded = 0;
+  NotifyHeader();
+  // The stream decoder reads the header itself: the input is left as it is.
+  inputMediator_ = criSjMediator_Create(mediatorWork_[0], kSjMediatorWorkSize);
+  outputMediator_ = criSjMediator_Create(mediatorWork_[1], kSjMediatorWorkSize);
+  if (inputMediator_ == nullptr || outputMediator_ == nullptr) {
+    criErr_NotifyMessage(kCriErrLevelError, "E2008010803:Failed to create SJMEDIATOR.");
+    headerState_ = kFailed;
+    return false;
+  }
+  criSjMediator_SetSj(inputMediator_, input);
+  criSjMediator_SetSj(outputMediator_, outputs[0]);
+  SJ out = &outputMediator_->base;
+  ahx_ = AHXSJD_Create(&inputMediator_->base, 1, &out, work_, sizeof work_);
+  if (ahx_ == nullptr) {
+    criErr_NotifyMessage(kCriErrLevelError, "E2008010804:Failed to create AHXSJD.");
+    headerState_ = kFailed;
+    return false;
+  }
+  AHXSJD_SetOutputBits(ahx_, 32);
+  AHXSJD_Start(ahx_);
+  headerState_ = kDecoding;
+  return true;
+}
+
+int32_t CriAcDecoderAhx::Decode(int32_t samples) {
+  if (runRequest == 0) {
+    state = kCriAcStopped;
+    return 0;
+  }
+  if (state != kCriAcDecoding) return 0;
+  const uint32_t before = decoded;
+  if (headerState_ == kExpectHeader) StartStream();
+  if (headerState_ == kDecoding) {
+    AHXSJD_SetInputEnded(ahx_, inputEnded);
+    for (int32_t i = 0; i < samples / kAhxsjdSamplesPerStep + 1; ++i) AHXSJD_ExecServer(ahx_);
+    decoded = static_cast<uint32_t>(AHXSJD_GetDecodedSamples(ahx_));
+    if (AHXSJD_GetStat(ahx_) == kAhxsjdFinished) headerState_ = kStreamDecoded;
+  }
+  if ((headerState_ == kStreamDecoded || headerState_ == kFailed) && inputEnded != 0) DiscardInput();
+  if (inputEnded != 0 && criSj_GetDataSize(input) == 0) {
+    const bool outputEmpty = outputs[0] == nullptr || criSj_GetDataSize(outputs[0]) == 0;
+    // A stream that ends before its header's total also ends the voice.
+    if (headerState_ == kFailed || (outputEmpty && (decoded >= totalSamples || headerState_ == kStreamDecoded))) {
+      Release();
+      state = kCriAcEnded;
+    }
+  }
+  return static_cast<int32_t>(decoded - before);
+}
+
 namespace {
 template <typename T>
 CriAcDecoder* MakeOnHeap(CriHeap heap, const char* tag) {
@@ -260,6 +359,11 @@ CriAcDecoder* criAcDecoder_Create(CriHeap heap, int32_t codec) {
     case kCriAcCodecLpcm: {
       CriAcDecoder* d = MakeOnHeap<CriAcDecoderSwLpcm>(heap, "AcDecoder");
       if (d == nullptr) criErr_NotifyCode(kCriErrLevelError, "E06082914", kCriErrFailedToAllocateMemory);
+      return d;
+    }
+    case kCriAcCodecAhx: {
+      CriAcDecoder* d = MakeOnHeap<CriAcDecoderAhx>(heap, "AcAhxDecoderAhx");
+      if (d == nullptr) criErr_NotifyMessage(kCriErrLevelError, "E2008010801:Out of memory. (SoundRenderer)");
       return d;
     }
     default: return nullptr;

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "cri/audio/adx_core.h"
+#include "cri/audio/ahx_core.h"
 #include "cri/base/cri_heap.h"
 #include "cri/base/cri_sj.h"
+#include "cri/base/cri_sj_mediator.h"
 
 enum CriAcCodec : int32_t { kCriAcCodecAdx = 0, kCriAcCodecAhx = 1, kCriAcCodecLpcm = 2 };
 enum CriAcDecoderState : uint32_t { kCriAcStopped = 0, kCriAcDecoding = 1, kCriAcEnded = 2 };
@@ -25,7 +27,7 @@ class CriAcDecoder {
   // Runs the destructor and gives the memory back to the heap it came from.
   void Destroy();
   // A key-on: run request 1, decoding, input not ended, nothing decoded.
-  void Restart();
+  virtual void Restart();
 
   CriSj* input = nullptr;
   CriSj* outputs[kAdxMaxChannels] = {};
@@ -81,4 +83,25 @@ class CriAcDecoderSwLpcm : public CriAcDecoder {
  private:
   int32_t Step();
   bool headerParsed_ = false;
+};
+
+class CriAcDecoderAhx : public CriAcDecoder {
+ public:
+  explicit CriAcDecoderAhx(CriHeap heap);
+  ~CriAcDecoderAhx() override;
+  int32_t Decode(int32_t samples) override;
+  void Restart() override;
+
+  enum HeaderState { kExpectHeader = 0, kDecoding = 1, kStreamDecoded = 2, kFailed = 3 };
+  int32_t headerState() const { return headerState_; }
+
+ private:
+  bool StartStream();
+  void Release();
+  int32_t headerState_ = kExpectHeader;
+  AHXSJD ahx_ = nullptr;
+  SjMediator* inputMediator_ = nullptr;
+  SjMediator* outputMediator_ = nullptr;
+  alignas(32) uint8_t work_[12288];
+  alignas(8) uint8_t mediatorWork_[2][kSjMediatorWorkSize];
 };
