@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "cri/audio/adx_core.h"
+#include "cri/audio/ahx_core.h"
+#include "cri/base/cri_sj.h"
+#include "cri/base/cri_sj_mediator.h"
 #include "port/byte_order.h"
 
 namespace {
@@ -151,7 +154,71 @@ class AdxStreamDecoder final : public AdxtDecoder {
   int32_t carryPosition_ = 0;
 };
 
+// AHX: the stream decoder reads the player's joint and writes into a small ring of
+// its own, from which the player's buffers are filled.
+class AhxStreamDecoder final : public AdxtDecoder {
+ public:
+  AhxStreamDecoder() { AHXSJD_Init(); }
+  ~AhxStreamDecoder() override {
+    AHXSJD_Destroy(ahx_);
+    AHXSJD_Finish();
+  }
+
+  int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) override {
+    *ended = false;
+    if (ahx_ == nullptr && !Start(input)) return -1;
+    CriSj* ring = &ring_->base;
+    int32_t written = 0;
+    for (int32_t idle = 0; written < frames && idle < 16;) {
+      CriSjChunk c{nullptr, 0};
+      criSj_GetChunk(ring, 1, static_cast<uint32_t>(frames - written) * 4, &c);
+      if (c.size > 0) {
+        std::memcpy(out[0] + written, c.data, c.size);
+        written += static_cast<int32_t>(c.size / 4);
+        criSj_PutChunk(ring, 0, &c);
+        continue;
+      }
+      if (AHXSJD_GetStat(ahx_) == kAhxsjdFinished) {
+        *ended = true;
+        break;
+      }
+      const int32_t before = AHXSJD_GetDecodedSamples(ahx_);
+      AHXSJD_ExecServer(ahx_);
+      // Granules of the start-up delay write nothing; a stalled stream writes nothing for good.
+      idle = AHXSJD_GetDecodedSamples(ahx_) == before ? idle + 1 : 0;
+    }
+    if (*ended) Consume(input, SJ_GetNumData(input, kSjLineData));
+    return written;
+  }
+
+ private:
+  bool Start(SJ input) {
+    const CriSjRbfConfig config{0, kRingBytes, 0, 16, "AhxStreamRing"};
+    ring_ = criSjRbf_Create(&config, ringWork_, sizeof ringWork_);
+    SjMediator* mediator = criSjMediator_Create(mediatorWork_, sizeof mediatorWork_);
+    if (ring_ == nullptr || mediator == nullptr) return false;
+    criSjMediator_SetSj(mediator, &ring_->base);
+    SJ output = &mediator->base;
+    ahx_ = AHXSJD_Create(input, 1, &output, work_, sizeof work_);
+    if (ahx_ == nullptr) return false;
+    AHXSJD_SetOutputBits(ahx_, 32);
+    AHXSJD_Start(ahx_);
+    return true;
+  }
+
+  static constexpr int32_t kRingBytes = kAhxsjdSamplesPerStep * 4 * 4;
+  CriSjRbf* ring_ = nullptr;
+  AHXSJD ahx_ = nullptr;
+  alignas(32) uint8_t work_[12288];
+  alignas(16) uint8_t ringWork_[kRingBytes + 256];
+  alignas(8) uint8_t mediatorWork_[kSjMediatorWorkSize];
+};
+
 }  // namespace
+
+std::unique_ptr<AdxtDecoder> criAudio_CreateAhxStreamDecoder(const AdxtStreamHeader&) {
+  return std::make_unique<AhxStreamDecoder>();
+}
 
 std::unique_ptr<AdxtDecoder> criAudio_CreateAdxStreamDecoder(const AdxtStreamHeader&) {
   return std::make_unique<AdxStreamDecoder>();
@@ -159,4 +226,5 @@ std::unique_ptr<AdxtDecoder> criAudio_CreateAdxStreamDecoder(const AdxtStreamHea
 
 void criAudio_InstallStreamDecoders() {
   ADXT_SetDecoderFactory(AdxtCodec::Adx, criAudio_CreateAdxStreamDecoder);
+  ADXT_SetDecoderFactory(AdxtCodec::Ahx, criAudio_CreateAhxStreamDecoder);
 }

@@ -10,6 +10,7 @@
 #include "cri/adx/adxt.h"
 #include "cri/adx/sj.h"
 #include "tools/fixture/adx_encoder.h"
+#include "tools/fixture/layer2_encoder.h"
 
 namespace {
 
@@ -79,6 +80,22 @@ TEST_F(StreamDecodersTest, RefusedAdxHeaderIsAnError) {
   Start(stream);
   Render(100);
   EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatError);
+}
+
+TEST_F(StreamDecodersTest, AhxPlaysThroughTheStreamDecoder) {
+  // 24 kHz mono: the player doubles it to 48 kHz and puts it in both channels.
+  fixture::Layer2Options lo;
+  const std::vector<float> tone = fixture::SineSweep(24000, 4000, 440.0, 460.0, 0.5);
+  const std::vector<uint8_t> frames = fixture::EncodeLayer2(tone, lo);
+  Start(fixture::WriteAhxStream(frames, 24000, 3000));
+  const std::vector<float> out = Render(7000);
+  EXPECT_EQ(adxt_GetNumChan(adxt_), 1);
+  EXPECT_EQ(adxt_GetSfreq(adxt_), 24000);
+  double energy = 0;
+  for (int i = 1000; i < 5000; ++i) energy += double(out[2 * i]) * out[2 * i];
+  EXPECT_GT(std::sqrt(energy / 4000), 0.1);  // a 0.5 tone comes out at about 0.35 RMS
+  for (int i = 6100; i < 7000; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
+  EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
 }
 
 }  // namespace
