@@ -348,7 +348,7 @@ int32_t CriAcDecoderAhx::Decode(int32_t samples) {
 namespace {
 template <typename T>
 CriAcDecoder* MakeOnHeap(CriHeap heap, const char* tag) {
-  void* p = criHeapIf_AllocFix(heap, sizeof(T), tag, 8);
+  void* p = criHeapIf_AllocFix(heap, sizeof(T), tag, static_cast<int32_t>(alignof(T) > 8 ? alignof(T) : 8));
   return p != nullptr ? new (p) T(heap) : nullptr;
 }
 }  // namespace
