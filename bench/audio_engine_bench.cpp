@@ -154,6 +154,7 @@ void BM_HeapMixed(benchmark::State& state) {
   void* fixed[64];
   void* temp[64];
   int64_t allocations = 0;
+  const auto start = Clock::now();
   for (auto _ : state) {
     for (int i = 0; i < 64; ++i) {
       fixed[i] = criHeap_AllocFix(heap, 64 + 16 * (i % 7), "fixed", 8);
@@ -164,9 +165,8 @@ void BM_HeapMixed(benchmark::State& state) {
     for (int i = 1; i < 64; i += 2) criHeap_Free(heap, fixed[i]);
     allocations += 128;
   }
-  // Inverted rate of allocations / 1e9: nanoseconds per allocation.
-  state.counters["ns_per_alloc"] = benchmark::Counter(static_cast<double>(allocations) / 1e9,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Frees are counted in the time: one free per allocation.
+  state.counters["ns_per_alloc"] = Seconds(start, Clock::now()) * 1e9 / static_cast<double>(allocations);
   criHeap_Finalize();
 }
 BENCHMARK(BM_HeapMixed);
