@@ -33,6 +33,8 @@ std::string QTX_StreamFilePath(const char* name) {
   if (!name || !*name) return {};
   std::string n = name;
   if (n.find('\\') != std::string::npos || n.find('/') != std::string::npos) return QTX_ResolvePath(n);
+  // Track names without an extension are ADX streams.
+  if (n.find('.') == std::string::npos) n += ".adx";
   return QTX_ResolvePath(std::string(QTX_ResourceRoot) + DataSubDir + "ADX/" + n);
 }
 
@@ -59,9 +61,17 @@ bool QTXStreamPlayer::Open(const char* name) {
   std::fseek(f, 0, SEEK_END);
   long size = std::ftell(f);
   std::fclose(f);
-  if (size < 0 || !stm_ || !adxt_ || !sj_) return false;
+  if (size < 0 || !OpenRange(path.c_str(), 0, size)) return false;
   name_ = name;
-  ADXSTM_SetFile(stm_, path.c_str(), 0, 0, size);
+  return true;
+}
+
+bool QTXStreamPlayer::OpenRange(const char* hostPath, int32_t startSector, int64_t bytes) {
+  LibraryLock lock;
+  Close();
+  if (!hostPath || !*hostPath || startSector < 0 || bytes < 0 || !stm_ || !adxt_ || !sj_) return false;
+  name_ = hostPath;
+  ADXSTM_SetFile(stm_, hostPath, 0, startSector, bytes);
   open_ = true;
   return true;
 }

@@ -21,6 +21,8 @@ class QTXStreamPlayer {
   // Names the file (a name in the ADX folder, or a game path holding a separator).
   // False when it does not exist; the player then stays closed.
   bool Open(const char* name);
+  // A byte range of a file (a host path), from a sector of 2,048 bytes on.
+  bool OpenRange(const char* hostPath, int32_t startSector, int64_t bytes);
   void Play();      // from the start
   void Stop();
   void Close();     // stops and forgets the file
