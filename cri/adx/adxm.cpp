@@ -7,6 +7,7 @@
 
 #include "cri/adx/adxstm.h"
 #include "cri/adx/adxt.h"
+#include "cri/adx/lsc.h"
 #include "cri/adx/sj.h"
 #include "platform/audio_output.h"
 
@@ -19,6 +20,7 @@ std::atomic<bool> g_stop{false};
 
 void RunServers() {
   ADXT_Lock();
+  LSC_ExecServer();
   ADXSTM_ExecServer();
   ADXT_ExecServer();
   ADXT_Unlock();
