@@ -205,3 +205,8 @@ int32_t StreamStateToAdxStatus(int32_t slot) {
   if (stat == kAdxtStatPlayEnd) return 5;
   return stat;
 }
+
+bool StreamPlayerPlaying(int32_t slot) {
+  int32_t s = StreamStateToAdxStatus(slot);
+  return s != -1 && s != 0 && s != 5;
+}

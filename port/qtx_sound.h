@@ -83,5 +83,7 @@ void StopStreamPlayer(int32_t slot);
 void CloseStreamPlayer(int32_t slot);
 void ReleaseStreamPlayer(int32_t slot);
 QTXStreamPlayer* GetStreamPlayer(int32_t slot);
+// Whether the slot's player plays (any status but stopped, ended or none).
+bool StreamPlayerPlaying(int32_t slot);
 // 0 stopped, 5 ended, any other value playing; -1 without a player.
 int32_t StreamStateToAdxStatus(int32_t slot);

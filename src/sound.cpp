@@ -22,6 +22,7 @@ uint8_t SoundMonoOutput = 0;
 uint8_t BgmEnabled = 1;
 uint8_t VoiceEnabled = 1;
 uint8_t SoundEcho[2] = {0, 0};
+uint8_t MessageSoundPause = 0;
 const SeTable* SoundEffectTables[16] = {};
 SoundChannel SoundChannels[kSoundChannels] = {};
 VxVector SoundListeners[4] = {};

@@ -24,6 +24,8 @@ extern uint8_t SoundMonoOutput;
 extern uint8_t BgmEnabled;
 extern uint8_t VoiceEnabled;
 extern uint8_t SoundEcho[2];   // switch and level
+// The message sound-pause byte: set while a message holds the sound back.
+extern uint8_t MessageSoundPause;
 
 constexpr int32_t kMenuEffectFirst = 0x8000;
 constexpr int32_t kMenuEffectLast = 0x8002;
