@@ -501,3 +501,6 @@ int64_t ADXT_GetOutputFrames() {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   return g_outputFrames;
 }
+
+void ADXT_Lock() { g_lock.lock(); }
+void ADXT_Unlock() { g_lock.unlock(); }

@@ -70,5 +70,8 @@ int32_t adxt_SetOutBps(ADXT adxt, int32_t bits);
 void ADXT_RenderOutput(float* out, int32_t frames, int32_t channels);
 // Decodes ahead for every player (the server step); the render also decodes on demand.
 void ADXT_ExecServer();
+// The library's lock (recursive): the servers and the output's mixing hold it.
+void ADXT_Lock();
+void ADXT_Unlock();
 // Output sample frames rendered since ADXT_Init.
 int64_t ADXT_GetOutputFrames();
