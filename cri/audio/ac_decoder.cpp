@@ -81,6 +81,18 @@ void CriAcDecoder::CommitOutputs(CriSjChunk* chunks, int32_t samples) {
   }
 }
 
+bool CriAcDecoder::MayStep() {
+  if (runRequest == 0) {
+    state = kCriAcStopped;
+    return false;
+  }
+  if (refused_) {
+    DiscardInput();
+    return false;
+  }
+  return true;
+}
+
 void CriAcDecoder::NotifyHeader() {
   if (headerCallback != nullptr) headerCallback(headerCallbackUser, totalSamples);
 }
@@ -119,14 +131,7 @@ bool CriAcDecoderAdx::ParseStreamHeader() {
 }
 
 int32_t CriAcDecoderAdx::Step() {
-  if (runRequest == 0) {
-    state = kCriAcStopped;
-    return 0;
-  }
-  if (refused_) {
-    DiscardInput();
-    return 0;
-  }
+  if (!MayStep()) return 0;
   if (state == kCriAcEnded) {
     if (criSj_GetDataSize(input) > kAdxBlockSize) state = kCriAcDecoding;
     return 0;
@@ -166,23 +171,12 @@ int32_t CriAcDecoderAdx::Step() {
   return produced;
 }
 
-int32_t CriAcDecoderAdx::Decode(int32_t samples) {
-  int32_t total = 0;
-  for (int32_t pass = 0; pass < 4 && total < samples; ++pass) total += Step();
-  return total;
-}
+int32_t CriAcDecoderAdx::Decode(int32_t samples) { return RepeatSteps(samples, [this] { return Step(); }); }
 
 // --- Linear PCM ------------------------------------------------------------------
 
 int32_t CriAcDecoderSwLpcm::Step() {
-  if (runRequest == 0) {
-    state = kCriAcStopped;
-    return 0;
-  }
-  if (refused_) {
-    DiscardInput();
-    return 0;
-  }
+  if (!MayStep()) return 0;
   if (state != kCriAcDecoding) return 0;
   int32_t produced = 0;
   for (;;) {
@@ -240,11 +234,7 @@ int32_t CriAcDecoderSwLpcm::Step() {
   return produced;
 }
 
-int32_t CriAcDecoderSwLpcm::Decode(int32_t samples) {
-  int32_t total = 0;
-  for (int32_t pass = 0; pass < 4 && total < samples; ++pass) total += Step();
-  return total;
-}
+int32_t CriAcDecoderSwLpcm::Decode(int32_t samples) { return RepeatSteps(samples, [this] { return Step(); }); }
 
 // --- AHX -------------------------------------------------------------------------
 

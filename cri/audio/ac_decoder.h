@@ -54,6 +54,15 @@ class CriAcDecoder {
   void GiveBackOutputs(CriSjChunk* chunks);
   void CommitOutputs(CriSjChunk* chunks, int32_t samples);
   void NotifyHeader();
+  // False (after the stop or refusal bookkeeping) when a decode step must not run.
+  bool MayStep();
+  // Repeats a decode step up to 4 times while fewer than `samples` were made.
+  template <typename Step>
+  static int32_t RepeatSteps(int32_t samples, Step step) {
+    int32_t total = 0;
+    for (int32_t pass = 0; pass < 4 && total < samples; ++pass) total += step();
+    return total;
+  }
 
   CriHeap heap_;
   bool refused_ = false;  // the current stream's header was refused: input is dropped

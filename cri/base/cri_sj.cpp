@@ -43,12 +43,12 @@ void FreeOnHeap(void* joint) {
 
 // --- CriSjUni -------------------------------------------------------------------
 
-class UniLock {
+class JointLock {
  public:
-  explicit UniLock(CriCs* lock) : lock_(lock) {
+  explicit JointLock(CriCs* lock) : lock_(lock) {
     if (lock_ != nullptr) criCs_Enter(lock_);
   }
-  ~UniLock() {
+  ~JointLock() {
     if (lock_ != nullptr) criCs_Leave(lock_);
   }
 
@@ -76,7 +76,7 @@ void DropChunk(CriSjUni* u) {
 
 void UniReset(CriSj* sj) {
   CriSjUni* u = Uni(sj);
-  UniLock lock(u->lock);
+  JointLock lock(u->lock);
   for (CriSjUniNode*& head : u->lines) {
     while (head != nullptr) {
       CriSjUniNode* n = head;
@@ -91,7 +91,7 @@ void UniGetChunk(CriSj* sj, int32_t line, uint32_t maximum, CriSjChunk* chunk) {
   *chunk = {nullptr, 0};
   CriSjUni* u = Uni(sj);
   if (!ValidLine(line)) return;
-  UniLock lock(u->lock);
+  JointLock lock(u->lock);
   CriSjUniNode* n = u->lines[line];
   if (n == nullptr) return;
   if (n->size <= maximum) {
@@ -108,7 +108,7 @@ void UniGetChunk(CriSj* sj, int32_t line, uint32_t maximum, CriSjChunk* chunk) {
 void UniPutChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
   if (chunk == nullptr || chunk->data == nullptr || chunk->size == 0 || !ValidLine(line)) return;
   CriSjUni* u = Uni(sj);
-  UniLock lock(u->lock);
+  JointLock lock(u->lock);
   CriSjUniNode* tail = u->lines[line];
   while (tail != nullptr && tail->next != nullptr) tail = tail->next;
   if (u->streamMode == 1 && tail != nullptr && tail->data + tail->size == chunk->data) {
@@ -128,7 +128,7 @@ void UniPutChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
 void UniUngetChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
   if (chunk == nullptr || chunk->data == nullptr || chunk->size == 0 || !ValidLine(line)) return;
   CriSjUni* u = Uni(sj);
-  UniLock lock(u->lock);
+  JointLock lock(u->lock);
   CriSjUniNode* head = u->lines[line];
   if (u->streamMode == 1 && head != nullptr && chunk->data + chunk->size == head->data) {
     head->data = chunk->data;
@@ -147,18 +147,20 @@ void UniUngetChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
 int32_t UniGetNumData(CriSj* sj, int32_t line) {
   if (!ValidLine(line)) return 0;
   CriSjUni* u = Uni(sj);
-  UniLock lock(u->lock);
+  JointLock lock(u->lock);
   uint32_t sum = 0;
   for (CriSjUniNode* n = u->lines[line]; n != nullptr; n = n->next) sum += n->size;
   return static_cast<int32_t>(sum);
 }
 
-void UniDestroy(CriSj* sj) {
-  CriSjUni* u = Uni(sj);
-  if (u->lock != nullptr) criCs_Destroy(u->lock);
-  u->lock = nullptr;
-  u->base.interface = nullptr;
+// Destroys a joint's lock (when it has one) and clears its table.
+void DestroyJoint(CriSj* base, CriCs** lock) {
+  if (*lock != nullptr) criCs_Destroy(*lock);
+  *lock = nullptr;
+  base->interface = nullptr;
 }
+
+void UniDestroy(CriSj* sj) { DestroyJoint(sj, &Uni(sj)->lock); }
 
 void UniDestroyOnHeap(CriSj* sj) {
   UniDestroy(sj);
@@ -175,36 +177,31 @@ CriSjRbf* Rbf(CriSj* sj) { return reinterpret_cast<CriSjRbf*>(sj); }
 
 void RbfReset(CriSj* sj) {
   CriSjRbf* r = Rbf(sj);
-  UniLock lock(r->lock);
+  JointLock lock(r->lock);
   SjRing_Reset(&r->ring);
 }
 void RbfGetChunk(CriSj* sj, int32_t line, uint32_t maximum, CriSjChunk* chunk) {
   if (chunk == nullptr) return;
   CriSjRbf* r = Rbf(sj);
-  UniLock lock(r->lock);
+  JointLock lock(r->lock);
   *chunk = {nullptr, 0};
   SjRing_Get(&r->ring, line, maximum, &chunk->data, &chunk->size);
 }
 void RbfUngetChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
   if (chunk == nullptr) return;
   CriSjRbf* r = Rbf(sj);
-  UniLock lock(r->lock);
+  JointLock lock(r->lock);
   SjRing_Unget(&r->ring, line, chunk->data, chunk->size);
 }
 void RbfPutChunk(CriSj* sj, int32_t line, const CriSjChunk* chunk) {
   if (chunk == nullptr) return;
   CriSjRbf* r = Rbf(sj);
   if (line == 1) SjRing_Mirror(&r->ring, chunk->data, chunk->size);
-  UniLock lock(r->lock);
+  JointLock lock(r->lock);
   SjRing_Put(&r->ring, line, chunk->data, chunk->size);
 }
 int32_t RbfGetNumData(CriSj* sj, int32_t line) { return static_cast<int32_t>(SjRing_Amount(&Rbf(sj)->ring, line)); }
-void RbfDestroy(CriSj* sj) {
-  CriSjRbf* r = Rbf(sj);
-  if (r->lock != nullptr) criCs_Destroy(r->lock);
-  r->lock = nullptr;
-  r->base.interface = nullptr;
-}
+void RbfDestroy(CriSj* sj) { DestroyJoint(sj, &Rbf(sj)->lock); }
 void RbfDestroyOnHeap(CriSj* sj) {
   RbfDestroy(sj);
   FreeOnHeap(sj);
@@ -213,6 +210,27 @@ void RbfDestroyOnHeap(CriSj* sj) {
 const CriSjInterface kRbfTable = {RbfDestroy, RbfReset, RbfGetChunk, RbfUngetChunk, RbfPutChunk, RbfGetNumData};
 const CriSjInterface kRbfHeapTable = {RbfDestroyOnHeap, RbfReset,    RbfGetChunk,
                                       RbfUngetChunk,    RbfPutChunk, RbfGetNumData};
+
+// Makes a joint in a heap allocation that starts with the heap pointer; the joint's
+// destroy then frees the allocation. A failed allocation is reported with the code -3.
+template <typename Joint, typename Config>
+Joint* CreateOnHeap(const Config* config, CriHeap heap, int32_t kind, int32_t work, const char* name,
+                    const char* identifier, Joint* (*create)(const Config*, void*, int32_t),
+                    const CriSjInterface* heapTable) {
+  void* p = work < 0 ? nullptr : AllocOnHeap(heap, kind, work, name);
+  if (p == nullptr) {
+    criErr_NotifyCode(kCriErrLevelError, identifier, kCriErrFailedToAllocateMemory);
+    return nullptr;
+  }
+  Joint* joint = create(config, static_cast<uint8_t*>(p) + kHeapHeader, work);
+  if (joint == nullptr || reinterpret_cast<uint8_t*>(joint) != static_cast<uint8_t*>(p) + kHeapHeader) {
+    criHeapIf_Free(heap, p);
+    return nullptr;
+  }
+  joint->base.interface = heapTable;
+  joint->heap = heap;
+  return joint;
+}
 
 int32_t AddWork(uint64_t total) { return total > INT32_MAX ? -1 : static_cast<int32_t>(total); }
 }  // namespace
@@ -290,20 +308,8 @@ CriSjUni* criSjUni_Create(const CriSjUniConfig* config, void* work, int32_t size
 }
 
 CriSjUni* criSjUni_CreateOnHeap(const CriSjUniConfig* config, CriHeap heap, int32_t kind) {
-  const int32_t work = criSjUni_CalcWorkSize(config);
-  void* p = work < 0 ? nullptr : AllocOnHeap(heap, kind, work, "CriSjUni");
-  if (p == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E09021217B", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  CriSjUni* u = criSjUni_Create(config, static_cast<uint8_t*>(p) + kHeapHeader, work);
-  if (u == nullptr || reinterpret_cast<uint8_t*>(u) != static_cast<uint8_t*>(p) + kHeapHeader) {
-    criHeapIf_Free(heap, p);
-    return nullptr;
-  }
-  u->base.interface = &kUniHeapTable;
-  u->heap = heap;
-  return u;
+  return CreateOnHeap<CriSjUni>(config, heap, kind, criSjUni_CalcWorkSize(config), "CriSjUni", "E09021217B",
+                                criSjUni_Create, &kUniHeapTable);
 }
 
 CriSjUni* criSjUni_CreateOnHeapDefault(CriHeap heap, int32_t streamMode, int32_t numNodes) {
@@ -313,7 +319,7 @@ CriSjUni* criSjUni_CreateOnHeapDefault(CriHeap heap, int32_t streamMode, int32_t
 
 int32_t criSjUni_GetNumFreeNodes(CriSjUni* sj) {
   if (sj == nullptr) return 0;
-  UniLock lock(sj->lock);
+  JointLock lock(sj->lock);
   int32_t count = 0;
   for (CriSjUniNode* n = sj->freeNodes; n != nullptr; n = n->next) ++count;
   return count;
@@ -355,20 +361,8 @@ CriSjRbf* criSjRbf_Create(const CriSjRbfConfig* config, void* work, int32_t size
 }
 
 CriSjRbf* criSjRbf_CreateOnHeap(const CriSjRbfConfig* config, CriHeap heap, int32_t kind) {
-  const int32_t work = criSjRbf_CalcWorkSize(config);
-  void* p = work < 0 ? nullptr : AllocOnHeap(heap, kind, work, "CriSjRbf");
-  if (p == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E09021703B", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  CriSjRbf* r = criSjRbf_Create(config, static_cast<uint8_t*>(p) + kHeapHeader, work);
-  if (r == nullptr) {
-    criHeapIf_Free(heap, p);
-    return nullptr;
-  }
-  r->base.interface = &kRbfHeapTable;
-  r->heap = heap;
-  return r;
+  return CreateOnHeap<CriSjRbf>(config, heap, kind, criSjRbf_CalcWorkSize(config), "CriSjRbf", "E09021703B",
+                                criSjRbf_Create, &kRbfHeapTable);
 }
 
 CriSjRbf* criSjRbf_CreateOnHeapDefault(CriHeap heap, int32_t ringSize, int32_t extraSize, int32_t alignment) {
