@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "cri/audio/ac_decoder.h"
+#include "cri/audio/ahx_core.h"
+#include "cri/base/cri_sj.h"
+#include "cri/base/cri_sj_mediator.h"
 #include "support/ac_decoder_pump.h"
 #include "support/cri_report_capture.h"
 #include "support/reference_decoder.h"
@@ -169,6 +172,85 @@ TEST(AhxDecoderTest, OverlongStreamHeaderIsSkippedWithoutOutput) {
   stream[3] = 600 & 0xFF;
   AcDecoderPump pump(kCriAcCodecAhx);
   EXPECT_TRUE(DecodeAhx(stream, &pump).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The stream decoder on its own: the whole stream on a unified joint, samples into a ring.
+struct DirectAhx {
+  explicit DirectAhx(std::vector<uint8_t> bytes) : stream(std::move(bytes)) {
+    const CriSjUniConfig uniConfig{0, 1, 8};
+    uni = criSjUni_Create(&uniConfig, uniWork, sizeof uniWork);
+    CriSjChunk all{stream.data(), static_cast<uint32_t>(stream.size())};
+    criSj_PutChunk(&uni->base, 1, &all);
+    const CriSjRbfConfig ringConfig{0, 96 * 4 * 8, 0, 16, "out"};
+    ring = criSjRbf_Create(&ringConfig, ringWork, sizeof ringWork);
+    SjMediator* in = criSjMediator_Create(mediatorWork[0], kSjMediatorWorkSize);
+    SjMediator* out = criSjMediator_Create(mediatorWork[1], kSjMediatorWorkSize);
+    criSjMediator_SetSj(in, &uni->base);
+    criSjMediator_SetSj(out, &ring->base);
+    SJ outputs[1] = {&out->base};
+    AHXSJD_Init();
+    ahx = AHXSJD_Create(&in->base, 1, outputs, work, sizeof work);
+  }
+  ~DirectAhx() {
+    AHXSJD_Destroy(ahx);
+    AHXSJD_Finish();
+  }
+  // Runs steps until finished or idle; returns the samples that reached the ring.
+  size_t Run() {
+    size_t samples = 0;
+    for (int i = 0; i < 2000 && AHXSJD_GetStat(ahx) != kAhxsjdFinished; ++i) {
+      AHXSJD_ExecServer(ahx);
+      CriSjChunk c;
+      criSj_GetAllData(&ring->base, &c);
+      samples += c.size / 4;
+      criSj_PutChunk(&ring->base, 0, &c);
+    }
+    return samples;
+  }
+  std::vector<uint8_t> stream;
+  CriSjUni* uni = nullptr;
+  CriSjRbf* ring = nullptr;
+  AHXSJD ahx = nullptr;
+  alignas(8) uint8_t uniWork[512];
+  alignas(16) uint8_t ringWork[4096];
+  alignas(8) uint8_t mediatorWork[2][kSjMediatorWorkSize];
+  alignas(32) uint8_t work[12288];
+};
+
+TEST(AhxStreamDecoderTest, WritesFloatsFromCreationAndRefusesOtherWidths) {
+  const std::vector<float> tone = fixture::SineSweep(24000, 6000, 500.0, 900.0, 0.5);
+  DirectAhx d(fixture::WriteAhxStream(Frames(3, tone), 24000, 2000));
+  ASSERT_NE(d.ahx, nullptr);
+  EXPECT_EQ(AHXSJD_SetOutputBits(d.ahx, 16), -1);
+  AHXSJD_Start(d.ahx);
+  EXPECT_EQ(AHXSJD_GetStat(d.ahx), kAhxsjdWaitingHeader);
+  EXPECT_EQ(d.Run(), 2000u);
+  EXPECT_EQ(AHXSJD_GetStat(d.ahx), kAhxsjdFinished);
+  EXPECT_EQ(AHXSJD_GetDecodedSamples(d.ahx), 2000);
+  EXPECT_EQ(AHXSJD_GetSampleRate(d.ahx), 24000);
+}
+
+TEST(AhxStreamDecoderTest, TotalOfZeroFinishesWithoutOutput) {
+  const std::vector<float> tone = fixture::SineSweep(24000, 6000, 500.0, 900.0, 0.5);
+  DirectAhx d(fixture::WriteAhxStream(Frames(2, tone), 24000, 0));
+  AHXSJD_Start(d.ahx);
+  EXPECT_EQ(d.Run(), 0u);
+  EXPECT_EQ(AHXSJD_GetStat(d.ahx), kAhxsjdFinished);
+}
+
+TEST(AhxStreamDecoderTest, TooSmallWorkAreaIsRefused) {
+  alignas(8) uint8_t work[64];
+  const CriSjUniConfig config{0, 1, 2};
+  alignas(8) uint8_t uniWork[256];
+  CriSjUni* uni = criSjUni_Create(&config, uniWork, sizeof uniWork);
+  alignas(8) uint8_t mediatorWork[kSjMediatorWorkSize];
+  SjMediator* in = criSjMediator_Create(mediatorWork, sizeof mediatorWork);
+  criSjMediator_SetSj(in, &uni->base);
+  EXPECT_EQ(AHXSJD_Create(&in->base, 0, nullptr, work, sizeof work), nullptr);
 }
 
 }  // namespace
