@@ -136,6 +136,22 @@ TEST(CriThreadTest, SetPriorityCallsTheSystemOnlyForANewValue) {
   criThread_Destroy(thread);
 }
 
+TEST(CriThreadTest, AFailedStartIsReportedAndLeavesNothing) {
+  alignas(8) uint8_t work[kCriThreadWorkSize];
+  alignas(8) uint8_t serverWork[kCriServerWorkSize];
+  std::memset(work, 0xAB, sizeof work);
+  CriReportCapture capture;
+  win::SetThreadStartFailsForTesting(true);
+  CriThread* thread = criThread_Create(work, sizeof work, [](void*) {}, nullptr, "never");
+  CriServerDescription d{};
+  CriServer* server = criServer_Create(serverWork, sizeof serverWork, &d);
+  win::SetThreadStartFailsForTesting(false);
+  EXPECT_EQ(thread, nullptr);
+  EXPECT_EQ(server, nullptr);
+  EXPECT_TRUE(capture.Has("E2008073001:Failed to create thread."));
+  for (uint8_t b : work) ASSERT_EQ(b, 0);
+}
+
 struct ServerState {
   CriEvent* event = nullptr;
   std::atomic<int> executes{0};
