@@ -50,7 +50,7 @@ int32_t criAdxDec_ParseHeader(const uint8_t* data, int32_t size, AdxHeaderInfo* 
 // As above over the first `size` bytes of a header of headerSize bytes (size may
 // be smaller: fields past the given bytes stay 0). For headers gathered in pieces.
 int32_t criAdxDec_ParseHeaderPrefix(const uint8_t* data, int32_t size, int32_t headerSize, AdxHeaderInfo* info);
-// Part parsers: -1 for too little data, -2 for a wrong start.
+// Parsers of the header's pieces: -1 for too little data, -2 for a wrong start.
 int32_t criAdxDec_ParseCommon(const uint8_t* data, int32_t size, AdxHeaderInfo* info);
 int32_t criAdxDec_ParseHistory(const uint8_t* data, int32_t size, AdxHeaderInfo* info);
 int32_t criAdxDec_ParseLoop(const uint8_t* data, int32_t size, AdxHeaderInfo* info);
