@@ -7,7 +7,8 @@ packages=(g++-multilib cmake ninja-build pkg-config
   libtinyxml2-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   lib32asan8 lib32ubsan1 xvfb xauth
   # zlib and LZ4: the PRS benchmark's references only; nothing else links them.
-  zlib1g-dev:i386 liblz4-dev:i386)
+  zlib1g-dev:i386 liblz4-dev:i386
+  ffmpeg)  # the reference decoder of the Layer II tests (native build)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -16,6 +16,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
+#include "src/audio_engine.h"
 #include "src/frame_probe.h"
 #include "src/game_flow.h"
 #include "src/stage_session.h"
@@ -577,6 +578,7 @@ void SystemInit() {
   LogicStepsPerFrame = 1;
   GameCountersPtr = &GameCounters;
   SoundOffFlag = 0;
+  SetUpAudioEngine();
   InitSound();
   ApplyMonoOutputSetting();
   InitLanguageTexts();

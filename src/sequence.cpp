@@ -5,6 +5,7 @@
 #include "platform/crt.h"
 #include "port/qtx_asyn.h"
 #include "port/render/frame_end.h"
+#include "port/qtx_sound.h"
 #include "src/fade.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr int32_t kMenuSoundOpen = 0x8002;
 constexpr int32_t kGardenSound = 0x8012;
+constexpr const char* kCreditsSong = "advsng_1.adx";
 
 bool IsChainSection(int16_t stage) { return stage >= 35 && stage <= 38; }
 bool IsChainOuter(int16_t stage) { return stage == 34 || stage == 35 || stage == 37 || stage == 38; }
@@ -321,6 +323,7 @@ int32_t ReturnToTitleCheck(int16_t state) {
     GardenKeyCollected = 0;
     HideObjectsMode = 0;
     TitleCountdown = 10;
+    if (StreamPlayerPlaying(kStreamSlotSecond)) StopStreamPlayer(kStreamSlotSecond);
     StopAllVoices();
     return 0;
 }
@@ -696,10 +699,21 @@ int32_t GameSequenceStep() {
         case 35: SequenceState = 36; break;
         case 36: SequenceState = 37; break;
         case 37: SequenceState = 17; break;
-        case 38: SequenceState = 17; break;
-        case 39: SequenceState = 40; break;
+        case 38:
+            StopStreamPlayer(kStreamSlotSecond);
+            ReleaseStreamPlayer(kStreamSlotSecond);
+            SequenceState = 17;
+            break;
+        case 39:
+            if (CreateStreamPlayer(kCreditsSong, kStreamSlotSecond)) PlayStreamPlayer(kStreamSlotSecond);
+            SequenceState = 40;
+            break;
         case 40: SequenceState = 41; break;
-        case 41: SequenceState = 17; break;
+        case 41:
+            StopStreamPlayer(kStreamSlotSecond);
+            ReleaseStreamPlayer(kStreamSlotSecond);
+            SequenceState = 17;
+            break;
         case 42: SequenceState = 43; break;
         case 43: UpdatePlayerInput(); SequenceState = 44; break;
         case 44: SequenceState = 17; break;

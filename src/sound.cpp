@@ -1,14 +1,31 @@
 #include "src/sound.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/crt.h"
+#include "port/app_shell.h"
+#include "port/pad.h"
+#include "port/qtx_sound.h"
 #include "src/game_flow.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/task.h"
 
 uint8_t SoundPauseFlag = 0;
 uint8_t VoiceArchiveLanguage = 0xFF;
 uint8_t SoundOffFlag = 0;
+uint8_t SoundReady = 1;
+uint8_t SoundMonoOutput = 0;
+uint8_t BgmEnabled = 1;
+uint8_t VoiceEnabled = 1;
+uint8_t SoundEcho[2] = {0, 0};
+uint8_t MessageSoundPause = 0;
+const SeTable* SoundEffectTables[16] = {};
+SoundChannel SoundChannels[kSoundChannels] = {};
+VxVector SoundListeners[4] = {};
 
 namespace {
 
@@ -16,51 +33,180 @@ namespace {
 struct SoundWork {
   uint8_t started;
   uint8_t paused;
-  uint8_t bgmPlaying;
-  uint8_t mono;
-  int32_t bgmLevel;
+  uint8_t spare[2];
   int32_t lastVoice;
 };
 
 SoundWork* g_work = nullptr;
-std::string g_bgmName;
+int32_t g_lastVoice = -1;
+
 std::map<std::string, int>& Calls() {
   static std::map<std::string, int> calls;
   return calls;
 }
 
-void Record(const char* routine) { ++Calls()[routine]; }
+bool IsMenuEffect(int32_t effect) { return effect >= kMenuEffectFirst && effect <= kMenuEffectLast; }
+
+// The row of an effect id: the top four bits pick the table, the low byte the row.
+const SeEntry* FindRow(int32_t effect) {
+  const SeTable* table = SoundEffectTables[(effect >> 12) & 0xF];
+  const uint32_t row = static_cast<uint32_t>(effect) & 0xFF;
+  if (!table || !table->rows || row >= table->count) return nullptr;
+  return &table->rows[row];
+}
+
+int32_t FindChannel(uint32_t owner, int32_t effect) {
+  for (int32_t i = 0; i < kSoundChannels; ++i) {
+    const SoundChannel& c = SoundChannels[i];
+    if ((c.state & kChannelUsed) && c.owner == owner && c.effect == effect) return i;
+  }
+  return -1;
+}
+
+void FreeChannel(SoundChannel& c) { c = SoundChannel{}; }
+
+// Starts an effect on a free channel: the common path of every effect call.
+// The checks every start passes: sound paused, enabled, a row.
+uint8_t Start(int32_t effect, uint32_t owner, int32_t priority, int32_t volume, int32_t life,
+              const VxVector* position, bool renew) {
+  if (SoundPauseFlag != 0 && !IsMenuEffect(effect)) return kSoundRefused;
+  if (SoundOffFlag != 0 || SoundReady == 0) return kSoundRefused;
+  const SeEntry* row = FindRow(effect);
+  if (!row) return kSoundRefused;
+  const int32_t range = row->range != 0 ? row->range : kDefaultEffectRange;
+  if (position) {
+    const VxVector& l = SoundListeners[0];
+    const float dx = position->x - l.x, dy = position->y - l.y, dz = position->z - l.z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) > static_cast<float>(range)) return kSoundRefused;
+  }
+  // An owner's effect that already sounds keeps its channel (owner 0 never matches).
+  if (owner != 0) {
+    int32_t i = FindChannel(owner, effect);
+    if (i >= 0) {
+      SoundChannel& c = SoundChannels[i];
+      if (renew) c.life = life;
+      if (position) c.position = *position;
+      return static_cast<uint8_t>(i);
+    }
+  }
+  for (int32_t i = 0; i < kSoundChannels; ++i) {
+    SoundChannel& c = SoundChannels[i];
+    if (c.state & kChannelUsed) continue;
+    c = SoundChannel{};
+    c.state = kChannelUsed | (position ? kChannelPositional : 0);
+    c.owner = owner;
+    c.effect = effect;
+    c.priority = static_cast<uint8_t>(priority != 0 ? std::clamp(priority, 0, 127) : row->priority);
+    c.volumeOffset = static_cast<int8_t>(volume != 0 ? std::clamp(volume, -127, 127) : row->volume);
+    c.life = life;
+    c.range = static_cast<uint16_t>(range);
+    c.cue = row->cue;
+    c.slot = row->slot;
+    c.group = (row->flags & 2) ? 1 : 0;
+    if (position) c.position = *position;
+    return static_cast<uint8_t>(i);
+  }
+  return kSoundRefused;
+}
+
+template <typename Fn>
+void ForMatching(int32_t effect, uint32_t owner, Fn fn) {
+  for (SoundChannel& c : SoundChannels)
+    if ((c.state & kChannelUsed) && c.owner == owner && (effect == -1 || c.effect == effect)) fn(c);
+}
+
+// ---- vibration --------------------------------------------------------------
+
+// Ours: frames by strength for requests with 0 frames, and the motor scale.
+constexpr int32_t kVibrationFramesByStrength[8] = {8, 10, 12, 16, 20, 24, 30, 40};
+constexpr int32_t kMotorFull = 32767;
+constexpr int32_t kVibrationPlayers = 2;
+
+struct VibrationState {
+  int32_t framesLeft;
+  int32_t value;
+  int32_t strength;
+  int32_t decayTotal;   // frames of a decaying rumble (0: steady)
+  int32_t mode;
+  int32_t step;
+};
+VibrationState g_vib[kVibrationPlayers] = {};
+
+void MotorsOn(int32_t player, int32_t value, int32_t strength) {
+  ControlPlayerVibration(player, 1, value * kMotorFull / kVibrationValueMax, std::abs(strength) * kMotorFull / 7);
+}
+
+void StepVibration() {
+  for (int32_t p = 0; p < kVibrationPlayers; ++p) {
+    VibrationState& v = g_vib[p];
+    if (v.framesLeft <= 0) continue;
+    if (--v.framesLeft == 0) {
+      ControlPlayerVibration(p, 0, 0, 0);
+      continue;
+    }
+    if (v.decayTotal > 0) {
+      // A decaying rumble: the strength falls linearly over the total.
+      int32_t s = v.strength * v.framesLeft / v.decayTotal;
+      if (s == 0) s = v.strength > 0 ? 1 : -1;
+      MotorsOn(p, v.value, s);
+    }
+  }
+}
+
+void ApplyVolumeToChannels(bool muteEffects) {
+  for (SoundChannel& c : SoundChannels) {
+    if (!(c.state & kChannelUsed)) continue;
+    if (muteEffects && !IsMenuEffect(c.effect)) c.state |= kChannelMuted;
+    if (!muteEffects) c.state &= static_cast<uint8_t>(~kChannelMuted);
+  }
+}
 
 }  // namespace
 
+void RecordSoundCall(const char* routine) { ++Calls()[routine]; }
+
 void InitSound() {
-  Record("InitSound");
+  RecordSoundCall("InitSound");
   if (g_work != nullptr) return;
   g_work = static_cast<SoundWork*>(CallocTagged(1, sizeof(SoundWork), "..\\..\\src\\sound", 1));
   if (g_work != nullptr) {
     g_work->started = 1;
     g_work->lastVoice = -1;
   }
+  for (SoundChannel& c : SoundChannels) FreeChannel(c);
   SoundPauseFlag = 0;
+  SoundReady = 1;
 }
 
 void ExitSound() {
-  Record("ExitSound");
+  RecordSoundCall("ExitSound");
+  StopAllSoundEffects();
+  StopAllVibration();
   if (g_work != nullptr) {
     FreeTagged(g_work, "..\\..\\src\\sound", 2);
     g_work = nullptr;
   }
-  g_bgmName.clear();
+  g_lastVoice = -1;
 }
 
 bool SoundStarted() { return g_work != nullptr && g_work->started != 0; }
 
-void ApplyMonoOutputSetting() { Record("ApplyMonoOutputSetting"); }
+void ApplyMonoOutputSetting() {
+  RecordSoundCall("ApplyMonoOutputSetting");
+}
 
-void UpdateSound() { Record("UpdateSound"); }
+void UpdateSound() {
+  RecordSoundCall("UpdateSound");
+  for (SoundChannel& c : SoundChannels) {
+    if (!(c.state & kChannelUsed)) continue;
+    if (c.repeatPeriod > 0 && ++c.repeatCounter >= c.repeatPeriod) c.repeatCounter = 0;
+    if (c.life > 0 && --c.life == 0) FreeChannel(c);
+  }
+  StepVibration();
+}
 
 void InitGameRandom() {
-  Record("InitGameRandom");
+  RecordSoundCall("InitGameRandom");
   if (PendingCharacterEnabled == 1 && PendingCharacterChoice != -2) {
     PlayerCharacter[0] = static_cast<int8_t>(PendingCharacterChoice);
     PendingCharacterChoice = -2;
@@ -68,74 +214,222 @@ void InitGameRandom() {
   crt::srand(0xDEAD0CABu);
 }
 
+// ---- pause ------------------------------------------------------------------
+
 void PauseAllSound() {
-  Record("PauseAllSound");
+  RecordSoundCall("PauseAllSound");
   SoundPauseFlag = 1;
   if (g_work != nullptr) g_work->paused = 1;
+  PauseMusicAndVoices();
+  MuteSoundEffectVoices();
 }
 
 void ResumeSoundOnActivate() {
-  Record("ResumeSoundOnActivate");
-  SoundPauseFlag = 0;
-  if (g_work != nullptr) g_work->paused = 0;
+  RecordSoundCall("ResumeSoundOnActivate");
+  if (GameMainState == 17) return;
+  ResumeGameSound();
 }
 
 void ResumeGameSound() {
-  Record("ResumeGameSound");
+  RecordSoundCall("ResumeGameSound");
   SoundPauseFlag = 0;
   if (g_work != nullptr) g_work->paused = 0;
+  ResumeBgm();
+  PauseVoiceStreams(false);
+  ApplyVolumeToChannels(false);
 }
 
-void PauseMusicAndVoices() { Record("PauseMusicAndVoices"); }
-void MuteSoundEffectVoices() { Record("MuteSoundEffectVoices"); }
-
-void PlaySoundEffect(int32_t effect, int32_t, int32_t, int32_t) {
-  // While paused only the menu effects may start.
-  if (SoundPauseFlag != 0 && (effect < kMenuEffectFirst || effect > kMenuEffectLast)) return;
-  Record("PlaySoundEffect");
+void PauseMusicAndVoices() {
+  RecordSoundCall("PauseMusicAndVoices");
+  AdxTaskWork* w = GetAdxTaskWork();
+  if (w && w->musicHandle != 0) PauseBgm();
+  PauseVoiceStreams(true);
 }
 
-void StopAllSoundEffects() { Record("StopAllSoundEffects"); }
-
-void RequestBgm(const char* track) {
-  Record("RequestBgm");
-  g_bgmName = track != nullptr ? track : "";
-  if (g_work != nullptr) g_work->bgmPlaying = 1;
+void MuteSoundEffectVoices() {
+  RecordSoundCall("MuteSoundEffectVoices");
+  ApplyVolumeToChannels(true);
 }
 
-void PlayBgm() {
-  Record("PlayBgm");
-  if (g_work != nullptr && !g_bgmName.empty()) g_work->bgmPlaying = 1;
+// ---- effects ----------------------------------------------------------------
+
+uint8_t PlaySoundEffect(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset) {
+  if (SoundPauseFlag != 0 && !IsMenuEffect(effect)) return kSoundRefused;
+  RecordSoundCall("PlaySoundEffect");
+  return Start(effect, owner, priority, volumeOffset, kOneShotFrames, nullptr, false);
 }
 
-void StopBgm() {
-  Record("StopBgm");
-  if (g_work != nullptr) g_work->bgmPlaying = 0;
+uint8_t PlaySoundEffectAt(const VxVector* position, int32_t effect, uint32_t owner, int32_t priority,
+                          int32_t volumeOffset) {
+  RecordSoundCall("PlaySoundEffectAt");
+  return Start(effect, owner, priority, volumeOffset, kOneShotFrames, position, false);
 }
 
-void FadeInBgm(int32_t level) {
-  Record("FadeInBgm");
-  if (g_work != nullptr) g_work->bgmLevel = level > 0 ? 0 : level;
+uint8_t PlaySoundEffectTimed(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset, int32_t frames) {
+  RecordSoundCall("PlaySoundEffectTimed");
+  return Start(effect, owner, priority, volumeOffset, std::max(frames, 1), nullptr, true);
 }
 
-void PlayVoice(int32_t priorityClass, int32_t voice) {
-  (void)priorityClass;
-  Record("PlayVoice");
-  if (g_work != nullptr) g_work->lastVoice = voice;
+uint8_t PlaySoundEffectTimedAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t priority,
+                               int32_t volumeOffset, int32_t frames) {
+  RecordSoundCall("PlaySoundEffectTimedAt");
+  return Start(effect, owner, priority, volumeOffset, std::max(frames, 1), position, true);
 }
 
-void StopAllVoices() { Record("StopAllVoices"); }
-void LoadSoundBank(const char*) { Record("LoadSoundBank"); }
-void LoadMltSoundBank(const char*) { Record("LoadMltSoundBank"); }
-void LoadPlayerSoundBanks() { Record("LoadPlayerSoundBanks"); }
-void Vibrate(int32_t, int32_t, int32_t, int32_t) { Record("Vibrate"); }
-void VibrateDecay(int32_t, int32_t, int32_t, int32_t) { Record("VibrateDecay"); }
-void StopAllVibration() { Record("StopAllVibration"); }
+uint8_t PlaySoundEffectOnce(int32_t effect, uint32_t owner, int32_t frames) {
+  RecordSoundCall("PlaySoundEffectOnce");
+  return Start(effect, owner, 0, 0, std::max(frames, 1), nullptr, false);
+}
 
-const std::string& CurrentBgmName() { return g_bgmName; }
-bool BgmPlaying() { return g_work != nullptr && g_work->bgmPlaying != 0; }
+uint8_t HoldSoundEffect(int32_t effect, uint32_t owner, int32_t volumeOffset) {
+  RecordSoundCall("HoldSoundEffect");
+  return Start(effect, owner, 0, volumeOffset, -1, nullptr, false);
+}
+
+uint8_t PlaySoundEffectForTask(Task* task, int32_t effect, int32_t volumeOffset) {
+  RecordSoundCall("PlaySoundEffectForTask");
+  return Start(effect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), 0, volumeOffset, 16, nullptr, true);
+}
+
+uint8_t StartSoundEffect(int32_t effect) { return PlaySoundEffect(effect, 0, 0, 0); }
+
+void SetSoundEffectVolume(int32_t value, int32_t effect, uint32_t owner) {
+  ForMatching(effect, owner, [&](SoundChannel& c) {
+    c.volumeOffset = static_cast<int8_t>(std::clamp(value, -127, 127));
+    c.mode |= 0x20;
+  });
+}
+
+void SetSoundEffectPan(int32_t value, int32_t effect, uint32_t owner) {
+  ForMatching(effect, owner, [&](SoundChannel& c) {
+    c.pan = static_cast<int8_t>(std::clamp(value, -128, 127));
+    c.mode |= 0x80;
+  });
+}
+
+void SetSoundEffectPitch(int32_t value, int32_t effect, uint32_t owner) {
+  ForMatching(effect, owner, [&](SoundChannel& c) {
+    c.pitch = static_cast<int16_t>(std::clamp(value, -16384, 16383));
+    c.mode |= 0x200;
+  });
+}
+
+void StopSoundEffect(uint32_t owner, int32_t effect) {
+  RecordSoundCall("StopSoundEffect");
+  ForMatching(effect, owner, [](SoundChannel& c) { FreeChannel(c); });
+}
+
+void StopSoundEffectId(int32_t effect) {
+  RecordSoundCall("StopSoundEffectId");
+  for (SoundChannel& c : SoundChannels)
+    if ((c.state & kChannelUsed) && c.effect == effect) FreeChannel(c);
+}
+
+void StopOwnerSoundEffects(uint32_t owner) {
+  RecordSoundCall("StopOwnerSoundEffects");
+  ForMatching(-1, owner, [](SoundChannel& c) { FreeChannel(c); });
+}
+
+void StopAllSoundEffects() {
+  RecordSoundCall("StopAllSoundEffects");
+  for (SoundChannel& c : SoundChannels) FreeChannel(c);
+}
+
+int32_t BusySoundChannels() {
+  int32_t n = 0;
+  for (const SoundChannel& c : SoundChannels) n += (c.state & kChannelUsed) ? 1 : 0;
+  return n;
+}
+
+// ---- banks ------------------------------------------------------------------
+
+void LoadSoundBank(const char*) { RecordSoundCall("LoadSoundBank"); }
+void LoadMltSoundBank(const char*) { RecordSoundCall("LoadMltSoundBank"); }
+
+void LoadStageSoundBank(const char*, const SeTable* table) {
+  RecordSoundCall("LoadStageSoundBank");
+  SoundReady = 0;
+  StopAllSoundEffects();
+  SoundEffectTables[0] = table;
+  SoundReady = 1;
+}
+
+void LoadPlayerSoundBanks() {
+  RecordSoundCall("LoadPlayerSoundBanks");
+  if ((CurrentStage >= 70 && CurrentStage <= 79) || CurrentStage >= 90) return;
+}
+
+// ---- vibration --------------------------------------------------------------
+
+int32_t VibrationValue(int32_t value) { return std::clamp(value, kVibrationValueMin, kVibrationValueMax); }
+
+int32_t VibrationStrength(int32_t strength) {
+  int32_t s = std::clamp(strength, -7, 7);
+  if (s == 1 || s == -1) s *= 2;
+  return s;
+}
+
+int32_t VibrationFrames(int32_t strength) { return kVibrationFramesByStrength[std::abs(VibrationStrength(strength))]; }
+
+bool VibrationAllowed(int32_t player) {
+  if (player < 0 || player >= kVibrationPlayers) return false;
+  if (DemoMode != 0 || VibrationEnabled == 0 || SoundPauseFlag != 0) return false;
+  if (player == 1 && TwoPlayerMode == 0 && CurrentStage != 90) return false;
+  return PlayerUsesPad(player) != 0;
+}
+
+void Vibrate(int32_t player, int32_t value, int32_t frames, int32_t strength) {
+  RecordSoundCall("Vibrate");
+  if (!VibrationAllowed(player)) return;
+  VibrationState& v = g_vib[player];
+  v.value = VibrationValue(value);
+  v.strength = VibrationStrength(strength);
+  v.framesLeft = frames > 0 ? std::min(frames, 255) : VibrationFrames(strength);
+  v.decayTotal = 0;
+  MotorsOn(player, v.value, v.strength);
+}
+
+void VibrateDecay(int32_t player, int32_t strength, int32_t value, int32_t total) {
+  RecordSoundCall("VibrateDecay");
+  if (!VibrationAllowed(player) || total <= 0) return;
+  VibrationState& v = g_vib[player];
+  v.value = VibrationValue(value);
+  v.strength = VibrationStrength(strength);
+  v.framesLeft = std::min(total, 255);
+  v.decayTotal = v.framesLeft;
+  MotorsOn(player, v.value, v.strength);
+}
+
+void StartVibTask(int32_t port, int32_t mode, int32_t strength, int32_t value, int32_t step, int32_t frames) {
+  RecordSoundCall("StartVibTask");
+  if (!VibrationAllowed(port)) return;
+  VibrationState& v = g_vib[port];
+  v.mode = mode;
+  v.step = step;
+  v.value = VibrationValue(value);
+  v.strength = VibrationStrength(strength);
+  v.framesLeft = frames > 0 ? std::min(frames, 255) : VibrationFrames(strength);
+  v.decayTotal = mode != 0 ? v.framesLeft : 0;
+  MotorsOn(port, v.value, v.strength);
+}
+
+void StopAllVibration() {
+  RecordSoundCall("StopAllVibration");
+  for (int32_t p = 0; p < kVibrationPlayers; ++p) {
+    if (g_vib[p].framesLeft > 0) ControlPlayerVibration(p, 0, 0, 0);
+    g_vib[p] = VibrationState{};
+  }
+}
+
+int32_t VibrationFramesLeft(int32_t player) {
+  return player >= 0 && player < kVibrationPlayers ? g_vib[player].framesLeft : 0;
+}
+
+// ---- what the layer keeps --------------------------------------------------
+
 bool SoundLayerPaused() { return g_work != nullptr && g_work->paused != 0; }
-int32_t LastVoicePlayed() { return g_work != nullptr ? g_work->lastVoice : -1; }
+int32_t LastVoicePlayed() { return g_lastVoice; }
+void SetLastVoicePlayed(int32_t voice) { g_lastVoice = voice; }
 
 int SoundCallCount(const char* routine) {
   auto it = Calls().find(routine);

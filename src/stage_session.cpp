@@ -7,6 +7,7 @@
 #include "port/qtx_log.h"
 #include "port/render/render_device.h"
 #include "port/render/render_types.h"
+#include "port/qtx_sound.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
 #include "src/adx.h"
@@ -234,6 +235,11 @@ int32_t PrepareGameSequence() {
     InitLandBuffers();
     std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
     CreateAdxTask();
+    // Sound: the message pause cleared, a playing stream of slot 1 started over,
+    // the output's mono setting refreshed.
+    MessageSoundPause = 0;
+    if (StreamPlayerPlaying(kStreamSlotSecond)) GetStreamPlayer(kStreamSlotSecond)->Restart();
+    ApplyMonoOutputSetting();
     if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
         void* work = CallocTagged(1, kExtraWorkSize, kTaskSource, 1315);
         if (work == nullptr) {
@@ -446,7 +452,11 @@ void EndStageSession() {
     UpdateLandPolygonCache();
     StopAllVibration();
     StopAllSoundEffects();
+    MessageSoundPause = 0;
     StopAllVoices();
+    if (StreamPlayerPlaying(kStreamSlotMusic)) StopStreamPlayer(kStreamSlotMusic);
+    StopStreamPlayer(kStreamSlotSecond);
+    CloseStreamPlayer(kStreamSlotSecond);
     if (TwoPlayerCaptionFrames > 0) TwoPlayerCaptionFrames = 0;
 }
 

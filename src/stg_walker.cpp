@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "port/qtx_datadll.h"
+#include "port/qtx_sound.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/vx_sortqueue.h"
 #include "port/vx_view.h"
@@ -37,6 +39,7 @@ const char* const kStg51Track = "stg51";
 namespace {
 
 constexpr int16_t kSequencePlay = 16;
+constexpr int16_t kSequenceFadeIn = 7;
 constexpr uint8_t kShowPoseAction = 54;
 constexpr int32_t kSortCapacity = 128;
 // The stages' death-zone lists are stage data; until they exist the watcher
@@ -172,6 +175,8 @@ void Stg51Free() { FreeWalker(); }
 int32_t WalkerStageExec() { return 0; }
 
 void BgmStart(Task*) {
+    // The stage's fade-in silences a stream still playing in slot 1.
+    if (SequenceState == kSequenceFadeIn && StreamPlayerPlaying(kStreamSlotSecond)) StopStreamPlayer(kStreamSlotSecond);
     if (SequenceState != kSequencePlay || !BothPlayersPosing()) return;
     const int32_t phase = PoseEffect2PPhase, frame = PoseEffect2PFrame;
     if (WalkerStage == 51) {

@@ -201,6 +201,20 @@ TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
   EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=400 blocks=0 ", 0), 0u) << ReadAll(c.out);
 }
 
+TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
+  // SDL's disk driver writes every sample the device takes: float stereo.
+  const std::string capture = game_ + "/capture.raw";
+  std::vector<Env> env = HeadlessEnv("60");
+  env.push_back({"SDL_AUDIODRIVER", "disk"});
+  env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
+  Child c = Start({Program()}, game_, env, "audio");
+  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  ASSERT_TRUE(fs::is_regular_file(capture));
+  const auto bytes = fs::file_size(capture);
+  EXPECT_GE(bytes, 512u * 2 * sizeof(float));
+  EXPECT_EQ(bytes % (2 * sizeof(float)), 0u);
+}
+
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
   Child first = Start({Program()}, game_, HeadlessEnv("0"), "first");  // no frame limit
   // Wait until the first instance holds the guard.

@@ -7,6 +7,8 @@
 #include "platform/platform_client.h"
 #include "port/qtx_movie.h"
 #include "port/qtx_platform.h"
+#include "port/qtx_sound.h"
+#include "cri/adx/adxm.h"
 #include "src/adx.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -51,8 +53,17 @@ TEST_F(ServicesTest, PausedSoundLetsOnlyTheMenuEffectsStart) {
   EXPECT_TRUE(BgmPlaying());
   StopBgm();
   EXPECT_FALSE(BgmPlaying());
-  PlayVoice(2, 17);
-  EXPECT_EQ(LastVoicePlayed(), 17);
+  // A voice plays from the sample tree's voice archive once the players run.
+  EXPECT_EQ(PlayVoice(2, 3), -1);
+  EXPECT_EQ(LastVoicePlayed(), -1);
+  StartSoundFramework(nullptr, false, SoundOutput::None);
+  InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), nullptr, nullptr);
+  CreateAdxTask();
+  EXPECT_EQ(PlayVoice(2, 3), 0);
+  EXPECT_EQ(LastVoicePlayed(), 3);
+  FreeTask(AdxTask);
+  ReleaseSoundPlayerTable(QTXSoundPlayerTable::GetInstance());
+  VoiceArchiveLanguage = 0xFF;
   ExitSound();
   EXPECT_FALSE(SoundStarted());
   SweepDeferredFree(1);

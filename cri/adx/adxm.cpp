@@ -1,0 +1,90 @@
+#include "cri/adx/adxm.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "cri/adx/adxstm.h"
+#include "cri/adx/adxt.h"
+#include "cri/adx/lsc.h"
+#include "cri/adx/sj.h"
+#include "platform/audio_output.h"
+
+namespace {
+
+bool g_started = false;
+AdxmFrameworkInfo g_info{0, 2, 1, -15};
+std::thread g_vsyncThread;
+std::atomic<bool> g_stop{false};
+
+void RunServers() {
+  ADXT_Lock();
+  LSC_ExecServer();
+  ADXSTM_ExecServer();
+  ADXT_ExecServer();
+  ADXT_Unlock();
+}
+
+void Render(void*, float* out, int32_t frames, int32_t channels) { ADXT_RenderOutput(out, frames, channels); }
+
+void VsyncLoop() {
+  while (!g_stop.load()) {
+    ADXM_WaitVsync();
+    RunServers();
+  }
+}
+
+}  // namespace
+
+int32_t StartSoundFramework(void*, bool threaded, SoundOutput output) {
+  if (g_started) return 1;
+  SJ_Init();
+  SJRBF_Init();
+  SJMEM_Init();
+  SJUNI_Init();
+  ADXT_Init();
+  if (output != SoundOutput::None)
+    audio::OpenOutput(kAdxtOutputRate, 2, 512, output == SoundOutput::Device, Render, nullptr);
+  g_info.type = threaded ? 1 : 0;
+  if (threaded) {
+    g_stop = false;
+    g_vsyncThread = std::thread(VsyncLoop);
+  }
+  g_started = true;
+  return 1;
+}
+
+void StopSoundFramework() {
+  if (!g_started) return;
+  if (g_vsyncThread.joinable()) {
+    g_stop = true;
+    g_vsyncThread.join();
+  }
+  audio::CloseOutput();
+  ADXT_Finish();
+  SJUNI_Finish();
+  SJMEM_Finish();
+  SJRBF_Finish();
+  SJ_Finish();
+  g_started = false;
+}
+
+bool SoundFrameworkStarted() { return g_started; }
+
+AdxmFrameworkInfo ADXM_GetFrameworkInfo() { return g_info; }
+
+void ADXM_WaitVsync() {
+  using namespace std::chrono;
+  auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  // The next boundary of 1/60 s (16.67 ms): at least 1 ms, at most 17.
+  long long period_index = now * 60 / 1000 + 1;
+  long long next = (period_index * 1000 + 59) / 60;
+  long long wait = std::clamp<long long>(next - now, 1, 17);
+  std::this_thread::sleep_for(milliseconds(wait));
+}
+
+void ExecServers() {
+  if (g_started && g_info.type == 1) return;   // the threads run them
+  RunServers();
+}

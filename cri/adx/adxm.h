@@ -1,0 +1,27 @@
+// The sound framework: starts the stream library (joints, file streams, players)
+// and the machine's audio output, and runs the library's servers either on threads
+// of its own (V-sync at 60 Hz) or, unthreaded, on the caller of ExecServers.
+#pragma once
+#include <cstdint>
+
+struct AdxmFrameworkInfo {
+  int32_t type;              // 1 threaded, 0 unthreaded
+  int32_t vsync_priority;    // 2
+  int32_t fs_priority;       // 1
+  int32_t idle_priority;     // -15
+};
+
+// Where the mixed output goes: the machine's audio device (SDL's driver), the
+// silent output that keeps time, or nowhere (the caller renders blocks itself).
+enum class SoundOutput { Device, Silent, None };
+
+// threaded: server threads. Returns 1 when started (or already running).
+int32_t StartSoundFramework(void* window, bool threaded = true, SoundOutput output = SoundOutput::Device);
+void StopSoundFramework();
+bool SoundFrameworkStarted();
+AdxmFrameworkInfo ADXM_GetFrameworkInfo();
+// Sleeps until the next 1/60-second boundary of the millisecond clock (1 to 17 ms).
+void ADXM_WaitVsync();
+// One pass of the servers on the calling thread: every server unthreaded, none
+// threaded (the threads run them).
+void ExecServers();

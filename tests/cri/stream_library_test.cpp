@@ -1,0 +1,200 @@
+// The stream library's file streams, loop-stream controllers and delegate threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cri/adx/adxstm.h"
+#include "cri/adx/cri_error.h"
+#include "cri/adx/dlg.h"
+#include "cri/adx/lsc.h"
+#include "cri/adx/sj.h"
+#include "support/game_dir.h"
+
+namespace {
+
+std::vector<std::string> g_reports;
+void Collect(void*, const char* text) { g_reports.emplace_back(text); }
+
+class StreamLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_reports.clear();
+    CRIERR_SetCbErr(Collect, nullptr);
+    SJ_Init();
+    SJRBF_Init();
+    dir_ = MakeTempDir("stream_library");
+  }
+  void TearDown() override {
+    SJRBF_Finish();
+    SJ_Finish();
+    CRIERR_SetCbErr(nullptr, nullptr);
+  }
+  std::string WriteBytes(const char* name, size_t n, size_t skip_pattern = 0) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream f(path, std::ios::binary);
+    for (size_t i = 0; i < n; ++i) f.put(static_cast<char>((i + skip_pattern) * 31 % 251));
+    return path;
+  }
+  std::string dir_;
+};
+
+TEST_F(StreamLibraryTest, SectorCountsRoundUp) {
+  struct Case { int64_t bytes; int32_t sectors; } cases[] = {{0, 0}, {1, 1}, {2048, 1}, {4096, 2}, {4097, 3}};
+  std::vector<uint8_t> ring(4096 + 64);
+  SJ sj = SJRBF_Create(ring.data(), 4096, 64);
+  ADXSTM stm = ADXSTM_Create(sj, 0);
+  for (const Case& c : cases) {
+    ADXSTM_SetFile(stm, "x", 0, 0, c.bytes);
+    EXPECT_EQ(ADXSTM_GetNumSct(stm), c.sectors) << c.bytes;
+  }
+  ADXSTM_SetFile(stm, "x", 0, 0, 0);
+  ADXSTM_Start(stm);
+  EXPECT_EQ(ADXSTM_GetStat(stm), kAdxStmStatEnd);   // no sectors: ended at once
+  ADXSTM_Destroy(stm);
+  SJ_Destroy(sj);
+}
+
+TEST_F(StreamLibraryTest, AMissingFileGivesStatusFourAndSaysSo) {
+  std::vector<uint8_t> ring(4096 + 64);
+  SJ sj = SJRBF_Create(ring.data(), 4096, 64);
+  ADXSTM stm = ADXSTM_Create(sj, 0);
+  const std::string name = dir_ + "/missing.adx";
+  ADXSTM_SetFile(stm, name.c_str(), 0, 0, 5000);
+  EXPECT_EQ(ADXSTM_IsOpening(stm), 1);
+  ADXSTM_Start(stm);
+  ADXSTM_ExecServer();
+  EXPECT_EQ(ADXSTM_GetStat(stm), kAdxStmStatError);
+  EXPECT_EQ(ADXSTM_IsOpening(stm), 0);
+  ASSERT_FALSE(g_reports.empty());
+  EXPECT_EQ(g_reports.back(), "E02110501 adxstmf_stat_exec: can't open " + name);
+  // A name longer than the report's buffer is cut, not overrun.
+  const std::string longName = dir_ + "/" + std::string(600, 'n');
+  ADXSTM_SetFile(stm, longName.c_str(), 0, 0, 10);
+  ADXSTM_Start(stm);
+  ADXSTM_ExecServer();
+  EXPECT_EQ(g_reports.back().size(), 255u);
+  EXPECT_EQ(g_reports.back().rfind("E02110501 adxstmf_stat_exec: can't open ", 0), 0u);
+  ADXSTM_Destroy(stm);
+  SJ_Destroy(sj);
+}
+
+TEST_F(StreamLibraryTest, AFileStreamsThroughTheJointFromItsStartSector) {
+  const std::string path = WriteBytes("data.bin", 3 * 2048 + 100);
+  std::vector<uint8_t> ring(1000 + 64);
+  SJ sj = SJRBF_Create(ring.data(), 1000, 64);
+  ADXSTM stm = ADXSTM_Create(sj, 0);
+  ADXSTM_SetFile(stm, path.c_str(), 0, 1, 2 * 2048 + 100);   // from sector 1 to the end
+  ADXSTM_Start(stm);
+  std::vector<uint8_t> got;
+  for (int pass = 0; pass < 100 && ADXSTM_GetStat(stm) != kAdxStmStatEnd; ++pass) {
+    ADXSTM_ExecServer();
+    SjChunk ck;
+    for (SJ_GetChunk(sj, 1, kSjAll, &ck); ck.length > 0; SJ_GetChunk(sj, 1, kSjAll, &ck)) {
+      got.insert(got.end(), ck.data, ck.data + ck.length);
+      SJ_PutChunk(sj, 0, &ck);
+    }
+  }
+  EXPECT_EQ(ADXSTM_GetStat(stm), kAdxStmStatEnd);
+  ASSERT_EQ(got.size(), 2u * 2048 + 100);
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<uint8_t>((i + 2048) * 31 % 251)) << i;
+  ADXSTM_Destroy(stm);
+  SJ_Destroy(sj);
+}
+
+TEST_F(StreamLibraryTest, LoopStreamQueueHoldsSixteenAndNumbersWrap) {
+  LSC_Init();
+  std::vector<uint8_t> ring(4096 + 64);
+  SJ sj = SJRBF_Create(ring.data(), 4096, 64);
+  LSC lsc = LSC_Create(sj);
+  ASSERT_NE(lsc, nullptr);
+  LSC_Start(lsc);
+  EXPECT_EQ(LSC_GetStat(lsc), kLscStatWait);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), i);
+  EXPECT_EQ(LSC_GetStat(lsc), kLscStatExec);
+  EXPECT_EQ(LSC_GetNumStm(lsc), 16);
+  EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), -1);
+  EXPECT_EQ(LSC_EntryFile(lsc, "a.adx", 0, 0, 1), -1);
+  LSC_Stop(lsc);
+  EXPECT_EQ(LSC_GetStat(lsc), kLscStatStop);
+  EXPECT_EQ(LSC_GetNumStm(lsc), 0);
+  LSC_SetLastEntryNumberForTesting(lsc, 2147483646);
+  EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 2147483647);
+  EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 0);
+  EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 1);
+  g_reports.clear();
+  EXPECT_EQ(LSC_GetStat(nullptr), -1);
+  EXPECT_EQ(LSC_EntryFname(nullptr, "a.adx"), -1);
+  ASSERT_EQ(g_reports.size(), 2u);
+  for (const std::string& text : g_reports) EXPECT_NE(text.find("Invalid parameter lsc=NULL"), std::string::npos);
+  LSC_SetMinVal(lsc, 5000);   // more than the joint holds
+  EXPECT_NE(g_reports.back().find("E2005012820: Invalid parameter min_val=5000"), std::string::npos);
+  LSC_Destroy(lsc);
+  LSC_Finish();
+  SJ_Destroy(sj);
+}
+
+TEST_F(StreamLibraryTest, LoopStreamReadsItsEntriesOneAfterAnother) {
+  LSC_Init();
+  const std::string a = WriteBytes("a.bin", 300, 0), b = WriteBytes("b.bin", 200, 7);
+  std::vector<uint8_t> ring(4096 + 64);
+  SJ sj = SJRBF_Create(ring.data(), 4096, 64);
+  ADXSTM stm = ADXSTM_Create(sj, 0);
+  LSC lsc = LSC_Create(sj);
+  LSC_SetStm(lsc, stm);
+  LSC_EntryFname(lsc, a.c_str());
+  LSC_EntryFname(lsc, b.c_str());
+  LSC_Start(lsc);
+  for (int i = 0; i < 10; ++i) {
+    LSC_ExecServer();
+    ADXSTM_ExecServer();
+  }
+  EXPECT_EQ(LSC_GetNumStm(lsc), 0);
+  EXPECT_EQ(LSC_GetStat(lsc), kLscStatWait);
+  ASSERT_EQ(SJ_GetNumData(sj, 1), 500);
+  SjChunk ck;
+  SJ_GetChunk(sj, 1, kSjAll, &ck);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(ck.data[i], static_cast<uint8_t>(i * 31 % 251)) << i;
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(ck.data[300 + i], static_cast<uint8_t>((i + 7) * 31 % 251)) << i;
+  LSC_Destroy(lsc);
+  LSC_Finish();
+  ADXSTM_Destroy(stm);
+  SJ_Destroy(sj);
+}
+
+std::atomic<bool> g_release{false};
+std::atomic<int> g_runs{0};
+void BlockingJob(void*) {
+  while (!g_release.load()) std::this_thread::yield();
+  ++g_runs;
+}
+
+TEST_F(StreamLibraryTest, DelegatesRunOneJobAtATime) {
+  DLG_Init();
+  alignas(8) uint8_t small[kDlgWorkSize - 1];
+  EXPECT_EQ(DLG_Create(small, sizeof small), nullptr);
+  EXPECT_EQ(g_reports.back(), "Work area size is too short.");
+  alignas(8) uint8_t work[kDlgWorkSize];
+  DLG dlg = DLG_Create(work, sizeof work);
+  ASSERT_NE(dlg, nullptr);
+  g_release = false;
+  g_runs = 0;
+  EXPECT_EQ(DLG_Execute(dlg, BlockingJob, nullptr), 1);
+  EXPECT_EQ(DLG_Execute(dlg, BlockingJob, nullptr), -1);   // still pending
+  g_release = true;
+  DLG_Complete(dlg, 1);
+  EXPECT_EQ(DLG_IsPending(dlg), 0);
+  EXPECT_EQ(g_runs.load(), 1);
+  DLG_SetLastRequestForTesting(dlg, kDlgMaxRequest - 1);
+  EXPECT_EQ(DLG_Execute(dlg, BlockingJob, nullptr), kDlgMaxRequest);
+  DLG_Complete(dlg, kDlgMaxRequest);
+  EXPECT_EQ(DLG_Execute(dlg, BlockingJob, nullptr), 1);
+  DLG_Destroy(dlg);
+  EXPECT_EQ(g_runs.load(), 3);
+  DLG_Finish();
+}
+
+}  // namespace
