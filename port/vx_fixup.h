@@ -8,9 +8,14 @@
 // address converted earlier (shared data) and is left alone; 0 stays null.
 //
 // Every routine is given the image length as well: an offset whose record
-// would not lie wholly inside the image becomes null and nothing behind it is
-// touched, and no walk or key array reaches past the image end. A valid image
-// converts exactly as without the checks.
+// would not lie wholly inside the image, or that is not a multiple of 4,
+// becomes null and nothing behind it is touched, and no walk or key array
+// reaches past the image end (a key array that would is refused: its track
+// word and key count become 0). A record that would lie over a record already
+// converted in this pass as something else (an object over a key array, a list
+// over an object) is refused the same way. A quaternion node whose w lies
+// outside the image loses its quaternion flag. Tree walks are iterative. A
+// valid image converts exactly as without the checks.
 //
 // Run these inside a swap pass (vxBeginSwapPass / vxEndSwapPass); running them
 // again in the same pass changes nothing.
@@ -48,7 +53,7 @@ bool SwapVertexChunkList(void* list, uint32_t limitBytes);
 
 // Converts a big-endian polygon chunk list (16-bit words; header low byte = type:
 // below 8 a single word, 8-15 one further word, 16 and above a size word and that
-// many words; type 0xFF ends), each word guarded by its own address. Returns
+// many words; only the word 0x00FF ends), each word guarded by its own address. Returns
 // false, converting nothing, when the list does not end within limitBytes (also
 // when it was refused earlier in the pass).
 bool SwapPolygonChunkList(void* list, uint32_t limitBytes);

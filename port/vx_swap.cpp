@@ -68,17 +68,20 @@ struct AddressSet {
 };
 
 int32_t gDepth = 0;
+uint32_t gPassSerial = 0;
 AddressSet gSet;
 
 }  // namespace
 
 void vxBeginSwapPass() {
     ++gDepth;
+    ++gPassSerial;
     gSet.Clear();
 }
 
 void vxEndSwapPass() {
     --gDepth;
+    ++gPassSerial;
     gSet.Clear();
 }
 
@@ -128,3 +131,4 @@ void vxSwapWordsOnce(void* first, size_t count) {
 
 int32_t vxSwapPassDepth() { return gDepth; }
 size_t vxSwappedCount() { return gSet.count; }
+uint32_t vxSwapPassSerial() { return gPassSerial; }
