@@ -197,6 +197,13 @@ void FixupChunkModel(VxChunkModel* model, const Image& image) {
     }
 }
 
+// A pointer word converted now: the address of an offset whose record of
+// `bytes` lies inside the image; 0 for anything else (a value above base,
+// which no file holds, or a record past the image).
+uint32_t RelocateNow(uint32_t value, uint64_t bytes, const Image& image) {
+    return image.IsOffset(value) ? image.Relocate(value, bytes) : 0;
+}
+
 // The address for a pointer word's offset when its record lies inside the
 // image and over no record of another kind; 0 otherwise.
 uint32_t RelocateRecord(uint32_t offset, uint32_t bytes, Role role, const Image& image) {
@@ -268,18 +275,22 @@ void FixupTree(VxObject* root, const Image& image) {
         }
         if (object == nullptr || !image.Holds(object, kObjectBytes)) continue;
         uint32_t* w = Words(object);
-        vxSwapWordOnce(&w[1]);
-        vxSwapWordOnce(&w[11]);
-        vxSwapWordOnce(&w[12]);
-
-        if (image.IsOffset(w[1])) {
+        // A pointer word converted now holds what the file holds: an offset, or
+        // a value above base, which no file can hold and which becomes null. A
+        // word converted earlier in this pass holds an address already.
+        bool now[13] = {};
+        for (int i : {1, 11, 12}) {
+            now[i] = SwapNow(&w[i]);
+            if (now[i] && !image.IsOffset(w[i])) w[i] = 0;
+        }
+        if (now[1] && w[1] != 0) {
             w[1] = RelocateRecord(w[1], kChunkModelBytes, Role::kModel, image);
             if (w[1] != 0) FixupChunkModel(reinterpret_cast<VxChunkModel*>(uintptr_t(w[1])), image);
         }
         steps.push_back({object, true});
         // Pushed sibling first so that the child subtree is done first.
         for (int i : {12, 11}) {
-            if (!image.IsOffset(w[i])) continue;
+            if (!now[i] || w[i] == 0) continue;
             w[i] = RelocateRecord(w[i], kObjectBytes, Role::kObject, image);
             if (w[i] != 0) steps.push_back({reinterpret_cast<VxObject*>(uintptr_t(w[i])), false});
         }
@@ -337,7 +348,7 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
     if (motion == nullptr || !image.Holds(motion, kMotionBytes) || !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
         return;
     auto* header = reinterpret_cast<uint8_t*>(motion);
-    vxSwapWordOnce(header);
+    const bool nodesNow = SwapNow(header);
     vxSwapWordOnce(header + 4);
     vxSwapHalfOnce(header + 8);
     vxSwapHalfOnce(header + 10);
@@ -346,7 +357,8 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
     const uint32_t n = trackWord & 0xFu;
 
     uint32_t nodes = Load32(header);
-    if (image.IsOffset(nodes)) {
+    if (nodesNow && !image.IsOffset(nodes)) Store32(header, 0);  // a value above base: no file holds one
+    if (nodesNow && image.IsOffset(nodes)) {
         // Only the records that lie inside the image are converted.
         const uint64_t recordBytes = uint64_t(n) * 8;
         uint32_t count = nodeCount;
@@ -364,9 +376,7 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
         for (uint32_t node = 0; nodes != 0 && node < count; ++node, record += recordBytes) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint8_t* track = record + i * 4;
-                vxSwapWordOnce(track);
-                const uint32_t v = Load32(track);
-                if (image.IsOffset(v)) Store32(track, image.Relocate(v, 8));
+                if (SwapNow(track)) Store32(track, RelocateNow(Load32(track), 8, image));
             }
             // Kinds with 8-byte keys, their track index counted from the lower kind bits.
             static constexpr struct {
@@ -398,9 +408,7 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
                         vxSwapWordOnce(first + 4);
                         continue;
                     }
-                    vxSwapWordOnce(first + 4);
-                    const uint32_t v = Load32(first + 4);
-                    if (image.IsOffset(v)) Store32(first + 4, image.Relocate(v, 1));
+                    if (SwapNow(first + 4)) Store32(first + 4, RelocateNow(Load32(first + 4), 1, image));
                 }
             }
         }

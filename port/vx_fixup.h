@@ -4,8 +4,10 @@
 // absolute address.
 //
 // Offset rule: a stored value v is an offset when v != 0 and v <= base (as
-// unsigned 32-bit numbers); it becomes base + v. A value above base is an
-// address converted earlier (shared data) and is left alone; 0 stays null.
+// unsigned 32-bit numbers); it becomes base + v. A pointer word converted
+// earlier in the pass (shared data) holds an address and is left alone; one
+// converted now that holds a value above base points at nothing the image
+// holds and becomes null; 0 stays null.
 //
 // Every routine is given the image length as well: an offset whose record
 // would not lie wholly inside the image, or that is not a multiple of 4,

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(g++-multilib cmake ninja-build pkg-config
   libsdl2-dev:i386 libsdl2-image-dev:i386 libosmesa6-dev:i386 libgl-dev:i386
   libtinyxml2-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-  lib32asan8 lib32ubsan1 xvfb xauth)
+  lib32asan8 lib32ubsan1 xvfb xauth
+  clang-14 libclang-rt-14-dev)  # the fuzz build: clang and its runtimes, 32-bit ones included
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
