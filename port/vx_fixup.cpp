@@ -26,6 +26,10 @@ struct Image {
         const uint64_t from = uint64_t(a - base);
         return from <= length && bytes <= uint64_t(length) - from;
     }
+    // Holds, for a record of 32-bit words: its address a multiple of 4 as well.
+    bool HoldsRecord(const void* p, uint64_t bytes) const {
+        return reinterpret_cast<uintptr_t>(p) % 4 == 0 && Holds(p, bytes);
+    }
     bool IsOffset(uint32_t v) const { return v != 0 && v <= uint32_t(base); }
     // The address for an offset whose record of `bytes` lies inside the image;
     // 0 otherwise. Records are made of 32-bit words: an offset that is not a
@@ -246,7 +250,7 @@ void SwapObjectTree(VxObject* object, const Image& image) {
     while (!pending.empty()) {
         VxObject* node = pending.back();
         pending.pop_back();
-        if (node == nullptr || !image.Holds(node, kObjectBytes)) continue;
+        if (node == nullptr || !image.HoldsRecord(node, kObjectBytes)) continue;
         if (!SwapObjectWords(node, image)) continue;
         const uint32_t* w = Words(node);
         pending.push_back(reinterpret_cast<VxObject*>(uintptr_t(w[12])));
@@ -273,7 +277,7 @@ void FixupTree(VxObject* root, const Image& image) {
             SwapObjectTree(object, image);
             continue;
         }
-        if (object == nullptr || !image.Holds(object, kObjectBytes)) continue;
+        if (object == nullptr || !image.HoldsRecord(object, kObjectBytes)) continue;
         uint32_t* w = Words(object);
         // A pointer word converted now holds what the file holds: an offset, or
         // a value above base, which no file can hold and which becomes null. A
@@ -302,7 +306,7 @@ void FixupTree(VxObject* root, const Image& image) {
 void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
     gRoles.Begin();
-    if (object == nullptr || !image.Holds(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
+    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
         return;
     FixupTree(object, image);
 }
@@ -310,7 +314,7 @@ void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
 void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
     gRoles.Begin();
-    if (object == nullptr || !image.Holds(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
+    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
         return;
     SwapObjectTree(object, image);
 }
@@ -345,7 +349,7 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
 void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
     gRoles.Begin();
-    if (motion == nullptr || !image.Holds(motion, kMotionBytes) || !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
+    if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) || !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
         return;
     auto* header = reinterpret_cast<uint8_t*>(motion);
     const bool nodesNow = SwapNow(header);
@@ -395,7 +399,7 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
                 const uint32_t keyCount = Load32(countWord);
                 // A key array that runs past the image, or over a record of
                 // another kind, is refused: the track is left without keys.
-                if (!image.Holds(keys, uint64_t(keyCount) * 8) ||
+                if (!image.HoldsRecord(keys, uint64_t(keyCount) * 8) ||
                     (keyCount != 0 && !gRoles.Claim(keys, uint64_t(keyCount) * 8, Role::kKeys))) {
                     Store32(record + index * 4, 0);
                     Store32(countWord, 0);

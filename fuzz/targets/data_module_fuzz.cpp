@@ -2,6 +2,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "platform/win_module.h"
 #include "port/qtx_datadll.h"
+#include "src/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnterScratchGameDir();
@@ -10,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* name : {"objLandTable0013", "texlist_landtx13", "", "a"}) QTX_GetDataDllSymbol(name);
     }
     ReleaseDataModule();
+    SweepDeferredFree(1);
     return 0;
 }

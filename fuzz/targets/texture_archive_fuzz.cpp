@@ -4,6 +4,7 @@
 #include "port/vx_state.h"
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
+#include "src/memory.h"
 
 namespace {
 VxTexTableEntry gTable[kVxTextureTableSize];
@@ -23,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxEndSwapPass();
     vxReleaseTexlist(&list);
     vxReleaseAllTextures();
+    SweepDeferredFree(1);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
+#include "src/memory.h"
 
 namespace {
 VxTexTableEntry gTable[kVxTextureTableSize];
@@ -16,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> copy(data, data + size);  // the exact bytes, on the heap
     vxLoadTextureFile(-1, copy.data(), copy.size());
     vxReleaseAllTextures();
+    SweepDeferredFree(1);
     return 0;
 }

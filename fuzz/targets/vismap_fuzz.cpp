@@ -2,6 +2,7 @@
 // across and around its area.
 #include "fuzz/support/fuzz_support.h"
 #include "src/land.h"
+#include "src/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnterScratchGameDir();
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (float z = 2.0f; z > -4200.0f; z = z * 2.0f - 3.0f) LandVisibilityAt(0, x, z);
     }
     LandFreeVisibilityMap();
+    SweepDeferredFree(1);  // as every frame does: freed game blocks are given back
     return 0;
 }
