@@ -41,47 +41,38 @@ struct Image {
 };
 
 // What a converted record is. A record converted in one role is not converted
-// again in another: an object whose pointer words were converted as key data
-// would keep raw values where the walks expect addresses.
+// again in another, nor may two records overlap unless they are the same record
+// (the same start and role: shared data): an object whose pointer words were
+// converted as key data, or as another object's floats, would keep raw values
+// where the walks expect addresses.
 enum class Role : uint8_t { kObject, kModel, kVertexList, kPolygonList, kMotion, kNodes, kKeys };
 
-// The byte ranges converted in the current swap pass, by role. Overlapping
-// ranges of one role are merged, so the map holds disjoint ranges.
+// The records converted in the current swap pass: disjoint byte ranges by start.
 class RoleMap {
 public:
     // Called by every entry point: a new swap pass, or a call outside any pass,
-    // starts with no ranges.
+    // starts with no records.
     void Begin() {
         const uint32_t serial = vxSwapPassSerial();
         if (serial != serial_ || vxSwapPassDepth() <= 0) spans_.clear();
         serial_ = serial;
     }
-    // True, and the range recorded, when [at, at + bytes) overlaps no range of
-    // another role; false otherwise (nothing recorded).
+    // True when [at, at + bytes) is a record of this role already, or overlaps
+    // no record (it is recorded then); false otherwise.
     bool Claim(const void* at, uint64_t bytes, Role role) {
-        uint64_t start = reinterpret_cast<uintptr_t>(at);
-        uint64_t end = start + (bytes ? bytes : 1);
-        auto it = spans_.upper_bound(start);
-        if (it != spans_.begin() && std::prev(it)->second.end > start) --it;
-        auto first = it;
-        for (; it != spans_.end() && it->first < end; ++it)
-            if (it->second.role != role) return false;
-        for (it = first; it != spans_.end() && it->first < end;) {
-            if (it->first < start) start = it->first;
-            if (it->second.end > end) end = it->second.end;
-            it = spans_.erase(it);
-        }
-        spans_.emplace(start, Span{end, role});
+        const uint64_t start = reinterpret_cast<uintptr_t>(at);
+        const uint64_t end = start + (bytes ? bytes : 1);
+        auto next = spans_.lower_bound(start);
+        if (next != spans_.end() && next->first == start) return next->second.role == role;
+        if (next != spans_.end() && next->first < end) return false;
+        if (next != spans_.begin() && std::prev(next)->second.end > start) return false;
+        spans_.emplace_hint(next, start, Span{end, role});
         return true;
     }
-
-    // True when `at` lies inside a recorded range of this role.
-    bool Covers(const void* at, Role role) const {
-        const uint64_t a = reinterpret_cast<uintptr_t>(at);
-        auto it = spans_.upper_bound(a);
-        if (it == spans_.begin()) return false;
-        --it;
-        return it->second.end > a && it->second.role == role;
+    // True when a record of this role starts at `at`.
+    bool Has(const void* at, Role role) const {
+        const auto it = spans_.find(reinterpret_cast<uintptr_t>(at));
+        return it != spans_.end() && it->second.role == role;
     }
 
 private:
@@ -188,7 +179,7 @@ void FixupChunkModel(VxChunkModel* model, const Image& image) {
         const uint32_t limit = image.length - v;
         const Role role = i == 0 ? Role::kVertexList : Role::kPolygonList;
         // A list converted earlier in this pass is claimed already.
-        if (!gRoles.Covers(list, role)) {
+        if (!gRoles.Has(list, role)) {
             const uint64_t bytes = ListBytes(list, limit, i == 0);
             if (bytes == 0 || !gRoles.Claim(list, bytes, role)) {
                 words[i] = 0;

@@ -13,9 +13,9 @@
 // would not lie wholly inside the image, or that is not a multiple of 4,
 // becomes null and nothing behind it is touched, and no walk or key array
 // reaches past the image end (a key array that would is refused: its track
-// word and key count become 0). A record that would lie over a record already
-// converted in this pass as something else (an object over a key array, a list
-// over an object) is refused the same way. A quaternion node whose w lies
+// word and key count become 0). A record that would lie over another record
+// converted in this pass (an object over a key array or over another object; the
+// same record reached twice is fine) is refused the same way. A quaternion node whose w lies
 // outside the image loses its quaternion flag. Tree walks are iterative. A
 // valid image converts exactly as without the checks.
 //

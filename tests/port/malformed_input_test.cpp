@@ -182,6 +182,8 @@ TEST(MalformedInput, ModelRecordsTheFixupsRefuse) {
          [](VxObject* root) { return root->child == nullptr; }},
         {"child lying over the node's model", fixture::ReproChildOverModel(),
          [](VxObject* root) { return root->chunkModel() != nullptr && root->child == nullptr; }},
+        {"child starting inside its parent", fixture::ReproChildOverlappingItsParent(),
+         [](VxObject* root) { return root->child == nullptr; }},
         {"quaternion w past the image", fixture::ReproQuaternionWPastTheImage(),
          [](VxObject* root) { return (root->flags & kVxNodeQuaternion) == 0; }},
     };
