@@ -1,15 +1,4 @@
-# Toolchain of the fuzz build: Debian's clang for 32-bit x86, with the game's
-# architecture flags, against the same i386 multiarch packages as the game.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+# Toolchain of the fuzz build: the game's 32-bit x86 toolchain with Debian's clang.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/i386-linux.cmake)
 set(CMAKE_C_COMPILER clang-14)
 set(CMAKE_CXX_COMPILER clang++-14)
-set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-set(KORVALE_ARCH_FLAGS "-m32 -msse2 -mfpmath=sse -fwrapv -fno-strict-aliasing")
-set(CMAKE_C_FLAGS_INIT "${KORVALE_ARCH_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${KORVALE_ARCH_FLAGS}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
-set(CMAKE_FIND_ROOT_PATH /usr/lib/i386-linux-gnu)
-set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig")

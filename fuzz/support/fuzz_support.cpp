@@ -12,6 +12,7 @@
 #include "port/render/shader_set.h"
 #include "port/vx_math.h"
 #include "port/vx_state.h"
+#include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/memory.h"
 #include "tools/fixture/shader_pak.h"
@@ -20,6 +21,14 @@ namespace fuzz {
 
 namespace {
 std::string gRoot;
+VxTexTableEntry gTextureTable[kVxTextureTableSize];
+VxTexInfo gTextureInfo[kVxTextureTableSize];
+}  // namespace
+
+void ResetTextureTables() {
+    vxInitTextureTable(gTextureTable);
+    vxInitTextureInfoPool(gTextureInfo);
+    vxRenderState = &vxRenderStates[0];
 }
 
 void EnterScratchGameDir() {

@@ -16,6 +16,9 @@ void EnterScratchGameDir();
 void WriteDataFile(const std::string& name, const uint8_t* data, size_t size);
 void RemoveDataFile(const std::string& name);
 
+// Empties the texture table and its records (process-wide arrays).
+void ResetTextureTables();
+
 // Starts an off-screen 64 x 64 render device with the shader set and the
 // drawing library as the game sets them up. Once per process; false when no
 // device could be made.

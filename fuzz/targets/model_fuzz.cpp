@@ -66,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FixupChunkObjectTree(root, image, length);
         vxEndSwapPass();
         if (length >= sizeof(VxObject)) {
+            // Cached polygon lists point into the model that cached them; this
+            // image's lists start with none (the last image is freed).
+            for (int16_t*& slot : VxCachedLists) slot = nullptr;
+            VxCachedListCount = 0;
             vxResetMatrixStack();
             vxResetVertexStream();
             vxDrawChunkObject(root);
