@@ -221,7 +221,11 @@ bool SwapObjectWords(VxObject* object, const Image& image) {
     } kPointers[] = {{1, kChunkModelBytes, Role::kModel}, {11, kObjectBytes, Role::kObject},
                      {12, kObjectBytes, Role::kObject}};
     for (const auto& p : kPointers) {
-        if (SwapNow(&w[p.index]) && w[p.index] != 0) w[p.index] = RelocateRecord(w[p.index], p.bytes, p.role, image);
+        if (!SwapNow(&w[p.index]) || w[p.index] == 0) continue;
+        w[p.index] = RelocateRecord(w[p.index], p.bytes, p.role, image);
+        // A model met here first (a loop in the tree reaches a node before its
+        // own turn) gets its lists converted as well.
+        if (p.index == 1 && w[1] != 0) FixupChunkModel(reinterpret_cast<VxChunkModel*>(uintptr_t(w[1])), image);
     }
     if ((w[0] & kVxNodeQuaternion) != 0) {
         // The quaternion's w follows the record; a node whose w lies outside

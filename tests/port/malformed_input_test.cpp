@@ -194,6 +194,17 @@ TEST(MalformedInput, ModelRecordsTheFixupsRefuse) {
     }
 }
 
+TEST(MalformedInput, ModelReachedThroughALoopFirstStillHasItsListsConverted) {
+    Image image(fixture::ReproLoopBeforeASiblingsModel().image);
+    VxObject* root = FixTree(image);
+    VxObject* sibling = image.at<VxObject>(104);
+    ASSERT_EQ(root->child, image.at<VxObject>(52));
+    ASSERT_EQ(root->child->sibling, sibling);
+    ASSERT_EQ(sibling->chunkModel(), image.at<VxChunkModel>(156));
+    EXPECT_EQ(sibling->chunkModel()->vlist, image.at<int32_t>(180));
+    EXPECT_EQ(*image.at<uint32_t>(180), 0xFFu);
+}
+
 // ---------------------------------------------------------------- tree walks
 
 namespace {
