@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t nodeCount = uint16_t(data[1] | data[2] << 8);
     const uint32_t length = uint32_t(size - 3);
     if (length == 0) return 0;
-    // The image in a block of its own size, word aligned as a loaded file is.
-    auto* image = static_cast<uint8_t*>(std::aligned_alloc(16, (length + 15) & ~15u));
+    // The image in a block of exactly its size (word aligned, as a loaded file is).
+    auto* image = static_cast<uint8_t*>(std::malloc(length));
     std::memcpy(image, data + 3, length);
     if (kind == fixture::FixupInput::kMotion) {
         vxBeginSwapPass();
