@@ -45,7 +45,7 @@ struct Image {
 // (the same start and role: shared data): an object whose pointer words were
 // converted as key data, or as another object's floats, would keep raw values
 // where the walks expect addresses.
-enum class Role : uint8_t { kObject, kModel, kVertexList, kPolygonList, kMotion, kNodes, kKeys };
+enum class Role : uint8_t { kObject, kQuaternionW, kModel, kVertexList, kPolygonList, kMotion, kNodes, kKeys };
 
 // The records converted in the current swap pass: disjoint byte ranges by start.
 class RoleMap {
@@ -209,10 +209,11 @@ uint32_t RelocateRecord(uint32_t offset, uint32_t bytes, Role role, const Image&
 
 // Converts the words of one node that the guard has not seen; pointer words
 // converted now still hold offsets and are relocated. True when the flags word
-// was converted now (the node is met for the first time in this pass).
+// or a pointer word was converted now (what they point at is to be walked).
 bool SwapObjectWords(VxObject* object, const Image& image) {
     uint32_t* w = Words(object);
     const bool first = SwapNow(&w[0]);
+    bool pointersNow = false;
     for (int i = 2; i <= 10; ++i) vxSwapWordOnce(&w[i]);
     static constexpr struct {
         int index;
@@ -222,6 +223,7 @@ bool SwapObjectWords(VxObject* object, const Image& image) {
                      {12, kObjectBytes, Role::kObject}};
     for (const auto& p : kPointers) {
         if (!SwapNow(&w[p.index]) || w[p.index] == 0) continue;
+        pointersNow = true;
         w[p.index] = RelocateRecord(w[p.index], p.bytes, p.role, image);
         // A model met here first (a loop in the tree reaches a node before its
         // own turn) gets its lists converted as well.
@@ -229,13 +231,13 @@ bool SwapObjectWords(VxObject* object, const Image& image) {
     }
     if ((w[0] & kVxNodeQuaternion) != 0) {
         // The quaternion's w follows the record; a node whose w lies outside
-        // the image rotates by its angles instead.
-        if (image.Holds(object, kObjectQBytes))
+        // the image, or over another record, rotates by its angles instead.
+        if (image.Holds(object, kObjectQBytes) && gRoles.Claim(&w[13], 4, Role::kQuaternionW))
             vxSwapWordOnce(&w[13]);
         else if (first)
             w[0] &= ~kVxNodeQuaternion;
     }
-    return first;
+    return first || pointersNow;
 }
 
 // Walks the nodes reached from `object` whose flags word is not converted yet

@@ -186,6 +186,10 @@ TEST(MalformedInput, ModelRecordsTheFixupsRefuse) {
          [](VxObject* root) { return root->child == nullptr; }},
         {"quaternion w past the image", fixture::ReproQuaternionWPastTheImage(),
          [](VxObject* root) { return (root->flags & kVxNodeQuaternion) == 0; }},
+        {"quaternion w lying over the child", fixture::ReproQuaternionWOverItsChild(),
+         [](VxObject* root) {
+             return (root->flags & kVxNodeQuaternion) == 0 && root->child != nullptr && root->child->flags == 0x8;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
