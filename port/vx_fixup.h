@@ -14,11 +14,11 @@
 // becomes null and nothing behind it is touched, and no walk or key array
 // reaches past the image end (a key array that would is refused: its track
 // word and key count become 0). A record that would lie over another record
-// converted in this pass (an object over a key array or over another object; the
-// same record reached twice is fine) is refused the same way. A quaternion node whose w lies
-// outside the image, or over another record, loses its quaternion flag. Tree
-// walks are iterative and descend from every pointer word converted now. A
-// valid image converts exactly as without the checks.
+// converted in this pass (an object over a key array or over another object;
+// the same record reached twice is fine) is refused the same way. A quaternion
+// node whose w lies outside the image, or over another record, loses its
+// quaternion flag. Tree walks are iterative and go on from every pointer word
+// converted now. A valid image converts exactly as without the checks.
 //
 // Run these inside a swap pass (vxBeginSwapPass / vxEndSwapPass); running them
 // again in the same pass changes nothing.
