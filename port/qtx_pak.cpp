@@ -97,9 +97,13 @@ bool QTXPakFile::LoadFrom(QTXArchiveReader& reader) {
   Clear();
   QTXPakHeader header;
   if (reader.Failed() || !reader.ReadPakHeader(header)) return false;
-  // Every member's bytes must be there before anything is kept.
+  // Every member's bytes must be there before anything is kept, and no member
+  // may claim more bytes than it holds: loaders read a member by its size.
   uint64_t dataBytes = 0;
-  for (const QTXPakEntry& entry : header.entries) dataBytes += entry.dataSize;
+  for (const QTXPakEntry& entry : header.entries) {
+    if (entry.size > entry.dataSize) return false;
+    dataBytes += entry.dataSize;
+  }
   if (dataBytes > reader.Remaining()) return false;
 
   for (QTXPakEntry& entry : header.entries) {

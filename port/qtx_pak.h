@@ -13,7 +13,8 @@
 // normalised member names ("\" separators, runs collapsed).
 //
 // Loading is all or nothing: a pak whose counts or lengths run past the bytes it
-// has is refused and the pack stays empty.
+// has, or with a member whose size is larger than its data size, is refused and
+// the pack stays empty. Loaders pass a member's dataSize, the bytes it holds.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -64,7 +64,7 @@ void RunPakTexture(void* argument) {
     job->result = nullptr;
     QTXPakEntry entry;
     if (job->pak && job->pak->FindMember(job->member.c_str(), &entry) && entry.data)
-        job->result = QTX_CreateTextureFromImage(entry.data, entry.size, job->flagA, job->flagB);
+        job->result = QTX_CreateTextureFromImage(entry.data, entry.dataSize, job->flagA, job->flagB);
 }
 
 struct PakFileTextureJob {
@@ -81,7 +81,7 @@ void RunPakFileTexture(void* argument) {
     QTXPakFile* pak = manager.OpenFromFile(job->path.c_str());
     QTXPakEntry entry;
     if (pak && pak->FindMember(job->member.c_str(), &entry) && entry.data)
-        job->result = QTX_CreateTextureFromImage(entry.data, entry.size, job->flagA, 1);
+        job->result = QTX_CreateTextureFromImage(entry.data, entry.dataSize, job->flagA, 1);
 }
 
 // Splits at the last "\" or "/": (before, after); without a separator the

@@ -619,7 +619,9 @@ void MaterialChunk(const int16_t* chunk) {
         VxChunkBlendWord = header & 0x3F00;
         VxChunkDirty |= 8;
     }
-    if (!(header & 1)) return;
+    // The diffuse colour is two words after the size word; a chunk whose size
+    // does not cover them carries none.
+    if (!(header & 1) || static_cast<uint16_t>(chunk[1]) < 2) return;
     const uint16_t w0 = static_cast<uint16_t>(chunk[2]), w1 = static_cast<uint16_t>(chunk[3]);
     float c[4] = {static_cast<float>(w1 & 0xFF) / 255.0f, static_cast<float>(w0 >> 8) / 255.0f,
                   static_cast<float>(w0 & 0xFF) / 255.0f, static_cast<float>(w1 >> 8) / 255.0f};  // r g b a

@@ -1,6 +1,7 @@
 // Display-list decoding, the draw cache and the drawn-model set.
 #include "port/vx_dlist.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -52,6 +53,22 @@ bool InArray(int attrSlot, uint32_t index, uint32_t bytes) {
     if (a.extra <= 0) return true;
     const uint64_t end = static_cast<uint64_t>(index) * static_cast<uint32_t>(a.stride) + bytes;
     return end <= static_cast<uint64_t>(a.extra);
+}
+
+// Bytes DecodeVertex writes for one vertex of the enabled attributes: 12 for the
+// position, 12 for a normal or 4 for a colour, 8 for a texture coordinate pair.
+// This can be more than the declared vertex size (a two-float position is
+// declared 8 bytes), so the stream is reserved by this.
+int32_t WrittenVertexBytes() {
+    const int c = vxEnabledAttributeCount;
+    int32_t bytes = c >= 1 ? 12 : 0;
+    if (c >= 2) {
+        const int attr = vxEnabledAttributes[1].attribute;
+        if (attr == kVxAttrNormal) bytes += 12;
+        else if (attr == kVxAttrColor0) bytes += 4;
+    }
+    if (c >= 3) bytes += 8;
+    return bytes;
 }
 
 void WriteBytes(const void* src, int32_t n) {
@@ -235,6 +252,7 @@ void vxDrawDisplayList(const uint8_t* list, uint32_t size) {
     ++gDecodeCount;
     const bool caching = DisplayListCacheEnabled != 0;
     const int32_t stride = StreamStride();
+    const int32_t reserved = std::max(stride, WrittenVertexBytes());
     RecordList lists, strips;
     uint32_t pos = 0;
     bool end = false;
@@ -248,7 +266,7 @@ void vxDrawDisplayList(const uint8_t* list, uint32_t size) {
         if (pos + 3 > size) break;  // the count does not fit
         const uint32_t n = (static_cast<uint32_t>(list[pos + 1]) << 8) | list[pos + 2];
         pos += 3;
-        vxStreamReserve(static_cast<int32_t>(n) * stride);
+        vxStreamReserve(static_cast<int32_t>(n) * reserved);
         vxStream.primitiveCode = cmd;
         vxStream.count = 0;
         vxStream.startOffset = vxStream.cursor;

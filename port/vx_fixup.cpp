@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <vector>
 
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -25,13 +27,65 @@ struct Image {
         const uint64_t from = uint64_t(a - base);
         return from <= length && bytes <= uint64_t(length) - from;
     }
+    // Holds, for a record of 32-bit words: its address a multiple of 4 as well.
+    bool HoldsRecord(const void* p, uint64_t bytes) const {
+        return reinterpret_cast<uintptr_t>(p) % 4 == 0 && Holds(p, bytes);
+    }
     bool IsOffset(uint32_t v) const { return v != 0 && v <= uint32_t(base); }
-    // The address for an offset whose record of `bytes` lies inside the image; 0 otherwise.
+    // The address for an offset whose record of `bytes` lies inside the image;
+    // 0 otherwise. Records are made of 32-bit words: an offset that is not a
+    // multiple of 4 points at no record.
     uint32_t Relocate(uint32_t offset, uint64_t bytes) const {
-        if (uint64_t(offset) + bytes > length) return 0;
+        if (offset % 4 != 0 || uint64_t(offset) + bytes > length) return 0;
         return uint32_t(base) + offset;
     }
 };
+
+// What a converted record is. A record converted in one role is not converted
+// again in another, nor may two records overlap unless they are the same record
+// (the same start and role: shared data): an object whose pointer words were
+// converted as key data, or as another object's floats, would keep raw values
+// where the walks expect addresses.
+enum class Role : uint8_t { kObject, kQuaternionW, kModel, kVertexList, kPolygonList, kMotion, kNodes, kKeys };
+
+// The records converted in the current swap pass: disjoint byte ranges by start.
+class RoleMap {
+public:
+    // Called by every entry point: a new swap pass, or a call outside any pass,
+    // starts with no records.
+    void Begin() {
+        const uint32_t serial = vxSwapPassSerial();
+        if (serial != serial_ || vxSwapPassDepth() <= 0) spans_.clear();
+        serial_ = serial;
+    }
+    // True when [at, at + bytes) is a record of this role already, or overlaps
+    // no record (it is recorded then); false otherwise.
+    bool Claim(const void* at, uint64_t bytes, Role role) {
+        const uint64_t start = reinterpret_cast<uintptr_t>(at);
+        const uint64_t end = start + (bytes ? bytes : 1);
+        auto next = spans_.lower_bound(start);
+        if (next != spans_.end() && next->first == start) return next->second.role == role;
+        if (next != spans_.end() && next->first < end) return false;
+        if (next != spans_.begin() && std::prev(next)->second.end > start) return false;
+        spans_.emplace_hint(next, start, Span{end, role});
+        return true;
+    }
+    // True when a record of this role starts at `at`.
+    bool Has(const void* at, Role role) const {
+        const auto it = spans_.find(reinterpret_cast<uintptr_t>(at));
+        return it != spans_.end() && it->second.role == role;
+    }
+
+private:
+    struct Span {
+        uint64_t end;
+        Role role;
+    };
+    std::map<uint64_t, Span> spans_;
+    uint32_t serial_ = 0;
+};
+
+RoleMap gRoles;
 
 uint32_t Load32(const void* p) {
     uint32_t v;
@@ -54,86 +108,6 @@ bool SwapNow(void* word) {
 }
 
 uint32_t* Words(VxObject* object) { return reinterpret_cast<uint32_t*>(object); }
-
-// Converts the list words of a chunk model the first time they are met: a
-// non-zero list value becomes an address inside the image and its list is
-// converted; a list that leaves the image is dropped (null).
-void FixupChunkModel(VxChunkModel* model, const Image& image) {
-    auto* words = reinterpret_cast<uint32_t*>(model);
-    // The bounding sphere (centre and radius) is converted with the model.
-    for (int i = 2; i < 6; ++i) vxSwapWordOnce(&words[i]);
-    for (int i = 0; i < 2; ++i) {
-        if (!SwapNow(&words[i])) continue;
-        const uint32_t v = words[i];
-        if (v == 0) continue;
-        const uint32_t address = image.Relocate(v, 4);
-        if (address == 0) {
-            words[i] = 0;
-            continue;
-        }
-        words[i] = address;
-        void* list = reinterpret_cast<void*>(uintptr_t(address));
-        const uint32_t limit = image.length - v;
-        const bool ok = i == 0 ? SwapVertexChunkList(list, limit) : SwapPolygonChunkList(list, limit);
-        if (!ok) words[i] = 0;
-    }
-}
-
-void SwapObjectTree(VxObject* object, const Image& image);
-
-void FixupTree(VxObject* object, const Image& image) {
-    if (object == nullptr || !image.Holds(object, kObjectBytes)) return;
-    uint32_t* w = Words(object);
-    vxSwapWordOnce(&w[1]);
-    vxSwapWordOnce(&w[11]);
-    vxSwapWordOnce(&w[12]);
-
-    if (image.IsOffset(w[1])) {
-        w[1] = image.Relocate(w[1], kChunkModelBytes);
-        if (w[1] != 0) FixupChunkModel(reinterpret_cast<VxChunkModel*>(uintptr_t(w[1])), image);
-    }
-    for (int i : {11, 12}) {
-        if (!image.IsOffset(w[i])) continue;
-        w[i] = image.Relocate(w[i], kObjectBytes);
-        if (w[i] != 0) FixupTree(reinterpret_cast<VxObject*>(uintptr_t(w[i])), image);
-    }
-    SwapObjectTree(object, image);
-}
-
-void SwapObjectTree(VxObject* object, const Image& image) {
-    if (object == nullptr || !image.Holds(object, kObjectBytes)) return;
-    uint32_t* w = Words(object);
-    const bool first = SwapNow(&w[0]);
-    for (int i = 2; i <= 10; ++i) vxSwapWordOnce(&w[i]);
-    // Pointer words converted now still hold offsets.
-    static constexpr struct {
-        int index;
-        uint32_t bytes;
-    } kPointers[] = {{1, kChunkModelBytes}, {11, kObjectBytes}, {12, kObjectBytes}};
-    for (const auto& p : kPointers) {
-        if (SwapNow(&w[p.index]) && w[p.index] != 0) w[p.index] = image.Relocate(w[p.index], p.bytes);
-    }
-    if ((w[0] & kVxNodeQuaternion) != 0 && image.Holds(object, kObjectQBytes)) vxSwapWordOnce(&w[13]);
-    if (!first) return;
-    for (int i : {11, 12}) {
-        auto* next = reinterpret_cast<VxObject*>(uintptr_t(w[i]));
-        if (next != nullptr) SwapObjectTree(next, image);
-    }
-}
-
-}  // namespace
-
-void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
-    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
-    FixupTree(object, image);
-}
-
-void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
-    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
-    SwapObjectTree(object, image);
-}
-
-namespace {
 
 // Offset of the end header of a vertex chunk list, its headers read big-endian
 // or in host order; false when the list does not end within limitBytes.
@@ -159,8 +133,9 @@ bool PolygonListEnd(const uint8_t* bytes, uint32_t limitBytes, bool bigEndian, u
     uint64_t at = 0;
     for (;;) {
         if (at + 2 > limitBytes) return false;
-        const uint32_t type = half(at) & 0xFFu;
-        if (type == 0xFFu) break;
+        const uint32_t header = half(at);
+        if (header == 0x00FFu) break;  // only this word ends a list
+        const uint32_t type = header & 0xFFu;
         if (type < 8) {
             at += 2;
         } else if (type < 16) {
@@ -174,7 +149,173 @@ bool PolygonListEnd(const uint8_t* bytes, uint32_t limitBytes, bool bigEndian, u
     return true;
 }
 
+
+// Bytes of the list at `list` (through its end marker) for claiming it, read
+// big-endian as it is before conversion; 0 when it does not end within limit.
+uint64_t ListBytes(const void* list, uint32_t limit, bool vertex) {
+    uint64_t end = 0;
+    const auto* bytes = static_cast<const uint8_t*>(list);
+    if (vertex) return VertexListEnd(bytes, limit, true, &end) ? end + 4 : 0;
+    return PolygonListEnd(bytes, limit, true, &end) ? end + 2 : 0;
+}
+
+// Converts the list words of a chunk model the first time they are met: a
+// non-zero list value becomes an address inside the image and its list is
+// converted; a list that leaves the image, or lies over a record of another
+// kind, is dropped (null).
+void FixupChunkModel(VxChunkModel* model, const Image& image) {
+    auto* words = reinterpret_cast<uint32_t*>(model);
+    // The bounding sphere (centre and radius) is converted with the model.
+    for (int i = 2; i < 6; ++i) vxSwapWordOnce(&words[i]);
+    for (int i = 0; i < 2; ++i) {
+        if (!SwapNow(&words[i])) continue;
+        const uint32_t v = words[i];
+        if (v == 0) continue;
+        const uint32_t address = image.Relocate(v, 4);
+        if (address == 0) {
+            words[i] = 0;
+            continue;
+        }
+        void* list = reinterpret_cast<void*>(uintptr_t(address));
+        const uint32_t limit = image.length - v;
+        const Role role = i == 0 ? Role::kVertexList : Role::kPolygonList;
+        // A list converted earlier in this pass is claimed already.
+        if (!gRoles.Has(list, role)) {
+            const uint64_t bytes = ListBytes(list, limit, i == 0);
+            if (bytes == 0 || !gRoles.Claim(list, bytes, role)) {
+                words[i] = 0;
+                continue;
+            }
+        }
+        words[i] = address;
+        const bool ok = i == 0 ? SwapVertexChunkList(list, limit) : SwapPolygonChunkList(list, limit);
+        if (!ok) words[i] = 0;
+    }
+}
+
+// A pointer word converted now: the address of an offset whose record of
+// `bytes` lies inside the image; 0 for anything else (a value above base,
+// which no file holds, or a record past the image).
+uint32_t RelocateNow(uint32_t value, uint64_t bytes, const Image& image) {
+    return image.IsOffset(value) ? image.Relocate(value, bytes) : 0;
+}
+
+// The address for a pointer word's offset when its record lies inside the
+// image and over no record of another kind; 0 otherwise.
+uint32_t RelocateRecord(uint32_t offset, uint32_t bytes, Role role, const Image& image) {
+    const uint32_t address = image.Relocate(offset, bytes);
+    if (address == 0 || !gRoles.Claim(reinterpret_cast<void*>(uintptr_t(address)), bytes, role)) return 0;
+    return address;
+}
+
+// Converts the words of one node that the guard has not seen; pointer words
+// converted now still hold offsets and are relocated. True when the flags word
+// or a pointer word was converted now (what they point at is to be walked).
+bool SwapObjectWords(VxObject* object, const Image& image) {
+    uint32_t* w = Words(object);
+    const bool first = SwapNow(&w[0]);
+    bool pointersNow = false;
+    for (int i = 2; i <= 10; ++i) vxSwapWordOnce(&w[i]);
+    static constexpr struct {
+        int index;
+        uint32_t bytes;
+        Role role;
+    } kPointers[] = {{1, kChunkModelBytes, Role::kModel}, {11, kObjectBytes, Role::kObject},
+                     {12, kObjectBytes, Role::kObject}};
+    for (const auto& p : kPointers) {
+        if (!SwapNow(&w[p.index]) || w[p.index] == 0) continue;
+        pointersNow = true;
+        w[p.index] = RelocateRecord(w[p.index], p.bytes, p.role, image);
+        // A model met here first (a loop in the tree reaches a node before its
+        // own turn) gets its lists converted as well.
+        if (p.index == 1 && w[1] != 0) FixupChunkModel(reinterpret_cast<VxChunkModel*>(uintptr_t(w[1])), image);
+    }
+    if ((w[0] & kVxNodeQuaternion) != 0) {
+        // The quaternion's w follows the record; a node whose w lies outside
+        // the image, or over another record, rotates by its angles instead.
+        if (image.Holds(object, kObjectQBytes) && gRoles.Claim(&w[13], 4, Role::kQuaternionW))
+            vxSwapWordOnce(&w[13]);
+        else if (first)
+            w[0] &= ~kVxNodeQuaternion;
+    }
+    return first || pointersNow;
+}
+
+// Walks the nodes reached from `object` whose flags word is not converted yet
+// and converts them; iterative, so that a long chain cannot exhaust the stack.
+void SwapObjectTree(VxObject* object, const Image& image) {
+    std::vector<VxObject*> pending{object};
+    while (!pending.empty()) {
+        VxObject* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr || !image.HoldsRecord(node, kObjectBytes)) continue;
+        if (!SwapObjectWords(node, image)) continue;
+        const uint32_t* w = Words(node);
+        pending.push_back(reinterpret_cast<VxObject*>(uintptr_t(w[12])));
+        pending.push_back(reinterpret_cast<VxObject*>(uintptr_t(w[11])));
+    }
+}
+
+// Converts a tree whose pointer words hold offsets: each node's model, then its
+// child subtree, then its sibling subtree, then the node's remaining words.
+// Iterative (an explicit stack), so that a chain of any length is fine; a node
+// is entered only through a pointer word relocated in this walk, so a node that
+// is its own child or sibling is entered once.
+void FixupTree(VxObject* root, const Image& image) {
+    struct Step {
+        VxObject* node;
+        bool finish;  // children done: convert the node's own words
+    };
+    std::vector<Step> steps{{root, false}};
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        steps.pop_back();
+        VxObject* object = step.node;
+        if (step.finish) {
+            SwapObjectTree(object, image);
+            continue;
+        }
+        if (object == nullptr || !image.HoldsRecord(object, kObjectBytes)) continue;
+        uint32_t* w = Words(object);
+        // A pointer word converted now holds what the file holds: an offset, or
+        // a value above base, which no file can hold and which becomes null. A
+        // word converted earlier in this pass holds an address already.
+        bool now[13] = {};
+        for (int i : {1, 11, 12}) {
+            now[i] = SwapNow(&w[i]);
+            if (now[i] && !image.IsOffset(w[i])) w[i] = 0;
+        }
+        if (now[1] && w[1] != 0) {
+            w[1] = RelocateRecord(w[1], kChunkModelBytes, Role::kModel, image);
+            if (w[1] != 0) FixupChunkModel(reinterpret_cast<VxChunkModel*>(uintptr_t(w[1])), image);
+        }
+        steps.push_back({object, true});
+        // Pushed sibling first so that the child subtree is done first.
+        for (int i : {12, 11}) {
+            if (!now[i] || w[i] == 0) continue;
+            w[i] = RelocateRecord(w[i], kObjectBytes, Role::kObject, image);
+            if (w[i] != 0) steps.push_back({reinterpret_cast<VxObject*>(uintptr_t(w[i])), false});
+        }
+    }
+}
+
 }  // namespace
+
+void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
+    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    gRoles.Begin();
+    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
+        return;
+    FixupTree(object, image);
+}
+
+void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
+    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    gRoles.Begin();
+    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
+        return;
+    SwapObjectTree(object, image);
+}
 
 // A list whose first word was met earlier in this pass was either converted then
 // or refused. Converted, its headers now read in host order and end within the
@@ -205,9 +346,11 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
 
 void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
-    if (motion == nullptr || !image.Holds(motion, kMotionBytes)) return;
+    gRoles.Begin();
+    if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) || !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
+        return;
     auto* header = reinterpret_cast<uint8_t*>(motion);
-    vxSwapWordOnce(header);
+    const bool nodesNow = SwapNow(header);
     vxSwapWordOnce(header + 4);
     vxSwapHalfOnce(header + 8);
     vxSwapHalfOnce(header + 10);
@@ -216,7 +359,8 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
     const uint32_t n = trackWord & 0xFu;
 
     uint32_t nodes = Load32(header);
-    if (image.IsOffset(nodes)) {
+    if (nodesNow && !image.IsOffset(nodes)) Store32(header, 0);  // a value above base: no file holds one
+    if (nodesNow && image.IsOffset(nodes)) {
         // Only the records that lie inside the image are converted.
         const uint64_t recordBytes = uint64_t(n) * 8;
         uint32_t count = nodeCount;
@@ -226,14 +370,15 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
             else if (room < count) count = uint32_t(room);
         }
         nodes = image.Relocate(nodes, uint64_t(count) * recordBytes);
+        if (nodes != 0 && recordBytes != 0 && count != 0 &&
+            !gRoles.Claim(reinterpret_cast<void*>(uintptr_t(nodes)), uint64_t(count) * recordBytes, Role::kNodes))
+            nodes = 0;
         Store32(header, nodes);
         auto* record = reinterpret_cast<uint8_t*>(uintptr_t(nodes));
         for (uint32_t node = 0; nodes != 0 && node < count; ++node, record += recordBytes) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint8_t* track = record + i * 4;
-                vxSwapWordOnce(track);
-                const uint32_t v = Load32(track);
-                if (image.IsOffset(v)) Store32(track, image.Relocate(v, 8));
+                if (SwapNow(track)) Store32(track, RelocateNow(Load32(track), 8, image));
             }
             // Kinds with 8-byte keys, their track index counted from the lower kind bits.
             static constexpr struct {
@@ -250,7 +395,14 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
                 uint8_t* countWord = record + (n + index) * 4;
                 vxSwapWordOnce(countWord);
                 const uint32_t keyCount = Load32(countWord);
-                if (!image.Holds(keys, uint64_t(keyCount) * 8)) continue;
+                // A key array that runs past the image, or over a record of
+                // another kind, is refused: the track is left without keys.
+                if (!image.HoldsRecord(keys, uint64_t(keyCount) * 8) ||
+                    (keyCount != 0 && !gRoles.Claim(keys, uint64_t(keyCount) * 8, Role::kKeys))) {
+                    Store32(record + index * 4, 0);
+                    Store32(countWord, 0);
+                    continue;
+                }
                 for (uint32_t key = 0; key < keyCount; ++key) {
                     uint8_t* first = keys + key * 8;
                     vxSwapWordOnce(first);
@@ -258,9 +410,7 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
                         vxSwapWordOnce(first + 4);
                         continue;
                     }
-                    vxSwapWordOnce(first + 4);
-                    const uint32_t v = Load32(first + 4);
-                    if (image.IsOffset(v)) Store32(first + 4, image.Relocate(v, 1));
+                    if (SwapNow(first + 4)) Store32(first + 4, RelocateNow(Load32(first + 4), 1, image));
                 }
             }
         }

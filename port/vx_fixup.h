@@ -4,13 +4,21 @@
 // absolute address.
 //
 // Offset rule: a stored value v is an offset when v != 0 and v <= base (as
-// unsigned 32-bit numbers); it becomes base + v. A value above base is an
-// address converted earlier (shared data) and is left alone; 0 stays null.
+// unsigned 32-bit numbers); it becomes base + v. A pointer word converted
+// earlier in the pass (shared data) holds an address and is left alone; one
+// converted now that holds a value above base points at nothing the image
+// holds and becomes null; 0 stays null.
 //
 // Every routine is given the image length as well: an offset whose record
-// would not lie wholly inside the image becomes null and nothing behind it is
-// touched, and no walk or key array reaches past the image end. A valid image
-// converts exactly as without the checks.
+// would not lie wholly inside the image, or that is not a multiple of 4,
+// becomes null and nothing behind it is touched, and no walk or key array
+// reaches past the image end (a key array that would is refused: its track
+// word and key count become 0). A record that would lie over another record
+// converted in this pass (an object over a key array or over another object;
+// the same record reached twice is fine) is refused the same way. A quaternion
+// node whose w lies outside the image, or over another record, loses its
+// quaternion flag. Tree walks are iterative and go on from every pointer word
+// converted now. A valid image converts exactly as without the checks.
 //
 // Run these inside a swap pass (vxBeginSwapPass / vxEndSwapPass); running them
 // again in the same pass changes nothing.
@@ -48,7 +56,7 @@ bool SwapVertexChunkList(void* list, uint32_t limitBytes);
 
 // Converts a big-endian polygon chunk list (16-bit words; header low byte = type:
 // below 8 a single word, 8-15 one further word, 16 and above a size word and that
-// many words; type 0xFF ends), each word guarded by its own address. Returns
+// many words; only the word 0x00FF ends), each word guarded by its own address. Returns
 // false, converting nothing, when the list does not end within limitBytes (also
 // when it was refused earlier in the pass).
 bool SwapPolygonChunkList(void* list, uint32_t limitBytes);

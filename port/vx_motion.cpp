@@ -403,15 +403,21 @@ struct NodeLevel {
     VxMatrix keep;
 };
 
-void WalkTree(VxObject* node, NodeMode mode) {
-    for (; node != nullptr; node = node->sibling) {
+void WalkTreeLevel(VxObject* node, NodeMode mode, int depth, VxTreeBudget& budget) {
+    if (depth >= kVxTreeMaxDepth) return;
+    for (; node != nullptr && budget.Take(); node = node->sibling) {
         const NodeLevel level;
         if (mode == NodeMode::Blend) BlendedTransform(node);
         else vxMotionNodeTransform(node);
         if (gCallNodeHook && vxMotionNodeHook) vxMotionNodeHook(node);
         if (node->model != nullptr && !(node->flags & kVxNodeNoDraw) && gModelCallback) gModelCallback(node->model);
-        if (node->child) WalkTree(node->child, mode);
+        if (node->child) WalkTreeLevel(node->child, mode, depth + 1, budget);
     }
+}
+
+void WalkTree(VxObject* node, NodeMode mode) {
+    VxTreeBudget budget;
+    WalkTreeLevel(node, mode, 0, budget);
 }
 
 // ---- Shape morphing ----
@@ -538,15 +544,21 @@ void DrawMorphed(VxObject* node, bool blended) {
     model->vlist = saved;
 }
 
-void WalkShapeTree(VxObject* node, bool blended) {
-    for (; node != nullptr; node = node->sibling) {
+void WalkShapeTreeLevel(VxObject* node, bool blended, int depth, VxTreeBudget& budget) {
+    if (depth >= kVxTreeMaxDepth) return;
+    for (; node != nullptr && budget.Take(); node = node->sibling) {
         const NodeLevel level;
         if (blended) BlendedTransform(node);
         else vxMotionNodeTransform(node);
         if (gCallNodeHook && vxMotionNodeHook) vxMotionNodeHook(node);
         DrawMorphed(node, blended);
-        if (node->child) WalkShapeTree(node->child, blended);
+        if (node->child) WalkShapeTreeLevel(node->child, blended, depth + 1, budget);
     }
+}
+
+void WalkShapeTree(VxObject* node, bool blended) {
+    VxTreeBudget budget;
+    WalkShapeTreeLevel(node, blended, 0, budget);
 }
 
 int DrawPreTransformed(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }

@@ -45,15 +45,17 @@ void ApplyNode(const VxObject* node, const VxMatrix* saved) {
 
 // The walk shared by the chunk and mesh trees. With useResult the 0x100 rule
 // applies (chunk walk only).
-void Walk(VxObject* node, VxModelCallback callback, VxMatrix* saved, bool useResult) {
-    for (; node; node = node->sibling) {
+void Walk(VxObject* node, VxModelCallback callback, VxMatrix* saved, bool useResult, int depth,
+          VxTreeBudget& budget) {
+    if (depth >= kVxTreeMaxDepth) return;
+    for (; node && budget.Take(); node = node->sibling) {
         const uint32_t f = node->flags;
         if (f & kVxNodeSaveMatrix) *saved = *vxMatrixStack.top;
         if ((f & kVxNodeNoTransform) == kVxNodeNoTransform) {
             int result = 0;
             if (!(f & kVxNodeNoDraw)) result = callback(node->model);
             if (!(f & kVxNodeNoChildren) && !(useResult && (f & kVxNodeHideOnCull) && result != 0))
-                Walk(node->child, callback, saved, useResult);
+                Walk(node->child, callback, saved, useResult, depth + 1, budget);
             continue;
         }
         // A refused push (stack full) draws in the parent's slot; that slot
@@ -65,7 +67,7 @@ void Walk(VxObject* node, VxModelCallback callback, VxMatrix* saved, bool useRes
         int result = 0;
         if (!(f & kVxNodeNoDraw)) result = callback(node->model);
         if (!(f & kVxNodeNoChildren) && !(useResult && (f & kVxNodeHideOnCull) && result != 0))
-            Walk(node->child, callback, saved, useResult);
+            Walk(node->child, callback, saved, useResult, depth + 1, budget);
         if (pushed)
             vxPopMatrix();
         else
@@ -79,8 +81,14 @@ bool Culled(const VxChunkModel* model) {
 
 }  // namespace
 
-void vxWalkObjectTree(VxObject* object, VxModelCallback callback) { Walk(object, callback, &gChunkSaved, true); }
-void vxWalkMeshObjectTree(VxObject* object, VxModelCallback callback) { Walk(object, callback, &gMeshSaved, false); }
+void vxWalkObjectTree(VxObject* object, VxModelCallback callback) {
+    VxTreeBudget budget;
+    Walk(object, callback, &gChunkSaved, true, 0, budget);
+}
+void vxWalkMeshObjectTree(VxObject* object, VxModelCallback callback) {
+    VxTreeBudget budget;
+    Walk(object, callback, &gMeshSaved, false, 0, budget);
+}
 VxMatrix* vxChunkWalkSavedMatrix() { return &gChunkSaved; }
 VxMatrix* vxMeshWalkSavedMatrix() { return &gMeshSaved; }
 

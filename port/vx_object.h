@@ -69,6 +69,24 @@ enum : uint32_t {
 };
 extern uint32_t VxDrawFlags;
 
+// Limits of every walk over a node tree. Stored trees hold at most a few
+// hundred nodes a few dozen levels deep (the matrix stack has 32 slots); a
+// damaged tree (a node that is its own child or sibling, a chain of 100,000
+// nodes) stops at these instead of looping or exhausting the stack.
+constexpr int kVxTreeMaxDepth = 256;
+constexpr uint32_t kVxTreeMaxNodes = 65536;
+
+// Nodes a walk may still visit; one per walk, shared by its levels.
+struct VxTreeBudget {
+    uint32_t left = kVxTreeMaxNodes;
+    // True (and one node used) while the walk may go on.
+    bool Take() {
+        if (left == 0) return false;
+        --left;
+        return true;
+    }
+};
+
 // Callback of a walk: takes the node's model pointer (null included).
 using VxModelCallback = int (*)(void* model);
 // Node hooks, each called with the node.

@@ -443,7 +443,7 @@ bool vxLoadNowLoadingTextures() {
         QTXPakEntry entry;
         const bool found = pak && pak->FindMember(member.c_str(), &entry) && entry.data;
         auto* record = new VxNowLoadingRecord{};
-        record->texture = found ? TextureFromImage(entry.data, entry.size) : new RenderTexture();
+        record->texture = found ? TextureFromImage(entry.data, entry.dataSize) : new RenderTexture();
         if (!found || !record->texture->IsCreated()) all = false;
         NowLoadingTextures[i] = record;
         ++NowLoadingTextureCount;

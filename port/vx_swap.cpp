@@ -77,6 +77,7 @@ struct AddressSet {
 };
 
 int32_t gDepth = 0;
+uint32_t gPassSerial = 0;
 AddressSet gSet;
 
 // Makes a page (and its bitmap, made when new) the page kept at hand.
@@ -101,11 +102,13 @@ bool vx_swap_detail::TestAndInsertElsewhere(uintptr_t a) {
 
 void vxBeginSwapPass() {
     ++gDepth;
+    ++gPassSerial;
     gSet.Clear();
 }
 
 void vxEndSwapPass() {
     --gDepth;
+    ++gPassSerial;
     gSet.Clear();
 }
 
@@ -190,3 +193,4 @@ void vxSwapWordsOnce(void* first, size_t count) {
 
 int32_t vxSwapPassDepth() { return gDepth; }
 size_t vxSwappedCount() { return gSet.Count(); }
+uint32_t vxSwapPassSerial() { return gPassSerial; }

@@ -38,6 +38,9 @@ void vxSwapWordsOnce(void* first, size_t count);
 // State queries, for diagnostics and tests.
 int32_t vxSwapPassDepth();
 size_t vxSwappedCount();
+// Changes at every begin and end, so a caller can tell whether the guard's set
+// was emptied since it last looked.
+uint32_t vxSwapPassSerial();
 
 // ---- The test of one address, inline: conversion passes ask once per word.
 

@@ -160,8 +160,8 @@ void LoadNamedEntry(VxTexName& name) {
         const std::string base = std::string(texName) + "\\" + texName;
         const QTXPakEntry* inf = FindPackMember(pak, base + ".inf", &infMember);
         const QTXPakEntry* dds = FindPackMember(pak, base + ".dds", &ddsMember);
-        rc::RenderTexture* texture = dds ? rc::CreateTextureFromImageFile(dds->data, dds->size) : nullptr;
-        if (inf && inf->size >= sizeof(QTXTexInfoEntry)) {
+        rc::RenderTexture* texture = dds ? rc::CreateTextureFromImageFile(dds->data, dds->dataSize) : nullptr;
+        if (inf && inf->dataSize >= sizeof(QTXTexInfoEntry)) {
             name.entry = StorePackTexture(ReadInfEntry(inf->data, 0), texture);
         } else {
             delete texture;  // no index record: the entry stays without a texture
@@ -308,7 +308,7 @@ int32_t vxLoadTexturePak(const char* name, VxTexlist* list, uint32_t capacity) {
     QTXPakEntry infMember;
     const std::string base = std::string(name) + "\\";
     const QTXPakEntry* inf = FindPackMember(pak, base + name + ".inf", &infMember);
-    uint32_t n = inf ? inf->size / sizeof(QTXTexInfoEntry) : 0;
+    uint32_t n = inf ? inf->dataSize / sizeof(QTXTexInfoEntry) : 0;
     if (n > capacity) n = capacity;
     if (!list || !list->textures) n = 0;
     const bool keyboard = PlayerUsesPad(0) == 0;
@@ -318,7 +318,7 @@ int32_t vxLoadTexturePak(const char* name, VxTexlist* list, uint32_t capacity) {
         const bool variant = keyboard && vxIsKeyboardTextureName(entryName.c_str());
         QTXPakEntry ddsMember;
         const QTXPakEntry* dds = FindPackMember(pak, base + entryName + (variant ? "K.dds" : ".dds"), &ddsMember);
-        rc::RenderTexture* texture = dds ? rc::CreateTextureFromImageFile(dds->data, dds->size) : nullptr;
+        rc::RenderTexture* texture = dds ? rc::CreateTextureFromImageFile(dds->data, dds->dataSize) : nullptr;
         list->textures[i].entry = StorePackTexture(entry, texture);
     }
     if (list) list->count = n;

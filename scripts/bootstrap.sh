@@ -8,7 +8,8 @@ packages=(g++-multilib cmake ninja-build pkg-config
   lib32asan8 lib32ubsan1 xvfb xauth
   # zlib and LZ4: the PRS benchmark's references only; nothing else links them.
   zlib1g-dev:i386 liblz4-dev:i386
-  ffmpeg)  # the reference decoder of the Layer II tests (native build)
+  ffmpeg  # the reference decoder of the Layer II tests (native build)
+  clang-14 libclang-rt-14-dev)  # the fuzz build: clang and its runtimes, 32-bit ones included
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

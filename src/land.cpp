@@ -608,10 +608,13 @@ int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, i
         const size_t paletteAt = 14 + size_t(headerSize);
         if (paletteAt + size_t(colours) * 4 > fileSize) break;
         // Rows are whole bytes padded to four, as image files store them.
-        const size_t stride = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
-        const size_t bitmapSize = stride * size_t(height);
-        if (pixelOffset > fileSize || (!rle && bitmapSize > fileSize - pixelOffset)) break;
-        if (rle && size_t(height) > kExpandCap / stride) break;  // expanded rows within the read cap
+        // Sizes in 64 bits: width x height of a large image does not fit 32.
+        const uint64_t stride64 = ((uint64_t(width) * uint64_t(bits) + 31) / 32) * 4;
+        const uint64_t bitmapSize64 = stride64 * uint64_t(height);
+        if (pixelOffset > fileSize || (!rle && bitmapSize64 > fileSize - pixelOffset)) break;
+        if (rle && bitmapSize64 > kExpandCap) break;  // expanded rows within the read cap
+        const size_t stride = size_t(stride64);
+        const size_t bitmapSize = size_t(bitmapSize64);
         gMap.bitmap = static_cast<uint8_t*>(AllocTagged(uint32_t(bitmapSize), kLandSource, 901));
         if (gMap.bitmap == nullptr) break;
         if (rle) {

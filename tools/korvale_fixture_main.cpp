@@ -3,15 +3,20 @@
 //   korvale-fixture sample-tree DIR [--config]
 //       writes the sample resource tree into DIR (see tools/fixture/sample_tree.h);
 //       with --config also DIR/Config/UserConfig.cfg with the default settings
+//   korvale-fixture fuzz-corpus DIR
+//       writes the fuzz targets' seed corpora and reproducers into DIR/TARGET/
+//       and the target names into DIR/targets.txt (see tools/fixture/fuzz_corpus.h)
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "tools/fixture/fuzz_corpus.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
 int Usage() {
-  std::fprintf(stderr, "usage: korvale-fixture sample-tree DIR [--config]\n");
+  std::fprintf(stderr, "usage: korvale-fixture sample-tree DIR [--config]\n"
+                       "       korvale-fixture fuzz-corpus DIR\n");
   return 2;
 }
 }  // namespace
@@ -28,6 +33,15 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!WriteSampleTree(argv[2], options, &error)) {
+      std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "fuzz-corpus") {
+    if (argc != 3) return Usage();
+    std::string error;
+    if (!fixture::WriteFuzzCorpus(argv[2], &error)) {
       std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
       return 1;
     }

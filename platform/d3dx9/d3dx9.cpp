@@ -135,7 +135,10 @@ bool ReadDds(const uint8_t* data, size_t size, Image* out) {
         for (uint32_t level = 0; level < img.levels; ++level) {
             uint32_t w = std::max(1u, img.width >> level), h = std::max(1u, img.height >> level);
             uint32_t d = img.type == D3DRTYPE_VOLUMETEXTURE ? std::max(1u, img.depth >> level) : 1u;
-            size_t bytes = static_cast<size_t>(d3d9::LevelPitch(img.format, w)) * d3d9::LevelRows(img.format, h) * d;
+            // In 64 bits (a 16384 x 16384 x 2048 volume level does not fit 32);
+            // the file must hold every level it declares.
+            const uint64_t bytes =
+                uint64_t(d3d9::LevelPitch(img.format, w)) * uint64_t(d3d9::LevelRows(img.format, h)) * uint64_t(d);
             if (bytes > size - offset) return false;  // truncated file
             img.subs[face * img.levels + level].assign(data + offset, data + offset + bytes);
             offset += bytes;

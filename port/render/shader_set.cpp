@@ -173,9 +173,9 @@ void ShaderSet::LoadPrograms() {
         QTXPakEntry entry;
         if (pak && pak->FindMember(kShaderPairNames[i][0], &entry)) {
             vs = new VertexShaderObject();
-            if (!vs->IsCreated() && entry.data && entry.size > 0 && dev &&
-                dev->CreateVertexShader(vs, entry.data, static_cast<int32_t>(entry.size)))
-                vs->byteCodeSize = static_cast<int32_t>(entry.size);
+            if (!vs->IsCreated() && entry.data && entry.dataSize > 0 && dev &&
+                dev->CreateVertexShader(vs, entry.data, static_cast<int32_t>(entry.dataSize)))
+                vs->byteCodeSize = static_cast<int32_t>(entry.dataSize);
             const ShaderSourceFile* own = FindBuiltInProgram(kShaderPairNames[i][0]);
             if (!vs->IsCreated() && own && dev) {
                 const int32_t size = static_cast<int32_t>(std::strlen(own->text));
@@ -184,9 +184,9 @@ void ShaderSet::LoadPrograms() {
         }
         if (pak && pak->FindMember(kShaderPairNames[i][1], &entry)) {
             ps = new PixelShaderObject();
-            if (!ps->IsCreated() && entry.data && entry.size > 0 && dev &&
-                dev->CreatePixelShader(ps, entry.data, static_cast<int32_t>(entry.size)))
-                ps->byteCodeSize = static_cast<int32_t>(entry.size);
+            if (!ps->IsCreated() && entry.data && entry.dataSize > 0 && dev &&
+                dev->CreatePixelShader(ps, entry.data, static_cast<int32_t>(entry.dataSize)))
+                ps->byteCodeSize = static_cast<int32_t>(entry.dataSize);
             const ShaderSourceFile* own = FindBuiltInProgram(kShaderPairNames[i][1]);
             if (!ps->IsCreated() && own && dev) {
                 const int32_t size = static_cast<int32_t>(std::strlen(own->text));

@@ -280,7 +280,7 @@ TEST_F(Fixup, MotionTrackWordWithHighByteIsKept) {
     EXPECT_EQ(reinterpret_cast<VxMotion*>(buf.data())->trackInfo, 0x0102);
 }
 
-TEST_F(Fixup, MotionKeyCountBeyondTheImageIsNotFollowed) {
+TEST_F(Fixup, MotionKeyCountBeyondTheImageIsRefused) {
     auto spec = ShapeMotionSpec(2);
     spec.nodes[0][1].countWord = 0x10000000;
     const auto be = fixture::BuildMotionImage(spec, true);
@@ -291,7 +291,9 @@ TEST_F(Fixup, MotionKeyCountBeyondTheImageIsNotFollowed) {
     vxEndSwapPass();
     auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record[3], 0x10000000u);
+    // The track is left without keys: no reader can follow the count.
+    EXPECT_EQ(record[1], 0u);
+    EXPECT_EQ(record[3], 0u);
     // The second node's keys are still converted.
     const auto* keys = reinterpret_cast<const VxShapeKey*>(uintptr_t(record[5]));
     EXPECT_EQ(keys[1].frame, 10u);

@@ -415,7 +415,8 @@ TEST_F(TexlistTest, PackIndexRecords) {
     fixture::PakImageBuilder trail;
     trail.Add("c:\\t\\trail\\trail.inf", "trail\\trail.inf", partial);
     tree.WriteData("prs/trail.pak", trail.Build());
-    // An index member whose size word claims far more than the pack holds.
+    // An index member whose size word claims far more than the pack holds: the
+    // pack is refused, so the list has no index.
     fixture::PakImageBuilder forged;
     forged.Add("c:\\t\\big\\big.inf", "big\\big.inf", fixture::TexInfoRecords(inf)).sizeWord = 60 * 400;
     tree.WriteData("prs/big.pak", forged.Build());
@@ -451,7 +452,7 @@ TEST_F(TexlistTest, PackIndexRecords) {
     ResetTables();
     ListHolder big(kVxScratchTexlistCapacity);
     EXPECT_EQ(vxLoadTexturePak("big", &big.list, kVxScratchTexlistCapacity), 1);
-    EXPECT_EQ(big.list.count, 3u);
+    EXPECT_EQ(big.list.count, 0u);
 }
 
 TEST_F(TexlistTest, CurrentTextureAndBinding) {

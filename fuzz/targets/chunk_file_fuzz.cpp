@@ -1,0 +1,31 @@
+// Chunk files: every chunk read in turn (pointer words listed by its POF0
+// relocated), an object payload then converted as the tree swap does it.
+#include "port/vx_chunkfile.h"
+#include "port/vx_fixup.h"
+#include "port/vx_object.h"
+#include "port/vx_swap.h"
+#include "src/memory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool installed = (InstallAllocatorTable(), true);
+    (void)installed;
+    vxBeginSwapPass();
+    uint32_t cursor = 0;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        const uint32_t at = cursor;
+        uint32_t kind = 0;
+        void* payload = vxLoadChunk(data, uint32_t(size), &cursor, &kind);
+        if (payload != nullptr) {
+            // The payload size, as the chunk header gives it (the load checked it).
+            const uint32_t length = uint32_t(data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
+                                             uint32_t(data[at + 7]) << 24);
+            if (kind == kVxChunkKindObject || kind == kVxChunkKindBasic)
+                SwapObjectTreeEndian(static_cast<VxObject*>(payload), payload, length);
+            FreeTagged(payload, "fuzz", 0);
+        }
+        if (cursor == at) break;
+    }
+    vxEndSwapPass();
+    SweepDeferredFree(1);
+    return 0;
+}

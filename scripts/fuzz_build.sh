@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# fuzz_build.sh: builds the fuzz targets (fuzz/) with clang under build/fuzz and
+# writes their seed corpora and reproducers under build/fuzz/corpus/TARGET/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir="$root/build/fuzz"
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S "$root/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$dir" -j "$(nproc)"
+rm -rf "$dir/corpus"
+ASAN_OPTIONS=detect_leaks=0 "$dir/korvale-fixture" fuzz-corpus "$dir/corpus"
