@@ -22,6 +22,6 @@ bool SoundFrameworkStarted();
 AdxmFrameworkInfo ADXM_GetFrameworkInfo();
 // Sleeps until the next 1/60-second boundary of the millisecond clock (1 to 17 ms).
 void ADXM_WaitVsync();
-// One pass of the servers on the calling thread: every server unthreaded, none
-// threaded (the threads run them).
+// One pass of the servers on the calling thread: every list unthreaded; only the
+// main list (kind 5) threaded, the threads run the others.
 void ExecServers();

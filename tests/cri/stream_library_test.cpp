@@ -12,6 +12,8 @@
 #include "cri/adx/dlg.h"
 #include "cri/adx/lsc.h"
 #include "cri/adx/sj.h"
+#include "cri/adx/svm.h"
+#include "cri/adx/adxm.h"
 #include "support/game_dir.h"
 
 namespace {
@@ -195,6 +197,52 @@ TEST_F(StreamLibraryTest, DelegatesRunOneJobAtATime) {
   DLG_Destroy(dlg);
   EXPECT_EQ(g_runs.load(), 3);
   DLG_Finish();
+}
+
+int g_calls[kSvmKinds];
+int32_t CountCall(void* user) {
+  ++g_calls[reinterpret_cast<intptr_t>(user)];
+  return 0;
+}
+
+TEST_F(StreamLibraryTest, ExecServersRunsEveryListUnthreadedAndTheMainListThreaded) {
+  // Unthreaded: every kind's list on the caller.
+  StartSoundFramework(nullptr, false, SoundOutput::None);
+  std::fill(std::begin(g_calls), std::end(g_calls), 0);
+  int32_t ids[3];
+  const int32_t kinds[3] = {kSvmKindVsync, kSvmKindMain, kSvmKindIdle};
+  for (int i = 0; i < 3; ++i) ids[i] = SVM_SetCbSvr(kinds[i], CountCall, reinterpret_cast<void*>(intptr_t{kinds[i]}), "t");
+  ExecServers();
+  for (int32_t kind : kinds) EXPECT_EQ(g_calls[kind], 1) << kind;
+  for (int i = 0; i < 3; ++i) SVM_DelCbSvr(kinds[i], ids[i]);
+  StopSoundFramework();
+  EXPECT_EQ(ADXM_GetFrameworkInfo().vsync_priority, 2);
+  EXPECT_EQ(ADXM_GetFrameworkInfo().fs_priority, 1);
+  EXPECT_EQ(ADXM_GetFrameworkInfo().idle_priority, -15);
+  // Threaded: the caller runs only the main list.
+  StartSoundFramework(nullptr, true, SoundOutput::None);
+  SVM_Init();
+  std::fill(std::begin(g_calls), std::end(g_calls), 0);
+  int32_t main = SVM_SetCbSvr(kSvmKindMain, CountCall, reinterpret_cast<void*>(intptr_t{kSvmKindMain}), "main");
+  ExecServers();
+  ExecServers();
+  EXPECT_EQ(g_calls[kSvmKindMain], 2);
+  SVM_DelCbSvr(kSvmKindMain, main);
+  SVM_Finish();
+  StopSoundFramework();
+}
+
+TEST_F(StreamLibraryTest, ServerManagerFlagsAndReports) {
+  SVM_Init();
+  int32_t flag = 0;
+  EXPECT_EQ(SVM_TestAndSet(&flag), 1);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(SVM_TestAndSet(&flag), 0);
+  SVM_DelCbSvr(kSvmKindMain, 99);
+  EXPECT_EQ(g_reports.back(), "1051002:SVM_DelCbSvr:illegal id");
+  SVM_ReportError(std::string(400, 'x').c_str());
+  EXPECT_EQ(g_reports.back(), std::string(255, 'x'));
+  SVM_Finish();
 }
 
 }  // namespace
