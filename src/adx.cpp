@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,20 @@ void ApplyLevel(AdxTaskWork* w) {
 bool StartTrack(AdxTaskWork* w, const std::string& name) {
   if (!QTXSoundPlayerTable::GetInstance()->started) return false;
   if (!CreateStreamPlayer(name.c_str(), kStreamSlotMusic)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "sound: music track \"%s\" not found\n", name.c_str());
-    win::OutputDebugString(text);
+    static std::set<std::string> reported;
+    if (reported.insert(name).second) {
+      char text[160];
+      std::snprintf(text, sizeof text, "sound: music track \"%s\" not found\n", name.c_str());
+      win::OutputDebugString(text);
+    }
     return false;
   }
   ApplyLevel(w);
   Music()->Play();
   w->musicHandle = 1;
+  char text[160];
+  std::snprintf(text, sizeof text, "sound: music \"%s\" started\n", name.c_str());
+  win::OutputDebugString(text);
   return true;
 }
 
@@ -136,7 +143,12 @@ void ADX_TaskLoop(Task* task) {
       break;
   }
   if (w->jingleResume && Music() && Music()->Status() == kAdxtStatPlayEnd) ResumeBgmAfterJingle();
-  if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) g_bgmActive = false;
+  if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) {
+    g_bgmActive = false;
+    char text[160];
+    std::snprintf(text, sizeof text, "sound: music \"%s\" ended\n", Music()->Name().c_str());
+    win::OutputDebugString(text);
+  }
 }
 
 void CreateAdxTask() {
