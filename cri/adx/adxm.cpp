@@ -31,7 +31,10 @@ int32_t StreamServer(void*) {
   return 0;
 }
 
-void Render(void*, float* out, int32_t frames, int32_t channels) { ADXT_RenderOutput(out, frames, channels); }
+std::atomic<AdxmExtraSource> g_extra{nullptr};
+std::atomic<void*> g_extraUser{nullptr};
+
+void Render(void*, float* out, int32_t frames, int32_t channels) { ADXM_RenderOutput(out, frames, channels); }
 
 void VsyncLoop() {
   while (!g_stop.load()) {
@@ -101,4 +104,18 @@ void ExecServers() {
     return;
   }
   for (int32_t kind = 0; kind < kSvmKinds; ++kind) SVM_ExecSvrFunc(kind);
+}
+
+void ADXM_SetExtraSource(AdxmExtraSource source, void* user) {
+  // The output's thread is held out while the source changes.
+  audio::LockOutput();
+  g_extra = nullptr;
+  g_extraUser = user;
+  g_extra = source;
+  audio::UnlockOutput();
+}
+
+void ADXM_RenderOutput(float* out, int32_t frames, int32_t channels) {
+  ADXT_RenderOutput(out, frames, channels);
+  if (AdxmExtraSource source = g_extra.load()) source(g_extraUser.load(), out, frames, channels);
 }
