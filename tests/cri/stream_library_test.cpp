@@ -1,6 +1,8 @@
 // The stream library's file streams, loop-stream controllers and delegate threads.
 #include <gtest/gtest.h>
 
+#include "support/cri_reports.h"
+
 #include <atomic>
 #include <fstream>
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "cri/adx/adxstm.h"
-#include "cri/adx/cri_error.h"
 #include "cri/adx/dlg.h"
 #include "cri/adx/lsc.h"
 #include "cri/adx/sj.h"
@@ -18,14 +19,11 @@
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Collect(void*, const char* text) { g_reports.emplace_back(text); }
 
 class StreamLibraryTest : public ::testing::Test {
  protected:
+  CriReports reports_;
   void SetUp() override {
-    g_reports.clear();
-    CRIERR_SetCbErr(Collect, nullptr);
     SJ_Init();
     SJRBF_Init();
     dir_ = MakeTempDir("stream_library");
@@ -33,7 +31,6 @@ class StreamLibraryTest : public ::testing::Test {
   void TearDown() override {
     SJRBF_Finish();
     SJ_Finish();
-    CRIERR_SetCbErr(nullptr, nullptr);
   }
   std::string WriteBytes(const char* name, size_t n, size_t skip_pattern = 0) {
     std::string path = dir_ + "/" + name;
@@ -71,15 +68,15 @@ TEST_F(StreamLibraryTest, AMissingFileGivesStatusFourAndSaysSo) {
   ADXSTM_ExecServer();
   EXPECT_EQ(ADXSTM_GetStat(stm), kAdxStmStatError);
   EXPECT_EQ(ADXSTM_IsOpening(stm), 0);
-  ASSERT_FALSE(g_reports.empty());
-  EXPECT_EQ(g_reports.back(), "E02110501 adxstmf_stat_exec: can't open " + name);
+  ASSERT_FALSE(reports_.texts.empty());
+  EXPECT_EQ(reports_.texts.back(), "E02110501 adxstmf_stat_exec: can't open " + name);
   // A name longer than the report's buffer is cut, not overrun.
   const std::string longName = dir_ + "/" + std::string(600, 'n');
   ADXSTM_SetFile(stm, longName.c_str(), 0, 0, 10);
   ADXSTM_Start(stm);
   ADXSTM_ExecServer();
-  EXPECT_EQ(g_reports.back().size(), 255u);
-  EXPECT_EQ(g_reports.back().rfind("E02110501 adxstmf_stat_exec: can't open ", 0), 0u);
+  EXPECT_EQ(reports_.texts.back().size(), 255u);
+  EXPECT_EQ(reports_.texts.back().rfind("E02110501 adxstmf_stat_exec: can't open ", 0), 0u);
   ADXSTM_Destroy(stm);
   SJ_Destroy(sj);
 }
@@ -127,13 +124,13 @@ TEST_F(StreamLibraryTest, LoopStreamQueueHoldsSixteenAndNumbersWrap) {
   EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 2147483647);
   EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 0);
   EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 1);
-  g_reports.clear();
+  reports_.texts.clear();
   EXPECT_EQ(LSC_GetStat(nullptr), -1);
   EXPECT_EQ(LSC_EntryFname(nullptr, "a.adx"), -1);
-  ASSERT_EQ(g_reports.size(), 2u);
-  for (const std::string& text : g_reports) EXPECT_NE(text.find("Invalid parameter lsc=NULL"), std::string::npos);
+  ASSERT_EQ(reports_.texts.size(), 2u);
+  for (const std::string& text : reports_.texts) EXPECT_NE(text.find("Invalid parameter lsc=NULL"), std::string::npos);
   LSC_SetMinVal(lsc, 5000);   // more than the joint holds
-  EXPECT_NE(g_reports.back().find("E2005012820: Invalid parameter min_val=5000"), std::string::npos);
+  EXPECT_NE(reports_.texts.back().find("E2005012820: Invalid parameter min_val=5000"), std::string::npos);
   LSC_Destroy(lsc);
   LSC_Finish();
   SJ_Destroy(sj);
@@ -178,7 +175,7 @@ TEST_F(StreamLibraryTest, DelegatesRunOneJobAtATime) {
   DLG_Init();
   alignas(8) uint8_t small[kDlgWorkSize - 1];
   EXPECT_EQ(DLG_Create(small, sizeof small), nullptr);
-  EXPECT_EQ(g_reports.back(), "Work area size is too short.");
+  EXPECT_EQ(reports_.texts.back(), "Work area size is too short.");
   alignas(8) uint8_t work[kDlgWorkSize];
   DLG dlg = DLG_Create(work, sizeof work);
   ASSERT_NE(dlg, nullptr);
@@ -239,9 +236,9 @@ TEST_F(StreamLibraryTest, ServerManagerFlagsAndReports) {
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(SVM_TestAndSet(&flag), 0);
   SVM_DelCbSvr(kSvmKindMain, 99);
-  EXPECT_EQ(g_reports.back(), "1051002:SVM_DelCbSvr:illegal id");
+  EXPECT_EQ(reports_.texts.back(), "1051002:SVM_DelCbSvr:illegal id");
   SVM_ReportError(std::string(400, 'x').c_str());
-  EXPECT_EQ(g_reports.back(), std::string(255, 'x'));
+  EXPECT_EQ(reports_.texts.back(), std::string(255, 'x'));
   SVM_Finish();
 }
 
