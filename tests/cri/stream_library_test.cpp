@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cri/adx/adxf.h"
 #include "cri/adx/adxstm.h"
 #include "cri/adx/dlg.h"
 #include "cri/adx/lsc.h"
@@ -16,6 +17,7 @@
 #include "cri/adx/svm.h"
 #include "cri/adx/adxm.h"
 #include "support/game_dir.h"
+#include "tools/fixture/sound_writer.h"
 
 namespace {
 
@@ -194,6 +196,47 @@ TEST_F(StreamLibraryTest, DelegatesRunOneJobAtATime) {
   DLG_Destroy(dlg);
   EXPECT_EQ(g_runs.load(), 3);
   DLG_Finish();
+}
+
+TEST_F(StreamLibraryTest, ArchiveMembersGiveTheirFileAndSectorRange) {
+  const std::vector<uint8_t> archive =
+      fixture::MakeVoiceArchive({std::vector<uint8_t>(100, 1), std::vector<uint8_t>(5000, 2), std::vector<uint8_t>(7, 3)});
+  struct File { const char* name; std::vector<uint8_t> bytes; } files[] = {
+      {"good.afs", archive},
+      {"short.afs", std::vector<uint8_t>(archive.begin(), archive.begin() + 2048 * 5)},   // member 2 past the end
+      {"table.afs", {'A', 'F', 'S', 0, 0xFF, 0xFF, 0, 0}},                              // count past the file
+      {"other.afs", {'P', 'K', 0, 0, 0, 0, 0, 0}}};
+  for (const File& f : files) {
+    std::ofstream(dir_ + "/" + f.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+  }
+  char name[kAdxfNameSize];
+  int32_t start = -1, sectors = -1, size = -1;
+  EXPECT_EQ(ADXF_GetFnameRange(1, 0, name, &start, &sectors, &size), kAdxfErrNotLoaded);
+  const std::string good = dir_ + "/good.afs";
+  ASSERT_EQ(ADXF_LoadPartition(1, good.c_str()), kAdxfErrOk);
+  EXPECT_EQ(ADXF_GetPtStat(1), kAdxfStatLoaded);
+  EXPECT_EQ(ADXF_GetNumFiles(1), 3);
+  // Table in sector 0; members at sectors 1, 2 (5,000 bytes: 3 sectors) and 5.
+  struct Case { int32_t member, start, sectors, size; } cases[] = {{0, 1, 1, 100}, {1, 2, 3, 5000}, {2, 5, 1, 7}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(ADXF_GetFnameRange(1, c.member, name, &start, &sectors, &size), kAdxfErrOk) << c.member;
+    EXPECT_EQ(std::string(name), good);
+    EXPECT_EQ(start, c.start) << c.member;
+    EXPECT_EQ(sectors, c.sectors) << c.member;
+    EXPECT_EQ(size, c.size) << c.member;
+  }
+  EXPECT_EQ(ADXF_GetFnameRange(1, 3, name, &start, &sectors, &size), kAdxfErrMember);
+  EXPECT_EQ(ADXF_GetFnameRange(1, -1, name, &start, &sectors, &size), kAdxfErrMember);
+  ASSERT_EQ(ADXF_LoadPartition(1, (dir_ + "/short.afs").c_str()), kAdxfErrOk);
+  EXPECT_EQ(ADXF_GetFnameRange(1, 1, name, &start, &sectors, &size), kAdxfErrOk);
+  EXPECT_EQ(ADXF_GetFnameRange(1, 2, name, &start, &sectors, &size), kAdxfErrMember);
+  for (const char* bad : {"table.afs", "other.afs", "missing.afs"}) {
+    EXPECT_NE(ADXF_LoadPartition(1, (dir_ + "/" + bad).c_str()), kAdxfErrOk) << bad;
+    EXPECT_EQ(ADXF_GetPtStat(1), kAdxfStatError) << bad;
+    EXPECT_EQ(ADXF_GetNumFiles(1), 0) << bad;
+  }
+  ADXF_ResetPartition(1);
 }
 
 int g_calls[kSvmKinds];
