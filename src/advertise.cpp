@@ -95,6 +95,7 @@ int32_t AdvertiseExec() {
   switch (g_active.kind) {
     case FrontEndScript::Stage:
       CurrentStage = static_cast<int16_t>(g_active.value);
+      TwoPlayerMode = g_active.twoPlayer ? 1 : 0;
       StoryNumber = 0;
       GameNextState = MainStatePrepareGame;
       return 1;
@@ -131,17 +132,23 @@ ModeDescriptor TitleMode = {{'T', 'I', 'T', 'L', 'E', ' ', ' ', ' '}, ModeKindTi
 bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
   if (text == nullptr || out == nullptr) return false;
   std::string s(text);
-  std::string parts[3];
+  std::string parts[4];
   int count = 0;
   size_t start = 0;
-  while (count < 3) {
+  while (count < 4) {
     const size_t colon = s.find(':', start);
     parts[count++] = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     if (colon == std::string::npos) break;
     start = colon + 1;
-    if (count == 3) return false;  // too many fields
+    if (count == 4) return false;  // too many fields
   }
   FrontEndScript script;
+  // A stage may end with the two-player flag.
+  if (parts[0] == "stage" && count >= 3 && parts[count - 1] == "2p") {
+    script.twoPlayer = true;
+    --count;
+  }
+  if (count > 3) return false;
   const std::string& kind = parts[0];
   int frameField = 1;
   if (kind == "idle") {

@@ -9,7 +9,8 @@
 //   "idle"                 wait (the default); pad 0 drives it meanwhile: up or
 //                          right and down or left choose a stage (0-59, 3 at
 //                          first), START (Return on the keyboard) plays it
-//   "stage:N[:F]"          play stage N after F frames (default 60)
+//   "stage:N[:F][:2p]"     play stage N after F frames (default 60); "2p": in
+//                          two-player play
 //   "mode:NAME[:F]"        play the stage mode NAME (a mode-table name such as
 //                          "stg00") after F frames, through the same session
 //                          path as a stage; it plays as stage NN for a name
@@ -28,6 +29,7 @@ struct FrontEndScript {
   int32_t value = 0;  // the stage or story number; for Mode the stage it plays as
   int32_t afterFrames = 60;
   char modeName[16] = {};  // Mode: the mode's name, 1-15 letters, digits or '_'
+  bool twoPlayer = false;  // Stage: two-player play
 };
 
 // Parses a script text as above; false (and `out` untouched) when it is not one.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
-#include <vector>
 
+#include "cri/adx/adxf.h"
 #include "platform/win_debug.h"
 #include "port/app_shell.h"
-#include "port/byte_order.h"
 #include "port/qtx_sound.h"
 #include "src/memory.h"
 #include "src/sound.h"
@@ -23,13 +23,8 @@ std::string g_trackName;      // the track slot 0 plays (for the jingle's return
 std::string g_requestedName;  // recorded while a mini event holds the music
 bool g_bgmActive = false;     // from a start request until stopped or ended
 
-// The voice archive: member table checked against the file.
-struct ArchiveMember {
-  uint32_t offset;
-  uint32_t size;
-};
-std::vector<ArchiveMember> g_members;
-std::string g_archivePath;
+// The voice archive's partition.
+constexpr int32_t kVoicePartition = 0;
 QTXStreamPlayer* g_voicePlayers[kVoiceStreams] = {};
 
 void AdxTaskDestructor(Task*) {
@@ -52,14 +47,20 @@ void ApplyLevel(AdxTaskWork* w) {
 bool StartTrack(AdxTaskWork* w, const std::string& name) {
   if (!QTXSoundPlayerTable::GetInstance()->started) return false;
   if (!CreateStreamPlayer(name.c_str(), kStreamSlotMusic)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "sound: music track \"%s\" not found\n", name.c_str());
-    win::OutputDebugString(text);
+    static std::set<std::string> reported;
+    if (reported.insert(name).second) {
+      char text[160];
+      std::snprintf(text, sizeof text, "sound: music track \"%s\" not found\n", name.c_str());
+      win::OutputDebugString(text);
+    }
     return false;
   }
   ApplyLevel(w);
   Music()->Play();
   w->musicHandle = 1;
+  char text[160];
+  std::snprintf(text, sizeof text, "sound: music \"%s\" started\n", name.c_str());
+  win::OutputDebugString(text);
   return true;
 }
 
@@ -67,35 +68,11 @@ void StopMusicPlayer() {
   if (QTXStreamPlayer* m = Music()) m->Stop();
 }
 
-// The voice archive of a language: read its member table and check every member
-// against the file's size. 3 loaded, 4 failed.
+// The voice archive of a language: its member table, every member checked against
+// the file. 3 loaded, 4 failed.
 uint8_t LoadVoiceArchive(int32_t language) {
-  g_members.clear();
-  g_archivePath = QTX_StreamFilePath(VoiceArchiveName(language));
-  FILE* f = g_archivePath.empty() ? nullptr : std::fopen(g_archivePath.c_str(), "rb");
-  if (!f) return 4;
-  std::fseek(f, 0, SEEK_END);
-  const long fileSize = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  uint8_t head[8];
-  bool ok = fileSize >= 8 && std::fread(head, 1, 8, f) == 8 && head[0] == 'A' && head[1] == 'F' && head[2] == 'S' &&
-            head[3] == 0;
-  uint32_t count = ok ? byte_order::ReadLe32(head + 4) : 0;
-  // The table must fit in the file.
-  if (ok && uint64_t{count} * 8 + 8 > static_cast<uint64_t>(fileSize)) ok = false;
-  std::vector<uint8_t> table(ok ? count * 8 : 0);
-  if (ok && !table.empty() && std::fread(table.data(), 1, table.size(), f) != table.size()) ok = false;
-  std::fclose(f);
-  if (!ok) return 4;
-  g_members.resize(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    ArchiveMember m{byte_order::ReadLe32(&table[i * 8]), byte_order::ReadLe32(&table[i * 8 + 4])};
-    // A member past the file's end, or off the sector grid, plays nothing.
-    if (uint64_t{m.offset} + m.size > static_cast<uint64_t>(fileSize) || m.offset % kAdxStmSectorSize != 0)
-      m = ArchiveMember{0, 0};
-    g_members[i] = m;
-  }
-  return 3;
+  ADXF_LoadPartition(kVoicePartition, QTX_StreamFilePath(VoiceArchiveName(language)).c_str());
+  return static_cast<uint8_t>(ADXF_GetPtStat(kVoicePartition));
 }
 
 bool StreamIdle(int32_t stream) {
@@ -136,7 +113,12 @@ void ADX_TaskLoop(Task* task) {
       break;
   }
   if (w->jingleResume && Music() && Music()->Status() == kAdxtStatPlayEnd) ResumeBgmAfterJingle();
-  if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) g_bgmActive = false;
+  if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) {
+    g_bgmActive = false;
+    char text[160];
+    std::snprintf(text, sizeof text, "sound: music \"%s\" ended\n", Music()->Name().c_str());
+    win::OutputDebugString(text);
+  }
 }
 
 void CreateAdxTask() {
@@ -311,7 +293,7 @@ void ResumeBgmAfterJingle() {
 
 const char* VoiceArchiveName(int32_t language) { return language == 0 ? "event_adx.afs" : "event_adx_e.afs"; }
 
-int32_t VoiceArchiveMemberCount() { return static_cast<int32_t>(g_members.size()); }
+int32_t VoiceArchiveMemberCount() { return ADXF_GetNumFiles(kVoicePartition); }
 
 int32_t VoiceStreamStatus(int32_t stream) {
   if (stream < 0 || stream >= kVoiceStreams || !g_voicePlayers[stream]) return -1;
@@ -322,14 +304,15 @@ int32_t PlayVoice(int32_t priorityClass, int32_t voice) {
   RecordSoundCall("PlayVoice");
   AdxTaskWork* w = GetAdxTaskWork();
   if (!w || VoiceEnabled == 0 || SoundOffFlag != 0 || VoiceArchiveLanguage == 0xFF) return -1;
-  if (voice < 0 || voice >= VoiceArchiveMemberCount() || g_members[voice].size == 0) return -1;
+  char path[kAdxfNameSize];
+  int32_t startSector = 0, sectors = 0, size = 0;
+  if (ADXF_GetFnameRange(kVoicePartition, voice, path, &startSector, &sectors, &size) != kAdxfErrOk) return -1;
   if (!QTXSoundPlayerTable::GetInstance()->started) return -1;
   for (int32_t stream = 0; stream < 2; ++stream) {
     if (!StreamIdle(stream)) continue;
     QTXStreamPlayer*& p = g_voicePlayers[stream];
     if (!p) p = new QTXStreamPlayer;
-    const ArchiveMember& m = g_members[voice];
-    if (!p->OpenRange(g_archivePath.c_str(), static_cast<int32_t>(m.offset / kAdxStmSectorSize), m.size)) return -1;
+    if (!p->OpenRange(path, startSector, size)) return -1;
     p->Play();
     w->voiceStreams[stream] = p->Handle();
     w->voiceClass[stream] = static_cast<uint8_t>(priorityClass);

@@ -4,14 +4,19 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/app_shell.h"
+#include "port/qtx_file.h"
 #include "port/pad.h"
 #include "port/qtx_sound.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/score.h"
 #include "src/task.h"
 
 uint8_t SoundPauseFlag = 0;
@@ -291,6 +296,65 @@ uint8_t PlaySoundEffectForTask(Task* task, int32_t effect, int32_t volumeOffset)
   return Start(effect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), 0, volumeOffset, 16, nullptr, true);
 }
 
+uint8_t PlaySoundEffectOnceAt(const VxVector* position, int32_t effect, uint32_t owner, int32_t volumeOffset,
+                              int32_t frames) {
+  RecordSoundCall("PlaySoundEffectOnceAt");
+  return Start(effect, owner, 0, volumeOffset, std::max(frames, 1), position, false);
+}
+
+uint8_t HoldSoundEffectAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t volumeOffset) {
+  RecordSoundCall("HoldSoundEffectAt");
+  return Start(effect, owner, 0, volumeOffset, -1, position, false);
+}
+
+uint8_t HoldSoundEffectOnTask(Task* task, int32_t effect, int32_t volumeOffset) {
+  return HoldSoundEffect(effect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), volumeOffset);
+}
+
+uint8_t PlaySoundEffectTimedOnTask(Task* task, int32_t effect, int32_t volumeOffset, int32_t frames) {
+  return PlaySoundEffectTimed(effect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), 0, volumeOffset,
+                              frames);
+}
+
+uint8_t RepeatSoundEffectAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t priority,
+                            int32_t volumeOffset, int32_t period) {
+  RecordSoundCall("RepeatSoundEffectAt");
+  uint8_t channel = Start(effect, owner, priority, volumeOffset, -1, position, false);
+  if (channel != kSoundRefused) SoundChannels[channel].repeatPeriod = std::max(period, 1);
+  return channel;
+}
+
+uint8_t RepeatSoundEffect19(int32_t period, uint32_t owner) {
+  return RepeatSoundEffectAt(owner, nullptr, 19, 0, 0, period);
+}
+
+uint8_t PlayRingCollectSound(int32_t player) {
+  constexpr int32_t kRingSound = 0x8005;
+  uint8_t channel = PlaySoundEffect(kRingSound, 0, 0, 0);
+  if (channel == kSoundRefused) return channel;
+  const int32_t rings = player == 1 ? LiveCounters.rings[1] : LiveCounters.rings[0];
+  SoundChannel& c = SoundChannels[channel];
+  c.pan = static_cast<int8_t>(rings % 2 == 0 ? -127 : 127);
+  c.volumeOffset = 127;
+  c.mode |= 0x80;
+  return channel;
+}
+
+void SetSoundEffectPosition(const VxVector* position, uint32_t owner, int32_t effect) {
+  ForMatching(effect, owner, [&](SoundChannel& c) {
+    if (position) {
+      c.position = *position;
+      c.state |= kChannelPositional | kChannelDoppler;
+    } else {
+      c.state &= static_cast<uint8_t>(~kChannelPositional);
+    }
+  });
+}
+
+void SetSoundEffectAutoPan(uint32_t owner, int32_t effect) {
+  ForMatching(effect, owner, [](SoundChannel& c) { c.state |= kChannelAutoPan; });
+}
+
 uint8_t StartSoundEffect(int32_t effect) { return PlaySoundEffect(effect, 0, 0, 0); }
 
 void SetSoundEffectVolume(int32_t value, int32_t effect, uint32_t owner) {
@@ -343,20 +407,78 @@ int32_t BusySoundChannels() {
 
 // ---- banks ------------------------------------------------------------------
 
-void LoadSoundBank(const char*) { RecordSoundCall("LoadSoundBank"); }
-void LoadMltSoundBank(const char*) { RecordSoundCall("LoadMltSoundBank"); }
+namespace {
 
-void LoadStageSoundBank(const char*, const SeTable* table) {
+std::map<std::string, std::vector<uint8_t>>& Banks() {
+  static std::map<std::string, std::vector<uint8_t>> banks;
+  return banks;
+}
+
+// Reads a bank whole: ".mpb" banks from the MPB folder, others from the data
+// folder. A missing bank is said once in the debug output.
+void ReadBank(const char* name) {
+  if (!name || !*name || Banks().count(name)) return;
+  std::string file = name;
+  const bool mpb = file.size() > 4 && QTX_ToLower(file.substr(file.size() - 4)) == ".mpb";
+  if (mpb) file = "MPB/" + file;
+  int32_t size = 0;
+  if (QTX_GetFileSize(file.c_str(), &size) != 0 || size <= 0) {
+    static std::set<std::string> reported;
+    if (reported.insert(file).second) win::OutputDebugString(("sound: bank " + file + " not found\n").c_str());
+    return;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  int32_t got = 0;
+  if (QTX_ReadFile(file.c_str(), bytes.data(), bytes.size(), &got) != 0) return;
+  bytes.resize(static_cast<size_t>(got));
+  Banks()[name] = std::move(bytes);
+}
+
+}  // namespace
+
+void LoadSoundBank(const char* name) {
+  RecordSoundCall("LoadSoundBank");
+  ReadBank(name);
+}
+
+void LoadMltSoundBank(const char* name) {
+  RecordSoundCall("LoadMltSoundBank");
+  ReadBank(name);
+}
+
+bool SoundBankLoaded(const char* name) { return name && Banks().count(name) != 0; }
+
+void LoadModeSoundBank(const char* name, const SeTable* table) {
   RecordSoundCall("LoadStageSoundBank");
+  // Effects wait while the bank loads; the channels start empty.
   SoundReady = 0;
   StopAllSoundEffects();
+  if (name) ReadBank(name);
   SoundEffectTables[0] = table;
+  SoundReady = 1;
+}
+
+void LoadStageSoundBank(const char* name, const SeTable* table) { LoadModeSoundBank(name, table); }
+
+void LoadBossSoundBank(const char* name, const SeTable* table, int32_t) {
+  RecordSoundCall("LoadBossSoundBank");
+  LoadModeSoundBank(name, table);
+}
+
+void LoadEventSoundBank(const char* name) {
+  RecordSoundCall("LoadEventSoundBank");
+  if (!name) return;
+  SoundReady = 0;
+  StopAllSoundEffects();
+  if (name[0] == 'e') ReadBank("e_test.mlt");
+  ReadBank((std::string(name) + (std::strchr(name, '.') ? "" : ".mlt")).c_str());
   SoundReady = 1;
 }
 
 void LoadPlayerSoundBanks() {
   RecordSoundCall("LoadPlayerSoundBanks");
   if ((CurrentStage >= 70 && CurrentStage <= 79) || CurrentStage >= 90) return;
+  // The character banks come with the character sound tables.
 }
 
 // ---- vibration --------------------------------------------------------------

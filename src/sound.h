@@ -114,7 +114,20 @@ uint8_t PlaySoundEffectTimedAt(uint32_t owner, const VxVector* position, int32_t
 uint8_t PlaySoundEffectOnce(int32_t effect, uint32_t owner, int32_t frames);
 uint8_t HoldSoundEffect(int32_t effect, uint32_t owner, int32_t volumeOffset);
 uint8_t PlaySoundEffectForTask(Task* task, int32_t effect, int32_t volumeOffset);
+uint8_t PlaySoundEffectOnceAt(const VxVector* position, int32_t effect, uint32_t owner, int32_t volumeOffset,
+                              int32_t frames);
+uint8_t HoldSoundEffectAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t volumeOffset);
+uint8_t HoldSoundEffectOnTask(Task* task, int32_t effect, int32_t volumeOffset);
+uint8_t PlaySoundEffectTimedOnTask(Task* task, int32_t effect, int32_t volumeOffset, int32_t frames);
+uint8_t RepeatSoundEffectAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t priority,
+                            int32_t volumeOffset, int32_t period);
+uint8_t RepeatSoundEffect19(int32_t period, uint32_t owner);
+// The ring sound (0x8005), panned left or right by the parity of the player's ring count.
+uint8_t PlayRingCollectSound(int32_t player);
 uint8_t StartSoundEffect(int32_t effect);
+// Moves an owner's effect (null: back to no position) and turns its Doppler on.
+void SetSoundEffectPosition(const VxVector* position, uint32_t owner, int32_t effect);
+void SetSoundEffectAutoPan(uint32_t owner, int32_t effect);
 void SetSoundEffectVolume(int32_t value, int32_t effect, uint32_t owner);
 void SetSoundEffectPan(int32_t value, int32_t effect, uint32_t owner);
 void SetSoundEffectPitch(int32_t value, int32_t effect, uint32_t owner);
@@ -129,6 +142,12 @@ void LoadSoundBank(const char* name);
 void LoadMltSoundBank(const char* name);
 void LoadStageSoundBank(const char* name, const SeTable* table);
 void LoadPlayerSoundBanks();
+void LoadModeSoundBank(const char* name, const SeTable* table);
+void LoadBossSoundBank(const char* name, const SeTable* table, int32_t flag);
+void LoadEventSoundBank(const char* name);
+// Whether a bank of that name has been read (a diagnostic; banks are read whole
+// and kept for the audio engine).
+bool SoundBankLoaded(const char* name);
 
 // Vibration.
 constexpr int32_t kVibrationValueMin = 15;

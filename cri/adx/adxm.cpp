@@ -8,6 +8,7 @@
 #include "cri/adx/adxstm.h"
 #include "cri/adx/adxt.h"
 #include "cri/adx/lsc.h"
+#include "cri/adx/svm.h"
 #include "cri/adx/sj.h"
 #include "platform/audio_output.h"
 
@@ -18,20 +19,28 @@ AdxmFrameworkInfo g_info{0, 2, 1, -15};
 std::thread g_vsyncThread;
 std::atomic<bool> g_stop{false};
 
-void RunServers() {
+int32_t g_streamServerId = -1;
+
+// The stream library's server: loop streams, file streams, players.
+int32_t StreamServer(void*) {
   ADXT_Lock();
   LSC_ExecServer();
   ADXSTM_ExecServer();
   ADXT_ExecServer();
   ADXT_Unlock();
+  return 0;
 }
 
-void Render(void*, float* out, int32_t frames, int32_t channels) { ADXT_RenderOutput(out, frames, channels); }
+std::atomic<AdxmExtraSource> g_extra{nullptr};
+std::atomic<void*> g_extraUser{nullptr};
+
+void Render(void*, float* out, int32_t frames, int32_t channels) { ADXM_RenderOutput(out, frames, channels); }
 
 void VsyncLoop() {
   while (!g_stop.load()) {
     ADXM_WaitVsync();
-    RunServers();
+    SVM_ExecSvrFunc(kSvmKindVsync);
+    SVM_ExecSvrFunc(kSvmKindIdle);
   }
 }
 
@@ -44,6 +53,8 @@ int32_t StartSoundFramework(void*, bool threaded, SoundOutput output) {
   SJMEM_Init();
   SJUNI_Init();
   ADXT_Init();
+  SVM_Init();
+  g_streamServerId = SVM_SetCbSvr(kSvmKindVsync, StreamServer, nullptr, "ADXT");
   if (output != SoundOutput::None)
     audio::OpenOutput(kAdxtOutputRate, 2, 512, output == SoundOutput::Device, Render, nullptr);
   g_info.type = threaded ? 1 : 0;
@@ -62,6 +73,8 @@ void StopSoundFramework() {
     g_vsyncThread.join();
   }
   audio::CloseOutput();
+  SVM_DelCbSvr(kSvmKindVsync, g_streamServerId);
+  SVM_Finish();
   ADXT_Finish();
   SJUNI_Finish();
   SJMEM_Finish();
@@ -85,6 +98,24 @@ void ADXM_WaitVsync() {
 }
 
 void ExecServers() {
-  if (g_started && g_info.type == 1) return;   // the threads run them
-  RunServers();
+  if (!g_started) return;
+  if (g_info.type == 1) {
+    SVM_ExecSvrFunc(kSvmKindMain);   // the threads run the others
+    return;
+  }
+  for (int32_t kind = 0; kind < kSvmKinds; ++kind) SVM_ExecSvrFunc(kind);
+}
+
+void ADXM_SetExtraSource(AdxmExtraSource source, void* user) {
+  // The output's thread is held out while the source changes.
+  audio::LockOutput();
+  g_extra = nullptr;
+  g_extraUser = user;
+  g_extra = source;
+  audio::UnlockOutput();
+}
+
+void ADXM_RenderOutput(float* out, int32_t frames, int32_t channels) {
+  ADXT_RenderOutput(out, frames, channels);
+  if (AdxmExtraSource source = g_extra.load()) source(g_extraUser.load(), out, frames, channels);
 }

@@ -22,6 +22,13 @@ bool SoundFrameworkStarted();
 AdxmFrameworkInfo ADXM_GetFrameworkInfo();
 // Sleeps until the next 1/60-second boundary of the millisecond clock (1 to 17 ms).
 void ADXM_WaitVsync();
-// One pass of the servers on the calling thread: every server unthreaded, none
-// threaded (the threads run them).
+// A second source mixed into the output after the stream players (the audio
+// engine's renderer): it adds `frames` interleaved frames of `channels` into out.
+using AdxmExtraSource = void (*)(void* user, float* out, int32_t frames, int32_t channels);
+void ADXM_SetExtraSource(AdxmExtraSource source, void* user);
+// What the output device is fed: the stream players, then the extra source.
+void ADXM_RenderOutput(float* out, int32_t frames, int32_t channels);
+
+// One pass of the servers on the calling thread: every list unthreaded; only the
+// main list (kind 5) threaded, the threads run the others.
 void ExecServers();

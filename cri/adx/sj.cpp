@@ -285,6 +285,22 @@ UniJoint* AsUni(SJ sj) {
   return j;
 }
 
+// Takes the first unused handle of a table under the module lock.
+template <typename Joint, size_t N>
+Joint* TakeHandle(Joint (&table)[N]) {
+  SJ_Lock();
+  Joint* found = nullptr;
+  for (Joint& j : table) {
+    if (!j.used) {
+      found = &j;
+      found->used = true;
+      break;
+    }
+  }
+  SJ_Unlock();
+  return found;
+}
+
 void ClearTables() {
   std::memset(static_cast<void*>(g_rbf), 0, sizeof g_rbf);
   std::memset(static_cast<void*>(g_mem), 0, sizeof g_mem);
@@ -434,16 +450,7 @@ SJ SJRBF_Create(uint8_t* buffer, int32_t size, int32_t extra) {
     CRIERR_Report("E2110002 SJRBF_Create: invalid parameter.");
     return nullptr;
   }
-  SJ_Lock();
-  RbfJoint* found = nullptr;
-  for (RbfJoint& j : g_rbf) {
-    if (!j.used) {
-      found = &j;
-      found->used = true;
-      break;
-    }
-  }
-  SJ_Unlock();
+  RbfJoint* found = TakeHandle(g_rbf);
   if (!found) return nullptr;
   found->base.vtbl = &kRbfInterface;
   SjRing_Setup(&found->ring, buffer, static_cast<uint32_t>(size), static_cast<uint32_t>(extra));
@@ -474,16 +481,7 @@ SJ SJMEM_Create(uint8_t* memory, int32_t size) {
     CRIERR_Report("E2110003 SJMEM_Create: invalid parameter.");
     return nullptr;
   }
-  SJ_Lock();
-  MemJoint* found = nullptr;
-  for (MemJoint& j : g_mem) {
-    if (!j.used) {
-      found = &j;
-      found->used = true;
-      break;
-    }
-  }
-  SJ_Unlock();
+  MemJoint* found = TakeHandle(g_mem);
   if (!found) return nullptr;
   found->base.vtbl = &kMemInterface;
   found->memory = memory;

@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cri_reports.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "cri/adx/cri_error.h"
 #include "cri/adx/sj.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Collect(void*, const char* text) { g_reports.emplace_back(text); }
 
 // Interleaved little-endian 16-bit samples.
 std::vector<uint8_t> Pcm(const std::vector<int16_t>& samples) {
@@ -46,9 +45,8 @@ std::vector<uint8_t> AdxHeader(int channels, uint32_t rate, uint32_t total, uint
 
 class AdxtTest : public ::testing::Test {
  protected:
+  CriReports reports_;
   void SetUp() override {
-    g_reports.clear();
-    CRIERR_SetCbErr(Collect, nullptr);
     SJ_Init();
     SJMEM_Init();
     ADXT_Init();
@@ -60,7 +58,6 @@ class AdxtTest : public ::testing::Test {
     ADXT_Finish();
     SJMEM_Finish();
     SJ_Finish();
-    CRIERR_SetCbErr(nullptr, nullptr);
   }
   // Starts a PCM stream over a memory joint of `bytes`.
   void StartPcm(const std::vector<uint8_t>& bytes, int32_t channels, int32_t rate) {
@@ -200,9 +197,9 @@ TEST_F(AdxtTest, BadHeadersGiveStatusSix) {
 
 TEST_F(AdxtTest, PcmSettingsRefuseOutOfRangeValues) {
   EXPECT_EQ(adxt_SetOutNch(adxt_, 9), -1);
-  EXPECT_EQ(g_reports.back(), "E2009072771 : The number of channels is out of range.");
+  EXPECT_EQ(reports_.texts.back(), "E2009072771 : The number of channels is out of range.");
   EXPECT_EQ(adxt_SetOutBps(adxt_, 18), -1);
-  EXPECT_EQ(g_reports.back(), "E2009072772 : The number of bits is out of range.");
+  EXPECT_EQ(reports_.texts.back(), "E2009072772 : The number of bits is out of range.");
   EXPECT_EQ(adxt_SetOutBps(adxt_, 24), 0);
   EXPECT_EQ(adxt_SetOutSfreq(nullptr, 48000), -1);
   EXPECT_EQ(ADXT_GetStat(nullptr), -1);

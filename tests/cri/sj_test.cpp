@@ -3,23 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cri_reports.h"
+
 #include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
 
-#include "cri/adx/cri_error.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Collect(void*, const char* text) { g_reports.emplace_back(text); }
 
 class SjTest : public ::testing::Test {
  protected:
+  CriReports reports_;
   void SetUp() override {
-    g_reports.clear();
-    CRIERR_SetCbErr(Collect, nullptr);
     SJ_Init();
     SJRBF_Init();
     SJMEM_Init();
@@ -30,7 +28,6 @@ class SjTest : public ::testing::Test {
     SJMEM_Finish();
     SJRBF_Finish();
     SJ_Finish();
-    CRIERR_SetCbErr(nullptr, nullptr);
   }
 };
 
@@ -144,7 +141,7 @@ TEST_F(SjTest, MemoryJointHoldsTheBlockOnTheDataLine) {
   EXPECT_EQ(SJ_GetNumData(sj, kSjLineData), 100);
   SJ_Destroy(sj);
   EXPECT_EQ(SJMEM_GetBufSize(sj), 0);
-  EXPECT_FALSE(g_reports.empty());
+  EXPECT_FALSE(reports_.texts.empty());
 }
 
 TEST_F(SjTest, UnifiedJointJoinsAdjacentChunksInStreamMode) {
@@ -240,19 +237,18 @@ TEST_F(SjTest, SearchTagClampsASizeBeyondTheChunk) {
 }
 
 TEST(SjModule, LockBeforeStartReportsAndNullLocksReport) {
-  g_reports.clear();
-  CRIERR_SetCbErr(Collect, nullptr);
+  CriReports reports;
   SJ_Lock();
   SJ_Unlock();
-  ASSERT_EQ(g_reports.size(), 2u);
-  EXPECT_EQ(g_reports[0].rfind("E2006022403 : The function has been executed before initialization", 0), 0u);
-  EXPECT_EQ(g_reports[1].rfind("E2006022404 : ", 0), 0u);
-  g_reports.clear();
+  ASSERT_EQ(reports.texts.size(), 2u);
+  EXPECT_EQ(reports.texts[0].rfind("E2006022403 : The function has been executed before initialization", 0), 0u);
+  EXPECT_EQ(reports.texts[1].rfind("E2006022404 : ", 0), 0u);
+  reports.texts.clear();
   EXPECT_LT(CRICRS_Enter(nullptr), 0);
   EXPECT_LT(CRICRS_Leave(nullptr), 0);
   CRICRS_Destroy(nullptr);
-  ASSERT_EQ(g_reports.size(), 3u);
-  for (const std::string& text : g_reports) {
+  ASSERT_EQ(reports.texts.size(), 3u);
+  for (const std::string& text : reports.texts) {
     EXPECT_TRUE(text.ends_with(" : NULL pointer is passed.")) << text;
   }
   alignas(8) uint8_t work[kCriCrsWorkSize];
@@ -264,7 +260,6 @@ TEST(SjModule, LockBeforeStartReportsAndNullLocksReport) {
   EXPECT_EQ(CRICRS_Leave(lock), 0);
   EXPECT_EQ(CRICRS_Leave(lock), 0);
   CRICRS_Destroy(lock);
-  CRIERR_SetCbErr(nullptr, nullptr);
 }
 
 }  // namespace

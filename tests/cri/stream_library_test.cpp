@@ -1,29 +1,31 @@
 // The stream library's file streams, loop-stream controllers and delegate threads.
 #include <gtest/gtest.h>
 
+#include "support/cri_reports.h"
+
 #include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cri/adx/adxf.h"
 #include "cri/adx/adxstm.h"
-#include "cri/adx/cri_error.h"
 #include "cri/adx/dlg.h"
 #include "cri/adx/lsc.h"
 #include "cri/adx/sj.h"
+#include "cri/adx/svm.h"
+#include "cri/adx/adxm.h"
 #include "support/game_dir.h"
+#include "tools/fixture/sound_writer.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Collect(void*, const char* text) { g_reports.emplace_back(text); }
 
 class StreamLibraryTest : public ::testing::Test {
  protected:
+  CriReports reports_;
   void SetUp() override {
-    g_reports.clear();
-    CRIERR_SetCbErr(Collect, nullptr);
     SJ_Init();
     SJRBF_Init();
     dir_ = MakeTempDir("stream_library");
@@ -31,7 +33,6 @@ class StreamLibraryTest : public ::testing::Test {
   void TearDown() override {
     SJRBF_Finish();
     SJ_Finish();
-    CRIERR_SetCbErr(nullptr, nullptr);
   }
   std::string WriteBytes(const char* name, size_t n, size_t skip_pattern = 0) {
     std::string path = dir_ + "/" + name;
@@ -69,15 +70,15 @@ TEST_F(StreamLibraryTest, AMissingFileGivesStatusFourAndSaysSo) {
   ADXSTM_ExecServer();
   EXPECT_EQ(ADXSTM_GetStat(stm), kAdxStmStatError);
   EXPECT_EQ(ADXSTM_IsOpening(stm), 0);
-  ASSERT_FALSE(g_reports.empty());
-  EXPECT_EQ(g_reports.back(), "E02110501 adxstmf_stat_exec: can't open " + name);
+  ASSERT_FALSE(reports_.texts.empty());
+  EXPECT_EQ(reports_.texts.back(), "E02110501 adxstmf_stat_exec: can't open " + name);
   // A name longer than the report's buffer is cut, not overrun.
   const std::string longName = dir_ + "/" + std::string(600, 'n');
   ADXSTM_SetFile(stm, longName.c_str(), 0, 0, 10);
   ADXSTM_Start(stm);
   ADXSTM_ExecServer();
-  EXPECT_EQ(g_reports.back().size(), 255u);
-  EXPECT_EQ(g_reports.back().rfind("E02110501 adxstmf_stat_exec: can't open ", 0), 0u);
+  EXPECT_EQ(reports_.texts.back().size(), 255u);
+  EXPECT_EQ(reports_.texts.back().rfind("E02110501 adxstmf_stat_exec: can't open ", 0), 0u);
   ADXSTM_Destroy(stm);
   SJ_Destroy(sj);
 }
@@ -125,13 +126,13 @@ TEST_F(StreamLibraryTest, LoopStreamQueueHoldsSixteenAndNumbersWrap) {
   EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 2147483647);
   EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 0);
   EXPECT_EQ(LSC_EntryFname(lsc, "a.adx"), 1);
-  g_reports.clear();
+  reports_.texts.clear();
   EXPECT_EQ(LSC_GetStat(nullptr), -1);
   EXPECT_EQ(LSC_EntryFname(nullptr, "a.adx"), -1);
-  ASSERT_EQ(g_reports.size(), 2u);
-  for (const std::string& text : g_reports) EXPECT_NE(text.find("Invalid parameter lsc=NULL"), std::string::npos);
+  ASSERT_EQ(reports_.texts.size(), 2u);
+  for (const std::string& text : reports_.texts) EXPECT_NE(text.find("Invalid parameter lsc=NULL"), std::string::npos);
   LSC_SetMinVal(lsc, 5000);   // more than the joint holds
-  EXPECT_NE(g_reports.back().find("E2005012820: Invalid parameter min_val=5000"), std::string::npos);
+  EXPECT_NE(reports_.texts.back().find("E2005012820: Invalid parameter min_val=5000"), std::string::npos);
   LSC_Destroy(lsc);
   LSC_Finish();
   SJ_Destroy(sj);
@@ -176,7 +177,7 @@ TEST_F(StreamLibraryTest, DelegatesRunOneJobAtATime) {
   DLG_Init();
   alignas(8) uint8_t small[kDlgWorkSize - 1];
   EXPECT_EQ(DLG_Create(small, sizeof small), nullptr);
-  EXPECT_EQ(g_reports.back(), "Work area size is too short.");
+  EXPECT_EQ(reports_.texts.back(), "Work area size is too short.");
   alignas(8) uint8_t work[kDlgWorkSize];
   DLG dlg = DLG_Create(work, sizeof work);
   ASSERT_NE(dlg, nullptr);
@@ -195,6 +196,93 @@ TEST_F(StreamLibraryTest, DelegatesRunOneJobAtATime) {
   DLG_Destroy(dlg);
   EXPECT_EQ(g_runs.load(), 3);
   DLG_Finish();
+}
+
+TEST_F(StreamLibraryTest, ArchiveMembersGiveTheirFileAndSectorRange) {
+  const std::vector<uint8_t> archive =
+      fixture::MakeVoiceArchive({std::vector<uint8_t>(100, 1), std::vector<uint8_t>(5000, 2), std::vector<uint8_t>(7, 3)});
+  struct File { const char* name; std::vector<uint8_t> bytes; } files[] = {
+      {"good.afs", archive},
+      {"short.afs", std::vector<uint8_t>(archive.begin(), archive.begin() + 2048 * 5)},   // member 2 past the end
+      {"table.afs", {'A', 'F', 'S', 0, 0xFF, 0xFF, 0, 0}},                              // count past the file
+      {"other.afs", {'P', 'K', 0, 0, 0, 0, 0, 0}}};
+  for (const File& f : files) {
+    std::ofstream(dir_ + "/" + f.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+  }
+  char name[kAdxfNameSize];
+  int32_t start = -1, sectors = -1, size = -1;
+  EXPECT_EQ(ADXF_GetFnameRange(1, 0, name, &start, &sectors, &size), kAdxfErrNotLoaded);
+  const std::string good = dir_ + "/good.afs";
+  ASSERT_EQ(ADXF_LoadPartition(1, good.c_str()), kAdxfErrOk);
+  EXPECT_EQ(ADXF_GetPtStat(1), kAdxfStatLoaded);
+  EXPECT_EQ(ADXF_GetNumFiles(1), 3);
+  // Table in sector 0; members at sectors 1, 2 (5,000 bytes: 3 sectors) and 5.
+  struct Case { int32_t member, start, sectors, size; } cases[] = {{0, 1, 1, 100}, {1, 2, 3, 5000}, {2, 5, 1, 7}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(ADXF_GetFnameRange(1, c.member, name, &start, &sectors, &size), kAdxfErrOk) << c.member;
+    EXPECT_EQ(std::string(name), good);
+    EXPECT_EQ(start, c.start) << c.member;
+    EXPECT_EQ(sectors, c.sectors) << c.member;
+    EXPECT_EQ(size, c.size) << c.member;
+  }
+  EXPECT_EQ(ADXF_GetFnameRange(1, 3, name, &start, &sectors, &size), kAdxfErrMember);
+  EXPECT_EQ(ADXF_GetFnameRange(1, -1, name, &start, &sectors, &size), kAdxfErrMember);
+  ASSERT_EQ(ADXF_LoadPartition(1, (dir_ + "/short.afs").c_str()), kAdxfErrOk);
+  EXPECT_EQ(ADXF_GetFnameRange(1, 1, name, &start, &sectors, &size), kAdxfErrOk);
+  EXPECT_EQ(ADXF_GetFnameRange(1, 2, name, &start, &sectors, &size), kAdxfErrMember);
+  for (const char* bad : {"table.afs", "other.afs", "missing.afs"}) {
+    EXPECT_NE(ADXF_LoadPartition(1, (dir_ + "/" + bad).c_str()), kAdxfErrOk) << bad;
+    EXPECT_EQ(ADXF_GetPtStat(1), kAdxfStatError) << bad;
+    EXPECT_EQ(ADXF_GetNumFiles(1), 0) << bad;
+  }
+  ADXF_ResetPartition(1);
+}
+
+int g_calls[kSvmKinds];
+int32_t CountCall(void* user) {
+  ++g_calls[reinterpret_cast<intptr_t>(user)];
+  return 0;
+}
+
+TEST_F(StreamLibraryTest, ExecServersRunsEveryListUnthreadedAndTheMainListThreaded) {
+  // Unthreaded: every kind's list on the caller.
+  StartSoundFramework(nullptr, false, SoundOutput::None);
+  std::fill(std::begin(g_calls), std::end(g_calls), 0);
+  int32_t ids[3];
+  const int32_t kinds[3] = {kSvmKindVsync, kSvmKindMain, kSvmKindIdle};
+  for (int i = 0; i < 3; ++i) ids[i] = SVM_SetCbSvr(kinds[i], CountCall, reinterpret_cast<void*>(intptr_t{kinds[i]}), "t");
+  ExecServers();
+  for (int32_t kind : kinds) EXPECT_EQ(g_calls[kind], 1) << kind;
+  for (int i = 0; i < 3; ++i) SVM_DelCbSvr(kinds[i], ids[i]);
+  StopSoundFramework();
+  EXPECT_EQ(ADXM_GetFrameworkInfo().vsync_priority, 2);
+  EXPECT_EQ(ADXM_GetFrameworkInfo().fs_priority, 1);
+  EXPECT_EQ(ADXM_GetFrameworkInfo().idle_priority, -15);
+  // Threaded: the caller runs only the main list.
+  StartSoundFramework(nullptr, true, SoundOutput::None);
+  SVM_Init();
+  std::fill(std::begin(g_calls), std::end(g_calls), 0);
+  int32_t main = SVM_SetCbSvr(kSvmKindMain, CountCall, reinterpret_cast<void*>(intptr_t{kSvmKindMain}), "main");
+  ExecServers();
+  ExecServers();
+  EXPECT_EQ(g_calls[kSvmKindMain], 2);
+  SVM_DelCbSvr(kSvmKindMain, main);
+  SVM_Finish();
+  StopSoundFramework();
+}
+
+TEST_F(StreamLibraryTest, ServerManagerFlagsAndReports) {
+  SVM_Init();
+  int32_t flag = 0;
+  EXPECT_EQ(SVM_TestAndSet(&flag), 1);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(SVM_TestAndSet(&flag), 0);
+  SVM_DelCbSvr(kSvmKindMain, 99);
+  EXPECT_EQ(reports_.texts.back(), "1051002:SVM_DelCbSvr:illegal id");
+  SVM_ReportError(std::string(400, 'x').c_str());
+  EXPECT_EQ(reports_.texts.back(), std::string(255, 'x'));
+  SVM_Finish();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/game_dir.h"
+#include "tools/fixture/sound_writer.h"
 
 namespace {
 
@@ -213,6 +214,38 @@ TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
   const auto bytes = fs::file_size(capture);
   EXPECT_GE(bytes, 512u * 2 * sizeof(float));
   EXPECT_EQ(bytes % (2 * sizeof(float)), 0u);
+}
+
+// Counts the lines of text that hold `needle`.
+int CountLines(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
+  // A short track, so that it ends before the stage starts over.
+  const std::vector<uint8_t> track = fixture::MakeAdxStream(2, 48000, 4800);
+  std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
+  const std::string capture = game_ + "/capture.raw";
+  std::vector<Env> env = HeadlessEnv("1200");
+  env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
+  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+  env.push_back({"SDL_AUDIODRIVER", "disk"});
+  env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
+  Child c = Start({Program()}, game_, env, "music");
+  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  const std::string err = ReadAll(c.err);
+  EXPECT_GE(CountLines(err, "sound: music \"stg39\" started"), 1) << err;
+  EXPECT_GE(CountLines(err, "sound: music \"stg39\" ended"), 1) << err;
+  // Without the track the stage runs and says so once.
+  fs::remove(game_ + "/resource/gd_PC/ADX/stg39.adx");
+  Child without = Start({Program()}, game_, env, "nomusic");
+  ASSERT_EQ(Wait(without, 120), 0) << ReadAll(without.err);
+  const std::string quiet = ReadAll(without.err);
+  EXPECT_EQ(CountLines(quiet, "sound: music track \"stg39\" not found"), 1) << quiet;
+  EXPECT_EQ(CountLines(quiet, "sound: music \"stg39\" started"), 0);
 }
 
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {

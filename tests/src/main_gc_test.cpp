@@ -498,6 +498,20 @@ TEST_F(MainStateTest, FrontEndScripts) {
   }
 }
 
+TEST(FrontEndScriptText, StagesTakeATwoPlayerFlag) {
+  struct Case { const char* text; bool ok; bool twoPlayer; int32_t stage, after; } cases[] = {
+      {"stage:39:10:2p", true, true, 39, 10}, {"stage:39:2p", true, true, 39, 60}, {"stage:39:10", true, false, 39, 10},
+      {"stage:39:10:2p:1", false, false, 0, 0}, {"story:1:2p", false, false, 0, 0}, {"quit:2p", false, false, 0, 0}};
+  for (const Case& c : cases) {
+    FrontEndScript s;
+    EXPECT_EQ(ParseFrontEndScript(c.text, &s), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(s.twoPlayer, c.twoPlayer) << c.text;
+    EXPECT_EQ(s.value, c.stage) << c.text;
+    EXPECT_EQ(s.afterFrames, c.after) << c.text;
+  }
+}
+
 TEST_F(MainStateTest, FrontEndQuitScriptPostsTheQuitMessage) {
   FrontEndScript script;
   script.kind = FrontEndScript::Quit;

@@ -1,6 +1,13 @@
 // Sound effects: the channel rules the game reads back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/win_debug.h"
+#include "src/score.h"
 #include "src/sound.h"
 #include "support/game_dir.h"
 
@@ -129,6 +136,60 @@ TEST_F(SoundEffectTest, EffectsWaitWhileBanksLoad) {
   SoundReady = 1;
   LoadStageSoundBank(nullptr, &kStage);
   EXPECT_NE(PlaySoundEffect(3, 0, 0, 0), kSoundRefused);
+}
+
+TEST_F(SoundEffectTest, TheRingSoundPansByTheRingCountsParity) {
+  static const SeEntry common[6] = {};
+  static const SeTable table{6, common};
+  SoundEffectTables[8] = &table;
+  struct Case { int player; int32_t rings; int8_t pan; } cases[] = {{0, 10, -127}, {0, 11, 127}, {1, 3, 127}, {1, 4, -127}};
+  for (const Case& c : cases) {
+    LiveCounters.rings[c.player] = c.rings;
+    uint8_t channel = PlayRingCollectSound(c.player);
+    ASSERT_NE(channel, kSoundRefused);
+    EXPECT_EQ(SoundChannels[channel].effect, 0x8005);
+    EXPECT_EQ(SoundChannels[channel].pan, c.pan) << c.player << " " << c.rings;
+    EXPECT_EQ(SoundChannels[channel].volumeOffset, 127);
+  }
+  LiveCounters.rings[0] = LiveCounters.rings[1] = 0;
+}
+
+TEST_F(SoundEffectTest, HeldAndRepeatedEffectsLastUntilStopped) {
+  VxVector at{0, 0, 50};
+  uint8_t held = HoldSoundEffectAt(0x30, &at, 2, 0);
+  uint8_t repeated = RepeatSoundEffectAt(0x31, &at, 3, 0, 0, 30);
+  ASSERT_NE(held, kSoundRefused);
+  ASSERT_NE(repeated, kSoundRefused);
+  Frames(500);
+  EXPECT_EQ(BusySoundChannels(), 2);
+  VxVector moved{0, 0, 80};
+  SetSoundEffectPosition(&moved, 0x30, 2);
+  EXPECT_EQ(SoundChannels[held].position.z, 80.0f);
+  StopOwnerSoundEffects(0x30);
+  StopSoundEffect(0x31, 3);
+  EXPECT_EQ(BusySoundChannels(), 0);
+}
+
+std::vector<std::string> g_debug;
+void CollectDebug(const char* text, void*) { g_debug.emplace_back(text); }
+
+TEST_F(SoundEffectTest, BanksAreReadWholeAndAMissingOneIsSaidOnce) {
+  std::filesystem::create_directories("resource/gd_PC/MPB");
+  std::ofstream("resource/gd_PC/stg_test.mlt", std::ios::binary) << std::string(100, 'm');
+  std::ofstream("resource/gd_PC/MPB/menu_test.mpb", std::ios::binary) << std::string(60, 'p');
+  LoadMltSoundBank("stg_test.mlt");
+  LoadSoundBank("menu_test.mpb");
+  EXPECT_TRUE(SoundBankLoaded("stg_test.mlt"));
+  EXPECT_TRUE(SoundBankLoaded("menu_test.mpb"));
+  g_debug.clear();
+  win::SetDebugOutputSink(CollectDebug, nullptr);
+  LoadSoundBank("missing_test.mlt");
+  LoadSoundBank("missing_test.mlt");
+  win::SetDebugOutputSink(nullptr, nullptr);
+  EXPECT_FALSE(SoundBankLoaded("missing_test.mlt"));
+  int said = 0;
+  for (const std::string& line : g_debug) said += line.find("missing_test.mlt") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(said, 1);
 }
 
 }  // namespace
