@@ -30,20 +30,11 @@ uint8_t MiniEventEnabled = 0;
 
 uint8_t FrontEndGameType = 0;
 
-uint8_t SaveGameData[kSaveGameDataSize] = {};
 uint8_t ActiveSaveSlotByte = 0xFF;
 
 int32_t PlayerInputWay[2] = {0, 0};
 
 int32_t SequencePlayFrames = 300;
-
-namespace {
-// Offset of the emblem count byte in the save record.
-constexpr size_t kEmblemCountOffset = 0;
-}  // namespace
-
-uint8_t SavedEmblemCount() { return SaveGameData[kEmblemCountOffset]; }
-void SetSavedEmblemCount(uint8_t count) { SaveGameData[kEmblemCountOffset] = count; }
 
 void StepStorySequence() {
   // The story tables are not here yet: every story is one stage (stage 3), after

@@ -39,12 +39,8 @@ extern uint8_t MiniEventEnabled;   // set to 1 on entering the front end
 // Front end: the game type byte (6 is the two-player battle type).
 extern uint8_t FrontEndGameType;
 
-// Main save data: the whole record, its emblem count byte and the save slot byte.
-constexpr size_t kSaveGameDataSize = 13476;
-extern uint8_t SaveGameData[kSaveGameDataSize];
-extern uint8_t ActiveSaveSlotByte;  // 0xFF none
-uint8_t SavedEmblemCount();
-void SetSavedEmblemCount(uint8_t count);
+// The save slot byte (0xFF none). The save record itself is src/save_data.h's.
+extern uint8_t ActiveSaveSlotByte;
 
 // The players' input ways (0 keyboard, non-zero a controller).
 extern int32_t PlayerInputWay[2];

@@ -16,11 +16,13 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
+#include "src/card.h"
 #include "src/frame_probe.h"
 #include "src/game_flow.h"
 #include "src/stage_session.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/save_data.h"
 #include "src/score.h"
 #include "src/screen_viewport.h"
 #include "src/sound.h"
@@ -598,6 +600,9 @@ void GameInit() {
 }
 
 void GameShutdown() {
+  // Saves still waiting for their task are written first, oldest first, so a
+  // quit within a second of a save loses nothing.
+  FlushQueuedSaves();
   // A mode still running when the program ends is freed with its tasks first,
   // while the data module its tables live in is still loaded, so the final flush
   // of the deferred-free list leaves no game block behind.

@@ -4,6 +4,7 @@
 
 #include "port/qtx_platform.h"
 #include "src/game_flow.h"
+#include "src/save_data.h"
 
 GameCountersRecord GameCounters = {};
 GameCountersRecord* GameCountersPtr = nullptr;
@@ -12,7 +13,6 @@ StageCounters HudCounters = {};
 uint32_t StageLogicFrames = 0;
 int32_t PadSwapPlayer = 0;
 uint32_t PlatformAccountNumber = 0;
-uint32_t SaveDataOwnerAccount = 0;
 
 namespace {
 bool g_messageSystem = false;
@@ -83,6 +83,6 @@ TextSurface* CreateTextSurface(const char*, int32_t, int32_t, int32_t) { return 
 void FreeTextSurface(TextSurface*) {}
 
 void UnlockAchievement(int32_t number, int32_t user) {
-  if (SaveDataOwnerAccount != PlatformAccountNumber) return;
+  if (SaveOwnerAccount() != PlatformAccountNumber) return;
   QTXWAchievement::GetInstance()->QueueUnlock(user, number - 1);
 }

@@ -53,7 +53,6 @@ extern int32_t PadSwapPlayer;
 
 // Platform account and achievements.
 extern uint32_t PlatformAccountNumber;   // 0 when the client is not running
-extern uint32_t SaveDataOwnerAccount;    // owner account of the loaded save data
-// 1-based achievement number: queued (index number - 1) when the save data belongs
-// to the signed-in account, else ignored.
+// 1-based achievement number: queued (index number - 1) when the save record's
+// owner account (src/save_data.h) is the signed-in account, else ignored.
 void UnlockAchievement(int32_t number, int32_t user);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/byte_order.h"
 #include "port/qtx_log.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
@@ -13,6 +14,7 @@
 #include "src/fade.h"
 #include "src/file_ctl.h"
 #include "src/land.h"
+#include "src/save_data.h"
 #include "src/landcoll.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
@@ -36,8 +38,6 @@ uint8_t FrameRateMode = 0;
 uint8_t TimeStopOwner = 0;
 uint8_t KeepCountersOnRestart = 0;
 int16_t TwoPlayerCaptionFrames = 0;
-int32_t PlayTimeToAllEmblems = 0;
-int32_t TotalPlayTime = 0;
 int32_t DebugAllUpgrades = 0;
 int32_t DebugCompleteAll = 0;
 uint32_t SessionLogicSteps = 0;
@@ -383,9 +383,13 @@ int32_t RunGameFrame() {
         FinishDemoIfEnded();
         result = 0;
     }
-    if (SavedEmblemCount() < kAllEmblems && static_cast<uint32_t>(PlayTimeToAllEmblems) < kPlayTimeLimit)
-        ++PlayTimeToAllEmblems;
-    if (static_cast<uint32_t>(TotalPlayTime) < kPlayTimeLimit) ++TotalPlayTime;
+    // The play times are the save record's words 40 and 44.
+    auto count = [](size_t offset) {
+        const uint32_t v = byte_order::ReadLe32(SaveGameData + offset);
+        if (v < kPlayTimeLimit) byte_order::WriteLe32(SaveGameData + offset, v + 1);
+    };
+    if (SavedEmblemCount() < kAllEmblems) count(save_offset::kPlayTime);
+    count(save_offset::kTotalPlayTime);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "src/advertise.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
+#include "src/save_data.h"
 #include "src/sequence.h"
 #include "src/memory.h"
 #include "src/mode.h"
@@ -275,7 +276,7 @@ TEST_F(MainStateTest, CheckEmblemGet) {
     FrontEndGameType = c.gameType;
     TwoPlayerMode = c.twoPlayer;
     StoryNumber = c.story;
-    SetSavedEmblemCount(c.saved);
+    SaveGameData[save_offset::kEmblemCount] = c.saved;
     ShownEmblemCount = c.shown;
     GameMainState = from;
     GameReturnState = 77;
