@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win_debug.h"
 #include "port/app_shell.h"
 #include "port/byte_order.h"
 #include "port/qtx_controller.h"
@@ -337,7 +338,9 @@ int32_t LoadGameProgress(uint8_t skipFlags) {
     static uint8_t staging[kSaveGameDataSize];
     if (CardReadSave(ActiveSaveSlot, g_savePath, staging) != 0) return 0;
     if (SaveChecksum(staging) != ReadLe32(staging + kChecksum)) {
-        std::fprintf(stderr, "Save data check failed: %s\n", g_savePath);
+        char line[128];
+        std::snprintf(line, sizeof line, "Save data check failed: %s\n", g_savePath);
+        win::OutputDebugString(line);
         return 2;
     }
     std::memcpy(SaveGameData, staging, kSaveGameDataSize);
