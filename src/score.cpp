@@ -5,6 +5,8 @@
 #include "port/qtx_platform.h"
 #include "src/game_flow.h"
 #include "src/save_data.h"
+#include "src/stage_clear.h"
+#include "src/task.h"
 
 GameCountersRecord GameCounters = {};
 GameCountersRecord* GameCountersPtr = nullptr;
@@ -85,4 +87,25 @@ void FreeTextSurface(TextSurface*) {}
 void UnlockAchievement(int32_t number, int32_t user) {
   if (SaveOwnerAccount() != PlatformAccountNumber) return;
   QTXWAchievement::GetInstance()->QueueUnlock(user, number - 1);
+}
+
+namespace {
+
+void ResultScreenExec(Task* task) {
+  uint32_t frames;
+  std::memcpy(&frames, task->userWork->data, 4);
+  ++frames;
+  std::memcpy(task->userWork->data, &frames, 4);
+  if (frames < static_cast<uint32_t>(kResultScreenFrames)) return;
+  PlayInterruptCode = 1;
+  KillTaskNextStep(task);
+}
+
+}  // namespace
+
+void StartResultScreen(int32_t player) {
+  StartResultPose(0, player);
+  RecordStageResult(LiveCounters.score);
+  SaveGameLight(1);
+  CreateTaskWithWorks(kTaskWorkUser, 0, ResultScreenExec, "ResultScreenExec");
 }

@@ -56,3 +56,9 @@ extern uint32_t PlatformAccountNumber;   // 0 when the client is not running
 // 1-based achievement number: queued (index number - 1) when the save record's
 // owner account (src/save_data.h) is the signed-in account, else ignored.
 void UnlockAchievement(int32_t number, int32_t user);
+
+// The result screen. Its display is not here yet: the stand-in starts the result
+// pose, records the result, saves (through the waiting write) and, 120 frames
+// later, ends play with code 1.
+constexpr int32_t kResultScreenFrames = 120;
+void StartResultScreen(int32_t player);

@@ -15,6 +15,8 @@
 #include "src/file_ctl.h"
 #include "src/land.h"
 #include "src/save_data.h"
+#include "src/stage_clear.h"
+#include "src/card.h"
 #include "src/landcoll.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
@@ -242,6 +244,7 @@ int32_t PrepareGameSequence() {
     CardWarningLevel = 0;
     SaveStatus = 0;
     CardWarningActive = 0;
+    StartCardIndicator();  // made once, kept across sessions
     return 1;
 }
 
@@ -303,6 +306,8 @@ void ResetStageState() {
     ResetPlayerLights();
     std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
     g_enemyKills = 0;
+    ClearRestartPoint(0);
+    ClearRestartPoint(1);
     ResetGravity();
     if (KeepCountersOnRestart == 0) {
         const int16_t s = CurrentStage;
@@ -315,6 +320,7 @@ void InitStageMode() {
     if (g_modeLoaded && CurrentMode != nullptr && CurrentMode->init != nullptr) CurrentMode->init();
     ResetStageState();
     StageIntroActive = 1;
+    PlacePlayersForStage();
     StartCamera(SplitScreen != 0 ? 2 : 1);
     LoadStageMinimals();
 }
@@ -349,6 +355,7 @@ int32_t RunGameFrame() {
         return 0;
     }
     CountFrameSteps();
+    CheckRingMission();
     int32_t result = 0;
     for (int32_t step = 0; step < LogicSteps; ++step) {
         UpdatePlayerInput();

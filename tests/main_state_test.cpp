@@ -446,11 +446,12 @@ TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
     GameMainStep();
     if (visited.empty() || visited.back() != GameMainState) visited.push_back(GameMainState);
   }
-  // Front end, the story step, play, the story step again (the story ends), the
-  // title; the front end's entry left the logo allowed with a count of 0, so the
-  // logo screen comes first.
+  // Front end, the story step, play, the emblem screen (the cleared mission
+  // earned an emblem), the story step again (the story ends), the title; the
+  // front end's entry left the logo allowed with a count of 0, so the logo
+  // screen comes first.
   const std::vector<int32_t> expected = {MainStateFrontEnd, MainStateStory, MainStatePrepareGame,
-                                         MainStatePlay, MainStateStory, MainStateToFrontEnd,
+                                         MainStatePlay, MainStateEnterEmblem, MainStateEmblem, MainStateStory, MainStateToFrontEnd,
                                          MainStateFrontEndEntry, MainStateEnterOtherPrint};
   ASSERT_GE(visited.size(), expected.size());
   EXPECT_EQ(std::vector<int32_t>(visited.begin(), visited.begin() + expected.size()), expected);
