@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/win_debug.h"
 #include "port/app_shell.h"
 #include "port/qtx_file.h"
 #include "port/qtx_timer.h"
@@ -172,6 +173,10 @@ void CardIndicatorDisplay(Task*) {
     if (SaveStatus == 1 && !g_textShown) {
         g_shownAt = NowMs();
         g_textShown = true;
+        char line[96];
+        std::snprintf(line, sizeof line, "Card indicator: \"%s\" right 608 top 48 at frame %u\n", text,
+                      static_cast<unsigned>(DrawnFrameCount));
+        win::OutputDebugString(line);
     } else if (g_textShown && NowMs() - g_shownAt >= 1000.0) {
         g_textShown = false;
         SaveStatus = 0;
