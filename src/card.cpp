@@ -155,8 +155,7 @@ void DrawBox(float right, float top, float width, float height, float depth, uin
     const float bottom = top + height;
     const VxScreenVertexColored quad[4] = {
         {left, top, depth, colour}, {right, top, depth, colour},
-        {right, bottom, depth, colour}, {left, bottom, depth, colour}};
-    vxPrepareColoredDraw();
+        {left, bottom, depth, colour}, {right, bottom, depth, colour}};
     vxDrawPolygon2D(0, 4, quad);
 }
 

@@ -28,6 +28,7 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "src/texture.h"
+#include "src/tint.h"
 
 int32_t GameMainState = 0;
 int32_t GameNextState = 0;
@@ -549,6 +550,8 @@ int32_t RunFrame() {
   if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
   ++DrawnFrameCount;
   vxPresentFrame();
+  // The tint of the next frame, from the main state.
+  PrepareFrameTint();
 
   SweepDeferredFree(0);
   if (!g_firstFrameDone) vxport::SetPixelFloat(74, 1.0f);
