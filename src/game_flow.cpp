@@ -36,21 +36,6 @@ int32_t PlayerInputWay[2] = {0, 0};
 
 int32_t SequencePlayFrames = 300;
 
-void StepStorySequence() {
-  // The story tables are not here yet: every story is one stage (stage 3), after
-  // which the sequence ends and the game returns to the title.
-  if (StoryStep == 0) {
-    StoryPreviousStep = StoryStep;
-    StoryStep = 1;
-    CurrentStage = 3;
-    GameMainState = 4;  // prepare and play the stage
-    return;
-  }
-  StoryNumber = 0;
-  StoryStep = 0;
-  GameMainState = 2;
-}
-
 void ResetGameFlowLatches() {
   ReturnToTitleRequest = 0;
   PlayInterruptCode = 0;

@@ -47,7 +47,6 @@ extern int32_t PlayerInputWay[2];
 
 // The in-game sequence (src/sequence.h).
 int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title
-void StepStorySequence();       // stand-in: a story is stage 3, then the title
 void ResetGameFlowLatches();      // return-to-title and demo latches
 
 // The stage modes have no goal yet: a stage counts as finished (play-interrupt

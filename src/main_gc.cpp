@@ -21,11 +21,13 @@
 #include "src/game_flow.h"
 #include "src/stage_session.h"
 #include "src/memory.h"
+#include "src/mini_event.h"
 #include "src/mode.h"
 #include "src/save_data.h"
 #include "src/score.h"
 #include "src/screen_viewport.h"
 #include "src/sound.h"
+#include "src/story.h"
 #include "src/task.h"
 #include "src/texture.h"
 #include "src/tint.h"
@@ -588,6 +590,7 @@ void SystemInit() {
   InitLanguageTexts();
   if (EffectBuffer == nullptr) EffectBuffer = AllocTagged(kEffectBufferBytes, kEffectFile, 283);
   ResetStageCounters();
+  ResetMiniEventState();
   ResetViewDefaults();
   ClearColour = 0;
   vxSetCullMode(0);

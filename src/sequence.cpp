@@ -14,6 +14,7 @@
 #include "src/card.h"
 #include "src/save_data.h"
 #include "src/stage_clear.h"
+#include "src/story.h"
 #include "src/score.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -509,6 +510,7 @@ int32_t GameSequenceStep() {
             SequenceState = 7;
             break;
         case 7: {
+            StartPendingMiniEvent();
             const int complete = ScreenFadeIn();
             RunGameFrame();  // a pause request is ignored here
             if (complete) {

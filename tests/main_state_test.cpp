@@ -435,7 +435,7 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
   FrontEndScript script;
-  ASSERT_TRUE(ParseFrontEndScript("story:1:1", &script));
+  ASSERT_TRUE(ParseFrontEndScript("story:7:1", &script));  // stage 9, then the title
   SetFrontEndScript(script);
   SequencePlayFrames = 3;
   SaveDataClearPending = 0;
