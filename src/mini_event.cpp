@@ -261,12 +261,25 @@ void PlayMiniEventVoice(int32_t cue) {
     }
 }
 
-void PlayVibrationCode(int32_t code) {
-    if (code <= 0) return;
+bool VibrationArguments(int32_t code, int32_t* args) {
     if (code <= 9999999) {
-        Vibrate(code % 100, code % 10000 / 100, code / 1000000, code % 1000000 / 10000);
-        return;
+        args[0] = code % 100;
+        args[1] = code % 10000 / 100;
+        args[2] = code / 1000000;
+        args[3] = code % 1000000 / 10000;
+        return false;
     }
     code %= 10000000;
-    VibrateDecay(code / 1000000, code % 1000000 / 10000, code % 10000 / 100, code % 100);
+    args[0] = code / 1000000;
+    args[1] = code % 1000000 / 10000;
+    args[2] = code % 10000 / 100;
+    args[3] = code % 100;
+    return true;
+}
+
+void PlayVibrationCode(int32_t code) {
+    if (code <= 0) return;
+    int32_t a[4];
+    if (VibrationArguments(code, a)) VibrateDecay(a[0], a[1], a[2], a[3]);
+    else Vibrate(a[0], a[1], a[2], a[3]);
 }

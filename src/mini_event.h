@@ -55,6 +55,9 @@ void ResetMiniEventState();
 
 void PlayMiniEventVoice(int32_t cue);
 void PlayVibrationCode(int32_t code);
+// The four arguments of a vibration code: true for the decaying vibration (codes
+// above 9,999,999, taken mod 10,000,000), false for the simple one.
+bool VibrationArguments(int32_t code, int32_t* args);
 
 // Parsers of the cue and subtitle files, for the loader and for tests. Both
 // refuse (false) data that does not fit its stated layout.
