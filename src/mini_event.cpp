@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win_debug.h"
 #include "port/app_shell.h"
 #include "port/byte_order.h"
 #include "port/prs.h"
@@ -80,6 +81,7 @@ void FireTimelineCue(const MiniEventTimelineCue& cue) {
     if (cue.voiceCue >= 0) PlayMiniEventVoice(cue.voiceCue);
     if (cue.music == "-") PlayBgm();
     else if (!cue.music.empty()) RequestBgm(cue.music.c_str());
+    if (cue.fade == 1 || cue.fade == 2) win::OutputDebugString(cue.fade == 1 ? "Mini event fade in\n" : "Mini event fade out\n");
     if (cue.fade == 1) {
         FadeColour = kOpaqueBlack;
         g_state.fade = 1;
@@ -199,6 +201,9 @@ bool LoadMiniEvent(int32_t n) {
     DemoInputPresent = 0;  // the scene has overwritten the demo buffer
     if (!ok) return false;
     g_state = next;
+    char line[64];
+    std::snprintf(line, sizeof line, "Mini event %d: %d frames\n", static_cast<int>(n), static_cast<int>(next.length));
+    win::OutputDebugString(line);
     return true;
 }
 
@@ -231,6 +236,8 @@ void MiniEventExec(Task*) {
                                ? g_state.texts[static_cast<size_t>(cue.text)].c_str()
                                : "";
         OpenMessageWindow(1, text, 0, TextLanguage);
+        const std::string line = std::string("Mini event subtitle: ") + text + "\n";
+        win::OutputDebugString(line.c_str());
     }
     for (const MiniEventTimelineCue& cue : g_state.timeline) {
         if (cue.frame > previous && cue.frame <= frame) FireTimelineCue(cue);

@@ -455,20 +455,24 @@ SavedStage3 ReadSavedStage3(const std::string& path) {
   return s;
 }
 
+// The sample tree's launch settings with English texts (language setting 0).
+void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgram) {
+  Child fixture = Start({fixtureProgram, "sample-tree", game, "--config"}, game, {}, "config");
+  ASSERT_EQ(Wait(fixture, 60), 0);
+  std::string config = ReadAll(game + "/Config/UserConfig.cfg");
+  const size_t at = config.find("Language=\"1\"");
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, 12, "Language=\"0\"");
+  std::ofstream(game + "/Config/UserConfig.cfg", std::ios::binary | std::ios::trunc) << config;
+}
+
 TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
   std::vector<Env> env = HeadlessEnv("700");
   env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
   env.push_back({"KORVALE_SAVE_FILE", "1"});
   env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
   const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
-  // The launch settings with English texts (language 0).
-  Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
-  ASSERT_EQ(Wait(fixture, 60), 0);
-  std::string config = ReadAll(game_ + "/Config/UserConfig.cfg");
-  const size_t at = config.find("Language=\"1\"");
-  ASSERT_NE(at, std::string::npos);
-  config.replace(at, 12, "Language=\"0\"");
-  std::ofstream(game_ + "/Config/UserConfig.cfg", std::ios::binary | std::ios::trunc) << config;
+  WriteEnglishConfig(game_, Fixture());
 
   Child first = Start({Program()}, game_, env, "save1");
   ASSERT_EQ(Wait(first, 120), 0) << ReadAll(first.err);
@@ -501,6 +505,30 @@ TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame
   s = ReadSavedStage3(save);
   EXPECT_EQ(s.saveCount, 1u);
   EXPECT_EQ(s.plays, 1);
+}
+
+TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
+  std::vector<Env> env = HeadlessEnv("1500");
+  env.push_back({"KORVALE_FRONTEND", "story:1:5"});
+  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+  WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
+  Child c = Start({Program()}, game_, env, "story");
+  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  const std::string err = ReadAll(c.err);
+  const size_t stage60 = err.find("Stage No=60");
+  const size_t mini = err.find("Mini event 1: 120 frames");
+  const size_t fade = err.find("Mini event fade in");
+  const size_t subtitle = err.find("Mini event subtitle: The sky opens.");
+  const size_t next = err.find("Stage No=16");
+  ASSERT_NE(stage60, std::string::npos) << err;
+  EXPECT_NE(mini, std::string::npos) << err;
+  EXPECT_NE(fade, std::string::npos) << err;
+  EXPECT_NE(subtitle, std::string::npos) << err;
+  EXPECT_NE(next, std::string::npos) << err;
+  EXPECT_LT(stage60, mini);
+  EXPECT_LT(mini, fade);
+  EXPECT_LT(fade, subtitle);
+  EXPECT_LT(subtitle, next);
 }
 
 }  // namespace
