@@ -17,6 +17,7 @@
 #include "src/save_data.h"
 #include "src/sequence.h"
 #include "src/task.h"
+#include "support/host_file.h"
 #include "support/resource_tree.h"
 
 namespace {
@@ -25,10 +26,7 @@ namespace fs = std::filesystem;
 using testtree::ResourceTree;
 using Bytes = std::vector<uint8_t>;
 
-Bytes Slurp(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes Slurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
 
 QTXSaveWriteStep g_failAt;
 bool FailAtStep(QTXSaveWriteStep step) { return step == g_failAt; }

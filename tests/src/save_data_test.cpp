@@ -22,6 +22,7 @@
 #include "src/score.h"
 #include "src/sequence.h"
 #include "src/task.h"
+#include "support/host_file.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/save_writer.h"
 
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 using testtree::ResourceTree;
 using Bytes = std::vector<uint8_t>;
 
-Bytes Slurp(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes Slurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
