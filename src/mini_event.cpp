@@ -216,9 +216,10 @@ int32_t StartMiniEvent() {
     MiniEventActive = 1;
     MiniEventFinished = 0;
     for (int32_t layer = 14; layer < kCameraLayerCount; ++layer) CameraReleaseLayer(layer, 0);
+    // The scene's camera: step 1.0, the end callback, turned about the origin.
     CameraMotionRequest request{};
-    request.blend = 1.0f;
-    request.blendFrames = 96;
+    request.frameStep = 1.0f;
+    request.flags = kCameraMotionCallEnd | kCameraMotionRotateAboutOrigin;
     request.onEnd = EndMiniEvent;
     CameraStartMotion(0, &request);
     g_state.frame = 0;
@@ -244,8 +245,8 @@ void MiniEventExec(Task*) {
     }
     if (g_state.fade == 1 && ScreenFadeIn()) g_state.fade = 0;
     else if (g_state.fade == 2 && ScreenFadeOut()) g_state.fade = 0;
-    // The scene's camera motion ends the mini event; the camera does not play
-    // motions yet, so the scene's last frame stands for its end.
+    // The scene's camera motion ends the mini event; the scene's camera track is
+    // not read yet, so the scene's last frame stands for its end.
     if (previous == frame) EndMiniEvent();
 }
 

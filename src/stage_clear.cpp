@@ -298,10 +298,11 @@ void StartResultPose(int32_t unused, int32_t winner) {
     if (TwoPlayerMode != 0 || winner >= 2) PoseEffectActive = 1;
     if (ww != nullptr && FindStageTable(StageTable::ResultMotions, ww->kind) != nullptr) {
         CameraMotionRequest request{};
-        request.blend = 1.0f;
-        request.target = &ww->pos;
-        request.startYaw = 0x8000 - ww->ang.y;
-        request.motion = FindStageTable(StageTable::ResultMotions, ww->kind);
+        request.frameStep = 1.0f;
+        request.origin = &ww->pos;
+        request.yaw = 0x8000 - ww->ang.y;
+        request.motion = static_cast<const VxMotion*>(FindStageTable(StageTable::ResultMotions, ww->kind));
+        request.flags = kCameraMotionHold | kCameraMotionRotateAboutOrigin;
         CameraStartMotion(TwoPlayerMode != 0 ? 0 : w, &request);
     }
     if (winner >= 2 || ww == nullptr) return;
