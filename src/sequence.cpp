@@ -199,9 +199,12 @@ int32_t g_playFrames = 0;
 void PlayOutcome() {
     const int32_t request = RunGameFrame();
     ++g_playFrames;
-    // Stages have no goal yet: the play-frame limit clears the stage.
-    if (SequencePlayFrames > 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0)
-        StageClear(0);
+    // Stages have no goal yet: the play-frame limit clears the stage (a demo
+    // only ends: it records no result).
+    if (SequencePlayFrames > 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0) {
+        if (DemoMode != 0) PlayInterruptCode = InterruptFinished;
+        else StageClear(0);
+    }
     const int16_t code = PlayInterruptCode;
     switch (code) {
         case InterruptEndSession:
