@@ -415,4 +415,40 @@ TEST_F(SaveDataTest, StoryProgressAdvancesPastTheSavedPosition) {
   EXPECT_EQ(SaveGameData[12], 5);
 }
 
+TEST_F(SaveDataTest, LightSavesMarkVersusStagesAndUpgradeSavesCopyOnlyTheStoryStart) {
+  InitSaveData();
+  ActiveSaveSlot = -1;
+  TwoPlayerMode = 1;
+  struct Case {
+    int16_t stage;
+    size_t byte;
+    uint8_t bit;
+  };
+  const Case cases[] = {{30, 13466, 0x01}, {40, 13466, 0x10}, {59, 13467, 0x01},
+                        {44, 13467, 0x10}, {55, 13468, 0x01}, {56, 13468, 0x10}};
+  for (const Case& c : cases) {
+    CurrentStage = c.stage;
+    SaveGameLight(0);
+    EXPECT_NE(SaveGameData[c.byte] & c.bit, 0) << c.stage;
+  }
+  EXPECT_EQ(SaveGameData[13466], 0x11);
+  EXPECT_EQ(SaveGameData[13467], 0x11);
+  EXPECT_EQ(SaveGameData[13468], 0x11);
+  TwoPlayerMode = 0;
+  CurrentStage = 31;
+  SaveGameLight(0);
+  EXPECT_EQ(SaveGameData[13469], 0);
+
+  ActiveSaveSlot = 0;
+  SaveCount = 6;
+  std::memset(StoryStateBlock, 0x77, 40);
+  StoryFlags[5] = 1;  // not repacked by the upgrade save
+  ASSERT_EQ(SaveGameAtUpgrade(), 1);
+  for (size_t i = 0; i < 29; ++i) EXPECT_EQ(SaveGameData[12855 + i], 0x77) << i;
+  EXPECT_EQ(SaveGameData[12855 + 29], 0);
+  EXPECT_EQ(SaveGameData[13367], 0);
+  EXPECT_EQ(Le32(SaveGameData + 52), 7u);
+  EXPECT_EQ(QueuedSaveCount(), 1u);  // always through the waiting write
+}
+
 }  // namespace
