@@ -165,10 +165,9 @@ constexpr int32_t kScoredRecords[31] = {13, 10, 3,  28, 22, 30, 9,  17, 23, 24, 
 // The achievement rows applied by the saves (check = false) or by the check
 // (check = true, all rows).
 void ApplyAchievementRules(bool check) {
-    if (Stage(13)[0] != 0) {
-        Report(0);
-        if (Stage(11)[0] != 0) Report(0);
-    }
+    // Index 0 for stage 13's first grade, and once more for stage 11's.
+    if (Stage(13)[0] != 0) Report(0);
+    if (Stage(11)[0] != 0) Report(0);
     if (SaveGameData[kUnlocks + 6] != 0) Report(3);
     if (SaveGameData[kUnlocks + 7] != 0) Report(4);
     if (!AnyBossRecordAtDefaults()) Report(5);
