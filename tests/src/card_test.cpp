@@ -19,6 +19,7 @@
 #include "src/task.h"
 #include "support/host_file.h"
 #include "support/resource_tree.h"
+#include "tests/support/screen_scene.h"
 
 namespace {
 
@@ -187,6 +188,37 @@ TEST_F(CardTest, SlotStatusAndResetAnswerAsTheWarningsExpect) {
   EXPECT_EQ(CardResetSlot(0), -1);
   EXPECT_EQ(CardSetSlotsReady(), 1);
   EXPECT_EQ(CardSetSlotsReady(), 0);
+}
+
+class CardIndicatorPictureTest : public screentest::ScreenScene {};
+
+// The saving indicator's backing box: right edge at x = 610, top at y = 50 of the
+// 640 x 480 screen, in the backing colour; "Saving..." is 9 characters of
+// 16 x 0.7 = 11.2 units, so the box spans 100.8 units to the left of 610.
+TEST_F(CardIndicatorPictureTest, TheBackingBoxIsDrawnAtTheTopRight) {
+  ResourceTree tree;
+  std::filesystem::create_directories(tree.Root() + "/resource/gd_PC/SAVEDATA");
+  QTX_FlushPathCache();
+  InstallAllocatorTable();
+  FreeAllTasks();
+  ResetCardState();
+  TextLanguage = 1;
+  ASSERT_NE(StartCardIndicator(), nullptr);
+  const Bytes record(kSaveGameDataSize, 0x10);
+  ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
+  ExecAllTaskLevels();
+  ClearFrame();
+  DisplayAllTasks();
+  const auto frame = Frame();
+  const uint32_t backing = 0xFF204F60u;
+  EXPECT_TRUE(screentest::NearColor(Pixel(frame, 600, 55), backing)) << std::hex << Pixel(frame, 600, 55);
+  EXPECT_TRUE(screentest::NearColor(Pixel(frame, 512, 60), backing)) << std::hex << Pixel(frame, 512, 60);
+  EXPECT_TRUE(screentest::NearColor(Pixel(frame, 614, 55), 0xFF000000u)) << std::hex << Pixel(frame, 614, 55);
+  EXPECT_TRUE(screentest::NearColor(Pixel(frame, 600, 46), 0xFF000000u)) << std::hex << Pixel(frame, 600, 46);
+  EXPECT_TRUE(screentest::NearColor(Pixel(frame, 505, 55), 0xFF000000u)) << std::hex << Pixel(frame, 505, 55);
+  FreeAllTasks();
+  ResetCardState();
+  SweepDeferredFree(1);
 }
 
 }  // namespace
