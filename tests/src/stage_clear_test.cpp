@@ -227,4 +227,34 @@ TEST_F(StageClearTest, TheWinnerSpeaksItsLine) {
   VoiceLanguage = 1;
 }
 
+TEST_F(StageClearTest, RestoringTakesTheStoredGravityExceptInsideStageTwentyTwosBox) {
+  struct Case {
+    int16_t stage;
+    VxVector at;
+    int32_t angleX, kind;
+  };
+  // Stored: x angle 0x2000, kind 1. The box on stage 22 is open:
+  // -10685 < x < -10674, -1021 < y < -1005, -2915 < z < -2896.
+  const Case cases[] = {{22, {-10680, -1010, -2900}, 0, 3},
+                        {22, {-10685, -1010, -2900}, 0x2000, 1},  // on the edge: outside
+                        {21, {-10680, -1010, -2900}, 0x2000, 1},
+                        {22, {0, 0, 0}, 0x2000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage * 100000 + static_cast<int>(c.at.x));
+    CurrentStage = c.stage;
+    ResetGravity();
+    SetGravityAngles(0x2000, 0);
+    Gravity.axisCode = 1;
+    const VxAngle3 angles{0, 0, 0};
+    SetRestartPoint(&c.at, &angles, 0, 1);
+    ResetGravity();
+    VxVector position;
+    VxAngle3 restored;
+    RestoreFromRestartPoint(&restored, 0, &position);
+    EXPECT_EQ(Gravity.angleX, c.angleX);
+    EXPECT_EQ(Gravity.axisCode, c.kind);
+  }
+  ResetGravity();
+}
+
 }  // namespace
