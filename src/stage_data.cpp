@@ -24,9 +24,20 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::ResultMotions, "korvaleResultMotion%d"},
 };
 
-std::set<std::string> g_reported;
-
 }  // namespace
+
+void* FindStageData(const char* name) {
+    if (name == nullptr) return nullptr;
+    void* symbol = QTX_GetDataDllSymbol(name);
+    if (symbol == nullptr) {
+        static std::set<std::string> said;
+        if (said.insert(name).second) {
+            const std::string line = std::string("stage data ") + name + " is not in the data module\n";
+            win::OutputDebugString(line.c_str());
+        }
+    }
+    return symbol;
+}
 
 const char* StageTableName(StageTable table, int32_t kind) {
     static char name[48];
@@ -38,14 +49,4 @@ const char* StageTableName(StageTable table, int32_t kind) {
     return "";
 }
 
-const void* FindStageTable(StageTable table, int32_t kind) {
-    const std::string name = StageTableName(table, kind);
-    const void* found = QTX_GetDataDllSymbol(name.c_str());
-    if (found == nullptr && g_reported.insert(name).second) {
-        const std::string line = "Stage data missing: " + name + "\n";
-        win::OutputDebugString(line.c_str());
-    }
-    return found;
-}
-
-void ResetStageTableReports() { g_reported.clear(); }
+const void* FindStageTable(StageTable table, int32_t kind) { return FindStageData(StageTableName(table, kind)); }

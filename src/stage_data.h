@@ -42,8 +42,8 @@ enum class StageTable {
 // The exported name of a table for a character kind ("" when the table has no
 // per-kind name).
 const char* StageTableName(StageTable table, int32_t kind);
-// The table from the data module, or null; a missing table is reported once in
-// the debug output.
+// The data-module symbol `name` of stage data, or null when the module lacks it;
+// the first miss of each name is said in the debug output.
+void* FindStageData(const char* name);
+// The table from the data module (through FindStageData), or null.
 const void* FindStageTable(StageTable table, int32_t kind);
-// Forgets which missing tables were reported (tests).
-void ResetStageTableReports();
