@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <atomic>
+
 namespace win {
 namespace {
 
@@ -19,6 +21,8 @@ uint64_t ProcessStart() {
 }
 const uint64_t g_forceStart = ProcessStart();
 
+std::atomic<int64_t> g_testClock{-1};
+
 }  // namespace
 
 bool QueryPerformanceFrequency(uint64_t* frequency) {
@@ -29,9 +33,12 @@ bool QueryPerformanceFrequency(uint64_t* frequency) {
 
 bool QueryPerformanceCounter(uint64_t* count) {
   if (!count) return false;
-  *count = MonotonicNanoseconds() - ProcessStart();
+  const int64_t test = g_testClock.load();
+  *count = test >= 0 ? static_cast<uint64_t>(test) : MonotonicNanoseconds() - ProcessStart();
   return true;
 }
+
+void SetTestClock(int64_t nanoseconds) { g_testClock.store(nanoseconds < 0 ? -1 : nanoseconds); }
 
 uint32_t GetTickCount() {
   return static_cast<uint32_t>((MonotonicNanoseconds() - ProcessStart()) / 1000000ull);

@@ -11,6 +11,11 @@ bool QueryPerformanceFrequency(uint64_t* frequency);
 // Monotonic counts since process start.
 bool QueryPerformanceCounter(uint64_t* count);
 
+// Tests: a clock of their own. While set, the performance counter reads the
+// given nanoseconds instead of the monotonic clock; a negative value goes back
+// to the monotonic clock.
+void SetTestClock(int64_t nanoseconds);
+
 // Milliseconds since process start (wraps after 49.7 days as the system's does).
 uint32_t GetTickCount();
 uint32_t TimeGetTime();

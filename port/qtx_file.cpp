@@ -1,7 +1,12 @@
 // Port file access: data folder, file object, whole-file reads, save primitives.
 #include "port/qtx_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include <cstdlib>
 #include <cstring>
@@ -244,23 +249,92 @@ void QTX_SetReadJobRunner(QTXJobRunner runner) { gReadRunner = runner ? runner :
 // ---------------------------------------------------------------------------
 // Save-file primitives
 
+namespace {
+
+QTXSaveWriteProbe gSaveWriteProbe = nullptr;
+
+bool Faulted(QTXSaveWriteStep step) { return gSaveWriteProbe != nullptr && gSaveWriteProbe(step); }
+
+// The save folder is made when it is missing: only a parent folder named
+// SAVEDATA is created, never a chain of folders.
+void MakeSaveFolder(const std::string& normalised) {
+    std::string parent = QTX_GetParentDirectory(normalised);
+    std::string name = parent.size() > 1 ? QTX_GetFileName(parent.substr(0, parent.size() - 1)) : "";
+    if (QTX_ToLower(name) != "savedata") return;
+    if (QTX_GetFileAttributes(parent) >= 0) return;
+    QTX_CreateDirectory(parent);
+    QTX_FlushPathCache();
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        if (Faulted(QTXSaveWriteStep::Write)) return false;
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+}  // namespace
+
+void QTX_SetSaveWriteProbe(QTXSaveWriteProbe probe) { gSaveWriteProbe = probe; }
+
+// The new contents go to a temporary file in the save folder, which is renamed
+// over the old file only once every byte is written, flushed and closed: a
+// failed write or an interrupted process leaves the old save as it was.
 int QTX_WriteSaveFile(const char* path, const void* buffer, size_t size) {
-    QTXFile file;
-    if (!file.Open(path, QTX_MODE_WRITE_READ)) return -4;
-    file.Write(buffer, size);
-    file.Close();
+    if (!path || !*path || (size > 0 && !buffer)) return -4;
+    const std::string normalised = QTX_NormalizePathString(path);
+    MakeSaveFolder(normalised);
+    const std::string host = QTX_ResolvePath(normalised);
+    const size_t slash = host.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash);
+    // A leading dot and a fixed stem: no save-file name pattern matches it.
+    std::string temp = folder + "/.korvale-write-XXXXXX";
+    if (Faulted(QTXSaveWriteStep::Open)) return -4;
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return -4;
+    ::fchmod(fd, 0644);
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(buffer), size);
+    ok = ok && !Faulted(QTXSaveWriteStep::Flush) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0 && !Faulted(QTXSaveWriteStep::Close);
+    ok = ok && closed;
+    ok = ok && !Faulted(QTXSaveWriteStep::Rename) && ::rename(temp.c_str(), host.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return -4;
+    }
+    SyncFolder(folder);
+    QTX_FlushPathCache();
     return 0;
 }
 
+// Every byte asked for must be there: a shorter file is a failed read and the
+// buffer is left as it was; a longer file gives its first size bytes.
 int QTX_ReadSaveFile(const char* path, void* buffer, size_t size) {
     QTXFile file;
     if (!file.Open(path, QTX_MODE_READ)) return -4;
-    file.Read(buffer, size);
+    std::vector<uint8_t> staging(size);
+    size_t got = 0;
+    file.Read(staging.data(), size, &got);
     file.Close();
+    if (got != size || (size > 0 && !buffer)) return -4;
+    if (size > 0) std::memcpy(buffer, staging.data(), size);
     return 0;
 }
 
 int QTX_CreateSaveFile(const char* path) {
+    if (path && *path) MakeSaveFolder(QTX_NormalizePathString(path));
     QTXFile file;
     LastCardResult = file.Open(path, QTX_MODE_APPEND_READ) ? 0 : -4;
     return LastCardResult;

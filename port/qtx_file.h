@@ -104,8 +104,20 @@ void QTX_SetReadJobRunner(QTXJobRunner runner);
 // Result (0 or -4) of the last create, delete or exists call on a save file.
 extern int32_t LastCardResult;
 
+// Writes the whole file or nothing: the bytes go to a temporary file in the
+// save folder that replaces the old file by a rename once written, flushed and
+// closed. Any failure removes the temporary file, keeps the old file and returns
+// -4. A missing SAVEDATA folder is made (also by QTX_CreateSaveFile).
 int QTX_WriteSaveFile(const char* path, const void* buffer, size_t size);
+// 0 when the file holds at least size bytes (its first size bytes are read);
+// -4, buffer untouched, when it is missing or shorter.
 int QTX_ReadSaveFile(const char* path, void* buffer, size_t size);
 int QTX_CreateSaveFile(const char* path);
 int QTX_DeleteSaveFile(const char* path);
 int QTX_SaveFileExists(const char* path);
+
+// Steps of a save write. A probe installed by tests is asked before each step
+// and makes the step fail when it returns true (null: no probe).
+enum class QTXSaveWriteStep { Open, Write, Flush, Close, Rename };
+using QTXSaveWriteProbe = bool (*)(QTXSaveWriteStep step);
+void QTX_SetSaveWriteProbe(QTXSaveWriteProbe probe);

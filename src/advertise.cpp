@@ -11,6 +11,8 @@
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
+#include "src/save_data.h"
+#include "src/sequence.h"
 #include "src/stage_session.h"
 
 namespace {
@@ -44,7 +46,26 @@ int32_t TitleExec() {
   return 1;
 }
 
+// KORVALE_SAVE_FILE=N (1-99): the first front end of the run chooses save file N
+// in slot 0 and loads it; a missing or damaged file (the load reports which)
+// starts a new game in it.
+bool g_saveChosen = false;
+
+void ChooseScriptedSaveFile() {
+  if (g_saveChosen) return;
+  g_saveChosen = true;
+  const char* env = std::getenv("KORVALE_SAVE_FILE");
+  if (env == nullptr) return;
+  char* end = nullptr;
+  const long n = std::strtol(env, &end, 10);
+  if (end == env || *end != '\0' || n < 1 || n > 99) return;
+  SetSaveFileNumber(static_cast<int32_t>(n));
+  ActiveSaveSlot = 0;
+  if (LoadGameProgress(0) != 1) InitSaveData();
+}
+
 void AdvertiseInit() {
+  ChooseScriptedSaveFile();
   // The front end picks its exec when it starts. A mode played by name lasts
   // only for the session the front end started it for.
   AdvertiseMode.exec = AdvertiseExec;

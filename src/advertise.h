@@ -18,6 +18,8 @@
 //   "story:N[:F]"          start story sequence N after F frames
 //   "quit[:F]"             post the quit after F frames
 //   "title[:F]"            go back to the title after F frames
+// KORVALE_SAVE_FILE=N (1-99) makes the first front end of the run load save file
+// N, or start a new game in it when the file is missing or damaged.
 #pragma once
 #include <cstdint>
 

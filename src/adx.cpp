@@ -12,6 +12,7 @@
 #include "src/memory.h"
 #include "src/sound.h"
 #include "src/sound_hooks.h"
+#include "src/story.h"
 #include "src/task.h"
 
 Task* AdxTask = nullptr;
@@ -302,6 +303,7 @@ int32_t VoiceStreamStatus(int32_t stream) {
 
 int32_t PlayVoice(int32_t priorityClass, int32_t voice) {
   RecordSoundCall("PlayVoice");
+  SetLastVoiceRequested(voice);
   AdxTaskWork* w = GetAdxTaskWork();
   if (!w || VoiceEnabled == 0 || SoundOffFlag != 0 || VoiceArchiveLanguage == 0xFF) return -1;
   char path[kAdxfNameSize];

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "port/vx_motion.h"
 #include "src/c_colli.h"
 #include "src/land.h"
 #include "src/game_flow.h"
@@ -74,9 +75,60 @@ void CameraReleaseLayer(int32_t layer, int32_t camera) {
     if (ValidCamera(camera) && ValidLayer(layer)) CameraBlocks[camera].layerMode[layer] = -1;
 }
 
-void CameraStartMotion(int32_t camera, const CameraMotionRequest* request) {
-    if (ValidCamera(camera) && request != nullptr) CameraLastMotion = *request;
+namespace {
+
+Task* g_motionTask = nullptr;
+int32_t g_motionCamera = 0;
+float g_motionFrame = -1.0f;
+
+void CameraMotionDestructor(Task* task) {
+    if (g_motionTask == task) {
+        g_motionTask = nullptr;
+        g_motionFrame = -1.0f;
+    }
 }
+
+// The frames of the motion run by the request's step; past the last frame the
+// motion holds, loops or ends.
+void CameraMotionExec(Task* task) {
+    const CameraMotionRequest& r = CameraLastMotion;
+    const float last = r.motion != nullptr ? static_cast<float>(r.motion->frameCount) - 1.0f : 0.0f;
+    g_motionFrame += r.frameStep;
+    if (g_motionFrame + r.frameStep <= last) return;
+    if (r.flags & kCameraMotionHold) {
+        g_motionFrame = last;
+        return;
+    }
+    if (r.flags & kCameraMotionLoop) {
+        g_motionFrame = 0.0f;
+        return;
+    }
+    CameraReleaseLayer(kCameraMotionLayer, g_motionCamera);
+    void (*onEnd)() = (r.flags & kCameraMotionCallEnd) ? r.onEnd : nullptr;
+    task->destructor = nullptr;
+    g_motionTask = nullptr;
+    g_motionFrame = -1.0f;
+    KillTaskNextStep(task);
+    if (onEnd != nullptr) onEnd();
+}
+
+}  // namespace
+
+int32_t CameraStartMotion(int32_t camera, const CameraMotionRequest* request) {
+    if (!ValidCamera(camera) || request == nullptr) return 0;
+    CameraLastMotion = *request;
+    CameraSetMode(camera, kCameraMotionLayer, kCameraMotionLayer);
+    if (g_motionTask != nullptr) FreeTask(g_motionTask);
+    if (request->motion == nullptr || request->frameStep <= 0.0f) return 1;
+    g_motionTask = CreateTask(0, CameraMotionExec, "cameraMotion");
+    if (g_motionTask == nullptr) return 0;
+    g_motionTask->destructor = CameraMotionDestructor;
+    g_motionCamera = camera;
+    g_motionFrame = 0.0f;
+    return 1;
+}
+
+float CameraMotionFrame() { return g_motionFrame; }
 
 void ClearAddedCameraAreas() {
     for (int region = 0; region < 3; ++region) {

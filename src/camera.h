@@ -57,18 +57,34 @@ void CameraPushMode(int32_t camera, int32_t mode);
 void CameraSetAdjust(int32_t cameraTop, int32_t camera, int32_t adjust);
 void CameraReleaseLayer(int32_t layer, int32_t camera);
 
-// A camera motion request: {blend factor, target position, start yaw, motion
-// data, blend frames, end callback}.
+// A camera motion request: the frame step (motion frames per camera frame), a
+// yaw about y (0 none), the camera motion, an origin (or null), the flags and
+// the end callback.
+constexpr uint32_t kCameraMotionHold = 0x1;
+constexpr uint32_t kCameraMotionLoop = 0x2;
+constexpr uint32_t kCameraMotionStartRelative = 0x4;
+constexpr uint32_t kCameraMotionEndRelative = 0x8;
+constexpr uint32_t kCameraMotionFollowOrigin = 0x10;
+constexpr uint32_t kCameraMotionCallEnd = 0x20;
+constexpr uint32_t kCameraMotionRotateAboutOrigin = 0x40;
+struct VxMotion;
 struct CameraMotionRequest {
-    float blend;
-    const VxVector* target;
-    int32_t startYaw;
-    const void* motion;
-    int32_t blendFrames;
+    float frameStep;
+    int32_t yaw;
+    const VxMotion* motion;
+    const VxVector* origin;
+    uint32_t flags;
     void (*onEnd)();
 };
-void CameraStartMotion(int32_t camera, const CameraMotionRequest* request);
+constexpr int32_t kCameraMotionLayer = 13;
+// Puts the motion at layer 13 of the camera. The camera does not evaluate
+// motions yet: the stand-in runs the motion's frames (frame step per frame) and
+// then ends it, calling the end callback when flag 0x20 is set. Without motion
+// data nothing runs and no callback comes. 0 for an invalid camera or request.
+int32_t CameraStartMotion(int32_t camera, const CameraMotionRequest* request);
 extern CameraMotionRequest CameraLastMotion;
+// Frames the running stand-in motion has played (-1 when none runs).
+float CameraMotionFrame();
 
 // The three camera-set regions filled by the stage camera files: the stage set,
 // player 1's character set and player 2's character set. Region i runs from

@@ -30,34 +30,10 @@ uint8_t MiniEventEnabled = 0;
 
 uint8_t FrontEndGameType = 0;
 
-uint8_t SaveGameData[kSaveGameDataSize] = {};
 uint8_t ActiveSaveSlotByte = 0xFF;
 
 
 int32_t SequencePlayFrames = 300;
-
-namespace {
-// Offset of the emblem count byte in the save record.
-constexpr size_t kEmblemCountOffset = 0;
-}  // namespace
-
-uint8_t SavedEmblemCount() { return SaveGameData[kEmblemCountOffset]; }
-void SetSavedEmblemCount(uint8_t count) { SaveGameData[kEmblemCountOffset] = count; }
-
-void StepStorySequence() {
-  // The story tables are not here yet: every story is one stage (stage 3), after
-  // which the sequence ends and the game returns to the title.
-  if (StoryStep == 0) {
-    StoryPreviousStep = StoryStep;
-    StoryStep = 1;
-    CurrentStage = 3;
-    GameMainState = 4;  // prepare and play the stage
-    return;
-  }
-  StoryNumber = 0;
-  StoryStep = 0;
-  GameMainState = 2;
-}
 
 uint8_t InputHoldFlags[2] = {0, 0};
 

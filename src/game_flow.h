@@ -41,18 +41,13 @@ extern uint8_t MiniEventEnabled;   // set to 1 on entering the front end
 // Front end: the game type byte (6 is the two-player battle type).
 extern uint8_t FrontEndGameType;
 
-// Main save data: the whole record, its emblem count byte and the save slot byte.
-constexpr size_t kSaveGameDataSize = 13476;
-extern uint8_t SaveGameData[kSaveGameDataSize];
-extern uint8_t ActiveSaveSlotByte;  // 0xFF none
-uint8_t SavedEmblemCount();
-void SetSavedEmblemCount(uint8_t count);
+// The save slot byte (0xFF none). The save record itself is src/save_data.h's.
+extern uint8_t ActiveSaveSlotByte;
 
 // The players' input ways (PlayerInputWay) are the pads' (port/pad.h).
 
 // The in-game sequence (src/sequence.h).
 int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title
-void StepStorySequence();       // stand-in: a story is stage 3, then the title
 // The two input-hold flags: while either is set, the read-error check skips its
 // menu-input update. ResetGameFlowLatches clears both and nothing else (a
 // pending return to the title stays pending).

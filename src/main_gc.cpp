@@ -17,17 +17,22 @@
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/audio_engine.h"
+#include "src/card.h"
 #include "src/frame_probe.h"
 #include "src/game_flow.h"
 #include "src/stage_session.h"
 #include "src/memory.h"
+#include "src/mini_event.h"
 #include "src/mode.h"
 #include "src/player.h"
+#include "src/save_data.h"
 #include "src/score.h"
 #include "src/screen_viewport.h"
 #include "src/sound.h"
+#include "src/story.h"
 #include "src/task.h"
 #include "src/texture.h"
+#include "src/tint.h"
 
 int32_t GameMainState = 0;
 int32_t GameNextState = 0;
@@ -547,6 +552,8 @@ int32_t RunFrame() {
   if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
   ++DrawnFrameCount;
   vxPresentFrame();
+  // The tint of the next frame, from the main state.
+  PrepareFrameTint();
 
   SweepDeferredFree(0);
   if (!g_firstFrameDone) vxport::SetPixelFloat(74, 1.0f);
@@ -584,6 +591,7 @@ void SystemInit() {
   InitLanguageTexts();
   if (EffectBuffer == nullptr) EffectBuffer = AllocTagged(kEffectBufferBytes, kEffectFile, 283);
   ResetStageCounters();
+  ResetMiniEventState();
   ResetViewDefaults();
   ClearColour = 0;
   vxSetCullMode(0);
@@ -599,6 +607,9 @@ void GameInit() {
 }
 
 void GameShutdown() {
+  // Saves still waiting for their task are written first, oldest first, so a
+  // quit within a second of a save loses nothing.
+  FlushQueuedSaves();
   // A mode still running when the program ends is freed with its tasks first,
   // while the data module its tables live in is still loaded, so the final flush
   // of the deferred-free list leaves no game block behind.

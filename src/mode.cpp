@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/game_flow.h"
 #include "src/stg00.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -65,6 +66,17 @@ void StandInInit() {}
 void StandInFree() {}
 int32_t StandInPlayExec() { return 0; }
 int32_t StandInScreenExec() { return 1; }
+// The event and ending screens are not here yet: each ends at once and moves a
+// running story on to its next command (the ending also arms the mini event).
+int32_t StandInEventExec() {
+    if (StoryNumber != 0) ++StoryStep;
+    return 1;
+}
+int32_t StandInEndingExec() {
+    ++StoryStep;
+    MiniEventPending = 1;
+    return 1;
+}
 
 // Stand-in descriptors of the modes whose modules are not part of the program
 // yet. Each keeps its mode's name and kind; a stage, boss or kart stand-in runs
@@ -81,8 +93,8 @@ ModeDescriptor StandInModes[kStandInModeCount] = {
     {{'L', 'A', 'S', 'T', 'B', 'S', '1', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossLast1
     {{'L', 'A', 'S', 'T', 'B', 'S', '2', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossLast2
     {{'C', 'A', 'R', 'T', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInCart
-    {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, ModeKindEvent, StandInInit, StandInFree, StandInScreenExec},  // StandInEvent
-    {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '}, ModeKindScreens, StandInInit, StandInFree, StandInScreenExec},  // StandInEnding
+    {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, ModeKindEvent, StandInInit, StandInFree, StandInEventExec},  // StandInEvent
+    {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '}, ModeKindScreens, StandInInit, StandInFree, StandInEndingExec},  // StandInEnding
     {{'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'}, ModeKindEmblem, StandInInit, StandInFree, StandInScreenExec},  // StandInEmblemget
     {{'M', 'C', 'W', 'A', 'R', 'N', ' ', ' '}, ModeKindTitle, StandInInit, StandInFree, StandInScreenExec},  // StandInMcwarn
     {{'O', 'T', 'H', 'E', 'R', 'P', 'R', 'I'}, ModeKindScreens, StandInInit, StandInFree, StandInScreenExec},  // StandInOtherprint

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "port/qtx_file.h"
 #include "port/qtx_path.h"
 #include "src/mode.h"
 #include "src/task.h"
@@ -30,11 +31,9 @@ Task* CreateManager(TaskCallback exec, TaskCallback destructor, const char* name
 ModeDescriptor GardenMainMode = {{'A', 'L', 'M', 'A', 'I', 'N', ' ', ' '}, ModeKindPlay,
                                  GardenInit, GardenFree, GardenExec};
 
-bool GardenSaveFileExists() {
-  FILE* f = QTX_OpenResolved(kGardenSaveFilePath, "rb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  return true;
+int32_t GardenSaveFileExists(int32_t slot) {
+  if (slot < 0) return 0;  // no save chosen: the disk is not looked at
+  return QTX_SaveFileExists(kGardenSaveFilePath) == 0 ? 1 : 0;
 }
 
 void GardenMainProlog() { SetCurrentMode(&GardenMainMode); }

@@ -8,7 +8,9 @@ struct ModeDescriptor;
 struct Task;
 
 constexpr const char* kGardenSaveFilePath = "./resource/gd_PC/SAVEDATA/QELVINX__ALF";
-bool GardenSaveFileExists();
+// 0 for a negative slot (without looking at the disk); else 1 when the garden
+// save file exists, 0 when not.
+int32_t GardenSaveFileExists(int32_t slot);
 
 extern ModeDescriptor GardenMainMode;  // "ALMAIN  ", kind 0
 extern Task* GardenKarateManager;

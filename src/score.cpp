@@ -4,13 +4,15 @@
 
 #include "port/qtx_platform.h"
 #include "src/game_flow.h"
+#include "src/save_data.h"
+#include "src/stage_clear.h"
+#include "src/task.h"
 
 GameCountersRecord GameCounters = {};
 GameCountersRecord* GameCountersPtr = nullptr;
 StageCounters LiveCounters = {};
 StageCounters HudCounters = {};
 uint32_t StageLogicFrames = 0;
-uint32_t SaveDataOwnerAccount = 0;
 
 namespace {
 bool g_messageSystem = false;
@@ -81,6 +83,27 @@ TextSurface* CreateTextSurface(const char*, int32_t, int32_t, int32_t) { return 
 void FreeTextSurface(TextSurface*) {}
 
 void UnlockAchievement(int32_t number, int32_t user) {
-  if (SaveDataOwnerAccount != PlatformAccountNumber) return;
+  if (SaveOwnerAccount() != PlatformAccountNumber) return;
   QTXWAchievement::GetInstance()->QueueUnlock(user, number - 1);
+}
+
+namespace {
+
+void ResultScreenExec(Task* task) {
+  uint32_t frames;
+  std::memcpy(&frames, task->userWork->data, 4);
+  ++frames;
+  std::memcpy(task->userWork->data, &frames, 4);
+  if (frames < static_cast<uint32_t>(kResultScreenFrames)) return;
+  PlayInterruptCode = 1;
+  KillTaskNextStep(task);
+}
+
+}  // namespace
+
+void StartResultScreen(int32_t player) {
+  StartResultPose(0, player);
+  RecordStageResult(LiveCounters.score);
+  SaveGameLight(1);
+  CreateTaskWithWorks(kTaskWorkUser, 0, ResultScreenExec, "ResultScreenExec");
 }

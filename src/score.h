@@ -54,7 +54,12 @@ void FreeTextSurface(TextSurface* surface);
 
 // Platform account and achievements (the signed-in account number,
 // PlatformAccountNumber, is the platform client's: port/qtx_platform.h).
-extern uint32_t SaveDataOwnerAccount;    // owner account of the loaded save data
-// 1-based achievement number: queued (index number - 1) when the save data belongs
-// to the signed-in account, else ignored.
+// 1-based achievement number: queued (index number - 1) when the save record's
+// owner account (src/save_data.h) is the signed-in account, else ignored.
 void UnlockAchievement(int32_t number, int32_t user);
+
+// The result screen. Its display is not here yet: the stand-in starts the result
+// pose, records the result, saves (through the waiting write) and, 120 frames
+// later, ends play with code 1.
+constexpr int32_t kResultScreenFrames = 120;
+void StartResultScreen(int32_t player);

@@ -14,6 +14,10 @@
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/camera.h"
+#include "src/card.h"
+#include "src/save_data.h"
+#include "src/stage_clear.h"
+#include "src/story.h"
 #include "src/score.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -122,10 +126,15 @@ void CloseSequenceWindow() {
     }
 }
 
-// The card check: the card layer's status of the watched slot. The card layer
-// is not part of the program yet; a slot in 0-1 reads as a fine card whose
-// reset succeeds. -1 for a slot outside 0-1.
-int32_t CardCheck() { return (ActiveSaveSlot == 0 || ActiveSaveSlot == 1) ? 0 : -1; }
+// The card check: the card layer's status record of the watched slot (-1 for a
+// slot outside 0-1); a fine card is then reset, and a reset that does not
+// succeed (the card layer answers -1) reads as a card that is not ready.
+int32_t CardCheck() {
+    int32_t status[5] = {};
+    const int32_t result = CardGetSlotStatus(status, ActiveSaveSlot);
+    if (result != 0) return result;
+    return CardResetSlot(ActiveSaveSlot);
+}
 
 bool Pad0Confirms() {
     const uint32_t pressed = StepPadRecord(0).pressed;
@@ -221,8 +230,12 @@ void PlayOutcome() {
         ClearLoadingProgress();
     }
     ++g_playFrames;
-    if (SequencePlayFrames > 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0)
-        PlayInterruptCode = InterruptFinished;
+    // Stages have no goal yet: the play-frame limit clears the stage (a demo
+    // only ends: it records no result).
+    if (SequencePlayFrames > 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0) {
+        if (DemoMode != 0) PlayInterruptCode = InterruptFinished;
+        else StageClear(0);
+    }
     const int16_t code = PlayInterruptCode;
     switch (code) {
         case InterruptEndSession:
@@ -355,6 +368,7 @@ void ClearPlayInterrupt() {
 void ReloadPlayersForRetry() {
     EndStageSession();
     PlayInterruptCode = 0;
+    PlacePlayersForStage();
     StartCamera(ViewportCount());
 }
 
@@ -363,11 +377,13 @@ void EnterAgainInPlace(bool keepCounters) {
     if (keepCounters) KeepCountersOnRestart = 1;
     EndStageSession();
     PlayInterruptCode = 0;
+    PlacePlayersForStage();
     StartCamera(ViewportCount());
     SequenceState = 7;
     ResetGravity();
     ResetStageState();
     StageIntroActive = 1;
+    PlacePlayersForStage();
     StartCamera(ViewportCount());
     LoadStageMinimals();
     StartStageMode();
@@ -392,6 +408,7 @@ void GoToNextStage() {
 void ReinitStageForRestart() {
     ResetStageState();
     StageIntroActive = 1;
+    PlacePlayersForStage();
     StartCamera(ViewportCount());
     LoadStageMinimals();
 }
@@ -468,6 +485,9 @@ int32_t GameSequenceStep() {
     const int16_t state = SequenceState;
     switch (state) {
         case 0:
+            // Play counting: one more start of this stage's mission.
+            if (TwoPlayerMode == 0 && (CurrentStage < 60 || CurrentStage == 70))
+                CountStagePlay(CurrentStage, MissionNumber, PlayerCharacter[0]);
             PlayerInputEnabled = 0;
             if (DemoMode != 0 || (TwoPlayerMode != 0 && BattleRule != 1)) {
                 SequenceState = 3;
@@ -525,6 +545,7 @@ int32_t GameSequenceStep() {
             SequenceState = 7;
             break;
         case 7: {
+            StartPendingMiniEvent();
             const int complete = ScreenFadeIn();
             RunGameFrame();  // a pause request is ignored here
             if (complete) {

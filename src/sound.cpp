@@ -44,6 +44,7 @@ struct SoundWork {
 
 SoundWork* g_work = nullptr;
 int32_t g_lastVoice = -1;
+int32_t g_lastVoiceRequested = -1;
 
 std::map<std::string, int>& Calls() {
   static std::map<std::string, int> calls;
@@ -192,6 +193,7 @@ void ExitSound() {
     g_work = nullptr;
   }
   g_lastVoice = -1;
+  g_lastVoiceRequested = -1;
 }
 
 bool SoundStarted() { return g_work != nullptr && g_work->started != 0; }
@@ -552,6 +554,8 @@ int32_t VibrationFramesLeft(int32_t player) {
 bool SoundLayerPaused() { return g_work != nullptr && g_work->paused != 0; }
 int32_t LastVoicePlayed() { return g_lastVoice; }
 void SetLastVoicePlayed(int32_t voice) { g_lastVoice = voice; }
+int32_t LastVoiceRequested() { return g_lastVoiceRequested; }
+void SetLastVoiceRequested(int32_t voice) { g_lastVoiceRequested = voice; }
 
 int SoundCallCount(const char* routine) {
   auto it = Calls().find(routine);

@@ -171,6 +171,9 @@ bool BgmPlaying();
 bool SoundLayerPaused();  // paused by `PauseAllSound` and not yet resumed
 int32_t LastVoicePlayed();  // -1 none
 void SetLastVoicePlayed(int32_t voice);
+// The voice last asked of `PlayVoice`, played or not (-1 none): a diagnostic.
+int32_t LastVoiceRequested();
+void SetLastVoiceRequested(int32_t voice);
 
 // Call record (a diagnostic): how often a routine of this layer was called since
 // the last reset.

@@ -1,11 +1,8 @@
-// Least forms of two services the sound layer asks of other subsystems, until
-// those subsystems bring their own: whether a mini event holds the music, and the
-// read-error check run while the voice archive loads.
+// The least form of a service the sound layer asks of another subsystem until
+// that subsystem brings its own: the read-error check run while the voice archive
+// loads. (Whether a mini event holds the music is the story's: src/story.h.)
 #pragma once
 #include <cstdint>
 
-// Whether a mini event has taken the music over (`MiniEventPending`): music
-// requests are then only recorded.
-bool IsMiniEventPending();
 // Shows a pending read error; this form has none to show and answers 0.
 int32_t CheckReadError();

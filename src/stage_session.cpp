@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/byte_order.h"
 #include "port/qtx_log.h"
 #include "port/render/render_device.h"
 #include "port/render/render_types.h"
@@ -16,6 +17,9 @@
 #include "src/fade.h"
 #include "src/file_ctl.h"
 #include "src/land.h"
+#include "src/save_data.h"
+#include "src/stage_clear.h"
+#include "src/card.h"
 #include "src/landcoll.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
@@ -39,8 +43,6 @@ uint8_t FrameRateMode = 0;
 uint8_t TimeStopOwner = 0;
 uint8_t KeepCountersOnRestart = 0;
 int16_t TwoPlayerCaptionFrames = 0;
-int32_t PlayTimeToAllEmblems = 0;
-int32_t TotalPlayTime = 0;
 int32_t DebugAllUpgrades = 0;
 int32_t DebugCompleteAll = 0;
 uint32_t SessionLogicSteps = 0;
@@ -253,6 +255,7 @@ int32_t PrepareGameSequence() {
     CardWarningLevel = 0;
     SaveStatus = 0;
     CardWarningActive = 0;
+    StartCardIndicator();  // made once, kept across sessions
     return 1;
 }
 
@@ -314,6 +317,8 @@ void ResetStageState() {
     ResetPlayerLights();
     std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
     g_enemyKills = 0;
+    ClearRestartPoint(0);
+    ClearRestartPoint(1);
     ResetGravity();
     if (KeepCountersOnRestart == 0) {
         const int16_t s = CurrentStage;
@@ -326,6 +331,7 @@ void InitStageMode() {
     if (g_modeLoaded && CurrentMode != nullptr && CurrentMode->init != nullptr) CurrentMode->init();
     ResetStageState();
     StageIntroActive = 1;
+    PlacePlayersForStage();
     StartCamera(SplitScreen != 0 ? 2 : 1);
     LoadStageMinimals();
 }
@@ -360,6 +366,7 @@ int32_t RunGameFrame() {
         return 0;
     }
     CountFrameSteps();
+    CheckRingMission();
     int32_t result = 0;
     for (int32_t step = 0; step < LogicSteps; ++step) {
         UpdatePlayerInput();
@@ -394,9 +401,13 @@ int32_t RunGameFrame() {
         FinishDemoIfEnded();
         result = 0;
     }
-    if (SavedEmblemCount() < kAllEmblems && static_cast<uint32_t>(PlayTimeToAllEmblems) < kPlayTimeLimit)
-        ++PlayTimeToAllEmblems;
-    if (static_cast<uint32_t>(TotalPlayTime) < kPlayTimeLimit) ++TotalPlayTime;
+    // The play times are the save record's words 40 and 44.
+    auto count = [](size_t offset) {
+        const uint32_t v = byte_order::ReadLe32(SaveGameData + offset);
+        if (v < kPlayTimeLimit) byte_order::WriteLe32(SaveGameData + offset, v + 1);
+    };
+    if (SavedEmblemCount() < kAllEmblems) count(save_offset::kPlayTime);
+    count(save_offset::kTotalPlayTime);
     return result;
 }
 

@@ -12,8 +12,6 @@ extern uint8_t FrameRateMode;     // 2: the 50 Hz catch-up rule
 extern uint8_t TimeStopOwner;     // 0, or the player number + 1
 extern uint8_t KeepCountersOnRestart;
 extern int16_t TwoPlayerCaptionFrames;
-extern int32_t PlayTimeToAllEmblems;
-extern int32_t TotalPlayTime;
 extern int32_t DebugAllUpgrades;
 extern int32_t DebugCompleteAll;
 // Logic steps run since the stage (re)started (the session step counter).

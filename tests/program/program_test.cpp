@@ -513,3 +513,105 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record of a save file: its save count and stage 3's first play counter
+// and grade (offsets of the save record at 10,304 of the file).
+struct SavedStage3 {
+  bool present = false;
+  uint32_t saveCount = 0;
+  uint16_t plays = 0;
+  uint8_t grade = 0;
+};
+
+SavedStage3 ReadSavedStage3(const std::string& path) {
+  const std::string file = ReadAll(path);
+  SavedStage3 s;
+  if (file.size() != 24576) return s;
+  const auto* r = reinterpret_cast<const uint8_t*>(file.data()) + 10304;
+  s.present = true;
+  s.saveCount = r[52] | r[53] << 8 | r[54] << 16 | static_cast<uint32_t>(r[55]) << 24;
+  const uint8_t* stage3 = r + 56 + 3 * 196;
+  s.grade = stage3[0];
+  s.plays = static_cast<uint16_t>(stage3[6] | stage3[7] << 8);
+  return s;
+}
+
+// The sample tree's launch settings with English texts (language setting 0).
+void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgram) {
+  Child fixture = Start({fixtureProgram, "sample-tree", game, "--config"}, game, {}, "config");
+  ASSERT_EQ(Wait(fixture, 60), 0);
+  std::string config = ReadAll(game + "/Config/UserConfig.cfg");
+  const size_t at = config.find("Language=\"1\"");
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, 12, "Language=\"0\"");
+  std::ofstream(game + "/Config/UserConfig.cfg", std::ios::binary | std::ios::trunc) << config;
+}
+
+TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
+  std::vector<Env> env = HeadlessEnv("700");
+  env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+  env.push_back({"KORVALE_SAVE_FILE", "1"});
+  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+  const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
+  WriteEnglishConfig(game_, Fixture());
+
+  Child first = Start({Program()}, game_, env, "save1");
+  ASSERT_EQ(Wait(first, 120), 0) << ReadAll(first.err);
+  EXPECT_NE(ReadAll(first.err).find("Card indicator: \"Saving...\" right 608 top 48"), std::string::npos)
+      << ReadAll(first.err);
+  SavedStage3 s = ReadSavedStage3(save);
+  ASSERT_TRUE(s.present);
+  EXPECT_EQ(s.plays, 1);
+  EXPECT_EQ(s.grade, 1);
+  EXPECT_EQ(s.saveCount, 1u);
+
+  Child second = Start({Program()}, game_, env, "save2");
+  ASSERT_EQ(Wait(second, 120), 0) << ReadAll(second.err);
+  s = ReadSavedStage3(save);
+  EXPECT_EQ(s.saveCount, 2u);
+  EXPECT_EQ(s.plays, 2);
+
+  // One changed byte of the record: the check fails, the file is named, and a
+  // new game starts in the same file.
+  {
+    std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(10304 + 100);
+    f.put('\x5A');
+  }
+  Child third = Start({Program()}, game_, env, "save3");
+  ASSERT_EQ(Wait(third, 120), 0) << ReadAll(third.err);
+  EXPECT_NE(ReadAll(third.err).find("Save data check failed: ./resource/gd_PC/SAVEDATA/QELVINX__S01"),
+            std::string::npos)
+      << ReadAll(third.err);
+  s = ReadSavedStage3(save);
+  EXPECT_EQ(s.saveCount, 1u);
+  EXPECT_EQ(s.plays, 1);
+}
+
+TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
+  std::vector<Env> env = HeadlessEnv("1500");
+  env.push_back({"KORVALE_FRONTEND", "story:1:5"});
+  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+  WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
+  Child c = Start({Program()}, game_, env, "story");
+  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+  const std::string err = ReadAll(c.err);
+  const size_t stage60 = err.find("Stage No=60");
+  const size_t mini = err.find("Mini event 1: 120 frames");
+  const size_t fade = err.find("Mini event fade in");
+  const size_t subtitle = err.find("Mini event subtitle: The sky opens.");
+  const size_t next = err.find("Stage No=16");
+  ASSERT_NE(stage60, std::string::npos) << err;
+  EXPECT_NE(mini, std::string::npos) << err;
+  EXPECT_NE(fade, std::string::npos) << err;
+  EXPECT_NE(subtitle, std::string::npos) << err;
+  EXPECT_NE(next, std::string::npos) << err;
+  EXPECT_LT(stage60, mini);
+  EXPECT_LT(mini, fade);
+  EXPECT_LT(fade, subtitle);
+  EXPECT_LT(subtitle, next);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "port/qtx_sound.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
+#include "src/player.h"
 #include "src/sound.h"
 #include "src/task.h"
 #include "support/game_dir.h"
@@ -176,12 +177,22 @@ TEST_F(AdxTest, SetBgmVolumeAppliesTheClampedLevel) {
 
 TEST_F(AdxTest, RequestsDuringAMiniEventAreOnlyRecorded) {
   SetBgm("first.adx");
+  // A story stage with a mini event for the player's character: stage 60, character 0.
+  ObjectWork player{};
+  player.character = 0;
+  const int32_t savedStory = StoryNumber, savedStage = CurrentStage;
+  StoryNumber = 1;
+  CurrentStage = 60;
+  PlayerObjectWorks[0] = &player;
   MiniEventPending = 1;
   RequestBgm("two_sec.adx");
   EXPECT_EQ(CurrentBgmName(), "first.adx");
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Frame(), 0.0f);
   EXPECT_EQ(GetBgmStatus(), -1);
   MiniEventPending = 0;
+  PlayerObjectWorks[0] = nullptr;
+  StoryNumber = savedStory;
+  CurrentStage = savedStage;
   RequestBgm("two_sec.adx");
   for (int i = 0; i < kBgmStartDelay; ++i) Frame();
   EXPECT_FLOAT_EQ(Render(), kLevel);

@@ -9,6 +9,7 @@
 #include "src/advertise.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
+#include "src/save_data.h"
 #include "src/sequence.h"
 #include "src/memory.h"
 #include "src/mode.h"
@@ -277,7 +278,7 @@ TEST_F(MainStateTest, CheckEmblemGet) {
     FrontEndGameType = c.gameType;
     TwoPlayerMode = c.twoPlayer;
     StoryNumber = c.story;
-    SetSavedEmblemCount(c.saved);
+    SaveGameData[save_offset::kEmblemCount] = c.saved;
     ShownEmblemCount = c.shown;
     GameMainState = from;
     GameReturnState = 77;
@@ -436,7 +437,7 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
   FrontEndScript script;
-  ASSERT_TRUE(ParseFrontEndScript("story:1:1", &script));
+  ASSERT_TRUE(ParseFrontEndScript("story:7:1", &script));  // stage 9, then the title
   SetFrontEndScript(script);
   SequencePlayFrames = 3;
   SaveDataClearPending = 0;
@@ -447,11 +448,12 @@ TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
     GameMainStep();
     if (visited.empty() || visited.back() != GameMainState) visited.push_back(GameMainState);
   }
-  // Front end, the story step, play, the story step again (the story ends), the
-  // title; the front end's entry left the logo allowed with a count of 0, so the
-  // logo screen comes first.
+  // Front end, the story step, play, the emblem screen (the cleared mission
+  // earned an emblem), the story step again (the story ends), the title; the
+  // front end's entry left the logo allowed with a count of 0, so the logo
+  // screen comes first.
   const std::vector<int32_t> expected = {MainStateFrontEnd, MainStateStory, MainStatePrepareGame,
-                                         MainStatePlay, MainStateStory, MainStateToFrontEnd,
+                                         MainStatePlay, MainStateEnterEmblem, MainStateEmblem, MainStateStory, MainStateToFrontEnd,
                                          MainStateFrontEndEntry, MainStateEnterOtherPrint};
   ASSERT_GE(visited.size(), expected.size());
   EXPECT_EQ(std::vector<int32_t>(visited.begin(), visited.begin() + expected.size()), expected);

@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "platform/platform_client.h"
+#include "port/byte_order.h"
 #include "port/qtx_movie.h"
 #include "port/qtx_platform.h"
 #include "port/qtx_sound.h"
@@ -13,6 +14,7 @@
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/save_data.h"
 #include "src/score.h"
 #include "src/sound.h"
 #include "src/task.h"
@@ -96,7 +98,7 @@ TEST_F(ServicesTest, AchievementsQueueOnlyForTheSaveOwnerAndReachTheClient) {
   };
   const Case cases[] = {{PlatformAccountNumber, 3, 1}, {PlatformAccountNumber + 1, 4, 0}};
   for (const Case& c : cases) {
-    SaveDataOwnerAccount = c.owner;
+    byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, c.owner);
     UnlockAchievement(c.number, 0);
     EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), c.queued);
     QTXWAchievement::GetInstance()->Update();
@@ -108,7 +110,7 @@ TEST_F(ServicesTest, AchievementsQueueOnlyForTheSaveOwnerAndReachTheClient) {
   ASSERT_TRUE(pclient::GetAchievement("achievement04", &achieved));
   EXPECT_FALSE(achieved);
   pclient::Shutdown();
-  SaveDataOwnerAccount = 0;
+  byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, 0);
 }
 
 TEST_F(ServicesTest, StageCountersStartWithFourLivesAndFiftyRingsOnStage66) {
