@@ -199,9 +199,7 @@ void criSrBlock_Disconnect(CriSrBus* bus, CriSrBlock* source, CriSrBlock* destin
 void CriSrBlockConnector::Process(CriSrChannelBlock* out) { PullInput(out); }
 
 CriSrBlockConnector* criSrBlockConnector_Create(CriHeap heap, const char* name) {
-  auto* b = criSrBlock_New<CriSrBlockConnector>(heap, "SrBlockConnector", 8, name);
-  if (b == nullptr) criErr_NotifyCode(kCriErrLevelError, "E09040801A", kCriErrFailedToAllocateMemory);
-  return b;
+  return criSrBlock_NewOrReport<CriSrBlockConnector>(heap, "SrBlockConnector", 8, "E09040801A", name);
 }
 
 // ---- mixer ----
@@ -236,9 +234,7 @@ void CriSrMixer8::Process(CriSrChannelBlock* out) {
 }
 
 CriSrMixer8* criSrMixer_Create(CriHeap heap, const char* name) {
-  auto* b = criSrBlock_New<CriSrMixer8>(heap, "SrMix8", 8, name);
-  if (b == nullptr) criErr_NotifyCode(kCriErrLevelError, "E09082100", kCriErrFailedToAllocateMemory);
-  return b;
+  return criSrBlock_NewOrReport<CriSrMixer8>(heap, "SrMix8", 8, "E09082100", name);
 }
 
 // ---- splitter ----
@@ -276,9 +272,7 @@ void CriSrSplitter::Process(CriSrChannelBlock* out) {
 }
 
 CriSrSplitter* criSrSplitter_Create(CriHeap heap, const char* name) {
-  auto* b = criSrBlock_New<CriSrSplitter>(heap, "SrSplt", 8, name);
-  if (b == nullptr) criErr_NotifyCode(kCriErrLevelError, "E06083026", kCriErrFailedToAllocateMemory);
-  return b;
+  return criSrBlock_NewOrReport<CriSrSplitter>(heap, "SrSplt", 8, "E06083026", name);
 }
 
 // ---- send level controller ----
@@ -334,7 +328,5 @@ void CriSrSendLevelController::Process(CriSrChannelBlock* out) {
 }
 
 CriSrSendLevelController* criSrSendLevelController_Create(CriHeap heap, const char* name, uint32_t mode) {
-  auto* b = criSrBlock_New<CriSrSendLevelController>(heap, "SrSlCon", 4, name, mode);
-  if (b == nullptr) criErr_NotifyCode(kCriErrLevelError, "E06083024", kCriErrFailedToAllocateMemory);
-  return b;
+  return criSrBlock_NewOrReport<CriSrSendLevelController>(heap, "SrSlCon", 4, "E06083024", name, mode);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 
+#include "cri/base/cri_error.h"
 #include "cri/base/cri_heap.h"
 
 constexpr uint32_t kCriSrMaxChannels = 16;
@@ -120,6 +121,22 @@ T* criSrBlock_New(CriHeap heap, const char* label, int32_t alignment, A... args)
   return p != nullptr ? new (p) T(heap, args...) : nullptr;
 }
 void criSrBlock_Destroy(CriSrBlock* block);
+// As criSrBlock_New, reporting `code` (out of memory) when the heap refuses.
+template <typename T, typename... A>
+T* criSrBlock_NewOrReport(CriHeap heap, const char* label, int32_t alignment, const char* code, A... args) {
+  T* b = criSrBlock_New<T>(heap, label, alignment, args...);
+  if (b == nullptr) criErr_NotifyCode(kCriErrLevelError, code, kCriErrFailedToAllocateMemory);
+  return b;
+}
+// Finishes a composite block: destroys it and gives none when its build failed.
+template <typename T>
+T* criSrBlock_Finish(T* block, bool built) {
+  if (block != nullptr && !built) {
+    criSrBlock_Destroy(block);
+    return nullptr;
+  }
+  return block;
+}
 
 CriSrBus* criSrBlock_Connect(CriSrBlock* source, CriSrBlock* destination);
 void criSrBlock_Disconnect(CriSrBus* bus, CriSrBlock* source, CriSrBlock* destination);

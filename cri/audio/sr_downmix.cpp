@@ -123,7 +123,5 @@ void CriSrDownmixer::Process(CriSrChannelBlock* b) {
 }
 
 CriSrDownmixer* criSrDownmixer_Create(CriHeap heap, const char* name) {
-  auto* d = criSrBlock_New<CriSrDownmixer>(heap, "SrDownmixer", 4, name);
-  if (d == nullptr) criErr_NotifyCode(kCriErrLevelError, "E06100400", kCriErrFailedToAllocateMemory);
-  return d;
+  return criSrBlock_NewOrReport<CriSrDownmixer>(heap, "SrDownmixer", 4, "E06100400", name);
 }

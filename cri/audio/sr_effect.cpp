@@ -39,16 +39,8 @@ void CriSrEcho::Process(CriSrChannelBlock* b) {
 }
 
 CriSrEcho* criSrEcho_Create(CriHeap heap, const char* name) {
-  auto* e = criSrBlock_New<CriSrEcho>(heap, "SrEcho", 4, name);
-  if (e == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E06083005", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  if (e->Update() == 0) {
-    criSrBlock_Destroy(e);
-    return nullptr;
-  }
-  return e;
+  auto* e = criSrBlock_NewOrReport<CriSrEcho>(heap, "SrEcho", 4, "E06083005", name);
+  return criSrBlock_Finish(e, e != nullptr && e->Update() != 0);
 }
 
 // ---- reverb ----
@@ -173,12 +165,8 @@ void CriSrReverb::Process(CriSrChannelBlock* b) {
 }
 
 CriSrReverb* criSrReverb_Create(CriHeap heap, const char* name) {
-  auto* r = criSrBlock_New<CriSrReverb>(heap, "SrRvb", 16, name);
-  if (r == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E06083021", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  r->Apply();  // the reverb is returned even when this fails (it stays not ready)
+  auto* r = criSrBlock_NewOrReport<CriSrReverb>(heap, "SrRvb", 16, "E06083021", name);
+  if (r != nullptr) r->Apply();  // the reverb is returned even when this fails (it stays not ready)
   return r;
 }
 
@@ -227,16 +215,8 @@ CriSrDefaultEffector::~CriSrDefaultEffector() {
 }
 
 CriSrDefaultEffector* criSrDefaultEffector_Create(CriHeap heap, const char* name) {
-  auto* e = criSrBlock_New<CriSrDefaultEffector>(heap, "SrDefAfx", 4, name);
-  if (e == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E06083015", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  if (!e->Build()) {
-    criSrBlock_Destroy(e);
-    return nullptr;
-  }
-  return e;
+  auto* e = criSrBlock_NewOrReport<CriSrDefaultEffector>(heap, "SrDefAfx", 4, "E06083015", name);
+  return criSrBlock_Finish(e, e != nullptr && e->Build());
 }
 
 // ---- master effector ----
@@ -295,14 +275,6 @@ void CriSrMasterEffector::Detach(CriSrUserEffect* effect) {
 }
 
 CriSrMasterEffector* criSrMasterEffector_Create(CriHeap heap, const char* name) {
-  auto* e = criSrBlock_New<CriSrMasterEffector>(heap, "SrMasterEffector", 8, name);
-  if (e == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E090030300A", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  if (!e->Build()) {
-    criSrBlock_Destroy(e);
-    return nullptr;
-  }
-  return e;
+  auto* e = criSrBlock_NewOrReport<CriSrMasterEffector>(heap, "SrMasterEffector", 8, "E090030300A", name);
+  return criSrBlock_Finish(e, e != nullptr && e->Build());
 }

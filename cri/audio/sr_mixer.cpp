@@ -120,16 +120,8 @@ void CriSrMasterMixerPre::MixVoice(CriSrMixInput* input, CriSrChannelBlock* out)
 
 CriSrMasterMixerPre* criSrMasterMixerPre_Create(CriHeap heap, const char* name, uint32_t inputs,
                                                 void* slaveRegisters) {
-  auto* m = criSrBlock_New<CriSrMasterMixerPre>(heap, "SrMix", 8, name);
-  if (m == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E06083011", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  if (!m->Build(inputs, slaveRegisters)) {
-    criSrBlock_Destroy(m);
-    return nullptr;
-  }
-  return m;
+  auto* m = criSrBlock_NewOrReport<CriSrMasterMixerPre>(heap, "SrMix", 8, "E06083011", name);
+  return criSrBlock_Finish(m, m != nullptr && m->Build(inputs, slaveRegisters));
 }
 
 // ---- post mixer ----
@@ -144,11 +136,9 @@ CriSrMasterMixerPost::CriSrMasterMixerPost(CriHeap heap, const char* name) : Cri
 bool CriSrMasterMixerPost::Build() {
   sendBus_ = criSrBus_Create(Heap());
   if (sendBus_ == nullptr) return false;
-  fxSend_ = criSrBlock_New<CriSrMasterMixerPostFxSend>(Heap(), "SrFxRtn", 4, "MMIX_FXRTN", &send_.block);
-  if (fxSend_ == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E06083009", kCriErrFailedToAllocateMemory);
-    return false;
-  }
+  fxSend_ = criSrBlock_NewOrReport<CriSrMasterMixerPostFxSend>(Heap(), "SrFxRtn", 4, "E06083009", "MMIX_FXRTN",
+                                                                 &send_.block);
+  if (fxSend_ == nullptr) return false;
   sendBus_->source = fxSend_;
   returnBus_ = criSrBus_Create(Heap());
   return returnBus_ != nullptr;
@@ -275,14 +265,6 @@ void CriSrMasterMixerPost::Process(CriSrChannelBlock* out) {
 }
 
 CriSrMasterMixerPost* criSrMasterMixerPost_Create(CriHeap heap, const char* name) {
-  auto* m = criSrBlock_New<CriSrMasterMixerPost>(heap, "SrMmixPost", 8, name);
-  if (m == nullptr) {
-    criErr_NotifyCode(kCriErrLevelError, "E06083010", kCriErrFailedToAllocateMemory);
-    return nullptr;
-  }
-  if (!m->Build()) {
-    criSrBlock_Destroy(m);
-    return nullptr;
-  }
-  return m;
+  auto* m = criSrBlock_NewOrReport<CriSrMasterMixerPost>(heap, "SrMmixPost", 8, "E06083010", name);
+  return criSrBlock_Finish(m, m != nullptr && m->Build());
 }

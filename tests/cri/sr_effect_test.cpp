@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "cri/audio/sr_effect.h"
@@ -303,6 +304,36 @@ TEST_F(SrEffectTest, TheMasterEffectorRunsOneAttachedEffect) {
   EXPECT_EQ(Pull(sink, 1, 2)[0][3], 387.0f);
   EXPECT_EQ(master->Attach(nullptr), 0);
   EXPECT_EQ(capture.reports.back().rfind("E09040802A", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SrEffectTest, AFailedCompositeCreationFreesWhatItBuilt) {
+  CriReportCapture capture;
+  bool failed = false, built = false;
+  std::unique_ptr<uint8_t, decltype(&std::free)> memory(static_cast<uint8_t*>(std::aligned_alloc(4096, 256 * 1024)),
+                                                        &std::free);
+  for (int32_t size = 4096; size <= 256 * 1024; size += 4096) {
+    CriHeap small = criHeap_Create(memory.get(), size);
+    ASSERT_NE(small, nullptr);
+    const uint32_t before = small->currentUsage;
+    capture.reports.clear();
+    CriSrDefaultEffector* fx = criSrDefaultEffector_Create(small, "DEFAULT_EFFECTOR");
+    CriSrMasterEffector* master = criSrMasterEffector_Create(small, "MASTER");
+    if (fx == nullptr) {
+      failed = true;
+      EXPECT_FALSE(capture.reports.empty()) << size;
+    } else {
+      built = true;
+      criSrBlock_Destroy(fx);
+    }
+    criSrBlock_Destroy(master);
+    EXPECT_EQ(small->currentUsage, before) << size;
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(built);
 }
 
 }  // namespace
