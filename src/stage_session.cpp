@@ -21,6 +21,7 @@
 #include "src/objects.h"
 #include "src/player.h"
 #include "src/player_input.h"
+#include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/score.h"
 #include "src/screen_viewport.h"
@@ -54,7 +55,6 @@ int16_t g_lastLoadedStage = -1;
 // The mode played by name and the stage it stands for ("" when none).
 char g_namedMode[16] = {};
 int16_t g_namedModeStage = -1;
-uint8_t g_enemyCounts[256] = {};
 int32_t g_enemyKills = 0;
 bool g_demoEnded = false;
 Task* g_extraTask = nullptr;
@@ -100,7 +100,7 @@ void ArmStageStart() {
     EnablePlayerControl(0);
     if (TwoPlayerMode != 0) EnablePlayerControl(1);
     FiftyHertzCounter = 0;
-    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    ClearEnemyIdCounts();
     g_enemyKills = 0;
     CountSetObjectTotals();
 }
@@ -227,7 +227,7 @@ int32_t PrepareGameSequence() {
         CreatePlayerCharacters();
     }
     InitLandBuffers();
-    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    ClearEnemyIdCounts();
     CreateAdxTask();
     if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
         void* work = CallocTagged(1, kExtraWorkSize, kTaskSource, 1315);
@@ -301,7 +301,7 @@ void ResetStageState() {
     if (KeepCountersOnRestart != 0) RearmSetObjectsKeepLoaded();
     else RearmSetObjects();
     ResetPlayerLights();
-    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    ClearEnemyIdCounts();
     g_enemyKills = 0;
     ResetGravity();
     if (KeepCountersOnRestart == 0) {
