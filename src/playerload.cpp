@@ -1,7 +1,13 @@
 #include "src/playerload.h"
 
+#include "src/c_colli.h"
+#include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
+#include "src/player_input.h"
+#include "src/player_move.h"
+#include "src/player_physics.h"
+#include "src/player_service.h"
 #include "src/task.h"
 
 int32_t KartCourseType = 0;
@@ -17,13 +23,48 @@ void PlayerDestructor(Task* task) {
     if (work != nullptr) ReleasePlayerWork(work->playerNumber);
 }
 
-void PlayerExec(Task*) {}
+}  // namespace
+
+// The test character's frame: the ground or air model, a jump from the
+// ground, the integration, the move and what follows it.
+void TestCharacterExec(Task* task) {
+    auto* work = reinterpret_cast<PlayerWork*>(task->userWork);
+    ObjectWork* object = task->objectWork;
+    PlayerVelocityWork* velocity = task->velocityWork;
+    if (work == nullptr || object == nullptr || velocity == nullptr || work->sphereQuery == nullptr) return;
+    const ControlRecord& control = ControlRecords[work->playerNumber & 7];
+    const bool canAct = (object->flags & kPlayerFlagNoControl) == 0;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) {
+        CalcPlayerGroundAccel(object, velocity, work);
+        if (canAct && (control.pressed & input_bits::kA) != 0) {
+            // The jump: up speed word 6, the hold counter from 0.
+            work->localSpeed.y = work->physics.jumpSpeed;
+            work->acceleration.y = 0.0f;
+            work->jumpHold = 0;
+            object->flags = uint16_t(object->flags & ~(kPlayerFlagOnGround | kPlayerFlagHeld));
+        }
+    } else {
+        CalcPlayerAirAccel(work, object, velocity);
+        if (work->localSpeed.y > 0.0f && CountPlayerJumpHold(work) == 1) work->acceleration.y += work->physics.jumpLift;
+    }
+    IntegratePlayerSpeed(object, work, velocity);
+    PlayerCollideAndMove(object, velocity, work);
+    UpdatePlayerSpeedFromVelocity(object, velocity, work);
+    ProbePlayerFloorAndCeiling(object, work);
+    if (object->collision != nullptr) {
+        CollisionRegister(task);
+        CollisionSetRadius(task, vxVectorLength(&work->localSpeed) + work->physics.bodyHeight);
+    }
+    ResetPlayerFrameState(velocity, object, work);
+}
+
+namespace {
 
 // The character task with its ObjectWork, velocity work and a zeroed character
 // record that holds PlayerWork; set up by InitPlayerWork.
 Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
-    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, PlayerExec, name);
+    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, TestCharacterExec, name);
     if (task == nullptr) return nullptr;
     auto* work = static_cast<PlayerWork*>(CallocTagged(1, sizeof(PlayerWork), kPlayerLoadSource, 40));
     if (work == nullptr) {
@@ -40,6 +81,14 @@ Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
         return nullptr;
     }
     task->destructor = PlayerDestructor;
+    // The body: one class-0 player-body shape of the physics block's radius
+    // and height.
+    CollisionShape body{};
+    body.form = kShapePlayerBody;
+    body.a = work->physics.bodyRadius;
+    body.b = work->physics.bodyHeight;
+    CollisionInit(task, &body, 1, 0);
+    task->objectWork->flags = uint16_t(task->objectWork->flags | kPlayerFlagOnGround);
     return task;
 }
 

@@ -21,6 +21,10 @@ Task* LoadWalkerFerrin(int32_t player);   // 6
 using PlayerLoader = Task* (*)(int32_t player);
 PlayerLoader PlayerLoaderFor(int32_t character);
 
+// The test character's exec, which every loader installs until each
+// character's own exec lands.
+void TestCharacterExec(Task* task);
+
 // Kart racing.
 extern int32_t KartCourseType;  // 0-3
 extern uint8_t KartRacerByte;
