@@ -86,7 +86,7 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
 // turns it round when it lies more than 0x6000 from the target angle.
 void FaceAlong(ObjectWork* object, PlayerVelocity* v, const VxVector& from, const VxVector& to) {
     const int32_t turn = int16_t(uint16_t(Heading(to) - Heading(from)));
-    object->ang.y = uint16_t(object->ang.y - turn);
+    object->ang.y = uint16_t(object->ang.y + turn);
     if (std::abs(int16_t(uint16_t(object->ang.y - v->target.y))) > 0x6000)
         object->ang.y = uint16_t(object->ang.y + 0x8000);
     v->target.y = object->ang.y;
@@ -287,7 +287,19 @@ int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWor
         }
     }
 
-    if (!touched) {
+    // The edge stop: on the ground at the start, no floor this move, no
+    // strong input, not rising, slow, not on a slippery floor, level enough.
+    // The sphere test reports contacts over a triangle's inside only, so a
+    // body past an edge touches nothing: the rule looks at the land near it.
+    const bool input = HasUsableStick(object, work) && AnalogInput[work->playerNumber & 7].magnitude > 0.9f;
+    const bool atEdge = count > 0 && !m.floor && grounded && (previousFlags & kPlayerFlagNoControl) == 0 && !input &&
+                        work->localSpeed.y <= 0.0f && work->localSpeed.x <= work->physics.jogSpeed &&
+                        (work->previousSurfaceAttributes & 0x1C) == 0 && work->slopeFactor > 0.7f;
+    if (atEdge) {
+        object->pos = Sub(object->pos, Scale(w, 0.5f));
+        v->velocity = {0.0f, 0.0f, 0.0f};
+        ApplyPlayerSurfaceAttributes(work, 0, object);
+    } else if (!touched) {
         object->pos = Add(object->pos, Add(w, work->collisionPush));
         ApplyPlayerSurfaceAttributes(work, 0, object);
         work->lastFloor = nullptr;
@@ -323,16 +335,6 @@ int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWor
         }
         object->pos = Add(object->pos, m.move);
     } else {
-        const bool input = HasUsableStick(object, work) && AnalogInput[work->playerNumber & 7].magnitude > 0.9f;
-        if (grounded && (previousFlags & kPlayerFlagNoControl) == 0 && !input && work->localSpeed.y <= 0.0f &&
-            work->localSpeed.x <= work->physics.jogSpeed && (work->previousSurfaceAttributes & 0x1C) == 0 &&
-            work->slopeFactor > 0.7f) {
-            // At a ledge without input: back by half a step, stopped.
-            object->pos = Sub(object->pos, Scale(w, 0.5f));
-            v->velocity = {0.0f, 0.0f, 0.0f};
-            ApplyPlayerSurfaceAttributes(work, 0, object);
-            return result;
-        }
         object->pos = Add(Add(object->pos, m.displacement), m.move);
         ApplyPlayerSurfaceAttributes(work, 0, object);
     }
