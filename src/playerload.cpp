@@ -82,9 +82,10 @@ Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
     }
     task->destructor = PlayerDestructor;
     // The body: one class-0 player-body shape of the physics block's radius
-    // and height.
+    // and height, pushing the other players away.
     CollisionShape body{};
     body.form = kShapePlayerBody;
+    body.classMask = 0x01;  // pushes the other players
     body.a = work->physics.bodyRadius;
     body.b = work->physics.bodyHeight;
     CollisionInit(task, &body, 1, 0);
