@@ -1,5 +1,7 @@
 #include "src/playerload.h"
 
+#include <cmath>
+
 #include "src/c_colli.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
@@ -13,6 +15,7 @@
 int32_t KartCourseType = 0;
 uint8_t KartRacerByte = 0;
 uint8_t KartModeFlag = 0;
+PlayerRunTrace PlayerZeroTrace = {};
 
 namespace {
 
@@ -56,6 +59,11 @@ void TestCharacterExec(Task* task) {
         CollisionSetRadius(task, vxVectorLength(&work->localSpeed) + work->physics.bodyHeight);
     }
     ResetPlayerFrameState(velocity, object, work);
+    if (work->playerNumber == 0) {
+        PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
+        PlayerZeroTrace.last = object->pos;
+        PlayerZeroTrace.valid = 1;
+    }
 }
 
 namespace {

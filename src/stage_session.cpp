@@ -57,6 +57,7 @@ char g_namedMode[16] = {};
 int16_t g_namedModeStage = -1;
 int32_t g_enemyKills = 0;
 bool g_demoEnded = false;
+bool g_demoMissingSaid = false;
 Task* g_extraTask = nullptr;
 
 // The session's Extra task lives from the session's preparation to the next
@@ -265,6 +266,12 @@ bool LoadStageMode() {
     g_modeLoaded = false;
     if (named) {
         g_modeLoaded = LoadModeByName(g_namedMode, 0);
+        // A named stage in demo playback loads its demo as a numbered one does.
+        if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3) && !LoadDemoInput() && !g_demoMissingSaid) {
+            QTX_DebugPrint("demo playback of %s: no demo input file, the players get no input\n", g_namedMode);
+            g_demoMissingSaid = true;
+        }
+        DemoBufferExhausted = 0;
         return g_modeLoaded;
     }
     if (stage >= 0 && stage <= 59) {
