@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "port/vx_immediate.h"
 #include "src/c_colli.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
@@ -18,6 +19,35 @@ uint8_t KartModeFlag = 0;
 PlayerRunTrace PlayerZeroTrace = {};
 
 namespace {
+
+// The test character is drawn as an upright magenta box (a colour the sample
+// stage does not use), enlarged so it shows from the default view.
+constexpr uint32_t kTestCharacterColour = 0xFFFF00FFu;
+
+void TestCharacterDisplay(Task* task) {
+    const ObjectWork* object = task->objectWork;
+    const auto* work = reinterpret_cast<const PlayerWork*>(task->userWork);
+    if (object == nullptr || work == nullptr || vxCurrentMatrix() == nullptr) return;
+    const float r = work->physics.bodyRadius * 2.5f, h = work->physics.bodyHeight * 3.0f;
+    const bool pushed = vxPushMatrix() != 0;
+    vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
+    vxRotateY(vxCurrentMatrix(), -object->ang.y);
+    vxBeginPolygon3D(0);
+    const uint32_t c = kTestCharacterColour;
+    // The four sides as one strip round the box, then the top; each also the
+    // other way round so no face is culled.
+    const VxColoredVertex3D sides[10] = {{-r, 0, -r, c}, {-r, h, -r, c}, {r, 0, -r, c}, {r, h, -r, c}, {r, 0, r, c},
+                                         {r, h, r, c},   {-r, 0, r, c},  {-r, h, r, c}, {-r, 0, -r, c}, {-r, h, -r, c}};
+    const VxColoredVertex3D top[4] = {{-r, h, -r, c}, {-r, h, r, c}, {r, h, -r, c}, {r, h, r, c}};
+    VxColoredVertex3D reversed[10];
+    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
+    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
+    vxDrawColoredStrip3D(sides, 10);
+    vxDrawColoredStrip3D(reversed, 10);
+    vxDrawColoredStrip3D(top, 4);
+    vxDrawColoredStrip3D(topReversed, 4);
+    if (pushed) vxPopMatrix();
+}
 
 const char kPlayerLoadSource[] = "..\\..\\src\\playerload";
 
@@ -89,6 +119,7 @@ Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
         return nullptr;
     }
     task->destructor = PlayerDestructor;
+    task->display = TestCharacterDisplay;
     // The body: one class-0 player-body shape of the physics block's radius
     // and height, pushing the other players away.
     CollisionShape body{};
