@@ -152,8 +152,7 @@ int32_t ResolveWall(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, con
 Task* FindPlayerStandableHit(ObjectWork* object) { return object ? LastSolidHit(object, false) : nullptr; }
 Task* FindPlayerPushableHit(ObjectWork* object) { return object ? LastSolidHit(object, true) : nullptr; }
 
-float CalcPlayerGroundReach(const ObjectWork* object, const PlayerWork* work, const VxVector& w,
-                            uint16_t previousFlags) {
+float CalcPlayerGroundReach(const ObjectWork*, const PlayerWork* work, const VxVector& w, uint16_t previousFlags) {
     const PlayerPhysicsParams& P = work->physics;
     const float R = P.groundFollowReach;
     if ((work->previousSurfaceAttributes & 0x100) != 0) return w.y <= 0.0f ? 0.6f * R : 0.2f * R;
@@ -167,7 +166,6 @@ float CalcPlayerGroundReach(const ObjectWork* object, const PlayerWork* work, co
     if ((vx >= P.topSpeedBand && grounded) || f <= -0.1f) return R;
     if (f > -0.1f && f < 0.2f) return std::fabs(Unit(w).y) < 0.25f ? 1.5f * R : 0.3f * R;
     if (vx <= P.jogSpeed) return 0.5f * R;
-    (void)object;
     return grounded ? R * vx / P.topSpeedBand : R;
 }
 
