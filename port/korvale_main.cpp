@@ -2,7 +2,8 @@
 //
 // With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
 // whether it had a window on a display, the frames it ran, the game blocks the
-// memory manager still holds and the steps of the shut-down in their order.
+// memory manager still holds and the steps of the shut-down in their order, then,
+// when a player 0 ran, its final position and highest height.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "port/app_shell.h"
 #include "src/memory.h"
+#include "src/playerload.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The off-screen GL library keeps its context state to the end of the process;
@@ -22,9 +24,14 @@ int main(int argc, char** argv) {
   WinMain(nullptr, nullptr, commandLine.c_str(), 0);
   const char* report = std::getenv("KORVALE_EXIT_REPORT");
   if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
-    std::printf("window=%d frames=%d blocks=%u shutdown=%s\n", ShellOpenedWindow() ? 1 : 0,
+    std::printf("window=%d frames=%d blocks=%u shutdown=%s", ShellOpenedWindow() ? 1 : 0,
                 static_cast<int>(FramesRun()),
                 static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
+    // Player 0's final position and highest height, as exact float bits.
+    if (PlayerZeroTrace.valid != 0)
+      std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x, PlayerZeroTrace.last.y,
+                  PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
+    std::printf("\n");
   }
   // A start that stopped (no resource tree, no window, no render device) is a
   // failed run; the reason was written to standard error.

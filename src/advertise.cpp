@@ -120,7 +120,9 @@ int32_t AdvertiseExec() {
       StoryNumber = 0;
       GameNextState = MainStatePrepareGame;
       return 1;
+    case FrontEndScript::Demo:
     case FrontEndScript::Mode:
+      DemoMode = g_active.kind == FrontEndScript::Demo ? 1 : DemoMode;
       SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
       CurrentStage = static_cast<int16_t>(g_active.value);
       StoryNumber = 0;
@@ -182,8 +184,8 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     if (script.kind == FrontEndScript::Stage && script.value > 99) return false;
     if (script.kind == FrontEndScript::Story && (script.value < 1 || script.value > 15)) return false;
     frameField = 2;
-  } else if (kind == "mode") {
-    script.kind = FrontEndScript::Mode;
+  } else if (kind == "mode" || kind == "demo") {
+    script.kind = kind == "mode" ? FrontEndScript::Mode : FrontEndScript::Demo;
     const std::string& name = parts[1];
     if (count < 2 || name.empty() || name.size() >= sizeof script.modeName) return false;
     for (char c : name)

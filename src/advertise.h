@@ -15,6 +15,8 @@
 //                          "stg00") after F frames, through the same session
 //                          path as a stage; it plays as stage NN for a name
 //                          "stgNN", else as stage 0
+//   "demo:NAME[:F]"        as "mode:", in demo playback: the stage's demo
+//                          input file (as for a numbered stage) drives the players
 //   "story:N[:F]"          start story sequence N after F frames
 //   "quit[:F]"             post the quit after F frames
 //   "title[:F]"            go back to the title after F frames
@@ -26,11 +28,11 @@
 struct ModeDescriptor;
 
 struct FrontEndScript {
-  enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode };
+  enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo };
   Kind kind = Idle;
   int32_t value = 0;  // the stage or story number; for Mode the stage it plays as
   int32_t afterFrames = 60;
-  char modeName[16] = {};  // Mode: the mode's name, 1-15 letters, digits or '_'
+  char modeName[16] = {};  // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
   bool twoPlayer = false;  // Stage: two-player play
 };
 

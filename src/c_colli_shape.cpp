@@ -391,9 +391,9 @@ void TestShapePair(ShapeSide& a, ShapeSide& b) {
             if (fb == kShapeSphere) SphereBoxLike(b, a, b.shape->a);
             break;
         case kShapePlayerBody:
-            // The body's own tests against cylinders with the players' push
-            // bit, tilted cylinders, boxes, slopes, walls and other bodies
-            // come with the player body tests.
+            // The body's own tests first; against spheres and capsules it is a
+            // sphere.
+            if (TestPlayerBody(a, b)) break;
             if (fb == kShapeSphere) SphereSphere(a, b);
             else if (fb == kShapeCylinder && (b.shape->classMask & 0x01) == 0)
                 SphereCylinderLike(a, b, a.shape->a, kSphereRule);

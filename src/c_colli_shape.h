@@ -24,6 +24,10 @@ void MakeSide(CollisionRecord* record, int32_t index, ShapeSide* side);
 // Runs the test the forms of A's and B's shapes choose (none for most pairs).
 void TestShapePair(ShapeSide& a, ShapeSide& b);
 
+// The player body (A) against another body, a cylinder with the players' push
+// bit, a box, a wall or a slope box; false for the other forms.
+bool TestPlayerBody(ShapeSide& body, ShapeSide& other);
+
 // The pass's common operations, used by the shape tests.
 void RecordHit(ShapeSide& x, ShapeSide& y);       // both orders
 void DamageTest(ShapeSide& x, ShapeSide& y);      // both orders

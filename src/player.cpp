@@ -29,7 +29,6 @@ uint8_t PoseEffectActive = 0;
 int32_t PoseEffect2PPhase = -1;
 int32_t PoseEffect2PFrame = 0;
 
-int32_t PlayerActionTimers[kPlayerSlotCount] = {};
 const void* PlayerDeathZones = nullptr;
 
 static Task* PoseEffectTask = nullptr;
@@ -109,7 +108,6 @@ void InitPlayerCommon() {
         PlayerObjectWorks[i] = nullptr;
         PlayerWorks[i] = nullptr;
         PlayerVelocityWorks[i] = nullptr;
-        PlayerActionTimers[i] = 0;
     }
     ResetCharacterTables();
     if (PlayerCommonMotionList == nullptr) PlayerCommonMotionList = LoadCharacterMotionList("PLCOMMTN.PRS");
@@ -354,19 +352,10 @@ void SetPlayerAction(ObjectWork* work, uint8_t action) {
     if (work != nullptr) work->action = action;
 }
 
-void RequestPlayerAction(int32_t player, uint8_t action, int32_t timer) {
-    if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr) return;
-    ObjectWork* work = PlayerObjectWorks[player];
-    work->nextAction = action;
-    work->flags = static_cast<uint16_t>(work->flags | kObjectFlagActionRequest);
-    PlayerActionTimers[player] = timer;
-}
-
 void ReadyPlayerForRestart(int32_t player) {
     if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr) return;
     ObjectWork* work = PlayerObjectWorks[player];
     work->nextAction = 0;
-    PlayerActionTimers[player] = 0;
     if (TwoPlayerMode == 0 && (work->flags & kObjectFlagNoControl) != 0 && player < 2) {
         int32_t lives = LiveCounters.lives[player] - 1;
         lives = lives < 0 ? 0 : (lives > 99 ? 99 : lives);
@@ -384,17 +373,6 @@ int32_t GetPlayerNumberOfTask(const Task* task) {
     const uint8_t kind = owner->objectWork->kind;
     if (kind < 1 || kind > 4) return -1;
     return reinterpret_cast<const PlayerWork*>(owner->userWork)->playerNumber;
-}
-
-void ReleasePlayerCarriedObject(int32_t, ObjectWork*) {}
-
-int32_t FindOtherPlayerOfKind(int32_t player) {
-    for (int32_t slot = 1; slot < kPlayerSlotCount; ++slot) {
-        if (slot == player) continue;
-        const ObjectWork* work = PlayerObjectWorks[slot];
-        if (work != nullptr && (work->kind == 1 || work->kind == 3)) return slot;
-    }
-    return -1;
 }
 
 void KillPlayerFallingDownStage(const void* deathZones) { PlayerDeathZones = deathZones; }

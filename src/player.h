@@ -271,10 +271,10 @@ constexpr uint8_t kPlayerActionRestartRequest = 36;
 
 // Sets the action byte of the player's ObjectWork directly.
 void SetPlayerAction(ObjectWork* work, uint8_t action);
-// Requests an action change: next action byte and the request flag 0x1000.
-// `timer` is the length of the requested action (kept for the player code).
-void RequestPlayerAction(int32_t player, uint8_t action, int32_t timer);
-extern int32_t PlayerActionTimers[kPlayerSlotCount];
+// Requests an action change: the request code in the next-action byte with the
+// request flag 0x1000, and the PlayerWork action argument. Nothing without the
+// player's ObjectWork.
+void RequestPlayerAction(int32_t player, uint8_t code, int32_t argument);
 
 // When the player exists: clears its pending action request and the flags 0x3
 // and 0x4000 of its ObjectWork. In one-player play a player that had lost
@@ -286,11 +286,12 @@ void ReadyPlayerForRestart(int32_t player);
 // answers the first byte of its PlayerWork when its kind is 1 to 4, else -1.
 int32_t GetPlayerNumberOfTask(const Task* task);
 
-// Drops an object the player carries.
-void ReleasePlayerCarriedObject(int32_t player, ObjectWork* object);
+// Drops the carried object (clears 0x0800 here and 0x8000 on the object) when
+// carrying; returns the flags.
+uint16_t ReleasePlayerCarriedObject(int32_t player, ObjectWork* object);
 
-// The first player slot (1-7) other than `player` whose ObjectWork kind is 1 or 3,
-// or -1.
+// The lowest player slot (0-7) other than `player` whose ObjectWork kind is 1
+// or 3, or -1.
 int32_t FindOtherPlayerOfKind(int32_t player);
 
 // Starts the death-zone watcher over a stage's death-zone list for players 0 and 1.

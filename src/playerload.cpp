@@ -1,14 +1,53 @@
 #include "src/playerload.h"
 
+#include <cmath>
+
+#include "port/vx_immediate.h"
+#include "src/c_colli.h"
+#include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
+#include "src/player_input.h"
+#include "src/player_move.h"
+#include "src/player_physics.h"
+#include "src/player_service.h"
 #include "src/task.h"
 
 int32_t KartCourseType = 0;
 uint8_t KartRacerByte = 0;
 uint8_t KartModeFlag = 0;
+PlayerRunTrace PlayerZeroTrace = {};
 
 namespace {
+
+// The test character is drawn as an upright magenta box (a colour the sample
+// stage does not use), enlarged so it shows from the default view.
+constexpr uint32_t kTestCharacterColour = 0xFFFF00FFu;
+
+void TestCharacterDisplay(Task* task) {
+    const ObjectWork* object = task->objectWork;
+    const auto* work = reinterpret_cast<const PlayerWork*>(task->userWork);
+    if (object == nullptr || work == nullptr || vxCurrentMatrix() == nullptr) return;
+    const float r = work->physics.bodyRadius * 2.5f, h = work->physics.bodyHeight * 3.0f;
+    const bool pushed = vxPushMatrix() != 0;
+    vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
+    vxRotateY(vxCurrentMatrix(), -object->ang.y);
+    vxBeginPolygon3D(0);
+    const uint32_t c = kTestCharacterColour;
+    // The four sides as one strip round the box, then the top; each also the
+    // other way round so no face is culled.
+    const VxColoredVertex3D sides[10] = {{-r, 0, -r, c}, {-r, h, -r, c}, {r, 0, -r, c}, {r, h, -r, c}, {r, 0, r, c},
+                                         {r, h, r, c},   {-r, 0, r, c},  {-r, h, r, c}, {-r, 0, -r, c}, {-r, h, -r, c}};
+    const VxColoredVertex3D top[4] = {{-r, h, -r, c}, {-r, h, r, c}, {r, h, -r, c}, {r, h, r, c}};
+    VxColoredVertex3D reversed[10];
+    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
+    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
+    vxDrawColoredStrip3D(sides, 10);
+    vxDrawColoredStrip3D(reversed, 10);
+    vxDrawColoredStrip3D(top, 4);
+    vxDrawColoredStrip3D(topReversed, 4);
+    if (pushed) vxPopMatrix();
+}
 
 const char kPlayerLoadSource[] = "..\\..\\src\\playerload";
 
@@ -17,13 +56,53 @@ void PlayerDestructor(Task* task) {
     if (work != nullptr) ReleasePlayerWork(work->playerNumber);
 }
 
-void PlayerExec(Task*) {}
+}  // namespace
+
+// The test character's frame: the ground or air model, a jump from the
+// ground, the integration, the move and what follows it.
+void TestCharacterExec(Task* task) {
+    auto* work = reinterpret_cast<PlayerWork*>(task->userWork);
+    ObjectWork* object = task->objectWork;
+    PlayerVelocityWork* velocity = task->velocityWork;
+    if (work == nullptr || object == nullptr || velocity == nullptr || work->sphereQuery == nullptr) return;
+    const ControlRecord& control = ControlRecords[work->playerNumber & 7];
+    const bool canAct = (object->flags & kPlayerFlagNoControl) == 0;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) {
+        CalcPlayerGroundAccel(object, velocity, work);
+        if (canAct && (control.pressed & input_bits::kA) != 0) {
+            // The jump: up speed word 6, the hold counter from 0.
+            work->localSpeed.y = work->physics.jumpSpeed;
+            work->acceleration.y = 0.0f;
+            work->jumpHold = 0;
+            object->flags = uint16_t(object->flags & ~(kPlayerFlagOnGround | kPlayerFlagHeld));
+        }
+    } else {
+        CalcPlayerAirAccel(work, object, velocity);
+        if (work->localSpeed.y > 0.0f && CountPlayerJumpHold(work) == 1) work->acceleration.y += work->physics.jumpLift;
+    }
+    IntegratePlayerSpeed(object, work, velocity);
+    PlayerCollideAndMove(object, velocity, work);
+    UpdatePlayerSpeedFromVelocity(object, velocity, work);
+    ProbePlayerFloorAndCeiling(object, work);
+    if (object->collision != nullptr) {
+        CollisionRegister(task);
+        CollisionSetRadius(task, vxVectorLength(&work->localSpeed) + work->physics.bodyHeight);
+    }
+    ResetPlayerFrameState(velocity, object, work);
+    if (work->playerNumber == 0) {
+        PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
+        PlayerZeroTrace.last = object->pos;
+        PlayerZeroTrace.valid = 1;
+    }
+}
+
+namespace {
 
 // The character task with its ObjectWork, velocity work and a zeroed character
 // record that holds PlayerWork; set up by InitPlayerWork.
 Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
-    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, PlayerExec, name);
+    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, TestCharacterExec, name);
     if (task == nullptr) return nullptr;
     auto* work = static_cast<PlayerWork*>(CallocTagged(1, sizeof(PlayerWork), kPlayerLoadSource, 40));
     if (work == nullptr) {
@@ -40,6 +119,16 @@ Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
         return nullptr;
     }
     task->destructor = PlayerDestructor;
+    task->display = TestCharacterDisplay;
+    // The body: one class-0 player-body shape of the physics block's radius
+    // and height, pushing the other players away.
+    CollisionShape body{};
+    body.form = kShapePlayerBody;
+    body.classMask = 0x01;  // pushes the other players
+    body.a = work->physics.bodyRadius;
+    body.b = work->physics.bodyHeight;
+    CollisionInit(task, &body, 1, 0);
+    task->objectWork->flags = uint16_t(task->objectWork->flags | kPlayerFlagOnGround);
     return task;
 }
 

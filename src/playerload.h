@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "port/vx_math.h"
+
 struct Task;
 
 // Character ids: 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat,
@@ -20,6 +22,19 @@ Task* LoadWalkerFerrin(int32_t player);   // 6
 // The loader of a character id 0-7, or null for any other value.
 using PlayerLoader = Task* (*)(int32_t player);
 PlayerLoader PlayerLoaderFor(int32_t character);
+
+// The test character's exec, which every loader installs until each
+// character's own exec lands.
+void TestCharacterExec(Task* task);
+
+// Player 0's last position and the highest height it reached, kept by the
+// test character's exec from the first step of a run (for the exit report).
+struct PlayerRunTrace {
+    int32_t valid;
+    VxVector last;
+    float highest;
+};
+extern PlayerRunTrace PlayerZeroTrace;
 
 // Kart racing.
 extern int32_t KartCourseType;  // 0-3

@@ -28,6 +28,7 @@
 #include "src/objects.h"
 #include "src/player.h"
 #include "src/player_input.h"
+#include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/score.h"
 #include "src/screen_viewport.h"
@@ -59,9 +60,9 @@ int16_t g_lastLoadedStage = -1;
 // The mode played by name and the stage it stands for ("" when none).
 char g_namedMode[16] = {};
 int16_t g_namedModeStage = -1;
-uint8_t g_enemyCounts[256] = {};
 int32_t g_enemyKills = 0;
 bool g_demoEnded = false;
+bool g_demoMissingSaid = false;
 Task* g_extraTask = nullptr;
 
 // The session's Extra task lives from the session's preparation to the next
@@ -105,7 +106,7 @@ void ArmStageStart() {
     EnablePlayerControl(0);
     if (TwoPlayerMode != 0) EnablePlayerControl(1);
     FiftyHertzCounter = 0;
-    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    ClearEnemyIdCounts();
     g_enemyKills = 0;
     CountSetObjectTotals();
 }
@@ -235,7 +236,7 @@ int32_t PrepareGameSequence() {
         CreatePlayerCharacters();
     }
     InitLandBuffers();
-    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    ClearEnemyIdCounts();
     CreateAdxTask();
     // Sound: the message pause cleared, a playing stream of slot 1 started over,
     // the output's mono setting refreshed.
@@ -279,6 +280,12 @@ bool LoadStageMode() {
     g_modeLoaded = false;
     if (named) {
         g_modeLoaded = LoadModeByName(g_namedMode, 0);
+        // A named stage in demo playback loads its demo as a numbered one does.
+        if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3) && !LoadDemoInput() && !g_demoMissingSaid) {
+            QTX_DebugPrint("demo playback of %s: no demo input file, the players get no input\n", g_namedMode);
+            g_demoMissingSaid = true;
+        }
+        DemoBufferExhausted = 0;
         return g_modeLoaded;
     }
     if (stage >= 0 && stage <= 59) {
@@ -315,7 +322,7 @@ void ResetStageState() {
     if (KeepCountersOnRestart != 0) RearmSetObjectsKeepLoaded();
     else RearmSetObjects();
     ResetPlayerLights();
-    std::memset(g_enemyCounts, 0, sizeof g_enemyCounts);
+    ClearEnemyIdCounts();
     g_enemyKills = 0;
     ClearRestartPoint(0);
     ClearRestartPoint(1);

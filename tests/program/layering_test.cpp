@@ -36,6 +36,7 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
     {"", "src/memory.h", "the game's block allocator: model copies and loaded files are game blocks"},
     {"port/app_shell.cpp", "src/main_gc.h", "the main loop starts, runs and shuts down the game's frames"},
     {"port/app_shell.cpp", "src/sound.h", "the main loop updates, pauses and resumes the game's sound"},
+    {"port/korvale_main.cpp", "src/playerload.h", "the program's exit report gives player 0's final position"},
 };
 
 // The port modules that are libraries of their own (or headers alone), which the

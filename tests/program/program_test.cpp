@@ -2,6 +2,9 @@
 // processes (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -510,6 +513,27 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=600 blocks=0 ", 0), 0u) << ReadAll(c.out);
   }
+}
+
+// The sample stage's demo walks and jumps the test character: the exit report
+// gives player 0's final position and highest height, the same in two runs.
+TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
+  std::string reports[2];
+  for (std::string& report : reports) {
+    std::vector<Env> env = HeadlessEnv("400");
+    env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
+    Child c = Start({Program()}, game_, env, "demo");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    report = ReadAll(c.out);
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  float x = 0, y = 0, z = 0, highest = 0;
+  const size_t at = reports[0].find(" player0=");
+  ASSERT_NE(at, std::string::npos) << reports[0];
+  ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+  EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it walked
+  EXPECT_GT(highest, 10.0f);                       // and jumped
+  EXPECT_LT(std::fabs(y), 1.0f);                   // and stands on the floor again
 }
 
 }  // namespace

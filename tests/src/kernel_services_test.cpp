@@ -95,7 +95,7 @@ TEST_F(KernelServicesTest, StartCameraSetsTheStartModesOfTheUsedCameras) {
     CameraStartUpFlag = 0;
 }
 
-TEST_F(KernelServicesTest, FindOtherPlayerOfKindLooksAtSlotsOneToSeven) {
+TEST_F(KernelServicesTest, FindOtherPlayerOfKindLooksAtEverySlotButItsOwn) {
     ObjectWork works[8] = {};
     for (int i = 0; i < 8; ++i) PlayerObjectWorks[i] = &works[i];
     works[0].kind = 1;
@@ -105,12 +105,13 @@ TEST_F(KernelServicesTest, FindOtherPlayerOfKindLooksAtSlotsOneToSeven) {
     struct Case {
         int32_t player, expected;
     };
-    const Case cases[] = {{0, 2}, {2, 3}, {3, 2}, {1, 2}};
+    const Case cases[] = {{0, 2}, {2, 0}, {3, 0}, {1, 0}};
     for (const Case& c : cases) EXPECT_EQ(FindOtherPlayerOfKind(c.player), c.expected) << c.player;
     works[2].kind = 0;
     works[3].kind = 2;
-    EXPECT_EQ(FindOtherPlayerOfKind(0), -1);  // slot 0 is never an answer
-    PlayerObjectWorks[3] = nullptr;
+    EXPECT_EQ(FindOtherPlayerOfKind(0), -1);  // its own slot is never an answer
+    EXPECT_EQ(FindOtherPlayerOfKind(1), 0);
+    PlayerObjectWorks[0] = nullptr;
     EXPECT_EQ(FindOtherPlayerOfKind(1), -1);
 }
 

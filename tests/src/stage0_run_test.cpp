@@ -47,6 +47,9 @@ TEST(FrontEndModeScript, ParsesTheModeNameTheStageItPlaysAsAndTheFrames) {
       {"mode:stg00:1:2", false, "", 0, 0},
       {"mode:../stg00", false, "", 0, 0},
       {"mode:stg 00", false, "", 0, 0},
+      {"demo:stg00", true, "stg00", 0, 60},  // the same fields, in demo playback
+      {"demo:stg12:3", true, "stg12", 12, 3},
+      {"demo:", false, "", 0, 0},
   };
   for (const Case& c : cases) {
     FrontEndScript s;
@@ -55,7 +58,7 @@ TEST(FrontEndModeScript, ParsesTheModeNameTheStageItPlaysAsAndTheFrames) {
     const bool ok = ParseFrontEndScript(c.text, &s);
     EXPECT_EQ(ok, c.ok) << c.text;
     if (ok) {
-      EXPECT_EQ(s.kind, FrontEndScript::Mode) << c.text;
+      EXPECT_EQ(s.kind, c.text[0] == 'd' ? FrontEndScript::Demo : FrontEndScript::Mode) << c.text;
       EXPECT_STREQ(s.modeName, c.name) << c.text;
       EXPECT_EQ(s.value, c.stage) << c.text;
       EXPECT_EQ(s.afterFrames, c.after) << c.text;

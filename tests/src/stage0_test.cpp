@@ -23,6 +23,7 @@
 #include "src/player.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
+#include "src/playerload.h"
 #include "src/stg00.h"
 #include "src/stg_walker.h"
 #include "src/task.h"
@@ -168,6 +169,44 @@ TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLea
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+// The test character stands at the origin of the stage as an upright magenta
+// box on the checker.
+TEST_F(Stage0Test, TestCharacterShowsAsABoxOnTheFloor) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    InitPlayerCommon();
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlaceCamera();
+    for (int frame = 0; frame < 30; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        UpdateLandPolygonCache();
+        ASSERT_EQ(CurrentMode->exec(), 0);
+        DisplayAllTasks();
+        SweepDeferredFree(0);
+    }
+    ASSERT_NE(PlayerObjectWorks[0], nullptr);
+    EXPECT_NEAR(PlayerObjectWorks[0]->pos.y, 0.0f, 1.0f);
+    const std::vector<uint8_t> picture = Frame();
+    struct Probe {
+        const char* what;
+        float x, y, z;
+        bool box;
+    };
+    const Probe probes[] = {{"the box", 0.0f, 15.0f, 10.0f, true}, {"floor beside it", 60.0f, 0.0f, 60.0f, false}};
+    for (const Probe& p : probes) {
+        int px = 0, py = 0;
+        ProjectWorld(p.x, p.y, p.z, &px, &py);
+        const uint32_t c = Pixel(picture, px, py);
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(r > g + 0x40 && b > g + 0x40, p.box) << std::hex << c;
+    }
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
 }
 
 // The solid floor entry after the drawn ones is what stands under the stage:

@@ -1,0 +1,158 @@
+// Player physics per logic step (µs): two test characters running over
+// generated land for 600 steps (mean and 99th percentile of the steps), one
+// body-against-wall test after a 10,000-unit teleport (its samples follow the
+// move's length), and one collide-and-move on a dense land patch.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "src/c_colli.h"
+#include "src/c_colli_shape.h"
+#include "src/land.h"
+#include "src/land_ground.h"
+#include "src/landcoll.h"
+#include "src/memory.h"
+#include "src/player.h"
+#include "src/player_input.h"
+#include "src/player_move.h"
+#include "src/playerload.h"
+#include "src/task.h"
+
+namespace {
+
+// A flat collided patch of nx x nz cells, centred on the origin.
+struct Land {
+    std::vector<VxVector> vertices;
+    std::vector<uint16_t> indices;
+    LandMeshSet set = {};
+    LandCollisionModel model = {};
+    VxObject node = {};
+    LandEntry entry = {};
+    LandTable table = {};
+    Land(int n, float cell) {
+        const float x0 = -cell * float(n) / 2;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) vertices.push_back({x0 + cell * float(i), 0.0f, x0 + cell * float(j)});
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const uint16_t a = uint16_t(j * (n + 1) + i);
+                indices.insert(indices.end(), {a, uint16_t(a + n + 1), uint16_t(a + 1), uint16_t(a + n + 2)});
+            }
+        set.kindMaterial = 1u << 14;
+        set.primitiveCount = uint16_t(n * n);
+        set.indices = indices.data();
+        model.vertices = vertices.data();
+        model.meshSets = &set;
+        model.meshSetCount = 1;
+        model.radius = cell * float(n) * 0.75f;
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1;
+        entry = {0, 0, 0, model.radius, &node, 0, 0, kLandSolid};
+        table.entryCount = 1;
+        table.drawDistance = 1000;
+        table.entries = &entry;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        InitPlayerCommon();
+        LandInitBuffers();
+        InitLandPolygonCache();
+        StartLandManager(&table);
+        LandViewerReach = 100000.0f;
+        LandViewCameras[0].pos = {0, 0, 0};
+        UpdateLandPolygonCache();
+    }
+    ~Land() {
+        StopLandManager();
+        LandFreeBuffers();
+        InitLandPolygonCache();
+        FreeAllTasks();
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+    }
+};
+
+void BM_TwoTestCharactersPerStep(benchmark::State& state) {
+    Land land(60, 10.0f);  // 7,200 triangles over 600 x 600
+    std::vector<double> steps;
+    for (auto _ : state) {
+        FreeAllTasks();
+        Task* players[2] = {LoadVantu(0), LoadKazrel(1)};
+        PlayerObjectWorks[1]->pos.x = 20.0f;
+        UpdateLandPolygonCache();
+        steps.clear();
+        for (int step = 0; step < 600; ++step) {
+            for (int p = 0; p < 2; ++p) AnalogInput[p] = {((step / 60) % 2) * 0x8000 + p * 0x4000, 1.0f};  // back and forth
+            const auto start = std::chrono::steady_clock::now();
+            for (Task* t : players) {
+                LandCollectNear(t->objectWork->pos.x, t->objectWork->pos.y, t->objectWork->pos.z, 200.0f);
+                t->exec(t);
+            }
+            CollisionPass();
+            UpdateLandPolygonCache();
+            steps.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        double total = 0;
+        for (double s : steps) total += s;
+        state.SetIterationTime(total / 1e6);
+    }
+    std::sort(steps.begin(), steps.end());
+    double total = 0;
+    for (double s : steps) total += s;
+    state.counters["mean_us"] = total / double(steps.size());
+    state.counters["p99_us"] = steps[size_t(double(steps.size()) * 0.99)];
+    state.counters["player0_x"] = PlayerObjectWorks[0] != nullptr ? PlayerObjectWorks[0]->pos.x : 0.0f;
+    state.counters["player0_y"] = PlayerObjectWorks[0] != nullptr ? PlayerObjectWorks[0]->pos.y : 0.0f;
+    AnalogInput[0] = AnalogInput[1] = {};
+}
+BENCHMARK(BM_TwoTestCharactersPerStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BodyWallAfterTeleport(benchmark::State& state) {
+    Land land(4, 10.0f);
+    LoadVantu(0);
+    Task* wall = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "wall");
+    CollisionShape shape{};
+    shape.form = kShapeWall;
+    shape.a = shape.b = 50.0f;
+    CollisionInit(wall, &shape, 1, 8);
+    wall->objectWork->pos = {0, 0, -500};
+    const VxVector far = {float(state.range(0)), 0, 0}, here = {0, 0, 0};
+    for (auto _ : state) {
+        PlayerObjectWorks[0]->pos = here;
+        SetPlayerHistoryPosition(0, &far, 1);
+        SetPlayerHistoryPosition(0, &here, 0);
+        collision::ShapeSide a, b;
+        collision::MakeSide(PlayerObjectWorks[0]->collision, 0, &a);
+        collision::MakeSide(wall->objectWork->collision, 0, &b);
+        collision::TestShapePair(a, b);
+        benchmark::DoNotOptimize(PlayerObjectWorks[0]->pos);
+    }
+    state.counters["samples"] = std::ceil(double(state.range(0)) / 2.5);
+}
+BENCHMARK(BM_BodyWallAfterTeleport)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_CollideAndMoveOnDenseLand(benchmark::State& state) {
+    Land land(60, 1.0f);  // 7,200 triangles, cells of 1 under a body of radius 5
+    Task* task = LoadVantu(0);
+    ObjectWork* o = task->objectWork;
+    PlayerVelocity* v = PlayerVelocityOf(task->velocityWork);
+    UpdateLandPolygonCache();
+    for (auto _ : state) {
+        o->pos = {0.3f, 0, 0.3f};
+        o->flags = 0x0001;
+        PlayerWorks[0]->localSpeed = {1.5f, 0, 0};
+        v->velocity = {1.5f, -0.08f, 0.5f};
+        LandCollectNear(0, 0, 0, 200.0f);
+        benchmark::DoNotOptimize(PlayerCollideAndMove(o, task->velocityWork, PlayerWorks[0]));
+    }
+    state.counters["triangles_picked"] = double(LandHitCount);
+    state.counters["on_ground"] = double(o->flags & 0x0001);
+    state.counters["near"] = double(LandNearCount);
+    state.counters["y_after"] = o->pos.y;
+}
+BENCHMARK(BM_CollideAndMoveOnDenseLand)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

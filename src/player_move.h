@@ -1,0 +1,27 @@
+// The player's collide-and-move: the world velocity of the velocity work moves
+// the character against solid objects (its collision hits) and against the
+// land polygons near it; the floor is found and followed, walls slide or stop
+// the player, small drops and ledges keep it on the ground, and the floor's
+// attributes set the water physics and the grip.
+#pragma once
+#include <cstdint>
+
+#include "src/player.h"
+
+// Wall-contact codes.
+constexpr int32_t kPlayerMoveFree = 0;
+constexpr int32_t kPlayerMoveSliding = 1;
+constexpr int32_t kPlayerMoveStopped = 2;
+constexpr int32_t kPlayerMoveBlocked = 3;
+
+int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void ApplyPlayerSurfaceAttributes(PlayerWork* work, uint32_t bits, ObjectWork* object);
+// How far below the body centre the floor is looked for.
+float CalcPlayerGroundReach(const ObjectWork* object, const PlayerWork* work, const VxVector& w,
+                            uint16_t previousFlags);
+
+// The last hit of the player's record whose partner is solid (record flag 0x4)
+// and either standable (partner shape without flag 0x2000) or pushing players
+// away (class-mask bit 0x01). Null unless the player's record has 0x4 and 0x10.
+Task* FindPlayerStandableHit(ObjectWork* object);
+Task* FindPlayerPushableHit(ObjectWork* object);

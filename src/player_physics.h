@@ -1,0 +1,63 @@
+// The common player physics of one character frame: the stick read in the
+// character's frame and the turns toward it (steering), the acceleration
+// models that fill PlayerWork::acceleration, and the speed integrations that
+// turn the local speed into the world velocity of the velocity work.
+//
+// Local frame: x forward, y up along the body, z sideways. Physics words are
+// the fields of PlayerWork::physics.
+#pragma once
+#include <cstdint>
+
+#include "src/player.h"
+
+// ObjectWork flags the physics reads.
+constexpr uint16_t kPlayerFlagOnGround = 0x0001;
+constexpr uint16_t kPlayerFlagHeld = 0x0002;
+constexpr uint16_t kPlayerFlagSteepBoost = 0x0100;
+constexpr uint16_t kPlayerFlagCarrying = 0x0800;
+constexpr uint16_t kPlayerFlagAutoRun = 0x2000;
+constexpr uint16_t kPlayerFlagNoControl = 0x4000;
+
+// The game's view-mode word: bits 0x18 pick the stick remap while a player's
+// view-remap timer runs.
+extern uint32_t GameViewMode;
+
+// Not under no control, a non-zero stick magnitude, and the no-control timer
+// at 0 unless path auto-run is on.
+bool HasUsableStick(const ObjectWork* object, const PlayerWork* work);
+
+// ---- Steering ----
+int32_t GetPlayerStickInput(const ObjectWork* object, const PlayerWork* work, int32_t* outAngle, float* outMagnitude);
+int32_t IsStickAwayFromFacing(const ObjectWork* object, const PlayerWork* work);
+int32_t CountPlayerJumpHold(PlayerWork* work);
+void TurnPlayerToAngle(ObjectWork* object, PlayerWork* work, int32_t angle);
+void TurnPlayerLimited(int32_t angle, ObjectWork* object, PlayerWork* work);
+void TurnPlayerSlow(ObjectWork* object, PlayerWork* work, int32_t angle);
+void TurnPlayerKeepMomentum(ObjectWork* object, PlayerWork* work, int32_t angle);
+void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void TurnPlayerByStickLimited(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Places the player on the ring of radius `ringRadius` + its first shape's
+// radius around `anchor` (horizontal), or moves it one unit toward it; the
+// ring rule of the attach radius. `toPlayer` is the unit direction from the
+// attached object to the player. Returns 1.
+int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& anchor, float ringRadius,
+                         float shapeRadius, const VxVector& toPlayer);
+
+// ---- Acceleration models ----
+void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void CalcPlayerAirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+
+// ---- Speed integration ----
+void IntegratePlayerSpeed(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void IntegratePlayerSpeedFineStop(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+// `pushable` is whether the contact class of the pushed object holds 0x400;
+// `pushed` receives (w.x, 0, w.z) when given.
+void IntegratePlayerSpeedOnObject(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, bool pushable,
+                                  VxVector* pushed);
+void SetPlayerSpeedFromAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void IntegratePlayerGlideSpeed(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void ClearPlayerSpeed(PlayerWork* work, PlayerVelocityWork* velocity);
+void ClampPlayerWorldVelocity(VxVector* w, const PlayerWork* work, const ObjectWork* object);

@@ -1,0 +1,65 @@
+// The calls through which the rest of the game finds, launches and steers the
+// players (keyed by player number 0-7), the body-frame vector conversions the
+// common physics uses, the step that turns the world velocity back into the
+// local speed after every move, and the live-enemy counts by enemy id.
+//
+// Headings: the Y angle handed to SetPlayerAngles, LaunchPlayerUp,
+// KnockPlayerBack and KnockPlayerBackHard is a heading; the ObjectWork Y angle
+// and the target angle receive 0x4000 - heading.
+#pragma once
+#include <cstdint>
+
+#include "src/player.h"
+
+// ---- Vector conversions (in place) ----
+void VectorToObjectLocal(VxVector* vector, const ObjectWork* object);
+void VectorToObjectWorld(VxVector* vector, const ObjectWork* object);
+void VectorToSurfaceLocal(VxVector* vector, const VxVector* up, int32_t angleY);
+void VectorToSurfaceWorld(VxVector* vector, const VxVector* up, int32_t angleY);
+// Angles X = asin(v.z), Z = -atan2(v.x, v.y) of an up vector, in angle units.
+void UpVectorAngles(const VxVector& up, int32_t* angleX, int32_t* angleZ);
+
+// After the move: world velocity to local speed, the slope factor.
+void UpdatePlayerSpeedFromVelocity(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+
+// ---- Requests and launches ----
+constexpr uint8_t kPlayerRequestRestart = 36;
+void LaunchPlayer(int32_t player, float x, float y, float z);
+void LaunchPlayerUp(int32_t player, const VxAngle3* angles, float upSpeed, int16_t noControlFrames);
+void LaunchPlayerAlong(int32_t player, const VxVector* direction, float speed);
+void KnockPlayerBack(const VxVector* localSpeed, const VxAngle3* angles, int32_t player, int16_t noControlFrames);
+void KnockPlayerBackHard(const VxVector* localSpeed, const VxAngle3* angles, int32_t player);
+void LaunchPlayerFacingAway(int32_t player, float x, float y, float z);
+void HandObjectToPlayer(int32_t player, void* object);
+
+// ---- Velocity, push, position, angles ----
+void SetPlayerVelocity(int32_t player, float x, float y, float z);
+void SetPlayerSpeed(int32_t player, float x, float y, float z);
+void SetPlayerPush(int32_t player, float x, float y, float z);
+void SetPlayerPushPerGravity(int32_t player, float x, float y, float z);
+void SetPlayerPosition(int32_t player, float x, float y, float z);
+void SetPlayerAngles(int32_t player, int32_t x, int32_t heading, int32_t z);
+void SetPlayerAnglesToVector(int32_t player, float x, float y, float z);
+
+// ---- Queries ----
+int32_t IsPlayerNearPoint(const VxVector* point, float radius);
+int32_t GetNearestPlayer(const VxVector* point);
+int32_t GetPlayerCharacterId(int32_t player);
+int32_t GetPlayerCharacterOfTask(const Task* task);
+int32_t CountPlayers();
+int32_t IsPlayerStandingOnTask(int32_t player, const Task* task);
+
+// ---- Events ----
+constexpr uint16_t kPlayerStatusEvent = 0x2000;
+// Makes sure a player with the character exists (loaded into the first empty
+// slot when none) and puts it under event control.
+void PlacePlayerCharacterForEvent(int32_t character, void* attachment);
+void ReleaseEventPlayerCharacter(int32_t character);
+
+// ---- Enemies ----
+struct EnemyIdCountTable {
+    uint8_t counts[256];
+    uint16_t mask;
+};
+extern EnemyIdCountTable EnemyIdCounts;
+void ClearEnemyIdCounts();

@@ -1,0 +1,262 @@
+// The collide-and-move of the test character over generated land: a drop and
+// a landing, a ledge without input, a held player over a step, a land wall met
+// at 45 degrees, solid objects met at speed, and the water physics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "src/c_colli.h"
+#include "src/game_flow.h"
+#include "src/land_ground.h"
+#include "src/player_input.h"
+#include "src/player_move.h"
+#include "src/player_physics.h"
+#include "src/player_service.h"
+#include "src/playerload.h"
+#include "support/land_scene.h"
+
+namespace {
+
+using namespace landtest;
+
+// Floor at y = 0 over x -300..100, z -100..100 (its edge at x = 100) and an
+// upright wall at x = -150 facing +x.
+fixture::LandTableSpec MoveScene() {
+    fixture::LandTableSpec t;
+    t.models = {FlatQuad(-300, 100, -100, 100, 0), WallX(-150)};
+    t.entries = {
+        Entry({0, 0, 0}, 150, kLandDrawn, -2),
+        Entry({-100, 0, 0}, 320, kLandSolid, 0),
+        Entry({-150, 50, 0}, 150, kLandSolid, 1),
+    };
+    t.visibleCount = 1;
+    return t;
+}
+
+class PlayerMoveTest : public LandTestBase {
+protected:
+    void SetUp() override {
+        LandTestBase::SetUp();
+        CurrentStage = 10;
+        std::memset(AnalogInput, 0, sizeof AnalogInput);
+        std::memset(ControlRecords, 0, sizeof ControlRecords);
+        ASSERT_NE(StartScene(MoveScene()), nullptr);
+        task_ = LoadVantu(0);
+        ASSERT_NE(task_, nullptr);
+        o_ = task_->objectWork;
+        p_ = PlayerWorks[0];
+        v_ = PlayerVelocityOf(task_->velocityWork);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        CurrentStage = 0;
+        std::memset(AnalogInput, 0, sizeof AnalogInput);
+        std::memset(ControlRecords, 0, sizeof ControlRecords);
+        LandTestBase::TearDown();
+    }
+    void Step() {
+        LandCollectNear(o_->pos.x, o_->pos.y, o_->pos.z, 200.0f);
+        task_->exec(task_);
+    }
+    int32_t Move() {
+        LandCollectNear(o_->pos.x, o_->pos.y, o_->pos.z, 200.0f);
+        return PlayerCollideAndMove(o_, task_->velocityWork, p_);
+    }
+
+    Task* task_ = nullptr;
+    ObjectWork* o_ = nullptr;
+    PlayerWork* p_ = nullptr;
+    PlayerVelocity* v_ = nullptr;
+};
+
+TEST_F(PlayerMoveTest, DropLandsAndStays) {
+    o_->pos = {0.0f, 50.0f, 0.0f};
+    o_->flags = 0;
+    float vy = 0.0f;
+    int steps = 0;
+    while ((o_->flags & kPlayerFlagOnGround) == 0 && steps < 200) {
+        Step();
+        vy = 0.99f * vy - 0.08f;
+        if ((o_->flags & kPlayerFlagOnGround) == 0) ASSERT_NEAR(v_->velocity.y, vy, 1e-5f) << steps;
+        ++steps;
+    }
+    ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0);
+    EXPECT_EQ(p_->slopeFactor, 1.0f);
+    EXPECT_EQ(p_->localSpeed.y, 0.0f);
+    EXPECT_GE(o_->pos.y, -1e-4f);
+    EXPECT_LE(o_->pos.y, 1.0f);
+    const float height = o_->pos.y;
+    for (int step = 0; step < 60; ++step) {
+        Step();
+        ASSERT_EQ(o_->pos.y, height) << step;
+        ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0);
+        ASSERT_EQ(p_->localSpeed.y, 0.0f);
+    }
+}
+
+TEST_F(PlayerMoveTest, ReleasedAtALedgeStopsAtTheEdge) {
+    o_->pos = {99.5f, 0.0f, 0.0f};
+    p_->localSpeed = {1.0f, 0.0f, 0.0f};
+    v_->velocity = {1.0f, 0.0f, 0.0f};
+    bool stopped = false;
+    for (int step = 0; step < 5 && !stopped; ++step) {
+        const VxVector before = o_->pos;
+        LandCollectNear(o_->pos.x, o_->pos.y, o_->pos.z, 200.0f);
+        CalcPlayerGroundAccel(o_, task_->velocityWork, p_);
+        IntegratePlayerSpeed(o_, p_, task_->velocityWork);
+        const VxVector w = v_->velocity;
+        Move();
+        if (o_->pos.x < before.x) {
+            stopped = true;
+            EXPECT_FLOAT_EQ(o_->pos.x, before.x - 0.5f * w.x);
+            EXPECT_FLOAT_EQ(o_->pos.y, before.y - 0.5f * w.y);
+            EXPECT_EQ(v_->velocity.x, 0.0f);
+            EXPECT_GT(before.x, 100.0f);  // the centre had passed the edge
+        }
+        UpdatePlayerSpeedFromVelocity(o_, task_->velocityWork, p_);
+        ResetPlayerFrameState(task_->velocityWork, o_, p_);
+    }
+    EXPECT_TRUE(stopped);
+}
+
+TEST_F(PlayerMoveTest, HeldPlayerIsPulledDownOverAStep) {
+    AnalogInput[0] = {0, 1.0f};  // stick held: no stop at the edge
+    o_->pos = {100.5f, 0.0f, 0.0f};
+    o_->flags = kPlayerFlagHeld;
+    p_->localSpeed = {1.0f, 0.0f, 0.0f};
+    v_->velocity = {1.0f, 0.0f, 0.0f};
+    Move();
+    EXPECT_FLOAT_EQ(o_->pos.x, 101.5f);
+    EXPECT_FLOAT_EQ(o_->pos.y, -0.5f);
+    EXPECT_EQ(v_->velocity.x, 1.0f);
+    EXPECT_EQ(p_->localSpeed.x, 1.0f);
+    EXPECT_NE(o_->flags & kPlayerFlagHeld, 0);
+}
+
+TEST_F(PlayerMoveTest, LandWallAtFortyFiveDegreesSlides) {
+    const float d = std::sqrt(0.5f);
+    o_->pos = {-144.5f, 0.0f, 0.0f};
+    o_->ang.y = 0xA000;  // facing the way it moves
+    p_->localSpeed = {1.0f, 0.0f, 0.0f};
+    v_->velocity = {-d, 0.0f, -d};
+    EXPECT_EQ(Move(), kPlayerMoveSliding);
+    EXPECT_NEAR(o_->pos.x, -145.0f, 1e-3f);  // the body's half height from the wall
+    EXPECT_NEAR(o_->pos.z, -d, 1e-3f);        // the sideways part kept
+    EXPECT_NEAR(o_->pos.y, 0.0f, 1e-3f);
+    EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0);
+    EXPECT_FLOAT_EQ(p_->wallNormal.x, 1.0f);
+    // The body now faces along the wall, the way it slides (-z).
+    VxVector forward = {1.0f, 0.0f, 0.0f};
+    VectorToObjectWorld(&forward, o_);
+    EXPECT_GT(-forward.z, 0.99f) << forward.x << " " << forward.z;
+}
+
+// A class-4 box met through the collision hits: the partner is solid (0x4)
+// and pushes players away (class-mask bit 0x01).
+TEST_F(PlayerMoveTest, SolidObjectsStopAtSpeed) {
+    Task* box = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "box");
+    CollisionShape shape{};
+    shape.form = kShapeBox;
+    shape.classMask = 0x01;
+    shape.a = shape.b = shape.c = 10.0f;
+    CollisionInit(box, &shape, 1, 4);
+    ASSERT_NE(box->objectWork->collision, nullptr);
+    box->objectWork->collision->flags |= 0x4;
+    CollisionRecord* record = o_->collision;
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        float speed;
+        VxVector w;
+        int32_t code;
+        bool allStopped;
+    };
+    const Case cases[] = {
+        {15.0f, {15.0f, 0.0f, 0.0f}, kPlayerMoveStopped, true},
+        {14.9f, {14.9f, 0.5f, 0.0f}, kPlayerMoveStopped, false},  // head-on above word 12
+        {3.0f, {3.0f, 0.0f, 0.0f}, kPlayerMoveSliding, false},    // below word 12
+    };
+    for (const Case& c : cases) {
+        o_->pos = {0.0f, 0.0f, 0.0f};
+        record->flags = uint16_t(record->flags | 0x14);
+        record->contactNormal = {-1.0f, 0.0f, 0.0f};
+        record->hits[0].ownShape = 0;
+        record->hits[0].partnerShape = 0;
+        record->hits[0].partner = box;
+        p_->localSpeed = {c.speed, 0.0f, 0.0f};
+        v_->velocity = c.w;
+        EXPECT_EQ(Move(), c.code) << c.speed;
+        if (c.allStopped) {
+            EXPECT_EQ(p_->localSpeed.x, 0.0f);
+            EXPECT_EQ(v_->velocity.x, 0.0f);
+            EXPECT_EQ(v_->velocity.y, 0.0f);
+        } else if (c.code == kPlayerMoveStopped) {
+            EXPECT_EQ(v_->velocity.x, 0.0f);
+            EXPECT_EQ(v_->velocity.z, 0.0f);
+            EXPECT_EQ(p_->localSpeed.x, c.speed);
+        } else {
+            EXPECT_EQ(v_->velocity.x, c.speed);
+        }
+        EXPECT_FLOAT_EQ(p_->wallNormal.x, -1.0f);
+    }
+    record->hits[0] = {0xFF, 0xFF, 0, nullptr};
+}
+
+TEST_F(PlayerMoveTest, WaterChangesGravityAndAcceleration) {
+    struct Case {
+        uint32_t above;
+        float surface, gravity, acceleration, verticalDrag;
+    };
+    const Case cases[] = {
+        {0x0002, 50.0f, 0.08f * 0.45f, 0.05f * 0.65f, -0.01f * 1.5f},
+        {0x2000, 50.0f, 0.08f * 0.6f, 0.05f * 0.45f, -0.01f * 2.0f},
+        {0x0002, 5.0f, 0.08f * 0.6f, 0.05f * 0.45f, -0.01f * 2.0f},  // above the surface: unchanged
+        {0x0000, 0.0f, 0.08f, 0.05f, -0.01f},
+    };
+    o_->pos = {0.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        p_->probes[0].aboveAttributes = c.above;
+        p_->probes[0].aboveHeight = c.surface;
+        ApplyPlayerSurfaceAttributes(p_, 0, o_);
+        EXPECT_FLOAT_EQ(p_->physics.gravity, c.gravity) << c.above << " " << c.surface;
+        EXPECT_FLOAT_EQ(p_->physics.groundAcceleration, c.acceleration);
+        EXPECT_FLOAT_EQ(p_->physics.verticalDrag, c.verticalDrag);
+    }
+    // Out of the water every move puts word 15 back to the table value.
+    p_->physics.groundAcceleration = 0.1f;
+    ApplyPlayerSurfaceAttributes(p_, 0, o_);
+    EXPECT_FLOAT_EQ(p_->physics.groundAcceleration, 0.05f);
+    struct Grip {
+        uint32_t bits;
+        float grip;
+    };
+    for (const Grip g : {Grip{0x8 | 0x4, 0.15f}, Grip{0x4, 0.1f}, Grip{0x10, 0.5f}, Grip{0x200000, 1.5f}, Grip{0, 1.0f}}) {
+        ApplyPlayerSurfaceAttributes(p_, g.bits, o_);
+        EXPECT_FLOAT_EQ(p_->grip, g.grip) << g.bits;
+    }
+}
+
+TEST_F(PlayerMoveTest, JumpRisesWhileHeldAndLandsAgain) {
+    o_->pos = {0.0f, 0.0f, 0.0f};
+    Step();  // settle on the floor
+    ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0);
+    ControlRecords[0].pressed = input_bits::kA;
+    ControlRecords[0].held = input_bits::kA;
+    Step();
+    ControlRecords[0].pressed = 0;
+    EXPECT_EQ(o_->flags & kPlayerFlagOnGround, 0);
+    EXPECT_GT(o_->pos.y, 1.0f);
+    float highest = o_->pos.y;
+    int steps = 0;
+    while ((o_->flags & kPlayerFlagOnGround) == 0 && steps < 400) {
+        Step();
+        highest = std::fmax(highest, o_->pos.y);
+        ++steps;
+    }
+    EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0);
+    EXPECT_GT(highest, 20.0f);
+    EXPECT_LE(o_->pos.y, 1.0f);
+    EXPECT_GE(o_->pos.y, 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The common player physics on a bare record: the ground and air models with
+// the standard integration, the stop rules, the push bands, the turns, the
+// stick read and the jump hold. Expected values follow from the physics words
+// of the hero row (gravity 0.08, ground acceleration 0.05, hold friction
+// -0.2825, ground drag -0.008, vertical drag -0.01, walk 0.46, free run 3.0).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "port/vx_angle.h"
+#include "src/game_flow.h"
+#include "src/land.h"
+#include "src/player_input.h"
+#include "src/player_physics.h"
+#include "src/player_service.h"
+
+namespace {
+
+class PlayerPhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGravity();
+        CurrentStage = 10;
+        GameViewMode = 0;
+        std::memset(AnalogInput, 0, sizeof AnalogInput);
+        std::memset(ControlRecords, 0, sizeof ControlRecords);
+        std::memset(&work_, 0, sizeof work_);
+        std::memset(&velocityWork_, 0, sizeof velocityWork_);
+        object_ = {};
+        work_.physics = PlayerPhysicsTable[0];
+        work_.grip = 1.0f;
+        work_.slopeFactor = 1.0f;
+        work_.surfaceUp = {0.0f, 1.0f, 0.0f};
+        object_.flags = kPlayerFlagOnGround;
+    }
+    void TearDown() override {
+        ResetGravity();
+        CurrentStage = 0;
+        std::memset(AnalogInput, 0, sizeof AnalogInput);
+        std::memset(ControlRecords, 0, sizeof ControlRecords);
+    }
+    void Stick(int32_t angle, float magnitude) { AnalogInput[0] = {angle, magnitude}; }
+    PlayerVelocity* V() { return PlayerVelocityOf(&velocityWork_); }
+
+    // The ground recipe without land: model, integration, speed from velocity.
+    void GroundStep() {
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        IntegratePlayerSpeed(&object_, &work_, &velocityWork_);
+        UpdatePlayerSpeedFromVelocity(&object_, &velocityWork_, &work_);
+    }
+
+    ObjectWork object_{};
+    PlayerWork work_{};
+    PlayerVelocityWork velocityWork_{};
+};
+
+TEST_F(PlayerPhysicsTest, RunningFromRestOnLevelGround) {
+    Stick(0, 1.0f);  // straight ahead (facing 0)
+    GroundStep();
+    EXPECT_NEAR(work_.localSpeed.x, 0.05f, 1e-6f);
+    const float hold = 0.08f * 0.2825f;  // the hold caps the 0.05 push
+    float expected = work_.localSpeed.x;
+    while (expected + hold < 3.0f) {
+        GroundStep();
+        expected += hold;
+        ASSERT_NEAR(work_.localSpeed.x, expected, 2e-5f);
+        EXPECT_EQ(work_.localSpeed.z, 0.0f);
+    }
+    // Above the free-run speed: push 0.4 x 0.05 against 1.7 x the ground drag.
+    while (expected < 3.0f) {
+        GroundStep();
+        expected = work_.localSpeed.x;
+    }
+    float previous = expected;
+    for (int step = 0; step < 800; ++step) {
+        const float drag = (previous - 3.0f) * -0.008f * 1.7f;
+        const float next = previous + (0.02f + drag);
+        GroundStep();
+        ASSERT_NEAR(work_.localSpeed.x, next, 1e-4f) << step;
+        previous = work_.localSpeed.x;
+    }
+    const float limit = 3.0f + 0.02f / (0.008f * 1.7f);
+    EXPECT_LT(work_.localSpeed.x, limit);
+    EXPECT_GT(work_.localSpeed.x, limit - 0.01f);
+}
+
+TEST_F(PlayerPhysicsTest, ReleasedStickStopsOnLevelGroundButNotOnASlope) {
+    struct Case {
+        float slope;
+        bool stops;
+    };
+    for (const Case c : {Case{1.0f, true}, Case{0.6f, false}}) {
+        SetUp();
+        work_.slopeFactor = c.slope;
+        work_.localSpeed = {0.35f, 0.0f, 0.0f};
+        V()->velocity = {0.35f, 0.0f, 0.0f};
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        IntegratePlayerSpeed(&object_, &work_, &velocityWork_);
+        if (c.stops) {
+            EXPECT_EQ(work_.localSpeed.x, 0.0f);
+            EXPECT_EQ(V()->velocity.x, 0.0f);
+        } else {
+            EXPECT_GT(work_.localSpeed.x, 0.3f) << c.slope;
+        }
+    }
+}
+
+TEST_F(PlayerPhysicsTest, StandingStillDoesNotCreep) {
+    VxVector position = {0.0f, 0.0f, 0.0f};
+    for (int step = 0; step < 600; ++step) {
+        GroundStep();
+        position.x += V()->velocity.x;
+        position.z += V()->velocity.z;
+    }
+    EXPECT_LT(std::fabs(position.x) + std::fabs(position.z), 0.0001f);
+}
+
+TEST_F(PlayerPhysicsTest, FallingFollowsGravityAndVerticalDrag) {
+    object_.flags = 0;
+    float vy = 0.0f;
+    for (int step = 0; step < 200; ++step) {
+        CalcPlayerAirAccel(&work_, &object_, &velocityWork_);
+        IntegratePlayerSpeed(&object_, &work_, &velocityWork_);
+        UpdatePlayerSpeedFromVelocity(&object_, &velocityWork_, &work_);
+        vy = 0.99f * vy - 0.08f;
+        ASSERT_NEAR(V()->velocity.y, vy, 1e-5f) << step;
+    }
+    EXPECT_EQ(work_.slopeFactor, 1.0f);
+}
+
+TEST_F(PlayerPhysicsTest, StickPushBands) {
+    struct Case {
+        float vx, magnitude, push;
+    };
+    const float w15 = 0.05f;
+    const Case cases[] = {
+        {0.3f, 0.4f, 0.0f},        // between 0.4 x walk and walk, magnitude 0.6 or less
+        {0.1f, 0.4f, 0.5f * w15},  // slow: the magnitude is raised to 0.5
+        {0.1f, 0.8f, 0.8f * w15},
+        {1.0f, 0.3f, 0.3f * w15},  // the jog band pushes for every magnitude
+        {2.0f, 0.5f, 0.3f * 0.5f * w15},
+        {2.0f, 1.0f, w15},
+        {3.5f, 1.0f, 0.4f * w15},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Stick(0, c.magnitude);
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        V()->velocity = {c.vx, 0.0f, 0.0f};
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        EXPECT_NEAR(work_.stickAcceleration, c.push, 1e-7f) << c.vx << " " << c.magnitude;
+    }
+}
+
+TEST_F(PlayerPhysicsTest, StickBackwardAtSpeedSlowsAndTurns) {
+    Stick(0x8000, 1.0f);
+    work_.localSpeed = {2.0f, 0.0f, 0.0f};
+    V()->velocity = {2.0f, 0.0f, 0.0f};
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    EXPECT_FLOAT_EQ(work_.stickAcceleration, -0.06f);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 0), 2048);  // TurnPlayerToAngle's largest step
+    EXPECT_EQ(V()->target.y, 0x8000);
+}
+
+TEST_F(PlayerPhysicsTest, SteepSlowSlopeDoublesSidewaysGravityOnly) {
+    // A body tilted about its forward axis: gravity has a sideways part.
+    object_.ang.x = 0x1000;
+    const float side = 0.08f * std::sin(float(0x1000) * 3.14159265f / 32768.0f);
+    Stick(0, 1.0f);
+    work_.grip = 0.0f;  // no hold: the combination leaves the gravity terms visible
+    struct Case {
+        float slope, zFactor;
+    };
+    for (const Case c : {Case{0.6f, 2.0f}, Case{0.9f, 1.0f}}) {
+        work_.slopeFactor = c.slope;
+        work_.localSpeed = {0.2f, 0.0f, 0.0f};
+        V()->velocity = {0.2f, 0.0f, 0.0f};
+        object_.ang.y = 0;
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        EXPECT_NEAR(std::fabs(work_.acceleration.z), c.zFactor * side, 1e-5f) << c.slope;
+        EXPECT_NEAR(work_.acceleration.x, 0.05f, 1e-6f) << c.slope;
+    }
+}
+
+TEST_F(PlayerPhysicsTest, IntegrationStopRulesAndLimits) {
+    // A speed that would change sign stops at 0.
+    for (const float sign : {1.0f, -1.0f}) {
+        work_.localSpeed = {sign * 0.1f, 0.0f, 0.0f};
+        work_.acceleration = {-sign * 0.3f, 0.0f, 0.0f};
+        IntegratePlayerSpeed(&object_, &work_, &velocityWork_);
+        EXPECT_EQ(work_.localSpeed.x, 0.0f);
+    }
+    // Without input small world components go.
+    work_.localSpeed = {0.0f, 0.0f, 0.0f};
+    work_.acceleration = {0.0f, 0.015f, 0.0f};
+    IntegratePlayerSpeed(&object_, &work_, &velocityWork_);
+    EXPECT_EQ(V()->velocity.y, 0.0f);
+    // The world velocity is clamped to words 2 and 3.
+    Stick(0, 1.0f);
+    work_.localSpeed = {40.0f, -30.0f, 0.0f};
+    work_.acceleration = {0.0f, 0.0f, 0.0f};
+    IntegratePlayerSpeed(&object_, &work_, &velocityWork_);
+    EXPECT_EQ(V()->velocity.x, 16.0f);
+    EXPECT_EQ(V()->velocity.y, -16.0f);
+}
+
+TEST_F(PlayerPhysicsTest, PushingAndGliding) {
+    struct Case {
+        int16_t stage;
+        float limit;
+    };
+    for (const Case c : {Case{16, 0.1f}, Case{10, 0.6f}}) {
+        CurrentStage = c.stage;
+        work_.localSpeed = {0.0f, 0.0f, 0.0f};
+        work_.acceleration = {0.05f, 0.0f, 0.0f};
+        VxVector pushed{};
+        float highest = 0.0f;
+        for (int step = 0; step < 40; ++step) {
+            IntegratePlayerSpeedOnObject(&object_, &work_, &velocityWork_, true, &pushed);
+            highest = std::fmax(highest, work_.localSpeed.x);
+        }
+        EXPECT_FLOAT_EQ(highest, c.limit) << c.stage;
+        EXPECT_FLOAT_EQ(pushed.x, c.limit);
+    }
+    IntegratePlayerSpeedOnObject(&object_, &work_, &velocityWork_, false, nullptr);
+    EXPECT_EQ(work_.localSpeed.x, 0.0f);
+    EXPECT_EQ(V()->velocity.x, 0.0f);
+
+    // Gliding from a standstill: 0.15 a step while below 1.5, at most 3.5.
+    work_.localSpeed = {-0.4f, 0.0f, 0.0f};
+    work_.acceleration = {0.0f, 0.0f, 0.0f};
+    float vx = 0.0f;
+    for (int step = 0; step < 12; ++step) {
+        IntegratePlayerGlideSpeed(&object_, &work_, &velocityWork_);
+        if (vx < 1.5f) vx += 0.15f;
+        ASSERT_FLOAT_EQ(work_.localSpeed.x, vx) << step;
+    }
+    EXPECT_GE(vx, 1.5f);
+    work_.acceleration = {1.0f, 0.0f, 0.0f};
+    for (int step = 0; step < 5; ++step) IntegratePlayerGlideSpeed(&object_, &work_, &velocityWork_);
+    EXPECT_EQ(work_.localSpeed.x, 3.5f);
+}
+
+TEST_F(PlayerPhysicsTest, StickReadRules) {
+    struct Case {
+        int16_t timer;
+        uint16_t flags;
+        float gravityY;
+        int32_t expected;  // -1: no input
+    };
+    const Case cases[] = {
+        {0, 0, -1.0f, 0x1234},
+        {5, 0, -1.0f, -1},                     // no-control timer
+        {5, kPlayerFlagAutoRun, -1.0f, 0x1234},  // path auto-run reads the stick anyway
+        {0, kPlayerFlagNoControl, -1.0f, -1},
+        {0, 0, 1.0f, 0x8000 - 0x1234},         // upside-down gravity mirrors the stick
+    };
+    Stick(0x1234, 0.7f);
+    for (const Case& c : cases) {
+        work_.noControlTimer = c.timer;
+        object_.flags = c.flags;
+        Gravity.direction = {0.0f, c.gravityY, 0.0f};
+        int32_t angle = -1;
+        float magnitude = 0.0f;
+        const int32_t got = GetPlayerStickInput(&object_, &work_, &angle, &magnitude);
+        EXPECT_EQ(got, c.expected >= 0 ? 1 : 0) << c.timer << " " << c.flags;
+        if (c.expected >= 0) {
+            EXPECT_EQ(angle, c.expected);
+            EXPECT_FLOAT_EQ(magnitude, 0.7f);
+        }
+    }
+}
+
+TEST_F(PlayerPhysicsTest, TurnSteps) {
+    struct Case {
+        int32_t difference, step;
+    };
+    const Case cases[] = {{8192, 2048}, {4096, 512}, {6000, 1500}, {0x7000, 2048}, {-4096, 512}, {100, 12}};
+    for (const Case& c : cases) {
+        object_.ang.y = 0;
+        TurnPlayerToAngle(&object_, &work_, c.difference);
+        EXPECT_EQ(AngleDifference(object_.ang.y, 0), c.step) << c.difference;
+        EXPECT_EQ(int16_t(uint16_t(object_.ang.y)) > 0, c.difference > 0) << c.difference;
+    }
+    // Airborne the local speed mostly turns with the body (0.9 of the re-expressed speed).
+    object_.flags = 0;
+    object_.ang.y = 0;
+    work_.localSpeed = {1.0f, 0.0f, 0.0f};
+    TurnPlayerToAngle(&object_, &work_, 0x4000);
+    EXPECT_NEAR(std::sqrt(work_.localSpeed.x * work_.localSpeed.x + work_.localSpeed.z * work_.localSpeed.z),
+                std::sqrt(0.1f * 0.1f + 0.9f * 0.9f * 1.0f + 2 * 0.1f * 0.9f * std::cos(2048 * 3.14159265f / 32768)),
+                1e-4f);
+    // Keeping momentum: at most 8192 away, the world speed unchanged.
+    object_.flags = kPlayerFlagOnGround;
+    object_.ang.y = 0;
+    work_.localSpeed = {2.0f, 0.0f, 0.0f};
+    TurnPlayerKeepMomentum(&object_, &work_, 0x6000);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 0), 8192);
+    VxVector world = work_.localSpeed;
+    VectorToObjectWorld(&world, &object_);
+    EXPECT_NEAR(world.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(world.z, 0.0f, 1e-5f);
+}
+
+TEST_F(PlayerPhysicsTest, JumpHoldCountsWhileHeld) {
+    work_.physics.jumpHoldFrames = 60;
+    EXPECT_EQ(CountPlayerJumpHold(&work_), 0);  // not held
+    EXPECT_EQ(work_.jumpHold, 0);
+    ControlRecords[0].held = input_bits::kA;
+    int ones = 0;
+    for (int step = 0; step < 70; ++step) {
+        const int32_t r = CountPlayerJumpHold(&work_);
+        if (step < 60) EXPECT_EQ(r, 1) << step;
+        ones += r;
+    }
+    EXPECT_EQ(ones, 60);
+    EXPECT_EQ(work_.jumpHold, 70);
+}
+
+TEST_F(PlayerPhysicsTest, RingPlacement) {
+    struct Case {
+        float distance;  // from the anchor
+        float x;         // after
+    };
+    // Ring 2.22 + shape 1.0 = 3.22; the direction to the player is 0.5 long.
+    const Case cases[] = {
+        {3.22f, -3.22f},  // exactly on the ring: still placed
+        {3.5f, -3.22f},   // within the half unit: placed
+        {5.0f, -4.5f},    // farther: one move toward it
+        {2.0f, -2.0f},    // inside: nothing
+    };
+    for (const Case& c : cases) {
+        object_.pos = {-c.distance, 0.0f, 0.0f};
+        work_.draw.attachPlaced = 0;
+        EXPECT_EQ(KeepPlayerOnRing(&object_, &work_, {0.0f, 0.0f, 0.0f}, 2.22f, 1.0f, {-0.5f, 0.0f, 0.0f}), 1);
+        EXPECT_NEAR(object_.pos.x, c.x, 1e-5f) << c.distance;
+        EXPECT_EQ(work_.draw.attachPlaced, c.distance >= 3.22f ? 1 : 0) << c.distance;
+    }
+}
+
+}  // namespace
