@@ -290,7 +290,8 @@ TEST_F(SfdTest, CapturesTheFirstMoviesHeader) {
   mo.header = std::vector<uint8_t>(first.file.begin() + 2048, first.file.begin() + 4096);
   mo.secondHeader = fixture::WriteSofdecHeader(changed);
   const fixture::MuxedMovie second = fixture::MuxMovie(video, adx, mo);
-  for (const fixture::MuxedMovie* movie : {static_cast<const fixture::MuxedMovie*>(&first), &second}) {
+  const fixture::MuxedMovie twin = fixture::MakeMv320(1);
+  for (const fixture::MuxedMovie* movie : {static_cast<const fixture::MuxedMovie*>(&first), &second, &twin}) {
     auto h = Handle({0, 1, 2, 3, 6, 7});
     HeaderCalls calls;
     SFD_SetHdrFn(h.get(), [](void* u, const uint8_t* block, int32_t length) {
@@ -324,7 +325,10 @@ TEST_F(SfdTest, CapturesTheFirstMoviesHeader) {
     const bool twoHeaders = movie == &second;
     EXPECT_EQ(headers, twoHeaders ? 2 : 1);
     EXPECT_EQ(captures, 1);
-    EXPECT_EQ(calls.wordI, twoHeaders ? (std::vector<int32_t>{90, 45}) : (std::vector<int32_t>{90}));
+    const bool layout1 = movie == &twin;
+    if (!layout1) {
+      EXPECT_EQ(calls.wordI, twoHeaders ? (std::vector<int32_t>{90, 45}) : (std::vector<int32_t>{90}));
+    }
     const SfdHdrInf& i = h->hdr;
     EXPECT_EQ(i.valid, 1);
     EXPECT_EQ(i.num_audio, 1);
@@ -341,7 +345,11 @@ TEST_F(SfdTest, CapturesTheFirstMoviesHeader) {
     EXPECT_EQ(i.frame_rate, 29970);
     EXPECT_EQ(i.creator_major * 100 + i.creator_minor, 225);
     EXPECT_EQ(i.header_length, 2048);
-    EXPECT_EQ(sfd_ReadBe(i.raw + 228, 4), static_cast<int32_t>(first.file.size()));
+    if (!layout1) {
+      EXPECT_EQ(sfd_ReadBe(i.raw + 228, 4), static_cast<int32_t>(first.file.size()));
+    } else {
+      EXPECT_EQ(sfd_ReadLe(i.raw + 192, 4), 90);   // little-endian in layout 1
+    }
   }
 }
 
