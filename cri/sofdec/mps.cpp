@@ -60,17 +60,25 @@ void Routing(int32_t id, int32_t* kind, int32_t* channel) {
   else { *kind = kMpsKindOther; *channel = 0; }
 }
 
+// A 33-bit time stamp in groups of 3, 15 and 15 bits, each followed by a marker bit
+// (markers are not checked).
+int64_t ReadStamp(Bits& b) {
+  int64_t t = static_cast<int64_t>(b.Get(3)) << 30;
+  b.Get(1);
+  t |= static_cast<int64_t>(b.Get(15)) << 15;
+  b.Get(1);
+  t |= b.Get(15);
+  b.Get(1);
+  return t;
+}
+
 // Each unit parser returns its size in bytes, or 0 when it does not fit.
 int32_t ParsePack(MPS mps, const uint8_t* p, int32_t length) {
   if (length < 12) return 0;
   Bits b{p + 4, 8};
   uint32_t lead = b.Get(4);
-  int64_t scr = static_cast<int64_t>(b.Get(3)) << 30;
+  int64_t scr = ReadStamp(b);
   b.Get(1);
-  scr |= static_cast<int64_t>(b.Get(15)) << 15;
-  b.Get(1);
-  scr |= b.Get(15);
-  b.Get(2);
   int32_t rate = static_cast<int32_t>(b.Get(22));
   mps->pack.scr_low = static_cast<int32_t>(static_cast<uint32_t>(scr));
   mps->pack.scr_high = static_cast<int32_t>(scr >> 32 & 1);
@@ -119,16 +127,6 @@ int32_t ParseSysHdr(MPS mps, const uint8_t* p, int32_t length) {
   mps->sys = h;
   if (mps->sys_cb != nullptr) mps->sys_cb(mps->sys_user, &rec);
   return size;
-}
-
-int64_t ReadStamp(Bits& b) {
-  int64_t t = static_cast<int64_t>(b.Get(3)) << 30;
-  b.Get(1);
-  t |= static_cast<int64_t>(b.Get(15)) << 15;
-  b.Get(1);
-  t |= b.Get(15);
-  b.Get(1);
-  return t;
 }
 
 int32_t ParsePacket(MPS mps, const uint8_t* p, int32_t length) {

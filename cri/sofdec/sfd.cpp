@@ -459,6 +459,43 @@ SJ sfd_GetBufJoint(SFD sfd, int32_t b) {
   return buf->joint.sj;
 }
 
+namespace {
+
+int32_t InputBuffer(SFD sfd) {
+  if (sfd_HasRow(sfd, 1)) return 0;
+  if (sfd_HasRow(sfd, 2)) return 1;
+  if (sfd_HasRow(sfd, 3)) return 2;
+  return 0;
+}
+
+}  // namespace
+
+int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc) {
+  const bool valid = desc != nullptr && desc->sj != nullptr &&
+                     (desc->owner != 0 || (desc->memory != nullptr && desc->ring_size > 0 && desc->reserved <= 0));
+  if (!valid) return SFLIB_SetErr(sfd, Code(0xFF000408));
+  SfdBuffer& buf = sfd->buffers[InputBuffer(sfd)];
+  if (buf.kind != kSfdBufExternal) return SFLIB_SetErr(sfd, Code(0xFF000409));
+  SFD_Lock();
+  buf.joint = *desc;
+  buf.usable = 1;
+  buf.written = buf.read = 0;
+  buf.read_pos = nullptr;
+  buf.read_pos_word = 0;
+  buf.queue.count = buf.queue.write = buf.queue.read = 0;
+  SFD_Unlock();
+  return 0;
+}
+
+int32_t sfd_HasInputJoint(SFD sfd) {
+  for (int32_t b = 0; b <= 2; ++b) {
+    if (sfd->buffers[b].reader != kSfdNoRow && sfd_HasRow(sfd, sfd->buffers[b].reader)) {
+      return sfd->buffers[b].joint.sj != nullptr ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
 // ---- time-stamp queues ----
 
 void sfd_TsSetup(SfdTsQueue* q, void* memory, int32_t size) {

@@ -175,6 +175,10 @@ void sfd_SetBufTerm(SFD sfd, int32_t buf, int32_t value);
 int32_t sfd_IsBufTerm(SFD sfd, int32_t buf);
 int32_t sfd_GetFill(SFD sfd, int32_t buf);
 SJ sfd_GetBufJoint(SFD sfd, int32_t buf);   // 0xFF000401 without one
+// Attaches the caller's input joint to the first buffer the rows read (0 with a
+// system row, else 1 or 2); it must be a buffer without memory of its own.
+int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc);   // 0xFF000408, 0xFF000409
+int32_t sfd_HasInputJoint(SFD sfd);
 
 // Time-stamp queues.
 void sfd_TsSetup(SfdTsQueue* q, void* memory, int32_t size);

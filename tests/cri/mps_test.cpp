@@ -6,6 +6,7 @@
 
 #include "cri/sofdec/mps.h"
 #include "cri/sofdec/sfd_bytes.h"
+#include "support/movie_walk.h"
 #include "support/reference_decoder.h"
 #include "tools/fixture/movie_writer.h"
 
@@ -212,31 +213,13 @@ struct Walked {
 
 Walked Walk(MPS mps, const Bytes& file) {
   Walked w;
-  size_t pos = 0;
-  while (pos < file.size()) {
-    const uint8_t* at = sfd_SearchStartCode(file.data() + pos, static_cast<int32_t>(file.size() - pos), -0x10000);
-    if (at == nullptr) break;
-    pos = static_cast<size_t>(at - file.data());
-    int32_t consumed, mask;
-    MPS_Exec(mps, at, static_cast<int32_t>(file.size() - pos), &consumed, &mask);
-    if (mask & 0x80000) {
-      w.ended = true;
-      break;
-    }
-    pos += static_cast<size_t>(consumed);
-    if (mask & 0x40000) {
-      MpsPktInf inf;
-      MPS_GetPktInf(mps, &inf);
-      const size_t n = static_cast<size_t>(inf.payload_length);
-      if (inf.kind == kMpsKindVideo || inf.kind == kMpsKindAudio) {
-        Bytes& out = inf.kind == kMpsKindVideo ? w.video : w.audio;
-        out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(pos), file.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        const int64_t pts = inf.pts_high < 0 ? -1 : (int64_t{inf.pts_high} << 32 | static_cast<uint32_t>(inf.pts_low));
-        w.packets.push_back({static_cast<uint8_t>(inf.stream_id), pts, pos, n});
-      }
-      pos += n;
-    }
-  }
+  w.ended = movie_walk::Walk(mps, file, [&w](const MpsPktInf& inf, const uint8_t* payload, size_t offset) {
+    if (inf.kind != kMpsKindVideo && inf.kind != kMpsKindAudio) return;
+    Bytes& out = inf.kind == kMpsKindVideo ? w.video : w.audio;
+    const size_t n = static_cast<size_t>(inf.payload_length);
+    out.insert(out.end(), payload, payload + n);
+    w.packets.push_back({static_cast<uint8_t>(inf.stream_id), movie_walk::Pts(inf), offset, n});
+  });
   return w;
 }
 

@@ -10,6 +10,7 @@
 #include "cri/sofdec/mps.h"
 #include "cri/sofdec/sfd.h"
 #include "cri/sofdec/sfd_bytes.h"
+#include "support/movie_walk.h"
 #include "support/reference_decoder.h"
 #include "tools/fixture/movie_writer.h"
 
@@ -181,6 +182,11 @@ TEST_F(SfdTest, RingCommitAndConsume) {
   EXPECT_EQ(sfd_GetWriteArea(h.get(), 0, c), 0);
   EXPECT_EQ(SFLIB_GetFirstErr(h.get()), static_cast<int32_t>(0xFF00040B));
   EXPECT_EQ(h->progress.load(), 1);
+  EXPECT_EQ(sfd_GetFill(h.get(), 0), 10000);   // the written total counts what was asked
+  EXPECT_EQ(sfd_Consume(h.get(), 0, 2000), 0);
+  EXPECT_EQ(sfd_GetReadArea(h.get(), 0, c), 6000);
+  EXPECT_EQ(sfd_GetWriteArea(h.get(), 0, c), 2000);
+  EXPECT_EQ(c[0].data, work.data());
   // The video ring sits after buffer 0 and keeps 2,048 bytes of extra area.
   EXPECT_EQ(h->buffers[1].joint.memory, work.data() + 8000);
   EXPECT_EQ(h->buffers[1].joint.ring_size, 4096);
@@ -192,6 +198,37 @@ TEST_F(SfdTest, RingCommitAndConsume) {
   EXPECT_EQ(sfd_GetBufJoint(bad.get(), 0), nullptr);
   EXPECT_EQ(SFLIB_GetFirstErr(bad.get()), static_cast<int32_t>(0xFF00040C));
   sfd_DestroyBuffers(h.get());
+}
+
+TEST_F(SfdTest, AttachingTheInputJoint) {
+  auto h = Handle({0, 1, 2, 3, 6, 7});
+  std::vector<uint8_t> work(4096 + 2048 + 1000), input(3000);
+  const int32_t sizes[7] = {0, 4096 + 2048, 1000, 0, 0, 0, 0};   // buffer 0 without memory
+  ASSERT_EQ(sfd_CreateBuffers(h.get(), work.data(), sizes, 0), 0);
+  EXPECT_EQ(sfd_HasInputJoint(h.get()), 0);
+  SJ sj = SJMEM_Create(input.data(), 3000);
+  ASSERT_NE(sj, nullptr);
+  struct Case {
+    SfdJointDesc desc;
+    int32_t want;
+  } cases[] = {
+      {{0, nullptr, input.data(), 3000, 0, 0}, static_cast<int32_t>(0xFF000408)},   // no joint
+      {{0, sj, input.data(), 0, 0, 0}, static_cast<int32_t>(0xFF000408)},           // no size
+      {{0, sj, input.data(), 3000, 0, 1}, static_cast<int32_t>(0xFF000408)},        // reserved word set
+      {{0, sj, input.data(), 3000, 0, -1}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sfd_AttachInput(h.get(), &c.desc), c.want);
+  EXPECT_EQ(sfd_HasInputJoint(h.get()), 1);
+  SjChunk chunks[2];
+  EXPECT_EQ(sfd_GetReadArea(h.get(), 0, chunks), 3000);
+  // Without a system row the input goes to the video buffer, which has its own ring.
+  auto direct = Handle({0, 2, 6});
+  ASSERT_EQ(sfd_CreateBuffers(direct.get(), work.data(), sizes, 0), 0);
+  const SfdJointDesc owned{1, sj, nullptr, 0, 0, 0};
+  EXPECT_EQ(sfd_AttachInput(direct.get(), &owned), static_cast<int32_t>(0xFF000409));
+  sfd_DestroyBuffers(h.get());
+  sfd_DestroyBuffers(direct.get());
+  SJ_Destroy(sj);
 }
 
 TEST_F(SfdTest, TimeStampQueue) {
@@ -301,26 +338,13 @@ TEST_F(SfdTest, CapturesTheFirstMoviesHeader) {
     std::vector<uint8_t> mpsWork(MpsWorkSize(1));
     MPS_Init(1, mpsWork.data());
     MPS mps = MPS_Create();
-    const std::vector<uint8_t>& f = movie->file;
-    size_t pos = 0;
     int32_t headers = 0, captures = 0;
-    while (pos + 4 <= f.size()) {
-      const uint8_t* at = sfd_SearchStartCode(f.data() + pos, static_cast<int32_t>(f.size() - pos), -0x10000);
-      if (at == nullptr) break;
-      pos = static_cast<size_t>(at - f.data());
-      int32_t consumed, mask;
-      MPS_Exec(mps, at, static_cast<int32_t>(f.size() - pos), &consumed, &mask);
-      if (mask & 0x80000) break;
-      pos += static_cast<size_t>(consumed);
-      if (mask & 0x40000) {
-        MpsPktInf inf;
-        MPS_GetPktInf(mps, &inf);
-        int32_t captured = 0;
-        headers += sfd_CatchHdrPacket(h.get(), inf.kind, f.data() + pos, inf.payload_length, &captured);
-        captures += captured;
-        pos += static_cast<size_t>(inf.payload_length);
-      }
-    }
+    SFD sfd = h.get();
+    movie_walk::Walk(mps, movie->file, [&](const MpsPktInf& inf, const uint8_t* payload, size_t) {
+      int32_t captured = 0;
+      headers += sfd_CatchHdrPacket(sfd, inf.kind, payload, inf.payload_length, &captured);
+      captures += captured;
+    });
     MPS_Finish();
     const bool twoHeaders = movie == &second;
     EXPECT_EQ(headers, twoHeaders ? 2 : 1);
