@@ -68,6 +68,22 @@ void TimerStart() {
   g_timer_running = true;
 }
 
+// The identifiers the two joint kinds report, learnt once from scratch joints.
+const uint8_t* g_rbf_id = nullptr;
+const uint8_t* g_mem_id = nullptr;
+
+void LearnJointKinds() {
+  alignas(8) static uint8_t scratch[8];
+  if (SJ rbf = SJRBF_Create(scratch, 8, 0)) {
+    g_rbf_id = SJ_GetIdentifier(rbf);
+    SJ_Destroy(rbf);
+  }
+  if (SJ mem = SJMEM_Create(scratch, 8)) {
+    g_mem_id = SJ_GetIdentifier(mem);
+    SJ_Destroy(mem);
+  }
+}
+
 SfdBuffer* Buf(SFD sfd, int32_t b) { return b >= 0 && b < kSfdBuffers ? &sfd->buffers[b] : nullptr; }
 
 void Count(int64_t* total, int32_t n) {
@@ -102,6 +118,7 @@ int32_t SFD_Init(const SfdInitParam* param) {
   g_lib.vsync_mhz = param != nullptr ? param->vsync_mhz : 0;
   g_lib.vsync_unit = g_lib.vsync_mhz % 10 == 0 ? g_lib.vsync_mhz / 10 : g_lib.vsync_mhz;
   g_lib.decoder_priority = 0x5A5A5A5A;
+  LearnJointKinds();
   for (int32_t i = 0; g_lib.param_tables != nullptr && i < kSfdMaxTables && g_lib.param_tables[i] != nullptr; ++i) {
     g_lib.tables[i] = g_lib.param_tables[i];
   }
@@ -494,6 +511,32 @@ int32_t sfd_HasInputJoint(SFD sfd) {
     }
   }
   return 0;
+}
+
+int32_t sfd_JointKind(SJ sj) {
+  if (sj == nullptr) return 0;
+  const uint8_t* id = SJ_GetIdentifier(sj);
+  if (id != nullptr && id == g_rbf_id) return 1;
+  if (id != nullptr && id == g_mem_id) return 2;
+  return 0;
+}
+
+void sfd_JointCounters(SJ sj, int32_t* read, int32_t* data) {
+  *read = *data = 0;
+  switch (sfd_JointKind(sj)) {
+    case 1:
+      *read = SJRBF_GetLineValue(sj, kSjLineData, 0);
+      *data = SJRBF_GetLineValue(sj, kSjLineData, 1);
+      break;
+    case 2: {
+      const int32_t size = SJMEM_GetBufSize(sj);
+      *read = size;
+      *data = size - SJ_GetNumData(sj, kSjLineData);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 // ---- time-stamp queues ----

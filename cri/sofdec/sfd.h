@@ -180,6 +180,12 @@ SJ sfd_GetBufJoint(SFD sfd, int32_t buf);   // 0xFF000401 without one
 int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc);   // 0xFF000408, 0xFF000409
 int32_t sfd_HasInputJoint(SFD sfd);
 
+// Stream-joint kinds, learnt at library start: 1 ring joint, 2 memory joint, 0 other.
+int32_t sfd_JointKind(SJ sj);
+// Ring joint: bytes taken from and put on its data line; memory joint: its size and
+// the size less the data remaining; others 0 and 0.
+void sfd_JointCounters(SJ sj, int32_t* read, int32_t* data);
+
 // Time-stamp queues.
 void sfd_TsSetup(SfdTsQueue* q, void* memory, int32_t size);
 int32_t sfd_TsPush(SFD sfd, int32_t buf, const SfdTsEntry* entry, int32_t* full);

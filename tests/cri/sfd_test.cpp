@@ -187,6 +187,13 @@ TEST_F(SfdTest, RingCommitAndConsume) {
   EXPECT_EQ(sfd_GetReadArea(h.get(), 0, c), 6000);
   EXPECT_EQ(sfd_GetWriteArea(h.get(), 0, c), 2000);
   EXPECT_EQ(c[0].data, work.data());
+  // The ring joint is recognised; its data line counts 8,000 put and 2,000 taken.
+  int32_t read = -1, data = -1;
+  EXPECT_EQ(sfd_JointKind(h->buffers[0].joint.sj), 1);
+  sfd_JointCounters(h->buffers[0].joint.sj, &read, &data);
+  EXPECT_EQ(read, 2000);
+  EXPECT_EQ(data, 8000);
+  EXPECT_EQ(sfd_JointKind(nullptr), 0);
   // The video ring sits after buffer 0 and keeps 2,048 bytes of extra area.
   EXPECT_EQ(h->buffers[1].joint.memory, work.data() + 8000);
   EXPECT_EQ(h->buffers[1].joint.ring_size, 4096);
@@ -226,6 +233,14 @@ TEST_F(SfdTest, AttachingTheInputJoint) {
   ASSERT_EQ(sfd_CreateBuffers(direct.get(), work.data(), sizes, 0), 0);
   const SfdJointDesc owned{1, sj, nullptr, 0, 0, 0};
   EXPECT_EQ(sfd_AttachInput(direct.get(), &owned), static_cast<int32_t>(0xFF000409));
+  // The memory joint is recognised: its size, and the size less the data remaining.
+  int32_t read = -1, data = -1;
+  SjChunk taken;
+  SJ_GetChunk(sj, kSjLineData, 1000, &taken);
+  EXPECT_EQ(sfd_JointKind(sj), 2);
+  sfd_JointCounters(sj, &read, &data);
+  EXPECT_EQ(read, 3000);
+  EXPECT_EQ(data, 1000);
   sfd_DestroyBuffers(h.get());
   sfd_DestroyBuffers(direct.get());
   SJ_Destroy(sj);
