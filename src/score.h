@@ -46,6 +46,8 @@ struct TextSurface;
 TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charSpacing,
                                int32_t lineSpacing);
 void FreeTextSurface(TextSurface* surface);
+// Draws the surface's box, backing and text (nothing for a null surface).
+void DrawTextSurfaceBox(TextSurface* surface);
 
 // The two-player set-up menu's swap value N (0 none; the menu sets 2 when the
 // second player joins): the pads' vibration exchanges player indices 1 and N - 1.
