@@ -1,8 +1,10 @@
 #include "src/adx.h"
 
+#include "src/read_error.h"
 #include "src/task.h"
 
 Task* AdxTask = nullptr;
+int32_t (*AdxVoiceLoadStatus)() = nullptr;
 
 namespace {
 void AdxTaskDestructor(Task*) { AdxTask = nullptr; }
@@ -25,6 +27,9 @@ void CreateAdxTask() {
   work->queueArmed = 1;
   task->destructor = AdxTaskDestructor;
   AdxTask = task;
+  if (AdxVoiceLoadStatus == nullptr) return;
+  for (int32_t status = AdxVoiceLoadStatus(); status != 3 && status != 4; status = AdxVoiceLoadStatus())
+    CheckReadError();
 }
 
 AdxTaskWork* GetAdxTaskWork() {

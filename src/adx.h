@@ -18,7 +18,13 @@ struct AdxTaskWork {
 // The task, null when none exists; its destructor clears it.
 extern Task* AdxTask;
 
-// Creates the task once (a second call keeps the first).
+// The voice archive's load status (3 loaded, 4 failed, else loading). While it
+// is set, `CreateAdxTask` waits for the load, running the read-error check once
+// per poll; null: nothing is loading.
+extern int32_t (*AdxVoiceLoadStatus)();
+
+// Creates the task once (a second call keeps the first), then waits for a
+// voice archive that is loading.
 void CreateAdxTask();
 AdxTaskWork* GetAdxTaskWork();  // null when no task exists
 // Stops the pending stream of slot 0 and re-arms the task's queue.

@@ -1,4 +1,5 @@
 #include "src/main_gc.h"
+#include "src/read_error.h"
 
 #include <cstring>
 
@@ -601,6 +602,7 @@ void SystemInit() {
 
 void GameInit() {
   SystemInit();
+  InstallReadErrorHooks();
   GameMainState = MainStateStart;
   StartMessageSystem();
 }
