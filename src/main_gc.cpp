@@ -1,5 +1,6 @@
 #include "src/main_gc.h"
 #include "src/read_error.h"
+#include "src/spline.h"
 
 #include <cstring>
 
@@ -564,6 +565,7 @@ int32_t RunFrame() {
 
 void SystemInit() {
   vxInitLibrary();
+  InitSplineTables();
   InstallAllocatorTable();
   VxSystemParams params{};
   params.mode = &vxDefaultRenderMode;
