@@ -306,14 +306,16 @@ Task* CreateExecutorTask(TaskCallback exec, const char* name) {
 
 bool WindowFinished() { return MCWarnWindow != nullptr && MCWarnWindow->exec == FreeTask; }
 
-void MCWarnNoCardExecutor(Task* task) {
+// The executors of a window: fade in, wait for the window to end (the no-card
+// kind plays its voice on the 121st waiting step), fade out, report done.
+void RunWindowExecutor(Task* task, bool withVoice) {
   MCWarnExecutorWork* e = Executor(task);
   switch (e->state) {
     case 0:
       if (ScreenFadeIn()) e->state = 1;
       break;
     case 1:
-      if (e->counter++ == 120 && e->voice >= 0) PlayVoice(2, e->voice);
+      if (withVoice && e->counter++ == 120 && e->voice >= 0) PlayVoice(2, e->voice);
       if (WindowFinished()) {
         e->state = 2;
         PlayerInputEnabled = 0;
@@ -330,28 +332,8 @@ void MCWarnNoCardExecutor(Task* task) {
   }
 }
 
-void MCWarnMultiExecutor(Task* task) {
-  MCWarnExecutorWork* e = Executor(task);
-  switch (e->state) {
-    case 0:
-      if (ScreenFadeIn()) e->state = 1;
-      break;
-    case 1:
-      if (WindowFinished()) {
-        e->state = 2;
-        PlayerInputEnabled = 0;
-      }
-      break;
-    case 2:
-      if (ScreenFadeOut()) {
-        e->state = 3;
-        MCWarnResult = 1;
-      }
-      break;
-    default:
-      break;
-  }
-}
+void MCWarnNoCardExecutor(Task* task) { RunWindowExecutor(task, true); }
+void MCWarnMultiExecutor(Task* task) { RunWindowExecutor(task, false); }
 
 constexpr int32_t kNoCardVoices[10] = {1061, 1062, 1055, 1051, 1054, 1058, 1057, 1056, 1059, 1052};
 constexpr int32_t kNoCapacityVoices[10] = {1073, 1074, 1067, 1063, 1066, 1070, 1069, 1068, 1071, 1064};
