@@ -11,11 +11,12 @@
 #include "port/qtx_sound.h"
 #include "src/memory.h"
 #include "src/sound.h"
-#include "src/sound_hooks.h"
 #include "src/story.h"
+#include "src/read_error.h"
 #include "src/task.h"
 
 Task* AdxTask = nullptr;
+int32_t (*AdxVoiceLoadStatus)() = nullptr;
 
 namespace {
 
@@ -145,12 +146,11 @@ void CreateAdxTask() {
   const auto language = static_cast<uint8_t>(VoiceLanguage == 0 ? 0 : 1);
   if (VoiceArchiveLanguage != language) {
     w->loadStatus = 0;
-    uint8_t status = LoadVoiceArchive(language);
-    // The load is polled until it ends; a read error shows its screen meanwhile.
-    do {
-      CheckReadError();
-      w->loadStatus = status;
-    } while (w->loadStatus != 3 && w->loadStatus != 4);
+    const uint8_t status = LoadVoiceArchive(language);
+    // The load is polled until it ends (`AdxVoiceLoadStatus`, when set, gives the
+    // status of each poll); a read error shows its screen meanwhile.
+    auto poll = [status] { return AdxVoiceLoadStatus != nullptr ? uint8_t(AdxVoiceLoadStatus()) : status; };
+    for (w->loadStatus = poll(); w->loadStatus != 3 && w->loadStatus != 4; w->loadStatus = poll()) CheckReadError();
     VoiceArchiveLanguage = status == 3 ? language : 0xFF;
   }
 }

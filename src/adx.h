@@ -44,6 +44,10 @@ struct AdxTaskWork {
 // The task, null when none exists; its destructor clears it.
 extern Task* AdxTask;
 
+// The voice archive's load status of each poll (3 loaded, 4 failed, else
+// loading), for a load the caller scripts; null: the archive's own status.
+extern int32_t (*AdxVoiceLoadStatus)();
+
 // Creates the task once (a second call keeps the first); reloads the voice archive
 // when the voice language changed, polling `CheckReadError` until the load ends.
 void CreateAdxTask();

@@ -161,9 +161,7 @@ void FreeFileAlloc(void* data) {
     if (data) FreeTagged(data, FileCtlSourceName, 1091);
 }
 
-void* LoadPrsFileAlloc(const char* name) { return LoadPrsFileAllocSized(name, nullptr); }
-
-void* LoadPrsFileAllocSized(const char* name, uint32_t* outSize) {
+void* LoadPrsFileAlloc(const char* name, size_t* outSize) {
     int32_t size = 0;
     if (QTX_GetFileSize(name, &size) != 0) return nullptr;
     // The compressed image is placed at the top of the scratch area; one that
@@ -181,7 +179,7 @@ void* LoadPrsFileAllocSized(const char* name, uint32_t* outSize) {
     void* block = AllocTagged(uint32_t(length), FileCtlSourceName, 1128);
     if (!block) return nullptr;
     std::memcpy(block, FileScratchArea, length);
-    if (outSize != nullptr) *outSize = uint32_t(expanded);
+    if (outSize) *outSize = size_t(expanded);
     return block;
 }
 

@@ -26,10 +26,9 @@ void* LoadFileAlloc(const char* name);
 void FreeFileAlloc(void* data);
 // A tagged heap block with the expanded contents of a PRS file (the expanded
 // length rounded up to 4), or null. Files over 2 MB and images that do not
-// expand within the scratch area are refused.
-void* LoadPrsFileAlloc(const char* name);
-// The same, with the expanded length (before rounding) in outSize when non-null.
-void* LoadPrsFileAllocSized(const char* name, uint32_t* outSize);
+// expand within the scratch area are refused. outSize (may be null) gets the
+// expanded byte count.
+void* LoadPrsFileAlloc(const char* name, size_t* outSize = nullptr);
 // Expands a PRS file into destination (capacity bytes). 0, or -1 when the file
 // cannot be read or does not expand within capacity.
 int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity);

@@ -1,4 +1,6 @@
 #include "src/main_gc.h"
+#include "src/read_error.h"
+#include "src/spline.h"
 
 #include <cstring>
 
@@ -563,6 +565,7 @@ int32_t RunFrame() {
 
 void SystemInit() {
   vxInitLibrary();
+  InitSplineTables();
   InstallAllocatorTable();
   VxSystemParams params{};
   params.mode = &vxDefaultRenderMode;
@@ -602,6 +605,7 @@ void SystemInit() {
 
 void GameInit() {
   SystemInit();
+  InstallReadErrorHooks();
   GameMainState = MainStateStart;
   StartMessageSystem();
 }

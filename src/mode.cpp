@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "src/game_flow.h"
+#include "src/emblem_get.h"
+#include "src/mcwarn.h"
 #include "src/stg00.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -231,8 +233,8 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"POMUMAIN", GardenMainProlog, GardenMainEpilog},
     {"EVENT", SelectStandIn<9>, NoEpilog()},
     {"ENDING", SelectStandIn<10>, NoEpilog()},
-    {"EMBLEMGET", SelectStandIn<11>, NoEpilog()},
-    {"MCWARN", SelectStandIn<12>, NoEpilog()},
+    {"EMBLEMGET", EmblemGetProlog, NoEpilog()},
+    {"MCWARN", MCWarnProlog, NoEpilog()},
     {"OTHERPRINT", SelectStandIn<13>, NoEpilog()},
     {"TITLE", SelectTitle, NoEpilog()},
     {"stg00", Stg00Prolog, NoEpilog()},

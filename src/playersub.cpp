@@ -135,15 +135,15 @@ void* EnterCharacterMotionList(void* block, uint32_t size) {
 }
 
 void* LoadCharacterModelList(const char* name) {
-    uint32_t size = 0;
-    void* block = LoadPrsFileAllocSized(name, &size);
-    return EnterCharacterModelList(block, size);
+    size_t size = 0;
+    void* block = LoadPrsFileAlloc(name, &size);
+    return EnterCharacterModelList(block, uint32_t(size));
 }
 
 void* LoadCharacterMotionList(const char* name) {
-    uint32_t size = 0;
-    void* block = LoadPrsFileAllocSized(name, &size);
-    return EnterCharacterMotionList(block, size);
+    size_t size = 0;
+    void* block = LoadPrsFileAlloc(name, &size);
+    return EnterCharacterMotionList(block, uint32_t(size));
 }
 
 void ReleaseCharacterModelList(void* list) {

@@ -82,6 +82,8 @@ TextSurface* CreateTextSurface(const char*, int32_t, int32_t, int32_t) { return 
 
 void FreeTextSurface(TextSurface*) {}
 
+void DrawTextSurfaceBox(TextSurface*) {}
+
 void UnlockAchievement(int32_t number, int32_t user) {
   if (SaveOwnerAccount() != PlatformAccountNumber) return;
   QTXWAchievement::GetInstance()->QueueUnlock(user, number - 1);

@@ -49,6 +49,8 @@ struct TextSurface;
 TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charSpacing,
                                int32_t lineSpacing);
 void FreeTextSurface(TextSurface* surface);
+// Draws the surface's box, backing and text (nothing for a null surface).
+void DrawTextSurfaceBox(TextSurface* surface);
 
 // The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).
 

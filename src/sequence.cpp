@@ -1,4 +1,5 @@
 #include "src/sequence.h"
+#include "src/pause_menu.h"
 
 #include <cstdio>
 
@@ -91,28 +92,6 @@ bool CreateStageNameDisplay() {
     return true;
 }
 
-// ---- Pause --------------------------------------------------------------------
-// The pause menu's panel and items are not part of the program yet. This
-// stand-in pauses (sound paused, vibration stopped, owner kept) and resumes play
-// when the owner's pad presses START again.
-void OpenPause(int32_t player) {
-    PlaySoundEffect(kMenuSoundOpen, 0, 0, 0);
-    SequenceState = 17;
-    PauseAllSound();
-    StopAllVibration();
-    PauseOwner = static_cast<uint8_t>(player + 1);
-}
-
-void PauseStep() {
-    UpdateMenuInput();
-    const int pad = PauseOwner == 2 ? 1 : 0;
-    if (StepPadRecord(pad).pressed & input_bits::kStart) {
-        SequenceState = 16;
-        PauseOwner = 0;
-        ResumeGameSound();
-    }
-}
-
 // ---- Message windows ------------------------------------------------------------
 // Closing a card or save window: back to the pause when a player paused, else to
 // play with the game sound resumed.
@@ -181,6 +160,8 @@ void CardWarningStep(int16_t closeState) {
     close();
 }
 
+}  // namespace
+
 void OpenCardWarning() {
     CardWarningActive = 1;
     SequenceState = 25;
@@ -189,6 +170,8 @@ void OpenCardWarning() {
     PauseAllSound();
     StopAllVibration();
 }
+
+namespace {
 
 void SaveWatch() {
     if (SaveStatus != 0) {
@@ -295,7 +278,7 @@ void PlayOutcome() {
             break;
     }
     if (request != 0) {
-        OpenPause(request - 1);
+        OpenPauseMenu(request - 1);
         return;
     }
     if (DemoMode == 0) SaveWatch();
@@ -636,7 +619,7 @@ int32_t GameSequenceStep() {
             PlayOutcome();
             break;
         case 17:
-            PauseStep();
+            PauseMenuStep();
             break;
         case 18:
             DisplayGameFrameOnly();

@@ -43,6 +43,9 @@ extern uint8_t RandomStageOption[2];  // the players' random-stage options (rule
 // 0 stay, 1 stage changed (mode unloaded), -1 back to the menus, -2 to the title.
 int32_t GameSequenceStep();
 
+// Opens the card-warning window over play or the pause (state 25).
+void OpenCardWarning();
+
 // Transition helpers.
 void ClearPlayInterrupt();
 void ReloadPlayersForRetry();

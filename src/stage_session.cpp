@@ -1,4 +1,5 @@
 #include "src/stage_session.h"
+#include "src/pause_menu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,8 @@ void CreatePlayerCharacters() {
 }
 
 int32_t PrepareGameSequence() {
+    PortInPlayFlag = 1;
+    PortInPlayRestoreMarker = 1;
     SequenceState = 3;
     PlayInterruptCode = 0;
     KeepCountersOnRestart = 0;

@@ -35,6 +35,8 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "src/texture.h"
+#include "src/mcwarn.h"
+#include "tools/fixture/warning_text_writer.h"
 #include "support/game_dir.h"
 #include "tools/fixture/config_writer.h"
 
@@ -414,7 +416,10 @@ TEST_F(WindowProcTest, AppInitOverTheSampleTreeLoadsTheLoadingPicturesAndTexts) 
     ASSERT_NE(LanguageText1, nullptr);
     ASSERT_NE(LanguageText2, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(LanguageText1), want.size()), want) << int(language);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(LanguageText2), want.size()), want) << int(language);
+    // The warning file: entry 3 of the language's own texts.
+    EXPECT_STREQ(WarningFileText(LanguageText2, kLanguageText2Size, 3),
+                 fixture::SampleWarningTexts("jefsgi"[language])[3].c_str())
+        << int(language);
   }
   TextLanguage = savedLanguage;
   LoadLoadingTips(TextLanguage);

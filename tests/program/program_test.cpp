@@ -615,7 +615,8 @@ TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame
 }
 
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
-  std::vector<Env> env = HeadlessEnv("1500");
+  // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
+  std::vector<Env> env = HeadlessEnv("2100");
   env.push_back({"KORVALE_FRONTEND", "story:1:5"});
   env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
   WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one

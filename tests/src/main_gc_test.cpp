@@ -444,7 +444,7 @@ TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
   LogoScreenAllowed = 0;
   GameMainState = MainStateFrontEndEntry;
   std::vector<int32_t> visited;
-  for (int i = 0; i < 400; ++i) {  // the stage's fades and name display take their frames
+  for (int i = 0; i < 1000; ++i) {  // the stage's fades and name display and the emblem screen take their frames
     GameMainStep();
     if (visited.empty() || visited.back() != GameMainState) visited.push_back(GameMainState);
   }

@@ -1,5 +1,6 @@
 #include "support/play_session.h"
 
+#include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/player.h"
@@ -16,6 +17,7 @@ void ResetPlaySession() {
     FreePlayerCommon();
     ResetStageSession();
     ResetSequenceState();
+    CardWarningActive = 0;  // a warning a test left open would take the next pause
 }
 
 }  // namespace testplay
