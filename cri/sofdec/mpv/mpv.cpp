@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "cri/sofdec/mpv/mpv_dct.h"
@@ -1167,4 +1168,20 @@ int32_t MPV_IsEmptyPictureP(const uint8_t* data, int32_t length, int32_t macrobl
     }
     at = off + 4;
   }
+}
+
+int32_t mpv_DecodeBlockForTest(const uint8_t* data, int32_t size, bool intra, int32_t w, int32_t quant,
+                               int16_t out[64], int32_t* resync) {
+  auto h = std::make_unique<MpvHandle>();
+  std::memset(h->intra_matrix, w, 64);
+  std::memset(h->non_intra_matrix, w, 64);
+  h->quant = quant;
+  h->picture_type = intra ? 1 : 2;
+  h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
+  h->bits = Bits{data, size, 0};
+  for (int i = 0; i < 64; ++i) g_lib.scan2[i] = kMpvZigzag[i];
+  const int32_t r = DecodeBlock<false>(h.get(), 0, intra);
+  std::memcpy(out, h->icoef[0], 64 * sizeof(int16_t));
+  *resync = h->resync;
+  return r;
 }

@@ -92,3 +92,9 @@ int32_t mpv_DequantIntra(int32_t level, int32_t w, int32_t q);
 int32_t mpv_DequantNonIntra(int32_t level, int32_t w, int32_t q);
 // Motion vector reconstruction: prediction plus delta wrapped to (4 + f_code) bits.
 int32_t mpv_WrapVector(int32_t prediction, int32_t delta, int32_t f_code);
+// Decodes one block from the bits of `data` with a flat matrix of `w` and the
+// quantiser scale `quant` (intra: luminance dc, predictor 1,024) through the
+// natural-layout decoder; coefficients in raster order. Returns the decoder's
+// result; *resync tells whether it met a coefficient error.
+int32_t mpv_DecodeBlockForTest(const uint8_t* data, int32_t size, bool intra, int32_t w, int32_t quant,
+                               int16_t out[64], int32_t* resync);
