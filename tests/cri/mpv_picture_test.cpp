@@ -87,6 +87,43 @@ TEST_F(MpvPictureTest, ReferenceDecoderAgreesWithTheBuilder) {
   }
 }
 
+// A vector 40 samples left of a picture's first column is clamped to the edge and
+// counted as one error.
+TEST_F(MpvPictureTest, VectorsOutsideThePictureAreClamped) {
+  // Three macroblocks: the middle one is skipped, which resets the vector prediction
+  // before the last one.
+  const int w = 48, h = 16;
+  const std::vector<fixture::MpegDcLevels> levels = {{50, 100, 150}, {200, 60, 70}, {90, 30, 220}};
+  std::vector<uint8_t> stream;
+  for (const std::vector<uint8_t>& part :
+       {fixture::MpegSequenceHeader(w, h), fixture::MpegGroupHeader(true), fixture::MpegDcIntraPicture(w, h, 0, levels),
+        fixture::MpegShiftedPicture(w, h, 1, 4, -80), fixture::MpegSequenceEnd()})
+    stream.insert(stream.end(), part.begin(), part.end());
+  stream.resize(stream.size() + 8);
+  MPV mpv = MPV_Create();
+  SJ sj = SJMEM_Create(stream.data(), static_cast<int32_t>(stream.size() - 8));
+  mpvtest::Buffer buffers[2];
+  for (mpvtest::Buffer& b : buffers) b.Allocate(w, h);
+  int32_t errors[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(MPV_DecodePicAtr(mpv, sj), 0);
+    MpvDecodeRequest request{};
+    request.forward = buffers[0].planes;
+    request.block = buffers[i].memory.get();
+    ASSERT_EQ(MPV_DecodePicture(mpv, sj, &request), 0);
+    errors[i] = request.errors;
+  }
+  EXPECT_EQ(errors[0], 0);
+  EXPECT_EQ(errors[1], 1);
+  EXPECT_EQ(MPV_GetClampCount(mpv), 1);
+  std::vector<uint8_t> shifted, original;
+  mpvtest::Pack(buffers[1].planes, w, h, shifted);
+  mpvtest::Pack(buffers[0].planes, w, h, original);
+  EXPECT_EQ(shifted, original);   // the first macroblock predicted from the picture's left edge
+  SJ_Destroy(sj);
+  MPV_Destroy(mpv);
+}
+
 TEST(MpvEmptyPicture, RepeatPicturesAreRecognised) {
   const int w = 720, h = 480, mbs = 45 * 30;
   for (int type : {2, 3}) {
