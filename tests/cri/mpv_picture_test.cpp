@@ -11,21 +11,7 @@
 
 namespace {
 
-class MpvPictureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SJ_Init();
-    SJMEM_Init();
-    work_.resize(MPV_WorkSize(8));
-    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  }
-  void TearDown() override {
-    MPV_Finish();
-    SJMEM_Finish();
-    SJ_Finish();
-  }
-  std::vector<uint8_t> work_;
-};
+using MpvPictureTest = mpvtest::DecoderTest;
 
 std::vector<fixture::MpegDcLevels> Levels(int width, int height, unsigned seed) {
   const uint8_t fixed[] = {0, 1, 127, 128, 254, 255};

@@ -8,21 +8,7 @@
 
 namespace {
 
-class MpvReferenceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SJ_Init();
-    SJMEM_Init();
-    work_.resize(MPV_WorkSize(8));
-    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  }
-  void TearDown() override {
-    MPV_Finish();
-    SJMEM_Finish();
-    SJ_Finish();
-  }
-  std::vector<uint8_t> work_;
-};
+using MpvReferenceTest = mpvtest::DecoderTest;
 
 struct StreamCase {
   const char* name;

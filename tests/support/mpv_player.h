@@ -153,6 +153,24 @@ struct Player {
   int pending_type = 0;
 };
 
+// A decoder library over a work area of 8 records (2 handles), with the stream
+// joints it reads through.
+class DecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SJ_Init();
+    SJMEM_Init();
+    work_.resize(MPV_WorkSize(8));
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+  }
+  void TearDown() override {
+    MPV_Finish();
+    SJMEM_Finish();
+    SJ_Finish();
+  }
+  std::vector<uint8_t> work_;
+};
+
 // PSNR of one plane of two packed pictures; 99 for identical planes.
 inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n, int* max_diff) {
   double sum = 0;
