@@ -78,6 +78,21 @@ TEST(MpvIdct, FloatDcOnlyBlocksRoundHalfAwayFromZero) {
   }
 }
 
+// The SSE2 form gives the portable form's values bit for bit, dc shortcut included.
+TEST(MpvIdct, Sse2FormMatchesThePortableForm) {
+  std::mt19937 rng(2026);
+  std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-2048, 2047), pick(0, 3);
+  alignas(16) int16_t coef[64], a[64], b[64];
+  for (int n = 0; n < 200000; ++n) {
+    const int kind = pick(rng);
+    for (int16_t& v : coef) v = static_cast<int16_t>(kind == 0 ? wide(rng) : kind == 1 ? narrow(rng) : (rng() % 8 == 0 ? narrow(rng) : 0));
+    const int32_t coded = kind == 3 ? 0 : -1;
+    dct_IdctPortable(coef, a, coded);
+    dct_sse2_Idct(coef, b, coded);
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "block " << n;
+  }
+}
+
 // Both transforms against the double reference on blocks from a forward
 // transform of random samples.
 TEST(MpvIdct, BothPipelinesStayWithinOneOfTheReference) {

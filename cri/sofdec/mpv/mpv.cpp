@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "cri/sofdec/cft.h"
 #include "cri/sofdec/mpv/mpv_dct.h"
 #include "cri/sofdec/mpv/mpv_vlc.h"
 
@@ -47,6 +48,7 @@ struct Library {
   ErrSlot err;
   uint8_t scan1[64];   // zigzag index -> interleaved position
   uint8_t scan2[64];   // zigzag index -> raster position
+  DctIdctFn idct = dct_IdctPortable;   // pipeline 2's finishing form
 } g_lib;
 
 // Big-endian bit reader over one chunk; bytes past the chunk read as 0, so a
@@ -659,7 +661,7 @@ void DecodeBlocks(MPV h, bool intra, int32_t pattern) {
       mpv_IdctFlt(h->fcoef[i], h->samples[i], r & 0xFF);
     } else {
       const int32_t r = DecodeBlock<false>(h, i, intra);
-      dct_IdctPortable(h->icoef[i], h->samples[i], r);
+      g_lib.idct(h->icoef[i], h->samples[i], r);
     }
   }
 }
@@ -815,6 +817,7 @@ int32_t MPV_Init(int32_t records, void* work) {
     g_lib.scan1[i] = static_cast<uint8_t>(DctInterleavedPos(kMpvZigzag[i]));
   }
   dct_InitBasis();
+  g_lib.idct = dct_SelectIdct(cft_IsSse2() == 1);
   (void)mpv_VlcTables();
   (void)dct_FloatFactors();
   for (int32_t i = 0; i < records; i += 4) Record(i)->state = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace {
 
@@ -142,6 +143,71 @@ void dct_IdctPortable(const int16_t* coef, int16_t* out, int32_t coded) {
     for (int i = 0; i < 8; ++i) out[8 * i + col] = y[i];
   }
 }
+
+void dct_sse2_Idct(const int16_t* coef, int16_t* out, int32_t coded) {
+  if (coded == 0) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi16(DcValue(coef[0])));
+    for (int i = 1; i < 8; ++i)
+      _mm_store_si128(reinterpret_cast<__m128i*>(out) + i, _mm_load_si128(reinterpret_cast<__m128i*>(out)));
+    return;
+  }
+  __m128i rows[8];
+  const __m128i round = _mm_set1_epi32(2048);
+  for (int r = 0; r < 8; ++r) {
+    const int32_t* c = kRowConst[kRowSet[r]];
+    const int16_t* x = coef + 8 * r;
+    auto pair = [](int16_t a, int16_t b) {
+      return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a)) | static_cast<int32_t>(b) << 16);
+    };
+    auto consts = [](int32_t a, int32_t b, int32_t c2, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h) {
+      return _mm_setr_epi16(static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c2),
+                            static_cast<int16_t>(d), static_cast<int16_t>(e), static_cast<int16_t>(f),
+                            static_cast<int16_t>(g), static_cast<int16_t>(h));
+    };
+    const __m128i e1 = consts(c[0], c[1], c[0], c[2], c[0], -c[2], c[0], -c[1]);
+    const __m128i e2 = consts(c[0], c[2], -c[0], -c[1], -c[0], c[1], c[0], -c[2]);
+    const __m128i o1 = consts(c[3], c[4], c[4], -c[6], c[5], -c[3], c[6], -c[5]);
+    const __m128i o2 = consts(c[5], c[6], -c[3], -c[5], c[6], c[4], c[4], -c[3]);
+    const __m128i a = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(pair(x[0], x[2]), e1), _mm_madd_epi16(pair(x[4], x[6]), e2)), round);
+    const __m128i b = _mm_add_epi32(_mm_madd_epi16(pair(x[1], x[3]), o1), _mm_madd_epi16(pair(x[5], x[7]), o2));
+    const __m128i sum = _mm_srai_epi32(_mm_add_epi32(a, b), 12), diff = _mm_srai_epi32(_mm_sub_epi32(a, b), 12);
+    rows[r] = _mm_shufflehi_epi16(_mm_packs_epi32(sum, diff), 0x1B);
+  }
+  const __m128i t1 = _mm_set1_epi16(static_cast<int16_t>(kT1)), t2 = _mm_set1_epi16(static_cast<int16_t>(kT2));
+  const __m128i t3 = _mm_set1_epi16(static_cast<int16_t>(kT3m1)), c4 = _mm_set1_epi16(static_cast<int16_t>(kC4m1));
+  const __m128i one = _mm_set1_epi16(1), r16 = _mm_set1_epi16(16), r15 = _mm_set1_epi16(15);
+  const __m128i *x = rows;
+  const __m128i tp17 = _mm_adds_epi16(_mm_mulhi_epi16(x[7], t1), x[1]);
+  const __m128i tm17 = _mm_subs_epi16(_mm_mulhi_epi16(x[1], t1), x[7]);
+  const __m128i tp35 = _mm_adds_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[5], t3), x[5]), x[3]);
+  const __m128i tx35 = _mm_subs_epi16(x[5], _mm_adds_epi16(_mm_mulhi_epi16(x[3], t3), x[3]));
+  const __m128i b0 = _mm_adds_epi16(_mm_adds_epi16(tp35, tp17), one);
+  const __m128i b3 = _mm_adds_epi16(tm17, tx35);
+  const __m128i u1 = _mm_subs_epi16(tp17, tp35);
+  const __m128i u2 = _mm_adds_epi16(_mm_subs_epi16(tm17, tx35), one);
+  const __m128i s = _mm_adds_epi16(u1, u2), d = _mm_subs_epi16(u1, u2);
+  const __m128i b1 = _mm_or_si128(_mm_adds_epi16(s, _mm_mulhi_epi16(s, c4)), one);
+  const __m128i b2 = _mm_or_si128(_mm_adds_epi16(d, _mm_mulhi_epi16(d, c4)), one);
+  const __m128i tp26 = _mm_adds_epi16(_mm_mulhi_epi16(x[6], t2), x[2]);
+  const __m128i tm26 = _mm_subs_epi16(_mm_mulhi_epi16(x[2], t2), x[6]);
+  const __m128i tp04 = _mm_adds_epi16(x[4], x[0]), tm04 = _mm_subs_epi16(x[0], x[4]);
+  const __m128i a0 = _mm_adds_epi16(_mm_adds_epi16(tp04, tp26), r16);
+  const __m128i a1 = _mm_adds_epi16(_mm_adds_epi16(tm04, tm26), r16);
+  const __m128i a2 = _mm_adds_epi16(_mm_subs_epi16(tm04, tm26), r15);
+  const __m128i a3 = _mm_adds_epi16(_mm_subs_epi16(tp04, tp26), r15);
+  __m128i* o = reinterpret_cast<__m128i*>(out);
+  _mm_store_si128(o + 0, _mm_srai_epi16(_mm_adds_epi16(a0, b0), 5));
+  _mm_store_si128(o + 1, _mm_srai_epi16(_mm_adds_epi16(a1, b1), 5));
+  _mm_store_si128(o + 2, _mm_srai_epi16(_mm_adds_epi16(a2, b2), 5));
+  _mm_store_si128(o + 3, _mm_srai_epi16(_mm_adds_epi16(a3, b3), 5));
+  _mm_store_si128(o + 4, _mm_srai_epi16(_mm_subs_epi16(a3, b3), 5));
+  _mm_store_si128(o + 5, _mm_srai_epi16(_mm_subs_epi16(a2, b2), 5));
+  _mm_store_si128(o + 6, _mm_srai_epi16(_mm_subs_epi16(a1, b1), 5));
+  _mm_store_si128(o + 7, _mm_srai_epi16(_mm_subs_epi16(a0, b0), 5));
+}
+
+DctIdctFn dct_SelectIdct(bool sse2) { return sse2 ? dct_sse2_Idct : dct_IdctPortable; }
 
 void dct_IdctDcPoint(const int16_t* coef, int16_t* out) { out[0] = DcValue(coef[0]); }
 

@@ -16,6 +16,11 @@ void DCT_RefIdct(const double in[64], double out[64]);
 // horizontal frequency), 64 int16 samples out. coded 0: only coef[0] is read and
 // the dc value rounded to nearest (halves away from zero) fills the block.
 void dct_IdctPortable(const int16_t* coef, int16_t* out, int32_t coded);
+// The same values with SSE2 instructions; both blocks 16-byte aligned.
+void dct_sse2_Idct(const int16_t* coef, int16_t* out, int32_t coded);
+// The form the decoder installs: SSE2 when the processor runs it.
+using DctIdctFn = void (*)(const int16_t* coef, int16_t* out, int32_t coded);
+DctIdctFn dct_SelectIdct(bool sse2);
 // Writes only out[0]: the dc shortcut's value.
 void dct_IdctDcPoint(const int16_t* coef, int16_t* out);
 
