@@ -1,0 +1,31 @@
+// Inverse transforms of the movie video decoder: the fixed-point transform of the
+// natural-layout pipeline (with its dc-only shortcut), the single-precision
+// transform of the interleaved-layout pipeline, and the double-precision reference
+// that both approximate.
+#pragma once
+#include <cstdint>
+
+// Position of raster index k = 8 x row + column in the interleaved layout.
+constexpr int DctInterleavedPos(int k) { return (k >> 3) % 4 + 4 * (k & 7) + 32 * ((k >> 3) / 4); }
+
+void dct_InitBasis();
+// out[t][c] = sum over k, j of C[k][t] x in[k][j] x C[j][c]; no rounding.
+void DCT_RefIdct(const double in[64], double out[64]);
+
+// The fixed-point transform: coefficients in row-major order (8 x vertical +
+// horizontal frequency), 64 int16 samples out. coded 0: only coef[0] is read and
+// the dc value rounded to nearest (halves away from zero) fills the block.
+void dct_IdctPortable(const int16_t* coef, int16_t* out, int32_t coded);
+// The same values with SSE2 instructions; both blocks 16-byte aligned.
+void dct_sse2_Idct(const int16_t* coef, int16_t* out, int32_t coded);
+// The form the decoder installs: SSE2 when the processor runs it.
+using DctIdctFn = void (*)(const int16_t* coef, int16_t* out, int32_t coded);
+DctIdctFn dct_SelectIdct(bool sse2);
+// Writes only out[0]: the dc shortcut's value.
+void dct_IdctDcPoint(const int16_t* coef, int16_t* out);
+
+// Prescale factors of the single-precision transform, at interleaved positions.
+const float* dct_FloatFactors();
+// The single-precision transform of one prescaled interleaved block; coded 0
+// fills the block with coefficient 0 rounded half away from zero.
+void mpv_IdctFlt(const float* coef, int16_t* out, int32_t coded);
