@@ -51,8 +51,7 @@ struct GridModel {
     explicit GridModel(int n) {
         std::vector<fixture::ChunkVertex> v;
         for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                v.push_back({{static_cast<float>(x), static_cast<float>(y), 0.0f}, {0, 0, 1}});
+            for (int x = 0; x < n; ++x) v.push_back({{static_cast<float>(x), static_cast<float>(y), 0.0f}, {0, 0, 1}});
         vwords = fixture::VertexChunkList().Normals(0, v).Finish();
         std::vector<int16_t> lengths;
         std::vector<fixture::StripVertex> strip;
@@ -77,14 +76,12 @@ void ChunkModel(benchmark::State& state, bool world) {
     vxTranslate(vxMatrixStack.top, 1, 2, -50);
     for (auto _ : state) {
         vxResetVertexStream();
-        if (world)
-            vxDrawChunkModel(&grid.model);
-        else
-            vxDrawChunkModelPreTransformed(&grid.model);
+        if (world) vxDrawChunkModel(&grid.model);
+        else vxDrawChunkModelPreTransformed(&grid.model);
     }
     // Vertices handled: the chunk's vertices and every strip vertex.
-    state.counters["Mvertices"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * grid.vertices / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mvertices"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * grid.vertices / 1e6, benchmark::Counter::kIsRate);
 }
 void BM_ChunkModelWorldMatrixPath(benchmark::State& state) { ChunkModel(state, true); }
 void BM_ChunkModelCpuPath(benchmark::State& state) { ChunkModel(state, false); }
@@ -140,8 +137,8 @@ void BM_DisplayListDecode(benchmark::State& state) {
         vxDrawDisplayList(grid.bytes.data(), static_cast<uint32_t>(grid.bytes.size()));
     }
     DisplayListCacheEnabled = 1;
-    state.counters["Mvertices"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * grid.vertices / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mvertices"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * grid.vertices / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DisplayListDecode)->Arg(16)->Arg(64);
 

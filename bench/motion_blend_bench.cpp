@@ -22,10 +22,10 @@ void BM_BuildPlayerMotionBlend(benchmark::State& state) {
     InstallAllocatorTable();
     ResetCharacterTables();
     const int nodes = int(state.range(0));
-    const std::vector<uint8_t> motions = fixture::BuildMotionList(
-        {{0, int16_t(nodes), 0}, {1, int16_t(nodes), 1}},
-        {fixture::SimpleCharacterMotion(uint32_t(nodes), 60, 0x100, 0x2000),
-         fixture::SimpleCharacterMotion(uint32_t(nodes), 40, 0xF000, 0x1000)});
+    const std::vector<uint8_t> motions =
+        fixture::BuildMotionList({{0, int16_t(nodes), 0}, {1, int16_t(nodes), 1}},
+                                 {fixture::SimpleCharacterMotion(uint32_t(nodes), 60, 0x100, 0x2000),
+                                  fixture::SimpleCharacterMotion(uint32_t(nodes), 40, 0xF000, 0x1000)});
     void* motionList = EnterCharacterMotionList(Block(motions), uint32_t(motions.size()));
     const std::vector<uint8_t> model = fixture::BuildModelList({{0, 0}}, fixture::NodeChain(nodes), {});
     void* modelList = EnterCharacterModelList(Block(model), uint32_t(model.size()));

@@ -85,7 +85,8 @@ void BM_TwoTestCharactersPerStep(benchmark::State& state) {
         UpdateLandPolygonCache();
         steps.clear();
         for (int step = 0; step < 600; ++step) {
-            for (int p = 0; p < 2; ++p) AnalogInput[p] = {((step / 60) % 2) * 0x8000 + p * 0x4000, 1.0f};  // back and forth
+            for (int p = 0; p < 2; ++p)
+                AnalogInput[p] = {((step / 60) % 2) * 0x8000 + p * 0x4000, 1.0f};  // back and forth
             const auto start = std::chrono::steady_clock::now();
             for (Task* t : players) {
                 LandCollectNear(t->objectWork->pos.x, t->objectWork->pos.y, t->objectWork->pos.z, 200.0f);
@@ -93,7 +94,8 @@ void BM_TwoTestCharactersPerStep(benchmark::State& state) {
             }
             CollisionPass();
             UpdateLandPolygonCache();
-            steps.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            steps.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
         double total = 0;
         for (double s : steps) total += s;

@@ -76,8 +76,10 @@ void BM_FourVertexStripDraw(benchmark::State& state) {
     struct V {
         float x, y, z;
         uint32_t c;
-    } const quad[4] = {{-0.1f, 0.1f, 0.5f, 0xFFFF0000u}, {0.1f, 0.1f, 0.5f, 0xFFFF0000u},
-                       {-0.1f, -0.1f, 0.5f, 0xFFFF0000u}, {0.1f, -0.1f, 0.5f, 0xFFFF0000u}};
+    } const quad[4] = {{-0.1f, 0.1f, 0.5f, 0xFFFF0000u},
+                       {0.1f, 0.1f, 0.5f, 0xFFFF0000u},
+                       {-0.1f, -0.1f, 0.5f, 0xFFFF0000u},
+                       {0.1f, -0.1f, 0.5f, 0xFFFF0000u}};
     int64_t n = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -33,7 +33,8 @@ void BM_SortQueueSort(benchmark::State& state) {
         items[static_cast<size_t>(i)].depth = depth;
     }
     if (order == kNearlySorted)  // one swap in every 16 items
-        for (int i = 0; i + 1 < n; i += 16) std::swap(items[static_cast<size_t>(i)].depth, items[static_cast<size_t>(i) + 1].depth);
+        for (int i = 0; i + 1 < n; i += 16)
+            std::swap(items[static_cast<size_t>(i)].depth, items[static_cast<size_t>(i) + 1].depth);
     std::vector<SortedDrawItem*> base;
     for (auto& it : items) base.push_back(&it);
     std::vector<SortedDrawItem*> work(base.size());

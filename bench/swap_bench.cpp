@@ -85,4 +85,6 @@ void BM_SwapPass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SwapPass)->ArgsProduct({{1 << 20, 8 << 20}, {kInOrder, kTwice, kShuffled, kRecords}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwapPass)
+    ->ArgsProduct({{1 << 20, 8 << 20}, {kInOrder, kTwice, kShuffled, kRecords}})
+    ->Unit(benchmark::kMillisecond);

@@ -59,7 +59,8 @@ void Gvr(benchmark::State& state, uint32_t code, int bytesPerDevicePixel) {
     std::vector<uint8_t> src = Pattern(static_cast<size_t>(vxGvrSourceSize(code, side, side)));
     const int pitch = code == kGvrFormatCmpr ? side / 4 * 8 : side * bytesPerDevicePixel;
     std::vector<uint8_t> dst(static_cast<size_t>(pitch) * side);
-    TimeBesideCopy(state, dst, [&] { vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch); });
+    TimeBesideCopy(state, dst,
+                   [&] { vxConvertGvrPixels(code, src.data(), src.size(), side, side, dst.data(), pitch); });
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
@@ -77,9 +78,8 @@ void BM_Dxt1Decode(benchmark::State& state) {
     std::vector<uint8_t> texels;
     if (!d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels))
         return state.SkipWithError("decode refused");
-    TimeBesideCopy(state, texels, [&] {
-        d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels);
-    });
+    TimeBesideCopy(state, texels,
+                   [&] { d3d9::DecodeBlocks(D3DFMT_DXT1, blocks.data(), blocks.size(), side, side, &texels); });
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_Dxt1Decode)->Arg(256)->Arg(1024)->UseManualTime();

@@ -13,11 +13,11 @@ namespace audio {
 using RenderCallback = void (*)(void* user, float* out, int32_t frames, int32_t channels);
 
 struct OutputInfo {
-  int32_t rate = 0;
-  int32_t channels = 0;
-  int32_t frames = 0;      // samples per callback on the device
-  bool device = false;     // false: the silent form
-  char driver[32] = {};    // the SDL driver in use, or "silent"
+    int32_t rate = 0;
+    int32_t channels = 0;
+    int32_t frames = 0;    // samples per callback on the device
+    bool device = false;   // false: the silent form
+    char driver[32] = {};  // the SDL driver in use, or "silent"
 };
 
 constexpr int32_t kSilentBlock = 128;
@@ -27,8 +27,7 @@ constexpr int32_t kSilentMaxFrames = 4096;
 // device of SDL's audio driver (SDL_AUDIODRIVER chooses it; when no device opens,
 // SDL's "dummy" driver is tried, then the silent form, each said once in the
 // debug output). Returns false only when a form could not be started.
-bool OpenOutput(int32_t rate, int32_t channels, int32_t frames, bool want_device, RenderCallback callback,
-                void* user);
+bool OpenOutput(int32_t rate, int32_t channels, int32_t frames, bool want_device, RenderCallback callback, void* user);
 void CloseOutput();
 bool OutputOpen();
 OutputInfo GetOutputInfo();

@@ -18,26 +18,26 @@ std::string ConfiguredAppKey();
 }  // namespace metrics
 
 class MetricsAgent {
- public:
-  static MetricsAgent* GetInstance();  // made on first use
-  static void CleanInstance();         // destroys the agent; safe when there is none
+public:
+    static MetricsAgent* GetInstance();  // made on first use
+    static void CleanInstance();         // destroys the agent; safe when there is none
 
-  // Starts the agent for the program version; flushInterval is in seconds. An
-  // empty or missing version or key leaves it stopped and returns false.
-  bool Initialize(const char* version, int flushInterval, const char* appKey);
-  bool IsInitialized() const { return initialized_; }
+    // Starts the agent for the program version; flushInterval is in seconds. An
+    // empty or missing version or key leaves it stopped and returns false.
+    bool Initialize(const char* version, int flushInterval, const char* appKey);
+    bool IsInitialized() const { return initialized_; }
 
-  // One named event with one key and its value text. Dropped while not initialised.
-  void LogEvent(const char* eventName, const char* key, const char* value);
+    // One named event with one key and its value text. Dropped while not initialised.
+    void LogEvent(const char* eventName, const char* key, const char* value);
 
-  // The event lines written since Initialize, for tests and diagnostics.
-  const std::vector<std::string>& LoggedEvents() const { return events_; }
+    // The event lines written since Initialize, for tests and diagnostics.
+    const std::vector<std::string>& LoggedEvents() const { return events_; }
 
- private:
-  MetricsAgent() = default;
-  bool initialized_ = false;
-  bool hasKey_ = false;
-  std::string version_;
-  int flushInterval_ = 0;
-  std::vector<std::string> events_;
+private:
+    MetricsAgent() = default;
+    bool initialized_ = false;
+    bool hasKey_ = false;
+    std::string version_;
+    int flushInterval_ = 0;
+    std::vector<std::string> events_;
 };

@@ -14,9 +14,9 @@ namespace pclient {
 constexpr int MaxAchievementName = 63;
 
 struct ClientSettings {
-  uint32_t accountNumber = 0;
-  // One unlocked achievement name per line.
-  std::string unlockFile = "./resource/gd_PC/SAVEDATA/achievements.txt";
+    uint32_t accountNumber = 0;
+    // One unlocked achievement name per line.
+    std::string unlockFile = "./resource/gd_PC/SAVEDATA/achievements.txt";
 };
 
 // Start-up: reads the unlock file (a missing file means nothing unlocked).
@@ -29,21 +29,21 @@ uint32_t AccountNumber();  // 0 when not running
 
 // Per-frame callback dispatch; the offline client has nothing to deliver.
 void RunCallbacks();
-uint32_t CallbackRuns();   // dispatches since start-up, for diagnostics
+uint32_t CallbackRuns();  // dispatches since start-up, for diagnostics
 
 // User statistics and achievements. All return false when the client is not
 // running or the name is not acceptable.
 bool RequestCurrentStats();
-bool SetAchievement(const char* name);        // marks it unlocked (pending until StoreStats)
+bool SetAchievement(const char* name);  // marks it unlocked (pending until StoreStats)
 bool GetAchievement(const char* name, bool* achieved);
-bool StoreStats();                             // writes the unlock file; false when it cannot be written
+bool StoreStats();  // writes the unlock file; false when it cannot be written
 
 // Leaderboards: the service is never available offline.
-bool LeaderboardServiceAvailable();            // always false
-uint64_t FindLeaderboard(const char* name);    // always 0 (no board)
+bool LeaderboardServiceAvailable();                          // always false
+uint64_t FindLeaderboard(const char* name);                  // always 0 (no board)
 bool UploadLeaderboardScore(uint64_t board, int32_t score);  // always false
 
 // The platform overlay (for example the "Achievements" page): not available.
-bool ActivateOverlay(const char* page);        // always false
+bool ActivateOverlay(const char* page);  // always false
 
 }  // namespace pclient

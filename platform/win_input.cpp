@@ -13,7 +13,7 @@ namespace {
 
 int g_sdlUsers = 0;  // open input interfaces
 bool g_watchInstalled = false;
-uint8_t g_keys[256];      // by scan-code number, bit 7 = down
+uint8_t g_keys[256];  // by scan-code number, bit 7 = down
 int32_t g_mouseDx = 0, g_mouseDy = 0, g_mouseWheel = 0;
 uint8_t g_mouseButtons[4];  // left, right, middle, fourth; bit 7 = down
 
@@ -24,49 +24,142 @@ struct ScanPair {
     SDL_Scancode sdl;
 };
 constexpr ScanPair kScanPairs[] = {
-    {1, SDL_SCANCODE_ESCAPE}, {2, SDL_SCANCODE_1}, {3, SDL_SCANCODE_2}, {4, SDL_SCANCODE_3},
-    {5, SDL_SCANCODE_4}, {6, SDL_SCANCODE_5}, {7, SDL_SCANCODE_6}, {8, SDL_SCANCODE_7},
-    {9, SDL_SCANCODE_8}, {10, SDL_SCANCODE_9}, {11, SDL_SCANCODE_0}, {12, SDL_SCANCODE_MINUS},
-    {13, SDL_SCANCODE_EQUALS}, {14, SDL_SCANCODE_BACKSPACE}, {15, SDL_SCANCODE_TAB},
-    {16, SDL_SCANCODE_Q}, {17, SDL_SCANCODE_W}, {18, SDL_SCANCODE_E}, {19, SDL_SCANCODE_R},
-    {20, SDL_SCANCODE_T}, {21, SDL_SCANCODE_Y}, {22, SDL_SCANCODE_U}, {23, SDL_SCANCODE_I},
-    {24, SDL_SCANCODE_O}, {25, SDL_SCANCODE_P}, {26, SDL_SCANCODE_LEFTBRACKET},
-    {27, SDL_SCANCODE_RIGHTBRACKET}, {28, SDL_SCANCODE_RETURN}, {29, SDL_SCANCODE_LCTRL},
-    {30, SDL_SCANCODE_A}, {31, SDL_SCANCODE_S}, {32, SDL_SCANCODE_D}, {33, SDL_SCANCODE_F},
-    {34, SDL_SCANCODE_G}, {35, SDL_SCANCODE_H}, {36, SDL_SCANCODE_J}, {37, SDL_SCANCODE_K},
-    {38, SDL_SCANCODE_L}, {39, SDL_SCANCODE_SEMICOLON}, {40, SDL_SCANCODE_APOSTROPHE},
-    {41, SDL_SCANCODE_GRAVE}, {42, SDL_SCANCODE_LSHIFT}, {43, SDL_SCANCODE_BACKSLASH},
-    {44, SDL_SCANCODE_Z}, {45, SDL_SCANCODE_X}, {46, SDL_SCANCODE_C}, {47, SDL_SCANCODE_V},
-    {48, SDL_SCANCODE_B}, {49, SDL_SCANCODE_N}, {50, SDL_SCANCODE_M}, {51, SDL_SCANCODE_COMMA},
-    {52, SDL_SCANCODE_PERIOD}, {53, SDL_SCANCODE_SLASH}, {54, SDL_SCANCODE_RSHIFT},
-    {55, SDL_SCANCODE_KP_MULTIPLY}, {56, SDL_SCANCODE_LALT}, {57, SDL_SCANCODE_SPACE},
-    {58, SDL_SCANCODE_CAPSLOCK}, {59, SDL_SCANCODE_F1}, {60, SDL_SCANCODE_F2},
-    {61, SDL_SCANCODE_F3}, {62, SDL_SCANCODE_F4}, {63, SDL_SCANCODE_F5}, {64, SDL_SCANCODE_F6},
-    {65, SDL_SCANCODE_F7}, {66, SDL_SCANCODE_F8}, {67, SDL_SCANCODE_F9}, {68, SDL_SCANCODE_F10},
-    {69, SDL_SCANCODE_NUMLOCKCLEAR}, {70, SDL_SCANCODE_SCROLLLOCK}, {71, SDL_SCANCODE_KP_7},
-    {72, SDL_SCANCODE_KP_8}, {73, SDL_SCANCODE_KP_9}, {74, SDL_SCANCODE_KP_MINUS},
-    {75, SDL_SCANCODE_KP_4}, {76, SDL_SCANCODE_KP_5}, {77, SDL_SCANCODE_KP_6},
-    {78, SDL_SCANCODE_KP_PLUS}, {79, SDL_SCANCODE_KP_1}, {80, SDL_SCANCODE_KP_2},
-    {81, SDL_SCANCODE_KP_3}, {82, SDL_SCANCODE_KP_0}, {83, SDL_SCANCODE_KP_PERIOD},
-    {86, SDL_SCANCODE_NONUSBACKSLASH}, {87, SDL_SCANCODE_F11}, {88, SDL_SCANCODE_F12},
-    {100, SDL_SCANCODE_F13}, {101, SDL_SCANCODE_F14}, {102, SDL_SCANCODE_F15},
-    {112, SDL_SCANCODE_INTERNATIONAL2}, {115, SDL_SCANCODE_INTERNATIONAL1},
-    {121, SDL_SCANCODE_INTERNATIONAL4}, {123, SDL_SCANCODE_INTERNATIONAL5},
-    {125, SDL_SCANCODE_INTERNATIONAL3}, {141, SDL_SCANCODE_KP_EQUALS},
-    {144, SDL_SCANCODE_AUDIOPREV}, {149, SDL_SCANCODE_STOP}, {153, SDL_SCANCODE_AUDIONEXT},
-    {156, SDL_SCANCODE_KP_ENTER}, {157, SDL_SCANCODE_RCTRL}, {160, SDL_SCANCODE_AUDIOMUTE},
-    {161, SDL_SCANCODE_CALCULATOR}, {162, SDL_SCANCODE_AUDIOPLAY}, {164, SDL_SCANCODE_AUDIOSTOP},
-    {174, SDL_SCANCODE_VOLUMEDOWN}, {176, SDL_SCANCODE_VOLUMEUP}, {178, SDL_SCANCODE_AC_HOME},
-    {179, SDL_SCANCODE_KP_COMMA}, {181, SDL_SCANCODE_KP_DIVIDE}, {183, SDL_SCANCODE_PRINTSCREEN},
-    {184, SDL_SCANCODE_RALT}, {197, SDL_SCANCODE_PAUSE}, {199, SDL_SCANCODE_HOME},
-    {200, SDL_SCANCODE_UP}, {201, SDL_SCANCODE_PAGEUP}, {203, SDL_SCANCODE_LEFT},
-    {205, SDL_SCANCODE_RIGHT}, {207, SDL_SCANCODE_END}, {208, SDL_SCANCODE_DOWN},
-    {209, SDL_SCANCODE_PAGEDOWN}, {210, SDL_SCANCODE_INSERT}, {211, SDL_SCANCODE_DELETE},
-    {219, SDL_SCANCODE_LGUI}, {220, SDL_SCANCODE_RGUI}, {221, SDL_SCANCODE_APPLICATION},
-    {222, SDL_SCANCODE_POWER}, {223, SDL_SCANCODE_SLEEP}, {229, SDL_SCANCODE_AC_SEARCH},
-    {230, SDL_SCANCODE_AC_BOOKMARKS}, {231, SDL_SCANCODE_AC_REFRESH}, {232, SDL_SCANCODE_AC_STOP},
-    {233, SDL_SCANCODE_AC_FORWARD}, {234, SDL_SCANCODE_AC_BACK}, {235, SDL_SCANCODE_COMPUTER},
-    {236, SDL_SCANCODE_MAIL}, {237, SDL_SCANCODE_MEDIASELECT},
+    {1, SDL_SCANCODE_ESCAPE},
+    {2, SDL_SCANCODE_1},
+    {3, SDL_SCANCODE_2},
+    {4, SDL_SCANCODE_3},
+    {5, SDL_SCANCODE_4},
+    {6, SDL_SCANCODE_5},
+    {7, SDL_SCANCODE_6},
+    {8, SDL_SCANCODE_7},
+    {9, SDL_SCANCODE_8},
+    {10, SDL_SCANCODE_9},
+    {11, SDL_SCANCODE_0},
+    {12, SDL_SCANCODE_MINUS},
+    {13, SDL_SCANCODE_EQUALS},
+    {14, SDL_SCANCODE_BACKSPACE},
+    {15, SDL_SCANCODE_TAB},
+    {16, SDL_SCANCODE_Q},
+    {17, SDL_SCANCODE_W},
+    {18, SDL_SCANCODE_E},
+    {19, SDL_SCANCODE_R},
+    {20, SDL_SCANCODE_T},
+    {21, SDL_SCANCODE_Y},
+    {22, SDL_SCANCODE_U},
+    {23, SDL_SCANCODE_I},
+    {24, SDL_SCANCODE_O},
+    {25, SDL_SCANCODE_P},
+    {26, SDL_SCANCODE_LEFTBRACKET},
+    {27, SDL_SCANCODE_RIGHTBRACKET},
+    {28, SDL_SCANCODE_RETURN},
+    {29, SDL_SCANCODE_LCTRL},
+    {30, SDL_SCANCODE_A},
+    {31, SDL_SCANCODE_S},
+    {32, SDL_SCANCODE_D},
+    {33, SDL_SCANCODE_F},
+    {34, SDL_SCANCODE_G},
+    {35, SDL_SCANCODE_H},
+    {36, SDL_SCANCODE_J},
+    {37, SDL_SCANCODE_K},
+    {38, SDL_SCANCODE_L},
+    {39, SDL_SCANCODE_SEMICOLON},
+    {40, SDL_SCANCODE_APOSTROPHE},
+    {41, SDL_SCANCODE_GRAVE},
+    {42, SDL_SCANCODE_LSHIFT},
+    {43, SDL_SCANCODE_BACKSLASH},
+    {44, SDL_SCANCODE_Z},
+    {45, SDL_SCANCODE_X},
+    {46, SDL_SCANCODE_C},
+    {47, SDL_SCANCODE_V},
+    {48, SDL_SCANCODE_B},
+    {49, SDL_SCANCODE_N},
+    {50, SDL_SCANCODE_M},
+    {51, SDL_SCANCODE_COMMA},
+    {52, SDL_SCANCODE_PERIOD},
+    {53, SDL_SCANCODE_SLASH},
+    {54, SDL_SCANCODE_RSHIFT},
+    {55, SDL_SCANCODE_KP_MULTIPLY},
+    {56, SDL_SCANCODE_LALT},
+    {57, SDL_SCANCODE_SPACE},
+    {58, SDL_SCANCODE_CAPSLOCK},
+    {59, SDL_SCANCODE_F1},
+    {60, SDL_SCANCODE_F2},
+    {61, SDL_SCANCODE_F3},
+    {62, SDL_SCANCODE_F4},
+    {63, SDL_SCANCODE_F5},
+    {64, SDL_SCANCODE_F6},
+    {65, SDL_SCANCODE_F7},
+    {66, SDL_SCANCODE_F8},
+    {67, SDL_SCANCODE_F9},
+    {68, SDL_SCANCODE_F10},
+    {69, SDL_SCANCODE_NUMLOCKCLEAR},
+    {70, SDL_SCANCODE_SCROLLLOCK},
+    {71, SDL_SCANCODE_KP_7},
+    {72, SDL_SCANCODE_KP_8},
+    {73, SDL_SCANCODE_KP_9},
+    {74, SDL_SCANCODE_KP_MINUS},
+    {75, SDL_SCANCODE_KP_4},
+    {76, SDL_SCANCODE_KP_5},
+    {77, SDL_SCANCODE_KP_6},
+    {78, SDL_SCANCODE_KP_PLUS},
+    {79, SDL_SCANCODE_KP_1},
+    {80, SDL_SCANCODE_KP_2},
+    {81, SDL_SCANCODE_KP_3},
+    {82, SDL_SCANCODE_KP_0},
+    {83, SDL_SCANCODE_KP_PERIOD},
+    {86, SDL_SCANCODE_NONUSBACKSLASH},
+    {87, SDL_SCANCODE_F11},
+    {88, SDL_SCANCODE_F12},
+    {100, SDL_SCANCODE_F13},
+    {101, SDL_SCANCODE_F14},
+    {102, SDL_SCANCODE_F15},
+    {112, SDL_SCANCODE_INTERNATIONAL2},
+    {115, SDL_SCANCODE_INTERNATIONAL1},
+    {121, SDL_SCANCODE_INTERNATIONAL4},
+    {123, SDL_SCANCODE_INTERNATIONAL5},
+    {125, SDL_SCANCODE_INTERNATIONAL3},
+    {141, SDL_SCANCODE_KP_EQUALS},
+    {144, SDL_SCANCODE_AUDIOPREV},
+    {149, SDL_SCANCODE_STOP},
+    {153, SDL_SCANCODE_AUDIONEXT},
+    {156, SDL_SCANCODE_KP_ENTER},
+    {157, SDL_SCANCODE_RCTRL},
+    {160, SDL_SCANCODE_AUDIOMUTE},
+    {161, SDL_SCANCODE_CALCULATOR},
+    {162, SDL_SCANCODE_AUDIOPLAY},
+    {164, SDL_SCANCODE_AUDIOSTOP},
+    {174, SDL_SCANCODE_VOLUMEDOWN},
+    {176, SDL_SCANCODE_VOLUMEUP},
+    {178, SDL_SCANCODE_AC_HOME},
+    {179, SDL_SCANCODE_KP_COMMA},
+    {181, SDL_SCANCODE_KP_DIVIDE},
+    {183, SDL_SCANCODE_PRINTSCREEN},
+    {184, SDL_SCANCODE_RALT},
+    {197, SDL_SCANCODE_PAUSE},
+    {199, SDL_SCANCODE_HOME},
+    {200, SDL_SCANCODE_UP},
+    {201, SDL_SCANCODE_PAGEUP},
+    {203, SDL_SCANCODE_LEFT},
+    {205, SDL_SCANCODE_RIGHT},
+    {207, SDL_SCANCODE_END},
+    {208, SDL_SCANCODE_DOWN},
+    {209, SDL_SCANCODE_PAGEDOWN},
+    {210, SDL_SCANCODE_INSERT},
+    {211, SDL_SCANCODE_DELETE},
+    {219, SDL_SCANCODE_LGUI},
+    {220, SDL_SCANCODE_RGUI},
+    {221, SDL_SCANCODE_APPLICATION},
+    {222, SDL_SCANCODE_POWER},
+    {223, SDL_SCANCODE_SLEEP},
+    {229, SDL_SCANCODE_AC_SEARCH},
+    {230, SDL_SCANCODE_AC_BOOKMARKS},
+    {231, SDL_SCANCODE_AC_REFRESH},
+    {232, SDL_SCANCODE_AC_STOP},
+    {233, SDL_SCANCODE_AC_FORWARD},
+    {234, SDL_SCANCODE_AC_BACK},
+    {235, SDL_SCANCODE_COMPUTER},
+    {236, SDL_SCANCODE_MAIL},
+    {237, SDL_SCANCODE_MEDIASELECT},
 };
 
 // SDL event watch: keeps the keyboard and mouse state from the events as they are
@@ -91,9 +184,7 @@ int SDLCALL WatchEvents(void*, SDL_Event* e) {
             g_mouseDx += e->motion.xrel;
             g_mouseDy += e->motion.yrel;
             break;
-        case SDL_MOUSEWHEEL:
-            g_mouseWheel += e->wheel.y * 120;
-            break;
+        case SDL_MOUSEWHEEL: g_mouseWheel += e->wheel.y * 120; break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Device button order: left, right, middle, then the first extra button.
@@ -108,16 +199,14 @@ int SDLCALL WatchEvents(void*, SDL_Event* e) {
             if (index >= 0) g_mouseButtons[index] = e->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return 1;
 }
 
 bool StartSdlInput() {
     if (g_sdlUsers == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0)
-            return false;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return false;
         // Devices are read by polling; the queue does not need their events.
         SDL_JoystickEventState(SDL_IGNORE);
         SDL_GameControllerEventState(SDL_IGNORE);
@@ -196,7 +285,7 @@ int16_t Negate(int16_t v) { return static_cast<int16_t>(std::clamp(-static_cast<
 class SdlEffect;
 
 class SdlDevice final : public IDirectInputDevice8 {
- public:
+public:
     SdlDevice(DIDeviceKind kind, SDL_Joystick* joystick) : kind_(kind), joystick_(joystick) {}
 
     HRESULT SetDataFormat(DIDataFormat format) override {
@@ -207,9 +296,7 @@ class SdlDevice final : public IDirectInputDevice8 {
     }
     HRESULT SetCooperativeLevel(void*, uint32_t) override { return DI_OK; }
     HRESULT SetAutoCenter(bool) override { return joystick_ ? DI_OK : DIERR_INVALIDPARAM; }
-    int CountForceFeedbackAxes() override {
-        return joystick_ && SDL_JoystickHasRumble(joystick_) ? 2 : 0;
-    }
+    int CountForceFeedbackAxes() override { return joystick_ && SDL_JoystickHasRumble(joystick_) ? 2 : 0; }
     HRESULT CreateConstantForceEffect(int axis, IDirectInputEffect** effect) override;
     HRESULT Acquire() override {
         if (joystick_ && !SDL_JoystickGetAttached(joystick_)) return DIERR_GENERIC;
@@ -264,7 +351,7 @@ class SdlDevice final : public IDirectInputDevice8 {
         SDL_JoystickRumble(joystick_, speed(magnitude_[0]), speed(magnitude_[1]), 0xFFFFFFFFu);
     }
 
- private:
+private:
     ~SdlDevice() override {
         if (joystick_) SDL_JoystickClose(joystick_);
         StopSdlInput();
@@ -275,8 +362,7 @@ class SdlDevice final : public IDirectInputDevice8 {
         std::memset(s, 0, sizeof *s);
         // Axes in the order X, Y, Z, Rx, Ry, Rz, two sliders; 0..65535 centred at
         // 32768; absent axes read 0.
-        int32_t* axes[8] = {&s->lX, &s->lY, &s->lZ, &s->lRx, &s->lRy, &s->lRz, &s->rglSlider[0],
-                            &s->rglSlider[1]};
+        int32_t* axes[8] = {&s->lX, &s->lY, &s->lZ, &s->lRx, &s->lRy, &s->lRz, &s->rglSlider[0], &s->rglSlider[1]};
         const int axisCount = std::min(SDL_JoystickNumAxes(joystick_), 8);
         for (int a = 0; a < axisCount; ++a) *axes[a] = SDL_JoystickGetAxis(joystick_, a) + 32768;
         const int hats = SDL_JoystickNumHats(joystick_);
@@ -311,7 +397,7 @@ class SdlDevice final : public IDirectInputDevice8 {
 };
 
 class SdlEffect final : public IDirectInputEffect {
- public:
+public:
     SdlEffect(SdlDevice* device, int axis) : device_(device), axis_(axis) { ++device_->effects_; }
     HRESULT SetParameters(int32_t magnitude, uint32_t flags) override {
         if (flags & DIEP_TYPESPECIFICPARAMS) magnitude_ = std::clamp<int32_t>(magnitude, 0, 10000);
@@ -331,7 +417,7 @@ class SdlEffect final : public IDirectInputEffect {
     }
     void Release() override { delete this; }
 
- private:
+private:
     ~SdlEffect() override { --device_->effects_; }
     SdlDevice* device_;
     int axis_;
@@ -354,9 +440,8 @@ void SdlDevice::Release() {
 }
 
 class SdlDirectInput final : public IDirectInput8 {
- public:
-    HRESULT CreateDevice(DIDeviceKind kind, const DIDEVICEINSTANCE* instance,
-                         IDirectInputDevice8** device) override {
+public:
+    HRESULT CreateDevice(DIDeviceKind kind, const DIDEVICEINSTANCE* instance, IDirectInputDevice8** device) override {
         if (!device) return DIERR_INVALIDPARAM;
         *device = nullptr;
         SDL_Joystick* joystick = nullptr;
@@ -376,8 +461,7 @@ class SdlDirectInput final : public IDirectInput8 {
         return DI_OK;
     }
 
-    HRESULT EnumDevices(uint32_t deviceClass, EnumDevicesCallback callback, void* context,
-                        uint32_t) override {
+    HRESULT EnumDevices(uint32_t deviceClass, EnumDevicesCallback callback, void* context, uint32_t) override {
         if (deviceClass != DI8DEVCLASS_GAMECTRL || !callback) return DIERR_INVALIDPARAM;
         SDL_JoystickUpdate();
         const int count = SDL_NumJoysticks();

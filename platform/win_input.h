@@ -121,13 +121,13 @@ enum class DIDeviceKind { SysKeyboard, SysMouse, GameController };
 
 // One attached game controller as the enumeration reports it.
 struct DIDEVICEINSTANCE {
-    int32_t instanceId;    // the joystick's instance id
-    uint32_t productData1; // product << 16 | vendor
+    int32_t instanceId;     // the joystick's instance id
+    uint32_t productData1;  // product << 16 | vendor
     char productName[128];
 };
 
 class IDirectInputEffect {
- public:
+public:
     // Magnitude 0..10,000 for the constant force (only when the flags carry
     // DIEP_TYPESPECIFICPARAMS); DIEP_START starts the effect.
     virtual HRESULT SetParameters(int32_t magnitude, uint32_t flags) = 0;
@@ -135,12 +135,12 @@ class IDirectInputEffect {
     virtual HRESULT Stop() = 0;
     virtual void Release() = 0;
 
- protected:
+protected:
     virtual ~IDirectInputEffect() = default;
 };
 
 class IDirectInputDevice8 {
- public:
+public:
     virtual HRESULT SetDataFormat(DIDataFormat format) = 0;
     virtual HRESULT SetCooperativeLevel(void* window, uint32_t flags) = 0;
     virtual HRESULT SetAutoCenter(bool on) = 0;
@@ -155,7 +155,7 @@ class IDirectInputDevice8 {
     virtual HRESULT GetDeviceState(uint32_t size, void* data) = 0;
     virtual void Release() = 0;
 
- protected:
+protected:
     virtual ~IDirectInputDevice8() = default;
 };
 
@@ -163,15 +163,13 @@ class IDirectInputDevice8 {
 using EnumDevicesCallback = bool (*)(const DIDEVICEINSTANCE* device, void* context);
 
 class IDirectInput8 {
- public:
+public:
     // instance is used for GameController only.
-    virtual HRESULT CreateDevice(DIDeviceKind kind, const DIDEVICEINSTANCE* instance,
-                                 IDirectInputDevice8** device) = 0;
-    virtual HRESULT EnumDevices(uint32_t deviceClass, EnumDevicesCallback callback, void* context,
-                                uint32_t flags) = 0;
+    virtual HRESULT CreateDevice(DIDeviceKind kind, const DIDEVICEINSTANCE* instance, IDirectInputDevice8** device) = 0;
+    virtual HRESULT EnumDevices(uint32_t deviceClass, EnumDevicesCallback callback, void* context, uint32_t flags) = 0;
     virtual void Release() = 0;
 
- protected:
+protected:
     virtual ~IDirectInput8() = default;
 };
 

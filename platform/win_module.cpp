@@ -16,15 +16,15 @@ namespace win {
 namespace {
 
 // Image constants of the 32-bit library format.
-constexpr uint16_t kDosMagic = 0x5A4D;            // "MZ"
-constexpr uint32_t kPeSignature = 0x00004550;     // "PE\0\0"
+constexpr uint16_t kDosMagic = 0x5A4D;         // "MZ"
+constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t kMachineI386 = 0x014C;
 constexpr uint16_t kOptionalMagicPe32 = 0x010B;
 constexpr uint16_t kFileExecutableImage = 0x0002;
 constexpr uint16_t kFileDll = 0x2000;
 constexpr uint32_t kDosHeaderSize = 0x40;
 constexpr uint32_t kFileHeaderSize = 20;
-constexpr uint32_t kOptionalFixedSize = 96;       // before the data directories
+constexpr uint32_t kOptionalFixedSize = 96;  // before the data directories
 constexpr uint32_t kSectionHeaderSize = 40;
 constexpr uint32_t kExportDirectorySize = 40;
 constexpr uint32_t kDirectoryExport = 0;
@@ -58,9 +58,7 @@ void Write32(uint8_t* p, uint32_t v) {
 }
 
 // [offset, offset + length) lies within [0, limit).
-bool Within(uint64_t offset, uint64_t length, uint64_t limit) {
-    return offset <= limit && length <= limit - offset;
-}
+bool Within(uint64_t offset, uint64_t length, uint64_t limit) { return offset <= limit && length <= limit - offset; }
 
 bool Fail(const char* why) {
     gLoadError = why;
@@ -102,8 +100,7 @@ bool ParseHeaders(const uint8_t* file, size_t fileSize, Headers& h) {
     h.sectionCount = Read16(fh + 2);
     uint16_t optionalSize = Read16(fh + 16);
     uint16_t characteristics = Read16(fh + 18);
-    if (!(characteristics & kFileExecutableImage) || !(characteristics & kFileDll))
-        return Fail("not a library image");
+    if (!(characteristics & kFileExecutableImage) || !(characteristics & kFileDll)) return Fail("not a library image");
     if (h.sectionCount == 0 || h.sectionCount > kMaxSections) return Fail("bad section count");
     uint32_t optionalOffset = h.peOffset + 4 + kFileHeaderSize;
     if (optionalSize < kOptionalFixedSize || !Within(optionalOffset, optionalSize, fileSize))
@@ -208,7 +205,8 @@ bool ReadExports(const Headers& h, ModuleImage& m) {
     uint32_t functionsRva = Read32(d + 28);
     uint32_t namesRva = Read32(d + 32);
     uint32_t ordinalsRva = Read32(d + 36);
-    if (!Within(functionsRva, uint64_t(functionCount) * 4, m.size)) return Fail("export address table outside the image");
+    if (!Within(functionsRva, uint64_t(functionCount) * 4, m.size))
+        return Fail("export address table outside the image");
     if (!Within(namesRva, uint64_t(nameCount) * 4, m.size)) return Fail("export name table outside the image");
     if (!Within(ordinalsRva, uint64_t(nameCount) * 2, m.size)) return Fail("export ordinal table outside the image");
     for (uint32_t i = 0; i < nameCount; ++i) {
@@ -316,10 +314,8 @@ const char* ModuleLoadError() { return gLoadError.c_str(); }
 void RegisterProgramExport(const char* name, void* address) {
     if (!name) return;
     std::lock_guard<std::mutex> lock(gProgramMutex);
-    if (address)
-        ProgramExports()[name] = address;
-    else
-        ProgramExports().erase(name);
+    if (address) ProgramExports()[name] = address;
+    else ProgramExports().erase(name);
 }
 
 void ClearProgramExports() {

@@ -31,8 +31,8 @@ constexpr uint32_t MbIconExclamation = 0x00000030;
 
 // The question box's options. Zero-filled means: buttons centred, default layout.
 struct XMessageBoxParams {
-  uint32_t options = 0;            // bit 0: right-justified buttons; bit 1: the newer layout
-  const char* reportLabel = nullptr;  // when set, a report button (id 301) is added
+    uint32_t options = 0;               // bit 0: right-justified buttons; bit 1: the newer layout
+    const char* reportLabel = nullptr;  // when set, a report button (id 301) is added
 };
 constexpr uint32_t XmbRightJustify = 0x1;
 constexpr uint32_t XmbNewLayout = 0x2;
@@ -44,8 +44,7 @@ constexpr const char* XmbLabelNo = "&No";
 
 // Shows the Yes/No question: returns IdYes, IdNo, IdReport, or 0 when the box
 // could not be shown (then the answer is neither Yes nor No).
-int XMessageBox(WindowHandle owner, const char* text, const char* caption,
-                const XMessageBoxParams* params = nullptr);
+int XMessageBox(WindowHandle owner, const char* text, const char* caption, const XMessageBoxParams* params = nullptr);
 
 // System-style box (MbOk, MbOkCancel or MbYesNo, with icon bits): the pressed
 // button's id, or 0 when the box could not be shown.
@@ -60,14 +59,14 @@ void SetMessageBoxScript(int answer);
 
 // What the last box asked, shown or scripted, for tests and diagnostics.
 struct MessageBoxRecord {
-  std::string text;
-  std::string caption;
-  std::vector<std::string> labels;  // as stored ("&Yes"), in button order
-  std::vector<int> ids;             // the id of each button
-  uint32_t type = 0;                // system-style type, or 0x80000000 | options for the question box
-  bool scripted = false;            // true when no box was shown
-  int result = 0;
-  int count = 0;                    // boxes asked since start
+    std::string text;
+    std::string caption;
+    std::vector<std::string> labels;  // as stored ("&Yes"), in button order
+    std::vector<int> ids;             // the id of each button
+    uint32_t type = 0;                // system-style type, or 0x80000000 | options for the question box
+    bool scripted = false;            // true when no box was shown
+    int result = 0;
+    int count = 0;  // boxes asked since start
 };
 MessageBoxRecord LastMessageBox();
 

@@ -9,12 +9,12 @@ namespace win {
 struct CriticalSectionObject;
 // A critical section record; Initialize before use, Delete after.
 struct CriticalSection {
-  CriticalSectionObject* object = nullptr;
+    CriticalSectionObject* object = nullptr;
 };
 
 void InitializeCriticalSection(CriticalSection* cs);
 void DeleteCriticalSection(CriticalSection* cs);
-void EnterCriticalSection(CriticalSection* cs);   // re-entry on the owning thread does not block
+void EnterCriticalSection(CriticalSection* cs);  // re-entry on the owning thread does not block
 bool TryEnterCriticalSection(CriticalSection* cs);
 void LeaveCriticalSection(CriticalSection* cs);
 
@@ -31,11 +31,11 @@ uint32_t WaitForEvent(EventHandle event, uint32_t ms);
 bool CloseEventHandle(EventHandle event);
 
 // Interlocked operations; each returns what the system's functions return.
-int32_t InterlockedIncrement(volatile int32_t* target);                  // the new value
-int32_t InterlockedDecrement(volatile int32_t* target);                  // the new value
-int32_t InterlockedExchange(volatile int32_t* target, int32_t value);    // the old value
-int32_t InterlockedExchangeAdd(volatile int32_t* target, int32_t add);   // the old value
+int32_t InterlockedIncrement(volatile int32_t* target);                 // the new value
+int32_t InterlockedDecrement(volatile int32_t* target);                 // the new value
+int32_t InterlockedExchange(volatile int32_t* target, int32_t value);   // the old value
+int32_t InterlockedExchangeAdd(volatile int32_t* target, int32_t add);  // the old value
 int32_t InterlockedCompareExchange(volatile int32_t* target, int32_t exchange,
-                                   int32_t comparand);                   // the old value
+                                   int32_t comparand);  // the old value
 
 }  // namespace win

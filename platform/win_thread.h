@@ -8,7 +8,7 @@ namespace win {
 
 using ThreadRoutine = uint32_t (*)(void* parameter);
 
-struct ThreadObject;                 // opaque; lives until the handle is closed and the thread has ended
+struct ThreadObject;  // opaque; lives until the handle is closed and the thread has ended
 using ThreadHandle = ThreadObject*;
 
 constexpr uint32_t CreateSuspended = 0x00000004;  // creation flag: do not run until ResumeThread

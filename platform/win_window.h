@@ -38,10 +38,10 @@ constexpr uint32_t ES_SYSTEM_REQUIRED = 0x00000001u;
 constexpr uint32_t ES_DISPLAY_REQUIRED = 0x00000002u;
 
 struct Msg {
-  WindowHandle window = nullptr;
-  uint32_t message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
+    WindowHandle window = nullptr;
+    uint32_t message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
 };
 
 // True when the program must run without a window: KORVALE_HEADLESS=1, or neither
@@ -60,8 +60,8 @@ void GetScreenSize(int* width, int* height);
 // Creates the window at the given outer position and size. style is WS_POPUP (full
 // screen on display `display` at `refreshRate` Hz, borderless) or
 // WS_CAPTION_SYSMENU (a fixed-size window). Null on failure.
-WindowHandle CreateWindowEx(const char* className, const char* title, uint32_t style, int x,
-                            int y, int width, int height, int display, int refreshRate);
+WindowHandle CreateWindowEx(const char* className, const char* title, uint32_t style, int x, int y, int width,
+                            int height, int display, int refreshRate);
 void DestroyWindow(WindowHandle window);
 void ShowWindow(WindowHandle window, int command);
 bool IsWindowVisible(WindowHandle window);

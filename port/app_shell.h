@@ -15,14 +15,14 @@ constexpr const char* kWindowClassName = "KORVALE";
 
 // The launch settings the shell uses (read through the launch configuration).
 struct ShellSettings {
-  int32_t fullScreen = 0;
-  int32_t width = 853;
-  int32_t height = 480;
-  int32_t refreshRate = 60;
-  int32_t language = 1;
-  int32_t display = 0;
-  int32_t analytics = 1;
-  int32_t vibrate = 0;  // the first player's Vibrate
+    int32_t fullScreen = 0;
+    int32_t width = 853;
+    int32_t height = 480;
+    int32_t refreshRate = 60;
+    int32_t language = 1;
+    int32_t display = 0;
+    int32_t analytics = 1;
+    int32_t vibrate = 0;  // the first player's Vibrate
 };
 ShellSettings ReadShellSettings();
 // The settings the running shell took at start-up (tests may change them).
@@ -31,9 +31,9 @@ int32_t ReadConfiguredLanguage();
 
 // The three language bytes for a configured `Language`.
 struct LanguageBytes {
-  int8_t text;
-  int8_t voice;
-  int8_t region;
+    int8_t text;
+    int8_t voice;
+    int8_t region;
 };
 LanguageBytes LanguageBytesFor(int32_t language);
 
@@ -46,15 +46,13 @@ std::string JoinCommandLine(int argc, char** argv);
 
 // The outer window position for a client size (the centring rule; y never above
 // the top of the screen, x not clamped).
-void CentredWindowPosition(int screenWidth, int screenHeight, int outerWidth, int outerHeight,
-                           int* x, int* y);
+void CentredWindowPosition(int screenWidth, int screenHeight, int outerWidth, int outerHeight, int* x, int* y);
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool windowed);
 bool AppInit(win::WindowHandle window);
 void AppShutdown();
-win::LRESULT GameWndProc(win::WindowHandle window, uint32_t message, win::WPARAM wParam,
-                         win::LPARAM lParam);
+win::LRESULT GameWndProc(win::WindowHandle window, uint32_t message, win::WPARAM wParam, win::LPARAM lParam);
 int ConfirmQuit(win::WindowHandle window);
 // One pass of the message loop: handles every waiting message and then runs one
 // frame (or only the sound while rendering is suspended). Returns false when the

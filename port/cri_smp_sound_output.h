@@ -11,32 +11,32 @@
 using SoundRenderCallback = void (*)(void* renderer, int32_t channels, float* const* buffers, int32_t samples);
 
 class CriSmpSoundOutput {
- public:
-  static constexpr int32_t kBlock = 128;
-  static constexpr int32_t kChannels = 6;
-  static constexpr int32_t kMaxChannels = 16;
-  static constexpr int32_t kMaxCarried = 4096;
+public:
+    static constexpr int32_t kBlock = 128;
+    static constexpr int32_t kChannels = 6;
+    static constexpr int32_t kMaxChannels = 16;
+    static constexpr int32_t kMaxCarried = 4096;
 
-  ~CriSmpSoundOutput();
-  // Attaches to the output; false when a renderer is attached already or the
-  // channel count is above 16.
-  bool Start(SoundRenderCallback callback, void* renderer, int32_t channels = kChannels);
-  void Stop();
-  // One output step on the calling thread: one block rendered and carried (the
-  // back end's busy waits call it, so that the renderer makes progress). Blocks
-  // past the carry's limit drop the oldest (and say so once).
-  void Execute();
-  // Mixes `frames` stereo (or mono) frames into out from the carried blocks and
-  // new ones.
-  void Mix(float* out, int32_t frames, int32_t channels);
-  int32_t CarriedFrames() const;
+    ~CriSmpSoundOutput();
+    // Attaches to the output; false when a renderer is attached already or the
+    // channel count is above 16.
+    bool Start(SoundRenderCallback callback, void* renderer, int32_t channels = kChannels);
+    void Stop();
+    // One output step on the calling thread: one block rendered and carried (the
+    // back end's busy waits call it, so that the renderer makes progress). Blocks
+    // past the carry's limit drop the oldest (and say so once).
+    void Execute();
+    // Mixes `frames` stereo (or mono) frames into out from the carried blocks and
+    // new ones.
+    void Mix(float* out, int32_t frames, int32_t channels);
+    int32_t CarriedFrames() const;
 
- private:
-  void RenderBlock();
-  mutable std::recursive_mutex lock_;
-  SoundRenderCallback callback_ = nullptr;
-  void* renderer_ = nullptr;
-  int32_t channels_ = 0;
-  std::vector<float> carried_;   // interleaved stereo frames not yet played
-  bool dropReported_ = false;
+private:
+    void RenderBlock();
+    mutable std::recursive_mutex lock_;
+    SoundRenderCallback callback_ = nullptr;
+    void* renderer_ = nullptr;
+    int32_t channels_ = 0;
+    std::vector<float> carried_;  // interleaved stereo frames not yet played
+    bool dropReported_ = false;
 };

@@ -20,20 +20,19 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so
 #endif
 
 int main(int argc, char** argv) {
-  const std::string commandLine = JoinCommandLine(argc, argv);
-  WinMain(nullptr, nullptr, commandLine.c_str(), 0);
-  const char* report = std::getenv("KORVALE_EXIT_REPORT");
-  if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
-    std::printf("window=%d frames=%d blocks=%u shutdown=%s", ShellOpenedWindow() ? 1 : 0,
-                static_cast<int>(FramesRun()),
-                static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
-    // Player 0's final position and highest height, as exact float bits.
-    if (PlayerZeroTrace.valid != 0)
-      std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x, PlayerZeroTrace.last.y,
-                  PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
-    std::printf("\n");
-  }
-  // A start that stopped (no resource tree, no window, no render device) is a
-  // failed run; the reason was written to standard error.
-  return ShellStartFailure().empty() ? 0 : 1;
+    const std::string commandLine = JoinCommandLine(argc, argv);
+    WinMain(nullptr, nullptr, commandLine.c_str(), 0);
+    const char* report = std::getenv("KORVALE_EXIT_REPORT");
+    if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
+        std::printf("window=%d frames=%d blocks=%u shutdown=%s", ShellOpenedWindow() ? 1 : 0,
+                    static_cast<int>(FramesRun()), static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
+        // Player 0's final position and highest height, as exact float bits.
+        if (PlayerZeroTrace.valid != 0)
+            std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x, PlayerZeroTrace.last.y,
+                        PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
+        std::printf("\n");
+    }
+    // A start that stopped (no resource tree, no window, no render device) is a
+    // failed run; the reason was written to standard error.
+    return ShellStartFailure().empty() ? 0 : 1;
 }

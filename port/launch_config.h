@@ -19,11 +19,11 @@ struct LaunchSettings {
     int32_t Width;
     int32_t Height;
     int32_t RefreshRate;
-    int32_t Language;   // 0 English, 1 German, 2 Spanish, 3 French, 4 Italian, 5 Japanese
+    int32_t Language;  // 0 English, 1 German, 2 Spanish, 3 French, 4 Italian, 5 Japanese
     int32_t Display;
     int32_t Res;
     int32_t Analytics;
-    int32_t spare;      // always 0
+    int32_t spare;  // always 0
 };
 
 // Defaults when UserConfig.cfg cannot be loaded (also for absent attributes).
@@ -38,7 +38,7 @@ constexpr int kKeySlots = 16;
 extern const int32_t kKeySlotActions[kKeySlots];
 
 class LaunchConfig {
- public:
+public:
     // Made on first use; destroyed at exit (or by DestroyInstance).
     static LaunchConfig* GetInstance();
     static void DestroyInstance();

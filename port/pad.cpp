@@ -20,8 +20,8 @@ struct PortButton {
 };
 // Controller ids and the raw bits they set (the keyboard's second player adds 19).
 constexpr PortButton kPortButtons[11] = {
-    {3, raw_pad::kLeft}, {4, raw_pad::kRight}, {2, raw_pad::kDown}, {1, raw_pad::kUp},
-    {5, raw_pad::kA},    {6, raw_pad::kB},     {7, raw_pad::kX},    {8, raw_pad::kY},
+    {3, raw_pad::kLeft}, {4, raw_pad::kRight}, {2, raw_pad::kDown},  {1, raw_pad::kUp},
+    {5, raw_pad::kA},    {6, raw_pad::kB},     {7, raw_pad::kX},     {8, raw_pad::kY},
     {11, raw_pad::kL},   {12, raw_pad::kR},    {0, raw_pad::kStart},
 };
 
@@ -142,25 +142,19 @@ PadState* GetPadState(int padId) {
 void ControlPlayerVibration(int player, int operation, int32_t strength, int32_t secondStrength) {
     const int32_t swap = PadSwapPlayer;
     if (swap != 0) {
-        if (player == 1)
-            player = swap - 1;
-        else if (player == swap - 1)
-            player = 1;
+        if (player == 1) player = swap - 1;
+        else if (player == swap - 1) player = 1;
     }
     QTXControllerManager* manager = QTXControllerManager::GetInstance();
     const int32_t preferred = manager->preferredSlot;
     if (preferred > 0 && preferred < qtx_controller::kSlots) {
-        if (player == 0)
-            player = preferred;
-        else if (player == preferred)
-            player = 0;
+        if (player == 0) player = preferred;
+        else if (player == preferred) player = 0;
     }
     QTXController* c = FindConnectedController(manager, player);
     if (!c || PlayerUsesPad(player) == 0) return;
-    if (operation == 0 || operation == 2)
-        c->StopVibration();
-    else if (operation == 1)
-        c->StartVibration(strength, secondStrength);
+    if (operation == 0 || operation == 2) c->StopVibration();
+    else if (operation == 1) c->StartVibration(strength, secondStrength);
 }
 
 void AutoAssignPads() {
@@ -168,10 +162,8 @@ void AutoAssignPads() {
     if (n == 0) {
         PlayerInputWay[0] = PlayerInputWay[1] = 0;
     } else if (n == 1) {
-        if (PlayerInputWay[0] != 0)
-            PlayerInputWay[1] = 0;
-        else if (PlayerInputWay[1] == 0)
-            PlayerInputWay[0] = 1;
+        if (PlayerInputWay[0] != 0) PlayerInputWay[1] = 0;
+        else if (PlayerInputWay[1] == 0) PlayerInputWay[0] = 1;
     } else {
         PlayerInputWay[0] = PlayerInputWay[1] = 1;
     }

@@ -7,15 +7,14 @@
 
 // Raw button bits (console layout).
 namespace raw_pad {
-constexpr uint32_t kLeft = 0x0001, kRight = 0x0002, kDown = 0x0004, kUp = 0x0008, kZ = 0x0010,
-                   kR = 0x0020, kL = 0x0040, kA = 0x0100, kB = 0x0200, kX = 0x0400, kY = 0x0800,
-                   kStart = 0x1000;
+constexpr uint32_t kLeft = 0x0001, kRight = 0x0002, kDown = 0x0004, kUp = 0x0008, kZ = 0x0010, kR = 0x0020, kL = 0x0040,
+                   kA = 0x0100, kB = 0x0200, kX = 0x0400, kY = 0x0800, kStart = 0x1000;
 }
 
 // Game button bits (the PadState masks).
 namespace pad_bits {
-constexpr uint32_t kB = 0x2, kA = 0x4, kStart = 0x8, kUp = 0x10, kDown = 0x20, kLeft = 0x40,
-                   kRight = 0x80, kZ = 0x100, kY = 0x200, kX = 0x400, kR = 0x10000, kL = 0x20000;
+constexpr uint32_t kB = 0x2, kA = 0x4, kStart = 0x8, kUp = 0x10, kDown = 0x20, kLeft = 0x40, kRight = 0x80, kZ = 0x100,
+                   kY = 0x200, kX = 0x400, kR = 0x10000, kL = 0x20000;
 constexpr uint32_t kSupportMask = 0x1F07FE;
 constexpr uint32_t kConnectedWord = 0x101;
 }  // namespace pad_bits
@@ -25,8 +24,8 @@ constexpr uint32_t kConnectedWord = 0x101;
 struct RawPadRecord {
     int32_t connection;
     uint32_t buttons;
-    int32_t stickX;   // -128..127, right positive
-    int32_t stickY;   // up positive
+    int32_t stickX;  // -128..127, right positive
+    int32_t stickY;  // up positive
     int32_t stick2X;
     int32_t stick2Y;
     int32_t lAnalog;  // 0..255 and more
@@ -36,15 +35,15 @@ static_assert(sizeof(RawPadRecord) == 32, "raw pad record is 32 bytes");
 
 struct PadState {
     uint32_t reserved0;
-    uint32_t support;   // 0x1F07FE
+    uint32_t support;  // 0x1F07FE
     uint32_t held;
     uint32_t notHeld;
     uint32_t pressed;
     uint32_t released;
     uint16_t rAnalog;
     uint16_t lAnalog;
-    int16_t stickX;     // raw x 128 / 72
-    int16_t stickY;     // -(raw y) x 128 / 72: down positive
+    int16_t stickX;  // raw x 128 / 72
+    int16_t stickY;  // -(raw y) x 128 / 72: down positive
     int16_t stick2X;
     int16_t stick2Y;
     uint32_t reserved1[3];

@@ -220,10 +220,8 @@ void QTX_AsynRun(QTXThreadProcess::Routine routine, void* argument) {
         if (routine) routine(argument);
         return;
     }
-    if (LoadingScreenMode)
-        QTX_AsynDoWithNowLoading(routine, argument);
-    else
-        QTX_AsynDoWithCurrentFrame(routine, argument);
+    if (LoadingScreenMode) QTX_AsynDoWithNowLoading(routine, argument);
+    else QTX_AsynDoWithCurrentFrame(routine, argument);
 }
 
 bool QTX_InLoadJob() { return tInLoadJob; }

@@ -23,17 +23,17 @@ struct QTXTexture;
 
 // The job a load runs: the routine with its argument record, and the done flag.
 class QTXThreadProcess : public Ostrel::Base::Thread::IThreadProcess {
- public:
-  using Routine = void (*)(void* argument);
-  QTXThreadProcess(Routine routine, void* argument);
-  ~QTXThreadProcess() override = default;
-  // Calls the routine with the argument record, then sets done (release).
-  void Run() override;
-  bool IsDone() const { return done.load(std::memory_order_acquire) != 0; }
+public:
+    using Routine = void (*)(void* argument);
+    QTXThreadProcess(Routine routine, void* argument);
+    ~QTXThreadProcess() override = default;
+    // Calls the routine with the argument record, then sets done (release).
+    void Run() override;
+    bool IsDone() const { return done.load(std::memory_order_acquire) != 0; }
 
-  Routine routine;
-  void* argument;
-  std::atomic<uint8_t> done;
+    Routine routine;
+    void* argument;
+    std::atomic<uint8_t> done;
 };
 #if defined(__i386__)
 static_assert(sizeof(QTXThreadProcess) == 16, "QTXThreadProcess keeps its 32-bit layout");
@@ -42,22 +42,22 @@ static_assert(sizeof(QTXThreadProcess) == 16, "QTXThreadProcess keeps its 32-bit
 // One background load: the process and the worker thread holding it, created
 // suspended. Destroying it waits for the worker to end and closes its handle.
 class QTX_AsynDo {
- public:
-  QTX_AsynDo(QTXThreadProcess::Routine routine, void* argument);
-  virtual ~QTX_AsynDo();
-  QTX_AsynDo(const QTX_AsynDo&) = delete;
-  QTX_AsynDo& operator=(const QTX_AsynDo&) = delete;
+public:
+    QTX_AsynDo(QTXThreadProcess::Routine routine, void* argument);
+    virtual ~QTX_AsynDo();
+    QTX_AsynDo(const QTX_AsynDo&) = delete;
+    QTX_AsynDo& operator=(const QTX_AsynDo&) = delete;
 
-  // Lets the worker run. When no thread could be made the routine runs here, on
-  // the caller's thread, and the load is done when Start returns.
-  void Start();
-  // The process's done flag; true when there is no process.
-  bool IsDone() const;
-  // True while a worker thread exists (false after an inline run).
-  bool HasWorker() const;
+    // Lets the worker run. When no thread could be made the routine runs here, on
+    // the caller's thread, and the load is done when Start returns.
+    void Start();
+    // The process's done flag; true when there is no process.
+    bool IsDone() const;
+    // True while a worker thread exists (false after an inline run).
+    bool HasWorker() const;
 
-  QTXThreadProcess* process;
-  QTXThreadHolder* holder;
+    QTXThreadProcess* process;
+    QTXThreadHolder* holder;
 };
 #if defined(__i386__)
 static_assert(sizeof(QTX_AsynDo) == 12, "QTX_AsynDo keeps its 32-bit layout");

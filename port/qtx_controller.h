@@ -31,7 +31,7 @@ extern ControllerIdPair PadIdMap[qtx_controller::kPadIdMapEntries];
 extern const KeyMapEntry kDefaultKeyMap[kKeyMapEntries];
 
 class QTXController {
- public:
+public:
     QTXController(QTXInputSystem* input, int32_t slot);
     virtual ~QTXController();
     virtual void Update();
@@ -52,14 +52,14 @@ class QTXController {
     double vibrationStartMs;
     int32_t vibrationStrength;
 
- protected:
+protected:
     QTXInputDevice* Device();
 };
 
 // The any-controller object: button queries answer true when any of the eight
 // controllers does; the rest answer 0 or false and do nothing.
 class QTXControllerAll final : public QTXController {
- public:
+public:
     QTXControllerAll(QTXInputSystem* input, QTXController* const* controllers);
     void Update() override {}
     bool IsButtonPressed(int id) override;
@@ -70,12 +70,12 @@ class QTXControllerAll final : public QTXController {
     void StartTimedVibration(int32_t, int32_t, double) override {}
     bool IsConnected() override { return false; }
 
- private:
+private:
     QTXController* const* controllers_;
 };
 
 class QTXControllerManager {
- public:
+public:
     // Made on first use; destroyed at exit (or by DestroyInstance).
     static QTXControllerManager* GetInstance();
     static void DestroyInstance();

@@ -31,15 +31,14 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 constexpr uint64_t kEpochDifference = 116444736000000000ull;
 
 QTXFileTime ToFileTime(int64_t seconds, int64_t nanoseconds) {
-    uint64_t t = kEpochDifference + static_cast<uint64_t>(seconds) * 10000000ull +
-                 static_cast<uint64_t>(nanoseconds) / 100u;
+    uint64_t t =
+        kEpochDifference + static_cast<uint64_t>(seconds) * 10000000ull + static_cast<uint64_t>(nanoseconds) / 100u;
     return QTXFileTime{static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32)};
 }
 
 // Creation, last access and last write of a host file. Creation is the birth
 // time when the file system keeps one, else the status change time.
-bool EntryTimes(const std::string& hostPath, QTXFileTime* created, QTXFileTime* accessed,
-                QTXFileTime* written) {
+bool EntryTimes(const std::string& hostPath, QTXFileTime* created, QTXFileTime* accessed, QTXFileTime* written) {
 #ifdef STATX_BTIME
     struct statx sx;
     if (statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
@@ -88,9 +87,7 @@ void QTX_ReplaceSeparators(const std::string& path, std::string& out, char separ
     out = std::move(result);
 }
 
-void QTX_NormalizePathString(const std::string& path, std::string& out) {
-    QTX_ReplaceSeparators(path, out, '\\');
-}
+void QTX_NormalizePathString(const std::string& path, std::string& out) { QTX_ReplaceSeparators(path, out, '\\'); }
 
 std::string QTX_NormalizePathString(const std::string& path) {
     std::string out;

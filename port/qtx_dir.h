@@ -46,8 +46,8 @@ struct QTXFileRecord {
 struct QTXDirScan;
 
 struct QTXSubdirRecord {
-    std::string path;           // full normalised path of the subdirectory
-    QTXDirScan* scan = nullptr; // owned
+    std::string path;            // full normalised path of the subdirectory
+    QTXDirScan* scan = nullptr;  // owned
     QTXSubdirRecord() = default;
     ~QTXSubdirRecord();
     QTXSubdirRecord(const QTXSubdirRecord&) = delete;

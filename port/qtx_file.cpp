@@ -61,7 +61,7 @@ int QTX_ChangeDataDir(const char* name) {
         return 0;
     }
     size_t need = std::strlen(kDefaultDataDir) + std::strlen(name) + 2;  // "/" and NUL
-    if (need > DataSubDirCapacity) return 0;  // would not fit: folder unchanged
+    if (need > DataSubDirCapacity) return 0;                             // would not fit: folder unchanged
     std::strcpy(DataSubDir, kDefaultDataDir);
     std::strcat(DataSubDir, name);
     std::strcat(DataSubDir, "/");
@@ -113,9 +113,7 @@ bool QTXFile::OpenAs(const std::string& stored, int mode) {
     return *handle != nullptr;
 }
 
-bool QTXFile::Open(const char* p, int mode) {
-    return OpenAs(QTX_NormalizePathString(p ? p : ""), mode);
-}
+bool QTXFile::Open(const char* p, int mode) { return OpenAs(QTX_NormalizePathString(p ? p : ""), mode); }
 
 bool QTXFile::OpenExact(const char* p, int mode) { return OpenAs(p ? p : "", mode); }
 

@@ -54,7 +54,7 @@ public:
     int32_t GetSize();  // -1 when no stream is open; position kept
     bool IsEof();       // true when no stream is open or at end of file
     bool Rewind();
-    bool Delete();      // deletes the file named by path
+    bool Delete();  // deletes the file named by path
     const std::string& Path() const { return path; }
 
 private:

@@ -24,15 +24,11 @@ void QTXInputSystem::Update() {
 
 QTXMouseDevice* QTXInputSystem::GetMouse(int n) { return backend ? backend->GetMouse(n) : GetNoMouse(); }
 
-QTXKeyboardDevice* QTXInputSystem::GetKeyboard(int n) {
-    return backend ? backend->GetKeyboard(n) : GetNoKeyboard();
-}
+QTXKeyboardDevice* QTXInputSystem::GetKeyboard(int n) { return backend ? backend->GetKeyboard(n) : GetNoKeyboard(); }
 
 QTXPadDevice* QTXInputSystem::GetPad(int n) { return backend ? backend->GetPad(n) : GetNoPad(); }
 
-QTXInputDevice* QTXInputSystem::GetController(int n) {
-    return backend ? backend->GetController(n) : GetNoController();
-}
+QTXInputDevice* QTXInputSystem::GetController(int n) { return backend ? backend->GetController(n) : GetNoController(); }
 
 void QTXInputSystem::HandleWindowMessage(uint32_t message, win::WPARAM wParam, win::LPARAM lParam) {
     if (backend) backend->HandleWindowMessage(message, wParam, lParam);

@@ -9,7 +9,7 @@
 #include "port/qtx_input_device.h"
 
 class QTXInputSystem {
- public:
+public:
     // Takes ownership of the back end (may be null).
     explicit QTXInputSystem(QTXInputBackend* backend);
     // Destroys the back end and clears the pointer.

@@ -10,10 +10,9 @@ namespace {
 // Key id k names the k-th keyboard scan code in ascending order: ids 0-82 are
 // the codes 1-83, ids 83-143 the codes below.
 constexpr uint8_t kUpperKeyCodes[61] = {
-    86,  87,  88,  100, 101, 102, 112, 115, 121, 123, 125, 126, 141, 144, 145, 146,
-    147, 148, 149, 150, 151, 153, 156, 157, 160, 161, 162, 164, 174, 176, 178, 179,
-    181, 183, 184, 197, 199, 200, 201, 203, 205, 207, 208, 209, 210, 211, 219, 220,
-    221, 222, 223, 227, 229, 230, 231, 232, 233, 234, 235, 236, 237,
+    86,  87,  88,  100, 101, 102, 112, 115, 121, 123, 125, 126, 141, 144, 145, 146, 147, 148, 149, 150, 151,
+    153, 156, 157, 160, 161, 162, 164, 174, 176, 178, 179, 181, 183, 184, 197, 199, 200, 201, 203, 205, 207,
+    208, 209, 210, 211, 219, 220, 221, 222, 223, 227, 229, 230, 231, 232, 233, 234, 235, 236, 237,
 };
 static_assert(83 + sizeof(kUpperKeyCodes) == kKeyIdCount, "144 key ids");
 
@@ -24,36 +23,142 @@ struct VirtualKeyPair {
     uint8_t code;
 };
 constexpr VirtualKeyPair kVirtualKeys[] = {
-    {8, 14}, {9, 15}, {13, 28}, {19, 197}, {20, 58}, {21, 112}, {27, 1}, {28, 121}, {29, 123},
-    {32, 57}, {33, 201}, {34, 209}, {35, 207}, {36, 199}, {37, 203}, {38, 200}, {39, 205},
-    {40, 208}, {45, 210}, {46, 211},
+    {8, 14},
+    {9, 15},
+    {13, 28},
+    {19, 197},
+    {20, 58},
+    {21, 112},
+    {27, 1},
+    {28, 121},
+    {29, 123},
+    {32, 57},
+    {33, 201},
+    {34, 209},
+    {35, 207},
+    {36, 199},
+    {37, 203},
+    {38, 200},
+    {39, 205},
+    {40, 208},
+    {45, 210},
+    {46, 211},
     // digits 0-9
-    {48, 11}, {49, 2}, {50, 3}, {51, 4}, {52, 5}, {53, 6}, {54, 7}, {55, 8}, {56, 9}, {57, 10},
+    {48, 11},
+    {49, 2},
+    {50, 3},
+    {51, 4},
+    {52, 5},
+    {53, 6},
+    {54, 7},
+    {55, 8},
+    {56, 9},
+    {57, 10},
     // letters A-Z
-    {65, 30}, {66, 48}, {67, 46}, {68, 32}, {69, 18}, {70, 33}, {71, 34}, {72, 35}, {73, 23},
-    {74, 36}, {75, 37}, {76, 38}, {77, 50}, {78, 49}, {79, 24}, {80, 25}, {81, 16}, {82, 19},
-    {83, 31}, {84, 20}, {85, 22}, {86, 47}, {87, 17}, {88, 45}, {89, 21}, {90, 44},
+    {65, 30},
+    {66, 48},
+    {67, 46},
+    {68, 32},
+    {69, 18},
+    {70, 33},
+    {71, 34},
+    {72, 35},
+    {73, 23},
+    {74, 36},
+    {75, 37},
+    {76, 38},
+    {77, 50},
+    {78, 49},
+    {79, 24},
+    {80, 25},
+    {81, 16},
+    {82, 19},
+    {83, 31},
+    {84, 20},
+    {85, 22},
+    {86, 47},
+    {87, 17},
+    {88, 45},
+    {89, 21},
+    {90, 44},
     // left and right system keys, application key
-    {91, 219}, {92, 220}, {93, 221},
+    {91, 219},
+    {92, 220},
+    {93, 221},
     // sleep, number pad 0-9, * + separator - . /
-    {95, 223}, {96, 82}, {97, 79}, {98, 80}, {99, 81}, {100, 75}, {101, 76}, {102, 77},
-    {103, 71}, {104, 72}, {105, 73}, {106, 55}, {107, 78}, {108, 156}, {109, 74}, {110, 83},
+    {95, 223},
+    {96, 82},
+    {97, 79},
+    {98, 80},
+    {99, 81},
+    {100, 75},
+    {101, 76},
+    {102, 77},
+    {103, 71},
+    {104, 72},
+    {105, 73},
+    {106, 55},
+    {107, 78},
+    {108, 156},
+    {109, 74},
+    {110, 83},
     {111, 181},
     // F1-F15
-    {112, 59}, {113, 60}, {114, 61}, {115, 62}, {116, 63}, {117, 64}, {118, 65}, {119, 66},
-    {120, 67}, {121, 68}, {122, 87}, {123, 88}, {124, 100}, {125, 101}, {126, 102},
+    {112, 59},
+    {113, 60},
+    {114, 61},
+    {115, 62},
+    {116, 63},
+    {117, 64},
+    {118, 65},
+    {119, 66},
+    {120, 67},
+    {121, 68},
+    {122, 87},
+    {123, 88},
+    {124, 100},
+    {125, 101},
+    {126, 102},
     // num lock, scroll lock
-    {144, 69}, {145, 70},
+    {144, 69},
+    {145, 70},
     // left/right shift, control, alt
-    {160, 42}, {161, 54}, {162, 29}, {163, 157}, {164, 56}, {165, 184},
+    {160, 42},
+    {161, 54},
+    {162, 29},
+    {163, 157},
+    {164, 56},
+    {165, 184},
     // browser keys, volume, next track
-    {166, 234}, {167, 233}, {168, 231}, {169, 232}, {170, 229}, {171, 230}, {172, 178},
-    {173, 160}, {174, 174}, {175, 176}, {176, 153},
+    {166, 234},
+    {167, 233},
+    {168, 231},
+    {169, 232},
+    {170, 229},
+    {171, 230},
+    {172, 178},
+    {173, 160},
+    {174, 174},
+    {175, 176},
+    {176, 153},
     // media stop, play/pause, mail, media select
-    {178, 164}, {179, 162}, {180, 236}, {181, 237},
+    {178, 164},
+    {179, 162},
+    {180, 236},
+    {181, 237},
     // punctuation at its place on a US keyboard
-    {186, 39}, {187, 13}, {188, 51}, {189, 12}, {190, 52}, {191, 53}, {192, 41},
-    {219, 26}, {220, 43}, {221, 27}, {222, 40}, {226, 86},
+    {186, 39},
+    {187, 13},
+    {188, 51},
+    {189, 12},
+    {190, 52},
+    {191, 53},
+    {192, 41},
+    {219, 26},
+    {220, 43},
+    {221, 27},
+    {222, 40},
+    {226, 86},
 };
 static_assert(sizeof(kVirtualKeys) / sizeof(kVirtualKeys[0]) == 126, "126 virtual keys carry a key id");
 
@@ -104,17 +209,17 @@ float Length(QTXStick v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // The no-device objects answer false to every query, their kind query included.
 class NoMouse final : public QTXMouseDevice {
- public:
+public:
     using QTXMouseDevice::QTXMouseDevice;
     bool IsMouse() const override { return false; }
 };
 class NoKeyboard final : public QTXKeyboardDevice {
- public:
+public:
     using QTXKeyboardDevice::QTXKeyboardDevice;
     bool IsKeyboard() const override { return false; }
 };
 class NoPad final : public QTXPadDevice {
- public:
+public:
     using QTXPadDevice::QTXPadDevice;
     bool IsPad() const override { return false; }
     int GetCapability() override { return 0; }
@@ -239,10 +344,8 @@ void QTXKeyboard::HandleWindowMessage(uint32_t message, win::WPARAM wParam, win:
     int32_t flags;
     if (message == win::WM_KEYDOWN || message == win::WM_SYSKEYDOWN)
         flags = (lParam & (win::LPARAM(1) << 30)) ? kKeyFlagDown | kKeyFlagRepeat : kKeyFlagDown;
-    else if (message == win::WM_KEYUP || message == win::WM_SYSKEYUP)
-        flags = kKeyFlagUp;
-    else
-        return;
+    else if (message == win::WM_KEYUP || message == win::WM_SYSKEYUP) flags = kKeyFlagUp;
+    else return;
     if (wParam >= 256) return;
     if (win::IsScanCodeDown(56) || win::IsScanCodeDown(184)) flags += kKeyFlagAlt;
     if (win::IsScanCodeDown(29) || win::IsScanCodeDown(157)) flags += kKeyFlagControl;
@@ -280,9 +383,15 @@ bool QTXMouse::DownIn(int id, int which) const {
 
 namespace {
 constexpr uint16_t kXInputButtonOfId[10] = {
-    win::XINPUT_GAMEPAD_A,           win::XINPUT_GAMEPAD_B,           win::XINPUT_GAMEPAD_X,
-    win::XINPUT_GAMEPAD_Y,           win::XINPUT_GAMEPAD_LEFT_SHOULDER, win::XINPUT_GAMEPAD_RIGHT_SHOULDER,
-    win::XINPUT_GAMEPAD_BACK,        win::XINPUT_GAMEPAD_START,       win::XINPUT_GAMEPAD_LEFT_THUMB,
+    win::XINPUT_GAMEPAD_A,
+    win::XINPUT_GAMEPAD_B,
+    win::XINPUT_GAMEPAD_X,
+    win::XINPUT_GAMEPAD_Y,
+    win::XINPUT_GAMEPAD_LEFT_SHOULDER,
+    win::XINPUT_GAMEPAD_RIGHT_SHOULDER,
+    win::XINPUT_GAMEPAD_BACK,
+    win::XINPUT_GAMEPAD_START,
+    win::XINPUT_GAMEPAD_LEFT_THUMB,
     win::XINPUT_GAMEPAD_RIGHT_THUMB,
 };
 constexpr uint16_t kXInputDpadOfId[4] = {win::XINPUT_GAMEPAD_DPAD_UP, win::XINPUT_GAMEPAD_DPAD_DOWN,
@@ -460,8 +569,7 @@ float QTXDirectInputPad::ValueIn(int id, int which) const {
 
 QTXStick QTXDirectInputPad::StickIn(int id, int which) const {
     const win::DIJOYSTATE& s = State(which);
-    if (id == kLeftStick)
-        return RadialDeadZone({(s.lX - 32768) / 32767.0f, (32768 - s.lY) / 32767.0f}, kStickDeadZone);
+    if (id == kLeftStick) return RadialDeadZone({(s.lX - 32768) / 32767.0f, (32768 - s.lY) / 32767.0f}, kStickDeadZone);
     if (id == kRightStick) {
         const float x = s.lRx == 0 ? 0.0f : (s.lRx - 32768) / 32767.0f;
         const float y = s.lRy == 0 ? 0.0f : (32768 - s.lRy) / 32767.0f;

@@ -49,8 +49,8 @@ QTXStick RadialDeadZone(QTXStick v, float d);
 // Key events queued from the window's key messages.
 constexpr int kKeyEventRing = 32;
 constexpr int kKeyEventLife = 4;
-constexpr int32_t kKeyFlagDown = 1, kKeyFlagUp = 2, kKeyFlagRepeat = 4, kKeyFlagAlt = 8,
-                  kKeyFlagControl = 16, kKeyFlagShift = 32;
+constexpr int32_t kKeyFlagDown = 1, kKeyFlagUp = 2, kKeyFlagRepeat = 4, kKeyFlagAlt = 8, kKeyFlagControl = 16,
+                  kKeyFlagShift = 32;
 }  // namespace qtx_input
 
 struct QTXKeyEvent {
@@ -61,7 +61,7 @@ struct QTXKeyEvent {
 
 // ---- The shared device interface ----
 class QTXInputDevice {
- public:
+public:
     explicit QTXInputDevice(int32_t index = 0) : deviceIndex(index) {}
     virtual ~QTXInputDevice() = default;
     virtual bool IsMouse() const { return false; }
@@ -79,13 +79,13 @@ class QTXInputDevice {
 
     int32_t deviceIndex;
 
- protected:
+protected:
     // Down in the current (0) or previous (1) state.
     virtual bool DownIn(int id, int which) const { return false; }
 };
 
 class QTXKeyboardDevice : public QTXInputDevice {
- public:
+public:
     using QTXInputDevice::QTXInputDevice;
     bool IsKeyboard() const override { return true; }
     // Copies the oldest queued key event and removes it; false when none.
@@ -94,7 +94,7 @@ class QTXKeyboardDevice : public QTXInputDevice {
 };
 
 class QTXMouseDevice : public QTXInputDevice {
- public:
+public:
     using QTXInputDevice::QTXInputDevice;
     bool IsMouse() const override { return true; }
     virtual int32_t GetMoveX() const { return 0; }
@@ -105,7 +105,7 @@ class QTXMouseDevice : public QTXInputDevice {
 };
 
 class QTXPadDevice : public QTXInputDevice {
- public:
+public:
     using QTXInputDevice::QTXInputDevice;
     bool IsPad() const override { return true; }
     virtual bool Reserved() { return false; }
@@ -120,14 +120,14 @@ class QTXPadDevice : public QTXInputDevice {
     virtual bool SetVibrationTimed() { return false; }
     virtual int GetCapability() { return 1; }
 
- protected:
+protected:
     virtual float ValueIn(int id, int which) const { return 0.0f; }
     virtual QTXStick StickIn(int id, int which) const { return {0.0f, 0.0f}; }
 };
 
 // ---- The devices ----
 class QTXKeyboard final : public QTXKeyboardDevice {
- public:
+public:
     QTXKeyboard(win::IDirectInput8* di, win::WindowHandle window);
     ~QTXKeyboard() override;
     bool IsConnected() const override { return device_ != nullptr; }
@@ -138,10 +138,10 @@ class QTXKeyboard final : public QTXKeyboardDevice {
     void HandleWindowMessage(uint32_t message, win::WPARAM wParam, win::LPARAM lParam) override;
     int QueuedKeyEvents() const { return count_; }
 
- protected:
+protected:
     bool DownIn(int id, int which) const override;
 
- private:
+private:
     struct QueuedEvent {
         QTXKeyEvent event;
         int life;
@@ -158,7 +158,7 @@ class QTXKeyboard final : public QTXKeyboardDevice {
 };
 
 class QTXMouse final : public QTXMouseDevice {
- public:
+public:
     QTXMouse(win::IDirectInput8* di, win::WindowHandle window);
     ~QTXMouse() override;
     bool IsConnected() const override { return device_ != nullptr; }
@@ -169,10 +169,10 @@ class QTXMouse final : public QTXMouseDevice {
     int32_t GetMoveY() const override { return state_[current_].lY; }
     int32_t GetWheel() const override { return state_[current_].lZ; }
 
- protected:
+protected:
     bool DownIn(int id, int which) const override;
 
- private:
+private:
     win::IDirectInput8* di_;
     win::WindowHandle window_;
     win::IDirectInputDevice8* device_ = nullptr;
@@ -181,7 +181,7 @@ class QTXMouse final : public QTXMouseDevice {
 };
 
 class QTXXInputPad final : public QTXPadDevice {
- public:
+public:
     explicit QTXXInputPad(uint32_t user);
     ~QTXXInputPad() override;
     bool IsConnected() const override { return connected_; }
@@ -194,12 +194,12 @@ class QTXXInputPad final : public QTXPadDevice {
     bool vibrating() const { return vibrating_; }
     win::XINPUT_VIBRATION vibration() const { return vibration_; }
 
- protected:
+protected:
     bool DownIn(int id, int which) const override;
     float ValueIn(int id, int which) const override;
     QTXStick StickIn(int id, int which) const override;
 
- private:
+private:
     const win::XINPUT_GAMEPAD& Pad(int which) const { return state_[which == 0 ? current_ : previous_].Gamepad; }
     uint32_t user_;
     bool connected_ = false;
@@ -210,7 +210,7 @@ class QTXXInputPad final : public QTXPadDevice {
 };
 
 class QTXDirectInputPad final : public QTXPadDevice {
- public:
+public:
     QTXDirectInputPad(win::IDirectInputDevice8* device, win::WindowHandle window);
     ~QTXDirectInputPad() override;
     bool IsConnected() const override { return valid_; }
@@ -225,12 +225,12 @@ class QTXDirectInputPad final : public QTXPadDevice {
     QTXStick GetStickIn(int id, int which) const { return StickIn(id, which); }
     int effectCount() const { return effectCount_; }
 
- protected:
+protected:
     bool DownIn(int id, int which) const override;
     float ValueIn(int id, int which) const override;
     QTXStick StickIn(int id, int which) const override;
 
- private:
+private:
     const win::DIJOYSTATE& State(int which) const { return state_[which == 0 ? current_ : previous_]; }
     void ReadState();
     win::IDirectInputDevice8* device_;
@@ -251,7 +251,7 @@ QTXInputDevice* GetNoController();
 
 // ---- The input back end ----
 class QTXInputBackend {
- public:
+public:
     QTXInputBackend() = default;
     virtual ~QTXInputBackend();
     virtual bool Initialize(void* instance, win::WindowHandle window);
@@ -272,7 +272,7 @@ class QTXInputBackend {
 
     int ControllerCount() const { return static_cast<int>(controllers_.size()); }
 
- private:
+private:
     struct XInputSlot {
         uint32_t user;
         int padPosition;
@@ -283,8 +283,8 @@ class QTXInputBackend {
     win::WindowHandle window_ = nullptr;
     QTXKeyboard* keyboard_ = nullptr;
     QTXMouse* mouse_ = nullptr;
-    std::vector<QTXPadDevice*> pads_;              // DirectInput pads, then XInput pads
-    std::vector<QTXInputDevice*> controllers_;     // keyboard, mouse, then the pads
+    std::vector<QTXPadDevice*> pads_;           // DirectInput pads, then XInput pads
+    std::vector<QTXInputDevice*> controllers_;  // keyboard, mouse, then the pads
     std::vector<XInputSlot> xinputSlots_;
     std::size_t directInputPads_ = 0;
 };

@@ -12,42 +12,42 @@
 extern uint32_t PlatformAccountNumber;
 
 class VantuClient {
- public:
-  static VantuClient* GetInstance();  // made on first use
-  static void DestroyInstance();
-  static bool Exists();
+public:
+    static VantuClient* GetInstance();  // made on first use
+    static void DestroyInstance();
+    static bool Exists();
 
-  bool Start();      // the client library's start-up; sets PlatformAccountNumber
-  void Update();     // per-frame callback dispatch
-  void Shutdown();   // the client library's shutdown
+    bool Start();     // the client library's start-up; sets PlatformAccountNumber
+    void Update();    // per-frame callback dispatch
+    void Shutdown();  // the client library's shutdown
 
-  bool started = false;
-  uint32_t updates = 0;
+    bool started = false;
+    uint32_t updates = 0;
 };
 
 class QTXWAchievement {
- public:
-  static QTXWAchievement* GetInstance();  // made on first use
-  static void DestroyInstance();
+public:
+    static QTXWAchievement* GetInstance();  // made on first use
+    static void DestroyInstance();
 
-  // Appends (user, 0-based achievement index) to the unlock queue.
-  void QueueUnlock(int32_t user, int32_t index);
-  // Drains the queue into the client ("achievement01" ... for indices 0 ...) and
-  // requests the statistics.
-  void Update();
-  size_t Pending() const { return queue_.size(); }
+    // Appends (user, 0-based achievement index) to the unlock queue.
+    void QueueUnlock(int32_t user, int32_t index);
+    // Drains the queue into the client ("achievement01" ... for indices 0 ...) and
+    // requests the statistics.
+    void Update();
+    size_t Pending() const { return queue_.size(); }
 
- private:
-  std::deque<std::pair<int32_t, int32_t>> queue_;
+private:
+    std::deque<std::pair<int32_t, int32_t>> queue_;
 };
 
 class QTXLB {
- public:
-  static QTXLB* GetInstance();  // made on first use
-  static void DestroyInstance();
-  static bool Exists();
-  void Update();
-  // The leaderboard service is never available offline.
-  bool Unavailable() const { return true; }
-  uint32_t updates = 0;
+public:
+    static QTXLB* GetInstance();  // made on first use
+    static void DestroyInstance();
+    static bool Exists();
+    void Update();
+    // The leaderboard service is never available offline.
+    bool Unavailable() const { return true; }
+    uint32_t updates = 0;
 };

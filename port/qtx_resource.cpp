@@ -181,8 +181,7 @@ QTXTexture* QTX_LoadTexture(const char* name) {
     RenderTexture* texture = nullptr;
     if (QTX_FileExists(pakPath.c_str())) {
         const bool png = std::strstr(name, ".png") != nullptr;
-        PakFileTextureJob job{QTX_NormalizePathString(QTX_ToLower(pakPath)), dirC + "\\" + fileB, png ? 1 : 0,
-                              nullptr};
+        PakFileTextureJob job{QTX_NormalizePathString(QTX_ToLower(pakPath)), dirC + "\\" + fileB, png ? 1 : 0, nullptr};
         QTX_AsynRun(RunPakFileTexture, &job);
         texture = job.result;
     } else {
@@ -211,8 +210,8 @@ void QTX_ReleaseResourcePaks() {
 
 // ---------------------------------------------------------------- 2D rectangle
 
-void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float height, float depth, float s0,
-                       float t0, float s1, float t1, uint32_t color) {
+void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float height, float depth, float s0, float t0,
+                       float s1, float t1, uint32_t color) {
     RenderDevice* dev = GetRenderDevice();
     if (!dev || !record || !vxStream.buffer) return;
     // After the projection's division by depth the corners land on (x, y)-(x + w, y + h).
@@ -228,8 +227,8 @@ void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float 
     record->magFilter = 1;
     record->mip = 1;
     record->palette = -1;
-    const VxTexBinding binding{record->texture, record->wrapS, record->wrapT, record->minFilter,
-                               record->magFilter, record->mip, record->palette};
+    const VxTexBinding binding{record->texture,   record->wrapS, record->wrapT,  record->minFilter,
+                               record->magFilter, record->mip,   record->palette};
     vxBindTexture(&binding, 0);
 
     vxport::SetPixelFloat(0, 0.0f);  // pixel register 0: texel times colour
@@ -324,7 +323,9 @@ QTXModel* QTX_LoadModel() {
 
 QTXModel* QTX_CreateGroundDisc() {
     auto* model = new QTXModel{1, {}, {}};
-    auto add = [model](float x, float z) { model->vertices.push_back({x, 0.0f, z, 0.0f, 0.0f, 0.0f, 0x9191915Du, 0.0f, 0.0f}); };
+    auto add = [model](float x, float z) {
+        model->vertices.push_back({x, 0.0f, z, 0.0f, 0.0f, 0.0f, 0x9191915Du, 0.0f, 0.0f});
+    };
     add(0.0f, 0.0f);
     for (int i = 0; i <= 8; ++i) {
         const float x = -1.0f + 0.25f * static_cast<float>(i);

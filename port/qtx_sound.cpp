@@ -13,7 +13,7 @@ namespace {
 QTXSoundPlayerTable* g_table = nullptr;
 
 struct TableDestroyer {
-  ~TableDestroyer() { QTXSoundPlayerTable::DestroyInstance(); }
+    ~TableDestroyer() { QTXSoundPlayerTable::DestroyInstance(); }
 } g_tableDestroyer;
 
 constexpr int32_t kRingSize = 64 * 1024;
@@ -21,8 +21,8 @@ constexpr int32_t kRingExtra = 4096;
 
 // Holds the stream library's lock: the output's mixing reads the same joints.
 struct LibraryLock {
-  LibraryLock() { ADXT_Lock(); }
-  ~LibraryLock() { ADXT_Unlock(); }
+    LibraryLock() { ADXT_Lock(); }
+    ~LibraryLock() { ADXT_Unlock(); }
 };
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < 3; }
@@ -30,183 +30,183 @@ bool ValidSlot(int32_t slot) { return slot >= 0 && slot < 3; }
 }  // namespace
 
 std::string QTX_StreamFilePath(const char* name) {
-  if (!name || !*name) return {};
-  std::string n = name;
-  if (n.find('\\') != std::string::npos || n.find('/') != std::string::npos) return QTX_ResolvePath(n);
-  // Track names without an extension are ADX streams.
-  if (n.find('.') == std::string::npos) n += ".adx";
-  return QTX_ResolvePath(std::string(QTX_ResourceRoot) + DataSubDir + "ADX/" + n);
+    if (!name || !*name) return {};
+    std::string n = name;
+    if (n.find('\\') != std::string::npos || n.find('/') != std::string::npos) return QTX_ResolvePath(n);
+    // Track names without an extension are ADX streams.
+    if (n.find('.') == std::string::npos) n += ".adx";
+    return QTX_ResolvePath(std::string(QTX_ResourceRoot) + DataSubDir + "ADX/" + n);
 }
 
 QTXStreamPlayer::QTXStreamPlayer() : ring_(kRingSize + kRingExtra), work_(AdxtWorkSize(kAdxtMaxChannels)) {
-  LibraryLock lock;
-  sj_ = SJRBF_Create(ring_.data(), kRingSize, kRingExtra);
-  stm_ = ADXSTM_Create(sj_, 0);
-  adxt_ = ADXT_Create(kAdxtMaxChannels, work_.data(), static_cast<int32_t>(work_.size()));
+    LibraryLock lock;
+    sj_ = SJRBF_Create(ring_.data(), kRingSize, kRingExtra);
+    stm_ = ADXSTM_Create(sj_, 0);
+    adxt_ = ADXT_Create(kAdxtMaxChannels, work_.data(), static_cast<int32_t>(work_.size()));
 }
 
 QTXStreamPlayer::~QTXStreamPlayer() {
-  LibraryLock lock;
-  ADXT_Destroy(adxt_);
-  ADXSTM_Destroy(stm_);
-  SJ_Destroy(sj_);
+    LibraryLock lock;
+    ADXT_Destroy(adxt_);
+    ADXSTM_Destroy(stm_);
+    SJ_Destroy(sj_);
 }
 
 bool QTXStreamPlayer::Open(const char* name) {
-  LibraryLock lock;
-  Close();
-  std::string path = QTX_StreamFilePath(name);
-  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fclose(f);
-  if (size < 0 || !OpenRange(path.c_str(), 0, size)) return false;
-  name_ = name;
-  return true;
+    LibraryLock lock;
+    Close();
+    std::string path = QTX_StreamFilePath(name);
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fclose(f);
+    if (size < 0 || !OpenRange(path.c_str(), 0, size)) return false;
+    name_ = name;
+    return true;
 }
 
 bool QTXStreamPlayer::OpenRange(const char* hostPath, int32_t startSector, int64_t bytes) {
-  LibraryLock lock;
-  Close();
-  if (!hostPath || !*hostPath || startSector < 0 || bytes < 0 || !stm_ || !adxt_ || !sj_) return false;
-  name_ = hostPath;
-  ADXSTM_SetFile(stm_, hostPath, 0, startSector, bytes);
-  open_ = true;
-  return true;
+    LibraryLock lock;
+    Close();
+    if (!hostPath || !*hostPath || startSector < 0 || bytes < 0 || !stm_ || !adxt_ || !sj_) return false;
+    name_ = hostPath;
+    ADXSTM_SetFile(stm_, hostPath, 0, startSector, bytes);
+    open_ = true;
+    return true;
 }
 
 void QTXStreamPlayer::Play() {
-  LibraryLock lock;
-  if (!open_) return;
-  ADXT_Stop(adxt_);
-  ADXSTM_Stop(stm_);
-  SJ_Reset(sj_);
-  ADXSTM_Start(stm_);
-  ADXSTM_ExecServer();   // the first sectors, so that the header is there
-  ADXT_StartSj(adxt_, sj_);
+    LibraryLock lock;
+    if (!open_) return;
+    ADXT_Stop(adxt_);
+    ADXSTM_Stop(stm_);
+    SJ_Reset(sj_);
+    ADXSTM_Start(stm_);
+    ADXSTM_ExecServer();  // the first sectors, so that the header is there
+    ADXT_StartSj(adxt_, sj_);
 }
 
 void QTXStreamPlayer::Stop() {
-  LibraryLock lock;
-  if (!open_) return;
-  ADXT_Stop(adxt_);
-  ADXSTM_Stop(stm_);
-  SJ_Reset(sj_);
+    LibraryLock lock;
+    if (!open_) return;
+    ADXT_Stop(adxt_);
+    ADXSTM_Stop(stm_);
+    SJ_Reset(sj_);
 }
 
 void QTXStreamPlayer::Close() {
-  LibraryLock lock;
-  if (!open_) return;
-  Stop();
-  ADXSTM_Reset(stm_);
-  name_.clear();
-  open_ = false;
+    LibraryLock lock;
+    if (!open_) return;
+    Stop();
+    ADXSTM_Reset(stm_);
+    name_.clear();
+    open_ = false;
 }
 
 void QTXStreamPlayer::Restart() {
-  Stop();
-  Play();
+    Stop();
+    Play();
 }
 
 void QTXStreamPlayer::Pause(bool on) { ADXT_Pause(adxt_, on ? 1 : 0); }
 void QTXStreamPlayer::SetVolume(int32_t volume) { ADXT_SetOutVol(adxt_, volume); }
 
 int32_t QTXStreamPlayer::Status() const {
-  if (!open_) return -1;
-  LibraryLock lock;
-  int32_t stat = ADXT_GetStat(adxt_);
-  // The file stream ending makes the supply end for the player.
-  if (ADXSTM_GetStat(stm_) == kAdxStmStatEnd) ADXT_TermSupply(adxt_);
-  if (ADXSTM_GetStat(stm_) == kAdxStmStatError && stat != kAdxtStatStop) return kAdxtStatError;
-  return stat;
+    if (!open_) return -1;
+    LibraryLock lock;
+    int32_t stat = ADXT_GetStat(adxt_);
+    // The file stream ending makes the supply end for the player.
+    if (ADXSTM_GetStat(stm_) == kAdxStmStatEnd) ADXT_TermSupply(adxt_);
+    if (ADXSTM_GetStat(stm_) == kAdxStmStatError && stat != kAdxtStatStop) return kAdxtStatError;
+    return stat;
 }
 
 QTXSoundPlayerTable* QTXSoundPlayerTable::GetInstance() {
-  if (g_table == nullptr) g_table = new QTXSoundPlayerTable;
-  return g_table;
+    if (g_table == nullptr) g_table = new QTXSoundPlayerTable;
+    return g_table;
 }
 
 void QTXSoundPlayerTable::DestroyInstance() {
-  if (g_table) ReleaseSoundPlayerTable(g_table);
-  delete g_table;
-  g_table = nullptr;
+    if (g_table) ReleaseSoundPlayerTable(g_table);
+    delete g_table;
+    g_table = nullptr;
 }
 
 bool QTXSoundPlayerTable::Exists() { return g_table != nullptr; }
 
 void QTXSoundPlayerTable::Step() {
-  ++stepCount;
-  for (QTXStreamPlayer* player : slots)
-    if (player) player->Status();   // passes a finished file stream on to its player
-  ExecServers();
+    ++stepCount;
+    for (QTXStreamPlayer* player : slots)
+        if (player) player->Status();  // passes a finished file stream on to its player
+    ExecServers();
 }
 
 void InitSoundPlayerTable(QTXSoundPlayerTable* table, void* window, void* instance) {
-  if (table == nullptr || table->started) return;
-  table->window = window;
-  table->instance = instance;
-  // The machine's device when a window shows the game or a driver is named;
-  // headless runs otherwise keep time with the silent output.
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  const bool device = window != nullptr || (driver && *driver);
-  StartSoundFramework(window, true, device ? SoundOutput::Device : SoundOutput::Silent);
-  table->started = 1;
+    if (table == nullptr || table->started) return;
+    table->window = window;
+    table->instance = instance;
+    // The machine's device when a window shows the game or a driver is named;
+    // headless runs otherwise keep time with the silent output.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool device = window != nullptr || (driver && *driver);
+    StartSoundFramework(window, true, device ? SoundOutput::Device : SoundOutput::Silent);
+    table->started = 1;
 }
 
 void ReleaseSoundPlayerTable(QTXSoundPlayerTable* table) {
-  if (table == nullptr || !table->started) return;
-  for (QTXStreamPlayer*& slot : table->slots) {
-    delete slot;
-    slot = nullptr;
-  }
-  StopSoundFramework();
-  table->started = 0;
+    if (table == nullptr || !table->started) return;
+    for (QTXStreamPlayer*& slot : table->slots) {
+        delete slot;
+        slot = nullptr;
+    }
+    StopSoundFramework();
+    table->started = 0;
 }
 
 QTXStreamPlayer* GetStreamPlayer(int32_t slot) {
-  if (!ValidSlot(slot) || !QTXSoundPlayerTable::Exists()) return nullptr;
-  return QTXSoundPlayerTable::GetInstance()->slots[slot];
+    if (!ValidSlot(slot) || !QTXSoundPlayerTable::Exists()) return nullptr;
+    return QTXSoundPlayerTable::GetInstance()->slots[slot];
 }
 
 bool CreateStreamPlayer(const char* name, int32_t slot) {
-  if (!ValidSlot(slot)) return false;
-  QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
-  if (!table->started) return false;
-  if (!table->slots[slot]) table->slots[slot] = new QTXStreamPlayer;
-  return table->slots[slot]->Open(name);
+    if (!ValidSlot(slot)) return false;
+    QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
+    if (!table->started) return false;
+    if (!table->slots[slot]) table->slots[slot] = new QTXStreamPlayer;
+    return table->slots[slot]->Open(name);
 }
 
 void PlayStreamPlayer(int32_t slot) {
-  if (QTXStreamPlayer* p = GetStreamPlayer(slot)) p->Play();
+    if (QTXStreamPlayer* p = GetStreamPlayer(slot)) p->Play();
 }
 
 void StopStreamPlayer(int32_t slot) {
-  if (QTXStreamPlayer* p = GetStreamPlayer(slot)) p->Stop();
+    if (QTXStreamPlayer* p = GetStreamPlayer(slot)) p->Stop();
 }
 
 void CloseStreamPlayer(int32_t slot) {
-  if (QTXStreamPlayer* p = GetStreamPlayer(slot)) p->Close();
+    if (QTXStreamPlayer* p = GetStreamPlayer(slot)) p->Close();
 }
 
 void ReleaseStreamPlayer(int32_t slot) {
-  QTXStreamPlayer* p = GetStreamPlayer(slot);
-  if (!p) return;
-  p->Close();
-  delete p;
-  QTXSoundPlayerTable::GetInstance()->slots[slot] = nullptr;
+    QTXStreamPlayer* p = GetStreamPlayer(slot);
+    if (!p) return;
+    p->Close();
+    delete p;
+    QTXSoundPlayerTable::GetInstance()->slots[slot] = nullptr;
 }
 
 int32_t StreamStateToAdxStatus(int32_t slot) {
-  QTXStreamPlayer* p = GetStreamPlayer(slot);
-  if (!p) return -1;
-  int32_t stat = p->Status();
-  if (stat == kAdxtStatStop || stat == -1) return 0;
-  if (stat == kAdxtStatPlayEnd) return 5;
-  return stat;
+    QTXStreamPlayer* p = GetStreamPlayer(slot);
+    if (!p) return -1;
+    int32_t stat = p->Status();
+    if (stat == kAdxtStatStop || stat == -1) return 0;
+    if (stat == kAdxtStatPlayEnd) return 5;
+    return stat;
 }
 
 bool StreamPlayerPlaying(int32_t slot) {
-  int32_t s = StreamStateToAdxStatus(slot);
-  return s != -1 && s != 0 && s != 5;
+    int32_t s = StreamStateToAdxStatus(slot);
+    return s != -1 && s != 0 && s != 5;
 }

@@ -12,58 +12,58 @@
 #include "cri/adx/sj.h"
 
 class QTXStreamPlayer {
- public:
-  QTXStreamPlayer();
-  ~QTXStreamPlayer();
-  QTXStreamPlayer(const QTXStreamPlayer&) = delete;
-  QTXStreamPlayer& operator=(const QTXStreamPlayer&) = delete;
+public:
+    QTXStreamPlayer();
+    ~QTXStreamPlayer();
+    QTXStreamPlayer(const QTXStreamPlayer&) = delete;
+    QTXStreamPlayer& operator=(const QTXStreamPlayer&) = delete;
 
-  // Names the file (a name in the ADX folder, or a game path holding a separator).
-  // False when it does not exist; the player then stays closed.
-  bool Open(const char* name);
-  // A byte range of a file (a host path), from a sector of 2,048 bytes on.
-  bool OpenRange(const char* hostPath, int32_t startSector, int64_t bytes);
-  void Play();      // from the start
-  void Stop();
-  void Close();     // stops and forgets the file
-  void Restart();   // Stop, then Play
-  void Pause(bool on);
-  void SetVolume(int32_t volume);   // 0.1 dB
-  // The stream player's status (0 stopped, 1-2 preparing, 3 playing, 4 decoded,
-  // 5 ended, 6 error), -1 when no file is open.
-  int32_t Status() const;
-  bool IsOpen() const { return open_; }
-  const std::string& Name() const { return name_; }
-  ADXT Handle() const { return adxt_; }
+    // Names the file (a name in the ADX folder, or a game path holding a separator).
+    // False when it does not exist; the player then stays closed.
+    bool Open(const char* name);
+    // A byte range of a file (a host path), from a sector of 2,048 bytes on.
+    bool OpenRange(const char* hostPath, int32_t startSector, int64_t bytes);
+    void Play();  // from the start
+    void Stop();
+    void Close();    // stops and forgets the file
+    void Restart();  // Stop, then Play
+    void Pause(bool on);
+    void SetVolume(int32_t volume);  // 0.1 dB
+    // The stream player's status (0 stopped, 1-2 preparing, 3 playing, 4 decoded,
+    // 5 ended, 6 error), -1 when no file is open.
+    int32_t Status() const;
+    bool IsOpen() const { return open_; }
+    const std::string& Name() const { return name_; }
+    ADXT Handle() const { return adxt_; }
 
- private:
-  std::vector<uint8_t> ring_;
-  std::vector<uint8_t> work_;
-  SJ sj_ = nullptr;
-  ADXSTM stm_ = nullptr;
-  ADXT adxt_ = nullptr;
-  std::string name_;
-  bool open_ = false;
+private:
+    std::vector<uint8_t> ring_;
+    std::vector<uint8_t> work_;
+    SJ sj_ = nullptr;
+    ADXSTM stm_ = nullptr;
+    ADXT adxt_ = nullptr;
+    std::string name_;
+    bool open_ = false;
 };
 
 // Host path of a stream file name as the players look for it.
 std::string QTX_StreamFilePath(const char* name);
 
 class QTXSoundPlayerTable {
- public:
-  // Made on first use; destroyed at program exit.
-  static QTXSoundPlayerTable* GetInstance();
-  static void DestroyInstance();
-  static bool Exists();
+public:
+    // Made on first use; destroyed at program exit.
+    static QTXSoundPlayerTable* GetInstance();
+    static void DestroyInstance();
+    static bool Exists();
 
-  // The player manager's per-frame step: the stream library's servers.
-  void Step();
+    // The player manager's per-frame step: the stream library's servers.
+    void Step();
 
-  uint8_t started = 0;
-  QTXStreamPlayer* slots[3] = {nullptr, nullptr, nullptr};  // stream players 0, 1 and the movie's
-  uint32_t stepCount = 0;
-  void* window = nullptr;
-  void* instance = nullptr;
+    uint8_t started = 0;
+    QTXStreamPlayer* slots[3] = {nullptr, nullptr, nullptr};  // stream players 0, 1 and the movie's
+    uint32_t stepCount = 0;
+    void* window = nullptr;
+    void* instance = nullptr;
 };
 
 constexpr int32_t kStreamSlotMusic = 0;

@@ -9,9 +9,9 @@ namespace Ostrel::Base::Thread {
 
 // The job a worker thread runs.
 class IThreadProcess {
- public:
-  virtual ~IThreadProcess() = default;
-  virtual void Run() = 0;
+public:
+    virtual ~IThreadProcess() = default;
+    virtual void Run() = 0;
 };
 
 }  // namespace Ostrel::Base::Thread
@@ -21,38 +21,38 @@ class QTXThread;
 // What the worker thread is started with: the thread and its job. The holder's
 // owner owns both and destroys them once the job reports that it is done.
 struct QTXThreadHolder {
-  QTXThread* thread;
-  Ostrel::Base::Thread::IThreadProcess* process;
+    QTXThread* thread;
+    Ostrel::Base::Thread::IThreadProcess* process;
 };
 
 class QTXThread {
- public:
-  QTXThread();
-  // Closes the thread handle; does not wait for the thread.
-  virtual ~QTXThread();
-  // Lets the suspended thread run; started = 1. When no thread could be made the
-  // job runs here, on the caller's thread, so that an owner waiting for it to be
-  // done does not wait forever.
-  virtual void Start();
-  // Waits for the thread to end; 0 means without limit. Returns the wait result
-  // (win::WaitObject0 or win::WaitTimeout); WaitObject0 when there is no thread.
-  virtual uint32_t Wait(uint32_t milliseconds);
-  // Levels 0..4 give priorities -2..+2; any other level gives normal (0).
-  virtual void SetPriority(int level);
-  // Sets the ideal processor only when the process may run on that processor.
-  virtual void SetIdealProcessor(uint32_t cpu);
-  virtual win::ThreadHandle GetHandle();
-  virtual uint32_t GetThreadId();
+public:
+    QTXThread();
+    // Closes the thread handle; does not wait for the thread.
+    virtual ~QTXThread();
+    // Lets the suspended thread run; started = 1. When no thread could be made the
+    // job runs here, on the caller's thread, so that an owner waiting for it to be
+    // done does not wait forever.
+    virtual void Start();
+    // Waits for the thread to end; 0 means without limit. Returns the wait result
+    // (win::WaitObject0 or win::WaitTimeout); WaitObject0 when there is no thread.
+    virtual uint32_t Wait(uint32_t milliseconds);
+    // Levels 0..4 give priorities -2..+2; any other level gives normal (0).
+    virtual void SetPriority(int level);
+    // Sets the ideal processor only when the process may run on that processor.
+    virtual void SetIdealProcessor(uint32_t cpu);
+    virtual win::ThreadHandle GetHandle();
+    virtual uint32_t GetThreadId();
 
-  // Layout of the 32-bit record: vtable, handle, id, started, start parameter, name.
-  win::ThreadHandle handle;
-  uint32_t threadId;
-  uint8_t started;
-  QTXThreadHolder* startParameter;
-  char name[16];  // at most 15 characters, always terminated
+    // Layout of the 32-bit record: vtable, handle, id, started, start parameter, name.
+    win::ThreadHandle handle;
+    uint32_t threadId;
+    uint8_t started;
+    QTXThreadHolder* startParameter;
+    char name[16];  // at most 15 characters, always terminated
 
-  // Copies at most 15 characters of name and announces it to debuggers and tools.
-  void SetName(const char* newName);
+    // Copies at most 15 characters of name and announces it to debuggers and tools.
+    void SetName(const char* newName);
 };
 #if defined(__i386__)
 static_assert(sizeof(QTXThread) == 36, "QTXThread keeps its 32-bit layout");

@@ -89,8 +89,9 @@ void CubicBezierPoint(const VxVector* p0, const VxVector* p1, const VxVector* p2
                       float t) {
     const float u = 1.0f - t;
     const float w0 = u * u * u, w1 = 3.0f * t * u * u, w2 = 3.0f * t * t * u, w3 = t * t * t;
-    *out = VxVector{w0 * p0->x + w1 * p1->x + w2 * p2->x + w3 * p3->x, w0 * p0->y + w1 * p1->y + w2 * p2->y + w3 * p3->y,
-                    w0 * p0->z + w1 * p1->z + w2 * p2->z + w3 * p3->z};
+    *out =
+        VxVector{w0 * p0->x + w1 * p1->x + w2 * p2->x + w3 * p3->x, w0 * p0->y + w1 * p1->y + w2 * p2->y + w3 * p3->y,
+                 w0 * p0->z + w1 * p1->z + w2 * p2->z + w3 * p3->z};
 }
 
 void TriangleNormal(const VxVector* a, const VxVector* b, const VxVector* c, VxVector* out) {
@@ -269,47 +270,47 @@ int32_t FormatString(char* buffer, size_t capacity, const char* format, ...) {
         bool numeric = false;
         const char conv = *p;
         switch (conv) {
-        case 'c':
-            text[0] = char(va_arg(ap, int));
-            bodyLength = 1;
-            break;
-        case 'd':
-        case 'u':
-        case 'x':
-        case 'X': {
-            numeric = true;
-            uint32_t magnitude;
-            if (conv == 'd') {
-                const int32_t v = va_arg(ap, int32_t);
-                if (v < 0) sign = '-';
-                else if (plus) sign = '+';
-                magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
-            } else {
-                magnitude = va_arg(ap, uint32_t);
-                if (conv == 'u' && plus) sign = '+';
+            case 'c':
+                text[0] = char(va_arg(ap, int));
+                bodyLength = 1;
+                break;
+            case 'd':
+            case 'u':
+            case 'x':
+            case 'X': {
+                numeric = true;
+                uint32_t magnitude;
+                if (conv == 'd') {
+                    const int32_t v = va_arg(ap, int32_t);
+                    if (v < 0) sign = '-';
+                    else if (plus) sign = '+';
+                    magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+                } else {
+                    magnitude = va_arg(ap, uint32_t);
+                    if (conv == 'u' && plus) sign = '+';
+                }
+                const unsigned base = (conv == 'x' || conv == 'X') ? 16 : 10;
+                const char* digits = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                char rev[16];
+                int n = 0;
+                do {
+                    rev[n++] = digits[magnitude % base];
+                    magnitude /= base;
+                } while (magnitude != 0);
+                for (int i = 0; i < n; ++i) text[i] = rev[n - 1 - i];
+                bodyLength = n;
+                break;
             }
-            const unsigned base = (conv == 'x' || conv == 'X') ? 16 : 10;
-            const char* digits = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-            char rev[16];
-            int n = 0;
-            do {
-                rev[n++] = digits[magnitude % base];
-                magnitude /= base;
-            } while (magnitude != 0);
-            for (int i = 0; i < n; ++i) text[i] = rev[n - 1 - i];
-            bodyLength = n;
-            break;
-        }
-        case 's': {
-            const char* s = va_arg(ap, const char*);
-            body = s ? s : "";
-            bodyLength = int(std::strlen(body));
-            break;
-        }
-        default:
-            (void)va_arg(ap, uint32_t);
-            bodyLength = 0;
-            break;
+            case 's': {
+                const char* s = va_arg(ap, const char*);
+                body = s ? s : "";
+                bodyLength = int(std::strlen(body));
+                break;
+            }
+            default:
+                (void)va_arg(ap, uint32_t);
+                bodyLength = 0;
+                break;
         }
         const int fieldLength = bodyLength + (sign ? 1 : 0);
         const int pad = width > fieldLength ? width - fieldLength : 0;

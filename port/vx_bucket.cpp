@@ -22,10 +22,8 @@ DepthBucketNode* DepthBucketInsert(float depth) {
     DepthBucketList& bucket = DepthBuckets[DepthBucketIndex(depth)];
     node->prev = nullptr;
     node->next = bucket.head;
-    if (bucket.head)
-        bucket.head->prev = node;
-    else
-        bucket.tail = node;
+    if (bucket.head) bucket.head->prev = node;
+    else bucket.tail = node;
     bucket.head = node;
     return node;
 }

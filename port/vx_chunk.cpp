@@ -230,10 +230,8 @@ void vxInterpretVertexChunks(const int32_t* vlist, bool cpuPath) {
                     const VxVector sp{pos.x * wgt, pos.y * wgt, pos.z * wgt};
                     const VxVector sn{nrm.x * wgt, nrm.y * wgt, nrm.z * wgt};
                     const VxVector* sn2 = positionsOnly ? nullptr : &sn;
-                    if (mode == 0)
-                        Store(dest, sp, sn2, 0, 1.0f, false);
-                    else if (mode == 1 || mode == 2)
-                        Store(dest, sp, sn2, 1, 1.0f, mode == 2);
+                    if (mode == 0) Store(dest, sp, sn2, 0, 1.0f, false);
+                    else if (mode == 1 || mode == 2) Store(dest, sp, sn2, 1, 1.0f, mode == 2);
                     continue;
                 }
                 if (index >= kVxWorkVertexCount) continue;
@@ -579,10 +577,8 @@ void StripChunk(const int16_t* chunk) {
             !(gflags & kVxStripEnvMap)) {
             vxTexturingOnStages(u);
             vxSetTexCoordGen(4, 0, kVxIdentityMatrixId);
-            if (VxVertexFormatBits & 2)
-                EmitMultiStage(gGroup.chunks, gGroup.need);
-            else
-                EmitStrips(gGroup.last, kPosNormalUV, gGroup.lastType == kVxPolyStripUVHigh ? 4 : 0);
+            if (VxVertexFormatBits & 2) EmitMultiStage(gGroup.chunks, gGroup.need);
+            else EmitStrips(gGroup.last, kPosNormalUV, gGroup.lastType == kVxPolyStripUVHigh ? 4 : 0);
             VxChunkTexture = nullptr;
         } else {
             DrawStripChunk(gGroup.last, gflags);
@@ -641,10 +637,8 @@ void MaterialChunk(const int16_t* chunk) {
 
 bool SlotActive(int slot) { return (gActiveSlots[slot / 32] >> (slot % 32)) & 1u; }
 void SetSlotActive(int slot, bool on) {
-    if (on)
-        gActiveSlots[slot / 32] |= 1u << (slot % 32);
-    else
-        gActiveSlots[slot / 32] &= ~(1u << (slot % 32));
+    if (on) gActiveSlots[slot / 32] |= 1u << (slot % 32);
+    else gActiveSlots[slot / 32] &= ~(1u << (slot % 32));
 }
 
 void InterpretPolygons(const int16_t* plist, int depth) {
@@ -670,8 +664,7 @@ void InterpretPolygons(const int16_t* plist, int depth) {
             const int slot = h >> 8;
             // A cached list that reaches itself (directly or through other
             // cached lists) is not drawn again while it is being drawn.
-            if (slot < kVxCachedListSlots && VxCachedLists[slot] && !SlotActive(slot) &&
-                depth < kVxCachedListDepth) {
+            if (slot < kVxCachedListSlots && VxCachedLists[slot] && !SlotActive(slot) && depth < kVxCachedListDepth) {
                 SetSlotActive(slot, true);
                 InterpretPolygons(VxCachedLists[slot], depth + 1);
                 SetSlotActive(slot, false);
@@ -682,10 +675,8 @@ void InterpretPolygons(const int16_t* plist, int depth) {
             p += 1;
         } else if (type <= kVxPolyTextureLast) {
             const int number = static_cast<uint16_t>(p[1]) & 0x1FFF;
-            if (gGroup.open)
-                vxBindChunkTextureStage(number, h, gGroup.stage++);
-            else
-                vxBindChunkTexture(number, h);
+            if (gGroup.open) vxBindChunkTextureStage(number, h, gGroup.stage++);
+            else vxBindChunkTexture(number, h);
             p += 2;
         } else if (type <= kVxPolyMaterialLast) {
             MaterialChunk(p);
@@ -745,10 +736,8 @@ int vxRenderChunkModel(VxChunkModel* model) {
         vxport::LoadWorldMatrix(&w);
     }
     if (model->plist) {
-        if (RenderToTextureActive)
-            PositionsPass(model->plist);
-        else
-            vxInterpretPolygonChunks(model->plist);
+        if (RenderToTextureActive) PositionsPass(model->plist);
+        else vxInterpretPolygonChunks(model->plist);
     }
     if (world) vxport::LoadWorldMatrix(&saved);
     return 0;

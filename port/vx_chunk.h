@@ -35,8 +35,8 @@ extern VxWorkVertex* vxWorkVertices;  // 256 KB, shared scratch
 
 // Vertex chunk types.
 enum : int {
-    kVxChunkVertexColorPos = 35,   // position + packed colour
-    kVxChunkVertexNormal = 41,     // position + normal
+    kVxChunkVertexColorPos = 35,  // position + packed colour
+    kVxChunkVertexNormal = 41,    // position + normal
     kVxChunkVertexNormalColor = 42,
     kVxChunkVertexWeighted = 44,
     kVxChunkEnd = 255,
@@ -123,7 +123,7 @@ uint32_t vxFloatColorToPacked(float value);
 
 // Binds a texture to a stage with console wrap and filter codes, a mip flag
 // and a palette index (-1 none), as a texture binding record would.
-void vxBindTextureParams(Ostrel::RenderCore::RenderTexture* texture, int wrapS, int wrapT, int minFilter,
-                         int magFilter, int mip, int palette, int stage);
+void vxBindTextureParams(Ostrel::RenderCore::RenderTexture* texture, int wrapS, int wrapT, int minFilter, int magFilter,
+                         int mip, int palette, int stage);
 // Nesting limit of cached polygon lists drawn from cached lists.
 constexpr int kVxCachedListDepth = 16;

@@ -16,33 +16,22 @@ uint32_t ReadTag(const uint8_t* p) { return byte_order::ReadBe32(p); }
 // The kind reported for a tag in the file, or "****".
 uint32_t MapTag(uint32_t tag) {
     switch (tag) {
-    case VxChunkTag("VXCM"):
-    case VxChunkTag("GJCM"):
-        return kVxChunkKindObject;
-    case VxChunkTag("VXBM"):
-    case VxChunkTag("GJBM"):
-        return kVxChunkKindBasic;
-    case VxChunkTag("VXTL"):
-    case VxChunkTag("GJTL"):
-        return kVxChunkKindTexlist;
-    case VxChunkTag("VXCA"):
-        return kVxChunkKindCamera;
-    case VxChunkTag("VXIN"):
-        return kVxChunkKindInfo;
-    case VxChunkTag("VXLI"):
-        return kVxChunkKindLight;
-    case VxChunkTag("NMDM"):
-    case VxChunkTag("GMDM"):
-        return kVxChunkKindMotion;
-    case VxChunkTag("NSSM"):
-    case VxChunkTag("GSSM"):
-        return kVxChunkKindShapeMotion;
-    case VxChunkTag("GCAM"):
-        return kVxChunkKindCameraMotion;
-    case VxChunkTag("GLIM"):
-        return kVxChunkKindLightMotion;
-    default:
-        return kVxChunkKindNone;
+        case VxChunkTag("VXCM"):
+        case VxChunkTag("GJCM"): return kVxChunkKindObject;
+        case VxChunkTag("VXBM"):
+        case VxChunkTag("GJBM"): return kVxChunkKindBasic;
+        case VxChunkTag("VXTL"):
+        case VxChunkTag("GJTL"): return kVxChunkKindTexlist;
+        case VxChunkTag("VXCA"): return kVxChunkKindCamera;
+        case VxChunkTag("VXIN"): return kVxChunkKindInfo;
+        case VxChunkTag("VXLI"): return kVxChunkKindLight;
+        case VxChunkTag("NMDM"):
+        case VxChunkTag("GMDM"): return kVxChunkKindMotion;
+        case VxChunkTag("NSSM"):
+        case VxChunkTag("GSSM"): return kVxChunkKindShapeMotion;
+        case VxChunkTag("GCAM"): return kVxChunkKindCameraMotion;
+        case VxChunkTag("GLIM"): return kVxChunkKindLightMotion;
+        default: return kVxChunkKindNone;
     }
 }
 
@@ -125,8 +114,8 @@ void* vxLoadChunk(const void* image, uint32_t imageLength, uint32_t* cursor, uin
         } else {
             length = 4;
             if (n < 4) break;
-            step = (uint32_t(first & 0x3Fu) << 24) | (uint32_t(bytes[at + 1]) << 16) |
-                   (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+            step = (uint32_t(first & 0x3Fu) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+                   bytes[at + 3];
         }
         at += length;
         n -= length;

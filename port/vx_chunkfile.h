@@ -12,8 +12,8 @@
 
 // Kinds, as the four characters read as one big-endian number.
 constexpr uint32_t VxChunkTag(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+           uint32_t(uint8_t(s[3]));
 }
 constexpr uint32_t kVxChunkKindObject = VxChunkTag("VXCM");
 constexpr uint32_t kVxChunkKindBasic = VxChunkTag("VXBM");

@@ -404,8 +404,11 @@ void Jointed(VertexDeformer* d) {
             int32_t step;
             float decay, limit, m;
         };
-        static constexpr Row kRows[] = {{1024, 0.99f, 1.4f, 1.0f / 1.5f}, {0, 1, 0, 0}, {2048, 0.98f, 1.8f, 1.0f / 1.5f},
-                                        {1024, 0.99f, 1.0f, 1.0f / 2.5f}, {1536, 0.97f, 1.0f, 0.5f}};
+        static constexpr Row kRows[] = {{1024, 0.99f, 1.4f, 1.0f / 1.5f},
+                                        {0, 1, 0, 0},
+                                        {2048, 0.98f, 1.8f, 1.0f / 1.5f},
+                                        {1024, 0.99f, 1.0f, 1.0f / 2.5f},
+                                        {1536, 0.97f, 1.0f, 0.5f}};
         const Row& r = kRows[kind - 15];
         const float f0 = d->factor;
         const int32_t oldPhase = d->phase;
@@ -448,41 +451,42 @@ void Jointed(VertexDeformer* d) {
         const Limb* limb = nullptr;
         int region = 0;  // 1-based index of the region that holds the vertex
         switch (kind) {
-        case 15: {
-            static constexpr Limb l1{true, false, 1, {1.6f, 1.5f, 0.8f}}, l2{true, false, 1, {1.8f, 2.5f, 3.0f}};
-            if (y >= 5.0f || y <= -1.0f) break;
-            if (x > 0.0f && x < 2.2f && std::fabs(z) > 1.0f) limb = &l1, region = 2;
-            else if (x > -5.0f && x < 1.5f) limb = &l2, region = 3;
-            break;
-        }
-        case 16: {
-            static constexpr Limb l1{true, false, 1, {1.6f, 1.5f, 0.0f}}, l2{true, false, 1, {0.0f, 2.5f, 3.0f}};
-            if (y >= 5.0f) break;
-            if (y > -1.0f && x > -0.1f && x < 2.2f && std::fabs(z) > 1.4f) limb = &l1, region = 2;
-            else if (y > -2.0f && x > -5.0f && x < 0.0f) limb = &l2, region = 3;
-            break;
-        }
-        case 17: {
-            static constexpr Limb l{true, false, -1, {-1.4f, -1.9f, -2.9f}};
-            if (y >= 0.8f || y <= -5.0f) break;
-            if (x > -2.0f && x < 2.0f && std::fabs(z) > 1.58f) limb = &l, region = 2;
-            else if (y < -1.9f) limb = &l, region = 3;
-            break;
-        }
-        case 18: {
-            static constexpr Limb l1{false, false, -1, {-1.6f, -2.2f, -2.8f}}, l2{false, false, -1, {-1.5f, -2.5f, -3.5f}};
-            if (x < -1.0f && std::fabs(z) > 1.0f) limb = &l1, region = 1;
-            else if (x < -0.1f) limb = &l2, region = 2;
-            break;
-        }
-        case 19: {
-            static constexpr Limb l1{false, true, 1, {1.6f, 2.3f, 3.0f}}, l2{false, false, -1, {-1.8f, -2.5f, -6.0f}};
-            if (std::fabs(z) > 1.5f) limb = &l1, region = 1;
-            else if (x < -1.0f) limb = &l2, region = 2;
-            break;
-        }
-        default:
-            break;
+            case 15: {
+                static constexpr Limb l1{true, false, 1, {1.6f, 1.5f, 0.8f}}, l2{true, false, 1, {1.8f, 2.5f, 3.0f}};
+                if (y >= 5.0f || y <= -1.0f) break;
+                if (x > 0.0f && x < 2.2f && std::fabs(z) > 1.0f) limb = &l1, region = 2;
+                else if (x > -5.0f && x < 1.5f) limb = &l2, region = 3;
+                break;
+            }
+            case 16: {
+                static constexpr Limb l1{true, false, 1, {1.6f, 1.5f, 0.0f}}, l2{true, false, 1, {0.0f, 2.5f, 3.0f}};
+                if (y >= 5.0f) break;
+                if (y > -1.0f && x > -0.1f && x < 2.2f && std::fabs(z) > 1.4f) limb = &l1, region = 2;
+                else if (y > -2.0f && x > -5.0f && x < 0.0f) limb = &l2, region = 3;
+                break;
+            }
+            case 17: {
+                static constexpr Limb l{true, false, -1, {-1.4f, -1.9f, -2.9f}};
+                if (y >= 0.8f || y <= -5.0f) break;
+                if (x > -2.0f && x < 2.0f && std::fabs(z) > 1.58f) limb = &l, region = 2;
+                else if (y < -1.9f) limb = &l, region = 3;
+                break;
+            }
+            case 18: {
+                static constexpr Limb l1{false, false, -1, {-1.6f, -2.2f, -2.8f}},
+                    l2{false, false, -1, {-1.5f, -2.5f, -3.5f}};
+                if (x < -1.0f && std::fabs(z) > 1.0f) limb = &l1, region = 1;
+                else if (x < -0.1f) limb = &l2, region = 2;
+                break;
+            }
+            case 19: {
+                static constexpr Limb l1{false, true, 1, {1.6f, 2.3f, 3.0f}},
+                    l2{false, false, -1, {-1.8f, -2.5f, -6.0f}};
+                if (std::fabs(z) > 1.5f) limb = &l1, region = 1;
+                else if (x < -1.0f) limb = &l2, region = 2;
+                break;
+            }
+            default: break;
         }
         float T[3] = {x, y, z};
         if (limb != nullptr) {
@@ -502,43 +506,42 @@ void Jointed(VertexDeformer* d) {
             }
         }
         switch (kind) {
-        case 15:
-            o[0] = 0.9f * o[0] + 0.1f * T[0];
-            o[1] = 0.9f * o[1] + 0.1f * T[1];
-            o[2] = z;
-            break;
-        case 16:
-            if (limb != nullptr) {
+            case 15:
                 o[0] = 0.9f * o[0] + 0.1f * T[0];
                 o[1] = 0.9f * o[1] + 0.1f * T[1];
-            } else {
-                o[0] = x;
-                o[1] = y;
-            }
-            o[2] = z;
-            break;
-        case 17:
-            o[0] = T[0];
-            o[1] = T[1];
-            o[2] = z;
-            break;
-        case 18:
-            o[0] = w * o[0] + (1.0f - w) * T[0];
-            o[1] = w * o[1] + (1.0f - w) * T[1];
-            o[2] = z;
-            break;
-        case 19:
-            o[0] = w * o[0] + (1.0f - w) * T[0];
-            if (region == 1) {
-                o[1] = y;
-                o[2] = w * o[2] + (1.0f - w) * T[2];
-            } else {
+                o[2] = z;
+                break;
+            case 16:
+                if (limb != nullptr) {
+                    o[0] = 0.9f * o[0] + 0.1f * T[0];
+                    o[1] = 0.9f * o[1] + 0.1f * T[1];
+                } else {
+                    o[0] = x;
+                    o[1] = y;
+                }
+                o[2] = z;
+                break;
+            case 17:
+                o[0] = T[0];
+                o[1] = T[1];
+                o[2] = z;
+                break;
+            case 18:
+                o[0] = w * o[0] + (1.0f - w) * T[0];
                 o[1] = w * o[1] + (1.0f - w) * T[1];
                 o[2] = z;
-            }
-            break;
-        default:
-            break;
+                break;
+            case 19:
+                o[0] = w * o[0] + (1.0f - w) * T[0];
+                if (region == 1) {
+                    o[1] = y;
+                    o[2] = w * o[2] + (1.0f - w) * T[2];
+                } else {
+                    o[1] = w * o[1] + (1.0f - w) * T[1];
+                    o[2] = z;
+                }
+                break;
+            default: break;
         }
     }
 }
@@ -579,9 +582,10 @@ VertexDeformer* CreateVertexDeformer(VxObject* node) {
     modelCopy->vlist = reinterpret_cast<int32_t*>(list);
     if (bytes != 0) std::memcpy(list, model->vlist, bytes);
     const uint32_t end = 0xFFu;
-    std::memcpy(list + bytes, model->vlist ? reinterpret_cast<const uint8_t*>(model->vlist) + bytes
-                                           : reinterpret_cast<const uint8_t*>(&end),
-                4);
+    std::memcpy(
+        list + bytes,
+        model->vlist ? reinterpret_cast<const uint8_t*>(model->vlist) + bytes : reinterpret_cast<const uint8_t*>(&end),
+        4);
     return d;
 }
 
@@ -601,59 +605,32 @@ int32_t FreeVertexDeformer(int32_t value, VertexDeformer* d) {
 void UpdateVertexDeformer(VertexDeformer* d) {
     if (d == nullptr) return;
     switch (d->kind) {
-    case 0:
-        Wobble0(d);
-        break;
-    case 1:
-    case 3:
-        Wobble(d, 0.0f, false, false);
-        break;
-    case 2:
-        Wobble(d, -3.0f, true, false);
-        break;
-    case 4:
-        Wobble(d, -25.0f, true, true);
-        break;
-    case 5:
-        Bend5(d);
-        break;
-    case 6:
-        Chain(d, 0);
-        break;
-    case 7:
-        Chain(d, 2);
-        break;
-    case 12:
-        Chain(d, 1);
-        break;
-    case 8:
-        BlendShape(d, d->shapeA, 0.9f);
-        break;
-    case 9:
-        BlendShape(d, d->shapeB, 0.5f);
-        break;
-    case 10: {
-        uint32_t room = 0;
-        const float* src = FirstVertices(d->source, &room);
-        BlendToward(d, src, room, 0.9f);
-        BendKind(d, true);
-        break;
-    }
-    case 11:
-        BendKind(d, true);
-        break;
-    case 13:
-    case 14:
-        Swell(d);
-        break;
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-        Jointed(d);
-        break;
-    default:
-        break;
+        case 0: Wobble0(d); break;
+        case 1:
+        case 3: Wobble(d, 0.0f, false, false); break;
+        case 2: Wobble(d, -3.0f, true, false); break;
+        case 4: Wobble(d, -25.0f, true, true); break;
+        case 5: Bend5(d); break;
+        case 6: Chain(d, 0); break;
+        case 7: Chain(d, 2); break;
+        case 12: Chain(d, 1); break;
+        case 8: BlendShape(d, d->shapeA, 0.9f); break;
+        case 9: BlendShape(d, d->shapeB, 0.5f); break;
+        case 10: {
+            uint32_t room = 0;
+            const float* src = FirstVertices(d->source, &room);
+            BlendToward(d, src, room, 0.9f);
+            BendKind(d, true);
+            break;
+        }
+        case 11: BendKind(d, true); break;
+        case 13:
+        case 14: Swell(d); break;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19: Jointed(d); break;
+        default: break;
     }
 }

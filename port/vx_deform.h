@@ -12,17 +12,17 @@ constexpr int kDeformChainPoints = 11;
 
 // 316 bytes.
 struct VertexDeformer {
-    uint8_t kind;          // 0-19; 20 and above do nothing
-    int16_t vertexCount;   // summed over all vertex chunks
-    float factor;          // amplitude or blend factor; 0.9 at creation
-    int32_t frequency;     // angle units per model unit, a second phase, or a countdown
-    int32_t phase;         // angle units, used modulo 65536
+    uint8_t kind;         // 0-19; 20 and above do nothing
+    int16_t vertexCount;  // summed over all vertex chunks
+    float factor;         // amplitude or blend factor; 0.9 at creation
+    int32_t frequency;    // angle units per model unit, a second phase, or a countdown
+    int32_t phase;        // angle units, used modulo 65536
     int32_t phaseStep;
     VxObject* source;
-    VxObject* copy;        // the node to draw
-    VxObject* shapeA;      // kind 8's target, kind 16's source (set by the owner)
-    VxObject* shapeB;      // kind 9's target (set by the owner)
-    float motion[3];       // the movement the chain kinds trail (set by the owner)
+    VxObject* copy;    // the node to draw
+    VxObject* shapeA;  // kind 8's target, kind 16's source (set by the owner)
+    VxObject* shapeB;  // kind 9's target (set by the owner)
+    float motion[3];   // the movement the chain kinds trail (set by the owner)
     uint32_t spare;
     float chain[kDeformChainPoints][3];
     float chainVelocity[kDeformChainPoints][3];

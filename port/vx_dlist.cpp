@@ -26,9 +26,7 @@ std::unordered_map<const void*, RecordList> gStripBatchCache;
 std::set<const VxChunkModel*> gDrawnModels;
 uint64_t gDecodeCount = 0;
 
-int32_t StreamStride() {
-    return CurrentVertexDeclaration ? CurrentVertexDeclaration->vertexSize[0] : 0;
-}
+int32_t StreamStride() { return CurrentVertexDeclaration ? CurrentVertexDeclaration->vertexSize[0] : 0; }
 
 // Reads one index of an attribute (8 bits for type 2, else big-endian 16 bits).
 // False when the list ends before it.
@@ -281,10 +279,8 @@ void vxDrawDisplayList(const uint8_t* list, uint32_t size) {
             if (r == VertexResult::kWritten) ++written;
         }
         vxStream.count = written;
-        if (cmd == 0x98)
-            vxStream.stripTotal += written + 3;
-        else
-            vxStream.listTotal += written;
+        if (cmd == 0x98) vxStream.stripTotal += written + 3;
+        else vxStream.listTotal += written;
         if (caching) {
             if (written == 0) {
                 ResetStreamPrimitive();

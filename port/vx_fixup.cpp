@@ -149,7 +149,6 @@ bool PolygonListEnd(const uint8_t* bytes, uint32_t limitBytes, bool bigEndian, u
     return true;
 }
 
-
 // Bytes of the list at `list` (through its end marker) for claiming it, read
 // big-endian as it is before conversion; 0 when it does not end within limit.
 uint64_t ListBytes(const void* list, uint32_t limit, bool vertex) {
@@ -220,8 +219,8 @@ bool SwapObjectWords(VxObject* object, const Image& image) {
         int index;
         uint32_t bytes;
         Role role;
-    } kPointers[] = {{1, kChunkModelBytes, Role::kModel}, {11, kObjectBytes, Role::kObject},
-                     {12, kObjectBytes, Role::kObject}};
+    } kPointers[] = {
+        {1, kChunkModelBytes, Role::kModel}, {11, kObjectBytes, Role::kObject}, {12, kObjectBytes, Role::kObject}};
     for (const auto& p : kPointers) {
         if (!SwapNow(&w[p.index]) || w[p.index] == 0) continue;
         pointersNow = true;
@@ -233,10 +232,8 @@ bool SwapObjectWords(VxObject* object, const Image& image) {
     if ((w[0] & kVxNodeQuaternion) != 0) {
         // The quaternion's w follows the record; a node whose w lies outside
         // the image, or over another record, rotates by its angles instead.
-        if (image.Holds(object, kObjectQBytes) && gRoles.Claim(&w[13], 4, Role::kQuaternionW))
-            vxSwapWordOnce(&w[13]);
-        else if (first)
-            w[0] &= ~kVxNodeQuaternion;
+        if (image.Holds(object, kObjectQBytes) && gRoles.Claim(&w[13], 4, Role::kQuaternionW)) vxSwapWordOnce(&w[13]);
+        else if (first) w[0] &= ~kVxNodeQuaternion;
     }
     return first || pointersNow;
 }
@@ -304,7 +301,8 @@ void FixupTree(VxObject* root, const Image& image) {
 void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
     gRoles.Begin();
-    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
+    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) ||
+        !gRoles.Claim(object, kObjectBytes, Role::kObject))
         return;
     FixupTree(object, image);
 }
@@ -312,7 +310,8 @@ void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
 void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
     gRoles.Begin();
-    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) || !gRoles.Claim(object, kObjectBytes, Role::kObject))
+    if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) ||
+        !gRoles.Claim(object, kObjectBytes, Role::kObject))
         return;
     SwapObjectTree(object, image);
 }
@@ -347,7 +346,8 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
 void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
     const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
     gRoles.Begin();
-    if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) || !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
+    if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) ||
+        !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
         return;
     auto* header = reinterpret_cast<uint8_t*>(motion);
     const bool nodesNow = SwapNow(header);

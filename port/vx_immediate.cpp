@@ -45,10 +45,8 @@ void vxBeginPolygon3D(int32_t translucent) {
     vxport::SetVertexFloat(155, 0.0f);
     vxport::SetPixelFloat(0, 5.0f);
     vxApplyRenderStateBlend(translucent ? 1 : 0);
-    if (translucent)
-        vxSetZModeTranslucent();
-    else
-        vxSetZModeOpaque();
+    if (translucent) vxSetZModeTranslucent();
+    else vxSetZModeOpaque();
     UseDeclaration(kDeclColored);
     vxSetShaderMode(1);
 }
@@ -77,8 +75,8 @@ void vxUnitMatrix() {
     if (vxCurrentMatrix()) vxIdentityMatrix(nullptr);
 }
 
-void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const VxVector* scale,
-                    const VxMeshList* list, int32_t mode) {
+void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const VxVector* scale, const VxMeshList* list,
+                    int32_t mode) {
     if (!list || !list->vertices || !position || !rotation || !scale) return;
     vxLoadPosMatrix(vxCurrentMatrix(), 0);
     vxSetShaderMode(1);
@@ -114,10 +112,8 @@ void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const V
             ResetBinding(&material->binding);
             vxBindTexture(&material->binding, 0);
             vxport::SetPixelFloat(0, 0.0f);
-            if (part == 2)
-                vxLoadTexMatrix(0, &vxIdentityMatrix4x4, 2);
-            else
-                vxLoadTexMatrix(0, &vxMatrixMemory[14], 1);
+            if (part == 2) vxLoadTexMatrix(0, &vxIdentityMatrix4x4, 2);
+            else vxLoadTexMatrix(0, &vxMatrixMemory[14], 1);
         }
         const float lightMask[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         vxSetChannelControl(0, 1.0f, 1.0f, 0.0f, lightMask, 1.0f, 1.0f);
@@ -135,8 +131,8 @@ void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const V
     vxport::SetRenderState(kRsAlphaTestEnable, alphaTest);
 }
 
-void vxDrawTexturedRect(VxTexBinding* binding, float x, float y, float width, float height, float depth,
-                        float uLeft, float vTop, float uRight, float vBottom, uint32_t color) {
+void vxDrawTexturedRect(VxTexBinding* binding, float x, float y, float width, float height, float depth, float uLeft,
+                        float vTop, float uRight, float vBottom, uint32_t color) {
     const float d = depth == 0.0f ? -1.0f : -(1.0f + depth) / depth;
     if (binding) {
         ResetBinding(binding);
@@ -160,7 +156,6 @@ void vxDrawTexturedRect(VxTexBinding* binding, float x, float y, float width, fl
 }
 
 void vxDrawMotionBlendPreTransformed(const VxMotionBlend* blend, VxObject* object, float ratio) {
-    vxDrawMotionBlend(blend, object, ratio, [](void* model) {
-        return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model));
-    });
+    vxDrawMotionBlend(blend, object, ratio,
+                      [](void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); });
 }

@@ -53,8 +53,8 @@ void vxDrawColoredStrip3D(const VxColoredVertex3D* vertices, int32_t n);
 void vxDrawTexturedStrip3D(const VxTexturedVertex3D* vertices, int32_t n);
 void vxUnitMatrix();
 // mode 0 fan, 1 triangles (per part), other strip.
-void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const VxVector* scale,
-                    const VxMeshList* list, int32_t mode);
-void vxDrawTexturedRect(VxTexBinding* binding, float x, float y, float width, float height, float depth,
-                        float uLeft, float vTop, float uRight, float vBottom, uint32_t color);
+void vxDrawMeshList(const VxVector* position, const int32_t rotation[3], const VxVector* scale, const VxMeshList* list,
+                    int32_t mode);
+void vxDrawTexturedRect(VxTexBinding* binding, float x, float y, float width, float height, float depth, float uLeft,
+                        float vTop, float uRight, float vBottom, uint32_t color);
 void vxDrawMotionBlendPreTransformed(const VxMotionBlend* blend, VxObject* object, float ratio);

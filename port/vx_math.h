@@ -158,12 +158,9 @@ float vxCos(int32_t angle);
 
 // ---- 4x4 builders (row-vector form) ----
 void vxQuaternionMatrix4x4(VxMatrix4x4* out, const VxQuaternion* q);
-void vxLookAtMatrix4x4(const VxVector* target, VxMatrix4x4* out, const VxVector* eye,
-                       const VxVector* up);
+void vxLookAtMatrix4x4(const VxVector* target, VxMatrix4x4* out, const VxVector* eye, const VxVector* up);
 void vxLookAt(const VxVector* target, const VxVector* eye, const VxVector* up);
 // Column-vector order (four rows of four).
-void vxFrustumMatrix(VxMatrix4x4* out, float top, float bottom, float left, float right,
-                     float nearZ, float farZ);
-void vxTextureFrustumMatrix(VxMatrix* out, float top, float bottom, float left, float right,
-                            float nearZ, float scaleS, float scaleT, float offsetS,
-                            float offsetT);
+void vxFrustumMatrix(VxMatrix4x4* out, float top, float bottom, float left, float right, float nearZ, float farZ);
+void vxTextureFrustumMatrix(VxMatrix* out, float top, float bottom, float left, float right, float nearZ, float scaleS,
+                            float scaleT, float offsetS, float offsetT);

@@ -54,10 +54,8 @@ void Lighting(uint32_t d, uint32_t change) {
     }
     if (change & 0xF0) {
         const int count = static_cast<int>((d >> 4) & 0xF);
-        if (hooks && VxMeshMaterialHooks.texCoordCount)
-            VxMeshMaterialHooks.texCoordCount(count);
-        else
-            vxport::SetVertexFloat(155, static_cast<float>(count));
+        if (hooks && VxMeshMaterialHooks.texCoordCount) VxMeshMaterialHooks.texCoordCount(count);
+        else vxport::SetVertexFloat(155, static_cast<float>(count));
         gDirty[10] = 0xFFFFFFFFu;
     }
     if (change & 0xF0000) gDirty[9] = 0xFFFFFFFFu;
@@ -232,8 +230,7 @@ int vxDrawMeshLists(VxMeshModel* model) {
             const uint32_t src = (gBlendWord >> 11) & 7, dst = (gBlendWord >> 8) & 7;
             if (src == 1 || dst == 1 || !VxChunkTexture || (VxChunkTexture->sourceFormat & 0xFF) != 14)
                 vxSetZModeTranslucent();
-            else
-                vxSetZModeAlphaTest();
+            else vxSetZModeAlphaTest();
             vxUpdateVertexDecl();
             vxDrawDisplayList(m.dlist, m.dlistSize);
         }

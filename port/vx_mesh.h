@@ -6,10 +6,10 @@
 
 // Vertex attribute entry, 16 bytes.
 struct VxMeshAttr {
-    uint8_t attr;      // 0xFF ends the list
-    uint8_t compSize;  // bytes per element (the array's stride)
+    uint8_t attr;        // 0xFF ends the list
+    uint8_t compSize;    // bytes per element (the array's stride)
     uint16_t arraySize;  // bytes
-    uint32_t flags;    // 0x100 colours scanned, 0x200 colours carry translucency
+    uint32_t flags;      // 0x100 colours scanned, 0x200 colours carry translucency
     void* data;
     uint32_t spare;
 };
@@ -61,8 +61,8 @@ extern uint8_t VxMeshTranslucentVertexColor;
 
 // Material hooks (used with VxDrawFlags 0x80000).
 struct VxMeshHooks {
-    void (*channel)(int channel, int enable, int ambientSrc, int materialSrc, uint32_t lightMask,
-                    int diffuse, int atten);
+    void (*channel)(int channel, int enable, int ambientSrc, int materialSrc, uint32_t lightMask, int diffuse,
+                    int atten);
     void (*texCoordCount)(int count);
     void (*stage)(uint32_t data);
     void (*texGen)(uint32_t data);

@@ -37,10 +37,8 @@ void vxBeginScreenRect(int32_t textured) {
     vxLoadPosMatrix(&identity, 0);
     vxport::SetTexCoordSource(0, 0);
     vxSetTexCoordGen(4, 0, kVxIdentityMatrixId);
-    if (textured)
-        vxPrepareTexturedDraw();
-    else
-        vxPrepareColoredDraw();
+    if (textured) vxPrepareTexturedDraw();
+    else vxPrepareColoredDraw();
     vxSetShaderMode(0);
 }
 

@@ -283,8 +283,7 @@ int32_t OwnRotation(const VxObject* node, VxAngle3* angles, VxMotionQuat* quat) 
 
 }  // namespace
 
-int32_t vxEvalMotionNode(const VxObject* node, VxAngle3* angles, VxMotionQuat* quat, VxVector* pos,
-                         VxVector* scale) {
+int32_t vxEvalMotionNode(const VxObject* node, VxAngle3* angles, VxMotionQuat* quat, VxVector* pos, VxVector* scale) {
     VxMotionSlot* s = vxCurrentMotionSlot;
     *pos = VxVector{node->pos[0], node->pos[1], node->pos[2]};
     *scale = VxVector{node->scl[0], node->scl[1], node->scl[2]};
@@ -664,8 +663,8 @@ void vxDrawShapeMotionHooked(const VxMotion* motion, const VxShapeMotion* shape,
     WalkShapeTree(object, false);
 }
 
-void vxDrawShapeMotionBlend(const VxMotionBlend* blend, const VxShapeMotionBlend* shapes, VxObject* object,
-                            float ratio, VxModelCallback callback, int32_t bigEndianKeys) {
+void vxDrawShapeMotionBlend(const VxMotionBlend* blend, const VxShapeMotionBlend* shapes, VxObject* object, float ratio,
+                            VxModelCallback callback, int32_t bigEndianKeys) {
     LoadBlend(blend, ratio);
     gModelCallback = callback;
     if (shapes == nullptr) {

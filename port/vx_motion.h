@@ -88,11 +88,11 @@ using VxAngle3TrackEval = int (*)(VxAngle3* out);
 using VxQuaternionTrackEval = int (*)(VxMotionQuat* out);
 
 struct VxMotionSlot {
-    uint8_t* nodeCursor;  // the current node's record
-    uint32_t pointerSize; // n x 4
-    uint32_t stride;      // n x 8
-    void** keyArrays;     // the current node's n key-array pointers
-    uint32_t* keyCounts;  // the current node's n counts
+    uint8_t* nodeCursor;   // the current node's record
+    uint32_t pointerSize;  // n x 4
+    uint32_t stride;       // n x 8
+    void** keyArrays;      // the current node's n key-array pointers
+    uint32_t* keyCounts;   // the current node's n counts
     float frame;
     uint32_t frameCount;
     int32_t trackIndex;
@@ -121,8 +121,8 @@ void vxSetShapeMotion(const VxShapeMotion* motion, float frame);
 void vxLoadShapeSlot(VxMotionSlot* slot, const VxShapeMotion* motion, float frame);
 // Finds the keys around frame: current, next (wrapping to key 0 after the
 // last) and the fraction t. False when there are no keys (null or count 0).
-bool vxFindMotionKeys(const void* keys, uint32_t keySize, uint32_t count, float frame,
-                      const void** current, const void** next, float* t);
+bool vxFindMotionKeys(const void* keys, uint32_t keySize, uint32_t count, float frame, const void** current,
+                      const void** next, float* t);
 void vxEvalVectorKeysLinear(const void* keys, uint32_t count, float frame, VxVector* out);
 void vxEvalVectorKeysSpline(const void* keys, uint32_t count, float frame, VxVector* out);
 void vxEvalVector2KeysLinear(const void* keys, uint32_t count, float frame, VxVector* out);
@@ -140,8 +140,7 @@ int vxEvalQuaternionTrack(VxMotionQuat* out);
 int vxEvalScalarTrack(int32_t* out);
 // Rotation codes.
 enum : int32_t { kVxRotateZYX = 0, kVxRotateYXZ = 1, kVxRotateQuat = 2 };
-int32_t vxEvalMotionNode(const VxObject* node, VxAngle3* angles, VxMotionQuat* quat, VxVector* pos,
-                         VxVector* scale);
+int32_t vxEvalMotionNode(const VxObject* node, VxAngle3* angles, VxMotionQuat* quat, VxVector* pos, VxVector* scale);
 void vxMotionNodeTransform(const VxObject* node);
 // Quaternion of three angles in the given order (code 0: Z then Y then X).
 void vxAnglesToQuaternion(const VxAngle3* angles, int32_t code, VxMotionQuat* out);
@@ -172,10 +171,9 @@ void vxDrawMotionBlendPalette(const VxMotionBlend* blend, VxObject* object, floa
 void vxDrawMotionPalette(const VxMotion* motion, VxObject* object, float frame);
 void vxDrawShapeMotion(const VxMotion* motion, const VxShapeMotion* shape, VxObject* object, float frame,
                        VxModelCallback callback, int32_t bigEndianKeys);
-void vxDrawShapeMotionHooked(const VxMotion* motion, const VxShapeMotion* shape, VxObject* object,
-                             float frame);
-void vxDrawShapeMotionBlend(const VxMotionBlend* blend, const VxShapeMotionBlend* shapes, VxObject* object,
-                            float ratio, VxModelCallback callback, int32_t bigEndianKeys);
+void vxDrawShapeMotionHooked(const VxMotion* motion, const VxShapeMotion* shape, VxObject* object, float frame);
+void vxDrawShapeMotionBlend(const VxMotionBlend* blend, const VxShapeMotionBlend* shapes, VxObject* object, float ratio,
+                            VxModelCallback callback, int32_t bigEndianKeys);
 
 // The morph scratch buffer's size in 32-bit words; a vertex list that would
 // not fit is drawn unmorphed.

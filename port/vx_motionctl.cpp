@@ -80,57 +80,56 @@ void StepPlay(MotionControl* c) {
                              : Passed(c->frame, c->end, c->speed);
     if (!reached) return;
     switch (c->loopMode) {
-    case kMotionLoopWrap:
-        c->frame -= c->end - c->start;
-        c->flags |= kMotionCtlEnded;
-        break;
-    case kMotionLoopWrapLate:
-        c->frame -= c->speed >= 0.0f ? c->end + 1.0f - c->start : c->end - 1.0f - c->start;
-        c->flags |= kMotionCtlEnded;
-        break;
-    case kMotionLoopCrossFade:
-        c->loopMode2 = c->loopMode;
-        c->frame2 = c->start2 = c->start;
-        c->end2 = c->end;
-        c->speed2 = c->speed;
-        c->motion2 = c->motion;
-        c->blendStep = std::fabs(c->speed);
-        c->blendFactor = c->speed > 0.0f ? c->frame - c->end : c->end - c->frame;
-        c->flags = kMotionCtlEnded | kMotionCtlBlending | kMotionCtlLoopFade;
-        break;
-    case kMotionLoopHold:
-        c->frame = c->end;
-        c->flags |= kMotionCtlEnded | kMotionCtlHeld;
-        break;
-    case kMotionLoopBlendNext: {
-        c->frame = c->end;
-        if (c->next != -1) {
-            const int32_t own = c->table[c->index].blendFrames;
-            const int32_t frames = own < 0 ? -own : c->table[c->next].blendFrames;
-            StartBlend(c, c->next, frames < 0 ? 1.0f / 15.0f : StepFor(frames));
+        case kMotionLoopWrap:
+            c->frame -= c->end - c->start;
+            c->flags |= kMotionCtlEnded;
+            break;
+        case kMotionLoopWrapLate:
+            c->frame -= c->speed >= 0.0f ? c->end + 1.0f - c->start : c->end - 1.0f - c->start;
+            c->flags |= kMotionCtlEnded;
+            break;
+        case kMotionLoopCrossFade:
+            c->loopMode2 = c->loopMode;
+            c->frame2 = c->start2 = c->start;
+            c->end2 = c->end;
+            c->speed2 = c->speed;
+            c->motion2 = c->motion;
+            c->blendStep = std::fabs(c->speed);
+            c->blendFactor = c->speed > 0.0f ? c->frame - c->end : c->end - c->frame;
+            c->flags = kMotionCtlEnded | kMotionCtlBlending | kMotionCtlLoopFade;
+            break;
+        case kMotionLoopHold:
+            c->frame = c->end;
+            c->flags |= kMotionCtlEnded | kMotionCtlHeld;
+            break;
+        case kMotionLoopBlendNext: {
+            c->frame = c->end;
+            if (c->next != -1) {
+                const int32_t own = c->table[c->index].blendFrames;
+                const int32_t frames = own < 0 ? -own : c->table[c->next].blendFrames;
+                StartBlend(c, c->next, frames < 0 ? 1.0f / 15.0f : StepFor(frames));
+            }
+            c->flags |= kMotionCtlEnded;
+            break;
         }
-        c->flags |= kMotionCtlEnded;
-        break;
-    }
-    case kMotionLoopNext:
-        if (c->next != -1) SetMotionControl(c, c->next);
-        c->flags |= kMotionCtlEnded;
-        break;
-    case kMotionLoopNextCarry:
-        if (c->next != -1) SwitchMotionControlCarry(c, c->next);
-        c->flags |= kMotionCtlEnded;
-        break;
-    case kMotionLoopPingPong: {
-        c->frame = c->end;
-        const float s = c->start;
-        c->start = c->end;
-        c->end = s;
-        c->speed = -c->speed;
-        c->flags |= kMotionCtlEnded;
-        break;
-    }
-    default:
-        break;
+        case kMotionLoopNext:
+            if (c->next != -1) SetMotionControl(c, c->next);
+            c->flags |= kMotionCtlEnded;
+            break;
+        case kMotionLoopNextCarry:
+            if (c->next != -1) SwitchMotionControlCarry(c, c->next);
+            c->flags |= kMotionCtlEnded;
+            break;
+        case kMotionLoopPingPong: {
+            c->frame = c->end;
+            const float s = c->start;
+            c->start = c->end;
+            c->end = s;
+            c->speed = -c->speed;
+            c->flags |= kMotionCtlEnded;
+            break;
+        }
+        default: break;
     }
 }
 

@@ -21,7 +21,7 @@ enum : uint16_t {
 
 // Controller flag bits.
 enum : uint16_t {
-    kMotionCtlEnded = 0x01,     // the end was reached in the last step
+    kMotionCtlEnded = 0x01,  // the end was reached in the last step
     kMotionCtlBlending = 0x02,
     kMotionCtlBothAdvance = 0x04,
     kMotionCtlHeld = 0x08,
@@ -32,9 +32,9 @@ enum : uint16_t {
 struct MotionTableEntry {
     VxMotion* motion;
     uint16_t loopMode;
-    uint16_t type;         // copied into the controller, not interpreted
-    int32_t next;          // entry for loop modes 4, 5 and 6; -1 none
-    int32_t blendFrames;   // length of a blend into this entry; negative: see BlendMotionControl
+    uint16_t type;        // copied into the controller, not interpreted
+    int32_t next;         // entry for loop modes 4, 5 and 6; -1 none
+    int32_t blendFrames;  // length of a blend into this entry; negative: see BlendMotionControl
     float start;
     float end;
     float speed;

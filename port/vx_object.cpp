@@ -45,8 +45,7 @@ void ApplyNode(const VxObject* node, const VxMatrix* saved) {
 
 // The walk shared by the chunk and mesh trees. With useResult the 0x100 rule
 // applies (chunk walk only).
-void Walk(VxObject* node, VxModelCallback callback, VxMatrix* saved, bool useResult, int depth,
-          VxTreeBudget& budget) {
+void Walk(VxObject* node, VxModelCallback callback, VxMatrix* saved, bool useResult, int depth, VxTreeBudget& budget) {
     if (depth >= kVxTreeMaxDepth) return;
     for (; node && budget.Take(); node = node->sibling) {
         const uint32_t f = node->flags;
@@ -68,10 +67,8 @@ void Walk(VxObject* node, VxModelCallback callback, VxMatrix* saved, bool useRes
         if (!(f & kVxNodeNoDraw)) result = callback(node->model);
         if (!(f & kVxNodeNoChildren) && !(useResult && (f & kVxNodeHideOnCull) && result != 0))
             Walk(node->child, callback, saved, useResult, depth + 1, budget);
-        if (pushed)
-            vxPopMatrix();
-        else
-            *vxMatrixStack.top = keep;
+        if (pushed) vxPopMatrix();
+        else *vxMatrixStack.top = keep;
     }
 }
 

@@ -19,14 +19,14 @@ enum : uint32_t {
     kVxNodeNoTranslate = 0x1,
     kVxNodeNoRotate = 0x2,
     kVxNodeNoScale = 0x4,
-    kVxNodeNoDraw = 0x8,          // the node's model is not drawn (no callback)
-    kVxNodeNoChildren = 0x10,     // the children are not visited
-    kVxNodeRotateYXZ = 0x20,      // rotation order Y, X, Z instead of Z, Y, X
-    kVxNodeNoMotion = 0x40,       // motion draws: the node takes no motion track
-    kVxNodeHideOnCull = 0x100,    // chunk walk: skip children when the callback returned non-zero
-    kVxNodeQuaternion = 0x400,    // rotation fields are quaternion x, y, z; w follows
-    kVxNodeSaveMatrix = 0x800,    // save the matrix before this node's transforms
-    kVxNodeCopyRotation = 0x1000, // take the 3x3 of the saved matrix instead of rotating
+    kVxNodeNoDraw = 0x8,           // the node's model is not drawn (no callback)
+    kVxNodeNoChildren = 0x10,      // the children are not visited
+    kVxNodeRotateYXZ = 0x20,       // rotation order Y, X, Z instead of Z, Y, X
+    kVxNodeNoMotion = 0x40,        // motion draws: the node takes no motion track
+    kVxNodeHideOnCull = 0x100,     // chunk walk: skip children when the callback returned non-zero
+    kVxNodeQuaternion = 0x400,     // rotation fields are quaternion x, y, z; w follows
+    kVxNodeSaveMatrix = 0x800,     // save the matrix before this node's transforms
+    kVxNodeCopyRotation = 0x1000,  // take the 3x3 of the saved matrix instead of rotating
 };
 constexpr uint32_t kVxNodeNoTransform = kVxNodeNoTranslate | kVxNodeNoRotate | kVxNodeNoScale;
 
@@ -59,13 +59,13 @@ static_assert(sizeof(VxObjectQ) == 56, "VxObject with quaternion w is 56 bytes")
 
 // The draw-control word shared by the model drawers.
 enum : uint32_t {
-    kVxDrawColorReplace = 0x10,     // material diffuse replaced by the colour override
-    kVxDrawColorAdd = 0x20,         // colour override added to the material diffuse
-    kVxDrawCull = 0x100,            // sphere cull before drawing a model
-    kVxDrawStripOverride = 0x800,   // strip flags = (flags & and-mask) | or-mask
-    kVxDrawKeepBlend = 0x8000,      // blend and material chunks keep the blend factors
-    kVxDrawMaterialHooks = 0x80000, // material hooks do the channel set-up
-    kVxDrawEnvMatrixSet = 0x100000, // default environment-map matrix is in matrix slot 14
+    kVxDrawColorReplace = 0x10,      // material diffuse replaced by the colour override
+    kVxDrawColorAdd = 0x20,          // colour override added to the material diffuse
+    kVxDrawCull = 0x100,             // sphere cull before drawing a model
+    kVxDrawStripOverride = 0x800,    // strip flags = (flags & and-mask) | or-mask
+    kVxDrawKeepBlend = 0x8000,       // blend and material chunks keep the blend factors
+    kVxDrawMaterialHooks = 0x80000,  // material hooks do the channel set-up
+    kVxDrawEnvMatrixSet = 0x100000,  // default environment-map matrix is in matrix slot 14
 };
 extern uint32_t VxDrawFlags;
 
@@ -100,10 +100,10 @@ VxMatrix* vxChunkWalkSavedMatrix();
 VxMatrix* vxMeshWalkSavedMatrix();
 
 // ---- Chunk models ----
-int vxDrawChunkModel(VxChunkModel* model);               // world-matrix path; returns 0
-int vxDrawChunkModelPreTransformed(VxChunkModel* model); // CPU path; returns 0
+int vxDrawChunkModel(VxChunkModel* model);                    // world-matrix path; returns 0
+int vxDrawChunkModelPreTransformed(VxChunkModel* model);      // CPU path; returns 0
 int vxDrawChunkModelPreTransformedCull(VxChunkModel* model);  // CPU path; returns the cull result
-int vxChunkNodeCallback(void* model);                    // -1 when culled, else 0
+int vxChunkNodeCallback(void* model);                         // -1 when culled, else 0
 void vxDrawChunkObject(VxObject* object);
 
 // ---- Mesh models ----

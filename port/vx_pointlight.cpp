@@ -20,10 +20,8 @@ namespace {
 
 void SetFeatureBit(bool on) {
     const uint32_t before = ShaderFeatureBits;
-    if (on)
-        ShaderFeatureBits |= 1u;
-    else
-        ShaderFeatureBits &= ~1u;
+    if (on) ShaderFeatureBits |= 1u;
+    else ShaderFeatureBits &= ~1u;
     if (ShaderFeatureBits != before) vxSetShaderMode(1);
 }
 
@@ -47,9 +45,7 @@ void Select(const VxVector* center, float radius, bool window, float highestY, f
     SetFeatureBit(true);
 }
 
-void Store4x4(int i, const VxMatrix* m) {
-    vxMatrixTo4x4(m, &vxMatrixMemory[kPointLightMatrixSlot + i]);
-}
+void Store4x4(int i, const VxMatrix* m) { vxMatrixTo4x4(m, &vxMatrixMemory[kPointLightMatrixSlot + i]); }
 
 }  // namespace
 
@@ -93,10 +89,8 @@ void EnableNearPointLightsInRange(const VxVector* center, float radius, float hi
 void SetPointLightTransform(const VxVector* position, const VxAngle3* angles) {
     for (int i = 0; i < SelectedPointLightCount; ++i) {
         VxMatrix m;
-        if (SelectedPointLights[i].matrix)
-            m = *SelectedPointLights[i].matrix;
-        else
-            vxIdentityMatrix(&m);
+        if (SelectedPointLights[i].matrix) m = *SelectedPointLights[i].matrix;
+        else vxIdentityMatrix(&m);
         if (position) vxTranslate(&m, position->x, position->y, position->z);
         if (angles) {
             if (angles->z) vxRotateZ(&m, angles->z);
@@ -110,10 +104,8 @@ void SetPointLightTransform(const VxVector* position, const VxAngle3* angles) {
 void SetPointLightMatrix(const VxMatrix* world) {
     for (int i = 0; i < SelectedPointLightCount; ++i) {
         VxMatrix m;
-        if (SelectedPointLights[i].matrix)
-            m = *SelectedPointLights[i].matrix;
-        else
-            vxIdentityMatrix(&m);
+        if (SelectedPointLights[i].matrix) m = *SelectedPointLights[i].matrix;
+        else vxIdentityMatrix(&m);
         if (world) {
             VxMatrix product;
             vxMultiplyMatrix(&m, &product, world);
@@ -132,8 +124,8 @@ void DisablePointLights() {
     SetFeatureBit(false);
 }
 
-void BeginShadeRender(int32_t size, const VxVector* point, VxMatrix* out, const int32_t* angleY,
-                      const int32_t* angleX, Ostrel::RenderCore::RenderTexture* target) {
+void BeginShadeRender(int32_t size, const VxVector* point, VxMatrix* out, const int32_t* angleY, const int32_t* angleX,
+                      Ostrel::RenderCore::RenderTexture* target) {
     const float s = static_cast<float>(size);
     vxSetViewport(0.0f, 0.0f, s, s, 0.0f, 1.0f);
     vxSetScissor(0.0f, 0.0f, s, s);

@@ -56,5 +56,5 @@ void SetPointLightTransform(const VxVector* position, const VxAngle3* angles);
 void SetPointLightMatrix(const VxMatrix* world);
 void DisablePointLights();
 
-void BeginShadeRender(int32_t size, const VxVector* point, VxMatrix* out, const int32_t* angleY,
-                      const int32_t* angleX, Ostrel::RenderCore::RenderTexture* target);
+void BeginShadeRender(int32_t size, const VxVector* point, VxMatrix* out, const int32_t* angleY, const int32_t* angleX,
+                      Ostrel::RenderCore::RenderTexture* target);

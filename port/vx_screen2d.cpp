@@ -144,10 +144,8 @@ void vxPrepareTexturedDrawBlended() {
     // Straight to the device, outside the depth-mode bookkeeping.
     vxport::SetRenderState(kRsAlphaTestEnable, 0);
     const VxTexDescriptor* texture = vxRenderState->texture;
-    if ((DestBlendCode() & 1) == 0 && texture && texture->sourceFormat == 14)
-        vxSetZModeAlphaTest();
-    else
-        vxSetZModeTranslucent();
+    if ((DestBlendCode() & 1) == 0 && texture && texture->sourceFormat == 14) vxSetZModeAlphaTest();
+    else vxSetZModeTranslucent();
 }
 
 // ---------------------------------------------------------------- screen polygons
@@ -223,10 +221,8 @@ void vxDrawPolygon2D(int32_t translucent, int32_t n, const VxScreenVertexColored
     vxport::SetVertexFloat(155, 0.0f);
     vxport::SetPixelFloat(0, 5.0f);
     vxApplyRenderStateBlend(translucent ? 1 : 0);
-    if (translucent)
-        vxSetZModeTranslucent();
-    else
-        vxSetZModeOpaque();
+    if (translucent) vxSetZModeTranslucent();
+    else vxSetZModeOpaque();
     if (n > 0 && vertices) {
         std::vector<StreamColored> out(static_cast<size_t>(static_cast<uint16_t>(n)));
         for (size_t i = 0; i < out.size(); ++i) {

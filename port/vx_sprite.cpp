@@ -127,8 +127,8 @@ void vxDrawSprite3D(int32_t frame, const VxSprite* sprite, int32_t flags) {
 
 void vxDrawSpriteNoAspect(const VxSpriteDrawRecord* record) {
     if (!record) return;
-    VxSprite s{record->x, record->y, 0.0f, record->scaleX, record->scaleY, record->angle, record->texlist,
-               record->frames};
+    VxSprite s{record->x,     record->y,       0.0f,          record->scaleX, record->scaleY,
+               record->angle, record->texlist, record->frames};
     const float saved = vxScreen.xfactor;
     vxScreen.xfactor = 1.0f;
     vxDrawSprite2D(record->frame, &s, record->depth, record->flags);

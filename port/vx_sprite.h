@@ -10,7 +10,7 @@ struct VxTexlist;
 // 20 bytes.
 struct VxSpriteFrame {
     int16_t width, height;
-    int16_t centerX, centerY;  // pivot from the top-left corner
+    int16_t centerX, centerY;              // pivot from the top-left corner
     int16_t uLeft, vTop, uRight, vBottom;  // 1/256 of the texture
     int16_t textureNum;
     int16_t attributes;

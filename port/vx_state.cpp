@@ -95,12 +95,36 @@ void vxInitLightSpot(VxLight* light, int kind, float angle) {
     const float d2 = d * d;
     float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
     switch (kind) {
-        case 1: a0 = -1000.0f * c; a1 = 1000.0f; a2 = 0.0f; break;
-        case 2: a0 = -c / d; a1 = 1.0f / d; a2 = 0.0f; break;
-        case 3: a0 = 0.0f; a1 = -c / d; a2 = 1.0f / d; break;
-        case 4: a0 = c * (c - 2.0f) / d2; a1 = 2.0f / d2; a2 = -1.0f / d2; break;
-        case 5: a0 = -4.0f * c / d2; a1 = 4.0f * (c + 1.0f) / d2; a2 = -4.0f / d2; break;
-        case 6: a0 = 1.0f - 2.0f * c * c / d2; a1 = 4.0f * c / d2; a2 = -2.0f / d2; break;
+        case 1:
+            a0 = -1000.0f * c;
+            a1 = 1000.0f;
+            a2 = 0.0f;
+            break;
+        case 2:
+            a0 = -c / d;
+            a1 = 1.0f / d;
+            a2 = 0.0f;
+            break;
+        case 3:
+            a0 = 0.0f;
+            a1 = -c / d;
+            a2 = 1.0f / d;
+            break;
+        case 4:
+            a0 = c * (c - 2.0f) / d2;
+            a1 = 2.0f / d2;
+            a2 = -1.0f / d2;
+            break;
+        case 5:
+            a0 = -4.0f * c / d2;
+            a1 = 4.0f * (c + 1.0f) / d2;
+            a2 = -4.0f / d2;
+            break;
+        case 6:
+            a0 = 1.0f - 2.0f * c * c / d2;
+            a1 = 4.0f * c / d2;
+            a2 = -2.0f / d2;
+            break;
         default: break;
     }
     light->spot[0] = a0;
@@ -435,10 +459,8 @@ bool vxLoadNowLoadingTextures() {
     bool all = pak != nullptr;
     for (int i = 0; i < 2; ++i) {
         char file[32];
-        if (i == 0)
-            std::snprintf(file, sizeof file, "LOAD_text_%d.dds", language);
-        else
-            std::snprintf(file, sizeof file, "LOAD.dds");
+        if (i == 0) std::snprintf(file, sizeof file, "LOAD_text_%d.dds", language);
+        else std::snprintf(file, sizeof file, "LOAD.dds");
         const std::string member = std::string("NowLoading\\") + file;
         QTXPakEntry entry;
         const bool found = pak && pak->FindMember(member.c_str(), &entry) && entry.data;
@@ -600,8 +622,12 @@ void SetViewportPixels(float x, float y, float w, float h, float nearZ, float fa
     gViewport[1] = y;
     gViewport[2] = w;
     gViewport[3] = h;
-    VxViewportRecord r{static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(w),
-                       static_cast<uint32_t>(h), nearZ, farZ};
+    VxViewportRecord r{static_cast<uint32_t>(x),
+                       static_cast<uint32_t>(y),
+                       static_cast<uint32_t>(w),
+                       static_cast<uint32_t>(h),
+                       nearZ,
+                       farZ};
     if (vxShaderSet) vxShaderSet->viewport = r;
     vxSetViewportRect(&r);
 }

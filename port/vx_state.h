@@ -18,12 +18,12 @@ struct VxLight;
 // 28 bytes.
 struct VxTexBinding {
     Ostrel::RenderCore::RenderTexture* texture;
-    int32_t wrapS;      // 0 clamp, 1 repeat, 2 mirror
+    int32_t wrapS;  // 0 clamp, 1 repeat, 2 mirror
     int32_t wrapT;
     int32_t minFilter;  // 0 nearest, 1-5 linear
     int32_t magFilter;
-    int32_t mip;        // 0 or 1
-    int32_t palette;    // -1 none
+    int32_t mip;      // 0 or 1
+    int32_t palette;  // -1 none
 };
 static_assert(sizeof(VxTexBinding) == 28, "VxTexBinding is 28 bytes");
 
@@ -60,16 +60,15 @@ extern Ostrel::RenderCore::RenderTexture* vxCurrentBoundTexture;
 // ---- Lights and channels ----
 void vxInitLightColor(VxLight* light, uint32_t packed);
 void vxInitLightSpot(VxLight* light, int kind, float angleDegrees);
-void vxSetLightingChannel(int channel, int enable, int ambientSrc, int materialSrc, uint32_t lightMask,
-                          int diffuse, int atten);
+void vxSetLightingChannel(int channel, int enable, int ambientSrc, int materialSrc, uint32_t lightMask, int diffuse,
+                          int atten);
 void vxSetChannelMaterialColor(int channel, uint32_t packed);
 void vxSetChannelAmbientColor(uint32_t packed);
 
 // ---- Textures ----
 Ostrel::RenderCore::RenderTexture* vxCreateTexture(int width, int height, int kind, int format);
 void vxDeleteTexture(Ostrel::RenderCore::RenderTexture* texture);
-void vxInitTexBinding(VxTexBinding* binding, Ostrel::RenderCore::RenderTexture* texture, int wrapS, int wrapT,
-                      int mip);
+void vxInitTexBinding(VxTexBinding* binding, Ostrel::RenderCore::RenderTexture* texture, int wrapS, int wrapT, int mip);
 void vxSetTexBindingFilters(VxTexBinding* binding, int minFilter, int magFilter);
 void vxBindTexture(const VxTexBinding* binding, int stage);
 void vxSetTexCoordGen(int kind, int slot, int matrixId);

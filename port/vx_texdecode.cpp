@@ -133,10 +133,13 @@ void Rgb5a3Rows(const uint8_t* src, uint8_t* row0, uint8_t* row1) {
     const __m128i opaque = _mm_srai_epi16(v, 15);
     auto field = [&](int mask) { return _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(mask))); };
     auto high = [](__m128i x, int k) { return _mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(k))); };
-    auto pick = [&](__m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(opaque, a), _mm_andnot_si128(opaque, b)); };
+    auto pick = [&](__m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(opaque, a), _mm_andnot_si128(opaque, b));
+    };
     // Opaque: r5 << 10, g5 << 5, b5; translucent: a3 << 12, r4 << 8, g4 << 4, b4.
     const __m128i r = pick(_mm_srli_epi16(high(field(0x7C00), 2106), 2), high(field(0x0F00), 17 << 8));
-    const __m128i g = pick(high(field(0x03E0), 16848), _mm_srli_epi16(_mm_mullo_epi16(field(0x00F0), _mm_set1_epi16(17)), 4));
+    const __m128i g =
+        pick(high(field(0x03E0), 16848), _mm_srli_epi16(_mm_mullo_epi16(field(0x00F0), _mm_set1_epi16(17)), 4));
     const __m128i b = pick(_mm_srli_epi16(_mm_mullo_epi16(field(0x001F), _mm_set1_epi16(2106)), 8),
                            _mm_mullo_epi16(field(0x000F), _mm_set1_epi16(17)));
     const __m128i a = pick(_mm_set1_epi16(255), _mm_srli_epi16(high(field(0x7000), 9326), 4));
@@ -325,10 +328,11 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
                         int32_t by = ty + (i >> 1);
                         if (bx >= blocksWide || by >= blocksHigh) continue;
                         uint8_t* d = dst + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * 8;
-                        const uint32_t ends = static_cast<uint32_t>(s[1] | s[0] << 8 | s[3] << 16) |
-                                              static_cast<uint32_t>(s[2]) << 24;
-                        const uint32_t rows = static_cast<uint32_t>(pairs[s[4]] | pairs[s[5]] << 8 | pairs[s[6]] << 16) |
-                                              static_cast<uint32_t>(pairs[s[7]]) << 24;
+                        const uint32_t ends =
+                            static_cast<uint32_t>(s[1] | s[0] << 8 | s[3] << 16) | static_cast<uint32_t>(s[2]) << 24;
+                        const uint32_t rows =
+                            static_cast<uint32_t>(pairs[s[4]] | pairs[s[5]] << 8 | pairs[s[6]] << 16) |
+                            static_cast<uint32_t>(pairs[s[7]]) << 24;
                         std::memcpy(d, &ends, 4);
                         std::memcpy(d + 4, &rows, 4);
                     }

@@ -172,8 +172,7 @@ void LoadNamedEntry(VxTexName& name) {
     const std::string gvr = std::string(DataSubDir) + texName + ".GVR";
     if (file.LoadAlloc(gvr.c_str()) && file.data && file.size > 0)
         name.entry = vxLoadTextureFile(globalIndex, file.data, static_cast<size_t>(file.size));
-    else
-        name.entry = vxLoadTextureFile(globalIndex, nullptr, 0);
+    else name.entry = vxLoadTextureFile(globalIndex, nullptr, 0);
 }
 
 // Global index of archive header entry i (-1 without flag bit 3, for an entry
@@ -272,10 +271,8 @@ int32_t vxLoadTexlist(VxTexlist* list) {
     if (!list || !list->textures) return 1;
     for (uint32_t i = 0; i < list->count; ++i) {
         VxTexName& name = list->textures[i];
-        if (name.attributes & kVxTexAttrRaw)
-            LoadRawEntry(name);
-        else
-            LoadNamedEntry(name);
+        if (name.attributes & kVxTexAttrRaw) LoadRawEntry(name);
+        else LoadNamedEntry(name);
     }
     return 1;
 }
@@ -357,10 +354,8 @@ VxTexTableEntry* vxLoadTextureFile(int32_t globalIndex, const void* data, size_t
     temp.desc.refCount = info->desc.refCount;
     *info = temp;
     info->desc.texture = nullptr;
-    if (pvr)
-        vxDecodePvrTexture(e, pixels, headerAvailable);
-    else
-        vxDecodeGvrTexture(e, pixels, headerAvailable);
+    if (pvr) vxDecodePvrTexture(e, pixels, headerAvailable);
+    else vxDecodeGvrTexture(e, pixels, headerAvailable);
     return e;
 }
 

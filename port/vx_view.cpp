@@ -22,7 +22,17 @@ VxFogSettings vxFogSettings;
 const uint32_t vxLightMaskBits[kVxLightCount] = {1, 2, 4, 8, 16};
 
 const VxRenderMode vxDefaultRenderMode = {
-    0, 640, 480, 480, 40, 0, 640, 480, 1, 0, 0,
+    0,
+    640,
+    480,
+    480,
+    40,
+    0,
+    640,
+    480,
+    1,
+    0,
+    0,
     {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}},
     {8, 8, 10, 12, 10, 8, 8}};
 VxRenderMode vxRenderMode = vxDefaultRenderMode;
@@ -49,9 +59,7 @@ void RecomputeBounds() {
     b.cullT = b.top - s.cy;
 }
 
-float AngleToRadian(int32_t angle) {
-    return static_cast<float>(static_cast<double>(angle) * kVxAngleToRadian);
-}
+float AngleToRadian(int32_t angle) { return static_cast<float>(static_cast<double>(angle) * kVxAngleToRadian); }
 
 uint32_t PackColor(float r, float g, float b) {
     auto byte = [](float v) { return static_cast<uint32_t>(crt::FloatToInt(v * 255.0f)) & 0xFFu; };
@@ -174,8 +182,7 @@ void vxSetView(const VxView* view) {
     vxRotationZMatrix(&rz, -view->roll);
     vxMultiplyMatrix(&rz, vxMatrixStack.top, vxMatrixStack.top);
     const VxProjectionState& p = vxProjection;
-    if (p.aspect != 0.0f && p.nearZ != 0.0f && p.farZ != 0.0f)
-        vxSetPerspective(view->fov, p.aspect, p.nearZ, p.farZ);
+    if (p.aspect != 0.0f && p.nearZ != 0.0f && p.farZ != 0.0f) vxSetPerspective(view->fov, p.aspect, p.nearZ, p.farZ);
 }
 
 void vxInitCamera(VxCamera* camera) {

@@ -41,9 +41,9 @@ static_assert(sizeof(VxCamera) == 40, "VxCamera is 10 words");
 struct VxLight {
     float pos[3];
     float dir[3];
-    float color[4];   // r, g, b, a
-    float spot[4];    // a0, a1, a2, cosine of the cut-off
-    float atten[3];   // k0, k1, k2
+    float color[4];  // r, g, b, a
+    float spot[4];   // a0, a1, a2, cosine of the cut-off
+    float atten[3];  // k0, k1, k2
 };
 static_assert(sizeof(VxLight) == 68, "VxLight is 68 bytes");
 constexpr int kVxLightCount = 5;

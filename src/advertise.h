@@ -28,12 +28,12 @@
 struct ModeDescriptor;
 
 struct FrontEndScript {
-  enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo };
-  Kind kind = Idle;
-  int32_t value = 0;  // the stage or story number; for Mode the stage it plays as
-  int32_t afterFrames = 60;
-  char modeName[16] = {};  // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
-  bool twoPlayer = false;  // Stage: two-player play
+    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo };
+    Kind kind = Idle;
+    int32_t value = 0;  // the stage or story number; for Mode the stage it plays as
+    int32_t afterFrames = 60;
+    char modeName[16] = {};  // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
+    bool twoPlayer = false;  // Stage: two-player play
 };
 
 // Parses a script text as above; false (and `out` untouched) when it is not one.

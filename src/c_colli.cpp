@@ -99,8 +99,8 @@ int32_t SetUp(Task* task, CollisionShape* shapes, int32_t count, int32_t collisi
     auto* record = static_cast<CollisionRecord*>(CallocTagged(1, sizeof(CollisionRecord), kCollisionSource, 80));
     if (record == nullptr) return 0;
     if (owned && count > 0) {
-        auto* copy = static_cast<CollisionShape*>(AllocTagged(uint32_t(count) * sizeof(CollisionShape),
-                                                              kCollisionSource, 84));
+        auto* copy =
+            static_cast<CollisionShape*>(AllocTagged(uint32_t(count) * sizeof(CollisionShape), kCollisionSource, 84));
         if (copy == nullptr) {
             FreeTagged(record, kCollisionSource, 86);
             return 0;
@@ -165,8 +165,8 @@ void CollisionCalcRadius(Task* task) {
     float largest = 0.0f;
     for (int i = 0; record->shapes != nullptr && i < record->shapeCount; ++i) {
         const CollisionShape& s = record->shapes[i];
-        const float sum = std::sqrt(s.centre.x * s.centre.x + s.centre.y * s.centre.y + s.centre.z * s.centre.z) +
-                          ShapeExtent(s);
+        const float sum =
+            std::sqrt(s.centre.x * s.centre.x + s.centre.y * s.centre.y + s.centre.z * s.centre.z) + ShapeExtent(s);
         if (sum > largest) largest = sum;
     }
     record->radius = largest < 0.1f ? 25.0f : largest * 1.01f;
@@ -214,13 +214,10 @@ void CollisionSetShapeAttack(Task* task, int32_t index, int32_t level) {
 }
 
 void CollisionSetShapeDefence(Task* task, int32_t index, int32_t level) {
-    if (CollisionShape* s = ShapeOf(task, index))
-        s->strength = uint8_t((s->strength & ~0xCu) | ((level & 0x3) << 2));
+    if (CollisionShape* s = ShapeOf(task, index)) s->strength = uint8_t((s->strength & ~0xCu) | ((level & 0x3) << 2));
 }
 
-int32_t CollisionGetPrevClassCount(int32_t which) {
-    return (which == 0 || which == 1) ? g_previousCounts[which] : -1;
-}
+int32_t CollisionGetPrevClassCount(int32_t which) { return (which == 0 || which == 1) ? g_previousCounts[which] : -1; }
 
 static void EmptyClassLists() {
     g_previousCounts[0] = g_counts[2];

@@ -152,7 +152,8 @@ void BodyBox(ShapeSide& p, ShapeSide& x) {
     const float pTop = centre.y + bP, pBottom = centre.y - bP;
     const float xTop = x.centre.y + x.shape->b, xBottom = x.centre.y - x.shape->b;
     const float aP = p.shape->a, cP = p.shape->c;
-    if (pBottom < xTop && (xTop < 0.6f * pBottom + 0.4f * pTop || (lp.y > bP + x.shape->b - 0.1f && l.y - lp.y < 0.0f))) {
+    if (pBottom < xTop &&
+        (xTop < 0.6f * pBottom + 0.4f * pTop || (lp.y > bP + x.shape->b - 0.1f && l.y - lp.y < 0.0f))) {
         if (!InsideRect(l, x.shape->a + cP, x.shape->c + cP)) return;
         RecordHit(p, x);
         p.record->flags = uint16_t(p.record->flags | kCollisionRests);
@@ -199,10 +200,22 @@ void BodyBox(ShapeSide& p, ShapeSide& x) {
         for (int i = 1; i < 4; ++i)
             if (faces[i] < faces[nearest]) nearest = i;
         switch (nearest) {
-            case 0: result.x = 0.001f - ex; normal = {-1.0f, 0.0f, 0.0f}; break;
-            case 1: result.x = ex - 0.001f; normal = {1.0f, 0.0f, 0.0f}; break;
-            case 2: result.z = 0.001f - ez; normal = {0.0f, 0.0f, -1.0f}; break;
-            default: result.z = ez - 0.001f; normal = {0.0f, 0.0f, 1.0f}; break;
+            case 0:
+                result.x = 0.001f - ex;
+                normal = {-1.0f, 0.0f, 0.0f};
+                break;
+            case 1:
+                result.x = ex - 0.001f;
+                normal = {1.0f, 0.0f, 0.0f};
+                break;
+            case 2:
+                result.z = 0.001f - ez;
+                normal = {0.0f, 0.0f, -1.0f};
+                break;
+            default:
+                result.z = ez - 0.001f;
+                normal = {0.0f, 0.0f, 1.0f};
+                break;
         }
         found = true;
         RecordHit(p, x);

@@ -20,7 +20,9 @@ constexpr uint8_t kPushBit[kCollisionClasses] = {0x01, 0x00, 0x02, 0x02, 0x04, 0
 constexpr uint8_t kRefuseBits[kCollisionClasses] = {0x10, 0xFF, 0x20, 0x20, 0x40, 0x40, 0x80, 0x80, 0x00, 0x10};
 constexpr uint8_t kDamageBit[kCollisionClasses] = {0x20, 0x00, 0x40, 0x40, 0x80, 0x80, 0x00, 0x00, 0x00, 0x20};
 
-uint16_t ClassOf(const ShapeSide& s) { return s.record->collisionClass < kCollisionClasses ? s.record->collisionClass : 0; }
+uint16_t ClassOf(const ShapeSide& s) {
+    return s.record->collisionClass < kCollisionClasses ? s.record->collisionClass : 0;
+}
 
 VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 VxVector Scale(const VxVector& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
@@ -402,8 +404,7 @@ void TestShapePair(ShapeSide& a, ShapeSide& b) {
         case kShapeSweptSphere:
             if (fb == kShapeSphere || fb == kShapePlayerBody) SweptSphere(a, b);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -14,7 +14,7 @@ struct ShapeSide {
     Task* task;
     ObjectWork* object;
     CollisionShape* shape;
-    int32_t index;  // the shape's index in its record
+    int32_t index;    // the shape's index in its record
     VxVector centre;  // world centre
 };
 
@@ -29,9 +29,9 @@ void TestShapePair(ShapeSide& a, ShapeSide& b);
 bool TestPlayerBody(ShapeSide& body, ShapeSide& other);
 
 // The pass's common operations, used by the shape tests.
-void RecordHit(ShapeSide& x, ShapeSide& y);       // both orders
-void DamageTest(ShapeSide& x, ShapeSide& y);      // both orders
-bool MayPush(ShapeSide& x, const ShapeSide& y);   // x pushed because of y
+void RecordHit(ShapeSide& x, ShapeSide& y);      // both orders
+void DamageTest(ShapeSide& x, ShapeSide& y);     // both orders
+bool MayPush(ShapeSide& x, const ShapeSide& y);  // x pushed because of y
 void PushIntoPlayer(ShapeSide& x, const VxVector& move);
 void ConfirmResting(ShapeSide& upper, ShapeSide& lower);
 bool Class0RestsOnClass45(const ShapeSide& x);

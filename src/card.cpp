@@ -153,9 +153,10 @@ void DrawBox(float right, float top, float width, float height, float depth, uin
     if (vxRenderDevice == nullptr) return;
     const float left = right - width;
     const float bottom = top + height;
-    const VxScreenVertexColored quad[4] = {
-        {left, top, depth, colour}, {right, top, depth, colour},
-        {left, bottom, depth, colour}, {right, bottom, depth, colour}};
+    const VxScreenVertexColored quad[4] = {{left, top, depth, colour},
+                                           {right, top, depth, colour},
+                                           {left, bottom, depth, colour},
+                                           {right, bottom, depth, colour}};
     vxDrawPolygon2D(0, 4, quad);
 }
 
@@ -203,7 +204,11 @@ void CardIndicatorDestructor(Task* task) {
 const char* SavingText(int32_t language) {
     static const char* const kTexts[6] = {
         "\x82\x72\x82\x81\x82\x96\x82\x89\x82\x8e\x82\x87\x81\x63",  // full-width "Saving" and an ellipsis
-        "Saving...", "Sauvegarde en cours...", "Guardando...", "Speichern...", "Salvataggio..."};
+        "Saving...",
+        "Sauvegarde en cours...",
+        "Guardando...",
+        "Speichern...",
+        "Salvataggio..."};
     return kTexts[language >= 0 && language < 6 ? language : 1];
 }
 

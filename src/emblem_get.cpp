@@ -16,8 +16,8 @@ int32_t EmblemGetFrame = 0;
 uint32_t EmblemLeadFrames = 120;
 Task* EmblemGetTask = nullptr;
 
-ModeDescriptor EmblemGetMode = {{'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'}, ModeKindEmblem, EmblemGetInit,
-                                EmblemGetFree, EmblemGetExec};
+ModeDescriptor EmblemGetMode = {
+    {'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'}, ModeKindEmblem, EmblemGetInit, EmblemGetFree, EmblemGetExec};
 
 void EmblemGetProlog() { SetCurrentMode(&EmblemGetMode); }
 
@@ -29,96 +29,96 @@ int32_t gShownNumber = 0;
 int32_t Lead() { return int32_t(EmblemLeadFrames); }
 
 void GetEmblemDestructor(Task*) {
-  EmblemGetTask = nullptr;
-  EmblemGetFrame = 0;
-  ShownEmblemCount = SavedEmblemCount();
+    EmblemGetTask = nullptr;
+    EmblemGetFrame = 0;
+    ShownEmblemCount = SavedEmblemCount();
 }
 
 // The screen fade and the counter by the frame: fade in, the new number and
 // its sound at lead + 60, fade out from lead + 180.
 void GetEmblemDisplay(Task*) {
-  const int32_t frame = EmblemGetFrame;
-  if (frame < Lead() + 60) {
-    ScreenFadeIn();
-    gShownNumber = ShownEmblemCount;
-  } else {
-    gShownNumber = SavedEmblemCount();
-  }
-  if (frame >= Lead() + 180 && frame < Lead() + 240) ScreenFadeOut();
+    const int32_t frame = EmblemGetFrame;
+    if (frame < Lead() + 60) {
+        ScreenFadeIn();
+        gShownNumber = ShownEmblemCount;
+    } else {
+        gShownNumber = SavedEmblemCount();
+    }
+    if (frame >= Lead() + 180 && frame < Lead() + 240) ScreenFadeOut();
 }
 
 void GetEmblemExec(Task* task) {
-  if (task->display == nullptr) {
-    task->display = GetEmblemDisplay;
-    task->destructor = GetEmblemDestructor;
-  }
-  if (EmblemGetFrame < 300 + Lead() && ShownEmblemCount != SavedEmblemCount()) {
-    if (EmblemGetFrame == Lead() + 60) PlaySoundEffect(kEmblemSound, 0, 0, 0);
+    if (task->display == nullptr) {
+        task->display = GetEmblemDisplay;
+        task->destructor = GetEmblemDestructor;
+    }
+    if (EmblemGetFrame < 300 + Lead() && ShownEmblemCount != SavedEmblemCount()) {
+        if (EmblemGetFrame == Lead() + 60) PlaySoundEffect(kEmblemSound, 0, 0, 0);
+        ++EmblemGetFrame;
+        return;
+    }
+    // No congratulation list exists yet (the unlock messages come with the menus).
+    KillTaskNextStep(task);
+    EmblemGetActive = 0;
     ++EmblemGetFrame;
-    return;
-  }
-  // No congratulation list exists yet (the unlock messages come with the menus).
-  KillTaskNextStep(task);
-  EmblemGetActive = 0;
-  ++EmblemGetFrame;
 }
 
 }  // namespace
 
 void StartGetEmblem() {
-  Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, GetEmblemExec, "getEmblemExec");
-  if (task != nullptr) {
-    task->display = nullptr;
-    EmblemGetTask = task;
-  }
-  EmblemGetActive = 1;
-  gShownNumber = ShownEmblemCount;
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, GetEmblemExec, "getEmblemExec");
+    if (task != nullptr) {
+        task->display = nullptr;
+        EmblemGetTask = task;
+    }
+    EmblemGetActive = 1;
+    gShownNumber = ShownEmblemCount;
 }
 
 void EmblemGetInit() {
-  LogicSteps = 1;
-  // A stream task left by the previous mode is freed while it is still linked;
-  // clearing the level lists would otherwise leave it unreachable and stopped.
-  if (AdxTask != nullptr) FreeTask(AdxTask);
-  for (Task*& head : TaskLevelHeads) head = nullptr;
-  CreateAdxTask();
-  if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
-  FadeColour = 0;
-  EmblemGetFrame = 0;
-  StartGetEmblem();
+    LogicSteps = 1;
+    // A stream task left by the previous mode is freed while it is still linked;
+    // clearing the level lists would otherwise leave it unreachable and stopped.
+    if (AdxTask != nullptr) FreeTask(AdxTask);
+    for (Task*& head : TaskLevelHeads) head = nullptr;
+    CreateAdxTask();
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+    FadeColour = 0;
+    EmblemGetFrame = 0;
+    StartGetEmblem();
 }
 
 void EmblemGetFree() {
-  FreeParticleCoreTask();
-  StopAllSoundEffects();
-  FreeObjectTasks();
-  EmblemGetTask = nullptr;
-  // The stream task this mode made goes with it.
-  if (AdxTask != nullptr) FreeTask(AdxTask);
+    FreeParticleCoreTask();
+    StopAllSoundEffects();
+    FreeObjectTasks();
+    EmblemGetTask = nullptr;
+    // The stream task this mode made goes with it.
+    if (AdxTask != nullptr) FreeTask(AdxTask);
 }
 
 int32_t EmblemGetExec() {
-  UpdatePlayerInput();
-  for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-  DisplayAllTasks();
-  if (EmblemGetActive == 1) return PollReturnToTitleRequest() != 0 ? -2 : 0;
-  return 1;
+    UpdatePlayerInput();
+    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+    DisplayAllTasks();
+    if (EmblemGetActive == 1) return PollReturnToTitleRequest() != 0 ? -2 : 0;
+    return 1;
 }
 
 int32_t EmblemShownNumber() { return gShownNumber; }
 
 int32_t EmblemDigitPositions(int32_t count, int32_t* xs) {
-  if (count < 10) {
-    xs[0] = 295;
-    return 1;
-  }
-  if (count < 100) {
-    xs[0] = 270;
-    xs[1] = 320;
-    return 2;
-  }
-  xs[0] = 250;
-  xs[1] = 294;
-  xs[2] = 338;
-  return 3;
+    if (count < 10) {
+        xs[0] = 295;
+        return 1;
+    }
+    if (count < 100) {
+        xs[0] = 270;
+        xs[1] = 320;
+        return 2;
+    }
+    xs[0] = 250;
+    xs[1] = 294;
+    xs[2] = 338;
+    return 3;
 }

@@ -22,10 +22,10 @@ int ScreenFadeToColour(int alpha, int red, int green, int blue);
 // 640 x 480 screen (top-left, top-right, bottom-left, bottom-right), all in
 // FadeColour, blended below alpha 255.
 struct FadeQuad {
-  float x[4];
-  float y[4];
-  uint32_t colour;
-  bool blended;
+    float x[4];
+    float y[4];
+    uint32_t colour;
+    bool blended;
 };
 // The quad for a window of width x height pixels: wider than 4:3 widens it on
 // both sides by 320 x ((width / 640) / (height / 480) - 1) units.

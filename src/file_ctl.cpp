@@ -16,8 +16,7 @@ alignas(32) uint8_t FileScratchArea[FileScratchSize];
 CameraBufferBlock CameraBuffers;
 // The letters are part of the data set's file names; the table is kept here so
 // that a data set with other names changes one place.
-const char* const CameraFileSuffixes[CameraSuffixCount] = {"A", "B", "C", "D", "E", "F",
-                                                           "G", "H", "I", "J", "J"};
+const char* const CameraFileSuffixes[CameraSuffixCount] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "J"};
 DemoFrame DemoInputBuffer[DemoFrameCount];
 int32_t DemoInputPresent = 0;
 int8_t ReadErrorCode = 0;
@@ -278,11 +277,7 @@ void SetReadErrorCode(int32_t ignored, int32_t status) {
         case -33:
         case -29:
         case -23:
-        case -20:
-            ReadErrorCode = int8_t(status);
-            break;
-        default:
-            ReadErrorCode = 0;
-            break;
+        case -20: ReadErrorCode = int8_t(status); break;
+        default: ReadErrorCode = 0; break;
     }
 }

@@ -35,8 +35,8 @@ int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity);
 
 // ---- Stage camera files -------------------------------------------------------
 
-constexpr size_t CameraSetRecordSize = 152;   // 38 big-endian words
-constexpr size_t CameraLineRecordSize = 48;   // 8 words, 7 halves, 2 bytes
+constexpr size_t CameraSetRecordSize = 152;  // 38 big-endian words
+constexpr size_t CameraLineRecordSize = 48;  // 8 words, 7 halves, 2 bytes
 constexpr size_t StageCameraSetSize = 64 * 1024;
 constexpr size_t CharacterCameraSetSize = 16 * 1024;
 constexpr size_t CameraLineBufferSize = 16 * 1024;
@@ -72,8 +72,8 @@ void SwapCameraLines(uint8_t* buffer, size_t capacity, int32_t fileSize);
 // ---- Demo input ------------------------------------------------------------------
 
 struct DemoFrame {
-    uint32_t held[2];      // held button masks, players 1 and 2
-    uint32_t pressed[2];   // pressed button masks
+    uint32_t held[2];     // held button masks, players 1 and 2
+    uint32_t pressed[2];  // pressed button masks
     int16_t stickX[2];
     int16_t stickY[2];
     uint8_t pushed[2];

@@ -5,11 +5,11 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t ProbeTickCounter;    // the probes take -counter as the time
-extern uint32_t ProbeClockRate;     // bus clock; a quarter of it is the tick rate
-extern int32_t ProbeFrameMark;      // written by the frame driver and two probes
-extern int32_t ProbeLevel6Mark;     // never written: stays 0
-extern float FrameStartLoad;        // read by the stage frame
+extern int32_t ProbeTickCounter;  // the probes take -counter as the time
+extern uint32_t ProbeClockRate;   // bus clock; a quarter of it is the tick rate
+extern int32_t ProbeFrameMark;    // written by the frame driver and two probes
+extern int32_t ProbeLevel6Mark;   // never written: stays 0
+extern float FrameStartLoad;      // read by the stage frame
 extern float Level6Load;
 
 // ticks / ((rate / 4) / 60) x 1000, ticks and rate unsigned, rate / 4 integral.

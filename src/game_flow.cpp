@@ -32,12 +32,11 @@ uint8_t FrontEndGameType = 0;
 
 uint8_t ActiveSaveSlotByte = 0xFF;
 
-
 int32_t SequencePlayFrames = 300;
 
 uint8_t InputHoldFlags[2] = {0, 0};
 
 void ResetGameFlowLatches() {
-  InputHoldFlags[0] = 0;
-  InputHoldFlags[1] = 0;
+    InputHoldFlags[0] = 0;
+    InputHoldFlags[1] = 0;
 }

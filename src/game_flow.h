@@ -14,7 +14,7 @@
 extern int16_t SequenceState;
 extern int16_t CurrentStage;
 extern int16_t PlayInterruptCode;
-extern uint8_t DemoMode;          // 0 none, 1 playback, 2 recording, 3 playback requested
+extern uint8_t DemoMode;  // 0 none, 1 playback, 2 recording, 3 playback requested
 extern uint8_t TwoPlayerMode;
 extern uint8_t MissionNumber;
 extern uint8_t CardWarningActive;
@@ -32,11 +32,11 @@ extern int32_t PendingCharacterEnabled;
 extern uint8_t StageResultBytes[3];
 
 // Story sequence.
-extern uint8_t StoryNumber;        // 0 none, 1-15
+extern uint8_t StoryNumber;  // 0 none, 1-15
 extern uint8_t StoryStep;
 extern uint8_t StoryPreviousStep;
 extern uint8_t MiniEventPending;
-extern uint8_t MiniEventEnabled;   // set to 1 on entering the front end
+extern uint8_t MiniEventEnabled;  // set to 1 on entering the front end
 
 // Front end: the game type byte (6 is the two-player battle type).
 extern uint8_t FrontEndGameType;
@@ -47,7 +47,7 @@ extern uint8_t ActiveSaveSlotByte;
 // The players' input ways (PlayerInputWay) are the pads' (port/pad.h).
 
 // The in-game sequence (src/sequence.h).
-int32_t GameSequenceStep();       // 0 continue, 1 stage done, -1 back to the menus, -2 to the title
+int32_t GameSequenceStep();  // 0 continue, 1 stage done, -1 back to the menus, -2 to the title
 // The two input-hold flags: while either is set, the read-error check skips its
 // menu-input update. ResetGameFlowLatches clears both and nothing else (a
 // pending return to the title stays pending).

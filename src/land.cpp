@@ -442,8 +442,7 @@ void LandDrawEntryModel(const LandEntry* entry, int meshMode) {
 
 void LandDrawAnimationTree(const LandAnimation* animation) {
     ++LandAnimationDraws;
-    if (animation == nullptr || animation->tree == nullptr || animation->motion == nullptr || !LandCanDraw())
-        return;
+    if (animation == nullptr || animation->tree == nullptr || animation->motion == nullptr || !LandCanDraw()) return;
     // The motion at its frame in the main slot; every model pre-transformed as a
     // chunk model.
     vxDrawMotion(animation->motion, animation->tree, animation->frame);
@@ -500,10 +499,8 @@ bool DecodeRleBitmap(const uint8_t* src, size_t size, int bits, int32_t width, i
     size_t at = 0;
     auto put = [&](int32_t c, uint8_t value) {
         uint8_t* p = dst + size_t(row) * stride;
-        if (bits == 8)
-            p[c] = value;
-        else
-            p[c / 2] |= uint8_t(c % 2 == 0 ? (value & 0xF) << 4 : value & 0xF);
+        if (bits == 8) p[c] = value;
+        else p[c / 2] |= uint8_t(c % 2 == 0 ? (value & 0xF) << 4 : value & 0xF);
     };
     while (at + 2 <= size) {
         const uint8_t count = src[at], value = src[at + 1];
@@ -529,8 +526,9 @@ bool DecodeRleBitmap(const uint8_t* src, size_t size, int bits, int32_t width, i
             const size_t bytes = bits == 8 ? value : (size_t(value) + 1) / 2;
             if (row >= height || value > width - col || bytes > size - at) return false;
             for (int32_t i = 0; i < value; ++i, ++col)
-                put(col, bits == 8 ? src[at + size_t(i)] : uint8_t(i % 2 == 0 ? src[at + size_t(i / 2)] >> 4
-                                                                                : src[at + size_t(i / 2)] & 0xF));
+                put(col, bits == 8
+                             ? src[at + size_t(i)]
+                             : uint8_t(i % 2 == 0 ? src[at + size_t(i / 2)] >> 4 : src[at + size_t(i / 2)] & 0xF));
             at += bytes + (bytes & 1);
         }
     }
@@ -667,12 +665,9 @@ uint32_t LandVisibilityAt(uint32_t defaultMask, float x, float z) {
     if (c < 0 || c >= gMap.width || r < 0 || r >= gMap.height) return defaultMask;
     const uint8_t* row = gMap.bitmap + size_t(r) * gMap.stride;
     int pixel;
-    if (gMap.bits == 1)
-        pixel = (row[c / 8] >> (7 - c % 8)) & 1;
-    else if (gMap.bits == 4)
-        pixel = (c % 2 == 0) ? row[c / 2] >> 4 : row[c / 2] & 0x0F;
-    else
-        pixel = row[c];
+    if (gMap.bits == 1) pixel = (row[c / 8] >> (7 - c % 8)) & 1;
+    else if (gMap.bits == 4) pixel = (c % 2 == 0) ? row[c / 2] >> 4 : row[c / 2] & 0x0F;
+    else pixel = row[c];
     if (pixel >= gMap.paletteCount || !gMap.matched[pixel]) return defaultMask;
     return gMap.palette[pixel].mask;
 }
@@ -894,10 +889,8 @@ void SetGravityAngles(int32_t ax, int32_t az) {
     d.z = -vxSin(ax);
     const float s = -d.z > 1.0f ? 1.0f : (-d.z < -1.0f ? -1.0f : -d.z);
     Gravity.angleX = crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
-    if (d.x == 0.0f && d.y == 0.0f)
-        Gravity.angleZ = 0;
-    else
-        Gravity.angleZ = crt::FloatToInt(-std::atan2(-d.x, -d.y) * kRadiansToAngleF);
+    if (d.x == 0.0f && d.y == 0.0f) Gravity.angleZ = 0;
+    else Gravity.angleZ = crt::FloatToInt(-std::atan2(-d.x, -d.y) * kRadiansToAngleF);
 }
 
 void ClearStageScratch() {

@@ -129,10 +129,8 @@ bool AddPolygon(const VxVector& a, const VxVector& b, const VxVector& c, uint32_
     if (bucket >= kLandZBuckets) bucket = kLandZBuckets - 1;
     poly->prev = nullptr;
     poly->next = gBucketHead[bucket];
-    if (gBucketHead[bucket] != nullptr)
-        gBucketHead[bucket]->prev = poly;
-    else
-        gBucketTail[bucket] = poly;
+    if (gBucketHead[bucket] != nullptr) gBucketHead[bucket]->prev = poly;
+    else gBucketTail[bucket] = poly;
     gBucketHead[bucket] = poly;
     float extent = gBuilding->zExtent;
     for (float d : {std::fabs(b.z - a.z), std::fabs(c.z - b.z), std::fabs(a.z - c.z)})
@@ -430,8 +428,7 @@ int CollectNearbyLandPolygons(LandSphereQuery* q) {
                 if (LandHitCount >= kLandHitMax) return kLandHitMax;
             }
         } else {
-            for (p = r->first; p != nullptr && !(p->centroid.z > zlo); p = p->next) {
-            }
+            for (p = r->first; p != nullptr && !(p->centroid.z > zlo); p = p->next) {}
             for (; p != nullptr && p->centroid.z < zhi; p = p->next) {
                 visit(p);
                 if (LandHitCount >= kLandHitMax) return kLandHitMax;

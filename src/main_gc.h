@@ -16,44 +16,44 @@ struct ModeDescriptor;
 
 // Main states.
 enum GameMainStates : int32_t {
-  MainStateStart = 0,
-  MainStateTitleCheck = 1,
-  MainStateToFrontEnd = 2,
-  MainStatePrepareGame = 4,
-  MainStatePlay = 5,
-  MainStatePrepareNext = 6,
-  MainStateEnterEvent = 7,
-  MainStateEvent = 8,
-  MainStatePrepareDemo = 9,
-  MainStateDemo = 10,
-  MainStateStory = 12,
-  MainStateFrontEndEntry = 13,
-  MainStateFrontEnd = 14,
-  MainStateEnterEnding = 15,
-  MainStateEnding = 16,
-  MainStateEnterEmblem = 17,
-  MainStateEmblem = 18,
-  MainStateEnterCardWarning = 19,
-  MainStateCardWarning = 20,
-  MainStateEnterOtherPrint = 21,
-  MainStateOtherPrint = 22,
-  MainStateEnterCardWarning2 = 23,
-  MainStateCardWarning2 = 24,
-  MainStateTitleCheck2 = 25,
+    MainStateStart = 0,
+    MainStateTitleCheck = 1,
+    MainStateToFrontEnd = 2,
+    MainStatePrepareGame = 4,
+    MainStatePlay = 5,
+    MainStatePrepareNext = 6,
+    MainStateEnterEvent = 7,
+    MainStateEvent = 8,
+    MainStatePrepareDemo = 9,
+    MainStateDemo = 10,
+    MainStateStory = 12,
+    MainStateFrontEndEntry = 13,
+    MainStateFrontEnd = 14,
+    MainStateEnterEnding = 15,
+    MainStateEnding = 16,
+    MainStateEnterEmblem = 17,
+    MainStateEmblem = 18,
+    MainStateEnterCardWarning = 19,
+    MainStateCardWarning = 20,
+    MainStateEnterOtherPrint = 21,
+    MainStateOtherPrint = 22,
+    MainStateEnterCardWarning2 = 23,
+    MainStateCardWarning2 = 24,
+    MainStateTitleCheck2 = 25,
 };
 
 extern int32_t GameMainState;
 extern int32_t GameNextState;
 extern int32_t GameReturnState;
 extern int32_t QuitTaken;
-extern uint8_t LogoScreenAllowed;      // 1 at load
+extern uint8_t LogoScreenAllowed;  // 1 at load
 extern int32_t FrontEndEntryCount;
 extern uint8_t FrontEndDirectEntry;
 extern int32_t FrontEndResumePage;
 extern uint8_t TitleEntryKind;
 extern int32_t ReturnedToTitle;
-extern int32_t SaveDataClearPending;   // 1 at load
-extern int32_t FirstFrontEndLoad;      // 1 at load
+extern int32_t SaveDataClearPending;  // 1 at load
+extern int32_t FirstFrontEndLoad;     // 1 at load
 extern int32_t OtherPrintKind;
 extern uint16_t ShownEmblemCount;
 extern void* MenuButtonTexture;
@@ -66,8 +66,8 @@ extern int32_t DebugInfiniteRings;
 // Frame counting: logic steps per frame (1 in normal play) and the global count.
 extern int32_t LogicStepsPerFrame;
 extern uint32_t GlobalFrameCounter;
-extern uint32_t DrawnFrameCount;   // frames presented
-extern uint32_t ClearColour;       // colour of the frame's clear (ARGB)
+extern uint32_t DrawnFrameCount;  // frames presented
+extern uint32_t ClearColour;      // colour of the frame's clear (ARGB)
 
 // Buffers made by `SystemInit` (game blocks; null before and after).
 extern void* TextureTableBuffer;

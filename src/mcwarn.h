@@ -38,8 +38,8 @@ const char* WarningFileText(const uint8_t* file, size_t size, int32_t entry);
 // Formats a warning text into out (capacity bytes, always terminated): the
 // first "%s" takes `letter` when one is given, the first "%d" takes `number`
 // when `useNumber`; every other "%" sequence is copied as it stands.
-void FormatWarningText(char* out, size_t capacity, const char* text, const char* letter,
-                       bool useNumber, int32_t number);
+void FormatWarningText(char* out, size_t capacity, const char* text, const char* letter, bool useNumber,
+                       int32_t number);
 
 void CreateMCWarnTextTask();
 const char* GetMCWarnText(int32_t code);
@@ -48,12 +48,12 @@ int32_t ChooseMCWarnVoice();
 
 // The executors' state records.
 struct MCWarnExecutorWork {
-  int8_t state;
-  uint8_t choice;
-  int16_t slot;
-  uint16_t counter;
-  uint16_t pad;
-  int32_t voice;
+    int8_t state;
+    uint8_t choice;
+    int16_t slot;
+    uint16_t counter;
+    uint16_t pad;
+    int32_t voice;
 };
 
 // What the running warning shows (for tests and diagnostics): the formatted

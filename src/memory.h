@@ -74,8 +74,8 @@ DeferredFreeNode* DeferredFree(void* block, const char* file, int32_t line);
 void SweepDeferredFree(int flush);
 
 // Queries.
-size_t GameBlocksHeld();       // blocks handed out and not yet released (live + queued)
-size_t GameBlocksQueued();     // blocks on the deferred-free list
+size_t GameBlocksHeld();                  // blocks handed out and not yet released (live + queued)
+size_t GameBlocksQueued();                // blocks on the deferred-free list
 bool IsLiveGameBlock(const void* block);  // handed out and not freed (block address)
 DeferredFreeNode* DeferredFreeHead();     // newest node, null when the list is empty
 

@@ -81,7 +81,8 @@ void FireTimelineCue(const MiniEventTimelineCue& cue) {
     if (cue.voiceCue >= 0) PlayMiniEventVoice(cue.voiceCue);
     if (cue.music == "-") PlayBgm();
     else if (!cue.music.empty()) RequestBgm(cue.music.c_str());
-    if (cue.fade == 1 || cue.fade == 2) win::OutputDebugString(cue.fade == 1 ? "Mini event fade in\n" : "Mini event fade out\n");
+    if (cue.fade == 1 || cue.fade == 2)
+        win::OutputDebugString(cue.fade == 1 ? "Mini event fade in\n" : "Mini event fade out\n");
     if (cue.fade == 1) {
         FadeColour = kOpaqueBlack;
         g_state.fade = 1;

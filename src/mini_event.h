@@ -32,9 +32,9 @@ struct MiniEventTimelineCue {
 // The loaded mini event.
 struct MiniEventState {
     int32_t number = -1;
-    int32_t length = 0;     // frames
+    int32_t length = 0;  // frames
     int32_t frame = 0;
-    int32_t fade = 0;       // fade running: 1 in, 2 out
+    int32_t fade = 0;  // fade running: 1 in, 2 out
     uint32_t castMask = 0;
     std::vector<MiniEventSubtitleCue> subtitles;
     std::vector<MiniEventTimelineCue> timeline;

@@ -86,80 +86,363 @@ int32_t StandInEndingExec() {
 // finishes at once. A mode's module replaces its row's prolog when it lands.
 constexpr int kStandInModeCount = 72;
 ModeDescriptor StandInModes[kStandInModeCount] = {
-    {{'B', 'R', 'U', 'T', 'E', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossBrute
-    {{'B', 'O', 'S', 'S', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossFlare
-    {{'H', 'O', 'U', 'N', 'D', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossHound
-    {{'M', 'U', 'R', 'K', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossMurk
-    {{'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossGolem
-    {{'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossGoleme
-    {{'L', 'A', 'S', 'T', 'B', 'S', '1', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossLast1
-    {{'L', 'A', 'S', 'T', 'B', 'S', '2', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInBossLast2
+    {{'B', 'R', 'U', 'T', 'E', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossBrute
+    {{'B', 'O', 'S', 'S', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossFlare
+    {{'H', 'O', 'U', 'N', 'D', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossHound
+    {{'M', 'U', 'R', 'K', ' ', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossMurk
+    {{'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossGolem
+    {{'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossGoleme
+    {{'L', 'A', 'S', 'T', 'B', 'S', '1', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossLast1
+    {{'L', 'A', 'S', 'T', 'B', 'S', '2', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossLast2
     {{'C', 'A', 'R', 'T', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInCart
-    {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, ModeKindEvent, StandInInit, StandInFree, StandInEventExec},  // StandInEvent
-    {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '}, ModeKindScreens, StandInInit, StandInFree, StandInEndingExec},  // StandInEnding
-    {{'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'}, ModeKindEmblem, StandInInit, StandInFree, StandInScreenExec},  // StandInEmblemget
-    {{'M', 'C', 'W', 'A', 'R', 'N', ' ', ' '}, ModeKindTitle, StandInInit, StandInFree, StandInScreenExec},  // StandInMcwarn
-    {{'O', 'T', 'H', 'E', 'R', 'P', 'R', 'I'}, ModeKindScreens, StandInInit, StandInFree, StandInScreenExec},  // StandInOtherprint
-    {{'S', 'T', 'G', '0', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg00
-    {{'S', 'T', 'G', '0', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg03
-    {{'S', 'T', 'G', '0', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg04
-    {{'S', 'T', 'G', '0', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg05
-    {{'S', 'T', 'G', '0', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg06
-    {{'S', 'T', 'G', '0', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg07
-    {{'S', 'T', 'G', '0', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg08
-    {{'S', 'T', 'G', '0', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg09
-    {{'S', 'T', 'G', '1', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg10
-    {{'S', 'T', 'G', '1', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg11
-    {{'S', 'T', 'G', '1', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg12
-    {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg13
-    {{'S', 'T', 'G', '1', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg14
-    {{'S', 'T', 'G', '1', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg15
-    {{'S', 'T', 'G', '1', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg16
-    {{'S', 'T', 'G', '1', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg17
-    {{'S', 'T', 'G', '1', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg18
-    {{'S', 'T', 'G', '1', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg19
-    {{'S', 'T', 'G', '2', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg20
-    {{'S', 'T', 'G', '2', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg21
-    {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg22
-    {{'S', 'T', 'G', '2', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg23
-    {{'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg24
-    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg25
-    {{'S', 'T', 'G', '2', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg26
-    {{'S', 'T', 'G', '2', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg27
-    {{'S', 'T', 'G', '2', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg28
-    {{'S', 'T', 'G', '2', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg29
-    {{'S', 'T', 'G', '3', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg30
-    {{'S', 'T', 'G', '3', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg31
-    {{'S', 'T', 'G', '3', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg32
-    {{'S', 'T', 'G', '3', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg33
-    {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg34
-    {{'S', 'T', 'G', '3', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg35
-    {{'S', 'T', 'G', '3', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg36
-    {{'S', 'T', 'G', '3', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg37
-    {{'S', 'T', 'G', '3', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg38
-    {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg39
-    {{'S', 'T', 'G', '4', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg40
-    {{'S', 'T', 'G', '4', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg41
-    {{'S', 'T', 'G', '4', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg42
-    {{'S', 'T', 'G', '4', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg43
-    {{'S', 'T', 'G', '4', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg44
-    {{'S', 'T', 'G', '4', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg45
-    {{'S', 'T', 'G', '4', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg46
-    {{'S', 'T', 'G', '4', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg47
-    {{'S', 'T', 'G', '4', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg48
-    {{'S', 'T', 'G', '4', '9', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg49
-    {{'S', 'T', 'G', '5', '0', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg50
-    {{'S', 'T', 'G', '5', '1', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg51
-    {{'S', 'T', 'G', '5', '2', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg52
-    {{'S', 'T', 'G', '5', '3', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg53
-    {{'S', 'T', 'G', '5', '4', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg54
-    {{'S', 'T', 'G', '5', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg55
-    {{'S', 'T', 'G', '5', '6', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg56
-    {{'S', 'T', 'G', '5', '7', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg57
-    {{'S', 'T', 'G', '5', '8', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg58
-    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInStg59
+    {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '},
+     ModeKindEvent,
+     StandInInit,
+     StandInFree,
+     StandInEventExec},  // StandInEvent
+    {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '},
+     ModeKindScreens,
+     StandInInit,
+     StandInFree,
+     StandInEndingExec},  // StandInEnding
+    {{'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'},
+     ModeKindEmblem,
+     StandInInit,
+     StandInFree,
+     StandInScreenExec},  // StandInEmblemget
+    {{'M', 'C', 'W', 'A', 'R', 'N', ' ', ' '},
+     ModeKindTitle,
+     StandInInit,
+     StandInFree,
+     StandInScreenExec},  // StandInMcwarn
+    {{'O', 'T', 'H', 'E', 'R', 'P', 'R', 'I'},
+     ModeKindScreens,
+     StandInInit,
+     StandInFree,
+     StandInScreenExec},  // StandInOtherprint
+    {{'S', 'T', 'G', '0', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg00
+    {{'S', 'T', 'G', '0', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg03
+    {{'S', 'T', 'G', '0', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg04
+    {{'S', 'T', 'G', '0', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg05
+    {{'S', 'T', 'G', '0', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg06
+    {{'S', 'T', 'G', '0', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg07
+    {{'S', 'T', 'G', '0', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg08
+    {{'S', 'T', 'G', '0', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg09
+    {{'S', 'T', 'G', '1', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg10
+    {{'S', 'T', 'G', '1', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg11
+    {{'S', 'T', 'G', '1', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg12
+    {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg13
+    {{'S', 'T', 'G', '1', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg14
+    {{'S', 'T', 'G', '1', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg15
+    {{'S', 'T', 'G', '1', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg16
+    {{'S', 'T', 'G', '1', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg17
+    {{'S', 'T', 'G', '1', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg18
+    {{'S', 'T', 'G', '1', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg19
+    {{'S', 'T', 'G', '2', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg20
+    {{'S', 'T', 'G', '2', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg21
+    {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg22
+    {{'S', 'T', 'G', '2', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg23
+    {{'S', 'T', 'G', '2', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg24
+    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg25
+    {{'S', 'T', 'G', '2', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg26
+    {{'S', 'T', 'G', '2', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg27
+    {{'S', 'T', 'G', '2', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg28
+    {{'S', 'T', 'G', '2', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg29
+    {{'S', 'T', 'G', '3', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg30
+    {{'S', 'T', 'G', '3', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg31
+    {{'S', 'T', 'G', '3', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg32
+    {{'S', 'T', 'G', '3', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg33
+    {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg34
+    {{'S', 'T', 'G', '3', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg35
+    {{'S', 'T', 'G', '3', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg36
+    {{'S', 'T', 'G', '3', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg37
+    {{'S', 'T', 'G', '3', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg38
+    {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg39
+    {{'S', 'T', 'G', '4', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg40
+    {{'S', 'T', 'G', '4', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg41
+    {{'S', 'T', 'G', '4', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg42
+    {{'S', 'T', 'G', '4', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg43
+    {{'S', 'T', 'G', '4', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg44
+    {{'S', 'T', 'G', '4', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg45
+    {{'S', 'T', 'G', '4', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg46
+    {{'S', 'T', 'G', '4', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg47
+    {{'S', 'T', 'G', '4', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg48
+    {{'S', 'T', 'G', '4', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg49
+    {{'S', 'T', 'G', '5', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg50
+    {{'S', 'T', 'G', '5', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg51
+    {{'S', 'T', 'G', '5', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg52
+    {{'S', 'T', 'G', '5', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg53
+    {{'S', 'T', 'G', '5', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg54
+    {{'S', 'T', 'G', '5', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg55
+    {{'S', 'T', 'G', '5', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg56
+    {{'S', 'T', 'G', '5', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg57
+    {{'S', 'T', 'G', '5', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg58
+    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg59
 };
-
 
 template <int I>
 void SelectStandIn() {
@@ -193,9 +476,7 @@ bool LoadModuleIntoHeap(const char* fileName) {
     }
     uint32_t workSize;
     std::memcpy(&workSize, sizeWord, 4);
-    void* workBlock = workSize <= kMaxWorkSize
-                          ? AllocTagged(workSize + kHeapSlack, FileCtlSourceName, 1387)
-                          : nullptr;
+    void* workBlock = workSize <= kMaxWorkSize ? AllocTagged(workSize + kHeapSlack, FileCtlSourceName, 1387) : nullptr;
     if (!workBlock) {
         FreeTagged(block, FileCtlSourceName, 1421);
         return false;
@@ -309,10 +590,8 @@ bool LoadModeByName(const char* name, int32_t intoHeap) {
         return false;
     }
     char fileName[64];
-    if (std::strcmp(name, "POMUMAIN") == 0)
-        std::snprintf(fileName, sizeof fileName, "%s.REL", name);
-    else
-        std::snprintf(fileName, sizeof fileName, "%sD.REL", name);
+    if (std::strcmp(name, "POMUMAIN") == 0) std::snprintf(fileName, sizeof fileName, "%s.REL", name);
+    else std::snprintf(fileName, sizeof fileName, "%sD.REL", name);
     bool loaded = intoHeap ? LoadModuleIntoHeap(fileName) : LoadModuleStatic(fileName);
     if (!loaded) return false;
     ModeInHeap = intoHeap;

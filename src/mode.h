@@ -11,27 +11,27 @@
 #include <cstdint>
 
 struct ModeDescriptor {
-  char name[8];        // upper case, blank padded, not terminated ("STG13   ")
-  int32_t kind;        // see ModeKind
-  void (*init)();      // sets the mode up
-  void (*free)();      // releases what init made
-  int32_t (*exec)();   // one frame: 0 continue, 1/-1 finished, -2 back to title
+    char name[8];       // upper case, blank padded, not terminated ("STG13   ")
+    int32_t kind;       // see ModeKind
+    void (*init)();     // sets the mode up
+    void (*free)();     // releases what init made
+    int32_t (*exec)();  // one frame: 0 continue, 1/-1 finished, -2 back to title
 };
 static_assert(sizeof(ModeDescriptor) == 24, "ModeDescriptor keeps its 24-byte layout");
 
 enum ModeKind : int32_t {
-  ModeKindPlay = 0,      // stage, boss, kart or garden
-  ModeKindTitle = 1,     // title and memory-card warning
-  ModeKindEvent = 2,     // cut-scene event
-  ModeKindFrontEnd = 3,  // front end
-  ModeKindScreens = 4,   // ending and logo/credits screens
-  ModeKindEmblem = 5,    // emblem screen
+    ModeKindPlay = 0,      // stage, boss, kart or garden
+    ModeKindTitle = 1,     // title and memory-card warning
+    ModeKindEvent = 2,     // cut-scene event
+    ModeKindFrontEnd = 3,  // front end
+    ModeKindScreens = 4,   // ending and logo/credits screens
+    ModeKindEmblem = 5,    // emblem screen
 };
 
 struct ModeTableRow {
-  const char* name;     // searched with an exact, case-sensitive compare
-  void (*prolog)();     // selects the mode (normally stores its descriptor)
-  void (*epilog)();     // runs when the mode is freed
+    const char* name;  // searched with an exact, case-sensitive compare
+    void (*prolog)();  // selects the mode (normally stores its descriptor)
+    void (*epilog)();  // runs when the mode is freed
 };
 static_assert(sizeof(ModeTableRow) == 12, "ModeTableRow keeps its 12-byte layout");
 
@@ -39,18 +39,18 @@ constexpr int ModeTableRowCount = 77;
 extern const ModeTableRow ModeTable[ModeTableRowCount];
 
 // Module-loading state.
-extern ModeDescriptor* CurrentMode;        // the selected mode (kept after FreeCurrentMode)
-extern const ModeTableRow* CurrentModeRow; // row whose prolog ran; null when none
-extern int32_t ModeInHeap;                 // 1 when the module lives in heap blocks
-extern uint8_t* ModuleBase;                // where the module file was loaded
-extern uint8_t* ModuleWork;                // 32-byte-aligned work area after the module
-extern void* ModuleBlock;                  // heap block behind ModuleBase (heap loads)
-extern void* ModuleWorkBlock;              // heap block behind ModuleWork (heap loads)
-extern uint8_t* ModuleWorkEnd;             // end of the garden module's work area
+extern ModeDescriptor* CurrentMode;         // the selected mode (kept after FreeCurrentMode)
+extern const ModeTableRow* CurrentModeRow;  // row whose prolog ran; null when none
+extern int32_t ModeInHeap;                  // 1 when the module lives in heap blocks
+extern uint8_t* ModuleBase;                 // where the module file was loaded
+extern uint8_t* ModuleWork;                 // 32-byte-aligned work area after the module
+extern void* ModuleBlock;                   // heap block behind ModuleBase (heap loads)
+extern void* ModuleWorkBlock;               // heap block behind ModuleWork (heap loads)
+extern uint8_t* ModuleWorkEnd;              // end of the garden module's work area
 
 // The static module buffer, shared with the event loader as its file buffer.
 constexpr size_t ModuleBufferSize = 0x5C0000;
-uint8_t* ModuleBuffer();                   // 32-byte aligned, ModuleBufferSize bytes
+uint8_t* ModuleBuffer();  // 32-byte aligned, ModuleBufferSize bytes
 
 // Reads the mode's data file and runs the row's prolog. EVENT is loaded with
 // intoHeap = 1, every other mode with 0. Returns true when the mode was
@@ -83,5 +83,5 @@ void PomuKarateProlog();
 void PomuKarateEpilog();
 void PomuRaceProlog();
 void PomuRaceEpilog();
-void GardenMainProlog();   // selects "ALMAIN  " and sets the garden module up
+void GardenMainProlog();  // selects "ALMAIN  " and sets the garden module up
 void GardenMainEpilog();

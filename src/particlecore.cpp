@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kSourceFile = "..\\..\\src\\particlecore";
 
 // The default template and, in the word after it, the land light margin.
-const uint32_t kDefaultTemplateWords[16] = {
-    0, 0x3F800000u, 0, 0, 0, 0xFFFFFFFFu, 0, 0x4000, 0, 0, 0, 0, 0, 0, 0, 0x43160000u /* 150.0 */};
+const uint32_t kDefaultTemplateWords[16] = {0, 0x3F800000u, 0, 0, 0, 0xFFFFFFFFu, 0, 0x4000,
+                                            0, 0,           0, 0, 0, 0,           0, 0x43160000u /* 150.0 */};
 
 uint32_t CombinedBlend(uint32_t word, uint32_t src, uint32_t dst) {
     return (word & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
@@ -302,8 +302,8 @@ void vxDrawQuad2D(const VxQuad2D* quad, float depth, uint32_t flags) {
         }
         BillboardVertex v[4];
         for (int i = 0; i < 4; ++i)
-            v[i] = {quad->xy[2 * i] * depth, quad->xy[2 * i + 1] * depth, depth, quad->colors[i],
-                    quad->uv[2 * i] / 255.0f, quad->uv[2 * i + 1] / 255.0f};
+            v[i] = {quad->xy[2 * i] * depth, quad->xy[2 * i + 1] * depth, depth,
+                    quad->colors[i],         quad->uv[2 * i] / 255.0f,    quad->uv[2 * i + 1] / 255.0f};
         vxWritePrimitive(kVxPrimStrip, v, 4, static_cast<int32_t>(sizeof v[0]));
     } else {
         if (blend) {

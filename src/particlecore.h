@@ -25,8 +25,8 @@ struct ParticleNode {
     uint32_t param;
     VxVector velocity;
     int32_t rollSpeed;
-    ParticleNode* next;   // next particle of its emitter
-    uint32_t flags;       // bit 0: spawned while particles were frozen
+    ParticleNode* next;  // next particle of its emitter
+    uint32_t flags;      // bit 0: spawned while particles were frozen
     float depthOffset;
     ParticleNode* freeLink;  // next free node (not part of the template)
 };
@@ -40,8 +40,8 @@ using ParticleUpdate = int32_t (*)(ParticleEmitter* emitter, ParticleNode* parti
 
 // Emitter flags.
 enum : uint32_t {
-    kEmitterBlendMask = 0x3,    // 1 additive without fog, 2 alpha with fog
-    kEmitterBlendOff = 0x8,     // drawn with blending off
+    kEmitterBlendMask = 0x3,  // 1 additive without fog, 2 alpha with fog
+    kEmitterBlendOff = 0x8,   // drawn with blending off
     kEmitterFlipU = 0x10,
     kEmitterFlipV = 0x20,
     kEmitterAnchorBottom = 0x40,

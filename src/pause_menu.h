@@ -6,13 +6,13 @@
 #include <cstdint>
 
 extern int8_t PauseCursor;
-extern uint8_t PauseItemCount;     // 6, 5 or 4
-extern int32_t PauseMenuLevel;     // 1 main, 2 "HELP & OPTIONS"
+extern uint8_t PauseItemCount;  // 6, 5 or 4
+extern int32_t PauseMenuLevel;  // 1 main, 2 "HELP & OPTIONS"
 extern int32_t RestartConfirmOpen;
 extern int32_t QuitConfirmOpen;
-extern int32_t ConfirmAnswer;      // 1 yes, 0 no
+extern int32_t ConfirmAnswer;  // 1 yes, 0 no
 extern int16_t PauseInputDelay;
-extern int8_t PauseMenuHidden;     // -1 hidden, 0 shown
+extern int8_t PauseMenuHidden;  // -1 hidden, 0 shown
 // The port's in-play flag and its restore marker: cleared at the first pause
 // frame, put back on resume.
 extern uint8_t PortInPlayFlag;

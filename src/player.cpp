@@ -41,60 +41,61 @@ static bool ValidPlayer(int32_t player) { return player >= 0 && player < kPlayer
 
 namespace {
 
-#define PHYSICS_COLUMN(...) PlayerPhysicsParams{__VA_ARGS__}
+#define PHYSICS_COLUMN(...) \
+    PlayerPhysicsParams { __VA_ARGS__ }
 // 0, 1, 9, 10, 11
 constexpr PlayerPhysicsParams kColumnHero = PHYSICS_COLUMN(
-    60, 2, 16, 16, 3, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.05f, 0.031f, -0.06f,
-    -0.18f, -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.2825f, 0.3f, 4, 10, 0.08f, 7, 5.4f);
+    60, 2, 16, 16, 3, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.05f, 0.031f, -0.06f, -0.18f,
+    -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.2825f, 0.3f, 4, 10, 0.08f, 7, 5.4f);
 // 2
 constexpr PlayerPhysicsParams kColumnFox = PHYSICS_COLUMN(
-    40, 1.5f, 16, 16, 0.6f, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 4, 0.076f, 0.048f, 0.031f, -0.06f,
-    -0.18f, -0.17f, -0.028f, -0.01f, -0.01f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 3.5f, 9, 0.08f, 6, 4.5f);
+    40, 1.5f, 16, 16, 0.6f, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 4, 0.076f, 0.048f, 0.031f, -0.06f, -0.18f,
+    -0.17f, -0.028f, -0.01f, -0.01f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 3.5f, 9, 0.08f, 6, 4.5f);
 // 3
 constexpr PlayerPhysicsParams kColumnScientist = PHYSICS_COLUMN(
-    0, 3, 16, 16, 3, 1, 1.66f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.06f, 0.031f, -0.06f, -0.18f,
-    -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 8.5f, 15.5f, 0.08f, 14.5f, 10);
+    0, 3, 16, 16, 3, 1, 1.66f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.06f, 0.031f, -0.06f, -0.18f, -0.17f,
+    -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 8.5f, 15.5f, 0.08f, 14.5f, 10);
 // 4, 5
 constexpr PlayerPhysicsParams kColumnDigger = PHYSICS_COLUMN(
-    60, 2, 16, 16, 2.5f, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 3.1f, 3.7f, 5.09f, 0.076f, 0.05f, 0.031f, -0.06f,
-    -0.18f, -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 4, 11.4f, 0.08f, 9, 5.7f);
+    60, 2, 16, 16, 2.5f, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 3.1f, 3.7f, 5.09f, 0.076f, 0.05f, 0.031f, -0.06f, -0.18f,
+    -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 4, 11.4f, 0.08f, 9, 5.7f);
 // 6, 7
-constexpr PlayerPhysicsParams kColumnWalker = PHYSICS_COLUMN(
-    16, 3, 16, 16, 1, 1, 2.6f, 3, 0.23f, 0.46f, 1.39f, 1.8f, 2, 3, 0.19f, 0.1f, 0.031f, -0.1f, -0.18f, -0.17f,
-    -0.028f, -0.014f, -0.02f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 8, 21, 0.2f, 20, 15);
+constexpr PlayerPhysicsParams kColumnWalker =
+    PHYSICS_COLUMN(16, 3, 16, 16, 1, 1, 2.6f, 3, 0.23f, 0.46f, 1.39f, 1.8f, 2, 3, 0.19f, 0.1f, 0.031f, -0.1f, -0.18f,
+                   -0.17f, -0.028f, -0.014f, -0.02f, -0.4f, -0.1f, -0.6f, -0.3375f, 0.3f, 8, 21, 0.2f, 20, 15);
 // 8
 constexpr PlayerPhysicsParams kColumnSprinter = PHYSICS_COLUMN(
-    60, 2, 16, 16, 1.3f, 0.6f, 1.3f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.048f, 0.031f, -0.06f,
-    -0.18f, -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.2825f, 0.3f, 4, 10, 0.08f, 7, 5.4f);
+    60, 2, 16, 16, 1.3f, 0.6f, 1.3f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.048f, 0.031f, -0.06f, -0.18f,
+    -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.1f, -0.6f, -0.2825f, 0.3f, 4, 10, 0.08f, 7, 5.4f);
 // 12, 17, 18
 constexpr PlayerPhysicsParams kColumnDouble = PHYSICS_COLUMN(
     60, 2, 16, 16, 3, 0.6f, 2.52f, 3, 0.23f, 0.46f, 1.39f, 2.3f, 3.7f, 5.09f, 0.076f, 0.2f, 0.05f, -0.01f, -0.02f,
     -0.03f, -0.028f, -0.008f, -0.01f, -0.4f, -0.4f, -0.6f, -0.2825f, 0.3f, 4, 10, 0.08f, 7, 5.4f);
 // 13
-constexpr PlayerPhysicsParams kColumnWalkerAltA = PHYSICS_COLUMN(
-    16, 3, 16, 16, 1.4f, 1, 2.6f, 3, 0.23f, 0.46f, 1.39f, 1.8f, 2, 3, 0.19f, 0.2f, 0.046f, -0.1f, -0.18f, -0.17f,
-    -0.028f, -0.014f, -0.02f, -0.4f, -0.4f, -0.6f, -0.3375f, 0.3f, 8, 21, 0.2f, 20, 15);
+constexpr PlayerPhysicsParams kColumnWalkerAltA =
+    PHYSICS_COLUMN(16, 3, 16, 16, 1.4f, 1, 2.6f, 3, 0.23f, 0.46f, 1.39f, 1.8f, 2, 3, 0.19f, 0.2f, 0.046f, -0.1f, -0.18f,
+                   -0.17f, -0.028f, -0.014f, -0.02f, -0.4f, -0.4f, -0.6f, -0.3375f, 0.3f, 8, 21, 0.2f, 20, 15);
 // 14
-constexpr PlayerPhysicsParams kColumnWalkerAltB = PHYSICS_COLUMN(
-    16, 3, 16, 16, 0.7f, 1, 2.6f, 3, 0.23f, 0.46f, 1.39f, 1.8f, 2, 3, 0.19f, 0.07f, 0.025f, -0.1f, -0.18f, -0.17f,
-    -0.028f, -0.014f, -0.02f, -0.4f, -0.07f, -0.6f, -0.3375f, 0.3f, 8, 21, 0.2f, 20, 15);
+constexpr PlayerPhysicsParams kColumnWalkerAltB =
+    PHYSICS_COLUMN(16, 3, 16, 16, 0.7f, 1, 2.6f, 3, 0.23f, 0.46f, 1.39f, 1.8f, 2, 3, 0.19f, 0.07f, 0.025f, -0.1f,
+                   -0.18f, -0.17f, -0.028f, -0.014f, -0.02f, -0.4f, -0.07f, -0.6f, -0.3375f, 0.3f, 8, 21, 0.2f, 20, 15);
 // 15
 constexpr PlayerPhysicsParams kColumnDiggerAltA = PHYSICS_COLUMN(
-    60, 2, 16, 16, 2.5f, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 3.1f, 3.7f, 5.09f, 0.076f, 0.06f, 0.031f, -0.06f,
-    -0.2f, -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.3f, -0.6f, -0.45f, 0.3f, 4, 11.4f, 0.08f, 9, 5.7f);
+    60, 2, 16, 16, 2.5f, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 3.1f, 3.7f, 5.09f, 0.076f, 0.06f, 0.031f, -0.06f, -0.2f,
+    -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.3f, -0.6f, -0.45f, 0.3f, 4, 11.4f, 0.08f, 9, 5.7f);
 // 16
 constexpr PlayerPhysicsParams kColumnDiggerAltB = PHYSICS_COLUMN(
-    60, 2, 16, 16, 1, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 3.1f, 3.7f, 5.09f, 0.076f, 0.05f, 0.031f, -0.06f,
-    -0.18f, -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.09f, -0.6f, -0.3375f, 0.3f, 4, 11.4f, 0.08f, 9, 5.7f);
+    60, 2, 16, 16, 1, 0.6f, 1.66f, 3, 0.23f, 0.46f, 1.39f, 3.1f, 3.7f, 5.09f, 0.076f, 0.05f, 0.031f, -0.06f, -0.18f,
+    -0.17f, -0.028f, -0.008f, -0.01f, -0.4f, -0.09f, -0.6f, -0.3375f, 0.3f, 4, 11.4f, 0.08f, 9, 5.7f);
 #undef PHYSICS_COLUMN
 
 }  // namespace
 
 const PlayerPhysicsParams PlayerPhysicsTable[kPlayerPhysicsRows] = {
-    kColumnHero,      kColumnHero,        kColumnFox,         kColumnScientist,  kColumnDigger,
-    kColumnDigger,    kColumnWalker,      kColumnWalker,      kColumnSprinter,   kColumnHero,
-    kColumnHero,      kColumnHero,        kColumnDouble,      kColumnWalkerAltA, kColumnWalkerAltB,
-    kColumnDiggerAltA, kColumnDiggerAltB, kColumnDouble,      kColumnDouble,
+    kColumnHero,       kColumnHero,       kColumnFox,    kColumnScientist,  kColumnDigger,
+    kColumnDigger,     kColumnWalker,     kColumnWalker, kColumnSprinter,   kColumnHero,
+    kColumnHero,       kColumnHero,       kColumnDouble, kColumnWalkerAltA, kColumnWalkerAltB,
+    kColumnDiggerAltA, kColumnDiggerAltB, kColumnDouble, kColumnDouble,
 };
 
 // ---------------------------------------------------------------------------
@@ -131,7 +132,13 @@ namespace {
 
 bool LowGravityStage(int32_t stage) {
     switch (stage) {
-        case 30: case 32: case 40: case 43: case 44: case 50: case 53: return true;
+        case 30:
+        case 32:
+        case 40:
+        case 43:
+        case 44:
+        case 50:
+        case 53: return true;
         default: return false;
     }
 }
@@ -144,13 +151,12 @@ struct UpgradeSpan {
     int8_t firstBit;
 };
 constexpr UpgradeSpan kUpgradeSpans[8] = {
-    {0, 6, 0},    // hero: 0x1-0x20
-    {16, 4, 16},  // rival: 0x10000-0x80000
-    {0, 0, 0},    {0, 0, 0},
-    {10, 5, 10},  // digger: 0x400-0x4000
-    {25, 4, 25},  // bat: 0x2000000-0x10000000
-    {6, 4, 6},    // fox walker: 0x40-0x200
-    {20, 5, 20},  // scientist walker: 0x100000-0x1000000
+    {0, 6, 0},                            // hero: 0x1-0x20
+    {16, 4, 16},                          // rival: 0x10000-0x80000
+    {0, 0, 0},   {0, 0, 0}, {10, 5, 10},  // digger: 0x400-0x4000
+    {25, 4, 25},                          // bat: 0x2000000-0x10000000
+    {6, 4, 6},                            // fox walker: 0x40-0x200
+    {20, 5, 20},                          // scientist walker: 0x100000-0x1000000
 };
 
 uint32_t UpgradeBitsFor(int32_t id) {

@@ -28,39 +28,39 @@ constexpr int kPlayerPhysicsRows = 19;
 
 // A character's physics block: word 0 an integer, words 1-32 floats.
 struct PlayerPhysicsParams {
-    int32_t jumpHoldFrames;     // 0
-    float groundFollowReach;    // 1
-    float velocityLimitXZ;      // 2
-    float velocityLimitY;       // 3
-    float freeRunSpeed;         // 4
-    float pushSpeedLimit;       // 5
-    float jumpSpeed;            // 6
-    float execSpeedThreshold;   // 7
-    float actionSpeedThreshold; // 8
-    float walkSpeed;            // 9
-    float jogSpeed;             // 10
-    float runSpeed;             // 11
-    float wallStopSpeed;        // 12
-    float topSpeedBand;         // 13
-    float jumpLift;             // 14
-    float groundAcceleration;   // 15
-    float airAcceleration;      // 16
-    float groundSlowDown;       // 17
-    float braking;              // 18
-    float airBraking;           // 19
-    float airDrag;              // 20
-    float groundDrag;           // 21
-    float verticalDrag;         // 22
-    float sidewaysDrag;         // 23
-    float rollingFriction;      // 24
-    float sidewaysFriction;     // 25
-    float holdingFriction;      // 26
-    float unused27;             // 27
-    float bodyRadius;           // 28
-    float bodyHeight;           // 29
-    float gravity;              // 30
-    float eyeHeight;            // 31
-    float centreHeight;         // 32
+    int32_t jumpHoldFrames;      // 0
+    float groundFollowReach;     // 1
+    float velocityLimitXZ;       // 2
+    float velocityLimitY;        // 3
+    float freeRunSpeed;          // 4
+    float pushSpeedLimit;        // 5
+    float jumpSpeed;             // 6
+    float execSpeedThreshold;    // 7
+    float actionSpeedThreshold;  // 8
+    float walkSpeed;             // 9
+    float jogSpeed;              // 10
+    float runSpeed;              // 11
+    float wallStopSpeed;         // 12
+    float topSpeedBand;          // 13
+    float jumpLift;              // 14
+    float groundAcceleration;    // 15
+    float airAcceleration;       // 16
+    float groundSlowDown;        // 17
+    float braking;               // 18
+    float airBraking;            // 19
+    float airDrag;               // 20
+    float groundDrag;            // 21
+    float verticalDrag;          // 22
+    float sidewaysDrag;          // 23
+    float rollingFriction;       // 24
+    float sidewaysFriction;      // 25
+    float holdingFriction;       // 26
+    float unused27;              // 27
+    float bodyRadius;            // 28
+    float bodyHeight;            // 29
+    float gravity;               // 30
+    float eyeHeight;             // 31
+    float centreHeight;          // 32
 };
 static_assert(sizeof(PlayerPhysicsParams) == 33 * 4, "PlayerPhysicsParams is 33 words");
 
@@ -106,8 +106,8 @@ struct PlayerMotionControl {
     float frame;     // during a blend (state 2): the blend factor
     float previousFrame;
     float blendStartFrame;
-    float* speedA;   // mode 10 multiplier: the local forward speed
-    float* speedB;   // mode 11 multiplier, mode 12 increment: the motion speed
+    float* speedA;  // mode 10 multiplier: the local forward speed
+    float* speedB;  // mode 11 multiplier, mode 12 increment: the motion speed
     const PlayerMotionRow* rows;
     VxMotion* blend;  // owned; made in state 0, released above state 13
 };
@@ -129,17 +129,17 @@ constexpr int kPlayerDrawNodes = 16;
 struct PlayerDrawBlock {
     VxVector nodes[kPlayerDrawNodes];
     Ostrel::RenderCore::RenderTexture* shadeTarget;
-    int32_t shadeSize;        // 128 or 256
-    int32_t shadeState[6];    // 0, 0, 1, 1, 0, -1 at creation
+    int32_t shadeSize;      // 128 or 256
+    int32_t shadeState[6];  // 0, 0, 1, 1, 0, -1 at creation
     VxMatrix shadeMatrix;
-    int32_t attachPlaced;     // set when the attach radius moved the player this frame
+    int32_t attachPlaced;  // set when the attach radius moved the player this frame
 };
 
 struct PlayerWork {
     int8_t playerNumber;
     int8_t characterId;  // 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat, 6, 7 walkers
     int8_t costume;
-    int8_t kind;         // PlayerPhysicsTable row
+    int8_t kind;  // PlayerPhysicsTable row
     int8_t requests[8];
     int8_t requestCount;
     int8_t offeredAction;

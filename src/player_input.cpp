@@ -78,8 +78,7 @@ void ReadPads() {
         ControlRecord& record = ControlRecords[player];
         if (PlayerInputEnabled == 1 && player < 2 && PlayerControlEnabled[player] == 1)
             CopyPad(record, *g_stepPads[player]);
-        else
-            MakeEmpty(record);
+        else MakeEmpty(record);
     }
 }
 
@@ -119,10 +118,8 @@ void UpdateAnalogInput() {
             if (magnitude > 1.0f) magnitude = 1.0f;
         }
         RawAnalogInput[player] = {angle, magnitude};
-        if (PlayerInputEnabled == 1 && PlayerControlEnabled[player] == 1)
-            AnalogInput[player] = {angle, magnitude};
-        else
-            AnalogInput[player] = {0, 0.0f};
+        if (PlayerInputEnabled == 1 && PlayerControlEnabled[player] == 1) AnalogInput[player] = {angle, magnitude};
+        else AnalogInput[player] = {0, 0.0f};
         const float now = AnalogInput[player].magnitude;
         StickPushed[player] = (now >= StickPushThreshold && g_lastMagnitude[player] < StickPushThreshold) ? 1 : 0;
         g_lastMagnitude[player] = now;
@@ -267,8 +264,7 @@ void QuitToTitle() {
     if (CurrentStage == 90) {
         using MayLeave = int32_t (*)();
         using Command = void (*)(int32_t);
-        const bool mayLeave =
-            StageHooks[6] == nullptr || reinterpret_cast<MayLeave>(StageHooks[6])() == 4;
+        const bool mayLeave = StageHooks[6] == nullptr || reinterpret_cast<MayLeave>(StageHooks[6])() == 4;
         if (!mayLeave) {
             SequenceState = 29;
         } else {

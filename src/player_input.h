@@ -10,11 +10,11 @@
 
 // Button bits of the control records (the pad masks).
 namespace input_bits {
-constexpr uint32_t kA = 0x4, kB = 0x2, kX = 0x400, kY = 0x200, kZ = 0x100, kStart = 0x8, kUp = 0x10,
-                   kDown = 0x20, kLeft = 0x40, kRight = 0x80, kR = 0x10000, kL = 0x20000;
-constexpr uint32_t kAction = 0x402;      // X or B
-constexpr uint32_t kDirections = 0xF0;   // up, down, left, right
-constexpr uint32_t kConnected = 0xF060E; // support bits of a connected pad
+constexpr uint32_t kA = 0x4, kB = 0x2, kX = 0x400, kY = 0x200, kZ = 0x100, kStart = 0x8, kUp = 0x10, kDown = 0x20,
+                   kLeft = 0x40, kRight = 0x80, kR = 0x10000, kL = 0x20000;
+constexpr uint32_t kAction = 0x402;       // X or B
+constexpr uint32_t kDirections = 0xF0;    // up, down, left, right
+constexpr uint32_t kConnected = 0xF060E;  // support bits of a connected pad
 }  // namespace input_bits
 
 constexpr int kControlRecordCount = 8;

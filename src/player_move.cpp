@@ -106,8 +106,8 @@ struct LandMove {
 
 // A wall met: the sphere is put back against it and the move slides along it,
 // or stops at speed. Returns the code.
-int32_t ResolveWall(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const LandContact& c,
-                    uint32_t attributes, bool grounded, const VxVector& centre, LandMove* m) {
+int32_t ResolveWall(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const LandContact& c, uint32_t attributes,
+                    bool grounded, const VxVector& centre, LandMove* m) {
     const VxVector n = c.orientedNormal;
     const float lift = Dot(Sub(c.resolvedCentre, centre), n);
     const float into = Dot(Unit(m->move), n);
@@ -192,9 +192,9 @@ void ApplyPlayerSurfaceAttributes(PlayerWork* work, uint32_t bits, ObjectWork* o
         work->physics.verticalDrag = byId.verticalDrag;
         work->physics.groundAcceleration = byKind.groundAcceleration;
     }
-    work->grip = (bits & 0x8) != 0 ? 0.15f
-                 : (bits & 0x4) != 0 ? 0.1f
-                 : (bits & 0x10) != 0 ? 0.5f
+    work->grip = (bits & 0x8) != 0        ? 0.15f
+                 : (bits & 0x4) != 0      ? 0.1f
+                 : (bits & 0x10) != 0     ? 0.5f
                  : (bits & 0x200000) != 0 ? 1.5f
                                           : 1.0f;
 }
@@ -210,8 +210,8 @@ int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWor
     const uint16_t previousFlags = object->flags;
     // On the ground at the start of the previous move: contacts moved away
     // from are not taken as floor (a jump leaves the floor it stood on).
-    const bool downBefore = (work->previousObjectFlags & kPlayerFlagOnGround) != 0 ||
-                            (previousFlags & kPlayerFlagOnGround) != 0;
+    const bool downBefore =
+        (work->previousObjectFlags & kPlayerFlagOnGround) != 0 || (previousFlags & kPlayerFlagOnGround) != 0;
     work->previousObjectFlags = previousFlags;
     object->flags = uint16_t(object->flags & ~kPlayerFlagOnGround);
     const bool wasDown = (previousFlags & 0x0003) != 0;
@@ -308,8 +308,7 @@ int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWor
         const VxVector delta = Sub(target, object->pos);
         const bool still = work->localSpeed.x == 0.0f && work->localSpeed.z == 0.0f;
         const float moved = Length(delta);
-        if (!(moved <= 0.0001f || (still && m.floorOwner == nullptr && moved <= 1.0f) ) ||
-            work->draw.attachPlaced != 0)
+        if (!(moved <= 0.0001f || (still && m.floorOwner == nullptr && moved <= 1.0f)) || work->draw.attachPlaced != 0)
             object->pos = target;
         object->ang.x = m.floorAngleX;
         object->ang.z = m.floorAngleZ;

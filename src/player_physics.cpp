@@ -238,19 +238,13 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
 
     // Forward drag, then the y and z drags.
     if (stick) {
-        if (vx > P.freeRunSpeed && s > 0.96f)
-            a.x += (vx - P.freeRunSpeed) * P.groundDrag * 1.7f;
-        else if (vx > P.freeRunSpeed)
-            a.x += (vx - P.freeRunSpeed) * P.groundDrag;
-        else if (vx < 0.0f)
-            a.x += vx * P.groundDrag;
+        if (vx > P.freeRunSpeed && s > 0.96f) a.x += (vx - P.freeRunSpeed) * P.groundDrag * 1.7f;
+        else if (vx > P.freeRunSpeed) a.x += (vx - P.freeRunSpeed) * P.groundDrag;
+        else if (vx < 0.0f) a.x += vx * P.groundDrag;
     } else {
-        if (vx > P.jogSpeed)
-            a.x += vx * P.groundDrag;
-        else if (vx > P.freeRunSpeed)
-            a.x += (vx - P.freeRunSpeed) * P.groundDrag;
-        else if (vx < 0.0f)
-            a.x += vx * P.groundDrag;
+        if (vx > P.jogSpeed) a.x += vx * P.groundDrag;
+        else if (vx > P.freeRunSpeed) a.x += (vx - P.freeRunSpeed) * P.groundDrag;
+        else if (vx < 0.0f) a.x += vx * P.groundDrag;
     }
     a.y += P.verticalDrag * vy;
     a.z += P.sidewaysDrag * vz;
@@ -263,10 +257,8 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
         if (vx >= P.freeRunSpeed) {
             p = s < 0.0f ? push : 0.4f * push;
         } else if (vx < P.walkSpeed) {
-            if (m > 0.6f)
-                p = push;
-            else if (vx < 0.4f * P.walkSpeed)
-                p = P.groundAcceleration * std::fmax(m, 0.5f);
+            if (m > 0.6f) p = push;
+            else if (vx < 0.4f * P.walkSpeed) p = P.groundAcceleration * std::fmax(m, 0.5f);
         } else if (vx < P.jogSpeed) {
             p = push;
         } else if (vx < P.runSpeed) {
@@ -370,10 +362,8 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
         const float o = p + ax;
         ax = o > 0.0f ? 0.0f : o;  // p < 0: a positive o has the opposite sign
     } else {
-        if (!stick && std::fabs(ax) < 0.051f)
-            ax = 0.0f;
-        else
-            ax = std::fmin(p + hold, 0.0f);
+        if (!stick && std::fabs(ax) < 0.051f) ax = 0.0f;
+        else ax = std::fmin(p + hold, 0.0f);
     }
 
     // Sideways.
@@ -453,10 +443,8 @@ namespace {
 // Local speed to world velocity, clamped.
 void LocalToWorld(ObjectWork* object, PlayerWork* work, PlayerVelocity* v, bool surfaceFrame) {
     VxVector w = work->localSpeed;
-    if (surfaceFrame)
-        VectorToSurfaceWorld(&w, &work->surfaceUp, object->ang.y);
-    else
-        VectorToObjectWorld(&w, object);
+    if (surfaceFrame) VectorToSurfaceWorld(&w, &work->surfaceUp, object->ang.y);
+    else VectorToObjectWorld(&w, object);
     ClampPlayerWorldVelocity(&w, work, object);
     v->velocity = w;
 }

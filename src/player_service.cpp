@@ -97,10 +97,8 @@ void UpdatePlayerSpeedFromVelocity(ObjectWork* object, PlayerVelocityWork* veloc
     PlayerVelocity* velocity = PlayerVelocityOf(velocityWork);
     const bool grounded = (object->flags & 0x0003) != 0;
     VxVector v = velocity->velocity;
-    if ((work->surfaceAttributes & 0x100) != 0 && grounded)
-        VectorToSurfaceLocal(&v, &work->surfaceUp, object->ang.y);
-    else
-        VectorToObjectLocal(&v, object);
+    if ((work->surfaceAttributes & 0x100) != 0 && grounded) VectorToSurfaceLocal(&v, &work->surfaceUp, object->ang.y);
+    else VectorToObjectLocal(&v, object);
     if (grounded) {
         v.y = 0.0f;
         if ((work->previousSurfaceAttributes & 0x000C) == 0) {

@@ -36,7 +36,7 @@ void TestCharacterDisplay(Task* task) {
     const uint32_t c = kTestCharacterColour;
     // The four sides as one strip round the box, then the top; each also the
     // other way round so no face is culled.
-    const VxColoredVertex3D sides[10] = {{-r, 0, -r, c}, {-r, h, -r, c}, {r, 0, -r, c}, {r, h, -r, c}, {r, 0, r, c},
+    const VxColoredVertex3D sides[10] = {{-r, 0, -r, c}, {-r, h, -r, c}, {r, 0, -r, c}, {r, h, -r, c},  {r, 0, r, c},
                                          {r, h, r, c},   {-r, 0, r, c},  {-r, h, r, c}, {-r, 0, -r, c}, {-r, h, -r, c}};
     const VxColoredVertex3D top[4] = {{-r, h, -r, c}, {-r, h, r, c}, {r, h, -r, c}, {r, h, r, c}};
     VxColoredVertex3D reversed[10];
@@ -90,7 +90,8 @@ void TestCharacterExec(Task* task) {
     }
     ResetPlayerFrameState(velocity, object, work);
     if (work->playerNumber == 0) {
-        PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
+        PlayerZeroTrace.highest =
+            PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
         PlayerZeroTrace.last = object->pos;
         PlayerZeroTrace.valid = 1;
     }
@@ -144,8 +145,8 @@ Task* LoadWalkerGrimbolt(int32_t player) { return LoadCharacter(player, 7, "Walk
 Task* LoadWalkerFerrin(int32_t player) { return LoadCharacter(player, 6, "WalkerFerrinExec"); }
 
 PlayerLoader PlayerLoaderFor(int32_t character) {
-    static const PlayerLoader kLoaders[8] = {LoadVantu,    LoadKazrel,   LoadFerrin,         LoadGrimbolt,
-                                             LoadBrakkon,  LoadVelisse,  LoadWalkerFerrin,   LoadWalkerGrimbolt};
+    static const PlayerLoader kLoaders[8] = {LoadVantu,   LoadKazrel,  LoadFerrin,       LoadGrimbolt,
+                                             LoadBrakkon, LoadVelisse, LoadWalkerFerrin, LoadWalkerGrimbolt};
     if (character < 0 || character > 7) return nullptr;
     return kLoaders[character];
 }

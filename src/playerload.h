@@ -11,14 +11,14 @@ struct Task;
 
 // Character ids: 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat,
 // 6 fox walker, 7 scientist walker. Each returns the task, or null.
-Task* LoadVantu(int32_t player);          // 0
-Task* LoadKazrel(int32_t player);         // 1
-Task* LoadBrakkon(int32_t player);        // 4
-Task* LoadVelisse(int32_t player);        // 5
-Task* LoadFerrin(int32_t player);         // 2
-Task* LoadGrimbolt(int32_t player);       // 3
-Task* LoadWalkerGrimbolt(int32_t player); // 7
-Task* LoadWalkerFerrin(int32_t player);   // 6
+Task* LoadVantu(int32_t player);           // 0
+Task* LoadKazrel(int32_t player);          // 1
+Task* LoadBrakkon(int32_t player);         // 4
+Task* LoadVelisse(int32_t player);         // 5
+Task* LoadFerrin(int32_t player);          // 2
+Task* LoadGrimbolt(int32_t player);        // 3
+Task* LoadWalkerGrimbolt(int32_t player);  // 7
+Task* LoadWalkerFerrin(int32_t player);    // 6
 // The loader of a character id 0-7, or null for any other value.
 using PlayerLoader = Task* (*)(int32_t player);
 PlayerLoader PlayerLoaderFor(int32_t character);
@@ -39,4 +39,4 @@ extern PlayerRunTrace PlayerZeroTrace;
 // Kart racing.
 extern int32_t KartCourseType;  // 0-3
 extern uint8_t KartRacerByte;
-extern uint8_t KartModeFlag;    // set by the stage session on stages 70 and 71
+extern uint8_t KartModeFlag;  // set by the stage session on stages 70 and 71

@@ -81,7 +81,8 @@ void* EnterCharacterModelList(void* block, uint32_t size) {
     auto* rows = reinterpret_cast<ModelRow*>(data);
     for (int32_t i = 0; i < rowCount; ++i) {
         rows[i].number = int32_t(byte_order::ReadBe32(reinterpret_cast<const uint8_t*>(&rows[i].number)));
-        rows[i].object = RowAddress(data, size, byte_order::ReadBe32(reinterpret_cast<const uint8_t*>(&rows[i].object)), kObjectBytes);
+        rows[i].object = RowAddress(data, size, byte_order::ReadBe32(reinterpret_cast<const uint8_t*>(&rows[i].object)),
+                                    kObjectBytes);
     }
     vxBeginSwapPass();
     for (int32_t i = 0; i < rowCount; ++i) {
@@ -294,16 +295,16 @@ void ReleaseBlendMotion(PlayerMotionControl* c) {
 
 PlayerMotionControl* ResetPlayerMotionFrame(PlayerMotionControl* c) {
     switch (c->state) {
-        case 3: case 10: case 11: case 13:
+        case 3:
+        case 10:
+        case 11:
+        case 13:
             c->frame = c->blendStartFrame;
             c->blendStartFrame = 0.0f;
             break;
-        case 7: case 8:
-            c->frame = FramesOf(RowOf(c, c->current)) - 1.0f;
-            break;
-        default:
-            c->frame = 0.0f;
-            break;
+        case 7:
+        case 8: c->frame = FramesOf(RowOf(c, c->current)) - 1.0f; break;
+        default: c->frame = 0.0f; break;
     }
     c->counter = 0;
     return c;
@@ -404,9 +405,7 @@ void PlayerMotionControlExec(PlayerMotionControl* c) {
             if (c->frame >= n - 1.0f) AdvanceToNext(c);
             else if (c->frame + row.frameSpeed >= n - 1.0f) c->flags = uint16_t(c->flags | kMotionEndsNextStep);
             return;
-        case 5:
-            PlayOnceThenBlend(c, false);
-            return;
+        case 5: PlayOnceThenBlend(c, false); return;
         case 6:
             c->frame += row.frameSpeed;
             if (c->frame >= n - 1.0f) {
@@ -425,9 +424,7 @@ void PlayerMotionControlExec(PlayerMotionControl* c) {
                 c->flags = uint16_t(c->flags | kMotionEnded);
             }
             return;
-        case 9:
-            PlayOnceThenBlend(c, true);
-            return;
+        case 9: PlayOnceThenBlend(c, true); return;
         case 10:
             c->frame = WrapFrame(c->frame + row.frameSpeed * (c->speedA != nullptr ? *c->speedA : 0.0f), n);
             return;
@@ -438,11 +435,8 @@ void PlayerMotionControlExec(PlayerMotionControl* c) {
             c->frame += c->speedB != nullptr ? *c->speedB : 0.0f;
             if (c->frame >= n - 1.0f) AdvanceToNext(c);
             return;
-        case 13:
-            c->frame = WrapFrame(c->frame, n);
-            return;
-        default:
-            return;
+        case 13: c->frame = WrapFrame(c->frame, n); return;
+        default: return;
     }
 }
 
@@ -559,8 +553,8 @@ int32_t BuildPlayerMotionBlend(PlayerMotionControl* c) {
     const CharacterMotionEntry* toEntry = MotionEntryOf(toRow);
     int32_t nodeCount = toEntry != nullptr ? toEntry->nodeCount : 0;
     if (nodeCount > kMotionBlendNodes) nodeCount = kMotionBlendNodes;
-    const bool scales = (from != nullptr && (from->type & kVxMotionScale) != 0) ||
-                        (to != nullptr && (to->type & kVxMotionScale) != 0);
+    const bool scales =
+        (from != nullptr && (from->type & kVxMotionScale) != 0) || (to != nullptr && (to->type & kVxMotionScale) != 0);
     const uint32_t n = scales ? 3 : 2;
     FreePlayerMotionBlend(c);
     c->blend->type = uint16_t(kVxMotionPosition | kVxMotionAngles | (scales ? kVxMotionScale : 0));

@@ -22,31 +22,31 @@ void KarateManagerDestructor(Task*) { GardenKarateManager = nullptr; }
 void RaceManagerDestructor(Task*) { GardenRaceManager = nullptr; }
 
 Task* CreateManager(TaskCallback exec, TaskCallback destructor, const char* name) {
-  Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, exec, name);
-  if (task != nullptr) task->destructor = destructor;
-  return task;
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, exec, name);
+    if (task != nullptr) task->destructor = destructor;
+    return task;
 }
 }  // namespace
 
-ModeDescriptor GardenMainMode = {{'A', 'L', 'M', 'A', 'I', 'N', ' ', ' '}, ModeKindPlay,
-                                 GardenInit, GardenFree, GardenExec};
+ModeDescriptor GardenMainMode = {
+    {'A', 'L', 'M', 'A', 'I', 'N', ' ', ' '}, ModeKindPlay, GardenInit, GardenFree, GardenExec};
 
 int32_t GardenSaveFileExists(int32_t slot) {
-  if (slot < 0) return 0;  // no save chosen: the disk is not looked at
-  return QTX_SaveFileExists(kGardenSaveFilePath) == 0 ? 1 : 0;
+    if (slot < 0) return 0;  // no save chosen: the disk is not looked at
+    return QTX_SaveFileExists(kGardenSaveFilePath) == 0 ? 1 : 0;
 }
 
 void GardenMainProlog() { SetCurrentMode(&GardenMainMode); }
 void GardenMainEpilog() {}
 
 void PomuKarateProlog() {
-  if (GardenKarateManager == nullptr)
-    GardenKarateManager = CreateManager(KarateManagerExec, KarateManagerDestructor, "KarateManagerExec");
+    if (GardenKarateManager == nullptr)
+        GardenKarateManager = CreateManager(KarateManagerExec, KarateManagerDestructor, "KarateManagerExec");
 }
 void PomuKarateEpilog() {}
 
 void PomuRaceProlog() {
-  if (GardenRaceManager == nullptr)
-    GardenRaceManager = CreateManager(RaceManagerExec, RaceManagerDestructor, "RaceManagerExec");
+    if (GardenRaceManager == nullptr)
+        GardenRaceManager = CreateManager(RaceManagerExec, RaceManagerDestructor, "RaceManagerExec");
 }
 void PomuRaceEpilog() {}

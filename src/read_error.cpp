@@ -35,45 +35,46 @@ int32_t gShownLevel = 0;
 bool InEvent() { return GameMainState == 8 && StageHooks[10] != nullptr; }
 void EventSoundPause(int32_t pause) { reinterpret_cast<void (*)(int32_t)>(StageHooks[10])(pause); }
 int32_t EventStreamStatus() {
-  return StageHooks[11] != nullptr ? reinterpret_cast<int32_t (*)()>(StageHooks[11])() : 0;
+    return StageHooks[11] != nullptr ? reinterpret_cast<int32_t (*)()>(StageHooks[11])() : 0;
 }
 void EventHook13() {
-  if (StageHooks[13] != nullptr) StageHooks[13]();
+    if (StageHooks[13] != nullptr) StageHooks[13]();
 }
 
 bool IsReadErrorLevel(int32_t level) { return level >= 20 && level <= 23; }
 
 void RestartMusicAndStopVoices() {
-  const AdxTaskWork* work = GetAdxTaskWork();
-  if (work != nullptr && work->musicHandle != 0 && ReadErrorStreams.musicPlayerExists()) ReadErrorStreams.restartMusic();
-  StopAllVoices();
+    const AdxTaskWork* work = GetAdxTaskWork();
+    if (work != nullptr && work->musicHandle != 0 && ReadErrorStreams.musicPlayerExists())
+        ReadErrorStreams.restartMusic();
+    StopAllVoices();
 }
 
 int32_t HookEnabled() { return ReadErrorHooksEnabled; }
 
 void HookShow(int32_t kind) {
-  SetReadErrorLevel(kind);
-  ShowReadErrorScreen();
-  StopAllVibration();
-  if (kind != 4 && kind != 11) {
-    SoundPauseFlag = 1;
-    PauseMusicAndVoices();
-    MuteSoundEffectVoices();
-  } else {
-    RestartMusicAndStopVoices();
-  }
-  if (InEvent()) EventSoundPause(1);
+    SetReadErrorLevel(kind);
+    ShowReadErrorScreen();
+    StopAllVibration();
+    if (kind != 4 && kind != 11) {
+        SoundPauseFlag = 1;
+        PauseMusicAndVoices();
+        MuteSoundEffectVoices();
+    } else {
+        RestartMusicAndStopVoices();
+    }
+    if (InEvent()) EventSoundPause(1);
 }
 
 void HookEnd(int32_t) {
-  ReadErrorCode = 0;
-  if (InEvent()) EventSoundPause(0);
-  ResumeGameSound();
-  if (GameMainState == 8) EventReadErrorFlag = 1;
+    ReadErrorCode = 0;
+    if (InEvent()) EventSoundPause(0);
+    ResumeGameSound();
+    if (GameMainState == 8) EventReadErrorFlag = 1;
 }
 
 void HookTitlePoll() {
-  if (SaveStatus != 1) PollReturnToTitleRequest();
+    if (SaveStatus != 1) PollReturnToTitleRequest();
 }
 
 }  // namespace
@@ -81,92 +82,93 @@ void HookTitlePoll() {
 ReadErrorStreamQueries ReadErrorStreams{NoMusicStatus, MusicPlayerPresent, NoVoiceError, NoClear, NoRestart};
 
 void ResetReadErrorStreams() {
-  ReadErrorStreams = {NoMusicStatus, MusicPlayerPresent, NoVoiceError, NoClear, NoRestart};
+    ReadErrorStreams = {NoMusicStatus, MusicPlayerPresent, NoVoiceError, NoClear, NoRestart};
 }
 
 void InstallReadErrorHooks() {
-  ReadErrorCode = 0;
-  SavedCardWarningLevel = 0;
-  EventReadErrorFlag = 0;
-  ReadErrorHooksEnabled = 1;
-  gShownText[0] = '\0';
-  gDrawCount = 0;
-  ReadErrorHooks = {HookEnabled, HookShow, HookEnd, UpdateMenuInput, HookTitlePoll};
+    ReadErrorCode = 0;
+    SavedCardWarningLevel = 0;
+    EventReadErrorFlag = 0;
+    ReadErrorHooksEnabled = 1;
+    gShownText[0] = '\0';
+    gDrawCount = 0;
+    ReadErrorHooks = {HookEnabled, HookShow, HookEnd, UpdateMenuInput, HookTitlePoll};
 }
 
 void SetReadErrorLevel(int32_t kind) {
-  if (!IsReadErrorLevel(CardWarningLevel)) SavedCardWarningLevel = CardWarningLevel;
-  switch (kind) {
-    case 4: CardWarningLevel = 23; break;
-    case 7: case 9: CardWarningLevel = 21; break;
-    case 8: CardWarningLevel = 20; break;
-    case 11: CardWarningLevel = 22; break;
-    default: break;
-  }
-  if (CardWarningLevel == 20) ReadErrorCode = -23;
-  else if (CardWarningLevel == 21) ReadErrorCode = -29;
-  else if (CardWarningLevel == 22 || CardWarningLevel == 23) ReadErrorCode = -20;
+    if (!IsReadErrorLevel(CardWarningLevel)) SavedCardWarningLevel = CardWarningLevel;
+    switch (kind) {
+        case 4: CardWarningLevel = 23; break;
+        case 7:
+        case 9: CardWarningLevel = 21; break;
+        case 8: CardWarningLevel = 20; break;
+        case 11: CardWarningLevel = 22; break;
+        default: break;
+    }
+    if (CardWarningLevel == 20) ReadErrorCode = -23;
+    else if (CardWarningLevel == 21) ReadErrorCode = -29;
+    else if (CardWarningLevel == 22 || CardWarningLevel == 23) ReadErrorCode = -20;
 }
 
 int32_t CheckSoundStreamErrors() {
-  int32_t error = 0;
-  const AdxTaskWork* work = GetAdxTaskWork();
-  if (work == nullptr) return 0;
-  if (work->musicHandle != 0 && (!ReadErrorStreams.musicPlayerExists() || ReadErrorStreams.musicStatus() == -1))
-    error = 1;
-  for (int32_t stream = 0; stream < 2; ++stream) {
-    if (work->voiceStreams[stream] == nullptr) continue;
-    if (ReadErrorStreams.voiceErrorCode(stream) != 0) error = 1;
-    ReadErrorStreams.clearVoiceErrorCode(stream);
-  }
-  return error;
+    int32_t error = 0;
+    const AdxTaskWork* work = GetAdxTaskWork();
+    if (work == nullptr) return 0;
+    if (work->musicHandle != 0 && (!ReadErrorStreams.musicPlayerExists() || ReadErrorStreams.musicStatus() == -1))
+        error = 1;
+    for (int32_t stream = 0; stream < 2; ++stream) {
+        if (work->voiceStreams[stream] == nullptr) continue;
+        if (ReadErrorStreams.voiceErrorCode(stream) != 0) error = 1;
+        ReadErrorStreams.clearVoiceErrorCode(stream);
+    }
+    return error;
 }
 
 void SetReadErrorText() {
-  const int32_t entry = CardWarningLevel - 2;  // 20-23 -> 18-21
-  const char* text = LanguageText2 != nullptr ? WarningFileText(LanguageText2, kLanguageText2Size, entry)
-                                              : kTextLoadError;
-  std::snprintf(gShownText, sizeof gShownText, "%s", text);
-  gShownLevel = CardWarningLevel;
+    const int32_t entry = CardWarningLevel - 2;  // 20-23 -> 18-21
+    const char* text =
+        LanguageText2 != nullptr ? WarningFileText(LanguageText2, kLanguageText2Size, entry) : kTextLoadError;
+    std::snprintf(gShownText, sizeof gShownText, "%s", text);
+    gShownLevel = CardWarningLevel;
 }
 
 void ShowReadErrorScreen() {
-  SaveScreenViewport();
-  ResetScreenViewport();
-  vxSetPerspective(0x31C7, 4.0f / 3.0f, 1.0f, 100000.0f);
-  SetReadErrorText();
-  // The message is drawn into both emulated frame buffers so it stands whichever
-  // one is shown while the game waits.
-  for (int i = 0; i < 2; ++i) {
-    vxEnableColorWrite();
-    vxSwapFrameBuffers();
-    ++gDrawCount;
-  }
-  RestoreScreenViewport();
+    SaveScreenViewport();
+    ResetScreenViewport();
+    vxSetPerspective(0x31C7, 4.0f / 3.0f, 1.0f, 100000.0f);
+    SetReadErrorText();
+    // The message is drawn into both emulated frame buffers so it stands whichever
+    // one is shown while the game waits.
+    for (int i = 0; i < 2; ++i) {
+        vxEnableColorWrite();
+        vxSwapFrameBuffers();
+        ++gDrawCount;
+    }
+    RestoreScreenViewport();
 }
 
 void CheckReadError() {
-  const int32_t eventStatus = InEvent() ? EventStreamStatus() : 0;
-  const int32_t kind = (CheckSoundStreamErrors() == 1 || eventStatus == 4) ? 11 : 6;
-  SetReadErrorLevel(kind);
-  if (ReadErrorCode == 0) return;
-  const bool inEvent = InEvent();
-  StopAllVibration();
-  SoundPauseFlag = 1;
-  PauseMusicAndVoices();
-  MuteSoundEffectVoices();
-  if (inEvent) EventSoundPause(1);
-  const bool shown = kind == 11;
-  if (shown) ShowReadErrorScreen();
-  UpdateMenuInput();
-  if (SaveStatus != 1) PollReturnToTitleRequest();
-  if (inEvent) EventHook13();
-  CardWarningLevel = int8_t(SavedCardWarningLevel);
-  ReadErrorCode = 0;
-  if (inEvent) EventSoundPause(0);
-  if (shown) RestartMusicAndStopVoices();
-  ResumeGameSound();
-  if (GameMainState == 8) EventReadErrorFlag = 1;
+    const int32_t eventStatus = InEvent() ? EventStreamStatus() : 0;
+    const int32_t kind = (CheckSoundStreamErrors() == 1 || eventStatus == 4) ? 11 : 6;
+    SetReadErrorLevel(kind);
+    if (ReadErrorCode == 0) return;
+    const bool inEvent = InEvent();
+    StopAllVibration();
+    SoundPauseFlag = 1;
+    PauseMusicAndVoices();
+    MuteSoundEffectVoices();
+    if (inEvent) EventSoundPause(1);
+    const bool shown = kind == 11;
+    if (shown) ShowReadErrorScreen();
+    UpdateMenuInput();
+    if (SaveStatus != 1) PollReturnToTitleRequest();
+    if (inEvent) EventHook13();
+    CardWarningLevel = int8_t(SavedCardWarningLevel);
+    ReadErrorCode = 0;
+    if (inEvent) EventSoundPause(0);
+    if (shown) RestartMusicAndStopVoices();
+    ResumeGameSound();
+    if (GameMainState == 8) EventReadErrorFlag = 1;
 }
 
 const char* ReadErrorShownText() { return gShownText; }

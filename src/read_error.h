@@ -10,18 +10,18 @@
 // `ReadErrorCode` (src/file_ctl.h) is the byte this check raises and clears:
 // -23, -29, -20 for the read-error levels 20, 21, 22-23.
 extern int32_t SavedCardWarningLevel;
-extern int32_t EventReadErrorFlag;      // 1 once an error was handled during an event
-extern int32_t ReadErrorHooksEnabled;   // 1 from game init
+extern int32_t EventReadErrorFlag;     // 1 once an error was handled during an event
+extern int32_t ReadErrorHooksEnabled;  // 1 from game init
 
 // The sound streams' status as the check reads it. The sound layer answers;
 // until its streams report errors, this table's defaults answer "no error" and
 // tests put their own answers in.
 struct ReadErrorStreamQueries {
-  int32_t (*musicStatus)();              // -1 failed; called only while music is started
-  bool (*musicPlayerExists)();
-  int32_t (*voiceErrorCode)(int32_t stream);  // non-zero: the stream failed to read
-  void (*clearVoiceErrorCode)(int32_t stream);
-  void (*restartMusic)();
+    int32_t (*musicStatus)();  // -1 failed; called only while music is started
+    bool (*musicPlayerExists)();
+    int32_t (*voiceErrorCode)(int32_t stream);  // non-zero: the stream failed to read
+    void (*clearVoiceErrorCode)(int32_t stream);
+    void (*restartMusic)();
 };
 extern ReadErrorStreamQueries ReadErrorStreams;
 void ResetReadErrorStreams();
@@ -35,11 +35,11 @@ void SetReadErrorText();
 // The five hooks game init installs (enable query, show, end, menu input,
 // title poll), and the state game init resets.
 struct ReadErrorHookTable {
-  int32_t (*enabled)();
-  void (*show)(int32_t kind);
-  void (*end)(int32_t);
-  void (*menuInput)();
-  void (*titlePoll)();
+    int32_t (*enabled)();
+    void (*show)(int32_t kind);
+    void (*end)(int32_t);
+    void (*menuInput)();
+    void (*titlePoll)();
 };
 extern ReadErrorHookTable ReadErrorHooks;
 void InstallReadErrorHooks();

@@ -45,8 +45,8 @@ char g_savePath[64] = "./resource/gd_PC/SAVEDATA/QELVINX__S01";
 constexpr int32_t kAllEmblems = 180;
 
 // The 29 story stages whose grades count as emblems, in the record's order.
-constexpr int32_t kStoryStages[29] = {13, 10, 3, 28, 22, 30, 9,  17, 23, 24, 16, 5,  7,  25, 32,
-                                      14, 4,  6, 40, 11, 21, 27, 12, 43, 18, 26, 8,  44, 34};
+constexpr int32_t kStoryStages[29] = {13, 10, 3, 28, 22, 30, 9,  17, 23, 24, 16, 5, 7,  25, 32,
+                                      14, 4,  6, 40, 11, 21, 27, 12, 43, 18, 26, 8, 44, 34};
 
 // Story-state bytes used by the unlock rules.
 constexpr size_t kStoryPosition = 30;
@@ -219,9 +219,7 @@ uint32_t SaveChecksum(const uint8_t* record) {
 
 uint32_t SaveOwnerAccount() { return ReadLe32(SaveGameData + kOwnerAccount); }
 
-uint8_t* StageRecordOf(int32_t record) {
-    return record >= 0 && record < kStageRecordCount ? Stage(record) : nullptr;
-}
+uint8_t* StageRecordOf(int32_t record) { return record >= 0 && record < kStageRecordCount ? Stage(record) : nullptr; }
 
 void InitSaveData() {
     std::memset(SaveGameData, 0, sizeof SaveGameData);
@@ -273,8 +271,8 @@ int32_t WriteRecord(bool viaTask) {
     StoreChecksum();
     std::memcpy(SaveGameSnapshot, SaveGameData, kSaveGameDataSize);
     const int32_t slot = ActiveSaveSlot;
-    const int32_t result = viaTask ? CardWriteSaveWithTask(SaveGameData, g_savePath, slot)
-                                   : CardWriteSave(SaveGameData, g_savePath, slot);
+    const int32_t result =
+        viaTask ? CardWriteSaveWithTask(SaveGameData, g_savePath, slot) : CardWriteSave(SaveGameData, g_savePath, slot);
     return result == -1 ? 0 : 1;
 }
 
@@ -292,8 +290,7 @@ int32_t SaveGameProgress() {
     UpdateEmblemsAndUnlocks();
     ApplyAchievementRules(false);
     if (ActiveSaveSlot < 0) return 1;
-    if (GardenKeyCollected != 0 && PlayerObjectWorks[0] != nullptr && PlayerCharacter[0] >= 0 &&
-        PlayerCharacter[0] < 8)
+    if (GardenKeyCollected != 0 && PlayerObjectWorks[0] != nullptr && PlayerCharacter[0] >= 0 && PlayerCharacter[0] < 8)
         SaveGameData[kGardenKeys + PlayerCharacter[0]] = 1;
     StopAllVibration();
     return WriteRecord(GameMainState == MainStatePlay && SequenceMenuOpen == 0);
@@ -447,10 +444,9 @@ int32_t RecordStageResult(int32_t score) {
                 });
     const int16_t rings = static_cast<int16_t>(LiveCounters.rings[0]);
     auto ringsOf = [&](int p) { return static_cast<int16_t>(ReadLe16(Entry(r, m, p))); };
-    InsertPlace([&](int p) { return rings > ringsOf(p); },
-                [&](int from, int to) {
-                    WriteLe16(Entry(r, m, to), static_cast<uint16_t>(from < 0 ? rings : ringsOf(from)));
-                });
+    InsertPlace(
+        [&](int p) { return rings > ringsOf(p); },
+        [&](int from, int to) { WriteLe16(Entry(r, m, to), static_cast<uint16_t>(from < 0 ? rings : ringsOf(from))); });
     // Hundredths from the frame part of the timer, in single precision, rounded up.
     float h = static_cast<float>(LiveCounters.frames) * 100.0f * 0.01666f;
     int32_t hundredths = static_cast<int32_t>(h);
@@ -462,9 +458,7 @@ int32_t RecordStageResult(int32_t score) {
         return (e[0] * 100 + e[1]) * 100 + e[2];
     };
     InsertPlace([&](int p) { return time < timeOf(p); },
-                [&](int from, int to) {
-                    std::memcpy(Entry(r, m, to) + 8, from < 0 ? t : Entry(r, m, from) + 8, 3);
-                });
+                [&](int from, int to) { std::memcpy(Entry(r, m, to) + 8, from < 0 ? t : Entry(r, m, from) + 8, 3); });
     if (stage != 31) {
         const uint8_t grade = static_cast<uint8_t>(MissionRank + 1);
         if (r[m] < grade) r[m] = grade;
@@ -499,8 +493,9 @@ void RecordBossAttackTime(int32_t index, int32_t minutes, int32_t seconds, int32
     };
     const uint8_t fresh[3] = {static_cast<uint8_t>(minutes), static_cast<uint8_t>(seconds),
                               static_cast<uint8_t>(hundredths)};
-    InsertPlace([&](int p) { return time < timeOf(p); },
-                [&](int from, int to) { std::memcpy(Entry(b, 0, to) + 8, from < 0 ? fresh : Entry(b, 0, from) + 8, 3); });
+    InsertPlace(
+        [&](int p) { return time < timeOf(p); },
+        [&](int from, int to) { std::memcpy(Entry(b, 0, to) + 8, from < 0 ? fresh : Entry(b, 0, from) + 8, 3); });
     b[0] = 1;
 }
 

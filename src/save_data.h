@@ -27,24 +27,24 @@ constexpr size_t kVibration = 15;
 constexpr size_t kLastCharacter = 16;
 constexpr size_t kLastStage = 17;
 constexpr size_t kMenuVoiceCharacter = 19;
-constexpr size_t kLives = 28;          // two s16
-constexpr size_t kWinCounters = 32;    // two s16
+constexpr size_t kLives = 28;        // two s16
+constexpr size_t kWinCounters = 32;  // two s16
 constexpr size_t kLabelSelector = 36;
-constexpr size_t kPlayTime = 40;       // counted while the emblem count is below 180
+constexpr size_t kPlayTime = 40;  // counted while the emblem count is below 180
 constexpr size_t kTotalPlayTime = 44;
 constexpr size_t kRingBank = 48;
 constexpr size_t kSaveCount = 52;
-constexpr size_t kStageRecords = 56;   // 62 x 196
-constexpr size_t kKartRecords = 12208;  // 3 x 13
-constexpr size_t kBossRecords = 12248;  // 3 x 196
-constexpr size_t kRaceEmblems = 12836;  // 5
-constexpr size_t kGardenKeys = 12841;   // 8
-constexpr size_t kKarateEmblems = 12849;  // 4
+constexpr size_t kStageRecords = 56;       // 62 x 196
+constexpr size_t kKartRecords = 12208;     // 3 x 13
+constexpr size_t kBossRecords = 12248;     // 3 x 196
+constexpr size_t kRaceEmblems = 12836;     // 5
+constexpr size_t kGardenKeys = 12841;      // 8
+constexpr size_t kKarateEmblems = 12849;   // 4
 constexpr size_t kGardenProgress = 12853;  // 2
-constexpr size_t kStoryState = 12855;   // 512
-constexpr size_t kPackedFlags = 13367;  // 84
-constexpr size_t kUnlocks = 13453;      // 13
-constexpr size_t kVersusFlags = 13466;  // 3
+constexpr size_t kStoryState = 12855;      // 512
+constexpr size_t kPackedFlags = 13367;     // 84
+constexpr size_t kUnlocks = 13453;         // 13
+constexpr size_t kVersusFlags = 13466;     // 3
 constexpr size_t kOwnerAccount = 13472;
 }  // namespace save_offset
 
@@ -54,10 +54,10 @@ extern uint8_t SaveGameSnapshot[kSaveGameDataSize];
 // Live state mirrored by the record (the others are the story block and flags of
 // src/mode.h, the languages and vibration of port/app_shell.h, the lives of
 // src/score.h and the emblem-count mirror `ShownEmblemCount` of src/main_gc.h).
-extern uint8_t SoundOutputOption;    // 0 stereo, 1 mono
+extern uint8_t SoundOutputOption;  // 0 stereo, 1 mono
 extern uint8_t MenuVoiceCharacter;
-extern int16_t MatchWins[2];         // two-player win counters, 0-999
-extern uint32_t RingBank;            // at most 9,999,999
+extern int16_t MatchWins[2];  // two-player win counters, 0-999
+extern uint32_t RingBank;     // at most 9,999,999
 extern uint32_t GameStamp;
 extern uint32_t SaveCount;
 // Set while a menu of the in-game sequence runs: story progress is then not
@@ -84,7 +84,7 @@ void SetSaveFileNumber(int32_t n);
 uint8_t SavedEmblemCount();
 uint32_t SaveChecksum(const uint8_t* record);  // sum of bytes 4-13,475
 uint32_t SaveOwnerAccount();
-uint8_t* StageRecordOf(int32_t record);   // 0-61, null otherwise
+uint8_t* StageRecordOf(int32_t record);  // 0-61, null otherwise
 
 void InitSaveData();
 int32_t SaveGameProgress();

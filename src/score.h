@@ -13,26 +13,26 @@
 
 // The game counters record (frame count advanced by the frame driver).
 struct GameCountersRecord {
-  uint32_t frameCount;
-  uint32_t logicFrames;
+    uint32_t frameCount;
+    uint32_t logicFrames;
 };
 extern GameCountersRecord GameCounters;
 extern GameCountersRecord* GameCountersPtr;  // set by `SystemInit`
 
 // Live counters and their HUD mirror.
 struct StageCounters {
-  int32_t rings[2];
-  int32_t lives[2];
-  int32_t score;
-  uint8_t minutes, seconds, frames, freeze;
+    int32_t rings[2];
+    int32_t lives[2];
+    int32_t score;
+    uint8_t minutes, seconds, frames, freeze;
 };
 extern StageCounters LiveCounters;
 extern StageCounters HudCounters;
-void ResetStageCounters();     // rings 0 (50 on stage 66), lives 4, score and timers 0
+void ResetStageCounters();  // rings 0 (50 on stage 66), lives 4, score and timers 0
 void ResetRings();
 void AddRings(int32_t player, int32_t count);
 void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames);
-void ScoreStep();              // per logic step: the stage's logic-frame counter + 1 unless frozen
+void ScoreStep();  // per logic step: the stage's logic-frame counter + 1 unless frozen
 void DisplayScoreHud();
 extern uint32_t StageLogicFrames;
 
@@ -46,8 +46,7 @@ int32_t OpenMessageWindowCount();
 
 // Text surfaces.
 struct TextSurface;
-TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charSpacing,
-                               int32_t lineSpacing);
+TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charSpacing, int32_t lineSpacing);
 void FreeTextSurface(TextSurface* surface);
 // Draws the surface's box, backing and text (nothing for a null surface).
 void DrawTextSurfaceBox(TextSurface* surface);

@@ -7,8 +7,8 @@
 #include "src/objects.h"
 
 const ScreenViewportRecord FullScreenViewportRecord = {0.0f, 0.0f, 640.0f, 480.0f, 320.0f, 240.0f, 320.0f, 240.0f};
-ScreenViewport CurrentScreenViewport = {640.0f, 480.0f, 320.0f, 240.0f, 320.0f, 240.0f,
-                                        0.0f,   0.0f,   639.0f / 32.0f, 479.0f / 32.0f};
+ScreenViewport CurrentScreenViewport = {640.0f, 480.0f, 320.0f, 240.0f,         320.0f,
+                                        240.0f, 0.0f,   0.0f,   639.0f / 32.0f, 479.0f / 32.0f};
 float AppliedViewportCenter[2] = {320.0f, 240.0f};
 float AppliedViewportSize[2] = {640.0f, 480.0f};
 SavedScreenViewport SavedViewport = {};
@@ -57,12 +57,8 @@ void ApplyScreenViewport(int32_t kind) {
     const ScreenViewport& v = CurrentScreenViewport;
     float cx, cy, sx, sy;
     switch (kind) {
-        case 0:
-            cx = 320.0f, cy = 240.0f, sx = 640.0f, sy = 480.0f;
-            break;
-        case 1:
-            cx = v.centerX, cy = v.centerY, sx = v.width, sy = v.height;
-            break;
+        case 0: cx = 320.0f, cy = 240.0f, sx = 640.0f, sy = 480.0f; break;
+        case 1: cx = v.centerX, cy = v.centerY, sx = v.width, sy = v.height; break;
         case 2: {
             cx = v.gridCenterX, cy = v.gridCenterY;
             const float x0 = v.leftCell * 32.0f, x1 = v.rightCell * 32.0f + 1.0f;
@@ -71,8 +67,7 @@ void ApplyScreenViewport(int32_t kind) {
             sy = GridSize(v.height, 480.0f, v.topCell, v.bottomCell, 15.0f, y0, y1);
             break;
         }
-        default:
-            return;  // no centre and no size: nothing to apply
+        default: return;  // no centre and no size: nothing to apply
     }
     AppliedViewportCenter[0] = cx, AppliedViewportCenter[1] = cy;
     AppliedViewportSize[0] = sx, AppliedViewportSize[1] = sy;

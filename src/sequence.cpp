@@ -274,8 +274,7 @@ void PlayOutcome() {
             ClearPlayInterrupt();
             StopAllSoundEffects();
             return;
-        default:
-            break;
+        default: break;
     }
     if (request != 0) {
         OpenPauseMenu(request - 1);
@@ -296,8 +295,7 @@ void FinalChainRule() {
 }
 
 bool EndsSessionAndUnloads(int16_t s) {
-    return (s >= 5 && s <= 18) || (s >= 22 && s <= 27) || s == 29 || (s >= 35 && s <= 44) ||
-           (s >= 48 && s <= 50);
+    return (s >= 5 && s <= 18) || (s >= 22 && s <= 27) || s == 29 || (s >= 35 && s <= 44) || (s >= 48 && s <= 50);
 }
 
 // The end of every state that did not return: a pending return to the title.
@@ -615,12 +613,8 @@ int32_t GameSequenceStep() {
             if (ScreenFadeToColour(255, 255, 255, 255)) ResumeFromRestartPoint();
             else RunGameFrame();
             break;
-        case 16:
-            PlayOutcome();
-            break;
-        case 17:
-            PauseMenuStep();
-            break;
+        case 16: PlayOutcome(); break;
+        case 17: PauseMenuStep(); break;
         case 18:
             DisplayGameFrameOnly();
             if (CardCheck() == 0) {
@@ -640,9 +634,7 @@ int32_t GameSequenceStep() {
             UnloadStageMode();
             SequenceState = 0;
             return -1;
-        case 22:
-            SaveErrorStep(-1);
-            break;
+        case 22: SaveErrorStep(-1); break;
         case 23:
             DisplayGameFrameOnly();
             if (CardWarningActive != 0 || CardWarningLevel >= 4) SequenceState = 24;
@@ -662,9 +654,7 @@ int32_t GameSequenceStep() {
             }
             break;
         case 25:
-        case 26:
-            CardWarningStep(-1);
-            break;
+        case 26: CardWarningStep(-1); break;
         case 29:
             // The frame is drawn and captured once per entry with the overlay
             // off; loads after it hold that frame with the overlay.
@@ -685,13 +675,9 @@ int32_t GameSequenceStep() {
                 StoryStepRule();
             }
             break;
-        case 30:
-            SaveErrorStep(1);
-            break;
+        case 30: SaveErrorStep(1); break;
         case 31:
-        case 32:
-            CardWarningStep(1);
-            break;
+        case 32: CardWarningStep(1); break;
         case 33:
             if (TitleCountdown-- > 0) return 0;
             SequenceState = 0;
@@ -719,15 +705,20 @@ int32_t GameSequenceStep() {
             SequenceState = 17;
             break;
         case 42: SequenceState = 43; break;
-        case 43: UpdatePlayerInput(); SequenceState = 44; break;
+        case 43:
+            UpdatePlayerInput();
+            SequenceState = 44;
+            break;
         case 44: SequenceState = 17; break;
         case 45: SequenceState = 46; break;
-        case 46: UpdatePlayerInput(); SequenceState = 47; break;
+        case 46:
+            UpdatePlayerInput();
+            SequenceState = 47;
+            break;
         case 47: SequenceState = 17; break;
         case 48:
         case 49:
-        case 50:
-            break;
+        case 50: break;
         default:  // 4, 6, 27, 28, 34, negative and above 50
             SequenceState = 19;
             break;

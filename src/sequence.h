@@ -23,12 +23,12 @@ enum PlayInterruptCodes : int16_t {
 extern int16_t NextStage;
 extern int16_t PreviousStage;
 extern int16_t RetryCount;
-extern uint8_t BattleRule;            // two-player rule 1-4
+extern uint8_t BattleRule;  // two-player rule 1-4
 extern uint8_t SplitScreen;
-extern uint8_t PauseOwner;            // 0, 1/2 a player, 3 the system
-extern int8_t SaveStatus;             // 0 idle, 1 writing, negative failed
+extern uint8_t PauseOwner;  // 0, 1/2 a player, 3 the system
+extern int8_t SaveStatus;   // 0 idle, 1 writing, negative failed
 extern int8_t CardWarningLevel;
-extern int32_t ActiveSaveSlot;        // 0/1, -1 and -2 none
+extern int32_t ActiveSaveSlot;  // 0/1, -1 and -2 none
 extern int16_t MessageTimer;
 extern uint8_t StageIntroActive;
 extern uint8_t StageTransitionActive;

@@ -71,5 +71,4 @@ extern int32_t SetObjectRingTotal;
 // "set%04d" of the current stage, minimum entries) and the named form.
 // Return the merged set data or null; nothing is read yet.
 void* LoadSetFile(const char* baseName, int32_t minimumEntries);
-void* LoadSetFileNamed(int32_t minimumEntries, int32_t unused, const char* onePlayerFile,
-                       const char* twoPlayerFile);
+void* LoadSetFileNamed(int32_t minimumEntries, int32_t unused, const char* onePlayerFile, const char* twoPlayerFile);

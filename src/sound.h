@@ -23,7 +23,7 @@ extern uint8_t SoundReady;
 extern uint8_t SoundMonoOutput;
 extern uint8_t BgmEnabled;
 extern uint8_t VoiceEnabled;
-extern uint8_t SoundEcho[2];   // switch and level
+extern uint8_t SoundEcho[2];  // switch and level
 // The message sound-pause byte: set while a message holds the sound back.
 extern uint8_t MessageSoundPause;
 
@@ -37,18 +37,18 @@ constexpr float kEffectNearDistance = 20.0f;
 
 // One row of an effect table.
 struct SeEntry {
-  int8_t slot;        // cue-sheet slot
-  uint8_t priority;   // 0-127
-  uint8_t flags;      // 2 = channel group B
-  int8_t volume;      // the row's volume offset
-  int16_t cue;
-  uint16_t range;     // 0 = the default range
+    int8_t slot;       // cue-sheet slot
+    uint8_t priority;  // 0-127
+    uint8_t flags;     // 2 = channel group B
+    int8_t volume;     // the row's volume offset
+    int16_t cue;
+    uint16_t range;  // 0 = the default range
 };
 static_assert(sizeof(SeEntry) == 8, "SeEntry is 8 bytes");
 
 struct SeTable {
-  uint32_t count;
-  const SeEntry* rows;
+    uint32_t count;
+    const SeEntry* rows;
 };
 
 // The tables by the id's top four bits (eight of the sixteen are in use).
@@ -56,32 +56,32 @@ extern const SeTable* SoundEffectTables[16];
 
 // A channel as the game reads and writes it.
 struct SoundChannel {
-  int8_t volumeOffset;   // written by game code (the ring counter writes 127)
-  int8_t pan;
-  int16_t pitch;
-  uint16_t mode;         // 0x10/0x20 volume, 0x40/0x80 pan, 0x100/0x200 pitch: the caller's value
-  uint8_t priority;
-  uint8_t state;         // kChannel* bits
-  uint32_t owner;
-  int32_t effect;
-  int32_t life;          // frames left; -1 held until stopped
-  VxVector position;
-  uint16_t range;
-  int16_t cue;
-  int8_t slot;
-  uint8_t group;
-  uint8_t spare[2];
-  int32_t repeatPeriod;
-  int32_t repeatCounter;
+    int8_t volumeOffset;  // written by game code (the ring counter writes 127)
+    int8_t pan;
+    int16_t pitch;
+    uint16_t mode;  // 0x10/0x20 volume, 0x40/0x80 pan, 0x100/0x200 pitch: the caller's value
+    uint8_t priority;
+    uint8_t state;  // kChannel* bits
+    uint32_t owner;
+    int32_t effect;
+    int32_t life;  // frames left; -1 held until stopped
+    VxVector position;
+    uint16_t range;
+    int16_t cue;
+    int8_t slot;
+    uint8_t group;
+    uint8_t spare[2];
+    int32_t repeatPeriod;
+    int32_t repeatCounter;
 };
 static_assert(sizeof(SoundChannel) == 48, "SoundChannel is 48 bytes");
 
 enum : uint8_t {
-  kChannelUsed = 0x01,
-  kChannelPositional = 0x02,
-  kChannelMuted = 0x04,
-  kChannelDoppler = 0x08,
-  kChannelAutoPan = 0x10,
+    kChannelUsed = 0x01,
+    kChannelPositional = 0x02,
+    kChannelMuted = 0x04,
+    kChannelDoppler = 0x08,
+    kChannelAutoPan = 0x10,
 };
 
 extern SoundChannel SoundChannels[kSoundChannels];
@@ -89,16 +89,16 @@ extern SoundChannel SoundChannels[kSoundChannels];
 extern VxVector SoundListeners[4];
 
 // Start-up and shut-down.
-void InitSound();                // allocates and starts the layer (`SoundWork`)
-void ExitSound();                // stops and frees it
-void ApplyMonoOutputSetting();   // mono/stereo option to the stream output
-void UpdateSound();              // per-frame update, also while rendering is suspended
-void InitGameRandom();           // pending character choice taken, seed 0xDEAD0CAB
+void InitSound();               // allocates and starts the layer (`SoundWork`)
+void ExitSound();               // stops and frees it
+void ApplyMonoOutputSetting();  // mono/stereo option to the stream output
+void UpdateSound();             // per-frame update, also while rendering is suspended
+void InitGameRandom();          // pending character choice taken, seed 0xDEAD0CAB
 bool SoundStarted();
 
 // Pause and resume.
-void PauseAllSound();            // window deactivated
-void ResumeSoundOnActivate();    // window activated again
+void PauseAllSound();          // window deactivated
+void ResumeSoundOnActivate();  // window activated again
 void ResumeGameSound();
 void PauseMusicAndVoices();
 void MuteSoundEffectVoices();
@@ -168,7 +168,7 @@ int32_t VibrationFramesLeft(int32_t player);
 // What the layer keeps.
 const std::string& CurrentBgmName();
 bool BgmPlaying();
-bool SoundLayerPaused();  // paused by `PauseAllSound` and not yet resumed
+bool SoundLayerPaused();    // paused by `PauseAllSound` and not yet resumed
 int32_t LastVoicePlayed();  // -1 none
 void SetLastVoicePlayed(int32_t voice);
 // The voice last asked of `PlayVoice`, played or not (-1 none): a diagnostic.

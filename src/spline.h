@@ -19,12 +19,12 @@ void InitSplineTables();
 int32_t LayoutFromFormat(const char* format, int32_t* offsets);
 
 struct SplineDescriptor {
-  const void* keys;
-  int32_t keyCount;
-  const char* format;
-  uint32_t reserved;
-  void* output;
-  int32_t kind;  // 0 or 1
+    const void* keys;
+    int32_t keyCount;
+    const char* format;
+    uint32_t reserved;
+    void* output;
+    int32_t kind;  // 0 or 1
 };
 
 // Writes the record interpolated at x into the output record. Neighbours are

@@ -26,9 +26,7 @@ constexpr int32_t kVoiceClass = 2;
 bool ValidPlayer(int32_t player) { return player == 0 || player == 1; }
 ObjectWork* WorkOf(int32_t player) { return ValidPlayer(player) ? PlayerObjectWorks[player] : nullptr; }
 
-bool IsDuelStage(int16_t stage) {
-    return stage == 19 || stage == 20 || stage == 29 || stage == 33 || stage == 42;
-}
+bool IsDuelStage(int16_t stage) { return stage == 19 || stage == 20 || stage == 29 || stage == 33 || stage == 42; }
 
 // Finds the row of the current stage in a table ended by stage 91.
 template <class Row>
@@ -51,15 +49,16 @@ void EndPosition(int32_t player, VxVector* position, int32_t* yaw) {
     ObjectWork* w = WorkOf(player);
     if (w == nullptr) return;
     if (TwoPlayerMode == 0 && CurrentStage < 60 && (MissionNumber == 1 || MissionNumber == 2)) {
-        if (const auto* row = FindRow<TwoPlayerStartRow>(FindStageTable(StageTable::MissionEnds, w->character),
-                                                         CurrentStage)) {
+        if (const auto* row =
+                FindRow<TwoPlayerStartRow>(FindStageTable(StageTable::MissionEnds, w->character), CurrentStage)) {
             const int c = MissionNumber - 1;
             *position = {row->position[c][0], row->position[c][1], row->position[c][2]};
             *yaw = row->yaw[c];
             return;
         }
     }
-    if (const auto* row = FindRow<StartPositionRow>(FindStageTable(StageTable::EndPositions, w->character), CurrentStage)) {
+    if (const auto* row =
+            FindRow<StartPositionRow>(FindStageTable(StageTable::EndPositions, w->character), CurrentStage)) {
         const int c = TwoPlayerMode != 0 ? 1 + player : 0;
         *position = {row->position[c][0], row->position[c][1], row->position[c][2]};
         *yaw = row->yaw[c];
@@ -107,8 +106,7 @@ void SetRestartPoint(const VxVector* position, const VxAngle3* angles, int32_t p
     r.gravityAngles[0] = Gravity.angleX;
     r.gravityAngles[1] = Gravity.angleZ;
     r.gravityKind = Gravity.axisCode;
-    if (TwoPlayerMode != 0 && (PlayerCharacter[0] == 0 || PlayerCharacter[0] == 1))
-        RestartPoints[1 - player] = r;
+    if (TwoPlayerMode != 0 && (PlayerCharacter[0] == 0 || PlayerCharacter[0] == 1)) RestartPoints[1 - player] = r;
 }
 
 void RestoreFromRestartPoint(VxAngle3* angles, int32_t player, VxVector* position) {

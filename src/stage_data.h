@@ -47,12 +47,12 @@ static_assert(sizeof(JointEndRow) == 16, "JointEndRow is 16 bytes");
 constexpr int16_t kStageTableEnd = 91;
 
 enum class StageTable {
-    StartPositions,      // per character kind
-    TwoPlayerStarts,     // per character kind
-    MissionEnds,         // per character kind
-    EndPositions,        // per character kind
-    JointEnds,           // one table (kind ignored)
-    ResultMotions,       // per character kind: the result pose's camera motion
+    StartPositions,   // per character kind
+    TwoPlayerStarts,  // per character kind
+    MissionEnds,      // per character kind
+    EndPositions,     // per character kind
+    JointEnds,        // one table (kind ignored)
+    ResultMotions,    // per character kind: the result pose's camera motion
 };
 
 // The exported name of a table for a character kind ("" when the table has no

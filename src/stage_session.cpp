@@ -207,10 +207,8 @@ int32_t PrepareGameSequence() {
         MissionNumber = 0;
         const bool walkers = (PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) &&
                              (PlayerCharacter[1] == 6 || PlayerCharacter[1] == 7);
-        if (!(walkers && BattleRule != 1 && BattleRule != 4))
-            SplitScreen = 1;
-        else if (CurrentStage != 71)
-            SplitScreen = 0;
+        if (!(walkers && BattleRule != 1 && BattleRule != 4)) SplitScreen = 1;
+        else if (CurrentStage != 71) SplitScreen = 0;
     } else {
         const int16_t s = CurrentStage;
         if (s == 19 || s == 20 || s == 29 || s == 33 || s == 42 || (s > 60 && s != 70)) MissionNumber = 0;
@@ -395,8 +393,7 @@ int32_t RunGameFrame() {
         if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0) {
             if (pad0.pressed & input_bits::kStart) {
                 result = 1;
-            } else if (result == 0 && IsSinglePadSession() == 0 &&
-                       (StepPadRecord(1).pressed & input_bits::kStart)) {
+            } else if (result == 0 && IsSinglePadSession() == 0 && (StepPadRecord(1).pressed & input_bits::kStart)) {
                 result = 2;
             }
         }

@@ -5,11 +5,11 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t LogicSteps;        // steps of the current frame (1 or 2)
-extern int32_t LogicStepIndex;    // steps already run in the frame
-extern uint8_t FiftyHertzCounter; // 0-4
-extern uint8_t FrameRateMode;     // 2: the 50 Hz catch-up rule
-extern uint8_t TimeStopOwner;     // 0, or the player number + 1
+extern int32_t LogicSteps;         // steps of the current frame (1 or 2)
+extern int32_t LogicStepIndex;     // steps already run in the frame
+extern uint8_t FiftyHertzCounter;  // 0-4
+extern uint8_t FrameRateMode;      // 2: the 50 Hz catch-up rule
+extern uint8_t TimeStopOwner;      // 0, or the player number + 1
 extern uint8_t KeepCountersOnRestart;
 extern int16_t TwoPlayerCaptionFrames;
 extern int32_t DebugAllUpgrades;
@@ -32,7 +32,7 @@ bool LoadStageMode();
 void InitStageMode();
 void ResetStageState();
 void StartStageMode();
-int32_t RunGameFrame();       // 0, or 1/2: pause requested by pad 0/1
+int32_t RunGameFrame();  // 0, or 1/2: pause requested by pad 0/1
 void RunTimeStopFrame();
 int32_t DisplayGameFrameOnly();
 // The frame of the save and card windows shown over the stage-name display

@@ -21,10 +21,10 @@
 #include "src/stage_data.h"
 #include "src/texture.h"
 
-ModeDescriptor Stg39Mode = {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '}, ModeKindPlay, Stg39Init, Stg39Free,
-                            WalkerStageExec};
-ModeDescriptor Stg51Mode = {{'S', 'T', 'G', '5', '1', ' ', ' ', ' '}, ModeKindPlay, Stg51Init, Stg51Free,
-                            WalkerStageExec};
+ModeDescriptor Stg39Mode = {
+    {'S', 'T', 'G', '3', '9', ' ', ' ', ' '}, ModeKindPlay, Stg39Init, Stg39Free, WalkerStageExec};
+ModeDescriptor Stg51Mode = {
+    {'S', 'T', 'G', '5', '1', ' ', ' ', ' '}, ModeKindPlay, Stg51Init, Stg51Free, WalkerStageExec};
 
 int32_t WalkerStage = 0;
 Task* WalkerBgmTask = nullptr;
@@ -75,10 +75,8 @@ void LoadLand(int stage) {
     char name[32];
     std::snprintf(name, sizeof name, "objLandTable%04d", stage);
     WalkerLandTable = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
-    if (WalkerLandTable)
-        InitLandAndSortQueue(kSortCapacity, WalkerLandTable);
-    else
-        StartLandManager(nullptr);
+    if (WalkerLandTable) InitLandAndSortQueue(kSortCapacity, WalkerLandTable);
+    else StartLandManager(nullptr);
     std::snprintf(name, sizeof name, "texlist_landtx%02d", stage);
     WalkerLandTexlist = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
     int pairs = 0;
@@ -112,10 +110,8 @@ void InitWalker(int stage) {
     WalkerStage = stage;
     StartMusicAndBackground();
     LoadLand(stage);
-    if (stage == 39)
-        WalkerSetData = LoadSetFileNamed(1024, 0, "set0039_s.bin", "set0039_u.bin");
-    else
-        WalkerSetData = LoadSetFile("set0051", 2048);
+    if (stage == 39) WalkerSetData = LoadSetFileNamed(1024, 0, "set0039_s.bin", "set0039_u.bin");
+    else WalkerSetData = LoadSetFile("set0051", 2048);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
     ResetPlayerLights();

@@ -42,11 +42,11 @@ void EmptyFunction(Task*) {}
 namespace {
 
 struct WalkCursor {
-    Task* next;      // the task the walk visits after the current one
-    Task* first;     // what the walk compares `next` against to stop
-    Task* visited;   // the last task run that is still alive; null when none is
-    Task** headSlot; // the ring's head: a level head or the parent's child field
-    bool ended;      // the rest of the ring went away under the walk
+    Task* next;       // the task the walk visits after the current one
+    Task* first;      // what the walk compares `next` against to stop
+    Task* visited;    // the last task run that is still alive; null when none is
+    Task** headSlot;  // the ring's head: a level head or the parent's child field
+    bool ended;       // the rest of the ring went away under the walk
     WalkCursor* outer;
 };
 

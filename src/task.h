@@ -32,7 +32,7 @@ struct ObjectWork {
     uint8_t character;  // not used by the kernel; players keep their exact character here
     uint16_t flags;     // kObjectFlagActionRequest, kObjectFlagNoControl, ...
     uint16_t spare;
-    VxAngle3 ang;       // 65,536 per turn
+    VxAngle3 ang;  // 65,536 per turn
     VxVector pos;
     VxVector scale;
     CollisionRecord* collision;  // released by `CollisionFree` when the task is freed
@@ -55,10 +55,10 @@ struct TaskUserWork {
 };
 
 struct Task {
-    Task* next;    // next task of the ring (level ring, or the parent's child ring)
-    Task* prev;    // previous task of the ring
-    Task* parent;  // null for level tasks
-    Task* child;   // first child (head of the child ring), null when none
+    Task* next;                  // next task of the ring (level ring, or the parent's child ring)
+    Task* prev;                  // previous task of the ring
+    Task* parent;                // null for level tasks
+    Task* child;                 // first child (head of the child ring), null when none
     TaskCallback exec;           // once per logic step; `EmptyFunction` by default
     TaskCallback display;        // display pass 1
     TaskCallback destructor;     // called first by `FreeTask`

@@ -187,10 +187,8 @@ void ReleaseTexlistTable(TexlistTable modelLists, const TexlistPair* pairs) {
 void LoadModeTexlists(const TexlistPair* pairs) {
     if (!pairs) return;
     for (const TexlistPair* p = pairs; p->list; ++p) {
-        if (p->name)
-            LoadTexlistFile(p->name, p->list);
-        else
-            vxLoadTexlist(p->list);
+        if (p->name) LoadTexlistFile(p->name, p->list);
+        else vxLoadTexlist(p->list);
         gModeTexlists.back() = p->list;
         gModeTexlists.push_back(nullptr);
     }

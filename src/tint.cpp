@@ -74,8 +74,7 @@ void ApplyMiniEventTint(int32_t miniEvent, float frame) {
 void ApplyStageTint(float time) {
     for (int32_t i = 0; kStageTints != nullptr && i < kStageTintRows; ++i) {
         const StageTintRow& row = kStageTints[i];
-        if (row.stage == CurrentStage && row.character0 == PlayerCharacter[0] &&
-            row.character1 == PlayerCharacter[1]) {
+        if (row.stage == CurrentStage && row.character0 == PlayerCharacter[0] && row.character1 == PlayerCharacter[1]) {
             ApplyTintWindows(row.windows, row.count, time);
             return;
         }
@@ -85,9 +84,7 @@ void ApplyStageTint(float time) {
 
 void PrepareFrameTint() {
     switch (GameMainState) {
-        case MainStateEvent:
-            ApplyEventTint();
-            break;
+        case MainStateEvent: ApplyEventTint(); break;
         case MainStatePrepareDemo:
             vxSetColorTint(1.0f);
             TintCounter = 0;

@@ -77,10 +77,8 @@ void DrawLine3D(const float* points, const uint32_t* color, int32_t kind) {
         Task* task = CreateTask(5, DrawLine3DExec, "DrawLine3DExec");
         if (task) {
             const TaskCallback display = segment ? DrawLine3DSegments : DrawLine3DPoints;
-            if (kind == 0 || kind == 3)
-                task->display = display;
-            else
-                task->display3 = display;
+            if (kind == 0 || kind == 3) task->display = display;
+            else task->display3 = display;
             task->destructor = DrawLine3DDestructor;
             task->spare[0] = static_cast<uint32_t>(freeSlot);
             LineGroupTasks[freeSlot] = task;

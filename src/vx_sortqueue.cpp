@@ -249,12 +249,9 @@ void DrawItem(SortedDrawItem* item) {
     vxPushMatrixCopy(&item->matrix);
     const bool lights = (item->flags & kSortItemPointLights) != 0;
     if (lights) SelectLights(model, &item->matrix);
-    if (item->kind == -1 && item->uOffset == 0 && item->vOffset == 0)
-        DrawMesh(model);
-    else if (item->kind == -1)
-        DrawModelUVOffset(model, item->uOffset, item->vOffset);
-    else
-        DrawModelTinted(model, static_cast<uint32_t>(item->kind));
+    if (item->kind == -1 && item->uOffset == 0 && item->vOffset == 0) DrawMesh(model);
+    else if (item->kind == -1) DrawModelUVOffset(model, item->uOffset, item->vOffset);
+    else DrawModelTinted(model, static_cast<uint32_t>(item->kind));
     if (lights) DisablePointLights();
     vxPopMatrix();
 }
@@ -345,9 +342,8 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
     // The records belong to the queue's task (its destructor frees them); without
     // the task nothing would draw or free them.
     if (sorted > 0 && table->entries && EpTask) {
-        LandDrawRecords =
-            static_cast<LandDrawRecord*>(AllocTagged(static_cast<uint32_t>(sorted) * sizeof(LandDrawRecord),
-                                                     kSourceFile, 1468));
+        LandDrawRecords = static_cast<LandDrawRecord*>(
+            AllocTagged(static_cast<uint32_t>(sorted) * sizeof(LandDrawRecord), kSourceFile, 1468));
     }
     if (LandDrawRecords) {
         gLandRecordCount = sorted;
@@ -532,10 +528,8 @@ void DrawSortQueue(Task*) {
         SortedDrawItem* item = SortQueueOrder[i];
         const bool taskItem = item->owner && item->kind == 0;
         if (!taskItem) vxRenderState->texlist = item->renderState.texlist;
-        if ((item->flags & kSortItemFogOff) && vxFogSettings.enable)
-            FogOffNow();
-        else if (!(item->flags & kSortItemFogOff) && !vxFogSettings.enable)
-            FogOnNow();
+        if ((item->flags & kSortItemFogOff) && vxFogSettings.enable) FogOffNow();
+        else if (!(item->flags & kSortItemFogOff) && !vxFogSettings.enable) FogOnNow();
         DrawItem(item);
     }
     FogOnNow();
@@ -544,9 +538,7 @@ void DrawSortQueue(Task*) {
 
 void DrawModelTinted(VxMeshModel* model, uint32_t color) { DrawWithReplacedArrays(model, true, color, 0, 0); }
 
-void DrawModelUVOffset(VxMeshModel* model, int16_t du, int16_t dv) {
-    DrawWithReplacedArrays(model, false, 0, du, dv);
-}
+void DrawModelUVOffset(VxMeshModel* model, int16_t du, int16_t dv) { DrawWithReplacedArrays(model, false, 0, du, dv); }
 
 void MultiplyVertexColors(const uint32_t* source, uint32_t* destination, int32_t count, uint32_t color) {
     if (!source || !destination) return;
@@ -609,8 +601,8 @@ int32_t OriginOutsideView(float* outViewZ, float radius) {
 
 namespace {
 
-void DrawLandModel(VxMeshModel* model, uint32_t entryFlags, const float* lowHigh, float viewZ, float radius,
-                   int16_t dv, bool uvScroll) {
+void DrawLandModel(VxMeshModel* model, uint32_t entryFlags, const float* lowHigh, float viewZ, float radius, int16_t dv,
+                   bool uvScroll) {
     if (!model) return;
     const bool pointLights = (VxDrawFlags & kDrawPointLights) && !(entryFlags & kLandNoPointLights);
     if (HasTranslucent(model) && SortQueueCount < SortQueueCapacity) {
@@ -641,8 +633,7 @@ void DrawLandModel(VxMeshModel* model, uint32_t entryFlags, const float* lowHigh
     vxTransformPoint(&world, &at, &local);
     if (LandHeightLights && lowHigh)
         EnableNearPointLightsInRange(&at, model->r, lowHigh[1] + ParticleLightHeightMargin, lowHigh[0]);
-    else
-        EnableNearPointLights(&at, model->r);
+    else EnableNearPointLights(&at, model->r);
     SetPointLightTransform(nullptr, nullptr);
     DrawMesh(model);
     DisablePointLights();

@@ -20,56 +20,58 @@
 
 namespace {
 int Usage() {
-  std::fprintf(stderr, "usage: korvale-fixture sample-tree DIR [--config]\n"
-                       "       korvale-fixture fuzz-corpus DIR\n"
-                       "       korvale-fixture movie FILE [1|2]\n");
-  return 2;
+    std::fprintf(stderr,
+                 "usage: korvale-fixture sample-tree DIR [--config]\n"
+                 "       korvale-fixture fuzz-corpus DIR\n"
+                 "       korvale-fixture movie FILE [1|2]\n");
+    return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
-  if (command == "sample-tree") {
-    if (argc < 3 || argc > 4) return Usage();
-    SampleTreeOptions options;
-    if (argc == 4) {
-      if (std::strcmp(argv[3], "--config") != 0) return Usage();
-      options.withConfig = true;
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "sample-tree") {
+        if (argc < 3 || argc > 4) return Usage();
+        SampleTreeOptions options;
+        if (argc == 4) {
+            if (std::strcmp(argv[3], "--config") != 0) return Usage();
+            options.withConfig = true;
+        }
+        std::string error;
+        if (!WriteSampleTree(argv[2], options, &error)) {
+            std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
-    std::string error;
-    if (!WriteSampleTree(argv[2], options, &error)) {
-      std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
-      return 1;
+    if (command == "fuzz-corpus") {
+        if (argc != 3) return Usage();
+        std::string error;
+        if (!fixture::WriteFuzzCorpus(argv[2], &error)) {
+            std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
-    return 0;
-  }
-  if (command == "fuzz-corpus") {
-    if (argc != 3) return Usage();
-    std::string error;
-    if (!fixture::WriteFuzzCorpus(argv[2], &error)) {
-      std::fprintf(stderr, "korvale-fixture: %s\n", error.c_str());
-      return 1;
+    if (command == "movie") {
+        if (argc < 3 || argc > 4) return Usage();
+        const int layout = argc == 4 ? std::atoi(argv[3]) : 2;
+        if (layout != 1 && layout != 2) return Usage();
+        const fixture::MuxedMovie movie = fixture::MakeMv320(layout);
+        if (movie.file.empty()) {
+            std::fprintf(stderr, "korvale-fixture: ffmpeg could not encode the video\n");
+            return 1;
+        }
+        FILE* out = std::fopen(argv[2], "wb");
+        const bool written =
+            out != nullptr && std::fwrite(movie.file.data(), 1, movie.file.size(), out) == movie.file.size();
+        if (out != nullptr && std::fclose(out) != 0) return 1;
+        if (!written) {
+            std::fprintf(stderr, "korvale-fixture: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
     }
-    return 0;
-  }
-  if (command == "movie") {
-    if (argc < 3 || argc > 4) return Usage();
-    const int layout = argc == 4 ? std::atoi(argv[3]) : 2;
-    if (layout != 1 && layout != 2) return Usage();
-    const fixture::MuxedMovie movie = fixture::MakeMv320(layout);
-    if (movie.file.empty()) {
-      std::fprintf(stderr, "korvale-fixture: ffmpeg could not encode the video\n");
-      return 1;
-    }
-    FILE* out = std::fopen(argv[2], "wb");
-    const bool written = out != nullptr && std::fwrite(movie.file.data(), 1, movie.file.size(), out) == movie.file.size();
-    if (out != nullptr && std::fclose(out) != 0) return 1;
-    if (!written) {
-      std::fprintf(stderr, "korvale-fixture: cannot write %s\n", argv[2]);
-      return 1;
-    }
-    return 0;
-  }
-  return Usage();
+    return Usage();
 }

@@ -15,7 +15,7 @@ enum : int32_t { kAdxfErrOk = 0, kAdxfErrParam = -1, kAdxfErrNotLoaded = -2, kAd
 // entries past the file's end, or off the sector grid, become empty members.
 // kAdxfErrOk, or an error with the partition's status 4.
 int32_t ADXF_LoadPartition(int32_t id, const char* host_path);
-int32_t ADXF_GetPtStat(int32_t id);   // 0 never loaded, 3 loaded, 4 failed
+int32_t ADXF_GetPtStat(int32_t id);  // 0 never loaded, 3 loaded, 4 failed
 int32_t ADXF_GetNumFiles(int32_t id);
 void ADXF_ResetPartition(int32_t id);
 // The archive's file name, the member's first sector, its sector count and its

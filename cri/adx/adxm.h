@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct AdxmFrameworkInfo {
-  int32_t type;              // 1 threaded, 0 unthreaded
-  int32_t vsync_priority;    // 2
-  int32_t fs_priority;       // 1
-  int32_t idle_priority;     // -15
+    int32_t type;            // 1 threaded, 0 unthreaded
+    int32_t vsync_priority;  // 2
+    int32_t fs_priority;     // 1
+    int32_t idle_priority;   // -15
 };
 
 // Where the mixed output goes: the machine's audio device (SDL's driver), the

@@ -15,10 +15,10 @@ constexpr int32_t kAdxStmSectorSize = 2048;
 constexpr int32_t kAdxStmHandles = 16;
 
 enum : int32_t {
-  kAdxStmStatStop = 1,
-  kAdxStmStatReading = 2,
-  kAdxStmStatEnd = 3,
-  kAdxStmStatError = 4,
+    kAdxStmStatStop = 1,
+    kAdxStmStatReading = 2,
+    kAdxStmStatEnd = 3,
+    kAdxStmStatError = 4,
 };
 
 ADXSTM ADXSTM_Create(SJ sj, int32_t variant);

@@ -14,23 +14,23 @@ using ADXT = AdxtPlayer*;
 constexpr int32_t kAdxtMaxPlayers = 16;
 constexpr int32_t kAdxtMaxChannels = 8;
 constexpr int32_t kAdxtOutputRate = 48000;
-constexpr int32_t kAdxtBufferFrames = 4096;   // decoded frames held per channel
+constexpr int32_t kAdxtBufferFrames = 4096;  // decoded frames held per channel
 constexpr int32_t kAdxtDecModePcm = 128;
 
 // Work area a player needs for `max_channels` channels (its decoded sample buffers).
 constexpr int32_t AdxtWorkSize(int32_t max_channels) {
-  return 64 + max_channels * kAdxtBufferFrames * static_cast<int32_t>(sizeof(float));
+    return 64 + max_channels * kAdxtBufferFrames * static_cast<int32_t>(sizeof(float));
 }
 
 // Status values.
 enum : int32_t {
-  kAdxtStatStop = 0,
-  kAdxtStatDecInfo = 1,
-  kAdxtStatPrep = 2,
-  kAdxtStatPlaying = 3,
-  kAdxtStatDecEnd = 4,
-  kAdxtStatPlayEnd = 5,
-  kAdxtStatError = 6,
+    kAdxtStatStop = 0,
+    kAdxtStatDecInfo = 1,
+    kAdxtStatPrep = 2,
+    kAdxtStatPlaying = 3,
+    kAdxtStatDecEnd = 4,
+    kAdxtStatPlayEnd = 5,
+    kAdxtStatError = 6,
 };
 
 void ADXT_Init();
@@ -40,14 +40,14 @@ void ADXT_Destroy(ADXT adxt);
 void ADXT_StartSj(ADXT adxt, SJ sj);
 void ADXT_Stop(ADXT adxt);
 void ADXT_TermSupply(ADXT adxt);
-int32_t ADXT_GetStat(ADXT adxt);   // -1 for a null handle
+int32_t ADXT_GetStat(ADXT adxt);  // -1 for a null handle
 // Playback position in samples of the stream and its unit (the sampling frequency).
 void ADXT_GetTime(ADXT adxt, int32_t* samples, int32_t* rate);
 void ADXT_Pause(ADXT adxt, int32_t on);
 int32_t ADXT_GetStatPause(ADXT adxt);
-void ADXT_SetOutVol(ADXT adxt, int32_t volume);   // 0.1 dB, clamped to -960..0
+void ADXT_SetOutVol(ADXT adxt, int32_t volume);  // 0.1 dB, clamped to -960..0
 int32_t adxt_GetOutVol(ADXT adxt);
-void ADXT_SetOutPan(ADXT adxt, int32_t channel, int32_t pan);   // -15..15, -128 default
+void ADXT_SetOutPan(ADXT adxt, int32_t channel, int32_t pan);  // -15..15, -128 default
 int32_t adxt_GetOutPan(ADXT adxt, int32_t channel);
 void ADXT_SetPitch(ADXT adxt, int32_t semitones, int32_t cents);
 void ADXT_SetDecMode(ADXT adxt, int32_t mode);

@@ -17,24 +17,24 @@
 enum class AdxtCodec : int32_t { Adx = 0, Ahx = 1 };
 
 struct AdxtStreamHeader {
-  AdxtCodec codec;
-  int32_t channels;        // 1 to 8
-  int32_t rate;            // sampling frequency in Hz
-  int32_t total_samples;   // per channel
-  int32_t header_size;     // bytes from the first byte to the first data block
-  uint8_t encoding;        // the header's encoding type byte (3 and 4 ADX, 0x10/0x11 AHX)
-  uint8_t version;         // the header's version byte
+    AdxtCodec codec;
+    int32_t channels;       // 1 to 8
+    int32_t rate;           // sampling frequency in Hz
+    int32_t total_samples;  // per channel
+    int32_t header_size;    // bytes from the first byte to the first data block
+    uint8_t encoding;       // the header's encoding type byte (3 and 4 ADX, 0x10/0x11 AHX)
+    uint8_t version;        // the header's version byte
 };
 
 class AdxtDecoder {
- public:
-  virtual ~AdxtDecoder() = default;
-  // Decodes up to `frames` sample frames from the data line of `input` into
-  // `channels` planar buffers (full scale 1.0). Returns the frames written. Sets
-  // *ended once the whole stream (total samples or its end marker) has been
-  // decoded. Returning 0 without *ended means "no input yet"; a negative result
-  // is a decode error (the player's status becomes 6).
-  virtual int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) = 0;
+public:
+    virtual ~AdxtDecoder() = default;
+    // Decodes up to `frames` sample frames from the data line of `input` into
+    // `channels` planar buffers (full scale 1.0). Returns the frames written. Sets
+    // *ended once the whole stream (total samples or its end marker) has been
+    // decoded. Returning 0 without *ended means "no input yet"; a negative result
+    // is a decode error (the player's status becomes 6).
+    virtual int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) = 0;
 };
 
 using AdxtDecoderFactory = std::unique_ptr<AdxtDecoder> (*)(const AdxtStreamHeader& header);

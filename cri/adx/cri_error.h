@@ -20,9 +20,9 @@ void CRIERR_Reportf(const char* format, ...) __attribute__((format(printf, 1, 2)
 struct CriCrsObject;
 using CRICRS = CriCrsObject*;
 constexpr int32_t kCriCrsWorkSize = 28;
-CRICRS CRICRS_Create(void* work, int32_t size);   // null when the area is null or too small
+CRICRS CRICRS_Create(void* work, int32_t size);  // null when the area is null or too small
 void CRICRS_Destroy(CRICRS lock);
-int32_t CRICRS_Enter(CRICRS lock);   // 0, or a negative value on failure
+int32_t CRICRS_Enter(CRICRS lock);  // 0, or a negative value on failure
 int32_t CRICRS_Leave(CRICRS lock);
 
 // Copies text into a buffer of `capacity` bytes, truncating and always terminating.

@@ -10,7 +10,7 @@ using DlgJob = void (*)(void* argument);
 constexpr int32_t kDlgWorkSize = 80;
 constexpr int32_t kDlgMaxRequest = 2147483646;
 
-void DLG_Init();     // counted
+void DLG_Init();  // counted
 void DLG_Finish();
 const char* DLG_GetVersionString();
 // Null with a report when the area is null or too small, or the event, lock or thread fail.

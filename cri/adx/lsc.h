@@ -16,8 +16,8 @@ enum : int32_t { kLscStatStop = 0, kLscStatWait = 1, kLscStatExec = 2, kLscStatE
 
 using LscErrFunc = void (*)(void* user, const char* text);
 
-void LSC_Init();     // counted
-void LSC_Finish();   // the last one stops every controller and removes the error hook
+void LSC_Init();    // counted
+void LSC_Finish();  // the last one stops every controller and removes the error hook
 void LSC_SetErrFn(LscErrFunc func, void* user);
 LSC LSC_Create(SJ sj);
 void LSC_Destroy(LSC lsc);

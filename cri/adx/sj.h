@@ -11,8 +11,8 @@
 #include <cstdint>
 
 struct SjChunk {
-  uint8_t* data;
-  int32_t length;
+    uint8_t* data;
+    int32_t length;
 };
 
 struct SjObject;
@@ -21,26 +21,26 @@ using SjErrorFunc = void (*)(void* user, int32_t code);
 
 constexpr int32_t kSjLineFree = 0;
 constexpr int32_t kSjLineData = 1;
-constexpr int32_t kSjAll = 0x7FFFFFFF;   // "as much as one chunk can hold"
+constexpr int32_t kSjAll = 0x7FFFFFFF;  // "as much as one chunk can hold"
 
 // Slot order of the interface table: three empty slots, then the operations.
 struct SjInterface {
-  void* reserved[3];
-  void (*destroy)(SJ sj);
-  const uint8_t* (*get_identifier)(SJ sj);
-  void (*reset)(SJ sj);
-  void (*get_chunk)(SJ sj, int32_t line, int32_t nbyte, SjChunk* chunk);
-  void (*unget_chunk)(SJ sj, int32_t line, SjChunk* chunk);
-  void (*put_chunk)(SJ sj, int32_t line, SjChunk* chunk);
-  int32_t (*get_num_data)(SJ sj, int32_t line);
-  // Takes at most nbyte and gives them back at once; stores the length taken in
-  // *length (when given); 1 when that length equals nbyte.
-  int32_t (*test_chunk)(SJ sj, int32_t line, int32_t nbyte, int32_t* length);
-  void (*entry_err_func)(SJ sj, SjErrorFunc func, void* user);
+    void* reserved[3];
+    void (*destroy)(SJ sj);
+    const uint8_t* (*get_identifier)(SJ sj);
+    void (*reset)(SJ sj);
+    void (*get_chunk)(SJ sj, int32_t line, int32_t nbyte, SjChunk* chunk);
+    void (*unget_chunk)(SJ sj, int32_t line, SjChunk* chunk);
+    void (*put_chunk)(SJ sj, int32_t line, SjChunk* chunk);
+    int32_t (*get_num_data)(SJ sj, int32_t line);
+    // Takes at most nbyte and gives them back at once; stores the length taken in
+    // *length (when given); 1 when that length equals nbyte.
+    int32_t (*test_chunk)(SJ sj, int32_t line, int32_t nbyte, int32_t* length);
+    void (*entry_err_func)(SJ sj, SjErrorFunc func, void* user);
 };
 
 struct SjObject {
-  const SjInterface* vtbl;
+    const SjInterface* vtbl;
 };
 
 // Module start and finish, counted: the first start clears the handle tables and
@@ -94,7 +94,7 @@ int32_t SJRBF_GetXtrSize(SJ sj);
 // Memory joint over a block whose data line holds the whole block; one of 96.
 constexpr int32_t kSjMemHandles = 96;
 SJ SJMEM_Create(uint8_t* memory, int32_t size);
-int32_t SJMEM_GetBufSize(SJ sj);   // 0 with a report for a null or foreign joint
+int32_t SJMEM_GetBufSize(SJ sj);  // 0 with a report for a null or foreign joint
 
 // Unified joint over a list of chunks owned by someone else, made in the caller's
 // work area. Mode 1: chunks may be split and joined (a byte stream); otherwise

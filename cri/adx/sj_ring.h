@@ -6,14 +6,14 @@
 #include <cstdint>
 
 struct SjRingCore {
-  uint8_t* buffer;
-  uint32_t size;        // S: the ring
-  uint32_t extra;       // X: the mirror behind it
-  uint32_t data;        // D: bytes on line 1
-  uint32_t free;        // F: bytes on line 0
-  uint32_t write;       // W: where line 0 continues
-  uint32_t read;        // R: where line 1 continues
-  uint32_t totals[4];   // taken from line 0, returned to line 0, taken from line 1, put on line 1
+    uint8_t* buffer;
+    uint32_t size;       // S: the ring
+    uint32_t extra;      // X: the mirror behind it
+    uint32_t data;       // D: bytes on line 1
+    uint32_t free;       // F: bytes on line 0
+    uint32_t write;      // W: where line 0 continues
+    uint32_t read;       // R: where line 1 continues
+    uint32_t totals[4];  // taken from line 0, returned to line 0, taken from line 1, put on line 1
 };
 
 void SjRing_Setup(SjRingCore* ring, uint8_t* buffer, uint32_t size, uint32_t extra);

@@ -13,8 +13,8 @@ constexpr int32_t kSvmKindIdle = 6;
 using SvmProc = int32_t (*)(void* user);
 using SvmErrFunc = void (*)(void* user, const char* text);
 
-void SVM_Init();     // counted; the first creates one lock per kind
-void SVM_Finish();   // the last destroys them and removes the error hook
+void SVM_Init();    // counted; the first creates one lock per kind
+void SVM_Finish();  // the last destroys them and removes the error hook
 void SVM_SetCbErr(SvmErrFunc func, void* user);
 // Registers a procedure in a kind's list: its id, or -1 when the list is full or
 // the kind is out of range.

@@ -9,39 +9,39 @@ constexpr int32_t kAdxBlockSize = 18;
 constexpr int32_t kAdxSamplesPerBlock = 32;
 
 struct AdxHeaderInfo {
-  uint8_t version;
-  uint8_t flags;
-  uint8_t encodingType;
-  uint8_t bitsPerSample;
-  uint8_t blockSize;
-  uint8_t channels;
-  int32_t sampleRate;
-  int32_t totalSamples;
-  int32_t samplesPerBlock;
-  int16_t cutoff;
-  int16_t history1[kAdxMaxChannels];
-  int16_t history2[kAdxMaxChannels];
-  int32_t loopValue;
-  int16_t loopFlag;
-  int16_t loopType;
-  int32_t loopStartSample;
-  int32_t loopStartByte;
-  int32_t loopEndSample;
-  int32_t loopEndByte;
-  uint8_t ainfIdentifier[16];
-  int16_t ainfValues[3];
-  int32_t headerSize;
+    uint8_t version;
+    uint8_t flags;
+    uint8_t encodingType;
+    uint8_t bitsPerSample;
+    uint8_t blockSize;
+    uint8_t channels;
+    int32_t sampleRate;
+    int32_t totalSamples;
+    int32_t samplesPerBlock;
+    int16_t cutoff;
+    int16_t history1[kAdxMaxChannels];
+    int16_t history2[kAdxMaxChannels];
+    int32_t loopValue;
+    int16_t loopFlag;
+    int16_t loopType;
+    int32_t loopStartSample;
+    int32_t loopStartByte;
+    int32_t loopEndSample;
+    int32_t loopEndByte;
+    uint8_t ainfIdentifier[16];
+    int16_t ainfValues[3];
+    int32_t headerSize;
 };
 
 struct AdxDecoderState {
-  uint8_t channels;
-  uint16_t keyState;
-  uint16_t keyMultiplier;
-  uint16_t keyIncrement;
-  int16_t coefficient1;  // units of 1/4,096
-  int16_t coefficient2;
-  int16_t intHistory[kAdxMaxChannels][2];
-  float history[kAdxMaxChannels][2];  // most recent first
+    uint8_t channels;
+    uint16_t keyState;
+    uint16_t keyMultiplier;
+    uint16_t keyIncrement;
+    int16_t coefficient1;  // units of 1/4,096
+    int16_t coefficient2;
+    int16_t intHistory[kAdxMaxChannels][2];
+    float history[kAdxMaxChannels][2];  // most recent first
 };
 
 // Header size in bytes, or 0 when the data is shorter than 20 bytes, does not start

@@ -11,10 +11,10 @@ struct AhxsjdObject;
 using AHXSJD = AhxsjdObject*;
 
 enum : uint8_t {
-  kAhxsjdStopped = 0,
-  kAhxsjdWaitingHeader = 1,
-  kAhxsjdDecoding = 2,
-  kAhxsjdFinished = 3,
+    kAhxsjdStopped = 0,
+    kAhxsjdWaitingHeader = 1,
+    kAhxsjdDecoding = 2,
+    kAhxsjdFinished = 3,
 };
 
 constexpr int32_t kAhxsjdSamplesPerStep = 96;

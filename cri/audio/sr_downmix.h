@@ -8,22 +8,22 @@
 #include "cri/audio/sr_filter.h"
 
 class CriSrDownmixer : public CriSrBlock {
- public:
-  CriSrDownmixer(CriHeap heap, const char* name);
-  void Process(CriSrChannelBlock* out) override;
-  void SetMode(uint32_t mode);
-  uint32_t GetMode() const { return mode_; }
+public:
+    CriSrDownmixer(CriHeap heap, const char* name);
+    void Process(CriSrChannelBlock* out) override;
+    void SetMode(uint32_t mode);
+    uint32_t GetMode() const { return mode_; }
 
- private:
-  struct Fold {
-    int32_t destination[2];
-    float gain;
-  };
-  void ResetMatrix();
-  uint32_t mode_ = 0;
-  uint32_t outputChannels_ = 8;
-  CriSrDfIir filters_[8];
-  Fold matrix_[8];
-  float k_[5];
+private:
+    struct Fold {
+        int32_t destination[2];
+        float gain;
+    };
+    void ResetMatrix();
+    uint32_t mode_ = 0;
+    uint32_t outputChannels_ = 8;
+    CriSrDfIir filters_[8];
+    Fold matrix_[8];
+    float k_[5];
 };
 CriSrDownmixer* criSrDownmixer_Create(CriHeap heap, const char* name);

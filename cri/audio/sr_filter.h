@@ -9,8 +9,8 @@
 #include "cri/base/cri_heap.h"
 
 struct criSrComplex {
-  double re;
-  double im;
+    double re;
+    double im;
 };
 criSrComplex* criSrComplex_Add(criSrComplex* out, const criSrComplex* a, const criSrComplex* b);
 criSrComplex* criSrComplex_Mul(criSrComplex* out, const criSrComplex* a, const criSrComplex* b);
@@ -20,33 +20,33 @@ criSrComplex* criSrComplex_Scale(criSrComplex* out, const criSrComplex* a, doubl
 
 // A biquad section (up to 8 coefficients of each kind; this system uses 3).
 class CriSrDfIir {
- public:
-  CriSrDfIir() = default;
-  virtual ~CriSrDfIir() = default;
+public:
+    CriSrDfIir() = default;
+    virtual ~CriSrDfIir() = default;
 
-  // One sample: y = ((b0 x + b2 x2) + b1 x1) - a2 y2 - a1 y1, histories keep y,
-  // the output is y * gain.
-  float Process(float x) {
-    const float t0 = b[0] * x;
-    const float t1 = t0 + b[2] * this->x[1];
-    const float t2 = t1 + b[1] * this->x[0];
-    const float t3 = t2 - a[2] * y[1];
-    const float out = t3 - a[1] * y[0];
-    this->x[1] = this->x[0];
-    this->x[0] = x;
-    y[1] = y[0];
-    y[0] = out;
-    return out * gain;
-  }
+    // One sample: y = ((b0 x + b2 x2) + b1 x1) - a2 y2 - a1 y1, histories keep y,
+    // the output is y * gain.
+    float Process(float x) {
+        const float t0 = b[0] * x;
+        const float t1 = t0 + b[2] * this->x[1];
+        const float t2 = t1 + b[1] * this->x[0];
+        const float t3 = t2 - a[2] * y[1];
+        const float out = t3 - a[1] * y[0];
+        this->x[1] = this->x[0];
+        this->x[0] = x;
+        y[1] = y[0];
+        y[0] = out;
+        return out * gain;
+    }
 
-  uint32_t designWord = 0;
-  float gain = 0.0f;
-  uint32_t na = 0;
-  float a[8] = {};
-  float y[8] = {};
-  uint32_t nb = 0;
-  float b[8] = {};
-  float x[8] = {};
+    uint32_t designWord = 0;
+    float gain = 0.0f;
+    uint32_t na = 0;
+    float a[8] = {};
+    float y[8] = {};
+    uint32_t nb = 0;
+    float b[8] = {};
+    float x[8] = {};
 };
 static_assert(sizeof(void*) != 4 || sizeof(CriSrDfIir) == 148);
 
@@ -58,63 +58,63 @@ void criSrDfIir_CopyCoefficients(CriSrDfIir* section, const CriSrDfIir* from);
 
 // A circular delay line of a power-of-two length.
 class CriSrDfDelay {
- public:
-  CriSrDfDelay() = default;
-  virtual ~CriSrDfDelay();
-  CriSrDfDelay(const CriSrDfDelay&) = delete;
-  CriSrDfDelay& operator=(const CriSrDfDelay&) = delete;
+public:
+    CriSrDfDelay() = default;
+    virtual ~CriSrDfDelay();
+    CriSrDfDelay(const CriSrDfDelay&) = delete;
+    CriSrDfDelay& operator=(const CriSrDfDelay&) = delete;
 
-  // Sets the delay in samples: a new zeroed buffer of the smallest power of two
-  // not below delay + 1 (and the minimum length), from the heap with the given
-  // allocation kind. Failure reports "E06083059" and leaves no buffer.
-  int32_t SetDelay(CriHeap heap, int32_t kind, uint32_t delay);
-  void FreeBuffer();
+    // Sets the delay in samples: a new zeroed buffer of the smallest power of two
+    // not below delay + 1 (and the minimum length), from the heap with the given
+    // allocation kind. Failure reports "E06083059" and leaves no buffer.
+    int32_t SetDelay(CriHeap heap, int32_t kind, uint32_t delay);
+    void FreeBuffer();
 
-  // The value stored `delay` samples ago (one sample ago for 0), then the write
-  // position moves on; Store puts the new value there.
-  float Read() {
-    const float d = buffer[(write - delay + 1u) & mask];
-    write = (write + 1u) & mask;
-    return d;
-  }
-  void Store(float v) { buffer[write] = v; }
+    // The value stored `delay` samples ago (one sample ago for 0), then the write
+    // position moves on; Store puts the new value there.
+    float Read() {
+        const float d = buffer[(write - delay + 1u) & mask];
+        write = (write + 1u) & mask;
+        return d;
+    }
+    void Store(float v) { buffer[write] = v; }
 
-  float* buffer = nullptr;
-  uint32_t length = 0;
-  uint32_t delay = 0;
-  uint32_t write = 0;
-  uint32_t mask = 0;
-  uint32_t minLength = 1;
-  CriHeap heap = nullptr;
+    float* buffer = nullptr;
+    uint32_t length = 0;
+    uint32_t delay = 0;
+    uint32_t write = 0;
+    uint32_t mask = 0;
+    uint32_t minLength = 1;
+    CriHeap heap = nullptr;
 };
 
 class CriSrDfCmf : public CriSrDfDelay {
- public:
-  float g = 0.0f;
+public:
+    float g = 0.0f;
 };
 
 class CriSrDfApf : public CriSrDfCmf {
- public:
-  void SetGain(float gain) {
-    g = gain;
-    k = 1.0f - gain * gain;
-  }
-  float Process(float x) {
-    const float d = Read();
-    Store(d * g + x);
-    return d * k - x * g;
-  }
-  float k = 1.0f;
+public:
+    void SetGain(float gain) {
+        g = gain;
+        k = 1.0f - gain * gain;
+    }
+    float Process(float x) {
+        const float d = Read();
+        Store(d * g + x);
+        return d * k - x * g;
+    }
+    float k = 1.0f;
 };
 
 class CriSrDfRsf : public CriSrDfCmf {
- public:
-  float Process(float x) {
-    const float d = Read();
-    Store(filter.Process(d) * g + x);
-    return d;
-  }
-  CriSrDfIir filter;
+public:
+    float Process(float x) {
+        const float d = Read();
+        Store(filter.Process(d) * g + x);
+        return d;
+    }
+    CriSrDfIir filter;
 };
 
 // Converts a sample count computed from a time to an integer: truncated toward

@@ -9,24 +9,23 @@
 #include <cstdint>
 
 enum : int32_t {
-  kCriErrLevelError = 0,
-  kCriErrLevelWarning = 1,
+    kCriErrLevelError = 0,
+    kCriErrLevelWarning = 1,
 };
 
 // Generic result codes of the engine.
 enum : int32_t {
-  kCriOk = 0,
-  kCriErrNg = -1,
-  kCriErrInvalidParameter = -2,
-  kCriErrFailedToAllocateMemory = -3,
-  kCriErrUnsafeFunctionCall = -4,
-  kCriErrFunctionNotImplemented = -5,
+    kCriOk = 0,
+    kCriErrNg = -1,
+    kCriErrInvalidParameter = -2,
+    kCriErrFailedToAllocateMemory = -3,
+    kCriErrUnsafeFunctionCall = -4,
+    kCriErrFunctionNotImplemented = -5,
 };
 
 // The callback receives the message and the three parameters the report carried
 // (the message may hold printf-style placeholders for them).
-using CriErrCallback = void (*)(const char* message, uintptr_t parameter1, uintptr_t parameter2,
-                                uintptr_t parameter3);
+using CriErrCallback = void (*)(const char* message, uintptr_t parameter1, uintptr_t parameter2, uintptr_t parameter3);
 
 void criErr_SetCallback(CriErrCallback callback);
 void criErr_Notify(int32_t level, const char* message, uintptr_t parameter1, uintptr_t parameter2,

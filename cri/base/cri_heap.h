@@ -7,30 +7,30 @@
 #include <cstdint>
 
 enum CriHeapKind : uint8_t {
-  kCriHeapNone = 0,
-  kCriHeapFix = 1,
-  kCriHeapTemp = 2,
-  kCriHeapDyna = 3,
+    kCriHeapNone = 0,
+    kCriHeapFix = 1,
+    kCriHeapTemp = 2,
+    kCriHeapDyna = 3,
 };
 
 struct CriHeapControl;
 using CriHeap = CriHeapControl*;
 
 struct CriHeapInterface {
-  void* (*allocFix)(CriHeap heap, int32_t size, const char* name, int32_t alignment);
-  void* (*allocTemp)(CriHeap heap, int32_t size, const char* name, int32_t alignment);
-  void* (*allocDyna)(CriHeap heap, int32_t size, const char* name, int32_t alignment);
-  int32_t (*free)(CriHeap heap, void* data);
+    void* (*allocFix)(CriHeap heap, int32_t size, const char* name, int32_t alignment);
+    void* (*allocTemp)(CriHeap heap, int32_t size, const char* name, int32_t alignment);
+    void* (*allocDyna)(CriHeap heap, int32_t size, const char* name, int32_t alignment);
+    int32_t (*free)(CriHeap heap, void* data);
 };
 
 // The control record at the arena's start (24 bytes).
 struct CriHeapControl {
-  const CriHeapInterface* interface;
-  uint32_t totalSize;
-  uint32_t peakUsage;
-  uint32_t currentUsage;
-  struct CriHeapBlock* first;
-  struct CriHeapBlock* last;
+    const CriHeapInterface* interface;
+    uint32_t totalSize;
+    uint32_t peakUsage;
+    uint32_t currentUsage;
+    struct CriHeapBlock* first;
+    struct CriHeapBlock* last;
 };
 static_assert(sizeof(void*) != 4 || sizeof(CriHeapControl) == 24);
 
@@ -38,14 +38,14 @@ static_assert(sizeof(void*) != 4 || sizeof(CriHeapControl) == 24);
 // 4-byte back-offset word right before the data).
 #pragma pack(push, 1)
 struct CriHeapBlock {
-  CriHeapBlock* previous;
-  CriHeapBlock* next;
-  uint32_t size;
-  uint8_t state;  // 0 free, 1 allocated
-  uint8_t kind;
-  uint16_t pad;
-  uint16_t slack;
-  const char* name;
+    CriHeapBlock* previous;
+    CriHeapBlock* next;
+    uint32_t size;
+    uint8_t state;  // 0 free, 1 allocated
+    uint8_t kind;
+    uint16_t pad;
+    uint16_t slack;
+    const char* name;
 };
 #pragma pack(pop)
 static_assert(sizeof(void*) != 4 || sizeof(CriHeapBlock) == 22);

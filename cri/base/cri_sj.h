@@ -9,23 +9,23 @@
 #include "cri/adx/sj_ring.h"
 
 struct CriSjChunk {
-  uint8_t* data;
-  uint32_t size;
+    uint8_t* data;
+    uint32_t size;
 };
 
 struct CriSj;
 struct CriSjInterface {
-  void (*destroy)(CriSj* sj);
-  void (*reset)(CriSj* sj);
-  void (*getChunk)(CriSj* sj, int32_t line, uint32_t maximum, CriSjChunk* chunk);
-  void (*ungetChunk)(CriSj* sj, int32_t line, const CriSjChunk* chunk);
-  void (*putChunk)(CriSj* sj, int32_t line, const CriSjChunk* chunk);
-  int32_t (*getNumData)(CriSj* sj, int32_t line);
+    void (*destroy)(CriSj* sj);
+    void (*reset)(CriSj* sj);
+    void (*getChunk)(CriSj* sj, int32_t line, uint32_t maximum, CriSjChunk* chunk);
+    void (*ungetChunk)(CriSj* sj, int32_t line, const CriSjChunk* chunk);
+    void (*putChunk)(CriSj* sj, int32_t line, const CriSjChunk* chunk);
+    int32_t (*getNumData)(CriSj* sj, int32_t line);
 };
 
 struct CriSj {
-  const CriSjInterface* interface;
-  const char* className;
+    const CriSjInterface* interface;
+    const char* className;
 };
 
 void criSj_Destroy(CriSj* sj);
@@ -43,27 +43,27 @@ int32_t criSj_GetDataSize(CriSj* sj);
 
 // CriSjUni
 struct CriSjUniNode {
-  CriSjUniNode* next;
-  uint8_t* data;
-  uint32_t size;
+    CriSjUniNode* next;
+    uint8_t* data;
+    uint32_t size;
 };
 
 struct CriSjUniConfig {
-  int32_t useLock;     // 1 creates a lock
-  int32_t streamMode;  // 1: chunks split and join (a byte stream); otherwise indivisible units
-  int32_t numNodes;
+    int32_t useLock;     // 1 creates a lock
+    int32_t streamMode;  // 1: chunks split and join (a byte stream); otherwise indivisible units
+    int32_t numNodes;
 };
 
 struct CriSjUni {
-  CriSj base;
-  CriCs* lock;
-  int32_t streamMode;
-  CriSjUniNode* lines[4];
-  CriSjUniNode* nodes;
-  CriSjUniNode* freeNodes;
-  int32_t numNodes;
-  uint32_t droppedChunks;  // chunks dropped because the node pool was empty
-  CriHeap heap;            // the heap that owns the allocation, when made on one
+    CriSj base;
+    CriCs* lock;
+    int32_t streamMode;
+    CriSjUniNode* lines[4];
+    CriSjUniNode* nodes;
+    CriSjUniNode* freeNodes;
+    int32_t numNodes;
+    uint32_t droppedChunks;  // chunks dropped because the node pool was empty
+    CriHeap heap;            // the heap that owns the allocation, when made on one
 };
 
 int32_t criSjUni_CalcWorkSize(const CriSjUniConfig* config);
@@ -75,19 +75,19 @@ int32_t criSjUni_GetNumFreeNodes(CriSjUni* sj);
 
 // CriSjRbf
 struct CriSjRbfConfig {
-  int32_t useLock;
-  int32_t ringSize;
-  int32_t extraSize;
-  int32_t alignment;
-  const char* bufferName;
+    int32_t useLock;
+    int32_t ringSize;
+    int32_t extraSize;
+    int32_t alignment;
+    const char* bufferName;
 };
 
 struct CriSjRbf {
-  CriSj base;
-  CriCs* lock;
-  const char* bufferName;
-  SjRingCore ring;
-  CriHeap heap;
+    CriSj base;
+    CriCs* lock;
+    const char* bufferName;
+    SjRingCore ring;
+    CriHeap heap;
 };
 
 int32_t criSjRbf_CalcWorkSize(const CriSjRbfConfig* config);

@@ -8,9 +8,9 @@
 #include "cri/base/cri_sj.h"
 
 struct SjMediator {
-  SjObject base;  // the interface table pointer comes first
-  const uint8_t* identifier;
-  CriSj* sj;
+    SjObject base;  // the interface table pointer comes first
+    const uint8_t* identifier;
+    CriSj* sj;
 };
 
 // The mediator's 16-byte identifier.

@@ -26,18 +26,17 @@ void criCs_Leave(CriCs* cs);
 using CriThreadFunction = void (*)(void* argument);
 
 struct CriThread {
-  CriThreadFunction function;
-  void* argument;
-  std::atomic<int32_t> started;
-  win::ThreadHandle handle;
-  int32_t priority;
-  const char* name;
-  win::EventHandle startEvent;  // set by the new thread once it runs
+    CriThreadFunction function;
+    void* argument;
+    std::atomic<int32_t> started;
+    win::ThreadHandle handle;
+    int32_t priority;
+    const char* name;
+    win::EventHandle startEvent;  // set by the new thread once it runs
 };
 static_assert(sizeof(CriThread) + 7 <= kCriThreadWorkSize);
 
-CriThread* criThread_Create(void* work, int32_t size, CriThreadFunction function, void* argument,
-                            const char* name);
+CriThread* criThread_Create(void* work, int32_t size, CriThreadFunction function, void* argument, const char* name);
 void criThread_Destroy(CriThread* thread);
 // Calls the system only when the value differs from the recorded one; returns the
 // system's result, or 0 when nothing changed.
@@ -49,27 +48,27 @@ using CriServerFunction = void (*)(void* argument);
 
 // The caller's description of a server, copied at creation; any function may be null.
 struct CriServerDescription {
-  CriServerExecute execute;
-  void* executeArgument;
-  CriServerFunction wait;
-  void* waitArgument;
-  CriServerFunction wake;
-  void* wakeArgument;
-  const char* name;
-  CriServerFunction start;
-  void* startArgument;
-  CriServerFunction end;
-  void* endArgument;
+    CriServerExecute execute;
+    void* executeArgument;
+    CriServerFunction wait;
+    void* waitArgument;
+    CriServerFunction wake;
+    void* wakeArgument;
+    const char* name;
+    CriServerFunction start;
+    void* startArgument;
+    CriServerFunction end;
+    void* endArgument;
 };
 static_assert(sizeof(CriServerDescription) == 11 * sizeof(void*));
 
 struct CriServer {
-  CriServerDescription description;
-  CriThread* thread;
-  alignas(8) uint8_t threadWork[kCriThreadWorkSize];
-  std::atomic<int32_t> running;
-  std::atomic<int32_t> finished;
-  std::atomic<int32_t> stopRequest;
+    CriServerDescription description;
+    CriThread* thread;
+    alignas(8) uint8_t threadWork[kCriThreadWorkSize];
+    std::atomic<int32_t> running;
+    std::atomic<int32_t> finished;
+    std::atomic<int32_t> stopRequest;
 };
 static_assert(sizeof(CriServer) + 7 <= kCriServerWorkSize);
 
@@ -81,7 +80,7 @@ int32_t criServer_SetPriority(CriServer* server, int32_t priority);
 
 // A manual-reset event.
 struct CriEvent {
-  win::EventHandle handle;
+    win::EventHandle handle;
 };
 static_assert(sizeof(CriEvent) + 7 <= kCriEventWorkSize);
 
@@ -93,5 +92,5 @@ void criEvent_Destroy(CriEvent* event);
 
 // The first 8-byte boundary at or after p.
 inline void* criBase_Align8(void* p) {
-  return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t{7});
+    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t{7});
 }

@@ -7,30 +7,30 @@
 #include <cstdint>
 
 struct CftPlane {
-  uint8_t* data;
-  int32_t width;   // samples
-  int32_t rows;
-  int32_t pitch;   // bytes
+    uint8_t* data;
+    int32_t width;  // samples
+    int32_t rows;
+    int32_t pitch;  // bytes
 };
 struct CftSrcBuf {
-  int32_t kind;   // 3: three planes
-  CftPlane y, cb, cr;
+    int32_t kind;  // 3: three planes
+    CftPlane y, cb, cr;
 };
 struct CftDstBuf {
-  int32_t kind;
-  uint8_t* data;    // the first row written (the last row in memory for a negative pitch)
-  int32_t width;    // pixels
-  int32_t height;   // rows
-  int32_t pitch;    // bytes, may be negative
+    int32_t kind;
+    uint8_t* data;   // the first row written (the last row in memory for a negative pitch)
+    int32_t width;   // pixels
+    int32_t height;  // rows
+    int32_t pitch;   // bytes, may be negative
 };
 // A lane table: 768 entries (Y, then Cb, then Cr) of four int16 lanes B, G, R, A in
 // 1/64 levels.
 struct CftLaneTable {
-  int16_t lanes[768][4];
+    int16_t lanes[768][4];
 };
 struct CftCnvExtra {
-  const CftLaneTable* table;   // user table; null: the static lane table
-  void* work;
+    const CftLaneTable* table;  // user table; null: the static lane table
+    void* work;
 };
 
 void CFT_Init();

@@ -19,29 +19,29 @@ using MpsParseFn = void (*)(MPS mps, const uint8_t* data, int32_t length, int32_
 constexpr int32_t kMpsSysHdrEntriesKept = 48;
 
 struct MpsSysHdrEntry {
-  uint8_t stream_id;
-  uint8_t scale;
-  uint16_t size_bound;
+    uint8_t stream_id;
+    uint8_t scale;
+    uint16_t size_bound;
 };
 
 struct MpsSysHdrRecord {
-  int32_t rate_bound;
-  uint8_t audio_bound, fixed, constrained, audio_lock, video_lock, video_bound, rate_restriction, reserved;
-  int32_t entries;   // entries read (only the first 48 are kept)
-  MpsSysHdrEntry entry[kMpsSysHdrEntriesKept];
+    int32_t rate_bound;
+    uint8_t audio_bound, fixed, constrained, audio_lock, video_lock, video_bound, rate_restriction, reserved;
+    int32_t entries;  // entries read (only the first 48 are kept)
+    MpsSysHdrEntry entry[kMpsSysHdrEntriesKept];
 };
 
 struct MpsPackInf {
-  int32_t scr_low, scr_high, mpeg1, mux_rate;
+    int32_t scr_low, scr_high, mpeg1, mux_rate;
 };
 
 struct MpsSysHdr {
-  int32_t header_length, rate_bound, audio_bound, video_bound, fixed, constrained, audio_lock, video_lock;
+    int32_t header_length, rate_bound, audio_bound, video_bound, fixed, constrained, audio_lock, video_lock;
 };
 
 struct MpsPktInf {
-  int32_t pts_low, pts_high, dts_low, dts_high;
-  int32_t stream_id, kind, channel, packet_length, std_size, payload_length;
+    int32_t pts_low, pts_high, dts_low, dts_high;
+    int32_t stream_id, kind, channel, packet_length, std_size, payload_length;
 };
 
 // Routing kinds.
@@ -52,30 +52,30 @@ constexpr int32_t kMpsKindPadding = 3;
 constexpr int32_t kMpsKindOther = 4;
 
 struct MpsErrSlot {
-  MpsErrFn fn;
-  void* user;
-  int32_t last;
+    MpsErrFn fn;
+    void* user;
+    int32_t last;
 };
 
 struct MpsHandle {
-  int32_t state;   // 1 free, 2 in use
-  MpsErrSlot err;
-  MpsPackInf pack;
-  MpsSysHdr sys;
-  MpsSysHdr kept[3];
-  MpsPktInf pkt;
-  MpsParseFn parse;
-  int32_t stm_type_count;
-  const uint16_t* stm_types;
-  int32_t mode1;
-  MpsSysHdrFn sys_cb;
-  void* sys_user;
-  int32_t routing[2];
-  MpsPktFn pkt_cb;
-  void* pkt_user;
-  int32_t mode2;
-  uint8_t priv[44];
-  uint8_t reserved[16];
+    int32_t state;  // 1 free, 2 in use
+    MpsErrSlot err;
+    MpsPackInf pack;
+    MpsSysHdr sys;
+    MpsSysHdr kept[3];
+    MpsPktInf pkt;
+    MpsParseFn parse;
+    int32_t stm_type_count;
+    const uint16_t* stm_types;
+    int32_t mode1;
+    MpsSysHdrFn sys_cb;
+    void* sys_user;
+    int32_t routing[2];
+    MpsPktFn pkt_cb;
+    void* pkt_user;
+    int32_t mode2;
+    uint8_t priv[44];
+    uint8_t reserved[16];
 };
 static_assert(sizeof(MpsHandle) == 304, "an MPS handle takes 304 bytes of the work area");
 

@@ -32,101 +32,117 @@ constexpr int32_t kSfdNoBuffer = 8;
 constexpr int32_t kSfdMaxTables = 15;
 
 enum SfdSlot : int32_t {
-  kSfdSlotLibStart = 0, kSfdSlotLibEnd, kSfdSlotExec, kSfdSlotCreate, kSfdSlotDestroy, kSfdSlotRequestStop,
-  kSfdSlotStart, kSfdSlotStop, kSfdSlotPause, kSfdSlotGetWrite, kSfdSlotAddWrite, kSfdSlotGetRead,
-  kSfdSlotRelRead, kSfdSlotExtra1, kSfdSlotExtra2,
+    kSfdSlotLibStart = 0,
+    kSfdSlotLibEnd,
+    kSfdSlotExec,
+    kSfdSlotCreate,
+    kSfdSlotDestroy,
+    kSfdSlotRequestStop,
+    kSfdSlotStart,
+    kSfdSlotStop,
+    kSfdSlotPause,
+    kSfdSlotGetWrite,
+    kSfdSlotAddWrite,
+    kSfdSlotGetRead,
+    kSfdSlotRelRead,
+    kSfdSlotExtra1,
+    kSfdSlotExtra2,
 };
 
 struct SfdTransferTable {
-  SfdSlotFn slot[15];
+    SfdSlotFn slot[15];
 };
 
 struct SfdInitParam {
-  const SfdTransferTable* const* tables;   // up to 15, ended by a null entry when shorter
-  int32_t vsync_mhz;
+    const SfdTransferTable* const* tables;  // up to 15, ended by a null entry when shorter
+    int32_t vsync_mhz;
 };
 
 struct SfdErrorSlot {
-  SfdErrFn fn;
-  void* user;
-  int32_t first;
+    SfdErrFn fn;
+    void* user;
+    int32_t first;
 };
 
 struct SfdTransfer {
-  int32_t ready;
-  int32_t terminated;
-  void* priv;
-  const SfdTransferTable* table;
-  int32_t input;
-  int32_t output[3];
-  int32_t mark;      // -1 after wiring
-  int32_t own[8];
+    int32_t ready;
+    int32_t terminated;
+    void* priv;
+    const SfdTransferTable* table;
+    int32_t input;
+    int32_t output[3];
+    int32_t mark;  // -1 after wiring
+    int32_t own[8];
 };
 static_assert(sizeof(SfdTransfer) == 17 * 4, "a transfer record is 17 words");
 
 struct SfdTsEntry {
-  int32_t pts_low;
-  int32_t pts_high;   // -1: none
-  uint8_t* address;
-  int32_t length;
+    int32_t pts_low;
+    int32_t pts_high;  // -1: none
+    uint8_t* address;
+    int32_t length;
 };
 static_assert(sizeof(SfdTsEntry) == 16, "a time-stamp entry is 16 bytes");
 
 struct SfdTsQueue {
-  SfdTsEntry* entries;
-  int32_t capacity, count, write, read;
+    SfdTsEntry* entries;
+    int32_t capacity, count, write, read;
 };
 
 struct SfdJointDesc {
-  int32_t owner;
-  SJ sj;
-  uint8_t* memory;
-  int32_t ring_size;
-  int32_t extra_size;
-  int32_t reserved;
+    int32_t owner;
+    SJ sj;
+    uint8_t* memory;
+    int32_t ring_size;
+    int32_t extra_size;
+    int32_t reserved;
 };
 
 enum SfdBufferKind : int32_t {
-  kSfdBufFrames = 1, kSfdBufLinear = 2, kSfdBufUserData = 3, kSfdBufExternal = 4, kSfdBufRing = 5,
+    kSfdBufFrames = 1,
+    kSfdBufLinear = 2,
+    kSfdBufUserData = 3,
+    kSfdBufExternal = 4,
+    kSfdBufRing = 5,
 };
 
 struct SfdBuffer {
-  int32_t kind;
-  int32_t usable;
-  int32_t ready;
-  int32_t terminated;
-  SfdJointDesc joint;
-  uint8_t* read_pos;
-  int32_t read_pos_word;
-  int64_t written;   // counted while not negative
-  int64_t read;
-  SfdTsQueue queue;
-  int32_t writer;
-  int32_t reader;
+    int32_t kind;
+    int32_t usable;
+    int32_t ready;
+    int32_t terminated;
+    SfdJointDesc joint;
+    uint8_t* read_pos;
+    int32_t read_pos_word;
+    int64_t written;  // counted while not negative
+    int64_t read;
+    SfdTsQueue queue;
+    int32_t writer;
+    int32_t reader;
 };
 
 struct SfdHandleCore {
-  int32_t creation[20];
-  int32_t state;   // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
-  int32_t requested;
-  int32_t paused;
-  int32_t pause_count;
-  std::atomic<int32_t> progress;
-  std::atomic<int32_t> stop;
-  int32_t id_mode;
-  int32_t next_id;
-  int32_t cond[kSfdConditions];
-  SfdTransfer rows[kSfdRows];
-  SfdBuffer buffers[kSfdBuffers];
-  SfdHdrFn hdr_fn;
-  void* hdr_user;
-  int32_t num_audio, num_video, byte_f;
-  SfdErrorSlot err;
-  SfdHdrInf hdr;
+    int32_t creation[20];
+    int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
+    int32_t requested;
+    int32_t paused;
+    int32_t pause_count;
+    std::atomic<int32_t> progress;
+    std::atomic<int32_t> stop;
+    int32_t id_mode;
+    int32_t next_id;
+    int32_t cond[kSfdConditions];
+    SfdTransfer rows[kSfdRows];
+    SfdBuffer buffers[kSfdBuffers];
+    SfdHdrFn hdr_fn;
+    void* hdr_user;
+    int32_t num_audio, num_video, byte_f;
+    SfdErrorSlot err;
+    SfdHdrInf hdr;
 };
 
 struct SfdHandle : SfdHandleCore {
-  uint8_t reserved[kSfdHandleSize - sizeof(SfdHandleCore)];
+    uint8_t reserved[kSfdHandleSize - sizeof(SfdHandleCore)];
 };
 static_assert(sizeof(SfdHandle) == kSfdHandleSize, "the handle record is 8,304 bytes");
 
@@ -135,9 +151,9 @@ int32_t SFD_Init(const SfdInitParam* param);
 int32_t SFD_Finish();
 int32_t SFLIB_SetErr(SFD sfd, int32_t code);
 int32_t SFD_SetErrFn(SFD sfd, SfdErrFn fn, void* user);
-int32_t SFLIB_GetFirstErr(SFD sfd);   // the slot's first code (library slot for null)
+int32_t SFLIB_GetFirstErr(SFD sfd);  // the slot's first code (library slot for null)
 int32_t sfd_CheckHandle(SFD sfd);
-int32_t sfd_IsHandleSize(int32_t size);   // 1 for exactly 8,304
+int32_t sfd_IsHandleSize(int32_t size);  // 1 for exactly 8,304
 int32_t SFD_GetDefaultCond(int32_t index);
 // 10 MHz ticks of the high-resolution timer started by SFD_Init.
 int64_t sfd_TimerTicks();
@@ -145,14 +161,14 @@ int64_t sfd_TimerTicks();
 void sfd_SetTimerSource(uint64_t (*counter)(), uint64_t frequency);
 void SFD_Lock();
 void SFD_Unlock();
-int32_t sfd_QueueLock();     // 0, or 0xFF000F62 reported
-int32_t sfd_QueueUnlock();   // 0, or 0xFF000F63 reported
+int32_t sfd_QueueLock();    // 0, or 0xFF000F62 reported
+int32_t sfd_QueueUnlock();  // 0, or 0xFF000F63 reported
 
 // Handle set-up as the handle operations will use it: clears the record, takes a
 // handle-table entry (0xFF000206 when none), copies the conditions, and wires the
 // rows of the given tables (null: row absent). State 1 on success.
 int32_t sfd_SetupHandle(SFD sfd, const SfdTransferTable* const tables[kSfdRows]);
-void sfd_ReleaseHandle(SFD sfd);   // destroys the buffers' joints, frees the entry
+void sfd_ReleaseHandle(SFD sfd);  // destroys the buffers' joints, frees the entry
 
 // Transfer dispatch.
 int32_t sfd_DispatchLib(int32_t slot);
@@ -165,7 +181,7 @@ int32_t sfd_Wire(SFD sfd);
 // The work area is split in order among buffers 0 to 6; extra0 is buffer 0's extra area.
 int32_t sfd_CreateBuffers(SFD sfd, uint8_t* work, const int32_t sizes[7], int32_t extra0);
 void sfd_DestroyBuffers(SFD sfd);
-int32_t sfd_GetWriteArea(SFD sfd, int32_t buf, SjChunk chunks[2]);   // bytes in both chunks
+int32_t sfd_GetWriteArea(SFD sfd, int32_t buf, SjChunk chunks[2]);  // bytes in both chunks
 int32_t sfd_GetReadArea(SFD sfd, int32_t buf, SjChunk chunks[2]);
 int32_t sfd_Commit(SFD sfd, int32_t buf, int32_t n);
 int32_t sfd_Consume(SFD sfd, int32_t buf, int32_t n);
@@ -174,10 +190,10 @@ int32_t sfd_IsBufReady(SFD sfd, int32_t buf);
 void sfd_SetBufTerm(SFD sfd, int32_t buf, int32_t value);
 int32_t sfd_IsBufTerm(SFD sfd, int32_t buf);
 int32_t sfd_GetFill(SFD sfd, int32_t buf);
-SJ sfd_GetBufJoint(SFD sfd, int32_t buf);   // 0xFF000401 without one
+SJ sfd_GetBufJoint(SFD sfd, int32_t buf);  // 0xFF000401 without one
 // Attaches the caller's input joint to the first buffer the rows read (0 with a
 // system row, else 1 or 2); it must be a buffer without memory of its own.
-int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc);   // 0xFF000408, 0xFF000409
+int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc);  // 0xFF000408, 0xFF000409
 int32_t sfd_HasInputJoint(SFD sfd);
 
 // Stream-joint kinds, learnt at library start: 1 ring joint, 2 memory joint, 0 other.
@@ -199,11 +215,11 @@ void SFD_SetHdrFn(SFD sfd, SfdHdrFn fn, void* user);
 
 // Arithmetic.
 int32_t sfd_ScaledProduct(int32_t a, int32_t b, int32_t c);
-int32_t sfd_FracAtLeast(int32_t a, int32_t b, int32_t c, int32_t d);   // c / d >= a / b
+int32_t sfd_FracAtLeast(int32_t a, int32_t b, int32_t c, int32_t d);  // c / d >= a / b
 int64_t sfd_WidenCounter(uint32_t prev_low, uint32_t prev_high, uint32_t low);
 struct SfdStat {
-  int64_t total;
-  int32_t count, smallest, largest;
+    int64_t total;
+    int32_t count, smallest, largest;
 };
 void sfd_StatReset(SfdStat* s);
 void sfd_StatAdd(SfdStat* s, int32_t sample);

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 // Start-code classes (bit masks).
-constexpr int32_t kSfdClassEnd = 0x80000;      // 00 00 01 B9
-constexpr int32_t kSfdClassPack = 0x10000;     // 00 00 01 BA
-constexpr int32_t kSfdClassSysHdr = 0x20000;   // 00 00 01 BB
-constexpr int32_t kSfdClassPacket = 0x40000;   // 00 00 01 BC..FF
+constexpr int32_t kSfdClassEnd = 0x80000;     // 00 00 01 B9
+constexpr int32_t kSfdClassPack = 0x10000;    // 00 00 01 BA
+constexpr int32_t kSfdClassSysHdr = 0x20000;  // 00 00 01 BB
+constexpr int32_t kSfdClassPacket = 0x40000;  // 00 00 01 BC..FF
 
 // The n bytes (n up to 4, or 8 for the 64-bit form) as an unsigned number.
 int32_t sfd_ReadBe(const uint8_t* p, int32_t n);

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         void* payload = vxLoadChunk(data, uint32_t(size), &cursor, &kind);
         if (payload != nullptr) {
             // The payload size, as the chunk header gives it (the load checked it).
-            const uint32_t length = uint32_t(data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
-                                             uint32_t(data[at + 7]) << 24);
+            const uint32_t length =
+                uint32_t(data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 | uint32_t(data[at + 7]) << 24);
             if (kind == kVxChunkKindObject || kind == kVxChunkKindBasic)
                 SwapObjectTreeEndian(static_cast<VxObject*>(payload), payload, length);
             FreeTagged(payload, "fuzz", 0);

@@ -26,9 +26,7 @@ uint32_t RoundUpPow2(uint32_t v) {
     return p;
 }
 
-bool Is32Bit(D3DFORMAT f) {
-    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8B8G8R8;
-}
+bool Is32Bit(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8B8G8R8; }
 
 // Bilinear resampling of a 32-bit level to another size.
 std::vector<uint8_t> Resample32(const std::vector<uint8_t>& src, uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh) {
@@ -90,27 +88,22 @@ bool ReadDds(const uint8_t* data, size_t size, Image* out) {
     if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) return false;
     if (pfFlags & 0x4) {
         switch (fourCc) {
-            case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-                img.format = static_cast<D3DFORMAT>(fourCc);
-                break;
+            case D3DFMT_DXT1:
+            case D3DFMT_DXT2:
+            case D3DFMT_DXT3:
+            case D3DFMT_DXT4:
+            case D3DFMT_DXT5: img.format = static_cast<D3DFORMAT>(fourCc); break;
             default: return false;
         }
     } else if (pfFlags & 0x40) {
         bool alpha = (pfFlags & 0x1) && aMask != 0;
-        if (bits == 32 && rMask == 0xFF0000 && gMask == 0xFF00)
-            img.format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-        else if (bits == 32 && rMask == 0xFF && gMask == 0xFF00)
-            img.format = D3DFMT_A8B8G8R8;
-        else if (bits == 24 && rMask == 0xFF0000)
-            img.format = D3DFMT_R8G8B8;
-        else if (bits == 16 && rMask == 0xF800)
-            img.format = D3DFMT_R5G6B5;
-        else if (bits == 16 && rMask == 0x7C00)
-            img.format = alpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
-        else if (bits == 16 && rMask == 0x0F00)
-            img.format = D3DFMT_A4R4G4B4;
-        else
-            return false;
+        if (bits == 32 && rMask == 0xFF0000 && gMask == 0xFF00) img.format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        else if (bits == 32 && rMask == 0xFF && gMask == 0xFF00) img.format = D3DFMT_A8B8G8R8;
+        else if (bits == 24 && rMask == 0xFF0000) img.format = D3DFMT_R8G8B8;
+        else if (bits == 16 && rMask == 0xF800) img.format = D3DFMT_R5G6B5;
+        else if (bits == 16 && rMask == 0x7C00) img.format = alpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+        else if (bits == 16 && rMask == 0x0F00) img.format = D3DFMT_A4R4G4B4;
+        else return false;
     } else if ((pfFlags & 0x20000) && bits == 8) {
         img.format = D3DFMT_L8;
     } else if ((pfFlags & 0x2) && bits == 8) {
@@ -185,8 +178,8 @@ bool WriteImageFile(const char* path, D3DXIMAGE_FILEFORMAT format, const uint8_t
                     bool opaque) {
     if (!path || !bgra || w == 0 || h == 0) return false;
     if (format != D3DXIFF_PNG && format != D3DXIFF_BMP && format != D3DXIFF_DIB) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
@@ -265,21 +258,21 @@ HRESULT CreateFromImage(IDirect3DDevice9* device, d3dx9::Image& img, D3DRESOURCE
     // A format other than the file's is taken only between the 32-bit BGRA forms.
     D3DFORMAT fmt = img.format;
     if (format != D3DFMT_UNKNOWN && format != fmt &&
-        ((fmt == D3DFMT_A8R8G8B8 && format == D3DFMT_X8R8G8B8) || (fmt == D3DFMT_X8R8G8B8 && format == D3DFMT_A8R8G8B8)))
+        ((fmt == D3DFMT_A8R8G8B8 && format == D3DFMT_X8R8G8B8) ||
+         (fmt == D3DFMT_X8R8G8B8 && format == D3DFMT_A8R8G8B8)))
         fmt = format;
     const uint32_t full = FullChain(w, h, d);
-    uint32_t n = levels == 0 || levels == D3DX_DEFAULT ? full : (levels == D3DX_FROM_FILE ? img.levels : std::min(levels, full));
+    uint32_t n =
+        levels == 0 || levels == D3DX_DEFAULT ? full : (levels == D3DX_FROM_FILE ? img.levels : std::min(levels, full));
     // Block formats keep the levels the file has; other formats get the missing
     // ones filtered from the level above.
     if (d3d9::IsBlockCompressed(fmt)) n = std::min(n, img.levels);
     IDirect3DBaseTexture9* tex = nullptr;
     HRESULT hr;
-    if (wanted == D3DRTYPE_CUBETEXTURE)
-        hr = device->CreateCubeTexture(w, n, usage, fmt, pool, &tex, nullptr);
+    if (wanted == D3DRTYPE_CUBETEXTURE) hr = device->CreateCubeTexture(w, n, usage, fmt, pool, &tex, nullptr);
     else if (wanted == D3DRTYPE_VOLUMETEXTURE)
         hr = device->CreateVolumeTexture(w, h, d, n, usage, fmt, pool, &tex, nullptr);
-    else
-        hr = device->CreateTexture(w, h, n, usage, fmt, pool, &tex, nullptr);
+    else hr = device->CreateTexture(w, h, n, usage, fmt, pool, &tex, nullptr);
     if (FAILED(hr)) return hr;
     bool needGlMips = false;
     for (uint32_t face = 0; face < img.faces; ++face) {
@@ -309,10 +302,10 @@ HRESULT CreateFromImage(IDirect3DDevice9* device, d3dx9::Image& img, D3DRESOURCE
 
 }  // namespace
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
-                                            uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                            D3DFORMAT format, D3DPOOL pool, uint32_t, uint32_t, D3DCOLOR,
-                                            D3DXIMAGE_INFO* info, void*, IDirect3DTexture9** out) {
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
+                                            uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                            D3DPOOL pool, uint32_t, uint32_t, D3DCOLOR, D3DXIMAGE_INFO* info, void*,
+                                            IDirect3DTexture9** out) {
     if (!device || !out || !data || size == 0) return D3DERR_INVALIDCALL;
     d3dx9::Image img;
     if (!d3dx9::DecodeImage(static_cast<const uint8_t*>(data), size, &img)) return D3DERR_INVALIDCALL;
@@ -321,8 +314,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
                                                 uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
-                                                D3DPOOL pool, uint32_t, uint32_t, D3DCOLOR, D3DXIMAGE_INFO* info,
-                                                void*, IDirect3DCubeTexture9** out) {
+                                                D3DPOOL pool, uint32_t, uint32_t, D3DCOLOR, D3DXIMAGE_INFO* info, void*,
+                                                IDirect3DCubeTexture9** out) {
     if (!device || !out || !data || size == 0) return D3DERR_INVALIDCALL;
     d3dx9::Image img;
     if (!d3dx9::ReadDds(static_cast<const uint8_t*>(data), size, &img)) return D3DERR_INVALIDCALL;
@@ -337,8 +330,8 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(IDirect3DDevice9* device, cons
     if (!device || !out || !data || size == 0) return D3DERR_INVALIDCALL;
     d3dx9::Image img;
     if (!d3dx9::ReadDds(static_cast<const uint8_t*>(data), size, &img)) return D3DERR_INVALIDCALL;
-    return CreateFromImage(device, img, D3DRTYPE_VOLUMETEXTURE, width, height, depth, levels, usage, format, pool,
-                           info, out);
+    return CreateFromImage(device, img, D3DRTYPE_VOLUMETEXTURE, width, height, depth, levels, usage, format, pool, info,
+                           out);
 }
 
 HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const void*, uint32_t srcLevel, uint32_t) {
@@ -444,8 +437,8 @@ HRESULT ID3DXConstantTable::SetBool(IDirect3DDevice9* device, D3DXHANDLE handle,
 
 // ---------------------------------------------------------------- saving
 
-HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
-                               const void*, const RECT* rect) {
+HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, const void*,
+                               const RECT* rect) {
     if (!path || !surface || rect) return D3DERR_INVALIDCALL;
     std::vector<uint8_t> pixels;
     uint32_t w = 0, h = 0;

@@ -15,7 +15,14 @@ constexpr uint32_t D3DX_FROM_FILE = 0xFFFFFFFDu;
 constexpr uint32_t D3DX_FILTER_NONE = 1, D3DX_FILTER_POINT = 2, D3DX_FILTER_LINEAR = 3, D3DX_FILTER_BOX = 5;
 
 enum D3DXIMAGE_FILEFORMAT : uint32_t {
-    D3DXIFF_BMP = 0, D3DXIFF_JPG, D3DXIFF_TGA, D3DXIFF_PNG, D3DXIFF_DDS, D3DXIFF_PPM, D3DXIFF_DIB, D3DXIFF_HDR,
+    D3DXIFF_BMP = 0,
+    D3DXIFF_JPG,
+    D3DXIFF_TGA,
+    D3DXIFF_PNG,
+    D3DXIFF_DDS,
+    D3DXIFF_PPM,
+    D3DXIFF_DIB,
+    D3DXIFF_HDR,
     D3DXIFF_PFM
 };
 
@@ -38,11 +45,10 @@ HRESULT D3DXCreateVolumeTexture(IDirect3DDevice9* device, uint32_t width, uint32
 // D3DX_DEFAULT_NONPOW2 keeps them. Levels 0 or D3DX_DEFAULT give the full chain,
 // D3DX_FROM_FILE the file's. Format UNKNOWN keeps the file's. A file that is
 // truncated or of an unknown kind is refused with D3DERR_INVALIDCALL.
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
-                                            uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                            D3DFORMAT format, D3DPOOL pool, uint32_t filter, uint32_t mipFilter,
-                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* info, void* palette,
-                                            IDirect3DTexture9** out);
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
+                                            uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                            D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* info, void* palette, IDirect3DTexture9** out);
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
                                                 uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                                 D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
@@ -59,8 +65,8 @@ HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const void* palette, u
 // Copies a whole colour surface (the back buffer or a texture level) into another.
 // Depth surfaces are refused.
 HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const void* dstPalette, const RECT* dstRect,
-                                   IDirect3DSurface9* src, const void* srcPalette, const RECT* srcRect,
-                                   uint32_t filter, D3DCOLOR colorKey);
+                                   IDirect3DSurface9* src, const void* srcPalette, const RECT* srcRect, uint32_t filter,
+                                   D3DCOLOR colorKey);
 
 // Constant tables of our programs. A program names its constants with lines
 // "#define NAME vc[N]" (vertex register N) or "#define NAME pc[N]" (pixel

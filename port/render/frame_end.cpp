@@ -74,8 +74,7 @@ bool CDeviceResetFunc::operator()() {
     // The light records are kept across the reset (the game sets its lights again
     // before it draws); fog and light 0 are uploaded anew.
     vxFogSettings.enable = 1;
-    if (!vxFogSettings.lock)
-        vxSetFog(vxFogSettings.mode, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
+    if (!vxFogSettings.lock) vxSetFog(vxFogSettings.mode, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
     if (vxLightTable[0]) {
         const uint32_t mask = vxLightMaskBits[0];
         const int slot = mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : mask == 8 ? 3 : 255;
@@ -158,16 +157,17 @@ void vxDrawScreenTexture(uint8_t alpha) {
 }
 
 void vxSetShaderMode(int32_t mode) {
-    if (ForcedShaderModeFlag)
-        mode = CurrentShaderMode;
-    else
-        CurrentShaderMode = mode;
+    if (ForcedShaderModeFlag) mode = CurrentShaderMode;
+    else CurrentShaderMode = mode;
     switch (mode) {
         case 0: vxSelectProgramPair(0); break;
         case 1:
             if (ShaderFeatureBits <= 7) vxSelectProgramPair(1 + static_cast<int>(ShaderFeatureBits));
             break;
-        case 2: case 3: case 4: case 5: vxSelectProgramPair(7 + mode); break;
+        case 2:
+        case 3:
+        case 4:
+        case 5: vxSelectProgramPair(7 + mode); break;
         default: break;
     }
 }
@@ -207,10 +207,8 @@ void vxSetMaterialBlend(int32_t mode, int32_t which) {
         return;
     }
     if (mode < 1 || mode > 10) return;
-    if (which == 0)
-        w = (w & ~(7u << 29)) | (kCodes[mode] << 29);
-    else
-        w = (w & ~(7u << 26)) | (kCodes[mode] << 26);
+    if (which == 0) w = (w & ~(7u << 29)) | (kCodes[mode] << 29);
+    else w = (w & ~(7u << 26)) | (kCodes[mode] << 26);
 }
 
 void vxApplyMaterialBlend(int32_t enable) {

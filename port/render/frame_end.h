@@ -48,8 +48,8 @@ extern CDeviceResetFunc DeviceResetFunctor;
 struct VxFrameHooks {
     void (*drawNowLoadingOverlay)() = nullptr;
     int (*loadingModeFlag)() = nullptr;
-    void (*drawTexture2D)(Ostrel::RenderCore::RenderTexture* texture, float x, float y, float w, float h,
-                          float depth, float s0, float t0, float s1, float t1, uint32_t rgba) = nullptr;
+    void (*drawTexture2D)(Ostrel::RenderCore::RenderTexture* texture, float x, float y, float w, float h, float depth,
+                          float s0, float t0, float s1, float t1, uint32_t rgba) = nullptr;
 };
 extern VxFrameHooks vxFrameHooks;
 

@@ -39,9 +39,14 @@ uint32_t MapStateValue(int32_t id, uint32_t v) {
         case kRsFillMode: return ToD3dFill(static_cast<int32_t>(v));
         case kRsShadeMode: return ToD3dShade(static_cast<int32_t>(v));
         case kRsCullMode: return ToD3dCull(static_cast<int32_t>(v));
-        case kRsZFunc: case kRsAlphaFunc: case kRsStencilFunc: return ToD3dCompare(static_cast<int32_t>(v));
-        case kRsSrcBlend: case kRsDestBlend: return ToD3dBlend(static_cast<int32_t>(v));
-        case kRsStencilFail: case kRsStencilZFail: case kRsStencilPass: return ToD3dStencilOp(static_cast<int32_t>(v));
+        case kRsZFunc:
+        case kRsAlphaFunc:
+        case kRsStencilFunc: return ToD3dCompare(static_cast<int32_t>(v));
+        case kRsSrcBlend:
+        case kRsDestBlend: return ToD3dBlend(static_cast<int32_t>(v));
+        case kRsStencilFail:
+        case kRsStencilZFail:
+        case kRsStencilPass: return ToD3dStencilOp(static_cast<int32_t>(v));
         case kRsPointSize: return FloatToBits(static_cast<float>(v));
         default: return IsBooleanState(id) ? (v != 0 ? 1u : 0u) : v;
     }
@@ -52,10 +57,14 @@ uint32_t UnmapStateValue(int32_t id, uint32_t v) {
         case kRsFillMode: return static_cast<uint32_t>(FromD3dFill(v));
         case kRsShadeMode: return static_cast<uint32_t>(FromD3dShade(v));
         case kRsCullMode: return static_cast<uint32_t>(FromD3dCull(v));
-        case kRsZFunc: case kRsAlphaFunc: case kRsStencilFunc: return static_cast<uint32_t>(FromD3dCompare(v));
-        case kRsSrcBlend: case kRsDestBlend: return static_cast<uint32_t>(FromD3dBlend(v));
-        case kRsStencilFail: case kRsStencilZFail: case kRsStencilPass:
-            return static_cast<uint32_t>(FromD3dStencilOp(v));
+        case kRsZFunc:
+        case kRsAlphaFunc:
+        case kRsStencilFunc: return static_cast<uint32_t>(FromD3dCompare(v));
+        case kRsSrcBlend:
+        case kRsDestBlend: return static_cast<uint32_t>(FromD3dBlend(v));
+        case kRsStencilFail:
+        case kRsStencilZFail:
+        case kRsStencilPass: return static_cast<uint32_t>(FromD3dStencilOp(v));
         default: return IsBooleanState(id) ? (v != 0 ? 1u : 0u) : v;
     }
 }
@@ -274,8 +283,8 @@ RenderDeviceDirectX9::RenderDeviceDirectX9(DeviceCreatorDirectX9* creator) : cre
     settings_.backBufferFormat = FromD3dFormat(pp.BackBufferFormat);
     settings_.depthStencilFormat = FromD3dFormat(pp.AutoDepthStencilFormat);
     settings_.multiSample = FromD3dMultiSample(pp.MultiSampleType);
-    settings_.vsync = pp.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT ||
-                      pp.PresentationInterval == D3DPRESENT_INTERVAL_ONE;
+    settings_.vsync =
+        pp.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT || pp.PresentationInterval == D3DPRESENT_INTERVAL_ONE;
     shaderLevel_ = creator->shaderLevel;
     videoMemoryMB_ = creator->videoMemoryMB;
     device_ = creator->device;
@@ -660,7 +669,7 @@ void RenderDeviceDirectX9::SetSamplerTexture(int32_t kind, int32_t reg, RenderTe
         device_->SetTexture(static_cast<uint32_t>(sampler), TextureOf(texture));
         b.texture = texture->native;
     }
-    const D3DSAMPLERSTATETYPE types[7] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER, D3DSAMP_ADDRESSU,
+    const D3DSAMPLERSTATETYPE types[7] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER,  D3DSAMP_ADDRESSU,
                                           D3DSAMP_ADDRESSV,  D3DSAMP_ADDRESSW,  D3DSAMP_BORDERCOLOR};
     const uint32_t values[7] = {ToD3dFilter(static_cast<int32_t>(st.minFilter)),
                                 ToD3dFilter(static_cast<int32_t>(st.magFilter)),
@@ -689,10 +698,8 @@ void RenderDeviceDirectX9::SetShaderConstants(int32_t kind, int32_t reg, const f
     if (!device_ || !data || reg < 0 || floatCount < 1) return;
     // A partial register still sends the four floats that start it.
     const uint32_t regs = static_cast<uint32_t>((floatCount + 3) / 4);
-    if (kind == 0)
-        device_->SetVertexShaderConstantF(static_cast<uint32_t>(reg), data, regs);
-    else if (kind == 1)
-        device_->SetPixelShaderConstantF(static_cast<uint32_t>(reg), data, regs);
+    if (kind == 0) device_->SetVertexShaderConstantF(static_cast<uint32_t>(reg), data, regs);
+    else if (kind == 1) device_->SetPixelShaderConstantF(static_cast<uint32_t>(reg), data, regs);
 }
 
 void RenderDeviceDirectX9::SetIntConstants(int32_t kind, int32_t reg, const int32_t* data, int32_t count) {
@@ -791,8 +798,8 @@ bool RenderDeviceDirectX9::SaveBackBuffer(const char* path, int32_t format) {
     IDirect3DSurface9* s = nullptr;
     if (FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &s))) return false;
     std::string resolved = QTX_ResolvePath(path);
-    HRESULT hr = D3DXSaveSurfaceToFileA(resolved.c_str(), static_cast<D3DXIMAGE_FILEFORMAT>(format), s, nullptr,
-                                        nullptr);
+    HRESULT hr =
+        D3DXSaveSurfaceToFileA(resolved.c_str(), static_cast<D3DXIMAGE_FILEFORMAT>(format), s, nullptr, nullptr);
     s->Release();
     return SUCCEEDED(hr);
 }
@@ -828,8 +835,8 @@ void RenderDeviceDirectX9::ReleaseDeclarationObject(VertexDeclaration* decl) {
     decl->native = nullptr;
 }
 
-bool RenderDeviceDirectX9::CreateVertexBufferObject(VertexBuffer* vb, const void* data, int32_t count,
-                                                    int32_t stride, bool isStatic) {
+bool RenderDeviceDirectX9::CreateVertexBufferObject(VertexBuffer* vb, const void* data, int32_t count, int32_t stride,
+                                                    bool isStatic) {
     if (!device_ || !vb || count < 1 || stride < 1) return false;
     const uint32_t length = static_cast<uint32_t>(count) * static_cast<uint32_t>(stride);
     IDirect3DBuffer9* b = nullptr;
@@ -870,8 +877,8 @@ void RenderDeviceDirectX9::UnlockVertexBuffer(VertexBuffer* vb) {
     if (auto* b = vb ? dynamic_cast<IDirect3DBuffer9*>(vb->native) : nullptr) b->Unlock();
 }
 
-bool RenderDeviceDirectX9::CreateIndexBufferObject(IndexBuffer* ib, const void* data, int32_t count,
-                                                   int32_t indexSize, bool isStatic) {
+bool RenderDeviceDirectX9::CreateIndexBufferObject(IndexBuffer* ib, const void* data, int32_t count, int32_t indexSize,
+                                                   bool isStatic) {
     if (!device_ || !ib || count < 1) return false;
     const uint32_t length = static_cast<uint32_t>(count) * static_cast<uint32_t>(indexSize);
     IDirect3DBuffer9* b = nullptr;
@@ -931,13 +938,11 @@ bool RenderDeviceDirectX9::CreateTexture(RenderTexture* t, int32_t type, int32_t
     if (type == 1)
         hr = D3DXCreateTexture(device_, static_cast<uint32_t>(*width), static_cast<uint32_t>(*height), n, 0, fmt,
                                d3dPool, &tex);
-    else if (type == 2)
-        hr = D3DXCreateCubeTexture(device_, static_cast<uint32_t>(*width), n, 0, fmt, d3dPool, &tex);
+    else if (type == 2) hr = D3DXCreateCubeTexture(device_, static_cast<uint32_t>(*width), n, 0, fmt, d3dPool, &tex);
     else if (type == 3)
         hr = D3DXCreateVolumeTexture(device_, static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
                                      static_cast<uint32_t>(*depth), n, 0, fmt, d3dPool, &tex);
-    else
-        return false;
+    else return false;
     if (flags) *flags |= 3;
     if (FAILED(hr) || !tex) return false;
     *width = static_cast<int32_t>(tex->Width());
@@ -973,17 +978,17 @@ bool RenderDeviceDirectX9::CreateTextureFromMemory(RenderTexture* t, int32_t typ
     HRESULT hr;
     const auto sz = static_cast<uint32_t>(size);
     if (type == 1)
-        hr = D3DXCreateTextureFromFileInMemoryEx(device_, data, sz, D3DX_DEFAULT, D3DX_DEFAULT, n, 0, fmt,
-                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &tex);
+        hr =
+            D3DXCreateTextureFromFileInMemoryEx(device_, data, sz, D3DX_DEFAULT, D3DX_DEFAULT, n, 0, fmt,
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &tex);
     else if (type == 2)
         hr = D3DXCreateCubeTextureFromFileInMemoryEx(device_, data, sz, D3DX_DEFAULT, n, 0, fmt, D3DPOOL_MANAGED,
                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &tex);
     else if (type == 3)
         hr = D3DXCreateVolumeTextureFromFileInMemoryEx(device_, data, sz, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, n,
-                                                       0, fmt, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                       nullptr, nullptr, &tex);
-    else
-        return false;
+                                                       0, fmt, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                       nullptr, &tex);
+    else return false;
     if (flags) *flags |= 3;
     if (FAILED(hr) || !tex) return false;
     *width = static_cast<int32_t>(tex->Width());
@@ -1013,16 +1018,15 @@ void RenderDeviceDirectX9::ReleaseTexture(RenderTexture* t) {
     if (table_) table_->records.erase(t);
 }
 
-bool RenderDeviceDirectX9::LockTexture(RenderTexture* t, int32_t level, void** bits, int32_t* pitch,
-                                       const float* rect, int32_t mode) {
+bool RenderDeviceDirectX9::LockTexture(RenderTexture* t, int32_t level, void** bits, int32_t* pitch, const float* rect,
+                                       int32_t mode) {
     IDirect3DBaseTexture9* tex = TextureOf(t);
     if (!tex || !bits || !pitch || level < 0 || static_cast<uint32_t>(level) >= tex->GetLevelCount()) return false;
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
     if (lockedSurfaces_.count(t)) return false;
     RECT rc;
     if (rect)
-        rc = {crt::FloatToInt(rect[0]), crt::FloatToInt(rect[1]), crt::FloatToInt(rect[2]),
-              crt::FloatToInt(rect[3])};
+        rc = {crt::FloatToInt(rect[0]), crt::FloatToInt(rect[1]), crt::FloatToInt(rect[2]), crt::FloatToInt(rect[3])};
     D3DLOCKED_RECT lr;
     if (FAILED(tex->LockRect(0, static_cast<uint32_t>(level), &lr, rect ? &rc : nullptr, ToD3dLockFlags(mode))))
         return false;

@@ -35,7 +35,7 @@ public:
     virtual int GetByteSize() const = 0;
     virtual bool IsCreated() const = 0;
 
-    int32_t kind = 11;         // index of the device list holding the object; 11 = none
+    int32_t kind = 11;  // index of the device list holding the object; 11 = none
     int32_t memoryClass = 1;
     IUnknownLike* native = nullptr;  // the Direct3D object
     int32_t reserved = 0;
@@ -69,12 +69,22 @@ public:
     uint8_t* TexelAddress(const LockRecord& record, int32_t x, int32_t y) const;
     static bool CopyTexture(RenderTexture* dst, RenderTexture* src);
 
-    void SetWidth(int32_t v) { if (v > 0) width = v; }
-    void SetHeight(int32_t v) { if (v > 0) height = v; }
+    void SetWidth(int32_t v) {
+        if (v > 0) width = v;
+    }
+    void SetHeight(int32_t v) {
+        if (v > 0) height = v;
+    }
     void SetDepth(int32_t v) { depth = (type == 3 && v > 0) ? v : 1; }
-    void SetFormat(int32_t v) { if (v >= 1 && v <= 31) format = v; }
-    void SetLevelCount(int32_t v) { if (v >= 0) levels = v; }
-    void SetType(int32_t v) { if (v < 4) type = v; }
+    void SetFormat(int32_t v) {
+        if (v >= 1 && v <= 31) format = v;
+    }
+    void SetLevelCount(int32_t v) {
+        if (v >= 0) levels = v;
+    }
+    void SetType(int32_t v) {
+        if (v < 4) type = v;
+    }
     bool IsCube() const { return type == 2; }
     bool IsVolume() const { return type == 3; }
 
@@ -311,9 +321,9 @@ public:
     virtual void UnlockIndexBuffer(IndexBuffer* ib) = 0;  // slot 80
     virtual bool CreateTexture(RenderTexture* t, int32_t type, int32_t* width, int32_t* height, int32_t* depth,
                                int32_t* format, int32_t* levels, int32_t pool, int32_t* flags) = 0;
-    virtual bool CreateTextureFromMemory(RenderTexture* t, int32_t type, const void* data, int32_t size,
-                                         int32_t* width, int32_t* height, int32_t* depth, int32_t* format,
-                                         int32_t* levels, int32_t* flags) = 0;
+    virtual bool CreateTextureFromMemory(RenderTexture* t, int32_t type, const void* data, int32_t size, int32_t* width,
+                                         int32_t* height, int32_t* depth, int32_t* format, int32_t* levels,
+                                         int32_t* flags) = 0;
     virtual void ReleaseTexture(RenderTexture* t) = 0;
     virtual bool LockTexture(RenderTexture* t, int32_t level, void** bits, int32_t* pitch, const float* rect,
                              int32_t mode) = 0;
@@ -478,8 +488,8 @@ public:
     void ReleaseIndexBufferObject(IndexBuffer* ib) override;
     bool LockIndexBuffer(IndexBuffer* ib, int32_t offset, int32_t size, void** out, int32_t mode) override;
     void UnlockIndexBuffer(IndexBuffer* ib) override;
-    bool CreateTexture(RenderTexture* t, int32_t type, int32_t* width, int32_t* height, int32_t* depth,
-                       int32_t* format, int32_t* levels, int32_t pool, int32_t* flags) override;
+    bool CreateTexture(RenderTexture* t, int32_t type, int32_t* width, int32_t* height, int32_t* depth, int32_t* format,
+                       int32_t* levels, int32_t pool, int32_t* flags) override;
     bool CreateTextureFromMemory(RenderTexture* t, int32_t type, const void* data, int32_t size, int32_t* width,
                                  int32_t* height, int32_t* depth, int32_t* format, int32_t* levels,
                                  int32_t* flags) override;

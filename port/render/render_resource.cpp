@@ -20,10 +20,8 @@ RenderResource::~RenderResource() {
 
 void RenderResource::Register(int32_t listKind) {
     kind = listKind;
-    if (RenderDevice* d = GetRenderDevice())
-        d->AddResource(this, listKind);
-    else
-        kind = 11;
+    if (RenderDevice* d = GetRenderDevice()) d->AddResource(this, listKind);
+    else kind = 11;
 }
 
 // ---------------------------------------------------------------- textures
@@ -256,9 +254,7 @@ int ShaderProgram::GetByteSize() const {
     return (vertex ? vertex->byteCodeSize : 0) + (pixel ? pixel->byteCodeSize : 0);
 }
 
-bool ShaderProgram::IsCreated() const {
-    return (!vertex || vertex->IsCreated()) && (!pixel || pixel->IsCreated());
-}
+bool ShaderProgram::IsCreated() const { return (!vertex || vertex->IsCreated()) && (!pixel || pixel->IsCreated()); }
 
 void ShaderProgram::Apply() {
     if (RenderDevice* dev = GetRenderDevice()) dev->SetShaders(vertex, pixel);

@@ -8,37 +8,140 @@
 namespace Ostrel::RenderCore {
 
 enum RenderFormat : int32_t {
-    kFormatUnknown = 0, kFormatR8G8B8 = 1, kFormatA8R8G8B8 = 2, kFormatX8R8G8B8 = 3, kFormatR5G6B5 = 4,
-    kFormatX1R5G5B5 = 5, kFormatA1R5G5B5 = 6, kFormatA4R4G4B4 = 7, kFormatA8 = 8, kFormatA2B10G10R10 = 9,
-    kFormatA8B8G8R8 = 10, kFormatA2R10G10B10 = 11, kFormatA16B16G16R16 = 12, kFormatL8 = 13, kFormatDXT1 = 14,
-    kFormatDXT2 = 15, kFormatDXT3 = 16, kFormatDXT4 = 17, kFormatDXT5 = 18, kFormatD16Lockable = 19,
-    kFormatD32 = 20, kFormatD24S8 = 21, kFormatD24X8 = 22, kFormatD16 = 23, kFormatD32FLockable = 24,
-    kFormatR16F = 25, kFormatG16R16F = 26, kFormatA16B16G16R16F = 27, kFormatR32F = 28, kFormatG32R32F = 29,
+    kFormatUnknown = 0,
+    kFormatR8G8B8 = 1,
+    kFormatA8R8G8B8 = 2,
+    kFormatX8R8G8B8 = 3,
+    kFormatR5G6B5 = 4,
+    kFormatX1R5G5B5 = 5,
+    kFormatA1R5G5B5 = 6,
+    kFormatA4R4G4B4 = 7,
+    kFormatA8 = 8,
+    kFormatA2B10G10R10 = 9,
+    kFormatA8B8G8R8 = 10,
+    kFormatA2R10G10B10 = 11,
+    kFormatA16B16G16R16 = 12,
+    kFormatL8 = 13,
+    kFormatDXT1 = 14,
+    kFormatDXT2 = 15,
+    kFormatDXT3 = 16,
+    kFormatDXT4 = 17,
+    kFormatDXT5 = 18,
+    kFormatD16Lockable = 19,
+    kFormatD32 = 20,
+    kFormatD24S8 = 21,
+    kFormatD24X8 = 22,
+    kFormatD16 = 23,
+    kFormatD32FLockable = 24,
+    kFormatR16F = 25,
+    kFormatG16R16F = 26,
+    kFormatA16B16G16R16F = 27,
+    kFormatR32F = 28,
+    kFormatG32R32F = 29,
     kFormatA32B32G32R32F = 30,
 };
-enum BlendFactor : int32_t { kBlendZero = 0, kBlendOne, kBlendSrcColor, kBlendInvSrcColor, kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendDestAlpha, kBlendInvDestAlpha, kBlendDestColor, kBlendInvDestColor };
-enum CompareFunc : int32_t { kCmpNever = 0, kCmpLess, kCmpEqual, kCmpLessEqual, kCmpGreater, kCmpNotEqual, kCmpGreaterEqual, kCmpAlways };
-enum StencilOp : int32_t { kStencilKeep = 0, kStencilZero, kStencilReplace, kStencilIncrSat, kStencilDecrSat, kStencilInvert, kStencilIncr, kStencilDecr };
+enum BlendFactor : int32_t {
+    kBlendZero = 0,
+    kBlendOne,
+    kBlendSrcColor,
+    kBlendInvSrcColor,
+    kBlendSrcAlpha,
+    kBlendInvSrcAlpha,
+    kBlendDestAlpha,
+    kBlendInvDestAlpha,
+    kBlendDestColor,
+    kBlendInvDestColor
+};
+enum CompareFunc : int32_t {
+    kCmpNever = 0,
+    kCmpLess,
+    kCmpEqual,
+    kCmpLessEqual,
+    kCmpGreater,
+    kCmpNotEqual,
+    kCmpGreaterEqual,
+    kCmpAlways
+};
+enum StencilOp : int32_t {
+    kStencilKeep = 0,
+    kStencilZero,
+    kStencilReplace,
+    kStencilIncrSat,
+    kStencilDecrSat,
+    kStencilInvert,
+    kStencilIncr,
+    kStencilDecr
+};
 enum CullMode : int32_t { kCullNone = 0, kCullCw = 1, kCullCcw = 2 };
 enum FillMode : int32_t { kFillPoint = 0, kFillWireframe = 1, kFillSolid = 2 };
 enum ShadeMode : int32_t { kShadeFlat = 0, kShadeGouraud = 1 };
-enum PrimitiveType : int32_t { kPrimPointList = 0, kPrimLineList, kPrimLineStrip, kPrimTriangleList, kPrimTriangleStrip, kPrimTriangleFan };
+enum PrimitiveType : int32_t {
+    kPrimPointList = 0,
+    kPrimLineList,
+    kPrimLineStrip,
+    kPrimTriangleList,
+    kPrimTriangleStrip,
+    kPrimTriangleFan
+};
 enum TextureAddress : int32_t { kAddressWrap = 0, kAddressMirror, kAddressClamp, kAddressBorder, kAddressMirrorOnce };
 enum TextureFilter : int32_t { kFilterNone = 0, kFilterPoint, kFilterLinear, kFilterAnisotropic };
 enum MemoryPool : int32_t { kPoolDefault = 0, kPoolManaged = 1, kPoolSystemMem = 2 };
 enum MultiSampleType : int32_t { kMultiSampleNone = 0, kMultiSampleNonMaskable, kMultiSample2, kMultiSample4 };
 enum LockMode : int32_t { kLockNone = 0, kLockDiscard = 1, kLockReadOnly = 2, kLockNoOverwrite = 3 };
 enum ClearFlags : uint32_t { kClearTarget = 1, kClearDepth = 2, kClearStencil = 4 };
-enum ImageFileFormat : int32_t { kImageBmp = 0, kImageJpg, kImageTga, kImagePng, kImageDds, kImagePpm, kImageDib, kImageHdr, kImagePfm };
-enum DeclUsage : int32_t { kUsagePosition = 0, kUsageBlendWeight, kUsageBlendIndices, kUsageNormal, kUsagePSize, kUsageTexCoord, kUsageTangent, kUsageBinormal, kUsageTessFactor, kUsageColor, kUsageFog, kUsageDepth, kUsageSample };
+enum ImageFileFormat : int32_t {
+    kImageBmp = 0,
+    kImageJpg,
+    kImageTga,
+    kImagePng,
+    kImageDds,
+    kImagePpm,
+    kImageDib,
+    kImageHdr,
+    kImagePfm
+};
+enum DeclUsage : int32_t {
+    kUsagePosition = 0,
+    kUsageBlendWeight,
+    kUsageBlendIndices,
+    kUsageNormal,
+    kUsagePSize,
+    kUsageTexCoord,
+    kUsageTangent,
+    kUsageBinormal,
+    kUsageTessFactor,
+    kUsageColor,
+    kUsageFog,
+    kUsageDepth,
+    kUsageSample
+};
 // DeclType 0-17 are the Direct3D vertex element types of the same value.
 enum DeclType : int32_t { kDeclFloat1 = 0, kDeclFloat2, kDeclFloat3, kDeclFloat4, kDeclColor, kDeclUnused = 17 };
 
 enum RenderStateId : int32_t {
-    kRsFillMode = 0, kRsShadeMode, kRsCullMode, kRsZEnable, kRsZFunc, kRsZWriteEnable, kRsAlphaTestEnable,
-    kRsAlphaBlendEnable, kRsSrcBlend, kRsDestBlend, kRsAlphaFunc, kRsAlphaRef, kRsStencilEnable, kRsStencilFail,
-    kRsStencilZFail, kRsStencilPass, kRsStencilFunc, kRsStencilRef, kRsStencilMask, kRsStencilWriteMask,
-    kRsColorWriteEnable, kRsMultiSampleAntialias, kRsPointSize,
+    kRsFillMode = 0,
+    kRsShadeMode,
+    kRsCullMode,
+    kRsZEnable,
+    kRsZFunc,
+    kRsZWriteEnable,
+    kRsAlphaTestEnable,
+    kRsAlphaBlendEnable,
+    kRsSrcBlend,
+    kRsDestBlend,
+    kRsAlphaFunc,
+    kRsAlphaRef,
+    kRsStencilEnable,
+    kRsStencilFail,
+    kRsStencilZFail,
+    kRsStencilPass,
+    kRsStencilFunc,
+    kRsStencilRef,
+    kRsStencilMask,
+    kRsStencilWriteMask,
+    kRsColorWriteEnable,
+    kRsMultiSampleAntialias,
+    kRsPointSize,
 };
 constexpr int kRenderStateCount = 23;
 
@@ -77,8 +180,8 @@ uint32_t ToD3dDeclUsage(int32_t v);
 uint32_t ToD3dRenderState(int32_t id);
 
 struct DeviceCreateParams {
-    int32_t backBufferFormat;   // RenderFormat; start-up passes 2
-    int32_t depthStencilFormat; // RenderFormat; start-up passes 21
+    int32_t backBufferFormat;    // RenderFormat; start-up passes 2
+    int32_t depthStencilFormat;  // RenderFormat; start-up passes 21
     int32_t width;
     int32_t height;
     void* window;  // the focus window: an SDL window made for GL, or null for off-screen

@@ -111,10 +111,9 @@ void vxBuildStandardVertexDeclarations() {
         uint8_t fraction;
     };
     static const Standard kStandard[11] = {
-        {false, false, false, 4, 0}, {true, false, false, 4, 0},  {false, true, false, 4, 0},
-        {true, true, false, 4, 0},   {false, true, true, 4, 0},   {false, true, true, 3, 12},
-        {false, true, true, 3, 8},   {true, false, true, 4, 0},   {true, false, true, 3, 12},
-        {true, false, true, 3, 8},   {true, true, true, 4, 0}};
+        {false, false, false, 4, 0}, {true, false, false, 4, 0}, {false, true, false, 4, 0}, {true, true, false, 4, 0},
+        {false, true, true, 4, 0},   {false, true, true, 3, 12}, {false, true, true, 3, 8},  {true, false, true, 4, 0},
+        {true, false, true, 3, 12},  {true, false, true, 3, 8},  {true, true, true, 4, 0}};
     for (int i = 0; i < 11; ++i) {
         const Standard& s = kStandard[i];
         for (auto& t : vxAttributeTypes) t = 0;

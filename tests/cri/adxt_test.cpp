@@ -14,208 +14,212 @@
 
 namespace {
 
-
 // Interleaved little-endian 16-bit samples.
 std::vector<uint8_t> Pcm(const std::vector<int16_t>& samples) {
-  std::vector<uint8_t> bytes;
-  for (int16_t s : samples) {
-    bytes.push_back(static_cast<uint8_t>(s & 0xFF));
-    bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-  }
-  return bytes;
+    std::vector<uint8_t> bytes;
+    for (int16_t s : samples) {
+        bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+    return bytes;
 }
 
 float Expected(int16_t v) { return v < 0 ? v / 32768.0f : v / 32767.0f; }
 
 // A common stream header: 0x80 0x00, size - 4, encoding 3, block 18, 4 bits, channels, rate, total.
 std::vector<uint8_t> AdxHeader(int channels, uint32_t rate, uint32_t total, uint16_t size = 0x20) {
-  std::vector<uint8_t> h(size + 4, 0);
-  h[0] = 0x80;
-  h[2] = static_cast<uint8_t>(size >> 8);
-  h[3] = static_cast<uint8_t>(size);
-  h[4] = 3;
-  h[5] = 18;
-  h[6] = 4;
-  h[7] = static_cast<uint8_t>(channels);
-  for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<uint8_t>(rate >> (24 - 8 * i));
-  for (int i = 0; i < 4; ++i) h[12 + i] = static_cast<uint8_t>(total >> (24 - 8 * i));
-  h[18] = 4;
-  return h;
+    std::vector<uint8_t> h(size + 4, 0);
+    h[0] = 0x80;
+    h[2] = static_cast<uint8_t>(size >> 8);
+    h[3] = static_cast<uint8_t>(size);
+    h[4] = 3;
+    h[5] = 18;
+    h[6] = 4;
+    h[7] = static_cast<uint8_t>(channels);
+    for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<uint8_t>(rate >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) h[12 + i] = static_cast<uint8_t>(total >> (24 - 8 * i));
+    h[18] = 4;
+    return h;
 }
 
 class AdxtTest : public ::testing::Test {
- protected:
-  CriReports reports_;
-  void SetUp() override {
-    SJ_Init();
-    SJMEM_Init();
-    ADXT_Init();
-    work_.resize(AdxtWorkSize(2) + 16);
-    adxt_ = ADXT_Create(2, work_.data(), static_cast<int32_t>(work_.size()));
-    ASSERT_NE(adxt_, nullptr);
-  }
-  void TearDown() override {
-    ADXT_Finish();
-    SJMEM_Finish();
-    SJ_Finish();
-  }
-  // Starts a PCM stream over a memory joint of `bytes`.
-  void StartPcm(const std::vector<uint8_t>& bytes, int32_t channels, int32_t rate) {
-    data_ = bytes;
-    sj_ = SJMEM_Create(data_.data(), static_cast<int32_t>(data_.size()));
-    ADXT_SetDecMode(adxt_, kAdxtDecModePcm);
-    ASSERT_EQ(adxt_SetOutNch(adxt_, channels), 0);
-    ASSERT_EQ(adxt_SetOutSfreq(adxt_, rate), 0);
-    ADXT_StartSj(adxt_, sj_);
-    ADXT_TermSupply(adxt_);
-  }
-  std::vector<float> Render(int32_t frames) {
-    std::vector<float> out(static_cast<size_t>(frames) * 2);
-    ADXT_RenderOutput(out.data(), frames, 2);
-    return out;
-  }
-  std::vector<uint8_t> work_, data_;
-  ADXT adxt_ = nullptr;
-  SJ sj_ = nullptr;
+protected:
+    CriReports reports_;
+    void SetUp() override {
+        SJ_Init();
+        SJMEM_Init();
+        ADXT_Init();
+        work_.resize(AdxtWorkSize(2) + 16);
+        adxt_ = ADXT_Create(2, work_.data(), static_cast<int32_t>(work_.size()));
+        ASSERT_NE(adxt_, nullptr);
+    }
+    void TearDown() override {
+        ADXT_Finish();
+        SJMEM_Finish();
+        SJ_Finish();
+    }
+    // Starts a PCM stream over a memory joint of `bytes`.
+    void StartPcm(const std::vector<uint8_t>& bytes, int32_t channels, int32_t rate) {
+        data_ = bytes;
+        sj_ = SJMEM_Create(data_.data(), static_cast<int32_t>(data_.size()));
+        ADXT_SetDecMode(adxt_, kAdxtDecModePcm);
+        ASSERT_EQ(adxt_SetOutNch(adxt_, channels), 0);
+        ASSERT_EQ(adxt_SetOutSfreq(adxt_, rate), 0);
+        ADXT_StartSj(adxt_, sj_);
+        ADXT_TermSupply(adxt_);
+    }
+    std::vector<float> Render(int32_t frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        ADXT_RenderOutput(out.data(), frames, 2);
+        return out;
+    }
+    std::vector<uint8_t> work_, data_;
+    ADXT adxt_ = nullptr;
+    SJ sj_ = nullptr;
 };
 
 std::vector<int16_t> Ramp(int frames, int channels) {
-  std::vector<int16_t> s(static_cast<size_t>(frames) * channels);
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((i * 2654435761u) >> 16);
-  return s;
+    std::vector<int16_t> s(static_cast<size_t>(frames) * channels);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((i * 2654435761u) >> 16);
+    return s;
 }
 
 TEST_F(AdxtTest, PcmAtTheOutputRateComesOutSampleForSampleAtLevelZero) {
-  std::vector<int16_t> in = Ramp(640, 2);
-  StartPcm(Pcm(in), 2, 48000);
-  EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlaying);
-  std::vector<float> out = Render(5 * 128);
-  for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i], Expected(in[i])) << i;
-  std::vector<float> after = Render(128);
-  EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
-  for (float v : after) ASSERT_EQ(v, 0.0f);
-  int32_t samples, rate;
-  ADXT_GetTime(adxt_, &samples, &rate);
-  EXPECT_EQ(samples, 640);
-  EXPECT_EQ(rate, 48000);
+    std::vector<int16_t> in = Ramp(640, 2);
+    StartPcm(Pcm(in), 2, 48000);
+    EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlaying);
+    std::vector<float> out = Render(5 * 128);
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i], Expected(in[i])) << i;
+    std::vector<float> after = Render(128);
+    EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
+    for (float v : after) ASSERT_EQ(v, 0.0f);
+    int32_t samples, rate;
+    ADXT_GetTime(adxt_, &samples, &rate);
+    EXPECT_EQ(samples, 640);
+    EXPECT_EQ(rate, 48000);
 }
 
 TEST_F(AdxtTest, MinusSixtyIsHalfAmplitude) {
-  std::vector<int16_t> in(256 * 2, 20000);
-  StartPcm(Pcm(in), 2, 48000);
-  ADXT_SetOutVol(adxt_, -60);
-  std::vector<float> out = Render(256);
-  for (float v : out) ASSERT_NEAR(v / Expected(20000), 0.5, 0.005);
+    std::vector<int16_t> in(256 * 2, 20000);
+    StartPcm(Pcm(in), 2, 48000);
+    ADXT_SetOutVol(adxt_, -60);
+    std::vector<float> out = Render(256);
+    for (float v : out) ASSERT_NEAR(v / Expected(20000), 0.5, 0.005);
 }
 
 TEST_F(AdxtTest, MonoPlaysOnBothSides) {
-  std::vector<int16_t> in = Ramp(128, 1);
-  StartPcm(Pcm(in), 1, 48000);
-  std::vector<float> out = Render(128);
-  for (int i = 0; i < 128; ++i) {
-    ASSERT_EQ(out[2 * i], Expected(in[i]));
-    ASSERT_EQ(out[2 * i + 1], Expected(in[i]));
-  }
+    std::vector<int16_t> in = Ramp(128, 1);
+    StartPcm(Pcm(in), 1, 48000);
+    std::vector<float> out = Render(128);
+    for (int i = 0; i < 128; ++i) {
+        ASSERT_EQ(out[2 * i], Expected(in[i]));
+        ASSERT_EQ(out[2 * i + 1], Expected(in[i]));
+    }
 }
 
 TEST_F(AdxtTest, RateAndPitchSetTheOutputLength) {
-  struct Case { int32_t rate, cents, expected_frames; } cases[] = {
-      {48000, 0, 1024}, {24000, 0, 2048}, {48000, 1200, 512}, {96000, -1200, 1024}, {12000, 1200, 2048}};
-  for (const Case& c : cases) {
-    ADXT_Stop(adxt_);
-    SJ_Destroy(sj_);
-    StartPcm(Pcm(std::vector<int16_t>(1024, 1000)), 1, c.rate);
-    ADXT_SetPitch(adxt_, 0, c.cents);
-    int32_t frames = 0;
-    while (ADXT_GetStat(adxt_) != kAdxtStatPlayEnd && frames < 10000) {
-      Render(128);
-      frames += 128;
+    struct Case {
+        int32_t rate, cents, expected_frames;
+    } cases[] = {{48000, 0, 1024}, {24000, 0, 2048}, {48000, 1200, 512}, {96000, -1200, 1024}, {12000, 1200, 2048}};
+    for (const Case& c : cases) {
+        ADXT_Stop(adxt_);
+        SJ_Destroy(sj_);
+        StartPcm(Pcm(std::vector<int16_t>(1024, 1000)), 1, c.rate);
+        ADXT_SetPitch(adxt_, 0, c.cents);
+        int32_t frames = 0;
+        while (ADXT_GetStat(adxt_) != kAdxtStatPlayEnd && frames < 10000) {
+            Render(128);
+            frames += 128;
+        }
+        EXPECT_EQ(frames, c.expected_frames) << c.rate << " " << c.cents;
+        ADXT_Stop(adxt_);
     }
-    EXPECT_EQ(frames, c.expected_frames) << c.rate << " " << c.cents;
-    ADXT_Stop(adxt_);
-  }
 }
 
 TEST_F(AdxtTest, HalfRateGivesTwiceTheSamplesBetweenTheInputValues) {
-  std::vector<int16_t> in = {0, 1000, 2000, 3000};
-  StartPcm(Pcm(in), 1, 24000);
-  std::vector<float> out = Render(8);
-  const float expected[] = {0, 500, 1000, 1500, 2000, 2500, 3000, 1500};
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[2 * i], expected[i] / 32767.0f, 1e-6) << i;
+    std::vector<int16_t> in = {0, 1000, 2000, 3000};
+    StartPcm(Pcm(in), 1, 24000);
+    std::vector<float> out = Render(8);
+    const float expected[] = {0, 500, 1000, 1500, 2000, 2500, 3000, 1500};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[2 * i], expected[i] / 32767.0f, 1e-6) << i;
 }
 
 TEST_F(AdxtTest, PauseSilencesAndStopsTheClock) {
-  std::vector<int16_t> in = Ramp(1024, 2);
-  StartPcm(Pcm(in), 2, 48000);
-  Render(256);
-  ADXT_Pause(adxt_, 1);
-  std::vector<float> paused = Render(256);
-  for (float v : paused) ASSERT_EQ(v, 0.0f);
-  int32_t samples, rate;
-  ADXT_GetTime(adxt_, &samples, &rate);
-  EXPECT_EQ(samples, 256);
-  ADXT_Pause(adxt_, 0);
-  std::vector<float> resumed = Render(128);
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(resumed[i], Expected(in[512 + i])) << i;
+    std::vector<int16_t> in = Ramp(1024, 2);
+    StartPcm(Pcm(in), 2, 48000);
+    Render(256);
+    ADXT_Pause(adxt_, 1);
+    std::vector<float> paused = Render(256);
+    for (float v : paused) ASSERT_EQ(v, 0.0f);
+    int32_t samples, rate;
+    ADXT_GetTime(adxt_, &samples, &rate);
+    EXPECT_EQ(samples, 256);
+    ADXT_Pause(adxt_, 0);
+    std::vector<float> resumed = Render(128);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(resumed[i], Expected(in[512 + i])) << i;
 }
 
 TEST_F(AdxtTest, AnAdxHeaderWithoutDecoderEndsOnTime) {
-  // 96,000 samples at 48,000 Hz: two seconds.
-  data_ = AdxHeader(2, 48000, 96000);
-  sj_ = SJMEM_Create(data_.data(), static_cast<int32_t>(data_.size()));
-  ADXT_StartSj(adxt_, sj_);
-  EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlaying);
-  EXPECT_EQ(adxt_GetNumSmpl(adxt_), 96000);
-  EXPECT_EQ(adxt_GetSfreq(adxt_), 48000);
-  EXPECT_EQ(adxt_GetNumChan(adxt_), 2);
-  for (int i = 0; i < 96000 / 128 - 1; ++i) Render(128);
-  EXPECT_NE(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
-  Render(128);
-  EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
-  int32_t samples, rate;
-  ADXT_GetTime(adxt_, &samples, &rate);
-  EXPECT_EQ(samples, 96000);
+    // 96,000 samples at 48,000 Hz: two seconds.
+    data_ = AdxHeader(2, 48000, 96000);
+    sj_ = SJMEM_Create(data_.data(), static_cast<int32_t>(data_.size()));
+    ADXT_StartSj(adxt_, sj_);
+    EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlaying);
+    EXPECT_EQ(adxt_GetNumSmpl(adxt_), 96000);
+    EXPECT_EQ(adxt_GetSfreq(adxt_), 48000);
+    EXPECT_EQ(adxt_GetNumChan(adxt_), 2);
+    for (int i = 0; i < 96000 / 128 - 1; ++i) Render(128);
+    EXPECT_NE(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
+    Render(128);
+    EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatPlayEnd);
+    int32_t samples, rate;
+    ADXT_GetTime(adxt_, &samples, &rate);
+    EXPECT_EQ(samples, 96000);
 }
 
 TEST_F(AdxtTest, BadHeadersGiveStatusSix) {
-  struct Case { int channels; uint16_t size; size_t cut; } cases[] = {
-      {0, 0x20, 0}, {9, 0x20, 0}, {2, 0x200, 0} /* header longer than the data */, {2, 0x20, 10} /* cut short */};
-  for (const Case& c : cases) {
-    ADXT_Stop(adxt_);
-    if (sj_) SJ_Destroy(sj_);
-    data_ = AdxHeader(c.channels, 48000, 1000, 0x20);
-    if (c.size != 0x20) data_[2] = static_cast<uint8_t>(c.size >> 8), data_[3] = static_cast<uint8_t>(c.size);
-    if (c.cut) data_.resize(c.cut);
-    sj_ = SJMEM_Create(data_.data(), static_cast<int32_t>(data_.size()));
-    ADXT_StartSj(adxt_, sj_);
-    ADXT_TermSupply(adxt_);
-    Render(128);
-    EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatError) << c.channels << " " << c.size << " " << c.cut;
-    EXPECT_NE(ADXT_GetErrCode(adxt_), 0);
-  }
+    struct Case {
+        int channels;
+        uint16_t size;
+        size_t cut;
+    } cases[] = {
+        {0, 0x20, 0}, {9, 0x20, 0}, {2, 0x200, 0} /* header longer than the data */, {2, 0x20, 10} /* cut short */};
+    for (const Case& c : cases) {
+        ADXT_Stop(adxt_);
+        if (sj_) SJ_Destroy(sj_);
+        data_ = AdxHeader(c.channels, 48000, 1000, 0x20);
+        if (c.size != 0x20) data_[2] = static_cast<uint8_t>(c.size >> 8), data_[3] = static_cast<uint8_t>(c.size);
+        if (c.cut) data_.resize(c.cut);
+        sj_ = SJMEM_Create(data_.data(), static_cast<int32_t>(data_.size()));
+        ADXT_StartSj(adxt_, sj_);
+        ADXT_TermSupply(adxt_);
+        Render(128);
+        EXPECT_EQ(ADXT_GetStat(adxt_), kAdxtStatError) << c.channels << " " << c.size << " " << c.cut;
+        EXPECT_NE(ADXT_GetErrCode(adxt_), 0);
+    }
 }
 
 TEST_F(AdxtTest, PcmSettingsRefuseOutOfRangeValues) {
-  EXPECT_EQ(adxt_SetOutNch(adxt_, 9), -1);
-  EXPECT_EQ(reports_.texts.back(), "E2009072771 : The number of channels is out of range.");
-  EXPECT_EQ(adxt_SetOutBps(adxt_, 18), -1);
-  EXPECT_EQ(reports_.texts.back(), "E2009072772 : The number of bits is out of range.");
-  EXPECT_EQ(adxt_SetOutBps(adxt_, 24), 0);
-  EXPECT_EQ(adxt_SetOutSfreq(nullptr, 48000), -1);
-  EXPECT_EQ(ADXT_GetStat(nullptr), -1);
+    EXPECT_EQ(adxt_SetOutNch(adxt_, 9), -1);
+    EXPECT_EQ(reports_.texts.back(), "E2009072771 : The number of channels is out of range.");
+    EXPECT_EQ(adxt_SetOutBps(adxt_, 18), -1);
+    EXPECT_EQ(reports_.texts.back(), "E2009072772 : The number of bits is out of range.");
+    EXPECT_EQ(adxt_SetOutBps(adxt_, 24), 0);
+    EXPECT_EQ(adxt_SetOutSfreq(nullptr, 48000), -1);
+    EXPECT_EQ(ADXT_GetStat(nullptr), -1);
 }
 
 TEST_F(AdxtTest, PlayersRunOutAndANeedsEnoughWork) {
-  std::vector<uint8_t> small(AdxtWorkSize(2) - 1);
-  EXPECT_EQ(ADXT_Create(2, small.data(), static_cast<int32_t>(small.size())), nullptr);
-  std::vector<std::vector<uint8_t>> works;
-  int made = 1;
-  for (;;) {
-    works.emplace_back(AdxtWorkSize(1));
-    if (!ADXT_Create(1, works.back().data(), static_cast<int32_t>(works.back().size()))) break;
-    ++made;
-  }
-  EXPECT_EQ(made, kAdxtMaxPlayers);
+    std::vector<uint8_t> small(AdxtWorkSize(2) - 1);
+    EXPECT_EQ(ADXT_Create(2, small.data(), static_cast<int32_t>(small.size())), nullptr);
+    std::vector<std::vector<uint8_t>> works;
+    int made = 1;
+    for (;;) {
+        works.emplace_back(AdxtWorkSize(1));
+        if (!ADXT_Create(1, works.back().data(), static_cast<int32_t>(works.back().size()))) break;
+        ++made;
+    }
+    EXPECT_EQ(made, kAdxtMaxPlayers);
 }
 
 }  // namespace

@@ -15,167 +15,171 @@ uint32_t ClampRound(double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<u
 
 // The portable route: R, G (through the half-level green index) and B.
 uint32_t Portable(int y, int cb, int cr) {
-  const double l = 1.164 * (y - 16);
-  const int k = static_cast<int>(std::floor(2 * 0.392 * (cb - 128) + 2 * 0.813 * (cr - 128) + 0.5)) + 308;
-  return 0xFF000000u | ClampRound(l + 1.596 * (cr - 128)) << 16 | ClampRound(l - (k - 308) / 2.0) << 8 |
-         ClampRound(l + 2.017 * (cb - 128));
+    const double l = 1.164 * (y - 16);
+    const int k = static_cast<int>(std::floor(2 * 0.392 * (cb - 128) + 2 * 0.813 * (cr - 128) + 0.5)) + 308;
+    return 0xFF000000u | ClampRound(l + 1.596 * (cr - 128)) << 16 | ClampRound(l - (k - 308) / 2.0) << 8 |
+           ClampRound(l + 2.017 * (cb - 128));
 }
 
 // The lane route with the static lane table's formulas.
 uint32_t Lane(int y, int cb, int cr, int extra) {
-  const int v = static_cast<int>(std::lround(74.496 * (y - 16))) + 32;
-  const int u = cb - 128, w = cr - 128;
-  const int lanes[4] = {v + static_cast<int>(std::lround(129.088 * u)),
-                        v + static_cast<int>(std::lround(-25.088 * u)) + static_cast<int>(std::lround(-52.032 * w)),
-                        v + static_cast<int>(std::lround(102.144 * w)), 16320};
-  uint32_t out = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int s = static_cast<int16_t>(lanes[i] + extra) >> 6;
-    out |= static_cast<uint32_t>(std::clamp(s, 0, 255)) << (8 * i);
-  }
-  return out;
+    const int v = static_cast<int>(std::lround(74.496 * (y - 16))) + 32;
+    const int u = cb - 128, w = cr - 128;
+    const int lanes[4] = {v + static_cast<int>(std::lround(129.088 * u)),
+                          v + static_cast<int>(std::lround(-25.088 * u)) + static_cast<int>(std::lround(-52.032 * w)),
+                          v + static_cast<int>(std::lround(102.144 * w)), 16320};
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int s = static_cast<int16_t>(lanes[i] + extra) >> 6;
+        out |= static_cast<uint32_t>(std::clamp(s, 0, 255)) << (8 * i);
+    }
+    return out;
 }
 
 // Planes of w x h with chroma rows `crows`, 16-byte aligned, pitches multiples of 16.
 struct Picture {
-  int w, h, crows;
-  std::vector<uint8_t> memory;
-  CftSrcBuf src{};
-  Picture(int width, int height, int chroma_rows) : w(width), h(height), crows(chroma_rows) {
-    const int py = (w + 15) / 16 * 16, pc = ((w + 1) / 2 + 15) / 16 * 16;
-    memory.assign(static_cast<size_t>(py * h + 2 * pc * crows + 32), 0);
-    uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory.data()) + 15) & ~uintptr_t{15});
-    src.kind = 3;
-    src.y = {base, w, h, py};
-    src.cb = {base + py * h, (w + 1) / 2, crows, pc};
-    src.cr = {base + py * h + pc * crows, (w + 1) / 2, crows, pc};
-  }
-  void Fill(int y, int cb, int cr) {
-    for (int r = 0; r < h; ++r) std::fill_n(src.y.data + r * src.y.pitch, w, static_cast<uint8_t>(y));
-    for (int r = 0; r < crows; ++r) {
-      std::fill_n(src.cb.data + r * src.cb.pitch, (w + 1) / 2, static_cast<uint8_t>(cb));
-      std::fill_n(src.cr.data + r * src.cr.pitch, (w + 1) / 2, static_cast<uint8_t>(cr));
+    int w, h, crows;
+    std::vector<uint8_t> memory;
+    CftSrcBuf src{};
+    Picture(int width, int height, int chroma_rows) : w(width), h(height), crows(chroma_rows) {
+        const int py = (w + 15) / 16 * 16, pc = ((w + 1) / 2 + 15) / 16 * 16;
+        memory.assign(static_cast<size_t>(py * h + 2 * pc * crows + 32), 0);
+        uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory.data()) + 15) & ~uintptr_t{15});
+        src.kind = 3;
+        src.y = {base, w, h, py};
+        src.cb = {base + py * h, (w + 1) / 2, crows, pc};
+        src.cr = {base + py * h + pc * crows, (w + 1) / 2, crows, pc};
     }
-  }
+    void Fill(int y, int cb, int cr) {
+        for (int r = 0; r < h; ++r) std::fill_n(src.y.data + r * src.y.pitch, w, static_cast<uint8_t>(y));
+        for (int r = 0; r < crows; ++r) {
+            std::fill_n(src.cb.data + r * src.cb.pitch, (w + 1) / 2, static_cast<uint8_t>(cb));
+            std::fill_n(src.cr.data + r * src.cr.pitch, (w + 1) / 2, static_cast<uint8_t>(cr));
+        }
+    }
 };
 
 struct Output {
-  std::vector<uint32_t> pixels;
-  CftDstBuf dst{};
-  Output(int w, int h) : pixels(static_cast<size_t>(w) * h + 4) {
-    uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(pixels.data()) + 15) & ~uintptr_t{15});
-    dst = {1, base, w, h, 4 * w};
-  }
-  uint32_t At(int x, int y) const { return reinterpret_cast<const uint32_t*>(dst.data + y * dst.pitch)[x]; }
+    std::vector<uint32_t> pixels;
+    CftDstBuf dst{};
+    Output(int w, int h) : pixels(static_cast<size_t>(w) * h + 4) {
+        uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(pixels.data()) + 15) & ~uintptr_t{15});
+        dst = {1, base, w, h, 4 * w};
+    }
+    uint32_t At(int x, int y) const { return reinterpret_cast<const uint32_t*>(dst.data + y * dst.pitch)[x]; }
 };
 
 class CftTest : public ::testing::Test {
- protected:
-  void TearDown() override { cft_ForceProbes(-1, -1, -1); }
+protected:
+    void TearDown() override { cft_ForceProbes(-1, -1, -1); }
 };
 
 TEST_F(CftTest, BlackAndWhiteInEachRoute) {
-  Picture p(16, 4, 2);
-  Output o(16, 4);
-  p.Fill(16, 128, 128);
-  cft_ForceProbes(1, 1, 1);
-  CFT_CnvPrg(&p.src, &o.dst, nullptr);   // lane form: the extra 32
-  EXPECT_EQ(o.At(3, 2), 0xFF010101u);
-  cft_ForceProbes(0, 0, 1);
-  CFT_CnvPrg(&p.src, &o.dst, nullptr);   // portable form
-  EXPECT_EQ(o.At(3, 2), 0xFF000000u);
-  CftCnvExtra extra{nullptr, nullptr};
-  CFT_CnvUserTable(&p.src, &o.dst, &extra);
-  EXPECT_EQ(o.At(3, 2), 0xFF000000u);
-  p.Fill(235, 128, 128);
-  cft_ForceProbes(0, 0, 1);
-  CFT_CnvPrg(&p.src, &o.dst, nullptr);
-  EXPECT_EQ(o.At(15, 3), 0xFFFFFFFFu);
+    Picture p(16, 4, 2);
+    Output o(16, 4);
+    p.Fill(16, 128, 128);
+    cft_ForceProbes(1, 1, 1);
+    CFT_CnvPrg(&p.src, &o.dst, nullptr);  // lane form: the extra 32
+    EXPECT_EQ(o.At(3, 2), 0xFF010101u);
+    cft_ForceProbes(0, 0, 1);
+    CFT_CnvPrg(&p.src, &o.dst, nullptr);  // portable form
+    EXPECT_EQ(o.At(3, 2), 0xFF000000u);
+    CftCnvExtra extra{nullptr, nullptr};
+    CFT_CnvUserTable(&p.src, &o.dst, &extra);
+    EXPECT_EQ(o.At(3, 2), 0xFF000000u);
+    p.Fill(235, 128, 128);
+    cft_ForceProbes(0, 0, 1);
+    CFT_CnvPrg(&p.src, &o.dst, nullptr);
+    EXPECT_EQ(o.At(15, 3), 0xFFFFFFFFu);
 }
 
 TEST_F(CftTest, ProgressiveInterpolatesChromaAcross) {
-  Picture p(4, 2, 1);
-  p.Fill(128, 128, 128);
-  p.src.cb.data[0] = 10;
-  p.src.cb.data[1] = 50;
-  Output o(4, 2);
-  cft_c_Convert(&p.src, &o.dst, CftChroma::Prg);
-  const int expected_cb[4] = {10, 30, 50, 50};   // c0, (c0 + c1 + 1) >> 1, c1, c1
-  for (int x = 0; x < 4; ++x)
-    for (int y = 0; y < 2; ++y) EXPECT_EQ(o.At(x, y), Portable(128, expected_cb[x], 128)) << x;
+    Picture p(4, 2, 1);
+    p.Fill(128, 128, 128);
+    p.src.cb.data[0] = 10;
+    p.src.cb.data[1] = 50;
+    Output o(4, 2);
+    cft_c_Convert(&p.src, &o.dst, CftChroma::Prg);
+    const int expected_cb[4] = {10, 30, 50, 50};  // c0, (c0 + c1 + 1) >> 1, c1, c1
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y) EXPECT_EQ(o.At(x, y), Portable(128, expected_cb[x], 128)) << x;
 }
 
 TEST_F(CftTest, InterlacedBlendsInsideEachField) {
-  const int rows[4] = {20, 60, 100, 200};
-  // Rows 0 and 1 as they are, one group of four, then (height 7) row 6 from chroma row 2.
-  const int c0 = rows[0], c1 = rows[1], c2 = rows[2], c3 = rows[3];
-  const int group[4] = {(5 * c0 + 3 * c2 + 4) >> 3, (7 * c1 + c3 + 4) >> 3, (c0 + 7 * c2 + 4) >> 3,
-                        (3 * c1 + 5 * c3 + 4) >> 3};
-  for (int height : {6, 7}) {
-    Picture p(2, height, 4);
-    p.Fill(128, 128, 128);
-    for (int r = 0; r < 4; ++r) p.src.cb.data[r * p.src.cb.pitch] = static_cast<uint8_t>(rows[r]);
-    Output o(2, height);
-    cft_c_Convert(&p.src, &o.dst, CftChroma::Int2smp);
-    std::vector<int> expected = {c0, c1, group[0], group[1], group[2], group[3]};
-    if (height == 7) expected.push_back(c2);
-    for (int r = 0; r < height; ++r) EXPECT_EQ(o.At(0, r), Portable(128, expected[r], 128)) << height << " row " << r;
-  }
+    const int rows[4] = {20, 60, 100, 200};
+    // Rows 0 and 1 as they are, one group of four, then (height 7) row 6 from chroma row 2.
+    const int c0 = rows[0], c1 = rows[1], c2 = rows[2], c3 = rows[3];
+    const int group[4] = {(5 * c0 + 3 * c2 + 4) >> 3, (7 * c1 + c3 + 4) >> 3, (c0 + 7 * c2 + 4) >> 3,
+                          (3 * c1 + 5 * c3 + 4) >> 3};
+    for (int height : {6, 7}) {
+        Picture p(2, height, 4);
+        p.Fill(128, 128, 128);
+        for (int r = 0; r < 4; ++r) p.src.cb.data[r * p.src.cb.pitch] = static_cast<uint8_t>(rows[r]);
+        Output o(2, height);
+        cft_c_Convert(&p.src, &o.dst, CftChroma::Int2smp);
+        std::vector<int> expected = {c0, c1, group[0], group[1], group[2], group[3]};
+        if (height == 7) expected.push_back(c2);
+        for (int r = 0; r < height; ++r)
+            EXPECT_EQ(o.At(0, r), Portable(128, expected[r], 128)) << height << " row " << r;
+    }
 }
 
 TEST_F(CftTest, LaneAndPortableFormsDifferByAtMostOneLevel) {
-  std::mt19937 rng(140);
-  Picture p(64, 32, 16);
-  // Studio-range samples (Y 16..235, chroma 16..240): beyond them the lanes' 16-bit
-  // sums wrap by design.
-  for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr}) {
-    std::uniform_int_distribution<int> sample(16, plane == &p.src.y ? 235 : 240);
-    for (int r = 0; r < plane->rows; ++r)
-      for (int x = 0; x < plane->width; ++x) plane->data[r * plane->pitch + x] = static_cast<uint8_t>(sample(rng));
-  }
-  for (CftChroma rule : {CftChroma::Prg, CftChroma::Int2smp, CftChroma::Prg1smp, CftChroma::Int1smp}) {
-    Output a(64, 32), b(64, 32);
-    cft_c_Convert(&p.src, &a.dst, rule);
-    cft_lane_Convert(&p.src, &b.dst, rule, CFT_StaticLaneTable(), 32);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 64; ++x)
-        for (int c = 0; c < 4; ++c) {
-          const int va = (a.At(x, y) >> (8 * c)) & 0xFF, vb = (b.At(x, y) >> (8 * c)) & 0xFF;
-          ASSERT_LE(std::abs(va - vb), 1) << x << "," << y;
-        }
-  }
-  // The lane form follows its own arithmetic exactly.
-  Output l(64, 32);
-  cft_lane_Convert(&p.src, &l.dst, CftChroma::Prg1smp, CFT_StaticLaneTable(), 32);
-  for (int y = 0; y < 32; y += 7)
-    for (int x = 0; x < 64; x += 5)
-      EXPECT_EQ(l.At(x, y), Lane(p.src.y.data[y * p.src.y.pitch + x], p.src.cb.data[y / 2 * p.src.cb.pitch + x / 2],
-                                 p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 32));
+    std::mt19937 rng(140);
+    Picture p(64, 32, 16);
+    // Studio-range samples (Y 16..235, chroma 16..240): beyond them the lanes' 16-bit
+    // sums wrap by design.
+    for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr}) {
+        std::uniform_int_distribution<int> sample(16, plane == &p.src.y ? 235 : 240);
+        for (int r = 0; r < plane->rows; ++r)
+            for (int x = 0; x < plane->width; ++x)
+                plane->data[r * plane->pitch + x] = static_cast<uint8_t>(sample(rng));
+    }
+    for (CftChroma rule : {CftChroma::Prg, CftChroma::Int2smp, CftChroma::Prg1smp, CftChroma::Int1smp}) {
+        Output a(64, 32), b(64, 32);
+        cft_c_Convert(&p.src, &a.dst, rule);
+        cft_lane_Convert(&p.src, &b.dst, rule, CFT_StaticLaneTable(), 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int va = (a.At(x, y) >> (8 * c)) & 0xFF, vb = (b.At(x, y) >> (8 * c)) & 0xFF;
+                    ASSERT_LE(std::abs(va - vb), 1) << x << "," << y;
+                }
+    }
+    // The lane form follows its own arithmetic exactly.
+    Output l(64, 32);
+    cft_lane_Convert(&p.src, &l.dst, CftChroma::Prg1smp, CFT_StaticLaneTable(), 32);
+    for (int y = 0; y < 32; y += 7)
+        for (int x = 0; x < 64; x += 5)
+            EXPECT_EQ(l.At(x, y),
+                      Lane(p.src.y.data[y * p.src.y.pitch + x], p.src.cb.data[y / 2 * p.src.cb.pitch + x / 2],
+                           p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 32));
 }
 
 // 40 pixels wide and an odd height: exactly width x height pixels are written
 // (the output below is sized to the pixel; the sanitizer build sees any overrun).
 TEST_F(CftTest, UserTableWritesOnlyThePictureAndItsOddLastRow) {
-  const int w = 40, h = 5;
-  Picture p(w, h, 3);
-  std::mt19937 rng(40);
-  for (int r = 0; r < h; ++r)
-    for (int x = 0; x < w; ++x) p.src.y.data[r * p.src.y.pitch + x] = static_cast<uint8_t>(rng());
-  for (int r = 0; r < 3; ++r)
-    for (int x = 0; x < w / 2; ++x) {
-      p.src.cb.data[r * p.src.cb.pitch + x] = static_cast<uint8_t>(rng());
-      p.src.cr.data[r * p.src.cr.pitch + x] = static_cast<uint8_t>(rng());
-    }
-  std::vector<uint32_t> exact(static_cast<size_t>(w) * h, 0);
-  CftDstBuf dst{1, reinterpret_cast<uint8_t*>(exact.data()), w, h, 4 * w};
-  cft_ForceProbes(1, 1, 1);
-  CftCnvExtra extra{nullptr, nullptr};
-  CFT_CnvUserTable(&p.src, &dst, &extra);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      ASSERT_EQ(exact[y * w + x], Lane(p.src.y.data[y * p.src.y.pitch + x], p.src.cb.data[y / 2 * p.src.cb.pitch + x / 2],
-                                       p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 0))
-          << x << "," << y;
+    const int w = 40, h = 5;
+    Picture p(w, h, 3);
+    std::mt19937 rng(40);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) p.src.y.data[r * p.src.y.pitch + x] = static_cast<uint8_t>(rng());
+    for (int r = 0; r < 3; ++r)
+        for (int x = 0; x < w / 2; ++x) {
+            p.src.cb.data[r * p.src.cb.pitch + x] = static_cast<uint8_t>(rng());
+            p.src.cr.data[r * p.src.cr.pitch + x] = static_cast<uint8_t>(rng());
+        }
+    std::vector<uint32_t> exact(static_cast<size_t>(w) * h, 0);
+    CftDstBuf dst{1, reinterpret_cast<uint8_t*>(exact.data()), w, h, 4 * w};
+    cft_ForceProbes(1, 1, 1);
+    CftCnvExtra extra{nullptr, nullptr};
+    CFT_CnvUserTable(&p.src, &dst, &extra);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(exact[y * w + x],
+                      Lane(p.src.y.data[y * p.src.y.pitch + x], p.src.cb.data[y / 2 * p.src.cb.pitch + x / 2],
+                           p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 0))
+                << x << "," << y;
 }
 
 }  // namespace

@@ -16,407 +16,409 @@ namespace {
 
 // Bits written from text ('0' and '1'; other characters are ignored).
 struct BitWriter {
-  std::vector<uint8_t> bytes;
-  int used = 0;
-  BitWriter& Bits(const std::string& text) {
-    for (char c : text) {
-      if (c != '0' && c != '1') continue;
-      if (used % 8 == 0) bytes.push_back(0);
-      if (c == '1') bytes.back() |= static_cast<uint8_t>(0x80 >> (used % 8));
-      ++used;
+    std::vector<uint8_t> bytes;
+    int used = 0;
+    BitWriter& Bits(const std::string& text) {
+        for (char c : text) {
+            if (c != '0' && c != '1') continue;
+            if (used % 8 == 0) bytes.push_back(0);
+            if (c == '1') bytes.back() |= static_cast<uint8_t>(0x80 >> (used % 8));
+            ++used;
+        }
+        return *this;
     }
-    return *this;
-  }
-  BitWriter& Value(uint32_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) Bits((v >> i) & 1 ? "1" : "0");
-    return *this;
-  }
-  std::vector<uint8_t> Padded() const {
-    std::vector<uint8_t> out = bytes;
-    out.resize(out.size() + 8, 0);
-    return out;
-  }
+    BitWriter& Value(uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) Bits((v >> i) & 1 ? "1" : "0");
+        return *this;
+    }
+    std::vector<uint8_t> Padded() const {
+        std::vector<uint8_t> out = bytes;
+        out.resize(out.size() + 8, 0);
+        return out;
+    }
 };
 
 // --- transforms ---
 
 TEST(MpvIdct, DcShortcutRoundsHalvesAwayFromZero) {
-  const int16_t cases[][2] = {{12, 2}, {-12, -2}, {3, 0}, {4, 1}, {-4, -1}};
-  for (const auto& c : cases) {
-    int16_t coef[64] = {c[0]}, out[64];
-    dct_IdctPortable(coef, out, 0);
-    for (int16_t v : out) EXPECT_EQ(v, c[1]) << "dc " << c[0];
-  }
+    const int16_t cases[][2] = {{12, 2}, {-12, -2}, {3, 0}, {4, 1}, {-4, -1}};
+    for (const auto& c : cases) {
+        int16_t coef[64] = {c[0]}, out[64];
+        dct_IdctPortable(coef, out, 0);
+        for (int16_t v : out) EXPECT_EQ(v, c[1]) << "dc " << c[0];
+    }
 }
 
 TEST(MpvIdct, FullPathOnSingleCoefficients) {
-  int16_t coef[64] = {12}, out[64];
-  dct_IdctPortable(coef, out, -1);
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(out[8 * r + c], (r == 0 || r == 1 || r == 5) ? 2 : 1) << r << "," << c;
-  int16_t ac[64] = {};
-  ac[1] = 100;
-  dct_IdctPortable(ac, out, -1);
-  const int16_t row[8] = {17, 15, 10, 3, -3, -10, -15, -17};
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(out[8 * r + c], row[c]) << r << "," << c;
-  const int16_t dcs[][2] = {{2040, 255}, {-2048, -256}, {8, 1}};
-  for (const auto& d : dcs) {
-    int16_t block[64] = {d[0]};
-    dct_IdctPortable(block, out, -1);
-    for (int16_t v : out) EXPECT_EQ(v, d[1]);
-  }
+    int16_t coef[64] = {12}, out[64];
+    dct_IdctPortable(coef, out, -1);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(out[8 * r + c], (r == 0 || r == 1 || r == 5) ? 2 : 1) << r << "," << c;
+    int16_t ac[64] = {};
+    ac[1] = 100;
+    dct_IdctPortable(ac, out, -1);
+    const int16_t row[8] = {17, 15, 10, 3, -3, -10, -15, -17};
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(out[8 * r + c], row[c]) << r << "," << c;
+    const int16_t dcs[][2] = {{2040, 255}, {-2048, -256}, {8, 1}};
+    for (const auto& d : dcs) {
+        int16_t block[64] = {d[0]};
+        dct_IdctPortable(block, out, -1);
+        for (int16_t v : out) EXPECT_EQ(v, d[1]);
+    }
 }
 
 TEST(MpvIdct, FloatDcOnlyBlocksRoundHalfAwayFromZero) {
-  const float cases[][2] = {{12.5f, 13}, {-12.5f, -13}, {0.4f, 0}};
-  for (const auto& c : cases) {
-    float coef[64] = {c[0]};
-    int16_t out[64];
-    mpv_IdctFlt(coef, out, 0);
-    for (int16_t v : out) EXPECT_EQ(v, c[1]);
-  }
+    const float cases[][2] = {{12.5f, 13}, {-12.5f, -13}, {0.4f, 0}};
+    for (const auto& c : cases) {
+        float coef[64] = {c[0]};
+        int16_t out[64];
+        mpv_IdctFlt(coef, out, 0);
+        for (int16_t v : out) EXPECT_EQ(v, c[1]);
+    }
 }
 
 // The SSE2 form gives the portable form's values bit for bit, dc shortcut included.
 TEST(MpvIdct, Sse2FormMatchesThePortableForm) {
-  std::mt19937 rng(2026);
-  std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-2048, 2047), pick(0, 3);
-  alignas(16) int16_t coef[64], a[64], b[64];
-  for (int n = 0; n < 200000; ++n) {
-    const int kind = pick(rng);
-    for (int16_t& v : coef) v = static_cast<int16_t>(kind == 0 ? wide(rng) : kind == 1 ? narrow(rng) : (rng() % 8 == 0 ? narrow(rng) : 0));
-    const int32_t coded = kind == 3 ? 0 : -1;
-    dct_IdctPortable(coef, a, coded);
-    dct_sse2_Idct(coef, b, coded);
-    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "block " << n;
-  }
+    std::mt19937 rng(2026);
+    std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-2048, 2047), pick(0, 3);
+    alignas(16) int16_t coef[64], a[64], b[64];
+    for (int n = 0; n < 200000; ++n) {
+        const int kind = pick(rng);
+        for (int16_t& v : coef)
+            v = static_cast<int16_t>(kind == 0   ? wide(rng)
+                                     : kind == 1 ? narrow(rng)
+                                                 : (rng() % 8 == 0 ? narrow(rng) : 0));
+        const int32_t coded = kind == 3 ? 0 : -1;
+        dct_IdctPortable(coef, a, coded);
+        dct_sse2_Idct(coef, b, coded);
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "block " << n;
+    }
 }
 
 // Both transforms against the double reference on blocks from a forward
 // transform of random samples.
 TEST(MpvIdct, BothPipelinesStayWithinOneOfTheReference) {
-  double basis[8][8];
-  for (int k = 0; k < 8; ++k)
-    for (int t = 0; t < 8; ++t)
-      basis[k][t] = (k == 0 ? std::sqrt(0.125) : 0.5) * std::cos((t + 0.5) * k * M_PI / 8.0);
-  double scale[8];
-  for (int k = 0; k < 8; ++k) scale[k] = k == 0 ? 1.0 / (2.0 * std::sqrt(2.0)) : std::cos(k * M_PI / 16.0) / 2.0;
-  std::mt19937 rng(26);
-  const int ranges[][2] = {{-256, 255}, {-5, 5}, {-300, 300}};
-  for (const auto& range : ranges) {
-    std::uniform_int_distribution<int> sample(range[0], range[1]);
-    double err_int = 0, err_flt = 0;
-    const int blocks = 4000;
-    for (int n = 0; n < blocks; ++n) {
-      double x[64], f[64], ref[64];
-      for (double& v : x) v = sample(rng);
-      double rows[64];   // forward transform of each row, then of each column
-      for (int t = 0; t < 8; ++t)
-        for (int j = 0; j < 8; ++j) {
-          double s = 0;
-          for (int c = 0; c < 8; ++c) s += basis[j][c] * x[8 * t + c];
-          rows[8 * t + j] = s;
+    double basis[8][8];
+    for (int k = 0; k < 8; ++k)
+        for (int t = 0; t < 8; ++t)
+            basis[k][t] = (k == 0 ? std::sqrt(0.125) : 0.5) * std::cos((t + 0.5) * k * M_PI / 8.0);
+    double scale[8];
+    for (int k = 0; k < 8; ++k) scale[k] = k == 0 ? 1.0 / (2.0 * std::sqrt(2.0)) : std::cos(k * M_PI / 16.0) / 2.0;
+    std::mt19937 rng(26);
+    const int ranges[][2] = {{-256, 255}, {-5, 5}, {-300, 300}};
+    for (const auto& range : ranges) {
+        std::uniform_int_distribution<int> sample(range[0], range[1]);
+        double err_int = 0, err_flt = 0;
+        const int blocks = 4000;
+        for (int n = 0; n < blocks; ++n) {
+            double x[64], f[64], ref[64];
+            for (double& v : x) v = sample(rng);
+            double rows[64];  // forward transform of each row, then of each column
+            for (int t = 0; t < 8; ++t)
+                for (int j = 0; j < 8; ++j) {
+                    double s = 0;
+                    for (int c = 0; c < 8; ++c) s += basis[j][c] * x[8 * t + c];
+                    rows[8 * t + j] = s;
+                }
+            for (int k = 0; k < 8; ++k)
+                for (int j = 0; j < 8; ++j) {
+                    double s = 0;
+                    for (int t = 0; t < 8; ++t) s += basis[k][t] * rows[8 * t + j];
+                    f[8 * k + j] = std::clamp(std::round(s), -2048.0, 2047.0);
+                }
+            DCT_RefIdct(f, ref);
+            int16_t coef[64], out_int[64], out_flt[64];
+            alignas(16) float fcoef[64];
+            for (int i = 0; i < 64; ++i) {
+                coef[i] = static_cast<int16_t>(f[i]);
+                fcoef[DctInterleavedPos(i)] =
+                    static_cast<float>(f[i]) * static_cast<float>(scale[i / 8] * scale[i % 8]);
+            }
+            dct_IdctPortable(coef, out_int, -1);
+            mpv_IdctFlt(fcoef, out_flt, 1);
+            for (int i = 0; i < 64; ++i) {
+                const double r = std::round(ref[i]);
+                ASSERT_LE(std::abs(out_int[i] - r), 1.0);
+                ASSERT_LE(std::abs(out_flt[i] - r), 1.0);
+                err_int += (out_int[i] - r) * (out_int[i] - r);
+                err_flt += (out_flt[i] - r) * (out_flt[i] - r);
+            }
         }
-      for (int k = 0; k < 8; ++k)
-        for (int j = 0; j < 8; ++j) {
-          double s = 0;
-          for (int t = 0; t < 8; ++t) s += basis[k][t] * rows[8 * t + j];
-          f[8 * k + j] = std::clamp(std::round(s), -2048.0, 2047.0);
-        }
-      DCT_RefIdct(f, ref);
-      int16_t coef[64], out_int[64], out_flt[64];
-      alignas(16) float fcoef[64];
-      for (int i = 0; i < 64; ++i) {
-        coef[i] = static_cast<int16_t>(f[i]);
-        fcoef[DctInterleavedPos(i)] = static_cast<float>(f[i]) * static_cast<float>(scale[i / 8] * scale[i % 8]);
-      }
-      dct_IdctPortable(coef, out_int, -1);
-      mpv_IdctFlt(fcoef, out_flt, 1);
-      for (int i = 0; i < 64; ++i) {
-        const double r = std::round(ref[i]);
-        ASSERT_LE(std::abs(out_int[i] - r), 1.0);
-        ASSERT_LE(std::abs(out_flt[i] - r), 1.0);
-        err_int += (out_int[i] - r) * (out_int[i] - r);
-        err_flt += (out_flt[i] - r) * (out_flt[i] - r);
-      }
+        EXPECT_LE(err_int / (64.0 * blocks), 0.02) << range[0];
+        EXPECT_LE(err_flt / (64.0 * blocks), 0.02) << range[0];
     }
-    EXPECT_LE(err_int / (64.0 * blocks), 0.02) << range[0];
-    EXPECT_LE(err_flt / (64.0 * blocks), 0.02) << range[0];
-  }
 }
 
 // --- block decoding ---
 
 TEST(MpvBlock, InverseQuantisationMakesValuesOdd) {
-  EXPECT_EQ(mpv_DequantIntra(1, 16, 8), 15);        // 16 made odd
-  EXPECT_EQ(mpv_DequantNonIntra(1, 16, 2), 5);      // 6 made odd
-  EXPECT_EQ(mpv_DequantIntra(255, 255, 31), 251971);
+    EXPECT_EQ(mpv_DequantIntra(1, 16, 8), 15);    // 16 made odd
+    EXPECT_EQ(mpv_DequantNonIntra(1, 16, 2), 5);  // 6 made odd
+    EXPECT_EQ(mpv_DequantIntra(255, 255, 31), 251971);
 }
 
 TEST(MpvBlock, EscapesAndTheLow16BitsOfLargeValues) {
-  struct Case {
-    const char* level_bits;
-    int32_t w, q;
-    int16_t expected;   // at raster position 1 (scan index 1)
-  };
-  const Case cases[] = {
-      {"10000000 00000001", 16, 1, -509},     // level -255: (2 x 255 x 16) >> 4 = 510, made odd
-      {"00000000 11111111", 16, 1, 509},      // level 255
-      {"00000000 11111111", 255, 31, -10173}, // 251,971 stored in 16 bits
-  };
-  for (const Case& c : cases) {
-    // dc size 0 ("100"), escape, run 0, the level bytes, end of block.
-    BitWriter w;
-    w.Bits("100").Bits("000001").Bits("000000").Bits(c.level_bits).Bits("10");
-    const std::vector<uint8_t> data = w.Padded();
-    int16_t out[64];
-    int32_t resync = 0;
-    const int32_t r = mpv_DecodeBlockForTest(data.data(), static_cast<int32_t>(data.size()), true, c.w, c.q, out,
-                                             &resync);
-    EXPECT_EQ(resync, 0);
-    EXPECT_EQ(out[0], 1024);
-    EXPECT_EQ(out[1], c.expected) << c.level_bits;
-    EXPECT_EQ(r, -1);
-  }
+    struct Case {
+        const char* level_bits;
+        int32_t w, q;
+        int16_t expected;  // at raster position 1 (scan index 1)
+    };
+    const Case cases[] = {
+        {"10000000 00000001", 16, 1, -509},      // level -255: (2 x 255 x 16) >> 4 = 510, made odd
+        {"00000000 11111111", 16, 1, 509},       // level 255
+        {"00000000 11111111", 255, 31, -10173},  // 251,971 stored in 16 bits
+    };
+    for (const Case& c : cases) {
+        // dc size 0 ("100"), escape, run 0, the level bytes, end of block.
+        BitWriter w;
+        w.Bits("100").Bits("000001").Bits("000000").Bits(c.level_bits).Bits("10");
+        const std::vector<uint8_t> data = w.Padded();
+        int16_t out[64];
+        int32_t resync = 0;
+        const int32_t r =
+            mpv_DecodeBlockForTest(data.data(), static_cast<int32_t>(data.size()), true, c.w, c.q, out, &resync);
+        EXPECT_EQ(resync, 0);
+        EXPECT_EQ(out[0], 1024);
+        EXPECT_EQ(out[1], c.expected) << c.level_bits;
+        EXPECT_EQ(r, -1);
+    }
 }
 
 TEST(MpvBlock, DcDifferentialAndNonIntraFirstCoefficient) {
-  int16_t out[64];
-  int32_t resync = 0;
-  // Luminance dc size 3 ("101"), differential 110 = +6, times 8.
-  std::vector<uint8_t> a = BitWriter().Bits("101 110 10").Padded();
-  EXPECT_EQ(mpv_DecodeBlockForTest(a.data(), static_cast<int32_t>(a.size()), true, 16, 1, out, &resync), 0);
-  EXPECT_EQ(out[0], 1072);
-  std::vector<uint8_t> b = BitWriter().Bits("101 001 10").Padded();
-  mpv_DecodeBlockForTest(b.data(), static_cast<int32_t>(b.size()), true, 16, 1, out, &resync);
-  EXPECT_EQ(out[0], 976);
-  // Non-intra "10" is run 0 level +1 first, then end of block: (3 x 16) >> 4 = 3.
-  std::vector<uint8_t> c = BitWriter().Bits("10 10").Padded();
-  EXPECT_EQ(mpv_DecodeBlockForTest(c.data(), static_cast<int32_t>(c.size()), false, 16, 1, out, &resync), 0);
-  EXPECT_EQ(out[0], 3);
-  for (int i = 1; i < 64; ++i) EXPECT_EQ(out[i], 0);
-  // A run past the block's end sets the resync flag.
-  std::vector<uint8_t> d = BitWriter().Bits("100").Bits("000001 111111 00000001 10").Padded();
-  mpv_DecodeBlockForTest(d.data(), static_cast<int32_t>(d.size()), true, 16, 1, out, &resync);
-  EXPECT_EQ(resync, 1);
+    int16_t out[64];
+    int32_t resync = 0;
+    // Luminance dc size 3 ("101"), differential 110 = +6, times 8.
+    std::vector<uint8_t> a = BitWriter().Bits("101 110 10").Padded();
+    EXPECT_EQ(mpv_DecodeBlockForTest(a.data(), static_cast<int32_t>(a.size()), true, 16, 1, out, &resync), 0);
+    EXPECT_EQ(out[0], 1072);
+    std::vector<uint8_t> b = BitWriter().Bits("101 001 10").Padded();
+    mpv_DecodeBlockForTest(b.data(), static_cast<int32_t>(b.size()), true, 16, 1, out, &resync);
+    EXPECT_EQ(out[0], 976);
+    // Non-intra "10" is run 0 level +1 first, then end of block: (3 x 16) >> 4 = 3.
+    std::vector<uint8_t> c = BitWriter().Bits("10 10").Padded();
+    EXPECT_EQ(mpv_DecodeBlockForTest(c.data(), static_cast<int32_t>(c.size()), false, 16, 1, out, &resync), 0);
+    EXPECT_EQ(out[0], 3);
+    for (int i = 1; i < 64; ++i) EXPECT_EQ(out[i], 0);
+    // A run past the block's end sets the resync flag.
+    std::vector<uint8_t> d = BitWriter().Bits("100").Bits("000001 111111 00000001 10").Padded();
+    mpv_DecodeBlockForTest(d.data(), static_cast<int32_t>(d.size()), true, 16, 1, out, &resync);
+    EXPECT_EQ(resync, 1);
 }
 
 TEST(MpvVector, PredictionWrapsToTheCodeRange) {
-  EXPECT_EQ(mpv_WrapVector(15, 2, 1), -15);
-  EXPECT_EQ(mpv_WrapVector(-16, -1, 1), 15);
-  EXPECT_EQ(mpv_WrapVector(10, 5, 2), 15);
-  EXPECT_EQ(mpv_WrapVector(31, 1, 2), -32);
+    EXPECT_EQ(mpv_WrapVector(15, 2, 1), -15);
+    EXPECT_EQ(mpv_WrapVector(-16, -1, 1), 15);
+    EXPECT_EQ(mpv_WrapVector(10, 5, 2), 15);
+    EXPECT_EQ(mpv_WrapVector(31, 1, 2), -32);
 }
 
 // --- library ---
 
 class MpvLibraryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SJ_Init();
-    SJMEM_Init();
-    SJRBF_Init();
-    work_.resize(MPV_WorkSize(128));
-  }
-  void TearDown() override {
-    MPV_SetErrFn(nullptr, nullptr, nullptr);
-    MPV_Finish();
-    SJRBF_Finish();
-    SJMEM_Finish();
-    SJ_Finish();
-  }
-  std::vector<uint8_t> work_;
+protected:
+    void SetUp() override {
+        SJ_Init();
+        SJMEM_Init();
+        SJRBF_Init();
+        work_.resize(MPV_WorkSize(128));
+    }
+    void TearDown() override {
+        MPV_SetErrFn(nullptr, nullptr, nullptr);
+        MPV_Finish();
+        SJRBF_Finish();
+        SJMEM_Finish();
+        SJ_Finish();
+    }
+    std::vector<uint8_t> work_;
 };
 
 int g_calls = 0;
 int32_t g_code = 0;
 void CountError(void*, int32_t code) {
-  ++g_calls;
-  g_code = code;
+    ++g_calls;
+    g_code = code;
 }
 
 TEST_F(MpvLibraryTest, PoolOffersOneHandlePerFourRecords) {
-  const struct {
-    int32_t records, handles;
-  } cases[] = {{128, 32}, {8, 2}};
-  for (const auto& c : cases) {
-    ASSERT_EQ(MPV_Init(c.records, work_.data()), 0);
-    std::vector<MPV> handles;
-    for (int i = 0; i < c.handles; ++i) {
-      handles.push_back(MPV_Create());
-      ASSERT_NE(handles.back(), nullptr);
+    const struct { int32_t records, handles; } cases[] = {{128, 32}, {8, 2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(MPV_Init(c.records, work_.data()), 0);
+        std::vector<MPV> handles;
+        for (int i = 0; i < c.handles; ++i) {
+            handles.push_back(MPV_Create());
+            ASSERT_NE(handles.back(), nullptr);
+        }
+        EXPECT_EQ(MPV_Create(), nullptr) << c.records;
+        for (MPV h : handles) EXPECT_EQ(MPV_Destroy(h), 0);
     }
-    EXPECT_EQ(MPV_Create(), nullptr) << c.records;
-    for (MPV h : handles) EXPECT_EQ(MPV_Destroy(h), 0);
-  }
-  EXPECT_EQ(MPV_Init(6, work_.data()), kMpvErrBadRecordCount);
+    EXPECT_EQ(MPV_Init(6, work_.data()), kMpvErrBadRecordCount);
 }
 
 TEST_F(MpvLibraryTest, ConditionsAndErrors) {
-  ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  MPV_SetErrFn(nullptr, CountError, nullptr);
-  g_calls = 0;
-  MPV h = MPV_Create();
-  int32_t v = -1;
-  ASSERT_EQ(MPV_GetCond(h, 11, &v), 0);
-  EXPECT_EQ(v, 0);
-  EXPECT_EQ(MPV_SetCond(nullptr, 12, 1), 0);
-  EXPECT_EQ(MPV_GetCond(h, 12, &v), 0);
-  EXPECT_EQ(v, 1);
-  EXPECT_EQ(MPV_SetCond(h, 16, 1), kMpvErrBadCondition);
-  EXPECT_EQ(MPV_GetCond(h, -1, &v), kMpvErrBadCondition);
-  MPV_SetCond(nullptr, 12, 0);
-  MPV_Destroy(h);
-  g_calls = 0;
-  EXPECT_EQ(MPV_GetCond(h, 1, &v), static_cast<int32_t>(0xFF030210));
-  EXPECT_EQ(MPV_GetLastError(nullptr), static_cast<int32_t>(0xFF030210));
-  EXPECT_EQ(g_calls, 1);
-  EXPECT_EQ(g_code, static_cast<int32_t>(0xFF030210));
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV_SetErrFn(nullptr, CountError, nullptr);
+    g_calls = 0;
+    MPV h = MPV_Create();
+    int32_t v = -1;
+    ASSERT_EQ(MPV_GetCond(h, 11, &v), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(MPV_SetCond(nullptr, 12, 1), 0);
+    EXPECT_EQ(MPV_GetCond(h, 12, &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(MPV_SetCond(h, 16, 1), kMpvErrBadCondition);
+    EXPECT_EQ(MPV_GetCond(h, -1, &v), kMpvErrBadCondition);
+    MPV_SetCond(nullptr, 12, 0);
+    MPV_Destroy(h);
+    g_calls = 0;
+    EXPECT_EQ(MPV_GetCond(h, 1, &v), static_cast<int32_t>(0xFF030210));
+    EXPECT_EQ(MPV_GetLastError(nullptr), static_cast<int32_t>(0xFF030210));
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_code, static_cast<int32_t>(0xFF030210));
 }
 
 TEST(MpvMath, MulDivRound) {
-  EXPECT_EQ(MPV_MulDivRound(-3, 5, 2), -8);
-  EXPECT_EQ(MPV_MulDivRound(3, 5, 2), 8);
-  EXPECT_EQ(MPV_MulDivRound(7, 1, 0), INT64_MAX);
-  EXPECT_EQ(MPV_MulDivRound(-7, 1, 0), INT64_MIN);
+    EXPECT_EQ(MPV_MulDivRound(-3, 5, 2), -8);
+    EXPECT_EQ(MPV_MulDivRound(3, 5, 2), 8);
+    EXPECT_EQ(MPV_MulDivRound(7, 1, 0), INT64_MAX);
+    EXPECT_EQ(MPV_MulDivRound(-7, 1, 0), INT64_MIN);
 }
 
 TEST(MpvLayout, AutomaticLayoutPadsPitchesAndLines) {
-  MpvPicture p{};
-  EXPECT_EQ(MPV_LayoutPlanes(720, 480, nullptr, &p), 552960);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(p.cb), 368640u);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(p.cr), 460800u);
-  MPV_LayoutPlanes(320, 240, nullptr, &p);
-  EXPECT_EQ(p.pitch_y, 384);
-  EXPECT_EQ(p.pitch_c, 256);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(p.cb), 384u * 256u);   // 256 luma lines
+    MpvPicture p{};
+    EXPECT_EQ(MPV_LayoutPlanes(720, 480, nullptr, &p), 552960);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.cb), 368640u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.cr), 460800u);
+    MPV_LayoutPlanes(320, 240, nullptr, &p);
+    EXPECT_EQ(p.pitch_y, 384);
+    EXPECT_EQ(p.pitch_c, 256);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.cb), 384u * 256u);  // 256 luma lines
 }
 
 // A sequence header for 32 x 16 with the given bit-rate value, then optional user data.
 std::vector<uint8_t> SequenceHeader(uint32_t bit_rate, const std::string& user = "") {
-  BitWriter w;
-  w.Value(0x000001B3, 32).Value(32, 12).Value(16, 12).Value(1, 4).Value(3, 4).Value(bit_rate, 18).Bits("1");
-  w.Value(20, 10).Bits("0").Bits("0 0");
-  std::vector<uint8_t> out = w.bytes;
-  if (!user.empty()) {
-    const uint8_t code[4] = {0, 0, 1, 0xB2};
-    out.insert(out.end(), code, code + 4);
-    out.insert(out.end(), user.begin(), user.end());
-  }
-  return out;
+    BitWriter w;
+    w.Value(0x000001B3, 32).Value(32, 12).Value(16, 12).Value(1, 4).Value(3, 4).Value(bit_rate, 18).Bits("1");
+    w.Value(20, 10).Bits("0").Bits("0 0");
+    std::vector<uint8_t> out = w.bytes;
+    if (!user.empty()) {
+        const uint8_t code[4] = {0, 0, 1, 0xB2};
+        out.insert(out.end(), code, code + 4);
+        out.insert(out.end(), user.begin(), user.end());
+    }
+    return out;
 }
 
 std::vector<uint8_t> PictureHeader(int type, uint32_t vbv_delay) {
-  BitWriter w;
-  w.Value(0x00000100, 32).Value(0, 10).Value(type, 3).Value(vbv_delay, 16);
-  if (type >= 2) w.Bits("0 001");
-  if (type == 3) w.Bits("0 001");
-  w.Bits("0");
-  while (w.used % 8) w.Bits("0");
-  std::vector<uint8_t> out = w.bytes;
-  const uint8_t slice[6] = {0, 0, 1, 1, 0x08, 0x00};
-  out.insert(out.end(), slice, slice + 6);
-  return out;
+    BitWriter w;
+    w.Value(0x00000100, 32).Value(0, 10).Value(type, 3).Value(vbv_delay, 16);
+    if (type >= 2) w.Bits("0 001");
+    if (type == 3) w.Bits("0 001");
+    w.Bits("0");
+    while (w.used % 8) w.Bits("0");
+    std::vector<uint8_t> out = w.bytes;
+    const uint8_t slice[6] = {0, 0, 1, 1, 0x08, 0x00};
+    out.insert(out.end(), slice, slice + 6);
+    return out;
 }
 
 int32_t DecodeHeaders(MPV h, std::vector<uint8_t> data) {
-  data.resize(data.size() + 8);
-  int32_t consumed = 0;
-  return MPV_DecodePicAtrMem(h, data.data(), static_cast<int32_t>(data.size() - 8), &consumed);
+    data.resize(data.size() + 8);
+    int32_t consumed = 0;
+    return MPV_DecodePicAtrMem(h, data.data(), static_cast<int32_t>(data.size() - 8), &consumed);
 }
 
 TEST_F(MpvLibraryTest, VbvInfoAndVariableBitRate) {
-  ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  MPV h = MPV_Create();
-  std::vector<uint8_t> s = SequenceHeader(0x3FFFF);
-  const std::vector<uint8_t> p = PictureHeader(1, 900);
-  s.insert(s.end(), p.begin(), p.end());
-  ASSERT_EQ(DecodeHeaders(h, s), 0);
-  int32_t bytes = 0, delay = 0, occupancy = 0;
-  ASSERT_EQ(MPV_GetVbvInfo(h, &bytes, &delay, &occupancy), 0);
-  EXPECT_EQ(bytes, 20 * 2048);
-  EXPECT_EQ(delay, 900);
-  EXPECT_EQ(occupancy, -1);
-  s = SequenceHeader(1000);
-  s.insert(s.end(), p.begin(), p.end());
-  ASSERT_EQ(DecodeHeaders(h, s), 0);
-  MPV_GetVbvInfo(h, &bytes, &delay, &occupancy);
-  EXPECT_EQ(occupancy, 500);   // 1,000 x 900 / 1,800
-  MpvPicAtr atr;
-  MPV_GetPicAtr(h, &atr);
-  EXPECT_EQ(atr.width, 32);
-  EXPECT_EQ(atr.mb_width, 2);
-  EXPECT_EQ(atr.picture_type, 1);
-  MPV_Destroy(h);
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    std::vector<uint8_t> s = SequenceHeader(0x3FFFF);
+    const std::vector<uint8_t> p = PictureHeader(1, 900);
+    s.insert(s.end(), p.begin(), p.end());
+    ASSERT_EQ(DecodeHeaders(h, s), 0);
+    int32_t bytes = 0, delay = 0, occupancy = 0;
+    ASSERT_EQ(MPV_GetVbvInfo(h, &bytes, &delay, &occupancy), 0);
+    EXPECT_EQ(bytes, 20 * 2048);
+    EXPECT_EQ(delay, 900);
+    EXPECT_EQ(occupancy, -1);
+    s = SequenceHeader(1000);
+    s.insert(s.end(), p.begin(), p.end());
+    ASSERT_EQ(DecodeHeaders(h, s), 0);
+    MPV_GetVbvInfo(h, &bytes, &delay, &occupancy);
+    EXPECT_EQ(occupancy, 500);  // 1,000 x 900 / 1,800
+    MpvPicAtr atr;
+    MPV_GetPicAtr(h, &atr);
+    EXPECT_EQ(atr.width, 32);
+    EXPECT_EQ(atr.mb_width, 2);
+    EXPECT_EQ(atr.picture_type, 1);
+    MPV_Destroy(h);
 }
 
 TEST_F(MpvLibraryTest, IntraDcPrecisionTagFollowsEachSequenceHeader) {
-  ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  MPV h = MPV_Create();
-  std::string tag = "IDCPREC";
-  tag.resize(16, ' ');
-  tag += "1\n";
-  std::vector<uint8_t> s = SequenceHeader(1000, tag);
-  std::vector<uint8_t> p = PictureHeader(1, 0);
-  s.insert(s.end(), p.begin(), p.end());
-  ASSERT_EQ(DecodeHeaders(h, s), 0);
-  EXPECT_EQ(MPV_GetIntraDcPrecision(h), 3);
-  s = SequenceHeader(1000);
-  s.insert(s.end(), p.begin(), p.end());
-  ASSERT_EQ(DecodeHeaders(h, s), 0);
-  EXPECT_EQ(MPV_GetIntraDcPrecision(h), 0);
-  MPV_Destroy(h);
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    std::string tag = "IDCPREC";
+    tag.resize(16, ' ');
+    tag += "1\n";
+    std::vector<uint8_t> s = SequenceHeader(1000, tag);
+    std::vector<uint8_t> p = PictureHeader(1, 0);
+    s.insert(s.end(), p.begin(), p.end());
+    ASSERT_EQ(DecodeHeaders(h, s), 0);
+    EXPECT_EQ(MPV_GetIntraDcPrecision(h), 3);
+    s = SequenceHeader(1000);
+    s.insert(s.end(), p.begin(), p.end());
+    ASSERT_EQ(DecodeHeaders(h, s), 0);
+    EXPECT_EQ(MPV_GetIntraDcPrecision(h), 0);
+    MPV_Destroy(h);
 }
 
 // Data arriving in two parts through a ring joint: the first ends inside a start
 // code, whose bytes stay in the joint until the rest arrives.
 TEST_F(MpvLibraryTest, ChunkEndingInsideAStartCodeResumes) {
-  ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  MPV h = MPV_Create();
-  std::vector<uint8_t> s = SequenceHeader(1000);
-  const std::vector<uint8_t> p = PictureHeader(2, 0);
-  s.insert(s.end(), p.begin(), p.end());
-  const size_t split = SequenceHeader(1000).size() + 3;   // 00 00 01 of the picture start code
-  std::vector<uint8_t> ring(4096 + 64);
-  SJ sj = SJRBF_Create(ring.data(), 4096, 64);
-  auto feed = [&](const uint8_t* data, size_t n) {
-    SjChunk c;
-    SJ_GetChunk(sj, kSjLineFree, static_cast<int32_t>(n), &c);
-    ASSERT_EQ(c.length, static_cast<int32_t>(n));
-    std::memcpy(c.data, data, n);
-    SJ_PutChunk(sj, kSjLineData, &c);
-  };
-  feed(s.data(), split);
-  EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
-  EXPECT_EQ(SJ_GetNumData(sj, kSjLineData), 3);
-  feed(s.data() + split, s.size() - split);
-  EXPECT_EQ(MPV_DecodePicAtr(h, sj), 0);
-  MpvPicAtr atr;
-  MPV_GetPicAtr(h, &atr);
-  EXPECT_EQ(atr.picture_type, 2);
-  SJ_Destroy(sj);
-  MPV_Destroy(h);
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    std::vector<uint8_t> s = SequenceHeader(1000);
+    const std::vector<uint8_t> p = PictureHeader(2, 0);
+    s.insert(s.end(), p.begin(), p.end());
+    const size_t split = SequenceHeader(1000).size() + 3;  // 00 00 01 of the picture start code
+    std::vector<uint8_t> ring(4096 + 64);
+    SJ sj = SJRBF_Create(ring.data(), 4096, 64);
+    auto feed = [&](const uint8_t* data, size_t n) {
+        SjChunk c;
+        SJ_GetChunk(sj, kSjLineFree, static_cast<int32_t>(n), &c);
+        ASSERT_EQ(c.length, static_cast<int32_t>(n));
+        std::memcpy(c.data, data, n);
+        SJ_PutChunk(sj, kSjLineData, &c);
+    };
+    feed(s.data(), split);
+    EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
+    EXPECT_EQ(SJ_GetNumData(sj, kSjLineData), 3);
+    feed(s.data() + split, s.size() - split);
+    EXPECT_EQ(MPV_DecodePicAtr(h, sj), 0);
+    MpvPicAtr atr;
+    MPV_GetPicAtr(h, &atr);
+    EXPECT_EQ(atr.picture_type, 2);
+    SJ_Destroy(sj);
+    MPV_Destroy(h);
 }
 
 // A picture header whose extra information runs past the data: wait for more.
 TEST_F(MpvLibraryTest, TruncatedPictureHeaderWaitsForData) {
-  ASSERT_EQ(MPV_Init(8, work_.data()), 0);
-  MPV h = MPV_Create();
-  std::vector<uint8_t> s = SequenceHeader(1000);
-  BitWriter w;
-  w.Value(0x00000100, 32).Value(0, 10).Value(1, 3).Value(0, 16).Bits("1 11111111 1");   // more extra bits follow
-  s.insert(s.end(), w.bytes.begin(), w.bytes.end());
-  std::vector<uint8_t> data = s;
-  data.resize(data.size() + 8);
-  SJ sj = SJMEM_Create(data.data(), static_cast<int32_t>(s.size()));
-  EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
-  const int32_t left = SJ_GetNumData(sj, kSjLineData);
-  EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
-  EXPECT_EQ(SJ_GetNumData(sj, kSjLineData), left);   // the picture header stays in the joint
-  EXPECT_EQ(left, static_cast<int32_t>(w.bytes.size()));
-  SJ_Destroy(sj);
-  MPV_Destroy(h);
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    std::vector<uint8_t> s = SequenceHeader(1000);
+    BitWriter w;
+    w.Value(0x00000100, 32).Value(0, 10).Value(1, 3).Value(0, 16).Bits("1 11111111 1");  // more extra bits follow
+    s.insert(s.end(), w.bytes.begin(), w.bytes.end());
+    std::vector<uint8_t> data = s;
+    data.resize(data.size() + 8);
+    SJ sj = SJMEM_Create(data.data(), static_cast<int32_t>(s.size()));
+    EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
+    const int32_t left = SJ_GetNumData(sj, kSjLineData);
+    EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
+    EXPECT_EQ(SJ_GetNumData(sj, kSjLineData), left);  // the picture header stays in the joint
+    EXPECT_EQ(left, static_cast<int32_t>(w.bytes.size()));
+    SJ_Destroy(sj);
+    MPV_Destroy(h);
 }
 
 }  // namespace

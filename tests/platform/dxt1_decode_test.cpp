@@ -36,9 +36,7 @@ std::vector<uint8_t> ReferencePixel(const std::vector<uint8_t>& blocks, uint32_t
 }
 
 TEST(Dxt1Decode, EveryPixelMatchesThePixelRulesAtEverySize) {
-    const struct {
-        uint32_t w, h;
-    } sizes[] = {{4, 4}, {8, 8}, {7, 6}, {1, 1}, {2, 9}, {13, 5}, {64, 32}};
+    const struct { uint32_t w, h; } sizes[] = {{4, 4}, {8, 8}, {7, 6}, {1, 1}, {2, 9}, {13, 5}, {64, 32}};
     uint32_t seed = 99;
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
@@ -75,8 +73,14 @@ TEST(Dxt1Decode, EveryEndPointColourInBothForms) {
     std::vector<uint8_t> data(65536u * 8);
     for (uint32_t i = 0; i < 65536; ++i) {
         const uint32_t c1 = 0xFFFFu - i;
-        const uint8_t block[8] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(c1),
-                                  static_cast<uint8_t>(c1 >> 8), 0xE4, 0x1B, 0x4E, 0xB1};
+        const uint8_t block[8] = {static_cast<uint8_t>(i),
+                                  static_cast<uint8_t>(i >> 8),
+                                  static_cast<uint8_t>(c1),
+                                  static_cast<uint8_t>(c1 >> 8),
+                                  0xE4,
+                                  0x1B,
+                                  0x4E,
+                                  0xB1};
         std::copy(block, block + 8, data.begin() + i * 8);
     }
     std::vector<uint8_t> px;

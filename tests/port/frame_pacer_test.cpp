@@ -13,7 +13,7 @@ namespace {
 // A counter of 1,000,000 counts per second: 1/60 s is 16,666.67 counts, so the
 // boundaries are 16666, 33333, 50000, ... (whole counts, rounded down).
 struct StandInCounter {
-    uint64_t count = 1000;  // the schedule starts wherever the counter is
+    uint64_t count = 1000;        // the schedule starts wherever the counter is
     std::vector<uint64_t> waits;  // the counts each wait was asked to reach
 
     static uint64_t Now(void* self) { return static_cast<StandInCounter*>(self)->count; }
@@ -49,13 +49,13 @@ TEST(FramePacer, SlowFrameIsCaughtUpWithoutMovingTheSchedule) {
     FramePacer pacer(counter.Clock());
     pacer.SetEnabled(true);
     counter.count += 1000;
-    pacer.EndFrame();                     // frame 1 ends at boundary 1
-    counter.count += 16666 * 5 / 2;       // frame 2 takes 2.5 frames: past boundary 3
-    EXPECT_EQ(pacer.EndFrame(), 0u);      // frame 2: late, no wait
+    pacer.EndFrame();                 // frame 1 ends at boundary 1
+    counter.count += 16666 * 5 / 2;   // frame 2 takes 2.5 frames: past boundary 3
+    EXPECT_EQ(pacer.EndFrame(), 0u);  // frame 2: late, no wait
     counter.count += 1000;
-    EXPECT_EQ(pacer.EndFrame(), 0u);      // frame 3: boundary 3 already passed
+    EXPECT_EQ(pacer.EndFrame(), 0u);  // frame 3: boundary 3 already passed
     counter.count += 1000;
-    pacer.EndFrame();                     // frame 4: waits for boundary 4
+    pacer.EndFrame();  // frame 4: waits for boundary 4
     EXPECT_EQ(counter.count, Boundary(1000, 4));
     counter.count += 1000;
     pacer.EndFrame();
@@ -113,17 +113,15 @@ TEST(FramePacer, WhetherARunPaces) {
         bool paced;
     };
     const Case cases[] = {
-        {true, false, 0, nullptr, false},  // headless runs go flat out
-        {true, false, 0, "1", true},       // unless told to pace
-        {false, true, 60, nullptr, false}, // presents held to 60 Hz by the display
-        {false, true, 59, nullptr, false},
-        {false, true, 144, nullptr, true}, // a faster display
-        {false, true, 50, nullptr, true},  // a slower one
-        {false, true, 0, nullptr, true},   // refresh unknown (a virtual display)
-        {false, false, 60, nullptr, true}, // v-sync off
-        {false, false, 144, "0", false},   // told not to pace
-        {false, true, 60, "1", true},
-        {false, true, 144, "yes", true},   // not 0 or 1: the display decides
+        {true, false, 0, nullptr, false},                                      // headless runs go flat out
+        {true, false, 0, "1", true},                                           // unless told to pace
+        {false, true, 60, nullptr, false},                                     // presents held to 60 Hz by the display
+        {false, true, 59, nullptr, false}, {false, true, 144, nullptr, true},  // a faster display
+        {false, true, 50, nullptr, true},                                      // a slower one
+        {false, true, 0, nullptr, true},                                       // refresh unknown (a virtual display)
+        {false, false, 60, nullptr, true},                                     // v-sync off
+        {false, false, 144, "0", false},                                       // told not to pace
+        {false, true, 60, "1", true},      {false, true, 144, "yes", true},    // not 0 or 1: the display decides
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShouldPaceFrames(c.headless, c.vsync, c.refresh, c.setting), c.paced)

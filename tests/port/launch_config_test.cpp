@@ -18,13 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The default key map, written out from the table of defaults (action: key id).
-const int32_t kDefaultKeys[36] = {27, 120, 125, 122, 123, 44, 43, 30, 29, -1, -1, 15, 16, -1, -1, -1, -1, 30,
+const int32_t kDefaultKeys[36] = {27, 120, 125, 122, 123, 44, 43, 30, 29, -1, -1, 15, 16,  -1, -1, -1, -1, 30,
                                   37, 105, 71,  75,  74,  76, 81, 78, 79, 80, -1, -1, 115, 54, -1, -1, -1, -1};
 
 void DebugSink(const char* text, void* context) { static_cast<std::string*>(context)->append(text); }
 
 class LaunchConfigTest : public testing::Test {
- protected:
+protected:
     void SetUp() override {
         char templ[] = "/tmp/korvale-config-XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
@@ -68,14 +68,14 @@ class LaunchConfigTest : public testing::Test {
 
 TEST_F(LaunchConfigTest, GeneratedFilesSetDisplayLanguageAnalyticsInputWaysAndKeys) {
     Write("UserConfig.cfg", fixture::UserConfigXml({{"FullScreen", "1"},
-                                                   {"Display", "2"},
-                                                   {"Res", "5"},
-                                                   {"Width", "1280"},
-                                                   {"Height", "720"},
-                                                   {"RefreshRate", "75"},
-                                                   {"Language", "3"},
-                                                   {"Analytics", "0"},
-                                                   {"Other", "9"}}));
+                                                    {"Display", "2"},
+                                                    {"Res", "5"},
+                                                    {"Width", "1280"},
+                                                    {"Height", "720"},
+                                                    {"RefreshRate", "75"},
+                                                    {"Language", "3"},
+                                                    {"Analytics", "0"},
+                                                    {"Other", "9"}}));
     std::vector<int> first, second;
     for (int i = 0; i < 16; ++i) first.push_back(i);
     for (int i = 26; i < 42; ++i) second.push_back(i);
@@ -125,8 +125,8 @@ TEST_F(LaunchConfigTest, KeySlotEdgeCases) {
     // Slot 1: outside the list; slot 2: no index; slot 3: not a number; slot 4:
     // negative; slot 5: the last entry; slot 6: entry 0; 17 and 18 are beyond the
     // slot list.
-    one.slotIndices = {std::string("114"), std::nullopt, std::string("abc"), std::string("-1"),
-                       std::string("113"), std::string("0"), std::string("67"), std::string("68")};
+    one.slotIndices = {std::string("114"), std::nullopt,     std::string("abc"), std::string("-1"),
+                       std::string("113"), std::string("0"), std::string("67"),  std::string("68")};
     for (int i = 8; i < 18; ++i) one.slotIndices.push_back(std::string("1"));
     fixture::KeyboardPlayer two;  // fewer than 16 slots, no attributes
     two.slotIndices = {std::string("2")};
@@ -138,19 +138,21 @@ TEST_F(LaunchConfigTest, KeySlotEdgeCases) {
     c->ReadUserConfig();
     int32_t expected[36];
     std::copy(kDefaultKeys, kDefaultKeys + 36, expected);
-    expected[8] = 54;  // slot 5 -> action 8, entry 113
-    expected[5] = 29;  // slot 6 -> action 5, entry 0
-    expected[7] = 27;  // slot 7 -> action 7, entry 67
-    expected[6] = 0;   // slot 8 -> action 6, entry 68
+    expected[8] = 54;                                        // slot 5 -> action 8, entry 113
+    expected[5] = 29;                                        // slot 6 -> action 5, entry 0
+    expected[7] = 27;                                        // slot 7 -> action 7, entry 67
+    expected[6] = 0;                                         // slot 8 -> action 6, entry 68
     expected[11] = 47, expected[12] = 47, expected[0] = 47;  // entry 1
-    expected[20] = 45;  // second player's slot 1: entry 2
+    expected[20] = 45;                                       // second player's slot 1: entry 2
     ExpectKeys(*c, expected);
     EXPECT_EQ(c->InputWay[0], 1);
     EXPECT_EQ(c->InputWay[1], 0);  // absent: stays as it was
     EXPECT_EQ(PlayerInputWay[1], 0);
     EXPECT_EQ(c->Vibrate[1], 0);
 
-    struct Case { int32_t action, index, result, key; };
+    struct Case {
+        int32_t action, index, result, key;
+    };
     const Case cases[] = {{0, 0, 1, 29}, {0, 113, 1, 54}, {0, 114, 0, 54}, {0, -5, 0, 54}, {99, 3, 0, -1}};
     for (const Case& k : cases) {
         EXPECT_EQ(c->SetKeyFromIndex(k.action, k.index), k.result) << k.action << " " << k.index;
@@ -173,7 +175,10 @@ TEST_F(LaunchConfigTest, MissingFilesGiveTheDefaultsAndCreateTheFolder) {
 }
 
 TEST_F(LaunchConfigTest, MalformedFiles) {
-    struct Case { const char* name; std::string userConfig; };
+    struct Case {
+        const char* name;
+        std::string userConfig;
+    };
     const Case cases[] = {
         {"not xml", "FullScreen=1 Width=10"},
         {"cut", "<UserConfig Width=\"1280\" Height="},
@@ -192,13 +197,14 @@ TEST_F(LaunchConfigTest, MalformedFiles) {
     }
 
     // A good UserConfig.cfg with a broken Keyboard.cfg: the key map is not touched.
-    Write("UserConfig.cfg", fixture::UserConfigXml({{"Width", "abc"}, {"Height", "600px"}, {"Language", " 4"},
-                                                   {"RefreshRate", "99999999999"}}));
+    Write("UserConfig.cfg",
+          fixture::UserConfigXml(
+              {{"Width", "abc"}, {"Height", "600px"}, {"Language", " 4"}, {"RefreshRate", "99999999999"}}));
     Write("Keyboard.cfg", "<KeyConfig><Player1 InputWay=\"1\">");
     LaunchConfig::DestroyInstance();
     LaunchConfig* c = LaunchConfig::GetInstance();
     const LaunchSettings s = c->ReadUserConfig();
-    EXPECT_EQ(s.Width, 853);  // unparsable: left at the default
+    EXPECT_EQ(s.Width, 853);   // unparsable: left at the default
     EXPECT_EQ(s.Height, 600);  // read as "%d" does
     EXPECT_EQ(s.Language, 4);
     EXPECT_EQ(s.RefreshRate, 60);
@@ -209,7 +215,10 @@ TEST_F(LaunchConfigTest, MalformedFiles) {
 }
 
 TEST_F(LaunchConfigTest, ConfiguredLanguageIsReadAtEachQuestion) {
-    struct Step { std::string xml; int32_t language; };
+    struct Step {
+        std::string xml;
+        int32_t language;
+    };
     const Step steps[] = {
         {fixture::UserConfigXml({{"Language", "3"}}), 3},
         {fixture::UserConfigXml({{"Language", "5"}}, "Settings"), 5},

@@ -112,7 +112,7 @@ protected:
 TEST_F(MalformedDisplayList, StreamIsReservedForTheBytesWrittenNotTheDeclaredSize) {
     const fixture::DisplayListInput input = fixture::ReproDisplayListWritesMoreThanDeclared();
     ASSERT_EQ(input.setup, fixture::DisplayListInput::kTwoFloatPosition);
-    vxAttributeTypes[kVxAttrPosition - 9] = 2;                          // 8-bit indices
+    vxAttributeTypes[kVxAttrPosition - 9] = 2;                                // 8-bit indices
     vxAttributeFormats[kVxAttrPosition - 9] = {0, kVxAttrPosition, 0, 4, 0};  // two floats
     VertexFormatDirty = 1;
     vxUpdateVertexDecl();

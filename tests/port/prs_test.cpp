@@ -39,21 +39,22 @@ struct VectorCase {
 TEST(PrsDecompress, HandBuiltImagesGiveTheirStatedOutput) {
     const VectorCase cases[] = {
         {"end marker only", {0x02, 0x00, 0x00}, {}},
-        {"literals then long copy of 3 at -4",
-         {0xAF, 0x61, 0x62, 0x63, 0x64, 0xE1, 0xFF, 0x00, 0x00},
-         Str("abcdabc")},
+        {"literals then long copy of 3 at -4", {0xAF, 0x61, 0x62, 0x63, 0x64, 0xE1, 0xFF, 0x00, 0x00}, Str("abcdabc")},
         {"literal then short copy of 5 at -1", {0x59, 0x78, 0xFF, 0x00, 0x00}, Str("xxxxxx")},
         // bits 1 (z), 0 1 (long, v = 0xFFF8: offset -1, n = 0, extra 0xFF: 256), 0 1 end
-        {"long copy with extra length byte 0xFF", {0x15, 0x7A, 0xF8, 0xFF, 0xFF, 0x00, 0x00},
+        {"long copy with extra length byte 0xFF",
+         {0x15, 0x7A, 0xF8, 0xFF, 0xFF, 0x00, 0x00},
          Str(std::string(257, 'z'))},
         // eight literals use up the first control byte; the ninth bit comes from the
         // byte after the eighth literal
         {"ninth bit from the byte after the data",
-         {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x02, 0x00, 0x00}, Str("abcdefgh")},
+         {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x02, 0x00, 0x00},
+         Str("abcdefgh")},
         // seven literals and the first flag bit; the second control byte is fetched
         // for the next flag bit, before the short copy's offset byte
         {"control byte fetched inside a short copy",
-         {0x7F, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 0x16, 0xFF, 0x00, 0x00}, Str("abcdefgggggg")},
+         {0x7F, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 0x16, 0xFF, 0x00, 0x00},
+         Str("abcdefgggggg")},
         // bits 1 (q), 0 1 (long: v = 0xFFFA, offset -1, n = 2, length 4), 0 1 end
         {"long copy with 3-bit length", {0x15, 'q', 0xFA, 0xFF, 0x00, 0x00}, Str("qqqqq")},
     };
@@ -325,7 +326,8 @@ TEST(PrsDecompress, CopiesBeforeTheStartAreRefusedInLongImages) {
         {0x0A, 0xF9, 0xFF, 0x00, 0x00},
         // 296 literals, then bits 1 1 1 1 (four more), 0 1 (long copy at -301
         // after 300 bytes), 0 1 end
-        Concat({literals296, {0xAF, 'r', 'r', 'r', 'r'},
+        Concat({literals296,
+                {0xAF, 'r', 'r', 'r', 'r'},
                 {static_cast<uint8_t>(v301 & 0xFF), static_cast<uint8_t>(v301 >> 8), 0x00, 0x00}}),
     };
     for (const Bytes& head : images) {

@@ -346,8 +346,8 @@ TEST_F(OverlayScene, TheOverlayShowsTheSignFrameItsCaptionTheGuideFrameAndTheTip
     ShowTipsPanel = 1;
     TipsReady = 1;
     TipFrame = 0;
-    TipIndex = 4;       // the draw moves on to tip 5
-    TipAnimFrame = 9;   // and to guide frame 10: column 1, row 1
+    TipIndex = 4;         // the draw moves on to tip 5
+    TipAnimFrame = 9;     // and to guide frame 10: column 1, row 1
     NowLoadingFrame = 5;  // 6 after the draw: sign frame 3, grid cell 2 (column 2, row 0)
     // The world matrix a model left behind must not matter.
     VxMatrix skew{};

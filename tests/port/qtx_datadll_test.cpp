@@ -188,7 +188,8 @@ TEST(DataModuleImage, MalformedImagesAreRefused) {
         {"empty file", [](auto& f) { f.clear(); }},
         {"shorter than the DOS header", [](auto& f) { f.resize(0x3F); }},
         {"cut inside the section table", [](auto& f) { f.resize(Layout(f).sections + 20); }},
-        {"cut inside the section data", [](auto& f) {
+        {"cut inside the section data",
+         [](auto& f) {
              Layout l(f);
              f.resize(Get32(f, l.sections + 40 * (l.sectionCount - 1) + 20) + 4);
          }},
@@ -210,39 +211,47 @@ TEST(DataModuleImage, MalformedImagesAreRefused) {
         {"section beyond the image", [](auto& f) { Set32(f, Layout(f).sections + 12, 0x7FFFF000u); }},
         {"section size wraps", [](auto& f) { Set32(f, Layout(f).sections + 8, 0xFFFFFFF0u); }},
         {"relocations beyond the image", [](auto& f) { Set32(f, Layout(f).Directory(5), 0x7FFF0000u); }},
-        {"relocation block of size 0", [](auto& f) {
+        {"relocation block of size 0",
+         [](auto& f) {
              Layout l(f);
              Set32(f, l.FileOffset(f, Get32(f, l.Directory(5))) + 4, 0);
          }},
-        {"relocation block past the directory", [](auto& f) {
+        {"relocation block past the directory",
+         [](auto& f) {
              Layout l(f);
              Set32(f, l.FileOffset(f, Get32(f, l.Directory(5))) + 4, 0x10000);
          }},
-        {"64-bit relocation entry", [](auto& f) {
+        {"64-bit relocation entry",
+         [](auto& f) {
              Layout l(f);
              size_t e = l.FileOffset(f, Get32(f, l.Directory(5))) + 8;
              Set16(f, e, uint16_t(0xA000 | (Get16(f, e) & 0xFFF)));
          }},
-        {"relocation target past the image", [](auto& f) {
+        {"relocation target past the image",
+         [](auto& f) {
              Layout l(f);
              Set32(f, l.FileOffset(f, Get32(f, l.Directory(5))), 0x7FFFF000u);
          }},
         {"export directory beyond the image", [](auto& f) { Set32(f, Layout(f).Directory(0), 0x7FFF0000u); }},
-        {"export names beyond the image", [](auto& f) {
+        {"export names beyond the image",
+         [](auto& f) {
              Layout l(f);
              Set32(f, l.FileOffset(f, Get32(f, l.Directory(0))) + 24, 0x40000000u);
          }},
-        {"export name string beyond the image", [](auto& f) {
+        {"export name string beyond the image",
+         [](auto& f) {
              Layout l(f);
              size_t dir = l.FileOffset(f, Get32(f, l.Directory(0)));
              Set32(f, l.FileOffset(f, Get32(f, dir + 32)), 0x7FFFFFF0u);
          }},
-        {"export ordinal out of range", [](auto& f) {
+        {"export ordinal out of range",
+         [](auto& f) {
              Layout l(f);
              size_t dir = l.FileOffset(f, Get32(f, l.Directory(0)));
              Set16(f, l.FileOffset(f, Get32(f, dir + 36)), 500);
          }},
-        {"export address beyond the image", [](auto& f) {
+        {"export address beyond the image",
+         [](auto& f) {
              Layout l(f);
              size_t dir = l.FileOffset(f, Get32(f, l.Directory(0)));
              Set32(f, l.FileOffset(f, Get32(f, dir + 28)), 0x7FFFFFF0u);

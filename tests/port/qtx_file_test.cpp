@@ -139,17 +139,14 @@ TEST_F(FileTest, FileObjectModes) {
         bool opens;
         const char* contentAfter;  // null: file absent afterwards
     } cases[] = {
-        {0, true, true, ""},      // "wb+" truncates
-        {0, false, true, ""},     // "wb+" creates
-        {1, true, true, "keep"},  // "rb"
-        {1, false, false, nullptr},
-        {2, true, true, ""},      // "wb"
-        {3, true, true, "keep"},  // "ab+" leaves an existing file intact
-        {3, false, true, ""},     // and creates a missing one
-        {4, true, true, "keep"},  // "rb+"
-        {4, false, false, nullptr},
-        {5, true, false, "keep"},
-        {-1, true, false, "keep"},
+        {0, true, true, ""},                              // "wb+" truncates
+        {0, false, true, ""},                             // "wb+" creates
+        {1, true, true, "keep"},                          // "rb"
+        {1, false, false, nullptr}, {2, true, true, ""},  // "wb"
+        {3, true, true, "keep"},                          // "ab+" leaves an existing file intact
+        {3, false, true, ""},                             // and creates a missing one
+        {4, true, true, "keep"},                          // "rb+"
+        {4, false, false, nullptr}, {5, true, false, "keep"}, {-1, true, false, "keep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.existing ? " existing" : " missing"));

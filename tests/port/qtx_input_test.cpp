@@ -22,7 +22,7 @@ namespace {
 // SDL starts once for the whole program and stays up: the input layer keeps
 // its event watch and pad slots across tests, as it does across frames.
 class SdlEnvironment : public testing::Environment {
- public:
+public:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
@@ -46,7 +46,7 @@ int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
 // A virtual joystick; `gamepad` makes it a game controller in SDL's database,
 // otherwise it is a plain joystick with six axes, 12 buttons and a hat.
 class VirtualStick {
- public:
+public:
     explicit VirtualStick(bool gamepad) {
         SDL_VirtualJoystickDesc d{};
         d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -100,7 +100,7 @@ class VirtualStick {
 
     RumbleLog rumble;
 
- private:
+private:
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID id_ = -1;
 };
@@ -115,7 +115,7 @@ void Key(SDL_Scancode code, bool down) {
 }
 
 class InputTest : public testing::Test {
- protected:
+protected:
     void SetUp() override {
         PlayerInputWay[0] = PlayerInputWay[1] = 0;
         QTXFrameTimer::GetInstance()->currentMs = 0.0;
@@ -136,16 +136,20 @@ class InputTest : public testing::Test {
 // ---- Devices ----
 
 TEST(InputTables, KeyIdsAndVirtualKeys) {
-    struct KeyCase { int keyId, code; };
-    const KeyCase keys[] = {{0, 1},    {27, 28},   {56, 57},   {82, 83}, {83, 86},
-                            {105, 156}, {115, 181}, {120, 200}, {143, 237}, {144, 0}, {-1, 0}};
+    struct KeyCase {
+        int keyId, code;
+    };
+    const KeyCase keys[] = {{0, 1},     {27, 28},   {56, 57},   {82, 83}, {83, 86}, {105, 156},
+                            {115, 181}, {120, 200}, {143, 237}, {144, 0}, {-1, 0}};
     for (const KeyCase& k : keys) EXPECT_EQ(qtx_input::ScanCodeOfKeyId(k.keyId), k.code) << k.keyId;
 
-    struct VkCase { int vk, keyId; };
+    struct VkCase {
+        int vk, keyId;
+    };
     const VkCase vks[] = {
-        {13, 27},  {16, -1}, {17, -1}, {18, -1}, {160, 41}, {161, 53}, {162, 28}, {163, 106},
-        {164, 55}, {165, 117}, {108, 105}, {186, 38}, {192, 40}, {222, 39}, {226, 83},
-        {177, -1}, {182, -1}, {183, -1}, {65, 29}, {90, 43}, {48, 10}, {38, 120}, {0, -1}, {255, -1},
+        {13, 27},  {16, -1},   {17, -1},   {18, -1},  {160, 41}, {161, 53}, {162, 28}, {163, 106},
+        {164, 55}, {165, 117}, {108, 105}, {186, 38}, {192, 40}, {222, 39}, {226, 83}, {177, -1},
+        {182, -1}, {183, -1},  {65, 29},   {90, 43},  {48, 10},  {38, 120}, {0, -1},   {255, -1},
     };
     for (const VkCase& v : vks) EXPECT_EQ(qtx_input::KeyIdOfVirtualKey(v.vk), v.keyId) << v.vk;
     int mapped = 0;
@@ -221,7 +225,10 @@ TEST_F(InputTest, PlainJoystickIsReadAsAGenericController) {
     ASSERT_TRUE(pad->IsPad());
     ASSERT_NE(dynamic_cast<QTXDirectInputPad*>(pad), nullptr);
 
-    struct HatCase { Uint8 hat; bool up, down, left, right; };
+    struct HatCase {
+        Uint8 hat;
+        bool up, down, left, right;
+    };
     const HatCase hats[] = {
         {SDL_HAT_CENTERED, false, false, false, false}, {SDL_HAT_UP, true, false, false, false},
         {SDL_HAT_RIGHTUP, true, false, false, true},    {SDL_HAT_RIGHT, false, false, false, true},
@@ -281,8 +288,8 @@ TEST_F(InputTest, ControllerListOrderAndNoDeviceObjects) {
     QTXInputDevice* none = in->GetController(7);
     EXPECT_EQ(none, GetNoController());
     EXPECT_EQ(none->deviceIndex, -1);
-    for (bool answer : {none->IsMouse(), none->IsKeyboard(), none->IsPad(), none->IsConnected(),
-                        none->IsDown(0), none->Pressed(0), none->Held(0), none->Released(0)})
+    for (bool answer : {none->IsMouse(), none->IsKeyboard(), none->IsPad(), none->IsConnected(), none->IsDown(0),
+                        none->Pressed(0), none->Held(0), none->Released(0)})
         EXPECT_FALSE(answer);
     EXPECT_EQ(in->GetMouse(1), GetNoMouse());
     EXPECT_EQ(in->GetKeyboard(1), GetNoKeyboard());
@@ -314,7 +321,7 @@ TEST_F(InputTest, RescanFindsANewGamePad) {
 }
 
 class RecordingBackend : public QTXInputBackend {
- public:
+public:
     explicit RecordingBackend(std::vector<std::string>* log) : log_(log) {}
     bool Initialize(void*, win::WindowHandle) override {
         log_->push_back("start");
@@ -322,7 +329,7 @@ class RecordingBackend : public QTXInputBackend {
     }
     void Finalize() override { log_->push_back("stop"); }
 
- private:
+private:
     std::vector<std::string>* log_;
 };
 
@@ -354,14 +361,16 @@ TEST(InputFacade, StartTwiceStopsInBetweenAndDefaultsWithoutBackEnd) {
 
 TEST_F(InputTest, DefaultKeyMapGivesTheGameBits) {
     Start();
-    struct Case { SDL_Scancode key; uint32_t bit; int16_t stickX, stickY; };
+    struct Case {
+        SDL_Scancode key;
+        uint32_t bit;
+        int16_t stickX, stickY;
+    };
     const Case cases[] = {
-        {SDL_SCANCODE_RETURN, 0x8, 0, 0},   {SDL_SCANCODE_UP, 0x10, 0, -225},
-        {SDL_SCANCODE_DOWN, 0x20, 0, 227},  {SDL_SCANCODE_LEFT, 0x40, -227, 0},
-        {SDL_SCANCODE_RIGHT, 0x80, 225, 0}, {SDL_SCANCODE_X, 0x4, 0, 0},
-        {SDL_SCANCODE_Z, 0x2, 0, 0},        {SDL_SCANCODE_S, 0x400, 0, 0},
-        {SDL_SCANCODE_A, 0x200, 0, 0},      {SDL_SCANCODE_Q, 0x20000, 0, 0},
-        {SDL_SCANCODE_W, 0x10000, 0, 0},
+        {SDL_SCANCODE_RETURN, 0x8, 0, 0},   {SDL_SCANCODE_UP, 0x10, 0, -225},   {SDL_SCANCODE_DOWN, 0x20, 0, 227},
+        {SDL_SCANCODE_LEFT, 0x40, -227, 0}, {SDL_SCANCODE_RIGHT, 0x80, 225, 0}, {SDL_SCANCODE_X, 0x4, 0, 0},
+        {SDL_SCANCODE_Z, 0x2, 0, 0},        {SDL_SCANCODE_S, 0x400, 0, 0},      {SDL_SCANCODE_A, 0x200, 0, 0},
+        {SDL_SCANCODE_Q, 0x20000, 0, 0},    {SDL_SCANCODE_W, 0x10000, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
@@ -430,11 +439,14 @@ TEST_F(InputTest, GamePadButtonsAndSticksReachPort0) {
     EXPECT_EQ(GetPadState(0)->pressed, 0x4u);
     stick.Button(SDL_CONTROLLER_BUTTON_A, false);
 
-    struct StickCase { Sint16 sdlX, sdlY; int16_t stickX, stickY; };
+    struct StickCase {
+        Sint16 sdlX, sdlY;
+        int16_t stickX, stickY;
+    };
     // Full deflection: (32767 / 32768 - 0.24) / 0.76 x 127 truncates to 126, and
     // 126 x 128 / 72 to 224; the far left reads -1 exactly: -127 -> -225.
-    const StickCase sticks[] = {{32767, 0, 224, 0}, {-32768, 0, -225, 0}, {0, -32768, 0, -224},
-                                {0, 32767, 0, 224}, {5000, 0, 0, 0}};
+    const StickCase sticks[] = {
+        {32767, 0, 224, 0}, {-32768, 0, -225, 0}, {0, -32768, 0, -224}, {0, 32767, 0, 224}, {5000, 0, 0, 0}};
     for (const StickCase& c : sticks) {
         stick.Axis(SDL_CONTROLLER_AXIS_LEFTX, c.sdlX);
         stick.Axis(SDL_CONTROLLER_AXIS_LEFTY, c.sdlY);
@@ -491,16 +503,20 @@ TEST_F(InputTest, KeyboardPlayersLeaveConnectedPadsUnread) {
 }
 
 TEST(PadRecords, GetPadStatePorts) {
-    struct Case { int id, port; };
+    struct Case {
+        int id, port;
+    };
     const Case cases[] = {{0, 0}, {6, 1}, {12, 2}, {18, 3}, {5, 0}, {19, 0}, {-1, 0}, {100, 0}};
     for (const Case& c : cases) EXPECT_EQ(GetPadState(c.id), &PadStates[c.port]) << c.id;
 }
 
 TEST_F(InputTest, AutoAssignFromTheNumberOfPads) {
-    struct Case { int pads; int32_t before0, before1, after0, after1; };
+    struct Case {
+        int pads;
+        int32_t before0, before1, after0, after1;
+    };
     const Case cases[] = {
-        {0, 1, 1, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 1, 1, 0},
-        {1, 0, 1, 0, 1}, {2, 0, 0, 1, 1}, {2, 1, 0, 1, 1},
+        {0, 1, 1, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 1, 1, 0}, {1, 0, 1, 0, 1}, {2, 0, 0, 1, 1}, {2, 1, 0, 1, 1},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<VirtualStick>> sticks;
@@ -625,7 +641,9 @@ TEST_F(InputTest, KeyEventsFromWindowMessages) {
     Key(SDL_SCANCODE_RCTRL, false);
     Key(SDL_SCANCODE_LSHIFT, false);
 
-    struct Expected { int32_t key, flags; };
+    struct Expected {
+        int32_t key, flags;
+    };
     const Expected expected[] = {{27, 1}, {27, 5}, {-1, 2}, {29, 10}, {43, 1 + 16 + 32}};
     for (const Expected& e : expected) {
         QTXKeyEvent event{};

@@ -272,7 +272,8 @@ TEST_F(UtcZone, ScanListsFilesAndSubdirectoriesWithTimes) {
     std::set<std::string> files;
     for (const auto& f : scan.files) files.insert(f.name);
     EXPECT_EQ(files, (std::set<std::string>{"one.bin", "Two.BIN"}));
-    auto one = std::find_if(scan.files.begin(), scan.files.end(), [](const QTXFileRecord& r) { return r.name == "one.bin"; });
+    auto one =
+        std::find_if(scan.files.begin(), scan.files.end(), [](const QTXFileRecord& r) { return r.name == "one.bin"; });
     ASSERT_NE(one, scan.files.end());
     EXPECT_EQ(one->written.year, 2021);
     EXPECT_EQ(one->written.month, 7);

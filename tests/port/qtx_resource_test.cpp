@@ -45,11 +45,11 @@ int32_t WidthOf(QTXTexture* t) { return t && t->texture ? t->texture->width : -1
 struct TextureCase {
     const char* what;
     const char* name;
-    bool pakHasMember;   // ui/menu.pak with member menu\logo.png (4 wide)
-    bool pakWithoutIt;   // ui/menu.pak holding another member only
-    bool looseNested;    // ui/menu/logo.png (8 wide)
-    bool looseFlat;      // menu/logo.png (16 wide)
-    int32_t width;       // -1: no texture
+    bool pakHasMember;  // ui/menu.pak with member menu\logo.png (4 wide)
+    bool pakWithoutIt;  // ui/menu.pak holding another member only
+    bool looseNested;   // ui/menu/logo.png (8 wide)
+    bool looseFlat;     // menu/logo.png (16 wide)
+    int32_t width;      // -1: no texture
 };
 
 class LoadTextureTest : public ResourceLoadTest, public ::testing::WithParamInterface<TextureCase> {};
@@ -73,13 +73,13 @@ TEST_P(LoadTextureTest, TakesThePakMemberWhenThePakExistsElseTheLooseFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, LoadTextureTest,
-    ::testing::Values(TextureCase{"pak and loose file: the pak wins", "ui\\menu\\logo.png", true, false, true, false, 4},
-                      TextureCase{"no pak: the loose file", "ui\\menu\\logo.png", false, false, true, false, 8},
-                      TextureCase{"forward slashes find the same pak", "ui/menu/logo.png", true, false, true, false, 4},
-                      TextureCase{"the pak lacks the member: nothing", "ui\\menu\\logo.png", false, true, true, false,
-                                  -1},
-                      TextureCase{"neither exists", "ui\\menu\\logo.png", false, false, false, false, -1},
-                      TextureCase{"one separator never finds a pak", "menu\\logo.png", true, false, false, true, 16}));
+    ::testing::Values(
+        TextureCase{"pak and loose file: the pak wins", "ui\\menu\\logo.png", true, false, true, false, 4},
+        TextureCase{"no pak: the loose file", "ui\\menu\\logo.png", false, false, true, false, 8},
+        TextureCase{"forward slashes find the same pak", "ui/menu/logo.png", true, false, true, false, 4},
+        TextureCase{"the pak lacks the member: nothing", "ui\\menu\\logo.png", false, true, true, false, -1},
+        TextureCase{"neither exists", "ui\\menu\\logo.png", false, false, false, false, -1},
+        TextureCase{"one separator never finds a pak", "menu\\logo.png", true, false, false, true, 16}));
 
 TEST_F(ResourceLoadTest, AFileThatIsNoImageGivesNoTexture) {
     tree.WriteData("ui/broken.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
@@ -132,9 +132,8 @@ TEST_F(ResourceLoadTest, LoadModelReadsAGeneratedModelFile) {
     EXPECT_EQ(model->kind, 2);  // the last object's mesh count
     ASSERT_EQ(model->meshes.size(), 3u);
     // Mesh 0: indices 2, 1, 0 (3 skipped); mesh 1: 0, 1, 2; mesh 2: the quad's six.
-    const uint32_t expectedColors[] = {0xFF000003u, 0xFF000002u, 0xFF000001u, 0xFF000001u, 0xFF000002u,
-                                       0xFF000003u, 0xFF000010u, 0xFF000011u, 0xFF000012u, 0xFF000010u,
-                                       0xFF000012u, 0xFF000013u};
+    const uint32_t expectedColors[] = {0xFF000003u, 0xFF000002u, 0xFF000001u, 0xFF000001u, 0xFF000002u, 0xFF000003u,
+                                       0xFF000010u, 0xFF000011u, 0xFF000012u, 0xFF000010u, 0xFF000012u, 0xFF000013u};
     ASSERT_EQ(model->vertices.size(), 12u);
     for (size_t i = 0; i < 12; ++i) EXPECT_EQ(model->vertices[i].color, expectedColors[i]) << i;
     EXPECT_EQ(model->vertices[8].x, 1.0f);
@@ -150,10 +149,10 @@ TEST_F(ResourceLoadTest, LoadModelReadsAGeneratedModelFile) {
 
 struct ModelRefusal {
     const char* what;
-    int vertexCountExtra;   // added to the real vertex count word
+    int vertexCountExtra;  // added to the real vertex count word
     int indexCountExtra;
     size_t textureNameLength;
-    size_t cutBytes;        // bytes cut off the end
+    size_t cutBytes;  // bytes cut off the end
     bool loads;
 };
 
@@ -174,14 +173,14 @@ TEST_P(ModelRefusalTest, CountsAndNamesAreCheckedAgainstTheFile) {
     QTX_FreeModel(model);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ModelRefusalTest,
-    ::testing::Values(ModelRefusal{"a 103-byte texture name (missing texture)", 0, 0, 103, 0, true},
-                      ModelRefusal{"a 104-byte texture name", 0, 0, 104, 0, false},
-                      ModelRefusal{"vertex count beyond the file", 1000000, 0, 4, 0, false},
-                      ModelRefusal{"vertex count word near 2^32", 0x3FFFFFFF, 0, 4, 0, false},
-                      ModelRefusal{"index count beyond the file", 0, 7, 4, 0, false},
-                      ModelRefusal{"file cut inside the last index", 0, 0, 4, 3, false}));
+INSTANTIATE_TEST_SUITE_P(Files, ModelRefusalTest,
+                         ::testing::Values(ModelRefusal{"a 103-byte texture name (missing texture)", 0, 0, 103, 0,
+                                                        true},
+                                           ModelRefusal{"a 104-byte texture name", 0, 0, 104, 0, false},
+                                           ModelRefusal{"vertex count beyond the file", 1000000, 0, 4, 0, false},
+                                           ModelRefusal{"vertex count word near 2^32", 0x3FFFFFFF, 0, 4, 0, false},
+                                           ModelRefusal{"index count beyond the file", 0, 7, 4, 0, false},
+                                           ModelRefusal{"file cut inside the last index", 0, 0, 4, 3, false}));
 
 TEST_F(ResourceLoadTest, AMissingModelFileGivesNull) { EXPECT_EQ(QTX_LoadModel(), nullptr); }
 
@@ -224,10 +223,8 @@ TEST_F(DrawTexture2DTest, DepthZeroDrawsTheRectangleAtItsPositionInTheColourGive
     // projection (y scale p, aspect 4:3) maps to pixel (x, y) when s = 2 / (480 p).
     const float s = 2.0f / (480.0f * vxProjection.proj.m[1][1]);
     // Rows of the column-vector form; the world matrix is given row-vector (transposed).
-    const float rows[4][4] = {{-s, 0.0f, 320.0f * s, 0.0f},
-                              {0.0f, s, -240.0f * s, 0.0f},
-                              {0.0f, 0.0f, 1.0f, 0.0f},
-                              {0.0f, 0.0f, 0.0f, 1.0f}};
+    const float rows[4][4] = {
+        {-s, 0.0f, 320.0f * s, 0.0f}, {0.0f, s, -240.0f * s, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     VxMatrix4x4 screen{};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) screen.m[c][r] = rows[r][c];
@@ -254,8 +251,8 @@ TEST_F(DrawTexture2DTest, TheTexelsAreModulatedByTheColourAndBlendedByItsAlpha) 
     vxBegin2D();
     struct Case {
         float x;
-        uint32_t rgba;     // 0xRRGGBBAA
-        uint32_t expected;  // over black
+        uint32_t rgba;                                       // 0xRRGGBBAA
+        uint32_t expected;                                   // over black
     } const cases[] = {{0.0f, 0xFFFFFFFFu, 0xFF40C0FFu},     // white: the texels themselves
                        {200.0f, 0xFF0000FFu, 0xFF400000u},   // red keeps the red channel
                        {400.0f, 0xFFFFFF80u, 0xFF206080u}};  // alpha 0x80 over black: about half

@@ -22,85 +22,85 @@ using testtree::ResourceTree;
 constexpr const char* kPath = "./resource/gd_PC/SAVEDATA/QELVINX__S01";
 
 std::string Slurp(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  return names;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
 }
 
 QTXSaveWriteStep g_failAt;
 bool FailAtStep(QTXSaveWriteStep step) { return step == g_failAt; }
 bool DieBeforeRename(QTXSaveWriteStep step) {
-  if (step == QTXSaveWriteStep::Rename) raise(SIGKILL);
-  return false;
+    if (step == QTXSaveWriteStep::Rename) raise(SIGKILL);
+    return false;
 }
 
 class SaveFileTest : public ::testing::Test {
- protected:
-  void TearDown() override { QTX_SetSaveWriteProbe(nullptr); }
-  std::string Folder() const { return tree.Root() + "/resource/gd_PC/SAVEDATA"; }
-  ResourceTree tree;
+protected:
+    void TearDown() override { QTX_SetSaveWriteProbe(nullptr); }
+    std::string Folder() const { return tree.Root() + "/resource/gd_PC/SAVEDATA"; }
+    ResourceTree tree;
 };
 
 TEST_F(SaveFileTest, WriteMakesTheSaveFolderAndReplacesTheOldFileWhole) {
-  fs::create_directories(tree.Root() + "/resource/gd_PC");
-  ASSERT_EQ(QTX_WriteSaveFile(kPath, "first save", 10), 0);
-  EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "first save");
-  ASSERT_EQ(QTX_WriteSaveFile("./resource/gd_pc/savedata/qelvinx__s01", "second", 6), 0);
-  EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "second");  // the same file, whatever the case
-  EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"QELVINX__S01"});
+    fs::create_directories(tree.Root() + "/resource/gd_PC");
+    ASSERT_EQ(QTX_WriteSaveFile(kPath, "first save", 10), 0);
+    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "first save");
+    ASSERT_EQ(QTX_WriteSaveFile("./resource/gd_pc/savedata/qelvinx__s01", "second", 6), 0);
+    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "second");  // the same file, whatever the case
+    EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"QELVINX__S01"});
 }
 
 TEST_F(SaveFileTest, AFailedStepKeepsTheOldSaveAndLeavesNoTemporaryFile) {
-  fs::create_directories(Folder());
-  ASSERT_EQ(QTX_WriteSaveFile(kPath, "old save", 8), 0);
-  const QTXSaveWriteStep steps[] = {QTXSaveWriteStep::Open, QTXSaveWriteStep::Write, QTXSaveWriteStep::Flush,
-                                    QTXSaveWriteStep::Close, QTXSaveWriteStep::Rename};
-  for (QTXSaveWriteStep step : steps) {
-    SCOPED_TRACE(static_cast<int>(step));
-    g_failAt = step;
-    QTX_SetSaveWriteProbe(FailAtStep);
-    EXPECT_EQ(QTX_WriteSaveFile(kPath, "new save, longer", 16), -4);
-    QTX_SetSaveWriteProbe(nullptr);
-    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "old save");
-    EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"QELVINX__S01"});
-  }
+    fs::create_directories(Folder());
+    ASSERT_EQ(QTX_WriteSaveFile(kPath, "old save", 8), 0);
+    const QTXSaveWriteStep steps[] = {QTXSaveWriteStep::Open, QTXSaveWriteStep::Write, QTXSaveWriteStep::Flush,
+                                      QTXSaveWriteStep::Close, QTXSaveWriteStep::Rename};
+    for (QTXSaveWriteStep step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        g_failAt = step;
+        QTX_SetSaveWriteProbe(FailAtStep);
+        EXPECT_EQ(QTX_WriteSaveFile(kPath, "new save, longer", 16), -4);
+        QTX_SetSaveWriteProbe(nullptr);
+        EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "old save");
+        EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"QELVINX__S01"});
+    }
 }
 
 TEST_F(SaveFileTest, AProcessKilledBeforeTheRenameLeavesTheOldSaveReadable) {
-  fs::create_directories(Folder());
-  std::vector<uint8_t> old(24576, 0x11);
-  ASSERT_EQ(QTX_WriteSaveFile(kPath, old.data(), old.size()), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    QTX_SetSaveWriteProbe(DieBeforeRename);
-    std::vector<uint8_t> fresh(24576, 0x22);
-    QTX_WriteSaveFile(kPath, fresh.data(), fresh.size());
-    _exit(0);  // not reached
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  std::vector<uint8_t> back(24576, 0);
-  ASSERT_EQ(QTX_ReadSaveFile(kPath, back.data(), back.size()), 0);
-  EXPECT_EQ(back, old);
+    fs::create_directories(Folder());
+    std::vector<uint8_t> old(24576, 0x11);
+    ASSERT_EQ(QTX_WriteSaveFile(kPath, old.data(), old.size()), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QTX_SetSaveWriteProbe(DieBeforeRename);
+        std::vector<uint8_t> fresh(24576, 0x22);
+        QTX_WriteSaveFile(kPath, fresh.data(), fresh.size());
+        _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<uint8_t> back(24576, 0);
+    ASSERT_EQ(QTX_ReadSaveFile(kPath, back.data(), back.size()), 0);
+    EXPECT_EQ(back, old);
 }
 
 TEST_F(SaveFileTest, ReadNeedsEveryByteAndTakesTheFirstOnesOfALongerFile) {
-  fs::create_directories(Folder());
-  ASSERT_EQ(QTX_WriteSaveFile(kPath, "0123456789", 10), 0);
-  char buffer[12];
-  std::memset(buffer, '#', sizeof buffer);
-  EXPECT_EQ(QTX_ReadSaveFile(kPath, buffer, 12), -4);  // two bytes short
-  EXPECT_EQ(std::string(buffer, 12), std::string(12, '#'));
-  EXPECT_EQ(QTX_ReadSaveFile(kPath, buffer, 4), 0);
-  EXPECT_EQ(std::string(buffer, 4), "0123");
-  EXPECT_EQ(std::string(buffer + 4, 8), std::string(8, '#'));
+    fs::create_directories(Folder());
+    ASSERT_EQ(QTX_WriteSaveFile(kPath, "0123456789", 10), 0);
+    char buffer[12];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(QTX_ReadSaveFile(kPath, buffer, 12), -4);  // two bytes short
+    EXPECT_EQ(std::string(buffer, 12), std::string(12, '#'));
+    EXPECT_EQ(QTX_ReadSaveFile(kPath, buffer, 4), 0);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(std::string(buffer + 4, 8), std::string(8, '#'));
 }
 
 }  // namespace

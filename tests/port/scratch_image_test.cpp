@@ -27,7 +27,9 @@ protected:
 };
 
 // A pixel that differs in every byte from its neighbours and across rows.
-uint32_t TestPixel(int x, int y) { return 0x80000000u | uint32_t(y) << 16 | uint32_t(x & 0xFF) << 8 | uint32_t(x >> 8) * 0x31u; }
+uint32_t TestPixel(int x, int y) {
+    return 0x80000000u | uint32_t(y) << 16 | uint32_t(x & 0xFF) << 8 | uint32_t(x >> 8) * 0x31u;
+}
 
 std::vector<uint32_t> TestImage() {
     std::vector<uint32_t> image;
@@ -61,8 +63,8 @@ TEST_F(ScratchImageTest, ImageReachesTexturesOfBothFormats) {
         vxScratchTexture = texture;
         vxScratchImage = image.data();
         vxUploadScratchImage();
-        for (const auto& [x, y] : std::vector<std::pair<int, int>>{
-                 {0, 0}, {767, 0}, {0, 191}, {767, 191}, {300, 100}, {511, 1}, {512, 190}})
+        for (const auto& [x, y] :
+             std::vector<std::pair<int, int>>{{0, 0}, {767, 0}, {0, 191}, {767, 191}, {300, 100}, {511, 1}, {512, 190}})
             EXPECT_EQ(TexelOf(texture, x, y) & c.mask, TestPixel(x, y) & c.mask) << x << "," << y;
         vxScratchTexture = nullptr;
         vxDeleteTexture(texture);

@@ -59,9 +59,11 @@ TEST(SwapMotionEndian, ThreeTrackKeysBecomeNative) {
     spec.type = 0x0007;
     spec.trackInfo = 3;
     for (int node = 0; node < 2; ++node)
-        spec.nodes.push_back({MotionTrack{KeyKind::Vector, false, {fixture::VectorKey(0, 1, 2, 3), fixture::VectorKey(65600, 4, 5, 6)}, {}},
-                              MotionTrack{KeyKind::Angle3, false, {fixture::Angle3Key(256, -1, 0x8000, 7)}, {}},
-                              MotionTrack{KeyKind::Vector, true, {}, {}}});
+        spec.nodes.push_back(
+            {MotionTrack{
+                 KeyKind::Vector, false, {fixture::VectorKey(0, 1, 2, 3), fixture::VectorKey(65600, 4, 5, 6)}, {}},
+             MotionTrack{KeyKind::Angle3, false, {fixture::Angle3Key(256, -1, 0x8000, 7)}, {}},
+             MotionTrack{KeyKind::Vector, true, {}, {}}});
     Buffer b(fixture::BuildMotionImage(spec, true).bytes());
     Convert(b, 2);
     VxMotion* m = b.motion();

@@ -18,11 +18,10 @@ TEST(Angles, ApproachAngleTable) {
         uint16_t want;
     };
     const Case cases[] = {
-        {0x0010, 0x0100, 0xFFF0, 0x0010},  // within the step across zero
-        {0x8000, 0x1000, 0, 0xF000},       // d = -32768: one step down
-        {0x3000, 0x1000, 0x1000, 0x2000},
-        {0x1000, 0x1000, 0x2000, 0x1000},  // exactly one step
-        {0xF000, 0x0800, 0x1000, 0x0800},  // the shorter way is down
+        {0x0010, 0x0100, 0xFFF0, 0x0010},                                    // within the step across zero
+        {0x8000, 0x1000, 0, 0xF000},                                         // d = -32768: one step down
+        {0x3000, 0x1000, 0x1000, 0x2000}, {0x1000, 0x1000, 0x2000, 0x1000},  // exactly one step
+        {0xF000, 0x0800, 0x1000, 0x0800},                                    // the shorter way is down
     };
     for (const Case& c : cases) EXPECT_EQ(ApproachAngle(c.target, c.step, c.current), c.want) << c.target;
 }
@@ -34,7 +33,10 @@ TEST(Angles, DifferencesTable) {
         uint16_t difference;
     };
     const Case cases[] = {
-        {0, 0x8000, -0x8000, 0x8000}, {0x10, 0xFFF0, 0x20, 0x20}, {0xFFF0, 0x10, -0x20, 0x20}, {0x12345, 0x2345, 0, 0},
+        {0, 0x8000, -0x8000, 0x8000},
+        {0x10, 0xFFF0, 0x20, 0x20},
+        {0xFFF0, 0x10, -0x20, 0x20},
+        {0x12345, 0x2345, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SignedAngleDelta(c.a, c.b), c.signedDelta) << c.a;
@@ -46,7 +48,8 @@ TEST(Angles, FloorModuloAndApproachValue) {
     struct Case {
         float a, b, want;
     };
-    const Case cases[] = {{-1.0f, 3.0f, 2.0f}, {5.0f, 0.0f, 0.0f}, {7.5f, 2.0f, 1.5f}, {-7.5f, -2.0f, -1.5f}, {6.0f, 3.0f, 0.0f}};
+    const Case cases[] = {
+        {-1.0f, 3.0f, 2.0f}, {5.0f, 0.0f, 0.0f}, {7.5f, 2.0f, 1.5f}, {-7.5f, -2.0f, -1.5f}, {6.0f, 3.0f, 0.0f}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(FloorModulo(c.a, c.b), c.want) << c.a << " " << c.b;
     EXPECT_EQ(ApproachValue(1.0f, 5.0f, 0.5f), 1.5f);
     EXPECT_EQ(ApproachValue(1.0f, -5.0f, 0.5f), 0.5f);

@@ -28,9 +28,8 @@ TEST_F(BucketTest, DepthsFallIntoTheirBuckets) {
     struct Case {
         float depth;
         int bucket;
-    } const cases[] = {{-1024.0f, 0}, {-1.0f, 63}, {0.0f, 64},   {15.0f, 64},   {16.0f, 65},
-                       {1023.0f, 127}, {-5000.0f, 0}, {1024.0f, 127}, {-16.0f, 63}, {-17.0f, 62},
-                       {15.9f, 64},    {-0.5f, 64}};
+    } const cases[] = {{-1024.0f, 0}, {-1.0f, 63},    {0.0f, 64},   {15.0f, 64},  {16.0f, 65}, {1023.0f, 127},
+                       {-5000.0f, 0}, {1024.0f, 127}, {-16.0f, 63}, {-17.0f, 62}, {15.9f, 64}, {-0.5f, 64}};
     for (const Case& c : cases) {
         EXPECT_EQ(DepthBucketIndex(c.depth), c.bucket) << c.depth;
         DepthBucketNode* n = DepthBucketInsert(c.depth);

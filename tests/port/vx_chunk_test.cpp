@@ -258,10 +258,8 @@ TEST_F(ChunkModelScene, WorldMatrixPathAndCpuPathGiveTheSameImage) {
         vxTranslate(nullptr == nullptr ? vxMatrixStack.top : nullptr, 0.3f, -0.2f, -1.0f);
         vxRotateY(vxMatrixStack.top, 0x0800);
         vxRotateX(vxMatrixStack.top, 0x0400);
-        if (world)
-            vxDrawChunkModel(&m.model);
-        else
-            vxDrawChunkModelPreTransformed(&m.model);
+        if (world) vxDrawChunkModel(&m.model);
+        else vxDrawChunkModelPreTransformed(&m.model);
         vxPopMatrix();
         return Frame();
     };
@@ -276,18 +274,15 @@ TEST_F(ChunkModelScene, WorldMatrixPathAndCpuPathGiveTheSameImage) {
         if (!modeltest::Near(pa, pb, 3)) ++differing;
         if ((pa & 0xFFFFFF) != 0) ++lit;
     }
-    EXPECT_GT(lit, 20000u);                 // the model covers a good part of the frame
+    EXPECT_GT(lit, 20000u);                    // the model covers a good part of the frame
     EXPECT_LE(differing, a.size() / 4 / 500);  // edges may round differently
 }
 
 TEST_F(ChunkModelScene, CachedListDrawsWhenCalledAndAListReachingItselfEnds) {
     // A list that starts with a cache chunk draws nothing and stores the rest.
     auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
-    HostModel first(v, PolygonChunkList()
-                           .Cache(3)
-                           .Material(0, 0, 255, 255)
-                           .Strips(64, 0, {4}, {{0}, {1}, {2}, {3}})
-                           .Finish());
+    HostModel first(
+        v, PolygonChunkList().Cache(3).Material(0, 0, 255, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
     d3d->ResetCallCounts();
     vxDrawChunkModel(&first.model);
     EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 0u);
@@ -301,11 +296,7 @@ TEST_F(ChunkModelScene, CachedListDrawsWhenCalledAndAListReachingItselfEnds) {
     EXPECT_TRUE(modeltest::Near(Pixel(Frame(), px, py), 0xFF0000FFu));
 
     // A cached list that draws its own slot: drawn once, and the draw ends.
-    HostModel loop(v, PolygonChunkList()
-                          .Cache(5)
-                          .DrawCached(5)
-                          .Strips(64, 0, {4}, {{4}, {5}, {6}, {7}})
-                          .Finish());
+    HostModel loop(v, PolygonChunkList().Cache(5).DrawCached(5).Strips(64, 0, {4}, {{4}, {5}, {6}, {7}}).Finish());
     vxDrawChunkModel(&loop.model);
     HostModel caller(v, PolygonChunkList().DrawCached(5).Finish());
     d3d->ResetCallCounts();
@@ -375,12 +366,9 @@ TEST_F(ChunkModelScene, BlendedStripDepthModeFollowsFlagsBlendCodesAndTexture) {
         int mode;
     };
     const Case cases[] = {
-        {0x08, 4, 5, true, 14, kVxZModeAlphaTest},
-        {0x80, 4, 5, true, 14, kVxZModeTranslucent},
-        {0x08, 1, 5, true, 14, kVxZModeTranslucent},
-        {0x08, 4, 1, true, 14, kVxZModeTranslucent},
-        {0x08, 4, 5, false, 14, kVxZModeTranslucent},
-        {0x08, 4, 5, true, 5, kVxZModeTranslucent},
+        {0x08, 4, 5, true, 14, kVxZModeAlphaTest},    {0x80, 4, 5, true, 14, kVxZModeTranslucent},
+        {0x08, 1, 5, true, 14, kVxZModeTranslucent},  {0x08, 4, 1, true, 14, kVxZModeTranslucent},
+        {0x08, 4, 5, false, 14, kVxZModeTranslucent}, {0x08, 4, 5, true, 5, kVxZModeTranslucent},
         {0x00, 4, 5, true, 14, kVxZModeOpaque},
     };
     auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
@@ -490,8 +478,8 @@ TEST_F(ChunkModelScene, RenderToTexturePassDrawsPositionsOnly) {
 // flag 0x100 whose child stands back in front of it.
 TEST_F(ChunkModelScene, BigEndianTreeConvertsAndDrawsWithCulledNodesHidingTheirChildren) {
     auto quad = [](float w, float h) {
-        return std::vector<ChunkVertex>{{{-w, h, 0}, {0, 0, 1}}, {{-w, -h, 0}, {0, 0, 1}},
-                                        {{w, h, 0}, {0, 0, 1}},  {{w, -h, 0}, {0, 0, 1}}};
+        return std::vector<ChunkVertex>{
+            {{-w, h, 0}, {0, 0, 1}}, {{-w, -h, 0}, {0, 0, 1}}, {{w, h, 0}, {0, 0, 1}}, {{w, -h, 0}, {0, 0, 1}}};
     };
     auto model = [&](float w, float h, uint8_t r, uint8_t g, uint8_t b, float radius) {
         fixture::ChunkModelSpec m;
@@ -500,9 +488,8 @@ TEST_F(ChunkModelScene, BigEndianTreeConvertsAndDrawsWithCulledNodesHidingTheirC
         m.radius = radius;
         return m;
     };
-    const std::vector<fixture::ChunkModelSpec> models = {model(0.75f, 1, 0, 255, 0, 1.3f),
-                                                         model(0.75f, 1, 255, 0, 0, 1.3f),
-                                                         model(0.2f, 0.5f, 0, 0, 255, 0.6f)};
+    const std::vector<fixture::ChunkModelSpec> models = {
+        model(0.75f, 1, 0, 255, 0, 1.3f), model(0.75f, 1, 255, 0, 0, 1.3f), model(0.2f, 0.5f, 0, 0, 255, 0.6f)};
     std::vector<fixture::ObjectNodeSpec> nodes(5);
     nodes[0].child = 1;
     nodes[1].pos[0] = -1.25f;
@@ -642,11 +629,16 @@ TEST(ChunkVertices, FloatColourBecomesTheLow32BitsOfItsIntegerPart) {
         uint32_t packed;
     };
     const Case cases[] = {
-        {255.0f, 0xFFu},          {255.9f, 0xFFu},
-        {-1.0f, 0xFFFFFFFFu},     {16777216.0f, 0x01000000u},
-        {4294967296.0f, 0u},      {4294967296.0f * 2 + 512.0f * 1024, 0x80000u},
-        {NAN, 0u},                {INFINITY, 0u},
-        {1.0e30f, 0u},            {-0.5f, 0u},
+        {255.0f, 0xFFu},
+        {255.9f, 0xFFu},
+        {-1.0f, 0xFFFFFFFFu},
+        {16777216.0f, 0x01000000u},
+        {4294967296.0f, 0u},
+        {4294967296.0f * 2 + 512.0f * 1024, 0x80000u},
+        {NAN, 0u},
+        {INFINITY, 0u},
+        {1.0e30f, 0u},
+        {-0.5f, 0u},
     };
     for (const Case& c : cases) EXPECT_EQ(vxFloatColorToPacked(c.value), c.packed) << c.value;
     vxResetMatrixStack();

@@ -83,8 +83,8 @@ TEST_F(ChunkFile, PayloadFollowsTheGuardWord) {
 
 TEST_F(ChunkFile, SingleByteEntriesRelocateWordsFourAndEight) {
     // Words: 0 raw, 1 offset 12, 2 null, 3 raw.
-    const auto file = fixture::WriteChunkRawPof0("VXCM", BigEndianWords({0x01020304, 12, 0, 0x0A0B0C0D}),
-                                                 {0x41, 0x41, 0x00, 0x00});
+    const auto file =
+        fixture::WriteChunkRawPof0("VXCM", BigEndianWords({0x01020304, 12, 0, 0x0A0B0C0D}), {0x41, 0x41, 0x00, 0x00});
     uint32_t cursor = 0, kind = 0;
     uint8_t* p = Load(file, &cursor, &kind);
     ASSERT_NE(p, nullptr);

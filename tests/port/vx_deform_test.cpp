@@ -153,8 +153,8 @@ TEST_F(Deform, BlendTowardShapeAConvergesGeometrically) {
         const float left = std::pow(0.9f, float(n));
         for (uint32_t i = 0; i < 4; ++i) {
             const VxVector src = s.At(i), t = a.At(i);
-            ExpectNear(CopyAt(d, i), {t.x + left * (src.x - t.x), t.y + left * (src.y - t.y), t.z + left * (src.z - t.z)},
-                       1e-4f);
+            ExpectNear(CopyAt(d, i),
+                       {t.x + left * (src.x - t.x), t.y + left * (src.y - t.y), t.z + left * (src.z - t.z)}, 1e-4f);
         }
     }
     for (uint32_t i = 0; i < 4; ++i) ExpectNear(s.At(i), kBody[i], 0.0f);  // the source is never changed
@@ -222,11 +222,12 @@ TEST_F(Deform, SwellingBoxes) {
     UpdateVertexDeformer(d);
     const float S = vxSin(0 + 4096) * 0.5f;
     ExpectNear(CopyAt(d, 0), s.At(0), 0.0f);
-    ExpectNear(CopyAt(d, 1),
-               {0.75f + std::fabs(0.25f * S * 0.5f), 0.5f - 0.05f * std::fabs(S * 0.5f), 0.5f + std::fabs(0.1f * S) * 0.5f},
-               1e-6f);
-    ExpectNear(CopyAt(d, 2), {0.0f + std::fabs(0.5f * S), 1.0f - 0.1f * std::fabs(S), 0.5f + std::fabs(0.2f * S) * 0.5f},
-               1e-6f);
+    ExpectNear(
+        CopyAt(d, 1),
+        {0.75f + std::fabs(0.25f * S * 0.5f), 0.5f - 0.05f * std::fabs(S * 0.5f), 0.5f + std::fabs(0.1f * S) * 0.5f},
+        1e-6f);
+    ExpectNear(CopyAt(d, 2),
+               {0.0f + std::fabs(0.5f * S), 1.0f - 0.1f * std::fabs(S), 0.5f + std::fabs(0.2f * S) * 0.5f}, 1e-6f);
     ExpectNear(CopyAt(d, 3), s.At(3), 0.0f);
     EXPECT_EQ(d->phase, 1152);
     EXPECT_FLOAT_EQ(d->factor, 0.5f * 0.92f);
@@ -299,8 +300,8 @@ TEST_F(Deform, JointedKindFifteenTakesPiecesByHeight) {
     // First region (0 < x < 2.2, |z| > 1): joints 1.6, 1.5, 0.8 from the root 0.
     Shape s({{1.0f, 1.0f, 2.0f}, {1.0f, 0.5f, 2.0f}});
     VertexDeformer* d = Make(s, 15);
-    d->factor = 1.5f;  // limited to 1.4
-    d->phase = 0x4000; // sin = 1
+    d->factor = 1.5f;   // limited to 1.4
+    d->phase = 0x4000;  // sin = 1
     UpdateVertexDeformer(d);
     const int32_t a = int32_t(std::atan(1.4 / 1.5) * 10430.38043493439);
     const int32_t t[4] = {a >> 2, a >> 1, a, a};

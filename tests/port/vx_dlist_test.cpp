@@ -231,9 +231,8 @@ TEST_F(DisplayListTest, NormalsAndTextureCoordinatesAreDecoded) {
         VertexFormatDirty = 1;
         vxUpdateVertexDecl();
         // Vertex 1 is position 1 with normal 1, or with colour 2 and pair 1.
-        const std::vector<uint8_t> bytes =
-            c.normal ? std::vector<uint8_t>{0x90, 0x00, 0x03, 0, 0, 1, 1, 2, 0}
-                     : std::vector<uint8_t>{0x90, 0x00, 0x03, 0, 1, 0, 1, 2, 1, 2, 0, 0};
+        const std::vector<uint8_t> bytes = c.normal ? std::vector<uint8_t>{0x90, 0x00, 0x03, 0, 0, 1, 1, 2, 0}
+                                                    : std::vector<uint8_t>{0x90, 0x00, 0x03, 0, 1, 0, 1, 2, 1, 2, 0, 0};
         vxDrawDisplayList(bytes.data(), static_cast<uint32_t>(bytes.size()));
         const auto* entry = vxDisplayListCacheEntry(bytes.data());
         ASSERT_NE(entry, nullptr);

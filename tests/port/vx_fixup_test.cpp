@@ -322,8 +322,8 @@ TEST_F(Fixup, KeyKindsFindTheirTracksByTheLowerKindBits) {
     struct Case {
         uint16_t type;
         uint16_t n;
-        uint32_t track;    // index of the 8-byte key track
-        bool offsetSecond; // kinds 0x10 and 0x20 hold offsets, 0x40 values
+        uint32_t track;     // index of the 8-byte key track
+        bool offsetSecond;  // kinds 0x10 and 0x20 hold offsets, 0x40 values
     };
     const Case cases[] = {
         {0x1 | 0x2 | 0x20, 3, 2, true},

@@ -51,9 +51,24 @@ VxMatrix Product(const VxMatrix& a, const VxMatrix& b) {
 VxMatrix Rot(char axis, double radians) {
     const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
     VxMatrix r = Identity();
-    if (axis == 'x') { r.m[1][1] = c; r.m[1][2] = -s; r.m[2][1] = s; r.m[2][2] = c; }
-    if (axis == 'y') { r.m[0][0] = c; r.m[0][2] = s; r.m[2][0] = -s; r.m[2][2] = c; }
-    if (axis == 'z') { r.m[0][0] = c; r.m[0][1] = -s; r.m[1][0] = s; r.m[1][1] = c; }
+    if (axis == 'x') {
+        r.m[1][1] = c;
+        r.m[1][2] = -s;
+        r.m[2][1] = s;
+        r.m[2][2] = c;
+    }
+    if (axis == 'y') {
+        r.m[0][0] = c;
+        r.m[0][2] = s;
+        r.m[2][0] = -s;
+        r.m[2][2] = c;
+    }
+    if (axis == 'z') {
+        r.m[0][0] = c;
+        r.m[0][1] = -s;
+        r.m[1][0] = s;
+        r.m[1][1] = c;
+    }
     return r;
 }
 
@@ -91,10 +106,18 @@ TEST(VxSinTable, DiffersFromADoublePrecisionTableIn14Entries) {
 
 TEST(VxSin, ExactValues) {
     const float* T = vxSinTable;
-    struct Case { int32_t angle; float sin; };
+    struct Case {
+        int32_t angle;
+        float sin;
+    };
     const Case cases[] = {
-        {16384, 1.0f}, {0, 0.0f}, {-16384, -1.0f}, {16, T[1]}, {-16, -T[1]},
-        {32768 - 16, T[1]}, {8, static_cast<float>(T[0] + (T[1] - T[0]) * 0.5)},
+        {16384, 1.0f},
+        {0, 0.0f},
+        {-16384, -1.0f},
+        {16, T[1]},
+        {-16, -T[1]},
+        {32768 - 16, T[1]},
+        {8, static_cast<float>(T[0] + (T[1] - T[0]) * 0.5)},
         {16384 + 4, static_cast<float>(T[1024] + static_cast<double>(T[1023] - T[1024]) * 0.25)},
     };
     for (const Case& c : cases) EXPECT_EQ(vxSin(c.angle), c.sin) << c.angle;
@@ -236,7 +259,9 @@ TEST(VxCompose, TranslateAddsTheRotatedOffset) {
     VxMatrix m = Sample();
     vxTranslate(&m, 2.0f, -1.0f, 0.5f);
     VxMatrix t = Identity();
-    t.m[0][3] = 2.0f; t.m[1][3] = -1.0f; t.m[2][3] = 0.5f;
+    t.m[0][3] = 2.0f;
+    t.m[1][3] = -1.0f;
+    t.m[2][3] = 0.5f;
     EXPECT_TRUE(SameBits(m, Product(Sample(), t)));
 }
 
@@ -256,8 +281,8 @@ TEST(VxCompose, AngleOrderFlag) {
     const VxAngle3 all{0x1000, 0x2000, 0x3000};
     vxResetMatrixStack();
     vxRotateAngle3(&all, 7);
-    const VxMatrix expected = Product(Product(Rot('y', Radians(0x2000)), Rot('x', Radians(0x1000))),
-                                      Rot('z', Radians(0x3000)));
+    const VxMatrix expected =
+        Product(Product(Rot('y', Radians(0x2000)), Rot('x', Radians(0x1000))), Rot('z', Radians(0x3000)));
     ExpectNear(*vxCurrentMatrix(), expected, 2e-6f);
     vxResetMatrixStack();
     vxRotateZYX(0x3000, nullptr, 0x2000, 0x1000);
@@ -293,7 +318,9 @@ TEST(VxCompose, ScaleMultipliesColumns) {
     vxCopyMatrix(nullptr, &sample);
     vxScaleTop(2.0f, 3.0f, 0.5f);
     VxMatrix s = Identity();
-    s.m[0][0] = 2.0f; s.m[1][1] = 3.0f; s.m[2][2] = 0.5f;
+    s.m[0][0] = 2.0f;
+    s.m[1][1] = 3.0f;
+    s.m[2][2] = 0.5f;
     EXPECT_TRUE(SameBits(*vxCurrentMatrix(), Product(Sample(), s)));
 }
 
@@ -388,7 +415,9 @@ TEST(VxVectorOps, EdgeCases) {
     EXPECT_EQ(cross.y, 0.0f);
     EXPECT_EQ(cross.z, -1.0f);
 
-    struct Case { float in, fraction, truncated, away; };
+    struct Case {
+        float in, fraction, truncated, away;
+    };
     const Case cases[] = {{2.75f, 0.75f, 2.0f, 3.0f}, {-2.25f, -0.25f, -2.0f, -3.0f}, {4.0f, 0.0f, 4.0f, 4.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(vxFraction(c.in), c.fraction);

@@ -125,11 +125,9 @@ TEST_F(MeshModelScene, TranslucentMeshDepthModeFollowsBlendCodesAndTextureFormat
         int mode;
         bool textured = true;
     };
-    const Case cases[] = {{14, 4, 5, kVxZModeAlphaTest},
-                          {14, 1, 5, kVxZModeTranslucent},
-                          {14, 4, 1, kVxZModeTranslucent},
-                          {5, 4, 5, kVxZModeTranslucent},
-                          {0x30E, 4, 5, kVxZModeAlphaTest},  // only the low byte counts
+    const Case cases[] = {{14, 4, 5, kVxZModeAlphaTest},         {14, 1, 5, kVxZModeTranslucent},
+                          {14, 4, 1, kVxZModeTranslucent},       {5, 4, 5, kVxZModeTranslucent},
+                          {0x30E, 4, 5, kVxZModeAlphaTest},         // only the low byte counts
                           {14, 4, 5, kVxZModeTranslucent, false}};  // no current texture
     for (const Case& c : cases) {
         TestMesh m;
@@ -291,10 +289,8 @@ struct Tree23 {
         }
         // i -> child i+1 for even i, sibling i+1 for odd i: tree order 0..22.
         for (int i = 0; i + 1 < 23; ++i) {
-            if (i % 2 == 0)
-                nodes[i].child = &nodes[i + 1];
-            else
-                nodes[i].sibling = &nodes[i + 1];
+            if (i % 2 == 0) nodes[i].child = &nodes[i + 1];
+            else nodes[i].sibling = &nodes[i + 1];
         }
     }
 };

@@ -56,10 +56,10 @@ TEST(PaletteChunkTest, RefusesOtherTagsAndSizesBeyondTheChunkOrTheStorage) {
         size_t total;
         size_t capacity;
     } const cases[] = {
-        {"GVPX", 8 + 8, 24, 16},       // not a palette chunk
-        {"GVPL", 8 + 64, 48, 16},      // claims more than the chunk holds
-        {"GVPL", 8 + 32, 48, 16},      // more than the storage takes
-        {"GVPL", 4, 48, 16},           // shorter than its own header
+        {"GVPX", 8 + 8, 24, 16},   // not a palette chunk
+        {"GVPL", 8 + 64, 48, 16},  // claims more than the chunk holds
+        {"GVPL", 8 + 32, 48, 16},  // more than the storage takes
+        {"GVPL", 4, 48, 16},       // shorter than its own header
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> chunk = Chunk(c.tag, c.size, c.total);

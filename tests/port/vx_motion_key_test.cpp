@@ -18,13 +18,11 @@ TEST(MotionKeys, SearchTable) {
         float t;
     };
     const Case cases[] = {
-        {3, 10.0f, 1, 2, 0.0f},   // on a key
-        {3, 15.0f, 1, 2, 0.5f},
-        {3, 0.0f, 0, 1, 0.0f},
-        {3, 20.0f, 2, 0, 0.0f},   // the last key wraps to the first
-        {3, 20.5f, 2, 0, 0.5f},   // d = -20 <= 0: t = frame - key frame
-        {2, 12.0f, 1, 0, 2.0f},   // keys at 0 and 10, frame 12
-        {1, 7.0f, 0, 0, 7.0f},    // a single key
+        {3, 10.0f, 1, 2, 0.0f},                                                 // on a key
+        {3, 15.0f, 1, 2, 0.5f}, {3, 0.0f, 0, 1, 0.0f}, {3, 20.0f, 2, 0, 0.0f},  // the last key wraps to the first
+        {3, 20.5f, 2, 0, 0.5f},                                                 // d = -20 <= 0: t = frame - key frame
+        {2, 12.0f, 1, 0, 2.0f},                                                 // keys at 0 and 10, frame 12
+        {1, 7.0f, 0, 0, 7.0f},                                                  // a single key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
@@ -59,7 +57,7 @@ TEST(MotionKeys, LinearVectors) {
         VxVector want;
     };
     const Case cases[] = {
-        {3, 10.0f, {10, 20, 30}},     // a frame on a key gives the key
+        {3, 10.0f, {10, 20, 30}},  // a frame on a key gives the key
         {3, 12.5f, {8.75f, 16.25f, 23.75f}},
         {2, 12.0f, {-10, -20, -30}},  // extrapolated: c + 2 (n - c)
         {1, 123.0f, {0, 0, 0}},       // count 1 returns the key
@@ -108,10 +106,9 @@ TEST(MotionKeys, AnglesTakeTheShorterWay) {
     };
     const Case cases[] = {
         {0xF000, 0x1000, 5.0f, 0x10000},  // across zero: a full turn, not wrapped
-        {0x1000, 0xF000, 5.0f, 0},
-        {0, 0x4000, 2.5f, 0x1000},
-        {0, 0x8000, 5.0f, -0x4000},       // half a turn: 0x8000 reads as -32768
-        {100, -100, 10.0f, -100},         // on the second key
+        {0x1000, 0xF000, 5.0f, 0},       {0, 0x4000, 2.5f, 0x1000},
+        {0, 0x8000, 5.0f, -0x4000},  // half a turn: 0x8000 reads as -32768
+        {100, -100, 10.0f, -100},    // on the second key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -172,10 +169,8 @@ TEST(MotionKeys, SlotTakesTrackCountAndModeFromTheTrackWord) {
         VxVectorKeyEval eval;
     };
     const Case cases[] = {
-        {0x0002, 2, vxEvalVectorKeysLinear},
-        {0x0042, 2, vxEvalVectorKeysSpline},
-        {0x0083, 3, vxEvalVector2KeysLinear},
-        {0x00C1, 1, vxEvalVectorKeysLinear},  // mode 3 is taken as 0
+        {0x0002, 2, vxEvalVectorKeysLinear},     {0x0042, 2, vxEvalVectorKeysSpline},
+        {0x0083, 3, vxEvalVector2KeysLinear},    {0x00C1, 1, vxEvalVectorKeysLinear},  // mode 3 is taken as 0
         {0x0101, 0x101, vxEvalVectorKeysLinear},
     };
     for (const Case& c : cases) {

@@ -65,14 +65,14 @@ fixture::MotionSpec SampleMotion() {
     spec.frameCount = 30;
     spec.type = kVxMotionPosition | kVxMotionAngles | kVxMotionScale;
     spec.trackInfo = 3;
-    spec.nodes.push_back({Track(KeyKind::Vector, {fixture::VectorKey(0, 0, 0, 0), fixture::VectorKey(30, 30, 60, 90)}),
-                          Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0),
-                                                  fixture::Angle3Key(30, 0x2000, 0x4000, 0x1000)}),
-                          fixture::NullTrack()});
-    spec.nodes.push_back({fixture::NullTrack(),
-                          Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0x100, 0, 0),
-                                                  fixture::Angle3Key(10, 0x300, 0x100, 0)}),
-                          Track(KeyKind::Vector, {fixture::VectorKey(0, 2, 2, 2)})});
+    spec.nodes.push_back(
+        {Track(KeyKind::Vector, {fixture::VectorKey(0, 0, 0, 0), fixture::VectorKey(30, 30, 60, 90)}),
+         Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0x2000, 0x4000, 0x1000)}),
+         fixture::NullTrack()});
+    spec.nodes.push_back(
+        {fixture::NullTrack(),
+         Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0x100, 0, 0), fixture::Angle3Key(10, 0x300, 0x100, 0)}),
+         Track(KeyKind::Vector, {fixture::VectorKey(0, 2, 2, 2)})});
     MotionTrack empty = Track(KeyKind::Vector, {fixture::VectorKey(0, 9, 9, 9)});
     empty.countWord = 0;  // a key array with count 0: no keys
     spec.nodes.push_back({empty, Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0x4000, 0)}), fixture::NullTrack()});
@@ -232,9 +232,11 @@ TEST_F(Motion, QuaternionAndItsNegativeBlendToTheSameRotation) {
     spec.frameCount = 1;
     spec.type = kVxMotionQuaternion;
     spec.trackInfo = 1;
-    for (int i = 0; i < 3; ++i) spec.nodes.push_back({Track(KeyKind::Quaternion, {fixture::QuaternionKey(0, 0.5f, 0.5f, 0.5f, 0.5f)})});
+    for (int i = 0; i < 3; ++i)
+        spec.nodes.push_back({Track(KeyKind::Quaternion, {fixture::QuaternionKey(0, 0.5f, 0.5f, 0.5f, 0.5f)})});
     fixture::RelocatedImage a(fixture::BuildMotionImage(spec, false));
-    for (auto& node : spec.nodes) node[0] = Track(KeyKind::Quaternion, {fixture::QuaternionKey(0, -0.5f, -0.5f, -0.5f, -0.5f)});
+    for (auto& node : spec.nodes)
+        node[0] = Track(KeyKind::Quaternion, {fixture::QuaternionKey(0, -0.5f, -0.5f, -0.5f, -0.5f)});
     fixture::RelocatedImage b(fixture::BuildMotionImage(spec, false));
     const auto onlyA = Single(a.at<VxMotion>(0), 0.0f);
     ExpectSameMatrices(Blended(a.at<VxMotion>(0), b.at<VxMotion>(0), 0, 0, 0.5f), onlyA, 1e-5f);
@@ -275,8 +277,7 @@ TEST_F(Motion, FullStackKeepsTheParentsMatrix) {
     fixture::RelocatedImage a(fixture::BuildMotionImage(SampleMotion(), false));
     const auto normal = Single(a.at<VxMotion>(0), 15.0f);
     vxResetMatrixStack();
-    while (vxPushMatrix()) {
-    }
+    while (vxPushMatrix()) {}
     const int depth = vxMatrixStackDepth();
     const VxMatrix top = *vxMatrixStack.top;
     Tree tree;
@@ -390,7 +391,7 @@ TEST_F(Motion, UnmorphedNodeTakesNoShapeRecord) {
     gLists.clear();
     vxDrawShapeMotion(nullptr, shape.at<VxShapeMotion>(0), nodes, 0.0f, RecordList, 0);
     ASSERT_EQ(gLists.size(), 2u);
-    EXPECT_EQ(gLists[0], list);  // as it is
+    EXPECT_EQ(gLists[0], list);               // as it is
     EXPECT_FLOAT_EQ(F(gLists[1][8]), 10.0f);  // the second node took the one record
 }
 
@@ -437,7 +438,9 @@ struct ColourQuad {
     ColourQuad(uint8_t r, uint8_t g, uint8_t b) {
         const float w = 0.4f;
         vwords = fixture::VertexChunkList()
-                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}}, {{-w, -w, 0}, {0, 0, 1}}, {{w, w, 0}, {0, 0, 1}},
+                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
+                                  {{-w, -w, 0}, {0, 0, 1}},
+                                  {{w, w, 0}, {0, 0, 1}},
                                   {{w, -w, 0}, {0, 0, 1}}})
                      .Finish();
         pwords = fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
@@ -468,11 +471,13 @@ fixture::MotionSpec QuadMotion(float shift) {
     spec.frameCount = 30;
     spec.type = kVxMotionPosition | kVxMotionAngles;
     spec.trackInfo = 2;
-    spec.nodes.push_back({Track(KeyKind::Vector, {fixture::VectorKey(0, -1 + shift, 0, 0), fixture::VectorKey(30, 1 + shift, 0, 0)}),
-                          Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0, 0, 0x2000)})});
-    spec.nodes.push_back({fixture::NullTrack(),
-                          Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(10, 0, 0, 0x800)})});
-    spec.nodes.push_back({Track(KeyKind::Vector, {fixture::VectorKey(0, -1.2f, -0.6f - shift, 0)}), fixture::NullTrack()});
+    spec.nodes.push_back(
+        {Track(KeyKind::Vector, {fixture::VectorKey(0, -1 + shift, 0, 0), fixture::VectorKey(30, 1 + shift, 0, 0)}),
+         Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0), fixture::Angle3Key(30, 0, 0, 0x2000)})});
+    spec.nodes.push_back({fixture::NullTrack(), Track(KeyKind::Angle3, {fixture::Angle3Key(0, 0, 0, 0),
+                                                                        fixture::Angle3Key(10, 0, 0, 0x800)})});
+    spec.nodes.push_back(
+        {Track(KeyKind::Vector, {fixture::VectorKey(0, -1.2f, -0.6f - shift, 0)}), fixture::NullTrack()});
     return spec;
 }
 

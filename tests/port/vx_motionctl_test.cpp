@@ -9,8 +9,8 @@ namespace {
 
 VxMotion gMotionA{}, gMotionB{}, gMotionC{};
 
-MotionTableEntry Entry(uint16_t mode, float start, float end, float speed, int32_t next = -1,
-                       int32_t blendFrames = 0, VxMotion* motion = &gMotionA) {
+MotionTableEntry Entry(uint16_t mode, float start, float end, float speed, int32_t next = -1, int32_t blendFrames = 0,
+                       VxMotion* motion = &gMotionA) {
     return MotionTableEntry{motion, mode, uint16_t(0x100 + mode), next, blendFrames, start, end, speed};
 }
 
@@ -143,8 +143,7 @@ TEST(MotionControl, BlendCompletesAfterItsFrames) {
     const Case cases[] = {{-1, 0, 15}, {4, 0, 4}, {8, 0, 8}, {-1, 4, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.steps);
-        std::vector<MotionTableEntry> table = {Entry(0, 0, 100, 1),
-                                               Entry(0, 40, 90, 2, -1, k.blendFrames, &gMotionB)};
+        std::vector<MotionTableEntry> table = {Entry(0, 0, 100, 1), Entry(0, 40, 90, 2, -1, k.blendFrames, &gMotionB)};
         MotionControl c = Running(table);
         StepMotionControl(&c);
         if (k.explicitFrames > 0) BlendMotionControlFrames(&c, 1, uint16_t(k.explicitFrames));

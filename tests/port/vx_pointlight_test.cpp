@@ -69,9 +69,9 @@ TEST_F(PointLightTest, ReachIsRangePlusRadiusAndInactiveLightsAreSkipped) {
         uint32_t flags;
         bool selected;
     } const cases[] = {
-        {10.0f, 7.0f, 3.0f, 1, true},       // exactly reaching
-        {10.0f, 7.0f, 2.5f, 1, false},      // half a unit short
-        {10.0f, 20.0f, 1.0f, 0x100, false}, // low byte clear: inactive
+        {10.0f, 7.0f, 3.0f, 1, true},        // exactly reaching
+        {10.0f, 7.0f, 2.5f, 1, false},       // half a unit short
+        {10.0f, 20.0f, 1.0f, 0x100, false},  // low byte clear: inactive
         {-3.0f, 0.0f, 3.0f, 0xFF, true},
     };
     for (const Case& c : cases) {
@@ -85,10 +85,10 @@ TEST_F(PointLightTest, ReachIsRangePlusRadiusAndInactiveLightsAreSkipped) {
 }
 
 TEST_F(PointLightTest, HeightWindowKeepsLightsWithinOneUnit) {
-    AddAt(0.0f, 100.0f, 1.0f, 1, 9.5f);    // lowest - 1 = 9: inside
-    AddAt(0.0f, 100.0f, 2.0f, 1, 8.5f);    // below the window
-    AddAt(0.0f, 100.0f, 3.0f, 1, 21.0f);   // highest + 1: inside
-    AddAt(0.0f, 100.0f, 4.0f, 1, 21.5f);   // above
+    AddAt(0.0f, 100.0f, 1.0f, 1, 9.5f);   // lowest - 1 = 9: inside
+    AddAt(0.0f, 100.0f, 2.0f, 1, 8.5f);   // below the window
+    AddAt(0.0f, 100.0f, 3.0f, 1, 21.0f);  // highest + 1: inside
+    AddAt(0.0f, 100.0f, 4.0f, 1, 21.5f);  // above
     const VxVector c{0, 15, 0};
     EnableNearPointLightsInRange(&c, 1.0f, 20.0f, 10.0f);
     ASSERT_EQ(SelectedPointLightCount, 2);

@@ -40,9 +40,9 @@ TEST_F(Screen2DTest, FullScreenPolygonFillsCentred43AreaWithEqualBars) {
         int x, y;
         uint32_t want;
     } const probes[] = {
-        {0, 360, kBlack},     {158, 360, kBlack},  {162, 360, kGreen},  {640, 360, kGreen},
-        {1117, 360, kGreen},  {1122, 360, kBlack}, {1279, 360, kBlack}, {640, 1, kGreen},
-        {640, 718, kGreen},   {162, 1, kGreen},    {1117, 718, kGreen}, {100, 100, kBlack},
+        {0, 360, kBlack},    {158, 360, kBlack},  {162, 360, kGreen},  {640, 360, kGreen},
+        {1117, 360, kGreen}, {1122, 360, kBlack}, {1279, 360, kBlack}, {640, 1, kGreen},
+        {640, 718, kGreen},  {162, 1, kGreen},    {1117, 718, kGreen}, {100, 100, kBlack},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(NearColor(Pixel(frame, p.x, p.y), p.want))
@@ -173,8 +173,7 @@ class ImmediateTest : public screentest::ScreenScene {};
 
 TEST_F(ImmediateTest, ColouredStripOfThreeIsOneTriangleAndEmptyDrawsNothing) {
     vxBeginPolygon3D(0);
-    const VxColoredVertex3D tri[3] = {
-        {-2, -2, -10, 0xFF0000FFu}, {2, -2, -10, 0xFF0000FFu}, {0, 2, -10, 0xFF0000FFu}};
+    const VxColoredVertex3D tri[3] = {{-2, -2, -10, 0xFF0000FFu}, {2, -2, -10, 0xFF0000FFu}, {0, 2, -10, 0xFF0000FFu}};
     d3d->ResetCallCounts();
     vxDrawColoredStrip3D(tri, 3);
     vxDrawColoredStrip3D(tri, 0);

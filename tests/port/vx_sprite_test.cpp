@@ -99,7 +99,7 @@ TEST_F(SpriteTest, ColourOverrideAndNoAspectRestoresTheFactor) {
     EXPECT_EQ(vxScreen.xfactor, 0.75f);
     StreamVertex v[4];
     LastSprite(v);
-    EXPECT_EQ(v[0].color, 0xFF7F3F00u);  // 127, 63, 0 truncated
+    EXPECT_EQ(v[0].color, 0xFF7F3F00u);                 // 127, 63, 0 truncated
     EXPECT_FLOAT_EQ(v[0].x, (320.0f - 50.0f) * -1.0f);  // factor 1.0 while drawing
     const auto f = Frame();
     EXPECT_TRUE(NearColor(Pixel(f, 320, 240), 0xFF7F3F00u, 4)) << std::hex << Pixel(f, 320, 240);

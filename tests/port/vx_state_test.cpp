@@ -43,9 +43,8 @@ TEST_F(StateTest, ViewportScalesTheVirtualScreenToTheWindow) {
         float x, y, w, h;
         float px, py, pw, ph;
     };
-    const Case cases[] = {{0, 0, 640, 480, 0, 0, 1280, 720},
-                          {320, 0, 320, 480, 640, 0, 640, 720},
-                          {10, 20, 100, 50, 20, 30, 200, 75}};
+    const Case cases[] = {
+        {0, 0, 640, 480, 0, 0, 1280, 720}, {320, 0, 320, 480, 640, 0, 640, 720}, {10, 20, 100, 50, 20, 30, 200, 75}};
     for (const Case& c : cases) {
         vxSetViewport(c.x, c.y, c.w, c.h, 0.0f, 1.0f);
         ViewRect r{};
@@ -252,8 +251,8 @@ TEST(StateMaths, PackRgb565TruncatesEachChannel) {
         uint8_t g, r, b;
         uint16_t packed;
     };
-    const Case cases[] = {{255, 255, 255, 0xFFFF}, {0, 255, 0, 0xF800}, {128, 0, 0, 31 << 5},
-                          {0, 0, 9, 1},            {0, 0, 8, 0},        {0, 0, 0, 0}};
+    const Case cases[] = {
+        {255, 255, 255, 0xFFFF}, {0, 255, 0, 0xF800}, {128, 0, 0, 31 << 5}, {0, 0, 9, 1}, {0, 0, 8, 0}, {0, 0, 0, 0}};
     for (const Case& c : cases) EXPECT_EQ(vxPackRGB565(c.g, c.r, c.b), c.packed);
 }
 

@@ -66,7 +66,7 @@ TEST_F(SwapGuard, SharedWordsReachedTwiceStayConverted) {
     uint8_t image[12] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
     vxBeginSwapPass();
     vxSwapWordsOnce(image, 3);
-    vxSwapWordOnce(image + 4);     // reached again along another path
+    vxSwapWordOnce(image + 4);  // reached again along another path
     vxSwapWordsOnce(image + 4, 2);
     vxEndSwapPass();
     uint32_t w[3];
@@ -120,8 +120,8 @@ TEST_F(SwapGuard, WordRunsConvertOnlyWordsNotSeenAcrossPagesAndAlignments) {
         vxSwapWordsOnce(first, words);  // a second run finds every word seen
         for (size_t i = 0; i < words; ++i) {
             const uint32_t value = static_cast<uint32_t>(i) * 0x01020304u + 7;
-            const uint32_t expected = seenBefore[i] ? value : (value >> 24 | (value >> 8 & 0xFF00u) |
-                                                              (value << 8 & 0xFF0000u) | value << 24);
+            const uint32_t expected =
+                seenBefore[i] ? value : (value >> 24 | (value >> 8 & 0xFF00u) | (value << 8 & 0xFF0000u) | value << 24);
             uint32_t got;
             std::memcpy(&got, first + 4 * i, 4);
             ASSERT_EQ(got, expected) << "word " << i;
@@ -154,11 +154,10 @@ TEST(SwapRoutines, FloatToShort) {
         uint32_t storedBits;  // bit pattern as read from the big-endian data
         uint16_t expected;
     } cases[] = {
-        {0x00004842u, 0x3200},  // 50.0f (0x42480000) -> 50 = 0x0032
-        {0x0000C8C2u, 0x9CFF},  // -100.0f -> -100 = 0xFF9C
-        {0x66662641u, 0x0A00},  // 10.4f (0x41266666) truncates to 10
-        {0x00000000u, 0x0000},
-        {0x00208047u, 0x4000},  // 65600.0f (0x47802000) -> 0x10040, low 16 bits 0x0040
+        {0x00004842u, 0x3200},                         // 50.0f (0x42480000) -> 50 = 0x0032
+        {0x0000C8C2u, 0x9CFF},                         // -100.0f -> -100 = 0xFF9C
+        {0x66662641u, 0x0A00},                         // 10.4f (0x41266666) truncates to 10
+        {0x00000000u, 0x0000}, {0x00208047u, 0x4000},  // 65600.0f (0x47802000) -> 0x10040, low 16 bits 0x0040
     };
     for (const auto& c : cases) {
         float f;

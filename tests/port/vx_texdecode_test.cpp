@@ -255,8 +255,8 @@ TEST(TexDecode, HeaderDataSizeIsBoundedByChunkAndData) {
 TEST(TexDecode, PaletteChunkLayout) {
     // "GVPL", size = 8 + entry bytes (little-endian), format and three fields
     // big-endian, then the entries big-endian from byte 16.
-    const std::vector<uint8_t> expected = {'G', 'V', 'P', 'L', 12, 0, 0, 0, 0,    1,   0,    2,
-                                           0,   3,   0,   4,   0x12, 0x34, 0xAB, 0xCD};
+    const std::vector<uint8_t> expected = {'G', 'V', 'P', 'L', 12, 0, 0,    0,    0,    1,
+                                           0,   2,   0,   3,   0,  4, 0x12, 0x34, 0xAB, 0xCD};
     EXPECT_EQ(fixture::GvplChunk(1, 2, 3, 4, {0x1234, 0xABCD}), expected);
 }
 
@@ -603,10 +603,8 @@ protected:
                         : vxReadGvrHeader(&info, chunk.data(), chunk.size()));
         const uint8_t* pixels = info.desc.pixels;
         entry = VxTexTableEntry{0, 0, -1, &info, 1, 0};
-        if (pvr)
-            vxDecodePvrTexture(&entry, pixels, info.desc.dataSize);
-        else
-            vxDecodeGvrTexture(&entry, pixels, info.desc.dataSize);
+        if (pvr) vxDecodePvrTexture(&entry, pixels, info.desc.dataSize);
+        else vxDecodeGvrTexture(&entry, pixels, info.desc.dataSize);
     }
     VxTexInfo info{};
     VxTexTableEntry entry{};

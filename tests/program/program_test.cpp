@@ -32,411 +32,411 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Env {
-  std::string name;
-  const char* value;  // null: removed
+    std::string name;
+    const char* value;  // null: removed
 };
 
 struct Child {
-  pid_t pid = -1;
-  std::string out, err;
+    pid_t pid = -1;
+    std::string out, err;
 };
 
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 // Starts argv in dir with the given environment changes; stdout and stderr go to
 // files in dir.
 Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
             const std::string& tag) {
-  Child child;
-  child.out = dir + "/" + tag + ".out";
-  child.err = dir + "/" + tag + ".err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    for (const Env& e : env) {
-      if (e.value != nullptr)
-        setenv(e.name.c_str(), e.value, 1);
-      else
-        unsetenv(e.name.c_str());
+    Child child;
+    child.out = dir + "/" + tag + ".out";
+    child.err = dir + "/" + tag + ".err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        for (const Env& e : env) {
+            if (e.value != nullptr) setenv(e.name.c_str(), e.value, 1);
+            else unsetenv(e.name.c_str());
+        }
+        const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0) _exit(121);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(122);
     }
-    const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0) _exit(121);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(122);
-  }
-  child.pid = pid;
-  return child;
+    child.pid = pid;
+    return child;
 }
 
 // Waits for the child; -1 when it did not end in time (it is then killed).
 int Wait(Child& child, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  int status = 0;
-  for (;;) {
-    const pid_t r = waitpid(child.pid, &status, WNOHANG);
-    if (r == child.pid) break;
-    if (std::chrono::steady_clock::now() > end) {
-      kill(child.pid, SIGKILL);
-      waitpid(child.pid, &status, 0);
-      return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(child.pid, &status, WNOHANG);
+        if (r == child.pid) break;
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!WIFEXITED(status)) return -2;
-  return WEXITSTATUS(status);
+    if (!WIFEXITED(status)) return -2;
+    return WEXITSTATUS(status);
 }
 
 std::string Program() {
-  const char* p = std::getenv("KORVALE_TEST_PROGRAM");
-  return p != nullptr ? p : "";
+    const char* p = std::getenv("KORVALE_TEST_PROGRAM");
+    return p != nullptr ? p : "";
 }
 
 std::string Fixture() {
-  const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
-  return p != nullptr ? p : "";
+    const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
+    return p != nullptr ? p : "";
 }
 
 class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
-    game_ = MakeTempDir("program");
-    runtime_ = MakeTempDir("xdg");
-    chmod(runtime_.c_str(), 0700);
-    Child fixture = Start({Fixture(), "sample-tree", game_}, game_, {}, "fixture");
-    ASSERT_EQ(Wait(fixture, 60), 0);
-  }
-  std::vector<Env> HeadlessEnv(const char* frames) const {
-    return {{"DISPLAY", nullptr},
-            {"WAYLAND_DISPLAY", nullptr},
-            {"KORVALE_HEADLESS", nullptr},
-            {"KORVALE_FRAMES", frames},
-            {"KORVALE_FRONTEND", nullptr},
-            {"KORVALE_EXIT_REPORT", "1"},
-            {"XDG_RUNTIME_DIR", runtime_.c_str()}};
-  }
-  std::string game_, runtime_;
+protected:
+    void SetUp() override {
+        if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
+        game_ = MakeTempDir("program");
+        runtime_ = MakeTempDir("xdg");
+        chmod(runtime_.c_str(), 0700);
+        Child fixture = Start({Fixture(), "sample-tree", game_}, game_, {}, "fixture");
+        ASSERT_EQ(Wait(fixture, 60), 0);
+    }
+    std::vector<Env> HeadlessEnv(const char* frames) const {
+        return {{"DISPLAY", nullptr},
+                {"WAYLAND_DISPLAY", nullptr},
+                {"KORVALE_HEADLESS", nullptr},
+                {"KORVALE_FRAMES", frames},
+                {"KORVALE_FRONTEND", nullptr},
+                {"KORVALE_EXIT_REPORT", "1"},
+                {"XDG_RUNTIME_DIR", runtime_.c_str()}};
+    }
+    std::string game_, runtime_;
 };
 
 TEST_F(ProgramTest, FixtureWritesTheSampleTreeAndRefusesBadUsage) {
-  EXPECT_TRUE(fs::is_directory(game_ + "/resource/gd_PC/SAVEDATA"));
-  EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/ADVERTISED.REL"));
-  EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/stg03D.REL"));
-  EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/POMUMAIN.REL"));
-  EXPECT_FALSE(fs::exists(game_ + "/Config"));
-  const std::vector<std::vector<std::string>> bad = {
-      {Fixture()}, {Fixture(), "sample-tree"}, {Fixture(), "unknown", game_},
-      {Fixture(), "sample-tree", game_, "--nonsense"}};
-  for (const auto& argv : bad) {
-    Child c = Start(argv, game_, {}, "bad");
-    EXPECT_EQ(Wait(c, 30), 2);
-  }
+    EXPECT_TRUE(fs::is_directory(game_ + "/resource/gd_PC/SAVEDATA"));
+    EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/ADVERTISED.REL"));
+    EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/stg03D.REL"));
+    EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/POMUMAIN.REL"));
+    EXPECT_FALSE(fs::exists(game_ + "/Config"));
+    const std::vector<std::vector<std::string>> bad = {{Fixture()},
+                                                       {Fixture(), "sample-tree"},
+                                                       {Fixture(), "unknown", game_},
+                                                       {Fixture(), "sample-tree", game_, "--nonsense"}};
+    for (const auto& argv : bad) {
+        Child c = Start(argv, game_, {}, "bad");
+        EXPECT_EQ(Wait(c, 30), 2);
+    }
 }
 
 TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock) {
-  Child c = Start({Program()}, game_, HeadlessEnv(nullptr), "run");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  EXPECT_EQ(ReadAll(c.out),
-            "window=0 frames=600 blocks=0 shutdown=game movie sound-players controllers metrics "
-            "client leaderboards background-loader renderer execution-state screen-saver\n");
+    Child c = Start({Program()}, game_, HeadlessEnv(nullptr), "run");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    EXPECT_EQ(ReadAll(c.out),
+              "window=0 frames=600 blocks=0 shutdown=game movie sound-players controllers metrics "
+              "client leaderboards background-loader renderer execution-state screen-saver\n");
 }
 
 // Started where there is no resource tree, the program says so on standard
 // error (where it looked and how to write the sample tree) and fails; nothing
 // is written to standard output.
 TEST_F(ProgramTest, StartWithoutAResourceTreeSaysWhereItLookedAndExitsOne) {
-  const std::string empty = MakeTempDir("empty");
-  Child c = Start({Program()}, empty, HeadlessEnv(nullptr), "run");
-  ASSERT_EQ(Wait(c, 60), 1);
-  const std::string err = ReadAll(c.err);
-  for (const std::string& part : {std::string("No resource tree"), std::string("./resource/gd_PC"),
-                                  fs::canonical(empty).string(), std::string("korvale-fixture sample-tree")})
-    EXPECT_NE(err.find(part), std::string::npos) << part << " in: " << err;
-  EXPECT_EQ(ReadAll(c.out), "");
+    const std::string empty = MakeTempDir("empty");
+    Child c = Start({Program()}, empty, HeadlessEnv(nullptr), "run");
+    ASSERT_EQ(Wait(c, 60), 1);
+    const std::string err = ReadAll(c.err);
+    for (const std::string& part : {std::string("No resource tree"), std::string("./resource/gd_PC"),
+                                    fs::canonical(empty).string(), std::string("korvale-fixture sample-tree")})
+        EXPECT_NE(err.find(part), std::string::npos) << part << " in: " << err;
+    EXPECT_EQ(ReadAll(c.out), "");
 }
 
 // A start that cannot make its window (a negative height in the user's
 // configuration) fails with the reason on standard error.
 TEST_F(ProgramTest, NegativeHeightInTheConfigurationExitsOneAndSaysWhy) {
-  Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
-  ASSERT_EQ(Wait(fixture, 60), 0);
-  const std::string path = game_ + "/Config/UserConfig.cfg";
-  std::string config = ReadAll(path);
-  const size_t at = config.find("Height=\"480\"");
-  ASSERT_NE(at, std::string::npos);
-  config.replace(at, 12, "Height=\"-5\"");
-  std::ofstream(path, std::ios::binary) << config;
-  Child c = Start({Program()}, game_, HeadlessEnv("10"), "negative");
-  ASSERT_EQ(Wait(c, 60), 1);
-  const std::string err = ReadAll(c.err);
-  EXPECT_NE(err.find("853 x -5"), std::string::npos) << err;
-  EXPECT_NE(err.find("Height"), std::string::npos) << err;
-  EXPECT_NE(err.find("UserConfig.cfg"), std::string::npos) << err;
+    Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
+    ASSERT_EQ(Wait(fixture, 60), 0);
+    const std::string path = game_ + "/Config/UserConfig.cfg";
+    std::string config = ReadAll(path);
+    const size_t at = config.find("Height=\"480\"");
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, 12, "Height=\"-5\"");
+    std::ofstream(path, std::ios::binary) << config;
+    Child c = Start({Program()}, game_, HeadlessEnv("10"), "negative");
+    ASSERT_EQ(Wait(c, 60), 1);
+    const std::string err = ReadAll(c.err);
+    EXPECT_NE(err.find("853 x -5"), std::string::npos) << err;
+    EXPECT_NE(err.find("Height"), std::string::npos) << err;
+    EXPECT_NE(err.find("UserConfig.cfg"), std::string::npos) << err;
 }
 
 TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
-  Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
-  ASSERT_EQ(Wait(fixture, 60), 0);
-  ASSERT_TRUE(fs::is_regular_file(game_ + "/Config/UserConfig.cfg"));
-  const std::string config = ReadAll(game_ + "/Config/UserConfig.cfg");
-  for (const char* attribute : {"Width=\"853\"", "Height=\"480\"", "Language=\"1\"", "FullScreen=\"0\""})
-    EXPECT_NE(config.find(attribute), std::string::npos) << attribute;
-  Child c = Start({Program()}, game_, HeadlessEnv("10"), "configured");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=10 blocks=0 ", 0), 0u) << ReadAll(c.out);
+    Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "config");
+    ASSERT_EQ(Wait(fixture, 60), 0);
+    ASSERT_TRUE(fs::is_regular_file(game_ + "/Config/UserConfig.cfg"));
+    const std::string config = ReadAll(game_ + "/Config/UserConfig.cfg");
+    for (const char* attribute : {"Width=\"853\"", "Height=\"480\"", "Language=\"1\"", "FullScreen=\"0\""})
+        EXPECT_NE(config.find(attribute), std::string::npos) << attribute;
+    Child c = Start({Program()}, game_, HeadlessEnv("10"), "configured");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=10 blocks=0 ", 0), 0u) << ReadAll(c.out);
 }
 
 TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
-  std::vector<Env> env = HeadlessEnv("400");
-  env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
-  Child c = Start({Program()}, game_, env, "play");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=400 blocks=0 ", 0), 0u) << ReadAll(c.out);
+    std::vector<Env> env = HeadlessEnv("400");
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    Child c = Start({Program()}, game_, env, "play");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=400 blocks=0 ", 0), 0u) << ReadAll(c.out);
 }
 
 TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
-  // SDL's disk driver writes every sample the device takes: float stereo.
-  const std::string capture = game_ + "/capture.raw";
-  std::vector<Env> env = HeadlessEnv("60");
-  env.push_back({"SDL_AUDIODRIVER", "disk"});
-  env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
-  Child c = Start({Program()}, game_, env, "audio");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  ASSERT_TRUE(fs::is_regular_file(capture));
-  const auto bytes = fs::file_size(capture);
-  EXPECT_GE(bytes, 512u * 2 * sizeof(float));
-  EXPECT_EQ(bytes % (2 * sizeof(float)), 0u);
+    // SDL's disk driver writes every sample the device takes: float stereo.
+    const std::string capture = game_ + "/capture.raw";
+    std::vector<Env> env = HeadlessEnv("60");
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
+    Child c = Start({Program()}, game_, env, "audio");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    ASSERT_TRUE(fs::is_regular_file(capture));
+    const auto bytes = fs::file_size(capture);
+    EXPECT_GE(bytes, 512u * 2 * sizeof(float));
+    EXPECT_EQ(bytes % (2 * sizeof(float)), 0u);
 }
 
 // Counts the lines of text that hold `needle`.
 int CountLines(const std::string& text, const std::string& needle) {
-  int n = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
 }
 
 TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
-  // A short track, so that it ends before the stage starts over.
-  const std::vector<uint8_t> track = fixture::MakeAdxStream(2, 48000, 4800);
-  std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
-  const std::string capture = game_ + "/capture.raw";
-  std::vector<Env> env = HeadlessEnv("1200");
-  env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
-  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
-  env.push_back({"SDL_AUDIODRIVER", "disk"});
-  env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
-  Child c = Start({Program()}, game_, env, "music");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  const std::string err = ReadAll(c.err);
-  EXPECT_GE(CountLines(err, "sound: music \"stg39\" started"), 1) << err;
-  EXPECT_GE(CountLines(err, "sound: music \"stg39\" ended"), 1) << err;
-  // Without the track the stage runs and says so once.
-  fs::remove(game_ + "/resource/gd_PC/ADX/stg39.adx");
-  Child without = Start({Program()}, game_, env, "nomusic");
-  ASSERT_EQ(Wait(without, 120), 0) << ReadAll(without.err);
-  const std::string quiet = ReadAll(without.err);
-  EXPECT_EQ(CountLines(quiet, "sound: music track \"stg39\" not found"), 1) << quiet;
-  EXPECT_EQ(CountLines(quiet, "sound: music \"stg39\" started"), 0);
+    // A short track, so that it ends before the stage starts over.
+    const std::vector<uint8_t> track = fixture::MakeAdxStream(2, 48000, 4800);
+    std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
+    const std::string capture = game_ + "/capture.raw";
+    std::vector<Env> env = HeadlessEnv("1200");
+    env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
+    Child c = Start({Program()}, game_, env, "music");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    EXPECT_GE(CountLines(err, "sound: music \"stg39\" started"), 1) << err;
+    EXPECT_GE(CountLines(err, "sound: music \"stg39\" ended"), 1) << err;
+    // Without the track the stage runs and says so once.
+    fs::remove(game_ + "/resource/gd_PC/ADX/stg39.adx");
+    Child without = Start({Program()}, game_, env, "nomusic");
+    ASSERT_EQ(Wait(without, 120), 0) << ReadAll(without.err);
+    const std::string quiet = ReadAll(without.err);
+    EXPECT_EQ(CountLines(quiet, "sound: music track \"stg39\" not found"), 1) << quiet;
+    EXPECT_EQ(CountLines(quiet, "sound: music \"stg39\" started"), 0);
 }
 
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
-  Child first = Start({Program()}, game_, HeadlessEnv("0"), "first");  // no frame limit
-  // Wait until the first instance holds the guard.
-  const std::string lock = runtime_ + "/MUTEX_PROCESS_KORVALE.lock";
-  bool held = false;
-  for (int i = 0; i < 1000 && !held; ++i) {
-    const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-      if (!held) flock(fd, LOCK_UN);
-      close(fd);
+    Child first = Start({Program()}, game_, HeadlessEnv("0"), "first");  // no frame limit
+    // Wait until the first instance holds the guard.
+    const std::string lock = runtime_ + "/MUTEX_PROCESS_KORVALE.lock";
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (!held) flock(fd, LOCK_UN);
+            close(fd);
+        }
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(held);
+    ASSERT_TRUE(held);
 
-  const auto started = std::chrono::steady_clock::now();
-  Child second = Start({Program()}, game_, HeadlessEnv("0"), "second");
-  EXPECT_EQ(Wait(second, 30), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  EXPECT_EQ(ReadAll(second.out), "");
-  EXPECT_EQ(ReadAll(second.err), "");
+    const auto started = std::chrono::steady_clock::now();
+    Child second = Start({Program()}, game_, HeadlessEnv("0"), "second");
+    EXPECT_EQ(Wait(second, 30), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(ReadAll(second.out), "");
+    EXPECT_EQ(ReadAll(second.err), "");
 
-  int status = 0;
-  EXPECT_EQ(waitpid(first.pid, &status, WNOHANG), 0);  // still running
-  kill(first.pid, SIGKILL);
-  waitpid(first.pid, &status, 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(first.pid, &status, WNOHANG), 0);  // still running
+    kill(first.pid, SIGKILL);
+    waitpid(first.pid, &status, 0);
 }
 
 TEST_F(ProgramTest, OpensAWindowUnderADisplayAndEndsThroughTheFrontEndsQuit) {
-  if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
-  std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
-                          {"KORVALE_FRAMES", nullptr},
-                          {"KORVALE_FRONTEND", "quit:30"},
-                          {"KORVALE_EXIT_REPORT", "1"},
-                          {"KORVALE_MSGBOX_ANSWER", "ok"},
-                          {"SDL_AUDIODRIVER", "dummy"},
-                          // The display's client libraries keep memory to the end of
-                          // the process; the program's own blocks are checked by the
-                          // headless runs.
-                          {"ASAN_OPTIONS", "detect_leaks=0"},
-                          {"XDG_RUNTIME_DIR", runtime_.c_str()}};
-  Child c = Start({"/usr/bin/xvfb-run", "-a", Program()}, game_, env, "xvfb");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  const std::string out = ReadAll(c.out);
-  EXPECT_EQ(out.rfind("window=1 frames=", 0), 0u) << out << ReadAll(c.err);
-  EXPECT_NE(out.find(" blocks=0 "), std::string::npos) << out;
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
+                            {"KORVALE_FRAMES", nullptr},
+                            {"KORVALE_FRONTEND", "quit:30"},
+                            {"KORVALE_EXIT_REPORT", "1"},
+                            {"KORVALE_MSGBOX_ANSWER", "ok"},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            // The display's client libraries keep memory to the end of
+                            // the process; the program's own blocks are checked by the
+                            // headless runs.
+                            {"ASAN_OPTIONS", "detect_leaks=0"},
+                            {"XDG_RUNTIME_DIR", runtime_.c_str()}};
+    Child c = Start({"/usr/bin/xvfb-run", "-a", Program()}, game_, env, "xvfb");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string out = ReadAll(c.out);
+    EXPECT_EQ(out.rfind("window=1 frames=", 0), 0u) << out << ReadAll(c.err);
+    EXPECT_NE(out.find(" blocks=0 "), std::string::npos) << out;
 }
 
 // The display's client library, opened at run time so the tests link nothing
 // of it: just what a screenshot of the root window needs.
 struct XClient {
-  void* lib = nullptr;
-  Display* (*openDisplay)(const char*) = nullptr;
-  int (*closeDisplay)(Display*) = nullptr;
-  int (*defaultScreen)(Display*) = nullptr;
-  Window (*rootWindow)(Display*, int) = nullptr;
-  int (*displayWidth)(Display*, int) = nullptr;
-  int (*displayHeight)(Display*, int) = nullptr;
-  XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-  bool Load() {
-    lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) return false;
-    openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(lib, "XOpenDisplay"));
-    closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(lib, "XCloseDisplay"));
-    defaultScreen = reinterpret_cast<decltype(defaultScreen)>(dlsym(lib, "XDefaultScreen"));
-    rootWindow = reinterpret_cast<decltype(rootWindow)>(dlsym(lib, "XRootWindow"));
-    displayWidth = reinterpret_cast<decltype(displayWidth)>(dlsym(lib, "XDisplayWidth"));
-    displayHeight = reinterpret_cast<decltype(displayHeight)>(dlsym(lib, "XDisplayHeight"));
-    getImage = reinterpret_cast<decltype(getImage)>(dlsym(lib, "XGetImage"));
-    return openDisplay && closeDisplay && defaultScreen && rootWindow && displayWidth && displayHeight && getImage;
-  }
-  ~XClient() {
-    if (lib != nullptr) dlclose(lib);
-  }
+    void* lib = nullptr;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    int (*defaultScreen)(Display*) = nullptr;
+    Window (*rootWindow)(Display*, int) = nullptr;
+    int (*displayWidth)(Display*, int) = nullptr;
+    int (*displayHeight)(Display*, int) = nullptr;
+    XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    bool Load() {
+        lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) return false;
+        openDisplay = reinterpret_cast<decltype(openDisplay)>(dlsym(lib, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(dlsym(lib, "XCloseDisplay"));
+        defaultScreen = reinterpret_cast<decltype(defaultScreen)>(dlsym(lib, "XDefaultScreen"));
+        rootWindow = reinterpret_cast<decltype(rootWindow)>(dlsym(lib, "XRootWindow"));
+        displayWidth = reinterpret_cast<decltype(displayWidth)>(dlsym(lib, "XDisplayWidth"));
+        displayHeight = reinterpret_cast<decltype(displayHeight)>(dlsym(lib, "XDisplayHeight"));
+        getImage = reinterpret_cast<decltype(getImage)>(dlsym(lib, "XGetImage"));
+        return openDisplay && closeDisplay && defaultScreen && rootWindow && displayWidth && displayHeight && getImage;
+    }
+    ~XClient() {
+        if (lib != nullptr) dlclose(lib);
+    }
 };
 
 struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
-  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
 
 // The whole screen of the display, or nothing when it cannot be read.
 bool TakeScreenshot(XClient& x, const std::string& display, Screenshot* out) {
-  Display* d = x.openDisplay(display.c_str());
-  if (d == nullptr) return false;
-  const int screen = x.defaultScreen(d);
-  const int w = x.displayWidth(d, screen), h = x.displayHeight(d, screen);
-  XImage* image = x.getImage(d, x.rootWindow(d, screen), 0, 0, w, h, ~0UL, ZPixmap);
-  bool ok = false;
-  if (image != nullptr) {
-    out->width = w;
-    out->height = h;
-    out->rgb.assign(static_cast<size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-      for (int px = 0; px < w; ++px)
-        out->rgb[static_cast<size_t>(y) * w + px] = static_cast<uint32_t>(image->f.get_pixel(image, px, y)) & 0xFFFFFFu;
-    image->f.destroy_image(image);
-    ok = true;
-  }
-  x.closeDisplay(d);
-  return ok;
+    Display* d = x.openDisplay(display.c_str());
+    if (d == nullptr) return false;
+    const int screen = x.defaultScreen(d);
+    const int w = x.displayWidth(d, screen), h = x.displayHeight(d, screen);
+    XImage* image = x.getImage(d, x.rootWindow(d, screen), 0, 0, w, h, ~0UL, ZPixmap);
+    bool ok = false;
+    if (image != nullptr) {
+        out->width = w;
+        out->height = h;
+        out->rgb.assign(static_cast<size_t>(w) * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int px = 0; px < w; ++px)
+                out->rgb[static_cast<size_t>(y) * w + px] =
+                    static_cast<uint32_t>(image->f.get_pixel(image, px, y)) & 0xFFFFFFu;
+        image->f.destroy_image(image);
+        ok = true;
+    }
+    x.closeDisplay(d);
+    return ok;
 }
 
 // A run of the program inside a display made by xvfb-run, screenshots of the
 // whole screen taken while it runs.
 struct DisplayRun {
-  std::string display;  // empty when the display never became known
-  Screenshot shot;      // the last screenshot taken
-  bool accepted = false;
-  bool ended = false;   // the program ended before a screenshot was accepted
-  int status = 0;
+    std::string display;  // empty when the display never became known
+    Screenshot shot;      // the last screenshot taken
+    bool accepted = false;
+    bool ended = false;  // the program ended before a screenshot was accepted
+    int status = 0;
 };
 
 // Starts the program under xvfb-run with the front-end script and takes
 // screenshots until `accept` takes one, the program ends or 90 seconds pass.
 template <typename Accept>
-DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::string& runtime,
-                             const char* frontEnd, const std::vector<Env>& extra, Child* child, Accept accept) {
-  const std::string where = game + "/display.txt";
-  const std::string program = Program();
-  std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
-                          {"KORVALE_FRAMES", nullptr},
-                          {"KORVALE_FRONTEND", frontEnd},
-                          {"KORVALE_MSGBOX_ANSWER", "ok"},
-                          {"SDL_AUDIODRIVER", "dummy"},
-                          {"ASAN_OPTIONS", "detect_leaks=0"},
-                          {"XDG_RUNTIME_DIR", runtime.c_str()},
-                          // Frames as fast as they come: the shots wait for a picture,
-                          // not for real time.
-                          {"KORVALE_PACE", "0"},
-                          {"KORVALE_SHOT_PROGRAM", program.c_str()}};
-  env.insert(env.end(), extra.begin(), extra.end());
-  // The shell inside the display notes where the display is, then becomes the program.
-  *child = Start({"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c",
-                  "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > display.tmp && "
-                  "mv display.tmp display.txt && exec \"$KORVALE_SHOT_PROGRAM\""},
-                 game, env, "shot");
-  DisplayRun run;
-  std::string authority;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!run.accepted && std::chrono::steady_clock::now() < end) {
-    if (waitpid(child->pid, &run.status, WNOHANG) == child->pid) {
-      run.ended = true;
-      break;
+DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::string& runtime, const char* frontEnd,
+                             const std::vector<Env>& extra, Child* child, Accept accept) {
+    const std::string where = game + "/display.txt";
+    const std::string program = Program();
+    std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
+                            {"KORVALE_FRAMES", nullptr},
+                            {"KORVALE_FRONTEND", frontEnd},
+                            {"KORVALE_MSGBOX_ANSWER", "ok"},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"ASAN_OPTIONS", "detect_leaks=0"},
+                            {"XDG_RUNTIME_DIR", runtime.c_str()},
+                            // Frames as fast as they come: the shots wait for a picture,
+                            // not for real time.
+                            {"KORVALE_PACE", "0"},
+                            {"KORVALE_SHOT_PROGRAM", program.c_str()}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    // The shell inside the display notes where the display is, then becomes the program.
+    *child = Start({"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c",
+                    "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > display.tmp && "
+                    "mv display.tmp display.txt && exec \"$KORVALE_SHOT_PROGRAM\""},
+                   game, env, "shot");
+    DisplayRun run;
+    std::string authority;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!run.accepted && std::chrono::steady_clock::now() < end) {
+        if (waitpid(child->pid, &run.status, WNOHANG) == child->pid) {
+            run.ended = true;
+            break;
+        }
+        if (run.display.empty()) {
+            std::istringstream in(ReadAll(where));
+            std::getline(in, run.display);
+            std::getline(in, authority);
+            if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
+        }
+        if (!run.display.empty() && TakeScreenshot(x, run.display, &run.shot)) run.accepted = accept(run.shot);
+        if (!run.accepted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (run.display.empty()) {
-      std::istringstream in(ReadAll(where));
-      std::getline(in, run.display);
-      std::getline(in, authority);
-      if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
-    }
-    if (!run.display.empty() && TakeScreenshot(x, run.display, &run.shot)) run.accepted = accept(run.shot);
-    if (!run.accepted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  unsetenv("XAUTHORITY");
-  return run;
+    unsetenv("XAUTHORITY");
+    return run;
 }
 
 // Under a display made by xvfb-run, the window shows the frames the program
 // presents: a screenshot taken while the front end runs is not black inside the
 // window (the front end draws its backdrop over the cleared frame).
 TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
-  if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
-  XClient x;
-  if (!x.Load()) GTEST_SKIP() << "no display client library";
-  Child c;
-  const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "quit:3000", {}, &c, [](const Screenshot& shot) {
-    // The window is centred on the screen; its middle row is the title band.
-    const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
-    const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
-    return middle != 0 && upper != 0;
-  });
-  const Screenshot& shot = run.shot;
-  ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
-  EXPECT_TRUE(run.accepted) << "the window stayed black";
-  if (run.accepted) {
-    // Blue over the backdrop above the band: blue is the strongest channel.
-    const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
-    EXPECT_GT(upper & 0xFF, (upper >> 16) & 0xFF) << std::hex << upper;
-    // Outside the window the screen stays black.
-    EXPECT_EQ(shot.At(2, 2), 0u) << std::hex << shot.At(2, 2);
-  }
-  // The front end quits by itself after its frames.
-  if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    XClient x;
+    if (!x.Load()) GTEST_SKIP() << "no display client library";
+    Child c;
+    const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "quit:3000", {}, &c, [](const Screenshot& shot) {
+        // The window is centred on the screen; its middle row is the title band.
+        const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
+        const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
+        return middle != 0 && upper != 0;
+    });
+    const Screenshot& shot = run.shot;
+    ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
+    EXPECT_TRUE(run.accepted) << "the window stayed black";
+    if (run.accepted) {
+        // Blue over the backdrop above the band: blue is the strongest channel.
+        const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
+        EXPECT_GT(upper & 0xFF, (upper >> 16) & 0xFF) << std::hex << upper;
+        // Outside the window the screen stays black.
+        EXPECT_EQ(shot.At(2, 2), 0u) << std::hex << shot.At(2, 2);
+    }
+    // The front end quits by itself after its frames.
+    if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
 }
 
 // What a screenshot shows inside the window, which is centred on the screen
@@ -444,31 +444,31 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
 // more than 0x40 (the boxes' red, green and blue), and the share of the lower
 // half's middle that is one of the floor's greys (even channels, not dark).
 struct StageView {
-  int leads[3] = {0, 0, 0};
-  double greyShare = 0.0;
-  uint32_t sky = 0;  // above the floor's far edge, left of the boxes
+    int leads[3] = {0, 0, 0};
+    double greyShare = 0.0;
+    uint32_t sky = 0;  // above the floor's far edge, left of the boxes
 };
 
 StageView LookAtStage(const Screenshot& shot) {
-  StageView v;
-  const int cx = shot.width / 2, cy = shot.height / 2;
-  for (int y = cy - 200; y < cy + 200; ++y)
-    for (int x = cx - 320; x < cx + 320; ++x) {
-      const uint32_t p = shot.At(x, y);
-      const int ch[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-      for (int k = 0; k < 3; ++k)
-        if (ch[k] > ch[(k + 1) % 3] + 0x40 && ch[k] > ch[(k + 2) % 3] + 0x40) ++v.leads[k];
-    }
-  int grey = 0, all = 0;
-  for (int y = cy + 20; y < cy + 200; ++y)
-    for (int x = cx - 300; x < cx + 300; ++x, ++all) {
-      const uint32_t p = shot.At(x, y);
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (r > 0x40 && std::abs(r - g) <= 8 && std::abs(r - b) <= 8) ++grey;
-    }
-  v.greyShare = double(grey) / all;
-  v.sky = shot.At(cx - 300, cy - 200);
-  return v;
+    StageView v;
+    const int cx = shot.width / 2, cy = shot.height / 2;
+    for (int y = cy - 200; y < cy + 200; ++y)
+        for (int x = cx - 320; x < cx + 320; ++x) {
+            const uint32_t p = shot.At(x, y);
+            const int ch[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+            for (int k = 0; k < 3; ++k)
+                if (ch[k] > ch[(k + 1) % 3] + 0x40 && ch[k] > ch[(k + 2) % 3] + 0x40) ++v.leads[k];
+        }
+    int grey = 0, all = 0;
+    for (int y = cy + 20; y < cy + 200; ++y)
+        for (int x = cx - 300; x < cx + 300; ++x, ++all) {
+            const uint32_t p = shot.At(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 0x40 && std::abs(r - g) <= 8 && std::abs(r - b) <= 8) ++grey;
+        }
+    v.greyShare = double(grey) / all;
+    v.sky = shot.At(cx - 300, cy - 200);
+    return v;
 }
 
 // The run command shows stage 0 of the sample tree: with the front end playing
@@ -478,62 +478,63 @@ StageView LookAtStage(const Screenshot& shot) {
 // floor's far edge; neither the front end's blue backdrop nor a black frame.
 // At its frame limit the program frees the stage and leaves no game block.
 TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
-  if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
-  XClient x;
-  if (!x.Load()) GTEST_SKIP() << "no display client library";
-  Child c;
-  const DisplayRun run =
-      ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "3000"}, {"KORVALE_EXIT_REPORT", "1"}},
-                        &c, [](const Screenshot& shot) {
-                          const StageView v = LookAtStage(shot);
-                          return v.leads[0] > 100 && v.leads[1] > 100 && v.leads[2] > 100 && v.greyShare > 0.8;
-                        });
-  ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
-  const StageView v = LookAtStage(run.shot);
-  EXPECT_TRUE(run.accepted) << "red " << v.leads[0] << ", green " << v.leads[1] << ", blue " << v.leads[2]
-                            << " pixels, grey share " << v.greyShare << (run.ended ? "; the program ended first" : "");
-  if (run.accepted) EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
-  if (!run.ended) {
-    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  } else {
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadAll(c.err);
-  }
-  const std::string out = ReadAll(c.out);
-  EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    XClient x;
+    if (!x.Load()) GTEST_SKIP() << "no display client library";
+    Child c;
+    const DisplayRun run =
+        ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "3000"}, {"KORVALE_EXIT_REPORT", "1"}},
+                          &c, [](const Screenshot& shot) {
+                              const StageView v = LookAtStage(shot);
+                              return v.leads[0] > 100 && v.leads[1] > 100 && v.leads[2] > 100 && v.greyShare > 0.8;
+                          });
+    ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
+    const StageView v = LookAtStage(run.shot);
+    EXPECT_TRUE(run.accepted) << "red " << v.leads[0] << ", green " << v.leads[1] << ", blue " << v.leads[2]
+                              << " pixels, grey share " << v.greyShare
+                              << (run.ended ? "; the program ended first" : "");
+    if (run.accepted) EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
+    if (!run.ended) {
+        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    } else {
+        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadAll(c.err);
+    }
+    const std::string out = ReadAll(c.out);
+    EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
 }
 
 // Headless, the same stage runs its frames and is freed at the frame limit;
 // a name that is no mode leaves the session at once, back to the front end.
 TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
-  for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
-    SCOPED_TRACE(script);
-    std::vector<Env> env = HeadlessEnv("600");
-    env.push_back({"KORVALE_FRONTEND", script});
-    Child c = Start({Program()}, game_, env, "named");
-    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=600 blocks=0 ", 0), 0u) << ReadAll(c.out);
-  }
+    for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
+        SCOPED_TRACE(script);
+        std::vector<Env> env = HeadlessEnv("600");
+        env.push_back({"KORVALE_FRONTEND", script});
+        Child c = Start({Program()}, game_, env, "named");
+        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=600 blocks=0 ", 0), 0u) << ReadAll(c.out);
+    }
 }
 
 // The sample stage's demo walks and jumps the test character: the exit report
 // gives player 0's final position and highest height, the same in two runs.
 TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
-  std::string reports[2];
-  for (std::string& report : reports) {
-    std::vector<Env> env = HeadlessEnv("400");
-    env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
-    Child c = Start({Program()}, game_, env, "demo");
-    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-    report = ReadAll(c.out);
-  }
-  EXPECT_EQ(reports[0], reports[1]);
-  float x = 0, y = 0, z = 0, highest = 0;
-  const size_t at = reports[0].find(" player0=");
-  ASSERT_NE(at, std::string::npos) << reports[0];
-  ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
-  EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it walked
-  EXPECT_GT(highest, 10.0f);                       // and jumped
-  EXPECT_LT(std::fabs(y), 1.0f);                   // and stands on the floor again
+    std::string reports[2];
+    for (std::string& report : reports) {
+        std::vector<Env> env = HeadlessEnv("400");
+        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
+        Child c = Start({Program()}, game_, env, "demo");
+        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        report = ReadAll(c.out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    float x = 0, y = 0, z = 0, highest = 0;
+    const size_t at = reports[0].find(" player0=");
+    ASSERT_NE(at, std::string::npos) << reports[0];
+    ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+    EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it walked
+    EXPECT_GT(highest, 10.0f);                      // and jumped
+    EXPECT_LT(std::fabs(y), 1.0f);                  // and stands on the floor again
 }
 
 }  // namespace
@@ -543,100 +544,100 @@ namespace {
 // The record of a save file: its save count and stage 3's first play counter
 // and grade (offsets of the save record at 10,304 of the file).
 struct SavedStage3 {
-  bool present = false;
-  uint32_t saveCount = 0;
-  uint16_t plays = 0;
-  uint8_t grade = 0;
+    bool present = false;
+    uint32_t saveCount = 0;
+    uint16_t plays = 0;
+    uint8_t grade = 0;
 };
 
 SavedStage3 ReadSavedStage3(const std::string& path) {
-  const std::string file = ReadAll(path);
-  SavedStage3 s;
-  if (file.size() != 24576) return s;
-  const auto* r = reinterpret_cast<const uint8_t*>(file.data()) + 10304;
-  s.present = true;
-  s.saveCount = r[52] | r[53] << 8 | r[54] << 16 | static_cast<uint32_t>(r[55]) << 24;
-  const uint8_t* stage3 = r + 56 + 3 * 196;
-  s.grade = stage3[0];
-  s.plays = static_cast<uint16_t>(stage3[6] | stage3[7] << 8);
-  return s;
+    const std::string file = ReadAll(path);
+    SavedStage3 s;
+    if (file.size() != 24576) return s;
+    const auto* r = reinterpret_cast<const uint8_t*>(file.data()) + 10304;
+    s.present = true;
+    s.saveCount = r[52] | r[53] << 8 | r[54] << 16 | static_cast<uint32_t>(r[55]) << 24;
+    const uint8_t* stage3 = r + 56 + 3 * 196;
+    s.grade = stage3[0];
+    s.plays = static_cast<uint16_t>(stage3[6] | stage3[7] << 8);
+    return s;
 }
 
 // The sample tree's launch settings with English texts (language setting 0).
 void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgram) {
-  Child fixture = Start({fixtureProgram, "sample-tree", game, "--config"}, game, {}, "config");
-  ASSERT_EQ(Wait(fixture, 60), 0);
-  std::string config = ReadAll(game + "/Config/UserConfig.cfg");
-  const size_t at = config.find("Language=\"1\"");
-  ASSERT_NE(at, std::string::npos);
-  config.replace(at, 12, "Language=\"0\"");
-  std::ofstream(game + "/Config/UserConfig.cfg", std::ios::binary | std::ios::trunc) << config;
+    Child fixture = Start({fixtureProgram, "sample-tree", game, "--config"}, game, {}, "config");
+    ASSERT_EQ(Wait(fixture, 60), 0);
+    std::string config = ReadAll(game + "/Config/UserConfig.cfg");
+    const size_t at = config.find("Language=\"1\"");
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, 12, "Language=\"0\"");
+    std::ofstream(game + "/Config/UserConfig.cfg", std::ios::binary | std::ios::trunc) << config;
 }
 
 TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
-  std::vector<Env> env = HeadlessEnv("700");
-  env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
-  env.push_back({"KORVALE_SAVE_FILE", "1"});
-  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
-  const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
-  WriteEnglishConfig(game_, Fixture());
+    std::vector<Env> env = HeadlessEnv("700");
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_SAVE_FILE", "1"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
+    WriteEnglishConfig(game_, Fixture());
 
-  Child first = Start({Program()}, game_, env, "save1");
-  ASSERT_EQ(Wait(first, 120), 0) << ReadAll(first.err);
-  EXPECT_NE(ReadAll(first.err).find("Card indicator: \"Saving...\" right 608 top 48"), std::string::npos)
-      << ReadAll(first.err);
-  SavedStage3 s = ReadSavedStage3(save);
-  ASSERT_TRUE(s.present);
-  EXPECT_EQ(s.plays, 1);
-  EXPECT_EQ(s.grade, 1);
-  EXPECT_EQ(s.saveCount, 1u);
+    Child first = Start({Program()}, game_, env, "save1");
+    ASSERT_EQ(Wait(first, 120), 0) << ReadAll(first.err);
+    EXPECT_NE(ReadAll(first.err).find("Card indicator: \"Saving...\" right 608 top 48"), std::string::npos)
+        << ReadAll(first.err);
+    SavedStage3 s = ReadSavedStage3(save);
+    ASSERT_TRUE(s.present);
+    EXPECT_EQ(s.plays, 1);
+    EXPECT_EQ(s.grade, 1);
+    EXPECT_EQ(s.saveCount, 1u);
 
-  Child second = Start({Program()}, game_, env, "save2");
-  ASSERT_EQ(Wait(second, 120), 0) << ReadAll(second.err);
-  s = ReadSavedStage3(save);
-  EXPECT_EQ(s.saveCount, 2u);
-  EXPECT_EQ(s.plays, 2);
+    Child second = Start({Program()}, game_, env, "save2");
+    ASSERT_EQ(Wait(second, 120), 0) << ReadAll(second.err);
+    s = ReadSavedStage3(save);
+    EXPECT_EQ(s.saveCount, 2u);
+    EXPECT_EQ(s.plays, 2);
 
-  // One changed byte of the record: the check fails, the file is named, and a
-  // new game starts in the same file.
-  {
-    std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(10304 + 100);
-    f.put('\x5A');
-  }
-  Child third = Start({Program()}, game_, env, "save3");
-  ASSERT_EQ(Wait(third, 120), 0) << ReadAll(third.err);
-  EXPECT_NE(ReadAll(third.err).find("Save data check failed: ./resource/gd_PC/SAVEDATA/QELVINX__S01"),
-            std::string::npos)
-      << ReadAll(third.err);
-  s = ReadSavedStage3(save);
-  EXPECT_EQ(s.saveCount, 1u);
-  EXPECT_EQ(s.plays, 1);
+    // One changed byte of the record: the check fails, the file is named, and a
+    // new game starts in the same file.
+    {
+        std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(10304 + 100);
+        f.put('\x5A');
+    }
+    Child third = Start({Program()}, game_, env, "save3");
+    ASSERT_EQ(Wait(third, 120), 0) << ReadAll(third.err);
+    EXPECT_NE(ReadAll(third.err).find("Save data check failed: ./resource/gd_PC/SAVEDATA/QELVINX__S01"),
+              std::string::npos)
+        << ReadAll(third.err);
+    s = ReadSavedStage3(save);
+    EXPECT_EQ(s.saveCount, 1u);
+    EXPECT_EQ(s.plays, 1);
 }
 
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
-  // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
-  std::vector<Env> env = HeadlessEnv("2100");
-  env.push_back({"KORVALE_FRONTEND", "story:1:5"});
-  env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
-  WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
-  Child c = Start({Program()}, game_, env, "story");
-  ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-  const std::string err = ReadAll(c.err);
-  const size_t stage60 = err.find("Stage No=60");
-  const size_t mini = err.find("Mini event 1: 120 frames");
-  const size_t fade = err.find("Mini event fade in");
-  const size_t subtitle = err.find("Mini event subtitle: The sky opens.");
-  const size_t next = err.find("Stage No=16");
-  ASSERT_NE(stage60, std::string::npos) << err;
-  EXPECT_NE(mini, std::string::npos) << err;
-  EXPECT_NE(fade, std::string::npos) << err;
-  EXPECT_NE(subtitle, std::string::npos) << err;
-  EXPECT_NE(next, std::string::npos) << err;
-  EXPECT_LT(stage60, mini);
-  EXPECT_LT(mini, fade);
-  EXPECT_LT(fade, subtitle);
-  EXPECT_LT(subtitle, next);
+    // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
+    std::vector<Env> env = HeadlessEnv("2100");
+    env.push_back({"KORVALE_FRONTEND", "story:1:5"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
+    Child c = Start({Program()}, game_, env, "story");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const size_t stage60 = err.find("Stage No=60");
+    const size_t mini = err.find("Mini event 1: 120 frames");
+    const size_t fade = err.find("Mini event fade in");
+    const size_t subtitle = err.find("Mini event subtitle: The sky opens.");
+    const size_t next = err.find("Stage No=16");
+    ASSERT_NE(stage60, std::string::npos) << err;
+    EXPECT_NE(mini, std::string::npos) << err;
+    EXPECT_NE(fade, std::string::npos) << err;
+    EXPECT_NE(subtitle, std::string::npos) << err;
+    EXPECT_NE(next, std::string::npos) << err;
+    EXPECT_LT(stage60, mini);
+    EXPECT_LT(mini, fade);
+    EXPECT_LT(fade, subtitle);
+    EXPECT_LT(subtitle, next);
 }
 
 }  // namespace

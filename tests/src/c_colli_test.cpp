@@ -193,7 +193,7 @@ TEST_F(CollisionTest, SphereOnACylinderRestsOrIsPushedSideways) {
         bool resting;
     };
     const Case cases[] = {
-        {{0, 11.9f, 0}, {0, 12.0f, 0}, 0.0f, true},                 // bottom 0.1 into the top
+        {{0, 11.9f, 0}, {0, 12.0f, 0}, 0.0f, true},                    // bottom 0.1 into the top
         {{3, 9.9f, 0}, {3 + 0.45f * (4 - 3), 9.9f, 0}, -1.0f, false},  // bottom 7.9: side
     };
     for (const Case& c : cases) {
@@ -325,7 +325,7 @@ TEST_F(CollisionTest, TouchingRecordsAreNotTestedButNearObjectsAreNoted) {
     CollisionShape enemyShape = Sphere(1);
     Task* shared = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "shared enemy");
     shared->objectWork->pos = {0, 50, 0};
-    CollisionInitShared(shared, &enemyShape, 1, 3);  // class 3 shared: no near-list flag
+    CollisionInitShared(shared, &enemyShape, 1, 3);     // class 3 shared: no near-list flag
     Task* enemy = Object(3, {Sphere(1)}, {0, -50, 0});  // class 3 copied: near-list flag
     CollisionSetRadius(player, 20);
     CollisionSetRadius(target, 30);

@@ -199,10 +199,10 @@ TEST_F(FileCtlTest, ArchiveFillsTheStageSetAndBothLineBuffers) {
     std::vector<CameraSetRecord> stage = {SetRecord(1), SetRecord(2)};
     std::vector<CameraLineRecord> lines = {LineRecord(1), LineRecord(2), LineRecord(3)};
     std::vector<CameraSetRecord> character = {SetRecord(7)};
-    tree.WriteData("stg13cam.prs", PrsCompress(fixture::CameraArchive(
-                                       {fixture::CameraSetFile(stage), fixture::CameraLineFile(lines),
-                                        fixture::CameraSetFile({SetRecord(9)}),
-                                        fixture::CameraLineFile({LineRecord(9), LineRecord(9)})})));
+    tree.WriteData("stg13cam.prs",
+                   PrsCompress(fixture::CameraArchive({fixture::CameraSetFile(stage), fixture::CameraLineFile(lines),
+                                                       fixture::CameraSetFile({SetRecord(9)}),
+                                                       fixture::CameraLineFile({LineRecord(9), LineRecord(9)})})));
     tree.WriteData(CharacterFile(2), fixture::CameraSetFile(character));
     // Leftovers of an earlier stage are cleared.
     std::memset(&CameraBuffers, 0x77, sizeof CameraBuffers);
@@ -387,8 +387,10 @@ TEST_F(FileCtlTest, DemoFilesAreChosenByStageAndPlayerCount) {
         {"one player", 0, {{"demo05.bin", fixture::DemoFile(one)}, {"demo05_2p.bin", fixture::DemoFile(two)}}, &one},
         {"two players", 1, {{"demo05.bin", fixture::DemoFile(one)}, {"demo05_2p.bin", fixture::DemoFile(two)}}, &two},
         {"compressed", 0, {{"demo05.prs", PrsCompress(fixture::DemoFile(packed))}}, &packed},
-        {"compressed, two players", 1,
-         {{"demo05.prs", PrsCompress(fixture::DemoFile(one))}, {"demo05_2p.prs", PrsCompress(fixture::DemoFile(packed))}},
+        {"compressed, two players",
+         1,
+         {{"demo05.prs", PrsCompress(fixture::DemoFile(one))},
+          {"demo05_2p.prs", PrsCompress(fixture::DemoFile(packed))}},
          &packed},
     };
     for (const Case& c : cases) {
@@ -443,8 +445,8 @@ TEST(ReadErrorCode, KeepsOnlyTheFourReadErrorCodes) {
         int32_t status;
         int8_t kept;
     };
-    for (Case c : {Case{-33, -33}, Case{-29, -29}, Case{-23, -23}, Case{-20, -20}, Case{-21, 0}, Case{0, 0},
-                   Case{5, 0}, Case{-1, 0}}) {
+    for (Case c : {Case{-33, -33}, Case{-29, -29}, Case{-23, -23}, Case{-20, -20}, Case{-21, 0}, Case{0, 0}, Case{5, 0},
+                   Case{-1, 0}}) {
         ReadErrorCode = 99;
         SetReadErrorCode(123, c.status);
         EXPECT_EQ(ReadErrorCode, c.kept) << c.status;

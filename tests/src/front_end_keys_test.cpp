@@ -75,8 +75,8 @@ TEST(FrontEndKeys, ArrowsChooseAStageAndReturnPlaysIt) {
     const int32_t first = FrontEndKeyStage();
     EXPECT_EQ(first, 3);
     // Up, up, right, down, left: 3 + 3 - 2 = 4.
-    for (SDL_Scancode code : {SDL_SCANCODE_UP, SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN,
-                              SDL_SCANCODE_LEFT})
+    for (SDL_Scancode code :
+         {SDL_SCANCODE_UP, SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT})
         Tap(code);
     EXPECT_EQ(FrontEndKeyStage(), 4);
     EXPECT_EQ(GameMainState, MainStateFrontEnd);  // nothing chosen yet

@@ -115,20 +115,15 @@ TEST_F(LandDrawScene, DrawnEntriesShowAtTheirNodesPlaceAndAngles) {
         bool green;
     };
     const Probe probes[] = {
-        {1.0f, 0.0f, true},     // the square, moved to x = 1
-        {1.3f, 0.3f, true},
-        {0.0f, 0.0f, false},    // where the square's model lies untranslated
-        {1.7f, 0.0f, false},
-        {-1.5f, 0.6f, true},    // the bar stands upright after its turn
-        {-1.5f, -0.6f, true},
-        {-2.1f, 0.0f, false},   // the unturned bar would reach here
-        {0.0f, -1.5f, false},   // the collided-only entry is not drawn
+        {1.0f, 0.0f, true},                          // the square, moved to x = 1
+        {1.3f, 0.3f, true},   {0.0f, 0.0f, false},   // where the square's model lies untranslated
+        {1.7f, 0.0f, false},  {-1.5f, 0.6f, true},   // the bar stands upright after its turn
+        {-1.5f, -0.6f, true}, {-2.1f, 0.0f, false},  // the unturned bar would reach here
+        {0.0f, -1.5f, false},                        // the collided-only entry is not drawn
     };
     for (const Probe& p : probes) {
-        if (p.green)
-            EXPECT_TRUE(GreenAt(frame, p.x, p.y)) << "(" << p.x << ", " << p.y << ")";
-        else
-            EXPECT_TRUE(BlackAt(frame, p.x, p.y)) << "(" << p.x << ", " << p.y << ")";
+        if (p.green) EXPECT_TRUE(GreenAt(frame, p.x, p.y)) << "(" << p.x << ", " << p.y << ")";
+        else EXPECT_TRUE(BlackAt(frame, p.x, p.y)) << "(" << p.x << ", " << p.y << ")";
     }
 
     // With land drawing switched off, nothing is drawn.

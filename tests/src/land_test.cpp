@@ -126,10 +126,8 @@ TEST_F(LandTest, OffScreenRunDrawsOnlyDrawnEntriesOfTheMaskWithinReach) {
                 std::sqrt((e.centre.x - cx) * (e.centre.x - cx) + (e.centre.y - cyy) * (e.centre.y - cyy) +
                           (e.centre.z - cz) * (e.centre.z - cz));
             if (std::fabs(dist - reach) < 0.05) boundary[i] = true;
-            if (dist <= reach)
-                expected.push_back(int(i));
-            else
-                someOutOfReach = true;
+            if (dist <= reach) expected.push_back(int(i));
+            else someOutOfReach = true;
         }
         framesWithOutOfReach += someOutOfReach;
         std::vector<int> drawnClean, expectedClean;
@@ -347,8 +345,7 @@ TEST_F(LandTest, CollisionModelPointersOutsideTheImageSkipTheirEntry) {
     };
     static uint16_t outsideIndices[4] = {0, 1, 2, 3};  // valid indices, but not in the image
     const Case cases[] = {
-        {"vertices outside",
-         [](LandCollisionModel* m) { m->vertices = reinterpret_cast<VxVector*>(uintptr_t(0x40)); }},
+        {"vertices outside", [](LandCollisionModel* m) { m->vertices = reinterpret_cast<VxVector*>(uintptr_t(0x40)); }},
         {"mesh sets outside",
          [](LandCollisionModel* m) { m->meshSets = reinterpret_cast<LandMeshSet*>(uintptr_t(0x40)); }},
         {"mesh set count past the end", [](LandCollisionModel* m) { m->meshSetCount = 0xFFFF; }},

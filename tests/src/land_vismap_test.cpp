@@ -80,10 +80,8 @@ TEST_F(LandVisMapTest, DepthsRawAndCompressedMapSamplePointsToTheCallersMasks) {
                 for (int col = 0; col < c.width; ++col) s.pixels.push_back(uint8_t((r * 7 + col * 3) % c.colours));
             const std::vector<uint8_t> file = fixture::WriteVisibilityBmp(s);
             const std::string stem = compressed ? "vis\\stg90c" : "vis\\stg90r";
-            if (compressed)
-                WritePrs("vis/stg90c.prs", file);
-            else
-                WriteRaw("vis/stg90r.bmp", file);
+            if (compressed) WritePrs("vis/stg90c.prs", file);
+            else WriteRaw("vis/stg90r.bmp", file);
             const std::vector<LandVisibilityColour> table = TableFor(s.palette, c.rows);
             ASSERT_EQ(
                 LandLoadVisibilityMap((stem + ".bmp").c_str(), table.data(), int32_t(table.size()), &kCell, &kOrigin),
@@ -407,10 +405,8 @@ TEST_F(LandVisMapTest, ImagesLargerThanTheReadAreaAreRefused) {
         const auto table = TableFor(s.palette, 4);
         for (bool compressed : {true, false}) {
             SCOPED_TRACE(testing::Message() << "height " << c.height << (compressed ? " prs" : " raw"));
-            if (compressed)
-                WritePrs("huge.prs", file);
-            else
-                WriteRaw("huge.bmp", file);
+            if (compressed) WritePrs("huge.prs", file);
+            else WriteRaw("huge.bmp", file);
             EXPECT_EQ(LandLoadVisibilityMap("huge.bmp", table.data(), 4, &kCell, &kOrigin), c.loads ? 1 : 0);
             EXPECT_EQ(LandVisibilityMapLoaded(), c.loads);
             if (c.loads) {

@@ -39,10 +39,10 @@ protected:
 };
 
 TEST(ModeTableRows, NamesAndOrder) {
-    std::vector<std::string> expected = {"ADVERTISE",  "boss_brute", "boss_flare", "boss_hound", "boss_murk",
-                                         "boss_golem", "boss_golemE", "boss_last1", "boss_last2", "cart",
-                                         "pomu_karate", "pomu_race",  "POMUMAIN",   "EVENT",      "ENDING",
-                                         "EMBLEMGET",  "MCWARN",      "OTHERPRINT", "TITLE",      "stg00"};
+    std::vector<std::string> expected = {"ADVERTISE",   "boss_brute",  "boss_flare", "boss_hound", "boss_murk",
+                                         "boss_golem",  "boss_golemE", "boss_last1", "boss_last2", "cart",
+                                         "pomu_karate", "pomu_race",   "POMUMAIN",   "EVENT",      "ENDING",
+                                         "EMBLEMGET",   "MCWARN",      "OTHERPRINT", "TITLE",      "stg00"};
     for (int s = 3; s <= 59; ++s) {
         char n[8];
         std::snprintf(n, sizeof n, "stg%02d", s);
@@ -63,12 +63,12 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
         int32_t kind;
     };
     const Case cases[] = {
-        {"ADVERTISE", "ADVERTIZ", 3}, {"boss_brute", "BRUTE   ", 0}, {"boss_flare", "BOSS0   ", 0},
-        {"boss_hound", "HOUND   ", 0}, {"boss_murk", "MURK    ", 0}, {"boss_golem", "GOLEM   ", 0},
+        {"ADVERTISE", "ADVERTIZ", 3},   {"boss_brute", "BRUTE   ", 0}, {"boss_flare", "BOSS0   ", 0},
+        {"boss_hound", "HOUND   ", 0},  {"boss_murk", "MURK    ", 0},  {"boss_golem", "GOLEM   ", 0},
         {"boss_golemE", "GOLEME  ", 0}, {"boss_last1", "LASTBS1 ", 0}, {"boss_last2", "LASTBS2 ", 0},
-        {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},    {"EMBLEMGET", "EMBLEM_G", 5},
+        {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
         {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
-        {"stg00", "STG00   ", 0},       {"stg03", "STG03   ", 0},    {"stg13", "STG13   ", 0},
+        {"stg00", "STG00   ", 0},       {"stg03", "STG03   ", 0},      {"stg13", "STG13   ", 0},
         {"stg58", "STG58   ", 0},       {"stg59", "STG25   ", 0},
     };
     for (const Case& c : cases) {
@@ -168,7 +168,7 @@ TEST_F(ModeTest, FailedLoadsLeaveThePreviousSelection) {
         const char* what;
         const char* mode;
         int32_t intoHeap;
-        std::vector<uint8_t> file;  // written as EVENTD.REL when not empty
+        std::vector<uint8_t> file;   // written as EVENTD.REL when not empty
         int32_t allocationsAllowed;  // -1: no failure
     };
     const std::vector<Case> cases = {

@@ -23,132 +23,132 @@
 namespace {
 
 class ServicesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnterSampleGameDir();
-    InstallAllocatorTable();
-    ResetSoundCallRecord();
-  }
+protected:
+    void SetUp() override {
+        EnterSampleGameDir();
+        InstallAllocatorTable();
+        ResetSoundCallRecord();
+    }
 };
 
 TEST_F(ServicesTest, PausedSoundLetsOnlyTheMenuEffectsStart) {
-  InitSound();
-  PauseAllSound();
-  EXPECT_EQ(SoundPauseFlag, 1);
-  EXPECT_TRUE(SoundLayerPaused());
-  struct Case {
-    int32_t effect;
-    bool plays;
-  };
-  const Case cases[] = {{0x7FFF, false}, {0x8000, true}, {0x8001, true}, {0x8002, true}, {0x8003, false}, {5, false}};
-  for (const Case& c : cases) {
-    const int before = SoundCallCount("PlaySoundEffect");
-    PlaySoundEffect(c.effect, 0, 0, 0);
-    EXPECT_EQ(SoundCallCount("PlaySoundEffect") - before, c.plays ? 1 : 0) << std::hex << c.effect;
-  }
-  ResumeSoundOnActivate();
-  EXPECT_EQ(SoundPauseFlag, 0);
-  PlaySoundEffect(5, 0, 0, 0);
-  EXPECT_EQ(SoundCallCount("PlaySoundEffect"), 4);
-  RequestBgm("bgm_title");
-  EXPECT_EQ(CurrentBgmName(), "bgm_title");
-  EXPECT_TRUE(BgmPlaying());
-  StopBgm();
-  EXPECT_FALSE(BgmPlaying());
-  // A voice plays from the sample tree's voice archive once the players run.
-  EXPECT_EQ(PlayVoice(2, 3), -1);
-  EXPECT_EQ(LastVoicePlayed(), -1);
-  StartSoundFramework(nullptr, false, SoundOutput::None);
-  InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), nullptr, nullptr);
-  CreateAdxTask();
-  EXPECT_EQ(PlayVoice(2, 3), 0);
-  EXPECT_EQ(LastVoicePlayed(), 3);
-  FreeTask(AdxTask);
-  ReleaseSoundPlayerTable(QTXSoundPlayerTable::GetInstance());
-  VoiceArchiveLanguage = 0xFF;
-  ExitSound();
-  EXPECT_FALSE(SoundStarted());
-  SweepDeferredFree(1);
+    InitSound();
+    PauseAllSound();
+    EXPECT_EQ(SoundPauseFlag, 1);
+    EXPECT_TRUE(SoundLayerPaused());
+    struct Case {
+        int32_t effect;
+        bool plays;
+    };
+    const Case cases[] = {{0x7FFF, false}, {0x8000, true}, {0x8001, true}, {0x8002, true}, {0x8003, false}, {5, false}};
+    for (const Case& c : cases) {
+        const int before = SoundCallCount("PlaySoundEffect");
+        PlaySoundEffect(c.effect, 0, 0, 0);
+        EXPECT_EQ(SoundCallCount("PlaySoundEffect") - before, c.plays ? 1 : 0) << std::hex << c.effect;
+    }
+    ResumeSoundOnActivate();
+    EXPECT_EQ(SoundPauseFlag, 0);
+    PlaySoundEffect(5, 0, 0, 0);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffect"), 4);
+    RequestBgm("bgm_title");
+    EXPECT_EQ(CurrentBgmName(), "bgm_title");
+    EXPECT_TRUE(BgmPlaying());
+    StopBgm();
+    EXPECT_FALSE(BgmPlaying());
+    // A voice plays from the sample tree's voice archive once the players run.
+    EXPECT_EQ(PlayVoice(2, 3), -1);
+    EXPECT_EQ(LastVoicePlayed(), -1);
+    StartSoundFramework(nullptr, false, SoundOutput::None);
+    InitSoundPlayerTable(QTXSoundPlayerTable::GetInstance(), nullptr, nullptr);
+    CreateAdxTask();
+    EXPECT_EQ(PlayVoice(2, 3), 0);
+    EXPECT_EQ(LastVoicePlayed(), 3);
+    FreeTask(AdxTask);
+    ReleaseSoundPlayerTable(QTXSoundPlayerTable::GetInstance());
+    VoiceArchiveLanguage = 0xFF;
+    ExitSound();
+    EXPECT_FALSE(SoundStarted());
+    SweepDeferredFree(1);
 }
 
 TEST_F(ServicesTest, StreamTaskIsMadeOnceAndClearsItsPointerWhenFreed) {
-  CreateAdxTask();
-  ASSERT_NE(AdxTask, nullptr);
-  Task* first = AdxTask;
-  CreateAdxTask();
-  EXPECT_EQ(AdxTask, first);
-  EXPECT_EQ(TaskLevelHeads[0] != nullptr, true);
-  ASSERT_NE(GetAdxTaskWork(), nullptr);
-  EXPECT_EQ(GetAdxTaskWork()->musicHandle, 0u);
-  FreeTask(AdxTask);
-  EXPECT_EQ(AdxTask, nullptr);
-  EXPECT_EQ(GetAdxTaskWork(), nullptr);
-  SweepDeferredFree(1);
+    CreateAdxTask();
+    ASSERT_NE(AdxTask, nullptr);
+    Task* first = AdxTask;
+    CreateAdxTask();
+    EXPECT_EQ(AdxTask, first);
+    EXPECT_EQ(TaskLevelHeads[0] != nullptr, true);
+    ASSERT_NE(GetAdxTaskWork(), nullptr);
+    EXPECT_EQ(GetAdxTaskWork()->musicHandle, 0u);
+    FreeTask(AdxTask);
+    EXPECT_EQ(AdxTask, nullptr);
+    EXPECT_EQ(GetAdxTaskWork(), nullptr);
+    SweepDeferredFree(1);
 }
 
 TEST_F(ServicesTest, AchievementsQueueOnlyForTheSaveOwnerAndReachTheClient) {
-  pclient::ClientSettings settings;
-  settings.unlockFile = MakeTempDir("unlocks") + "/achievements.txt";
-  ASSERT_TRUE(pclient::Init(settings));
-  PlatformAccountNumber = pclient::AccountNumber();
-  struct Case {
-    uint32_t owner;
-    int32_t number;
-    size_t queued;
-  };
-  const Case cases[] = {{PlatformAccountNumber, 3, 1}, {PlatformAccountNumber + 1, 4, 0}};
-  for (const Case& c : cases) {
-    byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, c.owner);
-    UnlockAchievement(c.number, 0);
-    EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), c.queued);
-    QTXWAchievement::GetInstance()->Update();
-    EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), 0u);
-  }
-  bool achieved = false;
-  ASSERT_TRUE(pclient::GetAchievement("achievement03", &achieved));
-  EXPECT_TRUE(achieved);
-  ASSERT_TRUE(pclient::GetAchievement("achievement04", &achieved));
-  EXPECT_FALSE(achieved);
-  pclient::Shutdown();
-  byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, 0);
+    pclient::ClientSettings settings;
+    settings.unlockFile = MakeTempDir("unlocks") + "/achievements.txt";
+    ASSERT_TRUE(pclient::Init(settings));
+    PlatformAccountNumber = pclient::AccountNumber();
+    struct Case {
+        uint32_t owner;
+        int32_t number;
+        size_t queued;
+    };
+    const Case cases[] = {{PlatformAccountNumber, 3, 1}, {PlatformAccountNumber + 1, 4, 0}};
+    for (const Case& c : cases) {
+        byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, c.owner);
+        UnlockAchievement(c.number, 0);
+        EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), c.queued);
+        QTXWAchievement::GetInstance()->Update();
+        EXPECT_EQ(QTXWAchievement::GetInstance()->Pending(), 0u);
+    }
+    bool achieved = false;
+    ASSERT_TRUE(pclient::GetAchievement("achievement03", &achieved));
+    EXPECT_TRUE(achieved);
+    ASSERT_TRUE(pclient::GetAchievement("achievement04", &achieved));
+    EXPECT_FALSE(achieved);
+    pclient::Shutdown();
+    byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, 0);
 }
 
 TEST_F(ServicesTest, StageCountersStartWithFourLivesAndFiftyRingsOnStage66) {
-  struct Case {
-    int16_t stage;
-    int32_t rings;
-  };
-  for (const Case& c : {Case{3, 0}, Case{66, 50}, Case{65, 0}}) {
-    CurrentStage = c.stage;
-    LiveCounters.score = 123;
-    ResetStageCounters();
-    EXPECT_EQ(LiveCounters.rings[0], c.rings);
-    EXPECT_EQ(LiveCounters.lives[0], 4);
-    EXPECT_EQ(LiveCounters.lives[1], 4);
-    EXPECT_EQ(LiveCounters.score, 0);
-    EXPECT_EQ(HudCounters.rings[0], c.rings);
-  }
-  CurrentStage = 0;
+    struct Case {
+        int16_t stage;
+        int32_t rings;
+    };
+    for (const Case& c : {Case{3, 0}, Case{66, 50}, Case{65, 0}}) {
+        CurrentStage = c.stage;
+        LiveCounters.score = 123;
+        ResetStageCounters();
+        EXPECT_EQ(LiveCounters.rings[0], c.rings);
+        EXPECT_EQ(LiveCounters.lives[0], 4);
+        EXPECT_EQ(LiveCounters.lives[1], 4);
+        EXPECT_EQ(LiveCounters.score, 0);
+        EXPECT_EQ(HudCounters.rings[0], c.rings);
+    }
+    CurrentStage = 0;
 }
 
 bool g_playerStopped = false;
 bool g_playerDeleted = false;
 struct RecordingPlayer : QTXMoviePlayer {
-  ~RecordingPlayer() override { g_playerDeleted = true; }
-  void Stop() override { g_playerStopped = true; }
+    ~RecordingPlayer() override { g_playerDeleted = true; }
+    void Stop() override { g_playerStopped = true; }
 };
 
 TEST_F(ServicesTest, MovieManagerStopsAndReleasesTheCurrentPlayerWhenDestroyed) {
-  MovieManagerSingleton* movie = GetMovieManager();
-  ASSERT_NE(movie->manager, nullptr);
-  EXPECT_EQ(GetMovieManager(), movie);  // one singleton
-  EXPECT_TRUE(movie->manager->Initialize(nullptr, nullptr));
-  movie->currentPlayer = new RecordingPlayer;
-  DestroyMovieManager();
-  EXPECT_TRUE(g_playerStopped);
-  EXPECT_TRUE(g_playerDeleted);
-  EXPECT_FALSE(MovieManagerExists());
-  DestroyMovieManager();  // nothing left: nothing happens
+    MovieManagerSingleton* movie = GetMovieManager();
+    ASSERT_NE(movie->manager, nullptr);
+    EXPECT_EQ(GetMovieManager(), movie);  // one singleton
+    EXPECT_TRUE(movie->manager->Initialize(nullptr, nullptr));
+    movie->currentPlayer = new RecordingPlayer;
+    DestroyMovieManager();
+    EXPECT_TRUE(g_playerStopped);
+    EXPECT_TRUE(g_playerDeleted);
+    EXPECT_FALSE(MovieManagerExists());
+    DestroyMovieManager();  // nothing left: nothing happens
 }
 
 }  // namespace

@@ -61,14 +61,11 @@ TEST_F(PlayerInputTest, AnalogDirectionAndMagnitude) {
         float magnitude;
     };
     const Case cases[] = {
-        {20, 0, 0, 0.001728f},          // (6/50)^3
-        {0, 64, 0x4000, 1.0f},          // r = 50
-        {0, 90, 0x4000, 1.0f},          // capped
-        {-20, 0, 0x8000, 0.001728f},
-        {0, -20, 0xC000, 0.001728f},
-        {14, -14, 0, 0.0f},             // inside the dead zone
-        {-14, 14, 0, 0.0f},
-        {15, 0, 0, 0.000008f},          // (1/50)^3
+        {20, 0, 0, 0.001728f},                                                         // (6/50)^3
+        {0, 64, 0x4000, 1.0f},                                                         // r = 50
+        {0, 90, 0x4000, 1.0f},                                                         // capped
+        {-20, 0, 0x8000, 0.001728f}, {0, -20, 0xC000, 0.001728f}, {14, -14, 0, 0.0f},  // inside the dead zone
+        {-14, 14, 0, 0.0f},          {15, 0, 0, 0.000008f},                            // (1/50)^3
     };
     for (const Case& c : cases) {
         Stick(c.x, c.y);

@@ -142,7 +142,7 @@ TEST_F(PlayerMoveTest, LandWallAtFortyFiveDegreesSlides) {
     v_->velocity = {-d, 0.0f, -d};
     EXPECT_EQ(Move(), kPlayerMoveSliding);
     EXPECT_NEAR(o_->pos.x, -145.0f, 1e-3f);  // the body's half height from the wall
-    EXPECT_NEAR(o_->pos.z, -d, 1e-3f);        // the sideways part kept
+    EXPECT_NEAR(o_->pos.z, -d, 1e-3f);       // the sideways part kept
     EXPECT_NEAR(o_->pos.y, 0.0f, 1e-3f);
     EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0);
     EXPECT_FLOAT_EQ(p_->wallNormal.x, 1.0f);
@@ -230,7 +230,8 @@ TEST_F(PlayerMoveTest, WaterChangesGravityAndAcceleration) {
         uint32_t bits;
         float grip;
     };
-    for (const Grip g : {Grip{0x8 | 0x4, 0.15f}, Grip{0x4, 0.1f}, Grip{0x10, 0.5f}, Grip{0x200000, 1.5f}, Grip{0, 1.0f}}) {
+    for (const Grip g :
+         {Grip{0x8 | 0x4, 0.15f}, Grip{0x4, 0.1f}, Grip{0x10, 0.5f}, Grip{0x200000, 1.5f}, Grip{0, 1.0f}}) {
         ApplyPlayerSurfaceAttributes(p_, g.bits, o_);
         EXPECT_FLOAT_EQ(p_->grip, g.grip) << g.bits;
     }

@@ -251,10 +251,10 @@ TEST_F(PlayerPhysicsTest, StickReadRules) {
     };
     const Case cases[] = {
         {0, 0, -1.0f, 0x1234},
-        {5, 0, -1.0f, -1},                     // no-control timer
+        {5, 0, -1.0f, -1},                       // no-control timer
         {5, kPlayerFlagAutoRun, -1.0f, 0x1234},  // path auto-run reads the stick anyway
         {0, kPlayerFlagNoControl, -1.0f, -1},
-        {0, 0, 1.0f, 0x8000 - 0x1234},         // upside-down gravity mirrors the stick
+        {0, 0, 1.0f, 0x8000 - 0x1234},  // upside-down gravity mirrors the stick
     };
     Stick(0x1234, 0.7f);
     for (const Case& c : cases) {

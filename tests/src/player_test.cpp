@@ -65,9 +65,9 @@ TEST_F(PlayerTest, SetUpCopiesTheKindsRowWithTheStageRules) {
     };
     const Case cases[] = {
         {10, 0, 0, 3.0f, 0.08f, -0.028f, -0.008f, 128},
-        {10, 0, 8, 1.3f, 0.08f, -0.028f, -0.008f, 128},   // pink sprinter: row 8, gravity of row 0
-        {40, 0, 0, 3.0f, 0.07f, -0.019f, -0.007f, 128},   // low-gravity stage
-        {40, 3, 3, 3.0f, 0.08f, -0.028f, -0.008f, 128},   // the scientist keeps the table
+        {10, 0, 8, 1.3f, 0.08f, -0.028f, -0.008f, 128},  // pink sprinter: row 8, gravity of row 0
+        {40, 0, 0, 3.0f, 0.07f, -0.019f, -0.007f, 128},  // low-gravity stage
+        {40, 3, 3, 3.0f, 0.08f, -0.028f, -0.008f, 128},  // the scientist keeps the table
         {10, 6, 6, 1.0f, 0.2f, -0.028f, -0.014f, 256},
         {53, 7, 7, 1.0f, 0.07f, -0.019f, -0.007f, 256},
         {10, 4, 16, 1.0f, 0.08f, -0.028f, -0.008f, 256},
@@ -117,9 +117,9 @@ TEST_F(PlayerTest, PhysicsTableKeepsItsColumns) {
         int row;
         float value;
     };
-    const Case cases[] = {{1, 2, 1.5f},   {13, 2, 4.0f},     {15, 12, 0.2f},    {18, 15, -0.2f},
-                          {24, 14, -0.07f}, {26, 15, -0.45f}, {28, 3, 8.5f},     {29, 4, 11.4f},
-                          {31, 18, 7.0f},  {32, 16, 5.7f},     {6, 12, 2.52f},    {16, 13, 0.046f}};
+    const Case cases[] = {{1, 2, 1.5f},     {13, 2, 4.0f},    {15, 12, 0.2f}, {18, 15, -0.2f},
+                          {24, 14, -0.07f}, {26, 15, -0.45f}, {28, 3, 8.5f},  {29, 4, 11.4f},
+                          {31, 18, 7.0f},   {32, 16, 5.7f},   {6, 12, 2.52f}, {16, 13, 0.046f}};
     for (const Case& c : cases) {
         float v;
         std::memcpy(&v, reinterpret_cast<const uint8_t*>(&PlayerPhysicsTable[c.row]) + c.word * 4, 4);
@@ -137,14 +137,9 @@ TEST_F(PlayerTest, UpgradeFlagsSetTheCharactersBits) {
         uint32_t bits;
     };
     const Case cases[] = {
-        {0, {0, 1, 2, 3, 4, 5}, 0x3Fu},
-        {0, {2, 10, 25}, 0x4u},  // other characters' flags are not the hero's
-        {5, {25}, 0x2000000u},
-        {4, {13}, 0x2000u},
-        {1, {16, 19}, 0x90000u},
-        {6, {9}, 0x200u},
-        {7, {20, 24}, 0x1100000u},
-        {3, {0, 1, 2}, 0u},
+        {0, {0, 1, 2, 3, 4, 5}, 0x3Fu}, {0, {2, 10, 25}, 0x4u},  // other characters' flags are not the hero's
+        {5, {25}, 0x2000000u},          {4, {13}, 0x2000u},     {1, {16, 19}, 0x90000u}, {6, {9}, 0x200u},
+        {7, {20, 24}, 0x1100000u},      {3, {0, 1, 2}, 0u},
     };
     for (const Case& c : cases) {
         std::memset(StoryStateBlock, 0, kUpgradeFlagCount);

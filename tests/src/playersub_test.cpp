@@ -19,8 +19,8 @@
 namespace {
 
 using fixture::ChunkModelSpec;
-using fixture::MotionListRow;
 using fixture::ModelListRow;
+using fixture::MotionListRow;
 using fixture::ObjectNodeSpec;
 
 // A tagged copy of a list's expanded contents, as the file loader hands it over.
@@ -77,7 +77,7 @@ TEST_F(CharacterListTest, ModelListFillsTheTableAndConvertsSharedDataOnce) {
     ASSERT_NE(list, nullptr);
     VxObject* root = CharacterModelTable[5].object;
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(CharacterModelTable[7].object, root);  // the same tree under two numbers
+    EXPECT_EQ(CharacterModelTable[7].object, root);     // the same tree under two numbers
     EXPECT_EQ(CharacterModelTable[8].object, nullptr);  // pointer 0
     ASSERT_NE(CharacterModelTable[6].object, nullptr);
     EXPECT_FLOAT_EQ(root->pos[1], 2.5f);
@@ -168,7 +168,7 @@ TEST_F(CharacterListTest, MotionsAreConvertedOnceAndNativeOnesLeftAlone) {
     ASSERT_EQ(CharacterMotionTable[21].motion, m);
     EXPECT_EQ(m->frameCount, 300u);
     EXPECT_EQ(m->type, 0x0003);
-    EXPECT_EQ(m->trackInfo, 2);  // the node count is not left in the track word
+    EXPECT_EQ(m->trackInfo, 2);                                         // the node count is not left in the track word
     const auto* entry = static_cast<const uint32_t*>(m->nodeData) + 4;  // node 1
     const auto* angles = reinterpret_cast<const VxAngle3Key*>(uintptr_t(entry[1]));
     ASSERT_EQ(entry[3], 2u);
@@ -314,7 +314,7 @@ TEST_F(MotionControlTest, RunCyclesKeepTheirPhase) {
     Load({fixture::SimpleCharacterMotion(2, 40), fixture::SimpleCharacterMotion(2, 20)}, {2, 2}, 2);
     rows_ = {{0, 0, 11, 0, 1.0f, 1.0f}, {1, 0, 11, 1, 1.0f, 1.0f}, {0, 0, 3, 2, 1.0f, 1.0f}};
     struct Case {
-        float frame;     // frame of the 40-frame cycle when the change is asked
+        float frame;  // frame of the 40-frame cycle when the change is asked
         int16_t target;
         float expected;  // (old - frame) x new / old + 0.1 x new, less new when not below it
     };

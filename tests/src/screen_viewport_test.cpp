@@ -146,9 +146,9 @@ TEST(VectorToAngles, PolesNearAxisAndGeneralDirections) {
     } const cases[] = {
         {0.0f, 0.0f, 1.0f, 0x4000, 0},
         {0.0f, 0.0f, -1.0f, 0xC000, 0},
-        {0.001f, -0.0015f, 0.3f, 0x4000, 0},    // |x|, |y| below the limit, z above 0
-        {-0.001f, 0.001f, -0.2f, 0xC000, 0},    // and below 0
-        {0.005f, 0.0f, 0.999965f, 0x4000, 0},   // z above 0.99996
+        {0.001f, -0.0015f, 0.3f, 0x4000, 0},   // |x|, |y| below the limit, z above 0
+        {-0.001f, 0.001f, -0.2f, 0xC000, 0},   // and below 0
+        {0.005f, 0.0f, 0.999965f, 0x4000, 0},  // z above 0.99996
         {0.0f, 0.6f, 0.8f, Units(std::asin(0.8)), 0},
         {1.0f, 0.0f, 0.0f, 0, Units(-std::atan2(1.0, 0.0))},
         {0.6f, 0.0f, -0.8f, Units(std::asin(-0.8)), Units(-std::atan2(0.6, 0.0))},

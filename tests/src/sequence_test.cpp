@@ -169,7 +169,7 @@ TEST_F(SequenceTest, ChooseNextStage) {
         uint8_t wins0, wins1;
         int8_t character;
         int16_t stage;
-        int16_t round1;     // RoundStages[0] before (round 2 cases)
+        int16_t round1;  // RoundStages[0] before (round 2 cases)
         uint8_t gardenKey;
         uint8_t chain;
         uint8_t demo;

@@ -14,16 +14,16 @@
 namespace {
 
 struct RumbleLog {
-  int calls = 0;
-  Uint16 low = 0, high = 0;
+    int calls = 0;
+    Uint16 low = 0, high = 0;
 };
 
 int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
-  auto* log = static_cast<RumbleLog*>(userdata);
-  ++log->calls;
-  log->low = low;
-  log->high = high;
-  return 0;
+    auto* log = static_cast<RumbleLog*>(userdata);
+    ++log->calls;
+    log->low = low;
+    log->high = high;
+    return 0;
 }
 
 // The pads' motor scale: a request's value 59 and strength 7 are full speed;
@@ -32,91 +32,95 @@ Uint16 LowMotor(int value) { return static_cast<Uint16>(2 * (value * 32767 / 59)
 Uint16 HighMotor(int strength) { return static_cast<Uint16>(2 * (strength * 32767 / 7)); }
 
 class VibrationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    SDL_VirtualJoystickDesc d{};
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.userdata = &rumble_;
-    d.Rumble = RecordRumble;
-    index_ = SDL_JoystickAttachVirtualEx(&d);
-    ASSERT_GE(index_, 0) << SDL_GetError();
-    SDL_JoystickUpdate();
-    PlayerInputWay[0] = PlayerInputWay[1] = 1;
-    QTXControllerManager::DestroyInstance();
-    QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
-    LinkPadStates();
-    VibrationEnabled = 1;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    CurrentStage = 1;
-    SoundPauseFlag = 0;
-  }
-  void TearDown() override {
-    StopAllVibration();
-    QTXControllerManager::DestroyInstance();
-    SDL_JoystickDetachVirtual(index_);
-    SDL_Quit();
-    PlayerInputWay[0] = PlayerInputWay[1] = 0;
-  }
-  RumbleLog rumble_;
-  int index_ = -1;
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.userdata = &rumble_;
+        d.Rumble = RecordRumble;
+        index_ = SDL_JoystickAttachVirtualEx(&d);
+        ASSERT_GE(index_, 0) << SDL_GetError();
+        SDL_JoystickUpdate();
+        PlayerInputWay[0] = PlayerInputWay[1] = 1;
+        QTXControllerManager::DestroyInstance();
+        QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
+        LinkPadStates();
+        VibrationEnabled = 1;
+        DemoMode = 0;
+        TwoPlayerMode = 0;
+        CurrentStage = 1;
+        SoundPauseFlag = 0;
+    }
+    void TearDown() override {
+        StopAllVibration();
+        QTXControllerManager::DestroyInstance();
+        SDL_JoystickDetachVirtual(index_);
+        SDL_Quit();
+        PlayerInputWay[0] = PlayerInputWay[1] = 0;
+    }
+    RumbleLog rumble_;
+    int index_ = -1;
 };
 
 TEST_F(VibrationTest, ValueAndStrengthAreClampedOnTheWayToThePad) {
-  struct Case { int value, strength, expectedValue, expectedStrength; } cases[] = {
-      {5, 1, 15, 2}, {80, 9, 59, 7}, {30, 4, 30, 4}, {30, -1, 30, 2}, {30, -9, 30, 7}};
-  for (const Case& c : cases) {
-    const int before = rumble_.calls;
-    Vibrate(0, c.value, 20, c.strength);
-    EXPECT_EQ(rumble_.calls, before + 1);
-    EXPECT_EQ(rumble_.low, LowMotor(c.expectedValue)) << c.value;
-    EXPECT_EQ(rumble_.high, HighMotor(c.expectedStrength)) << c.strength;
-    StopAllVibration();
-    EXPECT_EQ(rumble_.low, 0);
-    EXPECT_EQ(rumble_.high, 0);
-  }
+    struct Case {
+        int value, strength, expectedValue, expectedStrength;
+    } cases[] = {{5, 1, 15, 2}, {80, 9, 59, 7}, {30, 4, 30, 4}, {30, -1, 30, 2}, {30, -9, 30, 7}};
+    for (const Case& c : cases) {
+        const int before = rumble_.calls;
+        Vibrate(0, c.value, 20, c.strength);
+        EXPECT_EQ(rumble_.calls, before + 1);
+        EXPECT_EQ(rumble_.low, LowMotor(c.expectedValue)) << c.value;
+        EXPECT_EQ(rumble_.high, HighMotor(c.expectedStrength)) << c.strength;
+        StopAllVibration();
+        EXPECT_EQ(rumble_.low, 0);
+        EXPECT_EQ(rumble_.high, 0);
+    }
 }
 
 TEST_F(VibrationTest, TheRumbleStopsAfterItsFrames) {
-  Vibrate(0, 30, 5, 3);
-  EXPECT_NE(rumble_.low, 0);
-  for (int i = 0; i < 4; ++i) UpdateSound();
-  EXPECT_NE(rumble_.low, 0);
-  UpdateSound();
-  EXPECT_EQ(rumble_.low, 0);
-  EXPECT_EQ(rumble_.high, 0);
-  // Zero frames take a length from the strength: still rumbling on the next frame.
-  Vibrate(0, 30, 0, 3);
-  UpdateSound();
-  EXPECT_NE(rumble_.low, 0);
+    Vibrate(0, 30, 5, 3);
+    EXPECT_NE(rumble_.low, 0);
+    for (int i = 0; i < 4; ++i) UpdateSound();
+    EXPECT_NE(rumble_.low, 0);
+    UpdateSound();
+    EXPECT_EQ(rumble_.low, 0);
+    EXPECT_EQ(rumble_.high, 0);
+    // Zero frames take a length from the strength: still rumbling on the next frame.
+    Vibrate(0, 30, 0, 3);
+    UpdateSound();
+    EXPECT_NE(rumble_.low, 0);
 }
 
 TEST_F(VibrationTest, GuardsKeepThePadStill) {
-  struct Case { const char* what; uint8_t demo, enabled, paused, two; int16_t stage; int player; bool rumbles; } cases[] = {
-      {"plain", 0, 1, 0, 0, 1, 0, true},
-      {"demo", 1, 1, 0, 0, 1, 0, false},
-      {"switched off", 0, 0, 0, 0, 1, 0, false},
-      {"paused", 0, 1, 1, 0, 1, 0, false},
-      {"player 1 alone", 0, 1, 0, 0, 1, 1, false},
-      {"player 1 alone on stage 90", 0, 1, 0, 0, 90, 1, true},
-      {"player 1 of two", 0, 1, 0, 1, 1, 1, true},
-  };
-  for (const Case& c : cases) {
-    DemoMode = c.demo;
-    VibrationEnabled = c.enabled;
-    SoundPauseFlag = c.paused;
-    TwoPlayerMode = c.two;
-    CurrentStage = c.stage;
-    EXPECT_EQ(VibrationAllowed(c.player), c.rumbles) << c.what;
-    Vibrate(c.player, 30, 10, 3);
-    EXPECT_EQ(VibrationFramesLeft(c.player) > 0, c.rumbles) << c.what;
-    StopAllVibration();
-  }
+    struct Case {
+        const char* what;
+        uint8_t demo, enabled, paused, two;
+        int16_t stage;
+        int player;
+        bool rumbles;
+    } cases[] = {
+        {"plain", 0, 1, 0, 0, 1, 0, true},           {"demo", 1, 1, 0, 0, 1, 0, false},
+        {"switched off", 0, 0, 0, 0, 1, 0, false},   {"paused", 0, 1, 1, 0, 1, 0, false},
+        {"player 1 alone", 0, 1, 0, 0, 1, 1, false}, {"player 1 alone on stage 90", 0, 1, 0, 0, 90, 1, true},
+        {"player 1 of two", 0, 1, 0, 1, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        DemoMode = c.demo;
+        VibrationEnabled = c.enabled;
+        SoundPauseFlag = c.paused;
+        TwoPlayerMode = c.two;
+        CurrentStage = c.stage;
+        EXPECT_EQ(VibrationAllowed(c.player), c.rumbles) << c.what;
+        Vibrate(c.player, 30, 10, 3);
+        EXPECT_EQ(VibrationFramesLeft(c.player) > 0, c.rumbles) << c.what;
+        StopAllVibration();
+    }
 }
 
 }  // namespace

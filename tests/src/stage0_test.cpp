@@ -325,8 +325,8 @@ TEST_F(Stage0Test, WalkerStagesDrawTheirBackground) {
         const std::vector<uint8_t> picture = Frame();
         const uint32_t colour = 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b;
         for (const auto& [x, y] : std::vector<std::pair<int, int>>{{320, 240}, {5, 5}, {634, 474}, {100, 400}})
-            EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), colour)) << x << "," << y << std::hex << " "
-                                                                       << Pixel(picture, x, y);
+            EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), colour))
+                << x << "," << y << std::hex << " " << Pixel(picture, x, y);
         FreeCurrentMode();
         EXPECT_EQ(WalkerBackground[0], nullptr);
         FreeAllTasks();

@@ -176,13 +176,11 @@ TEST_F(StageSessionTest, PauseRequestsByPad) {
         int32_t result;
     };
     const Case cases[] = {
-        {true, false, 0, 0, 0, 0, 1},
-        {true, true, 1, 0, 0, 0, 1},   // both: pad 0 wins
-        {false, true, 1, 0, 0, 0, 2},
-        {false, true, 0, 0, 0, 0, 0},  // one player: pad 1 does not pause
-        {true, false, 0, 1, 0, 0, 0},  // stage intro
-        {true, false, 0, 0, 1, 0, 0},  // mini event
-        {true, false, 0, 0, 0, 1, 0},  // stage ended
+        {true, false, 0, 0, 0, 0, 1}, {true, true, 1, 0, 0, 0, 1},   // both: pad 0 wins
+        {false, true, 1, 0, 0, 0, 2}, {false, true, 0, 0, 0, 0, 0},  // one player: pad 1 does not pause
+        {true, false, 0, 1, 0, 0, 0},                                // stage intro
+        {true, false, 0, 0, 1, 0, 0},                                // mini event
+        {true, false, 0, 0, 0, 1, 0},                                // stage ended
     };
     for (const Case& c : cases) {
         PressStart(0, c.pad0);
@@ -191,8 +189,8 @@ TEST_F(StageSessionTest, PauseRequestsByPad) {
         StageIntroActive = c.intro;
         MiniEventActive = c.miniEvent;
         StageEnded = c.ended;
-        EXPECT_EQ(RunGameFrame(), c.result) << c.pad0 << c.pad1 << int(c.twoPlayers) << int(c.intro)
-                                            << int(c.miniEvent) << int(c.ended);
+        EXPECT_EQ(RunGameFrame(), c.result)
+            << c.pad0 << c.pad1 << int(c.twoPlayers) << int(c.intro) << int(c.miniEvent) << int(c.ended);
     }
 }
 
@@ -229,10 +227,10 @@ TEST_F(StageSessionTest, DemoEndsOnStartOrWhenThePlayerLosesControl) {
         bool ends;
     };
     // The demo buffer holds 20,852 frames: a step past its last frame ends the demo.
-    for (const Case c : {Case{"START on pad 0", 0, false, 0, true}, Case{"START on pad 2", 2, false, 0, true},
-                         Case{"player stopped", -1, true, 0, true},
-                         Case{"last frame of the demo buffer", -1, false, 20851, false},
-                         Case{"past the demo buffer", -1, false, 20852, true}}) {
+    for (const Case c :
+         {Case{"START on pad 0", 0, false, 0, true}, Case{"START on pad 2", 2, false, 0, true},
+          Case{"player stopped", -1, true, 0, true}, Case{"last frame of the demo buffer", -1, false, 20851, false},
+          Case{"past the demo buffer", -1, false, 20852, true}}) {
         PlayInterruptCode = 0;
         DemoBufferExhausted = 0;
         StageLogicFrames = c.logicFrames;
@@ -257,9 +255,8 @@ TEST_F(StageSessionTest, LoadersSetKindAndCharacterBytes) {
         PlayerLoader load;
         uint8_t id;
     };
-    const Case cases[] = {{LoadVantu, 0},          {LoadKazrel, 1},         {LoadBrakkon, 4},
-                          {LoadVelisse, 5},        {LoadFerrin, 2},         {LoadGrimbolt, 3},
-                          {LoadWalkerGrimbolt, 7}, {LoadWalkerFerrin, 6}};
+    const Case cases[] = {{LoadVantu, 0},  {LoadKazrel, 1},   {LoadBrakkon, 4},        {LoadVelisse, 5},
+                          {LoadFerrin, 2}, {LoadGrimbolt, 3}, {LoadWalkerGrimbolt, 7}, {LoadWalkerFerrin, 6}};
     for (const Case& c : cases) {
         Task* task = c.load(1);
         ASSERT_NE(task, nullptr);

@@ -166,14 +166,26 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
     };
     const Case cases[] = {
         {"a task frees itself",
-         [&](auto& t) { ring3(t, {{"B", [](Task* self) { FreeTask(self); }}}); },
-         {"A", "B", "C"}, {"A", "C"}, {"A", "C"}},
+         [&](auto& t) {
+             ring3(t, {{"B", [](Task* self) { FreeTask(self); }}});
+         },
+         {"A", "B", "C"},
+         {"A", "C"},
+         {"A", "C"}},
         {"the last task frees itself",
-         [&](auto& t) { ring3(t, {{"C", [](Task* self) { FreeTask(self); }}}); },
-         {"A", "B", "C"}, {"A", "B"}, {"A", "B"}},
+         [&](auto& t) {
+             ring3(t, {{"C", [](Task* self) { FreeTask(self); }}});
+         },
+         {"A", "B", "C"},
+         {"A", "B"},
+         {"A", "B"}},
         {"the head frees itself",
-         [&](auto& t) { ring3(t, {{"A", [](Task* self) { FreeTask(self); }}}); },
-         {"A", "B", "C"}, {"B", "C"}, {"B", "C"}},
+         [&](auto& t) {
+             ring3(t, {{"A", [](Task* self) { FreeTask(self); }}});
+         },
+         {"A", "B", "C"},
+         {"B", "C"},
+         {"B", "C"}},
         {"a task created in the pass runs in the same pass, after the older ones",
          [&](auto& t) {
              ring3(t, {{"A", [](Task* self) {
@@ -181,7 +193,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                             Make(2, "D");
                         }}});
          },
-         {"A", "B", "C", "D"}, {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+         {"A", "B", "C", "D"},
+         {"A", "B", "C", "D"},
+         {"A", "B", "C", "D"}},
         {"a task created by the last task of the ring waits for the next pass",
          [&](auto& t) {
              ring3(t, {{"C", [](Task* self) {
@@ -189,7 +203,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                             Make(2, "D");
                         }}});
          },
-         {"A", "B", "C"}, {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+         {"A", "B", "C"},
+         {"A", "B", "C", "D"},
+         {"A", "B", "C", "D"}},
         {"a task created on another level waits for its own pass",
          [&](auto& t) {
              ring3(t, {{"B", [](Task* self) {
@@ -197,7 +213,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                             Make(1, "X");
                         }}});
          },
-         {"A", "B", "C"}, {"A", "B", "C"}, {"A", "B", "C"}},
+         {"A", "B", "C"},
+         {"A", "B", "C"},
+         {"A", "B", "C"}},
         {"the head freed by another task: the walk ends at the new head",
          [&](auto& t) {
              ring3(t, {});
@@ -207,7 +225,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(head);
              };
          },
-         {"A", "B", "C"}, {"B", "C"}, {"B", "C"}},
+         {"A", "B", "C"},
+         {"B", "C"},
+         {"B", "C"}},
         {"the head freed by the last task",
          [&](auto& t) {
              ring3(t, {});
@@ -217,13 +237,23 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(head);
              };
          },
-         {"A", "B", "C"}, {"B", "C"}, {"B", "C"}},
+         {"A", "B", "C"},
+         {"B", "C"},
+         {"B", "C"}},
         {"the level emptied during its own pass ends the walk at once",
-         [&](auto& t) { ring3(t, {{"A", [](Task*) { FreeObjectTasks(); }}}); },
-         {"A"}, {}, {}},
+         [&](auto& t) {
+             ring3(t, {{"A", [](Task*) { FreeObjectTasks(); }}});
+         },
+         {"A"},
+         {},
+         {}},
         {"the level emptied by its middle task",
-         [&](auto& t) { ring3(t, {{"B", [](Task*) { FreeObjectTasks(); }}}); },
-         {"A", "B"}, {}, {}},
+         [&](auto& t) {
+             ring3(t, {{"B", [](Task*) { FreeObjectTasks(); }}});
+         },
+         {"A", "B"},
+         {},
+         {}},
         {"the task visited next freed by the running one: the walk goes on after it",
          [&](auto& t) {
              ring3(t, {});
@@ -233,7 +263,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(next);
              };
          },
-         {"A", "C"}, {"A", "C"}, {"A", "C"}},
+         {"A", "C"},
+         {"A", "C"},
+         {"A", "C"}},
         {"the next two tasks freed by the running one",
          [&](auto& t) {
              ring3(t, {});
@@ -247,7 +279,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
              };
              (void)d;
          },
-         {"A", "D"}, {"A", "D"}, {"A", "D"}},
+         {"A", "D"},
+         {"A", "D"},
+         {"A", "D"}},
         {"a child frees the task its parent's walk visits next",
          [&](auto& t) {
              ring3(t, {});
@@ -257,7 +291,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(next);
              });
          },
-         {"A", "a", "C"}, {"A", "C"}, {"A", "a", "C"}},
+         {"A", "a", "C"},
+         {"A", "C"},
+         {"A", "a", "C"}},
         {"the running task frees the head and the next task: the walk ends at the new head",
          [&](auto& t) {
              ring3(t, {});
@@ -269,7 +305,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(next);
              };
          },
-         {"A", "B"}, {"B"}, {"B"}},
+         {"A", "B"},
+         {"B"},
+         {"B"}},
         {"the running task frees the tasks before it, itself and the next: the rest still runs",
          [&](auto& t) {
              ring3(t, {});
@@ -282,7 +320,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(next);
              };
          },
-         {"A", "B", "D"}, {"D"}, {"D"}},
+         {"A", "B", "D"},
+         {"D"},
+         {"D"}},
         {"the running task frees the rest of the ring after it",
          [&](auto& t) {
              ring3(t, {});
@@ -294,7 +334,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                  FreeTask(b);
              };
          },
-         {"A"}, {"A"}, {"A"}},
+         {"A"},
+         {"A"},
+         {"A"}},
         {"kill for the next step: runs once more and is freed at its next exec",
          [&](auto& t) {
              ring3(t, {{"B", [](Task* self) {
@@ -302,7 +344,9 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
                             EXPECT_EQ(KillTaskNextStep(self), self);
                         }}});
          },
-         {"A", "B", "C"}, {"A", "B", "C"}, {"A", "C"}},
+         {"A", "B", "C"},
+         {"A", "B", "C"},
+         {"A", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +363,8 @@ TEST_F(TaskTest, ExecWalkWithTasksCreatedAndFreedDuringThePass) {
 
 TEST_F(TaskTest, CurrentTaskCallbackIsTheRunningCallback) {
     static TaskCallback seen = nullptr;
-    Task* t = CreateTask(0, [](Task*) { seen = CurrentTaskCallback; }, "t");
+    Task* t = CreateTask(
+        0, [](Task*) { seen = CurrentTaskCallback; }, "t");
     ASSERT_NE(t, nullptr);
     ExecTaskLevel(0);
     EXPECT_EQ(seen, t->exec);
@@ -558,8 +603,11 @@ TEST_F(TaskTest, DisplayPassesRunInTheirOrder) {
     };
     static std::vector<Entry> trace;
     trace.clear();
-    static auto note = [](const char* pass, Task* t) { trace.push_back({std::string(pass) + Id(t), DrawPassMask, TaskScreenFadeDraws}); };
-    for (auto [level, name] : std::vector<std::pair<int, std::string>>{{3, "3"}, {0, "0"}, {2, "2"}, {1, "1"}, {5, "5"}}) {
+    static auto note = [](const char* pass, Task* t) {
+        trace.push_back({std::string(pass) + Id(t), DrawPassMask, TaskScreenFadeDraws});
+    };
+    for (auto [level, name] :
+         std::vector<std::pair<int, std::string>>{{3, "3"}, {0, "0"}, {2, "2"}, {1, "1"}, {5, "5"}}) {
         Task* t = Named(CreateTaskWithWorks(kTaskWorkObject, level, nullptr, "d"), name);
         t->preDisplay = [](Task* self) { note("pre", self); };
         t->display = [](Task* self) { note("d1-", self); };

@@ -121,30 +121,25 @@ class LoadTexlistFileTest : public TextureTableTest, public ::testing::WithParam
 TEST_P(LoadTexlistFileTest, FillsTheListUpToItsCountWithWhatTheArchiveHas) {
     const FileCase c = GetParam();
     if (c.archiveTextures > 0) {
-        if (c.pack)
-            WritePack(tree, "stage", c.archiveTextures, 100);
-        else
-            WritePrsArchive(tree, "stage", c.archiveTextures, 100);
+        if (c.pack) WritePack(tree, "stage", c.archiveTextures, 100);
+        else WritePrsArchive(tree, "stage", c.archiveTextures, 100);
     }
     NamedList l(c.listEntries);
     EXPECT_EQ(LoadTexlistFile("stage", &l.list), c.result) << c.what;
     EXPECT_EQ(l.list.count, c.listEntries);
     for (size_t i = 0; i < c.listEntries; ++i) {
         EXPECT_EQ(l.names[i], static_cast<const char*>(l.entries[i].name)) << "names stay the list's";
-        if (i < c.filled)
-            EXPECT_EQ(l.GlobalIndexOf(i), 100 + static_cast<int32_t>(i)) << c.what << " entry " << i;
-        else
-            EXPECT_EQ(l.entries[i].attributes, 0x77u) << c.what << " entry " << i << " untouched";
+        if (i < c.filled) EXPECT_EQ(l.GlobalIndexOf(i), 100 + static_cast<int32_t>(i)) << c.what << " entry " << i;
+        else EXPECT_EQ(l.entries[i].attributes, 0x77u) << c.what << " entry " << i << " untouched";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, LoadTexlistFileTest,
-    ::testing::Values(FileCase{"PRS archive of 5 into a list of 3", false, 5, 3, 1, 3},
-                      FileCase{"pack of 5 into a list of 3", true, 5, 3, 1, 3},
-                      FileCase{"PRS archive of 2 into a list of 4", false, 2, 4, 1, 2},
-                      FileCase{"pack of 2 into a list of 4", true, 2, 4, 1, 2},
-                      FileCase{"no archive", false, 0, 3, -1, 0}));
+INSTANTIATE_TEST_SUITE_P(Forms, LoadTexlistFileTest,
+                         ::testing::Values(FileCase{"PRS archive of 5 into a list of 3", false, 5, 3, 1, 3},
+                                           FileCase{"pack of 5 into a list of 3", true, 5, 3, 1, 3},
+                                           FileCase{"PRS archive of 2 into a list of 4", false, 2, 4, 1, 2},
+                                           FileCase{"pack of 2 into a list of 4", true, 2, 4, 1, 2},
+                                           FileCase{"no archive", false, 0, 3, -1, 0}));
 
 TEST_F(TextureTableTest, AnEarlierArchivesTexturesNeverReachALaterList) {
     struct Case {
@@ -226,9 +221,9 @@ TEST(AssignTexturesByName, TheFirstSourceEntryOfTheSameNameGivesItsTexture) {
     struct Expect {
         VxTexTableEntry* entry;
         uint32_t attributes;
-    } const expected[] = {{&a, 0x100u},   // "RING" matches "ring"
+    } const expected[] = {{&a, 0x100u},      // "RING" matches "ring"
                           {nullptr, 0x77u},  // '[' and '{' differ outside A-Z
-                          {&c, 0x102u},   // the first match wins
+                          {&c, 0x102u},      // the first match wins
                           {nullptr, 0x77u}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(destination.entries[i].entry, expected[i].entry) << destination.names[i];
@@ -262,7 +257,7 @@ TEST_F(TextureTableTest, TablesLoadNamedPairsShareUnnamedOnesAndReleaseAgain) {
         EXPECT_EQ(e.entry, nullptr);
         EXPECT_EQ(e.attributes, 0u);
     }
-    EXPECT_EQ(loaded.entries[0].entry, nullptr);        // released
+    EXPECT_EQ(loaded.entries[0].entry, nullptr);       // released
     EXPECT_EQ(shared.entries[0].entry, &sharedEntry);  // a pair without a name is not released
     EXPECT_EQ(vxLoadedTextureCount, 0);
 }
@@ -358,8 +353,10 @@ TEST(LanguageTextNames, FollowTheLanguageLetterAndTheInputDevice) {
         int language, pad;
         const char* text1;
         const char* text2;
-    } const cases[] = {{0, 1, "Message/text_j.prs", "mcwarn_j.prs"}, {3, 0, "MessageK/text_s.prs", "mcwarn_s.prs"},
-                       {5, 1, "Message/text_i.prs", "mcwarn_i.prs"}, {9, 0, "MessageK/text_j.prs", "mcwarn_j.prs"}};
+    } const cases[] = {{0, 1, "Message/text_j.prs", "mcwarn_j.prs"},
+                       {3, 0, "MessageK/text_s.prs", "mcwarn_s.prs"},
+                       {5, 1, "Message/text_i.prs", "mcwarn_i.prs"},
+                       {9, 0, "MessageK/text_j.prs", "mcwarn_j.prs"}};
     for (const Case& c : cases) {
         EXPECT_STREQ(LanguageText1Name(c.language, c.pad), c.text1);
         EXPECT_STREQ(LanguageText2Name(c.language), c.text2);

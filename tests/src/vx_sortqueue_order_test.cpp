@@ -62,8 +62,8 @@ TEST(SortDrawItemsOrder, SameOrderAsTheBubbleSortOnEveryKindOfInput) {
         const char* name;
         Input kind;
     } inputs[] = {
-        {"equal keys", Input::kEqual},       {"reversed", Input::kReversed}, {"nearly sorted", Input::kNearlySorted},
-        {"sorted", Input::kSorted},          {"four keys", Input::kFewKeys}, {"random", Input::kRandom},
+        {"equal keys", Input::kEqual},  {"reversed", Input::kReversed}, {"nearly sorted", Input::kNearlySorted},
+        {"sorted", Input::kSorted},     {"four keys", Input::kFewKeys}, {"random", Input::kRandom},
         {"sawtooth", Input::kSawtooth},
     };
     // Sizes around the insertion-sorted runs and the merge passes, a full

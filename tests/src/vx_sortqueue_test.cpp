@@ -293,10 +293,12 @@ TEST_F(SortQueueTest, OnlyTheFirst32ArraysAreReplacedAndAllAreRestored) {
     SortQueueModelDraw = RecordArrays;
     DrawModelTinted(&model.m, 0xFF000000u);
     ASSERT_EQ(g_arraysAtDraw.size(), 34u);
-    for (int i = 0; i < 32; ++i) EXPECT_NE(g_arraysAtDraw[static_cast<size_t>(i)], model.data[static_cast<size_t>(i)].data()) << i;
+    for (int i = 0; i < 32; ++i)
+        EXPECT_NE(g_arraysAtDraw[static_cast<size_t>(i)], model.data[static_cast<size_t>(i)].data()) << i;
     EXPECT_EQ(g_arraysAtDraw[32], model.data[32].data());
     EXPECT_EQ(g_arraysAtDraw[33], model.data[33].data());
-    for (int i = 0; i < 34; ++i) EXPECT_EQ(model.attrs[static_cast<size_t>(i)].data, model.data[static_cast<size_t>(i)].data());
+    for (int i = 0; i < 34; ++i)
+        EXPECT_EQ(model.attrs[static_cast<size_t>(i)].data, model.data[static_cast<size_t>(i)].data());
 }
 
 TEST_F(SortQueueTest, UVOffsetShiftsEachCoordinate) {
@@ -312,8 +314,8 @@ TEST_F(SortQueueTest, UVOffsetShiftsEachCoordinate) {
     VxMeshModel m{attrs, 0, &mesh, nullptr, 1, 0, {0, 0, -10}, 1.0f};
     static int16_t seen[4];
     SortQueueModelDraw = [](VxMeshModel* model) {
-        std::copy(static_cast<const int16_t*>(model->attrs[0].data), static_cast<const int16_t*>(model->attrs[0].data) + 4,
-                  seen);
+        std::copy(static_cast<const int16_t*>(model->attrs[0].data),
+                  static_cast<const int16_t*>(model->attrs[0].data) + 4, seen);
         return 0;
     };
     DrawModelUVOffset(&m, 3, -4);

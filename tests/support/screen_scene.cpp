@@ -72,8 +72,7 @@ std::vector<uint8_t> ScreenScene::Frame() {
 }
 
 uint32_t ScreenScene::Pixel(const std::vector<uint8_t>& frame, int x, int y) const {
-    return rendertest::PixelAt(frame, static_cast<uint32_t>(width), static_cast<uint32_t>(x),
-                               static_cast<uint32_t>(y));
+    return rendertest::PixelAt(frame, static_cast<uint32_t>(width), static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 bool NearColor(uint32_t a, uint32_t b, int tolerance) {

@@ -32,83 +32,83 @@ constexpr int32_t kClassPicture = 0x04, kClassSlice = 0x01, kClassUser = 0x20, k
 constexpr int32_t kDefaultCond[16] = {0, 1, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 struct ErrSlot {
-  MpvErrFn fn = nullptr;
-  void* user = nullptr;
-  int32_t last = 0;
-  void Report(int32_t code) {
-    last = code;
-    if (code != 0 && fn != nullptr) fn(user, code);
-  }
+    MpvErrFn fn = nullptr;
+    void* user = nullptr;
+    int32_t last = 0;
+    void Report(int32_t code) {
+        last = code;
+        if (code != 0 && fn != nullptr) fn(user, code);
+    }
 };
 
 struct Library {
-  int32_t defaults[16] = {};
-  int32_t records = 0;
-  uint8_t* first = nullptr;
-  ErrSlot err;
-  uint8_t scan1[64];   // zigzag index -> interleaved position
-  uint8_t scan2[64];   // zigzag index -> raster position
-  DctIdctFn idct = dct_IdctPortable;   // pipeline 2's finishing form
+    int32_t defaults[16] = {};
+    int32_t records = 0;
+    uint8_t* first = nullptr;
+    ErrSlot err;
+    uint8_t scan1[64];                  // zigzag index -> interleaved position
+    uint8_t scan2[64];                  // zigzag index -> raster position
+    DctIdctFn idct = dct_IdctPortable;  // pipeline 2's finishing form
 } g_lib;
 
 // Big-endian bit reader over one chunk; bytes past the chunk read as 0, so a
 // truncated slice ends at what looks like a start code.
 struct Bits {
-  const uint8_t* data = nullptr;
-  int32_t size = 0;
-  uint32_t pos = 0;
-  uint32_t Peek32() const {
-    const uint32_t byte = pos >> 3;
-    uint64_t w = 0;
-    if (byte + 8 <= static_cast<uint32_t>(size)) {
-      for (int i = 0; i < 8; ++i) w = w << 8 | data[byte + i];
-    } else {
-      for (uint32_t i = 0; i < 8; ++i) w = w << 8 | (byte + i < static_cast<uint32_t>(size) ? data[byte + i] : 0);
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    uint32_t pos = 0;
+    uint32_t Peek32() const {
+        const uint32_t byte = pos >> 3;
+        uint64_t w = 0;
+        if (byte + 8 <= static_cast<uint32_t>(size)) {
+            for (int i = 0; i < 8; ++i) w = w << 8 | data[byte + i];
+        } else {
+            for (uint32_t i = 0; i < 8; ++i) w = w << 8 | (byte + i < static_cast<uint32_t>(size) ? data[byte + i] : 0);
+        }
+        return static_cast<uint32_t>(w >> (32 - (pos & 7)));
     }
-    return static_cast<uint32_t>(w >> (32 - (pos & 7)));
-  }
-  uint32_t Get(int n) {
-    const uint32_t v = Peek32() >> (32 - n);
-    pos += n;
-    return v;
-  }
-  bool Overrun() const { return pos > static_cast<uint32_t>(size) * 8u; }
+    uint32_t Get(int n) {
+        const uint32_t v = Peek32() >> (32 - n);
+        pos += n;
+        return v;
+    }
+    bool Overrun() const { return pos > static_cast<uint32_t>(size) * 8u; }
 };
 
 struct Motion {
-  int32_t full_pel = 0, r_size = 0, f_code = 1, f = 1;
-  int32_t pred_h = 0, pred_v = 0, vec_h = 0, vec_v = 0;
-  void Clear() { pred_h = pred_v = vec_h = vec_v = 0; }
+    int32_t full_pel = 0, r_size = 0, f_code = 1, f = 1;
+    int32_t pred_h = 0, pred_v = 0, vec_h = 0, vec_v = 0;
+    void Clear() { pred_h = pred_v = vec_h = vec_v = 0; }
 };
 
 }  // namespace
 
 struct MpvHandle {
-  alignas(16) int16_t samples[6][64];   // Y0, Y1, Y2, Y3, Cb, Cr
-  alignas(16) int16_t icoef[6][64];
-  alignas(16) float fcoef[6][64];
-  uint8_t intra_matrix[64];       // raster order
-  uint8_t non_intra_matrix[64];
-  int32_t state;
-  int32_t cond[16];
-  MpvPicAtr atr;
-  ErrSlot err;
-  int32_t errors, passed;
-  MpvDecodeRequest request;
-  MpvPicture cur;
-  int32_t aspect, bit_rate, vbv_size, constrained, closed_gop, broken_link, vbv_delay;
-  int32_t quant;
-  Motion fwd, bwd;
-  int32_t addr, row, col, last_addr, mb_type, cbp;
-  int32_t dc_pred[3];
-  int32_t pred_kind;   // the last B macroblock's prediction flags (forward / backward)
-  int32_t stream_type, stccode[3], resync, resync_count, idcprec, header_level;
-  int32_t pipeline;
-  int32_t first_seen, highest_seen, pictures_decoded;
-  int32_t ip_count, b_count, clamp_count;
-  int32_t picture_type;
-  Bits bits;
-  std::atomic<int32_t> stop;
+    alignas(16) int16_t samples[6][64];  // Y0, Y1, Y2, Y3, Cb, Cr
+    alignas(16) int16_t icoef[6][64];
+    alignas(16) float fcoef[6][64];
+    uint8_t intra_matrix[64];  // raster order
+    uint8_t non_intra_matrix[64];
+    int32_t state;
+    int32_t cond[16];
+    MpvPicAtr atr;
+    ErrSlot err;
+    int32_t errors, passed;
+    MpvDecodeRequest request;
+    MpvPicture cur;
+    int32_t aspect, bit_rate, vbv_size, constrained, closed_gop, broken_link, vbv_delay;
+    int32_t quant;
+    Motion fwd, bwd;
+    int32_t addr, row, col, last_addr, mb_type, cbp;
+    int32_t dc_pred[3];
+    int32_t pred_kind;  // the last B macroblock's prediction flags (forward / backward)
+    int32_t stream_type, stccode[3], resync, resync_count, idcprec, header_level;
+    int32_t pipeline;
+    int32_t first_seen, highest_seen, pictures_decoded;
+    int32_t ip_count, b_count, clamp_count;
+    int32_t picture_type;
+    Bits bits;
+    std::atomic<int32_t> stop;
 };
 static_assert(sizeof(MpvHandle) <= kRecordStride);
 
@@ -117,262 +117,263 @@ namespace {
 MpvHandle* Record(int32_t i) { return reinterpret_cast<MpvHandle*>(g_lib.first + i * kRecordStride); }
 
 bool InUse(MPV h) {
-  if (h == nullptr || g_lib.first == nullptr) return false;
-  for (int32_t i = 0; i < g_lib.records; i += 4)
-    if (Record(i) == h) return h->state == 2;
-  return false;
+    if (h == nullptr || g_lib.first == nullptr) return false;
+    for (int32_t i = 0; i < g_lib.records; i += 4)
+        if (Record(i) == h) return h->state == 2;
+    return false;
 }
 
 // --- stream joint helpers ---
 
 void Consume(SJ sj, SjChunk& chunk, int32_t n) {
-  SjChunk head, tail;
-  SJ_SplitChunk(&chunk, n, &head, &tail);
-  if (head.length > 0) SJ_PutChunk(sj, kSjLineFree, &head);
-  if (tail.length > 0) SJ_UngetChunk(sj, kSjLineData, &tail);
+    SjChunk head, tail;
+    SJ_SplitChunk(&chunk, n, &head, &tail);
+    if (head.length > 0) SJ_PutChunk(sj, kSjLineFree, &head);
+    if (tail.length > 0) SJ_UngetChunk(sj, kSjLineData, &tail);
 }
 
 void GiveBack(SJ sj, SjChunk& chunk) {
-  if (chunk.length > 0) SJ_UngetChunk(sj, kSjLineData, &chunk);
+    if (chunk.length > 0) SJ_UngetChunk(sj, kSjLineData, &chunk);
 }
 
 // Takes up to n bytes and returns them to the free line; the bytes skipped.
 int32_t SkipBytes(SJ sj, int32_t n) {
-  int32_t done = 0;
-  for (int pass = 0; pass < 2 && done < n; ++pass) {
-    SjChunk c;
-    SJ_GetChunk(sj, kSjLineData, n - done, &c);
-    if (c.length <= 0) break;
-    SJ_PutChunk(sj, kSjLineFree, &c);
-    done += c.length;
-  }
-  return done;
+    int32_t done = 0;
+    for (int pass = 0; pass < 2 && done < n; ++pass) {
+        SjChunk c;
+        SJ_GetChunk(sj, kSjLineData, n - done, &c);
+        if (c.length <= 0) break;
+        SJ_PutChunk(sj, kSjLineFree, &c);
+        done += c.length;
+    }
+    return done;
 }
 
 int32_t ClassOf(uint8_t code) {
-  if (code == 0x00) return kClassPicture;
-  if (code == 0x01) return kClassSlice | 2;
-  if (code <= 0xAF) return kClassSlice;
-  switch (code) {
-    case 0xB2: return kClassUser;
-    case 0xB3: return kClassSequence;
-    case 0xB5: return kClassExtension;
-    case 0xB7: return kClassEnd;
-    case 0xB8: return kClassGroup;
-    default: return 0;
-  }
+    if (code == 0x00) return kClassPicture;
+    if (code == 0x01) return kClassSlice | 2;
+    if (code <= 0xAF) return kClassSlice;
+    switch (code) {
+        case 0xB2: return kClassUser;
+        case 0xB3: return kClassSequence;
+        case 0xB5: return kClassExtension;
+        case 0xB7: return kClassEnd;
+        case 0xB8: return kClassGroup;
+        default: return 0;
+    }
 }
 
 // Finds the next start code at the front of the data line: its class, 0 when the
 // data ran out (fewer than 4 bytes).
 int32_t FindStart(SJ sj) {
-  for (;;) {
-    SjChunk c;
-    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-    if (c.length < 4) {
-      GiveBack(sj, c);
-      return 0;
+    for (;;) {
+        SjChunk c;
+        SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+        if (c.length < 4) {
+            GiveBack(sj, c);
+            return 0;
+        }
+        const uint8_t* p = MPV_SearchStartCode(c.data, c.length, 0xFF);
+        if (p == nullptr) {
+            Consume(sj, c, c.length - 3);
+            continue;
+        }
+        const int32_t cls = ClassOf(p[3]);
+        Consume(sj, c, static_cast<int32_t>(p - c.data));
+        return cls;
     }
-    const uint8_t* p = MPV_SearchStartCode(c.data, c.length, 0xFF);
-    if (p == nullptr) {
-      Consume(sj, c, c.length - 3);
-      continue;
-    }
-    const int32_t cls = ClassOf(p[3]);
-    Consume(sj, c, static_cast<int32_t>(p - c.data));
-    return cls;
-  }
 }
 
 int32_t Seek(MPV h, SJ sj, int32_t mask) {
-  if (h->resync) {
-    ++h->resync_count;
-    h->resync = 0;
-    ++h->errors;
-    if (h->cond[1] == 0) return -2;
-    ++h->passed;
-  }
-  for (;;) {
-    const int32_t cls = FindStart(sj);
-    if (cls == 0) return h->cond[1] ? -3 : -2;
-    if (cls & mask) return 0;
-    if (SkipBytes(sj, 4) < 4) return h->cond[1] ? -3 : -2;
-  }
+    if (h->resync) {
+        ++h->resync_count;
+        h->resync = 0;
+        ++h->errors;
+        if (h->cond[1] == 0) return -2;
+        ++h->passed;
+    }
+    for (;;) {
+        const int32_t cls = FindStart(sj);
+        if (cls == 0) return h->cond[1] ? -3 : -2;
+        if (cls & mask) return 0;
+        if (SkipBytes(sj, 4) < 4) return h->cond[1] ? -3 : -2;
+    }
 }
 
 int32_t PeekClass(SJ sj) {
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  const int32_t cls = c.length >= 4 ? MPV_GetStartCodeType(c.data) : 0;
-  GiveBack(sj, c);
-  return cls;
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    const int32_t cls = c.length >= 4 ? MPV_GetStartCodeType(c.data) : 0;
+    GiveBack(sj, c);
+    return cls;
 }
 
 // --- headers ---
 
 void ReadMatrix(Bits& b, uint8_t* matrix) {
-  for (int i = 0; i < 64; ++i) matrix[kMpvZigzag[i]] = static_cast<uint8_t>(b.Get(8));
+    for (int i = 0; i < 64; ++i) matrix[kMpvZigzag[i]] = static_cast<uint8_t>(b.Get(8));
 }
 
 int32_t ParseDecimal(const uint8_t* p, const uint8_t* end) {
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  int32_t v = 0;
-  while (p < end && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
-  return negative ? -v : v;
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    int32_t v = 0;
+    while (p < end && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    return negative ? -v : v;
 }
 
 // Each reader takes the chunk at a start code; -3 (chunk given back unchanged)
 // when the header runs past the data.
 int32_t ReadSequence(MPV h, SJ sj) {
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  Bits b{c.data, c.length, 32};
-  MpvPicAtr& a = h->atr;
-  const int32_t width = static_cast<int32_t>(b.Get(12)), height = static_cast<int32_t>(b.Get(12));
-  const int32_t aspect = static_cast<int32_t>(b.Get(4)), rate = static_cast<int32_t>(b.Get(4));
-  const int32_t bit_rate = static_cast<int32_t>(b.Get(18));
-  b.Get(1);
-  const int32_t vbv = static_cast<int32_t>(b.Get(10)), constrained = static_cast<int32_t>(b.Get(1));
-  uint8_t intra[64], non_intra[64];
-  if (b.Get(1)) ReadMatrix(b, intra);
-  else std::memcpy(intra, kMpvDefaultIntraMatrix, 64);
-  if (b.Get(1)) ReadMatrix(b, non_intra);
-  else std::memset(non_intra, 16, 64);
-  if (b.Overrun()) {
-    GiveBack(sj, c);
-    return -3;
-  }
-  h->header_level = 1;
-  h->stccode[0] = 0;
-  h->idcprec = 0;
-  ++a.sequence_count;
-  h->ip_count = h->b_count = 0;
-  a.width = width;
-  a.height = height;
-  a.mb_width = (width + 15) / 16;
-  a.mb_height = (height + 15) / 16;
-  a.frame_rate_code = rate;
-  a.bit_rate = h->bit_rate = bit_rate;
-  a.vbv_buffer_size = h->vbv_size = vbv;
-  a.aspect_ratio = static_cast<uint8_t>(h->aspect = aspect);
-  a.constrained = static_cast<uint8_t>(h->constrained = constrained);
-  h->last_addr = a.mb_width * a.mb_height - 1;
-  std::memcpy(h->intra_matrix, intra, 64);
-  std::memcpy(h->non_intra_matrix, non_intra, 64);
-  Consume(sj, c, static_cast<int32_t>((b.pos + 7) / 8));
-  return 0;
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    Bits b{c.data, c.length, 32};
+    MpvPicAtr& a = h->atr;
+    const int32_t width = static_cast<int32_t>(b.Get(12)), height = static_cast<int32_t>(b.Get(12));
+    const int32_t aspect = static_cast<int32_t>(b.Get(4)), rate = static_cast<int32_t>(b.Get(4));
+    const int32_t bit_rate = static_cast<int32_t>(b.Get(18));
+    b.Get(1);
+    const int32_t vbv = static_cast<int32_t>(b.Get(10)), constrained = static_cast<int32_t>(b.Get(1));
+    uint8_t intra[64], non_intra[64];
+    if (b.Get(1)) ReadMatrix(b, intra);
+    else std::memcpy(intra, kMpvDefaultIntraMatrix, 64);
+    if (b.Get(1)) ReadMatrix(b, non_intra);
+    else std::memset(non_intra, 16, 64);
+    if (b.Overrun()) {
+        GiveBack(sj, c);
+        return -3;
+    }
+    h->header_level = 1;
+    h->stccode[0] = 0;
+    h->idcprec = 0;
+    ++a.sequence_count;
+    h->ip_count = h->b_count = 0;
+    a.width = width;
+    a.height = height;
+    a.mb_width = (width + 15) / 16;
+    a.mb_height = (height + 15) / 16;
+    a.frame_rate_code = rate;
+    a.bit_rate = h->bit_rate = bit_rate;
+    a.vbv_buffer_size = h->vbv_size = vbv;
+    a.aspect_ratio = static_cast<uint8_t>(h->aspect = aspect);
+    a.constrained = static_cast<uint8_t>(h->constrained = constrained);
+    h->last_addr = a.mb_width * a.mb_height - 1;
+    std::memcpy(h->intra_matrix, intra, 64);
+    std::memcpy(h->non_intra_matrix, non_intra, 64);
+    Consume(sj, c, static_cast<int32_t>((b.pos + 7) / 8));
+    return 0;
 }
 
 int32_t ReadGroup(MPV h, SJ sj) {
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  Bits b{c.data, c.length, 32};
-  MpvPicAtr& a = h->atr;
-  const int32_t drop = static_cast<int32_t>(b.Get(1)), hours = static_cast<int32_t>(b.Get(5));
-  const int32_t minutes = static_cast<int32_t>(b.Get(6));
-  b.Get(1);
-  const int32_t seconds = static_cast<int32_t>(b.Get(6)), pictures = static_cast<int32_t>(b.Get(6));
-  const int32_t closed = static_cast<int32_t>(b.Get(1)), broken = static_cast<int32_t>(b.Get(1));
-  if (b.Overrun()) {
-    GiveBack(sj, c);
-    return -3;
-  }
-  h->header_level = 2;
-  ++a.gop_count;
-  h->ip_count = h->b_count = 0;
-  a.drop_frame = drop;
-  a.hours = hours;
-  a.minutes = minutes;
-  a.seconds = seconds;
-  a.pictures = pictures;
-  h->closed_gop = closed;
-  h->broken_link = broken;
-  Consume(sj, c, static_cast<int32_t>((b.pos + 7) / 8));
-  return 0;
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    Bits b{c.data, c.length, 32};
+    MpvPicAtr& a = h->atr;
+    const int32_t drop = static_cast<int32_t>(b.Get(1)), hours = static_cast<int32_t>(b.Get(5));
+    const int32_t minutes = static_cast<int32_t>(b.Get(6));
+    b.Get(1);
+    const int32_t seconds = static_cast<int32_t>(b.Get(6)), pictures = static_cast<int32_t>(b.Get(6));
+    const int32_t closed = static_cast<int32_t>(b.Get(1)), broken = static_cast<int32_t>(b.Get(1));
+    if (b.Overrun()) {
+        GiveBack(sj, c);
+        return -3;
+    }
+    h->header_level = 2;
+    ++a.gop_count;
+    h->ip_count = h->b_count = 0;
+    a.drop_frame = drop;
+    a.hours = hours;
+    a.minutes = minutes;
+    a.seconds = seconds;
+    a.pictures = pictures;
+    h->closed_gop = closed;
+    h->broken_link = broken;
+    Consume(sj, c, static_cast<int32_t>((b.pos + 7) / 8));
+    return 0;
 }
 
 void SetMotion(Motion& m, int32_t full_pel, int32_t f_code) {
-  m.full_pel = full_pel;
-  m.f_code = f_code == 0 ? 1 : f_code;   // f_code 0 is forbidden; read as 1 so shifts stay defined
-  m.r_size = m.f_code - 1;
-  m.f = 1 << m.r_size;
+    m.full_pel = full_pel;
+    m.f_code = f_code == 0 ? 1 : f_code;  // f_code 0 is forbidden; read as 1 so shifts stay defined
+    m.r_size = m.f_code - 1;
+    m.f = 1 << m.r_size;
 }
 
 int32_t ReadPicture(MPV h, SJ sj) {
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  Bits b{c.data, c.length, 32};
-  const int32_t temporal = static_cast<int32_t>(b.Get(10)), type = static_cast<int32_t>(b.Get(3));
-  const int32_t delay = static_cast<int32_t>(b.Get(16));
-  int32_t fp_f = 0, fc_f = 1, fp_b = 0, fc_b = 1;
-  if (type == 2 || type == 3) {
-    fp_f = static_cast<int32_t>(b.Get(1));
-    fc_f = static_cast<int32_t>(b.Get(3));
-  }
-  if (type == 3) {
-    fp_b = static_cast<int32_t>(b.Get(1));
-    fc_b = static_cast<int32_t>(b.Get(3));
-  }
-  while (!b.Overrun() && b.Get(1) == 1) b.pos += 8;
-  if (b.Overrun()) {
-    GiveBack(sj, c);
-    return -3;
-  }
-  h->header_level = 3;
-  MpvPicAtr& a = h->atr;
-  a.temporal_reference = temporal;
-  a.picture_type = type;
-  h->picture_type = type;
-  h->vbv_delay = delay;
-  if (type == 1 || type == 2) {
-    ++h->ip_count;
-    h->b_count = 0;
-    a.picture_counter = h->ip_count * 65536;
-  } else {
-    ++h->b_count;
-    a.picture_counter = (h->ip_count - 1) * 65536 + h->b_count;
-  }
-  SetMotion(h->fwd, fp_f, fc_f);
-  SetMotion(h->bwd, fp_b, fc_b);
-  Consume(sj, c, static_cast<int32_t>((b.pos + 7) / 8));
-  return 0;
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    Bits b{c.data, c.length, 32};
+    const int32_t temporal = static_cast<int32_t>(b.Get(10)), type = static_cast<int32_t>(b.Get(3));
+    const int32_t delay = static_cast<int32_t>(b.Get(16));
+    int32_t fp_f = 0, fc_f = 1, fp_b = 0, fc_b = 1;
+    if (type == 2 || type == 3) {
+        fp_f = static_cast<int32_t>(b.Get(1));
+        fc_f = static_cast<int32_t>(b.Get(3));
+    }
+    if (type == 3) {
+        fp_b = static_cast<int32_t>(b.Get(1));
+        fc_b = static_cast<int32_t>(b.Get(3));
+    }
+    while (!b.Overrun() && b.Get(1) == 1) b.pos += 8;
+    if (b.Overrun()) {
+        GiveBack(sj, c);
+        return -3;
+    }
+    h->header_level = 3;
+    MpvPicAtr& a = h->atr;
+    a.temporal_reference = temporal;
+    a.picture_type = type;
+    h->picture_type = type;
+    h->vbv_delay = delay;
+    if (type == 1 || type == 2) {
+        ++h->ip_count;
+        h->b_count = 0;
+        a.picture_counter = h->ip_count * 65536;
+    } else {
+        ++h->b_count;
+        a.picture_counter = (h->ip_count - 1) * 65536 + h->b_count;
+    }
+    SetMotion(h->fwd, fp_f, fc_f);
+    SetMotion(h->bwd, fp_b, fc_b);
+    Consume(sj, c, static_cast<int32_t>((b.pos + 7) / 8));
+    return 0;
 }
 
 void ReadUserData(MPV h, SJ sj) {
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  if (c.length >= 4 && h->header_level == 1) {
-    const uint8_t* next = MPV_SearchStartCode(c.data + 4, c.length - 4, 0xFF);
-    const uint8_t* end = next != nullptr ? next : c.data + std::max(4, c.length - 3);
-    for (const uint8_t* p = c.data + 4; p + 7 <= end; ++p) {
-      if (std::memcmp(p, "IDCPREC", 7) == 0) {
-        const int32_t v = p + 16 < end ? ParseDecimal(p + 16, end) : 0;
-        h->idcprec = v != 0 ? 3 : 0;
-      } else if (std::memcmp(p, "STCCODE", 7) == 0) {
-        for (int i = 0; i < 3; ++i) h->stccode[i] = p + 16 + 8 * i < end ? ParseDecimal(p + 16 + 8 * i, end) : 0;
-      }
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    if (c.length >= 4 && h->header_level == 1) {
+        const uint8_t* next = MPV_SearchStartCode(c.data + 4, c.length - 4, 0xFF);
+        const uint8_t* end = next != nullptr ? next : c.data + std::max(4, c.length - 3);
+        for (const uint8_t* p = c.data + 4; p + 7 <= end; ++p) {
+            if (std::memcmp(p, "IDCPREC", 7) == 0) {
+                const int32_t v = p + 16 < end ? ParseDecimal(p + 16, end) : 0;
+                h->idcprec = v != 0 ? 3 : 0;
+            } else if (std::memcmp(p, "STCCODE", 7) == 0) {
+                for (int i = 0; i < 3; ++i)
+                    h->stccode[i] = p + 16 + 8 * i < end ? ParseDecimal(p + 16 + 8 * i, end) : 0;
+            }
+        }
     }
-  }
-  Consume(sj, c, std::min(4, std::max(0, c.length)));
+    Consume(sj, c, std::min(4, std::max(0, c.length)));
 }
 
 // --- stream type ---
 
 void DecideStreamType(MPV h, SJ sj) {
-  if (h->stream_type != 0) return;
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  if (c.length >= 4) {
-    const uint8_t* seq = MPV_SearchStartCode(c.data, c.length, kClassSequence);
-    if (seq != nullptr) {
-      const int32_t from = static_cast<int32_t>(seq - c.data) + 4;
-      const uint8_t* next = MPV_SearchStartCode(c.data + from, c.length - from, 0xFF);
-      if (next != nullptr) h->stream_type = ClassOf(next[3]) == kClassExtension ? 2 : 1;
+    if (h->stream_type != 0) return;
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    if (c.length >= 4) {
+        const uint8_t* seq = MPV_SearchStartCode(c.data, c.length, kClassSequence);
+        if (seq != nullptr) {
+            const int32_t from = static_cast<int32_t>(seq - c.data) + 4;
+            const uint8_t* next = MPV_SearchStartCode(c.data + from, c.length - from, 0xFF);
+            if (next != nullptr) h->stream_type = ClassOf(next[3]) == kClassExtension ? 2 : 1;
+        }
     }
-  }
-  GiveBack(sj, c);
+    GiveBack(sj, c);
 }
 
 // --- prediction and store ---
@@ -383,411 +384,416 @@ inline uint8_t Clip(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255
 // averaging blends it into what the destination holds.
 void PredictBlock(const uint8_t* src, int32_t src_pitch, uint8_t* dst, int32_t dst_pitch, int w, int hgt, int hx,
                   int hy, bool average) {
-  for (int y = 0; y < hgt; ++y) {
-    const uint8_t* s0 = src + y * src_pitch;
-    const uint8_t* s1 = s0 + src_pitch;
-    uint8_t* d = dst + y * dst_pitch;
-    for (int x = 0; x < w; ++x) {
-      int32_t v;
-      if (!hx && !hy) v = s0[x];
-      else if (hx && !hy) v = (s0[x] + s0[x + 1] + 1) >> 1;
-      else if (!hx && hy) v = (s0[x] + s1[x] + 1) >> 1;
-      else v = (s0[x] + s0[x + 1] + s1[x] + s1[x + 1] + 2) >> 2;
-      d[x] = average ? static_cast<uint8_t>((d[x] + v + 1) >> 1) : static_cast<uint8_t>(v);
+    for (int y = 0; y < hgt; ++y) {
+        const uint8_t* s0 = src + y * src_pitch;
+        const uint8_t* s1 = s0 + src_pitch;
+        uint8_t* d = dst + y * dst_pitch;
+        for (int x = 0; x < w; ++x) {
+            int32_t v;
+            if (!hx && !hy) v = s0[x];
+            else if (hx && !hy) v = (s0[x] + s0[x + 1] + 1) >> 1;
+            else if (!hx && hy) v = (s0[x] + s1[x] + 1) >> 1;
+            else v = (s0[x] + s0[x + 1] + s1[x] + s1[x + 1] + 2) >> 2;
+            d[x] = average ? static_cast<uint8_t>((d[x] + v + 1) >> 1) : static_cast<uint8_t>(v);
+        }
     }
-  }
 }
 
 void PredictDir(MPV h, Motion& m, const MpvPicture& ref, bool average) {
-  if (ref.y == nullptr) return;
-  const int32_t mbw = h->atr.mb_width, mbh = h->atr.mb_height;
-  const int32_t lo_h = -2 * 16 * h->col, hi_h = 2 * (16 * mbw - 16 * h->col) - 32;
-  const int32_t lo_v = -2 * 16 * h->row, hi_v = 2 * (16 * mbh - 16 * h->row) - 32;
-  int32_t vh = m.vec_h, vv = m.vec_v;
-  if (vh < lo_h || vh > hi_h) {
-    vh = std::clamp(vh, lo_h, hi_h);
-    ++h->clamp_count;
-  }
-  if (vv < lo_v || vv > hi_v) {
-    vv = std::clamp(vv, lo_v, hi_v);
-    ++h->clamp_count;
-  }
-  const int32_t x = 16 * h->col, y = 16 * h->row;
-  PredictBlock(ref.y + (y + (vv >> 1)) * ref.pitch_y + x + (vh >> 1), ref.pitch_y,
-               h->cur.y + y * h->cur.pitch_y + x, h->cur.pitch_y, 16, 16, vh & 1, vv & 1, average);
-  const int32_t ch = vh / 2, cv = vv / 2, cx = 8 * h->col, cy = 8 * h->row;
-  const int32_t offset = (cy + (cv >> 1)) * ref.pitch_c + cx + (ch >> 1);
-  const int32_t dst = cy * h->cur.pitch_c + cx;
-  PredictBlock(ref.cb + offset, ref.pitch_c, h->cur.cb + dst, h->cur.pitch_c, 8, 8, ch & 1, cv & 1, average);
-  PredictBlock(ref.cr + offset, ref.pitch_c, h->cur.cr + dst, h->cur.pitch_c, 8, 8, ch & 1, cv & 1, average);
+    if (ref.y == nullptr) return;
+    const int32_t mbw = h->atr.mb_width, mbh = h->atr.mb_height;
+    const int32_t lo_h = -2 * 16 * h->col, hi_h = 2 * (16 * mbw - 16 * h->col) - 32;
+    const int32_t lo_v = -2 * 16 * h->row, hi_v = 2 * (16 * mbh - 16 * h->row) - 32;
+    int32_t vh = m.vec_h, vv = m.vec_v;
+    if (vh < lo_h || vh > hi_h) {
+        vh = std::clamp(vh, lo_h, hi_h);
+        ++h->clamp_count;
+    }
+    if (vv < lo_v || vv > hi_v) {
+        vv = std::clamp(vv, lo_v, hi_v);
+        ++h->clamp_count;
+    }
+    const int32_t x = 16 * h->col, y = 16 * h->row;
+    PredictBlock(ref.y + (y + (vv >> 1)) * ref.pitch_y + x + (vh >> 1), ref.pitch_y, h->cur.y + y * h->cur.pitch_y + x,
+                 h->cur.pitch_y, 16, 16, vh & 1, vv & 1, average);
+    const int32_t ch = vh / 2, cv = vv / 2, cx = 8 * h->col, cy = 8 * h->row;
+    const int32_t offset = (cy + (cv >> 1)) * ref.pitch_c + cx + (ch >> 1);
+    const int32_t dst = cy * h->cur.pitch_c + cx;
+    PredictBlock(ref.cb + offset, ref.pitch_c, h->cur.cb + dst, h->cur.pitch_c, 8, 8, ch & 1, cv & 1, average);
+    PredictBlock(ref.cr + offset, ref.pitch_c, h->cur.cr + dst, h->cur.pitch_c, 8, 8, ch & 1, cv & 1, average);
 }
 
 void StoreBlocks(MPV h, int32_t flags, bool add) {
-  const MpvPicture& p = h->cur;
-  uint8_t* y0 = p.y + 16 * h->row * p.pitch_y + 16 * h->col;
-  uint8_t* dest[6] = {y0, y0 + 8, y0 + 8 * p.pitch_y, y0 + 8 * p.pitch_y + 8,
-                      p.cb + 8 * h->row * p.pitch_c + 8 * h->col, p.cr + 8 * h->row * p.pitch_c + 8 * h->col};
-  for (int i = 0; i < 6; ++i) {
-    if (!(flags & (0x20 >> i))) continue;
-    const int32_t pitch = i < 4 ? p.pitch_y : p.pitch_c;
-    for (int r = 0; r < 8; ++r) {
-      uint8_t* d = dest[i] + r * pitch;
-      const int16_t* s = h->samples[i] + 8 * r;
-      for (int x = 0; x < 8; ++x) d[x] = Clip(add ? d[x] + s[x] : s[x]);
+    const MpvPicture& p = h->cur;
+    uint8_t* y0 = p.y + 16 * h->row * p.pitch_y + 16 * h->col;
+    uint8_t* dest[6] = {y0,
+                        y0 + 8,
+                        y0 + 8 * p.pitch_y,
+                        y0 + 8 * p.pitch_y + 8,
+                        p.cb + 8 * h->row * p.pitch_c + 8 * h->col,
+                        p.cr + 8 * h->row * p.pitch_c + 8 * h->col};
+    for (int i = 0; i < 6; ++i) {
+        if (!(flags & (0x20 >> i))) continue;
+        const int32_t pitch = i < 4 ? p.pitch_y : p.pitch_c;
+        for (int r = 0; r < 8; ++r) {
+            uint8_t* d = dest[i] + r * pitch;
+            const int16_t* s = h->samples[i] + 8 * r;
+            for (int x = 0; x < 8; ++x) d[x] = Clip(add ? d[x] + s[x] : s[x]);
+        }
     }
-  }
 }
 
 // The prediction of a non-intra macroblock of the current picture's type.
 void Predict(MPV h, int32_t kind) {
-  const MpvDecodeRequest& r = h->request;
-  if (h->picture_type != 3) {
-    PredictDir(h, h->fwd, r.forward, false);
-    return;
-  }
-  if (kind & kMbForward) PredictDir(h, h->fwd, r.forward, false);
-  if (kind & kMbBackward) PredictDir(h, h->bwd, r.backward, (kind & kMbForward) != 0);
+    const MpvDecodeRequest& r = h->request;
+    if (h->picture_type != 3) {
+        PredictDir(h, h->fwd, r.forward, false);
+        return;
+    }
+    if (kind & kMbForward) PredictDir(h, h->fwd, r.forward, false);
+    if (kind & kMbBackward) PredictDir(h, h->bwd, r.backward, (kind & kMbForward) != 0);
 }
 
 void StepPosition(MPV h) {
-  if (++h->col >= h->atr.mb_width) {
-    h->col = 0;
-    ++h->row;
-  }
+    if (++h->col >= h->atr.mb_width) {
+        h->col = 0;
+        ++h->row;
+    }
 }
 
 // Macroblocks address - count + 1 .. address - 1 repeat their prediction without residual.
 void SkipMacroblocks(MPV h, int32_t count) {
-  const int32_t save_row = h->row, save_col = h->col, mbw = h->atr.mb_width;
-  int32_t a = h->addr - count;
-  h->row = a / mbw;
-  h->col = a % mbw;
-  for (int32_t i = 0; i < count; ++i) {
-    if (a >= 0) {
-      if (h->picture_type == 3) Predict(h, h->pred_kind);
-      else {
-        Motion zero = h->fwd;
-        zero.vec_h = zero.vec_v = 0;
-        PredictDir(h, zero, h->request.forward, false);
-      }
+    const int32_t save_row = h->row, save_col = h->col, mbw = h->atr.mb_width;
+    int32_t a = h->addr - count;
+    h->row = a / mbw;
+    h->col = a % mbw;
+    for (int32_t i = 0; i < count; ++i) {
+        if (a >= 0) {
+            if (h->picture_type == 3) Predict(h, h->pred_kind);
+            else {
+                Motion zero = h->fwd;
+                zero.vec_h = zero.vec_v = 0;
+                PredictDir(h, zero, h->request.forward, false);
+            }
+        }
+        ++a;
+        StepPosition(h);
     }
-    ++a;
-    StepPosition(h);
-  }
-  h->row = save_row;
-  h->col = save_col;
+    h->row = save_row;
+    h->col = save_col;
 }
 
 // --- concealment ---
 
 void SpatialFill(MPV h, int32_t a) {
-  const int32_t mbw = h->atr.mb_width, row = a / mbw, col = a % mbw;
-  const MpvPicture& p = h->cur;
-  uint8_t* planes[3] = {p.y, p.cb, p.cr};
-  for (int plane = 0; plane < 3; ++plane) {
-    const int size = plane == 0 ? 16 : 8;
-    const int32_t pitch = plane == 0 ? p.pitch_y : p.pitch_c;
-    uint8_t* base = planes[plane] + row * size * pitch + col * size;
-    for (int y = 0; y < size; ++y) {
-      uint8_t* line = base + y * pitch;
-      if (row > 0) std::memcpy(line, base - pitch, size);
-      else if (col > 0) std::memset(line, line[-1], size);
-      else std::memset(line, plane == 0 ? 16 : 128, size);
+    const int32_t mbw = h->atr.mb_width, row = a / mbw, col = a % mbw;
+    const MpvPicture& p = h->cur;
+    uint8_t* planes[3] = {p.y, p.cb, p.cr};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int size = plane == 0 ? 16 : 8;
+        const int32_t pitch = plane == 0 ? p.pitch_y : p.pitch_c;
+        uint8_t* base = planes[plane] + row * size * pitch + col * size;
+        for (int y = 0; y < size; ++y) {
+            uint8_t* line = base + y * pitch;
+            if (row > 0) std::memcpy(line, base - pitch, size);
+            else if (col > 0) std::memset(line, line[-1], size);
+            else std::memset(line, plane == 0 ? 16 : 128, size);
+        }
     }
-  }
 }
 
 void Mark(MPV h, int32_t a) {
-  const int32_t mbw = h->atr.mb_width;
-  uint8_t* base = h->cur.cb + (a / mbw) * 8 * h->cur.pitch_c + (a % mbw) * 8;
-  for (int y = 0; y < 8; ++y)
-    for (int g = 0; g < 2; ++g) {
-      uint8_t* q = base + y * h->cur.pitch_c + 4 * g;
-      const uint32_t d = uint32_t{q[0]} | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16 | uint32_t{q[3]} << 24;
-      const uint32_t v = (((d >> 1) ^ 0xEEEEEEEEu) & 0x7F7F7F7Fu) + (d & 0xDCDCDCDCu);
-      for (int i = 0; i < 4; ++i) q[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
+    const int32_t mbw = h->atr.mb_width;
+    uint8_t* base = h->cur.cb + (a / mbw) * 8 * h->cur.pitch_c + (a % mbw) * 8;
+    for (int y = 0; y < 8; ++y)
+        for (int g = 0; g < 2; ++g) {
+            uint8_t* q = base + y * h->cur.pitch_c + 4 * g;
+            const uint32_t d = uint32_t{q[0]} | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16 | uint32_t{q[3]} << 24;
+            const uint32_t v = (((d >> 1) ^ 0xEEEEEEEEu) & 0x7F7F7F7Fu) + (d & 0xDCDCDCDCu);
+            for (int i = 0; i < 4; ++i) q[i] = static_cast<uint8_t>(v >> (8 * i));
+        }
 }
 
-void Repair(MPV h, int32_t from, int32_t to) {   // [from, to]
-  const int32_t mode = h->cond[12];
-  if (mode == 1 || mode == 3) {
-    if (h->picture_type == 1 && h->pictures_decoded == 0) {
-      for (int32_t a = from; a <= to; ++a) SpatialFill(h, a);
-    } else if (h->request.forward.y != nullptr || h->picture_type == 3) {
-      const Motion fwd = h->fwd, bwd = h->bwd;
-      const int32_t type = h->picture_type, addr = h->addr, row = h->row, col = h->col;
-      h->fwd.vec_h = h->fwd.vec_v = h->bwd.vec_h = h->bwd.vec_v = 0;
-      if (type == 1) h->picture_type = 2;
-      h->addr = to + 1;
-      SkipMacroblocks(h, to - from + 1);
-      h->fwd = fwd;
-      h->bwd = bwd;
-      h->picture_type = type;
-      h->addr = addr;
-      h->row = row;
-      h->col = col;
+void Repair(MPV h, int32_t from, int32_t to) {  // [from, to]
+    const int32_t mode = h->cond[12];
+    if (mode == 1 || mode == 3) {
+        if (h->picture_type == 1 && h->pictures_decoded == 0) {
+            for (int32_t a = from; a <= to; ++a) SpatialFill(h, a);
+        } else if (h->request.forward.y != nullptr || h->picture_type == 3) {
+            const Motion fwd = h->fwd, bwd = h->bwd;
+            const int32_t type = h->picture_type, addr = h->addr, row = h->row, col = h->col;
+            h->fwd.vec_h = h->fwd.vec_v = h->bwd.vec_h = h->bwd.vec_v = 0;
+            if (type == 1) h->picture_type = 2;
+            h->addr = to + 1;
+            SkipMacroblocks(h, to - from + 1);
+            h->fwd = fwd;
+            h->bwd = bwd;
+            h->picture_type = type;
+            h->addr = addr;
+            h->row = row;
+            h->col = col;
+        }
     }
-  }
-  if (mode == 2 || mode == 3)
-    for (int32_t a = from; a <= to; ++a) Mark(h, a);
+    if (mode == 2 || mode == 3)
+        for (int32_t a = from; a <= to; ++a) Mark(h, a);
 }
 
 void Conceal(MPV h) {
-  const int32_t current = h->addr;
-  if (h->first_seen == -1) h->first_seen = current;
-  if (h->highest_seen != -1 && h->highest_seen + 1 < current && h->cond[12] != 0)
-    Repair(h, h->highest_seen, std::min(current - 1, h->last_addr));
-  h->highest_seen = std::max(h->highest_seen, current);
+    const int32_t current = h->addr;
+    if (h->first_seen == -1) h->first_seen = current;
+    if (h->highest_seen != -1 && h->highest_seen + 1 < current && h->cond[12] != 0)
+        Repair(h, h->highest_seen, std::min(current - 1, h->last_addr));
+    h->highest_seen = std::max(h->highest_seen, current);
 }
 
 // --- blocks ---
 
 int32_t DequantIntra(int32_t level, int32_t w, int32_t q) {
-  int32_t m = (2 * level * w * q) >> 4;
-  if (m != 0) m = (m - 1) | 1;
-  return m;
+    int32_t m = (2 * level * w * q) >> 4;
+    if (m != 0) m = (m - 1) | 1;
+    return m;
 }
 int32_t DequantNonIntra(int32_t level, int32_t w, int32_t q) {
-  int32_t m = ((2 * level + 1) * w * q) >> 4;
-  if (m != 0) m = (m - 1) | 1;
-  return m;
+    int32_t m = ((2 * level + 1) * w * q) >> 4;
+    if (m != 0) m = (m - 1) | 1;
+    return m;
 }
 
 // Decodes one block's coefficients into the pipeline's coefficient block; the
 // result is 0 when only the dc term can be nonzero.
 template <bool kFloat>
 int32_t DecodeBlock(MPV h, int index, bool intra) {
-  const MpvVlcTables& t = mpv_VlcTables();
-  Bits& b = h->bits;
-  const uint8_t* scan = kFloat ? g_lib.scan1 : g_lib.scan2;
-  const float* factor = dct_FloatFactors();
-  int16_t* icoef = h->icoef[index];
-  float* fcoef = h->fcoef[index];
-  auto store = [&](int pos, int32_t value) {
-    if constexpr (kFloat) fcoef[pos] = static_cast<float>(value) * factor[pos];
-    else icoef[pos] = static_cast<int16_t>(value);
-  };
-  const uint8_t* matrix = intra ? h->intra_matrix : h->non_intra_matrix;
-  int32_t idx = -1, last = 0, count = 0, first_pos = 0;
-  if (intra) {
-    const int component = index < 4 ? 0 : index - 3;
-    const bool wide = h->idcprec == 3;
-    const MpvVlcTable& table = component == 0 ? (wide ? t.dc_luma11 : t.dc_luma) : (wide ? t.dc_chroma11 : t.dc_chroma);
-    const MpvVlc& e = table.Look(b.Peek32());
-    b.pos += e.length;
-    const int32_t size = e.value;
-    int32_t diff = 0;
-    if (size > 0) {
-      const int32_t v = static_cast<int32_t>(b.Get(size));
-      diff = (v >> (size - 1)) ? v : v - (1 << size) + 1;
-    }
-    h->dc_pred[component] += wide ? diff : diff * 8;
-    if constexpr (kFloat) fcoef[0] = static_cast<float>(h->dc_pred[component]) * 0.125f;
-    else icoef[0] = static_cast<int16_t>(h->dc_pred[component]);
-    idx = 0;
-    if (h->picture_type == 4 && !wide) return 0;
-  } else {
-    if constexpr (kFloat) std::fill(fcoef, fcoef + 64, 0.0f);
-    else std::fill(icoef, icoef + 64, int16_t{0});
-  }
-  bool first = !intra;
-  for (;;) {
-    const uint32_t peek = b.Peek32();
-    int32_t run, level;
-    bool negative;
-    if (first && (peek >> 31)) {
-      run = 0;
-      level = 1;
-      negative = (peek >> 30) & 1;
-      b.pos += 2;
-    } else {
-      const MpvVlc& e = t.coef.Look(peek);
-      if (e.value == kMpvCoefEob) {
-        b.pos += 2;
-        break;
-      }
-      if (e.value == kMpvCoefEscape) {
-        b.pos += 6;
-        run = static_cast<int32_t>(b.Get(6));
-        int32_t byte = static_cast<int32_t>(b.Get(8));
-        if (byte == 0) byte = static_cast<int32_t>(b.Get(8));
-        else if (byte == 0x80) byte = static_cast<int32_t>(b.Get(8)) - 256;
-        else if (byte > 127) byte -= 256;
-        negative = byte < 0;
-        level = negative ? -byte : byte;
-      } else if (e.length == 0) {
-        h->resync = 1;   // no valid code
-        break;
-      } else {
-        run = e.value & 0xFF;
-        level = e.value >> 8;
+    const MpvVlcTables& t = mpv_VlcTables();
+    Bits& b = h->bits;
+    const uint8_t* scan = kFloat ? g_lib.scan1 : g_lib.scan2;
+    const float* factor = dct_FloatFactors();
+    int16_t* icoef = h->icoef[index];
+    float* fcoef = h->fcoef[index];
+    auto store = [&](int pos, int32_t value) {
+        if constexpr (kFloat) fcoef[pos] = static_cast<float>(value) * factor[pos];
+        else icoef[pos] = static_cast<int16_t>(value);
+    };
+    const uint8_t* matrix = intra ? h->intra_matrix : h->non_intra_matrix;
+    int32_t idx = -1, last = 0, count = 0, first_pos = 0;
+    if (intra) {
+        const int component = index < 4 ? 0 : index - 3;
+        const bool wide = h->idcprec == 3;
+        const MpvVlcTable& table =
+            component == 0 ? (wide ? t.dc_luma11 : t.dc_luma) : (wide ? t.dc_chroma11 : t.dc_chroma);
+        const MpvVlc& e = table.Look(b.Peek32());
         b.pos += e.length;
-        negative = b.Get(1) != 0;
-      }
+        const int32_t size = e.value;
+        int32_t diff = 0;
+        if (size > 0) {
+            const int32_t v = static_cast<int32_t>(b.Get(size));
+            diff = (v >> (size - 1)) ? v : v - (1 << size) + 1;
+        }
+        h->dc_pred[component] += wide ? diff : diff * 8;
+        if constexpr (kFloat) fcoef[0] = static_cast<float>(h->dc_pred[component]) * 0.125f;
+        else icoef[0] = static_cast<int16_t>(h->dc_pred[component]);
+        idx = 0;
+        if (h->picture_type == 4 && !wide) return 0;
+    } else {
+        if constexpr (kFloat) std::fill(fcoef, fcoef + 64, 0.0f);
+        else std::fill(icoef, icoef + 64, int16_t{0});
     }
-    idx += run + 1;
-    if (idx > 63 || (level == 0 && !first)) {
-      h->resync = 1;
-      break;
+    bool first = !intra;
+    for (;;) {
+        const uint32_t peek = b.Peek32();
+        int32_t run, level;
+        bool negative;
+        if (first && (peek >> 31)) {
+            run = 0;
+            level = 1;
+            negative = (peek >> 30) & 1;
+            b.pos += 2;
+        } else {
+            const MpvVlc& e = t.coef.Look(peek);
+            if (e.value == kMpvCoefEob) {
+                b.pos += 2;
+                break;
+            }
+            if (e.value == kMpvCoefEscape) {
+                b.pos += 6;
+                run = static_cast<int32_t>(b.Get(6));
+                int32_t byte = static_cast<int32_t>(b.Get(8));
+                if (byte == 0) byte = static_cast<int32_t>(b.Get(8));
+                else if (byte == 0x80) byte = static_cast<int32_t>(b.Get(8)) - 256;
+                else if (byte > 127) byte -= 256;
+                negative = byte < 0;
+                level = negative ? -byte : byte;
+            } else if (e.length == 0) {
+                h->resync = 1;  // no valid code
+                break;
+            } else {
+                run = e.value & 0xFF;
+                level = e.value >> 8;
+                b.pos += e.length;
+                negative = b.Get(1) != 0;
+            }
+        }
+        idx += run + 1;
+        if (idx > 63 || (level == 0 && !first)) {
+            h->resync = 1;
+            break;
+        }
+        first = false;
+        const int raster = kMpvZigzag[idx];
+        const int32_t w = matrix[raster];
+        int32_t m = intra ? DequantIntra(level, w, h->quant) : DequantNonIntra(level, w, h->quant);
+        const int pos = scan[idx];
+        store(pos, negative ? -m : m);
+        last = pos;
+        if (count++ == 0) first_pos = pos;
+        if (b.Overrun()) {
+            h->resync = 1;
+            break;
+        }
     }
-    first = false;
-    const int raster = kMpvZigzag[idx];
-    const int32_t w = matrix[raster];
-    int32_t m = intra ? DequantIntra(level, w, h->quant) : DequantNonIntra(level, w, h->quant);
-    const int pos = scan[idx];
-    store(pos, negative ? -m : m);
-    last = pos;
-    if (count++ == 0) first_pos = pos;
-    if (b.Overrun()) {
-      h->resync = 1;
-      break;
-    }
-  }
-  if (intra) return count == 0 ? 0 : -last;
-  return count == 1 ? first_pos : -last;
+    if (intra) return count == 0 ? 0 : -last;
+    return count == 1 ? first_pos : -last;
 }
 
 void DecodeBlocks(MPV h, bool intra, int32_t pattern) {
-  const bool flt = h->pipeline == 1;
-  if (intra) {
-    if (flt) std::memset(h->fcoef, 0, sizeof h->fcoef);
-    else std::memset(h->icoef, 0, sizeof h->icoef);
-  }
-  for (int i = 0; i < 6; ++i) {
-    if (!(pattern & (0x20 >> i))) continue;
-    if (flt) {
-      const int32_t r = DecodeBlock<true>(h, i, intra);
-      mpv_IdctFlt(h->fcoef[i], h->samples[i], r & 0xFF);
-    } else {
-      const int32_t r = DecodeBlock<false>(h, i, intra);
-      g_lib.idct(h->icoef[i], h->samples[i], r);
+    const bool flt = h->pipeline == 1;
+    if (intra) {
+        if (flt) std::memset(h->fcoef, 0, sizeof h->fcoef);
+        else std::memset(h->icoef, 0, sizeof h->icoef);
     }
-  }
+    for (int i = 0; i < 6; ++i) {
+        if (!(pattern & (0x20 >> i))) continue;
+        if (flt) {
+            const int32_t r = DecodeBlock<true>(h, i, intra);
+            mpv_IdctFlt(h->fcoef[i], h->samples[i], r & 0xFF);
+        } else {
+            const int32_t r = DecodeBlock<false>(h, i, intra);
+            g_lib.idct(h->icoef[i], h->samples[i], r);
+        }
+    }
 }
 
 // Decodes one motion vector component into the record.
 bool DecodeVector(MPV h, Motion& m, bool vertical) {
-  const MpvVlc& e = mpv_VlcTables().motion.Look(h->bits.Peek32());
-  if (e.length == 0) return false;
-  h->bits.pos += e.length;
-  const int32_t code = e.value;
-  int32_t& pred = vertical ? m.pred_v : m.pred_h;
-  int32_t& vec = vertical ? m.vec_v : m.vec_h;
-  if (code != 0) {
-    int32_t delta = code;
-    if (m.r_size > 0) {
-      const int32_t r = static_cast<int32_t>(h->bits.Get(m.r_size));
-      const int32_t magnitude = (std::abs(code) - 1) * m.f + r + 1;
-      delta = code < 0 ? -magnitude : magnitude;
+    const MpvVlc& e = mpv_VlcTables().motion.Look(h->bits.Peek32());
+    if (e.length == 0) return false;
+    h->bits.pos += e.length;
+    const int32_t code = e.value;
+    int32_t& pred = vertical ? m.pred_v : m.pred_h;
+    int32_t& vec = vertical ? m.vec_v : m.vec_h;
+    if (code != 0) {
+        int32_t delta = code;
+        if (m.r_size > 0) {
+            const int32_t r = static_cast<int32_t>(h->bits.Get(m.r_size));
+            const int32_t magnitude = (std::abs(code) - 1) * m.f + r + 1;
+            delta = code < 0 ? -magnitude : magnitude;
+        }
+        pred = mpv_WrapVector(pred, delta, m.f_code);
     }
-    pred = mpv_WrapVector(pred, delta, m.f_code);
-  }
-  vec = pred;
-  if (m.full_pel) vec = pred * 2;
-  return true;
+    vec = pred;
+    if (m.full_pel) vec = pred * 2;
+    return true;
 }
 
 // Decodes one slice starting at the front of the data line.
 void DecodeSlice(MPV h, SJ sj) {
-  const MpvVlcTables& t = mpv_VlcTables();
-  SjChunk c;
-  SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-  Bits& b = h->bits;
-  b = Bits{c.data, c.length, 0};
-  const int32_t vertical = static_cast<int32_t>(b.Get(32) & 0xFF);
-  const int32_t mbw = h->atr.mb_width;
-  const int type = h->picture_type;
-  h->row = vertical - 1;
-  h->addr = mbw * h->row - 1;
-  h->col = -1;
-  h->quant = static_cast<int32_t>(b.Get(5));
-  h->fwd.Clear();
-  h->bwd.Clear();
-  h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
-  while (!b.Overrun() && b.Get(1) == 1) b.pos += 8;
-  bool first_mb = true;
-  while (!b.Overrun() && h->stop.load(std::memory_order_relaxed) == 0) {
-    if ((b.Peek32() >> 9) == 0) break;   // a start code follows
-    int32_t increment = 0;
-    bool valid = true;
-    for (;;) {
-      const MpvVlc& e = t.mba.Look(b.Peek32());
-      if (e.length == 0) {
-        valid = false;
-        break;
-      }
-      b.pos += e.length;
-      if (e.value == kMpvMbaStuffing) continue;
-      if (e.value == kMpvMbaEscape) {
-        increment += 33;
-        continue;
-      }
-      increment += e.value;
-      break;
+    const MpvVlcTables& t = mpv_VlcTables();
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    Bits& b = h->bits;
+    b = Bits{c.data, c.length, 0};
+    const int32_t vertical = static_cast<int32_t>(b.Get(32) & 0xFF);
+    const int32_t mbw = h->atr.mb_width;
+    const int type = h->picture_type;
+    h->row = vertical - 1;
+    h->addr = mbw * h->row - 1;
+    h->col = -1;
+    h->quant = static_cast<int32_t>(b.Get(5));
+    h->fwd.Clear();
+    h->bwd.Clear();
+    h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
+    while (!b.Overrun() && b.Get(1) == 1) b.pos += 8;
+    bool first_mb = true;
+    while (!b.Overrun() && h->stop.load(std::memory_order_relaxed) == 0) {
+        if ((b.Peek32() >> 9) == 0) break;  // a start code follows
+        int32_t increment = 0;
+        bool valid = true;
+        for (;;) {
+            const MpvVlc& e = t.mba.Look(b.Peek32());
+            if (e.length == 0) {
+                valid = false;
+                break;
+            }
+            b.pos += e.length;
+            if (e.value == kMpvMbaStuffing) continue;
+            if (e.value == kMpvMbaEscape) {
+                increment += 33;
+                continue;
+            }
+            increment += e.value;
+            break;
+        }
+        if (!valid) break;
+        const int32_t previous = h->addr;
+        h->addr += increment;
+        if (h->addr > h->last_addr) {
+            h->addr = previous;
+            break;
+        }
+        h->row = h->addr / mbw;
+        h->col = h->addr % mbw;
+        if ((type == 2 || type == 3) && !first_mb && increment > 1) {
+            SkipMacroblocks(h, increment - 1);
+            h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
+            if (type == 2) h->fwd.Clear();
+            h->highest_seen = h->addr - 1;
+        }
+        first_mb = false;
+        if (type != 4) Conceal(h);
+        const MpvVlcTable& types = type == 1 ? t.type_i : type == 2 ? t.type_p : type == 3 ? t.type_b : t.type_d;
+        const MpvVlc& te = types.Look(b.Peek32());
+        if (te.length == 0) break;
+        b.pos += te.length;
+        const int32_t flags = te.value;
+        h->mb_type = flags;
+        if (flags & kMbQuant) h->quant = static_cast<int32_t>(b.Get(5));
+        if (type == 2 || type == 3) {
+            if (flags & kMbForward) {
+                if (!DecodeVector(h, h->fwd, false) || !DecodeVector(h, h->fwd, true)) break;
+            } else if (type == 2) {
+                h->fwd.Clear();
+            }
+            if (type == 3 && (flags & kMbBackward)) {
+                if (!DecodeVector(h, h->bwd, false) || !DecodeVector(h, h->bwd, true)) break;
+            }
+        }
+        int32_t pattern = 0;
+        if (flags & kMbPattern) {
+            const MpvVlc& e = t.cbp.Look(b.Peek32());
+            if (e.length == 0) break;
+            b.pos += e.length;
+            pattern = e.value;
+        }
+        if (flags & kMbIntra) {
+            DecodeBlocks(h, true, 0x3F);
+            StoreBlocks(h, 0x3F, false);
+            if (type == 3) {
+                h->fwd.Clear();
+                h->bwd.Clear();
+            }
+        } else {
+            if (pattern != 0) DecodeBlocks(h, false, pattern);
+            const int32_t kind = type == 3 ? flags & (kMbForward | kMbBackward) : kMbForward;
+            if (type == 3) h->pred_kind = kind;
+            Predict(h, kind);
+            if (pattern != 0) StoreBlocks(h, pattern, true);
+            h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
+        }
+        if (type == 4 && b.Get(1) == 0) break;
+        if (h->resync) break;
     }
-    if (!valid) break;
-    const int32_t previous = h->addr;
-    h->addr += increment;
-    if (h->addr > h->last_addr) {
-      h->addr = previous;
-      break;
-    }
-    h->row = h->addr / mbw;
-    h->col = h->addr % mbw;
-    if ((type == 2 || type == 3) && !first_mb && increment > 1) {
-      SkipMacroblocks(h, increment - 1);
-      h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
-      if (type == 2) h->fwd.Clear();
-      h->highest_seen = h->addr - 1;
-    }
-    first_mb = false;
-    if (type != 4) Conceal(h);
-    const MpvVlcTable& types = type == 1 ? t.type_i : type == 2 ? t.type_p : type == 3 ? t.type_b : t.type_d;
-    const MpvVlc& te = types.Look(b.Peek32());
-    if (te.length == 0) break;
-    b.pos += te.length;
-    const int32_t flags = te.value;
-    h->mb_type = flags;
-    if (flags & kMbQuant) h->quant = static_cast<int32_t>(b.Get(5));
-    if (type == 2 || type == 3) {
-      if (flags & kMbForward) {
-        if (!DecodeVector(h, h->fwd, false) || !DecodeVector(h, h->fwd, true)) break;
-      } else if (type == 2) {
-        h->fwd.Clear();
-      }
-      if (type == 3 && (flags & kMbBackward)) {
-        if (!DecodeVector(h, h->bwd, false) || !DecodeVector(h, h->bwd, true)) break;
-      }
-    }
-    int32_t pattern = 0;
-    if (flags & kMbPattern) {
-      const MpvVlc& e = t.cbp.Look(b.Peek32());
-      if (e.length == 0) break;
-      b.pos += e.length;
-      pattern = e.value;
-    }
-    if (flags & kMbIntra) {
-      DecodeBlocks(h, true, 0x3F);
-      StoreBlocks(h, 0x3F, false);
-      if (type == 3) {
-        h->fwd.Clear();
-        h->bwd.Clear();
-      }
-    } else {
-      if (pattern != 0) DecodeBlocks(h, false, pattern);
-      const int32_t kind = type == 3 ? flags & (kMbForward | kMbBackward) : kMbForward;
-      if (type == 3) h->pred_kind = kind;
-      Predict(h, kind);
-      if (pattern != 0) StoreBlocks(h, pattern, true);
-      h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
-    }
-    if (type == 4 && b.Get(1) == 0) break;
-    if (h->resync) break;
-  }
-  // Return what was read, the partial byte included.
-  const int32_t used = std::min(c.length, static_cast<int32_t>((b.pos + 7) / 8));
-  Consume(sj, c, std::max(used, std::min(c.length, 4)));
+    // Return what was read, the partial byte included.
+    const int32_t used = std::min(c.length, static_cast<int32_t>((b.pos + 7) / 8));
+    Consume(sj, c, std::max(used, std::min(c.length, 4)));
 }
 
 }  // namespace
@@ -796,395 +802,396 @@ int32_t mpv_DequantIntra(int32_t level, int32_t w, int32_t q) { return DequantIn
 int32_t mpv_DequantNonIntra(int32_t level, int32_t w, int32_t q) { return DequantNonIntra(level, w, q); }
 
 int32_t mpv_WrapVector(int32_t prediction, int32_t delta, int32_t f_code) {
-  const int32_t shift = 28 - f_code;
-  return static_cast<int32_t>(static_cast<uint32_t>(prediction + delta) << shift) >> shift;
+    const int32_t shift = 28 - f_code;
+    return static_cast<int32_t>(static_cast<uint32_t>(prediction + delta) << shift) >> shift;
 }
 
 // --- library and handles ---
 
 int32_t MPV_Init(int32_t records, void* work) {
-  if (records <= 0 || records % 4 != 0 || work == nullptr) {
-    g_lib.err.Report(kMpvErrBadRecordCount);
-    return kMpvErrBadRecordCount;
-  }
-  uint8_t* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(work) + 127) & ~uintptr_t{127});
-  std::memset(start, 0, static_cast<size_t>(records + 1) * kMpvRecordBytes);
-  g_lib.records = records;
-  g_lib.first = start;
-  std::memcpy(g_lib.defaults, kDefaultCond, sizeof g_lib.defaults);
-  for (int i = 0; i < 64; ++i) {
-    g_lib.scan2[i] = kMpvZigzag[i];
-    g_lib.scan1[i] = static_cast<uint8_t>(DctInterleavedPos(kMpvZigzag[i]));
-  }
-  dct_InitBasis();
-  g_lib.idct = dct_SelectIdct(cft_IsSse2() == 1);
-  (void)mpv_VlcTables();
-  (void)dct_FloatFactors();
-  for (int32_t i = 0; i < records; i += 4) Record(i)->state = 1;
-  return 0;
+    if (records <= 0 || records % 4 != 0 || work == nullptr) {
+        g_lib.err.Report(kMpvErrBadRecordCount);
+        return kMpvErrBadRecordCount;
+    }
+    uint8_t* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(work) + 127) & ~uintptr_t{127});
+    std::memset(start, 0, static_cast<size_t>(records + 1) * kMpvRecordBytes);
+    g_lib.records = records;
+    g_lib.first = start;
+    std::memcpy(g_lib.defaults, kDefaultCond, sizeof g_lib.defaults);
+    for (int i = 0; i < 64; ++i) {
+        g_lib.scan2[i] = kMpvZigzag[i];
+        g_lib.scan1[i] = static_cast<uint8_t>(DctInterleavedPos(kMpvZigzag[i]));
+    }
+    dct_InitBasis();
+    g_lib.idct = dct_SelectIdct(cft_IsSse2() == 1);
+    (void)mpv_VlcTables();
+    (void)dct_FloatFactors();
+    for (int32_t i = 0; i < records; i += 4) Record(i)->state = 1;
+    return 0;
 }
 
 void MPV_Finish() {}
 
 MPV MPV_Create() {
-  for (int32_t i = 0; i < g_lib.records; i += 4) {
-    MpvHandle* h = Record(i);
-    if (h->state != 1) continue;
-    std::memset(static_cast<void*>(h), 0, sizeof(MpvHandle));
-    new (&h->stop) std::atomic<int32_t>(0);
-    std::memcpy(h->cond, g_lib.defaults, sizeof h->cond);
-    MpvPicAtr& a = h->atr;
-    a.picture_structure = 3;
-    a.chroma_format = 1;
-    a.reserved64 = a.reserved68 = 1;
-    a.reserved80 = a.reserved82 = -1;
-    a.bytes84[1] = a.bytes84[2] = a.bytes84[3] = 255;
-    a.aspect_ratio = 1;
-    for (int k = 2; k <= 9; ++k)
-      if (k != 6) a.bytes91[k] = 255;
-    std::memcpy(h->intra_matrix, kMpvDefaultIntraMatrix, 64);
-    std::memset(h->non_intra_matrix, 16, 64);
-    h->state = 2;
-    return h;
-  }
-  return nullptr;
+    for (int32_t i = 0; i < g_lib.records; i += 4) {
+        MpvHandle* h = Record(i);
+        if (h->state != 1) continue;
+        std::memset(static_cast<void*>(h), 0, sizeof(MpvHandle));
+        new (&h->stop) std::atomic<int32_t>(0);
+        std::memcpy(h->cond, g_lib.defaults, sizeof h->cond);
+        MpvPicAtr& a = h->atr;
+        a.picture_structure = 3;
+        a.chroma_format = 1;
+        a.reserved64 = a.reserved68 = 1;
+        a.reserved80 = a.reserved82 = -1;
+        a.bytes84[1] = a.bytes84[2] = a.bytes84[3] = 255;
+        a.aspect_ratio = 1;
+        for (int k = 2; k <= 9; ++k)
+            if (k != 6) a.bytes91[k] = 255;
+        std::memcpy(h->intra_matrix, kMpvDefaultIntraMatrix, 64);
+        std::memset(h->non_intra_matrix, 16, 64);
+        h->state = 2;
+        return h;
+    }
+    return nullptr;
 }
 
 int32_t MPV_Destroy(MPV mpv) {
-  if (!InUse(mpv)) {
-    g_lib.err.Report(kErrDestroy);
-    return kErrDestroy;
-  }
-  mpv->state = 1;
-  return 0;
+    if (!InUse(mpv)) {
+        g_lib.err.Report(kErrDestroy);
+        return kErrDestroy;
+    }
+    mpv->state = 1;
+    return 0;
 }
 
 int32_t MPV_SetCond(MPV mpv, int32_t id, int32_t value) {
-  if (id < 0 || id > 15) {
-    g_lib.err.Report(kMpvErrBadCondition);
-    return kMpvErrBadCondition;
-  }
-  if (mpv == nullptr) {
-    g_lib.defaults[id] = value;
-    for (int32_t i = 0; i < g_lib.records; i += 4)
-      if (Record(i)->state == 2) Record(i)->cond[id] = value;
+    if (id < 0 || id > 15) {
+        g_lib.err.Report(kMpvErrBadCondition);
+        return kMpvErrBadCondition;
+    }
+    if (mpv == nullptr) {
+        g_lib.defaults[id] = value;
+        for (int32_t i = 0; i < g_lib.records; i += 4)
+            if (Record(i)->state == 2) Record(i)->cond[id] = value;
+        return 0;
+    }
+    if (!InUse(mpv)) {
+        g_lib.err.Report(kErrSetCond);
+        return kErrSetCond;
+    }
+    mpv->cond[id] = value;
     return 0;
-  }
-  if (!InUse(mpv)) {
-    g_lib.err.Report(kErrSetCond);
-    return kErrSetCond;
-  }
-  mpv->cond[id] = value;
-  return 0;
 }
 
 int32_t MPV_GetCond(MPV mpv, int32_t id, int32_t* value) {
-  if (id < 0 || id > 15) {
-    g_lib.err.Report(kMpvErrBadCondition);
-    return kMpvErrBadCondition;
-  }
-  if (mpv == nullptr) {
-    *value = g_lib.defaults[id];
+    if (id < 0 || id > 15) {
+        g_lib.err.Report(kMpvErrBadCondition);
+        return kMpvErrBadCondition;
+    }
+    if (mpv == nullptr) {
+        *value = g_lib.defaults[id];
+        return 0;
+    }
+    if (!InUse(mpv)) {
+        g_lib.err.Report(kErrGetCond);
+        return kErrGetCond;
+    }
+    *value = mpv->cond[id];
     return 0;
-  }
-  if (!InUse(mpv)) {
-    g_lib.err.Report(kErrGetCond);
-    return kErrGetCond;
-  }
-  *value = mpv->cond[id];
-  return 0;
 }
 
 int32_t MPV_SetErrFn(MPV mpv, MpvErrFn fn, void* user) {
-  if (mpv == nullptr) {
-    g_lib.err.fn = fn;
-    g_lib.err.user = user;
+    if (mpv == nullptr) {
+        g_lib.err.fn = fn;
+        g_lib.err.user = user;
+        return 0;
+    }
+    if (!InUse(mpv)) {
+        g_lib.err.Report(kErrSetErrFn);
+        return kErrSetErrFn;
+    }
+    mpv->err.fn = fn;
+    mpv->err.user = user;
     return 0;
-  }
-  if (!InUse(mpv)) {
-    g_lib.err.Report(kErrSetErrFn);
-    return kErrSetErrFn;
-  }
-  mpv->err.fn = fn;
-  mpv->err.user = user;
-  return 0;
 }
 
 int32_t MPV_GetLastError(MPV mpv) { return mpv == nullptr ? g_lib.err.last : mpv->err.last; }
 
 int32_t MPV_GetStartCodeType(const uint8_t* p) {
-  if (p[0] != 0 || p[1] != 0 || p[2] != 1) return 0;
-  return ClassOf(p[3]);
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1) return 0;
+    return ClassOf(p[3]);
 }
 
 const uint8_t* MPV_SearchStartCode(const uint8_t* data, int32_t length, int32_t mask) {
-  for (int32_t i = 0; i + 3 < length; ++i) {
-    if (data[i + 2] > 1) {
-      i += 2;
-      continue;
+    for (int32_t i = 0; i + 3 < length; ++i) {
+        if (data[i + 2] > 1) {
+            i += 2;
+            continue;
+        }
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (ClassOf(data[i + 3]) & mask)) return data + i;
     }
-    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (ClassOf(data[i + 3]) & mask)) return data + i;
-  }
-  return nullptr;
+    return nullptr;
 }
 
 int32_t MPV_DecodePicAtr(MPV h, SJ sj) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrPicAtr);
-    return kErrPicAtr;
-  }
-  DecideStreamType(h, sj);
-  if (h->stream_type == 2) return -1;   // no MPEG-2 decoder is registered
-  for (;;) {
-    const int32_t r = Seek(h, sj, 0xFF);
-    if (r != 0) {
-      h->err.Report(r);
-      return r;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrPicAtr);
+        return kErrPicAtr;
     }
-    const int32_t cls = PeekClass(sj);
-    if (cls == 0 || (cls & kClassSlice)) return 0;
-    int32_t result = 0;
-    switch (cls) {
-      case kClassEnd: return -2;
-      case kClassPicture: result = ReadPicture(h, sj); break;
-      case kClassGroup: result = ReadGroup(h, sj); break;
-      case kClassSequence: result = ReadSequence(h, sj); break;
-      case kClassUser: ReadUserData(h, sj); break;
-      case kClassExtension: SkipBytes(sj, 4); break;
-      default: break;
+    DecideStreamType(h, sj);
+    if (h->stream_type == 2) return -1;  // no MPEG-2 decoder is registered
+    for (;;) {
+        const int32_t r = Seek(h, sj, 0xFF);
+        if (r != 0) {
+            h->err.Report(r);
+            return r;
+        }
+        const int32_t cls = PeekClass(sj);
+        if (cls == 0 || (cls & kClassSlice)) return 0;
+        int32_t result = 0;
+        switch (cls) {
+            case kClassEnd: return -2;
+            case kClassPicture: result = ReadPicture(h, sj); break;
+            case kClassGroup: result = ReadGroup(h, sj); break;
+            case kClassSequence: result = ReadSequence(h, sj); break;
+            case kClassUser: ReadUserData(h, sj); break;
+            case kClassExtension: SkipBytes(sj, 4); break;
+            default: break;
+        }
+        if (result == -3) return -3;  // wait for the rest of the header
     }
-    if (result == -3) return -3;   // wait for the rest of the header
-  }
 }
 
 int32_t MPV_DecodePicAtrMem(MPV h, uint8_t* data, int32_t size, int32_t* consumed) {
-  SJ sj = SJMEM_Create(data, size);
-  if (sj == nullptr) return -1;
-  const int32_t r = MPV_DecodePicAtr(h, sj);
-  if (consumed != nullptr) *consumed = size - SJ_GetNumData(sj, kSjLineData);
-  SJ_Destroy(sj);
-  return r;
+    SJ sj = SJMEM_Create(data, size);
+    if (sj == nullptr) return -1;
+    const int32_t r = MPV_DecodePicAtr(h, sj);
+    if (consumed != nullptr) *consumed = size - SJ_GetNumData(sj, kSjLineData);
+    SJ_Destroy(sj);
+    return r;
 }
 
 int32_t MPV_GetPicAtr(MPV h, MpvPicAtr* out) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrPicAtr);
-    return kErrPicAtr;
-  }
-  *out = h->atr;
-  return 0;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrPicAtr);
+        return kErrPicAtr;
+    }
+    *out = h->atr;
+    return 0;
 }
 
 int32_t MPV_GetBitRate(MPV h, int32_t* out) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrBitRate);
-    return kErrBitRate;
-  }
-  *out = h->bit_rate;
-  return 0;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrBitRate);
+        return kErrBitRate;
+    }
+    *out = h->bit_rate;
+    return 0;
 }
 
 int32_t MPV_GetVbvInfo(MPV h, int32_t* buffer_bytes, int32_t* delay, int32_t* occupancy) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrVbvInfo);
-    return kErrVbvInfo;
-  }
-  *buffer_bytes = h->vbv_size * 2048;
-  *delay = h->vbv_delay;
-  *occupancy = h->bit_rate == 0x3FFFF
-                   ? -1
-                   : static_cast<int32_t>(static_cast<uint32_t>(h->bit_rate) * static_cast<uint32_t>(h->vbv_delay)) / 1800;
-  return 0;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrVbvInfo);
+        return kErrVbvInfo;
+    }
+    *buffer_bytes = h->vbv_size * 2048;
+    *delay = h->vbv_delay;
+    *occupancy =
+        h->bit_rate == 0x3FFFF
+            ? -1
+            : static_cast<int32_t>(static_cast<uint32_t>(h->bit_rate) * static_cast<uint32_t>(h->vbv_delay)) / 1800;
+    return 0;
 }
 
 int32_t MPV_GetGopFlags(MPV h, int32_t* closed_gop, int32_t* broken_link) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrGopFlags);
-    return kErrGopFlags;
-  }
-  *closed_gop = h->closed_gop;
-  *broken_link = h->broken_link;
-  return 0;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrGopFlags);
+        return kErrGopFlags;
+    }
+    *closed_gop = h->closed_gop;
+    *broken_link = h->broken_link;
+    return 0;
 }
 
 int32_t MPV_GetIntraDcPrecision(MPV h) { return InUse(h) ? h->idcprec : 0; }
 int32_t MPV_GetClampCount(MPV h) { return InUse(h) ? h->clamp_count : 0; }
 
 int32_t MPV_Stop(MPV h) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrStop);
-    return kErrStop;
-  }
-  h->stop.store(1);
-  return 0;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrStop);
+        return kErrStop;
+    }
+    h->stop.store(1);
+    return 0;
 }
 
 int32_t MPV_LayoutPlanes(int32_t width, int32_t height, uint8_t* start, MpvPicture* out) {
-  const int32_t m = (width + 15) / 16;
-  const int32_t pitch_y = (16 * m + 127) / 128 * 128, pitch_c = (8 * m + 127) / 128 * 128;
-  const int32_t r = (height + 31) / 32;
-  out->y = start;
-  out->cb = start + pitch_y * 32 * r;
-  out->cr = out->cb + pitch_c * 16 * r;
-  out->pitch_y = static_cast<int16_t>(pitch_y);
-  out->pitch_c = static_cast<int16_t>(pitch_c);
-  return (pitch_y * 32 + pitch_c * 32) * r;
+    const int32_t m = (width + 15) / 16;
+    const int32_t pitch_y = (16 * m + 127) / 128 * 128, pitch_c = (8 * m + 127) / 128 * 128;
+    const int32_t r = (height + 31) / 32;
+    out->y = start;
+    out->cb = start + pitch_y * 32 * r;
+    out->cr = out->cb + pitch_c * 16 * r;
+    out->pitch_y = static_cast<int16_t>(pitch_y);
+    out->pitch_c = static_cast<int16_t>(pitch_c);
+    return (pitch_y * 32 + pitch_c * 32) * r;
 }
 
 namespace {
 bool PlanesAcceptable(const MpvPicture& p) {
-  auto aligned = [](const void* a) { return a != nullptr && (reinterpret_cast<uintptr_t>(a) & 127) == 0; };
-  auto pitch_ok = [](int32_t v) { return v >= 1 && v <= 16384 && v % 128 == 0; };
-  return aligned(p.y) && aligned(p.cb) && aligned(p.cr) && p.y != p.cb && p.y != p.cr && p.cb != p.cr &&
-         pitch_ok(p.pitch_y) && pitch_ok(p.pitch_c);
+    auto aligned = [](const void* a) { return a != nullptr && (reinterpret_cast<uintptr_t>(a) & 127) == 0; };
+    auto pitch_ok = [](int32_t v) { return v >= 1 && v <= 16384 && v % 128 == 0; };
+    return aligned(p.y) && aligned(p.cb) && aligned(p.cr) && p.y != p.cb && p.y != p.cr && p.cb != p.cr &&
+           pitch_ok(p.pitch_y) && pitch_ok(p.pitch_c);
 }
 }  // namespace
 
 int32_t MPV_DecodePicture(MPV h, SJ sj, MpvDecodeRequest* request) {
-  if (!InUse(h)) {
-    g_lib.err.Report(kErrDecodePicture);
-    return kErrDecodePicture;
-  }
-  if (h->stream_type == 2) return -1;
-  const int32_t errors0 = h->errors, passed0 = h->passed;
-  h->request = *request;
-  if (PlanesAcceptable(request->output)) h->cur = request->output;
-  else MPV_LayoutPlanes(h->atr.width, h->atr.height, request->block, &h->cur);
-  h->pipeline = h->cond[11] == 2 ? 2 : 1;
-  h->first_seen = h->highest_seen = -1;
-  h->addr = -1;
-  int32_t slices = 0, result = 0;
-  const int32_t clamps0 = h->clamp_count;
-  bool complete = false;
-  if (h->stop.load() == 0 && h->cur.y != nullptr) {
-    int32_t expected = 0x101;
-    for (;;) {
-      const int32_t r = Seek(h, sj, 0xFF);
-      if (r != 0) {
-        h->err.Report(r);
-        result = r;
-        break;
-      }
-      SjChunk c;
-      SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-      const bool slice = c.length >= 4 && (MPV_GetStartCodeType(c.data) & kClassSlice);
-      const int32_t v = slice ? 0x100 + c.data[3] : 0;
-      GiveBack(sj, c);
-      if (!slice) break;
-      if (v < expected) {
-        ++h->errors;
-        break;
-      }
-      expected = v;
-      ++slices;
-      DecodeSlice(h, sj);
-      if (h->addr >= h->last_addr) {
-        complete = true;
-        break;
-      }
-      if (h->stop.load()) break;
+    if (!InUse(h)) {
+        g_lib.err.Report(kErrDecodePicture);
+        return kErrDecodePicture;
     }
-    if (!complete && h->stop.load() == 0 && result == 0) {
-      ++h->errors;
-      h->addr = h->last_addr + 1;
-      h->row = h->atr.mb_height;
-      h->col = 0;
-      Conceal(h);
+    if (h->stream_type == 2) return -1;
+    const int32_t errors0 = h->errors, passed0 = h->passed;
+    h->request = *request;
+    if (PlanesAcceptable(request->output)) h->cur = request->output;
+    else MPV_LayoutPlanes(h->atr.width, h->atr.height, request->block, &h->cur);
+    h->pipeline = h->cond[11] == 2 ? 2 : 1;
+    h->first_seen = h->highest_seen = -1;
+    h->addr = -1;
+    int32_t slices = 0, result = 0;
+    const int32_t clamps0 = h->clamp_count;
+    bool complete = false;
+    if (h->stop.load() == 0 && h->cur.y != nullptr) {
+        int32_t expected = 0x101;
+        for (;;) {
+            const int32_t r = Seek(h, sj, 0xFF);
+            if (r != 0) {
+                h->err.Report(r);
+                result = r;
+                break;
+            }
+            SjChunk c;
+            SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+            const bool slice = c.length >= 4 && (MPV_GetStartCodeType(c.data) & kClassSlice);
+            const int32_t v = slice ? 0x100 + c.data[3] : 0;
+            GiveBack(sj, c);
+            if (!slice) break;
+            if (v < expected) {
+                ++h->errors;
+                break;
+            }
+            expected = v;
+            ++slices;
+            DecodeSlice(h, sj);
+            if (h->addr >= h->last_addr) {
+                complete = true;
+                break;
+            }
+            if (h->stop.load()) break;
+        }
+        if (!complete && h->stop.load() == 0 && result == 0) {
+            ++h->errors;
+            h->addr = h->last_addr + 1;
+            h->row = h->atr.mb_height;
+            h->col = 0;
+            Conceal(h);
+        }
+        h->errors += h->clamp_count - clamps0;
+        ++h->pictures_decoded;
     }
-    h->errors += h->clamp_count - clamps0;
-    ++h->pictures_decoded;
-  }
-  if (request->attributes != nullptr) std::memcpy(request->attributes, &h->atr, sizeof h->atr);
-  request->errors = h->errors - errors0;
-  request->passed = h->passed - passed0;
-  request->slices = static_cast<int16_t>(slices);
-  return result == -3 ? 0 : result;
+    if (request->attributes != nullptr) std::memcpy(request->attributes, &h->atr, sizeof h->atr);
+    request->errors = h->errors - errors0;
+    request->passed = h->passed - passed0;
+    request->slices = static_cast<int16_t>(slices);
+    return result == -3 ? 0 : result;
 }
 
 int64_t MPV_MulDivRound(int64_t a, int64_t b, int64_t c) {
-  const bool negative = ((a < 0) != (b < 0)) != (c < 0);
-  if (c == 0) return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
-  const int64_t ua = a < 0 ? -a : a, ub = b < 0 ? -b : b, uc = c < 0 ? -c : c;
-  const int64_t q = (ua * ub + uc / 2) / uc;
-  return negative ? -q : q;
+    const bool negative = ((a < 0) != (b < 0)) != (c < 0);
+    if (c == 0) return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+    const int64_t ua = a < 0 ? -a : a, ub = b < 0 ? -b : b, uc = c < 0 ? -c : c;
+    const int64_t q = (ua * ub + uc / 2) / uc;
+    return negative ? -q : q;
 }
 
 namespace {
 // Reads the repeated-picture pattern of a slice; bit position after it, or -1.
 int32_t ReadRepeat(const uint8_t* data, int32_t length, int32_t macroblocks, bool b_picture) {
-  if (length < 5 || data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != 1) return -1;
-  Bits b{data, length, 32};
-  b.Get(5);
-  if (b.Get(1) != 0) return -1;
-  auto kind = [&]() -> bool {
-    if (!b_picture) return b.Get(5) == 0x07;   // 001 then two zero motion codes
-    const uint32_t peek = b.Peek32();
-    if ((peek >> 26) == 0x0B) {   // 0010 11: forward, not coded, zero vector
-      b.pos += 6;
-      return true;
+    if (length < 5 || data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != 1) return -1;
+    Bits b{data, length, 32};
+    b.Get(5);
+    if (b.Get(1) != 0) return -1;
+    auto kind = [&]() -> bool {
+        if (!b_picture) return b.Get(5) == 0x07;  // 001 then two zero motion codes
+        const uint32_t peek = b.Peek32();
+        if ((peek >> 26) == 0x0B) {  // 0010 11: forward, not coded, zero vector
+            b.pos += 6;
+            return true;
+        }
+        if ((peek >> 27) == 0x0B) {  // 010 11: backward, not coded, zero vector
+            b.pos += 5;
+            return true;
+        }
+        return false;
+    };
+    if (b.Get(1) != 1 || !kind()) return -1;
+    int32_t r = macroblocks - 1;
+    while ((b.Peek32() >> 21) == 0x008 && r > 33) {
+        b.pos += 11;
+        r -= 33;
     }
-    if ((peek >> 27) == 0x0B) {   // 010 11: backward, not coded, zero vector
-      b.pos += 5;
-      return true;
-    }
-    return false;
-  };
-  if (b.Get(1) != 1 || !kind()) return -1;
-  int32_t r = macroblocks - 1;
-  while ((b.Peek32() >> 21) == 0x008 && r > 33) {
-    b.pos += 11;
-    r -= 33;
-  }
-  if (r < 1 || r > 33) return -1;
-  const MpvVlc& e = mpv_VlcTables().mba.Look(b.Peek32());
-  if (e.length == 0 || e.value != r) return -1;
-  b.pos += e.length;
-  if (!kind()) return -1;
-  return static_cast<int32_t>(b.pos);
+    if (r < 1 || r > 33) return -1;
+    const MpvVlc& e = mpv_VlcTables().mba.Look(b.Peek32());
+    if (e.length == 0 || e.value != r) return -1;
+    b.pos += e.length;
+    if (!kind()) return -1;
+    return static_cast<int32_t>(b.pos);
 }
 }  // namespace
 
 int32_t MPV_IsEmptyPictureB(const uint8_t* data, int32_t length, int32_t macroblocks) {
-  const int32_t bits = ReadRepeat(data, length, macroblocks, true);
-  return bits >= 0 && bits <= length * 8 ? 1 : 0;
+    const int32_t bits = ReadRepeat(data, length, macroblocks, true);
+    return bits >= 0 && bits <= length * 8 ? 1 : 0;
 }
 
 int32_t MPV_IsEmptyPictureP(const uint8_t* data, int32_t length, int32_t macroblocks) {
-  const int32_t bits = ReadRepeat(data, length, macroblocks, false);
-  if (bits < 0 || bits > length * 8) return 0;
-  int32_t at = (bits + 7) / 8;
-  for (;;) {
-    const uint8_t* p = MPV_SearchStartCode(data + at, length - at, 0xCC);
-    if (p == nullptr) return 0;
-    const int32_t off = static_cast<int32_t>(p - data);
-    const int32_t cls = ClassOf(p[3]);
-    if (cls == kClassPicture) {
-      if (off + 7 > length) return 0;
-      const int32_t three = (p[5] & 3) << 1 | p[6] >> 7;
-      if (three != 3) return 0;
-    } else if (cls == kClassEnd) {
-      return off + 4 <= length ? 1 : 0;
-    } else if (cls == kClassGroup) {
-      return off + 8 <= length && (p[7] & 0x40) ? 1 : 0;
-    } else if (cls != kClassSequence) {
-      return 0;
+    const int32_t bits = ReadRepeat(data, length, macroblocks, false);
+    if (bits < 0 || bits > length * 8) return 0;
+    int32_t at = (bits + 7) / 8;
+    for (;;) {
+        const uint8_t* p = MPV_SearchStartCode(data + at, length - at, 0xCC);
+        if (p == nullptr) return 0;
+        const int32_t off = static_cast<int32_t>(p - data);
+        const int32_t cls = ClassOf(p[3]);
+        if (cls == kClassPicture) {
+            if (off + 7 > length) return 0;
+            const int32_t three = (p[5] & 3) << 1 | p[6] >> 7;
+            if (three != 3) return 0;
+        } else if (cls == kClassEnd) {
+            return off + 4 <= length ? 1 : 0;
+        } else if (cls == kClassGroup) {
+            return off + 8 <= length && (p[7] & 0x40) ? 1 : 0;
+        } else if (cls != kClassSequence) {
+            return 0;
+        }
+        at = off + 4;
     }
-    at = off + 4;
-  }
 }
 
-int32_t mpv_DecodeBlockForTest(const uint8_t* data, int32_t size, bool intra, int32_t w, int32_t quant,
-                               int16_t out[64], int32_t* resync) {
-  auto h = std::make_unique<MpvHandle>();
-  std::memset(h->intra_matrix, w, 64);
-  std::memset(h->non_intra_matrix, w, 64);
-  h->quant = quant;
-  h->picture_type = intra ? 1 : 2;
-  h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
-  h->bits = Bits{data, size, 0};
-  for (int i = 0; i < 64; ++i) g_lib.scan2[i] = kMpvZigzag[i];
-  const int32_t r = DecodeBlock<false>(h.get(), 0, intra);
-  std::memcpy(out, h->icoef[0], 64 * sizeof(int16_t));
-  *resync = h->resync;
-  return r;
+int32_t mpv_DecodeBlockForTest(const uint8_t* data, int32_t size, bool intra, int32_t w, int32_t quant, int16_t out[64],
+                               int32_t* resync) {
+    auto h = std::make_unique<MpvHandle>();
+    std::memset(h->intra_matrix, w, 64);
+    std::memset(h->non_intra_matrix, w, 64);
+    h->quant = quant;
+    h->picture_type = intra ? 1 : 2;
+    h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
+    h->bits = Bits{data, size, 0};
+    for (int i = 0; i < 64; ++i) g_lib.scan2[i] = kMpvZigzag[i];
+    const int32_t r = DecodeBlock<false>(h.get(), 0, intra);
+    std::memcpy(out, h->icoef[0], 64 * sizeof(int16_t));
+    *resync = h->resync;
+    return r;
 }

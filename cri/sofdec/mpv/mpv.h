@@ -13,43 +13,43 @@ using MpvErrFn = void (*)(void* user, int32_t code);
 
 // Three 8-bit 4:2:0 planes.
 struct MpvPicture {
-  uint8_t* cb;
-  uint8_t* cr;
-  uint8_t* y;
-  int16_t pitch_c;
-  int16_t pitch_y;
+    uint8_t* cb;
+    uint8_t* cr;
+    uint8_t* y;
+    int16_t pitch_c;
+    int16_t pitch_y;
 };
 
 struct MpvDecodeRequest {
-  MpvPicture forward;    // prediction source of P pictures, forward source of B, concealment source
-  MpvPicture backward;   // backward source of B pictures
-  MpvPicture output;     // the caller's planes; used when they pass the checks
-  uint8_t* block;        // memory for the automatic layout otherwise
-  void* attributes;      // receives the 128-byte picture attributes (may be null)
-  int32_t errors;        // results: errors counted, errors passed over, slices decoded
-  int32_t passed;
-  int16_t slices;
+    MpvPicture forward;   // prediction source of P pictures, forward source of B, concealment source
+    MpvPicture backward;  // backward source of B pictures
+    MpvPicture output;    // the caller's planes; used when they pass the checks
+    uint8_t* block;       // memory for the automatic layout otherwise
+    void* attributes;     // receives the 128-byte picture attributes (may be null)
+    int32_t errors;       // results: errors counted, errors passed over, slices decoded
+    int32_t passed;
+    int16_t slices;
 };
 
 // The 128-byte picture attribute record (int32 fields unless noted).
 struct MpvPicAtr {
-  int32_t width, height, mb_width, mb_height, frame_rate_code;
-  int32_t temporal_reference, picture_type;
-  int32_t drop_frame, hours, minutes, seconds, pictures;
-  int32_t gop_count, sequence_count, picture_structure, chroma_format, reserved64, reserved68;
-  int32_t bit_rate, vbv_buffer_size;
-  int16_t reserved80, reserved82;
-  uint8_t bytes84[5];
-  uint8_t aspect_ratio;
-  uint8_t constrained;
-  uint8_t bytes91[10];
-  uint8_t pad101[3];
-  int32_t picture_counter;
-  uint8_t rest[20];
+    int32_t width, height, mb_width, mb_height, frame_rate_code;
+    int32_t temporal_reference, picture_type;
+    int32_t drop_frame, hours, minutes, seconds, pictures;
+    int32_t gop_count, sequence_count, picture_structure, chroma_format, reserved64, reserved68;
+    int32_t bit_rate, vbv_buffer_size;
+    int16_t reserved80, reserved82;
+    uint8_t bytes84[5];
+    uint8_t aspect_ratio;
+    uint8_t constrained;
+    uint8_t bytes91[10];
+    uint8_t pad101[3];
+    int32_t picture_counter;
+    uint8_t rest[20];
 };
 static_assert(sizeof(MpvPicAtr) == 128);
 
-constexpr int32_t kMpvRecordBytes = 8192;   // work area per record, plus one
+constexpr int32_t kMpvRecordBytes = 8192;  // work area per record, plus one
 constexpr int32_t kMpvErrBadCondition = static_cast<int32_t>(0xFF030212);
 constexpr int32_t kMpvErrBadRecordCount = static_cast<int32_t>(0xFF030213);
 
@@ -63,7 +63,7 @@ int32_t MPV_Destroy(MPV mpv);
 int32_t MPV_SetCond(MPV mpv, int32_t id, int32_t value);
 int32_t MPV_GetCond(MPV mpv, int32_t id, int32_t* value);
 int32_t MPV_SetErrFn(MPV mpv, MpvErrFn fn, void* user);
-int32_t MPV_GetLastError(MPV mpv);   // the handle's slot, or the global one for null
+int32_t MPV_GetLastError(MPV mpv);  // the handle's slot, or the global one for null
 
 int32_t MPV_GetStartCodeType(const uint8_t* p);
 const uint8_t* MPV_SearchStartCode(const uint8_t* data, int32_t length, int32_t mask);
@@ -74,7 +74,7 @@ int32_t MPV_GetPicAtr(MPV mpv, MpvPicAtr* out);
 int32_t MPV_GetBitRate(MPV mpv, int32_t* out);
 int32_t MPV_GetVbvInfo(MPV mpv, int32_t* buffer_bytes, int32_t* delay, int32_t* occupancy);
 int32_t MPV_GetGopFlags(MPV mpv, int32_t* closed_gop, int32_t* broken_link);
-int32_t MPV_GetIntraDcPrecision(MPV mpv);   // 3 when "IDCPREC" turned 11-bit dc on, else 0
+int32_t MPV_GetIntraDcPrecision(MPV mpv);  // 3 when "IDCPREC" turned 11-bit dc on, else 0
 int32_t MPV_DecodePicture(MPV mpv, SJ sj, MpvDecodeRequest* request);
 int32_t MPV_Stop(MPV mpv);
 int32_t MPV_GetClampCount(MPV mpv);
@@ -96,5 +96,5 @@ int32_t mpv_WrapVector(int32_t prediction, int32_t delta, int32_t f_code);
 // quantiser scale `quant` (intra: luminance dc, predictor 1,024) through the
 // natural-layout decoder; coefficients in raster order. Returns the decoder's
 // result; *resync tells whether it met a coefficient error.
-int32_t mpv_DecodeBlockForTest(const uint8_t* data, int32_t size, bool intra, int32_t w, int32_t quant,
-                               int16_t out[64], int32_t* resync);
+int32_t mpv_DecodeBlockForTest(const uint8_t* data, int32_t size, bool intra, int32_t w, int32_t quant, int16_t out[64],
+                               int32_t* resync);

@@ -25,186 +25,184 @@ inline int16_t Add(int16_t a, int16_t b) { return Sat(int32_t{a} + b); }
 inline int16_t Sub(int16_t a, int16_t b) { return Sat(int32_t{a} - b); }
 inline int16_t MulHi(int16_t a, int32_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 16); }
 
-inline int16_t DcValue(int16_t d) {
-  return static_cast<int16_t>(d >= 0 ? (d + 4) >> 3 : -((4 - d) >> 3));
-}
+inline int16_t DcValue(int16_t d) { return static_cast<int16_t>(d >= 0 ? (d + 4) >> 3 : -((4 - d) >> 3)); }
 
 float g_factors[64];
 bool g_factors_ready = false;
 
 inline float FromBits(uint32_t bits) {
-  float f;
-  __builtin_memcpy(&f, &bits, 4);
-  return f;
+    float f;
+    __builtin_memcpy(&f, &bits, 4);
+    return f;
 }
 
 // One 8-point stage of the single-precision transform.
 inline void FltStage(const float x[8], float y[8]) {
-  static const float kSqrt2 = FromBits(0x3FB504F3), kK1 = FromBits(0x40273D75), kK2 = FromBits(0x3F8A8BD4),
-                     kK3 = FromBits(0x3F43EF15);
-  const float t10 = x[0] + x[4], t11 = x[0] - x[4], t13 = x[2] + x[6];
-  const float t12 = (x[2] - x[6]) * kSqrt2 - t13;
-  const float e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-  const float z13 = x[3] + x[5], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
-  const float o7 = z11 + z13;
-  const float w = (z10 - z12) * kK3;
-  const float o6 = z12 * kK2 - w - o7;
-  const float o5 = (z11 - z13) * kSqrt2 - o6;
-  const float o4n = z10 * kK1 - w - o5;
-  y[0] = e0 + o7;
-  y[7] = e0 - o7;
-  y[1] = e1 + o6;
-  y[6] = e1 - o6;
-  y[2] = e2 + o5;
-  y[5] = e2 - o5;
-  y[3] = e3 + o4n;
-  y[4] = e3 - o4n;
+    static const float kSqrt2 = FromBits(0x3FB504F3), kK1 = FromBits(0x40273D75), kK2 = FromBits(0x3F8A8BD4),
+                       kK3 = FromBits(0x3F43EF15);
+    const float t10 = x[0] + x[4], t11 = x[0] - x[4], t13 = x[2] + x[6];
+    const float t12 = (x[2] - x[6]) * kSqrt2 - t13;
+    const float e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
+    const float z13 = x[3] + x[5], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
+    const float o7 = z11 + z13;
+    const float w = (z10 - z12) * kK3;
+    const float o6 = z12 * kK2 - w - o7;
+    const float o5 = (z11 - z13) * kSqrt2 - o6;
+    const float o4n = z10 * kK1 - w - o5;
+    y[0] = e0 + o7;
+    y[7] = e0 - o7;
+    y[1] = e1 + o6;
+    y[6] = e1 - o6;
+    y[2] = e2 + o5;
+    y[5] = e2 - o5;
+    y[3] = e3 + o4n;
+    y[4] = e3 - o4n;
 }
 
 }  // namespace
 
 void dct_InitBasis() {
-  const double step = 0.39269908169872414;
-  for (int k = 0; k < 8; ++k) {
-    const double s = k == 0 ? 0.3535533905932738 : 0.5;
-    for (int t = 0; t < 8; ++t) g_basis[k][t] = s * std::cos((t + 0.5) * k * step);
-  }
-  g_basis_ready = true;
+    const double step = 0.39269908169872414;
+    for (int k = 0; k < 8; ++k) {
+        const double s = k == 0 ? 0.3535533905932738 : 0.5;
+        for (int t = 0; t < 8; ++t) g_basis[k][t] = s * std::cos((t + 0.5) * k * step);
+    }
+    g_basis_ready = true;
 }
 
 void DCT_RefIdct(const double in[64], double out[64]) {
-  if (!g_basis_ready) dct_InitBasis();
-  double tmp[64];
-  for (int k = 0; k < 8; ++k)
-    for (int c = 0; c < 8; ++c) {
-      double sum = 0;
-      for (int j = 0; j < 8; ++j) sum += in[8 * k + j] * g_basis[j][c];
-      tmp[8 * k + c] = sum;
-    }
-  for (int t = 0; t < 8; ++t)
-    for (int c = 0; c < 8; ++c) {
-      double sum = 0;
-      for (int k = 0; k < 8; ++k) sum += g_basis[k][t] * tmp[8 * k + c];
-      out[8 * t + c] = sum;
-    }
+    if (!g_basis_ready) dct_InitBasis();
+    double tmp[64];
+    for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 8; ++c) {
+            double sum = 0;
+            for (int j = 0; j < 8; ++j) sum += in[8 * k + j] * g_basis[j][c];
+            tmp[8 * k + c] = sum;
+        }
+    for (int t = 0; t < 8; ++t)
+        for (int c = 0; c < 8; ++c) {
+            double sum = 0;
+            for (int k = 0; k < 8; ++k) sum += g_basis[k][t] * tmp[8 * k + c];
+            out[8 * t + c] = sum;
+        }
 }
 
 void dct_IdctPortable(const int16_t* coef, int16_t* out, int32_t coded) {
-  if (coded == 0) {
-    const int16_t v = DcValue(coef[0]);
-    std::fill(out, out + 64, v);
-    return;
-  }
-  int16_t rows[64];
-  for (int r = 0; r < 8; ++r) {
-    const int32_t* c = kRowConst[kRowSet[r]];
-    const int16_t* x = coef + 8 * r;
-    // Wrapping 32-bit sums, as the multiply-add instructions give them.
-    auto m = [](int32_t k, int16_t v) { return static_cast<uint32_t>(k * int32_t{v}); };
-    const uint32_t a0 = m(c[0], x[0]) + m(c[1], x[2]) + m(c[0], x[4]) + m(c[2], x[6]) + 2048u;
-    const uint32_t a1 = m(c[0], x[0]) + m(c[2], x[2]) - m(c[0], x[4]) - m(c[1], x[6]) + 2048u;
-    const uint32_t a2 = m(c[0], x[0]) - m(c[2], x[2]) - m(c[0], x[4]) + m(c[1], x[6]) + 2048u;
-    const uint32_t a3 = m(c[0], x[0]) - m(c[1], x[2]) + m(c[0], x[4]) - m(c[2], x[6]) + 2048u;
-    const uint32_t b0 = m(c[3], x[1]) + m(c[4], x[3]) + m(c[5], x[5]) + m(c[6], x[7]);
-    const uint32_t b1 = m(c[4], x[1]) - m(c[6], x[3]) - m(c[3], x[5]) - m(c[5], x[7]);
-    const uint32_t b2 = m(c[5], x[1]) - m(c[3], x[3]) + m(c[6], x[5]) + m(c[4], x[7]);
-    const uint32_t b3 = m(c[6], x[1]) - m(c[5], x[3]) + m(c[4], x[5]) - m(c[3], x[7]);
-    const uint32_t a[4] = {a0, a1, a2, a3}, b[4] = {b0, b1, b2, b3};
-    for (int k = 0; k < 4; ++k) {
-      rows[8 * r + k] = Sat(static_cast<int32_t>(a[k] + b[k]) >> 12);
-      rows[8 * r + 7 - k] = Sat(static_cast<int32_t>(a[k] - b[k]) >> 12);
+    if (coded == 0) {
+        const int16_t v = DcValue(coef[0]);
+        std::fill(out, out + 64, v);
+        return;
     }
-  }
-  for (int col = 0; col < 8; ++col) {
-    int16_t x[8];
-    for (int i = 0; i < 8; ++i) x[i] = rows[8 * i + col];
-    const int16_t tp17 = Add(MulHi(x[7], kT1), x[1]);
-    const int16_t tm17 = Sub(MulHi(x[1], kT1), x[7]);
-    const int16_t tp35 = Add(Add(MulHi(x[5], kT3m1), x[5]), x[3]);
-    const int16_t tx35 = Sub(x[5], Add(MulHi(x[3], kT3m1), x[3]));
-    const int16_t b0 = Add(Add(tp35, tp17), 1);
-    const int16_t b3 = Add(tm17, tx35);
-    const int16_t t1 = Sub(tp17, tp35);
-    const int16_t t2 = Add(Sub(tm17, tx35), 1);
-    const int16_t s = Add(t1, t2), d = Sub(t1, t2);
-    const int16_t b1 = static_cast<int16_t>(Add(s, MulHi(s, kC4m1)) | 1);
-    const int16_t b2 = static_cast<int16_t>(Add(d, MulHi(d, kC4m1)) | 1);
-    const int16_t tp26 = Add(MulHi(x[6], kT2), x[2]);
-    const int16_t tm26 = Sub(MulHi(x[2], kT2), x[6]);
-    const int16_t tp04 = Add(x[4], x[0]), tm04 = Sub(x[0], x[4]);
-    const int16_t a0 = Add(Add(tp04, tp26), 16), a1 = Add(Add(tm04, tm26), 16);
-    const int16_t a2 = Add(Sub(tm04, tm26), 15), a3 = Add(Sub(tp04, tp26), 15);
-    const int16_t y[8] = {
-        static_cast<int16_t>(Add(a0, b0) >> 5), static_cast<int16_t>(Add(a1, b1) >> 5),
-        static_cast<int16_t>(Add(a2, b2) >> 5), static_cast<int16_t>(Add(a3, b3) >> 5),
-        static_cast<int16_t>(Sub(a3, b3) >> 5), static_cast<int16_t>(Sub(a2, b2) >> 5),
-        static_cast<int16_t>(Sub(a1, b1) >> 5), static_cast<int16_t>(Sub(a0, b0) >> 5),
-    };
-    for (int i = 0; i < 8; ++i) out[8 * i + col] = y[i];
-  }
+    int16_t rows[64];
+    for (int r = 0; r < 8; ++r) {
+        const int32_t* c = kRowConst[kRowSet[r]];
+        const int16_t* x = coef + 8 * r;
+        // Wrapping 32-bit sums, as the multiply-add instructions give them.
+        auto m = [](int32_t k, int16_t v) { return static_cast<uint32_t>(k * int32_t{v}); };
+        const uint32_t a0 = m(c[0], x[0]) + m(c[1], x[2]) + m(c[0], x[4]) + m(c[2], x[6]) + 2048u;
+        const uint32_t a1 = m(c[0], x[0]) + m(c[2], x[2]) - m(c[0], x[4]) - m(c[1], x[6]) + 2048u;
+        const uint32_t a2 = m(c[0], x[0]) - m(c[2], x[2]) - m(c[0], x[4]) + m(c[1], x[6]) + 2048u;
+        const uint32_t a3 = m(c[0], x[0]) - m(c[1], x[2]) + m(c[0], x[4]) - m(c[2], x[6]) + 2048u;
+        const uint32_t b0 = m(c[3], x[1]) + m(c[4], x[3]) + m(c[5], x[5]) + m(c[6], x[7]);
+        const uint32_t b1 = m(c[4], x[1]) - m(c[6], x[3]) - m(c[3], x[5]) - m(c[5], x[7]);
+        const uint32_t b2 = m(c[5], x[1]) - m(c[3], x[3]) + m(c[6], x[5]) + m(c[4], x[7]);
+        const uint32_t b3 = m(c[6], x[1]) - m(c[5], x[3]) + m(c[4], x[5]) - m(c[3], x[7]);
+        const uint32_t a[4] = {a0, a1, a2, a3}, b[4] = {b0, b1, b2, b3};
+        for (int k = 0; k < 4; ++k) {
+            rows[8 * r + k] = Sat(static_cast<int32_t>(a[k] + b[k]) >> 12);
+            rows[8 * r + 7 - k] = Sat(static_cast<int32_t>(a[k] - b[k]) >> 12);
+        }
+    }
+    for (int col = 0; col < 8; ++col) {
+        int16_t x[8];
+        for (int i = 0; i < 8; ++i) x[i] = rows[8 * i + col];
+        const int16_t tp17 = Add(MulHi(x[7], kT1), x[1]);
+        const int16_t tm17 = Sub(MulHi(x[1], kT1), x[7]);
+        const int16_t tp35 = Add(Add(MulHi(x[5], kT3m1), x[5]), x[3]);
+        const int16_t tx35 = Sub(x[5], Add(MulHi(x[3], kT3m1), x[3]));
+        const int16_t b0 = Add(Add(tp35, tp17), 1);
+        const int16_t b3 = Add(tm17, tx35);
+        const int16_t t1 = Sub(tp17, tp35);
+        const int16_t t2 = Add(Sub(tm17, tx35), 1);
+        const int16_t s = Add(t1, t2), d = Sub(t1, t2);
+        const int16_t b1 = static_cast<int16_t>(Add(s, MulHi(s, kC4m1)) | 1);
+        const int16_t b2 = static_cast<int16_t>(Add(d, MulHi(d, kC4m1)) | 1);
+        const int16_t tp26 = Add(MulHi(x[6], kT2), x[2]);
+        const int16_t tm26 = Sub(MulHi(x[2], kT2), x[6]);
+        const int16_t tp04 = Add(x[4], x[0]), tm04 = Sub(x[0], x[4]);
+        const int16_t a0 = Add(Add(tp04, tp26), 16), a1 = Add(Add(tm04, tm26), 16);
+        const int16_t a2 = Add(Sub(tm04, tm26), 15), a3 = Add(Sub(tp04, tp26), 15);
+        const int16_t y[8] = {
+            static_cast<int16_t>(Add(a0, b0) >> 5), static_cast<int16_t>(Add(a1, b1) >> 5),
+            static_cast<int16_t>(Add(a2, b2) >> 5), static_cast<int16_t>(Add(a3, b3) >> 5),
+            static_cast<int16_t>(Sub(a3, b3) >> 5), static_cast<int16_t>(Sub(a2, b2) >> 5),
+            static_cast<int16_t>(Sub(a1, b1) >> 5), static_cast<int16_t>(Sub(a0, b0) >> 5),
+        };
+        for (int i = 0; i < 8; ++i) out[8 * i + col] = y[i];
+    }
 }
 
 void dct_sse2_Idct(const int16_t* coef, int16_t* out, int32_t coded) {
-  if (coded == 0) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi16(DcValue(coef[0])));
-    for (int i = 1; i < 8; ++i)
-      _mm_store_si128(reinterpret_cast<__m128i*>(out) + i, _mm_load_si128(reinterpret_cast<__m128i*>(out)));
-    return;
-  }
-  __m128i rows[8];
-  const __m128i round = _mm_set1_epi32(2048);
-  for (int r = 0; r < 8; ++r) {
-    const int32_t* c = kRowConst[kRowSet[r]];
-    const int16_t* x = coef + 8 * r;
-    auto pair = [](int16_t a, int16_t b) {
-      return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a)) | static_cast<int32_t>(b) << 16);
-    };
-    auto consts = [](int32_t a, int32_t b, int32_t c2, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h) {
-      return _mm_setr_epi16(static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c2),
-                            static_cast<int16_t>(d), static_cast<int16_t>(e), static_cast<int16_t>(f),
-                            static_cast<int16_t>(g), static_cast<int16_t>(h));
-    };
-    const __m128i e1 = consts(c[0], c[1], c[0], c[2], c[0], -c[2], c[0], -c[1]);
-    const __m128i e2 = consts(c[0], c[2], -c[0], -c[1], -c[0], c[1], c[0], -c[2]);
-    const __m128i o1 = consts(c[3], c[4], c[4], -c[6], c[5], -c[3], c[6], -c[5]);
-    const __m128i o2 = consts(c[5], c[6], -c[3], -c[5], c[6], c[4], c[4], -c[3]);
-    const __m128i a = _mm_add_epi32(
-        _mm_add_epi32(_mm_madd_epi16(pair(x[0], x[2]), e1), _mm_madd_epi16(pair(x[4], x[6]), e2)), round);
-    const __m128i b = _mm_add_epi32(_mm_madd_epi16(pair(x[1], x[3]), o1), _mm_madd_epi16(pair(x[5], x[7]), o2));
-    const __m128i sum = _mm_srai_epi32(_mm_add_epi32(a, b), 12), diff = _mm_srai_epi32(_mm_sub_epi32(a, b), 12);
-    rows[r] = _mm_shufflehi_epi16(_mm_packs_epi32(sum, diff), 0x1B);
-  }
-  const __m128i t1 = _mm_set1_epi16(static_cast<int16_t>(kT1)), t2 = _mm_set1_epi16(static_cast<int16_t>(kT2));
-  const __m128i t3 = _mm_set1_epi16(static_cast<int16_t>(kT3m1)), c4 = _mm_set1_epi16(static_cast<int16_t>(kC4m1));
-  const __m128i one = _mm_set1_epi16(1), r16 = _mm_set1_epi16(16), r15 = _mm_set1_epi16(15);
-  const __m128i *x = rows;
-  const __m128i tp17 = _mm_adds_epi16(_mm_mulhi_epi16(x[7], t1), x[1]);
-  const __m128i tm17 = _mm_subs_epi16(_mm_mulhi_epi16(x[1], t1), x[7]);
-  const __m128i tp35 = _mm_adds_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[5], t3), x[5]), x[3]);
-  const __m128i tx35 = _mm_subs_epi16(x[5], _mm_adds_epi16(_mm_mulhi_epi16(x[3], t3), x[3]));
-  const __m128i b0 = _mm_adds_epi16(_mm_adds_epi16(tp35, tp17), one);
-  const __m128i b3 = _mm_adds_epi16(tm17, tx35);
-  const __m128i u1 = _mm_subs_epi16(tp17, tp35);
-  const __m128i u2 = _mm_adds_epi16(_mm_subs_epi16(tm17, tx35), one);
-  const __m128i s = _mm_adds_epi16(u1, u2), d = _mm_subs_epi16(u1, u2);
-  const __m128i b1 = _mm_or_si128(_mm_adds_epi16(s, _mm_mulhi_epi16(s, c4)), one);
-  const __m128i b2 = _mm_or_si128(_mm_adds_epi16(d, _mm_mulhi_epi16(d, c4)), one);
-  const __m128i tp26 = _mm_adds_epi16(_mm_mulhi_epi16(x[6], t2), x[2]);
-  const __m128i tm26 = _mm_subs_epi16(_mm_mulhi_epi16(x[2], t2), x[6]);
-  const __m128i tp04 = _mm_adds_epi16(x[4], x[0]), tm04 = _mm_subs_epi16(x[0], x[4]);
-  const __m128i a0 = _mm_adds_epi16(_mm_adds_epi16(tp04, tp26), r16);
-  const __m128i a1 = _mm_adds_epi16(_mm_adds_epi16(tm04, tm26), r16);
-  const __m128i a2 = _mm_adds_epi16(_mm_subs_epi16(tm04, tm26), r15);
-  const __m128i a3 = _mm_adds_epi16(_mm_subs_epi16(tp04, tp26), r15);
-  __m128i* o = reinterpret_cast<__m128i*>(out);
-  _mm_store_si128(o + 0, _mm_srai_epi16(_mm_adds_epi16(a0, b0), 5));
-  _mm_store_si128(o + 1, _mm_srai_epi16(_mm_adds_epi16(a1, b1), 5));
-  _mm_store_si128(o + 2, _mm_srai_epi16(_mm_adds_epi16(a2, b2), 5));
-  _mm_store_si128(o + 3, _mm_srai_epi16(_mm_adds_epi16(a3, b3), 5));
-  _mm_store_si128(o + 4, _mm_srai_epi16(_mm_subs_epi16(a3, b3), 5));
-  _mm_store_si128(o + 5, _mm_srai_epi16(_mm_subs_epi16(a2, b2), 5));
-  _mm_store_si128(o + 6, _mm_srai_epi16(_mm_subs_epi16(a1, b1), 5));
-  _mm_store_si128(o + 7, _mm_srai_epi16(_mm_subs_epi16(a0, b0), 5));
+    if (coded == 0) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi16(DcValue(coef[0])));
+        for (int i = 1; i < 8; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i*>(out) + i, _mm_load_si128(reinterpret_cast<__m128i*>(out)));
+        return;
+    }
+    __m128i rows[8];
+    const __m128i round = _mm_set1_epi32(2048);
+    for (int r = 0; r < 8; ++r) {
+        const int32_t* c = kRowConst[kRowSet[r]];
+        const int16_t* x = coef + 8 * r;
+        auto pair = [](int16_t a, int16_t b) {
+            return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a)) | static_cast<int32_t>(b) << 16);
+        };
+        auto consts = [](int32_t a, int32_t b, int32_t c2, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h) {
+            return _mm_setr_epi16(static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c2),
+                                  static_cast<int16_t>(d), static_cast<int16_t>(e), static_cast<int16_t>(f),
+                                  static_cast<int16_t>(g), static_cast<int16_t>(h));
+        };
+        const __m128i e1 = consts(c[0], c[1], c[0], c[2], c[0], -c[2], c[0], -c[1]);
+        const __m128i e2 = consts(c[0], c[2], -c[0], -c[1], -c[0], c[1], c[0], -c[2]);
+        const __m128i o1 = consts(c[3], c[4], c[4], -c[6], c[5], -c[3], c[6], -c[5]);
+        const __m128i o2 = consts(c[5], c[6], -c[3], -c[5], c[6], c[4], c[4], -c[3]);
+        const __m128i a = _mm_add_epi32(
+            _mm_add_epi32(_mm_madd_epi16(pair(x[0], x[2]), e1), _mm_madd_epi16(pair(x[4], x[6]), e2)), round);
+        const __m128i b = _mm_add_epi32(_mm_madd_epi16(pair(x[1], x[3]), o1), _mm_madd_epi16(pair(x[5], x[7]), o2));
+        const __m128i sum = _mm_srai_epi32(_mm_add_epi32(a, b), 12), diff = _mm_srai_epi32(_mm_sub_epi32(a, b), 12);
+        rows[r] = _mm_shufflehi_epi16(_mm_packs_epi32(sum, diff), 0x1B);
+    }
+    const __m128i t1 = _mm_set1_epi16(static_cast<int16_t>(kT1)), t2 = _mm_set1_epi16(static_cast<int16_t>(kT2));
+    const __m128i t3 = _mm_set1_epi16(static_cast<int16_t>(kT3m1)), c4 = _mm_set1_epi16(static_cast<int16_t>(kC4m1));
+    const __m128i one = _mm_set1_epi16(1), r16 = _mm_set1_epi16(16), r15 = _mm_set1_epi16(15);
+    const __m128i* x = rows;
+    const __m128i tp17 = _mm_adds_epi16(_mm_mulhi_epi16(x[7], t1), x[1]);
+    const __m128i tm17 = _mm_subs_epi16(_mm_mulhi_epi16(x[1], t1), x[7]);
+    const __m128i tp35 = _mm_adds_epi16(_mm_adds_epi16(_mm_mulhi_epi16(x[5], t3), x[5]), x[3]);
+    const __m128i tx35 = _mm_subs_epi16(x[5], _mm_adds_epi16(_mm_mulhi_epi16(x[3], t3), x[3]));
+    const __m128i b0 = _mm_adds_epi16(_mm_adds_epi16(tp35, tp17), one);
+    const __m128i b3 = _mm_adds_epi16(tm17, tx35);
+    const __m128i u1 = _mm_subs_epi16(tp17, tp35);
+    const __m128i u2 = _mm_adds_epi16(_mm_subs_epi16(tm17, tx35), one);
+    const __m128i s = _mm_adds_epi16(u1, u2), d = _mm_subs_epi16(u1, u2);
+    const __m128i b1 = _mm_or_si128(_mm_adds_epi16(s, _mm_mulhi_epi16(s, c4)), one);
+    const __m128i b2 = _mm_or_si128(_mm_adds_epi16(d, _mm_mulhi_epi16(d, c4)), one);
+    const __m128i tp26 = _mm_adds_epi16(_mm_mulhi_epi16(x[6], t2), x[2]);
+    const __m128i tm26 = _mm_subs_epi16(_mm_mulhi_epi16(x[2], t2), x[6]);
+    const __m128i tp04 = _mm_adds_epi16(x[4], x[0]), tm04 = _mm_subs_epi16(x[0], x[4]);
+    const __m128i a0 = _mm_adds_epi16(_mm_adds_epi16(tp04, tp26), r16);
+    const __m128i a1 = _mm_adds_epi16(_mm_adds_epi16(tm04, tm26), r16);
+    const __m128i a2 = _mm_adds_epi16(_mm_subs_epi16(tm04, tm26), r15);
+    const __m128i a3 = _mm_adds_epi16(_mm_subs_epi16(tp04, tp26), r15);
+    __m128i* o = reinterpret_cast<__m128i*>(out);
+    _mm_store_si128(o + 0, _mm_srai_epi16(_mm_adds_epi16(a0, b0), 5));
+    _mm_store_si128(o + 1, _mm_srai_epi16(_mm_adds_epi16(a1, b1), 5));
+    _mm_store_si128(o + 2, _mm_srai_epi16(_mm_adds_epi16(a2, b2), 5));
+    _mm_store_si128(o + 3, _mm_srai_epi16(_mm_adds_epi16(a3, b3), 5));
+    _mm_store_si128(o + 4, _mm_srai_epi16(_mm_subs_epi16(a3, b3), 5));
+    _mm_store_si128(o + 5, _mm_srai_epi16(_mm_subs_epi16(a2, b2), 5));
+    _mm_store_si128(o + 6, _mm_srai_epi16(_mm_subs_epi16(a1, b1), 5));
+    _mm_store_si128(o + 7, _mm_srai_epi16(_mm_subs_epi16(a0, b0), 5));
 }
 
 DctIdctFn dct_SelectIdct(bool sse2) { return sse2 ? dct_sse2_Idct : dct_IdctPortable; }
@@ -212,37 +210,37 @@ DctIdctFn dct_SelectIdct(bool sse2) { return sse2 ? dct_sse2_Idct : dct_IdctPort
 void dct_IdctDcPoint(const int16_t* coef, int16_t* out) { out[0] = DcValue(coef[0]); }
 
 const float* dct_FloatFactors() {
-  if (!g_factors_ready) {
-    static const double s[8] = {0.3535533905932738, 0.4903926402016152, 0.46193976625564337, 0.4157348061512726,
-                                0.3535533905932738, 0.2777851165098011, 0.1913417161825449, 0.09754516100806414};
-    for (int u = 0; u < 8; ++u)
-      for (int v = 0; v < 8; ++v) g_factors[DctInterleavedPos(8 * u + v)] = static_cast<float>(s[u] * s[v]);
-    g_factors[0] = 0.125f;
-    g_factors_ready = true;
-  }
-  return g_factors;
+    if (!g_factors_ready) {
+        static const double s[8] = {0.3535533905932738, 0.4903926402016152, 0.46193976625564337, 0.4157348061512726,
+                                    0.3535533905932738, 0.2777851165098011, 0.1913417161825449,  0.09754516100806414};
+        for (int u = 0; u < 8; ++u)
+            for (int v = 0; v < 8; ++v) g_factors[DctInterleavedPos(8 * u + v)] = static_cast<float>(s[u] * s[v]);
+        g_factors[0] = 0.125f;
+        g_factors_ready = true;
+    }
+    return g_factors;
 }
 
 void mpv_IdctFlt(const float* coef, int16_t* out, int32_t coded) {
-  if (coded == 0) {
-    const float v = coef[0];
-    const int16_t value = static_cast<int16_t>(std::clamp(v >= 0 ? v + 0.5f : v - 0.5f, -32768.0f, 32767.0f));
-    std::fill(out, out + 64, value);
-    return;
-  }
-  float tmp[64];   // row results, transposed: tmp[8 * column + row]
-  for (int r = 0; r < 8; ++r) {
-    float x[8], y[8];
-    for (int v = 0; v < 8; ++v) x[v] = coef[DctInterleavedPos(8 * r + v)];
-    FltStage(x, y);
-    for (int c = 0; c < 8; ++c) tmp[8 * c + r] = y[c];
-  }
-  for (int c = 0; c < 8; ++c) {
-    float y[8];
-    FltStage(tmp + 8 * c, y);
-    for (int r = 0; r < 8; ++r) {
-      const long v = std::lrintf(y[r]);
-      out[8 * r + c] = static_cast<int16_t>(std::clamp<long>(v, -32768, 32767));
+    if (coded == 0) {
+        const float v = coef[0];
+        const int16_t value = static_cast<int16_t>(std::clamp(v >= 0 ? v + 0.5f : v - 0.5f, -32768.0f, 32767.0f));
+        std::fill(out, out + 64, value);
+        return;
     }
-  }
+    float tmp[64];  // row results, transposed: tmp[8 * column + row]
+    for (int r = 0; r < 8; ++r) {
+        float x[8], y[8];
+        for (int v = 0; v < 8; ++v) x[v] = coef[DctInterleavedPos(8 * r + v)];
+        FltStage(x, y);
+        for (int c = 0; c < 8; ++c) tmp[8 * c + r] = y[c];
+    }
+    for (int c = 0; c < 8; ++c) {
+        float y[8];
+        FltStage(tmp + 8 * c, y);
+        for (int r = 0; r < 8; ++r) {
+            const long v = std::lrintf(y[r]);
+            out[8 * r + c] = static_cast<int16_t>(std::clamp<long>(v, -32768, 32767));
+        }
+    }
 }

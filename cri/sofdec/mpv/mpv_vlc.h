@@ -4,15 +4,15 @@
 #include <cstdint>
 
 struct MpvVlc {
-  int16_t value;
-  int8_t length;   // 0: no valid code
+    int16_t value;
+    int8_t length;  // 0: no valid code
 };
 
 // A table indexed by the next `bits` bits of the stream.
 struct MpvVlcTable {
-  int bits;
-  const MpvVlc* entries;
-  const MpvVlc& Look(uint32_t peek32) const { return entries[peek32 >> (32 - bits)]; }
+    int bits;
+    const MpvVlc* entries;
+    const MpvVlc& Look(uint32_t peek32) const { return entries[peek32 >> (32 - bits)]; }
 };
 
 // Macroblock address increment: 1..33, 34 stuffing, 35 escape.
@@ -26,9 +26,9 @@ constexpr int16_t kMpvCoefEob = 0x7F00;
 constexpr int16_t kMpvCoefEscape = 0x7E00;
 
 struct MpvVlcTables {
-  MpvVlcTable mba, type_i, type_p, type_b, type_d, cbp, motion, dc_luma, dc_chroma, dc_luma11, dc_chroma11, coef;
+    MpvVlcTable mba, type_i, type_p, type_b, type_d, cbp, motion, dc_luma, dc_chroma, dc_luma11, dc_chroma11, coef;
 };
 const MpvVlcTables& mpv_VlcTables();
 
 extern const uint8_t kMpvZigzag[64];
-extern const uint8_t kMpvDefaultIntraMatrix[64];   // raster order
+extern const uint8_t kMpvDefaultIntraMatrix[64];  // raster order

@@ -190,8 +190,8 @@ TEST_F(FrameEndTest, ACapturedFrameDrawnBackMatchesPixelForPixel) {
     device->Clear(kClearTarget, 0xFF000000u, 1.f, 0);
 
     // The 2D projection of the virtual screen: a point (x f, y f, f) lands on pixel (x, y).
-    const float proj[16] = {-1.f / 320.f, 0.f, 1.f, 0.f, 0.f, 1.f / 240.f, -1.f, 0.f,
-                            0.f, 0.f, 0.f, 0.5f, 0.f, 0.f, -1.f, 0.f};
+    const float proj[16] = {-1.f / 320.f, 0.f, 1.f, 0.f,  0.f, 1.f / 240.f, -1.f, 0.f,
+                            0.f,          0.f, 0.f, 0.5f, 0.f, 0.f,         -1.f, 0.f};
     device->SetMatrixConstant(0, 8, proj);
     device->SetRenderState(kRsCullMode, kCullNone);
     device->SetRenderState(kRsZEnable, 0);

@@ -24,12 +24,29 @@ uint32_t FloatBits(float f) {
 }
 
 // The Direct3D state behind each engine render-state id.
-const D3DRENDERSTATETYPE kD3dStates[kRenderStateCount] = {
-    D3DRS_FILLMODE, D3DRS_SHADEMODE, D3DRS_CULLMODE, D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE,
-    D3DRS_ALPHATESTENABLE, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHAFUNC,
-    D3DRS_ALPHAREF, D3DRS_STENCILENABLE, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS,
-    D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK, D3DRS_STENCILWRITEMASK, D3DRS_COLORWRITEENABLE,
-    D3DRS_MULTISAMPLEANTIALIAS, D3DRS_POINTSIZE};
+const D3DRENDERSTATETYPE kD3dStates[kRenderStateCount] = {D3DRS_FILLMODE,
+                                                          D3DRS_SHADEMODE,
+                                                          D3DRS_CULLMODE,
+                                                          D3DRS_ZENABLE,
+                                                          D3DRS_ZFUNC,
+                                                          D3DRS_ZWRITEENABLE,
+                                                          D3DRS_ALPHATESTENABLE,
+                                                          D3DRS_ALPHABLENDENABLE,
+                                                          D3DRS_SRCBLEND,
+                                                          D3DRS_DESTBLEND,
+                                                          D3DRS_ALPHAFUNC,
+                                                          D3DRS_ALPHAREF,
+                                                          D3DRS_STENCILENABLE,
+                                                          D3DRS_STENCILFAIL,
+                                                          D3DRS_STENCILZFAIL,
+                                                          D3DRS_STENCILPASS,
+                                                          D3DRS_STENCILFUNC,
+                                                          D3DRS_STENCILREF,
+                                                          D3DRS_STENCILMASK,
+                                                          D3DRS_STENCILWRITEMASK,
+                                                          D3DRS_COLORWRITEENABLE,
+                                                          D3DRS_MULTISAMPLEANTIALIAS,
+                                                          D3DRS_POINTSIZE};
 
 const char kVertexBody[] = "void main() { kv_emit(vec4(a_position.xyz, 1.0)); v_color0 = a_color0; }\n";
 const char kPixelBody[] = "void main() { kv_output(v_color0); }\n";
@@ -241,8 +258,8 @@ TEST(RenderSystemTest, WideDisplayWithinTheToleranceOfSixteenByNine) {
     struct Case {
         uint32_t w, h;
         bool wide;
-    } const cases[] = {{1920, 1080, true}, {1280, 720, true}, {1680, 1050, false}, {1366, 768, false},
-                       {640, 480, false}};
+    } const cases[] = {
+        {1920, 1080, true}, {1280, 720, true}, {1680, 1050, false}, {1366, 768, false}, {640, 480, false}};
     for (const Case& c : cases) {
         d3d9::SetHeadlessDisplayMode(c.w, c.h, 60);
         RenderSystemDirectX9 system;

@@ -70,8 +70,8 @@ TEST(TextureSizeTest, ByteSizesCountEveryLevelAndFace) {
         {kFormatA8R8G8B8, 256, 256, 1, 9, false, 349524},
         {kFormatA8R8G8B8, 256, 256, 1, 9, true, 2097144},
         {kFormatDXT1, 256, 256, 1, 1, false, 32768},
-        {kFormatR5G6B5, 4, 2, 1, 3, false, 16 + 4 + 2},   // 4x2, 2x1, 1x1 at 2 bytes
-        {kFormatL8, 8, 8, 4, 2, false, 256 + 32},         // a volume: 8x8x4 then 4x4x2
+        {kFormatR5G6B5, 4, 2, 1, 3, false, 16 + 4 + 2},  // 4x2, 2x1, 1x1 at 2 bytes
+        {kFormatL8, 8, 8, 4, 2, false, 256 + 32},        // a volume: 8x8x4 then 4x4x2
         {kFormatUnknown, 64, 64, 1, 1, false, 0},
     };
     for (const Case& c : cases)
@@ -94,9 +94,9 @@ TEST_F(RenderDeviceTest, CreatedTexturesRecordTheirRealShape) {
 
     struct Bad {
         int32_t type, w, h, d, pool;
-    } const bad[] = {{3, 16, 16, 0, 1}, {0, 16, 16, 1, 1}, {4, 16, 16, 1, 1}, {1, 0, 16, 1, 1},
-                     {1, 16, 0, 1, 1},  {1, 16, 16, 1, 3}, {1, 16, 16, 1, -1}, {1, 65535, 16, 1, 1},
-                     {2, 65535, 65535, 1, 1}};
+    } const bad[] = {{3, 16, 16, 0, 1},  {0, 16, 16, 1, 1},    {4, 16, 16, 1, 1},
+                     {1, 0, 16, 1, 1},   {1, 16, 0, 1, 1},     {1, 16, 16, 1, 3},
+                     {1, 16, 16, 1, -1}, {1, 65535, 16, 1, 1}, {2, 65535, 65535, 1, 1}};
     for (const Bad& b : bad) {
         RenderTexture t;
         EXPECT_FALSE(t.Create(b.type, b.w, b.h, b.d, kFormatA8R8G8B8, 1, b.pool, 0)) << b.type << " " << b.d;

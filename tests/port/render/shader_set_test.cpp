@@ -73,8 +73,8 @@ TEST_F(ShaderSetTest, ModeAndFeatureBitsSelectThePair) {
         int32_t mode;
         uint32_t bits;
         int pair;
-    } const cases[] = {{0, 0, 0}, {1, 0, 1}, {1, 5, 6}, {1, 6, 7}, {1, 7, 8}, {2, 0, 9},
-                       {3, 0, 10}, {4, 0, 11}, {5, 3, 12}};
+    } const cases[] = {{0, 0, 0}, {1, 0, 1},  {1, 5, 6},  {1, 6, 7}, {1, 7, 8},
+                       {2, 0, 9}, {3, 0, 10}, {4, 0, 11}, {5, 3, 12}};
     for (const Case& c : cases) {
         ShaderFeatureBits = c.bits;
         vxSetShaderMode(c.mode);
@@ -134,9 +134,8 @@ TEST_F(ShaderSetTest, ForeignProgramBytesAreReplacedByOurOwnPrograms) {
     for (int i = 0; i < kShaderProgramPairs; ++i)
         for (int k = 0; k < 2; ++k) {
             std::string key = kShaderPairNames[i][k];
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
-                return c == '/' ? '\\' : static_cast<char>(std::tolower(c));
-            });
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return c == '/' ? '\\' : static_cast<char>(std::tolower(c)); });
             b.Add(key, key, foreign);
         }
     std::filesystem::create_directories(dir + "/resource/shader/win32");

@@ -105,8 +105,8 @@ TEST_F(VertexStreamTest, EndPrimitiveDrawsByPrimitiveCode) {
         int32_t vertices;
         uint64_t draws;
         uint64_t primitives;
-    } const cases[] = {{0x80, 0, 0, 0}, {0x80, 4, 1, 2}, {0x90, 7, 1, 2}, {0xA8, 5, 1, 2}, {0xB0, 5, 1, 4},
-                       {0xA0, 5, 1, 3}, {0xB8, 3, 1, 3}, {0x12, 3, 1, 3}};
+    } const cases[] = {{0x80, 0, 0, 0}, {0x80, 4, 1, 2}, {0x90, 7, 1, 2}, {0xA8, 5, 1, 2},
+                       {0xB0, 5, 1, 4}, {0xA0, 5, 1, 3}, {0xB8, 3, 1, 3}, {0x12, 3, 1, 3}};
     for (const Case& c : cases) {
         d3d->ResetCallCounts();
         vxResetVertexStream();
@@ -188,7 +188,7 @@ TEST_F(VertexStreamTest, AFrameThatWouldOverflowTheStreamDrawsAndStartsOver) {
     vxStream.startOffset = nearEnd - 64;
     vxStream.cursor = nearEnd;
     d3d->ResetCallCounts();
-    vxBeginStrip(4);  // would need 2 copies, the slot and 4 vertices: 112 bytes
+    vxBeginStrip(4);                                   // would need 2 copies, the slot and 4 vertices: 112 bytes
     EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);  // the batch so far was drawn
     EXPECT_EQ(vxStream.startOffset, 0);
     EXPECT_EQ(vxStream.count, 4);
