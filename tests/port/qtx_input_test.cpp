@@ -16,32 +16,14 @@
 #include "port/qtx_timer.h"
 #include "src/game_flow.h"
 #include "src/score.h"
+#include "support/sdl_test_input.h"
 
 namespace {
 
-// SDL starts once for the whole program and stays up: the input layer keeps
-// its event watch and pad slots across tests, as it does across frames.
-class SdlEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    }
-};
-testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new SdlEnvironment);
+testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
-struct RumbleLog {
-    int calls = 0;
-    Uint16 low = 0, high = 0;
-};
-
-int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
-    auto* log = static_cast<RumbleLog*>(userdata);
-    ++log->calls;
-    log->low = low;
-    log->high = high;
-    return 0;
-}
+using sdltest::RecordRumble;
+using sdltest::RumbleLog;
 
 // A virtual joystick; `gamepad` makes it a game controller in SDL's database,
 // otherwise it is a plain joystick with six axes, 12 buttons and a hat.

@@ -19,17 +19,11 @@
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "support/sdl_test_input.h"
 
 namespace {
 
-class SdlEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    }
-};
-testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new SdlEnvironment);
+testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
 void Key(SDL_Scancode code, bool down) {
     SDL_Event e{};

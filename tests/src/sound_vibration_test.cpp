@@ -10,21 +10,12 @@
 #include "port/qtx_input.h"
 #include "src/game_flow.h"
 #include "src/sound.h"
+#include "support/sdl_test_input.h"
 
 namespace {
 
-struct RumbleLog {
-    int calls = 0;
-    Uint16 low = 0, high = 0;
-};
-
-int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
-    auto* log = static_cast<RumbleLog*>(userdata);
-    ++log->calls;
-    log->low = low;
-    log->high = high;
-    return 0;
-}
+using sdltest::RecordRumble;
+using sdltest::RumbleLog;
 
 // The pads' motor scale: a request's value 59 and strength 7 are full speed;
 // the XInput stand-in doubles the motor value into SDL's 0-65535.

@@ -1,0 +1,38 @@
+// SDL set-up shared by the tests that drive the input layer through SDL's
+// virtual devices: one start of SDL for the whole program, and a recorder for
+// the rumble a virtual game controller is asked for.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+namespace sdltest {
+
+// SDL starts once for the whole program and stays up: the input layer keeps
+// its event watch and pad slots across tests, as it does across frames.
+class SdlEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    }
+};
+
+struct RumbleLog {
+    int calls = 0;
+    Uint16 low = 0, high = 0;
+};
+
+// A virtual controller's rumble callback: counts the calls and keeps the last values.
+inline int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
+    auto* log = static_cast<RumbleLog*>(userdata);
+    ++log->calls;
+    log->low = low;
+    log->high = high;
+    return 0;
+}
+
+}  // namespace sdltest
