@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "support/game_dir.h"
+#include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -248,6 +250,54 @@ TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
     const std::string quiet = ReadAll(without.err);
     EXPECT_EQ(CountLines(quiet, "sound: music track \"stg39\" not found"), 1) << quiet;
     EXPECT_EQ(CountLines(quiet, "sound: music \"stg39\" started"), 0);
+}
+
+// Correlation of two equally long runs of samples.
+double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return ab / std::sqrt(aa * bb + 1e-30);
+}
+
+TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
+    // The sample tree's own stage 39 track, captured from the audio device of a
+    // whole run paced at 60 frames a second. The stage plays it while both
+    // players pose: it fades in from silence at 0.8 dB a frame (125 frames) and
+    // stops when the pose ends, about 2.7 s after it began, so half a second of
+    // steady level lies between the two.
+    const std::string capture = game_ + "/capture.raw";
+    std::vector<Env> env = HeadlessEnv("400");
+    env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
+    env.push_back({"KORVALE_PACE", "1"});
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
+    Child c = Start({Program()}, game_, env, "heard");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string raw = ReadAll(capture);
+    std::vector<float> heard(raw.size() / sizeof(float));
+    std::memcpy(heard.data(), raw.data(), heard.size() * sizeof(float));
+    size_t first = 0;  // the first non-silent stereo frame
+    while (2 * first + 1 < heard.size() && heard[2 * first] == 0.0f && heard[2 * first + 1] == 0.0f) ++first;
+
+    fixture::AdxOptions o;
+    o.rate = 48000;
+    std::vector<std::vector<float>> model;
+    fixture::EncodeAdx(fixture::SampleMusic(o.rate, 4 * o.rate), o, &model);
+    size_t modelFirst = 0;
+    while (model[0][modelFirst] == 0.0f && model[1][modelFirst] == 0.0f) ++modelFirst;
+    const size_t skip = 2 * 48000 + 4800, length = 24000;  // past the fade-in, before the stop
+    ASSERT_LE(2 * (first + skip + length), heard.size()) << "no steady music reached the device";
+    for (int channel = 0; channel < 2; ++channel) {
+        std::vector<float> got(length);
+        for (size_t i = 0; i < length; ++i) got[i] = heard[2 * (first + skip + i) + size_t(channel)];
+        const std::vector<float> want(model[size_t(channel)].begin() + long(modelFirst + skip),
+                                      model[size_t(channel)].begin() + long(modelFirst + skip + length));
+        EXPECT_GE(Correlation(got, want), 0.99) << "channel " << channel;
+    }
 }
 
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
