@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/game_dir.h"
+#include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sound_writer.h"
 
@@ -252,16 +253,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
     EXPECT_EQ(CountLines(quiet, "sound: music \"stg39\" started"), 0);
 }
 
-// Correlation of two equally long runs of samples.
-double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        ab += double(a[i]) * b[i];
-        aa += double(a[i]) * a[i];
-        bb += double(b[i]) * b[i];
-    }
-    return ab / std::sqrt(aa * bb + 1e-30);
-}
+using samples::Correlation;
 
 TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // The sample tree's own stage 39 track, captured from the audio device of a

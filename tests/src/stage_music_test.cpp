@@ -15,19 +15,12 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
 
 namespace {
 
-double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        ab += double(a[i]) * b[i];
-        aa += double(a[i]) * a[i];
-        bb += double(b[i]) * b[i];
-    }
-    return ab / std::sqrt(aa * bb + 1e-30);
-}
+using samples::Correlation;
 
 TEST(StageMusicTest, Stage39TrackIsHeardAsTheBuilderDecodesIt) {
     EnterSampleGameDir();
