@@ -193,8 +193,10 @@ void AxisRotation(const VxVector* axis, VxMatrix* matrix, double radians) {
     vxMatrix4x4To3x4(&r, matrix);
 }
 
+}  // namespace
+
 // Determinant and cofactor inverse of a general 4x4 (column-vector form).
-bool Invert4x4(const float a[16], float inv[16]) {
+bool vxInvert4x4(const float a[16], float inv[16]) {
     inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
              a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
     inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
@@ -233,8 +235,6 @@ bool Invert4x4(const float a[16], float inv[16]) {
     for (int i = 0; i < 16; ++i) inv[i] *= r;
     return true;
 }
-
-}  // namespace
 
 VxMatrixStack vxMatrixStack = {gOwnSlots, gOwnSlots, gOwnSlots + (kVxMatrixStackSlots - 1)};
 const float* const vxSinTable = kSinTable;
@@ -417,7 +417,7 @@ int vxInvertMatrixTo(const VxMatrix* source, VxMatrix* dest) {
         for (int c = 0; c < 4; ++c) a[r * 4 + c] = source->m[r][c];
     a[12] = a[13] = a[14] = 0.0f;
     a[15] = 1.0f;
-    if (!Invert4x4(a, inv)) {
+    if (!vxInvert4x4(a, inv)) {
         std::memset(dest, 0, sizeof(*dest));
         return 1;
     }

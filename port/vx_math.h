@@ -114,6 +114,9 @@ void vxScale(VxMatrix* matrix, float x, float y, float z);
 // out = a x b; out may be a or b.
 void vxMultiplyMatrix(const VxMatrix* a, VxMatrix* out, const VxMatrix* b);
 void vxMultiplyMatrix2(const VxMatrix* a, VxMatrix* out, const VxMatrix* b);
+// Determinant and cofactor inverse of a general 4x4 of 16 floats; false (inv
+// unspecified) when the determinant is within 2^-23 of zero.
+bool vxInvert4x4(const float a[16], float inv[16]);
 int vxInvertMatrixTo(const VxMatrix* source, VxMatrix* dest);
 void vxInvertMatrix(VxMatrix* matrix);
 void vxTransposeRotation(VxMatrix* matrix);
