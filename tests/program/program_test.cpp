@@ -259,8 +259,9 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // The sample tree's own stage 39 track, captured from the audio device of a
     // whole run paced at 60 frames a second. The stage plays it while both
     // players pose: it fades in from silence at 0.8 dB a frame (125 frames) and
-    // stops when the pose ends, about 2.7 s after it began, so half a second of
-    // steady level lies between the two.
+    // stops when the pose ends, 35 frames after the fade-in's end (about 2.7 s
+    // after it began at 60 frames a second; more on a slower run): the half
+    // second before the stop is at steady level.
     const std::string capture = game_ + "/capture.raw";
     std::vector<Env> env = HeadlessEnv("400");
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
@@ -281,8 +282,17 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     fixture::EncodeAdx(fixture::SampleMusic(o.rate, 4 * o.rate), o, &model);
     size_t modelFirst = 0;
     while (model[0][modelFirst] == 0.0f && model[1][modelFirst] == 0.0f) ++modelFirst;
-    const size_t skip = 2 * 48000 + 4800, length = 24000;  // past the fade-in, before the stop
-    ASSERT_LE(2 * (first + skip + length), heard.size()) << "no steady music reached the device";
+    // The stop: the first tenth of a second of silence after the start.
+    const size_t frames = heard.size() / 2, tenth = 4800;
+    size_t stop = first, silent = 0;
+    while (stop < frames && silent < tenth) {
+        silent = heard[2 * stop] == 0.0f && heard[2 * stop + 1] == 0.0f ? silent + 1 : 0;
+        ++stop;
+    }
+    stop -= silent;
+    const size_t length = 24000, margin = 2400;
+    ASSERT_GE(stop, first + 2 * 48000 + length + margin) << "no steady music reached the device";
+    const size_t skip = stop - margin - length - first;  // from the track's start
     for (int channel = 0; channel < 2; ++channel) {
         std::vector<float> got(length);
         for (size_t i = 0; i < length; ++i) got[i] = heard[2 * (first + skip + i) + size_t(channel)];
