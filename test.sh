@@ -7,7 +7,7 @@ status=0
 for flavour in release sanitize; do
   "$root/scripts/build.sh" "$flavour"
   echo "== tests: $flavour build"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$(nproc)" --output-on-failure || status=1
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "${KORVALE_JOBS:-$(nproc)}" --output-on-failure || status=1
   if [[ $flavour == sanitize ]]; then
     echo "== fuzz targets: each over its seeds and reproducers"
     { "$root/scripts/fuzz_build.sh" && "$root/scripts/fuzz_regress.sh"; } || status=1

@@ -12,4 +12,4 @@ dir="$root/build/$flavour"
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}"

@@ -7,6 +7,6 @@ dir="$root/build/fuzz"
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$root/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}"
 rm -rf "$dir/corpus"
 ASAN_OPTIONS=detect_leaks=0 "$dir/korvale-fixture" fuzz-corpus "$dir/corpus"
