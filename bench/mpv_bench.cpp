@@ -3,16 +3,22 @@
 // 32-bit colour, beside the reference decoder (Debian's ffmpeg, one thread) on the
 // same stream in the same run. The reference runs as a child process; its CPU time
 // (user + system) for the stream looped ten times, less that for one pass, leaves
-// its start-up out.
-//   pictures_per_s   our decoding rate (CPU time of this thread)
-//   ref_pictures_s   the reference's rate (decode only, or decode + BGRA)
-//   ratio            ours over the reference's (goal: at least 0.5 with conversion)
+// its start-up out. On a shared, loaded machine single timings scatter widely, so
+// the reference's times are the best of three runs each, and ours are given both
+// as the benchmark's mean and as the best pass over the stream.
+//   pictures_per_s        our decoding rate (mean CPU time of this thread)
+//   pictures_per_s_best   the same from the fastest pass
+//   ref_pictures_s        the reference's rate (decode only, or decode + BGRA), best of three
+//   ratio, ratio_best     ours over the reference's (goal: at least 0.5 with conversion)
 // Also the transforms in time per block and the colour conversion in Mpixel/s beside
 // a plain copy of the output size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +82,11 @@ Stream& Prepare(int index) {
     for (int bgra = 0; bgra < 2; ++bgra) {
         const std::string tail = std::string(" -i '") + s.file + "' -fps_mode passthrough " +
                                  (bgra ? "-pix_fmt bgra " : "") + "-f null - 2>/dev/null";
-        const double looped = ChildCpu(base + "-stream_loop 9" + tail), once = ChildCpu(base + tail);
+        double looped = 1e30, once = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            looped = std::min(looped, ChildCpu(base + "-stream_loop 9" + tail));
+            once = std::min(once, ChildCpu(base + tail));
+        }
         const double rate = looped > once ? 9.0 * s.pictures / (looped - once) : 0;
         (bgra ? s.ref_bgra : s.ref_decode) = rate;
     }
@@ -164,7 +174,17 @@ void BM_Decode(benchmark::State& state) {
     std::vector<uint8_t> data = s.data;
     const size_t size = data.size();
     data.resize(size + 8);
-    for (auto _ : state) decoder.Run(data, size, convert);
+    auto thread_cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
+    double best = 1e30;
+    for (auto _ : state) {
+        const double start = thread_cpu();
+        decoder.Run(data, size, convert);
+        best = std::min(best, thread_cpu() - start);
+    }
     state.SetLabel(s.name);
     const double ours = static_cast<double>(state.iterations()) * s.pictures;
     state.counters["pictures_per_s"] = benchmark::Counter(ours, benchmark::Counter::kIsRate);
@@ -172,6 +192,8 @@ void BM_Decode(benchmark::State& state) {
     state.counters["ref_pictures_s"] = ref;
     // The benchmark's rate counters divide by CPU time of this thread.
     state.counters["ratio"] = benchmark::Counter(ref > 0 ? ours / ref : 0, benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s_best"] = s.pictures / best;
+    state.counters["ratio_best"] = ref > 0 ? s.pictures / best / ref : 0;
 }
 BENCHMARK(BM_Decode)
     ->ArgsProduct({{0, 1, 2}, {1, 2}, {0, 1}})
@@ -180,25 +202,30 @@ BENCHMARK(BM_Decode)
 
 void BM_Idct(benchmark::State& state) {
     std::mt19937 rng(1);
-    std::vector<int16_t> coef(64 * 256);
-    std::vector<float> fcoef(64 * 256);
-    for (size_t i = 0; i < coef.size(); ++i) {
+    alignas(16) static int16_t coef[64 * 256];
+    alignas(16) static float fcoef[64 * 256];
+    for (size_t i = 0; i < 64 * 256; ++i) {
         coef[i] = static_cast<int16_t>(static_cast<int>(rng() % 256) - 128);
         fcoef[i] = static_cast<float>(coef[i]) * 0.1f;
     }
     alignas(16) int16_t out[64];
-    const bool flt = state.range(0) != 0;
+    const int form = static_cast<int>(state.range(0));
     for (auto _ : state) {
         for (int b = 0; b < 256; ++b) {
-            if (flt) mpv_IdctFlt(fcoef.data() + 64 * b, out, 1);
-            else dct_IdctPortable(coef.data() + 64 * b, out, 1);
+            switch (form) {
+                case 0: dct_IdctPortable(coef + 64 * b, out, 1); break;
+                case 1: dct_sse2_Idct(coef + 64 * b, out, 1); break;
+                case 2: mpv_IdctFlt(fcoef + 64 * b, out, 1); break;
+                default: mpv_sse_IdctFlt(fcoef + 64 * b, out, 1); break;
+            }
             benchmark::DoNotOptimize(out);
         }
     }
     state.counters["s_per_block"] = benchmark::Counter(static_cast<double>(state.iterations()) * 256,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Idct)->Arg(0)->Arg(1)->ArgNames({"float"});
+// Forms: 0 fixed-point portable, 1 fixed-point SSE2, 2 single-precision portable, 3 single-precision SSE.
+BENCHMARK(BM_Idct)->DenseRange(0, 3)->ArgNames({"form"});
 
 void BM_Convert(benchmark::State& state) {
     const int w = 720, h = 480;
@@ -212,16 +239,19 @@ void BM_Convert(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     std::vector<uint32_t> copy(out.size());
     CFT_Init();
+    // The lane form's scalar steps are reached by taking SSE2 away for the run.
+    if (form == 2) cft_ForceProbes(0, -1, -1);
     for (auto _ : state) {
         if (form == 0) cft_c_Convert(&src, &dst, CftChroma::Prg);
-        else if (form == 1) cft_lane_Convert(&src, &dst, CftChroma::Prg, CFT_StaticLaneTable(), 32);
+        else if (form == 1 || form == 2) cft_lane_Convert(&src, &dst, CftChroma::Prg, CFT_StaticLaneTable(), 32);
         else std::memcpy(copy.data(), out.data(), static_cast<size_t>(w) * h * 4);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(form == 0 ? "portable" : form == 1 ? "lane" : "copy");
+    cft_ForceProbes(-1, -1, -1);
+    state.SetLabel(form == 0 ? "portable" : form == 1 ? "lane SSE2" : form == 2 ? "lane scalar" : "copy");
     state.counters["Mpixel_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * w * h / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Convert)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"form"});
+BENCHMARK(BM_Convert)->DenseRange(0, 3)->ArgNames({"form"});
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace {
@@ -54,17 +55,6 @@ inline uint32_t PortablePixel(int y, int cb, int cr) {
     return 0xFF000000u | g_rtable[y][cr] | g_gtable[y][g_gindex[cb][cr]] | g_btable[y][cb];
 }
 
-inline uint32_t LanePixel(const CftLaneTable* t, int y, int cb, int cr, int32_t extra) {
-    uint32_t out = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        const int16_t sum =
-            static_cast<int16_t>(t->lanes[y][lane] + t->lanes[256 + cb][lane] + t->lanes[512 + cr][lane] + extra);
-        const int32_t v = std::clamp(sum >> 6, 0, 255);
-        out |= static_cast<uint32_t>(v) << (8 * lane);
-    }
-    return out;
-}
-
 // The chroma rows serving output row r: either one row (weight in a) or the
 // field-aware blend of two rows ((wa x a + wb x b + 4) >> 3).
 struct RowSource {
@@ -92,41 +82,116 @@ RowSource ChromaRow(CftChroma rule, int r, int height) {
     return {0, 0, 8, 0};
 }
 
-// Walks the picture: for every pixel, its Y and the chroma the rule gives.
-template <typename Pixel>
-void Walk(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, Pixel pixel) {
+// Walks the picture row by row: each output row gets its Y row and the chroma
+// the rule gives, widened to one Cb and one Cr sample per pixel. The converter's
+// Chroma step runs once per distinct chroma row (rows that share one share its
+// work), its Row step once per output row.
+template <typename Converter>
+void Walk(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, Converter& conv) {
     const int w = dst->width, h = dst->height;
     if (w <= 0 || h <= 0) return;
     const int cw = (w + 1) / 2;
     const bool interpolate = rule == CftChroma::Prg || rule == CftChroma::Int2smp;
-    std::vector<uint8_t> cb(cw), cr(cw);
+    // Chroma rows carry one repeated sample past their end (the last odd pixel
+    // repeats the last sample) and slack for 16-byte steps.
+    std::vector<uint8_t> cb(cw + 32), cr(cw + 32), wide_cb(2 * cw + 64), wide_cr(2 * cw + 64);
     const int last_row_cb = std::max(0, src->cb.rows - 1), last_row_cr = std::max(0, src->cr.rows - 1);
+    RowSource previous{-1, -1, -1, -1};
     for (int r = 0; r < h; ++r) {
         const RowSource s = ChromaRow(rule, r, h);
-        auto vertical = [&](const CftPlane& p, int last, std::vector<uint8_t>& out) {
-            const uint8_t* ra = p.data + std::min(s.a, last) * p.pitch;
-            const uint8_t* rb = p.data + std::min(s.b, last) * p.pitch;
-            for (int i = 0; i < cw; ++i)
-                out[i] = s.wb == 0 ? ra[i] : static_cast<uint8_t>((s.wa * ra[i] + s.wb * rb[i] + 4) >> 3);
-        };
-        vertical(src->cb, last_row_cb, cb);
-        vertical(src->cr, last_row_cr, cr);
+        if (s.a != previous.a || s.b != previous.b || s.wa != previous.wa || s.wb != previous.wb) {
+            previous = s;
+            auto row = [&](const CftPlane& p, int last, std::vector<uint8_t>& line, std::vector<uint8_t>& wide) {
+                const uint8_t* ra = p.data + std::min(s.a, last) * p.pitch;
+                const uint8_t* rb = p.data + std::min(s.b, last) * p.pitch;
+                uint8_t* c = line.data();
+                if (s.wb == 0) std::memcpy(c, ra, cw);
+                else
+                    for (int i = 0; i < cw; ++i) c[i] = static_cast<uint8_t>((s.wa * ra[i] + s.wb * rb[i] + 4) >> 3);
+                c[cw] = c[cw - 1];
+                // Even pixels take sample i, odd ones the rounded-up average of
+                // samples i and i + 1 (or sample i again without interpolation).
+                for (int i = 0; i < cw; i += 16) {
+                    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+                    const __m128i odd =
+                        interpolate ? _mm_avg_epu8(now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 1)))
+                                    : now;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 2 * i), _mm_unpacklo_epi8(now, odd));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 2 * i + 16), _mm_unpackhi_epi8(now, odd));
+                }
+            };
+            row(src->cb, last_row_cb, cb, wide_cb);
+            row(src->cr, last_row_cr, cr, wide_cr);
+            conv.Chroma(wide_cb.data(), wide_cr.data(), w);
+        }
         const uint8_t* yrow = src->y.data + r * src->y.pitch;
         uint32_t* out = reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r) * dst->pitch);
-        for (int x = 0; x < w; ++x) {
-            int u, v;
-            const int i = x / 2;
-            if (!interpolate || (x & 1) == 0 || i + 1 >= cw) {
-                u = cb[i];
-                v = cr[i];
-            } else {
-                u = (cb[i] + cb[i + 1] + 1) >> 1;
-                v = (cr[i] + cr[i + 1] + 1) >> 1;
-            }
-            out[x] = pixel(yrow[x], u, v);
-        }
+        conv.Row(yrow, wide_cb.data(), wide_cr.data(), out, w);
     }
 }
+
+struct PortableConverter {
+    void Chroma(const uint8_t*, const uint8_t*, int) {}
+    void Row(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t* out, int w) {
+        for (int x = 0; x < w; ++x) out[x] = PortablePixel(y[x], cb[x], cr[x]);
+    }
+};
+
+// The lane arithmetic. The chroma lanes of a row (TCb + TCr + extra, added with
+// wrap-around like the whole sum) are formed once per chroma row; each pixel then
+// adds its TY entry, shifts and saturates. The SSE2 steps go four pixels at a time.
+struct LaneConverter {
+    const CftLaneTable* t;
+    int32_t extra;
+    bool sse2;
+    std::vector<int16_t> chroma;  // four lanes per pixel
+
+    LaneConverter(const CftLaneTable* table, int32_t add, int w)
+        : t(table), extra(add), sse2(cft_IsSse2() == 1), chroma(4 * static_cast<size_t>(w) + 8) {}
+
+    static __m128i Two(const int16_t* a, const int16_t* b) {
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                                             reinterpret_cast<const double*>(b)));
+    }
+
+    void Chroma(const uint8_t* cb, const uint8_t* cr, int w) {
+        int x = 0;
+        if (sse2) {
+            const __m128i add = _mm_set1_epi16(static_cast<int16_t>(extra));
+            for (; x + 2 <= w; x += 2) {
+                const __m128i sum = _mm_add_epi16(Two(t->lanes[256 + cb[x]], t->lanes[256 + cb[x + 1]]),
+                                                  Two(t->lanes[512 + cr[x]], t->lanes[512 + cr[x + 1]]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&chroma[4 * x]), _mm_add_epi16(sum, add));
+            }
+        }
+        for (; x < w; ++x)
+            for (int lane = 0; lane < 4; ++lane)
+                chroma[4 * x + lane] =
+                    static_cast<int16_t>(t->lanes[256 + cb[x]][lane] + t->lanes[512 + cr[x]][lane] + extra);
+    }
+
+    void Row(const uint8_t* y, const uint8_t*, const uint8_t*, uint32_t* out, int w) {
+        int x = 0;
+        if (sse2) {
+            const __m128i* c = reinterpret_cast<const __m128i*>(chroma.data());
+            for (; x + 4 <= w; x += 4) {
+                const __m128i p01 = _mm_srai_epi16(
+                    _mm_add_epi16(Two(t->lanes[y[x]], t->lanes[y[x + 1]]), _mm_loadu_si128(c + x / 2)), 6);
+                const __m128i p23 = _mm_srai_epi16(
+                    _mm_add_epi16(Two(t->lanes[y[x + 2]], t->lanes[y[x + 3]]), _mm_loadu_si128(c + x / 2 + 1)), 6);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(p01, p23));
+            }
+        }
+        for (; x < w; ++x) {
+            uint32_t pixel = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const int16_t sum = static_cast<int16_t>(t->lanes[y[x]][lane] + chroma[4 * x + lane]);
+                pixel |= static_cast<uint32_t>(std::clamp(sum >> 6, 0, 255)) << (8 * lane);
+            }
+            out[x] = pixel;
+        }
+    }
+};
 
 bool LaneConditions(const CftSrcBuf* src, const CftDstBuf* dst) {
     auto a16 = [](const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; };
@@ -159,13 +224,15 @@ const CftLaneTable* CFT_StaticLaneTable() {
 
 void cft_c_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule) {
     CFT_Init();
-    Walk(src, dst, rule, [](int y, int cb, int cr) { return PortablePixel(y, cb, cr); });
+    PortableConverter conv;
+    Walk(src, dst, rule, conv);
 }
 
 void cft_lane_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, const CftLaneTable* table,
                       int32_t extra) {
     CFT_Init();
-    Walk(src, dst, rule, [&](int y, int cb, int cr) { return LanePixel(table, y, cb, cr, extra); });
+    LaneConverter conv(table, extra, std::max(0, dst->width));
+    Walk(src, dst, rule, conv);
 }
 
 void CFT_CnvPrg(const CftSrcBuf* src, const CftDstBuf* dst, const CftCnvExtra*) {

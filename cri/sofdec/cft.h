@@ -46,6 +46,8 @@ void CFT_CnvUserTable(const CftSrcBuf* src, const CftDstBuf* dst, const CftCnvEx
 // The individual forms (tests reach each one).
 enum class CftChroma { Prg, Prg1smp, Int2smp, Int1smp };
 void cft_c_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule);
+// The lane arithmetic; its SSE2 form (four pixels per step) when the processor
+// runs it, with the same results.
 void cft_lane_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, const CftLaneTable* table,
                       int32_t extra);
 

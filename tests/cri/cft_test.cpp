@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -154,6 +155,48 @@ TEST_F(CftTest, LaneAndPortableFormsDifferByAtMostOneLevel) {
             EXPECT_EQ(l.At(x, y),
                       Lane(p.src.y.data[y * p.src.y.pitch + x], p.src.cb.data[y / 2 * p.src.cb.pitch + x / 2],
                            p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 32));
+}
+
+// The SSE2 steps of the lane forms against their scalar steps: random samples over
+// the full range (16-bit sums wrap alike), a random user table, widths with and
+// without a tail of fewer than four pixels. The progressive rule is also checked
+// against the lane arithmetic on chroma interpolated here, across many chroma
+// samples.
+TEST_F(CftTest, LaneFormsAgreeWithAndWithoutSse2) {
+    std::mt19937 rng(2140);
+    CftLaneTable table;
+    for (auto& entry : table.lanes)
+        for (int16_t& lane : entry) lane = static_cast<int16_t>(rng());
+    for (int w : {70, 37, 3}) {
+        const int h = 12, crows = 6;
+        Picture p(w, h, crows);
+        for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
+            for (int r = 0; r < plane->rows; ++r)
+                for (int x = 0; x < plane->width; ++x) plane->data[r * plane->pitch + x] = static_cast<uint8_t>(rng());
+        for (CftChroma rule : {CftChroma::Prg, CftChroma::Int2smp, CftChroma::Prg1smp, CftChroma::Int1smp})
+            for (const CftLaneTable* t : {CFT_StaticLaneTable(), static_cast<const CftLaneTable*>(&table)}) {
+                Output a(w, h), b(w, h);
+                cft_ForceProbes(0, 1, 1);
+                cft_lane_Convert(&p.src, &a.dst, rule, t, 32);
+                cft_ForceProbes(1, 1, 1);
+                cft_lane_Convert(&p.src, &b.dst, rule, t, 32);
+                ASSERT_EQ(std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * 4), 0)
+                    << "width " << w << " rule " << static_cast<int>(rule);
+            }
+        Output o(w, h);
+        cft_lane_Convert(&p.src, &o.dst, CftChroma::Prg, CFT_StaticLaneTable(), 32);
+        const int cw = (w + 1) / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto chroma = [&](const CftPlane& c) {
+                    const uint8_t* row = c.data + y / 2 * c.pitch;
+                    const int i = x / 2;
+                    return (x & 1) == 0 || i + 1 >= cw ? row[i] : (row[i] + row[i + 1] + 1) >> 1;
+                };
+                ASSERT_EQ(o.At(x, y), Lane(p.src.y.data[y * p.src.y.pitch + x], chroma(p.src.cb), chroma(p.src.cr), 32))
+                    << x << "," << y;
+            }
+    }
 }
 
 // 40 pixels wide and an odd height: exactly width x height pixels are written

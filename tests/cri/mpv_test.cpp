@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cri/sofdec/mpv/mpv_dct.h"
+#include "cri/sofdec/mpv/mpv_mc.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ TEST(MpvIdct, Sse2FormMatchesThePortableForm) {
         const int32_t coded = kind == 3 ? 0 : -1;
         dct_IdctPortable(coef, a, coded);
         dct_sse2_Idct(coef, b, coded);
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "block " << n;
+    }
+}
+
+TEST(MpvIdct, SseFloatFormMatchesThePortableForm) {
+    std::mt19937 rng(109);
+    std::uniform_real_distribution<float> wide(-40000.0f, 40000.0f), narrow(-300.0f, 300.0f);
+    alignas(16) float coef[64];
+    alignas(16) int16_t a[64], b[64];
+    for (int n = 0; n < 100000; ++n) {
+        const int kind = n % 3;  // values that saturate, usual values, sparse blocks
+        for (float& v : coef)
+            v = kind == 0 ? wide(rng) : kind == 1 ? narrow(rng) : (rng() % 8 == 0 ? narrow(rng) : 0.0f);
+        mpv_IdctFlt(coef, a, 1);
+        mpv_sse_IdctFlt(coef, b, 1);
         ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "block " << n;
     }
 }
@@ -204,6 +220,97 @@ TEST(MpvBlock, DcDifferentialAndNonIntraFirstCoefficient) {
     std::vector<uint8_t> d = BitWriter().Bits("100").Bits("000001 111111 00000001 10").Padded();
     mpv_DecodeBlockForTest(d.data(), static_cast<int32_t>(d.size()), true, 16, 1, out, &resync);
     EXPECT_EQ(resync, 1);
+}
+
+// --- prediction and store ---
+
+// Values the arithmetic gives on a few samples, through each form's table.
+TEST(MpvMc, PredictionAndStoreValues) {
+    for (bool sse2 : {false, true}) {
+        const MpvMcTable& mc = sse2 ? mpv_McTableSse2() : mpv_McTablePortable();
+        const MpvStoreTable& st = sse2 ? mpv_StoreTableSse2() : mpv_StoreTablePortable();
+        SCOPED_TRACE(sse2 ? "SSE2" : "portable");
+        // Entry 3 (8 wide, both half samples): rows 1 2 / 2 2 -> (7 + 2) >> 2 = 2; 0 1 / 1 1 -> 1.
+        alignas(16) uint8_t src[32 * 32] = {}, dst[32 * 32] = {};
+        const struct {
+            uint8_t a, b, c, d;
+            int expect;
+        } four[] = {{1, 2, 2, 2, 2}, {0, 1, 1, 1, 1}};
+        for (const auto& f : four) {
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x)
+                    src[y * 32 + x] = (y % 2 == 0) ? (x % 2 == 0 ? f.a : f.b) : (x % 2 == 0 ? f.c : f.d);
+            mc.entry[3](src, 32, dst, 32, 8);
+            EXPECT_EQ(dst[0], f.expect);
+        }
+        // Entry 1 (vertical half sample) on 254 over 255 gives 255; entry 9 then
+        // averages it with a destination of 0: 128.
+        std::memset(src, 0, sizeof src);
+        for (int x = 0; x < 8; ++x) {
+            src[x] = 254;
+            src[32 + x] = 255;
+        }
+        mc.entry[1](src, 32, dst, 32, 1);
+        EXPECT_EQ(dst[0], 255);
+        dst[0] = 0;
+        mc.entry[9](src, 32, dst, 32, 1);
+        EXPECT_EQ(dst[0], 128);
+        // Entry 0 takes its height as a choice: 8 copies 8 rows, 5 copies 4.
+        for (int height : {8, 5}) {
+            std::memset(src, 7, sizeof src);
+            std::memset(dst, 0, sizeof dst);
+            mc.entry[0](src, 32, dst, 32, height);
+            for (int y = 0; y < 9; ++y)
+                EXPECT_EQ(dst[y * 32], y < (height == 8 ? 8 : 4) ? 7 : 0) << height << " row " << y;
+        }
+        // Store: put saturates the samples, add saturates destination + sample.
+        alignas(16) int16_t samples[64] = {};
+        samples[0] = 10;
+        samples[1] = -10;
+        samples[2] = 300;
+        samples[3] = -1;
+        uint8_t plane[8 * 16] = {};
+        plane[0] = 250;
+        plane[1] = 3;
+        const MpvStoreEntry add[2] = {{samples, plane, 16}, {nullptr, nullptr, 0}};
+        st.add(add);
+        EXPECT_EQ(plane[0], 255);
+        EXPECT_EQ(plane[1], 0);
+        st.put(add);
+        EXPECT_EQ(plane[2], 255);
+        EXPECT_EQ(plane[3], 0);
+        EXPECT_EQ(plane[8], 0) << "a block is 8 wide";
+    }
+}
+
+// Every entry and both store routines of the SSE2 table against the portable one
+// on random samples and vectors' half-sample positions.
+TEST(MpvMc, Sse2FormsMatchThePortableForms) {
+    std::mt19937 rng(142);
+    std::vector<uint8_t> src(48 * 48);
+    for (int round = 0; round < 200; ++round) {
+        for (uint8_t& v : src) v = static_cast<uint8_t>(rng());
+        const int pitch = round % 2 ? 48 : 40;
+        for (int e = 0; e < 16; ++e) {
+            const int height = (e & 4) ? 16 : 8;
+            alignas(16) uint8_t a[48 * 24], b[48 * 24];
+            for (size_t i = 0; i < sizeof a; ++i) a[i] = b[i] = static_cast<uint8_t>(rng());
+            const int off = static_cast<int>(rng() % 8);
+            mpv_McTablePortable().entry[e](src.data() + off, pitch, a + off, pitch, height);
+            mpv_McTableSse2().entry[e](src.data() + off, pitch, b + off, pitch, height);
+            ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "entry " << e;
+        }
+        alignas(16) int16_t samples[2][64];
+        for (auto& block : samples)
+            for (int16_t& v : block) v = static_cast<int16_t>(round % 4 == 0 ? rng() : rng() % 2048 - 1024);
+        uint8_t a[16 * 16], b[16 * 16];
+        for (size_t i = 0; i < sizeof a; ++i) a[i] = b[i] = static_cast<uint8_t>(rng());
+        const MpvStoreEntry la[3] = {{samples[0], a, 16}, {samples[1], a + 8 * 16 + 8, 16}, {nullptr, nullptr, 0}};
+        const MpvStoreEntry lb[3] = {{samples[0], b, 16}, {samples[1], b + 8 * 16 + 8, 16}, {nullptr, nullptr, 0}};
+        (round % 2 ? mpv_StoreTablePortable().add : mpv_StoreTablePortable().put)(la);
+        (round % 2 ? mpv_StoreTableSse2().add : mpv_StoreTableSse2().put)(lb);
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "store round " << round;
+    }
 }
 
 TEST(MpvVector, PredictionWrapsToTheCodeRange) {

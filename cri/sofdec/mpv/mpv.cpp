@@ -9,6 +9,7 @@
 
 #include "cri/sofdec/cft.h"
 #include "cri/sofdec/mpv/mpv_dct.h"
+#include "cri/sofdec/mpv/mpv_mc.h"
 #include "cri/sofdec/mpv/mpv_vlc.h"
 
 namespace {
@@ -49,22 +50,31 @@ struct Library {
     uint8_t scan1[64];                  // zigzag index -> interleaved position
     uint8_t scan2[64];                  // zigzag index -> raster position
     DctIdctFn idct = dct_IdctPortable;  // pipeline 2's finishing form
+    DctFltFn fidct = mpv_IdctFlt;       // pipeline 1's
+    const MpvMcTable* mc = &mpv_McTablePortable();
+    const MpvStoreTable* store = &mpv_StoreTablePortable();
 } g_lib;
 
-// Big-endian bit reader over one chunk; bytes past the chunk read as 0, so a
-// truncated slice ends at what looks like a start code.
+// Big-endian bit reader over one chunk. A peek loads one 32-bit word and the byte
+// after it; only near the chunk's end does it go byte by byte, reading bytes past
+// the chunk as 0 so that a truncated slice ends at what looks like a start code.
 struct Bits {
     const uint8_t* data = nullptr;
     int32_t size = 0;
     uint32_t pos = 0;
     uint32_t Peek32() const {
+        const uint32_t byte = pos >> 3, k = pos & 7;
+        if (byte + 5 <= static_cast<uint32_t>(size)) {
+            uint32_t w;
+            std::memcpy(&w, data + byte, 4);
+            return __builtin_bswap32(w) << k | uint32_t{data[byte + 4]} >> (8 - k);
+        }
+        return PeekNearEnd();
+    }
+    uint32_t PeekNearEnd() const {
         const uint32_t byte = pos >> 3;
         uint64_t w = 0;
-        if (byte + 8 <= static_cast<uint32_t>(size)) {
-            for (int i = 0; i < 8; ++i) w = w << 8 | data[byte + i];
-        } else {
-            for (uint32_t i = 0; i < 8; ++i) w = w << 8 | (byte + i < static_cast<uint32_t>(size) ? data[byte + i] : 0);
-        }
+        for (uint32_t i = 0; i < 8; ++i) w = w << 8 | (byte + i < static_cast<uint32_t>(size) ? data[byte + i] : 0);
         return static_cast<uint32_t>(w >> (32 - (pos & 7)));
     }
     uint32_t Get(int n) {
@@ -378,27 +388,6 @@ void DecideStreamType(MPV h, SJ sj) {
 
 // --- prediction and store ---
 
-inline uint8_t Clip(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-// One block of motion-compensated prediction with half-sample interpolation;
-// averaging blends it into what the destination holds.
-void PredictBlock(const uint8_t* src, int32_t src_pitch, uint8_t* dst, int32_t dst_pitch, int w, int hgt, int hx,
-                  int hy, bool average) {
-    for (int y = 0; y < hgt; ++y) {
-        const uint8_t* s0 = src + y * src_pitch;
-        const uint8_t* s1 = s0 + src_pitch;
-        uint8_t* d = dst + y * dst_pitch;
-        for (int x = 0; x < w; ++x) {
-            int32_t v;
-            if (!hx && !hy) v = s0[x];
-            else if (hx && !hy) v = (s0[x] + s0[x + 1] + 1) >> 1;
-            else if (!hx && hy) v = (s0[x] + s1[x] + 1) >> 1;
-            else v = (s0[x] + s0[x + 1] + s1[x] + s1[x + 1] + 2) >> 2;
-            d[x] = average ? static_cast<uint8_t>((d[x] + v + 1) >> 1) : static_cast<uint8_t>(v);
-        }
-    }
-}
-
 void PredictDir(MPV h, Motion& m, const MpvPicture& ref, bool average) {
     if (ref.y == nullptr) return;
     const int32_t mbw = h->atr.mb_width, mbh = h->atr.mb_height;
@@ -413,14 +402,17 @@ void PredictDir(MPV h, Motion& m, const MpvPicture& ref, bool average) {
         vv = std::clamp(vv, lo_v, hi_v);
         ++h->clamp_count;
     }
+    const MpvMcTable& mc = *g_lib.mc;
+    const int32_t avg = average ? 8 : 0;
     const int32_t x = 16 * h->col, y = 16 * h->row;
-    PredictBlock(ref.y + (y + (vv >> 1)) * ref.pitch_y + x + (vh >> 1), ref.pitch_y, h->cur.y + y * h->cur.pitch_y + x,
-                 h->cur.pitch_y, 16, 16, vh & 1, vv & 1, average);
+    mc.entry[avg + 4 + 2 * (vh & 1) + (vv & 1)](ref.y + (y + (vv >> 1)) * ref.pitch_y + x + (vh >> 1), ref.pitch_y,
+                                                h->cur.y + y * h->cur.pitch_y + x, h->cur.pitch_y, 16);
     const int32_t ch = vh / 2, cv = vv / 2, cx = 8 * h->col, cy = 8 * h->row;
     const int32_t offset = (cy + (cv >> 1)) * ref.pitch_c + cx + (ch >> 1);
     const int32_t dst = cy * h->cur.pitch_c + cx;
-    PredictBlock(ref.cb + offset, ref.pitch_c, h->cur.cb + dst, h->cur.pitch_c, 8, 8, ch & 1, cv & 1, average);
-    PredictBlock(ref.cr + offset, ref.pitch_c, h->cur.cr + dst, h->cur.pitch_c, 8, 8, ch & 1, cv & 1, average);
+    const MpvMcFn chroma = mc.entry[avg + 2 * (ch & 1) + (cv & 1)];
+    chroma(ref.cb + offset, ref.pitch_c, h->cur.cb + dst, h->cur.pitch_c, 8);
+    chroma(ref.cr + offset, ref.pitch_c, h->cur.cr + dst, h->cur.pitch_c, 8);
 }
 
 void StoreBlocks(MPV h, int32_t flags, bool add) {
@@ -432,15 +424,13 @@ void StoreBlocks(MPV h, int32_t flags, bool add) {
                         y0 + 8 * p.pitch_y + 8,
                         p.cb + 8 * h->row * p.pitch_c + 8 * h->col,
                         p.cr + 8 * h->row * p.pitch_c + 8 * h->col};
-    for (int i = 0; i < 6; ++i) {
-        if (!(flags & (0x20 >> i))) continue;
-        const int32_t pitch = i < 4 ? p.pitch_y : p.pitch_c;
-        for (int r = 0; r < 8; ++r) {
-            uint8_t* d = dest[i] + r * pitch;
-            const int16_t* s = h->samples[i] + 8 * r;
-            for (int x = 0; x < 8; ++x) d[x] = Clip(add ? d[x] + s[x] : s[x]);
-        }
-    }
+    MpvStoreEntry list[7];
+    int n = 0;
+    for (int i = 0; i < 6; ++i)
+        if (flags & (0x20 >> i)) list[n++] = {h->samples[i], dest[i], i < 4 ? p.pitch_y : p.pitch_c};
+    if (n == 0) return;
+    list[n] = {nullptr, nullptr, 0};
+    (add ? g_lib.store->add : g_lib.store->put)(list);
 }
 
 // The prediction of a non-intra macroblock of the current picture's type.
@@ -597,6 +587,8 @@ int32_t DecodeBlock(MPV h, int index, bool intra) {
         if constexpr (kFloat) std::fill(fcoef, fcoef + 64, 0.0f);
         else std::fill(icoef, icoef + 64, int16_t{0});
     }
+    const MpvCoefFast* fast = t.coef_fast;
+    const int32_t quant = h->quant;
     bool first = !intra;
     for (;;) {
         const uint32_t peek = b.Peek32();
@@ -607,13 +599,17 @@ int32_t DecodeBlock(MPV h, int index, bool intra) {
             level = 1;
             negative = (peek >> 30) & 1;
             b.pos += 2;
-        } else {
-            const MpvVlc& e = t.coef.Look(peek);
-            if (e.value == kMpvCoefEob) {
+        } else if (peek >= 0x04000000u) {  // a code of 8 bits or fewer, or the escape
+            const MpvCoefFast e = fast[peek >> 22];
+            if (e.run >= 0) {
+                run = e.run;
+                negative = e.level < 0;
+                level = negative ? -e.level : e.level;
+                b.pos += e.length;
+            } else if (e.run == kMpvCoefFastEob) {
                 b.pos += 2;
                 break;
-            }
-            if (e.value == kMpvCoefEscape) {
+            } else {
                 b.pos += 6;
                 run = static_cast<int32_t>(b.Get(6));
                 int32_t byte = static_cast<int32_t>(b.Get(8));
@@ -622,15 +618,17 @@ int32_t DecodeBlock(MPV h, int index, bool intra) {
                 else if (byte > 127) byte -= 256;
                 negative = byte < 0;
                 level = negative ? -byte : byte;
-            } else if (e.length == 0) {
+            }
+        } else {
+            const MpvVlc& e = t.coef.entries[peek >> 16];
+            if (e.length == 0) {
                 h->resync = 1;  // no valid code
                 break;
-            } else {
-                run = e.value & 0xFF;
-                level = e.value >> 8;
-                b.pos += e.length;
-                negative = b.Get(1) != 0;
             }
+            run = e.value & 0xFF;
+            level = e.value >> 8;
+            negative = (peek >> (31 - e.length)) & 1;
+            b.pos += e.length + 1;
         }
         idx += run + 1;
         if (idx > 63 || (level == 0 && !first)) {
@@ -638,9 +636,8 @@ int32_t DecodeBlock(MPV h, int index, bool intra) {
             break;
         }
         first = false;
-        const int raster = kMpvZigzag[idx];
-        const int32_t w = matrix[raster];
-        int32_t m = intra ? DequantIntra(level, w, h->quant) : DequantNonIntra(level, w, h->quant);
+        const int32_t w = matrix[kMpvZigzag[idx]];
+        const int32_t m = intra ? DequantIntra(level, w, quant) : DequantNonIntra(level, w, quant);
         const int pos = scan[idx];
         store(pos, negative ? -m : m);
         last = pos;
@@ -664,7 +661,7 @@ void DecodeBlocks(MPV h, bool intra, int32_t pattern) {
         if (!(pattern & (0x20 >> i))) continue;
         if (flt) {
             const int32_t r = DecodeBlock<true>(h, i, intra);
-            mpv_IdctFlt(h->fcoef[i], h->samples[i], r & 0xFF);
+            g_lib.fidct(h->fcoef[i], h->samples[i], r & 0xFF);
         } else {
             const int32_t r = DecodeBlock<false>(h, i, intra);
             g_lib.idct(h->icoef[i], h->samples[i], r);
@@ -824,6 +821,9 @@ int32_t MPV_Init(int32_t records, void* work) {
     }
     dct_InitBasis();
     g_lib.idct = dct_SelectIdct(cft_IsSse2() == 1);
+    g_lib.fidct = dct_SelectIdctFlt(cft_IsSse() == 1);
+    g_lib.mc = &mpv_SelectMcTable();
+    g_lib.store = &mpv_SelectStoreTable();
     (void)mpv_VlcTables();
     (void)dct_FloatFactors();
     for (int32_t i = 0; i < records; i += 4) Record(i)->state = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -57,6 +58,31 @@ inline void FltStage(const float x[8], float y[8]) {
     y[5] = e2 - o5;
     y[3] = e3 + o4n;
     y[4] = e3 - o4n;
+}
+
+// The same stage on four lines at once.
+inline void FltStage4(const __m128 x[8], __m128 y[8]) {
+    const __m128 kSqrt2 = _mm_set1_ps(FromBits(0x3FB504F3)), kK1 = _mm_set1_ps(FromBits(0x40273D75));
+    const __m128 kK2 = _mm_set1_ps(FromBits(0x3F8A8BD4)), kK3 = _mm_set1_ps(FromBits(0x3F43EF15));
+    const __m128 t10 = _mm_add_ps(x[0], x[4]), t11 = _mm_sub_ps(x[0], x[4]), t13 = _mm_add_ps(x[2], x[6]);
+    const __m128 t12 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(x[2], x[6]), kSqrt2), t13);
+    const __m128 e0 = _mm_add_ps(t10, t13), e3 = _mm_sub_ps(t10, t13);
+    const __m128 e1 = _mm_add_ps(t11, t12), e2 = _mm_sub_ps(t11, t12);
+    const __m128 z13 = _mm_add_ps(x[3], x[5]), z10 = _mm_sub_ps(x[5], x[3]);
+    const __m128 z11 = _mm_add_ps(x[1], x[7]), z12 = _mm_sub_ps(x[1], x[7]);
+    const __m128 o7 = _mm_add_ps(z11, z13);
+    const __m128 w = _mm_mul_ps(_mm_sub_ps(z10, z12), kK3);
+    const __m128 o6 = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(z12, kK2), w), o7);
+    const __m128 o5 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(z11, z13), kSqrt2), o6);
+    const __m128 o4n = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(z10, kK1), w), o5);
+    y[0] = _mm_add_ps(e0, o7);
+    y[7] = _mm_sub_ps(e0, o7);
+    y[1] = _mm_add_ps(e1, o6);
+    y[6] = _mm_sub_ps(e1, o6);
+    y[2] = _mm_add_ps(e2, o5);
+    y[5] = _mm_sub_ps(e2, o5);
+    y[3] = _mm_add_ps(e3, o4n);
+    y[4] = _mm_sub_ps(e3, o4n);
 }
 
 }  // namespace
@@ -204,6 +230,41 @@ void dct_sse2_Idct(const int16_t* coef, int16_t* out, int32_t coded) {
     _mm_store_si128(o + 6, _mm_srai_epi16(_mm_subs_epi16(a1, b1), 5));
     _mm_store_si128(o + 7, _mm_srai_epi16(_mm_subs_epi16(a0, b0), 5));
 }
+
+void mpv_sse_IdctFlt(const float* coef, int16_t* out, int32_t coded) {
+    if (coded == 0) {
+        mpv_IdctFlt(coef, out, 0);
+        return;
+    }
+    // Pass 1, per half: the interleaved layout holds column c of four rows in one
+    // vector, so one stage transforms four rows horizontally.
+    __m128 cols[2][8];
+    for (int half = 0; half < 2; ++half) {
+        __m128 x[8];
+        for (int c = 0; c < 8; ++c) x[c] = _mm_load_ps(coef + 32 * half + 4 * c);
+        FltStage4(x, cols[half]);
+    }
+    // Pass 2, per group of four columns: transpose so that a vector holds one row.
+    __m128i* o = reinterpret_cast<__m128i*>(out);
+    __m128i rows[2][8];
+    for (int group = 0; group < 2; ++group) {
+        __m128 x[8], y[8];
+        for (int half = 0; half < 2; ++half) {
+            __m128 r0 = cols[half][4 * group], r1 = cols[half][4 * group + 1];
+            __m128 r2 = cols[half][4 * group + 2], r3 = cols[half][4 * group + 3];
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            x[4 * half] = r0;
+            x[4 * half + 1] = r1;
+            x[4 * half + 2] = r2;
+            x[4 * half + 3] = r3;
+        }
+        FltStage4(x, y);
+        for (int r = 0; r < 8; ++r) rows[group][r] = _mm_cvtps_epi32(y[r]);
+    }
+    for (int r = 0; r < 8; ++r) _mm_store_si128(o + r, _mm_packs_epi32(rows[0][r], rows[1][r]));
+}
+
+DctFltFn dct_SelectIdctFlt(bool sse) { return sse ? mpv_sse_IdctFlt : mpv_IdctFlt; }
 
 DctIdctFn dct_SelectIdct(bool sse2) { return sse2 ? dct_sse2_Idct : dct_IdctPortable; }
 

@@ -29,3 +29,8 @@ const float* dct_FloatFactors();
 // The single-precision transform of one prescaled interleaved block; coded 0
 // fills the block with coefficient 0 rounded half away from zero.
 void mpv_IdctFlt(const float* coef, int16_t* out, int32_t coded);
+// The same values with SSE instructions, four lines at once; coef and out
+// 16-byte aligned. Rounds with the processor's current mode, as the portable form.
+void mpv_sse_IdctFlt(const float* coef, int16_t* out, int32_t coded);
+using DctFltFn = void (*)(const float* coef, int16_t* out, int32_t coded);
+DctFltFn dct_SelectIdctFlt(bool sse);

@@ -40,6 +40,7 @@ constexpr int16_t RL(int run, int level) { return static_cast<int16_t>(run | lev
 
 struct Store {
     std::vector<MpvVlc> mba, ti, tp, tb, td, cbp, motion, dcl, dcc, dcl11, dcc11, coef;
+    MpvCoefFast coef_fast[1024];
     MpvVlcTables tables;
     Store() {
         tables.mba = Build(mba, 11,
@@ -290,6 +291,21 @@ struct Store {
                              {"0000000000011101", RL(29, 1)},
                              {"0000000000011100", RL(30, 1)},
                              {"0000000000011011", RL(31, 1)}});
+        for (uint32_t i = 0; i < 1024; ++i) {
+            const MpvVlc& e = tables.coef.entries[i << 6];
+            MpvCoefFast& f = coef_fast[i];
+            f = MpvCoefFast{0, 0, 0, 0};
+            if (i < 16) continue;  // six leading zeros: the 16-bit lookup
+            if (e.value == kMpvCoefEob) f = MpvCoefFast{kMpvCoefFastEob, 0, 2, 0};
+            else if (e.value == kMpvCoefEscape) f = MpvCoefFast{kMpvCoefFastEscape, 0, 6, 0};
+            else {
+                const int level = e.value >> 8;
+                const bool negative = (i >> (9 - e.length)) & 1;
+                f = MpvCoefFast{static_cast<int8_t>(e.value & 0xFF), static_cast<int8_t>(negative ? -level : level),
+                                static_cast<uint8_t>(e.length + 1), 0};
+            }
+        }
+        tables.coef_fast = coef_fast;
     }
     static MpvVlcTable BuildList(std::vector<MpvVlc>& store, int bits, const std::vector<Code>& codes) {
         store.assign(size_t{1} << bits, MpvVlc{0, 0});

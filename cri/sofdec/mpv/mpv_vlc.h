@@ -25,8 +25,21 @@ constexpr int32_t kMbIntra = 0x01, kMbPattern = 0x02, kMbBackward = 0x04, kMbFor
 constexpr int16_t kMpvCoefEob = 0x7F00;
 constexpr int16_t kMpvCoefEscape = 0x7E00;
 
+// The coefficient codes that do not begin with six zeros (all of them 8 bits or
+// shorter), with their sign bit, indexed by the next 10 bits: run (or one of the
+// two marks below), signed level, total length. The rest are looked up in `coef`
+// by the next 16 bits, which then lie below 1,024.
+struct MpvCoefFast {
+    int8_t run;
+    int8_t level;
+    uint8_t length;
+    uint8_t pad;
+};
+constexpr int8_t kMpvCoefFastEob = -1, kMpvCoefFastEscape = -2;
+
 struct MpvVlcTables {
     MpvVlcTable mba, type_i, type_p, type_b, type_d, cbp, motion, dc_luma, dc_chroma, dc_luma11, dc_chroma11, coef;
+    const MpvCoefFast* coef_fast;
 };
 const MpvVlcTables& mpv_VlcTables();
 
