@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/support/mpv_player.h"
@@ -248,6 +250,72 @@ TEST_F(MpvReferenceTest, CallersPlanesAreTakenWhenTheirPitchesFit) {
         SJ_Destroy(sj);
         MPV_Destroy(mpv);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A slice that runs across the wrap of a ring joint is read whole: near the end of
+// what one chunk shows, the decoder gives the rest back and takes the chunk again
+// from the ring's start. The ring wraps 200 bytes into the first slice of the
+// second I picture, a slice far longer than the ring's extra area; the pictures
+// must equal those decoded from one memory block.
+TEST_F(MpvReferenceTest, SliceAcrossTheRingsWrapIsReadWhole) {
+    const std::vector<uint8_t> stream =
+        mpvtest::Encode("testsrc2=size=320x240:rate=30000/1001", std::string(kBase) + "-frames:v 20 -b:v 1150k");
+    ASSERT_FALSE(stream.empty());
+    // The second I picture's first slice and its length (up to the next picture).
+    size_t slice = 0, next = 0;
+    int i_pictures = 0;
+    for (size_t i = 0; i + 6 < stream.size(); ++i) {
+        if (stream[i] != 0 || stream[i + 1] != 0 || stream[i + 2] != 1) continue;
+        if (stream[i + 3] == 0x00) {
+            if (slice != 0) {
+                next = i;
+                break;
+            }
+            if (((stream[i + 5] >> 3) & 7) == 1 && ++i_pictures == 2) slice = 1;
+        } else if (stream[i + 3] == 0x01 && slice == 1) {
+            slice = i;
+        }
+    }
+    const int32_t extra = 2048 + 64;
+    ASSERT_GT(slice, 1u);
+    ASSERT_GT(next, slice + 200 + extra + 2048) << "the slice must run well past the extra area";
+    const int32_t size = static_cast<int32_t>(slice + 200);
+
+    MPV memory_mpv = MPV_Create();
+    mpvtest::Player from_memory;
+    from_memory.mpv = memory_mpv;
+    const std::vector<mpvtest::Frame> expected = from_memory.Run(stream);
+    MPV_Destroy(memory_mpv);
+
+    SJRBF_Init();
+    std::vector<uint8_t> ring(size + extra);
+    SJ sj = SJRBF_Create(ring.data(), size, extra);
+    ASSERT_NE(sj, nullptr);
+    size_t written = 0;
+    auto feed = [&] {  // fill every free byte, the wrap included
+        for (int pass = 0; pass < 2 && written < stream.size(); ++pass) {
+            SjChunk c;
+            SJ_GetChunk(sj, kSjLineFree, static_cast<int32_t>(stream.size() - written), &c);
+            if (c.length <= 0) break;
+            std::memcpy(c.data, stream.data() + written, c.length);
+            written += c.length;
+            SJ_PutChunk(sj, kSjLineData, &c);
+        }
+    };
+    MPV mpv = MPV_Create();
+    mpvtest::Player player;
+    player.mpv = mpv;
+    player.RunJoint(sj, feed);
+    MPV_Destroy(mpv);
+    SJ_Destroy(sj);
+    SJRBF_Finish();
+    ASSERT_EQ(player.frames.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(player.frames[i].yuv == expected[i].yuv) << "picture " << i;
 }
 
 }  // namespace

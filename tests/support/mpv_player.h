@@ -105,8 +105,17 @@ struct Player {
     std::vector<Frame> Run(std::vector<uint8_t> stream) {
         stream.resize(stream.size() + 8, 0);
         SJ sj = SJMEM_Create(stream.data(), static_cast<int32_t>(stream.size() - 8));
+        RunJoint(sj, [] {});
+        SJ_Destroy(sj);
+        return frames;
+    }
+
+    // The same over any joint; `feed` runs before every header search.
+    template <typename Feed>
+    void RunJoint(SJ sj, Feed feed) {
         int older = -1, newer = -1, pending = -1;
         for (int guard = 0; guard < 10000; ++guard) {
+            feed();
             const int32_t r = MPV_DecodePicAtr(mpv, sj);
             if (r != 0) break;
             MpvPicAtr atr;
@@ -147,8 +156,6 @@ struct Player {
             frames.push_back({pending_type, {}});
             Pack(buffers[pending].planes, width, height, frames.back().yuv);
         }
-        SJ_Destroy(sj);
-        return frames;
     }
     int pending_type = 0;
 };

@@ -30,6 +30,9 @@ constexpr int32_t kErrStop = static_cast<int32_t>(0xFF030211);
 constexpr int32_t kClassPicture = 0x04, kClassSlice = 0x01, kClassUser = 0x20, kClassSequence = 0x40,
                   kClassExtension = 0x10, kClassEnd = 0x80, kClassGroup = 0x08;
 
+// The slice loop takes its chunk again when this many bytes or fewer are left.
+constexpr int32_t kRefetchBytes = 2048;
+
 constexpr int32_t kDefaultCond[16] = {0, 1, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 struct ErrSlot {
@@ -709,7 +712,7 @@ void DecodeSlice(MPV h, SJ sj) {
     h->bwd.Clear();
     h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
     while (!b.Overrun() && b.Get(1) == 1) b.pos += 8;
-    bool first_mb = true;
+    bool first_mb = true, refetched = false;
     while (!b.Overrun() && h->stop.load(std::memory_order_relaxed) == 0) {
         if ((b.Peek32() >> 9) == 0) break;  // a start code follows
         int32_t increment = 0;
@@ -787,10 +790,23 @@ void DecodeSlice(MPV h, SJ sj) {
         }
         if (type == 4 && b.Get(1) == 0) break;
         if (h->resync) break;
+        // Near the end of what the chunk shows (a ring joint shows data only up to
+        // its wrap and its extra area), give the rest back and take the chunk again:
+        // the joint may now present more of the slice in one piece.
+        const int32_t read = static_cast<int32_t>(b.pos >> 3);
+        if (c.length - read <= kRefetchBytes && read > 0 && !b.Overrun()) {
+            Consume(sj, c, read);
+            SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+            refetched = true;
+            b.data = c.data;
+            b.size = c.length;
+            b.pos &= 7;
+        }
     }
-    // Return what was read, the partial byte included.
+    // Return what was read, the partial byte included (at least the slice's start
+    // code while the chunk still begins with it).
     const int32_t used = std::min(c.length, static_cast<int32_t>((b.pos + 7) / 8));
-    Consume(sj, c, std::max(used, std::min(c.length, 4)));
+    Consume(sj, c, refetched ? used : std::max(used, std::min(c.length, 4)));
 }
 
 }  // namespace
