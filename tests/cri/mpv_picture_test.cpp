@@ -136,4 +136,30 @@ TEST(MpvEmptyPicture, RepeatPicturesAreRecognised) {
     }
 }
 
+// The progress function runs after every `interval` macroblocks of a slice, the
+// count starting again with each slice: a 64 x 48 picture has three slices of
+// four macroblocks.
+TEST_F(MpvPictureTest, ProgressFunctionCountsMacroblocksPerSlice) {
+    const Size s{64, 48};
+    const std::vector<uint8_t> stream = Stream(s, Levels(s.width, s.height, 7));
+    const struct {
+        int32_t interval;
+        int calls;  // over the I picture and the two repeat pictures
+    } cases[] = {{1, 12 + 2 + 2}, {2, 6 + 1 + 1}, {3, 3 + 0 + 0}, {5, 0}};
+    // The repeat pictures are one slice whose two decoded macroblocks (first and
+    // last) are counted; the skipped ones between them are not.
+    for (const auto& c : cases) {
+        MPV mpv = MPV_Create();
+        int calls = 0;
+        ASSERT_EQ(MPV_SetProgressFn(
+                      mpv, c.interval, [](void* user) { ++*static_cast<int*>(user); }, &calls),
+                  0);
+        mpvtest::Player player;
+        player.mpv = mpv;
+        player.Run(stream);
+        EXPECT_EQ(calls, c.calls) << "interval " << c.interval;
+        MPV_Destroy(mpv);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cri/sofdec/mpv/mpv_dct.h"
+#include "cri/sofdec/mpv/mpv_fno.h"
+#include "cri/sofdec/mpv/mpv_m2.h"
 #include "cri/sofdec/mpv/mpv_mc.h"
 
 namespace {
@@ -331,6 +333,7 @@ protected:
         work_.resize(MPV_WorkSize(128));
     }
     void TearDown() override {
+        mpvm2_Register(nullptr);
         MPV_SetErrFn(nullptr, nullptr, nullptr);
         MPV_Finish();
         SJRBF_Finish();
@@ -524,6 +527,173 @@ TEST_F(MpvLibraryTest, TruncatedPictureHeaderWaitsForData) {
     EXPECT_EQ(MPV_DecodePicAtr(h, sj), -3);
     EXPECT_EQ(SJ_GetNumData(sj, kSjLineData), left);  // the picture header stays in the joint
     EXPECT_EQ(left, static_cast<int32_t>(w.bytes.size()));
+    SJ_Destroy(sj);
+    MPV_Destroy(h);
+}
+
+// User data after a picture header reaches the caller's buffer (start code
+// included, cut to the buffer); user data after a sequence header does not, and
+// every header search clears the count.
+TEST_F(MpvLibraryTest, UserDataAfterAPictureHeaderReachesTheBuffer) {
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    const std::string text = "caption 12";
+    std::vector<uint8_t> s = SequenceHeader(1000, "sequence data");
+    std::vector<uint8_t> p = PictureHeader(1, 0);
+    const std::vector<uint8_t> slice(p.end() - 6, p.end());
+    p.resize(p.size() - 6);
+    s.insert(s.end(), p.begin(), p.end());
+    const uint8_t code[4] = {0, 0, 1, 0xB2};
+    s.insert(s.end(), code, code + 4);
+    s.insert(s.end(), text.begin(), text.end());
+    s.insert(s.end(), slice.begin(), slice.end());
+    for (int32_t size : {64, 8}) {
+        uint8_t buffer[64] = {};
+        ASSERT_EQ(MPV_SetUsrDataBuf(h, buffer, size), 0);
+        ASSERT_EQ(DecodeHeaders(h, s), 0);
+        uint8_t* got = nullptr;
+        int32_t bytes = -1;
+        ASSERT_EQ(MPV_GetUsrData(h, &got, &bytes), 0);
+        EXPECT_EQ(got, buffer);
+        const std::string whole = std::string("\0\0\1\xB2", 4) + text;
+        ASSERT_EQ(bytes, std::min<int32_t>(size, static_cast<int32_t>(whole.size())));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), bytes), whole.substr(0, bytes));
+    }
+    std::vector<uint8_t> plain = SequenceHeader(1000);
+    const std::vector<uint8_t> q = PictureHeader(1, 0);
+    plain.insert(plain.end(), q.begin(), q.end());
+    ASSERT_EQ(DecodeHeaders(h, plain), 0);
+    uint8_t* got = nullptr;
+    int32_t bytes = -1;
+    MPV_GetUsrData(h, &got, &bytes);
+    EXPECT_EQ(bytes, 0);
+    MPV_Destroy(h);
+}
+
+TEST_F(MpvLibraryTest, SkipToPictureStopsAtPictureLevelStartCodes) {
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    // Junk, a slice, user data, then a group header: the skip stops at the group.
+    std::vector<uint8_t> data = {7, 7, 0, 0, 1, 5, 9, 9, 0, 0, 1, 0xB2, 1, 0, 0, 1, 0xB8, 0x80, 0, 0};
+    const size_t group = 13;
+    SJ sj = SJMEM_Create(data.data(), static_cast<int32_t>(data.size()));
+    ASSERT_EQ(MPV_SkipToPicture(h, sj), 0);
+    SjChunk c;
+    SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+    EXPECT_EQ(c.data, data.data() + group);
+    SJ_UngetChunk(sj, kSjLineData, &c);
+    SJ_Destroy(sj);
+    // Nothing of that kind: the data runs out, reported through the handle.
+    std::vector<uint8_t> none = {0, 0, 1, 5, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    sj = SJMEM_Create(none.data(), 8);
+    EXPECT_EQ(MPV_SkipToPicture(h, sj), kMpvErrSkipRanOut);
+    EXPECT_EQ(MPV_GetLastError(h), kMpvErrSkipRanOut);
+    MPV_Destroy(h);
+    EXPECT_EQ(MPV_SkipToPicture(h, sj), kMpvErrSkipNotInUse);
+    SJ_Destroy(sj);
+}
+
+TEST(MpvStartCode, BackwardSearchFindsTheLastMatchInsideTheRange) {
+    //                         slice at 1            picture at 7
+    const uint8_t data[] = {9, 0, 0, 1, 0x05, 9, 9, 0, 0, 1, 0x00, 9};
+    const uint8_t* end = data + sizeof data;
+    EXPECT_EQ(MPV_SearchStartCodeRev(end, sizeof data, 0xFF), data + 7);
+    EXPECT_EQ(MPV_SearchStartCodeRev(end, sizeof data, 0x01), data + 1);  // slices only
+    EXPECT_EQ(MPV_SearchStartCodeRev(end, sizeof data, 0x40), nullptr);   // no sequence header
+    // The range ends right after the picture's 00 00 01: its class byte is outside.
+    EXPECT_EQ(MPV_SearchStartCodeRev(data + 10, 10, 0xFF), data + 1);
+    // The range starts inside the slice's start code: it is not whole.
+    EXPECT_EQ(MPV_SearchStartCodeRev(data + 6, 4, 0xFF), nullptr);
+}
+
+TEST(MpvFno, NumbersCountFromTheBase) {
+    FnoCounter record;
+    EXPECT_EQ(FNO_Init(&record, 11), nullptr);
+    FnoCounter* fno = FNO_Init(&record, sizeof record);
+    ASSERT_EQ(fno, &record);
+    for (int32_t i = 0; i < 3; ++i) {
+        int32_t number = -1, relative = -1;
+        FNO_Next(fno, &number, &relative);
+        EXPECT_EQ(number, i);
+        EXPECT_EQ(relative, i);
+    }
+    FNO_ResetBase(fno);
+    FNO_SetFlag(fno);
+    EXPECT_EQ(FNO_IsFlag(fno), 1);
+    int32_t number = -1, relative = -1;
+    FNO_NextClearFlag(fno, &number, &relative);
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(relative, 0);
+    EXPECT_EQ(FNO_IsFlag(fno), 0);
+}
+
+// What the decoder hands to an MPEG-2 interface once one is registered, and its
+// refusal again once it is gone.
+struct FakeMpeg2 {
+    static inline int creates = 0, pictures = 0, last_id = -1, last_value = -1, fail_header = 0;
+    static inline void* last_m2 = nullptr;
+    static MpvMpeg2Interface Table() {
+        MpvMpeg2Interface t{};
+        t.registered = 1;
+        t.create = [](MPV) -> void* {
+            ++creates;
+            return &creates;
+        };
+        t.decode_header = [](void*, SJ) { return fail_header; };
+        t.get_pic_atr = [](void*, MpvPicAtr* out) {
+            out->width = 999;
+            out->chroma_format = 1;
+            return 0;
+        };
+        t.get_bit_rate = [](void*, int32_t* out) {
+            *out = 4321;
+            return 0;
+        };
+        t.decode_picture = [](void*, SJ, MpvDecodeRequest*) {
+            ++pictures;
+            return 0;
+        };
+        t.set_cond = [](void* m2, int32_t id, int32_t value) {
+            last_m2 = m2;
+            last_id = id;
+            last_value = value;
+            return 0;
+        };
+        return t;
+    }
+};
+
+TEST_F(MpvLibraryTest, Mpeg2StreamsGoToARegisteredInterface) {
+    const MpvMpeg2Interface table = FakeMpeg2::Table();
+    mpvm2_Register(&table);
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    EXPECT_EQ(FakeMpeg2::creates, 1);
+    ASSERT_EQ(MPV_SetCond(h, 12, 3), 0);
+    EXPECT_EQ(FakeMpeg2::last_m2, &FakeMpeg2::creates);
+    EXPECT_EQ(FakeMpeg2::last_id, 12);
+    EXPECT_EQ(FakeMpeg2::last_value, 3);
+    std::vector<uint8_t> s = SequenceHeader(1000);
+    const uint8_t extension[8] = {0, 0, 1, 0xB5, 0x14, 0x8A, 0, 1};
+    s.insert(s.end(), extension, extension + 8);
+    ASSERT_EQ(DecodeHeaders(h, s), 0);
+    MpvPicAtr atr;
+    MPV_GetPicAtr(h, &atr);
+    EXPECT_EQ(atr.width, 999);
+    int32_t rate = 0;
+    MPV_GetBitRate(h, &rate);
+    EXPECT_EQ(rate, 4321);
+    MpvDecodeRequest request{};
+    std::vector<uint8_t> padded = s;
+    padded.resize(padded.size() + 8);
+    SJ sj = SJMEM_Create(padded.data(), static_cast<int32_t>(s.size()));
+    EXPECT_EQ(MPV_DecodePicture(h, sj, &request), 0);
+    EXPECT_EQ(FakeMpeg2::pictures, 1);
+    FakeMpeg2::fail_header = 1;
+    EXPECT_EQ(MPV_DecodePicAtr(h, sj), -2);
+    mpvm2_Register(nullptr);
+    EXPECT_EQ(MPV_DecodePicAtr(h, sj), -1);
+    EXPECT_EQ(MPV_DecodePicture(h, sj, &request), -1);
     SJ_Destroy(sj);
     MPV_Destroy(h);
 }

@@ -9,6 +9,7 @@
 
 #include "cri/sofdec/cft.h"
 #include "cri/sofdec/mpv/mpv_dct.h"
+#include "cri/sofdec/mpv/mpv_m2.h"
 #include "cri/sofdec/mpv/mpv_mc.h"
 #include "cri/sofdec/mpv/mpv_vlc.h"
 
@@ -29,6 +30,26 @@ constexpr int32_t kErrStop = static_cast<int32_t>(0xFF030211);
 // Start-code classes.
 constexpr int32_t kClassPicture = 0x04, kClassSlice = 0x01, kClassUser = 0x20, kClassSequence = 0x40,
                   kClassExtension = 0x10, kClassEnd = 0x80, kClassGroup = 0x08;
+
+// Start-code class by the byte after 00 00 01: 4 picture, 1 slice (3 for the first
+// row), 0x20 user data, 0x40 sequence header, 0x10 extension, 0x80 sequence end,
+// 8 group of pictures.
+constexpr uint8_t kStartCodeClass[256] = {
+    0x04, 0x03, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x20, 0x40, 0x00, 0x10, 0x00, 0x80, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
 
 // The slice loop takes its chunk again when this many bytes or fewer are left.
 constexpr int32_t kRefetchBytes = 2048;
@@ -57,6 +78,8 @@ struct Library {
     const MpvMcTable* mc = &mpv_McTablePortable();
     const MpvStoreTable* store = &mpv_StoreTablePortable();
 } g_lib;
+
+MpvMpeg2Interface g_m2{};
 
 // Big-endian bit reader over one chunk. A peek loads one 32-bit word and the byte
 // after it; only near the chunk's end does it go byte by byte, reading bytes past
@@ -116,6 +139,12 @@ struct MpvHandle {
     int32_t dc_pred[3];
     int32_t pred_kind;  // the last B macroblock's prediction flags (forward / backward)
     int32_t stream_type, stccode[3], resync, resync_count, idcprec, header_level;
+    int32_t progress_interval;
+    MpvProgressFn progress_fn;
+    void* progress_user;
+    uint8_t* usr_buf;
+    int32_t usr_size, usr_len;
+    void* m2;  // the MPEG-2 interface's handle (null without one)
     int32_t pipeline;
     int32_t first_seen, highest_seen, pictures_decoded;
     int32_t ip_count, b_count, clamp_count;
@@ -162,17 +191,21 @@ int32_t SkipBytes(SJ sj, int32_t n) {
     return done;
 }
 
-int32_t ClassOf(uint8_t code) {
-    if (code == 0x00) return kClassPicture;
-    if (code == 0x01) return kClassSlice | 2;
-    if (code <= 0xAF) return kClassSlice;
-    switch (code) {
-        case 0xB2: return kClassUser;
-        case 0xB3: return kClassSequence;
-        case 0xB5: return kClassExtension;
-        case 0xB7: return kClassEnd;
-        case 0xB8: return kClassGroup;
-        default: return 0;
+int32_t ClassOf(uint8_t code) { return kStartCodeClass[code]; }
+
+// The class table by its rule, for the start-up check of the stored one.
+void BuildStartCodeClasses(uint8_t out[256]) {
+    for (int code = 0; code < 256; ++code) {
+        uint8_t v = 0;
+        if (code == 0x00) v = kClassPicture;
+        else if (code == 0x01) v = kClassSlice | 2;
+        else if (code <= 0xAF) v = kClassSlice;
+        else if (code == 0xB2) v = kClassUser;
+        else if (code == 0xB3) v = kClassSequence;
+        else if (code == 0xB5) v = kClassExtension;
+        else if (code == 0xB7) v = kClassEnd;
+        else if (code == 0xB8) v = kClassGroup;
+        out[code] = v;
     }
 }
 
@@ -353,20 +386,29 @@ int32_t ReadPicture(MPV h, SJ sj) {
     return 0;
 }
 
+// User data runs from its start code up to the next start code in the chunk (all
+// but the chunk's last 3 bytes when none follows). After a sequence header it may
+// carry tags; after a picture header it goes to the caller's buffer.
 void ReadUserData(MPV h, SJ sj) {
     SjChunk c;
     SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
-    if (c.length >= 4 && h->header_level == 1) {
+    if (c.length >= 4) {
         const uint8_t* next = MPV_SearchStartCode(c.data + 4, c.length - 4, 0xFF);
         const uint8_t* end = next != nullptr ? next : c.data + std::max(4, c.length - 3);
-        for (const uint8_t* p = c.data + 4; p + 7 <= end; ++p) {
-            if (std::memcmp(p, "IDCPREC", 7) == 0) {
-                const int32_t v = p + 16 < end ? ParseDecimal(p + 16, end) : 0;
-                h->idcprec = v != 0 ? 3 : 0;
-            } else if (std::memcmp(p, "STCCODE", 7) == 0) {
-                for (int i = 0; i < 3; ++i)
-                    h->stccode[i] = p + 16 + 8 * i < end ? ParseDecimal(p + 16 + 8 * i, end) : 0;
+        if (h->header_level == 1) {
+            for (const uint8_t* p = c.data + 4; p + 7 <= end; ++p) {
+                if (std::memcmp(p, "IDCPREC", 7) == 0) {
+                    const int32_t v = p + 16 < end ? ParseDecimal(p + 16, end) : 0;
+                    h->idcprec = v != 0 ? 3 : 0;
+                } else if (std::memcmp(p, "STCCODE", 7) == 0) {
+                    for (int i = 0; i < 3; ++i)
+                        h->stccode[i] = p + 16 + 8 * i < end ? ParseDecimal(p + 16 + 8 * i, end) : 0;
+                }
             }
+        } else if (h->header_level == 3 && h->usr_buf != nullptr) {
+            const int32_t n = std::min(static_cast<int32_t>(end - c.data), h->usr_size);
+            std::memcpy(h->usr_buf, c.data, static_cast<size_t>(std::max(0, n)));
+            h->usr_len = std::max(0, n);
         }
     }
     Consume(sj, c, std::min(4, std::max(0, c.length)));
@@ -387,6 +429,23 @@ void DecideStreamType(MPV h, SJ sj) {
         }
     }
     GiveBack(sj, c);
+}
+
+// An MPEG-2 stream goes to the registered interface: its header reader, then its
+// values copied into the handle. -1 without an interface, -2 when its reader fails.
+int32_t Mpeg2Headers(MPV h, SJ sj) {
+    if (g_m2.registered == 0) return -1;
+    if (g_m2.set_usr_data_buf != nullptr) g_m2.set_usr_data_buf(h->m2, h->usr_buf, h->usr_size);
+    if (g_m2.decode_header != nullptr && g_m2.decode_header(h->m2, sj) != 0) return -2;
+    if (g_m2.get_usr_data_len != nullptr) h->usr_len = g_m2.get_usr_data_len(h->m2);
+    if (g_m2.get_pic_atr != nullptr) g_m2.get_pic_atr(h->m2, &h->atr);
+    if (g_m2.get_bit_rate != nullptr) g_m2.get_bit_rate(h->m2, &h->bit_rate);
+    int32_t bytes = 0, delay = 0, occupancy = 0;
+    if (g_m2.get_vbv_info != nullptr) g_m2.get_vbv_info(h->m2, &bytes, &delay, &occupancy);
+    h->vbv_size = bytes / 2048;
+    h->vbv_delay = delay;
+    if (g_m2.get_gop_flags != nullptr) g_m2.get_gop_flags(h->m2, &h->closed_gop, &h->broken_link);
+    return 0;
 }
 
 // --- prediction and store ---
@@ -713,6 +772,7 @@ void DecodeSlice(MPV h, SJ sj) {
     h->dc_pred[0] = h->dc_pred[1] = h->dc_pred[2] = 1024;
     while (!b.Overrun() && b.Get(1) == 1) b.pos += 8;
     bool first_mb = true, refetched = false;
+    int32_t countdown = h->progress_interval;
     while (!b.Overrun() && h->stop.load(std::memory_order_relaxed) == 0) {
         if ((b.Peek32() >> 9) == 0) break;  // a start code follows
         int32_t increment = 0;
@@ -790,6 +850,10 @@ void DecodeSlice(MPV h, SJ sj) {
         }
         if (type == 4 && b.Get(1) == 0) break;
         if (h->resync) break;
+        if (--countdown <= 0) {
+            countdown = h->progress_interval;
+            if (h->progress_fn != nullptr) h->progress_fn(h->progress_user);
+        }
         // Near the end of what the chunk shows (a ring joint shows data only up to
         // its wrap and its extra area), give the rest back and take the chunk again:
         // the joint may now present more of the slice in one piece.
@@ -826,6 +890,12 @@ int32_t MPV_Init(int32_t records, void* work) {
         g_lib.err.Report(kMpvErrBadRecordCount);
         return kMpvErrBadRecordCount;
     }
+    uint8_t rebuilt[256];
+    BuildStartCodeClasses(rebuilt);
+    if (std::memcmp(rebuilt, kStartCodeClass, sizeof rebuilt) != 0) {
+        g_lib.err.Report(kMpvErrStartCodeTable);
+        return kMpvErrStartCodeTable;
+    }
     uint8_t* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(work) + 127) & ~uintptr_t{127});
     std::memset(start, 0, static_cast<size_t>(records + 1) * kMpvRecordBytes);
     g_lib.records = records;
@@ -843,10 +913,15 @@ int32_t MPV_Init(int32_t records, void* work) {
     (void)mpv_VlcTables();
     (void)dct_FloatFactors();
     for (int32_t i = 0; i < records; i += 4) Record(i)->state = 1;
+    if (g_m2.start != nullptr) g_m2.start(128, nullptr, 0);
     return 0;
 }
 
-void MPV_Finish() {}
+void MPV_Finish() {
+    if (g_m2.finish != nullptr) g_m2.finish();
+}
+
+void mpvm2_Register(const MpvMpeg2Interface* table) { g_m2 = table != nullptr ? *table : MpvMpeg2Interface{}; }
 
 MPV MPV_Create() {
     for (int32_t i = 0; i < g_lib.records; i += 4) {
@@ -866,6 +941,8 @@ MPV MPV_Create() {
             if (k != 6) a.bytes91[k] = 255;
         std::memcpy(h->intra_matrix, kMpvDefaultIntraMatrix, 64);
         std::memset(h->non_intra_matrix, 16, 64);
+        h->progress_interval = 2147483647;
+        h->m2 = g_m2.create != nullptr ? g_m2.create(h) : nullptr;
         h->state = 2;
         return h;
     }
@@ -877,6 +954,8 @@ int32_t MPV_Destroy(MPV mpv) {
         g_lib.err.Report(kErrDestroy);
         return kErrDestroy;
     }
+    if (g_m2.destroy != nullptr) g_m2.destroy(mpv->m2);
+    mpv->m2 = nullptr;
     mpv->state = 1;
     return 0;
 }
@@ -890,6 +969,7 @@ int32_t MPV_SetCond(MPV mpv, int32_t id, int32_t value) {
         g_lib.defaults[id] = value;
         for (int32_t i = 0; i < g_lib.records; i += 4)
             if (Record(i)->state == 2) Record(i)->cond[id] = value;
+        if (g_m2.set_cond != nullptr) g_m2.set_cond(nullptr, id, value);
         return 0;
     }
     if (!InUse(mpv)) {
@@ -897,6 +977,7 @@ int32_t MPV_SetCond(MPV mpv, int32_t id, int32_t value) {
         return kErrSetCond;
     }
     mpv->cond[id] = value;
+    if (g_m2.set_cond != nullptr) g_m2.set_cond(mpv->m2, id, value);
     return 0;
 }
 
@@ -934,6 +1015,51 @@ int32_t MPV_SetErrFn(MPV mpv, MpvErrFn fn, void* user) {
 
 int32_t MPV_GetLastError(MPV mpv) { return mpv == nullptr ? g_lib.err.last : mpv->err.last; }
 
+int32_t MPV_SetProgressFn(MPV mpv, int32_t interval, MpvProgressFn fn, void* user) {
+    if (!InUse(mpv)) return -1;  // a stale or null handle is not written through
+    mpv->progress_interval = interval;
+    mpv->progress_fn = fn;
+    mpv->progress_user = user;
+    if (g_m2.set_progress_fn != nullptr) g_m2.set_progress_fn(mpv->m2, interval, fn, user);
+    return 0;
+}
+
+int32_t MPV_GetDecStat(MPV, int32_t* a, int32_t* b) {
+    *a = 0;
+    *b = 0;
+    return 0;
+}
+
+int32_t MPV_SetUsrDataBuf(MPV mpv, uint8_t* buffer, int32_t size) {
+    if (!InUse(mpv)) return -1;
+    mpv->usr_buf = buffer;
+    mpv->usr_size = buffer != nullptr ? std::max(0, size) : 0;
+    mpv->usr_len = 0;
+    return 0;
+}
+
+int32_t MPV_GetUsrData(MPV mpv, uint8_t** buffer, int32_t* bytes) {
+    if (!InUse(mpv)) return -1;
+    *buffer = mpv->usr_buf;
+    *bytes = mpv->usr_len;
+    return 0;
+}
+
+int32_t MPV_SkipToPicture(MPV mpv, SJ sj) {
+    if (!InUse(mpv)) {
+        g_lib.err.Report(kMpvErrSkipNotInUse);
+        return kMpvErrSkipNotInUse;
+    }
+    for (;;) {
+        const int32_t cls = FindStart(sj);
+        if (cls == 0 || ((cls & 0xCC) == 0 && SkipBytes(sj, 4) < 4)) {
+            mpv->err.Report(kMpvErrSkipRanOut);
+            return kMpvErrSkipRanOut;
+        }
+        if (cls & 0xCC) return 0;
+    }
+}
+
 int32_t MPV_GetStartCodeType(const uint8_t* p) {
     if (p[0] != 0 || p[1] != 0 || p[2] != 1) return 0;
     return ClassOf(p[3]);
@@ -950,13 +1076,23 @@ const uint8_t* MPV_SearchStartCode(const uint8_t* data, int32_t length, int32_t 
     return nullptr;
 }
 
+const uint8_t* MPV_SearchStartCodeRev(const uint8_t* end, int32_t length, int32_t mask) {
+    // The class byte is the 4th byte of a start code and must lie inside the range.
+    for (int32_t i = length - 4; i >= 0; --i) {
+        const uint8_t* p = end - length + i;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && (ClassOf(p[3]) & mask)) return p;
+    }
+    return nullptr;
+}
+
 int32_t MPV_DecodePicAtr(MPV h, SJ sj) {
     if (!InUse(h)) {
         g_lib.err.Report(kErrPicAtr);
         return kErrPicAtr;
     }
+    h->usr_len = 0;
     DecideStreamType(h, sj);
-    if (h->stream_type == 2) return -1;  // no MPEG-2 decoder is registered
+    if (h->stream_type == 2) return Mpeg2Headers(h, sj);
     for (;;) {
         const int32_t r = Seek(h, sj, 0xFF);
         if (r != 0) {
@@ -1039,6 +1175,7 @@ int32_t MPV_Stop(MPV h) {
         return kErrStop;
     }
     h->stop.store(1);
+    if (h->stream_type == 2 && g_m2.stop != nullptr) g_m2.stop(h->m2);
     return 0;
 }
 
@@ -1068,7 +1205,11 @@ int32_t MPV_DecodePicture(MPV h, SJ sj, MpvDecodeRequest* request) {
         g_lib.err.Report(kErrDecodePicture);
         return kErrDecodePicture;
     }
-    if (h->stream_type == 2) return -1;
+    if (h->stream_type == 2) {
+        if (g_m2.registered == 0 || h->atr.chroma_format != 1) return -1;
+        if (g_m2.decode_picture != nullptr) g_m2.decode_picture(h->m2, sj, request);
+        return 0;
+    }
     const int32_t errors0 = h->errors, passed0 = h->passed;
     h->request = *request;
     if (PlanesAcceptable(request->output)) h->cur = request->output;

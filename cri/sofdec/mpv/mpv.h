@@ -10,6 +10,9 @@
 struct MpvHandle;
 using MPV = MpvHandle*;
 using MpvErrFn = void (*)(void* user, int32_t code);
+using MpvProgressFn = void (*)(void* user);
+// Called with the user value and the header level of captured user data.
+using MpvCaptureFn = void (*)(void* user, int32_t level);
 
 // Three 8-bit 4:2:0 planes.
 struct MpvPicture {
@@ -52,6 +55,9 @@ static_assert(sizeof(MpvPicAtr) == 128);
 constexpr int32_t kMpvRecordBytes = 8192;  // work area per record, plus one
 constexpr int32_t kMpvErrBadCondition = static_cast<int32_t>(0xFF030212);
 constexpr int32_t kMpvErrBadRecordCount = static_cast<int32_t>(0xFF030213);
+constexpr int32_t kMpvErrSkipNotInUse = static_cast<int32_t>(0xFF03020A);
+constexpr int32_t kMpvErrSkipRanOut = static_cast<int32_t>(0xFF030305);
+constexpr int32_t kMpvErrStartCodeTable = static_cast<int32_t>(0xFF03FF09);
 
 // Bytes of work area MPV_Init needs for n records (alignment slack included).
 constexpr int32_t MPV_WorkSize(int32_t n) { return (n + 1) * kMpvRecordBytes + 127; }
@@ -64,13 +70,28 @@ int32_t MPV_SetCond(MPV mpv, int32_t id, int32_t value);
 int32_t MPV_GetCond(MPV mpv, int32_t id, int32_t* value);
 int32_t MPV_SetErrFn(MPV mpv, MpvErrFn fn, void* user);
 int32_t MPV_GetLastError(MPV mpv);  // the handle's slot, or the global one for null
+// fn(user) runs each time another `interval` macroblocks of a slice are decoded
+// (the count restarts with every slice).
+int32_t MPV_SetProgressFn(MPV mpv, int32_t interval, MpvProgressFn fn, void* user);
+// Two statistics words this decoder never changes (both 0).
+int32_t MPV_GetDecStat(MPV mpv, int32_t* a, int32_t* b);
 
 int32_t MPV_GetStartCodeType(const uint8_t* p);
 const uint8_t* MPV_SearchStartCode(const uint8_t* data, int32_t length, int32_t mask);
+// Searches the `length` bytes before `end` backwards: the last start code whose
+// class byte lies inside them and whose class shares a bit with `mask`.
+const uint8_t* MPV_SearchStartCodeRev(const uint8_t* end, int32_t length, int32_t mask);
 
 int32_t MPV_DecodePicAtr(MPV mpv, SJ sj);
 int32_t MPV_DecodePicAtrMem(MPV mpv, uint8_t* data, int32_t size, int32_t* consumed);
 int32_t MPV_GetPicAtr(MPV mpv, MpvPicAtr* out);
+// Positions the input at the next picture, group, sequence header or sequence end.
+int32_t MPV_SkipToPicture(MPV mpv, SJ sj);
+// The buffer that receives user data found after a picture header (start code
+// included, cut to the buffer's size); the count stored is cleared by every
+// MPV_DecodePicAtr.
+int32_t MPV_SetUsrDataBuf(MPV mpv, uint8_t* buffer, int32_t size);
+int32_t MPV_GetUsrData(MPV mpv, uint8_t** buffer, int32_t* bytes);
 int32_t MPV_GetBitRate(MPV mpv, int32_t* out);
 int32_t MPV_GetVbvInfo(MPV mpv, int32_t* buffer_bytes, int32_t* delay, int32_t* occupancy);
 int32_t MPV_GetGopFlags(MPV mpv, int32_t* closed_gop, int32_t* broken_link);
