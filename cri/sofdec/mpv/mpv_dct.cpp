@@ -1,6 +1,7 @@
 #include "cri/sofdec/mpv/mpv_dct.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -25,6 +26,31 @@ inline int16_t Sat(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768
 inline int16_t Add(int16_t a, int16_t b) { return Sat(int32_t{a} + b); }
 inline int16_t Sub(int16_t a, int16_t b) { return Sat(int32_t{a} - b); }
 inline int16_t MulHi(int16_t a, int32_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 16); }
+
+// The row pass's multiply-add operands per row set: even part (x0, x2) and
+// (x4, x6), odd part (x1, x3) and (x5, x7), one 32-bit result lane per output k.
+struct RowMadd {
+    __m128i e1, e2, o1, o2;
+};
+const RowMadd* RowMaddTable() {
+    static const auto table = [] {
+        std::array<RowMadd, 4> t{};
+        auto words = [](int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h) {
+            return _mm_setr_epi16(static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c),
+                                  static_cast<int16_t>(d), static_cast<int16_t>(e), static_cast<int16_t>(f),
+                                  static_cast<int16_t>(g), static_cast<int16_t>(h));
+        };
+        for (int set = 0; set < 4; ++set) {
+            const int32_t* c = kRowConst[set];
+            t[set].e1 = words(c[0], c[1], c[0], c[2], c[0], -c[2], c[0], -c[1]);
+            t[set].e2 = words(c[0], c[2], -c[0], -c[1], -c[0], c[1], c[0], -c[2]);
+            t[set].o1 = words(c[3], c[4], c[4], -c[6], c[5], -c[3], c[6], -c[5]);
+            t[set].o2 = words(c[5], c[6], -c[3], -c[5], c[6], c[4], c[4], -c[3]);
+        }
+        return t;
+    }();
+    return table.data();
+}
 
 inline int16_t DcValue(int16_t d) { return static_cast<int16_t>(d >= 0 ? (d + 4) >> 3 : -((4 - d) >> 3)); }
 
@@ -177,24 +203,16 @@ void dct_sse2_Idct(const int16_t* coef, int16_t* out, int32_t coded) {
     }
     __m128i rows[8];
     const __m128i round = _mm_set1_epi32(2048);
+    const RowMadd* madd = RowMaddTable();
     for (int r = 0; r < 8; ++r) {
-        const int32_t* c = kRowConst[kRowSet[r]];
-        const int16_t* x = coef + 8 * r;
-        auto pair = [](int16_t a, int16_t b) {
-            return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a)) | static_cast<int32_t>(b) << 16);
-        };
-        auto consts = [](int32_t a, int32_t b, int32_t c2, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h) {
-            return _mm_setr_epi16(static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c2),
-                                  static_cast<int16_t>(d), static_cast<int16_t>(e), static_cast<int16_t>(f),
-                                  static_cast<int16_t>(g), static_cast<int16_t>(h));
-        };
-        const __m128i e1 = consts(c[0], c[1], c[0], c[2], c[0], -c[2], c[0], -c[1]);
-        const __m128i e2 = consts(c[0], c[2], -c[0], -c[1], -c[0], c[1], c[0], -c[2]);
-        const __m128i o1 = consts(c[3], c[4], c[4], -c[6], c[5], -c[3], c[6], -c[5]);
-        const __m128i o2 = consts(c[5], c[6], -c[3], -c[5], c[6], c[4], c[4], -c[3]);
-        const __m128i a = _mm_add_epi32(
-            _mm_add_epi32(_mm_madd_epi16(pair(x[0], x[2]), e1), _mm_madd_epi16(pair(x[4], x[6]), e2)), round);
-        const __m128i b = _mm_add_epi32(_mm_madd_epi16(pair(x[1], x[3]), o1), _mm_madd_epi16(pair(x[5], x[7]), o2));
+        const RowMadd& k = madd[kRowSet[r]];
+        // Word pairs (x0, x2), (x1, x3), (x4, x6), (x5, x7) in the four 32-bit lanes.
+        const __m128i x = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(coef) + r), 0xD8), 0xD8);
+        const __m128i x02 = _mm_shuffle_epi32(x, 0x00), x13 = _mm_shuffle_epi32(x, 0x55);
+        const __m128i x46 = _mm_shuffle_epi32(x, 0xAA), x57 = _mm_shuffle_epi32(x, 0xFF);
+        const __m128i a = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(x02, k.e1), _mm_madd_epi16(x46, k.e2)), round);
+        const __m128i b = _mm_add_epi32(_mm_madd_epi16(x13, k.o1), _mm_madd_epi16(x57, k.o2));
         const __m128i sum = _mm_srai_epi32(_mm_add_epi32(a, b), 12), diff = _mm_srai_epi32(_mm_sub_epi32(a, b), 12);
         rows[r] = _mm_shufflehi_epi16(_mm_packs_epi32(sum, diff), 0x1B);
     }
