@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cri/sofdec/cft.h"
 #include "tests/support/mpv_player.h"
 
 namespace {
@@ -316,6 +317,32 @@ TEST_F(MpvReferenceTest, SliceAcrossTheRingsWrapIsReadWhole) {
     ASSERT_EQ(player.frames.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(player.frames[i].yuv == expected[i].yuv) << "picture " << i;
+}
+
+// The decoder's portable routines (chosen when the probes answer no) and its SIMD
+// routines give the same pictures, bit for bit, in both block pipelines.
+TEST_F(MpvReferenceTest, PortableAndSimdRoutinesGiveTheSamePictures) {
+    const std::vector<uint8_t> stream = mpvtest::Encode("testsrc2=size=320x240:rate=30000/1001",
+                                                        std::string(kBase) + "-frames:v 12 -b:v 1150k -slices 15");
+    ASSERT_FALSE(stream.empty());
+    for (int pipeline : {1, 2}) {
+        std::vector<mpvtest::Frame> frames[2];
+        for (int simd = 0; simd < 2; ++simd) {
+            cft_ForceProbes(simd ? -1 : 0, simd ? -1 : 0, simd ? -1 : 0);
+            ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+            MPV mpv = MPV_Create();
+            MPV_SetCond(mpv, 11, pipeline);
+            mpvtest::Player player;
+            player.mpv = mpv;
+            frames[simd] = player.Run(stream);
+            MPV_Destroy(mpv);
+        }
+        cft_ForceProbes(-1, -1, -1);
+        ASSERT_EQ(frames[0].size(), 12u);
+        ASSERT_EQ(frames[1].size(), 12u);
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            EXPECT_TRUE(frames[0][i].yuv == frames[1][i].yuv) << "pipeline " << pipeline << " picture " << i;
+    }
 }
 
 }  // namespace
