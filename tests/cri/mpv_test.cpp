@@ -664,6 +664,9 @@ struct FakeMpeg2 {
 };
 
 TEST_F(MpvLibraryTest, Mpeg2StreamsGoToARegisteredInterface) {
+    FakeMpeg2::creates = FakeMpeg2::pictures = FakeMpeg2::fail_header = 0;
+    FakeMpeg2::last_id = FakeMpeg2::last_value = -1;
+    FakeMpeg2::last_m2 = nullptr;
     const MpvMpeg2Interface table = FakeMpeg2::Table();
     mpvm2_Register(&table);
     ASSERT_EQ(MPV_Init(8, work_.data()), 0);
