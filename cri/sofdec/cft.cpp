@@ -92,9 +92,9 @@ void Walk(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, Converter&
     if (w <= 0 || h <= 0) return;
     const int cw = (w + 1) / 2;
     const bool interpolate = rule == CftChroma::Prg || rule == CftChroma::Int2smp;
-    // Chroma rows carry one repeated sample past their end (the last odd pixel
-    // repeats the last sample) and slack for 16-byte steps.
-    std::vector<uint8_t> cb(cw + 32), cr(cw + 32), wide_cb(2 * cw + 64), wide_cr(2 * cw + 64);
+    // Chroma rows carry one repeated sample past their end: the last odd pixel
+    // repeats the last sample.
+    std::vector<uint8_t> cb(cw + 1), cr(cw + 1), wide_cb(2 * cw), wide_cr(2 * cw);
     const int last_row_cb = std::max(0, src->cb.rows - 1), last_row_cr = std::max(0, src->cr.rows - 1);
     RowSource previous{-1, -1, -1, -1};
     for (int r = 0; r < h; ++r) {
@@ -111,13 +111,10 @@ void Walk(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, Converter&
                 c[cw] = c[cw - 1];
                 // Even pixels take sample i, odd ones the rounded-up average of
                 // samples i and i + 1 (or sample i again without interpolation).
-                for (int i = 0; i < cw; i += 16) {
-                    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-                    const __m128i odd =
-                        interpolate ? _mm_avg_epu8(now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 1)))
-                                    : now;
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 2 * i), _mm_unpacklo_epi8(now, odd));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 2 * i + 16), _mm_unpackhi_epi8(now, odd));
+                uint8_t* out = wide.data();
+                for (int i = 0; i < cw; ++i) {
+                    out[2 * i] = c[i];
+                    out[2 * i + 1] = interpolate ? static_cast<uint8_t>((c[i] + c[i + 1] + 1) >> 1) : c[i];
                 }
             };
             row(src->cb, last_row_cb, cb, wide_cb);
