@@ -36,23 +36,22 @@ CriSrVocCore::CriSrVocCore(const CriSrVocCoreConfig& config)
       voiceActive_(config.voiceActive),
       blockHeap_(config.blockHeap),
       bufferHeap_(config.bufferHeap),
-      mixerInput_(config.mixerInput),
-      codec_(config.codec) {}
+      mixerInput_(config.mixerInput) {}
 
 CriSrVocCore::~CriSrVocCore() = default;
 
-bool CriSrVocCore::Build() {
+bool CriSrVocCore::Build(int32_t codec) {
     for (uint32_t c = 0; c < channels_; ++c) {
         rings_[c] = criSjRbf_CreateOnHeapDefault(bufferHeap_, kRingBytes, kRingExtra, kRingAlign);
         if (rings_[c] == nullptr) return false;
     }
-    if (codec_ < kCriAcCodecAdx || codec_ > kCriAcCodecLpcm) {
-        criErr_Notify1(kCriErrLevelError, UnsupportedCodec(), static_cast<uintptr_t>(codec_));
+    if (codec < kCriAcCodecAdx || codec > kCriAcCodecLpcm) {
+        criErr_Notify1(kCriErrLevelError, UnsupportedCodec(), static_cast<uintptr_t>(codec));
         return false;
     }
-    decoder_ = criAcDecoder_Create(blockHeap_, codec_);
+    decoder_ = criAcDecoder_Create(blockHeap_, codec);
     if (decoder_ == nullptr) {
-        if (codec_ == kCriAcCodecAdx) criErr_NotifyMessage(kCriErrLevelError, "E06082914:Out of memory. (SoundRenderer)");
+        if (codec == kCriAcCodecAdx) criErr_NotifyMessage(kCriErrLevelError, "E06082914:Out of memory. (SoundRenderer)");
         return false;
     }
     decoder_->headerCallback = &CriSrVocCore::OnStreamLength;
@@ -221,7 +220,7 @@ CriSrVocCore* criSrVocCore_Create(const CriSrVocCoreConfig& config) {
         return nullptr;
     }
     auto* core = new (p) CriSrVocCore(config);
-    if (!core->Build()) {
+    if (!core->Build(config.codec)) {
         criSrVocCore_Destroy(core);
         return nullptr;
     }

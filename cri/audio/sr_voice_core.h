@@ -33,7 +33,7 @@ public:
 
     CriSrVocCore(const CriSrVocCoreConfig& config);
     ~CriSrVocCore();
-    bool Build();
+    bool Build(int32_t codec);
     void Disconnect();
 
     void KeyOn();
@@ -104,8 +104,8 @@ private:
     CriHeap blockHeap_;
     CriHeap bufferHeap_;
     uint32_t mixerInput_;
-    int32_t codec_;
 };
+static_assert(sizeof(void*) != 4 || sizeof(CriSrVocCore) == 2424);
 
 // Null (reported) when there is no room or the build fails.
 CriSrVocCore* criSrVocCore_Create(const CriSrVocCoreConfig& config);

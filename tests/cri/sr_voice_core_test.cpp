@@ -103,7 +103,9 @@ TEST_F(VoiceCoreTest, HalfRateSourcesComeOutInterpolated) {
         size_t lag = 0;
         while (lag < out.size() && std::fabs(out[lag]) < 1e-6) ++lag;
         lag = lag > 0 ? lag - 1 : 0;  // the interpolation starts from 0
-        if (c.codec == kCriAcCodecAdx && !c.movieHeader) EXPECT_EQ(lag, 0u);
+        if (c.codec == kCriAcCodecAdx && !c.movieHeader) {
+            EXPECT_EQ(lag, 0u);
+        }
         ASSERT_LT(lag, 4096u);
         ASSERT_GE(out.size(), lag + expected.size() - 1);
         for (size_t n = 0; n + 1 < expected.size(); ++n) ASSERT_NEAR(out[lag + n], expected[n], 1e-6) << n;
