@@ -91,6 +91,23 @@ TEST_F(SrVoiceBlocksTest, ReleaseWithoutTimeIsSilentAtOnce) {
     EXPECT_EQ(rig.block.GetState(), kCriSrEgFinished);
 }
 
+TEST_F(SrVoiceBlocksTest, AQuickFadeTakes128Samples) {
+    SrTestSource* src = Source(1, [](uint32_t, uint64_t) { return 1.0f; });
+    Rig<CriSrEnvelopeGenerator> rig(heap, src);
+    rig.block.SetTimes(0, 0, 0, 0, 1000, 1.0f);
+    rig.block.KeyOn();
+    rig.Pull(128);
+    rig.block.QuickFade();
+    const std::vector<float> out = rig.Pull(64);
+    for (uint32_t i = 0; i < 64; ++i) ASSERT_NEAR(out[i], 1.0 - i / 128.0, 1e-6) << i;
+    EXPECT_EQ(rig.block.GetState(), kCriSrEgQuickFade);
+    rig.Pull(64);
+    // The fade's end is reached with the block's last sample: the next block is silent
+    // and finishes it.
+    EXPECT_EQ(rig.Pull(8), std::vector<float>(8, 0.0f));
+    EXPECT_EQ(rig.block.GetState(), kCriSrEgFinished);
+}
+
 TEST_F(SrVoiceBlocksTest, AChannelWithoutDataDoesNotStopTheEnvelope) {
     SrTestSource* src = Source(2, [](uint32_t, uint64_t) { return 1.0f; });
     src->liveMask = 0;  // two channels, neither has data

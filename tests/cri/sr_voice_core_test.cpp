@@ -168,6 +168,24 @@ TEST_F(VoiceCoreTest, PreDelayAndPauseHoldTheSourceBack) {
     EXPECT_NEAR(s[0], 1128 / 32767.0f, kGuard);
 }
 
+TEST_F(VoiceCoreTest, AFinishedEnvelopeEndsTheVoiceWhileDataRemains) {
+    // Sustain 0 after a decay of 2.5 ms (120 samples): done in the first frame; the
+    // source sees it on the next read.
+    CriSrVoiceCoreSj* v = Start(kCriAcCodecLpcm, 48000.0f,
+                                fixture::WriteLpcmElement(1, 48000, 2, std::vector<int16_t>(4000, 8000)));
+    v->Core()->SetEnvelope(0, 0, 0, 2.5f, 0, 0.0f);
+    v->Core()->KeyOn();
+    const std::vector<float> first = PullFrame();
+    EXPECT_NEAR(first[60], 0.5 * 8000 / 32767.0, 1e-6);
+    EXPECT_EQ(first[125], 0.0f);
+    EXPECT_EQ(v->Core()->EnvelopeState(), kCriSrEgFinished);
+    EXPECT_EQ(voiceActive, 1u);
+    PullFrame();
+    EXPECT_EQ(voiceActive, 0u);
+    EXPECT_FALSE(v->Core()->IsActive());
+    EXPECT_LT(v->Core()->GetPlayedSamples(), 4000u);
+}
+
 TEST_F(VoiceCoreTest, IntroLoopPositionsWrapInTheLoopedPart) {
     const auto stream = [](int32_t samples) {
         fixture::AdxOptions o;
