@@ -640,45 +640,37 @@ void CriAuSynthComplex::GetDuration(uint32_t* samples, uint32_t* rate) {
 }
 
 void CriAuSynthComplex::VoiceStarted(uint32_t playerId, uint32_t cueId, uint32_t playbackId) {
-    CriAuSynthNumControlVoices* r = FindRecord(&records_, playerId, cueId);
-    if (r == nullptr && (r = NewRecord(playerId, cueId)) != nullptr) criList_Prepend(&records_, r);
-    if (r != nullptr) ++r->count;
     if (CriAuSynthNumControlVoices* s = FindRecord(&selections_, playerId, playbackId)) ++s->count;
-    if (parent_ != nullptr) parent_->VoiceStarted(playerId, cueId, playbackId);
+    CriAuSynth::VoiceStarted(playerId, cueId, playbackId);
 }
 
 void CriAuSynthComplex::VoiceEnded(uint32_t playerId, uint32_t cueId, uint32_t playbackId) {
-    CountDown(&records_, playerId, cueId);
     CountDown(&selections_, playerId, playbackId);
-    if (parent_ != nullptr) parent_->VoiceEnded(playerId, cueId, playbackId);
+    CriAuSynth::VoiceEnded(playerId, cueId, playbackId);
 }
 
 // ---- creation ----
 
+namespace {
+template <typename T>
+CriAuSynth* NewSynth(CriHeap heap, const char* tag, const char* failure) {
+    void* p = criHeapIf_AllocFix(heap, sizeof(T), tag, 8);
+    if (p == nullptr) {
+        criErr_NotifyCode(kCriErrLevelError, failure, kCriErrFailedToAllocateMemory);
+        return nullptr;
+    }
+    return new (p) T(heap);
+}
+}  // namespace
+
 CriAuSynth* criAuSynth_Create(const CriAuSynthCreateInfo& info) {
-    CriAuSynth* s = nullptr;
+    CriAuSynth* s;
     switch (info.row->w[1].u) {
-        case 0: {
-            void* p = criHeapIf_AllocFix(info.heap, sizeof(CriAuSynthPrimitive), "AuSynthPrim", 8);
-            if (p == nullptr) {
-                criErr_NotifyCode(kCriErrLevelError, "E06082900", kCriErrFailedToAllocateMemory);
-                return nullptr;
-            }
-            s = new (p) CriAuSynthPrimitive(info.heap);
-            break;
-        }
-        case 1: {
-            void* p = criHeapIf_AllocFix(info.heap, sizeof(CriAuSynthComplex), "AuSynthComplex", 8);
-            if (p == nullptr) {
-                criErr_NotifyCode(kCriErrLevelError, "E06082901", kCriErrFailedToAllocateMemory);
-                return nullptr;
-            }
-            s = new (p) CriAuSynthComplex(info.heap);
-            break;
-        }
+        case 0: s = NewSynth<CriAuSynthPrimitive>(info.heap, "AuSynthPrim", "E06082900"); break;
+        case 1: s = NewSynth<CriAuSynthComplex>(info.heap, "AuSynthComplex", "E06082901"); break;
         default: criErr_NotifyMessage(kCriErrLevelError, "E06082800:Invalid synth type is specified."); return nullptr;
     }
-    if (s->Create(info) == 0) {
+    if (s != nullptr && s->Create(info) == 0) {
         s->Destroy();
         return nullptr;
     }

@@ -58,7 +58,7 @@ void CriSrVoiceReg::GetShareInfo(CriSrVoiceRegShareInfo* out) const {
 }
 
 int32_t CriSrVoiceReg::AllocBuffer(CriHeap heap, uint32_t size, int32_t kind) {
-    if (kind != kStatic && kind != kDynamic) return 0;
+    if ((kind != kStatic && kind != kDynamic) || control_ == nullptr) return 0;
     const bool isStatic = kind == kStatic;
     if ((isStatic ? staticBuffer_ : dynamicBuffer_) != nullptr) {
         criErr_NotifyCode(kCriErrLevelError, isStatic ? "E2009100700A" : "E2009100701A", kCriErrNg);
