@@ -41,6 +41,7 @@ CriSrVocCore::CriSrVocCore(const CriSrVocCoreConfig& config)
 CriSrVocCore::~CriSrVocCore() = default;
 
 bool CriSrVocCore::Build(int32_t codec) {
+    if (channels_ == 0) return false;
     for (uint32_t c = 0; c < channels_; ++c) {
         rings_[c] = criSjRbf_CreateOnHeapDefault(bufferHeap_, kRingBytes, kRingExtra, kRingAlign);
         if (rings_[c] == nullptr) return false;
