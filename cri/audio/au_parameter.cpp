@@ -16,6 +16,7 @@ void criAuParameterBlock_SetDefaults(CriAuParameterBlock* block) {
         block->w[kCriAuPbSendScales + k].f = 1.0f;
     }
     for (uint32_t k = 0; k < 64; ++k) block->w[124 + k].f = 1.0f;
+    block->w[kCriAuPbBandPassHigh].f = 1.0f;  // (0, 1): the voice's band-pass is off
     block->Bytes()[kCriAuPbProbabilityByte] = 100;
 }
 

@@ -74,7 +74,7 @@ struct CriAuParameterBlock {
 static_assert(sizeof(void*) != 4 || sizeof(CriAuParameterBlock) == 944);
 
 void criAuParameterBlock_Clear(CriAuParameterBlock* block);
-// Scales 1.0, probability 100; every other word 0.
+// Scales 1.0, band-pass high cut-off 1.0 (off), probability 100; every other word 0.
 void criAuParameterBlock_SetDefaults(CriAuParameterBlock* block);
 // The eight output-channel levels (words 44-51, scales 52-59): value += a x scale,
 // scale *= b.

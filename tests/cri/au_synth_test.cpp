@@ -37,6 +37,7 @@ struct Started {
     uint32_t key;
     float volume, pitch;
     int32_t codec;
+    float low, high;
 };
 
 struct FakeManager : CriAuVoiceManager {
@@ -47,7 +48,8 @@ struct FakeManager : CriAuVoiceManager {
     bool IsVoiceActive(const CriAuParameterBlock*, uint32_t) override { return false; }
     int32_t StartVoice(CriAuParameterBlock* b, uint32_t) override {
         auto* synth = static_cast<CriAuSynth*>(b->w[kCriAuPbSynth].p);
-        started.push_back({synth->RowKey(), b->w[kCriAuPbVolume].f, b->w[kCriAuPbPitch].f, b->w[kCriAuPbCodec].i});
+        started.push_back({synth->RowKey(), b->w[kCriAuPbVolume].f, b->w[kCriAuPbPitch].f, b->w[kCriAuPbCodec].i,
+                           b->w[kCriAuPbBandPassLow].f, b->w[kCriAuPbBandPassHigh].f});
         return 1;
     }
     void StopPlaybackVoices(int32_t, uint32_t id) override { stoppedPlaybacks.push_back(id); }
@@ -261,6 +263,18 @@ TEST_F(AuSynthTest, VolumesMultiplyAndPitchesAddDownTheTree) {
     ASSERT_EQ(manager.started.size(), 1u);
     EXPECT_FLOAT_EQ(manager.started[0].volume, 0.4f);
     EXPECT_FLOAT_EQ(manager.started[0].pitch, 300.0f);
+    EXPECT_EQ(manager.started[0].low, 0.0f);  // no cut-offs: the band-pass stays off
+    EXPECT_EQ(manager.started[0].high, 1.0f);
+}
+
+TEST_F(AuSynthTest, CutoffsAccumulateFromBothEnds) {
+    Primitive("leaf", 5);
+    sheet.rows["leaf"].w[23].f = 0.25f;
+    sheet.rows["leaf"].w[25].f = 0.5f;
+    Play(Make(sheet.rows["leaf"]), 1);
+    ASSERT_EQ(manager.started.size(), 1u);
+    EXPECT_FLOAT_EQ(manager.started[0].low, 0.25f);
+    EXPECT_FLOAT_EQ(manager.started[0].high, 0.5f);
 }
 
 TEST_F(AuSynthTest, ASelectionLimitStopsTheOldestPlayback) {
