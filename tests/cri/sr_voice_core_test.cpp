@@ -220,10 +220,11 @@ TEST_F(VoiceCoreTest, IntroLoopPositionsWrapInTheLoopedPart) {
 TEST_F(VoiceCoreTest, PitchLimitsAndCodecRefusals) {
     struct Case {
         float rate;
+        uint32_t ratio;
         const char* report;
-    } cases[] = {{4 * 48000.0f, nullptr},
-                 {8 * 48000.0f, nullptr},
-                 {16 * 48000.0f, "E08080202:Conversion ratio is over '%d'."}};
+    } cases[] = {{4 * 48000.0f, 64, nullptr},
+                 {8 * 48000.0f, 128, nullptr},
+                 {16 * 48000.0f, 128, "E08080202:Conversion ratio is over '%d'."}};
     for (const Case& c : cases) {
         CriReportCapture capture;
         CriSrVoiceCoreSj* v = MakeVoice(kCriAcCodecLpcm, 1, c.rate);
@@ -234,6 +235,13 @@ TEST_F(VoiceCoreTest, PitchLimitsAndCodecRefusals) {
         } else {
             EXPECT_EQ(capture.reports, std::vector<std::string>{c.report});
         }
+        // A steady frame reads 128 x ratio source samples.
+        Write(fixture::WriteLpcmElement(1, 48000, 2, std::vector<int16_t>(40000, 100)));
+        v->Core()->KeyOn();
+        PullFrame();
+        const uint32_t before = v->Core()->GetPlayedSamples();
+        PullFrame();
+        EXPECT_EQ(v->Core()->GetPlayedSamples() - before, 128 * c.ratio) << c.rate;
         v->Destroy();
     }
     CriReportCapture capture;
