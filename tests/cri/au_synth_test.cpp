@@ -38,24 +38,34 @@ struct Started {
     float volume, pitch;
     int32_t codec;
     float low, high;
+    float preDelay, startDelay;
 };
 
 struct FakeManager : CriAuVoiceManager {
     void Lock() override {}
     void Unlock() override {}
-    void* BeginSync() override { return this; }
-    int32_t EndSync(void*) override { return 1; }
-    bool IsVoiceActive(const CriAuParameterBlock*, uint32_t) override { return false; }
+    void* BeginSync() override {
+        ++syncs;
+        return this;
+    }
+    int32_t EndSync(void*) override {
+        ++syncsEnded;
+        return 1;
+    }
+    bool IsVoiceActive(const CriAuParameterBlock*, uint32_t) override { return active; }
     int32_t StartVoice(CriAuParameterBlock* b, uint32_t) override {
         auto* synth = static_cast<CriAuSynth*>(b->w[kCriAuPbSynth].p);
         started.push_back({synth->RowKey(), b->w[kCriAuPbVolume].f, b->w[kCriAuPbPitch].f, b->w[kCriAuPbCodec].i,
-                           b->w[kCriAuPbBandPassLow].f, b->w[kCriAuPbBandPassHigh].f});
+                           b->w[kCriAuPbBandPassLow].f, b->w[kCriAuPbBandPassHigh].f,
+                           b->w[kCriAuPbPreDelay].f,    b->w[kCriAuPbStartDelay].f});
         return 1;
     }
     void StopPlaybackVoices(int32_t, uint32_t id) override { stoppedPlaybacks.push_back(id); }
-    void StopVoice(CriAuParameterBlock*, uint32_t) override {}
-    void StopSynthVoice(CriAuParameterBlock*, uint32_t) override {}
-    void UpdateVoice(CriAuParameterBlock*, uint32_t) override {}
+    void StopVoice(CriAuParameterBlock*, uint32_t) override { ++stops; }
+    void StopSynthVoice(CriAuParameterBlock*, uint32_t) override { ++stops; }
+    void UpdateVoice(CriAuParameterBlock*, uint32_t) override { ++updates; }
+    int syncs = 0, syncsEnded = 0, stops = 0, updates = 0;
+    bool active = false;
     std::vector<Started> started;
     std::vector<uint32_t> stoppedPlaybacks;
 };
@@ -275,6 +285,62 @@ TEST_F(AuSynthTest, CutoffsAccumulateFromBothEnds) {
     ASSERT_EQ(manager.started.size(), 1u);
     EXPECT_FLOAT_EQ(manager.started[0].low, 0.25f);
     EXPECT_FLOAT_EQ(manager.started[0].high, 0.5f);
+}
+
+TEST_F(AuSynthTest, PolyphonicSynthsStartEveryChildTogether) {
+    Primitive("a", 1);
+    Primitive("b", 2);
+    sheet.rows["a"].w[7].f = 30.0f;  // pre-delay
+    sheet.rows["b"].w[7].f = 50.0f;
+    CriAuSynthRow row = ComplexRow(9, 0, "a\nb\n");
+    row.w[7].f = 10.0f;
+    Play(Make(row), 1);
+    ASSERT_EQ(manager.started.size(), 2u);
+    EXPECT_EQ(manager.syncs, 1);
+    EXPECT_EQ(manager.syncsEnded, 1);
+    EXPECT_EQ(manager.started[0].key, 1u);
+    EXPECT_EQ(manager.started[1].key, 2u);
+    EXPECT_FLOAT_EQ(manager.started[0].preDelay, 40.0f);
+    EXPECT_FLOAT_EQ(manager.started[1].preDelay, 60.0f);
+    // The polyphonic variant adds its children's pre-delays to the start delay instead.
+    row.w[2].u = 4;
+    manager.started.clear();
+    Play(Make(row), 1);
+    ASSERT_EQ(manager.started.size(), 2u);
+    EXPECT_FLOAT_EQ(manager.started[0].preDelay, 10.0f);
+    EXPECT_FLOAT_EQ(manager.started[0].startDelay, 30.0f);
+    EXPECT_FLOAT_EQ(manager.started[1].startDelay, 50.0f);
+}
+
+TEST_F(AuSynthTest, TheStartConditionGatesStartsAndUpdates) {
+    Primitive("p", 1);
+    CriAuSynth* s = Make(sheet.rows["p"]);
+    CriAuParameterBlock root;
+    criAuParameterBlock_SetDefaults(&root);
+    root.w[kCriAuPbPlayer].p = &player;
+    root.w[kCriAuPbStartConditionFlag].u = 1;  // set by the cue, so no synth clears it
+    root.w[kCriAuPbFirstSetFlags].u |= kCriAuFirstStartCondition;
+    root.w[kCriAuPbStartConditionLevel].f = 0.0f;
+    s->Start(&root);
+    EXPECT_EQ(s->PlayResult(), 0u);
+    EXPECT_TRUE(manager.started.empty());
+    // Level 0 on update: the voice is updated, then stopped.
+    EXPECT_EQ(s->Update(&root), 2);
+    EXPECT_EQ(manager.updates, 1);
+    EXPECT_EQ(manager.stops, 1);
+    // The player reports the condition and the level is set: a silent voice starts.
+    root.w[kCriAuPbStartConditionLevel].f = 1.0f;
+    EXPECT_EQ(s->Update(&root), 1);
+    EXPECT_EQ(manager.started.size(), 1u);
+    manager.active = true;
+    EXPECT_EQ(s->Update(&root), 1);
+    EXPECT_EQ(manager.started.size(), 1u);
+    EXPECT_EQ(manager.updates, 2);
+    // Without the flag the voice is only updated.
+    root.w[kCriAuPbStartConditionFlag].u = 0;
+    EXPECT_EQ(s->Update(&root), 0);
+    EXPECT_EQ(manager.updates, 3);
+    EXPECT_EQ(manager.stops, 1);
 }
 
 TEST_F(AuSynthTest, ASelectionLimitStopsTheOldestPlayback) {
