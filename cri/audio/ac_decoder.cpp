@@ -99,23 +99,29 @@ void CriAcDecoder::NotifyHeader() {
 
 // --- ADX -------------------------------------------------------------------------
 
-bool CriAcDecoderAdx::ParseStreamHeader() {
-    // The header is moved into the staging copy as it arrives, so a header longer
-    // than the input ring (a voice's ring holds 136 bytes a channel) still parses.
-    if (staged_ < 4) {
-        uint8_t start[4];
-        if (PeekInput(start, 4) < 4 || start[0] != 0x80 || start[1] != 0x00) return false;
-        if (staged_ == 0) headerBytes_ = byte_order::ReadBe16(start + 2) + 4;
-    }
-    const int32_t keep = std::min(headerBytes_, kStagingBytes);
-    while (staged_ < keep) {
+bool CriAcDecoderAdx::StageHeader(int32_t upTo) {
+    while (staged_ < upTo) {
         CriSjChunk c{nullptr, 0};
-        criSj_GetChunk(input, 1, static_cast<uint32_t>(keep - staged_), &c);
+        criSj_GetChunk(input, 1, static_cast<uint32_t>(upTo - staged_), &c);
         if (c.size == 0) return false;
         std::memcpy(staging_ + staged_, c.data, c.size);
         staged_ += static_cast<int32_t>(c.size);
         criSj_PutChunk(input, 0, &c);
     }
+    return true;
+}
+
+bool CriAcDecoderAdx::ParseStreamHeader() {
+    // The header is moved into the staging copy as it arrives, so a header longer
+    // than the input ring (a voice's ring holds 136 bytes a channel) still parses.
+    if (staged_ == 0) {
+        uint8_t start[2];
+        if (PeekInput(start, 2) < 2 || start[0] != 0x80 || start[1] != 0x00) return false;
+    }
+    if (!StageHeader(4)) return false;  // the size field
+    headerBytes_ = byte_order::ReadBe16(staging_ + 2) + 4;
+    const int32_t keep = std::min(headerBytes_, kStagingBytes);
+    if (!StageHeader(keep)) return false;
     while (staged_ < headerBytes_) {  // fields past the staging copy are not read
         CriSjChunk c{nullptr, 0};
         criSj_GetChunk(input, 1, static_cast<uint32_t>(headerBytes_ - staged_), &c);

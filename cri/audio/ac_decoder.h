@@ -80,6 +80,7 @@ public:
 private:
     int32_t Step();
     bool ParseStreamHeader();
+    bool StageHeader(int32_t upTo);  // moves input into the staging copy up to upTo bytes
     AdxDecoderState core_{};
     AdxHeaderInfo header_{};
     bool headerParsed_ = false;
