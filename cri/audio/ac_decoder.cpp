@@ -99,16 +99,39 @@ void CriAcDecoder::NotifyHeader() {
 
 // --- ADX -------------------------------------------------------------------------
 
+bool CriAcDecoderAdx::StageHeader(int32_t upTo) {
+    while (staged_ < upTo) {
+        CriSjChunk c{nullptr, 0};
+        criSj_GetChunk(input, 1, static_cast<uint32_t>(upTo - staged_), &c);
+        if (c.size == 0) return false;
+        std::memcpy(staging_ + staged_, c.data, c.size);
+        staged_ += static_cast<int32_t>(c.size);
+        criSj_PutChunk(input, 0, &c);
+    }
+    return true;
+}
+
 bool CriAcDecoderAdx::ParseStreamHeader() {
-    uint8_t staging[kStagingBytes];
-    const int32_t got = PeekInput(staging, kStagingBytes);
-    if (got < 20 || staging[0] != 0x80 || staging[1] != 0x00) return false;
-    const int32_t headerSize = byte_order::ReadBe16(staging + 2) + 4;
-    // A header split over chunks, or longer than one, is read from the staging copy
-    // once all of it is readable.
-    if (criSj_GetDataSize(input) < headerSize) return false;
+    // The header is moved into the staging copy as it arrives, so a header longer
+    // than the input ring (a voice's ring holds 136 bytes a channel) still parses.
+    if (staged_ == 0) {
+        uint8_t start[2];
+        if (PeekInput(start, 2) < 2 || start[0] != 0x80 || start[1] != 0x00) return false;
+    }
+    if (!StageHeader(4)) return false;  // the size field
+    headerBytes_ = byte_order::ReadBe16(staging_ + 2) + 4;
+    const int32_t keep = std::min(headerBytes_, kStagingBytes);
+    if (!StageHeader(keep)) return false;
+    while (staged_ < headerBytes_) {  // fields past the staging copy are not read
+        CriSjChunk c{nullptr, 0};
+        criSj_GetChunk(input, 1, static_cast<uint32_t>(headerBytes_ - staged_), &c);
+        if (c.size == 0) return false;
+        staged_ += static_cast<int32_t>(c.size);
+        criSj_PutChunk(input, 0, &c);
+    }
+    staged_ = 0;
     AdxHeaderInfo info;
-    if (criAdxDec_ParseHeaderPrefix(staging, got, headerSize, &info) == 0) return false;
+    if (criAdxDec_ParseHeaderPrefix(staging_, keep, headerBytes_, &info) == 0) return false;
     if (!criAdxDec_CheckDecodable(info)) {
         refused_ = true;
         state = kCriAcEnded;
@@ -125,9 +148,13 @@ bool CriAcDecoderAdx::ParseStreamHeader() {
     criAdxDec_SetChannels(&core_, info.channels);
     criAdxDec_SetCoefficients(&core_, info.cutoff, info.sampleRate);
     for (int32_t c = 0; c < info.channels; ++c) criAdxDec_SetHistory(&core_, c, info.history1[c], info.history2[c]);
-    ConsumeInput(static_cast<uint32_t>(headerSize));
     headerParsed_ = true;
     return true;
+}
+
+void CriAcDecoderAdx::Restart() {
+    staged_ = 0;
+    CriAcDecoder::Restart();
 }
 
 int32_t CriAcDecoderAdx::Step() {

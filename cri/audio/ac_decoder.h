@@ -75,13 +75,18 @@ class CriAcDecoderAdx : public CriAcDecoder {
 public:
     explicit CriAcDecoderAdx(CriHeap heap) : CriAcDecoder(heap) {}
     int32_t Decode(int32_t samples) override;
+    void Restart() override;
 
 private:
     int32_t Step();
     bool ParseStreamHeader();
+    bool StageHeader(int32_t upTo);  // moves input into the staging copy up to upTo bytes
     AdxDecoderState core_{};
     AdxHeaderInfo header_{};
     bool headerParsed_ = false;
+    int32_t headerBytes_ = 0;  // the size of the header being staged
+    int32_t staged_ = 0;       // its bytes taken from the input so far
+    uint8_t staging_[512];
 };
 
 class CriAcDecoderSwLpcm : public CriAcDecoder {

@@ -216,4 +216,21 @@ TEST(AdxDecoderTest, StoppedDecoderDecodesNothing) {
     EXPECT_TRUE(pump.samples.empty());
 }
 
+// A voice's input ring can be smaller than the header: the header is taken into
+// the decoder's staging copy as it arrives (here 3 bytes at a time, so even the size
+// field arrives in two pieces).
+TEST(AdxDecoderTest, AHeaderLongerThanTheInputRingParsesAsItArrives) {
+    fixture::AdxOptions o;
+    o.movieHeader = true;
+    const std::vector<uint8_t> stream = fixture::EncodeAdx({std::vector<float>(500, 0.25f)}, o);
+    AcDecoderPump pump(kCriAcCodecAdx, 3, 0);
+    pump.Run(std::vector<uint8_t>(stream.begin(), stream.begin() + fixture::AdxHeaderSize(o, 1)), 32, false);
+    for (int i = 0; i < 200 && pump.headerTotals.empty(); ++i) {
+        pump.Feed();
+        pump.decoder()->Decode(32);
+    }
+    EXPECT_EQ(pump.headerTotals, std::vector<uint32_t>{500});
+    EXPECT_EQ(pump.decoder()->channels, 1u);
+}
+
 }  // namespace

@@ -1,0 +1,129 @@
+// Voice registers: the record through which the renderer's API side (master) and
+// processing side (slave) exchange one voice's state (a control block, a parameter
+// block and two data buffers), and the groups of voices that start on the same
+// render call.
+#pragma once
+#include <cstdint>
+
+#include "cri/base/cri_heap.h"
+#include "cri/base/cri_list.h"
+
+struct CriSrVoiceControlInfo {
+    uint32_t state;  // the slave writes 1 when starting failed, 2 while it plays (3: prepared)
+    void* staticBuffer;
+    uint32_t staticSize;
+    void* dynamicBuffer;
+    uint32_t dynamicSize;
+    uint32_t words[23];  // the register managers' own control words
+};
+static_assert(sizeof(void*) != 4 || sizeof(CriSrVoiceControlInfo) == 112);
+
+// The words the processing side reads when it applies the block to a voice core.
+enum CriSrVoiceParameterWord : uint32_t {
+    kCriSrVpRouting = 0,  // low byte
+    kCriSrVpVolume = 2,
+    kCriSrVpPitch = 3,
+    kCriSrVpPreDelay = 4,
+    kCriSrVpEnvelope = 5,  // 5-10: delay, attack, hold, decay, release, sustain
+    kCriSrVpBandPassLow = 12,
+    kCriSrVpBandPassHigh = 14,
+    kCriSrVpOutputLevels = 19,  // 19-26
+    kCriSrVpMatrix = 27,        // 27-90, source-major
+    kCriSrVpSend0 = 91,
+    kCriSrVpSend1 = 92,
+    kCriSrVpSyncId = 102,
+    kCriSrVpRoutingArgument = 103,  // first byte
+};
+struct CriSrVoiceParameters {
+    uint32_t words[104];
+};
+static_assert(sizeof(CriSrVoiceParameters) == 416);
+
+struct CriSrVoiceRegShareInfo {
+    CriSrVoiceControlInfo* control;
+    CriSrVoiceParameters* parameters;
+    void* staticBuffer;
+    void* dynamicBuffer;
+};
+
+class CriSrVoiceReg {
+public:
+    enum BufferKind : int32_t { kStatic = 0, kDynamic = 1 };
+    CriSrVoiceReg(CriHeap heap, uint32_t index, bool ownsBlocks);
+    CriSrVoiceReg(CriHeap heap, uint32_t index, const CriSrVoiceRegShareInfo& share);
+    virtual void Destroy();
+    virtual void* GetStaticBuffer() { return control_ != nullptr ? control_->staticBuffer : nullptr; }
+    virtual void* GetDynamicBuffer() { return control_ != nullptr ? control_->dynamicBuffer : nullptr; }
+    virtual ~CriSrVoiceReg() = default;
+    virtual int32_t Init();
+    virtual void Release();
+    virtual int32_t GetAlignment() { return 4; }
+
+    void GetShareInfo(CriSrVoiceRegShareInfo* out) const;
+    int32_t AllocBuffer(CriHeap heap, uint32_t size, int32_t kind);
+    int32_t GrowDynamicBuffer(CriHeap heap, uint32_t size);
+    void FreeBuffers();
+    CriSrVoiceControlInfo* Control() { return control_; }
+    CriSrVoiceParameters* Parameters() { return parameters_; }
+    uint32_t Index() const { return index_; }
+
+private:
+    CriHeap heap_;
+    CriHeap staticHeap_ = nullptr;
+    CriHeap dynamicHeap_ = nullptr;
+    uint32_t ownsBlocks_;
+    CriSrVoiceControlInfo* control_ = nullptr;
+    CriSrVoiceParameters* parameters_ = nullptr;
+    void* staticBuffer_ = nullptr;
+    void* dynamicBuffer_ = nullptr;
+    uint32_t index_;
+};
+static_assert(sizeof(void*) != 4 || sizeof(CriSrVoiceReg) == 40);
+
+int32_t criSrVoiceReg_CalcWorkSize(int32_t alignment);
+
+class CriSrVocRegSync;
+
+// What a sync group asks of a processing-side register (the slave register
+// implements it).
+class CriSrVoiceRegSyncMember {
+public:
+    virtual ~CriSrVoiceRegSyncMember() = default;
+    virtual uint32_t SyncState() = 0;    // the control block's state word; 3 = prepared
+    virtual uint32_t SyncPending() = 0;  // non-zero while a command is pending
+    virtual int32_t AttachSync(CriSrVocRegSync* sync) = 0;  // 1 or 0
+    virtual void DetachSync(CriSrVocRegSync* sync) = 0;
+};
+
+class CriSrVocRegSync {
+public:
+    CriSrVocRegSync(CriHeap heap, uint32_t id);
+    virtual ~CriSrVocRegSync();
+
+    int32_t AddRegister(CriSrVoiceRegSyncMember* reg);
+    void RemoveRegister(CriSrVoiceRegSyncMember* reg);
+    void Arm() { armed_ = 1; }
+    bool IsStarted() const { return started_ != 0; }
+    // The register that keeps the group from starting, or null once it started.
+    CriSrVoiceRegSyncMember* CheckReady();
+    bool IsFinished() const { return armed_ != 0 && joined_.count == 0 && own_.count == 0; }
+    void Release();
+    uint32_t References() const { return references_; }
+    uint32_t Id() const { return id_; }
+
+private:
+    friend CriSrVocRegSync* criSrVocRegSync_CreateFrom(CriHeap, uint32_t, CriSrVocRegSync*);
+    CriHeap heap_;
+    uint32_t allocatorWord_ = 0;  // the allocator base's second word (keeps the 56-byte record)
+    uint32_t references_ = 1;
+    uint32_t id_;
+    uint8_t armed_ = 0;
+    uint8_t started_ = 0;
+    CriList joined_;
+    CriList own_;
+};
+static_assert(sizeof(void*) != 4 || sizeof(CriSrVocRegSync) == 56);
+
+CriSrVocRegSync* criSrVocRegSync_Create(CriHeap heap, uint32_t id);
+// A group that joins every register of `other`'s own list.
+CriSrVocRegSync* criSrVocRegSync_CreateFrom(CriHeap heap, uint32_t id, CriSrVocRegSync* other);
