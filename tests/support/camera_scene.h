@@ -29,39 +29,9 @@ inline float Dist(const VxVector& a, const VxVector& b) {
     return std::sqrt(x * x + y * y + z * z);
 }
 
-class CameraTestBase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        ResetGravity();
-        CurrentStage = 60;  // no INIT unless a test asks for it
-        std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
-        std::memset(ControlRecords, 0, sizeof ControlRecords);
-        std::memset(PadStates, 0, sizeof PadStates);
-        CameraStartUpFlag = 0;
-        CameraSingleViewport = 0;
-        CameraSplitLayout = 0;
-        vxSetBackBufferSize(640.0f, 480.0f);
-        ResetScreenViewport();
-    }
-    void TearDown() override {
-        for (int p = 0; p < kPlayerSlotCount; ++p) {
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-        }
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        CurrentStage = 0;
-        CameraSingleViewport = 0;
-        CameraSplitLayout = 0;
-        std::memset(ControlRecords, 0, sizeof ControlRecords);
-        std::memset(PadStates, 0, sizeof PadStates);
-    }
-
+// The test players and the camera step, for fixtures of any base.
+class CameraPlayers {
+public:
     // Player p at pos with the yaw, standing (ground-contact flag), its
     // history filled with the position.
     void PlacePlayer(int p, VxVector pos, int32_t yaw = 0, int8_t character = 0) {
@@ -76,24 +46,63 @@ protected:
         PlayerWorks[p] = &works_[p];
         for (int i = 0; i < 8; ++i) RecordPlayerHistory(p);
     }
+    static void RemovePlayers() {
+        for (int p = 0; p < kPlayerSlotCount; ++p) {
+            PlayerObjectWorks[p] = nullptr;
+            PlayerWorks[p] = nullptr;
+        }
+    }
     ObjectWork& Object(int p) { return objects_[p]; }
     VxVector Head(int p) const {
         return {objects_[p].pos.x, objects_[p].pos.y + kEyeHeight, objects_[p].pos.z};
     }
-
     // One logic step of the camera: the history entry of each present player,
     // then the level-0 tasks (the camera pass).
-    void Step(int frames = 1) {
+    static void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             for (int p = 0; p < 2; ++p)
                 if (PlayerObjectWorks[p] != nullptr) RecordPlayerHistory(p);
             ExecTaskLevel(0);
         }
     }
-    const CameraState& State(int camera = 0) const { return CameraBlocks[camera].state; }
+    static const CameraState& State(int camera = 0) { return CameraBlocks[camera].state; }
 
     ObjectWork objects_[2] = {};
     PlayerWork works_[2] = {};
+};
+
+// Camera globals back to a clean start: stage 60 (no INIT unless a test asks
+// for it), empty area segments, pads at rest, one full-screen viewport.
+inline void ResetCameraScene() {
+    CurrentStage = 60;
+    std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
+    std::memset(ControlRecords, 0, sizeof ControlRecords);
+    std::memset(PadStates, 0, sizeof PadStates);
+    CameraStartUpFlag = 0;
+    CameraSingleViewport = 0;
+    CameraSplitLayout = 0;
+}
+
+class CameraTestBase : public ::testing::Test, public CameraPlayers {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        ResetGravity();
+        ResetCameraScene();
+        vxSetBackBufferSize(640.0f, 480.0f);
+        ResetScreenViewport();
+    }
+    void TearDown() override {
+        RemovePlayers();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        ResetCameraScene();
+        CurrentStage = 0;
+    }
 };
 
 }  // namespace cameratest
