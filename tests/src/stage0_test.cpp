@@ -277,6 +277,14 @@ TEST_F(Stage0Test, TheCameraOpensBehindTheTestCharacterAndFollowsIt) {
         run(20, 0, 0x20000);
         run(10, 0, 0);
     }
+    // In the stage's sphere area the longer follow distances take over: the
+    // camera pulls back beyond the band the ordinary follow keeps (at most 50).
+    PlayerObjectWorks[0]->pos = {fixture::kStage0CameraSphere[0], 0.0f, fixture::kStage0CameraSphere[1]};
+    run(120, 0, 0);
+    EXPECT_EQ(CameraGetLayerMode(0, CameraGetTopLayer(0)), kCameraModeBrakkonL);
+    const VxVector& eye = CameraBlocks[0].state.eye;
+    const VxVector& at = PlayerObjectWorks[0]->pos;
+    EXPECT_GT(std::sqrt((eye.x - at.x) * (eye.x - at.x) + (eye.z - at.z) * (eye.z - at.z)), 55.0f);
     PlayerInputEnabled = 0;
     PlayerControlEnabled[0] = 0;
     FreeCurrentMode();
