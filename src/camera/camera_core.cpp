@@ -709,12 +709,12 @@ void CameraApplyView(int32_t camera) {
 }
 
 void CameraDisplay(Task*) {
-    if (g_displayFrame != GlobalFrameCounter) {
-        g_displayFrame = GlobalFrameCounter;
+    if (g_displayFrame != DrawnFrameCount) {
+        g_displayFrame = DrawnFrameCount;
         g_displayCalls = 0;
     }
-    const int32_t n = g_displayCalls++;
-    if (n >= CameraCountInUse) return;
+    if (CameraCountInUse <= 0) return;
+    const int32_t n = g_displayCalls++ % CameraCountInUse;
     CameraCurrent = n;
     CameraApplyView(n);
 }

@@ -292,6 +292,52 @@ TEST_F(Stage0Test, TheCameraOpensBehindTheTestCharacterAndFollowsIt) {
     SweepDeferredFree(1);
 }
 
+// Two players on split screen, each seen through its own camera: player 0
+// faces +x away from the boxes, player 1 faces the red box. The left half
+// shows player 0's box at its centre and no red; the right half shows player
+// 1's box at its centre with the red box beyond it.
+TEST_F(Stage0Test, SplitScreenShowsEachPlayerThroughItsOwnCamera) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentStage = 0;
+    CurrentMode->init();
+    InitPlayerCommon();
+    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadKazrel(1), nullptr);
+    PlayerObjectWorks[0]->pos = {0, 0, 150};
+    PlayerObjectWorks[0]->ang = {0, 0, 0};
+    PlayerObjectWorks[1]->pos = {0, 0, -150};
+    PlayerObjectWorks[1]->ang = {0, 0xC000, 0};  // facing -z
+    StartCamera(2);
+    SplitScreen = 1;
+    for (int frame = 0; frame < 10; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        UpdateLandPolygonCache();
+        CurrentMode->exec();
+        DisplayGameFrameOnly();
+        SweepDeferredFree(0);
+    }
+    SplitScreen = 0;
+    const std::vector<uint8_t> picture = Frame();
+    auto count = [&](int x0, int x1, int y0, int y1, bool red) {
+        int n = 0;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2) {
+                const uint32_t c = Pixel(picture, x, y);
+                const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                n += (red ? (r > g + 0x40 && r > b + 0x40) : (r > g + 0x40 && b > g + 0x40)) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(count(120, 200, 200, 280, false), 100) << "player 0's box, left";
+    EXPECT_GT(count(440, 520, 200, 280, false), 100) << "player 1's box, right";
+    EXPECT_EQ(count(0, 320, 0, 480, true), 0) << "no red box on the left";
+    EXPECT_GT(count(320, 640, 0, 480, true), 100) << "the red box on the right";
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
 // The solid floor entry after the drawn ones is what stands under the stage:
 // the ground below a point over it is y = 0, beyond its edge there is none.
 TEST_F(Stage0Test, TheFloorIsSolidOverItsWholeSquare) {
