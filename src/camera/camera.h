@@ -206,6 +206,15 @@ extern VxVector CameraEditorEye;
 extern VxVector CameraEditorTarget;
 extern int32_t CameraEditorRoll;
 
+// Camera 0 over a run, for the program's exit report: its last eye, and the
+// passes whose eye ended inside a collision volume of the area table.
+struct CameraRunTrace {
+    int32_t valid;
+    VxVector eye;
+    int32_t insideVolume;
+};
+extern CameraRunTrace CameraZeroTrace;
+
 // ---- Start, layers and modes ----
 void StartCamera(int32_t count);
 void FreeCamera();

@@ -39,6 +39,7 @@ VxVector CameraEditorEye = {};
 VxVector CameraEditorTarget = {};
 int32_t CameraEditorRoll = 0;
 int32_t CameraTrailCounter = 0;
+CameraRunTrace CameraZeroTrace = {};
 
 int32_t camera_detail::RadiansToAngleUnits(float radians) { return crt::FloatToInt(radians * 10430.3804f); }
 
@@ -270,6 +271,23 @@ void RunModeLayer(int32_t n) {
         b.fieldOfViewStep = 0x4000;
     }
     TriggerLookAround(n);
+}
+
+// Camera 0's eye, and whether it ended inside a collision volume.
+void TraceCameraZero() {
+    const CameraState* s = CameraStates[0];
+    if (s == nullptr) return;
+    CameraZeroTrace.valid = 1;
+    CameraZeroTrace.eye = s->eye;
+    for (int32_t segment = 0; segment < 2; ++segment) {
+        int32_t count = 0;
+        const CameraAreaEntry* areas = CameraAreaSegment(segment, &count);
+        for (int32_t i = 0; i < count; ++i)
+            if (areas[i].kind == kCameraModeCollision && CameraPointInArea(&areas[i], &s->eye)) {
+                ++CameraZeroTrace.insideVolume;
+                return;
+            }
+    }
 }
 
 void UpdateLandViewers() {
@@ -511,8 +529,8 @@ int32_t CameraGetLayerMode(int32_t camera, int32_t layer) {
 void CameraSetReferenceVector(float x, float y, float z) { CameraReferenceVector = {x, y, z}; }
 
 bool CameraAnglesForPlayer(int32_t player, int32_t* angleX, int32_t* angleY) {
-    int32_t camera = (player >= 0 && player < CameraCountInUse) ? player : 0;
-    const CameraState* s = CameraCountInUse > 0 ? CameraStates[camera] : nullptr;
+    const int32_t camera = (player >= 0 && player < CameraCountInUse) ? player : 0;
+    const CameraState* s = (CameraTask != nullptr && CameraCountInUse > 0) ? CameraStates[camera] : nullptr;
     if (angleX != nullptr) *angleX = s != nullptr ? s->angleX : 0;
     if (angleY != nullptr) *angleY = s != nullptr ? s->angleY : 0;
     return s != nullptr;
@@ -670,6 +688,7 @@ void CameraPassExec(Task*) {
         CameraObjectWork->scale = {1.0f, 1.0f, 1.0f};
     }
     UpdateLandViewers();
+    TraceCameraZero();
     CameraCurrent = 0;
     CameraApplyView(0);
 }

@@ -28,6 +28,7 @@
 #include "support/game_dir.h"
 #include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
+#include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -585,6 +586,21 @@ TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it walked
     EXPECT_GT(highest, 10.0f);                      // and jumped
     EXPECT_LT(std::fabs(y), 1.0f);                  // and stands on the floor again
+    // The camera followed it into the stage's sphere area, where it keeps the
+    // longer distances (beyond the ordinary follow's 50), and never ended
+    // inside the collision box round the pillar.
+    float ex = 0, ey = 0, ez = 0;
+    int inside = -1;
+    const size_t cam = reports[0].find(" camera0=");
+    ASSERT_NE(cam, std::string::npos) << reports[0];
+    ASSERT_EQ(std::sscanf(reports[0].c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4);
+    const float dx = fixture::kStage0CameraSphere[0] - x, dz = fixture::kStage0CameraSphere[1] - z;
+    ASSERT_LT(std::sqrt(dx * dx + dz * dz), fixture::kStage0CameraSphere[2]) << "the walk ends in the sphere";
+    const float horizontal = std::sqrt((ex - x) * (ex - x) + (ez - z) * (ez - z));
+    EXPECT_GT(horizontal, 55.0f);
+    EXPECT_LT(horizontal, 110.0f);
+    EXPECT_GT(ey, y);
+    EXPECT_EQ(inside, 0);
 }
 
 }  // namespace
