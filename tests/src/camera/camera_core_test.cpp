@@ -303,6 +303,16 @@ TEST_F(CameraCoreTest, ShakeSustainsDecaysAndStops) {
     }
 }
 
+// Camera 0 at (5, 6, 7) looking down -z through a USER layer at layer 1.
+void StartFixedCamera() {
+    StartCamera(1);
+    g_wanted = {};
+    g_wanted.eye = {5, 6, 7};
+    g_wanted.target = {5, 6, -50};
+    CameraPushUserMode(0, WantedCamera);
+    cameratest::CameraPlayers::Step(2);
+}
+
 int g_motionEnds = 0;
 void CountMotionEnd() { ++g_motionEnds; }
 
@@ -323,12 +333,7 @@ TEST_F(CameraCoreTest, AMotionEndsWhereTheNextStepPassesItsLastFrame) {
     motion.frameCount = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " " << c.flags);
-        StartCamera(1);
-        g_wanted = {};
-        g_wanted.eye = {5, 6, 7};
-        g_wanted.target = {5, 6, -50};
-        CameraPushUserMode(0, WantedCamera);
-        Step(2);
+        StartFixedCamera();
         g_motionEnds = 0;
         VxVector origin{300, 0, 0};
         CameraMotionRequest request{};
@@ -362,12 +367,7 @@ TEST_F(CameraCoreTest, AMotionEndingWithFlag8BlendsBackInsteadOfJumping) {
     motion.frameCount = 3;
     for (bool blend : {false, true}) {
         SCOPED_TRACE(blend);
-        StartCamera(1);
-        g_wanted = {};
-        g_wanted.eye = {5, 6, 7};
-        g_wanted.target = {5, 6, -50};
-        CameraPushUserMode(0, WantedCamera);
-        Step(2);
+        StartFixedCamera();
         VxVector origin{300, 0, 0};
         CameraMotionRequest request{};
         request.frameStep = 1.0f;
