@@ -3,13 +3,16 @@
 // With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
 // whether it had a window on a display, the frames it ran, the game blocks the
 // memory manager still holds and the steps of the shut-down in their order, then,
-// when a player 0 ran, its final position and highest height.
+// when a player 0 ran, its final position and highest height, and when the
+// cameras ran, camera 0's last eye and how often it ended inside a collision
+// volume.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "port/app_shell.h"
+#include "src/camera/camera.h"
 #include "src/memory.h"
 #include "src/playerload.h"
 
@@ -30,6 +33,10 @@ int main(int argc, char** argv) {
         if (PlayerZeroTrace.valid != 0)
             std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x, PlayerZeroTrace.last.y,
                         PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
+        // Camera 0's last eye and the passes it ended inside a collision volume.
+        if (CameraZeroTrace.valid != 0)
+            std::printf(" camera0=%.9g,%.9g,%.9g inside=%d", CameraZeroTrace.eye.x, CameraZeroTrace.eye.y,
+                        CameraZeroTrace.eye.z, static_cast<int>(CameraZeroTrace.insideVolume));
         std::printf("\n");
     }
     // A start that stopped (no resource tree, no window, no render device) is a

@@ -6,7 +6,8 @@
 #include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/vx_swap.h"
-#include "src/camera.h"
+#include "platform/win_debug.h"
+#include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -207,13 +208,7 @@ void SwapCameraLines(uint8_t* buffer, size_t capacity, int32_t fileSize) {
 
 void LoadStageCameraFiles() {
     std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
-    // The camera code walks the three sets through these bounds.
-    auto* sets = reinterpret_cast<CameraAreaEntry*>(CameraBuffers.stageSet);
-    CameraSetRegions[0] = sets;
-    CameraSetRegions[1] = reinterpret_cast<CameraAreaEntry*>(CameraBuffers.player1Set);
-    CameraSetRegions[2] = reinterpret_cast<CameraAreaEntry*>(CameraBuffers.player2Set);
-    CameraSetRegions[3] = reinterpret_cast<CameraAreaEntry*>(CameraBuffers.player2Set + CharacterCameraSetSize);
-
+    CameraRemoveRuntimeAreas();
     int stage = CurrentStage;
     if (LoadCameraArchive(stage)) {
         if (!TwoPlayerMode) {
@@ -228,7 +223,20 @@ void LoadStageCameraFiles() {
     } else {
         LoadLooseCameraFiles(stage);
     }
-    ClearAddedCameraAreas();
+    // Records naming a mode, adjust, layer or shape outside the camera's tables
+    // become unused slots.
+    CameraCheckAreaRecords();
+    int32_t count = 0;
+    const CameraAreaEntry* common = CameraAreaSegment(0, &count);
+    bool any = false;
+    for (int32_t i = 0; i < count && !any; ++i) any = common[i].kind != 0;
+    static int saidForStage = -1;
+    if (!any && saidForStage != stage) {
+        saidForStage = stage;
+        char line[96];
+        std::snprintf(line, sizeof line, "Stage %d has no camera areas: the follow camera runs alone\n", stage);
+        win::OutputDebugString(line);
+    }
 }
 
 void SwapDemoFrame(DemoFrame* frame) {

@@ -8,7 +8,7 @@
 #include "port/byte_order.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/fade.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"

@@ -6,7 +6,7 @@
 
 #include "port/qtx_log.h"
 #include "port/vx_angle.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/file_ctl.h"
 #include "src/main_gc.h"
 #include "src/objects.h"
@@ -110,7 +110,9 @@ void UpdateAnalogInput() {
             x = x > 14 ? x - 14 : (x < -14 ? x + 14 : 0);
             y = y > 14 ? y - 14 : (y < -14 ? y + 14 : 0);
             angle = AnalogAngle(x, y);
-            // The camera stand-in keeps no yaw, so nothing is taken off the angle.
+            // The stick turns relative to the player's camera.
+            int32_t yaw = 0;
+            if (CameraAnglesForPlayer(player, nullptr, &yaw)) angle -= yaw;
             angle &= 0xFFFF;
             float r2 = static_cast<float>(x * x + y * y);
             if (!(r2 > 0.0f)) r2 = 0.0f;

@@ -14,7 +14,7 @@
 #include "src/objects.h"
 #include "src/player.h"
 #include "src/player_input.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/card.h"
 #include "src/save_data.h"
 #include "src/stage_clear.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "port/app_shell.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -205,19 +205,16 @@ void StageClear(int32_t player) {
         if (MissionNumber == 1 && LiveCounters.rings[0] >= 100) {
             StartResultScreen(player);
             CameraPushMode(camera, kCameraModeGoal);
-            CameraSetAdjust(0, camera, 0);
+            CameraSetAdjust(CameraGetTopLayer(camera), camera, 0);
         } else {
             PlayInterruptCode = 1;
         }
         return;
     }
     StartResultScreen(player);
-    int32_t top = 0;
-    for (int32_t layer = 0; layer < kCameraLayerCount; ++layer) {
-        if (CameraBlocks[camera].layerMode[layer] > 0) top = layer;
-    }
+    const int32_t top = CameraGetTopLayer(camera);
     if (top < 15) CameraSetMode(camera, top + 1, kCameraModeGoal);
-    CameraSetAdjust(0, camera, 0);
+    CameraSetAdjust(CameraGetTopLayer(camera), camera, 0);
 }
 
 void GoalRingReached(int32_t player) {

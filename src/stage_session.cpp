@@ -14,7 +14,7 @@
 #include "port/vx_math.h"
 #include "src/adx.h"
 #include "src/c_colli.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/fade.h"
 #include "src/file_ctl.h"
 #include "src/land.h"

@@ -28,6 +28,7 @@
 #include "support/game_dir.h"
 #include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
+#include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -492,27 +493,26 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
 }
 
 // What a screenshot shows inside the window, which is centred on the screen
-// and at least 640 x 400: the pixels where one channel leads the other two by
-// more than 0x40 (the boxes' red, green and blue), and the share of the lower
-// half's middle that is one of the floor's greys (even channels, not dark).
+// and at least 640 x 400: the magenta pixels of the test character's box near
+// the centre, the share of the lower part that is one of the floor's greys
+// (even channels, not dark), and the top-left corner above the floor's far edge.
 struct StageView {
-    int leads[3] = {0, 0, 0};
+    int box = 0;
     double greyShare = 0.0;
-    uint32_t sky = 0;  // above the floor's far edge, left of the boxes
+    uint32_t sky = 0;
 };
 
 StageView LookAtStage(const Screenshot& shot) {
     StageView v;
     const int cx = shot.width / 2, cy = shot.height / 2;
-    for (int y = cy - 200; y < cy + 200; ++y)
-        for (int x = cx - 320; x < cx + 320; ++x) {
+    for (int y = cy - 80; y < cy + 80; ++y)
+        for (int x = cx - 80; x < cx + 80; ++x) {
             const uint32_t p = shot.At(x, y);
-            const int ch[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-            for (int k = 0; k < 3; ++k)
-                if (ch[k] > ch[(k + 1) % 3] + 0x40 && ch[k] > ch[(k + 2) % 3] + 0x40) ++v.leads[k];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > g + 0x40 && b > g + 0x40) ++v.box;
         }
     int grey = 0, all = 0;
-    for (int y = cy + 20; y < cy + 200; ++y)
+    for (int y = cy + 120; y < cy + 200; ++y)
         for (int x = cx - 300; x < cx + 300; ++x, ++all) {
             const uint32_t p = shot.At(x, y);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -524,11 +524,11 @@ StageView LookAtStage(const Screenshot& shot) {
 }
 
 // The run command shows stage 0 of the sample tree: with the front end playing
-// the mode "stg00", the window shows the stage from the camera's default view
-// (above and in front of it): the grey checker floor over the lower half, the
-// red, green and blue boxes standing on it, and the black clear above the
-// floor's far edge; neither the front end's blue backdrop nor a black frame.
-// At its frame limit the program frees the stage and leaves no game block.
+// the mode "stg00", the window shows the stage through the camera, which opens
+// behind the test character: its magenta box near the centre, the grey checker
+// floor below it, and the black clear above the floor's far edge; neither the
+// front end's blue backdrop nor a black frame. At its frame limit the program
+// frees the stage and leaves no game block.
 TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
     XClient x;
@@ -538,12 +538,11 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
         ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "3000"}, {"KORVALE_EXIT_REPORT", "1"}},
                           &c, [](const Screenshot& shot) {
                               const StageView v = LookAtStage(shot);
-                              return v.leads[0] > 100 && v.leads[1] > 100 && v.leads[2] > 100 && v.greyShare > 0.8;
+                              return v.box > 2000 && v.greyShare > 0.8;
                           });
     ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
     const StageView v = LookAtStage(run.shot);
-    EXPECT_TRUE(run.accepted) << "red " << v.leads[0] << ", green " << v.leads[1] << ", blue " << v.leads[2]
-                              << " pixels, grey share " << v.greyShare
+    EXPECT_TRUE(run.accepted) << "box " << v.box << " pixels, grey share " << v.greyShare
                               << (run.ended ? "; the program ended first" : "");
     if (run.accepted) EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
     if (!run.ended) {
@@ -587,6 +586,21 @@ TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it walked
     EXPECT_GT(highest, 10.0f);                      // and jumped
     EXPECT_LT(std::fabs(y), 1.0f);                  // and stands on the floor again
+    // The camera followed it into the stage's sphere area, where it keeps the
+    // longer distances (beyond the ordinary follow's 50), and never ended
+    // inside the collision box round the pillar.
+    float ex = 0, ey = 0, ez = 0;
+    int inside = -1;
+    const size_t cam = reports[0].find(" camera0=");
+    ASSERT_NE(cam, std::string::npos) << reports[0];
+    ASSERT_EQ(std::sscanf(reports[0].c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4);
+    const float dx = fixture::kStage0CameraSphere[0] - x, dz = fixture::kStage0CameraSphere[1] - z;
+    ASSERT_LT(std::sqrt(dx * dx + dz * dz), fixture::kStage0CameraSphere[2]) << "the walk ends in the sphere";
+    const float horizontal = std::sqrt((ex - x) * (ex - x) + (ez - z) * (ez - z));
+    EXPECT_GT(horizontal, 55.0f);
+    EXPECT_LT(horizontal, 110.0f);
+    EXPECT_GT(ey, y);
+    EXPECT_EQ(inside, 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "port/qtx_file.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -138,11 +138,15 @@ TEST_F(FileCtlTest, LoadPrsFileToHonoursTheDestinationCapacity) {
 
 // ---- camera files --------------------------------------------------------------
 
-CameraSetRecord SetRecord(uint32_t seed, uint32_t kind = 5, uint32_t runtimeFlag = 0) {
+// A record whose kind, adjust, layer and shape lie within the camera's tables;
+// the other words are a pattern.
+CameraSetRecord SetRecord(uint32_t seed, uint32_t kind = 5, uint32_t layer = 0) {
     CameraSetRecord r;
     for (uint32_t w = 0; w < 38; ++w) r[w] = seed * 0x01010101u + w * 0x00020003u + 0x10000000u;
     r[0] = kind;
-    r[2] = runtimeFlag;
+    r[1] = seed % 14;
+    r[2] = layer;
+    r[3] = 1 + seed % 3;
     return r;
 }
 
@@ -213,8 +217,11 @@ TEST_F(FileCtlTest, ArchiveFillsTheStageSetAndBothLineBuffers) {
     ExpectLines(CameraBuffers.player2Lines, lines, "player 2 lines");
     ExpectSetRegion(CameraBuffers.player1Set, CharacterCameraSetSize, character, "player 1 set");
     ExpectSetRegion(CameraBuffers.player2Set, CharacterCameraSetSize, {}, "player 2 set (no second player)");
-    EXPECT_EQ(CameraSetRegions[0], reinterpret_cast<CameraAreaEntry*>(CameraBuffers.stageSet));
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(CameraSetRegions[3]), CameraBuffers.player2Set + CharacterCameraSetSize);
+    int32_t count = 0;
+    EXPECT_EQ(CameraAreaSegment(0, &count), reinterpret_cast<CameraAreaEntry*>(CameraBuffers.stageSet));
+    EXPECT_EQ(count, 431);
+    EXPECT_EQ(CameraAreaSegment(2, &count), reinterpret_cast<CameraAreaEntry*>(CameraBuffers.player2Set));
+    EXPECT_EQ(count, 107);
 
     // A second load converts everything once again from fresh data.
     LoadStageCameraFiles();
@@ -325,12 +332,24 @@ TEST_F(FileCtlTest, OverlongLooseFilesLeaveTheirBuffersEmpty) {
     ExpectSetRegion(CameraBuffers.player1Lines, CameraLineBufferSize, {}, "lines");
 }
 
-TEST_F(FileCtlTest, AreasAddedAtRunTimeAreClearedAfterTheLoad) {
-    std::vector<CameraSetRecord> stage = {SetRecord(1, 17, 1), SetRecord(2, 17, 0), SetRecord(3, 4, 1)};
+// A collision volume added while the last stage ran is gone; the stage file's
+// own volumes, whatever their layer, are kept; records naming a mode, adjust,
+// layer or shape outside the camera's tables become unused slots.
+TEST_F(FileCtlTest, TheLoadDropsRunTimeAreasAndRefusesRecordsOutsideTheTables) {
+    std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
+    const CameraAreaEntry body{};
+    ASSERT_NE(CameraAddCollisionArea(&body.shape), nullptr);
+    std::vector<CameraSetRecord> stage = {SetRecord(1, 17, 1), SetRecord(2, 17, 0), SetRecord(3, 4, 1),
+                                          SetRecord(4, 28), SetRecord(5, 3, 16)};
+    stage.push_back(SetRecord(6, 3));
+    stage.back()[1] = 14;  // adjust
+    stage.push_back(SetRecord(7, 3));
+    stage.back()[3] = 4;  // shape
+    stage.push_back(SetRecord(8, 0xFFFFFFFFu));  // kind -1
     tree.WriteData("camset0013.bin", fixture::CameraSetFile(stage));
     LoadStageCameraFiles();
     std::vector<CameraSetRecord> expected = stage;
-    expected[0][0] = 0;
+    for (size_t r = 3; r < expected.size(); ++r) expected[r][0] = 0;
     ExpectSetRegion(CameraBuffers.stageSet, StageCameraSetSize, expected, "stage set");
 }
 

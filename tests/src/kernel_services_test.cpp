@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "src/c_colli.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -37,63 +37,10 @@ protected:
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
         HideObjectsMode = 0;
         PoseEffectActive = 0;
-        for (auto& r : CameraSetRegions) r = nullptr;
         SetObjectSlotsInUse = 0;
     }
     size_t baseHeld_ = 0;
 };
-
-TEST_F(KernelServicesTest, ClearAddedCameraAreasClearsOnlyRunTimeAreasOfKind17) {
-    struct Case {
-        int32_t kind, addedFlag, expectedKind;
-    };
-    const Case cases[] = {{17, 1, 0}, {17, 0, 17}, {17, 2, 17}, {16, 1, 16}, {0, 1, 0}, {18, 1, 18}};
-    // Three regions of two areas each, and one area past the end of the third.
-    CameraAreaEntry areas[7] = {};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flag " << c.addedFlag);
-        for (CameraAreaEntry& a : areas) {
-            a = {};
-            a.words[0] = c.kind;
-            a.words[2] = c.addedFlag;
-            a.words[1] = 77;
-        }
-        CameraSetRegions[0] = &areas[0];
-        CameraSetRegions[1] = &areas[2];
-        CameraSetRegions[2] = &areas[4];
-        CameraSetRegions[3] = &areas[6];
-        ClearAddedCameraAreas();
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(areas[i].words[0], c.expectedKind) << i;
-            EXPECT_EQ(areas[i].words[1], 77);
-            EXPECT_EQ(areas[i].words[2], c.addedFlag);
-        }
-        EXPECT_EQ(areas[6].words[0], c.kind);  // outside the regions
-    }
-}
-
-TEST_F(KernelServicesTest, StartCameraSetsTheStartModesOfTheUsedCameras) {
-    struct Case {
-        int32_t count;
-        int16_t stage;
-        uint8_t startUpFlag;
-        bool initMode;
-    };
-    const Case cases[] = {{1, 10, 0, true}, {2, 10, 0, true}, {1, 60, 0, false}, {2, 59, 1, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " cameras, stage " << c.stage);
-        CurrentStage = c.stage;
-        CameraStartUpFlag = c.startUpFlag;
-        CameraSetMode(3, 0, 99);
-        StartCamera(c.count);
-        for (int camera = 0; camera < kCameraCount; ++camera) {
-            bool used = camera < c.count;
-            EXPECT_EQ(CameraBlocks[camera].layerMode[0], used ? 13 : -1) << camera;
-            EXPECT_EQ(CameraBlocks[camera].layerMode[14], used && c.initMode ? 19 : -1) << camera;
-        }
-    }
-    CameraStartUpFlag = 0;
-}
 
 TEST_F(KernelServicesTest, FindOtherPlayerOfKindLooksAtEverySlotButItsOwn) {
     ObjectWork works[8] = {};

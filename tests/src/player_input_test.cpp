@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "port/pad.h"
+#include "src/camera/camera.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/player_input.h"
 #include "src/score.h"
+#include "src/task.h"
 #include "support/game_dir.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
@@ -80,6 +82,36 @@ TEST_F(PlayerInputTest, AnalogDirectionAndMagnitude) {
     UpdatePlayerInput();
     const double expected = std::atan2(6.0, 26.0) * 65536.0 / (2.0 * 3.14159265358979);
     EXPECT_EQ(AnalogInput[0].angle, static_cast<int32_t>(expected));
+}
+
+// While the cameras run the stick turns relative to the player's camera: its
+// yaw comes off the angle, camera 0's for a player beyond the camera count.
+TEST_F(PlayerInputTest, TheCamerasYawComesOffTheAngle) {
+    FreeAllTasks();
+    CurrentStage = 60;
+    struct Case {
+        int32_t cameras;
+        int32_t angle[2];  // players 0 and 1, stick right (raw angle 0)
+    };
+    const Case cases[] = {{1, {0xF000, 0xF000}}, {2, {0xF000, 0xE000}}};
+    for (const Case& c : cases) {
+        StartCamera(c.cameras);
+        CameraBlocks[0].state.angleY = 0x1000;
+        CameraBlocks[1].state.angleY = 0x2000;
+        PlayerControlEnabled[1] = 1;
+        PadStates[1] = PadStates[0];
+        PadStates[1].stickX = 64;
+        Stick(64, 0);
+        UpdatePlayerInput();
+        EXPECT_EQ(AnalogInput[0].angle, c.angle[0]) << c.cameras;
+        EXPECT_EQ(RawAnalogInput[1].angle, c.angle[1]) << c.cameras;
+    }
+    // Without the cameras nothing is taken off.
+    FreeAllTasks();
+    UpdatePlayerInput();
+    EXPECT_EQ(AnalogInput[0].angle, 0);
+    SweepDeferredFree(1);
+    CurrentStage = 0;
 }
 
 TEST_F(PlayerInputTest, DisabledPlayerGetsAnEmptyRecordButKeepsRawAnalog) {

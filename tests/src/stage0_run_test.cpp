@@ -1,6 +1,5 @@
 // Playing a stage mode by its name from the scripted front end ("mode:NAME"),
-// the stage session loading it in place of the mode of the stage number, and
-// the camera stand-in's default view that shows a started stage.
+// and the stage session loading it in place of the mode of the stage number.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +8,6 @@
 
 #include "port/vx_math.h"
 #include "src/advertise.h"
-#include "src/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/memory.h"
@@ -125,58 +123,6 @@ TEST_F(NamedStageModeTest, LoadsTheNamedModeForItsStageOnly) {
     EXPECT_STREQ(NamedStageMode(), "stg00");
     ResetStageSession();
     EXPECT_STREQ(NamedStageMode(), "");
-}
-
-// A started stage is seen from the stand-in's default view: the eye at
-// (0, 400, 900) looking at the origin, and the land manager's viewers there,
-// facing the origin too.
-TEST(DefaultCameraView, StartCameraPutsTheViewOverTheStageInForce) {
-    vxResetMatrixStack();
-    for (LandViewCamera& v : LandViewCameras) v = {};
-    const int32_t applied = DefaultCameraViewApplied;
-    CurrentStage = 0;
-    StartCamera(1);
-    EXPECT_EQ(DefaultCameraViewApplied, applied + 1);
-
-    const float eyeY = 400.0f, eyeZ = 900.0f;
-    const float distance = std::sqrt(eyeY * eyeY + eyeZ * eyeZ);
-    struct Case {
-        const char* what;
-        VxVector world, view;  // the point and where the view puts it
-    };
-    const Case cases[] = {
-        {"the eye", {0, eyeY, eyeZ}, {0, 0, 0}},
-        {"the origin, straight ahead", {0, 0, 0}, {0, 0, -distance}},
-        // A point right of the origin stays right of the view axis.
-        {"right of the origin", {100, 0, 0}, {100, 0, -distance}},
-        // A point above the origin on the line of sight's normal plane: up.
-        {"above on the normal plane", {0, 100 * eyeZ / distance, -100 * eyeY / distance}, {0, 100, -distance}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VxVector out{};
-        vxTransformPoint(vxCurrentMatrix(), &out, &c.world);
-        EXPECT_NEAR(out.x, c.view.x, 0.05f);
-        EXPECT_NEAR(out.y, c.view.y, 0.05f);
-        EXPECT_NEAR(out.z, c.view.z, 0.05f);
-    }
-
-    for (const LandViewCamera& viewer : LandViewCameras) {
-        EXPECT_EQ(viewer.pos.x, 0.0f);
-        EXPECT_EQ(viewer.pos.y, eyeY);
-        EXPECT_EQ(viewer.pos.z, eyeZ);
-        // The land manager turns the forward axis (0, 0, -1) by y, then x.
-        VxMatrix m;
-        vxIdentityMatrix(&m);
-        vxRotateY(&m, viewer.ang.y);
-        vxRotateX(&m, viewer.ang.x);
-        const VxVector ahead{0, 0, -1};
-        VxVector dir{};
-        vxTransformVector(&ahead, &dir, &m);
-        EXPECT_NEAR(dir.x, 0.0f, 1e-3f);
-        EXPECT_NEAR(dir.y, -eyeY / distance, 1e-3f);
-        EXPECT_NEAR(dir.z, -eyeZ / distance, 1e-3f);
-    }
 }
 
 }  // namespace

@@ -15,12 +15,14 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/camera/camera.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/player.h"
+#include "src/player_input.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/playerload.h"
@@ -204,6 +206,133 @@ TEST_F(Stage0Test, TestCharacterShowsAsABoxOnTheFloor) {
         SCOPED_TRACE(p.what);
         EXPECT_EQ(r > g + 0x40 && b > g + 0x40, p.box) << std::hex << c;
     }
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// The stage seen through the camera: it opens behind the test character and
+// follows it as it walks, the magenta box near the picture's centre and the
+// checker floor below it. The stick held up walks the character away from the
+// camera, also after the camera has been swung round it.
+TEST_F(Stage0Test, TheCameraOpensBehindTheTestCharacterAndFollowsIt) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentStage = 0;
+    CurrentMode->init();
+    InitPlayerCommon();
+    ASSERT_NE(LoadVantu(0), nullptr);
+    StartCamera(1);
+    PlayerInputEnabled = 1;
+    PlayerControlEnabled[0] = 1;
+    auto run = [&](int frames, int16_t stickY, uint32_t held) {
+        for (int frame = 0; frame < frames; ++frame) {
+            ControlRecords[0].stickX = 0;
+            ControlRecords[0].stickY = stickY;
+            ControlRecords[0].held = held;
+            UpdateAnalogInput();
+            ClearFrame();
+            ExecAllTaskLevels();
+            UpdateLandPolygonCache();
+            CurrentMode->exec();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+    };
+    auto isBox = [](uint32_t c) {
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return r > g + 0x40 && b > g + 0x40;
+    };
+    auto isFloor = [](uint32_t c) {
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return r > 0x40 && std::abs(r - g) <= 8 && std::abs(r - b) <= 8;
+    };
+    auto boxNearCentre = [&](const std::vector<uint8_t>& picture) {
+        int box = 0;
+        for (int y = 200; y < 280; y += 4)
+            for (int x = 280; x < 360; x += 4) box += isBox(Pixel(picture, x, y)) ? 1 : 0;
+        return box;
+    };
+    run(10, 0, 0);
+    std::vector<uint8_t> picture = Frame();
+    EXPECT_GT(boxNearCentre(picture), 100);
+    EXPECT_TRUE(isFloor(Pixel(picture, 320, 440))) << std::hex << Pixel(picture, 320, 440);
+
+    // Walk with the stick held up: away from the camera, along its line of sight.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const CameraState& camera = CameraBlocks[0].state;
+        const VxVector start = PlayerObjectWorks[0]->pos;
+        float lx = camera.look.x, lz = camera.look.z;
+        const float l = std::sqrt(lx * lx + lz * lz);
+        lx /= l, lz /= l;
+        run(60, -72, 0);
+        const float dx = PlayerObjectWorks[0]->pos.x - start.x, dz = PlayerObjectWorks[0]->pos.z - start.z;
+        const float moved = std::sqrt(dx * dx + dz * dz);
+        EXPECT_GT(moved, 30.0f);
+        EXPECT_GT((dx * lx + dz * lz) / moved, 0.95f);
+        picture = Frame();
+        EXPECT_GT(boxNearCentre(picture), 100);
+        EXPECT_TRUE(isFloor(Pixel(picture, 320, 440))) << std::hex << Pixel(picture, 320, 440);
+        // Swing the camera a sixth of a turn round the standing character.
+        run(20, 0, 0x20000);
+        run(10, 0, 0);
+    }
+    // In the stage's sphere area the longer follow distances take over: the
+    // camera pulls back beyond the band the ordinary follow keeps (at most 50).
+    PlayerObjectWorks[0]->pos = {fixture::kStage0CameraSphere[0], 0.0f, fixture::kStage0CameraSphere[1]};
+    run(120, 0, 0);
+    EXPECT_EQ(CameraGetLayerMode(0, CameraGetTopLayer(0)), kCameraModeBrakkonL);
+    const VxVector& eye = CameraBlocks[0].state.eye;
+    const VxVector& at = PlayerObjectWorks[0]->pos;
+    EXPECT_GT(std::sqrt((eye.x - at.x) * (eye.x - at.x) + (eye.z - at.z) * (eye.z - at.z)), 55.0f);
+    PlayerInputEnabled = 0;
+    PlayerControlEnabled[0] = 0;
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// Two players on split screen, each seen through its own camera: player 0
+// faces +x away from the boxes, player 1 faces the red box. The left half
+// shows player 0's box at its centre and no red; the right half shows player
+// 1's box at its centre with the red box beyond it.
+TEST_F(Stage0Test, SplitScreenShowsEachPlayerThroughItsOwnCamera) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentStage = 0;
+    CurrentMode->init();
+    InitPlayerCommon();
+    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadKazrel(1), nullptr);
+    PlayerObjectWorks[0]->pos = {0, 0, 150};
+    PlayerObjectWorks[0]->ang = {0, 0, 0};
+    PlayerObjectWorks[1]->pos = {0, 0, -150};
+    PlayerObjectWorks[1]->ang = {0, 0xC000, 0};  // facing -z
+    StartCamera(2);
+    SplitScreen = 1;
+    for (int frame = 0; frame < 10; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        UpdateLandPolygonCache();
+        CurrentMode->exec();
+        DisplayGameFrameOnly();
+        SweepDeferredFree(0);
+    }
+    SplitScreen = 0;
+    const std::vector<uint8_t> picture = Frame();
+    auto count = [&](int x0, int x1, int y0, int y1, bool red) {
+        int n = 0;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2) {
+                const uint32_t c = Pixel(picture, x, y);
+                const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                n += (red ? (r > g + 0x40 && r > b + 0x40) : (r > g + 0x40 && b > g + 0x40)) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(count(120, 200, 200, 280, false), 100) << "player 0's box, left";
+    EXPECT_GT(count(440, 520, 200, 280, false), 100) << "player 1's box, right";
+    EXPECT_EQ(count(0, 320, 0, 480, true), 0) << "no red box on the left";
+    EXPECT_GT(count(320, 640, 0, 480, true), 100) << "the red box on the right";
     FreeCurrentMode();
     FreeAllTasks();
     SweepDeferredFree(1);

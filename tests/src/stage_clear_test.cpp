@@ -6,7 +6,7 @@
 
 #include "port/app_shell.h"
 #include "port/qtx_datadll.h"
-#include "src/camera.h"
+#include "src/camera/camera.h"
 #include "src/card.h"
 #include "src/game_flow.h"
 #include "src/land.h"
