@@ -103,6 +103,7 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
             if (word == 1) {
                 // Whole control bytes of eight literals, two at a time, while both
                 // areas have room.
+                const uint8_t* const literalsFrom = in;
                 while ((in[0] & in[9]) == 0xFF) {
                     __builtin_prefetch(in + 2048);
                     Move8(out, in + 1);
@@ -117,13 +118,14 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                     out += 8;
                     if (!(in <= inEnd && room())) goto leaveFast;
                 }
-                // The commonest control byte in data that hardly compresses: k
+                // After whole bytes of literals, the commonest control byte in data
+                // that hardly compresses (so other data does not pay for the test): k
                 // literals, one short copy from at least eight bytes back, then
                 // literals to the end of the byte, or (k of 5 to 7) to the end of
                 // the next control byte, which the copy's last bits reach into and
                 // which comes just before the copy's offset byte. Its steps are
                 // done together, with no branch on the bits.
-                {
+                if (in != literalsFrom) {
                     const uint32_t c = in[0];
                     const uint32_t k = static_cast<uint32_t>(__builtin_ctz(~c));
                     const uint32_t spans = k >= 5;  // the copy reaches the next control byte
