@@ -118,22 +118,24 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                     out += 8;
                     if (!(in <= inEnd && room())) goto leaveFast;
                 }
-                // After whole bytes of literals, the commonest control byte in data
-                // that hardly compresses (so other data does not pay for the test): k
-                // literals, one short copy from at least eight bytes back, then
-                // literals to the end of the byte, or (k of 5 to 7) to the end of
-                // the next control byte, which the copy's last bits reach into and
-                // which comes just before the copy's offset byte. Its steps are
-                // done together, with no branch on the bits.
+                // After whole bytes of literals, the commonest control bytes in data
+                // that hardly compresses (so other data does not pay for the test):
+                // k literals, one copy, then literals to the end of the byte, or,
+                // when the copy's bits reach into the next control byte (which
+                // comes just before the copy's own bytes), to the end of that one.
+                // The copy is short, or long with its length in its bits, from at
+                // least 8 bytes back. The byte's steps are
+                // done together, with no branch on its bits.
                 if (in != literalsFrom) {
                     const uint32_t c = in[0];
                     const uint32_t k = static_cast<uint32_t>(__builtin_ctz(~c));
-                    const uint32_t spans = k >= 5;  // the copy reaches the next control byte
-                    const uint32_t next = spans ? static_cast<uint32_t>(in[1 + k]) << 8 : 0xFF00u;
-                    const uint32_t v = (c | next) >> k;  // copy bits 0 0 h l, then literals
+                    uint8_t* const at = out + k;
+                    // Short: bits 0 0 h l after the literals (reaching into the
+                    // next control byte for k of 5 to 7), then literals.
+                    const uint32_t spans = k >= 5;
+                    const uint32_t v = (c | (spans ? static_cast<uint32_t>(in[1 + k]) << 8 : 0xFF00u)) >> k;
                     if ((v & 3u) == 0 && (v >> 4) == (0xFFFFu >> (k + 4))) {
                         const size_t distance = 256u - in[1 + k + spans];
-                        uint8_t* const at = out + k;
                         if (distance >= 8 && distance <= static_cast<size_t>(at - dst)) {
                             const uint32_t length = 2 + ((v >> 1) & 2u) + ((v >> 3) & 1u);
                             Move8(out, in + 1);
@@ -142,6 +144,25 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                             out = at + length + (spans ? 12 - k : 4 - k);
                             in += spans ? 15 : 6;
                             continue;
+                        }
+                    } else {
+                        // Long: bits 0 1 (reaching into the next control byte for
+                        // k of 7), then literals.
+                        const uint32_t reach = k == 7;
+                        const uint32_t w = (c | (reach ? static_cast<uint32_t>(in[8]) << 8 : 0xFF00u)) >> k;
+                        const uint8_t* const copy = in + 1 + k + reach;
+                        const uint32_t n = copy[0] & 7u;
+                        if ((w & 3u) == 2 && (w >> 2) == (0xFFFFu >> (k + 2)) && n != 0) {
+                            const size_t distance = 8192u - ((copy[0] | static_cast<uint32_t>(copy[1]) << 8) >> 3);
+                            if (distance >= 8 && distance <= static_cast<size_t>(at - dst)) {
+                                Move8(out, in + 1);
+                                Move8(at, at - distance);
+                                Move8(at + 8, at - distance + 8);
+                                Move8(at + n + 2, copy + 2);
+                                out = at + n + 2 + (reach ? 7 : 6 - k);
+                                in += reach ? 18 : 9;
+                                continue;
+                            }
                         }
                     }
                 }

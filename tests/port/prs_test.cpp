@@ -462,28 +462,38 @@ TEST(PrsDecompress, LiteralStretchesWithSparseCopiesMatchTheRules) {
     EXPECT_LT(refused, 100u);
 }
 
-TEST(PrsDecompress, ShortCopiesAmongLiteralsFromEveryBitOfAControlByte) {
-    // After a first control byte of eight literals: k more literals, a short
-    // copy (its bits starting at bit k of the next control byte, for k of 5 to 7
-    // reaching into the one after), literals to the end of that byte, then more.
-    // The copy reaches back exactly to the output start (expanded), or one byte
-    // further (refused), or from a distance below eight.
-    for (unsigned k = 0; k < 8; ++k) {
-        for (const unsigned extra : {0u, 1u}) {
-            for (const unsigned distance : {8 + k + extra, 3u + extra}) {
-                SCOPED_TRACE(::testing::Message() << "k " << k << ", distance " << distance);
-                ImageWriter w;
-                for (unsigned i = 0; i < 8 + k; ++i) w.Literal(static_cast<uint8_t>('a' + i));
-                w.ShortCopy(2 + k % 4, distance);
-                for (unsigned i = 0; i < (k <= 4 ? 4 - k : 12 - k) + 40; ++i) w.Literal(static_cast<uint8_t>(i * 7));
-                w.End();
-                const Bytes img = Concat({w.img, Bytes(40, 0xEE)});
-                Bytes expected, out;
-                const int32_t want = ReferenceExpand(img, 4096, kSeparate, &expected);
-                ASSERT_EQ(want >= 0, distance <= 8 + k) << "reference";
-                ASSERT_EQ(Expand(img, 4096, &out), want);
-                if (want >= 0) {
-                    ASSERT_EQ(out, expected);
+TEST(PrsDecompress, CopiesAmongLiteralsFromEveryBitOfAControlByte) {
+    // After a first control byte of eight literals: k more literals, a short or
+    // long copy (its bits starting at bit k of the next control byte, reaching
+    // into the one after when they do not fit), literals to the end of that
+    // byte, then more. The copy reaches back exactly to the output start
+    // (expanded), or one byte further (refused), or from a distance below eight.
+    for (const bool isLong : {false, true}) {
+        for (unsigned k = 0; k < 8; ++k) {
+            for (const unsigned extra : {0u, 1u}) {
+                for (const unsigned distance : {8 + k + extra, 3u + extra}) {
+                    SCOPED_TRACE(::testing::Message() << (isLong ? "long" : "short") << ", k " << k << ", distance "
+                                                      << distance);
+                    ImageWriter w;
+                    for (unsigned i = 0; i < 8 + k; ++i) w.Literal(static_cast<uint8_t>('a' + i));
+                    unsigned after;
+                    if (isLong) {
+                        w.LongCopy(3 + k % 7, distance);
+                        after = k <= 6 ? 6 - k : 7;
+                    } else {
+                        w.ShortCopy(2 + k % 4, distance);
+                        after = k <= 4 ? 4 - k : 12 - k;
+                    }
+                    for (unsigned i = 0; i < after + 40; ++i) w.Literal(static_cast<uint8_t>(i * 7));
+                    w.End();
+                    const Bytes img = Concat({w.img, Bytes(40, 0xEE)});
+                    Bytes expected, out;
+                    const int32_t want = ReferenceExpand(img, 4096, kSeparate, &expected);
+                    ASSERT_EQ(want >= 0, distance <= 8 + k) << "reference";
+                    ASSERT_EQ(Expand(img, 4096, &out), want);
+                    if (want >= 0) {
+                        ASSERT_EQ(out, expected);
+                    }
                 }
             }
         }
