@@ -104,18 +104,18 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 // Whole control bytes of eight literals, two at a time, while both
                 // areas have room.
                 const uint8_t* const literalsFrom = in;
-                while ((in[0] & in[9]) == 0xFF) {
+                while (in[0] == 0xFF) {
                     __builtin_prefetch(in + 2048);
                     Move8(out, in + 1);
+                    if (in[9] != 0xFF) {
+                        in += 9;
+                        out += 8;
+                        if (!(in <= inEnd && room())) goto leaveFast;
+                        break;
+                    }
                     Move8(out + 8, in + 10);
                     in += 18;
                     out += 16;
-                    if (!(in <= inEnd && room())) goto leaveFast;
-                }
-                if (in[0] == 0xFF) {
-                    Move8(out, in + 1);
-                    in += 9;
-                    out += 8;
                     if (!(in <= inEnd && room())) goto leaveFast;
                 }
                 // After whole bytes of literals, the commonest control bytes in data
