@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/crt.h"
 #include "port/byte_order.h"
 #include "port/render/render_device.h"
 
@@ -215,12 +216,8 @@ KORVALE_AVX2 void Rgb5a3TileRowAvx2(const uint8_t* src, int32_t tiles, uint8_t* 
 
 // Whether the 256-bit forms run: where the processor has them, unless a test
 // turned them off.
-bool SupportsWideForms() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
 bool& WideForms() {
-    static bool on = SupportsWideForms();
+    static bool on = crt::HasAvx2();
     return on;
 }
 
@@ -250,7 +247,7 @@ const uint8_t* ReversedPairs() {
 }  // namespace
 
 bool vxTexDecodeWideForms(bool allowed) {
-    WideForms() = allowed && SupportsWideForms();
+    WideForms() = allowed && crt::HasAvx2();
     return WideForms();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/crt.h"
 #include "platform/d3d9/d3d9_gl.h"
 
 namespace d3d9 {
@@ -231,12 +232,8 @@ __attribute__((target("avx2"))) void Dxt1BlockRowAvx2(const uint8_t* src, uint32
 
 // Whether the 256-bit form runs: where the processor has it, unless a test
 // turned it off.
-bool SupportsWideForms() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
 bool& WideForms() {
-    static bool on = SupportsWideForms();
+    static bool on = crt::HasAvx2();
     return on;
 }
 
@@ -265,7 +262,7 @@ void DecodeDxt1(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out) {
 }  // namespace
 
 bool DecodeBlocksWideForms(bool allowed) {
-    WideForms() = allowed && SupportsWideForms();
+    WideForms() = allowed && crt::HasAvx2();
     return WideForms();
 }
 
