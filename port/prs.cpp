@@ -5,9 +5,10 @@
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
 // taken from a whole control byte at a time (two at a time when both are all
-// literals), a control byte of literals around one short copy is taken whole,
-// and copies move 8 or 16 bytes at a time. The careful loop finishes the image (or refuses it) bit by bit and byte
-// by byte with every bound checked at each access.
+// literals), a control byte of literals around one copy is taken whole, and
+// copies move 8 or 16 bytes at a time. The careful loop finishes the image (or
+// refuses it) bit by bit and byte by byte with every bound checked at each
+// access.
 #include "port/prs.h"
 
 #include <cstring>
@@ -124,8 +125,8 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 // when the copy's bits reach into the next control byte (which
                 // comes just before the copy's own bytes), to the end of that one.
                 // The copy is short, or long with its length in its bits, from at
-                // least 8 bytes back. The byte's steps are
-                // done together, with no branch on its bits.
+                // least 8 bytes back. The byte's steps are done together, with no
+                // branch on its bits.
                 if (in != literalsFrom) {
                     const uint32_t c = in[0];
                     const uint32_t k = static_cast<uint32_t>(__builtin_ctz(~c));

@@ -472,8 +472,8 @@ TEST(PrsDecompress, CopiesAmongLiteralsFromEveryBitOfAControlByte) {
         for (unsigned k = 0; k < 8; ++k) {
             for (const unsigned extra : {0u, 1u}) {
                 for (const unsigned distance : {8 + k + extra, 3u + extra}) {
-                    SCOPED_TRACE(::testing::Message() << (isLong ? "long" : "short") << ", k " << k << ", distance "
-                                                      << distance);
+                    SCOPED_TRACE(::testing::Message()
+                                 << (isLong ? "long" : "short") << ", k " << k << ", distance " << distance);
                     ImageWriter w;
                     for (unsigned i = 0; i < 8 + k; ++i) w.Literal(static_cast<uint8_t>('a' + i));
                     unsigned after;

@@ -149,8 +149,9 @@ TEST_F(SwapGuard, MixedCallsMatchASetOfAddresses) {
     std::set<uintptr_t> seen;
     auto modelTest = [&](size_t at) { return !seen.insert(at).second; };
     auto modelSwap = [&](size_t at, size_t n) {
-        if (!modelTest(at)) std::reverse(model.begin() + static_cast<std::ptrdiff_t>(at),
-                                         model.begin() + static_cast<std::ptrdiff_t>(at + n));
+        if (!modelTest(at))
+            std::reverse(model.begin() + static_cast<std::ptrdiff_t>(at),
+                         model.begin() + static_cast<std::ptrdiff_t>(at + n));
     };
     std::mt19937 rng(15);
     auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
