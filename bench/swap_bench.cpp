@@ -36,6 +36,20 @@ __attribute__((noinline)) void PlainSwapInOrder(uint32_t* image, size_t n) {
     for (size_t i = 0; i < n; ++i) image[i] = __builtin_bswap32(image[i]);
 }
 
+// The guarded loops, each in a function of its own like the plain ones, so
+// neither side pays for the benchmark loop's registers.
+__attribute__((noinline)) void GuardedSwap(uint32_t* image, const uint32_t* order, size_t n) {
+    for (size_t i = 0; i < n; ++i) vxSwapWordOnce(&image[order[i]]);
+}
+
+__attribute__((noinline)) void GuardedSwapInOrder(uint32_t* image, size_t n) {
+    for (size_t i = 0; i < n; ++i) vxSwapWordOnce(&image[i]);
+}
+
+__attribute__((noinline)) void GuardedSwapRecords(uint32_t* image, size_t n) {
+    for (size_t i = 0; i < n; i += kRecordWords) vxSwapWordsOnce(&image[i], kRecordWords);
+}
+
 void BM_SwapPass(benchmark::State& state) {
     const size_t words = static_cast<size_t>(state.range(0)) / 4;
     const auto visit = static_cast<Visit>(state.range(1));
@@ -51,11 +65,11 @@ void BM_SwapPass(benchmark::State& state) {
         vxBeginSwapPass();
         for (int v = 0; v < visits; ++v) {
             if (visit == kShuffled) {
-                for (uint32_t i : order) vxSwapWordOnce(&image[i]);
+                GuardedSwap(image.data(), order.data(), words);
             } else if (visit == kRecords) {
-                for (size_t i = 0; i < words; i += kRecordWords) vxSwapWordsOnce(&image[i], kRecordWords);
+                GuardedSwapRecords(image.data(), words);
             } else {
-                for (auto& w : image) vxSwapWordOnce(&w);
+                GuardedSwapInOrder(image.data(), words);
             }
         }
         vxEndSwapPass();

@@ -23,4 +23,12 @@ int32_t DoubleToInt(double v) {
 
 int32_t FloatToInt(float v) { return DoubleToInt(static_cast<double>(v)); }
 
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
 }  // namespace crt

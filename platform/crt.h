@@ -19,4 +19,8 @@ uint32_t RandState();  // current generator word, for tests and saving
 int32_t FloatToInt(float v);
 int32_t DoubleToInt(double v);
 
+// Whether the processor runs AVX2 instructions: conversions with a 256-bit
+// vector form use it only then.
+bool HasAvx2();
+
 }  // namespace crt

@@ -4,17 +4,20 @@
 // the image has at least kSrcMargin bytes left and the output area at least
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
-// taken from a whole control byte at a time and copies move 8 or 16 bytes at a
-// time. The careful loop finishes the image (or refuses it) bit by bit and byte
-// by byte with every bound checked at each access.
+// taken from a whole control byte at a time (two at a time when both are all
+// literals), a control byte of literals around one copy is taken whole, and
+// copies move 8 or 16 bytes at a time. The careful loop finishes the image (or
+// refuses it) bit by bit and byte by byte with every bound checked at each
+// access.
 #include "port/prs.h"
 
 #include <cstring>
 
 namespace {
 
-// One step reads at most two control bytes and three data bytes, or four
-// control bytes of literals and their 32 literals.
+// One step reads less than this: at most two control bytes and 16 literals,
+// or a control byte, its literals, a second control byte, an offset byte and
+// the 8 bytes from the first literal after it.
 constexpr size_t kSrcMargin = 36;
 // One step writes at most 256 bytes (a copy rounded up to whole 16-byte moves).
 constexpr size_t kDstMargin = 256 + 16;
@@ -99,24 +102,72 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
         };
         while (in <= inEnd && room()) {
             if (word == 1) {
-                const uint32_t c = *in;
-                if (c == 0xFF) {  // whole control bytes of eight literals
-                    if ((in[9] & in[18] & in[27]) == 0xFF) {
-                        Move8(out, in + 1);
-                        Move8(out + 8, in + 10);
-                        Move8(out + 16, in + 19);
-                        Move8(out + 24, in + 28);
-                        in += 36;
-                        out += 32;
-                    } else {
-                        Move8(out, in + 1);
+                // Whole control bytes of eight literals, two at a time, while both
+                // areas have room.
+                const uint8_t* const literalsFrom = in;
+                while (in[0] == 0xFF) {
+                    __builtin_prefetch(in + 2048);
+                    Move8(out, in + 1);
+                    if (in[9] != 0xFF) {
                         in += 9;
                         out += 8;
+                        if (!(in <= inEnd && room())) goto leaveFast;
+                        break;
                     }
-                    continue;
+                    Move8(out + 8, in + 10);
+                    in += 18;
+                    out += 16;
+                    if (!(in <= inEnd && room())) goto leaveFast;
                 }
-                word = c | 0x100u;
-                ++in;
+                // After whole bytes of literals, the commonest control bytes in data
+                // that hardly compresses (so other data does not pay for the test):
+                // k literals, one copy, then literals to the end of the byte, or,
+                // when the copy's bits reach into the next control byte (which
+                // comes just before the copy's own bytes), to the end of that one.
+                // The copy is short, or long with its length in its bits, from at
+                // least 8 bytes back. The byte's steps are done together, with no
+                // branch on its bits.
+                if (in != literalsFrom) {
+                    const uint32_t c = in[0];
+                    const uint32_t k = static_cast<uint32_t>(__builtin_ctz(~c));
+                    uint8_t* const at = out + k;
+                    // Short: bits 0 0 h l after the literals (reaching into the
+                    // next control byte for k of 5 to 7), then literals.
+                    const uint32_t spans = k >= 5;
+                    const uint32_t v = (c | (spans ? static_cast<uint32_t>(in[1 + k]) << 8 : 0xFF00u)) >> k;
+                    if ((v & 3u) == 0 && (v >> 4) == (0xFFFFu >> (k + 4))) {
+                        const size_t distance = 256u - in[1 + k + spans];
+                        if (distance >= 8 && distance <= static_cast<size_t>(at - dst)) {
+                            const uint32_t length = 2 + ((v >> 1) & 2u) + ((v >> 3) & 1u);
+                            Move8(out, in + 1);
+                            Move8(at, at - distance);
+                            Move8(at + length, in + 2 + k + spans);
+                            out = at + length + (spans ? 12 - k : 4 - k);
+                            in += spans ? 15 : 6;
+                            continue;
+                        }
+                    } else {
+                        // Long: bits 0 1 (reaching into the next control byte for
+                        // k of 7), then literals.
+                        const uint32_t reach = k == 7;
+                        const uint32_t w = (c | (reach ? static_cast<uint32_t>(in[8]) << 8 : 0xFF00u)) >> k;
+                        const uint8_t* const copy = in + 1 + k + reach;
+                        const uint32_t n = copy[0] & 7u;
+                        if ((w & 3u) == 2 && (w >> 2) == (0xFFFFu >> (k + 2)) && n != 0) {
+                            const size_t distance = 8192u - ((copy[0] | static_cast<uint32_t>(copy[1]) << 8) >> 3);
+                            if (distance >= 8 && distance <= static_cast<size_t>(at - dst)) {
+                                Move8(out, in + 1);
+                                Move8(at, at - distance);
+                                Move8(at + 8, at - distance + 8);
+                                Move8(at + n + 2, copy + 2);
+                                out = at + n + 2 + (reach ? 7 : 6 - k);
+                                in += reach ? 18 : 9;
+                                continue;
+                            }
+                        }
+                    }
+                }
+                word = *in++ | 0x100u;
             }
             if (word & 1u) {
                 // A run of literals: the set bits at the bottom, up to the marker.
@@ -140,6 +191,12 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 length = 2 + ((word >> 1) & 2u) + ((word >> 3) & 1u);
                 word >>= 4;
                 distance = 256u - *in++;
+                if (distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
+                    // Two to five bytes from at least eight back: one move.
+                    Move8(out, out - distance);
+                    out += length;
+                    continue;
+                }
             } else {
                 word >>= 2;
                 const uint32_t low = in[0];
@@ -154,6 +211,7 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
             CopyMatch(out, distance, length);
             out += length;
         }
+    leaveFast:
         ip = static_cast<size_t>(in - src);
         op = static_cast<size_t>(out - dst);
         bitsLeft = HighBit(word);

@@ -1,10 +1,10 @@
-// Byte-swap guard. The set of converted addresses is a bitmap per 4 KiB page of
-// address space (one bit per byte address, 512 bytes per page), found through a
-// two-level table of page numbers (a directory of 1024 leaves of 1024 pages
-// covers a 32-bit address space; pages above it go to a hash map). The bitmap of
-// the last page asked about is kept at hand, so a pass that walks its data in
-// order tests most words with one compare and one bit operation, and one that
-// jumps about finds a page with two table reads, never a hash lookup.
+// Byte-swap guard. The set of converted addresses is a bitmap per 4 KiB page
+// of address space (one bit per byte address, 512 bytes per page), found through
+// one flat table of every page of a 32-bit space (4 MiB of address space, of
+// which only the parts covering pages in use are ever touched); pages past 32
+// bits (64-bit hosts) go to a hash map. The inline test reads the table and the
+// bit, never a hash; words converted in order on a new page only compare their
+// address with the one the run expects (see vx_swap.h).
 #include "port/vx_swap.h"
 
 #include <memory>
@@ -14,55 +14,72 @@
 #include "platform/crt.h"
 
 namespace vx_swap_detail {
-CachedPage cached = {~uintptr_t(0), 0};
+uintptr_t pageBits[kTablePages];
+alignas(64) const uint32_t kUnseen[128] = {
+#define KORVALE_ONES8 ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u
+    KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8,
+    KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8,
+    KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8,
+#undef KORVALE_ONES8
+};
+WordRun run = {0, 0};
 }  // namespace vx_swap_detail
 
 namespace {
 
 using vx_swap_detail::kPageShift;
-constexpr size_t kBitmapBytes = (size_t(1) << kPageShift) / 8;
-constexpr unsigned kLeafBits = 10;
-constexpr size_t kLeafPages = size_t(1) << kLeafBits;
-constexpr size_t kDirectoryLeaves = 1024;  // pages below 2^20: a 32-bit space
+using vx_swap_detail::kTablePages;
+using vx_swap_detail::pageBits;
+using vx_swap_detail::run;
+constexpr uintptr_t kPageBytes = uintptr_t(1) << kPageShift;
+constexpr size_t kBitmapUnits = kPageBytes / 32;
+
+// Table entry of a bitmap, and the bitmap of an entry.
+uintptr_t EntryOf(uint32_t* units) {
+    return reinterpret_cast<uintptr_t>(units) - reinterpret_cast<uintptr_t>(vx_swap_detail::kUnseen);
+}
+uint32_t* UnitsOf(uintptr_t entry) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(vx_swap_detail::kUnseen) + entry);
+}
 
 struct AddressSet {
-    std::vector<std::unique_ptr<uint8_t[]>> pool;  // bitmaps; the first `used` are live
-    std::vector<uintptr_t> livePages;              // page number of each live bitmap
+    std::vector<std::unique_ptr<uint32_t[]>> pool;  // bitmaps; the first `used` are live
+    std::vector<uintptr_t> livePages;               // page number of each live bitmap
     size_t used = 0;
-    std::unique_ptr<uint8_t*[]> directory[kDirectoryLeaves];  // leaf: page -> bitmap
-    std::unordered_map<uintptr_t, uint8_t*> highPages;        // pages past the directory
+    std::unordered_map<uintptr_t, uint32_t*> highPages;  // pages past the table
 
-    uint8_t*& Slot(uintptr_t page) {
-        const uintptr_t leaf = page >> kLeafBits;
-        if (leaf >= kDirectoryLeaves) return highPages[page];
-        std::unique_ptr<uint8_t*[]>& l = directory[leaf];
-        if (!l) l.reset(new uint8_t*[kLeafPages]());
-        return l[page & (kLeafPages - 1)];
-    }
-
-    uint8_t* PageBits(uintptr_t page) {
-        uint8_t*& slot = Slot(page);
-        if (slot) return slot;
+    uint32_t* NewBitmap(uintptr_t page) {
         if (used == pool.size()) {
-            pool.emplace_back(new uint8_t[kBitmapBytes]());
+            pool.emplace_back(new uint32_t[kBitmapUnits]());
             livePages.push_back(0);
         }
         livePages[used] = page;
-        slot = pool[used++].get();
-        return slot;
+        return pool[used++].get();
+    }
+
+    // The bitmap of a page, made when it has none. No run may be open.
+    uint32_t* PageBits(uintptr_t page) {
+        if (page >= kTablePages) {
+            uint32_t*& slot = highPages[page];
+            if (!slot) slot = NewBitmap(page);
+            return slot;
+        }
+        if (pageBits[page] == 0) pageBits[page] = EntryOf(NewBitmap(page));
+        return UnitsOf(pageBits[page]);
     }
 
     size_t Count() const {
         size_t n = 0;
         for (size_t i = 0; i < used; ++i)
-            for (size_t k = 0; k < kBitmapBytes; ++k) n += static_cast<size_t>(__builtin_popcount(pool[i][k]));
+            for (size_t k = 0; k < kBitmapUnits; ++k) n += static_cast<size_t>(__builtin_popcount(pool[i][k]));
         return n;
     }
 
     void Clear() {
+        run = {0, 0};
         for (size_t i = 0; i < used; ++i) {
-            std::memset(pool[i].get(), 0, kBitmapBytes);
-            Slot(livePages[i]) = nullptr;
+            std::memset(pool[i].get(), 0, kBitmapUnits * 4);
+            if (livePages[i] < kTablePages) pageBits[livePages[i]] = 0;
         }
         // Bitmaps far beyond what this pass needed are given back.
         if (pool.size() > 256 && pool.size() > 4 * used) {
@@ -72,7 +89,6 @@ struct AddressSet {
         }
         used = 0;
         highPages.clear();
-        vx_swap_detail::cached = {~uintptr_t(0), 0};
     }
 };
 
@@ -80,24 +96,65 @@ int32_t gDepth = 0;
 uint32_t gPassSerial = 0;
 AddressSet gSet;
 
-// Makes a page (and its bitmap, made when new) the page kept at hand.
-__attribute__((noinline)) void CachePage(uintptr_t page) {
-    vx_swap_detail::cached.bias = reinterpret_cast<uintptr_t>(gSet.PageBits(page)) - (page << (kPageShift - 3));
-    vx_swap_detail::cached.page = page;
+// The open run: where it began, its page and that page's table entry.
+uintptr_t gRunFirst = 0;
+uintptr_t gRunPage = 0;
+uintptr_t gRunEntry = 0;
+
+// Tests and sets the bit of an address in its page's bitmap.
+bool TestAndSet(uint32_t* units, uintptr_t a) {
+    uint32_t& unit = units[(a >> 5) & (kBitmapUnits - 1)];
+    const uint32_t mask = 1u << (a & 31);
+    if (unit & mask) return true;
+    unit |= mask;
+    return false;
 }
 
-// The bitmap of a page, which becomes the page kept at hand.
-inline uint8_t* CachedPageBits(uintptr_t page) {
-    if (page != vx_swap_detail::cached.page) CachePage(page);
-    return reinterpret_cast<uint8_t*>(vx_swap_detail::cached.bias + (page << (kPageShift - 3)));
+// Ends the open run, if any: the bits of its words (every fourth byte address
+// from its first up to `next`) are set a bitmap unit at a time, and its page's
+// table entry is given back.
+void EndRun() {
+    if (run.stop == 0) return;
+    uint32_t* const units = UnitsOf(gRunEntry);
+    const uintptr_t base = gRunPage << kPageShift;
+    const uintptr_t first = gRunFirst - base;
+    const uintptr_t end = run.next - base;  // at most the page size
+    if (first < end) {
+        const uint32_t pattern = 0x11111111u << (first & 3);
+        const uintptr_t last = end - 1;
+        for (uintptr_t u = first >> 5; u <= last >> 5; ++u) {
+            uint32_t mask = pattern;
+            if (u == first >> 5) mask &= ~0u << (first & 31);
+            if (u == last >> 5) mask &= ~0u >> (31 - (last & 31));
+            units[u] |= mask;
+        }
+    }
+    pageBits[gRunPage] = gRunEntry;
+    run = {0, 0};
+}
+
+// Opens a run at `first` on a page that had no bitmap (it now has an empty one,
+// or one holding only the address just asked about).
+void BeginRun(uintptr_t page, uintptr_t first) {
+    gRunFirst = first;
+    gRunPage = page;
+    gRunEntry = pageBits[page];
+    pageBits[page] = 0;
+    run = {first, ((page + 1) << kPageShift) - 3};
 }
 
 }  // namespace
 
 bool vx_swap_detail::TestAndInsertElsewhere(uintptr_t a) {
     if (gDepth <= 0) return false;
-    CachedPageBits(a >> kPageShift);
-    return vxWasSwapped(reinterpret_cast<const void*>(a));
+    EndRun();
+    const uintptr_t page = a >> kPageShift;
+    if (page >= kTablePages || pageBits[page] != 0) return TestAndSet(gSet.PageBits(page), a);
+    // A page nothing was seen on yet: the address is recorded, and a run of
+    // words after it begins there.
+    TestAndSet(gSet.PageBits(page), a);
+    BeginRun(page, a + 4);
+    return false;
 }
 
 void vxBeginSwapPass() {
@@ -151,20 +208,35 @@ void vxSwapWordsOnce(void* first, size_t count) {
         for (size_t i = 0; i < count; ++i, p += 4) SwapWordAt(p);
         return;
     }
-    // Page by page: the words that start on one page share its bitmap. The bits
-    // of eight consecutive words lie every fourth bit across at most two aligned
-    // 32-bit words of the bitmap, so eight words are tested together and, when
-    // none or all were seen, converted or skipped together.
-    constexpr uintptr_t kPageBytes = uintptr_t(1) << kPageShift;
+    // Page by page: words that continue the open run are converted without
+    // their bits (a page nothing was seen on opens one). On other pages the
+    // bits of eight consecutive words lie every fourth bit across at most two
+    // aligned 32-bit units of the page's bitmap, so eight words are tested
+    // together and, when none or all were seen, converted or skipped together.
     while (count > 0) {
         const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        if (a == run.next && a < run.stop) {
+            const size_t left = static_cast<size_t>((run.stop - a + 3) / 4);
+            const size_t n = count < left ? count : left;
+            for (size_t i = 0; i < n; ++i, p += 4) SwapWordAt(p);
+            count -= n;
+            run.next = a + 4 * n;
+            continue;
+        }
+        EndRun();
+        const uintptr_t page = a >> kPageShift;
+        if (page < kTablePages && pageBits[page] == 0) {
+            gSet.PageBits(page);
+            BeginRun(page, a);
+            continue;
+        }
         uintptr_t off = a & (kPageBytes - 1);
         const size_t onPage = static_cast<size_t>((kPageBytes - off + 3) / 4);
         size_t n = count < onPage ? count : onPage;
         count -= n;
-        uint8_t* const bits = CachedPageBits(a >> kPageShift);
-        // The group's bits: `low` in the bitmap word holding the first, `high`
-        // in the next one (none when the group starts on a word's first bit).
+        uint8_t* const bits = reinterpret_cast<uint8_t*>(gSet.PageBits(page));
+        // The group's bits: `low` in the unit holding the first, `high` in the
+        // next one (none when the group starts on a unit's first bit).
         const unsigned shift = static_cast<unsigned>(off & 31);
         const uint32_t low = 0x11111111u << shift;
         const uint32_t high = shift ? 0x11111111u >> (32 - shift) : 0;
@@ -192,5 +264,8 @@ void vxSwapWordsOnce(void* first, size_t count) {
 }
 
 int32_t vxSwapPassDepth() { return gDepth; }
-size_t vxSwappedCount() { return gSet.Count(); }
+size_t vxSwappedCount() {
+    EndRun();
+    return gSet.Count();
+}
 uint32_t vxSwapPassSerial() { return gPassSerial; }

@@ -45,33 +45,59 @@ uint32_t vxSwapPassSerial();
 // ---- The test of one address, inline: conversion passes ask once per word.
 
 namespace vx_swap_detail {
-// The set is one bit per byte address, a 512-byte bitmap per 4 KiB page. The
-// bitmap of the page asked about last is kept here, as the number to add to an
-// address shifted right by 3 to reach its byte; outside a pass no page is.
+// The set is one bit per byte address, a bitmap of 128 32-bit units per 4 KiB
+// page (the byte at page offset o has bit o % 32 of unit o / 32). Each page of a
+// 32-bit address space has an entry in one flat table: the distance from
+// `kUnseen` to the page's bitmap, or 0 for a page without one. kUnseen has every
+// bit set, so a page without a bitmap reads as seen, and only then does the test
+// look further; one table read finds any page, in order or not.
 constexpr unsigned kPageShift = 12;
-struct CachedPage {
-    uintptr_t page;  // page number, or ~0
-    uintptr_t bias;  // bitmap address - page * 512
-};
-extern CachedPage cached;
-// The test for an address on another page (or outside a pass).
+constexpr uintptr_t kTablePages = uintptr_t(1) << (32 - kPageShift);
+extern uintptr_t pageBits[kTablePages];
+extern const uint32_t kUnseen[128];
+// The test for an address on a page whose table entry is 0, or past 32 bits
+// (64-bit hosts only): outside a pass false; inside one the address is tested
+// and recorded in its page's bitmap, made when the page has none.
 bool TestAndInsertElsewhere(uintptr_t address);
+
+// Words converted in order. When a page gets its bitmap, nothing on it has been
+// seen but the address asked about, so the words that follow it on the page
+// are converted without their bits: `next` is the address the run expects and
+// `stop` the first address a word of it may not start at (0: no run). Their
+// bits are set all at once when the run ends, which any other test does: while
+// a run lasts its page's table entry reads 0, so every other test on the page
+// takes the path above.
+struct WordRun {
+    uintptr_t next;
+    uintptr_t stop;
+};
+extern WordRun run;
 }  // namespace vx_swap_detail
 
 inline bool vxWasSwapped(const void* address) {
     using namespace vx_swap_detail;
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    const CachedPage c = cached;
-    if ((a >> kPageShift) != c.page) return TestAndInsertElsewhere(a);
-    uint8_t* const byte = reinterpret_cast<uint8_t*>(c.bias + (a >> 3));
-    const unsigned mask = 1u << (a & 7);
-    if (*byte & mask) return true;
-    *byte = static_cast<uint8_t>(*byte | mask);
+    if constexpr (sizeof(uintptr_t) > 4) {
+        if ((a >> kPageShift) >= kTablePages) return TestAndInsertElsewhere(a);
+    }
+    const uintptr_t bitmap = pageBits[a >> kPageShift];
+    uint32_t* const unit =
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(kUnseen) + bitmap + ((a >> 3) & 508));
+    const uint32_t u = *unit;
+    const unsigned bit = static_cast<unsigned>(a & 31);
+    if ((u >> bit) & 1u) return bitmap != 0 || TestAndInsertElsewhere(a);
+    *unit = u | (1u << bit);
     return false;
 }
 
 inline void vxSwapWordOnce(void* address) {
-    if (vxWasSwapped(address)) return;
+    using vx_swap_detail::run;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    if (a == run.next && a < run.stop) {
+        run.next = a + 4;
+    } else if (vxWasSwapped(address)) {
+        return;
+    }
     uint32_t v;
     std::memcpy(&v, address, sizeof v);
     v = __builtin_bswap32(v);

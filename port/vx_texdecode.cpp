@@ -1,13 +1,14 @@
 // Console texture decoding: headers, pixel conversions and device textures.
 #include "port/vx_texdecode.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "platform/crt.h"
 #include "port/byte_order.h"
 #include "port/render/render_device.h"
 
@@ -122,31 +123,102 @@ uint16_t BumpPixel(uint8_t e) {
 
 namespace {
 
-// Eight big-endian RGB5A3 texels (two tile rows of four) to 0xAARRGGBB, in
+// Big-endian RGB5A3 texels to 0xAARRGGBB, eight (SSE2) or sixteen (AVX2) in
 // 16-bit lanes: both forms worked out and one chosen by the top bit. Each field
 // is masked in place and scaled with one multiply; the expansions are exact:
 // x * 255 / 31 = (x * 2106) >> 8 for 5 bits, a * 255 / 7 = (a * 9326) >> 8 for
-// 3 bits and x * 17 for 4 bits, each written for the field's own position.
-void Rgb5a3Rows(const uint8_t* src, uint8_t* row0, uint8_t* row1) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    v = _mm_or_si128(_mm_srli_epi16(v, 8), _mm_slli_epi16(v, 8));
-    const __m128i opaque = _mm_srai_epi16(v, 15);
-    auto field = [&](int mask) { return _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(mask))); };
-    auto high = [](__m128i x, int k) { return _mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(k))); };
-    auto pick = [&](__m128i a, __m128i b) {
-        return _mm_or_si128(_mm_and_si128(opaque, a), _mm_andnot_si128(opaque, b));
-    };
+// 3 bits and x * 17 for 4 bits, each written for the field's own position. The
+// two forms are one body over a vector type V and its operations O.
+// (Both forms are inlined into their own row loops, so no 256-bit value crosses
+// a call: the ABI note GCC gives for the shared body does not apply.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <typename V, typename O>
+inline __attribute__((always_inline)) void Rgb5a3Lanes(const uint8_t* src, V* lo, V* hi) {
+    V v = O::Load(src);
+    v = O::Or(O::Srl(v, 8), O::Sll(v, 8));
+    const V opaque = O::Sra(v, 15);
+#define FIELD(mask) O::And(v, O::Set(mask))
+#define HIGH(x, k) O::MulHi(x, O::Set(k))
+#define PICK(a, b) O::Or(O::And(opaque, a), O::AndNot(opaque, b))
     // Opaque: r5 << 10, g5 << 5, b5; translucent: a3 << 12, r4 << 8, g4 << 4, b4.
-    const __m128i r = pick(_mm_srli_epi16(high(field(0x7C00), 2106), 2), high(field(0x0F00), 17 << 8));
-    const __m128i g =
-        pick(high(field(0x03E0), 16848), _mm_srli_epi16(_mm_mullo_epi16(field(0x00F0), _mm_set1_epi16(17)), 4));
-    const __m128i b = pick(_mm_srli_epi16(_mm_mullo_epi16(field(0x001F), _mm_set1_epi16(2106)), 8),
-                           _mm_mullo_epi16(field(0x000F), _mm_set1_epi16(17)));
-    const __m128i a = pick(_mm_set1_epi16(255), _mm_srli_epi16(high(field(0x7000), 9326), 4));
-    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
-    const __m128i ra = _mm_or_si128(r, _mm_slli_epi16(a, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row0), _mm_unpacklo_epi16(bg, ra));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi16(bg, ra));
+    const V r = PICK(O::Srl(HIGH(FIELD(0x7C00), 2106), 2), HIGH(FIELD(0x0F00), 17 << 8));
+    const V g = PICK(HIGH(FIELD(0x03E0), 16848), O::Srl(O::MulLo(FIELD(0x00F0), O::Set(17)), 4));
+    const V b = PICK(O::Srl(O::MulLo(FIELD(0x001F), O::Set(2106)), 8), O::MulLo(FIELD(0x000F), O::Set(17)));
+    const V a = PICK(O::Set(255), O::Srl(HIGH(FIELD(0x7000), 9326), 4));
+#undef FIELD
+#undef HIGH
+#undef PICK
+    const V bg = O::Or(b, O::Sll(g, 8));
+    const V ra = O::Or(r, O::Sll(a, 8));
+    *lo = O::UnpackLo(bg, ra);
+    *hi = O::UnpackHi(bg, ra);
+}
+#pragma GCC diagnostic pop
+
+struct Sse2Ops {
+    using V = __m128i;
+    static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V Set(int k) { return _mm_set1_epi16(static_cast<short>(k)); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V Srl(V a, int n) { return _mm_srli_epi16(a, n); }
+    static V Sll(V a, int n) { return _mm_slli_epi16(a, n); }
+    static V Sra(V a, int n) { return _mm_srai_epi16(a, n); }
+    static V MulHi(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V MulLo(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V UnpackLo(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V UnpackHi(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+};
+
+#define KORVALE_AVX2 __attribute__((target("avx2")))
+struct Avx2Ops {
+    using V = __m256i;
+    KORVALE_AVX2 static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    KORVALE_AVX2 static V Set(int k) { return _mm256_set1_epi16(static_cast<short>(k)); }
+    KORVALE_AVX2 static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    KORVALE_AVX2 static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+    KORVALE_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    KORVALE_AVX2 static V Srl(V a, int n) { return _mm256_srli_epi16(a, n); }
+    KORVALE_AVX2 static V Sll(V a, int n) { return _mm256_slli_epi16(a, n); }
+    KORVALE_AVX2 static V Sra(V a, int n) { return _mm256_srai_epi16(a, n); }
+    KORVALE_AVX2 static V MulHi(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    KORVALE_AVX2 static V MulLo(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    KORVALE_AVX2 static V UnpackLo(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    KORVALE_AVX2 static V UnpackHi(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+};
+
+// A row of `tiles` whole RGB5A3 tiles (32 bytes each) into four device rows.
+void Rgb5a3TileRowSse2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
+        for (int k = 0; k < 2; ++k) {
+            __m128i lo, hi;
+            Rgb5a3Lanes<__m128i, Sse2Ops>(src + 16 * k, &lo, &hi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * k * pitch), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (2 * k + 1) * pitch), hi);
+        }
+    }
+}
+
+// The same a whole tile per step: its rows 0 and 1 in the low lane, 2 and 3 in
+// the high lane.
+KORVALE_AVX2 void Rgb5a3TileRowAvx2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
+    for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
+        __m256i lo, hi;
+        Rgb5a3Lanes<__m256i, Avx2Ops>(src, &lo, &hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + pitch), _mm256_castsi256_si128(hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * pitch), _mm256_extracti128_si256(lo, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * pitch), _mm256_extracti128_si256(hi, 1));
+    }
+}
+
+// Whether the 256-bit forms run: where the processor has them, unless a test
+// turned them off.
+bool& WideForms() {
+    static bool on = crt::HasAvx2();
+    return on;
 }
 
 // Every I4 byte (two texels, the first in the high nibble) to its two A8
@@ -173,6 +245,11 @@ const uint8_t* ReversedPairs() {
 }
 
 }  // namespace
+
+bool vxTexDecodeWideForms(bool allowed) {
+    WideForms() = allowed && crt::HasAvx2();
+    return WideForms();
+}
 
 // ------------------------------------------------------------ headers
 
@@ -270,15 +347,17 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
     const uint8_t* s = src;
     switch (formatCode) {
         case kGvrFormatRgb5a3: {
+            const auto tileRow = WideForms() ? Rgb5a3TileRowAvx2 : Rgb5a3TileRowSse2;
             for (int32_t ty = 0; ty < height; ty += 4) {
-                for (int32_t tx = 0; tx < width; tx += 4) {
-                    if (tx + 4 <= width && ty + 4 <= height) {
-                        // A whole tile: two pairs of rows of four texels.
-                        uint8_t* row = dst + static_cast<size_t>(ty) * pitch + static_cast<size_t>(tx) * 4;
-                        for (int32_t y = 0; y < 4; y += 2, row += 2 * static_cast<size_t>(pitch), s += 16)
-                            Rgb5a3Rows(s, row, row + pitch);
-                        continue;
-                    }
+                int32_t tx = 0;
+                if (ty + 4 <= height) {
+                    // The whole tiles of the row, then the edge tile texel by texel.
+                    const int32_t tiles = width / 4;
+                    tileRow(s, tiles, dst + static_cast<size_t>(ty) * pitch, static_cast<size_t>(pitch));
+                    s += static_cast<size_t>(tiles) * 32;
+                    tx = tiles * 4;
+                }
+                for (; tx < width; tx += 4) {
                     for (int32_t y = ty; y < ty + 4; ++y) {
                         for (int32_t x = tx; x < tx + 4; ++x, s += 2) {
                             if (x < width && y < height)

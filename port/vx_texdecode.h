@@ -113,6 +113,12 @@ uint32_t vxDecodeRgb5a3(uint16_t v);
 // low bit of each pair.
 uint32_t vxTwiddleIndex(uint32_t x, uint32_t y);
 
+// The conversions use 256-bit vector forms where the processor runs them, and
+// give the same texels as the 128-bit forms. For tests: false limits them to
+// the 128-bit forms, true restores the default. Returns whether the wide forms
+// are in use.
+bool vxTexDecodeWideForms(bool allowed);
+
 // Device format (render engine id) of a GVR format code; 0 when none.
 int32_t vxGvrDeviceFormat(uint32_t formatCode);
 // Bytes a GVR layout of that size needs (whole tiles); 0 for an unknown code.

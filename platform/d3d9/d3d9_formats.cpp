@@ -1,8 +1,9 @@
 // Format facts shared by the stand-in and D3DX: sizes and the GL form of each.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
+#include "platform/crt.h"
 #include "platform/d3d9/d3d9_gl.h"
 
 namespace d3d9 {
@@ -161,31 +162,109 @@ void Dxt1Palette(const uint8_t* block, uint32_t out[4]) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
 }
 
-// DXT1 a block at a time: the palette once, then each of the block's rows
-// written as four words into its output row (only the columns and rows inside
-// the image for blocks on the right and bottom edges).
+// One DXT1 block: the palette once, then each of its rows written as four words
+// into its output row (only `rows` rows and `cols` columns, for blocks on the
+// right and bottom edges).
+void Dxt1Block(const uint8_t* src, uint32_t rows, uint32_t cols, uint8_t* row, size_t pitch) {
+    uint32_t palette[4];
+    Dxt1Palette(src, palette);
+    for (uint32_t y = 0; y < rows; ++y, row += pitch) {
+        const uint32_t bits = src[4 + y];
+        const uint32_t px[4] = {palette[bits & 3], palette[(bits >> 2) & 3], palette[(bits >> 4) & 3],
+                                palette[bits >> 6]};
+        if (cols == 4) std::memcpy(row, px, 16);
+        else std::memcpy(row, px, cols * 4);
+    }
+}
+
+// A row of `blocks` whole blocks into four output rows.
+void Dxt1BlockRowSse2(const uint8_t* src, uint32_t blocks, uint8_t* row, size_t pitch) {
+    for (uint32_t i = 0; i < blocks; ++i, src += 8, row += 16) Dxt1Block(src, 4, 4, row, pitch);
+}
+
+// The same two blocks per step, one in each 128-bit lane. The palettes are
+// worked as in Dxt1Palette, from end points spread over the lanes by shuffles
+// and fields brought down by multiply-high (green by 2^11, red by 2^5); each
+// output row of both blocks is then one dword permute of the palettes by the
+// index bits, shifted so each texel's two bits are the low bits of its dword.
+__attribute__((target("avx2"))) void Dxt1BlockRowAvx2(const uint8_t* src, uint32_t blocks, uint8_t* row,
+                                                      size_t pitch) {
+    const __m256i fieldMask = _mm256_setr_epi16(0x1F, 0x7E0, -0x800, 0, 0x1F, 0x7E0, -0x800, 0, 0x1F, 0x7E0,
+                                                -0x800, 0, 0x1F, 0x7E0, -0x800, 0);
+    const __m256i down = _mm256_setr_epi16(0, 1 << 11, 1 << 5, 0, 0, 1 << 11, 1 << 5, 0, 0, 1 << 11, 1 << 5, 0, 0,
+                                           1 << 11, 1 << 5, 0);
+    const __m256i scale = _mm256_setr_epi16(-31710, 16645, -31710, 0, -31710, 16645, -31710, 0, -31710, 16645,
+                                            -31710, 0, -31710, 16645, -31710, 0);  // 33826 as a 16-bit lane
+    const __m256i alpha = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    const __m256i sign = _mm256_set1_epi16(-0x8000);
+    uint32_t i = 0;
+    for (; i + 2 <= blocks; i += 2, src += 16, row += 32) {
+        const __m256i pair = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+        // Each lane: its block's end points c0, c1 in every dword, then
+        // c0 in the low four 16-bit lanes and c1 in the high four.
+        const __m256i ends = _mm256_permutevar8x32_epi32(pair, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
+        const __m256i c = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(ends, 0x00), 0x55);
+        const __m256i masked = _mm256_and_si256(c, fieldMask);
+        const __m256i fields = _mm256_blend_epi16(_mm256_mulhi_epu16(masked, down), masked, 0x11);
+        __m256i e = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(fields, _mm256_set1_epi16(255)), scale), 4);
+        e = _mm256_or_si256(e, alpha);
+        const __m256i swapped = _mm256_shuffle_epi32(e, 0x4E);
+        const __m256i thirds =
+            _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(e, e), swapped), _mm256_set1_epi16(21846));
+        const __m256i halves = _mm256_srli_epi16(_mm256_add_epi16(e, swapped), 1);
+        // c0 > c1 (unsigned) in the low four 16-bit lanes, copied to the high four.
+        const __m256i greater = _mm256_cmpgt_epi16(_mm256_xor_si256(c, sign),
+                                                   _mm256_xor_si256(_mm256_shuffle_epi32(c, 0x4E), sign));
+        const __m256i four = _mm256_shuffle_epi32(greater, 0x44);
+        const __m256i threeForm = _mm256_unpacklo_epi64(halves, _mm256_setzero_si256());
+        const __m256i mixed = _mm256_or_si256(_mm256_and_si256(four, thirds), _mm256_andnot_si256(four, threeForm));
+        const __m256 palettes = _mm256_castsi256_ps(_mm256_packus_epi16(e, mixed));
+        const __m256i bits = _mm256_permutevar8x32_epi32(pair, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+        uint8_t* out = row;
+        for (int y = 0; y < 4; ++y, out += pitch) {
+            const __m256i shifts = _mm256_add_epi32(_mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6), _mm256_set1_epi32(8 * y));
+            const __m256 texels = _mm256_permutevar_ps(palettes, _mm256_srlv_epi32(bits, shifts));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_castps_si256(texels));
+        }
+    }
+    if (i < blocks) Dxt1Block(src, 4, 4, row, pitch);
+}
+
+// Whether the 256-bit form runs: where the processor has it, unless a test
+// turned it off.
+bool& WideForms() {
+    static bool on = crt::HasAvx2();
+    return on;
+}
+
+// DXT1 a row of blocks at a time: the whole blocks of a row four output rows
+// high in one pass, blocks on the right and bottom edges clipped.
 void DecodeDxt1(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out) {
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
     const size_t pitch = static_cast<size_t>(w) * 4;
+    const auto blockRow = WideForms() ? Dxt1BlockRowAvx2 : Dxt1BlockRowSse2;
     for (uint32_t by = 0; by < bh; ++by) {
         const uint32_t rows = h - by * 4 < 4 ? h - by * 4 : 4;
-        for (uint32_t bx = 0; bx < bw; ++bx, src += 8) {
-            uint32_t palette[4];
-            Dxt1Palette(src, palette);
+        uint8_t* row = out + static_cast<size_t>(by) * 4 * pitch;
+        uint32_t bx = 0;
+        if (rows == 4) {
+            bx = w / 4;
+            blockRow(src, bx, row, pitch);
+            src += static_cast<size_t>(bx) * 8;
+        }
+        for (; bx < bw; ++bx, src += 8) {
             const uint32_t cols = w - bx * 4 < 4 ? w - bx * 4 : 4;
-            uint8_t* row = out + static_cast<size_t>(by) * 4 * pitch + static_cast<size_t>(bx) * 16;
-            for (uint32_t y = 0; y < rows; ++y, row += pitch) {
-                const uint32_t bits = src[4 + y];
-                const uint32_t px[4] = {palette[bits & 3], palette[(bits >> 2) & 3], palette[(bits >> 4) & 3],
-                                        palette[bits >> 6]};
-                if (cols == 4) std::memcpy(row, px, 16);
-                else std::memcpy(row, px, cols * 4);
-            }
+            Dxt1Block(src, rows, cols, row + static_cast<size_t>(bx) * 16, pitch);
         }
     }
 }
 
 }  // namespace
+
+bool DecodeBlocksWideForms(bool allowed) {
+    WideForms() = allowed && crt::HasAvx2();
+    return WideForms();
+}
 
 bool DecodeBlocks(D3DFORMAT f, const uint8_t* src, size_t size, uint32_t w, uint32_t h, std::vector<uint8_t>* bgra) {
     if (!IsBlockCompressed(f) || !src || !bgra) return false;

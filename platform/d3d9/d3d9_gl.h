@@ -24,6 +24,10 @@ GlFormat GlFormatOf(D3DFORMAT format);
 // Block-compressed texels decoded to B, G, R, A bytes, for a GL without S3TC.
 bool DecodeBlocks(D3DFORMAT format, const uint8_t* src, size_t size, uint32_t w, uint32_t h,
                   std::vector<uint8_t>* bgra);
+// DXT1 decoding uses a 256-bit vector form where the processor runs it, with the
+// same texels as the 128-bit form. For tests: false limits it to the 128-bit
+// form, true restores the default. Returns whether the wide form is in use.
+bool DecodeBlocksWideForms(bool allowed);
 
 inline GLenum GlTextureTarget(D3DRESOURCETYPE type) {
     return type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP

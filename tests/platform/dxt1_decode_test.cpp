@@ -35,8 +35,8 @@ std::vector<uint8_t> ReferencePixel(const std::vector<uint8_t>& blocks, uint32_t
     return bgra;
 }
 
-TEST(Dxt1Decode, EveryPixelMatchesThePixelRulesAtEverySize) {
-    const struct { uint32_t w, h; } sizes[] = {{4, 4}, {8, 8}, {7, 6}, {1, 1}, {2, 9}, {13, 5}, {64, 32}};
+void CheckEverySize() {
+    const struct { uint32_t w, h; } sizes[] = {{4, 4}, {8, 8}, {7, 6}, {1, 1}, {2, 9}, {13, 5}, {64, 32}, {20, 8}};
     uint32_t seed = 99;
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
@@ -65,7 +65,9 @@ TEST(Dxt1Decode, EveryPixelMatchesThePixelRulesAtEverySize) {
     }
 }
 
-TEST(Dxt1Decode, EveryEndPointColourInBothForms) {
+TEST(Dxt1Decode, EveryPixelMatchesThePixelRulesAtEverySize) { CheckEverySize(); }
+
+void CheckEveryEndPoint() {
     // 65536 blocks: block i has the first end point i and the second ~i, so
     // every 16-bit colour appears as each end point, in both forms; the index
     // rows select every palette entry.
@@ -92,6 +94,17 @@ TEST(Dxt1Decode, EveryEndPointColourInBothForms) {
             ASSERT_TRUE(std::equal(want.begin(), want.end(), px.begin() + static_cast<std::ptrdiff_t>(at)))
                 << "pixel " << x << ", " << y;
         }
+}
+
+TEST(Dxt1Decode, EveryEndPointColourInBothForms) { CheckEveryEndPoint(); }
+
+// The 128-bit form (what a processor without the 256-bit one runs) gives the
+// same texels.
+TEST(Dxt1Decode, NarrowFormGivesTheSameTexels) {
+    d3d9::DecodeBlocksWideForms(false);
+    CheckEverySize();
+    CheckEveryEndPoint();
+    d3d9::DecodeBlocksWideForms(true);
 }
 
 }  // namespace

@@ -363,4 +363,141 @@ TEST(PrsDecompress, InPlaceExpansionAtEveryOffsetMatchesTheRules) {
     EXPECT_LT(successes, (area - img.size()) / 7 + 1);
 }
 
+// Builds images item by item: a control byte is started where the next bit is
+// needed, after the data bytes of the items before it, as the format fetches it.
+struct ImageWriter {
+    Bytes img;
+    size_t control = 0;
+    int used = 8;
+    void Bit(unsigned b) {
+        if (used == 8) {
+            control = img.size();
+            img.push_back(0);
+            used = 0;
+        }
+        img[control] = static_cast<uint8_t>(img[control] | b << used++);
+    }
+    void Literal(uint8_t v) {
+        Bit(1);
+        img.push_back(v);
+    }
+    void ShortCopy(unsigned length, unsigned distance) {  // 2..5, 1..256
+        Bit(0);
+        Bit(0);
+        Bit((length - 2) >> 1);
+        Bit((length - 2) & 1);
+        img.push_back(static_cast<uint8_t>(256 - distance));
+    }
+    void LongCopy(unsigned length, unsigned distance) {  // 3..9, 1..8192
+        Bit(0);
+        Bit(1);
+        const unsigned v = (8192 - distance) << 3 | (length - 2);
+        img.push_back(static_cast<uint8_t>(v));
+        img.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void End() {
+        Bit(0);
+        Bit(1);
+        img.push_back(0);
+        img.push_back(0);
+    }
+};
+
+TEST(PrsDecompress, LiteralStretchesWithSparseCopiesMatchTheRules) {
+    // Images like those of data that hardly compresses: long stretches of
+    // literals with a short copy every few dozen bytes, so copies start at every
+    // bit of a control byte (some reaching into the next one), at every length,
+    // from every distance (below eight too); now and then a long copy. One image
+    // in three has copies that may reach one byte before the start, and some end
+    // right after a long stretch of literals. Each is expanded into an area of
+    // its exact output size and into a larger one, with and without bytes after
+    // its end marker, and must give what the rules give.
+    uint32_t seed = 77;
+    auto below = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    size_t refused = 0;
+    for (int image = 0; image < 300; ++image) {
+        SCOPED_TRACE(image);
+        ImageWriter w;
+        size_t written = 0;
+        const bool mayRefuse = image % 3 == 0;
+        const size_t items = 40 + below(1500);
+        for (size_t i = 0; i < items; ++i) {
+            const uint32_t pick = below(400);
+            const size_t reach = written + (mayRefuse ? 1 : 0);
+            if (pick < 12 && reach > 0) {
+                const unsigned length = 2 + below(4);
+                const unsigned distance = 1 + below(static_cast<uint32_t>(std::min<size_t>(reach, 256)));
+                w.ShortCopy(length, distance);
+                written += length;
+            } else if (pick < 14 && reach > 0) {
+                const unsigned length = 3 + below(7);
+                const unsigned distance = 1 + below(static_cast<uint32_t>(std::min<size_t>(reach, 8192)));
+                w.LongCopy(length, distance);
+                written += length;
+            } else {
+                w.Literal(static_cast<uint8_t>(below(256)));
+                ++written;
+            }
+        }
+        w.End();
+        Bytes expected;
+        const int32_t want = ReferenceExpand(w.img, kSeparate, kSeparate, &expected);
+        if (want < 0) ++refused;
+        for (const size_t cap : {static_cast<size_t>(written), written + 300}) {
+            for (const size_t after : {size_t(0), size_t(40)}) {
+                const Bytes img = Concat({w.img, Bytes(after, 0xEE)});
+                Bytes out;
+                ASSERT_EQ(Expand(img, cap, &out), want) << "area " << cap << ", " << after << " bytes after";
+                if (want >= 0) {
+                    ASSERT_EQ(out, expected);
+                }
+            }
+        }
+    }
+    // Both answers occur.
+    EXPECT_GT(refused, 0u);
+    EXPECT_LT(refused, 100u);
+}
+
+TEST(PrsDecompress, CopiesAmongLiteralsFromEveryBitOfAControlByte) {
+    // After a first control byte of eight literals: k more literals, a short or
+    // long copy (its bits starting at bit k of the next control byte, reaching
+    // into the one after when they do not fit), literals to the end of that
+    // byte, then more. The copy reaches back exactly to the output start
+    // (expanded), or one byte further (refused), or from a distance below eight.
+    for (const bool isLong : {false, true}) {
+        for (unsigned k = 0; k < 8; ++k) {
+            for (const unsigned extra : {0u, 1u}) {
+                for (const unsigned distance : {8 + k + extra, 3u + extra}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << (isLong ? "long" : "short") << ", k " << k << ", distance " << distance);
+                    ImageWriter w;
+                    for (unsigned i = 0; i < 8 + k; ++i) w.Literal(static_cast<uint8_t>('a' + i));
+                    unsigned after;
+                    if (isLong) {
+                        w.LongCopy(3 + k % 7, distance);
+                        after = k <= 6 ? 6 - k : 7;
+                    } else {
+                        w.ShortCopy(2 + k % 4, distance);
+                        after = k <= 4 ? 4 - k : 12 - k;
+                    }
+                    for (unsigned i = 0; i < after + 40; ++i) w.Literal(static_cast<uint8_t>(i * 7));
+                    w.End();
+                    const Bytes img = Concat({w.img, Bytes(40, 0xEE)});
+                    Bytes expected, out;
+                    const int32_t want = ReferenceExpand(img, 4096, kSeparate, &expected);
+                    ASSERT_EQ(want >= 0, distance <= 8 + k) << "reference";
+                    ASSERT_EQ(Expand(img, 4096, &out), want);
+                    if (want >= 0) {
+                        ASSERT_EQ(out, expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

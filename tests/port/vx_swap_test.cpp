@@ -1,7 +1,10 @@
 // Byte-swap guard and the plain swap routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "port/vx_swap.h"
@@ -132,6 +135,65 @@ TEST_F(SwapGuard, WordRunsConvertOnlyWordsNotSeenAcrossPagesAndAlignments) {
         EXPECT_EQ(vxSwappedCount(), words + 1);
         vxEndSwapPass();
     }
+}
+
+// Every kind of call, mixed, against a model of the set kept here: streams of
+// words in order (long ones across page boundaries, at every alignment), words
+// in shuffled stretches, halves and bare tests inside and next to those
+// streams, word runs over them, and nested begins that empty the set (so that
+// streams often start on pages where nothing was seen yet).
+TEST_F(SwapGuard, MixedCallsMatchASetOfAddresses) {
+    alignas(4096) static uint8_t area[4 * 4096 + 16];
+    std::vector<uint8_t> model(sizeof area);
+    for (size_t i = 0; i < sizeof area; ++i) area[i] = model[i] = static_cast<uint8_t>(i * 131 + 7);
+    std::set<uintptr_t> seen;
+    auto modelTest = [&](size_t at) { return !seen.insert(at).second; };
+    auto modelSwap = [&](size_t at, size_t n) {
+        if (!modelTest(at))
+            std::reverse(model.begin() + static_cast<std::ptrdiff_t>(at),
+                         model.begin() + static_cast<std::ptrdiff_t>(at + n));
+    };
+    std::mt19937 rng(15);
+    auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    vxBeginSwapPass();
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const size_t kind = below(10);
+        const size_t at = below(sizeof area - 4 * 1600);
+        if (kind < 4) {  // a stream of words in order
+            const size_t n = 1 + below(kind == 0 ? 1500 : 12);
+            for (size_t i = 0; i < n; ++i) {
+                vxSwapWordOnce(area + at + 4 * i);
+                modelSwap(at + 4 * i, 4);
+            }
+        } else if (kind == 4) {  // words of a stretch in shuffled order
+            std::vector<size_t> order(1 + below(40));
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::shuffle(order.begin(), order.end(), rng);
+            for (size_t i : order) {
+                vxSwapWordOnce(area + at + 4 * i);
+                modelSwap(at + 4 * i, 4);
+            }
+        } else if (kind == 5) {
+            vxSwapHalfOnce(area + at);
+            modelSwap(at, 2);
+        } else if (kind == 6) {
+            ASSERT_EQ(vxWasSwapped(area + at), modelTest(at));
+        } else if (kind == 7) {
+            const size_t n = below(600);
+            vxSwapWordsOnce(area + at, n);
+            for (size_t i = 0; i < n; ++i) modelSwap(at + 4 * i, 4);
+        } else if (kind == 8) {
+            ASSERT_EQ(vxSwappedCount(), seen.size());
+        } else if (below(3) == 0) {
+            vxBeginSwapPass();
+            vxEndSwapPass();
+            seen.clear();
+        }
+        ASSERT_EQ(std::memcmp(area, model.data(), sizeof area), 0);
+    }
+    EXPECT_EQ(vxSwappedCount(), seen.size());
+    vxEndSwapPass();
 }
 
 TEST(SwapRoutines, PlainSwaps) {

@@ -75,9 +75,9 @@ TEST(TexDecode, TwiddleIndex) {
 const uint16_t kRgb5a3[6] = {0xFFFF, 0xFC00, 0x83E0, 0x801F, 0x3A5C, 0x0000};
 const uint32_t kArgb[6] = {0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x6DAA55CC, 0x00000000};
 
-TEST(TexDecode, GvrRgb5a3Tiles) {
+void CheckRgb5a3Tiles() {
     // 8x8 spans four tiles; 6x5 has partial tiles on the right and bottom.
-    for (auto [w, h] : {std::pair{8, 8}, std::pair{6, 5}, std::pair{4, 12}}) {
+    for (auto [w, h] : {std::pair{8, 8}, std::pair{6, 5}, std::pair{4, 12}, std::pair{13, 9}}) {
         std::vector<uint16_t> src(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) src[static_cast<size_t>(y) * w + x] = kRgb5a3[(x * 3 + y) % 6];
@@ -95,7 +95,9 @@ TEST(TexDecode, GvrRgb5a3Tiles) {
     }
 }
 
-TEST(TexDecode, GvrRgb5a3EveryValue) {
+TEST(TexDecode, GvrRgb5a3Tiles) { CheckRgb5a3Tiles(); }
+
+void CheckRgb5a3EveryValue() {
     // A 256 x 256 texture holding each of the 65536 values once, against the
     // colour rules worked here: opaque 5-5-5 (x * 255 / 31), or 3-bit alpha
     // (a * 255 / 7) with 4-4-4 colour (x * 17).
@@ -115,6 +117,17 @@ TEST(TexDecode, GvrRgb5a3EveryValue) {
         }
         ASSERT_EQ(U32At(dst, static_cast<size_t>(i) * 4), a << 24 | r << 16 | g << 8 | b) << std::hex << v;
     }
+}
+
+TEST(TexDecode, GvrRgb5a3EveryValue) { CheckRgb5a3EveryValue(); }
+
+// The 128-bit forms (what a processor without the 256-bit ones runs) give the
+// same texels.
+TEST(TexDecode, NarrowFormsGiveTheSameTexels) {
+    vxTexDecodeWideForms(false);
+    CheckRgb5a3Tiles();
+    CheckRgb5a3EveryValue();
+    vxTexDecodeWideForms(true);
 }
 
 TEST(TexDecode, GvrI4Tiles) {
