@@ -4,6 +4,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
+#include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_input.h"
@@ -21,6 +22,35 @@ int32_t AbsAngleDelta(int32_t a, int32_t b) {
 }
 
 PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
+
+// The camera's yaw for the player's viewport (yaw 0 looks along -z). The
+// default view holds it at 0 until each viewport's camera keeps its own.
+int32_t PlayerCameraYaw(int32_t /*player*/) { return 0; }
+
+// The player's view direction: (0, 0, -1) turned by the camera's yaw.
+VxVector PlayerViewDirection(const PlayerWork* work) {
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateY(&m, PlayerCameraYaw(work->playerNumber));
+    const VxVector ahead = {0.0f, 0.0f, -1.0f};
+    VxVector out;
+    vxTransformVector(&ahead, &out, &m);
+    return out;
+}
+
+// The gravity in the body frame, and whether the body moves faster than the
+// walk speed steeply against gravity (the downhill turns then do nothing).
+VxVector LocalGravity(const ObjectWork* object) {
+    VxVector g = Gravity.direction;
+    VectorToObjectLocal(&g, object);
+    return g;
+}
+bool ClimbingSteeply(const PlayerWork* work, const PlayerVelocity* v) {
+    if (!(vxVectorLength(&v->velocity) > work->physics.walkSpeed)) return false;
+    VxVector n = v->velocity;
+    vxNormalize(&n);
+    return vxDotProduct(&n, &Gravity.direction) < -0.86f;
+}
 
 bool Airborne(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0; }
 
@@ -58,6 +88,119 @@ VxVector GravityTerm(const ObjectWork* object, PlayerVelocityWork* velocity, con
     return a;
 }
 
+
+// The ground models' forward drag (by speed band, stronger on level ground
+// above the free-run speed with the stick held), then the y and z drags.
+void GroundDrags(VxVector* a, const PlayerWork* work, bool stick) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float vx = work->localSpeed.x, s = work->slopeFactor;
+    if (stick) {
+        if (vx > P.freeRunSpeed && s > 0.96f) a->x += (vx - P.freeRunSpeed) * P.groundDrag * 1.7f;
+        else if (vx > P.freeRunSpeed) a->x += (vx - P.freeRunSpeed) * P.groundDrag;
+        else if (vx < 0.0f) a->x += vx * P.groundDrag;
+    } else {
+        if (vx > P.jogSpeed) a->x += vx * P.groundDrag;
+        else if (vx > P.freeRunSpeed) a->x += (vx - P.freeRunSpeed) * P.groundDrag;
+        else if (vx < 0.0f) a->x += vx * P.groundDrag;
+    }
+    a->y += P.verticalDrag * work->localSpeed.y;
+    a->z += P.sidewaysDrag * work->localSpeed.z;
+}
+
+// The stick push by speed band (word 15 = ground acceleration).
+float GroundStickPush(const PlayerPhysicsParams& P, float vx, float m, float s) {
+    const float push = P.groundAcceleration * m;
+    if (vx >= P.freeRunSpeed) return s < 0.0f ? push : 0.4f * push;
+    if (vx < P.walkSpeed) {
+        if (m > 0.6f) return push;
+        return vx < 0.4f * P.walkSpeed ? P.groundAcceleration * std::fmax(m, 0.5f) : 0.0f;
+    }
+    if (vx < P.jogSpeed) return push;
+    if (vx < P.runSpeed) return m > 0.9f ? push : 0.3f * push;
+    return push;
+}
+
+// The ground models' forward combination of the push p with the gravity and
+// drag terms against the holding and rolling friction, the sideways rule, and
+// the result with the extra up term e.
+void CombineGroundAccel(PlayerWork* work, const VxVector& a, float p, bool stick, float e) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float s = work->slopeFactor;
+    const float vx = work->localSpeed.x, vz = work->localSpeed.z;
+    // Forward combination.
+    const float f = a.y;
+    const float k = work->grip;
+    const float hold = f * P.holdingFriction * k;
+    float ax = a.x, az = a.z;
+    if (s < 0.71f && -P.walkSpeed < vx && vx < P.walkSpeed && !stick) {
+        ax *= 10.0f;
+        az *= 10.0f;
+    }
+    if (vx == 0.0f) {
+        ax = p + ax;
+        if (!stick) {
+            if (-hold < ax && ax < hold) ax = 0.0f;
+            if (std::fabs(ax) < 0.051f) ax = 0.0f;
+        }
+    } else if (p >= 0.0f) {
+        const float o = p + ax;
+        if (vx < 0.0f && std::fabs(ax) < 0.051f) {
+            ax = (p > 0.0f && o < 0.0f) || (p < 0.0f && o > 0.0f) ? 0.0f : o;
+        } else if (hold > 0.0f && p > hold) {
+            if (o > hold) {
+                work->speedOverflow = o - hold;
+                ax = hold;
+            } else {
+                ax = o;
+            }
+        } else if (!stick && vx <= P.walkSpeed && std::fabs(ax) < 0.051f) {
+            ax = 0.0f;
+        } else {
+            ax = o;
+        }
+    } else if ((work->surfaceAttributes & 0x4) != 0) {
+        const float r = f < 0.0f ? P.rollingFriction * f * k : 0.0f;
+        if (0.0f < r && r < -p) {
+            const float o = p + ax;
+            if (o < -r) {
+                work->speedOverflow = o - r;
+                ax = -r;
+            } else if (o > r) {
+                work->speedOverflow = o - r;
+                ax = r;
+            } else {
+                ax = o;
+            }
+        } else if (!stick && vx <= P.walkSpeed && std::fabs(ax) < 0.051f) {
+            ax = 0.0f;
+        } else {
+            ax = p + ax;
+        }
+    } else if (vx > 0.0f) {
+        const float o = p + ax;
+        ax = o > 0.0f ? 0.0f : o;  // p < 0: a positive o has the opposite sign
+    } else {
+        if (!stick && std::fabs(ax) < 0.051f) ax = 0.0f;
+        else ax = std::fmin(p + hold, 0.0f);
+    }
+
+    // Sideways.
+    if (vz != 0.0f) {
+        const float r = f < 0.0f ? f * P.sidewaysFriction * k : 0.0f;
+        if ((work->surfaceAttributes & 0x4) != 0) {
+            az = az > 0.0f ? std::fmax(0.0f, az - r) : std::fmin(0.0f, az + r);
+        } else if (az > 0.0f) {
+            const float n = az - r;
+            az = n < 0.0f ? 0.0f : n;
+        } else if (az < 0.0f) {
+            const float n = az + r;
+            az = n > 0.0f ? 0.0f : n;
+        }
+    } else if (-hold < az && az < hold) {
+        az = 0.0f;
+    }
+    work->acceleration = {ax, f + e, az};
+}
 }  // namespace
 
 bool HasUsableStick(const ObjectWork* object, const PlayerWork* work) {
@@ -136,19 +279,13 @@ void TurnPlayerKeepMomentum(ObjectWork* object, PlayerWork* work, int32_t angle)
     work->localSpeed = TurnKeepingWorldSpeed(object, work, angle, 8192);
 }
 
-void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
-    PlayerVelocity* v = Vel(velocity);
-    const float speed = vxVectorLength(&v->velocity);
-    if (speed > work->physics.walkSpeed) {
-        VxVector n = v->velocity;
-        vxNormalize(&n);
-        if (vxDotProduct(&n, &Gravity.direction) < -0.86f) return;
-    }
-    if (work->noControlTimer > 0 || (work->surfaceAttributes & 0x100) != 0) return;
-    VxVector g = Gravity.direction;
-    VectorToObjectLocal(&g, object);
-    const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
-    const float lower = CurrentStage == 34 ? -0.9f : -0.87f;
+namespace {
+
+// The downhill target of the idle and plain downhill turns: toward the
+// downhill heading by |g.z| x 1536 (x 3072 with the steep boost) while the
+// body stands on a slope, else the facing; then the common turn.
+void TurnDownhill(PlayerWork* work, ObjectWork* object, PlayerVelocity* v, int32_t downhill, float lower) {
+    const VxVector g = LocalGravity(object);
     if (g.y < 0.0f && g.y > lower) {
         const float rate = (object->flags & kPlayerFlagSteepBoost) != 0 ? 3072.0f : 1536.0f;
         v->target.y = ApproachAngle(downhill, crt::FloatToInt(std::fabs(g.z) * rate), v->target.y);
@@ -156,6 +293,43 @@ void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocit
         v->target.y = object->ang.y;
     }
     TurnPlayerToAngle(object, work, v->target.y);
+}
+
+}  // namespace
+
+void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    PlayerVelocity* v = Vel(velocity);
+    if (ClimbingSteeply(work, v)) return;
+    if (work->noControlTimer > 0 || (work->surfaceAttributes & 0x100) != 0) return;
+    const VxVector g = LocalGravity(object);
+    const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
+    TurnDownhill(work, object, v, downhill, CurrentStage == 34 ? -0.9f : -0.87f);
+}
+
+float TurnPlayerDownSlope(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    PlayerVelocity* v = Vel(velocity);
+    const VxVector g = LocalGravity(object);
+    const float a = std::atan2(g.z, g.x);
+    const float c = std::cos(a);
+    if (ClimbingSteeply(work, v)) return c;
+    if (work->noControlTimer > 0 || (work->surfaceAttributes & 0x100) != 0) return c;
+    int32_t downhill = object->ang.y + RadiansToAngle(a);
+    if (c < 0.0f) downhill -= 0x8000;
+    TurnDownhill(work, object, v, downhill, -0.87f);
+    return c;
+}
+
+void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    PlayerVelocity* v = Vel(velocity);
+    if (!(vxVectorLength(&v->velocity) > work->physics.walkSpeed) || ClimbingSteeply(work, v)) return;
+    const VxVector g = LocalGravity(object);
+    if (!(g.y > -0.87f)) return;
+    const float step = (object->flags & kPlayerFlagSteepBoost) != 0
+                           ? std::fabs(g.z) * 4096.0f * work->localSpeed.x / work->physics.walkSpeed
+                           : std::fabs(g.z) * 2048.0f;
+    const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
+    v->target.y = ApproachAngle(downhill, crt::FloatToInt(step), object->ang.y);
+    TurnPlayerKeepMomentum(object, work, v->target.y);
 }
 
 void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
@@ -182,6 +356,87 @@ void TurnPlayerByStickLimited(ObjectWork* object, PlayerVelocityWork* velocity, 
     TurnPlayerLimited(Vel(velocity)->target.y, object, work);
 }
 
+void TurnPlayerByStickSlow(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    int32_t angle = 0;
+    Vel(velocity)->target.y = GetPlayerStickInput(object, work, &angle, nullptr) ? angle : object->ang.y;
+    TurnPlayerSlow(object, work, Vel(velocity)->target.y);
+}
+
+// ---------------------------------------------------------------------------
+// Direction classes: 1 back, 2 side-back, 3 side, 4 front.
+
+namespace {
+
+int32_t DirectionClass(int32_t d, int32_t front) {
+    if (d > 0x6000) return 1;
+    if (d > 0x3400) return 2;
+    return d <= front ? 4 : 3;
+}
+
+// The heading of a vector in the gravity frame.
+int32_t GravityFrameHeading(const VxVector& v) {
+    const VxVector& G = Gravity.direction;
+    if (G.y != 0.0f) return RadiansToAngle(G.y > 0.0f ? std::atan2(-v.z, v.x) : std::atan2(-v.z, -v.x));
+    const int32_t ax = Gravity.angleX, az = Gravity.angleZ;
+    float first = v.y, second = -v.x;
+    if (ax == 0) {
+        first = -v.z;
+        second = -v.y;
+    } else if (az != 0) {
+        first = -v.z;
+        second = v.x;
+    }
+    if (AbsAngleDelta(0x4000, ax) > 0x4000) first = -first;
+    if (AbsAngleDelta(0x4000, az) > 0x4000) second = -second;
+    return RadiansToAngle(std::atan2(first, second));
+}
+
+bool IsZero(const VxVector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// The direction from the attached object to the player, or else the stored
+// contact normal of the player's collision.
+VxVector AttachedOrContactDirection(const ObjectWork* object, const PlayerWork* work) {
+    const Task* attached = work->attachedObject;
+    if (attached != nullptr && attached->objectWork != nullptr) {
+        VxVector d = {object->pos.x - attached->objectWork->pos.x, object->pos.y - attached->objectWork->pos.y,
+                      object->pos.z - attached->objectWork->pos.z};
+        if (vxNormalize(&d) > 0.0f) return d;
+    }
+    return object->collision != nullptr ? object->collision->contactNormal : VxVector{0.0f, 0.0f, 0.0f};
+}
+
+}  // namespace
+
+int32_t GetSurfaceDirectionClass(const PlayerWork* work, const ObjectWork* object) {
+    const int32_t h = GravityFrameHeading(AttachedOrContactDirection(object, work));
+    return DirectionClass(AbsAngleDelta(h, object->ang.y), 0x1C00);
+}
+
+int32_t GetWallVsStickClass(const PlayerWork* work, const ObjectWork* object) {
+    int32_t angle = 0;
+    if (IsZero(work->wallNormal) || !GetPlayerStickInput(object, work, &angle, nullptr)) return 0;
+    return DirectionClass(AbsAngleDelta(GravityFrameHeading(work->wallNormal), angle), 0x1C00);
+}
+
+int32_t GetWallVsFacingClass(const PlayerWork* work, const ObjectWork* object) {
+    if (IsZero(work->wallNormal)) return 0;
+    return DirectionClass(AbsAngleDelta(GravityFrameHeading(work->wallNormal), object->ang.y), 0x1C00);
+}
+
+int32_t GetStickVsNormalClass(const ObjectWork* object, const PlayerWork* work) {
+    int32_t angle = 0;
+    if ((object->flags & kPlayerFlagNoControl) != 0 || !GetPlayerStickInput(object, work, &angle, nullptr)) return 0;
+    const int32_t h = GravityFrameHeading(AttachedOrContactDirection(object, work));
+    return DirectionClass(AbsAngleDelta(h, angle), 0x1400);
+}
+
+int32_t GetStickVsFacingClass(const ObjectWork* object, const PlayerWork* work) {
+    int32_t angle = 0;
+    if ((object->flags & kPlayerFlagNoControl) != 0 || !GetPlayerStickInput(object, work, &angle, nullptr)) return 0;
+    return DirectionClass(AbsAngleDelta(angle, object->ang.y), 0x1400);
+}
+
 int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& anchor, float ringRadius,
                          float shapeRadius, const VxVector& toPlayer) {
     const float R = shapeRadius + ringRadius;
@@ -204,7 +459,86 @@ int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& a
 // ---------------------------------------------------------------------------
 // Acceleration models
 
+namespace {
+
+// The turn cases shared by the surface-frame model and the ground model's
+// stick branch: turn on the spot from rest, slow down for a wide turn at
+// speed, a limited turn when nearly aligned, a cut push for a wide turn in
+// the walk-to-run band. Returns the push.
+float TurnGroundByStick(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, int32_t theta, float p) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float vx = work->localSpeed.x;
+    const int32_t d = AbsAngleDelta(theta, object->ang.y);
+    v->target.y = theta;
+    if (vx == 0.0f && d > 4096) {
+        TurnPlayerKeepMomentum(object, work, theta);
+        return 0.0f;
+    }
+    if (vx >= (P.walkSpeed + P.jogSpeed) / 2.0f && d > 4096) {
+        TurnPlayerToAngle(object, work, theta);
+        return P.groundSlowDown;
+    }
+    if (vx >= P.walkSpeed && d < 4096) {
+        TurnPlayerLimited(theta, object, work);
+        return p;
+    }
+    if (vx >= P.walkSpeed && vx <= P.runSpeed && d > 8192) p *= 0.8f;
+    TurnPlayerToAngle(object, work, theta);
+    return p;
+}
+
+// The slow-down without stick: against the forward speed.
+float SlowDown(const PlayerWork* work) {
+    const float vx = work->localSpeed.x;
+    return vx > 0.0f ? work->physics.groundSlowDown : (vx < 0.0f ? -work->physics.groundSlowDown : 0.0f);
+}
+
+bool OppositeSigns(float a, float b) { return (a > 0.0f && b < 0.0f) || (a < 0.0f && b > 0.0f); }
+
+// Moves v toward 0 by r without crossing it.
+float TowardZero(float v, float r) { return v > 0.0f ? std::fmax(0.0f, v - r) : std::fmin(0.0f, v + r); }
+
+// The surface push of the last chosen contact, scaled down, consumed, in
+// the body frame.
+VxVector TakeSurfacePush(ObjectWork* object, PlayerWork* work) {
+    if (work->sphereQuery == nullptr) return {0.0f, 0.0f, 0.0f};
+    PlayerSurfaceWork& q = *work->sphereQuery;
+    const float scale = work->physics.freeRunSpeed / (work->physics.gravity / 1.4f);
+    VxVector n = {q.normalVelocity.x / scale, q.normalVelocity.y / scale, q.normalVelocity.z / scale};
+    q.normalVelocity = {0.0f, 0.0f, 0.0f};
+    VectorToObjectLocal(&n, object);
+    return n;
+}
+
+// The ground friction of the brake and friction models: x by word 24 with
+// the exact stop, z by word 25, static word 26 at rest; `brake` on both axes
+// against the speed.
+void ApplyGroundFriction(PlayerWork* work, VxVector* a, float brake) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float k = work->grip;
+    const float ay = a->y;
+    const float still = ay * P.holdingFriction * k;
+    const float speeds[2] = {work->localSpeed.x, work->localSpeed.z};
+    float* axes[2] = {&a->x, &a->z};
+    const float friction[2] = {P.rollingFriction, P.sidewaysFriction};
+    for (int i = 0; i < 2; ++i) {
+        const float v = speeds[i];
+        float& out = *axes[i];
+        if (v != 0.0f) {
+            const float r = ay < 0.0f ? ay * friction[i] * k : 0.0f;
+            const float d = TowardZero(out + (v > 0.0f ? brake : -brake), r);
+            out = (v > 0.0f && v < -d) || (v < 0.0f && v > -d) ? -v : d;
+        } else if (-still < out && out < still) {
+            out = 0.0f;
+        }
+    }
+}
+
+}  // namespace
+
 void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    if ((work->surfaceAttributes & 0x100000) != 0) return CalcPlayerGroundAccelStickFrame(object, velocity, work);
+    if ((work->surfaceAttributes & 0x100) != 0) return CalcPlayerGroundAccelSurfaceFrame(object, velocity, work);
     const PlayerPhysicsParams& P = work->physics;
     PlayerVelocity* v = Vel(velocity);
     VxVector a = GravityTerm(object, velocity, work, true, 1.0f);
@@ -215,7 +549,7 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
     const VxVector& up = work->surfaceUp;
     const float cy = w.z * up.x - w.x * up.z;  // y of w x up
     const float s = work->slopeFactor;
-    const float vx = work->localSpeed.x, vy = work->localSpeed.y, vz = work->localSpeed.z;
+    const float vx = work->localSpeed.x;
     const float g30 = P.gravity;
 
     // Slope rules, the first match wins.
@@ -236,36 +570,13 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
         a.z *= 1.4f;
     }
 
-    // Forward drag, then the y and z drags.
-    if (stick) {
-        if (vx > P.freeRunSpeed && s > 0.96f) a.x += (vx - P.freeRunSpeed) * P.groundDrag * 1.7f;
-        else if (vx > P.freeRunSpeed) a.x += (vx - P.freeRunSpeed) * P.groundDrag;
-        else if (vx < 0.0f) a.x += vx * P.groundDrag;
-    } else {
-        if (vx > P.jogSpeed) a.x += vx * P.groundDrag;
-        else if (vx > P.freeRunSpeed) a.x += (vx - P.freeRunSpeed) * P.groundDrag;
-        else if (vx < 0.0f) a.x += vx * P.groundDrag;
-    }
-    a.y += P.verticalDrag * vy;
-    a.z += P.sidewaysDrag * vz;
+    GroundDrags(&a, work, stick);
 
     float p = 0.0f;
     const float e = 0.0f;  // the path auto-run's extra up term
     if (stick) {
-        // Stick push by speed band.
-        const float push = P.groundAcceleration * m;
-        if (vx >= P.freeRunSpeed) {
-            p = s < 0.0f ? push : 0.4f * push;
-        } else if (vx < P.walkSpeed) {
-            if (m > 0.6f) p = push;
-            else if (vx < 0.4f * P.walkSpeed) p = P.groundAcceleration * std::fmax(m, 0.5f);
-        } else if (vx < P.jogSpeed) {
-            p = push;
-        } else if (vx < P.runSpeed) {
-            p = m > 0.9f ? push : 0.3f * push;
-        } else {
-            p = push;
-        }
+        if (s < 0.94f && (work->surfaceAttributes & 0x80000) != 0) TurnPlayerDownSlopeRunning(work, object, velocity);
+        p = GroundStickPush(P, vx, m, s);
         // Along walls: a stick into the wall runs along it instead.
         const VxVector& n = work->wallNormal;
         if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) {
@@ -279,25 +590,13 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
                 if (vxNormalize(&line) > 0.0f) theta = theta - AngleBetweenVectors(&up, &f, &line);
             }
         }
-        const int32_t d = AbsAngleDelta(theta, object->ang.y);
-        if (vx == 0.0f && d > 4096) {
-            p = 0.0f;
+        // At top speed on a running surface a turn within 4096 is limited.
+        if (vx >= P.topSpeedBand && (work->surfaceAttributes & 0x80000) != 0 &&
+            AbsAngleDelta(theta, object->ang.y) <= 4096) {
             v->target.y = theta;
-            TurnPlayerKeepMomentum(object, work, theta);
+            TurnPlayerLimited(theta, object, work);
         } else {
-            v->target.y = theta;
-            if (vx >= (P.walkSpeed + P.jogSpeed) / 2.0f && d > 4096) {
-                p = P.groundSlowDown;
-                TurnPlayerToAngle(object, work, theta);
-            } else if ((vx >= P.walkSpeed && d < 4096) ||
-                       (vx >= P.topSpeedBand && (work->surfaceAttributes & 0x80000) != 0)) {
-                TurnPlayerLimited(theta, object, work);
-            } else if (vx >= P.walkSpeed && vx <= P.runSpeed && d > 8192) {
-                p *= 0.8f;
-                TurnPlayerToAngle(object, work, theta);
-            } else {
-                TurnPlayerToAngle(object, work, theta);
-            }
+            p = TurnGroundByStick(object, v, work, theta, p);
         }
         work->stickAcceleration = p;
     } else {
@@ -309,85 +608,17 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
         work->stickAcceleration = 0.0f;
     }
 
-    // Forward combination.
-    const float f = a.y;
-    const float k = work->grip;
-    const float hold = f * P.holdingFriction * k;
-    float ax = a.x, az = a.z;
-    if (s < 0.71f && -P.walkSpeed < vx && vx < P.walkSpeed && !stick) {
-        ax *= 10.0f;
-        az *= 10.0f;
-    }
-    if (vx == 0.0f) {
-        ax = p + ax;
-        if (!stick) {
-            if (-hold < ax && ax < hold) ax = 0.0f;
-            if (std::fabs(ax) < 0.051f) ax = 0.0f;
-        }
-    } else if (p >= 0.0f) {
-        const float o = p + ax;
-        if (vx < 0.0f && std::fabs(ax) < 0.051f) {
-            ax = (p > 0.0f && o < 0.0f) || (p < 0.0f && o > 0.0f) ? 0.0f : o;
-        } else if (hold > 0.0f && p > hold) {
-            if (o > hold) {
-                work->speedOverflow = o - hold;
-                ax = hold;
-            } else {
-                ax = o;
-            }
-        } else if (!stick && vx <= P.walkSpeed && std::fabs(ax) < 0.051f) {
-            ax = 0.0f;
-        } else {
-            ax = o;
-        }
-    } else if ((work->surfaceAttributes & 0x4) != 0) {
-        const float r = f < 0.0f ? P.rollingFriction * f * k : 0.0f;
-        if (0.0f < r && r < -p) {
-            const float o = p + ax;
-            if (o < -r) {
-                work->speedOverflow = o - r;
-                ax = -r;
-            } else if (o > r) {
-                work->speedOverflow = o - r;
-                ax = r;
-            } else {
-                ax = o;
-            }
-        } else if (!stick && vx <= P.walkSpeed && std::fabs(ax) < 0.051f) {
-            ax = 0.0f;
-        } else {
-            ax = p + ax;
-        }
-    } else if (vx > 0.0f) {
-        const float o = p + ax;
-        ax = o > 0.0f ? 0.0f : o;  // p < 0: a positive o has the opposite sign
-    } else {
-        if (!stick && std::fabs(ax) < 0.051f) ax = 0.0f;
-        else ax = std::fmin(p + hold, 0.0f);
-    }
-
-    // Sideways.
-    if (vz != 0.0f) {
-        const float r = f < 0.0f ? f * P.sidewaysFriction * k : 0.0f;
-        if ((work->surfaceAttributes & 0x4) != 0) {
-            az = az > 0.0f ? std::fmax(0.0f, az - r) : std::fmin(0.0f, az + r);
-        } else if (az > 0.0f) {
-            const float n = az - r;
-            az = n < 0.0f ? 0.0f : n;
-        } else if (az < 0.0f) {
-            const float n = az + r;
-            az = n > 0.0f ? 0.0f : n;
-        }
-    } else if (-hold < az && az < hold) {
-        az = 0.0f;
-    }
-    work->acceleration = {ax, f + e, az};
+    CombineGroundAccel(work, a, p, stick, e);
 }
 
-void CalcPlayerAirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+namespace {
+
+// The air model; without gravity the push alone starts it and a fall does not
+// double the stick push.
+void AirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity, bool gravity) {
     const PlayerPhysicsParams& P = work->physics;
     PlayerVelocity* v = Vel(velocity);
-    VxVector a = GravityTerm(object, velocity, work, true, 1.0f);
+    VxVector a = GravityTerm(object, velocity, work, true, gravity ? 1.0f : 0.0f);
     a.x += P.airDrag * work->localSpeed.x;
     a.y += P.verticalDrag * work->localSpeed.y;
     a.z += P.sidewaysDrag * work->localSpeed.z;
@@ -401,13 +632,185 @@ void CalcPlayerAirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork
         } else {
             v->target.y = theta;
             u = d > 4096 ? 0.0f : P.airAcceleration * m;
-            if (v->velocity.y < 0.0f) u *= 2.0f;
+            if (gravity && v->velocity.y < 0.0f) u *= 2.0f;
         }
         TurnPlayerToAngle(object, work, v->target.y);
     } else {
         v->target.y = object->ang.y;
     }
     a.x += u;
+    work->acceleration = a;
+}
+
+}  // namespace
+
+void CalcPlayerAirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    AirAccel(work, object, velocity, true);
+}
+
+void CalcPlayerAirAccelNoGravity(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    AirAccel(work, object, velocity, false);
+}
+
+
+void CalcPlayerGroundAccelSurfaceFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    VxVector a = GravityTerm(object, velocity, work, true, 1.0f);
+    int32_t theta = 0;
+    float m = 0.0f;
+    const bool stick = GetPlayerStickInput(object, work, &theta, &m) != 0;
+    const float vx = work->localSpeed.x, vz = work->localSpeed.z;
+    if (!stick && vx > P.jogSpeed) a.x += vx * P.groundDrag;
+    else if (vx > P.runSpeed) a.x += (vx - P.runSpeed) * P.groundDrag;
+    else if (vx < 0.0f) a.x += vx * P.groundDrag;
+    a.y += P.verticalDrag * work->localSpeed.y;
+    a.z += P.sidewaysDrag * vz;
+    float p;
+    if (stick) {
+        p = vx < P.jogSpeed ? P.groundAcceleration * m : 0.4f * P.groundAcceleration * m;
+        p = TurnGroundByStick(object, v, work, theta, p);
+        work->stickAcceleration = p;
+    } else {
+        p = SlowDown(work);
+        work->stickAcceleration = 0.0f;
+    }
+    const float hold = a.y * P.holdingFriction * work->grip;
+    float ax = a.x;
+    if (vx == 0.0f) {
+        ax = p + ax;
+        if (-hold < ax && ax < hold) ax = 0.0f;
+    } else if (p < 0.0f && vx > 0.0f) {
+        ax = p + ax;
+        if (OppositeSigns(ax, p)) ax = 0.0f;
+    } else if (p < 0.0f) {
+        ax = p + hold + ax;
+        if (!(ax < 0.0f)) ax = 0.0f;
+    } else if (vx < 0.0f) {
+        const float o = p + ax;
+        ax = OppositeSigns(o, ax) ? 0.0f : o;
+    } else if (hold > 0.0f && p > hold) {
+        const float o = p + ax;
+        if (o > hold) work->speedOverflow = o - hold;
+        ax = std::fmin(o, hold);
+    } else {
+        ax = p + ax;
+    }
+    float az = a.z;
+    if (vz != 0.0f) az = -0.5f * vz;
+    else if (-hold < az && az < hold) az = 0.0f;
+    work->acceleration = {ax, a.y, az};
+}
+
+void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    const VxVector& up = work->surfaceUp;
+    // Gravity pulls straight into the surface.
+    VxVector a = {v->push.x - P.gravity * up.x, v->push.y - P.gravity * up.y, v->push.z - P.gravity * up.z};
+    VectorToObjectLocal(&a, object);
+    int32_t theta = 0;
+    float m = 0.0f;
+    const bool stick = GetPlayerStickInput(object, work, &theta, &m) != 0;
+    GroundDrags(&a, work, stick);
+    const float vx = work->localSpeed.x, s = work->slopeFactor;
+    float p = 0.0f;
+    if (stick) {
+        p = GroundStickPush(P, vx, m, s);
+        if (vx == 0.0f && AbsAngleDelta(theta, object->ang.y) > 4096) {
+            p = 0.0f;
+            v->target.y = theta;
+        } else {
+            // The wanted direction: the view direction laid on the surface,
+            // turned about its up by the raw stick's heading.
+            const PadState& pad = ControlRecords[work->playerNumber & 7];
+            const int32_t h = RadiansToAngle(std::atan2(-float(pad.stickX), -float(pad.stickY)));
+            VxVector view = PlayerViewDirection(work);
+            const float along = vxDotProduct(&view, &up);
+            view = {view.x - along * up.x, view.y - along * up.y, view.z - along * up.z};
+            vxNormalize(&view);
+            VxMatrix turn;
+            vxIdentityMatrix(&turn);
+            vxRotateAxis(&turn, &up, h);
+            VxVector wanted;
+            vxTransformVector(&view, &wanted, &turn);
+            VxVector forward = {1.0f, 0.0f, 0.0f};
+            VectorToObjectWorld(&forward, object);
+            int32_t b = int16_t(uint16_t(AngleBetweenVectors(&up, &forward, &wanted)));
+            VxVector vf, vw;
+            vxCrossProduct(&view, &vf, &forward);
+            vxCrossProduct(&view, &vw, &wanted);
+            if (vxDotProduct(&vf, &vw) >= 0.0f) {
+                if (vx > P.topSpeedBand) {
+                    a.z += std::sin(float(b) / 10430.378f);
+                } else {
+                    const int32_t limit = vx > P.runSpeed ? 256 : vx > P.jogSpeed ? 512 : vx > P.walkSpeed ? 1024 : 2048;
+                    b = std::max(-limit, std::min(limit, b));
+                }
+            }
+            v->target.y = object->ang.y + b;
+            // Under way, the target drifts downhill.
+            if (vxVectorLength(&v->velocity) > P.walkSpeed && !ClimbingSteeply(work, v)) {
+                const VxVector g = LocalGravity(object);
+                const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
+                v->target.y = ApproachAngle(downhill, crt::FloatToInt(std::fabs(g.z) * 512.0f), v->target.y);
+            }
+        }
+        TurnPlayerKeepMomentum(object, work, v->target.y);
+        work->stickAcceleration = p;
+    } else {
+        if (s < 0.71f) TurnPlayerDownSlopeIdle(work, object, velocity);
+        else p = SlowDown(work);
+        work->stickAcceleration = 0.0f;
+    }
+    CombineGroundAccel(work, a, p, stick, 0.0f);
+}
+
+void CalcPlayerBrakeAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    const PlayerPhysicsParams& P = work->physics;
+    VxVector a = GravityTerm(object, velocity, work, false, 1.0f);
+    a.x += P.groundDrag * work->localSpeed.x;
+    a.y += P.verticalDrag * work->localSpeed.y;
+    a.z += P.sidewaysDrag * work->localSpeed.z;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0)
+        ApplyGroundFriction(work, &a, P.braking * work->grip);
+    work->acceleration = a;
+    TurnPlayerToAngle(object, work, Vel(velocity)->target.y);
+}
+
+void CalcPlayerFrictionAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    const PlayerPhysicsParams& P = work->physics;
+    VxVector a = GravityTerm(object, velocity, work, false, 1.0f);
+    const bool grounded = (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0;
+    if (grounded) {
+        const VxVector n = TakeSurfacePush(object, work);
+        a.y += n.y;
+        a.z += n.z;
+    }
+    a.x += P.groundDrag * work->localSpeed.x;
+    a.y += P.verticalDrag * work->localSpeed.y;
+    a.z += P.sidewaysDrag * work->localSpeed.z;
+    if (grounded) ApplyGroundFriction(work, &a, 0.0f);
+    work->acceleration = a;
+}
+
+void CalcPlayerSlideAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    const PlayerPhysicsParams& P = work->physics;
+    VxVector a = GravityTerm(object, velocity, work, false, 1.0f);
+    const float vx = work->localSpeed.x;
+    if (vx > P.jogSpeed && work->slopeFactor < 0.0f) a.y *= -8.0f;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) {
+        const VxVector n = TakeSurfacePush(object, work);
+        a.y += n.y;
+        a.z += n.z;
+    }
+    if ((object->flags & kPlayerFlagSteepBoost) != 0 && work->slopeFactor <= 0.98f) a.x -= 0.0002f * vx;
+    else a.x += P.groundDrag * vx;
+    a.y += P.verticalDrag * work->localSpeed.y;
+    a.z += P.sidewaysDrag * work->localSpeed.z;
     work->acceleration = a;
 }
 

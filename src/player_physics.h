@@ -36,7 +36,19 @@ void TurnPlayerSlow(ObjectWork* object, PlayerWork* work, int32_t angle);
 void TurnPlayerKeepMomentum(ObjectWork* object, PlayerWork* work, int32_t angle);
 void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void TurnPlayerByStickLimited(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void TurnPlayerByStickSlow(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Returns the cosine of the downhill heading in the body frame (negative:
+// the slope falls behind the body).
+float TurnPlayerDownSlope(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+
+// ---- Direction classes: 1 back, 2 side-back, 3 side, 4 front, 0 none ----
+int32_t GetSurfaceDirectionClass(const PlayerWork* work, const ObjectWork* object);
+int32_t GetWallVsStickClass(const PlayerWork* work, const ObjectWork* object);
+int32_t GetWallVsFacingClass(const PlayerWork* work, const ObjectWork* object);
+int32_t GetStickVsNormalClass(const ObjectWork* object, const PlayerWork* work);
+int32_t GetStickVsFacingClass(const ObjectWork* object, const PlayerWork* work);
 // Places the player on the ring of radius `ringRadius` + its first shape's
 // radius around `anchor` (horizontal), or moves it one unit toward it; the
 // ring rule of the attach radius. `toPlayer` is the unit direction from the
@@ -46,7 +58,15 @@ int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& a
 
 // ---- Acceleration models ----
 void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// Surface attribute 0x100000: the stick read in the surface's own frame.
+void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// Surface attribute 0x100: the ground model without the slope rules.
+void CalcPlayerGroundAccelSurfaceFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void CalcPlayerAirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerAirAccelNoGravity(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerBrakeAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerFrictionAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+void CalcPlayerSlideAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 

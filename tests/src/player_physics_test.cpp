@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "port/vx_angle.h"
+#include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_input.h"
@@ -337,6 +338,231 @@ TEST_F(PlayerPhysicsTest, RingPlacement) {
         EXPECT_NEAR(object_.pos.x, c.x, 1e-5f) << c.distance;
         EXPECT_EQ(work_.draw.attachPlaced, c.distance >= 3.22f ? 1 : 0) << c.distance;
     }
+}
+
+// Direction classes against the facing 0 (heading +x) under normal gravity:
+// a vector's heading is that of its reverse, so a wall normal pointing back
+// at the player is "front".
+TEST_F(PlayerPhysicsTest, DirectionClasses) {
+    const float c = std::cos(0x2000 * 3.14159265f / 32768.0f), s = std::sin(0x2000 * 3.14159265f / 32768.0f);
+    struct WallCase {
+        VxVector normal;
+        int32_t facing;  // GetWallVsFacingClass
+    };
+    const WallCase walls[] = {
+        {{-1.0f, 0.0f, 0.0f}, 4}, {{-c, 0.0f, -s}, 3},  // 0x2000 off: side
+        {{0.0f, 0.0f, 1.0f}, 2},  {{1.0f, 0.0f, 0.0f}, 1}, {{0.0f, 0.0f, 0.0f}, 0},
+    };
+    for (const WallCase& w : walls) {
+        work_.wallNormal = w.normal;
+        EXPECT_EQ(GetWallVsFacingClass(&work_, &object_), w.facing) << w.normal.x << " " << w.normal.z;
+    }
+    // The wall against the stick: without a stick class 0.
+    work_.wallNormal = {-1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(GetWallVsStickClass(&work_, &object_), 0);
+    Stick(0x8000, 1.0f);
+    EXPECT_EQ(GetWallVsStickClass(&work_, &object_), 1);
+
+    // The stick against the facing: front within 0x1400.
+    struct StickCase {
+        int32_t angle, expected;
+    };
+    const StickCase sticks[] = {{0x1400, 4}, {0x1401, 3}, {-0x3400, 3}, {0x3401, 2}, {0x6000, 2}, {-0x6001, 1}};
+    for (const StickCase& k : sticks) {
+        Stick(k.angle, 1.0f);
+        EXPECT_EQ(GetStickVsFacingClass(&object_, &work_), k.expected) << k.angle;
+    }
+    object_.flags = kPlayerFlagNoControl;
+    EXPECT_EQ(GetStickVsFacingClass(&object_, &work_), 0);
+    object_.flags = kPlayerFlagOnGround;
+
+    // The collision's stored contact normal against the facing and the stick.
+    CollisionRecord record{};
+    record.contactNormal = {-1.0f, 0.0f, 0.0f};
+    object_.collision = &record;
+    EXPECT_EQ(GetSurfaceDirectionClass(&work_, &object_), 4);
+    Stick(0x7000, 1.0f);
+    EXPECT_EQ(GetStickVsNormalClass(&object_, &work_), 1);
+    object_.collision = nullptr;
+}
+
+// The downhill turns on a body tilted about its forward axis by 0x1800
+// (33.75 degrees: the gravity's up part, -cos, lies above -0.87).
+TEST_F(PlayerPhysicsTest, DownhillTurns) {
+    object_.ang.x = 0x1800;
+    VxVector g = Gravity.direction;
+    VectorToObjectLocal(&g, &object_);
+    const float side = std::sin(0x1800 * 3.14159265f / 32768.0f);
+    ASSERT_NEAR(std::fabs(g.z), side, 1e-4f);
+    const int32_t towards = g.z > 0.0f ? 1 : -1;  // the downhill side
+
+    // Running over a 0x80000 surface: toward the downhill heading by |g.z| x 2048.
+    work_.localSpeed = {1.0f, 0.0f, 0.0f};
+    V()->velocity = {1.0f, 0.0f, 0.0f};
+    TurnPlayerDownSlopeRunning(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(int16_t(uint16_t(object_.ang.y)), towards * int32_t(side * 2048.0f), 1);
+    // Below the walk speed nothing turns.
+    object_.ang.y = 0;
+    V()->velocity = {0.4f, 0.0f, 0.0f};
+    TurnPlayerDownSlopeRunning(&work_, &object_, &velocityWork_);
+    EXPECT_EQ(object_.ang.y, 0);
+
+    // The plain downhill turn reports whether the slope falls ahead (+) or
+    // behind (-) the body: a body pitched nose-up faces uphill.
+    object_.ang = {0, 0, 0x1000};
+    VxVector forward = {1.0f, 0.0f, 0.0f};
+    VectorToObjectWorld(&forward, &object_);
+    ASSERT_GT(forward.y, 0.0f);
+    V()->velocity = {};
+    EXPECT_NEAR(TurnPlayerDownSlope(&work_, &object_, &velocityWork_), -1.0f, 1e-5f);
+    object_.ang = {0, 0, -0x1000};
+    EXPECT_NEAR(TurnPlayerDownSlope(&work_, &object_, &velocityWork_), 1.0f, 1e-5f);
+}
+
+// The brake and friction models on level ground (gravity 0.08 straight
+// down): drag word 21, brake word 18 (-0.18), rolling friction word 24
+// (-0.1) x the pressing gravity, an exact stop instead of a reversal, static
+// friction word 26 at rest.
+TEST_F(PlayerPhysicsTest, BrakeAndFrictionModels) {
+    const float roll = 0.08f * 0.1f;
+    struct Case {
+        float vx;
+        float brake, friction;  // ax of the two models
+    };
+    const Case cases[] = {
+        {2.0f, -0.016f - 0.18f + roll, -0.016f + roll},
+        {10.0f, -0.08f - 0.18f + roll, -0.08f + roll},
+        {0.1f, -0.1f, 0.0f},  // the brake would reverse the speed: it stops exactly; the drag alone would cross 0
+        {-2.0f, 0.016f + 0.18f - roll, 0.016f - roll},
+        {0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        CalcPlayerBrakeAccel(&work_, &object_, &velocityWork_);
+        EXPECT_NEAR(work_.acceleration.x, c.brake, 1e-6f) << c.vx;
+        EXPECT_NEAR(work_.acceleration.y, -0.08f, 1e-6f) << c.vx;
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        CalcPlayerFrictionAccel(&velocityWork_, &object_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.friction, 1e-6f) << c.vx;
+    }
+    // Airborne: the drag only.
+    object_.flags = 0;
+    work_.localSpeed = {2.0f, 0.0f, 0.0f};
+    CalcPlayerBrakeAccel(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.x, -0.016f, 1e-6f);
+
+    // The friction model takes the surface push (scaled by word 4 over
+    // gravity / 1.4) on y and z, and consumes it.
+    object_.flags = kPlayerFlagOnGround;
+    PlayerSurfaceWork query{};
+    query.normalVelocity = {0.5f, -1.0f, 0.5f};
+    work_.sphereQuery = &query;
+    work_.localSpeed = {};
+    CalcPlayerFrictionAccel(&velocityWork_, &object_, &work_);
+    const float scale = 3.0f / (0.08f / 1.4f);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f - 1.0f / scale, 1e-6f);
+    EXPECT_EQ(work_.acceleration.x, 0.0f);
+    EXPECT_EQ(query.normalVelocity.y, 0.0f);
+    work_.sphereQuery = nullptr;
+}
+
+TEST_F(PlayerPhysicsTest, SlideAndAirWithoutGravity) {
+    // Upside down above word 10 the gravity's pressing part is turned and x8.
+    work_.slopeFactor = -0.5f;
+    work_.localSpeed = {2.0f, 0.0f, 0.0f};
+    CalcPlayerSlideAccel(&velocityWork_, &object_, &work_);
+    EXPECT_NEAR(work_.acceleration.y, 0.64f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.x, -0.016f, 1e-6f);
+    // With flag 0x0100 on a slope the forward drag is a light 0.0002.
+    work_.slopeFactor = 0.9f;
+    object_.flags = kPlayerFlagOnGround | kPlayerFlagSteepBoost;
+    CalcPlayerSlideAccel(&velocityWork_, &object_, &work_);
+    EXPECT_NEAR(work_.acceleration.x, -0.0004f, 1e-7f);
+
+    // In the air a falling player doubles the stick push; without gravity the
+    // push stays single and no gravity is added.
+    object_.flags = 0;
+    Stick(0, 1.0f);
+    V()->velocity = {0.0f, -1.0f, 0.0f};
+    work_.localSpeed = {0.0f, -1.0f, 0.0f};
+    CalcPlayerAirAccel(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.x, 2.0f * 0.031f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f + 0.01f, 1e-6f);
+    work_.localSpeed = {0.0f, -1.0f, 0.0f};
+    CalcPlayerAirAccelNoGravity(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.x, 0.031f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.y, 0.01f, 1e-6f);
+}
+
+// Surface attribute 0x100: no slope rules, a flat push below word 10, the
+// slow-down without stick, the sideways speed halved.
+TEST_F(PlayerPhysicsTest, SurfaceFrameModel) {
+    work_.surfaceAttributes = 0x100;
+    struct Case {
+        bool stick;
+        float vx, vz;
+        float ax, az;
+    };
+    const Case cases[] = {
+        {true, 0.0f, 0.0f, 0.05f, 0.0f},
+        {false, 0.35f, 0.3f, -0.06f, -0.15f},
+        {false, 2.0f, 0.0f, -0.016f - 0.06f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Stick(0, c.stick ? 1.0f : 0.0f);
+        work_.localSpeed = {c.vx, 0.0f, c.vz};
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.ax, 1e-6f) << c.vx;
+        EXPECT_NEAR(work_.acceleration.z, c.az, 1e-6f) << c.vx;
+    }
+    // The standard model drags that sideways speed by word 23 (-0.4) less
+    // the sideways friction, word 25 (-0.6) x the pressing gravity.
+    work_.surfaceAttributes = 0;
+    Stick(0, 0.0f);
+    work_.localSpeed = {0.35f, 0.0f, 0.3f};
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    EXPECT_NEAR(work_.acceleration.z, -0.4f * 0.3f + 0.08f * 0.6f, 1e-6f);
+}
+
+// Surface attribute 0x100000: the raw stick pushed up asks to go away from
+// the camera (yaw 0: along -z, a quarter turn right of the facing +x); the
+// turn toward it is limited by the forward speed band.
+TEST_F(PlayerPhysicsTest, StickFrameModelTurnsTowardTheViewBySpeedBand) {
+    work_.surfaceAttributes = 0x100000;
+    struct Case {
+        float vx;
+        int32_t facing;
+    };
+    const Case cases[] = {{0.2f, -2048}, {0.5f, -1024}, {1.5f, -512}, {3.0f, -256}, {6.0f, -0x2000}};
+    for (const Case& c : cases) {
+        object_.ang.y = 0;
+        V()->target.y = 0;
+        Stick(0, 1.0f);
+        ControlRecords[0].stickX = 0;
+        ControlRecords[0].stickY = -100;
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        V()->velocity = {};
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        // Above word 13 the whole quarter turn is asked; the turn keeping
+        // momentum moves at most 8192.
+        if (c.vx > 5.09f) {
+            EXPECT_EQ(int16_t(uint16_t(V()->target.y)), -0x4000);
+            EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), -0x2000);
+        } else {
+            EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), c.facing) << c.vx;
+        }
+    }
+    // Gravity pulls straight into the surface: on a wall facing +z the pull
+    // is along -z.
+    Stick(0, 0.0f);
+    work_.surfaceUp = {0.0f, 0.0f, 1.0f};
+    work_.localSpeed = {};
+    work_.grip = 0.0f;
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    VxVector pull = work_.acceleration;
+    VectorToObjectWorld(&pull, &object_);
+    EXPECT_NEAR(pull.z, -0.08f, 1e-6f);
+    EXPECT_NEAR(pull.y, 0.0f, 1e-6f);
 }
 
 }  // namespace
