@@ -31,6 +31,10 @@ VxVector Unit(const VxVector& a) {
     return l > 0.0f ? Scale(a, 1.0f / l) : VxVector{0.0f, 0.0f, 0.0f};
 }
 
+VxVector Cross(const VxVector& a, const VxVector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 int32_t Heading(const VxVector& d) { return crt::FloatToInt(std::atan2(d.z, d.x) * 10430.378f); }
 
 Task* LastSolidHit(ObjectWork* object, bool pushable) {
@@ -59,18 +63,95 @@ const CollisionShape* PartnerShapeOf(ObjectWork* object, Task* partner) {
     return nullptr;
 }
 
+// Turns the facing by the turn from `from` to `to` about the vertical, then
+// round when it lies more than 0x6000 from the target angle.
+void FaceAlong(ObjectWork* object, PlayerVelocity* v, const VxVector& from, const VxVector& to) {
+    const int32_t turn = int16_t(uint16_t(Heading(to) - Heading(from)));
+    object->ang.y = uint16_t(object->ang.y + turn);
+    if (std::abs(int16_t(uint16_t(object->ang.y - v->target.y))) > 0x6000)
+        object->ang.y = uint16_t(object->ang.y + 0x8000);
+    v->target.y = object->ang.y;
+}
+
+// The object's contact normal, flat in the garden, normalised.
+VxVector ObjectContactNormal(const ObjectWork* object) {
+    VxVector n = (object->collision->flags & 0x4) != 0 ? object->collision->contactNormal : VxVector{};
+    if (CurrentStage == 90) n.y = 0.0f;
+    return Unit(n);
+}
+
+// On the ground the velocity follows the line where the object's face
+// meets the surface, keeping its length.
+void SlidePlayerAlongObject(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
+    const CollisionRecord* record = object->collision;
+    if ((object->flags & 0x0003) == 0 || Length(v->velocity) < 1.0f || v->velocity.y > 0.0f || record == nullptr ||
+        (record->flags & 0x14) != 0x14 || (object->flags & 0x0004) != 0)
+        return;
+    const VxVector n = ObjectContactNormal(object);
+    if (Length(n) == 0.0f) return;
+    work->wallNormal = n;
+    const VxVector& up = work->surfaceUp;
+    VxVector d = Unit(Cross(n, up));
+    if (Dot(d, v->velocity) < 0.0f) d = Scale(d, -1.0f);
+    const VxVector old = v->velocity;
+    v->velocity = Scale(d, Length(old));
+    FaceAlong(object, v, old, v->velocity);
+}
+
+// Slide along the object, or stop against it (x and z of w zeroed, or, moving
+// away, steered along the object's normal plus the heading).
+void SlideOrStop(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const CollisionShape* shape, bool away,
+                 const VxVector& n) {
+    const CollisionRecord* record = object->collision;
+    const bool slides = record->hitCount == 0 || (object->flags & 0x0004) != 0 || (record->flags & 0x14) != 0x14 ||
+                        (shape != nullptr && (shape->flags & 0x2000) != 0 && (object->flags & kPlayerFlagCarrying) == 0);
+    if (slides) {
+        SlidePlayerAlongObject(object, v, work);
+    } else if (!away) {
+        v->velocity.x = 0.0f;
+        v->velocity.z = 0.0f;
+    } else {
+        const VxVector h = Unit({v->velocity.x, 0.0f, v->velocity.z});
+        const VxVector sum = {h.x + n.x, 0.0f, h.z + n.z};
+        const float vx = work->localSpeed.x;
+        if (Length(h) == 0.0f || Length(n) == 0.0f || Length(sum) == 0.0f) {
+            v->velocity.x = v->velocity.z = 0.0f;
+        } else {
+            const VxVector along = Unit(sum);
+            v->velocity.x = vx * along.x;
+            v->velocity.z = vx * along.z;
+        }
+    }
+}
+
 // The object stage: solid objects met through the collision hits.
 int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
     Task* partner = FindPlayerPushableHit(object);
-    if (partner == nullptr) return kPlayerMoveFree;
-    VxVector n = (object->collision->flags & 0x4) != 0 ? object->collision->contactNormal : VxVector{};
-    if (CurrentStage == 90) n.y = 0.0f;
-    n = Unit(n);
+    const float vx = work->localSpeed.x;
+    if (partner == nullptr) {
+        // Standing against a blocking object of kind 18 faced square on.
+        const CollisionRecord* record = object->collision;
+        if (record == nullptr || (record->flags & kCollisionTouched) == 0 || record->lastPartner == nullptr ||
+            (object->flags & kPlayerFlagOnGround) == 0 || v->velocity.y > 0.0f ||
+            !(vx >= work->physics.jogSpeed || (object->flags & kPlayerFlagSteepBoost) != 0))
+            return kPlayerMoveFree;
+        const CollisionRecord* other = record->lastPartner;
+        if (other->shapes == nullptr || record->lastPartnerShape < 0 || record->lastPartnerShape >= other->shapeCount ||
+            other->shapes[record->lastPartnerShape].kind != 18 || other->owner == nullptr ||
+            other->owner->objectWork == nullptr)
+            return kPlayerMoveFree;
+        if (std::abs(int16_t(uint16_t(other->owner->objectWork->ang.y + object->ang.y - 0x4000))) > 0x3000)
+            return kPlayerMoveFree;
+        work->localSpeed = {0.0f, 0.0f, 0.0f};
+        v->velocity = {0.0f, 0.0f, 0.0f};
+        return kPlayerMoveBlocked;
+    }
+    const VxVector n = ObjectContactNormal(object);
     work->wallNormal = n;
-    const float k = Dot(Unit(v->velocity), n);
+    const VxVector u = Unit(v->velocity);
+    const float k = Dot(u, n);
     const CollisionShape* shape = PartnerShapeOf(object, partner);
     const bool kind16 = shape != nullptr && shape->kind == 16;
-    const float vx = work->localSpeed.x;
     if (vx >= 15.0f && !kind16) {
         work->localSpeed = {0.0f, 0.0f, 0.0f};
         v->velocity = {0.0f, 0.0f, 0.0f};
@@ -81,6 +162,36 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
         v->velocity.z = 0.0f;
         return kPlayerMoveStopped;
     }
+    if (shape == nullptr) return kPlayerMoveSliding;
+    const CollisionRecord* partnerRecord = partner->objectWork->collision;
+    if (vx >= work->physics.jogSpeed && k < 0.0f) {
+        const CollisionShape* own = object->collision->shapeCount > 0 ? &object->collision->shapes[0] : nullptr;
+        if ((shape->form == kShapeSphere || shape->form == kShapeCylinder) && own != nullptr && shape->a > own->a &&
+            partnerRecord->collisionClass == 4 && ((own->strength >> 2) & 3) >= (shape->strength & 3)) {
+            // Curving round a pole: the velocity and the facing turn away
+            // from the side the obstacle lies on.
+            const float s = std::sqrt(u.x * u.x + u.z * u.z) / (shape->a + own->a);
+            const int32_t angle = crt::FloatToInt(std::asin(std::fmin(1.0f, s)) * 10430.378f);
+            const VxVector& c = partner->objectWork->pos;
+            const float side = (c.x - object->pos.x) * u.z - (c.z - object->pos.z) * u.x;
+            const int32_t turn = side > 0.0f ? angle : -angle;
+            ObjectWork turned{};
+            turned.ang.y = turn;
+            VxVector w = v->velocity;
+            VectorToObjectWorld(&w, &turned);
+            v->velocity = w;
+            object->ang.y = uint16_t(object->ang.y + turn);
+        } else if (shape->form == kShapeBox || shape->form == kShapeSlopeBox || shape->form == kShapeGravityBox) {
+            SlideOrStop(object, v, work, shape, false, n);
+        }
+    } else if (k > 0.0f) {
+        if (GetCarryObjectClass(partner->objectWork, work, object) == 0x400) {
+            v->velocity.x = -vx * n.x;
+            v->velocity.z = -vx * n.z;
+        } else {
+            SlideOrStop(object, v, work, shape, true, n);
+        }
+    }
     return kPlayerMoveSliding;
 }
 
@@ -88,10 +199,6 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
 // 0x7000: a surface beyond it from the up vector is an overhang.
 const float kSquareOnCos = float(std::cos(1536 * 3.14159265358979 / 32768.0));
 const float kOverhangCos = float(std::cos(0x7000 * 3.14159265358979 / 32768.0));
-
-VxVector Cross(const VxVector& a, const VxVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 // A contact is floor when its normal lies within 0x2C00 of the up vector or
 // faces more against gravity than the up vector does.
@@ -172,15 +279,6 @@ int32_t LimitPlayerMove(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
     return code;
 }
 
-// Turns the facing by the turn from `from` to `to` about the vertical, then
-// round when it lies more than 0x6000 from the target angle.
-void FaceAlong(ObjectWork* object, PlayerVelocity* v, const VxVector& from, const VxVector& to) {
-    const int32_t turn = int16_t(uint16_t(Heading(to) - Heading(from)));
-    object->ang.y = uint16_t(object->ang.y + turn);
-    if (std::abs(int16_t(uint16_t(object->ang.y - v->target.y))) > 0x6000)
-        object->ang.y = uint16_t(object->ang.y + 0x8000);
-    v->target.y = object->ang.y;
-}
 
 // The slide along a wall of normal n: the line where the wall plane meets the
 // plane across the move, pointing away from d (the reversed move). Sets the

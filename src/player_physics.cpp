@@ -457,6 +457,143 @@ int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& a
 }
 
 // ---------------------------------------------------------------------------
+// Held objects: kind bytes 10-14 mark what a player can hold on to.
+
+namespace {
+
+bool Alive(const Task* task) { return task != nullptr && task->exec != &FreeTask; }
+
+// Whether the player's collision touches a partner shape of the kind.
+bool TouchesKind(const ObjectWork* player, uint8_t kind) {
+    const CollisionRecord* record = player->collision;
+    if (record == nullptr) return false;
+    for (const CollisionHit& hit : record->hits) {
+        if (hit.partner == nullptr || hit.partnerShape == 0xFF || hit.partner->objectWork == nullptr) continue;
+        const CollisionRecord* p = hit.partner->objectWork->collision;
+        if (p != nullptr && p->shapes != nullptr && hit.partnerShape < p->shapeCount &&
+            p->shapes[hit.partnerShape].kind == kind)
+            return true;
+    }
+    return false;
+}
+
+// The player's collision rests against something (flags 0x1 and 0x4) and
+// the body is not in its own carry state (0x0004).
+bool TouchingSolid(const ObjectWork* object) {
+    return object->collision != nullptr && (object->collision->flags & 0x5) == 0x5 && (object->flags & 0x0004) == 0;
+}
+
+}  // namespace
+
+int32_t GetCarryObjectClass(const ObjectWork* held, const PlayerWork* work, const ObjectWork* player) {
+    if (held == nullptr || work->characterId < 0 || work->characterId > 5) return 0;
+    switch (held->kind) {
+        case 10:
+        case 12: return 0x200;
+        case 11:
+            if (player != nullptr && (player->flags & kPlayerFlagCarrying) == 0 && TouchesKind(player, 14) &&
+                !TouchesKind(player, 15))
+                return 0;
+            return 0x400;
+        case 13: return 0x800;
+        case 14: return 0x1000;
+        default: return 0;
+    }
+}
+
+Task* FindNearestObjectAhead(Task* task, int32_t angle) {
+    if (task == nullptr || task->objectWork == nullptr || task->objectWork->collision == nullptr) return nullptr;
+    const VxVector& from = task->objectWork->pos;
+    Task* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const CollisionHit& hit : task->objectWork->collision->hits) {
+        Task* partner = hit.partner;
+        if (partner == nullptr || hit.partnerShape == 0xFF || partner->objectWork == nullptr) continue;
+        const CollisionRecord* p = partner->objectWork->collision;
+        if (p == nullptr || p->shapes == nullptr || p->shapeCount == 0 || p->shapes[0].kind == 18) continue;
+        const VxVector d = {partner->objectWork->pos.x - from.x, partner->objectWork->pos.y - from.y,
+                            partner->objectWork->pos.z - from.z};
+        if (AbsAngleDelta(RadiansToAngle(std::atan2(d.x, d.z)), angle) > 0x3000) continue;
+        const float distance = vxVectorLength(&d);
+        if (best == nullptr || distance < bestDistance) {
+            best = partner;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int32_t FindAttachableObject(PlayerWork* work, ObjectWork* object) {
+    if (work->attachedObject != nullptr)
+        return GetCarryObjectClass(work->attachedObject->objectWork, work, object);
+    Task* task = work->playerNumber >= 0 ? PlayerTasks[work->playerNumber & 7] : nullptr;
+    Task* ahead = FindNearestObjectAhead(task, 0x4000 - object->ang.y);
+    if (ahead == nullptr || (ahead->objectWork->flags & 0x8040) != 0x0040) return 0;
+    const int32_t cls = GetCarryObjectClass(ahead->objectWork, work, object);
+    if (cls != 0) work->attachedObject = ahead;
+    return cls;
+}
+
+int32_t GetPlayerContactObjectFlags(PlayerWork* work, ObjectWork* object) {
+    if ((object->flags & kPlayerFlagCarrying) != 0) {
+        Task* carried = work->carriedObject;
+        if (work->attachedObject == nullptr) work->attachedObject = carried;
+        if (!Alive(carried) || carried->velocityWork == nullptr || carried->objectWork == nullptr ||
+            carried->objectWork->collision == nullptr)
+            return 0;
+        return GetCarryObjectClass(carried->objectWork, work, object);
+    }
+    return TouchingSolid(object) ? FindAttachableObject(work, object) : 0;
+}
+
+int32_t IsPlayerHoldingKind10Object(const ObjectWork* object, const PlayerWork* work) {
+    const Task* held = nullptr;
+    if ((object->flags & kPlayerFlagCarrying) != 0) held = work->carriedObject;
+    else if (TouchingSolid(object)) held = work->attachedObject;
+    return held != nullptr && held->objectWork != nullptr && held->objectWork->kind == 10 ? 0x200 : 0;
+}
+
+int32_t IsAttachedObjectKind13(ObjectWork* object, PlayerWork* work) {
+    if (work->attachedObject == nullptr) FindAttachableObject(work, object);
+    const Task* attached = work->attachedObject;
+    return attached != nullptr && attached->objectWork != nullptr && attached->objectWork->kind == 13 ? 1 : 0;
+}
+
+int32_t GetDirectionFromAttachedObject(PlayerWork* work, ObjectWork* object, VxVector* out) {
+    if (work->attachedObject == nullptr) FindAttachableObject(work, object);
+    const Task* attached = work->attachedObject;
+    if (attached == nullptr || attached->objectWork == nullptr) return 0;
+    VxVector d = {object->pos.x - attached->objectWork->pos.x, object->pos.y - attached->objectWork->pos.y,
+                  object->pos.z - attached->objectWork->pos.z};
+    if (!(vxNormalize(&d) > 0.0f)) return 0;
+    *out = d;
+    return 1;
+}
+
+int32_t KeepPlayerAtAttachRadius(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
+    VxVector u{};
+    if (!GetDirectionFromAttachedObject(work, object, &u)) return 0;
+    PlayerVelocity* v = Vel(velocity);
+    v->target.y = ApproachAngle(RadiansToAngle(std::atan2(-u.z, -u.x)), 0x800, v->target.y);
+    object->ang.y = ApproachAngle(v->target.y, 0xC00, object->ang.y);
+    const CollisionRecord* record = work->attachedObject->objectWork->collision;
+    const Task* anchor = record != nullptr ? record->owner : nullptr;
+    if (anchor == nullptr || anchor->objectWork == nullptr) return 0;
+    float ring = 0.0f;
+    switch (anchor->objectWork->kind) {
+        case 11: ring = 2.55f; break;
+        case 12: ring = 12.5f; break;
+        case 13: ring = 2.25f; break;
+        case 10:
+        case 14: ring = 2.22f; break;
+        default: return 0;
+    }
+    const float shapeRadius =
+        object->collision != nullptr && object->collision->shapeCount > 0 ? object->collision->shapes[0].a : 0.0f;
+    return KeepPlayerOnRing(object, work, anchor->objectWork->pos, ring, shapeRadius, u);
+}
+
+// ---------------------------------------------------------------------------
 // Acceleration models
 
 namespace {

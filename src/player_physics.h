@@ -56,6 +56,23 @@ int32_t GetStickVsFacingClass(const ObjectWork* object, const PlayerWork* work);
 int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& anchor, float ringRadius,
                          float shapeRadius, const VxVector& toPlayer);
 
+// ---- Held objects (kind bytes 10-14) ----
+// 0x200 kinds 10 and 12, 0x400 kind 11 (liftable), 0x800 kind 13, 0x1000
+// kind 14; 0 for other kinds and for characters above 5.
+int32_t GetCarryObjectClass(const ObjectWork* held, const PlayerWork* work, const ObjectWork* player);
+// Among the task's hits, the nearest partner whose heading (atan2 of x over
+// z) lies within 0x3000 of the angle; partners whose first shape has kind 18
+// are passed over.
+Task* FindNearestObjectAhead(Task* task, int32_t angle);
+int32_t FindAttachableObject(PlayerWork* work, ObjectWork* object);
+int32_t GetPlayerContactObjectFlags(PlayerWork* work, ObjectWork* object);
+int32_t IsPlayerHoldingKind10Object(const ObjectWork* object, const PlayerWork* work);
+int32_t IsAttachedObjectKind13(ObjectWork* object, PlayerWork* work);
+int32_t GetDirectionFromAttachedObject(PlayerWork* work, ObjectWork* object, VxVector* out);
+// Turns the player to face the attached object and keeps it on the ring of
+// the anchor's kind; 0 without an attached object or for other kinds.
+int32_t KeepPlayerAtAttachRadius(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+
 // ---- Acceleration models ----
 void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 // Surface attribute 0x100000: the stick read in the surface's own frame.

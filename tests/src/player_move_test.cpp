@@ -381,4 +381,57 @@ TEST_F(PlayerMoveTest, TiltedBodyRightsItselfByTheSpeedStep) {
     }
 }
 
+// Round a pole (a class-4 cylinder wider than the body) at run speed the
+// velocity and the facing curve away from the side the pole lies on, by
+// asin(1 / (10 + 4)); facing a kind-18 blocker square on while running
+// stops the player with code 3.
+TEST_F(PlayerMoveTest, PolesCurveThePlayerAndBlockersStopIt) {
+    Task* pole = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "pole");
+    CollisionShape shape{};
+    shape.form = kShapeCylinder;
+    shape.classMask = 0x01;
+    shape.a = 10.0f;
+    shape.b = 20.0f;
+    CollisionInit(pole, &shape, 1, 4);
+    pole->objectWork->collision->flags |= 0x4;
+    pole->objectWork->pos = {10.0f, 0.0f, 5.0f};  // ahead, on the +z side
+    CollisionRecord* record = o_->collision;
+    record->flags = uint16_t(record->flags | 0x14);
+    record->contactNormal = {-1.0f, 0.0f, 0.0f};
+    record->hits[0] = {0, 0, 0, pole};
+    o_->pos = {0.0f, 0.0f, 0.0f};
+    o_->flags = kPlayerFlagOnGround;
+    p_->localSpeed = {3.0f, 0.0f, 0.0f};
+    v_->velocity = {3.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Move(), kPlayerMoveSliding);
+    const int32_t turn = int32_t(std::asin(1.0 / 14.0) * 10430.378);
+    EXPECT_EQ(int16_t(uint16_t(o_->ang.y)), -turn);
+    EXPECT_NEAR(v_->velocity.z, -3.0f * std::sin(float(turn) * 3.14159265f / 32768.0f), 1e-3f);
+    EXPECT_LT(v_->velocity.z, 0.0f);
+    record->hits[0] = {0xFF, 0xFF, 0, nullptr};
+
+    Task* blocker = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "blocker");
+    shape.kind = 18;
+    shape.form = kShapeBox;
+    CollisionInit(blocker, &shape, 1, 4);
+    struct Case {
+        int32_t blockerYaw;
+        int32_t code;
+    };
+    for (const Case c : {Case{0x4000, kPlayerMoveBlocked}, Case{0x0000, kPlayerMoveFree}}) {
+        blocker->objectWork->ang.y = c.blockerYaw;
+        o_->pos = {0.0f, 0.0f, 0.0f};
+        o_->ang.y = 0;
+        o_->flags = kPlayerFlagOnGround;
+        record->flags = uint16_t(record->flags | kCollisionTouched);
+        record->lastPartner = blocker->objectWork->collision;
+        record->lastPartnerShape = 0;
+        p_->localSpeed = {2.0f, 0.0f, 0.0f};
+        v_->velocity = {2.0f, 0.0f, 0.0f};
+        EXPECT_EQ(Move(), c.code) << c.blockerYaw;
+        EXPECT_EQ(v_->velocity.x, c.code == kPlayerMoveBlocked ? 0.0f : 2.0f) << c.blockerYaw;
+    }
+    record->lastPartner = nullptr;
+}
+
 }  // namespace

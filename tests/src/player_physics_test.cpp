@@ -565,4 +565,42 @@ TEST_F(PlayerPhysicsTest, StickFrameModelTurnsTowardTheViewBySpeedBand) {
     EXPECT_NEAR(pull.y, 0.0f, 1e-6f);
 }
 
+// What a player may hold by the object's kind byte, and the liftable kind
+// refused while the body touches a kind-14 partner without a kind-15 one.
+TEST_F(PlayerPhysicsTest, CarryClassesByKind) {
+    ObjectWork held{};
+    struct Case {
+        uint8_t kind;
+        int32_t cls;
+    };
+    const Case cases[] = {{10, 0x200}, {11, 0x400}, {12, 0x200}, {13, 0x800}, {14, 0x1000}, {15, 0}, {9, 0}};
+    for (const Case& c : cases) {
+        held.kind = c.kind;
+        EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), c.cls) << int(c.kind);
+    }
+    work_.characterId = 6;  // the walkers hold nothing
+    held.kind = 10;
+    EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0);
+    work_.characterId = 0;
+
+    Task partner{};
+    ObjectWork partnerObject{};
+    CollisionShape shape{};
+    shape.kind = 14;
+    CollisionRecord partnerRecord{};
+    partnerRecord.shapes = &shape;
+    partnerRecord.shapeCount = 1;
+    partnerObject.collision = &partnerRecord;
+    partner.objectWork = &partnerObject;
+    CollisionRecord record{};
+    for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
+    record.hits[0] = {0, 0, 0, &partner};
+    object_.collision = &record;
+    held.kind = 11;
+    EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0);
+    object_.flags = kPlayerFlagCarrying;  // while carrying it counts
+    EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0x400);
+    object_.collision = nullptr;
+}
+
 }  // namespace
