@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
                     static_cast<int>(FramesRun()), static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
         // Player 0's final position and highest height, as exact float bits.
         if (PlayerZeroTrace.valid != 0)
-            std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x, PlayerZeroTrace.last.y,
-                        PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
+            std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g frames=%u-%u steps=%u", PlayerZeroTrace.last.x,
+                        PlayerZeroTrace.last.y, PlayerZeroTrace.last.z, PlayerZeroTrace.highest,
+                        PlayerZeroTrace.firstFrame, PlayerZeroTrace.lastFrame, PlayerZeroTrace.steps);
         std::printf("\n");
     }
     // A start that stopped (no resource tree, no window, no render device) is a
