@@ -1,10 +1,12 @@
 #include "src/player_physics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "src/c_colli.h"
+#include "src/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_input.h"
@@ -26,6 +28,10 @@ PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velo
 // The camera's yaw for the player's viewport (yaw 0 looks along -z). The
 // default view holds it at 0 until each viewport's camera keeps its own.
 int32_t PlayerCameraYaw(int32_t /*player*/) { return 0; }
+
+// The camera's eye for the player's viewport: the default view's eye until
+// each viewport's camera keeps its own.
+VxVector PlayerCameraEye(int32_t /*player*/) { return kDefaultCameraEye; }
 
 // The player's view direction: (0, 0, -1) turned by the camera's yaw.
 VxVector PlayerViewDirection(const PlayerWork* work) {
@@ -343,10 +349,67 @@ void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerW
             return;
         }
         v->target.y = object->ang.y;
+    } else if ((work->surfaceAttributes & 0x100000) != 0) {
+        // On a stick-frame surface the raw stick turns the view direction
+        // about the surface's up; the body turns toward it by the limited turn.
+        const PadState& pad = ControlRecords[work->playerNumber & 7];
+        const int32_t h = RadiansToAngle(std::atan2(float(pad.stickX), float(pad.stickY)));
+        const VxVector& up = work->surfaceUp;
+        VxVector view = PlayerViewDirection(work);
+        VxMatrix turn;
+        vxIdentityMatrix(&turn);
+        vxRotateAxis(&turn, &up, h);
+        VxVector wanted;
+        vxTransformVector(&view, &wanted, &turn);
+        VxVector forward = {1.0f, 0.0f, 0.0f};
+        VectorToObjectWorld(&forward, object);
+        v->target.y = object->ang.y + AngleBetweenVectors(&up, &forward, &wanted);
+        TurnPlayerLimited(v->target.y, object, work);
+        return;
     } else {
         v->target.y = angle;
     }
     TurnPlayerToAngle(object, work, v->target.y);
+}
+
+void AlignPlayerToGravityInAir(ObjectWork* object, PlayerWork* work) {
+    if (!Airborne(object)) return;
+    if ((work->upgrades & 0x8000) == 0 && vxVectorLength(&work->localSpeed) > work->physics.topSpeedBand) return;
+    // The body turns about its centre, half its height up the body.
+    VxVector w = work->localSpeed;
+    VectorToObjectWorld(&w, object);
+    VxVector half = {0.0f, work->physics.bodyHeight / 2.0f, 0.0f};
+    VectorToObjectWorld(&half, object);
+    const VxVector centre = {object->pos.x + half.x, object->pos.y + half.y, object->pos.z + half.z};
+    object->ang.x = ApproachAngle(Gravity.angleX, 2048, object->ang.x);
+    object->ang.z = ApproachAngle(Gravity.angleZ, 2048, object->ang.z);
+    VectorToObjectLocal(&w, object);
+    work->localSpeed = w;
+    half = {0.0f, work->physics.bodyHeight / 2.0f, 0.0f};
+    VectorToObjectWorld(&half, object);
+    object->pos = {centre.x - half.x, centre.y - half.y, centre.z - half.z};
+}
+
+void TurnPlayerToRideObject(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const CollisionRecord* record = object->collision;
+    if (record != nullptr) {
+        for (const CollisionHit& hit : record->hits) {
+            Task* partner = hit.partner;
+            if (partner == nullptr || hit.partnerShape == 0xFF || partner->objectWork == nullptr) continue;
+            const CollisionRecord* p = partner->objectWork->collision;
+            if (p == nullptr || p->shapes == nullptr || hit.partnerShape >= p->shapeCount ||
+                p->shapes[hit.partnerShape].kind != 1)
+                continue;
+            VxVector c{};
+            CollisionShapeCenter(partner->objectWork, &p->shapes[hit.partnerShape], &c);
+            const int32_t h = RadiansToAngle(std::atan2(c.z - object->pos.z, c.x - object->pos.x));
+            Vel(velocity)->target.y = h;
+            object->ang.y = ApproachAngle(h, 4096, object->ang.y);
+            work->turnObject = partner;
+            return;
+        }
+    }
+    TurnPlayerByStick(object, velocity, work);
 }
 
 void TurnPlayerByStickLimited(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
@@ -949,6 +1012,60 @@ void CalcPlayerSlideAccel(PlayerVelocityWork* velocity, ObjectWork* object, Play
     a.y += P.verticalDrag * work->localSpeed.y;
     a.z += P.sidewaysDrag * work->localSpeed.z;
     work->acceleration = a;
+}
+
+void CalcPlayerSurfaceAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    const int32_t cls = GetStickVsNormalClass(object, work);
+    const int32_t direction = cls == 4 ? 1 : (cls == 1 ? -1 : 0);
+    // The body faces the surface (or the held object) at once.
+    object->ang.y = GravityFrameHeading(AttachedOrContactDirection(object, work));
+    v->target.y = object->ang.y;
+    const VxVector a = GravityTerm(object, velocity, work, false, 1.0f);
+    const float vx = work->localSpeed.x;
+    float ax = a.x + P.groundDrag * vx;
+    float m = 0.0f;
+    GetPlayerStickInput(object, work, nullptr, &m);
+    const float q = direction != 0 ? P.groundAcceleration * m : P.groundSlowDown;
+    float g = q + ax;
+    if (vx == 0.0f && direction == 0 && std::fabs(g) < P.holdingFriction * a.y) g = 0.0f;
+    if (direction > 0) ax = g;
+    else if (direction < 0) ax = -g;
+    else if (vx > 0.0f) ax = -std::fabs(g);
+    else if (vx < 0.0f) ax = std::fabs(g);
+    else ax = g;
+    work->acceleration.x = ax;
+}
+
+void CalcPlayerClimbAccel(ObjectWork* object, PlayerWork* work) {
+    work->acceleration = {0.0f, 0.0f, 0.0f};
+    int32_t theta = 0;
+    float m = 0.0f;
+    if (!GetPlayerStickInput(object, work, &theta, &m)) return;
+    float up, side;
+    if (object->kind == 3) {
+        up = std::fmin(1.0f, -0.8f * vxCos(theta) * m);
+        side = std::fmin(1.0f, 0.8f * vxSin(theta) * m);
+    } else {
+        const PadState& pad = ControlRecords[work->playerNumber & 7];
+        const float x = float(std::clamp<int32_t>(pad.stickX, -64, 64));
+        const float y = float(std::clamp<int32_t>(pad.stickY, -64, 64));
+        up = std::fmin(1.0f, -0.8f * y / 64.0f);
+        side = std::fmin(1.0f, 0.8f * x / 64.0f);
+    }
+    if ((work->surfaceAttributes & 0x4000) != 0) {
+        // Climbing on the far side of something facing the camera: sideways
+        // is mirrored.
+        VxVector bodyUp = {0.0f, 1.0f, 0.0f};
+        VectorToObjectWorld(&bodyUp, object);
+        VxVector eye = PlayerCameraEye(work->playerNumber);
+        vxNormalize(&eye);
+        if (vxDotProduct(&bodyUp, &eye) > 0.0f) side = -side;
+    }
+    const float scale = object->kind == 15 ? 1.2f : (object->kind == 16 ? 0.7f : 1.0f);
+    work->acceleration = {up * scale, 0.0f, side * scale};
 }
 
 void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {

@@ -37,6 +37,12 @@ void TurnPlayerKeepMomentum(ObjectWork* object, PlayerWork* work, int32_t angle)
 void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void TurnPlayerByStickLimited(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void TurnPlayerByStickSlow(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Toward the centre of the first partner shape of kind 1 (a ridden object),
+// else by the stick.
+void TurnPlayerToRideObject(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// Airborne: the body's X and Z angles step toward the gravity's by 2048,
+// turning about the body's centre.
+void AlignPlayerToGravityInAir(ObjectWork* object, PlayerWork* work);
 void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 // Returns the cosine of the downhill heading in the body frame (negative:
 // the slope falls behind the body).
@@ -84,6 +90,10 @@ void CalcPlayerAirAccelNoGravity(PlayerWork* work, ObjectWork* object, PlayerVel
 void CalcPlayerBrakeAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 void CalcPlayerFrictionAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerSlideAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+// Pushing or pulling along a surface or a held object: writes x only.
+void CalcPlayerSurfaceAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// A climbing velocity (up, 0, sideways), applied directly.
+void CalcPlayerClimbAccel(ObjectWork* object, PlayerWork* work);
 void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 

@@ -603,4 +603,121 @@ TEST_F(PlayerPhysicsTest, CarryClassesByKind) {
     object_.collision = nullptr;
 }
 
+// The climbing velocity from the raw stick (each axis over 64, at most 1),
+// scaled by the climber's kind, sideways mirrored on a 0x4000 surface whose
+// climber's up faces the camera; kind 3 reads the analog angle instead.
+TEST_F(PlayerPhysicsTest, ClimbVelocityFromTheStick) {
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 32;
+    ControlRecords[0].stickY = -200;  // clamped to -64: straight up
+    struct Case {
+        uint8_t kind;
+        uint32_t attributes;
+        float up, side;
+    };
+    const Case cases[] = {
+        {0, 0, 0.8f, 0.4f}, {15, 0, 0.96f, 0.48f}, {16, 0, 0.56f, 0.28f}, {0, 0x4000, 0.8f, -0.4f},
+    };
+    for (const Case& c : cases) {
+        object_.kind = c.kind;
+        work_.surfaceAttributes = c.attributes;
+        CalcPlayerClimbAccel(&object_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.up, 1e-6f) << int(c.kind) << " " << c.attributes;
+        EXPECT_NEAR(work_.acceleration.z, c.side, 1e-6f) << int(c.kind) << " " << c.attributes;
+        EXPECT_EQ(work_.acceleration.y, 0.0f);
+    }
+    object_.kind = 3;
+    work_.surfaceAttributes = 0;
+    Stick(0x8000, 1.0f);
+    CalcPlayerClimbAccel(&object_, &work_);
+    EXPECT_NEAR(work_.acceleration.x, 0.8f, 1e-5f);
+    EXPECT_NEAR(work_.acceleration.z, 0.0f, 1e-5f);
+    Stick(0, 0.0f);
+    CalcPlayerClimbAccel(&object_, &work_);
+    EXPECT_EQ(work_.acceleration.x, 0.0f);
+}
+
+// In the air the body rights itself toward the gravity by 2048 a step,
+// turning about its centre (half the body height up the body).
+TEST_F(PlayerPhysicsTest, AirborneBodyRightsItselfAboutItsCentre) {
+    object_.flags = 0;
+    object_.ang = {0, 0, 0x3000};
+    object_.pos = {5.0f, 20.0f, 0.0f};
+    VxVector half = {0.0f, 5.0f, 0.0f};
+    VectorToObjectWorld(&half, &object_);
+    const VxVector centre = {object_.pos.x + half.x, object_.pos.y + half.y, object_.pos.z + half.z};
+    AlignPlayerToGravityInAir(&object_, &work_);
+    EXPECT_EQ(object_.ang.z, 0x3000 - 2048);
+    half = {0.0f, 5.0f, 0.0f};
+    VectorToObjectWorld(&half, &object_);
+    EXPECT_NEAR(object_.pos.x + half.x, centre.x, 1e-4f);
+    EXPECT_NEAR(object_.pos.y + half.y, centre.y, 1e-4f);
+    // Faster than word 13 without the upgrade: nothing.
+    work_.localSpeed = {6.0f, 0.0f, 0.0f};
+    AlignPlayerToGravityInAir(&object_, &work_);
+    EXPECT_EQ(object_.ang.z, 0x3000 - 2048);
+    work_.upgrades = 0x8000;
+    AlignPlayerToGravityInAir(&object_, &work_);
+    EXPECT_EQ(object_.ang.z, 0x3000 - 4096);
+}
+
+// Steering toward what the player rides: the centre of the first partner
+// shape of kind 1, by at most 4096; without one, by the stick. On a
+// stick-frame surface the raw stick turns the view direction instead.
+TEST_F(PlayerPhysicsTest, RideObjectAndStickFrameSteering) {
+    Task partner{};
+    ObjectWork partnerObject{};
+    partnerObject.pos = {10.0f, 0.0f, 10.0f};
+    CollisionShape shape{};
+    shape.kind = 1;
+    CollisionRecord partnerRecord{};
+    partnerRecord.shapes = &shape;
+    partnerRecord.shapeCount = 1;
+    partnerObject.collision = &partnerRecord;
+    partner.objectWork = &partnerObject;
+    CollisionRecord record{};
+    for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
+    record.hits[0] = {0, 0, 0, &partner};
+    object_.collision = &record;
+    TurnPlayerToRideObject(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(V()->target.y, 0x2000);
+    EXPECT_EQ(object_.ang.y, 0x1000);
+    EXPECT_EQ(work_.turnObject, &partner);
+    object_.collision = nullptr;
+
+    // The raw stick pulled back (atan2(0, 100) = 0) keeps the view direction
+    // (-z), a quarter turn to the right of the facing; the limited turn
+    // moves 256.
+    object_.ang.y = 0;
+    work_.surfaceAttributes = 0x100000;
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 0;
+    ControlRecords[0].stickY = 100;
+    TurnPlayerByStick(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(uint16_t(V()->target.y), 0xC000);
+    EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), -256);
+}
+
+// Pushing along a surface: the stick toward the surface pushes (+), away
+// from it pulls (-); the body faces the surface at once.
+TEST_F(PlayerPhysicsTest, SurfaceModelPushesAndPulls) {
+    CollisionRecord record{};
+    record.contactNormal = {0.0f, 0.0f, -1.0f};  // the surface lies toward +z
+    object_.collision = &record;
+    object_.ang.y = 0x1234;
+    struct Case {
+        int32_t stick;
+        float ax;
+    };
+    const Case cases[] = {{0x4000, 0.05f}, {-0x4000, -0.05f}};
+    for (const Case& c : cases) {
+        Stick(c.stick, 1.0f);
+        work_.localSpeed = {};
+        CalcPlayerSurfaceAccel(&object_, &velocityWork_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.ax, 1e-6f) << c.stick;
+        EXPECT_EQ(object_.ang.y, 0x4000) << c.stick;
+    }
+    object_.collision = nullptr;
+}
+
 }  // namespace
