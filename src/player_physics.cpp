@@ -1093,6 +1093,175 @@ void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWo
 }
 
 // ---------------------------------------------------------------------------
+// Riding models (the hero family's board actions)
+
+namespace {
+
+// push - (0, g, 0) in the body frame: the board is pulled straight down.
+VxVector RideGravity(const ObjectWork* object, PlayerVelocityWork* velocity, float g) {
+    const VxVector& p = Vel(velocity)->push;
+    VxVector a = {p.x, p.y - g, p.z};
+    VectorToObjectLocal(&a, object);
+    return a;
+}
+
+// The carve drags: above the limit (or 0) forward and sideways, harder when
+// riding backward.
+void RideDrags(VxVector* a, const PlayerWork* work, float limit) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float vx = work->localSpeed.x, vz = work->localSpeed.z;
+    if (vx > limit) {
+        a->x += P.groundDrag * vx;
+        a->z += 1.5f * P.groundDrag * vz;
+    } else if (vx < 0.0f) {
+        a->x += 1.5f * P.groundDrag * vx;
+        a->z += 2.0f * P.groundDrag * vz;
+    }
+    a->y += P.verticalDrag * work->localSpeed.y;
+}
+
+// The board's sideways grip: az toward 0 by the pressing gravity x word 25
+// while sliding sideways, else held at 0 within the static friction.
+float RideSideways(const PlayerWork* work, float ay, float az) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float k = work->grip;
+    if (work->localSpeed.z != 0.0f) return ay < 0.0f ? TowardZero(az, ay * P.sidewaysFriction * k) : az;
+    const float still = ay * P.holdingFriction * k;
+    return std::fabs(az) < std::fabs(still) ? 0.0f : az;
+}
+
+// The heading of the raw stick as the carve reads it: 0xC000 - heading(y, -x).
+int32_t CarveHeading(const PlayerWork* work) {
+    const PadState& pad = ControlRecords[work->playerNumber & 7];
+    return 0xC000 - RadiansToAngle(std::atan2(-float(pad.stickX), float(pad.stickY)));
+}
+
+}  // namespace
+
+void CalcPlayerRideAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, float limit) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    VxVector a = RideGravity(object, velocity, P.gravity);
+    RideDrags(&a, work, limit);
+    int32_t theta = 0;
+    float m = 0.0f;
+    float u = 0.0f;
+    const float vx = work->localSpeed.x;
+    if (GetPlayerStickInput(object, work, &theta, &m)) {
+        if (vx == 0.0f && AbsAngleDelta(theta, object->ang.y) > 4096) {
+            v->target.y = theta;
+            TurnPlayerKeepMomentum(object, work, theta);
+            work->stickAcceleration = 0.0f;
+        } else {
+            // The carve: the sideways stick turns the board at a rate that
+            // falls with the speed.
+            const float q = vxSin(CarveHeading(work)) * m;
+            work->stickAcceleration = q;
+            const float rate = std::clamp(512.0f - (vx - 11.5f) * 256.0f / 11.5f, 288.0f, 640.0f);
+            v->target.y = object->ang.y + crt::FloatToInt(rate * q);
+            object->ang.y = ApproachAngle(v->target.y, AbsAngleDelta(v->target.y, object->ang.y) / 16 + 256,
+                                          object->ang.y);
+            if (vx > 3.68f && q > 0.05f) a.x += P.groundDrag * vx;
+            if (vx <= P.walkSpeed) u = vx < P.freeRunSpeed ? P.groundAcceleration * m : 0.4f * P.groundAcceleration * m;
+        }
+    } else {
+        work->stickAcceleration = 0.0f;
+    }
+    // The speed is pulled toward the facing, more so at speed.
+    VxVector& s = work->localSpeed;
+    float hl = std::sqrt(s.x * s.x + s.z * s.z);
+    if (s.x < 0.0f) hl = -hl;
+    const float l = s.x < 11.5f ? 0.6f : (s.x <= 14.72f ? 0.6f + 0.3f * (s.x - 11.5f) / 11.5f : 0.9f);
+    s.x = l * s.x + (1.0f - l) * hl;
+    s.z = l * s.z;
+    const float hold = a.y < 0.0f ? a.y * P.holdingFriction * work->grip : 0.0f;
+    const float ax = TowardZero(a.x + u, hold);
+    work->acceleration = {ax, a.y, RideSideways(work, a.y, a.z)};
+}
+
+void CalcPlayerRideAirAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity) {
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    VxVector a = RideGravity(object, velocity, P.gravity);
+    a.x += P.airDrag * work->localSpeed.x;
+    a.y += P.verticalDrag * work->localSpeed.y;
+    a.z += P.sidewaysDrag * work->localSpeed.z;
+    int32_t theta = 0;
+    float m = 0.0f;
+    float u = 0.0f;
+    if (GetPlayerStickInput(object, work, &theta, &m)) {
+        if (work->localSpeed.x > P.jogSpeed && AbsAngleDelta(theta, object->ang.y) > 0x6000) {
+            u = P.airBraking * m;
+        } else {
+            v->target.y = theta;
+            u = P.airAcceleration * m;
+        }
+        TurnPlayerLimited(v->target.y, object, work);
+    } else if (work->localSpeed.x <= P.walkSpeed) {
+        // Slow in the air the board drifts toward the floor's downhill side.
+        ObjectWork floor{};
+        floor.ang = {work->probes[0].floorAngleX, 0, work->probes[0].floorAngleZ};
+        VxVector up = {0.0f, 1.0f, 0.0f};
+        VectorToObjectWorld(&up, &floor);
+        if (std::sqrt(up.x * up.x + up.z * up.z) > 0.01f) {
+            v->target.y = ApproachAngle(RadiansToAngle(std::atan2(up.z, up.x)), 512, object->ang.y);
+            TurnPlayerKeepMomentum(object, work, v->target.y);
+        } else {
+            v->target.y = object->ang.y;
+        }
+    } else {
+        v->target.y = object->ang.y;
+    }
+    a.x += u;
+    work->acceleration = a;
+}
+
+void CalcPlayerRideFallAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity) {
+    const PlayerPhysicsParams& P = work->physics;
+    VxVector a = RideGravity(object, velocity, P.gravity + 0.05f);
+    a.y += P.verticalDrag * work->localSpeed.y;
+    a.z += P.sidewaysDrag * work->localSpeed.z;
+    Vel(velocity)->target.y = object->ang.y;
+    work->acceleration = a;
+}
+
+void CalcPlayerRideBrakeAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity) {
+    if ((object->flags & kPlayerFlagNoControl) != 0) return;
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    VxVector a = RideGravity(object, velocity, P.gravity);
+    RideDrags(&a, work, 0.0f);
+    // Downhill of a tilted body, else the facing.
+    VxVector down = {0.0f, -1.0f, 0.0f};
+    VectorToObjectLocal(&down, object);
+    const int32_t h = std::fabs(down.y) < vxCos(1024) ? object->ang.y + RadiansToAngle(std::atan2(down.z, down.x))
+                                                      : object->ang.y;
+    if (work->localSpeed.x > P.walkSpeed) {
+        v->target.y = RadiansToAngle(std::atan2(v->velocity.z, v->velocity.x));
+        work->localSpeed = TurnKeepingWorldSpeed(object, work, v->target.y, 512);
+    }
+    v->target.y = h;
+    const VxVector old = work->localSpeed;
+    const VxVector r = TurnKeepingWorldSpeed(object, work, h, 1024);
+    work->localSpeed = Blend(old, r, 0.8f);
+    const float vx = work->localSpeed.x;
+    const float u = vx > 2.2f ? -0.03f * vx : (vx > 0.5f ? -0.015f * vx : 0.0f);
+    const float hold = a.y < 0.0f ? a.y * P.holdingFriction * work->grip : 0.0f;
+    float ax = a.x;
+    if (u < 0.0f && vx > 0.0f) {
+        ax = u + ax;
+        if (OppositeSigns(ax, u)) ax = 0.0f;
+    } else if (u < 0.0f) {
+        ax = u + hold;
+        if (!(ax < 0.0f)) ax = 0.0f;
+    } else {
+        ax = TowardZero(ax, hold);
+    }
+    work->acceleration = {ax, a.y, RideSideways(work, a.y, a.z)};
+}
+
+// ---------------------------------------------------------------------------
 // Speed integration
 
 namespace {

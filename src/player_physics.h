@@ -97,6 +97,13 @@ void CalcPlayerClimbAccel(ObjectWork* object, PlayerWork* work);
 void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 
+// Riding (the board actions): the carve with its speed limit (7.82 or 13.8),
+// in the air, falling, braking.
+void CalcPlayerRideAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, float limit);
+void CalcPlayerRideAirAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void CalcPlayerRideFallAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void CalcPlayerRideBrakeAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+
 // ---- Speed integration ----
 void IntegratePlayerSpeed(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
 void IntegratePlayerSpeedFineStop(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);

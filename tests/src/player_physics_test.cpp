@@ -720,4 +720,55 @@ TEST_F(PlayerPhysicsTest, SurfaceModelPushesAndPulls) {
     object_.collision = nullptr;
 }
 
+// The board: falling with 0.05 more gravity; the carve turning by a rate
+// that falls with the speed (clamped to 640 at 5.0) and dragging while it
+// carves; the speed pulled toward the facing; the brake slowing by 3% above
+// 2.2; slow in the air the board drifting downhill by 512.
+TEST_F(PlayerPhysicsTest, RidingModels) {
+    CalcPlayerRideFallAccel(&object_, &work_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.y, -0.13f, 1e-6f);
+
+    const float hold = 0.08f * 0.2825f;
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 0;
+    ControlRecords[0].stickY = -64;  // pushed up: the full carve
+    work_.localSpeed = {5.0f, 0.0f, 0.0f};
+    CalcPlayerRideAccel(&object_, &work_, &velocityWork_, 7.82f);
+    EXPECT_EQ(V()->target.y, 640);
+    EXPECT_EQ(object_.ang.y, 640 / 16 + 256);
+    EXPECT_NEAR(work_.stickAcceleration, 1.0f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.x, -0.008f * 5.0f + hold, 1e-6f);
+
+    // Without stick at 12 with a sideways 2: l = 0.6 + 0.3 x 0.5 / 11.5.
+    Stick(0, 0.0f);
+    object_.ang.y = 0;
+    work_.localSpeed = {12.0f, 0.0f, 2.0f};
+    CalcPlayerRideAccel(&object_, &work_, &velocityWork_, 7.82f);
+    const float l = 0.6f + 0.3f * 0.5f / 11.5f;
+    EXPECT_NEAR(work_.localSpeed.x, l * 12.0f + (1.0f - l) * std::sqrt(148.0f), 1e-4f);
+    EXPECT_NEAR(work_.localSpeed.z, l * 2.0f, 1e-5f);
+
+    struct Brake {
+        float vx, ax;
+    };
+    for (const Brake b : {Brake{3.0f, -0.09f - 0.024f}, Brake{1.0f, -0.015f - 0.008f}, Brake{0.3f, 0.0f}}) {
+        object_.ang.y = 0;
+        work_.localSpeed = {b.vx, 0.0f, 0.0f};
+        V()->velocity = {b.vx, 0.0f, 0.0f};
+        CalcPlayerRideBrakeAccel(&object_, &work_, &velocityWork_);
+        EXPECT_NEAR(work_.acceleration.x, b.ax, 1e-6f) << b.vx;
+    }
+
+    object_.flags = 0;
+    object_.ang.y = 0;
+    work_.localSpeed = {};
+    work_.probes[0].floorAngleX = 0x1000;
+    CalcPlayerRideAirAccel(&object_, &work_, &velocityWork_);
+    ObjectWork floor{};
+    floor.ang.x = 0x1000;
+    VxVector up = {0.0f, 1.0f, 0.0f};
+    VectorToObjectWorld(&up, &floor);
+    EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), up.z > 0.0f ? 512 : -512);
+}
+
 }  // namespace
