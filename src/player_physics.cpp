@@ -51,6 +51,49 @@ VxVector LocalGravity(const ObjectWork* object) {
     VectorToObjectLocal(&g, object);
     return g;
 }
+// The object the player touches through a partner shape of kind 17 (a
+// surface the stick is read on), or null.
+const ObjectWork* StickSurfaceObject(const ObjectWork* object) {
+    const CollisionRecord* record = object->collision;
+    if (record == nullptr) return nullptr;
+    for (const CollisionHit& hit : record->hits) {
+        const Task* partner = hit.partner;
+        if (partner == nullptr || hit.partnerShape == 0xFF || partner->objectWork == nullptr) continue;
+        const CollisionRecord* p = partner->objectWork->collision;
+        if (p != nullptr && p->shapes != nullptr && hit.partnerShape < p->shapeCount &&
+            p->shapes[hit.partnerShape].kind == 17)
+            return partner->objectWork;
+    }
+    return nullptr;
+}
+
+// The stick on such an object: the angle between the player's forward and
+// the object's up about the player's up, turned round when the stick (or,
+// on a level object, the raw stick's pull) points away from that up.
+int32_t StickAngleOnObject(const ObjectWork* object, const ObjectWork* held, int32_t angle, const PlayerWork* work) {
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateY(&m, held->ang.y);
+    vxRotateZ(&m, held->ang.z);
+    const VxVector y = {0.0f, 1.0f, 0.0f}, x = {1.0f, 0.0f, 0.0f};
+    VxVector u;
+    vxTransformVector(&y, &u, &m);
+    if (u.y < 0.0f) u = {-u.x, -u.y, -u.z};
+    vxIdentityMatrix(&m);
+    vxRotateZ(&m, object->ang.z);
+    vxRotateX(&m, object->ang.x);
+    VxVector f, p;
+    vxTransformVector(&x, &f, &m);
+    vxTransformVector(&y, &p, &m);
+    const int32_t a = AngleBetweenVectors(&p, &u, &f);
+    if (u.y > 0.99f) return ControlRecords[work->playerNumber & 7].stickY < 0 ? a : a + 0x8000;
+    vxIdentityMatrix(&m);
+    vxRotateY(&m, angle);
+    VxVector d;
+    vxTransformVector(&x, &d, &m);
+    return vxDotProduct(&d, &u) < 0.0f ? a + 0x8000 : a;
+}
+
 bool ClimbingSteeply(const PlayerWork* work, const PlayerVelocity* v) {
     if (!(vxVectorLength(&v->velocity) > work->physics.walkSpeed)) return false;
     VxVector n = v->velocity;
@@ -232,7 +275,11 @@ int32_t GetPlayerStickInput(const ObjectWork* object, const PlayerWork* work, in
                 default: angle = 0x4000 - angle; break;
             }
         }
-        if (CurrentStage != 44 && CurrentStage != 50 && Gravity.direction.y > 0.1f) angle = 0x8000 - angle;
+        if (CurrentStage != 44 && CurrentStage != 50) {
+            const ObjectWork* held = StickSurfaceObject(object);
+            if (held != nullptr) angle = StickAngleOnObject(object, held, angle, work);
+            else if (Gravity.direction.y > 0.1f) angle = 0x8000 - angle;
+        }
         *outAngle = angle;
     }
     if (outMagnitude != nullptr) *outMagnitude = analog.magnitude;
@@ -241,6 +288,7 @@ int32_t GetPlayerStickInput(const ObjectWork* object, const PlayerWork* work, in
 
 int32_t IsStickAwayFromFacing(const ObjectWork* object, const PlayerWork* work) {
     if ((object->flags & (kPlayerFlagNoControl | kPlayerFlagAutoRun)) != 0) return 0;
+    if (StickSurfaceObject(object) != nullptr) return 0;
     int32_t angle = 0;
     if (!GetPlayerStickInput(object, work, &angle, nullptr)) return 0;
     return AbsAngleDelta(angle, object->ang.y) > 0x6000 ? 1 : 0;

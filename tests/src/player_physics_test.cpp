@@ -771,4 +771,43 @@ TEST_F(PlayerPhysicsTest, RidingModels) {
     EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), up.z > 0.0f ? 512 : -512);
 }
 
+// Touching a kind-17 surface the stick is read against it: on a level one
+// the raw stick's pull picks the side (up: a quarter turn, down: three
+// quarters); on an upright one the analog stick's side of its up does.
+TEST_F(PlayerPhysicsTest, StickReadOnAKind17Surface) {
+    Task partner{};
+    ObjectWork surface{};
+    CollisionShape shape{};
+    shape.kind = 17;
+    CollisionRecord partnerRecord{};
+    partnerRecord.shapes = &shape;
+    partnerRecord.shapeCount = 1;
+    surface.collision = &partnerRecord;
+    partner.objectWork = &surface;
+    CollisionRecord record{};
+    for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
+    record.hits[0] = {0, 0, 0, &partner};
+    object_.collision = &record;
+    struct Case {
+        int32_t surfaceZ;
+        int16_t rawY;
+        int32_t stick, angle;
+    };
+    const Case cases[] = {
+        {0, -10, 0x1234, 0x4000}, {0, 10, 0x1234, 0xC000}, {0x4000, 0, 0, 0}, {0x4000, 0, 0x8000, 0x8000},
+    };
+    for (const Case& c : cases) {
+        surface.ang.z = c.surfaceZ;
+        ControlRecords[0].stickY = c.rawY;
+        Stick(c.stick, 1.0f);
+        int32_t angle = -1;
+        ASSERT_EQ(GetPlayerStickInput(&object_, &work_, &angle, nullptr), 1);
+        EXPECT_EQ(uint16_t(angle), c.angle) << c.surfaceZ << " " << c.rawY << " " << c.stick;
+    }
+    Stick(0x8000, 1.0f);
+    EXPECT_EQ(IsStickAwayFromFacing(&object_, &work_), 0);
+    object_.collision = nullptr;
+    EXPECT_EQ(IsStickAwayFromFacing(&object_, &work_), 1);
+}
+
 }  // namespace
