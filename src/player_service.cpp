@@ -6,7 +6,10 @@
 
 #include "platform/crt.h"
 #include "src/c_colli.h"
+#include "port/vx_motion.h"
+#include "port/vx_object.h"
 #include "src/game_flow.h"
+#include "src/mini_event.h"
 #include "src/land.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
@@ -536,3 +539,20 @@ void MarkSwapModels(int32_t player, bool hidden) {
 
 void HidePlayerSwapModels(int32_t player) { MarkSwapModels(player, true); }
 void ShowPlayerSwapModels(int32_t player) { MarkSwapModels(player, false); }
+
+void DrawPlayerAttachModels(int32_t player) {
+    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    const PlayerWork* work = PlayerWorks[player];
+    if (const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment)) {
+        const float frame = float(CurrentMiniEvent().frame);
+        const int count = work->characterId == 5 ? 2 : 4;
+        for (int i = 0; i < count; ++i) {
+            const PlayerAttachModel& m = attachment->models[i];
+            if (m.tree == nullptr) continue;
+            if (m.shape != nullptr) vxDrawShapeMotionHooked(m.motion, m.shape, m.tree, frame);
+            else if (m.motion != nullptr) vxDrawMotion(m.motion, m.tree, frame);
+            else vxDrawChunkObject(m.tree);
+        }
+    }
+    ShowPlayerSwapModels(player);
+}

@@ -70,6 +70,23 @@ void SetPlayerFollowTarget(PlayerWork* work, Task* target, const VxVector* offse
 void HidePlayerSwapModels(int32_t player);
 void ShowPlayerSwapModels(int32_t player);
 
+// The event attachment a scene hands a player (PlayerWork::eventAttachment):
+// up to four models, each drawn with its shape motion, else its motion, else
+// as it stands.
+struct VxMotion;
+struct VxShapeMotion;
+struct PlayerAttachModel {
+    VxObject* tree;
+    VxMotion* motion;
+    VxShapeMotion* shape;
+};
+struct PlayerEventAttachment {
+    PlayerAttachModel models[4];
+};
+// Draws the attachment at the mini event's frame (the bat draws only the
+// first two), then shows the swap models again.
+void DrawPlayerAttachModels(int32_t player);
+
 // ---- Events ----
 constexpr uint16_t kPlayerStatusEvent = 0x2000;
 // Makes sure a player with the character exists (loaded into the first empty
