@@ -182,7 +182,8 @@ void BodyBoxInFrame(ShapeSide& p, ShapeSide& x, const VxVector& boxCentre, const
     // gravity's up by the gravity box.
     const VxVector raised = f.gravity ? f.ToWorld({0.0f, bP, 0.0f}) : VxVector{0.0f, bP, 0.0f};
     const VxVector l = f.ToLocal(Sub(centre, boxCentre));
-    const VxVector lp = f.ToLocal(Sub({previous.x + raised.x, previous.y + raised.y, previous.z + raised.z}, boxCentre));
+    const VxVector lp =
+        f.ToLocal(Sub({previous.x + raised.x, previous.y + raised.y, previous.z + raised.z}, boxCentre));
     const float pTop = l.y + bP, pBottom = l.y - bP;
     const float xTop = x.shape->b, xBottom = -x.shape->b;
     const float aP = p.shape->a, cP = p.shape->c;

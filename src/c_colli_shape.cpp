@@ -75,7 +75,6 @@ VxVector TurnByAngles(const VxVector& v, const VxAngle3& a, bool otherOrder) {
     return out;
 }
 
-
 void AddToPosition(ShapeSide& x, const VxVector& move) {
     if (x.object == nullptr) return;
     x.object->pos = {x.object->pos.x + move.x, x.object->pos.y + move.y, x.object->pos.z + move.z};

@@ -103,8 +103,9 @@ void SlidePlayerAlongObject(ObjectWork* object, PlayerVelocity* v, PlayerWork* w
 void SlideOrStop(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const CollisionShape* shape, bool away,
                  const VxVector& n) {
     const CollisionRecord* record = object->collision;
-    const bool slides = record->hitCount == 0 || (object->flags & 0x0004) != 0 || (record->flags & 0x14) != 0x14 ||
-                        (shape != nullptr && (shape->flags & 0x2000) != 0 && (object->flags & kPlayerFlagCarrying) == 0);
+    const bool slides =
+        record->hitCount == 0 || (object->flags & 0x0004) != 0 || (record->flags & 0x14) != 0x14 ||
+        (shape != nullptr && (shape->flags & 0x2000) != 0 && (object->flags & kPlayerFlagCarrying) == 0);
     if (slides) {
         SlidePlayerAlongObject(object, v, work);
     } else if (!away) {
@@ -199,6 +200,8 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
 // 0x7000: a surface beyond it from the up vector is an overhang.
 const float kSquareOnCos = float(std::cos(1536 * 3.14159265358979 / 32768.0));
 const float kOverhangCos = float(std::cos(0x7000 * 3.14159265358979 / 32768.0));
+// cos of 0x3400: the digger and the bat hold on to walls met within it.
+const float kWallHoldCos = float(std::cos(0x3400 * 3.14159265358979 / 32768.0));
 
 // A contact is floor when its normal lies within 0x2C00 of the up vector or
 // faces more against gravity than the up vector does.
@@ -279,12 +282,11 @@ int32_t LimitPlayerMove(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
     return code;
 }
 
-
 // The slide along a wall of normal n: the line where the wall plane meets the
 // plane across the move, pointing away from d (the reversed move). Sets the
 // move that remains and turns the facing with it.
-void SlidePlayerAlongWall(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const VxVector& n,
-                          const VxVector& d, uint16_t previousFlags, const VxVector& queryMove, LandMove* m) {
+void SlidePlayerAlongWall(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const VxVector& n, const VxVector& d,
+                          uint16_t previousFlags, const VxVector& queryMove, LandMove* m) {
     if (work->characterId == 6 || work->characterId == 7) return;
     const bool wasDown = (previousFlags & 0x0003) != 0;
     if (!wasDown && !(Length(work->localSpeed) > work->physics.walkSpeed)) return;
@@ -363,7 +365,7 @@ int32_t ResolvePlayerWallContact(ObjectWork* object, PlayerVelocity* v, PlayerWo
         v->velocity = w;
         work->jumpHold = int16_t(work->physics.jumpHoldFrames);
         result = kPlayerMoveSliding;
-    } else if ((work->characterId == 4 || work->characterId == 5) && cosH >= std::cos(0x3400 * 3.14159265f / 32768.0f) &&
+    } else if ((work->characterId == 4 || work->characterId == 5) && cosH >= kWallHoldCos &&
                (attributes & 0x1080) == 0) {
         // The digger and the bat hold on to the wall.
         result = kPlayerMoveSliding;
@@ -464,7 +466,8 @@ void AlignPlayerToFloor(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
         object->ang.y = uint16_t(object->ang.y + 0x8000);
         v->target.y = object->ang.y;
     }
-    if (against >= upAgainst && (previousFlags & kPlayerFlagOnGround) != 0 && (previousFlags & kPlayerFlagAutoRun) == 0) {
+    if (against >= upAgainst && (previousFlags & kPlayerFlagOnGround) != 0 &&
+        (previousFlags & kPlayerFlagAutoRun) == 0) {
         VxVector local = n;
         VectorToObjectLocal(&local, object);
         int32_t r = crt::FloatToInt(std::atan2(std::sqrt(local.x * local.x + local.z * local.z), local.y) * 10430.378f);

@@ -137,7 +137,6 @@ VxVector GravityTerm(const ObjectWork* object, PlayerVelocityWork* velocity, con
     return a;
 }
 
-
 // The ground models' forward drag (by speed band, stronger on level ground
 // above the free-run speed with the stick held), then the y and z drags.
 void GroundDrags(VxVector* a, const PlayerWork* work, bool stick) {
@@ -635,8 +634,7 @@ Task* FindNearestObjectAhead(Task* task, int32_t angle) {
 }
 
 int32_t FindAttachableObject(PlayerWork* work, ObjectWork* object) {
-    if (work->attachedObject != nullptr)
-        return GetCarryObjectClass(work->attachedObject->objectWork, work, object);
+    if (work->attachedObject != nullptr) return GetCarryObjectClass(work->attachedObject->objectWork, work, object);
     Task* task = work->playerNumber >= 0 ? PlayerTasks[work->playerNumber & 7] : nullptr;
     Task* ahead = FindNearestObjectAhead(task, 0x4000 - object->ang.y);
     if (ahead == nullptr || (ahead->objectWork->flags & 0x8040) != 0x0040) return 0;
@@ -900,7 +898,6 @@ void CalcPlayerAirAccelNoGravity(PlayerWork* work, ObjectWork* object, PlayerVel
     AirAccel(work, object, velocity, false);
 }
 
-
 void CalcPlayerGroundAccelSurfaceFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     const PlayerPhysicsParams& P = work->physics;
     PlayerVelocity* v = Vel(velocity);
@@ -992,7 +989,10 @@ void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* vel
                 if (vx > P.topSpeedBand) {
                     a.z += std::sin(float(b) / 10430.378f);
                 } else {
-                    const int32_t limit = vx > P.runSpeed ? 256 : vx > P.jogSpeed ? 512 : vx > P.walkSpeed ? 1024 : 2048;
+                    const int32_t limit = vx > P.runSpeed    ? 256
+                                          : vx > P.jogSpeed  ? 512
+                                          : vx > P.walkSpeed ? 1024
+                                                             : 2048;
                     b = std::max(-limit, std::min(limit, b));
                 }
             }
@@ -1208,8 +1208,8 @@ void CalcPlayerRideAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWor
             work->stickAcceleration = q;
             const float rate = std::clamp(512.0f - (vx - 11.5f) * 256.0f / 11.5f, 288.0f, 640.0f);
             v->target.y = object->ang.y + crt::FloatToInt(rate * q);
-            object->ang.y = ApproachAngle(v->target.y, AbsAngleDelta(v->target.y, object->ang.y) / 16 + 256,
-                                          object->ang.y);
+            object->ang.y =
+                ApproachAngle(v->target.y, AbsAngleDelta(v->target.y, object->ang.y) / 16 + 256, object->ang.y);
             if (vx > 3.68f && q > 0.05f) a.x += P.groundDrag * vx;
             if (vx <= P.walkSpeed) u = vx < P.freeRunSpeed ? P.groundAcceleration * m : 0.4f * P.groundAcceleration * m;
         }
@@ -1283,8 +1283,8 @@ void CalcPlayerRideBrakeAccel(ObjectWork* object, PlayerWork* work, PlayerVeloci
     // Downhill of a tilted body, else the facing.
     VxVector down = {0.0f, -1.0f, 0.0f};
     VectorToObjectLocal(&down, object);
-    const int32_t h = std::fabs(down.y) < vxCos(1024) ? object->ang.y + RadiansToAngle(std::atan2(down.z, down.x))
-                                                      : object->ang.y;
+    const int32_t h =
+        std::fabs(down.y) < vxCos(1024) ? object->ang.y + RadiansToAngle(std::atan2(down.z, down.x)) : object->ang.y;
     if (work->localSpeed.x > P.walkSpeed) {
         v->target.y = RadiansToAngle(std::atan2(v->velocity.z, v->velocity.x));
         work->localSpeed = TurnKeepingWorldSpeed(object, work, v->target.y, 512);

@@ -480,8 +480,8 @@ TaskCallback g_suspended[7] = {};
 Task* SuspendPlayer0Task() {
     Task* task = PlayerTasks[0];
     if (task == nullptr) return nullptr;
-    TaskCallback* slots[7] = {&task->exec,          &task->display,  &task->display3, &task->sortedDisplay,
-                              &task->display4,      &task->display5, &task->preDisplay};
+    TaskCallback* slots[7] = {&task->exec,     &task->display,  &task->display3,  &task->sortedDisplay,
+                              &task->display4, &task->display5, &task->preDisplay};
     for (int i = 0; i < 7; ++i) {
         g_suspended[i] = *slots[i];
         *slots[i] = nullptr;
@@ -492,8 +492,8 @@ Task* SuspendPlayer0Task() {
 void ResumePlayer0Task() {
     Task* task = PlayerTasks[0];
     if (task == nullptr) return;
-    TaskCallback* slots[7] = {&task->exec,          &task->display,  &task->display3, &task->sortedDisplay,
-                              &task->display4,      &task->display5, &task->preDisplay};
+    TaskCallback* slots[7] = {&task->exec,     &task->display,  &task->display3,  &task->sortedDisplay,
+                              &task->display4, &task->display5, &task->preDisplay};
     for (int i = 0; i < 7; ++i) *slots[i] = g_suspended[i];
 }
 
@@ -515,12 +515,12 @@ int SwapModelSlots(int32_t character, const int16_t** slots) {
     static const int16_t digger[] = {156, 157, 158, 159};
     static const int16_t bat[] = {186, 187};
     switch (character) {
-    case 0: *slots = hero; return 4;
-    case 1: *slots = rival; return 4;
-    case 2: *slots = fox; return 4;
-    case 4: *slots = digger; return 4;
-    case 5: *slots = bat; return 2;
-    default: return 0;
+        case 0: *slots = hero; return 4;
+        case 1: *slots = rival; return 4;
+        case 2: *slots = fox; return 4;
+        case 4: *slots = digger; return 4;
+        case 5: *slots = bat; return 2;
+        default: return 0;
     }
 }
 
@@ -531,7 +531,8 @@ void MarkSwapModels(int32_t player, bool hidden) {
     for (int i = 0; i < count; ++i) {
         VxObject* node = CharacterModelTable[slots[i]].object;
         if (node == nullptr || node->child == nullptr) continue;
-        node->child->flags = hidden ? node->child->flags | kVxNodeNoDraw : node->child->flags & ~uint32_t(kVxNodeNoDraw);
+        node->child->flags =
+            hidden ? node->child->flags | kVxNodeNoDraw : node->child->flags & ~uint32_t(kVxNodeNoDraw);
     }
 }
 

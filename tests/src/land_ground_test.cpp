@@ -259,7 +259,6 @@ TEST_F(LandQueryTest, PickFindsEveryNearTriangleOfAFineGrid) {
     EXPECT_NEAR(q.contactPoint.z, c.z, 1e-4f);
 }
 
-
 TEST_F(LandQueryTest, SphereRestingAboveAOneSidedFloor) {
     LandTable* t = StartScene(GroundScene());
     ASSERT_NE(t, nullptr);

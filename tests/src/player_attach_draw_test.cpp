@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "src/memory.h"
@@ -16,29 +15,16 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
-#include "tools/fixture/model_writer.h"
 #include "tools/fixture/motion_writer.h"
 
 namespace {
 
-// A small flat quad of one colour facing the camera, as a one-node tree at x.
-struct ColourQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+// A colour quad as a one-node tree at x.
+struct QuadNode {
+    modeltest::ColourQuad quad;
     VxObject node{};
-    ColourQuad(uint8_t r, uint8_t g, uint8_t b, float x) {
-        const float w = 0.4f;
-        vwords = fixture::VertexChunkList()
-                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
-                                  {{-w, -w, 0}, {0, 0, 1}},
-                                  {{w, w, 0}, {0, 0, 1}},
-                                  {{w, -w, 0}, {0, 0, 1}}})
-                     .Finish();
-        pwords = fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        node.model = &model;
+    QuadNode(uint8_t r, uint8_t g, uint8_t b, float x) : quad(r, g, b) {
+        node.model = &quad.model;
         node.pos[0] = x;
         for (float& f : node.scl) f = 1.0f;
     }
@@ -70,7 +56,7 @@ protected:
 };
 
 TEST_F(PlayerAttachDrawTest, AttachmentDrawsPlainMovedAndCappedModels) {
-    ColourQuad green(0, 255, 0, -1.5f), red(255, 0, 0, 0.0f), blue(0, 0, 255, 1.5f);
+    QuadNode green(0, 255, 0, -1.5f), red(255, 0, 0, 0.0f), blue(0, 0, 255, 1.5f);
     // The red quad's motion keeps it at x = 0.75 (its node says 0).
     fixture::MotionSpec spec;
     spec.frameCount = 10;

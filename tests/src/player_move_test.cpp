@@ -309,7 +309,13 @@ TEST_F(PlayerMoveTest, WallsOfTheFloorEntryBlockTheMove) {
     };
     const Case cases[] = {
         {"head-on at run speed", 8.0f, {-8.0f, 0.0f, 0.0f}, kPlayerMoveStopped, {-8.0f, 0.0f, 0.0f}, -144.0f, 0.0f},
-        {"head-on below word 12", 3.0f, {-8.0f, 0.0f, 0.0f}, kPlayerMoveSliding, {-0.2f * walk, 0.0f, 0.0f}, -145.0f, 0.0f},
+        {"head-on below word 12",
+         3.0f,
+         {-8.0f, 0.0f, 0.0f},
+         kPlayerMoveSliding,
+         {-0.2f * walk, 0.0f, 0.0f},
+         -145.0f,
+         0.0f},
         {"at 45 degrees", 8.0f, {-8.0f * d, 0.0f, -8.0f * d}, kPlayerMoveSliding, {0.0f, 0.0f, -8.0f}, -144.0f, -8.0f},
     };
     for (const Case& c : cases) {
@@ -361,11 +367,8 @@ TEST_F(PlayerMoveTest, TiltedBodyRightsItselfByTheSpeedStep) {
         int32_t z;  // Z angle after one move from 0x3000
     };
     const Case cases[] = {
-        {0.3f, 0x3000 - 1024},
-        {P.walkSpeed, 0x3000 - 4096},
-        {P.jogSpeed, 0x3000 - 5376},
-        {P.runSpeed, 0x3000 - 8192},
-        {P.topSpeedBand, 0},
+        {0.3f, 0x3000 - 1024},       {P.walkSpeed, 0x3000 - 4096}, {P.jogSpeed, 0x3000 - 5376},
+        {P.runSpeed, 0x3000 - 8192}, {P.topSpeedBand, 0},
     };
     for (const Case& c : cases) {
         o_->pos = {0.0f, 0.0f, 0.0f};
@@ -375,8 +378,11 @@ TEST_F(PlayerMoveTest, TiltedBodyRightsItselfByTheSpeedStep) {
         v_->velocity = {c.vx, 0.0f, 0.0f};
         Move();
         ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.vx;
-        if (c.z == 0) EXPECT_LE(std::abs(int16_t(uint16_t(o_->ang.z))), 2) << c.vx;
-        else EXPECT_EQ(int16_t(uint16_t(o_->ang.z)), c.z) << c.vx;
+        if (c.z == 0) {
+            EXPECT_LE(std::abs(int16_t(uint16_t(o_->ang.z))), 2) << c.vx;
+        } else {
+            EXPECT_EQ(int16_t(uint16_t(o_->ang.z)), c.z) << c.vx;
+        }
         EXPECT_EQ(v_->target.z, 0) << c.vx;
     }
 }

@@ -18,6 +18,27 @@
 
 namespace {
 
+// A partner the body touches through hit 0 of its collision record, with
+// one shape of the kind; made in place (it points into itself).
+struct TouchedPartner {
+    Task task{};
+    ObjectWork object{};
+    CollisionShape shape{};
+    CollisionRecord record{};
+    CollisionRecord own{};
+    TouchedPartner(uint8_t kind, ObjectWork* player) {
+        shape.kind = kind;
+        record.shapes = &shape;
+        record.shapeCount = 1;
+        object.collision = &record;
+        task.objectWork = &object;
+        for (CollisionHit& h : own.hits) h = {0xFF, 0xFF, 0, nullptr};
+        own.hits[0] = {0, 0, 0, &task};
+        player->collision = &own;
+    }
+    TouchedPartner(const TouchedPartner&) = delete;
+};
+
 class PlayerPhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -583,19 +604,7 @@ TEST_F(PlayerPhysicsTest, CarryClassesByKind) {
     EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0);
     work_.characterId = 0;
 
-    Task partner{};
-    ObjectWork partnerObject{};
-    CollisionShape shape{};
-    shape.kind = 14;
-    CollisionRecord partnerRecord{};
-    partnerRecord.shapes = &shape;
-    partnerRecord.shapeCount = 1;
-    partnerObject.collision = &partnerRecord;
-    partner.objectWork = &partnerObject;
-    CollisionRecord record{};
-    for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
-    record.hits[0] = {0, 0, 0, &partner};
-    object_.collision = &record;
+    TouchedPartner touched(14, &object_);
     held.kind = 11;
     EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0);
     object_.flags = kPlayerFlagCarrying;  // while carrying it counts
@@ -616,7 +625,10 @@ TEST_F(PlayerPhysicsTest, ClimbVelocityFromTheStick) {
         float up, side;
     };
     const Case cases[] = {
-        {0, 0, 0.8f, 0.4f}, {15, 0, 0.96f, 0.48f}, {16, 0, 0.56f, 0.28f}, {0, 0x4000, 0.8f, -0.4f},
+        {0, 0, 0.8f, 0.4f},
+        {15, 0, 0.96f, 0.48f},
+        {16, 0, 0.56f, 0.28f},
+        {0, 0x4000, 0.8f, -0.4f},
     };
     for (const Case& c : cases) {
         object_.kind = c.kind;
@@ -665,24 +677,12 @@ TEST_F(PlayerPhysicsTest, AirborneBodyRightsItselfAboutItsCentre) {
 // shape of kind 1, by at most 4096; without one, by the stick. On a
 // stick-frame surface the raw stick turns the view direction instead.
 TEST_F(PlayerPhysicsTest, RideObjectAndStickFrameSteering) {
-    Task partner{};
-    ObjectWork partnerObject{};
-    partnerObject.pos = {10.0f, 0.0f, 10.0f};
-    CollisionShape shape{};
-    shape.kind = 1;
-    CollisionRecord partnerRecord{};
-    partnerRecord.shapes = &shape;
-    partnerRecord.shapeCount = 1;
-    partnerObject.collision = &partnerRecord;
-    partner.objectWork = &partnerObject;
-    CollisionRecord record{};
-    for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
-    record.hits[0] = {0, 0, 0, &partner};
-    object_.collision = &record;
+    TouchedPartner ridden(1, &object_);
+    ridden.object.pos = {10.0f, 0.0f, 10.0f};
     TurnPlayerToRideObject(&object_, &velocityWork_, &work_);
     EXPECT_EQ(V()->target.y, 0x2000);
     EXPECT_EQ(object_.ang.y, 0x1000);
-    EXPECT_EQ(work_.turnObject, &partner);
+    EXPECT_EQ(work_.turnObject, &ridden.task);
     object_.collision = nullptr;
 
     // The raw stick pulled back (atan2(0, 100) = 0) keeps the view direction
@@ -775,26 +775,18 @@ TEST_F(PlayerPhysicsTest, RidingModels) {
 // the raw stick's pull picks the side (up: a quarter turn, down: three
 // quarters); on an upright one the analog stick's side of its up does.
 TEST_F(PlayerPhysicsTest, StickReadOnAKind17Surface) {
-    Task partner{};
-    ObjectWork surface{};
-    CollisionShape shape{};
-    shape.kind = 17;
-    CollisionRecord partnerRecord{};
-    partnerRecord.shapes = &shape;
-    partnerRecord.shapeCount = 1;
-    surface.collision = &partnerRecord;
-    partner.objectWork = &surface;
-    CollisionRecord record{};
-    for (CollisionHit& h : record.hits) h = {0xFF, 0xFF, 0, nullptr};
-    record.hits[0] = {0, 0, 0, &partner};
-    object_.collision = &record;
+    TouchedPartner touched(17, &object_);
+    ObjectWork& surface = touched.object;
     struct Case {
         int32_t surfaceZ;
         int16_t rawY;
         int32_t stick, angle;
     };
     const Case cases[] = {
-        {0, -10, 0x1234, 0x4000}, {0, 10, 0x1234, 0xC000}, {0x4000, 0, 0, 0}, {0x4000, 0, 0x8000, 0x8000},
+        {0, -10, 0x1234, 0x4000},
+        {0, 10, 0x1234, 0xC000},
+        {0x4000, 0, 0, 0},
+        {0x4000, 0, 0x8000, 0x8000},
     };
     for (const Case& c : cases) {
         surface.ang.z = c.surfaceZ;

@@ -304,8 +304,7 @@ TEST_F(PlayerServiceTest, FollowTargetAndSwapModels) {
         CharacterModelTable[20 + i].object = &parents[i];
     }
     HidePlayerSwapModels(0);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ((children[i].flags & 0x8) != 0, i >= 1 && i <= 4) << "slot " << 20 + i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ((children[i].flags & 0x8) != 0, i >= 1 && i <= 4) << "slot " << 20 + i;
     ShowPlayerSwapModels(0);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(children[i].flags & 0x8, 0u);
     for (int i = 0; i < 6; ++i) CharacterModelTable[20 + i].object = nullptr;
