@@ -802,4 +802,41 @@ TEST_F(PlayerPhysicsTest, StickReadOnAKind17Surface) {
     EXPECT_EQ(IsStickAwayFromFacing(&object_, &work_), 1);
 }
 
+// Held on to an object, the player is kept on the ring of its anchor's kind
+// (kind 11: 2.55 beyond the body's radius 4): near the ring it is placed on
+// it, farther out it moves one unit toward it; other kinds keep nothing.
+TEST_F(PlayerPhysicsTest, AttachRadiusKeepsThePlayerOnTheRing) {
+    Task handle{};
+    ObjectWork handleObject{};
+    CollisionRecord handleRecord{};
+    handleRecord.owner = &handle;
+    handleObject.collision = &handleRecord;
+    handle.objectWork = &handleObject;
+    CollisionShape body{};
+    body.a = 4.0f;
+    CollisionRecord own{};
+    own.shapes = &body;
+    own.shapeCount = 1;
+    object_.collision = &own;
+    work_.attachedObject = &handle;
+    struct Case {
+        uint8_t kind;
+        float x;
+        int32_t result;
+        float after;
+    };
+    const Case cases[] = {{11, 7.0f, 1, 6.55f}, {11, 10.0f, 1, 9.0f}, {9, 7.0f, 0, 7.0f}};
+    for (const Case& c : cases) {
+        handleObject.kind = c.kind;
+        object_.pos = {c.x, 0.0f, 0.0f};
+        object_.ang.y = 0;
+        V()->target.y = 0;
+        EXPECT_EQ(KeepPlayerAtAttachRadius(&velocityWork_, &object_, &work_), c.result) << int(c.kind) << " " << c.x;
+        EXPECT_NEAR(object_.pos.x, c.after, 1e-5f) << int(c.kind) << " " << c.x;
+        // The body turns toward the handle: the target by 0x800 a step.
+        EXPECT_EQ(AngleDifference(V()->target.y, 0), 0x800);
+    }
+    object_.collision = nullptr;
+}
+
 }  // namespace
