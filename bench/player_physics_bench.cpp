@@ -79,7 +79,8 @@ void BM_TwoTestCharactersPerStep(benchmark::State& state) {
     Land land(60, 10.0f);  // 7,200 triangles over 600 x 600
     std::vector<double> steps;
     for (auto _ : state) {
-        FreeAllTasks();
+        // Only the players are freed between runs: the land manager's task
+        // keeps the near lists the moves read.
         Task* players[2] = {LoadVantu(0), LoadKazrel(1)};
         PlayerObjectWorks[1]->pos.x = 20.0f;
         UpdateLandPolygonCache();
@@ -100,14 +101,15 @@ void BM_TwoTestCharactersPerStep(benchmark::State& state) {
         double total = 0;
         for (double s : steps) total += s;
         state.SetIterationTime(total / 1e6);
+        state.counters["player0_y"] = PlayerObjectWorks[0]->pos.y;
+        state.counters["player0_x"] = PlayerObjectWorks[0]->pos.x;
+        for (Task* t : players) FreeTask(t);
     }
     std::sort(steps.begin(), steps.end());
     double total = 0;
     for (double s : steps) total += s;
     state.counters["mean_us"] = total / double(steps.size());
     state.counters["p99_us"] = steps[size_t(double(steps.size()) * 0.99)];
-    state.counters["player0_x"] = PlayerObjectWorks[0] != nullptr ? PlayerObjectWorks[0]->pos.x : 0.0f;
-    state.counters["player0_y"] = PlayerObjectWorks[0] != nullptr ? PlayerObjectWorks[0]->pos.y : 0.0f;
     AnalogInput[0] = AnalogInput[1] = {};
 }
 BENCHMARK(BM_TwoTestCharactersPerStep)->UseManualTime()->Unit(benchmark::kMillisecond);

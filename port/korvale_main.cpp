@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
                     static_cast<int>(FramesRun()), static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
         // Player 0's final position and highest height, as exact float bits.
         if (PlayerZeroTrace.valid != 0)
-            std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x, PlayerZeroTrace.last.y,
-                        PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
+            std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g frames=%u-%u steps=%u", PlayerZeroTrace.last.x,
+                        PlayerZeroTrace.last.y, PlayerZeroTrace.last.z, PlayerZeroTrace.highest,
+                        PlayerZeroTrace.firstFrame, PlayerZeroTrace.lastFrame, PlayerZeroTrace.steps);
         // Camera 0's last eye and the passes it ended inside a collision volume.
         if (CameraZeroTrace.valid != 0)
             std::printf(" camera0=%.9g,%.9g,%.9g inside=%d", CameraZeroTrace.eye.x, CameraZeroTrace.eye.y,

@@ -142,15 +142,50 @@ void BodyCylinder(ShapeSide& p, ShapeSide& c) {
 
 bool InsideRect(const VxVector& l, float ex, float ez) { return -ex < l.x && l.x < ex && -ez < l.z && l.z < ez; }
 
-void BodyBox(ShapeSide& p, ShapeSide& x) {
-    const int32_t yaw = ShapeYaw(x);
+// The frame of a box test: a box turned about y by its yaw, or the gravity
+// box, whose y is the up axis of the gravity axis code (with its sign) and
+// whose x and z are the other two world axes in order.
+struct BoxFrame {
+    bool gravity;
+    int32_t yaw;
+    int32_t code;
+
+    float UpSign() const { return (code & 1) != 0 ? 1.0f : -1.0f; }
+    VxVector ToLocal(const VxVector& v) const {
+        if (!gravity) return TurnY(v, -yaw);
+        switch (code >> 1) {
+            case 0: return {v.y, v.x * UpSign(), v.z};
+            case 2: return {v.x, v.z * UpSign(), v.y};
+            default: return {v.x, v.y * UpSign(), v.z};
+        }
+    }
+    VxVector ToWorld(const VxVector& l) const {
+        if (!gravity) return TurnY(l, yaw);
+        switch (code >> 1) {
+            case 0: return {l.y * UpSign(), l.x, l.z};
+            case 2: return {l.x, l.z, l.y * UpSign()};
+            default: return {l.x, l.y * UpSign(), l.z};
+        }
+    }
+};
+
+void MoveBy(ObjectWork* o, const VxVector& d) { o->pos = {o->pos.x + d.x, o->pos.y + d.y, o->pos.z + d.z}; }
+
+// The body against a box in its frame: landing on the top (from the side
+// it stood or fell from), a head bump under the bottom, and the sides, where
+// a body that crossed a face since its previous position is stopped at it.
+void BodyBoxInFrame(ShapeSide& p, ShapeSide& x, const VxVector& boxCentre, const BoxFrame& f) {
     const float bP = p.shape->b;
     const VxVector centre = BodyCentre(p);
     const VxVector previous = PreviousPosition(p);
-    const VxVector l = TurnY(Sub(centre, x.centre), -yaw);
-    const VxVector lp = TurnY(Sub({previous.x, previous.y + bP, previous.z}, x.centre), -yaw);
-    const float pTop = centre.y + bP, pBottom = centre.y - bP;
-    const float xTop = x.centre.y + x.shape->b, xBottom = x.centre.y - x.shape->b;
+    // The previous body centre: raised along y by a turned box, along the
+    // gravity's up by the gravity box.
+    const VxVector raised = f.gravity ? f.ToWorld({0.0f, bP, 0.0f}) : VxVector{0.0f, bP, 0.0f};
+    const VxVector l = f.ToLocal(Sub(centre, boxCentre));
+    const VxVector lp =
+        f.ToLocal(Sub({previous.x + raised.x, previous.y + raised.y, previous.z + raised.z}, boxCentre));
+    const float pTop = l.y + bP, pBottom = l.y - bP;
+    const float xTop = x.shape->b, xBottom = -x.shape->b;
     const float aP = p.shape->a, cP = p.shape->c;
     if (pBottom < xTop &&
         (xTop < 0.6f * pBottom + 0.4f * pTop || (lp.y > bP + x.shape->b - 0.1f && l.y - lp.y < 0.0f))) {
@@ -162,16 +197,19 @@ void BodyBox(ShapeSide& p, ShapeSide& x) {
         if (MayPush(p, x)) {
             if (Class0RestsOnClass45(p)) SetFlags(p.object, 0x0020);
             SetFlags(x.object, 0x0010);
-            p.object->pos.y += xTop - 0.01f - pBottom;
+            MoveBy(p.object, f.ToWorld({0.0f, xTop - (f.gravity ? 0.001f : 0.01f) - pBottom, 0.0f}));
             RewriteHistory(p);
-            p.object->ang.x = 0;
-            p.object->ang.z = 0;
+            if (!f.gravity) {
+                p.object->ang.x = 0;
+                p.object->ang.z = 0;
+            }
         }
         ConfirmResting(p, x);
         return;
     }
     if (pTop > xBottom && pTop < xBottom + 2.0f) {
-        if (!InsideRect(l, 0.99f * (aP + x.shape->a), 0.99f * (aP + x.shape->c))) return;
+        const float k = f.gravity ? 1.0f : 0.99f;
+        if (!InsideRect(l, k * (aP + x.shape->a), k * (aP + x.shape->c))) return;
         RecordHit(p, x);
         p.record->flags = uint16_t(p.record->flags | kCollisionCarries);
         x.record->flags = uint16_t(x.record->flags | kCollisionRests);
@@ -179,8 +217,13 @@ void BodyBox(ShapeSide& p, ShapeSide& x) {
         if (MayPush(p, x)) {
             if (Class0RestsOnClass45(p)) SetFlags(p.object, 0x0010);
             SetFlags(x.object, 0x0020);
-            const int32_t player = PlayerOf(p);
-            if (player >= 0) PlayerWorks[player]->collisionPush.y = xBottom + 0.01f - pTop;
+            if (f.gravity) {
+                MoveBy(p.object, f.ToWorld({0.0f, xBottom - pTop, 0.0f}));
+                RewriteHistory(p);
+            } else {
+                const int32_t player = PlayerOf(p);
+                if (player >= 0) PlayerWorks[player]->collisionPush.y = xBottom + 0.01f - pTop;
+            }
         }
         ConfirmResting(x, p);
         return;
@@ -253,10 +296,69 @@ void BodyBox(ShapeSide& p, ShapeSide& x) {
     p.record->flags = uint16_t(p.record->flags | kCollisionSide);
     x.record->flags = uint16_t(x.record->flags | kCollisionSide);
     if (MayPush(p, x)) {
-        const VxVector back = TurnY(result, yaw);
-        p.object->pos = {back.x + x.centre.x, back.y + x.centre.y - bP, back.z + x.centre.z};
-        p.record->contactNormal = TurnY(normal, yaw);
+        const VxVector back = f.ToWorld({result.x, result.y - bP, result.z});
+        p.object->pos = {back.x + boxCentre.x, back.y + boxCentre.y, back.z + boxCentre.z};
+        p.record->contactNormal = f.ToWorld(normal);
         RewriteHistory(p);
+    }
+}
+
+void BodyBox(ShapeSide& p, ShapeSide& x) { BodyBoxInFrame(p, x, x.centre, {false, ShapeYaw(x), 0}); }
+
+// The gravity box is never turned; its centre is the owner's position plus
+// the centre field (the centre itself with flag 0x20).
+void BodyGravityBox(ShapeSide& p, ShapeSide& x) {
+    VxVector centre = x.shape->centre;
+    if ((x.shape->flags & kShapeAbsolute) == 0 && x.object != nullptr)
+        centre = {centre.x + x.object->pos.x, centre.y + x.object->pos.y, centre.z + x.object->pos.z};
+    BodyBoxInFrame(p, x, centre, {true, 0, Gravity.axisCode});
+}
+
+// The body against a tilted cylinder: pushed out sideways along the axis,
+// or, past an end, out along the axis (landing on the upper end).
+void BodyTiltedCylinder(ShapeSide& p, ShapeSide& t) {
+    const VxVector u = TiltedAxis(t);
+    const float L = t.shape->b + p.shape->b;
+    const VxVector e0 = {t.centre.x - u.x * L, t.centre.y - u.y * L, t.centre.z - u.z * L};
+    const VxVector e1 = {t.centre.x + u.x * L, t.centre.y + u.y * L, t.centre.z + u.z * L};
+    const VxVector c = p.centre;
+    const VxVector toBody = Sub(c, e0);
+    const float along = toBody.x * u.x + toBody.y * u.y + toBody.z * u.z;
+    const VxVector nearest = {e0.x + u.x * along, e0.y + u.y * along, e0.z + u.z * along};
+    const float dl = std::sqrt(LengthSquared(Sub(c, nearest)));
+    const float reach = t.shape->a + p.shape->a;
+    if (!(reach > dl) || !(along > 0.0f && along < 2.0f * L)) return;
+    RecordHit(p, t);
+    DamageTest(p, t);
+    t.record->flags = uint16_t(t.record->flags | kCollisionSide);
+    const VxVector fromCentre = Sub(nearest, t.centre);
+    const float offset = std::sqrt(LengthSquared(fromCentre));
+    auto unitOr = [](VxVector v) {
+        const float l = std::sqrt(LengthSquared(v));
+        return l > 0.0f ? VxVector{v.x / l, v.y / l, v.z / l} : VxVector{0.0f, 0.0f, 0.1f};
+    };
+    if (offset * offset < (L - 3.0f) * (L - 3.0f)) {
+        VxVector v = Sub(c, nearest);
+        if (v.z >= 0.0f && v.z <= 0.1f) v.z += Sub(e1, nearest).z >= 0.0f ? 1.0f : -1.0f;
+        const float m = reach - dl - 0.1f;
+        v = unitOr(v);
+        if (MayPush(p, t)) MoveBy(p.object, {m * v.x, m * v.y, m * v.z});
+        if (MayPush(t, p) && t.object != nullptr) MoveBy(t.object, {-m * v.x, -m * v.y, -m * v.z});
+        return;
+    }
+    if (!(dl < p.shape->c + t.shape->a)) return;
+    const VxVector out = unitOr(fromCentre);
+    if (out.y > 0.65f) {
+        if (Class0RestsOnClass45(p)) SetFlags(p.object, 0x0020);
+        SetFlags(t.object, 0x0010);
+        p.record->flags = uint16_t(p.record->flags | kCollisionRests);
+        t.record->flags = uint16_t(t.record->flags | kCollisionCarries);
+        ConfirmResting(p, t);
+    }
+    if (MayPush(p, t)) {
+        const float k = L - offset;
+        MoveBy(p.object, {k * out.x, k * out.y, k * out.z});
+        p.object->flags = uint16_t(p.object->flags & ~0x0008);
     }
 }
 
@@ -392,6 +494,8 @@ bool TestPlayerBody(ShapeSide& body, ShapeSide& other) {
             BodyCylinder(body, other);
             return true;
         case kShapeBox: BodyBox(body, other); return true;
+        case kShapeGravityBox: BodyGravityBox(body, other); return true;
+        case kShapeTiltedCylinder: BodyTiltedCylinder(body, other); return true;
         case kShapeWall: BodyWall(body, other); return true;
         case kShapeSlopeBox: BodySlope(body, other); return true;
         default: return false;

@@ -75,16 +75,6 @@ VxVector TurnByAngles(const VxVector& v, const VxAngle3& a, bool otherOrder) {
     return out;
 }
 
-// Axis of a tilted cylinder or capsule.
-VxVector TiltedAxis(const ShapeSide& t) {
-    const bool other = (t.shape->flags & kShapeOtherOrder) != 0;
-    VxVector axis = {0.0f, 1.0f, 0.0f};
-    if ((t.shape->flags & (kShapeAbsolute | kShapeUnrotated)) == 0 && t.object != nullptr)
-        axis = TurnByAngles(axis, t.object->ang, other);
-    const VxAngle3 own = {t.shape->angleX, t.shape->angleY, t.shape->angleZ};
-    return TurnByAngles(axis, own, other);
-}
-
 void AddToPosition(ShapeSide& x, const VxVector& move) {
     if (x.object == nullptr) return;
     x.object->pos = {x.object->pos.x + move.x, x.object->pos.y + move.y, x.object->pos.z + move.z};
@@ -291,6 +281,16 @@ void SweptSphere(ShapeSide& w, ShapeSide& b) {
 }
 
 }  // namespace
+
+// Axis of a tilted cylinder or capsule.
+VxVector TiltedAxis(const ShapeSide& t) {
+    const bool other = (t.shape->flags & kShapeOtherOrder) != 0;
+    VxVector axis = {0.0f, 1.0f, 0.0f};
+    if ((t.shape->flags & (kShapeAbsolute | kShapeUnrotated)) == 0 && t.object != nullptr)
+        axis = TurnByAngles(axis, t.object->ang, other);
+    const VxAngle3 own = {t.shape->angleX, t.shape->angleY, t.shape->angleZ};
+    return TurnByAngles(axis, own, other);
+}
 
 void RotateByAngles(VxMatrix* m, const VxAngle3& a, bool otherOrder) {
     if (!otherOrder) {

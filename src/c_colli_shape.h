@@ -39,5 +39,7 @@ VxVector HorizontalDirection(float dx, float dz);
 // Post-multiplies the rotations of three angles, zero angles skipped: about Z,
 // X, then Y; with the other order about Y, Z, then X.
 void RotateByAngles(VxMatrix* m, const VxAngle3& a, bool otherOrder);
+// The unit axis of a tilted cylinder or capsule in the world.
+VxVector TiltedAxis(const ShapeSide& t);
 
 }  // namespace collision

@@ -27,6 +27,14 @@ LandPolygon* gBucketTail[kLandZBuckets];
 LandPolygonCacheRecord* gBuilding = nullptr;
 float gBucketBase = 0.0f;
 
+// The z bucket of a centroid: 16-unit bands around the record's centre z,
+// the outer ones clamped into the first and last bucket.
+int ZBucket(float z, float base) {
+    const int32_t offset = crt::FloatToInt(z - base);
+    const int bucket = (offset == INT32_MIN ? -64 : (offset >> 4)) + 64;
+    return bucket < 0 ? 0 : (bucket >= kLandZBuckets ? kLandZBuckets - 1 : bucket);
+}
+
 inline VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline VxVector Add(const VxVector& a, const VxVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline VxVector Scale(const VxVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -123,10 +131,7 @@ bool AddPolygon(const VxVector& a, const VxVector& b, const VxVector& c, uint32_
     if (rb > r) r = rb;
     if (rc > r) r = rc;
     poly->radiusSq = r;
-    const int32_t offset = crt::FloatToInt(poly->centroid.z - gBucketBase);
-    int bucket = (offset == INT32_MIN ? -64 : (offset >> 4)) + 64;
-    if (bucket < 0) bucket = 0;
-    if (bucket >= kLandZBuckets) bucket = kLandZBuckets - 1;
+    const int bucket = ZBucket(poly->centroid.z, gBucketBase);
     poly->prev = nullptr;
     poly->next = gBucketHead[bucket];
     if (gBucketHead[bucket] != nullptr) gBucketHead[bucket]->prev = poly;
@@ -416,20 +421,19 @@ int CollectNearbyLandPolygons(LandSphereQuery* q) {
             LandHitList[LandHitCount++] = p;
             ++r->hitCount;
         };
+        // The chain is ordered by bucket only (a bucket's polygons are in
+        // no z order), so the window is walked by buckets: every polygon of
+        // a bucket that overlaps [zlo, zhi] is tested.
+        const int blo = ZBucket(zlo, r->centre.z), bhi = ZBucket(zhi, r->centre.z);
         LandPolygon* p;
-        if (r->first->centroid.z > zlo) {
-            for (p = r->first; p != nullptr && p->centroid.z < zhi; p = p->next) {
-                visit(p);
-                if (LandHitCount >= kLandHitMax) return kLandHitMax;
-            }
-        } else if (r->last->centroid.z <= zhi) {
-            for (p = r->last; p != nullptr && p->centroid.z > zlo; p = p->prev) {
+        if (ZBucket(r->last->centroid.z, r->centre.z) <= bhi && ZBucket(r->first->centroid.z, r->centre.z) < blo) {
+            for (p = r->last; p != nullptr && ZBucket(p->centroid.z, r->centre.z) >= blo; p = p->prev) {
                 visit(p);
                 if (LandHitCount >= kLandHitMax) return kLandHitMax;
             }
         } else {
-            for (p = r->first; p != nullptr && !(p->centroid.z > zlo); p = p->next) {}
-            for (; p != nullptr && p->centroid.z < zhi; p = p->next) {
+            for (p = r->first; p != nullptr && ZBucket(p->centroid.z, r->centre.z) < blo; p = p->next) {}
+            for (; p != nullptr && ZBucket(p->centroid.z, r->centre.z) <= bhi; p = p->next) {
                 visit(p);
                 if (LandHitCount >= kLandHitMax) return kLandHitMax;
             }

@@ -36,7 +36,25 @@ void TurnPlayerSlow(ObjectWork* object, PlayerWork* work, int32_t angle);
 void TurnPlayerKeepMomentum(ObjectWork* object, PlayerWork* work, int32_t angle);
 void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void TurnPlayerByStickLimited(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void TurnPlayerByStickSlow(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Toward the centre of the first partner shape of kind 1 (a ridden object),
+// else by the stick.
+void TurnPlayerToRideObject(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// Airborne: the body's X and Z angles step toward the gravity's by 2048,
+// turning about the body's centre.
+void AlignPlayerToGravityInAir(ObjectWork* object, PlayerWork* work);
 void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Returns the cosine of the downhill heading in the body frame (negative:
+// the slope falls behind the body).
+float TurnPlayerDownSlope(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+
+// ---- Direction classes: 1 back, 2 side-back, 3 side, 4 front, 0 none ----
+int32_t GetSurfaceDirectionClass(const PlayerWork* work, const ObjectWork* object);
+int32_t GetWallVsStickClass(const PlayerWork* work, const ObjectWork* object);
+int32_t GetWallVsFacingClass(const PlayerWork* work, const ObjectWork* object);
+int32_t GetStickVsNormalClass(const ObjectWork* object, const PlayerWork* work);
+int32_t GetStickVsFacingClass(const ObjectWork* object, const PlayerWork* work);
 // Places the player on the ring of radius `ringRadius` + its first shape's
 // radius around `anchor` (horizontal), or moves it one unit toward it; the
 // ring rule of the attach radius. `toPlayer` is the unit direction from the
@@ -44,11 +62,47 @@ void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocit
 int32_t KeepPlayerOnRing(ObjectWork* object, PlayerWork* work, const VxVector& anchor, float ringRadius,
                          float shapeRadius, const VxVector& toPlayer);
 
+// ---- Held objects (kind bytes 10-14) ----
+// 0x200 kinds 10 and 12, 0x400 kind 11 (liftable), 0x800 kind 13, 0x1000
+// kind 14; 0 for other kinds and for characters above 5.
+int32_t GetCarryObjectClass(const ObjectWork* held, const PlayerWork* work, const ObjectWork* player);
+// Among the task's hits, the nearest partner whose heading (atan2 of x over
+// z) lies within 0x3000 of the angle; partners whose first shape has kind 18
+// are passed over.
+Task* FindNearestObjectAhead(Task* task, int32_t angle);
+int32_t FindAttachableObject(PlayerWork* work, ObjectWork* object);
+int32_t GetPlayerContactObjectFlags(PlayerWork* work, ObjectWork* object);
+int32_t IsPlayerHoldingKind10Object(const ObjectWork* object, const PlayerWork* work);
+int32_t IsAttachedObjectKind13(ObjectWork* object, PlayerWork* work);
+int32_t GetDirectionFromAttachedObject(PlayerWork* work, ObjectWork* object, VxVector* out);
+// Turns the player to face the attached object and keeps it on the ring of
+// the anchor's kind; 0 without an attached object or for other kinds.
+int32_t KeepPlayerAtAttachRadius(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+
 // ---- Acceleration models ----
 void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// Surface attribute 0x100000: the stick read in the surface's own frame.
+void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// Surface attribute 0x100: the ground model without the slope rules.
+void CalcPlayerGroundAccelSurfaceFrame(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void CalcPlayerAirAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerAirAccelNoGravity(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerBrakeAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+void CalcPlayerFrictionAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+void CalcPlayerSlideAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+// Pushing or pulling along a surface or a held object: writes x only.
+void CalcPlayerSurfaceAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// A climbing velocity (up, 0, sideways), applied directly.
+void CalcPlayerClimbAccel(ObjectWork* object, PlayerWork* work);
 void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+
+// Riding (the board actions): the carve with its speed limit (7.82 or 13.8),
+// in the air, falling, braking.
+void CalcPlayerRideAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, float limit);
+void CalcPlayerRideAirAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void CalcPlayerRideFallAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+void CalcPlayerRideBrakeAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
 
 // ---- Speed integration ----
 void IntegratePlayerSpeed(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);

@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/crt.h"
 #include "src/c_colli.h"
+#include "port/vx_motion.h"
+#include "port/vx_object.h"
 #include "src/game_flow.h"
+#include "src/mini_event.h"
 #include "src/land.h"
 #include "src/playerload.h"
+#include "src/playersub.h"
+#include "src/sequence.h"
 
 EnemyIdCountTable EnemyIdCounts = {};
 
@@ -382,3 +388,172 @@ void ReleaseEventPlayerCharacter(int32_t character) {
 // Enemies
 
 void ClearEnemyIdCounts() { std::memset(&EnemyIdCounts, 0, sizeof EnemyIdCounts); }
+
+// ---------------------------------------------------------------------------
+// Pushes, attacks, task control, follow targets, swap models
+
+void PushPlayerToAction8(int32_t player, float x, float y, float z) {
+    if (!HasRecords(player) || RestartPending(PlayerObjectWorks[player]) || StageEnded == 1) return;
+    Request(PlayerObjectWorks[player], 8);
+    PlayerVelocityOf(PlayerVelocityWorks[player])->push = {x, y, z};
+}
+
+namespace {
+
+// The player a task answers for (GetPlayerNumberOfTask), with its records.
+PlayerWork* AttackingPlayer(const Task* task, ObjectWork** object) {
+    const int32_t player = GetPlayerNumberOfTask(task);
+    if (!Valid(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return nullptr;
+    *object = PlayerObjectWorks[player];
+    return PlayerWorks[player];
+}
+
+bool IsHeroFamilySpin(int32_t character, int32_t action, int32_t first) {
+    return (character == 0 || character == 1) && action >= first && action <= 68;
+}
+
+}  // namespace
+
+int32_t IsObjectHitByPlayerAttack(Task* object, Task* hitter) {
+    if (hitter == nullptr || hitter->objectWork == nullptr) return 0;
+    if (hitter->objectWork->kind == 6) return 1;
+    if (hitter->objectWork->collision == nullptr) return 0;
+    ObjectWork* player = nullptr;
+    PlayerWork* work = AttackingPlayer(hitter, &player);
+    if (work == nullptr || object == nullptr || object->objectWork == nullptr) return 0;
+    const CollisionRecord* record = object->objectWork->collision;
+    const bool restsOnIt = record != nullptr && (record->flags & 0x0002) != 0;
+    bool standing = false;
+    if (restsOnIt) {
+        if (work->objectUnder == object) {
+            standing = true;
+        } else {
+            CollisionResetHitIterator();
+            const CollisionHit* hit = CollisionNextRestingOnMeHit(object);
+            standing = hit != nullptr && hit->partner == hitter;
+        }
+    }
+    const int32_t c = work->characterId;
+    const int32_t a = player->action;
+    if ((c == 0 || c == 1) && a > 60 && a <= 68 && !restsOnIt) return 1;
+    if (c == 0 && a == 69) return 1;
+    if (c != 4 && c != 5) return 0;
+    CollisionResetHitIterator();
+    const bool firstHit = CollisionNextPlayerHitTask(object) == hitter;
+    if ((standing && firstHit) || work->objectUnder == object) {
+        const PlayerMotionControl& m = work->motion;
+        if ((m.current == 94 || m.current == 99) && m.frame >= 3.0f) return 1;
+        for (const int16_t motion : {m.requested, m.current, m.previous})
+            if (motion == 115 || motion == 163) return 1;
+        return 0;
+    }
+    return !standing && firstHit && a > 70 && a < 77 ? 1 : 0;
+}
+
+int32_t IsTaskInPlayerAttack(const Task* task) {
+    if (task == nullptr || task->objectWork == nullptr || task->objectWork->collision == nullptr) return 0;
+    ObjectWork* player = nullptr;
+    PlayerWork* work = AttackingPlayer(task->objectWork->collision->owner, &player);
+    if (work == nullptr) return 0;
+    const int32_t c = work->characterId;
+    const int32_t a = player->action;
+    if (IsHeroFamilySpin(c, a, 60)) return 1;
+    if ((c == 4 || c == 5) && a >= 71 && a <= 76) return 1;
+    return (work->status & 0x8000) != 0 ? 1 : 0;
+}
+
+int32_t IsTaskHitBySpinAttack(Task* task) {
+    if (task == nullptr) return 0;
+    CollisionResetHitIterator();
+    const CollisionHit* hit = CollisionNextPlayerHit(task);
+    if (hit == nullptr) return 0;
+    ObjectWork* player = nullptr;
+    PlayerWork* work = AttackingPlayer(hit->partner, &player);
+    return work != nullptr && IsHeroFamilySpin(work->characterId, player->action, 61) ? 1 : 0;
+}
+
+namespace {
+// Player 0's functions while it is suspended.
+TaskCallback g_suspended[7] = {};
+}  // namespace
+
+Task* SuspendPlayer0Task() {
+    Task* task = PlayerTasks[0];
+    if (task == nullptr) return nullptr;
+    TaskCallback* slots[7] = {&task->exec,     &task->display,  &task->display3,  &task->sortedDisplay,
+                              &task->display4, &task->display5, &task->preDisplay};
+    for (int i = 0; i < 7; ++i) {
+        g_suspended[i] = *slots[i];
+        *slots[i] = nullptr;
+    }
+    return task;
+}
+
+void ResumePlayer0Task() {
+    Task* task = PlayerTasks[0];
+    if (task == nullptr) return;
+    TaskCallback* slots[7] = {&task->exec,     &task->display,  &task->display3,  &task->sortedDisplay,
+                              &task->display4, &task->display5, &task->preDisplay};
+    for (int i = 0; i < 7; ++i) *slots[i] = g_suspended[i];
+}
+
+void SetPlayerFollowTarget(PlayerWork* work, Task* target, const VxVector* offset, int32_t frames) {
+    if (work == nullptr || target == nullptr) return;
+    work->follow.mode = 1;
+    work->follow.target = target;
+    work->follow.offset = offset != nullptr ? *offset : VxVector{0.0f, 0.0f, 0.0f};
+    work->follow.frames = frames;
+}
+
+namespace {
+
+// The hand and accessory sub-models an event draws itself, by character id.
+int SwapModelSlots(int32_t character, const int16_t** slots) {
+    static const int16_t hero[] = {21, 22, 23, 24};
+    static const int16_t rival[] = {86, 87, 88, 89};
+    static const int16_t fox[] = {224, 225, 226, 227};
+    static const int16_t digger[] = {156, 157, 158, 159};
+    static const int16_t bat[] = {186, 187};
+    switch (character) {
+        case 0: *slots = hero; return 4;
+        case 1: *slots = rival; return 4;
+        case 2: *slots = fox; return 4;
+        case 4: *slots = digger; return 4;
+        case 5: *slots = bat; return 2;
+        default: return 0;
+    }
+}
+
+void MarkSwapModels(int32_t player, bool hidden) {
+    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    const int16_t* slots = nullptr;
+    const int count = SwapModelSlots(PlayerWorks[player]->characterId, &slots);
+    for (int i = 0; i < count; ++i) {
+        VxObject* node = CharacterModelTable[slots[i]].object;
+        if (node == nullptr || node->child == nullptr) continue;
+        node->child->flags =
+            hidden ? node->child->flags | kVxNodeNoDraw : node->child->flags & ~uint32_t(kVxNodeNoDraw);
+    }
+}
+
+}  // namespace
+
+void HidePlayerSwapModels(int32_t player) { MarkSwapModels(player, true); }
+void ShowPlayerSwapModels(int32_t player) { MarkSwapModels(player, false); }
+
+void DrawPlayerAttachModels(int32_t player) {
+    if (!Valid(player) || PlayerWorks[player] == nullptr) return;
+    const PlayerWork* work = PlayerWorks[player];
+    if (const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment)) {
+        const float frame = float(CurrentMiniEvent().frame);
+        const int count = work->characterId == 5 ? 2 : 4;
+        for (int i = 0; i < count; ++i) {
+            const PlayerAttachModel& m = attachment->models[i];
+            if (m.tree == nullptr) continue;
+            if (m.shape != nullptr) vxDrawShapeMotionHooked(m.motion, m.shape, m.tree, frame);
+            else if (m.motion != nullptr) vxDrawMotion(m.motion, m.tree, frame);
+            else vxDrawChunkObject(m.tree);
+        }
+    }
+    ShowPlayerSwapModels(player);
+}

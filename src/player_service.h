@@ -31,6 +31,9 @@ void KnockPlayerBack(const VxVector* localSpeed, const VxAngle3* angles, int32_t
 void KnockPlayerBackHard(const VxVector* localSpeed, const VxAngle3* angles, int32_t player);
 void LaunchPlayerFacingAway(int32_t player, float x, float y, float z);
 void HandObjectToPlayer(int32_t player, void* object);
+// Request 8 with the velocity work's extra push, unless a restart is pending
+// or the stage is cleared.
+void PushPlayerToAction8(int32_t player, float x, float y, float z);
 
 // ---- Velocity, push, position, angles ----
 void SetPlayerVelocity(int32_t player, float x, float y, float z);
@@ -48,6 +51,41 @@ int32_t GetPlayerCharacterId(int32_t player);
 int32_t GetPlayerCharacterOfTask(const Task* task);
 int32_t CountPlayers();
 int32_t IsPlayerStandingOnTask(int32_t player, const Task* task);
+// Whether the hitting task's touch counts as a player attack on the object.
+int32_t IsObjectHitByPlayerAttack(Task* object, Task* hitter);
+// Whether the player owning the task's collision is attacking (or invincible).
+int32_t IsTaskInPlayerAttack(const Task* task);
+// Whether the task's next player hit comes from a hero-family spin.
+int32_t IsTaskHitBySpinAttack(Task* task);
+
+// ---- Task control, follow target, swap models ----
+// Moves player 0's exec and display functions aside (the destructor stays);
+// the task, or null without player 0.
+Task* SuspendPlayer0Task();
+void ResumePlayer0Task();
+// With a target: follow mode 1, the offset (or zero) and the frames (-1 for
+// ever). A null target changes nothing.
+void SetPlayerFollowTarget(PlayerWork* work, Task* target, const VxVector* offset, int32_t frames);
+// Hides (shows) the hand and accessory sub-models an event draws itself.
+void HidePlayerSwapModels(int32_t player);
+void ShowPlayerSwapModels(int32_t player);
+
+// The event attachment a scene hands a player (PlayerWork::eventAttachment):
+// up to four models, each drawn with its shape motion, else its motion, else
+// as it stands.
+struct VxMotion;
+struct VxShapeMotion;
+struct PlayerAttachModel {
+    VxObject* tree;
+    VxMotion* motion;
+    VxShapeMotion* shape;
+};
+struct PlayerEventAttachment {
+    PlayerAttachModel models[4];
+};
+// Draws the attachment at the mini event's frame (the bat draws only the
+// first two), then shows the swap models again.
+void DrawPlayerAttachModels(int32_t player);
 
 // ---- Events ----
 constexpr uint16_t kPlayerStatusEvent = 0x2000;

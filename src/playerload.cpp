@@ -11,6 +11,7 @@
 #include "src/player_move.h"
 #include "src/player_physics.h"
 #include "src/player_service.h"
+#include "src/score.h"
 #include "src/task.h"
 
 int32_t KartCourseType = 0;
@@ -93,6 +94,9 @@ void TestCharacterExec(Task* task) {
         PlayerZeroTrace.highest =
             PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
         PlayerZeroTrace.last = object->pos;
+        if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
+        PlayerZeroTrace.lastFrame = StageLogicFrames;
+        ++PlayerZeroTrace.steps;
         PlayerZeroTrace.valid = 1;
     }
 }

@@ -33,6 +33,8 @@ struct PlayerRunTrace {
     int32_t valid;
     VxVector last;
     float highest;
+    uint32_t firstFrame, lastFrame;  // the stage logic frames of the first and the last step
+    uint32_t steps;
 };
 extern PlayerRunTrace PlayerZeroTrace;
 

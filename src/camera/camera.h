@@ -110,15 +110,15 @@ struct CameraAreaEntry {
     int32_t shape;   // 1 sphere, 2 gate, 3 box
     VxVector centre;
     int32_t angleX, angleY, angleZ;
-    float halfWidth;   // sphere: the radius
+    float halfWidth;  // sphere: the radius
     float halfHeight;
-    float halfDepth;   // sphere: the squared radius
+    float halfDepth;  // sphere: the squared radius
     VxVector eye;
     uint32_t unused40[2];
     int32_t roll;
-    VxVector point;    // target or point
-    int32_t word58;    // field of view in degrees, or the look-around switch
-    int32_t word5C;    // field-of-view speed, or the collision switch
+    VxVector point;  // target or point
+    int32_t word58;  // field of view in degrees, or the look-around switch
+    int32_t word5C;  // field-of-view speed, or the collision switch
     uint32_t unused60[6];
     float distance;
     float heightOffset;
@@ -186,17 +186,17 @@ struct CameraBlock {
 // ---- Globals ----
 extern CameraBlock CameraBlocks[kCameraCount];
 extern CameraWork CameraWorkRecord;
-extern int32_t CameraCurrent;      // the camera running or being drawn
-extern int32_t CameraCountInUse;   // 1 or 2 (4 gives quarter screens)
-extern int32_t CameraPassCounter;  // frames since the cameras started
+extern int32_t CameraCurrent;                    // the camera running or being drawn
+extern int32_t CameraCountInUse;                 // 1 or 2 (4 gives quarter screens)
+extern int32_t CameraPassCounter;                // frames since the cameras started
 extern CameraState* CameraStates[kCameraCount];  // null for unused cameras
 extern Task* CameraTask;
 extern ObjectWork* CameraObjectWork;
-extern uint8_t CameraFrozen;          // the pass does nothing while set
-extern uint8_t CameraSingleViewport;  // one full-screen viewport whatever the count
-extern uint8_t CameraSplitLayout;     // row pair of the two-camera viewport table
-extern uint8_t CameraMotionActive;    // 1 while a motion camera runs
-extern uint8_t CameraStartUpFlag;     // StartCamera / CameraResetLayers skip INIT while set
+extern uint8_t CameraFrozen;           // the pass does nothing while set
+extern uint8_t CameraSingleViewport;   // one full-screen viewport whatever the count
+extern uint8_t CameraSplitLayout;      // row pair of the two-camera viewport table
+extern uint8_t CameraMotionActive;     // 1 while a motion camera runs
+extern uint8_t CameraStartUpFlag;      // StartCamera / CameraResetLayers skip INIT while set
 extern uint8_t CameraControlBytes[2];  // the trigger look-around runs while a player's byte is set
 extern int32_t CameraJitterHold[kCameraCount];
 extern int32_t CameraColliLR[kCameraCount];  // the target lies in a COLLI_LR volume
@@ -239,6 +239,9 @@ void CameraSetReferenceVector(float x, float y, float z);
 // player's number when it is below the camera count, else camera 0. False,
 // with angles 0, while no camera runs.
 bool CameraAnglesForPlayer(int32_t player, int32_t* angleX, int32_t* angleY);
+// The eye of that same camera; false, with the eye at the origin, while no
+// camera runs.
+bool CameraEyeForPlayer(int32_t player, VxVector* eye);
 
 // ---- Motion camera ----
 constexpr uint32_t kCameraMotionHold = 0x1;

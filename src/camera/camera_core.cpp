@@ -82,14 +82,14 @@ uint32_t g_displayFrame = 0xFFFFFFFFu;
 
 constexpr CameraViewportRecord kFullScreen = {0, 0, 640, 480, 320, 240, 320, 240, 0};
 constexpr CameraViewportRecord kSplit[16] = {
-    {0, 0, 320, 480, 160, 240, 480, 240, 0},       {320, 0, 640, 480, 480, 240, 480, 240, 0},
-    {0, 0, 640, 240, 320, 120, 320, 352, 0},       {0, 240, 640, 480, 320, 360, 0, 0, 0},
-    {352, 288, 576, 448, 464, 368, 288, 208, 1},   {352, 288, 576, 448, 464, 368, 288, 208, 1},
-    {352, 288, 576, 448, 464, 368, 288, 208, 0},   {352, 288, 576, 448, 464, 368, 288, 208, 0},
-    {32, 32, 256, 192, 144, 112, 352, 272, 0},     {32, 32, 256, 192, 144, 112, 352, 272, 0},
-    {32, 32, 256, 192, 144, 112, 352, 272, 1},     {32, 32, 256, 192, 144, 112, 352, 272, 1},
-    {0, 0, 640, 224, 320, 112, 320, 368, 0},       {0, 256, 640, 480, 320, 368, 0, 0, 0},
-    {0, 0, 640, 240, 320, 120, 0, 0, 0},           {0, 240, 640, 480, 320, 360, 0, 0, 0},
+    {0, 0, 320, 480, 160, 240, 480, 240, 0},     {320, 0, 640, 480, 480, 240, 480, 240, 0},
+    {0, 0, 640, 240, 320, 120, 320, 352, 0},     {0, 240, 640, 480, 320, 360, 0, 0, 0},
+    {352, 288, 576, 448, 464, 368, 288, 208, 1}, {352, 288, 576, 448, 464, 368, 288, 208, 1},
+    {352, 288, 576, 448, 464, 368, 288, 208, 0}, {352, 288, 576, 448, 464, 368, 288, 208, 0},
+    {32, 32, 256, 192, 144, 112, 352, 272, 0},   {32, 32, 256, 192, 144, 112, 352, 272, 0},
+    {32, 32, 256, 192, 144, 112, 352, 272, 1},   {32, 32, 256, 192, 144, 112, 352, 272, 1},
+    {0, 0, 640, 224, 320, 112, 320, 368, 0},     {0, 256, 640, 480, 320, 368, 0, 0, 0},
+    {0, 0, 640, 240, 320, 120, 0, 0, 0},         {0, 240, 640, 480, 320, 360, 0, 0, 0},
 };
 constexpr CameraViewportRecord kQuarter[4] = {
     {0, 0, 320, 224, 160, 112, 0, 0, 0},
@@ -204,9 +204,7 @@ void StepFieldOfView(CameraBlock& b) {
     }
 }
 
-float ShakeComponent(float amplitude) {
-    return (static_cast<float>(crt::rand()) / 32768.0f - 0.5f) * amplitude;
-}
+float ShakeComponent(float amplitude) { return (static_cast<float>(crt::rand()) / 32768.0f - 0.5f) * amplitude; }
 
 void UpdateShake(CameraBlock& b) {
     if (b.shakeState == 1) {
@@ -536,6 +534,13 @@ bool CameraAnglesForPlayer(int32_t player, int32_t* angleX, int32_t* angleY) {
     return s != nullptr;
 }
 
+bool CameraEyeForPlayer(int32_t player, VxVector* eye) {
+    const int32_t camera = (player >= 0 && player < CameraCountInUse) ? player : 0;
+    const CameraState* s = (CameraTask != nullptr && CameraCountInUse > 0) ? CameraStates[camera] : nullptr;
+    if (eye != nullptr) *eye = s != nullptr ? s->eye : VxVector{0.0f, 0.0f, 0.0f};
+    return s != nullptr;
+}
+
 void CameraResetBehindPlayer(int32_t player, const VxVector* eye) {
     if (!ValidCamera(player) || eye == nullptr || PlayerObject(player) == nullptr) return;
     CameraBlock& b = CameraBlocks[player];
@@ -634,8 +639,7 @@ void CameraModeGakugaku(CameraBlock* block, CameraLayer* layer) {
         q.from = {o->pos.x, o->pos.y + 10.0f, o->pos.z};
         q.to = block->state.eye;
         q.radius = 1.0f;
-        if (CameraProbeSphere(&q) > 0 && Dot(Sub(q.to, q.from), q.slides[0].normal) > 0.0f)
-            block->state.eye = q.result;
+        if (CameraProbeSphere(&q) > 0 && Dot(Sub(q.to, q.from), q.slides[0].normal) > 0.0f) block->state.eye = q.result;
     }
     if (!CameraJitterCheck(n)) CameraReleaseTopLayer(n);
     if (!TriggerHeld(n)) CameraReleaseTopLayer(n);
@@ -707,8 +711,8 @@ void CameraApplyView(int32_t camera) {
         SetScreenViewport(&FullScreenViewportRecord);
         ApplyScreenViewport(0);
     } else {
-        const ScreenViewportRecord rec = {r->x0, r->y0, r->x1, r->y1, r->centerX, r->centerY, r->gridCenterX,
-                                          r->gridCenterY};
+        const ScreenViewportRecord rec = {r->x0,      r->y0,      r->x1,          r->y1,
+                                          r->centerX, r->centerY, r->gridCenterX, r->gridCenterY};
         SetScreenViewport(&rec);
         ApplyScreenViewport(1);
     }

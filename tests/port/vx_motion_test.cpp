@@ -430,28 +430,9 @@ TEST_F(Motion, EndOnlyListMorphsToTheEndWord) {
 
 // ---- Drawn pictures (off-screen device) ----
 
-// A small flat quad of one colour facing the camera.
-struct ColourQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    ColourQuad(uint8_t r, uint8_t g, uint8_t b) {
-        const float w = 0.4f;
-        vwords = fixture::VertexChunkList()
-                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
-                                  {{-w, -w, 0}, {0, 0, 1}},
-                                  {{w, w, 0}, {0, 0, 1}},
-                                  {{w, -w, 0}, {0, 0, 1}}})
-                     .Finish();
-        pwords = fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-    }
-};
-
 // Root (green) with a child (red) whose sibling is blue.
 struct QuadTree {
-    ColourQuad green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255};
+    modeltest::ColourQuad green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255};
     VxObject nodes[3]{};
     QuadTree() {
         VxChunkModel* models[3] = {&green.model, &red.model, &blue.model};

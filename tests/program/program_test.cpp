@@ -25,6 +25,17 @@
 #include <thread>
 #include <vector>
 
+#include "port/qtx_datadll.h"
+#include "src/c_colli.h"
+#include "src/game_flow.h"
+#include "src/land.h"
+#include "src/landcoll.h"
+#include "src/memory.h"
+#include "src/player_input.h"
+#include "src/playerload.h"
+#include "src/score.h"
+#include "src/stage_session.h"
+#include "src/task.h"
 #include "support/game_dir.h"
 #include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
@@ -569,6 +580,57 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
 
 // The sample stage's demo walks and jumps the test character: the exit report
 // gives player 0's final position and highest height, the same in two runs.
+// Replays the sample stage's demo in this process: the session prepared and
+// the stage loaded, set up and started as demo playback does, then `steps`
+// logic steps of input, task
+// levels, collision pass and land cache (no display); player 0's trace in the
+// exit report's words.
+std::string ReplayStage0Demo(const std::string& game, uint32_t steps) {
+    const std::string here = fs::current_path().string();
+    if (chdir(game.c_str()) != 0) return "chdir failed";
+    InstallAllocatorTable();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    LandInitBuffers();
+    InitLandPolygonCache();
+    std::string trace = "no data module";
+    if (LoadDataModule() == 1) {
+        SetNamedStageMode("stg00", 0);
+        CurrentStage = 0;
+        DemoMode = 1;
+        TwoPlayerMode = 0;
+        PlayerCharacter[0] = 0;
+        PlayerZeroTrace = {};
+        trace = "stage not loaded";
+        PrepareGameSequence();
+        if (LoadStageMode()) {
+            InitStageMode();
+            StartStageMode();
+            for (uint32_t step = 0; step < steps; ++step) {
+                UpdatePlayerInput();
+                for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+                CollisionPass();
+                UpdateLandPolygonCache();
+                ScoreStep();
+            }
+            char text[160];
+            std::snprintf(text, sizeof text, "player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x,
+                          PlayerZeroTrace.last.y, PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
+            trace = text;
+            EndStageSession();
+            UnloadStageMode();
+        }
+        ResetStageSession();
+        FreeAllTasks();
+        StopLandManager();
+        LandFreeBuffers();
+        ReleaseDataModule();
+    }
+    DemoMode = 0;
+    if (chdir(here.c_str()) != 0) return "chdir back failed";
+    return trace;
+}
+
 TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     std::string reports[2];
     for (std::string& report : reports) {
@@ -601,6 +663,17 @@ TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     EXPECT_LT(horizontal, 110.0f);
     EXPECT_GT(ey, y);
     EXPECT_EQ(inside, 0);
+
+    // Every step of the run came in its own stage frame from the first: the
+    // same frames replayed here end in the same place, bit for bit.
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t frames = reports[0].find(" frames=", at);
+    ASSERT_NE(frames, std::string::npos) << reports[0];
+    ASSERT_EQ(std::sscanf(reports[0].c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
+    ASSERT_EQ(first, 0u);
+    ASSERT_EQ(last + 1, steps);
+    const std::string replayed = ReplayStage0Demo(game_, steps);
+    EXPECT_NE(reports[0].find(" " + replayed + " "), std::string::npos) << replayed << "\n" << reports[0];
 }
 
 }  // namespace

@@ -167,4 +167,82 @@ TEST_F(BodyTest, CrossingAYawedBoxStopsAtTheCrossedFace) {
     EXPECT_NEAR(Pos(0).y, 19.99f, 1e-4f);
 }
 
+// The gravity box with the up axis +x (gravity toward -x): its y is world x,
+// its x and z world y and z. Landing leaves the body 0.001 into the top and
+// its tilt alone; a head bump moves the body until its top meets the bottom;
+// a crossing of the side stops at the crossed face.
+TEST_F(BodyTest, GravityBoxWorksInTheGravityFrame) {
+    Gravity.direction = {-1.0f, 0.0f, 0.0f};
+    Gravity.axisCode = 1;
+    CollisionShape box{};
+    box.form = kShapeGravityBox;
+    box.a = box.b = box.c = 10.0f;  // spans world x, y and z -10..10
+    Task* x = Shape(box, 4);
+    struct Case {
+        const char* what;
+        VxVector previous, now, expected;
+    };
+    const Case cases[] = {
+        // Feet (position) 0.5 below the top face x = 10.
+        {"landing", {9.5f, 0, 0}, {9.5f, 0, 0}, {10.0f - 0.001f, 0, 0}},
+        // Body top (position + 20) 1 above the bottom face x = -10.
+        {"head bump", {-29.0f, 0, 0}, {-29.0f, 0, 0}, {-30.0f, 0, 0}},
+        // Along z through the box in one step: stopped 0.001 inside -z - 14.
+        {"side", {-5.0f, 0, -40.0f}, {-5.0f, 0, 40.0f}, {-5.0f, 0, -14.0f + 0.001f}},
+    };
+    for (const Case& c : cases) {
+        Place(0, c.previous, c.now);
+        PlayerObjectWorks[0]->ang = {0x100, 0, 0x200};
+        PlayerWorks[0]->collisionPush = {};
+        Test(0, x);
+        EXPECT_NEAR(Pos(0).x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(Pos(0).y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(Pos(0).z, c.expected.z, 1e-4f) << c.what;
+        EXPECT_EQ(PlayerObjectWorks[0]->ang.x, 0x100) << c.what;
+        EXPECT_EQ(PlayerWorks[0]->collisionPush.x, 0.0f) << c.what;
+        VxVector newest{};
+        ASSERT_TRUE(GetPlayerHistoryPosition(0, 0, &newest));
+        EXPECT_EQ(newest.x, Pos(0).x) << c.what;
+    }
+    EXPECT_NEAR(PlayerObjectWorks[0]->collision->contactNormal.z, -1.0f, 1e-6f);
+    ResetGravity();
+}
+
+// A tilted cylinder: beside its axis the body is pushed out (with the small
+// sideways nudge when the offset has no z), beyond its upper end it is set
+// on the end.
+TEST_F(BodyTest, TiltedCylinderPushesSidewaysAndCarriesOnItsEnd) {
+    Place(0, {0, 0, 0}, {0, 0, 0});
+    collision::ShapeSide body;
+    collision::MakeSide(PlayerObjectWorks[0]->collision, 0, &body);
+    const VxVector c = body.centre;
+    CollisionShape tube{};
+    tube.form = kShapeTiltedCylinder;
+    tube.a = 3.0f;
+    tube.b = 20.0f;
+    tube.angleZ = 0x4000;  // lying along x
+    Task* lying = Shape(tube, 4, {c.x, c.y + 5.0f, c.z});
+    Test(0, lying);
+    // Axis 5 above the centre: out by 3 + 4 - 5 - 0.1 along (0, -5, 1).
+    const float k = 1.9f / std::sqrt(26.0f);
+    EXPECT_NEAR(Pos(0).y, -5.0f * k, 1e-4f);
+    EXPECT_NEAR(Pos(0).z, k, 1e-4f);
+    EXPECT_NEAR(Pos(0).x, 0.0f, 1e-4f);
+    FreeTask(lying);
+
+    // Upright, its top 7 below the body centre (the body's bottom 3 into it).
+    Place(0, {0, 0, 0}, {0, 0, 0});
+    PlayerObjectWorks[0]->collision->flags = 0;
+    tube.angleZ = 0;
+    tube.b = 5.0f;
+    Task* post = Shape(tube, 4, {c.x, c.y - 12.0f, c.z});
+    Test(0, post);
+    EXPECT_NEAR(Pos(0).y, 3.0f, 1e-4f);
+    EXPECT_NE(PlayerObjectWorks[0]->collision->flags & kCollisionRests, 0);
+    // Farther out than the two radii: untouched.
+    Place(0, {8, 0, 0}, {8, 0, 0});
+    Test(0, post);
+    EXPECT_EQ(Pos(0).y, 0.0f);
+}
+
 }  // namespace

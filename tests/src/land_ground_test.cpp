@@ -209,6 +209,56 @@ LandSphereQuery SphereAt(VxVector centre, float radius, VxVector velocity = {0, 
     return q;
 }
 
+// A fine grid puts many triangles into each 16-unit z band, in no z order
+// inside it: the pick still holds every triangle within reach of the sphere
+// (counted here over the grid), and the sphere finds the floor under it.
+TEST_F(LandQueryTest, PickFindsEveryNearTriangleOfAFineGrid) {
+    constexpr int n = 20;  // cells of 1 over -10..10
+    LandModelSpec m;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) m.vertices.push_back({float(i - n / 2), 0, float(j - n / 2)});
+    LandMeshSpec quads;
+    quads.kind = 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const uint16_t a = uint16_t(j * (n + 1) + i);
+            quads.indices.insert(quads.indices.end(), {a, uint16_t(a + n + 1), uint16_t(a + 1), uint16_t(a + n + 2)});
+        }
+    m.meshes = {quads};
+    m.materials = {0};
+    m.radius = 15;
+    fixture::LandTableSpec spec;
+    spec.models = {m};
+    spec.entries = {Entry({0, 0, 0}, 15, kLandSolid, 0)};
+    LandTable* t = StartScene(spec);
+    ASSERT_NE(t, nullptr);
+
+    const VxVector c = {0.3f, 1.0f, 0.3f};
+    const float r = 2.0f;
+    int expected = 0;
+    auto near = [&](VxVector a, VxVector b, VxVector d) {
+        const VxVector g = {(a.x + b.x + d.x) * 0.33333f, (a.y + b.y + d.y) * 0.33333f, (a.z + b.z + d.z) * 0.33333f};
+        float rsq = 0;
+        for (const VxVector& v : {a, b, d})
+            rsq = std::max(rsq, (v.x - g.x) * (v.x - g.x) + (v.y - g.y) * (v.y - g.y) + (v.z - g.z) * (v.z - g.z));
+        const float dx = g.x - c.x, dy = g.y - c.y, dz = g.z - c.z;
+        if (dx * dx + dy * dy + dz * dz <= rsq + r * r) ++expected;
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const float x = float(i - n / 2), z = float(j - n / 2);
+            near({x, 0, z}, {x, 0, z + 1}, {x + 1, 0, z});
+            near({x, 0, z + 1}, {x + 1, 0, z + 1}, {x + 1, 0, z});
+        }
+    ASSERT_GT(expected, 8);
+    LandSphereQuery q = SphereAt(c, r);
+    EXPECT_EQ(LandHitCount, expected);
+    ASSERT_EQ(CollideSphereWithLandPolygons(t->entries[0].object, &q, 0), 1);
+    EXPECT_NEAR(q.resolvedCentre.y, r, 1e-4f);
+    EXPECT_NEAR(q.contactPoint.x, c.x, 1e-4f);
+    EXPECT_NEAR(q.contactPoint.z, c.z, 1e-4f);
+}
+
 TEST_F(LandQueryTest, SphereRestingAboveAOneSidedFloor) {
     LandTable* t = StartScene(GroundScene());
     ASSERT_NE(t, nullptr);

@@ -20,15 +20,44 @@ namespace {
 
 using namespace landtest;
 
+// One model of two: b's vertices follow a's, its meshes index them there.
+fixture::LandModelSpec Joined(fixture::LandModelSpec a, const fixture::LandModelSpec& b) {
+    const uint16_t base = uint16_t(a.vertices.size());
+    a.vertices.insert(a.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (fixture::LandMeshSpec mesh : b.meshes) {
+        for (uint16_t& i : mesh.indices) i = uint16_t(i + base);
+        mesh.material = int(a.materials.size());
+        a.meshes.push_back(mesh);
+    }
+    a.materials.push_back(0);
+    a.radius = 400.0f;
+    return a;
+}
+
+fixture::LandModelSpec Shifted(fixture::LandModelSpec m, float dz) {
+    for (fixture::LandVec& v : m.vertices) v.z += dz;
+    m.centre.z += dz;
+    return m;
+}
+
 // Floor at y = 0 over x -300..100, z -100..100 (its edge at x = 100) and an
-// upright wall at x = -150 facing +x.
+// upright wall at x = -150 facing +x. Around z = 1000 the same floor and wall
+// as one entry whose walls the first pass leaves alone (0x80000); around
+// z = -1000 the floor with a wall that stops runners (0x400000).
+constexpr float kJoinedZ = 1000.0f;
+constexpr float kStopWallZ = -1000.0f;
 fixture::LandTableSpec MoveScene() {
     fixture::LandTableSpec t;
-    t.models = {FlatQuad(-300, 100, -100, 100, 0), WallX(-150)};
+    t.models = {FlatQuad(-300, 100, -100, 100, 0), WallX(-150),
+                Shifted(Joined(FlatQuad(-300, 100, -100, 100, 0), WallX(-150)), kJoinedZ),
+                Shifted(FlatQuad(-300, 100, -100, 100, 0), kStopWallZ), Shifted(WallX(-150), kStopWallZ)};
     t.entries = {
         Entry({0, 0, 0}, 150, kLandDrawn, -2),
         Entry({-100, 0, 0}, 320, kLandSolid, 0),
         Entry({-150, 50, 0}, 150, kLandSolid, 1),
+        Entry({-100, 0, kJoinedZ}, 400, kLandSolid | 0x80000, 2),
+        Entry({-100, 0, kStopWallZ}, 320, kLandSolid, 3),
+        Entry({-150, 50, kStopWallZ}, 150, kLandSolid | 0x400000, 4),
     };
     t.visibleCount = 1;
     return t;
@@ -142,7 +171,9 @@ TEST_F(PlayerMoveTest, LandWallAtFortyFiveDegreesSlides) {
     v_->velocity = {-d, 0.0f, -d};
     EXPECT_EQ(Move(), kPlayerMoveSliding);
     EXPECT_NEAR(o_->pos.x, -145.0f, 1e-3f);  // the body's half height from the wall
-    EXPECT_NEAR(o_->pos.z, -d, 1e-3f);       // the sideways part kept
+    // On the ground the slide keeps the whole length of the move (1) along
+    // the wall.
+    EXPECT_NEAR(o_->pos.z, -1.0f, 1e-3f);
     EXPECT_NEAR(o_->pos.y, 0.0f, 1e-3f);
     EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0);
     EXPECT_FLOAT_EQ(p_->wallNormal.x, 1.0f);
@@ -258,6 +289,155 @@ TEST_F(PlayerMoveTest, JumpRisesWhileHeldAndLandsAgain) {
     EXPECT_GT(highest, 20.0f);
     EXPECT_LE(o_->pos.y, 1.0f);
     EXPECT_GE(o_->pos.y, 0.0f);
+}
+
+// A wall in the floor's own entry that still blocks the move: met head-on at
+// run speed it stops the move (code 2); slower it slows the velocity to
+// 0.2 x word 9 (code 1) and the body ends against it; met at 45 degrees and
+// pushed into by more than 4.5 it turns the velocity along it (code 1) and
+// the facing with it.
+TEST_F(PlayerMoveTest, WallsOfTheFloorEntryBlockTheMove) {
+    const float d = std::sqrt(0.5f);
+    const float walk = p_->physics.walkSpeed;
+    struct Case {
+        const char* what;
+        float vx;
+        VxVector w;
+        int32_t code;
+        VxVector velocity;  // after the move
+        float x, z;         // position after the move
+    };
+    const Case cases[] = {
+        {"head-on at run speed", 8.0f, {-8.0f, 0.0f, 0.0f}, kPlayerMoveStopped, {-8.0f, 0.0f, 0.0f}, -144.0f, 0.0f},
+        {"head-on below word 12",
+         3.0f,
+         {-8.0f, 0.0f, 0.0f},
+         kPlayerMoveSliding,
+         {-0.2f * walk, 0.0f, 0.0f},
+         -145.0f,
+         0.0f},
+        {"at 45 degrees", 8.0f, {-8.0f * d, 0.0f, -8.0f * d}, kPlayerMoveSliding, {0.0f, 0.0f, -8.0f}, -144.0f, -8.0f},
+    };
+    for (const Case& c : cases) {
+        o_->pos = {-144.0f, 0.0f, kJoinedZ};
+        o_->flags = kPlayerFlagOnGround;
+        o_->ang = {0, 0xA000, 0};
+        v_->target = {0, 0xA000, 0};
+        p_->localSpeed = {c.vx, 0.0f, 0.0f};
+        v_->velocity = c.w;
+        EXPECT_EQ(Move(), c.code) << c.what;
+        EXPECT_NEAR(v_->velocity.x, c.velocity.x, 1e-4f) << c.what;
+        EXPECT_NEAR(v_->velocity.z, c.velocity.z, 1e-4f) << c.what;
+        EXPECT_NEAR(o_->pos.x, c.x, 1e-3f) << c.what;
+        EXPECT_NEAR(o_->pos.z - kJoinedZ, c.z, 1e-3f) << c.what;
+        EXPECT_NEAR(o_->pos.y, 0.0f, 1e-3f) << c.what;
+        EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.what;
+        EXPECT_FLOAT_EQ(p_->wallNormal.x, 1.0f) << c.what;
+    }
+    // The redirect faced the body along the wall (heading of -z).
+    EXPECT_EQ(uint16_t(o_->ang.y), 0xC000);
+    EXPECT_EQ(uint16_t(v_->target.y), 0xC000);
+}
+
+// On the ground a wall within 1536 of head-on zeroes the velocity before the
+// move; at run speed against a wall that stops runners the code is 2.
+TEST_F(PlayerMoveTest, HeadOnWallStopsARunnerBeforeTheMove) {
+    o_->pos = {-144.0f, 0.0f, kStopWallZ};
+    o_->flags = kPlayerFlagOnGround;
+    p_->localSpeed = {5.0f, 0.0f, 0.0f};
+    v_->velocity = {-5.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Move(), kPlayerMoveStopped);
+    EXPECT_EQ(v_->velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(o_->pos.x, -144.0f);
+    EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0);
+    // Below word 12 the velocity goes too, without the stop code.
+    p_->localSpeed = {3.0f, 0.0f, 0.0f};
+    v_->velocity = {-5.0f, 0.0f, 0.0f};
+    EXPECT_NE(Move(), kPlayerMoveStopped);
+    EXPECT_EQ(v_->velocity.x, 0.0f);
+}
+
+// On a level floor a tilted body rights itself by a step that grows with the
+// forward speed: 1024 below word 9, at most 4096 from word 9, 5376 from
+// word 10, 8192 from word 11, the whole tilt from word 13.
+TEST_F(PlayerMoveTest, TiltedBodyRightsItselfByTheSpeedStep) {
+    const PlayerPhysicsParams& P = p_->physics;
+    struct Case {
+        float vx;
+        int32_t z;  // Z angle after one move from 0x3000
+    };
+    const Case cases[] = {
+        {0.3f, 0x3000 - 1024},       {P.walkSpeed, 0x3000 - 4096}, {P.jogSpeed, 0x3000 - 5376},
+        {P.runSpeed, 0x3000 - 8192}, {P.topSpeedBand, 0},
+    };
+    for (const Case& c : cases) {
+        o_->pos = {0.0f, 0.0f, 0.0f};
+        o_->flags = kPlayerFlagOnGround;
+        o_->ang = {0, 0, 0x3000};
+        p_->localSpeed = {c.vx, 0.0f, 0.0f};
+        v_->velocity = {c.vx, 0.0f, 0.0f};
+        Move();
+        ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.vx;
+        if (c.z == 0) {
+            EXPECT_LE(std::abs(int16_t(uint16_t(o_->ang.z))), 2) << c.vx;
+        } else {
+            EXPECT_EQ(int16_t(uint16_t(o_->ang.z)), c.z) << c.vx;
+        }
+        EXPECT_EQ(v_->target.z, 0) << c.vx;
+    }
+}
+
+// Round a pole (a class-4 cylinder wider than the body) at run speed the
+// velocity and the facing curve away from the side the pole lies on, by
+// asin(1 / (10 + 4)); facing a kind-18 blocker square on while running
+// stops the player with code 3.
+TEST_F(PlayerMoveTest, PolesCurveThePlayerAndBlockersStopIt) {
+    Task* pole = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "pole");
+    CollisionShape shape{};
+    shape.form = kShapeCylinder;
+    shape.classMask = 0x01;
+    shape.a = 10.0f;
+    shape.b = 20.0f;
+    CollisionInit(pole, &shape, 1, 4);
+    pole->objectWork->collision->flags |= 0x4;
+    pole->objectWork->pos = {10.0f, 0.0f, 5.0f};  // ahead, on the +z side
+    CollisionRecord* record = o_->collision;
+    record->flags = uint16_t(record->flags | 0x14);
+    record->contactNormal = {-1.0f, 0.0f, 0.0f};
+    record->hits[0] = {0, 0, 0, pole};
+    o_->pos = {0.0f, 0.0f, 0.0f};
+    o_->flags = kPlayerFlagOnGround;
+    p_->localSpeed = {3.0f, 0.0f, 0.0f};
+    v_->velocity = {3.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Move(), kPlayerMoveSliding);
+    const int32_t turn = int32_t(std::asin(1.0 / 14.0) * 10430.378);
+    EXPECT_EQ(int16_t(uint16_t(o_->ang.y)), -turn);
+    EXPECT_NEAR(v_->velocity.z, -3.0f * std::sin(float(turn) * 3.14159265f / 32768.0f), 1e-3f);
+    EXPECT_LT(v_->velocity.z, 0.0f);
+    record->hits[0] = {0xFF, 0xFF, 0, nullptr};
+
+    Task* blocker = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "blocker");
+    shape.kind = 18;
+    shape.form = kShapeBox;
+    CollisionInit(blocker, &shape, 1, 4);
+    struct Case {
+        int32_t blockerYaw;
+        int32_t code;
+    };
+    for (const Case c : {Case{0x4000, kPlayerMoveBlocked}, Case{0x0000, kPlayerMoveFree}}) {
+        blocker->objectWork->ang.y = c.blockerYaw;
+        o_->pos = {0.0f, 0.0f, 0.0f};
+        o_->ang.y = 0;
+        o_->flags = kPlayerFlagOnGround;
+        record->flags = uint16_t(record->flags | kCollisionTouched);
+        record->lastPartner = blocker->objectWork->collision;
+        record->lastPartnerShape = 0;
+        p_->localSpeed = {2.0f, 0.0f, 0.0f};
+        v_->velocity = {2.0f, 0.0f, 0.0f};
+        EXPECT_EQ(Move(), c.code) << c.blockerYaw;
+        EXPECT_EQ(v_->velocity.x, c.code == kPlayerMoveBlocked ? 0.0f : 2.0f) << c.blockerYaw;
+    }
+    record->lastPartner = nullptr;
 }
 
 }  // namespace

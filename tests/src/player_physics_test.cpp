@@ -9,13 +9,36 @@
 #include <cstring>
 
 #include "port/vx_angle.h"
+#include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_input.h"
+#include "src/camera/camera.h"
 #include "src/player_physics.h"
 #include "src/player_service.h"
 
 namespace {
+
+// A partner the body touches through hit 0 of its collision record, with
+// one shape of the kind; made in place (it points into itself).
+struct TouchedPartner {
+    Task task{};
+    ObjectWork object{};
+    CollisionShape shape{};
+    CollisionRecord record{};
+    CollisionRecord own{};
+    TouchedPartner(uint8_t kind, ObjectWork* player) {
+        shape.kind = kind;
+        record.shapes = &shape;
+        record.shapeCount = 1;
+        object.collision = &record;
+        task.objectWork = &object;
+        for (CollisionHit& h : own.hits) h = {0xFF, 0xFF, 0, nullptr};
+        own.hits[0] = {0, 0, 0, &task};
+        player->collision = &own;
+    }
+    TouchedPartner(const TouchedPartner&) = delete;
+};
 
 class PlayerPhysicsTest : public ::testing::Test {
 protected:
@@ -337,6 +360,498 @@ TEST_F(PlayerPhysicsTest, RingPlacement) {
         EXPECT_NEAR(object_.pos.x, c.x, 1e-5f) << c.distance;
         EXPECT_EQ(work_.draw.attachPlaced, c.distance >= 3.22f ? 1 : 0) << c.distance;
     }
+}
+
+// Direction classes against the facing 0 (heading +x) under normal gravity:
+// a vector's heading is that of its reverse, so a wall normal pointing back
+// at the player is "front".
+TEST_F(PlayerPhysicsTest, DirectionClasses) {
+    const float c = std::cos(0x2000 * 3.14159265f / 32768.0f), s = std::sin(0x2000 * 3.14159265f / 32768.0f);
+    struct WallCase {
+        VxVector normal;
+        int32_t facing;  // GetWallVsFacingClass
+    };
+    const WallCase walls[] = {
+        {{-1.0f, 0.0f, 0.0f}, 4}, {{-c, 0.0f, -s}, 3},  // 0x2000 off: side
+        {{0.0f, 0.0f, 1.0f}, 2},  {{1.0f, 0.0f, 0.0f}, 1}, {{0.0f, 0.0f, 0.0f}, 0},
+    };
+    for (const WallCase& w : walls) {
+        work_.wallNormal = w.normal;
+        EXPECT_EQ(GetWallVsFacingClass(&work_, &object_), w.facing) << w.normal.x << " " << w.normal.z;
+    }
+    // The wall against the stick: without a stick class 0.
+    work_.wallNormal = {-1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(GetWallVsStickClass(&work_, &object_), 0);
+    Stick(0x8000, 1.0f);
+    EXPECT_EQ(GetWallVsStickClass(&work_, &object_), 1);
+
+    // The stick against the facing: front within 0x1400.
+    struct StickCase {
+        int32_t angle, expected;
+    };
+    const StickCase sticks[] = {{0x1400, 4}, {0x1401, 3}, {-0x3400, 3}, {0x3401, 2}, {0x6000, 2}, {-0x6001, 1}};
+    for (const StickCase& k : sticks) {
+        Stick(k.angle, 1.0f);
+        EXPECT_EQ(GetStickVsFacingClass(&object_, &work_), k.expected) << k.angle;
+    }
+    object_.flags = kPlayerFlagNoControl;
+    EXPECT_EQ(GetStickVsFacingClass(&object_, &work_), 0);
+    object_.flags = kPlayerFlagOnGround;
+
+    // The collision's stored contact normal against the facing and the stick.
+    CollisionRecord record{};
+    record.contactNormal = {-1.0f, 0.0f, 0.0f};
+    object_.collision = &record;
+    EXPECT_EQ(GetSurfaceDirectionClass(&work_, &object_), 4);
+    Stick(0x7000, 1.0f);
+    EXPECT_EQ(GetStickVsNormalClass(&object_, &work_), 1);
+    object_.collision = nullptr;
+}
+
+// The downhill turns on a body tilted about its forward axis by 0x1800
+// (33.75 degrees: the gravity's up part, -cos, lies above -0.87).
+TEST_F(PlayerPhysicsTest, DownhillTurns) {
+    object_.ang.x = 0x1800;
+    VxVector g = Gravity.direction;
+    VectorToObjectLocal(&g, &object_);
+    const float side = std::sin(0x1800 * 3.14159265f / 32768.0f);
+    ASSERT_NEAR(std::fabs(g.z), side, 1e-4f);
+    const int32_t towards = g.z > 0.0f ? 1 : -1;  // the downhill side
+
+    // Running over a 0x80000 surface: toward the downhill heading by |g.z| x 2048.
+    work_.localSpeed = {1.0f, 0.0f, 0.0f};
+    V()->velocity = {1.0f, 0.0f, 0.0f};
+    TurnPlayerDownSlopeRunning(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(int16_t(uint16_t(object_.ang.y)), towards * int32_t(side * 2048.0f), 1);
+    // Below the walk speed nothing turns.
+    object_.ang.y = 0;
+    V()->velocity = {0.4f, 0.0f, 0.0f};
+    TurnPlayerDownSlopeRunning(&work_, &object_, &velocityWork_);
+    EXPECT_EQ(object_.ang.y, 0);
+
+    // The plain downhill turn reports whether the slope falls ahead (+) or
+    // behind (-) the body: a body pitched nose-up faces uphill.
+    object_.ang = {0, 0, 0x1000};
+    VxVector forward = {1.0f, 0.0f, 0.0f};
+    VectorToObjectWorld(&forward, &object_);
+    ASSERT_GT(forward.y, 0.0f);
+    V()->velocity = {};
+    EXPECT_NEAR(TurnPlayerDownSlope(&work_, &object_, &velocityWork_), -1.0f, 1e-5f);
+    object_.ang = {0, 0, -0x1000};
+    EXPECT_NEAR(TurnPlayerDownSlope(&work_, &object_, &velocityWork_), 1.0f, 1e-5f);
+}
+
+// The brake and friction models on level ground (gravity 0.08 straight
+// down): drag word 21, brake word 18 (-0.18), rolling friction word 24
+// (-0.1) x the pressing gravity, an exact stop instead of a reversal, static
+// friction word 26 at rest.
+TEST_F(PlayerPhysicsTest, BrakeAndFrictionModels) {
+    const float roll = 0.08f * 0.1f;
+    struct Case {
+        float vx;
+        float brake, friction;  // ax of the two models
+    };
+    const Case cases[] = {
+        {2.0f, -0.016f - 0.18f + roll, -0.016f + roll},
+        {10.0f, -0.08f - 0.18f + roll, -0.08f + roll},
+        {0.1f, -0.1f, 0.0f},  // the brake would reverse the speed: it stops exactly; the drag alone would cross 0
+        {-2.0f, 0.016f + 0.18f - roll, 0.016f - roll},
+        {0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        CalcPlayerBrakeAccel(&work_, &object_, &velocityWork_);
+        EXPECT_NEAR(work_.acceleration.x, c.brake, 1e-6f) << c.vx;
+        EXPECT_NEAR(work_.acceleration.y, -0.08f, 1e-6f) << c.vx;
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        CalcPlayerFrictionAccel(&velocityWork_, &object_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.friction, 1e-6f) << c.vx;
+    }
+    // Airborne: the drag only.
+    object_.flags = 0;
+    work_.localSpeed = {2.0f, 0.0f, 0.0f};
+    CalcPlayerBrakeAccel(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.x, -0.016f, 1e-6f);
+
+    // The friction model takes the surface push (scaled by word 4 over
+    // gravity / 1.4) on y and z, and consumes it.
+    object_.flags = kPlayerFlagOnGround;
+    PlayerSurfaceWork query{};
+    query.normalVelocity = {0.5f, -1.0f, 0.5f};
+    work_.sphereQuery = &query;
+    work_.localSpeed = {};
+    CalcPlayerFrictionAccel(&velocityWork_, &object_, &work_);
+    const float scale = 3.0f / (0.08f / 1.4f);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f - 1.0f / scale, 1e-6f);
+    EXPECT_EQ(work_.acceleration.x, 0.0f);
+    EXPECT_EQ(query.normalVelocity.y, 0.0f);
+    work_.sphereQuery = nullptr;
+}
+
+TEST_F(PlayerPhysicsTest, SlideAndAirWithoutGravity) {
+    // Upside down above word 10 the gravity's pressing part is turned and x8.
+    work_.slopeFactor = -0.5f;
+    work_.localSpeed = {2.0f, 0.0f, 0.0f};
+    CalcPlayerSlideAccel(&velocityWork_, &object_, &work_);
+    EXPECT_NEAR(work_.acceleration.y, 0.64f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.x, -0.016f, 1e-6f);
+    // With flag 0x0100 on a slope the forward drag is a light 0.0002.
+    work_.slopeFactor = 0.9f;
+    object_.flags = kPlayerFlagOnGround | kPlayerFlagSteepBoost;
+    CalcPlayerSlideAccel(&velocityWork_, &object_, &work_);
+    EXPECT_NEAR(work_.acceleration.x, -0.0004f, 1e-7f);
+
+    // In the air a falling player doubles the stick push; without gravity the
+    // push stays single and no gravity is added.
+    object_.flags = 0;
+    Stick(0, 1.0f);
+    V()->velocity = {0.0f, -1.0f, 0.0f};
+    work_.localSpeed = {0.0f, -1.0f, 0.0f};
+    CalcPlayerAirAccel(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.x, 2.0f * 0.031f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f + 0.01f, 1e-6f);
+    work_.localSpeed = {0.0f, -1.0f, 0.0f};
+    CalcPlayerAirAccelNoGravity(&work_, &object_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.x, 0.031f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.y, 0.01f, 1e-6f);
+}
+
+// Surface attribute 0x100: no slope rules, a flat push below word 10, the
+// slow-down without stick, the sideways speed halved.
+TEST_F(PlayerPhysicsTest, SurfaceFrameModel) {
+    work_.surfaceAttributes = 0x100;
+    struct Case {
+        bool stick;
+        float vx, vz;
+        float ax, az;
+    };
+    const Case cases[] = {
+        {true, 0.0f, 0.0f, 0.05f, 0.0f},
+        {false, 0.35f, 0.3f, -0.06f, -0.15f},
+        {false, 2.0f, 0.0f, -0.016f - 0.06f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Stick(0, c.stick ? 1.0f : 0.0f);
+        work_.localSpeed = {c.vx, 0.0f, c.vz};
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.ax, 1e-6f) << c.vx;
+        EXPECT_NEAR(work_.acceleration.z, c.az, 1e-6f) << c.vx;
+    }
+    // The standard model drags that sideways speed by word 23 (-0.4) less
+    // the sideways friction, word 25 (-0.6) x the pressing gravity.
+    work_.surfaceAttributes = 0;
+    Stick(0, 0.0f);
+    work_.localSpeed = {0.35f, 0.0f, 0.3f};
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    EXPECT_NEAR(work_.acceleration.z, -0.4f * 0.3f + 0.08f * 0.6f, 1e-6f);
+}
+
+// Surface attribute 0x100000: the raw stick pushed up asks to go away from
+// the camera (yaw 0: along -z, a quarter turn right of the facing +x); the
+// turn toward it is limited by the forward speed band.
+TEST_F(PlayerPhysicsTest, StickFrameModelTurnsTowardTheViewBySpeedBand) {
+    work_.surfaceAttributes = 0x100000;
+    struct Case {
+        float vx;
+        int32_t facing;
+    };
+    const Case cases[] = {{0.2f, -2048}, {0.5f, -1024}, {1.5f, -512}, {3.0f, -256}, {6.0f, -0x2000}};
+    for (const Case& c : cases) {
+        object_.ang.y = 0;
+        V()->target.y = 0;
+        Stick(0, 1.0f);
+        ControlRecords[0].stickX = 0;
+        ControlRecords[0].stickY = -100;
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        V()->velocity = {};
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+        // Above word 13 the whole quarter turn is asked; the turn keeping
+        // momentum moves at most 8192.
+        if (c.vx > 5.09f) {
+            EXPECT_EQ(int16_t(uint16_t(V()->target.y)), -0x4000);
+            EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), -0x2000);
+        } else {
+            EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), c.facing) << c.vx;
+        }
+    }
+    // Gravity pulls straight into the surface: on a wall facing +z the pull
+    // is along -z.
+    Stick(0, 0.0f);
+    work_.surfaceUp = {0.0f, 0.0f, 1.0f};
+    work_.localSpeed = {};
+    work_.grip = 0.0f;
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    VxVector pull = work_.acceleration;
+    VectorToObjectWorld(&pull, &object_);
+    EXPECT_NEAR(pull.z, -0.08f, 1e-6f);
+    EXPECT_NEAR(pull.y, 0.0f, 1e-6f);
+}
+
+// What a player may hold by the object's kind byte, and the liftable kind
+// refused while the body touches a kind-14 partner without a kind-15 one.
+TEST_F(PlayerPhysicsTest, CarryClassesByKind) {
+    ObjectWork held{};
+    struct Case {
+        uint8_t kind;
+        int32_t cls;
+    };
+    const Case cases[] = {{10, 0x200}, {11, 0x400}, {12, 0x200}, {13, 0x800}, {14, 0x1000}, {15, 0}, {9, 0}};
+    for (const Case& c : cases) {
+        held.kind = c.kind;
+        EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), c.cls) << int(c.kind);
+    }
+    work_.characterId = 6;  // the walkers hold nothing
+    held.kind = 10;
+    EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0);
+    work_.characterId = 0;
+
+    TouchedPartner touched(14, &object_);
+    held.kind = 11;
+    EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0);
+    object_.flags = kPlayerFlagCarrying;  // while carrying it counts
+    EXPECT_EQ(GetCarryObjectClass(&held, &work_, &object_), 0x400);
+    object_.collision = nullptr;
+}
+
+// The climbing velocity from the raw stick (each axis over 64, at most 1),
+// scaled by the climber's kind, sideways mirrored on a 0x4000 surface whose
+// climber's up faces the camera; kind 3 reads the analog angle instead.
+TEST_F(PlayerPhysicsTest, ClimbVelocityFromTheStick) {
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 32;
+    ControlRecords[0].stickY = -200;  // clamped to -64: straight up
+    struct Case {
+        uint8_t kind;
+        uint32_t attributes;
+        float up, side;
+    };
+    const Case cases[] = {
+        {0, 0, 0.8f, 0.4f},
+        {15, 0, 0.96f, 0.48f},
+        {16, 0, 0.56f, 0.28f},
+        {0, 0x4000, 0.8f, -0.4f},
+    };
+    // A running camera whose eye lies above and behind the climber, so its up
+    // faces the camera.
+    CameraState camera{};
+    camera.eye = {0.0f, 400.0f, 900.0f};
+    Task cameraTask{};
+    Task* const savedTask = CameraTask;
+    CameraState* const savedState = CameraStates[0];
+    const int32_t savedCount = CameraCountInUse;
+    CameraTask = &cameraTask;
+    CameraStates[0] = &camera;
+    CameraCountInUse = 1;
+    for (const Case& c : cases) {
+        object_.kind = c.kind;
+        work_.surfaceAttributes = c.attributes;
+        CalcPlayerClimbAccel(&object_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.up, 1e-6f) << int(c.kind) << " " << c.attributes;
+        EXPECT_NEAR(work_.acceleration.z, c.side, 1e-6f) << int(c.kind) << " " << c.attributes;
+        EXPECT_EQ(work_.acceleration.y, 0.0f);
+    }
+    CameraTask = savedTask;
+    CameraStates[0] = savedState;
+    CameraCountInUse = savedCount;
+    object_.kind = 3;
+    work_.surfaceAttributes = 0;
+    Stick(0x8000, 1.0f);
+    CalcPlayerClimbAccel(&object_, &work_);
+    EXPECT_NEAR(work_.acceleration.x, 0.8f, 1e-5f);
+    EXPECT_NEAR(work_.acceleration.z, 0.0f, 1e-5f);
+    Stick(0, 0.0f);
+    CalcPlayerClimbAccel(&object_, &work_);
+    EXPECT_EQ(work_.acceleration.x, 0.0f);
+}
+
+// In the air the body rights itself toward the gravity by 2048 a step,
+// turning about its centre (half the body height up the body).
+TEST_F(PlayerPhysicsTest, AirborneBodyRightsItselfAboutItsCentre) {
+    object_.flags = 0;
+    object_.ang = {0, 0, 0x3000};
+    object_.pos = {5.0f, 20.0f, 0.0f};
+    VxVector half = {0.0f, 5.0f, 0.0f};
+    VectorToObjectWorld(&half, &object_);
+    const VxVector centre = {object_.pos.x + half.x, object_.pos.y + half.y, object_.pos.z + half.z};
+    AlignPlayerToGravityInAir(&object_, &work_);
+    EXPECT_EQ(object_.ang.z, 0x3000 - 2048);
+    half = {0.0f, 5.0f, 0.0f};
+    VectorToObjectWorld(&half, &object_);
+    EXPECT_NEAR(object_.pos.x + half.x, centre.x, 1e-4f);
+    EXPECT_NEAR(object_.pos.y + half.y, centre.y, 1e-4f);
+    // Faster than word 13 without the upgrade: nothing.
+    work_.localSpeed = {6.0f, 0.0f, 0.0f};
+    AlignPlayerToGravityInAir(&object_, &work_);
+    EXPECT_EQ(object_.ang.z, 0x3000 - 2048);
+    work_.upgrades = 0x8000;
+    AlignPlayerToGravityInAir(&object_, &work_);
+    EXPECT_EQ(object_.ang.z, 0x3000 - 4096);
+}
+
+// Steering toward what the player rides: the centre of the first partner
+// shape of kind 1, by at most 4096; without one, by the stick. On a
+// stick-frame surface the raw stick turns the view direction instead.
+TEST_F(PlayerPhysicsTest, RideObjectAndStickFrameSteering) {
+    TouchedPartner ridden(1, &object_);
+    ridden.object.pos = {10.0f, 0.0f, 10.0f};
+    TurnPlayerToRideObject(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(V()->target.y, 0x2000);
+    EXPECT_EQ(object_.ang.y, 0x1000);
+    EXPECT_EQ(work_.turnObject, &ridden.task);
+    object_.collision = nullptr;
+
+    // The raw stick pulled back (atan2(0, 100) = 0) keeps the view direction
+    // (-z), a quarter turn to the right of the facing; the limited turn
+    // moves 256.
+    object_.ang.y = 0;
+    work_.surfaceAttributes = 0x100000;
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 0;
+    ControlRecords[0].stickY = 100;
+    TurnPlayerByStick(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(uint16_t(V()->target.y), 0xC000);
+    EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), -256);
+}
+
+// Pushing along a surface: the stick toward the surface pushes (+), away
+// from it pulls (-); the body faces the surface at once.
+TEST_F(PlayerPhysicsTest, SurfaceModelPushesAndPulls) {
+    CollisionRecord record{};
+    record.contactNormal = {0.0f, 0.0f, -1.0f};  // the surface lies toward +z
+    object_.collision = &record;
+    object_.ang.y = 0x1234;
+    struct Case {
+        int32_t stick;
+        float ax;
+    };
+    const Case cases[] = {{0x4000, 0.05f}, {-0x4000, -0.05f}};
+    for (const Case& c : cases) {
+        Stick(c.stick, 1.0f);
+        work_.localSpeed = {};
+        CalcPlayerSurfaceAccel(&object_, &velocityWork_, &work_);
+        EXPECT_NEAR(work_.acceleration.x, c.ax, 1e-6f) << c.stick;
+        EXPECT_EQ(object_.ang.y, 0x4000) << c.stick;
+    }
+    object_.collision = nullptr;
+}
+
+// The board: falling with 0.05 more gravity; the carve turning by a rate
+// that falls with the speed (clamped to 640 at 5.0) and dragging while it
+// carves; the speed pulled toward the facing; the brake slowing by 3% above
+// 2.2; slow in the air the board drifting downhill by 512.
+TEST_F(PlayerPhysicsTest, RidingModels) {
+    CalcPlayerRideFallAccel(&object_, &work_, &velocityWork_);
+    EXPECT_NEAR(work_.acceleration.y, -0.13f, 1e-6f);
+
+    const float hold = 0.08f * 0.2825f;
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 0;
+    ControlRecords[0].stickY = -64;  // pushed up: the full carve
+    work_.localSpeed = {5.0f, 0.0f, 0.0f};
+    CalcPlayerRideAccel(&object_, &work_, &velocityWork_, 7.82f);
+    EXPECT_EQ(V()->target.y, 640);
+    EXPECT_EQ(object_.ang.y, 640 / 16 + 256);
+    EXPECT_NEAR(work_.stickAcceleration, 1.0f, 1e-6f);
+    EXPECT_NEAR(work_.acceleration.x, -0.008f * 5.0f + hold, 1e-6f);
+
+    // Without stick at 12 with a sideways 2: l = 0.6 + 0.3 x 0.5 / 11.5.
+    Stick(0, 0.0f);
+    object_.ang.y = 0;
+    work_.localSpeed = {12.0f, 0.0f, 2.0f};
+    CalcPlayerRideAccel(&object_, &work_, &velocityWork_, 7.82f);
+    const float l = 0.6f + 0.3f * 0.5f / 11.5f;
+    EXPECT_NEAR(work_.localSpeed.x, l * 12.0f + (1.0f - l) * std::sqrt(148.0f), 1e-4f);
+    EXPECT_NEAR(work_.localSpeed.z, l * 2.0f, 1e-5f);
+
+    struct Brake {
+        float vx, ax;
+    };
+    for (const Brake b : {Brake{3.0f, -0.09f - 0.024f}, Brake{1.0f, -0.015f - 0.008f}, Brake{0.3f, 0.0f}}) {
+        object_.ang.y = 0;
+        work_.localSpeed = {b.vx, 0.0f, 0.0f};
+        V()->velocity = {b.vx, 0.0f, 0.0f};
+        CalcPlayerRideBrakeAccel(&object_, &work_, &velocityWork_);
+        EXPECT_NEAR(work_.acceleration.x, b.ax, 1e-6f) << b.vx;
+    }
+
+    object_.flags = 0;
+    object_.ang.y = 0;
+    work_.localSpeed = {};
+    work_.probes[0].floorAngleX = 0x1000;
+    CalcPlayerRideAirAccel(&object_, &work_, &velocityWork_);
+    ObjectWork floor{};
+    floor.ang.x = 0x1000;
+    VxVector up = {0.0f, 1.0f, 0.0f};
+    VectorToObjectWorld(&up, &floor);
+    EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), up.z > 0.0f ? 512 : -512);
+}
+
+// Touching a kind-17 surface the stick is read against it: on a level one
+// the raw stick's pull picks the side (up: a quarter turn, down: three
+// quarters); on an upright one the analog stick's side of its up does.
+TEST_F(PlayerPhysicsTest, StickReadOnAKind17Surface) {
+    TouchedPartner touched(17, &object_);
+    ObjectWork& surface = touched.object;
+    struct Case {
+        int32_t surfaceZ;
+        int16_t rawY;
+        int32_t stick, angle;
+    };
+    const Case cases[] = {
+        {0, -10, 0x1234, 0x4000},
+        {0, 10, 0x1234, 0xC000},
+        {0x4000, 0, 0, 0},
+        {0x4000, 0, 0x8000, 0x8000},
+    };
+    for (const Case& c : cases) {
+        surface.ang.z = c.surfaceZ;
+        ControlRecords[0].stickY = c.rawY;
+        Stick(c.stick, 1.0f);
+        int32_t angle = -1;
+        ASSERT_EQ(GetPlayerStickInput(&object_, &work_, &angle, nullptr), 1);
+        EXPECT_EQ(uint16_t(angle), c.angle) << c.surfaceZ << " " << c.rawY << " " << c.stick;
+    }
+    Stick(0x8000, 1.0f);
+    EXPECT_EQ(IsStickAwayFromFacing(&object_, &work_), 0);
+    object_.collision = nullptr;
+    EXPECT_EQ(IsStickAwayFromFacing(&object_, &work_), 1);
+}
+
+// Held on to an object, the player is kept on the ring of its anchor's kind
+// (kind 11: 2.55 beyond the body's radius 4): near the ring it is placed on
+// it, farther out it moves one unit toward it; other kinds keep nothing.
+TEST_F(PlayerPhysicsTest, AttachRadiusKeepsThePlayerOnTheRing) {
+    Task handle{};
+    ObjectWork handleObject{};
+    CollisionRecord handleRecord{};
+    handleRecord.owner = &handle;
+    handleObject.collision = &handleRecord;
+    handle.objectWork = &handleObject;
+    CollisionShape body{};
+    body.a = 4.0f;
+    CollisionRecord own{};
+    own.shapes = &body;
+    own.shapeCount = 1;
+    object_.collision = &own;
+    work_.attachedObject = &handle;
+    struct Case {
+        uint8_t kind;
+        float x;
+        int32_t result;
+        float after;
+    };
+    const Case cases[] = {{11, 7.0f, 1, 6.55f}, {11, 10.0f, 1, 9.0f}, {9, 7.0f, 0, 7.0f}};
+    for (const Case& c : cases) {
+        handleObject.kind = c.kind;
+        object_.pos = {c.x, 0.0f, 0.0f};
+        object_.ang.y = 0;
+        V()->target.y = 0;
+        EXPECT_EQ(KeepPlayerAtAttachRadius(&velocityWork_, &object_, &work_), c.result) << int(c.kind) << " " << c.x;
+        EXPECT_NEAR(object_.pos.x, c.after, 1e-5f) << int(c.kind) << " " << c.x;
+        // The body turns toward the handle: the target by 0x800 a step.
+        EXPECT_EQ(AngleDifference(V()->target.y, 0), 0x800);
+    }
+    object_.collision = nullptr;
 }
 
 }  // namespace

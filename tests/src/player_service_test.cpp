@@ -12,6 +12,8 @@
 #include "src/player.h"
 #include "src/player_service.h"
 #include "src/playerload.h"
+#include "src/playersub.h"
+#include "src/sequence.h"
 #include "src/task.h"
 
 namespace {
@@ -154,6 +156,158 @@ TEST_F(PlayerServiceTest, EnemyCountsClearWithTheirMask) {
     ClearEnemyIdCounts();
     EXPECT_EQ(EnemyIdCounts.counts[255], 0);
     EXPECT_EQ(EnemyIdCounts.mask, 0);
+}
+
+TEST_F(PlayerServiceTest, PushToAction8RefusedByRestartOrClearedStage) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    ObjectWork* object = PlayerObjectWorks[0];
+    StageEnded = 1;
+    PushPlayerToAction8(0, 1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(object->flags & kObjectFlagActionRequest, 0);
+    EXPECT_EQ(V(0)->push.y, 0.0f);
+    StageEnded = 0;
+    RequestPlayerAction(0, kPlayerRequestRestart, 0);
+    PushPlayerToAction8(0, 1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(object->nextAction, kPlayerRequestRestart);
+    EXPECT_EQ(V(0)->push.y, 0.0f);
+    object->flags = uint16_t(object->flags & ~kObjectFlagActionRequest);
+    PushPlayerToAction8(0, 1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(object->nextAction, 8);
+    EXPECT_EQ(V(0)->push.x, 1.0f);
+    EXPECT_EQ(V(0)->push.y, 2.0f);
+    EXPECT_EQ(V(0)->push.z, 3.0f);
+}
+
+// An object with a collision record, a player touching it through hit 0 of
+// the object's record.
+class PlayerAttackTest : public PlayerServiceTest {
+protected:
+    Task* MakeObject(uint16_t recordFlags) {
+        Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "target");
+        shape_ = {};
+        shape_.form = kShapeBox;
+        shape_.a = shape_.b = shape_.c = 5.0f;
+        CollisionInit(task, &shape_, 1, 4);
+        task->objectWork->collision->flags = uint16_t(task->objectWork->collision->flags | recordFlags);
+        return task;
+    }
+    static void Touch(Task* object, Task* partner, uint16_t hitFlags) {
+        CollisionHit& hit = object->objectWork->collision->hits[0];
+        hit.ownShape = 0;
+        hit.partnerShape = 0;
+        hit.flags = hitFlags;
+        hit.partner = partner;
+        object->objectWork->collision->hitCount = 1;
+    }
+    CollisionShape shape_{};
+};
+
+TEST_F(PlayerAttackTest, AttackRulesByCharacterActionAndMotion) {
+    Task* hero = LoadVantu(0);
+    Task* digger = LoadBrakkon(1);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(digger, nullptr);
+    ASSERT_NE(hero->objectWork->collision, nullptr);
+    Task* free = MakeObject(0);
+    Task* platform = MakeObject(0x0002);  // players stand on it
+    struct Case {
+        const char* what;
+        Task* object;
+        Task* hitter;
+        int action;
+        int16_t motion;
+        float frame;
+        bool under;  // the hitter stands on the object
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"hero spin on a free object", free, hero, 64, 0, 0.0f, false, 1},
+        {"hero spin ends at 68", free, hero, 68, 0, 0.0f, false, 1},
+        {"hero action 60 is not an attack", free, hero, 60, 0, 0.0f, false, 0},
+        {"hero spin on an object players stand on", platform, hero, 64, 0, 0.0f, false, 0},
+        {"hero action 69", platform, hero, 69, 0, 0.0f, false, 1},
+        {"digger dig motion at frame 3 on what it stands on", platform, digger, 1, 94, 3.0f, true, 1},
+        {"digger dig motion before frame 3", platform, digger, 1, 94, 2.5f, true, 0},
+        {"digger motion 163 on what it stands on", platform, digger, 1, 163, 0.0f, true, 1},
+        {"digger attack action from beside", platform, digger, 72, 0, 0.0f, false, 1},
+        {"digger action 77 from beside", platform, digger, 77, 0, 0.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        PlayerWork* work = PlayerWorks[GetPlayerNumberOfTask(c.hitter)];
+        c.hitter->objectWork->action = uint8_t(c.action);
+        work->motion.current = c.motion;
+        work->motion.requested = work->motion.previous = 0;
+        work->motion.frame = c.frame;
+        work->objectUnder = c.under ? c.object : nullptr;
+        Touch(c.object, c.hitter, 0);
+        EXPECT_EQ(IsObjectHitByPlayerAttack(c.object, c.hitter), c.expected) << c.what;
+    }
+    // An attack object (kind 6) always hits; a missing hitter never does.
+    Task* shot = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "shot");
+    shot->objectWork->kind = 6;
+    EXPECT_EQ(IsObjectHitByPlayerAttack(free, shot), 1);
+    EXPECT_EQ(IsObjectHitByPlayerAttack(free, nullptr), 0);
+}
+
+TEST_F(PlayerAttackTest, AttackingPlayerAndSpinHits) {
+    Task* hero = LoadVantu(0);
+    ASSERT_NE(hero, nullptr);
+    Task* object = MakeObject(0);
+    Touch(object, hero, 0);
+    hero->objectWork->action = 61;
+    EXPECT_EQ(IsTaskInPlayerAttack(hero), 1);
+    EXPECT_EQ(IsTaskHitBySpinAttack(object), 1);
+    hero->objectWork->action = 60;  // an attack, but not a spin
+    EXPECT_EQ(IsTaskInPlayerAttack(hero), 1);
+    EXPECT_EQ(IsTaskHitBySpinAttack(object), 0);
+    hero->objectWork->action = 1;
+    EXPECT_EQ(IsTaskInPlayerAttack(hero), 0);
+    PlayerWorks[0]->status = 0x8000;  // invincible
+    EXPECT_EQ(IsTaskInPlayerAttack(hero), 1);
+    EXPECT_EQ(IsTaskInPlayerAttack(object), 0);  // its record belongs to no player
+}
+
+TEST_F(PlayerServiceTest, SuspendedPlayerZeroKeepsItsDestructor) {
+    EXPECT_EQ(SuspendPlayer0Task(), nullptr);
+    Task* task = LoadVantu(0);
+    ASSERT_NE(task, nullptr);
+    const TaskCallback exec = task->exec, display = task->display, destructor = task->destructor;
+    ASSERT_NE(exec, nullptr);
+    EXPECT_EQ(SuspendPlayer0Task(), task);
+    EXPECT_EQ(task->exec, nullptr);
+    EXPECT_EQ(task->display, nullptr);
+    EXPECT_EQ(task->destructor, destructor);
+    ResumePlayer0Task();
+    EXPECT_EQ(task->exec, exec);
+    EXPECT_EQ(task->display, display);
+}
+
+TEST_F(PlayerServiceTest, FollowTargetAndSwapModels) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlayerWork* work = PlayerWorks[0];
+    Task* target = PlayerTasks[0];
+    SetPlayerFollowTarget(work, nullptr, nullptr, 5);
+    EXPECT_EQ(work->follow.mode, 0);
+    const VxVector offset = {1.0f, 2.0f, 3.0f};
+    SetPlayerFollowTarget(work, target, &offset, -1);
+    EXPECT_EQ(work->follow.mode, 1);
+    EXPECT_EQ(work->follow.target, target);
+    EXPECT_EQ(work->follow.offset.z, 3.0f);
+    EXPECT_EQ(work->follow.frames, -1);
+    SetPlayerFollowTarget(work, target, nullptr, 7);
+    EXPECT_EQ(work->follow.offset.z, 0.0f);
+
+    // The hero's hand models are slots 21-24; slot 25 is not one of them.
+    VxObject parents[6] = {}, children[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        parents[i].child = &children[i];
+        CharacterModelTable[20 + i].object = &parents[i];
+    }
+    HidePlayerSwapModels(0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ((children[i].flags & 0x8) != 0, i >= 1 && i <= 4) << "slot " << 20 + i;
+    ShowPlayerSwapModels(0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(children[i].flags & 0x8, 0u);
+    for (int i = 0; i < 6; ++i) CharacterModelTable[20 + i].object = nullptr;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "port/render/shader_set.h"
+#include "port/vx_chunk.h"
 #include "tests/support/render_fixture.h"
+#include "tools/fixture/model_writer.h"
 
 namespace modeltest {
 
@@ -28,6 +30,25 @@ protected:
     static void Project(float x, float y, int* px, int* py);
 
     ShaderSet* shaders = nullptr;
+};
+
+// A small flat quad of one colour facing the camera (half width 0.4).
+struct ColourQuad {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    ColourQuad(uint8_t r, uint8_t g, uint8_t b) {
+        const float w = 0.4f;
+        vwords = fixture::VertexChunkList()
+                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
+                                  {{-w, -w, 0}, {0, 0, 1}},
+                                  {{w, w, 0}, {0, 0, 1}},
+                                  {{w, -w, 0}, {0, 0, 1}}})
+                     .Finish();
+        pwords = fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+    }
 };
 
 // True when every channel of a and b differs by at most tolerance.

@@ -1,0 +1,64 @@
+#include "src/figure/character_effects.h"
+
+#include "src/game_flow.h"
+#include "src/player.h"
+
+namespace {
+
+// The effect's own record in the task's user work.
+struct EffectWork {
+    int32_t player;
+    int32_t frames;  // steps run
+};
+static_assert(sizeof(EffectWork) <= sizeof(TaskUserWork), "the effect record fits the user work");
+
+EffectWork* WorkOf(Task* task) { return reinterpret_cast<EffectWork*>(task->userWork); }
+
+PlayerWork* PlayerOf(const EffectWork* e) {
+    return e->player >= 0 && e->player < kPlayerSlotCount ? PlayerWorks[e->player] : nullptr;
+}
+
+Task* StartEffect(int32_t player, TaskCallback exec, const char* name) {
+    if (player < 0 || player >= kPlayerSlotCount) return nullptr;
+    Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, exec, name);
+    if (task == nullptr) return nullptr;
+    WorkOf(task)->player = player;
+    return task;
+}
+
+// A barrier lasts while its status bit stays set.
+void EndWithStatus(Task* task, uint16_t bit) {
+    const PlayerWork* work = PlayerOf(WorkOf(task));
+    if (work == nullptr || (work->status & bit) == 0) FreeTask(task);
+}
+
+void TBarrierExec(Task* task) { EndWithStatus(task, 0x0002); }
+void NBarrierExec(Task* task) { EndWithStatus(task, 0x0001); }
+
+void InvincibilityExec(Task* task) {
+    EffectWork* e = WorkOf(task);
+    if (++e->frames < kInvincibilityFrames) return;
+    if (PlayerWork* work = PlayerOf(e)) work->status = uint16_t(work->status & ~0x8000);
+    FreeTask(task);
+}
+
+void ConfuStarExec(Task* task) {
+    const PlayerWork* work = PlayerOf(WorkOf(task));
+    if (work == nullptr || work->viewRemapTimer <= 0) FreeTask(task);
+}
+
+}  // namespace
+
+Task* TBarrier(int32_t player) { return StartEffect(player, TBarrierExec, "TBarrier"); }
+Task* NBarrier(int32_t player) { return StartEffect(player, NBarrierExec, "NBarrier"); }
+Task* StartInvincibilityEffect(int32_t player) { return StartEffect(player, InvincibilityExec, "Invincibility"); }
+Task* ConfuStar(int32_t player) { return StartEffect(player, ConfuStarExec, "ConfuStar"); }
+
+void WalkerSetHealthGauge(int32_t player) {
+    if (player < 0 || player >= kPlayerSlotCount || PlayerWorks[player] == nullptr) return;
+    PlayerWork* work = PlayerWorks[player];
+    float full = work->characterId == 7 && (work->upgrades & 0x800000) != 0 ? 12.0f : 10.0f;
+    if (player == 1 && CurrentStage == 29) full = 12.0f;
+    if (player == 1 && CurrentStage == 20) full = 10.0f;
+    work->health = full;
+}
