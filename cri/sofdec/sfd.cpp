@@ -476,6 +476,73 @@ SJ sfd_GetBufJoint(SFD sfd, int32_t b) {
     return buf->joint.sj;
 }
 
+void sfd_GetReadPos(SFD sfd, int32_t b, uint8_t** position, int32_t* word) {
+    *position = nullptr;
+    *word = 0;
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr) return;
+    SFD_Lock();
+    *position = buf->read_pos;
+    *word = buf->read_pos_word;
+    SFD_Unlock();
+}
+
+void sfd_SetReadPos(SFD sfd, int32_t b, uint8_t* position, int32_t word) {
+    SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr) return;
+    SFD_Lock();
+    buf->read_pos = position;
+    buf->read_pos_word = word;
+    SFD_Unlock();
+}
+
+int32_t sfd_GetFrame(SFD sfd, int32_t b, int32_t arg) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufFrames) return 0;
+    return sfd_CallRow(sfd, buf->writer, kSfdSlotGetRead, b, arg);
+}
+
+int32_t sfd_ReleaseFrame(SFD sfd, int32_t b, int32_t frame) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufFrames) return 0;
+    const int32_t r = sfd_CallRow(sfd, buf->writer, kSfdSlotRelRead, b, frame);
+    sfd->progress = 1;
+    return r;
+}
+
+int32_t sfd_StoreOutRecord(SFD sfd, int32_t b, int32_t n, const SfdUserOut* record) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufUserData || n < 0 || n > 2) return -1;
+    sfd->user_out[n] = *record;
+    return 0;
+}
+
+int32_t sfd_LoadOutRecord(SFD sfd, int32_t b, int32_t n, SfdUserOut* record) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufUserData || n < 0 || n > 2) return -1;
+    *record = sfd->user_out[n];
+    return 0;
+}
+
+int32_t SFD_SetVideoTsQueueMem(SFD sfd, void* memory, int32_t size) {
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000165));
+    sfd_TsSetup(&sfd->buffers[1].queue, memory, size);
+    return 0;
+}
+
+int32_t SUD_TestWindow(SFD sfd, const char** reason) {
+    *reason = nullptr;
+    const SfdPicWindow& w = sfd->window;
+    if (w.set == 0) return -1;
+    if (sfd->n_skipped < w.skip) {
+        *reason = "before seeki";
+        return 1;
+    }
+    if (sfd->n_decoded < w.decode) return 0;
+    *reason = "after seeki";
+    return 1;
+}
+
 namespace {
 
 int32_t InputBuffer(SFD sfd) {

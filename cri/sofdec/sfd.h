@@ -121,6 +121,23 @@ struct SfdBuffer {
     int32_t reader;
 };
 
+// The picture window a seek sets: decode `decode` pictures after skipping `skip`.
+struct SfdPicWindow {
+    int32_t set;
+    int32_t decode;
+    int32_t skip;
+    int32_t owner[4];
+};
+static_assert(sizeof(SfdPicWindow) == 28, "the picture window is 28 bytes");
+
+// One caller buffer of the user-data transfer, kept in the user-data area (buffer 7).
+struct SfdUserOut {
+    uint8_t* buffer;
+    int32_t size;
+    int32_t count[2];
+};
+static_assert(sizeof(SfdUserOut) == 16, "an output record is 4 words");
+
 struct SfdHandleCore {
     int32_t creation[20];
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
@@ -139,6 +156,10 @@ struct SfdHandleCore {
     int32_t num_audio, num_video, byte_f;
     SfdErrorSlot err;
     SfdHdrInf hdr;
+    SfdUserOut user_out[3];
+    SfdPicWindow window;
+    int32_t n_decoded;  // pictures decoded and skipped since the start
+    int32_t n_skipped;
 };
 
 struct SfdHandle : SfdHandleCore {
@@ -191,6 +212,19 @@ void sfd_SetBufTerm(SFD sfd, int32_t buf, int32_t value);
 int32_t sfd_IsBufTerm(SFD sfd, int32_t buf);
 int32_t sfd_GetFill(SFD sfd, int32_t buf);
 SJ sfd_GetBufJoint(SFD sfd, int32_t buf);  // 0xFF000401 without one
+// Remembered read position of a buffer and its companion word, as a pair.
+void sfd_GetReadPos(SFD sfd, int32_t buf, uint8_t** position, int32_t* word);
+void sfd_SetReadPos(SFD sfd, int32_t buf, uint8_t* position, int32_t word);
+// Frame lists have no joint: their reader asks the writer row (get, then release).
+int32_t sfd_GetFrame(SFD sfd, int32_t buf, int32_t arg);
+int32_t sfd_ReleaseFrame(SFD sfd, int32_t buf, int32_t frame);
+// Output records of the user-data area (buffer 7), record number 0 to 2.
+int32_t sfd_StoreOutRecord(SFD sfd, int32_t buf, int32_t n, const SfdUserOut* record);
+int32_t sfd_LoadOutRecord(SFD sfd, int32_t buf, int32_t n, SfdUserOut* record);
+// Caller memory for the video buffer's time-stamp queue (0xFF000165 on a bad handle).
+int32_t SFD_SetVideoTsQueueMem(SFD sfd, void* memory, int32_t size);
+// Picture window of a seek: -1 no answer, 1 skip (reason in *reason), 0 decode.
+int32_t SUD_TestWindow(SFD sfd, const char** reason);
 // Attaches the caller's input joint to the first buffer the rows read (0 with a
 // system row, else 1 or 2); it must be a buffer without memory of its own.
 int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc);  // 0xFF000408, 0xFF000409
