@@ -138,6 +138,56 @@ struct SfdUserOut {
 };
 static_assert(sizeof(SfdUserOut) == 16, "an output record is 4 words");
 
+// Time functions answer the current time of one synchronisation mode as
+// (count, unit); count -1 means no time yet, -2 with unit 1 no clock at all.
+using SfdTimeFn = void (*)(SFD sfd, int32_t* count, int32_t* unit);
+using SfdClockFn = void (*)(void* user, int32_t* count, int32_t* unit);
+using SfdCounterFn = int32_t (*)(void* user);  // a free-running counter
+// (user, picture type, playback time, unit) -> 1 skip as late
+using SfdSkipFn = int32_t (*)(void* user, int32_t type, int32_t time, int32_t unit);
+
+struct SfdTimeRecord {
+    SfdTimeFn fn[7];  // by synchronisation mode; slot 6 unused
+    int32_t last_count, last_unit;
+    int32_t mark_count, mark_unit, mark_set;  // first displayed picture
+    int32_t first_count, first_unit;          // first picture's time
+    int32_t concat_offset, concat_unit;
+    int32_t last_i, min_i, max_i, est_i;  // I-picture intervals (last -5: none)
+    int32_t late_run;
+    int32_t speed_n, speed_d;
+    int64_t vsync_time;  // in the library's vsync unit
+    int64_t display_clock;
+    int32_t display_active;
+    int32_t ext_last, ext_unit, ext_wrap;
+    int64_t ext_count;
+    int32_t cad_decision, cad_t1, cad_u1, cad_t2, cad_u2, early;
+    SfdClockFn clock_fn;
+    void* clock_user;
+    SfdCounterFn counter_fn;
+    void* counter_user;
+    SfdSkipFn skip_fn;
+    void* skip_user;
+    int32_t seek_count, seek_unit;  // -3: none
+    int32_t defect;                 // skip state: 2 P and B, 3 B, 5 none
+    int32_t last_decision;          // of the first field, for the second
+    int32_t displayed;              // pictures displayed
+    int32_t rate_n, rate_m;         // output-rate limit: n frames per m vsyncs
+    int32_t rate_counter;
+    int64_t stall_base;
+    int32_t stall_count, stall_unit;
+    int32_t out_count, out_unit;  // last frame handed out (-5: none)
+};
+
+// What the video transfer passes the skip rules about the picture just read.
+struct SfdPicInfo {
+    int32_t type;  // 1 I, 2 P, 3 B
+    int32_t time, unit;
+    int32_t second_field;
+    int32_t gop_start;          // first picture of a GOP
+    int32_t gop_closed, gop_broken;
+    int32_t empty;  // one coded macroblock, all others skipped (and, for P, nothing after it)
+};
+
 struct SfdHandleCore {
     int32_t creation[20];
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
@@ -160,6 +210,10 @@ struct SfdHandleCore {
     SfdPicWindow window;
     int32_t n_decoded;  // pictures decoded and skipped since the start
     int32_t n_skipped;
+    int32_t n_skip_empty[2];  // empty B, empty P
+    SfdTimeRecord time;
+    int32_t fps;       // frame rate x 1000 (0: unknown)
+    int32_t end_time;  // the handle's own end time in ms, -1 none
 };
 
 struct SfdHandle : SfdHandleCore {
@@ -182,6 +236,13 @@ int64_t sfd_TimerTicks();
 void sfd_SetTimerSource(uint64_t (*counter)(), uint64_t frequency);
 void SFD_Lock();
 void SFD_Unlock();
+int32_t sfd_VsyncMhz();
+int32_t sfd_VsyncUnit();    // units per second
+int32_t sfd_VsyncLength();  // units per vsync: 100 or 1,000
+int64_t sfd_VsyncCount();
+void sfd_CountVsync();
+SFD sfd_GetTableEntry(int32_t i);  // handle-table entry i (0 to 31) or null
+int64_t sfd_TimerFrequency();       // ticks per second of sfd_TimerTicks, 1 when unusable
 int32_t sfd_QueueLock();    // 0, or 0xFF000F62 reported
 int32_t sfd_QueueUnlock();  // 0, or 0xFF000F63 reported
 
