@@ -188,6 +188,32 @@ struct SfdPicInfo {
     int32_t empty;  // one coded macroblock, all others skipped (and, for P, nothing after it)
 };
 
+// Audio samples of each finished segment of a concatenated run, tagged with the
+// sampling rate: pushed by the audio transfer, popped by the video transfer.
+struct SfdCountQueue {
+    int32_t values[32];
+    int32_t write, read;
+    int64_t sum;
+    int32_t tag;
+};
+
+// Running total of concatenated segment lengths, with the total after each addition.
+struct SfdConcatQueue {
+    int64_t total;
+    int64_t totals[32];
+    int32_t count;
+};
+
+// What the audio transfer offers the audio output transfer while audio is on.
+struct SfdAudioIf {
+    void* out;
+    int32_t (*set_pan)(void* out, int32_t channel, int32_t pan);
+    int32_t (*get_pan)(void* out, int32_t channel);
+    int32_t (*set_volume)(void* out, int32_t volume);
+    int32_t (*get_volume)(void* out);
+    int32_t (*set_speed)(void* out, int32_t numerator, int32_t denominator);
+};
+
 struct SfdHandleCore {
     int32_t creation[20];
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
@@ -214,6 +240,10 @@ struct SfdHandleCore {
     SfdTimeRecord time;
     int32_t fps;       // frame rate x 1000 (0: unknown)
     int32_t end_time;  // the handle's own end time in ms, -1 none
+    SfdCountQueue count_queue;
+    SfdConcatQueue concat_queue;
+    const SfdAudioIf* audio_offer;  // from the audio transfer
+    const SfdAudioIf* audio_if;     // bound by the audio output transfer
 };
 
 struct SfdHandle : SfdHandleCore {
