@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cri/sofdec/m2ts.h"
+#include "cri/sofdec/mps.h"
 #include "cri/sofdec/sfd_bytes.h"
 #include "cri/sofdec/sfd_time.h"
 
@@ -175,3 +176,240 @@ int32_t sfd_AnalyzeHeader(const uint8_t* data, int32_t length, SfdStreamInfo* in
     SFD_Unlock();
     return 0;
 }
+
+// ---- the program-stream transfer ----
+
+namespace {
+
+constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
+constexpr int32_t kStage = 8192;  // a unit split by the ring's wrap is joined here
+
+struct SfmpsPriv {
+    MPS mps;
+    int32_t audio_first, audio_follow, audio_last;
+    int32_t video_first, video_follow;
+    int32_t audio_pts_low, audio_pts_high;  // earliest audio time stamp
+    int32_t end_seen;
+    int64_t supplied, consumed, discarded;
+    uint8_t stage[kStage];
+};
+
+alignas(8) uint8_t g_mps_work[MpsWorkSize(kSfdMaxHandles)];
+
+SfmpsPriv* Priv(SFD sfd) { return static_cast<SfmpsPriv*>(sfd->rows[1].priv); }
+
+int32_t Out(SFD sfd, int32_t j) { return sfd->rows[1].output[j]; }
+
+bool AllOutputsEnded(SFD sfd) {
+    for (int32_t j = 0; j < 3; ++j) {
+        if (sfd_IsBufTerm(sfd, Out(sfd, j)) == 0) return false;
+    }
+    return true;
+}
+
+void EndOutputs(SFD sfd) {
+    sfd->rows[1].terminated = 1;
+    for (int32_t j = 0; j < 3; ++j) sfd_SetBufTerm(sfd, Out(sfd, j), 1);
+}
+
+// Copies a payload into a stream buffer across the ring's wrap; false (nothing
+// written) when it does not fit or its time stamp finds the queue full.
+bool WritePayload(SFD sfd, int32_t buf, const uint8_t* p, int32_t n, const MpsPktInf& inf, bool timed) {
+    SjChunk c[2];
+    if (sfd_GetWriteArea(sfd, buf, c) < n) return false;
+    if (timed && inf.pts_high >= 0) {
+        SfdTsQueue& q = sfd->buffers[buf].queue;
+        if (q.count >= q.capacity) return false;
+        const SfdTsEntry e{inf.pts_low, inf.pts_high, c[0].data, n};
+        sfd_TsPush(sfd, buf, &e, nullptr);
+    }
+    const int32_t first = std::min(n, c[0].length);
+    std::memcpy(c[0].data, p, static_cast<size_t>(first));
+    if (n > first) std::memcpy(c[1].data, p + first, static_cast<size_t>(n - first));
+    sfd_Commit(sfd, buf, n);
+    return true;
+}
+
+// Routes one packet's payload; false when it must wait for room.
+bool Route(SFD sfd, SfmpsPriv* s, const MpsPktInf& inf, const uint8_t* payload) {
+    const int32_t n = inf.payload_length;
+    switch (inf.kind) {
+        case kMpsKindAudio: {
+            if (sfd->cond[6] == 0) return true;
+            const int32_t ch = inf.channel;
+            if (s->audio_first < 0) s->audio_first = s->audio_follow = ch;
+            const int32_t choice = sfd->cond[30];
+            if (choice != -1 && choice != s->audio_follow &&
+                (ch == s->audio_first || (sfd->cond[55] != 0 && s->audio_last >= 0 && ch < s->audio_last))) {
+                s->audio_follow = choice;
+            }
+            s->audio_last = ch;
+            if (ch != s->audio_follow) return true;
+            if (!WritePayload(sfd, Out(sfd, 1), payload, n, inf, false)) return false;
+            const auto stamp = [](int32_t high, int32_t low) {
+                return static_cast<int64_t>(high) << 32 | static_cast<uint32_t>(low);
+            };
+            if (inf.pts_high >= 0 && (s->audio_pts_high < 0 || stamp(inf.pts_high, inf.pts_low) <
+                                                                  stamp(s->audio_pts_high, s->audio_pts_low))) {
+                s->audio_pts_low = inf.pts_low;
+                s->audio_pts_high = inf.pts_high;
+            }
+            return true;
+        }
+        case kMpsKindVideo: {
+            if (sfd->cond[5] == 0) return true;
+            const int32_t ch = inf.channel;
+            if (s->video_first < 0) s->video_first = s->video_follow = ch;
+            const int32_t choice = sfd->cond[29];
+            if (choice != -1 && choice != s->video_follow && n >= 4) {
+                const int32_t code = sfd_ReadBe32(payload);
+                if (code == 0x000001B3 || code == 0x000001B8) s->video_follow = choice;
+            }
+            if (ch != s->video_follow) return true;
+            return WritePayload(sfd, Out(sfd, 0), payload, n, inf, true);
+        }
+        case kMpsKindPrivate: {
+            int32_t captured = 0;
+            sfd_CatchHdrPacket(sfd, 2, payload, n, &captured);
+            return true;
+        }
+        default: return true;  // padding and others are dropped
+    }
+}
+
+// One unit at the read position: bytes consumed (routed) and discarded (skipped).
+int32_t Unit(SFD sfd, SfmpsPriv* s, const uint8_t* d, int32_t len, bool input_ended, int32_t* consumed,
+             int32_t* discarded) {
+    *consumed = *discarded = 0;
+    if (len < 4) {
+        if (input_ended) {
+            *discarded = len;
+            EndOutputs(sfd);
+        }
+        return 0;
+    }
+    const int32_t cls = sfd_StartCodeClass(d);
+    const bool whole = sfd->cond[49] != 0 || sfd->cond[56] != 0;
+    if (cls == kSfdClassEnd) {
+        s->end_seen = 1;
+        if (!whole) {
+            EndOutputs(sfd);
+            return 0;
+        }
+        *consumed = std::min(len, sfd->cond[86] > 0 ? sfd->cond[86] : 4);
+        return 0;
+    }
+    if (cls == kSfdClassPack || cls == kSfdClassSysHdr || cls == kSfdClassPacket) {
+        int32_t used = 0, mask = 0;
+        MPS_SetRouting(s->mps, 0, 0);
+        MPS_SetMode2(s->mps, sfd->cond[87]);
+        if (MPS_Exec(s->mps, d, len, &used, &mask) != 0) return SFLIB_SetErr(sfd, Code(0xFF000D03));
+        if (used == 0) return 0;  // the unit does not fit yet
+        if ((mask & kSfdClassPacket) != 0) {
+            MpsPktInf inf;
+            MPS_GetPktInf(s->mps, &inf);
+            if (inf.stream_id < 0xBC) return SFLIB_SetErr(sfd, Code(0xFF000D0F));
+            if (inf.payload_length < 0) return SFLIB_SetErr(sfd, Code(0xFF000D0E));
+            if (inf.payload_length > len - used) return 0;  // the payload is not all here
+            if (!Route(sfd, s, inf, d + used)) return 0;    // no room: the packet waits
+            used += inf.payload_length;
+        }
+        *consumed = used;
+        return 0;
+    }
+    // Not at a unit: move on to the next pack, system header or end code.
+    const uint8_t* next = sfd_SearchStartCode(d + 1, len - 1, kSfdClassPack | kSfdClassSysHdr | kSfdClassEnd);
+    if (next != nullptr) {
+        *discarded = static_cast<int32_t>(next - d);
+    } else if (input_ended || sfd->cond[85] != 0) {
+        *discarded = len;
+    } else {
+        *discarded = len - 3;  // a start code may begin in the last bytes
+    }
+    return 0;
+}
+
+int32_t SfmpsExec(SFD sfd, int32_t, int32_t) {
+    SfmpsPriv* s = Priv(sfd);
+    if (s == nullptr || AllOutputsEnded(sfd)) return 0;
+    MPS_SetMode1(s->mps, sfd->cond[74]);
+    const int32_t in = sfd->rows[1].input;
+    int64_t taken = 0;
+    while (sfd->stop.load() == 0) {
+        SjChunk c[2];
+        const int32_t total = sfd_GetReadArea(sfd, in, c);
+        if (total <= 0 && sfd_IsBufTerm(sfd, in) == 0) break;
+        const uint8_t* view = c[0].data;
+        int32_t len = c[0].length;
+        if (c[1].length > 0 && len < kStage) {
+            const int32_t more = std::min(c[1].length, kStage - len);
+            std::memcpy(s->stage, c[0].data, static_cast<size_t>(len));
+            std::memcpy(s->stage + len, c[1].data, static_cast<size_t>(more));
+            view = s->stage;
+            len += more;
+        }
+        int32_t consumed = 0, discarded = 0;
+        const int32_t r = Unit(sfd, s, view, len, sfd_IsBufTerm(sfd, in) != 0, &consumed, &discarded);
+        if (r != 0) return r;
+        if (consumed + discarded == 0) break;
+        sfd_Consume(sfd, in, consumed + discarded);
+        s->consumed += consumed;
+        s->discarded += discarded;
+        taken += consumed + discarded;
+        if (sfd->cond[75] != -1 && taken >= sfd->cond[75]) break;
+    }
+    if (sfd->state == 2) {
+        const int32_t video = Out(sfd, 0), audio = Out(sfd, 1);
+        const bool anyReady = sfd_IsBufReady(sfd, video) != 0 || sfd_IsBufReady(sfd, audio) != 0;
+        if (!anyReady && sfd_IsBufReady(sfd, in) != 0 && sfd_GetFill(sfd, in) >= sfd->cond[22]) {
+            for (int32_t j = 0; j < 3; ++j) sfd_SetBufReady(sfd, Out(sfd, j), 1);
+        }
+        // Nothing ever written to the audio buffer by the time video is ready.
+        if (sfd->cond[80] != 0 && sfd->cond[6] != 0 && sfd_GetFill(sfd, audio) == 0 &&
+            sfd_IsBufReady(sfd, video) != 0) {
+            sfd->cond[6] = 0;  // no audio in this movie
+            sfd_SetBufTerm(sfd, audio, 1);
+        }
+    }
+    return 0;
+}
+
+int32_t SfmpsLibStart(SFD, int32_t, int32_t) {
+    return MPS_Init(kSfdMaxHandles, g_mps_work) == 0 ? 0 : SFLIB_SetErr(nullptr, Code(0xFF000D01));
+}
+int32_t SfmpsLibEnd(SFD, int32_t, int32_t) {
+    MPS_Finish();
+    return 0;
+}
+int32_t SfmpsCreate(SFD sfd, int32_t, int32_t) {
+    auto* s = new SfmpsPriv();
+    s->mps = MPS_Create();
+    if (s->mps == nullptr) {
+        delete s;
+        return SFLIB_SetErr(sfd, Code(0xFF000D08));
+    }
+    s->audio_first = s->audio_follow = s->audio_last = -1;
+    s->video_first = s->video_follow = -1;
+    s->audio_pts_low = 0x7FFFFFFF;
+    s->audio_pts_high = -1;
+    sfd->rows[1].priv = s;
+    return 0;
+}
+int32_t SfmpsDestroy(SFD sfd, int32_t, int32_t) {
+    SfmpsPriv* s = Priv(sfd);
+    if (s == nullptr) return 0;
+    MPS_Destroy(s->mps);
+    delete s;
+    sfd->rows[1].priv = nullptr;
+    return 0;
+}
+int32_t SfmpsNothing(SFD, int32_t, int32_t) { return 0; }
+int32_t SfmpsRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000D0B)); }
+
+constexpr SfdTransferTable kProgramStream{{SfmpsLibStart, SfmpsLibEnd, SfmpsExec, SfmpsCreate, SfmpsDestroy,
+                                           SfmpsNothing, SfmpsNothing, SfmpsNothing, SfmpsNothing, SfmpsRefuse,
+                                           SfmpsRefuse, SfmpsRefuse, SfmpsRefuse, SfmpsNothing, SfmpsNothing}};
+
+}  // namespace
+
+const SfdTransferTable* sfd_ProgramStreamTable() { return &kProgramStream; }
