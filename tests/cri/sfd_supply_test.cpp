@@ -164,3 +164,108 @@ TEST_F(SfdSupplyTest, FirstMovieInPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Concatenated payloads of one stream id, from the packets at file offsets in [from, to).
+std::vector<uint8_t> Payloads(const fixture::MuxedMovie& m, uint8_t id, size_t from = 0, size_t to = SIZE_MAX) {
+    std::vector<uint8_t> out;
+    for (const fixture::MuxedPacket& p : m.packets) {
+        if (p.id == id && p.offset >= from && p.offset < to) {
+            out.insert(out.end(), m.file.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                       m.file.begin() + static_cast<std::ptrdiff_t>(p.offset + p.length));
+        }
+    }
+    return out;
+}
+
+TEST_F(SfdSupplyTest, AudioStreamChoiceTakesEffectAtTheFirstStreamZeroPacket) {
+    REQUIRE_REFERENCE_DECODER();
+    fixture::Mv320Variant two;
+    two.secondAudio = true;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, nullptr, nullptr, two);
+    ASSERT_FALSE(m.file.empty());
+    Open();
+    // Run on stream 0 for the first 100 KB, then choose stream 1.
+    while (pos_ < 100000) Step(m.file, 2048);
+    const size_t chosenAt = static_cast<size_t>(h_->buffers[0].read);  // demultiplexed so far
+    h_->cond[30] = 1;
+    Supply(m.file, 2048);
+    size_t switchAt = SIZE_MAX;  // the first stream-0 packet after the choice
+    for (const fixture::MuxedPacket& p : m.packets) {
+        if (p.id == 0xC0 && p.offset >= chosenAt) {
+            switchAt = p.offset;
+            break;
+        }
+    }
+    ASSERT_NE(switchAt, SIZE_MAX);
+    std::vector<uint8_t> want = Payloads(m, 0xC0, 0, switchAt);
+    const std::vector<uint8_t> after = Payloads(m, 0xC1, switchAt);
+    want.insert(want.end(), after.begin(), after.end());
+    EXPECT_GT(after.size(), 0u);
+    EXPECT_TRUE(g_rec.audio == want) << g_rec.audio.size() << " of " << want.size();
+}
+
+TEST_F(SfdSupplyTest, EndCodesStepLimitRoomAndNoAudio) {
+    REQUIRE_REFERENCE_DECODER();
+    std::vector<uint8_t> video;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video);
+    ASSERT_FALSE(m.file.empty());
+    // Two movies back to back: the first end code ends the outputs...
+    std::vector<uint8_t> twice = m.file;
+    twice.insert(twice.end(), m.file.begin(), m.file.end());
+    Open();
+    Supply(twice, 5000);
+    EXPECT_TRUE(g_rec.video == video);
+    // ...unless the whole stream counts as supplied: its 4 bytes are taken and
+    // demultiplexing goes on.
+    TearDown();
+    SetUp();
+    pos_ = 0;
+    Open();
+    h_->cond[49] = 1;
+    Supply(twice, 5000);
+    std::vector<uint8_t> both = video;
+    both.insert(both.end(), video.begin(), video.end());
+    EXPECT_TRUE(g_rec.video == both) << g_rec.video.size() << " of " << both.size();
+
+    // At most 4,096 bytes a step: two packs.
+    TearDown();
+    SetUp();
+    pos_ = 0;
+    Open();
+    h_->cond[75] = 4096;
+    Step(m.file, 12288);
+    EXPECT_EQ(h_->buffers[0].read, 4096);
+    Step(m.file, 0);
+    EXPECT_EQ(h_->buffers[0].read, 8192);
+
+    // A payload larger than the room left waits; nothing is lost.
+    TearDown();
+    SetUp();
+    pos_ = 0;
+    Open(4096);
+    g_rec.taking = false;
+    for (int i = 0; i < 20; ++i) Step(m.file, 2048);
+    SjChunk c[2];
+    EXPECT_LE(sfd_GetReadArea(h_, 1, c), 4096);
+    EXPECT_GT(sfd_GetReadArea(h_, 0, c), 0);  // the waiting packet stays in the input
+    g_rec.taking = true;
+    Supply(m.file, 2048);
+    EXPECT_TRUE(g_rec.video == video);
+
+    // No audio packets: audio is switched off once video is ready.
+    TearDown();
+    SetUp();
+    pos_ = 0;
+    fixture::Mv320Variant silent;
+    silent.noAudio = true;
+    const fixture::MuxedMovie quiet = fixture::MakeMv320(2, 0, nullptr, nullptr, silent);
+    Open();
+    EXPECT_EQ(h_->cond[6], 1);
+    Supply(quiet.file, 5000);
+    EXPECT_EQ(h_->cond[6], 0);
+    EXPECT_TRUE(g_rec.video == video);
+}
+
+}  // namespace
