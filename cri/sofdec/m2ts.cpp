@@ -135,7 +135,7 @@ struct M2tsdHandle {
     void* pmt_user;
     M2tsdPesFn pes_fn;
     void* pes_user;
-    uint8_t stage[2 * 192];  // a packet split by a ring's wrap is joined here
+    uint8_t stage[512];  // packets split by a ring's wrap are joined here
 };
 static_assert(sizeof(M2tsdHandle) + 127 <= 820 + 520 - sizeof(M2tsdSlot), "the handle fits its work area");
 static_assert(sizeof(M2tsdSlot) <= 520, "a stream slot fits its share of the work area");
@@ -266,7 +266,7 @@ int32_t View(SJ sj, uint8_t* stage, int32_t stage_size, const uint8_t** data) {
     if (c[1].length > 0) SJ_UngetChunk(sj, kSjLineData, &c[1]);
     if (c[0].length > 0) SJ_UngetChunk(sj, kSjLineData, &c[0]);
     *data = c[0].data;
-    if (c[1].length == 0 || c[0].length >= stage_size / 2) return c[0].length;
+    if (c[1].length == 0 || c[0].length >= stage_size) return c[0].length;
     const int32_t more = std::min(c[1].length, stage_size - c[0].length);
     std::memcpy(stage, c[0].data, static_cast<size_t>(c[0].length));
     std::memcpy(stage + c[0].length, c[1].data, static_cast<size_t>(more));

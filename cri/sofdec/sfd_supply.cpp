@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cri/sofdec/m2ts.h"
 #include "cri/sofdec/mps.h"
@@ -413,3 +414,129 @@ constexpr SfdTransferTable kProgramStream{{SfmpsLibStart, SfmpsLibEnd, SfmpsExec
 }  // namespace
 
 const SfdTransferTable* sfd_ProgramStreamTable() { return &kProgramStream; }
+
+// ---- the transport-stream transfer ----
+
+namespace {
+
+// PES joints: rings with an extra area as large as the largest PES packet, so that
+// a packet always reads in one piece.
+constexpr int32_t kVideoPesRing = 1 << 18, kVideoPesExtra = 0x84000;
+constexpr int32_t kAudioPesRing = 1 << 16, kAudioPesExtra = 67584;
+
+struct SftsPriv {
+    M2TSD tsd;
+    alignas(128) uint8_t work[M2tsdWorkSize(2) + 128];
+    std::vector<uint8_t> pes_memory[2];
+    SJ pes[2];
+    SFD sfd;
+};
+
+SftsPriv* TsPriv(SFD sfd) { return static_cast<SftsPriv*>(sfd->rows[1].priv); }
+
+// Holds a video payload back while the time-stamp queue is full; queues the time
+// stamp of the payload just written.
+int32_t TsOutput(void* user, SJ, const SjChunk* first, const SjChunk* second, int32_t pts_low, int32_t pts_high) {
+    SFD sfd = static_cast<SFD>(user);
+    const int32_t video = Out(sfd, 0);
+    SfdTsQueue& q = sfd->buffers[video].queue;
+    if (first == nullptr && second == nullptr) return pts_high >= 0 && q.count >= q.capacity ? 1 : 0;
+    if (pts_high >= 0 && first != nullptr) {
+        const SfdTsEntry e{pts_low, pts_high, first->data, first->length + (second != nullptr ? second->length : 0)};
+        sfd_TsPush(sfd, video, &e, nullptr);
+    }
+    sfd->progress = 1;
+    return 0;
+}
+int32_t TsAudioOutput(void* user, SJ, const SjChunk*, const SjChunk*, int32_t, int32_t) {
+    static_cast<SFD>(user)->progress = 1;
+    return 0;
+}
+
+int32_t SftsLibStart(SFD, int32_t, int32_t) {
+    M2T_Init();
+    M2PES_Init();
+    M2TSD_Init();
+    return 0;
+}
+int32_t SftsLibEnd(SFD, int32_t, int32_t) {
+    M2TSD_Finish();
+    M2PES_Finish();
+    M2T_Finish();
+    return 0;
+}
+
+int32_t SftsCreate(SFD sfd, int32_t, int32_t) {
+    auto* s = new SftsPriv();
+    s->sfd = sfd;
+    s->tsd = M2TSD_Create(s->work, sizeof(s->work), 2);
+    const int32_t rings[2] = {kVideoPesRing, kAudioPesRing}, extras[2] = {kVideoPesExtra, kAudioPesExtra};
+    for (int32_t i = 0; i < 2 && s->tsd != nullptr; ++i) {
+        s->pes_memory[i].resize(static_cast<size_t>(rings[i] + extras[i]));
+        s->pes[i] = SJRBF_Create(s->pes_memory[i].data(), rings[i], extras[i]);
+    }
+    if (s->tsd == nullptr || s->pes[0] == nullptr || s->pes[1] == nullptr) {
+        for (SJ j : s->pes) {
+            if (j != nullptr) SJ_Destroy(j);
+        }
+        if (s->tsd != nullptr) M2TSD_Destroy(s->tsd);
+        delete s;
+        return SFLIB_SetErr(sfd, Code(0xFF000D21));
+    }
+    sfd->rows[1].priv = s;
+    return 0;
+}
+
+int32_t SftsDestroy(SFD sfd, int32_t, int32_t) {
+    SftsPriv* s = TsPriv(sfd);
+    if (s == nullptr) return 0;
+    M2TSD_Destroy(s->tsd);
+    for (SJ j : s->pes) SJ_Destroy(j);
+    delete s;
+    sfd->rows[1].priv = nullptr;
+    return 0;
+}
+
+int32_t SftsExec(SFD sfd, int32_t, int32_t) {
+    SftsPriv* s = TsPriv(sfd);
+    if (s == nullptr || AllOutputsEnded(sfd)) return 0;
+    sfd->cond[73] = 1;
+    for (int32_t j = 0; j < 2; ++j) {
+        const SfdTsQueue& q = sfd->buffers[Out(sfd, j)].queue;
+        if (q.capacity > 0 && q.count >= q.capacity) return 0;
+    }
+    const int32_t in = sfd->rows[1].input;
+    M2TSD_SetRawMode(s->tsd, sfd->cond[74]);
+    M2TSD_SetInput(s->tsd, sfd->buffers[in].joint.sj);
+    const bool on[2] = {sfd->cond[5] != 0, sfd->cond[6] != 0};
+    const int32_t pids[2] = {sfd->cond[81], sfd->cond[82]};
+    for (int32_t j = 0; j < 2; ++j) {
+        SJ out = on[j] ? sfd->buffers[Out(sfd, j)].joint.sj : nullptr;
+        int32_t type = 0, pid = -1;
+        M2TSD_GetSlot(s->tsd, j, &type, &pid);
+        M2TSD_SetStream(s->tsd, j, pid != -1 ? -1 : pids[j], s->pes[j], out);
+        M2TSD_SetOutputCb(s->tsd, j, j == 0 ? TsOutput : TsAudioOutput, sfd);
+    }
+    if (sfd_IsBufTerm(sfd, in) != 0) M2TSD_TermInput(s->tsd);
+    M2TSD_Exec(s->tsd);
+    if (M2TSD_GetState(s->tsd) == 4) EndOutputs(sfd);
+    if (sfd->state == 2 && sfd_IsBufReady(sfd, in) != 0) {
+        for (int32_t j = 0; j < 3; ++j) sfd_SetBufReady(sfd, Out(sfd, j), 1);
+    }
+    return 0;
+}
+
+int32_t SftsStop(SFD sfd, int32_t, int32_t) {
+    SftsPriv* s = TsPriv(sfd);
+    if (s != nullptr) M2TSD_RequestStop(s->tsd);
+    return 0;
+}
+int32_t SftsRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000D22)); }
+
+constexpr SfdTransferTable kTransportStream{{SftsLibStart, SftsLibEnd, SftsExec, SftsCreate, SftsDestroy, SftsStop,
+                                             SfmpsNothing, SfmpsNothing, SfmpsNothing, SftsRefuse, SftsRefuse,
+                                             SftsRefuse, SftsRefuse, SfmpsNothing, SfmpsNothing}};
+
+}  // namespace
+
+const SfdTransferTable* sfd_TransportStreamTable() { return &kTransportStream; }

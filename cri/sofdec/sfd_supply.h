@@ -27,5 +27,6 @@ struct SfdStreamInfo {
 // Looks at a movie's first bytes; reads nothing outside them.
 int32_t sfd_AnalyzeHeader(const uint8_t* data, int32_t length, SfdStreamInfo* info);
 
-// The program-stream transfer (row 1).
+// The system transfers (row 1): program stream and transport stream.
 const SfdTransferTable* sfd_ProgramStreamTable();
+const SfdTransferTable* sfd_TransportStreamTable();

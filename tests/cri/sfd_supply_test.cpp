@@ -62,8 +62,7 @@ const SfdTransferTable kAudio = Recording(AudioExec);
 class SfdSupplyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const SfdTransferTable* lib[] = {sfd_ProgramStreamTable(), nullptr};
-        param_.tables = lib;
+        param_.tables = lib_;
         ASSERT_EQ(SFD_Init(&param_), 0);
         g_rec = Recorder{};
     }
@@ -75,9 +74,9 @@ protected:
         }
         SFD_Finish();
     }
-    void Open(int32_t videoRing = 65536) {
+    void Open(int32_t videoRing = 65536, const SfdTransferTable* system = sfd_ProgramStreamTable()) {
         h_ = new SfdHandle();
-        const SfdTransferTable* rows[kSfdRows] = {sfd_InputTable(), sfd_ProgramStreamTable(), &kVideo, &kAudio,
+        const SfdTransferTable* rows[kSfdRows] = {sfd_InputTable(), system, &kVideo, &kAudio,
                                                   nullptr,          nullptr,                  sfd_VideoOutTable(),
                                                   sfd_AudioOutTable()};
         ASSERT_EQ(sfd_SetupHandle(h_, rows), 0);
@@ -116,6 +115,7 @@ protected:
         sfd_CallRow(h_, 3, kSfdSlotExec, 0, 0);
     }
 
+    const SfdTransferTable* lib_[3] = {sfd_ProgramStreamTable(), sfd_TransportStreamTable(), nullptr};
     SfdInitParam param_{nullptr, 59940};
     SfdHandle* h_ = nullptr;
     std::vector<uint8_t> work_;
@@ -266,6 +266,36 @@ TEST_F(SfdSupplyTest, EndCodesStepLimitRoomAndNoAudio) {
     Supply(quiet.file, 5000);
     EXPECT_EQ(h_->cond[6], 0);
     EXPECT_TRUE(g_rec.video == video);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SfdSupplyTest, DebiansTransportStreamThroughTheTransfer) {
+    REQUIRE_REFERENCE_DECODER();
+    std::vector<uint8_t> video = fixture::EncodeTestVideo(90);
+    ASSERT_FALSE(video.empty());
+    video.resize(video.size() - 4);  // without the end code the builder appends
+    const std::vector<uint8_t> tone = fixture::EncodeTestTone();
+    const std::vector<uint8_t> ts = fixture::MuxTransportStream(video, tone);
+    ASSERT_FALSE(ts.empty());
+    // The time stamps of the video PES packets, read from the packets here.
+    std::vector<int64_t> want;
+    for (size_t i = 0; i + 188 <= ts.size(); i += 188) {
+        const uint8_t* p = ts.data() + i;
+        if ((((p[1] & 0x1F) << 8) | p[2]) != 0x100 || (p[1] & 0x40) == 0) continue;
+        const uint8_t* e = p + ((p[3] & 0x20) != 0 ? 5 + p[4] : 4) + 9;
+        if ((p[((p[3] & 0x20) != 0 ? 5 + p[4] : 4) + 7] >> 6) < 2) continue;
+        want.push_back((int64_t{e[0] & 0x0E} << 29) | (e[1] << 22) | ((e[2] & 0xFE) << 14) | (e[3] << 7) | (e[4] >> 1));
+    }
+    Open(256 * 1024, sfd_TransportStreamTable());
+    Supply(ts, 5000);
+    EXPECT_TRUE(g_rec.video == video) << g_rec.video.size() << " of " << video.size();
+    EXPECT_TRUE(g_rec.audio == tone) << g_rec.audio.size() << " of " << tone.size();
+    std::vector<int64_t> got;
+    for (const auto& [offset, pts] : g_rec.stamps) got.push_back(pts);
+    EXPECT_EQ(got, want);
 }
 
 }  // namespace
