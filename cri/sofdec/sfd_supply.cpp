@@ -218,7 +218,7 @@ void EndOutputs(SFD sfd) {
 bool WritePayload(SFD sfd, int32_t buf, const uint8_t* p, int32_t n, const MpsPktInf& inf, bool timed) {
     SjChunk c[2];
     if (sfd_GetWriteArea(sfd, buf, c) < n) return false;
-    if (timed && inf.pts_high >= 0) {
+    if (timed && inf.pts_high >= 0 && sfd->buffers[buf].queue.capacity > 0) {  // no memory: no queue
         SfdTsQueue& q = sfd->buffers[buf].queue;
         if (q.count >= q.capacity) return false;
         const SfdTsEntry e{inf.pts_low, inf.pts_high, c[0].data, n};
@@ -440,6 +440,7 @@ int32_t TsOutput(void* user, SJ, const SjChunk* first, const SjChunk* second, in
     SFD sfd = static_cast<SFD>(user);
     const int32_t video = Out(sfd, 0);
     SfdTsQueue& q = sfd->buffers[video].queue;
+    if (q.capacity == 0) return 0;  // no queue memory: time stamps are not kept
     if (first == nullptr && second == nullptr) return pts_high >= 0 && q.count >= q.capacity ? 1 : 0;
     if (pts_high >= 0 && first != nullptr) {
         const SfdTsEntry e{pts_low, pts_high, first->data, first->length + (second != nullptr ? second->length : 0)};
