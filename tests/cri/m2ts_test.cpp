@@ -8,6 +8,7 @@
 
 #include "cri/sofdec/m2ts.h"
 #include "support/reference_decoder.h"
+#include "support/ts_scan.h"
 #include "tools/fixture/movie_writer.h"
 #include "tools/fixture/ts_writer.h"
 
@@ -263,11 +264,8 @@ TEST(M2tsTest, BrokenFieldsAreSkippedAndCounted) {
 
 TEST(M2tsTest, DebiansStreamOfTheFirstMovie) {
     REQUIRE_REFERENCE_DECODER();
-    std::vector<uint8_t> video = fixture::EncodeTestVideo(90);
-    ASSERT_FALSE(video.empty());
-    video.resize(video.size() - 4);  // without the end code the builder appends
-    const std::vector<uint8_t> tone = fixture::EncodeTestTone();
-    const std::vector<uint8_t> ts = fixture::MuxTransportStream(video, tone);
+    std::vector<uint8_t> video, tone;
+    const std::vector<uint8_t> ts = fixture::MakeMv320Ts(&video, &tone);
     ASSERT_FALSE(ts.empty());
     Demux d(ts, false);
     d.Run();
@@ -276,13 +274,7 @@ TEST(M2tsTest, DebiansStreamOfTheFirstMovie) {
     // One PES packet a picture; time stamps where the muxer wrote them (counted
     // here from the PES headers at the start of each video packet).
     EXPECT_EQ(d.videoPes, 90);
-    int32_t timed = 0;
-    for (size_t i = 0; i + 188 <= ts.size(); i += 188) {
-        const uint8_t* p = ts.data() + i;
-        if ((((p[1] & 0x1F) << 8) | p[2]) != 0x100 || (p[1] & 0x40) == 0) continue;
-        const uint8_t* pes = p + ((p[3] & 0x20) != 0 ? 5 + p[4] : 4);
-        if ((pes[7] >> 6) >= 2) ++timed;
-    }
+    const int32_t timed = static_cast<int32_t>(ts_scan::PesStamps(ts, 0x100).size());
     EXPECT_GT(timed, 0);
     EXPECT_EQ(d.timedVideo, timed);
 }

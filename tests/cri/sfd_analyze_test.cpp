@@ -95,9 +95,8 @@ TEST(SfdAnalyzeTest, BareAudio) {
 
 TEST(SfdAnalyzeTest, TransportStreamAndNothing) {
     REQUIRE_REFERENCE_DECODER();
-    std::vector<uint8_t> video = fixture::EncodeTestVideo(90);
-    video.resize(video.size() - 4);  // without the appended end code
-    const std::vector<uint8_t> ts = fixture::MuxTransportStream(video, fixture::EncodeTestTone());
+    std::vector<uint8_t> video, tone;
+    const std::vector<uint8_t> ts = fixture::MakeMv320Ts(&video, &tone);
     ASSERT_FALSE(ts.empty());
     const SfdStreamInfo info = Analyze(ts);
     EXPECT_EQ(info.system, kSfdSysTransport);

@@ -10,6 +10,7 @@
 #include "cri/sofdec/sfd_supply.h"
 #include "cri/sofdec/sfd_xfer.h"
 #include "support/reference_decoder.h"
+#include "support/ts_scan.h"
 #include "tools/fixture/movie_writer.h"
 
 namespace {
@@ -155,7 +156,9 @@ TEST_F(SfdSupplyTest, FirstMovieInPieces) {
         const auto want = ExpectedStamps(m, video);
         EXPECT_GE(want.size(), 60u);
         EXPECT_EQ(g_rec.stamps, want) << c.piece;
-        if (c.start > 0) EXPECT_GE(g_rec.stamps.front().second, int64_t{1} << 32);
+        if (c.start > 0) {
+            EXPECT_GE(g_rec.stamps.front().second, int64_t{1} << 32);
+        }
         TearDown();
         h_ = nullptr;
         pos_ = 0;
@@ -274,21 +277,11 @@ namespace {
 
 TEST_F(SfdSupplyTest, DebiansTransportStreamThroughTheTransfer) {
     REQUIRE_REFERENCE_DECODER();
-    std::vector<uint8_t> video = fixture::EncodeTestVideo(90);
-    ASSERT_FALSE(video.empty());
-    video.resize(video.size() - 4);  // without the end code the builder appends
-    const std::vector<uint8_t> tone = fixture::EncodeTestTone();
-    const std::vector<uint8_t> ts = fixture::MuxTransportStream(video, tone);
+    std::vector<uint8_t> video, tone;
+    const std::vector<uint8_t> ts = fixture::MakeMv320Ts(&video, &tone);
     ASSERT_FALSE(ts.empty());
-    // The time stamps of the video PES packets, read from the packets here.
-    std::vector<int64_t> want;
-    for (size_t i = 0; i + 188 <= ts.size(); i += 188) {
-        const uint8_t* p = ts.data() + i;
-        if ((((p[1] & 0x1F) << 8) | p[2]) != 0x100 || (p[1] & 0x40) == 0) continue;
-        const uint8_t* e = p + ((p[3] & 0x20) != 0 ? 5 + p[4] : 4) + 9;
-        if ((p[((p[3] & 0x20) != 0 ? 5 + p[4] : 4) + 7] >> 6) < 2) continue;
-        want.push_back((int64_t{e[0] & 0x0E} << 29) | (e[1] << 22) | ((e[2] & 0xFE) << 14) | (e[3] << 7) | (e[4] >> 1));
-    }
+    const std::vector<int64_t> want = ts_scan::PesStamps(ts, 0x100);  // read from the packets here
+    ASSERT_FALSE(want.empty());
     Open(256 * 1024, sfd_TransportStreamTable());
     Supply(ts, 5000);
     EXPECT_TRUE(g_rec.video == video) << g_rec.video.size() << " of " << video.size();
