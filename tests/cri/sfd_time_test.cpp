@@ -154,6 +154,26 @@ TEST_F(SfdTimeTest, FilmCadenceRepeatsOnceMoreThanOtherRates) {
     EXPECT_EQ(sfd_IsFrameDue(h_, c + 10, 60000), 0);
 }
 
+TEST_F(SfdTimeTest, ClockStallIsReportedAfterWholeSeconds) {
+    PlayAt(60000);
+    h_->cond[6] = 1;  // audio present
+    h_->cond[51] = 5;
+    // Vsyncs of 100 units of 1/5,994 s: 5,994 units are one second.
+    const auto syncs = [&](int n) {
+        for (int i = 0; i < n; ++i) sfd_VsyncHook();
+    };
+    syncs(5 * 60);  // just over 5 s on a 59.94 Hz clock: 5 whole seconds, not more
+    EXPECT_EQ(sfd_CheckClockStall(h_), 0);
+    g_clock = 61000;  // the source moves: the measurement restarts
+    syncs(1);
+    syncs(5 * 60);
+    EXPECT_EQ(sfd_CheckClockStall(h_), 0);
+    syncs(60);  // past 6 s without a change
+    EXPECT_EQ(sfd_CheckClockStall(h_), static_cast<int32_t>(0xFF000222));
+    h_->cond[6] = 0;  // without audio nothing is checked
+    EXPECT_EQ(sfd_CheckClockStall(h_), 0);
+}
+
 TEST(SfdCadenceTest, FramesPerVsyncs) {
     struct Case {
         int32_t fps, n, m;
