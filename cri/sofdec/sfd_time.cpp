@@ -235,6 +235,16 @@ int32_t sfd_CheckClockStall(SFD sfd) {
     return 0;
 }
 
+int32_t sfd_PauseRequest(SFD sfd, int32_t kind) {
+    if (sfd->requested != 3 && sfd->requested != 4) return sfd->pause_count;
+    if (kind == 1) {
+        if (sfd->pause_count++ == 0) sfd_CallRow(sfd, 7, kSfdSlotPause, 1, 0);
+    } else if (kind == 0) {
+        if (sfd->pause_count > 0 && --sfd->pause_count == 0) sfd_CallRow(sfd, 7, kSfdSlotPause, 0, 0);
+    }
+    return sfd->pause_count;
+}
+
 // ---- skip rules ----
 
 namespace {

@@ -36,6 +36,13 @@ void sfd_DisplayCadence(int32_t vsync_rate, int32_t frame_rate, int32_t* n, int3
 // 0, or 0xFF000222 reported when the source's time stood still too long.
 int32_t sfd_CheckClockStall(SFD sfd);
 
+// Pause counter shared by the caller's pause and the buffering pause: kind 1
+// pauses (the audio output on the 0 -> 1 step), kind 0 resumes (on the 1 -> 0
+// step), kind 2 (a one-frame step) acts only while playing. Only while the
+// requested state is 3 or 4. The clocks do not run while paused, so nothing jumps
+// on resume. Returns the count.
+int32_t sfd_PauseRequest(SFD sfd, int32_t kind);
+
 // Skip rules for the picture just read: 1 skip with a reason, 0 decode. The
 // decision is recorded in the handle's counts and skip state.
 int32_t sfd_isSkip(SFD sfd, const SfdPicInfo* pic, const char** reason);

@@ -2,6 +2,7 @@
 // the playback end time.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "cri/sofdec/sfd.h"
@@ -170,6 +171,25 @@ TEST_F(SfdXferTest, EndTimeRefusalsAndTheAudioInterface) {
     // Input: the server step marks the supply buffer ready.
     sfd_CallRow(h, 0, kSfdSlotExec, 0, 0);
     EXPECT_EQ(sfd_IsBufReady(h, 0), 1);
+}
+
+std::string g_pauses;
+int32_t AudioPause(SFD, int32_t on, int32_t) {
+    g_pauses += on != 0 ? 'P' : 'R';
+    return 0;
+}
+
+TEST_F(SfdXferTest, PauseCounterPausesTheAudioOnceForBothUsers) {
+    plain_.slot[kSfdSlotPause] = AudioPause;  // row 3, reached through the audio output's slot 8
+    SFD h = Make(true, true, false);
+    g_pauses.clear();
+    EXPECT_EQ(sfd_PauseRequest(h, 1), 0);  // requested state 0: nothing
+    h->requested = 4;
+    struct Step {
+        int32_t kind, count;
+    } steps[] = {{1, 1}, {1, 2}, {0, 1}, {2, 1}, {0, 0}, {0, 0}};
+    for (const Step& s : steps) EXPECT_EQ(sfd_PauseRequest(h, s.kind), s.count);
+    EXPECT_EQ(g_pauses, "PR");  // paused on the first request, resumed when both let go
 }
 
 }  // namespace
