@@ -220,7 +220,8 @@ const std::vector<uint8_t>& BigTransportStream() {
         std::vector<uint8_t> out;
         int32_t cc = 0;
         for (int64_t pts = 0; out.size() < (100u << 20); pts += 3003) {
-            for (const std::vector<uint8_t>& p : fixture::Packetize(0x100, fixture::PesPacket(0xE0, body, pts, false), &cc))
+            for (const std::vector<uint8_t>& p :
+                 fixture::Packetize(0x100, fixture::PesPacket(0xE0, body, pts, false), &cc))
                 out.insert(out.end(), p.begin(), p.end());
         }
         return out;
@@ -289,13 +290,14 @@ struct TimedHandle {
     TimedHandle() {
         const SfdInitParam param{nullptr, 59940};
         SFD_Init(&param);
-        const SfdTransferTable* rows[kSfdRows] = {sfd_InputTable(), nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr,          sfd_VideoOutTable()};
+        const SfdTransferTable* rows[kSfdRows] = {sfd_InputTable(),   nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                  sfd_VideoOutTable()};
         rows[2] = &table;
         sfd_SetupHandle(h.get(), rows);
         h->state = 4;
         h->cond[15] = kSfdSyncClock;
-        SFD_SetClockFn(h.get(), [](void*, int32_t* c, int32_t* u) { *c = 600000, *u = 60000; }, nullptr);
+        SFD_SetClockFn(
+            h.get(), [](void*, int32_t* c, int32_t* u) { *c = 600000, *u = 60000; }, nullptr);
         sftim_UpdateTime(h.get());
         h->time.mark_set = 1;
     }

@@ -577,9 +577,7 @@ bool PacketStep(M2tsdHandle* h) {
 
 // ---- PES packets (M2PES) ----
 
-bool IsBareId(int32_t id) {
-    return id == 0xBC || id == 0xBF || (id >= 0xF0 && id <= 0xF2) || id == 0xF8 || id == 0xFF;
-}
+bool IsBareId(int32_t id) { return id == 0xBC || id == 0xBF || (id >= 0xF0 && id <= 0xF2) || id == 0xF8 || id == 0xFF; }
 
 // Reads the PES header of a whole packet of `size` bytes; false when it fails.
 bool ReadPesHeader(M2pesHandle* e, const uint8_t* p, int32_t size) {
@@ -707,9 +705,8 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
     Consume(slot->pes, n);
     slot->waiting = 0;
     slot->stalled = 0;
-    if (slot->out_fn != nullptr &&
-        slot->out_fn(slot->out_user, slot->out, w[0].length > 0 ? &w[0] : nullptr, w[1].length > 0 ? &w[1] : nullptr,
-                     e->pts_low, e->pts_high) != 0) {
+    if (slot->out_fn != nullptr && slot->out_fn(slot->out_user, slot->out, w[0].length > 0 ? &w[0] : nullptr,
+                                                w[1].length > 0 ? &w[1] : nullptr, e->pts_low, e->pts_high) != 0) {
         *stop = true;
     }
     if (h->pes_fn != nullptr) {
@@ -740,7 +737,8 @@ int32_t M2TSD_Exec(M2TSD h) {
     }
     if (h->state == 2 && any) h->state = 3;
     if (h->input_ended != 0) {
-        const bool input_done = h->raw != 0 ? DataOf(h->input) == 0 : (h->m2t->input_ended = 1, h->m2t->state == 4 || DataOf(h->input) == 0);
+        const bool input_done = h->raw != 0 ? DataOf(h->input) == 0
+                                            : (h->m2t->input_ended = 1, h->m2t->state == 4 || DataOf(h->input) == 0);
         if (input_done) {
             bool all = true;
             for (int32_t s = 0; s < h->slot_count; ++s) {

@@ -183,7 +183,7 @@ struct SfdPicInfo {
     int32_t type;  // 1 I, 2 P, 3 B
     int32_t time, unit;
     int32_t second_field;
-    int32_t gop_start;          // first picture of a GOP
+    int32_t gop_start;  // first picture of a GOP
     int32_t gop_closed, gop_broken;
     int32_t empty;  // one coded macroblock, all others skipped (and, for P, nothing after it)
 };
@@ -272,9 +272,9 @@ int32_t sfd_VsyncLength();  // units per vsync: 100 or 1,000
 int64_t sfd_VsyncCount();
 void sfd_CountVsync();
 SFD sfd_GetTableEntry(int32_t i);  // handle-table entry i (0 to 31) or null
-int64_t sfd_TimerFrequency();       // ticks per second of sfd_TimerTicks, 1 when unusable
-int32_t sfd_QueueLock();    // 0, or 0xFF000F62 reported
-int32_t sfd_QueueUnlock();  // 0, or 0xFF000F63 reported
+int64_t sfd_TimerFrequency();      // ticks per second of sfd_TimerTicks, 1 when unusable
+int32_t sfd_QueueLock();           // 0, or 0xFF000F62 reported
+int32_t sfd_QueueUnlock();         // 0, or 0xFF000F63 reported
 
 // Handle set-up as the handle operations will use it: clears the record, takes a
 // handle-table entry (0xFF000206 when none), copies the conditions, and wires the

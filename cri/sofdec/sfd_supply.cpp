@@ -250,8 +250,8 @@ bool Route(SFD sfd, SfmpsPriv* s, const MpsPktInf& inf, const uint8_t* payload) 
             const auto stamp = [](int32_t high, int32_t low) {
                 return static_cast<int64_t>(high) << 32 | static_cast<uint32_t>(low);
             };
-            if (inf.pts_high >= 0 && (s->audio_pts_high < 0 || stamp(inf.pts_high, inf.pts_low) <
-                                                                  stamp(s->audio_pts_high, s->audio_pts_low))) {
+            if (inf.pts_high >= 0 && (s->audio_pts_high < 0 ||
+                                      stamp(inf.pts_high, inf.pts_low) < stamp(s->audio_pts_high, s->audio_pts_low))) {
                 s->audio_pts_low = inf.pts_low;
                 s->audio_pts_high = inf.pts_high;
             }

@@ -174,7 +174,8 @@ int32_t sfd_IsFrameDue(SFD sfd, int32_t a, int32_t b) {
     }
     if (Playing(sfd)) {
         const int32_t fps = sfd->fps;
-        const int32_t flag = sfd_VsyncMhz() == 59940 && (fps == 23976 || fps == 24000) && t.speed_n == t.speed_d ? 1 : 0;
+        const int32_t flag =
+            sfd_VsyncMhz() == 59940 && (fps == 23976 || fps == 24000) && t.speed_n == t.speed_d ? 1 : 0;
         int32_t due = t.cad_decision;
         if (t.early > flag) due = sfd_NotLater(a, b, c, d) ? 1 : 0;
         t.cad_decision = due;
@@ -305,7 +306,8 @@ int32_t sfd_isSkip(SFD sfd, const SfdPicInfo* pic, const char** reason) {
     } else if (pic->second_field != 0) {
         skip = t.last_decision;
         why = skip != 0 ? "field" : nullptr;
-    } else if (t.seek_count != -3 && t.displayed == 0 && !sfd_NotLater(t.seek_count, t.seek_unit, pic->time, pic->unit)) {
+    } else if (t.seek_count != -3 && t.displayed == 0 &&
+               !sfd_NotLater(t.seek_count, t.seek_unit, pic->time, pic->unit)) {
         skip = 1;
         why = "before seek time";
     } else if (pic->type >= 1 && pic->type <= 3 && sfd->cond[1 + pic->type] == 0) {
@@ -446,7 +448,8 @@ int32_t sfd_TimeToTimecode(SFD sfd, int32_t index, int32_t drop, int32_t count, 
         const int64_t blocks = frames / d.per_ten;
         const int64_t rest = frames % d.per_ten;
         int64_t add = static_cast<int64_t>(d.dropped) * 9 * blocks;
-        if (rest >= d.first_minute) add += static_cast<int64_t>(d.dropped) * ((rest - d.first_minute) / d.other_minute + 1);
+        if (rest >= d.first_minute)
+            add += static_cast<int64_t>(d.dropped) * ((rest - d.first_minute) / d.other_minute + 1);
         frames += add;
         tc->drop = 1;
     }

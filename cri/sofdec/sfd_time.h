@@ -48,11 +48,11 @@ int32_t sfd_PauseRequest(SFD sfd, int32_t kind);
 int32_t sfd_isSkip(SFD sfd, const SfdPicInfo* pic, const char** reason);
 
 // Setters (invalid handle codes as given).
-int32_t SFD_SetSkipFn(SFD sfd, SfdSkipFn fn, void* user);                             // 0xFF000124
-int32_t SFD_SetClockFn(SFD sfd, SfdClockFn fn, void* user);                           // 0xFF000123
+int32_t SFD_SetSkipFn(SFD sfd, SfdSkipFn fn, void* user);                                    // 0xFF000124
+int32_t SFD_SetClockFn(SFD sfd, SfdClockFn fn, void* user);                                  // 0xFF000123
 int32_t SFD_SetCounterFn(SFD sfd, SfdCounterFn fn, void* user, int32_t unit, int32_t wrap);  // 0xFF000129
-int32_t SFD_SetVsyncRatio(SFD sfd, int32_t n, int32_t m);                             // 0xFF00012B
-int32_t SFD_SetSpeedRational(SFD sfd, int32_t numerator, int32_t denominator);        // 0xFF000144
+int32_t SFD_SetVsyncRatio(SFD sfd, int32_t n, int32_t m);                                    // 0xFF00012B
+int32_t SFD_SetSpeedRational(SFD sfd, int32_t numerator, int32_t denominator);               // 0xFF000144
 // Frame rate x 1000 with unit 1,000, or 29,970 with unit 0 when unknown.
 int32_t SFD_GetFps(SFD sfd, int32_t* unit);
 

@@ -91,9 +91,7 @@ const SfdTransferTable* sfd_VideoOutTable() { return &kVideoOut; }
 const SfdTransferTable* sfd_AudioOutTable() { return &kAudioOut; }
 const SfdTransferTable* sfd_UserDataTable() { return &kUser; }
 
-int32_t sfd_InputGetWrite(SFD sfd, SjChunk chunks[2]) {
-    return sfd_GetWriteArea(sfd, sfd->rows[0].output[0], chunks);
-}
+int32_t sfd_InputGetWrite(SFD sfd, SjChunk chunks[2]) { return sfd_GetWriteArea(sfd, sfd->rows[0].output[0], chunks); }
 int32_t sfd_InputAddWrite(SFD sfd, int32_t n) { return sfd_Commit(sfd, sfd->rows[0].output[0], n); }
 
 int32_t SFD_GetFrame(SFD sfd) { return sfd_CallRow(sfd, 6, kSfdSlotGetRead, 0, 0); }

@@ -39,11 +39,14 @@ public:
             M2TSD_SetStream(h_, s, fixedPids ? (s == 0 ? kVideoPid : kAudioPid) : -1, pes_[s], out_[s]);
         }
         M2TSD_SetInput(h_, input_);
-        M2TSD_SetPesCb(h_, [](void* user, int32_t id, int32_t, int32_t high) {
-            auto* self = static_cast<Demux*>(user);
-            if (id >= 0xE0) ++self->videoPes;
-            if (id >= 0xE0 && high >= 0) ++self->timedVideo;
-        }, this);
+        M2TSD_SetPesCb(
+            h_,
+            [](void* user, int32_t id, int32_t, int32_t high) {
+                auto* self = static_cast<Demux*>(user);
+                if (id >= 0xE0) ++self->videoPes;
+                if (id >= 0xE0 && high >= 0) ++self->timedVideo;
+            },
+            this);
     }
     ~Demux() {
         M2TSD_Destroy(h_);

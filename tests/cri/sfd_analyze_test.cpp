@@ -17,7 +17,8 @@ namespace {
 SfdStreamInfo Analyze(const std::vector<uint8_t>& bytes, size_t limit = 65536) {
     SfdStreamInfo info{};
     // An exact-size copy, so that a read past the end shows in the sanitizer build.
-    std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(limit, bytes.size())));
+    std::vector<uint8_t> copy(bytes.begin(),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(std::min(limit, bytes.size())));
     sfd_AnalyzeHeader(copy.empty() ? nullptr : copy.data(), static_cast<int32_t>(copy.size()), &info);
     return info;
 }

@@ -77,9 +77,8 @@ protected:
     }
     void Open(int32_t videoRing = 65536, const SfdTransferTable* system = sfd_ProgramStreamTable()) {
         h_ = new SfdHandle();
-        const SfdTransferTable* rows[kSfdRows] = {sfd_InputTable(), system, &kVideo, &kAudio,
-                                                  nullptr,          nullptr,                  sfd_VideoOutTable(),
-                                                  sfd_AudioOutTable()};
+        const SfdTransferTable* rows[kSfdRows] = {
+            sfd_InputTable(), system, &kVideo, &kAudio, nullptr, nullptr, sfd_VideoOutTable(), sfd_AudioOutTable()};
         ASSERT_EQ(sfd_SetupHandle(h_, rows), 0);
         work_.assign(16384 + videoRing + 2048 + 32768, 0);
         const int32_t sizes[7] = {16384, videoRing + 2048, 32768, 0, 0, 0, 0};
@@ -109,8 +108,7 @@ protected:
         return !(sfd_IsBufTerm(h_, 1) && sfd_IsBufTerm(h_, 2));
     }
     void Supply(const std::vector<uint8_t>& file, size_t piece) {
-        for (size_t guard = 0; guard < 4 * file.size() + 1000 && Step(file, piece); ++guard) {
-        }
+        for (size_t guard = 0; guard < 4 * file.size() + 1000 && Step(file, piece); ++guard) {}
         EXPECT_TRUE(sfd_IsBufTerm(h_, 1) && sfd_IsBufTerm(h_, 2));
         sfd_CallRow(h_, 2, kSfdSlotExec, 0, 0);
         sfd_CallRow(h_, 3, kSfdSlotExec, 0, 0);

@@ -370,11 +370,13 @@ TEST_F(SfdTest, PictureWindowOfASeek) {
     EXPECT_EQ(SUD_TestWindow(h.get(), &reason), -1);
     h->window = {1, 2, 3, {}};
     // Three skipped first, then two decoded, then all skipped.
-    const char* want[] = {"before seeki", "before seeki", "before seeki", nullptr, nullptr, "after seeki", "after seeki"};
+    const char* want[] = {"before seeki", "before seeki", "before seeki", nullptr,
+                          nullptr,        "after seeki",  "after seeki"};
     for (const char* w : want) {
         const int32_t skip = SUD_TestWindow(h.get(), &reason);
         EXPECT_EQ(skip, w != nullptr ? 1 : 0);
-        EXPECT_EQ(reason == nullptr ? std::string() : std::string(reason), w == nullptr ? std::string() : std::string(w));
+        EXPECT_EQ(reason == nullptr ? std::string() : std::string(reason),
+                  w == nullptr ? std::string() : std::string(w));
         ++(skip != 0 ? h->n_skipped : h->n_decoded);
     }
 }

@@ -84,7 +84,8 @@ TEST_F(SfdTimeTest, VsyncHookDrivesTheVsyncClock) {
 
 TEST_F(SfdTimeTest, CounterClockAddsAcrossTheWrap) {
     static int32_t counter = 0;
-    SFD_SetCounterFn(h_, [](void*) { return counter; }, nullptr, 1000, 999);
+    SFD_SetCounterFn(
+        h_, [](void*) { return counter; }, nullptr, 1000, 999);
     h_->state = 4;
     h_->cond[15] = kSfdSyncCounter;
     int32_t count = 0, unit = 0;
@@ -178,7 +179,7 @@ TEST(SfdCadenceTest, FramesPerVsyncs) {
     struct Case {
         int32_t fps, n, m;
     } cases[] = {{29970, 1, 2}, {24000, 2, 5}, {25000, 5, 12}, {200000, 3, 1}, {60000, 1, 1},
-                 {50000, 5, 6}, {20000, 1, 3}, {10000, 1, 6}, {100000, 2, 1}};
+                 {50000, 5, 6}, {20000, 1, 3}, {10000, 1, 6},  {100000, 2, 1}};
     for (const Case& c : cases) {
         int32_t n = 0, m = 0;
         sfd_DisplayCadence(60000, c.fps, &n, &m);
@@ -208,9 +209,9 @@ TEST(SfdTimecodeTest, ToTimeAndBack) {
         int32_t index;
         SfdTimecode tc;
     } trips[] = {
-        {4, {0, 1, 0, 2, 1, 0}},   {4, {0, 9, 59, 29, 1, 0}}, {4, {0, 10, 0, 0, 1, 0}}, {4, {2, 31, 7, 12, 1, 0}},
-        {7, {0, 1, 0, 4, 1, 0}},   {7, {0, 19, 59, 59, 1, 0}}, {7, {1, 0, 0, 0, 1, 0}},  {7, {3, 11, 0, 4, 1, 0}},
-        {5, {1, 2, 3, 4, 0, 0}},   {3, {0, 0, 59, 24, 0, 0}},
+        {4, {0, 1, 0, 2, 1, 0}}, {4, {0, 9, 59, 29, 1, 0}},  {4, {0, 10, 0, 0, 1, 0}}, {4, {2, 31, 7, 12, 1, 0}},
+        {7, {0, 1, 0, 4, 1, 0}}, {7, {0, 19, 59, 59, 1, 0}}, {7, {1, 0, 0, 0, 1, 0}},  {7, {3, 11, 0, 4, 1, 0}},
+        {5, {1, 2, 3, 4, 0, 0}}, {3, {0, 0, 59, 24, 0, 0}},
     };
     for (const Trip& t : trips) {
         ASSERT_EQ(sfd_TimecodeToTime(nullptr, t.index, &t.tc, 0, &count, &unit), 0);

@@ -98,7 +98,8 @@ TEST_F(SfdXferTest, LastFrameDueAndOutputsEnd) {
     h->state = 4;
     h->cond[15] = kSfdSyncClock;
     static int32_t now = 0;
-    SFD_SetClockFn(h, [](void*, int32_t* c, int32_t* u) { *c = now, *u = 59940; }, nullptr);
+    SFD_SetClockFn(
+        h, [](void*, int32_t* c, int32_t* u) { *c = now, *u = 59940; }, nullptr);
     h->n_decoded = 1;
     const int32_t video_in = h->rows[6].input;
     sfd_SetBufReady(h, video_in, 1);
@@ -140,7 +141,7 @@ TEST_F(SfdXferTest, EndTimeRefusalsAndTheAudioInterface) {
     struct Refusal {
         int32_t row, slot;
         uint32_t code;
-    } refusals[] = {{0, 11, 0xFF000501}, {0, 12, 0xFF000501}, {6, 9, 0xFF000701},  {6, 10, 0xFF000701},
+    } refusals[] = {{0, 11, 0xFF000501}, {0, 12, 0xFF000501}, {6, 9, 0xFF000701}, {6, 10, 0xFF000701},
                     {7, 9, 0xFF000A01},  {7, 12, 0xFF000A01}, {8, 9, 0xFF000601}, {8, 12, 0xFF000601}};
     for (const Refusal& r : refusals) {
         EXPECT_EQ(sfd_CallRow(h, r.row, r.slot, 0, 0), static_cast<int32_t>(r.code)) << r.row << "/" << r.slot;

@@ -22,7 +22,7 @@ SftimAdjuster Adjuster(int32_t history) {
 TEST(SftimAdjustTest, FollowsTheAudioBetweenReportsAndCorrectsInSteps) {
     SftimAdjuster r = Adjuster(1);
     EXPECT_EQ(sftim_Adjust(&r, 0, kMu, 0, kHu), 0);
-    EXPECT_EQ(sftim_Adjust(&r, 4800, kMu, Sec(0.1), kHu), 4800);  // the audio moved: based there
+    EXPECT_EQ(sftim_Adjust(&r, 4800, kMu, Sec(0.1), kHu), 4800);   // the audio moved: based there
     EXPECT_EQ(sftim_Adjust(&r, 4800, kMu, Sec(0.11), kHu), 5280);  // 10 ms on the timer
     // Prediction 5,760; the master 1.6 limits ahead: k = 2, one whole limit added.
     EXPECT_EQ(sftim_Adjust(&r, 5760 + 1280, kMu, Sec(0.12), kHu), 5760 + 800);
