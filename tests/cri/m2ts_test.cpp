@@ -153,12 +153,11 @@ TEST(M2tsTest, SyncSearchAndGapTracking) {
         s[base + 2] = static_cast<uint8_t>(counter);
         ++counter;
     }
-    std::vector<std::vector<uint8_t>> want = pictures;
-    // Packet 6's last two payload bytes carry the counter now.
+    // Packet 6's last two payload bytes carry the counter now: only the length is compared.
     Demux d(s);
     d.Run();
     EXPECT_EQ(d.skipped, 0);  // the gap followed the counter: sync never lost
-    EXPECT_EQ(d.got[0].size(), Concat(want).size());
+    EXPECT_EQ(d.got[0].size(), Concat(pictures).size());
 }
 
 TEST(M2tsTest, AdaptationOnlyDuplicatesAndCounters) {
