@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cri/sofdec/sfd_bytes.h"
+#include "cri/sofdec/sfd_time.h"
 #include "platform/win_time.h"
 
 namespace {
@@ -36,6 +37,8 @@ struct SfdLibrary {
     int32_t handle_size;
     const char* version;
     SFD last_used;
+    int32_t vsync_length;
+    int64_t vsync_count;
 };
 
 SfdLibrary g_lib;
@@ -52,6 +55,7 @@ constexpr char kBanner[] = "\nCRI SFD/PCx86 Ver.2.129 Build:Apr 12 2010 13:10:26
 uint64_t (*g_counter)() = nullptr;
 uint64_t g_counter_frequency = 0;
 uint64_t g_timer_divisor = 1;
+uint64_t g_timer_frequency = 1;
 bool g_timer_running = false;
 
 uint64_t PlatformCounter() {
@@ -65,6 +69,7 @@ void TimerStart() {
     if (g_counter == nullptr && !win::QueryPerformanceFrequency(&frequency)) frequency = 0;
     if (frequency == 0) frequency = 1;  // timer unusable
     g_timer_divisor = frequency > 10'000'000 ? frequency / 10'000'000 : 1;
+    g_timer_frequency = frequency / g_timer_divisor;
     g_timer_running = true;
 }
 
@@ -94,6 +99,14 @@ void Count(int64_t* total, int32_t n) {
 
 int32_t SFD_GetDefaultCond(int32_t index) { return index >= 0 && index < kSfdConditions ? g_lib.cond[index] : 0; }
 
+int32_t sfd_VsyncMhz() { return g_lib.vsync_mhz; }
+int32_t sfd_VsyncUnit() { return g_lib.vsync_unit; }
+int32_t sfd_VsyncLength() { return g_lib.vsync_length; }
+int64_t sfd_VsyncCount() { return g_lib.vsync_count; }
+void sfd_CountVsync() { ++g_lib.vsync_count; }
+SFD sfd_GetTableEntry(int32_t i) { return i >= 0 && i < kSfdMaxHandles ? g_lib.handles[i].load() : nullptr; }
+int64_t sfd_TimerFrequency() { return g_timer_running ? static_cast<int64_t>(g_timer_frequency) : 1; }
+
 int32_t sfd_IsHandleSize(int32_t size) { return size == kSfdHandleSize ? 1 : 0; }
 
 void sfd_SetTimerSource(uint64_t (*counter)(), uint64_t frequency) {
@@ -117,6 +130,7 @@ int32_t SFD_Init(const SfdInitParam* param) {
     g_lib.param_tables = param != nullptr ? param->tables : nullptr;
     g_lib.vsync_mhz = param != nullptr ? param->vsync_mhz : 0;
     g_lib.vsync_unit = g_lib.vsync_mhz % 10 == 0 ? g_lib.vsync_mhz / 10 : g_lib.vsync_mhz;
+    g_lib.vsync_length = g_lib.vsync_mhz % 10 == 0 ? 100 : 1000;
     g_lib.decoder_priority = 0x5A5A5A5A;
     LearnJointKinds();
     for (int32_t i = 0; g_lib.param_tables != nullptr && i < kSfdMaxTables && g_lib.param_tables[i] != nullptr; ++i) {
@@ -312,6 +326,7 @@ int32_t sfd_SetupHandle(SFD sfd, const SfdTransferTable* const tables[kSfdRows])
     if (entry < 0) return SFLIB_SetErr(nullptr, Code(0xFF000206));
     sfd->state = 1;
     std::memcpy(sfd->cond, g_lib.cond, sizeof(sfd->cond));
+    sfd_InitTimeRecord(sfd);
     for (int32_t r = 0; r < kSfdRows; ++r) {
         SfdTransfer& row = sfd->rows[r];
         row.table = tables[r];
@@ -474,6 +489,73 @@ SJ sfd_GetBufJoint(SFD sfd, int32_t b) {
         return nullptr;
     }
     return buf->joint.sj;
+}
+
+void sfd_GetReadPos(SFD sfd, int32_t b, uint8_t** position, int32_t* word) {
+    *position = nullptr;
+    *word = 0;
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr) return;
+    SFD_Lock();
+    *position = buf->read_pos;
+    *word = buf->read_pos_word;
+    SFD_Unlock();
+}
+
+void sfd_SetReadPos(SFD sfd, int32_t b, uint8_t* position, int32_t word) {
+    SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr) return;
+    SFD_Lock();
+    buf->read_pos = position;
+    buf->read_pos_word = word;
+    SFD_Unlock();
+}
+
+int32_t sfd_GetFrame(SFD sfd, int32_t b, int32_t arg) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufFrames) return 0;
+    return sfd_CallRow(sfd, buf->writer, kSfdSlotGetRead, b, arg);
+}
+
+int32_t sfd_ReleaseFrame(SFD sfd, int32_t b, int32_t frame) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufFrames) return 0;
+    const int32_t r = sfd_CallRow(sfd, buf->writer, kSfdSlotRelRead, b, frame);
+    sfd->progress = 1;
+    return r;
+}
+
+int32_t sfd_StoreOutRecord(SFD sfd, int32_t b, int32_t n, const SfdUserOut* record) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufUserData || n < 0 || n > 2) return -1;
+    sfd->user_out[n] = *record;
+    return 0;
+}
+
+int32_t sfd_LoadOutRecord(SFD sfd, int32_t b, int32_t n, SfdUserOut* record) {
+    const SfdBuffer* buf = Buf(sfd, b);
+    if (buf == nullptr || buf->kind != kSfdBufUserData || n < 0 || n > 2) return -1;
+    *record = sfd->user_out[n];
+    return 0;
+}
+
+int32_t SFD_SetVideoTsQueueMem(SFD sfd, void* memory, int32_t size) {
+    if (sfd_CheckHandle(sfd) != 0) return SFLIB_SetErr(nullptr, Code(0xFF000165));
+    sfd_TsSetup(&sfd->buffers[1].queue, memory, size);
+    return 0;
+}
+
+int32_t SUD_TestWindow(SFD sfd, const char** reason) {
+    *reason = nullptr;
+    const SfdPicWindow& w = sfd->window;
+    if (w.set == 0) return -1;
+    if (sfd->n_skipped < w.skip) {
+        *reason = "before seeki";
+        return 1;
+    }
+    if (sfd->n_decoded < w.decode) return 0;
+    *reason = "after seeki";
+    return 1;
 }
 
 namespace {

@@ -121,6 +121,99 @@ struct SfdBuffer {
     int32_t reader;
 };
 
+// The picture window a seek sets: decode `decode` pictures after skipping `skip`.
+struct SfdPicWindow {
+    int32_t set;
+    int32_t decode;
+    int32_t skip;
+    int32_t owner[4];
+};
+static_assert(sizeof(SfdPicWindow) == 28, "the picture window is 28 bytes");
+
+// One caller buffer of the user-data transfer, kept in the user-data area (buffer 7).
+struct SfdUserOut {
+    uint8_t* buffer;
+    int32_t size;
+    int32_t count[2];
+};
+static_assert(sizeof(SfdUserOut) == 16, "an output record is 4 words");
+
+// Time functions answer the current time of one synchronisation mode as
+// (count, unit); count -1 means no time yet, -2 with unit 1 no clock at all.
+using SfdTimeFn = void (*)(SFD sfd, int32_t* count, int32_t* unit);
+using SfdClockFn = void (*)(void* user, int32_t* count, int32_t* unit);
+using SfdCounterFn = int32_t (*)(void* user);  // a free-running counter
+// (user, picture type, playback time, unit) -> 1 skip as late
+using SfdSkipFn = int32_t (*)(void* user, int32_t type, int32_t time, int32_t unit);
+
+struct SfdTimeRecord {
+    SfdTimeFn fn[7];  // by synchronisation mode; slot 6 unused
+    int32_t last_count, last_unit;
+    int32_t mark_count, mark_unit, mark_set;  // first displayed picture
+    int32_t first_count, first_unit;          // first picture's time
+    int32_t concat_offset, concat_unit;
+    int32_t last_i, min_i, max_i, est_i;  // I-picture intervals (last -5: none)
+    int32_t late_run;
+    int32_t speed_n, speed_d;
+    int64_t vsync_time;  // in the library's vsync unit
+    int64_t display_clock;
+    int32_t display_active;
+    int32_t ext_last, ext_unit, ext_wrap;
+    int64_t ext_count;
+    int32_t cad_decision, cad_t1, cad_u1, cad_t2, cad_u2, early;
+    SfdClockFn clock_fn;
+    void* clock_user;
+    SfdCounterFn counter_fn;
+    void* counter_user;
+    SfdSkipFn skip_fn;
+    void* skip_user;
+    int32_t seek_count, seek_unit;  // -3: none
+    int32_t defect;                 // skip state: 2 P and B, 3 B, 5 none
+    int32_t last_decision;          // of the first field, for the second
+    int32_t displayed;              // pictures displayed
+    int32_t rate_n, rate_m;         // output-rate limit: n frames per m vsyncs
+    int32_t rate_counter;
+    int64_t stall_base;
+    int32_t stall_count, stall_unit;
+    int32_t out_count, out_unit;  // last frame handed out (-5: none)
+};
+
+// What the video transfer passes the skip rules about the picture just read.
+struct SfdPicInfo {
+    int32_t type;  // 1 I, 2 P, 3 B
+    int32_t time, unit;
+    int32_t second_field;
+    int32_t gop_start;  // first picture of a GOP
+    int32_t gop_closed, gop_broken;
+    int32_t empty;  // one coded macroblock, all others skipped (and, for P, nothing after it)
+};
+
+// Audio samples of each finished segment of a concatenated run, tagged with the
+// sampling rate: pushed by the audio transfer, popped by the video transfer.
+struct SfdCountQueue {
+    int32_t values[32];
+    int32_t write, read;
+    int64_t sum;
+    int32_t tag;
+};
+
+// Running total of concatenated segment lengths, with the total after each addition.
+struct SfdConcatQueue {
+    int64_t total;
+    int64_t totals[32];
+    int32_t count;
+};
+
+// What the audio transfer offers the audio output transfer while audio is on.
+struct SfdAudioIf {
+    void* out;
+    int32_t (*set_pan)(void* out, int32_t channel, int32_t pan);
+    int32_t (*get_pan)(void* out, int32_t channel);
+    int32_t (*set_volume)(void* out, int32_t volume);
+    int32_t (*get_volume)(void* out);
+    int32_t (*set_speed)(void* out, int32_t numerator, int32_t denominator);
+};
+
 struct SfdHandleCore {
     int32_t creation[20];
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
@@ -139,6 +232,18 @@ struct SfdHandleCore {
     int32_t num_audio, num_video, byte_f;
     SfdErrorSlot err;
     SfdHdrInf hdr;
+    SfdUserOut user_out[3];
+    SfdPicWindow window;
+    int32_t n_decoded;  // pictures decoded and skipped since the start
+    int32_t n_skipped;
+    int32_t n_skip_empty[2];  // empty B, empty P
+    SfdTimeRecord time;
+    int32_t fps;       // frame rate x 1000 (0: unknown)
+    int32_t end_time;  // the handle's own end time in ms, -1 none
+    SfdCountQueue count_queue;
+    SfdConcatQueue concat_queue;
+    const SfdAudioIf* audio_offer;  // from the audio transfer
+    const SfdAudioIf* audio_if;     // bound by the audio output transfer
 };
 
 struct SfdHandle : SfdHandleCore {
@@ -161,8 +266,15 @@ int64_t sfd_TimerTicks();
 void sfd_SetTimerSource(uint64_t (*counter)(), uint64_t frequency);
 void SFD_Lock();
 void SFD_Unlock();
-int32_t sfd_QueueLock();    // 0, or 0xFF000F62 reported
-int32_t sfd_QueueUnlock();  // 0, or 0xFF000F63 reported
+int32_t sfd_VsyncMhz();
+int32_t sfd_VsyncUnit();    // units per second
+int32_t sfd_VsyncLength();  // units per vsync: 100 or 1,000
+int64_t sfd_VsyncCount();
+void sfd_CountVsync();
+SFD sfd_GetTableEntry(int32_t i);  // handle-table entry i (0 to 31) or null
+int64_t sfd_TimerFrequency();      // ticks per second of sfd_TimerTicks, 1 when unusable
+int32_t sfd_QueueLock();           // 0, or 0xFF000F62 reported
+int32_t sfd_QueueUnlock();         // 0, or 0xFF000F63 reported
 
 // Handle set-up as the handle operations will use it: clears the record, takes a
 // handle-table entry (0xFF000206 when none), copies the conditions, and wires the
@@ -191,6 +303,19 @@ void sfd_SetBufTerm(SFD sfd, int32_t buf, int32_t value);
 int32_t sfd_IsBufTerm(SFD sfd, int32_t buf);
 int32_t sfd_GetFill(SFD sfd, int32_t buf);
 SJ sfd_GetBufJoint(SFD sfd, int32_t buf);  // 0xFF000401 without one
+// Remembered read position of a buffer and its companion word, as a pair.
+void sfd_GetReadPos(SFD sfd, int32_t buf, uint8_t** position, int32_t* word);
+void sfd_SetReadPos(SFD sfd, int32_t buf, uint8_t* position, int32_t word);
+// Frame lists have no joint: their reader asks the writer row (get, then release).
+int32_t sfd_GetFrame(SFD sfd, int32_t buf, int32_t arg);
+int32_t sfd_ReleaseFrame(SFD sfd, int32_t buf, int32_t frame);
+// Output records of the user-data area (buffer 7), record number 0 to 2.
+int32_t sfd_StoreOutRecord(SFD sfd, int32_t buf, int32_t n, const SfdUserOut* record);
+int32_t sfd_LoadOutRecord(SFD sfd, int32_t buf, int32_t n, SfdUserOut* record);
+// Caller memory for the video buffer's time-stamp queue (0xFF000165 on a bad handle).
+int32_t SFD_SetVideoTsQueueMem(SFD sfd, void* memory, int32_t size);
+// Picture window of a seek: -1 no answer, 1 skip (reason in *reason), 0 decode.
+int32_t SUD_TestWindow(SFD sfd, const char** reason);
 // Attaches the caller's input joint to the first buffer the rows read (0 with a
 // system row, else 1 or 2); it must be a buffer without memory of its own.
 int32_t sfd_AttachInput(SFD sfd, const SfdJointDesc* desc);  // 0xFF000408, 0xFF000409

@@ -293,6 +293,94 @@ TEST_F(SfdTest, TimeStampQueue) {
     sfd_DestroyBuffers(h.get());
 }
 
+// The video writer row hands out frames from its list: slot 11 gets, slot 12 releases.
+int32_t g_frame_calls[2][2];
+int32_t FrameGet(SFD, int32_t buf, int32_t arg) {
+    g_frame_calls[0][0] = buf;
+    g_frame_calls[0][1] = arg;
+    return 77;
+}
+int32_t FrameRelease(SFD, int32_t buf, int32_t frame) {
+    g_frame_calls[1][0] = buf;
+    g_frame_calls[1][1] = frame;
+    return 0;
+}
+
+TEST_F(SfdTest, ReadPositionFramesOutputRecordsAndQueueMemory) {
+    auto h = Handle({0, 1, 2, 3, 6, 7, 8});
+    std::vector<uint8_t> work(4096 + 2048 + 64);
+    const int32_t sizes[7] = {0, 4096 + 2048, 0, 64, 0, 0, 0};
+    ASSERT_EQ(sfd_CreateBuffers(h.get(), work.data(), sizes, 0), 0);
+
+    // The read position pair goes in and out together; consuming past it forgets it.
+    uint8_t* ring = h->buffers[1].joint.memory;
+    sfd_Commit(h.get(), 1, 100);
+    sfd_SetReadPos(h.get(), 1, ring + 50, 7);
+    uint8_t* pos = nullptr;
+    int32_t word = 0;
+    sfd_GetReadPos(h.get(), 1, &pos, &word);
+    EXPECT_EQ(pos, ring + 50);
+    EXPECT_EQ(word, 7);
+    sfd_Consume(h.get(), 1, 40);
+    sfd_GetReadPos(h.get(), 1, &pos, &word);
+    EXPECT_EQ(pos, ring + 50);
+    sfd_Consume(h.get(), 1, 20);
+    sfd_GetReadPos(h.get(), 1, &pos, &word);
+    EXPECT_EQ(pos, nullptr);
+
+    // Frame lists are read through the row that writes them.
+    SfdTransferTable video = kA;
+    video.slot[kSfdSlotGetRead] = FrameGet;
+    video.slot[kSfdSlotRelRead] = FrameRelease;
+    h->rows[2].table = &video;
+    h->progress = 0;
+    EXPECT_EQ(sfd_GetFrame(h.get(), 3, 5), 77);
+    EXPECT_EQ(g_frame_calls[0][0], 3);
+    EXPECT_EQ(g_frame_calls[0][1], 5);
+    EXPECT_EQ(h->progress.load(), 0);
+    sfd_ReleaseFrame(h.get(), 3, 77);
+    EXPECT_EQ(g_frame_calls[1][1], 77);
+    EXPECT_EQ(h->progress.load(), 1);
+    EXPECT_EQ(sfd_GetFrame(h.get(), 1, 0), 0);  // a ring is no frame list
+
+    // Output records live in the user-data area only.
+    uint8_t user[32];
+    const SfdUserOut rec{user, 32, {1, 2}};
+    SfdUserOut back{};
+    EXPECT_EQ(sfd_StoreOutRecord(h.get(), 7, 2, &rec), 0);
+    EXPECT_EQ(sfd_LoadOutRecord(h.get(), 7, 2, &back), 0);
+    EXPECT_EQ(back.buffer, user);
+    EXPECT_EQ(back.size, 32);
+    EXPECT_EQ(back.count[1], 2);
+    EXPECT_EQ(sfd_StoreOutRecord(h.get(), 7, 3, &rec), -1);
+    EXPECT_EQ(sfd_StoreOutRecord(h.get(), 1, 0, &rec), -1);
+
+    // The caller's memory for the video time-stamp queue.
+    alignas(8) uint8_t qmem[4 * 16];
+    EXPECT_EQ(SFD_SetVideoTsQueueMem(h.get(), qmem, sizeof(qmem)), 0);
+    EXPECT_EQ(h->buffers[1].queue.capacity, 4);
+    SfdHandle closed{};
+    EXPECT_EQ(SFD_SetVideoTsQueueMem(&closed, qmem, sizeof(qmem)), static_cast<int32_t>(0xFF000165));
+    sfd_DestroyBuffers(h.get());
+}
+
+TEST_F(SfdTest, PictureWindowOfASeek) {
+    auto h = Handle({0, 2, 6});
+    const char* reason = nullptr;
+    EXPECT_EQ(SUD_TestWindow(h.get(), &reason), -1);
+    h->window = {1, 2, 3, {}};
+    // Three skipped first, then two decoded, then all skipped.
+    const char* want[] = {"before seeki", "before seeki", "before seeki", nullptr,
+                          nullptr,        "after seeki",  "after seeki"};
+    for (const char* w : want) {
+        const int32_t skip = SUD_TestWindow(h.get(), &reason);
+        EXPECT_EQ(skip, w != nullptr ? 1 : 0);
+        EXPECT_EQ(reason == nullptr ? std::string() : std::string(reason),
+                  w == nullptr ? std::string() : std::string(w));
+        ++(skip != 0 ? h->n_skipped : h->n_decoded);
+    }
+}
+
 TEST(SfdArithmeticTest, Helpers) {
     EXPECT_EQ(sfd_ScaledProduct(3, 5, 0), 2147483647);
     EXPECT_EQ(sfd_ScaledProduct(-1, 1, 0), -2147483647 - 1);
