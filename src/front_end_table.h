@@ -16,3 +16,16 @@ constexpr uint8_t kEscLead = 0xFF;
 constexpr uint8_t kEscOpen = 0x0E;
 constexpr uint8_t kEscClose = 0x0F;
 // Every other byte below 0x20 is a control byte and is not drawn.
+
+// ---- HUD ----
+struct HudLayoutTable {
+    float labelX;       // the labels' left edge (before HudMargin)
+    float numberX;      // the numbers' left edge (before HudMargin)
+    float scoreY, timeY, ringsY, livesY;
+    float digitScale;   // the digits' scale
+    uint32_t labelColor, digitColor, ringColor, livesIconColor;
+    const char* labels[3];  // score, time, rings
+    const char* digitTexlist;       // data-module symbol of the ten digit textures
+    const char* digitTexlistPack;   // their texture pack
+};
+extern const HudLayoutTable kHudLayout;

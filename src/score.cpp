@@ -5,6 +5,7 @@
 
 #include "port/qtx_platform.h"
 #include "src/game_flow.h"
+#include "src/hud.h"
 #include "src/player.h"
 #include "src/save_data.h"
 #include "src/sound.h"
@@ -95,11 +96,10 @@ void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames) {
 
 void ScoreStep() {
     if (LiveCounters.freeze == 0) ++StageLogicFrames;
+    StepStageClock();
     for (uint8_t& c : SpecialCooldown)
         if (c > 0) --c;
 }
-
-void DisplayScoreHud() {}
 
 void StartMessageSystem() {
     g_messageSystem = true;
