@@ -10,3 +10,27 @@ const HudLayoutTable kHudLayout = {
     "texlist_hud_digit",
     "HUD_DIGIT",
 };
+
+const MessageWindowStyle kMessageWindowStyles[6] = {
+    {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 0 hints
+    {390.0f, 0xFFFFFFFFu, 0xFF000000u, 0x00000000u},  // 1 subtitles, 30 lower, no box
+    {240.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 2 events and notices
+    {200.0f, 0xFFE0E0E0u, 0xFF503010u, 0xC0B46C28u},  // 3 card and save
+    {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0302010u},  // 4 pedestal
+    {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 5 remarks
+};
+
+namespace {
+const char* const kCardTexts[kCardTextCount][2] = {
+    // English, Japanese (Shift-JIS)
+    {"The game could not be saved.", "\x83\x5A\x81\x5B\x83\x75\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"},
+    {"Saving. Do not turn off the power.", "\x83\x5A\x81\x5B\x83\x75\x92\x86\x82\xC5\x82\xB7\x81\x42"},
+    {"Check the save data.", "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xF0\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42"},
+    {"The save data could not be read.", "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81\x42"},
+};
+}  // namespace
+
+const char* CardWindowText(int32_t which, int32_t language) {
+    if (which < 0 || which >= kCardTextCount) return "";
+    return kCardTexts[which][language == 0 ? 1 : 0];
+}

@@ -23,11 +23,6 @@ int16_t CarriedRingTotal = 0;
 int16_t StageRingTotal = 0;
 int16_t HudStageRingTotal = 0;
 
-namespace {
-bool g_messageSystem = false;
-int32_t g_openWindows = 0;
-}  // namespace
-
 void ResetStageCounters() {
     std::memset(&LiveCounters, 0, sizeof LiveCounters);
     const int32_t rings = CurrentStage == 66 ? 50 : 0;
@@ -101,25 +96,6 @@ void ScoreStep() {
         if (c > 0) --c;
 }
 
-void StartMessageSystem() {
-    g_messageSystem = true;
-    g_openWindows = 0;
-}
-
-void StopMessageSystem() {
-    g_messageSystem = false;
-    g_openWindows = 0;
-}
-
-bool MessageSystemRunning() { return g_messageSystem; }
-
-void OpenMessageWindow(int32_t, const char*, int32_t, int32_t) {
-    if (g_messageSystem) ++g_openWindows;
-}
-
-void CloseAllMessageWindows() { g_openWindows = 0; }
-
-int32_t OpenMessageWindowCount() { return g_openWindows; }
 
 void UnlockAchievement(int32_t number, int32_t user) {
     if (SaveOwnerAccount() != PlatformAccountNumber) return;

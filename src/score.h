@@ -10,6 +10,7 @@
 
 #include "port/pad.h"           // PadSwapPlayer
 #include "port/qtx_platform.h"  // PlatformAccountNumber
+#include "src/message_window.h"
 #include "src/text_surface.h"
 
 // The game counters record (frame count advanced by the frame driver).
@@ -60,13 +61,7 @@ void ScoreStep();
 void DisplayScoreHud();
 extern uint32_t StageLogicFrames;
 
-// Message-window system.
-void StartMessageSystem();
-void StopMessageSystem();
-bool MessageSystemRunning();
-void OpenMessageWindow(int32_t type, const char* text, int32_t frames, int32_t language);
-void CloseAllMessageWindows();
-int32_t OpenMessageWindowCount();
+// The message windows are src/message_window.h's.
 
 
 // The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).

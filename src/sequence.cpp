@@ -95,15 +95,7 @@ bool CreateStageNameDisplay() {
 // ---- Message windows ------------------------------------------------------------
 // Closing a card or save window: back to the pause when a player paused, else to
 // play with the game sound resumed.
-void CloseSequenceWindow() {
-    if (PauseOwner == 1 || PauseOwner == 2) {
-        SequenceState = 17;
-    } else {
-        SequenceState = 16;
-        PauseOwner = 0;
-        ResumeGameSound();
-    }
-}
+void CloseSequenceWindow() { CloseCardWindow(); }
 
 // The card check: the card layer's status record of the watched slot (-1 for a
 // slot outside 0-1); a fine card is then reset, and a reset that does not
@@ -163,8 +155,7 @@ void CardWarningStep(int16_t closeState) {
 }  // namespace
 
 void OpenCardWarning() {
-    CardWarningActive = 1;
-    SequenceState = 25;
+    OpenCardWarningWindow();
     PlaySoundEffect(kMenuSoundOpen, 0, 0, 0);
     if (PauseOwner == 0) PauseOwner = 3;
     PauseAllSound();
@@ -175,8 +166,8 @@ namespace {
 
 void SaveWatch() {
     if (SaveStatus != 0) {
-        if (CardWarningActive != 0 || CardWarningLevel >= 4) SequenceState = 24;
-        else if (SaveStatus < 0) SequenceState = 22;
+        if (CardWarningActive != 0 || CardWarningLevel >= 4) OpenCardDuringSaveWindow();
+        else if (SaveStatus < 0) OpenSaveErrorWindow();
         return;
     }
     if (CardWarningActive != 0 || CardWarningLevel >= 4) OpenCardWarning();
