@@ -1,5 +1,7 @@
 #include "src/front_end_table.h"
 
+#include <cstdio>
+
 const HudLayoutTable kHudLayout = {
     16.0f,  // labelX
     96.0f,  // numberX
@@ -34,3 +36,29 @@ const char* CardWindowText(int32_t which, int32_t language) {
     if (which < 0 || which >= kCardTextCount) return "";
     return kCardTexts[which][language == 0 ? 1 : 0];
 }
+
+const char* StageName(int32_t stage) {
+    // Names are built once into a static table: "Test Field", "Stage NN", "Boss N",
+    // the kart courses and the garden.
+    static char names[91][16];
+    if (stage < 0 || stage > 90) return "";
+    char* n = names[stage];
+    if (n[0] == '\0') {
+        if (stage == 0) std::snprintf(n, sizeof names[0], "Test Field");
+        else if (stage < 60) std::snprintf(n, sizeof names[0], "Stage %02d", int(stage));
+        else if (stage < 68) std::snprintf(n, sizeof names[0], "Boss %d", int(stage - 59));
+        else if (stage == 70 || stage == 71) std::snprintf(n, sizeof names[0], "Kart Course");
+        else if (stage == 90) std::snprintf(n, sizeof names[0], "Garden");
+    }
+    return n;
+}
+
+const char* MissionText(int32_t mission) {
+    static const char* const kMissions[5] = {
+        "Reach the goal!", "Collect 100 rings!", "Find the lost one!", "Beat the clock!", "Clear the hard course!"};
+    return mission >= 0 && mission < 5 ? kMissions[mission] : "";
+}
+
+const int32_t kRankScores[kRankCount] = {0, 5000, 10000, 15000, 20000};
+const char kRankLetters[kRankCount + 1] = "EDCBA";
+const char* const kResultLabels[5] = {"STAGE CLEAR", "SCORE", "RINGS", "TIME", "RANK"};

@@ -40,3 +40,16 @@ extern const MessageWindowStyle kMessageWindowStyles[6];
 // The card and save windows' texts (English; language 0 has its own).
 enum CardWindowText { kCardTextSaveError, kCardTextDuringSave, kCardTextWarning, kCardTextFault, kCardTextCount };
 const char* CardWindowText(int32_t which, int32_t language);
+
+// ---- Stages, missions, results ----
+// The stage's name ("" for none): action stages 0-59, bosses 60-67, karts 70
+// and 71, the garden 90.
+const char* StageName(int32_t stage);
+// The mission's line under the stage name (missions 0-4).
+const char* MissionText(int32_t mission);
+// The score each rank needs (ranks 0-4; a cleared mission has rank 0 at least).
+constexpr int32_t kRankCount = 5;
+extern const int32_t kRankScores[kRankCount];
+extern const char kRankLetters[kRankCount + 1];
+// The result panel's labels.
+extern const char* const kResultLabels[5];  // title, score, rings, time, rank

@@ -102,23 +102,3 @@ void UnlockAchievement(int32_t number, int32_t user) {
     QTXWAchievement::GetInstance()->QueueUnlock(user, number - 1);
 }
 
-namespace {
-
-void ResultScreenExec(Task* task) {
-    uint32_t frames;
-    std::memcpy(&frames, task->userWork->data, 4);
-    ++frames;
-    std::memcpy(task->userWork->data, &frames, 4);
-    if (frames < static_cast<uint32_t>(kResultScreenFrames)) return;
-    PlayInterruptCode = 1;
-    KillTaskNextStep(task);
-}
-
-}  // namespace
-
-void StartResultScreen(int32_t player) {
-    StartResultPose(0, player);
-    RecordStageResult(LiveCounters.score);
-    SaveGameLight(1);
-    CreateTaskWithWorks(kTaskWorkUser, 0, ResultScreenExec, "ResultScreenExec");
-}

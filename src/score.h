@@ -11,6 +11,7 @@
 #include "port/pad.h"           // PadSwapPlayer
 #include "port/qtx_platform.h"  // PlatformAccountNumber
 #include "src/message_window.h"
+#include "src/result_screen.h"
 #include "src/text_surface.h"
 
 // The game counters record (frame count advanced by the frame driver).
@@ -72,8 +73,4 @@ extern uint32_t StageLogicFrames;
 // owner account (src/save_data.h) is the signed-in account, else ignored.
 void UnlockAchievement(int32_t number, int32_t user);
 
-// The result screen. Its display is not here yet: the stand-in starts the result
-// pose, records the result, saves (through the waiting write) and, 120 frames
-// later, ends play with code 1.
-constexpr int32_t kResultScreenFrames = 120;
-void StartResultScreen(int32_t player);
+// The result screens and the stage-name display are src/result_screen.h's.

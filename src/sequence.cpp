@@ -64,33 +64,7 @@ void ClearLoadingProgress() {
     NowLoadingFrame = 0;
 }
 
-// ---- Stage-name display ---------------------------------------------------------
-// The front end's stage-name display is not part of the program yet. This
-// stand-in shows nothing: it runs for a fixed number of steps and then reports
-// that it finished (play-interrupt code 6), as the real display does.
-constexpr int32_t kStageNameFrames = 60;
-int32_t g_stageNameLeft = 0;
 bool g_gardenQuitCaptured = false;  // state 29 captured the screen in this entry
-Task* g_stageNameTask = nullptr;
-
-void StageNameDestructor(Task* task) {
-    if (g_stageNameTask == task) g_stageNameTask = nullptr;
-}
-
-void StageNameExec(Task* task) {
-    if (--g_stageNameLeft > 0) return;
-    PlayInterruptCode = InterruptStageNameDone;
-    KillTaskNextStep(task);
-}
-
-bool CreateStageNameDisplay() {
-    EndStageNameDisplay();
-    g_stageNameLeft = kStageNameFrames;
-    g_stageNameTask = CreateTask(0, StageNameExec, "StageNameExec");
-    if (g_stageNameTask == nullptr) return false;
-    g_stageNameTask->destructor = StageNameDestructor;
-    return true;
-}
 
 // ---- Message windows ------------------------------------------------------------
 // Closing a card or save window: back to the pause when a player paused, else to
@@ -325,10 +299,6 @@ int32_t ModeLoadFailed() {
 
 int32_t SequenceFramesPlayed() { return g_playFrames; }
 
-void EndStageNameDisplay() {
-    if (g_stageNameTask != nullptr) FreeTask(g_stageNameTask);
-    g_stageNameTask = nullptr;
-}
 
 void ClearPlayInterrupt() {
     PlayInterruptCode = 0;
@@ -465,7 +435,7 @@ int32_t GameSequenceStep() {
                 SequenceState = 3;
             } else {
                 if (!LoadStageMode()) return ModeLoadFailed();
-                if (CreateStageNameDisplay()) {
+                if (CreateStageNameDisplay() != nullptr) {
                     SequenceState = 1;
                     FadeColour = kOpaqueBlack;
                     DrawScreenFade();
@@ -738,6 +708,5 @@ void ResetSequenceState() {
     RoundStages[0] = RoundStages[1] = RoundStages[2] = -1;
     TitleCountdown = 0;
     RandomStageOption[0] = RandomStageOption[1] = 0;
-    g_stageNameLeft = 0;
     g_playFrames = 0;
 }
