@@ -62,3 +62,36 @@ const char* MissionText(int32_t mission) {
 const int32_t kRankScores[kRankCount] = {0, 5000, 10000, 15000, 20000};
 const char kRankLetters[kRankCount + 1] = "EDCBA";
 const char* const kResultLabels[5] = {"STAGE CLEAR", "SCORE", "RINGS", "TIME", "RANK"};
+
+const char* const kTitleName = "KORVALE";
+const char* const kPressStartLabel = "PRESS START";
+const char* const kMainMenuLabels[kMainMenuCount] = {"STORY",   "STAGE SELECT", "GARDEN",  "KART RACE", "OPTIONS",
+                                                     "CONTROLS", "HOW TO PLAY", "CREDITS", "RECORDS",   "QUIT"};
+const char* const kStoryMenuLabels[2] = {"NEW GAME", "CONTINUE"};
+const char* const kPlayerCountLabels[2] = {"1 PLAYER", "2 PLAYERS"};
+const char* const kGardenEntryLabels[3] = {"LOBBY", "RACE ENTRANCE", "KARATE"};
+const char* const kCharacterLabels[kMenuCharacterCount] = {"CHARACTER 1", "CHARACTER 2", "CHARACTER 3",
+                                                           "CHARACTER 4", "CHARACTER 5", "CHARACTER 6",
+                                                           "CHARACTER 7", "CHARACTER 8"};
+const char* const kOptionLabels[kOptionRowCount] = {"SOUND", "VIBRATION", "VOICE", "MENU VOICE", "BACK"};
+const char* const kOptionValueLabels[3][2] = {{"STEREO", "MONO"}, {"OFF", "ON"}, {"JAPANESE", "ENGLISH"}};
+const char* const kDamagedSaveNotice = "The save file is damaged. A new game starts.";
+const char* const kNewGameNotice = "No save file. A new game starts.";
+const char* const kLeaderboardUnavailable = "Leaderboards are not available.";
+const char* const kMenuGuide = "A / START: OK    B: BACK";
+const char* const kHowToPlayPages[kHowToPlayPageCount] = {
+    "MOVING\nTilt the stick or press the arrows to run.\nPress A to jump; press it again in the air to attack.",
+    "RINGS\nRings keep you safe: a hit scatters them.\nEvery hundred rings gives an extra life.",
+    "MISSIONS\nEach stage has five missions.\nClear one to earn its rank and open the next."};
+const char* const kControlMapPage =
+    "CONTROLS\nArrows / stick: move\nA (Space): jump\nB (Backspace): action\nX, Y: special\nSTART (Return): pause";
+const char* const kCreditsText =
+    "KORVALE\n\nProgramming\nThe Korvale developers\n\nPort layer\nThe Korvale developers\n\nFonts\nDejaVu and VL "
+    "Gothic\n\nThank you for playing";
+
+int32_t MenuVoiceEntry(int32_t line, int32_t character) {
+    if (line < 0 || line >= kMenuVoiceLines || character < 0 || character >= kMenuVoiceColumns) return -1;
+    // The last column has no voices; the others follow one another per line.
+    if (character == kMenuVoiceColumns - 1) return -1;
+    return 2000 + line * kMenuVoiceColumns + character;
+}

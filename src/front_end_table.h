@@ -53,3 +53,33 @@ extern const int32_t kRankScores[kRankCount];
 extern const char kRankLetters[kRankCount + 1];
 // The result panel's labels.
 extern const char* const kResultLabels[5];  // title, score, rings, time, rank
+
+// ---- Front-end menus ----
+extern const char* const kTitleName;
+extern const char* const kPressStartLabel;
+constexpr int32_t kMainMenuCount = 10;
+// Story, stage select, garden, kart race, options, controls, how to play,
+// credits, records, quit.
+extern const char* const kMainMenuLabels[kMainMenuCount];
+extern const char* const kStoryMenuLabels[2];   // new game, continue
+extern const char* const kPlayerCountLabels[2];
+extern const char* const kGardenEntryLabels[3];  // lobby, race entrance, karate
+constexpr int32_t kMenuCharacterCount = 8;
+extern const char* const kCharacterLabels[kMenuCharacterCount];
+constexpr int32_t kOptionRowCount = 5;  // sound output, vibration, voice, menu voice, back
+extern const char* const kOptionLabels[kOptionRowCount];
+extern const char* const kOptionValueLabels[3][2];  // sound, vibration, voice: value 0 and 1
+extern const char* const kDamagedSaveNotice;
+extern const char* const kNewGameNotice;
+extern const char* const kLeaderboardUnavailable;
+extern const char* const kMenuGuide;
+// Pages of text: lines separated by '\n'.
+constexpr int32_t kHowToPlayPageCount = 3;
+extern const char* const kHowToPlayPages[kHowToPlayPageCount];
+extern const char* const kControlMapPage;
+extern const char* const kCreditsText;
+// The menu voice table: one row of 11 character columns per line; a negative
+// entry plays nothing. The logo plays line 17.
+constexpr int32_t kMenuVoiceLines = 18;
+constexpr int32_t kMenuVoiceColumns = 11;
+int32_t MenuVoiceEntry(int32_t line, int32_t character);
