@@ -25,6 +25,7 @@
 #include "src/sequence.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
+#include "src/story.h"
 #include "src/text_surface.h"
 
 uint8_t GardenEntryKind = 0;
@@ -182,13 +183,16 @@ void LoadSaveFile(int32_t n) {
 }
 
 int32_t StartStage(bool twoPlayer) {
-    CurrentStage = static_cast<int16_t>(g_sel.stage);
     MissionNumber = static_cast<uint8_t>(g_sel.mission);
     TwoPlayerMode = twoPlayer ? 1 : 0;
-    if (!twoPlayer) {  // the character chosen for player 1
+    if (!twoPlayer) {
+        // The chosen character is armed as the override, which the character
+        // assignment takes; setting the stage then clears the flag.
         PendingCharacterChoice = g_sel.character;
         PendingCharacterEnabled = 1;
+        SetPlayerCharacter(PlayerCharacter[0]);
     }
+    SetCurrentStage(static_cast<int16_t>(g_sel.stage));
     StoryNumber = 0;
     FrontEndGameType = 0;
     GameNextState = MainStatePrepareGame;

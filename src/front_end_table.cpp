@@ -95,3 +95,32 @@ int32_t MenuVoiceEntry(int32_t line, int32_t character) {
     if (character == kMenuVoiceColumns - 1) return -1;
     return 2000 + line * kMenuVoiceColumns + character;
 }
+
+namespace {
+const UnlockMessageRow kUnlockMessages[kUnlockNoticeCount] = {
+    {{"A new stage is open.", nullptr}, 1, 1},
+    {{"A new story is open.", nullptr}, 1, 1},
+    {{"A new character is playable.", nullptr}, 1, 1},
+    {{"A new kart course is open.", nullptr}, 1, 1},
+    {{"A new two-player stage is open.", nullptr}, 1, 1},
+    {{"The boss attack is open.", nullptr}, 1, 1},
+    {{"A new garden is open.", nullptr}, 1, 1},
+    {{"New garden toys have arrived.", nullptr}, 1, 0},
+    {{"A new kart is ready.", nullptr}, 1, 1},
+    {{"A new costume is ready.", "Choose it in stage select."}, 2, 1},
+    {{"A new costume is ready.", "Choose it in two-player play."}, 2, 1},
+    {{"All missions of a stage cleared.", nullptr}, 1, 1},
+    {{"All A ranks earned.", nullptr}, 1, 1},
+    {{"The final story is open.", nullptr}, 1, 1},
+    {{"A new two-player character is playable.", nullptr}, 1, 1},
+    {{"A new battle stage is open.", nullptr}, 1, 1},
+    {{"A new race is open in the garden.", nullptr}, 1, 0},
+    {{"A new karate class is open.", nullptr}, 1, 0},
+    {{"Everything is open. Thank you for playing!", nullptr}, 1, 1},
+};
+}  // namespace
+
+const UnlockMessageRow* UnlockMessageTable(int32_t notice) {
+    if (notice < 1 || notice > kUnlockNoticeCount) return nullptr;
+    return &kUnlockMessages[notice - 1];
+}

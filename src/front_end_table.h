@@ -83,3 +83,15 @@ extern const char* const kCreditsText;
 constexpr int32_t kMenuVoiceLines = 18;
 constexpr int32_t kMenuVoiceColumns = 11;
 int32_t MenuVoiceEntry(int32_t line, int32_t character);
+
+// ---- Unlock notices ----
+// What the emblem screen shows for a notice: its message lines and whether a
+// jingle plays.
+struct UnlockMessageRow {
+    const char* messages[2];
+    int32_t count;
+    int32_t jingle;
+};
+constexpr int32_t kUnlockNoticeCount = 19;
+// The row of notice 1-19; null for any other number.
+const UnlockMessageRow* UnlockMessageTable(int32_t notice);

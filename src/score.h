@@ -71,6 +71,8 @@ extern uint32_t StageLogicFrames;
 // PlatformAccountNumber, is the platform client's: port/qtx_platform.h).
 // 1-based achievement number: queued (index number - 1) when the save record's
 // owner account (src/save_data.h) is the signed-in account, else ignored.
+// Numbers outside 1-15 are ignored.
+constexpr int32_t kAchievementCount = 15;
 void UnlockAchievement(int32_t number, int32_t user);
 
 // The result screens and the stage-name display are src/result_screen.h's.
