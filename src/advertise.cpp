@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_client.h"
 #include "platform/win_window.h"
 #include "port/pad.h"
 #include "port/qtx_resource.h"
@@ -20,6 +19,7 @@
 #include "src/front_end_table.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
+#include "src/menu_screens.h"
 #include "src/mode.h"
 #include "src/save_data.h"
 #include "src/sequence.h"
@@ -69,33 +69,6 @@ bool ParseInt(const std::string& text, int32_t* out) {
         if (c < '0' || c > '9') return false;
     *out = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
     return true;
-}
-
-// ---- Options: the saved bytes they edit ----
-
-constexpr size_t kOptionOffsets[4] = {save_offset::kSoundOutput, save_offset::kVibration,
-                                      save_offset::kVoiceLanguage, save_offset::kMenuVoiceCharacter};
-int32_t OptionValueCount(int32_t row) { return row == 3 ? kMenuVoiceColumns : 2; }
-int32_t OptionValue(int32_t row) {
-    if (row < 0 || row > 3) return 0;
-    return std::clamp<int32_t>(SaveGameData[kOptionOffsets[row]], 0, OptionValueCount(row) - 1);
-}
-
-void SetOption(int32_t row, int32_t value) {
-    if (row < 0 || row > 3) return;
-    const int32_t n = OptionValueCount(row);
-    value = ((value % n) + n) % n;
-    SaveGameData[kOptionOffsets[row]] = static_cast<uint8_t>(value);
-    switch (row) {
-        case 0:  // the output takes the setting at once; the music comes back at its new level
-            SoundMonoOutput = static_cast<uint8_t>(value);
-            ApplyMonoOutputSetting();
-            FadeInBgm(0);
-            break;
-        case 1: VibrationEnabled = static_cast<uint8_t>(value); break;
-        case 3: PlayMenuCharacterVoice(0); break;
-        default: break;
-    }
 }
 
 // ---- Pages ----
@@ -369,60 +342,6 @@ uint32_t ScriptedInput() {
 
 // ---- Drawing ----
 
-// Text surfaces of the labels on the screen, made on first use and freed when
-// the page changes.
-struct CachedText {
-    std::string text;
-    TextSurface* surface;
-};
-std::vector<CachedText> g_texts;
-int32_t g_textsPage = -1;
-
-void ClearTexts() {
-    for (CachedText& t : g_texts) FreeTextSurface(t.surface);
-    g_texts.clear();
-}
-
-TextSurface* Text(const std::string& text) {
-    for (CachedText& t : g_texts)
-        if (t.text == text) return t.surface;
-    if (g_texts.size() >= 32) ClearTexts();
-    TextSurface* s = CreateTextSurface(text.c_str(), 1, -1, -1);
-    g_texts.push_back({text, s});
-    return s;
-}
-
-void Quad(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom, bool blended) {
-    const VxScreenVertexColored v[4] = {{x0, y0, 1.0f, top}, {x1, y0, 1.0f, top}, {x0, y1, 1.0f, bottom},
-                                        {x1, y1, 1.0f, bottom}};
-    if (blended && vxRenderState != nullptr)
-        vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
-    vxDrawPolygon2D(blended ? 1 : 0, 4, v);
-}
-
-void Centred(const std::string& text, float y, uint32_t color, float scale = 1.0f) {
-    TextSurface* s = Text(text);
-    if (s == nullptr) return;
-    const uint32_t shadow = 0xFF000000u;
-    const float x = 320.0f - float(s->textWidth) * scale * 0.5f;
-    DrawTextSurface(s, &shadow, x + 2.0f, y + 2.0f, scale, scale);
-    DrawTextSurface(s, &color, x, y, scale, scale);
-}
-
-void DrawLines(const char* text, float y, int32_t firstLine = 0) {
-    std::string all(text);
-    int32_t line = 0;
-    size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = all.find('\n', start);
-        const std::string one = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line >= firstLine && !one.empty()) Centred(one, y + float(line - firstLine) * 28.0f, line == 0 ? 0xFFFFD040u : 0xFFFFFFFFu);
-        ++line;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-}
-
 void DrawButtonGuidePicture() {
     const auto* picture = static_cast<QTXTexture*>(MenuButtonTexture);
     if (picture != nullptr && picture->texture != nullptr && picture->texture->width > 0) {
@@ -432,61 +351,53 @@ void DrawButtonGuidePicture() {
         return;
     }
     // No picture: a plain button and the guide's text.
-    Quad(168.0f, 436.0f, 472.0f, 464.0f, 0xC0000000u, 0xC0000000u, true);
-    Centred(kMenuGuide, 440.0f, 0xFFE0E0E0u, 0.8f);
+    DrawMenuQuad(168.0f, 436.0f, 472.0f, 464.0f, 0xC0000000u, 0xC0000000u, true);
+    DrawCentredText(kMenuGuide, 440.0f, 0xFFE0E0E0u, 0.8f);
 }
+
+int32_t g_textsPage = -1;  // the page whose labels the menu texts hold
 
 void DrawFrontEnd() {
     if (vxRenderDevice == nullptr) return;
     if (g_textsPage != g_page) {
-        ClearTexts();
+        ClearMenuTexts();
         g_textsPage = g_page;
     }
     vxBegin2D();
-    Quad(0.0f, 0.0f, 640.0f, 480.0f, 0xFF102048u, 0xFF3068C0u, false);
+    DrawMenuQuad(0.0f, 0.0f, 640.0f, 480.0f, 0xFF102048u, 0xFF3068C0u, true);
     switch (g_page) {
         case PageTitle:
-            Quad(120.0f, 170.0f, 520.0f, 250.0f, 0xE0E8ECF4u, 0xE0B0C0E0u, true);
-            Centred(kTitleName, 186.0f, 0xFF203080u, 2.0f);
-            if ((g_frames & 32) == 0) Centred(kPressStartLabel, 320.0f, 0xFFFFFFFFu);
+            DrawMenuQuad(120.0f, 170.0f, 520.0f, 250.0f, 0xE0E8ECF4u, 0xE0B0C0E0u, true);
+            DrawCentredText(kTitleName, 186.0f, 0xFF203080u, 2.0f);
+            if ((g_frames & 32) == 0) DrawCentredText(kPressStartLabel, 320.0f, 0xFFFFFFFFu);
             break;
-        case PageControls: DrawLines(kControlMapPage, 100.0f); break;
-        case PageHowTo: DrawLines(kHowToPlayPages[g_howToPage], 140.0f); break;
-        case PageCredits: DrawLines(kCreditsText, 420.0f - float(g_creditsScroll % 900)); break;
-        case PageRecords: {
-            int32_t unlocked = 0;
-            for (int n = 1; n <= 15; ++n) {
-                char name[16];
-                std::snprintf(name, sizeof name, "achievement%02d", n);
-                bool got = false;
-                if (pclient::GetAchievement(name, &got) && got) ++unlocked;
-            }
-            char line[64];
-            std::snprintf(line, sizeof line, "ACHIEVEMENTS: %d OF 15", int(unlocked));
-            Centred(kMainMenuLabels[8], 80.0f, 0xFFFFD040u);
-            Centred(line, 160.0f, 0xFFFFFFFFu);
-            Centred(kLeaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
+        case PageControls: DrawTextLines(kControlMapPage, 100.0f); break;
+        case PageHowTo: DrawTextLines(kHowToPlayPages[g_howToPage], 140.0f); break;
+        case PageCredits: DrawTextLines(kCreditsText, 420.0f - float(g_creditsScroll % 900)); break;
+        case PageRecords:
+            DrawCentredText(kMainMenuLabels[8], 80.0f, 0xFFFFD040u);
+            ShowAchievementsOverlay(0);
+            DrawCentredText(kLeaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
             break;
-        }
         default: {
-            Centred(g_page == PageMain ? kTitleName : PageHeading(g_page), 64.0f, 0xFFFFD040u, 1.2f);
+            DrawCentredText(g_page == PageMain ? kTitleName : PageHeading(g_page), 64.0f, 0xFFFFD040u, 1.2f);
             const int32_t n = ItemCount(g_page);
             const int32_t first = std::clamp(g_cursor - kVisibleItems / 2, 0, std::max(n - kVisibleItems, 0));
             for (int32_t i = first; i < std::min(n, first + kVisibleItems); ++i) {
                 const float y = 120.0f + float(i - first) * 28.0f;
-                if (i == g_cursor) Quad(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u, true);
-                Centred(ItemLabel(g_page, i), y, i == g_cursor ? 0xFFFFFFFFu : 0xFFC0D0F0u);
+                if (i == g_cursor) DrawMenuQuad(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u, true);
+                DrawCentredText(ItemLabel(g_page, i), y, i == g_cursor ? 0xFFFFFFFFu : 0xFFC0D0F0u);
             }
             break;
         }
     }
-    if (g_notice[0] != '\0') Centred(g_notice, 400.0f, 0xFFFF8060u, 0.8f);
+    if (g_notice[0] != '\0') DrawCentredText(g_notice, 400.0f, 0xFFFF8060u, 0.8f);
     if (g_page != PageTitle) DrawButtonGuidePicture();
 }
 
 void AdvertiseInit();
 void AdvertiseFree() {
-    ClearTexts();
+    ClearMenuTexts();
     g_textsPage = -1;
 }
 int32_t AdvertiseExec();

@@ -7,6 +7,7 @@
 #include "port/qtx_asyn.h"
 #include "port/render/frame_end.h"
 #include "port/qtx_sound.h"
+#include "port/shell_state.h"
 #include "src/fade.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -19,6 +20,7 @@
 #include "src/save_data.h"
 #include "src/stage_clear.h"
 #include "src/story.h"
+#include "src/menu_screens.h"
 #include "src/score.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -644,39 +646,68 @@ int32_t GameSequenceStep() {
             SequenceState = 0;
             ResetGameFlowLatches();
             return -2;
-        // The option, leaderboard, credit, control-map and how-to-play screens are
-        // not part of the program yet: each opens, reports itself closed and goes
-        // back to the pause.
-        case 35: SequenceState = 36; break;
-        case 36: SequenceState = 37; break;
-        case 37: SequenceState = 17; break;
-        case 38:
-            StopStreamPlayer(kStreamSlotSecond);
-            ReleaseStreamPlayer(kStreamSlotSecond);
+        // The screens the pause menu opens.
+        case 35: OpenOptionsScreen(); break;
+        case 36:
+            StepOptionsScreen();
+            DrawOptionsScreen();
+            break;
+        case 37:
+            CloseOptionsScreen();
             SequenceState = 17;
             break;
+        case 38:
+            DrawLeaderboardScreen();
+            if (StepLeaderboardScreen(0) != 0) {
+                StopStreamPlayer(kStreamSlotSecond);
+                ReleaseStreamPlayer(kStreamSlotSecond);
+                SequenceState = 17;
+            }
+            break;
         case 39:
+            OpenCreditsRoll();
             if (CreateStreamPlayer(kCreditsSong, kStreamSlotSecond)) PlayStreamPlayer(kStreamSlotSecond);
             SequenceState = 40;
             break;
-        case 40: SequenceState = 41; break;
+        case 40:
+            DrawCreditsRoll();
+            if (StepCreditsRoll() != 0) SequenceState = 41;
+            break;
         case 41:
+            CloseCreditsRoll();
             StopStreamPlayer(kStreamSlotSecond);
             ReleaseStreamPlayer(kStreamSlotSecond);
             SequenceState = 17;
             break;
-        case 42: SequenceState = 43; break;
+        case 42:
+            LoadControlMap(TextLanguage);
+            LoadTitleMenuTextures(TextLanguage);
+            StartMenuEffect();
+            SequenceState = 43;
+            break;
         case 43:
             UpdatePlayerInput();
-            SequenceState = 44;
+            StepControlMap();
+            if (ControlMapDone()) SequenceState = 44;
             break;
-        case 44: SequenceState = 17; break;
-        case 45: SequenceState = 46; break;
+        case 44:
+            FreeControlMap();
+            SequenceState = 17;
+            break;
+        case 45:
+            OpenHowToPlay();
+            SequenceState = 46;
+            break;
         case 46:
             UpdatePlayerInput();
-            SequenceState = 47;
+            StepHowToPlay();
+            DrawHowToPlay();
+            if (HowToPlayDone()) SequenceState = 47;
             break;
-        case 47: SequenceState = 17; break;
+        case 47:
+            CloseHowToPlay();
+            SequenceState = 17;
+            break;
         case 48:
         case 49:
         case 50: break;
