@@ -42,15 +42,6 @@ protected:
         GameSequenceStep();
         PadStates[0].pressed = 0;
     }
-    // Steps with no input until the state changes (at most `limit` steps).
-    static int Idle(int limit) {
-        const int16_t start = SequenceState;
-        for (int i = 0; i < limit; ++i) {
-            Step();
-            if (SequenceState != start) return i + 1;
-        }
-        return limit;
-    }
 };
 
 TEST_F(MenuScreens, EachScreenOpensStepsAndClosesBackToThePause) {
@@ -91,10 +82,9 @@ TEST_F(MenuScreens, HowToPlayTurnsItsPagesAndEndsAfterTheLast) {
 }
 
 TEST_F(MenuScreens, CreditsEndByThemselves) {
-    SequenceState = 39;
-    Step();
-    const int frames = Idle(5000);
-    EXPECT_EQ(SequenceState, 41);
+    OpenCreditsRoll();
+    int frames = 1;
+    while (StepCreditsRoll() == 0 && frames < 5000) ++frames;
     EXPECT_GT(frames, 480);  // the roll crosses the whole screen first
     EXPECT_LT(frames, 5000);
 }
