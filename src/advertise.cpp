@@ -351,7 +351,7 @@ void DrawButtonGuidePicture() {
         return;
     }
     // No picture: a plain button and the guide's text.
-    DrawMenuQuad(168.0f, 436.0f, 472.0f, 464.0f, 0xC0000000u, 0xC0000000u, true);
+    DrawBlendedRect(168.0f, 436.0f, 472.0f, 464.0f, 0xC0000000u, 0xC0000000u);
     DrawCentredText(kMenuGuide, 440.0f, 0xFFE0E0E0u, 0.8f);
 }
 
@@ -364,10 +364,10 @@ void DrawFrontEnd() {
         g_textsPage = g_page;
     }
     vxBegin2D();
-    DrawMenuQuad(0.0f, 0.0f, 640.0f, 480.0f, 0xFF102048u, 0xFF3068C0u, true);
+    DrawBlendedRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF102048u, 0xFF3068C0u);
     switch (g_page) {
         case PageTitle:
-            DrawMenuQuad(120.0f, 170.0f, 520.0f, 250.0f, 0xE0E8ECF4u, 0xE0B0C0E0u, true);
+            DrawBlendedRect(120.0f, 170.0f, 520.0f, 250.0f, 0xE0E8ECF4u, 0xE0B0C0E0u);
             DrawCentredText(kTitleName, 186.0f, 0xFF203080u, 2.0f);
             if ((g_frames & 32) == 0) DrawCentredText(kPressStartLabel, 320.0f, 0xFFFFFFFFu);
             break;
@@ -385,7 +385,7 @@ void DrawFrontEnd() {
             const int32_t first = std::clamp(g_cursor - kVisibleItems / 2, 0, std::max(n - kVisibleItems, 0));
             for (int32_t i = first; i < std::min(n, first + kVisibleItems); ++i) {
                 const float y = 120.0f + float(i - first) * 28.0f;
-                if (i == g_cursor) DrawMenuQuad(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u, true);
+                if (i == g_cursor) DrawBlendedRect(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u);
                 DrawCentredText(ItemLabel(g_page, i), y, i == g_cursor ? 0xFFFFFFFFu : 0xFFC0D0F0u);
             }
             break;

@@ -91,15 +91,6 @@ HudNumber Number(int32_t value, int32_t layout, int32_t limit, float x, float y,
                      kHudLayout.digitScale, kHudLayout.digitColor};
 }
 
-// A flat rectangle drawn blended (no depth write), so later HUD quads at the
-// same depth land over it.
-void Rect(float x0, float y0, float x1, float y1, uint32_t color) {
-    const VxScreenVertexColored v[4] = {{x0, y0, 1.0f, color}, {x1, y0, 1.0f, color}, {x0, y1, 1.0f, color},
-                                        {x1, y1, 1.0f, color}};
-    if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
-    vxDrawPolygon2D(1, 4, v);
-}
-
 // 40 on a 4:3 screen, pulled towards the edge on wider ones.
 float ScreenMargin() {
     if (ScreenWidth <= 0.0f || ScreenHeight <= 0.0f) return 40.0f;
@@ -153,8 +144,8 @@ void DrawLivesCounter(int32_t character) {
     // The lives icon: a disc-like square in the character's colour.
     const float x = kHudLayout.labelX + HudMargin, y = kHudLayout.livesY;
     const uint32_t tint = kHudLayout.livesIconColor ^ (uint32_t(character & 7) * 0x00203000u);
-    Rect(x, y, x + 24.0f, y + 24.0f, 0xFF000000u);
-    Rect(x + 2.0f, y + 2.0f, x + 22.0f, y + 22.0f, tint);
+    DrawBlendedRect(x, y, x + 24.0f, y + 24.0f, 0xFF000000u, 0xFF000000u);
+    DrawBlendedRect(x + 2.0f, y + 2.0f, x + 22.0f, y + 22.0f, tint, tint);
     HudNumber n = Number(HudCounters.lives[0], 2, 99, kHudLayout.labelX + 32.0f, y - kHudDigitOffset + 2.0f, 0);
     DrawHudNumber(&n);
 }

@@ -44,7 +44,7 @@ uint32_t Pressed() {
 
 void Backdrop() {
     vxBegin2D();
-    DrawMenuQuad(0.0f, 0.0f, 640.0f, 480.0f, 0xFF081830u, 0xFF183060u, true);
+    DrawBlendedRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF081830u, 0xFF183060u);
 }
 
 constexpr size_t kOptionOffsets[4] = {save_offset::kSoundOutput, save_offset::kVibration,
@@ -72,16 +72,6 @@ int32_t CreditsLength() {
 void ClearMenuTexts() {
     for (CachedText& t : g_texts) FreeTextSurface(t.surface);
     g_texts.clear();
-}
-
-void DrawMenuQuad(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom, bool blended) {
-    const VxScreenVertexColored v[4] = {{x0, y0, 1.0f, top}, {x1, y0, 1.0f, top}, {x0, y1, 1.0f, bottom},
-                                        {x1, y1, 1.0f, bottom}};
-    // Blended quads use the standard source-alpha blend and write no depth, so
-    // later quads at the same depth land over them.
-    if (blended && vxRenderState != nullptr)
-        vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
-    vxDrawPolygon2D(blended ? 1 : 0, 4, v);
 }
 
 void DrawCentredText(const std::string& text, float y, uint32_t color, float scale) {
@@ -159,7 +149,7 @@ void DrawOptionsScreen() {
         else if (i == 3) std::snprintf(text, sizeof text, "%s: %d", kOptionLabels[i], int(OptionValue(i) + 1));
         else std::snprintf(text, sizeof text, "%s: %s", kOptionLabels[i], kOptionValueLabels[i][OptionValue(i)]);
         const float y = 140.0f + float(i) * 32.0f;
-        if (i == g_optionRow) DrawMenuQuad(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u, true);
+        if (i == g_optionRow) DrawBlendedRect(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u);
         DrawCentredText(text, y, 0xFFFFFFFFu);
     }
 }

@@ -13,9 +13,6 @@
 void DrawCentredText(const std::string& text, float y, uint32_t color, float scale = 1.0f);
 // Lines separated by '\n', 28 pixels apart from y, the first one yellow.
 void DrawTextLines(const char* text, float y);
-// A flat screen rectangle, top and bottom colours; a blended one writes no depth,
-// so the texts drawn after it at the same depth land over it.
-void DrawMenuQuad(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom, bool blended);
 // Frees the cached texts (a page change).
 void ClearMenuTexts();
 

@@ -18,15 +18,6 @@
 
 namespace {
 
-// ---- Drawing helpers ----
-
-void Panel(float x0, float y0, float x1, float y1, uint32_t color) {
-    const VxScreenVertexColored v[4] = {{x0, y0, 1.0f, color}, {x1, y0, 1.0f, color}, {x0, y1, 1.0f, color},
-                                        {x1, y1, 1.0f, color}};
-    if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
-    vxDrawPolygon2D(1, 4, v);
-}
-
 // A line of text centred on x at y, scale 1.
 void CentredLine(TextSurface* s, float y, uint32_t color) {
     if (s == nullptr) return;
@@ -66,7 +57,7 @@ void ResultExec(Task* task) {
 
 void ResultDisplay(Task*) {
     vxBegin2D();
-    Panel(120.0f, 120.0f, 520.0f, 340.0f, 0xC0102040u);
+    DrawBlendedRect(120.0f, 120.0f, 520.0f, 340.0f, 0xC0102040u, 0xC0102040u);
     CentredLine(g_result.lines[0], 136.0f, 0xFFFFD040u);
     for (int i = 1; i < 5; ++i) CentredLine(g_result.lines[i], 160.0f + float(i) * 34.0f, 0xFFFFFFFFu);
 }
@@ -124,7 +115,7 @@ void StageNameExec(Task* task) {
 
 void StageNameDisplayDraw(Task*) {
     vxBegin2D();
-    Panel(0.0f, 200.0f, 640.0f, 290.0f, 0xC0000000u);
+    DrawBlendedRect(0.0f, 200.0f, 640.0f, 290.0f, 0xC0000000u, 0xC0000000u);
     CentredLine(g_name.name, 214.0f, 0xFFFFE040u);
     CentredLine(g_name.mission, 252.0f, 0xFFFFFFFFu);
 }

@@ -214,25 +214,26 @@ void DrawQuad(const TextSurface* s, uint32_t argb, float x, float y, float sx, f
 
 void DrawBoxed(const TextSurface* s) {
     vxBegin2D();
-    vxSetFog(0, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
     if ((s->boxColor >> 24) != 0) {
-        // The standard source-alpha blend of the material word for the translucent box.
-        if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
         const float m = float(kTextBoxMargin);
-        const float x0 = float(s->x) - m, y0 = float(s->boxY) - m;
-        const float x1 = float(s->x) + float(s->width) + m, y1 = float(s->boxY) + float(s->height) + m;
-        const VxScreenVertexColored box[4] = {
-            {x0, y0, 1.0f, s->boxColor}, {x1, y0, 1.0f, s->boxColor}, {x0, y1, 1.0f, s->boxColor},
-            {x1, y1, 1.0f, s->boxColor}};
-        vxDrawPolygon2D(1, 4, box);
+        DrawBlendedRect(float(s->x) - m, float(s->boxY) - m, float(s->x) + float(s->width) + m,
+                        float(s->boxY) + float(s->height) + m, s->boxColor, s->boxColor);
     }
     const float off = float(kTextBackingOffset);
     DrawQuad(s, s->backingColor, float(s->x) + off, float(s->y) + off, s->scaleX, s->scaleY);
     DrawQuad(s, s->textColor, float(s->x), float(s->y), s->scaleX, s->scaleY);
-    vxApplyFog();
 }
 
 }  // namespace
+
+void DrawBlendedRect(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom) {
+    const VxScreenVertexColored v[4] = {{x0, y0, 1.0f, top}, {x1, y0, 1.0f, top}, {x0, y1, 1.0f, bottom},
+                                        {x1, y1, 1.0f, bottom}};
+    vxSetFog(0, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
+    if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
+    vxDrawPolygon2D(1, 4, v);
+    vxApplyFog();
+}
 
 int32_t DecodeMessageText(const char* text, int32_t language, uint32_t* out, int32_t capacity) {
     if (out == nullptr || capacity <= 0) return 0;

@@ -62,6 +62,11 @@ void FreeTextSurface(TextSurface* surface);
 // The font slots in use.
 int32_t FontSlotsInUse();
 
+// A flat rectangle of the 640 x 480 screen in the standard source-alpha blend,
+// top and bottom colours (ARGB), fog off. It writes no depth, so the quads drawn
+// after it at the same depth land over it.
+void DrawBlendedRect(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom);
+
 // The text as Unicode code points, line breaks kept as '\n', escapes and other
 // control bytes dropped (what the surfaces draw).
 int32_t DecodeMessageText(const char* text, int32_t language, uint32_t* out, int32_t capacity);
