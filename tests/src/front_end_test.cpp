@@ -113,8 +113,12 @@ TEST_F(FrontEndTest, MenusHandTheirChoicesToPlay) {
         ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
         EXPECT_EQ(CurrentStage, c.stage);
         EXPECT_EQ(TwoPlayerMode, c.twoPlayer);
-        if (c.garden >= 0) EXPECT_EQ(GardenEntryKind, c.garden);
-        if (c.kart >= 0) EXPECT_EQ(KartRaceMenuSelection, c.kart);
+        if (c.garden >= 0) {
+            EXPECT_EQ(GardenEntryKind, c.garden);
+        }
+        if (c.kart >= 0) {
+            EXPECT_EQ(KartRaceMenuSelection, c.kart);
+        }
         EXPECT_EQ(PlayerCharacter[0], c.character);
         EXPECT_EQ(MissionNumber, c.mission);
         TearDown();
