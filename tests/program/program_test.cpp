@@ -555,6 +555,9 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
 }
 
+// (The runs below last long enough for their shots: a display that ends while a
+// shot is being read ends the test program through the display library.)
+//
 // Pixels of a screenshot in a rectangle of the 640 x 480 virtual screen (the
 // sample window is 853 x 480, centred on the screen, the virtual screen centred
 // in it) that a test accepts.
@@ -584,7 +587,7 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     {
         Child c;
-        const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "idle", {{"KORVALE_FRAMES", "600"}}, &c,
+        const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "idle", {{"KORVALE_FRAMES", "3000"}}, &c,
                                                  [](const Screenshot& shot) {
                                                      // The name in dark blue over the light band.
                                                      return CountVirtual(shot, 130, 175, 510, 245, [](uint32_t p) {
@@ -604,7 +607,7 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
         fs::remove(game_ + "/display.txt");  // the earlier run's display
         Child c;
         const DisplayRun run = ShootUnderDisplay(
-            x, game_, runtime_, "continue:1:5", {{"KORVALE_FRAMES", "1200"}}, &c, [&](const Screenshot& shot) {
+            x, game_, runtime_, "continue:1:5", {{"KORVALE_FRAMES", "3000"}}, &c, [&](const Screenshot& shot) {
                 // The main menu: its items, and the guide at the lower right or centre.
                 const int items = CountVirtual(shot, 160, 110, 480, 400, [](uint32_t p) {
                     return Channels(p, 0xB0, 0xD0, 0xC0, 0xE0, 0xE0, 0xFF);
@@ -628,7 +631,7 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
-    const DisplayRun named = ShootUnderDisplay(x, game_, runtime_, "mode:stg00:5", {{"KORVALE_FRAMES", "1500"}}, &c,
+    const DisplayRun named = ShootUnderDisplay(x, game_, runtime_, "mode:stg00:5", {{"KORVALE_FRAMES", "3000"}}, &c,
                                                [](const Screenshot& shot) {
                                                    return CountVirtual(shot, 0, 205, 640, 245, Yellow) > 100;
                                                });
