@@ -1,31 +1,67 @@
 #include "src/advertise.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win_window.h"
 #include "port/pad.h"
+#include "port/qtx_resource.h"
+#include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/shell_state.h"
 #include "port/vx_screen2d.h"
+#include "port/vx_texlist.h"
+#include "src/adx.h"
+#include "src/front_end_table.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
+#include "src/menu_screens.h"
 #include "src/mode.h"
 #include "src/save_data.h"
 #include "src/sequence.h"
+#include "src/sound.h"
 #include "src/stage_session.h"
+#include "src/story.h"
+#include "src/text_surface.h"
+
+uint8_t GardenEntryKind = 0;
+uint8_t KartRaceMenuSelection = 0;
 
 namespace {
+
+using namespace pad_bits;
 
 FrontEndScript g_script;
 bool g_scriptSet = false;
 FrontEndScript g_active;
 int32_t g_frames = 0;
 int32_t g_starts = 0;
-// The stage the keys choose while the front end waits (0-59).
-constexpr int32_t kFirstKeyStage = 3;
-constexpr int32_t kKeyStageCount = 60;
-int32_t g_keyStage = kFirstKeyStage;
+
+// The scripted inputs and the next one to feed.
+std::vector<uint32_t> g_steps;
+size_t g_nextStep = 0;
+
+int32_t g_page = PageTitle;
+int32_t g_cursor = 0;
+int32_t g_howToPage = 0;
+int32_t g_creditsScroll = 0;
+const char* g_notice = "";
+
+// What the stage and kart pages have chosen so far.
+struct Selection {
+    int32_t stage = 0, character = 0, mission = 0, course = 0;
+} g_sel;
+
+constexpr int32_t kStoryCount = 15;
+constexpr int32_t kFileCount = 10;
+constexpr int32_t kStageItems = 68;  // action stages 0-59 and bosses 60-67
+constexpr int32_t kMissionCount = 5;
+constexpr int32_t kKartCourses = 3;
+constexpr int32_t kVisibleItems = 10;
 
 bool ParseInt(const std::string& text, int32_t* out) {
     if (text.empty() || text.size() > 9) return false;
@@ -35,8 +71,335 @@ bool ParseInt(const std::string& text, int32_t* out) {
     return true;
 }
 
+// ---- Pages ----
+
+int32_t ItemCount(int32_t page) {
+    switch (page) {
+        case PageMain: return kMainMenuCount;
+        case PageStory: return 2;
+        case PageStoryList: return kStoryCount;
+        case PageFiles: return kFileCount;
+        case PageStages: return kStageItems;
+        case PageCharacter: return kMenuCharacterCount;
+        case PageMission: return kMissionCount;
+        case PagePlayers:
+        case PageKartPlayers: return 2;
+        case PageGarden: return 3;
+        case PageKart: return kKartCourses;
+        case PageOptions: return kOptionRowCount;
+        default: return 1;
+    }
+}
+
+// Long lists move by ten with left and right.
+bool PagedList(int32_t page) { return page == PageStages || page == PageStoryList || page == PageFiles; }
+
+std::string ItemLabel(int32_t page, int32_t i) {
+    char text[64];
+    switch (page) {
+        case PageMain: return kMainMenuLabels[i];
+        case PageStory: return kStoryMenuLabels[i];
+        case PageStoryList: std::snprintf(text, sizeof text, "STORY %d", int(i + 1)); return text;
+        case PageFiles: std::snprintf(text, sizeof text, "FILE %d", int(i + 1)); return text;
+        case PageStages: return StageName(i);
+        case PageCharacter: return kCharacterLabels[i];
+        case PageMission: std::snprintf(text, sizeof text, "MISSION %d", int(i + 1)); return text;
+        case PagePlayers:
+        case PageKartPlayers: return kPlayerCountLabels[i];
+        case PageGarden: return kGardenEntryLabels[i];
+        case PageKart: std::snprintf(text, sizeof text, "COURSE %d", int(i + 1)); return text;
+        case PageOptions:
+            if (i >= 4) return kOptionLabels[i];
+            if (i == 3) std::snprintf(text, sizeof text, "%s: %d", kOptionLabels[i], int(OptionValue(i) + 1));
+            else std::snprintf(text, sizeof text, "%s: %s", kOptionLabels[i], kOptionValueLabels[i][OptionValue(i)]);
+            return text;
+        default: return "";
+    }
+}
+
+const char* PageHeading(int32_t page) {
+    switch (page) {
+        case PageStory:
+        case PageStoryList: return kMainMenuLabels[0];
+        case PageFiles: return kStoryMenuLabels[1];
+        case PageStages:
+        case PageCharacter:
+        case PageMission:
+        case PagePlayers: return kMainMenuLabels[1];
+        case PageGarden: return kMainMenuLabels[2];
+        case PageKart:
+        case PageKartPlayers: return kMainMenuLabels[3];
+        case PageOptions: return kMainMenuLabels[4];
+        default: return "";
+    }
+}
+
+void Go(int32_t page) {
+    g_page = page;
+    g_cursor = 0;
+    g_howToPage = 0;
+    g_creditsScroll = 0;
+}
+
+// Loads save file n (1-10) into the live record, or starts a new game when it is
+// missing or damaged; a damaged file stays as it is until the next save.
+void LoadSaveFile(int32_t n) {
+    SetSaveFileNumber(n);
+    ActiveSaveSlot = 0;
+    const int32_t result = LoadGameProgress(0);
+    if (result == 1) {
+        g_notice = "";
+        return;
+    }
+    InitSaveData();
+    g_notice = result == 2 ? kDamagedSaveNotice : kNewGameNotice;
+}
+
+int32_t StartStage(bool twoPlayer) {
+    MissionNumber = static_cast<uint8_t>(g_sel.mission);
+    TwoPlayerMode = twoPlayer ? 1 : 0;
+    if (!twoPlayer) {
+        // The chosen character is armed as the override, which the character
+        // assignment takes; setting the stage then clears the flag.
+        PendingCharacterChoice = g_sel.character;
+        PendingCharacterEnabled = 1;
+        SetPlayerCharacter(PlayerCharacter[0]);
+    }
+    SetCurrentStage(static_cast<int16_t>(g_sel.stage));
+    StoryNumber = 0;
+    FrontEndGameType = 0;
+    GameNextState = MainStatePrepareGame;
+    return 1;
+}
+
+int32_t Confirm() {
+    const int32_t i = g_cursor;
+    PlaySoundEffect(0x8001, 0, 0, 0);
+    switch (g_page) {
+        case PageTitle: Go(PageMain); return 0;
+        case PageMain:
+            switch (i) {
+                case 0: Go(PageStory); return 0;
+                case 1: Go(PageStages); return 0;
+                case 2: Go(PageGarden); return 0;
+                case 3: Go(PageKart); return 0;
+                case 4: Go(PageOptions); return 0;
+                case 5: Go(PageControls); return 0;
+                case 6: Go(PageHowTo); return 0;
+                case 7: Go(PageCredits); return 0;
+                case 8: Go(PageRecords); return 0;
+                default:
+                    // The exit choice posts the quit message before the exec ends the mode.
+                    QuitTaken = 1;
+                    win::PostQuitMessage(0);
+                    return -1;
+            }
+        case PageStory:
+            if (i == 0) {
+                InitSaveData();
+                g_notice = "";
+                Go(PageStoryList);
+            } else {
+                Go(PageFiles);
+            }
+            return 0;
+        case PageFiles:
+            LoadSaveFile(i + 1);
+            Go(PageMain);
+            return 0;
+        case PageStoryList:
+            StoryNumber = static_cast<uint8_t>(i + 1);
+            StoryStep = 0;
+            TwoPlayerMode = 0;
+            GameNextState = MainStateStory;
+            return 1;
+        case PageStages:
+            g_sel.stage = i;
+            Go(PageCharacter);
+            return 0;
+        case PageCharacter:
+            g_sel.character = i;
+            Go(PageMission);
+            return 0;
+        case PageMission:
+            g_sel.mission = i;
+            Go(PagePlayers);
+            return 0;
+        case PagePlayers: return StartStage(i == 1);
+        case PageGarden:
+            GardenEntryKind = static_cast<uint8_t>(i);
+            CurrentStage = 90;
+            TwoPlayerMode = 0;
+            StoryNumber = 0;
+            GameNextState = MainStatePrepareGame;
+            return 1;
+        case PageKart:
+            g_sel.course = i;
+            Go(PageKartPlayers);
+            return 0;
+        case PageKartPlayers:
+            KartRaceMenuSelection = static_cast<uint8_t>(g_sel.course);
+            TwoPlayerMode = i == 1 ? 1 : 0;
+            CurrentStage = 71;
+            StoryNumber = 0;
+            GameNextState = MainStatePrepareGame;
+            return 1;
+        case PageOptions:
+            if (i == kOptionRowCount - 1) Go(PageMain);
+            else SetOption(i, OptionValue(i) + 1);
+            return 0;
+        case PageHowTo:
+            if (++g_howToPage >= kHowToPlayPageCount) Go(PageMain);
+            return 0;
+        default: Go(PageMain); return 0;
+    }
+}
+
+void Back() {
+    PlaySoundEffect(0x8002, 0, 0, 0);
+    switch (g_page) {
+        case PageTitle: return;
+        case PageMain: Go(PageTitle); return;
+        case PageStoryList:
+        case PageFiles: Go(PageStory); return;
+        case PageCharacter: Go(PageStages); return;
+        case PageMission: Go(PageCharacter); return;
+        case PagePlayers: Go(PageMission); return;
+        case PageKartPlayers: Go(PageKart); return;
+        default: Go(PageMain); return;
+    }
+}
+
+int32_t MenuStep(uint32_t pressed) {
+    const int32_t n = ItemCount(g_page);
+    if (pressed & kUp) g_cursor = (g_cursor + n - 1) % n;
+    if (pressed & kDown) g_cursor = (g_cursor + 1) % n;
+    if (PagedList(g_page)) {
+        if (pressed & kRight) g_cursor = std::min(g_cursor + 10, n - 1);
+        if (pressed & kLeft) g_cursor = std::max(g_cursor - 10, 0);
+    } else if (g_page == PageOptions && g_cursor < 4) {
+        if (pressed & kRight) SetOption(g_cursor, OptionValue(g_cursor) + 1);
+        if (pressed & kLeft) SetOption(g_cursor, OptionValue(g_cursor) - 1);
+    } else if (g_page == PageHowTo) {
+        if (pressed & kRight) g_howToPage = std::min(g_howToPage + 1, kHowToPlayPageCount - 1);
+        if (pressed & kLeft) g_howToPage = std::max(g_howToPage - 1, 0);
+    }
+    if (pressed & (kA | kStart)) return Confirm();
+    if (pressed & kB) Back();
+    return 0;
+}
+
+// ---- The script as menu input ----
+
+void CompileScript(const FrontEndScript& s) {
+    g_steps.clear();
+    g_nextStep = 0;
+    auto press = [](uint32_t bits, int32_t times = 1) {
+        for (int32_t k = 0; k < times; ++k) g_steps.push_back(bits);
+    };
+    auto toEntry = [&](int32_t entry, bool paged) {
+        if (paged) press(kRight, entry / 10), press(kDown, entry % 10);
+        else press(kDown, entry);
+    };
+    switch (s.kind) {
+        case FrontEndScript::Stage:
+            press(kStart), toEntry(1, false), press(kA);
+            toEntry(s.value, true), press(kA);
+            toEntry(s.character, false), press(kA);
+            toEntry(s.mission, false), press(kA);
+            toEntry(s.twoPlayer ? 1 : 0, false), press(kA);
+            break;
+        case FrontEndScript::Story:
+            press(kStart), press(kA), press(kA), toEntry(s.value - 1, true), press(kA);
+            break;
+        case FrontEndScript::Garden: press(kStart), toEntry(2, false), press(kA), toEntry(s.value, false), press(kA); break;
+        case FrontEndScript::Kart:
+            press(kStart), toEntry(3, false), press(kA), toEntry(s.value, false), press(kA);
+            toEntry(s.twoPlayer ? 1 : 0, false), press(kA);
+            break;
+        case FrontEndScript::Continue:
+            press(kStart), press(kA), toEntry(1, false), press(kA), toEntry(s.value - 1, true), press(kA);
+            break;
+        case FrontEndScript::Option: {
+            press(kStart), toEntry(4, false), press(kA), toEntry(s.value, false);
+            const int32_t n = OptionValueCount(s.value);
+            press(kRight, ((s.optionValue - OptionValue(s.value)) % n + n) % n);
+            press(kB);
+            break;
+        }
+        case FrontEndScript::Quit: press(kStart), toEntry(kMainMenuCount - 1, false), press(kA); break;
+        default: break;
+    }
+}
+
+// The scripted input of this frame: one step every kScriptPeriod frames once the
+// script's wait is over.
+uint32_t ScriptedInput() {
+    if (g_nextStep >= g_steps.size() || g_frames < g_active.afterFrames) return 0;
+    if ((g_frames - g_active.afterFrames) % kScriptPeriod != 0) return 0;
+    return g_steps[g_nextStep++];
+}
+
+// ---- Drawing ----
+
+void DrawButtonGuidePicture() {
+    const auto* picture = static_cast<QTXTexture*>(MenuButtonTexture);
+    if (picture != nullptr && picture->texture != nullptr && picture->texture->width > 0) {
+        const float h = 32.0f, w = h * float(picture->texture->width) / float(std::max(picture->texture->height, 1));
+        QTXTexture record = *picture;
+        QTX_DrawTexture2D(&record, 620.0f - w, 436.0f, w, h, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+        return;
+    }
+    // No picture: a plain button and the guide's text.
+    DrawBlendedRect(168.0f, 436.0f, 472.0f, 464.0f, 0xC0000000u, 0xC0000000u);
+    DrawCentredText(kMenuGuide, 440.0f, 0xFFE0E0E0u, 0.8f);
+}
+
+int32_t g_textsPage = -1;  // the page whose labels the menu texts hold
+
+void DrawFrontEnd() {
+    if (vxRenderDevice == nullptr) return;
+    if (g_textsPage != g_page) {
+        ClearMenuTexts();
+        g_textsPage = g_page;
+    }
+    vxBegin2D();
+    DrawBlendedRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF102048u, 0xFF3068C0u);
+    switch (g_page) {
+        case PageTitle:
+            DrawBlendedRect(120.0f, 170.0f, 520.0f, 250.0f, 0xE0E8ECF4u, 0xE0B0C0E0u);
+            DrawCentredText(kTitleName, 186.0f, 0xFF203080u, 2.0f);
+            if ((g_frames & 32) == 0) DrawCentredText(kPressStartLabel, 320.0f, 0xFFFFFFFFu);
+            break;
+        case PageControls: DrawTextLines(kControlMapPage, 100.0f); break;
+        case PageHowTo: DrawTextLines(kHowToPlayPages[g_howToPage], 140.0f); break;
+        case PageCredits: DrawTextLines(kCreditsText, 420.0f - float(g_creditsScroll % 900)); break;
+        case PageRecords:
+            DrawCentredText(kMainMenuLabels[8], 80.0f, 0xFFFFD040u);
+            ShowAchievementsOverlay(0);
+            DrawCentredText(kLeaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
+            break;
+        default: {
+            DrawCentredText(g_page == PageMain ? kTitleName : PageHeading(g_page), 64.0f, 0xFFFFD040u, 1.2f);
+            const int32_t n = ItemCount(g_page);
+            const int32_t first = std::clamp(g_cursor - kVisibleItems / 2, 0, std::max(n - kVisibleItems, 0));
+            for (int32_t i = first; i < std::min(n, first + kVisibleItems); ++i) {
+                const float y = 120.0f + float(i - first) * 28.0f;
+                if (i == g_cursor) DrawBlendedRect(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u);
+                DrawCentredText(ItemLabel(g_page, i), y, i == g_cursor ? 0xFFFFFFFFu : 0xFFC0D0F0u);
+            }
+            break;
+        }
+    }
+    if (g_notice[0] != '\0') DrawCentredText(g_notice, 400.0f, 0xFFFF8060u, 0.8f);
+    if (g_page != PageTitle) DrawButtonGuidePicture();
+}
+
 void AdvertiseInit();
-void AdvertiseFree() {}
+void AdvertiseFree() {
+    ClearMenuTexts();
+    g_textsPage = -1;
+}
 int32_t AdvertiseExec();
 
 void TitleInit() { ClearStoryProgress(); }
@@ -59,9 +422,7 @@ void ChooseScriptedSaveFile() {
     char* end = nullptr;
     const long n = std::strtol(env, &end, 10);
     if (end == env || *end != '\0' || n < 1 || n > 99) return;
-    SetSaveFileNumber(static_cast<int32_t>(n));
-    ActiveSaveSlot = 0;
-    if (LoadGameProgress(0) != 1) InitSaveData();
+    LoadSaveFile(static_cast<int32_t>(n));
 }
 
 void AdvertiseInit() {
@@ -79,71 +440,29 @@ void AdvertiseInit() {
         FrontEndScript parsed;
         if (ParseFrontEndScript(env, &parsed)) g_active = parsed;
     }
-}
-
-// While the front end waits, pad 0 (the keyboard's arrows and Return by
-// default) chooses a stage and plays it.
-int32_t KeyStep() {
-    const uint32_t pressed = GetPadState(0)->pressed;
-    if (pressed & (pad_bits::kUp | pad_bits::kRight)) g_keyStage = (g_keyStage + 1) % kKeyStageCount;
-    if (pressed & (pad_bits::kDown | pad_bits::kLeft)) g_keyStage = (g_keyStage + kKeyStageCount - 1) % kKeyStageCount;
-    if ((pressed & pad_bits::kStart) == 0) return 0;
-    CurrentStage = static_cast<int16_t>(g_keyStage);
-    StoryNumber = 0;
-    GameNextState = MainStatePrepareGame;
-    return 1;
-}
-
-// The front end's backdrop over the whole 640 x 480 screen: a blue that darkens
-// toward the top, with the light title band across the middle.
-void DrawFrontEndBackdrop() {
-    if (vxRenderDevice == nullptr) return;
-    const uint32_t top = 0xFF102048u, bottom = 0xFF3068C0u, band = 0xFFE8ECF4u;
-    const VxScreenVertexColored backdrop[4] = {{0.0f, 0.0f, 1.0f, top},
-                                               {640.0f, 0.0f, 1.0f, top},
-                                               {0.0f, 480.0f, 1.0f, bottom},
-                                               {640.0f, 480.0f, 1.0f, bottom}};
-    vxDrawPolygon2D(0, 4, backdrop);
-    const VxScreenVertexColored title[4] = {{120.0f, 200.0f, 0.9f, band},
-                                            {520.0f, 200.0f, 0.9f, band},
-                                            {120.0f, 260.0f, 0.9f, band},
-                                            {520.0f, 260.0f, 0.9f, band}};
-    vxDrawPolygon2D(0, 4, title);
+    // Back from a mode: the main menu; the first start: the title.
+    Go(FrontEndResumePage != 0 ? PageMain : PageTitle);
+    CompileScript(g_active);
 }
 
 int32_t AdvertiseExec() {
     ++g_frames;
-    DrawFrontEndBackdrop();
-    if (g_active.kind == FrontEndScript::Idle) return KeyStep();
-    if (g_frames < g_active.afterFrames) return 0;
-    switch (g_active.kind) {
-        case FrontEndScript::Stage:
-            CurrentStage = static_cast<int16_t>(g_active.value);
-            TwoPlayerMode = g_active.twoPlayer ? 1 : 0;
-            StoryNumber = 0;
-            GameNextState = MainStatePrepareGame;
-            return 1;
-        case FrontEndScript::Demo:
-        case FrontEndScript::Mode:
-            DemoMode = g_active.kind == FrontEndScript::Demo ? 1 : DemoMode;
-            SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
-            CurrentStage = static_cast<int16_t>(g_active.value);
-            StoryNumber = 0;
-            GameNextState = MainStatePrepareGame;
-            return 1;
-        case FrontEndScript::Story:
-            StoryNumber = static_cast<uint8_t>(g_active.value);
-            StoryStep = 0;
-            GameNextState = MainStateStory;
-            return 1;
-        case FrontEndScript::Quit:
-            // The exit choice posts the quit message before the exec ends the mode.
-            QuitTaken = 1;
-            win::PostQuitMessage(0);
-            return -1;
-        case FrontEndScript::Title: return -2;
-        default: return 0;
+    ++g_creditsScroll;
+    DrawFrontEnd();
+    // The test switches outside the menus.
+    if ((g_active.kind == FrontEndScript::Mode || g_active.kind == FrontEndScript::Demo) &&
+        g_frames >= g_active.afterFrames) {
+        if (g_active.kind == FrontEndScript::Demo) DemoMode = 1;
+        SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
+        CurrentStage = static_cast<int16_t>(g_active.value);
+        StoryNumber = 0;
+        GameNextState = MainStatePrepareGame;
+        return 1;
     }
+    if (g_active.kind == FrontEndScript::Title && g_frames >= g_active.afterFrames) return -2;
+    const PadState* pad = GetPadState(0);
+    const uint32_t pressed = (pad != nullptr ? pad->pressed : 0) | ScriptedInput();
+    return MenuStep(pressed);
 }
 
 }  // namespace
@@ -154,56 +473,84 @@ ModeDescriptor TitleMode = {{'T', 'I', 'T', 'L', 'E', ' ', ' ', ' '}, ModeKindTi
 
 bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     if (text == nullptr || out == nullptr) return false;
-    std::string s(text);
-    std::string parts[4];
-    int count = 0;
+    std::vector<std::string> parts;
+    const std::string s(text);
     size_t start = 0;
-    while (count < 4) {
+    for (;;) {
         const size_t colon = s.find(':', start);
-        parts[count++] = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        parts.push_back(s.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
         if (colon == std::string::npos) break;
         start = colon + 1;
-        if (count == 4) return false;  // too many fields
+        if (parts.size() > 6) return false;
     }
     FrontEndScript script;
-    // A stage may end with the two-player flag.
-    if (parts[0] == "stage" && count >= 3 && parts[count - 1] == "2p") {
-        script.twoPlayer = true;
-        --count;
-    }
-    if (count > 3) return false;
-    const std::string& kind = parts[0];
-    int frameField = 1;
-    if (kind == "idle") {
-        if (count != 1) return false;
-        *out = FrontEndScript();
+    const std::string kind = parts[0];
+    // Trailing flags: "2p" (stages and karts), "cN" and "mN" (stages).
+    bool sawFrames = false;
+    auto takeTail = [&](size_t from) {
+        for (size_t i = from; i < parts.size(); ++i) {
+            const std::string& p = parts[i];
+            int32_t v = 0;
+            if (p == "2p" && (kind == "stage" || kind == "kart") && !script.twoPlayer) {
+                script.twoPlayer = true;
+            } else if (kind == "stage" && p.size() > 1 && p[0] == 'c' && ParseInt(p.substr(1), &v) &&
+                       v < kMenuCharacterCount) {
+                script.character = v;
+            } else if (kind == "stage" && p.size() > 1 && p[0] == 'm' && ParseInt(p.substr(1), &v) && v < 5) {
+                script.mission = v;
+            } else if (!sawFrames && i == from && ParseInt(p, &v)) {
+                script.afterFrames = v;
+                sawFrames = true;
+            } else {
+                return false;
+            }
+        }
         return true;
-    } else if (kind == "stage" || kind == "story") {
-        script.kind = kind == "stage" ? FrontEndScript::Stage : FrontEndScript::Story;
-        if (count < 2 || !ParseInt(parts[1], &script.value)) return false;
-        if (script.kind == FrontEndScript::Stage && script.value > 99) return false;
-        if (script.kind == FrontEndScript::Story && (script.value < 1 || script.value > 15)) return false;
-        frameField = 2;
+    };
+    auto number = [&](size_t i, int32_t lo, int32_t hi, int32_t* v) {
+        return i < parts.size() && ParseInt(parts[i], v) && *v >= lo && *v <= hi;
+    };
+    if (kind == "idle") {
+        if (parts.size() != 1) return false;
+    } else if (kind == "stage") {
+        script.kind = FrontEndScript::Stage;
+        if (!number(1, 0, kStageItems - 1, &script.value) || !takeTail(2)) return false;
+    } else if (kind == "story") {
+        script.kind = FrontEndScript::Story;
+        if (!number(1, 1, kStoryCount, &script.value) || !takeTail(2)) return false;
+    } else if (kind == "garden") {
+        script.kind = FrontEndScript::Garden;
+        if (!number(1, 0, 2, &script.value) || !takeTail(2)) return false;
+    } else if (kind == "kart") {
+        script.kind = FrontEndScript::Kart;
+        if (!number(1, 0, kKartCourses - 1, &script.value) || !takeTail(2)) return false;
+    } else if (kind == "continue") {
+        script.kind = FrontEndScript::Continue;
+        if (!number(1, 1, kFileCount, &script.value) || !takeTail(2)) return false;
+    } else if (kind == "option") {
+        script.kind = FrontEndScript::Option;
+        if (!number(1, 0, 3, &script.value) ||
+            !number(2, 0, OptionValueCount(script.value) - 1, &script.optionValue) || !takeTail(3))
+            return false;
     } else if (kind == "mode" || kind == "demo") {
         script.kind = kind == "mode" ? FrontEndScript::Mode : FrontEndScript::Demo;
+        if (parts.size() < 2) return false;
         const std::string& name = parts[1];
-        if (count < 2 || name.empty() || name.size() >= sizeof script.modeName) return false;
+        if (name.empty() || name.size() >= sizeof script.modeName) return false;
         for (char c : name)
             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
         std::memcpy(script.modeName, name.c_str(), name.size() + 1);
         // "stgNN" plays as stage NN; any other name as stage 0.
-        script.value = 0;
         if (name.size() == 5 && name.compare(0, 3, "stg") == 0 && name[3] >= '0' && name[3] <= '9' && name[4] >= '0' &&
             name[4] <= '9')
             script.value = (name[3] - '0') * 10 + (name[4] - '0');
-        frameField = 2;
+        if (!takeTail(2)) return false;
     } else if (kind == "quit" || kind == "title") {
         script.kind = kind == "quit" ? FrontEndScript::Quit : FrontEndScript::Title;
-        if (count > 2) return false;
+        if (!takeTail(1)) return false;
     } else {
         return false;
     }
-    if (count > frameField && !ParseInt(parts[frameField], &script.afterFrames)) return false;
     *out = script;
     return true;
 }
@@ -217,4 +564,11 @@ void ClearFrontEndScript() { g_scriptSet = false; }
 
 int32_t FrontEndFrames() { return g_frames; }
 int32_t FrontEndStarts() { return g_starts; }
-int32_t FrontEndKeyStage() { return g_keyStage; }
+int32_t FrontEndCurrentPage() { return g_page; }
+int32_t FrontEndCursor() { return g_cursor; }
+const char* FrontEndNotice() { return g_notice; }
+
+void PlayMenuCharacterVoice(int32_t line) {
+    const int32_t voice = MenuVoiceEntry(line, SaveGameData[save_offset::kMenuVoiceCharacter]);
+    if (voice >= 0) PlayVoice(2, voice);
+}

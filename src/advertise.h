@@ -1,25 +1,32 @@
 // The front end (the ADVERTISE mode, "ADVERTIZ", kind 3) and the title (TITLE,
 // kind 1).
 //
-// The menus themselves come later. This front end is scripted: after a number of
-// frames it hands a stage or a story command to the main state machine, posts the
-// quit, goes back to the title, or simply waits. The script comes from
-// `SetFrontEndScript`, else from the environment variable KORVALE_FRONTEND read
-// when the front end starts:
-//   "idle"                 wait (the default); pad 0 drives it meanwhile: up or
-//                          right and down or left choose a stage (0-59, 3 at
-//                          first), START (Return on the keyboard) plays it
-//   "stage:N[:F][:2p]"     play stage N after F frames (default 60); "2p": in
-//                          two-player play
-//   "mode:NAME[:F]"        play the stage mode NAME (a mode-table name such as
-//                          "stg00") after F frames, through the same session
-//                          path as a stage; it plays as stage NN for a name
-//                          "stgNN", else as stage 0
-//   "demo:NAME[:F]"        as "mode:", in demo playback: the stage's demo
-//                          input file (as for a numbered stage) drives the players
-//   "story:N[:F]"          start story sequence N after F frames
-//   "quit[:F]"             post the quit after F frames
-//   "title[:F]"            go back to the title after F frames
+// The front end is a tree of menus drawn with text surfaces over a plain
+// backdrop: the title ("PRESS START"), the main menu (story, stage select,
+// garden, kart race, options, controls, how to play, credits, records, quit) and
+// their pages. Pad 0 drives them: up and down move the cursor (left and right
+// by ten in long lists, or change an option), A or START confirms, B goes back.
+//
+// A script (SetFrontEndScript, else KORVALE_FRONTEND when the front end starts)
+// becomes the cursor moves and confirms a user would make, fed to the menus one
+// every kScriptPeriod frames after F frames (default 60):
+//   "idle"                 the title waits for the user (the default)
+//   "stage:N[:F][:cC][:mM][:2p]"  stage N with character C and mission M (0 by
+//                          default), one player or two
+//   "story:N[:F]"          a new game, story N (1-15)
+//   "garden:K[:F]"         the garden with entry kind K (0 lobby, 1 race
+//                          entrance, 2 karate)
+//   "kart:C[:F][:2p]"      kart course C (0-2)
+//   "continue:S[:F]"       continue from save file S (1-10): loaded, or a new
+//                          game when it is missing or damaged
+//   "option:R:V[:F]"       options row R (0 sound output, 1 vibration, 2 voice
+//                          language, 3 menu voice) set to V, then back
+//   "quit[:F]"             the main menu's QUIT
+//   "title[:F]"            back to the title sequence after F frames
+// Test switches outside the menus:
+//   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
+//                          session path of a stage; "stgNN" plays as stage NN
+//   "demo:NAME[:F]"        as "mode:", in demo playback
 // KORVALE_SAVE_FILE=N (1-99) makes the first front end of the run load save file
 // N, or start a new game in it when the file is missing or damaged.
 #pragma once
@@ -28,13 +35,19 @@
 struct ModeDescriptor;
 
 struct FrontEndScript {
-    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo };
+    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo, Garden, Kart, Continue, Option };
     Kind kind = Idle;
-    int32_t value = 0;  // the stage or story number; for Mode the stage it plays as
+    int32_t value = 0;  // stage, story, entry kind, course, save file or option row
     int32_t afterFrames = 60;
     char modeName[16] = {};  // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
-    bool twoPlayer = false;  // Stage: two-player play
+    bool twoPlayer = false;  // Stage, Kart
+    int32_t character = 0;   // Stage
+    int32_t mission = 0;     // Stage
+    int32_t optionValue = 0; // Option
 };
+
+// Frames between two scripted inputs.
+constexpr int32_t kScriptPeriod = 2;
 
 // Parses a script text as above; false (and `out` untouched) when it is not one.
 bool ParseFrontEndScript(const char* text, FrontEndScript* out);
@@ -46,8 +59,25 @@ void ClearFrontEndScript();
 // Frames the current front end has run, and how often it was started.
 int32_t FrontEndFrames();
 int32_t FrontEndStarts();
-// The stage the keys have chosen.
-int32_t FrontEndKeyStage();
+
+// The menus' pages.
+enum FrontEndPage : int32_t {
+    PageTitle, PageMain, PageStory, PageStoryList, PageFiles, PageStages, PageCharacter, PageMission,
+    PagePlayers, PageGarden, PageKart, PageKartPlayers, PageOptions, PageControls, PageHowTo, PageCredits,
+    PageRecords, PageCount
+};
+int32_t FrontEndCurrentPage();
+int32_t FrontEndCursor();
+// The notice under the menus ("" none): a damaged or missing save.
+const char* FrontEndNotice();
+
+// Globals the menus hand to the modes they start.
+extern uint8_t GardenEntryKind;        // 0 lobby, 1 race entrance, 2 karate
+extern uint8_t KartRaceMenuSelection;  // kart course 0-2
+
+// Plays the menu voice of the line for the menu voice character (save byte 19);
+// nothing outside the table or for a negative entry.
+void PlayMenuCharacterVoice(int32_t line);
 
 extern ModeDescriptor AdvertiseMode;
 extern ModeDescriptor TitleMode;

@@ -2,12 +2,15 @@
 #include "src/read_error.h"
 #include "src/spline.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
 #include "port/pad.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_platform.h"
+#include "port/qtx_resource.h"
+#include "port/shell_state.h"
 #include "port/qtx_sound.h"
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
@@ -149,9 +152,13 @@ void FrontEndEntryStep() {
             TipFrame = 0;
             FirstFrontEndLoad = 0;
         }
-        // The button-guide texture ("\QTX\menuButton%d\menu_button_%d.png", or the
-        // "menuButtonK" set for the keyboard) is loaded here once the texture loader
-        // exists; until then MenuButtonTexture stays empty.
+        // The button-guide picture: the controller set, or the keyboard's.
+        if (MenuButtonTexture == nullptr) {
+            char path[64];
+            std::snprintf(path, sizeof path, "\\QTX\\%s%d\\menu_button_%d.png",
+                          PlayerInputWay[0] != 0 ? "menuButton" : "menuButtonK", int(TextLanguage), int(TextLanguage));
+            MenuButtonTexture = QTX_LoadTexture(path);
+        }
         EnterFrontEnd();
         ++FrontEndEntryCount;
         return;
@@ -592,6 +599,7 @@ void GameShutdown() {
     // of the deferred-free list leaves no game block behind.
     if (CurrentModeRow != nullptr) FreeCurrentMode();
     ReleaseDataModule();
+    QTX_FreeTexture(static_cast<QTXTexture*>(MenuButtonTexture));
     MenuButtonTexture = nullptr;
     StopMessageSystem();
     ReleaseModeTexlists();

@@ -10,6 +10,9 @@
 
 #include "port/pad.h"           // PadSwapPlayer
 #include "port/qtx_platform.h"  // PlatformAccountNumber
+#include "src/message_window.h"
+#include "src/result_screen.h"
+#include "src/text_surface.h"
 
 // The game counters record (frame count advanced by the frame driver).
 struct GameCountersRecord {
@@ -30,26 +33,37 @@ extern StageCounters LiveCounters;
 extern StageCounters HudCounters;
 void ResetStageCounters();  // rings 0 (50 on stage 66), lives 4, score and timers 0
 void ResetRings();
+constexpr int32_t kRingMax = 999;
+constexpr int32_t kLivesMax = 99;
+constexpr int32_t kScoreMax = 99999999;
+constexpr int32_t kSpecialHoldOff = 60;
+constexpr int32_t kLifeUpEffect = 0x1008;
+// Adds (or with a negative count removes) rings, kept within 0-999. One-player
+// play: each new hundred is a life. Versus: crossing 10, 20 and 30 readies the
+// special of that level and sets the player's hold-off to 60.
 void AddRings(int32_t player, int32_t count);
+// Adds lives, kept within 0-99, with the life-up sound when count > 0.
+void AddLives(int32_t player, int32_t count);
+// Adds to the score, capped at 99,999,999; doubled while player 0's status has
+// its top bit (invincible) set.
+void AddScore(int32_t points);
+// Two-player specials: ready flags of levels 1-3 per player, and the hold-off
+// before one may be offered (counted down by ScoreStep).
+extern uint8_t SpecialReady[2][3];
+extern uint8_t SpecialCooldown[2];
+// The ring totals: carried over between restarts, and the stage's with its HUD copy.
+extern int16_t CarriedRingTotal;
+extern int16_t StageRingTotal;
+extern int16_t HudStageRingTotal;
 void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames);
-void ScoreStep();  // per logic step: the stage's logic-frame counter + 1 unless frozen
+// Per logic step: the stage's logic-frame counter + 1 unless frozen, and the
+// specials' hold-offs counted down.
+void ScoreStep();
 void DisplayScoreHud();
 extern uint32_t StageLogicFrames;
 
-// Message-window system.
-void StartMessageSystem();
-void StopMessageSystem();
-bool MessageSystemRunning();
-void OpenMessageWindow(int32_t type, const char* text, int32_t frames, int32_t language);
-void CloseAllMessageWindows();
-int32_t OpenMessageWindowCount();
+// The message windows are src/message_window.h's.
 
-// Text surfaces.
-struct TextSurface;
-TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charSpacing, int32_t lineSpacing);
-void FreeTextSurface(TextSurface* surface);
-// Draws the surface's box, backing and text (nothing for a null surface).
-void DrawTextSurfaceBox(TextSurface* surface);
 
 // The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).
 
@@ -57,10 +71,8 @@ void DrawTextSurfaceBox(TextSurface* surface);
 // PlatformAccountNumber, is the platform client's: port/qtx_platform.h).
 // 1-based achievement number: queued (index number - 1) when the save record's
 // owner account (src/save_data.h) is the signed-in account, else ignored.
+// Numbers outside 1-15 are ignored.
+constexpr int32_t kAchievementCount = 15;
 void UnlockAchievement(int32_t number, int32_t user);
 
-// The result screen. Its display is not here yet: the stand-in starts the result
-// pose, records the result, saves (through the waiting write) and, 120 frames
-// later, ends play with code 1.
-constexpr int32_t kResultScreenFrames = 120;
-void StartResultScreen(int32_t player);
+// The result screens and the stage-name display are src/result_screen.h's.

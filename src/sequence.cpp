@@ -7,6 +7,7 @@
 #include "port/qtx_asyn.h"
 #include "port/render/frame_end.h"
 #include "port/qtx_sound.h"
+#include "port/shell_state.h"
 #include "src/fade.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -19,6 +20,7 @@
 #include "src/save_data.h"
 #include "src/stage_clear.h"
 #include "src/story.h"
+#include "src/menu_screens.h"
 #include "src/score.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -64,46 +66,12 @@ void ClearLoadingProgress() {
     NowLoadingFrame = 0;
 }
 
-// ---- Stage-name display ---------------------------------------------------------
-// The front end's stage-name display is not part of the program yet. This
-// stand-in shows nothing: it runs for a fixed number of steps and then reports
-// that it finished (play-interrupt code 6), as the real display does.
-constexpr int32_t kStageNameFrames = 60;
-int32_t g_stageNameLeft = 0;
 bool g_gardenQuitCaptured = false;  // state 29 captured the screen in this entry
-Task* g_stageNameTask = nullptr;
-
-void StageNameDestructor(Task* task) {
-    if (g_stageNameTask == task) g_stageNameTask = nullptr;
-}
-
-void StageNameExec(Task* task) {
-    if (--g_stageNameLeft > 0) return;
-    PlayInterruptCode = InterruptStageNameDone;
-    KillTaskNextStep(task);
-}
-
-bool CreateStageNameDisplay() {
-    EndStageNameDisplay();
-    g_stageNameLeft = kStageNameFrames;
-    g_stageNameTask = CreateTask(0, StageNameExec, "StageNameExec");
-    if (g_stageNameTask == nullptr) return false;
-    g_stageNameTask->destructor = StageNameDestructor;
-    return true;
-}
 
 // ---- Message windows ------------------------------------------------------------
 // Closing a card or save window: back to the pause when a player paused, else to
 // play with the game sound resumed.
-void CloseSequenceWindow() {
-    if (PauseOwner == 1 || PauseOwner == 2) {
-        SequenceState = 17;
-    } else {
-        SequenceState = 16;
-        PauseOwner = 0;
-        ResumeGameSound();
-    }
-}
+void CloseSequenceWindow() { CloseCardWindow(); }
 
 // The card check: the card layer's status record of the watched slot (-1 for a
 // slot outside 0-1); a fine card is then reset, and a reset that does not
@@ -163,8 +131,7 @@ void CardWarningStep(int16_t closeState) {
 }  // namespace
 
 void OpenCardWarning() {
-    CardWarningActive = 1;
-    SequenceState = 25;
+    OpenCardWarningWindow();
     PlaySoundEffect(kMenuSoundOpen, 0, 0, 0);
     if (PauseOwner == 0) PauseOwner = 3;
     PauseAllSound();
@@ -175,8 +142,8 @@ namespace {
 
 void SaveWatch() {
     if (SaveStatus != 0) {
-        if (CardWarningActive != 0 || CardWarningLevel >= 4) SequenceState = 24;
-        else if (SaveStatus < 0) SequenceState = 22;
+        if (CardWarningActive != 0 || CardWarningLevel >= 4) OpenCardDuringSaveWindow();
+        else if (SaveStatus < 0) OpenSaveErrorWindow();
         return;
     }
     if (CardWarningActive != 0 || CardWarningLevel >= 4) OpenCardWarning();
@@ -334,10 +301,6 @@ int32_t ModeLoadFailed() {
 
 int32_t SequenceFramesPlayed() { return g_playFrames; }
 
-void EndStageNameDisplay() {
-    if (g_stageNameTask != nullptr) FreeTask(g_stageNameTask);
-    g_stageNameTask = nullptr;
-}
 
 void ClearPlayInterrupt() {
     PlayInterruptCode = 0;
@@ -474,7 +437,7 @@ int32_t GameSequenceStep() {
                 SequenceState = 3;
             } else {
                 if (!LoadStageMode()) return ModeLoadFailed();
-                if (CreateStageNameDisplay()) {
+                if (CreateStageNameDisplay() != nullptr) {
                     SequenceState = 1;
                     FadeColour = kOpaqueBlack;
                     DrawScreenFade();
@@ -683,39 +646,68 @@ int32_t GameSequenceStep() {
             SequenceState = 0;
             ResetGameFlowLatches();
             return -2;
-        // The option, leaderboard, credit, control-map and how-to-play screens are
-        // not part of the program yet: each opens, reports itself closed and goes
-        // back to the pause.
-        case 35: SequenceState = 36; break;
-        case 36: SequenceState = 37; break;
-        case 37: SequenceState = 17; break;
-        case 38:
-            StopStreamPlayer(kStreamSlotSecond);
-            ReleaseStreamPlayer(kStreamSlotSecond);
+        // The screens the pause menu opens.
+        case 35: OpenOptionsScreen(); break;
+        case 36:
+            StepOptionsScreen();
+            DrawOptionsScreen();
+            break;
+        case 37:
+            CloseOptionsScreen();
             SequenceState = 17;
             break;
+        case 38:
+            DrawLeaderboardScreen();
+            if (StepLeaderboardScreen(0) != 0) {
+                StopStreamPlayer(kStreamSlotSecond);
+                ReleaseStreamPlayer(kStreamSlotSecond);
+                SequenceState = 17;
+            }
+            break;
         case 39:
+            OpenCreditsRoll();
             if (CreateStreamPlayer(kCreditsSong, kStreamSlotSecond)) PlayStreamPlayer(kStreamSlotSecond);
             SequenceState = 40;
             break;
-        case 40: SequenceState = 41; break;
+        case 40:
+            DrawCreditsRoll();
+            if (StepCreditsRoll() != 0) SequenceState = 41;
+            break;
         case 41:
+            CloseCreditsRoll();
             StopStreamPlayer(kStreamSlotSecond);
             ReleaseStreamPlayer(kStreamSlotSecond);
             SequenceState = 17;
             break;
-        case 42: SequenceState = 43; break;
+        case 42:
+            LoadControlMap(TextLanguage);
+            LoadTitleMenuTextures(TextLanguage);
+            StartMenuEffect();
+            SequenceState = 43;
+            break;
         case 43:
             UpdatePlayerInput();
-            SequenceState = 44;
+            StepControlMap();
+            if (ControlMapDone()) SequenceState = 44;
             break;
-        case 44: SequenceState = 17; break;
-        case 45: SequenceState = 46; break;
+        case 44:
+            FreeControlMap();
+            SequenceState = 17;
+            break;
+        case 45:
+            OpenHowToPlay();
+            SequenceState = 46;
+            break;
         case 46:
             UpdatePlayerInput();
-            SequenceState = 47;
+            StepHowToPlay();
+            DrawHowToPlay();
+            if (HowToPlayDone()) SequenceState = 47;
             break;
-        case 47: SequenceState = 17; break;
+        case 47:
+            CloseHowToPlay();
+            SequenceState = 17;
+            break;
         case 48:
         case 49:
         case 50: break;
@@ -747,6 +739,5 @@ void ResetSequenceState() {
     RoundStages[0] = RoundStages[1] = RoundStages[2] = -1;
     TitleCountdown = 0;
     RandomStageOption[0] = RandomStageOption[1] = 0;
-    g_stageNameLeft = 0;
     g_playFrames = 0;
 }

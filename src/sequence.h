@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "src/result_screen.h"
 #include "src/game_flow.h"  // SequenceState, CurrentStage, PlayInterruptCode, DemoMode, ...
 
 // Play-interrupt codes.
@@ -54,8 +55,7 @@ void GoToNextStage();
 void ChooseNextStage();
 void ReinitStageForRestart();
 
-// Frees the stage-name display when one is still up (a session left early).
-void EndStageNameDisplay();
+// The stage-name display (CreateStageNameDisplay, EndStageNameDisplay) is src/result_screen.h's.
 
 // Every variable of this module back to its start value (a new session in the
 // same process, tests).

@@ -1,4 +1,5 @@
 #include "src/stage_session.h"
+#include "src/hud.h"
 #include "src/pause_menu.h"
 
 #include <cstdio>
@@ -99,6 +100,11 @@ void ReplaceCharacter(int32_t character) {
 
 void ArmStageStart() {
     StageIntroActive = 1;
+    // The HUD: its layout, the clock running, the score HUD on in the action stages.
+    HudFlags = MissionNumber == 3 ? 1 : 2;
+    HudClockFlag = 1;
+    StageClockStopped = 0;
+    DisplaySwitches[1] = CurrentStage < 70 ? 1 : 0;
     PauseOwner = 0;
     StageEnded = 0;
     ResultPoseActive = 0;
@@ -320,6 +326,7 @@ void ResetStageState() {
         SetStageTime(0, 0, 0);
     }
     StageTransitionActive = 1;
+    HudVisible = 1;
     if (KeepCountersOnRestart != 0) RearmSetObjectsKeepLoaded();
     else RearmSetObjects();
     ResetPlayerLights();

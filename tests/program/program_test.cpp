@@ -565,6 +565,113 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
 }
 
+// (The runs below last long enough for their shots: a display that ends while a
+// shot is being read ends the test program through the display library.)
+//
+// Pixels of a screenshot in a rectangle of the 640 x 480 virtual screen (the
+// sample window is 853 x 480, centred on the screen, the virtual screen centred
+// in it) that a test accepts.
+template <typename Pick>
+int CountVirtual(const Screenshot& shot, int x0, int y0, int x1, int y1, Pick pick) {
+    const int ox = shot.width / 2 - 320, oy = shot.height / 2 - 240;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (pick(shot.At(ox + x, oy + y))) ++n;
+    return n;
+}
+bool Channels(uint32_t p, int rLo, int rHi, int gLo, int gHi, int bLo, int bHi) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r >= rLo && r <= rHi && g >= gLo && g <= gHi && b >= bLo && b <= bHi;
+}
+bool PureWhite(uint32_t p) { return Channels(p, 0xF8, 0xFF, 0xF8, 0xFF, 0xF8, 0xFF); }
+bool Magenta(uint32_t p) { return Channels(p, 0xE0, 0xFF, 0, 0x20, 0xE0, 0xFF); }
+bool Yellow(uint32_t p) { return Channels(p, 0xF0, 0xFF, 0xC0, 0xF0, 0, 0x70); }
+
+// The sample tree under a display: the title's TrueType text while the front
+// end waits, then the main menu with the button-guide picture the fixture
+// builder adds (without its pack, a drawn button with the guide's text instead).
+TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    XClient x;
+    if (!x.Load()) GTEST_SKIP() << "no display client library";
+    {
+        Child c;
+        const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "idle", {{"KORVALE_FRAMES", "3000"}}, &c,
+                                                 [](const Screenshot& shot) {
+                                                     // The name in dark blue over the light band.
+                                                     return CountVirtual(shot, 130, 175, 510, 245, [](uint32_t p) {
+                                                                return Channels(p, 0, 0x50, 0, 0x60, 0x50, 0xB0);
+                                                            }) > 300;
+                                                 });
+        ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
+        EXPECT_TRUE(run.accepted) << "no title seen";
+        if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    }
+    for (bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "with the picture" : "without the picture");
+        if (!picture)
+            for (int language = 0; language < 6; ++language)
+                for (const char* folder : {"menuButton", "menuButtonK"})
+                    fs::remove(game_ + "/resource/gd_PC/QTX/" + folder + std::to_string(language) + ".pak");
+        fs::remove(game_ + "/display.txt");  // the earlier run's display
+        Child c;
+        const DisplayRun run = ShootUnderDisplay(
+            x, game_, runtime_, "continue:1:5", {{"KORVALE_FRAMES", "3000"}}, &c, [&](const Screenshot& shot) {
+                // The main menu: its items, and the guide at the lower right or centre.
+                const int items = CountVirtual(shot, 160, 110, 480, 400, [](uint32_t p) {
+                    return Channels(p, 0xB0, 0xD0, 0xC0, 0xE0, 0xE0, 0xFF);
+                });
+                const int magenta = CountVirtual(shot, 400, 430, 630, 470, Magenta);
+                const int guide = CountVirtual(shot, 170, 436, 470, 464, [](uint32_t p) {
+                    return Channels(p, 0xD0, 0xF0, 0xD0, 0xF0, 0xD0, 0xF0);
+                });
+                return items > 150 && (picture ? magenta > 2000 : guide > 30 && magenta == 0);
+            });
+        ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
+        EXPECT_TRUE(run.accepted) << (run.ended ? "the program ended first" : "no menu seen");
+        if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    }
+}
+
+// Stage 0 played by name: its name and mission show over the black screen
+// before play, then the HUD's labels and digits in play.
+TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    XClient x;
+    if (!x.Load()) GTEST_SKIP() << "no display client library";
+    Child c;
+    const DisplayRun named = ShootUnderDisplay(x, game_, runtime_, "mode:stg00:5", {{"KORVALE_FRAMES", "3000"}}, &c,
+                                               [](const Screenshot& shot) {
+                                                   return CountVirtual(shot, 0, 205, 640, 245, Yellow) > 100;
+                                               });
+    ASSERT_FALSE(named.display.empty()) << ReadAll(c.err);
+    EXPECT_TRUE(named.accepted) << "no stage name seen";
+    bool hud = false;
+    Screenshot shot;
+    // The display's authority, which the shots after the first one need again.
+    std::istringstream where(ReadAll(game_ + "/display.txt"));
+    std::string line, authority;
+    std::getline(where, line);
+    std::getline(where, authority);
+    if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (named.accepted && !hud && std::chrono::steady_clock::now() < end) {
+        if (TakeScreenshot(x, named.display, &shot)) {
+            // The yellow labels at the left and the white digits beside them
+            // (the 853 x 480 window pulls the margin to -52).
+            const int labels = CountVirtual(shot, -60, 20, 40, 100, Yellow);
+            const int digits = CountVirtual(shot, 40, 20, 260, 100, PureWhite);
+            const int name = CountVirtual(shot, 0, 205, 640, 245, Yellow);
+            hud = labels > 60 && digits > 60 && name == 0;
+        }
+        if (!hud) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    unsetenv("XAUTHORITY");
+    EXPECT_TRUE(hud) << "no HUD seen in play";
+    if (!named.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+}
+
 // Headless, the same stage runs its frames and is freed at the frame limit;
 // a name that is no mode leaves the session at once, back to the front end.
 TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {

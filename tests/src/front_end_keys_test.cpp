@@ -1,5 +1,6 @@
-// The waiting front end driven by the keyboard through SDL: the arrows choose a
-// stage and Return plays it (dummy video driver, no display needed).
+// The menus driven by the keyboard through SDL: Return confirms, the arrows move
+// the cursor, and a stage chosen on the stage-select pages plays (dummy video
+// driver, no display needed).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -47,7 +48,7 @@ void Tap(SDL_Scancode code) {
     Frame();
 }
 
-TEST(FrontEndKeys, ArrowsChooseAStageAndReturnPlaysIt) {
+TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
     EnterSampleGameDir();
     InstallAllocatorTable();
     if (CurrentModeRow != nullptr) FreeCurrentMode();
@@ -66,13 +67,24 @@ TEST(FrontEndKeys, ArrowsChooseAStageAndReturnPlaysIt) {
     GameMainState = MainStateFrontEndEntry;
     for (int i = 0; i < 5 && GameMainState != MainStateFrontEnd; ++i) Frame();
     ASSERT_EQ(GameMainState, MainStateFrontEnd);
-    const int32_t first = FrontEndKeyStage();
-    EXPECT_EQ(first, 3);
-    // Up, up, right, down, left: 3 + 3 - 2 = 4.
-    for (SDL_Scancode code :
-         {SDL_SCANCODE_UP, SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT})
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(FrontEndCurrentPage(), PageMain);
+    // Down, down, up: STAGE SELECT; then the stage list.
+    for (SDL_Scancode code : {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}) Tap(code);
+    EXPECT_EQ(FrontEndCursor(), 1);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(FrontEndCurrentPage(), PageStages);
+    // Right moves ten, left back ten, then four downs: stage 4.
+    for (SDL_Scancode code : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
+                              SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN})
         Tap(code);
-    EXPECT_EQ(FrontEndKeyStage(), 4);
+    EXPECT_EQ(FrontEndCursor(), 4);
+    // Character 1, mission 1, one player.
+    for (int page : {PageCharacter, PageMission, PagePlayers}) {
+        Tap(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(FrontEndCurrentPage(), page);
+    }
     EXPECT_EQ(GameMainState, MainStateFrontEnd);  // nothing chosen yet
     Key(SDL_SCANCODE_RETURN, true);
     Frame();

@@ -521,7 +521,9 @@ TEST_F(MainStateTest, FrontEndQuitScriptPostsTheQuitMessage) {
     GameMainState = MainStateFrontEndEntry;
     GameMainStep();
     ASSERT_EQ(GameMainState, MainStateFrontEnd);
-    EXPECT_EQ(RunFrame(), 0);  // the front end's own quit is taken, not passed on
+    // The script walks the menus to QUIT and confirms it; the front end's own quit
+    // is taken, not passed on.
+    for (int i = 0; i < 60 && QuitTaken == 0; ++i) EXPECT_EQ(RunFrame(), 0);
     EXPECT_EQ(QuitTaken, 1);
     win::Msg msg;
     ASSERT_TRUE(win::PeekMessage(&msg));

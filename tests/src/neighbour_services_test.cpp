@@ -96,7 +96,9 @@ TEST_F(ServicesTest, AchievementsQueueOnlyForTheSaveOwnerAndReachTheClient) {
         int32_t number;
         size_t queued;
     };
-    const Case cases[] = {{PlatformAccountNumber, 3, 1}, {PlatformAccountNumber + 1, 4, 0}};
+    const Case cases[] = {{PlatformAccountNumber, 3, 1},  {PlatformAccountNumber + 1, 4, 0},
+                          {PlatformAccountNumber, 0, 0},  {PlatformAccountNumber, 16, 0},
+                          {PlatformAccountNumber, -1, 0}, {PlatformAccountNumber, 15, 1}};
     for (const Case& c : cases) {
         byte_order::WriteLe32(SaveGameData + save_offset::kOwnerAccount, c.owner);
         UnlockAchievement(c.number, 0);

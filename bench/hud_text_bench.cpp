@@ -1,0 +1,141 @@
+// Text surfaces and the HUD off-screen: µs to measure and to make a surface
+// whose text is up to 1,024 pixels wide, beside uploading a texture of the same
+// size; µs per HUD frame and ns per number drawn.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "port/app_shell.h"
+#include "port/render/render_device.h"
+#include "port/render/shader_set.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_state.h"
+#include "port/vx_view.h"
+#include "src/hud.h"
+#include "src/memory.h"
+#include "src/score.h"
+#include "src/text_surface.h"
+#include "tools/fixture/shader_pak.h"
+
+using namespace Ostrel::RenderCore;
+
+namespace {
+
+bool Scene() {
+    static const bool ready = [] {
+        static char dir[] = "/tmp/korvale-hud-bench-XXXXXX";
+        if (!mkdtemp(dir)) return false;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
+        if (!fixture::WriteShaderPak(dir) || chdir(dir) != 0) return false;
+        ScreenWidth = 640.f;
+        ScreenHeight = 480.f;
+        WindowActive = 1;
+        DeviceCreateParams p{};
+        p.backBufferFormat = kFormatA8R8G8B8;
+        p.depthStencilFormat = kFormatD24S8;
+        p.width = 640;
+        p.height = 480;
+        p.vsync = 0;
+        std::string error;
+        RenderDevice* device = StartRenderDevice(p, &error);
+        if (!device) return false;
+        new ShaderSet(device);
+        vxSetBackBufferSize(640.0f, 480.0f);
+        vxStartPortDrawing();
+        vxInitLibrary();
+        vxInitLightsAndColors();
+        vxResetMatrixStack();
+        vxBeginFrame();
+        vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+        InstallAllocatorTable();
+        return true;
+    }();
+    return ready;
+}
+
+// A text of about `pixels` width: 'M' is about 20 pixels at the surfaces' size.
+std::string TextOfWidth(int64_t pixels) { return std::string(size_t(std::max<int64_t>(pixels / 20, 1)), 'M'); }
+
+void BM_MeasureText(benchmark::State& state) {
+    const std::string text = TextOfWidth(state.range(0));
+    uint16_t w = 0, h = 0;
+    for (auto _ : state) {
+        MeasureText(text.c_str(), nullptr, 1, &w, &h);
+        benchmark::DoNotOptimize(w);
+    }
+    state.counters["width"] = w;
+}
+BENCHMARK(BM_MeasureText)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void BM_CreateTextSurface(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device");
+    const std::string text = TextOfWidth(state.range(0));
+    for (auto _ : state) {
+        TextSurface* s = CreateTextSurface(text.c_str(), 1, -1, -1);
+        benchmark::DoNotOptimize(s);
+        FreeTextSurface(s);
+    }
+}
+BENCHMARK(BM_CreateTextSurface)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The upload alone: a texture of the size the surface of the same text gets,
+// made and filled from a pixel buffer.
+void BM_UploadSameSizeTexture(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device");
+    TextSurface* probe = CreateTextSurface(TextOfWidth(state.range(0)).c_str(), 1, -1, -1);
+    const int w = probe->textureWidth, h = probe->textureHeight;
+    FreeTextSurface(probe);
+    std::vector<uint32_t> pixels(size_t(w) * h, 0x80FFFFFFu);
+    for (auto _ : state) {
+        RenderTexture* t = vxCreateTexture(w, h, 0, kFormatA8R8G8B8);
+        LockRecord lock;
+        if (t->Lock(0, &lock, 0)) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(static_cast<uint8_t*>(lock.bits) + size_t(y) * lock.pitch, &pixels[size_t(y) * w],
+                            size_t(w) * 4);
+            t->Unlock();
+        }
+        vxDeleteTexture(t);
+    }
+    state.counters["texture_w"] = w;
+    state.counters["texture_h"] = h;
+}
+BENCHMARK(BM_UploadSameSizeTexture)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void BM_DisplayScoreHud(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device");
+    DisplaySwitches[1] = 1;
+    HudVisible = 1;
+    int i = 0;
+    for (auto _ : state) {
+        HudCounters.score = i * 10;
+        HudCounters.rings[0] = i % 1000;
+        DisplayScoreHud();
+        if (++i % 64 == 0) vxResetVertexStream();
+    }
+    vxResetVertexStream();
+}
+BENCHMARK(BM_DisplayScoreHud)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawHudNumber(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device");
+    HudNumber n{kHudNumberClamp, 3, 999, 0, 100.0f, 100.0f, 0.0f, 1.0f, 0xFFFFFFFFu};
+    int i = 0;
+    for (auto _ : state) {
+        n.value = i % 1000;
+        DrawHudNumber(&n);
+        if (++i % 256 == 0) vxResetVertexStream();
+    }
+    vxResetVertexStream();
+}
+BENCHMARK(BM_DrawHudNumber)->Unit(benchmark::kNanosecond);
+
+}  // namespace

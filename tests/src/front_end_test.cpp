@@ -1,0 +1,195 @@
+// The front end's menus run headless from scripts: the story, a stage with its
+// character and mission, the garden, a kart course, the options, a damaged save
+// and the menu voices; and the title drawn off-screen.
+#include "src/advertise.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/win_window.h"
+#include "port/qtx_path.h"
+#include "src/adx.h"
+#include "src/front_end_table.h"
+#include "src/game_flow.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/mode.h"
+#include "src/player.h"
+#include "src/save_data.h"
+#include "src/sequence.h"
+#include "src/sound.h"
+#include "src/stage_session.h"
+#include "src/story.h"
+#include "src/task.h"
+#include "support/game_dir.h"
+#include "tools/fixture/save_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnterSampleGameDir();
+        InstallAllocatorTable();
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        FreeAllTasks();
+        ResetMainStateForStart();
+        DemoMode = 0;
+        TwoPlayerMode = 0;
+        StoryNumber = 0;
+        MissionNumber = 0;
+        PendingCharacterChoice = -2;
+        PendingCharacterEnabled = 0;
+        PlayerCharacter[0] = 0;
+        SequenceState = 0;
+        SequencePlayFrames = 3;
+        SaveDataClearPending = 0;
+        LogoScreenAllowed = 0;
+        InitSaveData();
+        win::ResetMessageQueue();
+        ResetSoundCallRecord();
+    }
+    void TearDown() override {
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        FreeAllTasks();
+        FreePlayerCommon();
+        ClearFrontEndScript();
+        win::ResetMessageQueue();
+        SequencePlayFrames = 300;
+        ActiveSaveSlot = -1;
+    }
+    static void Script(const char* text) {
+        FrontEndScript script;
+        ASSERT_TRUE(ParseFrontEndScript(text, &script)) << text;
+        SetFrontEndScript(script);
+        GameMainState = MainStateFrontEndEntry;
+    }
+    // Steps the main state machine until `done` holds (at most `limit` frames).
+    template <typename Done>
+    static bool RunUntil(Done done, int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            GameMainStep();
+            if (done()) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(FrontEndTest, StoryOneQueuesItsFirstEventWithTheStoryStepNext) {
+    Script("story:1:1");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateEnterEvent; }));
+    EXPECT_EQ(StoryNumber, 1);
+    EXPECT_EQ(EventQueue[0], 0);
+    EXPECT_EQ(GameNextState, MainStateStory);
+}
+
+TEST_F(FrontEndTest, MenusHandTheirChoicesToPlay) {
+    struct Case {
+        const char* script;
+        int16_t stage;
+        uint8_t twoPlayer;
+        int32_t garden, kart;  // -1: not checked
+        int8_t character;
+        uint8_t mission;
+    } const cases[] = {
+        {"garden:1:1", 90, 0, 1, -1, 0, 0},
+        {"kart:1:1", 71, 0, -1, 1, 0, 0},
+        {"kart:2:1:2p", 71, 1, -1, 2, 0, 0},
+        {"stage:12:1:c2:m3", 12, 0, -1, -1, 2, 3},
+        {"stage:5:1", 5, 0, -1, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SetUp();
+        GardenEntryKind = 9;
+        KartRaceMenuSelection = 9;
+        Script(c.script);
+        ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
+        EXPECT_EQ(CurrentStage, c.stage);
+        EXPECT_EQ(TwoPlayerMode, c.twoPlayer);
+        if (c.garden >= 0) {
+            EXPECT_EQ(GardenEntryKind, c.garden);
+        }
+        if (c.kart >= 0) {
+            EXPECT_EQ(KartRaceMenuSelection, c.kart);
+        }
+        EXPECT_EQ(PlayerCharacter[0], c.character);
+        EXPECT_EQ(MissionNumber, c.mission);
+        TearDown();
+    }
+}
+
+TEST_F(FrontEndTest, MonoOptionWritesTheSaveByteAndLowersTheMusic) {
+    InitSound();
+    CreateAdxTask();
+    ASSERT_NE(GetAdxTaskWork(), nullptr);
+    Script("option:0:1:1");
+    ASSERT_TRUE(RunUntil([] { return SaveGameData[save_offset::kSoundOutput] == 1; }));
+    EXPECT_EQ(SoundMonoOutput, 1);
+    EXPECT_EQ(SoundCallCount("FadeInBgm"), 1);
+    EXPECT_EQ(GetAdxTaskWork()->targetLevel, -kBgmMonoOffset);
+    // The script goes back to the main menu.
+    ASSERT_TRUE(RunUntil([] { return FrontEndCurrentPage() == PageMain; }, 20));
+    SoundMonoOutput = 0;
+    FreeTask(AdxTask);
+    ExitSound();
+}
+
+TEST_F(FrontEndTest, DamagedSaveLeavesANewGameLiveAndTheFileAlone) {
+    SaveRecordFixture fx;
+    fx.Set32(52, 77);
+    const std::vector<uint8_t> file = PackSaveFile(fx, SaveFileVariant::BadChecksum);
+    const std::string host = "resource/gd_PC/SAVEDATA/QELVINX__S03";
+    fs::create_directories("resource/gd_PC/SAVEDATA");
+    std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    QTX_FlushPathCache();
+    // The new-game record, made independently of the menus.
+    InitSaveData();
+    std::vector<uint8_t> fresh(SaveGameData, SaveGameData + kSaveGameDataSize);
+    std::memset(SaveGameData, 0x5A, kSaveGameDataSize);
+
+    Script("continue:3:1");
+    ASSERT_TRUE(RunUntil([] { return FrontEndNotice()[0] != '\0'; }));
+    EXPECT_STREQ(FrontEndNotice(), kDamagedSaveNotice);
+    EXPECT_EQ(FrontEndCurrentPage(), PageMain);
+    // Stamps aside (the frame counter), the live record is the new game's.
+    for (size_t i = 0; i < kSaveGameDataSize; ++i) {
+        if (i >= save_offset::kGameStamp && i < save_offset::kGameStamp + 4) continue;
+        if (i < save_offset::kGameStamp) continue;  // checksum
+        ASSERT_EQ(SaveGameData[i], fresh[i]) << i;
+    }
+    std::ifstream in(host, std::ios::binary);
+    const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, file);
+    fs::remove(host);
+    QTX_FlushPathCache();
+}
+
+TEST_F(FrontEndTest, MenuVoicesOnlyInsideTheirTable) {
+    InitSound();
+    struct Case {
+        int32_t line;
+        uint8_t character;
+        bool plays;
+    } const cases[] = {{0, 0, true}, {17, 9, true}, {-1, 0, false}, {18, 0, false}, {3, 10, false}, {3, 11, false}};
+    for (const Case& c : cases) {
+        SaveGameData[save_offset::kMenuVoiceCharacter] = c.character;
+        ResetSoundCallRecord();
+        PlayMenuCharacterVoice(c.line);
+        EXPECT_EQ(SoundCallCount("PlayVoice"), c.plays ? 1 : 0) << c.line << " " << int(c.character);
+    }
+    ExitSound();
+    // Unlock notices 1-19 have messages; others none.
+    EXPECT_NE(UnlockMessageTable(1), nullptr);
+    EXPECT_NE(UnlockMessageTable(19), nullptr);
+    EXPECT_EQ(UnlockMessageTable(0), nullptr);
+    EXPECT_EQ(UnlockMessageTable(20), nullptr);
+}
+
+}  // namespace
