@@ -636,12 +636,8 @@ void MCWarnInit() {
     LogicStepIndex = 0;
     SessionLogicSteps = 0;
     MCWarnResult = 0;
-    // A stream task left by the previous mode is freed while it is still linked;
-    // clearing the level lists would otherwise leave it unreachable and stopped.
-    if (AdxTask != nullptr) FreeTask(AdxTask);
-    for (Task*& head : TaskLevelHeads) head = nullptr;
+    StartScreenModeTasks();
     LoadPlayerSoundBanks();
-    CreateAdxTask();
     PoseEffectActive = 0;
     gShownText[0] = '\0';
     gShownEntry = -1;

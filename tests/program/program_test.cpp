@@ -103,6 +103,13 @@ std::string Program() {
     return p != nullptr ? p : "";
 }
 
+// Frames the start-up logos take before the front end runs its script: two
+// pictures, each faded in and out over 31 frames and held for 120.
+constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;
+
+// A frame limit that leaves `frames` after the logos.
+std::string AfterLogos(int frames) { return std::to_string(frames + kLogoFrames); }
+
 std::string Fixture() {
     const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
     return p != nullptr ? p : "";
@@ -118,11 +125,11 @@ protected:
         Child fixture = Start({Fixture(), "sample-tree", game_}, game_, {}, "fixture");
         ASSERT_EQ(Wait(fixture, 60), 0);
     }
-    std::vector<Env> HeadlessEnv(const char* frames) const {
+    std::vector<Env> HeadlessEnv(const std::string& frames) const {
         return {{"DISPLAY", nullptr},
                 {"WAYLAND_DISPLAY", nullptr},
                 {"KORVALE_HEADLESS", nullptr},
-                {"KORVALE_FRAMES", frames},
+                {"KORVALE_FRAMES", frames.empty() ? nullptr : frames.c_str()},
                 {"KORVALE_FRONTEND", nullptr},
                 {"KORVALE_EXIT_REPORT", "1"},
                 {"XDG_RUNTIME_DIR", runtime_.c_str()}};
@@ -147,7 +154,7 @@ TEST_F(ProgramTest, FixtureWritesTheSampleTreeAndRefusesBadUsage) {
 }
 
 TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock) {
-    Child c = Start({Program()}, game_, HeadlessEnv(nullptr), "run");
+    Child c = Start({Program()}, game_, HeadlessEnv(""), "run");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     EXPECT_EQ(ReadAll(c.out),
               "window=0 frames=600 blocks=0 shutdown=game movie sound-players controllers metrics "
@@ -159,7 +166,7 @@ TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock)
 // is written to standard output.
 TEST_F(ProgramTest, StartWithoutAResourceTreeSaysWhereItLookedAndExitsOne) {
     const std::string empty = MakeTempDir("empty");
-    Child c = Start({Program()}, empty, HeadlessEnv(nullptr), "run");
+    Child c = Start({Program()}, empty, HeadlessEnv(""), "run");
     ASSERT_EQ(Wait(c, 60), 1);
     const std::string err = ReadAll(c.err);
     for (const std::string& part : {std::string("No resource tree"), std::string("./resource/gd_PC"),
@@ -200,11 +207,11 @@ TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
 }
 
 TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
-    std::vector<Env> env = HeadlessEnv("400");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     Child c = Start({Program()}, game_, env, "play");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=400 blocks=0 ", 0), 0u) << ReadAll(c.out);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(400) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
 }
 
 TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
@@ -234,7 +241,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
     std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
         .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv("1200");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(1200));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -263,7 +270,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // after it began at 60 frames a second; more on a slower run): the half
     // second before the stop is at steady level.
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv("400");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_PACE", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -560,11 +567,11 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
 TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
     for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
         SCOPED_TRACE(script);
-        std::vector<Env> env = HeadlessEnv("600");
+        std::vector<Env> env = HeadlessEnv(AfterLogos(600));
         env.push_back({"KORVALE_FRONTEND", script});
         Child c = Start({Program()}, game_, env, "named");
         ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=600 blocks=0 ", 0), 0u) << ReadAll(c.out);
+        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(600) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
     }
 }
 
@@ -573,7 +580,7 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
 TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     std::string reports[2];
     for (std::string& report : reports) {
-        std::vector<Env> env = HeadlessEnv("400");
+        std::vector<Env> env = HeadlessEnv(AfterLogos(400));
         env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
         Child c = Start({Program()}, game_, env, "demo");
         ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
@@ -627,7 +634,7 @@ void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgr
 }
 
 TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
-    std::vector<Env> env = HeadlessEnv("700");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(700));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     env.push_back({"KORVALE_SAVE_FILE", "1"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
@@ -669,7 +676,7 @@ TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame
 
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
-    std::vector<Env> env = HeadlessEnv("2100");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(2100));
     env.push_back({"KORVALE_FRONTEND", "story:1:5"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
