@@ -3,8 +3,9 @@
 # everything is already present.
 set -euo pipefail
 packages=(g++-multilib cmake ninja-build pkg-config
-  libsdl2-dev:i386 libsdl2-image-dev:i386 libosmesa6-dev:i386 libgl-dev:i386
+  libsdl2-dev:i386 libsdl2-image-dev:i386 libsdl2-ttf-dev:i386 libosmesa6-dev:i386 libgl-dev:i386
   libtinyxml2-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+  fonts-dejavu-core fonts-vlgothic  # the text surfaces' Latin and Japanese faces
   lib32asan8 lib32ubsan1 xvfb xauth
   # zlib and LZ4: the PRS benchmark's references only; nothing else links them.
   zlib1g-dev:i386 liblz4-dev:i386

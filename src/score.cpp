@@ -1,10 +1,13 @@
 #include "src/score.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "port/qtx_platform.h"
 #include "src/game_flow.h"
+#include "src/player.h"
 #include "src/save_data.h"
+#include "src/sound.h"
 #include "src/stage_clear.h"
 #include "src/task.h"
 
@@ -13,6 +16,11 @@ GameCountersRecord* GameCountersPtr = nullptr;
 StageCounters LiveCounters = {};
 StageCounters HudCounters = {};
 uint32_t StageLogicFrames = 0;
+uint8_t SpecialReady[2][3] = {};
+uint8_t SpecialCooldown[2] = {};
+int16_t CarriedRingTotal = 0;
+int16_t StageRingTotal = 0;
+int16_t HudStageRingTotal = 0;
 
 namespace {
 bool g_messageSystem = false;
@@ -27,6 +35,9 @@ void ResetStageCounters() {
     LiveCounters.lives[0] = 4;
     LiveCounters.lives[1] = 4;
     HudCounters = LiveCounters;
+    std::memset(SpecialReady, 0, sizeof SpecialReady);
+    std::memset(SpecialCooldown, 0, sizeof SpecialCooldown);
+    CarriedRingTotal = StageRingTotal = HudStageRingTotal = 0;
 }
 
 void ResetRings() {
@@ -36,11 +47,41 @@ void ResetRings() {
 
 void AddRings(int32_t player, int32_t count) {
     if (player < 0 || player > 1) return;
-    int32_t r = LiveCounters.rings[player] + count;
-    if (r < 0) r = 0;
-    if (r > 999) r = 999;
-    LiveCounters.rings[player] = r;
-    HudCounters.rings[player] = r;
+    const int32_t before = LiveCounters.rings[player];
+    const int32_t after = std::clamp(before + count, 0, kRingMax);
+    LiveCounters.rings[player] = after;
+    HudCounters.rings[player] = after;
+    if (TwoPlayerMode == 0) {
+        const int32_t hundreds = after / 100 - before / 100;
+        if (hundreds > 0) AddLives(player, hundreds);
+        return;
+    }
+    bool readied = false;
+    for (int32_t level = 1; level <= 3; ++level) {
+        const int32_t mark = level * 10;
+        if (before < mark && after >= mark) {
+            SpecialReady[player][level - 1] = 1;
+            readied = true;
+        }
+    }
+    if (readied) SpecialCooldown[player] = kSpecialHoldOff;
+}
+
+void AddLives(int32_t player, int32_t count) {
+    if (player < 0 || player > 1) return;
+    const int32_t lives = std::clamp(LiveCounters.lives[player] + count, 0, kLivesMax);
+    LiveCounters.lives[player] = lives;
+    HudCounters.lives[player] = lives;
+    if (count > 0) PlaySoundEffect(kLifeUpEffect, 0, 0, 0);
+}
+
+void AddScore(int32_t points) {
+    const PlayerWork* p0 = PlayerWorks[0];
+    int64_t add = points;
+    if (p0 != nullptr && (p0->status & 0x8000u) != 0) add *= 2;
+    const int64_t total = std::clamp<int64_t>(int64_t(LiveCounters.score) + add, 0, kScoreMax);
+    LiveCounters.score = int32_t(total);
+    HudCounters.score = LiveCounters.score;
 }
 
 void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames) {
@@ -54,6 +95,8 @@ void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames) {
 
 void ScoreStep() {
     if (LiveCounters.freeze == 0) ++StageLogicFrames;
+    for (uint8_t& c : SpecialCooldown)
+        if (c > 0) --c;
 }
 
 void DisplayScoreHud() {}
@@ -77,12 +120,6 @@ void OpenMessageWindow(int32_t, const char*, int32_t, int32_t) {
 void CloseAllMessageWindows() { g_openWindows = 0; }
 
 int32_t OpenMessageWindowCount() { return g_openWindows; }
-
-TextSurface* CreateTextSurface(const char*, int32_t, int32_t, int32_t) { return nullptr; }
-
-void FreeTextSurface(TextSurface*) {}
-
-void DrawTextSurfaceBox(TextSurface*) {}
 
 void UnlockAchievement(int32_t number, int32_t user) {
     if (SaveOwnerAccount() != PlatformAccountNumber) return;

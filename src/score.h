@@ -10,6 +10,7 @@
 
 #include "port/pad.h"           // PadSwapPlayer
 #include "port/qtx_platform.h"  // PlatformAccountNumber
+#include "src/text_surface.h"
 
 // The game counters record (frame count advanced by the frame driver).
 struct GameCountersRecord {
@@ -30,9 +31,32 @@ extern StageCounters LiveCounters;
 extern StageCounters HudCounters;
 void ResetStageCounters();  // rings 0 (50 on stage 66), lives 4, score and timers 0
 void ResetRings();
+constexpr int32_t kRingMax = 999;
+constexpr int32_t kLivesMax = 99;
+constexpr int32_t kScoreMax = 99999999;
+constexpr int32_t kSpecialHoldOff = 60;
+constexpr int32_t kLifeUpEffect = 0x1008;
+// Adds (or with a negative count removes) rings, kept within 0-999. One-player
+// play: each new hundred is a life. Versus: crossing 10, 20 and 30 readies the
+// special of that level and sets the player's hold-off to 60.
 void AddRings(int32_t player, int32_t count);
+// Adds lives, kept within 0-99, with the life-up sound when count > 0.
+void AddLives(int32_t player, int32_t count);
+// Adds to the score, capped at 99,999,999; doubled while player 0's status has
+// its top bit (invincible) set.
+void AddScore(int32_t points);
+// Two-player specials: ready flags of levels 1-3 per player, and the hold-off
+// before one may be offered (counted down by ScoreStep).
+extern uint8_t SpecialReady[2][3];
+extern uint8_t SpecialCooldown[2];
+// The ring totals: carried over between restarts, and the stage's with its HUD copy.
+extern int16_t CarriedRingTotal;
+extern int16_t StageRingTotal;
+extern int16_t HudStageRingTotal;
 void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames);
-void ScoreStep();  // per logic step: the stage's logic-frame counter + 1 unless frozen
+// Per logic step: the stage's logic-frame counter + 1 unless frozen, and the
+// specials' hold-offs counted down.
+void ScoreStep();
 void DisplayScoreHud();
 extern uint32_t StageLogicFrames;
 
@@ -44,12 +68,6 @@ void OpenMessageWindow(int32_t type, const char* text, int32_t frames, int32_t l
 void CloseAllMessageWindows();
 int32_t OpenMessageWindowCount();
 
-// Text surfaces.
-struct TextSurface;
-TextSurface* CreateTextSurface(const char* text, int32_t language, int32_t charSpacing, int32_t lineSpacing);
-void FreeTextSurface(TextSurface* surface);
-// Draws the surface's box, backing and text (nothing for a null surface).
-void DrawTextSurfaceBox(TextSurface* surface);
 
 // The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).
 
