@@ -1,4 +1,6 @@
 #include "src/main_gc.h"
+
+#include "src/pause_panel.h"
 #include "src/read_error.h"
 #include "src/spline.h"
 
@@ -87,6 +89,7 @@ bool g_firstFrameDone = false;
 // released, then the view defaults come back.
 void ModeCleanUp() {
     ReleaseModeTexlists();
+    FreePauseMenuResources();
     vxReleaseAllTextures();
     ResetViewDefaults();
 }
@@ -595,6 +598,7 @@ void GameShutdown() {
     MenuButtonTexture = nullptr;
     StopMessageSystem();
     ReleaseModeTexlists();
+    FreePauseMenuResources();
     vxReleaseAllTextures();
     ExitSound();
     if (AdxTask != nullptr) FreeTask(AdxTask);
