@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/adx.h"
+#include "src/card.h"
 #include "src/game_flow.h"
 #include "src/other_print.h"
 #include "src/stage_session.h"
@@ -656,6 +657,10 @@ void ClearStoryProgress() {
 void StartScreenModeTasks() {
     LogicSteps = 1;
     if (AdxTask != nullptr) FreeTask(AdxTask);
+    // The save indicator is made once and kept across sessions: dropped from
+    // the lists it would stay unreachable, and no later save would show it.
+    // Freed, the next session makes it again.
+    if (CardIndicatorTask != nullptr) FreeTask(CardIndicatorTask);
     for (Task*& head : TaskLevelHeads) head = nullptr;
     CreateAdxTask();
 }

@@ -674,6 +674,53 @@ TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame
     EXPECT_EQ(s.plays, 1);
 }
 
+// Start-up shows the two logo pictures centred on the screen, fading in and
+// out, and then the front end, which plays the stage it was asked for.
+TEST_F(ProgramTest, StartUpShowsTheTwoLogosThenTheFrontEnd) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(120));
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    Child c = Start({Program()}, game_, env, "logos");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const size_t first = err.find("Logo state 12: picture ");
+    const size_t held = err.find("Logo state 13: picture ");
+    const size_t second = err.find("Logo state 15: picture 2 at (320, 240)");
+    const size_t done = err.find("Logo screen done");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_NE(err.find("at (320, 240)", first), std::string::npos);
+    EXPECT_NE(held, std::string::npos) << err;
+    EXPECT_NE(second, std::string::npos) << err;
+    ASSERT_NE(done, std::string::npos) << err;
+    EXPECT_LT(first, held);
+    EXPECT_LT(held, second);
+    EXPECT_LT(second, done);
+    // The front end then played the stage: its player 0 ran.
+    EXPECT_NE(ReadAll(c.out).find(" player0="), std::string::npos) << ReadAll(c.out);
+}
+
+// The first clear of stage 3 in a new save earns an emblem: the emblem screen
+// follows the stage and counts from 0 to 1. Afterwards no game block is held.
+TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(1100));
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_SAVE_FILE", "1"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    WriteEnglishConfig(game_, Fixture());
+    Child c = Start({Program()}, game_, env, "emblem");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const size_t saved = err.find("Card indicator: \"Saving...\"");
+    const size_t zero = err.find("Emblem count 0");
+    const size_t one = err.find("Emblem count 1");
+    ASSERT_NE(saved, std::string::npos) << err;
+    ASSERT_NE(zero, std::string::npos) << err;
+    ASSERT_NE(one, std::string::npos) << err;
+    EXPECT_LT(saved, zero);
+    EXPECT_LT(zero, one);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(1100) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+}
+
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
     std::vector<Env> env = HeadlessEnv(AfterLogos(2100));
