@@ -49,18 +49,22 @@ int FadeFrames() {
     return n;
 }
 
+// The sample tree with its data module, no task, the first logo's first form
+// and no licence notice.
+void EnterSampleScreens() {
+    EnterSampleGameDir();
+    QTX_FlushPathCache();
+    InstallAllocatorTable();
+    FreeAllTasks();
+    LoadDataModule();
+    MarketRegion = 0;
+    LicenceNoticeRequest = 0;
+    std::memset(MenuPressed, 0, sizeof MenuPressed);
+}
+
 class OtherPrintTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EnterSampleGameDir();
-        QTX_FlushPathCache();
-        InstallAllocatorTable();
-        FreeAllTasks();
-        LoadDataModule();
-        MarketRegion = 0;
-        LicenceNoticeRequest = 0;
-        std::memset(MenuPressed, 0, sizeof MenuPressed);
-    }
+    void SetUp() override { EnterSampleScreens(); }
     void TearDown() override {
         FreeAllTasks();
         OtherPrintKind = 0;
@@ -157,13 +161,7 @@ class LogoPictureTest : public screentest::ScreenScene {};
 
 TEST_F(LogoPictureTest, EachLogoIsDrawnCentredAndFades) {
     screentest::SolidTexlist tables(0xFF000000u, 5);  // sets the texture tables up
-    EnterSampleGameDir();
-    QTX_FlushPathCache();
-    InstallAllocatorTable();
-    FreeAllTasks();
-    LoadDataModule();
-    MarketRegion = 0;
-    LicenceNoticeRequest = 0;
+    EnterSampleScreens();
     OtherPrintKind = 1;
     OtherPrintInit();
     auto frameAt = [&](int32_t state, bool full) {

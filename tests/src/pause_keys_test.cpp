@@ -24,56 +24,25 @@
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "support/play_session.h"
 #include "support/sdl_test_input.h"
 
 namespace {
 
 testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
-void Key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-void Frame() {
-    ConvertControllersToPads();
-    GameMainStep();
-}
-
-void Tap(SDL_Scancode code) {
-    Key(code, true);
-    Frame();
-    Key(code, false);
-    Frame();
-}
+using testplay::KeyFrame;
+void Tap(SDL_Scancode code) { sdltest::TapKey(code, KeyFrame); }
 
 std::string g_lines;
 void Capture(const char* text, void*) { g_lines += text; }
 
 TEST(PauseKeys, ReturnPausesAndUpXLeftReturnQuitsToTheFrontEnd) {
-    EnterSampleGameDir();
-    InstallAllocatorTable();
-    if (CurrentModeRow != nullptr) FreeCurrentMode();
-    FreeAllTasks();
-    ResetMainStateForStart();
-    PlayerInputWay[0] = PlayerInputWay[1] = 0;
-    QTXControllerManager::DestroyInstance();
-    QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
-    LinkPadStates();
     FrontEndScript script;
     ASSERT_TRUE(ParseFrontEndScript("mode:stg00:5", &script));
-    SetFrontEndScript(script);
-    SaveDataClearPending = 0;
-    LogoScreenAllowed = 0;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
+    testplay::StartAtFrontEndEntry(script);
     TextLanguage = 1;
-    GameMainState = MainStateFrontEndEntry;
-    for (int i = 0; i < 600 && !(GameMainState == MainStatePlay && SequenceState == 16); ++i) Frame();
+    for (int i = 0; i < 600 && !(GameMainState == MainStatePlay && SequenceState == 16); ++i) KeyFrame();
     ASSERT_EQ(SequenceState, 16);
     win::SetDebugOutputSink(Capture, nullptr);
     g_lines.clear();
@@ -92,7 +61,7 @@ TEST(PauseKeys, ReturnPausesAndUpXLeftReturnQuitsToTheFrontEnd) {
     Tap(SDL_SCANCODE_RETURN);
     bool back = false;
     for (int i = 0; i < 200 && !back; ++i) {
-        Frame();
+        KeyFrame();
         back = GameMainState == MainStateFrontEnd;
     }
     EXPECT_TRUE(back);
