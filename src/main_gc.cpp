@@ -89,6 +89,8 @@ bool g_firstFrameDone = false;
 // released, then the view defaults come back.
 void ModeCleanUp() {
     ReleaseModeTexlists();
+    // The pause texts' textures go before every texture is released; the next
+    // session builds them again.
     FreePauseMenuResources();
     vxReleaseAllTextures();
     ResetViewDefaults();

@@ -727,8 +727,10 @@ int32_t MCWarnExec() {
 
 void CentreWarningSurface(TextSurface* surface, int32_t centreY, uint32_t text, uint32_t backing, uint32_t box) {
     if (surface == nullptr) return;
-    surface->x = uint16_t(320 - surface->width / 2);
-    surface->y = surface->boxY = uint16_t(centreY - surface->height / 2);
+    // A text wider or taller than the screen starts at its edge.
+    const int32_t x = 320 - surface->width / 2, y = centreY - surface->height / 2;
+    surface->x = uint16_t(x < 0 ? 0 : x);
+    surface->y = surface->boxY = uint16_t(y < 0 ? 0 : y);
     surface->textColor = text;
     surface->backingColor = backing;
     surface->boxColor = box;

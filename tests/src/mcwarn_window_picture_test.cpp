@@ -18,10 +18,30 @@
 #include "src/sequence.h"
 #include "src/sound.h"
 #include "src/task.h"
+#include "src/text_surface.h"
 #include "support/game_dir.h"
 #include "support/screen_scene.h"
 
 namespace {
+
+TEST(CentreWarningSurface, CentresByIntegerHalvesAndKeepsAWideTextOnTheScreen) {
+    struct Case {
+        uint16_t width, height;
+        int32_t centre;
+        uint16_t x, y;
+    } cases[] = {{200, 51, 240, 220, 215}, {201, 40, 352, 220, 332}, {700, 100, 240, 0, 190}, {100, 500, 240, 270, 0}};
+    for (const Case& c : cases) {
+        TextSurface s{};
+        s.width = c.width;
+        s.height = c.height;
+        CentreWarningSurface(&s, c.centre, 1, 2, 3);
+        EXPECT_EQ(s.x, c.x) << c.width;
+        EXPECT_EQ(s.y, c.y) << c.height;
+        EXPECT_EQ(s.boxY, c.y);
+        EXPECT_EQ(s.textColor, 1u);
+        EXPECT_EQ(s.boxColor, 3u);
+    }
+}
 
 class MCWarnWindowPictureTest : public screentest::ScreenScene {};
 
