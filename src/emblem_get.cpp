@@ -1,11 +1,16 @@
 #include "src/emblem_get.h"
 
+#include <cstdio>
+
+#include "platform/win_debug.h"
+
 #include "src/adx.h"
 #include "src/fade.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
 #include "src/particlecore.h"
 #include "src/player_input.h"
+#include "src/screen_sprites.h"
 #include "src/save_data.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -24,11 +29,33 @@ void EmblemGetProlog() { SetCurrentMode(&EmblemGetMode); }
 namespace {
 
 constexpr int32_t kEmblemSound = 0x8006;
+constexpr float kDigitY = 300.0f;
 int32_t gShownNumber = 0;
+int32_t gProbedNumber = -1;
+ScreenSprites gDigits;  // "eGet": digit sprites 0-9
+
+// The counter in the digit sprites; a debug line whenever the number changes
+// (frame probe).
+void DrawEmblemNumber(int32_t number) {
+    if (number != gProbedNumber) {
+        char line[48];
+        std::snprintf(line, sizeof line, "Emblem count %d\n", static_cast<int>(number));
+        win::OutputDebugString(line);
+        gProbedNumber = number;
+    }
+    int32_t xs[3];
+    const int32_t n = EmblemDigitPositions(number, xs);
+    int32_t rest = number;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        DrawScreenSprite(gDigits, rest % 10, static_cast<float>(xs[i]), kDigitY, 1.0f);
+        rest /= 10;
+    }
+}
 
 int32_t Lead() { return int32_t(EmblemLeadFrames); }
 
 void GetEmblemDestructor(Task*) {
+    ReleaseScreenSprites(&gDigits);
     EmblemGetTask = nullptr;
     EmblemGetFrame = 0;
     ShownEmblemCount = SavedEmblemCount();
@@ -45,6 +72,7 @@ void GetEmblemDisplay(Task*) {
         gShownNumber = SavedEmblemCount();
     }
     if (frame >= Lead() + 180 && frame < Lead() + 240) ScreenFadeOut();
+    DrawEmblemNumber(gShownNumber);
 }
 
 void GetEmblemExec(Task* task) {
@@ -66,6 +94,8 @@ void GetEmblemExec(Task* task) {
 }  // namespace
 
 void StartGetEmblem() {
+    LoadScreenSprites(&gDigits, "eGet");
+    gProbedNumber = -1;
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, GetEmblemExec, "getEmblemExec");
     if (task != nullptr) {
         task->display = nullptr;
@@ -76,12 +106,7 @@ void StartGetEmblem() {
 }
 
 void EmblemGetInit() {
-    LogicSteps = 1;
-    // A stream task left by the previous mode is freed while it is still linked;
-    // clearing the level lists would otherwise leave it unreachable and stopped.
-    if (AdxTask != nullptr) FreeTask(AdxTask);
-    for (Task*& head : TaskLevelHeads) head = nullptr;
-    CreateAdxTask();
+    StartScreenModeTasks();
     if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
     FadeColour = 0;
     EmblemGetFrame = 0;
@@ -92,6 +117,7 @@ void EmblemGetFree() {
     FreeParticleCoreTask();
     StopAllSoundEffects();
     FreeObjectTasks();
+    ReleaseScreenSprites(&gDigits);  // when the task was never made
     EmblemGetTask = nullptr;
     // The stream task this mode made goes with it.
     if (AdxTask != nullptr) FreeTask(AdxTask);

@@ -1,4 +1,6 @@
 #include "src/main_gc.h"
+
+#include "src/pause_panel.h"
 #include "src/read_error.h"
 #include "src/spline.h"
 
@@ -90,6 +92,9 @@ bool g_firstFrameDone = false;
 // released, then the view defaults come back.
 void ModeCleanUp() {
     ReleaseModeTexlists();
+    // The pause texts' textures go before every texture is released; the next
+    // session builds them again.
+    FreePauseMenuResources();
     vxReleaseAllTextures();
     ResetViewDefaults();
 }
@@ -603,6 +608,7 @@ void GameShutdown() {
     MenuButtonTexture = nullptr;
     StopMessageSystem();
     ReleaseModeTexlists();
+    FreePauseMenuResources();
     vxReleaseAllTextures();
     ExitSound();
     if (AdxTask != nullptr) FreeTask(AdxTask);

@@ -131,13 +131,15 @@ void FreeMCWarnWindowText(Task* task) {
 
 void MakeWindowSurface(Task* task, const char* text, bool visible) {
     std::snprintf(gShownText, sizeof gShownText, "%s", text);
-    task->spare[1] = uint32_t(uintptr_t(CreateTextSurface(gShownText, TextLanguage, -1, -1)));
+    TextSurface* surface = CreateTextSurface(gShownText, TextLanguage, -1, -1);
+    task->spare[1] = uint32_t(uintptr_t(surface));
     WindowWork* w = Window(task);
     w->colours[0] = kWindowText;
     w->colours[1] = kWindowBacking;
     w->colours[2] = kWindowBox;
     if (!visible)
         for (uint32_t& c : w->colours) SetAlpha(c, 0);
+    CentreWarningSurface(surface, 240, w->colours[0], w->colours[1], w->colours[2]);
 }
 
 // One fade-in step: true once the 60 steps are done.
@@ -193,9 +195,15 @@ void DisplayMCWarnNoCardExecutor(Task* task) {
     }
 }
 
+// The surface in the window's colours of this step (they fade).
 void DrawWindowSurface(Task* task) {
     TextSurface* surface = WindowSurface(task);
-    if (surface != nullptr) DrawTextSurfaceBox(surface);
+    if (surface == nullptr) return;
+    const WindowWork* w = Window(task);
+    surface->textColor = w->colours[0];
+    surface->backingColor = w->colours[1];
+    surface->boxColor = w->colours[2];
+    DrawTextSurfaceBox(surface);
 }
 
 void DrawMultiWindow(Task* task) {
@@ -345,6 +353,7 @@ Task* CreateSingleExecutor(const char* windowName, int32_t entryCode, bool useNu
 // ---- Progressive question and format offer
 
 constexpr uint32_t kChosenBox = 0xFF008080, kOtherBox = 0xFF000000;
+constexpr uint32_t kQuestionText = 0xFFB8C0C0, kQuestionBacking = 0xFF503010, kQuestionBox = 0xFFB46C28;
 
 struct QuestionTexts {
     TextSurface* surfaces[4];  // question, first answer, second answer, result
@@ -443,8 +452,12 @@ void DrawMCWarnProgressive(Task* task) {
         if (gQuestion.surfaces[3]) DrawTextSurfaceBox(gQuestion.surfaces[3]);
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        if (gQuestion.surfaces[i]) DrawTextSurfaceBox(gQuestion.surfaces[i]);
+    for (int i = 0; i < 3; ++i) {
+        TextSurface* s = gQuestion.surfaces[i];
+        if (s == nullptr) continue;
+        if (i > 0) s->boxColor = gQuestion.answerBoxes[i - 1];
+        DrawTextSurfaceBox(s);
+    }
 }
 
 void FreeQuestionTexts() {
@@ -460,7 +473,12 @@ TextSurface* QuestionSurface(int32_t code) { return CreateTextSurface(GetMCWarnT
 Task* CreateMCWarnProgressiveExecutor() {
     Task* task = CreateExecutorTask(MCWarnProgressiveExecutor, "MCWarnProgressiveExecutor");
     CreateMCWarnTextTask();
-    for (int i = 0; i < 4; ++i) gQuestion.surfaces[i] = QuestionSurface(10 + i);  // entries 8 to 11
+    // Entries 8 to 11: the question, the two answers below it, the result.
+    static const int32_t kCentreLines[4] = {240, 352, 384, 240};
+    for (int i = 0; i < 4; ++i) {
+        gQuestion.surfaces[i] = QuestionSurface(10 + i);
+        CentreWarningSurface(gQuestion.surfaces[i], kCentreLines[i], kQuestionText, kQuestionBacking, kQuestionBox);
+    }
     if (task != nullptr) {
         task->display = DrawMCWarnProgressive;
         ChooseAnswer(0, Executor(task));
@@ -636,12 +654,8 @@ void MCWarnInit() {
     LogicStepIndex = 0;
     SessionLogicSteps = 0;
     MCWarnResult = 0;
-    // A stream task left by the previous mode is freed while it is still linked;
-    // clearing the level lists would otherwise leave it unreachable and stopped.
-    if (AdxTask != nullptr) FreeTask(AdxTask);
-    for (Task*& head : TaskLevelHeads) head = nullptr;
+    StartScreenModeTasks();
     LoadPlayerSoundBanks();
-    CreateAdxTask();
     PoseEffectActive = 0;
     gShownText[0] = '\0';
     gShownEntry = -1;
@@ -709,4 +723,15 @@ int32_t MCWarnExec() {
         case 20: MCWarnResult = 1; return 1;
         default: return MCWarnResult;
     }
+}
+
+void CentreWarningSurface(TextSurface* surface, int32_t centreY, uint32_t text, uint32_t backing, uint32_t box) {
+    if (surface == nullptr) return;
+    // A text wider or taller than the screen starts at its edge.
+    const int32_t x = 320 - surface->width / 2, y = centreY - surface->height / 2;
+    surface->x = uint16_t(x < 0 ? 0 : x);
+    surface->y = surface->boxY = uint16_t(y < 0 ? 0 : y);
+    surface->textColor = text;
+    surface->backingColor = backing;
+    surface->boxColor = box;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct TextSurface;
+
 struct Task;
 struct ModeDescriptor;
 
@@ -64,3 +66,8 @@ int32_t MCWarnShownEntry();
 extern uint8_t MCWarnProgressiveSelected;
 // The progressive question's executor task (null when none).
 extern Task* MCWarnQuestionTask;
+
+// Centres a warning text on the 640 x 480 screen around the line y = centreY
+// (x = 320 - width / 2, y and box y = centreY - height / 2) and gives it its
+// text, backing and box colours (ARGB). Nothing for a null surface.
+void CentreWarningSurface(TextSurface* surface, int32_t centreY, uint32_t text, uint32_t backing, uint32_t box);

@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/adx.h"
+#include "src/card.h"
 #include "src/game_flow.h"
+#include "src/other_print.h"
+#include "src/stage_session.h"
+#include "src/staff_roll.h"
 #include "src/emblem_get.h"
 #include "src/mcwarn.h"
 #include "src/stg00.h"
@@ -513,10 +518,10 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
     {"POMUMAIN", GardenMainProlog, GardenMainEpilog},
     {"EVENT", SelectStandIn<9>, NoEpilog()},
-    {"ENDING", SelectStandIn<10>, NoEpilog()},
+    {"ENDING", EndingProlog, NoEpilog()},
     {"EMBLEMGET", EmblemGetProlog, NoEpilog()},
     {"MCWARN", MCWarnProlog, NoEpilog()},
-    {"OTHERPRINT", SelectStandIn<13>, NoEpilog()},
+    {"OTHERPRINT", OtherPrintProlog, NoEpilog()},
     {"TITLE", SelectTitle, NoEpilog()},
     {"stg00", Stg00Prolog, NoEpilog()},
     {"stg03", SelectStandIn<15>, NoEpilog()},
@@ -647,4 +652,15 @@ void FreeCurrentMode() {
 void ClearStoryProgress() {
     std::memset(StoryFlags, 0, sizeof StoryFlags);
     std::memset(StoryStateBlock, 0, sizeof StoryStateBlock);
+}
+
+void StartScreenModeTasks() {
+    LogicSteps = 1;
+    if (AdxTask != nullptr) FreeTask(AdxTask);
+    // The save indicator is made once and kept across sessions: dropped from
+    // the lists it would stay unreachable, and no later save would show it.
+    // Freed, the next session makes it again.
+    if (CardIndicatorTask != nullptr) FreeTask(CardIndicatorTask);
+    for (Task*& head : TaskLevelHeads) head = nullptr;
+    CreateAdxTask();
 }

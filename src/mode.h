@@ -85,3 +85,9 @@ void PomuRaceProlog();
 void PomuRaceEpilog();
 void GardenMainProlog();  // selects "ALMAIN  " and sets the garden module up
 void GardenMainEpilog();
+
+// The common start of the screen modes (ending, emblem, card warning, logos):
+// one logic step per frame, the level lists emptied and a fresh stream task.
+// A stream task left by the previous mode is freed first, while it is still
+// linked: clearing the lists would otherwise leave it unreachable and stopped.
+void StartScreenModeTasks();

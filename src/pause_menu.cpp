@@ -5,6 +5,7 @@
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/objects.h"
+#include "src/pause_panel.h"
 #include "src/player_input.h"
 #include "src/score.h"
 #include "src/sequence.h"
@@ -214,6 +215,8 @@ void PauseMenuStep() {
         ConfirmAnswer = 0;
         Sound(kCursorSound);
     }
+
+    if (PauseMenuHidden == 0) DrawPausePanel();
 
     if (CardWarningActive != 0 || CardWarningLevel >= 4) {
         OpenCardWarning();

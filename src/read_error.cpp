@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "port/app_shell.h"
+#include "port/vx_chunk.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/file_ctl.h"
@@ -13,6 +14,7 @@
 #include "src/screen_viewport.h"
 #include "src/sequence.h"
 #include "src/sound.h"
+#include "src/text_surface.h"
 #include "src/texture.h"
 
 int32_t SavedCardWarningLevel = 0;
@@ -31,6 +33,19 @@ void NoRestart() {}
 char gShownText[kWarningTextBufferSize] = "";
 int32_t gDrawCount = 0;
 int32_t gShownLevel = 0;
+// The message being shown; no pixel buffer while none is made.
+TextSurface gSurface = [] {
+    TextSurface s{};
+    s.fontSlot = -1;
+    return s;
+}();
+
+// The texture, the pixel buffer and the font slot go back after each showing.
+void FreeReadErrorSurface() {
+    ClearTextSurface(&gSurface);
+    FreeFontTextureSlot(gSurface.fontSlot);
+    gSurface.fontSlot = -1;
+}
 
 bool InEvent() { return GameMainState == 8 && StageHooks[10] != nullptr; }
 void EventSoundPause(int32_t pause) { reinterpret_cast<void (*)(int32_t)>(StageHooks[10])(pause); }
@@ -92,6 +107,7 @@ void InstallReadErrorHooks() {
     ReadErrorHooksEnabled = 1;
     gShownText[0] = '\0';
     gDrawCount = 0;
+    FreeReadErrorSurface();
     ReadErrorHooks = {HookEnabled, HookShow, HookEnd, UpdateMenuInput, HookTitlePoll};
 }
 
@@ -130,6 +146,8 @@ void SetReadErrorText() {
         LanguageText2 != nullptr ? WarningFileText(LanguageText2, kLanguageText2Size, entry) : kTextLoadError;
     std::snprintf(gShownText, sizeof gShownText, "%s", text);
     gShownLevel = CardWarningLevel;
+    SetTextSurfaceText(&gSurface, gShownText, TextLanguage);
+    CentreWarningSurface(&gSurface, 240, 0xFFE0E0E0u, 0xFF503010u, 0xC0B46C28u);
 }
 
 void ShowReadErrorScreen() {
@@ -139,12 +157,17 @@ void ShowReadErrorScreen() {
     SetReadErrorText();
     // The message is drawn into both emulated frame buffers so it stands whichever
     // one is shown while the game waits.
-    for (int i = 0; i < 2; ++i) {
-        vxEnableColorWrite();
-        vxSwapFrameBuffers();
-        ++gDrawCount;
+    if (gSurface.pixels != nullptr) {
+        for (int i = 0; i < 2; ++i) {
+            DrawTextSurfaceBoxAtDepth(&gSurface, -0.8f);
+            vxSetZModeOpaque();
+            vxEnableColorWrite();
+            vxSwapFrameBuffers();
+            ++gDrawCount;
+        }
     }
     RestoreScreenViewport();
+    FreeReadErrorSurface();
 }
 
 void CheckReadError() {

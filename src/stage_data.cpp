@@ -61,3 +61,48 @@ const char* StageTableName(StageTable table, int32_t kind) {
 }
 
 const void* FindStageTable(StageTable table, int32_t kind) { return FindStageData(StageTableName(table, kind)); }
+
+namespace {
+
+struct ScreenTableEntry {
+    ScreenTable table;
+    const char* name;
+};
+constexpr ScreenTableEntry kScreenTables[] = {
+    {ScreenTable::RollHeader, "korvaleStaffRollHeader"},
+    {ScreenTable::RollLines, "korvaleStaffRollLines"},
+    {ScreenTable::RollGlyphs, "korvaleStaffRollGlyphs"},
+    {ScreenTable::RollPictures, "korvaleStaffRollPictures"},
+};
+
+}  // namespace
+
+const char* ScreenTableName(ScreenTable table) {
+    for (const ScreenTableEntry& e : kScreenTables)
+        if (e.table == table) return e.name;
+    return "";
+}
+
+const char* ScreenSpriteTableName(const char* texlist) {
+    static char name[64];
+    std::snprintf(name, sizeof name, "korvaleSprites_%s", texlist != nullptr ? texlist : "");
+    return name;
+}
+
+const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* count) {
+    *count = 0;
+    const auto* words = static_cast<const uint32_t*>(FindStageData(name));
+    if (words == nullptr) return nullptr;
+    if (words[0] > capacity) {
+        static std::set<std::string> said;
+        if (said.insert(name).second) {
+            const std::string line = std::string("stage data ") + name + " holds too many rows\n";
+            win::OutputDebugString(line.c_str());
+        }
+        return nullptr;
+    }
+    *count = words[0];
+    return words + 1;
+}
+
+const char* EndingSongName(int32_t story) { return story == 1 ? "ending_hero.adx" : "ending_rival.adx"; }

@@ -63,3 +63,54 @@ const char* StageTableName(StageTable table, int32_t kind);
 void* FindStageData(const char* name);
 // The table from the data module (through FindStageData), or null.
 const void* FindStageTable(StageTable table, int32_t kind);
+
+// ---- Tables of the ending, staff roll and logo screens
+//
+// Each table is exported as a little-endian count word followed by its rows;
+// counts are checked against the capacities below where they are read.
+
+// The sprite table of a screen texture list (`ScreenSpriteTableName`): rows of
+// VxSpriteFrame (20 bytes) whose texture numbers index the list.
+constexpr uint32_t kScreenSpriteCapacity = 512;
+// The staff roll: header {start offset, first picture, picture alpha, end count},
+// the line rows, the 109 glyphs and the picture schedule.
+struct StaffRollHeader {
+    float startOffset;
+    int32_t firstPicture;
+    float pictureAlpha;
+    int32_t endCount;
+};
+static_assert(sizeof(StaffRollHeader) == 16, "StaffRollHeader is 16 bytes");
+// One roll row: kind 0 ends the roll, 1 or 2 a text line in that font, any
+// other value the picture of that sprite number. The text is NUL-padded and
+// may fill all 16 bytes.
+struct StaffRollLine {
+    int32_t kind;
+    char text[16];
+};
+static_assert(sizeof(StaffRollLine) == 20, "StaffRollLine is 20 bytes");
+struct StaffRollGlyph {
+    int32_t code;   // character code
+    int32_t cell;   // sprite number in "staffRoll"
+    int32_t width;  // advance before the two-unit gap
+};
+static_assert(sizeof(StaffRollGlyph) == 12, "StaffRollGlyph is 12 bytes");
+struct StaffRollPictureRow {
+    int32_t startFrame;
+    int32_t picture;  // sprite number in the story's picture list
+};
+static_assert(sizeof(StaffRollPictureRow) == 8, "StaffRollPictureRow is 8 bytes");
+constexpr uint32_t kStaffRollLineCapacity = 4096;
+constexpr uint32_t kStaffRollGlyphCount = 109;
+constexpr uint32_t kStaffRollPictureCapacity = 256;
+
+enum class ScreenTable { RollHeader, RollLines, RollGlyphs, RollPictures };
+
+// The exported name of a screen table, and of a texture list's sprite table.
+const char* ScreenTableName(ScreenTable table);
+const char* ScreenSpriteTableName(const char* texlist);
+// The rows of a counted table from the data module: null (and *count 0) when
+// the module lacks it or its count is above capacity.
+const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* count);
+// The ending songs, played as jingles: the hero story's and the others'.
+const char* EndingSongName(int32_t story);

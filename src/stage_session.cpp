@@ -1,5 +1,6 @@
 #include "src/stage_session.h"
 #include "src/hud.h"
+#include "src/pause_panel.h"
 #include "src/pause_menu.h"
 
 #include <cstdio>
@@ -250,6 +251,8 @@ int32_t PrepareGameSequence() {
     MessageSoundPause = 0;
     if (StreamPlayerPlaying(kStreamSlotSecond)) GetStreamPlayer(kStreamSlotSecond)->Restart();
     ApplyMonoOutputSetting();
+    // The pause menu's texts in the current language, its panels and boxes.
+    BuildPauseMenuResources();
     if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
         void* work = CallocTagged(1, kExtraWorkSize, kTaskSource, 1315);
         if (work == nullptr) {

@@ -87,14 +87,7 @@ private:
     SDL_JoystickID id_ = -1;
 };
 
-void Key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
+void Key(SDL_Scancode code, bool down) { sdltest::PushKey(code, down); }
 
 class InputTest : public testing::Test {
 protected:

@@ -115,6 +115,13 @@ std::string Program() {
     return p != nullptr ? p : "";
 }
 
+// Frames the start-up logos take before the front end runs its script: two
+// pictures, each faded in and out over 31 frames and held for 120.
+constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;
+
+// A frame limit that leaves `frames` after the logos.
+std::string AfterLogos(int frames) { return std::to_string(frames + kLogoFrames); }
+
 std::string Fixture() {
     const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
     return p != nullptr ? p : "";
@@ -130,11 +137,11 @@ protected:
         Child fixture = Start({Fixture(), "sample-tree", game_}, game_, {}, "fixture");
         ASSERT_EQ(Wait(fixture, 60), 0);
     }
-    std::vector<Env> HeadlessEnv(const char* frames) const {
+    std::vector<Env> HeadlessEnv(const std::string& frames) const {
         return {{"DISPLAY", nullptr},
                 {"WAYLAND_DISPLAY", nullptr},
                 {"KORVALE_HEADLESS", nullptr},
-                {"KORVALE_FRAMES", frames},
+                {"KORVALE_FRAMES", frames.empty() ? nullptr : frames.c_str()},
                 {"KORVALE_FRONTEND", nullptr},
                 {"KORVALE_EXIT_REPORT", "1"},
                 {"XDG_RUNTIME_DIR", runtime_.c_str()}};
@@ -159,7 +166,7 @@ TEST_F(ProgramTest, FixtureWritesTheSampleTreeAndRefusesBadUsage) {
 }
 
 TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock) {
-    Child c = Start({Program()}, game_, HeadlessEnv(nullptr), "run");
+    Child c = Start({Program()}, game_, HeadlessEnv(""), "run");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     EXPECT_EQ(ReadAll(c.out),
               "window=0 frames=600 blocks=0 shutdown=game movie sound-players controllers metrics "
@@ -171,7 +178,7 @@ TEST_F(ProgramTest, HeadlessStartWithoutConfigRuns600FramesAndLeavesNoGameBlock)
 // is written to standard output.
 TEST_F(ProgramTest, StartWithoutAResourceTreeSaysWhereItLookedAndExitsOne) {
     const std::string empty = MakeTempDir("empty");
-    Child c = Start({Program()}, empty, HeadlessEnv(nullptr), "run");
+    Child c = Start({Program()}, empty, HeadlessEnv(""), "run");
     ASSERT_EQ(Wait(c, 60), 1);
     const std::string err = ReadAll(c.err);
     for (const std::string& part : {std::string("No resource tree"), std::string("./resource/gd_PC"),
@@ -212,11 +219,11 @@ TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
 }
 
 TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
-    std::vector<Env> env = HeadlessEnv("400");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     Child c = Start({Program()}, game_, env, "play");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=400 blocks=0 ", 0), 0u) << ReadAll(c.out);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(400) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
 }
 
 TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
@@ -246,7 +253,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
     std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
         .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv("1200");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(1200));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -275,7 +282,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // after it began at 60 frames a second; more on a slower run): the half
     // second before the stop is at steady level.
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv("400");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_PACE", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -677,11 +684,11 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
 TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
     for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
         SCOPED_TRACE(script);
-        std::vector<Env> env = HeadlessEnv("600");
+        std::vector<Env> env = HeadlessEnv(AfterLogos(600));
         env.push_back({"KORVALE_FRONTEND", script});
         Child c = Start({Program()}, game_, env, "named");
         ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=600 blocks=0 ", 0), 0u) << ReadAll(c.out);
+        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(600) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
     }
 }
 
@@ -741,7 +748,7 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps) {
 TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     std::string reports[2];
     for (std::string& report : reports) {
-        std::vector<Env> env = HeadlessEnv("400");
+        std::vector<Env> env = HeadlessEnv(AfterLogos(400));
         env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
         Child c = Start({Program()}, game_, env, "demo");
         ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
@@ -821,7 +828,7 @@ void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgr
 }
 
 TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
-    std::vector<Env> env = HeadlessEnv("700");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(700));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     env.push_back({"KORVALE_SAVE_FILE", "1"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
@@ -861,9 +868,56 @@ TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame
     EXPECT_EQ(s.plays, 1);
 }
 
+// Start-up shows the two logo pictures centred on the screen, fading in and
+// out, and then the front end, which plays the stage it was asked for.
+TEST_F(ProgramTest, StartUpShowsTheTwoLogosThenTheFrontEnd) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(120));
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    Child c = Start({Program()}, game_, env, "logos");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const size_t first = err.find("Logo state 12: picture ");
+    const size_t held = err.find("Logo state 13: picture ");
+    const size_t second = err.find("Logo state 15: picture 2 at (320, 240)");
+    const size_t done = err.find("Logo screen done");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_NE(err.find("at (320, 240)", first), std::string::npos);
+    EXPECT_NE(held, std::string::npos) << err;
+    EXPECT_NE(second, std::string::npos) << err;
+    ASSERT_NE(done, std::string::npos) << err;
+    EXPECT_LT(first, held);
+    EXPECT_LT(held, second);
+    EXPECT_LT(second, done);
+    // The front end then played the stage: its player 0 ran.
+    EXPECT_NE(ReadAll(c.out).find(" player0="), std::string::npos) << ReadAll(c.out);
+}
+
+// The first clear of stage 3 in a new save earns an emblem: the emblem screen
+// follows the stage and counts from 0 to 1. Afterwards no game block is held.
+TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(1100));
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_SAVE_FILE", "1"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    WriteEnglishConfig(game_, Fixture());
+    Child c = Start({Program()}, game_, env, "emblem");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const size_t saved = err.find("Card indicator: \"Saving...\"");
+    const size_t zero = err.find("Emblem count 0");
+    const size_t one = err.find("Emblem count 1");
+    ASSERT_NE(saved, std::string::npos) << err;
+    ASSERT_NE(zero, std::string::npos) << err;
+    ASSERT_NE(one, std::string::npos) << err;
+    EXPECT_LT(saved, zero);
+    EXPECT_LT(zero, one);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(1100) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+}
+
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
-    std::vector<Env> env = HeadlessEnv("2100");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(2100));
     env.push_back({"KORVALE_FRONTEND", "story:1:5"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one

@@ -20,52 +20,20 @@
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "support/play_session.h"
 #include "support/sdl_test_input.h"
 
 namespace {
 
 testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
-void Key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-// One frame: the pads are rebuilt, then the main state machine steps.
-void Frame() {
-    ConvertControllersToPads();
-    GameMainStep();
-}
-
-void Tap(SDL_Scancode code) {
-    Key(code, true);
-    Frame();
-    Key(code, false);
-    Frame();
-}
+using testplay::KeyFrame;
+void Tap(SDL_Scancode code) { sdltest::TapKey(code, KeyFrame); }
 
 TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
-    EnterSampleGameDir();
-    InstallAllocatorTable();
-    if (CurrentModeRow != nullptr) FreeCurrentMode();
-    FreeAllTasks();
-    ResetMainStateForStart();
-    PlayerInputWay[0] = PlayerInputWay[1] = 0;
-    QTXControllerManager::DestroyInstance();
-    QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
-    LinkPadStates();
     FrontEndScript idle;
-    SetFrontEndScript(idle);
-    SaveDataClearPending = 0;
-    LogoScreenAllowed = 0;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    GameMainState = MainStateFrontEndEntry;
-    for (int i = 0; i < 5 && GameMainState != MainStateFrontEnd; ++i) Frame();
+    testplay::StartAtFrontEndEntry(idle);
+    for (int i = 0; i < 5 && GameMainState != MainStateFrontEnd; ++i) KeyFrame();
     ASSERT_EQ(GameMainState, MainStateFrontEnd);
     EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
     Tap(SDL_SCANCODE_RETURN);
@@ -86,12 +54,12 @@ TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
         EXPECT_EQ(FrontEndCurrentPage(), page);
     }
     EXPECT_EQ(GameMainState, MainStateFrontEnd);  // nothing chosen yet
-    Key(SDL_SCANCODE_RETURN, true);
-    Frame();
-    Key(SDL_SCANCODE_RETURN, false);
+    sdltest::PushKey(SDL_SCANCODE_RETURN, true);
+    KeyFrame();
+    sdltest::PushKey(SDL_SCANCODE_RETURN, false);
     bool played = false;
     for (int i = 0; i < 10 && !played; ++i) {
-        Frame();
+        KeyFrame();
         played = GameMainState == MainStatePlay && CurrentMode != nullptr &&
                  std::memcmp(CurrentMode->name, "STG04   ", 8) == 0;
     }

@@ -107,9 +107,9 @@ TEST_F(MainStateTest, FirstFrontEndEntryShowsTheLogoScreenThenEntersTheFrontEnd)
     EXPECT_EQ(GameMainState, MainStateOtherPrint);
     EXPECT_TRUE(NameIs("OTHERPRI"));
 
-    // The logo screen's exec runs until it reports the end; the state then goes
-    // back to the front-end entry.
-    for (int i = 0; i < 100 && GameMainState == MainStateOtherPrint; ++i) EXPECT_EQ(GameMainStep(), 0);
+    // The logo screen's exec runs until it reports the end (two logos: about
+    // 370 frames); the state then goes back to the front-end entry.
+    for (int i = 0; i < 400 && GameMainState == MainStateOtherPrint; ++i) EXPECT_EQ(GameMainStep(), 0);
     EXPECT_EQ(GameMainState, MainStateFrontEndEntry);
 
     EXPECT_EQ(GameMainStep(), 0);  // now the front end itself

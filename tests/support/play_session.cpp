@@ -1,6 +1,13 @@
 #include "support/play_session.h"
 
+#include "port/pad.h"
+#include "port/qtx_controller.h"
+#include "port/qtx_input.h"
+#include "src/advertise.h"
 #include "src/game_flow.h"
+#include "src/main_gc.h"
+#include "src/player_input.h"
+#include "support/game_dir.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/player.h"
@@ -18,6 +25,29 @@ void ResetPlaySession() {
     ResetStageSession();
     ResetSequenceState();
     CardWarningActive = 0;  // a warning a test left open would take the next pause
+}
+
+void StartAtFrontEndEntry(const FrontEndScript& script) {
+    EnterSampleGameDir();
+    InstallAllocatorTable();
+    if (CurrentModeRow != nullptr) FreeCurrentMode();
+    FreeAllTasks();
+    ResetMainStateForStart();
+    PlayerInputWay[0] = PlayerInputWay[1] = 0;
+    QTXControllerManager::DestroyInstance();
+    QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
+    LinkPadStates();
+    SetFrontEndScript(script);
+    SaveDataClearPending = 0;
+    LogoScreenAllowed = 0;
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    GameMainState = MainStateFrontEndEntry;
+}
+
+void KeyFrame() {
+    ConvertControllersToPads();
+    GameMainStep();
 }
 
 }  // namespace testplay

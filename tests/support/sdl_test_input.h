@@ -35,4 +35,23 @@ inline int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
     return 0;
 }
 
+// One key event through SDL's queue, taken by the input layer's event watch.
+inline void PushKey(SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// A key pressed for one frame and released in the next.
+template <class Frame>
+void TapKey(SDL_Scancode code, Frame frame) {
+    PushKey(code, true);
+    frame();
+    PushKey(code, false);
+    frame();
+}
+
 }  // namespace sdltest
