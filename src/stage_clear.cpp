@@ -70,6 +70,23 @@ void PlaceAt(ObjectWork* w, const VxVector& position, int32_t yaw) {
     w->ang = {0, yaw, 0};
 }
 
+// A player put at a start or restart point starts still: the speeds it built up
+// before (a fall while the stage was still loading under the stage-name display,
+// or the fall that lost a life) would otherwise carry it on from the new place,
+// through the floor when the fall had grown fast enough.
+void StopPlayerMotion(int32_t player) {
+    if (PlayerWork* work = PlayerWorks[player]) {
+        work->localSpeed = {0.0f, 0.0f, 0.0f};
+        work->acceleration = {0.0f, 0.0f, 0.0f};
+        work->collisionPush = {0.0f, 0.0f, 0.0f};
+    }
+    if (PlayerVelocityWorks[player] != nullptr) {
+        PlayerVelocity* v = PlayerVelocityOf(PlayerVelocityWorks[player]);
+        v->velocity = {0.0f, 0.0f, 0.0f};
+        v->push = {0.0f, 0.0f, 0.0f};
+    }
+}
+
 // The frame counter value at which the kart stage last took a life.
 uint32_t g_kartLifeFrame = 0xFFFFFFFFu;
 
@@ -160,6 +177,7 @@ void PlacePlayerAtStart(int32_t player) {
     } else {
         RestoreFromRestartPoint(&w->ang, player, &w->pos);
     }
+    StopPlayerMotion(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
     if (player < 2) PlayerLightBytes[player] = static_cast<uint8_t>(CurrentStageLight);
 }

@@ -369,6 +369,9 @@ void StartStageMode() {
         }
     }
     ResetLandPolygonCache();
+    // The land near the placed players, gathered before their first step: a
+    // step taken with empty near lists finds no floor and starts a fall.
+    UpdateLandPolygonCache();
     CollisionResetAll();
     ResetSetObjectSlots();
     PlayBgm();

@@ -692,6 +692,29 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
     }
 }
 
+// Played by name, the stage opens with its stage-name display; the test
+// character's task runs under it while the stage is not yet loaded, so it
+// falls the whole display long. Placed at the stage's start it must stand on
+// the sample floor (the plane y = 0 the fixture builder writes) from its first
+// stage step: neither the speed of that earlier fall nor a first step without
+// the land near it may carry it below the floor.
+TEST_F(ProgramTest, StagePlayedByNameAfterItsNameDisplayStandsOnItsFloor) {
+    std::vector<Env> env = HeadlessEnv("400");
+    env.push_back({"KORVALE_FRONTEND", "mode:stg00"});
+    Child c = Start({Program()}, game_, env, "named-stand");
+    ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    const std::string out = ReadAll(c.out);
+    float x = 0, y = 0, z = 0, highest = 0;
+    const size_t at = out.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4) << out;
+    // The sample tree's start position is the floor's origin.
+    EXPECT_LT(std::fabs(x), 0.01f) << out;
+    EXPECT_LT(std::fabs(y), 0.01f) << out;
+    // Nothing lifted it above the floor either.
+    EXPECT_LT(highest, 0.01f) << out;
+}
+
 // The sample stage's demo walks and jumps the test character: the exit report
 // gives player 0's final position and highest height, the same in two runs.
 // Replays the sample stage's demo in this process: the session prepared and
