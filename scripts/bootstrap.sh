@@ -11,16 +11,41 @@ packages=(g++-multilib cmake ninja-build pkg-config
   zlib1g-dev:i386 liblz4-dev:i386
   ffmpeg  # the reference decoder of the Layer II tests (native build)
   clang-14 libclang-rt-14-dev)  # the fuzz build: clang and its runtimes, 32-bit ones included
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+
+install_missing() {
+  local missing=() p status
+  for p in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+# Some x86-64 kernels (virtual machines among them) cannot start 32-bit programs
+# ("Exec format error"). There the 32-bit build runs through the user-mode
+# emulator, registered for i386 executables with the kernel's binfmt_misc.
+probe_dir=$(mktemp -d)
+trap 'rm -rf "$probe_dir"' EXIT
+printf 'int main(void) { return 0; }\n' > "$probe_dir/probe.c"
+gcc -m32 "$probe_dir/probe.c" -o "$probe_dir/probe"
+if ! "$probe_dir/probe" 2>/dev/null; then
+  install_missing qemu-user-static
+  misc=/proc/sys/fs/binfmt_misc
+  [[ -e $misc/register ]] || $sudo mount -t binfmt_misc binfmt_misc "$misc"
+  if [[ ! -e $misc/korvale-i386 ]]; then
+    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+    mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+    echo ":korvale-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F" | $sudo tee "$misc/register" >/dev/null
+  fi
+  "$probe_dir/probe" || { echo "bootstrap: 32-bit programs cannot run on this machine" >&2; exit 1; }
+  echo "bootstrap: 32-bit programs run through qemu-i386-static on this machine"
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
