@@ -4,6 +4,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/bootstrap.sh"
 status=0
+# Where 32-bit programs only run emulated, the emulated processor is one
+# without AVX: the emulator's AVX forms give wrong results (the software GL
+# rasteriser's generated code crashes, text pixels shift).
+if [[ -f "$root/build/i386-emulated" ]]; then
+  export QEMU_CPU=Nehalem
+  echo "== 32-bit programs run emulated (QEMU_CPU=$QEMU_CPU), without the address sanitizer"
+fi
 for flavour in release sanitize; do
   "$root/scripts/build.sh" "$flavour"
   echo "== tests: $flavour build"

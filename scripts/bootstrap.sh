@@ -32,20 +32,32 @@ install_missing "${packages[@]}"
 
 # Some x86-64 kernels (virtual machines among them) cannot start 32-bit programs
 # ("Exec format error"). There the 32-bit build runs through the user-mode
-# emulator, registered for i386 executables with the kernel's binfmt_misc.
+# emulator, registered for i386 executables with the kernel's binfmt_misc. The
+# build scripts read the marker below and leave out what cannot run there.
+root=$(cd "$(dirname "$0")/.." && pwd)
+marker="$root/build/i386-emulated"
+mkdir -p "$root/build"
+misc=/proc/sys/fs/binfmt_misc
+emulated=0
+for entry in korvale-i386 qemu-i386; do
+  [[ -e $misc/$entry ]] && emulated=1
+done
 probe_dir=$(mktemp -d)
 trap 'rm -rf "$probe_dir"' EXIT
 printf 'int main(void) { return 0; }\n' > "$probe_dir/probe.c"
 gcc -m32 "$probe_dir/probe.c" -o "$probe_dir/probe"
-if ! "$probe_dir/probe" 2>/dev/null; then
+if [[ $emulated == 0 ]] && ! "$probe_dir/probe" 2>/dev/null; then
   install_missing qemu-user-static
-  misc=/proc/sys/fs/binfmt_misc
   [[ -e $misc/register ]] || $sudo mount -t binfmt_misc binfmt_misc "$misc"
-  if [[ ! -e $misc/korvale-i386 ]]; then
-    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
-    mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    echo ":korvale-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F" | $sudo tee "$misc/register" >/dev/null
-  fi
-  "$probe_dir/probe" || { echo "bootstrap: 32-bit programs cannot run on this machine" >&2; exit 1; }
-  echo "bootstrap: 32-bit programs run through qemu-i386-static on this machine"
+  magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+  mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  echo ":korvale-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F" | $sudo tee "$misc/register" >/dev/null
+  emulated=1
+fi
+"$probe_dir/probe" || { echo "bootstrap: 32-bit programs cannot run on this machine" >&2; exit 1; }
+if [[ $emulated == 1 ]]; then
+  echo "bootstrap: 32-bit programs run through qemu-i386-static here (no address sanitizer)"
+  touch "$marker"
+else
+  rm -f "$marker"
 fi
