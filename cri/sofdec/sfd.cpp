@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "cri/sofdec/sfd_bytes.h"
@@ -702,12 +703,16 @@ int32_t sfd_SetHdrBlock(SFD sfd, const uint8_t* block, int32_t length) {
     return 1;
 }
 
-int32_t sfd_CatchHdrPacket(SFD sfd, int32_t kind, const uint8_t* payload, int32_t length, int32_t* captured) {
+int32_t sfd_CatchHdrPacket(SFD sfd, int32_t kind, const uint8_t* area, const uint8_t* payload, int32_t length,
+                           int32_t* captured) {
     *captured = 0;
-    if (kind != 2 || payload == nullptr) return 0;
+    if (kind != 2 || payload == nullptr || area == nullptr || payload < area) return 0;
+    // The pack header (12 bytes) and the packet header (6 or 8) must both lie in
+    // the readable area.
+    const ptrdiff_t before = payload - area;
     int32_t header = 0;
-    if (sfd_ReadBe32(payload - 6) == 0x000001BF) header = 6;
-    else if (sfd_ReadBe32(payload - 8) == 0x000001BF) header = 8;
+    if (before >= 6 + 12 && sfd_ReadBe32(payload - 6) == 0x000001BF) header = 6;
+    else if (before >= 8 + 12 && sfd_ReadBe32(payload - 8) == 0x000001BF) header = 8;
     else return 0;
     const uint8_t* block = payload - header - 12;
     const int32_t block_length = header + length + 12;

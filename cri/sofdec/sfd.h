@@ -333,8 +333,11 @@ int32_t sfd_TsPush(SFD sfd, int32_t buf, const SfdTsEntry* entry, int32_t* full)
 SfdTsEntry sfd_TsPop(SFD sfd, int32_t buf);
 SfdTsEntry sfd_TsTakeFor(SFD sfd, int32_t buf, const uint8_t* position);
 
-// Header capture from the stream.
-int32_t sfd_CatchHdrPacket(SFD sfd, int32_t kind, const uint8_t* payload, int32_t length, int32_t* captured);
+// Header capture from the stream. The header block starts with the pack header
+// before the payload's packet; `area` is the first byte the caller may read, so a
+// packet whose pack header lies before it (already consumed) is not captured.
+int32_t sfd_CatchHdrPacket(SFD sfd, int32_t kind, const uint8_t* area, const uint8_t* payload, int32_t length,
+                           int32_t* captured);
 int32_t sfd_SetHdrBlock(SFD sfd, const uint8_t* block, int32_t length);
 void SFD_SetHdrFn(SFD sfd, SfdHdrFn fn, void* user);
 

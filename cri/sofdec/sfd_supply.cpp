@@ -231,8 +231,9 @@ bool WritePayload(SFD sfd, int32_t buf, const uint8_t* p, int32_t n, const MpsPk
     return true;
 }
 
-// Routes one packet's payload; false when it must wait for room.
-bool Route(SFD sfd, SfmpsPriv* s, const MpsPktInf& inf, const uint8_t* payload) {
+// Routes one packet's payload (its unit starts at `unit`); false when it must
+// wait for room.
+bool Route(SFD sfd, SfmpsPriv* s, const MpsPktInf& inf, const uint8_t* unit, const uint8_t* payload) {
     const int32_t n = inf.payload_length;
     switch (inf.kind) {
         case kMpsKindAudio: {
@@ -271,7 +272,7 @@ bool Route(SFD sfd, SfmpsPriv* s, const MpsPktInf& inf, const uint8_t* payload) 
         }
         case kMpsKindPrivate: {
             int32_t captured = 0;
-            sfd_CatchHdrPacket(sfd, 2, payload, n, &captured);
+            sfd_CatchHdrPacket(sfd, 2, unit, payload, n, &captured);
             return true;
         }
         default: return true;  // padding and others are dropped
@@ -312,7 +313,7 @@ int32_t Unit(SFD sfd, SfmpsPriv* s, const uint8_t* d, int32_t len, bool input_en
             if (inf.stream_id < 0xBC) return SFLIB_SetErr(sfd, Code(0xFF000D0F));
             if (inf.payload_length < 0) return SFLIB_SetErr(sfd, Code(0xFF000D0E));
             if (inf.payload_length > len - used) return 0;  // the payload is not all here
-            if (!Route(sfd, s, inf, d + used)) return 0;    // no room: the packet waits
+            if (!Route(sfd, s, inf, d, d + used)) return 0;   // no room: the packet waits
             used += inf.payload_length;
         }
         *consumed = used;

@@ -450,7 +450,7 @@ TEST_F(SfdTest, CapturesTheFirstMoviesHeader) {
         SFD sfd = h.get();
         movie_walk::Walk(mps, movie->file, [&](const MpsPktInf& inf, const uint8_t* payload, size_t) {
             int32_t captured = 0;
-            headers += sfd_CatchHdrPacket(sfd, inf.kind, payload, inf.payload_length, &captured);
+            headers += sfd_CatchHdrPacket(sfd, inf.kind, movie->file.data(), payload, inf.payload_length, &captured);
             captures += captured;
         });
         MPS_Finish();
@@ -483,6 +483,25 @@ TEST_F(SfdTest, CapturesTheFirstMoviesHeader) {
             EXPECT_EQ(sfd_ReadLe(i.raw + 192, 4), 90);  // little-endian in layout 1
         }
     }
+}
+
+TEST_F(SfdTest, HeaderPacketIsCapturedOnlyWithItsPackHeaderReadable) {
+    auto h = Handle({0, 1, 2});
+    const std::vector<uint8_t> sector = fixture::WriteSofdecHeader({});
+    ASSERT_EQ(sfd_ReadBe(sector.data() + 12, 4), 0x000001BF);
+    const int32_t payloadLength = static_cast<int32_t>(sector.size()) - 18;
+    // The packet in a buffer of its own: its pack header was consumed with an
+    // earlier unit and the bytes before the packet are not there to read.
+    const std::vector<uint8_t> packet(sector.begin() + 12, sector.end());
+    int32_t captured = -1;
+    EXPECT_EQ(sfd_CatchHdrPacket(h.get(), 2, packet.data(), packet.data() + 6, payloadLength, &captured), 0);
+    EXPECT_EQ(captured, 0);
+    EXPECT_EQ(h->hdr.valid, 0);
+    // The whole sector readable: the block is taken from its pack header on.
+    EXPECT_EQ(sfd_CatchHdrPacket(h.get(), 2, sector.data(), sector.data() + 18, payloadLength, &captured), 1);
+    EXPECT_EQ(captured, 1);
+    EXPECT_EQ(h->hdr.valid, 1);
+    EXPECT_EQ(h->hdr.header_length, 2048);
 }
 
 TEST_F(SfdTest, ShortHeaderBlockIsReported) {
