@@ -207,6 +207,15 @@ TEST_F(AdxtTest, PcmSettingsRefuseOutOfRangeValues) {
     EXPECT_EQ(adxt_SetOutBps(adxt_, 24), 0);
     EXPECT_EQ(adxt_SetOutSfreq(nullptr, 48000), -1);
     EXPECT_EQ(ADXT_GetStat(nullptr), -1);
+    // Eight channels are taken by a player made for eight; a player made for
+    // two has rings for two only, so it refuses more than that.
+    std::vector<uint8_t> work8(AdxtWorkSize(8) + 16);
+    ADXT eight = ADXT_Create(8, work8.data(), static_cast<int32_t>(work8.size()));
+    ASSERT_NE(eight, nullptr);
+    EXPECT_EQ(adxt_SetOutNch(eight, 8), 0);
+    EXPECT_EQ(adxt_SetOutNch(adxt_, 3), -1);
+    EXPECT_EQ(reports_.texts.back(), "E2009072771 : The number of channels is out of range.");
+    ADXT_Destroy(eight);
 }
 
 TEST_F(AdxtTest, PlayersRunOutAndANeedsEnoughWork) {
