@@ -123,7 +123,7 @@ void Follow(CameraBlock* block, CameraLayer* layer, const FollowParams& k) {
     if (CameraPassCounter < 5) {
         VxMatrix m;
         vxIdentityMatrix(&m);
-        vxRotateY(&m, o->ang.y + 0x4000);
+        vxRotateY(&m, 0x4000 - o->ang.y);
         vxRotateX(&m, -3640);
         const VxVector offset{0.0f, 0.0f, k.startZ};
         VxVector turned;

@@ -129,4 +129,25 @@ TEST_F(CameraFollowTest, TheRotateButtonsSwingTheEyeRoundThePlayer) {
     }
 }
 
+// In its first frames the camera is put behind the player whichever way it
+// faces: 42.5 back along its heading, 20 degrees down. A heading of yaw a runs
+// along (cos a, 0, sin a).
+TEST_F(CameraFollowTest, TheFirstEyeIsBehindThePlayerWhicheverWayItFaces) {
+    for (int32_t yaw : {0, 0x2000, 0x4000, 0x8000, 0xC000}) {
+        SCOPED_TRACE(yaw);
+        const VxVector p{100, 0, -50};
+        PlacePlayer(0, p, yaw);
+        StartCamera(1);
+        Step();
+        const double a = yaw * 2.0 * 3.14159265358979 / 65536.0;
+        const double dx = State().eye.x - p.x, dz = State().eye.z - p.z;
+        const double across = std::hypot(dx, dz);
+        ASSERT_GT(across, 20.0);
+        EXPECT_NEAR(dx / across, -std::cos(a), 1e-3);
+        EXPECT_NEAR(dz / across, -std::sin(a), 1e-3);
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace
