@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/adx.h"
+#include "src/camera/camera.h"
 #include "src/card.h"
 #include "src/game_flow.h"
 #include "src/other_print.h"
@@ -661,6 +662,10 @@ void StartScreenModeTasks() {
     // the lists it would stay unreachable, and no later save would show it.
     // Freed, the next session makes it again.
     if (CardIndicatorTask != nullptr) FreeTask(CardIndicatorTask);
+    // So is the camera: its task would keep its object record and collision
+    // buffer out of every list, and the next session's start would reuse the
+    // unlinked task, which never runs.
+    FreeCamera();
     for (Task*& head : TaskLevelHeads) head = nullptr;
     CreateAdxTask();
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "src/camera/camera.h"
 #include "src/emblem_get.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
@@ -66,6 +67,37 @@ TEST_F(EmblemGetTest, ANewEmblemSoundsAtFrame180AndTheDisplayEndsAt420) {
     EmblemGetFree();
     EXPECT_EQ(ShownEmblemCount, 1);
     EXPECT_EQ(EmblemGetTask, nullptr);
+}
+
+TEST_F(EmblemGetTest, TheCameraOfTheFinishedSessionIsFreedAndTheNextSessionMakesALiveOne) {
+    SaveGameData[kEmblemCountByte] = 4;
+    ShownEmblemCount = 4;
+    // What the screen itself keeps afterwards (its sound task), without a camera.
+    EmblemGetInit();
+    EmblemGetFree();
+    SweepDeferredFree(1);  // blocks of freed tasks are released at the sweep
+    const size_t screenOnly = GameBlocksHeld();
+    StartCamera(1);
+    ASSERT_NE(CameraTask, nullptr);
+    ASSERT_GT(GameBlocksHeld(), screenOnly);
+    EmblemGetInit();  // empties the task lists for the screen
+    EXPECT_EQ(CameraTask, nullptr);
+    EmblemGetFree();
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), screenOnly);
+    // The next session's camera is a task of level 0's list again.
+    StartCamera(1);
+    ASSERT_NE(CameraTask, nullptr);
+    bool listed = false;
+    if (Task* head = TaskLevelHeads[0]) {
+        Task* t = head;
+        do {
+            listed = listed || t == CameraTask;
+            t = t->next;
+        } while (t != head && t != nullptr);
+    }
+    EXPECT_TRUE(listed);
+    FreeCamera();
 }
 
 TEST(EmblemDigitsTest, CountsAreLaidOutInOneToThreeDigits) {
