@@ -40,14 +40,13 @@ VxVector PlayerCameraEye(int32_t player) {
     return eye;
 }
 
-// The player's view direction: (0, 0, -1) turned by the camera's yaw.
+// The player's view direction: (0, 0, -1) turned by the camera's X angle and
+// then its Y angle, the way the camera looks; (0, 0, -1) while no camera runs.
 VxVector PlayerViewDirection(const PlayerWork* work) {
-    VxMatrix m;
-    vxIdentityMatrix(&m);
-    vxRotateY(&m, PlayerCameraYaw(work->playerNumber));
-    const VxVector ahead = {0.0f, 0.0f, -1.0f};
+    int32_t pitch = 0, yaw = 0;
+    CameraAnglesForPlayer(work->playerNumber, &pitch, &yaw);
     VxVector out;
-    vxTransformVector(&ahead, &out, &m);
+    CameraVectorFromAngles(&out, pitch, yaw);
     return out;
 }
 

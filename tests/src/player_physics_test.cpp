@@ -713,6 +713,38 @@ TEST_F(PlayerPhysicsTest, RideObjectAndStickFrameSteering) {
     EXPECT_EQ(int16_t(uint16_t(object_.ang.y)), -256);
 }
 
+// The stick-frame turn reads the stick against the running camera: a camera
+// turned 0x2000 (45 degrees) and looking 3640 units (20 degrees) down sees
+// along (-cos p sin 45, sin p, -cos p cos 45). The body facing +x turns by the
+// angle between its forward and that view, the wrong way round: without the
+// pitch it would be the heading 0xA000.
+TEST_F(PlayerPhysicsTest, StickFrameTurnReadsTheRunningCamerasView) {
+    CameraState camera{};
+    camera.angleX = -3640;
+    camera.angleY = 0x2000;
+    Task cameraTask{};
+    Task* const savedTask = CameraTask;
+    CameraState* const savedState = CameraStates[0];
+    const int32_t savedCount = CameraCountInUse;
+    CameraTask = &cameraTask;
+    CameraStates[0] = &camera;
+    CameraCountInUse = 1;
+    object_.ang.y = 0;
+    work_.surfaceAttributes = 0x100000;
+    work_.surfaceUp = {0.0f, 1.0f, 0.0f};
+    Stick(0, 1.0f);
+    ControlRecords[0].stickX = 0;
+    ControlRecords[0].stickY = 100;
+    TurnPlayerByStick(&object_, &velocityWork_, &work_);
+    CameraTask = savedTask;
+    CameraStates[0] = savedState;
+    CameraCountInUse = savedCount;
+    const double unit = 2.0 * 3.14159265358979 / 65536.0, pitch = -3640 * unit;
+    const double between = std::acos(-std::cos(pitch) * std::sin(0x2000 * unit)) / unit;
+    EXPECT_NEAR(int32_t(uint16_t(V()->target.y)), 65536.0 - between, 2.0);
+    EXPECT_GT(std::abs(int32_t(uint16_t(V()->target.y)) - 0xA000), 400);  // the pitch counts
+}
+
 // Pushing along a surface: the stick toward the surface pushes (+), away
 // from it pulls (-); the body faces the surface at once.
 TEST_F(PlayerPhysicsTest, SurfaceModelPushesAndPulls) {
