@@ -6,6 +6,7 @@
 #include "port/qtx_asyn.h"
 #include "port/shell_state.h"
 #include "port/vx_view.h"
+#include "src/advertise.h"
 #include "src/fade.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
@@ -113,6 +114,8 @@ void LogoExec(Task* task) {
             break;
         case 15:
             if (ApproachFloat(&gFade, 1.0f, kFadeStep) == 0) {
+                // The second logo fully shown: the menu character says its line.
+                PlayMenuCharacterVoice(17);
                 gCounter = 0;
                 SetLogoState(w, 16);
             }

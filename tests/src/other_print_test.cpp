@@ -9,11 +9,14 @@
 #include "port/qtx_datadll.h"
 #include "port/qtx_path.h"
 #include "port/shell_state.h"
+#include "src/front_end_table.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/other_print.h"
 #include "src/player_input.h"
+#include "src/save_data.h"
+#include "src/sound.h"
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "support/screen_scene.h"
@@ -70,12 +73,14 @@ protected:
         OtherPrintKind = 0;
     }
     // Runs the mode until it ends; the frame of each logo state's start.
-    std::vector<std::pair<int32_t, int>> RunLogos(int* endFrame) {
+    std::vector<std::pair<int32_t, int>> RunLogos(int* endFrame, int* voiceFrame = nullptr) {
         std::vector<std::pair<int32_t, int>> states;
         OtherPrintKind = 1;
         OtherPrintInit();
         *endFrame = -1;
+        SetLastVoiceRequested(-1);
         for (int frame = 0; frame < 2000; ++frame) {
+            if (voiceFrame != nullptr && *voiceFrame < 0 && LastVoiceRequested() >= 0) *voiceFrame = frame - 1;
             const int32_t state = LogoState();
             if (state >= 0 && (states.empty() || states.back().first != state)) states.push_back({state, frame});
             const int32_t r = OtherPrintExec();
@@ -92,8 +97,8 @@ protected:
 
 TEST_F(OtherPrintTest, TheLogosRunStates12To17AndEndTheMode) {
     const int fade = FadeFrames(), hold = 120;
-    int end = 0;
-    const auto states = RunLogos(&end);
+    int end = 0, voice = -1;
+    const auto states = RunLogos(&end, &voice);
     // Each state's start: a fade takes `fade` frames, a hold 120.
     const std::vector<std::pair<int32_t, int>> want = {
         {12, 0},
@@ -107,6 +112,10 @@ TEST_F(OtherPrintTest, TheLogosRunStates12To17AndEndTheMode) {
     EXPECT_EQ(end, 4 * fade + 2 * hold - 1);
     EXPECT_EQ(OtherPrintDone, 1);
     EXPECT_EQ(LogoTask, nullptr);
+    // The menu character's line 17 when the second logo has faded in: on the
+    // step that ends state 15.
+    EXPECT_EQ(voice, 3 * fade + hold - 1);
+    EXPECT_EQ(LastVoiceRequested(), MenuVoiceEntry(17, SaveGameData[save_offset::kMenuVoiceCharacter]));
 }
 
 TEST_F(OtherPrintTest, TheLicenceNoticeComesFirstWhenAskedForOnce) {
