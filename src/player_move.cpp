@@ -668,7 +668,11 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
     q.radius = half;
     q.angleX = object->ang.x;
     q.angleZ = object->ang.z;
-    const VxVector start = Add(object->pos, lowered);
+    // In the world frame the centre is raised by half the height, then lowered
+    // by the reach (the order of the two float steps kept).
+    const bool worldFrame = !rotated && (work->previousSurfaceAttributes & 0x100) == 0;
+    const VxVector start =
+        worldFrame ? VxVector{object->pos.x, object->pos.y + half - reach, object->pos.z} : Add(object->pos, lowered);
     q.centre = start;
     q.velocity = Add(v->velocity, work->collisionPush);
     CollectNearbyLandPolygons(&q);
@@ -861,7 +865,9 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
         if (!rotated) work->surfaceUp = m.floorNormal;
         object->pos = Add(object->pos, m.move);
     } else {
-        object->pos = Add(Sub(m.centre, lowered), m.move);
+        const VxVector back =
+            worldFrame ? VxVector{m.centre.x, m.centre.y - half + reach, m.centre.z} : Sub(m.centre, lowered);
+        object->pos = Add(back, m.move);
         ApplyPlayerSurfaceAttributes(work, 0, object);
     }
     return result;
