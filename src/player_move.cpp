@@ -215,10 +215,14 @@ bool IsHeroOrRival(const PlayerWork* work) { return work->characterId == 0 || wo
 // far, the first pass's findings and the accepted floor.
 struct LandMove {
     VxVector up{0.0f, 1.0f, 0.0f};
+    VxVector offset{};  // from the position to the sphere centre (half the body height along up)
     VxVector centre{};
     VxVector move{};
+    bool rotated = false;       // the query frame is the body's own rotation
+    bool surfaceFrame = false;  // an entry or the previous floor moves in the surface frame
     bool wedged = false;
     bool floor = false;
+    bool floorByGravity = false;
     uint32_t floorAttributes = 0;
     int32_t floorAngleX = 0, floorAngleZ = 0;
     VxVector floorNormal{};
@@ -438,6 +442,50 @@ int32_t BlockPlayerMoveAtWalls(ObjectWork* object, PlayerVelocity* v, PlayerWork
     return kPlayerMoveSliding;
 }
 
+// The rotated stage's check of an accepted floor's walls: floor is what lies
+// within 0x2C00 of the body's up or faces up more than it; an overhang beyond
+// 0x7000 never blocks; the nearest blocking wall adds the normal velocity to
+// the move, or turns it along the wall (code 1); no head-on stop, no turn.
+int32_t BlockPlayerMoveAtWallsRotated(ObjectWork*, PlayerVelocity* v, PlayerWork* work, uint32_t attributes,
+                                      const VxVector& queryCentre, const VxVector& queryMove, LandMove* m) {
+    const VxVector dir = Unit(queryMove);
+    float best = 1000.0f;
+    int found = -1;
+    for (int c = 0; c < LandContactCount; ++c) {
+        const LandContact& k = LandContacts[c];
+        const VxVector& n = k.orientedNormal;
+        if ((attributes & 0x100) != 0 || Dot(n, m->up) >= kFloorCos || n.y > m->up.y) continue;
+        if (Dot(n, m->up) < kOverhangCos) continue;
+        const float into = Dot(dir, n);
+        if (!(into < 0.0f) || !(into < -kSquareOnCos || Dot(queryMove, n) < -4.5f)) continue;
+        const float distance = Length(Sub(k.contactPoint, queryCentre));
+        if (distance < best) {
+            best = distance;
+            found = c;
+        }
+    }
+    if (found < 0) return kPlayerMoveFree;
+    if (IsHeroOrRival(work) && work->physics.bodyHeight < 10.0f && (attributes & 0x8000000) == 0) {
+        m->move = {0.0f, 0.0f, 0.0f};
+        v->velocity = {0.0f, 0.0f, 0.0f};
+        return kPlayerMoveFree;
+    }
+    if (Length(queryMove) <= best || (work->previousSurfaceAttributes & 0x100) != 0) return kPlayerMoveFree;
+    if (Length(m->move) == 0.0f) return kPlayerMoveFree;
+    m->move = Add(m->move, work->sphereQuery->normalVelocity);
+    const VxVector n = LandContacts[found].orientedNormal;
+    work->wallNormal = n;
+    const float wl = Length(v->velocity);
+    if (wl == 0.0f) return kPlayerMoveFree;
+    VxVector e = Cross(n, Unit(m->move));
+    e = Length(e) > 0.0f ? Unit(e) : m->up;
+    VxVector along = Unit(Cross(n, e));
+    if (Dot(along, m->move) < 0.0f) along = Scale(along, -1.0f);
+    v->velocity = Scale(along, wl);
+    m->move = v->velocity;
+    return kPlayerMoveSliding;
+}
+
 // The body's X and Z angles follow the accepted floor: on a level-enough
 // floor, under way on the ground, by a step that grows with the speed; else
 // at once.
@@ -450,6 +498,17 @@ void AlignPlayerToFloor(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
     if ((m.floorAttributes & 0x100) != 0) {
         object->ang.x = 0;
         object->ang.z = 0;
+        return;
+    }
+    if (m.floorByGravity) {
+        // Found by gravity: taken at once, turned round when the body lies
+        // the other way up on it.
+        if ((previousFlags & kPlayerFlagOnGround) != 0 && std::abs(int16_t(uint16_t(object->ang.z - z))) > 0x4000) {
+            object->ang.y = uint16_t(object->ang.y + 0x8000);
+            v->target.y = object->ang.y;
+        }
+        object->ang.x = x;
+        object->ang.z = z;
         return;
     }
     const VxVector& n = m.floorNormal;
@@ -492,13 +551,14 @@ void AlignPlayerToFloor(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
 Task* FindPlayerStandableHit(ObjectWork* object) { return object ? LastSolidHit(object, false) : nullptr; }
 Task* FindPlayerPushableHit(ObjectWork* object) { return object ? LastSolidHit(object, true) : nullptr; }
 
-float CalcPlayerGroundReach(const ObjectWork*, const PlayerWork* work, const VxVector& w, uint16_t previousFlags) {
+float CalcPlayerGroundReach(const ObjectWork*, const PlayerWork* work, const VxVector& w, uint16_t previousFlags,
+                            const VxVector* queryUp) {
     const PlayerPhysicsParams& P = work->physics;
     const float R = P.groundFollowReach;
     if ((work->previousSurfaceAttributes & 0x100) != 0) return w.y <= 0.0f ? 0.6f * R : 0.2f * R;
     if (work->localSpeed.y > 0.0f) return (previousFlags & 0x2000) != 0 ? R : 0.0f;
     if ((work->surfaceAttributes & 0x8) != 0) return 0.3f * R;
-    const VxVector up = {0.0f, 1.0f, 0.0f};
+    const VxVector up = queryUp != nullptr ? *queryUp : VxVector{0.0f, 1.0f, 0.0f};
     const float f = -Dot(up, Gravity.direction);
     if ((previousFlags & 0x2000) != 0) return f <= -0.6f ? 1.8f * R : (f <= 0.05f ? 1.65f * R : 1.4f * R);
     const bool grounded = (previousFlags & 0x0001) != 0;
@@ -541,8 +601,48 @@ void ApplyPlayerSurfaceAttributes(PlayerWork* work, uint32_t bits, ObjectWork* o
 
 namespace {
 
-// The land stage: the move against the land polygons near the player.
-int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
+// Turns a vector of the body's frame into the query's frame: the body's own
+// rotation for the rotated stage, the surface frame after a surface-frame
+// floor, else it is already a world vector.
+VxVector ToQueryFrame(VxVector v, const ObjectWork* object, const PlayerWork* work, bool rotated) {
+    if (rotated) {
+        VectorToObjectWorld(&v, object);
+    } else if ((work->previousSurfaceAttributes & 0x100) != 0) {
+        VectorToSurfaceWorld(&v, &work->surfaceUp, object->ang.y);
+    }
+    return v;
+}
+
+// The player's carry record of a land object that carries a callback (the
+// second record for player 1), or null.
+LandCarryRecord* CarryCallbackOf(Task* owner, const PlayerWork* work) {
+    LandCarryRecord* record = LandCarryOf(owner, work->playerNumber == 1 ? 1 : 0);
+    return record != nullptr && record->callback != 0 ? record : nullptr;
+}
+
+// The contact has no owner or the floor owner changed: how the body follows
+// the accepted floor's sphere. The carry callback may move the body first.
+void PlacePlayerOnFloor(ObjectWork* object, PlayerWork* work, LandMove* m) {
+    LandCarryRecord* carry = CarryCallbackOf(m->floorOwner, work);
+    if (carry != nullptr) {
+        const VxVector saved = object->pos;
+        object->pos = Sub(m->centre, m->offset);
+        RunPlayerFloorCarryCallback(work->playerNumber, work, object, carry);
+        m->centre = Add(object->pos, m->offset);
+        object->pos = saved;
+    }
+    // The body follows the sphere unless the step is tiny, or a still
+    // player off a carrying floor would only settle by a unit or less.
+    const VxVector target = Sub(m->centre, m->offset);
+    const float moved = Length(Sub(target, object->pos));
+    const bool still = work->localSpeed.x == 0.0f && work->localSpeed.z == 0.0f;
+    if (!(moved <= 0.0001f || (still && carry == nullptr && moved <= 1.0f)) || work->draw.attachPlaced != 0)
+        object->pos = target;
+}
+
+// The land stage: the move against the land polygons near the player, in the
+// gravity frame or (rotated) in the body's own frame.
+int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, bool rotated) {
     const uint16_t previousFlags = object->flags;
     // On the ground at the start of the previous move too.
     const uint16_t flagsBefore = work->previousObjectFlags;
@@ -551,17 +651,28 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
     const bool wasDown = (previousFlags & 0x0003) != 0;
     const bool grounded = (previousFlags & kPlayerFlagOnGround) != 0;
     const bool downBefore = (flagsBefore & kPlayerFlagOnGround) != 0 || grounded;
+    const bool autoRun = (previousFlags & kPlayerFlagAutoRun) != 0;
 
-    // The sphere: half the body height, its centre lowered by the reach.
+    // The sphere: half the body height, its centre lowered by the reach, both
+    // along the query's up vector.
     LandMove m;
+    m.rotated = rotated;
+    m.surfaceFrame = (work->previousSurfaceAttributes & 0x100) != 0;
+    m.up = ToQueryFrame({0.0f, 1.0f, 0.0f}, object, work, rotated);
     const float half = work->physics.bodyHeight / 2.0f;
-    const float reach = CalcPlayerGroundReach(object, work, v->velocity, previousFlags);
+    m.offset = ToQueryFrame({0.0f, half, 0.0f}, object, work, rotated);
+    const float reach = CalcPlayerGroundReach(object, work, v->velocity, previousFlags, &m.up);
+    const VxVector lowered = ToQueryFrame({0.0f, half - reach, 0.0f}, object, work, rotated);
     PlayerSurfaceWork& q = *work->sphereQuery;
     q = {};
     q.radius = half;
     q.angleX = object->ang.x;
     q.angleZ = object->ang.z;
-    const VxVector start = {object->pos.x, object->pos.y + half - reach, object->pos.z};
+    // In the world frame the centre is raised by half the height, then lowered
+    // by the reach (the order of the two float steps kept).
+    const bool worldFrame = !rotated && (work->previousSurfaceAttributes & 0x100) == 0;
+    const VxVector start =
+        worldFrame ? VxVector{object->pos.x, object->pos.y + half - reach, object->pos.z} : Add(object->pos, lowered);
     q.centre = start;
     q.velocity = Add(v->velocity, work->collisionPush);
     CollectNearbyLandPolygons(&q);
@@ -579,6 +690,7 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
         if (e.owner != nullptr && (e.owner->objectWork == nullptr || (e.owner->objectWork->flags & 0x100) == 0))
             continue;
         entries[count] = e;
+        if ((e.attributes & 0x100) != 0) m.surfaceFrame = true;
         if (q.radius > 0.0f && CollideSphereWithLandPolygons(e.object, &q, 0)) {
             const int32_t code = LimitPlayerMove(object, v, work, e, wasDown, &m);
             if (code >= 0) {
@@ -601,6 +713,12 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
     m.move = Add(v->velocity, work->collisionPush);
     work->objectUnder = nullptr;
 
+    // The body's forward in world space (backward while moving backward):
+    // contacts well behind it are not on the body's side.
+    VxVector forward = {work->localSpeed.x < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f};
+    VectorToObjectWorld(&forward, object);
+    const bool looksAhead = wasDown && !autoRun;
+
     bool touched = false;
     for (int i = 0; i < count; ++i) {
         q.centre = m.centre;
@@ -612,12 +730,17 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
         const VxVector queryMove = q.velocity;
         const VxVector heading = Unit(v->velocity);
         const float speed = Length(v->velocity);
-        // The floor candidate: the lowest accepted floor contact.
+        // The floor candidate: the lowest accepted floor contact. A contact
+        // steeper than the floor cone that faces against gravity is taken
+        // against the gravity's up instead (found by gravity).
         int floorIndex = -1;
+        bool floorByGravity = false;
         for (int c = 0; c < LandContactCount; ++c) {
             const LandContact& k = LandContacts[c];
             const VxVector& n = k.orientedNormal;
-            if (!IsFloorNormal(n, m.up)) continue;
+            const float g = Dot(n, Gravity.direction);
+            const bool byGravity = !(Dot(n, m.up) >= kFloorCos);
+            if (byGravity && !(g < 0.0f && -g >= kFloorCos)) continue;
             // A floor on another object continues the accepted one only
             // when it lies near and not behind its plane.
             if (m.floor && entries[i].object != m.floorObject) {
@@ -625,23 +748,44 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
                 if (Length(step) > work->physics.bodyHeight || Dot(Unit(step), n) < -0.2f) continue;
             }
             if ((flagsBefore & kPlayerFlagOnGround) != 0 && !grounded) continue;
-            if (downBefore && Dot(Sub(k.contactPoint, queryCentre), heading) < 0.0f) continue;
-            if (!(Dot(n, Gravity.direction) < 0.0f) && !wasDown) continue;
-            if (Dot(Sub(k.contactPoint, queryCentre), m.up) > 0.0f) continue;
-            const bool frameFloor = (attributes & 0x100) != 0;
-            if (!(speed < work->physics.jogSpeed || frameFloor == (object->action != 6) || Dot(heading, n) <= 0.52f))
+            if (downBefore && !autoRun && (work->previousSurfaceAttributes & 0x100) == 0 &&
+                Dot(Sub(k.contactPoint, queryCentre), heading) < 0.0f)
                 continue;
-            if (work->localSpeed.y > 0.0f && grounded) continue;
-            if (floorIndex < 0 || k.endDistance < LandContacts[floorIndex].endDistance) floorIndex = c;
+            if (!(Dot(n, Gravity.direction) < 0.0f) && !wasDown) continue;
+            // On the body's side: not above the sphere centre, and not well
+            // behind the body while it moves on the ground.
+            const VxVector toContact = Sub(k.contactPoint, queryCentre);
+            if (Dot(toContact, m.up) > 0.0f) continue;
+            if (looksAhead) {
+                VxVector d = toContact;
+                if (m.surfaceFrame) d = Sub(d, Scale(m.up, Dot(d, m.up)));
+                if (Dot(Unit(d), forward) < -0.4f) continue;
+            }
+            const bool frameFloor = (attributes & 0x100) != 0;
+            if (!(speed < work->physics.jogSpeed || frameFloor == (object->action != 6) || Dot(heading, n) <= 0.52f ||
+                  byGravity))
+                continue;
+            if (work->localSpeed.y > 0.0f && grounded && !byGravity) continue;
+            if (floorIndex < 0 || k.endDistance < LandContacts[floorIndex].endDistance) {
+                floorIndex = c;
+                floorByGravity = byGravity;
+            }
         }
         if (floorIndex >= 0) {
             const LandContact& k = LandContacts[floorIndex];
-            const float lift = Dot(Sub(k.resolvedCentre, queryCentre), k.orientedNormal);
-            m.centre = Add(m.centre, Scale(k.orientedNormal, lift));
-            m.move = Sub(queryMove, Scale(k.orientedNormal, Dot(queryMove, k.orientedNormal)));
-            const int32_t code = BlockPlayerMoveAtWalls(object, v, work, attributes, queryCentre, queryMove, &m);
+            int32_t code;
+            if (rotated) {
+                m.move = k.tangentialVelocity;
+                code = BlockPlayerMoveAtWallsRotated(object, v, work, attributes, queryCentre, queryMove, &m);
+            } else {
+                const float lift = Dot(Sub(k.resolvedCentre, queryCentre), k.orientedNormal);
+                m.centre = Add(m.centre, Scale(k.orientedNormal, lift));
+                m.move = Sub(queryMove, Scale(k.orientedNormal, Dot(queryMove, k.orientedNormal)));
+                code = BlockPlayerMoveAtWalls(object, v, work, attributes, queryCentre, queryMove, &m);
+            }
             if (code == kPlayerMoveStopped || (result == kPlayerMoveFree && code != kPlayerMoveFree)) result = code;
             m.floor = true;
+            m.floorByGravity = floorByGravity;
             m.floorAttributes = attributes;
             m.floorAngleX = k.angleX;
             m.floorAngleZ = k.angleZ;
@@ -651,19 +795,40 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
             m.floorOwner = entries[i].owner;
             work->lastFloor = entries[i].object;
             work->objectUnder = entries[i].owner;
-            // Standing: fast enough, level enough, or a surface-frame floor;
-            // a floor too steep pushes the player off it.
-            const bool stands = std::fabs(work->localSpeed.x) >= 1.85f ||
-                                Dot(k.orientedNormal, Gravity.direction) < -0.34f || (attributes & 0x100) != 0;
-            if (stands) {
+            if (rotated) {
+                // Always standing; the sphere slides along the floor by at
+                // most 4.1 a move, dropped onto the plane through the contact
+                // across the up vector.
                 object->flags = uint16_t(object->flags | kPlayerFlagOnGround);
                 ApplyPlayerSurfaceAttributes(work, attributes, object);
+                v->target.x = k.angleX;
+                v->target.z = k.angleZ;
+                work->surfaceUp = m.up;
+                VxVector t = m.move;
+                const float tl = Length(t);
+                if (tl > 4.1f) {
+                    m.move = Scale(t, (tl - 4.1f) / tl);
+                    t = Scale(t, 4.1f / tl);
+                } else {
+                    m.move = {0.0f, 0.0f, 0.0f};
+                }
+                const VxVector p = Add(k.resolvedCentre, t);
+                m.centre = Add(Sub(p, Scale(m.up, Dot(Sub(p, k.contactPoint), m.up))), m.offset);
             } else {
-                ApplyPlayerSurfaceAttributes(work, 0, object);
-                if (work->localSpeed.x > 0.0f) {
-                    v->push = Add(v->push, Scale(k.orientedNormal, 3.0f));
-                    m.move.x += 2.0f * k.orientedNormal.x;
-                    m.move.z += 2.0f * k.orientedNormal.z;
+                // Standing: fast enough, level enough, or a surface-frame
+                // floor; a floor too steep pushes the player off it.
+                const bool stands = std::fabs(work->localSpeed.x) >= 1.85f ||
+                                    Dot(k.orientedNormal, Gravity.direction) < -0.34f || (attributes & 0x100) != 0;
+                if (stands) {
+                    object->flags = uint16_t(object->flags | kPlayerFlagOnGround);
+                    ApplyPlayerSurfaceAttributes(work, attributes, object);
+                } else {
+                    ApplyPlayerSurfaceAttributes(work, 0, object);
+                    if (work->localSpeed.x > 0.0f) {
+                        v->push = Add(v->push, Scale(k.orientedNormal, 3.0f));
+                        m.move.x += 2.0f * k.orientedNormal.x;
+                        m.move.z += 2.0f * k.orientedNormal.z;
+                    }
                 }
             }
         }
@@ -695,24 +860,35 @@ int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork*
         work->lastFloor = nullptr;
         work->objectUnder = nullptr;
     } else if (m.floor) {
-        AlignPlayerToFloor(object, v, work, m, previousFlags);
-        // The body follows the sphere unless the step is tiny, or a still
-        // player would only settle by a unit or less.
-        const VxVector target = {m.centre.x, m.centre.y - half, m.centre.z};
-        const float moved = Length(Sub(target, object->pos));
-        const bool still = work->localSpeed.x == 0.0f && work->localSpeed.z == 0.0f;
-        if (!(moved <= 0.0001f || (still && m.floorOwner == nullptr && moved <= 1.0f)) || work->draw.attachPlaced != 0)
-            object->pos = target;
-        work->surfaceUp = m.floorNormal;
+        if (!rotated) AlignPlayerToFloor(object, v, work, m, previousFlags);
+        PlacePlayerOnFloor(object, work, &m);
+        if (!rotated) work->surfaceUp = m.floorNormal;
         object->pos = Add(object->pos, m.move);
     } else {
-        object->pos = Add({m.centre.x, m.centre.y - half + reach, m.centre.z}, m.move);
+        const VxVector back =
+            worldFrame ? VxVector{m.centre.x, m.centre.y - half + reach, m.centre.z} : Sub(m.centre, lowered);
+        object->pos = Add(back, m.move);
         ApplyPlayerSurfaceAttributes(work, 0, object);
     }
     return result;
 }
 
+int32_t CollidePlayerWithLand(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
+    return CollidePlayerWithLandIn(object, v, work, false);
+}
+
+// Flag 0x0100 and action 52: the query's up and the sphere offset turn with
+// the body, and every accepted floor is stood on.
+int32_t CollidePlayerWithLandRotated(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
+    return CollidePlayerWithLandIn(object, v, work, true);
+}
+
 }  // namespace
+
+void RunPlayerFloorCarryCallback(int32_t player, PlayerWork* work, ObjectWork* object, LandCarryRecord* record) {
+    if (record == nullptr || record->callback == 0) return;
+    reinterpret_cast<LandCarryCallback>(uintptr_t(record->callback))(player, work, object, record);
+}
 
 int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWork, PlayerWork* work) {
     PlayerVelocity* v = PlayerVelocityOf(velocityWork);
@@ -721,7 +897,9 @@ int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWor
     work->surfaceAttributes = 0;
     int32_t result = CollideWithObjects(object, v, work);
     const uint16_t heldBefore = object->flags & kPlayerFlagHeld;
-    const int32_t land = CollidePlayerWithLand(object, v, work);
+    const int32_t land = (object->flags & 0x0100) != 0 || object->action == 52
+                             ? CollidePlayerWithLandRotated(object, v, work)
+                             : CollidePlayerWithLand(object, v, work);
     if (result == kPlayerMoveFree) result = land;
 
     // Held on the ground: pulled down along the body over a small drop.

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "src/land_ground.h"
 #include "src/player.h"
 
 // Wall-contact codes.
@@ -17,8 +18,12 @@ constexpr int32_t kPlayerMoveBlocked = 3;
 int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 void ApplyPlayerSurfaceAttributes(PlayerWork* work, uint32_t bits, ObjectWork* object);
 // How far below the body centre the floor is looked for.
-float CalcPlayerGroundReach(const ObjectWork* object, const PlayerWork* work, const VxVector& w,
-                            uint16_t previousFlags);
+// queryUp: the sphere query's up vector, (0, 1, 0) when null.
+float CalcPlayerGroundReach(const ObjectWork* object, const PlayerWork* work, const VxVector& w, uint16_t previousFlags,
+                            const VxVector* queryUp = nullptr);
+// Calls the carry callback of a land object's carry record for the player
+// standing on it; the callback may move the body.
+void RunPlayerFloorCarryCallback(int32_t player, PlayerWork* work, ObjectWork* object, LandCarryRecord* record);
 
 // The last hit of the player's record whose partner is solid (record flag 0x4)
 // and either standable (partner shape without flag 0x2000) or pushing players

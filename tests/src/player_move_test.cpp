@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "src/c_colli.h"
 #include "src/game_flow.h"
@@ -46,11 +47,16 @@ fixture::LandModelSpec Shifted(fixture::LandModelSpec m, float dz) {
 // z = -1000 the floor with a wall that stops runners (0x400000).
 constexpr float kJoinedZ = 1000.0f;
 constexpr float kStopWallZ = -1000.0f;
+// A 30-degree ramp rising along +x from x = 200, around z = 1500.
+constexpr float kRampZ = 1500.0f;
 fixture::LandTableSpec MoveScene() {
     fixture::LandTableSpec t;
-    t.models = {FlatQuad(-300, 100, -100, 100, 0), WallX(-150),
+    t.models = {FlatQuad(-300, 100, -100, 100, 0),
+                WallX(-150),
                 Shifted(Joined(FlatQuad(-300, 100, -100, 100, 0), WallX(-150)), kJoinedZ),
-                Shifted(FlatQuad(-300, 100, -100, 100, 0), kStopWallZ), Shifted(WallX(-150), kStopWallZ)};
+                Shifted(FlatQuad(-300, 100, -100, 100, 0), kStopWallZ),
+                Shifted(WallX(-150), kStopWallZ),
+                Shifted(Ramp30(200), kRampZ)};
     t.entries = {
         Entry({0, 0, 0}, 150, kLandDrawn, -2),
         Entry({-100, 0, 0}, 320, kLandSolid, 0),
@@ -58,6 +64,7 @@ fixture::LandTableSpec MoveScene() {
         Entry({-100, 0, kJoinedZ}, 400, kLandSolid | 0x80000, 2),
         Entry({-100, 0, kStopWallZ}, 320, kLandSolid, 3),
         Entry({-150, 50, kStopWallZ}, 150, kLandSolid | 0x400000, 4),
+        Entry({250, 28.9f, kRampZ}, 80, kLandSolid, 5),
     };
     t.visibleCount = 1;
     return t;
@@ -364,16 +371,18 @@ TEST_F(PlayerMoveTest, TiltedBodyRightsItselfByTheSpeedStep) {
     const PlayerPhysicsParams& P = p_->physics;
     struct Case {
         float vx;
-        int32_t z;  // Z angle after one move from 0x3000
+        int32_t z;  // Z angle after one move from -0x3000
     };
     const Case cases[] = {
-        {0.3f, 0x3000 - 1024},       {P.walkSpeed, 0x3000 - 4096}, {P.jogSpeed, 0x3000 - 5376},
-        {P.runSpeed, 0x3000 - 8192}, {P.topSpeedBand, 0},
+        {0.3f, -0x3000 + 1024},       {P.walkSpeed, -0x3000 + 4096}, {P.jogSpeed, -0x3000 + 5376},
+        {P.runSpeed, -0x3000 + 8192}, {P.topSpeedBand, 0},
     };
     for (const Case& c : cases) {
         o_->pos = {0.0f, 0.0f, 0.0f};
         o_->flags = kPlayerFlagOnGround;
-        o_->ang = {0, 0, 0x3000};
+        // Pitched nose down: the floor below lies ahead of the body (nose up
+        // by this much it would lie behind it, and would not be stood on).
+        o_->ang = {0, 0, -0x3000};
         p_->localSpeed = {c.vx, 0.0f, 0.0f};
         v_->velocity = {c.vx, 0.0f, 0.0f};
         Move();
@@ -438,6 +447,260 @@ TEST_F(PlayerMoveTest, PolesCurveThePlayerAndBlockersStopIt) {
         EXPECT_EQ(v_->velocity.x, c.code == kPlayerMoveBlocked ? 0.0f : 2.0f) << c.blockerYaw;
     }
     record->lastPartner = nullptr;
+}
+
+// On the ground a contact well behind the body (its direction from the sphere
+// centre dotted with the body's forward below -0.4) is not taken as floor: a
+// level body on the 30-degree ramp facing down it (the contact lies along
+// -n, 0.5 against the forward) leaves the ground; facing up it, or falling
+// onto it, it stands. The velocity runs across the slope so that the contact
+// is never one moved away from.
+TEST_F(PlayerMoveTest, FloorContactBehindTheBodyIsNotStoodOn) {
+    const float x = 250.0f;
+    const float y = 50.0f * kTan30;  // the ramp's height at x
+    struct Case {
+        const char* what;
+        int32_t yaw;
+        uint16_t flags;
+        VxVector w;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"facing down the slope", 0x8000, kPlayerFlagOnGround, {0.0f, 0.0f, 2.0f}, false},
+        {"facing up the slope", 0x0000, kPlayerFlagOnGround, {0.0f, 0.0f, 2.0f}, true},
+        {"falling onto it facing down", 0x8000, 0, {0.0f, -1.0f, 2.0f}, true},
+    };
+    for (const Case& c : cases) {
+        p_->surfaceAttributes = 0;
+        o_->pos = {x, y, kRampZ};
+        o_->ang = {0, c.yaw, 0};
+        o_->flags = c.flags;
+        p_->previousObjectFlags = c.flags;
+        p_->localSpeed = {2.0f, c.w.y, 0.0f};
+        v_->velocity = c.w;
+        Move();
+        EXPECT_EQ((o_->flags & kPlayerFlagOnGround) != 0, c.stands) << c.what;
+        if (c.stands) {
+            // Standing on the plane: the sphere centre 5 from it.
+            const float cx = o_->pos.x, cy = o_->pos.y + 5.0f;
+            const float distance = (cy - (cx - 200.0f) * kTan30) * std::cos(3.14159265f / 6.0f);
+            EXPECT_NEAR(distance, 5.0f, 5e-3f) << c.what;
+        }
+    }
+}
+
+// A steep contact that faces against gravity is measured against the
+// gravity's up: with gravity along -x the upright wall is a floor found by
+// gravity, stood on, its angles taken at once (X 0, Z -0x4000), and a body
+// lying the other way up on it (Z more than 0x4000 from the contact's)
+// turns round. Under the usual gravity the same contact is a wall.
+TEST_F(PlayerMoveTest, SteepContactFacingAgainstGravityIsAFloorFoundByGravity) {
+    struct Case {
+        const char* what;
+        VxVector gravity;
+        int32_t bodyZ;
+        bool stands;
+        int32_t yaw;  // after the move
+    };
+    const Case cases[] = {
+        {"sideways gravity", {-1.0f, 0.0f, 0.0f}, -0x2000, true, 0x4000},
+        {"sideways gravity, body the other way up", {-1.0f, 0.0f, 0.0f}, 0x4000, true, 0xC000},
+        {"usual gravity", {0.0f, -1.0f, 0.0f}, 0, false, 0x4000},
+    };
+    for (const Case& c : cases) {
+        Gravity.direction = c.gravity;
+        o_->pos = {-145.0f, 50.0f, 0.0f};
+        o_->ang = {0, 0x4000, c.bodyZ};  // facing along the wall
+        v_->target = o_->ang;
+        o_->flags = kPlayerFlagOnGround;
+        p_->previousObjectFlags = kPlayerFlagOnGround;
+        p_->surfaceAttributes = 0;
+        p_->localSpeed = {2.0f, 0.0f, 0.0f};
+        v_->velocity = {-2.0f, 0.0f, 0.0f};
+        Move();
+        EXPECT_EQ((o_->flags & kPlayerFlagOnGround) != 0, c.stands) << c.what;
+        EXPECT_EQ(uint16_t(o_->ang.y), c.yaw) << c.what;
+        if (c.stands) {
+            EXPECT_EQ(int16_t(uint16_t(o_->ang.x)), 0) << c.what;
+            EXPECT_EQ(int16_t(uint16_t(o_->ang.z)), -0x4000) << c.what;
+            EXPECT_EQ(uint16_t(v_->target.y), c.yaw) << c.what;
+        }
+        EXPECT_NEAR(o_->pos.x, -145.0f, 1e-3f) << c.what;  // kept the radius off the wall
+    }
+    ResetGravity();
+}
+
+// After a surface-frame floor (previous surface attribute 0x100) the query's
+// up is the surface up: with the surface up along +x the upright wall is the
+// floor, the sphere rests 5 from it with the feet on it; without the
+// attribute the same contact is a wall.
+TEST_F(PlayerMoveTest, SurfaceFrameMoveTakesTheSurfaceUp) {
+    for (const bool frame : {true, false}) {
+        o_->pos = {-150.0f, 50.0f, 0.0f};
+        o_->ang = {0, 0, 0};
+        o_->flags = kPlayerFlagOnGround;
+        p_->previousObjectFlags = kPlayerFlagOnGround;
+        p_->surfaceAttributes = frame ? 0x100 : 0;
+        p_->surfaceUp = {1.0f, 0.0f, 0.0f};
+        p_->localSpeed = {2.0f, 0.0f, 0.0f};
+        v_->velocity = {0.0f, 0.0f, 2.0f};
+        Move();
+        EXPECT_EQ((o_->flags & kPlayerFlagOnGround) != 0, frame) << frame;
+        if (frame) {
+            EXPECT_NEAR(o_->pos.x, -150.0f, 1e-3f);
+            EXPECT_NEAR(o_->pos.z, 2.0f, 1e-3f);
+            EXPECT_FLOAT_EQ(p_->surfaceUp.x, 1.0f);
+        } else {
+            // The wall holds the sphere (centre at the body's height) out.
+            EXPECT_NEAR(o_->pos.x, -145.0f, 1e-3f);
+        }
+    }
+}
+
+// Flag 0x0100 or action 52: the query's up and the sphere offset turn with
+// the body. A body turned onto the upright wall (its up along +x) stands on
+// it with no steepness test, its feet on the wall; the surface up becomes
+// the body's up, the target X and Z angles the contact's (0, -0x4000); the
+// move along the wall (6) is taken whole (4.1 on the plane, the rest after).
+// In the plain stage the same body only rests against the wall.
+TEST_F(PlayerMoveTest, RotatedStageStandsOnTheBodysOwnFloor) {
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        uint8_t action;
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"flag 0x0100", uint16_t(kPlayerFlagOnGround | 0x0100), 0, true},
+        {"action 52", kPlayerFlagOnGround, 52, true},
+        {"plain", kPlayerFlagOnGround, 0, false},
+    };
+    for (const Case& c : cases) {
+        o_->pos = {-150.0f, 50.0f, 0.0f};
+        o_->ang = {0, 0, -0x4000};
+        VxVector up = {0.0f, 1.0f, 0.0f};
+        VectorToObjectWorld(&up, o_);
+        ASSERT_GT(up.x, 0.9999f);
+        o_->flags = c.flags;
+        o_->action = c.action;
+        p_->previousObjectFlags = kPlayerFlagOnGround;
+        p_->surfaceUp = {0.0f, 1.0f, 0.0f};
+        p_->surfaceAttributes = 0;
+        p_->localSpeed = {6.0f, 0.0f, 0.0f};
+        v_->velocity = {0.0f, 0.0f, 6.0f};
+        v_->target = {0, 0, 0};
+        Move();
+        if (c.rotated) {
+            EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.what;
+            EXPECT_NEAR(o_->pos.x, -150.0f, 1e-3f) << c.what;
+            EXPECT_NEAR(o_->pos.y, 50.0f, 1e-3f) << c.what;
+            EXPECT_NEAR(o_->pos.z, 6.0f, 1e-3f) << c.what;
+            EXPECT_NEAR(p_->surfaceUp.x, 1.0f, 1e-5f) << c.what;
+            EXPECT_EQ(int16_t(uint16_t(v_->target.x)), 0) << c.what;
+            EXPECT_EQ(int16_t(uint16_t(v_->target.z)), -0x4000) << c.what;
+        } else {
+            EXPECT_EQ(o_->flags & kPlayerFlagOnGround, 0) << c.what;
+            EXPECT_NEAR(o_->pos.x, -145.0f, 1e-3f) << c.what;
+        }
+    }
+    o_->action = 0;
+}
+
+// A lift registered as dynamic land by its own task, its auxiliary work
+// holding the two carry records.
+struct CarryLift {
+    Task* task = nullptr;
+    VxObject node = {};
+    std::vector<VxVector> vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}};
+    std::vector<uint16_t> indices = {0, 1, 2, 3};
+    LandMeshSet set = {};
+    LandCollisionModel model = {};
+    CarryLift() {
+        set.kindMaterial = 1u << 14;
+        set.primitiveCount = 1;
+        set.indices = indices.data();
+        model.vertices = vertices.data();
+        model.meshSets = &set;
+        model.meshSetCount = 1;
+        model.radius = 29;
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1;
+        node.pos[0] = 1000;
+        node.pos[1] = 50;
+        task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, &EmptyFunction, "Lift");
+    }
+};
+
+struct CarryCall {
+    int calls = 0;
+    int32_t player = -1;
+    PlayerWork* work = nullptr;
+    ObjectWork* object = nullptr;
+    LandCarryRecord* record = nullptr;
+    VxVector seen{};
+    float push = 0.0f;
+};
+CarryCall g_carry;
+void CarryAlong(int32_t player, PlayerWork* work, ObjectWork* object, LandCarryRecord* record) {
+    ++g_carry.calls;
+    g_carry.player = player;
+    g_carry.work = work;
+    g_carry.object = object;
+    g_carry.record = record;
+    g_carry.seen = object->pos;
+    object->pos.x += g_carry.push;
+}
+
+// A still player settling by half a unit onto a floor without a carry
+// callback stays where it is; on a lift whose carry record holds a callback,
+// the callback is called with the player number, its works and the record,
+// seeing the settled position, and the body takes the position it leaves.
+TEST_F(PlayerMoveTest, CarryCallbackOfTheFloorMovesTheBody) {
+    CarryLift lift;
+    ASSERT_NE(lift.task, nullptr);
+    ASSERT_NE(AddDynamicCollision(kLandMoving | kLandSolid, lift.task, &lift.node), 256);
+    LandViewCameras[0].pos = {1000.0f, 50.0f, 0.0f};
+    UpdateLandPolygonCache();
+    LandCarryRecord* record = LandCarryOf(lift.task, 0);
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        const char* what;
+        bool callback;
+        float push;
+        VxVector end;
+    };
+    const Case cases[] = {
+        {"no callback", false, 0.0f, {1000.0f, 50.5f, 0.0f}},
+        {"callback leaving it", true, 0.0f, {1000.0f, 50.0f, 0.0f}},
+        {"callback moving it", true, 3.0f, {1003.0f, 50.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        g_carry = {};
+        g_carry.push = c.push;
+        *record = {};
+        p_->surfaceAttributes = 0;
+        if (c.callback) SetLandCarryCallback(record, &CarryAlong);
+        o_->pos = {1000.0f, 50.5f, 0.0f};
+        o_->ang = {0, 0, 0};
+        o_->flags = kPlayerFlagOnGround;
+        p_->previousObjectFlags = kPlayerFlagOnGround;
+        p_->localSpeed = {0.0f, 0.0f, 0.0f};
+        v_->velocity = {0.0f, 0.0f, 0.0f};
+        Move();
+        EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.what;
+        EXPECT_EQ(p_->objectUnder, lift.task) << c.what;
+        EXPECT_NEAR(o_->pos.x, c.end.x, 1e-3f) << c.what;
+        EXPECT_NEAR(o_->pos.y, c.end.y, 1e-3f) << c.what;
+        EXPECT_EQ(g_carry.calls, c.callback ? 1 : 0) << c.what;
+        if (c.callback) {
+            EXPECT_EQ(g_carry.player, 0);
+            EXPECT_EQ(g_carry.work, p_);
+            EXPECT_EQ(g_carry.object, o_);
+            EXPECT_EQ(g_carry.record, record);
+            EXPECT_NEAR(g_carry.seen.y, 50.0f, 1e-3f);
+        }
+    }
+    RemoveDynamicCollision(lift.task, &lift.node);
 }
 
 }  // namespace
