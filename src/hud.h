@@ -27,7 +27,8 @@ extern VxTexlist* HudDigitTexlist;
 // Loads the digit list of the HUD table when none is set (the HUD's arming at
 // each stage start calls it); false when the tree has no list of ten textures,
 // which the debug output says once. ReleaseHudDigits frees the list it loaded
-// (before the textures of a mode are released, and at shut-down).
+// (when the stage is unloaded, before the textures of a mode are released, and
+// at shut-down).
 bool LoadHudDigits();
 void ReleaseHudDigits();
 

@@ -520,6 +520,10 @@ void UnloadStageMode() {
     FinalChainActive = 0;
     ClearStageHooks();
     vxClearDisplayListCache();
+    // The HUD's digit list and the captions' lists go with the stage (the next
+    // start loads them again).
+    ReleaseHudDigits();
+    ReleaseCaptions();
 }
 
 void ResetStageSession() {
