@@ -5,13 +5,13 @@
 const HudLayoutTable kHudLayout = {
     16.0f,  // labelX
     96.0f,  // numberX
-    24.0f, 48.0f, 72.0f, 432.0f,
-    0.8f,
-    0xFFFFD040u, 0xFFFFFFFFu, 0xFFFFE040u, 0xFF3060FFu,
-    {"SCORE", "TIME", "RINGS"},
-    "texlist_hud_digit",
-    "HUD_DIGIT",
+    24.0f,       48.0f,       72.0f,       432.0f,      0.8f,
+    0xFFFFD040u, 0xFFFFFFFFu, 0xFFFFE040u, 0xFF3060FFu, {"SCORE", "TIME", "RINGS"},
+    "HUD_DIGIT", 16,          24,
 };
+
+const CaptionLayout kPressStartCaption = {"PRESSSTART", 192.0f, 368.0f, 256.0f, 64.0f, 0xA0000000u, "PRESS START"};
+const CaptionLayout kTwoPlayerCaption = {"GAME2PTEX", 192.0f, 208.0f, 256.0f, 64.0f, 0xC0302080u, "2P GAME"};
 
 const MessageWindowStyle kMessageWindowStyles[6] = {
     {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 0 hints
@@ -25,10 +25,14 @@ const MessageWindowStyle kMessageWindowStyles[6] = {
 namespace {
 const char* const kCardTexts[kCardTextCount][2] = {
     // English, Japanese (Shift-JIS)
-    {"The game could not be saved.", "\x83\x5A\x81\x5B\x83\x75\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"},
+    {"The game could not be saved.",
+     "\x83\x5A\x81\x5B\x83\x75\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"},
     {"Saving. Do not turn off the power.", "\x83\x5A\x81\x5B\x83\x75\x92\x86\x82\xC5\x82\xB7\x81\x42"},
-    {"Check the save data.", "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xF0\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42"},
-    {"The save data could not be read.", "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81\x42"},
+    {"Check the save data.",
+     "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xF0\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3"
+     "\x82\xA2\x81\x42"},
+    {"The save data could not be read.",
+     "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81\x42"},
 };
 }  // namespace
 
@@ -54,8 +58,8 @@ const char* StageName(int32_t stage) {
 }
 
 const char* MissionText(int32_t mission) {
-    static const char* const kMissions[5] = {
-        "Reach the goal!", "Collect 100 rings!", "Find the lost one!", "Beat the clock!", "Clear the hard course!"};
+    static const char* const kMissions[5] = {"Reach the goal!", "Collect 100 rings!", "Find the lost one!",
+                                             "Beat the clock!", "Clear the hard course!"};
     return mission >= 0 && mission < 5 ? kMissions[mission] : "";
 }
 
@@ -65,14 +69,13 @@ const char* const kResultLabels[5] = {"STAGE CLEAR", "SCORE", "RINGS", "TIME", "
 
 const char* const kTitleName = "KORVALE";
 const char* const kPressStartLabel = "PRESS START";
-const char* const kMainMenuLabels[kMainMenuCount] = {"STORY",   "STAGE SELECT", "GARDEN",  "KART RACE", "OPTIONS",
-                                                     "CONTROLS", "HOW TO PLAY", "CREDITS", "RECORDS",   "QUIT"};
+const char* const kMainMenuLabels[kMainMenuCount] = {"STORY",    "STAGE SELECT", "GARDEN",  "KART RACE", "OPTIONS",
+                                                     "CONTROLS", "HOW TO PLAY",  "CREDITS", "RECORDS",   "QUIT"};
 const char* const kStoryMenuLabels[2] = {"NEW GAME", "CONTINUE"};
 const char* const kPlayerCountLabels[2] = {"1 PLAYER", "2 PLAYERS"};
 const char* const kGardenEntryLabels[3] = {"LOBBY", "RACE ENTRANCE", "KARATE"};
-const char* const kCharacterLabels[kMenuCharacterCount] = {"CHARACTER 1", "CHARACTER 2", "CHARACTER 3",
-                                                           "CHARACTER 4", "CHARACTER 5", "CHARACTER 6",
-                                                           "CHARACTER 7", "CHARACTER 8"};
+const char* const kCharacterLabels[kMenuCharacterCount] = {"CHARACTER 1", "CHARACTER 2", "CHARACTER 3", "CHARACTER 4",
+                                                           "CHARACTER 5", "CHARACTER 6", "CHARACTER 7", "CHARACTER 8"};
 const char* const kOptionLabels[kOptionRowCount] = {"SOUND", "VIBRATION", "VOICE", "MENU VOICE", "BACK"};
 const char* const kOptionValueLabels[3][2] = {{"STEREO", "MONO"}, {"OFF", "ON"}, {"JAPANESE", "ENGLISH"}};
 const char* const kDamagedSaveNotice = "The save file is damaged. A new game starts.";

@@ -19,16 +19,30 @@ constexpr uint8_t kEscClose = 0x0F;
 
 // ---- HUD ----
 struct HudLayoutTable {
-    float labelX;       // the labels' left edge (before HudMargin)
-    float numberX;      // the numbers' left edge (before HudMargin)
+    float labelX;   // the labels' left edge (before HudMargin)
+    float numberX;  // the numbers' left edge (before HudMargin)
     float scoreY, timeY, ringsY, livesY;
-    float digitScale;   // the digits' scale
+    float digitScale;  // the digits' scale
     uint32_t labelColor, digitColor, ringColor, livesIconColor;
     const char* labels[3];  // score, time, rings
-    const char* digitTexlist;       // data-module symbol of the ten digit textures
-    const char* digitTexlistPack;   // their texture pack
+    // The texture pack of the ten digit textures (texture n shows digit n) and
+    // the size of one digit on the screen at scale 1.
+    const char* digitTexlist;
+    int16_t digitWidth, digitHeight;
 };
 extern const HudLayoutTable kHudLayout;
+
+// The press-start caption of demo playback and the two-player start caption:
+// texture 0 of the named list over the rectangle, or, without the list, a band
+// of the colour with the label's text centred in it.
+struct CaptionLayout {
+    const char* texlist;
+    float x, y, width, height;
+    uint32_t bandColor;
+    const char* label;
+};
+extern const CaptionLayout kPressStartCaption;
+extern const CaptionLayout kTwoPlayerCaption;
 
 // ---- Message windows ----
 struct MessageWindowStyle {
@@ -61,7 +75,7 @@ constexpr int32_t kMainMenuCount = 10;
 // Story, stage select, garden, kart race, options, controls, how to play,
 // credits, records, quit.
 extern const char* const kMainMenuLabels[kMainMenuCount];
-extern const char* const kStoryMenuLabels[2];   // new game, continue
+extern const char* const kStoryMenuLabels[2];  // new game, continue
 extern const char* const kPlayerCountLabels[2];
 extern const char* const kGardenEntryLabels[3];  // lobby, race entrance, karate
 constexpr int32_t kMenuCharacterCount = 8;

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "port/qtx_log.h"
 #include "port/qtx_resource.h"
 #include "port/shell_state.h"
+#include "port/vx_chunk.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_sprite.h"
 #include "port/vx_texlist.h"
 #include "src/front_end_table.h"
 #include "src/score.h"
 #include "src/text_surface.h"
+#include "src/texture.h"
 
 uint8_t DisplaySwitches[2] = {1, 0};
 uint8_t HudVisible = 1;
@@ -31,6 +34,9 @@ struct FontDigits {
 };
 FontDigits g_digits;
 TextSurface* g_labels[3] = {};
+// The digit list this module loaded (a list set from outside is not freed here).
+VxTexlist* g_loadedDigits = nullptr;
+bool g_noDigitsSaid = false;
 
 const FontDigits* Digits() {
     if (g_digits.surface == nullptr) {
@@ -61,13 +67,22 @@ void DrawFontDigit(const FontDigits& d, int digit, float x, float y, float scale
                       float(s->textHeight) / float(s->textureHeight), ArgbToRgba(color));
 }
 
+// Digit n is texture n of the list, the whole texture on a digit-sized frame,
+// its texels tinted by the number's colour.
 void DrawListDigit(int digit, float x, float y, float scale, uint32_t color) {
     static VxSpriteFrame frames[10];
     VxSpriteFrame& f = frames[digit];
-    f = VxSpriteFrame{16, 24, 0, 0, 0, 0, 255, 255, int16_t(digit), 0};
+    f = VxSpriteFrame{kHudLayout.digitWidth, kHudLayout.digitHeight, 0, 0, 0, 0, 256, 256, int16_t(digit), 0};
     VxSprite sprite{x, y, 0.0f, scale, scale, 0, HudDigitTexlist, frames};
-    (void)color;
-    vxDrawSprite2D(digit, &sprite, 1.0f, kVxSpriteTranslucent2D);
+    // The override colour is shared with the model drawing: put back after use.
+    float saved[4];
+    const int shifts[4] = {24, 16, 8, 0};  // alpha, red, green, blue
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = VxColorOverride[i];
+        VxColorOverride[i] = float((color >> shifts[i]) & 0xFFu) / 255.0f;
+    }
+    vxDrawSprite2D(digit, &sprite, HudDepth, kVxSpriteColorOverride | kVxSpriteTranslucent2D);
+    for (int i = 0; i < 4; ++i) VxColorOverride[i] = saved[i];
 }
 
 TextSurface* Label(int i) {
@@ -87,8 +102,15 @@ void DrawLabel(int i, float y) {
 }
 
 HudNumber Number(int32_t value, int32_t layout, int32_t limit, float x, float y, uint32_t flags) {
-    return HudNumber{flags | kHudNumberClamp | kHudNumberScale, layout, limit, value, x, y, HudDepth,
-                     kHudLayout.digitScale, kHudLayout.digitColor};
+    return HudNumber{flags | kHudNumberClamp | kHudNumberScale,
+                     layout,
+                     limit,
+                     value,
+                     x,
+                     y,
+                     HudDepth,
+                     kHudLayout.digitScale,
+                     kHudLayout.digitColor};
 }
 
 // 40 on a 4:3 screen, pulled towards the edge on wider ones.
@@ -100,8 +122,36 @@ float ScreenMargin() {
 
 }  // namespace
 
+bool LoadHudDigits() {
+    if (HudDigitTexlist != nullptr) return true;
+    VxTexlist* list = CreateTexlistFromFile(kHudLayout.digitTexlist);
+    if (list != nullptr && list->count < 10) {
+        vxReleaseTexlist(list);
+        FreeTexlistBlock(list);
+        list = nullptr;
+    }
+    if (list == nullptr) {
+        if (!g_noDigitsSaid)
+            QTX_DebugPrint("HUD: no digit texture list \"%s\" of ten textures; the font's digits are drawn\n",
+                           kHudLayout.digitTexlist);
+        g_noDigitsSaid = true;
+        return false;
+    }
+    HudDigitTexlist = g_loadedDigits = list;
+    return true;
+}
+
+void ReleaseHudDigits() {
+    if (g_loadedDigits != nullptr) {
+        vxReleaseTexlist(g_loadedDigits);
+        FreeTexlistBlock(g_loadedDigits);
+        if (HudDigitTexlist == g_loadedDigits) HudDigitTexlist = nullptr;
+        g_loadedDigits = nullptr;
+    }
+}
+
 float HudDigitWidth() {
-    if (HudDigitTexlist != nullptr) return 16.0f;
+    if (HudDigitTexlist != nullptr) return float(kHudLayout.digitWidth);
     const FontDigits* d = Digits();
     return d != nullptr ? d->left[1] - d->left[0] : 0.0f;
 }
@@ -109,7 +159,7 @@ float HudDigitWidth() {
 void DrawHudNumber(const HudNumber* n) {
     if (n == nullptr) return;
     int32_t value = std::max(n->value, 0);
-    if (n->limit > 0) value = std::min(value, n->limit);
+    if ((n->flags & kHudNumberClamp) != 0) value = std::min(value, std::max(n->limit, 0));
     char text[16];
     std::snprintf(text, sizeof text, (n->flags & kHudNumberPad) != 0 ? "%0*d" : "%*d", std::clamp(n->layout, 1, 10),
                   int(value));
@@ -175,13 +225,101 @@ void ReleaseHudTexts() {
     }
 }
 
+// ---- Captions
+
+VxTexlist* PressStartTexlist = nullptr;
+VxTexlist* TwoPlayerTexlist = nullptr;
+uint8_t PressStartCaptionFlag = 1;
+
+namespace {
+
+TextSurface* g_captionTexts[2] = {};  // press start, two players
+bool g_noCaptionSaid[2] = {};
+
+VxTexlist* LoadCaptionList(const CaptionLayout& caption, int which) {
+    VxTexlist* list = CreateTexlistFromFile(caption.texlist);
+    if (list != nullptr && list->count == 0) {
+        FreeTexlistBlock(list);
+        list = nullptr;
+    }
+    if (list == nullptr && !g_noCaptionSaid[which]) {
+        QTX_DebugPrint("captions: no texture list \"%s\"; a band and its text are drawn\n", caption.texlist);
+        g_noCaptionSaid[which] = true;
+    }
+    return list;
+}
+
+void FreeCaptionList(VxTexlist*& list) {
+    if (list == nullptr) return;
+    vxReleaseTexlist(list);
+    FreeTexlistBlock(list);
+    list = nullptr;
+}
+
+// Texture 0 of the list over the caption's rectangle; without a list the band
+// and the label centred in it.
+void DrawCaption(const CaptionLayout& caption, VxTexlist* list, TextSurface*& text) {
+    vxBegin2D();
+    if (list != nullptr) {
+        const VxSpriteFrame frame{int16_t(caption.width), int16_t(caption.height), 0, 0, 0, 0, 256, 256, 0, 0};
+        const VxSprite sprite{caption.x, caption.y, 0.0f, 1.0f, 1.0f, 0, list, &frame};
+        vxDrawSprite2D(0, &sprite, HudDepth, kVxSpriteTranslucent2D);
+        return;
+    }
+    DrawBlendedRect(caption.x, caption.y, caption.x + caption.width, caption.y + caption.height, caption.bandColor,
+                    caption.bandColor);
+    if (text == nullptr) text = CreateTextSurface(caption.label, 1, -1, -1);
+    if (text == nullptr) return;
+    const float w = float(text->textWidth), h = float(text->textHeight);
+    DrawTextSurface(text, nullptr, caption.x + (caption.width - w) * 0.5f, caption.y + (caption.height - h) * 0.5f,
+                    1.0f, 1.0f);
+}
+
+}  // namespace
+
+void LoadPressStartCaption() {
+    if (TextLanguage == 0 || TextLanguage == 1) {
+        if (PressStartTexlist == nullptr) PressStartTexlist = LoadCaptionList(kPressStartCaption, 0);
+    } else {
+        BuildPressStartCaption();
+    }
+}
+
+void BuildPressStartCaption() {
+    if (g_captionTexts[0] == nullptr) g_captionTexts[0] = CreateTextSurface(kPressStartCaption.label, 1, -1, -1);
+}
+
+void DrawPressStartCaption(int32_t flag) {
+    if (flag != 1) return;
+    VxTexlist* list = (TextLanguage == 0 || TextLanguage == 1) ? PressStartTexlist : nullptr;
+    DrawCaption(kPressStartCaption, list, g_captionTexts[0]);
+}
+
+void LoadTwoPlayerCaption() {
+    FreeCaptionList(TwoPlayerTexlist);
+    TwoPlayerTexlist = LoadCaptionList(kTwoPlayerCaption, 1);
+}
+
+void ReleaseTwoPlayerCaption() { FreeCaptionList(TwoPlayerTexlist); }
+
+void DrawTwoPlayerCaption() { DrawCaption(kTwoPlayerCaption, TwoPlayerTexlist, g_captionTexts[1]); }
+
+void ReleaseCaptions() {
+    FreeCaptionList(PressStartTexlist);
+    FreeCaptionList(TwoPlayerTexlist);
+    for (TextSurface*& text : g_captionTexts) {
+        FreeTextSurface(text);
+        text = nullptr;
+    }
+}
+
 void DisplayScoreHud() {
     if (DisplaySwitches[1] == 0 || HudVisible == 0) return;
     vxBegin2D();
     HudMargin = ScreenMargin();
     DrawLabel(0, kHudLayout.scoreY);
-    HudNumber score = Number(HudCounters.score, 8, 99999999, kHudLayout.numberX, kHudLayout.scoreY - kHudDigitOffset,
-                             kHudNumberPad);
+    HudNumber score =
+        Number(HudCounters.score, 8, 99999999, kHudLayout.numberX, kHudLayout.scoreY - kHudDigitOffset, kHudNumberPad);
     DrawHudNumber(&score);
     DrawLabel(1, kHudLayout.timeY);
     // m'ss"ff: minutes, seconds and hundredths-like frames, each two digits.

@@ -24,9 +24,16 @@ extern float HudDigitOffset;
 extern float HudDepth;
 // The ten digit textures, or null (then the font's digits are drawn).
 extern VxTexlist* HudDigitTexlist;
+// Loads the digit list of the HUD table when none is set (the HUD's arming at
+// each stage start calls it); false when the tree has no list of ten textures,
+// which the debug output says once. ReleaseHudDigits frees the list it loaded
+// (when the stage is unloaded, before the textures of a mode are released, and
+// at shut-down).
+bool LoadHudDigits();
+void ReleaseHudDigits();
 
 enum : uint32_t {
-    kHudNumberClamp = 0x01,  // the value is kept at most `limit`
+    kHudNumberClamp = 0x01,  // the value is kept at most `limit` (else shown whole)
     kHudNumberScale = 0x08,  // `scale` applies (else 1.0)
     kHudNumberPad = 0x40,    // leading zeros up to `layout` digits
 };
@@ -56,3 +63,25 @@ void DrawLivesCounter(int32_t character);
 void ReleaseHudTexts();
 // The stage clock's step (from ScoreStep): frames, seconds, minutes up to 99'59"59.
 void StepStageClock();
+
+// ---- Captions (layouts and list names in src/front_end_table)
+// The press-start caption shown in demo playback: languages 0 and 1 draw the
+// "PRESSSTART" list, the others a text made by BuildPressStartCaption. The
+// two-player start caption draws the "GAME2PTEX" list. A missing list draws a
+// band with the caption's text (the debug output says so once).
+extern VxTexlist* PressStartTexlist;
+extern VxTexlist* TwoPlayerTexlist;
+// 1 while the press-start caption may show in demo playback.
+extern uint8_t PressStartCaptionFlag;
+// Session preparation: the list for languages 0 and 1, else the text.
+void LoadPressStartCaption();
+void BuildPressStartCaption();
+// Draws the caption when flag is 1.
+void DrawPressStartCaption(int32_t flag);
+// The two-player list: loaded again at each two-player start (a loaded one is
+// released first), released at the end of a session whose caption still runs.
+void LoadTwoPlayerCaption();
+void ReleaseTwoPlayerCaption();
+void DrawTwoPlayerCaption();
+// Releases both lists and the captions' texts (before a mode's textures go).
+void ReleaseCaptions();

@@ -27,6 +27,7 @@
 #include "src/card.h"
 #include "src/frame_probe.h"
 #include "src/game_flow.h"
+#include "src/hud.h"
 #include "src/stage_session.h"
 #include "src/memory.h"
 #include "src/mini_event.h"
@@ -95,6 +96,8 @@ void ModeCleanUp() {
     // The pause texts' textures go before every texture is released; the next
     // session builds them again.
     FreePauseMenuResources();
+    ReleaseHudDigits();
+    ReleaseCaptions();
     vxReleaseAllTextures();
     ResetViewDefaults();
 }
@@ -609,6 +612,8 @@ void GameShutdown() {
     StopMessageSystem();
     ReleaseModeTexlists();
     FreePauseMenuResources();
+    ReleaseHudDigits();
+    ReleaseCaptions();
     vxReleaseAllTextures();
     ExitSound();
     if (AdxTask != nullptr) FreeTask(AdxTask);

@@ -1,10 +1,10 @@
 // Score, rings, timers and the HUD, the message windows and text surfaces, and
 // the game side of achievements.
 //
-// This build keeps the counters and the HUD mirror, the message-window system's
-// state and the achievement queue; drawing of the HUD, windows and text surfaces
-// comes with the graphics layer (text surfaces are not made yet: their creation
-// answers null, which callers handle).
+// The counters and their HUD mirror live here; the HUD's drawing is src/hud,
+// the message windows src/message_window, the text surfaces (rendered with the
+// TrueType fonts) src/text_surface and the result screens src/result_screen.
+// The achievement queue goes to the platform client.
 #pragma once
 #include <cstdint>
 
@@ -63,7 +63,6 @@ void DisplayScoreHud();
 extern uint32_t StageLogicFrames;
 
 // The message windows are src/message_window.h's.
-
 
 // The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).
 

@@ -106,6 +106,7 @@ void ArmStageStart() {
     HudClockFlag = 1;
     StageClockStopped = 0;
     DisplaySwitches[1] = CurrentStage < 70 ? 1 : 0;
+    LoadHudDigits();
     PauseOwner = 0;
     StageEnded = 0;
     ResultPoseActive = 0;
@@ -159,6 +160,11 @@ void DisplayFrame() {
         DisplayAllTasks();
         if (vxMatrixStackDepth() > 0) vxPopMatrix();
     }
+}
+
+// In demo playback, every 64 frames for 64 frames.
+void DrawDemoPressStart() {
+    if (DemoMode == 1 && (GameCounters.frameCount & 64u) != 0) DrawPressStartCaption(PressStartCaptionFlag);
 }
 
 void FinishDemoIfEnded() {
@@ -253,6 +259,9 @@ int32_t PrepareGameSequence() {
     ApplyMonoOutputSetting();
     // The pause menu's texts in the current language, its panels and boxes.
     BuildPauseMenuResources();
+    // The press-start caption of demo playback: the list for languages 0 and
+    // 1, the text for the others.
+    LoadPressStartCaption();
     if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
         void* work = CallocTagged(1, kExtraWorkSize, kTaskSource, 1315);
         if (work == nullptr) {
@@ -378,6 +387,7 @@ void StartStageMode() {
     if (TwoPlayerMode != 0) {
         StartTwoPlayerPoseEffect();
         TwoPlayerCaptionFrames = 120;
+        LoadTwoPlayerCaption();  // a list still loaded from the last start goes first
     }
 }
 
@@ -416,7 +426,11 @@ int32_t RunGameFrame() {
     }
     DisplayFrame();
     DisplayScoreHud();
-    if (TwoPlayerMode != 0 && TwoPlayerCaptionFrames > 0) --TwoPlayerCaptionFrames;
+    if (TwoPlayerMode != 0 && TwoPlayerCaptionFrames > 0) {
+        DrawTwoPlayerCaption();
+        --TwoPlayerCaptionFrames;
+    }
+    if (SequenceState == 16) DrawDemoPressStart();
     if (DemoMode == 1 && g_demoEnded) {
         FinishDemoIfEnded();
         result = 0;
@@ -452,6 +466,7 @@ void RunTimeStopFrame() {
         SetScreenViewport(&FullScreenViewportRecord);
         ApplyScreenViewport(0);
     }
+    DrawDemoPressStart();
     if (DemoMode == 1) FinishDemoIfEnded();
 }
 
@@ -488,7 +503,10 @@ void EndStageSession() {
     if (StreamPlayerPlaying(kStreamSlotMusic)) StopStreamPlayer(kStreamSlotMusic);
     StopStreamPlayer(kStreamSlotSecond);
     CloseStreamPlayer(kStreamSlotSecond);
-    if (TwoPlayerCaptionFrames > 0) TwoPlayerCaptionFrames = 0;
+    if (TwoPlayerCaptionFrames > 0) {
+        ReleaseTwoPlayerCaption();
+        TwoPlayerCaptionFrames = 0;
+    }
 }
 
 void UnloadStageMode() {
@@ -502,6 +520,10 @@ void UnloadStageMode() {
     FinalChainActive = 0;
     ClearStageHooks();
     vxClearDisplayListCache();
+    // The HUD's digit list and the captions' lists go with the stage (the next
+    // start loads them again).
+    ReleaseHudDigits();
+    ReleaseCaptions();
 }
 
 void ResetStageSession() {

@@ -604,13 +604,12 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     {
         Child c;
-        const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "idle", {{"KORVALE_FRAMES", "3000"}}, &c,
-                                                 [](const Screenshot& shot) {
-                                                     // The name in dark blue over the light band.
-                                                     return CountVirtual(shot, 130, 175, 510, 245, [](uint32_t p) {
-                                                                return Channels(p, 0, 0x50, 0, 0x60, 0x50, 0xB0);
-                                                            }) > 300;
-                                                 });
+        const DisplayRun run =
+            ShootUnderDisplay(x, game_, runtime_, "idle", {{"KORVALE_FRAMES", "3000"}}, &c, [](const Screenshot& shot) {
+                // The name in dark blue over the light band.
+                return CountVirtual(shot, 130, 175, 510, 245,
+                                    [](uint32_t p) { return Channels(p, 0, 0x50, 0, 0x60, 0x50, 0xB0); }) > 300;
+            });
         ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
         EXPECT_TRUE(run.accepted) << "no title seen";
         if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
@@ -642,41 +641,50 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
 }
 
 // Stage 0 played by name: its name and mission show over the black screen
-// before play, then the HUD's labels and digits in play.
+// before play, then the HUD's labels and digits in play: the digits are the
+// pictures of the digit list the fixture builder adds (mint green), and without
+// that list the font's white digits.
 TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
-    Child c;
-    const DisplayRun named = ShootUnderDisplay(x, game_, runtime_, "mode:stg00:5", {{"KORVALE_FRAMES", "3000"}}, &c,
-                                               [](const Screenshot& shot) {
-                                                   return CountVirtual(shot, 0, 205, 640, 245, Yellow) > 100;
-                                               });
-    ASSERT_FALSE(named.display.empty()) << ReadAll(c.err);
-    EXPECT_TRUE(named.accepted) << "no stage name seen";
-    bool hud = false;
-    Screenshot shot;
-    // The display's authority, which the shots after the first one need again.
-    std::istringstream where(ReadAll(game_ + "/display.txt"));
-    std::string line, authority;
-    std::getline(where, line);
-    std::getline(where, authority);
-    if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (named.accepted && !hud && std::chrono::steady_clock::now() < end) {
-        if (TakeScreenshot(x, named.display, &shot)) {
-            // The yellow labels at the left and the white digits beside them
-            // (the 853 x 480 window pulls the margin to -52).
-            const int labels = CountVirtual(shot, -60, 20, 40, 100, Yellow);
-            const int digits = CountVirtual(shot, 40, 20, 260, 100, PureWhite);
-            const int name = CountVirtual(shot, 0, 205, 640, 245, Yellow);
-            hud = labels > 60 && digits > 60 && name == 0;
+    for (bool list : {true, false}) {
+        SCOPED_TRACE(list ? "with the digit list" : "without the digit list");
+        if (!list) fs::remove(game_ + "/resource/gd_PC/prs/HUD_DIGIT.pak");
+        fs::remove(game_ + "/display.txt");  // the earlier run's display
+        Child c;
+        const DisplayRun named = ShootUnderDisplay(
+            x, game_, runtime_, "mode:stg00:5", {{"KORVALE_FRAMES", "3000"}}, &c,
+            [](const Screenshot& shot) { return CountVirtual(shot, 0, 205, 640, 245, Yellow) > 100; });
+        ASSERT_FALSE(named.display.empty()) << ReadAll(c.err);
+        EXPECT_TRUE(named.accepted) << "no stage name seen";
+        bool hud = false;
+        Screenshot shot;
+        // The display's authority, which the shots after the first one need again.
+        std::istringstream where(ReadAll(game_ + "/display.txt"));
+        std::string line, authority;
+        std::getline(where, line);
+        std::getline(where, authority);
+        if (!authority.empty()) setenv("XAUTHORITY", authority.c_str(), 1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int labels = 0, white = 0, mint = 0;
+        while (named.accepted && !hud && std::chrono::steady_clock::now() < end) {
+            if (TakeScreenshot(x, named.display, &shot)) {
+                // The yellow labels at the left and the digits beside them (the
+                // 853 x 480 window pulls the margin to -52).
+                labels = CountVirtual(shot, -60, 20, 40, 100, Yellow);
+                white = CountVirtual(shot, 40, 20, 260, 100, PureWhite);
+                mint = CountVirtual(shot, 40, 20, 260, 100,
+                                    [](uint32_t p) { return Channels(p, 0x50, 0x70, 0xF0, 0xFF, 0x90, 0xB0); });
+                const int name = CountVirtual(shot, 0, 205, 640, 245, Yellow);
+                hud = labels > 60 && name == 0 && (list ? mint > 60 && white == 0 : white > 60 && mint == 0);
+            }
+            if (!hud) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!hud) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        unsetenv("XAUTHORITY");
+        EXPECT_TRUE(hud) << "no HUD seen in play: labels " << labels << ", white " << white << ", mint " << mint;
+        if (!named.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     }
-    unsetenv("XAUTHORITY");
-    EXPECT_TRUE(hud) << "no HUD seen in play";
-    if (!named.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
 }
 
 // Headless, the same stage runs its frames and is freed at the frame limit;
