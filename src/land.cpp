@@ -221,6 +221,11 @@ bool CheckNodeTree(const VxObject* root, const ImageRange& image, bool collided)
 
 }  // namespace
 
+int LandCheckNodeTree(const VxObject* root, const uint8_t* base, size_t size, bool collided) {
+    const ImageRange image{reinterpret_cast<uintptr_t>(base), reinterpret_cast<uintptr_t>(base) + size};
+    return CheckNodeTree(root, image, collided) ? 1 : 0;
+}
+
 int LandCheckTable(const LandTable* table, const uint8_t* base, size_t size, uint8_t* usable) {
     const ImageRange image{reinterpret_cast<uintptr_t>(base), reinterpret_cast<uintptr_t>(base) + size};
     if (!image.Holds(table, sizeof(LandTable))) return 0;

@@ -192,6 +192,9 @@ bool LandEntryUsable(int index);
 // used, with the usable entries marked in `usable` (entry count bytes, may be
 // null); 0 when the table itself cannot.
 int LandCheckTable(const LandTable* table, const uint8_t* base, size_t size, uint8_t* usable);
+// Checks a node tree against an image: every node inside it and, with
+// `collided`, every model a sound collision model (else its first word inside).
+int LandCheckNodeTree(const VxObject* root, const uint8_t* base, size_t size, bool collided);
 
 // ---- Services the land manager draws and loads through ----
 // The camera of each viewport as the land manager sees it (position and angles).

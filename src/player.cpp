@@ -9,6 +9,7 @@
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/player_powerup.h"
 #include "src/playersub.h"
 #include "src/score.h"
 #include "src/stage_session.h"
@@ -28,8 +29,6 @@ void* PlayerCommonMotionList = nullptr;
 uint8_t PoseEffectActive = 0;
 int32_t PoseEffect2PPhase = -1;
 int32_t PoseEffect2PFrame = 0;
-
-const void* PlayerDeathZones = nullptr;
 
 static Task* PoseEffectTask = nullptr;
 static Task* PoseEffect2PTask = nullptr;
@@ -299,14 +298,6 @@ constexpr int16_t kDrowningCount = 1140;
 constexpr uint32_t kWaterSurfaceBits = 0x0002 | 0x2000;
 constexpr uint32_t kBreathingUpgrade = 0x2000;
 
-// The drowning countdown proper comes with the power-up services; until then
-// the task lives while its player stays under water.
-void BreathCounterExec(Task* task) {
-    const int32_t player = task->userWork != nullptr ? task->userWork->data[0] : -1;
-    const PlayerWork* work = ValidPlayer(player) ? PlayerWorks[player] : nullptr;
-    if (work == nullptr || work->underwaterCounter < kDrowningCount) FreeTask(task);
-}
-
 static void CountUnderwater(const ObjectWork* object, PlayerWork* work) {
     const GroundProbe& probe = work->probes[0];
     if ((work->characterId == 4 && (work->upgrades & kBreathingUpgrade) != 0) || work->kind == 16 ||
@@ -324,9 +315,7 @@ static void CountUnderwater(const ObjectWork* object, PlayerWork* work) {
     work->underwaterCounter = int16_t(work->underwaterCounter + 1);
     if (work->underwaterCounter != kDrowningCount) return;
     // No task when its user work cannot be made; the counter keeps counting.
-    Task* task = CreateTaskWithWorks(kTaskWorkUser, 0, &BreathCounterExec, "BreathCounterP");
-    if (task == nullptr) return;
-    task->userWork->data[0] = uint8_t(work->playerNumber);
+    StartBreathCounter(work->playerNumber);
 }
 
 void ResetPlayerFrameState(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
@@ -380,8 +369,6 @@ int32_t GetPlayerNumberOfTask(const Task* task) {
     if (kind < 1 || kind > 4) return -1;
     return reinterpret_cast<const PlayerWork*>(owner->userWork)->playerNumber;
 }
-
-void KillPlayerFallingDownStage(const void* deathZones) { PlayerDeathZones = deathZones; }
 
 // ---------------------------------------------------------------------------
 // Pose effects

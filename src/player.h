@@ -253,8 +253,6 @@ bool GetPlayerHistoryAngles(int32_t player, int32_t framesBack, VxAngle3* out);
 
 // The last step of every character's main exec.
 void ResetPlayerFrameState(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
-// The drowning countdown's exec (the breath counter task, level 0).
-void BreathCounterExec(Task* task);
 
 // Pose effects. `PoseEffectActive` is set while a pose is shown (split screen
 // then draws the first viewport only); cleared at stage start.
@@ -287,16 +285,14 @@ void ReadyPlayerForRestart(int32_t player);
 int32_t GetPlayerNumberOfTask(const Task* task);
 
 // Drops the carried object (clears 0x0800 here and 0x8000 on the object) when
-// carrying; returns the flags.
+// carrying; returns the flags. `ReleasePlayerCarriedObject` is the same call
+// keyed by player number.
+uint16_t DropPlayerCarriedObject(ObjectWork* object, PlayerWork* work);
 uint16_t ReleasePlayerCarriedObject(int32_t player, ObjectWork* object);
 
 // The lowest player slot (0-7) other than `player` whose ObjectWork kind is 1
 // or 3, or -1.
 int32_t FindOtherPlayerOfKind(int32_t player);
-
-// Starts the death-zone watcher over a stage's death-zone list for players 0 and 1.
-void KillPlayerFallingDownStage(const void* deathZones);
-extern const void* PlayerDeathZones;
 
 // The pose effect: sets `PoseEffectActive` and `HideObjectsMode` to 1 while it
 // runs; at its end clears `PoseEffectActive` and bit 0 of `HideObjectsMode`.

@@ -204,15 +204,19 @@ void HandObjectToPlayer(int32_t player, void* object) {
     PlayerWorks[player]->eventObject = object;
 }
 
-uint16_t ReleasePlayerCarriedObject(int32_t player, ObjectWork* object) {
-    if (!Valid(player) || object == nullptr) return 0;
-    PlayerWork* work = PlayerWorks[player];
+uint16_t DropPlayerCarriedObject(ObjectWork* object, PlayerWork* work) {
+    if (object == nullptr) return 0;
     if ((object->flags & 0x0800) == 0 || work == nullptr || work->carriedObject == nullptr) return object->flags;
     object->flags = uint16_t(object->flags & ~0x0800);
     if (work->carriedObject->objectWork != nullptr)
         work->carriedObject->objectWork->flags = uint16_t(work->carriedObject->objectWork->flags & ~0x8000);
     work->carriedObject = nullptr;
     return object->flags;
+}
+
+uint16_t ReleasePlayerCarriedObject(int32_t player, ObjectWork* object) {
+    if (!Valid(player) || object == nullptr) return 0;
+    return DropPlayerCarriedObject(object, PlayerWorks[player]);
 }
 
 // ---------------------------------------------------------------------------

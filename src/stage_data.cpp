@@ -10,8 +10,16 @@
 namespace {
 
 const StageDataNames kStageData[] = {
-    {39, {"objBackground0039", "objBackground0039"}, {"texlist_bg39", "texlist_obj39"}, {"bg39", "obj39"}},
-    {51, {"objBackground0051", "objBackground0051"}, {"texlist_bg51", "texlist_obj51"}, {"bg51", "obj51"}},
+    {39,
+     {"objBackground0039", "objBackground0039"},
+     {"texlist_bg39", "texlist_obj39"},
+     {"bg39", "obj39"},
+     "korvaleDeathZones0039"},
+    {51,
+     {"objBackground0051", "objBackground0051"},
+     {"texlist_bg51", "texlist_obj51"},
+     {"bg51", "obj51"},
+     "korvaleDeathZones0051"},
 };
 
 // Every stage-data name the program looks up in the data module. "%d" is the

@@ -17,6 +17,8 @@ struct StageDataNames {
     // texture pack of each.
     const char* texlists[2];
     const char* texlistPacks[2];
+    // The death-zone list (DeathZoneEntry rows ended by a null model), or null.
+    const char* deathZones;
 };
 
 // The names of a stage, or null for a stage without any.

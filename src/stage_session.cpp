@@ -45,6 +45,7 @@ int32_t LogicStepIndex = 0;
 uint8_t FiftyHertzCounter = 0;
 uint8_t FrameRateMode = 0;
 uint8_t TimeStopOwner = 0;
+uint8_t PauseLocked = 0;
 uint8_t KeepCountersOnRestart = 0;
 int16_t TwoPlayerCaptionFrames = 0;
 int32_t DebugAllUpgrades = 0;
@@ -105,6 +106,7 @@ void ArmStageStart() {
     HudFlags = MissionNumber == 3 ? 1 : 2;
     HudClockFlag = 1;
     StageClockStopped = 0;
+    PauseLocked = 0;
     DisplaySwitches[1] = CurrentStage < 70 ? 1 : 0;
     LoadHudDigits();
     PauseOwner = 0;
@@ -413,7 +415,7 @@ int32_t RunGameFrame() {
             if (l && (pad0.pressed & input_bits::kY)) DebugAllUpgrades ^= 1;
             if (r && (pad0.pressed & input_bits::kY)) PlayInterruptCode = InterruptFinished;
         }
-        if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0) {
+        if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0 && PauseLocked == 0) {
             if (pad0.pressed & input_bits::kStart) {
                 result = 1;
             } else if (result == 0 && IsSinglePadSession() == 0 && (StepPadRecord(1).pressed & input_bits::kStart)) {

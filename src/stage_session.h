@@ -10,6 +10,9 @@ extern int32_t LogicStepIndex;     // steps already run in the frame
 extern uint8_t FiftyHertzCounter;  // 0-4
 extern uint8_t FrameRateMode;      // 2: the 50 Hz catch-up rule
 extern uint8_t TimeStopOwner;      // 0, or the player number + 1
+// 1 while a miss or drowning holds the game: the pause request is refused.
+// Cleared by `ArmStageStart`, so a retry can pause again.
+extern uint8_t PauseLocked;
 extern uint8_t KeepCountersOnRestart;
 extern int16_t TwoPlayerCaptionFrames;
 extern int32_t DebugAllUpgrades;

@@ -15,6 +15,7 @@
 #include "src/objects.h"
 #include "src/particlecore.h"
 #include "src/player.h"
+#include "src/player_miss.h"
 #include "src/score.h"
 #include "src/set.h"
 #include "src/sound.h"
@@ -42,9 +43,6 @@ constexpr int16_t kSequencePlay = 16;
 constexpr int16_t kSequenceFadeIn = 7;
 constexpr uint8_t kShowPoseAction = 54;
 constexpr int32_t kSortCapacity = 128;
-// The stages' death-zone lists are stage data; until they exist the watcher
-// gets an empty list (a zero count).
-const int32_t kNoDeathZones[1] = {0};
 // The land's texture list and the stage's two others, ended by an empty pair.
 TexlistPair gLandPairs[4] = {};
 
@@ -116,7 +114,9 @@ void InitWalker(int stage) {
     CreateParticleCoreTask();
     ResetPlayerLights();
     LoadStageLights(stage == 39 ? "stg39_light.bin" : "stg51_light.bin");
-    KillPlayerFallingDownStage(kNoDeathZones);
+    // The death-zone list is stage data; without it the watcher runs on no zone.
+    const StageDataNames* names = FindStageDataNames(stage);
+    KillPlayerFallingDownStage(names != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones)) : nullptr);
     StartFogTask(stage == 39 ? "stg39_fog.bin" : "stg51_fog.bin", nullptr);
     vxApplyFog();
     if (stage == 51) {

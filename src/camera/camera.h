@@ -309,7 +309,69 @@ void CameraModeEditor(CameraBlock* block, CameraLayer* layer);
 void CameraModeEditor2(CameraBlock* block, CameraLayer* layer);
 void CameraAdjustBlend(CameraBlock* block, CameraLayer* layer);
 void CameraAdjustHalf(CameraBlock* block, CameraLayer* layer);
+void CameraModeLeave(CameraBlock* block, CameraLayer* layer);
+void CameraModeFix(CameraBlock* block, CameraLayer* layer);
+void CameraModeAshland(CameraBlock* block, CameraLayer* layer);
+void CameraModePoint(CameraBlock* block, CameraLayer* layer);
+void CameraModeKlamath(CameraBlock* block, CameraLayer* layer);
+void CameraModeEasySet(CameraBlock* block, CameraLayer* layer);
+void CameraModeBossInit(CameraBlock* block, CameraLayer* layer);
+void CameraModeBossPoint(CameraBlock* block, CameraLayer* layer);
+void CameraModeBossKlamath(CameraBlock* block, CameraLayer* layer);
 extern const CameraFunction CameraModeTable[kCameraModeRows];
+
+// ---- Boss cameras ----
+struct CameraBossInitRequest {
+    float timeStep;  // added to the mode's clock each frame
+    int32_t baseYaw;
+    const VxVector* point;  // looked at
+    float startDistance;
+    float endDistance;
+    int32_t yawSweep;
+};
+struct CameraBossPointRequest {
+    const VxVector* point;  // looked through (the boss)
+    float distance;
+    float height;
+    int32_t adjust;
+    uint8_t collision;
+    uint8_t lookAround;
+    float lean;
+    float targetRaise;
+    int32_t hold;
+    float wantedHeight;
+    float wantedDistance;
+    float wantedLean;
+    int32_t leanCounter;  // 0-30
+};
+// The BOSSPOINT layer work: a head, then the request copied whole.
+struct CameraBossPointWork {
+    int32_t countdown;  // eye blend toward the last eye while 0 or more
+    int32_t framedPlayer;
+    VxVector eyeOffset;
+    VxVector targetOffset;
+    VxVector keptPoint;
+    CameraBossPointRequest request;
+};
+struct CameraBossKlamathRequest {
+    const VxVector* pointB;
+    const VxVector* pointA;
+    float distance;
+    float height;
+    int32_t adjust;
+    uint8_t collision;
+    uint8_t lookAround;
+    float blend;  // C = A f + B (1 - f)
+};
+// Per camera, the image EASYSET copies into the camera work.
+extern CameraWork CameraEasySetBuffer[kCameraCount];
+// Per camera, the work of the BOSSPOINT that runs (boss code changes it).
+extern CameraBossPointWork* CameraBossPointRunning[kCameraCount];
+// 0 when the new layer would be layer 16; an INIT top is released first.
+int32_t CameraStartBossInit(const CameraBossInitRequest* request, int32_t camera);
+int32_t CameraStartBossPoint(int32_t camera, const CameraBossPointRequest* request);
+void CameraSetBossPointTarget(int32_t camera, float height, float distance, float lean);
+int32_t CameraStartBossKlamath(int32_t camera, const CameraBossKlamathRequest* request);
 extern const CameraFunction CameraAdjustTable[kCameraAdjustRows];
 extern const int32_t CameraAdjustDurations[kCameraAdjustRows];
 bool CameraUseBrakkonL(int32_t player);

@@ -12,34 +12,34 @@ using namespace camera_detail;
 // Rows whose modes are not built yet have no function: an area naming one sets
 // its layer, and the pass calls nothing for it, so the camera keeps its state.
 const CameraFunction CameraModeTable[kCameraModeRows] = {
-    nullptr,             // NONE
-    nullptr,             // USER: the caller's function
-    CameraModeFollow,    // FOLLOW
-    CameraModeBrakkon,   // BRAKKON
-    CameraModeEditor,    // EDITOR
-    CameraModeEditor2,   // EDITOR2
-    CameraModeSnapshot,  // SNAPSHOT
-    nullptr,             // KLAMATH
-    nullptr,             // POINT
-    nullptr,             // ASHLAND
-    nullptr,             // FIX
-    nullptr,             // LEAVE
-    nullptr,             // SPACE
-    CameraModeCarmel,    // CARMEL
-    CameraModeMotion,    // MOTION
-    nullptr,             // BOSSINIT
-    nullptr,             // BOSSPOINT
-    nullptr,             // COLLISION
-    nullptr,             // PSTONE
-    CameraModeInit,      // INIT
-    nullptr,             // EASYSET
-    nullptr,             // BOSSKLAMATH
-    CameraModeGakugaku,  // GAKUGAKU
-    CameraModeBrakkonL,  // BRAKKON_L
-    nullptr,             // FIX2: keeps the last camera
-    nullptr,             // PSTONE2
-    nullptr,             // VK
-    nullptr,             // COLLI_LR
+    nullptr,                // NONE
+    nullptr,                // USER: the caller's function
+    CameraModeFollow,       // FOLLOW
+    CameraModeBrakkon,      // BRAKKON
+    CameraModeEditor,       // EDITOR
+    CameraModeEditor2,      // EDITOR2
+    CameraModeSnapshot,     // SNAPSHOT
+    CameraModeKlamath,      // KLAMATH
+    CameraModePoint,        // POINT
+    CameraModeAshland,      // ASHLAND
+    CameraModeFix,          // FIX
+    CameraModeLeave,        // LEAVE
+    nullptr,                // SPACE
+    CameraModeCarmel,       // CARMEL
+    CameraModeMotion,       // MOTION
+    CameraModeBossInit,     // BOSSINIT
+    CameraModeBossPoint,    // BOSSPOINT
+    nullptr,                // COLLISION
+    nullptr,                // PSTONE
+    CameraModeInit,         // INIT
+    CameraModeEasySet,      // EASYSET
+    CameraModeBossKlamath,  // BOSSKLAMATH
+    CameraModeGakugaku,     // GAKUGAKU
+    CameraModeBrakkonL,     // BRAKKON_L
+    nullptr,                // FIX2: keeps the last camera
+    nullptr,                // PSTONE2
+    nullptr,                // VK
+    nullptr,                // COLLI_LR
 };
 
 void CameraModeInit(CameraBlock* block, CameraLayer* layer) {

@@ -11,10 +11,12 @@
 #include "src/objects.h"
 #include "src/particlecore.h"
 #include "src/player.h"
+#include "src/player_miss.h"
 #include "src/sound.h"
 #include "src/stg_walker.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tools/fixture/sample_walker.h"
 
 namespace {
 
@@ -129,6 +131,71 @@ TEST_F(WalkerStageTest, InitAndFreeAroundTheSortQueue) {
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+// The sample tree's stage 39 death-zone list reaches the watcher: a zone far
+// below the floor and a display-only marker; stage 51 has none and runs
+// without a zone.
+TEST_F(WalkerStageTest, StageDataDeathZonesReachTheWatcher) {
+    fixture::PeDataModuleBuilder b;
+    fixture::WriteSampleWalkerStages(b);
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    const size_t held = GameBlocksHeld();
+    Stg39Prolog();
+    CurrentMode->init();
+    ASSERT_NE(CurrentDeathZoneTask, nullptr);
+    const DeathZoneEntry* list = CurrentDeathZoneList;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list[0].flags, fixture::kWalkerZoneFlags);
+    EXPECT_EQ(list[1].flags, fixture::kWalkerMarkerFlags);
+    ASSERT_NE(list[1].model, nullptr);
+    EXPECT_EQ(list[2].model, nullptr);
+    // The zone catches a player 10 below its surface, not one on the floor.
+    LandFloorQuery q{};
+    q.point = {0.0f, fixture::kWalkerZoneHeight - 10.0f, 0.0f};
+    ProbeObjectFloorAndCeiling(&q, list[0].model);
+    EXPECT_EQ(q.ceiling.found, 1);
+    EXPECT_FLOAT_EQ(q.ceiling.value, fixture::kWalkerZoneHeight);
+    q = {};
+    q.point = {0.0f, 0.0f, 0.0f};
+    ProbeObjectFloorAndCeiling(&q, list[0].model);
+    EXPECT_EQ(q.ceiling.found, 0);
+    CurrentMode->free();
+    FreeAllTasks();
+    EXPECT_EQ(CurrentDeathZoneTask, nullptr);
+    EXPECT_EQ(CurrentDeathZoneList, nullptr);
+
+    Stg51Prolog();
+    CurrentMode->init();
+    ASSERT_NE(CurrentDeathZoneTask, nullptr);
+    EXPECT_EQ(CurrentDeathZoneList, nullptr);
+    CurrentMode->free();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+// A list whose entry points outside the module image is taken without it.
+TEST_F(WalkerStageTest, BadDeathZoneEntriesAreSkipped) {
+    fixture::PeDataModuleBuilder b;
+    fixture::LandTableSpec land;
+    land.models = {landtest::FlatQuad(-50, 50, -50, 50, -100)};
+    land.entries = {landtest::Entry({0, -100, 0}, 80, kLandSolid, 0)};
+    const fixture::LandTableOffsets o = fixture::WriteLandTable(b, land);
+    const uint32_t list = b.AddWords({0xFF, 0x7FFFFFF0u, 0xFF, 0, 0, 0});
+    b.SetPointer(list + 12, o.entryNodes[0]);
+    b.Export("korvaleDeathZones0039", list);
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    const DeathZoneEntry* taken = TakeDeathZoneList(QTX_GetDataDllSymbol("korvaleDeathZones0039"));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken[0].flags, 0xFFu);
+    EXPECT_NE(taken[0].model, nullptr);
+    EXPECT_EQ(taken[1].model, nullptr);
+    EXPECT_EQ(TakeDeathZoneList(nullptr), nullptr);
 }
 
 }  // namespace
