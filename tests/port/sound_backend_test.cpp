@@ -1,0 +1,86 @@
+// The sound back end's renderer heard through the output: a memory voice of an
+// ADX tone, started on the real renderer, comes out of the output's mix.
+#include "port/sound_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cri/adx/adxm.h"
+#include "cri/audio/sr_renderer.h"
+#include "cri/audio/sr_voice_source.h"
+#include "port/cri_smp_sound_output.h"
+#include "tools/fixture/adx_encoder.h"
+
+namespace {
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST(SoundBackendTest, AnAdxVoiceOnTheRendererIsHeardInTheMix) {
+    StartSoundFramework(nullptr, false, SoundOutput::None);
+    ASSERT_TRUE(InitSoundBackend());
+    CriSoundRendererBasic* renderer = SoundBackendRenderer();
+    ASSERT_NE(renderer, nullptr);
+    CriSrObjMaster* master = renderer->GetObjMaster();
+
+    const int samples = 9600;
+    std::vector<float> left(samples), right(samples);
+    for (int i = 0; i < samples; ++i) {
+        left[i] = 0.4f * std::sin(2.0 * M_PI * 440.0 * i / 48000.0);
+        right[i] = 0.3f * std::sin(2.0 * M_PI * 660.0 * i / 48000.0 + 0.5);
+    }
+    std::vector<std::vector<float>> decoded;
+    const std::vector<uint8_t> adx = fixture::EncodeAdx({left, right}, fixture::AdxOptions{}, &decoded);
+    CriSrVoiceConfig c{};
+    c.master = master;
+    c.channels = 2;
+    c.rate = 48000.0f;
+    c.codec = 0;
+    c.data = adx.data();
+    c.size = static_cast<uint32_t>(adx.size());
+    master->LockVoices();
+    CriSrVoice* v = criSrVoiceMemory_Create(c);
+    ASSERT_NE(v, nullptr);
+    v->SetChannelLevel(0, 1.0f);
+    v->SetChannelLevel(1, 1.0f);
+    v->StartVoice();
+    v->ServerStep();
+    master->UnlockVoices();
+
+    std::vector<float> mixed;
+    std::vector<float> out(2 * 480);
+    for (int frame = 0; frame < 24; ++frame) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        ADXM_RenderOutput(out.data(), 480, 2);
+        mixed.insert(mixed.end(), out.begin(), out.end());
+        master->LockVoices();
+        v->ServerStep();
+        master->UnlockVoices();
+    }
+    std::vector<double> heardL, heardR, wantL, wantR;
+    for (int i = 0; i < samples; ++i) {
+        heardL.push_back(mixed[2 * i]);
+        heardR.push_back(mixed[2 * i + 1]);
+        wantL.push_back(decoded[0][i]);
+        wantR.push_back(decoded[1][i]);
+    }
+    EXPECT_GE(Correlation(heardL, wantL), 0.99);
+    EXPECT_GE(Correlation(heardR, wantR), 0.99);
+    double energy = 0;
+    for (double s : heardL) energy += s * s;
+    EXPECT_GT(energy / samples, 0.05);
+    v->Destroy();
+    ExitSoundBackend();
+    StopSoundFramework();
+}
+
+}  // namespace
