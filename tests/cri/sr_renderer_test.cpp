@@ -417,6 +417,97 @@ TEST_F(RendererTest, TheFilledRingTakesAFifthChunkOnlyAfterTheSlaveTookOne) {
     criSj_Destroy(&joint->base);
 }
 
+TEST_F(RendererTest, VoicesOfASyncGroupHoldUntilItIsReleasedThenStartTogether) {
+    Make();
+    std::vector<int16_t> pcm(2 * 2000, 6000);
+    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    master->LockVoices();
+    const uint32_t id = master->Registers()->CreateSync();
+    master->UnlockVoices();
+    Render(1);  // the slave makes the group
+    CriSrVoice* a = MemoryVoice(table, 2, 2, 48000.0f, 0, id);
+    CriSrVoice* b = MemoryVoice(table, 2, 2, 48000.0f, 0, id);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    master->LockVoices();
+    a->SetChannelLevel(0, 1.0f);
+    b->SetChannelLevel(1, 1.0f);
+    a->StartVoice();
+    b->StartVoice();
+    master->UnlockVoices();
+    for (auto& o : out) o.clear();
+    for (int i = 0; i < 3; ++i) {
+        Step(a);
+        Step(b);
+        Render(1);
+    }
+    EXPECT_EQ(a->Register()->State(), 3u);
+    EXPECT_EQ(b->Register()->State(), 3u);
+    for (float x : out[0]) ASSERT_EQ(x, 0.0f);
+    master->LockVoices();
+    master->Registers()->DeleteSync(id);
+    master->UnlockVoices();
+    Render(1);  // the command arms the group
+    for (auto& o : out) o.clear();
+    Render(1);
+    EXPECT_EQ(a->Register()->State(), 4u);
+    EXPECT_EQ(b->Register()->State(), 4u);
+    // Both sound from the same sample.
+    size_t firstA = 0, firstB = 0;
+    while (firstA < out[0].size() && out[0][firstA] == 0.0f) ++firstA;
+    while (firstB < out[1].size() && out[1][firstB] == 0.0f) ++firstB;
+    ASSERT_LT(firstA, out[0].size());
+    EXPECT_EQ(firstA, firstB);
+    EXPECT_NEAR(out[0][firstA + 10], 6000 / 32768.0f, 1e-5);
+    a->Destroy();
+    b->Destroy();
+}
+
+void StalledOutput(void*) {}
+
+TEST_F(RendererTest, AReleaseWithoutRendersEndsTheVoiceItselfAndSaysSo) {
+    Make();
+    std::vector<int16_t> pcm(2 * 300, 5000);
+    const std::vector<uint8_t> table = BlockTable({fixture::WriteLpcmElement(2, 48000, 4, pcm)});
+    CriSrVoice* v = MemoryVoice(table, 2, 2);
+    ASSERT_NE(v, nullptr);
+    master->LockVoices();
+    v->SetForceLoop(1);
+    v->StartVoice();
+    master->UnlockVoices();
+    Step(v);
+    Render(2);
+    ASSERT_EQ(v->Register()->State(), 4u);
+    auto* loc = static_cast<CriSoundRendererBasicLoc*>(renderer);
+    loc->SetOutputStep(StalledOutput, nullptr);
+    {
+        CriReportCapture capture;
+        v->Destroy();  // returns: the slave ends the voice after the bound
+        EXPECT_TRUE(capture.Has("E2010122004:Voice release timed out; ended at once."));
+    }
+    loc->SetOutputStep(nullptr, nullptr);
+    for (auto& o : out) o.clear();
+    Render(1);
+    for (float x : out[0]) ASSERT_EQ(x, 0.0f);
+
+    // Asked with the voice lock held: no render can come, so it ends at once.
+    CriSrVoice* w = MemoryVoice(table, 2, 2);
+    master->LockVoices();
+    w->SetForceLoop(1);
+    w->StartVoice();
+    master->UnlockVoices();
+    Step(w);
+    Render(2);
+    ASSERT_EQ(w->Register()->State(), 4u);
+    const uint32_t violations = criSrLock_OrderViolations();
+    CriReportCapture capture;
+    master->LockVoices();
+    w->Destroy();
+    master->UnlockVoices();
+    EXPECT_TRUE(capture.Has("E2010122003:Voice released with the voice lock held; ended at once."));
+    EXPECT_EQ(criSrLock_OrderViolations(), violations);
+}
+
 struct StepProbe {
     std::atomic<int> steps{0};
     std::atomic<bool> hold{false};
