@@ -1,6 +1,5 @@
 #include "port/sound_backend.h"
 
-#include <memory>
 #include <vector>
 
 #include "cri/audio/sr_renderer.h"
@@ -19,7 +18,9 @@ struct Backend {
     CriSmpSoundOutput output;
 };
 
-std::unique_ptr<Backend> g_backend;
+// Not a static object: a process that ends without ExitSoundBackend leaves the
+// renderer's threads running on memory that stays valid to the end.
+Backend* g_backend = nullptr;
 
 void OutputStep(void* output) { static_cast<CriSmpSoundOutput*>(output)->Execute(); }
 
@@ -27,7 +28,7 @@ void OutputStep(void* output) { static_cast<CriSmpSoundOutput*>(output)->Execute
 
 bool InitSoundBackend() {
     if (g_backend != nullptr) return g_backend->renderer != nullptr;
-    g_backend = std::make_unique<Backend>();
+    g_backend = new Backend();
     Backend& b = *g_backend;
     b.arena.resize(kHeapSize);
     criHeap_Initialize();
@@ -55,7 +56,8 @@ void ExitSoundBackend() {
         b.renderer->Destroy(nullptr);
     }
     b.renderer = nullptr;
-    g_backend.reset();
+    delete g_backend;
+    g_backend = nullptr;
     criHeap_Finalize();
 }
 
