@@ -39,10 +39,13 @@ void SetErr(int32_t* err, int32_t value) {
     if (err != nullptr) *err = value;
 }
 
+std::atomic<bool> g_signalMuted{false};
 CriSrStepHook g_stepHook = nullptr;
 void* g_stepHookUser = nullptr;
 
 }  // namespace
+
+void criSrVoiceManager_MuteSignalling(bool muted) { g_signalMuted = muted; }
 
 uint32_t criSrLock_OrderViolations() { return g_orderViolations.load(); }
 
@@ -281,7 +284,7 @@ void CriSrVoiceManager::ProcessWait(void* self) { criEvent_WaitReset(static_cast
 void CriSrVoiceManager::ProcessSignal(void* self) { static_cast<CriSrVoiceManager*>(self)->Wake(); }
 
 int32_t CriSrVoiceManager::SignalExecute(void* self) {
-    static_cast<CriSrVoiceManager*>(self)->Wake();
+    if (!g_signalMuted.load()) static_cast<CriSrVoiceManager*>(self)->Wake();
     return 0;
 }
 

@@ -230,6 +230,8 @@ private:
 // Test hooks of the voice step: called inside it with both locks held.
 using CriSrStepHook = void (*)(void* user);
 void criSrVoiceManager_SetStepHook(CriSrStepHook hook, void* user);
+// Test hook: while muted, the signalling server's ticks do not wake the process server.
+void criSrVoiceManager_MuteSignalling(bool muted);
 
 // ---- the two sides ----
 

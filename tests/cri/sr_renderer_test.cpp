@@ -512,13 +512,19 @@ struct StepProbe {
     std::atomic<int> steps{0};
     std::atomic<bool> hold{false};
     std::atomic<bool> inside{false};
+    std::atomic<int> held{0};
 };
 
 void ProbeHook(void* user) {
     auto* p = static_cast<StepProbe*>(user);
     p->inside = true;
     ++p->steps;
-    while (p->hold.load()) std::this_thread::yield();
+    bool counted = false;
+    while (p->hold.load()) {
+        if (!counted) ++p->held;  // this step is certainly held
+        counted = true;
+        std::this_thread::yield();
+    }
     p->inside = false;
 }
 
@@ -542,6 +548,31 @@ TEST_F(RendererTest, ServersStepWithTheRendererAndDestroyWaitsForAStep) {
     const int after = probe.steps.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     EXPECT_EQ(probe.steps.load(), after);  // no thread left to step
+    criSrVoiceManager_SetStepHook(nullptr, nullptr);
+}
+
+TEST_F(RendererTest, TwoWakeUpsDuringOneStepGiveExactlyOneMoreStep) {
+    StepProbe probe;
+    criSrVoiceManager_SetStepHook(ProbeHook, &probe);
+    Make();
+    while (probe.steps.load() < 1) std::this_thread::yield();
+    criSrVoiceManager_MuteSignalling(true);
+    probe.hold = true;
+    master->Voices()->Wake();
+    while (probe.held.load() == 0) std::this_thread::yield();
+    const int held = probe.steps.load();
+    master->Voices()->Wake();
+    master->Voices()->Wake();
+    probe.hold = false;
+    while (probe.steps.load() < held + 1) std::this_thread::yield();
+    // Nothing else wakes it: a second extra step would come at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(probe.steps.load(), held + 1);
+    master->Voices()->Wake();
+    while (probe.steps.load() < held + 2) std::this_thread::yield();
+    criSrVoiceManager_MuteSignalling(false);
+    renderer->Destroy(nullptr);
+    renderer = nullptr;
     criSrVoiceManager_SetStepHook(nullptr, nullptr);
 }
 
