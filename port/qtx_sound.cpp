@@ -7,6 +7,7 @@
 #include "cri/adx/adxm.h"
 #include "port/qtx_file.h"
 #include "port/qtx_path.h"
+#include "port/sound_backend.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ void InitSoundPlayerTable(QTXSoundPlayerTable* table, void* window, void* instan
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const bool device = window != nullptr || (driver && *driver);
     StartSoundFramework(window, true, device ? SoundOutput::Device : SoundOutput::Silent);
+    InitSoundBackend();
     table->started = 1;
 }
 
@@ -160,6 +162,7 @@ void ReleaseSoundPlayerTable(QTXSoundPlayerTable* table) {
         delete slot;
         slot = nullptr;
     }
+    ExitSoundBackend();
     StopSoundFramework();
     table->started = 0;
 }

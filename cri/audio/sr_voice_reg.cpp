@@ -1,5 +1,6 @@
 #include "cri/audio/sr_voice_reg.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -33,7 +34,7 @@ int32_t CriSrVoiceReg::Init() {
         Release();
         return 0;
     }
-    std::memset(control_, 0, 108);
+    std::memset(control_, 0, offsetof(CriSrVoiceControlInfo, reserved));  // its first 108 bytes
     parameters_ = static_cast<CriSrVoiceParameters*>(
         criHeapIf_AllocFix(heap_, sizeof(CriSrVoiceParameters), "Parameters", GetAlignment()));
     if (parameters_ == nullptr) {
@@ -65,10 +66,10 @@ int32_t CriSrVoiceReg::AllocBuffer(CriHeap heap, uint32_t size, int32_t kind) {
         return 0;
     }
     const uint64_t rounded = (static_cast<uint64_t>(size) + 15u) & ~uint64_t{15};
-    void* p = rounded > INT32_MAX ? nullptr
-                                  : criHeapIf_AllocFix(heap, static_cast<int32_t>(rounded),
-                                                       isStatic ? "VocRegStaticBuffer" : "VocRegDynaicBuffer",
-                                                       GetAlignment());
+    void* p = rounded > INT32_MAX
+                  ? nullptr
+                  : criHeapIf_AllocFix(heap, static_cast<int32_t>(rounded),
+                                       isStatic ? "VocRegStaticBuffer" : "VocRegDynaicBuffer", GetAlignment());
     void*& controlBuffer = isStatic ? control_->staticBuffer : control_->dynamicBuffer;
     uint32_t& controlSize = isStatic ? control_->staticSize : control_->dynamicSize;
     if (p == nullptr) {
@@ -116,9 +117,7 @@ void CriSrVoiceReg::FreeBuffers() {
     }
 }
 
-int32_t criSrVoiceReg_CalcWorkSize(int32_t alignment) {
-    return 3 * (criHeap_CalcExtraSize(alignment) + 4) + 564;
-}
+int32_t criSrVoiceReg_CalcWorkSize(int32_t alignment) { return 3 * (criHeap_CalcExtraSize(alignment) + 4) + 564; }
 
 // ---- sync groups ----
 

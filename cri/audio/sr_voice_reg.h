@@ -9,12 +9,25 @@
 #include "cri/base/cri_list.h"
 
 struct CriSrVoiceControlInfo {
-    uint32_t state;  // the slave writes 1 when starting failed, 2 while it plays (3: prepared)
+    // 0 idle, 1 ended, 2 started, 3 stream data present (prepared), 4 playing.
+    uint32_t state;
     void* staticBuffer;
     uint32_t staticSize;
     void* dynamicBuffer;
     uint32_t dynamicSize;
-    uint32_t words[23];  // the register managers' own control words
+    // Requests of the master, consumed by the slave after each render: bit 0 start,
+    // 1 release, 2 stop, 3 pause, 4 resume, 5 parameters changed, 7 restart.
+    uint32_t flags;
+    uint8_t* filledAddress[4];  // chunks master to slave
+    uint32_t filledSize[4];
+    uint8_t* returnedAddress[4];  // chunks slave to master
+    uint32_t returnedSize[4];
+    uint32_t filledCount;    // 1 after a reset
+    uint32_t returnedCount;  // 1 after a reset
+    uint32_t playPosition;   // written by the slave
+    uint32_t loopPosition;   // written by the slave
+    uint32_t endOfStream;    // the master has no more data and its joint holds none
+    uint32_t reserved;
 };
 static_assert(sizeof(void*) != 4 || sizeof(CriSrVoiceControlInfo) == 112);
 
@@ -32,7 +45,23 @@ enum CriSrVoiceParameterWord : uint32_t {
     kCriSrVpSend0 = 91,
     kCriSrVpSend1 = 92,
     kCriSrVpSyncId = 102,
-    kCriSrVpRoutingArgument = 103,  // first byte
+    kCriSrVpRoutingArgument = 103,  // first byte: non-zero swaps the default map's pairs
+    // Words the slave does not read, kept by the master side for its own fields.
+    kCriSrVpLoopMode = 1,
+    kCriSrVpRate = 11,  // f32
+    kCriSrVpCodec = 13,
+    kCriSrVpSourceKind = 15,
+    kCriSrVpPriority = 16,
+};
+// The routing word's low byte holds the voice's channel count.
+enum : uint32_t {
+    kCriSrFlagStart = 1u << 0,
+    kCriSrFlagRelease = 1u << 1,
+    kCriSrFlagStop = 1u << 2,
+    kCriSrFlagPause = 1u << 3,
+    kCriSrFlagResume = 1u << 4,
+    kCriSrFlagParameters = 1u << 5,
+    kCriSrFlagRestart = 1u << 7,
 };
 struct CriSrVoiceParameters {
     uint32_t words[104];
@@ -89,8 +118,8 @@ class CriSrVocRegSync;
 class CriSrVoiceRegSyncMember {
 public:
     virtual ~CriSrVoiceRegSyncMember() = default;
-    virtual uint32_t SyncState() = 0;    // the control block's state word; 3 = prepared
-    virtual uint32_t SyncPending() = 0;  // non-zero while a command is pending
+    virtual uint32_t SyncState() = 0;                       // the control block's state word; 3 = prepared
+    virtual uint32_t SyncPending() = 0;                     // non-zero while a command is pending
     virtual int32_t AttachSync(CriSrVocRegSync* sync) = 0;  // 1 or 0
     virtual void DetachSync(CriSrVocRegSync* sync) = 0;
 };

@@ -1,0 +1,160 @@
+// The sound back end's renderer heard through the output: a memory voice of an
+// ADX tone, started on the real renderer, comes out of the output's mix.
+#include "port/sound_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cri/adx/adxm.h"
+#include "cri/audio/sr_renderer.h"
+#include "cri/audio/sr_voice_source.h"
+#include "port/cri_smp_sound_output.h"
+#include "tools/fixture/adx_encoder.h"
+
+namespace {
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST(SoundBackendTest, AnAdxVoiceOnTheRendererIsHeardInTheMix) {
+    StartSoundFramework(nullptr, false, SoundOutput::None);
+    ASSERT_TRUE(InitSoundBackend());
+    CriSoundRendererBasic* renderer = SoundBackendRenderer();
+    ASSERT_NE(renderer, nullptr);
+    CriSrObjMaster* master = renderer->GetObjMaster();
+
+    const int samples = 9600;
+    std::vector<float> left(samples), right(samples);
+    for (int i = 0; i < samples; ++i) {
+        left[i] = 0.4f * std::sin(2.0 * M_PI * 440.0 * i / 48000.0);
+        right[i] = 0.3f * std::sin(2.0 * M_PI * 660.0 * i / 48000.0 + 0.5);
+    }
+    std::vector<std::vector<float>> decoded;
+    const std::vector<uint8_t> adx = fixture::EncodeAdx({left, right}, fixture::AdxOptions{}, &decoded);
+    CriSrVoiceConfig c{};
+    c.master = master;
+    c.channels = 2;
+    c.rate = 48000.0f;
+    c.codec = 0;
+    c.data = adx.data();
+    c.size = static_cast<uint32_t>(adx.size());
+    master->LockVoices();
+    CriSrVoice* v = criSrVoiceMemory_Create(c);
+    ASSERT_NE(v, nullptr);
+    v->SetChannelLevel(0, 1.0f);
+    v->SetChannelLevel(1, 1.0f);
+    v->StartVoice();
+    v->ServerStep();
+    master->UnlockVoices();
+
+    std::vector<float> mixed;
+    std::vector<float> out(2 * 480);
+    for (int frame = 0; frame < 24; ++frame) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        ADXM_RenderOutput(out.data(), 480, 2);
+        mixed.insert(mixed.end(), out.begin(), out.end());
+        master->LockVoices();
+        v->ServerStep();
+        master->UnlockVoices();
+    }
+    std::vector<double> heardL, heardR, wantL, wantR;
+    for (int i = 0; i < samples; ++i) {
+        heardL.push_back(mixed[2 * i]);
+        heardR.push_back(mixed[2 * i + 1]);
+        wantL.push_back(decoded[0][i]);
+        wantR.push_back(decoded[1][i]);
+    }
+    EXPECT_GE(Correlation(heardL, wantL), 0.99);
+    EXPECT_GE(Correlation(heardR, wantR), 0.99);
+    double energy = 0;
+    for (double s : heardL) energy += s * s;
+    EXPECT_GT(energy / samples, 0.05);
+    v->Destroy();
+    ExitSoundBackend();
+    StopSoundFramework();
+}
+
+TEST(SoundBackendTest, TheDiskDriverCapturesAVoiceStartedOnTheRenderer) {
+    const std::string path = ::testing::TempDir() + "sound_backend_capture.raw";
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    StartSoundFramework(nullptr, true, SoundOutput::Device);
+    ASSERT_TRUE(InitSoundBackend());
+    CriSrObjMaster* master = SoundBackendRenderer()->GetObjMaster();
+
+    const int samples = 12000;
+    std::vector<float> left(samples), right(samples);
+    for (int i = 0; i < samples; ++i) {
+        left[i] = 0.4f * std::sin(2.0 * M_PI * 523.0 * i / 48000.0);
+        right[i] = 0.3f * std::sin(2.0 * M_PI * 784.0 * i / 48000.0);
+    }
+    std::vector<std::vector<float>> decoded;
+    const std::vector<uint8_t> adx = fixture::EncodeAdx({left, right}, fixture::AdxOptions{}, &decoded);
+    CriSrVoiceConfig c{};
+    c.master = master;
+    c.channels = 2;
+    c.rate = 48000.0f;
+    c.codec = 0;
+    c.data = adx.data();
+    c.size = static_cast<uint32_t>(adx.size());
+    master->LockVoices();
+    CriSrVoice* v = criSrVoiceMemory_Create(c);
+    ASSERT_NE(v, nullptr);
+    v->SetChannelLevel(0, 0.5f);
+    v->SetChannelLevel(1, 0.5f);
+    v->StartVoice();
+    master->UnlockVoices();
+    // The device thread renders; the test only follows the voice to its end.
+    for (int i = 0; i < 2000 && v->GetState() != CriSrVoice::kEnded; ++i) {
+        master->LockVoices();
+        v->ServerStep();
+        master->UnlockVoices();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(v->GetState(), CriSrVoice::kEnded);
+    v->Destroy();
+    ExitSoundBackend();
+    StopSoundFramework();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<float> captured(1 << 22);
+    const size_t n = std::fread(captured.data(), sizeof(float), captured.size(), file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    const size_t frames = n / 2;
+    size_t first = 0;
+    while (first < frames && std::fabs(captured[2 * first]) < 1e-3f) ++first;
+    ASSERT_LT(first + samples, frames);
+    // The voice starts where the capture first leaves silence (give or take a sample).
+    double best = -1.0;
+    for (size_t start = first > 4 ? first - 4 : 0; start <= first + 4; ++start) {
+        std::vector<double> heardL, heardR, wantL, wantR;
+        for (int i = 0; i < samples; ++i) {
+            heardL.push_back(captured[2 * (start + i)]);
+            heardR.push_back(captured[2 * (start + i) + 1]);
+            wantL.push_back(decoded[0][i]);
+            wantR.push_back(decoded[1][i]);
+        }
+        best = std::max(best, std::min(Correlation(heardL, wantL), Correlation(heardR, wantR)));
+    }
+    EXPECT_GE(best, 0.99);
+}
+
+}  // namespace
