@@ -27,7 +27,8 @@ struct Cube {
     VxObject node = {};
     explicit Cube(float h) {
         for (int i = 0; i < 8; ++i) vertices.push_back({(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
-        const uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+        const uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
+                                      {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
         for (const auto& f : faces) indices.insert(indices.end(), {f[0], f[1], f[2], f[3], f[1], f[0], f[3], f[2]});
         set.kindMaterial = 1u << 14;
         set.primitiveCount = 12;

@@ -61,8 +61,9 @@ void BM_Voices64(benchmark::State& state) {
         CriSjRbf* joint = criSjRbf_CreateOnHeapDefault(heap, 8192, 0, 4);
         feeds.push_back({joint, &streams[kind], 0});
         feeds.back().TopUp();
-        CriSrVoiceCoreSjParams p{pre, heap, heap, &joint->base, 1, kind ? 44100.0f : 24000.0f,
-                                 static_cast<uint32_t>(v), &active[v], kCriAcCodecAdx};
+        CriSrVoiceCoreSjParams p{
+            pre,        heap,          heap, &joint->base, 1, kind ? 44100.0f : 24000.0f, static_cast<uint32_t>(v),
+            &active[v], kCriAcCodecAdx};
         CriSrVoiceCoreSj* voice = criSrVoiceCoreSj_Create(p);
         CriSrVocCore* core = voice->Core();
         core->SetPitch(100.0f);

@@ -309,10 +309,10 @@ void CompileScript(const FrontEndScript& s) {
             toEntry(s.mission, false), press(kA);
             toEntry(s.twoPlayer ? 1 : 0, false), press(kA);
             break;
-        case FrontEndScript::Story:
-            press(kStart), press(kA), press(kA), toEntry(s.value - 1, true), press(kA);
+        case FrontEndScript::Story: press(kStart), press(kA), press(kA), toEntry(s.value - 1, true), press(kA); break;
+        case FrontEndScript::Garden:
+            press(kStart), toEntry(2, false), press(kA), toEntry(s.value, false), press(kA);
             break;
-        case FrontEndScript::Garden: press(kStart), toEntry(2, false), press(kA), toEntry(s.value, false), press(kA); break;
         case FrontEndScript::Kart:
             press(kStart), toEntry(3, false), press(kA), toEntry(s.value, false), press(kA);
             toEntry(s.twoPlayer ? 1 : 0, false), press(kA);
@@ -529,8 +529,8 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
         if (!number(1, 1, kFileCount, &script.value) || !takeTail(2)) return false;
     } else if (kind == "option") {
         script.kind = FrontEndScript::Option;
-        if (!number(1, 0, 3, &script.value) ||
-            !number(2, 0, OptionValueCount(script.value) - 1, &script.optionValue) || !takeTail(3))
+        if (!number(1, 0, 3, &script.value) || !number(2, 0, OptionValueCount(script.value) - 1, &script.optionValue) ||
+            !takeTail(3))
             return false;
     } else if (kind == "mode" || kind == "demo") {
         script.kind = kind == "mode" ? FrontEndScript::Mode : FrontEndScript::Demo;

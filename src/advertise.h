@@ -39,11 +39,11 @@ struct FrontEndScript {
     Kind kind = Idle;
     int32_t value = 0;  // stage, story, entry kind, course, save file or option row
     int32_t afterFrames = 60;
-    char modeName[16] = {};  // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
-    bool twoPlayer = false;  // Stage, Kart
-    int32_t character = 0;   // Stage
-    int32_t mission = 0;     // Stage
-    int32_t optionValue = 0; // Option
+    char modeName[16] = {};   // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
+    bool twoPlayer = false;   // Stage, Kart
+    int32_t character = 0;    // Stage
+    int32_t mission = 0;      // Stage
+    int32_t optionValue = 0;  // Option
 };
 
 // Frames between two scripted inputs.
@@ -62,9 +62,24 @@ int32_t FrontEndStarts();
 
 // The menus' pages.
 enum FrontEndPage : int32_t {
-    PageTitle, PageMain, PageStory, PageStoryList, PageFiles, PageStages, PageCharacter, PageMission,
-    PagePlayers, PageGarden, PageKart, PageKartPlayers, PageOptions, PageControls, PageHowTo, PageCredits,
-    PageRecords, PageCount
+    PageTitle,
+    PageMain,
+    PageStory,
+    PageStoryList,
+    PageFiles,
+    PageStages,
+    PageCharacter,
+    PageMission,
+    PagePlayers,
+    PageGarden,
+    PageKart,
+    PageKartPlayers,
+    PageOptions,
+    PageControls,
+    PageHowTo,
+    PageCredits,
+    PageRecords,
+    PageCount
 };
 int32_t FrontEndCurrentPage();
 int32_t FrontEndCursor();

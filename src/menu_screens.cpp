@@ -47,8 +47,8 @@ void Backdrop() {
     DrawBlendedRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF081830u, 0xFF183060u);
 }
 
-constexpr size_t kOptionOffsets[4] = {save_offset::kSoundOutput, save_offset::kVibration,
-                                      save_offset::kVoiceLanguage, save_offset::kMenuVoiceCharacter};
+constexpr size_t kOptionOffsets[4] = {save_offset::kSoundOutput, save_offset::kVibration, save_offset::kVoiceLanguage,
+                                      save_offset::kMenuVoiceCharacter};
 
 int32_t g_optionRow = 0;
 int32_t g_creditsFrames = 0;

@@ -23,8 +23,8 @@ int32_t OptionValueCount(int32_t row);
 int32_t OptionValue(int32_t row);
 // Writes the option (wrapping round its values) and applies it.
 void SetOption(int32_t row, int32_t value);
-void OpenOptionsScreen();   // state 36
-void StepOptionsScreen();   // sets state 37 when closed
+void OpenOptionsScreen();  // state 36
+void StepOptionsScreen();  // sets state 37 when closed
 void DrawOptionsScreen();
 void CloseOptionsScreen();
 

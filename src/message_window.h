@@ -10,11 +10,11 @@ struct TextSurface;
 constexpr int32_t kMessageWindowCount = 8;
 
 struct MessageWindow {
-    int32_t type;      // 0-5
-    int32_t frames;    // frames left; 0 stays open
-    int32_t variant;   // 1: the upgrade pedestal's window
+    int32_t type;     // 0-5
+    int32_t frames;   // frames left; 0 stays open
+    int32_t variant;  // 1: the upgrade pedestal's window
     Task* task;
-    Task** slot;       // cleared when the window closes
+    Task** slot;  // cleared when the window closes
     TextSurface* surface;
 };
 

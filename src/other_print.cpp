@@ -58,10 +58,8 @@ LogoWork* WorkOf(Task* task) { return reinterpret_cast<LogoWork*>(task->auxWork)
 // One debug line per state: what the screen shows from now on (frame probe).
 void ProbeLogoState(const LogoWork& w) {
     char line[96];
-    if (w.state <= 11)
-        std::snprintf(line, sizeof line, "Logo state %d: notice sprite 3 at (320, 400)\n", w.state);
-    else
-        std::snprintf(line, sizeof line, "Logo state %d: picture %d at (320, 240)\n", w.state, w.picture);
+    if (w.state <= 11) std::snprintf(line, sizeof line, "Logo state %d: notice sprite 3 at (320, 400)\n", w.state);
+    else std::snprintf(line, sizeof line, "Logo state %d: picture %d at (320, 240)\n", w.state, w.picture);
     win::OutputDebugString(line);
 }
 

@@ -26,9 +26,17 @@ const char* const kPauseTexts[6][kPauseTextCount] = {
         "\x07 \x82\xA0\x82\xBB\x82\xD1\x82\xA9\x82\xBD",
         "\x07 \x91\x80\x8D\xEC\x95\xFB\x96@",
         "\x07 \x90\xDD\x92\xE8",
-        "\x07 \x83N\x83\x8C\x83W\x83" "b\x83g",
-        "\x83Q\x81[\x83\x80\x82\xF0\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H\n\x83Z\x81[\x83u\x82\xB5\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x90i\x8Ds\x8F\xF3\x8B\xB5\x82\xCD\n\x8E\xB8\x82\xED\x82\xEA\x82\xDC\x82\xB7\x81" "B",
-        "\x83X\x83" "e\x81[\x83W\x82\xF0\x82\xE2\x82\xE8\x92\xBC\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H\n\x83Z\x81[\x83u\x82\xB5\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x90i\x8Ds\x8F\xF3\x8B\xB5\x82\xCD\n\x8E\xB8\x82\xED\x82\xEA\x82\xDC\x82\xB7\x81" "B",
+        "\x07 \x83N\x83\x8C\x83W\x83"
+        "b\x83g",
+        "\x83Q\x81[\x83\x80\x82\xF0\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H\n\x83Z\x81["
+        "\x83u\x82\xB5\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x90i\x8Ds\x8F\xF3\x8B\xB5\x82\xCD\n\x8E\xB8\x82\xED\x82\xEA\x82"
+        "\xDC\x82\xB7\x81"
+        "B",
+        "\x83X\x83"
+        "e\x81[\x83W\x82\xF0\x82\xE2\x82\xE8\x92\xBC\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H\n\x83Z\x81["
+        "\x83u\x82\xB5\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x90i\x8Ds\x8F\xF3\x8B\xB5\x82\xCD\n\x8E\xB8\x82\xED\x82\xEA\x82"
+        "\xDC\x82\xB7\x81"
+        "B",
         "\x82\xCD\x82\xA2",
         "\x82\xA2\x82\xA2\x82\xA6",
     },
@@ -60,9 +68,12 @@ const char* const kPauseTexts[6][kPauseTextCount] = {
         "\x07 COMMENT JOUER",
         "\x07 COMMANDES",
         "\x07 PARAM\xC8TRES",
-        "\x07 CR\xC9" "DITS",
-        "Voulez-vous vraiment quitter le\njeu ? Votre progression non\nsauvegard\xE9" "e sera perdue.",
-        "Voulez-vous vraiment recommencer\nle niveau ? Votre progression non\nsauvegard\xE9" "e sera perdue.",
+        "\x07 CR\xC9"
+        "DITS",
+        "Voulez-vous vraiment quitter le\njeu ? Votre progression non\nsauvegard\xE9"
+        "e sera perdue.",
+        "Voulez-vous vraiment recommencer\nle niveau ? Votre progression non\nsauvegard\xE9"
+        "e sera perdue.",
         "Oui",
         "Non",
     },
@@ -77,7 +88,8 @@ const char* const kPauseTexts[6][kPauseTextCount] = {
         "\x07 C\xD3MO JUGAR",
         "\x07 CONTROLES",
         "\x07 AJUSTES",
-        "\x07 CR\xC9" "DITOS",
+        "\x07 CR\xC9"
+        "DITOS",
         "\xBFSeguro que quieres salir del\njuego? Se perder\xE1 el progreso\nno guardado.",
         "\xBFSeguro que quieres reiniciar\nel nivel? Se perder\xE1 el progreso\nno guardado.",
         "S\xED",
@@ -95,8 +107,10 @@ const char* const kPauseTexts[6][kPauseTextCount] = {
         "\x07 STEUERUNG",
         "\x07 EINSTELLUNGEN",
         "\x07 MITWIRKENDE",
-        "M\xF6" "chtest du das Spiel wirklich\nbeenden? Nicht gespeicherter\nFortschritt geht verloren.",
-        "M\xF6" "chtest du die Stufe wirklich\nneu starten? Nicht gespeicherter\nFortschritt geht verloren.",
+        "M\xF6"
+        "chtest du das Spiel wirklich\nbeenden? Nicht gespeicherter\nFortschritt geht verloren.",
+        "M\xF6"
+        "chtest du die Stufe wirklich\nneu starten? Nicht gespeicherter\nFortschritt geht verloren.",
         "Ja",
         "Nein",
     },

@@ -141,8 +141,8 @@ void StartResultScreen(int32_t player) {
 }
 
 void StartTotalBossScore() {
-    const bool last = ((StoryNumber == 12 || StoryNumber == 13) && CurrentStage == 42) ||
-                      (StoryNumber == 14 && CurrentStage == 66);
+    const bool last =
+        ((StoryNumber == 12 || StoryNumber == 13) && CurrentStage == 42) || (StoryNumber == 14 && CurrentStage == 66);
     if (!last) return;
     HudClockFlag = 0;
     ComputeStageResult();

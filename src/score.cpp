@@ -96,10 +96,8 @@ void ScoreStep() {
         if (c > 0) --c;
 }
 
-
 void UnlockAchievement(int32_t number, int32_t user) {
     if (number < 1 || number > kAchievementCount) return;  // achievements 1-15 only
     if (SaveOwnerAccount() != PlatformAccountNumber) return;
     QTXWAchievement::GetInstance()->QueueUnlock(user, number - 1);
 }
-

@@ -301,7 +301,6 @@ int32_t ModeLoadFailed() {
 
 int32_t SequenceFramesPlayed() { return g_playFrames; }
 
-
 void ClearPlayInterrupt() {
     PlayInterruptCode = 0;
     StageTransitionActive = 1;

@@ -74,8 +74,8 @@ void FindRollTables() {
         FindCountedTable(ScreenTableName(ScreenTable::RollLines), kStaffRollLineCapacity, &gTables.lineCount));
     gTables.glyphs = static_cast<const StaffRollGlyph*>(
         FindCountedTable(ScreenTableName(ScreenTable::RollGlyphs), kStaffRollGlyphCount, &gTables.glyphCount));
-    gTables.pictures = static_cast<const StaffRollPictureRow*>(FindCountedTable(
-        ScreenTableName(ScreenTable::RollPictures), kStaffRollPictureCapacity, &gTables.pictureCount));
+    gTables.pictures = static_cast<const StaffRollPictureRow*>(
+        FindCountedTable(ScreenTableName(ScreenTable::RollPictures), kStaffRollPictureCapacity, &gTables.pictureCount));
 }
 
 // The schedule row in force at RollFrame: the last whose start lies below it.

@@ -227,8 +227,8 @@ void DrawBoxed(const TextSurface* s) {
 }  // namespace
 
 void DrawBlendedRect(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom) {
-    const VxScreenVertexColored v[4] = {{x0, y0, 1.0f, top}, {x1, y0, 1.0f, top}, {x0, y1, 1.0f, bottom},
-                                        {x1, y1, 1.0f, bottom}};
+    const VxScreenVertexColored v[4] = {
+        {x0, y0, 1.0f, top}, {x1, y0, 1.0f, top}, {x0, y1, 1.0f, bottom}, {x1, y1, 1.0f, bottom}};
     vxSetFog(0, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);
     if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
     vxDrawPolygon2D(1, 4, v);
@@ -321,6 +321,4 @@ void FreeTextSurface(TextSurface* surface) {
     delete surface;
 }
 
-int32_t FontSlotsInUse() {
-    return int32_t(std::count(std::begin(g_slotUsed), std::end(g_slotUsed), true));
-}
+int32_t FontSlotsInUse() { return int32_t(std::count(std::begin(g_slotUsed), std::end(g_slotUsed), true)); }

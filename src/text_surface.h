@@ -14,11 +14,11 @@ class RenderTexture;
 }
 
 struct TextSurface {
-    uint16_t x, y;           // where DrawTextSurfaceBox puts the text's top left
-    uint16_t width, height;  // the text's drawn size (measured size x scale at creation)
-    uint16_t boxY;           // the box's top (the box spans x and width, with a margin)
-    uint16_t textWidth, textHeight;  // the measured size in texture pixels
-    float scaleX, scaleY;            // 0.7 when made
+    uint16_t x, y;                               // where DrawTextSurfaceBox puts the text's top left
+    uint16_t width, height;                      // the text's drawn size (measured size x scale at creation)
+    uint16_t boxY;                               // the box's top (the box spans x and width, with a margin)
+    uint16_t textWidth, textHeight;              // the measured size in texture pixels
+    float scaleX, scaleY;                        // 0.7 when made
     uint32_t textColor, backingColor, boxColor;  // ARGB; the box only when its alpha is non-zero
     uint16_t textureWidth, textureHeight;        // powers of two
     Ostrel::RenderCore::RenderTexture* texture;  // null before rendering or after a clear

@@ -49,8 +49,8 @@ CriAuStmBufferPool* criAuStmBufferPool_Create(CriHeap heap, int32_t blocks, int3
     if (recordBytes > INT32_MAX || dataBytes > INT32_MAX) return nullptr;
     void* p = criHeapIf_AllocFix(heap, sizeof(CriAuStmBufferPool), "CriAuStmBufferPool", 8);
     if (p == nullptr) return nullptr;
-    auto* pool = new (p) CriAuStmBufferPool{heap, blocks, blockSize, nullptr, nullptr, nullptr, nullptr,
-                                            minTimePerStream, minTimeFloor};
+    auto* pool = new (p)
+        CriAuStmBufferPool{heap, blocks, blockSize, nullptr, nullptr, nullptr, nullptr, minTimePerStream, minTimeFloor};
     pool->blockStorage = criHeapIf_AllocFix(heap, static_cast<int32_t>(recordBytes), "CriAuStmBlock", 8);
     pool->dataStorage = criHeapIf_AllocFix(heap, static_cast<int32_t>(dataBytes), "CriAuStmBlockData", 32);
     if ((blocks > 0 && pool->blockStorage == nullptr) || (blocks > 0 && pool->dataStorage == nullptr)) {

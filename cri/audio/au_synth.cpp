@@ -208,7 +208,8 @@ bool CriAuSynth::StartBase(const CriAuParameterBlock* parent) {
         const uint32_t id = p->GetPlayerId();
         CriAuSynthNumControlVoices* r = nullptr;
         for (CriListItem* i = records_.first; i != nullptr && r == nullptr; i = i->next) {
-            if (static_cast<CriAuSynthNumControlVoices*>(i)->key1 == id) r = static_cast<CriAuSynthNumControlVoices*>(i);
+            if (static_cast<CriAuSynthNumControlVoices*>(i)->key1 == id)
+                r = static_cast<CriAuSynthNumControlVoices*>(i);
         }
         if (r != nullptr) {
             r->key2 = p->GetCueId();
@@ -263,7 +264,8 @@ int32_t CriAuSynthPrimitive::Create(const CriAuSynthCreateInfo& info) {
     CriAuSoundElementInfo e{};
     const char* name = row_.w[3].s;
     if (name == nullptr || info.sheet->FindSoundElement(name, &e) == 0) {
-        criErr_Notify1(kCriErrLevelError, "E06031101:Can't create Sound Element '%s'", reinterpret_cast<uintptr_t>(name));
+        criErr_Notify1(kCriErrLevelError, "E06031101:Can't create Sound Element '%s'",
+                       reinterpret_cast<uintptr_t>(name));
         return 0;
     }
     if (e.rate == 0 && e.format != 4) {

@@ -69,7 +69,7 @@ class CriAuVoiceManager {
 public:
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
-    virtual void* BeginSync() = 0;             // null on failure
+    virtual void* BeginSync() = 0;              // null on failure
     virtual int32_t EndSync(void* handle) = 0;  // 1 or 0
     virtual bool IsVoiceActive(const CriAuParameterBlock* block, uint32_t synthId) = 0;
     virtual int32_t StartVoice(CriAuParameterBlock* block, uint32_t synthId) = 0;  // 1 or 0

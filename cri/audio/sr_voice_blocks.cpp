@@ -52,8 +52,8 @@ void CriSrSourceSj::Process(CriSrSampleFrame* out) {
 }
 
 CriSrSourceSj* criSrSourceSj_Create(CriHeap heap, const char* name, uint32_t format, float rate, uint32_t channels,
-                                    CriSj* const* joints, CriSrSourceSj::Callback beforeRead,
-                                    void (*afterRead)(void*), void* user) {
+                                    CriSj* const* joints, CriSrSourceSj::Callback beforeRead, void (*afterRead)(void*),
+                                    void* user) {
     if (joints == nullptr) {
         criErr_NotifyCode(kCriErrLevelError, "E08012300", kCriErrInvalidParameter);
         return nullptr;
@@ -82,8 +82,8 @@ CriSrSourceSj* criSrSourceSj_Create(CriHeap heap, const char* name, uint32_t for
 
 // ---- envelope ----
 
-void CriSrEnvelopeGenerator::SetTimes(uint32_t delay, uint32_t attack, uint32_t hold, uint32_t decay,
-                                      uint32_t release, float sustain) {
+void CriSrEnvelopeGenerator::SetTimes(uint32_t delay, uint32_t attack, uint32_t hold, uint32_t decay, uint32_t release,
+                                      float sustain) {
     delay_ = delay;
     attackTime_ = attack;
     hold_ = hold;
@@ -206,8 +206,9 @@ void CriSrEnvelopeGenerator::Process(CriSrSampleFrame* out) {
         if (work.block.flags[c] == 1 && o != nullptr) {
             for (uint32_t i = 0; i < n; ++i) {
                 while (seg < count && cnt >= t.segments[seg].end) ++seg;
-                const float level =
-                    seg < count ? t.segments[seg].offset + t.segments[seg].slope * static_cast<float>(cnt) : t.finalLevel;
+                const float level = seg < count
+                                        ? t.segments[seg].offset + t.segments[seg].slope * static_cast<float>(cnt)
+                                        : t.finalLevel;
                 const float gain = ramp ? previousGain_ + step * static_cast<float>(i) : targetGain_;
                 o[i] = level * gain * in[i];
                 ++cnt;

@@ -35,8 +35,8 @@ static_assert(sizeof(void*) != 4 || sizeof(CriSrSourceSj) == 88);
 // Creation checks: no joint array, a null joint, no before-read callback (each -2),
 // no room (-3); each reported, no block made.
 CriSrSourceSj* criSrSourceSj_Create(CriHeap heap, const char* name, uint32_t format, float rate, uint32_t channels,
-                                    CriSj* const* joints, CriSrSourceSj::Callback beforeRead,
-                                    void (*afterRead)(void*), void* user);
+                                    CriSj* const* joints, CriSrSourceSj::Callback beforeRead, void (*afterRead)(void*),
+                                    void* user);
 
 // ---- envelope ----
 

@@ -52,7 +52,8 @@ bool CriSrVocCore::Build(int32_t codec) {
     }
     decoder_ = criAcDecoder_Create(blockHeap_, codec);
     if (decoder_ == nullptr) {
-        if (codec == kCriAcCodecAdx) criErr_NotifyMessage(kCriErrLevelError, "E06082914:Out of memory. (SoundRenderer)");
+        if (codec == kCriAcCodecAdx)
+            criErr_NotifyMessage(kCriErrLevelError, "E06082914:Out of memory. (SoundRenderer)");
         return false;
     }
     decoder_->headerCallback = &CriSrVocCore::OnStreamLength;
@@ -279,10 +280,16 @@ bool CriSrVoiceCoreSj::Create(const CriSrVoiceCoreSjParams& params) {
         ring_ = criSjRbf_CreateOnHeapDefault(params.bufferHeap, ring, InputExtra(ring), 4);
         if (ring_ == nullptr) return false;
     }
-    CriSrVocCoreConfig config{params.renderer,  params.blockHeap,         params.bufferHeap,
-                              "VoiceCore",      params.channels,          params.rate,
-                              ring_ != nullptr ? &ring_->base : nullptr, params.mixerInput,
-                              params.voiceActive, params.codec};
+    CriSrVocCoreConfig config{params.renderer,
+                              params.blockHeap,
+                              params.bufferHeap,
+                              "VoiceCore",
+                              params.channels,
+                              params.rate,
+                              ring_ != nullptr ? &ring_->base : nullptr,
+                              params.mixerInput,
+                              params.voiceActive,
+                              params.codec};
     core_ = criSrVocCore_Create(config);
     if (core_ == nullptr) return false;
     core_->SetFeedCallback(&CriSrVoiceCoreSj::Transfer, this);

@@ -312,8 +312,8 @@ int32_t Unit(SFD sfd, SfmpsPriv* s, const uint8_t* d, int32_t len, bool input_en
             MPS_GetPktInf(s->mps, &inf);
             if (inf.stream_id < 0xBC) return SFLIB_SetErr(sfd, Code(0xFF000D0F));
             if (inf.payload_length < 0) return SFLIB_SetErr(sfd, Code(0xFF000D0E));
-            if (inf.payload_length > len - used) return 0;  // the payload is not all here
-            if (!Route(sfd, s, inf, d, d + used)) return 0;   // no room: the packet waits
+            if (inf.payload_length > len - used) return 0;   // the payload is not all here
+            if (!Route(sfd, s, inf, d, d + used)) return 0;  // no room: the packet waits
             used += inf.payload_length;
         }
         *consumed = used;

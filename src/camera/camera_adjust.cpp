@@ -8,8 +8,8 @@
 
 using namespace camera_detail;
 
-const int32_t CameraAdjustDurations[kCameraAdjustRows] = {0,   0,    0,    60,   180,  600,  1800,
-                                                          3600, 60, 180,  600,  1800, 3600, 30000};
+const int32_t CameraAdjustDurations[kCameraAdjustRows] = {0,    0,  0,   60,  180,  600,  1800,
+                                                          3600, 60, 180, 600, 1800, 3600, 30000};
 
 namespace {
 

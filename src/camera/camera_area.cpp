@@ -72,9 +72,9 @@ int32_t CameraCheckAreaRecords() {
         for (int32_t i = 0; i < count; ++i) {
             CameraAreaEntry& a = areas[i];
             if (a.kind == 0) continue;
-            const bool sound = a.kind > 0 && a.kind < kCameraModeRows && a.adjust >= 0 && a.adjust < kCameraAdjustRows &&
-                               a.layer >= 0 && a.layer < kCameraLayerCount && a.shape >= kCameraShapeSphere &&
-                               a.shape <= kCameraShapeBox;
+            const bool sound = a.kind > 0 && a.kind < kCameraModeRows && a.adjust >= 0 &&
+                               a.adjust < kCameraAdjustRows && a.layer >= 0 && a.layer < kCameraLayerCount &&
+                               a.shape >= kCameraShapeSphere && a.shape <= kCameraShapeBox;
             if (!sound) {
                 a.kind = 0;
                 ++refused;

@@ -81,8 +81,7 @@ int32_t Sweep(CameraCollisionQuery* q, bool facing) {
             if (len > 0.0f) {
                 const VxLine line{q->from, dir};
                 VxVector at;
-                if (vxLinePlaneIntersection(&at, &line, &plane) == 0.0f &&
-                    CameraPointInTriangle(extended, tri, &at)) {
+                if (vxLinePlaneIntersection(&at, &line, &plane) == 0.0f && CameraPointInTriangle(extended, tri, &at)) {
                     candidate = true;
                     dist = Length(Sub(at, q->from));
                 }
@@ -231,8 +230,7 @@ bool CameraPointInBox(const CameraAreaEntry* area, const VxVector* p, VxVector* 
     VxVector l;
     CameraAreaToLocal(area, p, &l);
     if (local != nullptr) *local = l;
-    return std::fabs(l.x) <= area->halfWidth && std::fabs(l.y) <= area->halfHeight &&
-           std::fabs(l.z) <= area->halfDepth;
+    return std::fabs(l.x) <= area->halfWidth && std::fabs(l.y) <= area->halfHeight && std::fabs(l.z) <= area->halfDepth;
 }
 
 int32_t CameraPointInTriangle(const VxVector segment[2], const VxVector triangle[3], const VxVector* point) {

@@ -56,8 +56,8 @@ struct FakeManager : CriAuVoiceManager {
     int32_t StartVoice(CriAuParameterBlock* b, uint32_t) override {
         auto* synth = static_cast<CriAuSynth*>(b->w[kCriAuPbSynth].p);
         started.push_back({synth->RowKey(), b->w[kCriAuPbVolume].f, b->w[kCriAuPbPitch].f, b->w[kCriAuPbCodec].i,
-                           b->w[kCriAuPbBandPassLow].f, b->w[kCriAuPbBandPassHigh].f,
-                           b->w[kCriAuPbPreDelay].f,    b->w[kCriAuPbStartDelay].f});
+                           b->w[kCriAuPbBandPassLow].f, b->w[kCriAuPbBandPassHigh].f, b->w[kCriAuPbPreDelay].f,
+                           b->w[kCriAuPbStartDelay].f});
         return 1;
     }
     void StopPlaybackVoices(int32_t, uint32_t id) override { stoppedPlaybacks.push_back(id); }

@@ -141,10 +141,12 @@ TEST_F(SrVoiceBlocksTest, FramesLongerThanTheWorkBuffersAreServed128) {
 
 TEST_F(SrVoiceBlocksTest, FilterCutoffsAreLimitedBeforeTheDesign) {
     struct Case {
-        float low, high;        // asked
+        float low, high;          // asked
         float wantLow, wantHigh;  // designed
     } cases[] = {{24, 30000, 24, 23990}, {5000, 4000, 3998, 4000}, {0.2f, 1, 1, 3}};
-    const auto input = [](uint32_t, uint64_t n) { return static_cast<float>(std::sin(n * 0.9) + 0.3 * std::cos(n * 0.02)); };
+    const auto input = [](uint32_t, uint64_t n) {
+        return static_cast<float>(std::sin(n * 0.9) + 0.3 * std::cos(n * 0.02));
+    };
     for (const Case& c : cases) {
         SrTestSource* src = Source(1, input);
         Rig<CriSrFilter> rig(heap, src);
@@ -204,10 +206,13 @@ TEST_F(SrVoiceBlocksTest, RatioLimits) {
 
 TEST_F(SrVoiceBlocksTest, ASineFrom44100FollowsLinearInterpolation) {
     const auto sine = [](double n) { return std::sin(2.0 * M_PI * 1000.0 * n / 44100.0); };
-    SrTestSource* src = Source(1, [&](uint32_t, uint64_t n) { return static_cast<float>(sine(static_cast<double>(n))); });
+    SrTestSource* src =
+        Source(1, [&](uint32_t, uint64_t n) { return static_cast<float>(sine(static_cast<double>(n))); });
     Rig<CriSrRateConverter> rig(heap, src);
     rig.block.SetRatio(44100.0f / 48000.0f);
-    const auto input = [&](int64_t i) { return i < 0 ? 0.0 : static_cast<double>(static_cast<float>(sine(double(i)))); };
+    const auto input = [&](int64_t i) {
+        return i < 0 ? 0.0 : static_cast<double>(static_cast<float>(sine(double(i))));
+    };
     for (uint32_t f = 0; f < 38; ++f) {  // 100 ms
         const std::vector<float> out = rig.Pull(128);
         for (uint32_t k = 0; k < 128; ++k) {

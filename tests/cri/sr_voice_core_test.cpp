@@ -171,8 +171,8 @@ TEST_F(VoiceCoreTest, PreDelayAndPauseHoldTheSourceBack) {
 TEST_F(VoiceCoreTest, AFinishedEnvelopeEndsTheVoiceWhileDataRemains) {
     // Sustain 0 after a decay of 2.5 ms (120 samples): done in the first frame; the
     // source sees it on the next read.
-    CriSrVoiceCoreSj* v = Start(kCriAcCodecLpcm, 48000.0f,
-                                fixture::WriteLpcmElement(1, 48000, 2, std::vector<int16_t>(4000, 8000)));
+    CriSrVoiceCoreSj* v =
+        Start(kCriAcCodecLpcm, 48000.0f, fixture::WriteLpcmElement(1, 48000, 2, std::vector<int16_t>(4000, 8000)));
     v->Core()->SetEnvelope(0, 0, 0, 2.5f, 0, 0.0f);
     v->Core()->KeyOn();
     const std::vector<float> first = PullFrame();
@@ -254,7 +254,8 @@ TEST_F(VoiceCoreTest, PitchLimitsAndCodecRefusals) {
 TEST_F(VoiceCoreTest, TheBandPassMapsItsNormalisedEdges) {
     // (0, 0.5): 24 Hz to 24 x 1,000^0.5 = 758.9 Hz.
     std::vector<int16_t> pcm(2048);
-    for (int i = 0; i < 2048; ++i) pcm[i] = static_cast<int16_t>(20000 * std::sin(i * 0.37) + 5000 * ((i & 7) - 3.5) / 3.5);
+    for (int i = 0; i < 2048; ++i)
+        pcm[i] = static_cast<int16_t>(20000 * std::sin(i * 0.37) + 5000 * ((i & 7) - 3.5) / 3.5);
     CriSrVoiceCoreSj* v = Start(kCriAcCodecLpcm, 48000.0f, fixture::WriteLpcmElement(1, 48000, 2, pcm));
     v->Core()->SetBandPass(0.0f, 0.5f);
     v->Core()->KeyOn();

@@ -39,7 +39,8 @@ TEST_F(SrVoiceRegTest, BuffersAreRoundedAndAllocatedOncePerKind) {
     ASSERT_EQ(reg.AllocBuffer(heap, 100, CriSrVoiceReg::kDynamic), 1);
     EXPECT_EQ(reg.AllocBuffer(heap, 100, CriSrVoiceReg::kDynamic), 0);
     EXPECT_EQ(reg.AllocBuffer(heap, 100, 2), 0);
-    EXPECT_EQ(capture.reports, (std::vector<std::string>{"E2009100700A:Some kind of error.", "E2009100701A:Some kind of error."}));
+    EXPECT_EQ(capture.reports,
+              (std::vector<std::string>{"E2009100700A:Some kind of error.", "E2009100701A:Some kind of error."}));
     reg.FreeBuffers();
     reg.Release();
 }

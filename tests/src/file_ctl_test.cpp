@@ -344,7 +344,7 @@ TEST_F(FileCtlTest, TheLoadDropsRunTimeAreasAndRefusesRecordsOutsideTheTables) {
     stage.push_back(SetRecord(6, 3));
     stage.back()[1] = 14;  // adjust
     stage.push_back(SetRecord(7, 3));
-    stage.back()[3] = 4;  // shape
+    stage.back()[3] = 4;                         // shape
     stage.push_back(SetRecord(8, 0xFFFFFFFFu));  // kind -1
     tree.WriteData("camset0013.bin", fixture::CameraSetFile(stage));
     LoadStageCameraFiles();

@@ -98,10 +98,8 @@ TEST_F(FrontEndTest, MenusHandTheirChoicesToPlay) {
         int8_t character;
         uint8_t mission;
     } const cases[] = {
-        {"garden:1:1", 90, 0, 1, -1, 0, 0},
-        {"kart:1:1", 71, 0, -1, 1, 0, 0},
-        {"kart:2:1:2p", 71, 1, -1, 2, 0, 0},
-        {"stage:12:1:c2:m3", 12, 0, -1, -1, 2, 3},
+        {"garden:1:1", 90, 0, 1, -1, 0, 0},  {"kart:1:1", 71, 0, -1, 1, 0, 0},
+        {"kart:2:1:2p", 71, 1, -1, 2, 0, 0}, {"stage:12:1:c2:m3", 12, 0, -1, -1, 2, 3},
         {"stage:5:1", 5, 0, -1, -1, 0, 0},
     };
     for (const Case& c : cases) {

@@ -80,8 +80,7 @@ TEST_F(MCWarnWindowPictureTest, CodeTwoShowsEntryThreeCentredInTheWindowColours)
     // The box's extent along the centre line and along a column inside its left
     // margin: symmetric about (320, 240).
     int left = 0, right = 639;
-    while (left < 320 && !screentest::NearColor(Pixel(shot, left, 240), box) &&
-           Pixel(shot, left, 240) == 0xFF000000u)
+    while (left < 320 && !screentest::NearColor(Pixel(shot, left, 240), box) && Pixel(shot, left, 240) == 0xFF000000u)
         ++left;
     while (right > 320 && Pixel(shot, right, 240) == 0xFF000000u) --right;
     ASSERT_LT(left, 300);

@@ -51,8 +51,8 @@ TEST_F(MenuScreens, EachScreenOpensStepsAndClosesBackToThePause) {
         int16_t open, running;
         uint32_t leave;  // the press that ends it
     } const cases[] = {
-        {"options", 35, 36, kB},       {"credits", 39, 40, kA},      {"control map", 42, 43, kB},
-        {"how to play", 45, 46, kB},   {"leaderboards", 38, 38, kB},
+        {"options", 35, 36, kB},     {"credits", 39, 40, kA},      {"control map", 42, 43, kB},
+        {"how to play", 45, 46, kB}, {"leaderboards", 38, 38, kB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,12 +101,7 @@ TEST_F(OtherPrintTest, TheLogosRunStates12To17AndEndTheMode) {
     const auto states = RunLogos(&end, &voice);
     // Each state's start: a fade takes `fade` frames, a hold 120.
     const std::vector<std::pair<int32_t, int>> want = {
-        {12, 0},
-        {13, fade},
-        {14, fade + hold},
-        {15, 2 * fade + hold},
-        {16, 3 * fade + hold},
-        {17, 3 * fade + 2 * hold},
+        {12, 0}, {13, fade}, {14, fade + hold}, {15, 2 * fade + hold}, {16, 3 * fade + hold}, {17, 3 * fade + 2 * hold},
     };
     EXPECT_EQ(states, want);
     EXPECT_EQ(end, 4 * fade + 2 * hold - 1);

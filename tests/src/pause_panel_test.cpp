@@ -24,9 +24,12 @@ TEST(PauseTexts, EachLanguageHasItsItemsQuestionsAndAnswers) {
         const char* yes;
         int32_t set;
     } cases[] = {
-        {1, "\x07 RESUME GAME", "Yes", 1},       {2, "\x07 REPRENDRE LE JEU", "Oui", 2},
-        {3, "\x07 REANUDAR PARTIDA", "S\xED", 3}, {4, "\x07 SPIEL FORTSETZEN", "Ja", 2},
-        {5, "\x07 RIPRENDI GIOCO", "S\xEC", 3},   {9, "\x07 \x83Q\x81[\x83\x80\x82\xC9\x82\xE0\x82\xC7\x82\xE9", "\x82\xCD\x82\xA2", 1},
+        {1, "\x07 RESUME GAME", "Yes", 1},
+        {2, "\x07 REPRENDRE LE JEU", "Oui", 2},
+        {3, "\x07 REANUDAR PARTIDA", "S\xED", 3},
+        {4, "\x07 SPIEL FORTSETZEN", "Ja", 2},
+        {5, "\x07 RIPRENDI GIOCO", "S\xEC", 3},
+        {9, "\x07 \x83Q\x81[\x83\x80\x82\xC9\x82\xE0\x82\xC7\x82\xE9", "\x82\xCD\x82\xA2", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);

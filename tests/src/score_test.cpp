@@ -32,8 +32,8 @@ TEST_F(Counters, RingsClampAndGiveALifePerNewHundredInOnePlayerPlay) {
     struct Case {
         int32_t start, add, rings, livesGained;
     } const cases[] = {
-        {0, 150, 150, 1},   {99, 1, 100, 1},    {0, 99, 99, 0},   {950, 200, 999, 0},
-        {10, -30, 0, 0},    {250, 400, 650, 4}, {199, -5, 194, 0},
+        {0, 150, 150, 1}, {99, 1, 100, 1},    {0, 99, 99, 0},    {950, 200, 999, 0},
+        {10, -30, 0, 0},  {250, 400, 650, 4}, {199, -5, 194, 0},
     };
     for (const Case& c : cases) {
         ResetStageCounters();
@@ -59,7 +59,8 @@ TEST_F(Counters, VersusRingMarksReadyTheSpecialsWithAHoldOff) {
         ResetStageCounters();
         LiveCounters.rings[1] = c.start;
         AddRings(1, c.add);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(SpecialReady[1][k], c.ready[k]) << c.start << " + " << c.add << " level " << k + 1;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(SpecialReady[1][k], c.ready[k]) << c.start << " + " << c.add << " level " << k + 1;
         EXPECT_EQ(SpecialCooldown[1], c.holdOff);
         EXPECT_EQ(SpecialReady[0][0], 0);
         EXPECT_EQ(LiveCounters.lives[1], 4);  // no lives in versus

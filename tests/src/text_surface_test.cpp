@@ -90,15 +90,38 @@ TEST(TextSurface, DecodingEdges) {
         {"pair escape cut by nul", "Hi\xFF", 0, {'H', 'i'}},
         {"bracket escape", "\x0E\xFF\x11\x0FHi\x0E\xFF\x10\x0F", 1, {'H', 'i'}},
         {"bracket escape cut by nul", "Hi\x0E\xFF", 1, {'H', 'i'}},
-        {"control byte", "\x07" "BOOST", 1, {'B', 'O', 'O', 'S', 'T'}},
+        {"control byte",
+         "\x07"
+         "BOOST",
+         1,
+         {'B', 'O', 'O', 'S', 'T'}},
         {"line break", "A\nB", 1, {'A', '\n', 'B'}},
-        {"page header", "\x0C" "DA\x0C" "Go", 1, {'G', 'o'}},
-        {"page header cut by nul", "\x0C" "DA", 1, {}},
-        {"byte the code page lacks", "A\x81" "B", 1, {'A', 'B'}},
+        {"page header",
+         "\x0C"
+         "DA\x0C"
+         "Go",
+         1,
+         {'G', 'o'}},
+        {"page header cut by nul",
+         "\x0C"
+         "DA",
+         1,
+         {}},
+        {"byte the code page lacks",
+         "A\x81"
+         "B",
+         1,
+         {'A', 'B'}},
     };
     for (const Case& c : cases) EXPECT_EQ(Decoded(c.text, c.language), c.want) << c.name;
-    EXPECT_EQ(MessagePageHasD("\x0C" "AD\x0C" "text"), 1);
-    EXPECT_EQ(MessagePageHasD("\x0C" "AB\x0C" "Dtext"), 0);
+    EXPECT_EQ(MessagePageHasD("\x0C"
+                              "AD\x0C"
+                              "text"),
+              1);
+    EXPECT_EQ(MessagePageHasD("\x0C"
+                              "AB\x0C"
+                              "Dtext"),
+              0);
     EXPECT_EQ(MessagePageHasD("Dtext"), 0);
     EXPECT_EQ(MessagePageHasD(nullptr), 0);
 }
@@ -114,7 +137,8 @@ TEST(TextSurface, OversizedTextIsClippedToTheLargestTexture) {
     EXPECT_EQ(s->textWidth, kTextTextureMax);
     // The last column holds glyph pixels: the text runs on to the texture's edge.
     bool edge = false;
-    for (int y = 0; y < s->textureHeight; ++y) edge |= (s->pixels[y * s->textureWidth + kTextTextureMax - 3] >> 24) != 0;
+    for (int y = 0; y < s->textureHeight; ++y)
+        edge |= (s->pixels[y * s->textureWidth + kTextTextureMax - 3] >> 24) != 0;
     EXPECT_TRUE(edge);
     FreeTextSurface(s);
 }

@@ -53,9 +53,7 @@ public:
         }
     }
     ObjectWork& Object(int p) { return objects_[p]; }
-    VxVector Head(int p) const {
-        return {objects_[p].pos.x, objects_[p].pos.y + kEyeHeight, objects_[p].pos.z};
-    }
+    VxVector Head(int p) const { return {objects_[p].pos.x, objects_[p].pos.y + kEyeHeight, objects_[p].pos.z}; }
     // One logic step of the camera: the history entry of each present player,
     // then the level-0 tasks (the camera pass).
     static void Step(int frames = 1) {

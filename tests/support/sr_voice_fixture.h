@@ -46,7 +46,8 @@ struct SrVoiceTest : SrGraphTest {
         criSrChannelBlock_Prepare(&out);
         mixer->Process(&out.block);
         std::vector<float> s(out.block.samples, 0.0f);
-        if (out.block.flags[channel] != 0) std::copy(out.block.channels[channel], out.block.channels[channel] + 128, s.begin());
+        if (out.block.flags[channel] != 0)
+            std::copy(out.block.channels[channel], out.block.channels[channel] + 128, s.begin());
         lastFlag = out.block.flags[channel];
         return s;
     }

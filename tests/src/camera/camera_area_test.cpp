@@ -39,11 +39,17 @@ TEST_F(CameraAreaTest, ASphereOrBoxSetsItsModeOnEntryAndGivesItBackOnExit) {
         VxVector inside, outside;
     };
     const Case cases[] = {
-        {"sphere", fixture::CameraSphereArea(kCameraModeFix2, kCameraAdjustThree1, 2, centre, 30), 1, {120, 0, 10},
+        {"sphere",
+         fixture::CameraSphereArea(kCameraModeFix2, kCameraAdjustThree1, 2, centre, 30),
+         1,
+         {120, 0, 10},
          {135, 0, 0}},
         // A box turned an eighth about y: its corner reaches about 28 along x.
-        {"box", fixture::CameraBoxArea(kCameraModeFix2, kCameraAdjustThree1, 2, centre, half, turned), 3,
-         {126, 0, 0}, {100, 0, 29}},
+        {"box",
+         fixture::CameraBoxArea(kCameraModeFix2, kCameraAdjustThree1, 2, centre, half, turned),
+         3,
+         {126, 0, 0},
+         {100, 0, 29}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -34,8 +34,7 @@ fixture::LandModelSpec WallZ(float z0) {
 // A closed cube of half size h round the origin, every face with both windings.
 fixture::LandModelSpec ClosedBox(float h) {
     fixture::LandModelSpec m;
-    for (int i = 0; i < 8; ++i)
-        m.vertices.push_back({(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
+    for (int i = 0; i < 8; ++i) m.vertices.push_back({(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
     const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     fixture::LandMeshSpec s;
     s.kind = 0;
@@ -158,13 +157,13 @@ TEST_F(CameraCollisionTest, InACollisionBoxTheEyeLeavesByTheNearestFace) {
         VxVector local, out;
     };
     const Case cases[] = {
-        {{5, 0, -1}, {10, 0, -1}},   // x nearest
-        {{6, 6, 0}, {10, 6, 0}},     // x and y equal: x
-        {{2, 7, 0}, {2, 10, 0}},     // y
-        {{1, 2, 8}, {1, 2, 10}},     // z
-        {{-3, 1, 1}, {-10, 1, 1}},   // the far side
-        {{0, 0, 0}, {-10, 0, 0}},    // a coordinate of 0 goes to minus
-        {{11, 0, 0}, {11, 0, 0}},    // outside: kept
+        {{5, 0, -1}, {10, 0, -1}},  // x nearest
+        {{6, 6, 0}, {10, 6, 0}},    // x and y equal: x
+        {{2, 7, 0}, {2, 10, 0}},    // y
+        {{1, 2, 8}, {1, 2, 10}},    // z
+        {{-3, 1, 1}, {-10, 1, 1}},  // the far side
+        {{0, 0, 0}, {-10, 0, 0}},   // a coordinate of 0 goes to minus
+        {{11, 0, 0}, {11, 0, 0}},   // outside: kept
     };
     StartCamera(1);
     g_target = {100, 50, -100};
