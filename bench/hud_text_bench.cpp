@@ -20,7 +20,7 @@
 #include "src/memory.h"
 #include "src/score.h"
 #include "src/text_surface.h"
-#include "tools/fixture/shader_pak.h"
+#include "bench/offscreen_scene.h"
 
 using namespace Ostrel::RenderCore;
 
@@ -29,32 +29,7 @@ namespace {
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-hud-bench-XXXXXX";
-        if (!mkdtemp(dir)) return false;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
-        if (!fixture::WriteShaderPak(dir) || chdir(dir) != 0) return false;
-        ScreenWidth = 640.f;
-        ScreenHeight = 480.f;
-        WindowActive = 1;
-        DeviceCreateParams p{};
-        p.backBufferFormat = kFormatA8R8G8B8;
-        p.depthStencilFormat = kFormatD24S8;
-        p.width = 640;
-        p.height = 480;
-        p.vsync = 0;
-        std::string error;
-        RenderDevice* device = StartRenderDevice(p, &error);
-        if (!device) return false;
-        new ShaderSet(device);
-        vxSetBackBufferSize(640.0f, 480.0f);
-        vxStartPortDrawing();
-        vxInitLibrary();
-        vxInitLightsAndColors();
-        vxResetMatrixStack();
-        vxBeginFrame();
-        vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+        if (!StartOffscreenBenchScene(dir)) return false;
         InstallAllocatorTable();
         return true;
     }();

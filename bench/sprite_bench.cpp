@@ -22,7 +22,7 @@
 #include "src/memory.h"
 #include "src/particlecore.h"
 #include "src/task.h"
-#include "tools/fixture/shader_pak.h"
+#include "bench/offscreen_scene.h"
 
 using namespace Ostrel::RenderCore;
 
@@ -40,33 +40,7 @@ VxTexlist g_list{&g_name, 1};
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-sprite-bench-XXXXXX";
-        if (!mkdtemp(dir)) return false;
-        // The folder (the shader pack the device reads) goes when the program ends.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
-        if (!fixture::WriteShaderPak(dir) || chdir(dir) != 0) return false;
-        ScreenWidth = 640.f;
-        ScreenHeight = 480.f;
-        WindowActive = 1;
-        DeviceCreateParams p{};
-        p.backBufferFormat = kFormatA8R8G8B8;
-        p.depthStencilFormat = kFormatD24S8;
-        p.width = 640;
-        p.height = 480;
-        p.vsync = 0;
-        std::string error;
-        RenderDevice* device = StartRenderDevice(p, &error);
-        if (!device) return false;
-        new ShaderSet(device);
-        vxSetBackBufferSize(640.0f, 480.0f);
-        vxStartPortDrawing();
-        vxInitLibrary();
-        vxInitLightsAndColors();
-        vxResetMatrixStack();
-        vxBeginFrame();
-        vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+        if (!StartOffscreenBenchScene(dir)) return false;
         vxSetPerspective(10922, 4.0f / 3.0f, 0.5f, 1000.0f);
         vxIdentityMatrix(nullptr);
         for (auto& px : g_pixels) px = 0xFFFFFFFFu;
