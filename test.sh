@@ -8,7 +8,8 @@ status=0
 # without AVX: the emulator's AVX forms give wrong results (the software GL
 # rasteriser's generated code crashes, text pixels shift).
 if [[ -f "$root/build/i386-emulated" ]]; then
-  export QEMU_CPU=Nehalem
+  export QEMU_CPU=coreduo
+  export KORVALE_TEST_TIME_SCALE=6  # the whole-program tests wait this much longer
   echo "== 32-bit programs run emulated (QEMU_CPU=$QEMU_CPU), without the address sanitizer"
 fi
 for flavour in release sanitize; do

@@ -56,8 +56,12 @@ TEST(AudioOutput, TheDiskDriverCapturesWhatTheCallbackWrites) {
     std::vector<float> captured(1 << 16);
     size_t n = std::fread(captured.data(), sizeof(float), captured.size(), file);
     std::fclose(file);
-    ASSERT_GE(n, 4096u * 2);
-    for (size_t i = 0; i < n; ++i) ASSERT_EQ(captured[i], static_cast<float>(i % 1000) / 1000.0f) << i;
+    // The device may write silence before the first callback's block: the
+    // sequence starts at its first non-zero sample, 0.001 (sample 1).
+    size_t start = 0;
+    while (start + 1 < n && captured[start + 1] == 0.0f) ++start;
+    ASSERT_GE(n - start, 4096u * 2);
+    for (size_t i = start; i < n; ++i) ASSERT_EQ(captured[i], static_cast<float>((i - start) % 1000) / 1000.0f) << i;
     std::remove(path.c_str());
 }
 

@@ -93,8 +93,16 @@ Child Start(const std::vector<std::string>& argv, const std::string& dir, const 
 }
 
 // Waits for the child; -1 when it did not end in time (it is then killed).
+// How many times longer the programs may take than on a native machine:
+// KORVALE_TEST_TIME_SCALE (test.sh sets it where 32-bit programs run emulated).
+double TimeScale() {
+    const char* s = std::getenv("KORVALE_TEST_TIME_SCALE");
+    const double v = s != nullptr ? std::atof(s) : 1.0;
+    return v >= 1.0 ? v : 1.0;
+}
+
 int Wait(Child& child, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * TimeScale());
     int status = 0;
     for (;;) {
         const pid_t r = waitpid(child.pid, &status, WNOHANG);
@@ -326,7 +334,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
     // Wait until the first instance holds the guard.
     const std::string lock = runtime_ + "/MUTEX_PROCESS_KORVALE.lock";
     bool held = false;
-    for (int i = 0; i < 1000 && !held; ++i) {
+    for (int i = 0; i < int(1000 * TimeScale()) && !held; ++i) {
         const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             held = flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -340,7 +348,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
     const auto started = std::chrono::steady_clock::now();
     Child second = Start({Program()}, game_, HeadlessEnv("0"), "second");
     EXPECT_EQ(Wait(second, 30), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::duration<double>(10.0 * TimeScale()));
     EXPECT_EQ(ReadAll(second.out), "");
     EXPECT_EQ(ReadAll(second.err), "");
 
