@@ -15,7 +15,15 @@ fi
 for flavour in release sanitize; do
   "$root/scripts/build.sh" "$flavour"
   echo "== tests: $flavour build"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "${KORVALE_JOBS:-$(nproc)}" --output-on-failure || status=1
+  exclude=()
+  if [[ -f "$root/build/i386-emulated" && $flavour == sanitize ]]; then
+    # Emulated, the whole-program runs take most of the time: the optimised
+    # build's runs stand for both flavours there.
+    exclude=(-E program_test)
+    echo "== emulated: the sanitizer build leaves out the whole-program runs (program_test)"
+  fi
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "${KORVALE_JOBS:-$(nproc)}" \
+    --output-on-failure "${exclude[@]}" || status=1
   if [[ $flavour == sanitize ]]; then
     echo "== fuzz targets: each over its seeds and reproducers"
     { "$root/scripts/fuzz_build.sh" && "$root/scripts/fuzz_regress.sh"; } || status=1

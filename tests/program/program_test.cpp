@@ -289,6 +289,9 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // stops when the pose ends, 35 frames after the fade-in's end (about 2.7 s
     // after it began at 60 frames a second; more on a slower run): the half
     // second before the stop is at steady level.
+    // The music reaches the device in real time: a run slower than the game's
+    // pace (an emulated one) starves the device and the capture is broken up.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
     const std::string capture = game_ + "/capture.raw";
     std::vector<Env> env = HeadlessEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
@@ -715,7 +718,7 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
 // stage step: neither the speed of that earlier fall nor a first step without
 // the land near it may carry it below the floor.
 TEST_F(ProgramTest, StagePlayedByNameAfterItsNameDisplayStandsOnItsFloor) {
-    std::vector<Env> env = HeadlessEnv("400");
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "mode:stg00"});
     Child c = Start({Program()}, game_, env, "named-stand");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
