@@ -363,6 +363,9 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
 
 TEST_F(ProgramTest, OpensAWindowUnderADisplayAndEndsThroughTheFrontEndsQuit) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    // A window under a display runs at the game's own pace and is shot at set
+    // times: an emulated run is too slow for it.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "a display run needs the game's own speed";
     std::vector<Env> env = {{"KORVALE_HEADLESS", nullptr},
                             {"KORVALE_FRAMES", nullptr},
                             {"KORVALE_FRONTEND", "quit:30"},
@@ -498,6 +501,9 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
 // window (the front end draws its backdrop over the cleared frame).
 TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    // A window under a display runs at the game's own pace and is shot at set
+    // times: an emulated run is too slow for it.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "a display run needs the game's own speed";
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
@@ -560,6 +566,9 @@ StageView LookAtStage(const Screenshot& shot) {
 // frees the stage and leaves no game block.
 TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    // A window under a display runs at the game's own pace and is shot at set
+    // times: an emulated run is too slow for it.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "a display run needs the game's own speed";
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
@@ -611,6 +620,9 @@ bool Yellow(uint32_t p) { return Channels(p, 0xF0, 0xFF, 0xC0, 0xF0, 0, 0x70); }
 // builder adds (without its pack, a drawn button with the guide's text instead).
 TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    // A window under a display runs at the game's own pace and is shot at set
+    // times: an emulated run is too slow for it.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "a display run needs the game's own speed";
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     {
@@ -657,6 +669,9 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
 // that list the font's white digits.
 TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    // A window under a display runs at the game's own pace and is shot at set
+    // times: an emulated run is too slow for it.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "a display run needs the game's own speed";
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     for (bool list : {true, false}) {
