@@ -385,27 +385,39 @@ int32_t ResolvePlayerWallContact(ObjectWork* object, PlayerVelocity* v, PlayerWo
     return result;
 }
 
+// The nearest contact that blocks the move as a wall: one that `isWall` takes,
+// within 1536 of head-on or pushed into by more than 4.5. Its distance from the
+// query centre goes to `best` (1000 when none); -1 when none.
+template <class IsWall>
+int NearestBlockingWall(const VxVector& queryCentre, const VxVector& queryMove, IsWall isWall, float* best) {
+    const VxVector dir = Unit(queryMove);
+    *best = 1000.0f;
+    int found = -1;
+    for (int c = 0; c < LandContactCount; ++c) {
+        const LandContact& k = LandContacts[c];
+        const VxVector& n = k.orientedNormal;
+        if (!isWall(n)) continue;
+        const float into = Dot(dir, n);
+        if (!(into < 0.0f) || !(into < -kSquareOnCos || Dot(queryMove, n) < -4.5f)) continue;
+        const float distance = Length(Sub(k.contactPoint, queryCentre));
+        if (distance < *best) {
+            *best = distance;
+            found = c;
+        }
+    }
+    return found;
+}
+
 // Walls of an accepted floor's entry that still block the move: the nearest
 // one within 1536 of head-on, or pushed into by more than 4.5, shortens the
 // move; head-on it stops or slows the player, else it redirects the velocity
 // along the wall. Returns the code.
 int32_t BlockPlayerMoveAtWalls(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, uint32_t attributes,
                                const VxVector& queryCentre, const VxVector& queryMove, LandMove* m) {
-    const VxVector dir = Unit(queryMove);
-    float best = 1000.0f;
-    int found = -1;
-    for (int c = 0; c < LandContactCount; ++c) {
-        const LandContact& k = LandContacts[c];
-        const VxVector& n = k.orientedNormal;
-        if ((attributes & 0x100) != 0 || IsFloorNormal(n, m->up)) continue;
-        const float into = Dot(dir, n);
-        if (!(into < 0.0f) || !(into < -kSquareOnCos || Dot(queryMove, n) < -4.5f)) continue;
-        const float distance = Length(Sub(k.contactPoint, queryCentre));
-        if (distance < best) {
-            best = distance;
-            found = c;
-        }
-    }
+    float best = 0.0f;
+    const int found = NearestBlockingWall(
+        queryCentre, queryMove,
+        [&](const VxVector& n) { return (attributes & 0x100) == 0 && !IsFloorNormal(n, m->up); }, &best);
     if (found < 0) return kPlayerMoveFree;
     if (IsHeroOrRival(work) && work->physics.bodyHeight < 10.0f && (attributes & 0x8000000) == 0) {
         m->move = {0.0f, 0.0f, 0.0f};
@@ -448,22 +460,14 @@ int32_t BlockPlayerMoveAtWalls(ObjectWork* object, PlayerVelocity* v, PlayerWork
 // the move, or turns it along the wall (code 1); no head-on stop, no turn.
 int32_t BlockPlayerMoveAtWallsRotated(ObjectWork*, PlayerVelocity* v, PlayerWork* work, uint32_t attributes,
                                       const VxVector& queryCentre, const VxVector& queryMove, LandMove* m) {
-    const VxVector dir = Unit(queryMove);
-    float best = 1000.0f;
-    int found = -1;
-    for (int c = 0; c < LandContactCount; ++c) {
-        const LandContact& k = LandContacts[c];
-        const VxVector& n = k.orientedNormal;
-        if ((attributes & 0x100) != 0 || Dot(n, m->up) >= kFloorCos || n.y > m->up.y) continue;
-        if (Dot(n, m->up) < kOverhangCos) continue;
-        const float into = Dot(dir, n);
-        if (!(into < 0.0f) || !(into < -kSquareOnCos || Dot(queryMove, n) < -4.5f)) continue;
-        const float distance = Length(Sub(k.contactPoint, queryCentre));
-        if (distance < best) {
-            best = distance;
-            found = c;
-        }
-    }
+    float best = 0.0f;
+    const int found = NearestBlockingWall(
+        queryCentre, queryMove,
+        [&](const VxVector& n) {
+            return (attributes & 0x100) == 0 && !(Dot(n, m->up) >= kFloorCos) && !(n.y > m->up.y) &&
+                   !(Dot(n, m->up) < kOverhangCos);
+        },
+        &best);
     if (found < 0) return kPlayerMoveFree;
     if (IsHeroOrRival(work) && work->physics.bodyHeight < 10.0f && (attributes & 0x8000000) == 0) {
         m->move = {0.0f, 0.0f, 0.0f};
