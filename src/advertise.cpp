@@ -9,6 +9,8 @@
 
 #include "platform/win_window.h"
 #include "port/pad.h"
+#include "port/qtx_asyn.h"
+#include "port/qtx_controller.h"
 #include "port/qtx_resource.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
@@ -16,11 +18,13 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_texlist.h"
 #include "src/adx.h"
+#include "src/card.h"
 #include "src/front_end_table.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/menu_screens.h"
 #include "src/mode.h"
+#include "src/player_input.h"
 #include "src/save_data.h"
 #include "src/sequence.h"
 #include "src/sound.h"
@@ -30,6 +34,9 @@
 
 uint8_t GardenEntryKind = 0;
 uint8_t KartRaceMenuSelection = 0;
+uint8_t KartVariantBytes[2] = {};
+uint8_t HuntVariantByte = 0;
+uint8_t PlaySubModeByte = 0;
 
 namespace {
 
@@ -134,7 +141,10 @@ const char* PageHeading(int32_t page) {
     }
 }
 
+bool TwoPlayerPage(int32_t page) { return page == PagePlayers || page == PageKartPlayers; }
+
 void Go(int32_t page) {
+    if (TwoPlayerPage(g_page) && !TwoPlayerPage(page)) PadSwapPlayer = 0;
     g_page = page;
     g_cursor = 0;
     g_howToPage = 0;
@@ -155,6 +165,19 @@ void LoadSaveFile(int32_t n) {
     g_notice = result == 2 ? kDamagedSaveNotice : kNewGameNotice;
 }
 
+// What every start of play from the menus hands over besides its own choice:
+// the play sub-mode, the two-player rule, hunt variant and game type, the
+// players' karts, and the now-loading screen for the loads that follow.
+void HandOverToPlay(bool twoPlayer) {
+    PlaySubModeByte = 0;
+    HuntVariantByte = twoPlayer ? 1 : 0;
+    BattleRule = twoPlayer ? 1 : 0;
+    FrontEndGameType = twoPlayer ? kGameTypeVersus : 0;
+    KartVariantBytes[0] = uint8_t(PlayerCharacter[0] & 7);
+    KartVariantBytes[1] = uint8_t(PlayerCharacter[1] & 7);
+    LoadingScreenMode = 1;
+}
+
 int32_t StartStage(bool twoPlayer) {
     MissionNumber = static_cast<uint8_t>(g_sel.mission);
     TwoPlayerMode = twoPlayer ? 1 : 0;
@@ -167,7 +190,7 @@ int32_t StartStage(bool twoPlayer) {
     }
     SetCurrentStage(static_cast<int16_t>(g_sel.stage));
     StoryNumber = 0;
-    FrontEndGameType = 0;
+    HandOverToPlay(twoPlayer);
     GameNextState = MainStatePrepareGame;
     return 1;
 }
@@ -211,6 +234,7 @@ int32_t Confirm() {
             StoryNumber = static_cast<uint8_t>(i + 1);
             StoryStep = 0;
             TwoPlayerMode = 0;
+            HandOverToPlay(false);
             GameNextState = MainStateStory;
             return 1;
         case PageStages:
@@ -231,6 +255,7 @@ int32_t Confirm() {
             CurrentStage = 90;
             TwoPlayerMode = 0;
             StoryNumber = 0;
+            HandOverToPlay(false);
             GameNextState = MainStatePrepareGame;
             return 1;
         case PageKart:
@@ -242,6 +267,7 @@ int32_t Confirm() {
             TwoPlayerMode = i == 1 ? 1 : 0;
             CurrentStage = 71;
             StoryNumber = 0;
+            HandOverToPlay(i == 1);
             GameNextState = MainStatePrepareGame;
             return 1;
         case PageOptions:
@@ -255,18 +281,22 @@ int32_t Confirm() {
     }
 }
 
-void Back() {
+// Returns 1 when going back leaves the front end (B on the title page).
+int32_t Back() {
     PlaySoundEffect(0x8002, 0, 0, 0);
     switch (g_page) {
-        case PageTitle: return;
-        case PageMain: Go(PageTitle); return;
+        case PageTitle:
+            // Straight back to the title's entry (the logos and the title again).
+            FrontEndDirectEntry = 1;
+            return 1;
+        case PageMain: Go(PageTitle); return 0;
         case PageStoryList:
-        case PageFiles: Go(PageStory); return;
-        case PageCharacter: Go(PageStages); return;
-        case PageMission: Go(PageCharacter); return;
-        case PagePlayers: Go(PageMission); return;
-        case PageKartPlayers: Go(PageKart); return;
-        default: Go(PageMain); return;
+        case PageFiles: Go(PageStory); return 0;
+        case PageCharacter: Go(PageStages); return 0;
+        case PageMission: Go(PageCharacter); return 0;
+        case PagePlayers: Go(PageMission); return 0;
+        case PageKartPlayers: Go(PageKart); return 0;
+        default: Go(PageMain); return 0;
     }
 }
 
@@ -285,8 +315,17 @@ int32_t MenuStep(uint32_t pressed) {
         if (pressed & kLeft) g_howToPage = std::max(g_howToPage - 1, 0);
     }
     if (pressed & (kA | kStart)) return Confirm();
-    if (pressed & kB) Back();
+    if (pressed & kB) return Back();
     return 0;
+}
+
+// The second player joins the two-player pages with START on pad port 1.
+void WatchSecondPlayerStart() {
+    if (!TwoPlayerPage(g_page)) return;
+    if ((PadStates[1].pressed & kStart) == 0) return;
+    PadSwapPlayer = 2;
+    QTXControllerManager* manager = QTXControllerManager::GetInstance();
+    manager->startSlot = FindStartController(manager);
 }
 
 // ---- The script as menu input ----
@@ -441,11 +480,18 @@ void AdvertiseInit() {
         if (ParseFrontEndScript(env, &parsed)) g_active = parsed;
     }
     // Back from a mode: the main menu; the first start: the title.
+    PadSwapPlayer = 0;
     Go(FrontEndResumePage != 0 ? PageMain : PageTitle);
     CompileScript(g_active);
+    if (CardIndicatorTask == nullptr) StartCardIndicator();
 }
 
 int32_t AdvertiseExec() {
+    if (PollReturnToTitleRequest() == 1) {
+        Go(PageTitle);
+        g_notice = "";
+        return -2;
+    }
     ++g_frames;
     ++g_creditsScroll;
     DrawFrontEnd();
@@ -462,6 +508,7 @@ int32_t AdvertiseExec() {
     if (g_active.kind == FrontEndScript::Title && g_frames >= g_active.afterFrames) return -2;
     const PadState* pad = GetPadState(0);
     const uint32_t pressed = (pad != nullptr ? pad->pressed : 0) | ScriptedInput();
+    WatchSecondPlayerStart();
     return MenuStep(pressed);
 }
 

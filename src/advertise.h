@@ -89,6 +89,26 @@ const char* FrontEndNotice();
 // Globals the menus hand to the modes they start.
 extern uint8_t GardenEntryKind;        // 0 lobby, 1 race entrance, 2 karate
 extern uint8_t KartRaceMenuSelection;  // kart course 0-2
+// The kart of each player: its character's standard kart (0x80-0x87 would
+// choose a special one; the menus offer none).
+extern uint8_t KartVariantBytes[2];
+// The two-player treasure-hunt variant (1 single piece in two-player play, 0
+// the one-player rules) and the play sub-mode (0: the normal play; the menus
+// start no other).
+extern uint8_t HuntVariantByte;
+extern uint8_t PlaySubModeByte;
+// The front-end game type: 6 for a two-player game started from the menus
+// (its end shows the two-player screen rather than the emblem check), else 0.
+constexpr uint8_t kGameTypeVersus = 6;
+
+// The front end also: calls PollReturnToTitleRequest every frame (a request
+// taken resets the menus to the title page and ends the front end with -2);
+// makes the card indicator task when none exists; lets loads after the menus
+// show the now-loading screen (LoadingScreenMode 1); and B on the title page
+// sets FrontEndDirectEntry and ends the front end, back to the title's entry.
+// In the two-player choice pages, START newly pressed on pad port 1 sets
+// PadSwapPlayer to 2 and records the controller manager's start slot; leaving
+// those pages sets it back to 0.
 
 // Plays the menu voice of the line for the menu voice character (save byte 19);
 // nothing outside the table or for a negative entry.

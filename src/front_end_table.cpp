@@ -5,9 +5,29 @@
 const HudLayoutTable kHudLayout = {
     16.0f,  // labelX
     96.0f,  // numberX
-    24.0f,       48.0f,       72.0f,       432.0f,      0.8f,
-    0xFFFFD040u, 0xFFFFFFFFu, 0xFFFFE040u, 0xFF3060FFu, {"SCORE", "TIME", "RINGS"},
-    "HUD_DIGIT", 16,          24,
+    24.0f,       48.0f,       72.0f,       432.0f,         0.8f,
+    0xFFFFD040u, 0xFFFFFFFFu, 0xFFFFE040u, 0xFF3060FFu,    {"SCORE", "TIME", "RINGS"},
+    "HUD_DIGIT", 16,          24,          "HUD_LIFE%02d",
+};
+
+const HudWindowLayoutTable kHudWindows = {
+    288.0f,
+    160.0f,
+    {0xFFFF9050u, 0xFFE0E0FFu, 0xFFFFD040u},
+    {440.0f, 440.0f},
+    {400.0f, 440.0f},
+    20.0f,
+    4.0f,
+    0xC0405060u,
+    0xFFFFE040u,
+    616.0f,
+    432.0f,
+    28.0f,
+    8.0f,
+    0xE0203040u,
+    {"A", "B", "Y"},
+    0xC0102030u,
+    32.0f,
 };
 
 const CaptionLayout kPressStartCaption = {"PRESSSTART", 192.0f, 368.0f, 256.0f, 64.0f, 0xA0000000u, "PRESS START"};
@@ -66,6 +86,7 @@ const char* MissionText(int32_t mission) {
 const int32_t kRankScores[kRankCount] = {0, 5000, 10000, 15000, 20000};
 const char kRankLetters[kRankCount + 1] = "EDCBA";
 const char* const kResultLabels[5] = {"STAGE CLEAR", "SCORE", "RINGS", "TIME", "RANK"};
+const char* const kTotalTimeTitle = "TOTAL TIME";
 
 const char* const kTitleName = "KORVALE";
 const char* const kPressStartLabel = "PRESS START";

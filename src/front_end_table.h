@@ -29,8 +29,26 @@ struct HudLayoutTable {
     // the size of one digit on the screen at scale 1.
     const char* digitTexlist;
     int16_t digitWidth, digitHeight;
+    // The lives icons' texture packs, by character kind (printf form of %d).
+    const char* livesIconTexlist;
 };
 extern const HudLayoutTable kHudLayout;
+
+// The HUD's small windows: technique score, action windows, button guide, kart
+// text windows.
+struct HudWindowLayoutTable {
+    float techniqueX, techniqueY;          // the points' left edge and top
+    uint32_t techniqueColors[3];           // grades 1-4, 5-9, 10 and above
+    float actionX[2], actionY[2];          // each player's first square
+    float actionSquare, actionGap;         // a square's side, the gap between
+    uint32_t actionColor, actionSelected;  // squares, the selected square
+    float guideRight, guideY, guideSize, guideGap;
+    uint32_t guideColor;
+    const char* guideLabels[3];
+    uint32_t cartBoxColor;
+    float cartBoxHeight;
+};
+extern const HudWindowLayoutTable kHudWindows;
 
 // The press-start caption of demo playback and the two-player start caption:
 // texture 0 of the named list over the rectangle, or, without the list, a band
@@ -67,6 +85,8 @@ extern const int32_t kRankScores[kRankCount];
 extern const char kRankLetters[kRankCount + 1];
 // The result panel's labels.
 extern const char* const kResultLabels[5];  // title, score, rings, time, rank
+// The kart course's result (stage 70): its title over the total time alone.
+extern const char* const kTotalTimeTitle;
 
 // ---- Front-end menus ----
 extern const char* const kTitleName;

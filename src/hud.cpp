@@ -18,6 +18,11 @@
 uint8_t DisplaySwitches[2] = {1, 0};
 uint8_t HudVisible = 1;
 uint8_t HudFlags = 0;
+uint8_t HudMissionBytes[3] = {};
+uint8_t HudMissionMirror[3] = {};
+uint8_t HudPartFlags[4] = {1, 1, 1, 1};
+int32_t HudLivesCharacter = 0;
+VxTexlist* LivesIconTexlists[kLivesIconKinds] = {};
 uint8_t HudClockFlag = 0;
 uint8_t StageClockStopped = 0;
 float HudMargin = 40.0f;
@@ -37,6 +42,7 @@ TextSurface* g_labels[3] = {};
 // The digit list this module loaded (a list set from outside is not freed here).
 VxTexlist* g_loadedDigits = nullptr;
 bool g_noDigitsSaid = false;
+bool g_noIconSaid = false;
 
 const FontDigits* Digits() {
     if (g_digits.surface == nullptr) {
@@ -150,6 +156,34 @@ void ReleaseHudDigits() {
     }
 }
 
+bool LoadLivesIcon(int32_t kind) {
+    if (kind < 0 || kind >= kLivesIconKinds) return false;
+    if (LivesIconTexlists[kind] != nullptr) return true;
+    char name[32];
+    std::snprintf(name, sizeof name, kHudLayout.livesIconTexlist, int(kind));
+    VxTexlist* list = CreateTexlistFromFile(name);
+    if (list != nullptr && list->count == 0) {
+        FreeTexlistBlock(list);
+        list = nullptr;
+    }
+    if (list == nullptr) {
+        if (!g_noIconSaid) QTX_DebugPrint("HUD: no lives icon list \"%s\"; a square is drawn\n", name);
+        g_noIconSaid = true;
+        return false;
+    }
+    LivesIconTexlists[kind] = list;
+    return true;
+}
+
+void ReleaseLivesIcons() {
+    for (VxTexlist*& list : LivesIconTexlists) {
+        if (list == nullptr) continue;
+        vxReleaseTexlist(list);
+        FreeTexlistBlock(list);
+        list = nullptr;
+    }
+}
+
 float HudDigitWidth() {
     if (HudDigitTexlist != nullptr) return float(kHudLayout.digitWidth);
     const FontDigits* d = Digits();
@@ -191,11 +225,20 @@ void DrawRingCounter(int32_t pulse, int32_t player, float y) {
 }
 
 void DrawLivesCounter(int32_t character) {
-    // The lives icon: a disc-like square in the character's colour.
     const float x = kHudLayout.labelX + HudMargin, y = kHudLayout.livesY;
-    const uint32_t tint = kHudLayout.livesIconColor ^ (uint32_t(character & 7) * 0x00203000u);
-    DrawBlendedRect(x, y, x + 24.0f, y + 24.0f, 0xFF000000u, 0xFF000000u);
-    DrawBlendedRect(x + 2.0f, y + 2.0f, x + 22.0f, y + 22.0f, tint, tint);
+    VxTexlist* icon = character >= 0 && character < kLivesIconKinds ? LivesIconTexlists[character] : nullptr;
+    if (icon != nullptr) {
+        // Texture 0 of the character's list over the 24 x 24 icon square.
+        const VxSpriteFrame frame{24, 24, 0, 0, 0, 0, 256, 256, 0, 0};
+        const VxSprite sprite{x, y, 0.0f, 1.0f, 1.0f, 0, icon, &frame};
+        vxBegin2D();
+        vxDrawSprite2D(0, &sprite, HudDepth, kVxSpriteTranslucent2D);
+    } else {
+        // No list: a square in the character's colour.
+        const uint32_t tint = kHudLayout.livesIconColor ^ (uint32_t(character & 7) * 0x00203000u);
+        DrawBlendedRect(x, y, x + 24.0f, y + 24.0f, 0xFF000000u, 0xFF000000u);
+        DrawBlendedRect(x + 2.0f, y + 2.0f, x + 22.0f, y + 22.0f, tint, tint);
+    }
     HudNumber n = Number(HudCounters.lives[0], 2, 99, kHudLayout.labelX + 32.0f, y - kHudDigitOffset + 2.0f, 0);
     DrawHudNumber(&n);
 }
@@ -317,20 +360,30 @@ void DisplayScoreHud() {
     if (DisplaySwitches[1] == 0 || HudVisible == 0) return;
     vxBegin2D();
     HudMargin = ScreenMargin();
-    DrawLabel(0, kHudLayout.scoreY);
-    HudNumber score =
-        Number(HudCounters.score, 8, 99999999, kHudLayout.numberX, kHudLayout.scoreY - kHudDigitOffset, kHudNumberPad);
-    DrawHudNumber(&score);
-    DrawLabel(1, kHudLayout.timeY);
-    // m'ss"ff: minutes, seconds and hundredths-like frames, each two digits.
-    const float step = HudDigitWidth() * kHudLayout.digitScale;
-    const float ty = kHudLayout.timeY - kHudDigitOffset;
-    HudNumber m = Number(HudCounters.minutes, 2, 99, kHudLayout.numberX, ty, kHudNumberPad);
-    HudNumber s = Number(HudCounters.seconds, 2, 59, kHudLayout.numberX + step * 2.5f, ty, kHudNumberPad);
-    HudNumber f = Number(HudCounters.frames * 100 / 60, 2, 99, kHudLayout.numberX + step * 5.0f, ty, kHudNumberPad);
-    DrawHudNumber(&m);
-    DrawHudNumber(&s);
-    DrawHudNumber(&f);
-    DrawRingCounter(int32_t(StageLogicFrames), 0, kHudLayout.ringsY);
-    DrawLivesCounter(0);
+    if (HudPartFlags[0] != 0) {
+        DrawLabel(0, kHudLayout.scoreY);
+        HudNumber score = Number(HudCounters.score, 8, 99999999, kHudLayout.numberX,
+                                 kHudLayout.scoreY - kHudDigitOffset, kHudNumberPad);
+        DrawHudNumber(&score);
+    }
+    if (HudPartFlags[1] != 0) {
+        DrawLabel(1, kHudLayout.timeY);
+        // m'ss"ff: minutes, seconds and hundredths-like frames, each two
+        // digits; mission 3 shows the time left of its countdown.
+        const bool countdown = MissionCountdownActive != 0;
+        const int32_t minutes = countdown ? MissionCountdown[0] : HudCounters.minutes;
+        const int32_t seconds = countdown ? MissionCountdown[1] : HudCounters.seconds;
+        const int32_t frames = countdown ? MissionCountdown[2] : HudCounters.frames;
+        const float step = HudDigitWidth() * kHudLayout.digitScale;
+        const float ty = kHudLayout.timeY - kHudDigitOffset;
+        HudNumber m = Number(minutes, 2, 99, kHudLayout.numberX, ty, kHudNumberPad);
+        HudNumber s = Number(seconds, 2, 59, kHudLayout.numberX + step * 2.5f, ty, kHudNumberPad);
+        HudNumber f = Number(frames * 100 / 60, 2, 99, kHudLayout.numberX + step * 5.0f, ty, kHudNumberPad);
+        DrawHudNumber(&m);
+        DrawHudNumber(&s);
+        DrawHudNumber(&f);
+    }
+    if (HudPartFlags[2] != 0) DrawRingCounter(int32_t(StageLogicFrames), 0, kHudLayout.ringsY);
+    else HudMargin = ScreenMargin();
+    if (HudPartFlags[3] != 0) DrawLivesCounter(HudLivesCharacter);
 }

@@ -10,8 +10,31 @@ struct VxTexlist;
 extern uint8_t DisplaySwitches[2];
 // Gates the HUD's items (0 hides them).
 extern uint8_t HudVisible;
-// HUD flags: 1 mission 3's countdown layout, 2 the normal layout.
+// HUD flags of the HUD record, raised at stage starts: flag 1 (bit 0) by the
+// stage-state reset (unless counters are kept) and for mission 3, flag 2
+// (bit 1) for the other missions. Cleared with the stage counters.
+constexpr uint8_t kHudFlag1 = 0x01;
+constexpr uint8_t kHudFlag2 = 0x02;
 extern uint8_t HudFlags;
+// The three HUD mission bytes and their HUD mirrors (cleared when a session is
+// prepared outside the final chain).
+extern uint8_t HudMissionBytes[3];
+extern uint8_t HudMissionMirror[3];
+// The HUD's part flags: score, time and rings rows, and one more display flag
+// for the lives. Cleared while the garden runs and set back on leaving it.
+extern uint8_t HudPartFlags[4];
+// The lives icons: one texture list per character kind (texture 0 is the
+// icon), loaded for a stage's characters and released with the stage. A kind
+// without a list draws a plain square.
+constexpr int kLivesIconKinds = 17;
+extern VxTexlist* LivesIconTexlists[kLivesIconKinds];
+// Loads the kind's list (named by the HUD table) unless loaded; false when the
+// tree has none (said once).
+bool LoadLivesIcon(int32_t kind);
+// The character whose icon the score HUD's lives show (player 0's, set at the
+// stage start).
+extern int32_t HudLivesCharacter;
+void ReleaseLivesIcons();
 // The stage clock runs while HudClockFlag is 1 and StageClockStopped 0.
 extern uint8_t HudClockFlag;
 extern uint8_t StageClockStopped;

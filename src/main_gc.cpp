@@ -97,6 +97,7 @@ void ModeCleanUp() {
     // session builds them again.
     FreePauseMenuResources();
     ReleaseHudDigits();
+    ReleaseLivesIcons();
     ReleaseCaptions();
     vxReleaseAllTextures();
     ResetViewDefaults();
@@ -613,6 +614,7 @@ void GameShutdown() {
     ReleaseModeTexlists();
     FreePauseMenuResources();
     ReleaseHudDigits();
+    ReleaseLivesIcons();
     ReleaseCaptions();
     vxReleaseAllTextures();
     ExitSound();

@@ -12,6 +12,7 @@
 #include "src/adx.h"
 #include "src/advertise.h"
 #include "src/front_end_table.h"
+#include "src/message_window.h"
 #include "src/save_data.h"
 #include "src/sequence.h"
 #include "src/sound.h"
@@ -224,7 +225,10 @@ bool GetLeaderboards() {
 }
 
 bool LeaderboardUnavailable() { return !pclient::LeaderboardServiceAvailable(); }
-void ShowLeaderboardError() { g_leaderboardError = true; }
+void ShowLeaderboardError() {
+    g_leaderboardError = true;
+    OpenMessageWindow(0, kLeaderboardUnavailable, kLeaderboardErrorFrames, TextLanguage);
+}
 
 int32_t StepLeaderboardScreen(int32_t) {
     if (!g_leaderboardsAsked) GetLeaderboards();

@@ -53,6 +53,8 @@ void FreeControlMap();
 // Asks the platform client for the boards; false when the service is unavailable.
 bool GetLeaderboards();
 bool LeaderboardUnavailable();
+// The service's error message, in a message window for two seconds.
+constexpr int32_t kLeaderboardErrorFrames = 120;
 void ShowLeaderboardError();
 int32_t StepLeaderboardScreen(int32_t board);  // 1 when closed
 void DrawLeaderboardScreen();

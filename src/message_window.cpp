@@ -178,3 +178,7 @@ void CloseCardWindow() {
         ResumeGameSound();
     }
 }
+
+Task* OpenMessageWindowHook(int32_t type, const char* text, int32_t frames, int32_t language) {
+    return OpenMessageWindow(type, text, frames, language);
+}

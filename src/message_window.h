@@ -27,6 +27,9 @@ bool MessageSystemRunning();
 // Opens a window (type 1 sits 30 lower, type 2 at y 240); null while the system
 // is stopped or with no free window.
 Task* OpenMessageWindow(int32_t type, const char* text, int32_t frames, int32_t language);
+// The message-window opener stage inits put into StageHooks slot 0 (called
+// through the hook with OpenMessageWindow's arguments): opens the window.
+Task* OpenMessageWindowHook(int32_t type, const char* text, int32_t frames, int32_t language);
 // As OpenMessageWindow, after closing the window opened here before; the task is
 // stored in `slot`, which the window clears when it closes.
 Task* OpenMessageWindowEx(int32_t type, const char* text, int32_t frames, int32_t language, Task** slot,

@@ -1,9 +1,11 @@
 #include "src/pause_menu.h"
 
+#include "port/qtx_sound.h"
 #include "src/adx.h"
 #include "src/fade.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
+#include "src/menu_screens.h"
 #include "src/objects.h"
 #include "src/pause_panel.h"
 #include "src/player_input.h"
@@ -31,6 +33,7 @@ constexpr uint32_t kUp = 0x10, kDown = 0x20, kLeft = 0x40, kRight = 0x80, kDirec
 constexpr uint32_t kConfirm = 0xC;  // A or START
 constexpr uint32_t kB = 0x2, kStart = 0x8, kXY = 0x600;
 constexpr int16_t kGardenStage = 90;
+constexpr const char* kLeaderboardSong = "advsng_1.adx";
 
 uint32_t gSavedClearColour = 0;
 bool gFirstFrameDone = false;
@@ -127,8 +130,21 @@ void ChooseItem() {
             RestartConfirmOpen = 1;
             ConfirmAnswer = 0;
             break;
-        case 2:  // leaderboards and achievements: the platform services are offline
-        case 3: break;
+        case 2:
+            // The leaderboards: their error message when the service cannot be
+            // used, else their screen with its music.
+            if (LeaderboardUnavailable()) {
+                ShowLeaderboardError();
+            } else {
+                if (CreateStreamPlayer(kLeaderboardSong, kStreamSlotSecond)) PlayStreamPlayer(kStreamSlotSecond);
+                SequenceState = 38;
+            }
+            break;
+        case 3:
+            // The achievements page, behind the same check.
+            if (LeaderboardUnavailable()) ShowLeaderboardError();
+            else ShowAchievementsOverlay(0);
+            break;
         case 4:
             PauseMenuLevel = 2;
             PauseItemCount = 4;

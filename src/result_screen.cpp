@@ -65,6 +65,14 @@ void ResultDisplay(Task*) {
 void MakeResultTexts(const char* title) {
     FreeResultTexts();
     char line[64];
+    if (CurrentStage == 70) {
+        // The kart course: its total time alone, on the first line.
+        g_result.lines[0] = CreateTextSurface(kTotalTimeTitle, 1, -1, -1);
+        std::snprintf(line, sizeof line, "%02d:%02d.%02d", int(LiveCounters.minutes), int(LiveCounters.seconds),
+                      int(LiveCounters.frames) * 100 / 60);
+        g_result.lines[1] = CreateTextSurface(line, 1, -1, -1);
+        return;
+    }
     g_result.lines[0] = CreateTextSurface(title, 1, -1, -1);
     std::snprintf(line, sizeof line, "%s  %08d", kResultLabels[1], int(LiveCounters.score));
     g_result.lines[1] = CreateTextSurface(line, 1, -1, -1);

@@ -8,6 +8,7 @@
 #include "src/hud.h"
 #include "src/player.h"
 #include "src/save_data.h"
+#include "src/sequence.h"
 #include "src/sound.h"
 #include "src/stage_clear.h"
 #include "src/task.h"
@@ -22,6 +23,14 @@ uint8_t SpecialCooldown[2] = {};
 int16_t CarriedRingTotal = 0;
 int16_t StageRingTotal = 0;
 int16_t HudStageRingTotal = 0;
+uint8_t StageStartTime[3] = {};
+ChainCounterRecord ChainSavedCounters = {};
+int32_t ChainValues[2] = {};
+uint8_t MissionCountdownActive = 0;
+uint8_t MissionCountdown[3] = {};
+int16_t ScatteredRingCount = 0;
+int16_t HudScatteredRingCount = 0;
+int32_t EnemyChainCount = 0;
 
 void ResetStageCounters() {
     std::memset(&LiveCounters, 0, sizeof LiveCounters);
@@ -34,6 +43,11 @@ void ResetStageCounters() {
     std::memset(SpecialReady, 0, sizeof SpecialReady);
     std::memset(SpecialCooldown, 0, sizeof SpecialCooldown);
     CarriedRingTotal = StageRingTotal = HudStageRingTotal = 0;
+    std::memset(StageStartTime, 0, sizeof StageStartTime);
+    ScatteredRingCount = HudScatteredRingCount = 0;
+    EnemyChainCount = 0;
+    MissionCountdownActive = 0;
+    HudFlags = 0;
 }
 
 void ResetRings() {
@@ -89,9 +103,97 @@ void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames) {
     HudCounters.frames = LiveCounters.frames;
 }
 
+void ResetStageTimer() { SetStageTime(StageStartTime[0], StageStartTime[1], StageStartTime[2]); }
+
+void SaveChainCounters() {
+    ChainSavedCounters.rings[0] = LiveCounters.rings[0];
+    ChainSavedCounters.rings[1] = LiveCounters.rings[1];
+    ChainSavedCounters.score = LiveCounters.score;
+    ChainSavedCounters.minutes = LiveCounters.minutes;
+    ChainSavedCounters.seconds = LiveCounters.seconds;
+    ChainSavedCounters.frames = LiveCounters.frames;
+}
+
+void RestoreChainCounters() {
+    const ChainCounterRecord& c = ChainSavedCounters;
+    for (int p = 0; p < 2; ++p) LiveCounters.rings[p] = HudCounters.rings[p] = std::clamp(c.rings[p], 0, kRingMax);
+    LiveCounters.score = HudCounters.score = std::clamp(c.score, 0, kScoreMax);
+    StageStartTime[0] = c.minutes;
+    StageStartTime[1] = c.seconds;
+    StageStartTime[2] = c.frames;
+    ResetStageTimer();
+}
+
+void ResetChainCounters() {
+    LiveCounters.rings[0] = LiveCounters.rings[1] = 0;
+    HudCounters.rings[0] = HudCounters.rings[1] = 0;
+    LiveCounters.score = HudCounters.score = 0;
+    std::memset(StageStartTime, 0, sizeof StageStartTime);
+    ResetStageTimer();
+}
+
+void ClearChainCounters() {
+    ChainSavedCounters = ChainCounterRecord{};
+    ChainValues[0] = ChainValues[1] = 0;
+}
+
+void SetUpStageTimers() {
+    MissionCountdownActive = MissionNumber == 3 ? 1 : 0;
+    MissionCountdown[0] = MissionCountdownActive != 0 ? kMissionCountdownMinutes : 0;
+    MissionCountdown[1] = MissionCountdown[2] = 0;
+}
+
+void AddScatteredRing() {
+    if (ScatteredRingCount < INT16_MAX) ++ScatteredRingCount;
+    HudScatteredRingCount = ScatteredRingCount;
+}
+
+namespace {
+
+// Player 0 in an action whose destroyed enemies form a chain.
+bool InChainAction() {
+    const ObjectWork* work = PlayerObjectWorks[0];
+    if (work == nullptr) return false;
+    if (work->action == 6) return true;
+    return work->action >= 60 && work->action <= 69 && (MissionNumber == 0 || MissionNumber == 1);
+}
+
+// The countdown of mission 3, one frame per logic step while the clock runs;
+// reaching 0 ends the play as a miss.
+void StepMissionCountdown() {
+    if (MissionCountdownActive == 0 || HudClockFlag != 1 || StageClockStopped != 0) return;
+    uint8_t* t = MissionCountdown;
+    if (t[0] == 0 && t[1] == 0 && t[2] == 0) return;
+    if (t[2] > 0) {
+        --t[2];
+    } else {
+        t[2] = 59;
+        if (t[1] > 0) {
+            --t[1];
+        } else {
+            t[1] = 59;
+            --t[0];
+        }
+    }
+    if (t[0] == 0 && t[1] == 0 && t[2] == 0 && StageEnded == 0 && PlayInterruptCode == InterruptNone)
+        PlayInterruptCode = InterruptMiss;
+}
+
+}  // namespace
+
+void CountDestructedEnemy(int32_t points) {
+    AddScore(points);
+    if (TwoPlayerMode != 0 || !InChainAction()) return;
+    ++EnemyChainCount;
+}
+
+int32_t GetVersusHandicapLevel(int32_t) { return 0; }
+
 void ScoreStep() {
     if (LiveCounters.freeze == 0) ++StageLogicFrames;
     StepStageClock();
+    StepMissionCountdown();
+    if (EnemyChainCount != 0 && !InChainAction()) EnemyChainCount = 0;
     for (uint8_t& c : SpecialCooldown)
         if (c > 0) --c;
 }

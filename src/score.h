@@ -56,6 +56,56 @@ extern int16_t CarriedRingTotal;
 extern int16_t StageRingTotal;
 extern int16_t HudStageRingTotal;
 void SetStageTime(int32_t minutes, int32_t seconds, int32_t frames);
+// The stage timer's start values (0'00"00 but in the final chain, whose time
+// runs on from stage to stage). ResetStageTimer sets the live time and its HUD
+// mirror from them.
+extern uint8_t StageStartTime[3];  // minutes, seconds, frames
+void ResetStageTimer();
+
+// The final chain (stages 34-38): the rings, score and time saved at the
+// chain's start, and two further chain values, zeroed with them.
+struct ChainCounterRecord {
+    int32_t rings[2];
+    int32_t score;
+    uint8_t minutes, seconds, frames, spare;
+};
+extern ChainCounterRecord ChainSavedCounters;
+extern int32_t ChainValues[2];
+// Saves the live rings, score and time as the chain's.
+void SaveChainCounters();
+// Copies the chain's saved rings, score and time back into the live counters
+// and their HUD mirror; the time becomes the stage timer's start values.
+void RestoreChainCounters();
+// A fresh chain: the live rings, score and time (and the timer's start values)
+// reset. Lives stay.
+void ResetChainCounters();
+// The saved copies and the two further chain values zeroed.
+void ClearChainCounters();
+
+// Mission timers. Mission 3 plays against a game-over countdown (the stage's,
+// by default 10'00"00): counted down with the stage clock; at 0 the play ends
+// as a miss.
+constexpr uint8_t kMissionCountdownMinutes = 10;
+extern uint8_t MissionCountdownActive;
+extern uint8_t MissionCountdown[3];  // minutes, seconds, frames left
+void SetUpStageTimers();
+
+// The scattered rings a bomb or a monkey throws: one each, with the HUD copy;
+// restart points save the count. Reset with the stage counters.
+extern int16_t ScatteredRingCount;
+extern int16_t HudScatteredRingCount;
+void AddScatteredRing();
+
+// An enemy destroyed: its points go to the score; in one-player play while
+// player 0 is in a jump (action 6, or actions 60-69 in missions 0 and 1) the
+// chain of enemies destroyed in that jump starts or grows. The chain ends when
+// the player leaves those actions (checked each logic step).
+extern int32_t EnemyChainCount;
+void CountDestructedEnemy(int32_t points);
+
+// The versus handicap level 0-7 of a player. No rule for it is given: every
+// player is level 0 (players outside 0-1 too).
+int32_t GetVersusHandicapLevel(int32_t player);
 // Per logic step: the stage's logic-frame counter + 1 unless frozen, and the
 // specials' hold-offs counted down.
 void ScoreStep();

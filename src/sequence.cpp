@@ -253,7 +253,12 @@ void PlayOutcome() {
 void FinalChainRule() {
     const int16_t stage = CurrentStage;
     if (ResultPoseActive != 1 && stage >= 34 && stage <= 38) {
-        if (stage == 36 && FinalChainActive != 1) ResetStageCounters();
+        if (stage == 36 && FinalChainActive != 1) {
+            ResetChainCounters();
+            ClearChainCounters();
+        } else {
+            RestoreChainCounters();
+        }
         FinalChainActive = 1;
         SequenceState = 3;
         return;

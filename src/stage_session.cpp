@@ -102,13 +102,19 @@ void ReplaceCharacter(int32_t character) {
 
 void ArmStageStart() {
     StageIntroActive = 1;
-    // The HUD: its layout, the clock running, the score HUD on in the action stages.
-    HudFlags = MissionNumber == 3 ? 1 : 2;
+    // The HUD: its flag, the clock running, the score HUD on in the action
+    // stages, its parts off while the garden runs, the lives icon of player
+    // 0's character.
+    HudFlags |= MissionNumber == 3 ? kHudFlag1 : kHudFlag2;
     HudClockFlag = 1;
     StageClockStopped = 0;
     PauseLocked = 0;
     DisplaySwitches[1] = CurrentStage < 70 ? 1 : 0;
     LoadHudDigits();
+    const uint8_t parts = CurrentStage == 90 ? 0 : 1;
+    for (uint8_t& flag : HudPartFlags) flag = parts;
+    HudLivesCharacter = PlayerCharacter[0];
+    LoadLivesIcon(HudLivesCharacter);
     PauseOwner = 0;
     StageEnded = 0;
     ResultPoseActive = 0;
@@ -215,7 +221,12 @@ int32_t PrepareGameSequence() {
     PlayInterruptCode = 0;
     KeepCountersOnRestart = 0;
     if (GardenKeyCollected == 0) ResetGameFlowLatches();
-    if (FinalChainActive == 0) SequenceState = 0;
+    if (FinalChainActive == 0) {
+        SequenceState = 0;
+        std::memset(HudMissionBytes, 0, sizeof HudMissionBytes);
+        std::memset(HudMissionMirror, 0, sizeof HudMissionMirror);
+        ClearChainCounters();
+    }
     RoundStages[0] = RoundStages[1] = RoundStages[2] = -1;
     ResetGravity();
     if (TwoPlayerMode != 0) {
@@ -337,7 +348,7 @@ bool LoadStageMode() {
 void ResetStageState() {
     if (KeepCountersOnRestart == 0) {
         ResetRings();
-        SetStageTime(0, 0, 0);
+        ResetStageTimer();  // from the saved start values (the chain's time runs on)
     }
     StageTransitionActive = 1;
     HudVisible = 1;
@@ -354,6 +365,7 @@ void ResetStageState() {
         if (!(s == 34 || s == 35 || s == 37 || s == 38)) GardenKeyCollected = 0;
     }
     PoseEffectActive = 0;
+    if (KeepCountersOnRestart == 0) HudFlags |= kHudFlag1;
 }
 
 void InitStageMode() {
@@ -386,6 +398,7 @@ void StartStageMode() {
     CollisionResetAll();
     ResetSetObjectSlots();
     PlayBgm();
+    SetUpStageTimers();
     if (TwoPlayerMode != 0) {
         StartTwoPlayerPoseEffect();
         TwoPlayerCaptionFrames = 120;
@@ -525,7 +538,10 @@ void UnloadStageMode() {
     // The HUD's digit list and the captions' lists go with the stage (the next
     // start loads them again).
     ReleaseHudDigits();
+    ReleaseLivesIcons();
     ReleaseCaptions();
+    // The HUD's parts come back on leaving the garden.
+    for (uint8_t& flag : HudPartFlags) flag = 1;
 }
 
 void ResetStageSession() {

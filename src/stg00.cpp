@@ -17,7 +17,7 @@ void* Stg00SetData = nullptr;
 namespace {
 
 // The message-window opener as it sits in stage hook slot 0.
-StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindow); }
+StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindowHook); }
 
 }  // namespace
 

@@ -46,7 +46,7 @@ constexpr int32_t kSortCapacity = 128;
 // The land's texture list and the stage's two others, ended by an empty pair.
 TexlistPair gLandPairs[4] = {};
 
-StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindow); }
+StageHook MessageWindowHook() { return reinterpret_cast<StageHook>(&OpenMessageWindowHook); }
 
 void BgmDestructor(Task* task) {
     if (WalkerBgmTask == task) WalkerBgmTask = nullptr;

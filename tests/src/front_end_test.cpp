@@ -12,7 +12,11 @@
 
 #include "platform/win_window.h"
 #include "port/qtx_path.h"
+#include "port/qtx_asyn.h"
+#include "port/pad.h"
 #include "src/adx.h"
+#include "src/player_input.h"
+#include "src/card.h"
 #include "src/front_end_table.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -63,6 +67,8 @@ protected:
         win::ResetMessageQueue();
         SequencePlayFrames = 300;
         ActiveSaveSlot = -1;
+        for (PadState& pad : PadStates) pad = PadState{};
+        PadSwapPlayer = 0;
     }
     static void Script(const char* text) {
         FrontEndScript script;
@@ -121,6 +127,108 @@ TEST_F(FrontEndTest, MenusHandTheirChoicesToPlay) {
         EXPECT_EQ(MissionNumber, c.mission);
         TearDown();
     }
+}
+
+// Besides its choice, a start of play hands over the play sub-mode, the
+// two-player rule, hunt variant and game type, the karts, and the now-loading
+// screen for the loads that follow.
+TEST_F(FrontEndTest, StartsHandOverTheTwoPlayerRuleGameTypeAndKarts) {
+    struct Case {
+        const char* script;
+        uint8_t rule, hunt, gameType;
+        uint8_t kart0;
+    } const cases[] = {
+        {"stage:12:1:c2", 0, 0, 0, 2},
+        {"stage:12:1:2p", 1, 1, 6, 0},
+        {"kart:1:1:2p", 1, 1, 6, 0},
+        {"garden:0:1", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SetUp();
+        BattleRule = 9;
+        HuntVariantByte = 9;
+        PlaySubModeByte = 9;
+        FrontEndGameType = 9;
+        KartVariantBytes[0] = 9;
+        LoadingScreenMode = 0;
+        Script(c.script);
+        ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
+        EXPECT_EQ(BattleRule, c.rule);
+        EXPECT_EQ(HuntVariantByte, c.hunt);
+        EXPECT_EQ(PlaySubModeByte, 0);
+        EXPECT_EQ(FrontEndGameType, c.gameType);
+        EXPECT_EQ(KartVariantBytes[0], c.kart0);
+        EXPECT_EQ(LoadingScreenMode, 1);
+        TearDown();
+    }
+    BattleRule = 0;
+    FrontEndGameType = 0;
+    TwoPlayerMode = 0;
+}
+
+// The front end makes the card indicator when none exists, takes a pending
+// return-to-title request (back to the title page, result -2), and B on the
+// title page ends it with FrontEndDirectEntry set, back to the title's entry.
+TEST_F(FrontEndTest, TitleRequestsCardIndicatorAndDirectEntry) {
+    Script("idle");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }));
+    EXPECT_NE(CardIndicatorTask, nullptr);
+    PadStates[0].pressed = pad_bits::kStart;
+    GameMainStep();
+    PadStates[0].pressed = 0;
+    GameMainStep();
+    ASSERT_EQ(FrontEndCurrentPage(), PageMain);
+    ReturnToTitleRequest = 1;
+    SaveStatus = 0;
+    GameMainStep();
+    EXPECT_EQ(ReturnToTitleRequest, 0);
+    EXPECT_EQ(GameMainState, MainStateToFrontEnd);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+
+    // Back through the title's entry (and its logos) into the front end.
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }, 3000)) << GameMainState;
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    const int32_t starts = FrontEndStarts();
+    PadStates[0].pressed = pad_bits::kB;
+    GameMainStep();
+    PadStates[0].pressed = 0;
+    // The front end ended and went straight to the title's entry, which clears
+    // the flag on its way back into the front end.
+    EXPECT_EQ(FrontEndDirectEntry, 0);
+    EXPECT_EQ(GameMainState, MainStateFrontEndEntry);
+    ASSERT_TRUE(RunUntil([&] { return FrontEndStarts() > starts; }, 3000));
+}
+
+// START on pad port 1 in the two-player pages sets the swap to 2; leaving the
+// pages sets it back to 0.
+TEST_F(FrontEndTest, SecondPlayersStartInTheTwoPlayerPagesSetsTheSwap) {
+    PadSwapPlayer = 0;
+    Script("idle");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }));
+    auto press = [](uint32_t bits) {
+        PadStates[0].pressed = bits;
+        GameMainStep();
+        PadStates[0].pressed = 0;
+        GameMainStep();
+    };
+    press(pad_bits::kStart);  // title -> main
+    for (int i = 0; i < 3; ++i) press(pad_bits::kDown);
+    press(pad_bits::kA);  // kart race
+    ASSERT_EQ(FrontEndCurrentPage(), PageKart);
+    PadStates[1].pressed = pad_bits::kStart;  // not a two-player page yet
+    GameMainStep();
+    EXPECT_EQ(PadSwapPlayer, 0);
+    PadStates[1].pressed = 0;
+    press(pad_bits::kA);  // course 1 -> players
+    ASSERT_EQ(FrontEndCurrentPage(), PageKartPlayers);
+    PadStates[1].pressed = pad_bits::kStart;
+    GameMainStep();
+    PadStates[1].pressed = 0;
+    EXPECT_EQ(PadSwapPlayer, 2);
+    press(pad_bits::kB);  // back to the courses
+    EXPECT_EQ(FrontEndCurrentPage(), PageKart);
+    EXPECT_EQ(PadSwapPlayer, 0);
 }
 
 TEST_F(FrontEndTest, MonoOptionWritesTheSaveByteAndLowersTheMusic) {

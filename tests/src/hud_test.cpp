@@ -32,6 +32,7 @@ protected:
     }
     void TearDown() override {
         ReleaseHudDigits();
+        ReleaseLivesIcons();
         ReleaseHudTexts();
         ScreenScene::TearDown();
     }
@@ -246,6 +247,59 @@ TEST_F(HudDigitList, WithoutTheListTheFontsDigitsStillShow) {
     // The whole list, once the tree has it, is taken at the next arming.
     tree.WriteData("prs/HUD_DIGIT.pak", fixture::HudDigitPak());
     EXPECT_TRUE(LoadHudDigits());
+}
+
+// The lives icon: texture 0 of the character's list over the icon square, or a
+// square in the character's colour without one; the score HUD's lives take
+// player 0's character and its part flags hide their rows.
+TEST_F(HudDigitList, LivesIconIsTheCharactersListPicture) {
+    testtree::ResourceTree tree;
+    for (int kind : {0, 3}) tree.WriteData("prs/" + fixture::LivesIconList(kind) + ".pak", fixture::LivesIconPak(kind));
+    ASSERT_TRUE(LoadLivesIcon(3));
+    ASSERT_TRUE(LoadLivesIcon(0));
+    EXPECT_FALSE(LoadLivesIcon(5));  // not in this tree
+    EXPECT_FALSE(LoadLivesIcon(17));
+    EXPECT_FALSE(LoadLivesIcon(-1));
+    HudMargin = 40.0f;
+    const int x = int(kHudLayout.labelX) + 40, y = int(kHudLayout.livesY);
+    for (int kind : {0, 3}) {
+        ClearFrame();
+        HudMargin = 40.0f;
+        DrawLivesCounter(kind);
+        const auto frame = Frame();
+        EXPECT_TRUE(screentest::NearColor(Pixel(frame, x + 12, y + 12) | 0xFF000000u, fixture::LivesIconColour(kind)))
+            << kind << std::hex << " " << Pixel(frame, x + 12, y + 12);
+        EXPECT_TRUE(screentest::NearColor(Pixel(frame, x + 4, y + 19) | 0xFF000000u, fixture::LivesIconColour(kind)))
+            << kind;
+        EXPECT_EQ(Pixel(frame, x - 2, y + 12) & 0x00FFFFFFu, 0u) << kind;  // left of the square
+    }
+    // Kind 5 has no list: the square is not the list's colour.
+    ClearFrame();
+    DrawLivesCounter(5);
+    const uint32_t plain = Pixel(Frame(), x + 12, y + 12) | 0xFF000000u;
+    EXPECT_NE(plain & 0x00FFFFFFu, 0u);
+    EXPECT_FALSE(screentest::NearColor(plain, fixture::LivesIconColour(5), 24));
+    // The HUD draws player 0's icon; with the lives' flag down it draws none,
+    // with the time's flag down the time row is empty.
+    ClearFrame();
+    HudLivesCharacter = 3;
+    DisplayScoreHud();
+    auto hud = Frame();
+    const int xl = int(kHudLayout.labelX) + 40;
+    EXPECT_TRUE(screentest::NearColor(Pixel(hud, xl + 12, y + 12) | 0xFF000000u, fixture::LivesIconColour(3)));
+    EXPECT_GT(Lit(hud, xl, int(kHudLayout.timeY), 640, int(kHudLayout.timeY) + 18), 10);
+    ClearFrame();
+    HudPartFlags[3] = 0;
+    HudPartFlags[1] = 0;
+    DisplayScoreHud();
+    hud = Frame();
+    EXPECT_EQ(Lit(hud, 0, y - 4, 640, y + 30), 0);
+    EXPECT_EQ(Lit(hud, 0, int(kHudLayout.timeY), 640, int(kHudLayout.timeY) + 18), 0);
+    EXPECT_GT(Lit(hud, xl, int(kHudLayout.scoreY), 640, int(kHudLayout.scoreY) + 18), 10);
+    for (uint8_t& f : HudPartFlags) f = 1;
+    HudLivesCharacter = 0;
+    ReleaseLivesIcons();
+    EXPECT_EQ(LivesIconTexlists[3], nullptr);
 }
 
 // The press-start and two-player captions: the lists' pictures over their

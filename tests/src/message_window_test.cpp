@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "src/game_flow.h"
+#include "src/objects.h"
 #include "src/sequence.h"
 #include "src/sound.h"
 #include "src/task.h"
@@ -62,6 +63,21 @@ TEST_F(MessageWindows, ZeroFramesStayOpenAndTimedWindowsCloseWithTheirSlot) {
     EXPECT_EQ(timed, nullptr);
     EXPECT_EQ(CurrentMessageWindow, nullptr);
     Step(2);
+    EXPECT_EQ(OpenMessageWindowCount(), 0);
+}
+
+// The opener a stage init puts into stage hook slot 0, called through the hook
+// as the stages call it, opens a timed window of the type it is given.
+TEST_F(MessageWindows, TheStageHookOpenerOpensATimedWindow) {
+    StageHooks[0] = reinterpret_cast<StageHook>(&OpenMessageWindowHook);
+    using Opener = Task* (*)(int32_t, const char*, int32_t, int32_t);
+    Task* window = reinterpret_cast<Opener>(StageHooks[0])(2, "hint", 300, 1);
+    StageHooks[0] = nullptr;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(MessageWindowOf(window), nullptr);
+    EXPECT_EQ(MessageWindowOf(window)->type, 2);
+    EXPECT_EQ(OpenMessageWindowCount(), 1);
+    Step(301);
     EXPECT_EQ(OpenMessageWindowCount(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "port/pad.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
+#include "src/message_window.h"
 #include "src/pause_menu.h"
 #include "src/player_input.h"
 #include "src/score.h"
@@ -215,6 +216,30 @@ TEST_F(PauseMenuTest, TheHelpLevelsItemsOpenTheirScreens) {
     Press(kB);
     EXPECT_EQ(PauseMenuLevel, 1);
     EXPECT_EQ(PauseItemCount, 6);
+}
+
+// The offline platform client has no leaderboard service: LEADERBOARDS and
+// ACHIEVEMENTS show the service's error message in a window and the pause stays.
+TEST_F(PauseMenuTest, LeaderboardsAndAchievementsShowTheServicesErrorOffline) {
+    StartMessageSystem();
+    struct Case {
+        int32_t lives;
+        int downs;  // to the item
+    } const cases[] = {{3, 2}, {3, 3}, {0, 1}, {0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lives * 10 + c.downs);
+        CloseAllMessageWindows();
+        LiveCounters.lives[0] = c.lives;
+        Open();
+        for (int i = 0; i < c.downs; ++i) Press(kDown);
+        EXPECT_EQ(OpenMessageWindowCount(), 0);
+        Press(kA);
+        EXPECT_EQ(SequenceState, 17);
+        EXPECT_EQ(PauseMenuLevel, 1);
+        EXPECT_EQ(OpenMessageWindowCount(), 1);
+    }
+    StopMessageSystem();
+    LiveCounters.lives[0] = 3;
 }
 
 }  // namespace

@@ -108,6 +108,31 @@ TEST_F(ResultScreen, PanelShowsItsTitleAndLines) {
     EXPECT_EQ(Pixel(frame, 60, 240) & 0x00FFFFFFu, 0u);  // outside the panel
 }
 
+// The kart course (stage 70) shows its total time alone: the title and one
+// line, where another stage shows its four.
+TEST_F(ResultScreen, KartCourseShowsTheTotalTimeAlone) {
+    SetStageTime(1, 23, 30);
+    LiveCounters.score = 1234;
+    CurrentStage = 70;
+    StartResultScreen(0);
+    DisplayAllTasks();
+    const auto kart = Frame();
+    EXPECT_GT(Count(kart, 136, 160, 0xFFFFD040u), 20);  // the title
+    EXPECT_GT(Count(kart, 194, 222, 0xFFFFFFFFu), 20);  // the time
+    EXPECT_EQ(Count(kart, 228, 330, 0xFFFFFFFFu), 0);   // nothing more
+    EXPECT_EQ(PlayInterruptCode, 0);
+    for (int i = 0; i < kResultScreenFrames; ++i) ExecAllTaskLevels();
+    EXPECT_EQ(PlayInterruptCode, InterruptFinished);
+
+    FreeAllTasks();
+    ClearFrame();
+    PlayInterruptCode = 0;
+    CurrentStage = 13;
+    StartResultScreen(0);
+    DisplayAllTasks();
+    EXPECT_GT(Count(Frame(), 228, 330, 0xFFFFFFFFu), 40);
+}
+
 TEST_F(ResultScreen, BossTotalsOnlyAfterTheLastBossOfAStory) {
     struct Case {
         uint8_t story;

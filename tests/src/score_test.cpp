@@ -6,7 +6,10 @@
 
 #include "src/game_flow.h"
 #include "src/player.h"
+#include "src/hud.h"
+#include "src/sequence.h"
 #include "src/sound.h"
+#include "src/task.h"
 
 namespace {
 
@@ -119,3 +122,145 @@ TEST_F(Counters, StageFrameCounterRisesPerStepUnlessFrozen) {
 }
 
 }  // namespace
+
+// The final chain: a fresh chain zeroes the live rings, score and time and the
+// saved copies; a later chain stage starts from the saved copies, its timer
+// running on from the saved time (lives are no chain counter).
+TEST_F(Counters, ChainCountersRestoreTheSavedCopiesAndAFreshChainStartsAtZero) {
+    LiveCounters.rings[0] = 37;
+    LiveCounters.score = 4200;
+    LiveCounters.lives[0] = 6;
+    SetStageTime(3, 14, 15);
+    SaveChainCounters();
+    LiveCounters.rings[0] = 5;
+    LiveCounters.score = 9;
+    SetStageTime(0, 1, 2);
+    RestoreChainCounters();
+    EXPECT_EQ(LiveCounters.rings[0], 37);
+    EXPECT_EQ(HudCounters.rings[0], 37);
+    EXPECT_EQ(LiveCounters.score, 4200);
+    EXPECT_EQ(HudCounters.score, 4200);
+    EXPECT_EQ(HudCounters.minutes, 3);
+    EXPECT_EQ(HudCounters.seconds, 14);
+    EXPECT_EQ(HudCounters.frames, 15);
+    // The stage-state reset of the next stage takes the time from there.
+    SetStageTime(0, 0, 0);
+    ResetStageTimer();
+    EXPECT_EQ(LiveCounters.minutes, 3);
+    EXPECT_EQ(LiveCounters.seconds, 14);
+    EXPECT_EQ(LiveCounters.frames, 15);
+
+    ChainValues[0] = ChainValues[1] = 8;
+    ResetChainCounters();
+    ClearChainCounters();
+    EXPECT_EQ(LiveCounters.rings[0], 0);
+    EXPECT_EQ(LiveCounters.score, 0);
+    EXPECT_EQ(HudCounters.score, 0);
+    EXPECT_EQ(LiveCounters.minutes + LiveCounters.seconds + LiveCounters.frames, 0);
+    EXPECT_EQ(LiveCounters.lives[0], 6);
+    EXPECT_EQ(ChainValues[0] + ChainValues[1], 0);
+    RestoreChainCounters();
+    EXPECT_EQ(LiveCounters.score, 0);
+    SetStageTime(1, 2, 3);
+    ResetStageTimer();
+    EXPECT_EQ(LiveCounters.minutes + LiveCounters.seconds + LiveCounters.frames, 0);
+}
+
+// Mission 3 counts 10'00"00 down with the running clock and ends the play as
+// a miss at 0; the other missions have no countdown.
+TEST_F(Counters, MissionThreeCountsTenMinutesDownToAMiss) {
+    const uint8_t savedMission = MissionNumber;
+    const uint8_t savedClock = HudClockFlag;
+    PlayInterruptCode = 0;
+    StageEnded = 0;
+    HudClockFlag = 1;
+    StageClockStopped = 0;
+    MissionNumber = 1;
+    SetUpStageTimers();
+    EXPECT_EQ(MissionCountdownActive, 0);
+    ScoreStep();
+    EXPECT_EQ(PlayInterruptCode, 0);
+
+    MissionNumber = 3;
+    SetUpStageTimers();
+    ASSERT_EQ(MissionCountdownActive, 1);
+    EXPECT_EQ(MissionCountdown[0], 10);
+    EXPECT_EQ(MissionCountdown[1], 0);
+    EXPECT_EQ(MissionCountdown[2], 0);
+    ScoreStep();  // 9'59"59
+    EXPECT_EQ(MissionCountdown[0], 9);
+    EXPECT_EQ(MissionCountdown[1], 59);
+    EXPECT_EQ(MissionCountdown[2], 59);
+    // A stopped clock holds the countdown.
+    StageClockStopped = 1;
+    ScoreStep();
+    EXPECT_EQ(MissionCountdown[2], 59);
+    StageClockStopped = 0;
+    const int steps = 10 * 60 * 60 - 1;  // the rest of ten minutes
+    for (int i = 1; i < steps; ++i) ScoreStep();
+    EXPECT_EQ(PlayInterruptCode, 0);
+    EXPECT_EQ(MissionCountdown[2], 1);
+    ScoreStep();
+    EXPECT_EQ(MissionCountdown[0] + MissionCountdown[1] + MissionCountdown[2], 0);
+    EXPECT_EQ(PlayInterruptCode, 2);
+    PlayInterruptCode = 0;
+    ScoreStep();  // stays at 0, raises nothing again
+    EXPECT_EQ(PlayInterruptCode, 0);
+    MissionNumber = savedMission;
+    HudClockFlag = savedClock;
+    MissionCountdownActive = 0;
+}
+
+TEST_F(Counters, DestroyedEnemiesScoreAndChainWithinOneJump) {
+    const uint8_t savedMission = MissionNumber;
+    ObjectWork work{};
+    PlayerObjectWorks[0] = &work;
+    struct Case {
+        const char* what;
+        uint8_t twoPlayers, mission, action;
+        int32_t chain;
+    } const cases[] = {
+        {"jump", 0, 0, 6, 2},
+        {"spin action 65, mission 1", 0, 1, 65, 2},
+        {"action 65, mission 2", 0, 2, 65, 0},
+        {"running", 0, 0, 1, 0},
+        {"versus jump", 1, 0, 6, 0},
+        {"action 69, mission 0", 0, 0, 69, 2},
+    };
+    for (const Case& c : cases) {
+        ResetStageCounters();
+        TwoPlayerMode = c.twoPlayers;
+        MissionNumber = c.mission;
+        work.action = c.action;
+        CountDestructedEnemy(100);
+        CountDestructedEnemy(200);
+        EXPECT_EQ(LiveCounters.score, 300) << c.what;
+        EXPECT_EQ(HudCounters.score, 300) << c.what;
+        EXPECT_EQ(EnemyChainCount, c.chain) << c.what;
+    }
+    // Leaving the jump ends the chain at the next step; a new jump starts at 1.
+    TwoPlayerMode = 0;
+    MissionNumber = 0;
+    work.action = 6;
+    ScoreStep();
+    EXPECT_EQ(EnemyChainCount, 2);
+    work.action = 1;
+    ScoreStep();
+    EXPECT_EQ(EnemyChainCount, 0);
+    work.action = 6;
+    CountDestructedEnemy(100);
+    EXPECT_EQ(EnemyChainCount, 1);
+    PlayerObjectWorks[0] = nullptr;
+    MissionNumber = savedMission;
+}
+
+TEST_F(Counters, ScatteredRingsCountWithTheirHudCopyAndHandicapIsLevelZero) {
+    AddScatteredRing();
+    AddScatteredRing();
+    EXPECT_EQ(ScatteredRingCount, 2);
+    EXPECT_EQ(HudScatteredRingCount, 2);
+    ResetStageCounters();
+    EXPECT_EQ(ScatteredRingCount, 0);
+    EXPECT_EQ(HudScatteredRingCount, 0);
+    for (int32_t player : {0, 1, -1, 2}) EXPECT_EQ(GetVersusHandicapLevel(player), 0) << player;
+}

@@ -161,6 +161,50 @@ TEST_F(SequenceTest, RestartOnStage35StartsTheChainAgainAtStage36) {
     EXPECT_EQ(FinalChainActive, 1);
 }
 
+// The change of stage within the final chain: an outer stage starts from the
+// chain's saved rings, score and time; 36 opens a new chain from zero with the
+// saved copies zeroed (the unload before the rule has lowered the chain flag,
+// so 36 always opens one).
+TEST_F(SequenceTest, ChainStagesStartFromTheChainsSavedCounters) {
+    struct Case {
+        int16_t next;
+        uint8_t chain;
+        bool restored;
+    } const cases[] = {{37, 1, true}, {34, 0, true}, {36, 1, false}, {36, 0, false}, {38, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        ResetStageCounters();
+        ChainSavedCounters = ChainCounterRecord{{12, 0}, 3400, 1, 2, 3, 0};
+        ChainValues[0] = 5;
+        LiveCounters.score = 999;
+        LiveCounters.rings[0] = 77;
+        FinalChainActive = c.chain;
+        NextStage = c.next;
+        SequenceState = 19;
+        EXPECT_EQ(GameSequenceStep(), 1);
+        EXPECT_EQ(SequenceState, 3);
+        EXPECT_EQ(FinalChainActive, 1);
+        EXPECT_EQ(LiveCounters.score, c.restored ? 3400 : 0);
+        EXPECT_EQ(HudCounters.score, c.restored ? 3400 : 0);
+        EXPECT_EQ(LiveCounters.rings[0], c.restored ? 12 : 0);
+        EXPECT_EQ(StageStartTime[0], c.restored ? 1 : 0);
+        EXPECT_EQ(StageStartTime[2], c.restored ? 3 : 0);
+        EXPECT_EQ(ChainSavedCounters.score, c.restored ? 3400 : 0);
+        EXPECT_EQ(ChainValues[0], c.restored ? 5 : 0);
+    }
+    // Outside the chain the counters are left alone.
+    ResetStageCounters();
+    LiveCounters.score = 999;
+    FinalChainActive = 0;
+    NextStage = 12;
+    SequenceState = 19;
+    EXPECT_EQ(GameSequenceStep(), 1);
+    EXPECT_EQ(SequenceState, 0);
+    EXPECT_EQ(LiveCounters.score, 999);
+    ResetStageCounters();
+    ClearChainCounters();
+}
+
 TEST_F(SequenceTest, ChooseNextStage) {
     struct Case {
         const char* what;

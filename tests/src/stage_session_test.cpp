@@ -9,6 +9,7 @@
 
 #include "port/pad.h"
 #include "src/fade.h"
+#include "src/hud.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -144,6 +145,57 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
     EXPECT_EQ(g_frees, 1);
     EXPECT_FALSE(StageModeLoaded());
     EXPECT_EQ(StageModeTask, nullptr);
+}
+
+// Session preparation clears the HUD mission bytes and the chain's saved
+// counters unless a final chain runs; the stage-state reset raises HUD flag 1
+// and takes the timer from its start values unless counters are kept; the
+// stage start raises flag 1 for mission 3 (with its countdown), else flag 2.
+TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
+    CurrentStage = 13;
+    for (uint8_t chain : {1, 0}) {
+        SCOPED_TRACE(int(chain));
+        for (int i = 0; i < 3; ++i) HudMissionBytes[i] = HudMissionMirror[i] = uint8_t(i + 1);
+        ChainSavedCounters.score = 500;
+        ChainValues[1] = 9;
+        FinalChainActive = chain;
+        PrepareGameSequence();
+        EXPECT_EQ(HudMissionBytes[2], chain ? 3 : 0);
+        EXPECT_EQ(HudMissionMirror[0], chain ? 1 : 0);
+        EXPECT_EQ(ChainSavedCounters.score, chain ? 500 : 0);
+        EXPECT_EQ(ChainValues[1], chain ? 9 : 0);
+    }
+    FinalChainActive = 0;
+
+    StageStartTime[0] = 2;
+    StageStartTime[1] = 3;
+    StageStartTime[2] = 4;
+    LiveCounters.rings[0] = 40;
+    HudFlags = 0;
+    KeepCountersOnRestart = 1;
+    ResetStageState();
+    EXPECT_EQ(HudFlags, 0);
+    EXPECT_EQ(LiveCounters.rings[0], 40);
+    KeepCountersOnRestart = 0;
+    ResetStageState();
+    EXPECT_EQ(HudFlags, kHudFlag1);
+    EXPECT_EQ(LiveCounters.rings[0], 0);
+    EXPECT_EQ(HudCounters.minutes, 2);
+    EXPECT_EQ(HudCounters.seconds, 3);
+    EXPECT_EQ(HudCounters.frames, 4);
+    std::memset(StageStartTime, 0, sizeof StageStartTime);
+
+    for (uint8_t mission : {3, 0}) {
+        SCOPED_TRACE(int(mission));
+        MissionNumber = mission;
+        HudFlags = 0;
+        StartStageMode();
+        EXPECT_EQ(HudFlags, mission == 3 ? kHudFlag1 : kHudFlag2);
+        EXPECT_EQ(MissionCountdownActive, mission == 3 ? 1 : 0);
+        if (mission == 3) EXPECT_EQ(MissionCountdown[0], 10);
+    }
+    MissionNumber = 0;
+    MissionCountdownActive = 0;
 }
 
 TEST_F(StageSessionTest, FiftyHertzRuleRunsTwoStepsEveryFifthFrame) {
