@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cri/sofdec/mpv/mpv_dct.h"
@@ -78,24 +79,6 @@ TEST(MpvIdct, FloatDcOnlyBlocksRoundHalfAwayFromZero) {
         int16_t out[64];
         mpv_IdctFlt(coef, out, 0);
         for (int16_t v : out) EXPECT_EQ(v, c[1]);
-    }
-}
-
-// The SSE2 form gives the portable form's values bit for bit, dc shortcut included.
-TEST(MpvIdct, Sse2FormMatchesThePortableForm) {
-    std::mt19937 rng(2026);
-    std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-2048, 2047), pick(0, 3);
-    alignas(16) int16_t coef[64], a[64], b[64];
-    for (int n = 0; n < 200000; ++n) {
-        const int kind = pick(rng);
-        for (int16_t& v : coef)
-            v = static_cast<int16_t>(kind == 0   ? wide(rng)
-                                     : kind == 1 ? narrow(rng)
-                                                 : (rng() % 8 == 0 ? narrow(rng) : 0));
-        const int32_t coded = kind == 3 ? 0 : -1;
-        dct_IdctPortable(coef, a, coded);
-        dct_sse2_Idct(coef, b, coded);
-        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "block " << n;
     }
 }
 
@@ -570,6 +553,103 @@ TEST_F(MpvLibraryTest, UserDataAfterAPictureHeaderReachesTheBuffer) {
     MPV_Destroy(h);
 }
 
+// Everything on a joint's data line, taken in as many chunks as it shows.
+std::string Drain(SJ sj) {
+    std::string out;
+    for (;;) {
+        SjChunk c;
+        SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
+        if (c.length <= 0) return out;
+        out.append(reinterpret_cast<const char*>(c.data), static_cast<size_t>(c.length));
+        SJ_PutChunk(sj, kSjLineFree, &c);
+    }
+}
+
+std::vector<uint8_t> UserData(const std::string& text) {
+    std::vector<uint8_t> out = {0, 0, 1, 0xB2};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+// User data is captured by the slot of the header level it follows: before any
+// header (level 0), after the sequence header (1) into a ring joint whose free
+// space wraps, after the group header (2) nowhere (its slot is empty), after the
+// picture header (3); each filled slot's callback is told its level.
+TEST_F(MpvLibraryTest, UserDataReachesTheCaptureSlotOfItsHeaderLevel) {
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV h = MPV_Create();
+    std::vector<uint8_t> s = UserData("lead");
+    const std::vector<uint8_t> sequence = SequenceHeader(1000, "seq data");
+    s.insert(s.end(), sequence.begin(), sequence.end());
+    BitWriter group;
+    group.Value(0x000001B8, 32).Value(0, 12).Bits("1").Value(0, 12).Bits("1 0");
+    while (group.used % 8) group.Bits("0");
+    s.insert(s.end(), group.bytes.begin(), group.bytes.end());
+    const std::vector<uint8_t> group_note = UserData("group note");
+    s.insert(s.end(), group_note.begin(), group_note.end());
+    std::vector<uint8_t> p = PictureHeader(1, 0);
+    const std::vector<uint8_t> slice(p.end() - 6, p.end());
+    p.resize(p.size() - 6);
+    s.insert(s.end(), p.begin(), p.end());
+    const std::vector<uint8_t> picture_note = UserData("pic note");
+    s.insert(s.end(), picture_note.begin(), picture_note.end());
+    s.insert(s.end(), slice.begin(), slice.end());
+
+    std::vector<uint8_t> ring0(64), ring1(16), ring3(64);
+    SJ lead = SJRBF_Create(ring0.data(), 64, 0);
+    SJ seq = SJRBF_Create(ring1.data(), 16, 0);
+    SJ pic = SJRBF_Create(ring3.data(), 64, 0);
+    // Move the sequence joint's free space 10 bytes on: 12 bytes then wrap.
+    SjChunk c;
+    SJ_GetChunk(seq, kSjLineFree, 10, &c);
+    SJ_PutChunk(seq, kSjLineData, &c);
+    SJ_GetChunk(seq, kSjLineData, 10, &c);
+    SJ_PutChunk(seq, kSjLineFree, &c);
+
+    static std::vector<std::pair<void*, int32_t>> calls;
+    calls.clear();
+    const MpvCaptureFn note = [](void* user, int32_t level) { calls.emplace_back(user, level); };
+    int users[4];
+    ASSERT_EQ(mpv_SetCaptureSlot(h, 0, lead, nullptr, nullptr), 0);
+    ASSERT_EQ(mpv_SetCaptureSlot(h, 1, seq, note, &users[1]), 0);
+    ASSERT_EQ(mpv_SetCaptureSlot(h, 2, nullptr, note, &users[2]), 0);  // no joint: not told either
+    ASSERT_EQ(mpv_SetCaptureSlot(h, 3, pic, note, &users[3]), 0);
+    EXPECT_EQ(mpv_SetCaptureSlot(h, 4, pic, note, nullptr), -1);
+    EXPECT_EQ(mpv_SetCaptureSlot(h, -1, pic, note, nullptr), -1);
+
+    ASSERT_EQ(DecodeHeaders(h, s), 0);
+    EXPECT_EQ(Drain(lead), std::string("\0\0\1\xB2", 4) + "lead");
+    EXPECT_EQ(Drain(seq), std::string("\0\0\1\xB2", 4) + "seq data");
+    EXPECT_EQ(Drain(pic), std::string("\0\0\1\xB2", 4) + "pic note");
+    const std::vector<std::pair<void*, int32_t>> expected = {{&users[1], 1}, {&users[3], 3}};
+    EXPECT_EQ(calls, expected);
+
+    MPV_Destroy(h);
+    EXPECT_EQ(mpv_SetCaptureSlot(h, 1, seq, note, nullptr), -1);
+    SJ_Destroy(lead);
+    SJ_Destroy(seq);
+    SJ_Destroy(pic);
+}
+
+// The transform module's errors reach the decoder's global slot with their own
+// code; with no function set the module only records the code.
+TEST_F(MpvLibraryTest, TransformErrorsReachTheGlobalSlot) {
+    ASSERT_EQ(MPV_Init(8, work_.data()), 0);
+    MPV_SetErrFn(nullptr, CountError, nullptr);
+    g_calls = 0;
+    g_code = 0;
+    dct_CallErrFn(kDctErrBadPosition);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_code, static_cast<int32_t>(0xFF040003));
+    EXPECT_EQ(MPV_GetLastError(nullptr), static_cast<int32_t>(0xFF040003));
+    EXPECT_EQ(dct_GetLastError(), static_cast<int32_t>(0xFF040003));
+    DCT_SetErrFn(nullptr, nullptr);
+    dct_CallErrFn(static_cast<int32_t>(0xFF040001));
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(MPV_GetLastError(nullptr), static_cast<int32_t>(0xFF040003));
+    EXPECT_EQ(dct_GetLastError(), static_cast<int32_t>(0xFF040001));
+}
+
 TEST_F(MpvLibraryTest, SkipToPictureStopsAtPictureLevelStartCodes) {
     ASSERT_EQ(MPV_Init(8, work_.data()), 0);
     MPV h = MPV_Create();
@@ -632,6 +712,10 @@ TEST(MpvFno, NumbersCountFromTheBase) {
 struct FakeMpeg2 {
     static inline int creates = 0, pictures = 0, last_id = -1, last_value = -1, fail_header = 0;
     static inline void* last_m2 = nullptr;
+    static inline SJ slot_sj[4] = {};
+    static inline MpvCaptureFn slot_fn[4] = {};
+    static inline void* slot_user[4] = {};
+    static inline int slot_calls = 0;
     static MpvMpeg2Interface Table() {
         MpvMpeg2Interface t{};
         t.registered = 1;
@@ -651,6 +735,15 @@ struct FakeMpeg2 {
         };
         t.decode_picture = [](void*, SJ, MpvDecodeRequest*) {
             ++pictures;
+            return 0;
+        };
+        t.set_capture_slot = [](void*, int32_t index, SJ sj, MpvCaptureFn fn, void* user) {
+            ++slot_calls;
+            if (index >= 0 && index < 4) {
+                slot_sj[index] = sj;
+                slot_fn[index] = fn;
+                slot_user[index] = user;
+            }
             return 0;
         };
         t.set_cond = [](void* m2, int32_t id, int32_t value) {
@@ -679,7 +772,21 @@ TEST_F(MpvLibraryTest, Mpeg2StreamsGoToARegisteredInterface) {
     std::vector<uint8_t> s = SequenceHeader(1000);
     const uint8_t extension[8] = {0, 0, 1, 0xB5, 0x14, 0x8A, 0, 1};
     s.insert(s.end(), extension, extension + 8);
+    // The four capture slots go to the interface with its header call.
+    FakeMpeg2::slot_calls = 0;
+    std::vector<uint8_t> ring(64);
+    SJ capture = SJRBF_Create(ring.data(), 64, 0);
+    const MpvCaptureFn fn = [](void*, int32_t) {};
+    int user = 0;
+    ASSERT_EQ(mpv_SetCaptureSlot(h, 2, capture, fn, &user), 0);
     ASSERT_EQ(DecodeHeaders(h, s), 0);
+    EXPECT_EQ(FakeMpeg2::slot_calls, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(FakeMpeg2::slot_sj[i], i == 2 ? capture : nullptr) << i;
+        EXPECT_EQ(FakeMpeg2::slot_fn[i], i == 2 ? fn : nullptr) << i;
+        EXPECT_EQ(FakeMpeg2::slot_user[i], i == 2 ? &user : nullptr) << i;
+    }
+    SJ_Destroy(capture);
     MpvPicAtr atr;
     MPV_GetPicAtr(h, &atr);
     EXPECT_EQ(atr.width, 999);

@@ -148,7 +148,12 @@ struct MpvHandle {
     void* progress_user;
     uint8_t* usr_buf;
     int32_t usr_size, usr_len;
-    void* m2;  // the MPEG-2 interface's handle (null without one)
+    struct {
+        SJ sj;
+        MpvCaptureFn fn;
+        void* user;
+    } capture[4];  // by header level
+    void* m2;      // the MPEG-2 interface's handle (null without one)
     int32_t pipeline;
     int32_t first_seen, highest_seen, pictures_decoded;
     int32_t ip_count, b_count, clamp_count;
@@ -390,9 +395,28 @@ int32_t ReadPicture(MPV h, SJ sj) {
     return 0;
 }
 
+// Copies user data onto the data line of the current header level's capture
+// joint (a second free chunk covers a ring's wrap; what the free line cannot take
+// is left out), then tells the slot's callback.
+void Capture(MPV h, const uint8_t* data, int32_t length) {
+    const auto& slot = h->capture[h->header_level & 3];
+    if (slot.sj == nullptr) return;
+    int32_t done = 0;
+    for (int pass = 0; pass < 2 && done < length; ++pass) {
+        SjChunk f;
+        SJ_GetChunk(slot.sj, kSjLineFree, length - done, &f);
+        if (f.length <= 0) break;
+        std::memcpy(f.data, data + done, static_cast<size_t>(f.length));
+        SJ_PutChunk(slot.sj, kSjLineData, &f);
+        done += f.length;
+    }
+    if (slot.fn != nullptr) slot.fn(slot.user, h->header_level);
+}
+
 // User data runs from its start code up to the next start code in the chunk (all
 // but the chunk's last 3 bytes when none follows). After a sequence header it may
-// carry tags; after a picture header it goes to the caller's buffer.
+// carry tags; the capture slot of the header level takes a copy; after a picture
+// header it also goes to the caller's buffer.
 void ReadUserData(MPV h, SJ sj) {
     SjChunk c;
     SJ_GetChunk(sj, kSjLineData, kSjAll, &c);
@@ -409,7 +433,9 @@ void ReadUserData(MPV h, SJ sj) {
                         h->stccode[i] = p + 16 + 8 * i < end ? ParseDecimal(p + 16 + 8 * i, end) : 0;
                 }
             }
-        } else if (h->header_level == 3 && h->usr_buf != nullptr) {
+        }
+        Capture(h, c.data, static_cast<int32_t>(end - c.data));
+        if (h->header_level == 3 && h->usr_buf != nullptr) {
             const int32_t n = std::min(static_cast<int32_t>(end - c.data), h->usr_size);
             std::memcpy(h->usr_buf, c.data, static_cast<size_t>(std::max(0, n)));
             h->usr_len = std::max(0, n);
@@ -439,6 +465,9 @@ void DecideStreamType(MPV h, SJ sj) {
 // values copied into the handle. -1 without an interface, -2 when its reader fails.
 int32_t Mpeg2Headers(MPV h, SJ sj) {
     if (g_m2.registered == 0) return -1;
+    if (g_m2.set_capture_slot != nullptr)
+        for (int32_t i = 0; i < 4; ++i)
+            g_m2.set_capture_slot(h->m2, i, h->capture[i].sj, h->capture[i].fn, h->capture[i].user);
     if (g_m2.set_usr_data_buf != nullptr) g_m2.set_usr_data_buf(h->m2, h->usr_buf, h->usr_size);
     if (g_m2.decode_header != nullptr && g_m2.decode_header(h->m2, sj) != 0) return -2;
     if (g_m2.get_usr_data_len != nullptr) h->usr_len = g_m2.get_usr_data_len(h->m2);
@@ -905,9 +934,14 @@ int32_t MPV_Init(int32_t records, void* work) {
     g_lib.records = records;
     g_lib.first = start;
     std::memcpy(g_lib.defaults, kDefaultCond, sizeof g_lib.defaults);
+    // The transform module's errors reach the global slot with their own codes.
+    DCT_SetErrFn([](void*, int32_t code) { g_lib.err.Report(code); }, nullptr);
+    (void)DCT_GetBanner();
     for (int i = 0; i < 64; ++i) {
         g_lib.scan2[i] = kMpvZigzag[i];
-        g_lib.scan1[i] = static_cast<uint8_t>(DctInterleavedPos(kMpvZigzag[i]));
+        const int pos = DctInterleavedPos(kMpvZigzag[i]);
+        if (pos < 0 || pos > 255) dct_CallErrFn(kDctErrBadPosition);
+        g_lib.scan1[i] = static_cast<uint8_t>(pos);
     }
     dct_InitBasis();
     g_lib.idct = dct_SelectIdct(cft_IsSse2() == 1);
@@ -1046,6 +1080,14 @@ int32_t MPV_GetUsrData(MPV mpv, uint8_t** buffer, int32_t* bytes) {
     if (!InUse(mpv)) return -1;
     *buffer = mpv->usr_buf;
     *bytes = mpv->usr_len;
+    return 0;
+}
+
+int32_t mpv_SetCaptureSlot(MPV mpv, int32_t level, SJ sj, MpvCaptureFn fn, void* user) {
+    if (!InUse(mpv) || level < 0 || level > 3) return -1;
+    mpv->capture[level].sj = sj;
+    mpv->capture[level].fn = fn;
+    mpv->capture[level].user = user;
     return 0;
 }
 

@@ -92,6 +92,14 @@ int32_t MPV_SkipToPicture(MPV mpv, SJ sj);
 // MPV_DecodePicAtr.
 int32_t MPV_SetUsrDataBuf(MPV mpv, uint8_t* buffer, int32_t size);
 int32_t MPV_GetUsrData(MPV mpv, uint8_t** buffer, int32_t* bytes);
+// The user-data capture slots, one per header level (0 before any header, 1
+// after a sequence header, 2 after a group header, 3 after a picture header).
+// User data met at a level whose slot holds a stream joint is copied, start code
+// included, onto that joint's data line (as much as its free line takes, in at
+// most two chunks); then fn(user, level) runs when set. Slots start empty and the
+// movie library leaves them so; an MPEG-2 interface receives all four. -1 for a
+// handle not in use or a level outside 0 to 3.
+int32_t mpv_SetCaptureSlot(MPV mpv, int32_t level, SJ sj, MpvCaptureFn fn, void* user);
 int32_t MPV_GetBitRate(MPV mpv, int32_t* out);
 int32_t MPV_GetVbvInfo(MPV mpv, int32_t* buffer_bytes, int32_t* delay, int32_t* occupancy);
 int32_t MPV_GetGopFlags(MPV mpv, int32_t* closed_gop, int32_t* broken_link);

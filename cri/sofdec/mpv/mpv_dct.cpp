@@ -11,6 +11,16 @@ namespace {
 double g_basis[8][8];
 bool g_basis_ready = false;
 
+// The module state: its banner, the error function with its user value, and the
+// last code reported.
+constexpr char kBanner[] = "\nCRI DCT/PCx86 Ver.2.037 Build:Apr 12 2010 13:08:38\n";
+struct {
+    const char* banner = nullptr;
+    DctErrFn fn = nullptr;
+    void* user = nullptr;
+    int32_t last = 0;
+} g_dct;
+
 // Row constants (c4, c2, c6, c1, c3, c5, c7) per row pair: 16384 x sqrt 2 x
 // cos(k pi / 16) scaled by the pair's column gain.
 constexpr int32_t kRowConst[4][7] = {
@@ -113,7 +123,25 @@ inline void FltStage4(const __m128 x[8], __m128 y[8]) {
 
 }  // namespace
 
+const char* DCT_GetBanner() {
+    g_dct.banner = kBanner;
+    return g_dct.banner;
+}
+
+void DCT_SetErrFn(DctErrFn fn, void* user) {
+    g_dct.fn = fn;
+    g_dct.user = user;
+}
+
+void dct_CallErrFn(int32_t code) {
+    g_dct.last = code;
+    if (g_dct.fn != nullptr) g_dct.fn(g_dct.user, code);
+}
+
+int32_t dct_GetLastError() { return g_dct.last; }
+
 void dct_InitBasis() {
+    DCT_GetBanner();
     const double step = 0.39269908169872414;
     for (int k = 0; k < 8; ++k) {
         const double s = k == 0 ? 0.3535533905932738 : 0.5;

@@ -8,6 +8,17 @@
 // Position of raster index k = 8 x row + column in the interleaved layout.
 constexpr int DctInterleavedPos(int k) { return (k >> 3) % 4 + 4 * (k & 7) + 32 * ((k >> 3) / 4); }
 
+// The module's banner; recorded in the module state.
+const char* DCT_GetBanner();
+// Errors of the module (codes 0xFF04xxxx) go to fn(user, code) when one is set;
+// the last code is recorded either way.
+using DctErrFn = void (*)(void* user, int32_t code);
+constexpr int32_t kDctErrBadPosition = static_cast<int32_t>(0xFF040003);  // interleaved position outside 0..255
+void DCT_SetErrFn(DctErrFn fn, void* user);
+void dct_CallErrFn(int32_t code);
+int32_t dct_GetLastError();
+
+// Records the banner and fills the reference transform's basis table.
 void dct_InitBasis();
 // out[t][c] = sum over k, j of C[k][t] x in[k][j] x C[j][c]; no rounding.
 void DCT_RefIdct(const double in[64], double out[64]);
