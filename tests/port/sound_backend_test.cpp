@@ -138,17 +138,18 @@ TEST(SoundBackendTest, TheDiskDriverCapturesAVoiceStartedOnTheRenderer) {
     const size_t n = std::fread(captured.data(), sizeof(float), captured.size(), file);
     std::fclose(file);
     std::remove(path.c_str());
-    const size_t frames = n / 2;
+    // The device takes 6 channels; the voice's front pair is the first two.
+    const size_t width = kAdxmOutputChannels, frames = n / width;
     size_t first = 0;
-    while (first < frames && std::fabs(captured[2 * first]) < 1e-3f) ++first;
+    while (first < frames && std::fabs(captured[width * first]) < 1e-3f) ++first;
     ASSERT_LT(first + samples, frames);
     // The voice starts where the capture first leaves silence (give or take a sample).
     double best = -1.0;
     for (size_t start = first > 4 ? first - 4 : 0; start <= first + 4; ++start) {
         std::vector<double> heardL, heardR, wantL, wantR;
         for (int i = 0; i < samples; ++i) {
-            heardL.push_back(captured[2 * (start + i)]);
-            heardR.push_back(captured[2 * (start + i) + 1]);
+            heardL.push_back(captured[width * (start + i)]);
+            heardR.push_back(captured[width * (start + i) + 1]);
             wantL.push_back(decoded[0][i]);
             wantR.push_back(decoded[1][i]);
         }
