@@ -16,6 +16,7 @@ CriAuStreamService* g_service = nullptr;
 
 constexpr int32_t kMinBlock = 2048;
 constexpr int64_t kMaxReadBytes = 0x100000;
+constexpr float kDefaultBitRate = 48000.0f * 2 * 16;
 
 int64_t Join(const int32_t w[2]) {
     return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(w[1])) << 32) |
@@ -231,6 +232,10 @@ void CriAuStreamer::Destroy() {
 }
 
 void CriAuStreamer::SetBitRate(float bps) {
+    // A stream without a rate would never be given blocks (its buffer counts as
+    // inactive) and its voice would wait in silence: take 16-bit stereo at
+    // 48,000 Hz, more than any codec here needs.
+    if (!(bps > 0.0f)) bps = kDefaultBitRate;
     bitRate_ = bps;
     if (buffer_ != nullptr) criAuStmBuffer_SetRate(buffer_, bps);
 }

@@ -118,7 +118,7 @@ public:
     void Stop();
     void SetEndOfData() { endOfData_ = 1; }
     uint32_t GetState() const { return state_; }
-    void SetBitRate(float bps);
+    void SetBitRate(float bps);  // bits per second; 0 or less: 1,536,000
     float GetBufferedTime() const;
     // The size of the file opened last (0 before any).
     int64_t FileSize() const { return fileSize_; }

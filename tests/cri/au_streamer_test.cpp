@@ -286,15 +286,16 @@ TEST_F(StreamerTest, ARangePastTheFilesEndIsAnErrorUnlessItIsTheHeader) {
     ASSERT_NE(joint, nullptr);
     struct Case {
         int32_t kind;
+        float rate;     // 0: none given, which must not stall the stream
         uint32_t want;  // bytes handed to the joint; 0: an error
-    } cases[] = {{kCriAuStmReadUpTo, 1000}, {kCriAuStmReadExact, 0}};
+    } cases[] = {{kCriAuStmReadUpTo, 0.0f, 1000}, {kCriAuStmReadExact, kBitRate, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         CriReportCapture capture;
         criSj_Reset(&joint->base);
         CriAuStreamer* s = criAuStreamer_Create(heap, &joint->base);
         ASSERT_NE(s, nullptr);
-        s->SetBitRate(kBitRate);
+        s->SetBitRate(c.rate);
         EXPECT_EQ(s->QueueFile(c.kind, path.c_str(), 0, 2048, 0), 1);
         s->Start();
         s->SetEndOfData();
