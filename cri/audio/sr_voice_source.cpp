@@ -140,6 +140,7 @@ float CriAcStreamControllerFile::Time() { return streamer != nullptr ? streamer-
 void CriAcStreamControllerFile::Process(uint32_t* blockCount) {
     if (joint_ == nullptr || streamer == nullptr) return;
     if (run_ == 0) {
+        header_ = {};  // its block goes back to the pool with the stop
         streamer->Stop();
         streamer->Execute();
         if (streamer->GetState() == CriAuStreamer::kIdle) state_ = kIdle;
