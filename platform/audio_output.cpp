@@ -24,6 +24,7 @@ SDL_AudioDeviceID g_device = 0;
 bool g_sdlAudioStarted = false;
 std::thread g_silentThread;
 std::atomic<bool> g_silentStop{false};
+std::atomic<int32_t> g_channelLimit{0};
 
 void Log(const char* text) { win::OutputDebugString(text); }
 
@@ -48,7 +49,21 @@ bool OpenDevice(const char* driver) {
     want.channels = static_cast<Uint8>(g_info.channels);
     want.samples = static_cast<Uint16>(g_info.frames);
     want.callback = SdlCallback;
-    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // The device may give fewer channels than asked. Anything but the count asked
+    // falls back to stereo (SDL converts for a device of another width), and the
+    // callback is told which it got.
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    const int32_t limit = g_channelLimit.load();
+    if (g_device != 0 && want.channels > 2 &&
+        (have.channels != want.channels || (limit > 0 && have.channels > limit))) {
+        SDL_CloseAudioDevice(g_device);
+        want.channels = 2;
+        g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (g_device != 0) {
+            g_info.channels = 2;
+            Log("audio: the device gives no 6 channels; the output folds to stereo\n");
+        }
+    }
     if (g_device == 0) {
         if (driver) SDL_AudioQuit();
         else SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -156,6 +171,8 @@ OutputInfo GetOutputInfo() {
     std::lock_guard<std::mutex> state(g_stateLock);
     return g_info;
 }
+
+void SetDeviceChannelLimit(int32_t channels) { g_channelLimit = channels; }
 
 void LockOutput() { g_renderLock.lock(); }
 void UnlockOutput() { g_renderLock.unlock(); }

@@ -26,11 +26,17 @@ constexpr int32_t kSilentMaxFrames = 4096;
 // Opens the output once (a second call while open fails). want_device: open the
 // device of SDL's audio driver (SDL_AUDIODRIVER chooses it; when no device opens,
 // SDL's "dummy" driver is tried, then the silent form, each said once in the
-// debug output). Returns false only when a form could not be started.
+// debug output). A device that does not give the channels asked (above 2) is
+// opened for stereo instead; GetOutputInfo tells the count the callback gets
+// (SDL's order for 6: front left, front right, centre, LFE, surround left and
+// right). Returns false only when a form could not be started.
 bool OpenOutput(int32_t rate, int32_t channels, int32_t frames, bool want_device, RenderCallback callback, void* user);
 void CloseOutput();
 bool OutputOpen();
 OutputInfo GetOutputInfo();
+// Treats devices as giving at most `channels` (0: no limit), as a stereo-only
+// device would; for tests of the fall-back on any driver.
+void SetDeviceChannelLimit(int32_t channels);
 // Holds the output's thread out of the callback while the caller changes what it reads.
 void LockOutput();
 void UnlockOutput();

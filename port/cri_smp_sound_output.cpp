@@ -47,22 +47,18 @@ void CriSmpSoundOutput::RenderBlock() {
     float* buffers[kMaxChannels];
     for (int32_t c = 0; c < kMaxChannels; ++c) buffers[c] = planes[c];
     callback_(renderer_, channels_, buffers, kBlock);
-    for (int32_t i = 0; i < kBlock; ++i) {
-        float left = planes[0][i], right = channels_ > 1 ? planes[1][i] : planes[0][i];
-        if (channels_ >= 6) {
-            left += kSideGain * (planes[2][i] + planes[4][i]);
-            right += kSideGain * (planes[3][i] + planes[4][i]);
-        }
-        carried_.push_back(left);
-        carried_.push_back(right);
+    if (channels_ == 1) {
+        for (int32_t i = 0; i < kBlock; ++i) planes[1][i] = planes[0][i];
     }
+    for (int32_t i = 0; i < kBlock; ++i)
+        for (int32_t c = 0; c < kChannels; ++c) carried_.push_back(c < channels_ || c == 1 ? planes[c][i] : 0.0f);
 }
 
 void CriSmpSoundOutput::Execute() {
     std::lock_guard<std::recursive_mutex> lock(lock_);
     if (!callback_) return;
     RenderBlock();
-    const size_t limit = static_cast<size_t>(kMaxCarried) * 2;
+    const size_t limit = static_cast<size_t>(kMaxCarried) * kChannels;
     if (carried_.size() > limit) {
         carried_.erase(carried_.begin(), carried_.begin() + static_cast<std::ptrdiff_t>(carried_.size() - limit));
         if (!dropReported_) {
@@ -74,21 +70,36 @@ void CriSmpSoundOutput::Execute() {
 
 void CriSmpSoundOutput::Mix(float* out, int32_t frames, int32_t channels) {
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (!callback_ || frames <= 0) return;
-    while (carried_.size() < static_cast<size_t>(frames) * 2) RenderBlock();
+    if (!callback_ || frames <= 0 || channels < 1) return;
+    while (carried_.size() < static_cast<size_t>(frames) * kChannels) RenderBlock();
     for (int32_t i = 0; i < frames; ++i) {
-        const float l = carried_[i * 2], r = carried_[i * 2 + 1];
+        const float* p = &carried_[static_cast<size_t>(i) * kChannels];
+        float* o = out + static_cast<size_t>(i) * channels;
+        if (channels >= kChannels) {
+            // The renderer's order (front left, front right, surround left, surround
+            // right, centre, LFE) to the device's 5.1 order (front left, front
+            // right, centre, LFE, surround left, surround right).
+            o[0] += p[0];
+            o[1] += p[1];
+            o[2] += p[4];
+            o[3] += p[5];
+            o[4] += p[2];
+            o[5] += p[3];
+            continue;
+        }
+        const float left = p[0] + kSideGain * (p[2] + p[4]);
+        const float right = p[1] + kSideGain * (p[3] + p[4]);
         if (channels == 1) {
-            out[i] += 0.5f * (l + r);
+            o[0] += 0.5f * (left + right);
         } else {
-            out[i * channels] += l;
-            out[i * channels + 1] += r;
+            o[0] += left;
+            o[1] += right;
         }
     }
-    carried_.erase(carried_.begin(), carried_.begin() + static_cast<std::ptrdiff_t>(frames) * 2);
+    carried_.erase(carried_.begin(), carried_.begin() + static_cast<std::ptrdiff_t>(frames) * kChannels);
 }
 
 int32_t CriSmpSoundOutput::CarriedFrames() const {
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    return static_cast<int32_t>(carried_.size() / 2);
+    return static_cast<int32_t>(carried_.size() / kChannels);
 }

@@ -1,8 +1,10 @@
 // The sound output that drives the audio engine's renderer: it asks the renderer
 // for whole blocks of 128 samples of 6 channels (front left, front right,
-// surround left, surround right, centre, LFE; one float buffer per channel), folds
-// them to stereo and mixes them into the same device as the stream players. Output
-// asked for in other sizes is served from blocks carried over.
+// surround left, surround right, centre, LFE; one float buffer per channel) and
+// mixes them into the same device as the stream players: on a 6-channel device
+// reordered to the device's 5.1 order, on a stereo one folded (centre and
+// surround at -3 dB, LFE left out). Output asked for in other sizes is served
+// from blocks carried over.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -26,8 +28,8 @@ public:
     // back end's busy waits call it, so that the renderer makes progress). Blocks
     // past the carry's limit drop the oldest (and say so once).
     void Execute();
-    // Mixes `frames` stereo (or mono) frames into out from the carried blocks and
-    // new ones.
+    // Mixes `frames` frames of `channels` (6 or more: 5.1 in the first six; 2 or 1:
+    // folded) into out from the carried blocks and new ones.
     void Mix(float* out, int32_t frames, int32_t channels);
     int32_t CarriedFrames() const;
 
@@ -37,6 +39,6 @@ private:
     SoundRenderCallback callback_ = nullptr;
     void* renderer_ = nullptr;
     int32_t channels_ = 0;
-    std::vector<float> carried_;  // interleaved stereo frames not yet played
+    std::vector<float> carried_;  // interleaved 6-channel frames not yet played, renderer order
     bool dropReported_ = false;
 };

@@ -56,7 +56,7 @@ int32_t StartSoundFramework(void*, bool threaded, SoundOutput output) {
     SVM_Init();
     g_streamServerId = SVM_SetCbSvr(kSvmKindVsync, StreamServer, nullptr, "ADXT");
     if (output != SoundOutput::None)
-        audio::OpenOutput(kAdxtOutputRate, 2, 512, output == SoundOutput::Device, Render, nullptr);
+        audio::OpenOutput(kAdxtOutputRate, kAdxmOutputChannels, 512, output == SoundOutput::Device, Render, nullptr);
     g_info.type = threaded ? 1 : 0;
     if (threaded) {
         g_stop = false;

@@ -15,6 +15,11 @@ struct AdxmFrameworkInfo {
 // silent output that keeps time, or nowhere (the caller renders blocks itself).
 enum class SoundOutput { Device, Silent, None };
 
+// The output asks the device for 6 channels (5.1: front left, front right,
+// centre, LFE, surround left and right); a device that gives fewer plays stereo.
+// The stream players sound on the front pair.
+constexpr int32_t kAdxmOutputChannels = 6;
+
 // threaded: server threads. Returns 1 when started (or already running).
 int32_t StartSoundFramework(void* window, bool threaded = true, SoundOutput output = SoundOutput::Device);
 void StopSoundFramework();

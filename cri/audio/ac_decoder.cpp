@@ -194,6 +194,10 @@ int32_t CriAcDecoderAdx::Step() {
         if (criSj_GetDataSize(input) <= kAdxBlockSize) state = kCriAcEnded;
         break;
     }
+    // Input cut inside a frame (a truncated file): the part left can never be
+    // decoded, so the stream ends there instead of waiting for the rest.
+    const uint32_t frame = static_cast<uint32_t>(kAdxBlockSize) * (channels > 0 ? channels : 1);
+    if (inputEnded != 0 && headerParsed_ && static_cast<uint32_t>(criSj_GetDataSize(input)) < frame) DiscardInput();
     if (inputEnded != 0 && criSj_GetDataSize(input) == 0) state = kCriAcEnded;
     return produced;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-CriAuStreamService* g_streamService = nullptr;
-
 float& F(CriSrVoiceParameters* p, uint32_t word) { return *reinterpret_cast<float*>(&p->words[word]); }
 
 constexpr auto kReleaseBound = std::chrono::seconds(2);
@@ -26,7 +24,7 @@ void CriAcStreamController::Destroy() {
     criHeapIf_Free(heap, this);
 }
 
-bool CriAcStreamController::ReadBlocks(const uint8_t* data, uint32_t size) {
+bool CriAcStreamController::ReadBlocks(const uint8_t* data, uint32_t size, uint32_t total) {
     if (size >= 4 && std::memcmp(data, "@UTF", 4) == 0) {
         CriUtfRtv* t = criUtfRtv_CreateOnHeap(heap_, kCriHeapTemp, data, size);
         if (t != nullptr) {
@@ -65,20 +63,20 @@ bool CriAcStreamController::ReadBlocks(const uint8_t* data, uint32_t size) {
         criAdxDec_ParseHeader(data, static_cast<int32_t>(size), &info) > 15) {
         const uint32_t start = static_cast<uint32_t>(info.loopStartByte);
         const uint32_t end = static_cast<uint32_t>(info.loopEndByte);
-        if (info.loopFlag != 0 && start < end && end <= size) {
+        if (info.loopFlag != 0 && start < end && end <= total) {
             blockCount_ = 3;
             blocks_[0][0] = 0;
             blocks_[0][1] = start;
             blocks_[1][0] = start;
             blocks_[1][1] = end - start;
             blocks_[2][0] = end;
-            blocks_[2][1] = size - end;
+            blocks_[2][1] = total - end;
             loop_ = 1;
             loopBlock_ = 1;
         } else {
             blockCount_ = 1;
             blocks_[0][0] = 0;
-            blocks_[0][1] = size;
+            blocks_[0][1] = total;
             loop_ = forceLoop_ == 1 ? 1 : 0;
             loopBlock_ = 0;
         }
@@ -94,7 +92,7 @@ void CriAcStreamControllerMemory::Process(uint32_t* blockCount) {
         return;
     }
     if (state_ == kRunning && setup_ == 0) {
-        if (ReadBlocks(data_, size_)) {
+        if (ReadBlocks(data_, size_, size_)) {
             setup_ = 2;
             if (blockCount != nullptr) *blockCount = blockCount_;
         }
@@ -133,16 +131,75 @@ void CriAcStreamControllerFile::Destroy() {
     CriAcStreamController::Destroy();
 }
 
-void CriAcStreamControllerFile::Process(uint32_t*) {
-    // Reading files needs the stream service's I/O, which the system never has:
-    // a file controller only exists over a test service and reports no data.
-    if (joint_ == nullptr) return;
+void CriAcStreamControllerFile::SetBitRate(float bps) {
+    if (streamer != nullptr) streamer->SetBitRate(bps);
+}
+
+float CriAcStreamControllerFile::Time() { return streamer != nullptr ? streamer->GetBufferedTime() : 0.0f; }
+
+void CriAcStreamControllerFile::Process(uint32_t* blockCount) {
+    if (joint_ == nullptr || streamer == nullptr) return;
     if (run_ == 0) {
-        if (streamer != nullptr) streamer->Stop();
-        state_ = kIdle;
+        header_ = {};  // its block goes back to the pool with the stop
+        streamer->Stop();
+        streamer->Execute();
+        if (streamer->GetState() == CriAuStreamer::kIdle) state_ = kIdle;
         return;
     }
-    if (streamer != nullptr && streamer->GetState() == CriAuStreamer::kError) state_ = kError;
+    if (state_ == kRunning) {
+        streamer->Execute();
+        if (streamer->GetState() == CriAuStreamer::kError) {
+            state_ = kError;
+            return;
+        }
+        if (setup_ == 0) {
+            // The header is the first block the streamer hands on; it never
+            // reaches the decoder.
+            if (header_.size == 0) criSj_GetChunk(joint_, 1, 0xFFFFFFFFu, &header_);
+            if (header_.size != 0) {
+                const int64_t file = streamer->FileSize();
+                const uint32_t total = file > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(file);
+                if (ReadBlocks(header_.data, header_.size, total < header_.size ? header_.size : total)) {
+                    if (blockCount != nullptr) *blockCount = blockCount_;
+                    criSj_PutChunk(joint_, 0, &header_);
+                    header_ = {};
+                    setup_ = 1;
+                }
+            }
+        }
+        if (setup_ == 1) {
+            streamer->Stop();
+            streamer->Execute();
+            if (streamer->GetState() == CriAuStreamer::kIdle) {
+                criSj_Reset(joint_);
+                streamer->Start();
+                readState = 1;
+                setup_ = 2;
+            }
+        }
+        if (setup_ == 2) {
+            if (readState == 1 && current_ < blockCount_ && current_ < 3) {
+                if (blocks_[current_][1] == 0 ||
+                    streamer->QueueFile(kCriAuStmReadExact, path, blocks_[current_][0], blocks_[current_][1], 0) != 0) {
+                    if (!(loop_ != 0 && current_ == loopBlock_)) ++current_;
+                    readState = 2;
+                }
+            }
+            if (readState == 2) {
+                if (current_ < blockCount_) {
+                    readState = 1;
+                } else {
+                    streamer->SetEndOfData();
+                }
+            }
+            if (streamer->GetState() == CriAuStreamer::kAllRead) state_ = kAllHanded;
+        }
+    }
+    if (state_ == kAllHanded) {
+        streamer->Execute();
+        if (streamer->GetState() == CriAuStreamer::kAllTransferred) state_ = kFinished;
+        else if (streamer->GetState() == CriAuStreamer::kError) state_ = kError;
+    }
 }
 
 bool CriAcStreamControllerFile::SetPath(void* handle, const char* directory, const char* fileName) {
@@ -230,7 +287,7 @@ bool CriSrVoiceFile::CreateController(const CriSrVoiceConfig& config) {
         controller_ = nullptr;
         return false;
     }
-    c->streamer->QueueFile(0, c->path, 0, 2048, 0);
+    c->streamer->QueueFile(kCriAuStmReadUpTo, c->path, 0, 2048, 0);
     c->streamer->Start();
     c->streamer->SetBitRate(config.bitRate);
     return true;
@@ -471,62 +528,6 @@ void CriSrVoice::Destroy() {
     CriHeap heap = heap_;
     this->~CriSrVoice();
     criHeapIf_Free(heap, this);
-}
-
-// ---- streamer queue and creation ----
-
-int32_t CriAuStmFinfoQueue::Push(int32_t kind, const char* path, int64_t position, int64_t size, int32_t extra) {
-    if (count_ >= 2) return 0;
-    CriAuStmFinfoEntry& e = entries_[write_];
-    e.kind = kind;
-    criCrw_Strncpy(e.path, sizeof e.path, path != nullptr ? path : "", 255);
-    e.position[0] = static_cast<int32_t>(position & 0xFFFFFFFF);
-    e.position[1] = static_cast<int32_t>(position >> 32);
-    e.size[0] = static_cast<int32_t>(size & 0xFFFFFFFF);
-    e.size[1] = static_cast<int32_t>(size >> 32);
-    e.extra = extra;
-    write_ = (write_ + 1) % 2;
-    ++count_;
-    return 1;
-}
-
-int32_t CriAuStmFinfoQueue::Peek(CriAuStmFinfoEntry* out) const {
-    if (count_ == 0) return 0;
-    if (out != nullptr) *out = entries_[read_];
-    return 1;
-}
-
-int32_t CriAuStmFinfoQueue::Pop(CriAuStmFinfoEntry* out) {
-    if (Peek(out) == 0) return 0;
-    --count_;
-    read_ = (read_ + 1) % 2;
-    return 1;
-}
-
-void criAuStreamer_InstallService(CriAuStreamService* service) { g_streamService = service; }
-
-void CriAuStreamer::Destroy() {
-    Stop();
-    CriHeap heap = heap_;
-    this->~CriAuStreamer();
-    criHeapIf_Free(heap, this);
-}
-
-CriAuStreamer* criAuStreamer_Create(CriHeap heap, CriSj* joint) {
-    if (g_streamService == nullptr) {
-        criErr_NotifyMessage(kCriErrLevelError, "E07010501:CriAuStreamer is not initialized");
-        return nullptr;
-    }
-    if (joint == nullptr) {
-        criErr_NotifyCode(kCriErrLevelError, "E2008080670", kCriErrInvalidParameter);
-        return nullptr;
-    }
-    void* p = criHeapIf_AllocFix(heap, sizeof(CriAuStreamer), "CriAuStreamer", 4);
-    if (p == nullptr) {
-        criErr_NotifyCode(kCriErrLevelError, "E2007020611", kCriErrFailedToAllocateMemory);
-        return nullptr;
-    }
-    return new (p) CriAuStreamer(heap, joint);
 }
 
 // ---- object model timers and loader ----

@@ -4,12 +4,13 @@
 // renderer plays the data. Every operation runs under the renderer's voice lock,
 // except Destroy, which takes it itself between the output steps it waits for.
 //
-// Also here: the object model's sample timers, its file loader and the file
-// streamer's request queue. The stream service is not installed by the system, so
-// streamers (and file voices) are refused unless a test installs one.
+// Also here: the object model's sample timers and its file loader. The stream
+// service is not installed by the system, so file voices are refused unless a
+// caller installs one (see au_streamer.h).
 #pragma once
 #include <cstdint>
 
+#include "cri/audio/au_streamer.h"
 #include "cri/audio/sr_renderer.h"
 #include "cri/base/cri_list.h"
 #include "cri/base/cri_sj.h"
@@ -30,8 +31,6 @@ struct CriSrVoiceConfig {
     const char* directory;
     const char* fileName;
 };
-
-class CriAuStreamer;
 
 class CriAcStreamController {
 public:
@@ -60,7 +59,9 @@ public:
 protected:
     // Reads a block table (@UTF) or a codec header over the data; false when
     // neither accepts it. `force` makes a one-block table loop.
-    bool ReadBlocks(const uint8_t* data, uint32_t size);
+    // For a file the header is only the file's start: a codec header's blocks end
+    // at `total`, the file's size.
+    bool ReadBlocks(const uint8_t* data, uint32_t size, uint32_t total);
     CriSj* joint_;
     uint32_t blockCount_ = 0;
     uint32_t blocks_[3][2] = {};
@@ -91,6 +92,8 @@ class CriAcStreamControllerFile : public CriAcStreamController {
 public:
     CriAcStreamControllerFile(CriHeap heap, CriSj* joint) : CriAcStreamController(heap, joint) {}
     void Destroy() override;
+    void SetBitRate(float bps) override;
+    float Time() override;
     void Process(uint32_t* blockCount) override;
     // Joins directory and file name; false (reported "E07020601") when too long.
     bool SetPath(void* fileHandle, const char* directory, const char* fileName);
@@ -98,6 +101,9 @@ public:
     void* fileHandle = nullptr;
     char path[256] = {};
     uint32_t readState = 0;
+
+private:
+    CriSjChunk header_ = {};  // a header that is no block table, held from the decoder
 };
 // None (reported "E06082917A") when no streamer can be made.
 CriAcStreamControllerFile* criAcStreamControllerFile_Create(CriHeap heap, CriSj* joint);
@@ -171,65 +177,6 @@ public:
 
 CriSrVoice* criSrVoiceMemory_Create(const CriSrVoiceConfig& config);
 CriSrVoice* criSrVoiceFile_Create(const CriSrVoiceConfig& config);
-
-// ---- the file streamer's queue and its creation ----
-
-struct CriAuStmFinfoEntry {
-    int32_t kind;
-    char path[256];
-    int32_t position[2];
-    int32_t size[2];
-    int32_t extra;
-};
-
-class CriAuStmFinfoQueue {
-public:
-    int32_t Push(int32_t kind, const char* path, int64_t position, int64_t size, int32_t extra);  // 1 or 0
-    int32_t Peek(CriAuStmFinfoEntry* out) const;
-    int32_t Pop(CriAuStmFinfoEntry* out);
-    uint32_t Count() const { return count_; }
-
-private:
-    CriAuStmFinfoEntry entries_[2] = {};
-    uint32_t read_ = 0;
-    uint32_t write_ = 0;
-    uint32_t count_ = 0;
-};
-
-// The process-wide stream service. The system never installs one; tests may.
-struct CriAuStreamService {
-    void* user;
-};
-void criAuStreamer_InstallService(CriAuStreamService* service);
-
-class CriAuStreamer {
-public:
-    enum State : uint32_t { kIdle = 0, kRunning = 1, kAllRead = 2, kAllTransferred = 3, kError = 4 };
-    CriAuStreamer(CriHeap heap, CriSj* joint) : heap_(heap), joint_(joint) {}
-    int32_t QueueFile(int32_t kind, const char* path, int64_t position, int64_t size, int32_t extra) {
-        return queue_.Push(kind, path, position, size, extra);
-    }
-    void Start() {
-        state_ = kRunning;
-        stopRequested_ = 0;
-    }
-    void Stop() { state_ = kIdle; }
-    void SetEndOfData() { endOfData_ = 1; }
-    uint32_t GetState() const { return state_; }
-    void SetBitRate(float bps) { bitRate_ = bps; }
-    void Destroy();
-    CriAuStmFinfoQueue& Queue() { return queue_; }
-
-private:
-    CriHeap heap_;
-    CriSj* joint_;
-    CriAuStmFinfoQueue queue_;
-    uint32_t state_ = kIdle;
-    uint32_t stopRequested_ = 0;
-    uint32_t endOfData_ = 0;
-    float bitRate_ = 0.0f;
-};
-CriAuStreamer* criAuStreamer_Create(CriHeap heap, CriSj* joint);
 
 // ---- the object model's timers and file loader ----
 

@@ -660,9 +660,10 @@ TEST_F(RendererTest, LoaderAndStreamerRefuseCleanly) {
     master->UnlockVoices();
     EXPECT_TRUE(capture.Has("E06082917A:Failed to create CriAuStreamer."));
 
-    // Over a test service the path's length is what refuses.
-    CriAuStreamService service{nullptr};
-    criAuStreamer_InstallService(&service);
+    // Over a service the path's length is what refuses.
+    CriAuStreamService* service = criAuStreamService_Create(heap, 4, 4096);
+    ASSERT_NE(service, nullptr);
+    criAuStreamer_InstallService(service);
     const std::string directory(60, 'd'), name(200, 'n');
     c.directory = directory.c_str();
     c.fileName = name.c_str();
@@ -670,6 +671,7 @@ TEST_F(RendererTest, LoaderAndStreamerRefuseCleanly) {
     EXPECT_EQ(criSrVoiceFile_Create(c), nullptr);
     master->UnlockVoices();
     criAuStreamer_InstallService(nullptr);
+    criAuStreamService_Destroy(heap, service);
     EXPECT_TRUE(capture.Has("E07020601:Specified (path + filename) is too long."));
 }
 

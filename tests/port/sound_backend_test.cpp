@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cri/adx/adxm.h"
+#include "cri/audio/au_streamer.h"
 #include "cri/audio/sr_renderer.h"
 #include "cri/audio/sr_voice_source.h"
 #include "port/cri_smp_sound_output.h"
@@ -138,17 +139,103 @@ TEST(SoundBackendTest, TheDiskDriverCapturesAVoiceStartedOnTheRenderer) {
     const size_t n = std::fread(captured.data(), sizeof(float), captured.size(), file);
     std::fclose(file);
     std::remove(path.c_str());
-    const size_t frames = n / 2;
+    // The device takes 6 channels; the voice's front pair is the first two.
+    const size_t width = kAdxmOutputChannels, frames = n / width;
     size_t first = 0;
-    while (first < frames && std::fabs(captured[2 * first]) < 1e-3f) ++first;
+    while (first < frames && std::fabs(captured[width * first]) < 1e-3f) ++first;
     ASSERT_LT(first + samples, frames);
     // The voice starts where the capture first leaves silence (give or take a sample).
     double best = -1.0;
     for (size_t start = first > 4 ? first - 4 : 0; start <= first + 4; ++start) {
         std::vector<double> heardL, heardR, wantL, wantR;
         for (int i = 0; i < samples; ++i) {
-            heardL.push_back(captured[2 * (start + i)]);
-            heardR.push_back(captured[2 * (start + i) + 1]);
+            heardL.push_back(captured[width * (start + i)]);
+            heardR.push_back(captured[width * (start + i) + 1]);
+            wantL.push_back(decoded[0][i]);
+            wantR.push_back(decoded[1][i]);
+        }
+        best = std::max(best, std::min(Correlation(heardL, wantL), Correlation(heardR, wantR)));
+    }
+    EXPECT_GE(best, 0.99);
+}
+
+TEST(SoundBackendTest, AFileVoiceStreamsFromDiskToTheDevice) {
+    // The device thread renders and the renderer's process server steps the file
+    // voice: the test only starts it and waits for its end.
+    const std::string path = ::testing::TempDir() + "sound_backend_file.raw";
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    StartSoundFramework(nullptr, true, SoundOutput::Device);
+    ASSERT_TRUE(InitSoundBackend());
+    CriSrObjMaster* master = SoundBackendRenderer()->GetObjMaster();
+    CriAuStreamService* service = criAuStreamService_Create(master->Heap(), 16, 4096);
+    ASSERT_NE(service, nullptr);
+    criAuStreamer_InstallService(service);
+
+    const int samples = 24000;
+    std::vector<float> left(samples), right(samples);
+    for (int i = 0; i < samples; ++i) {
+        left[i] = 0.4f * std::sin(2.0 * M_PI * 392.0 * i / 48000.0);
+        right[i] = 0.3f * std::sin(2.0 * M_PI * 587.0 * i / 48000.0);
+    }
+    std::vector<std::vector<float>> decoded;
+    const std::vector<uint8_t> adx = fixture::EncodeAdx({left, right}, fixture::AdxOptions{}, &decoded);
+    const std::string file = ::testing::TempDir() + "sound_backend_tone.adx";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(adx.data(), 1, adx.size(), out);
+    std::fclose(out);
+
+    CriSrVoiceConfig c{};
+    c.master = master;
+    c.channels = 2;
+    c.rate = 48000.0f;
+    c.codec = 0;
+    c.sourceType = 1;
+    c.bitRate = 48000.0f * 2 * 4.5f;
+    const std::string directory = ::testing::TempDir(), name = "sound_backend_tone.adx";
+    c.directory = directory.c_str();
+    c.fileName = name.c_str();
+    master->LockVoices();
+    CriSrVoice* v = criSrVoiceFile_Create(c);
+    ASSERT_NE(v, nullptr);
+    v->SetChannelLevel(0, 0.5f);
+    v->SetChannelLevel(1, 0.5f);
+    v->StartVoice();
+    master->UnlockVoices();
+    uint32_t state = CriSrVoice::kStarting;
+    for (int i = 0; i < 4000 && state != CriSrVoice::kEnded && state != CriSrVoice::kError; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        master->LockVoices();
+        state = v->GetState();
+        master->UnlockVoices();
+    }
+    EXPECT_EQ(state, CriSrVoice::kEnded);
+    v->Destroy();
+    criAuStreamer_InstallService(nullptr);
+    criAuStreamService_Destroy(master->Heap(), service);
+    ExitSoundBackend();
+    StopSoundFramework();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::remove(file.c_str());
+
+    FILE* captureFile = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(captureFile, nullptr);
+    std::vector<float> captured(1 << 22);
+    const size_t n = std::fread(captured.data(), sizeof(float), captured.size(), captureFile);
+    std::fclose(captureFile);
+    std::remove(path.c_str());
+    const size_t width = kAdxmOutputChannels, frames = n / width;
+    size_t first = 0;
+    while (first < frames && std::fabs(captured[width * first]) < 1e-3f) ++first;
+    ASSERT_LT(first + samples, frames);
+    double best = -1.0;
+    for (size_t start = first > 4 ? first - 4 : 0; start <= first + 4; ++start) {
+        std::vector<double> heardL, heardR, wantL, wantR;
+        for (int i = 0; i < samples; ++i) {
+            heardL.push_back(captured[width * (start + i)]);
+            heardR.push_back(captured[width * (start + i) + 1]);
             wantL.push_back(decoded[0][i]);
             wantR.push_back(decoded[1][i]);
         }

@@ -235,7 +235,7 @@ TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
 }
 
 TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
-    // SDL's disk driver writes every sample the device takes: float stereo.
+    // SDL's disk driver writes every sample the device takes: 6 float channels.
     const std::string capture = game_ + "/capture.raw";
     std::vector<Env> env = HeadlessEnv("60");
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -244,8 +244,8 @@ TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     ASSERT_TRUE(fs::is_regular_file(capture));
     const auto bytes = fs::file_size(capture);
-    EXPECT_GE(bytes, 512u * 2 * sizeof(float));
-    EXPECT_EQ(bytes % (2 * sizeof(float)), 0u);
+    EXPECT_GE(bytes, 512u * 6 * sizeof(float));
+    EXPECT_EQ(bytes % (6 * sizeof(float)), 0u);
 }
 
 // Counts the lines of text that hold `needle`.
@@ -303,8 +303,11 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     const std::string raw = ReadAll(capture);
     std::vector<float> heard(raw.size() / sizeof(float));
     std::memcpy(heard.data(), raw.data(), heard.size() * sizeof(float));
-    size_t first = 0;  // the first non-silent stereo frame
-    while (2 * first + 1 < heard.size() && heard[2 * first] == 0.0f && heard[2 * first + 1] == 0.0f) ++first;
+    // The device takes 6 channels (5.1); the music is on the front pair.
+    const size_t width = 6;
+    size_t first = 0;  // the first non-silent frame
+    while (width * first + 1 < heard.size() && heard[width * first] == 0.0f && heard[width * first + 1] == 0.0f)
+        ++first;
 
     fixture::AdxOptions o;
     o.rate = 48000;
@@ -313,10 +316,10 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     size_t modelFirst = 0;
     while (model[0][modelFirst] == 0.0f && model[1][modelFirst] == 0.0f) ++modelFirst;
     // The stop: the first tenth of a second of silence after the start.
-    const size_t frames = heard.size() / 2, tenth = 4800;
+    const size_t frames = heard.size() / width, tenth = 4800;
     size_t stop = first, silent = 0;
     while (stop < frames && silent < tenth) {
-        silent = heard[2 * stop] == 0.0f && heard[2 * stop + 1] == 0.0f ? silent + 1 : 0;
+        silent = heard[width * stop] == 0.0f && heard[width * stop + 1] == 0.0f ? silent + 1 : 0;
         ++stop;
     }
     stop -= silent;
@@ -325,7 +328,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     const size_t skip = stop - margin - length - first;  // from the track's start
     for (int channel = 0; channel < 2; ++channel) {
         std::vector<float> got(length);
-        for (size_t i = 0; i < length; ++i) got[i] = heard[2 * (first + skip + i) + size_t(channel)];
+        for (size_t i = 0; i < length; ++i) got[i] = heard[width * (first + skip + i) + size_t(channel)];
         const std::vector<float> want(model[size_t(channel)].begin() + long(modelFirst + skip),
                                       model[size_t(channel)].begin() + long(modelFirst + skip + length));
         EXPECT_GE(Correlation(got, want), 0.99) << "channel " << channel;
