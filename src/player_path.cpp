@@ -225,7 +225,9 @@ void UpdatePlayerPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, P
         EndAutoRun(object);
         return;
     }
-    const int32_t u = AngleBetweenVectors(&n, &lp, &fp);
+    // The turn from the body's forward to the look direction about n (the
+    // angle helper signs by n . (b x a)): steering toward the route.
+    const int32_t u = AngleBetweenVectors(&n, &fp, &lp);
     int32_t v = (object->ang.y + u) & 0xFFFF;
     const int32_t su = int16_t(uint16_t(uint32_t(u)));
     if (su > 0x4000 || su < -0x4000) v += 0x8000;

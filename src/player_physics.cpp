@@ -5,14 +5,23 @@
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
+#include "port/vx_motion.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_input.h"
+#include "src/player_path.h"
 #include "src/player_service.h"
+#include "src/playersub.h"
 
 uint32_t GameViewMode = 0;
+
+namespace {
+// The extra up term of the ground models while the path auto-run steers: the
+// body is pressed onto the route.
+constexpr float kAutoRunPress = -0.8f;
+}  // namespace
 
 namespace {
 
@@ -105,6 +114,12 @@ bool ClimbingSteeply(const PlayerWork* work, const PlayerVelocity* v) {
     VxVector n = v->velocity;
     vxNormalize(&n);
     return vxDotProduct(&n, &Gravity.direction) < -0.86f;
+}
+
+// The heading of the raw stick as the carves read it: 0xC000 - heading(y, -x).
+int32_t CarveHeadingOf(const PlayerWork* work) {
+    const PadState& pad = ControlRecords[work->playerNumber & 7];
+    return 0xC000 - RadiansToAngle(std::atan2(-float(pad.stickX), float(pad.stickY)));
 }
 
 bool Airborne(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0; }
@@ -393,7 +408,10 @@ void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelo
 
 void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     if ((object->flags & kPlayerFlagNoControl) != 0) return;
-    if ((object->flags & kPlayerFlagAutoRun) != 0) return;  // the path auto-run steers
+    if ((object->flags & kPlayerFlagAutoRun) != 0) {
+        UpdatePlayerPathAutoRun(object, velocity, work);
+        return;
+    }
     PlayerVelocity* v = Vel(velocity);
     int32_t angle = 0;
     if (!GetPlayerStickInput(object, work, &angle, nullptr)) {
@@ -477,6 +495,74 @@ void TurnPlayerByStickSlow(PlayerWork* work, ObjectWork* object, PlayerVelocityW
     int32_t angle = 0;
     Vel(velocity)->target.y = GetPlayerStickInput(object, work, &angle, nullptr) ? angle : object->ang.y;
     TurnPlayerSlow(object, work, Vel(velocity)->target.y);
+}
+
+namespace {
+
+// The centre of a record's first shape, or the object's position.
+VxVector CollisionCentre(const ObjectWork* object) {
+    const CollisionRecord* record = object->collision;
+    VxVector c = object->pos;
+    if (record != nullptr && record->shapes != nullptr && record->shapeCount > 0)
+        CollisionShapeCenter(object, &record->shapes[0], &c);
+    return c;
+}
+
+// Whether a target takes the homing lock-on. The lock-on byte belongs to the
+// enemies' own work record in the velocity slot (its byte 76); the plain
+// velocity record is 64 bytes long and holds no such byte, so no target
+// takes it until the enemies keep their record there.
+bool TargetTakesLockOn(const Task*) { return false; }
+
+}  // namespace
+
+void TurnPlayerToNearestTarget(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity, int32_t flags) {
+    PlayerVelocity* v = Vel(velocity);
+    const int32_t player = work->playerNumber;
+    const ObjectWork* target = nullptr;
+    uint32_t listed = 0;
+    if (player == 0 || player == 1) {
+        listed = std::min<uint32_t>(PlayerNearOtherCount[player], kNearOtherCapacity);
+        float best = 0.0f;
+        for (uint32_t i = 0; i < listed; ++i) {
+            const CollisionNearEntry& entry = PlayerNearOther[player][i];
+            const ObjectWork* candidate = entry.object;
+            if (candidate == nullptr) break;
+            const CollisionRecord* record = candidate->collision;
+            if (record == nullptr || (record->collisionClass != 2 && record->collisionClass != 3) ||
+                candidate->kind == 10)
+                continue;
+            if (target == nullptr || entry.squaredDistance < best) {
+                target = candidate;
+                best = entry.squaredDistance;
+            }
+        }
+    }
+    if (target == nullptr) {
+        if (CurrentStage == 90 && listed == 0) {
+            if ((flags & kTargetTurnLimited) != 0) TurnPlayerByStickLimited(object, velocity, work);
+            else TurnPlayerByStick(object, velocity, work);
+        }
+        return;
+    }
+    Task* owner = target->collision->owner;
+    if (owner == nullptr || owner->velocityWork == nullptr ||
+        ((flags & kTargetTurnLockOnOnly) != 0 && !TargetTakesLockOn(owner))) {
+        if ((object->flags & kPlayerFlagNoControl) != 0) return;
+        int32_t angle = 0;
+        v->target.y = GetPlayerStickInput(object, work, &angle, nullptr) ? angle : object->ang.y;
+        TurnPlayerLimited(v->target.y, object, work);
+        return;
+    }
+    const VxVector from = CollisionCentre(object);
+    const VxVector to = CollisionCentre(target);
+    int32_t h = RadiansToAngle(std::atan2(to.z - from.z, to.x - from.x));
+    if (Gravity.direction.y > 0.1f) h = 0x8000 - h;
+    if ((flags & kTargetTurnAheadOnly) != 0 && AbsAngleDelta(h, object->ang.y) > 0x2C00) return;
+    v->target.y = h;
+    const int32_t step = (flags & kTargetTurnAtOnce) != 0 ? 0x8000 : ((flags & kTargetTurnFast) != 0 ? 0x1000 : 0x400);
+    object->ang.y = ApproachAngle(h, step, object->ang.y);
+    work->turnObject = owner;
 }
 
 // ---------------------------------------------------------------------------
@@ -708,6 +794,24 @@ int32_t KeepPlayerAtAttachRadius(PlayerVelocityWork* velocity, ObjectWork* objec
     return KeepPlayerOnRing(object, work, anchor->objectWork->pos, ring, shapeRadius, u);
 }
 
+void SwingPlayerOnAttachedObject(ObjectWork* object, PlayerWork* work) {
+    Task* attached = work->attachedObject;
+    if (attached == nullptr || attached->objectWork == nullptr || attached->velocityWork == nullptr) return;
+    VxVector d = {object->pos.x - attached->objectWork->pos.x, 0.0f, object->pos.z - attached->objectWork->pos.z};
+    if (!(vxNormalize(&d) > 0.0f)) return;
+    // How far the current motion has run: 0 at its ends, 1 at its middle.
+    const PlayerMotionControl& c = work->motion;
+    if (c.rows == nullptr || c.current < 0) return;
+    const int16_t slot = c.rows[c.current].motionSlot;
+    if (slot < 0 || slot >= kCharacterMotionCount || CharacterMotionTable[slot].motion == nullptr) return;
+    const float n = float(CharacterMotionTable[slot].motion->frameCount);
+    if (!(n > 0.0f)) return;
+    const float half = n / 2.0f;
+    const float f = c.frame;
+    const float s = f <= half ? f / half : (n - f) / half;
+    Vel(attached->velocityWork)->push = {-s * d.x, -s * d.y, -s * d.z};
+}
+
 // ---------------------------------------------------------------------------
 // Acceleration models
 
@@ -717,25 +821,37 @@ namespace {
 // stick branch: turn on the spot from rest, slow down for a wide turn at
 // speed, a limited turn when nearly aligned, a cut push for a wide turn in
 // the walk-to-run band. Returns the push.
+// A walker in its limited-turn state turns by the limited turn in the cases
+// that otherwise take the common turn, and keeps its push in a wide turn.
+bool WalkerTurnsLimited(const PlayerWork* work) {
+    if (work->characterId != 6 && work->characterId != 7) return false;
+    return reinterpret_cast<const WalkerWork*>(work)->state == kWalkerStateLimitedTurn;
+}
+
 float TurnGroundByStick(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, int32_t theta, float p) {
     const PlayerPhysicsParams& P = work->physics;
     const float vx = work->localSpeed.x;
     const int32_t d = AbsAngleDelta(theta, object->ang.y);
+    const bool walker = WalkerTurnsLimited(work);
+    auto turn = [&] {
+        if (walker) TurnPlayerLimited(theta, object, work);
+        else TurnPlayerToAngle(object, work, theta);
+    };
     v->target.y = theta;
     if (vx == 0.0f && d > 4096) {
         TurnPlayerKeepMomentum(object, work, theta);
         return 0.0f;
     }
     if (vx >= (P.walkSpeed + P.jogSpeed) / 2.0f && d > 4096) {
-        TurnPlayerToAngle(object, work, theta);
-        return P.groundSlowDown;
+        turn();
+        return walker ? p : P.groundSlowDown;
     }
     if (vx >= P.walkSpeed && d < 4096) {
         TurnPlayerLimited(theta, object, work);
         return p;
     }
     if (vx >= P.walkSpeed && vx <= P.runSpeed && d > 8192) p *= 0.8f;
-    TurnPlayerToAngle(object, work, theta);
+    turn();
     return p;
 }
 
@@ -786,6 +902,17 @@ void ApplyGroundFriction(PlayerWork* work, VxVector* a, float brake) {
     }
 }
 
+// The ground models' path auto-run: while flag 0x2000 is set the path
+// advances the player and sets the target angle, which becomes the stick
+// angle. False when the auto-run is off or ends here (the stick then steers).
+bool FollowPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, int32_t* theta) {
+    if ((object->flags & kPlayerFlagAutoRun) == 0) return false;
+    UpdatePlayerPathAutoRun(object, velocity, work);
+    if ((object->flags & kPlayerFlagAutoRun) == 0) return false;
+    *theta = Vel(velocity)->target.y;
+    return true;
+}
+
 }  // namespace
 
 void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
@@ -825,9 +952,11 @@ void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pla
     GroundDrags(&a, work, stick);
 
     float p = 0.0f;
-    const float e = 0.0f;  // the path auto-run's extra up term
+    float e = 0.0f;  // the path auto-run's extra up term
     if (stick) {
-        if (s < 0.94f && (work->surfaceAttributes & 0x80000) != 0) TurnPlayerDownSlopeRunning(work, object, velocity);
+        if (FollowPathAutoRun(object, velocity, work, &theta)) e = kAutoRunPress;
+        else if (s < 0.94f && (work->surfaceAttributes & 0x80000) != 0)
+            TurnPlayerDownSlopeRunning(work, object, velocity);
         p = GroundStickPush(P, vx, m, s);
         // Along walls: a stick into the wall runs along it instead.
         const VxVector& n = work->wallNormal;
@@ -966,7 +1095,9 @@ void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* vel
     GroundDrags(&a, work, stick);
     const float vx = work->localSpeed.x, s = work->slopeFactor;
     float p = 0.0f;
+    float e = 0.0f;
     if (stick) {
+        if (FollowPathAutoRun(object, velocity, work, &theta)) e = kAutoRunPress;
         p = GroundStickPush(P, vx, m, s);
         if (vx == 0.0f && AbsAngleDelta(theta, object->ang.y) > 4096) {
             p = 0.0f;
@@ -1017,7 +1148,7 @@ void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* vel
         else p = SlowDown(work);
         work->stickAcceleration = 0.0f;
     }
-    CombineGroundAccel(work, a, p, stick, 0.0f);
+    CombineGroundAccel(work, a, p, stick, e);
 }
 
 void CalcPlayerBrakeAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
@@ -1146,6 +1277,37 @@ void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWo
     work->acceleration = a;
 }
 
+void CalcPlayerPathSteerAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const PlayerPhysicsParams& P = work->physics;
+    PlayerVelocity* v = Vel(velocity);
+    const VxVector& up = work->surfaceUp;
+    VxVector a = {v->push.x - P.gravity * up.x, v->push.y - P.gravity * up.y, v->push.z - P.gravity * up.z};
+    VectorToObjectLocal(&a, object);
+    const VxVector& s = work->localSpeed;
+    if (s.x > 5.0f) a.x += P.groundDrag * (s.x - 5.0f);
+    else if (s.x < 0.0f) a.x += P.groundDrag * s.x;
+    a.y += P.verticalDrag * s.y;
+    a.z += P.sidewaysDrag * s.z;
+    // Along the ridden path: the facing turns by the angle between the body's
+    // forward and the path's direction about the surface up.
+    const auto* path = static_cast<const PathRecord*>(work->path);
+    PathState state{};
+    state.distance = work->pathDistance;
+    if (path != nullptr && CalcPathPosition(path, &state)) {
+        VxVector forward = {1.0f, 0.0f, 0.0f};
+        VectorToObjectWorld(&forward, object);
+        v->target.y = object->ang.y + AngleBetweenVectors(&up, &forward, &state.direction);
+        TurnPlayerKeepMomentum(object, work, v->target.y);
+    }
+    // The sideways stick steers across the path.
+    float m = 0.0f;
+    float q = 0.0f;
+    if (GetPlayerStickInput(object, work, nullptr, &m)) q = vxSin(CarveHeadingOf(work)) * m;
+    work->stickAcceleration = q;
+    a.z += q;
+    work->acceleration = a;
+}
+
 // ---------------------------------------------------------------------------
 // Riding models (the hero family's board actions)
 
@@ -1184,12 +1346,6 @@ float RideSideways(const PlayerWork* work, float ay, float az) {
     return std::fabs(az) < std::fabs(still) ? 0.0f : az;
 }
 
-// The heading of the raw stick as the carve reads it: 0xC000 - heading(y, -x).
-int32_t CarveHeading(const PlayerWork* work) {
-    const PadState& pad = ControlRecords[work->playerNumber & 7];
-    return 0xC000 - RadiansToAngle(std::atan2(-float(pad.stickX), float(pad.stickY)));
-}
-
 }  // namespace
 
 void CalcPlayerRideAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, float limit) {
@@ -1210,7 +1366,7 @@ void CalcPlayerRideAccel(ObjectWork* object, PlayerWork* work, PlayerVelocityWor
         } else {
             // The carve: the sideways stick turns the board at a rate that
             // falls with the speed.
-            const float q = vxSin(CarveHeading(work)) * m;
+            const float q = vxSin(CarveHeadingOf(work)) * m;
             work->stickAcceleration = q;
             const float rate = std::clamp(512.0f - (vx - 11.5f) * 256.0f / 11.5f, 288.0f, 640.0f);
             v->target.y = object->ang.y + crt::FloatToInt(rate * q);

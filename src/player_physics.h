@@ -18,6 +18,16 @@ constexpr uint16_t kPlayerFlagCarrying = 0x0800;
 constexpr uint16_t kPlayerFlagAutoRun = 0x2000;
 constexpr uint16_t kPlayerFlagNoControl = 0x4000;
 
+// The walkers (character ids 6 and 7): their work record continues after
+// PlayerWork with the walker's own state byte; in state 1 the ground model
+// turns them by the limited turn.
+struct WalkerWork {
+    PlayerWork player;
+    uint8_t state;
+    uint8_t reserved[3];
+};
+constexpr uint8_t kWalkerStateLimitedTurn = 1;
+
 // The game's view-mode word: bits 0x18 pick the stick remap while a player's
 // view-remap timer runs.
 extern uint32_t GameViewMode;
@@ -48,6 +58,16 @@ void TurnPlayerDownSlopeIdle(PlayerWork* work, ObjectWork* object, PlayerVelocit
 // the slope falls behind the body).
 float TurnPlayerDownSlope(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Flag bits of TurnPlayerToNearestTarget.
+constexpr int32_t kTargetTurnFast = 0x1;        // approach by 0x1000 a step
+constexpr int32_t kTargetTurnLockOnOnly = 0x2;  // only targets that accept a lock-on
+constexpr int32_t kTargetTurnLimited = 0x4;     // the garden's stick turn is the limited one
+constexpr int32_t kTargetTurnAheadOnly = 0x8;   // no turn toward a target more than 0x2C00 aside
+constexpr int32_t kTargetTurnAtOnce = 0x10;     // face the target at once
+// Turns toward the nearest class-2 or class-3 object of the player's
+// near-object list (players 0 and 1), or by the stick when the target takes
+// no lock-on; the target's task becomes the turn object.
+void TurnPlayerToNearestTarget(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity, int32_t flags);
 
 // ---- Direction classes: 1 back, 2 side-back, 3 side, 4 front, 0 none ----
 int32_t GetSurfaceDirectionClass(const PlayerWork* work, const ObjectWork* object);
@@ -78,6 +98,10 @@ int32_t GetDirectionFromAttachedObject(PlayerWork* work, ObjectWork* object, VxV
 // Turns the player to face the attached object and keeps it on the ring of
 // the anchor's kind; 0 without an attached object or for other kinds.
 int32_t KeepPlayerAtAttachRadius(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+// Swinging on a kind-13 object: the object's push is the horizontal direction
+// toward the player, reversed and scaled by how far the current motion has
+// run toward its middle (0 at its ends, 1 halfway).
+void SwingPlayerOnAttachedObject(ObjectWork* object, PlayerWork* work);
 
 // ---- Acceleration models ----
 void CalcPlayerGroundAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
@@ -96,6 +120,9 @@ void CalcPlayerSurfaceAccel(ObjectWork* object, PlayerVelocityWork* velocity, Pl
 void CalcPlayerClimbAccel(ObjectWork* object, PlayerWork* work);
 void CalcPlayerFallAccel(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 void CalcPlayerGlideAccel(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
+// Moving along the ridden path: gravity into the surface, drag above 5, the
+// facing turned along the path, the sideways stick as sideways acceleration.
+void CalcPlayerPathSteerAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
 
 // Riding (the board actions): the carve with its speed limit (7.82 or 13.8),
 // in the air, falling, braking.

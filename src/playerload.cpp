@@ -109,7 +109,8 @@ Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, TestCharacterExec, name);
     if (task == nullptr) return nullptr;
-    auto* work = static_cast<PlayerWork*>(CallocTagged(1, sizeof(PlayerWork), kPlayerLoadSource, 40));
+    // Room for the walkers' state byte after PlayerWork (zero: the common turn).
+    auto* work = static_cast<PlayerWork*>(CallocTagged(1, sizeof(WalkerWork), kPlayerLoadSource, 40));
     if (work == nullptr) {
         FreeTask(task);
         return nullptr;

@@ -14,7 +14,10 @@
 #include "src/land.h"
 #include "src/player_input.h"
 #include "src/camera/camera.h"
+#include "port/vx_motion.h"
+#include "src/pathctrl.h"
 #include "src/player_physics.h"
+#include "src/playersub.h"
 #include "src/player_service.h"
 
 namespace {
@@ -887,3 +890,289 @@ TEST_F(PlayerPhysicsTest, AttachRadiusKeepsThePlayerOnTheRing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A straight format-1 path from the origin along +z, 100 long.
+struct StraightPath {
+    PathPoint points[2];
+    PathRecord record{};
+    StraightPath() {
+        points[0] = {0, 0, 100.0f, {0.0f, 0.0f, 0.0f}};
+        points[1] = {0, 0, 0.0f, {0.0f, 0.0f, 100.0f}};
+        record.kind = 1;
+        record.count = 2;
+        record.totalLength = 100.0f;
+        record.points = points;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayerPhysicsTest, PathSteerTurnsAlongThePathAndSteersSideways) {
+    StraightPath path;
+    work_.path = &path.record;
+    work_.pathDistance = 10.0f;
+    object_.pos = {0.0f, 0.0f, 10.0f};
+    // Facing heading 0 (+x); the path runs along +z, heading 0x4000: the
+    // target is the facing plus a quarter turn, the facing moves by 8192.
+    struct Case {
+        float vx;
+        float ax;  // ground drag -0.008 above 5 (by vx - 5) and below 0
+    };
+    for (const Case c : {Case{6.0f, -0.008f}, Case{3.0f, 0.0f}, Case{-1.0f, 0.008f}}) {
+        object_.ang.y = 0;
+        work_.localSpeed = {c.vx, 0.0f, 0.0f};
+        CalcPlayerPathSteerAccel(&object_, &velocityWork_, &work_);
+        EXPECT_EQ(AngleDifference(V()->target.y, 0x4000), 0) << c.vx;
+        EXPECT_EQ(AngleDifference(object_.ang.y, 0x2000), 0) << c.vx;
+        EXPECT_NEAR(work_.acceleration.x, c.ax, 1e-6f) << c.vx;
+        EXPECT_NEAR(work_.acceleration.y, -0.08f, 1e-6f) << c.vx;  // gravity into the surface
+        EXPECT_EQ(work_.stickAcceleration, 0.0f);
+    }
+    // The raw stick pushed up (y -64): h = 0xC000 - heading(-64, 0) = 0x4000,
+    // sin h = 1: the magnitude goes to the sideways acceleration.
+    Stick(0, 0.5f);
+    ControlRecords[0].stickY = -64;
+    object_.ang.y = 0x4000;
+    work_.localSpeed = {3.0f, 0.0f, 0.0f};
+    CalcPlayerPathSteerAccel(&object_, &velocityWork_, &work_);
+    EXPECT_NEAR(work_.stickAcceleration, 0.5f, 1e-4f);
+    EXPECT_NEAR(work_.acceleration.z, 0.5f, 1e-4f);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 0x4000), 0);  // already along the path
+    // Past the open path's end there is no direction: the facing stays.
+    work_.pathDistance = 100.5f;
+    object_.ang.y = 0x1000;
+    V()->target.y = 0x1000;
+    CalcPlayerPathSteerAccel(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 0x1000), 0);
+    EXPECT_EQ(AngleDifference(V()->target.y, 0x1000), 0);
+}
+
+TEST_F(PlayerPhysicsTest, PathAutoRunSteersTheGroundModelAndEndsWithoutStick) {
+    StraightPath path;
+    work_.path = &path.record;
+    object_.pos = {0.0f, 0.0f, 10.0f};
+    object_.ang.y = 0x3000;
+    object_.flags = kPlayerFlagOnGround | kPlayerFlagAutoRun;
+    Stick(0x3000, 1.0f);
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    // The route's heading becomes the stick angle; the forward speed is held
+    // at 1.2 x word 13 at least; the body is pressed on by the extra 0.8.
+    EXPECT_LT(AngleDifference(V()->target.y, 0x4000), 0x100);
+    // The facing turns toward the route: half the 0x1000 left (the body's
+    // forward and the look are not parallel to the path alike), then the
+    // limited turn at 1.2 x word 13 (about 191 more).
+    // 256 - 256 x sqrt((6.108 - 5.09) / 16) = 191.4.
+    EXPECT_NEAR(AngleDifference(object_.ang.y, 0x4000), 0x800 - 191, 1);
+    EXPECT_NE(object_.flags & kPlayerFlagAutoRun, 0);
+    EXPECT_GE(work_.localSpeed.x, 1.2f * 5.09f - 1e-4f);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f - 0.8f, 1e-5f);
+    // The plain stick turn hands over to the auto-run too: with the stick
+    // released it ends at once, whatever the speed.
+    Stick(0, 0.0f);
+    work_.localSpeed.x = 8.0f;
+    TurnPlayerByStick(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
+    // Without the flag the same stick gives no extra term.
+    Stick(0x3000, 1.0f);
+    work_.localSpeed.x = 0.0f;
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f, 1e-5f);
+    // A route that cannot be evaluated ends the auto-run; the stick steers.
+    object_.flags = kPlayerFlagOnGround | kPlayerFlagAutoRun;
+    work_.path = nullptr;
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+    EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
+    EXPECT_EQ(AngleDifference(V()->target.y, 0x3000), 0);
+    EXPECT_NEAR(work_.acceleration.y, -0.08f, 1e-5f);
+}
+
+TEST_F(PlayerPhysicsTest, WalkerInItsLimitedStateTurnsByTheLimitedTurn) {
+    // Walker row: free run 1, walk 0.46, jog 1.39, run 1.8, word 15 0.1,
+    // word 17 -0.1. At vx 1.5 a stick 0x6000 away is the wide turn at speed.
+    struct Case {
+        int8_t id;
+        uint8_t state;
+        float push;    // the stick acceleration
+        int32_t step;  // how far the facing turns
+    };
+    const Case cases[] = {
+        {6, 1, 0.04f, 256},   // limited turn, keeps the push 0.4 x 0.1 above word 4
+        {7, 1, 0.04f, 256},   //
+        {6, 0, -0.1f, 2048},  // the common turn and the slow-down
+        {0, 1, -0.1f, 2048},  // not a walker: the state byte means nothing
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WalkerWork walker{};
+        walker.player = work_;
+        walker.player.physics = PlayerPhysicsTable[6];
+        walker.player.characterId = c.id;
+        walker.state = c.state;
+        walker.player.localSpeed = {1.5f, 0.0f, 0.0f};
+        V()->velocity = {1.5f, 0.0f, 0.0f};
+        Stick(0x6000, 1.0f);
+        CalcPlayerGroundAccel(&object_, &velocityWork_, &walker.player);
+        EXPECT_NEAR(walker.player.stickAcceleration, c.push, 1e-6f) << int(c.id) << " " << int(c.state);
+        EXPECT_EQ(AngleDifference(object_.ang.y, 0), c.step) << int(c.id) << " " << int(c.state);
+    }
+    // The third case (jog to run band, over 8192 away, below the slow-down
+    // speed): the push cut to 0.8 x, limited in state 1.
+    SetUp();
+    WalkerWork walker{};
+    walker.player = work_;
+    walker.player.physics = PlayerPhysicsTable[6];
+    walker.player.characterId = 6;
+    walker.state = 1;
+    walker.player.localSpeed = {0.5f, 0.0f, 0.0f};
+    V()->velocity = {0.5f, 0.0f, 0.0f};
+    Stick(0x6000, 1.0f);
+    CalcPlayerGroundAccel(&object_, &velocityWork_, &walker.player);
+    EXPECT_NEAR(walker.player.stickAcceleration, 0.8f * 0.1f, 1e-6f);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 0), 256);
+}
+
+namespace {
+
+// An object in player 0's near-object list, with a collision record of the
+// class and an owner task (with or without a velocity work).
+struct NearObject {
+    Task task{};
+    ObjectWork object{};
+    CollisionRecord record{};
+    PlayerVelocityWork velocity{};
+    void Set(uint16_t cls, uint8_t kind, const VxVector& pos, bool withVelocity) {
+        record.collisionClass = cls;
+        record.owner = &task;
+        object.kind = kind;
+        object.pos = pos;
+        object.collision = &record;
+        task.objectWork = &object;
+        task.velocityWork = withVelocity ? &velocity : nullptr;
+    }
+};
+
+void SetNearList(std::initializer_list<CollisionNearEntry> entries) {
+    uint16_t n = 0;
+    for (const CollisionNearEntry& e : entries) PlayerNearOther[0][n++] = e;
+    PlayerNearOther[0][n] = {nullptr, 0.0f};
+    PlayerNearOtherCount[0] = n;
+}
+
+}  // namespace
+
+TEST_F(PlayerPhysicsTest, NearestTargetTurnsTowardTheNearestEnemyOrObject) {
+    NearObject held, far, near, other;
+    held.Set(2, 10, {10.0f, 0.0f, 0.0f}, true);  // a held kind: passed over
+    far.Set(3, 0, {-10.0f, 0.0f, 0.0f}, true);   // farther
+    near.Set(2, 0, {0.0f, 0.0f, 10.0f}, true);   // the nearest candidate, heading 0x4000
+    other.Set(5, 0, {10.0f, 0.0f, 0.0f}, true);  // class 5: passed over
+    SetNearList({{&held.object, 1.0f}, {&far.object, 50.0f}, {&near.object, 20.0f}, {&other.object, 2.0f}});
+    struct Case {
+        int32_t flags;
+        int32_t facing;  // after one call from facing 0
+    };
+    const Case cases[] = {
+        {0, 0x400}, {kTargetTurnFast, 0x1000}, {kTargetTurnAtOnce, 0x4000}, {kTargetTurnAheadOnly, 0}};
+    for (const Case& c : cases) {
+        object_.ang.y = 0;
+        V()->target.y = 0;
+        work_.turnObject = nullptr;
+        TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, c.flags);
+        EXPECT_EQ(AngleDifference(object_.ang.y, c.facing), 0) << c.flags;
+        if (c.flags != kTargetTurnAheadOnly) {
+            EXPECT_EQ(AngleDifference(V()->target.y, 0x4000), 0) << c.flags;
+            EXPECT_EQ(work_.turnObject, &near.task) << c.flags;
+        } else {
+            EXPECT_EQ(work_.turnObject, nullptr);  // 0x4000 aside: nothing
+        }
+    }
+    // Upside-down gravity mirrors the heading: a target at heading 0x1000
+    // is turned to as 0x8000 - 0x1000.
+    NearObject aside;
+    aside.Set(2, 0, {10.0f * vxCos(0x1000), 0.0f, 10.0f * vxSin(0x1000)}, true);
+    SetNearList({{&aside.object, 5.0f}});
+    Gravity.direction = {0.0f, 1.0f, 0.0f};
+    object_.ang.y = 0;
+    TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, kTargetTurnAtOnce);
+    EXPECT_LT(AngleDifference(V()->target.y, 0x7000), 2);
+    ResetGravity();
+    // Ties keep the first; a target whose owner has no velocity work, or one
+    // that takes no lock-on when only those count, leaves the turn to the
+    // stick (the limited turn toward the stick angle).
+    NearObject tie;
+    tie.Set(3, 0, {0.0f, 0.0f, -10.0f}, true);
+    SetNearList({{&near.object, 20.0f}, {&tie.object, 20.0f}});
+    object_.ang.y = 0;
+    TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, kTargetTurnAtOnce);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 0x4000), 0);
+    Stick(0x2000, 1.0f);
+    for (int variant = 0; variant < 2; ++variant) {
+        near.task.velocityWork = variant == 0 ? nullptr : &near.velocity;
+        SetNearList({{&near.object, 20.0f}});
+        object_.ang.y = 0;
+        work_.turnObject = nullptr;
+        TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, variant == 0 ? 0 : kTargetTurnLockOnOnly);
+        EXPECT_EQ(AngleDifference(V()->target.y, 0x2000), 0) << variant;
+        EXPECT_EQ(AngleDifference(object_.ang.y, 256), 0) << variant;
+        EXPECT_EQ(work_.turnObject, nullptr) << variant;
+    }
+    // No candidate: nothing, except in the garden with an empty list, where
+    // the stick turns the player (the limited turn with flag 0x4).
+    SetNearList({});
+    object_.ang.y = 0;
+    V()->target.y = 0;
+    TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, kTargetTurnLimited);
+    EXPECT_EQ(object_.ang.y, 0);
+    CurrentStage = 90;
+    TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, kTargetTurnLimited);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 256), 0);
+    object_.ang.y = 0;
+    TurnPlayerToNearestTarget(&work_, &object_, &velocityWork_, 0);
+    EXPECT_EQ(AngleDifference(object_.ang.y, 2048), 0);  // the common turn: 8192 / 4
+    SetNearList({});
+}
+
+TEST_F(PlayerPhysicsTest, SwingPushesTheAttachedObjectByTheMotionsProgress) {
+    Task handle{};
+    ObjectWork handleObject{};
+    PlayerVelocityWork handleVelocity{};
+    handle.objectWork = &handleObject;
+    handle.velocityWork = &handleVelocity;
+    work_.attachedObject = &handle;
+    object_.pos = {3.0f, 5.0f, 4.0f};  // horizontal direction (0.6, 0, 0.8)
+    VxMotion motion{};
+    PlayerMotionRow rows[2] = {};
+    rows[1].motionSlot = 7;
+    const CharacterMotionEntry saved = CharacterMotionTable[7];
+    CharacterMotionTable[7].motion = &motion;
+    work_.motion.rows = rows;
+    work_.motion.current = 1;
+    struct Case {
+        uint32_t frames;
+        float frame;
+        float s;  // f / (n/2) up to the middle, (n - f) / (n/2) after it
+    };
+    const Case cases[] = {{40, 10.0f, 0.5f}, {40, 20.0f, 1.0f}, {40, 30.0f, 0.5f}, {40, 0.0f, 0.0f}, {30, 27.0f, 0.2f}};
+    for (const Case& c : cases) {
+        motion.frameCount = c.frames;
+        work_.motion.frame = c.frame;
+        PlayerVelocityOf(&handleVelocity)->push = {9.0f, 9.0f, 9.0f};
+        SwingPlayerOnAttachedObject(&object_, &work_);
+        const VxVector& push = PlayerVelocityOf(&handleVelocity)->push;
+        EXPECT_NEAR(push.x, -0.6f * c.s, 1e-6f) << c.frames << " " << c.frame;
+        EXPECT_EQ(push.y, 0.0f);
+        EXPECT_NEAR(push.z, -0.8f * c.s, 1e-6f) << c.frames << " " << c.frame;
+    }
+    // A motion without frames, or a player straight above the object: the
+    // push stays as it was.
+    for (int variant = 0; variant < 2; ++variant) {
+        motion.frameCount = variant == 0 ? 0 : 40;
+        object_.pos = variant == 0 ? VxVector{3.0f, 5.0f, 4.0f} : VxVector{0.0f, 5.0f, 0.0f};
+        PlayerVelocityOf(&handleVelocity)->push = {9.0f, 9.0f, 9.0f};
+        SwingPlayerOnAttachedObject(&object_, &work_);
+        EXPECT_EQ(PlayerVelocityOf(&handleVelocity)->push.x, 9.0f) << variant;
+    }
+    CharacterMotionTable[7] = saved;
+}
