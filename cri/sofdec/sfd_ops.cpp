@@ -165,6 +165,10 @@ int32_t ResetInPlace(SFD sfd) {
     sfd->staging = k.staging;
     std::memcpy(sfd->user_cond, k.user_cond, sizeof(k.user_cond));
     std::memcpy(sfd->cond, k.user_cond, sizeof(k.user_cond));
+    // The caller's table may say video or audio is on where the handle has no such
+    // row: the wiring's switch-off stands, or preparation would wait for it forever.
+    if (sfd_HasRow(sfd, 2) == 0) sfd->cond[5] = 0;
+    if (sfd_HasRow(sfd, 3) == 0) sfd->cond[6] = 0;
     sfd->callbacks = k.callbacks;
     sfd->hdr_fn = k.hdr_fn;
     sfd->hdr_user = k.hdr_user;

@@ -298,6 +298,22 @@ TEST_F(SfdOpsTest, StopRecreatesInPlaceWithTheCallersConditions) {
     EXPECT_TRUE(g_calls.empty());
 }
 
+TEST_F(SfdOpsTest, StopKeepsAMissingOutputOff) {
+    // Video alone: the caller's table says audio is on, the handle has no audio row.
+    SFD h = Make(false, false);
+    ASSERT_EQ(h->user_cond[6], 1);
+    Feed(h, 1, 100, false);
+    SFD_Start(h);
+    Step(h);
+    ASSERT_EQ(h->state, 4);
+    EXPECT_EQ(SFD_Stop(h), 0);
+    EXPECT_EQ(h->cond[6], 0);
+    Feed(h, 1, 100, false);
+    SFD_Start(h);
+    Step(h);
+    EXPECT_EQ(h->state, 4);  // preparation does not wait for an audio output
+}
+
 TEST_F(SfdOpsTest, EndConditionByCondition25) {
     struct Case {
         int32_t c25;
