@@ -376,6 +376,13 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     if (f != nullptr) {
         f->given = 1;
         r->given_last = f;
+        SfdTimeRecord& t = sfd->time;
+        if (t.mark_set == 0) {  // the display-time mark: the first picture shown
+            t.mark_count = f->time;
+            t.mark_unit = f->unit;
+            t.mark_set = 1;
+        }
+        ++t.displayed;
         sfd_NoteFrameOut(sfd, f->time, f->unit);
         *out = f;
     }

@@ -1,0 +1,225 @@
+// "mv320.sfd" played headless from memory through a whole handle: input, the
+// program-stream transfer, the MPEG video transfer, the movie sound through the
+// stream player, and the outputs. A virtual 60 Hz clock drives the timer, the
+// V-sync hook and the sound output (800 samples a tick).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "cri/adx/adxt.h"
+#include "cri/audio/stream_decoders.h"
+#include "cri/sofdec/sfadxt.h"
+#include "cri/sofdec/sfd.h"
+#include "cri/sofdec/sfd_ops.h"
+#include "cri/sofdec/sfd_supply.h"
+#include "cri/sofdec/sfd_time.h"
+#include "cri/sofdec/sfd_xfer.h"
+#include "cri/sofdec/sfmpv.h"
+#include "support/mpv_player.h"
+#include "support/reference_decoder.h"
+#include "tools/fixture/movie_writer.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240, kFrames = 90;
+uint64_t g_ticks = 0;  // virtual timer at 60,000 counts a tick
+uint64_t Counter() { return g_ticks * 1000; }
+
+class SfdMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_ticks = 0;
+        sfd_SetTimerSource(Counter, 60000);
+        list_[0] = SFMPV_Table();
+        list_[1] = SFADXT_Table();
+        list_[2] = sfd_ProgramStreamTable();
+        ASSERT_EQ(SFD_Init(&param_), 0);
+        criAudio_InstallStreamDecoders();
+        ASSERT_EQ(SFD_SetFrmInfStaging(staging_.data(), static_cast<int32_t>(staging_.size()), 8), 0);
+        SfadxtConfig c{};
+        c.ring_size = static_cast<int32_t>(ring_.size());
+        c.ring = ring_.data();
+        c.max_channels = 2;
+        c.work_size = static_cast<int32_t>(player_.size());
+        c.work = player_.data();
+        SFADXT_SetConfig(&c);
+    }
+    void TearDown() override {
+        SFD_Finish();
+        sfd_SetTimerSource(nullptr, 0);
+    }
+    SFD Make(bool audio) {
+        rows_[0] = sfd_InputTable();
+        rows_[1] = sfd_ProgramStreamTable();
+        rows_[2] = SFMPV_Table();
+        rows_[3] = audio ? SFADXT_Table() : nullptr;
+        rows_[6] = sfd_VideoOutTable();
+        rows_[7] = audio ? sfd_AudioOutTable() : nullptr;
+        const int32_t sizes[7] = {65536, 262144 + 2048, 65536, SFMPV_PoolSize(kW, kH, 10), 0, 0, 0};
+        int32_t total = 256;
+        for (int32_t s : sizes) total += s;
+        memory_.assign(static_cast<size_t>(total), 0);
+        SfdCreateRecord r{};
+        r.tables = rows_;
+        r.buffer = memory_.data();
+        std::copy(std::begin(sizes), std::end(sizes), r.sizes);
+        r.work = work_.data();
+        r.work_size = 8336;
+        SFD h = SFD_Create(&r);
+        if (h == nullptr) return h;
+        SFD_SetVideoTsQueueMem(h, queue_, sizeof(queue_));
+        // The conditions the player sets on its handles.
+        const int32_t conds[][2] = {{8, 0},  {1, 1},  {0, 0},  {45, 0}, {44, 0},
+                                    {42, 0}, {15, 2}, {51, 0}, {14, 0}, {28, 0}};
+        for (const auto& c : conds) SFD_SetCond(h, c[0], c[1]);
+        return h;
+    }
+
+    struct Shown {
+        int tick;
+        std::vector<uint8_t> yuv;
+    };
+    // Plays until the end (or a limit); the frames handed out and the sound heard.
+    void Play(SFD h, const std::vector<uint8_t>& file, std::vector<Shown>* shown, std::vector<float>* heard,
+              int* audio_start) {
+        size_t pos = 0;
+        SFD_Start(h);
+        *audio_start = -1;
+        for (int tick = 0; tick < 1200 && h->state != 6 && h->state >= 0; ++tick) {
+            if (pos < file.size()) {
+                SjChunk c[2];
+                sfd_InputGetWrite(h, c);
+                size_t n = 0;
+                for (const SjChunk& k : c) {
+                    const size_t m = std::min(file.size() - pos - n, static_cast<size_t>(std::max(k.length, 0)));
+                    if (m > 0) std::memcpy(k.data, file.data() + pos + n, m);
+                    n += m;
+                }
+                sfd_InputAddWrite(h, static_cast<int32_t>(n));
+                pos += n;
+                if (pos == file.size()) SFD_TermSupply(h);
+            }
+            ++g_ticks;
+            sfd_VsyncHook();
+            h->progress = 1;
+            for (int guard = 0; guard < 16 && h->progress.load() == 1; ++guard) SFD_ExecOne(h);
+            for (int guard = 0; guard < 4; ++guard) {
+                SfdFrameRecord* f = nullptr;
+                SFD_GetFrm(h, &f);
+                if (f == nullptr) break;
+                Shown s{tick, {}};
+                mpvtest::Pack(f->planes, kW, kH, s.yuv);
+                shown->push_back(std::move(s));
+                SFD_RelFrm(h, f);
+            }
+            if (heard != nullptr) {
+                ADXT_ExecServer();
+                std::vector<float> out(800 * 2);
+                ADXT_RenderOutput(out.data(), 800, 2);
+                if (*audio_start < 0 && h->state == 4) *audio_start = tick;
+                if (*audio_start >= 0) heard->insert(heard->end(), out.begin(), out.end());
+            }
+        }
+    }
+
+    const SfdTransferTable* list_[4] = {};
+    SfdInitParam param_{list_, 60000};
+    const SfdTransferTable* rows_[kSfdRows] = {};
+    std::vector<uint8_t> memory_;
+    std::vector<uint8_t> work_ = std::vector<uint8_t>(8336);
+    std::vector<uint8_t> staging_ = std::vector<uint8_t>(8 * 492 + 512);
+    std::vector<uint8_t> ring_ = std::vector<uint8_t>(256 * 1024);
+    std::vector<uint8_t> player_ = std::vector<uint8_t>(AdxtWorkSize(2) + 64);
+    alignas(8) uint8_t queue_[16 * 1024] = {};
+};
+
+double Psnr(const std::vector<uint8_t>& a, const uint8_t* b, size_t n) {
+    double se = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        se += d * d;
+    }
+    return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255 * static_cast<double>(n) / se);
+}
+
+TEST_F(SfdMovieTest, Mv320PlaysInDisplayOrderWithItsSound) {
+    REQUIRE_REFERENCE_DECODER();
+    std::vector<uint8_t> video, adx;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
+    ASSERT_FALSE(m.file.empty());
+    const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
+    const size_t frame = kW * kH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kFrames);
+    SFD h = Make(true);
+    ASSERT_NE(h, nullptr);
+    std::vector<Shown> shown;
+    std::vector<float> heard;
+    int audio_start = -1;
+    Play(h, m.file, &shown, &heard, &audio_start);
+    EXPECT_EQ(h->state, 6);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kFrames));
+    int worse = 0;
+    for (int n = 0; n < kFrames; ++n) worse += Psnr(shown[n].yuv, reference.data() + n * frame, frame) < 50.0;
+    EXPECT_EQ(worse, 0);
+    // The sound: the track's own decode, from the first sample the player put out.
+    ASSERT_GE(audio_start, 0);
+    SFD_Destroy(h);
+    std::vector<uint8_t> work(AdxtWorkSize(2) + 64);
+    ADXT alone = ADXT_Create(2, work.data(), static_cast<int32_t>(work.size()));
+    ASSERT_NE(alone, nullptr);
+    SJ sj = SJMEM_Create(adx.data(), static_cast<int32_t>(adx.size()));
+    ADXT_StartSj(alone, sj);
+    ADXT_TermSupply(alone);
+    std::vector<float> track;
+    while (track.size() < heard.size()) {
+        std::vector<float> out(800 * 2);
+        ADXT_RenderOutput(out.data(), 800, 2);
+        track.insert(track.end(), out.begin(), out.end());
+    }
+    ADXT_Destroy(alone);
+    SJ_Destroy(sj);
+    const size_t samples = std::min<size_t>(heard.size(), 48000 * 3 * 2);
+    ASSERT_GE(heard.size(), samples);
+    size_t differ = 0;
+    for (size_t i = 0; i < samples; ++i) differ += heard[i] != track[i];
+    EXPECT_EQ(differ, 0u);
+    float loudest = 0;
+    for (size_t i = 0; i < samples; ++i) loudest = std::max(loudest, std::fabs(heard[i]));
+    EXPECT_GT(loudest, 0.05f);  // the music, not silence
+    // Picture n is due when the audio reaches n x 1,001 / 30,000 s (less the 4.1 ms tolerance).
+    int late = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        const double due = n * 1001.0 / 30000.0 - 0.0041;
+        const int tick = audio_start + static_cast<int>(std::ceil(std::max(due, 0.0) * 60.0 - 1e-9));
+        if (std::abs(shown[n].tick - tick) > 1) ++late;
+    }
+    EXPECT_EQ(late, 0) << "first at " << shown[0].tick << ", audio from " << audio_start << ", last at "
+                       << shown.back().tick;
+}
+
+TEST_F(SfdMovieTest, WithoutAudioTheVsyncClockLeads) {
+    REQUIRE_REFERENCE_DECODER();
+    fixture::Mv320Variant silent;
+    silent.noAudio = true;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, nullptr, nullptr, silent);
+    ASSERT_FALSE(m.file.empty());
+    SFD h = Make(true);
+    ASSERT_NE(h, nullptr);
+    std::vector<Shown> shown;
+    int start = -1;
+    Play(h, m.file, &shown, nullptr, &start);
+    EXPECT_EQ(h->cond[6], 0);  // audio went off once video was ready
+    EXPECT_EQ(h->state, 6);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kFrames));
+    int late = 0;
+    for (int n = 1; n < kFrames; ++n) {
+        const double gap = (shown[n].tick - shown[0].tick) / 60.0 - n * 1001.0 / 30000.0;
+        if (std::abs(gap) > 1.0 / 60 + 1e-9) ++late;
+    }
+    EXPECT_EQ(late, 0);
+}
+
+}  // namespace
