@@ -78,6 +78,22 @@ protected:
         return h;
     }
 
+    // Offers the input all the room it has.
+    static void Feed(SFD h, const std::vector<uint8_t>& file, size_t* pos) {
+        if (*pos >= file.size()) return;
+        SjChunk c[2];
+        sfd_InputGetWrite(h, c);
+        size_t n = 0;
+        for (const SjChunk& k : c) {
+            const size_t m = std::min(file.size() - *pos - n, static_cast<size_t>(std::max(k.length, 0)));
+            if (m > 0) std::memcpy(k.data, file.data() + *pos + n, m);
+            n += m;
+        }
+        sfd_InputAddWrite(h, static_cast<int32_t>(n));
+        *pos += n;
+        if (*pos == file.size()) SFD_TermSupply(h);
+    }
+
     struct Shown {
         int tick;
         std::vector<uint8_t> yuv;
@@ -86,22 +102,28 @@ protected:
     void Play(SFD h, const std::vector<uint8_t>& file, std::vector<Shown>* shown, std::vector<float>* heard,
               int* audio_start) {
         size_t pos = 0;
+        if (standby_) {
+            // Standby prepares (2) and waits at prepared (3); the start then plays.
+            std::vector<int32_t> states;
+            for (int tick = 0; tick < 200 && h->state != 3 && h->state >= 0; ++tick) {
+                Feed(h, file, &pos);
+                if (tick == 0) SFD_Standby(h);
+                h->progress = 1;
+                SFD_ExecOne(h);
+                ADXT_ExecServer();  // the paused player still reads its header
+                if (states.empty() || states.back() != h->state) states.push_back(h->state);
+            }
+            ASSERT_FALSE(states.empty());
+            EXPECT_EQ(states.back(), 3);
+            for (int32_t st : states) EXPECT_TRUE(st == 2 || st == 3) << st;
+            h->progress = 1;
+            SFD_ExecOne(h);
+            EXPECT_EQ(h->state, 3);
+        }
         SFD_Start(h);
         *audio_start = -1;
         for (int tick = 0; tick < 1200 && h->state != 6 && h->state >= 0; ++tick) {
-            if (pos < file.size()) {
-                SjChunk c[2];
-                sfd_InputGetWrite(h, c);
-                size_t n = 0;
-                for (const SjChunk& k : c) {
-                    const size_t m = std::min(file.size() - pos - n, static_cast<size_t>(std::max(k.length, 0)));
-                    if (m > 0) std::memcpy(k.data, file.data() + pos + n, m);
-                    n += m;
-                }
-                sfd_InputAddWrite(h, static_cast<int32_t>(n));
-                pos += n;
-                if (pos == file.size()) SFD_TermSupply(h);
-            }
+            Feed(h, file, &pos);
             ++g_ticks;
             sfd_VsyncHook();
             h->progress = 1;
@@ -134,6 +156,7 @@ protected:
     std::vector<uint8_t> ring_ = std::vector<uint8_t>(256 * 1024);
     std::vector<uint8_t> player_ = std::vector<uint8_t>(AdxtWorkSize(2) + 64);
     alignas(8) uint8_t queue_[16 * 1024] = {};
+    bool standby_ = false;
 };
 
 double Psnr(const std::vector<uint8_t>& a, const uint8_t* b, size_t n) {
@@ -155,6 +178,7 @@ TEST_F(SfdMovieTest, Mv320PlaysInDisplayOrderWithItsSound) {
     ASSERT_EQ(reference.size(), frame * kFrames);
     SFD h = Make(true);
     ASSERT_NE(h, nullptr);
+    standby_ = true;
     std::vector<Shown> shown;
     std::vector<float> heard;
     int audio_start = -1;
@@ -220,6 +244,50 @@ TEST_F(SfdMovieTest, WithoutAudioTheVsyncClockLeads) {
         if (std::abs(gap) > 1.0 / 60 + 1e-9) ++late;
     }
     EXPECT_EQ(late, 0);
+}
+
+// The picture types of an elementary stream, in decode order.
+std::vector<int> PictureTypes(const std::vector<uint8_t>& video) {
+    std::vector<int> types;
+    for (size_t i = 0; i + 6 < video.size(); ++i) {
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0) {
+            types.push_back((video[i + 5] >> 3) & 7);
+        }
+    }
+    return types;
+}
+
+TEST_F(SfdMovieTest, WithoutBPicturesTheIAndPPicturesPlayInOrder) {
+    REQUIRE_REFERENCE_DECODER();
+    std::vector<uint8_t> video, adx;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
+    ASSERT_FALSE(m.file.empty());
+    const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
+    const size_t frame = kW * kH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kFrames);
+    const std::vector<int> types = PictureTypes(video);
+    const size_t references =
+        static_cast<size_t>(std::count_if(types.begin(), types.end(), [](int t) { return t != 3; }));
+    ASSERT_EQ(types.size(), static_cast<size_t>(kFrames));
+    SFD h = Make(true);
+    ASSERT_NE(h, nullptr);
+    SFD_SetCond(h, 4, 0);
+    std::vector<Shown> shown;
+    std::vector<float> heard;
+    int audio_start = -1;
+    Play(h, m.file, &shown, &heard, &audio_start);
+    EXPECT_EQ(h->state, 6);
+    ASSERT_EQ(shown.size(), references);
+    // Each picture shown is one of the reference's, later than the one before.
+    int previous = -1;
+    for (const Shown& s : shown) {
+        int found = -1;
+        for (int n = previous + 1; n < kFrames && found < 0; ++n) {
+            if (Psnr(s.yuv, reference.data() + n * frame, frame) >= 50.0) found = n;
+        }
+        ASSERT_GT(found, previous);
+        previous = found;
+    }
 }
 
 }  // namespace
