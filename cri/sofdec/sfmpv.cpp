@@ -66,6 +66,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     r->older = r->newer = -1;
     r->first_count = -1;
     r->first_unit = 1;
+    r->last_gop = -1;
     r->mpv = MPV_Create();
     if (r->mpv == nullptr) {
         sfd->rows[2].priv = nullptr;
@@ -239,7 +240,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->refused = 1;  // decoding does not go past a header of another size
         return kStepEnd;
     }
-    if (a.gop_count != r->last_gop) {
+    const bool gop_start = a.gop_count != r->last_gop;
+    if (gop_start) {
         PermitAll(r);
         r->last_gop = a.gop_count;
     }
@@ -249,6 +251,11 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     info.type = a.picture_type;
     info.time = count;
     info.unit = unit;
+    if (gop_start) {
+        // The GOP's flags decide whether a skipped reference spoils what follows.
+        info.gop_start = 1;
+        MPV_GetGopFlags(r->mpv, &info.gop_closed, &info.gop_broken);
+    }
     const char* reason = nullptr;
     if (sfd_isSkip(sfd, &info, &reason) != 0) {
         if (MPV_SkipToPicture(r->mpv, sj) != 0 && !ended) return kStepWait;

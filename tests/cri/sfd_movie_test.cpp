@@ -290,4 +290,43 @@ TEST_F(SfdMovieTest, WithoutBPicturesTheIAndPPicturesPlayInOrder) {
     }
 }
 
+// A skip callback that skips the second I picture as late.
+int32_t SkipSecondI(void* user, int32_t type, int32_t, int32_t) {
+    int* seen = static_cast<int*>(user);
+    return type == 1 && ++*seen == 2 ? 1 : 0;
+}
+
+TEST_F(SfdMovieTest, ASkippedIPictureSkipsTheRestOfItsGop) {
+    REQUIRE_REFERENCE_DECODER();
+    std::vector<uint8_t> video, adx;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
+    ASSERT_FALSE(m.file.empty());
+    const std::vector<uint8_t> reference = mpvtest::ReferenceDecode(video);
+    const size_t frame = kW * kH * 3 / 2;
+    ASSERT_EQ(reference.size(), frame * kFrames);
+    // GOPs in decode order start at the I pictures; closed GOPs hold the same pictures in display order.
+    const std::vector<int> types = PictureTypes(video);
+    std::vector<int> starts;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i] == 1) starts.push_back(static_cast<int>(i));
+    ASSERT_GE(starts.size(), 3u);
+    const int from = starts[1], to = starts[2];  // the second GOP, in display order too
+    SFD h = Make(true);
+    ASSERT_NE(h, nullptr);
+    int seen = 0;
+    SFD_SetSkipFn(h, SkipSecondI, &seen);
+    std::vector<Shown> shown;
+    std::vector<float> heard;
+    int audio_start = -1;
+    Play(h, m.file, &shown, &heard, &audio_start);
+    EXPECT_EQ(h->state, 6);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kFrames - (to - from)));
+    int bad = 0;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int n = static_cast<int>(k) < from ? static_cast<int>(k) : static_cast<int>(k) + (to - from);
+        bad += Psnr(shown[k].yuv, reference.data() + n * frame, frame) < 50.0;
+    }
+    EXPECT_EQ(bad, 0);
+}
+
 }  // namespace
