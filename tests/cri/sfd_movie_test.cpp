@@ -18,6 +18,7 @@
 #include "cri/sofdec/sfd_time.h"
 #include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sfmpv.h"
+#include "cri/sofdec/sfx.h"
 #include "support/mpv_player.h"
 #include "support/reference_decoder.h"
 #include "tools/fixture/movie_writer.h"
@@ -159,6 +160,65 @@ protected:
     bool standby_ = false;
 };
 
+// A packed yuv420p picture to B, G, R by the studio-range equations, one chroma
+// sample per 2 x 2 pixels.
+std::vector<uint8_t> StudioBgr(const uint8_t* yuv) {
+    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * 3);
+    const uint8_t* cb = yuv + kW * kH;
+    const uint8_t* cr = cb + kW * kH / 4;
+    for (int r = 0; r < kH; ++r)
+        for (int x = 0; x < kW; ++x) {
+            const double y = 1.164 * (yuv[r * kW + x] - 16);
+            const double u = cb[(r / 2) * (kW / 2) + x / 2] - 128, v = cr[(r / 2) * (kW / 2) + x / 2] - 128;
+            const double bgr[3] = {y + 2.017 * u, y - 0.392 * u - 0.813 * v, y + 1.596 * v};
+            for (int c = 0; c < 3; ++c)
+                out[(static_cast<size_t>(r) * kW + x) * 3 + c] =
+                    static_cast<uint8_t>(std::clamp(std::round(bgr[c]), 0.0, 255.0));
+        }
+    return out;
+}
+
+// The frame conversion in mode 17 of a packed picture: B, G, R and whether every alpha is 255.
+std::vector<uint8_t> ConvertMode17(SfxHn* fx, std::vector<uint8_t> yuv, bool* opaque) {
+    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+    SfxFrmDesc d{};
+    d.format = 3;
+    d.y = {yuv.data(), kW, kH};
+    d.cb = {yuv.data() + kW * kH, kW / 2, kH / 2};
+    d.cr = {yuv.data() + kW * kH * 5 / 4, kW / 2, kH / 2};
+    d.progressive = 1;
+    d.chroma_position = 1;  // every MPEG-1 picture
+    d.stream_compo = 17;
+    SFX_SetCompoMode(fx, 17);
+    SFX_SetOutPitchHeight(fx, 4 * kW, kH);
+    SfxOutBuf o;
+    SFX_SetupCnvFrm(fx, &d, reinterpret_cast<uint8_t*>(px.data()), &o, 0, 0, kW, kH);
+    SFX_ExecCnvFrm(fx, &d, &o);
+    std::vector<uint8_t> bgr(px.size() * 3);
+    *opaque = true;
+    for (size_t i = 0; i < px.size(); ++i) {
+        for (int c = 0; c < 3; ++c) bgr[i * 3 + c] = static_cast<uint8_t>(px[i] >> (8 * c));
+        if ((px[i] >> 24) != 255) *opaque = false;
+    }
+    return bgr;
+}
+
+// The worst (or best) of the B, G and R planes' PSNR.
+double WorstChannel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool best = false) {
+    double worst = best ? 0 : 99;
+    for (int c = 0; c < 3; ++c) {
+        double se = 0;
+        for (size_t i = c; i < a.size(); i += 3) {
+            const double d = static_cast<double>(a[i]) - b[i];
+            se += d * d;
+        }
+        const double n = static_cast<double>(a.size() / 3);
+        const double psnr = se == 0 ? 99.0 : 10 * std::log10(255.0 * 255 * n / se);
+        worst = best ? std::max(worst, psnr) : std::min(worst, psnr);
+    }
+    return worst;
+}
+
 double Psnr(const std::vector<uint8_t>& a, const uint8_t* b, size_t n) {
     double se = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -188,6 +248,28 @@ TEST_F(SfdMovieTest, Mv320PlaysInDisplayOrderWithItsSound) {
     int worse = 0;
     for (int n = 0; n < kFrames; ++n) worse += Psnr(shown[n].yuv, reference.data() + n * frame, frame) < 50.0;
     EXPECT_EQ(worse, 0);
+    // Each picture converted in mode 17 against the reference's by the studio-range
+    // equations: 40 dB or better, its neighbours below 25 dB.
+    SFX_Init();
+    std::vector<uint8_t> fx_work(SFX_WorkSize(kW));
+    SfxHn* fx = sfx_InitHn(fx_work.data(), static_cast<int32_t>(fx_work.size()), kW);
+    ASSERT_NE(fx, nullptr);
+    int poor = 0, close = 0, translucent = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        bool opaque = false;
+        const std::vector<uint8_t> got = ConvertMode17(fx, shown[n].yuv, &opaque);
+        translucent += opaque ? 0 : 1;
+        poor += WorstChannel(got, StudioBgr(reference.data() + n * frame)) < 40.0;
+        if (n % 10 == 5) {
+            close += WorstChannel(got, StudioBgr(reference.data() + (n - 1) * frame), true) >= 25.0;
+            close += WorstChannel(got, StudioBgr(reference.data() + (n + 1) * frame), true) >= 25.0;
+        }
+    }
+    SFX_Destroy(fx);
+    SFX_Finish();
+    EXPECT_EQ(poor, 0);
+    EXPECT_EQ(close, 0);
+    EXPECT_EQ(translucent, 0);
     // The sound: the track's own decode, from the first sample the player put out.
     ASSERT_GE(audio_start, 0);
     SFD_Destroy(h);
