@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cri/adx/adxt.h"
+#include "cri/adx/adxt_decoder.h"
 #include "cri/audio/stream_decoders.h"
 #include "cri/sofdec/sfadxt.h"
 #include "cri/sofdec/sfd.h"
@@ -179,6 +180,47 @@ TEST_F(SfadxtTest, PlaysTheTrackSampleForSample) {
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(h->state, 6);  // the audio ended, and with it the movie
+}
+
+// A decoder that fails at once: the player reports error -2.
+class FailingDecoder : public AdxtDecoder {
+public:
+    int32_t Decode(SJ, float* const*, int32_t, bool*) override { return -1; }
+};
+std::unique_ptr<AdxtDecoder> MakeFailing(const AdxtStreamHeader&) { return std::make_unique<FailingDecoder>(); }
+
+TEST_F(SfadxtTest, PlayerErrorsRaiseTheirCodesWithCondition26) {
+    struct Case {
+        bool bad_header;  // else a decoder that fails
+        int32_t cond26;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {true, 1, static_cast<int32_t>(0xFF000C08)},
+        {false, 1, static_cast<int32_t>(0xFF000C09)},
+        {true, 0, 0},
+        {false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ADXT_SetDecoderFactory(AdxtCodec::Adx, c.bad_header ? criAudio_CreateAdxStreamDecoder : MakeFailing);
+        SFD h = Make();
+        ASSERT_NE(h, nullptr);
+        SFD_SetCond(h, 26, c.cond26);
+        Put(h, c.bad_header ? std::vector<uint8_t>(256, 0x55) : fixture::MakeAdxStream(2, 48000, 3200));
+        SFADXT_Table()->slot[kSfdSlotStart](h, 0, 0);
+        for (int i = 0; i < 4; ++i) {
+            Exec(h);
+            ADXT_ExecServer();
+            std::vector<float> out(256 * 2);
+            ADXT_RenderOutput(out.data(), 256, 2);
+        }
+        EXPECT_EQ(SFLIB_GetFirstErr(h), c.code) << c.bad_header << " " << c.cond26;
+        if (c.code != 0) {
+            EXPECT_EQ(sfd_IsBufTerm(h, 4), 1);  // a reported error ends the decoded audio
+        }
+        SFD_Destroy(h);
+    }
+    criAudio_InstallStreamDecoders();
 }
 
 }  // namespace
