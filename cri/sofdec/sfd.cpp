@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cri/sofdec/sfd_bytes.h"
+#include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_time.h"
 #include "platform/win_time.h"
 
@@ -99,6 +100,23 @@ void Count(int64_t* total, int32_t n) {
 }  // namespace
 
 int32_t SFD_GetDefaultCond(int32_t index) { return index >= 0 && index < kSfdConditions ? g_lib.cond[index] : 0; }
+void sfd_SetDefaultCond(int32_t index, int32_t value) {
+    if (index >= 0 && index < kSfdConditions) g_lib.cond[index] = value;
+}
+
+bool sfd_SetTableEntry(int32_t i, SFD sfd) {
+    if (i < 0 || i >= kSfdMaxHandles) return false;
+    SFD_Lock();
+    bool done = true;
+    if (sfd == nullptr) {
+        g_lib.handles[i] = nullptr;
+    } else {
+        SFD expected = nullptr;
+        done = g_lib.handles[i].compare_exchange_strong(expected, sfd) || expected == sfd;
+    }
+    SFD_Unlock();
+    return done;
+}
 
 int32_t sfd_VsyncMhz() { return g_lib.vsync_mhz; }
 int32_t sfd_VsyncUnit() { return g_lib.vsync_unit; }
@@ -125,6 +143,7 @@ int32_t SFD_Init(const SfdInitParam* param) {
     std::memset(static_cast<void*>(&g_lib), 0, sizeof(g_lib));
     g_lib.handle_size = kSfdHandleSize;
     g_lib.version = kBanner;
+    sfd_ResetOps();
     TimerStart();
     SJ_Init();
     std::memcpy(g_lib.cond, kDefaultCond, sizeof(kDefaultCond));
@@ -153,7 +172,13 @@ int32_t SFD_Finish() {
     int32_t result = 0;
     for (std::atomic<SFD>& entry : g_lib.handles) {
         SFD h = entry.load();
-        if (h != nullptr) sfd_ReleaseHandle(h);
+        if (h == nullptr) continue;
+        if (h->created != 0 && h->state != 0) {
+            const int32_t r = SFD_Destroy(h);
+            if (r != 0) result = r;
+        } else {
+            sfd_ReleaseHandle(h);
+        }
     }
     const int32_t lib = sfd_DispatchLib(kSfdSlotLibEnd);
     if (lib != 0) result = lib;

@@ -214,6 +214,47 @@ struct SfdAudioIf {
     int32_t (*set_speed)(void* out, int32_t numerator, int32_t denominator);
 };
 
+// Creation record (80 bytes). Word 0 names the row tables; word 1 the buffer
+// memory, split in order among buffers 0 to 6 by the seven sizes of words 3 to 9;
+// buffer 0's extra area is its size modulo word 11 (when positive).
+struct SfdCreateRecord {
+    const SfdTransferTable* const* tables;  // kSfdRows entries, null: row absent
+    uint8_t* buffer;
+    int32_t supply_size;
+    int32_t sizes[7];
+    int32_t asvd_value;
+    int32_t read_unit;  // smallest read size of the input
+    int32_t frame_count;
+    int32_t asvd[3];
+    int32_t picture_structure;
+    uint8_t* work;
+    int32_t work_size;
+    uint8_t* asvd_work;
+};
+static_assert(sizeof(SfdCreateRecord) == 80, "the creation record is 80 bytes");
+
+// Callback block: the header callback, and in words 18 to 20 the decoder callback.
+struct SfdCallbackBlock {
+    SfdHdrFn hdr_fn;
+    void* hdr_user;
+    int32_t words[16];
+    void* dec_fn;
+    void* dec_user;
+    int32_t dec_limit;  // starts at 2147483647
+    int32_t tail[2];
+};
+static_assert(sizeof(SfdCallbackBlock) == 23 * 4, "the callback block is 23 words");
+
+// Frame-information staging: a block carved for d frames into three regions.
+struct SfdFrmInfStaging {
+    uint8_t* block;
+    int32_t size;
+    int32_t frames;
+    uint8_t* region[3];  // d x 152, d x 8 and d x 4 bytes, each start aligned to 128
+    uint8_t* end;
+};
+static_assert(sizeof(SfdFrmInfStaging) == 7 * 4, "the staging record is 7 words");
+
 struct SfdHandleCore {
     int32_t creation[20];
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
@@ -244,6 +285,17 @@ struct SfdHandleCore {
     SfdConcatQueue concat_queue;
     const SfdAudioIf* audio_offer;  // from the audio transfer
     const SfdAudioIf* audio_if;     // bound by the audio output transfer
+    // Handle operations.
+    int32_t created;    // made by SFD_Create (not by the bare set-up)
+    int32_t buffering;  // paused itself for lack of data
+    int32_t frames_out, frames_released;
+    int32_t user_cond[kSfdConditions];  // the caller's table; a reset copies it back
+    SfdCallbackBlock callbacks;
+    SfdFrmInfStaging staging;
+    int32_t video_waits;                 // the video transfer waits for supply
+    int32_t newest_count, newest_unit;   // largest playback time of a decoded picture (unit 0: none)
+    alignas(8) uint8_t audio_area[640];  // the audio transfer's record
+    alignas(8) uint8_t video_area[160];  // the video transfer's record
 };
 
 struct SfdHandle : SfdHandleCore {
@@ -260,6 +312,9 @@ int32_t SFLIB_GetFirstErr(SFD sfd);  // the slot's first code (library slot for 
 int32_t sfd_CheckHandle(SFD sfd);
 int32_t sfd_IsHandleSize(int32_t size);  // 1 for exactly 8,304
 int32_t SFD_GetDefaultCond(int32_t index);
+void sfd_SetDefaultCond(int32_t index, int32_t value);
+// Handle-table entry i: null frees it; a handle takes it when free (or already its own).
+bool sfd_SetTableEntry(int32_t i, SFD sfd);
 // 10 MHz ticks of the high-resolution timer started by SFD_Init.
 int64_t sfd_TimerTicks();
 // Tests: a virtual counter (raw count and its frequency), null for the platform's.

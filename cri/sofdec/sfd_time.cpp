@@ -242,6 +242,8 @@ int32_t sfd_PauseRequest(SFD sfd, int32_t kind) {
         if (sfd->pause_count++ == 0) sfd_CallRow(sfd, 7, kSfdSlotPause, 1, 0);
     } else if (kind == 0) {
         if (sfd->pause_count > 0 && --sfd->pause_count == 0) sfd_CallRow(sfd, 7, kSfdSlotPause, 0, 0);
+    } else if (kind == 2 && sfd->state == 4) {
+        sfd_CallRow(sfd, 7, kSfdSlotPause, 2, 0);  // one-frame step
     }
     return sfd->pause_count;
 }

@@ -1,0 +1,438 @@
+#include "cri/sofdec/sfmpv.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "cri/sofdec/sfd_ops.h"
+#include "cri/sofdec/sfd_time.h"
+#include "cri/sofdec/sfd_xfer.h"
+
+namespace {
+
+constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
+constexpr int32_t kRecords = 128;
+constexpr int32_t kMaskSequence = 192, kMaskGroup = 200;
+constexpr int32_t kUnitCodes = 0x04 | 0x08 | 0x40 | 0x80;  // picture, group, sequence, sequence end
+
+alignas(128) uint8_t g_mpv_work[MPV_WorkSize(kRecords)];
+int32_t g_lib_count = 0;
+
+struct SfmpvRecord {
+    MPV mpv;  // first word: the transfer value
+    int32_t mask;
+    int32_t width, height;  // of the first sequence header (0: none yet)
+    int32_t refused;        // a sequence header of another size stopped decoding
+    int32_t eos;            // end of stream reached
+    int32_t last_gop;
+    int32_t older, newer;  // held reference records (-1: none)
+    int32_t frames;        // records in the pool
+    SfdFrameRecord* pool;
+    SfdFrameRecord* given_last;
+    int32_t decoded;
+    int32_t first_count, first_unit;  // the first picture's time (-1: none)
+};
+static_assert(sizeof(SfmpvRecord) <= sizeof(SfdHandleCore::video_area), "the video record fits its area");
+
+SfmpvRecord* Rec(SFD sfd) { return static_cast<SfmpvRecord*>(sfd->rows[2].priv); }
+
+int32_t Nothing(SFD, int32_t, int32_t) { return 0; }
+int32_t Refuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000F0D)); }
+
+void OnDecoderError(void* user, int32_t code) {
+    if (code == 0 || code == -2 || code == -3) return;
+    SFLIB_SetErr(static_cast<SFD>(user), code);
+}
+
+int32_t LibStart(SFD, int32_t, int32_t) {
+    if (g_lib_count++ > 0) return 0;
+    if (MPV_Init(kRecords, g_mpv_work) != 0) {
+        g_lib_count = 0;
+        return Code(0xFF000F01);
+    }
+    return 0;
+}
+
+int32_t LibEnd(SFD, int32_t, int32_t) {
+    if (g_lib_count > 0 && --g_lib_count == 0) MPV_Finish();
+    return 0;
+}
+
+int32_t Create(SFD sfd, int32_t, int32_t) {
+    SfmpvRecord* r = new (sfd->video_area) SfmpvRecord();
+    sfd->rows[2].priv = r;
+    r->mask = kMaskSequence;
+    r->older = r->newer = -1;
+    r->first_count = -1;
+    r->first_unit = 1;
+    r->last_gop = -1;
+    r->mpv = MPV_Create();
+    if (r->mpv == nullptr) {
+        sfd->rows[2].priv = nullptr;
+        return SFLIB_SetErr(sfd, Code(0xFF000F0A));
+    }
+    if (MPV_SetErrFn(r->mpv, OnDecoderError, sfd) != 0) return SFLIB_SetErr(sfd, Code(0xFF000F0B));
+    MPV_SetCond(r->mpv, 1, sfd->cond[0]);
+    MPV_SetCond(r->mpv, 2, sfd->cond[1]);
+    const int32_t* creation = sfd->creation;
+    MPV_SetCond(r->mpv, 6, creation[16]);
+    return 0;
+}
+
+int32_t Destroy(SFD sfd, int32_t, int32_t) {
+    SfmpvRecord* r = Rec(sfd);
+    if (r == nullptr || r->mpv == nullptr) return 0;
+    const int32_t result = MPV_Destroy(r->mpv) != 0 ? SFLIB_SetErr(sfd, Code(0xFF000F0C)) : 0;
+    r->mpv = nullptr;
+    sfd->rows[2].priv = nullptr;
+    return result;
+}
+
+int32_t RequestStop(SFD sfd, int32_t, int32_t) {
+    SfmpvRecord* r = Rec(sfd);
+    if (r != nullptr && r->mpv != nullptr) MPV_Stop(r->mpv);
+    return 0;
+}
+
+// ---- the pool ----
+
+constexpr int32_t RecordBytes() {
+    return (kSfmpvMaxFrames * static_cast<int32_t>(sizeof(SfdFrameRecord)) + 2047) & ~2047;
+}
+
+int32_t FrameBytes(int32_t width, int32_t height) {
+    MpvPicture probe{};
+    return (MPV_LayoutPlanes(width, height, nullptr, &probe) + 2047) & ~2047;
+}
+
+// Lays the pool out in buffer 3's memory for the stream's picture size.
+int32_t SetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
+    SfdBuffer& b = sfd->buffers[sfd->rows[2].output[0]];
+    uint8_t* memory = b.joint.memory;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + 2047) & ~uintptr_t{2047};
+    const int64_t usable =
+        memory != nullptr ? b.joint.ring_size - static_cast<int64_t>(start - reinterpret_cast<uintptr_t>(memory)) : 0;
+    const int32_t frame = FrameBytes(width, height);
+    const int64_t fit = frame > 0 && usable > RecordBytes() ? (usable - RecordBytes()) / frame : 0;
+    const int32_t requested = std::max(sfd->creation[12], 0);
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(fit, kSfmpvMaxFrames));
+    if (count < 3 || count < std::min(requested, kSfmpvMaxFrames)) return SFLIB_SetErr(sfd, Code(0xFF000F17));
+    r->pool = reinterpret_cast<SfdFrameRecord*>(start);
+    r->frames = count;
+    uint8_t* at = reinterpret_cast<uint8_t*>(start) + RecordBytes();
+    for (int32_t i = 0; i < count; ++i) {
+        SfdFrameRecord* f = new (&r->pool[i]) SfdFrameRecord();
+        f->memory = at;
+        f->id = -1;
+        MPV_LayoutPlanes(width, height, at, &f->planes);
+        at += frame;
+    }
+    return 0;
+}
+
+int32_t FreeRecord(const SfmpvRecord* r) {
+    for (int32_t i = 0; i < r->frames; ++i) {
+        const SfdFrameRecord& f = r->pool[i];
+        if (f.state == 0 && f.hold == 0 && f.given == 0) return i;
+    }
+    return -1;
+}
+
+int32_t Waiting(const SfmpvRecord* r) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < r->frames; ++i) n += r->pool[i].state == 2 && r->pool[i].given == 0 ? 1 : 0;
+    return n;
+}
+
+void PermitAll(SfmpvRecord* r) {
+    for (int32_t i = 0; i < r->frames; ++i) {
+        if (r->pool[i].state == 2) r->pool[i].permitted = 1;
+    }
+}
+
+// ---- the input ----
+
+// Whether the data holds a start code of `mask` at or after `from`, across the
+// ring's wrap; *at receives its offset.
+bool FindCode(const SjChunk c[2], int32_t from, int32_t mask, int32_t* at) {
+    const int32_t n0 = std::max(c[0].length, 0), n1 = std::max(c[1].length, 0);
+    if (from < n0) {
+        if (const uint8_t* p = MPV_SearchStartCode(c[0].data + from, n0 - from, mask)) {
+            *at = static_cast<int32_t>(p - c[0].data);
+            return true;
+        }
+    }
+    if (n1 > 0) {
+        uint8_t join[8] = {};
+        const int32_t tail = std::min(n0, 3), head = std::min(n1, 4);
+        std::memcpy(join, c[0].data + n0 - tail, static_cast<size_t>(tail));
+        std::memcpy(join + tail, c[1].data, static_cast<size_t>(head));
+        for (int32_t i = 0; i + 3 < tail + head; ++i) {
+            if (n0 - tail + i < from) continue;
+            if (MPV_GetStartCodeType(join + i) & mask) {
+                *at = n0 - tail + i;
+                return true;
+            }
+        }
+        const int32_t skip = std::max(from - n0, 0);
+        if (skip < n1) {
+            if (const uint8_t* p = MPV_SearchStartCode(c[1].data + skip, n1 - skip, mask)) {
+                *at = n0 + static_cast<int32_t>(p - c[1].data);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A unit (headers and the picture after them) is complete when another unit
+// starts after its picture, or when the input has ended.
+bool UnitComplete(SFD sfd, int32_t input, bool ended) {
+    if (ended) return true;
+    SjChunk c[2];
+    sfd_GetReadArea(sfd, input, c);
+    int32_t picture = 0, next = 0;
+    if (!FindCode(c, 0, 0x04, &picture)) return false;
+    return FindCode(c, picture + 4, kUnitCodes, &next);
+}
+
+void PictureTime(SFD sfd, const MpvPicAtr& a, int32_t* count, int32_t* unit) {
+    *count = 0;
+    *unit = 1000;
+    if (sfd_RateOfIndex(a.frame_rate_code) == 0) return;  // no known rate: time 0, never a division by it
+    SfdTimecode tc{a.hours, a.minutes, a.seconds, a.pictures, a.drop_frame, 0};
+    sfd_TimecodeToTime(sfd, a.frame_rate_code, &tc, a.temporal_reference, count, unit);
+}
+
+enum Step { kStepMoved, kStepWait, kStepEnd };
+
+Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
+    if (r->refused != 0 || r->eos != 0) return kStepEnd;
+    const int32_t data = SJ_GetNumData(sj, kSjLineData);
+    if (data <= 4 && ended) return kStepEnd;
+    if (!UnitComplete(sfd, input, ended)) {
+        sfd->video_waits = 1;
+        return kStepWait;
+    }
+    sfd->video_waits = 0;
+    if (r->pool != nullptr && FreeRecord(r) < 0) return kStepWait;  // the pool is full: wait for a release
+    const int32_t before = data;
+    const int32_t result = MPV_DecodePicAtr(r->mpv, sj);
+    if (result == -2) {
+        // A sequence end: every decoded picture's place is settled.
+        SjChunk c{nullptr, 0};
+        SJ_GetChunk(sj, kSjLineData, 4, &c);
+        if (c.length > 0) SJ_PutChunk(sj, kSjLineFree, &c);
+        sfd_Consume(sfd, input, 0);
+        r->eos = 1;
+        return kStepEnd;
+    }
+    if (result != 0) return ended ? kStepEnd : kStepWait;
+    MpvPicAtr a{};
+    if (MPV_GetPicAtr(r->mpv, &a) != 0) return kStepEnd;
+    if (r->width == 0) {
+        if (SetUpPool(sfd, r, a.width, a.height) != 0) return kStepEnd;
+        r->width = a.width;
+        r->height = a.height;
+        r->mask = kMaskGroup;
+    } else if (a.width != r->width || a.height != r->height) {
+        r->refused = 1;  // decoding does not go past a header of another size
+        return kStepEnd;
+    }
+    const bool gop_start = a.gop_count != r->last_gop;
+    if (gop_start) {
+        PermitAll(r);
+        r->last_gop = a.gop_count;
+    }
+    int32_t count = 0, unit = 1000;
+    PictureTime(sfd, a, &count, &unit);
+    SfdPicInfo info{};
+    info.type = a.picture_type;
+    info.time = count;
+    info.unit = unit;
+    if (gop_start) {
+        // The GOP's flags decide whether a skipped reference spoils what follows.
+        info.gop_start = 1;
+        MPV_GetGopFlags(r->mpv, &info.gop_closed, &info.gop_broken);
+    }
+    const char* reason = nullptr;
+    if (sfd_isSkip(sfd, &info, &reason) != 0) {
+        if (MPV_SkipToPicture(r->mpv, sj) != 0 && !ended) return kStepWait;
+        return kStepMoved;  // the skip rules counted it
+    }
+    const int32_t index = FreeRecord(r);
+    if (index < 0) return kStepWait;
+    SfdFrameRecord& f = r->pool[index];
+    f.state = 1;
+    MpvDecodeRequest q{};
+    const int32_t type = a.picture_type;
+    if (type == 3) {
+        if (r->older >= 0) q.forward = r->pool[r->older].planes;
+        if (r->newer >= 0) q.backward = r->pool[r->newer].planes;
+    } else if (r->newer >= 0) {
+        q.forward = r->pool[r->newer].planes;
+    }
+    q.output = f.planes;
+    q.block = f.memory;
+    const int32_t decoded = MPV_DecodePicture(r->mpv, sj, &q);
+    const int32_t used = before - SJ_GetNumData(sj, kSjLineData);
+    if (decoded != 0 && !((decoded == -2 || decoded == -3) && used > 0)) {
+        f.state = 0;
+        SFLIB_SetErr(sfd, decoded == -2 || decoded == -3 ? decoded : Code(0xFF000F06));
+        return kStepEnd;
+    }
+    f.atr = a;
+    f.width = static_cast<int16_t>(a.width);
+    f.height = static_cast<int16_t>(a.height);
+    f.mb_width = static_cast<int16_t>(a.mb_width);
+    f.mb_height = static_cast<int16_t>(a.mb_height);
+    f.type = type;
+    f.time = count;
+    f.unit = unit;
+    f.decode_no = r->decoded++;
+    f.gop = a.gop_count;
+    f.order = a.temporal_reference;
+    f.permitted = 0;
+    f.given = 0;
+    f.id = -1;
+    SFD_Lock();
+    f.state = 2;
+    if (type == 1 || type == 2) {
+        if (r->older >= 0) r->pool[r->older].hold = 0;
+        r->older = r->newer;
+        r->newer = index;
+        f.hold = 1;
+    }
+    if (r->first_count < 0) {
+        r->first_count = count;
+        r->first_unit = unit;
+    }
+    const int32_t played =
+        count - static_cast<int32_t>(static_cast<int64_t>(r->first_count) * unit / std::max(r->first_unit, 1));
+    if (sfd->newest_unit == 0 ||
+        static_cast<int64_t>(played) * sfd->newest_unit > static_cast<int64_t>(sfd->newest_count) * unit) {
+        sfd->newest_count = played;
+        sfd->newest_unit = unit;
+    }
+    SFD_Unlock();
+    sfd->progress = 1;
+    return kStepMoved;
+}
+
+// The next frame in display order: earliest GOP, then temporal reference.
+SfdFrameRecord* Candidate(SfmpvRecord* r, int32_t* candidates) {
+    SfdFrameRecord* best = nullptr;
+    *candidates = 0;
+    for (int32_t i = 0; i < r->frames; ++i) {
+        SfdFrameRecord& f = r->pool[i];
+        if (f.state != 2 || f.given != 0) continue;
+        ++*candidates;
+        if (best == nullptr || f.gop < best->gop || (f.gop == best->gop && f.order < best->order)) best = &f;
+    }
+    return best;
+}
+
+int32_t Exec(SFD sfd, int32_t, int32_t) {
+    SfmpvRecord* r = Rec(sfd);
+    const int32_t out = sfd->rows[2].output[0];
+    if (r == nullptr || r->mpv == nullptr || sfd->cond[5] == 0 || sfd_IsBufTerm(sfd, out) != 0) return 0;
+    const int32_t input = sfd->rows[2].input;
+    SJ sj = sfd->buffers[input].joint.sj;
+    if (sj == nullptr) return 0;
+    for (int32_t guard = 0; guard < 64 && sfd->stop.load() == 0; ++guard) {
+        const bool ended = sfd_IsBufTerm(sfd, input) != 0;
+        const Step s = DecodeUnit(sfd, r, sj, input, ended);
+        if (s == kStepEnd) {
+            if (ended) r->eos = 1;  // a refused header ends the movie once the input has ended
+            break;
+        }
+        if (s == kStepWait || sfd->state < 0) break;
+    }
+    if (r->eos != 0) PermitAll(r);
+    // Ready: at the end, or with enough decoded pictures waiting once preparation may end.
+    if (sfd_IsBufReady(sfd, out) == 0 && sfd_IsBufReady(sfd, input) != 0) {
+        const int32_t frames = sfd->creation[12];
+        int32_t need = sfd->cond[23];
+        if (frames > 0 && need != -1) need = std::min(need, frames + 2);
+        if (r->frames > 0) need = std::min(need, r->frames - 2);
+        // Preparation may end at the end of input, with a full input, or at once
+        // unless condition 60 asks to wait for the input to fill.
+        const bool may_end =
+            sfd->cond[60] == 0 || sfd_IsBufTerm(sfd, input) != 0 || SJ_GetNumData(sj, kSjLineFree) == 0;
+        if (r->eos != 0 || (need != -1 && Waiting(r) >= need && may_end) || (r->frames > 0 && FreeRecord(r) < 0)) {
+            sfd_SetBufReady(sfd, out, 1);
+        }
+    }
+    if (r->eos != 0 && Waiting(r) == 0) {
+        sfd_SetBufTerm(sfd, out, 1);
+        if (r->decoded == 0) sfd->cond[5] = 0;
+    }
+    return 0;
+}
+
+int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
+    SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(static_cast<intptr_t>(arg));
+    SfmpvRecord* r = Rec(sfd);
+    if (out == nullptr || r == nullptr || r->pool == nullptr) return 0;
+    SFD_Lock();
+    int32_t candidates = 0;
+    SfdFrameRecord* f = Candidate(r, &candidates);
+    if (f != nullptr && candidates == 1 && r->eos == 0 && f->permitted == 0) f = nullptr;
+    if (f != nullptr && sfd_IsFrameDue(sfd, f->time, f->unit) == 0) f = nullptr;
+    if (f != nullptr) {
+        f->given = 1;
+        r->given_last = f;
+        SfdTimeRecord& t = sfd->time;
+        if (t.mark_set == 0) {  // the display-time mark: the first picture shown
+            t.mark_count = f->time;
+            t.mark_unit = f->unit;
+            t.mark_set = 1;
+        }
+        ++t.displayed;
+        sfd_NoteFrameOut(sfd, f->time, f->unit);
+        *out = f;
+    }
+    SFD_Unlock();
+    return 0;
+}
+
+int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
+    SfdFrameRecord* f = reinterpret_cast<SfdFrameRecord*>(static_cast<intptr_t>(arg));
+    SfmpvRecord* r = Rec(sfd);
+    if (r == nullptr || r->pool == nullptr || f < r->pool || f >= r->pool + r->frames) {
+        return SFLIB_SetErr(sfd, Code(0xFF000F0E));
+    }
+    SFD_Lock();
+    int32_t result = 0;
+    if (f->given == 0) {
+        result = Code(0xFF000F0E);
+    } else if (f != r->given_last) {
+        result = Code(0xFF000F0F);
+    } else {
+        f->given = 0;
+        f->state = 0;
+        f->id = -1;
+        r->given_last = nullptr;
+    }
+    SFD_Unlock();
+    if (result != 0) return SFLIB_SetErr(sfd, result);
+    sfd->progress = 1;
+    return 0;
+}
+
+constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, RequestStop, Nothing, Nothing, Nothing,
+                                   Refuse, Refuse, GetFrame, ReleaseFrame, Nothing, Nothing}};
+
+}  // namespace
+
+const SfdTransferTable* SFMPV_Table() { return &kTable; }
+
+int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames) {
+    return 2048 + RecordBytes() + frames * FrameBytes(width, height);
+}
+
+MPV SFMPV_GetDecoder(SFD sfd) {
+    SfmpvRecord* r = Rec(sfd);
+    return r != nullptr ? r->mpv : nullptr;
+}

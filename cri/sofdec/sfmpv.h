@@ -1,0 +1,35 @@
+// The MPEG video transfer (row 2): reads the elementary video stream from its input
+// buffer, drives the MPEG-1 decoder picture by picture into the handle's picture
+// pool, and hands the decoded frames to the video output in display order when
+// they are due.
+#pragma once
+#include <cstdint>
+
+#include "cri/sofdec/mpv/mpv.h"
+#include "cri/sofdec/sfd.h"
+
+constexpr int32_t kSfmpvMaxFrames = 16;
+
+// One entry of the picture pool. States: 0 free, 1 taken for decoding, 2 decoded.
+// A held record (a reference picture) is not reused until a newer reference comes.
+struct SfdFrameRecord {
+    int32_t state;
+    int32_t hold;
+    uint8_t* memory;
+    MpvPicture planes;
+    int16_t width, height, mb_width, mb_height;
+    int32_t type;  // 1 I, 2 P, 3 B
+    int32_t time, unit;
+    int32_t decode_no;
+    int32_t given;  // handed out and not yet released
+    int32_t id;
+    int32_t gop, order;  // GOP count and temporal reference
+    int32_t permitted;   // its place in display order is settled
+    MpvPicAtr atr;
+};
+
+const SfdTransferTable* SFMPV_Table();
+// The bytes buffer 3 needs for n frames of width x height (records included).
+int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames);
+// The decoder of a handle's video transfer (null without one).
+MPV SFMPV_GetDecoder(SFD sfd);

@@ -1,0 +1,158 @@
+// The video decoder registry: its work-area checks, lookups by name with their
+// messages, and the forwarding of every call to a recording module registered here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cri/sofdec/asvd.h"
+
+namespace {
+
+std::vector<std::string> g_messages;
+void OnError(void*, const char* message) { g_messages.emplace_back(message); }
+
+// A recording module.
+std::vector<std::string> g_calls;
+int32_t g_decoder = 0;
+const int32_t kFormats[] = {4, 5};
+void Formats(const char*, const int32_t** list, int32_t* count) {
+    *list = kFormats;
+    *count = 2;
+}
+void Exec(void*) { g_calls.push_back("exec"); }
+int32_t WorkSize(const AsvdCreateParam*) { return 1000; }
+void* Create(const AsvdCreateParam*, void* work, int32_t size) {
+    g_calls.push_back("create " + std::to_string(size));
+    return work != nullptr ? &g_decoder : nullptr;
+}
+void Destroy(void*) { g_calls.push_back("destroy"); }
+int32_t Start(void*, void*) { return 0; }
+int32_t Stop(void*, int32_t) { return 0; }
+int32_t Stat(void*) { return 1; }
+int32_t Put(void*, const uint8_t*, int32_t n) { return n / 2; }
+int32_t Term(void*) { return 0; }
+int32_t GetPicture(void*, int32_t* picture) {
+    picture[0] = 7;
+    return 1;
+}
+int32_t Release(void*, int32_t id) { return id == 99 ? -1 : 0; }
+int32_t Pending(void*) { return 3; }
+
+const AsvdFn* RecordingSetup() {
+    static AsvdFn table[24] = {};
+    table[kAsvdFormats] = reinterpret_cast<AsvdFn>(Formats);
+    table[kAsvdExec] = reinterpret_cast<AsvdFn>(Exec);
+    table[kAsvdWorkSize] = reinterpret_cast<AsvdFn>(WorkSize);
+    table[kAsvdCreate] = reinterpret_cast<AsvdFn>(Create);
+    table[kAsvdDestroy] = reinterpret_cast<AsvdFn>(Destroy);
+    table[kAsvdStart] = reinterpret_cast<AsvdFn>(Start);
+    table[kAsvdStop] = reinterpret_cast<AsvdFn>(Stop);
+    table[kAsvdStat] = reinterpret_cast<AsvdFn>(Stat);
+    table[kAsvdPutData] = reinterpret_cast<AsvdFn>(Put);
+    table[kAsvdTermSupply] = reinterpret_cast<AsvdFn>(Term);
+    table[kAsvdGetPicture] = reinterpret_cast<AsvdFn>(GetPicture);
+    table[kAsvdRelPicture] = reinterpret_cast<AsvdFn>(Release);
+    table[kAsvdNumPending] = reinterpret_cast<AsvdFn>(Pending);
+    return table;
+}
+
+class AsvdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_messages.clear();
+        g_calls.clear();
+        asvd_SetErrFn(OnError, nullptr);
+    }
+    void TearDown() override { asvd_SetErrFn(nullptr, nullptr); }
+    alignas(8) uint8_t work_[272] = {};
+};
+
+TEST_F(AsvdTest, WorkAreaChecks) {
+    EXPECT_EQ(ASVD_Init(0, work_, 271), -1);
+    EXPECT_EQ(ASVD_Init(0, work_, 273), -1);
+    EXPECT_EQ(ASVD_Init(0, nullptr, 272), -1);
+    EXPECT_EQ(g_messages, (std::vector<std::string>{"ASVD: wrong work size.", "ASVD: wrong work size.",
+                                                    "ASVD: work buffer given by 0."}));
+    // Two starts need two finishes; the static area serves a call without work.
+    ASSERT_EQ(ASVD_Init(0, nullptr, 0), 0);
+    ASSERT_EQ(ASVD_Init(0, work_, 1), 0);  // only counted
+    ASVD_Finish();
+    g_messages.clear();
+    ASVD_SetDefaultModule("H264DXVA");
+    EXPECT_EQ(g_messages, std::vector<std::string>{"ASVD: Module \"H264DXVA\" is not registered."});
+    ASVD_Finish();
+    EXPECT_EQ(ASVD_Init(0, work_, 271), -1);  // the first call again
+}
+
+TEST_F(AsvdTest, NothingRegistered) {
+    ASSERT_EQ(ASVD_Init(0, work_, 272), 0);
+    ASVD_SetDefaultModule("H264DXVA");
+    EXPECT_EQ(asvd_GetDefaultModule(), nullptr);
+    AsvdCreateParam p{};
+    uint8_t work[256] = {};
+    EXPECT_EQ(ASVD_Create(&p, work, sizeof work), nullptr);
+    EXPECT_EQ(ASVD_CalcWorkSize(&p), 0);
+    ASVD_Destroy(reinterpret_cast<AsvdHandle*>(work));
+    EXPECT_EQ(g_messages, (std::vector<std::string>{"ASVD: Module \"H264DXVA\" is not registered.",
+                                                    "ASVD: Default module name unset.",
+                                                    "ASVD: Default module name unset.", "ASVD: No handle created."}));
+    const int32_t* list = kFormats;
+    int32_t count = 9;
+    ASVD_GetModuleFormats("H264DXVA", &list, &count);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(count, 0);
+    ASVD_Finish();
+}
+
+TEST_F(AsvdTest, ARegisteredModuleGetsEveryCall) {
+    ASSERT_EQ(ASVD_Init(0, work_, 272), 0);
+    const AsvdModule modules[] = {{nullptr, nullptr, {}}, {"", nullptr, {}}, {"REC", RecordingSetup, {}}};
+    asvd_SetModules(modules, 3);
+    ASVD_SetDefaultModule("REC");
+    EXPECT_EQ(asvd_GetDefaultModule(), &modules[2]);
+    AsvdCreateParam p{};
+    p.user = 0;
+    EXPECT_EQ(ASVD_CalcWorkSize(&p), 1064);
+    std::vector<uint8_t> work(1064);
+    AsvdHandle* h = ASVD_Create(&p, work.data(), 1064);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"create 1000"});
+    EXPECT_EQ(h->null_user, 1);
+    EXPECT_EQ(asvd_GetHandleList(), h);
+    const int32_t* list = nullptr;
+    int32_t count = 0;
+    ASVD_GetModuleFormats("REC", &list, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(ASVD_PutData(h, nullptr, 10), 5);
+    EXPECT_EQ(ASVD_GetStat(h), 1);
+    int32_t picture[32] = {};
+    EXPECT_EQ(ASVD_GetPicture(h, picture), 1);
+    EXPECT_EQ(picture[31], 0);
+    EXPECT_EQ(ASVD_GetPicture(h, picture), 1);
+    EXPECT_EQ(picture[31], 1);
+    EXPECT_EQ(ASVD_RelPicture(h, 1), 0);
+    EXPECT_EQ(ASVD_RelPicture(h, 99), -1);
+    EXPECT_EQ(h->released, 1);
+    EXPECT_EQ(ASVD_TermSupply(h), 0);
+    EXPECT_EQ(h->state, 1);
+    EXPECT_EQ(ASVD_Stop(h, 0), 0);
+    EXPECT_EQ(h->state, 0);
+    EXPECT_EQ(ASVD_Start(h, nullptr), 0);
+    EXPECT_EQ(h->obtained, 0);
+    EXPECT_EQ(ASVD_GetNumPending(h), 3);
+    ASVD_ExecServer(h);
+    ASVD_Destroy(h);
+    EXPECT_EQ(asvd_GetHandleList(), nullptr);
+    EXPECT_EQ(g_calls.back(), "destroy");
+    EXPECT_EQ(h->null_user, 1);
+    EXPECT_TRUE(g_messages.empty());
+    // A destroyed handle's table is gone.
+    EXPECT_EQ(ASVD_GetStat(h), 3);
+    EXPECT_EQ(ASVD_Start(h, nullptr), -1);
+    EXPECT_EQ(g_messages,
+              (std::vector<std::string>{"ASVD: Function table is broken.", "ASVD: Function table is broken."}));
+    ASVD_Finish();
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The MPEG video transfer and its picture pool, on small DC-only movies: display
+// order across GOPs, the last picture waiting for the end, a full pool waiting for
+// a release, a second sequence header of another size, and release errors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "cri/sofdec/sfd.h"
+#include "cri/sofdec/sfd_ops.h"
+#include "cri/sofdec/sfd_xfer.h"
+#include "cri/sofdec/sfmpv.h"
+#include "tools/fixture/mpeg_video_writer.h"
+
+namespace {
+
+constexpr int kW = 32, kH = 32;
+
+std::vector<int32_t> g_errors;
+void OnError(void*, int32_t code) { g_errors.push_back(code); }
+
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<fixture::MpegDcLevels> Levels(uint8_t y, int w = kW, int h = kH) {
+    return std::vector<fixture::MpegDcLevels>(static_cast<size_t>(w / 16 * (h / 16)), {y, 100, 150});
+}
+
+// Pictures (temporal reference, luma level) per GOP; each GOP closed.
+std::vector<uint8_t> Movie(const std::vector<std::vector<std::pair<int, uint8_t>>>& gops, bool end = true) {
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    for (const auto& gop : gops) {
+        Append(s, fixture::MpegGroupHeader(true));
+        for (const auto& [tr, y] : gop) Append(s, fixture::MpegDcIntraPicture(kW, kH, tr, Levels(y)));
+    }
+    if (end) Append(s, fixture::MpegSequenceEnd());
+    return s;
+}
+
+class SfmpvTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_errors.clear();
+        list_[0] = SFMPV_Table();
+        ASSERT_EQ(SFD_Init(&param_), 0);
+        SFD_SetErrFn(nullptr, OnError, nullptr);
+        SFD_SetCond(nullptr, 15, 0);  // no clock: every frame is due at once
+        ASSERT_EQ(SFD_SetFrmInfStaging(staging_.data(), static_cast<int32_t>(staging_.size()), 4), 0);
+    }
+    void TearDown() override { SFD_Finish(); }
+
+    SFD Make(int32_t frames, int32_t input_ring = 1 << 16) {
+        rows_[0] = sfd_InputTable();
+        rows_[2] = SFMPV_Table();
+        rows_[6] = sfd_VideoOutTable();
+        const int32_t pool = SFMPV_PoolSize(kW, kH, frames);
+        memory_.assign(static_cast<size_t>(input_ring + 2048 + pool + 256), 0);
+        SfdCreateRecord r{};
+        r.tables = rows_;
+        r.buffer = memory_.data();
+        r.sizes[1] = input_ring + 2048;
+        r.sizes[3] = pool;
+        r.work = work_.data();
+        r.work_size = 8336;
+        SFD h = SFD_Create(&r);
+        EXPECT_NE(h, nullptr);
+        if (h != nullptr) SFD_SetErrFn(h, OnError, nullptr);
+        return h;
+    }
+    static void Put(SFD h, const std::vector<uint8_t>& bytes) {
+        SjChunk c[2];
+        sfd_GetWriteArea(h, 1, c);
+        size_t done = 0;
+        for (const SjChunk& k : c) {
+            const size_t n = std::min(bytes.size() - done, static_cast<size_t>(std::max(k.length, 0)));
+            if (n > 0) std::memcpy(k.data, bytes.data() + done, n);
+            done += n;
+        }
+        ASSERT_EQ(done, bytes.size());
+        sfd_Commit(h, 1, static_cast<int32_t>(done));
+    }
+    static void Step(SFD h, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            h->progress = 1;
+            SFD_ExecOne(h);
+        }
+    }
+    // Takes every frame the handle hands out now: their luma levels.
+    static std::vector<int> Drain(SFD h) {
+        std::vector<int> levels;
+        for (int guard = 0; guard < 100; ++guard) {
+            SfdFrameRecord* f = nullptr;
+            SFD_GetFrm(h, &f);
+            if (f == nullptr) break;
+            levels.push_back(f->planes.y[0]);
+            EXPECT_EQ(SFD_RelFrm(h, f), 0);
+        }
+        return levels;
+    }
+
+    const SfdTransferTable* list_[2] = {};
+    SfdInitParam param_{list_, 60000};
+    const SfdTransferTable* rows_[kSfdRows] = {};
+    std::vector<uint8_t> memory_;
+    std::vector<uint8_t> work_ = std::vector<uint8_t>(8336);
+    std::vector<uint8_t> staging_ = std::vector<uint8_t>(2600);
+};
+
+TEST_F(SfmpvTest, DisplayOrderAcrossGops) {
+    SFD h = Make(6);
+    Put(h, Movie({{{1, 60}, {0, 40}, {2, 80}}, {{0, 120}, {1, 160}}}));
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    std::vector<int> seen;
+    for (int tick = 0; tick < 40 && h->state != 6; ++tick) {
+        Step(h);
+        for (int v : Drain(h)) seen.push_back(v);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{40, 60, 80, 120, 160}));
+    EXPECT_EQ(h->state, 6);
+    EXPECT_EQ(h->n_decoded, 5);
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, PlanesAreTheDecodersPicture) {
+    SFD h = Make(4);
+    std::vector<fixture::MpegDcLevels> levels = {{30, 90, 200}, {70, 110, 60}, {130, 128, 128}, {220, 20, 240}};
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    Append(s, fixture::MpegGroupHeader(true));
+    Append(s, fixture::MpegDcIntraPicture(kW, kH, 0, levels));
+    Append(s, fixture::MpegSequenceEnd());
+    Put(h, s);
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 3);
+    SfdFrameRecord* f = nullptr;
+    SFD_GetFrm(h, &f);
+    ASSERT_NE(f, nullptr);
+    const std::vector<uint8_t> expected = fixture::MpegDcPlanes(kW, kH, levels);
+    std::vector<uint8_t> got;
+    for (int r = 0; r < kH; ++r)
+        got.insert(got.end(), f->planes.y + r * f->planes.pitch_y, f->planes.y + r * f->planes.pitch_y + kW);
+    for (uint8_t* plane : {f->planes.cb, f->planes.cr})
+        for (int r = 0; r < kH / 2; ++r)
+            got.insert(got.end(), plane + r * f->planes.pitch_c, plane + r * f->planes.pitch_c + kW / 2);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(f->memory) % 2048, 0u);
+    EXPECT_EQ(f->type, 1);
+}
+
+TEST_F(SfmpvTest, TheLastPictureWaitsForTheEndOfInput) {
+    const std::vector<uint8_t> movie = Movie({{{0, 40}, {1, 60}, {2, 80}}}, false);
+    SFD h = Make(6, static_cast<int32_t>(movie.size()));  // the input ring is full
+    SFD_SetCond(h, 23, 2);
+    Put(h, movie);
+    SFD_Start(h);
+    std::vector<int> seen;
+    for (int tick = 0; tick < 10; ++tick) {
+        Step(h);
+        for (int v : Drain(h)) seen.push_back(v);
+    }
+    ASSERT_EQ(h->state, 4);
+    EXPECT_EQ(seen, std::vector<int>{40});  // the others wait for their place to be settled
+    SFD_TermSupply(h);
+    for (int tick = 0; tick < 10 && h->state != 6; ++tick) {
+        Step(h);
+        for (int v : Drain(h)) seen.push_back(v);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{40, 60, 80}));
+    EXPECT_EQ(h->state, 6);
+}
+
+TEST_F(SfmpvTest, AFullPoolWaitsForARelease) {
+    SFD h = Make(4);
+    Put(h, Movie({{{0, 20}, {1, 40}, {2, 60}, {3, 80}, {4, 100}, {5, 120}}}));
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 10);
+    EXPECT_EQ(h->n_decoded, 4);
+    SfdFrameRecord* f = nullptr;
+    SFD_GetFrm(h, &f);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->planes.y[0], 20);
+    Step(h, 5);
+    EXPECT_EQ(h->n_decoded, 4);  // handed out but not released
+    SFD_RelFrm(h, f);
+    Step(h, 5);
+    EXPECT_EQ(h->n_decoded, 5);
+}
+
+TEST_F(SfmpvTest, ASecondSequenceHeaderOfAnotherSizeStopsDecoding) {
+    for (int other : {48, kW}) {
+        SFD h = Make(6);
+        std::vector<uint8_t> s = Movie({{{0, 40}, {1, 60}}}, false);
+        Append(s, fixture::MpegSequenceHeader(other, kH));
+        Append(s, fixture::MpegGroupHeader(true));
+        Append(s, fixture::MpegDcIntraPicture(other, kH, 0, Levels(90, other, kH)));
+        Append(s, fixture::MpegSequenceEnd());
+        Put(h, s);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        if (other == kW) EXPECT_EQ(seen, (std::vector<int>{40, 60, 90}));
+        else EXPECT_EQ(seen, (std::vector<int>{40, 60}));
+        EXPECT_EQ(h->state, 6) << other;
+        SFD_Destroy(h);
+    }
+}
+
+TEST_F(SfmpvTest, ReleaseErrors) {
+    SFD h = Make(6);
+    Put(h, Movie({{{0, 40}, {1, 60}, {2, 80}}}));
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 4);
+    SfdFrameRecord* a = nullptr;
+    SFD_GetFrm(h, &a);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(SFD_RelFrm(h, a), 0);
+    EXPECT_EQ(SFD_RelFrm(h, a), static_cast<int32_t>(0xFF000F0E));
+    SFD_Stop(h);  // the error state goes with the reset
+    Put(h, Movie({{{0, 40}, {1, 60}, {2, 80}}}));
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 4);
+    SfdFrameRecord* b = nullptr;
+    SfdFrameRecord* c = nullptr;
+    ASSERT_EQ(h->state, 4);
+    SFD_GetFrm(h, &b);
+    ASSERT_NE(b, nullptr);
+    SFD_RelFrm(h, b);
+    SFD_GetFrm(h, &b);
+    SFD_GetFrm(h, &c);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(SFD_RelFrm(h, b), static_cast<int32_t>(0xFF000F0F));  // not the one handed out last
+}
+
+}  // namespace
