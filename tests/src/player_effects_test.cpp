@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
@@ -525,6 +526,28 @@ TEST_F(PlayerEffectsTest, FluteFadesInAndOutAndEndsWithItsMotion) {
     work->motion.current = 3;
     ExecTaskLevel(4);
     EXPECT_EQ(TaskLevelHeads[4], nullptr);
+}
+
+TEST_F(PlayerEffectsTest, AFluteModelMissingFromTheDataRunsWithoutItAndSaysSoOnce) {
+    struct Sink {
+        static void Take(const char* text, void* context) {
+            if (std::strstr(text, "korvaleFlute2") != nullptr) ++*static_cast<int*>(context);
+        }
+    };
+    int said = 0;
+    win::SetDebugOutputSink(&Sink::Take, &said);
+    Player(0);
+    PlayerWorks[0]->characterId = 7;  // the scientist walker's flute
+    PlayerWorks[0]->motion.requested = kFluteMotion;
+    for (int round = 0; round < 2; ++round) {
+        Task* flute = StartPlayerFlute(0);
+        ASSERT_NE(flute, nullptr);
+        ExecTaskLevel(4);
+        EXPECT_EQ(TaskLevelHeads[4], flute);
+        FreeTask(flute);
+    }
+    win::SetDebugOutputSink(nullptr, nullptr);
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(PlayerEffectsTest, NoteRisesAgainstGravityGrowsAndFadesAfterTwoSeconds) {
