@@ -69,9 +69,9 @@ void ExecutePlayerDrawMotionWithAlphaReducing(Task* task);
 
 // ---- Water ----
 
-// Installed by stage modules with water (null otherwise; cleared with the stage
-// hooks): one breath bubble (water record, drift, size), and the water-entry
-// splash (position, 0, size, speed).
+// Installed by stage modules with water, which also clear them (null
+// otherwise): one breath bubble (water record, drift, size), and the
+// water-entry splash (position, 0, size, speed).
 using PlayerBubbleHookFn = void (*)(const void* water, const VxVector* drift, float size);
 using PlayerSplashHookFn = void (*)(const VxVector* position, int32_t zero, float size, float speed);
 extern PlayerBubbleHookFn PlayerBubbleHook;
