@@ -30,9 +30,6 @@ uint8_t PoseEffectActive = 0;
 int32_t PoseEffect2PPhase = -1;
 int32_t PoseEffect2PFrame = 0;
 
-static Task* PoseEffectTask = nullptr;
-static Task* PoseEffect2PTask = nullptr;
-
 static bool ValidPlayer(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
 
 // ---------------------------------------------------------------------------
@@ -368,62 +365,4 @@ int32_t GetPlayerNumberOfTask(const Task* task) {
     const uint8_t kind = owner->objectWork->kind;
     if (kind < 1 || kind > 4) return -1;
     return reinterpret_cast<const PlayerWork*>(owner->userWork)->playerNumber;
-}
-
-// ---------------------------------------------------------------------------
-// Pose effects
-
-static void PoseEffectDestructor(Task* task) {
-    if (PoseEffectTask == task) PoseEffectTask = nullptr;
-    PoseEffectActive = 0;
-    HideObjectsMode = static_cast<uint8_t>(HideObjectsMode & ~1u);
-}
-
-void PoseEffectMan(Task* task) {
-    TaskUserWork* work = task->userWork;
-    if (work == nullptr) {
-        FreeTask(task);
-        return;
-    }
-    int32_t& frame = *reinterpret_cast<int32_t*>(work->data);
-    if (++frame >= kPoseEffectFrames) FreeTask(task);
-}
-
-Task* StartPlayerPoseEffect() {
-    if (PoseEffectTask != nullptr) return PoseEffectTask;
-    Task* task = CreateTaskWithWorks(kTaskWorkUser, 1, &PoseEffectMan, "PoseEffectMan");
-    if (task == nullptr) return nullptr;
-    task->destructor = &PoseEffectDestructor;
-    PoseEffectTask = task;
-    PoseEffectActive = 1;
-    HideObjectsMode = 1;
-    return task;
-}
-
-static void PoseEffect2PDestructor(Task* task) {
-    if (PoseEffect2PTask == task) PoseEffect2PTask = nullptr;
-    PoseEffect2PPhase = -1;
-    PoseEffect2PFrame = 0;
-}
-
-// Phase 0: player 0 poses; phase 1: player 1 poses; each until its frame count
-// passes 120. Both players hold the scripted pose action throughout.
-void PoseEffect2PStartMan(Task* task) {
-    for (int player = 0; player < 2; ++player) SetPlayerAction(PlayerObjectWorks[player], kPlayerActionScriptedPose);
-    if (PoseEffect2PPhase < 0) PoseEffect2PPhase = 0;
-    if (++PoseEffect2PFrame > 120) {
-        PoseEffect2PFrame = 0;
-        if (++PoseEffect2PPhase > 1) FreeTask(task);
-    }
-}
-
-Task* StartTwoPlayerPoseEffect() {
-    if (PoseEffect2PTask != nullptr) return PoseEffect2PTask;
-    Task* task = CreateTask(1, &PoseEffect2PStartMan, "PoseEffect2PStartMan");
-    if (task == nullptr) return nullptr;
-    task->destructor = &PoseEffect2PDestructor;
-    PoseEffect2PTask = task;
-    PoseEffect2PPhase = 0;
-    PoseEffect2PFrame = 0;
-    return task;
 }

@@ -254,8 +254,9 @@ bool GetPlayerHistoryAngles(int32_t player, int32_t framesBack, VxAngle3* out);
 // The last step of every character's main exec.
 void ResetPlayerFrameState(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
 
-// Pose effects. `PoseEffectActive` is set while a pose is shown (split screen
-// then draws the first viewport only); cleared at stage start.
+// Pose effects (src/player_effects.h). `PoseEffectActive` is set while a pose
+// is shown (split screen then draws the first viewport only); cleared at stage
+// start.
 extern uint8_t PoseEffectActive;
 // Published each frame by the two-player start show for the stage music cues:
 // the phase (-1 outside play) and the frame count within it.
@@ -294,13 +295,5 @@ uint16_t ReleasePlayerCarriedObject(int32_t player, ObjectWork* object);
 // or 3, or -1.
 int32_t FindOtherPlayerOfKind(int32_t player);
 
-// The pose effect: sets `PoseEffectActive` and `HideObjectsMode` to 1 while it
-// runs; at its end clears `PoseEffectActive` and bit 0 of `HideObjectsMode`.
-// The stand-in task runs `kPoseEffectFrames` steps.
-constexpr int32_t kPoseEffectFrames = 120;
-Task* StartPlayerPoseEffect();
-void PoseEffectMan(Task* task);
-
-// The two-player start show (`StartStageMode` creates it).
-Task* StartTwoPlayerPoseEffect();
-void PoseEffect2PStartMan(Task* task);
+// The stage-clear pose and the two-player start poses are player sub-effects
+// (src/player_effects.h).

@@ -19,6 +19,7 @@
 #include "src/land.h"
 #include "src/landcoll.h"
 #include "src/player.h"
+#include "src/player_effects.h"
 #include "src/player_service.h"
 #include "src/score.h"
 #include "src/sequence.h"
@@ -169,6 +170,7 @@ void CatchPlayer(Task* watcher, const DeathZoneEntry& zone, int32_t player, floa
             StartPlayerSink(watcher, player, surface);
         }
     } else if ((zone.flags & kDeathZoneWater) != 0) {
+        SplashPlayerIntoWater(&object->pos, player);
         StartPlayerWaterMiss(watcher, player);
     } else {
         NewMissTask(watcher, player, &GamePlayerMissed);

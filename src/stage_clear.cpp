@@ -182,6 +182,20 @@ void PlacePlayerAtStart(int32_t player) {
     if (player < 2) PlayerLightBytes[player] = static_cast<uint8_t>(CurrentStageLight);
 }
 
+void PlacePlayerAt2PStart(int32_t player) {
+    ObjectWork* w = WorkOf(player);
+    if (w == nullptr) return;
+    const auto* row =
+        FindRow<TwoPlayerStartRow>(FindStageTable(StageTable::TwoPlayerStarts, w->character), CurrentStage);
+    if (row == nullptr) {
+        PlacePlayerAtStart(player);
+        return;
+    }
+    PlaceAt(w, {row->position[player][0], row->position[player][1], row->position[player][2]}, row->yaw[player]);
+    StopPlayerMotion(player);
+    SetPlayerHistoryPosition(player, &w->pos, 0);
+}
+
 void PlacePlayersForStage() {
     if (KeepCountersOnRestart == 0) {
         ResetRings();

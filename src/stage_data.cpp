@@ -23,7 +23,7 @@ const StageDataNames kStageData[] = {
 };
 
 // Every stage-data name the program looks up in the data module. "%d" is the
-// character kind.
+// character kind or the index the table names.
 struct StageTableEntry {
     StageTable table;
     const char* format;
@@ -35,6 +35,12 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::EndPositions, "korvaleEndPositions%d"},
     {StageTable::JointEnds, "korvaleJointEnds"},
     {StageTable::ResultMotions, "korvaleResultMotion%d"},
+    {StageTable::PoseEffectModels, "korvalePoseEffect%d"},
+    {StageTable::PoseEffectMotions, "korvalePoseEffectMotion%d"},
+    {StageTable::PoseCameraMotions, "korvalePoseCamera%d"},
+    {StageTable::VersusPoseCameras, "korvaleVersusPoseCamera%d"},
+    {StageTable::FluteModels, "korvaleFlute%d"},
+    {StageTable::NoteModels, "korvaleFluteNote%d"},
 };
 
 }  // namespace

@@ -55,6 +55,13 @@ enum class StageTable {
     EndPositions,     // per character kind
     JointEnds,        // one table (kind ignored)
     ResultMotions,    // per character kind: the result pose's camera motion
+    // The player sub-effects' models and camera motions.
+    PoseEffectModels,   // per character kind: the stage-clear pose's effect model
+    PoseEffectMotions,  // per character kind: its motion
+    PoseCameraMotions,  // per character id: the stage-clear pose's camera motion
+    VersusPoseCameras,  // per character kind: the two-player start pose's camera motion
+    FluteModels,        // 0 the common flute, 1 the fox walker's, 2 the scientist walker's
+    NoteModels,         // the two note colours
 };
 
 // The exported name of a table for a character kind ("" when the table has no

@@ -30,6 +30,7 @@
 #include "src/mode.h"
 #include "src/objects.h"
 #include "src/player.h"
+#include "src/player_effects.h"
 #include "src/player_input.h"
 #include "src/player_service.h"
 #include "src/playerload.h"

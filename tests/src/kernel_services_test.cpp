@@ -172,47 +172,4 @@ TEST_F(KernelServicesTest, CollisionFreeReleasesTheRecordAndItsShapeCopy) {
     CollisionFree(nullptr);
 }
 
-TEST_F(KernelServicesTest, PoseEffectHidesObjectsWhileItRuns) {
-    HideObjectsMode = 2;
-    Task* pose = StartPlayerPoseEffect();
-    ASSERT_NE(pose, nullptr);
-    EXPECT_EQ(PoseEffectActive, 1);
-    EXPECT_EQ(HideObjectsMode, 1);
-    EXPECT_EQ(StartPlayerPoseEffect(), pose);  // one at a time
-    int frames = 0;
-    while (TaskLevelHeads[1] != nullptr && frames < 1000) {
-        ExecTaskLevel(1);
-        ++frames;
-    }
-    EXPECT_EQ(frames, kPoseEffectFrames);
-    EXPECT_EQ(PoseEffectActive, 0);
-    EXPECT_EQ(HideObjectsMode & 1, 0);
-
-    // Ending with mode 3 leaves the viewport-1 bit.
-    StartPlayerPoseEffect();
-    HideObjectsMode = 3;
-    FreeAllTasks();
-    EXPECT_EQ(HideObjectsMode, 2);
-}
-
-TEST_F(KernelServicesTest, TwoPlayerStartShowPublishesPhaseAndFrame) {
-    ObjectWork p0{}, p1{};
-    PlayerObjectWorks[0] = &p0;
-    PlayerObjectWorks[1] = &p1;
-    ASSERT_NE(StartTwoPlayerPoseEffect(), nullptr);
-    std::vector<int32_t> phases;
-    int frames = 0;
-    while (TaskLevelHeads[1] != nullptr && frames < 1000) {
-        ExecTaskLevel(1);
-        ++frames;
-        EXPECT_EQ(p0.action, kPlayerActionScriptedPose);
-        EXPECT_EQ(p1.action, kPlayerActionScriptedPose);
-        if (phases.empty() || phases.back() != PoseEffect2PPhase) phases.push_back(PoseEffect2PPhase);
-    }
-    // Each phase runs until its count passes 120: 121 frames each.
-    EXPECT_EQ(frames, 2 * 121);
-    EXPECT_EQ(phases, (std::vector<int32_t>{0, 1, -1}));
-    EXPECT_EQ(PoseEffect2PPhase, -1);
-}
-
 }  // namespace

@@ -23,6 +23,8 @@
 #include "src/mode.h"
 #include "src/player.h"
 #include "src/player_input.h"
+#include "src/player_effects.h"
+#include "src/player_miss.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/playerload.h"
@@ -31,6 +33,7 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tools/fixture/sample_player_effects.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_walker.h"
 #include "tools/fixture/sample_tree.h"
@@ -461,6 +464,96 @@ TEST_F(Stage0Test, WalkerStagesDrawTheirBackground) {
         FreeAllTasks();
         SweepDeferredFree(1);
     }
+}
+
+// Stage 39 over the sample tree: its death-zone list comes from the data
+// module, and the list's display-only marker (an orange quad on the floor ahead
+// of the start) is drawn where its model puts it while a player is present;
+// with no player it is not drawn.
+TEST_F(Stage0Test, Stage39DrawsItsDeathZoneMarkerWhereItsModelPutsIt) {
+    ASSERT_TRUE(LoadModeByName("stg39", 39));
+    CurrentStage = 39;
+    CurrentMode->init();
+    ASSERT_NE(CurrentDeathZoneList, nullptr);
+    PlaceCamera();
+    const float m = fixture::kWalkerMarkerHalf * 0.6f;
+    struct Probe {
+        const char* what;
+        float x, y;
+        bool marker;
+    };
+    const Probe probes[] = {{"centre", 0.0f, 0.0f, true},
+                            {"upper left", -m, m, true},
+                            {"lower right", m, -m, true},
+                            {"left of it", -2.5f * fixture::kWalkerMarkerHalf, 0.0f, false},
+                            {"above it", 0.0f, 2.5f * fixture::kWalkerMarkerHalf, false}};
+    auto isMarker = [](uint32_t c) {
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return r > 0x90 && r > g + 0x30 && g > b + 0x30;
+    };
+    for (const bool withPlayer : {false, true}) {
+        SCOPED_TRACE(withPlayer ? "with a player" : "without a player");
+        if (withPlayer) {
+            ASSERT_NE(LoadVantu(0), nullptr);
+            PlayerObjectWorks[0]->pos = {600.0f, 0.0f, 0.0f};  // out of the probes' way
+        }
+        RunDisplayedFrames(3);
+        const std::vector<uint8_t> picture = Frame();
+        for (const Probe& p : probes) {
+            int px = 0, py = 0;
+            ProjectWorld(fixture::kWalkerMarkerX + p.x, fixture::kWalkerMarkerY + p.y, fixture::kWalkerMarkerZ, &px,
+                         &py);
+            const uint32_t c = Pixel(picture, px, py);
+            EXPECT_EQ(isMarker(c), withPlayer && p.marker) << p.what << " " << px << "," << py << std::hex << " " << c;
+        }
+    }
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// The stage-clear pose draws the pose effect model of the player's kind (the
+// sample tree's green quad above the test character) at the player's position
+// and heading, and only while the pose runs.
+TEST_F(Stage0Test, StageClearPoseDrawsItsEffectModelAtThePlayer) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    InitPlayerCommon();
+    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_EQ(PlayerWorks[0]->kind, 0);
+    PlayerObjectWorks[0]->pos = {-60.0f, 0.0f, 0.0f};
+    PlayerObjectWorks[0]->ang = {0, 0, 0};
+    PlaceCamera();
+    const float m = fixture::kPoseEffectHalf * 0.6f;
+    auto green = [](uint32_t c) {
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return g > 0x60 && g > r + 0x40 && g > b + 0x40;
+    };
+    auto probe = [&](float dx, float dy, const std::vector<uint8_t>& picture) {
+        int px = 0, py = 0;
+        ProjectWorld(-60.0f + fixture::kPoseEffectX + dx, fixture::kPoseEffectY + dy, fixture::kPoseEffectZ, &px, &py);
+        return Pixel(picture, px, py);
+    };
+    SessionLogicSteps = 600;
+    StageEnded = 0;
+    for (const bool posing : {false, true}) {
+        SCOPED_TRACE(posing ? "posing" : "not posing");
+        if (posing) ASSERT_NE(StartPlayerPoseEffect(0, 0), nullptr);
+        ClearFrame();
+        DisplayAllTasks();
+        const std::vector<uint8_t> picture = Frame();
+        for (const auto& [dx, dy] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {-m, m}, {m, -m}})
+            EXPECT_EQ(green(probe(dx, dy, picture)), posing)
+                << dx << "," << dy << std::hex << " " << probe(dx, dy, picture);
+        // Beside the quad: never the effect.
+        EXPECT_FALSE(green(probe(2.5f * fixture::kPoseEffectHalf, 0.0f, picture)));
+    }
+    TimeStopOwner = 0;
+    PoseEffectActive = 0;
+    HideObjectsMode = 0;
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
 }
 
 }  // namespace
