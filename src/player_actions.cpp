@@ -31,6 +31,9 @@ constexpr float kCos10 = 0.9848f;
 constexpr float kCos25 = 0.906307787f;  // angle 4551
 constexpr float kCos45 = 0.707106781f;
 constexpr float kAngleOfRadian = 10430.378f;
+// How close a player walks up to the object ahead (the fox pilot's own value
+// belongs to its character table, which is not in the tree: the same for all).
+constexpr float kApproachDistance = 4.5f;
 
 // ObjectWork flags these routines read and write.
 constexpr uint16_t kFlagOnGround = 0x0001;
@@ -1075,6 +1078,32 @@ int32_t UpdatePlayerHangIdle(PlayerVelocityWork* velocity, PlayerWork* work, Obj
         SetPlayerStandMotion(object, velocity, work);
     }
     return 0;
+}
+
+int32_t ApproachObjectAhead(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+    if (work == nullptr || object == nullptr) return 0;
+    if (work->holdTimer < 60) work->holdTimer = int16_t(work->holdTimer + 1);
+    Task* task = PlayerTaskOf(work);
+    Task* ahead = task != nullptr ? CollisionNearestKindHitAhead(task, object->ang.y) : nullptr;
+    if (ahead == nullptr || ahead->objectWork == nullptr) return 0;
+    const VxVector& at = ahead->objectWork->pos;
+    const ControlRecord& control = ControlRecords[work->playerNumber & 7];
+    const bool held = (control.held & 0x402) != 0;
+    if (std::fabs(at.y - object->pos.y) > 1.499f || (!held && work->holdTimer >= 60)) return 0;
+    if (work->holdTimer >= 60) return 1;
+    const float dx = at.x - object->pos.x, dz = at.z - object->pos.z;
+    const int32_t direction = HeadingOf(dz, dx);
+    PlayerVelocity* v = VelocityOf(velocity);
+    if (v != nullptr) v->target.y += std::clamp(Angle16(direction - v->target.y), -2048, 2048);
+    object->ang.y += std::clamp(Angle16(direction - object->ang.y), -3072, 3072);
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    const float excess = distance - kApproachDistance;
+    if (excess > 0.0f && distance > 0.0f) {
+        const float step = excess > 1.0f ? 1.0f : excess;
+        object->pos.x += dx / distance * step;
+        object->pos.z += dz / distance * step;
+    }
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -89,6 +89,8 @@ void DropCarriedObjectAndStand(ObjectWork* object, PlayerWork* work, PlayerVeloc
 int32_t CountPlayerCarryCharge(PlayerWork* work, ObjectWork* object);
 int32_t CountPlayerButtonHold(PlayerWork* work, ObjectWork* object);
 int32_t UpdatePlayerHangIdle(PlayerVelocityWork* velocity, PlayerWork* work, ObjectWork* object);
+// Walks up to the nearest kind-146 partner ahead, turning toward it.
+int32_t ApproachObjectAhead(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity);
 
 // ---- Offered actions and requests ----
 int32_t PushPlayerUpgradeAction(PlayerWork* work);

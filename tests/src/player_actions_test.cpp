@@ -570,4 +570,63 @@ TEST_F(PlayerActionsTest, ContactActionsAndUpgradeOffers) {
     EXPECT_EQ(QueuePlayerContactActions(work, PlayerObjectWorks[0]), 0);
 }
 
+TEST_F(PlayerActionsTest, ApproachWalksUpToTheObjectAhead) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlayerWork* work = PlayerWorks[0];
+    ObjectWork* object = PlayerObjectWorks[0];
+    auto* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
+    ControlRecords[0].held = 0x400;
+    object->pos = {0.0f, 0.0f, 0.0f};
+    object->ang.y = 0x2000 - 5000;  // 45 degrees off by 5000
+    v->target.y = object->ang.y;
+    Task* post = MakeHitter(146, {6.0f, 0.5f, 6.0f});
+    GiveHit(0, post);
+    work->holdTimer = 0;
+    EXPECT_EQ(ApproachObjectAhead(work, object, PlayerVelocityWorks[0]), 1);
+    EXPECT_EQ(object->ang.y, 0x2000 - 5000 + 3072);
+    EXPECT_EQ(v->target.y, 0x2000 - 5000 + 2048);
+    const float d0 = std::sqrt(72.0f);
+    EXPECT_NEAR(std::hypot(6.0f - object->pos.x, 6.0f - object->pos.z), d0 - 1.0f, 1e-4f);
+    for (int i = 0; i < 6; ++i) ApproachObjectAhead(work, object, PlayerVelocityWorks[0]);
+    EXPECT_NEAR(std::hypot(6.0f - object->pos.x, 6.0f - object->pos.z), 4.5f, 1e-4f);
+    EXPECT_EQ(int16_t(object->ang.y), 0x2000);
+    // Sixty frames on: done while the button is held, refused once released.
+    work->holdTimer = 60;
+    const VxVector before = object->pos;
+    EXPECT_EQ(ApproachObjectAhead(work, object, PlayerVelocityWorks[0]), 1);
+    EXPECT_FLOAT_EQ(object->pos.x, before.x);
+    ControlRecords[0].held = 0;
+    EXPECT_EQ(ApproachObjectAhead(work, object, PlayerVelocityWorks[0]), 0);
+    // Too high or too low: refused.
+    ControlRecords[0].held = 0x400;
+    work->holdTimer = 0;
+    post->objectWork->pos.y = 1.5f;
+    EXPECT_EQ(ApproachObjectAhead(work, object, PlayerVelocityWorks[0]), 0);
+    ControlRecords[0].held = 0;
+}
+
+TEST_F(PlayerActionsTest, StopAndLandingEnterStandingOrRunning) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlayerWork* work = PlayerWorks[0];
+    ObjectWork* object = PlayerObjectWorks[0];
+    AnalogInput[0] = {0, 0.0f};
+    object->action = 1;
+    work->localSpeed.x = 0.5f;
+    EXPECT_EQ(CheckPlayerStop(object, work, PlayerVelocityWorks[0]), 0) << "still moving";
+    work->localSpeed.x = 0.0f;
+    work->holdTimer = 30;
+    EXPECT_EQ(CheckPlayerStop(object, work, PlayerVelocityWorks[0]), 1);
+    EXPECT_EQ(object->action, 0);
+    EXPECT_EQ(work->holdTimer, 1);
+    object->flags = 0x0500;
+    work->localSpeed.x = 0.0f;
+    SetPlayerActionOnLanding(object, work);
+    EXPECT_EQ(object->action, 0);
+    EXPECT_EQ(work->motion.requested, 26);
+    EXPECT_EQ(object->flags & 0x0500, 0);
+    work->localSpeed.x = 0.1f;
+    SetPlayerActionOnLanding(object, work);
+    EXPECT_EQ(object->action, 1);
+}
+
 }  // namespace
