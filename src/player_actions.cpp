@@ -282,7 +282,7 @@ void UpdatePlayerGroundContact(Task* task, ObjectWork* object, PlayerVelocityWor
         const float againstGravity =
             -(body.x * Gravity.direction.x + body.y * Gravity.direction.y + body.z * Gravity.direction.z);
         if (againstGravity >= kCos45 && vxDotProduct(&body, &ground) >= kCos45) {
-            if (TimeStopOwner == 0) object->pos.y = floor.floorHeight;
+            if (TimeStopOwner != 1) object->pos.y = floor.floorHeight;
             work->surfaceAttributes = floor.floorAttributes;
             int32_t fx = floor.floorAngleX, fz = floor.floorAngleZ;
             const int32_t dx = std::abs(Angle16(fx - object->ang.x)), dz = std::abs(Angle16(fz - object->ang.z));
