@@ -50,7 +50,7 @@ constexpr uint32_t kJumpButton = 0x4;
 constexpr uint32_t kActionButtons = 0x602;
 
 int32_t Angle16(int32_t a) { return int32_t(int16_t(a)); }
-int32_t HeadingOf(float y, float x) { return int32_t(std::atan2(y, x) * kAngleOfRadian); }
+int32_t HeadingOf(float y, float x) { return crt::FloatToInt(std::atan2(y, x) * kAngleOfRadian); }
 
 Task* PlayerTaskOf(const PlayerWork* work) {
     const int p = work->playerNumber;
