@@ -629,4 +629,24 @@ TEST_F(PlayerActionsTest, StopAndLandingEnterStandingOrRunning) {
     EXPECT_EQ(object->action, 1);
 }
 
+TEST_F(PlayerActionsTest, CharacterFrameRunsGroundContactAndTheImmunityTimer) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlayerWork* work = PlayerWorks[0];
+    ObjectWork* object = PlayerObjectWorks[0];
+    AddRings(0, 10);
+    PushActionRequest(work, 19);
+    object->flags = uint16_t(object->flags | 0x0004);
+    PlayerImmunityTimer(object) = 2;
+    ExecTaskLevel(1);
+    EXPECT_EQ(work->requestCount, 0);
+    EXPECT_EQ(PlayerImmunityTimer(object), 1);
+    EXPECT_EQ(LiveCounters.rings[0], 10) << "no damage while immune";
+    ExecTaskLevel(1);
+    EXPECT_EQ(PlayerImmunityTimer(object), 0);
+    object->flags = uint16_t(object->flags | 0x0004);
+    ExecTaskLevel(1);
+    EXPECT_EQ(LiveCounters.rings[0], 0);
+    EXPECT_EQ(PlayerImmunityTimer(object), 120);
+}
+
 }  // namespace
