@@ -7,6 +7,7 @@
 #include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
+#include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_move.h"
 #include "src/player_physics.h"
@@ -59,13 +60,17 @@ void PlayerDestructor(Task* task) {
 
 }  // namespace
 
-// The test character's frame: the ground or air model, a jump from the
-// ground, the integration, the move and what follows it.
+// The test character's frame: ground contact and the damage check, the ground
+// or air model, a jump from the ground, the integration, the move and what
+// follows it.
 void TestCharacterExec(Task* task) {
     auto* work = reinterpret_cast<PlayerWork*>(task->userWork);
     ObjectWork* object = task->objectWork;
     PlayerVelocityWork* velocity = task->velocityWork;
     if (work == nullptr || object == nullptr || velocity == nullptr || work->sphereQuery == nullptr) return;
+    UpdatePlayerGroundContact(task, object, velocity, work);
+    if (PlayerImmunityTimer(object) > 0) --PlayerImmunityTimer(object);
+    else CheckPlayerDamage(object, work);
     const ControlRecord& control = ControlRecords[work->playerNumber & 7];
     const bool canAct = (object->flags & kPlayerFlagNoControl) == 0;
     if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) {
