@@ -10,6 +10,7 @@
 #include "src/land.h"
 #include "src/pathctrl.h"
 #include "src/player_input.h"
+#include "src/player_effects.h"
 #include "src/player_miss.h"
 #include "src/player_physics.h"
 #include "src/player_powerup.h"
@@ -734,6 +735,7 @@ void SetPlayerStandMotion(ObjectWork* object, PlayerVelocityWork* velocity, Play
                 const int32_t i = int32_t(float(crt::rand()) / 32768.0f * 1.99f);
                 work->holdTimer = 0;
                 SetMotion(work, int16_t(base + i));
+                PlayIdleVoice(work, i);
                 work->motion.next = 0;
             }
         }
@@ -1265,5 +1267,52 @@ void SetPlayerAction49(PlayerWork* work, ObjectWork* object) {
     SetMotion(work, 69);
     work->holdTimer = 0;
     LimitForwardToWalk(work);
+    ClearSetterFlags(object);
+}
+
+void SetPlayerAction42(PlayerWork* work, ObjectWork* object) {
+    if (work == nullptr || object == nullptr) return;
+    SetAction(object, 42);
+    SetMotion(work, 72);
+    // The sound that goes with the motion, by character: two voices, and a
+    // later start for the scientist's longer wind-up.
+    switch (work->characterId) {
+        case 0:
+        case 2:
+        case 4:
+        case 6: PlaySoundEffectDelayed(0x2005, 20); break;
+        case 1:
+        case 5:
+        case 7: PlaySoundEffectDelayed(0x2006, 20); break;
+        case 3: PlaySoundEffectDelayed(0x2006, 42); break;
+        default: break;
+    }
+    ClearSetterFlags(object);
+}
+
+void StartPlayerFluteAction45(PlayerWork* work, ObjectWork* object) {
+    if (work == nullptr || object == nullptr) return;
+    SetAction(object, 45);
+    SetMotion(work, 82);
+    work->motion.next = 0;
+    StartPlayerFlute(work->playerNumber);
+    ClearSetterFlags(object);
+}
+
+void StartPlayerFluteAction46(PlayerWork* work, ObjectWork* object) {
+    if (work == nullptr || object == nullptr) return;
+    SetAction(object, 46);
+    SetMotion(work, 82);
+    work->motion.next = 83;
+    StartPlayerFlute(work->playerNumber);
+    ClearSetterFlags(object);
+}
+
+void StartPlayerPomunadeAction(PlayerWork* work, ObjectWork* object) {
+    if (work == nullptr || object == nullptr) return;
+    SetAction(object, 43);
+    SetMotion(work, 78);
+    work->holdTimer = 0;
+    StartPomunade(work->playerNumber);
     ClearSetterFlags(object);
 }

@@ -105,3 +105,10 @@ void SetPlayerAction33(PlayerWork* work, ObjectWork* object);
 void SetPlayerAction41(PlayerWork* work, ObjectWork* object);
 void SetPlayerAction48(PlayerWork* work, ObjectWork* object);
 void SetPlayerAction49(PlayerWork* work, ObjectWork* object);
+// Action 42 (motion 72) with the character's delayed sound.
+void SetPlayerAction42(PlayerWork* work, ObjectWork* object);
+// The flute actions: 45 plays motion 82 alone, 46 follows it with 83.
+void StartPlayerFluteAction45(PlayerWork* work, ObjectWork* object);
+void StartPlayerFluteAction46(PlayerWork* work, ObjectWork* object);
+// Action 43 (motion 78): the thrown Pomu.
+void StartPlayerPomunadeAction(PlayerWork* work, ObjectWork* object);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "src/c_colli.h"
 #include "src/game_flow.h"
@@ -14,9 +15,11 @@
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/player_actions.h"
+#include "src/player_effects.h"
 #include "src/player_input.h"
 #include "src/player_powerup.h"
 #include "src/playerload.h"
+#include "src/sound.h"
 #include "src/score.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
@@ -650,3 +653,78 @@ TEST_F(PlayerActionsTest, CharacterFrameRunsGroundContactAndTheImmunityTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames of task level 3 until the delayed sound of a setter is played (0 when
+// none plays within 100 frames).
+int FramesUntilTheDelayedSound() {
+    const int before = SoundCallCount("PlaySoundEffect");
+    for (int frame = 1; frame <= 100; ++frame) {
+        ExecTaskLevel(3);
+        if (SoundCallCount("PlaySoundEffect") != before) return frame;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(PlayerActionsTest, ActionFortyTwoPlaysItsSoundAfterTheCharactersDelay) {
+    struct Case {
+        Task* (*load)(int32_t);
+        int8_t characterId;  // replaces the loaded one when not -1
+        int frames;
+    };
+    const Case cases[] = {{LoadVantu, -1, 20},        {LoadKazrel, -1, 20},         {LoadFerrin, -1, 20},
+                          {LoadGrimbolt, -1, 42},     {LoadBrakkon, -1, 20},        {LoadVelisse, -1, 20},
+                          {LoadWalkerFerrin, -1, 20}, {LoadWalkerGrimbolt, -1, 20}, {LoadVantu, 9, 0}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.load(0), nullptr);
+        PlayerWork* work = PlayerWorks[0];
+        ObjectWork* object = PlayerObjectWorks[0];
+        if (c.characterId != -1) work->characterId = c.characterId;
+        object->flags = 0xFFFF;
+        SetPlayerAction42(work, object);
+        EXPECT_EQ(object->action, 42);
+        EXPECT_EQ(work->motion.requested, 72);
+        EXPECT_EQ(object->flags, 0xFFFF & ~0x2500);
+        EXPECT_EQ(FramesUntilTheDelayedSound(), c.frames) << "character " << int(work->characterId);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+}
+
+TEST_F(PlayerActionsTest, FluteAndPomuSettersStartTheirEffects) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlayerWork* work = PlayerWorks[0];
+    ObjectWork* object = PlayerObjectWorks[0];
+    auto countTasks = [](int level, const char* name) {
+        int n = 0;
+        Task* const head = TaskLevelHeads[level];
+        Task* t = head;
+        if (t == nullptr) return 0;
+        do {
+            if (t->name != nullptr && std::string(t->name) == name) ++n;
+            t = t->next;
+        } while (t != head && t != nullptr);
+        return n;
+    };
+
+    work->motion.next = 7;
+    StartPlayerFluteAction45(work, object);
+    EXPECT_EQ(object->action, 45);
+    EXPECT_EQ(work->motion.requested, 82);
+    EXPECT_EQ(work->motion.next, 0);
+    EXPECT_EQ(countTasks(4, "psExecuteFlute"), 1);
+    StartPlayerFluteAction46(work, object);
+    EXPECT_EQ(object->action, 46);
+    EXPECT_EQ(work->motion.next, 83);
+    EXPECT_EQ(countTasks(4, "psExecuteFlute"), 1) << "one flute per player";
+
+    work->holdTimer = 50;
+    StartPlayerPomunadeAction(work, object);
+    EXPECT_EQ(object->action, 43);
+    EXPECT_EQ(work->motion.requested, 78);
+    EXPECT_EQ(work->holdTimer, 0);
+    EXPECT_EQ(countTasks(2, "PomunadeExec"), 1);
+}
