@@ -11,6 +11,8 @@
 #include "src/game_flow.h"
 #include "src/mini_event.h"
 #include "src/land.h"
+#include "src/player_actions.h"
+#include "src/player_physics.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/sequence.h"
@@ -208,8 +210,19 @@ uint16_t DropPlayerCarriedObject(ObjectWork* object, PlayerWork* work) {
     if (object == nullptr) return 0;
     if ((object->flags & 0x0800) == 0 || work == nullptr || work->carriedObject == nullptr) return object->flags;
     object->flags = uint16_t(object->flags & ~0x0800);
-    if (work->carriedObject->objectWork != nullptr)
-        work->carriedObject->objectWork->flags = uint16_t(work->carriedObject->objectWork->flags & ~0x8000);
+    Task* carriedTask = work->carriedObject;
+    ObjectWork* carried = carriedTask->objectWork;
+    if (carried != nullptr) {
+        carried->flags = uint16_t(carried->flags & ~0x8000);
+        const int32_t capability = GetCarryObjectClass(carried, work, object);
+        if ((capability & 0x0200) != 0 && carriedTask->velocityWork != nullptr) {
+            // Tossed forward and up: (1, 1, 0) in the player's body frame.
+            VxVector toss{1.0f, 1.0f, 0.0f};
+            VectorToObjectWorld(&toss, object);
+            PlayerVelocityOf(carriedTask->velocityWork)->velocity = toss;
+        }
+        if ((capability & 0x0400) != 0) PlaceCarriedObjectInFront(work, carried, object);
+    }
     work->carriedObject = nullptr;
     return object->flags;
 }

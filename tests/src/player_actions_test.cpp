@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "src/c_colli.h"
 #include "src/game_flow.h"
@@ -18,6 +19,7 @@
 #include "src/player_effects.h"
 #include "src/player_input.h"
 #include "src/player_powerup.h"
+#include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/sound.h"
 #include "src/score.h"
@@ -727,4 +729,52 @@ TEST_F(PlayerActionsTest, FluteAndPomuSettersStartTheirEffects) {
     EXPECT_EQ(work->motion.requested, 78);
     EXPECT_EQ(work->holdTimer, 0);
     EXPECT_EQ(countTasks(2, "PomunadeExec"), 1);
+}
+
+TEST_F(PlayerActionsTest, DroppingTossesAThrowableAndPutsABlockInFront) {
+    ASSERT_NE(LoadVantu(0), nullptr);
+    PlayerWork* work = PlayerWorks[0];
+    ObjectWork* object = PlayerObjectWorks[0];
+    object->pos = {0.0f, 0.0f, 0.0f};
+
+    // A throwable (kind 10) is tossed forward and up in the body frame: at yaw 0
+    // along +x, turned half round along -x.
+    for (const auto& [yaw, expectX] : {std::pair{0, 1.0f}, std::pair{0x8000, -1.0f}}) {
+        Task* thrown = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, EmptyFunction, "Thrown");
+        ASSERT_NE(thrown, nullptr);
+        thrown->objectWork->kind = 10;
+        thrown->objectWork->flags = 0x8000;
+        object->ang = {0, yaw, 0};
+        object->flags = uint16_t(object->flags | 0x0800);
+        work->carriedObject = thrown;
+        DropPlayerCarriedObject(object, work);
+        EXPECT_EQ(work->carriedObject, nullptr);
+        EXPECT_EQ(object->flags & 0x0800, 0);
+        EXPECT_EQ(thrown->objectWork->flags & 0x8000, 0);
+        const VxVector v = PlayerVelocityOf(thrown->velocityWork)->velocity;
+        EXPECT_NEAR(v.x, expectX, 1e-4f) << "yaw " << yaw;
+        EXPECT_NEAR(v.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(v.z, 0.0f, 1e-4f);
+        FreeTask(thrown);
+    }
+
+    // A block (kind 11) whose second shape lies inside the reach is pushed out
+    // to the shape's radius plus the body's.
+    Task* block = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "Block");
+    ASSERT_NE(block, nullptr);
+    block->objectWork->kind = 11;
+    CollisionShape shapes[2]{};
+    for (CollisionShape& s : shapes) {
+        s.kind = 11;
+        s.form = kShapeSphere;
+        s.a = 2.0f;
+    }
+    ASSERT_NE(CollisionInit(block, shapes, 2, 4), 0);
+    block->objectWork->pos = {1.0f, 0.0f, 0.0f};
+    object->flags = uint16_t(object->flags | 0x0800);
+    work->carriedObject = block;
+    DropPlayerCarriedObject(object, work);
+    const float reach = 2.0f + work->physics.bodyRadius;
+    EXPECT_NEAR(block->objectWork->pos.x, reach, 1e-4f);
+    EXPECT_FLOAT_EQ(block->objectWork->pos.z, 0.0f);
 }
