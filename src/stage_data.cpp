@@ -22,6 +22,12 @@ const StageDataNames kStageData[] = {
      "korvaleDeathZones0051"},
 };
 
+// The stages' path lists. Stage 39's sample list: an open rail, then two
+// paths without a routine (a closed loop and a plain polyline).
+const StagePathNames kStagePaths[] = {
+    {39, "korvalePaths0039", {PathControl::Rail, PathControl::None, PathControl::None}},
+};
+
 // Every stage-data name the program looks up in the data module. "%d" is the
 // character kind or the index the table names.
 struct StageTableEntry {
@@ -47,6 +53,12 @@ constexpr StageTableEntry kStageTables[] = {
 
 const StageDataNames* FindStageDataNames(int32_t stage) {
     for (const StageDataNames& names : kStageData)
+        if (names.stage == stage) return &names;
+    return nullptr;
+}
+
+const StagePathNames* FindStagePathNames(int32_t stage) {
+    for (const StagePathNames& names : kStagePaths)
         if (names.stage == stage) return &names;
     return nullptr;
 }

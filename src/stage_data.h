@@ -24,6 +24,19 @@ struct StageDataNames {
 // The names of a stage, or null for a stage without any.
 const StageDataNames* FindStageDataNames(int32_t stage);
 
+// A stage's path list: a data-module symbol holding PathRecord pointers ended by
+// a null pointer. A record's control routine is never taken from the data: this
+// table names it, by the record's place in the list (None past the given ones).
+enum class PathControl : uint8_t { None, Rail, RailInverted, Trigger, TriggerAction1, Flow };
+constexpr int kStagePathControlCapacity = 16;
+struct StagePathNames {
+    int16_t stage;
+    const char* list;
+    PathControl controls[kStagePathControlCapacity];
+};
+// The path names of a stage, or null for a stage without paths.
+const StagePathNames* FindStagePathNames(int32_t stage);
+
 struct StartPositionRow {  // also the end-position rows
     int16_t stage;
     uint16_t yaw[3];
