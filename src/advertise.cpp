@@ -37,6 +37,7 @@ uint8_t KartRaceMenuSelection = 0;
 uint8_t KartVariantBytes[2] = {};
 uint8_t HuntVariantByte = 0;
 uint8_t PlaySubModeByte = 0;
+int32_t AttractDemoWaitFrames = kAttractDemoWaitFrames;
 
 namespace {
 
@@ -53,6 +54,11 @@ std::vector<uint32_t> g_steps;
 size_t g_nextStep = 0;
 
 int32_t g_page = PageTitle;
+// The attract demo: frames the title has waited without input, the wait that
+// starts a demo, and the next entry of the demo table.
+int32_t g_idleFrames = 0;
+int32_t g_attractWait = kAttractDemoWaitFrames;
+size_t g_nextDemo = 0;
 int32_t g_cursor = 0;
 int32_t g_howToPage = 0;
 int32_t g_creditsScroll = 0;
@@ -176,6 +182,33 @@ void HandOverToPlay(bool twoPlayer) {
     KartVariantBytes[0] = uint8_t(PlayerCharacter[0] & 7);
     KartVariantBytes[1] = uint8_t(PlayerCharacter[1] & 7);
     LoadingScreenMode = 1;
+}
+
+// The stage modes the attract demo plays in turn, by name as the "demo:"
+// switch plays them (stage 0 is otherwise the garden's number); the sample
+// data holds the demo input of stage 0. One player, the test character, the
+// first mission.
+struct AttractDemo {
+    const char* mode;
+    int16_t stage;
+};
+constexpr AttractDemo kAttractDemos[] = {{"stg00", 0}};
+
+int32_t StartAttractDemo() {
+    const AttractDemo& demo = kAttractDemos[g_nextDemo];
+    g_nextDemo = (g_nextDemo + 1) % (sizeof kAttractDemos / sizeof kAttractDemos[0]);
+    DemoMode = 1;
+    MissionNumber = 0;
+    TwoPlayerMode = 0;
+    PendingCharacterChoice = 0;
+    PendingCharacterEnabled = 1;
+    SetPlayerCharacter(PlayerCharacter[0]);
+    SetNamedStageMode(demo.mode, demo.stage);
+    SetCurrentStage(demo.stage);
+    StoryNumber = 0;
+    HandOverToPlay(false);
+    GameNextState = MainStatePrepareDemo;
+    return 1;
 }
 
 int32_t StartStage(bool twoPlayer) {
@@ -479,6 +512,12 @@ void AdvertiseInit() {
         FrontEndScript parsed;
         if (ParseFrontEndScript(env, &parsed)) g_active = parsed;
     }
+    // The title's wait before the attract demo: the plain wait at the first start
+    // and after a demo, twice that when a game or mode has just returned to the
+    // title (the entry kind still holds what the mode left; entering the front
+    // end clears it after this init).
+    g_idleFrames = 0;
+    g_attractWait = TitleEntryKind != 0 ? 2 * AttractDemoWaitFrames : AttractDemoWaitFrames;
     // Back from a mode: the main menu; the first start: the title.
     PadSwapPlayer = 0;
     Go(FrontEndResumePage != 0 ? PageMain : PageTitle);
@@ -509,6 +548,17 @@ int32_t AdvertiseExec() {
     const PadState* pad = GetPadState(0);
     const uint32_t pressed = (pad != nullptr ? pad->pressed : 0) | ScriptedInput();
     WatchSecondPlayerStart();
+    // Unscripted, the title left without input for the wait hands a demo over.
+    if (g_active.kind == FrontEndScript::Idle && g_page == PageTitle && AttractDemoWaitFrames > 0) {
+        const uint32_t held = pad != nullptr ? pad->held : 0;
+        g_idleFrames = (pressed | held) != 0 ? 0 : g_idleFrames + 1;
+        if (g_idleFrames >= g_attractWait) {
+            g_idleFrames = 0;
+            return StartAttractDemo();
+        }
+    } else {
+        g_idleFrames = 0;
+    }
     return MenuStep(pressed);
 }
 

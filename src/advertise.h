@@ -110,6 +110,15 @@ constexpr uint8_t kGameTypeVersus = 6;
 // PadSwapPlayer to 2 and records the controller manager's start slot; leaving
 // those pages sets it back to 0.
 
+// The attract demo: unscripted ("idle"), the title page left without pad input
+// for the wait hands a demo over (DemoMode 1, a stage of the demo table, one
+// player, GameNextState 9); the demo's end returns to the title. The wait is
+// AttractDemoWaitFrames at the first start and after a demo, and twice that
+// when a game or mode has just returned to the title (TitleEntryKind 1 or 2).
+// 0 turns the attract demo off.
+constexpr int32_t kAttractDemoWaitFrames = 1200;  // 20 seconds
+extern int32_t AttractDemoWaitFrames;
+
 // Plays the menu voice of the line for the menu voice character (save byte 19);
 // nothing outside the table or for a negative entry.
 void PlayMenuCharacterVoice(int32_t line);

@@ -69,6 +69,8 @@ protected:
         ActiveSaveSlot = -1;
         for (PadState& pad : PadStates) pad = PadState{};
         PadSwapPlayer = 0;
+        AttractDemoWaitFrames = kAttractDemoWaitFrames;
+        DemoMode = 0;
     }
     static void Script(const char* text) {
         FrontEndScript script;
@@ -299,3 +301,85 @@ TEST_F(FrontEndTest, MenuVoicesOnlyInsideTheirTable) {
 }
 
 }  // namespace
+
+// Unscripted, the title left alone hands a demo of stage 0 over through main
+// state 9; the demo's end comes back to the title, which waits again.
+TEST_F(FrontEndTest, TitleLeftAloneHandsOverADemoThatReturnsToTheTitle) {
+    ClearFrontEndScript();
+    AttractDemoWaitFrames = 30;
+    FrontEndEntryCount = 1;  // not a logo pass when the demo comes back
+    CurrentStage = 7;
+    MissionNumber = 2;
+    TwoPlayerMode = 1;
+    GameMainState = MainStateFrontEndEntry;
+    const int32_t starts = FrontEndStarts();
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePrepareDemo; }));
+    EXPECT_EQ(FrontEndFrames(), 30);
+    EXPECT_EQ(FrontEndStarts(), starts + 1);
+    EXPECT_EQ(GameNextState, MainStatePrepareDemo);
+    EXPECT_EQ(DemoMode, 1);
+    EXPECT_EQ(CurrentStage, 0);
+    EXPECT_EQ(MissionNumber, 0);
+    EXPECT_EQ(TwoPlayerMode, 0);
+    EXPECT_EQ(StoryNumber, 0);
+
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateDemo; }, 5));
+    TitleEntryKind = 1;  // the demo's end clears it
+    bool playedStageZero = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG00   ", 8) == 0 && DemoMode == 1)
+                playedStageZero = true;
+            return GameMainState == MainStateToFrontEnd;
+        },
+        600));
+    EXPECT_TRUE(playedStageZero);
+    EXPECT_EQ(DemoMode, 0);
+    EXPECT_EQ(TitleEntryKind, 0);
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }, 10));
+    EXPECT_EQ(FrontEndStarts(), starts + 2);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+
+    // The title waits the plain wait again after a demo.
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePrepareDemo; }));
+    EXPECT_EQ(FrontEndFrames(), 30);
+}
+
+// Input on the title restarts the wait; back from a game (TitleEntryKind 1) the
+// title waits twice as long; a scripted front end never starts a demo.
+TEST_F(FrontEndTest, TitleWaitRestartsOnInputAndDoublesAfterAGame) {
+    ClearFrontEndScript();
+    AttractDemoWaitFrames = 20;
+    struct Case {
+        uint8_t entryKind;
+        int holdFrom, holdTo;  // frames of the front end with a button held
+        int32_t demoAt;        // front-end frame of the hand-over
+    } const cases[] = {
+        {0, 0, 0, 20},
+        {1, 0, 0, 40},
+        {2, 0, 0, 40},
+        {0, 10, 15, 35},  // held through frame 15: the wait counts from frame 16
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.entryKind) << " hold " << c.holdFrom);
+        SetUp();
+        ClearFrontEndScript();
+        TitleEntryKind = c.entryKind;
+        GameMainState = MainStateFrontEndEntry;
+        ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }, 5));
+        int32_t handedAt = -1;
+        for (int i = 0; i < 100 && handedAt < 0; ++i) {
+            const int32_t frame = FrontEndFrames() + 1;
+            PadStates[0].held = (frame >= c.holdFrom && frame <= c.holdTo && c.holdTo > 0) ? 0x100u : 0u;
+            GameMainStep();
+            if (GameMainState == MainStatePrepareDemo) handedAt = FrontEndFrames();
+        }
+        EXPECT_EQ(handedAt, c.demoAt);
+        EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    }
+    SetUp();
+    Script("title:200");
+    for (int i = 0; i < 100; ++i) GameMainStep();
+    EXPECT_EQ(GameMainState, MainStateFrontEnd);
+    EXPECT_EQ(DemoMode, 0);
+}
