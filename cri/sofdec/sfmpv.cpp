@@ -207,8 +207,17 @@ void PictureTime(SFD sfd, const MpvPicAtr& a, int32_t* count, int32_t* unit) {
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
 
+// The stop conditions: condition 76 stops once that many pictures were decoded,
+// condition 77 once the decoder's GOP count passes it (negative: no limit).
+bool DecodedEnough(SFD sfd, const SfmpvRecord* r) { return sfd->cond[76] >= 0 && r->decoded >= sfd->cond[76]; }
+bool PastLastGop(SFD sfd, int32_t gop_count) { return sfd->cond[77] >= 0 && gop_count > sfd->cond[77]; }
+
 Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     if (r->refused != 0 || r->eos != 0) return kStepEnd;
+    if (DecodedEnough(sfd, r)) {
+        r->eos = 1;
+        return kStepEnd;
+    }
     const int32_t data = SJ_GetNumData(sj, kSjLineData);
     if (data <= 4 && ended) return kStepEnd;
     if (!UnitComplete(sfd, input, ended)) {
@@ -231,6 +240,10 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     if (result != 0) return ended ? kStepEnd : kStepWait;
     MpvPicAtr a{};
     if (MPV_GetPicAtr(r->mpv, &a) != 0) return kStepEnd;
+    if (PastLastGop(sfd, a.gop_count)) {
+        r->eos = 1;
+        return kStepEnd;
+    }
     if (r->width == 0) {
         if (SetUpPool(sfd, r, a.width, a.height) != 0) return kStepEnd;
         r->width = a.width;

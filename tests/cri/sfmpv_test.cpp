@@ -242,4 +242,48 @@ TEST_F(SfmpvTest, ReleaseErrors) {
     EXPECT_EQ(SFD_RelFrm(h, b), static_cast<int32_t>(0xFF000F0F));  // not the one handed out last
 }
 
+TEST_F(SfmpvTest, StopConditionsEndTheStreamEarly) {
+    // GOPs of 2, 2, 1 and 1 pictures; the input stays open, so only a stop
+    // condition ends the stream.
+    struct Case {
+        int32_t pictures, gop;
+        std::vector<int> seen;
+    };
+    const std::vector<Case> cases = {
+        {3, -1, {20, 40, 60}},      // three pictures decoded
+        {1, -1, {20}},              //
+        {-1, 1, {20, 40}},          // the second GOP passes the first
+        {-1, 2, {20, 40, 60, 80}},  //
+        {4, 1, {20, 40}},           // whichever comes first
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(6);
+        SFD_SetCond(h, 76, c.pictures);
+        SFD_SetCond(h, 77, c.gop);
+        Put(h, Movie({{{0, 20}, {1, 40}}, {{0, 60}, {1, 80}}, {{0, 100}}, {{0, 120}}}, false));
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        EXPECT_EQ(seen, c.seen) << c.pictures << " " << c.gop;
+        EXPECT_EQ(h->n_decoded, static_cast<int32_t>(c.seen.size())) << c.pictures << " " << c.gop;
+        EXPECT_NE(sfd_IsBufTerm(h, h->rows[2].output[0]), 0) << c.pictures << " " << c.gop;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, StopAtNoPicturesSwitchesVideoOff) {
+    SFD h = Make(6);
+    SFD_SetCond(h, 76, 0);
+    Put(h, Movie({{{0, 20}, {1, 40}}}, false));
+    SFD_Start(h);
+    Step(h, 5);
+    EXPECT_EQ(Drain(h), std::vector<int>{});
+    EXPECT_EQ(h->n_decoded, 0);
+    EXPECT_EQ(h->cond[5], 0);
+}
+
 }  // namespace
