@@ -384,6 +384,20 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
+// The output-rate limit (n frames per m vsyncs): a frame goes out only while
+// n x vsyncs counted >= m x frames handed out. Each full m vsyncs wrap the count
+// and take back the n frames they allowed.
+bool RateAllows(SfdTimeRecord& t) {
+    if (t.rate_m <= 0) return true;
+    if (t.rate_counter >= t.rate_m) {
+        const int32_t windows = t.rate_counter / t.rate_m;
+        t.rate_counter -= windows * t.rate_m;
+        const int64_t back = static_cast<int64_t>(windows) * std::max(t.rate_n, 0);
+        t.rate_frames = static_cast<int32_t>(std::max<int64_t>(t.rate_frames - back, 0));
+    }
+    return static_cast<int64_t>(t.rate_n) * t.rate_counter >= static_cast<int64_t>(t.rate_m) * t.rate_frames;
+}
+
 int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(static_cast<intptr_t>(arg));
     SfmpvRecord* r = Rec(sfd);
@@ -393,10 +407,12 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     SfdFrameRecord* f = Candidate(r, &candidates);
     if (f != nullptr && candidates == 1 && r->eos == 0 && f->permitted == 0) f = nullptr;
     if (f != nullptr && sfd_IsFrameDue(sfd, f->time, f->unit) == 0) f = nullptr;
+    SfdTimeRecord& t = sfd->time;
+    if (f != nullptr && !RateAllows(t)) f = nullptr;
     if (f != nullptr) {
         f->given = 1;
         r->given_last = f;
-        SfdTimeRecord& t = sfd->time;
+        if (t.rate_m > 0) ++t.rate_frames;
         if (t.mark_set == 0) {  // the display-time mark: the first picture shown
             t.mark_count = f->time;
             t.mark_unit = f->unit;

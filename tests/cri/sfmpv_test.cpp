@@ -8,6 +8,7 @@
 
 #include "cri/sofdec/sfd.h"
 #include "cri/sofdec/sfd_ops.h"
+#include "cri/sofdec/sfd_time.h"
 #include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sfmpv.h"
 #include "tools/fixture/mpeg_video_writer.h"
@@ -284,6 +285,44 @@ TEST_F(SfmpvTest, StopAtNoPicturesSwitchesVideoOff) {
     EXPECT_EQ(Drain(h), std::vector<int>{});
     EXPECT_EQ(h->n_decoded, 0);
     EXPECT_EQ(h->cond[5], 0);
+}
+
+TEST_F(SfmpvTest, TheOutputRateLimitSpacesTheFrames) {
+    // Every frame is due at once (no clock); the limit alone spaces them: the
+    // vsyncs at which the five pictures go out.
+    struct Case {
+        int32_t n, m;
+        std::vector<int> ticks;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {0, 0, 0, 0, 0}},   // no limit
+        {1, 1, {0, 1, 2, 3, 4}},   //
+        {1, 2, {0, 2, 4, 6, 8}},   // 30 pictures a second at 60 vsyncs
+        {2, 5, {0, 3, 5, 8, 10}},  // 24 at 60: 3, 2, 3, 2 vsyncs apart
+        {2, 1, {0, 1, 2, 3, 4}},   // the count wraps at every vsync: one a vsync
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(6);
+        ASSERT_EQ(SFD_SetVsyncRatio(h, c.n, c.m), 0);
+        Put(h, Movie({{{0, 20}, {1, 40}, {2, 60}, {3, 80}, {4, 100}}}));
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        Step(h, 8);
+        ASSERT_EQ(h->state, 4);
+        std::vector<int> ticks, levels;
+        for (int tick = 0; tick < 16 && ticks.size() < 5; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) {
+                ticks.push_back(tick);
+                levels.push_back(v);
+            }
+            sfd_VsyncHook();
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.n << "/" << c.m;
+        EXPECT_EQ(levels, (std::vector<int>{20, 40, 60, 80, 100})) << c.n << "/" << c.m;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
 }
 
 }  // namespace
