@@ -296,7 +296,7 @@ struct SfdHandleCore {
     int32_t video_waits;                 // the video transfer waits for supply
     int32_t newest_count, newest_unit;   // largest playback time of a decoded picture (unit 0: none)
     alignas(8) uint8_t audio_area[640];  // the audio transfer's record
-    alignas(8) uint8_t video_area[160];  // the video transfer's record
+    alignas(8) uint8_t video_area[416];  // the video transfer's record
 };
 
 struct SfdHandle : SfdHandleCore {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "cri/sofdec/sfd_ops.h"
@@ -32,6 +33,11 @@ struct SfmpvRecord {
     SfdFrameRecord* given_last;
     int32_t decoded;
     int32_t first_count, first_unit;  // the first picture's time (-1: none)
+    int32_t ref_tr;                   // temporal reference of the current I or P picture (-1: none in this GOP)
+    // Display offsets within the GOP by temporal reference modulo 64: the fields
+    // a picture is shown and its offset in fields from the GOP's start (-1: empty).
+    int16_t duration[64];
+    int16_t offset[64];
 };
 static_assert(sizeof(SfmpvRecord) <= sizeof(SfdHandleCore::video_area), "the video record fits its area");
 
@@ -67,6 +73,9 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     r->first_count = -1;
     r->first_unit = 1;
     r->last_gop = -1;
+    r->ref_tr = -1;
+    std::fill(std::begin(r->duration), std::end(r->duration), int16_t{-1});
+    std::fill(std::begin(r->offset), std::end(r->offset), int16_t{-1});
     r->mpv = MPV_Create();
     if (r->mpv == nullptr) {
         sfd->rows[2].priv = nullptr;
@@ -197,12 +206,48 @@ bool UnitComplete(SFD sfd, int32_t input, bool ended) {
     return FindCode(c, picture + 4, kUnitCodes, &next);
 }
 
-void PictureTime(SFD sfd, const MpvPicAtr& a, int32_t* count, int32_t* unit) {
+// A picture's time: its GOP's timecode plus its display offset in fields.
+void PictureTime(SFD sfd, const MpvPicAtr& a, int32_t fields, int32_t* count, int32_t* unit) {
     *count = 0;
     *unit = 1000;
     if (sfd_RateOfIndex(a.frame_rate_code) == 0) return;  // no known rate: time 0, never a division by it
-    SfdTimecode tc{a.hours, a.minutes, a.seconds, a.pictures, a.drop_frame, 0};
-    sfd_TimecodeToTime(sfd, a.frame_rate_code, &tc, a.temporal_reference, count, unit);
+    SfdTimecode tc{a.hours, a.minutes, a.seconds, a.pictures, a.drop_frame, fields & 1};
+    sfd_TimecodeToTime(sfd, a.frame_rate_code, &tc, fields >> 1, count, unit);
+}
+
+// Places a picture in its GOP's display-offset table and answers its offset in
+// fields. A frame picture is shown for two fields.
+int32_t PlacePicture(SfmpvRecord* r, int32_t tr, int32_t type, bool gop_start) {
+    constexpr int16_t kFields = 2;
+    tr &= 1023;
+    if (gop_start) {
+        std::fill(std::begin(r->duration), std::end(r->duration), int16_t{-1});
+        std::fill(std::begin(r->offset), std::end(r->offset), int16_t{-1});
+        r->ref_tr = -1;
+    }
+    if ((type == 1 || type == 2) && r->ref_tr >= 0) {
+        // The places after the current reference picture up to this one are taken anew.
+        const int32_t span = std::min((tr - r->ref_tr) & 1023, 64);
+        for (int32_t k = 1; k <= span; ++k) {
+            const int32_t e = (r->ref_tr + k) & 63;
+            r->duration[e] = r->offset[e] = -1;
+        }
+    }
+    int32_t offset = 0;
+    if (!gop_start) {
+        for (int32_t k = 1; k <= 64; ++k) {
+            const int32_t e = (tr - k) & 63;
+            if (r->offset[e] >= 0 && r->duration[e] >= 0) {
+                offset = r->offset[e] + r->duration[e];
+                break;
+            }
+        }
+    }
+    offset = std::min(offset, 0x7FFF - kFields);
+    r->duration[tr & 63] = kFields;
+    r->offset[tr & 63] = static_cast<int16_t>(offset);
+    if (type == 1 || type == 2) r->ref_tr = tr;
+    return offset;
 }
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
@@ -259,7 +304,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->last_gop = a.gop_count;
     }
     int32_t count = 0, unit = 1000;
-    PictureTime(sfd, a, &count, &unit);
+    const int32_t fields = PlacePicture(r, a.temporal_reference, a.picture_type, gop_start);
+    PictureTime(sfd, a, fields, &count, &unit);
     SfdPicInfo info{};
     info.type = a.picture_type;
     info.time = count;
@@ -311,6 +357,13 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     f.id = -1;
     SFD_Lock();
     f.state = 2;
+    if (type == 3 && r->newer >= 0 && r->ref_tr >= 0) {
+        // The reference picture shown after this B picture follows it directly.
+        const int32_t after = std::min(fields + 2, 0x7FFF);
+        r->offset[r->ref_tr & 63] = static_cast<int16_t>(after);
+        SfdFrameRecord& ref = r->pool[r->newer];
+        PictureTime(sfd, ref.atr, after, &ref.time, &ref.unit);
+    }
     if (type == 1 || type == 2) {
         if (r->older >= 0) r->pool[r->older].hold = 0;
         r->older = r->newer;

@@ -325,4 +325,49 @@ TEST_F(SfmpvTest, TheOutputRateLimitSpacesTheFrames) {
     EXPECT_TRUE(g_errors.empty());
 }
 
+TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
+    // Pictures in decoding order (type, temporal reference); a picture's time is
+    // its GOP's timecode plus the fields shown before it, 100 units a frame, so a
+    // gap in temporal references does not leave a gap in time.
+    struct Case {
+        std::vector<std::pair<int, int>> pictures;
+        std::vector<int32_t> times;  // in display order, from the I picture's
+    };
+    const std::vector<Case> cases = {
+        {{{1, 0}, {2, 3}, {3, 1}, {3, 2}}, {0, 100, 200, 300}},
+        {{{1, 0}, {2, 2}}, {0, 100}},               // temporal reference 1 missing
+        {{{1, 0}, {2, 4}, {3, 1}}, {0, 100, 200}},  // 2 and 3 missing
+        {{{1, 0}, {2, 1}, {2, 2}, {2, 3}}, {0, 100, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(8);
+        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+        Append(s, fixture::MpegGroupHeader(true));
+        for (const auto& [type, tr] : c.pictures) {
+            Append(s, type == 1 ? fixture::MpegDcIntraPicture(kW, kH, tr, Levels(50))
+                                : fixture::MpegRepeatPicture(kW, kH, type, tr));
+        }
+        Append(s, fixture::MpegSequenceEnd());
+        Put(h, s);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int32_t> times;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int guard = 0; guard < 10; ++guard) {
+                SfdFrameRecord* f = nullptr;
+                SFD_GetFrm(h, &f);
+                if (f == nullptr) break;
+                EXPECT_EQ(f->unit, 2997);  // 29.97 pictures a second
+                times.push_back(f->time);
+                SFD_RelFrm(h, f);
+            }
+        }
+        for (int32_t& t : times) t -= c.times.size() == times.size() ? times[0] - c.times[0] : 0;
+        EXPECT_EQ(times, c.times) << c.pictures.size() << " pictures, second " << c.pictures[1].second;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
 }  // namespace
