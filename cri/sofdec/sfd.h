@@ -172,7 +172,8 @@ struct SfdTimeRecord {
     int32_t last_decision;          // of the first field, for the second
     int32_t displayed;              // pictures displayed
     int32_t rate_n, rate_m;         // output-rate limit: n frames per m vsyncs
-    int32_t rate_counter;
+    int32_t rate_counter;           // vsyncs counted while playing (wraps at m)
+    int32_t rate_frames;            // frames handed out since the counter last wrapped
     int64_t stall_base;
     int32_t stall_count, stall_unit;
     int32_t out_count, out_unit;  // last frame handed out (-5: none)
@@ -295,7 +296,7 @@ struct SfdHandleCore {
     int32_t video_waits;                 // the video transfer waits for supply
     int32_t newest_count, newest_unit;   // largest playback time of a decoded picture (unit 0: none)
     alignas(8) uint8_t audio_area[640];  // the audio transfer's record
-    alignas(8) uint8_t video_area[160];  // the video transfer's record
+    alignas(8) uint8_t video_area[416];  // the video transfer's record
 };
 
 struct SfdHandle : SfdHandleCore {

@@ -372,6 +372,7 @@ int32_t SFD_SetVsyncRatio(SFD sfd, int32_t n, int32_t m) {
     sfd->time.rate_n = m == 0 ? 0 : n;
     sfd->time.rate_m = m;
     sfd->time.rate_counter = 0;
+    sfd->time.rate_frames = 0;
     return 0;
 }
 

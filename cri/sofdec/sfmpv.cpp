@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "cri/sofdec/sfd_ops.h"
@@ -32,6 +33,11 @@ struct SfmpvRecord {
     SfdFrameRecord* given_last;
     int32_t decoded;
     int32_t first_count, first_unit;  // the first picture's time (-1: none)
+    int32_t ref_tr;                   // temporal reference of the current I or P picture (-1: none in this GOP)
+    // Display offsets within the GOP by temporal reference modulo 64: the fields
+    // a picture is shown and its offset in fields from the GOP's start (-1: empty).
+    int16_t duration[64];
+    int16_t offset[64];
 };
 static_assert(sizeof(SfmpvRecord) <= sizeof(SfdHandleCore::video_area), "the video record fits its area");
 
@@ -67,6 +73,9 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     r->first_count = -1;
     r->first_unit = 1;
     r->last_gop = -1;
+    r->ref_tr = -1;
+    std::fill(std::begin(r->duration), std::end(r->duration), int16_t{-1});
+    std::fill(std::begin(r->offset), std::end(r->offset), int16_t{-1});
     r->mpv = MPV_Create();
     if (r->mpv == nullptr) {
         sfd->rows[2].priv = nullptr;
@@ -197,18 +206,63 @@ bool UnitComplete(SFD sfd, int32_t input, bool ended) {
     return FindCode(c, picture + 4, kUnitCodes, &next);
 }
 
-void PictureTime(SFD sfd, const MpvPicAtr& a, int32_t* count, int32_t* unit) {
+// A picture's time: its GOP's timecode plus its display offset in fields.
+void PictureTime(SFD sfd, const MpvPicAtr& a, int32_t fields, int32_t* count, int32_t* unit) {
     *count = 0;
     *unit = 1000;
     if (sfd_RateOfIndex(a.frame_rate_code) == 0) return;  // no known rate: time 0, never a division by it
-    SfdTimecode tc{a.hours, a.minutes, a.seconds, a.pictures, a.drop_frame, 0};
-    sfd_TimecodeToTime(sfd, a.frame_rate_code, &tc, a.temporal_reference, count, unit);
+    SfdTimecode tc{a.hours, a.minutes, a.seconds, a.pictures, a.drop_frame, fields & 1};
+    sfd_TimecodeToTime(sfd, a.frame_rate_code, &tc, fields >> 1, count, unit);
+}
+
+// Places a picture in its GOP's display-offset table and answers its offset in
+// fields. A frame picture is shown for two fields.
+int32_t PlacePicture(SfmpvRecord* r, int32_t tr, int32_t type, bool gop_start) {
+    constexpr int16_t kFields = 2;
+    tr &= 1023;
+    if (gop_start) {
+        std::fill(std::begin(r->duration), std::end(r->duration), int16_t{-1});
+        std::fill(std::begin(r->offset), std::end(r->offset), int16_t{-1});
+        r->ref_tr = -1;
+    }
+    if ((type == 1 || type == 2) && r->ref_tr >= 0) {
+        // The places after the current reference picture up to this one are taken anew.
+        const int32_t span = std::min((tr - r->ref_tr) & 1023, 64);
+        for (int32_t k = 1; k <= span; ++k) {
+            const int32_t e = (r->ref_tr + k) & 63;
+            r->duration[e] = r->offset[e] = -1;
+        }
+    }
+    int32_t offset = 0;
+    if (!gop_start) {
+        for (int32_t k = 1; k <= 64; ++k) {
+            const int32_t e = (tr - k) & 63;
+            if (r->offset[e] >= 0 && r->duration[e] >= 0) {
+                offset = r->offset[e] + r->duration[e];
+                break;
+            }
+        }
+    }
+    offset = std::min(offset, 0x7FFF - kFields);
+    r->duration[tr & 63] = kFields;
+    r->offset[tr & 63] = static_cast<int16_t>(offset);
+    if (type == 1 || type == 2) r->ref_tr = tr;
+    return offset;
 }
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
 
+// The stop conditions: condition 76 stops once that many pictures were decoded,
+// condition 77 once the decoder's GOP count passes it (negative: no limit).
+bool DecodedEnough(SFD sfd, const SfmpvRecord* r) { return sfd->cond[76] >= 0 && r->decoded >= sfd->cond[76]; }
+bool PastLastGop(SFD sfd, int32_t gop_count) { return sfd->cond[77] >= 0 && gop_count > sfd->cond[77]; }
+
 Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     if (r->refused != 0 || r->eos != 0) return kStepEnd;
+    if (DecodedEnough(sfd, r)) {
+        r->eos = 1;
+        return kStepEnd;
+    }
     const int32_t data = SJ_GetNumData(sj, kSjLineData);
     if (data <= 4 && ended) return kStepEnd;
     if (!UnitComplete(sfd, input, ended)) {
@@ -231,6 +285,10 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     if (result != 0) return ended ? kStepEnd : kStepWait;
     MpvPicAtr a{};
     if (MPV_GetPicAtr(r->mpv, &a) != 0) return kStepEnd;
+    if (PastLastGop(sfd, a.gop_count)) {
+        r->eos = 1;
+        return kStepEnd;
+    }
     if (r->width == 0) {
         if (SetUpPool(sfd, r, a.width, a.height) != 0) return kStepEnd;
         r->width = a.width;
@@ -246,7 +304,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->last_gop = a.gop_count;
     }
     int32_t count = 0, unit = 1000;
-    PictureTime(sfd, a, &count, &unit);
+    const int32_t fields = PlacePicture(r, a.temporal_reference, a.picture_type, gop_start);
+    PictureTime(sfd, a, fields, &count, &unit);
     SfdPicInfo info{};
     info.type = a.picture_type;
     info.time = count;
@@ -298,6 +357,13 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     f.id = -1;
     SFD_Lock();
     f.state = 2;
+    if (type == 3 && r->newer >= 0 && r->ref_tr >= 0) {
+        // The reference picture shown after this B picture follows it directly.
+        const int32_t after = std::min(fields + 2, 0x7FFF);
+        r->offset[r->ref_tr & 63] = static_cast<int16_t>(after);
+        SfdFrameRecord& ref = r->pool[r->newer];
+        PictureTime(sfd, ref.atr, after, &ref.time, &ref.unit);
+    }
     if (type == 1 || type == 2) {
         if (r->older >= 0) r->pool[r->older].hold = 0;
         r->older = r->newer;
@@ -371,6 +437,20 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
+// The output-rate limit (n frames per m vsyncs): a frame goes out only while
+// n x vsyncs counted >= m x frames handed out. Each full m vsyncs wrap the count
+// and take back the n frames they allowed.
+bool RateAllows(SfdTimeRecord& t) {
+    if (t.rate_m <= 0) return true;
+    if (t.rate_counter >= t.rate_m) {
+        const int32_t windows = t.rate_counter / t.rate_m;
+        t.rate_counter -= windows * t.rate_m;
+        const int64_t back = static_cast<int64_t>(windows) * std::max(t.rate_n, 0);
+        t.rate_frames = static_cast<int32_t>(std::max<int64_t>(t.rate_frames - back, 0));
+    }
+    return static_cast<int64_t>(t.rate_n) * t.rate_counter >= static_cast<int64_t>(t.rate_m) * t.rate_frames;
+}
+
 int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(static_cast<intptr_t>(arg));
     SfmpvRecord* r = Rec(sfd);
@@ -380,10 +460,12 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     SfdFrameRecord* f = Candidate(r, &candidates);
     if (f != nullptr && candidates == 1 && r->eos == 0 && f->permitted == 0) f = nullptr;
     if (f != nullptr && sfd_IsFrameDue(sfd, f->time, f->unit) == 0) f = nullptr;
+    SfdTimeRecord& t = sfd->time;
+    if (f != nullptr && !RateAllows(t)) f = nullptr;
     if (f != nullptr) {
         f->given = 1;
         r->given_last = f;
-        SfdTimeRecord& t = sfd->time;
+        if (t.rate_m > 0) ++t.rate_frames;
         if (t.mark_set == 0) {  // the display-time mark: the first picture shown
             t.mark_count = f->time;
             t.mark_unit = f->unit;

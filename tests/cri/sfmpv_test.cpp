@@ -8,6 +8,7 @@
 
 #include "cri/sofdec/sfd.h"
 #include "cri/sofdec/sfd_ops.h"
+#include "cri/sofdec/sfd_time.h"
 #include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sfmpv.h"
 #include "tools/fixture/mpeg_video_writer.h"
@@ -240,6 +241,133 @@ TEST_F(SfmpvTest, ReleaseErrors) {
     ASSERT_NE(c, nullptr);
     EXPECT_NE(b, c);
     EXPECT_EQ(SFD_RelFrm(h, b), static_cast<int32_t>(0xFF000F0F));  // not the one handed out last
+}
+
+TEST_F(SfmpvTest, StopConditionsEndTheStreamEarly) {
+    // GOPs of 2, 2, 1 and 1 pictures; the input stays open, so only a stop
+    // condition ends the stream.
+    struct Case {
+        int32_t pictures, gop;
+        std::vector<int> seen;
+    };
+    const std::vector<Case> cases = {
+        {3, -1, {20, 40, 60}},      // three pictures decoded
+        {1, -1, {20}},              //
+        {-1, 1, {20, 40}},          // the second GOP passes the first
+        {-1, 2, {20, 40, 60, 80}},  //
+        {4, 1, {20, 40}},           // whichever comes first
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(6);
+        SFD_SetCond(h, 76, c.pictures);
+        SFD_SetCond(h, 77, c.gop);
+        Put(h, Movie({{{0, 20}, {1, 40}}, {{0, 60}, {1, 80}}, {{0, 100}}, {{0, 120}}}, false));
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        EXPECT_EQ(seen, c.seen) << c.pictures << " " << c.gop;
+        EXPECT_EQ(h->n_decoded, static_cast<int32_t>(c.seen.size())) << c.pictures << " " << c.gop;
+        EXPECT_NE(sfd_IsBufTerm(h, h->rows[2].output[0]), 0) << c.pictures << " " << c.gop;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, StopAtNoPicturesSwitchesVideoOff) {
+    SFD h = Make(6);
+    SFD_SetCond(h, 76, 0);
+    Put(h, Movie({{{0, 20}, {1, 40}}}, false));
+    SFD_Start(h);
+    Step(h, 5);
+    EXPECT_EQ(Drain(h), std::vector<int>{});
+    EXPECT_EQ(h->n_decoded, 0);
+    EXPECT_EQ(h->cond[5], 0);
+}
+
+TEST_F(SfmpvTest, TheOutputRateLimitSpacesTheFrames) {
+    // Every frame is due at once (no clock); the limit alone spaces them: the
+    // vsyncs at which the five pictures go out.
+    struct Case {
+        int32_t n, m;
+        std::vector<int> ticks;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {0, 0, 0, 0, 0}},   // no limit
+        {1, 1, {0, 1, 2, 3, 4}},   //
+        {1, 2, {0, 2, 4, 6, 8}},   // 30 pictures a second at 60 vsyncs
+        {2, 5, {0, 3, 5, 8, 10}},  // 24 at 60: 3, 2, 3, 2 vsyncs apart
+        {2, 1, {0, 1, 2, 3, 4}},   // the count wraps at every vsync: one a vsync
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(6);
+        ASSERT_EQ(SFD_SetVsyncRatio(h, c.n, c.m), 0);
+        Put(h, Movie({{{0, 20}, {1, 40}, {2, 60}, {3, 80}, {4, 100}}}));
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        Step(h, 8);
+        ASSERT_EQ(h->state, 4);
+        std::vector<int> ticks, levels;
+        for (int tick = 0; tick < 16 && ticks.size() < 5; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) {
+                ticks.push_back(tick);
+                levels.push_back(v);
+            }
+            sfd_VsyncHook();
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.n << "/" << c.m;
+        EXPECT_EQ(levels, (std::vector<int>{20, 40, 60, 80, 100})) << c.n << "/" << c.m;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
+    // Pictures in decoding order (type, temporal reference); a picture's time is
+    // its GOP's timecode plus the fields shown before it, 100 units a frame, so a
+    // gap in temporal references does not leave a gap in time.
+    struct Case {
+        std::vector<std::pair<int, int>> pictures;
+        std::vector<int32_t> times;  // in display order, from the I picture's
+    };
+    const std::vector<Case> cases = {
+        {{{1, 0}, {2, 3}, {3, 1}, {3, 2}}, {0, 100, 200, 300}},
+        {{{1, 0}, {2, 2}}, {0, 100}},               // temporal reference 1 missing
+        {{{1, 0}, {2, 4}, {3, 1}}, {0, 100, 200}},  // 2 and 3 missing
+        {{{1, 0}, {2, 1}, {2, 2}, {2, 3}}, {0, 100, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(8);
+        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+        Append(s, fixture::MpegGroupHeader(true));
+        for (const auto& [type, tr] : c.pictures) {
+            Append(s, type == 1 ? fixture::MpegDcIntraPicture(kW, kH, tr, Levels(50))
+                                : fixture::MpegRepeatPicture(kW, kH, type, tr));
+        }
+        Append(s, fixture::MpegSequenceEnd());
+        Put(h, s);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int32_t> times;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int guard = 0; guard < 10; ++guard) {
+                SfdFrameRecord* f = nullptr;
+                SFD_GetFrm(h, &f);
+                if (f == nullptr) break;
+                EXPECT_EQ(f->unit, 2997);  // 29.97 pictures a second
+                times.push_back(f->time);
+                SFD_RelFrm(h, f);
+            }
+        }
+        for (int32_t& t : times) t -= c.times.size() == times.size() ? times[0] - c.times[0] : 0;
+        EXPECT_EQ(times, c.times) << c.pictures.size() << " pictures, second " << c.pictures[1].second;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
 }
 
 }  // namespace
