@@ -254,19 +254,41 @@ void UpdatePlayerPathAutoRun(ObjectWork* object, PlayerVelocityWork* velocity, P
 // ---------------------------------------------------------------------------
 // Path moves
 
-void MovePlayerAlongPath(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
+namespace {
+
+// The step the path moves share: clears the move flags, reads the path at the
+// player's distance, moves the distance by the forward speed (less it when the
+// path runs against the player's facing, judged by the body's x axis or, with
+// `localFrame`, by the direction in the body's frame) and reads the path there.
+// When either read fails the player moves by its velocity and false returns.
+bool StepAlongPath(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity, bool localFrame,
+                   PathState* state, bool* backward) {
     object->flags = uint16_t(object->flags & ~(kPlayerFlagAutoRun | kPlayerFlagHeld | kPlayerFlagOnGround));
+    if (!Evaluate(work, state)) {
+        AddVelocity(object, velocity);
+        return false;
+    }
+    if (localFrame) {
+        VxVector local = state->direction;
+        VectorToObjectLocal(&local, object);
+        *backward = local.x < 0.0f;
+    } else {
+        *backward = Dot(state->direction, BodyAxis(object, 1.0f, 0.0f, 0.0f)) < 0.0f;
+    }
+    work->pathDistance += *backward ? -work->localSpeed.x : work->localSpeed.x;
+    if (!Evaluate(work, state)) {
+        AddVelocity(object, velocity);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MovePlayerAlongPath(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
     PathState state{};
-    if (!Evaluate(work, &state)) {
-        AddVelocity(object, velocity);
-        return;
-    }
-    const bool backward = Dot(state.direction, BodyAxis(object, 1.0f, 0.0f, 0.0f)) < 0.0f;
-    work->pathDistance += backward ? -work->localSpeed.x : work->localSpeed.x;
-    if (!Evaluate(work, &state)) {
-        AddVelocity(object, velocity);
-        return;
-    }
+    bool backward = false;
+    if (!StepAlongPath(work, object, velocity, false, &state, &backward)) return;
     TurnAlongPath(object, velocity, state, backward);
     object->ang.x = state.angleX;
     object->ang.z = state.angleY;
@@ -275,18 +297,9 @@ void MovePlayerAlongPath(PlayerWork* work, ObjectWork* object, PlayerVelocityWor
 }
 
 void MovePlayerAlongPathAligned(PlayerWork* work, ObjectWork* object, PlayerVelocityWork* velocity) {
-    object->flags = uint16_t(object->flags & ~(kPlayerFlagAutoRun | kPlayerFlagHeld | kPlayerFlagOnGround));
     PathState state{};
-    if (!Evaluate(work, &state)) {
-        AddVelocity(object, velocity);
-        return;
-    }
-    const bool backward = Dot(state.direction, BodyAxis(object, 1.0f, 0.0f, 0.0f)) < 0.0f;
-    work->pathDistance += backward ? -work->localSpeed.x : work->localSpeed.x;
-    if (!Evaluate(work, &state)) {
-        AddVelocity(object, velocity);
-        return;
-    }
+    bool backward = false;
+    if (!StepAlongPath(work, object, velocity, false, &state, &backward)) return;
     object->ang.x = state.angleX;
     object->ang.z = state.angleY;
     const VxVector up = BodyAxis(object, 0.0f, 1.0f, 0.0f);
@@ -306,20 +319,9 @@ void MovePlayerAlongPathAligned(PlayerWork* work, ObjectWork* object, PlayerVelo
 }
 
 void MovePlayerAlongPathFree(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    object->flags = uint16_t(object->flags & ~(kPlayerFlagAutoRun | kPlayerFlagHeld | kPlayerFlagOnGround));
     PathState state{};
-    if (!Evaluate(work, &state)) {
-        AddVelocity(object, velocity);
-        return;
-    }
-    VxVector local = state.direction;
-    VectorToObjectLocal(&local, object);
-    const bool backward = local.x < 0.0f;
-    work->pathDistance += backward ? -work->localSpeed.x : work->localSpeed.x;
-    if (!Evaluate(work, &state)) {
-        AddVelocity(object, velocity);
-        return;
-    }
+    bool backward = false;
+    if (!StepAlongPath(work, object, velocity, true, &state, &backward)) return;
     TurnAlongPath(object, velocity, state, backward);
     ObjectWork tilt{};
     tilt.ang = {state.startAngleX, 0, state.startAngleY};

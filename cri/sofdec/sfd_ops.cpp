@@ -118,6 +118,18 @@ struct Kept {
     int32_t queue_capacity;
 };
 
+// What destroying a handle and resetting it in place share: the header
+// record, the buffers and the state go, and every registered transfer is told.
+int32_t TearDownHandle(SFD sfd) {
+    sfh_ResetHdrInfShort(&sfd->hdr);
+    sfd_DestroyBuffers(sfd);
+    SFD_Lock();
+    sfd->state = 0;
+    sfd->requested = 0;
+    SFD_Unlock();
+    return sfd_DispatchAll(sfd, kSfdSlotDestroy);
+}
+
 int32_t ResetInPlace(SFD sfd) {
     Kept k;
     k.record = Record(sfd);
@@ -147,13 +159,7 @@ int32_t ResetInPlace(SFD sfd) {
         if (sfd_GetTableEntry(i) == sfd) entry = i;
     }
 
-    sfh_ResetHdrInfShort(&sfd->hdr);
-    sfd_DestroyBuffers(sfd);
-    SFD_Lock();
-    sfd->state = 0;
-    sfd->requested = 0;
-    SFD_Unlock();
-    sfd_DispatchAll(sfd, kSfdSlotDestroy);
+    TearDownHandle(sfd);
 
     const SfdFrmInfStaging outer = g_staging;
     g_staging = k.staging;
@@ -486,13 +492,7 @@ SFD SFD_Create(const SfdCreateRecord* record) {
 int32_t SFD_Destroy(SFD sfd) {
     if (const int32_t r = Checked(sfd, 0xFF000131)) return r;
     StopHandle(sfd);
-    sfh_ResetHdrInfShort(&sfd->hdr);
-    sfd_DestroyBuffers(sfd);
-    SFD_Lock();
-    sfd->state = 0;
-    sfd->requested = 0;
-    SFD_Unlock();
-    const int32_t result = sfd_DispatchAll(sfd, kSfdSlotDestroy);
+    const int32_t result = TearDownHandle(sfd);
     sfd_ReleaseHandle(sfd);
     return result;
 }
