@@ -1,0 +1,75 @@
+// Common object set-up: one call turns a placed object's task into a drawn,
+// colliding, range-checked object, with shared execs, displays and the slot-
+// clearing destructor; helper children for collision-only parts, land objects
+// (solids that characters stand on, through the dynamic collision list) and
+// turned collision boxes.
+//
+// The state byte (ObjectWork action byte) holds the set-up flags: bit 0 full
+// rotation, bit 1 extra material flags 0x2400 while drawing, bit 2 range check
+// at set-up and in every exec, bit 7 the land entry follows nearness. While the
+// word after the flags is non-zero the shared execs register no collision.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "port/vx_object.h"
+#include "src/task.h"
+
+struct CollisionShape;
+struct VxTexlist;
+struct VxChunkModel;
+struct VxMeshModel;
+
+constexpr uint8_t kComObjFullRotation = 0x01;
+constexpr uint8_t kComObjExtraMaterial = 0x02;
+constexpr uint8_t kComObjRangeCheck = 0x04;
+constexpr uint8_t kComObjLandFollowsNearness = 0x80;
+constexpr uint32_t kComObjMaterialFlags = 0x2400;
+
+// A land object's template: the node copied as the solid's pose, and the word after it.
+struct LandTemplate {
+    VxObject object;
+    uint32_t word;
+};
+
+// The land object record in the task's user-work slot.
+struct LandObjectRecord {
+    VxObject object;
+    uint32_t word;
+    VxVector worldCentre;
+    VxTexlist* texlist;  // for the land object's own display, else null
+    VxMeshModel* model;  // for the land object's own display, else null
+    uint32_t attributes;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(LandObjectRecord) == 80, "LandObjectRecord is 80 bytes");
+#endif
+
+// 1, or 0 when flag bit 2 is set and the object is already out of range.
+int32_t SetupComObject(uint32_t flags, Task* task, VxTexlist* texlist, VxChunkModel* model,
+                       const CollisionShape* shapes, int32_t count);
+void ComObjExec(Task* task);
+void ComObjDisplay(Task* task);
+void ComObjDisplayY(Task* task);
+void ComObjDisplayMesh(Task* task);
+void ComObjDisplayMeshY(Task* task);
+// Clears the model and texture-list slots so that FreeTask does not free them.
+void ComObjDestructor(Task* task);
+Task* CreateChildCollisionObject(Task* parent, const CollisionShape* shapes, int32_t count, uint32_t flags);
+
+// The attribute flags of a land entry for a model of this radius: solid, and
+// the size class of radius + 15 in bits 29-30.
+uint32_t LandObjectAttributes(float radius);
+int32_t SetupLandObject(Task* task, VxTexlist* texlist, VxMeshModel* model, const CollisionShape* shapes, int32_t count,
+                        const LandTemplate* templ, uint32_t flags);
+Task* CreateChildLandObject(uint32_t flags, Task* parent, const LandTemplate* templ);
+Task* CreateChildLandObjectEx(Task* parent, const LandTemplate* templ, uint32_t extraAttributes);
+void LandObjectExec(Task* task);
+void LandObjectDisplay(Task* task);
+void LandObjectDisplayY(Task* task);
+void ReleaseLandObject(Task* task);
+
+// A child collision box turned by the angles, 30 units in front of the parent
+// along the turned -Z; its scale is the turned box size, per axis made positive.
+Task* CreateChildCollisionBox(Task* parent, const VxAngle3* angles, const VxVector* size);
+void CollisionBoxExec(Task* task);
