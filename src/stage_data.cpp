@@ -28,6 +28,17 @@ const StagePathNames kStagePaths[] = {
     {39, "korvalePaths0039", {PathControl::Rail, PathControl::None, PathControl::None}},
 };
 
+// The stages whose object lists are stage data.
+struct StageObjectListEntry {
+    int16_t stage;
+    const char* name;
+};
+const StageObjectListEntry kStageObjectLists[] = {
+    {0, "korvaleObjectList0000"},
+    {39, "korvaleObjectList0039"},
+    {51, "korvaleObjectList0051"},
+};
+
 // Every stage-data name the program looks up in the data module. "%d" is the
 // character kind or the index the table names.
 struct StageTableEntry {
@@ -54,6 +65,12 @@ constexpr StageTableEntry kStageTables[] = {
 const StageDataNames* FindStageDataNames(int32_t stage) {
     for (const StageDataNames& names : kStageData)
         if (names.stage == stage) return &names;
+    return nullptr;
+}
+
+const char* StageObjectListName(int32_t stage) {
+    for (const StageObjectListEntry& e : kStageObjectLists)
+        if (e.stage == stage) return e.name;
     return nullptr;
 }
 

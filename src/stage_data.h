@@ -24,6 +24,10 @@ struct StageDataNames {
 // The names of a stage, or null for a stage without any.
 const StageDataNames* FindStageDataNames(int32_t stage);
 
+// The data-module symbol of a stage's object list (rows of the layout in
+// src/object/object_list.h), or null for a stage whose list is not stage data.
+const char* StageObjectListName(int32_t stage);
+
 // A stage's path list: a data-module symbol holding PathRecord pointers ended by
 // a null pointer. A record's control routine is never taken from the data: this
 // table names it, by the record's place in the list (None past the given ones).

@@ -3,6 +3,7 @@
 #include "port/qtx_datadll.h"
 #include "src/file_ctl.h"
 #include "src/land.h"
+#include "src/object/object_list.h"
 #include "src/objects.h"
 #include "src/particlecore.h"
 #include "src/score.h"
@@ -13,6 +14,7 @@ ModeDescriptor Stg00Mode = {{'S', 'T', 'G', '0', '0', ' ', ' ', ' '}, ModeKindPl
 
 LandTable* Stg00LandTable = nullptr;
 void* Stg00SetData = nullptr;
+ObjectList* Stg00ObjectList = nullptr;
 
 namespace {
 
@@ -33,7 +35,11 @@ void Stg00Init() {
     LandPointLightMode = 0;
     StartLandManager(Stg00LandTable);
     // Set files and the stage camera files.
+    // Placements: the set files and the object list of the stage data; without
+    // either the stage runs with no placements.
     Stg00SetData = ReadSetFilePair(512, "set0000_s.bin", "set0000_u.bin");
+    Stg00ObjectList = LoadStageObjectList(0);
+    CreateSetObject(Stg00ObjectList, Stg00ObjectList != nullptr ? Stg00SetData : nullptr);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
     // Built-in lights before the light file: a white ambient without diffuse
@@ -55,8 +61,11 @@ void Stg00Free() {
     if (LandManagerTask) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
     Stg00LandTable = nullptr;
+    FreeSetObject();
     FreeSetData(Stg00SetData);
     Stg00SetData = nullptr;
+    FreeStageObjectList(Stg00ObjectList);
+    Stg00ObjectList = nullptr;
 }
 
 int32_t Stg00Exec() { return 0; }

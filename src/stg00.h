@@ -20,3 +20,5 @@ int32_t Stg00Exec();
 // What the module holds while it is loaded.
 extern LandTable* Stg00LandTable;
 extern void* Stg00SetData;
+struct ObjectList;
+extern ObjectList* Stg00ObjectList;  // from the stage data, or null

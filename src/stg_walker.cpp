@@ -17,6 +17,7 @@
 #include "src/player.h"
 #include "src/player_miss.h"
 #include "src/score.h"
+#include "src/object/object_list.h"
 #include "src/set.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
@@ -33,6 +34,7 @@ Task* WalkerBgTask = nullptr;
 LandTable* WalkerLandTable = nullptr;
 VxTexlist* WalkerLandTexlist = nullptr;
 void* WalkerSetData = nullptr;
+ObjectList* WalkerObjectList = nullptr;
 VxObject* WalkerBackground[2] = {};
 const char* const kStg39Track = "stg39";
 const char* const kStg51Track = "stg51";
@@ -110,6 +112,8 @@ void InitWalker(int stage) {
     LoadLand(stage);
     if (stage == 39) WalkerSetData = ReadSetFilePair(1024, "set0039_s.bin", "set0039_u.bin");
     else WalkerSetData = LoadSetFile("set0051", 2048);
+    WalkerObjectList = LoadStageObjectList(stage);
+    CreateSetObject(WalkerObjectList, WalkerObjectList != nullptr ? WalkerSetData : nullptr);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
     ResetStageLightState();
@@ -146,8 +150,11 @@ void FreeWalker() {
     LandManagerTask = nullptr;
     if (EpTask) FreeTask(EpTask);
     WalkerLandTable = nullptr;
+    FreeSetObject();
     FreeSetData(WalkerSetData);
     WalkerSetData = nullptr;
+    FreeStageObjectList(WalkerObjectList);
+    WalkerObjectList = nullptr;
     if (WalkerBgTask) FreeTask(WalkerBgTask);
     if (WalkerBgmTask) FreeTask(WalkerBgmTask);
     FreeHintBoxMessages();

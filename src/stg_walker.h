@@ -38,6 +38,8 @@ extern Task* WalkerBgTask;
 extern LandTable* WalkerLandTable;
 extern VxTexlist* WalkerLandTexlist;
 extern void* WalkerSetData;
+struct ObjectList;
+extern ObjectList* WalkerObjectList;  // from the stage data, or null
 // The background object of each viewport (stage data; null until a stage sets it).
 extern VxObject* WalkerBackground[2];
 // Music track names of the two stages.

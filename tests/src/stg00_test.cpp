@@ -8,10 +8,15 @@
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/objects.h"
+#include "src/object/object_list.h"
 #include "src/particlecore.h"
+#include "src/player.h"
+#include "src/score.h"
+#include "src/set.h"
 #include "src/stg00.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tools/fixture/sample_stage0.h"
 
 namespace {
 
@@ -77,6 +82,52 @@ TEST_F(Stg00Test, WithoutADataModuleTheLandManagerRunsWithNoTable) {
     for (int frame = 0; frame < 10; ++frame) ExecAllTaskLevels();
     CurrentMode->free();
     EXPECT_EQ(LandManagerTask, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample tree's stage 0: its set files and object list spawn the
+// placements within 400 of the player at the start (slot flags 0x8001) and
+// leave the others waiting (0x8000); the ring total is the set's.
+TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
+    fixture::PeDataModuleBuilder b;
+    ASSERT_TRUE(fixture::WriteSampleStage0(b, tree_.Root() + "/resource/gd_PC"));
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    const size_t held = GameBlocksHeld();
+    CarriedRingTotal = 0;
+    ObjectWork player{};
+    PlayerObjectWorks[0] = &player;  // at the origin, where stage 0 starts
+
+    Stg00Prolog();
+    CurrentMode->init();
+    ASSERT_NE(Stg00ObjectList, nullptr);
+    ASSERT_EQ(Stg00ObjectList->count, 2u);
+    EXPECT_STREQ(Stg00ObjectList->rows[0].name, "RING");
+    ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount);
+    EXPECT_EQ(StageRingTotal, fixture::kStage0SetRings);
+    EXPECT_EQ(HudStageRingTotal, fixture::kStage0SetRings);
+    ExecAllTaskLevels();
+    for (int i = 0; i < fixture::kStage0PlacementCount; ++i) {
+        const fixture::Stage0Placement& p = fixture::kStage0Placements[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SetObjectSlots[i].flags, p.nearStart ? 0x8001 : 0x8000);
+        if (!p.nearStart) continue;
+        ASSERT_NE(SetObjectSlots[i].task, nullptr);
+        EXPECT_EQ(SetObjectSlots[i].task->objectWork->pos.z, p.z);
+        EXPECT_STREQ(SetObjectSlots[i].task->name, p.row == 0 ? "RING" : "LEVELUPDAI");
+    }
+    PlayerObjectWorks[0] = nullptr;
+    CurrentMode->free();
+    EXPECT_EQ(SetObjectTask, nullptr);
+    EXPECT_EQ(Stg00ObjectList, nullptr);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), held);
 }
 
 }  // namespace

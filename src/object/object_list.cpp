@@ -1,0 +1,64 @@
+// Stage object lists from stage data: see object_list.h.
+#include "src/object/object_list.h"
+
+#include <cstring>
+
+#include "src/memory.h"
+#include "src/stage_data.h"
+
+namespace {
+
+constexpr const char* kListSource = "object_list";
+
+// The objects the program has, by the names the lists use.
+struct ObjectLoadEntry {
+    const char* name;
+    TaskCallback load;
+};
+constexpr ObjectLoadEntry kObjectLoads[] = {
+    {"PLACEHOLDER", &PlaceholderObjectExec},
+};
+
+constexpr size_t kNameSize = sizeof(StageObjectRowData::name);
+
+}  // namespace
+
+TaskCallback FindObjectLoadFunction(const char* name) {
+    if (name != nullptr)
+        for (const ObjectLoadEntry& e : kObjectLoads)
+            if (std::strcmp(e.name, name) == 0) return e.load;
+    return &PlaceholderObjectExec;
+}
+
+void PlaceholderObjectExec(Task* task) { CheckRangeOutDefault(task); }
+
+ObjectList* LoadStageObjectList(int32_t stage) {
+    const char* symbol = StageObjectListName(stage);
+    if (symbol == nullptr) return nullptr;
+    uint32_t count = 0;
+    const auto* rows =
+        static_cast<const StageObjectRowData*>(FindCountedTable(symbol, kStageObjectRowCapacity, &count));
+    if (rows == nullptr) return nullptr;
+    // One block: the list, its rows, then each row's name with a NUL.
+    const uint32_t bytes = sizeof(ObjectList) + count * (sizeof(ObjectListRow) + kNameSize + 1);
+    auto* block = static_cast<uint8_t*>(AllocTagged(bytes, kListSource, 40));
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, bytes);
+    auto* list = reinterpret_cast<ObjectList*>(block);
+    auto* out = reinterpret_cast<ObjectListRow*>(block + sizeof(ObjectList));
+    char* names = reinterpret_cast<char*>(out + count);
+    for (uint32_t i = 0; i < count; ++i) {
+        StageObjectRowData row;
+        std::memcpy(&row, rows + i, sizeof row);
+        char* name = names + i * (kNameSize + 1);
+        std::memcpy(name, row.name, kNameSize);  // the byte after stays NUL
+        out[i] = {row.workFlags, row.level, row.flags, row.rangeSquared, FindObjectLoadFunction(name), name};
+    }
+    list->count = count;
+    list->rows = out;
+    return list;
+}
+
+void FreeStageObjectList(ObjectList* list) {
+    if (list != nullptr) FreeTagged(list, kListSource, 64);
+}
