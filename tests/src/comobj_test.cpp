@@ -13,6 +13,7 @@
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/object/comobj.h"
+#include "src/object/stage_lights.h"
 #include "src/player.h"
 #include "src/set.h"
 #include "src/task.h"
@@ -205,6 +206,38 @@ TEST_F(ComObjTest, ACollisionBoxIsTurnedAndCarriesAnEnemyRecord) {
     EXPECT_EQ(GetEnemyWork(other), nullptr);
     EXPECT_EQ(GetEnemyWork(parent), nullptr);
     FreeTask(parent);  // frees the box and its record with it
+}
+
+}  // namespace
+
+namespace {
+
+// A stage light seen in pixels: a white quad facing the camera, lit by light 0
+// from behind the camera through the light's colour, with no ambient.
+TEST_F(ComObjDrawScene, TheStageLightColoursAModel) {
+    ASSERT_NE(vxRenderDevice, nullptr);
+    ClearStageLightTables();
+    StageLights[5] = {{0.0f, 0.0f, -1.0f}, 1.0f, 0.0f, {1.0f, 0.0f, 0.0f}};  // red, travelling toward -z
+    StageLightOverrides[6] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 1u, {0, 0}};  // blue
+    struct Case {
+        int32_t slot;
+        uint32_t expected;
+    };
+    const Case cases[] = {{5, 0xFFFF0000u}, {6, 0xFF0000FFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        modeltest::ColourQuad quad(255, 255, 255);
+        ClearFrame();
+        SetStageLight(c.slot);
+        vxPushMatrix();
+        vxDrawChunkModel(&quad.model);
+        vxPopMatrix();
+        const auto frame = Frame();
+        int px, py;
+        Project(0.0f, 0.0f, &px, &py);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), c.expected, 24)) << std::hex << Pixel(frame, px, py);
+    }
+    VxActiveLightMask = 0;
 }
 
 }  // namespace
