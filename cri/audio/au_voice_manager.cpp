@@ -40,6 +40,9 @@ CriAuVoiceManagerLoc* CriAuVoiceManagerLoc::Create(const CriAuVoiceOwner* owner)
 }
 
 void CriAuVoiceManagerLoc::Destroy() {
+    owner_->master->LockVoices();
+    ReleaseSyncs(true);
+    owner_->master->UnlockVoices();
     while (virtual_.first != nullptr) {
         CriAuVoiceLoc* v = AsVoice(virtual_.first);
         criList_Remove(&virtual_, v);
@@ -77,9 +80,33 @@ void* CriAuVoiceManagerLoc::BeginSync() {
 int32_t CriAuVoiceManagerLoc::EndSync(void* handle) {
     const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
     if (id == 0) return 0;
-    owner_->master->Registers()->DeleteSync(id);
     if (syncId_ == id) syncId_ = 0;
+    if (numPendingSyncs_ < sizeof pendingSyncs_ / sizeof pendingSyncs_[0]) {
+        pendingSyncs_[numPendingSyncs_++] = id;
+    } else {
+        owner_->master->Registers()->DeleteSync(id);
+    }
     return 1;
+}
+
+// A sync whose creation the renderer has carried out (its command done, or gone)
+// is released; with `all`, every one.
+void CriAuVoiceManagerLoc::ReleaseSyncs(bool all) {
+    CriSrVoiceRegManagerMaster* regs = owner_->master->Registers();
+    for (uint32_t i = 0; i < numPendingSyncs_;) {
+        const uint32_t id = pendingSyncs_[i];
+        bool made = true;
+        for (CriListItem* c = regs->Commands()->first; c != nullptr; c = c->next) {
+            const auto* command = reinterpret_cast<const CriSrVoiceRegManagerCommand*>(c);
+            if (command->type <= 1 && command->id == id && command->done == 0) made = false;
+        }
+        if (all || made) {
+            regs->DeleteSync(id);
+            pendingSyncs_[i] = pendingSyncs_[--numPendingSyncs_];
+        } else {
+            ++i;
+        }
+    }
 }
 
 // ---- creation and limits ----
@@ -143,6 +170,7 @@ int32_t CriAuVoiceManagerLoc::CreateVoice(CriAuParameterBlock* block, uint32_t s
 // ---- the step ----
 
 void CriAuVoiceManagerLoc::Step() {
+    ReleaseSyncs(false);
     for (CriListItem* i = active_.first; i != nullptr;) {
         CriAuVoiceLoc* v = AsVoice(i);
         i = i->next;

@@ -74,5 +74,11 @@ private:
     const CriAuVoiceOwner* owner_;
     CriList active_;
     CriList virtual_;
+    void ReleaseSyncs(bool all);
     uint32_t syncId_ = 0;
+    // Syncs ended by the synth tree but not yet released to the renderer: a group
+    // is released once the renderer has made it, so that the voices started into
+    // it have joined it before it is armed.
+    uint32_t pendingSyncs_[16] = {};
+    uint32_t numPendingSyncs_ = 0;
 };

@@ -41,7 +41,12 @@ struct Sheet : CriAuCueSheet {
         *out = {data, size, 5, 48000, 1, 0, kFrames};
         return 1;
     }
-    int32_t FindSynth(const char*, CriAuSynthRow*) override { return 0; }
+    int32_t FindSynth(const char* name, CriAuSynthRow* out) override {
+        auto it = rows.find(name);
+        if (it == rows.end()) return 0;
+        *out = it->second;
+        return 1;
+    }
     void* FindVoiceLimitGroup(const char* name) override {
         auto it = groups.find(name);
         return it != groups.end() ? &it->second : nullptr;
@@ -49,6 +54,7 @@ struct Sheet : CriAuCueSheet {
     const void* data = nullptr;
     uint32_t size = 0;
     std::map<std::string, CriAuVoiceLimitGroup> groups;
+    std::map<std::string, CriAuSynthRow> rows;
 };
 
 uint32_t g_nextPlayer = 100;
@@ -104,6 +110,12 @@ struct AuVoiceTest : ::testing::Test {
     // A primitive over the sheet's waveform: volume 1, sustain 1, band-pass open,
     // with a voice limit group name, rule and priority.
     CriAuSynth* Synth(const char* group = nullptr, uint32_t rule = 0, int32_t priority = 0) {
+        CriAuSynthRow r = Row(group, rule, priority);
+        CriAuSynth* s = criAuSynth_Create({heap, &sheet, &r, nullptr});
+        if (s != nullptr) synths.push_back(s);
+        return s;
+    }
+    CriAuSynthRow Row(const char* group = nullptr, uint32_t rule = 0, int32_t priority = 0) {
         CriAuSynthRow r;
         criAuSynthRow_Clear(&r);
         r.w[0].u = static_cast<uint32_t>(synths.size() + 1);
@@ -115,9 +127,7 @@ struct AuVoiceTest : ::testing::Test {
         r.w[31].s = group;
         r.w[32].i = priority;
         r.probability = 100;
-        CriAuSynth* s = criAuSynth_Create({heap, &sheet, &r, nullptr});
-        if (s != nullptr) synths.push_back(s);
-        return s;
+        return r;
     }
     Player* NewPlayer(int32_t playerPriority = 0) {
         players.push_back(std::make_unique<Player>());
@@ -478,6 +488,69 @@ TEST_F(AuVoiceTest, VirtualVoicesStopAtOnceAndTakePausesInTheirPacket) {
     EXPECT_EQ(p->states, (std::vector<uint32_t>{CriAuVoiceLoc::kVirtual, CriAuVoiceLoc::kNone}));
     Play(3000);
     EXPECT_EQ(FirstSound(0), -1);
+}
+
+TEST_F(AuVoiceTest, APolyphonicSynthStartsItsVoicesOnTheSameSample) {
+    // Two children panned fully to -30 and 30 degrees (row words 79-84: the pan's
+    // volume, angle and spread, each with its scale).
+    for (const auto& [name, angle] : {std::pair<const char*, float>{"left", -30.0f}, {"right", 30.0f}}) {
+        CriAuSynthRow r = Row();
+        r.w[79].f = 1.0f;
+        r.w[80].f = 1.0f;
+        r.w[81].f = angle;
+        r.w[82].f = 1.0f;
+        r.w[83].f = 1.0f;
+        r.w[84].f = 1.0f;
+        sheet.rows[name] = r;
+    }
+    CriAuSynthRow poly = Row();
+    poly.w[1].u = 1;  // complex
+    poly.w[2].u = 0;  // every child at once
+    poly.w[3].s = "left\nright\n";
+    for (int k = 80; k <= 84; k += 2) poly.w[k].f = 1.0f;  // the pan scales passed on
+    CriAuSynth* s = criAuSynth_Create({heap, &sheet, &poly, nullptr});
+    ASSERT_NE(s, nullptr);
+    synths.push_back(s);
+    Player* p = NewPlayer();
+    CriAuParameterBlock b = Block(p);
+    Play(256);  // not at renderer time 0
+    const size_t from = out[0].size();
+    s->Start(&b);
+    EXPECT_EQ(ActiveCount(), 2u);
+    Play(kFrames + 256);
+    size_t first[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        first[c] = from;
+        while (first[c] < out[c].size() && std::fabs(out[c][first[c]]) <= 1e-6f) ++first[c];
+        ASSERT_LT(first[c], out[c].size()) << c;
+    }
+    EXPECT_EQ(first[0], first[1]);
+    const float level[6] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    ExpectWave(first[0], level, kFrames);
+}
+
+TEST_F(AuVoiceTest, APriorityShiftRaisesTheSourceAfterItsTime) {
+    CriAuSynthRow r = Row();
+    r.w[33].f = 10.0f;  // ms: 480 samples
+    r.w[34].u = 5;
+    CriAuSynth* s = criAuSynth_Create({heap, &sheet, &r, nullptr});
+    ASSERT_NE(s, nullptr);
+    synths.push_back(s);
+    Player* p = NewPlayer(20);
+    CriAuParameterBlock b = Block(p);
+    Tick();
+    s->Start(&b);
+    CriAuVoiceLoc* v = VoiceOf(p);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Source()->GetPriority(), 20u);
+    Play(384);  // steps seen at 0 .. 256
+    Tick();     // 384
+    EXPECT_EQ(v->Source()->GetPriority(), 20u);
+    Render(128);
+    Tick();  // 512: past 480
+    EXPECT_EQ(v->Source()->GetPriority(), 25u);
+    Play(1024);
+    EXPECT_EQ(v->Source()->GetPriority(), 25u);  // once only
 }
 
 }  // namespace
