@@ -6,6 +6,7 @@
 
 #include "cri/base/cri_error.h"
 #include "cri/base/cri_utf.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void CriAuAisacPatternStandard::Apply(CriAuParameterBlock* block, float value, i
                 w[kCriAuPbStartOffset].f += g;
             }
         } else if (type == kCriAuGraphPriority) {
-            w[kCriAuPbPriority].i += static_cast<int32_t>(std::lround(g));
+            w[kCriAuPbPriority].i += crt::FloatToInt(g >= 0.0f ? g + 0.5f : g - 0.5f);
         }
     }
     if (anySend) {

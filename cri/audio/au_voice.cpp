@@ -1,11 +1,13 @@
 #include "cri/audio/au_voice.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "cri/audio/au_aisac.h"
 #include "cri/base/cri_error.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -107,7 +109,7 @@ bool CriAuVoiceLoc::AddTimer(uint32_t kind, float ms) {
     CriAuTimer* t = criAuTimer_Create(owner_->heap);
     if (t == nullptr) return false;
     t->kind = kind;
-    t->remaining = static_cast<int32_t>(ms * 48.0f);
+    t->remaining = crt::FloatToInt(ms * 48.0f);
     t->last = owner_->timers != nullptr ? owner_->timers->GetTime() : 0;
     criList_Append(&timers_, t);
     return true;
@@ -173,6 +175,7 @@ bool CriAuVoiceLoc::CreateSource(const CriAuParameterBlock* block) {
     c.ownerTag = reinterpret_cast<uintptr_t>(synth_);
     c.channels = w[kCriAuPbChannels].u & 0xFFu;
     c.rate = w[kCriAuPbRate].f;
+    rate_ = c.rate > 0.0f ? static_cast<uint32_t>(crt::FloatToInt(c.rate)) : 0;
     c.priority = static_cast<uint32_t>(w[kCriAuPbPlayerPriority].i + w[kCriAuPbPriority].i);
     c.codec = w[kCriAuPbCodec].u;
     c.syncId = w[kCriAuPbSyncId].u;
@@ -266,7 +269,8 @@ void CriAuVoiceLoc::Execute() {
     for (CriListItem* i = timers_.first; i != nullptr;) {
         auto* t = static_cast<CriAuTimer*>(i);
         i = i->next;
-        t->remaining -= static_cast<int32_t>(now - t->last);
+        const int64_t left = static_cast<int64_t>(t->remaining) - static_cast<int64_t>(now - t->last);
+        t->remaining = left < INT32_MIN ? INT32_MIN : static_cast<int32_t>(left);
         t->last = now;
         if (t->remaining >= 0) continue;
         if (t->kind == 1) {

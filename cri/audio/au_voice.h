@@ -64,6 +64,7 @@ public:
     CriSrVoice* Source() { return source_; }
     void* CueSheet() const { return cueSheet_; }
     CriAuSynth* Synth() const { return synth_; }
+    uint32_t Rate() const { return rate_; }  // the source's sampling rate, truncated
     const char* LimitGroupName() const { return voiceLimitGroupName_; }
     CriAuParameterBlock* VirtualPacket() { return virtualPacket_; }
 
@@ -85,6 +86,7 @@ private:
     CriList timers_;
     void* cueSheet_ = nullptr;
     int8_t priorityShift_ = 0;
+    uint32_t rate_ = 0;
     char voiceLimitGroupName_[128] = {};
     CriAuPlayerLoc* player_ = nullptr;
     CriAuParameterBlock* virtualPacket_ = nullptr;

@@ -115,7 +115,8 @@ int32_t CriAuVoiceManagerLoc::CheckVoiceLimit(const CriAuParameterBlock* block) 
     const char* name = block->w[kCriAuPbVoiceLimitGroupName].s;
     if (name == nullptr || name[0] == '\0') return 1;
     const auto* group = static_cast<const CriAuVoiceLimitGroup*>(block->w[kCriAuPbVoiceLimit].p);
-    const int32_t limit = group != nullptr ? group->limit : 0xFFFF;
+    // A name that no group of the sheet has gives a limit of 0.
+    const int32_t limit = group != nullptr ? group->limit : 0;
     int32_t count = 0;
     CriAuVoiceLoc* victim = nullptr;
     uint32_t victimPriority = 0;
@@ -354,6 +355,22 @@ CriAuVoiceLoc* CriAuVoiceManagerLoc::FindFirstVoice(uint32_t player, uint32_t cu
         if (AsVoice(i)->Matches(player, cue, synth)) return AsVoice(i);
     }
     return nullptr;
+}
+
+void CriAuVoiceManagerLoc::GetLongestVoice(uint32_t player, uint32_t cue, uint32_t* samples, uint32_t* rate) {
+    uint32_t bestSamples = 0, bestRate = 1;
+    for (CriListItem* i = active_.first; i != nullptr; i = i->next) {
+        CriAuVoiceLoc* v = AsVoice(i);
+        if (!v->Matches(player, cue, kAny) || v->Synth() == nullptr) continue;
+        const uint32_t n = v->Synth()->GetSampleCount();
+        const uint32_t r = v->Rate() > 0 ? v->Rate() : 1;
+        if (static_cast<double>(n) / r > static_cast<double>(bestSamples) / bestRate) {
+            bestSamples = n;
+            bestRate = r;
+        }
+    }
+    if (samples != nullptr) *samples = bestSamples;
+    if (rate != nullptr) *rate = bestRate;
 }
 
 int32_t CriAuVoiceManagerLoc::CountActiveVoices() const {

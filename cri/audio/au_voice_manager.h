@@ -60,6 +60,9 @@ public:
     void DestroySheetVoices(const void* sheet);
     CriAuVoiceLoc* FindNthVoice(uint32_t player, uint32_t cue, uint32_t synth, uint32_t n);  // oldest first
     CriAuVoiceLoc* FindFirstVoice(uint32_t player, uint32_t cue, uint32_t synth);            // newest first
+    // Over the matching active voices, the (samples of its sound element, its
+    // sampling rate) with the largest ratio; (0, 1) without one.
+    void GetLongestVoice(uint32_t player, uint32_t cue, uint32_t* samples, uint32_t* rate);
     int32_t CountActiveVoices() const;
     CriList* ActiveVoices() { return &active_; }
     CriList* VirtualVoices() { return &virtual_; }

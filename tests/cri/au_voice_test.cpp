@@ -20,11 +20,11 @@
 namespace {
 
 constexpr int32_t kArena = 16 << 20;
-constexpr int kFrames = 2000;
+constexpr uint32_t kFrames = 2000;
 
 std::vector<int16_t> Wave() {
     std::vector<int16_t> pcm(kFrames);
-    for (int i = 0; i < kFrames; ++i) pcm[i] = static_cast<int16_t>((i * 37) % 20000 - 10000 + (i % 7) * 3);
+    for (uint32_t i = 0; i < kFrames; ++i) pcm[i] = static_cast<int16_t>((i * 37) % 20000 - 10000 + (i % 7) * 3);
     return pcm;
 }
 
@@ -37,8 +37,9 @@ std::vector<uint8_t> BlockTable(const std::vector<uint8_t>& block) {
 
 struct Sheet : CriAuCueSheet {
     void* FindAisac(const char*) override { return nullptr; }
-    int32_t FindSoundElement(const char*, CriAuSoundElementInfo* out) override {
-        *out = {data, size, 5, 48000, 1, 0, kFrames};
+    int32_t FindSoundElement(const char* name, CriAuSoundElementInfo* out) override {
+        // "long" claims 96,000 samples (its synth's answer); the data is the same.
+        *out = {data, size, 5, 48000, 1, 0, std::string(name) == "long" ? 96000u : kFrames};
         return 1;
     }
     int32_t FindSynth(const char* name, CriAuSynthRow* out) override {
@@ -551,6 +552,36 @@ TEST_F(AuVoiceTest, APriorityShiftRaisesTheSourceAfterItsTime) {
     EXPECT_EQ(v->Source()->GetPriority(), 25u);
     Play(1024);
     EXPECT_EQ(v->Source()->GetPriority(), 25u);  // once only
+}
+
+TEST_F(AuVoiceTest, LongestVoiceAndAGroupNameNoGroupHas) {
+    CriAuSynthRow longRow = Row();
+    longRow.w[3].s = "long";
+    CriAuSynth* shortSynth = Synth();
+    CriAuSynth* longSynth = criAuSynth_Create({heap, &sheet, &longRow, nullptr});
+    ASSERT_NE(longSynth, nullptr);
+    synths.push_back(longSynth);
+    Player* p = NewPlayer();
+    CriAuParameterBlock b = Block(p);
+    shortSynth->Start(&b);
+    longSynth->Start(&b);
+    uint32_t samples = 9, rate = 9;
+    manager->GetLongestVoice(p->id, 7, &samples, &rate);
+    EXPECT_EQ(samples, 96000u);
+    EXPECT_EQ(rate, 48000u);
+    manager->GetLongestVoice(p->id, 8, &samples, &rate);
+    EXPECT_EQ(samples, 0u);
+    EXPECT_EQ(rate, 1u);
+    // A group name that the sheet has no group for limits to 0: a second voice of
+    // rule 1 at equal priority is refused.
+    CriAuSynth* unknown = Synth("nogroup", 1);
+    Player* q1 = NewPlayer();
+    Player* q2 = NewPlayer();
+    CriAuParameterBlock c1 = Block(q1), c2 = Block(q2);
+    unknown->Start(&c1);
+    unknown->Start(&c2);
+    EXPECT_NE(VoiceOf(q1), nullptr);
+    EXPECT_EQ(VoiceOf(q2), nullptr);
 }
 
 }  // namespace
