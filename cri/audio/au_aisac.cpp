@@ -5,7 +5,6 @@
 #include <new>
 
 #include "cri/base/cri_error.h"
-#include "cri/base/cri_utf.h"
 #include "platform/crt.h"
 
 namespace {
@@ -19,13 +18,15 @@ void* Alloc(CriHeap heap, int32_t size, const char* tag, int32_t allocationClass
 
 }  // namespace
 
-// ---- graphs ----
+// ---- graphs and patterns ----
 
-float CriAuAisacGraph::Evaluate(float x) const {
-    if (numPoints == 0 || points == nullptr) return 0.0f;
+float criAuAisacGraph_Evaluate(const CriAuAisacGraphData* graph, float x) {
+    const uint32_t n = graph->numPoints;
+    const CriAuAisacPoint* points = graph->points;
+    if (n == 0 || points == nullptr) return 0.0f;
     if (x <= points[0].x) return points[0].y;
-    if (x >= points[numPoints - 1].x) return points[numPoints - 1].y;
-    for (uint32_t i = 1; i < numPoints; ++i) {
+    if (x >= points[n - 1].x) return points[n - 1].y;
+    for (uint32_t i = 1; i < n; ++i) {
         if (x <= points[i].x) {
             const CriAuAisacPoint& a = points[i - 1];
             const CriAuAisacPoint& b = points[i];
@@ -33,140 +34,24 @@ float CriAuAisacGraph::Evaluate(float x) const {
             return a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y);
         }
     }
-    return points[numPoints - 1].y;
+    return points[n - 1].y;
 }
 
-// ---- patterns ----
-
-CriAuAisacPatternStandard* CriAuAisacPatternStandard::Create(CriHeap heap, const char* controlName,
-                                                             const char* aisacName, uint8_t randomRange,
-                                                             const void* graphTable, uint32_t graphTableSize) {
-    void* p = Alloc(heap, sizeof(CriAuAisacPatternStandard), "AuAisacPtnStd", 2);
-    if (p == nullptr) {
-        criErr_NotifyCode(kCriErrLevelError, "E2006082509", kCriErrFailedToAllocateMemory);
-        return nullptr;
-    }
-    auto* pattern = new (p) CriAuAisacPatternStandard();
-    pattern->heap_ = heap;
-    pattern->controlName_ = controlName;
-    pattern->aisacName_ = aisacName;
-    pattern->randomRange_ = static_cast<float>(randomRange) / 255.0f;
-    if (!pattern->Build(graphTable, graphTableSize)) {
-        pattern->Destroy();
-        return nullptr;
-    }
-    return pattern;
-}
-
-void CriAuAisacPatternStandard::Destroy() {
-    Finalize();
-    CriHeap heap = heap_;
-    this->~CriAuAisacPatternStandard();
-    criHeapIf_Free(heap, this);
-}
-
-void CriAuAisacPatternStandard::Finalize() {
-    if (graphs_ != nullptr) {
-        for (uint32_t i = 0; i < numGraphs_; ++i) {
-            if (graphs_[i].points != nullptr) criHeapIf_Free(heap_, graphs_[i].points);
-        }
-        criHeapIf_Free(heap_, graphs_);
-    }
-    graphs_ = nullptr;
-    numGraphs_ = 0;
-}
-
-bool CriAuAisacPatternStandard::Build(const void* graphTable, uint32_t graphTableSize) {
-    if (graphTable == nullptr || graphTableSize == 0) return true;  // a pattern without graphs
-    CriUtfRtv* table = criUtfRtv_CreateOnHeap(heap_, 1, graphTable, graphTableSize);
-    if (table == nullptr) {
-        criErr_NotifyCode(kCriErrLevelError, "E2006082510", kCriErrFailedToAllocateMemory);
-        return false;
-    }
-    const uint32_t rows = criUtfRtv_GetNumRows(table);
-    if (rows == 0) {
-        criUtfRtv_Destroy(table);
-        return true;
-    }
-    graphs_ = static_cast<CriAuAisacGraph*>(
-        Alloc(heap_, static_cast<int32_t>(sizeof(CriAuAisacGraph) * rows), "CriAuAisacGraphArray", 2));
-    if (graphs_ == nullptr) {
-        criUtfRtv_Destroy(table);
-        criErr_NotifyCode(kCriErrLevelError, "E2006082511", kCriErrFailedToAllocateMemory);
-        return false;
-    }
-    for (uint32_t i = 0; i < rows; ++i) new (&graphs_[i]) CriAuAisacGraph();
-    numGraphs_ = rows;
-    const auto* begin = static_cast<const uint8_t*>(graphTable);
-    for (uint32_t i = 0; i < rows; ++i) {
-        if (!BuildGraph(&graphs_[i], table, i, begin, begin + graphTableSize)) {
-            criErr_NotifyCode(kCriErrLevelError, "E2006082513", -1);
-            criUtfRtv_Destroy(table);
-            Finalize();
-            return false;
-        }
-    }
-    criUtfRtv_Destroy(table);
-    return true;
-}
-
-// Columns: 0 graph type, 1 x maximum, 2 x minimum, 3 y maximum, 4 y minimum, 5 the
-// points (a nested table of {x, y} in 1/10,000 of the ranges).
-bool CriAuAisacPatternStandard::BuildGraph(CriAuAisacGraph* graph, const CriUtfRtv* table, uint32_t row,
-                                           const uint8_t* begin, const uint8_t* end) {
-    graph->graphType = criUtfRtv_GetUint8(table, row, 0);
-    const float xMax = criUtfRtv_GetFloat32(table, row, 1);
-    const float xMin = criUtfRtv_GetFloat32(table, row, 2);
-    const float yMax = criUtfRtv_GetFloat32(table, row, 3);
-    const float yMin = criUtfRtv_GetFloat32(table, row, 4);
-    CriUtfRtvValue cell{};
-    if (criUtfRtv_GetValue(table, row, 5, &cell) == 0 || cell.type != kCriUtfVLData) return false;
-    // The point table must lie inside the graph table it came from.
-    if (cell.vl.data == nullptr || cell.vl.size == 0 || cell.vl.data < begin || cell.vl.data > end ||
-        cell.vl.size > static_cast<uint32_t>(end - cell.vl.data)) {
-        criErr_NotifyCode(kCriErrLevelError, "E2006082515", -1);
-        return false;
-    }
-    CriUtfRtv* pts = criUtfRtv_CreateOnHeap(heap_, 1, cell.vl.data, cell.vl.size);
-    if (pts == nullptr) {
-        criErr_NotifyCode(kCriErrLevelError, "E2006082515", kCriErrFailedToAllocateMemory);
-        return false;
-    }
-    const uint32_t n = criUtfRtv_GetNumRows(pts);
-    if (n > 0) {
-        graph->points = static_cast<CriAuAisacPoint*>(
-            Alloc(heap_, static_cast<int32_t>(sizeof(CriAuAisacPoint) * n), "CriAuAisacPointArray", 2));
-        if (graph->points == nullptr) {
-            criUtfRtv_Destroy(pts);
-            criErr_NotifyCode(kCriErrLevelError, "E2006082516", kCriErrFailedToAllocateMemory);
-            return false;
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            const float x = criUtfRtv_GetUint16(pts, i, 0);
-            const float y = criUtfRtv_GetUint16(pts, i, 1);
-            graph->points[i].x = xMin + (xMax - xMin) * x / 10000.0f;
-            graph->points[i].y = yMin + (yMax - yMin) * y / 10000.0f;
-        }
-    }
-    graph->numPoints = n;
-    criUtfRtv_Destroy(pts);
-    return true;
-}
-
-float CriAuAisacPatternStandard::GetGraphValue(float x, uint32_t graphType) const {
-    for (uint32_t i = 0; i < numGraphs_; ++i) {
-        if (graphs_[i].graphType == graphType) return graphs_[i].Evaluate(x);
+float criAuAisacPattern_GetGraphValue(const CriAuAisacPatternData* pattern, float x, uint32_t graphType) {
+    for (uint32_t i = 0; pattern->graphs != nullptr && i < pattern->numGraphs; ++i) {
+        if (pattern->graphs[i].graphType == graphType) return criAuAisacGraph_Evaluate(&pattern->graphs[i], x);
     }
     return graphType == kCriAuGraphVolume ? 1.0f : 0.0f;
 }
 
-void CriAuAisacPatternStandard::Apply(CriAuParameterBlock* block, float value, int32_t changed) const {
+void criAuAisacPattern_Apply(const CriAuAisacPatternData* pattern, CriAuParameterBlock* block, float value,
+                             int32_t changed) {
     CriAuWord* w = block->w;
     float sends[8] = {};
     bool anySend = false;
-    for (uint32_t i = 0; i < numGraphs_; ++i) {
-        const uint32_t type = graphs_[i].graphType;
-        const float g = graphs_[i].Evaluate(value);
+    for (uint32_t i = 0; pattern->graphs != nullptr && i < pattern->numGraphs; ++i) {
+        const uint32_t type = pattern->graphs[i].graphType;
+        const float g = criAuAisacGraph_Evaluate(&pattern->graphs[i], value);
         if (type == kCriAuGraphVolume) {
             w[kCriAuPbVolumeScale].f *= g;
         } else if (type == kCriAuGraphPitch) {
@@ -272,7 +157,7 @@ void CriAuAisacGroupLoc::Destroy() {
     criHeapIf_Free(heap, this);
 }
 
-int32_t CriAuAisacGroupLoc::AttachPattern(const CriAuAisacPatternStandard* pattern, uint32_t index, void* sheet) {
+int32_t CriAuAisacGroupLoc::AttachPattern(const CriAuAisacPatternData* pattern, uint32_t index, void* sheet) {
     if (index >= numSlots_) {
         criErr_Notify2(kCriErrLevelError, "E06092601:Specified index(%d) exceeds the maximum number of AISACs(%d)",
                        index, numSlots_);
@@ -287,7 +172,7 @@ int32_t CriAuAisacGroupLoc::AttachPattern(const CriAuAisacPatternStandard* patte
     if (p == nullptr) {
         criErr_NotifyCode(kCriErrLevelError, "E06092200", kCriErrFailedToAllocateMemory);
         criErr_Notify1(kCriErrLevelError, "E06092603:Failed to create an AISAC '%s'",
-                       reinterpret_cast<uintptr_t>(pattern->AisacName()));
+                       reinterpret_cast<uintptr_t>(pattern->aisacName));
         return 0;
     }
     slots_[index] = new (p) CriAuAisac{pattern, sheet};
@@ -311,7 +196,7 @@ const char* CriAuAisacGroupLoc::GetControlName(uint32_t index) const {
                        index, numSlots_);
         return nullptr;
     }
-    return slots_[index] != nullptr ? slots_[index]->pattern->ControlName() : nullptr;
+    return slots_[index] != nullptr ? slots_[index]->pattern->controlName : nullptr;
 }
 
 void CriAuAisacGroupLoc::Apply(CriAuParameterBlock* block) {
@@ -320,14 +205,14 @@ void CriAuAisacGroupLoc::Apply(CriAuParameterBlock* block) {
     for (uint32_t i = 0; i < numSlots_; ++i) {
         const CriAuAisac* a = slots_[i];
         if (a == nullptr) continue;
-        CriAuAisacControl* control = player != nullptr ? player->FindAisacControl(a->pattern->ControlName()) : nullptr;
+        CriAuAisacControl* control = player != nullptr ? player->FindAisacControl(a->pattern->controlName) : nullptr;
         float value = 0.0f;
         int32_t changed = 0;
         if (control != nullptr) {
-            value = control->GetEffectiveValue(a->pattern->RandomRange(), isStart);
+            value = control->GetEffectiveValue(a->pattern->randomRange, isStart);
             changed = control->GetChanged();
         }
-        a->pattern->Apply(block, value, changed);
+        criAuAisacPattern_Apply(a->pattern, block, value, changed);
     }
 }
 
@@ -336,15 +221,15 @@ bool CriAuAisacGroupLoc::HasControl(const char* name) const { return CountContro
 int32_t CriAuAisacGroupLoc::CountControl(const char* name) const {
     int32_t n = 0;
     for (uint32_t i = 0; i < numSlots_; ++i) {
-        if (slots_[i] != nullptr && SameName(slots_[i]->pattern->ControlName(), name)) ++n;
+        if (slots_[i] != nullptr && SameName(slots_[i]->pattern->controlName, name)) ++n;
     }
     return n;
 }
 
 const char* CriAuAisacGroupLoc::GetControlNameOf(const char* name) const {
     for (uint32_t i = 0; i < numSlots_; ++i) {
-        if (slots_[i] != nullptr && SameName(slots_[i]->pattern->ControlName(), name))
-            return slots_[i]->pattern->ControlName();
+        if (slots_[i] != nullptr && SameName(slots_[i]->pattern->controlName, name))
+            return slots_[i]->pattern->controlName;
     }
     return nullptr;
 }
@@ -355,8 +240,8 @@ float CriAuAisacGroupLoc::GetValue(const char* name, uint32_t graphType, const C
     float v = graphType == kCriAuGraphVolume ? 1.0f : 0.0f;
     int32_t any = 0;
     for (uint32_t i = 0; i < numSlots_; ++i) {
-        if (slots_[i] == nullptr || !SameName(slots_[i]->pattern->ControlName(), name)) continue;
-        const float g = slots_[i]->pattern->GetGraphValue(x, graphType);
+        if (slots_[i] == nullptr || !SameName(slots_[i]->pattern->controlName, name)) continue;
+        const float g = criAuAisacPattern_GetGraphValue(slots_[i]->pattern, x, graphType);
         v = graphType == kCriAuGraphVolume ? v * g : v + g;
         any = 1;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cri/audio/au_parameter.h"
+#include "cri/audio/au_sheet_types.h"
 #include "cri/audio/au_synth.h"
 #include "cri/base/cri_heap.h"
 #include "cri/base/cri_list.h"
@@ -51,52 +52,14 @@ constexpr uint32_t kCriAuPbForceLoopByte = 864;
 constexpr uint32_t kCriAuPbIsStartByte = 866;
 constexpr uint32_t kCriAuPbPauseByte = 867;
 
-struct CriAuAisacPoint {
-    float x;
-    float y;
-};
-
-struct CriAuAisacGraph {
-    uint32_t graphType = 0;
-    uint32_t numPoints = 0;
-    CriAuAisacPoint* points = nullptr;  // x ascending as stored
-    // The first y at or below the first x, the last y at or above the last x,
-    // linear between the points around x otherwise; 0 without points.
-    float Evaluate(float x) const;
-};
-
-// One "ISAAC" row of a cue sheet: the graphs of one AISAC.
-class CriAuAisacPatternStandard {
-public:
-    // The row's names (kept as pointers: the sheet outlives its patterns), its
-    // random range (0-255) and its graph table (a nested table image), or null
-    // (reported) when it cannot be built. The graph table's point tables must lie
-    // inside it.
-    static CriAuAisacPatternStandard* Create(CriHeap heap, const char* controlName, const char* aisacName,
-                                             uint8_t randomRange, const void* graphTable, uint32_t graphTableSize);
-    void Destroy();
-    // Applies every graph at `value` to the block (changed: the control's mark).
-    void Apply(CriAuParameterBlock* block, float value, int32_t changed) const;
-    // The first graph of the type at x; without one 1.0 for volume, else 0.0.
-    float GetGraphValue(float x, uint32_t graphType) const;
-    const char* ControlName() const { return controlName_; }
-    const char* AisacName() const { return aisacName_; }
-    float RandomRange() const { return randomRange_; }
-    uint32_t NumGraphs() const { return numGraphs_; }
-    const CriAuAisacGraph* Graph(uint32_t i) const { return i < numGraphs_ ? &graphs_[i] : nullptr; }
-
-private:
-    bool Build(const void* graphTable, uint32_t graphTableSize);
-    bool BuildGraph(CriAuAisacGraph* graph, const struct CriUtfRtv* table, uint32_t row, const uint8_t* begin,
-                    const uint8_t* end);
-    void Finalize();
-    CriHeap heap_ = nullptr;
-    const char* controlName_ = nullptr;
-    const char* aisacName_ = nullptr;
-    float randomRange_ = 0.0f;
-    uint32_t numGraphs_ = 0;
-    CriAuAisacGraph* graphs_ = nullptr;
-};
+// A curve at x: the first y at or below the first x, the last y at or above the
+// last x, linear between the points around x otherwise; 0 without points.
+float criAuAisacGraph_Evaluate(const CriAuAisacGraphData* graph, float x);
+// The first graph of the type at x; without one 1.0 for volume, else 0.0.
+float criAuAisacPattern_GetGraphValue(const CriAuAisacPatternData* pattern, float x, uint32_t graphType);
+// Applies every graph at `value` to the block (changed: the control's mark).
+void criAuAisacPattern_Apply(const CriAuAisacPatternData* pattern, CriAuParameterBlock* block, float value,
+                             int32_t changed);
 
 // A player's control: the value the game set for one control name.
 class CriAuAisacControl : public CriListItem {
@@ -139,7 +102,7 @@ private:
 
 // An AISAC: a pattern attached to a group, with the sheet it lives in.
 struct CriAuAisac {
-    const CriAuAisacPatternStandard* pattern;
+    const CriAuAisacPatternData* pattern;
     void* cueSheet;
 };
 
@@ -150,14 +113,14 @@ public:
     void Destroy() override;
     // The synth tree's attach: `aisac` is the sheet's pattern.
     int32_t Attach(uint32_t index, void* aisac) override {
-        return AttachPattern(static_cast<const CriAuAisacPatternStandard*>(aisac), index, nullptr);
+        return AttachPattern(static_cast<const CriAuAisacPatternData*>(aisac), index, nullptr);
     }
     void Apply(CriAuParameterBlock* block) override;
     // 3: whether an AISAC has the control name (the argument, a text); 4: the
     // group's copy of that name (as a word); others 0.
     int32_t Forward(int32_t operation, uint32_t argument, float value) override;
 
-    int32_t AttachPattern(const CriAuAisacPatternStandard* pattern, uint32_t index, void* sheet);  // 1 or 0
+    int32_t AttachPattern(const CriAuAisacPatternData* pattern, uint32_t index, void* sheet);  // 1 or 0
     void Detach(uint32_t index);
     const char* GetControlName(uint32_t index) const;
     bool HasControl(const char* name) const;

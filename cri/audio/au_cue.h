@@ -5,18 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "cri/audio/au_sheet_types.h"
 #include "cri/audio/au_synth.h"
 #include "cri/base/cri_heap.h"
 #include "cri/base/cri_list.h"
-
-// A row of the sheet's cue table.
-struct CriAuCueRow {
-    const char* name;
-    uint32_t id;
-    const char* synthName;
-    const char* userText;
-    uint8_t flags;
-};
 
 class CriAuCueLoc final : public CriAuVoiceCounter {
 public:

@@ -42,18 +42,12 @@ using CriAuAisacGroupFactory = CriAuAisacGroup* (*)(CriHeap heap, uint32_t kind,
 CriAuAisacGroup* criAuAisacGroup_Create(CriHeap heap, uint32_t kind, uint32_t maximum);
 void criAuAisacGroup_SetFactory(CriAuAisacGroupFactory factory);
 
-// What a sheet's voice limit group lookup gives: the group's row.
-struct CriAuVoiceLimitGroup {
-    const char* name;
-    int32_t limit;  // 0xFFFF: none
-};
-
 class CriAuCueSheet {
 public:
     virtual void* FindAisac(const char* name) = 0;
     virtual int32_t FindSoundElement(const char* name, CriAuSoundElementInfo* out) = 0;
     virtual int32_t FindSynth(const char* name, CriAuSynthRow* out) = 0;
-    virtual void* FindVoiceLimitGroup(const char* name) = 0;  // a CriAuVoiceLimitGroup or null
+    virtual void* FindVoiceLimitGroup(const char* name) = 0;  // a CriAuVoiceLimitGroupData or null
     // Cues keep their sheet in use while they exist.
     virtual void AddUse() {}
     virtual void ReleaseUse() {}

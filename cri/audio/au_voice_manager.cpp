@@ -6,6 +6,7 @@
 #include <new>
 
 #include "cri/audio/au_aisac.h"
+#include "cri/audio/au_sheet_types.h"
 #include "cri/base/cri_error.h"
 
 namespace {
@@ -114,9 +115,9 @@ void CriAuVoiceManagerLoc::ReleaseSyncs(bool all) {
 int32_t CriAuVoiceManagerLoc::CheckVoiceLimit(const CriAuParameterBlock* block) {
     const char* name = block->w[kCriAuPbVoiceLimitGroupName].s;
     if (name == nullptr || name[0] == '\0') return 1;
-    const auto* group = static_cast<const CriAuVoiceLimitGroup*>(block->w[kCriAuPbVoiceLimit].p);
+    const auto* group = static_cast<const CriAuVoiceLimitGroupData*>(block->w[kCriAuPbVoiceLimit].p);
     // A name that no group of the sheet has gives a limit of 0.
-    const int32_t limit = group != nullptr ? group->limit : 0;
+    const int64_t limit = group != nullptr ? group->limit : 0;
     int32_t count = 0;
     CriAuVoiceLoc* victim = nullptr;
     uint32_t victimPriority = 0;

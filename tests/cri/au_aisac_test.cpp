@@ -1,65 +1,35 @@
-// AISAC patterns built from graph tables of our writer, controls with their random
+// AISAC curves as the cue sheet hands them on, controls with their random
 // spread, and groups applying curves to parameter blocks; the synth tree's groups
 // behind its interface.
 #include "cri/audio/au_aisac.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/cri_report_capture.h"
 #include "support/sr_graph_fixture.h"
-#include "tools/fixture/utf_writer.h"
 
 namespace {
 
-using fixture::UtfInt;
-using fixture::UtfReal;
-using fixture::UtfType;
-
 struct GraphSpec {
-    uint8_t type;
-    float xMin, xMax, yMin, yMax;
-    std::vector<std::pair<uint16_t, uint16_t>> points;  // in 1/10,000 of the ranges
+    uint32_t type;
+    std::vector<CriAuAisacPoint> points;
 };
 
-std::vector<uint8_t> PointTable(const std::vector<std::pair<uint16_t, uint16_t>>& points) {
-    fixture::UtfTableBuilder b("Points");
-    std::vector<fixture::UtfValue> xs, ys;
-    for (const auto& p : points) {
-        xs.push_back(UtfInt(p.first));
-        ys.push_back(UtfInt(p.second));
-    }
-    b.AddColumn("x", UtfType::kUint16, {}, xs);
-    b.AddColumn("y", UtfType::kUint16, {}, ys);
-    return b.Build(static_cast<uint32_t>(points.size()));
-}
-
-// Columns: type, x max, x min, y max, y min (each range maximum first), points.
-std::vector<uint8_t> GraphTable(const std::vector<GraphSpec>& graphs) {
-    fixture::UtfTableBuilder b("Graph");
-    std::vector<fixture::UtfValue> type, xMax, xMin, yMax, yMin, points;
-    for (const GraphSpec& g : graphs) {
-        type.push_back(UtfInt(g.type));
-        xMax.push_back(UtfReal(g.xMax));
-        xMin.push_back(UtfReal(g.xMin));
-        yMax.push_back(UtfReal(g.yMax));
-        yMin.push_back(UtfReal(g.yMin));
-        points.push_back(fixture::UtfData(PointTable(g.points)));
-    }
-    b.AddColumn("Type", UtfType::kUint8, {}, type);
-    b.AddColumn("MaxX", UtfType::kFloat32, {}, xMax);
-    b.AddColumn("MinX", UtfType::kFloat32, {}, xMin);
-    b.AddColumn("MaxY", UtfType::kFloat32, {}, yMax);
-    b.AddColumn("MinY", UtfType::kFloat32, {}, yMin);
-    b.AddColumn("Points", UtfType::kVLData, {}, points);
-    return b.Build(static_cast<uint32_t>(graphs.size()));
-}
+// A pattern as a cue sheet hands it on, with the storage behind it.
+struct PatternStore {
+    std::vector<std::vector<CriAuAisacPoint>> points;
+    std::vector<CriAuAisacGraphData> graphs;
+    CriAuAisacPatternData data{};
+};
 
 // A flat graph of value y over [0, 1].
-GraphSpec Flat(uint8_t type, float y) { return {type, 0.0f, 1.0f, 0.0f, y, {{0, 10000}, {10000, 10000}}}; }
+GraphSpec Flat(uint32_t type, float y) { return {type, {{0.0f, y}, {1.0f, y}}}; }
 
 struct Player : CriAuPlayerLoc {
     CriAuVoiceManager* GetVoiceManager() override { return nullptr; }
@@ -93,18 +63,19 @@ struct AuAisacTest : SrGraphTest {
         criErr_SetCallback(nullptr);
         for (auto& c : player.controls) c.second->Destroy();
         for (auto* g : groups) g->Destroy();
-        for (auto* p : patterns) p->Destroy();
         criAuRandom_SetFunction(nullptr, 0);
         criAuAisacGroup_SetFactory(nullptr);
         SrGraphTest::TearDown();
     }
-    CriAuAisacPatternStandard* Pattern(const std::vector<GraphSpec>& graphs, const char* control = "ctl",
-                                       uint8_t range = 0) {
-        images.push_back(GraphTable(graphs));
-        auto* p = CriAuAisacPatternStandard::Create(heap, control, "aisac", range, images.back().data(),
-                                                    static_cast<uint32_t>(images.back().size()));
-        if (p != nullptr) patterns.push_back(p);
-        return p;
+    const CriAuAisacPatternData* Pattern(const std::vector<GraphSpec>& graphs, const char* control = "ctl",
+                                         float range = 0.0f) {
+        PatternStore& p = stores.emplace_back();
+        for (const GraphSpec& g : graphs) p.points.push_back(g.points);
+        for (size_t i = 0; i < graphs.size(); ++i)
+            p.graphs.push_back({graphs[i].type, static_cast<uint32_t>(p.points[i].size()), p.points[i].data()});
+        p.data = {control, "aisac", range, static_cast<uint32_t>(p.graphs.size()),
+                  p.graphs.empty() ? nullptr : p.graphs.data()};
+        return &p.data;
     }
     CriAuAisacGroupLoc* Group() {
         auto* g = CriAuAisacGroupLoc::Create(heap, 1, 8);
@@ -126,19 +97,16 @@ struct AuAisacTest : SrGraphTest {
         return b;
     }
     Player player;
-    std::vector<std::vector<uint8_t>> images;
-    std::vector<CriAuAisacPatternStandard*> patterns;
+    std::deque<PatternStore> stores;
     std::vector<CriAuAisacGroupLoc*> groups;
 };
 
 TEST_F(AuAisacTest, GraphInterpolatesBetweenPointsAndHoldsItsEnds) {
-    CriAuAisacPatternStandard* diagonal = Pattern({{0, 0.0f, 1.0f, 0.0f, 1.0f, {{0, 0}, {10000, 10000}}}});
-    // x over [0, 2], y over [-1, 1]: points (0, -1), (1, 1), (2, 0).
-    CriAuAisacPatternStandard* bent = Pattern({{1, 0.0f, 2.0f, -1.0f, 1.0f, {{0, 0}, {5000, 10000}, {10000, 5000}}}});
-    ASSERT_NE(diagonal, nullptr);
-    ASSERT_NE(bent, nullptr);
+    const CriAuAisacPatternData* diagonal = Pattern({{0, {{0.0f, 0.0f}, {1.0f, 1.0f}}}});
+    const CriAuAisacPatternData* bent = Pattern({{1, {{0.0f, -1.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}}}});
+    const CriAuAisacPatternData* none = Pattern({});
     struct Case {
-        const CriAuAisacPatternStandard* pattern;
+        const CriAuAisacPatternData* pattern;
         uint32_t type;
         float x, y;
     } cases[] = {
@@ -155,26 +123,17 @@ TEST_F(AuAisacTest, GraphInterpolatesBetweenPointsAndHoldsItsEnds) {
         // No graph of the type: volume 1.0, anything else 0.0.
         {bent, 0, 0.5f, 1.0f},
         {diagonal, 2, 0.5f, 0.0f},
+        {none, 0, 0.5f, 1.0f},
+        {none, 23, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " at " << c.x);
-        EXPECT_NEAR(c.pattern->GetGraphValue(c.x, c.type), c.y, 1e-6f);
+        EXPECT_NEAR(criAuAisacPattern_GetGraphValue(c.pattern, c.x, c.type), c.y, 1e-6f);
     }
-}
-
-TEST_F(AuAisacTest, ABrokenGraphTableIsRefused) {
-    std::vector<uint8_t> image = GraphTable({Flat(0, 0.5f)});
-    image.resize(image.size() / 2);  // cut through the rows
-    EXPECT_EQ(
-        CriAuAisacPatternStandard::Create(heap, "ctl", "aisac", 0, image.data(), static_cast<uint32_t>(image.size())),
-        nullptr);
-    EXPECT_FALSE(g_reports.empty());
-    // No table at all: a pattern without graphs.
-    CriAuAisacPatternStandard* empty = CriAuAisacPatternStandard::Create(heap, "ctl", "aisac", 0, nullptr, 0);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->NumGraphs(), 0u);
-    EXPECT_EQ(empty->GetGraphValue(0.5f, 0), 1.0f);
-    empty->Destroy();
+    // A pattern without graphs leaves the block as it was.
+    CriAuParameterBlock a = Block(true), b = Block(true);
+    criAuAisacPattern_Apply(none, &b, 0.5f, 1);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
 
 TEST_F(AuAisacTest, RandomSpreadStaysInsideTheClampedRange) {
@@ -219,7 +178,7 @@ TEST_F(AuAisacTest, RandomSpreadStaysInsideTheClampedRange) {
 
 TEST_F(AuAisacTest, GroupAppliesEachGraphTypeToTheBlock) {
     // Every graph a flat line: g = 0.5 (the priority graph 2.6) whatever the value.
-    CriAuAisacPatternStandard* p =
+    const CriAuAisacPatternData* p =
         Pattern({Flat(0, 0.5f), Flat(1, 0.5f), Flat(2, 0.5f), Flat(3, 0.5f), Flat(4, 0.5f), Flat(6, 0.5f),
                  Flat(14, 0.5f), Flat(21, 0.5f), Flat(22, 0.5f), Flat(24, 2.6f), Flat(30, 0.5f)});
     ASSERT_NE(p, nullptr);
@@ -245,7 +204,7 @@ TEST_F(AuAisacTest, GroupAppliesEachGraphTypeToTheBlock) {
 
 TEST_F(AuAisacTest, AVolumeCurveWithoutAControlIsTakenAtZero) {
     // Volume 0.2 at x = 0 rising to 1.0 at x = 1.
-    CriAuAisacPatternStandard* p = Pattern({{0, 0.0f, 1.0f, 0.0f, 1.0f, {{0, 2000}, {10000, 10000}}}});
+    const CriAuAisacPatternData* p = Pattern({{0, {{0.0f, 0.2f}, {1.0f, 1.0f}}}});
     CriAuAisacGroupLoc* g = Group();
     ASSERT_EQ(g->AttachPattern(p, 3, nullptr), 1);
     CriAuParameterBlock b = Block(true);
@@ -264,7 +223,7 @@ TEST_F(AuAisacTest, AVolumeCurveWithoutAControlIsTakenAtZero) {
 
 TEST_F(AuAisacTest, StartOffsetMovesInStartSnapshotsAndOnChangeOnly) {
     // Start offset 0 .. 1,000 over the control's range; the control at 0.5: 500.
-    CriAuAisacPatternStandard* p = Pattern({{23, 0.0f, 1.0f, 0.0f, 1000.0f, {{0, 0}, {10000, 10000}}}});
+    const CriAuAisacPatternData* p = Pattern({{23, {{0.0f, 0.0f}, {1.0f, 1000.0f}}}});
     CriAuAisacGroupLoc* g = Group();
     ASSERT_EQ(g->AttachPattern(p, 0, nullptr), 1);
     CriAuAisacControl* c = Control("ctl", 0.5f);
@@ -287,7 +246,7 @@ TEST_F(AuAisacTest, StartOffsetMovesInStartSnapshotsAndOnChangeOnly) {
 }
 
 TEST_F(AuAisacTest, GroupSlotsRefuseBadIndexesAndOccupiedSlots) {
-    CriAuAisacPatternStandard* p = Pattern({Flat(0, 0.5f)});
+    const CriAuAisacPatternData* p = Pattern({Flat(0, 0.5f)});
     CriAuAisacGroupLoc* g = Group();
     EXPECT_EQ(g->AttachPattern(p, 8, nullptr), 0);
     ASSERT_EQ(g_reports.size(), 1u);
@@ -306,9 +265,9 @@ TEST_F(AuAisacTest, GroupSlotsRefuseBadIndexesAndOccupiedSlots) {
 }
 
 TEST_F(AuAisacTest, GroupValueMultipliesVolumeAndSumsTheOthersStartOffsetToo) {
-    CriAuAisacPatternStandard* a = Pattern({Flat(0, 0.5f), Flat(23, 100.0f), Flat(1, 3.0f)});
-    CriAuAisacPatternStandard* b = Pattern({Flat(0, 0.4f), Flat(23, 20.0f), Flat(1, 4.0f)});
-    CriAuAisacPatternStandard* other = Pattern({Flat(0, 0.1f), Flat(23, 7.0f)}, "other");
+    const CriAuAisacPatternData* a = Pattern({Flat(0, 0.5f), Flat(23, 100.0f), Flat(1, 3.0f)});
+    const CriAuAisacPatternData* b = Pattern({Flat(0, 0.4f), Flat(23, 20.0f), Flat(1, 4.0f)});
+    const CriAuAisacPatternData* other = Pattern({Flat(0, 0.1f), Flat(23, 7.0f)}, "other");
     CriAuAisacGroupLoc* g = Group();
     ASSERT_EQ(g->AttachPattern(a, 0, nullptr), 1);
     ASSERT_EQ(g->AttachPattern(b, 5, nullptr), 1);
@@ -345,7 +304,7 @@ struct Sheet : CriAuCueSheet {
     }
     int32_t FindSynth(const char*, CriAuSynthRow*) override { return 0; }
     void* FindVoiceLimitGroup(const char*) override { return nullptr; }
-    CriAuAisacPatternStandard* pattern = nullptr;
+    CriAuAisacPatternData* pattern = nullptr;
 };
 struct Manager : CriAuVoiceManager {
     void Lock() override {}
@@ -371,7 +330,7 @@ struct ManagedPlayer : Player {
 TEST_F(AuAisacTest, SynthGroupsFollowThePlayersControls) {
     criAuAisac_InstallGroups();
     Sheet sheet;
-    sheet.pattern = Pattern({{0, 0.0f, 1.0f, 0.0f, 1.0f, {{0, 0}, {10000, 10000}}}});
+    sheet.pattern = const_cast<CriAuAisacPatternData*>(Pattern({{0, {{0.0f, 0.0f}, {1.0f, 1.0f}}}}));
     CriAuSynthRow row;
     criAuSynthRow_Clear(&row);
     row.w[3].s = "wave";

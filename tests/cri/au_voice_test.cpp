@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cri/audio/au_aisac.h"
+#include "cri/audio/au_sheet_types.h"
 #include "support/cri_report_capture.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/utf_writer.h"
@@ -54,7 +55,7 @@ struct Sheet : CriAuCueSheet {
     }
     const void* data = nullptr;
     uint32_t size = 0;
-    std::map<std::string, CriAuVoiceLimitGroup> groups;
+    std::map<std::string, CriAuVoiceLimitGroupData> groups;
     std::map<std::string, CriAuSynthRow> rows;
 };
 
