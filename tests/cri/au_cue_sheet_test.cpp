@@ -553,6 +553,31 @@ TEST_F(CueSheetTest, SynthsOfTheSheetAreCreated) {
     synth->Destroy();
 }
 
+// A PCM waveform in a one-block table: the element's data opens as a table whose
+// block holds the 44-byte header and the samples, marked as the loop block.
+TEST_F(CueSheetTest, PcmBlockTableElements) {
+    CsbSheet sheet = Standard();
+    const std::vector<int16_t> pcm = {0, 1000, -1000, 32767};
+    sheet.elements[0].data = fixture::CsbPcmBlockTable(1, 48000, pcm, true);
+    const std::vector<uint8_t> csb = fixture::BuildCsb(sheet);
+    CriAuCueSheetLoc* s = NewSheet();
+    s->LoadFromMemory(csb.data(), static_cast<uint32_t>(csb.size()), &err);
+    ASSERT_EQ(err, 0);
+    CriAuSoundElementInfo e{};
+    ASSERT_EQ(s->FindSoundElement("wave_a", &e), 1);
+    CriUtfRtv* blocks = criUtfRtv_CreateOnHeapFix(heap, e.data, e.size);
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_EQ(criUtfRtv_GetNumRows(blocks), 1u);
+    EXPECT_EQ(criUtfRtv_GetUint8(blocks, 0, 1), 1);
+    CriUtfRtvValue block;
+    ASSERT_EQ(criUtfRtv_GetValue(blocks, 0, 0, &block), 1);
+    ASSERT_EQ(block.vl.size, 44u + 8u);
+    EXPECT_EQ(block.vl.data[22], 1);         // channels
+    EXPECT_EQ(block.vl.data[44 + 6], 0xFF);  // 32767, little-endian
+    EXPECT_EQ(block.vl.data[44 + 7], 0x7F);
+    criUtfRtv_Destroy(blocks);
+}
+
 // Sheets that would make a reader go past them, loaded from bytes that end at an
 // unreadable page.
 TEST_F(CueSheetTest, HostileSheetsAreRefusedWithoutReadingOutside) {
