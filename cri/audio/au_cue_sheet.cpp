@@ -8,6 +8,7 @@
 #include "cri/audio/au_parameter.h"
 #include "cri/audio/sr_voice_source.h"
 #include "cri/base/cri_error.h"
+#include "platform/crt.h"
 #include "port/byte_order.h"
 
 namespace {
@@ -51,8 +52,8 @@ int64_t IntCell(const CriUtfRtv* table, uint32_t row, uint32_t column, int64_t f
         case kCriUtfSint16:
         case kCriUtfSint32:
         case kCriUtfSint64: return v.s64;
-        case kCriUtfFloat32: return static_cast<int64_t>(v.f32);
-        case kCriUtfFloat64: return static_cast<int64_t>(v.f64);
+        case kCriUtfFloat32: return crt::FloatToInt(v.f32);
+        case kCriUtfFloat64: return crt::DoubleToInt(v.f64);
         default: return 0;
     }
 }

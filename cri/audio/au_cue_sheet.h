@@ -10,48 +10,10 @@
 #pragma once
 #include <cstdint>
 
+#include "cri/audio/au_sheet_types.h"
 #include "cri/audio/au_synth.h"
 #include "cri/base/cri_heap.h"
 #include "cri/base/cri_utf.h"
-
-// ---- AISAC curves as the sheet stores them ----
-
-struct CriAuAisacPoint {
-    float x;
-    float y;
-};
-
-// One curve: the parameter it drives and its points, x ascending as stored.
-struct CriAuAisacGraphData {
-    uint32_t graphType;
-    uint32_t numPoints;
-    CriAuAisacPoint* points;  // null when numPoints is 0
-};
-
-// One "ISAAC" row: what `FindAisac` hands to an AISAC group. The names point into
-// the sheet's data and live while the sheet stays loaded.
-struct CriAuAisacPatternData {
-    const char* controlName;
-    const char* aisacName;
-    float randomRange;  // the row's random range / 255
-    uint32_t numGraphs;
-    CriAuAisacGraphData* graphs;  // null when numGraphs is 0
-};
-
-// One "VOICE_LIMIT_GROUP" row: what `FindVoiceLimitGroup` returns.
-struct CriAuVoiceLimitGroupData {
-    const char* name;
-    uint32_t limit;
-};
-
-// A cue of the "CUE" table.
-struct CriAuCueRow {
-    const char* name;
-    uint32_t id;
-    const char* synthName;
-    const char* userText;  // null when the table has fewer than 4 columns
-    uint8_t flags;
-};
 
 // A name of the AISAC name collections: at most 127 characters and a NUL.
 constexpr uint32_t kCriAuNameCapacity = 128;
