@@ -175,6 +175,13 @@ void CriAuSynth::AttachVoice(CriAuVoice* voice) {
     if (r != nullptr) r->voice = voice;
 }
 
+void CriAuSynth::ForgetVoice(CriAuVoice* voice) {
+    for (CriListItem* i = records_.first; i != nullptr; i = i->next) {
+        auto* r = static_cast<CriAuSynthNumControlVoices*>(i);
+        if (r->voice == voice) r->voice = nullptr;
+    }
+}
+
 bool CriAuSynth::IsPlaying() {
     CriAuPlayerLoc* p = Player();
     if (p == nullptr) return false;

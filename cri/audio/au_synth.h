@@ -47,13 +47,17 @@ public:
     virtual void* FindAisac(const char* name) = 0;
     virtual int32_t FindSoundElement(const char* name, CriAuSoundElementInfo* out) = 0;
     virtual int32_t FindSynth(const char* name, CriAuSynthRow* out) = 0;
-    virtual void* FindVoiceLimitGroup(const char* name) = 0;
+    virtual void* FindVoiceLimitGroup(const char* name) = 0;  // a CriAuVoiceLimitGroupData or null
+    // Cues keep their sheet in use while they exist.
+    virtual void AddUse() {}
+    virtual void ReleaseUse() {}
 
 protected:
     ~CriAuCueSheet() = default;
 };
 
 struct CriAuSynthNumControlVoices;
+class CriAuAisacControl;
 
 class CriAuVoice {
 public:
@@ -90,6 +94,10 @@ public:
     virtual uint32_t GetCueId() = 0;
     virtual uint32_t GetPlaybackId() = 0;
     virtual int32_t StartCondition() = 0;  // the start-condition query of Update
+    // The player's AISAC control of that name (exact bytes), or none.
+    virtual CriAuAisacControl* FindAisacControl(const char*) { return nullptr; }
+    // One of the player's voices went from one state to another: its counts follow.
+    virtual void VoiceStateChanged(uint32_t, uint32_t) {}
 
 protected:
     ~CriAuPlayerLoc() = default;
@@ -153,6 +161,8 @@ public:
     virtual void Merge() = 0;
 
     void AttachVoice(CriAuVoice* voice);
+    // A voice going away: no count record keeps it.
+    void ForgetVoice(CriAuVoice* voice);
     bool IsPlaying();
     uint32_t SynthId() const { return synthId_; }
     uint32_t RowKey() const { return rowKey_; }
