@@ -558,4 +558,95 @@ TEST_F(MwplyTest, SyncModeSixHandsTheVsyncRatio) {
     EXPECT_TRUE(HasText(reports_.texts, "E6020801 syncmode is invalid."));
 }
 
+TEST_F(MwplyTest, OutputVolumeScalesTheSound) {
+    std::vector<uint8_t> video, adx;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    MWPLY h = CreateMovie();
+    ASSERT_NE(h, nullptr);
+    mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
+    std::vector<float> heard;
+    // Ticks that also take the due frames, so that decoding goes on.
+    auto tick = [&]() {
+        Tick(&heard);
+        MwsfdFrmObj f{};
+        mwPlyGetCurFrm(h, &f);
+        if (f.picture != nullptr) mwPlyRelCurFrm(h);
+    };
+    for (int i = 0; i < 60 && mwPlyGetStat(h) != 2; ++i) tick();
+    ASSERT_EQ(mwPlyGetStat(h), 2);
+    mwPlySetOutVol(h, -30);  // tenths of a decibel
+    const size_t from = heard.size();
+    for (int i = 0; i < 60; ++i) tick();
+    mwPlyStop(h);  // its player silent while the track is decoded alone
+    const std::vector<float> track = TrackDecode(adx, heard.size());
+    const size_t heard0 = FirstSound(heard), track0 = FirstSound(track);
+    ASSERT_LT(heard0, from);
+    // Over the second after the change: the decode times 10^(-30/200), within 1 %.
+    const double gain = std::pow(10.0, -30.0 / 200.0);
+    double num = 0, den = 0;
+    size_t off = 0;
+    for (size_t i = from + 1600; i < heard.size(); ++i) {
+        const double want = gain * track[i - heard0 + track0];
+        num += heard[i] * want;
+        den += want * want;
+        off += std::fabs(heard[i] - want) > 0.01 * std::fabs(want) + 1e-5 ? 1 : 0;
+    }
+    ASSERT_GT(den, 0.0);
+    EXPECT_NEAR(num / den, 1.0, 0.01);
+    EXPECT_EQ(off, 0u);
+}
+
+TEST_F(MwplyTest, AMemoryStartTakesItsSizeFromTheHeaderOrRefuses) {
+    std::vector<uint8_t> video, adx;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    MWPLY h = CreateMovie();
+    ASSERT_NE(h, nullptr);
+    // The first movie's header gives its total size: it plays to the end.
+    mwPlyStartMem(h, m.file.data(), -1);
+    EXPECT_EQ(mwPlyGetStat(h), 1);
+    Played p;
+    PlayThrough(this, h, &p, 1500);
+    EXPECT_EQ(p.stats.back(), 3);
+    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+    // Without a total size in its header: reported, the handle stopped, the servers on.
+    fixture::SofdecHeader bare;
+    bare.wordI = 90;
+    fixture::MuxOptions o;
+    o.header = fixture::WriteSofdecHeader(bare);
+    const fixture::MuxedMovie n = fixture::MuxMovie(video, adx, o);
+    reports_.texts.clear();
+    mwPlyStartMem(h, n.file.data(), -1);
+    EXPECT_TRUE(HasText(reports_.texts, "E08111001 failed to get file size form sofdec header."));
+    EXPECT_EQ(mwPlyGetStat(h), 0);
+    const int64_t before = mwply_ServerPassesForTesting();
+    Tick(nullptr);
+    EXPECT_GT(mwply_ServerPassesForTesting(), before + 2);
+}
+
+TEST_F(MwplyTest, ARequestedStopIsFinishedByTheMainServer) {
+    const fixture::MuxedMovie m = fixture::MakeMv320(2);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    const std::string path = WriteFile(dir_ + "/stop.sfd", m.file);
+    MWPLY h = CreateMovie();
+    ASSERT_NE(h, nullptr);
+    mwPlyStartFname(h, path.c_str());
+    for (int i = 0; i < 60 && mwPlyGetStat(h) != 2; ++i) Tick(nullptr);
+    ASSERT_EQ(mwPlyGetStat(h), 2);
+    mwPlyRequestStop(h);
+    EXPECT_EQ(h->stop_req.load(), 1);
+    // The decode server leaves the handle alone; the main pass finishes the stop.
+    EXPECT_EQ(mwPlyExecSvrHndl(h), 0);
+    MWSFSVR_MainThrdProc(nullptr);
+    EXPECT_EQ(mwPlyGetStat(h), 0);
+    EXPECT_EQ(h->stop_req.load(), 0);
+    // And it starts again from the beginning.
+    mwPlyStartFname(h, path.c_str());
+    Played p;
+    PlayThrough(this, h, &p, 1500);
+    EXPECT_EQ(p.stats.back(), 3);
+    EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+}
+
 }  // namespace
