@@ -264,6 +264,9 @@ int32_t MWSFSVR_MainThrdProc(void*) {
     PassGuard guard;
     if (g_initialised.load() != 1) return 0;
     if (g_work.svr_skip.load() != 1) {
+        // Under the library lock: the decode server may be stepping the handles on
+        // the idle thread, reading the joints this pass resets or drains.
+        Lock();
         for (MwplyObject& h : g_work.handles) {
             if (h.used != 1 || h.uni_sj == nullptr) continue;
             // The consumed parts of a memory image are not reused.
@@ -281,6 +284,7 @@ int32_t MWSFSVR_MainThrdProc(void*) {
                 if (!opening) mwPlyStop(&h);
             }
         }
+        Unlock();
     }
     if (g_work.dec_in_main == 1) return MWSFSVR_DecodeServer(nullptr);
     return 0;

@@ -205,6 +205,63 @@ TEST(MwplyThreadedTest, HundredStartsAndFinishesLeaveNoServerInsideTheGoneLocks)
     EXPECT_EQ(mwply_PassesInsideAtLockDestroyForTesting(), inside_before);
 }
 
+TEST(MwplyThreadedTest, AMovieDecodesOnTheFrameworkThreadsAndAFinishMidwayCleansUp) {
+    const fixture::MuxedMovie m = fixture::MakeMv320(2);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    criAudio_InstallStreamDecoders();
+    // The silent output keeps the sound's time on its own thread.
+    StartSoundFramework(nullptr, true, SoundOutput::Silent);
+    MwsfdInitPrm ip{};
+    ip.vhz = 60.0f;
+    mwPlyInitSfdFx(&ip);
+    MwsfdCrePrm p{};
+    p.ftype = 1;
+    p.max_bps = 2000000;
+    p.max_width = kW;
+    p.max_height = kH;
+    p.nfrm_pool_wk = 3;
+    p.nread_buf = 1;
+    p.compo_mode = 17;
+    std::vector<uint8_t> work(static_cast<size_t>(mwPlyCalcWorkCprmSfd(&p)));
+    p.work = work.data();
+    p.wksize = static_cast<int32_t>(work.size());
+    MWPLY h = mwPlyCreateSofdec(&p);
+    ASSERT_NE(h, nullptr);
+    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+    mwPlyFxSetOutBufPitchHeight(h, 4 * kW, kH);
+    std::vector<int32_t> order;
+    const auto run = [&](int pictures) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit && static_cast<int>(order.size()) < pictures) {
+            const int32_t stat = mwPlyGetStat(h);
+            if (stat == 3 || stat == 4) break;
+            ExecServers();  // the main list only: the threads decode
+            MwsfdFrmObj f{};
+            mwPlyGetCurFrm(h, &f);
+            if (f.picture != nullptr) {
+                mwPlyFxCnvFrm(h, &f, reinterpret_cast<uint8_t*>(px.data()));
+                order.push_back(f.time[0]);
+                mwPlyRelCurFrm(h);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    };
+    mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
+    run(kFrames + 1);
+    EXPECT_EQ(mwPlyGetStat(h), 3);
+    EXPECT_EQ(order.size(), static_cast<size_t>(kFrames));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    // Again, and the library finished while the movie plays.
+    order.clear();
+    mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
+    run(20);
+    EXPECT_EQ(mwPlyGetStat(h), 2);
+    const int32_t inside_before = mwply_PassesInsideAtLockDestroyForTesting();
+    mwPlyFinishSfdFx();
+    EXPECT_EQ(mwply_PassesInsideAtLockDestroyForTesting(), inside_before);
+    StopSoundFramework();
+}
+
 // ---- handles ----
 
 TEST_F(MwplyTest, WorkSizesFollowTheirComponents) {
