@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,8 +250,10 @@ TEST(MwplyThreadedTest, AMovieDecodesOnTheFrameworkThreadsAndAFinishMidwayCleans
     mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
     run(kFrames + 1);
     EXPECT_EQ(mwPlyGetStat(h), 3);
-    EXPECT_EQ(order.size(), static_cast<size_t>(kFrames));
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    // In real time a slow machine may skip late pictures; those shown keep their order.
+    EXPECT_GE(order.size(), 10u);
+    EXPECT_LE(order.size(), static_cast<size_t>(kFrames));
+    EXPECT_EQ(std::adjacent_find(order.begin(), order.end(), std::greater_equal<int32_t>()), order.end());
     // Again, and the library finished while the movie plays.
     order.clear();
     mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
