@@ -303,6 +303,50 @@ TEST_F(MwplyTest, WorkSizesFollowTheirComponents) {
     EXPECT_TRUE(HasText(reports_.texts, "E1122613 mwPlyCalcWorkCprmSfd: cprm is NULL."));
 }
 
+TEST_F(MwplyTest, OperationsOnADeadHandleAreReported) {
+    MWPLY h = CreateMovie();
+    ASSERT_NE(h, nullptr);
+    mwPlyDestroy(h);
+    int32_t count = 7, unit = 7;
+    MwsfdFrmObj f{};
+    f.picture = reinterpret_cast<uint8_t*>(&count);
+    const struct {
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {[&] { mwPlyStartFname(h, "x.sfd"); }, "E1122601 mwPlyStartFname: handle is invalid."},
+        {[&] { mwSfdStop(h); }, "E1122602 mwSfdStop: handle is invalid."},
+        {[&] { mwPlyGetTime(h, &count, &unit); }, "E1122603 mwPlyGetTime; handle is invalid."},
+        {[&] { mwPlyPause(h, 1); }, "E1122604 mwPlyPause; handle is invalid."},
+        {[&] { mwPlySetOutVol(h, -30); }, "E1122605 mwPlySetOutVol: handle is invalid."},
+        {[&] { mwPlyStartMem(h, nullptr, 0); }, "E1122610 mwPlyStartMem: handle is invalid."},
+        {[&] { mwPlyGetCurFrm(h, &f); }, "E1122614 mwPlyGetCurFrm: handle is invalid."},
+        {[&] { mwPlyRelCurFrm(h); }, "E1122615 mwPlyRelCurFrm: handle is invalid."},
+        {[&] { mwPlySetAudioCh(h, 0); }, "E1122616 mwPlySetAudioCh: handle is invalid."},
+        {[&] { mwPlySetSyncMode(h, 1); }, "E1122626 mwPlySetSyncMode: handle is invalid."},
+        {[&] { EXPECT_EQ(mwPlyGetSfdHn(h), nullptr); }, "E1122640 mwPlyGetSfdHn: handle is invalid."},
+        {[&] { mwPlyRequestStop(h); }, "E5090602 mwPlyRequestStop: handle is invalid."},
+        {[&] { EXPECT_EQ(mwPlyGetStat(h), 0); }, "W200401 mwPlyGetStat: handle is invalid"},
+        {[&] { EXPECT_EQ(mwPlyExecSvrHndl(nullptr), 0); }, "E1071901 mwPlyExecSvrHndl: NULL handle."},
+    };
+    for (const auto& c : cases) {
+        reports_.texts.clear();
+        c.call();
+        EXPECT_EQ(reports_.texts, std::vector<std::string>{c.text});
+    }
+    EXPECT_EQ(count, 0);  // the time reads 0 / 1
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(f.picture, nullptr);  // the frame object is zeroed
+    // A live handle with no picture due: no frame, and nothing to release.
+    MWPLY live = CreateMovie();
+    ASSERT_NE(live, nullptr);
+    reports_.texts.clear();
+    mwPlyGetCurFrm(live, &f);
+    EXPECT_EQ(f.picture, nullptr);
+    mwPlyRelCurFrm(live);
+    EXPECT_TRUE(reports_.texts.empty());
+}
+
 TEST_F(MwplyTest, ThirtyThreeHandlesAndTheFreedRecord) {
     std::vector<MWPLY> made;
     for (int i = 0; i < 32; ++i) {
