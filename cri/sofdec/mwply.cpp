@@ -17,6 +17,7 @@
 #include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_supply.h"
 #include "cri/sofdec/sfd_time.h"
+#include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sfmpv.h"
 
 namespace mwply {
@@ -365,7 +366,10 @@ int32_t mwPlyExecSvrHndl(MWPLY ply) {
                     if (SFD_Start(sfd) != 0) MWSFSVM_Error("E20010703G mwPlySfdStart");
                     if (ply->pause == 0) SFD_Pause(sfd, 0);
                 }
-                if (sfd->state == 4 || sfd->state == 6) ply->stat = 2;
+                if (sfd->state == 4 || sfd->state == 6) {
+                    ply->stat = 2;
+                    if (ply->out_vol != 0) SFD_SetOutVol(sfd, ply->out_vol);
+                }
             }
         } else if (stat == 2) {
             if (ply->stop_req.load() != 1 && sfd_state == 6) ply->stat = 3;

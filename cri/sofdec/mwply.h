@@ -186,6 +186,7 @@ struct MwplyCore {
     int32_t sync6, sync6_pending;
     std::atomic<int32_t> stop_req;
     int32_t last_time[3];
+    int32_t out_vol;  // kept for the sound output bound when playing begins
 };
 
 struct MwplyObject : MwplyCore {

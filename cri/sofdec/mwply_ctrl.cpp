@@ -307,6 +307,9 @@ void mwPlySetOutVol(MWPLY ply, int32_t volume) {
         MWSFSVM_Error("E1122605 mwPlySetOutVol: handle is invalid.");
         return;
     }
+    // The core drops a volume given before its sound output is bound: the handle
+    // keeps it and gives it again when playing begins.
+    ply->out_vol = volume;
     SFD_SetOutVol(ply->sfd, volume);
 }
 

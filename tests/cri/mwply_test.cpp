@@ -516,9 +516,9 @@ std::vector<float> TrackDecode(const std::vector<uint8_t>& adx, size_t samples) 
     return track;
 }
 
-size_t FirstSound(const std::vector<float>& s) {
+size_t FirstSound(const std::vector<float>& s, float gain = 1.0f) {
     for (size_t i = 0; i < s.size(); ++i)
-        if (std::fabs(s[i]) > 1e-4f) return i;
+        if (std::fabs(s[i]) > 1e-4f * gain) return i;
     return s.size();
 }
 
@@ -668,6 +668,7 @@ TEST_F(MwplyTest, OutputVolumeScalesTheSound) {
     if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
     MWPLY h = CreateMovie();
     ASSERT_NE(h, nullptr);
+    mwPlySetOutVol(h, -60);  // given before the start: kept until the sound plays
     mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
     std::vector<float> heard;
     // Ticks that also take the due frames, so that decoding goes on.
@@ -684,21 +685,29 @@ TEST_F(MwplyTest, OutputVolumeScalesTheSound) {
     for (int i = 0; i < 60; ++i) tick();
     mwPlyStop(h);  // its player silent while the track is decoded alone
     const std::vector<float> track = TrackDecode(adx, heard.size());
-    const size_t heard0 = FirstSound(heard), track0 = FirstSound(track);
+    const size_t heard0 = FirstSound(heard, static_cast<float>(std::pow(10.0, -60.0 / 200.0)));
+    const size_t track0 = FirstSound(track);
     ASSERT_LT(heard0, from);
-    // Over the second after the change: the decode times 10^(-30/200), within 1 %.
-    const double gain = std::pow(10.0, -30.0 / 200.0);
-    double num = 0, den = 0;
-    size_t off = 0;
-    for (size_t i = from + 1600; i < heard.size(); ++i) {
-        const double want = gain * track[i - heard0 + track0];
-        num += heard[i] * want;
-        den += want * want;
-        off += std::fabs(heard[i] - want) > 0.01 * std::fabs(want) + 1e-5 ? 1 : 0;
+    // Before the change the decode times 10^(-60/200), over the second after it
+    // 10^(-30/200), within 1 %.
+    const struct {
+        size_t begin, end;
+        double db10;
+    } spans[] = {{heard0, from, -60.0}, {from + 1600, heard.size(), -30.0}};
+    for (const auto& span : spans) {
+        const double gain = std::pow(10.0, span.db10 / 200.0);
+        double num = 0, den = 0;
+        size_t off = 0;
+        for (size_t i = span.begin; i < span.end; ++i) {
+            const double want = gain * track[i - heard0 + track0];
+            num += heard[i] * want;
+            den += want * want;
+            off += std::fabs(heard[i] - want) > 0.01 * std::fabs(want) + 1e-5 ? 1 : 0;
+        }
+        ASSERT_GT(den, 0.0) << span.db10;
+        EXPECT_NEAR(num / den, 1.0, 0.01) << span.db10;
+        EXPECT_EQ(off, 0u) << span.db10;
     }
-    ASSERT_GT(den, 0.0);
-    EXPECT_NEAR(num / den, 1.0, 0.01);
-    EXPECT_EQ(off, 0u);
 }
 
 TEST_F(MwplyTest, AMemoryStartTakesItsSizeFromTheHeaderOrRefuses) {
