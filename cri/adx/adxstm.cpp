@@ -50,6 +50,17 @@ void StatExec(AdxStmObject* s) {
         std::snprintf(text, sizeof text, "E02110501 adxstmf_stat_exec: can't open %s", s->name->c_str());
         CRIERR_Report(text);
         s->stat = kAdxStmStatError;
+        return;
+    }
+    // 2,147,483,647 sectors ask for the whole file: the count becomes what the file holds.
+    if (s->bytes >= kAdxStmWholeFile) {
+        const long at = std::ftell(s->file);
+        if (std::fseek(s->file, 0, SEEK_END) == 0) {
+            const int64_t size = std::ftell(s->file);
+            s->bytes = std::max<int64_t>(0, size - s->start_byte);
+            s->sectors = static_cast<int32_t>((s->bytes + kAdxStmSectorSize - 1) / kAdxStmSectorSize);
+        }
+        std::fseek(s->file, at, SEEK_SET);
     }
 }
 

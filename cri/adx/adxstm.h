@@ -12,7 +12,9 @@ struct AdxStmObject;
 using ADXSTM = AdxStmObject*;
 
 constexpr int32_t kAdxStmSectorSize = 2048;
-constexpr int32_t kAdxStmHandles = 16;
+// A byte count of this size or more (2,147,483,647 sectors) reads the whole file.
+constexpr int64_t kAdxStmWholeFile = int64_t{2147483647} * kAdxStmSectorSize;
+constexpr int32_t kAdxStmHandles = 32;  // one for each movie player handle
 
 enum : int32_t {
     kAdxStmStatStop = 1,

@@ -9,7 +9,7 @@
 struct LscObject;
 using LSC = LscObject*;
 
-constexpr int32_t kLscHandles = 16;
+constexpr int32_t kLscHandles = 32;  // one for each movie player handle
 constexpr int32_t kLscMaxEntries = 16;
 
 enum : int32_t { kLscStatStop = 0, kLscStatWait = 1, kLscStatExec = 2, kLscStatError = 3 };

@@ -108,6 +108,29 @@ TEST_F(StreamLibraryTest, AFileStreamsThroughTheJointFromItsStartSector) {
     SJ_Destroy(sj);
 }
 
+TEST_F(StreamLibraryTest, TheLargestSectorCountReadsTheWholeFileAndEnds) {
+    const std::string path = WriteBytes("whole.bin", 3 * 2048 + 100);
+    std::vector<uint8_t> ring(1000 + 64);
+    SJ sj = SJRBF_Create(ring.data(), 1000, 64);
+    ADXSTM stm = ADXSTM_Create(sj, 0);
+    ADXSTM_SetFile(stm, path.c_str(), 0, 0, int64_t{2147483647} * 2048);
+    ADXSTM_Start(stm);
+    size_t got = 0;
+    for (int pass = 0; pass < 100 && ADXSTM_GetStat(stm) == kAdxStmStatReading; ++pass) {
+        ADXSTM_ExecServer();
+        SjChunk ck;
+        for (SJ_GetChunk(sj, 1, kSjAll, &ck); ck.length > 0; SJ_GetChunk(sj, 1, kSjAll, &ck)) {
+            got += static_cast<size_t>(ck.length);
+            SJ_PutChunk(sj, 0, &ck);
+        }
+    }
+    EXPECT_EQ(ADXSTM_GetStat(stm), kAdxStmStatEnd);
+    EXPECT_EQ(got, 3u * 2048 + 100);
+    EXPECT_TRUE(reports_.texts.empty());
+    ADXSTM_Destroy(stm);
+    SJ_Destroy(sj);
+}
+
 TEST_F(StreamLibraryTest, LoopStreamQueueHoldsSixteenAndNumbersWrap) {
     LSC_Init();
     std::vector<uint8_t> ring(4096 + 64);
