@@ -4,6 +4,7 @@
 
 #include "port/vx_immediate.h"
 #include "src/c_colli.h"
+#include "src/figure/grimbolt/grimbolt.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -150,7 +151,6 @@ Task* LoadKazrel(int32_t player) { return LoadCharacter(player, 1, "KazrelExec")
 Task* LoadBrakkon(int32_t player) { return LoadCharacter(player, 4, "BrakkonExec"); }
 Task* LoadVelisse(int32_t player) { return LoadCharacter(player, 5, "VelisseExec"); }
 Task* LoadFerrin(int32_t player) { return LoadCharacter(player, 2, "FerrinExec"); }
-Task* LoadGrimbolt(int32_t player) { return LoadCharacter(player, 3, "GrimboltExec"); }
 Task* LoadWalkerGrimbolt(int32_t player) { return LoadCharacter(player, 7, "WalkerGrimboltExec"); }
 Task* LoadWalkerFerrin(int32_t player) { return LoadCharacter(player, 6, "WalkerFerrinExec"); }
 
