@@ -184,6 +184,40 @@ protected:
         return false;
     }
 
+    void Decide() { RunGrimboltActions(o_, task_->velocityWork, p_, g_); }
+    // Standing on the ground with an empty request queue.
+    void Stand() {
+        o_->action = 0;
+        o_->flags = kPlayerFlagOnGround;
+        o_->nextAction = 0;
+        p_->requestCount = 0;
+        p_->offeredAction = 0;
+        p_->localSpeed = {0.0f, 0.0f, 0.0f};
+        p_->motion.requested = 0;
+    }
+    // An object of the kind byte carried by the scientist.
+    Task* Carry(uint8_t kind) {
+        Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, EmptyFunction, "Carried");
+        if (task == nullptr) return nullptr;
+        CollisionShape shape{};
+        shape.form = kShapeSphere;
+        shape.a = 1.0f;
+        CollisionInit(task, &shape, 1, 4);
+        task->objectWork->kind = kind;
+        task->objectWork->flags = 0x8000;
+        p_->carriedObject = task;
+        o_->flags = uint16_t(o_->flags | kPlayerFlagCarrying);
+        return task;
+    }
+    // Level-3 steps until a channel plays the effect (0 when none within 100).
+    int StepsUntilSound(int32_t effect) {
+        for (int step = 1; step <= 100; ++step) {
+            ExecTaskLevel(3);
+            if (SoundPlaying(effect)) return step;
+        }
+        return 0;
+    }
+
     Task* task_ = nullptr;
     ObjectWork* o_ = nullptr;
     GrimboltWork* g_ = nullptr;
@@ -235,6 +269,223 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
     EXPECT_TRUE(crashed);
     const std::vector<uint8_t> expected = {0, 1, 6, 1, 16};
     EXPECT_EQ(actions, expected);
+}
+
+// Held by request 22 the scientist struggles: each mash step takes 20 off 180,
+// so the ninth frees him and the eighth does not.
+TEST_F(GrimboltTest, HeldByAnObjectHeIsFreeOnTheNinthMashStep) {
+    ASSERT_TRUE(Load());
+    Stand();
+    o_->flags = uint16_t(o_->flags | kObjectFlagActionRequest);
+    o_->nextAction = 22;
+    Decide();
+    EXPECT_EQ(o_->action, 38);
+    EXPECT_EQ(p_->motion.requested, 55);
+    EXPECT_EQ(g_->struggleCounter, 180);
+    o_->flags = uint16_t(o_->flags & ~kObjectFlagActionRequest);
+    o_->nextAction = 0;
+    // A step without mashing changes nothing.
+    Decide();
+    EXPECT_EQ(g_->struggleCounter, 180);
+    for (int mash = 1; mash <= 9; ++mash) {
+        SCOPED_TRACE(mash);
+        ControlRecords[0].pressed = mash % 2 != 0 ? 0x2u : 0x10000u;  // mash bits of the pressed word
+        Decide();
+        ControlRecords[0].pressed = 0;
+        EXPECT_EQ(g_->struggleCounter, 180 - 20 * mash);
+        EXPECT_EQ(o_->action, mash < 9 ? 38 : 0);
+    }
+}
+
+// The action button takes the offered request when it is queued, else the
+// first; the attack queued first is not taken on stage 90. Below word 9 the
+// attack is motion 162, from it 163.
+TEST_F(GrimboltTest, ActionButtonTakesTheQueuedRequest) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        int16_t stage;
+        int8_t offered;
+        float speed;
+        uint8_t action;
+        int16_t motion;
+    };
+    const Case cases[] = {
+        {10, 0, 0.0f, 60, 162}, {10, 0, 0.3f, 60, 162}, {10, 0, 0.46f, 60, 163},
+        {90, 0, 0.0f, 0, -1},   {90, 42, 0.0f, 42, 72}, {10, 42, 0.0f, 42, 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << " offered " << int(c.offered) << " speed "
+                                        << c.speed);
+        CurrentStage = c.stage;
+        Stand();
+        p_->offeredAction = c.offered;
+        p_->localSpeed.x = c.speed;
+        ActionButtons[0].actionPressed = 1;
+        Decide();
+        ActionButtons[0].actionPressed = 0;
+        EXPECT_EQ(o_->action, c.action);
+        if (c.motion >= 0) EXPECT_EQ(p_->motion.requested, c.motion);
+        // The queue the stand built: the attack, then 42.
+        ASSERT_GE(p_->requestCount, 2);
+        EXPECT_EQ(p_->requests[0], 60);
+        EXPECT_EQ(p_->requests[1], 42);
+    }
+}
+
+// The attack: a still scientist gets action 60, motion 162, the attack shape 3
+// on the hand's node slot 0, voice 1730 at once and sound 0x2008 18 steps
+// later; moving at word 9 the other hand strikes: motion 163, shape 4 on
+// node slot 2.
+TEST_F(GrimboltTest, AttackPutsItsShapeOnTheHandAndSoundsLate) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    struct Case {
+        bool moving;
+        int16_t motion;
+        int shape, slot;
+    };
+    const Case cases[] = {{false, 162, 3, 0}, {true, 163, 4, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        ASSERT_TRUE(Load());
+        o_->pos = {0.0f, 0.0f, 0.0f};
+        Stand();
+        if (c.moving) p_->localSpeed.x = p_->physics.walkSpeed;
+        p_->draw.nodes[c.slot] = {1.0f, 2.0f, 3.0f};
+        ActionButtons[0].actionPressed = 1;
+        Step();
+        ActionButtons[0].actionPressed = 0;
+        EXPECT_EQ(o_->action, 60);
+        EXPECT_EQ(p_->motion.requested, c.motion);
+        EXPECT_EQ(LastVoiceRequested(), 1730);
+        const CollisionShape* shapes = o_->collision->shapes;
+        EXPECT_EQ(shapes[c.shape].flags & kShapeDisabled, 0u);
+        EXPECT_NE(shapes[7 - c.shape].flags & kShapeDisabled, 0u);
+        EXPECT_FLOAT_EQ(shapes[c.shape].centre.x, 1.0f);
+        EXPECT_FLOAT_EQ(shapes[c.shape].centre.y, 2.0f);
+        EXPECT_FLOAT_EQ(shapes[c.shape].centre.z, 3.0f);
+        EXPECT_FALSE(SoundPlaying(0x2008));
+        EXPECT_EQ(StepsUntilSound(0x2008), 18);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        StopAllSoundEffects();
+        SetLastVoiceRequested(-1);
+    }
+}
+
+// Body shapes 0-2 carry attack and defence level 3 while invincible, 1 with
+// the attack flag 0x100, else 0; the attack shapes stay off outside action 60.
+TEST_F(GrimboltTest, BodyShapesCarryTheLevel) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_TRUE(Load());
+    struct Case {
+        uint16_t status, flags;
+        uint8_t bits;  // attack bits 0-1 and defence bits 2-3
+    };
+    const Case cases[] = {{0x8000, 0, 0xF}, {0x8000, 0x100, 0xF}, {0, 0x100, 0x5}, {0, 0, 0x0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.status << " " << c.flags);
+        o_->action = 5;  // no part of the state machine, no physics step
+        o_->flags = uint16_t(kPlayerFlagOnGround | c.flags);
+        p_->status = c.status;
+        Step();
+        const CollisionShape* shapes = o_->collision->shapes;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(shapes[i].strength & 0xF, c.bits) << i;
+        EXPECT_NE(shapes[3].flags & kShapeDisabled, 0u);
+        EXPECT_NE(shapes[4].flags & kShapeDisabled, 0u);
+        EXPECT_FLOAT_EQ(shapes[0].a, 2.7f);
+    }
+}
+
+// An aimed throw (motions 49 and 51) without a near object releases nothing;
+// the straight throw (motion 50) releases at (2, 0.8, 0) in the body frame;
+// an aimed throw with an object near goes at it with speed 3.
+TEST_F(GrimboltTest, ThrowsReleaseTowardTheNearestTargetOrStraight) {
+    ASSERT_TRUE(Load());
+    Task* carried = Carry(10);
+    ASSERT_NE(carried, nullptr);
+    o_->pos = {0.0f, 0.0f, 0.0f};
+    o_->ang = {0, 0x4000, 0};  // heading 0: the body's forward is world +z
+    o_->action = 20;
+    PlayerNearOtherCount[0] = 0;
+    PlayerNearOther[0][0] = {nullptr, 0.0f};
+    p_->motion.requested = 49;
+    p_->motion.frame = 3.0f;
+    EXPECT_EQ(UpdateGrimboltThrow(o_, p_), 0);
+    EXPECT_EQ(p_->carriedObject, carried);
+    EXPECT_NE(o_->flags & kPlayerFlagCarrying, 0);
+
+    p_->motion.requested = 50;
+    EXPECT_EQ(UpdateGrimboltThrow(o_, p_), 1);
+    EXPECT_EQ(p_->carriedObject, nullptr);
+    EXPECT_EQ(o_->flags & kPlayerFlagCarrying, 0);
+    EXPECT_EQ(carried->objectWork->flags & 0x8000, 0);
+    const VxVector& thrown = PlayerVelocityOf(carried->velocityWork)->velocity;
+    EXPECT_NEAR(thrown.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(thrown.y, 0.8f, 1e-4f);
+    EXPECT_NEAR(thrown.z, 2.0f, 1e-4f);
+
+    // Aimed: a class-2 target 30 ahead (+z) and 40 up: (30, 40) scaled to 3.
+    Task* target = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "Target");
+    ASSERT_NE(target, nullptr);
+    CollisionShape shape{};
+    shape.form = kShapeSphere;
+    shape.a = 1.0f;
+    CollisionInit(target, &shape, 1, 2);
+    target->objectWork->pos = {0.0f, 40.0f, 30.0f};
+    Task* second = Carry(10);
+    ASSERT_NE(second, nullptr);
+    PlayerNearOther[0][0] = {target->objectWork, 2500.0f};
+    PlayerNearOther[0][1] = {nullptr, 0.0f};
+    PlayerNearOtherCount[0] = 1;
+    p_->motion.requested = 51;
+    p_->motion.frame = 2.0f;
+    EXPECT_EQ(UpdateGrimboltThrow(o_, p_), 1);
+    EXPECT_EQ(p_->carriedObject, nullptr);
+    const VxVector& aimed = PlayerVelocityOf(second->velocityWork)->velocity;
+    EXPECT_NEAR(aimed.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(aimed.y, 2.4f, 1e-4f);
+    EXPECT_NEAR(aimed.z, 1.8f, 1e-4f);
+    PlayerNearOtherCount[0] = 0;
+    PlayerNearOther[0][0] = {nullptr, 0.0f};
+}
+
+// A carried object that is neither held nor the first hit is dropped during
+// the scientist's step; in the air he then falls (action 10, motion 15).
+TEST_F(GrimboltTest, AnObjectNoLongerHeldIsDroppedAndHeFalls) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    ASSERT_TRUE(Load());
+    Task* carried = Carry(11);
+    ASSERT_NE(carried, nullptr);
+    o_->pos = {0.0f, 200.0f, 0.0f};
+    o_->action = 6;
+    o_->flags = kPlayerFlagCarrying;
+    p_->motion.requested = 65;
+    Step();
+    EXPECT_EQ(p_->carriedObject, nullptr);
+    EXPECT_EQ(o_->flags & kPlayerFlagCarrying, 0);
+    EXPECT_EQ(o_->action, 10);
+    EXPECT_EQ(p_->motion.requested, 15);
+}
+
+// Without his files the loader still makes the scientist, with null lists;
+// he runs and is released without touching them, and nothing stays behind.
+TEST_F(GrimboltTest, MissingFilesLeaveNullLists) {
+    SweepDeferredFree(1);
+    const size_t before = GameBlocksHeld();
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(g_->texlist, nullptr);
+    EXPECT_EQ(g_->modelList, nullptr);
+    EXPECT_EQ(g_->motionList, nullptr);
+    EXPECT_EQ(PlayerTasks[0], task_);
+    EXPECT_EQ(task_->display, &DrawGrimbolt);
+    o_->pos = {0.0f, 0.0f, 0.0f};
+    o_->flags = kPlayerFlagOnGround;
+    for (int step = 0; step < 3; ++step) Step();
+    task_->display(task_);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(PlayerTasks[0], nullptr);
+    EXPECT_EQ(GameBlocksHeld(), before);
 }
 
 }  // namespace
