@@ -36,10 +36,11 @@ constexpr uint16_t kShapeAttackBits = 0x03;
 constexpr uint16_t kShapeDefenceBits = 0x0C;
 
 constexpr PlayerMotionRow Row(int n, int16_t mode, uint8_t next) {
-    return PlayerMotionRow{int16_t(n), kGrimboltBodyModel, mode, next, 0.25f, 0.5f};
+    return PlayerMotionRow{int16_t(kGrimboltMotionBase + n), kGrimboltBodyModel, mode, next, 0.25f, 0.5f};
 }
 
-// Row n plays motion n of the scientist's list on his body model. Most rows
+// Row n plays motion kGrimboltMotionBase + n of the scientist's list (clear of
+// the common motions' numbers) on his body model. Most rows
 // loop; the rows the state machine waits out play once and go on: the wall
 // crash (24, then 25, then standing), the brake (18), the throws (49-53), the
 // struggle's end, action 42's motion (72) and the attacks (162, 163).
@@ -157,8 +158,9 @@ void DrawGrimboltModel(const ObjectWork* object, PlayerWork* work, const Grimbol
         if (c.state == 2 && c.blend != nullptr) motion = c.blend;
         else if (row.motionSlot >= 0 && row.motionSlot < kCharacterMotionCount)
             motion = CharacterMotionTable[row.motionSlot].motion;
-        if (motion != nullptr) vxDrawMotion(motion, model, c.frame);
-        else vxDrawChunkObject(model);
+        // Without a motion the nodes keep their own places (the node callback
+        // still records them).
+        vxDrawMotion(motion, model, motion != nullptr ? c.frame : 0.0f);
     }
     vxPopMatrix();
 }

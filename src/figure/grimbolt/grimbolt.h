@@ -29,6 +29,7 @@ static_assert(sizeof(GrimboltWork) == sizeof(PlayerWork) + 16, "GrimboltWork is 
 // his display records (in CharacterModelTable).
 constexpr int16_t kGrimboltBodyModel = 230;
 constexpr int kGrimboltMotionRowCount = 164;
+constexpr int16_t kGrimboltMotionBase = 136;
 extern const PlayerMotionRow* const GrimboltMotionRows;
 constexpr int kGrimboltShapeCount = 5;
 extern const CollisionShape GrimboltCollisionTable[kGrimboltShapeCount];
