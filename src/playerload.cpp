@@ -96,15 +96,17 @@ void TestCharacterExec(Task* task) {
         CollisionSetRadius(task, vxVectorLength(&work->localSpeed) + work->physics.bodyHeight);
     }
     ResetPlayerFrameState(velocity, object, work);
-    if (work->playerNumber == 0) {
-        PlayerZeroTrace.highest =
-            PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
-        PlayerZeroTrace.last = object->pos;
-        if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
-        PlayerZeroTrace.lastFrame = StageLogicFrames;
-        ++PlayerZeroTrace.steps;
-        PlayerZeroTrace.valid = 1;
-    }
+    RecordPlayerRunTrace(object, work);
+}
+
+void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
+    if (object == nullptr || work == nullptr || work->playerNumber != 0) return;
+    PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
+    PlayerZeroTrace.last = object->pos;
+    if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
+    PlayerZeroTrace.lastFrame = StageLogicFrames;
+    ++PlayerZeroTrace.steps;
+    PlayerZeroTrace.valid = 1;
 }
 
 namespace {

@@ -37,6 +37,10 @@ struct PlayerRunTrace {
     uint32_t steps;
 };
 extern PlayerRunTrace PlayerZeroTrace;
+struct ObjectWork;
+struct PlayerWork;
+// The last step of every character's exec for the trace (player 0 only).
+void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work);
 
 // Kart racing.
 extern int32_t KartCourseType;  // 0-3

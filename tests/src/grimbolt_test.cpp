@@ -237,6 +237,8 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
     constexpr int kJumpStep = 40, kJumpHeld = 30;
     Reference ref;
     std::vector<uint8_t> actions = {o_->action};
+    PlayerZeroTrace = {};
+    float apex = 0.0f;
     bool crashed = false;
     for (int step = 0; step < 400 && !crashed; ++step) {
         SCOPED_TRACE(step);
@@ -248,6 +250,7 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
         const Reference before = ref;
         if (jump || !ref.ground) ref.AirStep(jump);
         else ref.GroundStep();
+        apex = std::fmax(apex, ref.y);
         Step();
         if (actions.empty() || actions.back() != o_->action) actions.push_back(o_->action);
         if (o_->action == 16) {
@@ -267,6 +270,11 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
         ASSERT_NEAR(o_->pos.z, 0.0f, 1e-3f);
     }
     EXPECT_TRUE(crashed);
+    // The run's trace for the exit report: the last place and the apex.
+    EXPECT_EQ(PlayerZeroTrace.valid, 1);
+    EXPECT_FLOAT_EQ(PlayerZeroTrace.last.x, o_->pos.x);
+    EXPECT_NEAR(PlayerZeroTrace.highest, apex, 1e-3f);
+    EXPECT_GT(apex, 10.0f);
     const std::vector<uint8_t> expected = {0, 1, 6, 1, 16};
     EXPECT_EQ(actions, expected);
 }

@@ -24,6 +24,7 @@
 #include "src/player_path.h"
 #include "src/player_physics.h"
 #include "src/player_service.h"
+#include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/sound.h"
 #include "src/task.h"
@@ -453,6 +454,7 @@ void Grimbolt(Task* task) {
         CollisionSetRadius(task, vxVectorLength(&work->localSpeed) + work->physics.bodyHeight);
     }
     ResetPlayerFrameState(velocity, object, work);
+    RecordPlayerRunTrace(object, work);
 }
 
 void PlaceGrimboltBodyShapes(ObjectWork* object, PlayerWork* work) {
