@@ -475,6 +475,37 @@ TEST_F(GrimboltTest, AnObjectNoLongerHeldIsDroppedAndHeFalls) {
     EXPECT_EQ(p_->motion.requested, 15);
 }
 
+// Falling beside a ledge in reach (its top 1 above the reach, level, the
+// floor far below, facing the wall) the scientist keeps falling; the same
+// record taken for another character grabs it.
+TEST_F(GrimboltTest, HeFallsPastALedgeInReach) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        int8_t characterId;
+        uint8_t action;
+    };
+    const Case cases[] = {{3, 10}, {1, 39}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.characterId));
+        p_->characterId = c.characterId;
+        o_->action = 10;
+        o_->flags = 0;
+        o_->nextAction = 0;
+        o_->pos = {0.0f, 50.0f, 0.0f};
+        o_->ang = {0, 0, 0};  // facing +x
+        p_->motion.requested = 15;
+        p_->wallNormal = {-1.0f, 0.0f, 0.0f};
+        v_->velocity = {0.0f, -1.0f, 0.0f};
+        p_->probes[0].floorHeight = 0.0f;
+        p_->probes[1].floorHeight = o_->pos.y + p_->physics.bodyHeight - 3.0f + 1.0f;
+        p_->probes[1].floorAttributes = 0;
+        p_->probes[1].floorAngleX = p_->probes[1].floorAngleZ = 0;
+        Decide();
+        EXPECT_EQ(o_->action, c.action);
+    }
+    p_->characterId = 3;
+}
+
 // Without his files the loader still makes the scientist, with null lists;
 // he runs and is released without touching them, and nothing stays behind.
 TEST_F(GrimboltTest, MissingFilesLeaveNullLists) {
