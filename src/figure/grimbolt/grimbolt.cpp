@@ -166,8 +166,6 @@ void DrawGrimboltModel(const ObjectWork* object, PlayerWork* work, const Grimbol
     vxPopMatrix();
 }
 
-void SetPlayerLight(int32_t player) { SetStageLight(player >= 0 && player < 2 ? PlayerLightBytes[player] : 0); }
-
 bool Blinking(const ObjectWork* object) { return (PlayerImmunityTimer(const_cast<ObjectWork*>(object)) & 0x2) != 0; }
 
 // A missing file leaves a null list.
@@ -543,7 +541,6 @@ void DrawGrimbolt(Task* task) {
     auto* grimbolt = reinterpret_cast<GrimboltWork*>(task->userWork);
     if (object == nullptr || grimbolt == nullptr) return;
     PlayerWork* work = &grimbolt->player;
-    const int32_t savedLight = CurrentStageLight;
     SetPlayerLight(work->playerNumber);
     g_drawnPlayer = work;
     const VxNodeHook savedHook = vxMotionNodeHook;
@@ -552,6 +549,5 @@ void DrawGrimbolt(Task* task) {
     if (!Blinking(object) && vxCurrentMatrix() != nullptr) DrawGrimboltModel(object, work, grimbolt);
     vxSetMotionNodeHook(savedHook);
     g_drawnPlayer = nullptr;
-    CurrentStageLight = savedLight;
-    SetStageLight(savedLight);
+    SetStageLight(StageLightIndexes.defaultIndex);
 }
