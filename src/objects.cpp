@@ -7,16 +7,11 @@
 #include "src/game_flow.h"
 
 StageHook StageHooks[kStageHookCount] = {};
+CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
+CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {};
 
 Task* ExtraDisplayTask = nullptr;
 int32_t ExtraDisplayResets = 0;
-
-char StageMessageName[16] = {};
-char LanguageFileName[16] = {};
-
-int32_t CurrentStageLight = 0;
-uint8_t PlayerLightBytes[2] = {};
-uint32_t StageLightMask = 0;
 
 int32_t StageFogFileActive = 0;
 Task* FogTask = nullptr;
@@ -25,6 +20,17 @@ VxObject SearchBoxObjectTree = {0, nullptr, {0.0f, 0.0f, 0.0f}, {{0, 0, 0}}, {1.
 
 void ClearStageHooks() {
     for (StageHook& hook : StageHooks) hook = nullptr;
+}
+
+void FillCommonObjectHooks() {
+    for (int i = 0; i < kCommonObjectHookCount; ++i)
+        if (CommonObjectHooks[i] == nullptr) CommonObjectHooks[i] = CommonObjectHookDefaults[i];
+}
+
+void ReleaseCommonObjectHooks() {
+    for (int i = 0; i < kCommonObjectHookCount; ++i)
+        if (CommonObjectHooks[i] != nullptr && CommonObjectHooks[i] == CommonObjectHookDefaults[i])
+            CommonObjectHooks[i] = nullptr;
 }
 
 void Extra_Exec(Task* task) { ExtraDisplayTask = task; }
@@ -40,27 +46,6 @@ void PomuKeyTask(Task*) {}
 void TakePomuKey(Task* task) {
     GardenKeyCollected = 1;
     if (task != nullptr) KillTaskNextStep(task);
-}
-
-static void KeepName(char (&dest)[16], const char* name) {
-    std::snprintf(dest, sizeof(dest), "%s", name != nullptr ? name : "");
-}
-
-void LoadStageMessages(const char* name) { KeepName(StageMessageName, name); }
-void FreeStageMessages() { StageMessageName[0] = '\0'; }
-void LoadLanguageFile(const char* name) { KeepName(LanguageFileName, name); }
-void FreeLanguageFile() { LanguageFileName[0] = '\0'; }
-
-void LoadStageLights(const char*) { CurrentStageLight = 0; }
-
-void SetStageLight(int32_t index) {
-    if (index >= 0 && index < kStageLightCount) CurrentStageLight = index;
-}
-
-void ResetPlayerLights() {
-    PlayerLightBytes[0] = 0;
-    PlayerLightBytes[1] = 0;
-    StageLightMask = 0;
 }
 
 static void FogDestructor(Task* task) {

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/object/stage_lights.h"
+#include "src/object/stage_messages.h"
 #include "src/task.h"
 
 struct VxObject;
@@ -20,6 +22,24 @@ using StageHook = void (*)();
 constexpr int kStageHookCount = 14;
 extern StageHook StageHooks[kStageHookCount];
 void ClearStageHooks();
+
+// Eleven function slots of the common objects, beside StageHooks. Like them,
+// the slots take different arguments and callers convert a slot to its type:
+//   0 the ring-loss hook, called with the player number when a player is hit
+//     (RingLossHookFn), 1 the sparkle spawner; 2-10 unused so far.
+// Stages that use the common objects fill the slots from the defaults when
+// empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
+// hold the defaults (`ReleaseCommonObjectHooks`).
+using CommonObjectHook = void (*)();
+using RingLossHookFn = void (*)(int32_t player);
+constexpr int kCommonObjectHookCount = 11;
+constexpr int kHookRingLoss = 0;
+constexpr int kHookSparkle = 1;
+extern CommonObjectHook CommonObjectHooks[kCommonObjectHookCount];
+// The defaults the stages install; the ring and sparkle code fill them.
+extern CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount];
+void FillCommonObjectHooks();
+void ReleaseCommonObjectHooks();
 
 // The icon-row display task "Extra_Exec" (level 1, 52-byte work record in its
 // user slot, destructor `Extra_Destructor`), made at session preparation.
@@ -37,24 +57,9 @@ void PomuKeyTask(Task* task);
 // Marks the key taken (what the object does on contact with a player).
 void TakePomuKey(Task* task);
 
-// Stage message and hint tables ("mh0051", "bh0051"): nothing is read yet;
-// the names are kept.
-void LoadStageMessages(const char* name);
-void FreeStageMessages();
-void LoadLanguageFile(const char* name);
-void FreeLanguageFile();
-extern char StageMessageName[16];
-extern char LanguageFileName[16];
+// Stage message tables: src/object/stage_messages.h.
 
-// Stage lights: the StageLight table read from the stage light file, the
-// current light, the per-player light bytes and the stage's light mask.
-constexpr int kStageLightCount = 4;
-void LoadStageLights(const char* fileName);
-void SetStageLight(int32_t index);
-void ResetPlayerLights();
-extern int32_t CurrentStageLight;
-extern uint8_t PlayerLightBytes[2];
-extern uint32_t StageLightMask;
+// Stage lights and object lights: src/object/stage_lights.h.
 
 // Stage fog: non-zero while a stage fog file is in force; the view defaults,
 // the task display and the screen fade apply their own fog only when it is 0.

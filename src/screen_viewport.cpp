@@ -77,7 +77,7 @@ void ApplyScreenViewport(int32_t kind) {
     screen.w = sx;
     screen.h = sy;
     vxSetScreen(&screen);
-    SetStageLight(CurrentStageLight);
+    SetStageLight(StageLightIndexes.defaultIndex);
     SetDeviceRectangle(cx, cy, sx, sy);
     vxSetProjection(sx / sy, kNear, kFar);
 }

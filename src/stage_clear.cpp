@@ -179,7 +179,7 @@ void PlacePlayerAtStart(int32_t player) {
     }
     StopPlayerMotion(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
-    if (player < 2) PlayerLightBytes[player] = static_cast<uint8_t>(CurrentStageLight);
+    if (player < 2) SetPlayerLightIndex(player, StageLightIndexes.defaultIndex);
 }
 
 void PlacePlayerAt2PStart(int32_t player) {

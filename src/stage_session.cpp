@@ -126,7 +126,7 @@ void ArmStageStart() {
     FiftyHertzCounter = 0;
     ClearEnemyIdCounts();
     g_enemyKills = 0;
-    CountSetObjectTotals();
+    CountStageRings();
 }
 
 // Step counting of a frame: one step, two every fifth frame in 50 Hz mode.
@@ -295,6 +295,7 @@ int32_t PrepareGameSequence() {
 
 bool LoadStageMode() {
     RetryCount = 0;
+    ClearStageLightTables();  // the stage module's defaults and files fill them again
     const bool named = g_namedMode[0] != '\0' && CurrentStage == g_namedModeStage;
     if (CurrentStage < 2 && !named) CurrentStage = 90;
     g_lastLoadedStage = CurrentStage;
@@ -353,9 +354,9 @@ void ResetStageState() {
     }
     StageTransitionActive = 1;
     HudVisible = 1;
-    if (KeepCountersOnRestart != 0) RearmSetObjectsKeepLoaded();
-    else RearmSetObjects();
-    ResetPlayerLights();
+    if (KeepCountersOnRestart != 0) ResetSetObjectSlotsKeep();
+    else ResetSetObjectSlotsAll();
+    ResetStageLightState();
     ClearEnemyIdCounts();
     g_enemyKills = 0;
     ClearRestartPoint(0);
@@ -397,7 +398,7 @@ void StartStageMode() {
     // step taken with empty near lists finds no floor and starts a fall.
     UpdateLandPolygonCache();
     CollisionResetAll();
-    ResetSetObjectSlots();
+    ResetSetObjectSlotsAtStart();
     PlayBgm();
     SetUpStageTimers();
     if (TwoPlayerMode != 0) {

@@ -33,24 +33,29 @@ void Stg00Init() {
     LandPointLightMode = 0;
     StartLandManager(Stg00LandTable);
     // Set files and the stage camera files.
-    Stg00SetData = LoadSetFileNamed(512, 0, "set0000_s.bin", "set0000_u.bin");
+    Stg00SetData = ReadSetFilePair(512, "set0000_s.bin", "set0000_u.bin");
     LoadStageCameraFiles();
     CreateParticleCoreTask();
+    // Built-in lights before the light file: a white ambient without diffuse
+    // in slots 0-3, which shows the models' own colours.
+    for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     LoadStageLights("stg00_light.bin");
     LoadMltSoundBank("b04_test.mlt");
     // Stage hooks: slot 0 opens message windows; the trail slots 1-3 stay empty
     // until the trail effect exists; 4-13 are cleared.
     for (StageHook& hook : StageHooks) hook = nullptr;
     StageHooks[0] = MessageWindowHook();
+    FillCommonObjectHooks();
 }
 
 void Stg00Free() {
     if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
+    ReleaseCommonObjectHooks();
     FreeParticleCoreTask();
     if (LandManagerTask) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
     Stg00LandTable = nullptr;
-    FreeFileAlloc(Stg00SetData);
+    FreeSetData(Stg00SetData);
     Stg00SetData = nullptr;
 }
 

@@ -108,11 +108,12 @@ void InitWalker(int stage) {
     WalkerStage = stage;
     StartMusicAndBackground();
     LoadLand(stage);
-    if (stage == 39) WalkerSetData = LoadSetFileNamed(1024, 0, "set0039_s.bin", "set0039_u.bin");
+    if (stage == 39) WalkerSetData = ReadSetFilePair(1024, "set0039_s.bin", "set0039_u.bin");
     else WalkerSetData = LoadSetFile("set0051", 2048);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
-    ResetPlayerLights();
+    ResetStageLightState();
+    for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     LoadStageLights(stage == 39 ? "stg39_light.bin" : "stg51_light.bin");
     // The death-zone list is stage data; without it the watcher runs on no zone.
     const StageDataNames* names = FindStageDataNames(stage);
@@ -121,7 +122,7 @@ void InitWalker(int stage) {
     vxApplyFog();
     if (stage == 51) {
         LoadStageMessages("mh0051");
-        LoadLanguageFile("bh0051");
+        if (HintBoxMessageTable == nullptr) HintBoxMessageTable = LoadLanguageFile("bh0051");
         StartSmoke(0);
     } else {
         StartSmoke(0);
@@ -129,10 +130,12 @@ void InitWalker(int stage) {
     }
     LoadMltSoundBank(stage == 39 ? "stg39.mlt" : "stg51.mlt");
     FillStageHooks();
+    FillCommonObjectHooks();
 }
 
 void FreeWalker() {
     if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
+    ReleaseCommonObjectHooks();
     FreeParticleCoreTask();
     if (gLandPairs[0].list) {
         ReleaseTexlistTable(nullptr, gLandPairs);
@@ -143,11 +146,11 @@ void FreeWalker() {
     LandManagerTask = nullptr;
     if (EpTask) FreeTask(EpTask);
     WalkerLandTable = nullptr;
-    FreeFileAlloc(WalkerSetData);
+    FreeSetData(WalkerSetData);
     WalkerSetData = nullptr;
     if (WalkerBgTask) FreeTask(WalkerBgTask);
     if (WalkerBgmTask) FreeTask(WalkerBgmTask);
-    FreeLanguageFile();
+    FreeHintBoxMessages();
     FreeStageMessages();
     ResetFog();
     WalkerBackground[0] = WalkerBackground[1] = nullptr;

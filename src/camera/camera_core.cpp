@@ -728,7 +728,7 @@ void CameraApplyView(int32_t camera) {
     v.roll = s.angleZ;
     v.fov = b.fieldOfView;
     vxSetView(&v);
-    SetStageLight(CurrentStageLight);
+    SetStageLight(StageLightIndexes.defaultIndex);
 }
 
 void CameraDisplay(Task*) {

@@ -112,6 +112,8 @@ TEST_F(KernelServicesTest, RearmingSetSlotsFreesLoadedObjects) {
         slot = {};
         slot.flags = c.before;
         slot.spawnCount = 9;
+        slot.savedByte = 3;
+        SetObjectFirstPassDone = 1;
         Task* task = nullptr;
         if (c.before & kSetSlotLoaded) {
             task = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "OBJ");
@@ -119,32 +121,36 @@ TEST_F(KernelServicesTest, RearmingSetSlotsFreesLoadedObjects) {
             slot.task = task;
         }
         if (c.keep) {
-            RearmSetObjectsKeepLoaded();
+            ResetSetObjectSlotsKeep();
         } else {
-            RearmSetObjects();
+            ResetSetObjectSlotsAll();
         }
         EXPECT_EQ(slot.flags, c.after);
-        EXPECT_EQ(slot.spawnCount, 0);
+        EXPECT_EQ(slot.spawnCount, 9);  // spawn counts are reset only by set-up
+        EXPECT_EQ(slot.savedByte, 0);
         EXPECT_EQ(slot.task, nullptr);
+        EXPECT_EQ(SetObjectFirstPassDone, 0);
         EXPECT_EQ(TaskLevelHeads[2], nullptr);
     }
 }
 
 TEST_F(KernelServicesTest, ResetSetObjectSlotsSparesProtectedSlots) {
     SetObjectSlotsInUse = 3;
-    SetObjectSlots[0] = {5, 7, static_cast<uint16_t>(0x8000 | kSetSlotCleared | 0x40), nullptr, nullptr, 0.0f};
+    SetObjectSlots[0] = {5, 7, static_cast<uint16_t>(kSetSlotCleared | 0x40), nullptr, nullptr, 0.0f};
     SetObjectSlots[1] = {5, 7, static_cast<uint16_t>(kSetSlotProtected | kSetSlotCleared), nullptr, nullptr, 0.0f};
     SetObjectSlots[2] = {5, 7, 0x8000, nullptr, nullptr, 0.0f};
     SetObjectSlots[3] = {5, 7, kSetSlotCleared, nullptr, nullptr, 0.0f};  // not in use
-    ResetSetObjectSlots();
-    EXPECT_EQ(SetObjectSlots[0].flags, 0x8040);
-    EXPECT_EQ(SetObjectSlots[0].spawnCount, 0);
-    EXPECT_EQ(SetObjectSlots[0].savedByte, 7);
+    ResetSetObjectSlotsAtStart();
+    EXPECT_EQ(SetObjectSlots[0].flags, 0x8040);  // bit 2 cleared, bit 15 set
+    EXPECT_EQ(SetObjectSlots[0].spawnCount, 5);
+    EXPECT_EQ(SetObjectSlots[0].savedByte, 0);
     EXPECT_EQ(SetObjectSlots[1].flags, kSetSlotProtected | kSetSlotCleared);
     EXPECT_EQ(SetObjectSlots[1].spawnCount, 5);
-    EXPECT_EQ(SetObjectSlots[2].spawnCount, 0);
+    EXPECT_EQ(SetObjectSlots[1].savedByte, 7);
+    EXPECT_EQ(SetObjectSlots[2].flags, 0x8000);
+    EXPECT_EQ(SetObjectSlots[2].savedByte, 0);
     EXPECT_EQ(SetObjectSlots[3].flags, kSetSlotCleared);
-    EXPECT_EQ(SetObjectSlots[3].spawnCount, 5);
+    EXPECT_EQ(SetObjectSlots[3].savedByte, 7);
 }
 
 TEST_F(KernelServicesTest, CollisionFreeReleasesTheRecordAndItsShapeCopy) {

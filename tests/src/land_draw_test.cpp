@@ -12,6 +12,7 @@
 #include "port/vx_object.h"
 #include "src/land.h"
 #include "src/memory.h"
+#include "src/object/stage_lights.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
@@ -58,6 +59,11 @@ protected:
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
+        // The land draws with stage light 2: a white ambient without diffuse
+        // shows the models' own colours.
+        ClearStageLightTables();
+        const StageLight white = {{0.0f, -1.0f, 0.0f}, 0.0f, 1.0f, {1.0f, 1.0f, 1.0f}};
+        SetStageLightRecord(2, &white);
         LandInitBuffers();
         LandViewCameras[0] = {{0.0f, 0.0f, 5.0f}, {0, 0, 0}};
         LandPointLightMode = 0;

@@ -126,7 +126,8 @@ TEST_F(WalkerStageTest, InitAndFreeAroundTheSortQueue) {
     CurrentMode->init();  // no "objLandTable0051": the land manager runs without a table
     EXPECT_EQ(EpTask, nullptr);
     EXPECT_NE(LandManagerTask, nullptr);
-    EXPECT_EQ(std::string(StageMessageName), "mh0051");
+    EXPECT_EQ(StageMessageCount, -1);  // the tree has no message files: nothing is kept
+    EXPECT_EQ(HintBoxMessageCount, -1);
     CurrentMode->free();
     FreeAllTasks();
     SweepDeferredFree(1);
