@@ -24,6 +24,7 @@
 #include "src/save_data.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/stage_session.h"
 
 VxChunkModel* PedestalBaseModel = nullptr;
@@ -190,6 +191,9 @@ void LevUpDai(Task* task) {
         return;
     }
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
+    PedestalBaseModel = FindCommonModel(CommonModel::PedestalBase);
+    PedestalCoverModel = FindCommonModel(CommonModel::PedestalCover);
+    PedestalColumnModel = FindCommonModel(CommonModel::PedestalColumn);
     task->exec = LevUpDaiExec;
     task->display = LevUpDaiDisplay;
     task->sortedDisplay = LevUpDaiSortedDisplay;

@@ -21,6 +21,7 @@
 #include "src/score.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 
 RingModel* RingModelHead = nullptr;
 uint8_t RingModelsDirty = 0;
@@ -615,6 +616,12 @@ RingModel* AllocRingModel() {
 
 void CreateRingModelTask() {
     if (RingModelTask) return;
+    // The ring models come with the stage's data: taken when the list starts.
+    RingLodModels[0] = FindCommonModel(CommonModel::RingNear);
+    RingLodModels[1] = FindCommonModel(CommonModel::RingMiddle);
+    RingLodModels[2] = FindCommonModel(CommonModel::RingFar);
+    RingFloorMarkModel = FindCommonModel(CommonModel::RingFloorMark);
+    HiddenRingModel = FindCommonModel(CommonModel::HiddenRing);
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 1, RingModelExec, "RingModelExec");
     if (!t) return;
     t->display = DisplayRingModels;

@@ -270,9 +270,6 @@ protected:
 TEST_F(RingDrawTest, OnePassDrawsEveryRingWithItsLevelOfDetail) {
     // Near, middle and far models in three colours (red-high vertex colours).
     FlatSquare nearModel(1.0f, 0x00FF00FFu), middleModel(4.0f, 0xFF0000FFu), farModel(8.0f, 0x0000FFFFu);
-    RingLodModels[0] = &nearModel.model;
-    RingLodModels[1] = &middleModel.model;
-    RingLodModels[2] = &farModel.model;
     struct Placed {
         VxVector at;  // depth = 5 - z
         uint32_t want;
@@ -290,6 +287,10 @@ TEST_F(RingDrawTest, OnePassDrawsEveryRingWithItsLevelOfDetail) {
         m->object.pos[2] = r.at.z;
     }
     ASSERT_NE(RingModelTask, nullptr);
+    // The test's models in place of the data's (taken when the task started).
+    RingLodModels[0] = &nearModel.model;
+    RingLodModels[1] = &middleModel.model;
+    RingLodModels[2] = &farModel.model;
     // A hidden record is skipped.
     RingModel* hidden = AllocRingModel();
     hidden->object.model = hidden;
