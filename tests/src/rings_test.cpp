@@ -13,7 +13,10 @@
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/memory.h"
+#include "src/object/ef_particles.h"
 #include "src/object/o_ring.h"
+#include "src/objects.h"
+#include "src/player_actions.h"
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/playerload.h"
@@ -148,6 +151,30 @@ TEST_F(RingsTest, SevenScatteredRingsSpreadByWholeDegreesFromOneRandomOffset) {
         const double want = degrees[k] * 65536.0 / 360.0;
         EXPECT_NEAR(rings[k]->objectWork->ang.y - first, want, 1.5) << k;
     }
+}
+
+void OwnRingLoss(int32_t) {}
+
+TEST_F(RingsTest, StagesInstallTheScatterAsTheRingLossHookAndAHitThrowsTheRings) {
+    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+    FillCommonObjectHooks();
+    EXPECT_EQ(CommonObjectHooks[kHookRingLoss], reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings));
+    EXPECT_EQ(CommonObjectHooks[kHookSparkle], reinterpret_cast<CommonObjectHook>(&SpawnTwinkle));
+    // The damage code of a hit without a barrier goes through the hook.
+    AddRings(0, 7);
+    PlayerObjectWorks[0]->action = 1;
+    PlayerObjectWorks[0]->flags = 0x0004;
+    EXPECT_EQ(CheckPlayerDamage(PlayerObjectWorks[0], PlayerWorks[0]), 1);
+    EXPECT_EQ(LiveCounters.rings[0], 0);
+    EXPECT_EQ(TasksNamed("Tobitiri").size(), 7u);
+    ReleaseCommonObjectHooks();
+    EXPECT_EQ(CommonObjectHooks[kHookRingLoss], nullptr);
+    // A stage's own hook stays through the release.
+    CommonObjectHooks[kHookRingLoss] = reinterpret_cast<CommonObjectHook>(&OwnRingLoss);
+    FillCommonObjectHooks();
+    ReleaseCommonObjectHooks();
+    EXPECT_EQ(CommonObjectHooks[kHookRingLoss], reinterpret_cast<CommonObjectHook>(&OwnRingLoss));
+    CommonObjectHooks[kHookRingLoss] = nullptr;
 }
 
 TEST_F(RingsTest, PlayerWithoutRingsDiesUnlessAWalker) {
