@@ -244,6 +244,48 @@ TEST_F(RingsTest, UntouchedScatteredRingBlinksAfter241FramesAndGoes180Later) {
     EXPECT_FALSE(TaskAlive(ring, "Tobitiri"));
 }
 
+TEST_F(RingsTest, ShieldMagnetPullsNearRingsAndKeepsPullingThemOnceStarted) {
+    PlayerWorks[0]->status = 0x2;  // the thunder shield
+    Task* ring = PlacedRing({30, 0, 0});
+    Step(false);  // start
+    ObjectWork* o = ring->objectWork;
+    const float before = o->pos.x;
+    Step(false);  // within 50: pulled toward the player, floor mark dropped
+    EXPECT_LT(o->pos.x, before);
+    EXPECT_EQ(o->spare, 1);
+    EXPECT_EQ(o->scale.y, -1000000.0f);
+    // Once pulled it follows beyond 50.
+    PlayerObjectWorks[0]->pos = {-200, 0, 0};
+    const float far = o->pos.x;
+    Step(false);
+    EXPECT_LT(o->pos.x, far);
+    EXPECT_EQ(o->spare, 2);
+    // Without the shield, a ring not yet pulled stays where it is.
+    PlayerWorks[0]->status = 0;
+    Task* still = PlacedRing({0, 0, 40});
+    Step(false);
+    Step(false);
+    EXPECT_EQ(still->objectWork->pos.z, 40.0f);
+    EXPECT_EQ(still->objectWork->spare, 0);
+}
+
+TEST_F(RingsTest, HiddenRingIsTakenOnlyWithTheSunglassesBit) {
+    Task* ring = CreateTaskWithWorks(kTaskWorkObject, 2, SGRing, "SG_RING");
+    ObjectWork* po = PlayerObjectWorks[0];
+    VxVector centre{};
+    CollisionShapeCenter(po, &po->collision->shapes[0], &centre);
+    ring->objectWork->pos = centre;
+    ring->objectWork->ang.x = 1;
+    HiddenObjectMask = 0;
+    for (int i = 0; i < 3; ++i) Step(false);
+    EXPECT_EQ(LiveCounters.rings[0], 0);
+    HiddenObjectMask = 1;
+    Step(false);
+    EXPECT_EQ(LiveCounters.rings[0], 1);
+    EXPECT_EQ(LiveCounters.score, 10);
+    HiddenObjectMask = 0;
+}
+
 TEST(RingGravityAxis, DominantAxisOfTheGravityDirection) {
     struct Case {
         VxVector g;
