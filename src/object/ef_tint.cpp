@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
 #include "src/object/ef_particles.h"
@@ -142,6 +143,31 @@ void TintColourArray(uint32_t argb, int32_t count, uint32_t* colours) {
     if (!colours) return;
     const uint32_t tint = ArgbToRgba(argb);
     for (int32_t i = 0; i < count; ++i) colours[i] = MultiplyBytes(colours[i], tint);
+}
+
+void TintColourBytes(uint32_t argb, int32_t count, uint8_t* rgba) {
+    if (!rgba) return;
+    const uint32_t t[4] = {(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24};
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 4; ++k) rgba[4 * i + k] = static_cast<uint8_t>((rgba[4 * i + k] * t[k]) >> 8);
+}
+
+void DrawMeshModelTinted(uint32_t argb, VxMeshModel* model) {
+    if (!model || !model->attrs) return;
+    constexpr int kMaxSets = 64;  // attribute lists end long before this
+    for (int i = 0; i < kMaxSets; ++i) {
+        VxMeshAttr& set = model->attrs[i];
+        if (set.attr == kVxMeshAttrEnd) break;
+        if (set.attr != kVxMeshAttrColor0 || set.compSize != 4 || !set.data) continue;
+        const uint32_t bytes = set.arraySize & ~3u;
+        if (bytes > sizeof g_scratch) continue;  // larger than the scratch area: drawn as is
+        std::memcpy(g_scratch, set.data, bytes);
+        TintColourBytes(argb, static_cast<int32_t>(bytes / 4), reinterpret_cast<uint8_t*>(g_scratch));
+        void* saved = set.data;
+        set.data = g_scratch;
+        vxDrawMeshModel(model);
+        set.data = saved;
+    }
 }
 
 void DrawChunkModelTinted(uint32_t argb, VxChunkModel* model) {

@@ -9,6 +9,7 @@
 #include "src/particlecore.h"
 
 struct VxChunkModel;
+struct VxMeshModel;
 
 // Vertex colours of type-35 chunks are stored red-high (R, G, B, A from the
 // top byte down); tints are ARGB words and are turned to that order here.
@@ -31,6 +32,12 @@ void DrawChunkModelTinted(uint32_t argb, VxChunkModel* model);
 // Draws the model in one flat colour; with culling on (draw flag 0x100) a model
 // outside the view is skipped.
 void DrawChunkModelColoured(uint32_t argb, VxChunkModel* model);
+
+// Draws a mesh model once per colour set (vertex colour 0 arrays of R, G, B, A
+// bytes), with that set's colours multiplied by the tint.
+void DrawMeshModelTinted(uint32_t argb, VxMeshModel* model);
+// The same multiplication on an array of R, G, B, A bytes (count colours).
+void TintColourBytes(uint32_t argb, int32_t count, uint8_t* rgba);
 
 // The explosion particles (textures "bomb03" to "bomb14").
 using ExplosionHookFn = void (*)(const VxVector* position, const VxVector* velocity, float size, float depthOffset);

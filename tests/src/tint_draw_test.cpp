@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "port/vx_chunk.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/object/ef_tint.h"
 #include "tests/support/model_scene.h"
@@ -123,6 +125,65 @@ TEST_F(TintDrawTest, ColouredQuadIsOneFlatColour) {
     int px, py;
     Project(0.5f, 0.5f, &px, &py);
     EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF0000FFu)) << std::hex << Pixel(frame, px, py);
+}
+
+// A quad mesh with vertex colours (R, G, B, A bytes): all orange.
+struct ColourMesh {
+    float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+    uint8_t colours[4] = {255, 128, 0, 255};
+    VxMeshAttr attrs[3] = {};
+    std::vector<VxMeshParam> params;
+    std::vector<uint8_t> dlist;
+    VxMesh opaque{};
+    VxMeshModel model{};
+    ColourMesh() {
+        auto param = [](uint8_t type, uint32_t data) {
+            VxMeshParam p{};
+            p.type = type;
+            p.data = data;
+            return p;
+        };
+        // Positions through 8-bit indices, colour 0 through 16-bit indices, one
+        // unlit channel taking vertex colours, untextured.
+        params = {param(0, (1u << 16) | (1u << 12) | (4u << 8)), param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+                  param(1, (2u << 2) | (3u << 6)), param(2, 1u | 0x100u | 0x800u), param(9, 0x0880u)};
+        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
+        attrs[2].attr = kVxMeshAttrEnd;
+        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+        opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
+                  static_cast<uint32_t>(dlist.size())};
+        model.attrs = attrs;
+        model.opaque = &opaque;
+        model.opaqueCount = 1;
+        model.r = 2.0f;
+    }
+};
+
+TEST_F(TintDrawTest, TintedMeshShowsItsColoursMultiplied) {
+    vxClearDisplayListCache();
+    VxMeshPassMask = 1;
+    struct Case {
+        uint32_t tint;
+        uint32_t want;
+    } const cases[] = {
+        {0xFFFFFFFFu, 0xFFFE7F00u},  // 255 x 255 >> 8 = 254, 128 x 255 >> 8 = 127
+        {0xFF00FF00u, 0xFF007F00u},  // green only
+        {0xFF800000u, 0xFF7F0000u},  // half red
+    };
+    for (const Case& c : cases) {
+        ClearFrame();
+        ColourMesh mesh;
+        DrawMeshModelTinted(c.tint, &mesh.model);
+        const auto frame = Frame();
+        int px, py;
+        Project(0.0f, 0.0f, &px, &py);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, c.want, 4))
+            << std::hex << c.tint << " " << Pixel(frame, px, py);
+        EXPECT_EQ(mesh.colours[1], 128);  // the model keeps its own colours
+        EXPECT_EQ(mesh.attrs[1].data, mesh.colours);
+        vxClearDisplayListCache();
+    }
 }
 
 }  // namespace
