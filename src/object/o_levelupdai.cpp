@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "port/shell_state.h"
 #include "port/vx_object.h"
+#include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/c_colli.h"
@@ -357,8 +358,119 @@ void DrawUpgradeItemModel(Task* task) {
     vxPopMatrix();
 }
 
-// The melody and sparkle rows draw from texture lists of their own, which no
-// stage loads yet: they draw nothing and emit no notes until one does.
+// The melody and sparkle billboards draw from texture lists of their own,
+// which no stage loads yet: they draw nothing until one does.
 void DrawUpgradeMelody(Task*) {}
 void DrawUpgradeSparkle(Task*) {}
-void EmitMelodyNotes(Task*) {}
+
+// ---- Melody notes ----
+
+namespace {
+
+VxTexName g_melodyNames[8] = {
+    {"eff_melody00", 0, {}}, {"eff_melody01", 0, {}}, {"eff_melody02", 0, {}}, {"eff_melody03", 0, {}},
+    {"eff_melody04", 0, {}}, {"eff_melody05", 0, {}}, {"eff_onpu0", 0, {}},    {"eff_onpu1", 0, {}},
+};
+
+ParticleEmitter g_notes[4];
+bool g_notesReady = false;
+
+void PrepareNotes() {
+    if (g_notesReady) return;
+    const struct {
+        uint32_t first, last;
+        float step, drag, gravity, growth;
+    } defs[4] = {{4, 5, 1.0f, 0.973f, -0.005f, 0.01f},
+                 {5, 6, 1.0f, 0.973f, -0.003f, 0.03f},
+                 {6, 7, 0.5f, 0.973f, -0.003f, 0.0005f},
+                 {7, 8, 0.5f, 0.973f, -0.003f, 0.0005f}};
+    for (int i = 0; i < 4; ++i) {
+        ParticleEmitter& e = g_notes[i];
+        e = ParticleEmitter{};
+        e.flags = 1;
+        e.texlist = &MelodyTexlist;
+        e.firstFrame = defs[i].first;
+        SetEmitterMotion(
+            &e, {static_cast<int32_t>(defs[i].last), defs[i].step, defs[i].drag, defs[i].gravity, defs[i].growth});
+        e.update = UpdateMelodyNote;
+        e.range = 75000.0f;
+    }
+    g_notesReady = true;
+}
+
+float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
+
+void SpawnNote(int which, const VxVector& at, const VxVector& v, float size) {
+    PrepareNotes();
+    ParticleNode* p = SpawnParticle(&g_notes[which]);
+    if (!p) return;
+    p->position = at;
+    p->velocity = v;
+    p->size = size;
+    p->angle = crt::FloatToInt(Rand01() * 360.0f * 182.04445f);
+    p->param = static_cast<uint32_t>(0x4000 + crt::FloatToInt(Rand01() * 20.0f * 182.04445f));
+    p->rollSpeed = which < 2 ? crt::FloatToInt((Rand01() * 3.0f - 1.5f) * 182.04445f) : 0;
+    if (which >= 2) p->color = RandomNoteColour();
+}
+
+}  // namespace
+
+VxTexlist MelodyTexlist = {g_melodyNames, 8};
+
+bool MelodyTexlistLoaded() { return MelodyTexlist.textures && MelodyTexlist.textures[0].entry != nullptr; }
+
+ParticleEmitter* MelodyEmitter(int32_t which) {
+    if (which < 0 || which > 3) return nullptr;
+    PrepareNotes();
+    return &g_notes[which];
+}
+
+uint32_t RandomNoteColour() {
+    const uint32_t a = static_cast<uint32_t>(crt::FloatToInt((0.7f + 0.3f * Rand01()) * 255.0f)) & 0xFF;
+    const uint32_t r = static_cast<uint32_t>(crt::FloatToInt(Rand01() * 255.0f)) & 0xFF;
+    const uint32_t g = static_cast<uint32_t>(crt::FloatToInt(Rand01() * 255.0f)) & 0xFF;
+    const uint32_t b = static_cast<uint32_t>(crt::FloatToInt(Rand01() * 255.0f)) & 0xFF;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+int32_t UpdateMelodyNote(ParticleEmitter* e, ParticleNode* p) {
+    const EmitterMotion m = GetEmitterMotion(e);
+    p->angle += p->rollSpeed;
+    p->size += m.growth;
+    p->position.x += p->velocity.x;
+    p->position.y += p->velocity.y;
+    p->position.z += p->velocity.z;
+    p->velocity.x *= m.damping;
+    p->velocity.z *= m.damping;
+    p->velocity.y = p->velocity.y * m.damping + m.drift;
+    const float next = p->frame + m.frameSpeed;
+    if (crt::FloatToInt(next) < m.endFrame) {
+        p->frame = next;
+        return 1;
+    }
+    const uint32_t alpha = p->color >> 24;
+    if (alpha < 10 || p->size < 0.0f) return 0;
+    p->color = (p->color & 0x00FFFFFFu) | ((alpha - 2) << 24);
+    return 1;
+}
+
+void EmitMelodyNotes(Task* task) {
+    if (!MelodyTexlistLoaded() || !task || !task->objectWork) return;
+    const VxVector& at = task->objectWork->pos;
+    const int32_t frame = static_cast<int32_t>(GlobalFrameCounter);
+    if (frame % 15 == 0) {
+        const VxVector v{(Rand01() - 0.5f) * 0.2f, (Rand01() - 0.2f) * 0.2f * 0.5f + 0.025f, (Rand01() - 0.5f) * 0.2f};
+        const float lift = 20.0f + 1.5f * Sin(frame * 256);
+        SpawnNote(0, {at.x + v.x, at.y + lift + v.y, at.z + v.z}, v, 0.5f);
+    }
+    if (frame % 40 == 0) {
+        const VxVector v{(Rand01() - 0.5f) * 0.2f, (Rand01() - 0.5f) * 0.2f * 0.1f + 0.01f, (Rand01() - 0.5f) * 0.2f};
+        SpawnNote(1, {at.x, at.y + 20.0f + 3.0f * Sin(frame * 128), at.z}, v, 0.7f);
+    }
+    if (frame % 50 == 0) {
+        const int which = 2 + crt::FloatToInt(Rand01() * 100.0f) % 2;
+        const VxVector v{(Rand01() - 0.5f) * 0.35f, (Rand01() - 0.5f) * 0.2f * 0.5f + 0.015f,
+                         (Rand01() - 0.5f) * 0.35f};
+        SpawnNote(which, {at.x, at.y + 20.0f + 3.0f * Sin(frame * 128), at.z}, v, 2.5f);
+    }
+}

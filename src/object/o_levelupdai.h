@@ -65,6 +65,17 @@ void DrawUpgradeMelody(Task* pedestal);
 void DrawUpgradeSparkle(Task* pedestal);
 void EmitMelodyNotes(Task* pedestal);
 
+// The melody texture list ("eff_melody00" to "eff_melody05", "eff_onpu0",
+// "eff_onpu1"); counted as loaded while its first entry has a texture.
+extern VxTexlist MelodyTexlist;
+bool MelodyTexlistLoaded();
+// The four note emitters (A, B, the two note symbols) and their update.
+struct ParticleEmitter;
+struct ParticleNode;
+ParticleEmitter* MelodyEmitter(int32_t which);
+int32_t UpdateMelodyNote(ParticleEmitter* emitter, ParticleNode* p);
+uint32_t RandomNoteColour();
+
 // The pedestal's models (data): base, cover and light column; null draws nothing.
 extern VxChunkModel* PedestalBaseModel;
 extern VxChunkModel* PedestalCoverModel;

@@ -12,8 +12,10 @@
 #include "src/game_flow.h"
 #include "src/hud.h"
 #include "src/land.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/message_window.h"
+#include "port/vx_texlist.h"
 #include "src/mode.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/stage_messages.h"
@@ -176,6 +178,52 @@ TEST_F(UpgradePedestalTest, ObtainedUpgradeStartsTakenAndIsNeverGivenAgain) {
     EXPECT_EQ(PlayerWorks[0]->upgrades, 0u);
     EXPECT_EQ(SaveCount, saves);
     EXPECT_EQ(PauseLocked, 0);
+}
+
+int CountNotes(int which) {
+    int n = 0;
+    for (ParticleNode* p = MelodyEmitter(which)->particles; p; p = p->next) ++n;
+    return n;
+}
+
+TEST_F(UpgradePedestalTest, MelodyPedestalEmitsNotesOnlyWithItsTexturesLoaded) {
+    PlayerObjectWorks[0]->pos = {200, 0, 0};  // in range, not on it
+    Task* pedestal = Pedestal(18.0f);         // the hero's melody
+    ASSERT_EQ(pedestal->objectWork->nextAction, 18);
+    GlobalFrameCounter = 600;  // a multiple of 15, 40 and 50
+    Step(false);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(CountNotes(k), 0) << k;
+    int dummy = 0;
+    MelodyTexlist.textures[0].entry = reinterpret_cast<VxTexTableEntry*>(&dummy);
+    Step(false);
+    EXPECT_EQ(CountNotes(0), 1);
+    EXPECT_EQ(CountNotes(1), 1);
+    EXPECT_EQ(CountNotes(2) + CountNotes(3), 1);
+    GlobalFrameCounter = 615;  // 15 only
+    Step(false);
+    EXPECT_EQ(CountNotes(0), 2);
+    EXPECT_EQ(CountNotes(1), 1);
+    MelodyTexlist.textures[0].entry = nullptr;
+    GlobalFrameCounter = 0;
+}
+
+TEST(MelodyNote, AdvancesToItsLastFrameThenFadesByTwo) {
+    ParticleEmitter* a = MelodyEmitter(0);  // frames 4 to 5, step 1
+    ParticleNode p{};
+    p.frame = 4.0f;
+    p.size = 1.0f;
+    p.color = 0x0CFFFFFFu;  // alpha 12
+    p.velocity = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(UpdateMelodyNote(a, &p), 1);  // 5 is not below 5: the frame stays
+    EXPECT_EQ(p.frame, 4.0f);
+    EXPECT_EQ(p.color >> 24, 10u);
+    EXPECT_FLOAT_EQ(p.velocity.y, 0.973f - 0.005f);
+    EXPECT_FLOAT_EQ(p.size, 1.01f);
+    EXPECT_EQ(UpdateMelodyNote(a, &p), 1);
+    EXPECT_EQ(p.color >> 24, 8u);
+    EXPECT_EQ(UpdateMelodyNote(a, &p), 0);  // below 10
+    const uint32_t c = RandomNoteColour();
+    EXPECT_GE(c >> 24, 178u);  // 0.7 x 255
 }
 
 }  // namespace
