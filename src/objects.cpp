@@ -5,10 +5,15 @@
 
 #include "port/vx_object.h"
 #include "src/game_flow.h"
+#include "src/object/ef_particles.h"
+#include "src/object/o_ring.h"
 
 StageHook StageHooks[kStageHookCount] = {};
 CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
-CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {};
+CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
+    reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
+    reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),
+};
 
 Task* ExtraDisplayTask = nullptr;
 int32_t ExtraDisplayResets = 0;

@@ -10,6 +10,8 @@
 #include "src/task.h"
 
 struct VxObject;
+struct VxVector;
+struct ParticleNode;
 
 // Fourteen function slots filled by stage, event and garden code and cleared
 // when a stage mode is unloaded. The slots take different arguments; callers
@@ -26,12 +28,14 @@ void ClearStageHooks();
 // Eleven function slots of the common objects, beside StageHooks. Like them,
 // the slots take different arguments and callers convert a slot to its type:
 //   0 the ring-loss hook, called with the player number when a player is hit
-//     (RingLossHookFn), 1 the sparkle spawner; 2-10 unused so far.
+//     (RingLossHookFn; default ScatterPlayerRings), 1 the sparkle spawner
+//     (SparkleHookFn; default SpawnTwinkle); 2-10 unused so far.
 // Stages that use the common objects fill the slots from the defaults when
 // empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
 // hold the defaults (`ReleaseCommonObjectHooks`).
 using CommonObjectHook = void (*)();
 using RingLossHookFn = void (*)(int32_t player);
+using SparkleHookFn = ParticleNode* (*)(const VxVector* position, const VxVector* velocity, float size);
 constexpr int kCommonObjectHookCount = 11;
 constexpr int kHookRingLoss = 0;
 constexpr int kHookSparkle = 1;

@@ -8,6 +8,8 @@
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
+#include "src/object/o_ring.h"
+#include "src/objects.h"
 #include "src/pathctrl.h"
 #include "src/player_input.h"
 #include "src/player_effects.h"
@@ -180,12 +182,7 @@ void PushActionRequest(PlayerWork* work, int32_t action) {
 
 void DefaultPlayerDamageHook(int32_t player) {
     if (player < 0 || player >= kPlayerSlotCount || PlayerWorks[player] == nullptr) return;
-    const int32_t rings = (player < 2) ? LiveCounters.rings[player] : 0;
-    if (rings <= 0) {
-        if (!IsWalker(PlayerWorks[player])) KillPlayer(player);
-        return;
-    }
-    AddRings(player, -rings);
+    ScatterPlayerRings(player);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,6 +527,8 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
     }
 
     if (PlayerDamageHook != nullptr) PlayerDamageHook(p);
+    else if (CommonObjectHooks[kHookRingLoss] != nullptr)
+        reinterpret_cast<RingLossHookFn>(CommonObjectHooks[kHookRingLoss])(p);
     else DefaultPlayerDamageHook(p);
     if (p < 2)
         for (uint8_t& level : SpecialReady[p]) level = 0;

@@ -28,8 +28,8 @@ constexpr uint8_t kActionKnockedAway = 67;
 constexpr uint8_t kActionMiss = 57;
 
 // The stage's damage routine for a player taking a hit without a barrier
-// (null: the default, which takes all the player's rings, or misses a player
-// that had none unless it is a walker). Stages may install their own.
+// (null: the default, `ScatterPlayerRings`: the player's rings fly out, or a
+// player that had none misses unless it is a walker). Stages may install their own.
 using PlayerDamageRoutine = void (*)(int32_t player);
 extern PlayerDamageRoutine PlayerDamageHook;
 void DefaultPlayerDamageHook(int32_t player);

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/win_debug.h"
+#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_object.h"
+#include "src/land.h"
 
 namespace {
 
@@ -60,7 +63,46 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::NoteModels, "korvaleFluteNote%d"},
 };
 
+// The common objects' models.
+struct CommonModelEntry {
+    CommonModel model;
+    const char* name;
+};
+constexpr CommonModelEntry kCommonModels[] = {
+    {CommonModel::RingNear, "korvaleRingNear"},
+    {CommonModel::RingMiddle, "korvaleRingMiddle"},
+    {CommonModel::RingFar, "korvaleRingFar"},
+    {CommonModel::RingFloorMark, "korvaleRingFloorMark"},
+    {CommonModel::HiddenRing, "korvaleHiddenRing"},
+    {CommonModel::PedestalBase, "korvalePedestalBase"},
+    {CommonModel::PedestalCover, "korvalePedestalCover"},
+    {CommonModel::PedestalColumn, "korvalePedestalColumn"},
+};
+
 }  // namespace
+
+const char* CommonModelName(CommonModel model) {
+    for (const CommonModelEntry& e : kCommonModels)
+        if (e.model == model) return e.name;
+    return nullptr;
+}
+
+VxChunkModel* FindCommonModel(CommonModel model) {
+    auto* node = static_cast<VxObject*>(FindStageData(CommonModelName(model)));
+    if (node == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
+    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
+    const size_t size = win::ModuleImageSize(DataModule->handle);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(node);
+    if (base == nullptr || a < b || a >= b + size || LandCheckNodeTree(node, base, size, false) == 0) {
+        static std::set<std::string> said;
+        if (said.insert(CommonModelName(model)).second) {
+            const std::string line = std::string("stage data ") + CommonModelName(model) + " is not a sound model\n";
+            win::OutputDebugString(line.c_str());
+        }
+        return nullptr;
+    }
+    return node->chunkModel();
+}
 
 const StageDataNames* FindStageDataNames(int32_t stage) {
     for (const StageDataNames& names : kStageData)

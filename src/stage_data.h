@@ -90,6 +90,24 @@ void* FindStageData(const char* name);
 // The table from the data module (through FindStageData), or null.
 const void* FindStageTable(StageTable table, int32_t kind);
 
+// The models the common objects leave to the data: each a VxObject node whose
+// model is a chunk model.
+enum class CommonModel {
+    RingNear,
+    RingMiddle,
+    RingFar,
+    RingFloorMark,
+    HiddenRing,
+    PedestalBase,
+    PedestalCover,
+    PedestalColumn,
+};
+const char* CommonModelName(CommonModel model);
+// The chunk model of that node from the data module, or null when the module
+// lacks it, the node lies outside the module or its tree is not sound.
+struct VxChunkModel;
+VxChunkModel* FindCommonModel(CommonModel model);
+
 // ---- Tables of the ending, staff roll and logo screens
 //
 // Each table is exported as a little-endian count word followed by its rows;

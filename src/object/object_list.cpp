@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "src/memory.h"
+#include "src/object/o_levelupdai.h"
+#include "src/object/o_ring.h"
 #include "src/stage_data.h"
 
 namespace {
@@ -17,6 +19,9 @@ struct ObjectLoadEntry {
 };
 constexpr ObjectLoadEntry kObjectLoads[] = {
     {"PLACEHOLDER", &PlaceholderObjectExec},
+    {"RING", &Ring},
+    {"SG_RING", &SGRing},
+    {"LEVELUPDAI", &LevUpDai},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

@@ -1,0 +1,115 @@
+// The common particle effects: static emitter records (texture run, animation
+// speed, motion constants, blend mode and update routine), the update routines
+// they use, the single-particle spawners and the composite spawners that lay
+// particles out on a ring, a rectangle outline or a random direction.
+//
+// Every spawner takes one node from the particle core; null (no core task, pool
+// and heap exhausted) is never an error for the caller.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/particlecore.h"
+
+struct VxTexlist;
+
+// Motion constants of an emitter, kept in its five parameter words: end frame
+// (integer), frame speed, damping, drift and growth (floats).
+struct EmitterMotion {
+    int32_t endFrame;
+    float frameSpeed;
+    float damping;
+    float drift;
+    float growth;
+};
+EmitterMotion GetEmitterMotion(const ParticleEmitter* emitter);
+void SetEmitterMotion(ParticleEmitter* emitter, const EmitterMotion& motion);
+
+// Update routines (1 keeps the particle, 0 removes it).
+int32_t ParticleUpdateBasic(ParticleEmitter* emitter, ParticleNode* p);
+int32_t ParticleUpdateFade(ParticleEmitter* emitter, ParticleNode* p);
+int32_t ParticleUpdateGravity(ParticleEmitter* emitter, ParticleNode* p);
+int32_t ParticleUpdateFloorSlide(ParticleEmitter* emitter, ParticleNode* p);
+int32_t ParticleUpdateFloorFade(ParticleEmitter* emitter, ParticleNode* p);
+int32_t ParticleUpdateDrift(ParticleEmitter* emitter, ParticleNode* p);
+
+// The emitters, by name.
+enum CommonEmitterId : int32_t {
+    kEmitRingSparkle,
+    kEmitRingSparkleFast,
+    kEmitDarkSmoke,
+    kEmitDarkSmokeFalling,
+    kEmitSmokePuff,
+    kEmitBrownDust,
+    kEmitBrownDustFalling,
+    kEmitSmokePuffNear,
+    kEmitSmokePuffOffset,
+    kEmitSmokePuffOffsetGravity,
+    kEmitPaleDust,
+    kEmitSoil,
+    kEmitExplosionSprite,
+    kEmitRocketThrust,
+    kEmitRocketThrustTrail,
+    kEmitRocketThrustBurst,
+    kEmitBreakPowder,
+    kEmitSnowPowder,
+    kEmitGreenPowder,
+    kEmitBreathPuff,
+    kEmitFlame,
+    kEmitTwinkle,
+    kEmitMote,
+    kCommonEmitterCount
+};
+ParticleEmitter* CommonEmitter(int32_t id);
+
+// The texture runs the emitters draw from, named as in the common effect
+// texture list. `AssignCommonEffectTextures` gives them the textures of a loaded
+// list (entries matched by name); `ClearCommonEffectTextures` forgets them.
+void AssignCommonEffectTextures(const VxTexlist* loaded);
+void ClearCommonEffectTextures();
+// The texture run of a family: "ring", "dust", "tsuchi_yama", "exp",
+// "roketthrust", "snowp", "flame", "kiran", "sikake_37_32", "bomb".
+VxTexlist* CommonEffectTexrun(const char* family);
+
+// Single-particle spawners.
+ParticleNode* SpawnRingSparkle(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnRingSparkleFast(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnDarkSmoke(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnDarkSmokeFalling(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnSmokePuff(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnBrownDust(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnBrownDustFalling(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnSmokePuffNear(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnSmokePuffOffset(const VxVector* position, const VxVector* velocity, float size, float depthOffset);
+ParticleNode* SpawnSmokePuffOffsetGravity(const VxVector* position, const VxVector* velocity, float size,
+                                          float depthOffset);
+ParticleNode* SpawnPaleDust(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnSoilChunk(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnExplosionSprite(const VxVector* position, const VxVector* velocity, float size, float depthOffset);
+ParticleNode* SpawnRocketThrust(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnRocketThrustTrail(const VxVector* position, const VxVector* velocity, float size, float floorHeight);
+ParticleNode* SpawnRocketThrustBurst(const VxVector* position, const VxVector* velocity, float size, float floorHeight);
+ParticleNode* SpawnBreakPowder(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnSnowPowder(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnGreenPowder(const VxVector* position, const VxVector* velocity, float size, float depthOffset);
+ParticleNode* SpawnBreathPuff(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnFlame(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnTwinkle(const VxVector* position, const VxVector* velocity, float size);
+ParticleNode* SpawnFloatingMote(const VxVector* position, const VxVector* velocity, float size);
+
+// Composite spawners.
+void SpawnDarkSmokeRing(const VxVector* centre, const VxVector* baseVelocity, float radius, float size, int32_t count);
+void SpawnMudRing(const VxVector* centre, const VxVector* baseVelocity, float radius, float size, int32_t count);
+void SpawnBrownDustRing(int32_t count, const VxVector* centre, const VxVector* baseVelocity, float radius, float size);
+void SpawnBrownDustFallingRing(int32_t count, const VxVector* centre, const VxVector* baseVelocity, float radius,
+                               float size);
+void SpawnSmokePuffRing(const VxVector* centre, float radius, float size, int32_t count);
+void SpawnSmokePuffHexRing(const VxVector* centre, float radius, float size);
+void SpawnSmokePuffRandomDir(const VxVector* centre, float offset, float speed, float size);
+void SpawnSmokePuffRandomDirPlain(const VxVector* centre, float offset, float speed, float size);
+void SpawnSmokePuffRectOutline(const VxVector* centre, float halfWidth, float halfDepth, const VxAngle3* angles,
+                               float size, float density, float speed);
+void SpawnDustRectOutline(const VxVector* centre, float halfWidth, float halfDepth, const VxAngle3* angles, float size,
+                          float density, float speed);
+void SpawnSmokePuffRectOutlineNear(const VxVector* centre, float halfWidth, float halfDepth, const VxAngle3* angles,
+                                   float size, float density, float speed);

@@ -1,0 +1,236 @@
+// Tinted drawing and explosion particles: see ef_tint.h.
+#include "src/object/ef_tint.h"
+
+#include <cstring>
+
+#include "platform/crt.h"
+#include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
+#include "port/vx_view.h"
+#include "src/object/ef_particles.h"
+
+ExplosionHookFn ExplosionHook = nullptr;
+
+namespace {
+
+constexpr float kUnitsPerDegree = 182.04445f;
+constexpr uint32_t kScratchWords = 16384;  // 64 KiB: 4,094 coloured vertices
+int32_t g_scratch[kScratchWords];
+
+float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
+
+uint32_t MultiplyBytes(uint32_t colour, uint32_t tint) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) out |= ((((colour >> s) & 0xFF) * ((tint >> s) & 0xFF)) >> 8) << s;
+    return out;
+}
+
+// Vertex words of the chunk at `chunk` (header word), bounded by its own size:
+// the count of records of `stride` words.
+uint32_t VertexCount(const int32_t* chunk, uint32_t stride) {
+    const uint32_t size = static_cast<uint32_t>(chunk[0]) >> 16;
+    if (size < 1) return 0;
+    const uint32_t n = static_cast<uint32_t>(chunk[1]) >> 16;
+    const uint32_t room = (size - 1) / stride;
+    return n < room ? n : room;
+}
+
+uint32_t StrideOf(int type) {
+    switch (type) {
+        case kVxChunkVertexColorPos: return 4;
+        case kVxChunkVertexNormalColor: return 7;
+        case kVxChunkVertexWeighted: return 7;
+        default: return 6;
+    }
+}
+
+// Emitters of the explosion: normal, slow, fast.
+ParticleEmitter g_explosion[3];
+bool g_explosionReady = false;
+
+void PrepareExplosion() {
+    if (g_explosionReady) return;
+    const struct {
+        uint32_t flags;
+        float speed, damping, growth;
+        ParticleUpdate update;
+    } defs[3] = {{1, 0.3f, 0.93f, 0.1f, UpdateExplosionParticle},
+                 {0x101, 0.2f, 0.93f, 0.1f, ParticleUpdateBasic},
+                 {0x101, 0.7f, 0.9f, 1.0f, ParticleUpdateBasic}};
+    for (int i = 0; i < 3; ++i) {
+        ParticleEmitter& e = g_explosion[i];
+        e = ParticleEmitter{};
+        e.flags = defs[i].flags;
+        e.texlist = CommonEffectTexrun("bomb");
+        SetEmitterMotion(&e, {12, defs[i].speed, defs[i].damping, 0.0f, defs[i].growth});
+        e.update = defs[i].update;
+        e.range = 75000.0f * 75000.0f;
+    }
+    g_explosionReady = true;
+}
+
+ParticleNode* SpawnExplosionKind(int kind, const VxVector* position, const VxVector* velocity, float size,
+                                 float depthOffset) {
+    PrepareExplosion();
+    ParticleNode* p = SpawnParticle(&g_explosion[kind]);
+    if (!p) return nullptr;
+    if (position) p->position = *position;
+    if (velocity) p->velocity = *velocity;
+    p->size = size;
+    p->angle = crt::FloatToInt((Rand01() * 80.0f - 40.0f) * kUnitsPerDegree);
+    if (kind == 0) {
+        p->rollSpeed = crt::FloatToInt((Rand01() * 1.8f - 0.9f) * kUnitsPerDegree);
+        const float sway = Rand01() * 16.0f;
+        std::memcpy(&p->depthOffset, &sway, sizeof sway);  // the sway counter
+    } else {
+        p->rollSpeed = crt::FloatToInt((Rand01() * 0.1f - 0.05f) * kUnitsPerDegree);
+        p->depthOffset = depthOffset;
+    }
+    p->frame = Rand01();
+    if (ExplosionHook) ExplosionHook(&p->position, &p->velocity, size, kind == 0 ? 0.0f : depthOffset);
+    return p;
+}
+
+}  // namespace
+
+uint32_t ArgbToRgba(uint32_t argb) { return (argb << 8) | (argb >> 24); }
+
+uint32_t TintChunkVertexColours(uint32_t argb, const int32_t* chunk, int32_t* out, uint32_t capacity) {
+    if (!chunk || !out || (chunk[0] & 0xFF) != kVxChunkVertexColorPos) return 0;
+    const uint32_t n = VertexCount(chunk, 4);
+    const uint32_t words = 2 + 4 * n + 1;
+    if (words > capacity) return 0;
+    const uint32_t tint = ArgbToRgba(argb);
+    out[0] = static_cast<int32_t>((static_cast<uint32_t>(chunk[0]) & 0xFFFFu) | ((1 + 4 * n) << 16));
+    out[1] = static_cast<int32_t>((static_cast<uint32_t>(chunk[1]) & 0xFFFFu) | (n << 16));
+    for (uint32_t i = 0; i < n; ++i) {
+        const int32_t* v = chunk + 2 + 4 * i;
+        int32_t* o = out + 2 + 4 * i;
+        o[0] = v[0];
+        o[1] = v[1];
+        o[2] = v[2];
+        o[3] = static_cast<int32_t>(MultiplyBytes(static_cast<uint32_t>(v[3]), tint));
+    }
+    out[words - 1] = kVxChunkEnd;
+    return words;
+}
+
+uint32_t SetChunkVertexColour(const int32_t* chunk, uint32_t argb, int32_t* out, uint32_t capacity) {
+    if (!chunk || !out) return 0;
+    const int type = chunk[0] & 0xFF;
+    if (type == kVxChunkEnd) return 0;
+    const uint32_t n = VertexCount(chunk, StrideOf(type));
+    const uint32_t words = 2 + 4 * n + 1;
+    if (words > capacity) return 0;
+    const uint32_t stride = StrideOf(type);
+    const uint32_t colour = ArgbToRgba(argb);
+    out[0] = static_cast<int32_t>(kVxChunkVertexColorPos | ((1 + 4 * n) << 16));
+    out[1] = static_cast<int32_t>((static_cast<uint32_t>(chunk[1]) & 0xFFFFu) | (n << 16));
+    for (uint32_t i = 0; i < n; ++i) {
+        const int32_t* v = chunk + 2 + stride * i;
+        int32_t* o = out + 2 + 4 * i;
+        o[0] = v[0];
+        o[1] = v[1];
+        o[2] = v[2];
+        o[3] = static_cast<int32_t>(colour);
+    }
+    out[words - 1] = kVxChunkEnd;
+    return words;
+}
+
+void TintColourArray(uint32_t argb, int32_t count, uint32_t* colours) {
+    if (!colours) return;
+    const uint32_t tint = ArgbToRgba(argb);
+    for (int32_t i = 0; i < count; ++i) colours[i] = MultiplyBytes(colours[i], tint);
+}
+
+void TintColourBytes(uint32_t argb, int32_t count, uint8_t* rgba) {
+    if (!rgba) return;
+    const uint32_t t[4] = {(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24};
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 4; ++k) rgba[4 * i + k] = static_cast<uint8_t>((rgba[4 * i + k] * t[k]) >> 8);
+}
+
+void DrawMeshModelTinted(uint32_t argb, VxMeshModel* model) {
+    if (!model || !model->attrs) return;
+    constexpr int kMaxSets = 64;  // attribute lists end long before this
+    for (int i = 0; i < kMaxSets; ++i) {
+        VxMeshAttr& set = model->attrs[i];
+        if (set.attr == kVxMeshAttrEnd) break;
+        if (set.attr != kVxMeshAttrColor0 || set.compSize != 4 || !set.data) continue;
+        const uint32_t bytes = set.arraySize & ~3u;
+        if (bytes > sizeof g_scratch) continue;  // larger than the scratch area: drawn as is
+        std::memcpy(g_scratch, set.data, bytes);
+        TintColourBytes(argb, static_cast<int32_t>(bytes / 4), reinterpret_cast<uint8_t*>(g_scratch));
+        void* saved = set.data;
+        set.data = g_scratch;
+        vxDrawMeshModel(model);
+        set.data = saved;
+    }
+}
+
+void DrawChunkModelTinted(uint32_t argb, VxChunkModel* model) {
+    if (!model) return;
+    if (argb != 0xFFFFFFFFu && model->vlist && (model->vlist[0] & 0xFF) == kVxChunkVertexColorPos &&
+        TintChunkVertexColours(argb, model->vlist, g_scratch, kScratchWords) != 0) {
+        int32_t* saved = model->vlist;
+        model->vlist = g_scratch;
+        vxDrawChunkModelPreTransformed(model);
+        model->vlist = saved;
+        return;
+    }
+    vxDrawChunkModel(model);
+}
+
+void DrawChunkModelColoured(uint32_t argb, VxChunkModel* model) {
+    if (!model || !model->vlist) return;
+    if (SetChunkVertexColour(model->vlist, argb, g_scratch, kScratchWords) == 0) return;
+    if ((VxDrawFlags & kVxDrawCull) && model->r > 0.0f && vxIsModelCulled(model)) return;
+    int32_t* saved = model->vlist;
+    model->vlist = g_scratch;
+    vxResetChunkDrawState();
+    vxRenderChunkModel(model);
+    model->vlist = saved;
+}
+
+ParticleNode* SpawnExplosionParticle(const VxVector* position, const VxVector* velocity, float size) {
+    return SpawnExplosionKind(0, position, velocity, size, 0.0f);
+}
+ParticleNode* SpawnExplosionParticleSlow(const VxVector* position, const VxVector* velocity, float size,
+                                         float depthOffset) {
+    return SpawnExplosionKind(1, position, velocity, size, depthOffset);
+}
+ParticleNode* SpawnExplosionParticleFast(const VxVector* position, const VxVector* velocity, float size,
+                                         float depthOffset) {
+    return SpawnExplosionKind(2, position, velocity, size, depthOffset);
+}
+
+ParticleEmitter* ExplosionEmitter(int32_t kind) {
+    if (kind < 0 || kind > 2) return nullptr;
+    PrepareExplosion();
+    return &g_explosion[kind];
+}
+
+int32_t UpdateExplosionParticle(ParticleEmitter* e, ParticleNode* p) {
+    const EmitterMotion m = GetEmitterMotion(e);
+    p->angle += p->rollSpeed;
+    p->size += m.growth;
+    p->position.x += p->velocity.x;
+    p->position.y += p->velocity.y;
+    p->position.z += p->velocity.z;
+    p->velocity.x *= m.damping;
+    p->velocity.z *= m.damping;
+    p->velocity.y = p->velocity.y * m.damping + m.drift;
+    p->frame += m.frameSpeed;
+    // The sway counter lives in the depth-offset word (the normal kind draws
+    // without a depth offset); the sway angle rides in the param word.
+    float sway;
+    std::memcpy(&sway, &p->depthOffset, sizeof sway);
+    const int32_t e32 = crt::FloatToInt(sway) & 31;
+    const int32_t f = e32 < 16 ? e32 : 32 - e32;
+    p->param = static_cast<uint32_t>(0x4000 - crt::FloatToInt(static_cast<float>(f - 8) * -kUnitsPerDegree));
+    sway += 4.0f / 15.0f;
+    std::memcpy(&p->depthOffset, &sway, sizeof sway);
+    return crt::FloatToInt(p->frame) < m.endFrame ? 1 : 0;
+}
