@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_time.h"
@@ -154,6 +155,13 @@ int32_t Waiting(const SfmpvRecord* r) {
     return n;
 }
 
+// Frames the caller holds (identifier mode lets it hold several).
+int32_t Held(const SfmpvRecord* r) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < r->frames; ++i) n += r->pool[i].given != 0 ? 1 : 0;
+    return n;
+}
+
 void PermitAll(SfmpvRecord* r) {
     for (int32_t i = 0; i < r->frames; ++i) {
         if (r->pool[i].state == 2) r->pool[i].permitted = 1;
@@ -252,6 +260,53 @@ int32_t PlacePicture(SfmpvRecord* r, int32_t tr, int32_t type, bool gop_start) {
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
 
+// Hands a header block to the decoder. A block that holds no picture runs out of
+// input after its headers; it counts as learnt when the decoder read all of it.
+bool LearnHeaders(MPV mpv, const uint8_t* bytes, int32_t size) {
+    std::vector<uint8_t> block(bytes, bytes + size);
+    int32_t consumed = 0;
+    const int32_t got = MPV_DecodePicAtrMem(mpv, block.data(), size, &consumed);
+    return got == 0 || (got != -1 && consumed == size);
+}
+
+// Copies up to `size` bytes from the front of the input.
+int32_t Peek(const SjChunk c[2], uint8_t* to, int32_t size) {
+    int32_t done = 0;
+    for (int32_t k = 0; k < 2 && done < size; ++k) {
+        const int32_t n = std::min(std::max(c[k].length, 0), size - done);
+        if (n > 0) std::memcpy(to + done, c[k].data, static_cast<size_t>(n));
+        done += n;
+    }
+    return done;
+}
+
+// The sequence header at the front of the input, up to the next GOP, picture or
+// sequence end: its length, or 0 when the front is no sequence header or the
+// header does not fit the store.
+int32_t FrontSequenceHeader(SFD sfd, int32_t input, uint8_t* to) {
+    SjChunk c[2];
+    sfd_GetReadArea(sfd, input, c);
+    int32_t at = 0, end = 0;
+    if (!FindCode(c, 0, 0x40, &at) || at != 0) return 0;
+    if (!FindCode(c, 4, 0x04 | 0x08 | 0x80, &end) || end > kSfdSeqStoreBytes) return 0;
+    return Peek(c, to, end) == end ? end : 0;
+}
+
+// While no sequence header has been seen, everything before the next sequence
+// header or sequence end is passed over. Answers whether such a code now leads.
+bool SkipToSequence(SFD sfd, SfmpvRecord* r, int32_t input, int32_t data) {
+    if (r->mask != kMaskSequence) return true;
+    SjChunk c[2];
+    sfd_GetReadArea(sfd, input, c);
+    int32_t at = 0;
+    if (FindCode(c, 0, 0x40 | 0x80, &at)) {
+        if (at > 0) sfd_Consume(sfd, input, at);
+        return true;
+    }
+    if (data > 3) sfd_Consume(sfd, input, data - 3);  // the last 3 bytes may begin a start code
+    return false;
+}
+
 // The stop conditions: condition 76 stops once that many pictures were decoded,
 // condition 77 once the decoder's GOP count passes it (negative: no limit).
 bool DecodedEnough(SFD sfd, const SfmpvRecord* r) { return sfd->cond[76] >= 0 && r->decoded >= sfd->cond[76]; }
@@ -263,6 +318,10 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->eos = 1;
         return kStepEnd;
     }
+    if (!SkipToSequence(sfd, r, input, SJ_GetNumData(sj, kSjLineData))) {
+        if (ended) r->eos = 1;
+        return ended ? kStepEnd : kStepWait;
+    }
     const int32_t data = SJ_GetNumData(sj, kSjLineData);
     if (data <= 4 && ended) return kStepEnd;
     if (!UnitComplete(sfd, input, ended)) {
@@ -272,6 +331,9 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     sfd->video_waits = 0;
     if (r->pool != nullptr && FreeRecord(r) < 0) return kStepWait;  // the pool is full: wait for a release
     const int32_t before = data;
+    uint8_t header[kSfdSeqStoreBytes];
+    const int32_t header_size = r->width == 0 ? FrontSequenceHeader(sfd, input, header) : 0;
+    const SfdTimeRecord header_time = sfd->time;
     const int32_t result = MPV_DecodePicAtr(r->mpv, sj);
     if (result == -2) {
         // A sequence end: every decoded picture's place is settled.
@@ -294,6 +356,12 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->width = a.width;
         r->height = a.height;
         r->mask = kMaskGroup;
+        if (header_size > 0) {  // the stream's first sequence header, kept for a restart
+            SfdSeqStore& store = sfd->seq_store;
+            std::memcpy(store.bytes, header, static_cast<size_t>(header_size));
+            store.length = header_size;
+            store.time = header_time;
+        }
     } else if (a.width != r->width || a.height != r->height) {
         r->refused = 1;  // decoding does not go past a header of another size
         return kStepEnd;
@@ -406,6 +474,18 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
     const int32_t input = sfd->rows[2].input;
     SJ sj = sfd->buffers[input].joint.sj;
     if (sj == nullptr) return 0;
+    if (sfd->state == 2 && sfd->pending_hdr != nullptr && sfd->pending_hdr_size > 0) {
+        // A header block set aside for this start: the decoder learns the sequence
+        // from it, and the stream may go on at a GOP.
+        const bool learnt = LearnHeaders(r->mpv, sfd->pending_hdr, sfd->pending_hdr_size);
+        sfd->pending_hdr = nullptr;
+        sfd->pending_hdr_size = 0;
+        if (learnt) {
+            r->mask = kMaskGroup;
+        } else {
+            SFLIB_SetErr(sfd, Code(0xFF000F04));
+        }
+    }
     for (int32_t guard = 0; guard < 64 && sfd->stop.load() == 0; ++guard) {
         const bool ended = sfd_IsBufTerm(sfd, input) != 0;
         const Step s = DecodeUnit(sfd, r, sj, input, ended);
@@ -422,11 +502,12 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
         int32_t need = sfd->cond[23];
         if (frames > 0 && need != -1) need = std::min(need, frames + 2);
         if (r->frames > 0) need = std::min(need, r->frames - 2);
+        const int32_t waiting = Waiting(r) + (sfd->id_mode == 2 ? Held(r) : 0);
         // Preparation may end at the end of input, with a full input, or at once
         // unless condition 60 asks to wait for the input to fill.
         const bool may_end =
             sfd->cond[60] == 0 || sfd_IsBufTerm(sfd, input) != 0 || SJ_GetNumData(sj, kSjLineFree) == 0;
-        if (r->eos != 0 || (need != -1 && Waiting(r) >= need && may_end) || (r->frames > 0 && FreeRecord(r) < 0)) {
+        if (r->eos != 0 || (need != -1 && waiting >= need && may_end) || (r->frames > 0 && FreeRecord(r) < 0)) {
             sfd_SetBufReady(sfd, out, 1);
         }
     }
@@ -465,6 +546,10 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     if (f != nullptr) {
         f->given = 1;
         r->given_last = f;
+        if (sfd->id_mode == 2) {
+            f->id = sfd->next_id;
+            sfd->next_id = sfd->next_id == INT_MAX ? 0 : sfd->next_id + 1;
+        }
         if (t.rate_m > 0) ++t.rate_frames;
         if (t.mark_set == 0) {  // the display-time mark: the first picture shown
             t.mark_count = f->time;
@@ -479,9 +564,29 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     return 0;
 }
 
+// Identifier mode: the caller may hold several frames and release them in any order.
+int32_t ReleaseById(SFD sfd, SfmpvRecord* r, int32_t id) {
+    SFD_Lock();
+    SfdFrameRecord* f = nullptr;
+    for (int32_t i = 0; r->pool != nullptr && i < r->frames && id >= 0; ++i) {
+        if (r->pool[i].given != 0 && r->pool[i].id == id) f = &r->pool[i];
+    }
+    if (f != nullptr) {
+        f->given = 0;
+        f->state = 0;
+        f->id = -1;
+        if (r->given_last == f) r->given_last = nullptr;
+    }
+    SFD_Unlock();
+    if (f == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1F));
+    sfd->progress = 1;
+    return 0;
+}
+
 int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
     SfdFrameRecord* f = reinterpret_cast<SfdFrameRecord*>(static_cast<intptr_t>(arg));
     SfmpvRecord* r = Rec(sfd);
+    if (r != nullptr && sfd->id_mode == 2) return ReleaseById(sfd, r, arg);
     if (r == nullptr || r->pool == nullptr || f < r->pool || f >= r->pool + r->frames) {
         return SFLIB_SetErr(sfd, Code(0xFF000F0E));
     }
@@ -503,8 +608,27 @@ int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
     return 0;
 }
 
+// Primes the decoder with the stream's first sequence header kept from the last
+// run and restores the time record kept with it. The decoder then skips to the
+// next I picture; with condition 48 it resumes at the next GOP, else at the next
+// sequence header.
+int32_t PrimeWithFirstHeader(SFD sfd, int32_t, int32_t) {
+    SfmpvRecord* r = Rec(sfd);
+    if (r == nullptr || r->mpv == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
+    const SfdSeqStore& store = sfd->seq_store;
+    bool handed = false;
+    if (store.length > 0 && store.length <= kSfdSeqStoreBytes) {
+        if (!LearnHeaders(r->mpv, store.bytes, store.length)) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
+        sfd->time = store.time;
+        handed = true;
+    }
+    sfd->time.defect = 2;
+    r->mask = handed && sfd->cond[48] != 0 ? kMaskGroup : kMaskSequence;
+    return 0;
+}
+
 constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, RequestStop, Nothing, Nothing, Nothing,
-                                   Refuse, Refuse, GetFrame, ReleaseFrame, Nothing, Nothing}};
+                                   Refuse, Refuse, GetFrame, ReleaseFrame, PrimeWithFirstHeader, Nothing}};
 
 }  // namespace
 

@@ -370,4 +370,148 @@ TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
     EXPECT_TRUE(g_errors.empty());
 }
 
+TEST_F(SfmpvTest, IdentifierModeNumbersFramesAndReleasesThemInAnyOrder) {
+    const std::vector<uint8_t> movie = Movie({{{0, 20}, {1, 40}, {2, 60}, {3, 80}}});
+    SFD h = Make(6);
+    Put(h, movie);
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 6);
+    ASSERT_EQ(h->state, 4);
+    std::vector<std::pair<int32_t, int>> got;  // (identifier, luma level)
+    for (int i = 0; i < 3; ++i) {
+        SfdFrameRecord* f = nullptr;
+        int32_t id = -9;
+        EXPECT_EQ(SFD_GetIdFrm(h, &f, &id), 0);
+        ASSERT_NE(f, nullptr);
+        got.emplace_back(id, f->planes.y[0]);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, int>>{{0, 20}, {1, 40}, {2, 60}}));  // held together
+    EXPECT_EQ(SFD_RelIdFrm(h, 1), 0);                                                   // out of turn
+    EXPECT_EQ(SFD_RelIdFrm(h, 2), 0);
+    h->next_id = 2147483647;  // the identifier wraps to 0 past the largest
+    SfdFrameRecord* f = nullptr;
+    int32_t id = -9;
+    SFD_GetIdFrm(h, &f, &id);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(id, 2147483647);
+    EXPECT_EQ(f->planes.y[0], 80);
+    EXPECT_EQ(h->next_id, 0);
+    EXPECT_EQ(SFD_RelIdFrm(h, 0), 0);
+    EXPECT_EQ(SFD_RelIdFrm(h, 2147483647), 0);
+    EXPECT_TRUE(g_errors.empty());
+    SFD_Destroy(h);
+
+    // Errors, each on a fresh handle holding frame 0: an identifier released
+    // twice or never given, and frames taken by record once identifiers are used.
+    enum Error { kTwice, kUnknown, kByRecord };
+    for (Error e : {kTwice, kUnknown, kByRecord}) {
+        g_errors.clear();
+        h = Make(6);
+        Put(h, movie);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        Step(h, 6);
+        SfdFrameRecord* held = nullptr;
+        SFD_GetIdFrm(h, &held, &id);
+        ASSERT_NE(held, nullptr);
+        int32_t result = 0, expected = static_cast<int32_t>(0xFF000F1F);
+        if (e == kTwice) {
+            EXPECT_EQ(SFD_RelIdFrm(h, 0), 0);
+            result = SFD_RelIdFrm(h, 0);
+        } else if (e == kUnknown) {
+            result = SFD_RelIdFrm(h, 7);
+        } else {
+            SfdFrameRecord* other = held;
+            result = SFD_GetFrm(h, &other);
+            EXPECT_EQ(other, nullptr);
+            expected = static_cast<int32_t>(0xFF000207);
+        }
+        EXPECT_EQ(result, expected) << e;
+        EXPECT_EQ(g_errors, std::vector<int32_t>{expected}) << e;
+        SFD_Destroy(h);
+    }
+}
+
+TEST_F(SfmpvTest, ARestartPrimedWithTheFirstSequenceHeaderGoesOnAtAGop) {
+    // The second run begins at a GOP without a sequence header; a later header
+    // starts its second GOP.
+    std::vector<uint8_t> rest = fixture::MpegGroupHeader(true);
+    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(100)));
+    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 1, Levels(120)));
+    Append(rest, fixture::MpegSequenceHeader(kW, kH));
+    Append(rest, fixture::MpegGroupHeader(true));
+    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(140)));
+    Append(rest, fixture::MpegSequenceEnd());
+    struct Case {
+        bool restore;
+        int32_t resume_at_gop;  // condition 48
+        std::vector<int> seen;
+    };
+    const std::vector<Case> cases = {
+        {true, 1, {100, 120, 140}},
+        {true, 0, {140}},   // primed, but waits for the next sequence header
+        {false, 1, {140}},  // nothing primed: the decoder knows no sequence yet
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(6);
+        Put(h, Movie({{{0, 40}, {1, 60}}}));
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            Drain(h);
+        }
+        ASSERT_EQ(h->state, 6);
+        const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kW, kH);
+        ASSERT_EQ(h->seq_store.length, static_cast<int32_t>(header.size()));
+        EXPECT_EQ(std::vector<uint8_t>(h->seq_store.bytes, h->seq_store.bytes + header.size()), header);
+        SFD_Stop(h);
+        SFD_SetCond(h, 48, c.resume_at_gop);
+        if (c.restore) {
+            EXPECT_EQ(SFD_RestoreSeqHdr(h), 0);
+        }
+        Put(h, rest);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        EXPECT_EQ(seen, c.seen) << c.restore << " " << c.resume_at_gop;
+        EXPECT_EQ(h->state, 6) << c.restore << " " << c.resume_at_gop;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, APendingHeaderBlockLetsTheStreamBeginAtAGop) {
+    std::vector<uint8_t> stream = fixture::MpegGroupHeader(true);
+    Append(stream, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(70)));
+    Append(stream, fixture::MpegDcIntraPicture(kW, kH, 1, Levels(90)));
+    Append(stream, fixture::MpegSequenceEnd());
+    const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kW, kH);
+    for (bool pending : {true, false}) {
+        SFD h = Make(6);
+        if (pending) {
+            EXPECT_EQ(SFD_SetPendingHdr(h, header.data(), static_cast<int32_t>(header.size())), 0);
+        }
+        Put(h, stream);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        EXPECT_EQ(seen, pending ? (std::vector<int>{70, 90}) : std::vector<int>{}) << pending;
+        EXPECT_EQ(h->n_decoded, pending ? 2 : 0) << pending;
+        EXPECT_EQ(h->state, 6) << pending;
+        EXPECT_EQ(h->pending_hdr, nullptr) << pending;  // handed over once
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
 }  // namespace
