@@ -308,6 +308,8 @@ struct SfdHandleCore {
     SfdSeqStore seq_store;              // kept across a reset
     const uint8_t* pending_hdr;         // header block the preparing state hands to the decoder
     int32_t pending_hdr_size;
+    uint8_t* usr_block;  // picture user-data slots: 0 the decoder's scratch, 1 on the frame records'
+    int32_t usr_slots, usr_step;
     alignas(8) uint8_t audio_area[640];  // the audio transfer's record
     alignas(8) uint8_t video_area[416];  // the video transfer's record
 };

@@ -120,6 +120,8 @@ struct Kept {
     SfdSeqStore seq_store;
     const uint8_t* pending_hdr;
     int32_t pending_hdr_size;
+    uint8_t* usr_block;
+    int32_t usr_slots, usr_step;
 };
 
 // What destroying a handle and resetting it in place share: the header
@@ -161,6 +163,9 @@ int32_t ResetInPlace(SFD sfd) {
     k.seq_store = sfd->seq_store;
     k.pending_hdr = sfd->pending_hdr;
     k.pending_hdr_size = sfd->pending_hdr_size;
+    k.usr_block = sfd->usr_block;
+    k.usr_slots = sfd->usr_slots;
+    k.usr_step = sfd->usr_step;
     int32_t entry = -1;
     for (int32_t i = 0; i < kSfdMaxHandles; ++i) {
         if (sfd_GetTableEntry(i) == sfd) entry = i;
@@ -215,6 +220,9 @@ int32_t ResetInPlace(SFD sfd) {
     sfd->seq_store = k.seq_store;
     sfd->pending_hdr = k.pending_hdr;
     sfd->pending_hdr_size = k.pending_hdr_size;
+    sfd->usr_block = k.usr_block;
+    sfd->usr_slots = k.usr_slots;
+    sfd->usr_step = k.usr_step;
     if (k.queue_entries != nullptr) {
         SfdTsQueue& q = sfd->buffers[1].queue;
         q.entries = k.queue_entries;
@@ -608,6 +616,20 @@ int32_t SFD_SetPendingHdr(SFD sfd, const void* block, int32_t size) {
     const bool none = block == nullptr || size <= 0;
     sfd->pending_hdr = none ? nullptr : static_cast<const uint8_t*>(block);
     sfd->pending_hdr_size = none ? 0 : size;
+    return 0;
+}
+
+int32_t SFD_SetUsrDataBuf(SFD sfd, void* block, int32_t slots, int32_t step) {
+    if (const int32_t r = Checked(sfd, 0xFF000185)) return r;
+    if (block == nullptr || slots <= 0 || step <= 0) {
+        sfd->usr_block = nullptr;
+        sfd->usr_slots = sfd->usr_step = 0;
+        return 0;
+    }
+    if (slots < std::max(sfd->creation[12], 0) + 3) return SFLIB_SetErr(sfd, Code(0xFF000F1D));
+    sfd->usr_block = static_cast<uint8_t*>(block);
+    sfd->usr_slots = slots;
+    sfd->usr_step = step;
     return 0;
 }
 

@@ -36,6 +36,10 @@ int32_t SFD_SetPendingHdr(SFD sfd, const void* block, int32_t size);
 // After a stop: primes the video decoder with the last run's first sequence header
 // (condition 48 = 1: the stream may go on at its next GOP).
 int32_t SFD_RestoreSeqHdr(SFD sfd);
+// Picture user data: a block of `slots` slots of `step` bytes each (at least the
+// requested frame count plus 3). Slot 0 collects the user data of the picture being
+// decoded, which is then copied to its frame record's own slot. Null detaches.
+int32_t SFD_SetUsrDataBuf(SFD sfd, void* block, int32_t slots, int32_t step);
 int32_t SFD_SetSupplySj(SFD sfd, const SfdJointDesc* desc);
 int32_t SFD_GetHnStat(SFD sfd);
 int32_t SFD_SetCond(SFD sfd, int32_t index, int32_t value);

@@ -260,6 +260,23 @@ int32_t PlacePicture(SfmpvRecord* r, int32_t tr, int32_t type, bool gop_start) {
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
 
+// The user data collected in slot 0 for the picture just decoded goes to the
+// record's own slot (record i has slot i + 1, while the block has one).
+void CopyUserData(SFD sfd, SfmpvRecord* r, int32_t index, SfdFrameRecord* f) {
+    f->user = nullptr;
+    f->user_size = 0;
+    if (sfd->usr_block == nullptr || index + 1 >= sfd->usr_slots) return;
+    uint8_t* collected = nullptr;
+    int32_t bytes = 0;
+    if (MPV_GetUsrData(r->mpv, &collected, &bytes) != 0 || collected != sfd->usr_block) bytes = 0;
+    const int32_t step = sfd->usr_step;
+    uint8_t* slot = sfd->usr_block + static_cast<size_t>(index + 1) * static_cast<size_t>(step);
+    const int32_t n = std::clamp(bytes, 0, step);
+    if (n > 0) std::memmove(slot, collected, static_cast<size_t>(n));
+    f->user = slot;
+    f->user_size = n;
+}
+
 // Hands a header block to the decoder. A block that holds no picture runs out of
 // input after its headers; it counts as learnt when the decoder read all of it.
 bool LearnHeaders(MPV mpv, const uint8_t* bytes, int32_t size) {
@@ -334,6 +351,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     uint8_t header[kSfdSeqStoreBytes];
     const int32_t header_size = r->width == 0 ? FrontSequenceHeader(sfd, input, header) : 0;
     const SfdTimeRecord header_time = sfd->time;
+    MPV_SetUsrDataBuf(r->mpv, sfd->usr_block, sfd->usr_block != nullptr ? sfd->usr_step : 0);
     const int32_t result = MPV_DecodePicAtr(r->mpv, sj);
     if (result == -2) {
         // A sequence end: every decoded picture's place is settled.
@@ -423,6 +441,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     f.permitted = 0;
     f.given = 0;
     f.id = -1;
+    CopyUserData(sfd, r, index, &f);
     SFD_Lock();
     f.state = 2;
     if (type == 3 && r->newer >= 0 && r->ref_tr >= 0) {

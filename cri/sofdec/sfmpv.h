@@ -25,6 +25,8 @@ struct SfdFrameRecord {
     int32_t id;
     int32_t gop, order;  // GOP count and temporal reference
     int32_t permitted;   // its place in display order is settled
+    uint8_t* user;       // its user-data slot (null: none) and the bytes held there
+    int32_t user_size;
     MpvPicAtr atr;
 };
 

@@ -3,7 +3,9 @@
 // a release, a second sequence header of another size, and release errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cri/sofdec/sfd.h"
@@ -511,6 +513,63 @@ TEST_F(SfmpvTest, APendingHeaderBlockLetsTheStreamBeginAtAGop) {
         EXPECT_EQ(h->pending_hdr, nullptr) << pending;  // handed over once
         SFD_Destroy(h);
     }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
+    constexpr int32_t kStep = 32;
+    // Pictures with user data of 6 and 40 bytes (the second cut to the slot's 32)
+    // and one without; the user data stands between picture header and first slice.
+    const std::vector<std::string> texts = {"tag-01", "", std::string(40, 'x')};
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    Append(s, fixture::MpegGroupHeader(true));
+    std::vector<std::vector<uint8_t>> expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::vector<uint8_t> picture =
+            fixture::MpegDcIntraPicture(kW, kH, static_cast<int>(i), Levels(static_cast<uint8_t>(40 + 20 * i)));
+        const uint8_t slice[4] = {0, 0, 1, 1};
+        const auto at = std::search(picture.begin() + 4, picture.end(), slice, slice + 4);
+        ASSERT_NE(at, picture.end());
+        std::vector<uint8_t> unit;
+        if (!texts[i].empty()) {
+            unit = {0, 0, 1, 0xB2};
+            unit.insert(unit.end(), texts[i].begin(), texts[i].end());
+        }
+        picture.insert(at, unit.begin(), unit.end());
+        Append(s, picture);
+        expected.emplace_back(unit.begin(), unit.begin() + std::min<size_t>(unit.size(), kStep));
+    }
+    Append(s, fixture::MpegSequenceEnd());
+
+    SFD h = Make(6);
+    std::vector<uint8_t> block(8 * kStep, 0xEE);
+    EXPECT_EQ(SFD_SetUsrDataBuf(h, block.data(), 2, kStep), static_cast<int32_t>(0xFF000F1D));  // fewer than 3
+    SFD_Destroy(h);
+    g_errors.clear();
+    h = Make(6);
+    ASSERT_EQ(SFD_SetUsrDataBuf(h, block.data(), 8, kStep), 0);
+    Put(h, s);
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    std::vector<std::vector<uint8_t>> got;
+    std::vector<int> levels;
+    for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+        Step(h);
+        for (int guard = 0; guard < 10; ++guard) {
+            SfdFrameRecord* f = nullptr;
+            SFD_GetFrm(h, &f);
+            if (f == nullptr) break;
+            levels.push_back(f->planes.y[0]);
+            ASSERT_NE(f->user, nullptr);
+            const ptrdiff_t slot = (f->user - block.data()) / kStep;
+            EXPECT_GE(slot, 1);  // slot 0 is the decoder's scratch
+            EXPECT_EQ((f->user - block.data()) % kStep, 0);
+            got.emplace_back(f->user, f->user + f->user_size);
+            SFD_RelFrm(h, f);
+        }
+    }
+    EXPECT_EQ(levels, (std::vector<int>{40, 60, 80}));
+    EXPECT_EQ(got, expected);
     EXPECT_TRUE(g_errors.empty());
 }
 
