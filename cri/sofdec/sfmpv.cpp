@@ -559,24 +559,8 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     int32_t candidates = 0;
     SfdFrameRecord* f = Candidate(r, &candidates);
     if (f != nullptr && candidates == 1 && r->eos == 0 && f->permitted == 0) f = nullptr;
-    if (f != nullptr && sfd_IsFrameDue(sfd, f->time, f->unit) == 0) f = nullptr;
-    SfdTimeRecord& t = sfd->time;
-    if (f != nullptr && !RateAllows(t)) f = nullptr;
-    if (f != nullptr) {
-        f->given = 1;
+    if (f != nullptr && sfmpv_HandOut(sfd, f)) {
         r->given_last = f;
-        if (sfd->id_mode == 2) {
-            f->id = sfd->next_id;
-            sfd->next_id = sfd->next_id == INT_MAX ? 0 : sfd->next_id + 1;
-        }
-        if (t.rate_m > 0) ++t.rate_frames;
-        if (t.mark_set == 0) {  // the display-time mark: the first picture shown
-            t.mark_count = f->time;
-            t.mark_unit = f->unit;
-            t.mark_set = 1;
-        }
-        ++t.displayed;
-        sfd_NoteFrameOut(sfd, f->time, f->unit);
         *out = f;
     }
     SFD_Unlock();
@@ -652,6 +636,26 @@ constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, Requ
 }  // namespace
 
 const SfdTransferTable* SFMPV_Table() { return &kTable; }
+
+bool sfmpv_HandOut(SFD sfd, SfdFrameRecord* f) {
+    if (sfd_IsFrameDue(sfd, f->time, f->unit) == 0) return false;
+    SfdTimeRecord& t = sfd->time;
+    if (!RateAllows(t)) return false;
+    f->given = 1;
+    if (sfd->id_mode == 2) {
+        f->id = sfd->next_id;
+        sfd->next_id = sfd->next_id == INT_MAX ? 0 : sfd->next_id + 1;
+    }
+    if (t.rate_m > 0) ++t.rate_frames;
+    if (t.mark_set == 0) {  // the display-time mark: the first picture shown
+        t.mark_count = f->time;
+        t.mark_unit = f->unit;
+        t.mark_set = 1;
+    }
+    ++t.displayed;
+    sfd_NoteFrameOut(sfd, f->time, f->unit);
+    return true;
+}
 
 int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames) {
     return 2048 + RecordBytes() + frames * FrameBytes(width, height);
