@@ -35,6 +35,11 @@ struct SfmpvRecord {
     int32_t decoded;
     int32_t first_count, first_unit;  // the first picture's time (-1: none)
     int32_t ref_tr;                   // temporal reference of the current I or P picture (-1: none in this GOP)
+    // Linked streams: each segment's times continue where the last one ended. All
+    // in seg_unit (0: no picture yet): the segment's own first time (-1: none yet),
+    // where it starts in the run, and where its last picture ends.
+    int32_t segment;
+    int32_t seg_unit, seg_first, seg_base, seg_end;
     // Display offsets within the GOP by temporal reference modulo 64: the fields
     // a picture is shown and its offset in fields from the GOP's start (-1: empty).
     int16_t duration[64];
@@ -74,6 +79,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     r->first_count = -1;
     r->first_unit = 1;
     r->last_gop = -1;
+    r->seg_first = -1;
     r->ref_tr = -1;
     std::fill(std::begin(r->duration), std::end(r->duration), int16_t{-1});
     std::fill(std::begin(r->offset), std::end(r->offset), int16_t{-1});
@@ -260,6 +266,45 @@ int32_t PlacePicture(SfmpvRecord* r, int32_t tr, int32_t type, bool gop_start) {
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
 
+int32_t Rescale(int32_t count, int32_t from, int32_t to) {
+    if (from <= 0 || from == to) return count;
+    return static_cast<int32_t>(static_cast<int64_t>(count) * to / from);
+}
+
+// A picture's time in the run: its own time moved by its segment's start.
+int32_t InRun(const SfmpvRecord* r, int32_t count, int32_t unit) {
+    if (r->seg_unit == 0 || r->seg_first < 0) return count;
+    const int64_t t = static_cast<int64_t>(count) - Rescale(r->seg_first, r->seg_unit, unit) +
+                      Rescale(r->seg_base, r->seg_unit, unit);
+    return static_cast<int32_t>(std::clamp<int64_t>(t, 0, INT_MAX));
+}
+
+// Notes a decoded picture's place in its segment: the segment's first time, and
+// where the picture's display ends (the time one frame after it).
+void NoteSegment(SFD sfd, SfmpvRecord* r, const MpvPicAtr& a, int32_t fields, int32_t count, int32_t unit) {
+    if (r->seg_unit == 0) {
+        r->seg_unit = unit;
+        r->seg_base = count;
+        r->seg_end = count;
+    }
+    if (r->seg_first < 0) r->seg_first = Rescale(count, unit, r->seg_unit);
+    int32_t next = 0, next_unit = unit;
+    PictureTime(sfd, a, fields + 2, &next, &next_unit);
+    r->seg_end = std::max(r->seg_end, Rescale(InRun(r, next, next_unit), next_unit, r->seg_unit));
+}
+
+// At a sequence end inside a linked run: the finished segment's length goes to the
+// concatenation queue, and the next segment starts where it ended, from its own
+// sequence header.
+void ConcatSub(SFD sfd, SfmpvRecord* r) {
+    const int32_t length = r->seg_first >= 0 ? r->seg_end - r->seg_base : 0;
+    if (length > 0) sfd_AddConcatTime(sfd, length);
+    ++r->segment;
+    r->seg_base = r->seg_end;
+    r->seg_first = -1;
+    r->mask = kMaskSequence;
+}
+
 // The user data collected in slot 0 for the picture just decoded goes to the
 // record's own slot (record i has slot i + 1, while the block has one).
 void CopyUserData(SFD sfd, SfmpvRecord* r, int32_t index, SfdFrameRecord* f) {
@@ -340,6 +385,17 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         return ended ? kStepEnd : kStepWait;
     }
     const int32_t data = SJ_GetNumData(sj, kSjLineData);
+    if (data == 4 && ended && sfd->cond[49] != 0) {
+        // The run's last sequence end closes its last segment too.
+        SjChunk c[2];
+        int32_t at = -1;
+        sfd_GetReadArea(sfd, input, c);
+        if (FindCode(c, 0, 0x80, &at) && at == 0) {
+            sfd_Consume(sfd, input, 4);
+            PermitAll(r);
+            ConcatSub(sfd, r);
+        }
+    }
     if (data <= 4 && ended) return kStepEnd;
     if (!UnitComplete(sfd, input, ended)) {
         sfd->video_waits = 1;
@@ -354,11 +410,17 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     MPV_SetUsrDataBuf(r->mpv, sfd->usr_block, sfd->usr_block != nullptr ? sfd->usr_step : 0);
     const int32_t result = MPV_DecodePicAtr(r->mpv, sj);
     if (result == -2) {
-        // A sequence end: every decoded picture's place is settled.
+        // A sequence end: every decoded picture's place is settled. In a linked run
+        // (the whole stream counts as supplied) the next stream follows.
         SjChunk c{nullptr, 0};
         SJ_GetChunk(sj, kSjLineData, 4, &c);
         if (c.length > 0) SJ_PutChunk(sj, kSjLineFree, &c);
         sfd_Consume(sfd, input, 0);
+        PermitAll(r);
+        if (sfd->cond[49] != 0) {
+            ConcatSub(sfd, r);
+            return kStepMoved;
+        }
         r->eos = 1;
         return kStepEnd;
     }
@@ -384,6 +446,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->refused = 1;  // decoding does not go past a header of another size
         return kStepEnd;
     }
+    r->mask = std::max(r->mask, kMaskGroup);  // a sequence header has been read
     const bool gop_start = a.gop_count != r->last_gop;
     if (gop_start) {
         PermitAll(r);
@@ -392,6 +455,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     int32_t count = 0, unit = 1000;
     const int32_t fields = PlacePicture(r, a.temporal_reference, a.picture_type, gop_start);
     PictureTime(sfd, a, fields, &count, &unit);
+    if (r->seg_first < 0 && r->seg_unit != 0) r->seg_first = Rescale(count, unit, r->seg_unit);
+    count = InRun(r, count, unit);
     SfdPicInfo info{};
     info.type = a.picture_type;
     info.time = count;
@@ -438,6 +503,12 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     f.decode_no = r->decoded++;
     f.gop = a.gop_count;
     f.order = a.temporal_reference;
+    f.segment = r->segment;
+    {
+        int32_t own = 0, own_unit = unit;
+        PictureTime(sfd, a, fields, &own, &own_unit);
+        NoteSegment(sfd, r, a, fields, own, own_unit);
+    }
     f.permitted = 0;
     f.given = 0;
     f.id = -1;
@@ -450,6 +521,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->offset[r->ref_tr & 63] = static_cast<int16_t>(after);
         SfdFrameRecord& ref = r->pool[r->newer];
         PictureTime(sfd, ref.atr, after, &ref.time, &ref.unit);
+        NoteSegment(sfd, r, ref.atr, after, ref.time, ref.unit);
+        ref.time = InRun(r, ref.time, ref.unit);
     }
     if (type == 1 || type == 2) {
         if (r->older >= 0) r->pool[r->older].hold = 0;
@@ -481,7 +554,10 @@ SfdFrameRecord* Candidate(SfmpvRecord* r, int32_t* candidates) {
         SfdFrameRecord& f = r->pool[i];
         if (f.state != 2 || f.given != 0) continue;
         ++*candidates;
-        if (best == nullptr || f.gop < best->gop || (f.gop == best->gop && f.order < best->order)) best = &f;
+        if (best == nullptr || f.segment < best->segment ||
+            (f.segment == best->segment && (f.gop < best->gop || (f.gop == best->gop && f.order < best->order)))) {
+            best = &f;
+        }
     }
     return best;
 }

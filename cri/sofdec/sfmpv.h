@@ -27,6 +27,7 @@ struct SfdFrameRecord {
     int32_t permitted;   // its place in display order is settled
     uint8_t* user;       // its user-data slot (null: none) and the bytes held there
     int32_t user_size;
+    int32_t segment;    // the stream segment of a linked run it belongs to
     int32_t module_id;  // the decoder module's picture identifier (the registry's path)
     MpvPicAtr atr;
 };

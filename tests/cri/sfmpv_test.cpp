@@ -573,4 +573,51 @@ TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
     EXPECT_TRUE(g_errors.empty());
 }
 
+TEST_F(SfmpvTest, LinkedStreamsPlayOneAfterTheOther) {
+    // Two streams, each with its own sequence header, GOP timecodes from 0 and
+    // sequence end; linked, the second follows the first, its pictures 100 units
+    // (one picture at 29.97 a second) after the first's last, and each finished
+    // segment's length goes to the concatenation queue.
+    std::vector<uint8_t> s = Movie({{{0, 20}, {1, 40}, {2, 60}}});
+    Append(s, Movie({{{0, 80}, {1, 100}}}));
+    for (bool linked : {true, false}) {
+        SFD h = Make(6);
+        if (linked) SFD_LinkStm(h);
+        Put(h, s);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        std::vector<int32_t> times;
+        for (int tick = 0; tick < 40 && h->state != 6; ++tick) {
+            Step(h);
+            for (int guard = 0; guard < 10; ++guard) {
+                SfdFrameRecord* f = nullptr;
+                SFD_GetFrm(h, &f);
+                if (f == nullptr) break;
+                seen.push_back(f->planes.y[0]);
+                EXPECT_EQ(f->unit, 2997);
+                times.push_back(f->time);
+                SFD_RelFrm(h, f);
+            }
+        }
+        EXPECT_EQ(h->state, 6) << linked;
+        EXPECT_EQ(h->n_decoded, linked ? 5 : 3);
+        if (linked) {
+            EXPECT_EQ(seen, (std::vector<int>{20, 40, 60, 80, 100}));
+            ASSERT_EQ(times.size(), 5u);
+            const int32_t first = times.front();
+            for (int32_t& t : times) t -= first;
+            EXPECT_EQ(times, (std::vector<int32_t>{0, 100, 200, 300, 400}));
+            EXPECT_EQ(h->concat_queue.count, 2);
+            EXPECT_EQ(h->concat_queue.totals[0], 300);
+            EXPECT_EQ(h->concat_queue.total, 500);
+        } else {
+            EXPECT_EQ(seen, (std::vector<int>{20, 40, 60}));  // the first sequence end ends the stream
+            EXPECT_EQ(h->concat_queue.count, 0);
+        }
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
 }  // namespace
