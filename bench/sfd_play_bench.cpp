@@ -1,6 +1,8 @@
-// Movie playback through a whole handle: "mv320.sfd" played from memory (input,
-// program-stream transfer, MPEG video transfer, outputs, no sound, no clock) with
-// every picture converted to 32-bit colour in composition mode 17.
+// Movie playback through a whole handle: "mv320.sfd" and a 1024 x 768 movie of
+// noise at 20 Mbit/s (60 pictures), each played from memory (input, program-stream
+// transfer, MPEG video transfer, outputs, no sound, no clock) with every picture
+// converted to 32-bit colour in composition mode 17. Both are made by ffmpeg when
+// the benchmark starts; without it they are skipped with a message.
 //   pictures_per_s          the handle's rate, conversion included
 //   decode_pictures_per_s   the decoder alone on the same elementary stream, same run
 //   convert_pictures_per_s  the conversion alone of the same pictures, same run
@@ -23,46 +25,48 @@
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
+constexpr int kNoisyPictures = 60;
 
 double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-void Convert(SfxHn* fx, const MpvPicture& p, std::vector<uint32_t>& out) {
+void Convert(SfxHn* fx, const MpvPicture& p, std::vector<uint32_t>& out, int width, int height) {
     SfxFrmDesc d{};
     d.format = 3;
-    d.y = {p.y, p.pitch_y, kH};
-    d.cb = {p.cb, p.pitch_c, kH / 2};
-    d.cr = {p.cr, p.pitch_c, kH / 2};
+    d.y = {p.y, p.pitch_y, height};
+    d.cb = {p.cb, p.pitch_c, height / 2};
+    d.cr = {p.cr, p.pitch_c, height / 2};
     d.progressive = 1;
     d.chroma_position = 1;
     d.stream_compo = 17;
     SFX_SetCompoMode(fx, 17);
-    SFX_SetOutPitchHeight(fx, 4 * kW, kH);
+    SFX_SetOutPitchHeight(fx, 4 * width, height);
     SfxOutBuf o;
-    SFX_SetupCnvFrm(fx, &d, reinterpret_cast<uint8_t*>(out.data()), &o, 0, 0, kW, kH);
+    SFX_SetupCnvFrm(fx, &d, reinterpret_cast<uint8_t*>(out.data()), &o, 0, 0, width, height);
     SFX_ExecCnvFrm(fx, &d, &o);
 }
 
-void BM_PlayMv320(benchmark::State& state) {
-    std::vector<uint8_t> video;
-    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video);
+void Play(benchmark::State& state, const fixture::MuxedMovie& m, const std::vector<uint8_t>& video, int width,
+          int height) {
     if (m.file.empty()) {
-        state.SkipWithError("no ffmpeg");
+        state.SkipWithError("the movie was not made: ffmpeg is missing or failed");
         return;
     }
     const SfdTransferTable* list[3] = {SFMPV_Table(), sfd_ProgramStreamTable(), nullptr};
     SfdInitParam param{list, 60000};
     SFD_Init(&param);
     SFX_Init();
-    std::vector<uint8_t> fx_work(SFX_WorkSize(kW));
-    SfxHn* fx = sfx_InitHn(fx_work.data(), static_cast<int32_t>(fx_work.size()), kW);
+    std::vector<uint8_t> fx_work(SFX_WorkSize(width));
+    SfxHn* fx = sfx_InitHn(fx_work.data(), static_cast<int32_t>(fx_work.size()), width);
     std::vector<uint8_t> staging(8 * 492 + 512), work(8336);
-    const int32_t sizes[7] = {65536, 262144 + 2048, 65536, SFMPV_PoolSize(kW, kH, 10), 0, 0, 0};
-    std::vector<uint8_t> memory(256 + 65536 * 2 + 262144 + 2048 + static_cast<size_t>(sizes[3]));
+    // The video ring holds the largest picture of the noisy movie with room to spare.
+    const int32_t video_ring = width > 320 ? 2 * 1024 * 1024 : 262144;
+    const int32_t sizes[7] = {65536, video_ring + 2048, 65536, SFMPV_PoolSize(width, height, 10), 0, 0, 0};
+    std::vector<uint8_t> memory(256 + 65536 * 2 + static_cast<size_t>(video_ring) + 2048 +
+                                static_cast<size_t>(sizes[3]));
     alignas(8) static uint8_t queue[16 * 1024];
-    std::vector<uint32_t> out(kW * kH);
+    std::vector<uint32_t> out(width * height);
     std::vector<MpvPicture> pictures;
     int64_t shown = 0;
     double decode_seconds = 0, convert_seconds = 0;
@@ -107,7 +111,7 @@ void BM_PlayMv320(benchmark::State& state) {
                 SfdFrameRecord* f = nullptr;
                 SFD_GetFrm(h, &f);
                 if (f == nullptr) break;
-                Convert(fx, f->planes, out);
+                Convert(fx, f->planes, out, width, height);
                 ++shown;
                 SFD_RelFrm(h, f);
             }
@@ -130,11 +134,11 @@ void BM_PlayMv320(benchmark::State& state) {
             while (target == older || target == newer) ++target;
             if (blocks[target].empty()) {
                 MpvPicture probe{};
-                blocks[target].resize(static_cast<size_t>(MPV_LayoutPlanes(kW, kH, nullptr, &probe)) + 128);
+                blocks[target].resize(static_cast<size_t>(MPV_LayoutPlanes(width, height, nullptr, &probe)) + 128);
             }
             uint8_t* block = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(blocks[target].data()) + 127) &
                                                         ~uintptr_t{127});
-            MPV_LayoutPlanes(kW, kH, block, &planes[target]);
+            MPV_LayoutPlanes(width, height, block, &planes[target]);
             MpvDecodeRequest q{};
             if (a.picture_type == 3) {
                 if (older >= 0) q.forward = planes[older];
@@ -156,7 +160,7 @@ void BM_PlayMv320(benchmark::State& state) {
         SJ_Destroy(sj);
         if (newer >= 0) {
             const auto c0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < 90; ++i) Convert(fx, planes[newer], out);
+            for (int i = 0; i < 90; ++i) Convert(fx, planes[newer], out, width, height);
             convert_seconds += Seconds(c0);
             converted += 90;
         }
@@ -170,6 +174,19 @@ void BM_PlayMv320(benchmark::State& state) {
     SFX_Finish();
     SFD_Finish();
 }
+
+void BM_PlayMv320(benchmark::State& state) {
+    std::vector<uint8_t> video;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video);
+    Play(state, m, video, 320, 240);
+}
 BENCHMARK(BM_PlayMv320)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PlayNoisy1024(benchmark::State& state) {
+    std::vector<uint8_t> video;
+    const fixture::MuxedMovie m = fixture::MakeNoisy1024(kNoisyPictures, &video);
+    Play(state, m, video, 1024, 768);
+}
+BENCHMARK(BM_PlayNoisy1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

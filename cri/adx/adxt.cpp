@@ -188,7 +188,9 @@ void Fill(AdxtPlayer* p) {
         } else {
             bool ended = false;
             n = p->decoder->Decode(p->sj, out, room, &ended);
-            if (n < 0) return Fail(p, -2, "E2110105 adxt: decode error.");
+            // A decoder's own code below -2 (such as -3, out of memory) is kept;
+            // every other failure is the player's decode error -2.
+            if (n < 0) return Fail(p, n < -2 ? n : -2, "E2110105 adxt: decode error.");
             if (ended) p->decode_end = true;
         }
         if (n <= 0) break;

@@ -33,7 +33,8 @@ public:
     // `channels` planar buffers (full scale 1.0). Returns the frames written. Sets
     // *ended once the whole stream (total samples or its end marker) has been
     // decoded. Returning 0 without *ended means "no input yet"; a negative result
-    // is a decode error (the player's status becomes 6).
+    // is a decode error (the player's status becomes 6): a result below -2 is the
+    // decoder's own code and becomes the player's error code, any other gives -2.
     virtual int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) = 0;
 };
 

@@ -256,6 +256,16 @@ struct SfdFrmInfStaging {
 };
 static_assert(sizeof(SfdFrmInfStaging) == 7 * 4, "the staging record is 7 words");
 
+// The stream's first sequence header as it stood in the input (up to the next
+// GOP, picture or sequence end), with the time record of that moment: a restart
+// primes the decoder with it (0 bytes: none kept).
+constexpr int32_t kSfdSeqStoreBytes = 256;
+struct SfdSeqStore {
+    int32_t length;
+    uint8_t bytes[kSfdSeqStoreBytes];
+    SfdTimeRecord time;
+};
+
 struct SfdHandleCore {
     int32_t creation[20];
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
@@ -293,8 +303,13 @@ struct SfdHandleCore {
     int32_t user_cond[kSfdConditions];  // the caller's table; a reset copies it back
     SfdCallbackBlock callbacks;
     SfdFrmInfStaging staging;
-    int32_t video_waits;                 // the video transfer waits for supply
-    int32_t newest_count, newest_unit;   // largest playback time of a decoded picture (unit 0: none)
+    int32_t video_waits;                // the video transfer waits for supply
+    int32_t newest_count, newest_unit;  // largest playback time of a decoded picture (unit 0: none)
+    SfdSeqStore seq_store;              // kept across a reset
+    const uint8_t* pending_hdr;         // header block the preparing state hands to the decoder
+    int32_t pending_hdr_size;
+    uint8_t* usr_block;  // picture user-data slots: 0 the decoder's scratch, 1 on the frame records'
+    int32_t usr_slots, usr_step;
     alignas(8) uint8_t audio_area[640];  // the audio transfer's record
     alignas(8) uint8_t video_area[416];  // the video transfer's record
 };

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cri/sofdec/sfd_time.h"
+#include "cri/sofdec/sfmpv.h"
 #include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sftim.h"
 
@@ -116,6 +117,11 @@ struct Kept {
     int32_t end_time;
     SfdTsEntry* queue_entries;
     int32_t queue_capacity;
+    SfdSeqStore seq_store;
+    const uint8_t* pending_hdr;
+    int32_t pending_hdr_size;
+    uint8_t* usr_block;
+    int32_t usr_slots, usr_step;
 };
 
 // What destroying a handle and resetting it in place share: the header
@@ -154,6 +160,12 @@ int32_t ResetInPlace(SFD sfd) {
     k.end_time = sfd->end_time;
     k.queue_entries = sfd->buffers[1].queue.entries;
     k.queue_capacity = sfd->buffers[1].queue.capacity;
+    k.seq_store = sfd->seq_store;
+    k.pending_hdr = sfd->pending_hdr;
+    k.pending_hdr_size = sfd->pending_hdr_size;
+    k.usr_block = sfd->usr_block;
+    k.usr_slots = sfd->usr_slots;
+    k.usr_step = sfd->usr_step;
     int32_t entry = -1;
     for (int32_t i = 0; i < kSfdMaxHandles; ++i) {
         if (sfd_GetTableEntry(i) == sfd) entry = i;
@@ -205,6 +217,12 @@ int32_t ResetInPlace(SFD sfd) {
         n.rate_m = k.rate_m;
     }
     if (k.end_time != -1) sfd->end_time = k.end_time;
+    sfd->seq_store = k.seq_store;
+    sfd->pending_hdr = k.pending_hdr;
+    sfd->pending_hdr_size = k.pending_hdr_size;
+    sfd->usr_block = k.usr_block;
+    sfd->usr_slots = k.usr_slots;
+    sfd->usr_step = k.usr_step;
     if (k.queue_entries != nullptr) {
         SfdTsQueue& q = sfd->buffers[1].queue;
         q.entries = k.queue_entries;
@@ -436,9 +454,11 @@ int32_t Checked(SFD sfd, uint32_t code) {
     return 0;
 }
 
-int32_t FrameMode(SFD sfd) {
-    if (sfd->id_mode == 0) sfd->id_mode = 1;
-    if (sfd->id_mode != 1) return SFLIB_SetErr(sfd, Code(0xFF000207));
+// Frames are addressed either by their record (mode 1) or by identifier (mode 2);
+// the first access decides and the other kind is refused from then on.
+int32_t FrameMode(SFD sfd, int32_t mode = 1) {
+    if (sfd->id_mode == 0) sfd->id_mode = mode;
+    if (sfd->id_mode != mode) return SFLIB_SetErr(sfd, Code(0xFF000207));
     return 0;
 }
 
@@ -568,6 +588,54 @@ int32_t SFD_RelFrm(SFD sfd, SfdFrameRecord* frame) {
     if (const int32_t r = FrameMode(sfd)) return r;
     if (sfd->frames_released < sfd->frames_out) ++sfd->frames_released;
     return sfd_CallRow(sfd, 6, kSfdSlotRelRead, static_cast<int32_t>(reinterpret_cast<intptr_t>(frame)), 0);
+}
+
+int32_t SFD_GetIdFrm(SFD sfd, SfdFrameRecord** out, int32_t* id) {
+    if (out != nullptr) *out = nullptr;
+    if (id != nullptr) *id = -1;
+    if (const int32_t r = Checked(sfd, 0xFF000136)) return r;
+    if (const int32_t r = FrameMode(sfd, 2)) return r;
+    const int32_t r = sfd_CallRow(sfd, 6, kSfdSlotGetRead, static_cast<int32_t>(reinterpret_cast<intptr_t>(out)), 0);
+    if (out != nullptr && *out != nullptr) {
+        ++sfd->frames_out;
+        if (id != nullptr) *id = (*out)->id;
+    }
+    return r;
+}
+
+int32_t SFD_RelIdFrm(SFD sfd, int32_t id) {
+    if (const int32_t r = Checked(sfd, 0xFF000137)) return r;
+    if (const int32_t r = FrameMode(sfd, 2)) return r;
+    const int32_t r = sfd_CallRow(sfd, 6, kSfdSlotRelRead, id, 0);
+    if (r == 0 && sfd->frames_released < sfd->frames_out) ++sfd->frames_released;
+    return r;
+}
+
+int32_t SFD_SetPendingHdr(SFD sfd, const void* block, int32_t size) {
+    if (const int32_t r = Checked(sfd, 0xFF000F1B)) return r;
+    const bool none = block == nullptr || size <= 0;
+    sfd->pending_hdr = none ? nullptr : static_cast<const uint8_t*>(block);
+    sfd->pending_hdr_size = none ? 0 : size;
+    return 0;
+}
+
+int32_t SFD_SetUsrDataBuf(SFD sfd, void* block, int32_t slots, int32_t step) {
+    if (const int32_t r = Checked(sfd, 0xFF000185)) return r;
+    if (block == nullptr || slots <= 0 || step <= 0) {
+        sfd->usr_block = nullptr;
+        sfd->usr_slots = sfd->usr_step = 0;
+        return 0;
+    }
+    if (slots < std::max(sfd->creation[12], 0) + 3) return SFLIB_SetErr(sfd, Code(0xFF000F1D));
+    sfd->usr_block = static_cast<uint8_t*>(block);
+    sfd->usr_slots = slots;
+    sfd->usr_step = step;
+    return 0;
+}
+
+int32_t SFD_RestoreSeqHdr(SFD sfd) {
+    if (const int32_t r = Checked(sfd, 0xFF000F1B)) return r;
+    return sfd_CallRow(sfd, 2, kSfdSlotExtra1, 0, 0);
 }
 
 int32_t SFD_ExecOne(SFD sfd) {

@@ -25,6 +25,21 @@ int32_t SFD_Pause(SFD sfd, int32_t on);
 int32_t SFD_GetFrm(SFD sfd, SfdFrameRecord** out);
 int32_t SFD_RelFrm(SFD sfd, SfdFrameRecord* frame);
 int32_t SFD_ExecOne(SFD sfd);
+// Identifier mode: each frame handed out carries the next identifier (from 0,
+// wrapping to 0 past the largest); the caller may hold several and releases them
+// by identifier in any order.
+int32_t SFD_GetIdFrm(SFD sfd, SfdFrameRecord** out, int32_t* id);
+int32_t SFD_RelIdFrm(SFD sfd, int32_t id);
+// A header block (a sequence header) the next preparation hands to the decoder
+// before the stream, which may then begin at a GOP. The block must live until then.
+int32_t SFD_SetPendingHdr(SFD sfd, const void* block, int32_t size);
+// After a stop: primes the video decoder with the last run's first sequence header
+// (condition 48 = 1: the stream may go on at its next GOP).
+int32_t SFD_RestoreSeqHdr(SFD sfd);
+// Picture user data: a block of `slots` slots of `step` bytes each (at least the
+// requested frame count plus 3). Slot 0 collects the user data of the picture being
+// decoded, which is then copied to its frame record's own slot. Null detaches.
+int32_t SFD_SetUsrDataBuf(SFD sfd, void* block, int32_t slots, int32_t step);
 int32_t SFD_SetSupplySj(SFD sfd, const SfdJointDesc* desc);
 int32_t SFD_GetHnStat(SFD sfd);
 int32_t SFD_SetCond(SFD sfd, int32_t index, int32_t value);

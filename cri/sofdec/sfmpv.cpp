@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_time.h"
@@ -34,6 +35,11 @@ struct SfmpvRecord {
     int32_t decoded;
     int32_t first_count, first_unit;  // the first picture's time (-1: none)
     int32_t ref_tr;                   // temporal reference of the current I or P picture (-1: none in this GOP)
+    // Linked streams: each segment's times continue where the last one ended. All
+    // in seg_unit (0: no picture yet): the segment's own first time (-1: none yet),
+    // where it starts in the run, and where its last picture ends.
+    int32_t segment;
+    int32_t seg_unit, seg_first, seg_base, seg_end;
     // Display offsets within the GOP by temporal reference modulo 64: the fields
     // a picture is shown and its offset in fields from the GOP's start (-1: empty).
     int16_t duration[64];
@@ -73,6 +79,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     r->first_count = -1;
     r->first_unit = 1;
     r->last_gop = -1;
+    r->seg_first = -1;
     r->ref_tr = -1;
     std::fill(std::begin(r->duration), std::end(r->duration), int16_t{-1});
     std::fill(std::begin(r->offset), std::end(r->offset), int16_t{-1});
@@ -151,6 +158,13 @@ int32_t FreeRecord(const SfmpvRecord* r) {
 int32_t Waiting(const SfmpvRecord* r) {
     int32_t n = 0;
     for (int32_t i = 0; i < r->frames; ++i) n += r->pool[i].state == 2 && r->pool[i].given == 0 ? 1 : 0;
+    return n;
+}
+
+// Frames the caller holds (identifier mode lets it hold several).
+int32_t Held(const SfmpvRecord* r) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < r->frames; ++i) n += r->pool[i].given != 0 ? 1 : 0;
     return n;
 }
 
@@ -252,6 +266,109 @@ int32_t PlacePicture(SfmpvRecord* r, int32_t tr, int32_t type, bool gop_start) {
 
 enum Step { kStepMoved, kStepWait, kStepEnd };
 
+int32_t Rescale(int32_t count, int32_t from, int32_t to) {
+    if (from <= 0 || from == to) return count;
+    return static_cast<int32_t>(static_cast<int64_t>(count) * to / from);
+}
+
+// A picture's time in the run: its own time moved by its segment's start.
+int32_t InRun(const SfmpvRecord* r, int32_t count, int32_t unit) {
+    if (r->seg_unit == 0 || r->seg_first < 0) return count;
+    const int64_t t = static_cast<int64_t>(count) - Rescale(r->seg_first, r->seg_unit, unit) +
+                      Rescale(r->seg_base, r->seg_unit, unit);
+    return static_cast<int32_t>(std::clamp<int64_t>(t, 0, INT_MAX));
+}
+
+// Notes a decoded picture's place in its segment: the segment's first time, and
+// where the picture's display ends (the time one frame after it).
+void NoteSegment(SFD sfd, SfmpvRecord* r, const MpvPicAtr& a, int32_t fields, int32_t count, int32_t unit) {
+    if (r->seg_unit == 0) {
+        r->seg_unit = unit;
+        r->seg_base = count;
+        r->seg_end = count;
+    }
+    if (r->seg_first < 0) r->seg_first = Rescale(count, unit, r->seg_unit);
+    int32_t next = 0, next_unit = unit;
+    PictureTime(sfd, a, fields + 2, &next, &next_unit);
+    r->seg_end = std::max(r->seg_end, Rescale(InRun(r, next, next_unit), next_unit, r->seg_unit));
+}
+
+// At a sequence end inside a linked run: the finished segment's length goes to the
+// concatenation queue, and the next segment starts where it ended, from its own
+// sequence header.
+void ConcatSub(SFD sfd, SfmpvRecord* r) {
+    const int32_t length = r->seg_first >= 0 ? r->seg_end - r->seg_base : 0;
+    if (length > 0) sfd_AddConcatTime(sfd, length);
+    ++r->segment;
+    r->seg_base = r->seg_end;
+    r->seg_first = -1;
+    r->mask = kMaskSequence;
+}
+
+// The user data collected in slot 0 for the picture just decoded goes to the
+// record's own slot (record i has slot i + 1, while the block has one).
+void CopyUserData(SFD sfd, SfmpvRecord* r, int32_t index, SfdFrameRecord* f) {
+    f->user = nullptr;
+    f->user_size = 0;
+    if (sfd->usr_block == nullptr || index + 1 >= sfd->usr_slots) return;
+    uint8_t* collected = nullptr;
+    int32_t bytes = 0;
+    if (MPV_GetUsrData(r->mpv, &collected, &bytes) != 0 || collected != sfd->usr_block) bytes = 0;
+    const int32_t step = sfd->usr_step;
+    uint8_t* slot = sfd->usr_block + static_cast<size_t>(index + 1) * static_cast<size_t>(step);
+    const int32_t n = std::clamp(bytes, 0, step);
+    if (n > 0) std::memmove(slot, collected, static_cast<size_t>(n));
+    f->user = slot;
+    f->user_size = n;
+}
+
+// Hands a header block to the decoder. A block that holds no picture runs out of
+// input after its headers; it counts as learnt when the decoder read all of it.
+bool LearnHeaders(MPV mpv, const uint8_t* bytes, int32_t size) {
+    std::vector<uint8_t> block(bytes, bytes + size);
+    int32_t consumed = 0;
+    const int32_t got = MPV_DecodePicAtrMem(mpv, block.data(), size, &consumed);
+    return got == 0 || (got != -1 && consumed == size);
+}
+
+// Copies up to `size` bytes from the front of the input.
+int32_t Peek(const SjChunk c[2], uint8_t* to, int32_t size) {
+    int32_t done = 0;
+    for (int32_t k = 0; k < 2 && done < size; ++k) {
+        const int32_t n = std::min(std::max(c[k].length, 0), size - done);
+        if (n > 0) std::memcpy(to + done, c[k].data, static_cast<size_t>(n));
+        done += n;
+    }
+    return done;
+}
+
+// The sequence header at the front of the input, up to the next GOP, picture or
+// sequence end: its length, or 0 when the front is no sequence header or the
+// header does not fit the store.
+int32_t FrontSequenceHeader(SFD sfd, int32_t input, uint8_t* to) {
+    SjChunk c[2];
+    sfd_GetReadArea(sfd, input, c);
+    int32_t at = 0, end = 0;
+    if (!FindCode(c, 0, 0x40, &at) || at != 0) return 0;
+    if (!FindCode(c, 4, 0x04 | 0x08 | 0x80, &end) || end > kSfdSeqStoreBytes) return 0;
+    return Peek(c, to, end) == end ? end : 0;
+}
+
+// While no sequence header has been seen, everything before the next sequence
+// header or sequence end is passed over. Answers whether such a code now leads.
+bool SkipToSequence(SFD sfd, SfmpvRecord* r, int32_t input, int32_t data) {
+    if (r->mask != kMaskSequence) return true;
+    SjChunk c[2];
+    sfd_GetReadArea(sfd, input, c);
+    int32_t at = 0;
+    if (FindCode(c, 0, 0x40 | 0x80, &at)) {
+        if (at > 0) sfd_Consume(sfd, input, at);
+        return true;
+    }
+    if (data > 3) sfd_Consume(sfd, input, data - 3);  // the last 3 bytes may begin a start code
+    return false;
+}
+
 // The stop conditions: condition 76 stops once that many pictures were decoded,
 // condition 77 once the decoder's GOP count passes it (negative: no limit).
 bool DecodedEnough(SFD sfd, const SfmpvRecord* r) { return sfd->cond[76] >= 0 && r->decoded >= sfd->cond[76]; }
@@ -263,7 +380,22 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->eos = 1;
         return kStepEnd;
     }
+    if (!SkipToSequence(sfd, r, input, SJ_GetNumData(sj, kSjLineData))) {
+        if (ended) r->eos = 1;
+        return ended ? kStepEnd : kStepWait;
+    }
     const int32_t data = SJ_GetNumData(sj, kSjLineData);
+    if (data == 4 && ended && sfd->cond[49] != 0) {
+        // The run's last sequence end closes its last segment too.
+        SjChunk c[2];
+        int32_t at = -1;
+        sfd_GetReadArea(sfd, input, c);
+        if (FindCode(c, 0, 0x80, &at) && at == 0) {
+            sfd_Consume(sfd, input, 4);
+            PermitAll(r);
+            ConcatSub(sfd, r);
+        }
+    }
     if (data <= 4 && ended) return kStepEnd;
     if (!UnitComplete(sfd, input, ended)) {
         sfd->video_waits = 1;
@@ -272,13 +404,23 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     sfd->video_waits = 0;
     if (r->pool != nullptr && FreeRecord(r) < 0) return kStepWait;  // the pool is full: wait for a release
     const int32_t before = data;
+    uint8_t header[kSfdSeqStoreBytes];
+    const int32_t header_size = r->width == 0 ? FrontSequenceHeader(sfd, input, header) : 0;
+    const SfdTimeRecord header_time = sfd->time;
+    MPV_SetUsrDataBuf(r->mpv, sfd->usr_block, sfd->usr_block != nullptr ? sfd->usr_step : 0);
     const int32_t result = MPV_DecodePicAtr(r->mpv, sj);
     if (result == -2) {
-        // A sequence end: every decoded picture's place is settled.
+        // A sequence end: every decoded picture's place is settled. In a linked run
+        // (the whole stream counts as supplied) the next stream follows.
         SjChunk c{nullptr, 0};
         SJ_GetChunk(sj, kSjLineData, 4, &c);
         if (c.length > 0) SJ_PutChunk(sj, kSjLineFree, &c);
         sfd_Consume(sfd, input, 0);
+        PermitAll(r);
+        if (sfd->cond[49] != 0) {
+            ConcatSub(sfd, r);
+            return kStepMoved;
+        }
         r->eos = 1;
         return kStepEnd;
     }
@@ -294,10 +436,17 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->width = a.width;
         r->height = a.height;
         r->mask = kMaskGroup;
+        if (header_size > 0) {  // the stream's first sequence header, kept for a restart
+            SfdSeqStore& store = sfd->seq_store;
+            std::memcpy(store.bytes, header, static_cast<size_t>(header_size));
+            store.length = header_size;
+            store.time = header_time;
+        }
     } else if (a.width != r->width || a.height != r->height) {
         r->refused = 1;  // decoding does not go past a header of another size
         return kStepEnd;
     }
+    r->mask = std::max(r->mask, kMaskGroup);  // a sequence header has been read
     const bool gop_start = a.gop_count != r->last_gop;
     if (gop_start) {
         PermitAll(r);
@@ -306,6 +455,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     int32_t count = 0, unit = 1000;
     const int32_t fields = PlacePicture(r, a.temporal_reference, a.picture_type, gop_start);
     PictureTime(sfd, a, fields, &count, &unit);
+    if (r->seg_first < 0 && r->seg_unit != 0) r->seg_first = Rescale(count, unit, r->seg_unit);
+    count = InRun(r, count, unit);
     SfdPicInfo info{};
     info.type = a.picture_type;
     info.time = count;
@@ -352,9 +503,16 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     f.decode_no = r->decoded++;
     f.gop = a.gop_count;
     f.order = a.temporal_reference;
+    f.segment = r->segment;
+    {
+        int32_t own = 0, own_unit = unit;
+        PictureTime(sfd, a, fields, &own, &own_unit);
+        NoteSegment(sfd, r, a, fields, own, own_unit);
+    }
     f.permitted = 0;
     f.given = 0;
     f.id = -1;
+    CopyUserData(sfd, r, index, &f);
     SFD_Lock();
     f.state = 2;
     if (type == 3 && r->newer >= 0 && r->ref_tr >= 0) {
@@ -363,6 +521,8 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         r->offset[r->ref_tr & 63] = static_cast<int16_t>(after);
         SfdFrameRecord& ref = r->pool[r->newer];
         PictureTime(sfd, ref.atr, after, &ref.time, &ref.unit);
+        NoteSegment(sfd, r, ref.atr, after, ref.time, ref.unit);
+        ref.time = InRun(r, ref.time, ref.unit);
     }
     if (type == 1 || type == 2) {
         if (r->older >= 0) r->pool[r->older].hold = 0;
@@ -394,7 +554,10 @@ SfdFrameRecord* Candidate(SfmpvRecord* r, int32_t* candidates) {
         SfdFrameRecord& f = r->pool[i];
         if (f.state != 2 || f.given != 0) continue;
         ++*candidates;
-        if (best == nullptr || f.gop < best->gop || (f.gop == best->gop && f.order < best->order)) best = &f;
+        if (best == nullptr || f.segment < best->segment ||
+            (f.segment == best->segment && (f.gop < best->gop || (f.gop == best->gop && f.order < best->order)))) {
+            best = &f;
+        }
     }
     return best;
 }
@@ -406,6 +569,18 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
     const int32_t input = sfd->rows[2].input;
     SJ sj = sfd->buffers[input].joint.sj;
     if (sj == nullptr) return 0;
+    if (sfd->state == 2 && sfd->pending_hdr != nullptr && sfd->pending_hdr_size > 0) {
+        // A header block set aside for this start: the decoder learns the sequence
+        // from it, and the stream may go on at a GOP.
+        const bool learnt = LearnHeaders(r->mpv, sfd->pending_hdr, sfd->pending_hdr_size);
+        sfd->pending_hdr = nullptr;
+        sfd->pending_hdr_size = 0;
+        if (learnt) {
+            r->mask = kMaskGroup;
+        } else {
+            SFLIB_SetErr(sfd, Code(0xFF000F04));
+        }
+    }
     for (int32_t guard = 0; guard < 64 && sfd->stop.load() == 0; ++guard) {
         const bool ended = sfd_IsBufTerm(sfd, input) != 0;
         const Step s = DecodeUnit(sfd, r, sj, input, ended);
@@ -422,11 +597,12 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
         int32_t need = sfd->cond[23];
         if (frames > 0 && need != -1) need = std::min(need, frames + 2);
         if (r->frames > 0) need = std::min(need, r->frames - 2);
+        const int32_t waiting = Waiting(r) + (sfd->id_mode == 2 ? Held(r) : 0);
         // Preparation may end at the end of input, with a full input, or at once
         // unless condition 60 asks to wait for the input to fill.
         const bool may_end =
             sfd->cond[60] == 0 || sfd_IsBufTerm(sfd, input) != 0 || SJ_GetNumData(sj, kSjLineFree) == 0;
-        if (r->eos != 0 || (need != -1 && Waiting(r) >= need && may_end) || (r->frames > 0 && FreeRecord(r) < 0)) {
+        if (r->eos != 0 || (need != -1 && waiting >= need && may_end) || (r->frames > 0 && FreeRecord(r) < 0)) {
             sfd_SetBufReady(sfd, out, 1);
         }
     }
@@ -459,29 +635,37 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
     int32_t candidates = 0;
     SfdFrameRecord* f = Candidate(r, &candidates);
     if (f != nullptr && candidates == 1 && r->eos == 0 && f->permitted == 0) f = nullptr;
-    if (f != nullptr && sfd_IsFrameDue(sfd, f->time, f->unit) == 0) f = nullptr;
-    SfdTimeRecord& t = sfd->time;
-    if (f != nullptr && !RateAllows(t)) f = nullptr;
-    if (f != nullptr) {
-        f->given = 1;
+    if (f != nullptr && sfmpv_HandOut(sfd, f)) {
         r->given_last = f;
-        if (t.rate_m > 0) ++t.rate_frames;
-        if (t.mark_set == 0) {  // the display-time mark: the first picture shown
-            t.mark_count = f->time;
-            t.mark_unit = f->unit;
-            t.mark_set = 1;
-        }
-        ++t.displayed;
-        sfd_NoteFrameOut(sfd, f->time, f->unit);
         *out = f;
     }
     SFD_Unlock();
     return 0;
 }
 
+// Identifier mode: the caller may hold several frames and release them in any order.
+int32_t ReleaseById(SFD sfd, SfmpvRecord* r, int32_t id) {
+    SFD_Lock();
+    SfdFrameRecord* f = nullptr;
+    for (int32_t i = 0; r->pool != nullptr && i < r->frames && id >= 0; ++i) {
+        if (r->pool[i].given != 0 && r->pool[i].id == id) f = &r->pool[i];
+    }
+    if (f != nullptr) {
+        f->given = 0;
+        f->state = 0;
+        f->id = -1;
+        if (r->given_last == f) r->given_last = nullptr;
+    }
+    SFD_Unlock();
+    if (f == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1F));
+    sfd->progress = 1;
+    return 0;
+}
+
 int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
     SfdFrameRecord* f = reinterpret_cast<SfdFrameRecord*>(static_cast<intptr_t>(arg));
     SfmpvRecord* r = Rec(sfd);
+    if (r != nullptr && sfd->id_mode == 2) return ReleaseById(sfd, r, arg);
     if (r == nullptr || r->pool == nullptr || f < r->pool || f >= r->pool + r->frames) {
         return SFLIB_SetErr(sfd, Code(0xFF000F0E));
     }
@@ -503,12 +687,51 @@ int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
     return 0;
 }
 
+// Primes the decoder with the stream's first sequence header kept from the last
+// run and restores the time record kept with it. The decoder then skips to the
+// next I picture; with condition 48 it resumes at the next GOP, else at the next
+// sequence header.
+int32_t PrimeWithFirstHeader(SFD sfd, int32_t, int32_t) {
+    SfmpvRecord* r = Rec(sfd);
+    if (r == nullptr || r->mpv == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
+    const SfdSeqStore& store = sfd->seq_store;
+    bool handed = false;
+    if (store.length > 0 && store.length <= kSfdSeqStoreBytes) {
+        if (!LearnHeaders(r->mpv, store.bytes, store.length)) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
+        sfd->time = store.time;
+        handed = true;
+    }
+    sfd->time.defect = 2;
+    r->mask = handed && sfd->cond[48] != 0 ? kMaskGroup : kMaskSequence;
+    return 0;
+}
+
 constexpr SfdTransferTable kTable{{LibStart, LibEnd, Exec, Create, Destroy, RequestStop, Nothing, Nothing, Nothing,
-                                   Refuse, Refuse, GetFrame, ReleaseFrame, Nothing, Nothing}};
+                                   Refuse, Refuse, GetFrame, ReleaseFrame, PrimeWithFirstHeader, Nothing}};
 
 }  // namespace
 
 const SfdTransferTable* SFMPV_Table() { return &kTable; }
+
+bool sfmpv_HandOut(SFD sfd, SfdFrameRecord* f) {
+    if (sfd_IsFrameDue(sfd, f->time, f->unit) == 0) return false;
+    SfdTimeRecord& t = sfd->time;
+    if (!RateAllows(t)) return false;
+    f->given = 1;
+    if (sfd->id_mode == 2) {
+        f->id = sfd->next_id;
+        sfd->next_id = sfd->next_id == INT_MAX ? 0 : sfd->next_id + 1;
+    }
+    if (t.rate_m > 0) ++t.rate_frames;
+    if (t.mark_set == 0) {  // the display-time mark: the first picture shown
+        t.mark_count = f->time;
+        t.mark_unit = f->unit;
+        t.mark_set = 1;
+    }
+    ++t.displayed;
+    sfd_NoteFrameOut(sfd, f->time, f->unit);
+    return true;
+}
 
 int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames) {
     return 2048 + RecordBytes() + frames * FrameBytes(width, height);

@@ -25,6 +25,10 @@ struct SfdFrameRecord {
     int32_t id;
     int32_t gop, order;  // GOP count and temporal reference
     int32_t permitted;   // its place in display order is settled
+    uint8_t* user;       // its user-data slot (null: none) and the bytes held there
+    int32_t user_size;
+    int32_t segment;    // the stream segment of a linked run it belongs to
+    int32_t module_id;  // the decoder module's picture identifier (the registry's path)
     MpvPicAtr atr;
 };
 
@@ -33,3 +37,7 @@ const SfdTransferTable* SFMPV_Table();
 int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames);
 // The decoder of a handle's video transfer (null without one).
 MPV SFMPV_GetDecoder(SFD sfd);
+// Hands out `f` if it is due and the output-rate limit allows it: marks it given
+// out, assigns the next identifier in identifier mode and notes the display time.
+// Called under the SFD lock. Answers whether it went out.
+bool sfmpv_HandOut(SFD sfd, SfdFrameRecord* f);

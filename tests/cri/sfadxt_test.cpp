@@ -182,31 +182,44 @@ TEST_F(SfadxtTest, PlaysTheTrackSampleForSample) {
     EXPECT_EQ(h->state, 6);  // the audio ended, and with it the movie
 }
 
-// A decoder that fails at once: the player reports error -2.
+// Decoders that fail at once: a plain failure is the player's error -2; one that
+// runs out of memory keeps its own code, -3.
 class FailingDecoder : public AdxtDecoder {
 public:
     int32_t Decode(SJ, float* const*, int32_t, bool*) override { return -1; }
 };
 std::unique_ptr<AdxtDecoder> MakeFailing(const AdxtStreamHeader&) { return std::make_unique<FailingDecoder>(); }
+class OutOfMemoryDecoder : public AdxtDecoder {
+public:
+    int32_t Decode(SJ, float* const*, int32_t, bool*) override { return -3; }
+};
+std::unique_ptr<AdxtDecoder> MakeOutOfMemory(const AdxtStreamHeader&) { return std::make_unique<OutOfMemoryDecoder>(); }
 
 TEST_F(SfadxtTest, PlayerErrorsRaiseTheirCodesWithCondition26) {
+    enum Kind { kBadHeader, kFailing, kOutOfMemory };
     struct Case {
-        bool bad_header;  // else a decoder that fails
+        Kind kind;
         int32_t cond26;
+        int32_t player_code;
         int32_t code;
     };
     const Case cases[] = {
-        {true, 1, static_cast<int32_t>(0xFF000C08)},
-        {false, 1, static_cast<int32_t>(0xFF000C09)},
-        {true, 0, 0},
-        {false, 0, 0},
+        {kBadHeader, 1, -1, static_cast<int32_t>(0xFF000C08)},
+        {kFailing, 1, -2, static_cast<int32_t>(0xFF000C09)},
+        {kOutOfMemory, 1, -3, static_cast<int32_t>(0xFF000C07)},
+        {kBadHeader, 0, -1, 0},
+        {kFailing, 0, -2, 0},
+        {kOutOfMemory, 0, -3, 0},
     };
     for (const Case& c : cases) {
-        ADXT_SetDecoderFactory(AdxtCodec::Adx, c.bad_header ? criAudio_CreateAdxStreamDecoder : MakeFailing);
+        const bool bad_header = c.kind == kBadHeader;
+        ADXT_SetDecoderFactory(AdxtCodec::Adx, bad_header           ? criAudio_CreateAdxStreamDecoder
+                                               : c.kind == kFailing ? MakeFailing
+                                                                    : MakeOutOfMemory);
         SFD h = Make();
         ASSERT_NE(h, nullptr);
         SFD_SetCond(h, 26, c.cond26);
-        Put(h, c.bad_header ? std::vector<uint8_t>(256, 0x55) : fixture::MakeAdxStream(2, 48000, 3200));
+        Put(h, bad_header ? std::vector<uint8_t>(256, 0x55) : fixture::MakeAdxStream(2, 48000, 3200));
         SFADXT_Table()->slot[kSfdSlotStart](h, 0, 0);
         for (int i = 0; i < 4; ++i) {
             Exec(h);
@@ -214,7 +227,11 @@ TEST_F(SfadxtTest, PlayerErrorsRaiseTheirCodesWithCondition26) {
             std::vector<float> out(256 * 2);
             ADXT_RenderOutput(out.data(), 256, 2);
         }
-        EXPECT_EQ(SFLIB_GetFirstErr(h), c.code) << c.bad_header << " " << c.cond26;
+        int32_t player = 0;
+        ASSERT_EQ(SFD_GetTransferValue(h, 3, &player), 0);
+        EXPECT_EQ(ADXT_GetErrCode(reinterpret_cast<ADXT>(static_cast<intptr_t>(player))), c.player_code)
+            << c.kind << " " << c.cond26;
+        EXPECT_EQ(SFLIB_GetFirstErr(h), c.code) << c.kind << " " << c.cond26;
         if (c.code != 0) {
             EXPECT_EQ(sfd_IsBufTerm(h, 4), 1);  // a reported error ends the decoded audio
         }

@@ -3,7 +3,9 @@
 // a release, a second sequence header of another size, and release errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cri/sofdec/sfd.h"
@@ -365,6 +367,254 @@ TEST_F(SfmpvTest, DisplayOffsetsPlacePicturesByTheFieldsBeforeThem) {
         }
         for (int32_t& t : times) t -= c.times.size() == times.size() ? times[0] - c.times[0] : 0;
         EXPECT_EQ(times, c.times) << c.pictures.size() << " pictures, second " << c.pictures[1].second;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, IdentifierModeNumbersFramesAndReleasesThemInAnyOrder) {
+    const std::vector<uint8_t> movie = Movie({{{0, 20}, {1, 40}, {2, 60}, {3, 80}}});
+    SFD h = Make(6);
+    Put(h, movie);
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 6);
+    ASSERT_EQ(h->state, 4);
+    std::vector<std::pair<int32_t, int>> got;  // (identifier, luma level)
+    for (int i = 0; i < 3; ++i) {
+        SfdFrameRecord* f = nullptr;
+        int32_t id = -9;
+        EXPECT_EQ(SFD_GetIdFrm(h, &f, &id), 0);
+        ASSERT_NE(f, nullptr);
+        got.emplace_back(id, f->planes.y[0]);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, int>>{{0, 20}, {1, 40}, {2, 60}}));  // held together
+    EXPECT_EQ(SFD_RelIdFrm(h, 1), 0);                                                   // out of turn
+    EXPECT_EQ(SFD_RelIdFrm(h, 2), 0);
+    h->next_id = 2147483647;  // the identifier wraps to 0 past the largest
+    SfdFrameRecord* f = nullptr;
+    int32_t id = -9;
+    SFD_GetIdFrm(h, &f, &id);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(id, 2147483647);
+    EXPECT_EQ(f->planes.y[0], 80);
+    EXPECT_EQ(h->next_id, 0);
+    EXPECT_EQ(SFD_RelIdFrm(h, 0), 0);
+    EXPECT_EQ(SFD_RelIdFrm(h, 2147483647), 0);
+    EXPECT_TRUE(g_errors.empty());
+    SFD_Destroy(h);
+
+    // Errors, each on a fresh handle holding frame 0: an identifier released
+    // twice or never given, and frames taken by record once identifiers are used.
+    enum Error { kTwice, kUnknown, kByRecord };
+    for (Error e : {kTwice, kUnknown, kByRecord}) {
+        g_errors.clear();
+        h = Make(6);
+        Put(h, movie);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        Step(h, 6);
+        SfdFrameRecord* held = nullptr;
+        SFD_GetIdFrm(h, &held, &id);
+        ASSERT_NE(held, nullptr);
+        int32_t result = 0, expected = static_cast<int32_t>(0xFF000F1F);
+        if (e == kTwice) {
+            EXPECT_EQ(SFD_RelIdFrm(h, 0), 0);
+            result = SFD_RelIdFrm(h, 0);
+        } else if (e == kUnknown) {
+            result = SFD_RelIdFrm(h, 7);
+        } else {
+            SfdFrameRecord* other = held;
+            result = SFD_GetFrm(h, &other);
+            EXPECT_EQ(other, nullptr);
+            expected = static_cast<int32_t>(0xFF000207);
+        }
+        EXPECT_EQ(result, expected) << e;
+        EXPECT_EQ(g_errors, std::vector<int32_t>{expected}) << e;
+        SFD_Destroy(h);
+    }
+}
+
+TEST_F(SfmpvTest, ARestartPrimedWithTheFirstSequenceHeaderGoesOnAtAGop) {
+    // The second run begins at a GOP without a sequence header; a later header
+    // starts its second GOP.
+    std::vector<uint8_t> rest = fixture::MpegGroupHeader(true);
+    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(100)));
+    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 1, Levels(120)));
+    Append(rest, fixture::MpegSequenceHeader(kW, kH));
+    Append(rest, fixture::MpegGroupHeader(true));
+    Append(rest, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(140)));
+    Append(rest, fixture::MpegSequenceEnd());
+    struct Case {
+        bool restore;
+        int32_t resume_at_gop;  // condition 48
+        std::vector<int> seen;
+    };
+    const std::vector<Case> cases = {
+        {true, 1, {100, 120, 140}},
+        {true, 0, {140}},   // primed, but waits for the next sequence header
+        {false, 1, {140}},  // nothing primed: the decoder knows no sequence yet
+    };
+    for (const Case& c : cases) {
+        SFD h = Make(6);
+        Put(h, Movie({{{0, 40}, {1, 60}}}));
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            Drain(h);
+        }
+        ASSERT_EQ(h->state, 6);
+        const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kW, kH);
+        ASSERT_EQ(h->seq_store.length, static_cast<int32_t>(header.size()));
+        EXPECT_EQ(std::vector<uint8_t>(h->seq_store.bytes, h->seq_store.bytes + header.size()), header);
+        SFD_Stop(h);
+        SFD_SetCond(h, 48, c.resume_at_gop);
+        if (c.restore) {
+            EXPECT_EQ(SFD_RestoreSeqHdr(h), 0);
+        }
+        Put(h, rest);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        EXPECT_EQ(seen, c.seen) << c.restore << " " << c.resume_at_gop;
+        EXPECT_EQ(h->state, 6) << c.restore << " " << c.resume_at_gop;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, APendingHeaderBlockLetsTheStreamBeginAtAGop) {
+    std::vector<uint8_t> stream = fixture::MpegGroupHeader(true);
+    Append(stream, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(70)));
+    Append(stream, fixture::MpegDcIntraPicture(kW, kH, 1, Levels(90)));
+    Append(stream, fixture::MpegSequenceEnd());
+    const std::vector<uint8_t> header = fixture::MpegSequenceHeader(kW, kH);
+    for (bool pending : {true, false}) {
+        SFD h = Make(6);
+        if (pending) {
+            EXPECT_EQ(SFD_SetPendingHdr(h, header.data(), static_cast<int32_t>(header.size())), 0);
+        }
+        Put(h, stream);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+            Step(h);
+            for (int v : Drain(h)) seen.push_back(v);
+        }
+        EXPECT_EQ(seen, pending ? (std::vector<int>{70, 90}) : std::vector<int>{}) << pending;
+        EXPECT_EQ(h->n_decoded, pending ? 2 : 0) << pending;
+        EXPECT_EQ(h->state, 6) << pending;
+        EXPECT_EQ(h->pending_hdr, nullptr) << pending;  // handed over once
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, PictureUserDataReachesItsFramesSlot) {
+    constexpr int32_t kStep = 32;
+    // Pictures with user data of 6 and 40 bytes (the second cut to the slot's 32)
+    // and one without; the user data stands between picture header and first slice.
+    const std::vector<std::string> texts = {"tag-01", "", std::string(40, 'x')};
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    Append(s, fixture::MpegGroupHeader(true));
+    std::vector<std::vector<uint8_t>> expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::vector<uint8_t> picture =
+            fixture::MpegDcIntraPicture(kW, kH, static_cast<int>(i), Levels(static_cast<uint8_t>(40 + 20 * i)));
+        const uint8_t slice[4] = {0, 0, 1, 1};
+        const auto at = std::search(picture.begin() + 4, picture.end(), slice, slice + 4);
+        ASSERT_NE(at, picture.end());
+        std::vector<uint8_t> unit;
+        if (!texts[i].empty()) {
+            unit = {0, 0, 1, 0xB2};
+            unit.insert(unit.end(), texts[i].begin(), texts[i].end());
+        }
+        picture.insert(at, unit.begin(), unit.end());
+        Append(s, picture);
+        expected.emplace_back(unit.begin(), unit.begin() + std::min<size_t>(unit.size(), kStep));
+    }
+    Append(s, fixture::MpegSequenceEnd());
+
+    SFD h = Make(6);
+    std::vector<uint8_t> block(8 * kStep, 0xEE);
+    EXPECT_EQ(SFD_SetUsrDataBuf(h, block.data(), 2, kStep), static_cast<int32_t>(0xFF000F1D));  // fewer than 3
+    SFD_Destroy(h);
+    g_errors.clear();
+    h = Make(6);
+    ASSERT_EQ(SFD_SetUsrDataBuf(h, block.data(), 8, kStep), 0);
+    Put(h, s);
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    std::vector<std::vector<uint8_t>> got;
+    std::vector<int> levels;
+    for (int tick = 0; tick < 30 && h->state != 6; ++tick) {
+        Step(h);
+        for (int guard = 0; guard < 10; ++guard) {
+            SfdFrameRecord* f = nullptr;
+            SFD_GetFrm(h, &f);
+            if (f == nullptr) break;
+            levels.push_back(f->planes.y[0]);
+            ASSERT_NE(f->user, nullptr);
+            const ptrdiff_t slot = (f->user - block.data()) / kStep;
+            EXPECT_GE(slot, 1);  // slot 0 is the decoder's scratch
+            EXPECT_EQ((f->user - block.data()) % kStep, 0);
+            got.emplace_back(f->user, f->user + f->user_size);
+            SFD_RelFrm(h, f);
+        }
+    }
+    EXPECT_EQ(levels, (std::vector<int>{40, 60, 80}));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, LinkedStreamsPlayOneAfterTheOther) {
+    // Two streams, each with its own sequence header, GOP timecodes from 0 and
+    // sequence end; linked, the second follows the first, its pictures 100 units
+    // (one picture at 29.97 a second) after the first's last, and each finished
+    // segment's length goes to the concatenation queue.
+    std::vector<uint8_t> s = Movie({{{0, 20}, {1, 40}, {2, 60}}});
+    Append(s, Movie({{{0, 80}, {1, 100}}}));
+    for (bool linked : {true, false}) {
+        SFD h = Make(6);
+        if (linked) SFD_LinkStm(h);
+        Put(h, s);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> seen;
+        std::vector<int32_t> times;
+        for (int tick = 0; tick < 40 && h->state != 6; ++tick) {
+            Step(h);
+            for (int guard = 0; guard < 10; ++guard) {
+                SfdFrameRecord* f = nullptr;
+                SFD_GetFrm(h, &f);
+                if (f == nullptr) break;
+                seen.push_back(f->planes.y[0]);
+                EXPECT_EQ(f->unit, 2997);
+                times.push_back(f->time);
+                SFD_RelFrm(h, f);
+            }
+        }
+        EXPECT_EQ(h->state, 6) << linked;
+        EXPECT_EQ(h->n_decoded, linked ? 5 : 3);
+        if (linked) {
+            EXPECT_EQ(seen, (std::vector<int>{20, 40, 60, 80, 100}));
+            ASSERT_EQ(times.size(), 5u);
+            const int32_t first = times.front();
+            for (int32_t& t : times) t -= first;
+            EXPECT_EQ(times, (std::vector<int32_t>{0, 100, 200, 300, 400}));
+            EXPECT_EQ(h->concat_queue.count, 2);
+            EXPECT_EQ(h->concat_queue.totals[0], 300);
+            EXPECT_EQ(h->concat_queue.total, 500);
+        } else {
+            EXPECT_EQ(seen, (std::vector<int>{20, 40, 60}));  // the first sequence end ends the stream
+            EXPECT_EQ(h->concat_queue.count, 0);
+        }
         SFD_Destroy(h);
     }
     EXPECT_TRUE(g_errors.empty());
