@@ -488,6 +488,13 @@ void CriAuCuePlayerLoc::VoiceStateChanged(uint32_t from, uint32_t to) {
     RecomputeStatus();
 }
 
+void CriAuCuePlayerLoc::Halt() {
+    host_->voiceManager->DestroyPlayerVoices(playerSerial_);
+    countPrep_ = countPlaying_ = countVirtual_ = countError_ = 0;
+    status_ = kStop;
+    stopRequested_ = 0;
+}
+
 void CriAuCuePlayerLoc::Finalize() {
     int32_t ignored = 0;
     StopWithMode(1, &ignored);
@@ -506,9 +513,7 @@ void CriAuCuePlayerLoc::Finalize() {
         if (status_ == kStop) break;
         if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(g_waitBoundMs.load())) {
             criErr_NotifyMessage(kCriErrLevelError, "E2010122006:Player did not stop in time; voices destroyed.");
-            host_->voiceManager->DestroyPlayerVoices(playerSerial_);
-            countPrep_ = countPlaying_ = countVirtual_ = countError_ = 0;
-            status_ = kStop;
+            Halt();
             break;
         }
         if (m->renderer != nullptr) m->renderer->RunOutputStep();

@@ -77,6 +77,9 @@ public:
 
     // Stops at once, waits (bounded) until no voice is left, releases everything.
     void Finalize();
+    // A wait that ran past its bound: every voice of the player destroyed (halted),
+    // the status STOP.
+    void Halt();
     // The status from the voice counts (run by the library object's update).
     void RecomputeStatus();
 
