@@ -41,7 +41,8 @@ struct AuPlayerTest : ::testing::Test {
         for (uint32_t i = 0; i < kFrames; ++i) pcm.push_back(static_cast<int16_t>((i * 53) % 16000 - 8000 + 1));
 
         fixture::CsbSheet s;
-        // Rows in name order: numbers 0 late, 1 other, 2 tone.
+        // Rows in name order: numbers 0 curve, 1 late, 2 other, 3 tone.
+        s.cues.push_back({"curve", 6, "curve_syn"});
         s.cues.push_back({"late", 8, "late_syn"});
         s.cues.push_back({"other", 9, "tone_syn"});
         s.cues.push_back({"tone", 7, "tone_syn"});
@@ -53,6 +54,13 @@ struct AuPlayerTest : ::testing::Test {
         s.synths.push_back(
             fixture::CsbPrimitive("late_child", "tone_wave").Set(7, 100).Set(81, 1000).Set(82, 1000).Set(83, 1000));
         s.elements.push_back({"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000, kFrames});
+        // Column 4 the AISAC list: volume 0.2 at control 0 rising to 1.0 at 1.
+        s.synths.push_back(fixture::CsbPrimitive("curve_syn", "tone_wave")
+                               .SetText(4, "ctl:vol\n")
+                               .Set(81, 1000)
+                               .Set(82, 1000)
+                               .Set(83, 1000));
+        s.aisacs.push_back({"ctl", "vol", 0, {{0, 1.0f, 0.0f, 1.0f, 0.0f, {{0, 2000}, {10000, 10000}}}}, 0});
         s.groups.push_back({"g", 4});
         csb = fixture::BuildCsb(s);
         sheet = criAuCueSheet_Create(heap, &err);
@@ -159,7 +167,7 @@ TEST_F(AuPlayerTest, SettingCuesReportsMissingSheetsAndCues) {
     } cases[] = {
         {"name", true, 0, -2, "E06072600:"},   {"id", true, 0, -2, "E06072601:"},
         {"number", true, 0, -2, "E06072602:"}, {"name", false, 0, -1, "E06051103:Not exist cue '%s'"},
-        {"id", false, 99, -1, "E06051105:"},   {"number", false, 3, -1, "E06060802:"},
+        {"id", false, 99, -1, "E06051105:"},   {"number", false, 4, -1, "E06060802:"},
         {"id", false, 7, 0, nullptr},          {"number", false, 2, 0, nullptr},
     };
     for (const Case& k : cases) {
@@ -176,11 +184,11 @@ TEST_F(AuPlayerTest, SettingCuesReportsMissingSheetsAndCues) {
         }
     }
     int32_t err = 0;
-    // Number 1 ("other") plays the synth of the cue already bound from the same
+    // Number 2 ("other") plays the synth of the cue already bound from the same
     // sheet: the binding keeps that cue.
     EXPECT_STREQ(p->GetCueName(&err), "tone");
     p->ReleaseCue(&err);
-    p->SetCueByNumber(1, sheet, &err);
+    p->SetCueByNumber(2, sheet, &err);
     EXPECT_STREQ(p->GetCueName(&err), "other");
     EXPECT_EQ(p->GetCueId(&err), 9u);
     p->SetCueById(8, sheet, &err);
@@ -439,6 +447,64 @@ TEST_F(AuPlayerTest, ABusSendLeavesSoundAfterTheDryWaveformHasEnded) {
         p->Destroy(&err);
         Play(48000);  // let any tail die away
     }
+}
+
+TEST_F(AuPlayerTest, AnAisacControlSetOnThePlayerMovesItsCurvesVolume) {
+    struct Case {
+        float control;  // none below 0
+        float volume;
+    } cases[] = {{0.5f, 0.6f}, {-1.0f, 0.2f}, {1.0f, 1.0f}, {0.25f, 0.4f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.control);
+        CriAuCuePlayerLoc* p = NewPlayer();
+        int32_t err = 0;
+        p->SetCueByName("curve", sheet, &err);
+        ASSERT_EQ(err, 0);
+        Aim(p);
+        if (k.control >= 0.0f) {
+            p->SetAisac("ctl", k.control, &err);
+            ASSERT_EQ(err, 0);
+            EXPECT_EQ(p->GetNumAisacControls(&err), 1);
+        }
+        const size_t from = out[1].size();
+        p->Start(&err);
+        Play(kFrames + 512);
+        const size_t at = FirstSound(1, from);
+        ASSERT_LT(at, from + 256);
+        for (uint32_t i = 0; i < kFrames; ++i) ASSERT_NEAR(out[1][at + i], k.volume * pcm[i] / 32768.0f, 1e-5f) << i;
+        p->Destroy(&err);
+    }
+    // A control name that neither the player's group nor the cue's synths use.
+    CriAuCuePlayerLoc* p = NewPlayer();
+    int32_t err = 0;
+    p->SetCueByName("curve", sheet, &err);
+    p->SetAisac("nothing", 0.5f, &err);
+    EXPECT_TRUE(Reported("W06030303A:"));
+    EXPECT_EQ(p->GetNumAisacControls(&err), 0);
+    // Released with the cue: no group AISAC keeps the control.
+    p->SetAisac("ctl", 0.5f, &err);
+    EXPECT_EQ(p->GetNumAisacControls(&err), 1);
+    p->ReleaseCue(&err);
+    EXPECT_EQ(p->GetNumAisacControls(&err), 0);
+}
+
+TEST_F(AuPlayerTest, DestroyWaitsAtMostItsBoundWhenTheOutputStalls) {
+    CriAuCuePlayerLoc* p = NewPlayer();
+    int32_t err = 0;
+    p->SetCueByName("tone", sheet, &err);
+    p->Start(&err);
+    Play(512);
+    ASSERT_EQ(p->GetStatus(&err), 2);
+    renderer->GetObjMaster()->renderer->SetOutputStep([](void*) {}, nullptr);
+    criAuPlayer_SetWaitBound(50);
+    criAuVoiceManager_SetWaitBound(50);
+    p->Destroy(&err);
+    renderer->GetObjMaster()->renderer->SetOutputStep(nullptr, nullptr);
+    criAuPlayer_SetWaitBound(2000);
+    criAuVoiceManager_SetWaitBound(2000);
+    EXPECT_TRUE(Reported("E2010122006:"));
+    EXPECT_EQ(manager->ActiveVoices()->count, 0u);
+    EXPECT_EQ(sheet->UseCount(), 0);
 }
 
 }  // namespace
