@@ -182,7 +182,7 @@ TEST_F(Stage0Test, TestCharacterShowsAsABoxOnTheFloor) {
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     PlaceCamera();
     for (int frame = 0; frame < 30; ++frame) {
         ClearFrame();
@@ -223,7 +223,7 @@ TEST_F(Stage0Test, TheCameraOpensBehindTheTestCharacterAndFollowsIt) {
     CurrentStage = 0;
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     StartCamera(1);
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
@@ -304,8 +304,8 @@ TEST_F(Stage0Test, SplitScreenShowsEachPlayerThroughItsOwnCamera) {
     CurrentStage = 0;
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
-    ASSERT_NE(LoadKazrel(1), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
+    ASSERT_NE(LoadTestCharacter(1, 1, "KazrelExec"), nullptr);
     PlayerObjectWorks[0]->pos = {0, 0, 150};
     PlayerObjectWorks[0]->ang = {0, 0, 0};
     PlayerObjectWorks[1]->pos = {0, 0, -150};
@@ -494,7 +494,7 @@ TEST_F(Stage0Test, Stage39DrawsItsDeathZoneMarkerWhereItsModelPutsIt) {
     for (const bool withPlayer : {false, true}) {
         SCOPED_TRACE(withPlayer ? "with a player" : "without a player");
         if (withPlayer) {
-            ASSERT_NE(LoadVantu(0), nullptr);
+            ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
             PlayerObjectWorks[0]->pos = {600.0f, 0.0f, 0.0f};  // out of the probes' way
         }
         RunDisplayedFrames(3);
@@ -519,7 +519,7 @@ TEST_F(Stage0Test, StageClearPoseDrawsItsEffectModelAtThePlayer) {
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     ASSERT_EQ(PlayerWorks[0]->kind, 0);
     PlayerObjectWorks[0]->pos = {-60.0f, 0.0f, 0.0f};
     PlayerObjectWorks[0]->ang = {0, 0, 0};
