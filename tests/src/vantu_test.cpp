@@ -22,7 +22,13 @@
 #include "src/player_service.h"
 #include "src/playersub.h"
 #include "src/sound.h"
+#include "src/mode.h"
+#include "port/vx_texlist.h"
 #include "support/land_scene.h"
+#include "support/render_fixture.h"
+#include "tools/fixture/texture_writer.h"
+#include "tools/fixture/character_list_writer.h"
+#include "tools/fixture/prs_compress.h"
 
 namespace {
 
@@ -205,6 +211,214 @@ TEST_F(VantuTest, RunJumpAndCrashFollowTheReferenceStepper) {
     ref.Ground();
     EXPECT_NEAR(w->localSpeed.x, -0.3f * ref.work.localSpeed.x, 0.001f) << lastForward;
     EXPECT_LT(w->localSpeed.x, -0.3f * 3.7f);
+}
+
+// A model list entering models 0 (marked by its root's height) and 21 (the
+// quills' row: a root with one child), both chunk models.
+std::vector<uint8_t> MarkedModelList(float mark) {
+    std::vector<fixture::ObjectNodeSpec> nodes(2);
+    nodes[0].model = 0;
+    nodes[0].child = 1;
+    nodes[0].pos[1] = mark;
+    nodes[1].model = 0;
+    fixture::ChunkModelSpec model;
+    model.radius = 5.0f;
+    model.vertexWords = {0x000000FFu};
+    model.polygonWords = {0x00FF};
+    return PrsCompress(fixture::BuildModelList({{0, 0}, {21, 0}}, nodes, {model}));
+}
+
+// Which variant and which files: one-player play always loads the hero or the
+// rival; versus play with the slot's alternative byte loads the alternative
+// (which has no costume); costume 1 alone loads the costume files, a costume
+// above 1 the default ones.
+TEST_F(VantuTest, LoadersPickTheVariantAndTheCostumeFiles) {
+    tree_.WriteData("VANTUMDL.PRS", MarkedModelList(1.0f));
+    tree_.WriteData("VANTU1MDL.PRS", MarkedModelList(2.0f));
+    struct Case {
+        const char* what;
+        Task* (*load)(int32_t);
+        uint8_t versus, alt, costume;
+        int8_t kind, costumeField;
+        float mark;  // 0: no model 0
+    };
+    const Case cases[] = {
+        {"one-player hero", LoadVantu, 0, 1, 1, 0, 0, 1.0f},
+        {"versus sprinter", LoadVantu, 1, 1, 1, 8, 0, 0.0f},
+        {"versus costume 1", LoadVantu, 1, 0, 1, 0, 1, 2.0f},
+        {"versus costume 2", LoadVantu, 1, 0, 2, 0, 0, 1.0f},
+        {"one-player rival", LoadKazrel, 0, 1, 0, 1, 0, 0.0f},
+        {"versus robot double", LoadKazrel, 1, 1, 0, 12, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoPlayerMode = c.versus;
+        AltCharacterBytes[0] = c.alt;
+        CostumeBytes[0] = c.costume;
+        Task* task = c.load(0);
+        ASSERT_NE(task, nullptr);
+        VantuWork* vantu = Vantu(task);
+        EXPECT_EQ(vantu->player.kind, c.kind);
+        EXPECT_EQ(vantu->player.costume, c.costumeField);
+        EXPECT_EQ(std::string(task->name), "VantuTheSprinter");
+        const VxObject* model = CharacterModelTable[0].object;
+        if (c.mark == 0.0f) {
+            EXPECT_EQ(model, nullptr);
+            EXPECT_EQ(vantu->modelList, nullptr);  // a missing file leaves the list null
+        } else {
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->pos[1], c.mark);
+            EXPECT_NE(vantu->deformer, nullptr);  // the quills on model 21's first child
+        }
+        // The motion table: the variant's model base row in every row.
+        const int16_t base = c.kind == 0 ? 0 : c.kind == 8 ? 395 : c.kind == 1 ? 65 : 418;
+        EXPECT_EQ(vantu->player.motion.rows[0].modelSlot, base);
+        EXPECT_EQ(vantu->player.motion.rows[150].modelSlot, base);
+        Step(task);  // a step and a display with null lists do nothing worse
+        FreeTask(task);
+        SweepDeferredFree(1);
+    }
+}
+
+// Upgrades: a demo gives exactly the family's first (0x1 hero, 0x10000
+// rival) whatever the save data holds; a stage-19 or 42 player 1 outside
+// versus play has none while player 0 keeps the saved ones; versus play
+// gives the alternatives none.
+TEST_F(VantuTest, LoadersSetTheUpgradesByModeAndStage) {
+    uint8_t saved[kUpgradeFlagCount];
+    std::memcpy(saved, StoryStateBlock, sizeof saved);
+    std::memset(StoryStateBlock, 1, kUpgradeFlagCount);
+    struct Case {
+        const char* what;
+        Task* (*load)(int32_t);
+        int player;
+        int16_t stage;
+        uint8_t demo, versus, alt;
+        int64_t upgrades;  // -1: not 0
+    };
+    const Case cases[] = {
+        {"demo hero", LoadVantu, 0, 10, 1, 0, 0, 0x1},          {"demo rival", LoadKazrel, 0, 10, 1, 0, 0, 0x10000},
+        {"stage 19 player 1", LoadVantu, 1, 19, 0, 0, 0, 0},    {"stage 42 player 1", LoadKazrel, 1, 42, 0, 0, 0, 0},
+        {"stage 19 player 0", LoadVantu, 0, 19, 0, 0, 0, -1},   {"stage 10 player 1", LoadVantu, 1, 10, 0, 0, 0, -1},
+        {"versus hero", LoadVantu, 0, 10, 0, 1, 0, 0x1},        {"versus sprinter", LoadVantu, 0, 10, 0, 1, 1, 0},
+        {"versus robot double", LoadKazrel, 1, 10, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentStage = c.stage;
+        DemoMode = c.demo;
+        TwoPlayerMode = c.versus;
+        AltCharacterBytes[c.player] = c.alt;
+        Task* task = c.load(c.player);
+        ASSERT_NE(task, nullptr);
+        if (c.upgrades < 0) EXPECT_NE(Vantu(task)->player.upgrades, 0u);
+        else EXPECT_EQ(Vantu(task)->player.upgrades, uint32_t(c.upgrades));
+        FreeTask(task);
+        SweepDeferredFree(1);
+        AltCharacterBytes[c.player] = 0;
+    }
+    std::memcpy(StoryStateBlock, saved, sizeof saved);
+}
+
+// No loader block outlives the stage (the action window the loader opens is
+// the HUD's and goes with the stage's tasks); the robot double has no quills.
+TEST_F(VantuTest, NothingTheLoaderMadeOutlivesTheStage) {
+    tree_.WriteData("VANTUMDL.PRS", MarkedModelList(1.0f));
+    SweepDeferredFree(1);
+    const size_t before = GameBlocksHeld();
+    for (const int8_t kind : {0, 8, 1, 12}) {
+        SCOPED_TRACE(int(kind));
+        TwoPlayerMode = kind == 8 || kind == 12 ? 1 : 0;
+        AltCharacterBytes[0] = TwoPlayerMode;
+        Task* task = kind == 0 || kind == 8 ? LoadVantu(0) : LoadKazrel(0);
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(Vantu(task)->player.kind, kind);
+        if (kind == 0) EXPECT_NE(Vantu(task)->deformer, nullptr);
+        if (kind == 12) EXPECT_EQ(Vantu(task)->deformer, nullptr);
+        for (int i = 0; i < 3; ++i) Step(task);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(GameBlocksHeld(), before);
+        EXPECT_EQ(PlayerWorks[0], nullptr);
+        EXPECT_EQ(CharacterModelTable[0].object, nullptr);
+    }
+}
+
+// With a device and the hero's texture archive: on stage 3 during play each
+// release keeps the hero's texture list loaded, but as one stage-owned list
+// however often the hero is released; the stage release frees it.
+class VantuTexturesTest : public rendertest::RenderDeviceTest {
+protected:
+    void SetUp() override {
+        rendertest::RenderDeviceTest::SetUp();
+        InstallAllocatorTable();
+        vxInitTextureTable(table_);
+        vxInitTextureInfoPool(pool_);
+        vxLoadedTextureCount = 0;
+        vxRenderState = &vxRenderStates[0];
+        InitPlayerCommon();
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        ReleaseVantuStageTexlist();
+        SweepDeferredFree(1);
+        vxReleaseAllTextures();
+        CurrentStage = 0;
+        SequenceState = 0;
+        rendertest::RenderDeviceTest::TearDown();
+    }
+    testtree::ResourceTree tree_;
+    VxTexTableEntry table_[kVxTextureTableSize];
+    VxTexInfo pool_[kVxTextureTableSize];
+};
+
+TEST_F(VantuTexturesTest, ReleasesOnStageThreeKeepOneTextureListForTheStage) {
+    std::vector<fixture::ArchiveTexture> textures(2);
+    for (int i = 0; i < 2; ++i) {
+        textures[i].name = "vantu" + std::to_string(i);
+        textures[i].globalIndex = 7000u + uint32_t(i);
+        std::vector<uint16_t> px(16, uint16_t(0x8000 | (0x1F << (5 * i))));
+        textures[i].chunk = fixture::GvrChunk(5, false, 4, 4, fixture::GvrTileRgb5a3(px, 4, 4));
+    }
+    tree_.WriteData("VANTUTEX.prs", PrsCompress(fixture::TextureArchive(false, 8, textures)));
+    SweepDeferredFree(1);
+    const size_t before = GameBlocksHeld();
+    // Elsewhere (or outside play) a release keeps nothing.
+    for (const int16_t state : {int16_t(0), int16_t(16)}) {
+        CurrentStage = state == 0 ? 3 : 4;
+        SequenceState = state;
+        Task* task = LoadVantu(0);
+        ASSERT_NE(task, nullptr);
+        ASSERT_NE(reinterpret_cast<VantuWork*>(task->userWork)->texlist, nullptr);
+        EXPECT_EQ(reinterpret_cast<VantuWork*>(task->userWork)->texlist->count, 2u);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(VantuStageTexlist, nullptr);
+        EXPECT_EQ(GameBlocksHeld(), before);
+    }
+    CurrentStage = 3;
+    SequenceState = 16;
+    VxTexlist* kept = nullptr;
+    size_t held = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(LoadVantu(0), nullptr);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ASSERT_NE(VantuStageTexlist, nullptr);
+        EXPECT_EQ(VantuStageTexlist->count, 2u);
+        if (round == 0) {
+            kept = VantuStageTexlist;
+            held = GameBlocksHeld();
+            EXPECT_GT(held, before);
+        }
+        EXPECT_EQ(VantuStageTexlist, kept);
+        EXPECT_EQ(GameBlocksHeld(), held);
+    }
+    ReleaseVantuStageTexlist();
+    SweepDeferredFree(1);
+    EXPECT_EQ(VantuStageTexlist, nullptr);
+    EXPECT_EQ(GameBlocksHeld(), before);
 }
 
 }  // namespace
