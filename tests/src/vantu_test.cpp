@@ -20,6 +20,7 @@
 #include "src/player_physics.h"
 #include "src/player_powerup.h"
 #include "src/player_service.h"
+#include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/sound.h"
 #include "src/mode.h"
@@ -318,6 +319,241 @@ TEST_F(VantuTest, LoadersSetTheUpgradesByModeAndStage) {
         AltCharacterBytes[c.player] = 0;
     }
     std::memcpy(StoryStateBlock, saved, sizeof saved);
+}
+
+// A hero standing on the run scene's floor at x (settled).
+Task* StandingHero(int player, float x) {
+    Task* task = LoadVantu(player);
+    if (task == nullptr) return nullptr;
+    task->objectWork->pos = {x, 0.0f, 40.0f * float(player)};
+    return task;
+}
+
+// Frozen in FrozenPlayersMask the hero neither acts nor moves but stays in
+// the collision pass: a body placed on it is seen as a hit.
+TEST_F(VantuTest, AFrozenHeroStaysRegisteredButNeitherActsNorMoves) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    Task* hero = StandingHero(0, 500.0f);
+    ASSERT_NE(hero, nullptr);
+    for (int i = 0; i < 5; ++i) Step(hero);
+    ASSERT_EQ(hero->objectWork->action, 0);
+    // A class-3 sphere on the hero that pushes players.
+    Task* ball = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "Ball");
+    ASSERT_NE(ball, nullptr);
+    CollisionShape sphere{};
+    sphere.form = kShapeSphere;
+    sphere.classMask = 0x01;
+    sphere.a = 6.0f;
+    ASSERT_NE(CollisionInit(ball, &sphere, 1, 3), 0);
+    ball->objectWork->pos = {502.0f, 5.0f, 0.0f};
+    CollisionResetAll();
+    FrozenPlayersMask = 0x1;
+    const VxVector start = hero->objectWork->pos;
+    AnalogInput[0] = {0, 1.0f};
+    for (int i = 0; i < 20; ++i) {
+        ControlRecords[0].pressed = i == 3 ? input_bits::kA : 0;
+        ControlRecords[0].held = i >= 3 ? input_bits::kA : 0;
+        Step(hero);
+        CollisionRegister(ball);
+        CollisionPass();
+        EXPECT_EQ(hero->objectWork->action, 0) << i;
+        EXPECT_EQ(hero->objectWork->pos.x, start.x) << i;
+        EXPECT_EQ(hero->objectWork->pos.y, start.y) << i;
+        bool seen = false;
+        for (const CollisionHit& h : ball->objectWork->collision->hits) seen = seen || h.partner == hero;
+        for (const CollisionHit& h : hero->objectWork->collision->hits) seen = seen || h.partner == ball;
+        EXPECT_TRUE(seen) << i;
+    }
+    // Thawed, the same input runs and jumps.
+    FrozenPlayersMask = 0;
+    ControlRecords[0].pressed = input_bits::kA;
+    Step(hero);
+    EXPECT_EQ(hero->objectWork->action, 6);
+}
+
+// The body's defence and attack (low four bits of its strength, d << 2 | a)
+// and the attack sphere, which only the combo finishers 63 and 68 enable.
+TEST_F(VantuTest, CollisionStrengthAndTheAttackSphereFollowTheAction) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    Task* hero = StandingHero(0, 500.0f);
+    ASSERT_NE(hero, nullptr);
+    for (int i = 0; i < 5; ++i) Step(hero);
+    PlayerWork* w = PlayerWorks[0];
+    struct Case {
+        const char* what;
+        uint8_t action;
+        uint16_t status;
+        uint8_t nibble;
+        bool flag4000, sphere;
+    };
+    const Case cases[] = {
+        {"stand", 0, 0, 0x0, false, false},
+        {"invincible stand", 0, 0x8000, 0xF, false, false},
+        {"invincible bounce", 69, 0x8000, 0xF, true, false},
+        {"bounce", 69, 0, 0x6, true, false},
+        {"light-speed attack", 60, 0, 0xE, false, false},
+        {"light dash", 59, 0, 0xD, false, false},
+        {"jet", 87, 0, 0x9, false, false},
+        {"combo 62", 62, 0, 0x0, false, false},
+        {"finisher 63", 63, 0, 0x0, false, true},
+        {"finisher 68", 68, 0, 0x0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero->objectWork->action = c.action;
+        hero->objectWork->flags = uint16_t(hero->objectWork->flags & ~0x0500);
+        w->status = c.status;
+        Step(hero);
+        const CollisionShape* shapes = hero->objectWork->collision->shapes;
+        EXPECT_EQ(shapes[0].strength, 0xE0 | c.nibble);
+        EXPECT_EQ((shapes[0].flags & 0x4000) != 0, c.flag4000);
+        EXPECT_EQ((shapes[1].flags & 0x10) == 0, c.sphere);
+        EXPECT_EQ(shapes[1].a, 7.0f);
+    }
+}
+
+// Landing with the stick pointing away from the facing while still moving
+// forward skids (12, motion 18); with the stick ahead the hero runs on (1).
+TEST_F(VantuTest, LandingWithTheStickAwaySkids) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    for (const bool away : {true, false}) {
+        SCOPED_TRACE(away ? "stick away" : "stick ahead");
+        Task* hero = StandingHero(0, 500.0f);
+        ASSERT_NE(hero, nullptr);
+        for (int i = 0; i < 5; ++i) Step(hero);
+        ObjectWork* o = hero->objectWork;
+        PlayerWork* w = PlayerWorks[0];
+        o->pos.y = 0.5f;
+        o->action = 10;
+        o->flags = 0;
+        w->localSpeed = {1.0f, 0.0f, 0.0f};
+        AnalogInput[0] = {away ? 0x8000 : 0, 1.0f};
+        int steps = 0;
+        while (o->action == 10 && steps++ < 60) Step(hero);
+        if (away) {
+            EXPECT_EQ(o->action, 12);
+            EXPECT_EQ(w->motion.requested, 18);
+        } else {
+            EXPECT_EQ(o->action, 1);
+        }
+        AnalogInput[0] = {};
+        FreeTask(hero);
+        SweepDeferredFree(1);
+    }
+}
+
+// On stage 40 player 1 runs with the second gravity, player 0 with the
+// first, in the same frame; the first is back after player 1's step.
+TEST_F(VantuTest, PlayerOneOnStageFortyFallsAlongTheSecondGravity) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    CurrentStage = 40;
+    Task* heroes[2] = {StandingHero(0, 300.0f), StandingHero(1, 600.0f)};
+    ASSERT_NE(heroes[0], nullptr);
+    ASSERT_NE(heroes[1], nullptr);
+    // The second direction along +x: angle X 0, angle Z 0x4000.
+    Gravity.direction2 = {1.0f, 0.0f, 0.0f};
+    Gravity.extra[0] = 0;
+    Gravity.extra[1] = 0x4000;
+    for (Task* t : heroes) {
+        t->objectWork->pos.y = 500.0f;  // far above the floor
+        t->objectWork->action = 10;
+        t->objectWork->flags = 0;
+    }
+    for (int i = 0; i < 10; ++i)
+        for (Task* t : heroes) {
+            Step(t);
+            EXPECT_EQ(Gravity.direction.y, -1.0f);
+        }
+    const VxVector& v0 = PlayerVelocityOf(heroes[0]->velocityWork)->velocity;
+    const VxVector& v1 = PlayerVelocityOf(heroes[1]->velocityWork)->velocity;
+    EXPECT_LT(v0.y, -0.5f);
+    EXPECT_NEAR(v0.x, 0.0f, 1e-4f);
+    EXPECT_GT(v1.x, 0.5f);
+    EXPECT_NEAR(v1.y, 0.0f, 1e-4f);
+}
+
+// Requests: a spring (4) while carrying a throwable keeps it (30), a path
+// run (1) drops it first (2); 17 only sets automatic steering; the restart
+// (36) stands the hero with status 0xC003 cleared.
+TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    Task* hero = StandingHero(0, 500.0f);
+    ASSERT_NE(hero, nullptr);
+    for (int i = 0; i < 5; ++i) Step(hero);
+    ObjectWork* o = hero->objectWork;
+    PlayerWork* w = PlayerWorks[0];
+    Task* box = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, nullptr, "Box");
+    ASSERT_NE(box, nullptr);
+    box->objectWork->kind = 10;  // a throwable object
+    auto carry = [&] {
+        o->action = 21;
+        o->flags = uint16_t(o->flags | 0x0800);
+        w->carriedObject = box;
+        box->objectWork->flags = 0x8000;
+    };
+    struct Case {
+        const char* what;
+        bool carrying;
+        uint8_t code;
+        uint8_t action;
+        bool keeps;
+    };
+    const Case cases[] = {{"spring carrying", true, 4, 30, true},
+                          {"path run carrying", true, 1, 2, false},
+                          {"spring", false, 4, 7, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        o->action = 0;
+        o->flags = uint16_t(o->flags & ~0x0800);
+        w->carriedObject = nullptr;
+        if (c.carrying) carry();
+        RequestPlayerAction(0, c.code, 0);
+        Step(hero);
+        EXPECT_EQ(o->action, c.action);
+        EXPECT_EQ((o->flags & 0x0800) != 0, c.keeps);
+        EXPECT_EQ(w->carriedObject == box, c.keeps);
+    }
+    // 17 never changes the action.
+    o->action = 1;
+    o->flags = uint16_t(o->flags & ~0x2800);
+    w->carriedObject = nullptr;
+    w->localSpeed.x = 0.5f;
+    RequestPlayerAction(0, 17, 0);
+    ApplyVantuActionRequest(Vantu(hero), o, hero->velocityWork, w);
+    EXPECT_EQ(o->action, 1);
+    EXPECT_NE(o->flags & 0x2000, 0);
+    // 36: the restart.
+    o->action = 10;
+    o->flags = uint16_t(o->flags | 0x003C);
+    w->status = 0xC003;
+    RequestPlayerAction(0, 36, 0);
+    EXPECT_EQ(ApplyVantuActionRequest(Vantu(hero), o, hero->velocityWork, w), 1);
+    EXPECT_EQ(o->action, 0);
+    EXPECT_EQ(w->status & 0xC003, 0);
+    EXPECT_EQ(o->flags & 0x003C, 0);
+}
+
+// The action button standing with nothing in reach: the ring holds the
+// filler 3 then 42, so a press does nothing, unless 42 is selected.
+TEST_F(VantuTest, TheActionButtonTakesFortyTwoOnlyWhenSelected) {
+    ASSERT_NE(StartScene(RunScene()), nullptr);
+    for (const int8_t selected : {int8_t(0), int8_t(42)}) {
+        SCOPED_TRACE(int(selected));
+        Task* hero = StandingHero(0, 500.0f);
+        ASSERT_NE(hero, nullptr);
+        for (int i = 0; i < 5; ++i) Step(hero);
+        ASSERT_EQ(hero->objectWork->action, 0);
+        PlayerWorks[0]->offeredAction = selected;
+        ControlRecords[0].pressed = input_bits::kX;
+        ControlRecords[0].held = input_bits::kX;
+        Step(hero);
+        EXPECT_EQ(hero->objectWork->action, selected == 42 ? 42 : 0);
+        if (selected == 42) EXPECT_EQ(PlayerWorks[0]->motion.requested, 72);
+        ControlRecords[0] = {};
+        std::memset(ActionButtons, 0, sizeof ActionButtons);
+        FreeTask(hero);
+        SweepDeferredFree(1);
+    }
 }
 
 // No loader block outlives the stage (the action window the loader opens is
