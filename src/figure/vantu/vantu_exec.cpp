@@ -15,7 +15,9 @@
 #include "src/player_path.h"
 #include "src/player_physics.h"
 #include "src/player_service.h"
+#include "src/playerload.h"
 #include "src/playersub.h"
+#include "src/score.h"
 #include "src/sound.h"
 
 namespace {
@@ -508,4 +510,14 @@ void VantuTheSprinter(Task* task) {
     Register(task, object, work, vantu);
     ResetPlayerFrameState(velocity, object, work);
     if (secondGravity) Gravity = saved;
+    if (work->playerNumber == 0) {
+        // Player 0's path for the exit report.
+        PlayerRunTrace& trace = PlayerZeroTrace;
+        trace.highest = trace.valid ? std::fmax(trace.highest, object->pos.y) : object->pos.y;
+        trace.last = object->pos;
+        if (trace.valid == 0) trace.firstFrame = StageLogicFrames;
+        trace.lastFrame = StageLogicFrames;
+        ++trace.steps;
+        trace.valid = 1;
+    }
 }
