@@ -538,6 +538,12 @@ int32_t AdvertiseExec() {
     if ((g_active.kind == FrontEndScript::Mode || g_active.kind == FrontEndScript::Demo) &&
         g_frames >= g_active.afterFrames) {
         if (g_active.kind == FrontEndScript::Demo) DemoMode = 1;
+        // A demo that names its character plays it (the override the menus arm).
+        if (g_active.kind == FrontEndScript::Demo && g_active.characterSet) {
+            PendingCharacterChoice = g_active.character;
+            PendingCharacterEnabled = 1;
+            SetPlayerCharacter(PlayerCharacter[0]);
+        }
         SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
         CurrentStage = static_cast<int16_t>(g_active.value);
         StoryNumber = 0;
@@ -582,7 +588,8 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     }
     FrontEndScript script;
     const std::string kind = parts[0];
-    // Trailing flags: "2p" (stages and karts), "cN" and "mN" (stages).
+    // Trailing flags: "2p" (stages and karts), "cN" (stages and demos) and "mN"
+    // (stages).
     bool sawFrames = false;
     auto takeTail = [&](size_t from) {
         for (size_t i = from; i < parts.size(); ++i) {
@@ -590,9 +597,10 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
             int32_t v = 0;
             if (p == "2p" && (kind == "stage" || kind == "kart") && !script.twoPlayer) {
                 script.twoPlayer = true;
-            } else if (kind == "stage" && p.size() > 1 && p[0] == 'c' && ParseInt(p.substr(1), &v) &&
-                       v < kMenuCharacterCount) {
+            } else if ((kind == "stage" || kind == "demo") && p.size() > 1 && p[0] == 'c' &&
+                       ParseInt(p.substr(1), &v) && v < kMenuCharacterCount && !script.characterSet) {
                 script.character = v;
+                script.characterSet = true;
             } else if (kind == "stage" && p.size() > 1 && p[0] == 'm' && ParseInt(p.substr(1), &v) && v < 5) {
                 script.mission = v;
             } else if (!sawFrames && i == from && ParseInt(p, &v)) {

@@ -26,7 +26,7 @@
 // Test switches outside the menus:
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
-//   "demo:NAME[:F]"        as "mode:", in demo playback
+//   "demo:NAME[:F][:cC]"   as "mode:", in demo playback, as character C when given
 // KORVALE_SAVE_FILE=N (1-99) makes the first front end of the run load save file
 // N, or start a new game in it when the file is missing or damaged.
 #pragma once
@@ -39,11 +39,12 @@ struct FrontEndScript {
     Kind kind = Idle;
     int32_t value = 0;  // stage, story, entry kind, course, save file or option row
     int32_t afterFrames = 60;
-    char modeName[16] = {};   // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
-    bool twoPlayer = false;   // Stage, Kart
-    int32_t character = 0;    // Stage
-    int32_t mission = 0;      // Stage
-    int32_t optionValue = 0;  // Option
+    char modeName[16] = {};     // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
+    bool twoPlayer = false;     // Stage, Kart
+    int32_t character = 0;      // Stage, Demo
+    bool characterSet = false;  // Demo: "cN" named the character
+    int32_t mission = 0;        // Stage
+    int32_t optionValue = 0;    // Option
 };
 
 // Frames between two scripted inputs.

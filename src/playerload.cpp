@@ -4,6 +4,7 @@
 
 #include "port/vx_immediate.h"
 #include "src/c_colli.h"
+#include "src/figure/grimbolt/grimbolt.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -95,15 +96,17 @@ void TestCharacterExec(Task* task) {
         CollisionSetRadius(task, vxVectorLength(&work->localSpeed) + work->physics.bodyHeight);
     }
     ResetPlayerFrameState(velocity, object, work);
-    if (work->playerNumber == 0) {
-        PlayerZeroTrace.highest =
-            PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
-        PlayerZeroTrace.last = object->pos;
-        if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
-        PlayerZeroTrace.lastFrame = StageLogicFrames;
-        ++PlayerZeroTrace.steps;
-        PlayerZeroTrace.valid = 1;
-    }
+    RecordPlayerRunTrace(object, work);
+}
+
+void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
+    if (object == nullptr || work == nullptr || work->playerNumber != 0) return;
+    PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
+    PlayerZeroTrace.last = object->pos;
+    if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
+    PlayerZeroTrace.lastFrame = StageLogicFrames;
+    ++PlayerZeroTrace.steps;
+    PlayerZeroTrace.valid = 1;
 }
 
 // The character task with its ObjectWork, velocity work and a zeroed character
@@ -144,7 +147,6 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
 Task* LoadBrakkon(int32_t player) { return LoadTestCharacter(player, 4, "BrakkonExec"); }
 Task* LoadVelisse(int32_t player) { return LoadTestCharacter(player, 5, "VelisseExec"); }
 Task* LoadFerrin(int32_t player) { return LoadTestCharacter(player, 2, "FerrinExec"); }
-Task* LoadGrimbolt(int32_t player) { return LoadTestCharacter(player, 3, "GrimboltExec"); }
 Task* LoadWalkerGrimbolt(int32_t player) { return LoadTestCharacter(player, 7, "WalkerGrimboltExec"); }
 Task* LoadWalkerFerrin(int32_t player) { return LoadTestCharacter(player, 6, "WalkerFerrinExec"); }
 

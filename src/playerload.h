@@ -17,7 +17,7 @@ Task* LoadKazrel(int32_t player);          // 1
 Task* LoadBrakkon(int32_t player);         // 4
 Task* LoadVelisse(int32_t player);         // 5
 Task* LoadFerrin(int32_t player);          // 2
-Task* LoadGrimbolt(int32_t player);        // 3
+Task* LoadGrimbolt(int32_t player);        // 3 (src/figure/grimbolt)
 Task* LoadWalkerGrimbolt(int32_t player);  // 7
 Task* LoadWalkerFerrin(int32_t player);    // 6
 // The loader of a character id 0-7, or null for any other value.
@@ -42,6 +42,10 @@ struct PlayerRunTrace {
     uint32_t steps;
 };
 extern PlayerRunTrace PlayerZeroTrace;
+struct ObjectWork;
+struct PlayerWork;
+// The last step of every character's exec for the trace (player 0 only).
+void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work);
 
 // Kart racing.
 extern int32_t KartCourseType;  // 0-3

@@ -47,12 +47,20 @@ void ConfuStarExec(Task* task) {
     if (work == nullptr || work->viewRemapTimer <= 0) FreeTask(task);
 }
 
+// The crash stars circle the player's head for half a second.
+constexpr int32_t kCrashStarFrames = 30;
+void CrashStarExec(Task* task) {
+    EffectWork* e = WorkOf(task);
+    if (PlayerOf(e) == nullptr || ++e->frames >= kCrashStarFrames) FreeTask(task);
+}
+
 }  // namespace
 
 Task* TBarrier(int32_t player) { return StartEffect(player, TBarrierExec, "TBarrier"); }
 Task* NBarrier(int32_t player) { return StartEffect(player, NBarrierExec, "NBarrier"); }
 Task* StartInvincibilityEffect(int32_t player) { return StartEffect(player, InvincibilityExec, "Invincibility"); }
 Task* ConfuStar(int32_t player) { return StartEffect(player, ConfuStarExec, "ConfuStar"); }
+Task* CrashStar(int32_t player) { return StartEffect(player, CrashStarExec, "CrashStar"); }
 
 void WalkerSetHealthGauge(int32_t player) {
     if (player < 0 || player >= kPlayerSlotCount || PlayerWorks[player] == nullptr) return;

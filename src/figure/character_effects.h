@@ -19,6 +19,8 @@ Task* NBarrier(int32_t player);
 Task* StartInvincibilityEffect(int32_t player);
 // Ends when the player's view-remap timer has run out.
 Task* ConfuStar(int32_t player);
+// The stars of a player who crashed into a wall or was bumped (half a second).
+Task* CrashStar(int32_t player);
 // A walker's gauge back to full: 10.0, 12.0 for the scientist's walker with
 // its shield upgrade; player 1's is 12.0 in stage 29 and 10.0 in stage 20.
 void WalkerSetHealthGauge(int32_t player);

@@ -131,6 +131,29 @@ TEST_F(FrontEndTest, MenusHandTheirChoicesToPlay) {
     }
 }
 
+// A demo that names its character ("cN", as the stage form does) plays it;
+// without the name the character stays as it was.
+TEST_F(FrontEndTest, DemoFormNamesItsCharacter) {
+    struct Case {
+        const char* script;
+        int8_t character;
+    } const cases[] = {{"demo:stg00:1:c3", 3}, {"demo:stg00:1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SetUp();
+        Script(c.script);
+        ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
+        EXPECT_EQ(DemoMode, 1);
+        EXPECT_EQ(CurrentStage, 0);
+        EXPECT_EQ(PlayerCharacter[0], c.character);
+        TearDown();
+    }
+    FrontEndScript script;
+    EXPECT_FALSE(ParseFrontEndScript("demo:stg00:1:c8", &script));
+    EXPECT_FALSE(ParseFrontEndScript("demo:stg00:1:c3:c2", &script));
+    EXPECT_FALSE(ParseFrontEndScript("mode:stg00:1:c3", &script));
+}
+
 // Besides its choice, a start of play hands over the play sub-mode, the
 // two-player rule, hunt variant and game type, the karts, and the now-loading
 // screen for the loads that follow.

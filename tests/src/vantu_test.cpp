@@ -72,6 +72,9 @@ protected:
         SoundEffectTables[2] = SoundEffectTables[3] = &kTable;
     }
     void TearDown() override {
+        // An empty pass leaves no freed object in the players' near lists.
+        CollisionResetAll();
+        CollisionPass();
         FreeAllTasks();
         SweepDeferredFree(1);
         ReleaseVantuStageTexlist();
@@ -508,6 +511,9 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
         w->carriedObject = nullptr;
         if (c.carrying) carry();
         RequestPlayerAction(0, c.code, 0);
+        // Held: the box is the first hit of the hero's record, so the end of
+        // the step keeps it.
+        if (c.carrying) o->collision->hits[0] = {0, 0, 0, box};
         Step(hero);
         EXPECT_EQ(o->action, c.action);
         EXPECT_EQ((o->flags & 0x0800) != 0, c.keeps);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "src/adx.h"
+#include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/game_flow.h"
@@ -780,7 +781,7 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             Go(o, w, 16, 24);
             PlayKindSoundAt(VantuSound::WallCrash, w, o);
             vantu->lightDashTimer = 0;
-            StartVantuCrashStars(w->playerNumber);
+            CrashStar(w->playerNumber);
             Clear(o, kClearFlags);
             break;
         case 25:

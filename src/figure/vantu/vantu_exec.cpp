@@ -6,10 +6,12 @@
 #include "port/vx_deform.h"
 #include "src/c_colli.h"
 #include "platform/crt.h"
+#include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/game_flow.h"
 #include "src/land.h"
+#include "src/player_carry.h"
 #include "src/player_actions.h"
 #include "src/player_move.h"
 #include "src/player_path.h"
@@ -106,7 +108,7 @@ void RunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work)
         Vibrate(work->playerNumber, 0, 0, 3);
         object->action = 16;
         work->motion.requested = 24;
-        StartVantuCrashStars(work->playerNumber);
+        CrashStar(work->playerNumber);
         work->localSpeed.x *= -0.3f;
         work->localSpeed.z *= -0.3f;
         return;
@@ -354,7 +356,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
                 Tail(object, velocity, work);
             }
             break;
-        case 58: MoveVantuFreely(object, velocity, work); break;
+        case 58: MovePlayerFreely(object, work); break;
         case 61:
         case 62:
         case 63:
@@ -437,7 +439,7 @@ void UpdateQuills(ObjectWork* object, PlayerWork* work, VantuWork* vantu) {
 // 12. The carried object, the contact history, the floor probe and the
 // collision registration (off in the event poses).
 void Register(Task* task, ObjectWork* object, PlayerWork* work, VantuWork* vantu) {
-    CheckVantuCarriedObject(task, object, work);
+    CheckPlayerCarriedObject(object, work);
     vantu->contactHistory = uint8_t(vantu->contactHistory << 1);
     ProbePlayerFloorAndCeiling(object, work);
     CollisionRecord* record = object->collision;
@@ -510,14 +512,5 @@ void VantuTheSprinter(Task* task) {
     Register(task, object, work, vantu);
     ResetPlayerFrameState(velocity, object, work);
     if (secondGravity) Gravity = saved;
-    if (work->playerNumber == 0) {
-        // Player 0's path for the exit report.
-        PlayerRunTrace& trace = PlayerZeroTrace;
-        trace.highest = trace.valid ? std::fmax(trace.highest, object->pos.y) : object->pos.y;
-        trace.last = object->pos;
-        if (trace.valid == 0) trace.firstFrame = StageLogicFrames;
-        trace.lastFrame = StageLogicFrames;
-        ++trace.steps;
-        trace.valid = 1;
-    }
+    RecordPlayerRunTrace(object, work);  // player 0's path for the exit report
 }

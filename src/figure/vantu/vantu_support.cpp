@@ -28,8 +28,4 @@ void UpdateVantuRideThrow(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWo
 void UpdateVantuPickUp(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
 void MoveVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
 
-void CheckVantuCarriedObject(Task*, ObjectWork*, PlayerWork*) {}
-void MoveVantuFreely(ObjectWork*, PlayerVelocityWork*, PlayerWork*) {}
-
 void StartVantuWaterSplash(int32_t) {}
-void StartVantuCrashStars(int32_t) {}

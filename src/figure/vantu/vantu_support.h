@@ -1,7 +1,7 @@
 // What the hero family's exec and action machine call into that comes with
 // later work: the attacks, rails, boards and trick jumps, the two-player
 // specials, the action support routines (light-speed charge, rails, tricks,
-// position bar) and the character effects. Until they are built, every check
+// position bar) and the water splash. Until they are built, every check
 // and offer here answers 0 (no change), every update does nothing and every
 // effect start makes nothing.
 #pragma once
@@ -42,10 +42,5 @@ void UpdateVantuPickUp(ObjectWork* object, PlayerVelocityWork* velocity, PlayerW
 // The physics of the attack, rail and board actions.
 void MoveVantuAttackAction(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 
-// ---- Shared player routines not yet built ----
-void CheckVantuCarriedObject(Task* task, ObjectWork* object, PlayerWork* work);
-void MoveVantuFreely(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
-
 // ---- Effects ----
 void StartVantuWaterSplash(int32_t player);
-void StartVantuCrashStars(int32_t player);

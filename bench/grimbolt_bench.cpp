@@ -1,0 +1,146 @@
+// The scientist's logic step (µs) over a 600-step scripted demo on generated
+// land: his exec (ground contact, action state machine, physics, motion,
+// shapes), beside the same run's collision pass and land-cache update; mean
+// and 99th percentile of the steps. The input runs back and forth, jumps
+// every 120 steps and presses the action button every 90.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "src/c_colli.h"
+#include "src/figure/grimbolt/grimbolt.h"
+#include "src/land.h"
+#include "src/landcoll.h"
+#include "src/memory.h"
+#include "src/player.h"
+#include "src/player_input.h"
+#include "src/task.h"
+
+namespace {
+
+// A flat collided patch of n x n cells, centred on the origin.
+struct Land {
+    std::vector<VxVector> vertices;
+    std::vector<uint16_t> indices;
+    LandMeshSet set = {};
+    LandCollisionModel model = {};
+    VxObject node = {};
+    LandEntry entry = {};
+    LandTable table = {};
+    Land(int n, float cell) {
+        const float x0 = -cell * float(n) / 2;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) vertices.push_back({x0 + cell * float(i), 0.0f, x0 + cell * float(j)});
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const uint16_t a = uint16_t(j * (n + 1) + i);
+                indices.insert(indices.end(), {a, uint16_t(a + n + 1), uint16_t(a + 1), uint16_t(a + n + 2)});
+            }
+        set.kindMaterial = 1u << 14;
+        set.primitiveCount = uint16_t(n * n);
+        set.indices = indices.data();
+        model.vertices = vertices.data();
+        model.meshSets = &set;
+        model.meshSetCount = 1;
+        model.radius = cell * float(n) * 0.75f;
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1;
+        entry = {0, 0, 0, model.radius, &node, 0, 0, kLandSolid};
+        table.entryCount = 1;
+        table.drawDistance = 1000;
+        table.entries = &entry;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        InitPlayerCommon();
+        LandInitBuffers();
+        InitLandPolygonCache();
+        StartLandManager(&table);
+        LandViewerReach = 100000.0f;
+        LandViewCameras[0].pos = {0, 0, 0};
+        UpdateLandPolygonCache();
+    }
+    ~Land() {
+        StopLandManager();
+        LandFreeBuffers();
+        InitLandPolygonCache();
+        FreeAllTasks();
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+    }
+};
+
+struct Percentiles {
+    double mean = 0, p99 = 0;
+};
+Percentiles Of(std::vector<double> v) {
+    Percentiles p;
+    if (v.empty()) return p;
+    std::sort(v.begin(), v.end());
+    double total = 0;
+    for (double s : v) total += s;
+    p.mean = total / double(v.size());
+    p.p99 = v[size_t(double(v.size()) * 0.99)];
+    return p;
+}
+
+void BM_ScientistDemoStep(benchmark::State& state) {
+    Land land(60, 10.0f);  // 7,200 triangles over 600 x 600
+    PlayerInputEnabled = 1;
+    PlayerControlEnabled[0] = 1;
+    std::vector<double> execs, passes, caches;
+    for (auto _ : state) {
+        Task* task = LoadGrimbolt(0);
+        if (task == nullptr) {
+            state.SkipWithError("no scientist");
+            break;
+        }
+        task->objectWork->flags = 0x0001;
+        UpdateLandPolygonCache();
+        execs.clear();
+        passes.clear();
+        caches.clear();
+        double total = 0;
+        for (int step = 0; step < 600; ++step) {
+            AnalogInput[0] = {((step / 60) % 2) * 0x8000, 1.0f};  // back and forth
+            const bool jump = step % 120 == 30, action = step % 90 == 45;
+            ControlRecords[0].pressed = jump ? input_bits::kA : (action ? input_bits::kB : 0u);
+            ControlRecords[0].held = ControlRecords[0].pressed;
+            ActionButtons[0].aPressed = jump ? 1 : 0;
+            ActionButtons[0].actionPressed = action ? 1 : 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            LandCollectNear(task->objectWork->pos.x, task->objectWork->pos.y, task->objectWork->pos.z, 200.0f);
+            task->exec(task);
+            const auto t1 = std::chrono::steady_clock::now();
+            CollisionPass();
+            const auto t2 = std::chrono::steady_clock::now();
+            UpdateLandPolygonCache();
+            const auto t3 = std::chrono::steady_clock::now();
+            execs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            passes.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+            caches.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
+            total += std::chrono::duration<double>(t3 - t0).count();
+        }
+        state.SetIterationTime(total);
+        state.counters["scientist_x"] = task->objectWork->pos.x;
+        // Only the scientist goes between runs: the land manager's task keeps
+        // the near lists the moves read (his next load replaces the window).
+        FreeTask(task);
+        SweepDeferredFree(1);
+    }
+    const Percentiles e = Of(execs), p = Of(passes), c = Of(caches);
+    state.counters["exec_mean_us"] = e.mean;
+    state.counters["exec_p99_us"] = e.p99;
+    state.counters["collision_mean_us"] = p.mean;
+    state.counters["collision_p99_us"] = p.p99;
+    state.counters["land_cache_mean_us"] = c.mean;
+    state.counters["land_cache_p99_us"] = c.p99;
+    AnalogInput[0] = {};
+    ControlRecords[0] = ControlRecord{};
+    ActionButtons[0] = ActionButtonBytes{};
+    PlayerControlEnabled[0] = 0;
+}
+BENCHMARK(BM_ScientistDemoStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,890 @@
+// The scientist's action state machine: a preamble of damage and queued
+// requests every frame, then the checks of the current action in order; the
+// first check that changes the action ends the frame's decision.
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/crt.h"
+#include "src/adx.h"
+#include "src/c_colli.h"
+#include "src/figure/character_effects.h"
+#include "src/figure/grimbolt/grimbolt.h"
+#include "src/game_flow.h"
+#include "src/land.h"
+#include "src/player_actions.h"
+#include "src/player_carry.h"
+#include "src/player_effects.h"
+#include "src/player_input.h"
+#include "src/player_move.h"
+#include "src/player_physics.h"
+#include "src/player_service.h"
+#include "src/playersub.h"
+#include "src/sound.h"
+#include "src/task.h"
+
+namespace {
+
+constexpr uint16_t kFlagHit = 0x8000;
+constexpr uint16_t kFlagDamageRequest = 0x0004;
+constexpr uint32_t kMashBits = 0x306FE;
+constexpr uint32_t kSoundPush = 0xFFFF000F;
+
+bool OnGround(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0; }
+bool Carrying(const ObjectWork* object) { return (object->flags & kPlayerFlagCarrying) != 0; }
+void Clear(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags & ~bits); }
+void Set(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags | bits); }
+void Go(ObjectWork* object, PlayerWork* work, uint8_t action, int16_t motion) {
+    object->action = action;
+    work->motion.requested = motion;
+}
+PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
+uint32_t Owner(const ObjectWork* object) { return uint32_t(uintptr_t(object)); }
+const ControlRecord& Control(const PlayerWork* work) { return ControlRecords[work->playerNumber & 7]; }
+const ActionButtonBytes* Buttons(const PlayerWork* work) {
+    return work->playerNumber >= 0 && work->playerNumber < 2 ? &ActionButtons[work->playerNumber] : nullptr;
+}
+bool StickUsable(const ObjectWork* object, const PlayerWork* work) { return HasUsableStick(object, work); }
+bool Away(const ObjectWork* object, const PlayerWork* work) { return IsStickAwayFromFacing(object, work) != 0; }
+// The world velocity points along the gravity (or across it).
+bool FallingDown(PlayerVelocityWork* velocity) {
+    const VxVector& v = Vel(velocity)->velocity;
+    const VxVector& g = Gravity.direction;
+    return v.x * g.x + v.y * g.y + v.z * g.z >= 0.0f;
+}
+void StopPushSound(const ObjectWork* object) { StopSoundEffect(Owner(object), int32_t(kSoundPush)); }
+void CopyTargetAngles(ObjectWork* object, PlayerVelocityWork* velocity) {
+    object->ang.x = Vel(velocity)->target.x;
+    object->ang.z = Vel(velocity)->target.z;
+}
+
+int32_t R(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, GrimboltWork* g) {
+    return CheckGrimboltObjectRequest(object, velocity, work, g);
+}
+int32_t RStar(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, GrimboltWork* g) {
+    return Carrying(object) ? CheckGrimboltObjectRequestCarrying(object, velocity, work, g)
+                            : CheckGrimboltObjectRequest(object, velocity, work, g);
+}
+int32_t B(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    return CheckGrimboltActionButton(object, velocity, work);
+}
+int32_t J(ObjectWork* object, PlayerWork* work) { return CheckGrimboltJump(work, object); }
+int32_t F(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    return CheckPlayerFall(object, velocity, work);
+}
+int32_t S(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    return CheckPlayerStop(object, work, velocity);
+}
+
+// The landing: a brake when the stick points away while moving forward, a
+// stop with the landing motion, else running on.
+void Land(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, bool carryingForm, bool brakeCarrying) {
+    PlaySoundEffect(0x2003, 0, 0, 0);
+    if (Away(object, work) && work->localSpeed.x > 0.0f) {
+        if (brakeCarrying) Go(object, work, 27, 33);
+        else Go(object, work, 12, 18);
+        return;
+    }
+    if (S(object, velocity, work) != 0) {
+        CopyTargetAngles(object, velocity);
+        const VxVector& v = Vel(velocity)->velocity;
+        if (!carryingForm) {
+            const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            work->motion.requested = speed < 1.0f ? 1 : (speed < 2.5f ? 16 : 17);
+        } else {
+            work->motion.requested = v.y > -5.0f ? 35 : 48;
+        }
+        return;
+    }
+    CopyTargetAngles(object, velocity);
+    object->action = carryingForm ? 25 : 1;
+    SetPlayerRunMotion(work, object);
+}
+void Land(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const bool carrying = Carrying(object);
+    Land(object, velocity, work, carrying, carrying);
+}
+
+// Damage and the requests queued for the action button.
+void Preamble(ObjectWork* object, PlayerWork* work) {
+    int16_t& timer = PlayerImmunityTimer(object);
+    if ((work->status & 0x8000) != 0) {
+        Set(object, kFlagHit);
+        timer = 0;
+    } else if (timer == 0) {
+        if (CheckPlayerDamage(object, work) != 0) {
+            Set(object, kFlagHit);
+            if (Carrying(object)) DropPlayerCarriedObject(object, work);
+            Clear(object, 0x3900);
+            work->status = uint16_t(work->status & ~0x3);
+        } else {
+            Clear(object, kFlagHit);
+        }
+    } else if (timer > 0) {
+        --timer;
+        Clear(object, kFlagDamageRequest);
+    }
+    const uint8_t action = object->action;
+    if (action == 0) PushPlayerUpgradeAction(work);
+    if (OnGround(object) && action <= 1 && work->offeredAction == 50) PushActionRequest(work, 50);
+    QueuePlayerContactActions(work, object);
+    QueuePlayerCarryReleaseAction(object, work);
+    if ((action == 22 || action == 23) && (GetPlayerContactObjectFlags(work, object) & 0xC00) != 0)
+        PushActionRequest(work, 24);
+    if (!Carrying(object) && OnGround(object) && action <= 1) PushActionRequest(work, 60);
+    if (action == 0) {
+        if (work->requestCount == 0) PushActionRequest(work, 3);
+        PushActionRequest(work, 42);
+    }
+}
+
+// The push actions' contact rule (14, and 32 for the classes it does not keep).
+void PushContact(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const CollisionRecord* record = object->collision;
+    bool contact = record != nullptr && (record->flags & kCollisionPushed) != 0 &&
+                   (object->flags & kFlagDamageRequest) == 0 && (record->flags & kCollisionSide) != 0;
+    if (contact && record->lastPartner != nullptr && record->lastPartner->shapes != nullptr &&
+        record->lastPartnerShape >= 0 && record->lastPartnerShape < record->lastPartner->shapeCount &&
+        (record->lastPartner->shapes[record->lastPartnerShape].flags & 0x2000) != 0 && !Carrying(object))
+        contact = false;
+    if (!contact) {
+        DropPlayerCarriedObject(object, work);
+        Go(object, work, 1, 6);
+        StopPushSound(object);
+        return;
+    }
+    switch (GetStickVsNormalClass(object, work)) {
+        case 3:
+            if (!Carrying(object)) {
+                Go(object, work, 1, 6);
+                StopPushSound(object);
+            }
+            return;
+        case 4: return;
+        default:
+            if (Carrying(object)) Go(object, work, 32, 40);
+            else Go(object, work, 1, 6);
+            StopPushSound(object);
+            return;
+    }
+    (void)velocity;
+}
+
+// The carried object thrown with a world velocity from the local (h, dy, 0)
+// direction, or the straight local velocity.
+void ReleaseThrown(ObjectWork* object, PlayerWork* work, VxVector local) {
+    Task* carried = work->carriedObject;
+    VectorToObjectWorld(&local, object);
+    if (carried->velocityWork != nullptr) PlayerVelocityOf(carried->velocityWork)->velocity = local;
+    if (carried->objectWork != nullptr) Clear(carried->objectWork, 0x8000);
+    Clear(object, kPlayerFlagCarrying);
+    work->carriedObject = nullptr;
+    PlaySoundEffect(0x8007, 0, 0, 0);
+    PlayVoice(2, 1722);
+}
+
+// Toward a point: the horizontal length and the height difference, normalised
+// and scaled by 3.
+VxVector AimAt(const VxVector& from, const VxVector& to) {
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float h = std::sqrt(dx * dx + dz * dz);
+    VxVector v{h, dy, 0.0f};
+    const float length = std::sqrt(h * h + dy * dy);
+    if (length > 0.0f) v = {v.x * 3.0f / length, v.y * 3.0f / length, 0.0f};
+    return v;
+}
+
+bool ShapeCentre(const ObjectWork* target, VxVector* out) {
+    const CollisionRecord* record = target->collision;
+    if (record == nullptr || record->shapes == nullptr || record->shapeCount == 0) {
+        *out = target->pos;
+        return true;
+    }
+    CollisionShapeCenter(target, &record->shapes[0], out);
+    return true;
+}
+
+// Without a carried object: clears the carrying flag (1 when it was set).
+int32_t NothingCarried(ObjectWork* object, PlayerWork* work) {
+    if (work->carriedObject != nullptr) return -1;
+    if (Carrying(object)) {
+        Clear(object, kPlayerFlagCarrying);
+        return 1;
+    }
+    return 0;
+}
+
+void ReturnToStanding(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    if (IsPlayerPosing(object, work)) return;
+    object->action = 0;
+    work->holdTimer = 0;
+    SetPlayerStandMotion(object, velocity, work);
+}
+
+void TakeIntoHands(ObjectWork* object, PlayerWork* work, uint16_t carriedFlags) {
+    PlayVoice(2, 1718);
+    PlaySoundEffect(0x2004, 0, 0, 0);
+    work->carriedObject = work->attachedObject;
+    if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
+        work->carriedObject->objectWork->flags = uint16_t(work->carriedObject->objectWork->flags | carriedFlags);
+    Clear(object, 0x8);
+    Set(object, kPlayerFlagCarrying);
+}
+
+}  // namespace
+
+int32_t CheckGrimboltObjectRequest(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                                   GrimboltWork* grimbolt) {
+    if ((object->flags & kObjectFlagActionRequest) == 0) return 0;
+    uint16_t clear = 0x2500;
+    switch (object->nextAction) {
+        case 1:
+            Go(object, work, 2, 8);
+            work->pathDistance = 0.0f;
+            Clear(object, 0x100);
+            Set(object, 0x2000);
+            clear = 0x0500;
+            break;
+        case 4: Go(object, work, 7, 13); break;
+        case 5: Go(object, work, 10, 74); break;
+        case 6: Go(object, work, 8, 13); break;
+        case 7: Go(object, work, 9, 13); break;
+        case 8:
+            Go(object, work, 10, 23);
+            clear = 0x2100;
+            break;
+        case 9:
+            Go(object, work, kActionPlayMotion, int16_t(work->actionArgument));
+            ClearPlayerSpeed(work, velocity);
+            break;
+        case 15:
+            SetPlayerStandAction(object, work, velocity);
+            clear = 0x2100;
+            break;
+        case 17:
+            if (object->action == 1 || work->localSpeed.x > work->physics.jogSpeed) Set(object, 0x2000);
+            return 0;
+        case 22:
+            Go(object, work, 38, 55);
+            if (grimbolt != nullptr) grimbolt->struggleCounter = 180;
+            ClearPlayerSpeed(work, velocity);
+            break;
+        case 24:
+            Go(object, work, 16, 24);
+            PlaySoundEffectAt(&object->pos, 0x300F, 0, 0, 127);
+            CrashStar(work->playerNumber);
+            break;
+        case 25:
+            Go(object, work, 53, 56);
+            work->underwaterCounter = 0;
+            break;
+        case 26: {
+            Go(object, work, 21, 35);
+            work->carriedObject = static_cast<Task*>(work->eventObject);
+            work->eventObject = nullptr;
+            if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
+                Set(work->carriedObject->objectWork, 0x8000);
+            clear = 0x2508;
+            Set(object, kPlayerFlagCarrying);
+            break;
+        }
+        case 27: Go(object, work, 55, 57); break;
+        case 33: Go(object, work, 53, int16_t(work->actionArgument)); break;
+        case 36:
+            Clear(object, 0x3C);
+            work->status = uint16_t(work->status & 0x3FFC);
+            SetPlayerStandAction(object, work, velocity);
+            break;
+        case 37: Go(object, work, 57, 59); break;
+        default: return 0;
+    }
+    Clear(object, clear);
+    return 1;
+}
+
+int32_t CheckGrimboltObjectRequestCarrying(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                                           GrimboltWork* grimbolt) {
+    if ((object->flags & kObjectFlagActionRequest) == 0) return 0;
+    switch (object->nextAction) {
+        case 1:
+            DropPlayerCarriedObject(object, work);
+            Go(object, work, 2, 8);
+            work->pathDistance = 0.0f;
+            Clear(object, 0x100);
+            Clear(object, 0x500);
+            Set(object, 0x2000);
+            return 1;
+        case 9:
+        case 24:
+        case 27:
+        case 33:
+        case 36:
+        case 37:
+            DropPlayerCarriedObject(object, work);
+            return CheckGrimboltObjectRequest(object, velocity, work, grimbolt);
+        case 22:
+            DropPlayerCarriedObject(object, work);
+            Go(object, work, 38, 55);
+            if (grimbolt != nullptr) grimbolt->struggleCounter = 180;
+            ClearPlayerSpeed(work, velocity);
+            Clear(object, 0x2100);
+            return 1;
+        case 4:
+        case 6:
+            Go(object, work, object->nextAction == 4 ? 30 : 31, 45);
+            Clear(object, 0x2000);
+            return 1;
+        case 8:
+            Go(object, work, 28, 47);
+            Clear(object, 0x2000);
+            return 1;
+        case 15:
+            Go(object, work, 21, 35);
+            Clear(object, 0x2000);
+            return 1;
+        case 17:
+            if (object->action == 25 || work->localSpeed.x > work->physics.jogSpeed) Set(object, 0x2000);
+            return 0;
+        case 5:
+        case 7:
+        case 25: return 0;
+        default: return CheckGrimboltObjectRequest(object, velocity, work, grimbolt);
+    }
+}
+
+int32_t CheckGrimboltActionButton(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    const ActionButtonBytes* buttons = Buttons(work);
+    if (buttons == nullptr || buttons->actionPressed == 0 || work->requestCount <= 0) return 0;
+    const int count = work->requestCount < 8 ? work->requestCount : 8;
+    int8_t chosen = work->requests[0];
+    for (int i = 0; i < count; ++i)
+        if (work->requests[i] == work->offeredAction) chosen = work->offeredAction;
+    if (CurrentStage == 90 && chosen == work->requests[0] && work->requests[0] == 60) return 0;
+    work->actionBytes[0] = chosen;
+    switch (chosen) {
+        case 19: SetPlayerAction19(work, object); return 1;
+        case 20: SetPlayerAction20(work, nullptr, object); return 1;
+        case 22: StartPlayerCarryAction22(work, object); return 1;
+        case 23:
+            Go(object, work, 23, 43);
+            Clear(object, 0x2500);
+            return 1;
+        case 24: DropCarriedObjectAndStand(object, work, velocity); return 1;
+        case 26: SetPlayerAction26(work, object); return 1;
+        case 33: SetPlayerAction33(work, object); return 1;
+        case 41: SetPlayerAction41(work, object); return 1;
+        case 42: SetPlayerAction42(work, object); return 1;
+        case 49: SetPlayerAction49(work, object); return 1;
+        case 43: StartPlayerPomunadeAction(work, object); return 1;
+        case 44:
+            Go(object, work, 44, 73);
+            Clear(object, 0x2500);
+            return 1;
+        case 50:
+            Go(object, work, 50, 0);
+            Clear(object, 0x2500);
+            return 1;
+        case 60: StartGrimboltAttack(velocity, object, work); return 1;
+        default: return 0;
+    }
+}
+
+int32_t CheckGrimboltJump(PlayerWork* work, ObjectWork* object) {
+    const ActionButtonBytes* buttons = Buttons(work);
+    if ((object->flags & kPlayerFlagNoControl) != 0 || buttons == nullptr || buttons->aPressed == 0) return 0;
+    PlayerVelocityWork* velocity = PlayerVelocityWorks[work->playerNumber & 7];
+    bool heldJump = false;
+    if (Carrying(object)) {
+        if ((GetPlayerContactObjectFlags(work, object) & 0x200) != 0) heldJump = true;
+        else DropPlayerCarriedObject(object, work);
+    }
+    if (heldJump) {
+        object->action = 29;
+        work->localSpeed.y = work->physics.jumpSpeed;
+        work->motion.requested = 35;
+    } else {
+        object->action = 6;
+        work->localSpeed.y = work->physics.jumpSpeed;
+        Task* under = work->objectUnder;
+        if (under != nullptr && under->auxWork != nullptr && velocity != nullptr) {
+            const auto* words = reinterpret_cast<const float*>(under->auxWork);
+            Vel(velocity)->push = {words[0], words[1], words[2]};
+        }
+        work->motion.requested = 65;
+    }
+    Clear(object, kPlayerFlagHeld);
+    work->jumpHold = 0;
+    PlaySoundEffect(0x2001, 0, 0, 0);
+    PlayVoice(2, 1626);
+    return 1;
+}
+
+void StartGrimboltAttack(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
+    object->action = 60;
+    work->motion.requested = work->localSpeed.x < work->physics.walkSpeed ? 162 : 163;
+    work->motion.next = 0;
+    Set(object, 0x400);
+    work->localSpeed = {0.0f, 0.0f, 0.0f};
+    if (velocity != nullptr) Vel(velocity)->velocity = {0.0f, 0.0f, 0.0f};
+    PlaySoundEffectDelayed(0x2008, 18);
+    PlayVoice(2, 1730);
+}
+
+int32_t UpdateGrimboltLift(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    KeepPlayerAtAttachRadius(velocity, object, work);
+    if (work->motion.frame < 5.0f) return 0;
+    const int32_t flags = GetPlayerContactObjectFlags(work, object);
+    if (flags != 0 && (flags & 0x200) != 0 && GetSurfaceDirectionClass(work, object) == 4) {
+        object->action = 21;
+        PlaySoundEffect(0x2004, 0, 0, 0);
+        work->carriedObject = work->attachedObject;
+        if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
+            Set(work->carriedObject->objectWork, 0x8000);
+        Clear(object, 0x8);
+        Set(object, kPlayerFlagCarrying);
+        PlayVoice(2, 1718);
+        return 1;
+    }
+    ReturnToStanding(object, velocity, work);
+    return 0;
+}
+
+int32_t UpdateGrimboltPickUp(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
+    KeepPlayerAtAttachRadius(velocity, object, work);
+    PlayerMotionControl& c = work->motion;
+    const int16_t current = c.current;
+    if (current == 70) {
+        const float speed = c.rows != nullptr ? c.rows[70].frameSpeed : 0.0f;
+        if (c.frame < speed && (StickUsable(object, work) || float(crt::rand()) / 32768.0f < 0.1f)) {
+            c.requested = 79;
+            c.next = 35;
+        }
+    } else if (current == 79) {
+        const int32_t flags = GetPlayerContactObjectFlags(work, object);
+        if (!Carrying(object)) {
+            if ((flags & 0x1000) != 0 && GetSurfaceDirectionClass(work, object) == 4) {
+                TakeIntoHands(object, work, 0x8200);
+                if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
+                    work->carriedObject->objectWork->kind = 10;
+            } else {
+                ReturnToStanding(object, velocity, work);
+            }
+        } else if (flags == 0) {
+            ReturnToStanding(object, velocity, work);
+        }
+    } else if (current == 35) {
+        if ((GetPlayerContactObjectFlags(work, object) & 0x200) != 0) {
+            object->action = 21;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t UpdateGrimboltThrow(ObjectWork* object, PlayerWork* work) {
+    const int32_t none = NothingCarried(object, work);
+    if (none >= 0) return none;
+    const int16_t motion = work->motion.requested;
+    const float frame = work->motion.frame;
+    if ((motion == 49 && frame >= 3.0f) || (motion == 51 && frame >= 2.0f)) {
+        const int p = work->playerNumber;
+        if (p < 0 || p > 1) return 0;
+        const CollisionNearEntry* list = PlayerNearOther[p];
+        if (PlayerNearOtherCount[p] == 0 || list[0].object == nullptr) return 0;
+        const CollisionNearEntry* target = &list[0];
+        for (int i = 1; i < PlayerNearOtherCount[p] && list[i].object != nullptr; ++i) {
+            const ObjectWork* candidate = list[i].object;
+            const CollisionRecord* record = candidate->collision;
+            if (record == nullptr || (record->collisionClass != 2 && record->collisionClass != 3)) continue;
+            if (candidate->kind == 10) continue;
+            if (list[i].squaredDistance < target->squaredDistance) target = &list[i];
+        }
+        VxVector centre;
+        ShapeCentre(target->object, &centre);
+        ReleaseThrown(object, work, AimAt(object->pos, centre));
+        return 1;
+    }
+    if ((motion == 50 && frame >= 3.0f) || (motion == 52 && frame >= 2.0f)) {
+        ReleaseThrown(object, work, VxVector{2.0f, 0.8f, 0.0f});
+        return 1;
+    }
+    if (motion == 53 && frame <= 5.0f) {
+        if (work->carriedObject->objectWork != nullptr)
+            PlaceCarriedObjectInFront(work, work->carriedObject->objectWork, object);
+        Clear(object, kPlayerFlagCarrying);
+        work->carriedObject = nullptr;
+        PlayVoice(2, 1720);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t UpdateGrimboltRideThrow(Task* task, ObjectWork* object, PlayerWork* work) {
+    const int32_t none = NothingCarried(object, work);
+    if (none >= 0) return none;
+    if (work->motion.requested != 73 || work->motion.frame < 7.0f) return 0;
+    CollisionResetHitIterator();
+    const CollisionHit* hit = CollisionNextHitByPartnerKind(task, 1);
+    const ObjectWork* carried = work->carriedObject->objectWork;
+    if (hit != nullptr && hit->partner != nullptr && hit->partner->objectWork != nullptr && carried != nullptr) {
+        const ObjectWork* partner = hit->partner->objectWork;
+        VxVector centre = partner->pos;
+        const CollisionRecord* record = partner->collision;
+        if (record != nullptr && record->shapes != nullptr && hit->partnerShape < record->shapeCount)
+            CollisionShapeCenter(partner, &record->shapes[hit->partnerShape], &centre);
+        ReleaseThrown(object, work, AimAt(carried->pos, centre));
+    } else {
+        ReleaseThrown(object, work, VxVector{2.0f, 0.8f, 0.0f});
+    }
+    return 1;
+}
+
+void RunGrimboltActions(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, GrimboltWork* g) {
+    Preamble(object, work);
+    PlayerMotionControl& motion = work->motion;
+    const PlayerPhysicsParams& P = work->physics;
+    switch (object->action) {
+        case 0:
+            if (R(object, velocity, work, g) || B(object, velocity, work) || F(object, velocity, work) ||
+                J(object, work))
+                return;
+            if (StickUsable(object, work)) {
+                Go(object, work, 1, 6);
+            } else if (work->surfaceUp.y < 0.77f && vxVectorLength(&work->localSpeed) > P.actionSpeedThreshold) {
+                Go(object, work, 17, TurnPlayerDownSlope(work, object, velocity) < 0.0f ? 29 : 28);
+            }
+            return;
+        case 1:
+            if (R(object, velocity, work, g)) return;
+            if (B(object, velocity, work) || F(object, velocity, work) || J(object, work) ||
+                S(object, velocity, work)) {
+                Clear(object, 0x2000);
+                return;
+            }
+            if (FindPlayerStandableHit(object) != nullptr && GetStickVsNormalClass(object, work) == 4) {
+                SetPlayerPushWallAction(work, object, velocity);
+                return;
+            }
+            if (Away(object, work) && work->localSpeed.x >= P.walkSpeed) {
+                Go(object, work, 12, 18);
+                PlaySoundEffect(0x2007, 0, 0, 0);
+                Clear(object, 0x2000);
+            }
+            return;
+        case 2:
+            Clear(object, 0x500);
+            if (R(object, velocity, work, g)) return;
+            if (B(object, velocity, work) || F(object, velocity, work) || J(object, work)) {
+                Clear(object, 0x2000);
+                return;
+            }
+            if (work->localSpeed.x < P.walkSpeed) {
+                Go(object, work, 1, 6);
+                Clear(object, 0x2000);
+            } else if (S(object, velocity, work)) {
+                Clear(object, 0x2000);
+            }
+            return;
+        case 6:
+            if (R(object, velocity, work, g) || B(object, velocity, work)) return;
+            if (OnGround(object)) {
+                Land(object, velocity, work);
+                Clear(object, 0x500);
+                return;
+            }
+            if ((object->flags & kPlayerFlagNoControl) == 0 && CountPlayerJumpHold(work) != 0)
+                work->localSpeed.y += P.jumpLift * 0.8f;
+            if ((motion.requested == 65 || motion.requested == 66) && work->localSpeed.y <= 0.0f) motion.requested = 67;
+            if (CanPlayerGrabLedge(work, object, velocity) != 0) {
+                StartPlayerLedgeHang(work, velocity, object);
+                Clear(object, 0x500);
+            }
+            return;
+        case 7:
+        case 8:
+            if (R(object, velocity, work, g)) return;
+            if (FallingDown(velocity)) Go(object, work, 10, 14);
+            return;
+        case 9:
+            if (R(object, velocity, work, g)) return;
+            if (OnGround(object)) Land(object, velocity, work);
+            return;
+        case 10:
+            if (R(object, velocity, work, g)) return;
+            if (OnGround(object)) {
+                Land(object, velocity, work);
+            } else if (CanPlayerGrabLedge(work, object, velocity) != 0) {
+                StartPlayerLedgeHang(work, velocity, object);
+                Clear(object, 0x500);
+            }
+            return;
+        case 11:
+            if (R(object, velocity, work, g) || B(object, velocity, work)) return;
+            if (motion.requested == 61) return;
+            if (OnGround(object)) {
+                CopyTargetAngles(object, velocity);
+                SetPlayerStandAction(object, work, velocity);
+            } else {
+                Go(object, work, 10, 15);
+            }
+            return;
+        case 12:
+            if (R(object, velocity, work, g) || F(object, velocity, work) || J(object, work)) return;
+            if (work->localSpeed.x <= 0.0f && Away(object, work)) {
+                Go(object, work, 1, 27);
+                TurnPlayerByStick(object, velocity, work);
+                object->ang.y = Vel(velocity)->target.y;
+            } else if (motion.requested != 18) {
+                SetPlayerStandAction(object, work, velocity);
+            }
+            return;
+        case 14:
+            if (R(object, velocity, work, g) || B(object, velocity, work) || J(object, work) ||
+                F(object, velocity, work) || S(object, velocity, work)) {
+                StopPushSound(object);
+                return;
+            }
+            PushContact(object, velocity, work);
+            return;
+        case 15:
+            if (R(object, velocity, work, g)) return;
+            if (motion.requested == 21 || motion.requested == 22) {
+                const int16_t timer = PlayerImmunityTimer(object);
+                if (timer == 0) {
+                    if (OnGround(object)) {
+                        CopyTargetAngles(object, velocity);
+                        object->action = 1;
+                        SetPlayerRunMotion(work, object);
+                    } else {
+                        Go(object, work, 10, 15);
+                    }
+                } else if (timer >= 1 && timer <= 60 && StickUsable(object, work)) {
+                    if (J(object, work)) return;
+                    if (OnGround(object)) {
+                        object->action = 1;
+                        SetPlayerRunMotion(work, object);
+                    }
+                } else if (timer == 120) {
+                    return;
+                } else if (OnGround(object)) {
+                    CopyTargetAngles(object, velocity);
+                    motion.requested = 22;
+                }
+            } else if (S(object, velocity, work)) {
+                SetPlayerStandAction(object, work, velocity);
+            } else {
+                object->action = 1;
+                SetPlayerRunMotion(work, object);
+            }
+            return;
+        case 16:
+            if (motion.requested == 24) return;
+            if (F(object, velocity, work)) return;
+            if (motion.requested == 25) return;
+            SetPlayerStandAction(object, work, velocity);
+            return;
+        case 17:
+            if (R(object, velocity, work, g) || F(object, velocity, work) || J(object, work)) return;
+            if (StickUsable(object, work)) {
+                Go(object, work, 1, 6);
+            } else if (vxVectorLength(&work->localSpeed) < P.actionSpeedThreshold || work->surfaceUp.y > 0.98f) {
+                object->action = 0;
+                work->holdTimer = 0;
+                motion.requested = 1;
+            }
+            return;
+        case 18: RStar(object, velocity, work, g); return;
+        case 19:
+            if (RStar(object, velocity, work, g) || F(object, velocity, work)) return;
+            UpdateGrimboltLift(object, velocity, work);
+            return;
+        case 20:
+        case 26:
+            if (RStar(object, velocity, work, g) || UpdateGrimboltThrow(object, work)) return;
+            if (motion.requested == 49 || motion.requested == 50 || motion.requested == 53) return;
+            SetPlayerStandAction(object, work, velocity);
+            return;
+        case 21:
+            if (RStar(object, velocity, work, g) || EndPlayerCarryState(object, work, velocity) ||
+                F(object, velocity, work))
+                return;
+            if (CountPlayerCarryCharge(work, object)) {
+                Go(object, work, 35, 42);
+                PlayVoice(2, 1728);
+                ClearPlayerSpeed(work, velocity);
+                return;
+            }
+            if (B(object, velocity, work) || J(object, work)) return;
+            if (StickUsable(object, work)) Go(object, work, 25, 38);
+            return;
+        case 22:
+        case 23:
+            if (B(object, velocity, work)) return;
+            if ((Control(work).pressed & input_bits::kAction) == 0 && (Control(work).pressed & 0x200) == 0 &&
+                CheckPlayerPushWall(work, 0, object))
+                return;
+            J(object, work);
+            return;
+        case 25:
+            if (RStar(object, velocity, work, g)) return;
+            if (F(object, velocity, work) || B(object, velocity, work) || J(object, work) ||
+                EndPlayerCarryState(object, work, velocity) || S(object, velocity, work)) {
+                Clear(object, 0x2000);
+                return;
+            }
+            if (Away(object, work) && work->localSpeed.x >= P.walkSpeed) {
+                Go(object, work, 27, 33);
+                PlaySoundEffect(0x2007, 0, 0, 0);
+                Clear(object, 0x2000);
+            }
+            return;
+        case 27:
+            if (RStar(object, velocity, work, g) || F(object, velocity, work) || J(object, work)) return;
+            if (work->localSpeed.x <= 0.0f && Away(object, work)) {
+                Go(object, work, 25, 34);
+                TurnPlayerByStick(object, velocity, work);
+                object->ang.y = Vel(velocity)->target.y;
+            } else if (motion.requested != 33) {
+                Go(object, work, 21, 35);
+            }
+            return;
+        case 28:
+            if (RStar(object, velocity, work, g) || B(object, velocity, work)) return;
+            if (OnGround(object)) {
+                Land(object, velocity, work, true, true);
+            } else if (EndPlayerCarryState(object, work, velocity)) {
+                Clear(object, 0x2000);
+            }
+            return;
+        case 29:
+            if (RStar(object, velocity, work, g)) return;
+            if (OnGround(object)) {
+                Land(object, velocity, work, true, true);
+                Clear(object, 0x100);
+                return;
+            }
+            if ((Control(work).held & input_bits::kA) != 0) work->localSpeed.y += P.jumpLift * 0.4f;
+            if (EndPlayerCarryState(object, work, velocity) || B(object, velocity, work)) return;
+            if (FallingDown(velocity)) Go(object, work, 28, 46);
+            return;
+        case 30:
+        case 31:
+            if (FallingDown(velocity)) Go(object, work, 28, 46);
+            return;
+        case 32: {
+            if (R(object, velocity, work, g) || B(object, velocity, work) || J(object, work) ||
+                F(object, velocity, work)) {
+                StopPushSound(object);
+                return;
+            }
+            const CollisionRecord* record = object->collision;
+            const bool contact = record != nullptr && (record->flags & kCollisionPushed) != 0 &&
+                                 (object->flags & kFlagDamageRequest) == 0 && (record->flags & kCollisionSide) != 0;
+            const int32_t c = contact ? GetStickVsNormalClass(object, work) : -1;
+            if (c == 0 || c == 4) {
+                if (c == 4) SetPlayerPushWallAction(work, object, velocity);
+                if (Carrying(object)) {
+                    Go(object, work, 23, 44);
+                    StopPushSound(object);
+                }
+                return;
+            }
+            PushContact(object, velocity, work);
+            return;
+        }
+        case 33:
+            if (RStar(object, velocity, work, g)) return;
+            if (OnGround(object)) {
+                Land(object, velocity, work, Carrying(object), true);
+                return;
+            }
+            if (UpdateGrimboltThrow(object, work)) return;
+            if (motion.requested == 51 || motion.requested == 52) return;
+            Go(object, work, 10, 15);
+            return;
+        case 34:
+            if (RStar(object, velocity, work, g) || F(object, velocity, work) || J(object, work)) return;
+            if (IsAttachedObjectKind13(object, work)) {
+                if (CountPlayerButtonHold(work, object)) Go(object, work, 23, 44);
+            } else {
+                SetPlayerStandAction(object, work, velocity);
+                DropPlayerCarriedObject(object, work);
+            }
+            return;
+        case 35:
+            if (RStar(object, velocity, work, g) || F(object, velocity, work) || J(object, work)) return;
+            if (Carrying(object) && work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr &&
+                work->carriedObject->objectWork->kind == 10) {
+                if (CountPlayerButtonHold(work, object)) Go(object, work, 21, 35);
+            } else {
+                SetPlayerStandAction(object, work, velocity);
+                DropPlayerCarriedObject(object, work);
+            }
+            return;
+        case 38: {
+            if (R(object, velocity, work, g)) return;
+            const int p = work->playerNumber & 7;
+            if ((StickPushed[p] != 0 || (Control(work).pressed & kMashBits) != 0) && g != nullptr)
+                g->struggleCounter = int16_t(g->struggleCounter - 20);
+            if (g == nullptr || g->struggleCounter <= 0) SetPlayerStandAction(object, work, velocity);
+            return;
+        }
+        case 39:
+            if (R(object, velocity, work, g)) return;
+            if (CheckPlayerLedge(work, object) == 0) Go(object, work, 10, 15);
+            else CheckPlayerLedgeHangInput(work, object);
+            return;
+        case 40:
+            if (R(object, velocity, work, g)) return;
+            if (CheckPlayerLedge(work, object) == 0) {
+                Go(object, work, 10, 15);
+                return;
+            }
+            if (CheckPlayerLedgeHangInput(work, object)) return;
+            if ((motion.flags & kMotionEndsNextStep) != 0) {
+                MovePlayerOntoLedge(object, work);
+                object->action = 0;
+            }
+            return;
+        case 41:
+            if (R(object, velocity, work, g) || F(object, velocity, work)) return;
+            UpdatePlayerHangIdle(velocity, work, object);
+            return;
+        case 42:
+        case 53:
+            if (R(object, velocity, work, g)) return;
+            if ((motion.flags & kMotionEnded) != 0) SetPlayerStandAction(object, work, velocity);
+            return;
+        case 43:
+            if (R(object, velocity, work, g) || F(object, velocity, work) || J(object, work)) return;
+            if (ApproachObjectAhead(work, object, velocity) == 0) SetPlayerStandAction(object, work, velocity);
+            return;
+        case 44:
+            if (RStar(object, velocity, work, g)) return;
+            if (UpdateGrimboltRideThrow(PlayerTasks[work->playerNumber & 7], object, work)) return;
+            if (motion.requested != 73) SetPlayerStandAction(object, work, velocity);
+            return;
+        case 49:
+            if (RStar(object, velocity, work, g) || F(object, velocity, work)) return;
+            UpdateGrimboltPickUp(object, velocity, work);
+            return;
+        case 50:
+            if (R(object, velocity, work, g)) return;
+            SetPlayerStandAction(object, work, velocity);
+            return;
+        case 54:
+            if (object->nextAction == 15) {
+                SetPlayerStandAction(object, work, velocity);
+                Clear(object, 0x2500);
+            }
+            return;
+        case 58:
+            if ((Control(work).pressed & input_bits::kA) != 0) Go(object, work, 1, 6);
+            return;
+        case 60:
+            if (R(object, velocity, work, g) || F(object, velocity, work)) return;
+            if (motion.requested != 162 && motion.requested != 163 && motion.current != 162 && motion.current != 163)
+                SetPlayerStandAction(object, work, velocity);
+            return;
+        default: return;
+    }
+}
