@@ -14,6 +14,7 @@
 #include "src/player_physics.h"
 #include "src/player_powerup.h"
 #include "src/player_service.h"
+#include "port/vx_motion.h"
 #include "src/playersub.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -66,11 +67,18 @@ void Voice(const PlayerWork* w, int32_t hero, int32_t rival, int32_t sprinter) {
 
 float ForwardSpeed(const PlayerWork* w) { return w->localSpeed.x; }
 float Speed(const PlayerWork* w) { return vxVectorLength(&w->localSpeed); }
-bool Falling(const ObjectWork* o, PlayerVelocityWork* v) {
+bool Falling(const ObjectWork*, PlayerVelocityWork* v) {
     const PlayerVelocity* pv = PlayerVelocityOf(v);
     const VxVector& g = Gravity.direction;
     return pv->velocity.x * g.x + pv->velocity.y * g.y + pv->velocity.z * g.z > 0.0f;
-    (void)o;
+}
+// The frame count of the motion the current row plays (0 without one).
+float CurrentMotionLength(const PlayerWork* w) {
+    const PlayerMotionControl& m = w->motion;
+    if (m.rows == nullptr || m.current < 0) return 0.0f;
+    const int16_t slot = m.rows[m.current].motionSlot;
+    if (slot < 0 || slot >= kCharacterMotionCount || CharacterMotionTable[slot].motion == nullptr) return 0.0f;
+    return float(CharacterMotionTable[slot].motion->frameCount);
 }
 bool MotionIs(const PlayerWork* w, int16_t m) { return w->motion.requested == m; }
 bool MotionEnded(const PlayerWork* w) { return (w->motion.flags & kMotionEnded) != 0; }
@@ -228,7 +236,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             JumpHold(w, 0.8f);
             if (w->localSpeed.y <= 0.0f) {
                 if (MotionIs(w, 65)) w->motion.requested = 67;
-                else if (MotionIs(w, 66) && w->motion.frame > 0.8f * 1.0f) w->motion.requested = 67;
+                else if (MotionIs(w, 66) && w->motion.frame > 0.8f * CurrentMotionLength(w)) w->motion.requested = 67;
             }
             c.G();
             return;
