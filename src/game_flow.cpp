@@ -17,6 +17,8 @@ uint8_t FinalChainActive = 0;
 int32_t ReturnToTitleRequest = 0;
 
 int8_t PlayerCharacter[2] = {0, 0};
+uint8_t AltCharacterBytes[2] = {0, 0};
+uint8_t CostumeBytes[2] = {0, 0};
 int32_t PendingCharacterChoice = -2;
 int32_t PendingCharacterEnabled = 0;
 

@@ -25,6 +25,10 @@ extern int32_t ReturnToTitleRequest;
 // Characters: player 1 and 2's character numbers, and a pending choice for player 1
 // (-2 none) that is taken when its enable word is 1.
 extern int8_t PlayerCharacter[2];
+// Per player slot, written by the versus character menus: 1 when the family's
+// alternative character was chosen, and the costume (0 normal).
+extern uint8_t AltCharacterBytes[2];
+extern uint8_t CostumeBytes[2];
 extern int32_t PendingCharacterChoice;
 extern int32_t PendingCharacterEnabled;
 

@@ -25,6 +25,7 @@
 #include "src/adx.h"
 #include "src/audio_engine.h"
 #include "src/card.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/frame_probe.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
@@ -629,6 +630,7 @@ void GameShutdown() {
     // The matrix stack goes back to the library's own storage before its buffer is
     // freed, so nothing is left pointing at a released block.
     FreeAllTasks();
+    ReleaseVantuStageTexlist();
     FreePlayerCommon();
     vxSetMatrixStackBuffer(nullptr);
     vxResetMatrixStack();

@@ -109,11 +109,9 @@ void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
     PlayerZeroTrace.valid = 1;
 }
 
-namespace {
-
 // The character task with its ObjectWork, velocity work and a zeroed character
 // record that holds PlayerWork; set up by InitPlayerWork.
-Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
+Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
     Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, TestCharacterExec, name);
     if (task == nullptr) return nullptr;
@@ -146,15 +144,11 @@ Task* LoadCharacter(int32_t player, uint8_t character, const char* name) {
     return task;
 }
 
-}  // namespace
-
-Task* LoadVantu(int32_t player) { return LoadCharacter(player, 0, "VantuExec"); }
-Task* LoadKazrel(int32_t player) { return LoadCharacter(player, 1, "KazrelExec"); }
-Task* LoadBrakkon(int32_t player) { return LoadCharacter(player, 4, "BrakkonExec"); }
-Task* LoadVelisse(int32_t player) { return LoadCharacter(player, 5, "VelisseExec"); }
-Task* LoadFerrin(int32_t player) { return LoadCharacter(player, 2, "FerrinExec"); }
-Task* LoadWalkerGrimbolt(int32_t player) { return LoadCharacter(player, 7, "WalkerGrimboltExec"); }
-Task* LoadWalkerFerrin(int32_t player) { return LoadCharacter(player, 6, "WalkerFerrinExec"); }
+Task* LoadBrakkon(int32_t player) { return LoadTestCharacter(player, 4, "BrakkonExec"); }
+Task* LoadVelisse(int32_t player) { return LoadTestCharacter(player, 5, "VelisseExec"); }
+Task* LoadFerrin(int32_t player) { return LoadTestCharacter(player, 2, "FerrinExec"); }
+Task* LoadWalkerGrimbolt(int32_t player) { return LoadTestCharacter(player, 7, "WalkerGrimboltExec"); }
+Task* LoadWalkerFerrin(int32_t player) { return LoadTestCharacter(player, 6, "WalkerFerrinExec"); }
 
 PlayerLoader PlayerLoaderFor(int32_t character) {
     static const PlayerLoader kLoaders[8] = {LoadVantu,   LoadKazrel,  LoadFerrin,       LoadGrimbolt,

@@ -1,7 +1,8 @@
 // The playable characters' loaders and the kart racing values the stage session
-// reads and sets. The characters themselves are not here yet: each loader
-// creates the player's level-1 task with an ObjectWork whose kind byte and
-// exact-character byte are set, and enters it in the per-player tables.
+// reads and sets. The hero and the rival (ids 0 and 1) load from
+// src/figure/vantu; the other ids still load the test character: a level-1
+// task with an ObjectWork whose kind byte and exact-character byte are set,
+// entered in the per-player tables.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +23,10 @@ Task* LoadWalkerFerrin(int32_t player);    // 6
 // The loader of a character id 0-7, or null for any other value.
 using PlayerLoader = Task* (*)(int32_t player);
 PlayerLoader PlayerLoaderFor(int32_t character);
+
+// The test character for a character id, kept for the ids whose own
+// character is not built yet (and for tests of the common player code).
+Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name);
 
 // The test character's exec, which every loader installs until each
 // character's own exec lands.

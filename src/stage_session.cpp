@@ -35,6 +35,8 @@
 #include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/score.h"
+#include "src/figure/vantu/vantu.h"
+#include "src/pathctrl.h"
 #include "src/screen_viewport.h"
 #include "src/sequence.h"
 #include "src/set.h"
@@ -121,6 +123,7 @@ void ArmStageStart() {
     ResultPoseActive = 0;
     HideObjectsMode = 0;
     TimeStopOwner = 0;
+    FrozenPlayersMask = 0;
     EnablePlayerControl(0);
     if (TwoPlayerMode != 0) EnablePlayerControl(1);
     FiftyHertzCounter = 0;
@@ -530,6 +533,7 @@ void UnloadStageMode() {
     // The characters go first; then what they shared.
     for (int slot = 0; slot < kPlayerSlotCount; ++slot)
         if (PlayerTasks[slot] != nullptr) FreeTask(PlayerTasks[slot]);
+    ReleaseVantuStageTexlist();
     FreePlayerCommon();
     if (g_modeLoaded) FreeCurrentMode();
     g_modeLoaded = false;

@@ -25,8 +25,8 @@ protected:
         InitPlayerCommon();
         ResetGravity();
         CurrentStage = 10;
-        ASSERT_NE(LoadVantu(0), nullptr);
-        ASSERT_NE(LoadKazrel(1), nullptr);
+        ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
+        ASSERT_NE(LoadTestCharacter(1, 1, "KazrelExec"), nullptr);
     }
     void TearDown() override {
         FreeAllTasks();

@@ -635,7 +635,7 @@ TEST_F(PlayerActionsTest, StopAndLandingEnterStandingOrRunning) {
 }
 
 TEST_F(PlayerActionsTest, CharacterFrameRunsGroundContactAndTheImmunityTimer) {
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     PlayerWork* work = PlayerWorks[0];
     ObjectWork* object = PlayerObjectWorks[0];
     AddRings(0, 10);

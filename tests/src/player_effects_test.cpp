@@ -61,7 +61,7 @@ protected:
         LandTestBase::TearDown();
     }
     static void Player(int p, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
-        if (PlayerTasks[p] == nullptr) ASSERT_NE(LoadVantu(p), nullptr);
+        if (PlayerTasks[p] == nullptr) ASSERT_NE(LoadTestCharacter(p, 0, "VantuExec"), nullptr);
         PlayerObjectWorks[p]->pos = {x, y, z};
     }
     struct Splash {

@@ -78,7 +78,7 @@ protected:
         std::memset(AnalogInput, 0, sizeof AnalogInput);
         std::memset(ControlRecords, 0, sizeof ControlRecords);
         ASSERT_NE(StartScene(MoveScene()), nullptr);
-        task_ = LoadVantu(0);
+        task_ = LoadTestCharacter(0, 0, "VantuExec");
         ASSERT_NE(task_, nullptr);
         o_ = task_->objectWork;
         p_ = PlayerWorks[0];

@@ -27,6 +27,7 @@
 #include "src/player_miss.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
+#include "src/game_flow.h"
 #include "src/playerload.h"
 #include "src/stg00.h"
 #include "src/stg_walker.h"
@@ -182,7 +183,7 @@ TEST_F(Stage0Test, TestCharacterShowsAsABoxOnTheFloor) {
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     PlaceCamera();
     for (int frame = 0; frame < 30; ++frame) {
         ClearFrame();
@@ -214,6 +215,59 @@ TEST_F(Stage0Test, TestCharacterShowsAsABoxOnTheFloor) {
     SweepDeferredFree(1);
 }
 
+// The hero, loaded from the sample tree's files, stands at the origin drawn
+// by its current row's model: the cyan body box on the checker; costume 1 in
+// versus play draws the violet one.
+TEST_F(Stage0Test, HeroShowsInItsFilesColoursOnTheFloor) {
+    struct Case {
+        const char* what;
+        uint8_t costume;
+        uint8_t colour[3];
+    };
+    const Case cases[] = {{"default", 0, {0, 220, 220}}, {"costume 1", 1, {160, 60, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadModeByName("stg00", 0));
+        CurrentMode->init();
+        InitPlayerCommon();
+        TwoPlayerMode = c.costume;
+        CostumeBytes[0] = c.costume;
+        ASSERT_NE(LoadVantu(0), nullptr);
+        TwoPlayerMode = 0;
+        CostumeBytes[0] = 0;
+        PlaceCamera();
+        for (int frame = 0; frame < 30; ++frame) {
+            ClearFrame();
+            ExecAllTaskLevels();
+            UpdateLandPolygonCache();
+            ASSERT_EQ(CurrentMode->exec(), 0);
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+        ASSERT_NE(PlayerObjectWorks[0], nullptr);
+        EXPECT_NEAR(PlayerObjectWorks[0]->pos.y, 0.0f, 1.0f);
+        const std::vector<uint8_t> picture = Frame();
+        // The box's middle and the floor beside it: the model's colour is the
+        // strongest channel pattern (cyan: green and blue over red; violet:
+        // blue and red over green).
+        auto isColour = [&](uint32_t px) {
+            const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+            return c.costume == 0 ? (g > r + 0x40 && b > r + 0x40) : (b > g + 0x40 && r > g + 0x30);
+        };
+        int px = 0, py = 0;
+        ProjectWorld(0.0f, 8.0f, 0.0f, &px, &py);
+        int hits = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) hits += isColour(Pixel(picture, px + dx, py + dy)) ? 1 : 0;
+        EXPECT_GT(hits, 30) << std::hex << Pixel(picture, px, py);
+        ProjectWorld(60.0f, 0.0f, 60.0f, &px, &py);
+        EXPECT_FALSE(isColour(Pixel(picture, px, py))) << std::hex << Pixel(picture, px, py);
+        FreeCurrentMode();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+}
+
 // The stage seen through the camera: it opens behind the test character and
 // follows it as it walks, the magenta box near the picture's centre and the
 // checker floor below it. The stick held up walks the character away from the
@@ -223,7 +277,7 @@ TEST_F(Stage0Test, TheCameraOpensBehindTheTestCharacterAndFollowsIt) {
     CurrentStage = 0;
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     StartCamera(1);
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
@@ -304,8 +358,8 @@ TEST_F(Stage0Test, SplitScreenShowsEachPlayerThroughItsOwnCamera) {
     CurrentStage = 0;
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
-    ASSERT_NE(LoadKazrel(1), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
+    ASSERT_NE(LoadTestCharacter(1, 1, "KazrelExec"), nullptr);
     PlayerObjectWorks[0]->pos = {0, 0, 150};
     PlayerObjectWorks[0]->ang = {0, 0, 0};
     PlayerObjectWorks[1]->pos = {0, 0, -150};
@@ -494,7 +548,7 @@ TEST_F(Stage0Test, Stage39DrawsItsDeathZoneMarkerWhereItsModelPutsIt) {
     for (const bool withPlayer : {false, true}) {
         SCOPED_TRACE(withPlayer ? "with a player" : "without a player");
         if (withPlayer) {
-            ASSERT_NE(LoadVantu(0), nullptr);
+            ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
             PlayerObjectWorks[0]->pos = {600.0f, 0.0f, 0.0f};  // out of the probes' way
         }
         RunDisplayedFrames(3);
@@ -519,7 +573,7 @@ TEST_F(Stage0Test, StageClearPoseDrawsItsEffectModelAtThePlayer) {
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
     InitPlayerCommon();
-    ASSERT_NE(LoadVantu(0), nullptr);
+    ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
     ASSERT_EQ(PlayerWorks[0]->kind, 0);
     PlayerObjectWorks[0]->pos = {-60.0f, 0.0f, 0.0f};
     PlayerObjectWorks[0]->ang = {0, 0, 0};

@@ -403,7 +403,7 @@ TEST_F(StageSessionTest, ASecondSessionReplacesThePlayersAndTheIconRow) {
     CurrentStage = 13;
     PrepareGameSequence();
     PrepareGameSequence();
-    EXPECT_EQ(CountLevelTasks(1, "VantuExec"), 1);
+    EXPECT_EQ(CountLevelTasks(1, "VantuTheSprinter"), 1);
     EXPECT_EQ(CountLevelTasks(1, "Extra_Exec"), 1);
     // The icon row's work is its 52-byte record in the user slot.
     Task* first = TaskLevelHeads[1];
