@@ -12,6 +12,7 @@
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
 #include "src/figure/grimbolt/grimbolt.h"
+#include "src/object/stage_lights.h"
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/player_actions.h"
@@ -39,6 +40,11 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         InitPlayerCommon();
+        // A white ambient light without diffuse in the players' slot, as the
+        // sample stages set: the model shows its own colours.
+        ClearStageLightTables();
+        ResetStageLightState();
+        SetStageLightRecord(0, &kNeutralStageLight);
         task_ = LoadGrimbolt(0);
         ASSERT_NE(task_, nullptr);
         o_ = task_->objectWork;
