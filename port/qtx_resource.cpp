@@ -211,7 +211,7 @@ void QTX_ReleaseResourcePaks() {
 // ---------------------------------------------------------------- 2D rectangle
 
 void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float height, float depth, float s0, float t0,
-                       float s1, float t1, uint32_t color) {
+                       float s1, float t1, uint32_t color, int32_t filter) {
     RenderDevice* dev = GetRenderDevice();
     if (!dev || !record || !vxStream.buffer) return;
     // After the projection's division by depth the corners land on (x, y)-(x + w, y + h).
@@ -223,8 +223,8 @@ void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float 
     vxport::SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
     record->wrapS = 0;
     record->wrapT = 0;
-    record->minFilter = 1;
-    record->magFilter = 1;
+    record->minFilter = filter == 0 ? 0 : 1;
+    record->magFilter = filter == 0 ? 0 : 1;
     record->mip = 1;
     record->palette = -1;
     const VxTexBinding binding{record->texture,   record->wrapS, record->wrapT,  record->minFilter,

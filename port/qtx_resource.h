@@ -82,8 +82,9 @@ void QTX_FreeTexture(QTXTexture* texture);
 void QTX_ReleaseResourcePaks();
 
 // One textured rectangle of the 640 x 480 virtual screen; colour 0xRRGGBBAA.
+// filter: 1 linear (the default), 0 nearest.
 void QTX_DrawTexture2D(QTXTexture* texture, float x, float y, float width, float height, float depth, float s0,
-                       float t0, float s1, float t1, uint32_t color);
+                       float t0, float s1, float t1, uint32_t color, int32_t filter = 1);
 
 // The port's model file "qtx\model\cube2"; null when missing or refused.
 QTXModel* QTX_LoadModel();

@@ -1,16 +1,19 @@
 #include "src/advertise.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/win_debug.h"
 #include "platform/win_window.h"
 #include "port/pad.h"
 #include "port/qtx_asyn.h"
 #include "port/qtx_controller.h"
+#include "port/qtx_movie.h"
 #include "port/qtx_resource.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
@@ -467,8 +470,81 @@ void DrawFrontEnd() {
     if (g_page != PageTitle) DrawButtonGuidePicture();
 }
 
+// ---- The scripted movie ----
+
+enum class MovieRun { None, Playing, Done };
+MovieRun g_movieRun = MovieRun::None;
+
+void EndScriptedMovie() {
+    QTXMovieHolder* holder = MovieManagerExists() ? GetMovieManager() : nullptr;
+    if (holder != nullptr && holder->current != nullptr) {
+        holder->current->Stop();
+        holder->current->CloseHandle();
+        holder->manager->ReleaseMovie(holder->current);
+        holder->current = nullptr;
+    }
+    g_movieRun = MovieRun::Done;
+}
+
+void StartScriptedMovie() {
+    g_movieRun = MovieRun::Done;
+    QTXMovieHolder* holder = GetMovieManager();
+    if (holder->current != nullptr) return;  // another movie is playing
+    std::string path = "./resource/gd_PC/";
+    for (const char* c = g_active.movieName; *c != '\0'; ++c)
+        path += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    QTXMoviePlayer* player = holder->manager->CreateMovie();
+    if (player == nullptr) {
+        win::OutputDebugString("front end: the movie library is not running; no movie\n");
+        return;
+    }
+    const QTXMovieParams params{0, 24000000, 1024, 768, 3};
+    if (!player->OpenFile(path.c_str(), &params) || !player->Play(0)) {
+        const std::string line = "front end: cannot play the movie " + path + "\n";
+        win::OutputDebugString(line.c_str());
+        player->CloseHandle();
+        holder->manager->ReleaseMovie(player);
+        return;
+    }
+    holder->current = player;
+    g_movieRun = MovieRun::Playing;
+}
+
+// The picture centred at whole-pixel offsets on black, point-sampled, at the
+// largest whole scale that fits the 640 x 480 screen (scaled down to fit when
+// larger than it).
+void DrawMoviePicture(Ostrel::RenderCore::RenderTexture* picture) {
+    vxBegin2D();
+    DrawBlendedRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF000000u, 0xFF000000u);
+    if (picture == nullptr || picture->width <= 0 || picture->height <= 0) return;
+    const float w = float(picture->width), h = float(picture->height);
+    float scale = std::min(640.0f / w, 480.0f / h);
+    if (scale >= 1.0f) scale = std::floor(scale);
+    const float dw = std::floor(w * scale), dh = std::floor(h * scale);
+    const float x = std::floor((640.0f - dw) / 2.0f), y = std::floor((480.0f - dh) / 2.0f);
+    QTXTexture record{};
+    record.texture = picture;
+    QTX_DrawTexture2D(&record, x, y, dw, dh, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0);
+}
+
+// One frame of the scripted movie: the manager's update, then the picture; the
+// end (or an error) stops, closes and releases the player.
+void StepScriptedMovie() {
+    QTXMovieHolder* holder = GetMovieManager();
+    QTXMoviePlayer* player = holder->current;
+    if (player == nullptr) {
+        g_movieRun = MovieRun::Done;
+        return;
+    }
+    holder->manager->Update();
+    const int32_t state = player->GetState();
+    if (vxRenderDevice != nullptr) DrawMoviePicture(player->GetTexture());
+    if (state == kMovieEnded || state == kMovieError) EndScriptedMovie();
+}
+
 void AdvertiseInit();
 void AdvertiseFree() {
+    if (g_movieRun == MovieRun::Playing) EndScriptedMovie();
     ClearMenuTexts();
     g_textsPage = -1;
 }
@@ -522,6 +598,7 @@ void AdvertiseInit() {
     PadSwapPlayer = 0;
     Go(FrontEndResumePage != 0 ? PageMain : PageTitle);
     CompileScript(g_active);
+    g_movieRun = MovieRun::None;
     if (CardIndicatorTask == nullptr) StartCardIndicator();
 }
 
@@ -533,6 +610,14 @@ int32_t AdvertiseExec() {
     }
     ++g_frames;
     ++g_creditsScroll;
+    // The scripted movie plays in place of the menus, then the title waits.
+    if (g_active.kind == FrontEndScript::Movie && g_movieRun != MovieRun::Done) {
+        if (g_movieRun == MovieRun::None && g_frames >= g_active.afterFrames) StartScriptedMovie();
+        if (g_movieRun == MovieRun::Playing) {
+            StepScriptedMovie();
+            return 0;
+        }
+    }
     DrawFrontEnd();
     // The test switches outside the menus.
     if ((g_active.kind == FrontEndScript::Mode || g_active.kind == FrontEndScript::Demo) &&
@@ -650,6 +735,19 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
             name[4] <= '9')
             script.value = (name[3] - '0') * 10 + (name[4] - '0');
         if (!takeTail(2)) return false;
+    } else if (kind == "movie") {
+        script.kind = FrontEndScript::Movie;
+        if (parts.size() < 2) return false;
+        const std::string& name = parts[1];
+        if (name.empty() || name.size() >= sizeof script.movieName) return false;
+        for (char c : name)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.'))
+                return false;
+        // No way out of the data folder.
+        if (name == "." || name == "..") return false;
+        std::memcpy(script.movieName, name.c_str(), name.size() + 1);
+        if (!takeTail(2)) return false;
     } else if (kind == "quit" || kind == "title") {
         script.kind = kind == "quit" ? FrontEndScript::Quit : FrontEndScript::Title;
         if (!takeTail(1)) return false;
@@ -669,6 +767,12 @@ void ClearFrontEndScript() { g_scriptSet = false; }
 
 int32_t FrontEndFrames() { return g_frames; }
 int32_t FrontEndStarts() { return g_starts; }
+int32_t FrontEndMovieState() {
+    if (g_movieRun != MovieRun::Playing || !MovieManagerExists()) return 0;
+    QTXMoviePlayer* player = GetMovieManager()->current;
+    return player != nullptr ? player->GetState() : 0;
+}
+
 int32_t FrontEndCurrentPage() { return g_page; }
 int32_t FrontEndCursor() { return g_cursor; }
 const char* FrontEndNotice() { return g_notice; }

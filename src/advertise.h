@@ -27,6 +27,9 @@
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
 //   "demo:NAME[:F][:cC]"   as "mode:", in demo playback, as character C when given
+//   "movie:NAME[:F]"       play the movie file NAME (letters, digits, '_', '-'
+//                          and '.') of the data folder once, centred on black,
+//                          then the title waits
 // KORVALE_SAVE_FILE=N (1-99) makes the first front end of the run load save file
 // N, or start a new game in it when the file is missing or damaged.
 #pragma once
@@ -35,7 +38,7 @@
 struct ModeDescriptor;
 
 struct FrontEndScript {
-    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo, Garden, Kart, Continue, Option };
+    enum Kind : int32_t { Idle, Stage, Story, Quit, Title, Mode, Demo, Garden, Kart, Continue, Option, Movie };
     Kind kind = Idle;
     int32_t value = 0;  // stage, story, entry kind, course, save file or option row
     int32_t afterFrames = 60;
@@ -45,6 +48,7 @@ struct FrontEndScript {
     bool characterSet = false;  // Demo: "cN" named the character
     int32_t mission = 0;        // Stage
     int32_t optionValue = 0;    // Option
+    char movieName[64] = {};    // Movie: the file's name, 1-63 characters
 };
 
 // Frames between two scripted inputs.
@@ -60,6 +64,9 @@ void ClearFrontEndScript();
 // Frames the current front end has run, and how often it was started.
 int32_t FrontEndFrames();
 int32_t FrontEndStarts();
+// The state of the movie the script plays: 0 when none is playing, the player's
+// state otherwise.
+int32_t FrontEndMovieState();
 
 // The menus' pages.
 enum FrontEndPage : int32_t {

@@ -2,7 +2,8 @@
 //
 //   korvale-fixture sample-tree DIR [--config]
 //       writes the sample resource tree into DIR (see tools/fixture/sample_tree.h);
-//       with --config also DIR/Config/UserConfig.cfg with the default settings
+//       with --config also DIR/Config/UserConfig.cfg with the default settings;
+//       the movie resource/gd_PC/sample.sfd when ffmpeg is there
 //   korvale-fixture fuzz-corpus DIR
 //       writes the fuzz targets' seed corpora and reproducers into DIR/TARGET/
 //       and the target names into DIR/targets.txt (see tools/fixture/fuzz_corpus.h)
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     if (command == "sample-tree") {
         if (argc < 3 || argc > 4) return Usage();
         SampleTreeOptions options;
+        options.withMovie = true;
         if (argc == 4) {
             if (std::strcmp(argv[3], "--config") != 0) return Usage();
             options.withConfig = true;

@@ -458,7 +458,11 @@ TEST_F(WindowProcTest, AppInitStartsThePortAndTheGame) {
         EXPECT_EQ(DebugEnabled, c.debug);
         EXPECT_EQ(MetricsEnabled, 1);  // analytics allowed by default
         EXPECT_TRUE(QTXSoundPlayerTable::GetInstance()->started);
-        EXPECT_TRUE(GetMovieManager()->manager->initialized);
+        // The movie manager started the movie library: it makes players.
+        QTXMovieManager* movies = GetMovieManager()->manager;
+        QTXMoviePlayer* player = movies->CreateMovie();
+        EXPECT_NE(player, nullptr);
+        EXPECT_TRUE(movies->ReleaseMovie(player));
         EXPECT_NE(QTX_GetDataDllSymbol("sample_tree_version"), nullptr);
         EXPECT_NE(Ostrel::RenderCore::GetRenderDevice(), nullptr);
         EXPECT_NE(vxShaderSet, nullptr);

@@ -163,6 +163,14 @@ TEST_F(ProgramTest, FixtureWritesTheSampleTreeAndRefusesBadUsage) {
     EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/stg03D.REL"));
     EXPECT_TRUE(fs::is_regular_file(game_ + "/resource/gd_PC/POMUMAIN.REL"));
     EXPECT_FALSE(fs::exists(game_ + "/Config"));
+    // The first test movie, when ffmpeg is there: it opens with a pack header.
+    const std::string movie = game_ + "/resource/gd_PC/sample.sfd";
+    if (fs::is_regular_file(movie)) {
+        std::ifstream f(movie, std::ios::binary);
+        std::vector<char> head(4096);
+        f.read(head.data(), 4096);
+        EXPECT_EQ(std::string(head.data(), 4), std::string("\x00\x00\x01\xBA", 4));
+    }
     const std::vector<std::vector<std::string>> bad = {{Fixture()},
                                                        {Fixture(), "sample-tree"},
                                                        {Fixture(), "unknown", game_},
@@ -231,6 +239,17 @@ TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     Child c = Start({Program()}, game_, env, "play");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(400) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+}
+
+// The sample tree carries a movie; played by the front end's script it runs to
+// its end and the title waits, nothing of the game left at exit.
+TEST_F(ProgramTest, HeadlessRunPlaysTheSampleMovieToItsEnd) {
+    if (!fs::is_regular_file(game_ + "/resource/gd_PC/sample.sfd")) GTEST_SKIP() << "no ffmpeg: no sample movie";
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    env.push_back({"KORVALE_FRONTEND", "movie:sample.sfd:5"});
+    Child c = Start({Program()}, game_, env, "movie");
+    ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(400) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
 }
 

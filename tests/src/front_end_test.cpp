@@ -10,10 +10,16 @@
 #include <fstream>
 #include <vector>
 
+#include "cri/adx/adxm.h"
+#include "cri/adx/adxt.h"
+#include "cri/audio/stream_decoders.h"
+#include "cri/sofdec/mwply.h"
+#include "cri/sofdec/sfd.h"
 #include "platform/win_window.h"
 #include "port/qtx_path.h"
 #include "port/qtx_asyn.h"
 #include "port/pad.h"
+#include "port/qtx_movie.h"
 #include "src/adx.h"
 #include "src/player_input.h"
 #include "src/card.h"
@@ -30,6 +36,7 @@
 #include "src/story.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "tools/fixture/movie_writer.h"
 #include "tools/fixture/save_writer.h"
 
 namespace {
@@ -406,3 +413,91 @@ TEST_F(FrontEndTest, TitleWaitRestartsOnInputAndDoublesAfterAGame) {
     EXPECT_EQ(GameMainState, MainStateFrontEnd);
     EXPECT_EQ(DemoMode, 0);
 }
+
+namespace {
+
+TEST(FrontEndScriptTest, MovieNamesAreLettersDigitsAndThreeMarks) {
+    struct Case {
+        const char* text;
+        const char* name;  // null: refused
+        int32_t after;
+    } const cases[] = {
+        {"movie:sample.sfd", "sample.sfd", 60},
+        {"movie:Op_1-a.SFD:5", "Op_1-a.SFD", 5},
+        {"movie:", nullptr, 0},
+        {"movie:../x.sfd", nullptr, 0},
+        {"movie:a/b.sfd", nullptr, 0},
+        {"movie:a\\b", nullptr, 0},
+        {"movie:..", nullptr, 0},
+        {"movie:a b", nullptr, 0},
+        {"movie:x.sfd:5:6", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        FrontEndScript s;
+        s.value = 77;
+        EXPECT_EQ(ParseFrontEndScript(c.text, &s), c.name != nullptr) << c.text;
+        if (c.name == nullptr) {
+            EXPECT_EQ(s.value, 77) << c.text;  // untouched
+            continue;
+        }
+        EXPECT_EQ(s.kind, FrontEndScript::Movie) << c.text;
+        EXPECT_STREQ(s.movieName, c.name);
+        EXPECT_EQ(s.afterFrames, c.after) << c.text;
+    }
+    FrontEndScript s;
+    EXPECT_FALSE(ParseFrontEndScript(("movie:" + std::string(64, 'a')).c_str(), &s));
+}
+
+uint64_t g_movieTicks = 0;
+uint64_t MovieClock() { return g_movieTicks * 1000; }
+
+// The movie the script names plays once (its name taken lower-cased), then the
+// title waits; the player is gone.
+TEST_F(FrontEndTest, ScriptedMoviePlaysToItsEndThenTheTitleWaits) {
+    const fixture::MuxedMovie m = fixture::MakeMv320(2);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    std::ofstream("resource/gd_PC/sample.sfd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(m.file.data()), static_cast<std::streamsize>(m.file.size()));
+    g_movieTicks = 0;
+    sfd_SetTimerSource(MovieClock, 60000);
+    StartSoundFramework(nullptr, false, SoundOutput::None);
+    criAudio_InstallStreamDecoders();
+    ASSERT_TRUE(GetMovieManager()->manager->Initialize(nullptr, nullptr));
+    AttractDemoWaitFrames = 0;
+    Script("movie:SAMPLE.SFD:2");
+    std::vector<int32_t> states;
+    int ended = -1;
+    for (int frame = 0; frame < 900; ++frame) {
+        ++g_movieTicks;
+        for (int i = 0; i < 16 && MWSFSVR_IdleThrdProc(nullptr) == 1; ++i) {}
+        std::vector<float> out(800 * 2);
+        ADXT_RenderOutput(out.data(), 800, 2);
+        GameMainStep();
+        const int32_t s = FrontEndMovieState();
+        if (states.empty() || states.back() != s) states.push_back(s);
+        if (states.size() > 2 && s == 0) {
+            ended = frame;
+            break;
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 3, 0}));
+    // Its 90 pictures at 29.97 a second take 180 ticks.
+    EXPECT_GE(ended, 180);
+    EXPECT_LT(ended, 260);
+    EXPECT_EQ(GetMovieManager()->current, nullptr);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    for (int frame = 0; frame < 30; ++frame) GameMainStep();
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);  // waiting
+    EXPECT_EQ(FrontEndMovieState(), 0);
+    // A name with no file: nothing plays and the title waits.
+    Script("movie:none.sfd:1");
+    for (int frame = 0; frame < 10; ++frame) GameMainStep();
+    EXPECT_EQ(FrontEndMovieState(), 0);
+    EXPECT_EQ(GetMovieManager()->current, nullptr);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    DestroyMovieManager();
+    StopSoundFramework();
+    sfd_SetTimerSource(nullptr, 0);
+}
+
+}  // namespace

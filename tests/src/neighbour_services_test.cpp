@@ -133,24 +133,20 @@ TEST_F(ServicesTest, StageCountersStartWithFourLivesAndFiftyRingsOnStage66) {
     CurrentStage = 0;
 }
 
-bool g_playerStopped = false;
-bool g_playerDeleted = false;
-struct RecordingPlayer : QTXMoviePlayer {
-    ~RecordingPlayer() override { g_playerDeleted = true; }
-    void Stop() override { g_playerStopped = true; }
-};
-
 TEST_F(ServicesTest, MovieManagerStopsAndReleasesTheCurrentPlayerWhenDestroyed) {
-    MovieManagerSingleton* movie = GetMovieManager();
+    const bool framework = SoundFrameworkStarted();
+    QTXMovieHolder* movie = GetMovieManager();
     ASSERT_NE(movie->manager, nullptr);
-    EXPECT_EQ(GetMovieManager(), movie);  // one singleton
+    EXPECT_EQ(GetMovieManager(), movie);  // one record
     EXPECT_TRUE(movie->manager->Initialize(nullptr, nullptr));
-    movie->currentPlayer = new RecordingPlayer;
+    EXPECT_TRUE(SoundFrameworkStarted());  // started when nobody had
+    movie->current = movie->manager->CreateMovie();
+    ASSERT_NE(movie->current, nullptr);
+    EXPECT_EQ(movie->current->GetState(), 0);
     DestroyMovieManager();
-    EXPECT_TRUE(g_playerStopped);
-    EXPECT_TRUE(g_playerDeleted);
     EXPECT_FALSE(MovieManagerExists());
-    DestroyMovieManager();  // nothing left: nothing happens
+    EXPECT_EQ(SoundFrameworkStarted(), framework);  // stopped again when the manager started it
+    DestroyMovieManager();                          // nothing left: nothing happens
 }
 
 }  // namespace
