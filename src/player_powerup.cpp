@@ -29,48 +29,16 @@ SpeedUpWork* SpeedOf(Task* task) { return reinterpret_cast<SpeedUpWork*>(task->u
 BreathCounterWork* BreathOf(Task* task) { return reinterpret_cast<BreathCounterWork*>(task->userWork); }
 static_assert(sizeof(BreathCounterWork) <= sizeof(TaskUserWork), "the breath work fits the user work");
 
-// The running speed-ups of each player in the order they started. A
-// speed-up that ends while a later one of its player runs hands its saved
-// words on to that one, so that the last end writes back what the player
-// had before the first began.
-constexpr int kSpeedUpChain = 16;
-Task* SpeedUpChain[kPlayerSlotCount][kSpeedUpChain] = {};
-
-void ChainAdd(int32_t player, Task* task) {
-    for (Task*& slot : SpeedUpChain[player]) {
-        if (slot == nullptr) {
-            slot = task;
-            return;
-        }
-    }
-}
-
 void SpeedUpDestructor(Task* task) {
     SpeedUpWork* work = SpeedOf(task);
-    if (work == nullptr) return;
-    const int32_t player = work->player;
-    if (!Valid(player)) return;
-    Task** chain = SpeedUpChain[player];
-    int index = -1;
-    for (int i = 0; i < kSpeedUpChain; ++i)
-        if (chain[i] == task) index = i;
-    if (PlayerWork* p = PlayerWorks[player]) {
+    if (work == nullptr || !Valid(work->player)) return;
+    if (EndPhysicsKeep(work->player, task)) return;
+    // Not in the chain (it was full): put back what it kept all the same.
+    if (PlayerWork* p = PlayerWorks[work->player]) {
         p->physics.groundAcceleration = work->groundAcceleration;
         p->physics.freeRunSpeed = work->freeRunSpeed;
         p->physics.holdingFriction = work->holdingFriction;
     }
-    if (index < 0) return;
-    // The next later speed-up inherits what this one saved.
-    for (int i = index + 1; i < kSpeedUpChain; ++i) {
-        if (chain[i] == nullptr) continue;
-        SpeedUpWork* later = SpeedOf(chain[i]);
-        later->groundAcceleration = work->groundAcceleration;
-        later->freeRunSpeed = work->freeRunSpeed;
-        later->holdingFriction = work->holdingFriction;
-        break;
-    }
-    for (int i = index; i + 1 < kSpeedUpChain; ++i) chain[i] = chain[i + 1];
-    chain[kSpeedUpChain - 1] = nullptr;
 }
 
 void PlayKindVoice(int32_t voice) {
@@ -87,6 +55,63 @@ void DrownEndAction(Task* task) {
 void ResumeBgmDestructor(Task*) { ResumeBgm(); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Kept physics words
+
+namespace {
+
+// The running timed changes of each player in the order they began, with
+// where each keeps words 4, 15 and 26 (null: that word is not kept).
+constexpr int kKeepChain = 16;
+struct KeepLink {
+    Task* task;
+    float* kept[3];
+};
+KeepLink KeepChain[kPlayerSlotCount][kKeepChain] = {};
+
+float* PlayerWord(PlayerWork* p, int word) {
+    return word == 0   ? &p->physics.freeRunSpeed
+           : word == 1 ? &p->physics.groundAcceleration
+                       : &p->physics.holdingFriction;
+}
+
+}  // namespace
+
+void JoinPhysicsKeep(int32_t player, Task* task, float* freeRunSpeed, float* groundAcceleration,
+                     float* holdingFriction) {
+    if (!Valid(player) || task == nullptr) return;
+    for (KeepLink& link : KeepChain[player]) {
+        if (link.task == nullptr) {
+            link = {task, {freeRunSpeed, groundAcceleration, holdingFriction}};
+            return;
+        }
+    }
+}
+
+bool EndPhysicsKeep(int32_t player, Task* task) {
+    if (!Valid(player)) return false;
+    KeepLink* chain = KeepChain[player];
+    int index = -1;
+    for (int i = 0; i < kKeepChain; ++i)
+        if (chain[i].task == task) index = i;
+    if (index < 0) return false;
+    const KeepLink link = chain[index];
+    for (int word = 0; word < 3; ++word) {
+        if (link.kept[word] == nullptr) continue;
+        if (PlayerWork* p = PlayerWorks[player]) *PlayerWord(p, word) = *link.kept[word];
+        // The next later change keeping this word inherits what this one kept.
+        for (int i = index + 1; i < kKeepChain; ++i) {
+            if (chain[i].task != nullptr && chain[i].kept[word] != nullptr) {
+                *chain[i].kept[word] = *link.kept[word];
+                break;
+            }
+        }
+    }
+    for (int i = index; i + 1 < kKeepChain; ++i) chain[i] = chain[i + 1];
+    chain[kKeepChain - 1] = {};
+    return true;
+}
 
 int32_t PowerUpVoice(int32_t kind) {
     switch (kind) {
@@ -148,7 +173,7 @@ void PlayerSpeedUp(Task* task) {
     PlayJingleThenBgm("speedup.adx");
     PlayKindVoice(PowerUpVoice(p->kind));
     work->counter = 0;
-    ChainAdd(work->player, task);
+    JoinPhysicsKeep(work->player, task, &work->freeRunSpeed, &work->groundAcceleration, &work->holdingFriction);
     task->exec = &Vantu2PSpeedUpMan;
     task->destructor = &SpeedUpDestructor;
 }

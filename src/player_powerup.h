@@ -37,6 +37,17 @@ struct BreathCounterWork {
     uint32_t counter;
 };
 
+// Timed changes of a player's physics words (the speed-ups, the light-speed
+// charge) keep what the words held when they began. A change joins its
+// player's chain with where it keeps words 4, 15 and 26 (null: not kept).
+// Ending, it writes back what it keeps and hands that on to the next later
+// running change keeping the same word, so the last to end writes what the
+// first kept.
+void JoinPhysicsKeep(int32_t player, Task* task, float* freeRunSpeed, float* groundAcceleration,
+                     float* holdingFriction);
+// false: the task was not in the chain (nothing written).
+bool EndPhysicsKeep(int32_t player, Task* task);
+
 void StartPlayerSpeedUp(int32_t player);
 void PlayerSpeedUp(Task* task);
 void Vantu2PSpeedUpMan(Task* task);

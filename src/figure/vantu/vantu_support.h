@@ -1,18 +1,61 @@
-// What the hero family's exec and action machine call into that comes with
-// later work: the attacks, rails, boards and trick jumps, the two-player
-// specials, the action support routines (light-speed charge, rails, tricks,
-// position bar) and the water splash. Until they are built, every check
-// and offer here answers 0 (no change), every update does nothing and every
+// What the hero family's exec and action machine call into. Built: the
+// rubber unit's bounce, the light-speed charge, the rail trick's grade and
+// ramp bonus and the versus goal table. Still to come: the attacks, rails,
+// boards and the rest of the trick jump, the two-player specials, the
+// position bar and the water splash; until they are built, every check and
+// offer of those answers 0 (no change), every update does nothing and every
 // effect start makes nothing.
 #pragma once
 #include <cstdint>
 
 #include "src/figure/vantu/vantu.h"
 
+// ---- Versus goals ----
+struct VersusGoalRow {
+    int32_t stage;
+    float x, y, z;
+};
+static_assert(sizeof(VersusGoalRow) == 16, "a goal row is 16 bytes");
+constexpr int32_t kVersusGoalRows = 11;
+extern const VersusGoalRow* VersusGoalTable;  // kVersusGoalRows rows
+// The current stage's goal: its row index, the point in `out` (when given;
+// (0, 0, 0) without a row); kVersusGoalRows when the stage has no goal.
+int32_t GetVersusGoalPosition(VxVector* out);
+
+// ---- The rubber unit's bounce ----
+// With the rubber unit (upgrade bit 0x10) and the action button pressed:
+// action 69, motion 30, flags 0x0500, up speed -5.0, action timer 0, sound
+// 0x200A; 1. Otherwise 0.
+int32_t CheckVantuBounce(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
+// The bounce again from its second phase: the same with up speed -7.0 and
+// the action timer left as it is.
+int32_t CheckVantuBounceAgain(ObjectWork* object, PlayerWork* work);
+
+// ---- The light-speed charge ----
+// After a long spin-dash charge: the free-run speed (word 4) drops to 0.5
+// while a task watches the charge; it ends when the player misses, the
+// charged flag (0x0200) goes or the action button is released, and puts the
+// word back (handing it on as the speed-ups do, see JoinPhysicsKeep).
+void StartVantuLightSpinCharge(ObjectWork* object, PlayerWork* work);
+
+// ---- The rail trick jump ----
+// The grade of a trick jump off a rail by the forward speed v: the new
+// forward speed, the motion, the up speed and the trick step.
+struct VantuRailTrick {
+    float speed;
+    int16_t motion;
+    float upSpeed;
+    int8_t trickStep;
+};
+// `jumpSpeed` is the player's jump speed (word 6), the up speed of grade 3.
+VantuRailTrick GradeVantuRailTrick(float v, float jumpSpeed);
+// The speed bonus a ramp's scale gives grades 0 and 1: n = the hundredths
+// of the scale's fraction; (n - 100) x 0.2 from 51, 0.2 x n from 1, else 0.
+float VantuRampSpeedBonus(float scale);
+
 // ---- Checks and offers (0: nothing fired, nothing pushed) ----
 int32_t CheckVantuAttackButton(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 int32_t CheckVantuJetBoost(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
-int32_t CheckVantuBounce(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 int32_t CheckVantuSecondJump(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 int32_t OfferVantuLightSpeedAttack(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 int32_t CheckVantu2PSpecialAttack(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
