@@ -17,12 +17,14 @@ const StageDataNames kStageData[] = {
      {"objBackground0039", "objBackground0039"},
      {"texlist_bg39", "texlist_obj39"},
      {"bg39", "obj39"},
-     "korvaleDeathZones0039"},
+     "korvaleDeathZones0039",
+     "stg39"},
     {51,
      {"objBackground0051", "objBackground0051"},
      {"texlist_bg51", "texlist_obj51"},
      {"bg51", "obj51"},
-     "korvaleDeathZones0051"},
+     "korvaleDeathZones0051",
+     "stg51"},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two

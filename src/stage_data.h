@@ -19,6 +19,8 @@ struct StageDataNames {
     const char* texlistPacks[2];
     // The death-zone list (DeathZoneEntry rows ended by a null model), or null.
     const char* deathZones;
+    // The stage's music track, requested once both players have posed.
+    const char* music;
 };
 
 // The names of a stage, or null for a stage without any.

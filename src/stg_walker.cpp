@@ -36,8 +36,6 @@ VxTexlist* WalkerLandTexlist = nullptr;
 void* WalkerSetData = nullptr;
 ObjectList* WalkerObjectList = nullptr;
 VxObject* WalkerBackground[2] = {};
-const char* const kStg39Track = "stg39";
-const char* const kStg51Track = "stg51";
 
 namespace {
 
@@ -180,6 +178,12 @@ void Stg39Free() { FreeWalker(); }
 void Stg51Free() { FreeWalker(); }
 int32_t WalkerStageExec() { return 0; }
 
+// The stage's track from the stage-data table; a stage without one stays silent.
+static void RequestWalkerTrack() {
+    const StageDataNames* names = FindStageDataNames(WalkerStage);
+    if (names != nullptr && names->music != nullptr) RequestBgm(names->music);
+}
+
 void BgmStart(Task*) {
     // The stage's fade-in silences a stream still playing in slot 1.
     if (SequenceState == kSequenceFadeIn && StreamPlayerPlaying(kStreamSlotSecond)) StopStreamPlayer(kStreamSlotSecond);
@@ -188,14 +192,14 @@ void BgmStart(Task*) {
     if (WalkerStage == 51) {
         if (phase == 1 && frame == 29) {
             FadeInBgm(0);
-            RequestBgm(kStg51Track);
+            RequestWalkerTrack();
         } else if (phase != 1 || frame < 29) {
             StopBgm();
         }
     } else if (WalkerStage == 39) {
         if (phase == 0 && frame == 74) {
             FadeInBgm(0);
-            RequestBgm(kStg39Track);
+            RequestWalkerTrack();
         } else if ((phase == 0 && frame < 74) || phase == -1) {
             StopBgm();
         }

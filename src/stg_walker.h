@@ -42,6 +42,3 @@ struct ObjectList;
 extern ObjectList* WalkerObjectList;  // from the stage data, or null
 // The background object of each viewport (stage data; null until a stage sets it).
 extern VxObject* WalkerBackground[2];
-// Music track names of the two stages.
-extern const char* const kStg39Track;
-extern const char* const kStg51Track;

@@ -215,6 +215,43 @@ TEST_F(Stage0Test, TestCharacterShowsAsABoxOnTheFloor) {
     SweepDeferredFree(1);
 }
 
+// The set's rings near the start and its pedestal spawn and draw with the
+// sample tree's models where the set file puts them: golden blocks round each
+// ring's centre, a cyan base under the pedestal.
+TEST_F(Stage0Test, NearRingsAndThePedestalShowWhereTheSetPutsThem) {
+    ObjectWork player{};
+    PlayerObjectWorks[0] = &player;  // at the origin, where stage 0 starts
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    PlaceCamera();
+    RunDisplayedFrames(5);
+    const std::vector<uint8_t> picture = Frame();
+    PlayerObjectWorks[0] = nullptr;
+
+    int probed = 0;
+    for (const fixture::Stage0Placement& p : fixture::kStage0Placements) {
+        if (!p.nearStart) continue;
+        const bool ring = p.row == 0;
+        // A ring's front face at its centre; the pedestal base's front face.
+        const float y = ring ? p.y : fixture::kStage0PedestalHeight / 2;
+        const float z = ring ? p.z + fixture::kStage0RingHalf : p.z + fixture::kStage0PedestalHalf;
+        int px = 0, py = 0;
+        ProjectWorld(p.x, y, z, &px, &py);
+        ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+        const uint32_t c = Pixel(picture, px, py);
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        SCOPED_TRACE(std::string(ring ? "ring" : "pedestal") + " at " + std::to_string(px) + "," + std::to_string(py));
+        if (ring) EXPECT_TRUE(r > b + 0x40 && g > b + 0x40) << std::hex << c;
+        else EXPECT_TRUE(g > r + 0x40 && b > r + 0x40) << std::hex << c;
+        ++probed;
+    }
+    EXPECT_EQ(probed, 4);
+
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
 // The hero, loaded from the sample tree's files, stands at the origin drawn
 // by its current row's model: the cyan body box on the checker; costume 1 in
 // versus play draws the violet one.

@@ -63,7 +63,7 @@ TEST_F(WalkerStageTest, MusicFollowsTheStartShow) {
         EXPECT_EQ(SoundCallCount("RequestBgm"), c.request) << c.stage << " " << c.phase << " " << c.frame;
         EXPECT_EQ(SoundCallCount("FadeInBgm"), c.request) << c.stage << " " << c.phase << " " << c.frame;
         EXPECT_EQ(SoundCallCount("StopBgm"), c.stop) << c.stage << " " << c.phase << " " << c.frame;
-        if (c.request) EXPECT_EQ(CurrentBgmName(), c.stage == 51 ? kStg51Track : kStg39Track);
+        if (c.request) EXPECT_EQ(CurrentBgmName(), c.stage == 51 ? "stg51" : "stg39");
     }
 }
 
