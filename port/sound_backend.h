@@ -1,19 +1,44 @@
-// The sound back end's renderer side: the audio engine's heap, the sound renderer
-// and the sound output that pulls mixed blocks from it on the output's thread.
-// The audio library object that drives voices comes with its own layer; until
-// then voices are started on the renderer directly.
+// The sound back end: the audio engine's heap, the sound renderer, the sound
+// output that pulls mixed blocks from it, and the audio library object with its
+// 16 cue-sheet slots and 59 cue players.
 #pragma once
 #include <cstdint>
 
 class CriSoundRendererBasic;
 class CriSmpSoundOutput;
+class CriAuObjLoc;
+class CriAuCueSheetLoc;
+class CriAuCuePlayerLoc;
+
+constexpr int32_t kSoundBackendSheets = 16;
+constexpr int32_t kSoundBackendPlayers = 59;
 
 // Makes the 0xA00000-byte heap and the renderer (48,000 Hz, 128 samples, 100
-// voices of 2 channels) and attaches the output to it. A renderer that cannot be
-// made leaves the output silent (said once in the debug output); music plays on.
-// Returns true when the renderer runs.
+// voices of 2 channels), attaches the output to it, then makes the library object
+// "Tutorial", 16 cue sheets and 59 players. A renderer that cannot be made leaves
+// the output silent (said once in the debug output); music plays on. Returns true
+// when the renderer and the library run.
 bool InitSoundBackend();
-// Detaches the output (no render runs after it), then destroys the renderer.
+// Puts a cue sheet of `size` bytes into `slot` (0-15): every player stopped and
+// waited for (bounded), the slot's old sheet detached and unloaded, the bytes
+// copied into a buffer the back end keeps while the sheet uses it, loaded and
+// attached. False (and the slot left empty) when the sheet is refused.
+bool LoadCueSheet(int32_t slot, const void* data, uint32_t size);
+// Loads every sheet of a sound bank into its slot: the number of sheets loaded,
+// or -1 for a bank of another form (nothing loaded).
+int32_t LoadSoundBankData(const void* data, uint32_t size);
+// The frame's step: the library's update, then one output step.
+void UpdateSoundBackend();
+// Stops every player and waits for them (bounded), destroys the players, sheets
+// and library object, detaches the output, destroys the renderer, checks that the
+// engine heap holds no allocated block (listed in the debug output when it does)
+// and frees it.
 void ExitSoundBackend();
+// Allocated blocks the last ExitSoundBackend found in the engine heap before
+// freeing it (0 when everything was given back).
+int32_t SoundBackendBlocksLeftAtExit();
 CriSoundRendererBasic* SoundBackendRenderer();
 CriSmpSoundOutput* SoundBackendOutput();
+CriAuObjLoc* SoundBackendObject();
+CriAuCueSheetLoc* SoundBackendSheet(int32_t slot);
+CriAuCuePlayerLoc* SoundBackendPlayer(int32_t index);

@@ -17,7 +17,9 @@
 #include "cri/audio/sr_renderer.h"
 #include "cri/audio/sr_voice_source.h"
 #include "port/cri_smp_sound_output.h"
+#include "cri/audio/au_object.h"
 #include "tools/fixture/adx_encoder.h"
+#include "tools/fixture/csb_writer.h"
 
 namespace {
 
@@ -242,6 +244,68 @@ TEST(SoundBackendTest, AFileVoiceStreamsFromDiskToTheDevice) {
         best = std::max(best, std::min(Correlation(heardL, wantL), Correlation(heardR, wantR)));
     }
     EXPECT_GE(best, 0.99);
+}
+
+// A bank of one sheet in slot 5 whose cue 0x0001 plays a PCM waveform.
+std::vector<uint8_t> ToneBank(const std::vector<int16_t>& pcm) {
+    fixture::CsbSheet s;
+    s.cues.push_back({"tone", 1, "tone_syn"});
+    s.synths.push_back(fixture::CsbPrimitive("tone_syn", "tone_wave").Set(81, 1000).Set(82, 1000).Set(83, 1000));
+    s.elements.push_back({"tone_wave", fixture::CsbPcmBlockTable(1, 48000, pcm, false), 5, 1, 0, 48000,
+                          static_cast<uint32_t>(pcm.size())});
+    s.groups.push_back({"g", 8});
+    return fixture::BuildSoundBank({{5, fixture::BuildCsb(s)}});
+}
+
+TEST(SoundBackendTest, ACueFromABankPlaysThroughTheLibraryAndExitLeavesTheHeapEmpty) {
+    StartSoundFramework(nullptr, false, SoundOutput::None);
+    ASSERT_TRUE(InitSoundBackend());
+    std::vector<int16_t> pcm;
+    for (uint32_t i = 0; i < 2400; ++i) pcm.push_back(static_cast<int16_t>((i * 97) % 12000 - 6000 + 1));
+    const std::vector<uint8_t> bank = ToneBank(pcm);
+    ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
+    // Another form loads nothing; a sheet cut short is refused and leaves its slot empty.
+    const uint8_t junk[16] = {'J', 'U', 'N', 'K'};
+    EXPECT_EQ(LoadSoundBankData(junk, sizeof junk), -1);
+    EXPECT_FALSE(LoadCueSheet(6, bank.data() + 20, 40));
+    EXPECT_FALSE(LoadCueSheet(16, bank.data(), static_cast<uint32_t>(bank.size())));
+
+    CriAuCuePlayerLoc* player = SoundBackendPlayer(0);
+    ASSERT_NE(player, nullptr);
+    int32_t err = 1;
+    player->SetCueById(1, SoundBackendSheet(5), &err);
+    ASSERT_EQ(err, 0);
+    // Only the +30 degree speaker (front right) at half volume.
+    player->SetPan3dVolume(1.0f, 1.0f, &err);
+    player->SetPan3dAngle(30.0f, 1.0f, &err);
+    player->SetPan3dSpread(1.0f, 1.0f, &err);
+    player->SetVolume(0.5f, &err);
+    player->Start(&err);
+    ASSERT_EQ(err, 0);
+
+    CriSmpSoundOutput* output = SoundBackendOutput();
+    std::vector<float> left, right;
+    std::vector<float> block(6 * 128);
+    for (int frame = 0; frame < 40; ++frame) {
+        UpdateSoundBackend();
+        std::fill(block.begin(), block.end(), 0.0f);
+        output->Mix(block.data(), 128, 6);
+        for (int i = 0; i < 128; ++i) {
+            left.push_back(block[6 * i]);
+            right.push_back(block[6 * i + 1]);
+        }
+    }
+    size_t at = 0;
+    while (at < right.size() && std::fabs(right[at]) <= 1e-6f) ++at;
+    ASSERT_LE(at + pcm.size(), right.size());
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        ASSERT_NEAR(right[at + i], 0.5f * pcm[i] / 32768.0f, 1e-4f) << i;
+        ASSERT_NEAR(left[at + i], 0.0f, 1e-4f) << i;
+    }
+
+    ExitSoundBackend();
+    EXPECT_EQ(SoundBackendBlocksLeftAtExit(), 0);
+    StopSoundFramework();
 }
 
 }  // namespace
