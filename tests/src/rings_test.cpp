@@ -62,7 +62,7 @@ protected:
         ResetStageCounters();
         CollisionResetAll();
         crt::srand(99);
-        ASSERT_NE(LoadVantu(0), nullptr);
+        ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);  // the common player body
         player_ = PlayerTasks[0];
         PlayerObjectWorks[0]->pos = {0, 0, 0};
         CreateParticleCoreTask();
