@@ -624,6 +624,63 @@ LandCarryRecord* CarryCallbackOf(Task* owner, const PlayerWork* work) {
     return record != nullptr && record->callback != 0 ? record : nullptr;
 }
 
+}  // namespace
+
+float PlayerFloorProbeRadius(const PlayerWork* work, bool surfaceFrameEntry, bool rising) {
+    const PlayerPhysicsParams& P = work->physics;
+    const float vx = work->localSpeed.x;
+    if (vx >= P.topSpeedBand || (work->previousSurfaceAttributes & 0x100) != 0 || (!rising && surfaceFrameEntry))
+        return 5.1f;
+    if (vx >= P.walkSpeed) return 4.1f + (vx - P.walkSpeed) / (P.topSpeedBand - P.walkSpeed);
+    return 4.1f;
+}
+
+bool ProbePlayerFloorContinuation(const VxObject* entry, const LandSphereQuery& query, const VxVector& position,
+                                  const VxVector& up, float reach, float radius, bool headedIntoWall,
+                                  LandContact* contact) {
+    // The probe writes the shared contact list: the caller's contacts come
+    // back whatever it finds.
+    static LandContact savedContacts[kLandContactMax];
+    static LandContactTriangle savedTriangles[kLandContactMax];
+    const int32_t savedCount = LandContactCount;
+    const int kept = std::clamp(int(savedCount), 0, kLandContactMax);
+    std::copy(LandContacts, LandContacts + kept, savedContacts);
+    std::copy(LandContactTriangles, LandContactTriangles + kept, savedTriangles);
+
+    LandSphereQuery probe = query;
+    probe.radius = radius;
+    probe.centre = Add(position, Scale(up, 4.0f - reach));
+    int found = -1;
+    if (CollideSphereWithLandPolygons(entry, &probe, 0)) {
+        for (int c = 0; c < LandContactCount && c < kLandContactMax; ++c) {
+            if (Dot(LandContacts[c].orientedNormal, up) < kFloorCos) continue;
+            if (found < 0 || LandContacts[c].endDistance < LandContacts[found].endDistance) found = c;
+        }
+    }
+    const LandContact floor = found >= 0 ? LandContacts[found] : LandContact{};
+
+    std::copy(savedContacts, savedContacts + kept, LandContacts);
+    std::copy(savedTriangles, savedTriangles + kept, LandContactTriangles);
+    LandContactCount = savedCount;
+    if (found < 0) return false;
+
+    LandContact k = floor;
+    if (headedIntoWall) {
+        k.resolvedCentre = contact->resolvedCentre;
+        k.tangentialVelocity = contact->tangentialVelocity;
+    } else {
+        const VxVector& n = floor.orientedNormal;
+        const VxVector& p = contact->resolvedCentre;
+        const VxVector dropped = Sub(p, Scale(n, Dot(Sub(p, floor.contactPoint), n)));
+        k.resolvedCentre = Add(dropped, Scale(n, query.radius));
+        k.tangentialVelocity = Add(contact->tangentialVelocity, Sub(floor.contactPoint, contact->contactPoint));
+    }
+    *contact = k;
+    return true;
+}
+
+namespace {
+
 // The contact has no owner or the floor owner changed: how the body follows
 // the accepted floor's sphere. The carry callback may move the body first.
 void PlacePlayerOnFloor(ObjectWork* object, PlayerWork* work, LandMove* m) {
@@ -736,15 +793,35 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
         const float speed = Length(v->velocity);
         // The floor candidate: the lowest accepted floor contact. A contact
         // steeper than the floor cone that faces against gravity is taken
-        // against the gravity's up instead (found by gravity).
+        // against the gravity's up instead (found by gravity); any other
+        // contact is looked at again with a wider sphere for the floor going
+        // on past it, unless the player is held or the entry is wall-like.
         int floorIndex = -1;
         bool floorByGravity = false;
-        for (int c = 0; c < LandContactCount; ++c) {
-            const LandContact& k = LandContacts[c];
+        bool floorByProbe = false;
+        LandContact floorContact{};
+        const int hitCount = std::clamp(int(LandContactCount), 0, kLandContactMax);
+        const bool probeRising = work->localSpeed.y > 0.0f;
+        for (int c = 0; c < hitCount; ++c) {
+            LandContact k = LandContacts[c];
+            const float g = Dot(k.orientedNormal, Gravity.direction);
+            const bool floorLike = Dot(k.orientedNormal, m.up) >= kFloorCos;
+            const bool byGravity = !floorLike && g < 0.0f && -g >= kFloorCos;
+            bool byProbe = false;
+            if (!floorLike && !byGravity) {
+                if ((previousFlags & kPlayerFlagHeld) != 0 || (attributes & 0x401000) != 0) continue;
+                // A floor met directly is taken before one the wider sphere
+                // finds past a steep contact.
+                if (floorIndex >= 0 && !floorByProbe) continue;
+                const bool headedIntoWall =
+                    Dot(queryMove, k.orientedNormal) < 0.0f && Dot(k.orientedNormal, m.up) >= kOverhangCos;
+                const float radius = PlayerFloorProbeRadius(work, (attributes & 0x100) != 0, probeRising);
+                if (!ProbePlayerFloorContinuation(entries[i].object, q, object->pos, m.up, reach, radius,
+                                                  headedIntoWall, &k))
+                    continue;
+                byProbe = true;
+            }
             const VxVector& n = k.orientedNormal;
-            const float g = Dot(n, Gravity.direction);
-            const bool byGravity = !(Dot(n, m.up) >= kFloorCos);
-            if (byGravity && !(g < 0.0f && -g >= kFloorCos)) continue;
             // A floor on another object continues the accepted one only
             // when it lies near and not behind its plane.
             if (m.floor && entries[i].object != m.floorObject) {
@@ -757,10 +834,11 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
                 continue;
             if (!(Dot(n, Gravity.direction) < 0.0f) && !wasDown) continue;
             // On the body's side: not above the sphere centre, and not well
-            // behind the body while it moves on the ground.
+            // behind the body while it moves on the ground; a floor the
+            // wider sphere found counts as confirmed.
             const VxVector toContact = Sub(k.contactPoint, queryCentre);
-            if (Dot(toContact, m.up) > 0.0f) continue;
-            if (looksAhead) {
+            if (!byProbe && Dot(toContact, m.up) > 0.0f) continue;
+            if (looksAhead && !byProbe) {
                 VxVector d = toContact;
                 if (m.surfaceFrame) d = Sub(d, Scale(m.up, Dot(d, m.up)));
                 if (Dot(Unit(d), forward) < -0.4f) continue;
@@ -770,13 +848,16 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
                   byGravity))
                 continue;
             if (work->localSpeed.y > 0.0f && grounded && !byGravity) continue;
-            if (floorIndex < 0 || k.endDistance < LandContacts[floorIndex].endDistance) {
+            if (floorIndex < 0 || (floorByProbe && !byProbe) ||
+                (floorByProbe == byProbe && k.endDistance < floorContact.endDistance)) {
                 floorIndex = c;
                 floorByGravity = byGravity;
+                floorByProbe = byProbe;
+                floorContact = k;
             }
         }
         if (floorIndex >= 0) {
-            const LandContact& k = LandContacts[floorIndex];
+            const LandContact& k = floorContact;
             int32_t code;
             if (rotated) {
                 m.move = k.tangentialVelocity;

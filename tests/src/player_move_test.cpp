@@ -704,3 +704,137 @@ TEST_F(PlayerMoveTest, CarryCallbackOfTheFloorMovesTheBody) {
 }
 
 }  // namespace
+
+// The wider sphere's radius follows the speed between words 9 and 13 and is
+// 5.1 at top speed or on surface-frame ground.
+TEST_F(PlayerMoveTest, FloorProbeRadiusFollowsTheSpeed) {
+    p_->physics.walkSpeed = 2.0f;
+    p_->physics.topSpeedBand = 6.0f;
+    struct Case {
+        const char* what;
+        float vx;
+        uint32_t previousAttributes;
+        bool surfaceFrameEntry, rising;
+        float radius;
+    };
+    const Case cases[] = {
+        {"standing", 0.0f, 0, false, false, 4.1f},
+        {"below word 9", 1.99f, 0, false, false, 4.1f},
+        {"at word 9", 2.0f, 0, false, false, 4.1f},
+        {"half way", 4.0f, 0, false, false, 4.6f},
+        {"just below word 13", 5.0f, 0, false, false, 4.85f},
+        {"at word 13", 6.0f, 0, false, false, 5.1f},
+        {"after a surface-frame floor", 0.0f, 0x100, false, true, 5.1f},
+        {"surface-frame entry, not rising", 0.0f, 0, true, false, 5.1f},
+        {"surface-frame entry, rising", 0.0f, 0, true, true, 4.1f},
+    };
+    for (const Case& c : cases) {
+        p_->localSpeed = {c.vx, 0.0f, 0.0f};
+        p_->previousSurfaceAttributes = c.previousAttributes;
+        EXPECT_NEAR(PlayerFloorProbeRadius(p_, c.surfaceFrameEntry, c.rising), c.radius, 1e-5f) << c.what;
+    }
+}
+
+// The second look finds the floor of the entry under a body beside a wall:
+// moving along the wall the sphere settles on the floor's plane and the
+// tangential velocity moves with the contact; headed into the wall the wall's
+// resolution stays. Nothing in reach leaves the contact and the contact list
+// untouched.
+TEST_F(PlayerMoveTest, FloorProbeTakesTheFloorPastAWall) {
+    const VxObject* joined = nullptr;
+    LandCollectNear(-146.0f, 0.5f, kJoinedZ, 200.0f);
+    for (int i = 0; i < LandNearCount; ++i)
+        if ((LandNearList[i].attributes & 0x80000) != 0) joined = LandNearList[i].object;
+    ASSERT_NE(joined, nullptr);
+
+    LandSphereQuery q{};
+    q.radius = 5.0f;
+    q.centre = {-146.0f, 5.3f, kJoinedZ};
+    q.velocity = {0.0f, 0.0f, -1.0f};
+    CollectNearbyLandPolygons(&q);
+    LandContact wall{};
+    wall.orientedNormal = wall.normal = {1.0f, 0.0f, 0.0f};
+    wall.contactPoint = {-150.0f, 5.3f, kJoinedZ};
+    wall.resolvedCentre = {-145.0f, 5.3f, kJoinedZ - 1.0f};
+    wall.tangentialVelocity = {0.0f, 0.0f, -1.0f};
+    LandContactCount = 1;
+    LandContacts[0] = wall;
+
+    LandContact k = wall;
+    ASSERT_TRUE(
+        ProbePlayerFloorContinuation(joined, q, {-146.0f, 0.5f, kJoinedZ}, {0.0f, 1.0f, 0.0f}, 0.2f, 5.1f, false, &k));
+    EXPECT_NEAR(k.orientedNormal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(k.contactPoint.y, 0.0f, 1e-4f);
+    // Dropped onto y = 0, raised by the query's radius.
+    EXPECT_NEAR(k.resolvedCentre.x, -145.0f, 1e-4f);
+    EXPECT_NEAR(k.resolvedCentre.y, 5.0f, 1e-4f);
+    EXPECT_NEAR(k.resolvedCentre.z, kJoinedZ - 1.0f, 1e-3f);
+    const VxVector shift = {k.contactPoint.x - wall.contactPoint.x, k.contactPoint.y - wall.contactPoint.y,
+                            k.contactPoint.z - wall.contactPoint.z};
+    EXPECT_NEAR(k.tangentialVelocity.x, shift.x, 1e-4f);
+    EXPECT_NEAR(k.tangentialVelocity.y, shift.y, 1e-4f);
+    EXPECT_NEAR(k.tangentialVelocity.z, -1.0f + shift.z, 1e-4f);
+    // The caller's contact list is as it was.
+    EXPECT_EQ(LandContactCount, 1);
+    EXPECT_EQ(LandContacts[0].contactPoint.x, -150.0f);
+
+    LandContact headed = wall;
+    ASSERT_TRUE(ProbePlayerFloorContinuation(joined, q, {-146.0f, 0.5f, kJoinedZ}, {0.0f, 1.0f, 0.0f}, 0.2f, 5.1f, true,
+                                             &headed));
+    EXPECT_NEAR(headed.orientedNormal.y, 1.0f, 1e-5f);
+    EXPECT_EQ(headed.resolvedCentre.x, wall.resolvedCentre.x);
+    EXPECT_EQ(headed.resolvedCentre.y, wall.resolvedCentre.y);
+    EXPECT_EQ(headed.tangentialVelocity.z, wall.tangentialVelocity.z);
+
+    // 4.1 from 0.5 above the floor, lowered by 0.2: the sphere ends 0.2
+    // above it and finds nothing.
+    LandContact missed = wall;
+    EXPECT_FALSE(ProbePlayerFloorContinuation(joined, q, {-146.0f, 0.5f, kJoinedZ}, {0.0f, 1.0f, 0.0f}, 0.2f, 4.1f,
+                                              false, &missed));
+    EXPECT_EQ(missed.orientedNormal.x, 1.0f);
+    EXPECT_EQ(missed.resolvedCentre.x, wall.resolvedCentre.x);
+    EXPECT_EQ(LandContactCount, 1);
+    EXPECT_EQ(LandContacts[0].contactPoint.y, 5.3f);
+}
+
+// In the move: a runner on the ground half a unit above the floor beside a
+// wall of the floor's entry touches only the wall; at top speed the wider
+// sphere reaches the floor and the runner stands on it. Slow, the sphere is
+// too small; held, the contact goes straight to the walls.
+TEST_F(PlayerMoveTest, RunnerBesideAWallIsKeptOnTheFloorByTheWiderSphere) {
+    struct Case {
+        const char* what;
+        float vx;
+        uint16_t flags;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"top speed", 6.0f, kPlayerFlagOnGround, true},
+        {"slow", 0.5f, kPlayerFlagOnGround, false},
+        {"held", 6.0f, kPlayerFlagOnGround | kPlayerFlagHeld, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p_->physics.groundFollowReach = 0.2f;
+        p_->physics.bodyHeight = 10.0f;
+        p_->physics.walkSpeed = 2.0f;
+        p_->physics.jogSpeed = 3.0f;
+        p_->physics.topSpeedBand = 6.0f;
+        p_->previousSurfaceAttributes = 0;
+        p_->previousObjectFlags = c.flags;
+        p_->lastFloor = nullptr;
+        AnalogInput[0] = {0, 1.0f};  // a held stick: no stop at an edge
+        o_->pos = {-146.0f, 0.5f, kJoinedZ};
+        o_->flags = c.flags;
+        o_->ang = {0, 0xC000, 0};
+        v_->target = {0, 0xC000, 0};
+        p_->localSpeed = {c.vx, 0.0f, 0.0f};
+        v_->velocity = {0.0f, 0.0f, -1.0f};
+        Move();
+        EXPECT_EQ((o_->flags & kPlayerFlagOnGround) != 0, c.stands);
+        if (c.stands) {
+            EXPECT_NEAR(o_->pos.y, 0.0f, 1e-3f);
+            EXPECT_NEAR(o_->pos.z, kJoinedZ - 1.0f, 1e-3f);
+        }
+    }
+}
