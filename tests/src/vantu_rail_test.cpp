@@ -29,6 +29,7 @@
 #include "src/playersub.h"
 #include "src/screen_viewport.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/task.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pe_writer.h"
@@ -302,10 +303,12 @@ protected:
         CurrentStage = 0;
     }
     PlayerWork& work() { return vantu_.player; }
-    // A data module holding the listed rail cameras.
+    // A data module holding the listed rail cameras, or the sample tree's
+    // three (an empty list).
     void WriteCameras(testtree::ResourceTree& tree, std::initializer_list<int> which) {
         fixture::PeDataModuleBuilder module;
         module.Export("sample_tree_version", module.AddWords({1}));
+        if (which.size() == 0) fixture::WriteSampleRailCameras(module);
         for (int n : which)
             module.Export("korvaleRailTrickCamera" + std::to_string(n),
                           fixture::AddModuleMotion(module, fixture::RailTrickCameraMotion(n)));
@@ -323,7 +326,12 @@ protected:
 
 TEST_F(VantuTrickTest, TheJumpIsGradedBySpeedWithTheRampBonusVoiceAndCamera) {
     testtree::ResourceTree tree;
-    WriteCameras(tree, {0, 1, 2});
+    WriteCameras(tree, {});
+    for (int n = 0; n < 3; ++n) {
+        const auto* motion = static_cast<const VxMotion*>(FindStageTable(StageTable::RailTrickCameras, n));
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->frameCount, fixture::kRailTrickCameraFrames[n]);
+    }
     struct Case {
         int8_t kind;
         float v;
