@@ -1,7 +1,8 @@
-// The scientist's logic step (µs) over a 600-step scripted demo on generated
-// land: his exec (ground contact, action state machine, physics, motion,
-// shapes), beside the same run's collision pass and land-cache update; mean
-// and 99th percentile of the steps. The input runs back and forth, jumps
+// The logic step (µs) of the first complete characters, the scientist and the
+// hero, over a 600-step scripted demo on generated land: the character's exec
+// (ground contact, action state machine, physics, motion, shapes), beside the
+// same run's collision pass and land-cache update; mean and 99th percentile
+// of the steps. The input runs back and forth, jumps
 // every 120 steps and presses the action button every 90.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "src/c_colli.h"
 #include "src/figure/grimbolt/grimbolt.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/land.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
@@ -85,15 +87,15 @@ Percentiles Of(std::vector<double> v) {
     return p;
 }
 
-void BM_ScientistDemoStep(benchmark::State& state) {
+void DemoSteps(benchmark::State& state, Task* (*load)(int32_t)) {
     Land land(60, 10.0f);  // 7,200 triangles over 600 x 600
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
     std::vector<double> execs, passes, caches;
     for (auto _ : state) {
-        Task* task = LoadGrimbolt(0);
+        Task* task = load(0);
         if (task == nullptr) {
-            state.SkipWithError("no scientist");
+            state.SkipWithError("no character");
             break;
         }
         task->objectWork->flags = 0x0001;
@@ -123,9 +125,9 @@ void BM_ScientistDemoStep(benchmark::State& state) {
             total += std::chrono::duration<double>(t3 - t0).count();
         }
         state.SetIterationTime(total);
-        state.counters["scientist_x"] = task->objectWork->pos.x;
-        // Only the scientist goes between runs: the land manager's task keeps
-        // the near lists the moves read (his next load replaces the window).
+        state.counters["character_x"] = task->objectWork->pos.x;
+        // Only the character goes between runs: the land manager's task keeps
+        // the near lists the moves read (its next load replaces the window).
         FreeTask(task);
         SweepDeferredFree(1);
     }
@@ -141,6 +143,9 @@ void BM_ScientistDemoStep(benchmark::State& state) {
     ActionButtons[0] = ActionButtonBytes{};
     PlayerControlEnabled[0] = 0;
 }
+void BM_ScientistDemoStep(benchmark::State& state) { DemoSteps(state, &LoadGrimbolt); }
+void BM_HeroDemoStep(benchmark::State& state) { DemoSteps(state, &LoadVantu); }
 BENCHMARK(BM_ScientistDemoStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeroDemoStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -81,6 +81,9 @@ enum class StageTable {
     VersusPoseCameras,  // per character kind: the two-player start pose's camera motion
     FluteModels,        // 0 the common flute, 1 the fox walker's, 2 the scientist walker's
     NoteModels,         // the two note colours
+    // The rail trick's camera motions: 0 the best grade, 1 the second, 2 the
+    // robot double's second.
+    RailTrickCameras,
 };
 
 // The exported name of a table for a character kind ("" when the table has no

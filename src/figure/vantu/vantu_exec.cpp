@@ -388,7 +388,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             CalcPlayerRideAccel(object, work, velocity, action == 77 ? 13.8f : 7.82f);
             IntegratePlayerSpeed(object, work, velocity);
             PlayerCollideAndMove(object, velocity, work);
-            MoveVantuAttackAction(object, velocity, work, vantu);
+            UpdateVantuBoard(velocity, object, work);
             break;
         case 78:
         case 82:

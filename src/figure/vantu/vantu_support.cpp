@@ -163,14 +163,7 @@ int32_t StartVantu2PSpecial(int32_t, ObjectWork*, PlayerWork*, VantuWork*) { ret
 void StartVantuRailGrind(ObjectWork*, PlayerWork*, VantuWork*) {}
 void StartVantuPathHang(ObjectWork*, PlayerWork*, VantuWork*) {}
 void StartVantuRampLaunch(ObjectWork*, PlayerWork*, VantuWork*) {}
-void StartPosBar2P(int32_t) {}
 
-void UpdateVantuGrind(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
-void UpdateVantuHang(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
-void UpdateVantuLift(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
-void UpdateVantuThrow(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
-void UpdateVantuRideThrow(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
-void UpdateVantuPickUp(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
 void MoveVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
 
 void StartVantuWaterSplash(int32_t) {}

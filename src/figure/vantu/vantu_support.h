@@ -1,10 +1,10 @@
 // What the hero family's exec and action machine call into. Built: the
-// rubber unit's bounce, the light-speed charge, the rail trick's grade and
-// ramp bonus and the versus goal table. Still to come: the attacks, rails,
-// boards and the rest of the trick jump, the two-player specials, the
-// position bar and the water splash; until they are built, every check and
-// offer of those answers 0 (no change), every update does nothing and every
-// effect start makes nothing.
+// rubber unit's bounce, the light-speed charge, lifting and throwing, the
+// rail grind, the rail trick, hanging, the board's spray and requests, the
+// versus goal table and position bar. Still to come: the attacks, the starts
+// of the rails and boards, the two-player specials and the water splash;
+// until they are built, every check and offer of those answers 0 (no change),
+// every update does nothing and every effect start makes nothing.
 #pragma once
 #include <cstdint>
 
@@ -73,15 +73,43 @@ int32_t StartVantu2PSpecial(int32_t request, ObjectWork* object, PlayerWork* wor
 void StartVantuRailGrind(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 void StartVantuPathHang(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 void StartVantuRampLaunch(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
+// The versus position bar: one task while a bar lives (`PosBar2PTask`),
+// freed with the stage's tasks. `player` is not used: the bar shows both.
 void StartPosBar2P(int32_t player);
+extern Task* PosBar2PTask;
+// The bar's progress of players 0 and 1 (0 to 1; 0 without a bar).
+float PosBar2PProgress(int32_t player);
+
+// ---- Rails, hanging and the board ----
+// The rail grind (action 71), before the straight integration: the body lies
+// along the rail and faces along it; the crouch follows the action button
+// (the lean frame kept); gravity, the drag above the crouch's threshold, a
+// bending rail and the stick make the acceleration; while the controller
+// leaves the frame to game code (state 13) the lean frame follows the lean,
+// and a lean to the other side first brings the frame back to exactly 0 before
+// the motion changes sides; leaning too far or too slowly costs the balance
+// (the charge timer counts the frames off balance).
+void UpdateVantuGrind(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
+// The trick jump off a rail over a trick ramp (partner kind 20) with the jump
+// button: action 73, graded by speed (voice, camera motion, ramp bonus); 1
+// when it started.
+int32_t CheckVantuGrindTrick(VantuWork* vantu, PlayerWork* work, ObjectWork* object);
+// Hanging from a path (action 72): the body hangs below the path and faces
+// along it; gravity and the drag make the acceleration.
+void UpdateVantuHang(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
+// The board (actions 76 and 77, after the move): spray, carve sound and lean.
+void UpdateVantuBoard(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+// The object requests the board honours (9, 15, 17, 33, 36, 37); 1 when one
+// was taken (17 only sets automatic steering and answers 0).
+int32_t CheckVantuBoardRequest(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+
+// ---- Lifting, throwing and picking up (0/1: whether the action changed) ----
+int32_t UpdateVantuLift(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
+int32_t UpdateVantuThrow(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
+int32_t UpdateVantuRideThrow(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
+int32_t UpdateVantuPickUp(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 
 // ---- Per-action updates ----
-void UpdateVantuGrind(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
-void UpdateVantuHang(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
-void UpdateVantuLift(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
-void UpdateVantuThrow(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
-void UpdateVantuRideThrow(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
-void UpdateVantuPickUp(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 // The physics of the attack, rail and board actions.
 void MoveVantuAttackAction(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 
