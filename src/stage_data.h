@@ -81,6 +81,10 @@ enum class StageTable {
     VersusPoseCameras,  // per character kind: the two-player start pose's camera motion
     FluteModels,        // 0 the common flute, 1 the fox walker's, 2 the scientist walker's
     NoteModels,         // the two note colours
+    // The treasure hunt, per stage number: the hint key table (HuntHintRow
+    // rows ended by kind -1) and the hint file's name (a NUL-ended string).
+    HuntHintRows,
+    HuntHintFile,
 };
 
 // The exported name of a table for a character kind ("" when the table has no
