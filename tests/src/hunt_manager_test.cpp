@@ -472,6 +472,42 @@ TEST_F(HuntTest, NoBeepWhilePausedOrOutsidePlay) {
     }
 }
 
+TEST_F(HuntTest, TwoPlayerRadarLevelsAndTheAlternativesFarBeep) {
+    struct Case {
+        float d0, d1;
+        int8_t kind1;
+        uint8_t level0, level1;
+        uint32_t period;  // 0: no beep
+    } cases[] = {{600.0f, 250.0f, 4, 0, 2, 32},
+                 {600.0f, 350.0f, 15, 0, 1, 0},
+                 {400.0f, 350.0f, 15, 1, 1, 64},
+                 {600.0f, 250.0f, 15, 0, 2, 32},
+                 {90.0f, 501.0f, 4, 3, 0, 16}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        TwoPlayers(2);
+        works[1].kind = c.kind1;
+        PlaySubModeByte = 4;
+        ASSERT_NE(Start(), nullptr);
+        Register(9, 0, 0.0f);
+        Place();
+        objects[0].pos = VxVector{c.d0, 0.0f, 0.0f};
+        objects[1].pos = VxVector{0.0f, 0.0f, c.d1};
+        std::vector<uint32_t> frames, expected;
+        for (uint32_t f = 1; f <= 128; ++f) {
+            StageLogicFrames = f;
+            Step();
+            if (TakeBeeps() > 0) frames.push_back(f);
+            if (c.period != 0 && f % c.period == 0) expected.push_back(f);
+        }
+        EXPECT_EQ(frames, expected) << c.d0 << " " << c.d1;
+        EXPECT_EQ(HuntManager->radarLevels[0], c.level0) << c.d0;
+        EXPECT_EQ(HuntManager->radarLevels[1], c.level1) << c.d1;
+        EXPECT_EQ(HuntManager->nearVoices, c.d0 < 100.0f ? 1 : 0) << c.d0;
+    }
+}
+
 int32_t ShownTechniquePoints() {
     for (Task* t = TaskLevelHeads[3]; t != nullptr;) {
         if (t->name != nullptr && std::strcmp(t->name, "DispTechniqueScore") == 0 && t->userWork != nullptr) {

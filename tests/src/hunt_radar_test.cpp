@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/game_flow.h"
@@ -183,6 +184,55 @@ TEST_F(HuntRadar, NothingIsDrawnWhileHiddenPausedOrCleared) {
         const std::vector<uint8_t> f = Radar(0);
         EXPECT_TRUE(Is(f, 280, 424, 0xFF000000u)) << c;
     }
+}
+
+// Two players at 640 x 480 (4:3, so 30 to the right): viewport 0's icons from
+// x 142 + 32 j, viewport 1's from 462 + 32 j, j the viewer's finds; the split
+// viewport is set to the whole screen for the radar and given back.
+TEST_F(HuntRadar, TwoPlayerRadarsFollowEachViewersFinds) {
+    ObjectWork object1{};
+    PlayerWork player1;
+    std::memset(static_cast<void*>(&player1), 0, sizeof player1);
+    player1.kind = 15;  // the alternative character: far between 300 and 500
+    PlayerObjectWorks[1] = &object1;
+    PlayerWorks[1] = &player1;
+    TwoPlayerMode = 1;
+    SplitScreen = 1;
+    Piece(0, 50.0f);
+    work.slots[0] = HuntCandidate{kHuntFound, 0, 0, {50.0f, 0.0f, 0.0f}};  // player 0's first find
+    Piece(1, 400.0f);
+    auto draw = [&](int viewport) {
+        CurrentViewportIndex = viewport;
+        vxSetViewport(viewport == 0 ? 0.0f : 320.0f, 0.0f, 320.0f, 480.0f, 0.0f, 1.0f);
+        DrawHuntRadar(&task);
+        float after[6];
+        vxGetViewport(after);
+        EXPECT_EQ(after[0], viewport == 0 ? 0.0f : 320.0f);
+        EXPECT_EQ(after[2], 320.0f);
+    };
+    ClearFrame();
+    StageLogicFrames = 30;
+    draw(0);
+    draw(1);
+    std::vector<uint8_t> f = Frame();
+    EXPECT_TRUE(Is(f, 190, 424, Tex(17)));  // player 0, one find: 174-206, mid-far frame 1 + 16
+    EXPECT_TRUE(Is(f, 160, 424, 0xFF000000u));
+    EXPECT_TRUE(Is(f, 478, 424, Tex(5)));  // player 1, none found: 462-494, far frame 1 + 4
+    EXPECT_TRUE(Is(f, 458, 424, 0xFF000000u));
+    // Player 0 finds a second piece: its radar is gone, player 1's stays.
+    work.slots[1] = HuntCandidate{kHuntFound, 0, 0, {400.0f, 0.0f, 0.0f}};
+    Piece(2, 200.0f);
+    vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);  // the clear takes the viewport
+    ClearFrame();
+    draw(0);
+    draw(1);
+    f = Frame();
+    for (int x : {150, 190, 222}) EXPECT_TRUE(Is(f, x, 424, 0xFF000000u)) << x;
+    EXPECT_TRUE(Is(f, 478, 424, Tex(15)));  // slot 2 at 200: frame 2 + 13
+    CurrentViewportIndex = 0;
+    vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+    PlayerObjectWorks[1] = nullptr;
+    PlayerWorks[1] = nullptr;
 }
 
 TEST_F(HuntRadar, AFoundPieceZoomsFromEightToOneInFourteenSteps) {
