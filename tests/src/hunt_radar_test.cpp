@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/vx_chunk.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/figure/brakkon/hunt_manager.h"
@@ -17,7 +18,9 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "tests/support/resource_tree.h"
 #include "tests/support/screen_scene.h"
+#include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_hunt.h"
 
 namespace {
@@ -274,6 +277,83 @@ TEST_F(HuntRadar, AFoundPieceZoomsFromEightToOneInFourteenSteps) {
     work.slots[0].kind = kHuntEmpty;
     ExecDisplayGottenGemstoneIcon(icon);
     EXPECT_EQ(icon->exec, FreeTask);
+}
+
+// The fixture's hunt archive as the manager loads it ("KGAMETEX" outside
+// stages 8, 25 and 26): 26 textures, drawn in their colours (RGB5A3 keeps
+// five bits a channel, hence the wider tolerance).
+TEST_F(HuntRadar, TheHuntArchiveLoadsAndDrawsTheRadar) {
+    testtree::ResourceTree tree;
+    tree.WriteData("KGAMETEX.PRS", PrsCompress(fixture::HuntTextureArchive(62000)));
+    HuntManager = nullptr;
+    StartTreasureHunt();
+    ASSERT_NE(HuntManager, nullptr);
+    ASSERT_NE(HuntManager->texlist, nullptr);
+    EXPECT_EQ(HuntManager->texlist->count, uint32_t(fixture::kHuntTextureCount));
+    Task* manager = HuntManagerTask;
+    ClearFrame();
+    DrawHuntRadar(manager);  // before the first step: no slot holds a piece
+    std::vector<uint8_t> f = Frame();
+    EXPECT_TRUE(Is(f, 280, 424, 0xFF000000u));
+    HuntManager->slots[0] = HuntCandidate{1, 0, 0, {600.0f, 0.0f, 0.0f}};
+    HuntManager->slots[1] = HuntCandidate{0, 1, 0, {600.0f, 0.0f, 0.0f}};
+    ClearFrame();
+    DrawHuntRadar(manager);
+    f = Frame();
+    EXPECT_TRUE(screentest::NearColor(Pixel(f, 280, 424) | 0xFF000000u, Tex(4), 8));
+    EXPECT_TRUE(screentest::NearColor(Pixel(f, 320, 424) | 0xFF000000u, Tex(8), 8));
+    FreeTask(manager);
+    EXPECT_EQ(HuntManager, nullptr);
+}
+
+// Two players: found pieces go to positions 3 and 4 (player 0) and 5 and 6
+// (player 1), each drawn only in its player's viewport, 50 to the right at 4:3.
+TEST_F(HuntRadar, TwoPlayerIconsTakeTheirPlayersPositions) {
+    TwoPlayerMode = 1;
+    struct Case {
+        int slot, player;
+        float x;
+    } cases[] = {{0, 0, 128.0f}, {1, 1, 448.0f}, {2, 0, 160.0f}};
+    Task* icons[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        work.slots[c.slot] = HuntCandidate{kHuntFound, int8_t(c.player), 0, {}};
+        icons[i] = ShowGottenPieceIcon(c.slot, c.player);
+        ASSERT_NE(icons[i], nullptr);
+        EXPECT_EQ(icons[i]->objectWork->pos.x, c.x) << i;
+        for (int step = 0; step < 20; ++step) ExecDisplayGottenGemstoneIcon(icons[i]);
+        EXPECT_EQ(icons[i]->objectWork->scale.y, 1.0f);
+    }
+    for (int viewport : {0, 1}) {
+        CurrentViewportIndex = viewport;
+        ClearFrame();
+        for (Task* t : icons) DrawGottenPieceIcon(t);
+        const std::vector<uint8_t> f = Frame();
+        // Looked at 10 off the centres, clear of the shrinking glows.
+        EXPECT_EQ(Is(f, 188, 58, Tex(23)), viewport == 0);  // slot 0's sprite at 128 + 50
+        EXPECT_EQ(Is(f, 508, 58, Tex(24)), viewport == 1);  // slot 1's at 448 + 50
+        EXPECT_EQ(Is(f, 220, 58, Tex(25)), viewport == 0);  // slot 2's at 160 + 50
+        EXPECT_TRUE(Is(f, 188, 70, 0xFF000000u));
+    }
+    CurrentViewportIndex = 0;
+}
+
+// Once the icon stands (zoom 1) its glow, frame slot + 19, grows as it fades:
+// 25 steps on, glow 0.5: a 32 x 32 glow at half strength over the piece.
+TEST_F(HuntRadar, TheGlowGrowsAsItFadesOverTheStandingIcon) {
+    Piece(1, 50.0f);
+    work.slots[1].kind = kHuntFound;
+    Task* icon = ShowGottenPieceIcon(1, 0);
+    ASSERT_NE(icon, nullptr);
+    for (int step = 0; step < 14 + 25; ++step) ExecDisplayGottenGemstoneIcon(icon);
+    EXPECT_NEAR(icon->objectWork->scale.z, 0.5f, 1e-4f);
+    ClearFrame();
+    DrawGottenPieceIcon(icon);
+    const std::vector<uint8_t> f = Frame();
+    EXPECT_TRUE(Is(f, 320, 48, Over(Tex(20), Tex(24), 127)));  // slot 1's icon stands at x 320
+    EXPECT_TRUE(Is(f, 306, 36, Over(Tex(20), Tex(24), 127)));
+    EXPECT_TRUE(Is(f, 300, 48, 0xFF000000u));
+    for (float v : VxColorOverride) EXPECT_EQ(v, 0.0f);  // cleared afterwards
 }
 
 TEST_F(HuntRadar, TheIconEndsInSequenceStateEleven) {

@@ -320,6 +320,7 @@ void StartTreasureHunt() {
         FreeTask(task);
         return;
     }
+    EmptySlots(w, false);  // nothing to draw before the first step
     task->userWork = reinterpret_cast<TaskUserWork*>(w);
     task->destructor = HuntManagerDestructor;
     task->display5 = DrawHuntRadar;
