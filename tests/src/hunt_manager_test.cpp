@@ -655,6 +655,70 @@ TEST_F(HuntTest, AHuntAlongALineFindsThreePiecesAndClearsTheStage) {
     EXPECT_EQ(RoundWins[0] + RoundWins[1], 0);  // one-player: no rounds
 }
 
+// The stage's found hook hears (player, code): code 2 for slot 0 and 1 for
+// slot 2 on stage 8, and on stages 25 and 26 in one-player play; else 0.
+int g_hookPlayer = -1, g_hookCode = -1;
+void FoundHook(int32_t player, int32_t code) {
+    g_hookPlayer = player;
+    g_hookCode = code;
+}
+
+TEST_F(HuntTest, TheFoundHookHearsTheStagesCode) {
+    struct Case {
+        int16_t stage;
+        bool twoPlayers;
+        int slot;
+        int code;
+    } cases[] = {{8, false, 0, 2},  {8, false, 1, 0}, {8, false, 2, 1}, {25, false, 0, 2},
+                 {26, false, 2, 1}, {25, true, 0, 0}, {8, true, 2, 1},  {12, false, 0, 0}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        if (c.twoPlayers) TwoPlayers(3);  // variant 3: the one-player choice
+        CurrentStage = c.stage;
+        CommonObjectHooks[kHookHuntPieceFound] = reinterpret_cast<CommonObjectHook>(&FoundHook);
+        ASSERT_NE(Start(), nullptr);
+        Register(1, 0, 50.0f);
+        Register(0, 1, 90.0f);
+        Register(4, 2, 10.0f, 40.0f);
+        Place();
+        const HuntCandidate piece = HuntManager->slots[c.slot];
+        g_hookPlayer = g_hookCode = -1;
+        SearchGemstonesCollectPiece(piece.kind, piece.subKind, c.twoPlayers ? 1 : 0, nullptr);
+        EXPECT_EQ(g_hookPlayer, c.twoPlayers ? 1 : 0) << c.stage << " " << c.slot;
+        EXPECT_EQ(g_hookCode, c.code) << c.stage << " " << c.slot;
+        CommonObjectHooks[kHookHuntPieceFound] = nullptr;
+    }
+}
+
+// Two players, spread pieces: the finder's voice tells whether the rival has
+// one already; the bat (kind 5) has its own; a second piece ends the hunt.
+TEST_F(HuntTest, TwoPlayerFindVoicesAndTheSecondPieceWins) {
+    TwoPlayers(2);
+    works[1].kind = 5;
+    ASSERT_NE(Start(), nullptr);
+    Register(1, 0, 50.0f);
+    Register(0, 1, 900.0f);
+    Register(4, 2, 10.0f, 400.0f);
+    Place();
+    SearchGemstonesWork* w = HuntManager;
+    ASSERT_EQ(w->remaining, 3);
+    struct Find {
+        int slot, player, voice;
+    } finds[] = {{0, 1, 1263}, {1, 0, 1264}, {2, 1, -1}};
+    for (const Find& f : finds) {
+        SetLastVoiceRequested(-1);
+        const HuntCandidate piece = w->slots[f.slot];
+        SearchGemstonesCollectPiece(piece.kind, piece.subKind, f.player, nullptr);
+        EXPECT_EQ(LastVoiceRequested(), f.voice) << f.slot;
+        Step();
+    }
+    Step();
+    EXPECT_EQ(StageEnded, 1);
+    EXPECT_EQ(RoundWins[1], 1);
+    EXPECT_EQ(RoundWins[0], 0);
+}
+
 // ---- Hints
 
 // A data module with stage 12's hint rows and hint-file name, and hint files
