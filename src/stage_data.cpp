@@ -45,7 +45,7 @@ const StageObjectListEntry kStageObjectLists[] = {
 };
 
 // Every stage-data name the program looks up in the data module. "%d" is the
-// character kind or the index the table names.
+// character kind, the stage number or the index the table names.
 struct StageTableEntry {
     StageTable table;
     const char* format;
@@ -64,6 +64,8 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::FluteModels, "korvaleFlute%d"},
     {StageTable::NoteModels, "korvaleFluteNote%d"},
     {StageTable::RailTrickCameras, "korvaleRailTrickCamera%d"},
+    {StageTable::HuntHintRows, "korvaleHuntHints%04d"},
+    {StageTable::HuntHintFile, "korvaleHuntHintFile%04d"},
 };
 
 // The common objects' models.

@@ -84,6 +84,10 @@ enum class StageTable {
     // The rail trick's camera motions: 0 the best grade, 1 the second, 2 the
     // robot double's second.
     RailTrickCameras,
+    // The treasure hunt, per stage number: the hint key table (HuntHintRow
+    // rows ended by kind -1) and the hint file's name (a NUL-ended string).
+    HuntHintRows,
+    HuntHintFile,
 };
 
 // The exported name of a table for a character kind ("" when the table has no
