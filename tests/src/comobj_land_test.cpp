@@ -20,6 +20,7 @@
 #include "support/land_scene.h"
 #include "tools/fixture/common_object_data.h"
 #include "tools/fixture/model_writer.h"
+#include "tools/fixture/sample_tree.h"
 
 namespace {
 
@@ -219,6 +220,22 @@ TEST_F(ComObjLandTest, FixedMaterialColoursSetEveryDiffuseWordOfTheList) {
     // Without the list nothing happens.
     ReleaseDataModule();
     EXPECT_EQ(SetFixedMaterialColours(0xFF000000u), 0u);
+}
+
+// The sample tree's data module holds both templates and the material list: a
+// preset land object stands on its box (10 tall) and its three materials take
+// the colour.
+TEST_F(ComObjLandTest, TheSampleTreeHoldsTheTemplatesAndTheMaterialList) {
+    std::string error;
+    ASSERT_TRUE(WriteSampleTree(tree_.Root(), SampleTreeOptions(), &error)) << error;
+    ASSERT_EQ(LoadDataModule(), 1);
+    EXPECT_NE(FindLandTemplate(true), nullptr);
+    VxMeshModel mesh{};
+    player_.pos = {50, 0, 0};
+    Task* task = NewObject({50, 0, 0}, {0, 0, 0});
+    ASSERT_EQ(SetupPresetLandObject(task, &mesh), 1);
+    EXPECT_EQ(FloorAt(50, 0), 10.0f);
+    EXPECT_EQ(SetFixedMaterialColours(0xFF112233u), 3u);
 }
 
 // ---- Bounds of edited land models
