@@ -84,6 +84,17 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::PedestalColumn, "korvalePedestalColumn"},
 };
 
+struct CommonObjectDataEntry {
+    CommonObjectData data;
+    const char* name;
+};
+constexpr CommonObjectDataEntry kCommonObjectData[] = {
+    {CommonObjectData::LandBoxTemplate, "korvaleLandBox"},
+    {CommonObjectData::LandCylinderTemplate, "korvaleLandCylinder"},
+    {CommonObjectData::LandObjectTexlist, "korvaleLandObjectTexlist"},
+    {CommonObjectData::FixedMaterials, "korvaleFixedMaterials"},
+};
+
 }  // namespace
 
 const char* CommonModelName(CommonModel model) {
@@ -107,6 +118,37 @@ VxChunkModel* FindCommonModel(CommonModel model) {
         return nullptr;
     }
     return node->chunkModel();
+}
+
+const char* CommonObjectDataName(CommonObjectData data) {
+    for (const CommonObjectDataEntry& e : kCommonObjectData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+const uint8_t* DataModuleImage(size_t* size) {
+    *size = 0;
+    if (DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
+    *size = win::ModuleImageSize(DataModule->handle);
+    return win::ModuleImageBase(DataModule->handle);
+}
+
+void* FindCommonObjectData(CommonObjectData data, size_t bytes) {
+    const char* name = CommonObjectDataName(data);
+    void* record = FindStageData(name);
+    if (record == nullptr) return nullptr;
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(record);
+    if (base == nullptr || a < b || a - b > size || size - (a - b) < bytes) {
+        static std::set<std::string> said;
+        if (said.insert(name).second) {
+            const std::string line = std::string("stage data ") + name + " does not fit the data module\n";
+            win::OutputDebugString(line.c_str());
+        }
+        return nullptr;
+    }
+    return record;
 }
 
 const StageDataNames* FindStageDataNames(int32_t stage) {

@@ -6,6 +6,7 @@
 // Position rows are little-endian, in the layouts below; each table is ended by
 // a row whose stage is 91.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct StageDataNames {
@@ -116,6 +117,19 @@ const char* CommonModelName(CommonModel model);
 // lacks it, the node lies outside the module or its tree is not sound.
 struct VxChunkModel;
 VxChunkModel* FindCommonModel(CommonModel model);
+
+// Records the common object toolkit leaves to the data: the land templates of
+// preset land objects (a box) and of child land cylinders (LandTemplate: a
+// VxObject node whose model is a collision model, then one word), the texture
+// list of preset land objects (VxTexlist) and the fixed material list (a
+// little-endian count word, then 20-byte materials, diffuse ARGB first).
+enum class CommonObjectData { LandBoxTemplate, LandCylinderTemplate, LandObjectTexlist, FixedMaterials };
+const char* CommonObjectDataName(CommonObjectData data);
+// The record from the data module when its first `bytes` bytes lie inside the
+// module's image, else null (a miss or a record outside it said once).
+void* FindCommonObjectData(CommonObjectData data, size_t bytes);
+// The bounds of the data module's image (base null when none is loaded).
+const uint8_t* DataModuleImage(size_t* size);
 
 // ---- Tables of the ending, staff roll and logo screens
 //

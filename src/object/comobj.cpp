@@ -6,6 +6,7 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
+#include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
 #include "src/enemy_work.h"
@@ -13,6 +14,7 @@
 #include "src/memory.h"
 #include "src/player_service.h"
 #include "src/set.h"
+#include "src/stage_data.h"
 #include "src/vx_sortqueue.h"
 
 namespace {
@@ -101,6 +103,31 @@ bool SetupLand(Task* task, const LandTemplate* templ, uint32_t flags, uint32_t e
     task->exec = &LandObjectExec;
     task->destructor = &ReleaseLandObject;
     return true;
+}
+
+// The preset land objects' state: extra material flags and the range check.
+constexpr uint32_t kPresetLandFlags = kComObjExtraMaterial | kComObjRangeCheck;
+
+// The data's land object texture list when every entry it names is loaded; else
+// an empty list, with which the objects draw untextured (a list whose entries
+// still hold global indexes must not reach the texture binding).
+VxTexlist* PresetLandTexlist() {
+    static VxTexlist empty = {nullptr, 0};
+    auto* list = static_cast<VxTexlist*>(FindCommonObjectData(CommonObjectData::LandObjectTexlist, sizeof(VxTexlist)));
+    if (list == nullptr || list->count == 0) return &empty;
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), t = reinterpret_cast<uintptr_t>(list->textures);
+    if (t < b || t - b > size || (size - (t - b)) / sizeof(VxTexName) < list->count) return &empty;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(vxTextureTable);
+    const uintptr_t end = first + sizeof(VxTexTableEntry) * kVxTextureTableSize;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const uintptr_t e = reinterpret_cast<uintptr_t>(list->textures[i].entry);
+        if (e == 0) continue;
+        if (vxTextureTable == nullptr || e < first || e >= end || (e - first) % sizeof(VxTexTableEntry) != 0)
+            return &empty;
+    }
+    return list;
 }
 
 void DisplayLand(Task* task, bool full) {
@@ -212,6 +239,44 @@ Task* CreateChildLandObjectEx(Task* parent, const LandTemplate* templ, uint32_t 
     child->objectWork->ang = parent->objectWork->ang;
     child->objectWork->scale = parent->objectWork->scale;
     SetupLand(child, templ, 0, extraAttributes);
+    return child;
+}
+
+const LandTemplate* FindLandTemplate(bool cylinder) {
+    const auto which = cylinder ? CommonObjectData::LandCylinderTemplate : CommonObjectData::LandBoxTemplate;
+    const auto* templ = static_cast<const LandTemplate*>(FindCommonObjectData(which, sizeof(LandTemplate)));
+    if (templ == nullptr) return nullptr;
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    if (LandCheckNodeTree(&templ->object, base, size, true) == 0) {
+        static bool said[2];
+        if (!said[cylinder ? 1 : 0]) {
+            said[cylinder ? 1 : 0] = true;
+            win::OutputDebugString(cylinder ? "stage data korvaleLandCylinder is not a sound land node\n"
+                                            : "stage data korvaleLandBox is not a sound land node\n");
+        }
+        return nullptr;
+    }
+    return templ;
+}
+
+int32_t SetupPresetLandObject(Task* task, VxMeshModel* model) {
+    const LandTemplate* templ = FindLandTemplate(false);
+    if (task == nullptr || templ == nullptr) return 0;
+    return SetupLandObject(task, PresetLandTexlist(), model, nullptr, 0, templ, kPresetLandFlags);
+}
+
+Task* CreateChildLandCylinder(const VxVector* position, const VxAngle3* angles, Task* parent) {
+    const LandTemplate* templ = FindLandTemplate(true);
+    if (position == nullptr || angles == nullptr || parent == nullptr || parent->objectWork == nullptr ||
+        templ == nullptr)
+        return nullptr;
+    Task* child = CreateChildTask(kTaskWorkObject | kTaskWorkAux, &LandObjectExec, parent);
+    if (child == nullptr) return nullptr;
+    child->objectWork->pos = *position;
+    child->objectWork->ang = *angles;
+    child->objectWork->scale = parent->objectWork->scale;
+    SetupLand(child, templ, kComObjFullRotation, 0);
     return child;
 }
 

@@ -64,6 +64,17 @@ int32_t SetupLandObject(Task* task, VxTexlist* texlist, VxMeshModel* model, cons
                         const LandTemplate* templ, uint32_t flags);
 Task* CreateChildLandObject(uint32_t flags, Task* parent, const LandTemplate* templ);
 Task* CreateChildLandObjectEx(Task* parent, const LandTemplate* templ, uint32_t extraAttributes);
+// A land object from the data's box template, drawn with the data's land
+// object texture list: state 6 (extra material flags, range check), Y angle
+// only. 0 when out of range, without memory or when the data lacks the box.
+int32_t SetupPresetLandObject(Task* task, VxMeshModel* model);
+// A child land object at the given pose (scale from the parent) from the
+// data's cylinder template, turned by all three angles; null when the child
+// cannot be made or the data lacks the cylinder.
+Task* CreateChildLandCylinder(const VxVector* position, const VxAngle3* angles, Task* parent);
+// The data's land template, or null when the module lacks it, it lies outside
+// the module or its node or collision model is not sound.
+const LandTemplate* FindLandTemplate(bool cylinder);
 void LandObjectExec(Task* task);
 void LandObjectDisplay(Task* task);
 void LandObjectDisplayY(Task* task);

@@ -8,6 +8,7 @@
 #include "platform/crt.h"
 #include "port/vx_texlist.h"
 #include "src/land.h"
+#include "src/object/ef_tint.h"
 #include "src/texture.h"
 
 namespace {
@@ -345,6 +346,7 @@ ParticleEmitter* CommonEmitter(int32_t id) {
 
 void AssignCommonEffectTextures(const VxTexlist* loaded) {
     for (Texrun& r : g_runs) AssignTexturesByName(Run(r.family), loaded);
+    AssignGroundMarkTexture(loaded);
 }
 
 void ClearCommonEffectTextures() {
@@ -353,6 +355,7 @@ void ClearCommonEffectTextures() {
             n.attributes = 0;
             n.entry = nullptr;
         }
+    ClearGroundMarkTexture();
 }
 
 VxTexlist* CommonEffectTexrun(const char* family) { return family ? Run(family) : nullptr; }

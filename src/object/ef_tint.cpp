@@ -1,14 +1,21 @@
 // Tinted drawing and explosion particles: see ef_tint.h.
 #include "src/object/ef_tint.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
+#include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/land.h"
 #include "src/object/ef_particles.h"
+#include "src/stage_data.h"
+#include "src/texture.h"
 
 ExplosionHookFn ExplosionHook = nullptr;
 
@@ -90,6 +97,81 @@ ParticleNode* SpawnExplosionKind(int kind, const VxVector* position, const VxVec
     p->frame = Rand01();
     if (ExplosionHook) ExplosionHook(&p->position, &p->velocity, size, kind == 0 ? 0.0f : depthOffset);
     return p;
+}
+
+// ---- The ground mark: a 10 x 10 square on y = 0, white, textured with the
+// mark (texture 0 of its list), drawn translucent with the standard blend.
+float g_markPositions[12] = {-5, 0, -5, -5, 0, 5, 5, 0, -5, 5, 0, 5};
+uint8_t g_markColour[4] = {255, 255, 255, 255};
+float g_markUv[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+VxMeshAttr g_markAttrs[4] = {
+    {kVxMeshAttrPosition, 12, sizeof g_markPositions, 0, g_markPositions, 0},
+    {kVxMeshAttrColor0, 4, sizeof g_markColour, 0, g_markColour, 0},
+    {kVxMeshAttrTex0, 8, sizeof g_markUv, 0, g_markUv, 0},
+    {kVxMeshAttrEnd, 0, 0, 0, nullptr, 0},
+};
+VxMeshParam MeshParam(uint8_t type, uint32_t data) {
+    VxMeshParam p{};
+    p.type = type;
+    p.data = data;
+    return p;
+}
+// Positions, colour and texture coordinates as floats / RGBA8 through 8-bit
+// indices; one unlit channel taking the vertex colour and one set of texture
+// coordinates; texture 0 on stage 0 with identity coordinates; source alpha
+// over inverse source alpha.
+VxMeshParam g_markParams[9] = {
+    MeshParam(0, (1u << 16) | (1u << 12) | (4u << 8)),
+    MeshParam(0, (3u << 16) | (1u << 12) | (10u << 8)),
+    MeshParam(0, (5u << 16) | (1u << 12) | (4u << 8)),
+    MeshParam(1, (2u << 2) | (2u << 6) | (2u << 10)),
+    MeshParam(2, 1u | 0x10u | 0x100u | 0x800u),
+    MeshParam(8, 0),
+    MeshParam(9, 0),
+    MeshParam(10, (4u << 4) | 10u),
+    MeshParam(4, (4u << 11) | (5u << 8) | (1u << 14)),
+};
+// One strip over the four corners, each vertex naming its position, colour 0
+// and texture coordinates; padded with no-ops to 32 bytes.
+uint8_t g_markList[32] = {0x98, 0x00, 0x04, 0, 0, 0, 1, 0, 1, 2, 0, 2, 3, 0, 3};
+VxMesh g_markMesh = {g_markParams, 9, g_markList, sizeof g_markList};
+VxMeshModel g_markModel = {g_markAttrs, 0, nullptr, &g_markMesh, 0, 1, {0.0f, 0.0f, 0.0f}, 7.1f};
+VxTexName g_markTexture = {"kyotu32_marukage", 0, {-1}};
+VxTexlist g_markTexlist = {&g_markTexture, 1};
+
+// Centre and radius of points (x, y, z floats `strideWords` apart): the middle
+// of their box, the largest distance from it (a squared distance below 0.025
+// counts as 0) plus 0.5.
+void BoundsOf(const float* points, uint32_t count, uint32_t strideWords, VxVector* centre, float* radius) {
+    float lo[3] = {points[0], points[1], points[2]}, hi[3] = {points[0], points[1], points[2]};
+    for (uint32_t i = 1; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float v = points[i * strideWords + static_cast<uint32_t>(k)];
+            if (v < lo[k]) lo[k] = v;
+            if (v > hi[k]) hi[k] = v;
+        }
+    *centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    float most = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const float* p = points + i * strideWords;
+        const float dx = p[0] - centre->x, dy = p[1] - centre->y, dz = p[2] - centre->z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 >= 0.025f && d2 > most) most = d2;
+    }
+    *radius = std::sqrt(most) + 0.5f;
+}
+
+// The drawn entries of a table, each with its node and model.
+template <class Fn>
+int32_t ForDrawnEntries(LandTable* table, Fn fn) {
+    if (table == nullptr || table->entries == nullptr || table->entryCount <= 0) return 0;
+    int32_t updated = 0;
+    for (int i = 0; i < table->entryCount; ++i) {
+        LandEntry& e = table->entries[i];
+        if ((e.attributes & kLandDrawn) == 0 || e.object == nullptr || e.object->model == nullptr) continue;
+        if (fn(e)) ++updated;
+    }
+    return updated;
 }
 
 }  // namespace
@@ -233,4 +315,87 @@ int32_t UpdateExplosionParticle(ParticleEmitter* e, ParticleNode* p) {
     sway += 4.0f / 15.0f;
     std::memcpy(&p->depthOffset, &sway, sizeof sway);
     return crt::FloatToInt(p->frame) < m.endFrame ? 1 : 0;
+}
+
+// ---- Fixed material colours ----
+
+uint32_t SetFixedMaterialColours(uint32_t argb) {
+    auto* words = static_cast<uint32_t*>(FindCommonObjectData(CommonObjectData::FixedMaterials, 4));
+    if (words == nullptr || words[0] > kFixedMaterialCapacity) return 0;
+    const uint32_t count = words[0];
+    // The rows must lie inside the module too.
+    if (FindCommonObjectData(CommonObjectData::FixedMaterials, 4 + count * sizeof(FixedMaterial)) == nullptr) return 0;
+    auto* materials = reinterpret_cast<FixedMaterial*>(words + 1);
+    for (uint32_t i = 0; i < count; ++i) materials[i].diffuse = argb;
+    return count;
+}
+
+// ---- The round ground mark ----
+
+void DrawRoundGroundMark() {
+    vxSetTexlist(&g_markTexlist);
+    if (!vxPushMatrix()) return;
+    vxScaleTop(0.2f, 1.0f, 0.2f);
+    vxDrawMeshModel(&g_markModel);
+    vxPopMatrix();
+}
+
+VxTexlist* GroundMarkTexlist() { return &g_markTexlist; }
+
+void AssignGroundMarkTexture(const VxTexlist* loaded) { AssignTexturesByName(&g_markTexlist, loaded); }
+
+void ClearGroundMarkTexture() {
+    g_markTexture.attributes = 0;
+    g_markTexture.entry = nullptr;
+}
+
+// ---- Bounds of edited land models ----
+
+int32_t RecomputeLandChunkBounds(LandTable* table) {
+    return ForDrawnEntries(table, [](LandEntry& e) {
+        VxChunkModel* model = e.object->chunkModel();
+        const int32_t* chunk = model->vlist;
+        if (chunk == nullptr) return false;
+        const int type = chunk[0] & 0xFF;
+        if (type == kVxChunkEnd) return false;
+        const uint32_t stride = type == kVxChunkVertexColorPos ? 4 : type == kVxChunkVertexNormalColor ? 7 : 6;
+        const uint32_t n = VertexCount(chunk, stride);
+        if (n == 0) return false;
+        VxVector centre;
+        float radius;
+        BoundsOf(reinterpret_cast<const float*>(chunk + 2), n, stride, &centre, &radius);
+        model->center[0] = centre.x;
+        model->center[1] = centre.y;
+        model->center[2] = centre.z;
+        model->r = radius;
+        return true;
+    });
+}
+
+int32_t RecomputeLandMeshBounds(LandTable* table) {
+    return ForDrawnEntries(table, [](LandEntry& e) {
+        const VxMeshModel* model = e.object->meshModel();
+        if (model->attrs == nullptr) return false;
+        constexpr int kMaxSets = 64;  // attribute lists end long before this
+        for (int i = 0; i < kMaxSets && model->attrs[i].attr != kVxMeshAttrEnd; ++i) {
+            const VxMeshAttr& set = model->attrs[i];
+            // Only a position set of three floats a point.
+            if (set.attr != kVxMeshAttrPosition || set.compSize != 12 || set.data == nullptr) continue;
+            const uint32_t n = set.arraySize / 12u;
+            if (n == 0) return false;
+            VxVector centre;
+            float radius;
+            BoundsOf(static_cast<const float*>(set.data), n, 3, &centre, &radius);
+            e.centreX = centre.x;
+            e.centreY = centre.y;
+            e.centreZ = centre.z;
+            e.radius = radius;
+            char line[96];
+            std::snprintf(line, sizeof line, "center %f %f %f r %f\n", static_cast<double>(centre.x),
+                          static_cast<double>(centre.y), static_cast<double>(centre.z), static_cast<double>(radius));
+            win::OutputDebugString(line);
+            return true;
+        }
+        return false;
+    });
 }

@@ -10,6 +10,8 @@
 
 struct VxChunkModel;
 struct VxMeshModel;
+struct VxTexlist;
+struct LandTable;
 
 // Vertex colours of type-35 chunks are stored red-high (R, G, B, A from the
 // top byte down); tints are ARGB words and are turned to that order here.
@@ -38,6 +40,42 @@ void DrawChunkModelColoured(uint32_t argb, VxChunkModel* model);
 void DrawMeshModelTinted(uint32_t argb, VxMeshModel* model);
 // The same multiplication on an array of R, G, B, A bytes (count colours).
 void TintColourBytes(uint32_t argb, int32_t count, uint8_t* rgba);
+
+// One material of the fixed material list the data holds (20 bytes).
+struct FixedMaterial {
+    uint32_t diffuse;  // ARGB
+    uint32_t specular;
+    float exponent;
+    uint32_t texture;
+    uint32_t attributes;
+};
+static_assert(sizeof(FixedMaterial) == 20, "FixedMaterial is 20 bytes");
+// Most materials the fixed list may hold; a longer count is refused.
+constexpr uint32_t kFixedMaterialCapacity = 256;
+// Sets the diffuse colour of every material of the data's fixed material list
+// (a count word, then the materials). Returns the number set: 0 when the data
+// lacks the list, its count is above the capacity or its rows leave the module.
+uint32_t SetFixedMaterialColours(uint32_t argb);
+
+// The common round ground mark: a flat square of 10 x 10 units on y = 0 under
+// the texture "kyotu32_marukage", drawn scaled (0.2, 1, 0.2) at the current
+// matrix (callers translate to the ground point and scale it to their size).
+void DrawRoundGroundMark();
+// The mark's texture list (one entry, named); AssignGroundMarkTexture gives it
+// the texture of that name from a loaded list, ClearGroundMarkTexture forgets it.
+VxTexlist* GroundMarkTexlist();
+void AssignGroundMarkTexture(const VxTexlist* loaded);
+void ClearGroundMarkTexture();
+
+// Bounds of drawn land entries (attribute bit 31) whose model data were edited:
+// the centre is the middle of the axis-aligned box of the model's points, the
+// radius the largest distance from it plus 0.5 (a squared distance below 0.025
+// counts as 0). Chunk models: the points of the first vertex chunk (as many as
+// the chunk's own size holds), written into the model's own bounds. Mesh
+// models: the points of the position set (three floats each), written into the
+// land entry and said in the debug output. Each returns the entries updated.
+int32_t RecomputeLandChunkBounds(LandTable* table);
+int32_t RecomputeLandMeshBounds(LandTable* table);
 
 // The explosion particles (textures "bomb03" to "bomb14").
 using ExplosionHookFn = void (*)(const VxVector* position, const VxVector* velocity, float size, float depthOffset);

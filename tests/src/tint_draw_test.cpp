@@ -2,12 +2,15 @@
 // checked on the converted chunk and by the pixels of an off-screen draw.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
+#include "port/render/render_device.h"
 #include "port/vx_object.h"
+#include "port/vx_texlist.h"
 #include "src/object/ef_tint.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
@@ -184,6 +187,63 @@ TEST_F(TintDrawTest, TintedMeshShowsItsColoursMultiplied) {
         EXPECT_EQ(mesh.attrs[1].data, mesh.colours);
         vxClearDisplayListCache();
     }
+}
+
+// The ground mark under a texture of one colour, turned a quarter about X so
+// that its square (10 x 10 on y = 0) faces the camera: scaled to a fifth in x
+// and z it covers 1 unit round the centre, in the texture's colour.
+TEST_F(TintDrawTest, GroundMarkIsItsTextureOverAFifthOfItsSquare) {
+    using namespace Ostrel::RenderCore;
+    vxClearDisplayListCache();
+    VxMeshPassMask = 3;
+    RenderTexture texture;
+    ASSERT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    LockRecord lock;
+    ASSERT_TRUE(texture.Lock(0, &lock, kLockNone));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const uint32_t magenta = 0xFFFF00FFu;
+            std::memcpy(texture.TexelAddress(lock, x, y), &magenta, 4);
+        }
+    texture.Unlock();
+    VxTexInfo info{};
+    VxTexTableEntry entry{};
+    info.desc.texture = &texture;
+    entry.palette = -1;
+    entry.info = &info;
+    // A loaded list that holds the mark's texture among others.
+    VxTexName names[2] = {};
+    names[0].name = "kyotu32_other";
+    names[1].name = "KYOTU32_MARUKAGE";
+    names[1].entry = &entry;
+    const VxTexlist loaded = {names, 2};
+    AssignGroundMarkTexture(&loaded);
+    ASSERT_EQ(GroundMarkTexlist()->textures[0].entry, &entry);
+
+    vxPushMatrix();
+    vxRotateX(vxCurrentMatrix(), 0x4000);
+    DrawRoundGroundMark();
+    vxPopMatrix();
+    const auto frame = Frame();
+    struct Point {
+        float x, y;
+        bool covered;
+    };
+    const Point points[] = {{0.0f, 0.0f, true},   {0.8f, 0.0f, true},  {-0.8f, 0.0f, true},  {0.0f, 0.8f, true},
+                            {0.0f, -0.8f, true},  {1.3f, 0.0f, false}, {-1.3f, 0.0f, false}, {0.0f, 1.3f, false},
+                            {0.0f, -1.3f, false}, {3.0f, 0.0f, false}};
+    for (const Point& p : points) {
+        int px, py;
+        Project(p.x, p.y, &px, &py);
+        const uint32_t want = p.covered ? 0xFFFF00FFu : 0xFF000000u;
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, want, 8))
+            << p.x << "," << p.y << " " << std::hex << Pixel(frame, px, py);
+    }
+    // Forgetting the texture leaves the list's entry empty again.
+    ClearGroundMarkTexture();
+    EXPECT_EQ(GroundMarkTexlist()->textures[0].entry, nullptr);
+    vxSetTexlist(nullptr);
+    vxClearDisplayListCache();
 }
 
 }  // namespace
