@@ -21,6 +21,10 @@
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/object/common_textures.h"
+#include "src/object/ef_particles.h"
+#include "src/object/o_levelupdai.h"
+#include "src/particlecore.h"
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/player_effects.h"
@@ -34,6 +38,7 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tools/fixture/common_effect_textures.h"
 #include "tools/fixture/sample_player_effects.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_walker.h"
@@ -248,6 +253,42 @@ TEST_F(Stage0Test, NearRingsAndThePedestalShowWhereTheSetPutsThem) {
     EXPECT_EQ(probed, 4);
 
     FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// The stage loads the sample tree's common effect textures: a twinkle in the
+// sky over the stage shows its texture's colour; freeing the stage forgets them.
+TEST_F(Stage0Test, ParticlesDrawWithTheCommonEffectTexturesWhileTheStageRuns) {
+    ObjectWork player{};
+    PlayerObjectWorks[0] = &player;
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    EXPECT_TRUE(CommonEffectTexturesLoaded());
+    EXPECT_TRUE(MelodyTexlistLoaded());
+    EXPECT_TRUE(SparkleTexlistLoaded());
+    PlaceCamera();
+    RunDisplayedFrames(2);
+    // High over the stage and to the right, where only the clear colour is
+    // behind it.
+    const VxVector at{150.0f, 200.0f, 0.0f}, still{0.0f, 0.0f, 0.0f};
+    ParticleNode* twinkle = SpawnTwinkle(&at, &still, 40.0f);
+    ASSERT_NE(twinkle, nullptr);
+    twinkle->angle = 0;
+    twinkle->color = 0xFFFFFFFFu;
+    ClearFrame();
+    DisplayAllTasks();
+    const std::vector<uint8_t> picture = Frame();
+    int px = 0, py = 0;
+    ProjectWorld(at.x, at.y, at.z, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    const uint32_t c = Pixel(picture, px, py);
+    EXPECT_TRUE(modeltest::Near(c, fixture::CommonEffectTextureColour("kiran01"), 6)) << std::hex << c;
+    PlayerObjectWorks[0] = nullptr;
+    FreeCurrentMode();
+    EXPECT_FALSE(CommonEffectTexturesLoaded());
+    EXPECT_EQ(CommonEffectTexrun("kiran")->textures[0].entry, nullptr);
+    EXPECT_FALSE(MelodyTexlistLoaded());
     FreeAllTasks();
     SweepDeferredFree(1);
 }
