@@ -215,6 +215,9 @@ void LevUpDai(Task* task) {
     const int32_t row = PedestalRowOf(o->scale.x);
     o->nextAction = static_cast<uint8_t>(row);
     w->row = &UpgradeTable[row];
+    // The item model is the data's (melody and sparkle rows have none).
+    if (w->row->display != DrawUpgradeMelody && w->row->display != DrawUpgradeSparkle)
+        UpgradeTable[row].model = FindUpgradeItemModel(row);
     FindTexlist(task);
     if (ObtainedUpgrades()[w->row->number]) {
         o->action = kPedestalTaken;
@@ -332,6 +335,7 @@ void LiftAndSpin(float lift) {
 void DrawUpgradeItemTree(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->texlist || !w->row->model || !vxPushMatrix()) return;
+    vxSetTexlist(w->texlist);
     LiftAndSpin((Sin(static_cast<int32_t>(GlobalFrameCounter) * 464) + 1.0f) / 2.0f);
     vxDrawChunkObject(w->row->model);
     vxPopMatrix();
@@ -340,6 +344,7 @@ void DrawUpgradeItemTree(Task* task) {
 void DrawUpgradeShoes(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->texlist || !w->row->model || !vxPushMatrix()) return;
+    vxSetTexlist(w->texlist);
     LiftAndSpin(Sin(static_cast<int32_t>(GlobalFrameCounter) * 288) + 1.0f);
     vxDrawChunkObject(w->row->model);
     vxPopMatrix();
@@ -348,6 +353,7 @@ void DrawUpgradeShoes(Task* task) {
 void DrawUpgradeItemModel(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->texlist || !w->row->model || !vxPushMatrix()) return;
+    vxSetTexlist(w->texlist);
     const int32_t frame = static_cast<int32_t>(GlobalFrameCounter);
     LiftAndSpin((Sin(frame * 464) + 1.0f) / 2.0f);
     VxObject* item = w->row->model;
