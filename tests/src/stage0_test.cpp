@@ -346,6 +346,55 @@ TEST_F(Stage0Test, HeroShowsInItsFilesColoursOnTheFloor) {
     }
 }
 
+// A hero's upgrade pedestal (row 1: the shoes) placed on stage 0 shows the
+// data's item model over its cover, drawn with the hero's texture list; with
+// no item model in the row the same place shows none.
+TEST_F(Stage0Test, HeroPedestalShowsItsItemModelOverTheCover) {
+    auto violet = [](uint32_t px) {
+        const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+        return b > g + 0x30 && r > g + 0x20;
+    };
+    const float x = -150.0f, z = -200.0f;
+    for (bool withItem : {true, false}) {
+        SCOPED_TRACE(withItem ? "with the item" : "without");
+        ASSERT_TRUE(LoadModeByName("stg00", 0));
+        CurrentMode->init();
+        InitPlayerCommon();
+        ASSERT_NE(LoadVantu(0), nullptr);
+        Task* pedestal = CreateTaskWithWorks(kTaskWorkObject, 2, LevUpDai, "LEVUPDAI");
+        ASSERT_NE(pedestal, nullptr);
+        pedestal->objectWork->pos = {x, 0.0f, z};
+        pedestal->objectWork->scale.x = 1.0f;
+        PlaceCamera();
+        for (int frame = 0; frame < 10; ++frame) {
+            ExecAllTaskLevels();
+            UpdateLandPolygonCache();
+            ASSERT_EQ(CurrentMode->exec(), 0);
+            // The light column would veil the item: left out of the picture.
+            PedestalColumnModel = nullptr;
+            if (!withItem) UpgradeTable[1].model = nullptr;
+            ClearFrame();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+        ASSERT_NE(LevUpDaiWorkOf(pedestal), nullptr);
+        EXPECT_NE(LevUpDaiWorkOf(pedestal)->texlist, nullptr);
+        const std::vector<uint8_t> picture = Frame();
+        // The item block's top face (y 20 plus its lift of at most 1).
+        int px = 0, py = 0;
+        ProjectWorld(x, fixture::kStage0PedestalHeight + 8.0f, z, &px, &py);
+        int hits = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) hits += violet(Pixel(picture, px + dx, py + dy)) ? 1 : 0;
+        if (withItem) EXPECT_GE(hits, 5) << std::hex << Pixel(picture, px, py);
+        else EXPECT_EQ(hits, 0) << std::hex << Pixel(picture, px, py);
+        FreeCurrentMode();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+    UpgradeTable[1].model = nullptr;
+}
+
 // The stage seen through the camera: it opens behind the test character and
 // follows it as it walks, the magenta box near the picture's centre and the
 // checker floor below it. The stick held up walks the character away from the
