@@ -95,7 +95,42 @@ constexpr CommonObjectDataEntry kCommonObjectData[] = {
     {CommonObjectData::FixedMaterials, "korvaleFixedMaterials"},
 };
 
+// The upgrade pedestals' item models, by upgrade-table row (0-27).
+constexpr const char* kUpgradeItemModelFormat = "korvaleUpgradeItem%02d";
+constexpr int32_t kUpgradeItemRows = 28;
+
+// The node of that name when it lies inside the data module and its tree is
+// sound; else null, said once per name.
+VxObject* FindSoundNode(const char* name) {
+    auto* node = static_cast<VxObject*>(FindStageData(name));
+    if (node == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
+    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
+    const size_t size = win::ModuleImageSize(DataModule->handle);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(node);
+    if (base == nullptr || a < b || a >= b + size || LandCheckNodeTree(node, base, size, false) == 0) {
+        static std::set<std::string> said;
+        if (said.insert(name).second) {
+            const std::string line = std::string("stage data ") + name + " is not a sound model\n";
+            win::OutputDebugString(line.c_str());
+        }
+        return nullptr;
+    }
+    return node;
+}
+
 }  // namespace
+
+const char* UpgradeItemModelName(int32_t row) {
+    static char name[32];
+    if (row < 0 || row >= kUpgradeItemRows) return nullptr;
+    std::snprintf(name, sizeof name, kUpgradeItemModelFormat, static_cast<int>(row));
+    return name;
+}
+
+VxObject* FindUpgradeItemModel(int32_t row) {
+    const char* name = UpgradeItemModelName(row);
+    return name != nullptr ? FindSoundNode(name) : nullptr;
+}
 
 const char* CommonModelName(CommonModel model) {
     for (const CommonModelEntry& e : kCommonModels)
@@ -104,20 +139,8 @@ const char* CommonModelName(CommonModel model) {
 }
 
 VxChunkModel* FindCommonModel(CommonModel model) {
-    auto* node = static_cast<VxObject*>(FindStageData(CommonModelName(model)));
-    if (node == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
-    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(node);
-    if (base == nullptr || a < b || a >= b + size || LandCheckNodeTree(node, base, size, false) == 0) {
-        static std::set<std::string> said;
-        if (said.insert(CommonModelName(model)).second) {
-            const std::string line = std::string("stage data ") + CommonModelName(model) + " is not a sound model\n";
-            win::OutputDebugString(line.c_str());
-        }
-        return nullptr;
-    }
-    return node->chunkModel();
+    VxObject* node = FindSoundNode(CommonModelName(model));
+    return node != nullptr ? node->chunkModel() : nullptr;
 }
 
 const char* CommonObjectDataName(CommonObjectData data) {

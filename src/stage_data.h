@@ -117,6 +117,12 @@ const char* CommonModelName(CommonModel model);
 // lacks it, the node lies outside the module or its tree is not sound.
 struct VxChunkModel;
 VxChunkModel* FindCommonModel(CommonModel model);
+// The item model of an upgrade-table row (0-27): a node tree, or a node with a
+// chunk model, under the row's stage-data name; null for any other row, when
+// the module lacks it or when its tree is not sound.
+struct VxObject;
+const char* UpgradeItemModelName(int32_t row);
+VxObject* FindUpgradeItemModel(int32_t row);
 
 // Records the common object toolkit leaves to the data: the land templates of
 // preset land objects (a box) and of child land cylinders (LandTemplate: a

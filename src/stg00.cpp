@@ -3,6 +3,7 @@
 #include "port/qtx_datadll.h"
 #include "src/file_ctl.h"
 #include "src/land.h"
+#include "src/object/common_textures.h"
 #include "src/object/object_list.h"
 #include "src/objects.h"
 #include "src/particlecore.h"
@@ -42,6 +43,7 @@ void Stg00Init() {
     CreateSetObject(Stg00ObjectList, Stg00ObjectList != nullptr ? Stg00SetData : nullptr);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
+    LoadCommonEffectTextures();
     // Built-in lights before the light file: a white ambient without diffuse
     // in slots 0-3, which shows the models' own colours.
     for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
@@ -58,6 +60,7 @@ void Stg00Free() {
     if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
     ReleaseCommonObjectHooks();
     FreeParticleCoreTask();
+    ReleaseCommonEffectTextures();
     if (LandManagerTask) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
     Stg00LandTable = nullptr;

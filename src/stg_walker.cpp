@@ -17,6 +17,7 @@
 #include "src/player.h"
 #include "src/player_miss.h"
 #include "src/score.h"
+#include "src/object/common_textures.h"
 #include "src/object/object_list.h"
 #include "src/set.h"
 #include "src/sound.h"
@@ -114,6 +115,7 @@ void InitWalker(int stage) {
     CreateSetObject(WalkerObjectList, WalkerObjectList != nullptr ? WalkerSetData : nullptr);
     LoadStageCameraFiles();
     CreateParticleCoreTask();
+    LoadCommonEffectTextures();
     ResetStageLightState();
     for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     LoadStageLights(stage == 39 ? "stg39_light.bin" : "stg51_light.bin");
@@ -139,6 +141,7 @@ void FreeWalker() {
     if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
     ReleaseCommonObjectHooks();
     FreeParticleCoreTask();
+    ReleaseCommonEffectTextures();
     if (gLandPairs[0].list) {
         ReleaseTexlistTable(nullptr, gLandPairs);
         for (TexlistPair& pair : gLandPairs) pair = {nullptr, nullptr};

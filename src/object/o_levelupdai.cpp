@@ -10,6 +10,7 @@
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/c_colli.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/camera/camera.h"
 #include "src/hud.h"
 #include "src/main_gc.h"
@@ -178,8 +179,20 @@ LevUpDaiWork* LevUpDaiWorkOf(Task* task) {
     return task ? reinterpret_cast<LevUpDaiWork*>(task->velocityWork) : nullptr;
 }
 
-VxTexlist* GetCharacterTexlist(int32_t, int32_t) {
-    // The character loaders keep no texture list of their own yet: none.
+VxTexlist* GetCharacterTexlist(int32_t character, int32_t player) {
+    if (player < 0 || player >= kPlayerSlotCount) return nullptr;
+    const PlayerWork* work = PlayerWorks[player];
+    if (!work || work->characterId != character) return nullptr;
+    // The hero family's record keeps its list. The record is taken as one only
+    // when the player's task is that family's (its destructor says so): a
+    // player of another body with the same id holds a smaller record.
+    if (character == 0 || character == 1) {
+        Task* task = PlayerTasks[player];
+        if (!task || task->destructor != VantuFree || static_cast<const void*>(task->userWork) != work) return nullptr;
+        return reinterpret_cast<const VantuWork*>(work)->texlist;
+    }
+    // The digger family's and the walkers' loaders keep no list in their
+    // records yet: none.
     return nullptr;
 }
 
@@ -202,6 +215,9 @@ void LevUpDai(Task* task) {
     const int32_t row = PedestalRowOf(o->scale.x);
     o->nextAction = static_cast<uint8_t>(row);
     w->row = &UpgradeTable[row];
+    // The item model is the data's (melody and sparkle rows have none).
+    if (w->row->display != DrawUpgradeMelody && w->row->display != DrawUpgradeSparkle)
+        UpgradeTable[row].model = FindUpgradeItemModel(row);
     FindTexlist(task);
     if (ObtainedUpgrades()[w->row->number]) {
         o->action = kPedestalTaken;
@@ -319,6 +335,7 @@ void LiftAndSpin(float lift) {
 void DrawUpgradeItemTree(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->texlist || !w->row->model || !vxPushMatrix()) return;
+    vxSetTexlist(w->texlist);
     LiftAndSpin((Sin(static_cast<int32_t>(GlobalFrameCounter) * 464) + 1.0f) / 2.0f);
     vxDrawChunkObject(w->row->model);
     vxPopMatrix();
@@ -327,6 +344,7 @@ void DrawUpgradeItemTree(Task* task) {
 void DrawUpgradeShoes(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->texlist || !w->row->model || !vxPushMatrix()) return;
+    vxSetTexlist(w->texlist);
     LiftAndSpin(Sin(static_cast<int32_t>(GlobalFrameCounter) * 288) + 1.0f);
     vxDrawChunkObject(w->row->model);
     vxPopMatrix();
@@ -335,6 +353,7 @@ void DrawUpgradeShoes(Task* task) {
 void DrawUpgradeItemModel(Task* task) {
     LevUpDaiWork* w = LevUpDaiWorkOf(task);
     if (!w || !w->texlist || !w->row->model || !vxPushMatrix()) return;
+    vxSetTexlist(w->texlist);
     const int32_t frame = static_cast<int32_t>(GlobalFrameCounter);
     LiftAndSpin((Sin(frame * 464) + 1.0f) / 2.0f);
     VxObject* item = w->row->model;
@@ -358,10 +377,81 @@ void DrawUpgradeItemModel(Task* task) {
     vxPopMatrix();
 }
 
-// The melody and sparkle billboards draw from texture lists of their own,
-// which no stage loads yet: they draw nothing until one does.
-void DrawUpgradeMelody(Task*) {}
-void DrawUpgradeSparkle(Task*) {}
+// ---- Melody and sparkle billboards ----
+
+namespace {
+
+VxTexName g_sparkleNames[16] = {
+    {"thhikari01", 0, {}}, {"thhikari02", 0, {}}, {"thhikari03", 0, {}}, {"thhikari04", 0, {}},
+    {"thhikari05", 0, {}}, {"thhikari06", 0, {}}, {"thhikari07", 0, {}}, {"thhikari08", 0, {}},
+    {"thtsubu01", 0, {}},  {"thtsubu02", 0, {}},  {"thtsubu03", 0, {}},  {"thtsubu04", 0, {}},
+    {"thtsubu05", 0, {}},  {"thtsubu06", 0, {}},  {"thtsubu07", 0, {}},  {"thtsubu08", 0, {}},
+};
+
+// Source alpha and one (additive) for the billboards; the standard pair
+// (source alpha, inverse source alpha) afterwards.
+void BlendPair(uint32_t src, uint32_t dst) {
+    VxRenderState* rs = vxRenderState;
+    rs->materialB = (rs->materialB & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
+}
+
+// Additive blending and no fog around a billboard draw.
+template <typename Draw>
+void Glowing(Draw draw) {
+    const uint8_t fog = vxFogSettings.enable;
+    if (!vxFogSettings.lock) {
+        vxFogSettings.enable = 0;
+        vxApplyFog();
+    }
+    BlendPair(4, 1);
+    draw();
+    BlendPair(4, 5);
+    if (!vxFogSettings.lock) {
+        vxFogSettings.enable = fog;
+        vxApplyFog();
+    }
+}
+
+}  // namespace
+
+VxTexlist SparkleTexlist = {g_sparkleNames, 16};
+
+bool SparkleTexlistLoaded() { return SparkleTexlist.textures[0].entry != nullptr; }
+
+void DrawUpgradeMelody(Task*) {
+    if (!MelodyTexlistLoaded()) return;
+    const int32_t frame = static_cast<int32_t>(GlobalFrameCounter);
+    Glowing([&] {
+        vxSetTexlist(&MelodyTexlist);
+        const VxVector at{0.0f, 20.0f + 1.5f * Sin(frame * 256), 0.0f};
+        DrawTexlistBillboard((frame / 3) % 4, &at, frame * 128, 3.5f, 3.5f, 0xFFFFFFFFu, 1, 0.0f);
+    });
+}
+
+void DrawUpgradeSparkle(Task*) {
+    if (!SparkleTexlistLoaded()) return;
+    const int32_t frame = static_cast<int32_t>(GlobalFrameCounter);
+    Glowing([&] {
+        vxSetTexlist(&SparkleTexlist);
+        const VxVector centre{0.0f, 20.0f + Sin(frame * 224), 0.0f};
+        DrawTexlistBillboard((frame / 3) % 8, &centre, frame * 128, 3.5f, 3.5f, 0xFFFFFFFFu, 0, 0.0f);
+        for (int32_t i = 0; i < 10; ++i) {
+            const uint32_t colour = LerpColor(0x50FFFFFFu, 0xFFFFFFFFu, (Sin(frame * 1616 + 3276 * i) + 1.0f) / 2.0f);
+            int32_t ax = 200 * frame + 6553 * i, ay = 300 * frame + 6553 * i;
+            if (i & 1) ax = -ax;
+            if (i & 2) ay = -ay;
+            VxMatrix m;
+            vxIdentityMatrix(&m);
+            vxRotateX(&m, ax);
+            vxRotateY(&m, ay);
+            const VxVector local{0.0f, 0.0f, 6.0f};
+            VxVector at{};
+            vxMatrixTransform(&m, &at, &local, 1);
+            at.y += 20.0f;
+            DrawTexlistBillboard(8 + (frame / 3 + i) % 8, &at, frame * 128, 1.0f, 1.0f, colour, 0, 0.0f);
+        }
+    });
+}
 
 // ---- Melody notes ----
 

@@ -69,6 +69,10 @@ void EmitMelodyNotes(Task* pedestal);
 // "eff_onpu1"); counted as loaded while its first entry has a texture.
 extern VxTexlist MelodyTexlist;
 bool MelodyTexlistLoaded();
+// The sparkle texture list ("thhikari01" to "thhikari08", then "thtsubu01" to
+// "thtsubu08"); counted as loaded while its first entry has a texture.
+extern VxTexlist SparkleTexlist;
+bool SparkleTexlistLoaded();
 // The four note emitters (A, B, the two note symbols) and their update.
 struct ParticleEmitter;
 struct ParticleNode;

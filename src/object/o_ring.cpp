@@ -13,6 +13,7 @@
 #include "src/land_ground.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
+#include "src/object/o_degring_linear.h"
 #include "src/object/ef_particles.h"
 #include "src/particlecore.h"
 #include "src/player.h"
@@ -164,6 +165,28 @@ RingModel* RingModelOf(Task* ring) { return ring ? reinterpret_cast<RingModel*>(
 
 namespace {
 void SetRingModel(Task* ring, RingModel* m) { ring->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m)); }
+
+// The start step both placed kinds share: the floor-check phase (scale X -1
+// takes one), the floor below (angle X 1: a floating ring that never checks
+// it), then idle with the ring's collision kind and its destructor.
+void SettleRing(Task* task, RingWork* w) {
+    ObjectWork* o = task->objectWork;
+    o->nextAction = static_cast<uint8_t>(o->scale.x == -1.0f ? TakeFloorPhase() : -1);
+    if (o->ang.x == 1) {
+        w->flags |= 1;
+        o->scale.y = kNoFloor;
+    } else {
+        VxAngle3 slope{};
+        o->scale.y = GetFloorBelow(o->pos.x, o->pos.y, o->pos.z, &slope);
+        o->ang.x = slope.x;
+        o->ang.z = slope.z;
+    }
+    o->action = kRingIdle;
+    o->kind = 17;
+    o->scale.x = -2.0f;
+    o->scale.z = -4.0f;
+    task->destructor = ReleaseRing;
+}
 }  // namespace
 
 int32_t GetGravityAxis(const VxVector* g) {
@@ -173,6 +196,43 @@ int32_t GetGravityAxis(const VxVector* g) {
     if (g->y > 0.9f) return 3;
     if (g->x < -0.9f) return 0;
     return g->x > 0.9f ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- line links
+
+// A child of a ring line or circle keeps its entry in the velocity-work slot,
+// which it does not own; the task's first spare word says the slot holds one.
+namespace {
+constexpr uint32_t kLineLinked = 0x4C494E4Bu;
+
+// The collected ring's entry: marked collected, without a task; the link dropped.
+void MarkLineEntryCollected(Task* ring) {
+    if (RingLineEntry* e = RingLineLinkOf(ring)) {
+        e->flags |= kRingLineCollected;
+        if (e->task == ring) e->task = nullptr;
+    }
+    UnlinkRingFromLine(ring);
+}
+}  // namespace
+
+RingLineEntry* RingLineLinkOf(Task* ring) {
+    if (!ring || ring->spare[0] != kLineLinked) return nullptr;
+    return reinterpret_cast<RingLineEntry*>(ring->velocityWork);
+}
+
+void LinkRingToLine(Task* ring, RingLineEntry* entry) {
+    if (!ring || !entry || !ring->objectWork || ring->objectWork->action != kRingStart) return;
+    ring->velocityWork = reinterpret_cast<PlayerVelocityWork*>(entry);
+    ring->spare[0] = kLineLinked;
+    ring->destructor = ReleaseRing;  // clears the entry's task whenever the child goes
+    entry->task = ring;
+    ring->objectWork->action = kRingLineChild;
+}
+
+void UnlinkRingFromLine(Task* ring) {
+    if (!ring) return;
+    if (ring->spare[0] == kLineLinked) ring->velocityWork = nullptr;
+    ring->spare[0] = 0;
 }
 
 // ---------------------------------------------------------------- placed rings
@@ -191,26 +251,12 @@ void Ring(Task* task) {
     switch (o->action) {
         case kRingStart:
         case kRingLineChild: {
-            if (o->action == kRingStart) task->velocityWork = nullptr;  // no line link
+            if (o->action == kRingStart) UnlinkRingFromLine(task);  // no line link
             RingWork* w = AllocRingWork(task);
             if (!w) return;
             if (!InitRingCollision(task, 6)) return;
             o->collision->flags |= 0x40;
-            o->nextAction = static_cast<uint8_t>(o->scale.x == -1.0f ? TakeFloorPhase() : -1);
-            if (o->ang.x == 1) {
-                w->flags |= 1;
-                o->scale.y = kNoFloor;
-            } else {
-                VxAngle3 slope{};
-                o->scale.y = GetFloorBelow(o->pos.x, o->pos.y, o->pos.z, &slope);
-                o->ang.x = slope.x;
-                o->ang.z = slope.z;
-            }
-            o->action = kRingIdle;
-            o->kind = 17;
-            o->scale.x = -2.0f;
-            o->scale.z = -4.0f;
-            task->destructor = ReleaseRing;
+            SettleRing(task, w);
             if (RingModel* m = AllocRingModel()) {
                 SetRingModel(task, m);
                 m->object.model = task;  // the alive marker
@@ -268,7 +314,7 @@ void Ring(Task* task) {
         }
         case kRingGone:
         default:
-            task->velocityWork = nullptr;  // the line link is not ours
+            MarkLineEntryCollected(task);
             if (task->setEntry) DestroySetObject(task);
             else task->exec = FreeTask;
             return;
@@ -283,24 +329,10 @@ void SGRing(Task* task) {
     switch (o->action) {
         case kRingStart:
         case kRingLineChild: {
-            if (o->action == kRingStart) task->velocityWork = nullptr;
+            if (o->action == kRingStart) UnlinkRingFromLine(task);
             RingWork* w = AllocRingWork(task);
             if (!w) return;
-            o->nextAction = static_cast<uint8_t>(o->scale.x == -1.0f ? TakeFloorPhase() : -1);
-            if (o->ang.x == 1) {
-                w->flags |= 1;
-                o->scale.y = kNoFloor;
-            } else {
-                VxAngle3 slope{};
-                o->scale.y = GetFloorBelow(o->pos.x, o->pos.y, o->pos.z, &slope);
-                o->ang.x = slope.x;
-                o->ang.z = slope.z;
-            }
-            o->action = kRingIdle;
-            o->kind = 17;
-            o->scale.x = -2.0f;
-            o->scale.z = -4.0f;
-            task->destructor = ReleaseRing;
+            SettleRing(task, w);
             task->display = DisplaySGRing;
             return;
         }
@@ -321,7 +353,7 @@ void SGRing(Task* task) {
             if (!Frozen()) o->ang.y += 364;
             return;
         default:
-            task->velocityWork = nullptr;
+            MarkLineEntryCollected(task);
             if (task->setEntry) DestroySetObject(task);
             else task->exec = FreeTask;
             return;
@@ -653,7 +685,9 @@ void ReleaseRing(Task* task) {
         RingModelsDirty = 1;
         SetRingModel(task, nullptr);
     }
-    task->velocityWork = nullptr;  // the line link is not ours
+    // A line child leaves its entry without a task; the group makes a new one.
+    if (RingLineEntry* e = RingLineLinkOf(task); e && e->task == task) e->task = nullptr;
+    UnlinkRingFromLine(task);
     if (task->auxWork) {
         FreeTagged(task->auxWork, kSourceFile, 1697);
         task->auxWork = nullptr;

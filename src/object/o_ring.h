@@ -82,6 +82,17 @@ void DisplayRingFloorMarks(Task* task);
 void FreeRingModels(Task* task);
 void ReleaseRing(Task* task);
 
+// Ring-line children (see o_degring_linear.h). The link lives in the ring's
+// velocity-work slot, which the ring does not own; only these read or write it.
+struct RingLineEntry;
+// The entry of a linked child, else null.
+RingLineEntry* RingLineLinkOf(Task* ring);
+// Links a ring not yet started (state 0) to the entry and makes it a line
+// child (state 2): the entry names the ring, the ring's destructor clears it.
+void LinkRingToLine(Task* ring, RingLineEntry* entry);
+// Drops the link (the entry is left as it is).
+void UnlinkRingFromLine(Task* ring);
+
 // The ring's record and model (null when absent).
 RingWork* RingWorkOf(Task* ring);
 RingModel* RingModelOf(Task* ring);

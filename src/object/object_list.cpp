@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/memory.h"
+#include "src/object/o_degring_linear.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
@@ -21,6 +22,10 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"PLACEHOLDER", &PlaceholderObjectExec},
     {"RING", &Ring},
     {"SG_RING", &SGRing},
+    {"RING_LINEAR", &RingLinear},
+    {"RINGLINE", &RingLinear},
+    {"RING_CIRCLE", &RingCircle},
+    {"RINGCIRC", &RingCircle},
     {"LEVELUPDAI", &LevUpDai},
 };
 

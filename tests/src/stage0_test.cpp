@@ -21,6 +21,10 @@
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/object/common_textures.h"
+#include "src/object/ef_particles.h"
+#include "src/object/o_levelupdai.h"
+#include "src/particlecore.h"
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/player_effects.h"
@@ -34,6 +38,7 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tools/fixture/common_effect_textures.h"
 #include "tools/fixture/sample_player_effects.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_walker.h"
@@ -252,6 +257,42 @@ TEST_F(Stage0Test, NearRingsAndThePedestalShowWhereTheSetPutsThem) {
     SweepDeferredFree(1);
 }
 
+// The stage loads the sample tree's common effect textures: a twinkle in the
+// sky over the stage shows its texture's colour; freeing the stage forgets them.
+TEST_F(Stage0Test, ParticlesDrawWithTheCommonEffectTexturesWhileTheStageRuns) {
+    ObjectWork player{};
+    PlayerObjectWorks[0] = &player;
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    EXPECT_TRUE(CommonEffectTexturesLoaded());
+    EXPECT_TRUE(MelodyTexlistLoaded());
+    EXPECT_TRUE(SparkleTexlistLoaded());
+    PlaceCamera();
+    RunDisplayedFrames(2);
+    // High over the stage and to the right, where only the clear colour is
+    // behind it.
+    const VxVector at{150.0f, 200.0f, 0.0f}, still{0.0f, 0.0f, 0.0f};
+    ParticleNode* twinkle = SpawnTwinkle(&at, &still, 40.0f);
+    ASSERT_NE(twinkle, nullptr);
+    twinkle->angle = 0;
+    twinkle->color = 0xFFFFFFFFu;
+    ClearFrame();
+    DisplayAllTasks();
+    const std::vector<uint8_t> picture = Frame();
+    int px = 0, py = 0;
+    ProjectWorld(at.x, at.y, at.z, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    const uint32_t c = Pixel(picture, px, py);
+    EXPECT_TRUE(modeltest::Near(c, fixture::CommonEffectTextureColour("kiran01"), 6)) << std::hex << c;
+    PlayerObjectWorks[0] = nullptr;
+    FreeCurrentMode();
+    EXPECT_FALSE(CommonEffectTexturesLoaded());
+    EXPECT_EQ(CommonEffectTexrun("kiran")->textures[0].entry, nullptr);
+    EXPECT_FALSE(MelodyTexlistLoaded());
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
 // The hero, loaded from the sample tree's files, stands at the origin drawn
 // by its current row's model: the cyan body box on the checker; costume 1 in
 // versus play draws the violet one.
@@ -303,6 +344,55 @@ TEST_F(Stage0Test, HeroShowsInItsFilesColoursOnTheFloor) {
         FreeAllTasks();
         SweepDeferredFree(1);
     }
+}
+
+// A hero's upgrade pedestal (row 1: the shoes) placed on stage 0 shows the
+// data's item model over its cover, drawn with the hero's texture list; with
+// no item model in the row the same place shows none.
+TEST_F(Stage0Test, HeroPedestalShowsItsItemModelOverTheCover) {
+    auto violet = [](uint32_t px) {
+        const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+        return b > g + 0x30 && r > g + 0x20;
+    };
+    const float x = -150.0f, z = -200.0f;
+    for (bool withItem : {true, false}) {
+        SCOPED_TRACE(withItem ? "with the item" : "without");
+        ASSERT_TRUE(LoadModeByName("stg00", 0));
+        CurrentMode->init();
+        InitPlayerCommon();
+        ASSERT_NE(LoadVantu(0), nullptr);
+        Task* pedestal = CreateTaskWithWorks(kTaskWorkObject, 2, LevUpDai, "LEVUPDAI");
+        ASSERT_NE(pedestal, nullptr);
+        pedestal->objectWork->pos = {x, 0.0f, z};
+        pedestal->objectWork->scale.x = 1.0f;
+        PlaceCamera();
+        for (int frame = 0; frame < 10; ++frame) {
+            ExecAllTaskLevels();
+            UpdateLandPolygonCache();
+            ASSERT_EQ(CurrentMode->exec(), 0);
+            // The light column would veil the item: left out of the picture.
+            PedestalColumnModel = nullptr;
+            if (!withItem) UpgradeTable[1].model = nullptr;
+            ClearFrame();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+        ASSERT_NE(LevUpDaiWorkOf(pedestal), nullptr);
+        EXPECT_NE(LevUpDaiWorkOf(pedestal)->texlist, nullptr);
+        const std::vector<uint8_t> picture = Frame();
+        // The item block's top face (y 20 plus its lift of at most 1).
+        int px = 0, py = 0;
+        ProjectWorld(x, fixture::kStage0PedestalHeight + 8.0f, z, &px, &py);
+        int hits = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) hits += violet(Pixel(picture, px + dx, py + dy)) ? 1 : 0;
+        if (withItem) EXPECT_GE(hits, 5) << std::hex << Pixel(picture, px, py);
+        else EXPECT_EQ(hits, 0) << std::hex << Pixel(picture, px, py);
+        FreeCurrentMode();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+    UpgradeTable[1].model = nullptr;
 }
 
 // The stage seen through the camera: it opens behind the test character and

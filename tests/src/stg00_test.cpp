@@ -4,15 +4,18 @@
 
 #include <string>
 
+#include "port/vx_object.h"
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/objects.h"
+#include "src/object/o_levelupdai.h"
 #include "src/object/object_list.h"
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/score.h"
 #include "src/set.h"
+#include "src/stage_data.h"
 #include "src/stg00.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
@@ -128,6 +131,39 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(GameBlocksHeld(), held);
+}
+
+// The upgrade pedestals' item models come from the stage data under the row's
+// name; the sample tree holds the shoes of rows 1 and 3.
+TEST_F(Stg00Test, PedestalTakesItsRowsItemModelFromTheStageData) {
+    fixture::PeDataModuleBuilder b;
+    ASSERT_TRUE(fixture::WriteSampleStage0(b, tree_.Root() + "/resource/gd_PC"));
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    struct Case {
+        int32_t row;
+        bool found;
+    } const cases[] = {{1, true}, {3, true}, {2, false}, {-1, false}, {28, false}};
+    for (const Case& c : cases) {
+        VxObject* item = FindUpgradeItemModel(c.row);
+        EXPECT_EQ(item != nullptr, c.found) << c.row;
+        if (item) EXPECT_NE(item->model, nullptr) << c.row;
+    }
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    UpgradeTable[3].model = nullptr;
+    ObjectWork player{};
+    PlayerObjectWorks[0] = &player;
+    Stg00Prolog();
+    CurrentMode->init();
+    ExecAllTaskLevels();  // the pedestal (row 3) spawns and loads
+    EXPECT_NE(UpgradeTable[3].model, nullptr);
+    EXPECT_EQ(UpgradeTable[3].model, FindUpgradeItemModel(3));
+    PlayerObjectWorks[0] = nullptr;
+    CurrentMode->free();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    UpgradeTable[3].model = nullptr;
 }
 
 }  // namespace

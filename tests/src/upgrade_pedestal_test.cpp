@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/c_colli.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
@@ -178,6 +179,36 @@ TEST_F(UpgradePedestalTest, ObtainedUpgradeStartsTakenAndIsNeverGivenAgain) {
     EXPECT_EQ(PlayerWorks[0]->upgrades, 0u);
     EXPECT_EQ(SaveCount, saves);
     EXPECT_EQ(PauseLocked, 0);
+}
+
+TEST_F(UpgradePedestalTest, CharacterTexlistIsTheHeroFamilysOwnListForItsIdAndPlayerOnly) {
+    auto* vantu = reinterpret_cast<VantuWork*>(PlayerTasks[0]->userWork);
+    VxTexlist* const kept = vantu->texlist;
+    VxTexName entry{"own", 0, {}};
+    VxTexlist own{&entry, 1};
+    vantu->texlist = &own;
+    struct Case {
+        int32_t character, player;
+        VxTexlist* want;
+    } const cases[] = {
+        {0, 0, &own},     // the hero on player 0
+        {1, 0, nullptr},  // the rival's id: not this player's character
+        {0, 1, nullptr},  // no player 1
+        {6, 0, nullptr},  // a walker's id
+        {0, -1, nullptr}, {0, kPlayerSlotCount, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetCharacterTexlist(c.character, c.player), c.want) << c.character << " " << c.player;
+    // The hero's pedestals (row 1: the shoes) take the list at their load.
+    Task* pedestal = Pedestal(1.0f);
+    ASSERT_NE(LevUpDaiWorkOf(pedestal), nullptr);
+    EXPECT_EQ(LevUpDaiWorkOf(pedestal)->texlist, &own);
+    // A player of the common body with the hero's id holds no such record.
+    ASSERT_NE(LoadTestCharacter(1, 0, "VantuExec"), nullptr);
+    ASSERT_NE(PlayerWorks[1], nullptr);
+    EXPECT_EQ(PlayerWorks[1]->characterId, 0);
+    EXPECT_EQ(GetCharacterTexlist(0, 1), nullptr);
+    vantu->texlist = kept;
 }
 
 int CountNotes(int which) {

@@ -1,0 +1,61 @@
+// The common effect textures: see common_textures.h.
+#include "src/object/common_textures.h"
+
+#include "platform/win_debug.h"
+#include "port/vx_texlist.h"
+#include "src/object/ef_particles.h"
+#include "src/object/o_levelupdai.h"
+#include "src/texture.h"
+
+namespace {
+
+VxTexName g_names[kCommonEffectTextureCount];
+bool g_loaded = false;
+
+void ResetNames() {
+    for (uint32_t i = 0; i < kCommonEffectTextureCount; ++i) {
+        g_names[i].name = kCommonEffectTextureNames[i];
+        g_names[i].attributes = 0;
+        g_names[i].entry = nullptr;
+    }
+}
+
+void ForgetTextures(VxTexlist* list) {
+    if (!list || !list->textures) return;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        list->textures[i].attributes = 0;
+        list->textures[i].entry = nullptr;
+    }
+}
+
+}  // namespace
+
+VxTexlist CommonEffectTexlist = {g_names, kCommonEffectTextureCount};
+
+int32_t LoadCommonEffectTextures() {
+    if (g_loaded) ReleaseCommonEffectTextures();
+    ResetNames();
+    if (LoadTexlistFile(kCommonEffectPack, &CommonEffectTexlist) != 1) {
+        ResetNames();
+        static bool said = false;
+        if (!said) win::OutputDebugString("the common effect textures (efftex_common) are missing\n");
+        said = true;
+        return 0;
+    }
+    g_loaded = true;
+    AssignCommonEffectTextures(&CommonEffectTexlist);
+    AssignTexturesByName(&MelodyTexlist, &CommonEffectTexlist);
+    AssignTexturesByName(&SparkleTexlist, &CommonEffectTexlist);
+    return 1;
+}
+
+void ReleaseCommonEffectTextures() {
+    ClearCommonEffectTextures();
+    ForgetTextures(&MelodyTexlist);
+    ForgetTextures(&SparkleTexlist);
+    if (g_loaded) vxReleaseTexlist(&CommonEffectTexlist);
+    g_loaded = false;
+    ResetNames();
+}
+
+bool CommonEffectTexturesLoaded() { return g_loaded; }
