@@ -63,6 +63,7 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::VersusPoseCameras, "korvaleVersusPoseCamera%d"},
     {StageTable::FluteModels, "korvaleFlute%d"},
     {StageTable::NoteModels, "korvaleFluteNote%d"},
+    {StageTable::SoundEffects, "korvaleSeTable%d"},
 };
 
 // The common objects' models.

@@ -81,6 +81,9 @@ enum class StageTable {
     VersusPoseCameras,  // per character kind: the two-player start pose's camera motion
     FluteModels,        // 0 the common flute, 1 the fox walker's, 2 the scientist walker's
     NoteModels,         // the two note colours
+    // Per stage number: the stage's effect table (SeEntry rows, 8 bytes each,
+    // after a little-endian count word; at most 256 rows).
+    SoundEffects,
 };
 
 // The exported name of a table for a character kind ("" when the table has no
