@@ -178,6 +178,7 @@ TEST_F(SoundEffectVoiceTest, StoppedAndTimedEffectsEndAndOneShotsPlayOut) {
     const std::vector<int16_t> pcm = Ramp(24000);
     const std::vector<uint8_t> bank = PcmBank(pcm);
     ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
+    CriReportCapture capture;
     enum Kind { OneShot, Timed, Stopped };
     for (Kind kind : {OneShot, Timed, Stopped}) {
         SCOPED_TRACE(kind);
@@ -197,6 +198,9 @@ TEST_F(SoundEffectVoiceTest, StoppedAndTimedEffectsEndAndOneShotsPlayOut) {
         if (kind == OneShot) {
             ASSERT_LE(at + pcm.size(), Samples());
             for (size_t i = 0; i < pcm.size(); ++i) ASSERT_NEAR(At(at + i, 1), 0.5 * pcm[i] / 32768.0, 1e-4) << i;
+            // The render side's returns all found room in the voice's joint.
+            for (const std::string& report : capture.reports)
+                EXPECT_EQ(report.find("W2009021218"), std::string::npos) << report;
         } else {
             // Sounding up to the stop, silent a few blocks after it.
             for (size_t i = 0; i < 16 * 128; ++i) ASSERT_NEAR(At(at + i, 1), 0.5 * pcm[i] / 32768.0, 1e-4) << i;
