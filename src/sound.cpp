@@ -133,8 +133,10 @@ void FreeChannel(SoundChannel& c) { EndChannel(c, true); }
 
 // Starts an effect on a free channel: the common path of every effect call.
 // The checks every start passes: sound paused, enabled, a row.
+// A one-shot is left to play out when its channel frees (marked on a new channel
+// only: an owner's sounding effect keeps what it was).
 uint8_t Start(int32_t effect, uint32_t owner, int32_t priority, int32_t volume, int32_t life, const VxVector* position,
-              bool renew) {
+              bool renew, bool oneShot = false) {
     if (SoundPauseFlag != 0 && !IsMenuEffect(effect)) return kSoundRefused;
     if (SoundOffFlag != 0 || SoundReady == 0) return kSoundRefused;
     const SeEntry* row = FindRow(effect);
@@ -169,6 +171,7 @@ uint8_t Start(int32_t effect, uint32_t owner, int32_t priority, int32_t volume, 
         c.cue = row->cue;
         c.slot = row->slot;
         c.group = (row->flags & 2) ? 1 : 0;
+        c.oneShot = oneShot ? 1 : 0;
         if (position) c.position = *position;
         RequestStart(c);
         return static_cast<uint8_t>(i);
@@ -350,17 +353,13 @@ void MuteSoundEffectVoices() {
 uint8_t PlaySoundEffect(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset) {
     if (SoundPauseFlag != 0 && !IsMenuEffect(effect)) return kSoundRefused;
     RecordSoundCall("PlaySoundEffect");
-    const uint8_t channel = Start(effect, owner, priority, volumeOffset, kOneShotFrames, nullptr, false);
-    if (channel != kSoundRefused) SoundChannels[channel].oneShot = 1;
-    return channel;
+    return Start(effect, owner, priority, volumeOffset, kOneShotFrames, nullptr, false, true);
 }
 
 uint8_t PlaySoundEffectAt(const VxVector* position, int32_t effect, uint32_t owner, int32_t priority,
                           int32_t volumeOffset) {
     RecordSoundCall("PlaySoundEffectAt");
-    const uint8_t channel = Start(effect, owner, priority, volumeOffset, kOneShotFrames, position, false);
-    if (channel != kSoundRefused) SoundChannels[channel].oneShot = 1;
-    return channel;
+    return Start(effect, owner, priority, volumeOffset, kOneShotFrames, position, false, true);
 }
 
 uint8_t PlaySoundEffectTimed(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset, int32_t frames) {
