@@ -97,6 +97,7 @@ void CriSmpSoundOutput::Mix(float* out, int32_t frames, int32_t channels) {
         }
     }
     carried_.erase(carried_.begin(), carried_.begin() + static_cast<std::ptrdiff_t>(frames) * kChannels);
+    handed_ += static_cast<uint64_t>(frames);
 }
 
 int32_t CriSmpSoundOutput::CarriedFrames() const {

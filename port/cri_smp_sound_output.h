@@ -6,6 +6,7 @@
 // surround at -3 dB, LFE left out). Output asked for in other sizes is served
 // from blocks carried over.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     // folded) into out from the carried blocks and new ones.
     void Mix(float* out, int32_t frames, int32_t channels);
     int32_t CarriedFrames() const;
+    // Frames Mix has handed on since the output was made (any thread).
+    uint64_t HandedFrames() const { return handed_.load(); }
 
 private:
     void RenderBlock();
@@ -41,4 +44,5 @@ private:
     int32_t channels_ = 0;
     std::vector<float> carried_;  // interleaved 6-channel frames not yet played, renderer order
     bool dropReported_ = false;
+    std::atomic<uint64_t> handed_{0};
 };

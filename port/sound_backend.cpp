@@ -1,6 +1,7 @@
 #include "port/sound_backend.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int32_t kHeapSize = 0xA00000;
-constexpr auto kWaitBound = std::chrono::milliseconds(2000);
 
 struct Backend {
     std::vector<uint8_t> arena;
@@ -31,6 +31,9 @@ struct Backend {
 // renderer's threads running on memory that stays valid to the end.
 Backend* g_backend = nullptr;
 int32_t g_blocksLeftAtExit = 0;
+VoiceRequest g_requests[kSoundBackendPlayers] = {};
+bool g_mono = false;
+std::chrono::milliseconds g_waitBound{2000};
 
 void OutputStep(void* output) { static_cast<CriSmpSoundOutput*>(output)->Execute(); }
 
@@ -38,7 +41,7 @@ void OutputStep(void* output) { static_cast<CriSmpSoundOutput*>(output)->Execute
 // stalled output cannot hold the caller longer than the bound.
 void WaitWhileBusy(Backend& b) {
     int32_t err = 0;
-    const auto until = std::chrono::steady_clock::now() + kWaitBound;
+    const auto until = std::chrono::steady_clock::now() + g_waitBound;
     while (b.object->IsBusy(&err) != 0) {
         if (std::chrono::steady_clock::now() >= until) {
             win::OutputDebugString("sound: players still busy after the wait's bound; going on\n");
@@ -62,6 +65,7 @@ bool InitSoundBackend() {
     if (g_backend != nullptr) return g_backend->object != nullptr;
     g_backend = new Backend();
     Backend& b = *g_backend;
+    for (VoiceRequest& r : g_requests) r = VoiceRequest{};
     b.arena.resize(kHeapSize);
     criHeap_Initialize();
     b.heap = criHeap_Create(b.arena.data(), kHeapSize);
@@ -121,12 +125,55 @@ int32_t LoadSoundBankData(const void* data, uint32_t size) {
     return loaded;
 }
 
+namespace {
+
+// One flagged request to its player, in the order of the flags.
+void CarryOut(Backend& b, CriAuCuePlayerLoc* player, VoiceRequest& r) {
+    int32_t err = 0;
+    if (r.flags & kVoiceRequestCue) {
+        CriAuCueSheetLoc* sheet = r.slot >= 0 && r.slot < kSoundBackendSheets ? b.sheets[r.slot] : nullptr;
+        // A slot out of range or never loaded has no cue: the player keeps none.
+        if (sheet != nullptr) player->SetCueById(r.cue, sheet, &err);
+        if ((sheet == nullptr || err != 0) && player->Cue() != nullptr) player->ReleaseCue(&err);
+    }
+    if (r.flags & kVoiceRequestVolume) player->SetVolume(r.volume, &err);
+    if (r.flags & kVoiceRequestPan) {
+        const float angle = g_mono ? 0.0f : r.angle;
+        player->SetPan3dAngle(angle, 0.0f, &err);
+        player->SetPan3dSpread(g_mono ? 0.0f : std::fabs(angle) / 90.0f, 0.0f, &err);
+    }
+    if (r.flags & kVoiceRequestPitch) player->SetPitch(r.pitch, &err);
+    if (r.flags & kVoiceRequestStop) player->Stop(&err);
+    if ((r.flags & kVoiceRequestStart) && player->Cue() != nullptr) {
+        player->Stop(&err);
+        player->Start(&err);
+    }
+    if ((r.flags & kVoiceRequestResume) && player->IsPaused(&err) != 0) player->Pause(0, &err);
+    r.flags = 0;
+}
+
+}  // namespace
+
 void UpdateSoundBackend() {
     if (g_backend == nullptr || g_backend->object == nullptr) return;
+    Backend& b = *g_backend;
     int32_t err = 0;
     criAuObj_ExecuteAll(&err);
-    g_backend->output.Execute();
+    b.output.Execute();
+    for (int32_t i = 0; i < kSoundBackendPlayers; ++i)
+        if (g_requests[i].flags != 0 && b.players[i] != nullptr) CarryOut(b, b.players[i], g_requests[i]);
+    // Players without a cue have nothing to update (their Update only warns).
+    for (CriAuCuePlayerLoc* player : b.players)
+        if (player != nullptr && player->Cue() != nullptr) player->Update(&err);
 }
+
+VoiceRequest* SoundBackendRequest(int32_t index) {
+    return index >= 0 && index < kSoundBackendPlayers ? &g_requests[index] : nullptr;
+}
+
+void SetSoundBackendMono(bool mono) { g_mono = mono; }
+
+void SetSoundBackendWaitBound(uint32_t milliseconds) { g_waitBound = std::chrono::milliseconds(milliseconds); }
 
 void ExitSoundBackend() {
     if (g_backend == nullptr) return;

@@ -10,6 +10,7 @@
 
 #include "platform/win_debug.h"
 #include "platform/win_window.h"
+#include "port/cri_smp_sound_output.h"
 #include "port/pad.h"
 #include "port/qtx_asyn.h"
 #include "port/qtx_controller.h"
@@ -18,6 +19,7 @@
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/shell_state.h"
+#include "port/sound_backend.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_texlist.h"
 #include "src/adx.h"
@@ -29,6 +31,7 @@
 #include "src/mode.h"
 #include "src/player_input.h"
 #include "src/save_data.h"
+#include "src/score.h"
 #include "src/sequence.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -51,6 +54,10 @@ bool g_scriptSet = false;
 FrontEndScript g_active;
 int32_t g_frames = 0;
 int32_t g_starts = 0;
+// The script's effect: played once per front-end start; frames left to the
+// second report (-1 none).
+bool g_effectPlayed = false;
+int32_t g_effectReportIn = -1;
 
 // The scripted inputs and the next one to feed.
 std::vector<uint32_t> g_steps;
@@ -598,6 +605,8 @@ void AdvertiseInit() {
     PadSwapPlayer = 0;
     Go(FrontEndResumePage != 0 ? PageMain : PageTitle);
     CompileScript(g_active);
+    g_effectPlayed = false;
+    g_effectReportIn = -1;
     g_movieRun = MovieRun::None;
     if (CardIndicatorTask == nullptr) StartCardIndicator();
 }
@@ -659,6 +668,27 @@ ModeDescriptor AdvertiseMode = {
     {'A', 'D', 'V', 'E', 'R', 'T', 'I', 'Z'}, ModeKindFrontEnd, AdvertiseInit, AdvertiseFree, nullptr};
 ModeDescriptor TitleMode = {{'T', 'I', 'T', 'L', 'E', ' ', ' ', ' '}, ModeKindTitle, TitleInit, TitleFree, TitleExec};
 
+void StepScriptedEffect() {
+    if (g_active.effect < 0) return;
+    const CriSmpSoundOutput* output = SoundBackendOutput();
+    const unsigned long long handed = output != nullptr ? output->HandedFrames() : 0;
+    char line[160];
+    if (g_effectReportIn > 0 && --g_effectReportIn == 0) {
+        std::snprintf(line, sizeof line, "frontend: two frames later the sound output had handed %llu samples\n",
+                      handed);
+        win::OutputDebugString(line);
+    }
+    if (g_effectPlayed || StageLogicFrames != static_cast<uint32_t>(g_active.effectFrame)) return;
+    g_effectPlayed = true;
+    g_effectReportIn = 2;
+    const uint8_t channel = PlaySoundEffect(g_active.effect, 0, 0, 0);
+    std::snprintf(line, sizeof line,
+                  "frontend: effect 0x%04X at play frame %d on channel %d; the sound output had handed %llu samples\n",
+                  static_cast<unsigned>(g_active.effect), static_cast<int>(g_active.effectFrame),
+                  channel == kSoundRefused ? -1 : static_cast<int>(channel), handed);
+    win::OutputDebugString(line);
+}
+
 bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     if (text == nullptr || out == nullptr) return false;
     std::vector<std::string> parts;
@@ -669,7 +699,7 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
         parts.push_back(s.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
         if (colon == std::string::npos) break;
         start = colon + 1;
-        if (parts.size() > 6) return false;
+        if (parts.size() > 7) return false;
     }
     FrontEndScript script;
     const std::string kind = parts[0];
@@ -686,6 +716,15 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
                        ParseInt(p.substr(1), &v) && v < kMenuCharacterCount && !script.characterSet) {
                 script.character = v;
                 script.characterSet = true;
+            } else if ((kind == "stage" || kind == "mode" || kind == "demo") && p.size() > 2 &&
+                       p.compare(0, 2, "fx") == 0 && script.effect < 0) {
+                const size_t at = p.find('@');
+                int32_t frame = 0;
+                if (at == std::string::npos || !ParseInt(p.substr(2, at - 2), &v) || v > 0xFFFF ||
+                    !ParseInt(p.substr(at + 1), &frame) || frame < 1)
+                    return false;
+                script.effect = v;
+                script.effectFrame = frame;
             } else if (kind == "stage" && p.size() > 1 && p[0] == 'm' && ParseInt(p.substr(1), &v) && v < 5) {
                 script.mission = v;
             } else if (!sawFrames && i == from && ParseInt(p, &v)) {

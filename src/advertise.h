@@ -23,6 +23,10 @@
 //                          language, 3 menu voice) set to V, then back
 //   "quit[:F]"             the main menu's QUIT
 //   "title[:F]"            back to the title sequence after F frames
+// A stage, mode or demo script may end with "fxE@P": sound effect E (decimal)
+// is played at play frame P of the stage (the stage frame counter); the debug
+// output gives the samples the sound output had handed the device then and two
+// frames later.
 // Test switches outside the menus:
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
@@ -49,7 +53,13 @@ struct FrontEndScript {
     int32_t mission = 0;        // Stage
     int32_t optionValue = 0;    // Option
     char movieName[64] = {};    // Movie: the file's name, 1-63 characters
+    int32_t effect = -1;        // Stage, Mode, Demo: "fxE@P" (-1 none)
+    int32_t effectFrame = 0;    // its play frame P
 };
+
+// The script's effect step, run once a frame (before the frame's logic): plays
+// the effect when the stage frame counter reaches its play frame.
+void StepScriptedEffect();
 
 // Frames between two scripted inputs.
 constexpr int32_t kScriptPeriod = 2;

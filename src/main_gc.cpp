@@ -23,6 +23,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
+#include "src/advertise.h"
 #include "src/audio_engine.h"
 #include "src/card.h"
 #include "src/figure/vantu/vantu.h"
@@ -517,6 +518,7 @@ int32_t RunFrame() {
     QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
     if (table->started) table->Step();
     UpdateSound();
+    StepScriptedEffect();
     ProbeTickCounter = 0;
     ProbeFrameMark = 0;
 

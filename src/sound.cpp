@@ -13,10 +13,12 @@
 #include "port/qtx_file.h"
 #include "port/pad.h"
 #include "port/qtx_sound.h"
+#include "port/sound_backend.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/score.h"
+#include "src/stage_data.h"
 #include "src/task.h"
 
 uint8_t SoundPauseFlag = 0;
@@ -69,12 +71,72 @@ int32_t FindChannel(uint32_t owner, int32_t effect) {
     return -1;
 }
 
-void FreeChannel(SoundChannel& c) { c = SoundChannel{}; }
+// Channel i's sound is carried by back-end player i.
+int32_t ChannelIndex(const SoundChannel& c) { return static_cast<int32_t>(&c - SoundChannels); }
+
+// What each channel's player was last asked for, so that only changes are sent.
+struct Sent {
+    float volume;
+    float angle;
+    float pitch;
+};
+Sent g_sent[kSoundChannels] = {};
+
+float ChannelPitch(const SoundChannel& c) { return static_cast<float>(c.pitch); }
+
+// The player of a newly taken channel: its cue, level, angle and pitch, started.
+void RequestStart(const SoundChannel& c) {
+    const int32_t i = ChannelIndex(c);
+    VoiceRequest* r = SoundBackendRequest(i);
+    if (r == nullptr) return;
+    r->cue = static_cast<uint32_t>(static_cast<uint16_t>(c.cue));
+    r->slot = c.slot;
+    r->volume = SoundChannelVolume(c);
+    r->angle = SoundChannelAngle(c);
+    r->pitch = ChannelPitch(c);
+    r->flags = kVoiceRequestCue | kVoiceRequestVolume | kVoiceRequestPan | kVoiceRequestPitch | kVoiceRequestStart |
+               kVoiceRequestResume;
+    g_sent[i] = Sent{r->volume, r->angle, r->pitch};
+}
+
+// A sounding channel whose level, angle or pitch moved since it was last sent.
+void RequestChanges(const SoundChannel& c) {
+    const int32_t i = ChannelIndex(c);
+    VoiceRequest* r = SoundBackendRequest(i);
+    if (r == nullptr) return;
+    Sent& sent = g_sent[i];
+    const float volume = SoundChannelVolume(c), angle = SoundChannelAngle(c), pitch = ChannelPitch(c);
+    if (volume != sent.volume) {
+        r->volume = sent.volume = volume;
+        r->flags |= kVoiceRequestVolume;
+    }
+    if (angle != sent.angle) {
+        r->angle = sent.angle = angle;
+        r->flags |= kVoiceRequestPan;
+    }
+    if (pitch != sent.pitch) {
+        r->pitch = sent.pitch = pitch;
+        r->flags |= kVoiceRequestPitch;
+    }
+}
+
+// Frees a channel; `stop` also stops its player (a start not yet carried out is
+// dropped).
+void EndChannel(SoundChannel& c, bool stop) {
+    if (stop && (c.state & kChannelUsed)) {
+        if (VoiceRequest* r = SoundBackendRequest(ChannelIndex(c))) r->flags = kVoiceRequestStop;
+    }
+    c = SoundChannel{};
+}
+
+void FreeChannel(SoundChannel& c) { EndChannel(c, true); }
 
 // Starts an effect on a free channel: the common path of every effect call.
 // The checks every start passes: sound paused, enabled, a row.
+// A one-shot is left to play out when its channel frees (marked on a new channel
+// only: an owner's sounding effect keeps what it was).
 uint8_t Start(int32_t effect, uint32_t owner, int32_t priority, int32_t volume, int32_t life, const VxVector* position,
-              bool renew) {
+              bool renew, bool oneShot = false) {
     if (SoundPauseFlag != 0 && !IsMenuEffect(effect)) return kSoundRefused;
     if (SoundOffFlag != 0 || SoundReady == 0) return kSoundRefused;
     const SeEntry* row = FindRow(effect);
@@ -109,7 +171,9 @@ uint8_t Start(int32_t effect, uint32_t owner, int32_t priority, int32_t volume, 
         c.cue = row->cue;
         c.slot = row->slot;
         c.group = (row->flags & 2) ? 1 : 0;
+        c.oneShot = oneShot ? 1 : 0;
         if (position) c.position = *position;
+        RequestStart(c);
         return static_cast<uint8_t>(i);
     }
     return kSoundRefused;
@@ -179,7 +243,7 @@ void InitSound() {
         g_work->started = 1;
         g_work->lastVoice = -1;
     }
-    for (SoundChannel& c : SoundChannels) FreeChannel(c);
+    for (SoundChannel& c : SoundChannels) EndChannel(c, false);
     SoundPauseFlag = 0;
     SoundReady = 1;
 }
@@ -198,16 +262,44 @@ void ExitSound() {
 
 bool SoundStarted() { return g_work != nullptr && g_work->started != 0; }
 
-void ApplyMonoOutputSetting() { RecordSoundCall("ApplyMonoOutputSetting"); }
+void ApplyMonoOutputSetting() {
+    RecordSoundCall("ApplyMonoOutputSetting");
+    SetSoundBackendMono(SoundMonoOutput != 0);
+}
+
+float SoundChannelVolume(const SoundChannel& c) {
+    if (c.state & kChannelMuted) return 0.0f;
+    float volume = c.volumeOffset == 0 ? 1.0f : static_cast<float>(std::max<int32_t>(c.volumeOffset, 0)) / 127.0f;
+    if (c.state & kChannelPositional) {
+        const VxVector& l = SoundListeners[0];
+        const float dx = c.position.x - l.x, dy = c.position.y - l.y, dz = c.position.z - l.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float range = static_cast<float>(c.range != 0 ? c.range : kDefaultEffectRange);
+        if (d > kEffectNearDistance) {
+            volume *= range > kEffectNearDistance
+                          ? std::clamp(1.0f - (d - kEffectNearDistance) / (range - kEffectNearDistance), 0.0f, 1.0f)
+                          : 0.0f;
+        }
+    }
+    return volume;
+}
+
+float SoundChannelAngle(const SoundChannel& c) { return static_cast<float>(c.pan) * 90.0f / 128.0f; }
 
 void UpdateSound() {
     RecordSoundCall("UpdateSound");
     for (SoundChannel& c : SoundChannels) {
         if (!(c.state & kChannelUsed)) continue;
         if (c.repeatPeriod > 0 && ++c.repeatCounter >= c.repeatPeriod) c.repeatCounter = 0;
-        if (c.life > 0 && --c.life == 0) FreeChannel(c);
+        // A timed or held effect stops with its channel; a one-shot plays out.
+        if (c.life > 0 && --c.life == 0) {
+            EndChannel(c, c.oneShot == 0);
+            continue;
+        }
+        RequestChanges(c);
     }
     StepVibration();
+    UpdateSoundBackend();
 }
 
 void InitGameRandom() {
@@ -261,13 +353,13 @@ void MuteSoundEffectVoices() {
 uint8_t PlaySoundEffect(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset) {
     if (SoundPauseFlag != 0 && !IsMenuEffect(effect)) return kSoundRefused;
     RecordSoundCall("PlaySoundEffect");
-    return Start(effect, owner, priority, volumeOffset, kOneShotFrames, nullptr, false);
+    return Start(effect, owner, priority, volumeOffset, kOneShotFrames, nullptr, false, true);
 }
 
 uint8_t PlaySoundEffectAt(const VxVector* position, int32_t effect, uint32_t owner, int32_t priority,
                           int32_t volumeOffset) {
     RecordSoundCall("PlaySoundEffectAt");
-    return Start(effect, owner, priority, volumeOffset, kOneShotFrames, position, false);
+    return Start(effect, owner, priority, volumeOffset, kOneShotFrames, position, false, true);
 }
 
 uint8_t PlaySoundEffectTimed(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset, int32_t frames) {
@@ -415,9 +507,12 @@ std::map<std::string, std::vector<uint8_t>>& Banks() {
 }
 
 // Reads a bank whole: ".mpb" banks from the MPB folder, others from the data
-// folder. A missing bank is said once in the debug output.
-void ReadBank(const char* name) {
-    if (!name || !*name || Banks().count(name)) return;
+// folder; a bank read once is kept. A missing bank is said once in the debug
+// output. Null when there is none.
+const std::vector<uint8_t>* ReadBank(const char* name) {
+    if (!name || !*name) return nullptr;
+    auto known = Banks().find(name);
+    if (known != Banks().end()) return &known->second;
     std::string file = name;
     const bool mpb = file.size() > 4 && QTX_ToLower(file.substr(file.size() - 4)) == ".mpb";
     if (mpb) file = "MPB/" + file;
@@ -425,25 +520,38 @@ void ReadBank(const char* name) {
     if (QTX_GetFileSize(file.c_str(), &size) != 0 || size <= 0) {
         static std::set<std::string> reported;
         if (reported.insert(file).second) win::OutputDebugString(("sound: bank " + file + " not found\n").c_str());
-        return;
+        return nullptr;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     int32_t got = 0;
-    if (QTX_ReadFile(file.c_str(), bytes.data(), bytes.size(), &got) != 0) return;
-    bytes.resize(static_cast<size_t>(got));
-    Banks()[name] = std::move(bytes);
+    if (QTX_ReadFile(file.c_str(), bytes.data(), bytes.size(), &got) != 0) return nullptr;
+    bytes.resize(static_cast<size_t>(std::clamp<int32_t>(got, 0, size)));
+    return &(Banks()[name] = std::move(bytes));
+}
+
+// Reads a bank and puts its cue sheets into their slots of the back end. A bank
+// of another form loads nothing (said once).
+void LoadBank(const char* name) {
+    const std::vector<uint8_t>* bytes = ReadBank(name);
+    if (bytes == nullptr || SoundBackendObject() == nullptr) return;
+    if (LoadSoundBankData(bytes->data(), static_cast<uint32_t>(bytes->size())) < 0) {
+        static std::set<std::string> reported;
+        if (reported.insert(name).second)
+            win::OutputDebugString(
+                (std::string("sound: bank ") + name + " is not of our bank form; not loaded\n").c_str());
+    }
 }
 
 }  // namespace
 
 void LoadSoundBank(const char* name) {
     RecordSoundCall("LoadSoundBank");
-    ReadBank(name);
+    LoadBank(name);
 }
 
 void LoadMltSoundBank(const char* name) {
     RecordSoundCall("LoadMltSoundBank");
-    ReadBank(name);
+    LoadBank(name);
 }
 
 bool SoundBankLoaded(const char* name) { return name && Banks().count(name) != 0; }
@@ -453,7 +561,7 @@ void LoadModeSoundBank(const char* name, const SeTable* table) {
     // Effects wait while the bank loads; the channels start empty.
     SoundReady = 0;
     StopAllSoundEffects();
-    if (name) ReadBank(name);
+    if (name) LoadBank(name);
     SoundEffectTables[0] = table;
     SoundReady = 1;
 }
@@ -470,9 +578,19 @@ void LoadEventSoundBank(const char* name) {
     if (!name) return;
     SoundReady = 0;
     StopAllSoundEffects();
-    if (name[0] == 'e') ReadBank("e_test.mlt");
-    ReadBank((std::string(name) + (std::strchr(name, '.') ? "" : ".mlt")).c_str());
+    if (name[0] == 'e') LoadBank("e_test.mlt");
+    LoadBank((std::string(name) + (std::strchr(name, '.') ? "" : ".mlt")).c_str());
     SoundReady = 1;
+}
+
+const SeTable* StageSoundEffectTable(int32_t stage) {
+    constexpr uint32_t kRows = 256;  // the id's low byte picks the row
+    static SeTable table;
+    uint32_t count = 0;
+    const void* rows = FindCountedTable(StageTableName(StageTable::SoundEffects, stage), kRows, &count);
+    if (rows == nullptr) return nullptr;
+    table = SeTable{count, static_cast<const SeEntry*>(rows)};
+    return &table;
 }
 
 void LoadPlayerSoundBanks() {

@@ -70,7 +70,8 @@ struct SoundChannel {
     int16_t cue;
     int8_t slot;
     uint8_t group;
-    uint8_t spare[2];
+    uint8_t oneShot;  // 1: a one-shot, left to play out when its channel frees
+    uint8_t spare;
     int32_t repeatPeriod;
     int32_t repeatCounter;
 };
@@ -87,6 +88,14 @@ enum : uint8_t {
 extern SoundChannel SoundChannels[kSoundChannels];
 // Listener positions; entry 0 is the camera's.
 extern VxVector SoundListeners[4];
+
+// What a channel sounds at, as its player is asked for it: the level (the
+// channel's volume offset over 127, 0 standing for the full level, negative
+// silent; muted channels 0; positional channels fade linearly from the near
+// distance to their range from listener 0), the 3-D angle (pan x 90 / 128
+// degrees) and the pitch (the channel's pitch in cents).
+float SoundChannelVolume(const SoundChannel& channel);
+float SoundChannelAngle(const SoundChannel& channel);
 
 // Start-up and shut-down.
 void InitSound();               // allocates and starts the layer (`SoundWork`)
@@ -145,6 +154,10 @@ void LoadPlayerSoundBanks();
 void LoadModeSoundBank(const char* name, const SeTable* table);
 void LoadBossSoundBank(const char* name, const SeTable* table, int32_t flag);
 void LoadEventSoundBank(const char* name);
+// A stage's effect table from the stage data, or null when the data lacks it
+// (said once) or holds more than 256 rows. The table stays valid while the data
+// module is loaded.
+const SeTable* StageSoundEffectTable(int32_t stage);
 // Whether a bank of that name has been read (a diagnostic; banks are read whole
 // and kept for the audio engine).
 bool SoundBankLoaded(const char* name);

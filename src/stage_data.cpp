@@ -66,6 +66,7 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::RailTrickCameras, "korvaleRailTrickCamera%d"},
     {StageTable::HuntHintRows, "korvaleHuntHints%04d"},
     {StageTable::HuntHintFile, "korvaleHuntHintFile%04d"},
+    {StageTable::SoundEffects, "korvaleSeTable%d"},
 };
 
 // The common objects' models.

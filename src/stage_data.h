@@ -89,6 +89,9 @@ enum class StageTable {
     // rows ended by kind -1) and the hint file's name (a NUL-ended string).
     HuntHintRows,
     HuntHintFile,
+    // Per stage number: the stage's effect table (SeEntry rows, 8 bytes each,
+    // after a little-endian count word; at most 256 rows).
+    SoundEffects,
 };
 
 // The exported name of a table for a character kind ("" when the table has no

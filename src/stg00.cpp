@@ -48,7 +48,7 @@ void Stg00Init() {
     // in slots 0-3, which shows the models' own colours.
     for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     LoadStageLights("stg00_light.bin");
-    LoadMltSoundBank("b04_test.mlt");
+    LoadStageSoundBank("b04_test.mlt", StageSoundEffectTable(0));
     // Stage hooks: slot 0 opens message windows; the trail slots 1-3 stay empty
     // until the trail effect exists; 4-13 are cleared.
     for (StageHook& hook : StageHooks) hook = nullptr;

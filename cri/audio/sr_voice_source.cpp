@@ -97,12 +97,18 @@ void CriAcStreamControllerMemory::Process(uint32_t* blockCount) {
             if (blockCount != nullptr) *blockCount = blockCount_;
         }
     }
-    if (state_ == kRunning && setup_ == 2) {
+    // Memory data needs no buffer space: what the render side hands back on the
+    // free lane is discarded, also once every block is handed on and while the
+    // last one plays out (otherwise the lane keeps the joint's six entries and
+    // every later return is dropped).
+    if (setup_ == 2) {
         CriSjChunk chunk;
         for (;;) {
             criSj_GetChunk(joint_, 0, 0xFFFFFFFFu, &chunk);
             if (chunk.size == 0) break;
         }
+    }
+    if (state_ == kRunning && setup_ == 2) {
         for (int n = 0; n < 2; ++n) {
             if (criSjUni_GetNumFreeNodes(reinterpret_cast<CriSjUni*>(joint_)) <= 4) break;
             if (current_ >= blockCount_ || current_ >= 3) break;

@@ -354,6 +354,59 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     }
 }
 
+// The number after `prefix` on the first line of `text` that holds it, or -1.
+long long NumberAfter(const std::string& text, const std::string& prefix) {
+    const size_t at = text.find(prefix);
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + prefix.size());
+}
+
+TEST_F(ProgramTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
+    // Stage 0 plays effect 0x0001 (the sample bank's 1 kHz tone) at play frame
+    // 120; the run says how many samples the output had handed the device then
+    // and two frames later, and the capture holds the tone from between the two.
+    // The device takes samples in real time: a run slower than the game's pace
+    // (an emulated one) lets it run far ahead of the frames the counts are read at.
+    if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
+    const std::string capture = game_ + "/capture.raw";
+    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    env.push_back({"KORVALE_FRONTEND", "mode:stg00:10:fx1@120"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
+    Child c = Start({Program()}, game_, env, "effect");
+    ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    const size_t line = err.find("frontend: effect 0x0001 at play frame 120 on channel ");
+    ASSERT_NE(line, std::string::npos) << err;
+    EXPECT_GE(NumberAfter(err.substr(line), "on channel "), 0) << err;
+    const long long before = NumberAfter(err.substr(line), "the sound output had handed ");
+    const long long after = NumberAfter(err, "two frames later the sound output had handed ");
+    ASSERT_GE(before, 0) << err;
+    ASSERT_GE(after, before) << err;
+
+    std::vector<float> tone;
+    fixture::SampleStageTone(&tone);
+    const std::string raw = ReadAll(capture);
+    std::vector<float> heard(raw.size() / sizeof(float));
+    std::memcpy(heard.data(), raw.data(), heard.size() * sizeof(float));
+    const size_t width = 6, frames = heard.size() / width;
+    ASSERT_GE(frames, size_t(after) + 1024 + tone.size());
+    // The tone's start: the first frame after the first count that sounds on the
+    // front left speaker, less the silent samples the tone opens with.
+    size_t toneFirst = 0;
+    while (toneFirst < tone.size() && std::fabs(tone[toneFirst]) < 1e-6f) ++toneFirst;
+    size_t start = size_t(before) + toneFirst;
+    while (start < frames && std::fabs(heard[width * start]) < 1e-6f) ++start;
+    start -= toneFirst;
+    EXPECT_LE(start, size_t(after) + 1024);
+    ASSERT_LE(start + tone.size(), frames);
+    for (int channel = 0; channel < 2; ++channel) {
+        std::vector<float> got(tone.size());
+        for (size_t i = 0; i < tone.size(); ++i) got[i] = heard[width * (start + i) + size_t(channel)];
+        EXPECT_GE(Correlation(got, tone), 0.99) << "channel " << channel;
+    }
+}
+
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
     Child first = Start({Program()}, game_, HeadlessEnv("0"), "first");  // no frame limit
     // Wait until the first instance holds the guard.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "cri/adx/adxm.h"
@@ -15,6 +16,7 @@
 #include "cri/audio/stream_decoders.h"
 #include "cri/sofdec/mwply.h"
 #include "cri/sofdec/sfd.h"
+#include "platform/win_debug.h"
 #include "platform/win_window.h"
 #include "port/qtx_path.h"
 #include "port/qtx_asyn.h"
@@ -30,6 +32,7 @@
 #include "src/mode.h"
 #include "src/player.h"
 #include "src/save_data.h"
+#include "src/score.h"
 #include "src/sequence.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
@@ -159,6 +162,51 @@ TEST_F(FrontEndTest, DemoFormNamesItsCharacter) {
     EXPECT_FALSE(ParseFrontEndScript("demo:stg00:1:c8", &script));
     EXPECT_FALSE(ParseFrontEndScript("demo:stg00:1:c3:c2", &script));
     EXPECT_FALSE(ParseFrontEndScript("mode:stg00:1:c3", &script));
+}
+
+// "fxE@P" plays sound effect E once, at play frame P of the stage, and says how
+// far the sound output had got then and two frames later.
+TEST_F(FrontEndTest, ScriptedEffectPlaysOnceAtItsPlayFrame) {
+    struct Form {
+        const char* text;
+        int32_t effect, frame;  // effect -1: refused
+    } const forms[] = {{"mode:stg00:10:fx1@120", 1, 120},   {"stage:3:5:c2:m1:2p:fx4097@30", 4097, 30},
+                       {"demo:stg00:1:fx2@7", 2, 7},        {"mode:stg00:1:fx1@0", -1, 0},
+                       {"mode:stg00:1:fx1", -1, 0},         {"mode:stg00:1:fx70000@5", -1, 0},
+                       {"mode:stg00:1:fx1@5:fx2@6", -1, 0}, {"garden:1:1:fx1@5", -1, 0}};
+    for (const Form& f : forms) {
+        FrontEndScript script;
+        ASSERT_EQ(ParseFrontEndScript(f.text, &script), f.effect >= 0) << f.text;
+        if (f.effect < 0) continue;
+        EXPECT_EQ(script.effect, f.effect) << f.text;
+        EXPECT_EQ(script.effectFrame, f.frame) << f.text;
+    }
+    FrontEndScript plain;
+    ASSERT_TRUE(ParseFrontEndScript("mode:stg00:1", &plain));
+    EXPECT_EQ(plain.effect, -1);
+
+    Script("mode:stg00:1:fx1@3");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
+    static std::vector<std::string> said;
+    said.clear();
+    win::SetDebugOutputSink([](const char* text, void*) { said.emplace_back(text); }, nullptr);
+    ResetSoundCallRecord();
+    const auto count = [](const char* text) {
+        int n = 0;
+        for (const std::string& line : said) n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    for (uint32_t frame : {1u, 2u, 3u, 3u, 4u, 5u, 3u, 6u}) {
+        StageLogicFrames = frame;
+        StepScriptedEffect();
+    }
+    win::SetDebugOutputSink(nullptr, nullptr);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffect"), 1);
+    EXPECT_EQ(count("frontend: effect 0x0001 at play frame 3 on channel "), 1);
+    EXPECT_EQ(count("two frames later the sound output had handed "), 1);
+    // The later report follows the first by two calls.
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("at play frame 3"), std::string::npos);
 }
 
 // Besides its choice, a start of play hands over the play sub-mode, the
