@@ -638,8 +638,8 @@ TEST_F(SfmpvTest, FieldPairModeKeepsAReleasedReferenceUntilANewerOneComes) {
     EXPECT_EQ(b->planes.y[0], 60);
     ASSERT_EQ(SFD_RelFrm(h, b), 0);
     Step(h, 6);
-    EXPECT_EQ(h->n_decoded, 3);                                     // no free record: B is still a reference
-    EXPECT_EQ(b->planes.y[0], 60);                                  // and its picture stands
+    EXPECT_EQ(h->n_decoded, 3);     // no free record: B is still a reference
+    EXPECT_EQ(b->planes.y[0], 60);  // and its picture stands
     SfdFrameRecord* a = nullptr;
     SFD_GetFrm(h, &a);
     ASSERT_NE(a, nullptr);
