@@ -1,13 +1,15 @@
 // The movie player's per-frame work on the main thread, off-screen:
-//   BM_MovieUpdate        the manager's update carrying a new picture of "mv320.sfd"
-//                         (320 x 240): get, conversion into the locked texture,
-//                         upload, release; the decode runs untimed beforehand
+//   BM_MovieUpdate        the manager's update carrying a new picture: get,
+//                         conversion into the locked texture, upload, release; the
+//                         decode runs untimed beforehand. At 320 x 240 "mv320.sfd",
+//                         at 720 x 480 and 1024 x 768 noisy movies of 8 and 20 Mbit/s
 //   BM_PlainTextureUpload a plain copy of the same bytes into a texture of that
 //                         size with its upload, at 320 x 240, 720 x 480, 1024 x 768
 // Counter: ms per operation (the benchmark's own time).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cri/adx/adxm.h"
@@ -40,16 +42,29 @@ RenderDevice* Device() {
     return device;
 }
 
-const std::vector<uint8_t>& Movie() {
-    static const std::vector<uint8_t> file = fixture::MakeMv320(2).file;
-    return file;
+// The movie of a size, encoded once (empty without ffmpeg).
+const std::vector<uint8_t>& Movie(int32_t width) {
+    static const std::vector<uint8_t> mv320 = fixture::MakeMv320(2).file;
+    static const std::vector<uint8_t> mv720 = fixture::MakeNoisyMovie(720, 480, 30, 8).file;
+    static const std::vector<uint8_t> mv1024 = fixture::MakeNoisyMovie(1024, 768, 30, 20).file;
+    return width >= 1024 ? mv1024 : width >= 720 ? mv720 : mv320;
 }
 
 uint64_t g_ticks = 0;
 uint64_t Counter() { return g_ticks * 1000; }
 
+// One tick of the virtual clock with the decode server run, then the update.
+void Tick(QTXMovieManagerImpl& manager) {
+    ++g_ticks;
+    for (int i = 0; i < 16 && MWSFSVR_IdleThrdProc(nullptr) == 1; ++i) {}
+    std::vector<float> out(800 * 2);
+    ADXT_RenderOutput(out.data(), 800, 2);
+    manager.Update();
+}
+
 void BM_MovieUpdate(benchmark::State& state) {
-    if (Device() == nullptr || Movie().empty()) {
+    const std::vector<uint8_t>& movie = Movie(static_cast<int32_t>(state.range(0)));
+    if (Device() == nullptr || movie.empty()) {
         state.SkipWithError(Device() == nullptr ? "no render device" : "no ffmpeg");
         return;
     }
@@ -60,10 +75,12 @@ void BM_MovieUpdate(benchmark::State& state) {
     manager.Initialize(nullptr, nullptr);
     QTXMoviePlayer* player = manager.CreateMovie();
     const QTXMovieParams params{0, 24000000, 1024, 768, 3};
-    if (player == nullptr || !player->OpenMemory(Movie().data(), static_cast<int32_t>(Movie().size()), &params) ||
+    if (player == nullptr || !player->OpenMemory(movie.data(), static_cast<int32_t>(movie.size()), &params) ||
         !player->Play(kMovieLoop)) {
         state.SkipWithError("the movie does not open");
     } else {
+        // Until the first picture is in the texture (a large movie buffers for a while).
+        for (int t = 0; t < 1200 && player->GetTexture() == nullptr; ++t) Tick(manager);
         for (auto _ : state) {
             // Two ticks of the virtual clock: one picture due at 29.97 a second.
             state.PauseTiming();
@@ -76,12 +93,15 @@ void BM_MovieUpdate(benchmark::State& state) {
             state.ResumeTiming();
             manager.Update();
         }
+        RenderTexture* texture = player->GetTexture();
+        state.SetLabel(texture == nullptr ? "no picture"
+                                          : std::to_string(texture->width) + " x " + std::to_string(texture->height));
     }
     manager.Finalize();
     StopSoundFramework();
     sfd_SetTimerSource(nullptr, 0);
 }
-BENCHMARK(BM_MovieUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieUpdate)->Arg(320)->Arg(720)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 void BM_PlainTextureUpload(benchmark::State& state) {
     if (Device() == nullptr) {

@@ -68,6 +68,10 @@ struct AdxtPlayer {
     bool paused;
     int32_t err;
     int32_t mode_byte, stm_type, svr_freq;
+    int64_t decoded;  // sample frames the current stream has decoded
+    bool between;     // a stream of a run ended: waiting for the next one's header
+    AdxtDecNotifyFn notify;
+    void* notify_user;
 };
 
 namespace {
@@ -85,6 +89,8 @@ void ReleaseStream(AdxtPlayer* p) {
     p->decode_end = false;
     p->term_supply = false;
     p->played = 0;
+    p->decoded = 0;
+    p->between = false;
     p->header = AdxtStreamHeader{};
 }
 
@@ -109,6 +115,13 @@ int32_t Peek(SJ sj, uint8_t* dest, int32_t want) {
     return std::max(0, first.length) + std::max(0, second.length);
 }
 
+AdxtDecoder* MakeDecoder(const AdxtStreamHeader& header) {
+    AdxtDecoderFactory factory = g_factories[static_cast<int>(header.codec)];
+    std::unique_ptr<AdxtDecoder> decoder = factory ? factory(header) : nullptr;
+    if (!decoder) decoder = std::make_unique<SilentDecoder>(header);
+    return decoder.release();
+}
+
 // Header stage of ADX and AHX streams.
 void ReadHeader(AdxtPlayer* p) {
     uint8_t bytes[32];
@@ -125,12 +138,40 @@ void ReadHeader(AdxtPlayer* p) {
         if (p->term_supply) Fail(p, -1, "E2110104 adxt: the header's size runs past the stream's data.");
         return;
     }
-    AdxtDecoderFactory factory = g_factories[static_cast<int>(header.codec)];
-    std::unique_ptr<AdxtDecoder> decoder = factory ? factory(header) : nullptr;
-    if (!decoder) decoder = std::make_unique<SilentDecoder>(header);
     p->header = header;
-    p->decoder = decoder.release();
+    p->decoder = MakeDecoder(header);
     p->stat = kAdxtStatPlaying;
+}
+
+// Tells the decode notice, when one is installed, that a stream has been decoded.
+void Notify(AdxtPlayer* p) {
+    if (p->notify == nullptr) return;
+    const int32_t samples = static_cast<int32_t>(std::min<int64_t>(p->decoded, INT32_MAX));
+    p->notify(p->notify_user, Rate(p), samples);
+}
+
+// A player with a decode notice plays a run of streams back to back: after one
+// ends, the next begins at its header when it has the same codec, channels and
+// rate. Anything else after a stream, or the end of input, ends decoding. Answers
+// whether decoding goes on now; false with `between` still set means waiting.
+bool NextSegment(AdxtPlayer* p) {
+    uint8_t bytes[32];
+    const int32_t have = Peek(p->sj, bytes, sizeof bytes);
+    AdxtStreamHeader next;
+    const int32_t r = have > 0 ? ADXT_ParseHeader(bytes, have, &next) : 0;
+    const bool complete = r == 1 && SJ_GetNumData(p->sj, kSjLineData) >= next.header_size;
+    if (!complete && r >= 0 && !p->term_supply) return false;  // more input may come
+    p->between = false;
+    if (!complete || next.codec != p->header.codec || next.channels != p->header.channels ||
+        next.rate != p->header.rate) {
+        p->decode_end = true;
+        return false;
+    }
+    delete p->decoder;
+    p->header = next;
+    p->decoder = MakeDecoder(next);
+    p->decoded = 0;
+    return true;
 }
 
 // Decodes interleaved little-endian 16-bit samples into the player's rings.
@@ -176,7 +217,12 @@ void Fill(AdxtPlayer* p) {
         }
     }
     if (p->stat != kAdxtStatPlaying || p->decode_end) return;
+    if (p->between && !NextSegment(p)) {
+        if (p->decode_end) p->stat = kAdxtStatDecEnd;
+        return;
+    }
     const int32_t ch = Channels(p);
+    int32_t streams = 0;  // streams begun in this call: empty ones never spin
     while (p->buf_count < kN && !p->decode_end) {
         int32_t w = (p->buf_start + p->buf_count) % kN;
         int32_t room = std::min(kN - p->buf_count, kN - w);
@@ -191,12 +237,32 @@ void Fill(AdxtPlayer* p) {
             // A decoder's own code below -2 (such as -3, out of memory) is kept;
             // every other failure is the player's decode error -2.
             if (n < 0) return Fail(p, n < -2 ? n : -2, "E2110105 adxt: decode error.");
-            if (ended) p->decode_end = true;
+            if (n > 0) {
+                p->buf_count += n;
+                p->decoded += n;
+            }
+            if (ended) {
+                Notify(p);
+                if (p->notify == nullptr) {
+                    p->decode_end = true;
+                } else {
+                    p->between = true;
+                    if (++streams > 8 || !NextSegment(p)) break;
+                }
+            }
+            if (n <= 0 && !ended) break;
+            continue;
+        }
+        if (n > 0) {
+            p->buf_count += n;
+            p->decoded += n;
         }
         if (n <= 0) break;
-        p->buf_count += n;
     }
-    if (p->decode_end) p->stat = kAdxtStatDecEnd;
+    if (p->decode_end) {
+        p->stat = kAdxtStatDecEnd;
+        if (p->dec_mode == kAdxtDecModePcm) Notify(p);
+    }
 }
 
 float Gain(int32_t volume) { return std::pow(10.0f, static_cast<float>(std::clamp(volume, -960, 0)) / 200.0f); }
@@ -332,6 +398,13 @@ void ADXT_StartSj(ADXT adxt, SJ sj) {
     adxt->sj = sj;
     adxt->stat = kAdxtStatDecInfo;
     Fill(adxt);
+}
+
+void ADXT_SetDecNotify(ADXT adxt, AdxtDecNotifyFn fn, void* user) {
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    if (!Valid(adxt)) return;
+    adxt->notify = fn;
+    adxt->notify_user = user;
 }
 
 void ADXT_Stop(ADXT adxt) {

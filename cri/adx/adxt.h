@@ -52,6 +52,11 @@ int32_t adxt_GetOutPan(ADXT adxt, int32_t channel);
 void ADXT_SetPitch(ADXT adxt, int32_t semitones, int32_t cents);
 void ADXT_SetDecMode(ADXT adxt, int32_t mode);
 void ADXT_SetModeByte(ADXT adxt, int32_t value);
+// Called as fn(user, tag, samples) each time the player finishes decoding a stream
+// (a segment of a concatenated run): the tag is the stream's sampling frequency,
+// the count the samples per channel it decoded. Null removes it.
+using AdxtDecNotifyFn = void (*)(void* user, int32_t tag, int32_t samples);
+void ADXT_SetDecNotify(ADXT adxt, AdxtDecNotifyFn fn, void* user);
 void ADXT_SetStmType(ADXT adxt, int32_t code);
 void adxt_SetSvrFreq(ADXT adxt, int32_t frequency);
 int32_t ADXT_GetErrCode(ADXT adxt);

@@ -115,11 +115,21 @@ public:
             }
         }
         *ended = finished_ && carryPosition_ >= carryCount_;
-        if (*ended) Consume(input, SJ_GetNumData(input, kSjLineData));
+        if (*ended) ConsumeTail(input);
         return written;
     }
 
 private:
+    // After the last sample: the end marker's block and whatever else is left go,
+    // except a following stream's header (a run of streams back to back).
+    static void ConsumeTail(SJ input) {
+        uint8_t peek[4];
+        if (PeekData(input, peek, 4) == 4 && peek[0] == 0x80 && peek[1] == 0x01)
+            Consume(input, 4 + ((peek[2] << 8) | peek[3]));
+        if (PeekData(input, peek, 2) == 2 && peek[0] == 0x80 && peek[1] == 0x00) return;
+        Consume(input, SJ_GetNumData(input, kSjLineData));
+    }
+
     bool ParseHeader(SJ input) {
         uint8_t staging[512];
         const int32_t got = PeekData(input, staging, sizeof staging);

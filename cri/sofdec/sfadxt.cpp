@@ -8,6 +8,7 @@
 #include "cri/adx/adxt.h"
 #include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_time.h"
+#include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sftim.h"
 #include "platform/crt.h"
 
@@ -129,6 +130,12 @@ void AudioClock(SFD sfd, int32_t* count, int32_t* unit) {
 
 // ---- slots ----
 
+// Each stream the player finishes decoding is a segment of the run: its sample
+// count, tagged with its sampling rate, goes to the handle's sample-count queue.
+void OnSegmentDecoded(void* user, int32_t tag, int32_t samples) {
+    sfd_PushSampleCount(static_cast<SFD>(user), samples, tag);
+}
+
 int32_t Create(SFD sfd, int32_t, int32_t) {
     if (sfd->cond[6] == 0) return 0;
     SfadxtRecord* r = new (sfd->audio_area) SfadxtRecord();
@@ -167,6 +174,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     }
     ADXT_SetDecMode(r->adxt, 0);
     ADXT_SetModeByte(r->adxt, 0);
+    ADXT_SetDecNotify(r->adxt, OnSegmentDecoded, sfd);
     uint8_t* ring = Align32(r->config.ring);
     const int32_t ring_size = r->config.ring_size - static_cast<int32_t>(ring - r->config.ring);
     r->sj = SJRBF_Create(ring, ring_size, r->config.ring_extra);
@@ -190,6 +198,7 @@ int32_t Destroy(SFD sfd, int32_t, int32_t) {
     if (r == nullptr || r->adxt == nullptr) return 0;
     g_config = r->config;
     ADXT_Stop(r->adxt);
+    ADXT_SetDecNotify(r->adxt, nullptr, nullptr);
     bool kept = false;
     if (sfd_IsResetting() != 0) {
         for (Kept& k : g_kept) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "cri/sofdec/sfadxt.h"
 #include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_time.h"
 #include "cri/sofdec/sfd_xfer.h"
@@ -35,11 +36,15 @@ struct SfmpvRecord {
     int32_t decoded;
     int32_t first_count, first_unit;  // the first picture's time (-1: none)
     int32_t ref_tr;                   // temporal reference of the current I or P picture (-1: none in this GOP)
+    int32_t field_pairs;              // structure mode 3: references kept by the states 4 and 3
+    int32_t broken;                   // field-pair mode: a picture came before its reference
     // Linked streams: each segment's times continue where the last one ended. All
     // in seg_unit (0: no picture yet): the segment's own first time (-1: none yet),
     // where it starts in the run, and where its last picture ends.
     int32_t segment;
     int32_t seg_unit, seg_first, seg_base, seg_end;
+    int64_t samples;     // the sound's samples of the finished segments
+    int32_t joint_wait;  // at a joint, waiting for the finished segment's sound
     // Display offsets within the GOP by temporal reference modulo 64: the fields
     // a picture is shown and its offset in fields from the GOP's start (-1: empty).
     int16_t duration[64];
@@ -93,6 +98,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     MPV_SetCond(r->mpv, 2, sfd->cond[1]);
     const int32_t* creation = sfd->creation;
     MPV_SetCond(r->mpv, 6, creation[16]);
+    r->field_pairs = creation[16] == 3 ? 1 : 0;
     return 0;
 }
 
@@ -132,7 +138,9 @@ int32_t SetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
     const int32_t frame = FrameBytes(width, height);
     const int64_t fit = frame > 0 && usable > RecordBytes() ? (usable - RecordBytes()) / frame : 0;
     const int32_t requested = std::max(sfd->creation[12], 0);
-    const int32_t count = static_cast<int32_t>(std::min<int64_t>(fit, kSfmpvMaxFrames));
+    // Field-pair mode keeps two records of the pool's maximum for its references.
+    const int32_t most = r->field_pairs != 0 ? kSfmpvMaxFrames - 2 : kSfmpvMaxFrames;
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(fit, most));
     if (count < 3 || count < std::min(requested, kSfmpvMaxFrames)) return SFLIB_SetErr(sfd, Code(0xFF000F17));
     r->pool = reinterpret_cast<SfdFrameRecord*>(start);
     r->frames = count;
@@ -155,9 +163,12 @@ int32_t FreeRecord(const SfmpvRecord* r) {
     return -1;
 }
 
+// Decoded and not yet released: state 2, or 4 for a reference in field-pair mode.
+bool Decoded(const SfdFrameRecord& f) { return f.state == 2 || f.state == 4; }
+
 int32_t Waiting(const SfmpvRecord* r) {
     int32_t n = 0;
-    for (int32_t i = 0; i < r->frames; ++i) n += r->pool[i].state == 2 && r->pool[i].given == 0 ? 1 : 0;
+    for (int32_t i = 0; i < r->frames; ++i) n += Decoded(r->pool[i]) && r->pool[i].given == 0 ? 1 : 0;
     return n;
 }
 
@@ -170,7 +181,7 @@ int32_t Held(const SfmpvRecord* r) {
 
 void PermitAll(SfmpvRecord* r) {
     for (int32_t i = 0; i < r->frames; ++i) {
-        if (r->pool[i].state == 2) r->pool[i].permitted = 1;
+        if (Decoded(r->pool[i])) r->pool[i].permitted = 1;
     }
 }
 
@@ -293,16 +304,43 @@ void NoteSegment(SFD sfd, SfmpvRecord* r, const MpvPicAtr& a, int32_t fields, in
     r->seg_end = std::max(r->seg_end, Rescale(InRun(r, next, next_unit), next_unit, r->seg_unit));
 }
 
+// The finished segment's length from its sound: the audio transfer's sample count
+// for it joins the run's sample total, which in the video's time unit less the time
+// already counted is the length. False while the count has not come yet (the sound
+// has not decoded that far); with the sound ended no count will come, and false
+// leaves *length unset too.
+bool AudioLength(SFD sfd, SfmpvRecord* r, int32_t* length) {
+    int32_t samples = 0, rate = 44100;  // another audio transfer: no samples assumed
+    if (sfd->rows[3].table == SFADXT_Table() && sfd_PopSampleCount(sfd, &samples, &rate) == 0) return false;
+    if (rate <= 0 || samples < 0) samples = 0, rate = 44100;
+    r->samples += samples;
+    const int64_t time = r->seg_unit > 0 ? r->samples * r->seg_unit / rate : 0;
+    const int64_t counted = sfd->concat_queue.total;
+    *length = static_cast<int32_t>(std::clamp<int64_t>(time - counted, INT_MIN, INT_MAX));
+    return true;
+}
+
+bool AudioEnded(SFD sfd) {
+    const int32_t out = sfd->rows[3].output[0];
+    return sfd->rows[3].table == nullptr || (out >= 0 && out < kSfdBuffers && sfd_IsBufTerm(sfd, out) != 0);
+}
+
 // At a sequence end inside a linked run: the finished segment's length goes to the
 // concatenation queue, and the next segment starts where it ended, from its own
-// sequence header.
-void ConcatSub(SFD sfd, SfmpvRecord* r) {
-    const int32_t length = r->seg_first >= 0 ? r->seg_end - r->seg_base : 0;
+// sequence header. With sound the length is the sound's, and the joint waits for
+// it (false) unless the sound has ended; without, it runs from the segment's first
+// picture to one frame after its last.
+bool ConcatSub(SFD sfd, SfmpvRecord* r) {
+    int32_t length = r->seg_first >= 0 ? r->seg_end - r->seg_base : 0;
+    r->joint_wait = sfd->cond[6] != 0 && !AudioLength(sfd, r, &length) && !AudioEnded(sfd) ? 1 : 0;
+    if (r->joint_wait != 0) return false;
     if (length > 0) sfd_AddConcatTime(sfd, length);
     ++r->segment;
-    r->seg_base = r->seg_end;
+    r->seg_base += std::max(length, 0);
+    r->seg_end = std::max(r->seg_end, r->seg_base);
     r->seg_first = -1;
     r->mask = kMaskSequence;
+    return true;
 }
 
 // The user data collected in slot 0 for the picture just decoded goes to the
@@ -391,9 +429,9 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         int32_t at = -1;
         sfd_GetReadArea(sfd, input, c);
         if (FindCode(c, 0, 0x80, &at) && at == 0) {
-            sfd_Consume(sfd, input, 4);
             PermitAll(r);
-            ConcatSub(sfd, r);
+            if (!ConcatSub(sfd, r)) return kStepWait;
+            sfd_Consume(sfd, input, 4);
         }
     }
     if (data <= 4 && ended) return kStepEnd;
@@ -411,16 +449,15 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     const int32_t result = MPV_DecodePicAtr(r->mpv, sj);
     if (result == -2) {
         // A sequence end: every decoded picture's place is settled. In a linked run
-        // (the whole stream counts as supplied) the next stream follows.
+        // (the whole stream counts as supplied) the next stream follows, once the
+        // finished segment's length is known.
+        PermitAll(r);
+        if (sfd->cond[49] != 0 && !ConcatSub(sfd, r)) return kStepWait;
         SjChunk c{nullptr, 0};
         SJ_GetChunk(sj, kSjLineData, 4, &c);
         if (c.length > 0) SJ_PutChunk(sj, kSjLineFree, &c);
         sfd_Consume(sfd, input, 0);
-        PermitAll(r);
-        if (sfd->cond[49] != 0) {
-            ConcatSub(sfd, r);
-            return kStepMoved;
-        }
+        if (sfd->cond[49] != 0) return kStepMoved;
         r->eos = 1;
         return kStepEnd;
     }
@@ -451,6 +488,12 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     if (gop_start) {
         PermitAll(r);
         r->last_gop = a.gop_count;
+    }
+    if (a.picture_type == 1) {
+        r->broken = 0;
+    } else if (r->field_pairs != 0 && r->ref_tr >= 0 && (a.picture_type == 2 || a.picture_type == 3)) {
+        const int32_t behind = (r->ref_tr - a.temporal_reference) & 1023;
+        if (behind > 0 && behind < 512) r->broken = 1;  // before its reference picture
     }
     int32_t count = 0, unit = 1000;
     const int32_t fields = PlacePicture(r, a.temporal_reference, a.picture_type, gop_start);
@@ -504,6 +547,7 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
     f.gop = a.gop_count;
     f.order = a.temporal_reference;
     f.segment = r->segment;
+    f.broken = r->broken;
     {
         int32_t own = 0, own_unit = unit;
         PictureTime(sfd, a, fields, &own, &own_unit);
@@ -524,7 +568,18 @@ Step DecodeUnit(SFD sfd, SfmpvRecord* r, SJ sj, int32_t input, bool ended) {
         NoteSegment(sfd, r, ref.atr, after, ref.time, ref.unit);
         ref.time = InRun(r, ref.time, ref.unit);
     }
-    if (type == 1 || type == 2) {
+    if ((type == 1 || type == 2) && r->field_pairs != 0) {
+        // The older reference's role ends: waiting it becomes a plain decoded
+        // picture, released it becomes free.
+        if (r->older >= 0) {
+            SfdFrameRecord& old = r->pool[r->older];
+            if (old.state == 4) old.state = 2;
+            if (old.state == 3) old.state = 0;
+        }
+        r->older = r->newer;
+        r->newer = index;
+        f.state = 4;
+    } else if (type == 1 || type == 2) {
         if (r->older >= 0) r->pool[r->older].hold = 0;
         r->older = r->newer;
         r->newer = index;
@@ -552,7 +607,7 @@ SfdFrameRecord* Candidate(SfmpvRecord* r, int32_t* candidates) {
     *candidates = 0;
     for (int32_t i = 0; i < r->frames; ++i) {
         SfdFrameRecord& f = r->pool[i];
-        if (f.state != 2 || f.given != 0) continue;
+        if (!Decoded(f) || f.given != 0) continue;
         ++*candidates;
         if (best == nullptr || f.segment < best->segment ||
             (f.segment == best->segment && (f.gop < best->gop || (f.gop == best->gop && f.order < best->order)))) {
@@ -602,7 +657,9 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
         // unless condition 60 asks to wait for the input to fill.
         const bool may_end =
             sfd->cond[60] == 0 || sfd_IsBufTerm(sfd, input) != 0 || SJ_GetNumData(sj, kSjLineFree) == 0;
-        if (r->eos != 0 || (need != -1 && waiting >= need && may_end) || (r->frames > 0 && FreeRecord(r) < 0)) {
+        // Waiting at a joint, nothing more decodes until the sound moves on: as at the end.
+        if (r->eos != 0 || r->joint_wait != 0 || (need != -1 && waiting >= need && may_end) ||
+            (r->frames > 0 && FreeRecord(r) < 0)) {
             sfd_SetBufReady(sfd, out, 1);
         }
     }
@@ -652,7 +709,7 @@ int32_t ReleaseById(SFD sfd, SfmpvRecord* r, int32_t id) {
     }
     if (f != nullptr) {
         f->given = 0;
-        f->state = 0;
+        f->state = f->state == 4 ? 3 : 0;
         f->id = -1;
         if (r->given_last == f) r->given_last = nullptr;
     }
@@ -677,7 +734,7 @@ int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
         result = Code(0xFF000F0F);
     } else {
         f->given = 0;
-        f->state = 0;
+        f->state = f->state == 4 ? 3 : 0;  // a reference stays until a newer one comes
         f->id = -1;
         r->given_last = nullptr;
     }

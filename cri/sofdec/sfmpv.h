@@ -10,8 +10,10 @@
 
 constexpr int32_t kSfmpvMaxFrames = 16;
 
-// One entry of the picture pool. States: 0 free, 1 taken for decoding, 2 decoded.
-// A held record (a reference picture) is not reused until a newer reference comes.
+// One entry of the picture pool. States: 0 free, 1 taken for decoding, 2 decoded,
+// 3 released by the caller but still a reference, 4 decoded and a reference (the
+// last two in field-pair mode, where references are kept by state). Otherwise a
+// held record (a reference picture) is not reused until a newer reference comes.
 struct SfdFrameRecord {
     int32_t state;
     int32_t hold;
@@ -29,6 +31,7 @@ struct SfdFrameRecord {
     int32_t user_size;
     int32_t segment;    // the stream segment of a linked run it belongs to
     int32_t module_id;  // the decoder module's picture identifier (the registry's path)
+    int32_t broken;     // field-pair mode: decoded against a reference after it
     MpvPicAtr atr;
 };
 

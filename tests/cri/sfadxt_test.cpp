@@ -182,6 +182,35 @@ TEST_F(SfadxtTest, PlaysTheTrackSampleForSample) {
     EXPECT_EQ(h->state, 6);  // the audio ended, and with it the movie
 }
 
+TEST_F(SfadxtTest, AFinishedStreamsSampleCountGoesToTheQueue) {
+    // 5,000 samples at 44,100 Hz: once the player has decoded the whole stream, the
+    // queue holds one entry, its sample count tagged with its rate.
+    const int32_t n = 5000;
+    std::vector<std::vector<float>> pcm(2, std::vector<float>(n, 0.0f));
+    for (int32_t i = 0; i < n; ++i) pcm[0][i] = 0.4f * static_cast<float>(std::sin(i * 0.02));
+    fixture::AdxOptions o;
+    o.rate = 44100;
+    SFD h = Make();
+    Put(h, fixture::EncodeAdx(pcm, o));
+    SFD_TermSupply(h);
+    int32_t value = 0, tag = 0;
+    EXPECT_EQ(sfd_PopSampleCount(h, &value, &tag), 0);
+    SFD_Start(h);
+    for (int tick = 0; tick < 60 && h->state != 6; ++tick) {
+        for (int guard = 0; guard < 8 && h->progress.load() == 1; ++guard) SFD_ExecOne(h);
+        h->progress = 1;
+        ADXT_ExecServer();
+        std::vector<float> out(800 * 2);
+        ADXT_RenderOutput(out.data(), 800, 2);
+        sfd_VsyncHook();
+    }
+    EXPECT_EQ(h->state, 6);
+    ASSERT_EQ(sfd_PopSampleCount(h, &value, &tag), 1);
+    EXPECT_EQ(value, n);
+    EXPECT_EQ(tag, 44100);
+    EXPECT_EQ(sfd_PopSampleCount(h, &value, &tag), 0);  // one stream, one notice
+}
+
 // Decoders that fail at once: a plain failure is the player's error -2; one that
 // runs out of memory keeps its own code, -3.
 class FailingDecoder : public AdxtDecoder {

@@ -21,7 +21,9 @@
 #include "cri/sofdec/sfx.h"
 #include "support/mpv_player.h"
 #include "support/reference_decoder.h"
+#include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/movie_writer.h"
+#include "tools/fixture/mpeg_video_writer.h"
 
 namespace {
 
@@ -409,6 +411,81 @@ TEST_F(SfdMovieTest, ASkippedIPictureSkipsTheRestOfItsGop) {
         bad += Psnr(shown[k].yuv, reference.data() + n * frame, frame) < 50.0;
     }
     EXPECT_EQ(bad, 0);
+}
+
+TEST_F(SfdMovieTest, ALinkedRunTakesItsSegmentLengthsFromItsSound) {
+    // Two video streams back to back, each with its GOP timecodes from 0: three
+    // pictures (0.1 s), then two. Their sound: two ADX streams back to back, 9,600
+    // and 4,800 samples at 48 kHz. Each segment lasts as long as its sound: the
+    // first 9,600 x 2,997 / 48,000 = 599 units of 1/2,997 s (its pictures alone
+    // would give 300), the run 14,400 x 2,997 / 48,000 = 899 (599 + 200 from the
+    // pictures). The sound plays through both streams without a gap.
+    auto stream = [](std::initializer_list<uint8_t> levels) {
+        std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+        const std::vector<uint8_t> gop = fixture::MpegGroupHeader(true);
+        s.insert(s.end(), gop.begin(), gop.end());
+        int tr = 0;
+        for (uint8_t y : levels) {
+            const std::vector<fixture::MpegDcLevels> mb(static_cast<size_t>(kW / 16 * (kH / 16)), {y, 128, 128});
+            const std::vector<uint8_t> p = fixture::MpegDcIntraPicture(kW, kH, tr++, mb);
+            s.insert(s.end(), p.begin(), p.end());
+        }
+        const std::vector<uint8_t> end = fixture::MpegSequenceEnd();
+        s.insert(s.end(), end.begin(), end.end());
+        return s;
+    };
+    std::vector<uint8_t> video = stream({20, 40, 60});
+    const std::vector<uint8_t> second = stream({80, 100});
+    video.insert(video.end(), second.begin(), second.end());
+    fixture::AdxOptions ao;
+    ao.rate = 48000;
+    ao.movieHeader = true;
+    std::vector<uint8_t> adx;
+    std::vector<std::vector<float>> decoded(2);
+    for (const auto& [samples, step] : {std::pair<int32_t, double>{9600, 0.03}, {4800, 0.07}}) {
+        std::vector<std::vector<float>> pcm(2, std::vector<float>(static_cast<size_t>(samples)));
+        for (int32_t i = 0; i < samples; ++i) {
+            pcm[0][i] = 0.3f * static_cast<float>(std::sin(i * step));
+            pcm[1][i] = 0.2f * static_cast<float>(std::cos(i * step));
+        }
+        std::vector<std::vector<float>> out;
+        const std::vector<uint8_t> bytes = fixture::EncodeAdx(pcm, ao, &out);
+        adx.insert(adx.end(), bytes.begin(), bytes.end());
+        for (int c = 0; c < 2; ++c) decoded[c].insert(decoded[c].end(), out[c].begin(), out[c].end());
+    }
+    fixture::MuxOptions mo;
+    mo.audioHeaderSize = fixture::AdxHeaderSize(ao, 2);
+    const fixture::MuxedMovie m = fixture::MuxMovie(video, adx, mo);
+    SFD h = Make(true);
+    ASSERT_NE(h, nullptr);
+    SFD_LinkStm(h);
+    std::vector<Shown> shown;
+    std::vector<float> heard;
+    int audio_start = -1;
+    Play(h, m.file, &shown, &heard, &audio_start);
+    EXPECT_EQ(h->state, 6);
+    std::vector<int> levels;
+    for (const Shown& s : shown) levels.push_back(s.yuv[0]);
+    EXPECT_EQ(levels, (std::vector<int>{20, 40, 60, 80, 100}));
+    ASSERT_EQ(h->concat_queue.count, 2);
+    EXPECT_EQ(h->concat_queue.totals[0], 599);
+    EXPECT_EQ(h->concat_queue.total, 899);
+    // The second segment's first picture shows when the sound reaches 599 / 2,997 s
+    // (12 ticks at 60 Hz), not at 0.1 s (6 ticks) as its pictures alone place it.
+    ASSERT_EQ(shown.size(), 5u);
+    ASSERT_GE(audio_start, 0);
+    EXPECT_NEAR(shown[1].tick - audio_start, 2, 1);
+    EXPECT_NEAR(shown[3].tick - audio_start, 12, 1);
+    EXPECT_NEAR(shown[4].tick - audio_start, 14, 1);
+    // The movie ends with its last picture, a little before the second stream's
+    // end, and the tick it ends in plays nothing: what was heard before runs well
+    // into the second stream.
+    ASSERT_GE(heard.size(), 2u * 800);
+    const size_t n = std::min(decoded[0].size(), heard.size() / 2 - 800);
+    ASSERT_GE(n, 12000u);
+    size_t differ = 0;
+    for (size_t i = 0; i < n; ++i) differ += (heard[2 * i] != decoded[0][i]) + (heard[2 * i + 1] != decoded[1][i]);
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace

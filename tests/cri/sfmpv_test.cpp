@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override { SFD_Finish(); }
 
-    SFD Make(int32_t frames, int32_t input_ring = 1 << 16) {
+    SFD Make(int32_t frames, int32_t input_ring = 1 << 16, int32_t structure = 0) {
         rows_[0] = sfd_InputTable();
         rows_[2] = SFMPV_Table();
         rows_[6] = sfd_VideoOutTable();
@@ -66,6 +66,7 @@ protected:
         r.sizes[3] = pool;
         r.work = work_.data();
         r.work_size = 8336;
+        r.picture_structure = structure;
         SFD h = SFD_Create(&r);
         EXPECT_NE(h, nullptr);
         if (h != nullptr) SFD_SetErrFn(h, OnError, nullptr);
@@ -615,6 +616,103 @@ TEST_F(SfmpvTest, LinkedStreamsPlayOneAfterTheOther) {
             EXPECT_EQ(seen, (std::vector<int>{20, 40, 60}));  // the first sequence end ends the stream
             EXPECT_EQ(h->concat_queue.count, 0);
         }
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, FieldPairModeKeepsAReleasedReferenceUntilANewerOneComes) {
+    // Three records; decoding order A (shown second), B (shown first), C, D. After C
+    // the references are B and C and A is a plain decoded picture. B released while
+    // a reference keeps its record, so D waits for A's record; D's arrival ends B's
+    // role and frees it.
+    SFD h = Make(3, 1 << 16, 3);
+    Put(h, Movie({{{1, 40}, {0, 60}, {2, 80}, {3, 100}}}));
+    SFD_TermSupply(h);
+    SFD_Start(h);
+    Step(h, 6);
+    EXPECT_EQ(h->n_decoded, 3);
+    SfdFrameRecord* b = nullptr;
+    SFD_GetFrm(h, &b);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->planes.y[0], 60);
+    ASSERT_EQ(SFD_RelFrm(h, b), 0);
+    Step(h, 6);
+    EXPECT_EQ(h->n_decoded, 3);     // no free record: B is still a reference
+    EXPECT_EQ(b->planes.y[0], 60);  // and its picture stands
+    SfdFrameRecord* a = nullptr;
+    SFD_GetFrm(h, &a);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->planes.y[0], 40);
+    ASSERT_EQ(SFD_RelFrm(h, a), 0);
+    Step(h, 3);
+    EXPECT_EQ(h->n_decoded, 4);
+    std::vector<int> seen;
+    for (int tick = 0; tick < 20 && h->state != 6; ++tick) {
+        Step(h);
+        for (int v : Drain(h)) seen.push_back(v);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{80, 100}));
+    EXPECT_EQ(h->state, 6);
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, FieldPairModePredictsFromItsReferenceRecords) {
+    // Decoding order: I (tr 0), I (tr 3), B (tr 1) and B (tr 2) repeating their
+    // forward reference, P (tr 4) repeating its reference. Each B shows the first I,
+    // the P the second, whichever structure mode decodes them.
+    std::vector<uint8_t> s = fixture::MpegSequenceHeader(kW, kH);
+    Append(s, fixture::MpegGroupHeader(true));
+    Append(s, fixture::MpegDcIntraPicture(kW, kH, 0, Levels(40)));
+    Append(s, fixture::MpegDcIntraPicture(kW, kH, 3, Levels(90)));
+    Append(s, fixture::MpegRepeatPicture(kW, kH, 3, 1));
+    Append(s, fixture::MpegRepeatPicture(kW, kH, 3, 2));
+    Append(s, fixture::MpegRepeatPicture(kW, kH, 2, 4));
+    Append(s, fixture::MpegSequenceEnd());
+    for (int32_t structure : {3, 0}) {
+        SFD h = Make(4, 1 << 16, structure);
+        Put(h, s);
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        std::vector<int> levels, types;
+        for (int tick = 0; tick < 40 && h->state != 6; ++tick) {
+            Step(h);
+            for (int guard = 0; guard < 10; ++guard) {
+                SfdFrameRecord* f = nullptr;
+                SFD_GetFrm(h, &f);
+                if (f == nullptr) break;
+                levels.push_back(f->planes.y[0]);
+                types.push_back(f->type);
+                EXPECT_EQ(SFD_RelFrm(h, f), 0);
+            }
+        }
+        EXPECT_EQ(levels, (std::vector<int>{40, 40, 40, 90, 90})) << structure;
+        EXPECT_EQ(types, (std::vector<int>{1, 3, 3, 1, 2})) << structure;
+        EXPECT_EQ(h->state, 6) << structure;
+        SFD_Destroy(h);
+    }
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(SfmpvTest, FieldPairModeKeepsTwoRecordsOfThePoolMaximumForItsReferences) {
+    // Memory for the pool's 16 records: frame mode fills all 16 before it waits,
+    // field-pair mode 14.
+    std::vector<std::pair<int, uint8_t>> gop;
+    for (int i = 0; i < 20; ++i) gop.push_back({i, static_cast<uint8_t>(20 + i * 8)});
+    for (int32_t structure : {0, 3}) {
+        SFD h = Make(16, 1 << 16, structure);
+        Put(h, Movie({gop}));
+        SFD_TermSupply(h);
+        SFD_Start(h);
+        Step(h, 30);
+        EXPECT_EQ(h->n_decoded, structure == 3 ? 14 : 16) << structure;
+        SfdFrameRecord* f = nullptr;
+        SFD_GetFrm(h, &f);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->planes.y[0], 20);
+        SFD_RelFrm(h, f);
+        Step(h, 3);
+        EXPECT_EQ(h->n_decoded, structure == 3 ? 15 : 17) << structure;
         SFD_Destroy(h);
     }
     EXPECT_TRUE(g_errors.empty());
