@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "port/vx_dlist.h"
@@ -168,6 +169,35 @@ TEST(AngleHelperTest, IdentityMatrixHasNoAngles) {
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(z, 0);
+}
+
+TEST(AngleHelperTest, SingleAxisRotationsComeBackAsTheirAngle) {
+    // A 22.5-degree turn (0x1000); atan2 results truncate, so allow one unit.
+    const float c = std::cos(0.39269908f), s = std::sin(0.39269908f);
+    int32_t x = -1, y = -1, z = -1;
+    const VxMatrix aboutZ = {{{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}}};
+    MatrixToAnglesZXY(&aboutZ, &x, &y, &z);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_NEAR(z, 0x1000, 1);
+    const VxMatrix aboutX = {{{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}}};
+    MatrixToAnglesZXY(&aboutX, &x, &y, &z);
+    EXPECT_NEAR(x, 0x1000, 1);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(z, 0);
+}
+
+TEST(AngleHelperTest, DirectionAnglesOfPlainDirections) {
+    int32_t x = -1, y = -1;
+    VectorToAnglesXY(&x, 0, 0, 1, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    VectorToAnglesXY(&x, 1, 0, 0, &y);  // a quarter turn of yaw, level
+    EXPECT_EQ(x, 0);
+    EXPECT_NEAR(y, 0x4000, 1);
+    VectorToAnglesXY(&x, 0, -1, 1, &y);  // forward and down at 45 degrees
+    EXPECT_NEAR(x, 0x2000, 1);
+    EXPECT_EQ(y, 0);
 }
 
 TEST(AngleHelperTest, SegmentDistanceTakesTheNearestPartOfTheSegment) {

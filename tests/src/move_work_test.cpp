@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "support/land_scene.h"
 
@@ -157,6 +158,37 @@ TEST_F(MoveWorkTest, RestingRuleStopsSlowObjectsAndWakesThem) {
     EXPECT_EQ(w->flags & kMoveResting, 0);
     EXPECT_NEAR(t->objectWork->pos.x, 5.5f, 1e-6f);
     EXPECT_EQ(w->acceleration.x, 0.0f) << "the acceleration is used once";
+}
+
+TEST_F(MoveWorkTest, PushedRestingObjectMovesAgain) {
+    Task* t = MakeObject({5, 0, 5});
+    ASSERT_NE(t, nullptr);
+    MoveWork* w = GetMoveWork(t);
+    CollisionRecord record{};
+    t->objectWork->collision = &record;
+    w->flags = kMoveRestRule | kMoveResting | kMoveOnGround;
+    w->velocity = {0.004f, 0.0f, 0.0f};
+    MoveIntegrate(t);
+    EXPECT_EQ(t->objectWork->pos.x, 5.0f) << "slow and not pushed: stays";
+    record.flags = kCollisionPushed;
+    MoveIntegrate(t);
+    EXPECT_EQ(w->flags & kMoveResting, 0);
+    EXPECT_NEAR(t->objectWork->pos.x, 5.004f, 1e-6f);
+    t->objectWork->collision = nullptr;
+}
+
+TEST_F(MoveWorkTest, EqualFloorsKeepTheFirstEntry) {
+    fixture::LandTableSpec spec;
+    spec.models = {FlatQuad(-50, 50, -50, 50, 0)};
+    spec.entries = {Entry({0, 0, 0}, 80, kLandSolid | 0x100, 0), Entry({0, 0, 0}, 80, kLandSolid | 0x200, 0)};
+    ASSERT_NE(StartScene(spec), nullptr);
+    Task* t = MakeObject({0, 2, 0});
+    ASSERT_NE(t, nullptr);
+    MoveQueryLand(t);
+    const MoveWork* w = GetMoveWork(t);
+    ASSERT_EQ(w->surfaces[kMoveFloor].found, 1);
+    EXPECT_NEAR(w->surfaces[kMoveFloor].value, 0.0f, 1e-5f);
+    EXPECT_EQ(w->surfaces[kMoveFloor].attributes, kLandSolid | 0x100u);
 }
 
 TEST_F(MoveWorkTest, IntegrateAddsGravityAndAcceleration) {
