@@ -35,3 +35,36 @@ void PlaceCarriedObjectAtHands(PlayerWork* work, ObjectWork* object);
 // the camera (or up and down with button 0x400); button 0x2 puts the
 // character back at the stage start.
 void MovePlayerFreely(ObjectWork* object, PlayerWork* work);
+
+// How a character family lifts, picks up and throws: the motion frame from
+// which a lift takes hold, the frame up to which a set-down acts, whether the
+// set-down frees the object's held flag, and the family's own sounds beside
+// the common lift (0x2004) and throw (0x8007) sounds. A null hook plays
+// nothing.
+struct CarryActionStyle {
+    float liftFrame;
+    float setDownFrame;
+    bool setDownFreesObject;
+    void (*onTake)(const ObjectWork* object, const PlayerWork* work);
+    void (*onThrow)(const ObjectWork* object, const PlayerWork* work);
+    void (*onSetDown)(const ObjectWork* object, const PlayerWork* work);
+};
+
+// The lift: from the style's frame, an object held in front (contact flags
+// 0x200, surface direction class 4) becomes the carried one (action 21, 1);
+// otherwise the character stands (0).
+int32_t UpdateCarryLift(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                        const CarryActionStyle& style);
+// The pick-up of a lying object: motion 70 goes on to 79 (and 35) with the
+// stick or at random, 79 takes a pickable object (0x1000) into the hands as
+// kind 10, 35 with the object held goes to action 21 (1).
+int32_t UpdateCarryPickUp(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                          const CarryActionStyle& style);
+// The throws of motions 49-53: aimed at the nearest target of classes 2 and 3
+// (49, 51), straight (50, 52), or the set-down (53). 1 when the object left
+// the hands; without a carried object the carrying flag is cleared (1 when it
+// was set).
+int32_t UpdateCarryThrow(ObjectWork* object, PlayerWork* work, const CarryActionStyle& style);
+// The throw while riding (motion 73 from frame 7): at the first hit partner of
+// kind 1 when there is one, else straight.
+int32_t UpdateCarryRideThrow(Task* task, ObjectWork* object, PlayerWork* work, const CarryActionStyle& style);

@@ -169,66 +169,14 @@ void PushContact(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* w
     (void)velocity;
 }
 
-// The carried object thrown with a world velocity from the local (h, dy, 0)
-// direction, or the straight local velocity.
-void ReleaseThrown(ObjectWork* object, PlayerWork* work, VxVector local) {
-    Task* carried = work->carriedObject;
-    VectorToObjectWorld(&local, object);
-    if (carried->velocityWork != nullptr) PlayerVelocityOf(carried->velocityWork)->velocity = local;
-    if (carried->objectWork != nullptr) Clear(carried->objectWork, 0x8000);
-    Clear(object, kPlayerFlagCarrying);
-    work->carriedObject = nullptr;
-    PlaySoundEffect(0x8007, 0, 0, 0);
-    PlayVoice(2, 1722);
-}
+// The scientist's voices beside the common lift and throw sounds.
+void TakeVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1718); }
+void ThrowVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1722); }
+void SetDownVoice(const ObjectWork*, const PlayerWork*) { PlayVoice(2, 1720); }
 
-// Toward a point: the horizontal length and the height difference, normalised
-// and scaled by 3.
-VxVector AimAt(const VxVector& from, const VxVector& to) {
-    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-    const float h = std::sqrt(dx * dx + dz * dz);
-    VxVector v{h, dy, 0.0f};
-    const float length = std::sqrt(h * h + dy * dy);
-    if (length > 0.0f) v = {v.x * 3.0f / length, v.y * 3.0f / length, 0.0f};
-    return v;
-}
-
-bool ShapeCentre(const ObjectWork* target, VxVector* out) {
-    const CollisionRecord* record = target->collision;
-    if (record == nullptr || record->shapes == nullptr || record->shapeCount == 0) {
-        *out = target->pos;
-        return true;
-    }
-    CollisionShapeCenter(target, &record->shapes[0], out);
-    return true;
-}
-
-// Without a carried object: clears the carrying flag (1 when it was set).
-int32_t NothingCarried(ObjectWork* object, PlayerWork* work) {
-    if (work->carriedObject != nullptr) return -1;
-    if (Carrying(object)) {
-        Clear(object, kPlayerFlagCarrying);
-        return 1;
-    }
-    return 0;
-}
-
-void ReturnToStanding(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    if (IsPlayerPosing(object, work)) return;
-    object->action = 0;
-    work->holdTimer = 0;
-    SetPlayerStandMotion(object, velocity, work);
-}
-
-void TakeIntoHands(ObjectWork* object, PlayerWork* work, uint16_t carriedFlags) {
-    PlayVoice(2, 1718);
-    PlaySoundEffect(0x2004, 0, 0, 0);
-    work->carriedObject = work->attachedObject;
-    if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
-        work->carriedObject->objectWork->flags = uint16_t(work->carriedObject->objectWork->flags | carriedFlags);
-    Clear(object, 0x8);
-    Set(object, kPlayerFlagCarrying);
-}
+// Hold from frame 5; the set-down acts up to frame 5 and leaves the object's
+// held flag to the object.
+constexpr CarryActionStyle kGrimboltCarry = {5.0f, 5.0f, false, TakeVoice, ThrowVoice, SetDownVoice};
 
 }  // namespace
 
@@ -430,112 +378,19 @@ void StartGrimboltAttack(PlayerVelocityWork* velocity, ObjectWork* object, Playe
 }
 
 int32_t UpdateGrimboltLift(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    KeepPlayerAtAttachRadius(velocity, object, work);
-    if (work->motion.frame < 5.0f) return 0;
-    const int32_t flags = GetPlayerContactObjectFlags(work, object);
-    if (flags != 0 && (flags & 0x200) != 0 && GetSurfaceDirectionClass(work, object) == 4) {
-        object->action = 21;
-        PlaySoundEffect(0x2004, 0, 0, 0);
-        work->carriedObject = work->attachedObject;
-        if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
-            Set(work->carriedObject->objectWork, 0x8000);
-        Clear(object, 0x8);
-        Set(object, kPlayerFlagCarrying);
-        PlayVoice(2, 1718);
-        return 1;
-    }
-    ReturnToStanding(object, velocity, work);
-    return 0;
+    return UpdateCarryLift(object, velocity, work, kGrimboltCarry);
 }
 
 int32_t UpdateGrimboltPickUp(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    KeepPlayerAtAttachRadius(velocity, object, work);
-    PlayerMotionControl& c = work->motion;
-    const int16_t current = c.current;
-    if (current == 70) {
-        const float speed = c.rows != nullptr ? c.rows[70].frameSpeed : 0.0f;
-        if (c.frame < speed && (StickUsable(object, work) || float(crt::rand()) / 32768.0f < 0.1f)) {
-            c.requested = 79;
-            c.next = 35;
-        }
-    } else if (current == 79) {
-        const int32_t flags = GetPlayerContactObjectFlags(work, object);
-        if (!Carrying(object)) {
-            if ((flags & 0x1000) != 0 && GetSurfaceDirectionClass(work, object) == 4) {
-                TakeIntoHands(object, work, 0x8200);
-                if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
-                    work->carriedObject->objectWork->kind = 10;
-            } else {
-                ReturnToStanding(object, velocity, work);
-            }
-        } else if (flags == 0) {
-            ReturnToStanding(object, velocity, work);
-        }
-    } else if (current == 35) {
-        if ((GetPlayerContactObjectFlags(work, object) & 0x200) != 0) {
-            object->action = 21;
-            return 1;
-        }
-    }
-    return 0;
+    return UpdateCarryPickUp(object, velocity, work, kGrimboltCarry);
 }
 
 int32_t UpdateGrimboltThrow(ObjectWork* object, PlayerWork* work) {
-    const int32_t none = NothingCarried(object, work);
-    if (none >= 0) return none;
-    const int16_t motion = work->motion.requested;
-    const float frame = work->motion.frame;
-    if ((motion == 49 && frame >= 3.0f) || (motion == 51 && frame >= 2.0f)) {
-        const int p = work->playerNumber;
-        if (p < 0 || p > 1) return 0;
-        const CollisionNearEntry* list = PlayerNearOther[p];
-        if (PlayerNearOtherCount[p] == 0 || list[0].object == nullptr) return 0;
-        const CollisionNearEntry* target = &list[0];
-        for (int i = 1; i < PlayerNearOtherCount[p] && list[i].object != nullptr; ++i) {
-            const ObjectWork* candidate = list[i].object;
-            const CollisionRecord* record = candidate->collision;
-            if (record == nullptr || (record->collisionClass != 2 && record->collisionClass != 3)) continue;
-            if (candidate->kind == 10) continue;
-            if (list[i].squaredDistance < target->squaredDistance) target = &list[i];
-        }
-        VxVector centre;
-        ShapeCentre(target->object, &centre);
-        ReleaseThrown(object, work, AimAt(object->pos, centre));
-        return 1;
-    }
-    if ((motion == 50 && frame >= 3.0f) || (motion == 52 && frame >= 2.0f)) {
-        ReleaseThrown(object, work, VxVector{2.0f, 0.8f, 0.0f});
-        return 1;
-    }
-    if (motion == 53 && frame <= 5.0f) {
-        if (work->carriedObject->objectWork != nullptr)
-            PlaceCarriedObjectInFront(work, work->carriedObject->objectWork, object);
-        Clear(object, kPlayerFlagCarrying);
-        work->carriedObject = nullptr;
-        PlayVoice(2, 1720);
-        return 1;
-    }
-    return 0;
+    return UpdateCarryThrow(object, work, kGrimboltCarry);
 }
 
 int32_t UpdateGrimboltRideThrow(Task* task, ObjectWork* object, PlayerWork* work) {
-    const int32_t none = NothingCarried(object, work);
-    if (none >= 0) return none;
-    if (work->motion.requested != 73 || work->motion.frame < 7.0f) return 0;
-    CollisionResetHitIterator();
-    const CollisionHit* hit = CollisionNextHitByPartnerKind(task, 1);
-    const ObjectWork* carried = work->carriedObject->objectWork;
-    if (hit != nullptr && hit->partner != nullptr && hit->partner->objectWork != nullptr && carried != nullptr) {
-        const ObjectWork* partner = hit->partner->objectWork;
-        VxVector centre = partner->pos;
-        const CollisionRecord* record = partner->collision;
-        if (record != nullptr && record->shapes != nullptr && hit->partnerShape < record->shapeCount)
-            CollisionShapeCenter(partner, &record->shapes[hit->partnerShape], &centre);
-        ReleaseThrown(object, work, AimAt(carried->pos, centre));
-    } else {
-        ReleaseThrown(object, work, VxVector{2.0f, 0.8f, 0.0f});
-    }
-    return 1;
+    return UpdateCarryRideThrow(task, object, work, kGrimboltCarry);
 }
 
 void RunGrimboltActions(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, GrimboltWork* g) {
