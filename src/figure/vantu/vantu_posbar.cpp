@@ -103,14 +103,8 @@ void EndPosBar2P(Task* task) {
 
 void StartPosBar2P(int32_t) {
     if (PosBar2PTask != nullptr) return;
-    Task* task = CreateTask(0, &PosBar2PMan, "PosBar2PMan");
+    Task* task = CreateTaskWithWorks(kTaskWorkUser, 0, &PosBar2PMan, "PosBar2PMan");
     if (task == nullptr) return;
-    TaskUserWork* user = AllocUserWork();
-    if (user == nullptr) {
-        FreeTask(task);
-        return;
-    }
-    task->userWork = user;
     task->display3 = &DrawPosBar2P;
     task->destructor = &EndPosBar2P;
     PosBarWork* bar = BarOf(task);

@@ -114,14 +114,8 @@ int32_t CheckVantuBounceAgain(ObjectWork* object, PlayerWork* work) { return Sta
 
 void StartVantuLightSpinCharge(ObjectWork* object, PlayerWork* work) {
     if (object == nullptr || work == nullptr) return;
-    Task* task = CreateTask(0, &ManageVantuLightSpinCharge, "ManageVantuLightSpinCharge");
+    Task* task = CreateTaskWithWorks(kTaskWorkUser, 0, &ManageVantuLightSpinCharge, "ManageVantuLightSpinCharge");
     if (task == nullptr) return;
-    TaskUserWork* user = AllocUserWork();
-    if (user == nullptr) {
-        FreeTask(task);
-        return;
-    }
-    task->userWork = user;
     LightSpinChargeWork* charge = ChargeOf(task);
     *charge = {};
     charge->object = object;
