@@ -39,6 +39,8 @@ LandModelSpec Quad(LandVec a, LandVec b, LandVec c, LandVec d, uint32_t material
 LandModelSpec UprightWall() { return Quad({0, 0, -100}, {0, 100, -100}, {0, 0, 100}, {0, 100, 100}); }
 // A wall leaning back at 45 degrees through the origin, facing (1, 1, 0) / sqrt 2.
 LandModelSpec SlopedWall() { return Quad({50, -50, -100}, {-50, 50, -100}, {50, -50, 100}, {-50, 50, 100}); }
+// A wall leaning back at 45 degrees through the origin, facing (0, 1, 1) / sqrt 2.
+LandModelSpec SlopedWallZ() { return Quad({100, -50, 50}, {100, 50, -50}, {-100, -50, 50}, {-100, 50, -50}); }
 // A ceiling at height y over x -50..50 facing down.
 LandModelSpec Ceiling(float y) { return Quad({-50, y, -100}, {50, y, -100}, {-50, y, 100}, {50, y, 100}); }
 // An upright wall in the plane z = z0 facing -z (sign -1) or +z (sign +1).
@@ -112,7 +114,10 @@ TEST_F(ClimbTest, OnTheWallTheForwardPointsUpTheWall) {
     };
     const float s = 0.70710678f;
     const Case cases[] = {{"upright", UprightWall(), {1, 0, 0}, {0, 1, 0}, {0, 30, 0}},
-                          {"sloped", SlopedWall(), {s, s, 0}, {-s, s, 0}, {0, 0, 0}}};
+                          {"sloped", SlopedWall(), {s, s, 0}, {-s, s, 0}, {0, 0, 0}},
+                          {"facing +z", SideWall(0.0f, 1), {0, 0, 1}, {0, 1, 0}, {0, 30, 0}},
+                          {"facing -z", SideWall(0.0f, -1), {0, 0, -1}, {0, 1, 0}, {0, 30, 0}},
+                          {"sloped facing +z", SlopedWallZ(), {0, s, s}, {0, s, -s}, {0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Start({c.wall}, {kLandSolid}));
@@ -125,8 +130,10 @@ TEST_F(ClimbTest, OnTheWallTheForwardPointsUpTheWall) {
         EXPECT_NEAR(forward.z, c.up.z, 0.01f);
         EXPECT_NEAR(up.x, c.normal.x, 0.01f);
         EXPECT_NEAR(up.y, c.normal.y, 0.01f);
+        EXPECT_NEAR(up.z, c.normal.z, 0.01f);
         EXPECT_NEAR(W()->surfaceUp.x, c.normal.x, 0.01f);
         EXPECT_NEAR(W()->surfaceUp.y, c.normal.y, 0.01f);
+        EXPECT_NEAR(W()->surfaceUp.z, c.normal.z, 0.01f);
         FreeAllTasks();
         SweepDeferredFree(1);
         StopLandManager();

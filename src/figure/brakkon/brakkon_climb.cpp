@@ -65,8 +65,10 @@ VxAngle3 ClimbAngles(const VxVector& v) {
     if (Length(c) < 0.01f) {
         out.y = fh > 0.0f ? 0 : 0x8000;
     } else {
+        // The body turns by minus its Y angle (VectorToObjectWorld), so the
+        // turn that brings f onto h about v is taken with the opposite sign.
         out.y = RadiansToAngleUnits(std::acos(std::clamp(fh, -1.0f, 1.0f)));
-        if (Dot(c, v) < 0.0f) out.y = -out.y;
+        if (Dot(c, v) >= 0.0f) out.y = -out.y;
     }
     out.x = int32_t(uint16_t(out.x));
     out.y = int32_t(uint16_t(out.y));
