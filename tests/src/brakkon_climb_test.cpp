@@ -10,6 +10,7 @@
 #include "src/figure/brakkon/brakkon.h"
 #include "src/game_flow.h"
 #include "src/land.h"
+#include "src/land_ground.h"
 #include "src/landcoll.h"
 #include "src/player_input.h"
 #include "src/player_physics.h"
@@ -227,6 +228,38 @@ TEST_F(ClimbTest, OfTwoCrossingWallsTheFirstRedirectsAndTheSecondEndsTheCall) {
     Climb({0.0f, 1.0f, 1.0f});
     EXPECT_NEAR(Velocity().z, 0.0f, 1e-4f);
     EXPECT_NE(O()->flags & 0x1, 0);
+}
+
+// A wall owned by a moving object: the object's carry record for the player
+// moves the climber (once for the object under it, once more for the wall
+// held) and turns its body by the record's angle change.
+TEST_F(ClimbTest, AMovingWallCarriesAndTurnsTheClimber) {
+    // The wall's model is in the table but not collided there; the object
+    // enters it in the dynamic list.
+    ASSERT_TRUE(Start({UprightWall()}, {0u}));
+    Task* owner = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, nullptr, "MovingWall");
+    ASSERT_NE(owner, nullptr);
+    VxObject* wall = CurrentLandTable->entries[0].object;
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(AddDynamicCollision(kLandSolid, owner, wall), 0);
+    UpdateLandPolygonCache();
+    LandCarryRecord* carry = LandCarryOf(owner, 0);
+    *carry = {};
+    LieOn({1, 0, 0}, {0.0f, 30.0f, 0.0f});
+    Climb({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(O()->flags & 0x1, 0);
+    EXPECT_EQ(W()->objectUnder, owner);
+    const VxAngle3 still = O()->ang;
+    EXPECT_EQ(O()->pos.z, 0.0f);
+    carry->positionChange = {0.0f, 0.0f, 2.0f};
+    carry->angleChange = {0, 0x100, 0};
+    Climb({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(O()->flags & 0x1, 0);
+    EXPECT_NEAR(O()->pos.z, 4.0f, 0.01f);
+    EXPECT_NEAR(O()->pos.y, 30.0f, 0.01f);
+    EXPECT_EQ(uint16_t(O()->ang.y), uint16_t(still.y + 0x100));
+    EXPECT_EQ(uint16_t(O()->ang.x), uint16_t(still.x));
+    RemoveDynamicCollision(owner, wall);
 }
 
 // Land with any of 0x8001080 is not climbed: the call ends, the climber holds
