@@ -24,6 +24,7 @@
 #include "src/player_physics.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
+#include "src/sound.h"
 #include "support/land_scene.h"
 #include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_brakkon.h"
@@ -103,6 +104,7 @@ protected:
     static void Step(Task* task) {
         const VxVector& p = task->objectWork->pos;
         LandCollectNear(p.x, p.y, p.z, 200.0f);
+        SoundListeners[0] = p;
         UpdateActionButtonBytes();
         task->exec(task);
     }
@@ -468,6 +470,75 @@ TEST_F(BrakkonTest, WingOverlayBlendsForTwentyStepsWhenItsRowChanges) {
         EXPECT_LT(b->overlayFrame, frames);
     }
     Free(task);
+}
+
+// Sound table 3 (the bump sounds 0x300B, 0x301C and 0x3028), so that the
+// channels show which effect was played.
+const SeEntry kBumpRows[64] = {};
+const SeTable kBumpTable{64, kBumpRows};
+
+bool PlayedEffect(int32_t effect) {
+    for (const SoundChannel& c : SoundChannels)
+        if ((c.state & kChannelUsed) != 0 && c.effect == effect) return true;
+    return false;
+}
+
+// Running (action 1) head-on into a wall that stops runners: action 16 with
+// the bump motion 24, the member's bump sound, and the forward and sideways
+// speeds turned round.
+TEST_F(BrakkonTest, RunningIntoAWallBumpsWithTheMembersSound) {
+    fixture::LandTableSpec t;
+    t.models = {FlatQuad(-300, 300, -100, 100, 0), WallX(-150)};
+    t.entries = {Entry({0, 0, 0}, 450, kLandSolid, 0), Entry({-150, 50, 0}, 150, kLandSolid | 0x400000, 1)};
+    t.visibleCount = 0;
+    ASSERT_NE(StartScene(t), nullptr);
+    SoundReady = 1;
+    SoundEffectTables[3] = &kBumpTable;
+    struct Case {
+        Task* (*load)(int32_t);
+        uint8_t versus, alt;
+        int32_t sound;
+    };
+    for (const Case& c :
+         {Case{LoadBrakkon, 0, 0, 0x300B}, Case{LoadVelisse, 0, 0, 0x301C}, Case{LoadBrakkon, 1, 1, 0x3028}}) {
+        SCOPED_TRACE(c.sound);
+        std::memset(SoundChannels, 0, sizeof SoundChannels);
+        TwoPlayerMode = c.versus;
+        AltCharacterBytes[0] = c.alt;
+        Task* task = c.load(0);
+        ASSERT_NE(task, nullptr);
+        ObjectWork* o = task->objectWork;
+        PlayerWork* w = &Work(task)->player;
+        o->pos = {-100.0f, 0.0f, 0.0f};
+        o->ang = {0, 0x8000, 0};
+        PlayerVelocityOf(task->velocityWork)->target.y = 0x8000;
+        for (int i = 0; i < 3; ++i) Step(task);
+        AnalogInput[0] = {0x8000, 1.0f};
+        o->action = 1;
+        w->localSpeed = {4.0f, 0.0f, 0.5f};
+        bool bumped = false;
+        float before = 0.0f;
+        for (int i = 0; i < 60 && !bumped; ++i) {
+            before = w->localSpeed.x;
+            Step(task);
+            bumped = o->action == 16;
+        }
+        ASSERT_TRUE(bumped);
+        EXPECT_EQ(w->motion.requested, 24);
+        EXPECT_LT(w->localSpeed.x, 0.0f);
+        EXPECT_GT(before, 0.0f);
+        EXPECT_TRUE(PlayedEffect(c.sound));
+        for (const SoundChannel& ch : SoundChannels)
+            if ((ch.state & kChannelUsed) != 0 && ch.effect == c.sound) EXPECT_EQ(ch.priority, 127);
+        EXPECT_GT(o->pos.x, -150.0f);
+        Free(task);
+        AnalogInput[0] = {};
+        AltCharacterBytes[0] = 0;
+        TwoPlayerMode = 0;
+    }
+    SoundEffectTables[3] = nullptr;
+    SoundReady = 0;
+    std::memset(SoundChannels, 0, sizeof SoundChannels);
 }
 
 // The exec's area limit: a digger run past the edge of its movement area (a

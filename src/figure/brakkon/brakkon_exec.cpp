@@ -68,7 +68,7 @@ void RunStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, bool bump) {
     if (bump && result == kPlayerMoveStopped) {
         Go(o, w, 16, 24);
         const int32_t sound = BumpSound(w->kind);
-        if (sound >= 0) PlaySoundEffectAt(&o->pos, sound, 0, 0, 127);
+        if (sound >= 0) PlaySoundEffectAt(&o->pos, sound, 0, 127, 0);
         Vibrate(w->playerNumber, 0, 7, 3);
         CrashStar(w->playerNumber);
         w->localSpeed.x = -w->localSpeed.x;
