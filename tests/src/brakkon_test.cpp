@@ -472,6 +472,39 @@ TEST_F(BrakkonTest, WingOverlayBlendsForTwentyStepsWhenItsRowChanges) {
     Free(task);
 }
 
+// Deformer B of the digger (and its alternative) trails the body as kind 16
+// while gliding (action 59) and as kind 15 otherwise; the bat's stays 17.
+TEST_F(BrakkonTest, TheDiggersDeformerChangesKindWhileGliding) {
+    ASSERT_NE(StartScene(FloorScene()), nullptr);
+    struct Case {
+        Task* (*load)(int32_t);
+        uint8_t versus, alt;
+        uint8_t gliding, otherwise;
+    };
+    for (const Case& c :
+         {Case{LoadBrakkon, 0, 0, 16, 15}, Case{LoadBrakkon, 1, 1, 16, 15}, Case{LoadVelisse, 0, 0, 17, 17}}) {
+        SCOPED_TRACE(int(c.alt) * 10 + c.gliding);
+        TwoPlayerMode = c.versus;
+        AltCharacterBytes[0] = c.alt;
+        Task* task = c.load(0);
+        ASSERT_NE(task, nullptr);
+        BrakkonWork* b = Work(task);
+        ASSERT_NE(b->deformerB, nullptr);
+        task->objectWork->pos = {0.0f, 0.0f, 0.0f};
+        Step(task);
+        EXPECT_EQ(b->deformerB->kind, c.otherwise);
+        task->objectWork->action = 59;
+        Step(task);
+        EXPECT_EQ(b->deformerB->kind, c.gliding);
+        task->objectWork->action = 0;
+        Step(task);
+        EXPECT_EQ(b->deformerB->kind, c.otherwise);
+        Free(task);
+        TwoPlayerMode = 0;
+        AltCharacterBytes[0] = 0;
+    }
+}
+
 // Sound table 3 (the bump sounds 0x300B, 0x301C and 0x3028), so that the
 // channels show which effect was played.
 const SeEntry kBumpRows[64] = {};
