@@ -375,9 +375,13 @@ TEST_F(BrakkonTest, RequestDispatchTakesTheOfferedOrTheFirstRequest) {
         w->localSpeed = {1.0f, 0.0f, 0.0f};
         ActionButtons[0].actionPressed = c.button ? 1 : 0;
         EXPECT_EQ(TakeBrakkonActionRequest(o, v, w, b), c.taken);
-        if (c.remembered >= 0) EXPECT_EQ(w->actionBytes[0], c.remembered);
+        if (c.remembered >= 0) {
+            EXPECT_EQ(w->actionBytes[0], c.remembered);
+        }
         EXPECT_EQ(o->action, c.nextAction);
-        if (c.nextAction == 86) EXPECT_EQ(w->localSpeed.x, 0.0f);
+        if (c.nextAction == 86) {
+            EXPECT_EQ(w->localSpeed.x, 0.0f);
+        }
     }
     Free(task);
 }
@@ -562,7 +566,9 @@ TEST_F(BrakkonTest, RunningIntoAWallBumpsWithTheMembersSound) {
         EXPECT_GT(before, 0.0f);
         EXPECT_TRUE(PlayedEffect(c.sound));
         for (const SoundChannel& ch : SoundChannels)
-            if ((ch.state & kChannelUsed) != 0 && ch.effect == c.sound) EXPECT_EQ(ch.priority, 127);
+            if ((ch.state & kChannelUsed) != 0 && ch.effect == c.sound) {
+                EXPECT_EQ(ch.priority, 127);
+            }
         EXPECT_GT(o->pos.x, -150.0f);
         Free(task);
         AnalogInput[0] = {};
