@@ -1,6 +1,7 @@
 // The playable characters' loaders and the kart racing values the stage session
 // reads and sets. The hero and the rival (ids 0 and 1) load from
-// src/figure/vantu; the other ids still load the test character: a level-1
+// src/figure/vantu, the digger and the bat (ids 4 and 5) from
+// src/figure/brakkon; the other ids still load the test character: a level-1
 // task with an ObjectWork whose kind byte and exact-character byte are set,
 // entered in the per-player tables.
 #pragma once
@@ -14,8 +15,8 @@ struct Task;
 // 6 fox walker, 7 scientist walker. Each returns the task, or null.
 Task* LoadVantu(int32_t player);           // 0
 Task* LoadKazrel(int32_t player);          // 1
-Task* LoadBrakkon(int32_t player);         // 4
-Task* LoadVelisse(int32_t player);         // 5
+Task* LoadBrakkon(int32_t player);         // 4 (src/figure/brakkon)
+Task* LoadVelisse(int32_t player);         // 5 (src/figure/brakkon)
 Task* LoadFerrin(int32_t player);          // 2
 Task* LoadGrimbolt(int32_t player);        // 3 (src/figure/grimbolt)
 Task* LoadWalkerGrimbolt(int32_t player);  // 7

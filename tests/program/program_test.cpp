@@ -922,6 +922,29 @@ TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
     EXPECT_NE(reports[0].find(" " + replayed + " "), std::string::npos) << replayed << "\n" << reports[0];
 }
 
+// The same demo played as the digger and then as the bat: each walks the
+// demo's run-up on the floor, and a second run gives the same exit report.
+TEST_F(ProgramTest, SampleStageDemoAsTheDiggerThenTheBatRepeatsItsReport) {
+    for (const char* script : {"demo:stg00:5:c4", "demo:stg00:5:c5"}) {
+        SCOPED_TRACE(script);
+        std::string reports[2];
+        for (std::string& report : reports) {
+            std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+            env.push_back({"KORVALE_FRONTEND", script});
+            Child c = Start({Program()}, game_, env, "demo");
+            ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+            report = ReadAll(c.out);
+        }
+        EXPECT_EQ(reports[0], reports[1]);
+        float x = 0, y = 0, z = 0, highest = 0;
+        const size_t at = reports[0].find(" player0=");
+        ASSERT_NE(at, std::string::npos) << reports[0];
+        ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+        EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it ran
+        EXPECT_LT(std::fabs(y), 1.0f);                  // on the floor
+    }
+}
+
 }  // namespace
 
 namespace {

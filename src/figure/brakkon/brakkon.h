@@ -1,0 +1,136 @@
+// The digger family: the digger (character id 4), the bat (id 5) and, in
+// versus play, one alternative for each. All four share one character record
+// (`BrakkonWork`), one exec (`BrakkonTheDigger`) and one action state machine;
+// each loader builds one level-1 task that lives for the whole stage.
+//
+// Character kinds: 4 digger, 5 bat, 15 the digger's alternative, 16 the bat's.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/c_colli.h"
+#include "src/player.h"
+
+struct VertexDeformer;
+struct VxTexlist;
+struct VxMotion;
+
+// One half of the bat's wing overlay blend: the old and the new motion with
+// their frames.
+struct BrakkonOverlayBlend {
+    VxMotion* oldMotion;
+    VxMotion* newMotion;
+    float oldFrame;
+    float newFrame;
+};
+
+struct BrakkonWork {
+    PlayerWork player;
+    uint8_t glideBumps;      // +12 per bump while gliding; 60 ends the glide
+    uint8_t queuedAttack;    // the punch combo's next action, or 1 for "end"
+    uint8_t stickRingIndex;  // write position in the stick ring (modulo 64)
+    uint8_t stickRing[64];   // the last 64 frames' stick angle (high byte), 0 without input
+    int16_t spinWindow;
+    int16_t airborneFrames;  // counts while ObjectWork flag 0x100 is set
+    int16_t actionTimer;
+    int16_t climbGrace;
+    int16_t glideBank;
+    int16_t digFrames;
+    int16_t turnBackTimer;
+    int16_t overlayState;   // the bat: 2 blending, 3 playing; the bat's alternative: a 0-13 cycle
+    int32_t overlayMotion;  // the bat's wing overlay row: 205, 207 or 209
+    float digDepth;
+    float overlayFrame;  // frame, or blend factor while blending
+    int32_t sunglassesAngle;
+    VxVector lastDig;
+    VxVector previousA;  // the bat's head node, last frame
+    VxVector previousB;  // the second deformed node, last frame
+    VertexDeformer* deformerB;
+    VertexDeformer* deformerA;
+    VertexDeformer* deformerA2;
+    VxTexlist* texlist;
+    VxTexlist* effectTexlist;
+    void* modelList;
+    void* motionList;
+    BrakkonOverlayBlend overlayBlend[2];  // node motions, then the shape motions of the next slot
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(BrakkonWork, glideBumps) == 740, "BrakkonWork follows PlayerWork");
+static_assert(offsetof(BrakkonWork, spinWindow) == 808, "BrakkonWork counters");
+static_assert(offsetof(BrakkonWork, overlayMotion) == 824, "BrakkonWork overlay row");
+static_assert(offsetof(BrakkonWork, deformerB) == 876, "BrakkonWork deformers");
+static_assert(sizeof(BrakkonWork) == 936, "BrakkonWork is 936 bytes");
+#endif
+
+constexpr int8_t kBrakkonKindDigger = 4;
+constexpr int8_t kBrakkonKindBat = 5;
+constexpr int8_t kBrakkonKindDiggerAlt = 15;
+constexpr int8_t kBrakkonKindBatAlt = 16;
+
+constexpr int kBrakkonMotionRowCount = 217;
+constexpr int16_t kBrakkonModelSlot = 142;
+constexpr int16_t kVelisseModelSlot = 171;
+// The alternatives' model slots (their rows use them in place of 142 and 171).
+constexpr int16_t kBrakkonAltModelSlot = 483;
+constexpr int16_t kVelisseAltModelSlot = 504;
+
+extern const PlayerMotionRow* const BrakkonMotionRows;
+extern const PlayerMotionRow* const VelisseMotionRows;
+extern const PlayerMotionRow* const BrakkonAltMotionRows;
+extern const PlayerMotionRow* const VelisseAltMotionRows;
+
+constexpr int kBrakkonShapeCount = 5;
+extern const CollisionShape BrakkonCollisionTable[kBrakkonShapeCount];
+
+// Upgrade bits the family's code reads.
+constexpr uint32_t kUpgradeClaws = 0x400;
+constexpr uint32_t kUpgradeGloves = 0x1000;
+constexpr uint32_t kUpgradeSunglasses = 0x800;
+constexpr uint32_t kUpgradeNails = 0x2000000;
+constexpr uint32_t kUpgradeScope = 0x4000000;
+constexpr uint32_t kUpgradeBoots = 0x8000000;
+
+// Bit n: player n wears the sunglasses.
+extern uint8_t SunglassesMask;
+
+// Loaders (player 0 or 1). `LoadBrakkon` and `LoadVelisse` hand over to the
+// alternatives in versus play when the player's `AltCharacterBytes` entry is
+// set. Each returns the task, or null when nothing was made.
+Task* LoadBrakkonAlt(int32_t player);
+Task* LoadVelisseAlt(int32_t player);
+
+// Task callbacks.
+void BrakkonTheDigger(Task* task);
+void BrakkonDisplay(Task* task);
+void BrakkonFree(Task* task);
+
+// The action state machine: the common prologue; with no action cases yet
+// the dispatch on the action does nothing.
+void BrakkonActionStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+// Takes a request from the action-button ring and starts it: 1 taken, 0 not.
+int32_t TakeBrakkonActionRequest(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                                 BrakkonWork* brakkon);
+// The physics of the current action.
+void RunBrakkonPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+
+// 1 when the position lies outside every movement area of the stage's
+// death-zone list that admits the player's character, else 0 (no list: inside).
+int32_t IsOutsideBrakkonAreas(const ObjectWork* object, const PlayerWork* work);
+// Walks an outside player back along its recent path (the exec's area limit).
+void LimitBrakkonToAreas(ObjectWork* object, PlayerWork* work);
+// The bat's wing overlay step.
+void StepBrakkonWingOverlay(PlayerWork* work, BrakkonWork* brakkon);
+// The row the bat's wing overlay wants for the current motion and costume.
+int32_t BrakkonWantedOverlayRow(int32_t motion, int32_t costume);
+
+// ---- Climbing ----
+// The climbing action's collide-and-move: returns the wall-contact code
+// (0, 1 or 2).
+int32_t CollideClimbingPlayer(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// The move over the top of a wall; moves the ObjectWork position; returns 0.
+int32_t BrakkonClimbOverMove(const VxVector* velocity, PlayerWork* work, ObjectWork* object);
+// Shortens the query's velocity to the nearest floor-like contact of the last
+// land test: 1 when it did.
+int32_t ClipClimbMoveToFloor(LandSphereQuery* query);
+void ApplyClimbContact(ObjectWork* object, LandSphereQuery* query, const VxVector* bodyOffset, PlayerWork* work);

@@ -1,0 +1,331 @@
+// The digger family's loaders, motion rows, collision shapes, destructor and
+// display.
+#include <cstring>
+
+#include "port/vx_deform.h"
+#include "port/vx_math.h"
+#include "port/vx_motion.h"
+#include "port/vx_texlist.h"
+#include "src/c_colli.h"
+#include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/hunt_manager.h"
+#include "src/game_flow.h"
+#include "src/hud.h"
+#include "src/hud_windows.h"
+#include "src/memory.h"
+#include "src/player_effects.h"
+#include "src/playerload.h"
+#include "src/playersub.h"
+#include "src/sound.h"
+#include "src/task.h"
+#include "src/texture.h"
+
+uint8_t SunglassesMask = 0;
+
+namespace {
+
+const char kBrakkonSource[] = "..\\..\\src\\figure\\brakkon\\brakkon_load";
+
+// Row n plays motion slot n on the variant's model slot, mode 3, looping on
+// itself, blend 0.25, speed 0.5. The rows the exec names: 0 standing (slow
+// blend), 24 the bump (plays once, then standing), 211 standing on a kind-25
+// object.
+template <int16_t Model>
+constexpr auto MakeRows() {
+    struct Rows {
+        PlayerMotionRow rows[kBrakkonMotionRowCount];
+    } out{};
+    for (int n = 0; n < kBrakkonMotionRowCount; ++n) out.rows[n] = {int16_t(n), Model, 3, uint8_t(n), 0.25f, 0.5f};
+    out.rows[0].blendSpeed = 0.0625f;
+    out.rows[24] = {24, Model, 4, 0, 0.5f, 0.4f};
+    return out;
+}
+
+constexpr auto kDiggerRows = MakeRows<kBrakkonModelSlot>();
+constexpr auto kBatRows = MakeRows<kVelisseModelSlot>();
+constexpr auto kDiggerAltRows = MakeRows<kBrakkonAltModelSlot>();
+constexpr auto kBatAltRows = MakeRows<kVelisseAltModelSlot>();
+
+struct Variant {
+    int8_t characterId, kind;
+    const char* texlist;
+    const char* modelList;
+    const char* costumeTexlists[3];  // costume 1, 2, any other (null: no costume choice)
+    const char* costumeModelLists[3];
+    const char* effectTexlist;
+    const char* motionList;
+    const PlayerMotionRow* rows;
+    int16_t lookAt[3];  // -1: no look-at task
+    uint32_t firstUpgrade, stage44Upgrade;
+};
+
+const Variant kVariants[4] = {
+    {4,
+     kBrakkonKindDigger,
+     "BRAKKTEX",
+     "BRAKKMDL.PRS",
+     {"BBRAKKTEX", "HBRAKKTEX", "XBRAKKTEX"},
+     {"BBRAKKMDL.PRS", "HBRAKKMDL.PRS", "XBRAKKMDL.PRS"},
+     "K_EFFTEX",
+     "BRAKKMTN.PRS",
+     kDiggerRows.rows,
+     {145, 146, 147},
+     kUpgradeClaws,
+     kUpgradeGloves},
+    {5,
+     kBrakkonKindBat,
+     "VELISSETEX",
+     "VELISSEMDL.PRS",
+     {"BVELISSETEX", "HVELISSETEX", "XVELISSETEX"},
+     {"BVELISSEMDL.PRS", "HVELISSEMDL.PRS", "XVELISSEMDL.PRS"},
+     "R_EFFTEX",
+     "VELISSEMTN.PRS",
+     kBatRows.rows,
+     {175, 176, 177},
+     kUpgradeNails,
+     kUpgradeBoots},
+    {4,
+     kBrakkonKindDiggerAlt,
+     "NAVIKTEX",
+     "NAVIKMDL.PRS",
+     {nullptr, nullptr, nullptr},
+     {nullptr, nullptr, nullptr},
+     "K_EFFTEX",
+     "NAVIKMTN.PRS",
+     kDiggerAltRows.rows,
+     {486, 487, 488},
+     kUpgradeClaws,
+     kUpgradeGloves},
+    {5,
+     kBrakkonKindBatAlt,
+     "SELKO0TEX",
+     "SELKO0MDL.PRS",
+     {nullptr, nullptr, nullptr},
+     {nullptr, nullptr, nullptr},
+     "S0_EFFTEX",
+     "SELKO0MTN.PRS",
+     kBatAltRows.rows,
+     {-1, -1, -1},
+     kUpgradeNails,
+     kUpgradeBoots},
+};
+
+// A texture list of the named archive, or null when it is missing or empty.
+VxTexlist* LoadTexlistOrNull(const char* name) {
+    VxTexlist* list = CreateTexlistFromFile(name);
+    if (list != nullptr && list->count == 0) {
+        FreeTexlistBlock(list);
+        list = nullptr;
+    }
+    if (list != nullptr) vxLoadTexlist(list);
+    return list;
+}
+
+void ReleaseTexlist(VxTexlist* list) {
+    if (list == nullptr) return;
+    vxReleaseTexlist(list);
+    FreeTexlistBlock(list);
+}
+
+VxObject* ModelAt(int32_t slot) {
+    return slot >= 0 && slot < kCharacterModelCount ? CharacterModelTable[slot].object : nullptr;
+}
+
+// A deformer on the node with the family's factor and phase step; null when
+// the node is missing or has no model.
+VertexDeformer* MakeDeformer(VxObject* node, uint8_t kind, int32_t parameter, VxObject* target) {
+    if (node == nullptr) return nullptr;
+    VertexDeformer* d = CreateVertexDeformer(node);
+    if (d == nullptr) return nullptr;
+    d->kind = kind;
+    d->factor = 0.4f;
+    d->frequency = parameter;
+    d->phaseStep = 1024;
+    d->shapeA = target;
+    return d;
+}
+
+VxObject* FirstChild(int32_t slot) {
+    VxObject* node = ModelAt(slot);
+    return node != nullptr ? node->child : nullptr;
+}
+
+Task* LoadVariant(int32_t player, const Variant& v) {
+    if (player < 0 || player >= kPlayerSlotCount) return nullptr;
+    // 2. The hunt manager.
+    StartTreasureHunt();
+    // 3. The task and its works.
+    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux | kTaskWorkVelocity, 1, BrakkonTheDigger,
+                                     "BrakkonTheDigger");
+    if (task == nullptr) return nullptr;
+    auto* brakkon = static_cast<BrakkonWork*>(CallocTagged(1, sizeof(BrakkonWork), kBrakkonSource, 150));
+    if (brakkon == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->userWork = reinterpret_cast<TaskUserWork*>(brakkon);
+    // 4. Identity.
+    PlayerWork* work = &brakkon->player;
+    ObjectWork* object = task->objectWork;
+    work->playerNumber = int8_t(player);
+    work->characterId = v.characterId;
+    work->kind = v.kind;
+    object->character = uint8_t(v.characterId);
+    object->action = 0;
+    object->nextAction = 0;
+    // 5. The common set-up.
+    if (!InitPlayerWork(task, player)) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->destructor = BrakkonFree;
+    work->motion.requested = 0;
+    work->motion.rows = v.rows;
+    // 6. Collision: the body's radius from the physics block.
+    if (CollisionInit(task, BrakkonCollisionTable, kBrakkonShapeCount, 0) != 0 && object->collision != nullptr &&
+        object->collision->shapes != nullptr)
+        object->collision->shapes[0].a = work->physics.bodyRadius;
+    // 7. Texture and model lists: a costume only in versus play.
+    const bool versus = TwoPlayerMode != 0;
+    // The selection bytes exist for players 0 and 1 (event slots read none).
+    const uint8_t costumeByte = player <= 1 ? CostumeBytes[player] : 0;
+    const char* texlist = v.texlist;
+    const char* modelList = v.modelList;
+    if (versus && costumeByte != 0 && v.costumeTexlists[0] != nullptr) {
+        const int costume = costumeByte == 1 ? 1 : costumeByte == 2 ? 2 : 3;
+        texlist = v.costumeTexlists[costume - 1];
+        modelList = v.costumeModelLists[costume - 1];
+        work->costume = int8_t(costume);
+    }
+    brakkon->texlist = LoadTexlistOrNull(texlist);
+    brakkon->modelList = LoadCharacterModelList(modelList);
+    // 8. Effects, lives icon, motions.
+    brakkon->effectTexlist = LoadTexlistOrNull(v.effectTexlist);
+    LoadLivesIcon(v.kind);
+    brakkon->motionList = LoadCharacterMotionList(v.motionList);
+    // 9. A pose for the first frame.
+    PlayerMotionControlExec(&work->motion);
+    // 10. Look-at.
+    if (v.lookAt[0] >= 0) StartPlayerLookAt(player, ModelAt(v.lookAt[0]), ModelAt(v.lookAt[1]), ModelAt(v.lookAt[2]));
+    // 11, 12. Deformers and their previous points.
+    switch (v.kind) {
+        case kBrakkonKindDigger:
+            brakkon->deformerB = MakeDeformer(FirstChild(156), 15, 0, ModelAt(166));
+            brakkon->previousB = object->pos;
+            break;
+        case kBrakkonKindDiggerAlt:
+            brakkon->deformerB = MakeDeformer(FirstChild(496), 15, 0, ModelAt(501));
+            brakkon->previousB = object->pos;
+            break;
+        case kBrakkonKindBat: {
+            // The costume byte is read here whatever the mode (a stale byte
+            // from a versus game drops the second head deformer).
+            if (costumeByte == 0) brakkon->deformerA2 = MakeDeformer(FirstChild(174), 14, 12288, FirstChild(174));
+            brakkon->deformerA = MakeDeformer(ModelAt(174), 13, 12288, ModelAt(174));
+            brakkon->previousA = object->pos;
+            if (work->costume != 2) {
+                brakkon->deformerB = MakeDeformer(FirstChild(186), 17, 0, FirstChild(186));
+                brakkon->previousB = object->pos;
+            }
+            break;
+        }
+        default: break;
+    }
+    // 13. The action window.
+    CreateActionWindow(player);
+    // 14. Callbacks.
+    task->display = BrakkonDisplay;
+    // 15. The wing overlay.
+    if (v.kind == kBrakkonKindBat) {
+        brakkon->overlayState = 3;
+        brakkon->overlayMotion = work->costume == 1 ? 209 : 207;
+        brakkon->overlayFrame = 0.0f;
+    }
+    // 16.
+    brakkon->lastDig = {0.0f, 0.0f, 0.0f};
+    // 17. Upgrades.
+    if (DemoMode != 0) {
+        work->upgrades = v.firstUpgrade;
+    } else if (versus) {
+        work->upgrades = v.firstUpgrade | (CurrentStage == 44 ? v.stage44Upgrade : 0u);
+    } else if (player == 1 && CurrentStage == 33) {
+        work->upgrades = 0;
+    }
+    return task;
+}
+
+}  // namespace
+
+const PlayerMotionRow* const BrakkonMotionRows = kDiggerRows.rows;
+const PlayerMotionRow* const VelisseMotionRows = kBatRows.rows;
+const PlayerMotionRow* const BrakkonAltMotionRows = kDiggerAltRows.rows;
+const PlayerMotionRow* const VelisseAltMotionRows = kBatAltRows.rows;
+
+// The body (player body, pushing classes 0-2) and four attack spheres, off
+// until the family's code places and enables them.
+const CollisionShape BrakkonCollisionTable[kBrakkonShapeCount] = {
+    {0, kShapePlayerBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, 0, 0},
+    {0, kShapeSphere, 0x72, 0xE9, 0x430, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x72, 0xE9, 0x430, {0.0f, 0.0f, 0.0f}, 4.5f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x72, 0xE0, 0x430, {0.0f, 0.0f, 0.0f}, 2.75f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x72, 0xED, 0x430, {0.0f, 0.0f, 0.0f}, 30.0f, 0.0f, 0.0f, 0, 0, 0},
+};
+
+Task* LoadBrakkon(int32_t player) {
+    if (TwoPlayerMode != 0 && player >= 0 && player <= 1 && AltCharacterBytes[player] != 0)
+        return LoadBrakkonAlt(player);
+    return LoadVariant(player, kVariants[0]);
+}
+Task* LoadVelisse(int32_t player) {
+    if (TwoPlayerMode != 0 && player >= 0 && player <= 1 && AltCharacterBytes[player] != 0)
+        return LoadVelisseAlt(player);
+    return LoadVariant(player, kVariants[1]);
+}
+Task* LoadBrakkonAlt(int32_t player) { return LoadVariant(player, kVariants[2]); }
+Task* LoadVelisseAlt(int32_t player) { return LoadVariant(player, kVariants[3]); }
+
+// Destructor: everything the loader made. The lives icons belong to the HUD,
+// which releases them with the stage.
+void BrakkonFree(Task* task) {
+    auto* brakkon = reinterpret_cast<BrakkonWork*>(task->userWork);
+    if (brakkon == nullptr) return;
+    for (VertexDeformer** d : {&brakkon->deformerA2, &brakkon->deformerA, &brakkon->deformerB}) {
+        if (*d != nullptr) FreeVertexDeformer(0, *d);
+        *d = nullptr;
+    }
+    ReleasePlayerWork(brakkon->player.playerNumber);
+    if (task->objectWork != nullptr) StopOwnerSoundEffects(uint32_t(reinterpret_cast<uintptr_t>(task->objectWork)));
+    ReleaseTexlist(brakkon->texlist);
+    brakkon->texlist = nullptr;
+    ReleaseTexlist(brakkon->effectTexlist);
+    brakkon->effectTexlist = nullptr;
+    ReleaseCharacterModelList(brakkon->modelList);
+    brakkon->modelList = nullptr;
+    ReleaseCharacterMotionList(brakkon->motionList);
+    brakkon->motionList = nullptr;
+}
+
+// Draws the current row's model with its motion at the controller's frame, at
+// the position with the body angles.
+void BrakkonDisplay(Task* task) {
+    const ObjectWork* object = task->objectWork;
+    const auto* brakkon = reinterpret_cast<const BrakkonWork*>(task->userWork);
+    if (object == nullptr || brakkon == nullptr || vxCurrentMatrix() == nullptr) return;
+    const PlayerMotionControl& control = brakkon->player.motion;
+    if (control.rows == nullptr || control.current < 0 || control.current >= kBrakkonMotionRowCount) return;
+    const PlayerMotionRow& row = control.rows[control.current];
+    VxObject* model = ModelAt(row.modelSlot);
+    if (model == nullptr) return;
+    const VxMotion* motion = row.motionSlot >= 0 && row.motionSlot < kCharacterMotionCount
+                                 ? CharacterMotionTable[row.motionSlot].motion
+                                 : nullptr;
+    if (brakkon->texlist != nullptr) vxSetTexlist(brakkon->texlist);
+    if (vxPushMatrix() == 0) return;
+    vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
+    if (object->ang.z != 0) vxRotateZ(vxCurrentMatrix(), object->ang.z);
+    if (object->ang.x != 0) vxRotateX(vxCurrentMatrix(), object->ang.x);
+    vxRotateY(vxCurrentMatrix(), -object->ang.y);
+    if (motion != nullptr) vxDrawMotion(motion, model, control.frame);
+    else vxDrawChunkObject(model);
+    vxPopMatrix();
+}
