@@ -3,7 +3,8 @@
 // With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
 // whether it had a window on a display, the frames it ran, the game blocks the
 // memory manager still holds and the steps of the shut-down in their order, then,
-// when a player 0 ran, its final position and highest height, and when the
+// when a player 0 ran, its final position, highest height and the actions it
+// went through, and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
 // volume.
 #include <cstdio>
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
             std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g frames=%u-%u steps=%u", PlayerZeroTrace.last.x,
                         PlayerZeroTrace.last.y, PlayerZeroTrace.last.z, PlayerZeroTrace.highest,
                         PlayerZeroTrace.firstFrame, PlayerZeroTrace.lastFrame, PlayerZeroTrace.steps);
+        // The actions it went through, each change once.
+        if (PlayerZeroTrace.valid != 0) {
+            std::printf(" actions=");
+            for (uint32_t i = 0; i < PlayerZeroTrace.actionCount && i < kPlayerRunTraceActions; ++i)
+                std::printf(i == 0 ? "%u" : ",%u", static_cast<unsigned>(PlayerZeroTrace.actions[i]));
+        }
         // Camera 0's last eye and the passes it ended inside a collision volume.
         if (CameraZeroTrace.valid != 0)
             std::printf(" camera0=%.9g,%.9g,%.9g inside=%d", CameraZeroTrace.eye.x, CameraZeroTrace.eye.y,

@@ -106,6 +106,9 @@ void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
     if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
     PlayerZeroTrace.lastFrame = StageLogicFrames;
     ++PlayerZeroTrace.steps;
+    const uint32_t n = PlayerZeroTrace.actionCount;
+    if (n < kPlayerRunTraceActions && (n == 0 || PlayerZeroTrace.actions[n - 1] != object->action))
+        PlayerZeroTrace.actions[PlayerZeroTrace.actionCount++] = object->action;
     PlayerZeroTrace.valid = 1;
 }
 

@@ -41,7 +41,12 @@ struct PlayerRunTrace {
     float highest;
     uint32_t firstFrame, lastFrame;  // the stage logic frames of the first and the last step
     uint32_t steps;
+    // The actions the player went through, each change once (the first
+    // kPlayerRunTraceActions of them).
+    uint8_t actions[24];
+    uint32_t actionCount;
 };
+constexpr uint32_t kPlayerRunTraceActions = 24;
 extern PlayerRunTrace PlayerZeroTrace;
 struct ObjectWork;
 struct PlayerWork;

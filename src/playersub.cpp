@@ -68,6 +68,38 @@ struct MotionRow {
 };
 static_assert(sizeof(ModelRow) == kRowBytes && sizeof(MotionRow) == kRowBytes, "list rows are 8 bytes");
 
+// After the conversion, a track whose keys do not lie inside the list is
+// taken as holding none (pointer and count 0). Kinds the conversion leaves
+// alone keep their counts in file order, which read natively as numbers far
+// beyond their keys; the motion drawer would otherwise read past the list.
+void DropTracksOutsideList(VxMotion* motion, const uint8_t* data, uint32_t size, uint32_t nodes) {
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data), end = begin + size;
+    const uint32_t n = motion->trackInfo & 0xFu;
+    const uintptr_t table = reinterpret_cast<uintptr_t>(motion->nodeData);
+    if (table == 0 || n == 0) return;
+    if (table < begin || table > end) {
+        motion->nodeData = nullptr;
+        return;
+    }
+    // Position, angle and scale keys take 16 bytes, the other kinds 8.
+    const uint64_t keyBytes = (motion->type & ~0x0007u) == 0 ? 16 : 8;
+    const uint64_t recordBytes = uint64_t(n) * 8;
+    const uint64_t fit = (end - table) / recordBytes;
+    if (fit < nodes) nodes = uint32_t(fit);
+    auto* record = reinterpret_cast<uint8_t*>(table);
+    for (uint32_t node = 0; node < nodes; ++node, record += recordBytes) {
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t keys = 0, count = 0;
+            std::memcpy(&keys, record + i * 4, 4);
+            std::memcpy(&count, record + (n + i) * 4, 4);
+            if (keys == 0) continue;
+            if (keys >= begin && keys <= end && uint64_t(count) * keyBytes <= uint64_t(end - keys)) continue;
+            std::memset(record + i * 4, 0, 4);
+            std::memset(record + (n + i) * 4, 0, 4);
+        }
+    }
+}
+
 }  // namespace
 
 void* EnterCharacterModelList(void* block, uint32_t size) {
@@ -130,6 +162,7 @@ void* EnterCharacterMotionList(void* block, uint32_t size) {
         const uint32_t nodes = rows[i].nodeCount > 0 ? uint32_t(rows[i].nodeCount) : 0;
         FixupMotionData(motion, data, nodes, size);
         SwapMotionEndian(motion, data, size);
+        DropTracksOutsideList(motion, data, size, nodes);
     }
     vxEndSwapPass();
     return block;

@@ -180,12 +180,11 @@ void PlayOutcome() {
         ClearLoadingProgress();
     }
     ++g_playFrames;
-    // Stages have no goal yet: the play-frame limit clears the stage (a demo
-    // only ends: it records no result).
-    if (SequencePlayFrames > 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0) {
-        if (DemoMode != 0) PlayInterruptCode = InterruptFinished;
-        else StageClear(0);
-    }
+    // Stages have no goal yet: the play-frame limit clears the stage. A demo
+    // is not counted: it ends by its own rules (its input runs out, start is
+    // pressed, a player loses control) or when the run stops.
+    if (SequencePlayFrames > 0 && DemoMode == 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0)
+        StageClear(0);
     const int16_t code = PlayInterruptCode;
     switch (code) {
         case InterruptEndSession:

@@ -2,6 +2,7 @@
 // processes (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -824,14 +825,18 @@ TEST_F(ProgramTest, StagePlayedByNameAfterItsNameDisplayStandsOnItsFloor) {
     EXPECT_LT(highest, 0.01f) << out;
 }
 
-// The sample stage's demo walks and jumps the test character: the exit report
-// gives player 0's final position and highest height, the same in two runs.
-// Replays the sample stage's demo in this process: the session prepared and
-// the stage loaded, set up and started as demo playback does, then `steps`
-// logic steps of input, task
-// levels, collision pass and land cache (no display); player 0's trace in the
-// exit report's words.
-std::string ReplayStage0Demo(const std::string& game, uint32_t steps) {
+// The sample stage's demo jumps each character and runs it into a box: the
+// exit report gives player 0's final position, highest height and actions,
+// the same in two runs.
+// Replays the sample stage's demo in this process as `character`: the session
+// prepared and the stage loaded, set up and started as demo playback does,
+// then `steps` logic steps of input, task levels, collision pass and land
+// cache (no display); player 0's trace in the exit report's words.
+// Frames after the logos that a sample demo run takes: the stage's start and
+// the demo's input past the crash (before frame 300 of the demo).
+constexpr int kSampleDemoRunFrames = 400;
+
+std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t character) {
     const std::string here = fs::current_path().string();
     if (chdir(game.c_str()) != 0) return "chdir failed";
     InstallAllocatorTable();
@@ -845,7 +850,7 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps) {
         CurrentStage = 0;
         DemoMode = 1;
         TwoPlayerMode = 0;
-        PlayerCharacter[0] = 0;
+        PlayerCharacter[0] = character;
         PlayerZeroTrace = {};
         trace = "stage not loaded";
         PrepareGameSequence();
@@ -873,53 +878,76 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps) {
         ReleaseDataModule();
     }
     DemoMode = 0;
+    PlayerCharacter[0] = 0;
     if (chdir(here.c_str()) != 0) return "chdir back failed";
     return trace;
 }
 
-TEST_F(ProgramTest, SampleStageDemoWalksAndJumpsTheTestCharacter) {
-    std::string reports[2];
-    for (std::string& report : reports) {
-        std::vector<Env> env = HeadlessEnv(AfterLogos(400));
-        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
-        Child c = Start({Program()}, game_, env, "demo");
-        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-        report = ReadAll(c.out);
-    }
-    EXPECT_EQ(reports[0], reports[1]);
-    float x = 0, y = 0, z = 0, highest = 0;
-    const size_t at = reports[0].find(" player0=");
-    ASSERT_NE(at, std::string::npos) << reports[0];
-    ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
-    EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it walked
-    EXPECT_GT(highest, 10.0f);                      // and jumped
-    EXPECT_LT(std::fabs(y), 1.0f);                  // and stands on the floor again
-    // The camera followed it into the stage's sphere area, where it keeps the
-    // longer distances (beyond the ordinary follow's 50), and never ended
-    // inside the collision box round the pillar.
-    float ex = 0, ey = 0, ez = 0;
-    int inside = -1;
-    const size_t cam = reports[0].find(" camera0=");
-    ASSERT_NE(cam, std::string::npos) << reports[0];
-    ASSERT_EQ(std::sscanf(reports[0].c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4);
-    const float dx = fixture::kStage0CameraSphere[0] - x, dz = fixture::kStage0CameraSphere[1] - z;
-    ASSERT_LT(std::sqrt(dx * dx + dz * dz), fixture::kStage0CameraSphere[2]) << "the walk ends in the sphere";
-    const float horizontal = std::sqrt((ex - x) * (ex - x) + (ez - z) * (ez - z));
-    EXPECT_GT(horizontal, 55.0f);
-    EXPECT_LT(horizontal, 110.0f);
-    EXPECT_GT(ey, y);
-    EXPECT_EQ(inside, 0);
+TEST_F(ProgramTest, SampleStageDemoJumpsEachCharacterAndRunsItIntoABox) {
+    struct Case {
+        const char* what;
+        const char* script;
+        uint8_t character;
+    } const cases[] = {{"scientist", "demo:stg00:5:c3", 3}, {"hero", "demo:stg00:5", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One run of the program (the second run of the same demo is the
+        // replay in this process below, which must give the same words).
+        std::vector<Env> env = HeadlessEnv(AfterLogos(kSampleDemoRunFrames));
+        env.push_back({"KORVALE_FRONTEND", c.script});
+        Child child = Start({Program()}, game_, env, "demo");
+        ASSERT_EQ(Wait(child, 120), 0) << ReadAll(child.err);
+        const std::string report = ReadAll(child.out);
+        float x = 0, y = 0, z = 0, highest = 0;
+        const size_t at = report.find(" player0=");
+        ASSERT_NE(at, std::string::npos) << report;
+        ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+        EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it ran
+        EXPECT_GT(highest, 10.0f);                      // and jumped
+        EXPECT_LT(std::fabs(y), 1.0f);                  // and stands on the floor again
+        // Its actions from its first step on (loaded standing, action 0, which
+        // the first step may already leave): running, the jump, running
+        // again, the crash into the box (then what it does after).
+        size_t actions = report.find(" actions=", at);
+        ASSERT_NE(actions, std::string::npos) << report;
+        actions += 9;
+        if (report.compare(actions, 2, "0,") == 0) actions += 2;
+        EXPECT_EQ(report.compare(actions, 8, "1,6,1,16"), 0) << report;
+        ASSERT_LT(actions + 8, report.size());
+        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(report[actions + 8]))) << report;
+        // It ends in front of the red box's near side.
+        const fixture::Stage0Box& red = fixture::kStage0Boxes[0];
+        EXPECT_GT(z, red.z + red.half);
+        EXPECT_LT(z, red.z + red.half + 30.0f);
+        EXPECT_LT(std::fabs(x - red.x), red.half);
+        // The camera followed it into the stage's sphere area, where it keeps the
+        // longer distances (beyond the ordinary follow's 50), and never ended
+        // inside the collision box round the pillar.
+        float ex = 0, ey = 0, ez = 0;
+        int inside = -1;
+        const size_t cam = report.find(" camera0=");
+        ASSERT_NE(cam, std::string::npos) << report;
+        ASSERT_EQ(std::sscanf(report.c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4);
+        const float dx = fixture::kStage0CameraSphere[0] - x, dz = fixture::kStage0CameraSphere[1] - z;
+        ASSERT_LT(std::sqrt(dx * dx + dz * dz), fixture::kStage0CameraSphere[2]) << "the run ends in the sphere";
+        const float horizontal = std::sqrt((ex - x) * (ex - x) + (ez - z) * (ez - z));
+        EXPECT_GT(horizontal, 55.0f);
+        EXPECT_LT(horizontal, 110.0f);
+        EXPECT_GT(ey, y);
+        EXPECT_EQ(inside, 0);
 
-    // Every step of the run came in its own stage frame from the first: the
-    // same frames replayed here end in the same place, bit for bit.
-    unsigned first = 0, last = 0, steps = 0;
-    const size_t frames = reports[0].find(" frames=", at);
-    ASSERT_NE(frames, std::string::npos) << reports[0];
-    ASSERT_EQ(std::sscanf(reports[0].c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
-    ASSERT_EQ(first, 0u);
-    ASSERT_EQ(last + 1, steps);
-    const std::string replayed = ReplayStage0Demo(game_, steps);
-    EXPECT_NE(reports[0].find(" " + replayed + " "), std::string::npos) << replayed << "\n" << reports[0];
+        // Every step of the run came in its own stage frame from the first: the
+        // same frames replayed here (a second run of the demo) end in the same
+        // place with the same height, bit for bit.
+        unsigned first = 0, last = 0, steps = 0;
+        const size_t frames = report.find(" frames=", at);
+        ASSERT_NE(frames, std::string::npos) << report;
+        ASSERT_EQ(std::sscanf(report.c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
+        ASSERT_EQ(first, 0u);
+        ASSERT_EQ(last + 1, steps);
+        const std::string replayed = ReplayStage0Demo(game_, steps, c.character);
+        EXPECT_NE(report.find(" " + replayed + " "), std::string::npos) << replayed << "\n" << report;
+    }
 }
 
 // The same demo played as the digger and then as the bat: each walks the

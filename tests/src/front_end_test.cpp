@@ -403,15 +403,28 @@ TEST_F(FrontEndTest, TitleLeftAloneHandsOverADemoThatReturnsToTheTitle) {
 
     ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateDemo; }, 5));
     TitleEntryKind = 1;  // the demo's end clears it
+    // The play-frame limit does not cut a demo: it plays on until start is
+    // pressed (its input lasts far longer than this test runs).
     bool playedStageZero = false;
+    int demoFrames = 0;
     ASSERT_TRUE(RunUntil(
         [&] {
-            if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG00   ", 8) == 0 && DemoMode == 1)
+            if (CurrentMode != nullptr && std::memcmp(CurrentMode->name, "STG00   ", 8) == 0 && DemoMode == 1) {
                 playedStageZero = true;
+                ++demoFrames;
+            }
+            // Start is pressed from the demo's 60th frame on, twenty times
+            // the play-frame limit this fixture sets.
+            const bool press = demoFrames >= 60 && DemoMode == 1;
+            PadStates[0].support = press ? 0x1F07FEu : 0u;
+            PadStates[0].pressed = press ? 0x8u : 0u;
+            PadStates[0].held = press ? 0x8u : 0u;
             return GameMainState == MainStateToFrontEnd;
         },
         600));
+    PadStates[0] = PadState{};
     EXPECT_TRUE(playedStageZero);
+    EXPECT_GE(demoFrames, 60);
     EXPECT_EQ(DemoMode, 0);
     EXPECT_EQ(TitleEntryKind, 0);
     ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }, 10));

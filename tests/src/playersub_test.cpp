@@ -189,6 +189,78 @@ TEST_F(CharacterListTest, MotionsAreConvertedOnceAndNativeOnesLeftAlone) {
     ReleaseCharacterMotionList(nativeList);
 }
 
+// A motion of a kind the conversion leaves alone (angle tracks only, one
+// track per node) keeps its key counts in file order, which read as numbers
+// far beyond its keys: the list takes such tracks as holding no keys, so the
+// motion drawer falls back to the nodes' own turns instead of reading past the
+// list.
+TEST_F(CharacterListTest, TracksLeftInFileOrderAreDroppedAndTheDrawerKeepsTheNodesOwnTurns) {
+    fixture::MotionSpec angleOnly;
+    angleOnly.frameCount = 20;
+    angleOnly.type = 0x0002;
+    angleOnly.trackInfo = 1;
+    for (int node = 0; node < 2; ++node)
+        angleOnly.nodes.push_back(
+            {fixture::MotionTrack{fixture::KeyKind::Angle3,
+                                  false,
+                                  {fixture::Angle3Key(0, 0x1000, 0, 0), fixture::Angle3Key(19, 0x2000, 0, 0)},
+                                  {}}});
+    // A convertible motion beside it keeps its keys.
+    const fixture::MotionSpec both = fixture::SimpleCharacterMotion(2, 30, 0x100, 0x700);
+    std::vector<uint8_t> bytes = fixture::BuildMotionList({{30, 2, 0}, {31, 2, 1}}, {angleOnly, both});
+    void* list = EnterCharacterMotionList(Block(bytes), uint32_t(bytes.size()));
+    ASSERT_NE(list, nullptr);
+    const auto begin = reinterpret_cast<uintptr_t>(list), end = begin + bytes.size();
+    for (int number : {30, 31}) {
+        SCOPED_TRACE(number);
+        const VxMotion* m = CharacterMotionTable[number].motion;
+        ASSERT_NE(m, nullptr);
+        const uint32_t n = m->trackInfo & 0xFu;
+        const auto* table = static_cast<const uint32_t*>(m->nodeData);
+        if (table == nullptr) continue;
+        for (uint32_t node = 0; node < 2; ++node) {
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t keys = table[node * 2 * n + i], count = table[node * 2 * n + n + i];
+                if (keys == 0) {
+                    EXPECT_EQ(count, 0u);
+                    continue;
+                }
+                // Every key of a kept track (16 bytes each) lies inside the list.
+                EXPECT_GE(keys, begin);
+                EXPECT_LE(uint64_t(keys) + uint64_t(count) * 16, uint64_t(end)) << "count " << count;
+            }
+        }
+    }
+    // The convertible motion still plays its keys.
+    const auto* entry = static_cast<const uint32_t*>(CharacterMotionTable[31].motion->nodeData);
+    ASSERT_EQ(entry[3], 2u);
+
+    // Drawn over a two-node tree: the angle-only motion leaves each node at its
+    // own turn, the other one turns node 0 by its first key.
+    VxObject nodes[2] = {};
+    for (VxObject& o : nodes) o.scl[0] = o.scl[1] = o.scl[2] = 1.0f;
+    nodes[0].child = &nodes[1];
+    nodes[0].ang[0] = 0x0800;
+    nodes[1].ang[0] = 0x0400;
+    struct Case {
+        int number;
+        int32_t node0, node1;
+    } const cases[] = {{30, 0x0800, 0x0400}, {31, 0x100, 0x100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        vxCurrentMotionSlot = &vxMainMotionSlot;
+        vxSetMotion(CharacterMotionTable[c.number].motion, 0.0f);
+        VxAngle3 a{};
+        VxMotionQuat q{1, 0, 0, 0};
+        VxVector p{}, sc{};
+        vxEvalMotionNode(&nodes[0], &a, &q, &p, &sc);
+        EXPECT_EQ(a.x, c.node0);
+        vxEvalMotionNode(&nodes[1], &a, &q, &p, &sc);
+        EXPECT_EQ(a.x, c.node1);
+    }
+    ReleaseCharacterMotionList(list);
+}
+
 // ---------------------------------------------------------------------------
 // Motion controller
 

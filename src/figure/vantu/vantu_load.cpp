@@ -168,13 +168,15 @@ const VantuVariant& Variant(int index) {
 }
 
 // A texture list of the named archive, or null when it is missing or empty.
+// The archive's textures are loaded into the list's entries as it is read; a
+// second load of the list would look its entries up by name again, and they
+// have none.
 VxTexlist* LoadCharacterTexlist(const char* name) {
     VxTexlist* list = CreateTexlistFromFile(name);
     if (list != nullptr && list->count == 0) {
         FreeTexlistBlock(list);
         list = nullptr;
     }
-    if (list != nullptr) vxLoadTexlist(list);
     return list;
 }
 
@@ -347,6 +349,8 @@ void VantuDisplay(Task* task) {
                                  ? CharacterMotionTable[row.motionSlot].motion
                                  : nullptr;
     if (vxPushMatrix() == 0) return;
+    // The character's texture list for its textured and mapped strips.
+    if (vantu->texlist != nullptr) vxSetTexlist(vantu->texlist);
     vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
     vxRotateZ(vxCurrentMatrix(), object->ang.z);
     vxRotateX(vxCurrentMatrix(), object->ang.x);
