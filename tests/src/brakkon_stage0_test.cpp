@@ -4,6 +4,7 @@
 // colour where it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/hunt_manager.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
@@ -25,6 +27,8 @@
 #include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/score.h"
+#include "src/sequence.h"
+#include "src/sound.h"
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
@@ -113,7 +117,19 @@ struct DemoRun {
     bool followed = true;
     int compared = 0;
     std::string failure;
+    // The hunt: steps the manager lived, its highest state, pieces it chose
+    // (slots not empty), beeps heard and whether the stage ended.
+    int huntSteps = 0;
+    int huntState = -1;
+    int huntSlots = 0;
+    int beeps = 0;
+    bool stageEnded = false;
 };
+
+// Effect table 1 (ids 0x1000-0x100F) with every row playable, so that a radar
+// beep would take a channel.
+SeEntry g_effectRows[16];
+const SeTable kEffectTable{16, g_effectRows};
 
 // Plays the sample stage's demo with the character for `steps` logic steps;
 // from the first step that finds it on the ground until the stick turns
@@ -133,6 +149,11 @@ DemoRun PlayDemo(int8_t character, int steps) {
     }
     InitStageMode();
     StartStageMode();
+    for (SeEntry& e : g_effectRows) e = SeEntry{0, 10, 0, 0, 1, 0};
+    const SeTable* savedTable = SoundEffectTables[1];
+    SoundEffectTables[1] = &kEffectTable;
+    const int32_t savedReady = SoundReady;
+    SoundReady = 1;
     std::unique_ptr<Reference> ref;
     for (int step = 0; step < steps; ++step) {
         UpdatePlayerInput();
@@ -140,6 +161,18 @@ DemoRun PlayDemo(int8_t character, int steps) {
         CollisionPass();
         UpdateLandPolygonCache();
         ScoreStep();
+        if (const SearchGemstonesWork* h = HuntManager) {
+            ++run.huntSteps;
+            run.huntState = std::max(run.huntState, int(h->state));
+            int slots = 0;
+            for (const HuntCandidate& c : h->slots) slots += c.kind != kHuntEmpty ? 1 : 0;
+            run.huntSlots = std::max(run.huntSlots, slots);
+        }
+        for (SoundChannel& c : SoundChannels) {
+            if ((c.state & kChannelUsed) != 0 && c.effect == kHuntBeepEffect) ++run.beeps;
+            if (c.effect == kHuntBeepEffect) c.state = 0, c.effect = 0;
+        }
+        run.stageEnded = run.stageEnded || StageEnded != 0;
         ObjectWork* o = PlayerObjectWorks[0];
         if (o == nullptr) continue;
         run.path.push_back(o->pos);
@@ -160,6 +193,8 @@ DemoRun PlayDemo(int8_t character, int steps) {
             run.failure = text;
         }
     }
+    SoundEffectTables[1] = savedTable;
+    SoundReady = savedReady;
     EndStageSession();
     UnloadStageMode();
     ResetStageSession();
@@ -187,6 +222,22 @@ TEST_F(BrakkonStage0Test, DemoPlayedAsTheDiggerThenTheBatFollowsTheGroundModelAn
             ASSERT_EQ(second.path[i].y, first.path[i].y) << i;
             ASSERT_EQ(second.path[i].z, first.path[i].z) << i;
         }
+    }
+}
+
+// Each member's loader starts the treasure hunt; the sample stage announces no
+// place, so the manager has nothing to hunt: no piece chosen, no beep, no
+// clear, all through the demo.
+TEST_F(BrakkonStage0Test, DemoHuntRunsWithNothingToHuntNeitherBeepsNorClears) {
+    for (int8_t character : {int8_t(4), int8_t(5)}) {
+        SCOPED_TRACE(int(character));
+        const DemoRun run = PlayDemo(character, 150);
+        ASSERT_EQ(run.path.size(), 150u);
+        EXPECT_EQ(run.huntSteps, 150);
+        EXPECT_EQ(run.huntState, 4);  // the objects were placed: it chose, and found nothing
+        EXPECT_EQ(run.huntSlots, 0);
+        EXPECT_EQ(run.beeps, 0);
+        EXPECT_FALSE(run.stageEnded);
     }
 }
 
