@@ -642,3 +642,98 @@ TEST_F(BrakkonTest, AreaLimitWalksTheDiggerBackInside) {
 }
 
 }  // namespace
+
+// The attack spheres, placed every step: shapes 1-4 off unless the requested
+// motion places one; the body's defence and attack (bits 2-3 and 0-1) by
+// invincibility, action and the attack flags.
+TEST_F(BrakkonTest, AttackSpheresFollowTheActionAndTheRequestedMotion) {
+    struct Case {
+        const char* what;
+        Task* (*load)(int32_t);
+        uint8_t action;
+        uint16_t status;
+        uint32_t flags;
+        int16_t motion;
+        int shape;  // the one enabled, or 0
+        VxVector at;
+        float radius;
+        int defence, attack;
+        bool breaks;  // body flag 0x4000
+    };
+    // Body points 1-4 at nodes 0-3, point 3's direction at node 11 and point
+    // 4's at node 12; the bat's blows reach half its body height along them.
+    const VxVector p1{10, 5, 0}, p2{-10, 5, 0}, p3{0, 5, 10}, p4{0, 5, -10};
+    const float batHalf = PlayerPhysicsTable[5].bodyHeight * 0.5f;
+    const VxVector bodyAt{0, 0, 0};  // replaced by the body centre below
+    const Case cases[] = {
+        {"standing", LoadBrakkon, 0, 0, 0, 0, 0, {}, 0, 0, 0, false},
+        {"attack flag 0x400", LoadBrakkon, 0, 0, 0x400, 0, 0, {}, 0, 1, 1, false},
+        {"attack flag 0x100", LoadBrakkon, 0, 0, 0x100, 0, 0, {}, 0, 1, 1, false},
+        {"action 76", LoadBrakkon, 76, 0, 0, 0, 0, {}, 0, 1, 1, false},
+        {"action 77", LoadBrakkon, 77, 0, 0, 0, 0, {}, 0, 3, 1, false},
+        {"action 78", LoadBrakkon, 78, 0, 0, 0, 0, {}, 0, 1, 2, true},
+        {"invincible", LoadBrakkon, 0, 0x8000, 0, 0, 0, {}, 0, 3, 3, false},
+        {"invincible in 77", LoadBrakkon, 77, 0x8000, 0, 0, 0, {}, 0, 3, 3, true},
+        {"blow 109", LoadBrakkon, 71, 0, 0, 109, 1, p1, 8.0f, 0, 0, false},
+        {"blow 113", LoadBrakkon, 71, 0, 0x100, 113, 1, p2, 8.0f, 1, 1, false},
+        {"alternative's blow", LoadBrakkonAlt, 71, 0, 0, 112, 1, p1, 12.8f, 0, 0, false},
+        {"bat's blow 111", LoadVelisse, 71, 0, 0, 111, 1, {0, 5 + batHalf, -10}, 8.0f, 0, 0, false},
+        {"bat's blow 110", LoadVelisse, 71, 0, 0, 110, 1, {batHalf, 5, 10}, 8.0f, 0, 0, false},
+        {"spin", LoadBrakkon, 77, 0, 0, 127, 4, {100, 15, 50}, 15.0f, 3, 1, false},
+        {"glide", LoadBrakkon, 0, 0, 0x400, 105, 2, bodyAt, 4.5f, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task* task = c.load(0);
+        ASSERT_NE(task, nullptr);
+        ObjectWork* o = task->objectWork;
+        PlayerWork* w = &Work(task)->player;
+        ASSERT_NE(o->collision, nullptr);
+        CollisionShape* shapes = o->collision->shapes;
+        o->pos = {100.0f, 0.0f, 50.0f};
+        o->ang = {0, 0x4000, 0};  // facing: cos 0, sin 1
+        o->action = c.action;
+        o->flags = c.flags;
+        w->status = c.status;
+        w->motion.requested = c.motion;
+        w->draw.nodes[0] = p1;
+        w->draw.nodes[1] = p2;
+        w->draw.nodes[2] = p3;
+        w->draw.nodes[3] = p4;
+        w->draw.nodes[11] = {1, 0, 0};
+        w->draw.nodes[12] = {0, 1, 0};
+        // Left over from the step before: every sphere on, strength full.
+        for (int i = 0; i < kBrakkonShapeCount; ++i) {
+            shapes[i].flags &= ~kShapeDisabled;
+            shapes[i].strength = 0xFF;
+        }
+        shapes[0].flags |= 0x4000;
+        shapes[0].centre = {100.0f, 6.0f, 50.0f};
+        PlaceBrakkonAttackShapes(w, o);
+        for (int i = 1; i < kBrakkonShapeCount; ++i) {
+            const bool on = i == c.shape || (c.motion == 105 && i == 3);
+            EXPECT_EQ((shapes[i].flags & kShapeDisabled) == 0, on) << i;
+        }
+        EXPECT_EQ(shapes[0].strength & 0x0C, c.defence << 2);
+        EXPECT_EQ(shapes[0].strength & 0x03, c.attack);
+        EXPECT_EQ(shapes[0].strength & 0xF0, 0xF0);  // the other bits kept
+        EXPECT_EQ((shapes[0].flags & 0x4000) != 0, c.breaks);
+        if (c.motion == 105) {
+            // Ahead of the body centre (100, 6, 50) along +z, and behind it.
+            EXPECT_NEAR(shapes[2].centre.x, 100.0f, 1e-4f);
+            EXPECT_NEAR(shapes[2].centre.y, 6.0f, 1e-4f);
+            EXPECT_NEAR(shapes[2].centre.z, 52.0f, 1e-4f);
+            EXPECT_FLOAT_EQ(shapes[2].a, 4.5f);
+            EXPECT_NEAR(shapes[3].centre.x, 100.0f, 1e-4f);
+            EXPECT_NEAR(shapes[3].centre.y, 5.25f, 1e-4f);
+            EXPECT_NEAR(shapes[3].centre.z, 45.25f, 1e-4f);
+        } else if (c.shape != 0) {
+            const VxVector& s = shapes[c.shape].centre;
+            EXPECT_NEAR(s.x, c.at.x, 1e-4f);
+            EXPECT_NEAR(s.y, c.at.y, 1e-4f);
+            EXPECT_NEAR(s.z, c.at.z, 1e-4f);
+            EXPECT_FLOAT_EQ(shapes[c.shape].a, c.radius);
+        }
+        Free(task);
+    }
+}

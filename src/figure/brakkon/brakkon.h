@@ -117,6 +117,11 @@ void RunBrakkonPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerW
 // 1 when the position lies outside every movement area of the stage's
 // death-zone list that admits the player's character, else 0 (no list: inside).
 int32_t IsOutsideBrakkonAreas(const ObjectWork* object, const PlayerWork* work);
+// The attack spheres of the collision table copy, every step: shapes 1-4 off,
+// the body's strength by action and invincibility, then the spheres the
+// requested motion (glide 105, blows 109-114, spin 127) places at the body
+// points the display recorded.
+void PlaceBrakkonAttackShapes(PlayerWork* work, ObjectWork* object);
 // Walks an outside player back along its recent path (the exec's area limit).
 void LimitBrakkonToAreas(ObjectWork* object, PlayerWork* work);
 // The bat's wing overlay step.

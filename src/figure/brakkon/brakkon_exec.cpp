@@ -218,6 +218,76 @@ int32_t IsOutsideBrakkonAreas(const ObjectWork* o, const PlayerWork* w) {
     return 1;
 }
 
+void PlaceBrakkonAttackShapes(PlayerWork* w, ObjectWork* o) {
+    CollisionRecord* record = o->collision;
+    if (record == nullptr || record->shapes == nullptr || record->shapeCount < kBrakkonShapeCount) return;
+    CollisionShape* shapes = record->shapes;
+    constexpr uint32_t kBreaks = 0x4000;
+    for (int i = 1; i < kBrakkonShapeCount; ++i) shapes[i].flags |= kShapeDisabled;
+    shapes[0].flags &= ~kBreaks;
+    // The body's strength: attack in bits 0-1, defence in bits 2-3.
+    int32_t defence = 0, attack = 0;
+    const uint8_t action = o->action;
+    if ((w->status & 0x8000) != 0) {
+        defence = attack = 3;
+        if (action == 77 || action == 78) shapes[0].flags |= kBreaks;
+    } else if (action == 77) {
+        defence = 3;
+        attack = 1;
+    } else if (action == 76) {
+        defence = attack = 1;
+    } else if (action == 78) {
+        defence = 1;
+        attack = 2;
+        shapes[0].flags |= kBreaks;
+    } else if ((o->flags & 0x500) != 0) {
+        defence = attack = 1;
+    }
+    auto setStrength = [&](int32_t d, int32_t a) {
+        shapes[0].strength = uint8_t((shapes[0].strength & ~0x0F) | (d << 2) | a);
+    };
+    setStrength(defence, attack);
+    const float scale = w->kind == kBrakkonKindDiggerAlt ? 1.6f : w->kind == kBrakkonKindBatAlt ? 0.65f : 1.0f;
+    const bool bat = w->kind == kBrakkonKindBat || w->kind == kBrakkonKindBatAlt;
+    // Body points 1-7 are nodes 0-6; points 3 and 4 have their directions at
+    // nodes 11 and 12.
+    const VxVector* nodes = w->draw.nodes;
+    auto along = [&](int point, int direction) {
+        const float h = w->physics.bodyHeight * 0.5f;
+        return VxVector{nodes[point].x + h * nodes[direction].x, nodes[point].y + h * nodes[direction].y,
+                        nodes[point].z + h * nodes[direction].z};
+    };
+    auto enable = [&](int i, const VxVector& at, float radius) {
+        shapes[i].flags &= ~kShapeDisabled;
+        shapes[i].centre = at;
+        shapes[i].a = radius;
+    };
+    const VxVector& body = shapes[0].centre;
+    switch (w->motion.requested) {
+        case 105: {
+            setStrength(3, 0);
+            const float c = vxCos(o->ang.y), s = vxSin(o->ang.y);
+            enable(2, {body.x + 2.0f * c, body.y, body.z + 2.0f * s}, 4.5f * scale);
+            shapes[3].flags &= ~kShapeDisabled;
+            shapes[3].centre = {body.x - 4.75f * c, body.y - 0.75f, body.z - 4.75f * s};
+            break;
+        }
+        case 109:
+        case 111:
+        case 112:
+        case 114: enable(1, bat ? along(3, 12) : nodes[0], 8.0f * scale); break;
+        case 110:
+        case 113: enable(1, bat ? along(2, 11) : nodes[1], 8.0f * scale); break;
+        case 127: {
+            VxVector up{0.0f, 15.0f, 0.0f};
+            VectorToObjectWorld(&up, o);
+            enable(4, {o->pos.x + up.x, o->pos.y + up.y, o->pos.z + up.z}, 15.0f);
+            break;
+        }
+        default: break;
+    }
+}
+
 void LimitBrakkonToAreas(ObjectWork* o, PlayerWork* w) {
     if (IsOutsideBrakkonAreas(o, w) == 0) return;
     VxVector back{};
@@ -582,6 +652,7 @@ void BrakkonTheDigger(Task* task) {
     // 12-16.
     CheckPlayerCarriedObject(o, w);
     ProbePlayerFloorAndCeiling(o, w);
+    PlaceBrakkonAttackShapes(w, o);
     if (w->motion.requested != 54 && w->motion.requested != 85 && o->action != 54 && o->collision != nullptr) {
         CollisionRegister(task);
         CollisionSetRadius(task, vxVectorLength(&w->localSpeed) + w->physics.bodyHeight);
