@@ -205,7 +205,7 @@ protected:
     const SeTable* savedTable_ = nullptr;
 };
 
-TEST_F(DiggerHuntTest, TheDiggerFindsThreePiecesAlongItsLineClearsTheStageAndStaysInsideItsArea) {
+TEST_F(DiggerHuntTest, TheDiggerFindsThreePiecesAlongItsLineAndClearsTheStage) {
     LandTable* table = StartScene(HuntFloor());
     ASSERT_NE(table, nullptr);
     static DeathZoneEntry zones[2];
