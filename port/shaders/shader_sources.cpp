@@ -17,8 +17,10 @@ vec4 kv_texcoord(vec4 uv) {
     if (vc[160] == vec4(0.0) && vc[161] == vec4(0.0)) return vec4(uv.xy, 0.0, 1.0);
     return kv_rows(vec4(uv.xy, 1.0, 1.0), 160);
 }
-vec4 kv_texgen(vec4 uv, vec3 n) {
-    if (int(vc[140].x) == 1) return kv_rows(vec4(n, 1.0), 160);
+vec4 kv_texgen(vec4 uv, vec3 p, vec3 n) {
+    float kind = vc[140].x;
+    if (kind > 0.25 && kind < 1.0) return kv_rows(vec4(p, 1.0), 160);
+    if (kind > 1.25 && kind < 2.0) return kv_rows(vec4(n, 1.0), 160);
     return kv_texcoord(uv);
 }
 );
@@ -64,7 +66,7 @@ void main() {
     vec4 rgb = kv_channel(0, w.xyz, n, a_color0);
     vec4 alpha = kv_channel(2, w.xyz, n, a_color0);
     v_color0 = vec4(rgb.rgb, alpha.a);
-    v_tex0 = kv_texgen(a_texcoord0, a_normal.xyz);
+    v_tex0 = kv_texgen(a_texcoord0, a_position.xyz, a_normal.xyz);
     v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
     v_extra1 = vec4(a_position.xyz, 1.0);
 }
@@ -75,7 +77,7 @@ void main() {
     vec4 w = kv_world(vec4(a_position.xyz, 1.0));
     kv_emit(kv_project(w));
     v_color0 = vc[40].x > 0.5 ? vc[66] : a_color0;
-    v_tex0 = kv_texgen(a_texcoord0, a_normal.xyz);
+    v_tex0 = kv_texgen(a_texcoord0, a_position.xyz, a_normal.xyz);
     v_extra0 = vec4(-w.z, vc[155].x, 0.0, 0.0);
 }
 );

@@ -9,8 +9,10 @@
 //   light n position, direction, colour, spot and distance attenuation, 40+n..56+n
 //   channel n material source, ambient source, diffuse, lighting enable,
 //   attenuation function, 66/67 material colours, 68 ambient, 70+4n..73+4n light
-//   masks, 140.x texture-coordinate kind + 0.5, 155.x texturing, 160-163 texture
-//   matrix 0 (transposed).
+//   masks, 140.x texture-coordinate kind + 0.5 (0.5: from the model-space
+//   position, 1.5: from the model-space normal, through texture matrix 0; any
+//   other value, 0.0 when never loaded among them: the stored coordinates),
+//   155.x texturing, 160-163 texture matrix 0 (transposed).
 //   pixel 0.x combine selector (0 textured, 4 untextured models, 5 untextured
 //   vertex-colour polygons), 50 fog mode/start/end, 51 fog colour, 70 colour tint,
 //   100-103 world matrix.

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "port/render/render_device.h"
+#include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
+#include "port/vx_math.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_state.h"
@@ -247,6 +249,110 @@ TEST_F(MeshModelScene, StageAndCoordinateGenerationParameters) {
     // The lighting parameter's count of texture coordinates.
     vxApplyMeshParam(Param(2, (2u << 4)));
     EXPECT_FLOAT_EQ(vxport::VertexRegister(155)[0], 2.0f);
+}
+
+// A texture list of one 2 x 2 texture: red, blue over yellow, white.
+struct MeshTexture {
+    RenderTexture texture;
+    VxTexInfo info{};
+    VxTexTableEntry entry{};
+    VxTexName name{};
+    VxTexlist list{};
+    MeshTexture() {
+        EXPECT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+        LockRecord lr;
+        EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
+        const uint32_t rows[2][2] = {{0xFFFF0000u, 0xFF0000FFu}, {0xFFFFFF00u, 0xFFFFFFFFu}};
+        for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, rows[y], 8);
+        texture.Unlock();
+        info.globalIndex = 100;
+        info.desc.sourceFormat = 5;
+        info.desc.width = info.desc.height = 2;
+        info.desc.texture = &texture;
+        entry.palette = -1;
+        entry.info = &info;
+        name.entry = &entry;
+        list.textures = &name;
+        list.count = 1;
+        vxSetTexlist(&list);
+    }
+    ~MeshTexture() { vxSetTexlist(nullptr); }
+};
+
+// A white textured quad whose stored coordinates all point at texel (1, 1),
+// white. Generation kind 0 takes the coordinates from the model-space position
+// through texture matrix 0 instead: here s = x / 2 + 0.5, t = 0.5 - y / 2, so
+// each quarter of the quad shows its own texel. Kind 4 (the identity with
+// kind 2) and a register 140 never loaded keep the stored coordinates: one
+// texel over the whole quad.
+TEST_F(MeshModelScene, PositionGeneratedCoordinatesPickTheTexelUnderEachQuarter) {
+    enum Gen { kPosition, kStored, kNeverLoaded };
+    for (const Gen gen : {kPosition, kStored, kNeverLoaded}) {
+        SCOPED_TRACE(int(gen));
+        MeshTexture tex;
+        float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+        uint8_t colors[4] = {255, 255, 255, 255};
+        int16_t coords[2] = {191, 191};  // 0.75, 0.75 after the division by 255
+        VxMeshAttr attrs[4] = {};
+        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
+        attrs[2] = {kVxMeshAttrTex0, 4, sizeof coords, 0, coords, 0};
+        attrs[3].attr = kVxMeshAttrEnd;
+        // Matrix memory slot 10 (id 30, index 0): rows give s and t from (x, y, z, 1).
+        VxMatrix gen0{};
+        gen0.m[0][0] = 0.5f;
+        gen0.m[0][3] = 0.5f;
+        gen0.m[1][1] = -0.5f;
+        gen0.m[1][3] = 0.5f;
+        gen0.m[2][2] = 1.0f;
+        vxMatrixTo4x4(&gen0, &vxMatrixMemory[10]);
+        std::vector<VxMeshParam> params = {Param(0, (1u << 16) | (1u << 12) | (4u << 8)),
+                                           Param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+                                           Param(0, (5u << 16) | (1u << 12) | (3u << 8)),
+                                           Param(1, (2u << 2) | (2u << 6) | (2u << 10)),
+                                           Param(2, 1u | 0x100u | 0x800u | (1u << 4)),
+                                           Param(8, 0),
+                                           Param(9, 0)};
+        if (gen == kPosition) params.push_back(Param(10, 0u));
+        if (gen == kStored) params.push_back(Param(10, (4u << 4) | 10u));
+        auto dlist = fixture::DisplayList({1, 1, 1}).Strip({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}).Finish();
+        VxMesh mesh{params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
+                    static_cast<uint32_t>(dlist.size())};
+        VxMeshModel model{};
+        model.attrs = attrs;
+        model.opaque = &mesh;
+        model.opaqueCount = 1;
+        model.r = 2.0f;
+        vxClearDisplayListCache();
+        vxResetMeshDrawState();
+        VxMeshPassMask = 1;
+        if (gen == kNeverLoaded) {
+            // Texture matrix 0 holds the generation matrix, but register 140 reads 0.0.
+            vxLoadTexMatrix(0, &vxMatrixMemory[10], 0);
+            vxport::SetVertexFloat(140, 0.0f);
+        }
+        ClearFrame();
+        vxDrawMeshModel(&model);
+        const auto frame = Frame();
+        struct Probe {
+            float x, y;
+            uint32_t texel;  // from (x / 2 + 0.5, 0.5 - y / 2)
+        };
+        const Probe probes[] = {{-0.5f, 0.5f, 0xFFFF0000u},
+                                {0.5f, 0.5f, 0xFF0000FFu},
+                                {-0.5f, -0.5f, 0xFFFFFF00u},
+                                {0.5f, -0.5f, 0xFFFFFFFFu}};
+        for (const Probe& p : probes) {
+            int px, py;
+            Project(p.x, p.y, &px, &py);
+            // Kind 2 maps the stored (0.75, 0.75) by the identity; with register
+            // 140 at 0.0 they still pass through texture matrix 0, to
+            // (0.875, 0.125): texel (1, 0), blue.
+            const uint32_t want = gen == kPosition ? p.texel : gen == kStored ? 0xFFFFFFFFu : 0xFF0000FFu;
+            EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), want, 8))
+                << p.x << ", " << p.y << ": " << std::hex << Pixel(frame, px, py);
+        }
+    }
 }
 
 std::vector<std::vector<int>> gChannelCalls;
