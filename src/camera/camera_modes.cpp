@@ -24,7 +24,7 @@ const CameraFunction CameraModeTable[kCameraModeRows] = {
     CameraModeAshland,      // ASHLAND
     CameraModeFix,          // FIX
     CameraModeLeave,        // LEAVE
-    nullptr,                // SPACE
+    CameraModeSpace,        // SPACE
     CameraModeCarmel,       // CARMEL
     CameraModeMotion,       // MOTION
     CameraModeBossInit,     // BOSSINIT
@@ -38,7 +38,7 @@ const CameraFunction CameraModeTable[kCameraModeRows] = {
     CameraModeBrakkonL,     // BRAKKON_L
     nullptr,                // FIX2: keeps the last camera
     nullptr,                // PSTONE2
-    nullptr,                // VK
+    CameraModeVK,           // VK
     nullptr,                // COLLI_LR
 };
 
