@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/spline.h"
 #include "support/camera_scene.h"
 
 namespace {
@@ -176,6 +177,43 @@ TEST_F(CameraLineTest, TwoNodeChainMovesTheEyeThreeTenthsAFrame) {
     }
     EXPECT_NEAR(area_.eye.y, State().eye.y, 1e-4f);  // the area carries the eye
     EXPECT_EQ(CameraWorkRecord.collision, 0);        // word 0x5C set: no collision
+}
+
+TEST_F(CameraLineTest, ThreeNodeChainFollowsTheEyesSpline) {
+    InitSplineTables();
+    const VxVector e0{0, 40, -100}, e1{100, 70, -90}, e2{200, 30, -120};
+    LoadLines({{{0, 0, 0}, 60, e0, {1, kNo, kNo, kNo, kNo, kNo}, 1, 0},
+               {{100, 0, 0}, 60, e1, {0, 2, kNo, kNo, kNo, kNo}, 2, 0},
+               {{200, 0, 0}, 60, e2, {1, kNo, kNo, kNo, kNo, kNo}, kNo, 0}});
+    PlacePlayer(0, {40, 0, 5});
+    StartCamera(1);
+    ASSERT_NE(Space(), nullptr);
+    Step();
+    CameraSetAdjust(1, 0, kCameraAdjustNone);
+    // The chain's eyes with its ends doubled; the player is 0.4 along the
+    // segment from node 0, node 0 being second in the list: s = 1.4.
+    struct Key {
+        float x, y, z;
+    };
+    const Key keys[5] = {
+        {e0.x, e0.y, e0.z}, {e0.x, e0.y, e0.z}, {e1.x, e1.y, e1.z}, {e2.x, e2.y, e2.z}, {e2.x, e2.y, e2.z}};
+    Key eyeAt{}, targetAt{};
+    SplineDescriptor d{keys, 5, "fff", 0, &eyeAt, 1};
+    EvaluateSpline(&d, 1.4f);
+    d.output = &targetAt;
+    EvaluateSpline(&d, 2.4f);
+    ASSERT_GT(eyeAt.x, 0.0f);  // a weighted mean of the eyes near s
+    ASSERT_LT(eyeAt.x, 200.0f);
+    ASSERT_GT(targetAt.x, eyeAt.x);
+    const VxVector eye = State().eye, target = State().target;
+    Step();
+    EXPECT_NEAR(State().eye.x, eye.x + (eyeAt.x - eye.x) * 0.3f, 1e-3f);
+    EXPECT_NEAR(State().eye.y, eye.y + (eyeAt.y - eye.y) * 0.3f, 1e-3f);
+    EXPECT_NEAR(State().eye.z, eye.z + (eyeAt.z - eye.z) * 0.3f, 1e-3f);
+    EXPECT_NEAR(State().target.x, target.x + (targetAt.x - target.x) * 0.3f, 1e-3f);
+    EXPECT_NEAR(State().target.y, target.y + (targetAt.y - target.y) * 0.3f, 1e-3f);
+    // Not the straight interpolation of the two-node case.
+    EXPECT_GT(std::fabs(eyeAt.y - (e0.y + (e1.y - e0.y) * 0.4f)), 0.1f);
 }
 
 TEST_F(CameraLineTest, LeavingEveryTubeKeepsTheEyeWhenTheAreaForbidsTheFallback) {
