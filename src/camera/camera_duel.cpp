@@ -49,3 +49,35 @@ void CameraModeVK(CameraBlock* block, CameraLayer* layer) {
     w.collision = 1;
     w.lookAround = 0;
 }
+
+namespace {
+
+struct PStone2Work {
+    VxVector look;  // the look vector of the frame before the mode began
+};
+
+}  // namespace
+
+// The two players' companion framing: the target is the players' midpoint,
+// the eye stays where it is; once the two are more than 150 apart the layer is
+// given back to the mode below.
+void CameraModePStone2(CameraBlock* block, CameraLayer* layer) {
+    const int32_t n = BlockIndex(block);
+    const ObjectWork* p0 = PlayerObject(0);
+    const ObjectWork* p1 = PlayerObject(1);
+    if (p0 == nullptr || p1 == nullptr) return;
+    PStone2Work* k = LayerWork<PStone2Work>(layer);
+    if (layer->timer == 0) k->look = block->state.look;
+    CameraWork& w = CameraWorkRecord;
+    w.resolveKind = 0;
+    w.eye = block->state.eye;
+    w.target = Lerp(p0->pos, p1->pos, 0.5f);
+    w.angleZ = 0;
+    w.collision = 0;
+    w.lookAround = 0;
+    const VxVector d = Sub(w.eye, w.target);
+    if (Dot(d, d) > 22500.0f) {
+        CameraReleaseTopLayer(n);
+        CameraSetAdjust(block->top, n, kCameraAdjustRelative1);
+    }
+}

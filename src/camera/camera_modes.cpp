@@ -37,7 +37,7 @@ const CameraFunction CameraModeTable[kCameraModeRows] = {
     CameraModeGakugaku,     // GAKUGAKU
     CameraModeBrakkonL,     // BRAKKON_L
     nullptr,                // FIX2: keeps the last camera
-    nullptr,                // PSTONE2
+    CameraModePStone2,      // PSTONE2
     CameraModeVK,           // VK
     nullptr,                // COLLI_LR
 };

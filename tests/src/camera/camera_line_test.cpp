@@ -324,3 +324,37 @@ TEST_F(CameraDuelTest, FullStackRefusesTheDuelCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+using cameratest::CameraTestBase;
+
+class CameraPStone2Test : public CameraTestBase {};
+
+TEST_F(CameraPStone2Test, TargetsTheMidpointAndGivesTheLayerBackPast150) {
+    PlacePlayer(0, {0, 0, 0});
+    PlacePlayer(1, {100, 20, 0});
+    StartCamera(1);
+    ASSERT_NE(CameraSetMode(0, 2, kCameraModePstone2), nullptr);
+    CameraSetAdjust(2, 0, kCameraAdjustNone);
+    CameraBlocks[0].state.eye = {50, 60, 100};
+    Step();
+    ASSERT_EQ(CameraGetTopLayer(0), 2);
+    EXPECT_NEAR(State().target.x, 50.0f, 1e-4f);
+    EXPECT_NEAR(State().target.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(State().eye.x, 50.0f, 1e-4f);  // the eye stays
+    EXPECT_NEAR(State().eye.z, 100.0f, 1e-4f);
+    // Midpoint (50, 10, 80): about 54 from the eye; the layer stays.
+    Object(0).pos = {0, 0, 80};
+    Object(1).pos = {100, 20, 80};
+    Step();
+    EXPECT_EQ(CameraGetTopLayer(0), 2);
+    // Midpoint (50, 10, -60): 50 x 50 + 160 x 160 = 28100 > 22500 squared apart.
+    Object(0).pos = {0, 0, -60};
+    Object(1).pos = {100, 20, -60};
+    Step();
+    EXPECT_LT(CameraGetTopLayer(0), 2);
+    EXPECT_EQ(CameraBlocks[0].adjusts[CameraGetTopLayer(0)].number, kCameraAdjustRelative1);
+}
+
+}  // namespace
