@@ -61,3 +61,5 @@ int32_t RadiansToAngleUnits(float radians);
 
 // Row 25 (two-player companion framing), defined with the duel camera.
 void CameraModePStone2(CameraBlock* block, CameraLayer* layer);
+// Row 18 (two players framed together), defined with the duel camera.
+void CameraModePStone(CameraBlock* block, CameraLayer* layer);

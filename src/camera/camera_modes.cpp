@@ -30,7 +30,7 @@ const CameraFunction CameraModeTable[kCameraModeRows] = {
     CameraModeBossInit,     // BOSSINIT
     CameraModeBossPoint,    // BOSSPOINT
     nullptr,                // COLLISION
-    nullptr,                // PSTONE
+    CameraModePStone,       // PSTONE
     CameraModeInit,         // INIT
     CameraModeEasySet,      // EASYSET
     CameraModeBossKlamath,  // BOSSKLAMATH

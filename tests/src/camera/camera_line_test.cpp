@@ -358,3 +358,46 @@ TEST_F(CameraPStone2Test, TargetsTheMidpointAndGivesTheLayerBackPast150) {
 }
 
 }  // namespace
+
+namespace {
+
+using cameratest::CameraTestBase;
+
+class CameraPStoneTest : public CameraTestBase {};
+
+TEST_F(CameraPStoneTest, SeparatingPlayersBlendSlowlyForThirtyOneFrames) {
+    PlacePlayer(0, {-50, 0, 0});
+    PlacePlayer(1, {50, 0, 0});
+    StartCamera(2);
+    CameraAreaEntry area{};
+    area.eye = {0, 50, 200};
+    area.point = {0, 0, 0};
+    CameraLayer* l = CameraSetMode(0, 2, kCameraModePstone);
+    ASSERT_NE(l, nullptr);
+    l->area = &area;
+    CameraSetAdjust(2, 0, kCameraAdjustNone);
+    Step(15);  // 100 apart: the fallback placement
+    // 300 apart: across the line on the base direction's side, raised 0.65 x 300.
+    Object(0).pos = {-150, 0, 0};
+    Object(1).pos = {150, 0, 0};
+    const VxVector placed{0.0f, 195.0f, 300.0f};
+    for (int frame = 0; frame < 33; ++frame) {
+        const VxVector eye = State().eye;
+        Step();
+        const float rate = frame < 31 ? 0.05f : 0.2f;
+        EXPECT_NEAR(State().eye.y, eye.y + (placed.y - eye.y) * rate, 1e-3f) << frame;
+        EXPECT_NEAR(State().eye.z, eye.z + (placed.z - eye.z) * rate, 1e-3f) << frame;
+        EXPECT_NEAR(State().eye.x, eye.x + (placed.x - eye.x) * rate, 1e-3f) << frame;
+    }
+    EXPECT_NEAR(State().target.y, kEyeHeight, 1e-4f);
+    // Without a second player the camera stays where it was.
+    PlayerObjectWorks[1] = nullptr;
+    const VxVector eye = State().eye;
+    Object(0).pos = {-400, 0, 0};
+    Step();
+    EXPECT_NEAR(State().eye.x, eye.x, 1e-4f);
+    EXPECT_NEAR(State().eye.y, eye.y, 1e-4f);
+    EXPECT_NEAR(State().eye.z, eye.z, 1e-4f);
+}
+
+}  // namespace
