@@ -320,6 +320,55 @@ void CameraModeBossPoint(CameraBlock* block, CameraLayer* layer);
 void CameraModeBossKlamath(CameraBlock* block, CameraLayer* layer);
 extern const CameraFunction CameraModeTable[kCameraModeRows];
 
+// ---- Camera lines (SPACE) ----
+// A node of a camera's line table, as the stage's camera line file holds it.
+struct CameraLineNode {
+    VxVector position;  // a point of the line the player moves along
+    float radius;       // half width of the tube round the line here
+    VxVector eye;       // where the camera stands for a player at this node
+    float unused1C;
+    int16_t links[6];  // neighbouring nodes, -1 none
+    int16_t next;      // the following node of the chain, -1 at its end
+    uint8_t used;      // 0 marks an empty record
+    uint8_t offsetFlag;
+};
+static_assert(sizeof(CameraLineNode) == 48 && offsetof(CameraLineNode, links) == 0x20 &&
+                  offsetof(CameraLineNode, next) == 0x2C && offsetof(CameraLineNode, used) == 0x2E,
+              "CameraLineNode layout");
+constexpr int32_t kCameraLineNodeCount = 341;
+// Camera 0's and camera 1's tables; null for the others.
+CameraLineNode* CameraLineTable(int32_t camera);
+// The used node at index, or null for an index outside the table or an empty
+// record (how a link or next index from the file is read).
+const CameraLineNode* CameraLineNodeAt(int32_t camera, int32_t index);
+// The used node whose position (eye) is nearest the point, strictly nearer
+// than 10000; null when none. The index (or -1) goes to outIndex.
+const CameraLineNode* CameraFindNearestLineNode(int32_t camera, const VxVector* point, int32_t* outIndex = nullptr);
+const CameraLineNode* CameraFindNearestLineEye(int32_t camera, const VxVector* point, int32_t* outIndex = nullptr);
+// The point's distance from the segment b -> a when its nearest point lies on
+// the segment and inside the tube (nearest written then), else -1.
+float CameraLineSegmentDistance(const CameraLineNode* a, const CameraLineNode* b, const VxVector* point,
+                                VxVector* outNearest);
+// Lists node's chain (first and last node twice, then -1) into list (capacity
+// entries); returns the entries before the -1 with node's place in outIndex,
+// or -1 for a node without next, a chain under three nodes or a full list.
+int32_t CameraCollectLineChain(int32_t camera, int32_t* list, int32_t capacity, int32_t node, int32_t* outIndex);
+void CameraModeSpace(CameraBlock* block, CameraLayer* layer);
+
+// ---- Duel camera (VK) ----
+struct CameraVKRequest {
+    int32_t adjust;
+    const VxVector* pointA;
+    const VxVector* pointB;
+    float factor;  // the target is A + (B - A) x factor
+};
+// The work of the VK that runs; the stage may change its points and factor.
+extern CameraVKRequest* CameraVKRunning;
+// Pushes VK on camera 0 with the request's adjust and copies the request into
+// its work; 0 (nothing changed) when the top is 15 or above, else 1.
+int32_t CameraStartVK(const CameraVKRequest* request);
+void CameraModeVK(CameraBlock* block, CameraLayer* layer);
+
 // ---- Boss cameras ----
 struct CameraBossInitRequest {
     float timeStep;  // added to the mode's clock each frame

@@ -58,3 +58,8 @@ T* LayerWork(CameraLayer* layer) {
 int32_t RadiansToAngleUnits(float radians);
 
 }  // namespace camera_detail
+
+// Row 25 (two-player companion framing), defined with the duel camera.
+void CameraModePStone2(CameraBlock* block, CameraLayer* layer);
+// Row 18 (two players framed together), defined with the duel camera.
+void CameraModePStone(CameraBlock* block, CameraLayer* layer);

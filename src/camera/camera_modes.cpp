@@ -24,21 +24,21 @@ const CameraFunction CameraModeTable[kCameraModeRows] = {
     CameraModeAshland,      // ASHLAND
     CameraModeFix,          // FIX
     CameraModeLeave,        // LEAVE
-    nullptr,                // SPACE
+    CameraModeSpace,        // SPACE
     CameraModeCarmel,       // CARMEL
     CameraModeMotion,       // MOTION
     CameraModeBossInit,     // BOSSINIT
     CameraModeBossPoint,    // BOSSPOINT
     nullptr,                // COLLISION
-    nullptr,                // PSTONE
+    CameraModePStone,       // PSTONE
     CameraModeInit,         // INIT
     CameraModeEasySet,      // EASYSET
     CameraModeBossKlamath,  // BOSSKLAMATH
     CameraModeGakugaku,     // GAKUGAKU
     CameraModeBrakkonL,     // BRAKKON_L
     nullptr,                // FIX2: keeps the last camera
-    nullptr,                // PSTONE2
-    nullptr,                // VK
+    CameraModePStone2,      // PSTONE2
+    CameraModeVK,           // VK
     nullptr,                // COLLI_LR
 };
 
