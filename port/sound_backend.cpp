@@ -24,6 +24,7 @@ struct Backend {
     CriAuObjLoc* object = nullptr;
     CriAuCueSheetLoc* sheets[kSoundBackendSheets] = {};
     std::vector<uint8_t> sheetData[kSoundBackendSheets];
+    bool attached[kSoundBackendSheets] = {};  // sheet is on the object's list
     CriAuCuePlayerLoc* players[kSoundBackendPlayers] = {};
 };
 
@@ -99,7 +100,10 @@ bool LoadCueSheet(int32_t slot, const void* data, uint32_t size) {
     int32_t err = 0;
     b.object->StopAll(1, &err);
     WaitWhileBusy(b);
-    b.object->DetachCueSheet(sheet, &err);
+    // Only a sheet that was attached is taken off the list: the first load of a
+    // slot has nothing to detach.
+    if (b.attached[slot]) b.object->DetachCueSheet(sheet, &err);
+    b.attached[slot] = false;
     sheet->Unload(&err);
     const auto* bytes = static_cast<const uint8_t*>(data);
     b.sheetData[slot].assign(bytes, bytes + size);
@@ -111,6 +115,7 @@ bool LoadCueSheet(int32_t slot, const void* data, uint32_t size) {
         return false;
     }
     b.object->AttachCueSheet(sheet, &err);
+    b.attached[slot] = err == 0;
     return err == 0;
 }
 
@@ -187,6 +192,7 @@ void ExitSoundBackend() {
             player = nullptr;
         }
         b.object->DetachAllCueSheets(&err);
+        for (bool& a : b.attached) a = false;
         for (CriAuCueSheetLoc*& sheet : b.sheets) {
             if (sheet != nullptr) {
                 sheet->Unload(&err);

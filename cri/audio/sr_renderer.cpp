@@ -542,17 +542,18 @@ int32_t CriSoundRendererBasicLoc::Initialize(CriHeap masterHeap, CriHeap slaveHe
 
 void CriSoundRendererBasicLoc::Release() {
     if (masterEffector_ != nullptr && outputBus_ != nullptr) masterEffector_->RemoveOutput(outputBus_);
-    if (master_ != nullptr && slave_ != nullptr) {
-        criSrBlock_Disconnect(preToPost_, slave_->Pre(), master_->Post());
-        if (preToPost_ != nullptr) criSrBus_Free(heap_, preToPost_);
-        preToPost_ = nullptr;
-    }
-    criSrBlock_Disconnect(downmixerToEffector_, downmixer_, masterEffector_);
-    if (downmixerToEffector_ != nullptr) criSrBus_Free(heap_, downmixerToEffector_);
-    downmixerToEffector_ = nullptr;
-    if (master_ != nullptr) criSrBlock_Disconnect(postToDownmixer_, master_->Post(), downmixer_);
-    if (postToDownmixer_ != nullptr) criSrBus_Free(heap_, postToDownmixer_);
-    postToDownmixer_ = nullptr;
+    // Disconnecting a bus from its source frees it; a bus whose source is gone is
+    // freed here, so each bus goes back to the heap exactly once.
+    auto drop = [this](CriSrBus*& bus, CriSrBlock* source, CriSrBlock* destination) {
+        if (bus == nullptr) return;
+        if (source != nullptr) criSrBlock_Disconnect(bus, source, destination);
+        else criSrBus_Free(heap_, bus);
+        bus = nullptr;
+    };
+    drop(preToPost_, master_ != nullptr && slave_ != nullptr ? slave_->Pre() : nullptr,
+         master_ != nullptr ? master_->Post() : nullptr);
+    drop(downmixerToEffector_, downmixer_, masterEffector_);
+    drop(postToDownmixer_, master_ != nullptr ? master_->Post() : nullptr, downmixer_);
     if (masterEffector_ != nullptr) criSrBlock_Destroy(masterEffector_);
     masterEffector_ = nullptr;
     if (downmixer_ != nullptr) criSrBlock_Destroy(downmixer_);

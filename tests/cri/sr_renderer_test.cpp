@@ -169,6 +169,18 @@ TEST_F(RendererTest, ReleaseTwiceIsHarmless) {
     renderer->Execute(1, 128, buffers, nullptr);  // nothing left to render with
 }
 
+// Destroying a renderer hands each of its buses back once: the heap refuses no
+// free and ends as empty as it began.
+TEST_F(RendererTest, DestroyGivesEveryBlockBackOnce) {
+    const uint32_t before = heap->currentUsage;
+    CriReportCapture capture;
+    Make();
+    renderer->Destroy(nullptr);
+    renderer = nullptr;
+    EXPECT_TRUE(capture.reports.empty()) << capture.reports.front();
+    EXPECT_EQ(heap->currentUsage, before);
+}
+
 std::vector<int16_t> StereoRamp(int frames) {
     std::vector<int16_t> pcm;
     for (int i = 0; i < frames; ++i) {

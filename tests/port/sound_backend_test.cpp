@@ -17,6 +17,7 @@
 #include "cri/audio/sr_renderer.h"
 #include "cri/audio/sr_voice_source.h"
 #include "port/cri_smp_sound_output.h"
+#include "support/cri_report_capture.h"
 #include "cri/audio/au_object.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/csb_writer.h"
@@ -258,11 +259,15 @@ std::vector<uint8_t> ToneBank(const std::vector<int16_t>& pcm) {
 }
 
 TEST(SoundBackendTest, ACueFromABankPlaysThroughTheLibraryAndExitLeavesTheHeapEmpty) {
+    CriReportCapture capture;
     StartSoundFramework(nullptr, false, SoundOutput::None);
     ASSERT_TRUE(InitSoundBackend());
     std::vector<int16_t> pcm;
     for (uint32_t i = 0; i < 2400; ++i) pcm.push_back(static_cast<int16_t>((i * 97) % 12000 - 6000 + 1));
     const std::vector<uint8_t> bank = ToneBank(pcm);
+    // Loaded twice: the second load takes the first sheet off the list before
+    // attaching the new one.
+    ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
     ASSERT_EQ(LoadSoundBankData(bank.data(), static_cast<uint32_t>(bank.size())), 1);
     // Another form loads nothing; a sheet cut short is refused and leaves its slot empty.
     const uint8_t junk[16] = {'J', 'U', 'N', 'K'};
@@ -306,6 +311,11 @@ TEST(SoundBackendTest, ACueFromABankPlaysThroughTheLibraryAndExitLeavesTheHeapEm
     ExitSoundBackend();
     EXPECT_EQ(SoundBackendBlocksLeftAtExit(), 0);
     StopSoundFramework();
+    // No detach of a sheet never attached, no free the engine heap refuses.
+    for (const std::string& report : capture.reports) {
+        EXPECT_EQ(report.find("E06031004"), std::string::npos) << report;
+        EXPECT_EQ(report.find("E08021402H"), std::string::npos) << report;
+    }
 }
 
 }  // namespace
