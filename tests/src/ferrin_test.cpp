@@ -387,6 +387,70 @@ TEST_F(FerrinTest, DeathRequestDropsTheCarriedObjectSilently) {
     }
 }
 
+// Requests with flags of their own: 17 during the attack at more than the run
+// speed runs on (action 1, motion 8) keeping 0x2000; 30 takes the flight pose
+// (61, 93) clearing 0x100, setting 0x400 and keeping 0x2000; 29 starts the
+// flight at upward speed 0; 26 takes the offered object (its 0x8000 set, the
+// fox's 0x2508 cleared, 0x800 set); 24 is the crash (16, 24) with six stars.
+TEST_F(FerrinTest, RequestsSetTheirActionsAndFlags) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        uint8_t request, from;
+        float speed;
+        uint8_t action;
+        int16_t motion;
+        uint16_t setBits, clearBits;
+        int32_t voice;
+    };
+    const Case cases[] = {
+        {17, 60, 1.5f, 1, 8, 0x2000, 0x0500, -1},    {30, 0, 0.0f, 61, 93, 0x2400, 0x0100, -1},
+        {29, 6, 0.0f, 59, 90, 0x0000, 0x2500, 1629}, {26, 0, 0.0f, 21, 35, 0x0800, 0x2508, -1},
+        {24, 1, 0.0f, 16, 24, 0x0000, 0x2500, 1675},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.request));
+        Stand();
+        o_->action = c.from;
+        p_->localSpeed = {c.speed, 1.0f, 0.0f};
+        o_->flags = uint16_t(kPlayerFlagOnGround | 0x2508);
+        Task* offered = nullptr;
+        if (c.request == 26) {
+            offered = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "Offered");
+            ASSERT_NE(offered, nullptr);
+            p_->eventObject = offered;
+        }
+        SetLastVoiceRequested(-1);
+        Request(c.request);
+        EXPECT_EQ(FerrinRequestedAction(o_, task_->velocityWork, p_, f_), 1);
+        EXPECT_EQ(o_->action, c.action);
+        EXPECT_EQ(p_->motion.requested, c.motion);
+        EXPECT_EQ(o_->flags & c.setBits, c.setBits) << std::hex << o_->flags;
+        EXPECT_EQ(o_->flags & c.clearBits, 0) << std::hex << o_->flags;
+        EXPECT_EQ(LastVoiceRequested(), c.voice);
+        if (c.request == 29) {
+            EXPECT_EQ(p_->localSpeed.y, 0.0f);
+        }
+        if (c.request == 24) {
+            EXPECT_EQ(CountTasks(3, "CrashStar"), 6);
+        }
+        if (offered != nullptr) {
+            EXPECT_EQ(p_->carriedObject, offered);
+            EXPECT_EQ(p_->eventObject, nullptr);
+            EXPECT_NE(offered->objectWork->flags & 0x8000, 0);
+            p_->carriedObject = nullptr;
+            FreeTask(offered);
+        }
+    }
+    // Outside 1-37 or without the request flag nothing happens.
+    Stand();
+    Request(38);
+    EXPECT_EQ(FerrinRequestedAction(o_, task_->velocityWork, p_, f_), 0);
+    o_->flags = kPlayerFlagOnGround;
+    o_->nextAction = 24;
+    EXPECT_EQ(FerrinRequestedAction(o_, task_->velocityWork, p_, f_), 0);
+    EXPECT_EQ(o_->action, 0);
+}
+
 // The tail attack chosen from the ring (60): action 60 with motion 94, shapes
 // 1 and 2 enabled at the tail tips, (0, 3, +-6) turned by the share of the
 // motion run (frame / 24 of a turn, heading 0x8000: no body turn); it ends in

@@ -223,6 +223,7 @@ int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
             if (object->action == 1 || work->localSpeed.x > work->physics.jogSpeed) Set(object, 0x2000);
             if (object->action == 60 && work->localSpeed.x > work->physics.jogSpeed) {
                 Go(object, work, 1, 8);
+                clear = 0x0500;  // the run keeps 0x2000
                 break;
             }
             return 0;
@@ -240,11 +241,10 @@ int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
             Go(object, work, 21, 35);
             work->carriedObject = static_cast<Task*>(work->eventObject);
             work->eventObject = nullptr;
-            if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr) {
-                ObjectWork* held = work->carriedObject->objectWork;
-                held->flags = uint16_t((held->flags | 0x8000) & ~0x2508);
-            }
+            if (work->carriedObject != nullptr && work->carriedObject->objectWork != nullptr)
+                Set(work->carriedObject->objectWork, 0x8000);
             Set(object, kPlayerFlagCarrying);
+            clear = 0x2508;
             break;
         case 27: Go(object, work, 55, 57); break;
         case 29: FerrinStartFlight(object, work); break;
