@@ -1,14 +1,16 @@
 // The fox drawn off-screen from the sample tree's files: his body and both
 // tail parts, drawn from the tail-base node and tilted forward and back, show
-// (the tails above the body's top); while the invulnerability countdown has
-// bit 1 set body and tails vanish together, and the shade pass still renders
-// its target and registers its light in every frame. Expected colours and
+// (the tails above the body's top); the shade target holds body and tails;
+// while the invulnerability countdown has bit 1 set body and tails vanish
+// together from both, and the shade light is registered in every frame. Expected colours and
 // places come from the sample files' own layout.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "port/render/render_device.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
 #include "src/figure/ferrin/ferrin.h"
@@ -82,6 +84,24 @@ protected:
                 if (modeltest::Near(Pixel(frame, x, y) & 0xFFFFFFu, rgb, 12)) ++n;
         return n;
     }
+    // Texels of the shade target that differ from its corner (the cleared
+    // background), or -1 when the target cannot be read.
+    int ShadeTexels() const {
+        auto* target = f_->player.draw.shadeTarget;
+        Ostrel::RenderCore::LockRecord r;
+        if (target == nullptr || !target->Lock(0, &r, Ostrel::RenderCore::kLockReadOnly)) return -1;
+        uint32_t corner = 0;
+        std::memcpy(&corner, target->TexelAddress(r, 0, 0), 4);
+        int n = 0;
+        for (int y = 0; y < target->height; ++y)
+            for (int x = 0; x < target->width; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, target->TexelAddress(r, x, y), 4);
+                if (v != corner) ++n;
+            }
+        target->Unlock();
+        return n;
+    }
     std::vector<uint8_t> Draw() {
         ClearFrame();
         FerrinDisplay(task_);
@@ -138,6 +158,10 @@ TEST_F(FerrinDrawTest, BodyAndTailsBlinkTogetherInBothPasses) {
             EXPECT_FLOAT_EQ(PointLights[0].range, 50.0f);
             EXPECT_EQ(PointLights[0].matrix, &work->draw.shadeMatrix);
         }
+        // The shade target holds the body and tails only in the shown steps.
+        const int shade = ShadeTexels();
+        ASSERT_NE(shade, -1);
+        EXPECT_EQ(shade > 0, shown) << shade;
         // The shade pass leaves the frame untouched.
         const auto shadeOnly = Frame();
         EXPECT_EQ(CountColour(shadeOnly, kBody, o_->pos.y, top), 0);
@@ -149,6 +173,28 @@ TEST_F(FerrinDrawTest, BodyAndTailsBlinkTogetherInBothPasses) {
             EXPECT_EQ(CountColour(frame, kTail, top + 0.05f, top + 0.6f), 0);
         }
     }
+    ResetPointLights();
+}
+
+// The shade pass draws both tails too, from the shade body's tail-base node
+// (529): without the tails, or without that node, fewer texels are covered.
+TEST_F(FerrinDrawTest, ShadeHoldsTheTailsFromItsOwnTailBase) {
+    FerrinShadeDisplay(task_);
+    const int both = ShadeTexels();
+    ASSERT_GT(both, 0);
+    VertexDeformer* tails[2] = {f_->tails[0], f_->tails[1]};
+    f_->tails[0] = f_->tails[1] = nullptr;
+    FerrinShadeDisplay(task_);
+    const int bodyOnly = ShadeTexels();
+    f_->tails[0] = tails[0];
+    f_->tails[1] = tails[1];
+    EXPECT_GT(bodyOnly, 0);
+    EXPECT_LT(bodyOnly, both);
+    VxObject* base = CharacterModelTable[kFerrinShadeTailBase].object;
+    CharacterModelTable[kFerrinShadeTailBase].object = nullptr;
+    FerrinShadeDisplay(task_);
+    EXPECT_EQ(ShadeTexels(), bodyOnly);
+    CharacterModelTable[kFerrinShadeTailBase].object = base;
     ResetPointLights();
 }
 
