@@ -256,6 +256,7 @@ TEST_F(FerrinTest, HeldFlightHoldsAndReleasedFlightSinksGently) {
     ASSERT_NE(StartScene(Scene()), nullptr);
     ASSERT_TRUE(Load());
     Stand({0.0f, 300.0f, 0.0f});
+    o_->ang = {0, 0, 0};
     o_->flags = 0;
     o_->action = 10;
     p_->motion.requested = 15;
@@ -269,6 +270,14 @@ TEST_F(FerrinTest, HeldFlightHoldsAndReleasedFlightSinksGently) {
         ASSERT_EQ(o_->action, 59);
         EXPECT_FLOAT_EQ(p_->localSpeed.y, 0.0f) << i;
         EXPECT_NEAR(o_->pos.y, held, 1e-3f) << i;
+        // The spinning tails' cylinder: 2 behind the heading (Y angle 0:
+        // facing +x) and 8.25 up; the body narrowed to 2.25.
+        const CollisionShape* shapes = o_->collision->shapes;
+        EXPECT_EQ(shapes[3].flags & kShapeDisabled, 0u);
+        EXPECT_NEAR(shapes[3].centre.x, o_->pos.x - 2.0f, 1e-4f);
+        EXPECT_NEAR(shapes[3].centre.y, o_->pos.y + 8.25f, 1e-4f);
+        EXPECT_NEAR(shapes[3].centre.z, o_->pos.z, 1e-4f);
+        EXPECT_FLOAT_EQ(shapes[0].a, 2.25f);
     }
     Press(false, false);
     // The reference: v' = v - 0.08 + 0.1 (-2 - v) below -2, - 0.01 v.
@@ -298,6 +307,8 @@ TEST_F(FerrinTest, HeldFlightHoldsAndReleasedFlightSinksGently) {
         << int(o_->action) << " " << p_->motion.requested;
     EXPECT_EQ(ChannelsPlaying(kFerrinFlightSound), 0);
     EXPECT_EQ(SoundCallCount("HoldSoundEffectAt"), 1);
+    EXPECT_NE(o_->collision->shapes[3].flags & kShapeDisabled, 0u);
+    EXPECT_FLOAT_EQ(o_->collision->shapes[0].a, 4.0f);
 }
 
 // Running head-on into the wall that stops runners at 5 (at or above 3.7):
