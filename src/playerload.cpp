@@ -147,7 +147,6 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
     return task;
 }
 
-Task* LoadFerrin(int32_t player) { return LoadTestCharacter(player, 2, "FerrinExec"); }
 Task* LoadWalkerGrimbolt(int32_t player) { return LoadTestCharacter(player, 7, "WalkerGrimboltExec"); }
 Task* LoadWalkerFerrin(int32_t player) { return LoadTestCharacter(player, 6, "WalkerFerrinExec"); }
 

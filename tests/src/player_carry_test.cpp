@@ -31,7 +31,7 @@ protected:
         InitPlayerCommon();
         CurrentStage = 10;
         for (auto& record : ControlRecords) record = ControlRecord{};
-        // The fox on foot still loads the plain test character: a bare player.
+        // The fox on foot: a character whose record begins with PlayerWork.
         player_ = LoadFerrin(0);
         ASSERT_NE(player_, nullptr);
         object_ = player_->objectWork;
