@@ -387,7 +387,8 @@ void DrawPieceAt(const VxVector& at, const VxAngle3& angles, float scale, int32_
     SetStageLight(4);
     float y = at.y;
     if (HuntPieceLooks.bobStep != 0)
-        y += HuntPieceLooks.bobHeight * vxSin(HuntPieceLooks.bobStep * static_cast<int32_t>(GlobalFrameCounter));
+        y += HuntPieceLooks.bobHeight *
+             vxSin(static_cast<int32_t>(static_cast<uint32_t>(HuntPieceLooks.bobStep) * GlobalFrameCounter));
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, at.x, y, at.z);
     vxRotateZ(m, angles.z);

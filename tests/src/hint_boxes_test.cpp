@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "src/set.h"
 #include "src/task.h"
 #include "src/text_surface.h"
+#include "support/resource_tree.h"
+#include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ protected:
     }
     void TearDown() override {
         StopMessageSystem();
+        if (HintBoxMessageTable != savedTable_) FreeHintBoxMessages();
         HintBoxMessageTable = savedTable_;
         HintBoxMessageCount = savedCount_;
         FreeAllTasks();
@@ -114,17 +118,24 @@ protected:
 };
 
 TEST_F(HintBoxTest, HintBoxShowsItsTextOrThePlaceholderAndWaitsForOtherWindows) {
-    const char* texts[2] = {"A", "THE SECOND HINT OF THE BOX"};
-    HintBoxMessageTable = texts;
-    HintBoxMessageCount = 2;
-    ASSERT_GT(TextWidth(texts[1]), TextWidth(texts[0]));
-    ASSERT_NE(TextWidth(kHintBoxPlaceholder), TextWidth(texts[1]));
+    // The stage's generated "bh" table: entry 1 is empty.
+    const char* texts[3] = {"A", nullptr, "THE THIRD HINT OF THE BOX"};
+    testtree::ResourceTree tree;
+    tree.WriteData("bh0012e.prs",
+                   fixture::MessageTableFile({std::string(texts[0]), std::nullopt, std::string(texts[2])}));
+    HintBoxMessageTable = LoadLanguageFile("bh0012");
+    ASSERT_NE(HintBoxMessageTable, nullptr);
+    ASSERT_EQ(HintBoxMessageCount, 3);
+    ASSERT_GT(TextWidth(texts[2]), TextWidth(texts[0]));
+    ASSERT_NE(TextWidth(kHintBoxPlaceholder), TextWidth(texts[2]));
     struct Case {
         float scaleX;
         const char* want;
     } const cases[] = {
-        {-1.7f, texts[1]},             // its absolute value, truncated
-        {2.0f, kHintBoxPlaceholder},   // one past the table
+        {-2.7f, texts[2]},             // its absolute value, truncated
+        {0.9f, texts[0]},              // entry 0
+        {1.0f, kHintBoxPlaceholder},   // the empty entry
+        {3.0f, kHintBoxPlaceholder},   // one past the table
         {-5.2f, kHintBoxPlaceholder},  // outside
     };
     for (const Case& c : cases) {
