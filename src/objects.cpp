@@ -6,6 +6,7 @@
 #include "port/vx_object.h"
 #include "src/game_flow.h"
 #include "src/object/ef_particles.h"
+#include "src/object/o_gemstone.h"
 #include "src/object/o_ring.h"
 
 StageHook StageHooks[kStageHookCount] = {};
@@ -13,6 +14,9 @@ CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
     reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),
+    nullptr,
+    reinterpret_cast<CommonObjectHook>(&ObjectGemstone),        // 3: the treasure objects' piece
+    reinterpret_cast<CommonObjectHook>(&StartGemstoneGetSign),  // 4: the hunt's piece-found hook
 };
 
 Task* ExtraDisplayTask = nullptr;

@@ -29,7 +29,9 @@ void ClearStageHooks();
 // the slots take different arguments and callers convert a slot to its type:
 //   0 the ring-loss hook, called with the player number when a player is hit
 //     (RingLossHookFn; default ScatterPlayerRings), 1 the sparkle spawner
-//     (SparkleHookFn; default SpawnTwinkle); 2-10 unused so far.
+//     (SparkleHookFn; default SpawnTwinkle), 3 the hunt piece's load function
+//     (ObjectGemstone), 4 the hunt's piece-found hook (player, look index;
+//     default StartGemstoneGetSign); the others unused so far.
 // Stages that use the common objects fill the slots from the defaults when
 // empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
 // hold the defaults (`ReleaseCommonObjectHooks`).

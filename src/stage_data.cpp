@@ -83,6 +83,10 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::PedestalBase, "korvalePedestalBase"},
     {CommonModel::PedestalCover, "korvalePedestalCover"},
     {CommonModel::PedestalColumn, "korvalePedestalColumn"},
+    {CommonModel::HuntPiece, "korvaleHuntPiece"},
+    {CommonModel::SlotPedestal, "korvaleSlotPedestalModel"},
+    {CommonModel::HintBox, "korvaleHintBox"},
+    {CommonModel::SearchBox, "korvaleSearchBox"},
 };
 
 struct CommonObjectDataEntry {
@@ -94,6 +98,7 @@ constexpr CommonObjectDataEntry kCommonObjectData[] = {
     {CommonObjectData::LandCylinderTemplate, "korvaleLandCylinder"},
     {CommonObjectData::LandObjectTexlist, "korvaleLandObjectTexlist"},
     {CommonObjectData::FixedMaterials, "korvaleFixedMaterials"},
+    {CommonObjectData::SlotPedestalTemplate, "korvaleSlotPedestal"},
 };
 
 // The upgrade pedestals' item models, by upgrade-table row (0-27).

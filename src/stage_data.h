@@ -114,6 +114,10 @@ enum class CommonModel {
     PedestalBase,
     PedestalCover,
     PedestalColumn,
+    HuntPiece,  // the common treasure-hunt piece (a type-35 vertex chunk first)
+    SlotPedestal,
+    HintBox,
+    SearchBox,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module
@@ -132,7 +136,13 @@ VxObject* FindUpgradeItemModel(int32_t row);
 // VxObject node whose model is a collision model, then one word), the texture
 // list of preset land objects (VxTexlist) and the fixed material list (a
 // little-endian count word, then 20-byte materials, diffuse ARGB first).
-enum class CommonObjectData { LandBoxTemplate, LandCylinderTemplate, LandObjectTexlist, FixedMaterials };
+enum class CommonObjectData {
+    LandBoxTemplate,
+    LandCylinderTemplate,
+    LandObjectTexlist,
+    FixedMaterials,
+    SlotPedestalTemplate,  // the eight-slot pedestal's land template
+};
 const char* CommonObjectDataName(CommonObjectData data);
 // The record from the data module when its first `bytes` bytes lie inside the
 // module's image, else null (a miss or a record outside it said once).

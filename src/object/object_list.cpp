@@ -5,7 +5,10 @@
 
 #include "src/memory.h"
 #include "src/object/o_degring_linear.h"
+#include "src/object/o_gemstone.h"
+#include "src/object/o_hintbox.h"
 #include "src/object/o_levelupdai.h"
+#include "src/object/o_peddai.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
 
@@ -27,6 +30,14 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"RING_CIRCLE", &RingCircle},
     {"RINGCIRC", &RingCircle},
     {"LEVELUPDAI", &LevUpDai},
+    {"GEMSTONE", &ObjectGemstone},
+    {"GEMSTONE_F", &ObjectGemstone},
+    {"HINTBOX", &HintBox},
+    {"SCHBOX", &SearchBox},
+    {"searchbox", &SearchBox},
+    {"SG_SEARCHBOX", &SearchBox2P},
+    {"SGSCHBOX", &SearchBox2P},
+    {"PEDDAI", &Peddai},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);
