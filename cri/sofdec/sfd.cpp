@@ -369,14 +369,18 @@ int32_t sfd_SetupHandle(SFD sfd, const SfdTransferTable* const tables[kSfdRows])
     return 0;
 }
 
-void sfd_ReleaseHandle(SFD sfd) {
-    sfd_DestroyBuffers(sfd);
+void sfd_ForgetHandle(SFD sfd) {
     SFD_Lock();
     for (std::atomic<SFD>& entry : g_lib.handles) {
         SFD expected = sfd;
         entry.compare_exchange_strong(expected, nullptr);
     }
     SFD_Unlock();
+}
+
+void sfd_ReleaseHandle(SFD sfd) {
+    sfd_DestroyBuffers(sfd);
+    sfd_ForgetHandle(sfd);
     sfd->state = 0;
 }
 

@@ -352,6 +352,7 @@ int32_t sfd_QueueUnlock();         // 0, or 0xFF000F63 reported
 // rows of the given tables (null: row absent). State 1 on success.
 int32_t sfd_SetupHandle(SFD sfd, const SfdTransferTable* const tables[kSfdRows]);
 void sfd_ReleaseHandle(SFD sfd);  // destroys the buffers' joints, frees the entry
+void sfd_ForgetHandle(SFD sfd);   // takes the handle out of the table, under the library lock
 
 // Transfer dispatch.
 int32_t sfd_DispatchLib(int32_t slot);

@@ -171,11 +171,13 @@ int32_t ResetInPlace(SFD sfd) {
         if (sfd_GetTableEntry(i) == sfd) entry = i;
     }
 
+    // Out of the table before the tear-down, as in a destroy; the new handle
+    // enters it again once it is whole.
+    if (entry >= 0) sfd_SetTableEntry(entry, nullptr);
     TearDownHandle(sfd);
 
     const SfdFrmInfStaging outer = g_staging;
     g_staging = k.staging;
-    if (entry >= 0) sfd_SetTableEntry(entry, nullptr);
     SFD again = entry >= 0 ? CreateIn(k.record, entry) : nullptr;
     g_staging = outer;
     if (again != sfd) return SFLIB_SetErr(nullptr, Code(0xFF000202));
@@ -512,6 +514,10 @@ SFD SFD_Create(const SfdCreateRecord* record) {
 int32_t SFD_Destroy(SFD sfd) {
     if (const int32_t r = Checked(sfd, 0xFF000131)) return r;
     StopHandle(sfd);
+    // Out of the table first: the vsync pass, on its own thread, steps only the
+    // handles it finds there under the library lock, so none is stepped while its
+    // buffers and transfers go.
+    sfd_ForgetHandle(sfd);
     const int32_t result = TearDownHandle(sfd);
     sfd_ReleaseHandle(sfd);
     return result;

@@ -120,18 +120,22 @@ void sftim_UpdateTime(SFD sfd) {
 void sfd_VsyncHook() {
     sfd_CountVsync();
     for (int32_t i = 0; i < kSfdMaxHandles; ++i) {
-        SFD sfd = sfd_GetTableEntry(i);
-        if (sfd == nullptr) continue;
-        SfdTimeRecord& t = sfd->time;
+        // The entry is read and used under the library lock (it is recursive): a
+        // handle being destroyed or reset leaves the table under that lock first,
+        // so this thread never steps a handle whose record is going away.
         SFD_Lock();
-        const int64_t step = t.speed_d != 0 ? static_cast<int64_t>(t.speed_n) * sfd_VsyncLength() / t.speed_d : 0;
-        if (Playing(sfd)) {
-            t.vsync_time += step;
-            ++t.rate_counter;
+        SFD sfd = sfd_GetTableEntry(i);
+        if (sfd != nullptr) {
+            SfdTimeRecord& t = sfd->time;
+            const int64_t step = t.speed_d != 0 ? static_cast<int64_t>(t.speed_n) * sfd_VsyncLength() / t.speed_d : 0;
+            if (Playing(sfd)) {
+                t.vsync_time += step;
+                ++t.rate_counter;
+            }
+            if (t.display_active != 0) t.display_clock += step;
+            if (sfd->cond[71] == 1) sftim_UpdateTime(sfd);
         }
-        if (t.display_active != 0) t.display_clock += step;
         SFD_Unlock();
-        if (sfd->cond[71] == 1) sftim_UpdateTime(sfd);
     }
 }
 

@@ -2,7 +2,10 @@
 // display cadence, timecodes and the rules that skip pictures.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "cri/sofdec/sfd.h"
 #include "cri/sofdec/sfd_time.h"
@@ -46,6 +49,49 @@ protected:
     SfdInitParam param_{nullptr, 59940};
     SfdHandle* h_ = new SfdHandle();
 };
+
+// The vsync pass runs on the framework's thread while the main thread destroys
+// handles: once a handle has left the table, no pass may still be using it (its
+// record and buffers are about to go).
+std::atomic<void*> g_gone{nullptr};
+std::atomic<int32_t> g_late{0};
+std::atomic<int32_t> g_watched{0};
+void WatchClock(void* user, int32_t* count, int32_t* unit) {
+    if (g_gone.load() == user) ++g_late;
+    ++g_watched;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    *count = g_watched.load();
+    *unit = 60000;
+}
+
+TEST_F(SfdTimeTest, AHandleOutOfTheTableIsNeverSteppedAgain) {
+    int32_t entry = -1;
+    for (int32_t i = 0; i < kSfdMaxHandles; ++i)
+        if (sfd_GetTableEntry(i) == h_) entry = i;
+    ASSERT_GE(entry, 0);
+    std::atomic<bool> stop{false};
+    std::thread vsync([&stop] {
+        while (!stop.load()) sfd_VsyncHook();
+    });
+    for (int round = 0; round < 1000 && g_late.load() == 0; ++round) {
+        g_gone = nullptr;
+        h_->state = 4;
+        h_->cond[15] = kSfdSyncClock;
+        h_->cond[71] = 1;
+        SFD_SetClockFn(h_, WatchClock, h_);
+        ASSERT_TRUE(sfd_SetTableEntry(entry, h_));
+        const int32_t before = g_watched.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (g_watched.load() == before && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        sfd_ForgetHandle(h_);
+        g_gone = h_;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    stop = true;
+    vsync.join();
+    EXPECT_EQ(g_late.load(), 0);
+    EXPECT_GT(g_watched.load(), 0);
+}
 
 TEST(SfdVsyncUnitTest, LengthAndUnit) {
     struct Case {
