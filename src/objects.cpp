@@ -6,6 +6,7 @@
 #include "port/vx_object.h"
 #include "src/game_flow.h"
 #include "src/object/ef_particles.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_ring.h"
 
 StageHook StageHooks[kStageHookCount] = {};
@@ -13,6 +14,10 @@ CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
     reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),
+    reinterpret_cast<CommonObjectHook>(&ShowItemPanel),
+    nullptr,
+    nullptr,
+    reinterpret_cast<CommonObjectHook>(&AddItemBoxBomb),
 };
 
 Task* ExtraDisplayTask = nullptr;

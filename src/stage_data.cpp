@@ -83,6 +83,9 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::PedestalBase, "korvalePedestalBase"},
     {CommonModel::PedestalCover, "korvalePedestalCover"},
     {CommonModel::PedestalColumn, "korvalePedestalColumn"},
+    {CommonModel::ItemBoxBase, "korvaleItemBoxBase"},
+    {CommonModel::ItemBoxShell, "korvaleItemBoxShell"},
+    {CommonModel::Balloon, "korvaleBalloon"},
 };
 
 struct CommonObjectDataEntry {

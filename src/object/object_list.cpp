@@ -5,6 +5,7 @@
 
 #include "src/memory.h"
 #include "src/object/o_degring_linear.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
@@ -27,6 +28,11 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"RING_CIRCLE", &RingCircle},
     {"RINGCIRC", &RingCircle},
     {"LEVELUPDAI", &LevUpDai},
+    {"ITEMBOX", &ItemBox},
+    {"ITEMBOX2_B", &ItemBox2B},
+    {"ITEMBOXBALLOON", &ItemBoxBalloon},
+    {"BALLOON", &ItemBoxBalloon},
+    {"ITEMBOXBAL GEN", &ItemBoxBalloonGenerator},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

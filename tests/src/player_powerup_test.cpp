@@ -92,7 +92,7 @@ TEST_F(PowerUpTest, InvincibilityOnceWhileItLasts) {
     GivePlayerInvincibility(0);
     EXPECT_NE(work_->status & kPlayerStatusInvincible, 0);
     GivePlayerInvincibility(0);
-    EXPECT_EQ(CountTasksNamed("Invincibility"), 1);
+    EXPECT_EQ(CountTasksNamed("Muteki"), 1);
 }
 
 TEST_F(PowerUpTest, SpeedUpDoublesThreeWordsForSixHundredFrames) {
