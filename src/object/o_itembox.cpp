@@ -13,6 +13,7 @@
 #include "src/hud.h"
 #include "src/memory.h"
 #include "src/object/ef_particles.h"
+#include "src/object/o_ring.h"
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/player_powerup.h"
@@ -34,6 +35,9 @@ constexpr int32_t kNothingRow = 9;  // the row of kind 7
 void DisplayItemBox(Task* task);
 void DisplayItemBoxShell(Task* task);
 void DisplayItemBoxBalloon(Task* task);
+void DisplayItemBoxAir(Task* task);
+void DisplaySGItemBox(Task* task);
+void DisplaySGItemBoxShell(Task* task);
 
 bool Frozen() { return ParticleFreeze != 0; }
 bool ValidPlayer(int32_t p) { return p >= 0 && p < kPlayerSlotCount; }
@@ -146,6 +150,16 @@ const CollisionShape kBrokenShapes[2] = {
 };
 const CollisionShape kBalloonShape = {0,     kShapeSphere, 0xB0, 0xE0, 0x800000u, {0.0f, -4.13f, 0.0f},
                                       38.0f, 0.0f,         0.0f, 0,    0,         0};
+
+const CollisionShape kAirShape = {0,     kShapeSphere, 0xB0, 0xE0, 0x800020u, {0.0f, 14.0f, 0.0f},
+                                  10.0f, 0.0f,         0.0f, 0,    0,         0};
+
+// The hidden box's repair row does nothing; its extra life marks its own slot.
+ItemBoxHandler HiddenHandler(int32_t row) {
+    if (ItemBoxContents[row].kind == kItemRepair) return GiveNothing;
+    if (ItemBoxContents[row].kind == kItemExtraLife) return GiveExtraLifeBalloon;
+    return ItemBoxContents[row].handler;
+}
 
 void BuildBroken(Task* task) {
     if (task->objectWork->collision != nullptr) CollisionFree(task);
@@ -379,6 +393,159 @@ void DisplayItemBoxBalloon(Task* task) {
     vxPopMatrix();
 }
 
+// The air box pops: its shell grows to five times its size.
+void DisplayItemBoxAir(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (o->action >= kItemBoxBreak) {
+        if (g_shellModel == nullptr || !PlaceBox(o)) return;
+        // The shell's own material carries its translucency (no fade here).
+        vxScale(vxCurrentMatrix(), o->scale.z, o->scale.z, o->scale.z);
+        vxDrawChunkModel(g_shellModel);
+        vxPopMatrix();
+        return;
+    }
+    DisplayItemBox(task);
+    DisplayItemBoxShell(task);
+}
+
+bool SeenHere() { return ShowHiddenObjects != 0 || (HiddenObjectMask & (1u << (CurrentViewportIndex & 1))) != 0; }
+void DisplaySGItemBox(Task* task) {
+    if (SeenHere()) DisplayItemBox(task);
+}
+void DisplaySGItemBoxShell(Task* task) {
+    if (SeenHere()) DisplayItemBoxShell(task);
+}
+
+// The air box: removed for good once broken (its own placement or its
+// parent's for a child).
+void RemoveAirBoxForGood(Task* task) {
+    SetObjectSlot* slot = BoxSlot(task);
+    if (slot != nullptr) slot->flags = static_cast<uint16_t>(slot->flags & ~(kSetSlotActive | kSetSlotLoaded));
+    Task* owner = task->objectWork->nextAction != 0 && task->parent != nullptr ? task->parent : task;
+    owner->exec = FreeTask;
+}
+
+void ItemBoxAirStep(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o->nextAction == 0 && CheckRangeOutDefault(task)) return;
+    switch (o->action) {
+        case kItemBoxStart: {
+            SetObjectSlot* slot = BoxSlot(task);
+            if (slot != nullptr && (slot->flags & kItemSlotBroken) != 0) {
+                RemoveAirBoxForGood(task);
+                return;
+            }
+            o->action = kItemBoxGrow;
+            o->scale.z = 0.0f;
+            o->scale.y = 0.0f;
+            SetRow(task, RowFor(slot, o->scale.x));
+            if (o->collision == nullptr) {
+                // The sphere's centre is absolute (shape flag 0x20): the box's
+                // position plus (0, 14, 0) turned by its Y and then its Z angle.
+                VxMatrix m;
+                vxIdentityMatrix(&m);
+                vxRotateY(&m, o->ang.y);
+                vxRotateZ(&m, o->ang.z);
+                const VxVector up{0.0f, 14.0f, 0.0f};
+                VxVector turned{};
+                vxTransformPoint(&m, &turned, &up);
+                CollisionShape shape = kAirShape;
+                shape.centre = {o->pos.x + turned.x, o->pos.y + turned.y, o->pos.z + turned.z};
+                if (!CollisionInit(task, &shape, 1, 2)) return;
+                CollisionCalcRadius(task);
+            }
+            if (GetEnemyWork(task) == nullptr && AllocEnemyWork(task) == nullptr) return;
+            task->destructor = EnemyCommonDestructor;
+            task->display = DisplayItemBoxAir;
+            return;
+        }
+        case kItemBoxGrow: Grow(o, 0.05f, true); return;
+        case kItemBoxIdle: {
+            const int32_t p = BreakingPlayer(task);
+            if (p >= 0) {
+                const int32_t row = ItemBoxRowOfTask(task);
+                if (!Missed(p)) {
+                    ShowItemPanel(p, ItemBoxContents[row].kind);
+                    ItemBoxContents[row].handler(task, p);
+                    BouncePlayerAfterHit(p);
+                }
+                o->action = kItemBoxBreak;
+                const VxVector up{0.0f, 0.1f, 0.0f};
+                SpawnBreakPowder(&o->pos, &up, 6.0f);
+                PlaySoundEffect(kBreakSound, 0, 0, 0);
+                Vibrate(p, 48, 0, 1);
+                if (SetObjectSlot* slot = BoxSlot(task)) slot->flags |= kItemSlotBroken;
+            }
+            CollisionRegister(task);
+            if (!Frozen()) o->scale.y += 5.0f;
+            return;
+        }
+        case kItemBoxBreak: o->action = kItemBoxBroken; return;
+        case kItemBoxBroken:
+            o->scale.z += 0.2f;
+            if (o->scale.z > 5.0f) RemoveAirBoxForGood(task);
+            return;
+        case kItemBoxSolid: CollisionRegister(task); return;
+        case kItemBoxRestart:
+            EnemyCommonDestructor(task);
+            o->action = kItemBoxStart;
+            return;
+        default: return;
+    }
+}
+
+// The hidden box: taken by distance by a player who sees hidden objects.
+void SGItemBoxStep(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (CheckRangeOutDefault(task)) return;
+    switch (o->action) {
+        case kItemBoxStart:
+            o->action = kItemBoxGrow;
+            o->scale.z = 0.0f;
+            o->scale.y = 0.0f;
+            SetRow(task, RowFor(task->setEntry, o->scale.x));
+            if (task->setEntry != nullptr && (task->setEntry->flags & kItemSlotBroken) != 0) o->action = kItemBoxBreak;
+            task->display = DisplaySGItemBox;
+            task->sortedDisplay = DisplaySGItemBoxShell;
+            return;
+        case kItemBoxGrow: Grow(o, 0.11f, true); return;
+        case kItemBoxIdle: {
+            const VxVector centre{o->pos.x, o->pos.y + 5.0f, o->pos.z};
+            for (int32_t p = 0; p < 2; ++p) {
+                ObjectWork* po = PlayerObjectWorks[p];
+                if (po == nullptr || po->collision == nullptr || po->collision->shapes == nullptr ||
+                    po->collision->shapeCount == 0)
+                    break;
+                if ((HiddenObjectMask & (1u << p)) == 0) continue;
+                VxVector at{};
+                CollisionShapeCenter(po, &po->collision->shapes[0], &at);
+                const float dx = at.x - centre.x, dy = at.y - centre.y, dz = at.z - centre.z;
+                if (dx * dx + dy * dy + dz * dz >= 15.0f * 15.0f) continue;
+                const int32_t row = ItemBoxRowOfTask(task);
+                ShowItemPanel(p, ItemBoxContents[row].kind);
+                HiddenHandler(row)(task, p);
+                BouncePlayerAfterHit(p);
+                PlaySoundEffect(kBreakSound, 0, 0, 0);
+                o->action = kItemBoxBreak;
+                Vibrate(p, 48, 0, 1);
+                const VxVector puff{o->pos.x, o->pos.y + 7.5f, o->pos.z};
+                const VxVector up{0.0f, 0.1f, 0.0f};
+                SpawnBreakPowder(&puff, &up, 6.0f);
+                if (task->setEntry != nullptr) task->setEntry->flags |= kItemSlotBroken;
+                break;
+            }
+            if (!Frozen()) o->scale.y += 5.0f;
+            return;
+        }
+        case kItemBoxBreak: RemoveForGood(task); return;
+        case kItemBoxBroken:
+            SetRow(task, 0);
+            o->action = kItemBoxStart;
+            return;
+        default: return;
+    }
+}
+
 constexpr int32_t kBalloonRows[12] = {0, 1, 3, 3, 3, 3, 4, 4, 4, 5, 5, 1};
 
 // ---------------------------------------------------------------------------
@@ -476,6 +643,20 @@ void ItemBoxBalloon(Task* task) {
     FindModels();
     task->exec = BalloonStep;
     BalloonStep(task);
+}
+
+void ItemBoxAir(Task* task) {
+    if (task->objectWork == nullptr) return;
+    FindModels();
+    task->exec = ItemBoxAirStep;
+    ItemBoxAirStep(task);
+}
+
+void SGItemBox(Task* task) {
+    if (task->objectWork == nullptr) return;
+    FindModels();
+    task->exec = SGItemBoxStep;
+    SGItemBoxStep(task);
 }
 
 void ItemBoxBalloonGenerator(Task* task) {

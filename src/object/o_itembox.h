@@ -1,7 +1,7 @@
-// Item boxes: the content table and its handlers, the boxes "ITEMBOX" and
-// "ITEMBOX2_B", the balloon "ITEMBOXBALLOON" and its generator, the bomb
-// blasts the bomb item (and other objects) start, and the item panel that
-// shows a player what he took.
+// Item boxes: the content table and its handlers, the boxes "ITEMBOX",
+// "ITEMBOX2_B", "ITEMBOXAIR" and the hidden "SG_ITEMBOX", the balloon
+// "ITEMBOXBALLOON" and its generator, the bomb blasts the bomb item (and other
+// objects) start, and the item panel that shows a player what he took.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +40,8 @@ int32_t ItemBoxRowOfTask(const Task* box);
 // Load functions.
 void ItemBox(Task* task);
 void ItemBox2B(Task* task);
+void ItemBoxAir(Task* task);  // "ITEMBOXAIR": pops and is gone for good
+void SGItemBox(Task* task);   // "SG_ITEMBOX": only for a player who sees hidden objects
 void ItemBoxBalloon(Task* task);
 void ItemBoxBalloonGenerator(Task* task);
 void ItemBoxBalloonGeneratorExec(Task* task);

@@ -17,6 +17,7 @@
 #include "src/hud.h"
 #include "src/memory.h"
 #include "src/object/o_itembox.h"
+#include "src/object/o_ring.h"
 #include "src/objects.h"
 #include "src/particlecore.h"
 #include "src/player.h"
@@ -71,7 +72,9 @@ protected:
         ExecTaskLevel(1);  // the particle pool (the player's own exec is not run)
         rows_[0] = {kTaskWorkObject, 2, 0x30, 0.0f, &ItemBox, "ITEMBOX"};
         rows_[1] = {kTaskWorkObject, 2, 0, 0.0f, &ItemBoxBalloonGenerator, "ITEMBOXBAL GEN"};
-        list_ = {2, rows_};
+        rows_[2] = {kTaskWorkObject, 2, 0x30, 0.0f, &ItemBoxAir, "ITEMBOXAIR"};
+        rows_[3] = {kTaskWorkObject, 2, 0x30, 0.0f, &SGItemBox, "SG_ITEMBOX"};
+        list_ = {4, rows_};
     }
     void TearDown() override {
         FreeSetObject();
@@ -84,6 +87,7 @@ protected:
         EXPECT_EQ(BombBlastTask, nullptr);
         EXPECT_EQ(ItemPanelTasks[0], nullptr);
         CurrentStage = 0;
+        HiddenObjectMask = 0;
     }
     void Place(const std::vector<SetEntrySpec>& entries) {
         tree_.WriteData("boxes_s.bin", fixture::SetFileBytes(entries));
@@ -118,7 +122,7 @@ protected:
 
     testtree::ResourceTree tree_;
     Task* player_ = nullptr;
-    ObjectListRow rows_[2]{};
+    ObjectListRow rows_[4]{};
     ObjectList list_{};
     void* data_ = nullptr;
 };
@@ -205,6 +209,50 @@ TEST_F(ItemBoxTest, TouchingPlayerBreaksTheBox) {
     for (int i = 0; i < 3 && LiveCounters.rings[0] == 0; ++i) Step(true);
     EXPECT_EQ(LiveCounters.rings[0], 20);
     EXPECT_NE(SetObjectSlots[0].flags & kItemSlotBroken, 0);
+}
+
+TEST_F(ItemBoxTest, AirBoxGivesItsItemPopsAndIsGoneForGood) {
+    Place({{2, {0, 0, 0}, {20.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}}});
+    for (int i = 0; i < 24; ++i) Step();  // grows by 0.05 a frame
+    Task* box = BoxTask(0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->objectWork->action, kItemBoxIdle);
+    // Its sphere (radius 10) sits 14 above the box, in world terms.
+    const CollisionShape& sphere = box->objectWork->collision->shapes[0];
+    EXPECT_FLOAT_EQ(sphere.centre.x, 20.0f);
+    EXPECT_FLOAT_EQ(sphere.centre.y, 14.0f);
+    EXPECT_FLOAT_EQ(sphere.a, 10.0f);
+    Strike(box, 0);
+    Step();
+    EXPECT_EQ(LiveCounters.rings[0], 10);
+    // It pops (size 1 to 5 by 0.2 a frame) and is removed for good.
+    for (int i = 0; i < 24; ++i) Step();
+    EXPECT_EQ(BoxTask(0), nullptr);
+    EXPECT_EQ(SetObjectSlots[0].flags & kSetSlotActive, 0);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(BoxTask(0), nullptr);
+}
+
+TEST_F(ItemBoxTest, HiddenBoxServesOnlyAPlayerWhoSeesHiddenObjectsMissedOrNot) {
+    Place({{3, {0, 0, 0}, {0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}}});
+    Grown();
+    ASSERT_NE(BoxTask(0), nullptr);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(LiveCounters.rings[0], 0);  // the player stands in it but does not see it
+    HiddenObjectMask = 1;
+    PlayerWorks[0]->status |= kPlayerStatusMissed;  // plays no part here
+    Step();
+    EXPECT_EQ(LiveCounters.rings[0], 10);
+    EXPECT_NE(SetObjectSlots[0].flags & kItemSlotBroken, 0);
+    Step();  // it vanishes at once, for good
+    EXPECT_EQ(BoxTask(0), nullptr);
+    EXPECT_EQ(SetObjectSlots[0].flags & kSetSlotActive, 0);
+    // Far from the box, nothing is given.
+    ResetSetObjectSlotsAll();
+    PlayerObjectWorks[0]->pos = {0.0f, 0.0f, 40.0f};
+    Grown();
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(LiveCounters.rings[0], 10);
 }
 
 TEST_F(ItemBoxTest, BombBlastReaches500After50FramesAndHitsOnlyInsideItsRadius) {
