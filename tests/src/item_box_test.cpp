@@ -74,7 +74,8 @@ protected:
         rows_[1] = {kTaskWorkObject, 2, 0, 0.0f, &ItemBoxBalloonGenerator, "ITEMBOXBAL GEN"};
         rows_[2] = {kTaskWorkObject, 2, 0x30, 0.0f, &ItemBoxAir, "ITEMBOXAIR"};
         rows_[3] = {kTaskWorkObject, 2, 0x30, 0.0f, &SGItemBox, "SG_ITEMBOX"};
-        list_ = {4, rows_};
+        rows_[4] = {kTaskWorkObject, 2, 0x30, 0.0f, &ItemBoxBalloon, "ITEMBOXBALLOON"};
+        list_ = {5, rows_};
     }
     void TearDown() override {
         FreeSetObject();
@@ -122,7 +123,7 @@ protected:
 
     testtree::ResourceTree tree_;
     Task* player_ = nullptr;
-    ObjectListRow rows_[4]{};
+    ObjectListRow rows_[5]{};
     ObjectList list_{};
     void* data_ = nullptr;
 };
@@ -253,6 +254,25 @@ TEST_F(ItemBoxTest, HiddenBoxServesOnlyAPlayerWhoSeesHiddenObjectsMissedOrNot) {
     Grown();
     for (int i = 0; i < 3; ++i) Step();
     EXPECT_EQ(LiveCounters.rings[0], 10);
+}
+
+TEST_F(ItemBoxTest, BalloonTouchedInMidAirGivesItsItemAndAHopOf2) {
+    Place({{4, {0, 0, 0}, {0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}}});
+    Grown();
+    ASSERT_NE(BoxTask(0), nullptr);
+    ASSERT_EQ(BoxTask(0)->objectWork->action, kItemBoxIdle);
+    PlayerObjectWorks[0]->flags = 0;  // off the ground
+    PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {1.0f, -3.0f, 0.5f};
+    for (int i = 0; i < 3 && LiveCounters.rings[0] == 0; ++i) Step(true);
+    EXPECT_EQ(LiveCounters.rings[0], 20);
+    const VxVector& v = PlayerVelocityOf(PlayerVelocityWorks[0])->velocity;
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_EQ(v.z, 0.0f);
+    // It pops (sound, then growing to three times its size) and is gone for good.
+    for (int i = 0; i < 50; ++i) Step();
+    EXPECT_EQ(BoxTask(0), nullptr);
+    EXPECT_EQ(SetObjectSlots[0].flags & kSetSlotActive, 0);
 }
 
 TEST_F(ItemBoxTest, BombBlastReaches500After50FramesAndHitsOnlyInsideItsRadius) {
