@@ -7,6 +7,7 @@
 #include "src/game_flow.h"
 #include "src/object/ef_particles.h"
 #include "src/object/o_gemstone.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_ring.h"
 
 StageHook StageHooks[kStageHookCount] = {};
@@ -14,9 +15,10 @@ CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
     reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),
-    nullptr,
+    reinterpret_cast<CommonObjectHook>(&ShowItemPanel),         // 2: the item panel
     reinterpret_cast<CommonObjectHook>(&ObjectGemstone),        // 3: the treasure objects' piece
     reinterpret_cast<CommonObjectHook>(&StartGemstoneGetSign),  // 4: the hunt's piece-found hook
+    reinterpret_cast<CommonObjectHook>(&AddItemBoxBomb),        // 5: the item-box blast
 };
 
 Task* ExtraDisplayTask = nullptr;

@@ -29,9 +29,11 @@ void ClearStageHooks();
 // the slots take different arguments and callers convert a slot to its type:
 //   0 the ring-loss hook, called with the player number when a player is hit
 //     (RingLossHookFn; default ScatterPlayerRings), 1 the sparkle spawner
-//     (SparkleHookFn; default SpawnTwinkle), 3 the hunt piece's load function
-//     (ObjectGemstone), 4 the hunt's piece-found hook (player, look index;
-//     default StartGemstoneGetSign); the others unused so far.
+//     (SparkleHookFn; default SpawnTwinkle), 2 the item panel (ItemPanelHookFn;
+//     default ShowItemPanel), 3 the hunt piece's load function (ObjectGemstone),
+//     4 the hunt's piece-found hook (player, look index; default
+//     StartGemstoneGetSign), 5 the item-box blast (ItemBoxBlastHookFn; default
+//     AddItemBoxBomb); the others unused so far.
 // Stages that use the common objects fill the slots from the defaults when
 // empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
 // hold the defaults (`ReleaseCommonObjectHooks`).
@@ -41,6 +43,11 @@ using SparkleHookFn = ParticleNode* (*)(const VxVector* position, const VxVector
 constexpr int kCommonObjectHookCount = 11;
 constexpr int kHookRingLoss = 0;
 constexpr int kHookSparkle = 1;
+constexpr int kHookItemPanel = 2;
+constexpr int kHookItemBoxBlast = 5;
+using ItemPanelHookFn = void (*)(int32_t player, int32_t kind);
+struct BombBlast;
+using ItemBoxBlastHookFn = BombBlast* (*)(const VxVector* position);
 extern CommonObjectHook CommonObjectHooks[kCommonObjectHookCount];
 // The defaults the stages install; the ring and sparkle code fill them.
 extern CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount];

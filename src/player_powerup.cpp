@@ -8,6 +8,7 @@
 #include "src/figure/character_effects.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
+#include "src/object/o_barrier.h"
 #include "src/player.h"
 #include "src/player_miss.h"
 #include "src/player_service.h"
@@ -196,7 +197,7 @@ void GivePlayerTBarrier(int32_t player) {
     player = PowerUpPlayer(player);
     PlayerWork* work = PowerUpWork(player);
     if (work == nullptr || (work->status & kPlayerStatusTBarrier) != 0) return;
-    if (TBarrier(player) == nullptr) return;
+    if (StartTBarrier(player) == nullptr) return;
     work->status = uint16_t((work->status & ~kPlayerStatusNBarrier) | kPlayerStatusTBarrier);
     PlayKindVoice(BarrierVoice(work->kind));
 }
@@ -205,7 +206,7 @@ void GivePlayerNBarrier(int32_t player) {
     player = PowerUpPlayer(player);
     PlayerWork* work = PowerUpWork(player);
     if (work == nullptr || (work->status & kPlayerStatusNBarrier) != 0) return;
-    if (NBarrier(player) == nullptr) return;
+    if (StartNBarrier(player) == nullptr) return;
     work->status = uint16_t((work->status & ~kPlayerStatusTBarrier) | kPlayerStatusNBarrier);
     PlayKindVoice(BarrierVoice(work->kind));
 }
@@ -214,7 +215,7 @@ void GivePlayerInvincibility(int32_t player) {
     player = PowerUpPlayer(player);
     PlayerWork* work = PowerUpWork(player);
     if (work == nullptr || (work->status & kPlayerStatusInvincible) != 0) return;
-    if (StartInvincibilityEffect(player) == nullptr) return;
+    if (StartMuteki(player) == nullptr) return;
     work->status = uint16_t(work->status | kPlayerStatusInvincible);
     PlayJingleThenBgm("invncibl.adx");
     PlayKindVoice(PowerUpVoice(work->kind));

@@ -87,6 +87,9 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::SlotPedestal, "korvaleSlotPedestalModel"},
     {CommonModel::HintBox, "korvaleHintBox"},
     {CommonModel::SearchBox, "korvaleSearchBox"},
+    {CommonModel::ItemBoxBase, "korvaleItemBoxBase"},
+    {CommonModel::ItemBoxShell, "korvaleItemBoxShell"},
+    {CommonModel::Balloon, "korvaleBalloon"},
 };
 
 struct CommonObjectDataEntry {

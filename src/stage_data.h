@@ -118,6 +118,9 @@ enum class CommonModel {
     SlotPedestal,
     HintBox,
     SearchBox,
+    ItemBoxBase,   // the item box's solid base
+    ItemBoxShell,  // its translucent shell, drawn in the sorted pass
+    Balloon,       // the item balloon
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module

@@ -7,6 +7,7 @@
 #include "src/object/o_degring_linear.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_hintbox.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/o_peddai.h"
 #include "src/object/o_ring.h"
@@ -38,6 +39,15 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"SG_SEARCHBOX", &SearchBox2P},
     {"SGSCHBOX", &SearchBox2P},
     {"PEDDAI", &Peddai},
+    {"ITEMBOX", &ItemBox},
+    {"ITEMBOX2_B", &ItemBox2B},
+    {"ITEMBOXAIR", &ItemBoxAir},
+    {"itemboxair", &ItemBoxAir},
+    {"SG_ITEMBOX", &SGItemBox},
+    {"SGITEMBOX", &SGItemBox},
+    {"ITEMBOXBALLOON", &ItemBoxBalloon},
+    {"BALLOON", &ItemBoxBalloon},
+    {"ITEMBOXBAL GEN", &ItemBoxBalloonGenerator},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

@@ -82,7 +82,8 @@ TEST_F(PowerUpTest, NormalBarrierReplacesTheThunderBarrier) {
     GivePlayerNBarrier(0);  // held already: nothing at all
     EXPECT_EQ(CountTasksNamed("NBarrier"), 1);
     EXPECT_EQ(work_->status & 0x3, kPlayerStatusNBarrier);
-    ExecTaskLevel(3);  // the thunder barrier's effect ends with its bit
+    ExecTaskLevel(3);  // the thunder barrier's effect ends with its bit: its exec becomes FreeTask
+    ExecTaskLevel(3);  // which frees it in the next step
     EXPECT_EQ(CountTasksNamed("TBarrier"), 0);
     GivePlayerTBarrier(9);  // above 7: player 0
     EXPECT_EQ(work_->status & 0x3, kPlayerStatusTBarrier);
@@ -92,7 +93,7 @@ TEST_F(PowerUpTest, InvincibilityOnceWhileItLasts) {
     GivePlayerInvincibility(0);
     EXPECT_NE(work_->status & kPlayerStatusInvincible, 0);
     GivePlayerInvincibility(0);
-    EXPECT_EQ(CountTasksNamed("Invincibility"), 1);
+    EXPECT_EQ(CountTasksNamed("Muteki"), 1);
 }
 
 TEST_F(PowerUpTest, SpeedUpDoublesThreeWordsForSixHundredFrames) {

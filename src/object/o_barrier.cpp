@@ -1,0 +1,480 @@
+// Barriers and invincibility: see o_barrier.h.
+#include "src/object/o_barrier.h"
+
+#include <cmath>
+
+#include "platform/crt.h"
+#include "port/vx_immediate.h"
+#include "port/vx_state.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/camera/camera.h"
+#include "src/figure/commoneffect/crash_star.h"
+#include "src/player.h"
+#include "src/player_powerup.h"
+#include "src/sequence.h"
+#include "src/sound.h"
+
+const char* const kBarrierTextureNames[kBarrierTextureCount] = {
+    "barria_n01", "barria_n02", "barria_n03", "barria_n04", "barria_n05", "barria_n06", "barria_n07", "barria_n08",
+    "barria_t01", "barria_t02", "barria_t03", "barria_t04", "barria_t05", "barria_t06", "barria_t07", "barria_t08",
+    "barria_t09", "barria_t10", "barria_t11", "muteki01",   "muteki02",   "muteki03",   "muteki04",   "muteki05",
+    "muteki06",   "muteki07",   "muteki08",   "mutekiball", "bubble",     "flame01",    "flame02",    "flame03",
+    "flame04",    "flame05",    "flame06",    "flame07",    "flame08",    "flame09",    "flame10",
+};
+
+namespace {
+
+VxTexName g_barrierNames[kBarrierTextureCount] = {};
+
+struct NamesInit {
+    NamesInit() {
+        for (uint32_t i = 0; i < kBarrierTextureCount; ++i) g_barrierNames[i].name = kBarrierTextureNames[i];
+    }
+} g_namesInit;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
+int32_t RandomAngle() { return static_cast<int32_t>(Rand01() * 65536.0f); }
+
+// The effect's fields in its ObjectWork: the player in the kind byte, the age
+// in the action byte, the texture frame (or the invincibility counter) in the
+// flags word, the spark-model texture in the spare word; scale.z is the alpha
+// of the sparks.
+int32_t PlayerOf(const ObjectWork* o) { return static_cast<int8_t>(o->kind); }
+void SetPlayer(ObjectWork* o, int32_t player) { o->kind = static_cast<uint8_t>(static_cast<int8_t>(player)); }
+
+bool ValidPlayer(int32_t p) { return p >= 0 && p < kPlayerSlotCount; }
+ObjectWork* PlayerObject(int32_t p) { return ValidPlayer(p) ? PlayerObjectWorks[p] : nullptr; }
+PlayerWork* PlayerRecord(int32_t p) { return ValidPlayer(p) ? PlayerWorks[p] : nullptr; }
+
+// ---------------------------------------------------------------------------
+// The built-in models, as strips built once from their sizes.
+
+struct Strip {
+    VxVector v[40];
+    int32_t n = 0;
+    void Add(float x, float y, float z) {
+        if (n < 40) v[n++] = {x, y, z};
+    }
+};
+
+VxVector OnSphere(float radius, float elevationDeg, int32_t step) {
+    const float e = elevationDeg * kPi / 180.0f;
+    const float a = static_cast<float>(step % 8) * (2.0f * kPi / 8.0f);
+    return {radius * std::cos(e) * std::sin(a), radius * std::sin(e), radius * std::cos(e) * std::cos(a)};
+}
+
+// A band between two rings of 8 (or a ring and a pole when one elevation is
+// +-90): 18 vertices.
+Strip Band(float radius, float upper, float lower) {
+    Strip s;
+    for (int32_t i = 0; i <= 8; ++i) {
+        const VxVector a = OnSphere(radius, upper, i), b = OnSphere(radius, lower, i);
+        s.Add(a.x, a.y, a.z);
+        s.Add(b.x, b.y, b.z);
+    }
+    return s;
+}
+
+struct Model {
+    Strip strips[8];
+    int32_t count = 0;
+};
+
+Model MakeCap(const float* elevations, int32_t rings) {
+    Model m;
+    float upper = 90.0f;
+    for (int32_t i = 0; i < rings && m.count < 8; ++i) {
+        m.strips[m.count++] = Band(6.0f, upper, elevations[i]);
+        upper = elevations[i];
+    }
+    return m;
+}
+
+const Model& BarrierPieceModel() {
+    static const float e[] = {72.0f, 54.0f, 36.0f};
+    static const Model m = MakeCap(e, 3);
+    return m;
+}
+const Model& SparkCapModel() {
+    static const float e[] = {72.0f, 54.0f};
+    static const Model m = MakeCap(e, 2);
+    return m;
+}
+const Model& MutekiBallModel() {
+    static const float e[] = {67.5f, 45.0f, 22.5f, 0.0f, -22.5f, -45.0f, -67.5f, -90.0f};
+    static const Model m = MakeCap(e, 8);
+    return m;
+}
+
+void DrawModel(const Model& m, uint32_t color) {
+    VxColoredVertex3D out[40];
+    for (int32_t s = 0; s < m.count; ++s) {
+        const Strip& st = m.strips[s];
+        for (int32_t i = 0; i < st.n; ++i) out[i] = {st.v[i].x, st.v[i].y, st.v[i].z, color};
+        vxDrawColoredStrip3D(out, st.n);
+    }
+}
+
+void DrawQuad(const VxVector (&q)[4], uint32_t color) {
+    VxColoredVertex3D out[4];
+    for (int i = 0; i < 4; ++i) out[i] = {q[i].x, q[i].y, q[i].z, color};
+    vxDrawColoredStrip3D(out, 4);
+}
+
+constexpr VxVector kBoltQuad[4] = {{0, 2, 1.75f}, {0, 2, -1.75f}, {0, 6, 1.75f}, {0, 6, -1.75f}};
+constexpr VxVector kRayQuad[4] = {{0, 3, 0.1558f}, {0, 3, -0.1558f}, {0, 9, 0.2844f}, {0, 9, -0.2844f}};
+constexpr VxVector kProminenceQuad[4] = {{-8, 0, 8}, {8, 0, 8}, {-8, 0, 0}, {8, 0, 0}};
+
+uint32_t Grey(float alpha) {
+    int32_t a = static_cast<int32_t>(alpha * 255.0f);
+    if (a < 0) a = 0;
+    if (a > 255) a = 255;
+    const uint32_t c = static_cast<uint32_t>(a);
+    return 0xFF000000u | (c << 16) | (c << 8) | c;
+}
+
+void SelectBarrierTexture(uint32_t index) {
+    if (BarrierTexlist.textures == nullptr || index >= BarrierTexlist.count) return;
+    if (BarrierTexlist.textures[index].entry == nullptr) return;
+    vxSetTexlist(&BarrierTexlist);
+    vxSetTextureNum(static_cast<int32_t>(index));
+}
+
+// Fog off for a run of draws and back afterwards (both skipped while locked).
+uint8_t g_savedFog = 0;
+void FogOff() {
+    g_savedFog = vxFogSettings.enable;
+    if (vxFogSettings.lock) return;
+    vxFogSettings.enable = 0;
+    vxApplyFog();
+}
+void FogBack() {
+    if (vxFogSettings.lock) return;
+    vxFogSettings.enable = g_savedFog;
+    vxApplyFog();
+}
+void AdditiveBlend() { vxSetBlendFactors(4, 1, 1); }
+void StandardBlend() { vxSetBlendFactors(4, 5, 1); }
+
+// ---------------------------------------------------------------------------
+// Tasks
+
+Task* StartEffect(int32_t player, TaskCallback exec, const char* name) {
+    if (!ValidPlayer(player)) return nullptr;
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, exec, name);
+    if (task == nullptr) return nullptr;
+    SetPlayer(task->objectWork, player);
+    return task;
+}
+
+bool FirstChild(const Task* t) { return t->parent != nullptr && t->parent->child == t; }
+bool LastChild(const Task* t) { return t->parent != nullptr && t->next == t->parent->child; }
+
+// The matrix set-up the pieces of one barrier share: the first translates to
+// the parent, every later one starts again from that matrix.
+bool BeginPiece(const Task* task) {
+    const ObjectWork* parent = task->parent->objectWork;
+    if (FirstChild(task)) {
+        FogOff();
+        if (!vxPushMatrix()) return false;
+        vxTranslate(vxCurrentMatrix(), parent->pos.x, parent->pos.y, parent->pos.z);
+        vxPushMatrix();
+    } else {
+        vxPopMatrix();
+        vxPushMatrix();
+    }
+    return true;
+}
+void EndPiece(const Task* task) {
+    if (!LastChild(task)) return;
+    vxPopMatrix();
+    vxPopMatrix();
+    FogBack();
+}
+void TurnAndScale(const ObjectWork* o, float scale) {
+    VxMatrix* m = vxCurrentMatrix();
+    if (o->ang.y != 0) vxRotateY(m, o->ang.y);
+    if (o->ang.x != 0) vxRotateX(m, o->ang.x);
+    vxScale(m, scale, scale, scale);
+    vxBeginPolygon3D(1);
+}
+
+void NBarrierPieceExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o->action >= 30) {
+        task->exec = FreeTask;
+        return;
+    }
+    ++o->action;
+}
+
+void NBarrierPieceDisplay(Task* task) {
+    if (task->parent == nullptr || task->parent->objectWork == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    if (!BeginPiece(task)) return;
+    SelectBarrierTexture(NBarrierTexture(o->action));
+    TurnAndScale(o, task->parent->objectWork->scale.x);
+    DrawModel(BarrierPieceModel(), kWhite);
+    EndPiece(task);
+}
+
+void TBarrierSparkExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    const uint8_t age = o->action;
+    if (age <= 10) {
+        o->flags = static_cast<uint16_t>(Rand01() * 16.0f);
+        o->spare = static_cast<uint16_t>(Rand01() * 3.0f);
+        ++o->action;
+        return;
+    }
+    if (o->scale.z <= 0.0f) {
+        task->exec = FreeTask;
+        return;
+    }
+    if (o->scale.z > 0.5f) o->scale.z = 0.5f;
+    o->scale.z -= 0.025f;
+}
+
+void TBarrierSparkDisplay(Task* task) {
+    if (task->parent == nullptr || task->parent->objectWork == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    if (!BeginPiece(task)) return;
+    if (FirstChild(task)) AdditiveBlend();
+    SelectBarrierTexture(kBarrierTexThunder + 8 + o->spare % 3);
+    TurnAndScale(o, task->parent->objectWork->scale.x);
+    vxSetBlendFactors(4, 1, 1);
+    // The cap takes the colour offset alpha - 1 on white: a grey of the alpha.
+    DrawModel(SparkCapModel(), Grey(o->scale.z));
+    SelectBarrierTexture(TBarrierBoltTexture(o->flags));
+    DrawQuad(kBoltQuad, Grey(o->scale.z));
+    if (LastChild(task)) StandardBlend();
+    EndPiece(task);
+}
+
+// Both barriers: end with the bit, otherwise a piece about one frame in five.
+void BarrierStep(Task* task, uint16_t bit, TaskCallback pieceExec, TaskCallback pieceDisplay, bool spark) {
+    const int32_t p = PlayerOf(task->objectWork);
+    const PlayerWork* w = PlayerRecord(p);
+    if (PlayerObject(p) == nullptr || w == nullptr || (w->status & bit) == 0) {
+        task->exec = FreeTask;
+        return;
+    }
+    if (Rand01() <= 0.8f) return;
+    Task* piece = CreateChildTask(kTaskWorkObject, pieceExec, task);
+    if (piece == nullptr) return;
+    ObjectWork* o = piece->objectWork;
+    o->ang.x = RandomAngle();
+    o->ang.y = RandomAngle();
+    SetPlayer(o, p);
+    if (spark) o->scale.z = 1.0f;
+    piece->display3 = pieceDisplay;
+}
+
+void BarrierDisplay(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (FollowPlayerBodyPoint(o, PlayerOf(o))) o->scale.x = o->scale.y * 0.2f;
+}
+
+void MutekiRayExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o->action >= 16) {
+        task->exec = FreeTask;
+        return;
+    }
+    ++o->action;
+}
+
+void MutekiRayDisplay(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (!FollowPlayerBodyPoint(o, PlayerOf(o))) return;
+    o->scale.x = o->scale.y * 0.2f;
+    if (FirstChild(task)) FogOff();
+    if (vxPushMatrix()) {
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        SelectBarrierTexture(kBarrierTexMuteki + MutekiRayTexture(o->action));
+        TurnAndScale(o, o->scale.x);
+        DrawQuad(kRayQuad, kWhite);
+        vxPopMatrix();
+    }
+    if (LastChild(task)) FogBack();
+}
+
+void EndMuteki(Task* task) {
+    if (PlayerWork* w = PlayerRecord(PlayerOf(task->objectWork)))
+        w->status = static_cast<uint16_t>(w->status & ~kPlayerStatusInvincible);
+    task->exec = FreeTask;
+}
+
+void MutekiDisplay(Task* task) {
+    ObjectWork* o = task->objectWork;
+    const int32_t p = PlayerOf(o);
+    if (!FollowPlayerBodyPoint(o, p)) return;
+    const PlayerWork* w = PlayerRecord(p);
+    if (w == nullptr) return;
+    const VxVector& body = w->draw.nodes[kPlayerBodyNode];
+    FogOff();
+    if (vxPushMatrix()) {
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, body.x, body.y, body.z);
+        if (const ObjectWork* cam = CameraObjectWork) {
+            if (cam->ang.y != 0) vxRotateY(m, cam->ang.y);
+            if (cam->ang.x != 0) vxRotateX(m, cam->ang.x);
+        }
+        vxScale(m, o->scale.x, o->scale.x, o->scale.x);
+        SelectBarrierTexture(kBarrierTexMutekiBall);
+        vxBeginPolygon3D(1);
+        DrawModel(MutekiBallModel(), 0x80FFFFFFu);
+        vxPopMatrix();
+    }
+    FogBack();
+}
+
+void TProminenceDisplay(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    const Task* prev = task->parent != nullptr ? task->prev : nullptr;
+    const bool shared =
+        task->parent != nullptr && !FirstChild(task) && prev != nullptr && prev->exec == TProminenceExec;
+    if (!shared) {
+        AdditiveBlend();
+        FogOff();
+        if (!vxPushMatrix()) return;
+    }
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    uint32_t frame = o->flags / 2u;
+    if (frame > 7) frame = 7;
+    SelectBarrierTexture(kBarrierTexThunder + frame);
+    TurnAndScale(o, 1.0f);
+    vxSetBlendFactors(4, 1, 1);
+    DrawQuad(kProminenceQuad, Grey(o->scale.z));
+    const bool nextShares = task->parent != nullptr && !LastChild(task) && task->next->exec == TProminenceExec;
+    if (nextShares) {
+        vxPopMatrix();
+        vxPushMatrix();
+    } else {
+        StandardBlend();
+        FogBack();
+        vxPopMatrix();
+    }
+}
+
+}  // namespace
+
+VxTexlist BarrierTexlist = {g_barrierNames, kBarrierTextureCount};
+
+uint32_t NBarrierTexture(uint32_t age) {
+    const uint32_t step = (age / 2u) % 16u;
+    // barria_n08 down to n01, then n01 up to n08.
+    return kBarrierTexNormal + (step < 8 ? 7 - step : step - 8);
+}
+uint32_t TBarrierBoltTexture(uint32_t frame) { return kBarrierTexThunder + (frame / 2u) % 8u; }
+uint32_t MutekiRayTexture(uint32_t age) { return age & 7u; }
+
+bool FollowPlayerBodyPoint(ObjectWork* effect, int32_t player) {
+    const ObjectWork* po = PlayerObject(player);
+    const PlayerWork* pw = PlayerRecord(player);
+    if (effect == nullptr || po == nullptr || pw == nullptr) return false;
+    effect->scale.x = po->scale.x;
+    if (pw->characterId == 6 || pw->characterId == 7) {
+        effect->scale.y = effect->scale.x * 13.0f;
+        effect->pos = pw->draw.nodes[kPlayerHeadNode];
+    } else {
+        effect->scale.y = effect->scale.x * 6.0f;
+        effect->pos = pw->draw.nodes[kPlayerBodyNode];
+    }
+    return true;
+}
+
+void NBarrierExec(Task* task) {
+    BarrierStep(task, kPlayerStatusNBarrier, NBarrierPieceExec, NBarrierPieceDisplay, false);
+}
+void TBarrierExec(Task* task) {
+    BarrierStep(task, kPlayerStatusTBarrier, TBarrierSparkExec, TBarrierSparkDisplay, true);
+}
+
+void MutekiExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    const int32_t p = PlayerOf(o);
+    if (PlayerObject(p) == nullptr) {
+        EndMuteki(task);
+        return;
+    }
+    const uint16_t read = o->flags;
+    o->flags = static_cast<uint16_t>(read + 1);
+    if (read > kMutekiLastFrame || StageEnded == 1) {
+        EndMuteki(task);
+        return;
+    }
+    if (PlayerWork* w = PlayerRecord(p)) w->status = static_cast<uint16_t>(w->status | kPlayerStatusInvincible);
+    const int32_t rays = (o->flags & 1) + 1;
+    for (int32_t i = 0; i < rays; ++i) {
+        Task* ray = CreateChildTask(kTaskWorkObject, MutekiRayExec, task);
+        if (ray == nullptr) continue;
+        ray->objectWork->ang.x = RandomAngle();
+        ray->objectWork->ang.y = RandomAngle();
+        SetPlayer(ray->objectWork, p);
+        ray->display3 = MutekiRayDisplay;
+    }
+}
+
+void TProminenceExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o->action <= 10) {
+        o->flags = static_cast<uint16_t>(Rand01() * 16.0f);
+        ++o->action;
+        return;
+    }
+    if (o->scale.z <= 0.0f) {
+        task->exec = FreeTask;
+        return;
+    }
+    if (o->scale.z > 0.5f) o->scale.z = 0.5f;
+    o->scale.z -= 0.025f;
+}
+
+Task* StartNBarrier(int32_t player) {
+    Task* task = StartEffect(player, NBarrierExec, "NBarrier");
+    if (task == nullptr) return nullptr;
+    task->display3 = BarrierDisplay;
+    PlaySoundEffect(kBarrierSound, 0, 0, 0);
+    return task;
+}
+
+Task* StartTBarrier(int32_t player) {
+    Task* task = StartEffect(player, TBarrierExec, "TBarrier");
+    if (task == nullptr) return nullptr;
+    task->display3 = BarrierDisplay;
+    PlaySoundEffect(kBarrierSound, 0, 0, 0);
+    return task;
+}
+
+Task* StartMuteki(int32_t player) {
+    Task* task = StartEffect(player, MutekiExec, "Muteki");
+    if (task == nullptr) return nullptr;
+    task->display3 = MutekiDisplay;
+    return task;
+}
+
+Task* CreateTProminence(Task* parent, const VxVector* position, float radius) {
+    if (position == nullptr) return nullptr;
+    Task* task = parent != nullptr ? CreateChildTask(kTaskWorkObject, TProminenceExec, parent)
+                                   : CreateTaskWithWorks(kTaskWorkObject, 3, TProminenceExec, "TProminence");
+    if (task == nullptr) return nullptr;
+    ObjectWork* o = task->objectWork;
+    int32_t a = static_cast<int32_t>(Rand01() * 28672.0f);
+    if (a > 0x3800) a = -a;
+    o->ang.x = a;
+    o->ang.y = RandomAngle();
+    const float ax = static_cast<float>(o->ang.x) * (2.0f * kPi / 65536.0f);
+    const float by = static_cast<float>(o->ang.y) * (2.0f * kPi / 65536.0f);
+    o->pos = {position->x + std::sin(by) * std::cos(ax) * radius, position->y - radius * std::sin(ax),
+              position->z + std::cos(ax) * std::cos(by) * radius};
+    o->scale.z = 1.0f;
+    task->display3 = TProminenceDisplay;
+    return task;
+}
