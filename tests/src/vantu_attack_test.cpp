@@ -311,6 +311,46 @@ TEST_F(VantuAttackTest, TheComboQueuesAdvancesAndFinishes) {
     }
 }
 
+// The kick on release: after a hold of 3 or more a standing hero kicks (61,
+// forward 1.875, the ground-attack sound 12288); faster than the jog
+// threshold it dash-kicks (66); a shorter hold on open ground does nothing.
+TEST_F(VantuAttackTest, AReleasedHoldKicksOrDashKicks) {
+    struct Case {
+        int16_t hold;
+        float speed;
+        uint8_t action;
+        int16_t motion;
+    };
+    const Case cases[] = {{3, 0.0f, 61, 91}, {10, 0.0f, 61, 91}, {2, 0.0f, 0, -1},
+                          {1, 0.0f, 0, -1},  {3, 3.0f, 66, 96},  {0, 0.0f, 0, -1}};
+    Task* task = Standing(LoadVantu);
+    ASSERT_NE(task, nullptr);
+    ASSERT_LT(PlayerPhysicsTable[0].jogSpeed, 3.0f);
+    ObjectWork* o = task->objectWork;
+    PlayerWork* w = PlayerWorks[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hold " << c.hold << " speed " << c.speed);
+        std::memset(SoundChannels, 0, sizeof SoundChannels);
+        o->action = 0;
+        o->flags = uint16_t((o->flags | 0x1) & ~0x0400);
+        w->localSpeed = {c.speed, 0.0f, 0.0f};
+        w->motion.requested = 1;
+        Vantu(task)->attackHold = c.hold;
+        Machine(task, 0, 0);
+        EXPECT_EQ(o->action, c.action);
+        EXPECT_EQ(Vantu(task)->attackHold, 0);
+        if (c.action != 0) {
+            EXPECT_EQ(w->motion.requested, c.motion);
+            EXPECT_FLOAT_EQ(w->localSpeed.x, 1.875f);
+            EXPECT_NE(o->flags & 0x0400, 0);
+            EXPECT_EQ(Vantu(task)->nextCombo, 3);
+            EXPECT_TRUE(PlayedEffect(12288));
+        } else {
+            EXPECT_FALSE(PlayedEffect(12288));
+        }
+    }
+}
+
 // The finisher's end keeps the motion; the jump in a combo hops back.
 TEST_F(VantuAttackTest, TheFinisherKeepsItsMotionAndAJumpHopsBack) {
     Task* task = Standing(LoadVantu);
@@ -426,6 +466,54 @@ TEST_F(VantuAttackTest, TheSparkleUpgradeKeepsTheLightSpeedChargeUntilRelease) {
     EXPECT_EQ(o->flags & 0x0700, 0x0500);
     PlayerNearOtherCount[0] = 0;
     PlayerNearOther[0][0] = {nullptr, 0.0f};
+}
+
+// The light-speed flight: on its first two steps the velocity is the local
+// speed turned to the world; then the direction bends toward the target with
+// the weights a = (charge timer & 255) / 255 + 2 (plus twice the stick) and
+// b = 10 - a, at speed 10.
+TEST_F(VantuAttackTest, TheLightSpeedFlightBendsTowardItsTarget) {
+    Task* task = Standing(LoadVantu);
+    ASSERT_NE(task, nullptr);
+    ObjectWork* o = task->objectWork;
+    PlayerWork* w = PlayerWorks[0];
+    VantuWork* vantu = Vantu(task);
+    // A target straight along +z from the player.
+    Task* target = Target({o->pos.x, o->pos.y, o->pos.z + 50.0f});
+    ASSERT_NE(target, nullptr);
+    PlayerNearOther[0][0] = {target->objectWork, 2500.0f};
+    PlayerNearOther[0][1] = {nullptr, 0.0f};
+    PlayerNearOtherCount[0] = 1;
+    PlayerVelocity* pv = PlayerVelocityOf(task->velocityWork);
+    struct Case {
+        int16_t timer;
+        float stick;
+    };
+    for (const Case c : {Case{2, 0.0f}, Case{200, 0.0f}, Case{300, 0.5f}}) {
+        SCOPED_TRACE(c.timer);
+        AnalogInput[0] = {0, c.stick};
+        vantu->chargeTimer = c.timer;
+        pv->velocity = {4.0f, 0.0f, 0.0f};
+        ASSERT_EQ(SteerVantuLightSpeedAttack(vantu, task->velocityWork, o, w), 1);
+        float a = float(c.timer & 255) / 255.0f + 2.0f + 2.0f * c.stick;
+        float b = 10.0f - a;
+        const float n = std::sqrt(a * a + b * b);
+        EXPECT_NEAR(pv->velocity.x, 10.0f * b / n, 1e-4f);
+        EXPECT_NEAR(pv->velocity.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(pv->velocity.z, 10.0f * a / n, 1e-4f);
+    }
+    // The first two steps keep the local speed, turned to the world.
+    AnalogInput[0] = {0, 0.0f};
+    vantu->chargeTimer = 1;
+    o->ang = {0, 0x4000, 0};
+    w->localSpeed = {6.0f, 0.0f, 0.0f};
+    ASSERT_EQ(SteerVantuLightSpeedAttack(vantu, task->velocityWork, o, w), 1);
+    EXPECT_NEAR(pv->velocity.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(pv->velocity.z), 6.0f, 1e-4f);
+    // Without a target it answers 0.
+    PlayerNearOtherCount[0] = 0;
+    PlayerNearOther[0][0] = {nullptr, 0.0f};
+    EXPECT_EQ(SteerVantuLightSpeedAttack(vantu, task->velocityWork, o, w), 0);
 }
 
 // ---------------------------------------------------------------------------
