@@ -401,6 +401,10 @@ TEST_F(VantuTest, CollisionStrengthAndTheAttackSphereFollowTheAction) {
         {"finisher 63", 63, 0, 0x0, false, true},
         {"finisher 68", 68, 0, 0x0, false, true},
     };
+    // The attack actions leave at once without their button, target or
+    // ground: frozen, the machine keeps the action the case set while the
+    // exec still sets the strength.
+    FrozenPlayersMask = 0x1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         hero->objectWork->action = c.action;

@@ -7,6 +7,7 @@
 #include "src/adx.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
+#include "src/figure/vantu/vantu_attack.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/game_flow.h"
 #include "src/player_actions.h"
@@ -217,6 +218,25 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             if (left) Clear(o, kFlagAutoSteer);
             return;
         }
+        case 3:
+        case 4:
+        case 13:
+        case 59:
+        case 60:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+        case 65:
+        case 66:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 87:
+            // The attacks (vantu_attack.cpp).
+            RunVantuAttackCase(o, v, w, vantu);
+            return;
         case 5:
             if (c.R()) return;
             if (c.F() || ForwardSpeed(w) < 1.85f) {
@@ -569,6 +589,10 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
 }
 
 }  // namespace
+
+int32_t ApplyVantuLandingRule(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
+    return Landing(o, v, w, vantu) ? 1 : 0;
+}
 
 int32_t VantuSoundFor(VantuSound use, int32_t kind) {
     const int column = kind == kVantuKindHero       ? 0

@@ -1,10 +1,10 @@
 // What the hero family's exec and action machine call into. Built: the
 // rubber unit's bounce, the light-speed charge, lifting and throwing, the
 // rail grind, the rail trick, hanging, the board's spray and requests, the
-// versus goal table and position bar. Still to come: the attacks, the starts
-// of the rails and boards, the two-player specials and the water splash;
-// until they are built, every check and offer of those answers 0 (no change),
-// every update does nothing and every effect start makes nothing.
+// versus goal table and position bar; the attacks' checks, offers and starts
+// are in vantu_attack.cpp. Still to come: the starts of the rails and boards, the two-player specials and the water
+// splash; until they are built, every check and offer of those answers 0 (no change), every update does nothing and
+// every effect start makes nothing.
 #pragma once
 #include <cstdint>
 
