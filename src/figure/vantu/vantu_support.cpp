@@ -146,17 +146,13 @@ int32_t CheckVantuAttackButton(ObjectWork*, PlayerVelocityWork*, PlayerWork*, Va
 int32_t CheckVantuJetBoost(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) { return 0; }
 int32_t CheckVantuSecondJump(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) { return 0; }
 int32_t OfferVantuLightSpeedAttack(ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
-int32_t CheckVantu2PSpecialAttack(ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
 int32_t OfferVantuLightDash(ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
 Task* FindVantuPullTarget(ObjectWork*, PlayerWork*) { return nullptr; }
 int32_t RunVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) { return 0; }
 
 int32_t StartVantuLightDash(ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
 int32_t StartVantuLightSpeedAttack(ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
-int32_t StartVantu2PSpecial(int32_t, ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
-void StartVantuRailGrind(ObjectWork*, PlayerWork*, VantuWork*) {}
 void StartVantuPathHang(ObjectWork*, PlayerWork*, VantuWork*) {}
-void StartVantuRampLaunch(ObjectWork*, PlayerWork*, VantuWork*) {}
 
 void MoveVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) {}
 
