@@ -138,7 +138,6 @@ void StartVantu2PSpeedUp(PlayerWork* work, ObjectWork* object) {
     }
     // The speed-up's trail is a character effect not built yet: nothing shows.
     SpecialReady[p][0] = 0;
-    if (task == nullptr) return;
     switch (work->kind) {
         case kVantuKindHero: Voice(1521); break;
         case kVantuKindSprinter: Voice(2675); break;
