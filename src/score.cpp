@@ -187,7 +187,15 @@ void CountDestructedEnemy(int32_t points) {
     ++EnemyChainCount;
 }
 
-int32_t GetVersusHandicapLevel(int32_t) { return 0; }
+namespace {
+uint8_t HandicapLevels[2] = {};
+}  // namespace
+
+int32_t GetVersusHandicapLevel(int32_t player) { return player == 0 || player == 1 ? HandicapLevels[player] : 0; }
+
+void SetVersusHandicapLevel(int32_t player, int32_t level) {
+    if ((player == 0 || player == 1) && level >= 0 && level <= 7) HandicapLevels[player] = uint8_t(level);
+}
 
 void ScoreStep() {
     if (LiveCounters.freeze == 0) ++StageLogicFrames;

@@ -104,8 +104,10 @@ extern int32_t EnemyChainCount;
 void CountDestructedEnemy(int32_t points);
 
 // The versus handicap level 0-7 of a player. No rule for it is given: every
-// player is level 0 (players outside 0-1 too).
+// player is level 0 (players outside 0-1 too) unless a level was set for
+// players 0 and 1 (tests set it; levels outside 0-7 are ignored).
 int32_t GetVersusHandicapLevel(int32_t player);
+void SetVersusHandicapLevel(int32_t player, int32_t level);
 // Per logic step: the stage's logic-frame counter + 1 unless frozen, and the
 // specials' hold-offs counted down.
 void ScoreStep();

@@ -106,6 +106,8 @@ int32_t ApplyVantuCarryActionRequest(PlayerVelocityWork* velocity, PlayerWork* w
                                      ObjectWork* object);
 int32_t CheckVantuActionButton(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 int32_t CheckVantuJump(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
+// The landing rule of the air actions; true when the player landed.
+bool VantuLandingRule(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork* vantu);
 // The body shape's centre and the attack sphere's, from the position.
 void PlaceVantuCollision(ObjectWork* object, VantuWork* vantu);
 

@@ -9,6 +9,7 @@
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_attack.h"
 #include "src/figure/vantu/vantu_support.h"
+#include "src/figure/vantu/vantu_trick.h"
 #include "src/game_flow.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
@@ -581,6 +582,17 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 84:
         case 85:
         case 86: return;
+        case 71:
+        case 72:
+        case 73:
+        case 75:
+        case 76:
+        case 77:
+        case 78:
+        case 79:
+        case 80:
+        case 81:
+        case 82: RunVantuTrickAction(o, v, w, vantu); return;
         default:
             // The attacks, rails, boards and trick jumps.
             RunVantuAttackAction(o, v, w, vantu);
@@ -610,6 +622,10 @@ int32_t VantuSoundFor(VantuSound use, int32_t kind) {
         {12288, 12306, 12321, -1},  // jump while carrying, ground attack
     };
     return kSounds[int(use)][column];
+}
+
+bool VantuLandingRule(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
+    return Landing(o, v, w, vantu);
 }
 
 int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {

@@ -9,6 +9,7 @@
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
+#include "src/figure/vantu/vantu_trick.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_carry.h"
@@ -387,8 +388,10 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
         case 77:
             CalcPlayerRideAccel(object, work, velocity, action == 77 ? 13.8f : 7.82f);
             IntegratePlayerSpeed(object, work, velocity);
-            PlayerCollideAndMove(object, velocity, work);
-            UpdateVantuBoard(velocity, object, work);
+            if (PlayerCollideAndMove(object, velocity, work) == kPlayerMoveStopped)
+                CrashVantuBoard(object, velocity, work);
+            else UpdateVantuBoard(velocity, object, work);
+            if (action == 76) PlayVantuBoardSound(object, work);
             break;
         case 78:
         case 82:

@@ -142,13 +142,9 @@ float VantuRampSpeedBonus(float scale) {
     return 0.0f;
 }
 
-int32_t CheckVantu2PSpecialAttack(ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
 Task* FindVantuPullTarget(ObjectWork*, PlayerWork*) { return nullptr; }
 int32_t RunVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) { return 0; }
 
-int32_t StartVantu2PSpecial(int32_t, ObjectWork*, PlayerWork*, VantuWork*) { return 0; }
-void StartVantuRailGrind(ObjectWork*, PlayerWork*, VantuWork*) {}
 void StartVantuPathHang(ObjectWork*, PlayerWork*, VantuWork*) {}
-void StartVantuRampLaunch(ObjectWork*, PlayerWork*, VantuWork*) {}
 
 void StartVantuWaterSplash(int32_t) {}
