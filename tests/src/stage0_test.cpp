@@ -251,7 +251,7 @@ TEST_F(Stage0Test, NearRingsAndThePedestalShowWhereTheSetPutsThem) {
         else EXPECT_TRUE(g > r + 0x40 && b > r + 0x40) << std::hex << c;
         ++probed;
     }
-    EXPECT_EQ(probed, 4);
+    EXPECT_EQ(probed, 9);  // three rings and the pedestal near the start, and the line of five
 
     FreeCurrentMode();
     FreeAllTasks();
@@ -334,7 +334,9 @@ TEST_F(Stage0Test, HeroShowsInItsFilesColoursOnTheFloor) {
             return c.costume == 0 ? (g > r + 0x40 && b > r + 0x40) : (b > g + 0x40 && r > g + 0x30);
         };
         int px = 0, py = 0;
-        ProjectWorld(0.0f, 8.0f, 0.0f, &px, &py);
+        // Above the mapped square on the body's back, which faces the camera
+        // (the hero stands turned away from it, along -z).
+        ProjectWorld(0.0f, 13.5f, 0.0f, &px, &py);
         int hits = 0;
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) hits += isColour(Pixel(picture, px + dx, py + dy)) ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
 #include "src/figure/vantu/vantu.h"
+#include "src/figure/vantu/vantu_display.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
@@ -262,6 +263,8 @@ Task* LoadVariant(int32_t player, const VantuVariant& variant) {
     if (variant.kind != kVantuKindDouble) StartVantuWaterSplash(player);
     // 14. Callbacks.
     task->display = VantuDisplay;
+    task->preDisplay = VantuDisplayShade;
+    task->display3 = variant.kind == kVantuKindRival ? KazrelDisplayEffects : VantuDisplayEffects;
     // 15. Upgrades.
     const uint32_t first = variant.characterId == 0 ? 0x1u : 0x10000u;
     if (DemoMode != 0) {
@@ -330,32 +333,4 @@ void VantuFree(Task* task) {
     vantu->modelList = nullptr;
     ReleaseCharacterMotionList(vantu->motionList);
     vantu->motionList = nullptr;
-}
-
-// Draws the current row's model with its motion at the controller's frame,
-// at the position with the body angles.
-void VantuDisplay(Task* task) {
-    const ObjectWork* object = task->objectWork;
-    const auto* vantu = reinterpret_cast<const VantuWork*>(task->userWork);
-    if (object == nullptr || vantu == nullptr || vxCurrentMatrix() == nullptr) return;
-    const PlayerMotionControl& control = vantu->player.motion;
-    if (control.rows == nullptr || control.current < 0) return;
-    const VantuVariant* variant = VantuVariantOf(vantu->player.kind);
-    if (variant == nullptr || control.current >= variant->motionRows) return;
-    const PlayerMotionRow& row = control.rows[control.current];
-    VxObject* model = ModelAt(row.modelSlot);
-    if (model == nullptr) return;
-    const VxMotion* motion = row.motionSlot >= 0 && row.motionSlot < kCharacterMotionCount
-                                 ? CharacterMotionTable[row.motionSlot].motion
-                                 : nullptr;
-    if (vxPushMatrix() == 0) return;
-    // The character's texture list for its textured and mapped strips.
-    if (vantu->texlist != nullptr) vxSetTexlist(vantu->texlist);
-    vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
-    vxRotateZ(vxCurrentMatrix(), object->ang.z);
-    vxRotateX(vxCurrentMatrix(), object->ang.x);
-    vxRotateY(vxCurrentMatrix(), -object->ang.y);
-    if (motion != nullptr) vxDrawMotion(motion, model, control.frame);
-    else vxDrawChunkObject(model);
-    vxPopMatrix();
 }

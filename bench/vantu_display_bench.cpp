@@ -1,0 +1,80 @@
+// The hero drawn off-screen from the sample tree's files.
+//   BM_HeroDisplay   one frame of the hero's three display passes (the shade
+//                    into its 128 x 128 target, the body with the node
+//                    callback and all attachments, the effects pass), µs per
+//                    frame; arg 0 the near body at 40 from the camera, arg 1
+//                    the far one at 200.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/offscreen_scene.h"
+#include "port/render/vertex_stream.h"
+#include "port/vx_pointlight.h"
+#include "port/vx_texlist.h"
+#include "src/figure/vantu/vantu.h"
+#include "src/figure/vantu/vantu_display.h"
+#include "src/memory.h"
+#include "src/object/stage_lights.h"
+#include "src/player.h"
+#include "src/task.h"
+#include "tools/fixture/sample_characters.h"
+
+namespace {
+
+VxTexTableEntry g_textureTable[kVxTextureTableSize];
+VxTexInfo g_texturePool[kVxTextureTableSize];
+
+bool Scene() {
+    static const bool ready = [] {
+        static char dir[] = "/tmp/korvale-hero-display-bench-XXXXXX";
+        if (!StartOffscreenBenchScene(dir)) return false;
+        vxSetPerspective(10922, 4.0f / 3.0f, 1.0f, 1000.0f);
+        vxIdentityMatrix(nullptr);
+        InstallAllocatorTable();
+        std::error_code ec;
+        std::filesystem::create_directories("resource/gd_PC", ec);
+        std::string error;
+        if (!fixture::WriteSampleVantu("resource/gd_PC", &error)) return false;
+        vxInitTextureTable(g_textureTable);
+        vxInitTextureInfoPool(g_texturePool);
+        return true;
+    }();
+    return ready;
+}
+
+void BM_HeroDisplay(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device");
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    InitPlayerCommon();
+    ClearStageLightTables();
+    ResetStageLightState();
+    SetStageLightRecord(0, &kNeutralStageLight);
+    Task* task = LoadVantu(0);
+    if (task == nullptr) return state.SkipWithError("no hero");
+    auto* vantu = reinterpret_cast<VantuWork*>(task->userWork);
+    vantu->player.upgrades = 0x1D;  // shoes, wrist, flame ring, rubber unit
+    task->objectWork->ang = {0, 0x8000, 0};
+    task->objectWork->pos = {0.0f, -8.0f, state.range(0) == 0 ? -40.0f : -200.0f};
+    // One frame first: the shaders and the textures are made on first use.
+    VantuDisplayShade(task);
+    VantuDisplay(task);
+    for (auto _ : state) {
+        vxResetVertexStream();
+        ResetPointLights();
+        vxIdentityMatrix(nullptr);
+        VantuDisplayShade(task);
+        VantuDisplay(task);
+        VantuDisplayEffects(task);
+        benchmark::ClobberMemory();
+    }
+    ResetPointLights();
+    FreeAllTasks();
+    FreePlayerCommon();
+    SweepDeferredFree(1);
+}
+BENCHMARK(BM_HeroDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
