@@ -6,6 +6,7 @@
 #include "src/memory.h"
 #include "src/object/o_degring_linear.h"
 #include "src/object/o_levelupdai.h"
+#include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
 
@@ -27,6 +28,8 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"RING_CIRCLE", &RingCircle},
     {"RINGCIRC", &RingCircle},
     {"LEVELUPDAI", &LevUpDai},
+    {"MSGER", &ObjectMessenger},
+    {"MSGER_F", &ObjectMessenger},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);
