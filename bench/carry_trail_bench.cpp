@@ -68,10 +68,19 @@ BENCHMARK(BM_UpdateObjectMoveWork300)->Unit(benchmark::kMicrosecond);
 
 char folder[] = "/tmp/korvale_trail_bench_XXXXXX";
 
-// One frame: the messengers' execs, then both viewports' trail displays.
+ObjectWork viewer = {};  // keeps the placed messengers in range
+
+// One frame: the messengers' execs, then each carried round a circle of radius
+// 30 at 3 units per frame (as when following a running player), then both
+// viewports' trail displays.
 void Frame(const std::vector<Task*>& messengers) {
     ExecTaskLevel(2);
     ++GlobalFrameCounter;
+    for (size_t i = 0; i < messengers.size(); ++i) {
+        const int32_t a = static_cast<int32_t>(GlobalFrameCounter * 1043u + i * 4096u);
+        const VxVector base{float(i % 10) * 20.0f - 90.0f, float(i / 10) * 10.0f, -200.0f};
+        messengers[i]->objectWork->pos = {base.x + 30.0f * vxSin(a), base.y, base.z + 30.0f * vxCos(a)};
+    }
     for (int v = 0; v < 2; ++v) {
         CurrentViewportIndex = v;
         for (Task* t : messengers) MessengerSortedDisplay(t);
@@ -81,16 +90,16 @@ void Frame(const std::vector<Task*>& messengers) {
 }
 
 std::vector<Task*> MakeMessengers(float scaleY) {
+    PlayerObjectWorks[0] = &viewer;
     std::vector<Task*> out;
     for (int i = 0; i < 50; ++i) {
-        const VxVector at{float(i % 10) * 20.0f - 90.0f, float(i / 10) * 10.0f, -200.0f};
-        Task* t = CreateMessenger(2, nullptr, &at, 0, 0);
+        Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &ObjectMessenger, "ObjectMessenger");
         if (t == nullptr) continue;
+        t->objectWork->pos = {float(i % 10) * 20.0f - 90.0f, float(i / 10) * 10.0f, -200.0f};
         t->objectWork->scale.y = scaleY;
-        t->objectWork->action = kMsgerFlyHome;  // flying about: the trails grow
-        t->objectWork->nextAction |= kMsgerFlying;
         out.push_back(t);
     }
+    ExecTaskLevel(2);  // the loads
     return out;
 }
 
@@ -124,6 +133,7 @@ void BM_FiftyMessengersFourTrailsSplitScreen(benchmark::State& state) {
     const double referenceSeconds = std::chrono::duration<double>(Clock::now() - b).count();
     FreeAllTasks();
     SweepDeferredFree(1);
+    PlayerObjectWorks[0] = nullptr;
     FreePlayerCommon();
     ActiveViewportCount = 1;
     state.counters["us_per_frame"] = seconds * 1e6 / n;
