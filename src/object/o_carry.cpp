@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "port/vx_mesh.h"
+#include "port/vx_texlist.h"
 #include "src/c_colli.h"
+#include "src/object/comobj.h"
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/set.h"
+#include "src/vx_sortqueue.h"
 
 namespace {
 
@@ -351,4 +355,120 @@ int32_t AddSwitchPresser(const VxVector* position) {
 void RemoveSwitchPresser(const VxVector* position) {
     for (const VxVector*& e : SwitchPressers)
         if (e == position) e = nullptr;
+}
+
+// ---- Pickable objects ----------------------------------------------------------
+
+namespace {
+
+constexpr float kPickableUnloadRange = 168100.0f;
+constexpr int kPickableValueWord = 12;
+
+const CollisionShape kPickableShapes[2] = {
+    {0, kShapeCylinder, 0x70, 0, 0x788008, {0, 5, 0}, 10, 6, 0, 0, 0, 0},
+    {0, kShapeCylinder, 0, 0xD2, 0x8400, {0, 4.5f, 0}, 2.5f, 6, 0, 0, 0, 0},
+};
+const CollisionShape kPickableHoldShape = {0, kShapeSphere, 0x70, 0xD2, 0x448400, {0, 4.5f, 0}, 5, 0, 0, 0, 0, 0};
+
+// 1 when flag bit 2 asks for the range check and the object is out of range.
+int32_t PickableOutOfRange(Task* task) {
+    if ((task->objectWork->action & 0x4) == 0) return 0;
+    return CheckRangeOut(task, task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kPickableUnloadRange);
+}
+
+}  // namespace
+
+int32_t SetupPickableObject(Task* task, VxTexlist* texlist, VxMeshModel* model, int32_t value, uint32_t flags) {
+    if (task == nullptr || task->objectWork == nullptr) return 0;
+    ObjectWork* o = task->objectWork;
+    o->action = static_cast<uint8_t>(flags);
+    if (PickableOutOfRange(task) != 0) return 0;
+    if (texlist != nullptr && model != nullptr) {
+        task->display = &PickableObjectDisplay;
+        task->userWork = reinterpret_cast<TaskUserWork*>(model);
+        task->spare[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(texlist));
+    }
+    task->exec = &PickableObjectExec;
+    task->destructor = &ReleasePickableObject;
+    if (task->velocityWork != nullptr)
+        std::memcpy(task->velocityWork->data + 4 * kPickableValueWord, &value, sizeof value);
+    CollisionShape shapes[2] = {kPickableShapes[0], kPickableShapes[1]};
+    if ((flags & 0x8) != 0) shapes[1].classMask = 0x77;
+    CollisionInit(task, shapes, 2, 9);
+    if (task->velocityWork != nullptr) SetObjectContactKind(o, 10);
+    FreeObjectMoveWork(task);
+    if (ObjectMoveWork* w = AllocObjectMoveWork(&o->pos)) {
+        task->auxWork = reinterpret_cast<TaskAuxWork*>(w);
+        w->floorRestitution = (flags & 0x20) != 0 ? 0.6f : 0.3f;
+        w->flags |= kCarryMayRest;
+        if ((flags & 0x10) != 0) w->flags |= kCarryRoll;
+    }
+    if ((flags & 0x40) == 0) AddSwitchPresser(&o->pos);
+    if (Task* hold = CreateChildTask(kTaskWorkObject, &CollisionBoxExec, task)) {
+        hold->objectWork->pos = o->pos;
+        CollisionInit(hold, &kPickableHoldShape, 1, 1);
+        hold->objectWork->kind = 6;
+    }
+    return 1;
+}
+
+int32_t PickableObjectValue(const Task* task) {
+    int32_t value = 0;
+    if (task != nullptr && task->velocityWork != nullptr)
+        std::memcpy(&value, task->velocityWork->data + 4 * kPickableValueWord, sizeof value);
+    return value;
+}
+
+void PickableObjectExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (PickableOutOfRange(task) != 0) return;
+    ObjectWork* o = task->objectWork;
+    const bool held = (o->flags & kObjectFlagHeld) != 0;
+    if (held) {
+        const int32_t carrier = GetPlayerCarrying(task);
+        o->nextAction = static_cast<uint8_t>(carrier);
+        if (carrier >= 0 && PlayerObjectWorks[carrier] != nullptr)
+            o->ang.y = 0x4000 - PlayerObjectWorks[carrier]->ang.y;
+        if (task->setEntry != nullptr) task->setEntry->flags |= 0x20;
+    }
+    UpdateObjectMoveWork(task);
+    if (Task* hold = task->child; hold != nullptr && hold->objectWork != nullptr) {
+        hold->objectWork->pos = o->pos;
+        hold->objectWork->action = held ? 1 : 0;
+    }
+}
+
+void PickableObjectDisplay(Task* task) {
+    ObjectWork* o = task->objectWork;
+    auto* model = reinterpret_cast<VxMeshModel*>(task->userWork);
+    if (o == nullptr || model == nullptr || !vxPushMatrix()) return;
+    if (task->spare[0] != 0) vxSetTexlist(reinterpret_cast<VxTexlist*>(task->spare[0]));
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    if ((o->flags & kObjectFlagHeld) != 0) {
+        const int32_t carrier = GetPlayerCarrying(task);
+        if (carrier >= 0 && PlayerObjectWorks[carrier] != nullptr) {
+            vxRotateZ(m, PlayerObjectWorks[carrier]->ang.z);
+            vxRotateX(m, PlayerObjectWorks[carrier]->ang.x);
+        }
+    }
+    vxRotateY(m, o->ang.y);
+    if (const ObjectMoveWork* w = GetObjectMoveWork(task)) {
+        vxTranslate(m, model->center[0], model->center[1], model->center[2]);
+        VxMatrix turned;
+        vxMultiplyMatrix(m, &turned, &w->orientation);
+        *m = turned;
+        vxTranslate(m, -model->center[0], -model->center[1], -model->center[2]);
+    }
+    epDrawModel(model);
+    vxPopMatrix();
+}
+
+void ReleasePickableObject(Task* task) {
+    if (task == nullptr) return;
+    if (task->objectWork != nullptr && (task->objectWork->action & 0x40) == 0)
+        RemoveSwitchPresser(&task->objectWork->pos);
+    FreeObjectMoveWork(task);
+    task->userWork = nullptr;
+    task->auxWork = nullptr;
 }

@@ -14,6 +14,9 @@
 #include "src/landcoll.h"
 #include "src/task.h"
 
+struct VxTexlist;
+struct VxMeshModel;
+
 // ObjectMoveWork::flags.
 constexpr uint32_t kCarryEdgeStop = 1u << 0;
 constexpr uint32_t kCarryRoll = 1u << 1;
@@ -78,6 +81,17 @@ void UnregisterStackedObject(Task* task);
 // horizontally) gains a pending drop of 20 (scale Y) and a saved drop.
 void DropStackedObjectsAbove(const VxVector* point);
 void ResetStackedObjects();
+
+// The common pickable object. Flags: bit 2 range check, bit 3 the inner
+// cylinder collides (class mask 0x77), bit 4 rolls, bit 5 bouncy floor (0.6,
+// else 0.3), bit 6 presses no switches. The texture list goes into the task's
+// first spare word, the mesh model into its user-work slot, the value into
+// word 12 of its velocity work. Returns 0 when out of range (flag bit 2).
+int32_t SetupPickableObject(Task* task, VxTexlist* texlist, VxMeshModel* model, int32_t value, uint32_t flags);
+void PickableObjectExec(Task* task);
+void PickableObjectDisplay(Task* task);
+void ReleasePickableObject(Task* task);
+int32_t PickableObjectValue(const Task* task);
 
 // Switch pressers: 16 positions that switches treat like a standing player.
 constexpr int kSwitchPresserCapacity = 16;

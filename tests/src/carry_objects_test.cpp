@@ -229,4 +229,63 @@ TEST_F(CarryObjectsTest, CarrierIsThePlayerWhoseCarriedObjectItIs) {
     PlayerWorks[1] = nullptr;
 }
 
+TEST_F(CarryObjectsTest, PickableObjectSetUpHoldAndRelease) {
+    static SetObjectSlot slot;
+    slot = {};
+    for (const uint32_t flags : {0x30u, 0x40u}) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &EmptyFunction, "pickable");
+        ASSERT_NE(t, nullptr);
+        t->objectWork->pos = {5, 500, 7};
+        t->setEntry = &slot;
+        ASSERT_EQ(SetupPickableObject(t, nullptr, nullptr, 1234, flags), 1);
+        EXPECT_EQ(PickableObjectValue(t), 1234);
+        EXPECT_EQ(t->exec, &PickableObjectExec);
+        const ObjectMoveWork* w = GetObjectMoveWork(t);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->floorRestitution, flags == 0x30u ? 0.6f : 0.3f);
+        EXPECT_EQ(w->flags & (kCarryMayRest | kCarryRoll), flags == 0x30u ? kCarryMayRest | kCarryRoll : kCarryMayRest);
+        ASSERT_NE(t->objectWork->collision, nullptr);
+        EXPECT_EQ(t->objectWork->collision->collisionClass, 9);
+        EXPECT_EQ(t->objectWork->collision->shapeCount, 2);
+        bool pressing = false;
+        for (const VxVector* p : SwitchPressers) pressing = pressing || p == &t->objectWork->pos;
+        EXPECT_EQ(pressing, flags == 0x30u) << "bit 6: presses no switches";
+        Task* hold = t->child;
+        ASSERT_NE(hold, nullptr);
+        EXPECT_EQ(hold->objectWork->kind, 6);
+        // Held by player 0: turned against the carrier, still, its hold child off.
+        static PlayerWork carrier;
+        static ObjectWork carrierObject;
+        carrier = {};
+        carrierObject = {};
+        carrierObject.ang.y = 0x1000;
+        carrier.carriedObject = t;
+        PlayerWorks[0] = &carrier;
+        PlayerObjectWorks[0] = &carrierObject;
+        t->objectWork->flags |= kObjectFlagHeld;
+        PickableObjectExec(t);
+        EXPECT_EQ(t->objectWork->nextAction, 0);
+        EXPECT_EQ(t->objectWork->ang.y, 0x3000);
+        EXPECT_EQ(slot.flags & 0x20, 0x20);
+        EXPECT_EQ(t->objectWork->pos.y, 500.0f);
+        EXPECT_EQ(hold->objectWork->action, 1);
+        // Let go: still at rest where it was let go (the resting rule), its
+        // hold child collides again; thrown, it moves.
+        t->objectWork->flags &= static_cast<uint16_t>(~kObjectFlagHeld);
+        carrier.carriedObject = nullptr;
+        PickableObjectExec(t);
+        EXPECT_EQ(t->objectWork->pos.y, 500.0f);
+        Velocity(t) = {1.0f, 0.5f, 0.0f};
+        PickableObjectExec(t);
+        EXPECT_GT(t->objectWork->pos.x, 5.9f);
+        EXPECT_EQ(hold->objectWork->action, 0);
+        PlayerWorks[0] = nullptr;
+        PlayerObjectWorks[0] = nullptr;
+        t->setEntry = nullptr;
+        FreeTask(t);
+        for (const VxVector* p : SwitchPressers) EXPECT_EQ(p, nullptr);
+        slot = {};
+    }
+}
+
 }  // namespace
