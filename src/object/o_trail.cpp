@@ -173,6 +173,26 @@ int32_t RingQueuePop(Trail* ring) {
     return 1;
 }
 
+void GetCurrentMatrixAngles(VxAngle3* out) {
+    if (out == nullptr) return;
+    *out = {0, 0, 0};
+    VxMatrix* current = vxCurrentMatrix();
+    if (current == nullptr) return;
+    constexpr float kAnglePerRadian = 10430.378f;
+    VxVector up{0.0f, 1.0f, 0.0f};
+    vxTransformVector(&up, &up, current);
+    out->z = static_cast<int32_t>(std::atan2(-up.x, up.y) * kAnglePerRadian);
+    const float rest = 1.0f - up.z * up.z;
+    out->x = static_cast<int32_t>(std::atan2(up.z, std::sqrt(rest > 0.0f ? rest : 0.0f)) * kAnglePerRadian);
+    VxMatrix inverse;
+    vxInvertMatrixTo(current, &inverse);
+    vxRotateZ(&inverse, out->z);
+    vxRotateX(&inverse, out->x);
+    VxVector forward{0.0f, 0.0f, 1.0f};
+    vxTransformVector(&forward, &forward, &inverse);
+    out->y = static_cast<int32_t>(-std::atan2(forward.x, forward.z) * kAnglePerRadian);
+}
+
 int32_t GetViewDepth(const VxVector* point, float limit, float* depth) {
     if (point == nullptr || vxCurrentMatrix() == nullptr) return 0;
     VxVector v;

@@ -50,6 +50,10 @@ void DrawTrailRibbonTextured(const VxVector* position, const TrailStyle* style, 
 // Drops the oldest point: 1, or 0 when empty.
 int32_t RingQueuePop(Trail* ring);
 
+// The angles the current matrix turns by, as built by rotations about Z, then
+// X, then Y (65,536 per turn).
+void GetCurrentMatrixAngles(VxAngle3* out);
+
 // Points of the current view.
 // depth = -z of the point under the current matrix; 1 when depth >= -limit.
 int32_t GetViewDepth(const VxVector* point, float limit, float* depth);

@@ -119,6 +119,41 @@ TEST_F(TrailRecordTest, OddFramesOnlyFreezeAndPause) {
     FreeTrail(&odd, t);
 }
 
+TEST_F(TrailRecordTest, CurrentMatrixAnglesComeBack) {
+    struct Case {
+        int32_t z, x, y;
+    } const cases[] = {{0, 0, 0}, {0x1000, 0x800, 0x2000}, {-0x1800, 0x0C00, -0x3000}, {0x400, -0x1000, 0x6000}};
+    for (const Case& c : cases) {
+        vxIdentityMatrix(nullptr);
+        vxTranslate(vxCurrentMatrix(), 10, -20, 30);  // a translation does not turn
+        vxRotateZ(vxCurrentMatrix(), c.z);
+        vxRotateX(vxCurrentMatrix(), c.x);
+        vxRotateY(vxCurrentMatrix(), c.y);
+        VxAngle3 a;
+        GetCurrentMatrixAngles(&a);
+        EXPECT_NEAR(a.z, c.z, 3) << c.z << " " << c.x << " " << c.y;
+        EXPECT_NEAR(a.x, c.x, 3) << c.z << " " << c.x << " " << c.y;
+        EXPECT_NEAR(a.y, c.y, 3) << c.z << " " << c.x << " " << c.y;
+    }
+}
+
+TEST_F(TrailRecordTest, ViewDepthOfAPoint) {
+    vxIdentityMatrix(nullptr);
+    vxTranslate(vxCurrentMatrix(), 0, 0, -50);  // points move 50 away from the eye
+    const VxVector p{3, 4, 10};                 // view z -40: depth 40
+    float depth = 0.0f;
+    EXPECT_EQ(GetViewDepth(&p, 0.0f, &depth), 1);
+    EXPECT_FLOAT_EQ(depth, 40.0f);
+    const VxVector behind{0, 0, 80};  // depth -30
+    EXPECT_EQ(GetViewDepth(&behind, 29.0f, &depth), 0);
+    EXPECT_FLOAT_EQ(depth, -30.0f);
+    EXPECT_EQ(GetViewDepth(&behind, 30.0f, &depth), 1);
+    EXPECT_EQ(IsViewDepthInRange(&p, 0.0f, 40.0f), 1);
+    EXPECT_EQ(IsViewDepthInRange(&p, 0.0f, 39.9f), 0);
+    EXPECT_EQ(IsViewDepthInRange(&behind, 30.0f, 100.0f), 1);
+    EXPECT_EQ(IsViewDepthInRange(&behind, 29.0f, 100.0f), 0);
+}
+
 TEST(TrailCurves, PeriodicFadeValue) {
     struct Case {
         uint32_t frame;
