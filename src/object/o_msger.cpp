@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_object.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -21,6 +22,7 @@
 #include "src/sequence.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 
 const char kMessengerStagePlaceholder[] =
     "\x82\xDE\x82\xD3\x82\xD3\x82\xA3\x0A\x81\x69\x89\xF0\x90\xE0\x81\x46\x83\x65\x83\x4C\x83\x58\x83\x67\x82\xAA"
@@ -30,6 +32,7 @@ const char kMessengerCommonPlaceholder[] =
     "\xCD\x8A\x4F\x82\xC8\x82\xCC\x82\xBE\x81\x6A";
 
 int32_t MessengerTalkRequests[2] = {};
+VxChunkModel* MessengerModelOverride = nullptr;
 
 namespace {
 
@@ -509,6 +512,9 @@ void MessengerSetUp(Task* task) {
     w->shade.binding[4] = 0x3F800000u;  // v scale 1.0
     w->shade.binding[6] = 0xFFFFFFFFu;
     for (Trail*& t : w->trails) t = AllocTrail(&kTrailStyle, 8);
+    VxChunkModel* model =
+        MessengerModelOverride != nullptr ? MessengerModelOverride : FindCommonModel(CommonModel::Messenger);
+    task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(model));
     task->exec = &MessengerExec;
     task->display = &MessengerDisplay;
     task->sortedDisplay = &MessengerSortedDisplay;
@@ -655,11 +661,22 @@ void MessengerExec(Task* task) {
 }
 
 void MessengerDisplay(Task* task) {
-    // The model is not drawn yet; the drawn bit feeds the leave rule.
-    if (task->objectWork == nullptr) return;
+    MessengerWork* w = WorkOf(task);
+    ObjectWork* o = task->objectWork;
+    if (w == nullptr || o == nullptr) return;
     float depth = 0.0f;
-    if (GetViewDepth(&task->objectWork->pos, 100.0f, &depth) == 0) return;
-    task->objectWork->nextAction |= kMsgerDrawn;
+    if (GetViewDepth(&o->pos, 100.0f, &depth) == 0) return;  // more than 100 behind the camera
+    auto* model = reinterpret_cast<VxChunkModel*>(task->spare[1]);
+    if (model != nullptr && vxPushMatrix() != 0) {
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, o->pos.x, o->pos.y + 2.3f * vxSin(w->limbAngle1) + 0.1f, o->pos.z);
+        vxRotateY(m, o->ang.y);
+        vxRotateX(m, o->ang.x);
+        vxRotateZ(m, o->ang.z);
+        vxDrawChunkModel(model);
+        vxPopMatrix();
+    }
+    o->nextAction |= kMsgerDrawn;
 }
 
 void MessengerSortedDisplay(Task* task) {

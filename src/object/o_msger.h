@@ -70,6 +70,12 @@ constexpr uint8_t kMsgerDrawn = 0x4;
 // remark, 3 a remark from common 82.
 extern int32_t MessengerTalkRequests[2];
 
+// The body model every messenger draws: the data's "Messenger" common model,
+// taken at load (and kept in the task's second spare word), unless a model is
+// set here first.
+struct VxChunkModel;
+extern VxChunkModel* MessengerModelOverride;
+
 void ObjectMessenger(Task* task);
 void MessengerExec(Task* task);
 void MessengerDisplay(Task* task);

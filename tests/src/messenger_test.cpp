@@ -25,6 +25,7 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "src/text_surface.h"
+#include "tests/support/model_scene.h"
 
 namespace {
 
@@ -303,6 +304,56 @@ TEST_F(MessengerTest, CreatedTypesAndUnknownType) {
     EXPECT_EQ(flying->objectWork->action, kMsgerRising);
     EXPECT_EQ(flying->objectWork->scale.y, 1.0f);
     EXPECT_EQ(Work(flying)->extraPartSize, 1.0f);
+}
+
+class MessengerDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        InstallAllocatorTable();
+        FreeAllTasks();
+        InitPlayerCommon();
+    }
+    void TearDown() override {
+        MessengerModelOverride = nullptr;
+        FreeAllTasks();
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+        ModelScene::TearDown();
+    }
+};
+
+TEST_F(MessengerDrawTest, BodyModelDrawsAtItsPositionRaisedByItsLimb) {
+    modeltest::ColourQuad body(255, 0, 0);  // half width 0.4
+    MessengerModelOverride = &body.model;
+    const VxVector at{-1.0f, -1.5f, 0.0f};
+    Task* m = CreateMessenger(2, nullptr, &at, 0, 0);
+    ASSERT_NE(m, nullptr);
+    m->objectWork->nextAction = 0;
+    MessengerDisplay(m);
+    EXPECT_EQ(m->objectWork->nextAction & kMsgerDrawn, kMsgerDrawn);
+    auto frame = Frame();
+    int px, py;
+    Project(-1.0f, -1.4f, &px, &py);  // raised by 2.3 x sin 0 + 0.1
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF0000u, 6))
+        << std::hex << Pixel(frame, px, py);
+    Project(1.0f, -1.4f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF000000u, 4));
+    // A quarter turn of limb 1 raises it 2.3 more.
+    ClearFrame();
+    reinterpret_cast<MessengerWork*>(m->userWork)->limbAngle1 = 0x4000;
+    MessengerDisplay(m);
+    frame = Frame();
+    Project(-1.0f, 0.9f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF0000u, 6))
+        << std::hex << Pixel(frame, px, py);
+    Project(-1.0f, -1.4f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF000000u, 4));
+    // More than 100 behind the view: skipped, and not counted as drawn.
+    m->objectWork->pos = {0.0f, 0.0f, 106.0f};  // the camera is at z 5
+    m->objectWork->nextAction = 0;
+    MessengerDisplay(m);
+    EXPECT_EQ(m->objectWork->nextAction & kMsgerDrawn, 0);
 }
 
 }  // namespace
