@@ -90,6 +90,7 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::ItemBoxBase, "korvaleItemBoxBase"},
     {CommonModel::ItemBoxShell, "korvaleItemBoxShell"},
     {CommonModel::Balloon, "korvaleBalloon"},
+    {CommonModel::Messenger, "korvaleMessenger"},
 };
 
 struct CommonObjectDataEntry {

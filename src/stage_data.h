@@ -121,6 +121,7 @@ enum class CommonModel {
     ItemBoxBase,   // the item box's solid base
     ItemBoxShell,  // its translucent shell, drawn in the sorted pass
     Balloon,       // the item balloon
+    Messenger,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module

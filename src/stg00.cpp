@@ -4,6 +4,7 @@
 #include "src/file_ctl.h"
 #include "src/land.h"
 #include "src/object/common_textures.h"
+#include "src/object/o_trail.h"
 #include "src/object/object_list.h"
 #include "src/objects.h"
 #include "src/particlecore.h"
@@ -49,15 +50,17 @@ void Stg00Init() {
     for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     LoadStageLights("stg00_light.bin");
     LoadStageSoundBank("b04_test.mlt", StageSoundEffectTable(0));
-    // Stage hooks: slot 0 opens message windows; the trail slots 1-3 stay empty
-    // until the trail effect exists; 4-13 are cleared.
+    // Stage hooks: slot 0 opens message windows, slots 1-3 the trail calls;
+    // 4-13 are cleared.
     for (StageHook& hook : StageHooks) hook = nullptr;
     StageHooks[0] = MessageWindowHook();
+    InstallTrailHooks();
     FillCommonObjectHooks();
 }
 
 void Stg00Free() {
     if (StageHooks[0] == MessageWindowHook()) StageHooks[0] = nullptr;
+    ReleaseTrailHooks();
     ReleaseCommonObjectHooks();
     FreeParticleCoreTask();
     ReleaseCommonEffectTextures();

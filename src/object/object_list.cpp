@@ -10,6 +10,7 @@
 #include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/o_peddai.h"
+#include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
 
@@ -48,6 +49,8 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"ITEMBOXBALLOON", &ItemBoxBalloon},
     {"BALLOON", &ItemBoxBalloon},
     {"ITEMBOXBAL GEN", &ItemBoxBalloonGenerator},
+    {"MSGER", &ObjectMessenger},
+    {"MSGER_F", &ObjectMessenger},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

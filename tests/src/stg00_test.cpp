@@ -8,6 +8,7 @@
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/object/o_trail.h"
 #include "src/objects.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/object_list.h"
@@ -59,6 +60,9 @@ TEST_F(Stg00Test, InitRunsSixHundredFramesAndFreeLeavesNoGameBlock) {
     // Slots 1-3 (the trail hooks) belong to the objects; slots 4-13 are cleared,
     // also the one set before the init.
     for (int i = 4; i < kStageHookCount; ++i) EXPECT_EQ(StageHooks[i], nullptr) << i;
+    EXPECT_EQ(StageHooks[1], reinterpret_cast<StageHook>(&AllocTrail));
+    EXPECT_EQ(StageHooks[2], reinterpret_cast<StageHook>(&DrawTrail));
+    EXPECT_EQ(StageHooks[3], reinterpret_cast<StageHook>(&FreeTrail));
 
     for (int frame = 0; frame < 600; ++frame) {
         ExecAllTaskLevels();
@@ -71,6 +75,7 @@ TEST_F(Stg00Test, InitRunsSixHundredFramesAndFreeLeavesNoGameBlock) {
     EXPECT_EQ(ParticleCoreTaskPtr, nullptr);
     EXPECT_EQ(LandManagerTask, nullptr);
     EXPECT_EQ(StageHooks[0], nullptr);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(StageHooks[i], nullptr) << i;
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(GameBlocksHeld(), held);

@@ -1,0 +1,99 @@
+// The messenger: a small flying creature that hovers at a point of the stage,
+// greets a player on contact and reads out a stage message, can be carried and
+// thrown, chats while carried, reacts when it is hit, and flies away when it is
+// left far behind. Object-list names "MSGER" and "MSGER_F"; stage scripts make
+// messengers and message-only tasks through `CreateMessenger`.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/task.h"
+
+struct Trail;
+
+// The 32 x 32 top-down target the messenger's shade is drawn into. The render
+// texture is not made yet: size and binding words are kept, the texture stays null.
+struct MessengerShadeTarget {
+    VxMatrix projection;
+    uint32_t binding[7];  // texture, u offset 0, v offset 0, u scale 1, v scale 1, 0, -1
+    uint32_t size;
+    void* texture;
+};
+
+struct MessengerWork {
+    VxVector steerTarget;
+    float flightSpeed;
+    VxVector anchor;
+    int32_t propellerAngle;
+    int32_t spinAngle;
+    int32_t limbAngle1, limbAngle2;
+    int32_t headSway;
+    float extraPartSize;
+    int32_t timer;
+    int32_t talkTimer;
+    Task* window;
+    VxVector home;
+    int32_t spare;  // -1
+    int32_t followPlayer;
+    int32_t carrier;
+    float shake, shakeTarget;
+    int32_t chatterCount;
+    int32_t awayCounter;
+    float wobble;
+    int32_t quietFrames;
+    int32_t carriedFrames;
+    Trail* trails[4];  // 0 and 2 for viewport 0, 1 and 3 for viewport 1
+    MessengerShadeTarget shade;
+    uint32_t shadeLight[2];
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(MessengerWork) == 224, "the messenger's record is 224 bytes");
+#endif
+
+// Messenger states (ObjectWork action byte).
+enum MessengerState : uint8_t {
+    kMsgerHover = 0,
+    kMsgerFlyHome = 1,
+    kMsgerStruck = 2,
+    kMsgerCompanionHit = 3,
+    kMsgerKnockedOver = 4,
+    kMsgerGreeting = 5,
+    kMsgerRising = 6,
+    kMsgerTalking = 7,
+};
+// Mode bits (ObjectWork next-action byte).
+constexpr uint8_t kMsgerFollow = 0x1;
+constexpr uint8_t kMsgerFlying = 0x2;
+constexpr uint8_t kMsgerDrawn = 0x4;
+
+// Talk requests of players 0 and 1: 1 a remark from common 78, 2 the stage's
+// remark, 3 a remark from common 82.
+extern int32_t MessengerTalkRequests[2];
+
+// The body model every messenger draws: the data's "Messenger" common model,
+// taken at load (and kept in the task's second spare word), unless a model is
+// set here first.
+struct VxChunkModel;
+extern VxChunkModel* MessengerModelOverride;
+
+void ObjectMessenger(Task* task);
+void MessengerExec(Task* task);
+void MessengerDisplay(Task* task);
+void MessengerSortedDisplay(Task* task);
+void MessengerPreDisplay(Task* task);
+void MessengerDestructor(Task* task);
+// Types 0 and 1: a message-only task; 2: a messenger that rises and reads the
+// message at once; other types: null.
+Task* CreateMessenger(int32_t type, Task* parent, const VxVector* position, int32_t player, int32_t messageIndex);
+void MsgerDmyTaskExec(Task* task);
+
+// Opens common message base + (trunc(random x 100) mod 4) in the slot (type 5,
+// 120 frames); nothing while another window is open and the slot holds none.
+void ShowRandomCommonMessage(Task** slot, int32_t base);
+void ShowCommonMessage(int32_t index, Task** slot);
+// The common message of the stage's remark (talk request 2), or -1.
+int32_t MessengerStageRemark(int32_t stage);
+
+// The placeholders shown for an index outside a table or an empty entry.
+extern const char kMessengerStagePlaceholder[];
+extern const char kMessengerCommonPlaceholder[];

@@ -1,0 +1,359 @@
+// The messenger: greeting and its stage message, the one-window rule, the
+// carrier's talk requests and the leave rule, on a test player and the
+// collision pass.
+#include "src/object/o_msger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "src/c_colli.h"
+#include "port/shell_state.h"
+#include "src/game_flow.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/message_window.h"
+#include "src/object/o_carry.h"
+#include "src/object/stage_messages.h"
+#include "src/particlecore.h"
+#include "src/player.h"
+#include "src/playerload.h"
+#include "src/sequence.h"
+#include "src/sound.h"
+#include "src/task.h"
+#include "src/text_surface.h"
+#include "tests/support/model_scene.h"
+
+namespace {
+
+bool Alive(Task* task) {
+    for (Task* head : TaskLevelHeads) {
+        if (head == nullptr) continue;
+        Task* t = head;
+        do {
+            if (t == task && t->exec != FreeTask) return true;
+            t = t->next;
+        } while (t != nullptr && t != head);
+    }
+    return false;
+}
+
+class MessengerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        CurrentStage = 1;
+        TwoPlayerMode = 0;
+        StageEnded = 0;
+        ResultPoseActive = 0;
+        ParticleFreeze = 0;
+        GlobalFrameCounter = 1;
+        CollisionResetAll();
+        crt::srand(7);
+        InitSound();
+        SoundPauseFlag = 0;
+        StartMessageSystem();
+        MessengerTalkRequests[0] = MessengerTalkRequests[1] = 0;
+        // Stage entries: 0 "hi", 1 empty. Common entries: only 78-81 hold text.
+        stage_ = {"hi", ""};
+        common_.assign(120, "");
+        for (int i = 78; i <= 81; ++i) common_[i] = "remark";
+        savedStage_ = StageMessageTable;
+        savedStageCount_ = StageMessageCount;
+        savedCommon_ = CommonMessageTable;
+        savedCommonCount_ = CommonMessageCount;
+        StageMessageTable = stage_.data();
+        StageMessageCount = static_cast<int32_t>(stage_.size());
+        CommonMessageTable = common_.data();
+        CommonMessageCount = static_cast<int32_t>(common_.size());
+        ASSERT_NE(LoadTestCharacter(0, 0, "TestPlayer"), nullptr);
+        player_ = PlayerTasks[0];
+        PlayerObjectWorks[0]->pos = {0, 0, 0};
+    }
+    void TearDown() override {
+        StopMessageSystem();
+        FreeAllTasks();
+        for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+        StageMessageTable = savedStage_;
+        StageMessageCount = savedStageCount_;
+        CommonMessageTable = savedCommon_;
+        CommonMessageCount = savedCommonCount_;
+        ExitSound();
+        CurrentStage = 0;
+        GlobalFrameCounter = 0;
+    }
+    Task* Placed(VxVector at, float index) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &ObjectMessenger, "ObjectMessenger");
+        t->objectWork->pos = at;
+        t->objectWork->scale = {index, 0.0f, 0.0f};
+        return t;
+    }
+    // One logic step: the objects' execs, then the collision pass (with the
+    // player registered while it touches), the windows and the frame counter.
+    void Step(bool touch) {
+        ExecTaskLevel(2);
+        if (touch) CollisionRegister(player_);
+        CollisionPass();
+        ExecTaskLevel(0);
+        ++GlobalFrameCounter;
+    }
+    MessengerWork* Work(Task* t) { return reinterpret_cast<MessengerWork*>(t->userWork); }
+    // The measured width of a text as a window shows it.
+    uint16_t WidthOf(int32_t type, const char* text) {
+        Task* w = nullptr;
+        OpenMessageWindowEx(type, text, 10, TextLanguage, &w, 0);
+        const MessageWindow* m = w != nullptr ? MessageWindowOf(w) : nullptr;
+        const uint16_t width = m != nullptr && m->surface != nullptr ? m->surface->textWidth : 0;
+        if (w != nullptr) CloseMessageWindow(w);
+        return width;
+    }
+    void Carry(Task* t, bool on) {
+        if (on) t->objectWork->flags |= kObjectFlagHeld;
+        else t->objectWork->flags &= static_cast<uint16_t>(~kObjectFlagHeld);
+        PlayerWorks[0]->carriedObject = on ? t : nullptr;
+    }
+
+    std::vector<const char*> stage_, common_;
+    MessageTable savedStage_ = nullptr, savedCommon_ = nullptr;
+    int32_t savedStageCount_ = -1, savedCommonCount_ = -1;
+    Task* player_ = nullptr;
+};
+
+TEST_F(MessengerTest, RecordIs224BytesAndTheLoadSetsItUp) {
+    Task* m = Placed({0, 0, 300}, 0.0f);
+    Step(false);
+    MessengerWork* w = Work(m);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->spare, -1);
+    EXPECT_EQ(w->home.z, 300.0f);
+    EXPECT_EQ(w->shade.size, 32u);
+    for (Trail* t : w->trails) EXPECT_NE(t, nullptr);
+    ASSERT_NE(GetObjectMoveWork(m), nullptr);
+    EXPECT_EQ(GetObjectMoveWork(m)->flags & 0x10u, 0x10u);
+    EXPECT_EQ(m->exec, &MessengerExec);
+}
+
+TEST_F(MessengerTest, TouchGreetsRisesAndOpensTheStageMessageFor600Frames) {
+    struct Case {
+        float index;
+        const char* text;  // what the window must show
+    } const cases[] = {
+        {0.0f, "hi"}, {-0.7f, "hi"}, {1.0f, kMessengerStagePlaceholder}, {9.0f, kMessengerStagePlaceholder}};
+    const uint16_t hiWidth = WidthOf(1, "hi"), placeholderWidth = WidthOf(1, kMessengerStagePlaceholder);
+    ASSERT_NE(hiWidth, placeholderWidth);
+    for (const Case& c : cases) {
+        Task* m = Placed({0, 0, 0}, c.index);
+        Step(false);  // load
+        ResetSoundCallRecord();
+        Step(true);  // the touch is recorded
+        Step(true);  // and read: greeting
+        EXPECT_EQ(m->objectWork->action, kMsgerGreeting) << c.index;
+        EXPECT_EQ(SoundCallCount("PlaySoundEffectAt"), 1) << "0x800B";
+        const float y0 = m->objectWork->pos.y;
+        int frames = 0;
+        while (m->objectWork->action != kMsgerTalking && frames < 1200) {
+            Step(false);
+            ++frames;
+        }
+        ASSERT_EQ(m->objectWork->action, kMsgerTalking) << c.index;
+        EXPECT_GT(m->objectWork->pos.y, y0 + 1.9f) << "rose first";
+        Task* window = Work(m)->window;
+        ASSERT_NE(window, nullptr);
+        const MessageWindow* mw = MessageWindowOf(window);
+        ASSERT_NE(mw, nullptr);
+        EXPECT_EQ(mw->type, 1);
+        EXPECT_GE(mw->frames, 598);
+        EXPECT_LE(mw->frames, 600);
+        ASSERT_NE(mw->surface, nullptr);
+        EXPECT_EQ(mw->surface->textWidth, c.text == kMessengerStagePlaceholder ? placeholderWidth : hiWidth);
+        FreeTask(m);
+        Step(false);
+    }
+}
+
+TEST_F(MessengerTest, WithAnotherWindowOpenATouchStartsNothing) {
+    Task* m = Placed({0, 0, 0}, 0.0f);
+    Step(false);
+    Task* other = nullptr;
+    OpenMessageWindowEx(5, "busy", 0, TextLanguage, &other, 0);
+    ResetSoundCallRecord();
+    for (int i = 0; i < 20; ++i) Step(true);
+    EXPECT_EQ(m->objectWork->action, kMsgerHover);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffectAt"), 0);
+    EXPECT_EQ(CurrentMessageWindow, other);
+    CloseMessageWindow(other);
+    PlayerObjectWorks[0]->pos = m->objectWork->pos;  // the touches pushed them apart
+    for (int i = 0; i < 4 && m->objectWork->action == kMsgerHover; ++i) Step(true);
+    EXPECT_EQ(m->objectWork->action, kMsgerGreeting) << "once the window is gone";
+    EXPECT_EQ(SoundCallCount("PlaySoundEffectAt"), 1);
+}
+
+TEST_F(MessengerTest, CarriedItAnswersTalkRequest1FromCommon78To81) {
+    Task* m = Placed({0, 0, 200}, 0.0f);
+    Step(false);
+    Carry(m, true);
+    Step(false);  // first carried frame: a remark from 8 (empty here: the placeholder)
+    ASSERT_NE(Work(m)->window, nullptr);
+    EXPECT_EQ(MessageWindowOf(Work(m)->window)->type, 1);
+    for (int round = 0; round < 8; ++round) {
+        MessengerTalkRequests[0] = 1;
+        Step(false);
+        EXPECT_EQ(MessengerTalkRequests[0], 0);
+        ASSERT_NE(Work(m)->window, nullptr);
+        const MessageWindow* mw = MessageWindowOf(Work(m)->window);
+        EXPECT_EQ(mw->type, 5) << "an entry of 78-81 holds text";
+        EXPECT_GE(mw->frames, 119) << "120 frames, one of them run";
+        EXPECT_LE(mw->frames, 120);
+    }
+}
+
+TEST_F(MessengerTest, Request2WithoutAStageRowClearsSilently) {
+    CurrentStage = 1;  // no remark row
+    EXPECT_EQ(MessengerStageRemark(1), -1);
+    EXPECT_EQ(MessengerStageRemark(3), 93);
+    EXPECT_EQ(MessengerStageRemark(36), 109);
+    EXPECT_EQ(MessengerStageRemark(95), 7);
+    Task* m = Placed({0, 0, 200}, 0.0f);
+    Step(false);
+    Carry(m, true);
+    Step(false);
+    if (Work(m)->window != nullptr) CloseMessageWindow(Work(m)->window);
+    ASSERT_EQ(CurrentMessageWindow, nullptr);
+    MessengerTalkRequests[0] = 2;
+    Step(false);
+    EXPECT_EQ(MessengerTalkRequests[0], 0);
+    EXPECT_EQ(CurrentMessageWindow, nullptr);
+    // A player who carries none keeps the request.
+    Carry(m, false);
+    MessengerTalkRequests[0] = 2;
+    Step(false);
+    EXPECT_EQ(MessengerTalkRequests[0], 2);
+}
+
+TEST_F(MessengerTest, LeftFarFromHomeOutOfViewItClimbsAfter1000AndVanishesAfter2000) {
+    Task* m = Placed({0, 0, 0}, 0.0f);
+    Step(false);
+    // Carried 700 away and put down there; the player stays near it (so it is
+    // not unloaded) but nothing draws it.
+    m->objectWork->pos = {700, 0, 0};
+    PlayerObjectWorks[0]->pos = {700, 0, 60};
+    Carry(m, true);
+    Step(false);
+    Carry(m, false);
+    float previous = m->objectWork->pos.y;
+    int firstClimb = -1;
+    for (int frame = 1; frame <= 2100 && Alive(m); ++frame) {
+        Step(false);
+        if (!Alive(m)) {
+            EXPECT_EQ(frame, 2001) << "vanishes after 2000 frames";
+            break;
+        }
+        const float dy = m->objectWork->pos.y - previous;
+        previous = m->objectWork->pos.y;
+        if (firstClimb < 0 && dy > 4.0f) firstClimb = frame;
+        PlayerObjectWorks[0]->pos = {m->objectWork->pos.x, m->objectWork->pos.y, m->objectWork->pos.z + 60};
+    }
+    EXPECT_EQ(firstClimb, 1001) << "climbs after 1000 frames";
+    EXPECT_FALSE(Alive(m));
+}
+
+TEST_F(MessengerTest, DrawnFarFromHomeTakes1500Frames) {
+    Task* m = Placed({0, 0, 0}, 0.0f);
+    Step(false);
+    m->objectWork->pos = {500, 0, 0};
+    PlayerObjectWorks[0]->pos = {500, 0, 60};
+    Carry(m, true);
+    Step(false);
+    Carry(m, false);
+    float previous = m->objectWork->pos.y;
+    int firstClimb = -1;
+    for (int frame = 1; frame <= 1600; ++frame) {
+        m->objectWork->nextAction |= kMsgerDrawn;  // what the display does each frame
+        Step(false);
+        const float dy = m->objectWork->pos.y - previous;
+        previous = m->objectWork->pos.y;
+        if (firstClimb < 0 && dy > 4.0f) firstClimb = frame;
+        PlayerObjectWorks[0]->pos = {m->objectWork->pos.x, m->objectWork->pos.y, m->objectWork->pos.z + 60};
+    }
+    EXPECT_EQ(firstClimb, 1501);
+}
+
+TEST_F(MessengerTest, CreatedTypesAndUnknownType) {
+    EXPECT_EQ(CreateMessenger(3, nullptr, nullptr, 0, 0), nullptr);
+    Task* only = CreateMessenger(0, nullptr, nullptr, 0, 0);
+    ASSERT_NE(only, nullptr);
+    EXPECT_STREQ(only->name, "MsgerDmyTaskExec");
+    ASSERT_NE(CurrentMessageWindow, nullptr);
+    EXPECT_EQ(MessageWindowOf(CurrentMessageWindow)->type, 5);
+    EXPECT_EQ(MessageWindowOf(CurrentMessageWindow)->frames, 600);
+    CloseMessageWindow(CurrentMessageWindow);
+    Step(false);
+    Step(false);
+    EXPECT_FALSE(Alive(only)) << "frees itself once its window closed";
+    const VxVector at{0, 0, 100};
+    Task* flying = CreateMessenger(2, nullptr, &at, 0, 0);
+    ASSERT_NE(flying, nullptr);
+    EXPECT_EQ(flying->objectWork->action, kMsgerRising);
+    EXPECT_EQ(flying->objectWork->scale.y, 1.0f);
+    EXPECT_EQ(Work(flying)->extraPartSize, 1.0f);
+}
+
+class MessengerDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        InstallAllocatorTable();
+        FreeAllTasks();
+        InitPlayerCommon();
+    }
+    void TearDown() override {
+        MessengerModelOverride = nullptr;
+        FreeAllTasks();
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+        ModelScene::TearDown();
+    }
+};
+
+TEST_F(MessengerDrawTest, BodyModelDrawsAtItsPositionRaisedByItsLimb) {
+    modeltest::ColourQuad body(255, 0, 0);  // half width 0.4
+    MessengerModelOverride = &body.model;
+    const VxVector at{-1.0f, -1.5f, 0.0f};
+    Task* m = CreateMessenger(2, nullptr, &at, 0, 0);
+    ASSERT_NE(m, nullptr);
+    m->objectWork->nextAction = 0;
+    MessengerDisplay(m);
+    EXPECT_EQ(m->objectWork->nextAction & kMsgerDrawn, kMsgerDrawn);
+    auto frame = Frame();
+    int px, py;
+    Project(-1.0f, -1.4f, &px, &py);  // raised by 2.3 x sin 0 + 0.1
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF0000u, 6))
+        << std::hex << Pixel(frame, px, py);
+    Project(1.0f, -1.4f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF000000u, 4));
+    // A quarter turn of limb 1 raises it 2.3 more.
+    ClearFrame();
+    reinterpret_cast<MessengerWork*>(m->userWork)->limbAngle1 = 0x4000;
+    MessengerDisplay(m);
+    frame = Frame();
+    Project(-1.0f, 0.9f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF0000u, 6))
+        << std::hex << Pixel(frame, px, py);
+    Project(-1.0f, -1.4f, &px, &py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF000000u, 4));
+    // More than 100 behind the view: skipped, and not counted as drawn.
+    m->objectWork->pos = {0.0f, 0.0f, 106.0f};  // the camera is at z 5
+    m->objectWork->nextAction = 0;
+    MessengerDisplay(m);
+    EXPECT_EQ(m->objectWork->nextAction & kMsgerDrawn, 0);
+}
+
+}  // namespace
