@@ -46,6 +46,15 @@ bool Missed(int32_t p) {
     return w != nullptr && (w->status & kPlayerStatusMissed) != 0;
 }
 
+// A box broken by a player who has not missed shows its content on the panel,
+// gives it and bounces the player off.
+void GiveBoxContents(Task* task, int32_t row, int32_t p) {
+    if (Missed(p)) return;
+    ShowItemPanel(p, ItemBoxContents[row].kind);
+    ItemBoxContents[row].handler(task, p);
+    BouncePlayerAfterHit(p);
+}
+
 // The placement slot a box marks: its own, or its parent's when the box is a
 // child of another object (next-action byte not 0).
 SetObjectSlot* BoxSlot(Task* task) {
@@ -226,11 +235,7 @@ void ItemBoxStep(Task* task) {
             const int32_t p = BreakingPlayer(task);
             if (p >= 0) {
                 const int32_t row = ItemBoxRowOfTask(task);
-                if (!Missed(p)) {
-                    ShowItemPanel(p, ItemBoxContents[row].kind);
-                    ItemBoxContents[row].handler(task, p);
-                    BouncePlayerAfterHit(p);
-                }
+                GiveBoxContents(task, row, p);
                 o->action = kItemBoxBreak;
                 const VxVector at{o->pos.x, o->pos.y + 7.5f, o->pos.z};
                 const VxVector up{0.0f, 0.1f, 0.0f};
@@ -464,11 +469,7 @@ void ItemBoxAirStep(Task* task) {
             const int32_t p = BreakingPlayer(task);
             if (p >= 0) {
                 const int32_t row = ItemBoxRowOfTask(task);
-                if (!Missed(p)) {
-                    ShowItemPanel(p, ItemBoxContents[row].kind);
-                    ItemBoxContents[row].handler(task, p);
-                    BouncePlayerAfterHit(p);
-                }
+                GiveBoxContents(task, row, p);
                 o->action = kItemBoxBreak;
                 const VxVector up{0.0f, 0.1f, 0.0f};
                 SpawnBreakPowder(&o->pos, &up, 6.0f);
