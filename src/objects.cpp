@@ -6,6 +6,7 @@
 #include "port/vx_object.h"
 #include "src/game_flow.h"
 #include "src/object/ef_particles.h"
+#include "src/object/ef_water.h"
 #include "src/object/o_ring.h"
 
 StageHook StageHooks[kStageHookCount] = {};
@@ -13,13 +14,18 @@ CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
     reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    reinterpret_cast<CommonObjectHook>(&StartWaterRipple),
+    nullptr,
+    reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect),
 };
 
 Task* ExtraDisplayTask = nullptr;
 int32_t ExtraDisplayResets = 0;
-
-int32_t StageFogFileActive = 0;
-Task* FogTask = nullptr;
 
 VxObject SearchBoxObjectTree = {0, nullptr, {0.0f, 0.0f, 0.0f}, {{0, 0, 0}}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
 
@@ -51,25 +57,4 @@ void PomuKeyTask(Task*) {}
 void TakePomuKey(Task* task) {
     GardenKeyCollected = 1;
     if (task != nullptr) KillTaskNextStep(task);
-}
-
-static void FogDestructor(Task* task) {
-    if (FogTask == task) FogTask = nullptr;
-}
-
-void FogExec(Task*) {}
-
-Task* StartFogTask(const char* fileName, void*) {
-    if (FogTask != nullptr) return FogTask;
-    Task* task = CreateTask(0, &FogExec, "FogExec");
-    if (task == nullptr) return nullptr;
-    task->destructor = &FogDestructor;
-    FogTask = task;
-    StageFogFileActive = fileName != nullptr ? 1 : 0;
-    return task;
-}
-
-void ResetFog() {
-    if (FogTask != nullptr) FreeTask(FogTask);
-    StageFogFileActive = 0;
 }

@@ -83,6 +83,7 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::PedestalBase, "korvalePedestalBase"},
     {CommonModel::PedestalCover, "korvalePedestalCover"},
     {CommonModel::PedestalColumn, "korvalePedestalColumn"},
+    {CommonModel::GoalRing, "korvaleGoalRing"},
 };
 
 struct CommonObjectDataEntry {

@@ -114,6 +114,7 @@ enum class CommonModel {
     PedestalBase,
     PedestalCover,
     PedestalColumn,
+    GoalRing,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module

@@ -5,6 +5,7 @@
 
 #include "src/memory.h"
 #include "src/object/o_degring_linear.h"
+#include "src/object/o_goal.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
@@ -27,6 +28,7 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"RING_CIRCLE", &RingCircle},
     {"RINGCIRC", &RingCircle},
     {"LEVELUPDAI", &LevUpDai},
+    {"GOALRING", &GoalRing},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);
