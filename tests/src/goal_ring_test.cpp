@@ -185,6 +185,33 @@ TEST_F(GoalRingTest, AngleXFourIsAnExtraLifeBoxInMissionOneAndTheSmallMissionGoa
     EXPECT_EQ(PlayInterruptCode, 0);
 }
 
+TEST_F(GoalRingTest, WithATreasureHunterInMissionOneTheGoalWaitsAndStaysStill) {
+    MissionNumber = 1;
+    PlayerWorks[0]->characterId = 4;
+    PlayerObjectWorks[0]->spare = 119;
+    Task* goal = PlacedGoal({0, 5, 0}, 0);
+    for (int f = 0; f < 5; ++f) Step(true);
+    EXPECT_EQ(goal->exec, FindObjectLoadFunction("GOALRING"));  // still waiting
+    EXPECT_EQ(goal->objectWork->collision, nullptr);
+    PlayerObjectWorks[0]->spare = 120;
+    Step(true);
+    ASSERT_EQ(goal->exec, &GoalRingExec);
+    EXPECT_EQ(GoalType(goal->objectWork), 2);
+    for (int f = 0; f < 3; ++f) Step(true);
+    EXPECT_EQ(PlayInterruptCode, 7);
+    // A still ring neither rises nor goes.
+    for (int f = 0; f < 80; ++f) Step(true);
+    EXPECT_EQ(goal->objectWork->pos.y, 5.0f);
+    EXPECT_EQ(goal->exec, &GoalRingExec);
+    // In another mission a hunter's type-0 goal never sets up.
+    FreeTask(goal);
+    MissionNumber = 0;
+    Task* none = PlacedGoal({0, 5, 0}, 0);
+    for (int f = 0; f < 3; ++f) Step(true);
+    EXPECT_EQ(none->exec, FindObjectLoadFunction("GOALRING"));
+    EXPECT_EQ(StageEnded, 0);
+}
+
 // Pixels: the ring model (a flat quad of half width 0.4 here) shrinks sideways
 // by 1 - frames / 60 after the touch: 0.4, 0.3, 0.2 and 0 at 0, 15, 30 and 60 frames.
 class GoalRingDrawTest : public modeltest::ModelScene {

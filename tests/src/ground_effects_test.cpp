@@ -3,6 +3,7 @@
 // smoke generators.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/crt.h"
@@ -230,6 +231,42 @@ TEST_F(GroundEffectsTest, AGeneratorPuffsTwiceEightToThirtyOneFramesApartAtTheBo
     ASSERT_NE(smoke->particles, nullptr);
     EXPECT_EQ(smoke->particles->position.x, 4.0f);
     EXPECT_EQ(smoke->particles->position.y, 40.0f);
+}
+
+TEST_F(GroundEffectsTest, DustRisesFromDryGroundAndADustyMotionPuffsEveryEighthFrame) {
+    Task* task = StartSmoke(0);
+    ASSERT_NE(task, nullptr);
+    ParticleEmitter* dust = CommonEmitter(kEmitBrownDust);
+    // Soft ground under water: no dust.
+    OnMud();
+    Air();
+    for (int i = 0; i < 20; ++i) SmokeExec(task);
+    Ground();
+    SmokeExec(task);
+    EXPECT_EQ(Count(dust), 0);
+    // Dry soft ground: the landing ring of seven.
+    work_.probes[0].aboveAttributes = 0;
+    Air();
+    for (int i = 0; i < 20; ++i) SmokeExec(task);
+    Ground();
+    SmokeExec(task);
+    ASSERT_EQ(Count(dust), 7);
+    // Action 56 anywhere: four puffs whenever the frame count is a multiple of 8.
+    ClearAllParticles();
+    work_.probes[0].floorAttributes = 0;
+    object_.action = 56;
+    for (int i = 0; i < 24; ++i) SmokeExec(task);  // counts 1..24 after the landing: 8, 16, 24
+    EXPECT_EQ(Count(dust), 3 * 4);
+    // Each puff starts at the feet with the body radius as the ring's radius.
+    for (ParticleNode* p = dust->particles; p; p = p->next) {
+        const float dx = p->position.x - 10.0f, dz = p->position.z + 4.0f;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 3.0f, 1e-4f);
+        EXPECT_EQ(p->size, 4.0f);
+    }
+    // Without a PlayerWork the dust task ends.
+    PlayerWorks[0] = nullptr;
+    SmokeExec(task);
+    EXPECT_EQ(GroundEffectTasks[kGroundSmoke][0], nullptr);
 }
 
 }  // namespace
