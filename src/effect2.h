@@ -1,9 +1,5 @@
-// The smoke task of stages 39 and 51. The twinkle particle is a common
-// particle effect (src/object/ef_particles.h).
+// Common effects. The damaged walkers' smoke task of stages 39 and 51 is one of
+// the per-player ground effects (src/object/ef_ground.h); the twinkle particle is
+// a common particle effect (src/object/ef_particles.h).
 #pragma once
-#include <cstdint>
-
-#include "src/task.h"
-
-// The smoke task of stages 39 and 51; byte 3 of its ObjectWork is the player.
-void BrokenDownSmokeExec(Task* task);
+#include "src/object/ef_ground.h"

@@ -5,12 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "src/object/ef_fog.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
 #include "src/task.h"
 
 struct VxObject;
 struct VxVector;
+struct VxAngle3;
 struct ParticleNode;
 
 // Fourteen function slots filled by stage, event and garden code and cleared
@@ -33,7 +35,9 @@ void ClearStageHooks();
 //     default ShowItemPanel), 3 the hunt piece's load function (ObjectGemstone),
 //     4 the hunt's piece-found hook (player, look index; default
 //     StartGemstoneGetSign), 5 the item-box blast (ItemBoxBlastHookFn; default
-//     AddItemBoxBomb); the others unused so far.
+//     AddItemBoxBomb), 7 the water ripple (WaterRippleHookFn; default
+//     StartWaterRipple), 9 the water-surface splash (WaterSurfaceHookFn; default
+//     StartWaterSurfaceEffect); the others unused so far.
 // Stages that use the common objects fill the slots from the defaults when
 // empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
 // hold the defaults (`ReleaseCommonObjectHooks`).
@@ -48,6 +52,10 @@ constexpr int kHookItemBoxBlast = 5;
 using ItemPanelHookFn = void (*)(int32_t player, int32_t kind);
 struct BombBlast;
 using ItemBoxBlastHookFn = BombBlast* (*)(const VxVector* position);
+constexpr int kHookWaterRipple = 7;
+constexpr int kHookWaterSurface = 9;
+using WaterRippleHookFn = void (*)(const VxVector* position, const VxVector* growth, float startScale);
+using WaterSurfaceHookFn = void (*)(const VxVector* position, const VxAngle3* angles, float size, float strength);
 extern CommonObjectHook CommonObjectHooks[kCommonObjectHookCount];
 // The defaults the stages install; the ring and sparkle code fill them.
 extern CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount];
@@ -74,13 +82,7 @@ void TakePomuKey(Task* task);
 
 // Stage lights and object lights: src/object/stage_lights.h.
 
-// Stage fog: non-zero while a stage fog file is in force; the view defaults,
-// the task display and the screen fade apply their own fog only when it is 0.
-extern int32_t StageFogFileActive;
-extern Task* FogTask;
-Task* StartFogTask(const char* fileName, void* fogData);
-void ResetFog();
-void FogExec(Task* task);
+// Stage fog: src/object/ef_fog.h.
 
 // The hint search box's model tree. Its chunk models are not built yet: the
 // tree is one node without a model (drawing it draws nothing).

@@ -91,6 +91,7 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::ItemBoxShell, "korvaleItemBoxShell"},
     {CommonModel::Balloon, "korvaleBalloon"},
     {CommonModel::Messenger, "korvaleMessenger"},
+    {CommonModel::GoalRing, "korvaleGoalRing"},
 };
 
 struct CommonObjectDataEntry {

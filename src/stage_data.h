@@ -122,6 +122,7 @@ enum class CommonModel {
     ItemBoxShell,  // its translucent shell, drawn in the sorted pass
     Balloon,       // the item balloon
     Messenger,
+    GoalRing,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module

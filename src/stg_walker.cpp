@@ -95,11 +95,6 @@ void LoadLand(int stage) {
     if (pairs > 0) LoadTexlistTable(gLandPairs, nullptr);
 }
 
-void StartSmoke(uint8_t player) {
-    Task* t = CreateTaskWithWorks(kTaskWorkObject, 3, BrokenDownSmokeExec, "BrokenDownSmokeExec");
-    if (t) t->objectWork->character = player;  // byte 3: the player
-}
-
 void FillStageHooks() {
     for (StageHook& hook : StageHooks) hook = nullptr;
     StageHooks[0] = MessageWindowHook();
@@ -127,10 +122,10 @@ void InitWalker(int stage) {
     if (stage == 51) {
         LoadStageMessages("mh0051");
         if (HintBoxMessageTable == nullptr) HintBoxMessageTable = LoadLanguageFile("bh0051");
-        StartSmoke(0);
+        StartBrokenDownSmoke(0);
     } else {
-        StartSmoke(0);
-        if (PlayerObjectWorks[1]) StartSmoke(1);
+        StartBrokenDownSmoke(0);
+        if (PlayerObjectWorks[1]) StartBrokenDownSmoke(1);
     }
     LoadMltSoundBank(stage == 39 ? "stg39.mlt" : "stg51.mlt");
     FillStageHooks();

@@ -8,6 +8,7 @@
 #include "src/object/o_gemstone.h"
 #include "src/object/o_hintbox.h"
 #include "src/object/o_itembox.h"
+#include "src/object/o_goal.h"
 #include "src/object/o_levelupdai.h"
 #include "src/object/o_peddai.h"
 #include "src/object/o_msger.h"
@@ -51,6 +52,7 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"ITEMBOXBAL GEN", &ItemBoxBalloonGenerator},
     {"MSGER", &ObjectMessenger},
     {"MSGER_F", &ObjectMessenger},
+    {"GOALRING", &GoalRing},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

@@ -1,0 +1,187 @@
+// The goal ring: see o_goal.h.
+#include "src/object/o_goal.h"
+
+#include <cmath>
+
+#include "platform/crt.h"
+#include "port/vx_chunk.h"
+#include "port/vx_math.h"
+#include "port/vx_object.h"
+#include "src/c_colli.h"
+#include "src/game_flow.h"
+#include "src/land_ground.h"
+#include "src/main_gc.h"
+#include "src/object/ef_particles.h"
+#include "src/object/object_list.h"
+#include "src/object/talk_request.h"
+#include "src/particlecore.h"
+#include "src/player.h"
+#include "src/set.h"
+#include "src/sound.h"
+#include "src/stage_clear.h"
+#include "src/stage_data.h"
+
+uint8_t PlayerTalkRequests[2] = {};
+VxChunkModel* GoalRingModel = nullptr;
+
+namespace {
+
+float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
+
+// The goal's ObjectWork: action 0 range-checked or 1 never; next action =
+// touched; byte 3 = sign lamp; the word after the flags = frames since the
+// touch; angle Y = spin; scale Y = motion frame (type 1); scale Z = the floor
+// height under the goal.
+bool Touched(const ObjectWork* w) { return w->nextAction != 0; }
+uint16_t& Counter(ObjectWork* w) { return w->spare; }
+bool Frozen() { return ParticleFreeze != 0; }
+uint32_t Owner(const Task* task) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)); }
+
+bool InitGoalCollision(Task* task, float radius) {
+    CollisionShape s{};
+    s.form = kShapeSphere;
+    s.classMask = 0x70;
+    s.flags = 0x8000;
+    s.a = radius;
+    if (!CollisionInit(task, &s, 1, 4)) return false;
+    CollisionSetRadius(task, radius);
+    return true;
+}
+
+// A sparkle off the ring's rim: the rim point 25 up, turned about Z by a random
+// half turn and about Y by the spin; only points off the ring's top and bottom.
+void Sparkle(const ObjectWork* w) {
+    const float roll = (Rand01() - 0.5f) * 3.14159265f;
+    const float yaw = static_cast<float>(w->ang.y & 0xFFFF) * (6.2831855f / 65536.0f);
+    const float x0 = -std::sin(roll), y = std::cos(roll);
+    const float dx = x0 * std::cos(yaw), dz = -x0 * std::sin(yaw);
+    if (!(std::fabs(y) < 0.9f)) return;
+    const float h = std::sqrt(dx * dx + dz * dz);
+    if (h <= 0.0f) return;
+    const VxVector at{w->pos.x + dx * kGoalTouchRadius, w->pos.y + y * kGoalTouchRadius,
+                      w->pos.z + dz * kGoalTouchRadius};
+    const VxVector vel{dx * 0.1f / h, 0.03f, dz * 0.1f / h};
+    SpawnRingSparkle(&at, &vel, 1.5f);
+}
+
+// Places an extra-life item box (row 2) at the goal as its child, once.
+void ExtraLifeBoxExec(Task* task) {
+    if (task->child == nullptr) {
+        Task* box = CreateChildTask(kTaskWorkObject, FindObjectLoadFunction("ITEMBOX"), task);
+        if (box != nullptr) {
+            box->objectWork->scale.x = 2.0f;
+            box->objectWork->nextAction = 1;  // a child box
+        }
+    }
+    if (task->child != nullptr && task->child->objectWork != nullptr)
+        task->child->objectWork->pos = task->objectWork->pos;
+}
+
+}  // namespace
+
+int32_t GoalType(const ObjectWork* work) {
+    const int32_t x = work->ang.x % 3;
+    return x < 0 ? x + 3 : x;
+}
+
+void GoalRing(Task* task) {
+    ObjectWork* w = task->objectWork;
+    w->scale = {0.0f, 0.0f, 0.0f};
+    const int32_t type = GoalType(w);
+    const PlayerWork* p0 = PlayerWorks[0];
+    if (p0 != nullptr && (p0->characterId == 4 || p0->characterId == 5)) {
+        if (MissionNumber == 1) {
+            w->ang.x = 2;  // a still ring
+            w->action = 1;
+            const ObjectWork* o0 = PlayerObjectWorks[0];
+            if (o0 == nullptr || o0->spare < 120) return;
+        } else if (type != 1) {
+            return;
+        }
+    }
+    if (GoalType(w) == 1 && MissionNumber != 2) {
+        ExtraLifeBoxExec(task);
+        return;
+    }
+    if (w->action == 0 && CheckRangeOutDefault(task)) return;
+    if (GoalRingModel == nullptr) GoalRingModel = FindCommonModel(CommonModel::GoalRing);
+    if (!InitGoalCollision(task, GoalType(w) == 1 ? kMissionGoalTouchRadius : kGoalTouchRadius)) return;
+    task->display = &DisplayGoalRing;
+    task->destructor = &ReleaseGoalRing;
+    task->exec = &GoalRingExec;
+    w->character = 0;
+    w->scale.z = kGoalNoFloor;
+    w->nextAction = 0;
+}
+
+void GoalRingExec(Task* task) {
+    ObjectWork* w = task->objectWork;
+    if (!Touched(w) && w->action == 0 && CheckRangeOutDefault(task)) return;
+    const int32_t type = GoalType(w);
+    const uint32_t frame = GlobalFrameCounter;
+    w->character = (frame % 40u) < 25u ? (MissionNumber == 1 || MissionNumber == 2 ? 2 : 1) : 0;
+    if (w->scale.z == kGoalNoFloor && (frame & 31u) == 0)
+        w->scale.z = GetFloorBelow(w->pos.x, w->pos.y + 3.0f, w->pos.z, nullptr);
+    if (!Frozen()) {
+        if (type == 0) {
+            if (Touched(w)) {
+                w->ang.y += 0x350;
+                w->pos.y += kGoalRiseStep;
+                Counter(w) = static_cast<uint16_t>(Counter(w) + 1);
+            } else {
+                w->ang.y += 0x180;
+            }
+            if (Rand01() < 0.9f) Sparkle(w);
+        }
+        if (type == 0 || type == 2) {
+            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x1012, 1, -2 * Counter(w), 30);
+        } else if (!Touched(w)) {
+            w->scale.y = std::fmin(w->scale.y + 0.12f, 9.0f);
+            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x100D, 1, (15 - Counter(w)) * 2, 30);
+        } else {
+            w->scale.y = std::fmin(w->scale.y + 0.33f, 19.0f);
+            PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x100E, 1, 30, 30);
+        }
+    }
+    // The touch counts while frozen too.
+    if (!Touched(w)) {
+        int32_t q = -1;
+        while (Task* other = CollisionNextPlayerHitTask(task)) {
+            q = GetPlayerNumberOfTask(other);
+            if (q != -1) break;
+        }
+        if (q != -1) {
+            if (MissionNumber == 1 || (MissionNumber == 2 && type == 0)) {
+                PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x1014, 1, 30, 180);
+                GoalRingReached(q);
+            } else {
+                StageClear(q);
+                PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x1013, 1, 30, 180);
+                if (q < 2) PlayerTalkRequests[q] = kTalkRequestGoal;
+            }
+            w->nextAction = 1;
+            w->scale.y = 0.0f;
+        } else {
+            CollisionRegister(task);
+        }
+    }
+    if (type == 0 && Touched(w) && Counter(w) >= kGoalVanishFrames) {
+        DestroySetObject(task);
+        task->exec = &FreeTask;
+    }
+}
+
+void DisplayGoalRing(Task* task) {
+    ObjectWork* w = task->objectWork;
+    if (GoalRingModel == nullptr || GoalType(w) == 1) return;
+    float k = 1.0f;
+    if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
+    if (!vxPushMatrix()) return;
+    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxRotateY(nullptr, w->ang.y);
+    vxScale(nullptr, k, 1.0f, k);
+    vxDrawChunkModel(GoalRingModel);
+    vxPopMatrix();
+}
+
+void ReleaseGoalRing(Task*) {}

@@ -1,0 +1,366 @@
+// Water effects: the splash ring of a shallow-water landing (spacing, width,
+// capped rise, sound), the per-player task and its stage colour, the splash
+// pack and its 10-entry list, ripples, the crown with its drops and ripples,
+// the hook slots, and a splash seen in the pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/crt.h"
+#include "port/vx_texlist.h"
+#include "src/game_flow.h"
+#include "src/memory.h"
+#include "src/object/ef_water.h"
+#include "src/objects.h"
+#include "src/particlecore.h"
+#include "src/player.h"
+#include "src/sound.h"
+#include "src/task.h"
+#include "support/resource_tree.h"
+#include "tests/support/model_scene.h"
+#include "tools/fixture/resource_writer.h"
+#include "tools/fixture/texture_writer.h"
+
+namespace {
+
+std::vector<ParticleNode*> Live(int32_t id) {
+    std::vector<ParticleNode*> out;
+    for (ParticleNode* p = WaterEmitter(id)->particles; p; p = p->next) out.push_back(p);
+    return out;
+}
+
+int32_t TasksAtLevel(int32_t level, TaskCallback exec) {
+    int32_t n = 0;
+    Task* head = TaskLevelHeads[level];
+    if (head == nullptr) return 0;
+    Task* t = head;
+    do {
+        if (t->exec == exec) ++n;
+        t = t->next;
+    } while (t != head);
+    return n;
+}
+
+class WaterEffectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        held_ = GameBlocksHeld();
+        ParticleFreeze = 0;
+        CurrentStage = 1;
+        StageHasWaterSurface = 0;
+        crt::srand(4321);
+        CreateParticleCoreTask();
+        ASSERT_NE(ParticleCoreTaskPtr, nullptr);
+        ExecTaskLevel(1);
+        std::memset(&object_, 0, sizeof object_);
+        std::memset(&work_, 0, sizeof work_);
+        std::memset(&velocity_, 0, sizeof velocity_);
+        object_.pos = {5.0f, 1.0f, 7.0f};
+        // Shallow water: its surface 2 units above the feet.
+        work_.probes[0].aboveAttributes = 0x2000;
+        work_.probes[0].aboveHeight = 3.0f;
+        PlayerObjectWorks[0] = &object_;
+        PlayerWorks[0] = &work_;
+        PlayerVelocityWorks[0] = &velocity_;
+    }
+    void TearDown() override {
+        PlayerObjectWorks[0] = nullptr;
+        PlayerWorks[0] = nullptr;
+        PlayerVelocityWorks[0] = nullptr;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(SplashTasks[0], nullptr);
+        EXPECT_EQ(SplashTasks[1], nullptr);
+        CurrentStage = 0;
+        StageHasWaterSurface = 0;
+        EXPECT_EQ(GameBlocksHeld(), held_);
+    }
+    void SetFallSpeed(float vy) { PlayerVelocityOf(&velocity_)->velocity = {0.0f, vy, 0.0f}; }
+    // Airborne frames falling at `fall`, then one frame landed.
+    void FallAndLand(Task* task, int airFrames, float fall) {
+        object_.flags = 0;
+        SetFallSpeed(-fall);
+        for (int i = 0; i < airFrames; ++i) SplashExec(task);
+        object_.flags = 1;
+        SetFallSpeed(0.0f);
+        SplashExec(task);
+    }
+    ObjectWork object_{};
+    PlayerWork work_{};
+    PlayerVelocityWork velocity_{};
+    size_t held_ = 0;
+};
+
+TEST_F(WaterEffectsTest, ALandingThirteenFramesAfterTheLastRingSplashesTwelveTwelveFramesAfterNone) {
+    Task* task = StartSplash(0);
+    ASSERT_NE(task, nullptr);
+    ResetSoundCallRecord();
+    FallAndLand(task, 20, 1.0f);
+    ASSERT_EQ(Live(kEmitSplashStage).size(), 12u);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffectAt"), 1);  // the splash sound with each ring
+    FallAndLand(task, 11, 1.0f);                        // the 12th frame after the ring
+    EXPECT_EQ(Live(kEmitSplashStage).size(), 12u);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffectAt"), 1);
+    FallAndLand(task, 12, 1.0f);  // 13 frames after... the one before did not reset the count
+    EXPECT_EQ(Live(kEmitSplashStage).size(), 24u);
+    EXPECT_EQ(SoundCallCount("PlaySoundEffectAt"), 2);
+    // Deep water (surface 3 or more above the feet) and dry ground splash nothing.
+    work_.probes[0].aboveHeight = 4.0f;
+    FallAndLand(task, 20, 1.0f);
+    EXPECT_EQ(Live(kEmitSplashStage).size(), 24u);
+    work_.probes[0].aboveHeight = 3.0f;
+    work_.probes[0].aboveAttributes = 0;
+    FallAndLand(task, 20, 1.0f);
+    EXPECT_EQ(Live(kEmitSplashStage).size(), 24u);
+}
+
+TEST_F(WaterEffectsTest, AHardLandingWidensTheRingAndCapsItsRise) {
+    struct Case {
+        float fall;
+        float radius;  // 0.3 x fall + 1.4
+        float rise;    // local 0.03 x 2.1, plus min(0.15 x fall, 0.25)
+    };
+    const Case cases[] = {{1.0f, 1.7f, 0.063f + 0.15f}, {10.0f, 4.4f, 0.063f + 0.25f}, {30.0f, 10.4f, 0.063f + 0.25f}};
+    Task* task = StartSplash(0);
+    ASSERT_NE(task, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fall);
+        ClearAllParticles();
+        FallAndLand(task, 20, c.fall);
+        const auto ring = Live(kEmitSplashStage);
+        ASSERT_EQ(ring.size(), 12u);
+        for (const ParticleNode* p : ring) {
+            const float dx = p->position.x - 5.0f, dz = p->position.z - 7.0f;
+            EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.radius, 1e-4f);
+            EXPECT_FLOAT_EQ(p->position.y, 3.0f);  // on the water surface
+            EXPECT_NEAR(p->velocity.y, c.rise, 1e-5f);
+            // Outward at 0.07 x 2.1 along the radius.
+            EXPECT_NEAR(p->velocity.x * dx + p->velocity.z * dz, 0.147f * c.radius, 1e-4f);
+            EXPECT_EQ(p->color, 0xff8080a0u);
+            EXPECT_EQ(p->size, 2.1f);
+        }
+    }
+}
+
+TEST_F(WaterEffectsTest, RunningSplashesTwicePerCycleAndOneTaskPerPlayer) {
+    Task* task = StartSplash(0);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(StartSplash(0), nullptr);
+    EXPECT_EQ(SplashTasks[0], task);
+    object_.flags = 1;
+    object_.action = 1;
+    work_.localSpeed.x = 1.0f;
+    // Frames 0..29 twice: passing 15 and wrapping to 0 each give a ring of five.
+    for (int lap = 0; lap < 2; ++lap)
+        for (int f = 0; f < 30; ++f) {
+            work_.motion.frame = float(f);
+            SplashExec(task);
+        }
+    EXPECT_EQ(Live(kEmitSplashStage).size(), 4u * 5u - 5u);  // the first wrap comes before the first frame
+    // Player 0 gone: the task ends and frees its slot.
+    PlayerObjectWorks[0] = nullptr;
+    SplashExec(task);
+    EXPECT_EQ(SplashTasks[0], nullptr);
+}
+
+TEST_F(WaterEffectsTest, TheStageSetsTheSplashColourAndThePack) {
+    struct Case {
+        int16_t stage;
+        uint32_t colour;
+        const char* pack;
+    };
+    const Case cases[] = {{3, 0xff182928u, "BSPLASH"},     {7, 0xff404458u, "BSPLASH"},
+                          {18, 0xff8080a0u, "BSPLASHDL"},  {34, 0xff8080a0u, "BSPLASHLB1"},
+                          {37, 0xff8080a0u, "BSPLASHLB1"}, {38, 0xff8080a0u, "BSPLASHLB1"},
+                          {65, 0xff8080a0u, "BSPLASHLB1"}, {36, 0xff8080a0u, "BSPLASH"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        CurrentStage = c.stage;
+        Task* task = StartSplash(1);
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(SplashColour, c.colour);
+        EXPECT_STREQ(SplashPackForStage(c.stage), c.pack);
+        FreeTask(task);
+        EXPECT_EQ(SplashTasks[1], nullptr);
+    }
+}
+
+TEST_F(WaterEffectsTest, ARippleGrowsToItsEndThenFadesOverTwentyFiveFrames) {
+    const VxVector at{1, 2, 3};
+    const VxVector growth{0.125f, 0.0f, 1.0f};
+    Task* ripple = CreateWaterRipple(&at, &growth, 0.5f);
+    ASSERT_NE(ripple, nullptr);
+    EXPECT_EQ(ripple->objectWork->scale.y, 5.0f);
+    int frames = 0;
+    while (TasksAtLevel(3, &WaterRippleStep) > 0 && frames < 200) {
+        ExecTaskLevel(3);
+        ++frames;
+    }
+    // 0.5 + 5 x 0.125 = 1.125 passes 1.0 on the 5th step; 25 fades of 0.02
+    // (in single precision the 25th reaches 0); then the end step.
+    EXPECT_EQ(frames, 5 + 25 + 1);
+    // The defaults: growth 0.025 to scale 1.0; an end below the start fades from the first step.
+    Task* plain = CreateWaterRipple(&at, nullptr, 0.0f);
+    ASSERT_NE(plain, nullptr);
+    WaterRippleStep(plain);
+    EXPECT_FLOAT_EQ(plain->objectWork->scale.x, 0.025f);
+    EXPECT_EQ(plain->objectWork->action, 0);
+    const VxVector shrink{0.1f, 0.0f, 0.2f};
+    Task* early = CreateWaterRipple(&at, &shrink, 0.5f);
+    WaterRippleStep(early);
+    EXPECT_EQ(early->objectWork->action, 1);
+}
+
+TEST_F(WaterEffectsTest, TheCrownDropsAndRipplesFollowSizeStrengthAndTheWaterSurface) {
+    const VxVector at{0, 10, 0};
+    // Size 0.5, strength 4: the crown and int(0.5 x 16) = 8 drops at speed sqrt(4) x 1.7.
+    ASSERT_NE(CreateWaterSplash(&at, nullptr, 0.5f, 4.0f), nullptr);
+    auto drops = Live(kEmitWaterDrop);
+    ASSERT_EQ(drops.size(), 8u);
+    for (const ParticleNode* p : drops) {
+        const VxVector& v = p->velocity;
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 3.4f, 1e-4f);
+        // Tilted from straight up by 10240-13312 units (56.25-73.1 degrees).
+        EXPECT_GE(v.y, 3.4f * std::cos(73.2f * 3.14159265f / 180.0f));
+        EXPECT_LE(v.y, 3.4f * std::cos(56.2f * 3.14159265f / 180.0f));
+        EXPECT_GE(p->size, 0.9f);
+        EXPECT_LT(p->size, 1.2f);
+    }
+    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 1);
+    EXPECT_EQ(TasksAtLevel(3, &WaterRippleStep), 0);  // no water surface on this stage
+    // Strength 0: the crown alone.
+    ClearAllParticles();
+    CreateWaterSplash(&at, nullptr, 0.5f, 0.0f);
+    EXPECT_EQ(Live(kEmitWaterDrop).size(), 0u);
+    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 2);
+    // Size 0 on a water stage: no crown, no drops, three ripples.
+    StageHasWaterSurface = 1;
+    EXPECT_EQ(CreateWaterSplash(&at, nullptr, 0.0f, 1.0f), nullptr);
+    EXPECT_EQ(Live(kEmitWaterDrop).size(), 0u);
+    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 2);
+    EXPECT_EQ(TasksAtLevel(3, &WaterRippleStep), 3);
+}
+
+TEST_F(WaterEffectsTest, TheCrownEndsWhenItsMotionRunsOut) {
+    const VxVector at{0, 0, 0};
+    Task* crown = CreateWaterSplash(&at, nullptr, 1.0f, 0.0f);
+    ASSERT_NE(crown, nullptr);
+    int frames = 0;
+    std::vector<int> counters;
+    while (TasksAtLevel(3, &WaterSplashCrownExec) > 0 && frames < 200) {
+        ExecTaskLevel(3);
+        ++frames;
+        if (TasksAtLevel(3, &WaterSplashCrownExec) > 0 && counters.size() < 12)
+            counters.push_back(crown->objectWork->spare);
+    }
+    // The alpha runs out first: past frame 6 it is squared and cut by 0.9 each step.
+    EXPECT_LT(frames, 72);  // 10 / 0.14 frames would end it by the motion
+    EXPECT_GT(frames, 40);  // frame 6 is reached after 43 steps
+    const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5};  // frame reaches 1 at step 8
+    EXPECT_EQ(counters, expected);
+}
+
+TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNine) {
+    for (CommonObjectHook& h : CommonObjectHooks) h = nullptr;
+    FillCommonObjectHooks();
+    ASSERT_NE(CommonObjectHooks[kHookWaterRipple], nullptr);
+    ASSERT_NE(CommonObjectHooks[kHookWaterSurface], nullptr);
+    const VxVector at{0, 0, 0};
+    const VxVector growth{0.03f, 0.0f, 11.0f};
+    reinterpret_cast<WaterRippleHookFn>(CommonObjectHooks[kHookWaterRipple])(&at, &growth, 4.5f);
+    EXPECT_EQ(TasksAtLevel(3, &WaterRippleStep), 1);
+    reinterpret_cast<WaterSurfaceHookFn>(CommonObjectHooks[kHookWaterSurface])(&at, nullptr, 0.25f, 1.0f);
+    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 1);
+    EXPECT_EQ(Live(kEmitWaterDrop).size(), 4u);
+    ReleaseCommonObjectHooks();
+    EXPECT_EQ(CommonObjectHooks[kHookWaterRipple], nullptr);
+    EXPECT_EQ(CommonObjectHooks[kHookWaterSurface], nullptr);
+}
+
+// Pixels: the splash pack's textures on a water drop drawn by the particle core.
+VxTexTableEntry gTextureTable[kVxTextureTableSize];
+VxTexInfo gTexturePool[kVxTextureTableSize];
+
+class WaterDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        vxInitTextureTable(gTextureTable);
+        vxInitTextureInfoPool(gTexturePool);
+        vxLoadedTextureCount = 0;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        CreateParticleCoreTask();
+        ExecTaskLevel(1);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        CurrentStage = 0;
+        vxReleaseAllTextures();
+        ModelScene::TearDown();
+    }
+    // A pack of `n` 4 x 4 textures: texture i in colours[i].
+    static constexpr const char* kNames[10] = {"pasha01", "pasha03", "water01", "water02", "water03",
+                                               "water04", "water05", "water06", "water07", "water08"};
+    static void WritePack(const testtree::ResourceTree& tree, const std::string& name,
+                          const std::vector<uint32_t>& colours) {
+        std::vector<fixture::PackTexture> infos;
+        std::vector<fixture::PackImage> images;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            fixture::PackTexture t;
+            t.name = i < 10 ? kNames[i] : "water" + std::to_string(i - 1);
+            t.globalIndex = 93000 + int32_t(i);
+            t.words = {0, 0, 0, 4, 4, 64, 0};
+            infos.push_back(t);
+            images.push_back({t.name + ".dds", fixture::SolidDds(4, 4, colours[i])});
+        }
+        tree.WriteData("prs/" + name + ".pak", fixture::TexturePack(name, infos, images));
+    }
+};
+
+TEST_F(WaterDrawTest, TheStagesSplashPackTexturesTheDropsAndFillsAtMostTenEntries) {
+    testtree::ResourceTree tree;
+    // Twelve textures named as the list's ten and two more: entry 2 (water01,
+    // the drops' first frame) green on stage 18's pack, blue on the common pack.
+    std::vector<uint32_t> dl(12, 0xFFFF0000u), common(12, 0xFFFF0000u);
+    dl[2] = 0xFF00FF00u;
+    common[2] = 0xFF0000FFu;
+    WritePack(tree, "BSPLASHDL", dl);
+    WritePack(tree, "BSPLASH", common);
+    struct Case {
+        int16_t stage;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{18, 0xFF00FF00u}, Case{5, 0xFF0000FFu}}) {
+        SCOPED_TRACE(c.stage);
+        CurrentStage = c.stage;
+        ASSERT_EQ(LoadSplashTextures(), 1);
+        EXPECT_EQ(SplashTexlist.count, 10u);
+        EXPECT_STREQ(static_cast<const char*>(SplashTexlist.textures[2].name), "water01");
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_NE(SplashTexlist.textures[i].entry, nullptr) << i;
+        ClearAllParticles();
+        const VxVector at{0, 0, 0}, still{0, 0, 0};
+        ParticleNode* drop = SpawnWaterDrop(&at, &still, 1.5f);
+        ASSERT_NE(drop, nullptr);
+        drop->angle = 0;
+        ClearFrame();
+        ParticleCoreDraw(ParticleCoreTaskPtr);
+        const auto frame = Frame();
+        int px, py;
+        Project(0.0f, 0.0f, &px, &py);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), c.expected, 40)) << std::hex << Pixel(frame, px, py);
+        // Outside the drop: the clear colour.
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px + 200, py), 0xFF000000u, 8));
+        vxReleaseTexlist(&SplashTexlist);
+    }
+}
+
+}  // namespace
