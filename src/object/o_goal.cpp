@@ -21,7 +21,6 @@
 #include "src/stage_clear.h"
 #include "src/stage_data.h"
 
-uint8_t PlayerTalkRequests[2] = {};
 VxChunkModel* GoalRingModel = nullptr;
 
 namespace {
@@ -157,7 +156,7 @@ void GoalRingExec(Task* task) {
             } else {
                 StageClear(q);
                 PlaySoundEffectTimedAt(Owner(task), &w->pos, 0x1013, 1, 30, 180);
-                if (q < 2) PlayerTalkRequests[q] = kTalkRequestGoal;
+                if (q < 2) MessengerTalkRequests[q] = kTalkRequestGoal;
             }
             w->nextAction = 1;
             w->scale.y = 0.0f;

@@ -8,6 +8,7 @@
 
 #include "port/vx_math.h"
 #include "src/task.h"
+#include "src/object/talk_request.h"
 
 struct Trail;
 
@@ -66,9 +67,8 @@ constexpr uint8_t kMsgerFollow = 0x1;
 constexpr uint8_t kMsgerFlying = 0x2;
 constexpr uint8_t kMsgerDrawn = 0x4;
 
-// Talk requests of players 0 and 1: 1 a remark from common 78, 2 the stage's
-// remark, 3 a remark from common 82.
-extern int32_t MessengerTalkRequests[2];
+// Talk requests of players 0 and 1 (`MessengerTalkRequests`, talk_request.h):
+// 1 a remark from common 78, 2 the stage's remark, 3 a remark from common 82.
 
 // The body model every messenger draws: the data's "Messenger" common model,
 // taken at load (and kept in the task's second spare word), unless a model is

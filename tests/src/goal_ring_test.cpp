@@ -47,7 +47,7 @@ protected:
         StageEnded = 0;
         PlayInterruptCode = 0;
         ParticleFreeze = 0;
-        PlayerTalkRequests[0] = PlayerTalkRequests[1] = 0;
+        MessengerTalkRequests[0] = MessengerTalkRequests[1] = 0;
         ResetGravity();
         ResetStageCounters();
         CollisionResetAll();
@@ -102,18 +102,18 @@ TEST_F(GoalRingTest, InMissionZeroTheTouchClearsTheStageOnceRisesTwelveAndGoesSi
     Step(true);  // the touch is taken
     EXPECT_EQ(StageEnded, 1);
     EXPECT_EQ(PlayInterruptCode, 0);
-    EXPECT_EQ(PlayerTalkRequests[0], 2);
+    EXPECT_EQ(MessengerTalkRequests[0], 2);
     EXPECT_EQ(goal->objectWork->nextAction, 1);
     const float y0 = goal->objectWork->pos.y;
     // A second touch does nothing: the clear is not raised again.
     StageEnded = 0;
-    PlayerTalkRequests[0] = 0;
+    MessengerTalkRequests[0] = 0;
     for (int f = 1; f <= 59; ++f) {
         Step(true);
         ASSERT_EQ(goal->exec, &GoalRingExec) << f;
     }
     EXPECT_EQ(StageEnded, 0);
-    EXPECT_EQ(PlayerTalkRequests[0], 0);
+    EXPECT_EQ(MessengerTalkRequests[0], 0);
     Step(true);  // the 60th frame after the touch
     EXPECT_NEAR(goal->objectWork->pos.y - y0, 12.0f, 1e-3f);
     EXPECT_EQ(goal->exec, &FreeTask);
@@ -141,7 +141,7 @@ TEST_F(GoalRingTest, InMissionOneTheTouchSignalsTheGoalInsteadOfTheClear) {
     for (int f = 0; f < 3; ++f) Step(true);
     EXPECT_EQ(PlayInterruptCode, 7);
     EXPECT_EQ(StageEnded, 0);
-    EXPECT_EQ(PlayerTalkRequests[0], 0);
+    EXPECT_EQ(MessengerTalkRequests[0], 0);
 }
 
 TEST_F(GoalRingTest, AngleXFourIsAnExtraLifeBoxInMissionOneAndTheSmallMissionGoalInMissionTwo) {
