@@ -28,6 +28,7 @@
 #include "src/memory.h"
 #include "src/minimal.h"
 #include "src/mode.h"
+#include "src/object/o_peddai.h"
 #include "src/objects.h"
 #include "src/player.h"
 #include "src/player_effects.h"
@@ -402,6 +403,7 @@ void StartStageMode() {
     UpdateLandPolygonCache();
     CollisionResetAll();
     ResetSetObjectSlotsAtStart();
+    ResetPedestalSlots(CurrentStage);  // kept through the run of stages 34 to 38
     PlayBgm();
     SetUpStageTimers();
     if (TwoPlayerMode != 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "port/pad.h"
+#include "src/object/o_peddai.h"
 #include "src/fade.h"
 #include "src/hud.h"
 #include "src/file_ctl.h"
@@ -196,6 +197,18 @@ TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
     }
     MissionNumber = 0;
     MissionCountdownActive = 0;
+
+    // The stage start clears the pedestal slots' eight bits, except through the
+    // run of stages 34 to 38, where switched slots are carried on.
+    for (int16_t stage : {13, 36}) {
+        SCOPED_TRACE(stage);
+        CurrentStage = stage;
+        PedestalActivationMask = 0x1A5u;
+        StartStageMode();
+        EXPECT_EQ(PedestalActivationMask, stage == 36 ? 0x1A5u : 0x100u);
+    }
+    PedestalActivationMask = 0;
+    CurrentStage = 13;
 }
 
 TEST_F(StageSessionTest, FiftyHertzRuleRunsTwoStepsEveryFifthFrame) {
