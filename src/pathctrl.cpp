@@ -20,6 +20,7 @@ static const char kPathSource[] = "..\\..\\src\\pathctrl";
 
 Task* ManagePathTask = nullptr;
 uint8_t PathRibbonDisplay = 0;
+uint8_t StageHangingEnabled = 0;
 uint8_t FrozenPlayersMask = 0;
 
 namespace {
@@ -89,7 +90,10 @@ bool PlayerPresent(int32_t player) { return PlayerObjectWorks[player] != nullptr
 bool RestartRequested(const ObjectWork* object) { return object->nextAction == 36 || object->nextAction == 37; }
 
 void ManagePathDestructor(Task* task) {
-    if (ManagePathTask == task) ManagePathTask = nullptr;
+    if (ManagePathTask == task) {
+        ManagePathTask = nullptr;
+        StageHangingEnabled = 0;
+    }
 }
 
 }  // namespace
@@ -118,10 +122,12 @@ int32_t StartManagePath(const PathRecord* const* paths) {
         if (manager == nullptr) return 0;
         manager->destructor = &ManagePathDestructor;
         ManagePathTask = manager;
+        StageHangingEnabled = 0;
     }
     if (paths == nullptr) return 1;
     for (const PathRecord* const* entry = paths; *entry != nullptr; ++entry) {
         if ((*entry)->control == nullptr) continue;
+        if ((*entry)->control == &RailPathInitInverted) StageHangingEnabled = 1;
         Task* task = CreatePathTask((*entry)->control);
         if (task != nullptr) PathWorkOf(task)->path = *entry;
     }

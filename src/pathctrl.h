@@ -74,6 +74,12 @@ inline PathWork* PathWorkOf(Task* task) {
 extern Task* ManagePathTask;
 // Debug switch: the glide-path tasks of bosses draw their path as a ribbon.
 extern uint8_t PathRibbonDisplay;
+// The stage's hanging switch: while it is 0 the characters ignore a request to
+// hang from a path. The stage's paths set it: a new path manager starts with
+// it at 0, a stage whose paths hold a hanging route (an inverted rail) turns
+// it on, and the manager's end turns it off again. Stage code may also write
+// it.
+extern uint8_t StageHangingEnabled;
 
 int32_t StartManagePath(const PathRecord* const* paths);
 Task* CreatePathTask(TaskCallback control);

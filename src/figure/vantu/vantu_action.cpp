@@ -11,6 +11,7 @@
 #include "src/figure/vantu/vantu_support.h"
 #include "src/figure/vantu/vantu_trick.h"
 #include "src/game_flow.h"
+#include "src/pathctrl.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_physics.h"
@@ -859,7 +860,10 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             Clear(o, kClearFlags);
             break;
         case 31: StartVantuRailGrind(o, w, vantu); break;
-        case 32: return 0;  // hanging from a path comes with the rails
+        case 32:
+            if (StageHangingEnabled == 0) return 0;  // this stage does not hang
+            StartVantuPathHang(o, w, vantu);
+            break;
         case 33:
             Go(o, w, 53, int16_t(w->actionArgument));
             Clear(o, kClearFlags);

@@ -320,6 +320,37 @@ int32_t CheckVantuGrindTrick(VantuWork* vantu, PlayerWork* work, ObjectWork* obj
     return 1;
 }
 
+// The body's X and Z angles that turn its up axis onto the path frame's up
+// (the frame of the state's start angles, turned about Z and then about X).
+static void HangAnglesFromFrame(ObjectWork* object, const PathState& state) {
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateZ(&m, state.startAngleY);
+    vxRotateX(&m, state.startAngleX);
+    const VxVector up{0.0f, 1.0f, 0.0f};
+    VxVector u;
+    vxTransformVector(&up, &u, &m);
+    object->ang.x = ToAngle(std::asin(std::fmin(std::fmax(-u.z, -1.0f), 1.0f)));
+    object->ang.z = ToAngle(-std::atan2(-u.x, -u.y));
+}
+
+void StartVantuPathHang(ObjectWork* object, PlayerWork* work, VantuWork* vantu) {
+    const auto* path = static_cast<const PathRecord*>(work->path);
+    if (path == nullptr) return;
+    PathState state{};
+    state.distance = work->pathDistance;
+    if (CalcPathPosition(path, &state) == 0) return;  // the request is ignored
+    object->flags = uint16_t((object->flags | kFlagAutoSteer) & ~0x0500);
+    vantu->actionTimer = 0;
+    vantu->chargeTimer = 0;
+    work->stickAcceleration = 0.0f;
+    HangAnglesFromFrame(object, state);
+    object->ang.y = ToAngle(std::atan2(state.direction.z, state.direction.x));
+    object->action = 72;
+    work->motion.requested = 200;
+    work->localSpeed.y = 0.0f;
+}
+
 void UpdateVantuHang(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, VantuWork*) {
     const PlayerPhysicsParams& P = work->physics;
     const float v = work->localSpeed.x;
@@ -333,15 +364,7 @@ void UpdateVantuHang(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWor
     // 2. The body hangs below the path.
     PathState state{};
     if (EvaluateRidePath(object, work, &state)) {
-        VxMatrix m;
-        vxIdentityMatrix(&m);
-        vxRotateZ(&m, state.startAngleY);
-        vxRotateX(&m, state.startAngleX);
-        const VxVector up{0.0f, 1.0f, 0.0f};
-        VxVector u;
-        vxTransformVector(&up, &u, &m);
-        object->ang.x = ToAngle(std::asin(std::fmin(std::fmax(-u.z, -1.0f), 1.0f)));
-        object->ang.z = ToAngle(-std::atan2(-u.x, -u.y));
+        HangAnglesFromFrame(object, state);
         FaceAlong(object, velocity, state.direction);
     }
     // 3. Gravity pulls along the path; the stick does not steer.

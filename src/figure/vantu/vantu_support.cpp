@@ -145,6 +145,4 @@ float VantuRampSpeedBonus(float scale) {
 Task* FindVantuPullTarget(ObjectWork*, PlayerWork*) { return nullptr; }
 int32_t RunVantuAttackAction(ObjectWork*, PlayerVelocityWork*, PlayerWork*, VantuWork*) { return 0; }
 
-void StartVantuPathHang(ObjectWork*, PlayerWork*, VantuWork*) {}
-
 void StartVantuWaterSplash(int32_t) {}

@@ -71,6 +71,10 @@ int32_t StartVantuLightDash(ObjectWork* object, PlayerWork* work, VantuWork* van
 int32_t StartVantuLightSpeedAttack(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 int32_t StartVantu2PSpecial(int32_t request, ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 void StartVantuRailGrind(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
+// Hanging from the path the request named (action 72, motion 200), the body's
+// up axis on the path frame's reversed up and facing the path's heading;
+// ignored when the path cannot be evaluated at the request's distance. The
+// request handler calls it only while StageHangingEnabled is set.
 void StartVantuPathHang(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 void StartVantuRampLaunch(ObjectWork* object, PlayerWork* work, VantuWork* vantu);
 // The versus position bar: one task while a bar lives (`PosBar2PTask`),
