@@ -48,7 +48,7 @@ struct BodyNodeRows {
 enum MatrixSlot { kHandMatrix, kFlameMatrix, kShoeMatrix0, kShoeMatrix1, kJetMatrix0, kMatrixSlots = kJetMatrix0 + 4 };
 
 constexpr BodyNodeRows kHeroNodes[3] = {
-    {0, {1, 2, 6, 7, 8, 9, 10}, 11, 12, {15, 16}, 17, {18, 19}, {-1, -1, -1, -1}},
+    {0, {1, 2, 6, 7, 8, 9, 10}, 11, 12, {15, 16}, 17, {18, 22}, {-1, -1, -1, -1}},
     {31, {32, 33, 34, 35, 36, 37, 38}, 39, 40, {41, 42}, 43, {44, 45}, {-1, -1, -1, -1}},
     {48, {49, 50, 51, 52, 53, 54, 55}, 56, 57, {58, 59}, 60, {61, 62}, {-1, -1, -1, -1}},
 };

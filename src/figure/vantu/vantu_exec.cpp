@@ -7,6 +7,7 @@
 #include "src/c_colli.h"
 #include "platform/crt.h"
 #include "src/figure/character_effects.h"
+#include "src/figure/vantu/vantu_afterimage.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/figure/vantu/vantu_trick.h"
@@ -160,17 +161,22 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerBrakeAccel(work, object, velocity);
             Tail(object, velocity, work);
+            StartVantuAfterimage(work->playerNumber, VantuAfterimageKind::Charge);
             break;
         case 4:
             TurnPlayerByStick(object, velocity, work);
             CalcPlayerSlideAccel(velocity, object, work);
             Tail(object, velocity, work);
-            if (work->localSpeed.x >= work->physics.jogSpeed) vantu->contactHistory |= 1;
+            if (work->localSpeed.x >= work->physics.jogSpeed) {
+                StartVantuAfterimage(work->playerNumber, VantuAfterimageKind::Roll);
+                vantu->contactHistory |= 1;
+            }
             break;
         case 5:
             CalcPlayerSlideAccel(velocity, object, work);
             IntegratePlayerSpeedStraight(object, work, velocity);
             MovePlayerAlongPath(work, object, velocity);
+            StartVantuAfterimage(work->playerNumber, VantuAfterimageKind::Roll);
             break;
         case 6:
         case 69:
@@ -178,6 +184,8 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             if (action != 6 || TurnPlayerTowardTarget(object, velocity, work) == 0)
                 CalcPlayerAirAccel(work, object, velocity);
             Tail(object, velocity, work);
+            StartVantuAfterimage(work->playerNumber,
+                                 action == 6 ? VantuAfterimageKind::Jump : VantuAfterimageKind::Bounce);
             break;
         case 7:
         case 70:
