@@ -758,4 +758,31 @@ TEST_F(VantuLightDashTest, WithTwoRingsAndTheStickForwardItLeavesAtTheTopSpeedBa
     }
 }
 
+// With the ball model in its row, the exec leaves one afterimage (a level-3
+// task "exec", not run by these steps) each step of the charge (action 3)
+// and of the roll at jogging speed (action 4), and none while standing.
+TEST_F(VantuAttackTest, TheChargeAndTheRollLeaveAnAfterimageEachStep) {
+    VxObject ball{};
+    VxObject* const kept = CharacterModelTable[19].object;
+    CharacterModelTable[19].object = &ball;
+    Task* task = Standing(LoadVantu);
+    ASSERT_NE(task, nullptr);
+    const int before = CountTasksNamed("exec");
+    int step = 1;
+    for (; step <= 24; ++step) Step(task, step == 1 ? input_bits::kX : 0, input_bits::kX);
+    EXPECT_EQ(task->objectWork->action, 0);
+    EXPECT_EQ(CountTasksNamed("exec"), before);
+    for (; step <= 30; ++step) Step(task, 0, input_bits::kX);
+    ASSERT_EQ(task->objectWork->action, 3);
+    EXPECT_EQ(CountTasksNamed("exec"), before + 6);  // steps 25 to 30
+    Step(task, 0, 0);                                // released: the roll
+    ASSERT_EQ(task->objectWork->action, 4);
+    ASSERT_GE(PlayerWorks[0]->localSpeed.x, PlayerWorks[0]->physics.jogSpeed);
+    for (int k = 0; k < 3; ++k) Step(task, 0, 0);
+    EXPECT_EQ(task->objectWork->action, 4);
+    EXPECT_EQ(CountTasksNamed("exec"), before + 10);
+    Unload(task);
+    CharacterModelTable[19].object = kept;
+}
+
 }  // namespace
