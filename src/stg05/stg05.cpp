@@ -47,6 +47,8 @@ Task* ObjSetManTask = nullptr;
 LandTable* Stg05LandTable = nullptr;
 void* Stg05SetData = nullptr;
 Task* Stg05BgTask = nullptr;
+VxObject* Stg05Sky[3] = {};
+VxTexlist* Stg05SkyTexlist = nullptr;
 
 // The main light and the second light.
 const StageLight kStg05DefaultLights[2] = {
@@ -66,6 +68,8 @@ const HuntHintRow kStg05PieceHintTable[kStg05PieceHintRows + 1] = {
 namespace {
 
 constexpr int kStage = 5;
+// The sky clouds' blend word: source alpha (4) over inverse source alpha (5).
+constexpr uint32_t kSkyBlendWord = 0x2500;
 constexpr const char* kLandSymbol = "objLandTable0005";
 constexpr const char* kLandTexlistSymbol = "texlist_landtx05";
 
@@ -166,10 +170,6 @@ bool gTexlistsLoaded = false;
 // motion list (motion 86).
 DeathZoneEntry gDeathZones[2] = {};
 VxMotion* gStageMotion = nullptr;
-
-// The sky's layers and the texture list they draw with.
-VxObject* gSky[3] = {};
-VxTexlist* gSkyTexlist = nullptr;
 
 // The piece paths handed to the treasure hunt.
 HuntPiecePathTable gPiecePaths = {0, nullptr};
@@ -310,8 +310,9 @@ void Stg05Init() {
         gObjectTexTable[n++] = {nullptr, static_cast<VxTexlist*>(QTX_GetDataDllSymbol(kLandTexlistSymbol))};
         gObjectTexTable[n] = {nullptr, nullptr};
         LoadTexlistTable(gObjectTexTable, nullptr);
-        gSkyTexlist = static_cast<VxTexlist*>(FindStageData(StageModuleDataName(StageModuleData::SkyTexlist, kStage)));
-        gBgTexTable[0] = {"bgtex05", gSkyTexlist};
+        Stg05SkyTexlist =
+            static_cast<VxTexlist*>(FindStageData(StageModuleDataName(StageModuleData::SkyTexlist, kStage)));
+        gBgTexTable[0] = {"bgtex05", Stg05SkyTexlist};
         gBgTexTable[1] = {nullptr, nullptr};
         LoadTexlistTable(gBgTexTable, nullptr);
         gTexlistsLoaded = true;
@@ -348,7 +349,7 @@ void Stg05Init() {
     for (int i = 0; i < 3; ++i) {
         static const StageModuleData kLayers[3] = {StageModuleData::SkyDome, StageModuleData::SkyCloudNear,
                                                    StageModuleData::SkyCloudFar};
-        gSky[i] = static_cast<VxObject*>(FindStageData(StageModuleDataName(kLayers[i], kStage)));
+        Stg05Sky[i] = static_cast<VxObject*>(FindStageData(StageModuleDataName(kLayers[i], kStage)));
     }
     Stg05BgTask = CreateTaskWithWorks(kTaskWorkObject, 0, &EmptyFunction, "BgExec");
     if (Stg05BgTask != nullptr) {
@@ -454,8 +455,8 @@ void Stg05Free() {
         CharacterMotionTable[kStg05MotionNumber].nodeCount = 0;
     }
     gStageMotion = nullptr;
-    gSky[0] = gSky[1] = gSky[2] = nullptr;
-    gSkyTexlist = nullptr;
+    Stg05Sky[0] = Stg05Sky[1] = Stg05Sky[2] = nullptr;
+    Stg05SkyTexlist = nullptr;
 }
 
 void Stg05RegisterMotions() {
@@ -516,26 +517,34 @@ void ObjSetManExec(Task* task) {
 }
 
 void Stg05BgDisplay(Task*) {
-    if (gSky[0] == nullptr && gSky[1] == nullptr && gSky[2] == nullptr) return;
+    if (Stg05Sky[0] == nullptr && Stg05Sky[1] == nullptr && Stg05Sky[2] == nullptr) return;
     FogOff();
     const LandViewCamera& camera = LandViewCameras[CurrentViewportIndex == 1 ? 1 : 0];
     const uint32_t frame = GlobalFrameCounter;
     // The dome follows the camera over the ground.
     vxPushMatrix();
-    vxTranslate(nullptr, camera.pos.x, 0.0f, camera.pos.z);
-    if (gSkyTexlist != nullptr) vxSetTexlist(gSkyTexlist);
-    if (gSky[0] != nullptr && gSky[0]->chunkModel() != nullptr) vxDrawChunkModel(gSky[0]->chunkModel());
+    vxTranslate(vxCurrentMatrix(), camera.pos.x, 0.0f, camera.pos.z);
+    if (Stg05SkyTexlist != nullptr) vxSetTexlist(Stg05SkyTexlist);
+    if (Stg05Sky[0] != nullptr && Stg05Sky[0]->chunkModel() != nullptr) vxDrawChunkModel(Stg05Sky[0]->chunkModel());
     // The cloud layers turn at two and five angle units a frame, blended over it.
     const uint32_t turns[2] = {2u * frame, 5u * frame};
     for (int layer = 1; layer <= 2; ++layer) {
-        VxObject* cloud = gSky[layer];
+        VxObject* cloud = Stg05Sky[layer];
         if (cloud == nullptr || cloud->chunkModel() == nullptr) continue;
         vxPushMatrix();
-        vxRotateY(nullptr, static_cast<int32_t>(turns[layer - 1] & 0xFFFFu));
-        const uint32_t orMask = VxStripFlagOrMask;
-        VxStripFlagOrMask |= kVxStripBlend;
+        vxRotateY(vxCurrentMatrix(), static_cast<int32_t>(turns[layer - 1] & 0xFFFFu));
+        // Alpha blending forced: the blend chunks keep the constant blend word
+        // (source alpha over inverse source alpha); the control word and the
+        // blend state are put back after the draw.
+        const uint32_t drawFlags = VxDrawFlags, blendWord = VxChunkBlendWord;
+        const uint8_t forceBlend = VxForceBlend;
+        VxDrawFlags |= kVxDrawKeepBlend;
+        VxChunkBlendWord = kSkyBlendWord;
+        VxForceBlend = 1;
         vxDrawChunkModel(cloud->chunkModel());
-        VxStripFlagOrMask = orMask;
+        VxForceBlend = forceBlend;
+        VxChunkBlendWord = blendWord;
+        VxDrawFlags = drawFlags;
         vxPopMatrix();
     }
     vxPopMatrix();

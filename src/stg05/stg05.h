@@ -18,6 +18,8 @@ struct ObjectList;
 struct StageLight;
 struct HuntHintRow;
 struct SeTable;
+struct VxObject;
+struct VxTexlist;
 
 extern ModeDescriptor Stg05Mode;
 void Stg05Select();
@@ -38,6 +40,10 @@ extern Task* ObjSetManTask;
 extern LandTable* Stg05LandTable;
 extern void* Stg05SetData;
 extern Task* Stg05BgTask;
+// The sky's layers (the dome, the near and the far cloud layer) and the
+// texture list they draw with, from the stage data (null: not drawn).
+extern VxObject* Stg05Sky[3];
+extern VxTexlist* Stg05SkyTexlist;
 
 // The stage's static data.
 constexpr int kStg05ObjectRows = 88;

@@ -4,12 +4,17 @@
 // the rescue of fallen players.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/win_debug.h"
+#include "port/pad.h"
+#include "port/qtx_controller.h"
+#include "port/qtx_input.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "src/figure/brakkon/hunt_manager.h"
@@ -30,6 +35,7 @@
 #include "src/stg05/stg05.h"
 #include "src/task.h"
 #include "support/play_session.h"
+#include "support/sdl_test_input.h"
 #include "tests/support/land_scene.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage5.h"
@@ -423,6 +429,59 @@ TEST_F(Stg05RescueTest, NothingOnceTheStageIsClearedAndEachPlayerOnItsOwn) {
     PlayerObjectWorks[0] = nullptr;
     EXPECT_TRUE(Frame(1, 0.0f));
     EXPECT_EQ(SoundCallCount("VibrateDecay"), 1);
+}
+
+// The shake reaches the pad: VibrateDecay (player, strength 5, value 38,
+// 12 frames), the value on the low motor and the strength on the high one in
+// the pads' scale (value 59 and strength 7 full speed, doubled into SDL's range).
+class Stg05RescueRumbleTest : public Stg05RescueTest {
+protected:
+    void SetUp() override {
+        Stg05RescueTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.userdata = &rumble_;
+        d.Rumble = sdltest::RecordRumble;
+        index_ = SDL_JoystickAttachVirtualEx(&d);
+        ASSERT_GE(index_, 0) << SDL_GetError();
+        SDL_JoystickUpdate();
+        PlayerInputWay[0] = PlayerInputWay[1] = 1;
+        QTXControllerManager::DestroyInstance();
+        QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
+        LinkPadStates();
+        VibrationEnabled = 1;
+        TwoPlayerMode = 0;
+        CurrentStage = 5;
+        SoundPauseFlag = 0;
+    }
+    void TearDown() override {
+        StopAllVibration();
+        QTXControllerManager::DestroyInstance();
+        SDL_JoystickDetachVirtual(index_);
+        SDL_Quit();
+        PlayerInputWay[0] = PlayerInputWay[1] = 0;
+        Stg05RescueTest::TearDown();
+    }
+    sdltest::RumbleLog rumble_;
+    int index_ = -1;
+};
+
+TEST_F(Stg05RescueRumbleTest, TheCatchShakesThePadWithValue38Strength5For12Frames) {
+    Place(0, -1490.0f);
+    const int before = rumble_.calls;
+    Frame(0, 0.0f);
+    EXPECT_EQ(rumble_.calls, before + 1);
+    EXPECT_EQ(rumble_.low, static_cast<Uint16>(2 * (38 * 32767 / 59)));
+    EXPECT_EQ(rumble_.high, static_cast<Uint16>(2 * (5 * 32767 / 7)));
+    EXPECT_EQ(VibrationFramesLeft(0), 12);
+    // Running, the rescue does not shake again.
+    Frame(0, 0.0f);
+    EXPECT_EQ(rumble_.calls, before + 1);
 }
 
 }  // namespace
