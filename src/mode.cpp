@@ -13,6 +13,7 @@
 #include "src/emblem_get.h"
 #include "src/mcwarn.h"
 #include "src/stg00.h"
+#include "src/stg05/stg05.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
@@ -527,7 +528,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg00", Stg00Prolog, NoEpilog()},
     {"stg03", SelectStandIn<15>, NoEpilog()},
     {"stg04", SelectStandIn<16>, NoEpilog()},
-    {"stg05", SelectStandIn<17>, NoEpilog()},
+    {"stg05", Stg05Select, NoEpilog()},
     {"stg06", SelectStandIn<18>, NoEpilog()},
     {"stg07", SelectStandIn<19>, NoEpilog()},
     {"stg08", SelectStandIn<20>, NoEpilog()},

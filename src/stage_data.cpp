@@ -69,6 +69,23 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::SoundEffects, "korvaleSeTable%d"},
 };
 
+// What the stage modules leave to the stage data, by stage number.
+struct StageModuleDataEntry {
+    StageModuleData data;
+    const char* format;
+};
+constexpr StageModuleDataEntry kStageModuleData[] = {
+    {StageModuleData::SkyDome, "korvaleSkyDome%04d"},
+    {StageModuleData::SkyCloudNear, "korvaleSkyCloudNear%04d"},
+    {StageModuleData::SkyCloudFar, "korvaleSkyCloudFar%04d"},
+    {StageModuleData::SkyTexlist, "korvaleSkyTexlist%04d"},
+    {StageModuleData::DeathZoneModel, "korvaleDeathZoneModel%04d"},
+    {StageModuleData::ExtraMotion, "korvaleStageMotion%04d"},
+    {StageModuleData::PiecePaths, "korvalePiecePaths%04d"},
+    {StageModuleData::Music, "korvaleMusic%04d"},
+    {StageModuleData::BankCode, "korvaleBankCode%04d"},
+};
+
 // The common objects' models.
 struct CommonModelEntry {
     CommonModel model;
@@ -141,6 +158,16 @@ const char* UpgradeItemModelName(int32_t row) {
 VxObject* FindUpgradeItemModel(int32_t row) {
     const char* name = UpgradeItemModelName(row);
     return name != nullptr ? FindSoundNode(name) : nullptr;
+}
+
+const char* StageModuleDataName(StageModuleData data, int32_t stage) {
+    static char name[48];
+    for (const StageModuleDataEntry& e : kStageModuleData) {
+        if (e.data != data) continue;
+        std::snprintf(name, sizeof name, e.format, static_cast<int>(stage));
+        return name;
+    }
+    return nullptr;
 }
 
 const char* CommonModelName(CommonModel model) {

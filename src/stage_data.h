@@ -103,6 +103,26 @@ void* FindStageData(const char* name);
 // The table from the data module (through FindStageData), or null.
 const void* FindStageTable(StageTable table, int32_t kind);
 
+// What a stage module of the common pattern leaves to the stage data, per
+// stage number: the sky's three layers (VxObject nodes whose model is a chunk
+// model: the dome and two cloud layers) and the texture list they draw with,
+// the death-zone model (a VxObject node), the stage's extra player motion (a
+// VxMotion), the treasure hunt's piece paths (a little-endian count word, then
+// HuntPiecePath rows), the music name and the sound bank's two-letter code
+// (NUL-ended strings).
+enum class StageModuleData {
+    SkyDome,
+    SkyCloudNear,
+    SkyCloudFar,
+    SkyTexlist,
+    DeathZoneModel,
+    ExtraMotion,
+    PiecePaths,
+    Music,
+    BankCode,
+};
+const char* StageModuleDataName(StageModuleData data, int32_t stage);
+
 // The models the common objects leave to the data: each a VxObject node whose
 // model is a chunk model.
 enum class CommonModel {
