@@ -418,8 +418,8 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
                                 (w->characterId == 5 && (w->upgrades & kUpgradeScope) != 0);
         if (!wearing && sunglasses) PushActionRequest(w, 82);
     }
-    // 12. The actions' own cases come next; 88 and above do nothing.
-    (void)v;
+    // 12. The action's own case; 88 and above do nothing.
+    RunBrakkonActionCase(o, v, w, b);
 }
 
 void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, BrakkonWork* b) {
@@ -569,9 +569,9 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             break;
         case 36:
         case 37: {
-            // The bar hang's own step comes with the family's object actions.
             const VxVector velocity = PlayerVelocityOf(v)->velocity;
             MovePlayerAlongPathClamped(w, o, &velocity);
+            StepBrakkonBarHang(o, w);
             break;
         }
         case 44:
@@ -605,13 +605,15 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             PlayerCollideAndMove(o, v, w);
             UpdatePlayerSpeedFromVelocity(o, v, w);
             break;
+        case 59: RunBrakkonGlidePhysics(o, v, w, b); break;
+        case 69: RunBrakkonClimbPhysics(o, v, w); break;
         case 70: {
             const VxVector velocity = PlayerVelocityOf(v)->velocity;
             BrakkonClimbOverMove(&velocity, w, o);
             UpdatePlayerSpeedFromVelocity(o, v, w);
             break;
         }
-        default: break;  // no physics step (59, 69 and 71-81 come with their actions)
+        default: break;  // no physics step (71-81 come with their actions)
     }
 }
 
