@@ -600,4 +600,73 @@ TEST_F(BrakkonActionTest, BarHangStopsOnTheRestFrames) {
     }
 }
 
+// The water lift, worked out from its three cases: head (position + body
+// height + 10) below the surface: 0.16 - 0.09 vy (0.06 - 0.04 vy while
+// swimming, action 80); feet (position + 1) above it: g - 0.08; between: the
+// mixed formula. The noise added stays below 0.0001.
+TEST_F(BrakkonActionTest, BuoyancyByHeadAndFeetAgainstTheSurface) {
+    ASSERT_TRUE(Start(OpenFloor()));
+    const float H = W()->physics.bodyHeight, g = W()->physics.gravity;
+    struct Case {
+        uint8_t action;
+        float y, vy, surface;
+    };
+    const Case cases[] = {
+        {79, 0.0f, 0.5f, H + 10.5f},  // head under
+        {80, 0.0f, 0.5f, H + 10.5f},  // head under, swimming
+        {79, 0.0f, -0.3f, 0.5f},      // feet above
+        {79, 0.0f, 0.2f, H * 0.5f},   // between
+        {80, 10.0f, -0.4f, 20.0f},    // between, swimming
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.surface);
+        O()->action = c.action;
+        O()->pos = {0.0f, c.y, 0.0f};
+        W()->localSpeed = {0.0f, c.vy, 0.0f};
+        W()->probes[0].aboveHeight = c.surface;
+        const float head = c.y + H + 10.0f, feet = c.y + 1.0f, s = c.surface;
+        float expected;
+        if (head < s) expected = c.action == 80 ? 0.06f - 0.04f * c.vy : 0.16f - 0.09f * c.vy;
+        else if (feet > s) expected = g - 0.08f;
+        else expected = 0.1f * (head - s) * (g - 0.08f) + 0.023f * (s - feet) - 0.3f * c.vy;
+        for (int i = 0; i < 8; ++i) {
+            ApplyBrakkonBuoyancy(O(), W(), V());
+            const VxVector& push = PlayerVelocityOf(V())->push;
+            EXPECT_EQ(push.x, 0.0f);
+            EXPECT_EQ(push.z, 0.0f);
+            EXPECT_GE(push.y - expected, -1e-6f);
+            EXPECT_LT(push.y - expected, 0.0001f + 1e-6f);
+        }
+    }
+}
+
+// Falling into deep water (surface 30 over a floor at 0) the digger goes
+// under into action 79 (motion 122); the buoyancy lifts it from near the
+// floor to the height where the lift balances the gravity; with the stick
+// held it swims (action 80, motion 117).
+TEST_F(BrakkonActionTest, DeepWaterTakesTheFallerUnderAndTheStickSwims) {
+    fixture::LandTableSpec t = OpenFloor();
+    t.models.push_back(FlatQuad(-400, 400, -100, 100, 30));
+    t.entries.push_back(Entry({0, 30, 0}, 600, kLandWater, 1));
+    ASSERT_TRUE(Start(t));
+    PlaceInAir({0.0f, 5.0f, 0.0f}, 0, 10, 15);
+    for (int i = 0; i < 10 && O()->action == 10; ++i) Step();
+    ASSERT_EQ(O()->action, 79);
+    EXPECT_EQ(W()->motion.requested, 122);
+    for (int i = 0; i < 400; ++i) {
+        Step();
+        ASSERT_EQ(O()->action, 79) << i;
+    }
+    // At rest the lift of the mixed case equals the gravity g:
+    // 0.1 (y + H + 10 - s)(g - 0.08) + 0.023 (s - y - 1) = g.
+    const float g = W()->physics.gravity, H = W()->physics.bodyHeight, s = 30.0f;
+    const float rest = (g - 0.1f * (H + 10.0f - s) * (g - 0.08f) - 0.023f * (s - 1.0f)) / (0.1f * (g - 0.08f) - 0.023f);
+    EXPECT_NEAR(O()->pos.y, rest, 0.5f);
+    EXPECT_GT(rest, 15.0f);  // well up from where it went under
+    AnalogInput[0] = {0x4000, 1.0f};
+    Step();
+    EXPECT_EQ(O()->action, 80);
+    EXPECT_EQ(W()->motion.requested, 117);
+}
+
 }  // namespace

@@ -167,6 +167,17 @@ int32_t FinishBrakkonHeavyLift(ObjectWork* object, PlayerWork* work, PlayerVeloc
 int32_t ReleaseBrakkonCarriedObject(ObjectWork* object, PlayerWork* work);
 int32_t PlaceBrakkonCarriedObject(ObjectWork* object, PlayerWork* work);
 
+// ---- Water ----
+// Queues request 86 (the bat standing on a kind-25 object) or 87 (a swimmer
+// touching a kind-5 partner).
+void CheckBrakkonRideRequest(ObjectWork* object, PlayerWork* work);
+// Request 87: floating on an object in water.
+void StartBrakkonFloat(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// The water lift of actions 79 and 80 as the velocity work's push vector.
+void ApplyBrakkonBuoyancy(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+int32_t RunBrakkonWaterCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+int32_t RunBrakkonWaterPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+
 // ---- Glide ----
 // The glide start of actions 6, 10 and 78: action 59, motion 105.
 void StartBrakkonGlideAction(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);

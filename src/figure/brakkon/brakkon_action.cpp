@@ -254,9 +254,7 @@ void RunCommonCase(Checks& c) {
             if (c.O() || c.A() || CheckBrakkonStageBump(o, v, w, b) != 0 || c.D()) return;
             if (Land(o, v, w)) return;
             const bool deep = IsBrakkonDeepWater(o, w) != 0;
-            if (MotionIs(w, 108) || deep) {
-                if (!deep && !MotionIs(w, 108)) return;
-            } else if (Buttons(w).aPressed != 0 && (o->flags & kFlagNoControl) == 0) {
+            if (!MotionIs(w, 108) && !deep && Buttons(w).aPressed != 0 && (o->flags & kFlagNoControl) == 0) {
                 StartBrakkonGlideAction(o, w, b);
                 return;
             }
@@ -882,9 +880,13 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
             }
             return 0;
         case 25: w->underwaterCounter = 0; return 1;
-        case 26:
-            if (ApplyBrakkonObjectRequest(o, v, w, b) == 0) return 0;
+        case 26: {
+            // As without a carried object, clearing only flags 0x2008.
+            const uint16_t keep = uint16_t(o->flags & kBallPair);
+            ApplyBrakkonObjectRequest(o, v, w, b);
+            o->flags = uint16_t(o->flags | keep);
             return 1;
+        }
         case 1:
             DropPlayerCarriedObject(o, w);
             Go(o, w, 2, 8);
@@ -987,5 +989,6 @@ int32_t RunBrakkonActionCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         RunCommonCase(c);
         return 1;
     }
-    return 0;  // the digs, attacks, drill dive and swimming
+    if ((action >= 79 && action <= 81) || action == 86 || action == 87) return RunBrakkonWaterCase(o, v, w, b);
+    return 0;  // the digs, attacks and drill dive
 }

@@ -370,8 +370,8 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 82:
         case 83:
         case 84:
-        case 85:
-        case 87: break;
+        case 85: break;
+        case 87: StartBrakkonFloat(o, v, w); break;
         default: return 0;
     }
     (void)b;
@@ -398,8 +398,10 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         Clear(o, 0x0004);
     }
     const uint8_t action = o->action;
-    // 2, 3. The specials and the riding request come with their actions.
+    // 2. The specials come with their actions.
     QueueLaterRequests(o, w, b);
+    // 3.
+    CheckBrakkonRideRequest(o, w);
     // 4-6.
     if (action == 0) PushPlayerUpgradeAction(w);
     if (OnGround(o) && action <= 1 && w->offeredAction == 50) PushActionRequest(w, 50);
@@ -607,13 +609,16 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             break;
         case 59: RunBrakkonGlidePhysics(o, v, w, b); break;
         case 69: RunBrakkonClimbPhysics(o, v, w); break;
+        case 79:
+        case 80:
+        case 81: RunBrakkonWaterPhysics(o, v, w); break;
         case 70: {
             const VxVector velocity = PlayerVelocityOf(v)->velocity;
             BrakkonClimbOverMove(&velocity, w, o);
             UpdatePlayerSpeedFromVelocity(o, v, w);
             break;
         }
-        default: break;  // no physics step (71-81 come with their actions)
+        default: break;  // no physics step (71-78 come with their actions)
     }
 }
 
