@@ -1249,7 +1249,9 @@ void CalcPlayerClimbAccel(ObjectWork* object, PlayerWork* work) {
         vxNormalize(&eye);
         if (vxDotProduct(&bodyUp, &eye) > 0.0f) side = -side;
     }
-    const float scale = object->kind == 15 ? 1.2f : (object->kind == 16 ? 0.7f : 1.0f);
+    // The alternatives' rates go by the character kind (the ObjectWork kind
+    // byte of a pad player is 1).
+    const float scale = work->kind == 15 ? 1.2f : (work->kind == 16 ? 0.7f : 1.0f);
     work->acceleration = {up * scale, 0.0f, side * scale};
 }
 

@@ -33,6 +33,7 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_brakkon.h"
 #include "tools/fixture/sample_tree.h"
 
@@ -132,8 +133,8 @@ SeEntry g_effectRows[16];
 const SeTable kEffectTable{16, g_effectRows};
 
 // Plays the sample stage's demo with the character for `steps` logic steps;
-// from the first step that finds it on the ground until the stick turns
-// (demo frame 120) each step is compared with the reference.
+// from the first step that finds it on the ground until the jump press each
+// step is compared with the reference.
 DemoRun PlayDemo(int8_t character, int steps) {
     DemoRun run;
     SetNamedStageMode("stg00", 0);
@@ -176,7 +177,9 @@ DemoRun PlayDemo(int8_t character, int steps) {
         ObjectWork* o = PlayerObjectWorks[0];
         if (o == nullptr) continue;
         run.path.push_back(o->pos);
-        if (step >= 115) continue;  // the turn comes at demo frame 120
+        // The run-up ends at the demo's jump press (the turn would come at
+        // demo frame 120).
+        if (step >= std::min(115, fixture::kSampleDemoJumpFrame - 1)) continue;
         const bool onGround = (o->flags & kPlayerFlagOnGround) != 0;
         if (ref == nullptr) {
             if (onGround && step > 2) ref = std::make_unique<Reference>(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
@@ -209,7 +212,8 @@ TEST_F(BrakkonStage0Test, DemoPlayedAsTheDiggerThenTheBatFollowsTheGroundModelAn
         SCOPED_TRACE(int(character));
         const DemoRun first = PlayDemo(character, 150);
         ASSERT_TRUE(first.followed) << first.failure;
-        EXPECT_GT(first.compared, 80);
+        // Every step of the run-up from the first on the ground.
+        EXPECT_GT(first.compared, fixture::kSampleDemoJumpFrame - 10);
         ASSERT_EQ(first.path.size(), 150u);
         // It ran: the run-up is a straight line of real length.
         const VxVector& a = first.path[20];

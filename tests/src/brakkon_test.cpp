@@ -287,7 +287,9 @@ TEST_F(BrakkonTest, PlayerOneFallsAlongTheSecondGravityOnStageFifty) {
     EXPECT_LT(p0->objectWork->pos.y, 145.0f);
     EXPECT_NEAR(p0->objectWork->pos.x, 0.0f, 0.01f);
     EXPECT_GT(p1->objectWork->pos.x, 5.0f);
-    EXPECT_NEAR(p1->objectWork->pos.y, 150.0f, 0.5f);
+    // Falling sideways, the body turns toward the gravity about its centre:
+    // the position rises by the centre height.
+    EXPECT_NEAR(p1->objectWork->pos.y, 150.0f + Work(p1)->player.physics.centreHeight, 0.5f);
 }
 
 // Held by an object (actions 55 and 57) the machine does not run: no request
@@ -497,8 +499,14 @@ TEST_F(BrakkonTest, TheDiggersDeformerChangesKindWhileGliding) {
         task->objectWork->pos = {0.0f, 0.0f, 0.0f};
         Step(task);
         EXPECT_EQ(b->deformerB->kind, c.otherwise);
+        // Gliding: in the air with the jump button held.
         task->objectWork->action = 59;
+        task->objectWork->pos.y = 40.0f;
+        task->objectWork->flags = uint16_t(task->objectWork->flags & ~0x3);
+        ControlRecords[0].held = 0x4;
         Step(task);
+        ControlRecords[0].held = 0;
+        EXPECT_EQ(task->objectWork->action, 59);
         EXPECT_EQ(b->deformerB->kind, c.gliding);
         task->objectWork->action = 0;
         Step(task);

@@ -646,7 +646,8 @@ TEST_F(PlayerPhysicsTest, ClimbVelocityFromTheStick) {
     CameraStates[0] = &camera;
     CameraCountInUse = 1;
     for (const Case& c : cases) {
-        object_.kind = c.kind;
+        object_.kind = 1;  // a pad player
+        work_.kind = int8_t(c.kind);
         work_.surfaceAttributes = c.attributes;
         CalcPlayerClimbAccel(&object_, &work_);
         EXPECT_NEAR(work_.acceleration.x, c.up, 1e-6f) << int(c.kind) << " " << c.attributes;

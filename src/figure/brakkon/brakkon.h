@@ -139,3 +139,67 @@ int32_t BrakkonClimbOverMove(const VxVector* velocity, PlayerWork* work, ObjectW
 // land test: 1 when it did.
 int32_t ClipClimbMoveToFloor(LandSphereQuery* query);
 void ApplyClimbContact(ObjectWork* object, LandSphereQuery* query, const VxVector* bodyOffset, PlayerWork* work);
+
+// ---- Action cases ----
+// The case of the current action (step 12 of the machine): 1 when the action
+// has a case here.
+int32_t RunBrakkonActionCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+// Requests objects leave in the next-action byte (flag 0x1000): 1 when taken.
+int32_t ApplyBrakkonObjectRequest(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                                  BrakkonWork* brakkon);
+int32_t ApplyBrakkonCarryRequest(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                                 BrakkonWork* brakkon);
+// The family's entry into action 6 (from a fall: motion 68; from the glide:
+// 108; else the jump speed and motion 65).
+void EnterBrakkonJumpState(ObjectWork* object, PlayerWork* work);
+// The jump button: 1 when it acted.
+int32_t CheckBrakkonJump(ObjectWork* object, PlayerWork* work);
+// Water deeper than 7 under the first ground probe.
+int32_t IsBrakkonDeepWater(const ObjectWork* object, const PlayerWork* work);
+// Deep water below: action 79 (1), else 0.
+int32_t CheckBrakkonDive(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+// Stage 33: a hit with the other player knocks this one back (1).
+int32_t CheckBrakkonStageBump(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+// The physics step of the bar hang (actions 36, 37) after the path move.
+void StepBrakkonBarHang(ObjectWork* object, PlayerWork* work);
+int32_t FinishBrakkonLift(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+int32_t FinishBrakkonHeavyLift(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+int32_t ReleaseBrakkonCarriedObject(ObjectWork* object, PlayerWork* work);
+int32_t PlaceBrakkonCarriedObject(ObjectWork* object, PlayerWork* work);
+
+// ---- Water ----
+// Queues request 86 (the bat standing on a kind-25 object) or 87 (a swimmer
+// touching a kind-5 partner).
+void CheckBrakkonRideRequest(ObjectWork* object, PlayerWork* work);
+// Request 87: floating on an object in water.
+void StartBrakkonFloat(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// The water lift of actions 79 and 80 as the velocity work's push vector.
+void ApplyBrakkonBuoyancy(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity);
+int32_t RunBrakkonWaterCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+int32_t RunBrakkonWaterPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+
+// ---- Glide ----
+// The glide start of actions 6, 10 and 78: action 59, motion 105.
+void StartBrakkonGlideAction(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);
+void StartBrakkonGlide(PlayerWork* work, BrakkonWork* brakkon);
+void RunBrakkonGlideCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+void RunBrakkonGlidePhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+// 0 free, 1 bumped, 2 wall contact, 3 water.
+int32_t ProbeBrakkonGlideFront(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
+                               BrakkonWork* brakkon);
+void BounceBrakkonGlide(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon, const VxVector& normal);
+
+// ---- Wall climbing ----
+// The body's angles on a wall whose up is `up`: its forward points up the wall.
+VxAngle3 BrakkonClimbAngles(const VxVector& up);
+// The front probe's sphere (half the body height ahead of the body centre)
+// with the land polygons it may touch gathered.
+void PrepareBrakkonFrontProbe(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// 0 free, 1 blocked, 2 wall, 3 water.
+int32_t ProbeBrakkonJumpFront(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+void StartBrakkonClimb(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work);
+int32_t CheckBrakkonWallStillThere(PlayerWork* work, ObjectWork* object);
+void SetBrakkonClimbMotion(PlayerWork* work, ObjectWork* object);
+int32_t JumpBrakkonOffWall(ObjectWork* object, PlayerWork* work);
+void RunBrakkonClimbCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+void RunBrakkonClimbPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);

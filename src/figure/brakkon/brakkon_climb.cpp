@@ -78,6 +78,8 @@ VxAngle3 ClimbAngles(const VxVector& v) {
 
 }  // namespace
 
+VxAngle3 BrakkonClimbAngles(const VxVector& up) { return ClimbAngles(up); }
+
 int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, PlayerWork* work) {
     PlayerVelocity* pv = PlayerVelocityOf(velocityWork);
     VxVector& w = pv->velocity;

@@ -370,8 +370,8 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 82:
         case 83:
         case 84:
-        case 85:
-        case 87: break;
+        case 85: break;
+        case 87: StartBrakkonFloat(o, v, w); break;
         default: return 0;
     }
     (void)b;
@@ -398,8 +398,10 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         Clear(o, 0x0004);
     }
     const uint8_t action = o->action;
-    // 2, 3. The specials and the riding request come with their actions.
+    // 2. The specials come with their actions.
     QueueLaterRequests(o, w, b);
+    // 3.
+    CheckBrakkonRideRequest(o, w);
     // 4-6.
     if (action == 0) PushPlayerUpgradeAction(w);
     if (OnGround(o) && action <= 1 && w->offeredAction == 50) PushActionRequest(w, 50);
@@ -418,8 +420,8 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
                                 (w->characterId == 5 && (w->upgrades & kUpgradeScope) != 0);
         if (!wearing && sunglasses) PushActionRequest(w, 82);
     }
-    // 12. The actions' own cases come next; 88 and above do nothing.
-    (void)v;
+    // 12. The action's own case; 88 and above do nothing.
+    RunBrakkonActionCase(o, v, w, b);
 }
 
 void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, BrakkonWork* b) {
@@ -569,9 +571,9 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             break;
         case 36:
         case 37: {
-            // The bar hang's own step comes with the family's object actions.
             const VxVector velocity = PlayerVelocityOf(v)->velocity;
             MovePlayerAlongPathClamped(w, o, &velocity);
+            StepBrakkonBarHang(o, w);
             break;
         }
         case 44:
@@ -605,13 +607,18 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             PlayerCollideAndMove(o, v, w);
             UpdatePlayerSpeedFromVelocity(o, v, w);
             break;
+        case 59: RunBrakkonGlidePhysics(o, v, w, b); break;
+        case 69: RunBrakkonClimbPhysics(o, v, w); break;
+        case 79:
+        case 80:
+        case 81: RunBrakkonWaterPhysics(o, v, w); break;
         case 70: {
             const VxVector velocity = PlayerVelocityOf(v)->velocity;
             BrakkonClimbOverMove(&velocity, w, o);
             UpdatePlayerSpeedFromVelocity(o, v, w);
             break;
         }
-        default: break;  // no physics step (59, 69 and 71-81 come with their actions)
+        default: break;  // no physics step (71-78 come with their actions)
     }
 }
 
