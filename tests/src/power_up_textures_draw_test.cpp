@@ -119,6 +119,27 @@ TEST_F(PowerUpTexturesTest, BarrierPiecesShowTheirSequenceTextureAndWhiteWithout
     EXPECT_TRUE(screentest::NearColor(white, 0xFFFFFFFFu, 4)) << std::hex << white;
 }
 
+// A thunder barrier's spark turned a quarter about Y, so that its bolt quad
+// (local y 2 to 6, 1.75 to each side) faces the view: 3 up the bolt, below the
+// spark cap, only the bolt shows, with texture frame 5's barria_t03 (frame / 2).
+TEST_F(PowerUpTexturesTest, ThunderSparkBoltShowsItsFramesTexture) {
+    work_.status = kPlayerStatusTBarrier;
+    work_.draw.nodes[kPlayerBodyNode] = {0.0f, -3.6f, -20.0f};  // local y 3 x 1.2 on the view axis
+    WritePacks();
+    ASSERT_EQ(LoadBarrierTextures(), 1);
+    Task* barrier = StartTBarrier(0);
+    ASSERT_NE(barrier, nullptr);
+    for (int i = 0; i < 200 && barrier->child == nullptr; ++i) barrier->exec(barrier);
+    ASSERT_NE(barrier->child, nullptr);
+    ObjectWork* spark = barrier->child->objectWork;
+    spark->ang = {0, 0x4000, 0};
+    spark->flags = 5;
+    spark->spare = 0;
+    spark->scale.z = 1.0f;
+    const uint32_t got = CentreAfterDrawing();
+    EXPECT_TRUE(screentest::NearColor(got, fixture::BarrierTextureColour(10), 4)) << std::hex << got;
+}
+
 TEST_F(PowerUpTexturesTest, MissingPacksAreRefusedAndTheShapesStayUntextured) {
     EXPECT_EQ(LoadBarrierTextures(), 0);
     EXPECT_EQ(LoadItemBoxTextures(), 0);
