@@ -4,6 +4,8 @@
 #include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/object/ef_particles.h"
+#include "src/object/o_barrier.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
 #include "src/texture.h"
 
@@ -34,6 +36,10 @@ VxTexlist CommonEffectTexlist = {g_names, kCommonEffectTextureCount};
 
 int32_t LoadCommonEffectTextures() {
     if (g_loaded) ReleaseCommonEffectTextures();
+    // The barrier and item box packs belong to the same group of object
+    // textures: loaded and released with it, each on its own.
+    LoadBarrierTextures();
+    LoadItemBoxTextures();
     ResetNames();
     if (LoadTexlistFile(kCommonEffectPack, &CommonEffectTexlist) != 1) {
         ResetNames();
@@ -50,6 +56,8 @@ int32_t LoadCommonEffectTextures() {
 }
 
 void ReleaseCommonEffectTextures() {
+    ReleaseBarrierTextures();
+    ReleaseItemBoxTextures();
     ClearCommonEffectTextures();
     ForgetTextures(&MelodyTexlist);
     ForgetTextures(&SparkleTexlist);

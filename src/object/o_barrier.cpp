@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
+#include "port/vx_screen2d.h"
 #include "port/vx_immediate.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
@@ -14,6 +16,7 @@
 #include "src/player_powerup.h"
 #include "src/sequence.h"
 #include "src/sound.h"
+#include "src/texture.h"
 
 const char* const kBarrierTextureNames[kBarrierTextureCount] = {
     "barria_n01", "barria_n02", "barria_n03", "barria_n04", "barria_n05", "barria_n06", "barria_n07", "barria_n08",
@@ -26,11 +29,18 @@ const char* const kBarrierTextureNames[kBarrierTextureCount] = {
 namespace {
 
 VxTexName g_barrierNames[kBarrierTextureCount] = {};
+bool g_barrierLoaded = false;
+
+void ResetBarrierNames() {
+    for (uint32_t i = 0; i < kBarrierTextureCount; ++i) {
+        g_barrierNames[i].name = kBarrierTextureNames[i];
+        g_barrierNames[i].attributes = 0;
+        g_barrierNames[i].entry = nullptr;
+    }
+}
 
 struct NamesInit {
-    NamesInit() {
-        for (uint32_t i = 0; i < kBarrierTextureCount; ++i) g_barrierNames[i].name = kBarrierTextureNames[i];
-    }
+    NamesInit() { ResetBarrierNames(); }
 } g_namesInit;
 
 constexpr float kPi = 3.14159265358979f;
@@ -53,28 +63,35 @@ PlayerWork* PlayerRecord(int32_t p) { return ValidPlayer(p) ? PlayerWorks[p] : n
 // ---------------------------------------------------------------------------
 // The built-in models, as strips built once from their sizes.
 
+// A strip vertex: position and texture coordinates.
+struct StripVertex {
+    float x, y, z, u, v;
+};
+
 struct Strip {
-    VxVector v[40];
+    StripVertex v[40];
     int32_t n = 0;
-    void Add(float x, float y, float z) {
-        if (n < 40) v[n++] = {x, y, z};
+    void Add(const StripVertex& p) {
+        if (n < 40) v[n++] = p;
     }
 };
 
-VxVector OnSphere(float radius, float elevationDeg, int32_t step) {
+// A point of a sphere of that radius at an elevation (degrees) and one of 8
+// steps round Y; u runs once round, v from `top` (0) down to `bottom` (1).
+StripVertex OnSphere(float radius, float elevationDeg, int32_t step, float top, float bottom) {
     const float e = elevationDeg * kPi / 180.0f;
     const float a = static_cast<float>(step % 8) * (2.0f * kPi / 8.0f);
-    return {radius * std::cos(e) * std::sin(a), radius * std::sin(e), radius * std::cos(e) * std::cos(a)};
+    return {radius * std::cos(e) * std::sin(a), radius * std::sin(e), radius * std::cos(e) * std::cos(a),
+            static_cast<float>(step) / 8.0f, (top - elevationDeg) / (top - bottom)};
 }
 
 // A band between two rings of 8 (or a ring and a pole when one elevation is
 // +-90): 18 vertices.
-Strip Band(float radius, float upper, float lower) {
+Strip Band(float radius, float upper, float lower, float top, float bottom) {
     Strip s;
     for (int32_t i = 0; i <= 8; ++i) {
-        const VxVector a = OnSphere(radius, upper, i), b = OnSphere(radius, lower, i);
-        s.Add(a.x, a.y, a.z);
-        s.Add(b.x, b.y, b.z);
+        s.Add(OnSphere(radius, upper, i, top, bottom));
+        s.Add(OnSphere(radius, lower, i, top, bottom));
     }
     return s;
 }
@@ -87,8 +104,9 @@ struct Model {
 Model MakeCap(const float* elevations, int32_t rings) {
     Model m;
     float upper = 90.0f;
+    const float bottom = elevations[rings - 1];
     for (int32_t i = 0; i < rings && m.count < 8; ++i) {
-        m.strips[m.count++] = Band(6.0f, upper, elevations[i]);
+        m.strips[m.count++] = Band(6.0f, upper, elevations[i], 90.0f, bottom);
         upper = elevations[i];
     }
     return m;
@@ -110,24 +128,45 @@ const Model& MutekiBallModel() {
     return m;
 }
 
-void DrawModel(const Model& m, uint32_t color) {
+// One strip, textured from the current texture when `textured`, else in its
+// vertex colour alone.
+void DrawStrip(const StripVertex* in, int32_t n, uint32_t color, bool textured) {
+    if (textured) {
+        VxTexturedVertex3D out[40];
+        for (int32_t i = 0; i < n && i < 40; ++i) out[i] = {in[i].x, in[i].y, in[i].z, in[i].u, in[i].v, color};
+        vxSetTexturedVertexFormat();
+        vxDrawTexturedStrip3D(out, n);
+        return;
+    }
     VxColoredVertex3D out[40];
-    for (int32_t s = 0; s < m.count; ++s) {
-        const Strip& st = m.strips[s];
-        for (int32_t i = 0; i < st.n; ++i) out[i] = {st.v[i].x, st.v[i].y, st.v[i].z, color};
-        vxDrawColoredStrip3D(out, st.n);
+    for (int32_t i = 0; i < n && i < 40; ++i) out[i] = {in[i].x, in[i].y, in[i].z, color};
+    vxSetColoredVertexFormat();
+    vxDrawColoredStrip3D(out, n);
+}
+
+void DrawModel(const Model& m, uint32_t color, bool textured) {
+    for (int32_t s = 0; s < m.count; ++s) DrawStrip(m.strips[s].v, m.strips[s].n, color, textured);
+}
+
+void DrawQuad(const StripVertex (&q)[4], uint32_t color, bool textured) { DrawStrip(q, 4, color, textured); }
+
+// The quads: the bolt's v runs 0 at y = 2 to 1 at y = 6, the prominence's 0 at
+// z = 8 to 1 at z = 0; their u spans half the texture from a base (BaseU).
+constexpr StripVertex kBoltQuad[4] = {
+    {0, 2, 1.75f, 0, 0}, {0, 2, -1.75f, 0.5f, 0}, {0, 6, 1.75f, 0, 1}, {0, 6, -1.75f, 0.5f, 1}};
+constexpr StripVertex kRayQuad[4] = {
+    {0, 3, 0.1558f, 0, 0}, {0, 3, -0.1558f, 1, 0}, {0, 9, 0.2844f, 0, 1}, {0, 9, -0.2844f, 1, 1}};
+constexpr StripVertex kProminenceQuad[4] = {{-8, 0, 8, 0, 0}, {8, 0, 8, 0.5f, 0}, {-8, 0, 0, 0, 1}, {8, 0, 0, 0.5f, 1}};
+
+// A half-width quad moved to its u base: 0.5 for an odd texture frame.
+template <size_t N>
+void ShiftU(const StripVertex (&in)[N], StripVertex (&out)[N], uint32_t frame) {
+    const float base = (frame & 1u) != 0 ? 0.5f : 0.0f;
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = in[i];
+        out[i].u += base;
     }
 }
-
-void DrawQuad(const VxVector (&q)[4], uint32_t color) {
-    VxColoredVertex3D out[4];
-    for (int i = 0; i < 4; ++i) out[i] = {q[i].x, q[i].y, q[i].z, color};
-    vxDrawColoredStrip3D(out, 4);
-}
-
-constexpr VxVector kBoltQuad[4] = {{0, 2, 1.75f}, {0, 2, -1.75f}, {0, 6, 1.75f}, {0, 6, -1.75f}};
-constexpr VxVector kRayQuad[4] = {{0, 3, 0.1558f}, {0, 3, -0.1558f}, {0, 9, 0.2844f}, {0, 9, -0.2844f}};
-constexpr VxVector kProminenceQuad[4] = {{-8, 0, 8}, {8, 0, 8}, {-8, 0, 0}, {8, 0, 0}};
 
 uint32_t Grey(float alpha) {
     int32_t a = static_cast<int32_t>(alpha * 255.0f);
@@ -137,11 +176,13 @@ uint32_t Grey(float alpha) {
     return 0xFF000000u | (c << 16) | (c << 8) | c;
 }
 
-void SelectBarrierTexture(uint32_t index) {
-    if (BarrierTexlist.textures == nullptr || index >= BarrierTexlist.count) return;
-    if (BarrierTexlist.textures[index].entry == nullptr) return;
+// Selects the texture; false (draw untextured) while it is not loaded.
+bool SelectBarrierTexture(uint32_t index) {
+    if (!g_barrierLoaded || BarrierTexlist.textures == nullptr || index >= BarrierTexlist.count) return false;
+    if (BarrierTexlist.textures[index].entry == nullptr) return false;
     vxSetTexlist(&BarrierTexlist);
     vxSetTextureNum(static_cast<int32_t>(index));
+    return true;
 }
 
 // Fog off for a run of draws and back afterwards (both skipped while locked).
@@ -216,9 +257,9 @@ void NBarrierPieceDisplay(Task* task) {
     if (task->parent == nullptr || task->parent->objectWork == nullptr) return;
     const ObjectWork* o = task->objectWork;
     if (!BeginPiece(task)) return;
-    SelectBarrierTexture(NBarrierTexture(o->action));
+    const bool textured = SelectBarrierTexture(NBarrierTexture(o->action));
     TurnAndScale(o, task->parent->objectWork->scale.x);
-    DrawModel(BarrierPieceModel(), kWhite);
+    DrawModel(BarrierPieceModel(), kWhite, textured);
     EndPiece(task);
 }
 
@@ -244,13 +285,15 @@ void TBarrierSparkDisplay(Task* task) {
     const ObjectWork* o = task->objectWork;
     if (!BeginPiece(task)) return;
     if (FirstChild(task)) AdditiveBlend();
-    SelectBarrierTexture(kBarrierTexThunder + 8 + o->spare % 3);
+    const bool capTextured = SelectBarrierTexture(kBarrierTexThunder + 8 + o->spare % 3);
     TurnAndScale(o, task->parent->objectWork->scale.x);
     vxSetBlendFactors(4, 1, 1);
     // The cap takes the colour offset alpha - 1 on white: a grey of the alpha.
-    DrawModel(SparkCapModel(), Grey(o->scale.z));
-    SelectBarrierTexture(TBarrierBoltTexture(o->flags));
-    DrawQuad(kBoltQuad, Grey(o->scale.z));
+    DrawModel(SparkCapModel(), Grey(o->scale.z), capTextured);
+    const bool boltTextured = SelectBarrierTexture(TBarrierBoltTexture(o->flags));
+    StripVertex bolt[4];
+    ShiftU(kBoltQuad, bolt, o->flags);
+    DrawQuad(bolt, Grey(o->scale.z), boltTextured);
     if (LastChild(task)) StandardBlend();
     EndPiece(task);
 }
@@ -296,9 +339,9 @@ void MutekiRayDisplay(Task* task) {
     if (vxPushMatrix()) {
         VxMatrix* m = vxCurrentMatrix();
         vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-        SelectBarrierTexture(kBarrierTexMuteki + MutekiRayTexture(o->action));
+        const bool textured = SelectBarrierTexture(kBarrierTexMuteki + MutekiRayTexture(o->action));
         TurnAndScale(o, o->scale.x);
-        DrawQuad(kRayQuad, kWhite);
+        DrawQuad(kRayQuad, kWhite, textured);
         vxPopMatrix();
     }
     if (LastChild(task)) FogBack();
@@ -326,9 +369,9 @@ void MutekiDisplay(Task* task) {
             if (cam->ang.x != 0) vxRotateX(m, cam->ang.x);
         }
         vxScale(m, o->scale.x, o->scale.x, o->scale.x);
-        SelectBarrierTexture(kBarrierTexMutekiBall);
+        const bool textured = SelectBarrierTexture(kBarrierTexMutekiBall);
         vxBeginPolygon3D(1);
-        DrawModel(MutekiBallModel(), 0x80FFFFFFu);
+        DrawModel(MutekiBallModel(), 0x80FFFFFFu, textured);
         vxPopMatrix();
     }
     FogBack();
@@ -348,10 +391,12 @@ void TProminenceDisplay(Task* task) {
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     uint32_t frame = o->flags / 2u;
     if (frame > 7) frame = 7;
-    SelectBarrierTexture(kBarrierTexThunder + frame);
+    const bool textured = SelectBarrierTexture(kBarrierTexThunder + frame);
     TurnAndScale(o, 1.0f);
     vxSetBlendFactors(4, 1, 1);
-    DrawQuad(kProminenceQuad, Grey(o->scale.z));
+    StripVertex quad[4];
+    ShiftU(kProminenceQuad, quad, o->flags);
+    DrawQuad(quad, Grey(o->scale.z), textured);
     const bool nextShares = task->parent != nullptr && !LastChild(task) && task->next->exec == TProminenceExec;
     if (nextShares) {
         vxPopMatrix();
@@ -366,6 +411,29 @@ void TProminenceDisplay(Task* task) {
 }  // namespace
 
 VxTexlist BarrierTexlist = {g_barrierNames, kBarrierTextureCount};
+
+int32_t LoadBarrierTextures() {
+    if (g_barrierLoaded) ReleaseBarrierTextures();
+    ResetBarrierNames();
+    BarrierTexlist = {g_barrierNames, kBarrierTextureCount};
+    if (LoadTexlistFile(kBarrierTexturePack, &BarrierTexlist) != 1) {
+        ResetBarrierNames();
+        static bool said = false;
+        if (!said) win::OutputDebugString("the barrier textures (objtex_barrier) are missing\n");
+        said = true;
+        return 0;
+    }
+    g_barrierLoaded = true;
+    return 1;
+}
+
+void ReleaseBarrierTextures() {
+    if (g_barrierLoaded) vxReleaseTexlist(&BarrierTexlist);
+    g_barrierLoaded = false;
+    ResetBarrierNames();
+}
+
+bool BarrierTexturesLoaded() { return g_barrierLoaded; }
 
 uint32_t NBarrierTexture(uint32_t age) {
     const uint32_t step = (age / 2u) % 16u;

@@ -28,6 +28,14 @@ constexpr uint32_t kBarrierTexBubble = 28;
 constexpr uint32_t kBarrierTexFlame = 29;  // flame01..10
 extern VxTexlist BarrierTexlist;
 extern const char* const kBarrierTextureNames[kBarrierTextureCount];
+// The texture pack the stages load into BarrierTexlist, by position.
+inline constexpr const char* kBarrierTexturePack = "objtex_barrier";
+// 1 when the pack was read; 0 when it is missing (said once in the debug
+// output): the shapes then draw untextured, white. A second load reloads.
+int32_t LoadBarrierTextures();
+// Gives the textures back; the shapes draw untextured again.
+void ReleaseBarrierTextures();
+bool BarrierTexturesLoaded();
 
 // Null when the task or its ObjectWork cannot be made, or for a player number
 // outside 0-7.

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
+#include "port/vx_angle.h"
+#include "port/vx_chunk.h"
+#include "port/vx_texlist.h"
 #include "port/vx_immediate.h"
 #include "port/vx_object.h"
 #include "port/vx_screen2d.h"
@@ -11,6 +15,7 @@
 #include "src/c_colli.h"
 #include "src/enemy_work.h"
 #include "src/hud.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/o_ring.h"
@@ -22,6 +27,7 @@
 #include "src/set.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
+#include "src/texture.h"
 
 namespace {
 
@@ -35,6 +41,7 @@ constexpr int32_t kNothingRow = 9;  // the row of kind 7
 void DisplayItemBox(Task* task);
 void DisplayItemBoxShell(Task* task);
 void DisplayItemBoxBalloon(Task* task);
+void DisplayItemBoxBalloonFading(Task* task);
 void DisplayItemBoxAir(Task* task);
 void DisplaySGItemBox(Task* task);
 void DisplaySGItemBoxShell(Task* task);
@@ -274,6 +281,7 @@ void BalloonStep(Task* task) {
             SetRow(task, RowFor(task->setEntry, o->scale.x));
             if (o->collision == nullptr) CollisionInit(task, &kBalloonShape, 1, 2);
             task->display = DisplayItemBoxBalloon;
+            task->sortedDisplay = DisplayItemBoxBalloonFading;
             if (task->setEntry != nullptr && (task->setEntry->flags & kItemSlotBroken) != 0) o->action = kItemBoxBreak;
             o->spare = 0;
             return;
@@ -325,13 +333,11 @@ void BalloonStep(Task* task) {
 // Drawing: the models are the data's (none: nothing drawn).
 
 VxChunkModel* g_baseModel = nullptr;
-VxChunkModel* g_shellModel = nullptr;
-VxChunkModel* g_balloonModel = nullptr;
 
 void FindModels() {
     g_baseModel = FindCommonModel(CommonModel::ItemBoxBase);
-    g_shellModel = FindCommonModel(CommonModel::ItemBoxShell);
-    g_balloonModel = FindCommonModel(CommonModel::Balloon);
+    ItemBoxShellModel = FindCommonModel(CommonModel::ItemBoxShell);
+    ItemBoxBalloonModel = FindCommonModel(CommonModel::Balloon);
 }
 
 bool PlaceBox(const ObjectWork* o) {
@@ -355,7 +361,7 @@ void DisplayItemBox(Task* task) {
 
 void DisplayItemBoxShell(Task* task) {
     const ObjectWork* o = task->objectWork;
-    if (o->action >= kItemBoxBreak || g_shellModel == nullptr || !PlaceBox(o)) return;
+    if (o->action >= kItemBoxBreak || ItemBoxShellModel == nullptr || !PlaceBox(o)) return;
     const uint8_t fog = vxFogSettings.enable;
     if (!vxFogSettings.lock && fog) {
         vxFogSettings.enable = 0;
@@ -363,19 +369,10 @@ void DisplayItemBoxShell(Task* task) {
     }
     vxScale(vxCurrentMatrix(), o->scale.z, o->scale.z, o->scale.z);
     const int32_t kind = ItemBoxContents[ItemBoxRowOfTask(task)].kind;
-    if (kind != kItemNothing && vxPushMatrix()) {
-        // The content icon: a square of size 6 at (0, 7.5, 0), turned by the spin.
-        VxMatrix* m = vxCurrentMatrix();
-        vxTranslate(m, 0.0f, 7.5f, 0.0f);
-        vxRotateY(m, static_cast<int32_t>(o->scale.y * 182.04445f));
-        vxBeginPolygon3D(0);
-        const uint32_t c = ItemIconColor(kind);
-        const VxColoredVertex3D q[4] = {
-            {-3.0f, 3.0f, 0.0f, c}, {-3.0f, -3.0f, 0.0f, c}, {3.0f, 3.0f, 0.0f, c}, {3.0f, -3.0f, 0.0f, c}};
-        vxDrawColoredStrip3D(q, 4);
-        vxPopMatrix();
-    }
-    vxDrawChunkModel(g_shellModel);
+    // The content icon: size 6 at (0, 7.5, 0), turned by the spin.
+    const VxVector iconAt{0.0f, 7.5f, 0.0f};
+    if (kind != kItemNothing) DrawItemIcon(kind, &iconAt, static_cast<int32_t>(o->scale.y * 182.04445f), 6.0f);
+    vxDrawChunkModel(ItemBoxShellModel);
     vxPopMatrix();
     if (!vxFogSettings.lock && fog) {
         vxFogSettings.enable = fog;
@@ -383,9 +380,29 @@ void DisplayItemBoxShell(Task* task) {
     }
 }
 
-void DisplayItemBoxBalloon(Task* task) {
-    const ObjectWork* o = task->objectWork;
-    if (o->action > kItemBoxIdle || g_balloonModel == nullptr || !vxPushMatrix()) return;
+// A model at an alpha below 1 draws faded: blended, its material alpha
+// lowered by the colour offset.
+void DrawModelFaded(VxChunkModel* model, float alpha) {
+    if (alpha >= 1.0f) {
+        vxDrawChunkModel(model);
+        return;
+    }
+    const uint32_t flags = VxDrawFlags;
+    const uint8_t blend = VxForceBlend;
+    float saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = VxColorOverride[i];
+    SetMaterialColorOffset(alpha - 1.0f, 0.0f, 0.0f, 0.0f);
+    VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
+    VxForceBlend = 1;
+    vxDrawChunkModel(model);
+    VxForceBlend = blend;
+    VxDrawFlags = flags;
+    for (int i = 0; i < 4; ++i) VxColorOverride[i] = saved[i];
+}
+
+// The balloon bobs and sways.
+void DrawBalloon(const ObjectWork* o, float alpha) {
+    if (ItemBoxBalloonModel == nullptr || !vxPushMatrix()) return;
     const float c = static_cast<float>(o->spare);
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y + 4.0f * vxSin(static_cast<int32_t>((c + 800.0f) * 256.0f)), o->pos.z);
@@ -394,19 +411,49 @@ void DisplayItemBoxBalloon(Task* task) {
     const float s = o->scale.z;
     vxScale(m, s + 0.01f * vxCos(static_cast<int32_t>(c * 2304.0f)),
             s + 0.01f * vxSin(static_cast<int32_t>(c * 2048.0f)), s + 0.01f * vxCos(static_cast<int32_t>(c * 2128.0f)));
-    vxDrawChunkModel(g_balloonModel);
+    DrawModelFaded(ItemBoxBalloonModel, alpha);
     vxPopMatrix();
+}
+
+// Up to its full size the balloon draws in the main pass.
+void DisplayItemBoxBalloon(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (o->scale.z <= 1.0f) DrawBalloon(o, 1.0f);
+}
+
+// Popping (size above 1) it draws in the sorted pass, fading with
+// 0.7 x (1 - (size - 1) x 0.5), held to 0..1.
+void DisplayItemBoxBalloonFading(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (o->scale.z <= 1.0f) return;
+    float alpha = 0.7f * (1.0f - (o->scale.z - 1.0f) * 0.5f);
+    if (alpha < 0.0f) alpha = 0.0f;
+    if (alpha > 1.0f) alpha = 1.0f;
+    DrawBalloon(o, alpha);
 }
 
 // The air box pops: its shell grows to five times its size.
 void DisplayItemBoxAir(Task* task) {
     const ObjectWork* o = task->objectWork;
     if (o->action >= kItemBoxBreak) {
-        if (g_shellModel == nullptr || !PlaceBox(o)) return;
-        // The shell's own material carries its translucency (no fade here).
+        // Popping: the shell grows to five times its size and fades with
+        // 0.7 x (1 - (size - 1) / 4), held to 0..1, fog off.
+        if (ItemBoxShellModel == nullptr || !PlaceBox(o)) return;
+        float alpha = 0.7f * (1.0f - (o->scale.z - 1.0f) / 4.0f);
+        if (alpha < 0.0f) alpha = 0.0f;
+        if (alpha > 1.0f) alpha = 1.0f;
+        const uint8_t fog = vxFogSettings.enable;
+        if (!vxFogSettings.lock && fog) {
+            vxFogSettings.enable = 0;
+            vxApplyFog();
+        }
         vxScale(vxCurrentMatrix(), o->scale.z, o->scale.z, o->scale.z);
-        vxDrawChunkModel(g_shellModel);
+        DrawModelFaded(ItemBoxShellModel, alpha);
         vxPopMatrix();
+        if (!vxFogSettings.lock && fog) {
+            vxFogSettings.enable = fog;
+            vxApplyFog();
+        }
         return;
     }
     DisplayItemBox(task);
@@ -551,6 +598,19 @@ constexpr int32_t kBalloonRows[12] = {0, 1, 3, 3, 3, 3, 4, 4, 4, 5, 5, 1};
 
 // ---------------------------------------------------------------------------
 // Bomb blasts.
+
+// Each blast's fireball at its position, turned about Y by 288 x the frame
+// counter, growing with its radius and fading towards its maximum.
+void DisplayBombBlasts(Task*) {
+    for (const BombBlast* b = BombBlasts; b != nullptr; b = b->next) {
+        if (!vxPushMatrix()) return;
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, b->position.x, b->position.y, b->position.z);
+        vxRotateY(m, static_cast<int32_t>(288u * GlobalFrameCounter));
+        DrawBombFireball(b->radius, b->maximum > 0.0f ? b->radius / b->maximum : 1.0f);
+        vxPopMatrix();
+    }
+}
 
 void FreeBombBlasts(Task* task) {
     BombBlast* b = BombBlasts;
@@ -703,6 +763,9 @@ void BouncePlayerAfterHit(int32_t player) {
     if (v->velocity.y < 0.0f) SetPlayerVelocity(player, v->velocity.x, 2.0f, v->velocity.z);
 }
 
+VxChunkModel* ItemBoxBalloonModel = nullptr;
+VxChunkModel* ItemBoxShellModel = nullptr;
+
 // ---------------------------------------------------------------------------
 // Bomb blasts
 
@@ -716,6 +779,7 @@ BombBlast* AddBombBlast(const VxVector* position, float maximumRadius) {
         Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, ExpManExec, "ExpManExec");
         if (task == nullptr) return nullptr;
         task->destructor = FreeBombBlasts;
+        task->display = DisplayBombBlasts;
         BombBlastTask = task;
     }
     auto* blast = static_cast<BombBlast*>(AllocTagged(sizeof(BombBlast), kSource, __LINE__));
@@ -850,15 +914,162 @@ uint32_t ItemIconColor(int32_t kind) {
     return kColors[kind];
 }
 
+namespace {
+
+VxTexName g_itemBoxNames[kItemBoxTextureCount] = {};
+bool g_itemBoxLoaded = false;
+
+void ResetItemBoxNames() {
+    for (uint32_t i = 0; i < kItemBoxTextureCount; ++i) {
+        g_itemBoxNames[i].name = kItemBoxTextureNames[i];
+        g_itemBoxNames[i].attributes = 0;
+        g_itemBoxNames[i].entry = nullptr;
+    }
+}
+
+// Selects the texture; false while it is not loaded.
+bool SelectItemBoxTexture(int32_t index) {
+    if (!g_itemBoxLoaded || index < 0 || static_cast<uint32_t>(index) >= ItemBoxTexlist.count) return false;
+    if (ItemBoxTexlist.textures[index].entry == nullptr) return false;
+    vxSetTexlist(&ItemBoxTexlist);
+    vxSetTextureNum(index);
+    return true;
+}
+
+// The fireball sphere: 2 poles and 7 rings of 8 every 22.5 degrees, as 8
+// bands of 18 vertices; u once round, v from the top pole to the bottom one.
+struct FireballModel {
+    VxTexturedVertex3D v[8][18];
+    FireballModel() {
+        constexpr float kPi = 3.14159265358979f;
+        for (int32_t band = 0; band < 8; ++band) {
+            for (int32_t i = 0; i <= 8; ++i) {
+                for (int32_t k = 0; k < 2; ++k) {
+                    const float e = (90.0f - 22.5f * static_cast<float>(band + k)) * kPi / 180.0f;
+                    const float a = static_cast<float>(i % 8) * (2.0f * kPi / 8.0f);
+                    const float r = kBombFireballRadius;
+                    v[band][i * 2 + k] = {r * std::cos(e) * std::sin(a),       r * std::sin(e),
+                                          r * std::cos(e) * std::cos(a),       static_cast<float>(i) / 8.0f,
+                                          static_cast<float>(band + k) / 8.0f, 0xFFFFFFFFu};
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
+const char* const kItemBoxTextureNames[kItemBoxTextureCount] = {
+    "item_icon00", "item_icon01", "item_icon02", "item_icon03", "item_icon04", "item_icon05", "item_icon06",
+    "item_icon07", "item_icon08", "item_icon09", "item_life0",  "item_life1",  "item_life2",  "item_life3",
+    "item_life4",  "item_life5",  "item_life6",  "item_life7",  "bombfire",
+};
+
+VxTexlist ItemBoxTexlist = {g_itemBoxNames, kItemBoxTextureCount};
+
+int32_t LoadItemBoxTextures() {
+    if (g_itemBoxLoaded) ReleaseItemBoxTextures();
+    ResetItemBoxNames();
+    ItemBoxTexlist = {g_itemBoxNames, kItemBoxTextureCount};
+    if (LoadTexlistFile(kItemBoxTexturePack, &ItemBoxTexlist) != 1) {
+        ResetItemBoxNames();
+        static bool said = false;
+        if (!said) win::OutputDebugString("the item box textures (objtex_itembox) are missing\n");
+        said = true;
+        return 0;
+    }
+    g_itemBoxLoaded = true;
+    return 1;
+}
+
+void ReleaseItemBoxTextures() {
+    if (g_itemBoxLoaded) vxReleaseTexlist(&ItemBoxTexlist);
+    g_itemBoxLoaded = false;
+    ResetItemBoxNames();
+}
+
+bool ItemBoxTexturesLoaded() { return g_itemBoxLoaded; }
+
+int32_t ItemIconTexture(int32_t kind, int32_t characterId) {
+    if (kind < 0 || kind > kItemExtraLife) return -1;
+    if (kind < kItemExtraLife) return kind;
+    if (characterId < 0 || characterId >= kItemIconCharacters) characterId = 0;
+    return kItemExtraLife + characterId;
+}
+
+void DrawItemIcon(int32_t kind, const VxVector* position, int32_t angleY, float size) {
+    if (position == nullptr || kind < 0 || kind > kItemExtraLife || !vxPushMatrix()) return;
+    const PlayerWork* viewer = CurrentViewportIndex >= 0 && CurrentViewportIndex < kPlayerSlotCount
+                                   ? PlayerWorks[CurrentViewportIndex]
+                                   : nullptr;
+    const int32_t texture = ItemIconTexture(kind, viewer != nullptr ? viewer->characterId : 0);
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, position->x, position->y, position->z);
+    if (angleY != 0) vxRotateY(m, angleY);
+    const float h = size * 0.5f;
+    const bool textured = SelectItemBoxTexture(texture);
+    vxBeginPolygon3D(textured ? 1 : 0);
+    if (textured) {
+        vxSetBlendFactors(4, 5, 1);
+        const VxTexturedVertex3D q[4] = {{-h, h, 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu},
+                                         {-h, -h, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu},
+                                         {h, h, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+                                         {h, -h, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu}};
+        vxSetTexturedVertexFormat();
+        vxDrawTexturedStrip3D(q, 4);
+    } else {
+        const uint32_t c = ItemIconColor(kind);
+        const VxColoredVertex3D q[4] = {{-h, h, 0.0f, c}, {-h, -h, 0.0f, c}, {h, h, 0.0f, c}, {h, -h, 0.0f, c}};
+        vxDrawColoredStrip3D(q, 4);
+    }
+    vxPopMatrix();
+}
+
 void DrawItemIcon2D(const VxVector* position, int32_t kind, float size) {
     if (position == nullptr || kind < 0) return;
     const float x = ItemIconScreenX(position->x, vxBackBufferWidth(), vxBackBufferHeight());
     const float h = size * 0.5f;
     const float depth = 0.952381f;
+    if (SelectItemBoxTexture(ItemIconTexture(kind, 0))) {
+        const VxScreenVertexTextured v[4] = {{x - h, position->y - h, depth, 0.0f, 0.0f, 0xFFFFFFFFu},
+                                             {x + h, position->y - h, depth, 1.0f, 0.0f, 0xFFFFFFFFu},
+                                             {x - h, position->y + h, depth, 0.0f, 1.0f, 0xFFFFFFFFu},
+                                             {x + h, position->y + h, depth, 1.0f, 1.0f, 0xFFFFFFFFu}};
+        vxDrawTexturedQuad2D(v, 1);
+        return;
+    }
     const uint32_t c = ItemIconColor(kind);
     const VxScreenVertexColored v[4] = {{x - h, position->y - h, depth, c},
                                         {x + h, position->y - h, depth, c},
                                         {x - h, position->y + h, depth, c},
                                         {x + h, position->y + h, depth, c}};
     vxDrawPolygon2D(0, 4, v);
+}
+
+void DrawBombFireball(float radius, float fade) {
+    static const FireballModel model;
+    if (!vxPushMatrix()) return;
+    const float k = radius / kBombFireballRadius;
+    vxScale(vxCurrentMatrix(), k, k, k);
+    const uint32_t colour = LerpColor(0xFFFFFFFFu, 0x10FFFF80u, fade);
+    const bool textured = SelectItemBoxTexture(static_cast<int32_t>(kItemBoxTexFireball));
+    vxBeginPolygon3D(1);
+    vxSetBlendFactors(4, 5, 1);
+    for (const auto& band : model.v) {
+        if (textured) {
+            VxTexturedVertex3D out[18];
+            for (int32_t i = 0; i < 18; ++i) {
+                out[i] = band[i];
+                out[i].color = colour;
+            }
+            vxSetTexturedVertexFormat();
+            vxDrawTexturedStrip3D(out, 18);
+        } else {
+            VxColoredVertex3D out[18];
+            for (int32_t i = 0; i < 18; ++i) out[i] = {band[i].x, band[i].y, band[i].z, colour};
+            vxSetColoredVertexFormat();
+            vxDrawColoredStrip3D(out, 18);
+        }
+    }
+    vxPopMatrix();
 }

@@ -8,6 +8,9 @@
 #include "port/vx_math.h"
 #include "src/task.h"
 
+struct VxTexlist;
+struct VxChunkModel;
+
 // One row of a content table: the item kind and its handler (box or null,
 // player).
 using ItemBoxHandler = void (*)(Task* box, int32_t player);
@@ -95,6 +98,40 @@ void DrawItemIcon2D(const VxVector* position, int32_t kind, float size);
 float ItemIconScreenX(float x, float width, float height);
 // The plain colour of a kind's icon (ARGB) where no picture is loaded.
 uint32_t ItemIconColor(int32_t kind);
+
+// The item box family's texture pack ("objtex_itembox", our own), read into
+// ItemBoxTexlist by position: the icons of kinds 0-9, the extra-life icons of
+// characters 0-7 (kind 10 shows 10 + the viewing player's character), then the
+// fireball's "bombfire".
+inline constexpr const char* kItemBoxTexturePack = "objtex_itembox";
+constexpr int32_t kItemIconCharacters = 8;
+constexpr uint32_t kItemIconTextureCount = 10 + kItemIconCharacters;
+constexpr uint32_t kItemBoxTexFireball = kItemIconTextureCount;
+constexpr uint32_t kItemBoxTextureCount = kItemIconTextureCount + 1;
+extern const char* const kItemBoxTextureNames[kItemBoxTextureCount];
+extern VxTexlist ItemBoxTexlist;
+// 1 when the pack was read; 0 when it is missing (said once in the debug
+// output): icons then draw in plain colours and the fireball untextured.
+int32_t LoadItemBoxTextures();
+void ReleaseItemBoxTextures();
+bool ItemBoxTexturesLoaded();
+// The icon texture of a kind seen by a player of that character: the kind
+// itself, 10 + the character for kind 10; -1 for kinds outside 0-10.
+int32_t ItemIconTexture(int32_t kind, int32_t characterId);
+// The 3D icon: a square of the size at the position, turned about Y by the
+// angle (65,536 a turn), textured with the kind's icon as the current view's
+// player sees it (nothing for kinds above 10).
+void DrawItemIcon(int32_t kind, const VxVector* position, int32_t angleY, float size);
+// The fireball of a blast: a sphere of bounding radius 10.6011 drawn at the
+// current matrix scaled by radius / 10.6011, its colour LerpColor(white,
+// 0x10FFFF80, fade), textured with "bombfire".
+constexpr float kBombFireballRadius = 10.6011f;
+void DrawBombFireball(float radius, float fade);
+
+// The balloon's and the box shell's models, found in the data when a box or
+// balloon loads (null: not drawn).
+extern VxChunkModel* ItemBoxBalloonModel;
+extern VxChunkModel* ItemBoxShellModel;
 
 // The bounce of a player off a broken box.
 void BouncePlayerAfterHit(int32_t player);

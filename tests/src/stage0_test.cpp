@@ -16,6 +16,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
+#include "src/hud.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/landcoll.h"
@@ -23,6 +24,8 @@
 #include "src/mode.h"
 #include "src/object/common_textures.h"
 #include "src/object/ef_particles.h"
+#include "src/object/o_barrier.h"
+#include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
 #include "src/particlecore.h"
 #include "src/player.h"
@@ -40,6 +43,7 @@
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/common_effect_textures.h"
 #include "tools/fixture/sample_player_effects.h"
+#include "tools/fixture/sample_powerups.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_walker.h"
 #include "tools/fixture/sample_tree.h"
@@ -290,6 +294,37 @@ TEST_F(Stage0Test, ParticlesDrawWithTheCommonEffectTexturesWhileTheStageRuns) {
     EXPECT_FALSE(CommonEffectTexturesLoaded());
     EXPECT_EQ(CommonEffectTexrun("kiran")->textures[0].entry, nullptr);
     EXPECT_FALSE(MelodyTexlistLoaded());
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// The sample tree's power-up packs load with the stage: the item panel shows
+// the pack's picture of the NBarrier icon, and both packs go with the stage.
+TEST_F(Stage0Test, PowerUpTexturesLoadWithTheStageAndThePanelShowsTheirIcon) {
+    ObjectWork player{};
+    PlayerObjectWorks[0] = &player;
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    EXPECT_TRUE(BarrierTexturesLoaded());
+    EXPECT_TRUE(ItemBoxTexturesLoaded());
+    HudVisible = 1;
+    ActiveViewportCount = 1;
+    CurrentViewportIndex = 0;
+    ShowItemPanel(0, kItemNBarrier);
+    Task* panel = ItemPanelTasks[0];
+    ASSERT_NE(panel, nullptr);
+    // One icon slides in to x = 320.
+    for (int i = 0; i < 40 && panel->objectWork->action == 1; ++i) panel->exec(panel);
+    ASSERT_EQ(panel->objectWork->action, 2);
+    ClearFrame();
+    panel->display4(panel);
+    const std::vector<uint8_t> picture = Frame();
+    const uint32_t c = Pixel(picture, 320, 370);
+    EXPECT_TRUE(modeltest::Near(c | 0xFF000000u, fixture::ItemBoxTextureColour(kItemNBarrier), 6)) << std::hex << c;
+    PlayerObjectWorks[0] = nullptr;
+    FreeCurrentMode();
+    EXPECT_FALSE(BarrierTexturesLoaded());
+    EXPECT_FALSE(ItemBoxTexturesLoaded());
     FreeAllTasks();
     SweepDeferredFree(1);
 }
