@@ -108,7 +108,16 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::ItemBoxShell, "korvaleItemBoxShell"},
     {CommonModel::Balloon, "korvaleBalloon"},
     {CommonModel::Messenger, "korvaleMessenger"},
+    {CommonModel::MessengerPropeller, "korvaleMessengerPropeller"},
+    {CommonModel::MessengerFace, "korvaleMessengerFace"},
+    {CommonModel::MessengerHighlight, "korvaleMessengerHighlight"},
+    {CommonModel::MessengerNearDetail, "korvaleMessengerNearDetail"},
+    {CommonModel::MessengerFarDetail, "korvaleMessengerFarDetail"},
+    {CommonModel::MessengerExtraPart, "korvaleMessengerExtraPart"},
     {CommonModel::GoalRing, "korvaleGoalRing"},
+    {CommonModel::GoalSign1, "korvaleGoalSign1"},
+    {CommonModel::GoalSign2, "korvaleGoalSign2"},
+    {CommonModel::WaterRipple, "korvaleWaterRipple"},
 };
 
 struct CommonObjectDataEntry {
@@ -175,6 +184,8 @@ const char* CommonModelName(CommonModel model) {
         if (e.model == model) return e.name;
     return nullptr;
 }
+
+VxObject* FindCommonModelNode(CommonModel model) { return FindSoundNode(CommonModelName(model)); }
 
 VxChunkModel* FindCommonModel(CommonModel model) {
     VxObject* node = FindSoundNode(CommonModelName(model));

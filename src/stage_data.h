@@ -142,13 +142,25 @@ enum class CommonModel {
     ItemBoxShell,  // its translucent shell, drawn in the sorted pass
     Balloon,       // the item balloon
     Messenger,
+    MessengerPropeller,   // turned by the propeller angle
+    MessengerFace,        // hidden while it flies home or lies knocked over, blinking while it greets
+    MessengerHighlight,   // drawn plain white just in front of the face
+    MessengerNearDetail,  // drawn only nearer than 150 to the camera
+    MessengerFarDetail,   // drawn only nearer than 200
+    MessengerExtraPart,   // nearer than 200 too, scaled by the extra part size
     GoalRing,
+    GoalSign1,  // the goal's signs, lit by its sign lamp
+    GoalSign2,
+    WaterRipple,  // the ripple ring (textured by "watercolumn01")
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module
 // lacks it, the node lies outside the module or its tree is not sound.
 struct VxChunkModel;
 VxChunkModel* FindCommonModel(CommonModel model);
+// The node itself (for models drawn as a node tree), or null likewise.
+struct VxObject;
+VxObject* FindCommonModelNode(CommonModel model);
 // The item model of an upgrade-table row (0-27): a node tree, or a node with a
 // chunk model, under the row's stage-data name; null for any other row, when
 // the module lacks it or when its tree is not sound.

@@ -13,6 +13,7 @@
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/texture.h"
 
 namespace {
@@ -108,6 +109,12 @@ uint32_t SplashColour = 0xff8080a0u;
 Task* SplashTasks[2] = {};
 uint8_t StageHasWaterSurface = 0;
 VxObject* WaterRippleModel = nullptr;
+namespace {
+VxTexName gRippleNames[1] = {VxTexName{"watercolumn01", 0, {}}};
+}  // namespace
+VxTexlist WaterRippleTexlist = {gRippleNames, 1};
+
+void AssignWaterRippleTexture(const VxTexlist* loaded) { AssignTexturesByName(&WaterRippleTexlist, loaded); }
 
 const char* SplashPackForStage(int32_t stage) {
     if (stage == 18) return "BSPLASHDL";
@@ -237,6 +244,10 @@ Task* CreateWaterRipple(const VxVector* position, const VxVector* growth, float 
     r->fade = 0.5f;
     task->display = &DrawWaterRipple;
     task->destructor = &OnWaterRippleFreed;
+    // The data module's ripple model, kept with the task (second spare word).
+    if (WaterRippleModel == nullptr)
+        task->spare[1] =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FindCommonModelNode(CommonModel::WaterRipple)));
     return task;
 }
 
@@ -261,16 +272,22 @@ void WaterRippleStep(Task* task) {
 }
 
 void DrawWaterRipple(Task* task) {
-    if (WaterRippleModel == nullptr) return;
+    VxObject* model = WaterRippleModel != nullptr ? WaterRippleModel : reinterpret_cast<VxObject*>(task->spare[1]);
+    if (model == nullptr) return;
     const ObjectWork* w = task->objectWork;
     const WaterRippleRecord* r = RippleOf(task);
     const float k = CurrentStage == 25 ? 0.4f : CurrentStage == 26 ? 0.3f : 1.0f;
+    vxSetTexlist(&WaterRippleTexlist);
     if (!vxPushMatrix()) return;
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxTranslate(vxCurrentMatrix(), w->pos.x, w->pos.y, w->pos.z);
+    // The override's values are offsets: added to the model's colours.
+    const uint32_t flags = VxDrawFlags;
+    VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
     SetMaterialColorOffset(r->fade - 1.0f, k, k, k);
-    vxScale(nullptr, w->scale.x, 1.0f, w->scale.x);
-    vxDrawChunkObject(WaterRippleModel);
+    vxScale(vxCurrentMatrix(), w->scale.x, 1.0f, w->scale.x);
+    vxDrawChunkObject(model);
     SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    VxDrawFlags = flags;
     vxPopMatrix();
 }
 

@@ -49,8 +49,13 @@ constexpr float kSplashDepth = 3.0f;
 
 // Non-zero while the running stage has a water surface (ripples of the crown).
 extern uint8_t StageHasWaterSurface;
-// The ripple ring's model tree (the data module's; null draws nothing).
+// The ripple ring's model tree: set here, it stands in for the data module's
+// common ripple model, which each ripple takes when it is made (none: nothing drawn).
 extern VxObject* WaterRippleModel;
+// The ripple's one-texture list ("watercolumn01"); its entry stays empty (the
+// model's own colours) until a loaded list that holds the texture is assigned.
+extern VxTexlist WaterRippleTexlist;
+void AssignWaterRippleTexture(const VxTexlist* loaded);
 
 // A ripple at `position`: growth = growth->x (default 0.025) per frame up to the
 // end scale growth->z (default 1.0), then a fade over 25 frames.

@@ -7,10 +7,14 @@
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
+#include "port/vx_pointlight.h"
+#include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land_ground.h"
 #include "src/main_gc.h"
+#include "src/memory.h"
+#include "src/object/ef_tint.h"
 #include "src/object/ef_particles.h"
 #include "src/object/object_list.h"
 #include "src/object/talk_request.h"
@@ -22,8 +26,55 @@
 #include "src/stage_data.h"
 
 VxChunkModel* GoalRingModel = nullptr;
+VxChunkModel* GoalSignModels[2] = {};
 
 namespace {
+
+constexpr const char* kSource = "o_goalring";
+
+GoalRecord* RecordOf(Task* task) { return reinterpret_cast<GoalRecord*>(task->userWork); }
+
+// Fog off for the goal's drawing while fog is on (and not locked).
+class FogOffScope {
+public:
+    FogOffScope() : saved_(vxFogSettings.enable) {
+        if (vxFogSettings.lock == 0 && saved_ != 0) {
+            vxFogSettings.enable = 0;
+            vxApplyFog();
+        }
+    }
+    ~FogOffScope() {
+        if (vxFogSettings.lock == 0 && saved_ != 0) {
+            vxFogSettings.enable = saved_;
+            vxApplyFog();
+        }
+    }
+    FogOffScope(const FogOffScope&) = delete;
+    FogOffScope& operator=(const FogOffScope&) = delete;
+
+private:
+    uint8_t saved_;
+};
+
+// The ring (scaled by the shrink factor k sideways) and the lit sign.
+void DrawRingAndSign(Task* task, float k) {
+    const ObjectWork* w = task->objectWork;
+    const GoalRecord* record = RecordOf(task);
+    VxChunkModel* ring = GoalRingModel != nullptr ? GoalRingModel : record != nullptr ? record->ring : nullptr;
+    VxChunkModel* sign = nullptr;
+    const uint8_t lamp = w->character;
+    if (lamp == 1 || lamp == 2) {
+        sign = GoalSignModels[lamp - 1];
+        if (sign == nullptr && record != nullptr) sign = record->signs[lamp - 1];
+    }
+    if (!vxPushMatrix()) return;
+    vxTranslate(vxCurrentMatrix(), w->pos.x, w->pos.y, w->pos.z);
+    vxRotateY(vxCurrentMatrix(), w->ang.y);
+    vxScale(vxCurrentMatrix(), k, 1.0f, k);
+    if (ring != nullptr) vxDrawChunkModel(ring);
+    if (sign != nullptr) vxDrawChunkModel(sign);
+    vxPopMatrix();
+}
 
 float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
@@ -103,10 +154,20 @@ void GoalRing(Task* task) {
         return;
     }
     if (w->action == 0 && CheckRangeOutDefault(task)) return;
-    if (GoalRingModel == nullptr) GoalRingModel = FindCommonModel(CommonModel::GoalRing);
-    if (!InitGoalCollision(task, GoalType(w) == 1 ? kMissionGoalTouchRadius : kGoalTouchRadius)) return;
+    if (task->userWork == nullptr) {
+        auto* record = static_cast<GoalRecord*>(CallocTagged(1, sizeof(GoalRecord), kSource, 277));
+        if (record == nullptr) return;  // tried again next frame
+        InitTopDownProjectionTarget(kGoalLightTargetSize, &record->target);
+        if (GoalRingModel == nullptr) record->ring = FindCommonModel(CommonModel::GoalRing);
+        if (GoalSignModels[0] == nullptr) record->signs[0] = FindCommonModel(CommonModel::GoalSign1);
+        if (GoalSignModels[1] == nullptr) record->signs[1] = FindCommonModel(CommonModel::GoalSign2);
+        task->userWork = reinterpret_cast<TaskUserWork*>(record);
+    }
     task->display = &DisplayGoalRing;
+    task->sortedDisplay = &DisplayGoalRingExtras;
     task->destructor = &ReleaseGoalRing;
+    if (GoalType(w) != 1 && (CurrentStage == 6 || CurrentStage == 57)) task->preDisplay = &GoalRingLightPass;
+    if (!InitGoalCollision(task, GoalType(w) == 1 ? kMissionGoalTouchRadius : kGoalTouchRadius)) return;
     task->exec = &GoalRingExec;
     w->character = 0;
     w->scale.z = kGoalNoFloor;
@@ -172,15 +233,41 @@ void GoalRingExec(Task* task) {
 
 void DisplayGoalRing(Task* task) {
     ObjectWork* w = task->objectWork;
-    if (GoalRingModel == nullptr || GoalType(w) == 1) return;
+    if (GoalType(w) == 1) return;
     float k = 1.0f;
     if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
+    FogOffScope fog;
+    DrawRingAndSign(task, k);
+}
+
+void DisplayGoalRingExtras(Task* task) {
+    ObjectWork* w = task->objectWork;
+    if (GoalType(w) == 1 || task->preDisplay == &GoalRingLightPass) return;
+    FogOffScope fog;
     if (!vxPushMatrix()) return;
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
-    vxRotateY(nullptr, w->ang.y);
-    vxScale(nullptr, k, 1.0f, k);
-    vxDrawChunkModel(GoalRingModel);
+    vxTranslate(vxCurrentMatrix(), w->pos.x, w->scale.z + kGoalFloorMarkLift, w->pos.z);
+    vxRotateY(vxCurrentMatrix(), w->ang.y);
+    vxScale(vxCurrentMatrix(), 30.0f, 5.0f, 10.0f);
+    DrawRoundGroundMark();
     vxPopMatrix();
 }
 
-void ReleaseGoalRing(Task*) {}
+void GoalRingLightPass(Task* task) {
+    ObjectWork* w = task->objectWork;
+    GoalRecord* record = RecordOf(task);
+    if (record == nullptr || GoalType(w) == 1) return;
+    if (!BeginTopDownProjection(&record->target, kGoalLightHalfWidth, 1.0f, 0.0f, &w->pos)) return;
+    float k = 1.0f;
+    if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
+    DrawRingAndSign(task, k);
+    EndTopDownProjection();
+    AddPointLight(&w->pos, 2, kGoalLightRange, &record->target.binding, nullptr, &record->target.projection);
+}
+
+void ReleaseGoalRing(Task* task) {
+    GoalRecord* record = RecordOf(task);
+    if (record == nullptr) return;
+    ReleaseTopDownProjectionTarget(&record->target);
+    FreeTagged(record, kSource, 318);
+    task->userWork = nullptr;
+}

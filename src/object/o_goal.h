@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "port/vx_math.h"
+#include "src/object/topdown_target.h"
 #include "src/task.h"
 
 struct VxChunkModel;
@@ -18,8 +20,29 @@ constexpr int32_t kGoalVanishFrames = 60;
 constexpr float kGoalRiseStep = 0.2f;
 constexpr float kGoalNoFloor = -1000000.0f;
 
-// The ring model (the data module's common goal model unless set beforehand).
+// The ring model and the two sign models lit by the sign lamp (1 in most
+// missions, 2 in missions 1 and 2): set here, they stand in for the data
+// module's common models, which each goal takes at its load.
 extern VxChunkModel* GoalRingModel;
+extern VxChunkModel* GoalSignModels[2];
+
+// The goal's record (in its user work): the glow node's matrix of the mission
+// goal, that node's last height and the drop countdown, and the 64 x 64 target
+// of the light pass.
+struct GoalRecord {
+    VxMatrix nodeMatrix;
+    int32_t nodeMatrixValid;
+    float lastNodeHeight;
+    int32_t dropCountdown;
+    TopDownProjectionTarget target;
+    VxChunkModel* ring;  // the data module's models taken at load
+    VxChunkModel* signs[2];
+};
+constexpr int32_t kGoalLightTargetSize = 64;
+constexpr float kGoalLightHalfWidth = 2.5f;
+constexpr float kGoalLightRange = 90.0f;
+// The floor mark under a ring: 0.8 above the floor, scaled (30, 5, 10).
+constexpr float kGoalFloorMarkLift = 0.8f;
 
 // The goal's form from its angle X.
 int32_t GoalType(const ObjectWork* work);
@@ -27,4 +50,9 @@ int32_t GoalType(const ObjectWork* work);
 void GoalRing(Task* task);  // the load function
 void GoalRingExec(Task* task);
 void DisplayGoalRing(Task* task);
+// Sorted display: the floor mark (unless the light pass is installed).
+void DisplayGoalRingExtras(Task* task);
+// Pre-display on stages 6 and 57: the ring from above into the record's target,
+// given as a point light so that the ring lights the ground round it.
+void GoalRingLightPass(Task* task);
 void ReleaseGoalRing(Task* task);

@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "port/shell_state.h"
 #include "port/vx_object.h"
+#include "port/vx_pointlight.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -33,8 +34,19 @@ const char kMessengerCommonPlaceholder[] =
 
 int32_t MessengerTalkRequests[2] = {};
 VxChunkModel* MessengerModelOverride = nullptr;
+VxChunkModel* MessengerPartOverrides[kMsgerPartCount] = {};
 
 namespace {
+
+// The data's parts, taken at each messenger's load.
+VxChunkModel* g_dataParts[kMsgerPartCount] = {};
+constexpr CommonModel kPartModels[kMsgerPartCount] = {
+    CommonModel::MessengerPropeller,  CommonModel::MessengerFace,      CommonModel::MessengerHighlight,
+    CommonModel::MessengerNearDetail, CommonModel::MessengerFarDetail, CommonModel::MessengerExtraPart,
+};
+VxChunkModel* Part(int32_t part) {
+    return MessengerPartOverrides[part] != nullptr ? MessengerPartOverrides[part] : g_dataParts[part];
+}
 
 constexpr const char* kSource = "o_messenger";
 constexpr float kPlacedRange = 168100.0f;
@@ -507,14 +519,13 @@ void MessengerSetUp(Task* task) {
     auto* w = static_cast<MessengerWork*>(CallocTagged(1, sizeof(MessengerWork), kSource, 2444));
     if (w == nullptr) return;
     task->userWork = reinterpret_cast<TaskUserWork*>(w);
-    w->shade.size = 32;
-    w->shade.binding[3] = 0x3F800000u;  // u scale 1.0
-    w->shade.binding[4] = 0x3F800000u;  // v scale 1.0
-    w->shade.binding[6] = 0xFFFFFFFFu;
+    InitTopDownProjectionTarget(kMessengerShadeSize, &w->shade);
     for (Trail*& t : w->trails) t = AllocTrail(&kTrailStyle, 8);
     VxChunkModel* model =
         MessengerModelOverride != nullptr ? MessengerModelOverride : FindCommonModel(CommonModel::Messenger);
     task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(model));
+    for (int32_t i = 0; i < kMsgerPartCount; ++i)
+        g_dataParts[i] = MessengerPartOverrides[i] != nullptr ? nullptr : FindCommonModel(kPartModels[i]);
     task->exec = &MessengerExec;
     task->display = &MessengerDisplay;
     task->sortedDisplay = &MessengerSortedDisplay;
@@ -667,16 +678,49 @@ void MessengerDisplay(Task* task) {
     float depth = 0.0f;
     if (GetViewDepth(&o->pos, 100.0f, &depth) == 0) return;  // more than 100 behind the camera
     auto* model = reinterpret_cast<VxChunkModel*>(task->spare[1]);
-    if (model != nullptr && vxPushMatrix() != 0) {
+    VxVector eye{};
+    vxTransformPoint(vxCurrentMatrix(), &eye, &o->pos);
+    const float distance = vxVectorLength(&eye);
+    if (vxPushMatrix() != 0) {
         VxMatrix* m = vxCurrentMatrix();
         vxTranslate(m, o->pos.x, o->pos.y + 2.3f * vxSin(w->limbAngle1) + 0.1f, o->pos.z);
         vxRotateY(m, o->ang.y);
         vxRotateX(m, o->ang.x);
         vxRotateZ(m, o->ang.z);
-        vxDrawChunkModel(model);
+        if (model != nullptr) vxDrawChunkModel(model);
+        if (VxChunkModel* propeller = Part(kMsgerPartPropeller); propeller != nullptr && vxPushMatrix() != 0) {
+            vxRotateY(vxCurrentMatrix(), w->propellerAngle);
+            vxDrawChunkModel(propeller);
+            vxPopMatrix();
+        }
+        if (MessengerFaceShown(o->action, GlobalFrameCounter)) {
+            if (VxChunkModel* face = Part(kMsgerPartFace)) vxDrawChunkModel(face);
+            if (VxChunkModel* highlight = Part(kMsgerPartHighlight); highlight != nullptr && vxPushMatrix() != 0) {
+                vxTranslate(vxCurrentMatrix(), 0.0f, 0.0f, 0.05f);
+                DrawChunkModelColoured(0xFFFFFFFFu, highlight);
+                vxPopMatrix();
+            }
+        }
+        if (distance < kMsgerNearDetailDistance)
+            if (VxChunkModel* nearPart = Part(kMsgerPartNearDetail)) vxDrawChunkModel(nearPart);
+        if (distance < kMsgerFarDetailDistance) {
+            if (VxChunkModel* farPart = Part(kMsgerPartFarDetail)) vxDrawChunkModel(farPart);
+            VxChunkModel* extra = Part(kMsgerPartExtra);
+            if (extra != nullptr && w->extraPartSize > kMsgerExtraPartMin && vxPushMatrix() != 0) {
+                vxScale(vxCurrentMatrix(), w->extraPartSize, w->extraPartSize, w->extraPartSize);
+                vxDrawChunkModel(extra);
+                vxPopMatrix();
+            }
+        }
         vxPopMatrix();
     }
     o->nextAction |= kMsgerDrawn;
+}
+
+bool MessengerFaceShown(uint8_t state, uint32_t frame) {
+    if (state == kMsgerFlyHome || state == kMsgerKnockedOver) return false;
+    if (state == kMsgerGreeting || state == kMsgerRising) return frame % 20u < 10u;
+    return true;
 }
 
 void MessengerSortedDisplay(Task* task) {
@@ -698,14 +742,37 @@ void MessengerSortedDisplay(Task* task) {
     o->nextAction |= kMsgerDrawn;
 }
 
-void MessengerPreDisplay(Task*) {
-    // The shade from above needs the render-target path, which is not built yet.
+void MessengerPreDisplay(Task* task) {
+    MessengerWork* w = WorkOf(task);
+    ObjectWork* o = task->objectWork;
+    if (w == nullptr || o == nullptr) return;
+    if (GetViewDepth(&o->pos, 100.0f, nullptr) == 0) return;
+    auto* model = reinterpret_cast<VxChunkModel*>(task->spare[1]);
+    if (model == nullptr) return;
+    if (!BeginTopDownProjection(&w->shade, 1.0f, 1.0f, vxSin(w->limbAngle1), &o->pos)) return;
+    if (vxPushMatrix() != 0) {
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        const ObjectWork* carrier = nullptr;
+        if ((o->flags & kObjectFlagHeld) != 0 && w->carrier >= 0 && w->carrier < kPlayerSlotCount)
+            carrier = PlayerObjectWorks[w->carrier];
+        if (carrier != nullptr) {
+            vxRotateZ(m, carrier->ang.z);
+            vxRotateX(m, carrier->ang.x);
+        }
+        vxScale(m, 1.1f, 1.0f, 1.1f);
+        vxDrawChunkModel(model);
+        vxPopMatrix();
+    }
+    EndTopDownProjection();
+    AddPointLight(&o->pos, 1, kMessengerShadeRange, &w->shade.binding, nullptr, &w->shade.projection);
 }
 
 void MessengerDestructor(Task* task) {
     MessengerWork* w = WorkOf(task);
     if (w == nullptr) return;
     if (w->window != nullptr) CloseMessageWindow(w->window);
+    ReleaseTopDownProjectionTarget(&w->shade);
     FreeObjectMoveWork(task);
     for (Trail*& t : w->trails) {
         FreeTrail(&kTrailStyle, t);

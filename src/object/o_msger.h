@@ -9,17 +9,9 @@
 #include "port/vx_math.h"
 #include "src/task.h"
 #include "src/object/talk_request.h"
+#include "src/object/topdown_target.h"
 
 struct Trail;
-
-// The 32 x 32 top-down target the messenger's shade is drawn into. The render
-// texture is not made yet: size and binding words are kept, the texture stays null.
-struct MessengerShadeTarget {
-    VxMatrix projection;
-    uint32_t binding[7];  // texture, u offset 0, v offset 0, u scale 1, v scale 1, 0, -1
-    uint32_t size;
-    void* texture;
-};
 
 struct MessengerWork {
     VxVector steerTarget;
@@ -43,8 +35,8 @@ struct MessengerWork {
     float wobble;
     int32_t quietFrames;
     int32_t carriedFrames;
-    Trail* trails[4];  // 0 and 2 for viewport 0, 1 and 3 for viewport 1
-    MessengerShadeTarget shade;
+    Trail* trails[4];               // 0 and 2 for viewport 0, 1 and 3 for viewport 1
+    TopDownProjectionTarget shade;  // 32 x 32
     uint32_t shadeLight[2];
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -76,11 +68,37 @@ constexpr uint8_t kMsgerDrawn = 0x4;
 struct VxChunkModel;
 extern VxChunkModel* MessengerModelOverride;
 
+// The parts drawn in the body's frame besides the body: the data's common
+// models, taken again at every messenger's load; a part set in the overrides
+// stands in for the data's.
+enum MessengerPart : int32_t {
+    kMsgerPartPropeller,
+    kMsgerPartFace,
+    kMsgerPartHighlight,
+    kMsgerPartNearDetail,
+    kMsgerPartFarDetail,
+    kMsgerPartExtra,
+    kMsgerPartCount,
+};
+extern VxChunkModel* MessengerPartOverrides[kMsgerPartCount];
+// Detail parts show only this near the camera.
+constexpr float kMsgerNearDetailDistance = 150.0f;
+constexpr float kMsgerFarDetailDistance = 200.0f;
+// The extra part is drawn while its size is above this.
+constexpr float kMsgerExtraPartMin = 0.01f;
+// Whether the face shows in a state on a frame: hidden in states 1 and 4; in
+// states 5 and 6 hidden for the second 10 frames of every 20.
+bool MessengerFaceShown(uint8_t state, uint32_t frame);
+
 void ObjectMessenger(Task* task);
 void MessengerExec(Task* task);
 void MessengerDisplay(Task* task);
 void MessengerSortedDisplay(Task* task);
+// Draws the body from above into the shade target and registers the target as
+// a point light of range 82, while the messenger lies less than 100 behind the view.
 void MessengerPreDisplay(Task* task);
+constexpr int32_t kMessengerShadeSize = 32;
+constexpr float kMessengerShadeRange = 82.0f;
 void MessengerDestructor(Task* task);
 // Types 0 and 1: a message-only task; 2: a messenger that rises and reads the
 // message at once; other types: null.

@@ -28,6 +28,13 @@
 #include "src/stage_clear.h"
 #include "src/set.h"
 #include "src/task.h"
+#include "port/render/render_device.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
+#include "port/vx_pointlight.h"
+#include "port/vx_texlist.h"
+#include "src/object/ef_tint.h"
+#include "tests/support/flat_quad.h"
 #include "tests/support/model_scene.h"
 
 namespace {
@@ -225,6 +232,9 @@ protected:
     }
     void TearDown() override {
         GoalRingModel = nullptr;
+        GoalSignModels[0] = GoalSignModels[1] = nullptr;
+        CurrentStage = 0;
+        MissionNumber = 0;
         FreeAllTasks();
         SweepDeferredFree(1);
         ModelScene::TearDown();
@@ -233,6 +243,16 @@ protected:
         int px, py;
         Project(x, 0.0f, &px, &py);
         return (Pixel(frame, px, py) & 0x00FFFFFFu) != 0;
+    }
+    // A goal set up by its load (never range-checked) at the origin.
+    Task* LoadedGoal(int32_t angleX) {
+        CollisionResetAll();
+        Task* goal = CreateTaskWithWorks(kTaskWorkObject, 2, &GoalRing, "GOALRING");
+        goal->objectWork->action = 1;
+        goal->objectWork->ang.x = angleX;
+        GoalRing(goal);
+        EXPECT_EQ(goal->exec, &GoalRingExec);
+        return goal;
     }
 };
 
@@ -258,6 +278,177 @@ TEST_F(GoalRingDrawTest, TheTouchedRingNarrowsAndIsGoneAtSixtyFrames) {
         EXPECT_EQ(LitAt(frame, 0.25f), c.inner);
         EXPECT_FALSE(LitAt(frame, 0.6f));
     }
+}
+
+// The sign lamp lights one of the two signs: 1 the first, 2 the second, 0 none.
+TEST_F(GoalRingDrawTest, TheLampLightsItsSignOnly) {
+    modeltest::ColourQuad ring(255, 255, 255);
+    auto sign1 = modeltest::FlatQuad::Facing(0.6f, 1.4f, 0.6f, 1.4f, 0.0f, 255, 0, 0);
+    auto sign2 = modeltest::FlatQuad::Facing(0.6f, 1.4f, 0.6f, 1.4f, 0.0f, 0, 0, 255);
+    GoalRingModel = &ring.model;
+    GoalSignModels[0] = &sign1.model;
+    GoalSignModels[1] = &sign2.model;
+    Task* goal = CreateTaskWithWorks(kTaskWorkObject, 2, &GoalRingExec, "GOALRING");
+    const struct {
+        uint8_t lamp;
+        uint32_t want;
+    } cases[] = {{1, 0xFFFF0000u}, {2, 0xFF0000FFu}, {0, 0xFF000000u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.lamp));
+        goal->objectWork->character = c.lamp;
+        ClearFrame();
+        DisplayGoalRing(goal);
+        const auto frame = Frame();
+        int px, py;
+        Project(1.0f, 1.0f, &px, &py);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, c.want, 8)) << std::hex << Pixel(frame, px, py);
+        EXPECT_TRUE(LitAt(frame, 0.0f));  // the ring itself in every case
+    }
+}
+
+// The floor mark: the round ground mark (a square of half width 1 at its own
+// scale) 0.8 above the floor height found for the goal, scaled (30, 5, 10) and
+// turned with the ring; none on the stages that light the ground instead.
+// Seen from above: the view is turned a quarter about X, so that the floor 80
+// below the origin lies 85 in front of the camera and world (x, z) shows at
+// (x, -z) / 17 of the depth-5 plane.
+TEST_F(GoalRingDrawTest, TheFloorMarkLiesUnderTheRingTurnedWithIt) {
+    using namespace Ostrel::RenderCore;
+    vxClearDisplayListCache();
+    VxMeshPassMask = 3;
+    RenderTexture texture;
+    ASSERT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    LockRecord lock;
+    ASSERT_TRUE(texture.Lock(0, &lock, kLockNone));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const uint32_t magenta = 0xFFFF00FFu;
+            std::memcpy(texture.TexelAddress(lock, x, y), &magenta, 4);
+        }
+    texture.Unlock();
+    VxTexInfo info{};
+    VxTexTableEntry entry{};
+    info.desc.texture = &texture;
+    entry.palette = -1;
+    entry.info = &info;
+    VxTexName names[1] = {};
+    names[0].name = "kyotu32_marukage";
+    names[0].entry = &entry;
+    const VxTexlist loaded = {names, 1};
+    AssignGroundMarkTexture(&loaded);
+
+    CurrentStage = 10;
+    Task* goal = LoadedGoal(0);
+    ASSERT_EQ(goal->sortedDisplay, &DisplayGoalRingExtras);
+    goal->objectWork->scale.z = -80.8f;  // the floor: the mark lies at -80
+    auto draw = [&](Task* t) {
+        ClearFrame();
+        vxPushMatrix();
+        vxRotateX(vxCurrentMatrix(), 0x4000);
+        t->sortedDisplay(t);
+        vxPopMatrix();
+        return Frame();
+    };
+    auto covered = [&](const std::vector<uint8_t>& frame, float x, float z) {
+        int px, py;
+        Project(x / 17.0f, -z / 17.0f, &px, &py);
+        return modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF00FFu, 8);
+    };
+    struct Point {
+        float x, z;
+        bool straight, turned;  // covered at angle Y 0 and at a quarter turn
+    };
+    const Point points[] = {{25, 0, true, false}, {-25, 0, true, false}, {0, 8, true, true},   {0, 16, false, true},
+                            {0, 25, false, true}, {8, 0, true, true},    {45, 0, false, false}};
+    const auto straight = draw(goal);
+    goal->objectWork->ang.y = 0x4000;
+    const auto turned = draw(goal);
+    for (const Point& p : points) {
+        EXPECT_EQ(covered(straight, p.x, p.z), p.straight) << p.x << "," << p.z;
+        EXPECT_EQ(covered(turned, p.x, p.z), p.turned) << p.x << "," << p.z << " turned";
+    }
+    FreeTask(goal);
+    // Stage 6 lights the ground through the light pass: no mark.
+    CurrentStage = 6;
+    Task* lit = LoadedGoal(0);
+    ASSERT_EQ(lit->preDisplay, &GoalRingLightPass);
+    lit->objectWork->scale.z = -80.8f;
+    const auto none = draw(lit);
+    for (const Point& p : points) EXPECT_FALSE(covered(none, p.x, p.z)) << p.x << "," << p.z;
+    ClearGroundMarkTexture();
+    vxSetTexlist(nullptr);
+    vxClearDisplayListCache();
+}
+
+// The light pass (stages 6 and 57): the ring seen from above within 2.5 of its
+// centre is given as a light on the ground. A ring covering only the +x, -z
+// quarter lights a grey floor 1 below under that quarter only; other stages
+// have no light pass.
+TEST_F(GoalRingDrawTest, OnStageSixTheRingLightsTheGroundBelowIt) {
+    auto ring = modeltest::FlatQuad::Level(0.5f, 2.0f, -2.0f, -0.5f, 0.0f, 255, 255, 255);
+    GoalRingModel = &ring.model;
+    CurrentStage = 6;
+    Task* goal = LoadedGoal(0);
+    ASSERT_EQ(goal->preDisplay, &GoalRingLightPass);
+    auto floor = modeltest::FlatQuad::Facing(-3.0f, 3.0f, -3.0f, 3.0f, 0.0f, 128, 128, 128);
+    VxMatrix floorWorld{};  // the floor's point (x, y) lies at world (x, -1, y)
+    floorWorld.m[0][0] = 1.0f;
+    floorWorld.m[1][3] = -1.0f;
+    floorWorld.m[2][1] = 1.0f;
+    // The floor alone first (as the frame's land before the pass): the target's
+    // positions-only drawing takes the colour then in force.
+    ResetPointLights();
+    ClearFrame();
+    vxDrawChunkModel(&floor.model);
+    const auto plainFrame = Frame();
+    {
+        int px, py;
+        Project(1.2f, -1.2f, &px, &py);
+        EXPECT_NEAR(static_cast<int>(Pixel(plainFrame, px, py) & 0xFF), 0x80, 4);
+    }
+    goal->preDisplay(goal);
+    ASSERT_EQ(PointLightCount, 1);
+    {
+        // The target holds the ring: texels other than the cleared corner's.
+        auto* target = reinterpret_cast<GoalRecord*>(goal->userWork)->target.texture;
+        ASSERT_NE(target, nullptr);
+        Ostrel::RenderCore::LockRecord r;
+        ASSERT_TRUE(target->Lock(0, &r, Ostrel::RenderCore::kLockReadOnly));
+        uint32_t corner = 0;
+        std::memcpy(&corner, target->TexelAddress(r, 0, 0), 4);
+        int n = 0;
+        for (int y = 0; y < target->height; ++y)
+            for (int x = 0; x < target->width; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, target->TexelAddress(r, x, y), 4);
+                if (v != corner) ++n;
+            }
+        target->Unlock();
+        EXPECT_GT(n, 0);
+    }
+    EXPECT_EQ(PointLights[0].flags, 2u);
+    EXPECT_EQ(PointLights[0].range, 90.0f);
+    const VxVector centre{0.0f, -1.0f, 0.0f};
+    EnableNearPointLights(&centre, 5.0f);
+    SetPointLightMatrix(&floorWorld);
+    ClearFrame();
+    vxDrawChunkModel(&floor.model);
+    DisablePointLights();
+    const auto frame = Frame();
+    auto grey = [&](float x, float y) {
+        int px, py;
+        Project(x, y, &px, &py);
+        return static_cast<int>(Pixel(frame, px, py) & 0xFF);
+    };
+    EXPECT_GT(grey(1.2f, -1.2f), 0x80 + 0x30);
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{-1.2f, -1.2f}, {1.2f, 1.2f}, {-1.2f, 1.2f}, {0.2f, -1.2f}})
+        EXPECT_NEAR(grey(x, y), 0x80, 4) << x << "," << y;
+    ResetPointLights();
+    FreeTask(goal);
+    CurrentStage = 10;
+    Task* plain = LoadedGoal(0);
+    EXPECT_EQ(plain->preDisplay, nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/crt.h"
 #include "src/c_colli.h"
+#include "port/vx_pointlight.h"
 #include "port/shell_state.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -25,6 +26,7 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "src/text_surface.h"
+#include "tests/support/flat_quad.h"
 #include "tests/support/model_scene.h"
 
 namespace {
@@ -316,6 +318,7 @@ protected:
     }
     void TearDown() override {
         MessengerModelOverride = nullptr;
+        for (VxChunkModel*& part : MessengerPartOverrides) part = nullptr;
         FreeAllTasks();
         FreePlayerCommon();
         SweepDeferredFree(1);
@@ -354,6 +357,177 @@ TEST_F(MessengerDrawTest, BodyModelDrawsAtItsPositionRaisedByItsLimb) {
     m->objectWork->nextAction = 0;
     MessengerDisplay(m);
     EXPECT_EQ(m->objectWork->nextAction & kMsgerDrawn, 0);
+}
+
+// The shade: the body seen from straight above (x and z within 1 of the
+// messenger, widened 1.1) is given as a projected light that brightens what
+// lies below. A grey floor under a messenger whose body covers only the +x,
+// -z quarter lights up under that quarter and nowhere else.
+TEST_F(MessengerDrawTest, ShadeFallsOnTheFloorUnderTheBodyOnly) {
+    // The body: a level quad over x 0.1..0.9 and z -0.9..-0.1.
+    auto body = modeltest::FlatQuad::Level(0.1f, 0.9f, -0.9f, -0.1f, 0.0f, 255, 255, 255);
+    MessengerModelOverride = &body.model;
+    const VxVector at{0.0f, 0.0f, 0.0f};
+    Task* m = CreateMessenger(2, nullptr, &at, 0, 0);
+    ASSERT_NE(m, nullptr);
+    // The floor: a quad drawn facing the camera (x, y from -2 to 2 at depth 5)
+    // that stands for the level ground 1 below the messenger: its point (x, y)
+    // lies at world (x, -1, y).
+    auto floor = modeltest::FlatQuad::Facing(-2.0f, 2.0f, -2.0f, 2.0f, 0.0f, 128, 128, 128);
+    VxMatrix floorWorld{};
+    floorWorld.m[0][0] = 1.0f;
+    floorWorld.m[1][3] = -1.0f;
+    floorWorld.m[2][1] = 1.0f;
+    auto drawFloor = [&](bool withShade) {
+        ResetPointLights();
+        if (withShade) MessengerPreDisplay(m);
+        const VxVector centre{0.0f, -1.0f, 0.0f};
+        EnableNearPointLights(&centre, 3.0f);
+        SetPointLightMatrix(&floorWorld);
+        ClearFrame();
+        vxDrawChunkModel(&floor.model);
+        DisablePointLights();
+        return Frame();
+    };
+    auto brightness = [&](const std::vector<uint8_t>& frame, float x, float y) {
+        int px, py;
+        Project(x, y, &px, &py);
+        return static_cast<int>(Pixel(frame, px, py) & 0xFF);
+    };
+    const auto plain = drawFloor(false);
+    const int grey = brightness(plain, 0.5f, -0.5f);
+    EXPECT_NEAR(grey, 0x80, 4);
+    const auto shaded = drawFloor(true);
+    EXPECT_EQ(PointLightCount, 1);
+    EXPECT_GT(brightness(shaded, 0.5f, -0.5f), grey + 0x30);  // under the body
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{
+             {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {1.5f, -0.5f}, {0.5f, -1.5f}, {0.0f, 0.0f}})
+        EXPECT_NEAR(brightness(shaded, x, y), grey, 4) << x << " " << y;
+    // Widened 1.1: the body's edge at x 0.9 reaches 0.99.
+    EXPECT_GT(brightness(shaded, 0.95f, -0.5f), grey + 0x30);
+    // The frame itself is left as it was: the shade pass draws only into its target.
+    ResetPointLights();
+    ClearFrame();
+    MessengerPreDisplay(m);
+    const auto after = Frame();
+    EXPECT_EQ(brightness(after, 0.5f, -0.5f), 0);
+    // More than 100 behind the view: no shade.
+    ResetPointLights();
+    m->objectWork->pos = {0.0f, 0.0f, 106.0f};
+    MessengerPreDisplay(m);
+    EXPECT_EQ(PointLightCount, 0);
+}
+
+// The parts drawn in the body's frame (raised 0.1 at limb angle 0): the face
+// hidden in states 1 and 4 and blinking in 5 and 6, with its highlight; the
+// near detail only within 150 of the camera, the far detail and the extra part
+// (scaled by its size, none at or below 0.01) within 200; the propeller turned
+// by its angle. Places are checked at depth 5, distances by the colours found
+// anywhere in the frame.
+TEST_F(MessengerDrawTest, PartsFollowStateFrameDistanceAndSize) {
+    using modeltest::FlatQuad;
+    auto face = FlatQuad::Facing(-1.0f, 1.0f, 1.0f, 1.8f, 0.0f, 255, 0, 0);
+    // The highlight (beside the face here): vertex colours, no material of its own.
+    const std::vector<fixture::ChunkVertex> hv = {{{1.2f, 1.8f, 0}, {0, 0, 1}},
+                                                  {{1.2f, 1.0f, 0}, {0, 0, 1}},
+                                                  {{1.8f, 1.8f, 0}, {0, 0, 1}},
+                                                  {{1.8f, 1.0f, 0}, {0, 0, 1}}};
+    const std::vector<uint32_t> hvwords =
+        fixture::VertexChunkList().Colors(0, hv, std::vector<uint32_t>(4, 0x0000FFFFu)).Finish();
+    const std::vector<uint16_t> hpwords =
+        fixture::PolygonChunkList().Blend(4, 5).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+    VxChunkModel highlight{};
+    highlight.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(hvwords.data()));
+    highlight.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(hpwords.data()));
+    auto nearDetail = FlatQuad::Facing(2.0f, 12.0f, -0.5f, 0.5f, 0.0f, 0, 255, 0);
+    auto farDetail = FlatQuad::Facing(-12.0f, -2.0f, -0.5f, 0.5f, 0.0f, 255, 255, 0);
+    auto extra = FlatQuad::Facing(-1.0f, 1.0f, -2.0f, -1.0f, 0.0f, 0, 255, 255);
+    auto propeller = FlatQuad::Facing(-2.4f, -1.6f, 1.0f, 1.8f, 0.0f, 255, 0, 255);
+    MessengerPartOverrides[kMsgerPartFace] = &face.model;
+    MessengerPartOverrides[kMsgerPartHighlight] = &highlight;
+    MessengerPartOverrides[kMsgerPartNearDetail] = &nearDetail.model;
+    MessengerPartOverrides[kMsgerPartFarDetail] = &farDetail.model;
+    MessengerPartOverrides[kMsgerPartExtra] = &extra.model;
+    MessengerPartOverrides[kMsgerPartPropeller] = &propeller.model;
+    const VxVector at{0.0f, 0.0f, 0.0f};
+    Task* m = CreateMessenger(2, nullptr, &at, 0, 0);
+    ASSERT_NE(m, nullptr);
+    auto* w = reinterpret_cast<MessengerWork*>(m->userWork);
+    m->objectWork->ang = {0, 0, 0};  // the body's frame is the view's
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kYellow = 0xFFFFFF00u, kCyan = 0xFF00FFFFu,
+                       kMagenta = 0xFFFF00FFu, kBlack = 0xFF000000u;
+    // The colour at body point (x, y) of a messenger at depth 5.
+    auto colourAt = [&](const std::vector<uint8_t>& frame, float x, float y) {
+        int px, py;
+        Project(x, y + 0.1f, &px, &py);
+        return Pixel(frame, px, py) | 0xFF000000u;
+    };
+    auto count = [&](const std::vector<uint8_t>& frame, uint32_t rgb) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (modeltest::Near(Pixel(frame, x, y) | 0xFF000000u, rgb, 8)) ++n;
+        return n;
+    };
+    auto draw = [&](uint8_t state, uint32_t frameCounter, float z) {
+        m->objectWork->action = state;
+        m->objectWork->pos = {0.0f, 0.0f, z};
+        GlobalFrameCounter = frameCounter;
+        ClearFrame();
+        MessengerDisplay(m);
+        return Frame();
+    };
+    // The face and its highlight by state and frame.
+    struct FaceCase {
+        uint8_t state;
+        uint32_t frame;
+        bool shown;
+    };
+    const FaceCase faces[] = {{0, 15, true}, {7, 13, true},  {1, 3, false}, {4, 3, false},
+                              {5, 3, true},  {5, 13, false}, {6, 9, true},  {6, 10, false}};
+    for (const FaceCase& c : faces) {
+        SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " frame " << c.frame);
+        const auto frame = draw(c.state, c.frame, 0.0f);
+        EXPECT_TRUE(modeltest::Near(colourAt(frame, 0.0f, 1.4f), c.shown ? kRed : kBlack, 8))
+            << std::hex << colourAt(frame, 0.0f, 1.4f);
+        EXPECT_EQ(colourAt(frame, 1.5f, 1.4f) != kBlack, c.shown)
+            << std::hex << colourAt(frame, 1.5f, 1.4f) << " " << colourAt(frame, -2.0f, 1.4f);
+    }
+    // Detail parts by distance: the messenger 0, 170 and 210 beyond the plane at depth 5.
+    struct DistanceCase {
+        float z;
+        bool nearShown, farShown;
+    };
+    const DistanceCase distances[] = {{0.0f, true, true}, {-170.0f, false, true}, {-210.0f, false, false}};
+    w->extraPartSize = 1.0f;
+    for (const DistanceCase& c : distances) {
+        SCOPED_TRACE(c.z);
+        const auto frame = draw(0, 0, c.z);
+        EXPECT_EQ(count(frame, kGreen) > 0, c.nearShown);
+        EXPECT_EQ(count(frame, kYellow) > 0, c.farShown);
+        EXPECT_EQ(count(frame, kCyan) > 0, c.farShown);
+        EXPECT_GT(count(frame, kRed), 0);  // the face at any distance
+    }
+    // The extra part's size: at half size it reaches only from y -0.5 to -1.
+    struct SizeCase {
+        float size;
+        uint32_t atHalf, atFull;  // at y -0.75 and y -1.75
+    };
+    const SizeCase sizes[] = {{1.0f, kBlack, kCyan}, {0.5f, kCyan, kBlack}, {0.005f, kBlack, kBlack}};
+    for (const SizeCase& c : sizes) {
+        SCOPED_TRACE(c.size);
+        w->extraPartSize = c.size;
+        const auto frame = draw(0, 0, 0.0f);
+        EXPECT_TRUE(modeltest::Near(colourAt(frame, 0.0f, -0.75f), c.atHalf, 8))
+            << std::hex << colourAt(frame, 0.0f, -0.75f);
+        EXPECT_TRUE(modeltest::Near(colourAt(frame, 0.0f, -1.75f), c.atFull, 8))
+            << std::hex << colourAt(frame, 0.0f, -1.75f);
+    }
+    // The propeller: facing the view at angle 0, edge-on at a quarter turn.
+    w->propellerAngle = 0;
+    EXPECT_TRUE(modeltest::Near(colourAt(draw(0, 0, 0.0f), -2.0f, 1.4f), kMagenta, 8));
+    w->propellerAngle = 0x4000;
+    EXPECT_TRUE(modeltest::Near(colourAt(draw(0, 0, 0.0f), -2.0f, 1.4f), kBlack, 8));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "src/hud.h"
 #include "src/land.h"
 #include "src/land_ground.h"
+#include "src/main_gc.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
@@ -26,7 +27,9 @@
 #include "src/object/ef_particles.h"
 #include "src/object/o_barrier.h"
 #include "src/object/o_itembox.h"
+#include "src/object/o_goal.h"
 #include "src/object/o_levelupdai.h"
+#include "src/object/object_list.h"
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/player_input.h"
@@ -770,6 +773,49 @@ TEST_F(Stage0Test, StageClearPoseDrawsItsEffectModelAtThePlayer) {
     TimeStopOwner = 0;
     PoseEffectActive = 0;
     HideObjectsMode = 0;
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// The goal from the sample tree's models: the gold post, and on top of it the
+// first sign (mission 0), lit for the first 25 frames of every 40 and dark
+// for the other 15.
+TEST_F(Stage0Test, TheGoalShowsItsFirstSignOnlyWhileItsLampIsLit) {
+    auto reddish = [](uint32_t px) {
+        const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+        return r > 0x50 && r > 3 * g && r > 3 * b;  // the sign's (240, 60, 40) under the stage light
+    };
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    InitPlayerCommon();
+    MissionNumber = 0;
+    Task* goal = CreateTaskWithWorks(kTaskWorkObject, 2, FindObjectLoadFunction("GOALRING"), "GOALRING");
+    ASSERT_NE(goal, nullptr);
+    goal->objectWork->pos = {0.0f, 25.0f, 250.0f};
+    goal->objectWork->action = 1;  // never range-checked
+    PlaceCamera();
+    ExecAllTaskLevels();  // the goal's load
+    ++GlobalFrameCounter;
+    int lit = 0, dark = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        ExecAllTaskLevels();
+        UpdateLandPolygonCache();
+        ASSERT_EQ(CurrentMode->exec(), 0);
+        ClearFrame();
+        DisplayAllTasks();
+        SweepDeferredFree(0);
+        ASSERT_EQ(goal->exec, &GoalRingExec);
+        const bool lampOn = goal->objectWork->character == 1;
+        const std::vector<uint8_t> picture = Frame();
+        int px = 0, py = 0;
+        ProjectWorld(0.0f, 53.0f, 250.0f, &px, &py);  // the sign's face, above the post
+        EXPECT_EQ(reddish(Pixel(picture, px, py)), lampOn) << frame << " " << std::hex << Pixel(picture, px, py);
+        (lampOn ? lit : dark) += 1;
+        ++GlobalFrameCounter;
+    }
+    EXPECT_EQ(lit, 25);
+    EXPECT_EQ(dark, 15);
     FreeCurrentMode();
     FreeAllTasks();
     SweepDeferredFree(1);

@@ -19,6 +19,7 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "support/resource_tree.h"
+#include "port/vx_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/resource_writer.h"
 #include "tools/fixture/texture_writer.h"
@@ -301,6 +302,7 @@ protected:
         ExecTaskLevel(1);
     }
     void TearDown() override {
+        WaterRippleModel = nullptr;
         FreeAllTasks();
         SweepDeferredFree(1);
         CurrentStage = 0;
@@ -361,6 +363,69 @@ TEST_F(WaterDrawTest, TheStagesSplashPackTexturesTheDropsAndFillsAtMostTenEntrie
         EXPECT_TRUE(modeltest::Near(Pixel(frame, px + 200, py), 0xFF000000u, 8));
         vxReleaseTexlist(&SplashTexlist);
     }
+}
+
+// The ripple: its model (a black translucent square of half width 1) scaled
+// by the ripple's scale in x and z, with the fade as an alpha offset (fade - 1)
+// and the stage's brightness k added to red, green and blue: over black a
+// pixel shows k x (fade + material alpha - 1) x 255. Seen from above: the view
+// turned a quarter about X puts world (x, z) of the level y = 0 at (x, -z).
+TEST_F(WaterDrawTest, TheRippleIsItsModelScaledBrightenedAndFaded) {
+    using fixture::ChunkVertex;
+    const std::vector<ChunkVertex> v = {
+        {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
+    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
+    const std::vector<uint16_t> pwords = fixture::PolygonChunkList()
+                                             .Blend(4, 5)
+                                             .Material(0, 0, 0, 255)
+                                             .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
+                                             .Finish();
+    VxChunkModel model{};
+    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
+    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
+    VxObject node{};
+    node.flags = 0;
+    node.model = &model;
+    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    WaterRippleModel = &node;
+    const VxVector at{0.0f, 0.0f, 0.0f};
+    const VxVector growth{0.0f, 0.0f, 5.0f};
+    Task* ripple = CreateWaterRipple(&at, &growth, 1.5f);
+    ASSERT_NE(ripple, nullptr);
+    auto* record = reinterpret_cast<WaterRippleRecord*>(ripple->userWork);
+    auto draw = [&]() {
+        ClearFrame();
+        vxPushMatrix();
+        vxRotateX(vxCurrentMatrix(), 0x4000);
+        DrawWaterRipple(ripple);
+        vxPopMatrix();
+        return Frame();
+    };
+    auto level = [&](const std::vector<uint8_t>& frame, float x, float z) {
+        int px, py;
+        Project(x, -z, &px, &py);
+        return static_cast<int>(Pixel(frame, px, py) & 0xFF);
+    };
+    struct Case {
+        int32_t stage;
+        float fade;
+        int want;  // k x fade x 255 inside
+    };
+    const Case cases[] = {{1, 0.5f, 127}, {1, 0.25f, 63}, {26, 0.5f, 38}, {25, 1.0f, 102}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        SCOPED_TRACE(c.fade);
+        CurrentStage = c.stage;
+        record->fade = c.fade;
+        const auto frame = draw();
+        EXPECT_NEAR(level(frame, 0.0f, 0.0f), c.want, 6);
+        EXPECT_NEAR(level(frame, 1.3f, -1.3f), c.want, 6);  // inside the 1.5 square
+        EXPECT_EQ(level(frame, 1.8f, 0.0f), 0);
+        EXPECT_EQ(level(frame, 0.0f, 1.8f), 0);
+    }
+    // The model's own colours come back after the draw: no override is left.
+    EXPECT_EQ(VxColorOverride[0], 0.0f);
+    EXPECT_EQ(VxDrawFlags & kVxDrawColorAdd, 0u);
 }
 
 }  // namespace
