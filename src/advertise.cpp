@@ -34,6 +34,7 @@
 #include "src/score.h"
 #include "src/sequence.h"
 #include "src/sound.h"
+#include "src/stage_clear.h"
 #include "src/stage_session.h"
 #include "src/story.h"
 #include "src/text_surface.h"
@@ -689,6 +690,16 @@ void StepScriptedEffect() {
     win::OutputDebugString(line);
 }
 
+void StepScriptedStageClear() {
+    if (g_active.clearFrame <= 0 || DemoMode != 0 || GameMainState != MainStatePlay || SequenceState != 16) return;
+    if (StageEnded != 0 || StageLogicFrames < static_cast<uint32_t>(g_active.clearFrame)) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "frontend: stage %d cleared at play frame %u\n", static_cast<int>(CurrentStage),
+                  static_cast<unsigned>(StageLogicFrames));
+    win::OutputDebugString(line);
+    StageClear(0);
+}
+
 bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     if (text == nullptr || out == nullptr) return false;
     std::vector<std::string> parts;
@@ -725,6 +736,10 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
                     return false;
                 script.effect = v;
                 script.effectFrame = frame;
+            } else if ((kind == "stage" || kind == "story" || kind == "mode") && p.compare(0, 6, "clear@") == 0 &&
+                       script.clearFrame == 0) {
+                if (!ParseInt(p.substr(6), &v) || v < 1) return false;
+                script.clearFrame = v;
             } else if (kind == "stage" && p.size() > 1 && p[0] == 'm' && ParseInt(p.substr(1), &v) && v < 5) {
                 script.mission = v;
             } else if (!sawFrames && i == from && ParseInt(p, &v)) {

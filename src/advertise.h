@@ -27,6 +27,10 @@
 // is played at play frame P of the stage (the stage frame counter); the debug
 // output gives the samples the sound output had handed the device then and two
 // frames later.
+// A stage, story or mode script may end with "clear@P": each stage it plays is
+// cleared as a goal clears it (`StageClear` for player 0) once it is in play
+// and its stage frame counter has reached P, for stages without a goal of
+// their own; nothing else ends a stage by a frame count.
 // Test switches outside the menus:
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
@@ -55,11 +59,15 @@ struct FrontEndScript {
     char movieName[64] = {};    // Movie: the file's name, 1-63 characters
     int32_t effect = -1;        // Stage, Mode, Demo: "fxE@P" (-1 none)
     int32_t effectFrame = 0;    // its play frame P
+    int32_t clearFrame = 0;     // Stage, Story, Mode: "clear@P" (0 none)
 };
 
 // The script's effect step, run once a frame (before the frame's logic): plays
 // the effect when the stage frame counter reaches its play frame.
 void StepScriptedEffect();
+// The script's stage clear, run once a frame (before the frame's logic): clears
+// a stage in play whose stage frame counter has reached the script's frame.
+void StepScriptedStageClear();
 
 // Frames between two scripted inputs.
 constexpr int32_t kScriptPeriod = 2;

@@ -34,8 +34,6 @@ uint8_t FrontEndGameType = 0;
 
 uint8_t ActiveSaveSlotByte = 0xFF;
 
-int32_t SequencePlayFrames = 300;
-
 uint8_t InputHoldFlags[2] = {0, 0};
 
 void ResetGameFlowLatches() {

@@ -57,10 +57,3 @@ int32_t GameSequenceStep();  // 0 continue, 1 stage done, -1 back to the menus, 
 // pending return to the title stays pending).
 extern uint8_t InputHoldFlags[2];
 void ResetGameFlowLatches();
-
-// The stage modes have no goal yet: a stage counts as finished (play-interrupt
-// code 1) after this many play frames; 0 lets play run until the stage's own
-// code ends it.
-extern int32_t SequencePlayFrames;
-// Play frames run in the current stage (0 when none runs).
-int32_t SequenceFramesPlayed();

@@ -519,6 +519,7 @@ int32_t RunFrame() {
     if (table->started) table->Step();
     UpdateSound();
     StepScriptedEffect();
+    StepScriptedStageClear();
     ProbeTickCounter = 0;
     ProbeFrameMark = 0;
 

@@ -165,8 +165,6 @@ int FadeToNextStage() {
     return ScreenFadeOut();
 }
 
-int32_t g_playFrames = 0;
-
 void PlayOutcome() {
     const bool overlay = CurrentStage != 90;  // not in the garden
     if (overlay) {
@@ -179,12 +177,6 @@ void PlayOutcome() {
         LoadingRedrawAllowed = 1;
         ClearLoadingProgress();
     }
-    ++g_playFrames;
-    // Stages have no goal yet: the play-frame limit clears the stage. A demo
-    // is not counted: it ends by its own rules (its input runs out, start is
-    // pressed, a player loses control) or when the run stops.
-    if (SequencePlayFrames > 0 && DemoMode == 0 && g_playFrames >= SequencePlayFrames && PlayInterruptCode == 0)
-        StageClear(0);
     const int16_t code = PlayInterruptCode;
     switch (code) {
         case InterruptEndSession:
@@ -302,8 +294,6 @@ int32_t ModeLoadFailed() {
 }
 
 }  // namespace
-
-int32_t SequenceFramesPlayed() { return g_playFrames; }
 
 void ClearPlayInterrupt() {
     PlayInterruptCode = 0;
@@ -497,7 +487,6 @@ int32_t GameSequenceStep() {
             RunGameFrame();  // a pause request is ignored here
             if (complete) {
                 SequenceState = 16;
-                g_playFrames = 0;
                 StageTransitionActive = 0;
                 PlayerInputEnabled = 1;
                 StageIntroActive = 0;
@@ -742,5 +731,4 @@ void ResetSequenceState() {
     RoundStages[0] = RoundStages[1] = RoundStages[2] = -1;
     TitleCountdown = 0;
     RandomStageOption[0] = RandomStageOption[1] = 0;
-    g_playFrames = 0;
 }

@@ -67,6 +67,8 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::HuntHintRows, "korvaleHuntHints%04d"},
     {StageTable::HuntHintFile, "korvaleHuntHintFile%04d"},
     {StageTable::SoundEffects, "korvaleSeTable%d"},
+    {StageTable::HuntPiecePaths, "korvaleHuntPiecePaths%04d"},
+    {StageTable::HuntPieceLook, "korvaleHuntPieceLook%04d"},
 };
 
 // What the stage modules leave to the stage data, by stage number.

@@ -92,6 +92,10 @@ enum class StageTable {
     // Per stage number: the stage's effect table (SeEntry rows, 8 bytes each,
     // after a little-endian count word; at most 256 rows).
     SoundEffects,
+    // The treasure hunt, per stage number: the moving pieces' path table
+    // (HuntPiecePathTable) and the piece look (HuntPieceLookRecord).
+    HuntPiecePaths,
+    HuntPieceLook,
 };
 
 // The exported name of a table for a character kind ("" when the table has no

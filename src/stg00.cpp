@@ -4,6 +4,7 @@
 #include "src/file_ctl.h"
 #include "src/land.h"
 #include "src/object/common_textures.h"
+#include "src/object/o_gemstone.h"
 #include "src/object/o_trail.h"
 #include "src/object/object_list.h"
 #include "src/objects.h"
@@ -39,6 +40,8 @@ void Stg00Init() {
     // Set files and the stage camera files.
     // Placements: the set files and the object list of the stage data; without
     // either the stage runs with no placements.
+    // The hunt pieces' paths and look come before the placements that use them.
+    LoadHuntStageData(0);
     Stg00SetData = ReadSetFilePair(512, "set0000_s.bin", "set0000_u.bin");
     Stg00ObjectList = LoadStageObjectList(0);
     CreateSetObject(Stg00ObjectList, Stg00ObjectList != nullptr ? Stg00SetData : nullptr);
@@ -68,6 +71,7 @@ void Stg00Free() {
     LandManagerTask = nullptr;
     Stg00LandTable = nullptr;
     FreeSetObject();
+    ReleaseHuntStageData();
     FreeSetData(Stg00SetData);
     Stg00SetData = nullptr;
     FreeStageObjectList(Stg00ObjectList);

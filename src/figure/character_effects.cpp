@@ -26,22 +26,6 @@ Task* StartEffect(int32_t player, TaskCallback exec, const char* name) {
     return task;
 }
 
-// A barrier lasts while its status bit stays set.
-void EndWithStatus(Task* task, uint16_t bit) {
-    const PlayerWork* work = PlayerOf(WorkOf(task));
-    if (work == nullptr || (work->status & bit) == 0) FreeTask(task);
-}
-
-void TBarrierExec(Task* task) { EndWithStatus(task, 0x0002); }
-void NBarrierExec(Task* task) { EndWithStatus(task, 0x0001); }
-
-void InvincibilityExec(Task* task) {
-    EffectWork* e = WorkOf(task);
-    if (++e->frames < kInvincibilityFrames) return;
-    if (PlayerWork* work = PlayerOf(e)) work->status = uint16_t(work->status & ~0x8000);
-    FreeTask(task);
-}
-
 void ConfuStarExec(Task* task) {
     const PlayerWork* work = PlayerOf(WorkOf(task));
     if (work == nullptr || work->viewRemapTimer <= 0) FreeTask(task);
@@ -56,9 +40,6 @@ void CrashStarExec(Task* task) {
 
 }  // namespace
 
-Task* TBarrier(int32_t player) { return StartEffect(player, TBarrierExec, "TBarrier"); }
-Task* NBarrier(int32_t player) { return StartEffect(player, NBarrierExec, "NBarrier"); }
-Task* StartInvincibilityEffect(int32_t player) { return StartEffect(player, InvincibilityExec, "Invincibility"); }
 Task* ConfuStar(int32_t player) { return StartEffect(player, ConfuStarExec, "ConfuStar"); }
 Task* CrashStar(int32_t player) { return StartEffect(player, CrashStarExec, "CrashStar"); }
 

@@ -11,6 +11,7 @@
 #include "src/object/ef_particles.h"
 #include "src/particlecore.h"
 #include "src/player.h"
+#include "src/player_carry.h"
 #include "src/sound.h"
 
 Task* GroundEffectTasks[kGroundEffectKinds][2] = {};
@@ -41,6 +42,7 @@ void OnMuddyFreed(Task* task) { OnFreed(task, kGroundMuddy); }
 void OnSandyFreed(Task* task) { OnFreed(task, kGroundSandy); }
 void OnSmokeFreed(Task* task) { OnFreed(task, kGroundSmoke); }
 void OnBrokenDownSmokeFreed(Task* task) { OnFreed(task, kGroundBrokenDownSmoke); }
+void OnWhiteBreathFreed(Task* task) { OnFreed(task, kGroundWhiteBreath); }
 
 Task* Start(int32_t player, GroundEffectKind kind, TaskCallback exec, const char* name, TaskCallback destructor) {
     if (player < 0 || player >= 2 || GroundEffectTasks[kind][player] != nullptr) return nullptr;
@@ -160,6 +162,10 @@ Task* StartBrokenDownSmoke(int32_t player) {
     return Start(player, kGroundBrokenDownSmoke, &BrokenDownSmokeExec, "BrokenDownSmokeExec", &OnBrokenDownSmokeFreed);
 }
 
+Task* StartWhiteBreath(int32_t player) {
+    return Start(player, kGroundWhiteBreath, &WhiteBreathExec, "WhiteBreathExec", &OnWhiteBreathFreed);
+}
+
 void MuddyExec(Task* task) { Step(task, kMuddy); }
 void SandyExec(Task* task) { Step(task, kSandy); }
 void SmokeExec(Task* task) { Step(task, kSmoke); }
@@ -175,6 +181,32 @@ void BrokenDownSmokeExec(Task* task) {
     const int32_t m = crt::FloatToInt((10.0f - pw->health) * 1.6f);
     const uint32_t frame = GlobalFrameCounter;
     if (m > 0 && (frame & 0xFu) == 0 && static_cast<int32_t>((frame >> 4) & 0xFu) < m) StartBlackSmokeGenerator(player);
+}
+
+void WhiteBreathExec(Task* task) {
+    StepState s{task->objectWork};
+    const int32_t player = s.player();
+    const PlayerWork* pw = player < 2 && PlayerTasks[player] != nullptr ? PlayerWorks[player] : nullptr;
+    if (pw == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    const float f = pw->motion.frame;
+    const float forward = pw->localSpeed.x;
+    if ((pw->probes[0].aboveAttributes & kGroundWaterBits) == 0 && f <= s.previousFrame() &&
+        s.counter() > kBreathSpacing) {
+        s.counter() = 0;
+        // From the fourth body point a little ahead along the first direction
+        // kept after the body points, further the faster the player goes.
+        const VxVector& point = pw->draw.nodes[3];
+        const VxVector& d = pw->draw.nodes[kBodyPointFirstDirection0];
+        const float reach = forward * 0.6f + 0.2f;
+        const VxVector position{point.x + d.x * reach, point.y + d.y * reach, point.z + d.z * reach};
+        const VxVector velocity{d.x * 0.06f, d.y * 0.06f, d.z * 0.06f};
+        SpawnBreathPuff(&position, &velocity, 1.9f);
+    }
+    s.counter() = static_cast<uint16_t>(s.counter() + (forward > pw->physics.runSpeed ? 2 : 1));
+    s.previousFrame() = f;
 }
 
 VxVector GetSmokeBodyPoint(const Task* generator) {

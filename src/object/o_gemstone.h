@@ -75,6 +75,38 @@ struct HuntPiecePathTable {
 };
 // Set by the hunt stage's init (null: kind 7 stays put).
 extern const HuntPiecePathTable* HuntPiecePaths;
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(HuntPiecePath) == 8, "HuntPiecePath is 8 bytes");
+static_assert(sizeof(HuntPiecePathTable) == 8, "HuntPiecePathTable is 8 bytes");
+#endif
+// Paths a stage's table may hold.
+constexpr int32_t kHuntPiecePathCapacity = 256;
+
+// A hunt stage's look record in the stage data (48 bytes, little-endian, its
+// pointers into the data module): per look a piece node and a glow node (a
+// VxObject node whose model is a chunk model; 0 keeps the common piece model,
+// or no glow) and the name of a texture pack (0: none); then the spin step,
+// bob height and bob step.
+struct HuntPieceLookRecord {
+    const void* models[3];
+    const void* glowModels[3];
+    const char* texturePacks[3];
+    int32_t spinStep;
+    float bobHeight;
+    int32_t bobStep;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(HuntPieceLookRecord) == 48, "HuntPieceLookRecord is 48 bytes");
+#endif
+// A hunt stage's init: the stage's path table and piece look from the stage
+// data (each missing one said once in the debug output and left out, so the
+// pieces keep the defaults); a record or a path whose bytes do not lie inside
+// the data module is refused as a whole (said once), a look's node whose tree
+// is not sound keeps that look's default. The texture packs are loaded here.
+void LoadHuntStageData(int32_t stage);
+// The stage's free: the loaded texture lists released, the paths and the look
+// back to the defaults.
+void ReleaseHuntStageData();
 
 // The moving piece's record (28 bytes in the task's user slot): its current
 // position, the centre of its path's bounding box and the distance walked

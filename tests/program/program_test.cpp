@@ -1012,7 +1012,7 @@ void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgr
 
 TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
     std::vector<Env> env = HeadlessEnv(AfterLogos(700));
-    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5:clear@300"});
     env.push_back({"KORVALE_SAVE_FILE", "1"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
@@ -1080,7 +1080,7 @@ TEST_F(ProgramTest, StartUpShowsTheTwoLogosThenTheFrontEnd) {
 // follows the stage and counts from 0 to 1. Afterwards no game block is held.
 TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
     std::vector<Env> env = HeadlessEnv(AfterLogos(1100));
-    env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
+    env.push_back({"KORVALE_FRONTEND", "stage:3:5:clear@300"});
     env.push_back({"KORVALE_SAVE_FILE", "1"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());
@@ -1101,7 +1101,7 @@ TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
     std::vector<Env> env = HeadlessEnv(AfterLogos(2100));
-    env.push_back({"KORVALE_FRONTEND", "story:1:5"});
+    env.push_back({"KORVALE_FRONTEND", "story:1:5:clear@300"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
     Child c = Start({Program()}, game_, env, "story");

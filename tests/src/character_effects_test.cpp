@@ -1,6 +1,5 @@
-// The character effects kept as state: barriers end with their status bit,
-// the invincibility clears its bit after its time, the confusion stars end
-// with the view remap, and the walkers' gauge refill.
+// The character effects kept as state: the confusion stars end with the view
+// remap, and the walkers' gauge refill.
 #include <gtest/gtest.h>
 
 #include "src/figure/character_effects.h"
@@ -36,30 +35,6 @@ protected:
     }
     PlayerWork* work_ = nullptr;
 };
-
-TEST_F(CharacterEffectsTest, BarriersLastWhileTheirStatusBitIsSet) {
-    struct Case {
-        Task* (*start)(int32_t);
-        uint16_t bit;
-    };
-    for (const Case c : {Case{TBarrier, 0x0002}, Case{NBarrier, 0x0001}}) {
-        work_->status = 0x0003;
-        ASSERT_NE(c.start(0), nullptr);
-        for (int step = 0; step < 5; ++step) ASSERT_TRUE(Step());
-        work_->status = uint16_t(work_->status & ~c.bit);
-        EXPECT_FALSE(Step()) << c.bit;
-    }
-    EXPECT_EQ(NBarrier(8), nullptr);
-}
-
-TEST_F(CharacterEffectsTest, InvincibilityClearsItsBitAfterItsTime) {
-    work_->status = 0x8001;
-    ASSERT_NE(StartInvincibilityEffect(0), nullptr);
-    for (int step = 1; step < kInvincibilityFrames; ++step) ASSERT_TRUE(Step()) << step;
-    EXPECT_EQ(work_->status, 0x8001);
-    EXPECT_FALSE(Step());
-    EXPECT_EQ(work_->status, 0x0001);
-}
 
 TEST_F(CharacterEffectsTest, ConfusionStarsEndWithTheViewRemap) {
     work_->viewRemapTimer = 2;

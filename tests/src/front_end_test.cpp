@@ -62,7 +62,6 @@ protected:
         PendingCharacterEnabled = 0;
         PlayerCharacter[0] = 0;
         SequenceState = 0;
-        SequencePlayFrames = 3;
         SaveDataClearPending = 0;
         LogoScreenAllowed = 0;
         InitSaveData();
@@ -75,7 +74,6 @@ protected:
         FreePlayerCommon();
         ClearFrontEndScript();
         win::ResetMessageQueue();
-        SequencePlayFrames = 300;
         ActiveSaveSlot = -1;
         for (PadState& pad : PadStates) pad = PadState{};
         PadSwapPlayer = 0;
@@ -207,6 +205,43 @@ TEST_F(FrontEndTest, ScriptedEffectPlaysOnceAtItsPlayFrame) {
     // The later report follows the first by two calls.
     ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[0].find("at play frame 3"), std::string::npos);
+}
+
+// "clear@P" clears each stage the script plays at its play frame P, as a goal
+// would; no frame count ends a stage otherwise.
+TEST_F(FrontEndTest, ClearSwitchClearsTheStageAtItsPlayFrame) {
+    struct Form {
+        const char* text;
+        int32_t frame;  // -1: refused
+    } const forms[] = {{"stage:3:5:clear@300", 300},    {"story:1:5:clear@20", 20},
+                       {"mode:stg00:1:clear@7", 7},     {"stage:3:5", 0},
+                       {"demo:stg00:1:clear@7", -1},    {"stage:3:5:clear@0", -1},
+                       {"stage:3:clear@", -1},          {"garden:1:1:clear@5", -1},
+                       {"stage:3:clear@5:clear@6", -1}, {"stage:3:clear@x5", -1}};
+    for (const Form& f : forms) {
+        FrontEndScript script;
+        ASSERT_EQ(ParseFrontEndScript(f.text, &script), f.frame >= 0) << f.text;
+        if (f.frame >= 0) {
+            EXPECT_EQ(script.clearFrame, f.frame) << f.text;
+        }
+    }
+
+    // The stage frame counter runs from the stage's start (its fade-in
+    // included); the clear comes in play, at the counter's frame 120.
+    Script("mode:stg00:1:clear@120");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay && SequenceState == 16; }, 400));
+    ASSERT_LT(StageLogicFrames, 120u);
+    uint32_t clearedAt = 0;
+    for (int i = 0; i < 200 && StageEnded == 0; ++i) {
+        const uint32_t frame = StageLogicFrames;
+        StepScriptedStageClear();
+        if (StageEnded != 0) clearedAt = frame;
+        GameMainStep();
+    }
+    EXPECT_EQ(clearedAt, 120u);
+    EXPECT_EQ(StageEnded, 1);
+    // The clear ends the stage: the session leaves play by its own path.
+    ASSERT_TRUE(RunUntil([] { return SequenceState != 16; }, 1500));
 }
 
 // Besides its choice, a start of play hands over the play sub-mode, the
@@ -403,8 +438,8 @@ TEST_F(FrontEndTest, TitleLeftAloneHandsOverADemoThatReturnsToTheTitle) {
 
     ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateDemo; }, 5));
     TitleEntryKind = 1;  // the demo's end clears it
-    // The play-frame limit does not cut a demo: it plays on until start is
-    // pressed (its input lasts far longer than this test runs).
+    // The demo plays on until start is pressed (its input lasts far longer
+    // than this test runs).
     bool playedStageZero = false;
     int demoFrames = 0;
     ASSERT_TRUE(RunUntil(
@@ -413,8 +448,7 @@ TEST_F(FrontEndTest, TitleLeftAloneHandsOverADemoThatReturnsToTheTitle) {
                 playedStageZero = true;
                 ++demoFrames;
             }
-            // Start is pressed from the demo's 60th frame on, twenty times
-            // the play-frame limit this fixture sets.
+            // Start is pressed from the demo's 60th frame on.
             const bool press = demoFrames >= 60 && DemoMode == 1;
             PadStates[0].support = press ? 0x1F07FEu : 0u;
             PadStates[0].pressed = press ? 0x8u : 0u;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/crt.h"
 #include "src/main_gc.h"
@@ -270,3 +271,106 @@ TEST_F(GroundEffectsTest, DustRisesFromDryGroundAndADustyMotionPuffsEveryEighthF
 }
 
 }  // namespace
+
+// The breath task reads the player's task as well as its records.
+class WhiteBreathTest : public GroundEffectsTest {
+protected:
+    void SetUp() override {
+        GroundEffectsTest::SetUp();
+        PlayerTasks[0] = &playerTask_;
+        work_.physics.runSpeed = 1.0f;
+        work_.motion.frame = 5.0f;
+    }
+    void TearDown() override {
+        PlayerTasks[0] = nullptr;
+        GroundEffectsTest::TearDown();
+    }
+    // Runs `steps` execs; the 1-based steps on which a puff appeared.
+    std::vector<int> PuffSteps(Task* task, int steps) {
+        ParticleEmitter* breath = CommonEmitter(kEmitBreathPuff);
+        std::vector<int> at;
+        int before = Count(breath);
+        for (int step = 1; step <= steps; ++step) {
+            WhiteBreathExec(task);
+            const int now = Count(breath);
+            if (now > before) at.push_back(step);
+            before = now;
+        }
+        return at;
+    }
+    Task playerTask_{};
+};
+
+TEST_F(WhiteBreathTest, StandingBreathesEvery181StepsRunningPastTheRunSpeedTwiceAsOften) {
+    // The count starts at 0 and grows after the check by 1 (2 above the run
+    // speed); a puff needs it above 180 and sets it back to 0. Standing: the
+    // first puff on step 182, then every 181 steps; running: step 92, every 91.
+    struct Case {
+        float forward;
+        int first, period;
+        float reach;  // forward x 0.6 + 0.2
+    } const cases[] = {{0.0f, 182, 181, 0.2f}, {1.0f, 182, 181, 0.8f}, {2.0f, 92, 91, 1.4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forward);
+        ClearAllParticles();
+        work_.localSpeed.x = c.forward;
+        Task* task = StartWhiteBreath(0);
+        ASSERT_NE(task, nullptr);
+        std::vector<int> expected;
+        for (int s = c.first; s <= 600; s += c.period) expected.push_back(s);
+        EXPECT_EQ(PuffSteps(task, 600), expected);
+        // The newest puff: ahead of the fourth body point (node 3, (3, 30, 0))
+        // along the first direction (node 7, (7, 70, 0)), drifting along it.
+        const ParticleNode* p = CommonEmitter(kEmitBreathPuff)->particles;
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->position.x, 3.0f + 7.0f * c.reach);
+        EXPECT_FLOAT_EQ(p->position.y, 30.0f + 70.0f * c.reach);
+        EXPECT_FLOAT_EQ(p->position.z, 0.0f);
+        EXPECT_FLOAT_EQ(p->velocity.x, 0.42f);
+        EXPECT_FLOAT_EQ(p->velocity.y, 4.2f);
+        EXPECT_FLOAT_EQ(p->size, 1.9f);
+        EXPECT_EQ(p->color, 0xc0606060u);
+        FreeTask(task);
+        EXPECT_EQ(GroundEffectTasks[kGroundWhiteBreath][0], nullptr);
+    }
+}
+
+TEST_F(WhiteBreathTest, NoPuffInWaterOrWhileTheMotionAdvancesButTheCountGoesOn) {
+    Task* task = StartWhiteBreath(0);
+    ASSERT_NE(task, nullptr);
+    for (uint32_t bits : {0x2u, 0x2000u}) {
+        work_.probes[0].aboveAttributes = bits;
+        EXPECT_TRUE(PuffSteps(task, 200).empty()) << bits;
+    }
+    work_.probes[0].aboveAttributes = 0;
+    for (int i = 0; i < 200; ++i) {
+        work_.motion.frame = 6.0f + float(i) * 0.5f;
+        EXPECT_TRUE(PuffSteps(task, 1).empty());
+    }
+    // The frame holds (not below the last one): the count is long past 180, so
+    // the very next step puffs, then the wait starts again.
+    EXPECT_EQ(PuffSteps(task, 400), (std::vector<int>{1, 182, 363}));
+}
+
+TEST_F(WhiteBreathTest, OneTaskPerPlayerAndItFreesItselfWhenThePlayerGoes) {
+    Task* first = StartWhiteBreath(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(StartWhiteBreath(0), nullptr);
+    EXPECT_EQ(GroundEffectTasks[kGroundWhiteBreath][0], first);
+    EXPECT_EQ(StartWhiteBreath(2), nullptr);
+    // Player 1 has no task: its breath frees itself and clears its slot.
+    Task* other = StartWhiteBreath(1);
+    ASSERT_NE(other, nullptr);
+    WhiteBreathExec(other);
+    EXPECT_EQ(GroundEffectTasks[kGroundWhiteBreath][1], nullptr);
+    // Player 0's task gone, then (with the task back) its record gone.
+    PlayerTasks[0] = nullptr;
+    WhiteBreathExec(first);
+    EXPECT_EQ(GroundEffectTasks[kGroundWhiteBreath][0], nullptr);
+    PlayerTasks[0] = &playerTask_;
+    Task* again = StartWhiteBreath(0);
+    ASSERT_NE(again, nullptr);
+    PlayerWorks[0] = nullptr;
+    WhiteBreathExec(again);
+    EXPECT_EQ(GroundEffectTasks[kGroundWhiteBreath][0], nullptr);
+}

@@ -15,6 +15,7 @@
 #include "src/mode.h"
 #include "src/player.h"
 #include "src/sound.h"
+#include "src/stage_clear.h"
 #include "src/task.h"
 #include "support/game_dir.h"
 
@@ -353,7 +354,6 @@ TEST_F(MainStateTest, PlayEndsWithTheNextStateRules) {
         EXPECT_TRUE(RandRepeatsSeededSequence());
         TearDown();
     }
-    SequencePlayFrames = 300;
 }
 
 TEST_F(MainStateTest, PrepareStatesClearTheResultBytes) {
@@ -418,7 +418,6 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
     FrontEndScript script;
     ASSERT_TRUE(ParseFrontEndScript("stage:3:2", &script));
     SetFrontEndScript(script);
-    SequencePlayFrames = 3;
     SaveDataClearPending = 0;
     LogoScreenAllowed = 0;  // straight into the front end
     GameMainState = MainStateFrontEndEntry;
@@ -431,20 +430,22 @@ TEST_F(MainStateTest, ScriptedFrontEndHandsAStageToPlay) {
     EXPECT_TRUE(reachedPlay);
     EXPECT_TRUE(loadedStage);
     EXPECT_EQ(CurrentStage, 3);
-    SequencePlayFrames = 300;
 }
 
 TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
     FrontEndScript script;
     ASSERT_TRUE(ParseFrontEndScript("story:7:1", &script));  // stage 9, then the title
     SetFrontEndScript(script);
-    SequencePlayFrames = 3;
     SaveDataClearPending = 0;
     LogoScreenAllowed = 0;
     GameMainState = MainStateFrontEndEntry;
     std::vector<int32_t> visited;
+    int playFrames = 0;
     for (int i = 0; i < 1000; ++i) {  // the stage's fades and name display and the emblem screen take their frames
         GameMainStep();
+        // The stage is cleared as its goal would clear it, on its third play
+        // frame (the test stage has no goal of its own).
+        if (GameMainState == MainStatePlay && SequenceState == 16 && ++playFrames == 3) StageClear(0);
         if (visited.empty() || visited.back() != GameMainState) visited.push_back(GameMainState);
     }
     // Front end, the story step, play, the emblem screen (the cleared mission
@@ -456,7 +457,6 @@ TEST_F(MainStateTest, ScriptedStoryPlaysItsStageAndReturnsToTheTitle) {
         MainStateEmblem,   MainStateStory, MainStateToFrontEnd,  MainStateFrontEndEntry, MainStateEnterOtherPrint};
     ASSERT_GE(visited.size(), expected.size());
     EXPECT_EQ(std::vector<int32_t>(visited.begin(), visited.begin() + expected.size()), expected);
-    SequencePlayFrames = 300;
 }
 
 TEST_F(MainStateTest, FrontEndScripts) {

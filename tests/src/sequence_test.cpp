@@ -40,13 +40,11 @@ protected:
         ReturnToTitleRequest = 0;
         StoryNumber = 0;
         StoryStep = 0;
-        SequencePlayFrames = 0;
         LiveCounters.lives[0] = 3;
         FadeColour = 0;
     }
     void TearDown() override {
         testplay::ResetPlaySession();
-        SequencePlayFrames = 300;
         SequenceState = 0;
     }
     // Steps until the call returns non-zero; the states passed go to `seen`.

@@ -58,7 +58,6 @@ protected:
         PendingCharacterChoice = -2;
         PlayerCharacter[0] = 0;
         PlayerCharacter[1] = 0;
-        SequencePlayFrames = 0;
         FadeColour = 0;
         g_inits = g_frees = g_execs = 0;
         tree_.WriteData("stg13D.REL", fixture::ModeDataFile(0x100));
@@ -66,7 +65,6 @@ protected:
     void TearDown() override {
         testplay::ResetPlaySession();
         ResetPlayerInput();
-        SequencePlayFrames = 300;
         FrameRateMode = 0;
         DemoMode = 0;
         for (PadState& pad : PadStates) pad = PadState{};
@@ -111,6 +109,7 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
     ASSERT_NE(PlayerTasks[0], nullptr);  // the hero was created for player 0
 
     // 600 play frames: one logic step each, then 720 in 50 Hz mode (two every fifth).
+    // The stage has no goal: no frame count ends it, it plays on.
     struct Case {
         uint8_t rateMode;
         int expectedSteps;
@@ -124,6 +123,8 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
         }
         EXPECT_EQ(g_execs - before, c.expectedSteps) << "rate mode " << int(c.rateMode);
     }
+    EXPECT_EQ(StageEnded, 0);
+    EXPECT_EQ(PlayInterruptCode, 0);
     FrameRateMode = 0;
 
     // The stage is finished: the next stage is chosen, state 8 fades out, state 19
