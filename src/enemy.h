@@ -18,6 +18,7 @@
 struct VxMotion;
 struct VxObject;
 struct VxTexlist;
+struct VxChunkModel;
 
 // ---- Motion controller record (its update is the motion controller's) ----
 
@@ -186,3 +187,35 @@ struct EnemyTexHolder {
 void LoadEnemyTexHolder(EnemyTexHolder* holder);
 // The holder task's destructor: releases the list and empties the holder.
 void EnemyTexHolderDestructor(Task* task);
+
+// ---- Outside calls ----
+
+// The routines of other subsystems that the kernel, the explosion and the
+// sparks call, gathered in one table so that tests can record the calls in
+// their order. `ResetEnemyCalls` puts back the real routines.
+struct EnemyOutsideCalls {
+    void (*registerHuntPiece)(int32_t kind, int32_t key, const VxVector* position);
+    int32_t (*findHuntPiece)(int32_t kind, int32_t key, const VxVector* position);
+    void (*collectHuntPiece)(int32_t kind, int32_t key, int32_t player, const VxVector* position);
+    void (*countBlastKill)(ObjectWork* enemy);
+    void (*releaseHeldObject)(Task** holder);
+    void (*explosionParticle)(const VxVector* position, const VxVector* velocity, float size);
+    uint8_t (*playSoundAt)(const VxVector* position, int32_t effect, uint32_t owner, int32_t priority,
+                           int32_t volumeOffset);
+    void (*stopOwnerSounds)(uint32_t owner);
+    void (*gardenDrive)(const VxVector* point);
+    void (*minimalAt)(float x, float y, float z);
+    void (*setPlayerVelocity)(int32_t player, float x, float y, float z);
+    void (*vibrate)(int32_t player, int32_t value, int32_t frames, int32_t strength);
+    int32_t (*loadTexlist)(const char* name, VxTexlist* list);
+    int32_t (*releaseTexlist)(VxTexlist* list);
+    void (*darkSmokeRing)(const VxVector* centre, const VxVector* baseVelocity, float radius, float size,
+                          int32_t count);
+    // Drawing: one layer model with the current matrix, the constant material
+    // colour, and a queued 3D line.
+    void (*drawModel)(VxChunkModel* model);
+    void (*materialColour)(float alpha, float red, float green, float blue);
+    void (*drawLine)(const float* points, const uint32_t* colours, int32_t kind);
+};
+extern EnemyOutsideCalls EnemyCalls;
+void ResetEnemyCalls();

@@ -95,6 +95,3 @@ void DrawItemIcon2D(const VxVector* position, int32_t kind, float size);
 float ItemIconScreenX(float x, float width, float height);
 // The plain colour of a kind's icon (ARGB) where no picture is loaded.
 uint32_t ItemIconColor(int32_t kind);
-
-// The bounce of a player off a broken box.
-void BouncePlayerAfterHit(int32_t player);
