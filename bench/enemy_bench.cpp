@@ -12,12 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 #include "bench/offscreen_scene.h"
 #include "port/render/vertex_stream.h"
 #include "src/enemy.h"
 #include "src/enemy/explosion/explosion.h"
 #include "src/enemy/spark/spark.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/task.h"
 #include "src/vx_line3d.h"
@@ -38,6 +40,11 @@ bool Scene() {
         vxSetPerspective(10922, 4.0f / 3.0f, 0.5f, 1000.0f);
         vxIdentityMatrix(nullptr);
         InstallAllocatorTable();
+        // The line queue's groups (the sparks' lines).
+        static std::vector<LineGroup> groups(kLineGroupCount);
+        EffectBuffer = groups.data();
+        CurrentViewportIndex = 0;
+        ActiveViewportCount = 1;
         return true;
     }();
     return ready;

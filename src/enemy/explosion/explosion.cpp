@@ -17,7 +17,7 @@ constexpr const char* kExplosionSource = "e_explosion";
 
 // ---- The explosion's graphics ----
 
-VxTexName g_fireNames[1] = {{"bombfire", 0, {-1}}};
+VxTexName g_fireNames[1] = {{"bombfire", 0, {}}};
 VxTexlist g_fireTexlist = {g_fireNames, 1};
 
 // Three concentric fireballs: a sphere of unit radius for layers 0 and 2, and
@@ -239,7 +239,7 @@ void DisplayExplosion(Task* task) {
     if (w == nullptr) return;
     const uint32_t savedFlags = VxDrawFlags;
     VxDrawFlags = (VxDrawFlags & ~0x204u) | kVxDrawColorReplace;
-    vxSetTexlist(&g_fireTexlist);
+    vxSetTexlist(ExplosionTexHolder.list);
     FireballModel* models = Fireballs();
     if (vxPushMatrix() != 0) {
         vxTranslateTop(&w->position);
