@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "src/c_colli.h"
-#include "src/enemy_work.h"
+#include "src/enemy.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
 #include "src/memory.h"

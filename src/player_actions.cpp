@@ -139,10 +139,6 @@ bool PlayerDown(int32_t player) {
     return PlayerWorks[player] != nullptr && (PlayerWorks[player]->status & kPlayerStatusMissed) != 0;
 }
 
-// The damage an enemy keeps in its work record; enemies are not in the tree
-// yet, so a hit by one counts as a hit without a known source.
-float EnemyDamageValue(const Task*) { return 3.0f; }
-
 void AlignToGravityAxis(ObjectWork* object, PlayerVelocity* v) {
     static const int32_t kAngles[6][2] = {{0, 0x4000}, {0, 0xC000}, {0, 0x8000}, {0, 0}, {0xC000, 0}, {0x4000, 0}};
     const int code = Gravity.axisCode;
@@ -339,7 +335,9 @@ void ApplyWalkerDamage(ObjectWork* object, PlayerWork* work) {
         const CollisionRecord* last = record != nullptr ? record->lastPartner : nullptr;
         const int32_t otherKind = OtherPlayerKind(work);
         if (last != nullptr && (last->collisionClass == 2 || last->collisionClass == 3)) {
-            a = EnemyDamageValue(last->owner);
+            // The enemy record keeps no damage value of its own: an enemy's
+            // hit takes the amount of a hit without a known source.
+            a = 3.0f;
         } else if (task != nullptr && CollisionNextHitByPartnerKind(task, 8) != nullptr) {
             a = otherKind == 14 ? 5.88f : 4.9f;
         } else if (task != nullptr && (CollisionNextHitByPartnerKind(task, 10) != nullptr ||

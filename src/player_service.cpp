@@ -6,7 +6,9 @@
 
 #include "platform/crt.h"
 #include "src/c_colli.h"
+#include "src/enemy.h"
 #include "port/vx_motion.h"
+#include "port/qtx_log.h"
 #include "port/vx_object.h"
 #include "src/game_flow.h"
 #include "src/mini_event.h"
@@ -17,7 +19,8 @@
 #include "src/playersub.h"
 #include "src/sequence.h"
 
-EnemyIdCountTable EnemyIdCounts = {};
+int32_t HeldObjectsReleased = 0;
+int32_t WalkerBlastKills = 0;
 
 namespace {
 
@@ -404,7 +407,20 @@ void ReleaseEventPlayerCharacter(int32_t character) {
 // ---------------------------------------------------------------------------
 // Enemies
 
-void ClearEnemyIdCounts() { std::memset(&EnemyIdCounts, 0, sizeof EnemyIdCounts); }
+void ClearEnemyIdCounts() { ClearEnemyGroupCounts(); }
+
+void ReleaseHeldObject(Task** holder) {
+    if (holder == nullptr || *holder == nullptr) return;
+    *holder = nullptr;
+    ++HeldObjectsReleased;
+    LogPrint(QTXLog_Trace, "enemy", "held object released (stand-in)\n");
+}
+
+void WalkerCountBlastKill(ObjectWork* enemy) {
+    if (enemy == nullptr) return;
+    ++WalkerBlastKills;
+    LogPrint(QTXLog_Trace, "enemy", "projectile kill counted (stand-in)\n");
+}
 
 // ---------------------------------------------------------------------------
 // Pushes, attacks, task control, follow targets, swap models

@@ -1,7 +1,8 @@
 // The calls through which the rest of the game finds, launches and steers the
 // players (keyed by player number 0-7), the body-frame vector conversions the
 // common physics uses, the step that turns the world velocity back into the
-// local speed after every move, and the live-enemy counts by enemy id.
+// local speed after every move, the clear of the live-enemy counts and the
+// walkers' stand-ins that enemies call.
 //
 // Headings: the Y angle handed to SetPlayerAngles, LaunchPlayerUp,
 // KnockPlayerBack and KnockPlayerBackHard is a heading; the ObjectWork Y angle
@@ -95,9 +96,15 @@ void PlacePlayerCharacterForEvent(int32_t character, void* attachment);
 void ReleaseEventPlayerCharacter(int32_t character);
 
 // ---- Enemies ----
-struct EnemyIdCountTable {
-    uint8_t counts[256];
-    uint16_t mask;
-};
-extern EnemyIdCountTable EnemyIdCounts;
+// The live-enemy counts by id are the enemy kernel's `EnemyGroupCounts` (with
+// its flag mask, src/enemy.h); this clears both.
 void ClearEnemyIdCounts();
+
+// Stand-ins until the walkers' attack objects are built: they keep what was
+// asked of them and say so in the debug output.
+// Detaches the object a holder carries and clears the holder's pointer.
+void ReleaseHeldObject(Task** holder);
+// Counts a kill by a walker's projectile for the enemy's last attack.
+void WalkerCountBlastKill(ObjectWork* enemy);
+extern int32_t HeldObjectsReleased;
+extern int32_t WalkerBlastKills;

@@ -9,7 +9,7 @@
 #include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
-#include "src/enemy_work.h"
+#include "src/enemy.h"
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/player_service.h"

@@ -13,7 +13,7 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
-#include "src/enemy_work.h"
+#include "src/enemy.h"
 #include "src/hud.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
@@ -753,14 +753,6 @@ void ApplyItemContent(int32_t kind, int32_t player) {
         row.handler(nullptr, player);
         return;
     }
-}
-
-void BouncePlayerAfterHit(int32_t player) {
-    const ObjectWork* po = ValidPlayer(player) ? PlayerObjectWorks[player] : nullptr;
-    PlayerVelocityWork* vw = ValidPlayer(player) ? PlayerVelocityWorks[player] : nullptr;
-    if (po == nullptr || vw == nullptr || (po->flags & 3) != 0) return;
-    const PlayerVelocity* v = PlayerVelocityOf(vw);
-    if (v->velocity.y < 0.0f) SetPlayerVelocity(player, v->velocity.x, 2.0f, v->velocity.z);
 }
 
 VxChunkModel* ItemBoxBalloonModel = nullptr;

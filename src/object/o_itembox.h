@@ -132,6 +132,3 @@ void DrawBombFireball(float radius, float fade);
 // balloon loads (null: not drawn).
 extern VxChunkModel* ItemBoxBalloonModel;
 extern VxChunkModel* ItemBoxShellModel;
-
-// The bounce of a player off a broken box.
-void BouncePlayerAfterHit(int32_t player);

@@ -9,7 +9,7 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "src/c_colli.h"
-#include "src/enemy_work.h"
+#include "src/enemy.h"
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/object/comobj.h"

@@ -12,7 +12,7 @@
 #include "platform/crt.h"
 #include "port/qtx_file.h"
 #include "src/c_colli.h"
-#include "src/enemy_work.h"
+#include "src/enemy.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
 #include "src/memory.h"

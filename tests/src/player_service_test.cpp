@@ -10,6 +10,7 @@
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/player.h"
+#include "src/enemy.h"
 #include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
@@ -151,11 +152,13 @@ TEST_F(PlayerServiceTest, EventCharacterTakesTheFirstEmptySlot) {
 }
 
 TEST_F(PlayerServiceTest, EnemyCountsClearWithTheirMask) {
-    EnemyIdCounts.counts[255] = 3;
-    EnemyIdCounts.mask = 0x8001;
+    EnemyGroupCounts[255] = 3;
+    EnemyGroupCounts[0] = 1;
+    EnemyGroupMask = 0x8001;
     ClearEnemyIdCounts();
-    EXPECT_EQ(EnemyIdCounts.counts[255], 0);
-    EXPECT_EQ(EnemyIdCounts.mask, 0);
+    EXPECT_EQ(EnemyGroupCounts[255], 0);
+    EXPECT_EQ(EnemyGroupCounts[0], 0);
+    EXPECT_EQ(EnemyGroupMask, 0);
 }
 
 TEST_F(PlayerServiceTest, PushToAction8RefusedByRestartOrClearedStage) {
