@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "port/qtx_datadll.h"
+#include "src/object/o_gemstone.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
@@ -875,6 +876,7 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
         StopLandManager();
         LandFreeBuffers();
         ReleaseDataModule();
+        HuntPieceModel = nullptr;  // found in the module that went with it
     }
     DemoMode = 0;
     PlayerCharacter[0] = 0;

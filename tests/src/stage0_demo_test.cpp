@@ -98,6 +98,9 @@ protected:
         ReleaseDataModule();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
+        // The hunt pieces keep the common piece model they found in the data
+        // module, which goes with the module.
+        HuntPieceModel = nullptr;
         DemoMode = 0;
         PlayerCharacter[0] = 0;
         tree_.reset();

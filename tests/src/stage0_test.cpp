@@ -16,6 +16,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
+#include "src/object/o_gemstone.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/landcoll.h"
@@ -83,6 +84,9 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
+        // The hunt pieces keep the common piece model they found in the data
+        // module, which goes with the module.
+        HuntPieceModel = nullptr;
         tree_.reset();
         ModelScene::TearDown();
     }
