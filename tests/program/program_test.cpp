@@ -28,6 +28,7 @@
 
 #include "port/qtx_datadll.h"
 #include "src/object/o_gemstone.h"
+#include "src/object/o_goal.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
@@ -877,6 +878,7 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
         LandFreeBuffers();
         ReleaseDataModule();
         HuntPieceModel = nullptr;  // found in the module that went with it
+        GoalRingModel = nullptr;
     }
     DemoMode = 0;
     PlayerCharacter[0] = 0;

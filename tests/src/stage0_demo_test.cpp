@@ -19,6 +19,7 @@
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/object/o_gemstone.h"
+#include "src/object/o_goal.h"
 #include "src/sequence.h"
 #include "src/set.h"
 #include "src/game_flow.h"
@@ -98,9 +99,10 @@ protected:
         ReleaseDataModule();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
-        // The hunt pieces keep the common piece model they found in the data
-        // module, which goes with the module.
+        // The hunt pieces and the goal ring keep the common models they found
+        // in the data module, which goes with the module.
         HuntPieceModel = nullptr;
+        GoalRingModel = nullptr;
         DemoMode = 0;
         PlayerCharacter[0] = 0;
         tree_.reset();

@@ -17,6 +17,7 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/object/o_gemstone.h"
+#include "src/object/o_goal.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/landcoll.h"
@@ -84,9 +85,10 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
-        // The hunt pieces keep the common piece model they found in the data
-        // module, which goes with the module.
+        // The hunt pieces and the goal ring keep the common models they found
+        // in the data module, which goes with the module.
         HuntPieceModel = nullptr;
+        GoalRingModel = nullptr;
         tree_.reset();
         ModelScene::TearDown();
     }
