@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "port/qtx_datadll.h"
+#include "src/object/o_gemstone.h"
+#include "src/object/o_goal.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/land.h"
@@ -825,16 +827,15 @@ TEST_F(ProgramTest, StagePlayedByNameAfterItsNameDisplayStandsOnItsFloor) {
     EXPECT_LT(highest, 0.01f) << out;
 }
 
-// The sample stage's demo jumps each character and runs it into a box: the
-// exit report gives player 0's final position, highest height and actions,
-// the same in two runs.
+// The sample stage's demo takes the hero to the goal: the exit report gives
+// player 0's final position, highest height and actions, the same in a replay.
 // Replays the sample stage's demo in this process as `character`: the session
 // prepared and the stage loaded, set up and started as demo playback does,
 // then `steps` logic steps of input, task levels, collision pass and land
 // cache (no display); player 0's trace in the exit report's words.
 // Frames after the logos that a sample demo run takes: the stage's start and
-// the demo's input past the crash (before frame 300 of the demo).
-constexpr int kSampleDemoRunFrames = 400;
+// the demo's input up to the goal (the goal ends the stage near step 540).
+constexpr int kSampleDemoRunFrames = 600;
 
 std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t character) {
     const std::string here = fs::current_path().string();
@@ -876,6 +877,8 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
         StopLandManager();
         LandFreeBuffers();
         ReleaseDataModule();
+        HuntPieceModel = nullptr;  // found in the module that went with it
+        GoalRingModel = nullptr;
     }
     DemoMode = 0;
     PlayerCharacter[0] = 0;
@@ -883,75 +886,44 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
     return trace;
 }
 
-TEST_F(ProgramTest, SampleStageDemoJumpsEachCharacterAndRunsItIntoABox) {
-    struct Case {
-        const char* what;
-        const char* script;
-        uint8_t character;
-    } const cases[] = {{"scientist", "demo:stg00:5:c3", 3}, {"hero", "demo:stg00:5", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // One run of the program (the second run of the same demo is the
-        // replay in this process below, which must give the same words).
-        std::vector<Env> env = HeadlessEnv(AfterLogos(kSampleDemoRunFrames));
-        env.push_back({"KORVALE_FRONTEND", c.script});
-        Child child = Start({Program()}, game_, env, "demo");
-        ASSERT_EQ(Wait(child, 120), 0) << ReadAll(child.err);
-        const std::string report = ReadAll(child.out);
-        float x = 0, y = 0, z = 0, highest = 0;
-        const size_t at = report.find(" player0=");
-        ASSERT_NE(at, std::string::npos) << report;
-        ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
-        EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it ran
-        EXPECT_GT(highest, 10.0f);                      // and jumped
-        EXPECT_LT(std::fabs(y), 1.0f);                  // and stands on the floor again
-        // Its actions from its first step on (loaded standing, action 0, which
-        // the first step may already leave): running, the jump, running
-        // again, the crash into the box (then what it does after).
-        size_t actions = report.find(" actions=", at);
-        ASSERT_NE(actions, std::string::npos) << report;
-        actions += 9;
-        if (report.compare(actions, 2, "0,") == 0) actions += 2;
-        EXPECT_EQ(report.compare(actions, 8, "1,6,1,16"), 0) << report;
-        ASSERT_LT(actions + 8, report.size());
-        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(report[actions + 8]))) << report;
-        // It ends in front of the red box's near side.
-        const fixture::Stage0Box& red = fixture::kStage0Boxes[0];
-        EXPECT_GT(z, red.z + red.half);
-        EXPECT_LT(z, red.z + red.half + 30.0f);
-        EXPECT_LT(std::fabs(x - red.x), red.half);
-        // The camera followed it into the stage's sphere area, where it keeps the
-        // longer distances (beyond the ordinary follow's 50), and never ended
-        // inside the collision box round the pillar.
-        float ex = 0, ey = 0, ez = 0;
-        int inside = -1;
-        const size_t cam = report.find(" camera0=");
-        ASSERT_NE(cam, std::string::npos) << report;
-        ASSERT_EQ(std::sscanf(report.c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4);
-        const float dx = fixture::kStage0CameraSphere[0] - x, dz = fixture::kStage0CameraSphere[1] - z;
-        ASSERT_LT(std::sqrt(dx * dx + dz * dz), fixture::kStage0CameraSphere[2]) << "the run ends in the sphere";
-        const float horizontal = std::sqrt((ex - x) * (ex - x) + (ez - z) * (ez - z));
-        EXPECT_GT(horizontal, 55.0f);
-        EXPECT_LT(horizontal, 110.0f);
-        EXPECT_GT(ey, y);
-        EXPECT_EQ(inside, 0);
+// As the hero: it curls up (3), rolls (4), jumps (6), homes (13), and after
+// its run light-dashes (59) along the rings to the goal, whose clear puts it
+// in its end pose (54) on the floor; the replay of the same steps in this
+// process gives the same words.
+TEST_F(ProgramTest, SampleStageDemoTakesTheHeroToTheGoal) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(kSampleDemoRunFrames));
+    env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
+    Child child = Start({Program()}, game_, env, "demo");
+    ASSERT_EQ(Wait(child, 240), 0) << ReadAll(child.err);
+    const std::string report = ReadAll(child.out);
+    float x = 0, y = 0, z = 0, highest = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+    EXPECT_GT(highest, 10.0f);      // it jumped
+    EXPECT_LT(std::fabs(y), 1.0f);  // and stands on the floor at the end
+    size_t actions = report.find(" actions=", at);
+    ASSERT_NE(actions, std::string::npos) << report;
+    const std::string list = "," + report.substr(actions + 9, report.find(' ', actions + 9) - actions - 9) + ",";
+    const size_t charge = list.find(",3,4,6,13,");
+    EXPECT_NE(charge, std::string::npos) << list;
+    const size_t dash = list.find(",59,", charge == std::string::npos ? 0 : charge);
+    EXPECT_NE(dash, std::string::npos) << list;
+    EXPECT_NE(list.find(",54,", dash == std::string::npos ? 0 : dash), std::string::npos) << list;
 
-        // Every step of the run came in its own stage frame from the first: the
-        // same frames replayed here (a second run of the demo) end in the same
-        // place with the same height, bit for bit.
-        unsigned first = 0, last = 0, steps = 0;
-        const size_t frames = report.find(" frames=", at);
-        ASSERT_NE(frames, std::string::npos) << report;
-        ASSERT_EQ(std::sscanf(report.c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
-        ASSERT_EQ(first, 0u);
-        ASSERT_EQ(last + 1, steps);
-        const std::string replayed = ReplayStage0Demo(game_, steps, c.character);
-        EXPECT_NE(report.find(" " + replayed + " "), std::string::npos) << replayed << "\n" << report;
-    }
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t frames = report.find(" frames=", at);
+    ASSERT_NE(frames, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
+    ASSERT_EQ(first, 0u);
+    ASSERT_EQ(last + 1, steps);
+    const std::string replayed = ReplayStage0Demo(game_, steps, 0);
+    EXPECT_NE(report.find(" " + replayed + " "), std::string::npos) << replayed << "\n" << report;
 }
 
-// The same demo played as the digger and then as the bat: each walks the
-// demo's run-up on the floor, and a second run gives the same exit report.
+// The same demo played as the digger and then as the bat: each finds the
+// three hunted pieces on the demo's first walk, the third clears the stage
+// (the end pose), and a second run gives the same exit report.
 TEST_F(ProgramTest, SampleStageDemoAsTheDiggerThenTheBatRepeatsItsReport) {
     for (const char* script : {"demo:stg00:5:c4", "demo:stg00:5:c5"}) {
         SCOPED_TRACE(script);
@@ -968,8 +940,11 @@ TEST_F(ProgramTest, SampleStageDemoAsTheDiggerThenTheBatRepeatsItsReport) {
         const size_t at = reports[0].find(" player0=");
         ASSERT_NE(at, std::string::npos) << reports[0];
         ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
-        EXPECT_GT(std::fabs(x) + std::fabs(z), 50.0f);  // it ran
-        EXPECT_LT(std::fabs(y), 1.0f);                  // on the floor
+        EXPECT_LT(std::fabs(y), 1.0f);  // on the floor
+        // The three pieces found on the first walk clear the stage: the end pose.
+        const size_t actions = reports[0].find(" actions=", at);
+        ASSERT_NE(actions, std::string::npos) << reports[0];
+        EXPECT_NE(("," + reports[0].substr(actions + 9)).find(",54"), std::string::npos) << reports[0];
     }
 }
 

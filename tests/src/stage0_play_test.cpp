@@ -26,6 +26,7 @@
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_road.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ TEST(Stage0Play, ModeScriptPlaysTheSampleSetWithItsRingsAndEffectTextures) {
     ASSERT_EQ(SequenceState, 16);
     for (int i = 0; i < 5; ++i) testplay::KeyFrame();
 
-    ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount);
+    // The rings and the pedestal, then the road to the goal.
+    ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount);
     for (int i = 0; i < fixture::kStage0PlacementCount; ++i) {
         const fixture::Stage0Placement& p = fixture::kStage0Placements[i];
         SCOPED_TRACE(i);

@@ -17,6 +17,8 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/hud.h"
+#include "src/object/o_gemstone.h"
+#include "src/object/o_goal.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/main_gc.h"
@@ -90,6 +92,10 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
+        // The hunt pieces and the goal ring keep the common models they found
+        // in the data module, which goes with the module.
+        HuntPieceModel = nullptr;
+        GoalRingModel = nullptr;
         tree_.reset();
         ModelScene::TearDown();
     }
