@@ -28,6 +28,7 @@
 #include "src/memory.h"
 #include "src/minimal.h"
 #include "src/mode.h"
+#include "src/object/o_gemstone.h"
 #include "src/object/o_peddai.h"
 #include "src/objects.h"
 #include "src/player.h"
@@ -404,6 +405,9 @@ void StartStageMode() {
     CollisionResetAll();
     ResetSetObjectSlotsAtStart();
     ResetPedestalSlots(CurrentStage);  // kept through the run of stages 34 to 38
+    // The common piece model is looked up again by this stage's first piece: the
+    // one found before may belong to a data module released since.
+    HuntPieceModel = nullptr;
     PlayBgm();
     SetUpStageTimers();
     if (TwoPlayerMode != 0) {

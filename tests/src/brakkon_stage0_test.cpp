@@ -33,8 +33,8 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
-#include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_brakkon.h"
+#include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
@@ -125,6 +125,7 @@ struct DemoRun {
     int huntSlots = 0;
     int beeps = 0;
     bool stageEnded = false;
+    int clearStep = -1;  // the first step that found the stage ended
 };
 
 // Effect table 1 (ids 0x1000-0x100F) with every row playable, so that a radar
@@ -133,8 +134,8 @@ SeEntry g_effectRows[16];
 const SeTable kEffectTable{16, g_effectRows};
 
 // Plays the sample stage's demo with the character for `steps` logic steps;
-// from the first step that finds it on the ground until the jump press each
-// step is compared with the reference.
+// from the first step that finds it on the ground to the end of the first
+// walk each step is compared with the reference.
 DemoRun PlayDemo(int8_t character, int steps) {
     DemoRun run;
     SetNamedStageMode("stg00", 0);
@@ -173,13 +174,14 @@ DemoRun PlayDemo(int8_t character, int steps) {
             if ((c.state & kChannelUsed) != 0 && c.effect == kHuntBeepEffect) ++run.beeps;
             if (c.effect == kHuntBeepEffect) c.state = 0, c.effect = 0;
         }
+        if (!run.stageEnded && StageEnded != 0) run.clearStep = step;
         run.stageEnded = run.stageEnded || StageEnded != 0;
         ObjectWork* o = PlayerObjectWorks[0];
         if (o == nullptr) continue;
         run.path.push_back(o->pos);
-        // The run-up ends at the demo's jump press (the turn would come at
-        // demo frame 120).
-        if (step >= std::min(115, fixture::kSampleDemoJumpFrame - 1)) continue;
+        // The run-up is the demo's first walk, until the stage clear that
+        // the third hunt piece found on it brings.
+        if (run.stageEnded || step >= fixture::kStage0DemoFirstWalk - 1) continue;
         const bool onGround = (o->flags & kPlayerFlagOnGround) != 0;
         if (ref == nullptr) {
             if (onGround && step > 2) ref = std::make_unique<Reference>(*o, *PlayerWorks[0], *PlayerVelocityWorks[0]);
@@ -213,11 +215,14 @@ TEST_F(BrakkonStage0Test, DemoPlayedAsTheDiggerThenTheBatFollowsTheGroundModelAn
         const DemoRun first = PlayDemo(character, 150);
         ASSERT_TRUE(first.followed) << first.failure;
         // Every step of the run-up from the first on the ground.
-        EXPECT_GT(first.compared, fixture::kSampleDemoJumpFrame - 10);
+        EXPECT_GT(first.compared, 40);
         ASSERT_EQ(first.path.size(), 150u);
-        // It ran: the run-up is a straight line of real length.
+        // It ran: the run-up is a straight line of real length,
+        // and the third piece found on it ends the stage before the walk ends.
+        ASSERT_GT(first.clearStep, 21);
+        ASSERT_LT(first.clearStep, fixture::kStage0DemoFirstWalk);
         const VxVector& a = first.path[20];
-        const VxVector& b = first.path[110];
+        const VxVector& b = first.path[first.clearStep - 1];
         EXPECT_GT(std::hypot(b.x - a.x, b.z - a.z), 50.0f);
         const DemoRun second = PlayDemo(character, 150);
         ASSERT_EQ(second.path.size(), first.path.size());
@@ -229,19 +234,17 @@ TEST_F(BrakkonStage0Test, DemoPlayedAsTheDiggerThenTheBatFollowsTheGroundModelAn
     }
 }
 
-// Each member's loader starts the treasure hunt; the sample stage announces no
-// place, so the manager has nothing to hunt: no piece chosen, no beep, no
-// clear, all through the demo.
-TEST_F(BrakkonStage0Test, DemoHuntRunsWithNothingToHuntNeitherBeepsNorClears) {
+// Each member's loader starts the treasure hunt; the sample stage places three
+// candidates on the demo's first walk, a forced choice: all three are chosen,
+// and finding them clears the stage.
+TEST_F(BrakkonStage0Test, DemoHuntChoosesTheThreePlacedCandidatesAndClears) {
     for (int8_t character : {int8_t(4), int8_t(5)}) {
         SCOPED_TRACE(int(character));
         const DemoRun run = PlayDemo(character, 150);
         ASSERT_EQ(run.path.size(), 150u);
-        EXPECT_EQ(run.huntSteps, 150);
-        EXPECT_EQ(run.huntState, 4);  // the objects were placed: it chose, and found nothing
-        EXPECT_EQ(run.huntSlots, 0);
-        EXPECT_EQ(run.beeps, 0);
-        EXPECT_FALSE(run.stageEnded);
+        EXPECT_GT(run.huntSteps, 0);
+        EXPECT_EQ(run.huntSlots, fixture::kStage0HuntCandidates);
+        EXPECT_TRUE(run.stageEnded);
     }
 }
 

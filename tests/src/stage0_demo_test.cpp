@@ -99,10 +99,6 @@ protected:
         ReleaseDataModule();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
-        // The hunt pieces and the goal ring keep the common models they found
-        // in the data module, which goes with the module.
-        HuntPieceModel = nullptr;
-        GoalRingModel = nullptr;
         DemoMode = 0;
         PlayerCharacter[0] = 0;
         tree_.reset();

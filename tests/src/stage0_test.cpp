@@ -92,10 +92,6 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         vxReleaseAllTextures();
-        // The hunt pieces and the goal ring keep the common models they found
-        // in the data module, which goes with the module.
-        HuntPieceModel = nullptr;
-        GoalRingModel = nullptr;
         tree_.reset();
         ModelScene::TearDown();
     }
