@@ -18,6 +18,7 @@
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
+#include "port/vx_dlist.h"
 #include "port/vx_view.h"
 
 using Ostrel::RenderCore::GetRenderDevice;
@@ -498,6 +499,9 @@ void vxStartPortDrawing() {
 
 void vxStopPortDrawing() {
     vxFreeVertexStream();
+    // Cached display lists hold buffers and declarations of this device, and
+    // are keyed by the address of data that may not outlive it.
+    vxClearDisplayListCache();
     if (PaletteTextureTable) {
         for (int i = 0; i < kVxPaletteTextures; ++i) delete PaletteTextureTable[i];
         delete[] PaletteTextureTable;

@@ -18,6 +18,7 @@
 #include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/qtx_log.h"
+#include "port/vx_dlist.h"
 #include "port/vx_swap.h"
 #include "src/file_ctl.h"
 #include "src/memory.h"
@@ -642,6 +643,9 @@ void FreeCurrentMode() {
         CurrentModeRow = nullptr;
     }
     if (ModeInHeap) {
+        // Display lists are cached by address: the module's models go with
+        // its block, and a later module may be loaded at the same place.
+        vxClearDisplayListCache();
         FreeTagged(ModuleWorkBlock, FileCtlSourceName, 1454);
         ModuleWorkBlock = nullptr;
         ModuleWork = nullptr;

@@ -12,8 +12,13 @@
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
 #include "port/vx_state.h"
+#include "port/qtx_file.h"
 #include "port/vx_view.h"
+#include "src/memory.h"
+#include "src/mode.h"
+#include "support/resource_tree.h"
 #include "tests/support/model_scene.h"
+#include "tools/fixture/mode_files.h"
 #include "tools/fixture/model_writer.h"
 
 using namespace Ostrel::RenderCore;
@@ -41,6 +46,10 @@ protected:
         // Colours R, G, B, A: 0 red, 1 green, 2 blue.
         const uint8_t c[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
         std::memcpy(colors, c, sizeof c);
+        Prepare();
+    }
+    // The vertex layout, arrays and unlit colour drawing the lists use.
+    void Prepare() {
         for (int i = 0; i < kVxAttributeCount; ++i) vxAttributeTypes[i] = 0;
         vxAttributeTypes[kVxAttrPosition - 9] = 2;  // 8-bit index
         vxAttributeTypes[kVxAttrColor0 - 9] = 3;    // 16-bit index
@@ -264,6 +273,44 @@ TEST_F(DisplayListTest, NormalsAndTextureCoordinatesAreDecoded) {
         }
         vxClearDisplayListCache();
     }
+}
+
+// A list drawn again after the port's drawing stopped and started (a new
+// device, or data now at the old address) is decoded anew, not replayed from
+// buffers of the old device.
+TEST_F(DisplayListTest, StoppingThePortDrawingForgetsTheCachedLists) {
+    auto bytes = List().Strip({{0, 2}, {3, 2}, {1, 2}, {4, 2}}).Finish();
+    vxDrawDisplayList(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    int px, py;
+    Project(-0.5f, 0.5f, &px, &py);
+    ASSERT_TRUE(modeltest::Near(Pixel(Frame(), px, py), 0xFF0000FFu));
+    vxStopPortDrawing();
+    vxStartPortDrawing();
+    Prepare();
+    // The same address now holds the quad in red (colour 0).
+    const auto red = List().Strip({{0, 0}, {3, 0}, {1, 0}, {4, 0}}).Finish();
+    ASSERT_EQ(red.size(), bytes.size());
+    std::memcpy(bytes.data(), red.data(), red.size());
+    ClearFrame();
+    vxDrawDisplayList(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_TRUE(modeltest::Near(Pixel(Frame(), px, py), 0xFFFF0000u)) << std::hex << Pixel(Frame(), px, py);
+}
+
+// Releasing a mode's module forgets the lists cached from its memory.
+TEST_F(DisplayListTest, ReleasingAModuleForgetsTheListsDrawnFromIt) {
+    InstallAllocatorTable();
+    testtree::ResourceTree tree;
+    QTX_ChangeDataDir("..");
+    tree.WriteData("EVENTD.REL", fixture::ModeDataFile(0x100, 0x80));
+    ASSERT_TRUE(LoadModeByName("EVENT", 1));
+    const auto list = List().Strip({{0, 2}, {3, 2}, {1, 2}, {4, 2}}).Finish();
+    uint8_t* inModule = ModuleBase + 0x40;
+    std::memcpy(inModule, list.data(), list.size());
+    vxDrawDisplayList(inModule, static_cast<uint32_t>(list.size()));
+    ASSERT_TRUE(vxReplayDisplayList(inModule));
+    FreeCurrentMode();
+    EXPECT_FALSE(vxReplayDisplayList(inModule));
+    SweepDeferredFree(1);
 }
 
 TEST(DrawnModelSet, MembersAreKnownUntilTheCacheIsCleared) {

@@ -12,6 +12,7 @@
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/game_flow.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_carry.h"
 #include "src/player_input.h"
@@ -23,26 +24,8 @@
 
 namespace {
 
-constexpr uint16_t kFlagBall = 0x0100;
-constexpr uint16_t kFlagAttacking = 0x0400;
-constexpr uint16_t kFlagCarrying = 0x0800;
-constexpr uint16_t kFlagRequest = 0x1000;
-constexpr uint16_t kFlagAutoSteer = 0x2000;
-constexpr uint16_t kFlagNoControl = 0x4000;
-constexpr uint16_t kBallPair = kFlagBall | kFlagAttacking;                     // 0x0500
-constexpr uint16_t kClearFlags = kFlagBall | kFlagAttacking | kFlagAutoSteer;  // 0x2500
+using namespace player_kit;
 
-void Set(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags | bits); }
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
-bool OnGround(const ObjectWork* o) { return (o->flags & 0x3) != 0; }
-bool Carrying(const ObjectWork* o) { return (o->flags & kFlagCarrying) != 0; }
-const ActionButtonBytes& Buttons(const PlayerWork* w) { return ActionButtons[w->playerNumber & 1]; }
-const ControlRecord& Control(const PlayerWork* w) { return ControlRecords[w->playerNumber & 7]; }
-bool StickFlicked(const PlayerWork* w) { return StickPushed[w->playerNumber & 7] != 0; }
 bool MotionIs(const PlayerWork* w, int16_t m) { return w->motion.requested == m; }
 bool MotionEnded(const PlayerWork* w) { return (w->motion.flags & kMotionEnded) != 0; }
 float Forward(const PlayerWork* w) { return w->localSpeed.x; }

@@ -13,6 +13,7 @@
 #include "src/land.h"
 #include "src/landcoll.h"
 #include "src/main_gc.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_carry.h"
 #include "src/player_input.h"
@@ -28,16 +29,10 @@
 
 namespace {
 
-constexpr uint16_t kFlagAirborne = 0x0100;
-constexpr uint16_t kFlagHurt = 0x8000;
-constexpr uint16_t kFlagsRequestClear = 0x2500;
+using namespace player_kit;
 
-bool OnGround(const ObjectWork* o) { return (o->flags & 0x3) != 0; }
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
+constexpr uint16_t kFlagAirborne = 0x0100;
+constexpr uint16_t kFlagsRequestClear = 0x2500;
 
 void Move(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     IntegratePlayerSpeed(o, w, v);

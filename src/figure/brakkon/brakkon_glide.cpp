@@ -9,6 +9,7 @@
 #include "src/figure/brakkon/brakkon.h"
 #include "src/game_flow.h"
 #include "src/landcoll.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_move.h"
@@ -18,18 +19,10 @@
 
 namespace {
 
-constexpr uint16_t kFlagAttacking = 0x0400;
-constexpr uint16_t kFlagNoControl = 0x4000;
+using namespace player_kit;
+
 constexpr uint32_t kWater = 0x2002;
 constexpr uint32_t kBlocking = 0x08001080;
-
-bool OnGround(const ObjectWork* o) { return (o->flags & 0x3) != 0; }
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
-const ActionButtonBytes& Buttons(const PlayerWork* w) { return ActionButtons[w->playerNumber & 1]; }
 
 void EndGlide(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
     Clear(o, kFlagAttacking);

@@ -7,6 +7,7 @@
 #include "src/figure/brakkon/brakkon.h"
 #include "src/game_flow.h"
 #include "src/landcoll.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_move.h"
@@ -17,15 +18,11 @@
 
 namespace {
 
-constexpr uint16_t kFlagNoControl = 0x4000;
+using namespace player_kit;
+
 constexpr uint32_t kWater = 0x2002;
 constexpr uint32_t kBlocking = 0x08001080;
 constexpr float kFloorY = 0.86f;
-
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
 
 VxVector BodyCentre(const ObjectWork* o) {
     const CollisionRecord* r = o->collision;

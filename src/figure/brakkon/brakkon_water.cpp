@@ -7,6 +7,7 @@
 #include "src/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/game_flow.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_move.h"
@@ -16,15 +17,7 @@
 
 namespace {
 
-constexpr uint16_t kFlagNoControl = 0x4000;
-
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-bool OnGround(const ObjectWork* o) { return (o->flags & 0x3) != 0; }
-const ActionButtonBytes& Buttons(const PlayerWork* w) { return ActionButtons[w->playerNumber & 1]; }
+using namespace player_kit;
 
 void Move(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     IntegratePlayerSpeed(o, w, v);

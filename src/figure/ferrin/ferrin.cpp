@@ -15,6 +15,7 @@
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_carry.h"
 #include "src/player_effects.h"
@@ -30,6 +31,8 @@
 #include "src/texture.h"
 
 namespace {
+
+using namespace player_kit;
 
 const char kFerrinSource[] = "..\\..\\src\\figure\\ferrin\\ferrin";
 constexpr uint16_t kShapeAttackBits = 0x03;
@@ -90,8 +93,6 @@ constexpr auto MakeRows() {
     return out;
 }
 constexpr auto kRows = MakeRows();
-
-bool OnGround(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0; }
 
 // A missing file leaves a null list.
 VxTexlist* LoadTexlistOrNull(const char* name) {

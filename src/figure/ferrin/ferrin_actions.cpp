@@ -10,6 +10,7 @@
 #include "src/figure/ferrin/ferrin.h"
 #include "src/game_flow.h"
 #include "src/land.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_carry.h"
 #include "src/player_effects.h"
@@ -24,22 +25,15 @@
 
 namespace {
 
+using namespace player_kit;
+
 constexpr uint16_t kFlagHit = 0x8000;
 constexpr uint16_t kFlagDamageRequest = 0x0004;
 constexpr uint32_t kEscapeBits = 0x306FE;
 constexpr uint32_t kSoundPush = 0xFFFF000F;
 
-bool OnGround(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0; }
-bool Carrying(const ObjectWork* object) { return (object->flags & kPlayerFlagCarrying) != 0; }
-void Clear(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags & ~bits); }
-void Set(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags | bits); }
-void Go(ObjectWork* object, PlayerWork* work, uint8_t action, int16_t motion) {
-    object->action = action;
-    work->motion.requested = motion;
-}
 PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
 uint32_t Owner(const ObjectWork* object) { return uint32_t(uintptr_t(object)); }
-const ControlRecord& Control(const PlayerWork* work) { return ControlRecords[work->playerNumber & 7]; }
 bool JumpPressed(const PlayerWork* work) {
     const int p = work->playerNumber & 7;
     if (p < 2) return ActionButtons[p].aPressed != 0;

@@ -11,6 +11,7 @@
 #include "src/figure/grimbolt/grimbolt.h"
 #include "src/game_flow.h"
 #include "src/land.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_carry.h"
 #include "src/player_effects.h"
@@ -24,23 +25,16 @@
 
 namespace {
 
+using namespace player_kit;
+
 constexpr uint16_t kFlagHit = 0x8000;
 constexpr uint16_t kFlagDamageRequest = 0x0004;
 constexpr uint32_t kMashBits = 0x306FE;
 constexpr uint32_t kSoundPush = 0xFFFF000F;
 
-bool OnGround(const ObjectWork* object) { return (object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0; }
-bool Carrying(const ObjectWork* object) { return (object->flags & kPlayerFlagCarrying) != 0; }
-void Clear(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags & ~bits); }
-void Set(ObjectWork* object, uint16_t bits) { object->flags = uint16_t(object->flags | bits); }
-void Go(ObjectWork* object, PlayerWork* work, uint8_t action, int16_t motion) {
-    object->action = action;
-    work->motion.requested = motion;
-}
 PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velocity); }
 uint32_t Owner(const ObjectWork* object) { return uint32_t(uintptr_t(object)); }
-const ControlRecord& Control(const PlayerWork* work) { return ControlRecords[work->playerNumber & 7]; }
-const ActionButtonBytes* Buttons(const PlayerWork* work) {
+const ActionButtonBytes* PadButtons(const PlayerWork* work) {
     return work->playerNumber >= 0 && work->playerNumber < 2 ? &ActionButtons[work->playerNumber] : nullptr;
 }
 bool StickUsable(const ObjectWork* object, const PlayerWork* work) { return HasUsableStick(object, work); }
@@ -300,7 +294,7 @@ int32_t CheckGrimboltObjectRequestCarrying(ObjectWork* object, PlayerVelocityWor
 }
 
 int32_t CheckGrimboltActionButton(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
-    const ActionButtonBytes* buttons = Buttons(work);
+    const ActionButtonBytes* buttons = PadButtons(work);
     if (buttons == nullptr || buttons->actionPressed == 0 || work->requestCount <= 0) return 0;
     const int count = work->requestCount < 8 ? work->requestCount : 8;
     int8_t chosen = work->requests[0];
@@ -337,7 +331,7 @@ int32_t CheckGrimboltActionButton(ObjectWork* object, PlayerVelocityWork* veloci
 }
 
 int32_t CheckGrimboltJump(PlayerWork* work, ObjectWork* object) {
-    const ActionButtonBytes* buttons = Buttons(work);
+    const ActionButtonBytes* buttons = PadButtons(work);
     if ((object->flags & kPlayerFlagNoControl) != 0 || buttons == nullptr || buttons->aPressed == 0) return 0;
     PlayerVelocityWork* velocity = PlayerVelocityWorks[work->playerNumber & 7];
     bool heldJump = false;

@@ -12,6 +12,7 @@
 #include "src/figure/vantu/vantu_trick.h"
 #include "src/game_flow.h"
 #include "src/pathctrl.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_physics.h"
@@ -24,28 +25,8 @@
 
 namespace {
 
-constexpr uint16_t kFlagBall = 0x0100;
-constexpr uint16_t kFlagCharged = 0x0200;
-constexpr uint16_t kFlagAttacking = 0x0400;
-constexpr uint16_t kFlagCarrying = 0x0800;
-constexpr uint16_t kFlagRequest = 0x1000;
-constexpr uint16_t kFlagAutoSteer = 0x2000;
-constexpr uint16_t kFlagNoControl = 0x4000;
-constexpr uint16_t kFlagHurt = 0x8000;
-constexpr uint16_t kBallPair = kFlagBall | kFlagAttacking;                     // 0x0500
-constexpr uint16_t kClearFlags = kFlagBall | kFlagAttacking | kFlagAutoSteer;  // 0x2500
+using namespace player_kit;
 
-void Set(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags | bits); }
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
-bool OnGround(const ObjectWork* o) { return (o->flags & 0x3) != 0; }
-int Pad(const PlayerWork* w) { return w->playerNumber & 1; }
-const ActionButtonBytes& Buttons(const PlayerWork* w) { return ActionButtons[Pad(w)]; }
-const ControlRecord& Control(const PlayerWork* w) { return ControlRecords[w->playerNumber & 7]; }
-bool StickFlicked(const PlayerWork* w) { return StickPushed[w->playerNumber & 7] != 0; }
 float StickMagnitude(const PlayerWork* w) { return AnalogInput[w->playerNumber & 7].magnitude; }
 
 void PlayKindSound(VantuSound use, const PlayerWork* w) {

@@ -12,6 +12,7 @@
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/land_ground.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_effects.h"
 #include "src/player_input.h"
@@ -24,13 +25,8 @@
 
 namespace {
 
-constexpr uint16_t kFlagBall = 0x0100;
-constexpr uint16_t kFlagCharged = 0x0200;
-constexpr uint16_t kFlagAttacking = 0x0400;
-constexpr uint16_t kFlagCarrying = 0x0800;
-constexpr uint16_t kFlagAutoSteer = 0x2000;
-constexpr uint16_t kFlagNoControl = 0x4000;
-constexpr uint16_t kBallPair = kFlagBall | kFlagAttacking;  // 0x0500
+using namespace player_kit;
+
 constexpr uint32_t kUpgradeShoes = 0x1 | 0x10000;
 constexpr uint32_t kUpgradeSparkle = 0x2 | 0x20000;
 constexpr uint32_t kUpgradeFast = 0x8000;  // faster homing, no angle limit
@@ -48,16 +44,6 @@ constexpr int32_t kSoundHoming = 8199;
 constexpr int32_t kSoundHomingDouble = 8220;
 constexpr int32_t kSoundJet = 8219;
 
-void Set(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags | bits); }
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
-bool OnGround(const ObjectWork* o) { return (o->flags & 0x3) != 0; }
-int Pad(const PlayerWork* w) { return w->playerNumber & 1; }
-const ActionButtonBytes& Buttons(const PlayerWork* w) { return ActionButtons[Pad(w)]; }
-const ControlRecord& Control(const PlayerWork* w) { return ControlRecords[w->playerNumber & 7]; }
 float StickMagnitude(const PlayerWork* w) { return AnalogInput[w->playerNumber & 7].magnitude; }
 uint32_t Owner(const ObjectWork* o) { return uint32_t(reinterpret_cast<uintptr_t>(o)); }
 bool IsComboAction(uint8_t a) { return (a >= 61 && a <= 63) || (a >= 66 && a <= 68); }

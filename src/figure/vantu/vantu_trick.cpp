@@ -14,6 +14,7 @@
 #include "src/hud_windows.h"
 #include "src/pathctrl.h"
 #include "src/player.h"
+#include "src/player_action_kit.h"
 #include "src/player_actions.h"
 #include "src/player_input.h"
 #include "src/player_physics.h"
@@ -22,20 +23,8 @@
 
 namespace {
 
-constexpr uint16_t kFlagGround = 0x0003;
-constexpr uint16_t kFlagBallPair = 0x0500;
-constexpr uint16_t kFlagAutoSteer = 0x2000;
-constexpr uint16_t kFlagNoControl = 0x4000;
-constexpr uint16_t kClearFlags = 0x2500;
+using namespace player_kit;
 
-void Set(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags | bits); }
-void Clear(ObjectWork* o, uint16_t bits) { o->flags = uint16_t(o->flags & ~bits); }
-void Go(ObjectWork* o, PlayerWork* w, uint8_t action, int16_t motion) {
-    o->action = action;
-    w->motion.requested = motion;
-}
-bool OnGround(const ObjectWork* o) { return (o->flags & kFlagGround) != 0; }
-const ActionButtonBytes& Buttons(const PlayerWork* w) { return ActionButtons[w->playerNumber & 1]; }
 bool JumpPressed(const ObjectWork* o, const PlayerWork* w) {
     return Buttons(w).aPressed != 0 && (o->flags & kFlagNoControl) == 0;
 }
@@ -350,7 +339,7 @@ void StartVantuRailGrind(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     state.distance = w->pathDistance;
     if (CalcPathPosition(path, &state) == 0) return;  // the request is ignored
     Set(o, kFlagAutoSteer);
-    Clear(o, kFlagBallPair);
+    Clear(o, kBallPair);
     vantu->actionTimer = 0;
     vantu->chargeTimer = 0;
     w->stickAcceleration = 0.0f;
