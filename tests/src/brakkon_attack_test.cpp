@@ -25,7 +25,10 @@
 #include "src/player_service.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
+#include "src/stage_session.h"
+#include "src/task.h"
 #include "support/land_scene.h"
+#include "tools/fixture/prs_compress.h"
 #include "tools/fixture/sample_brakkon.h"
 
 namespace {
@@ -467,6 +470,59 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
         StopLandManager();
         ReleaseDataModule();
     }
+}
+
+std::vector<Task*> LiveTasksNamed(const char* name) {
+    std::vector<Task*> out;
+    for (Task* head : TaskLevelHeads) {
+        if (head == nullptr) continue;
+        Task* t = head;
+        do {
+            if (t->name != nullptr && std::string(t->name) == name && t->exec != FreeTask) out.push_back(t);
+            t = t->next;
+        } while (t != nullptr && t != head);
+    }
+    return out;
+}
+
+// The dive leaves a fading copy of the drill model (slot 170) on even play
+// frames in one-player play; none on odd frames, none in versus play.
+TEST_F(BrakkonAttackTest, TheDrillDiveLeavesAfterImagesOnlyInOnePlayerPlay) {
+    tree_.WriteData("BRAKKMDL.PRS", PrsCompress(fixture::BrakkonModelList(142, {145, 146, 147, 166, 170}, {156},
+                                                                          fixture::kBrakkonColour)));
+    const char* kAfterImage = "ExecutePlayerDrawMotionWithAlphaReducing";
+    for (uint8_t versus : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(versus));
+        StartStanding();
+        ASSERT_NE(CharacterModelTable[170].object, nullptr);
+        TwoPlayerMode = versus;
+        Pad(kJump);
+        Step();
+        Pad(0);
+        for (int i = 0; i < 6; ++i) Step();
+        O()->pos.y += 60.0f;  // high enough for a few steps of the dive
+        Step();
+        Pad(kAction);
+        Decide();
+        ASSERT_EQ(O()->action, 78);
+        Pad(0);
+        const size_t before = LiveTasksNamed(kAfterImage).size();
+        SessionLogicSteps = 2;
+        Step();
+        ASSERT_EQ(O()->action, 78);
+        const std::vector<Task*> after = LiveTasksNamed(kAfterImage);
+        EXPECT_EQ(after.size(), before + (versus == 0 ? 1u : 0u));
+        SessionLogicSteps = 3;
+        Step();
+        ASSERT_EQ(O()->action, 78);
+        EXPECT_EQ(LiveTasksNamed(kAfterImage).size(), after.size());
+        TwoPlayerMode = 0;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        StopLandManager();
+        ReleaseDataModule();
+    }
+    SessionLogicSteps = 0;
 }
 
 }  // namespace

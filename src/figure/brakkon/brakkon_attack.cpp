@@ -4,6 +4,9 @@
 // the drill dive, with their per-step cases and physics.
 #include <cmath>
 
+#include "platform/crt.h"
+#include "port/vx_math.h"
+
 #include "src/figure/brakkon/brakkon.h"
 #include "src/game_flow.h"
 #include "src/player_action_kit.h"
@@ -13,7 +16,9 @@
 #include "src/player_physics.h"
 #include "src/player_service.h"
 #include "src/playersub.h"
+#include "src/player_effects.h"
 #include "src/sound.h"
+#include "src/stage_session.h"
 
 namespace {
 
@@ -118,6 +123,50 @@ void RisingBlowPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
         CalcPlayerAirAccel(w, o, v);
     }
     AirMove(o, v, w);
+}
+
+VxObject* ModelAt(int32_t slot) {
+    return slot >= 0 && slot < kCharacterModelCount ? CharacterModelTable[slot].object : nullptr;
+}
+
+// One fading copy of the body at the player's place (turned by its angles z,
+// x and 0x8000 - y, then by `spin` about y), in one-player play on even play
+// frames only.
+void StartAfterImage(const ObjectWork* o, const PlayerWork* w, VxObject* model, const VxMotion* motion, float frame,
+                     int32_t spin) {
+    if (TwoPlayerMode != 0 || (SessionLogicSteps & 1) != 0 || model == nullptr) return;
+    if (vxPushMatrix() == 0) return;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    vxRotateZ(m, o->ang.z);
+    vxRotateX(m, o->ang.x);
+    vxRotateY(m, 0x8000 - o->ang.y);
+    vxRotateY(m, spin);
+    StartPlayerDrawMotionWithAlphaReducing(model, motion, 0, frame, w->playerNumber);
+    vxPopMatrix();
+}
+
+// The drill: the digger's drill model (slot 170) or the bat's (207), turned
+// with the motion frame, without a motion.
+void DrillAfterImage(const ObjectWork* o, const PlayerWork* w) {
+    const bool bat = w->characterId == 5;
+    const int32_t turn = crt::FloatToInt(w->motion.frame * (bat ? 8192.0f : 4096.0f));
+    StartAfterImage(o, w, ModelAt(bat ? 207 : 170), nullptr, 0.0f, turn);
+}
+
+// The spin: the current motion's model with the body slots swapped for the
+// spin's (when loaded), posed at the current frame.
+void SpinAfterImage(const ObjectWork* o, const PlayerWork* w) {
+    const int16_t current = w->motion.current;
+    if (w->motion.rows == nullptr || current < 0 || current >= kBrakkonMotionRowCount) return;
+    const PlayerMotionRow& row = w->motion.rows[current];
+    int32_t slot = row.modelSlot;
+    const int32_t swapped = slot == 142 ? 169 : slot == 171 ? 206 : slot == 483 ? 503 : -1;
+    if (swapped >= 0 && ModelAt(swapped) != nullptr) slot = swapped;
+    const VxMotion* motion = row.motionSlot >= 0 && row.motionSlot < kCharacterMotionCount
+                                 ? CharacterMotionTable[row.motionSlot].motion
+                                 : nullptr;
+    StartAfterImage(o, w, ModelAt(slot), motion, w->motion.frame, 0);
 }
 
 // The common end of the blows' checks: the object request and the stage-33
@@ -336,12 +385,14 @@ void RunBrakkonAttackPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         case 77:
             CalcPlayerFallAccel(v, o, w);
             AirMove(o, v, w);
+            SpinAfterImage(o, w);
             break;
         case 78:
             PlaySoundEffectTimed(kDrillLoopSound, Owner(o), 1, 0, 30);
             AlignPlayerToGravityInAir(o, w);
             CalcPlayerAirAccel(w, o, v);
             AirMove(o, v, w);
+            DrillAfterImage(o, w);
             break;
         default: break;
     }
