@@ -472,6 +472,36 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
     }
 }
 
+// The dive is offered in mid-air in the jump (6) and the glide (59) only, and
+// not while the current motion is 23.
+TEST_F(BrakkonAttackTest, TheDrillDiveIsOfferedInTheJumpAndTheGlideInTheAir) {
+    StartStanding();
+    struct Case {
+        const char* what;
+        uint8_t action;
+        bool ground;
+        int16_t motion;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"jump", 6, false, 65, true},
+        {"glide", 59, false, 105, true},
+        {"fall", 10, false, 15, false},
+        {"jump on the ground", 6, true, 65, false},
+        {"jump in motion 23", 6, false, 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        O()->action = c.action;
+        O()->flags = uint16_t(c.ground ? (O()->flags | 0x1) : (O()->flags & ~0x3));
+        W()->motion.current = c.motion;
+        W()->requestCount = 0;
+        QueueBrakkonDrillRequest(O(), W());
+        const std::vector<int8_t> ring(W()->requests, W()->requests + W()->requestCount);
+        EXPECT_EQ(ring, c.offered ? std::vector<int8_t>{78} : std::vector<int8_t>{});
+    }
+}
+
 std::vector<Task*> LiveTasksNamed(const char* name) {
     std::vector<Task*> out;
     for (Task* head : TaskLevelHeads) {
