@@ -316,6 +316,8 @@ TEST_F(BrakkonTest, HeldByAnObjectItNeitherTakesRequestsNorCountsUntilReleased) 
             EXPECT_EQ(PlayerImmunityTimer(o), 5);
             EXPECT_EQ(o->flags & 0x8000, 0);
         }
+        // Released without a press (a press would punch from standing).
+        ControlRecords[0].pressed = 0;
         o->nextAction = kPlayerActionRestartRequest;
         Step(task);
         EXPECT_EQ(o->action, 0);
@@ -357,7 +359,7 @@ TEST_F(BrakkonTest, RequestDispatchTakesTheOfferedOrTheFirstRequest) {
         {"stage 90 ignores a first 74", 90, 0, true, {74}, 0, 0, -1, 0},
         {"stage 90 ignores a first 77", 90, 0, true, {77}, 0, 0, -1, 0},
         {"stage 90 takes the offered 42", 90, 0, true, {71, 42}, 42, 1, 42, 42},
-        {"stage 10 takes 71", 10, 0, true, {71}, 0, 1, 71, 0},
+        {"stage 10 takes 71: the punch", 10, 0, true, {71}, 0, 1, 71, 71},
         {"no button", 10, 0, false, {42}, 42, 0, -1, 0},
         {"no button, 61 in the drill dive", 10, 78, false, {3, 61}, 0, 1, 61, 78},
         {"no button, 61 elsewhere", 10, 0, false, {61}, 0, 0, -1, 0},
@@ -388,9 +390,9 @@ TEST_F(BrakkonTest, RequestDispatchTakesTheOfferedOrTheFirstRequest) {
     Free(task);
 }
 
-// The prologue queues 42 behind the filler 3 in action 0, and the sunglasses
-// (82) for a digger with bit 0x800 or a bat with 0x4000000 that does not wear
-// them yet.
+// The prologue queues 42 in action 0 behind the punch (71, which leaves the
+// ring never empty there, so no filler 3), and the sunglasses (82) for a
+// digger with bit 0x800 or a bat with 0x4000000 that does not wear them yet.
 TEST_F(BrakkonTest, StandingQueuesFortyTwoAndTheSunglasses) {
     ASSERT_NE(StartScene(FloorScene()), nullptr);
     struct Case {
@@ -401,11 +403,11 @@ TEST_F(BrakkonTest, StandingQueuesFortyTwoAndTheSunglasses) {
         std::vector<int8_t> ring;
     };
     const Case cases[] = {
-        {"digger", LoadBrakkon, 0x400, 0, {3, 42}},
-        {"digger with sunglasses", LoadBrakkon, 0x800, 0, {3, 42, 82}},
-        {"digger wearing them", LoadBrakkon, 0x800, 1, {3, 42}},
-        {"digger with the bat's scope bit", LoadBrakkon, 0x4000000, 0, {3, 42}},
-        {"bat with the scope", LoadVelisse, 0x4000000, 0, {3, 42, 82}},
+        {"digger", LoadBrakkon, 0x400, 0, {71, 42}},
+        {"digger with sunglasses", LoadBrakkon, 0x800, 0, {71, 42, 82}},
+        {"digger wearing them", LoadBrakkon, 0x800, 1, {71, 42}},
+        {"digger with the bat's scope bit", LoadBrakkon, 0x4000000, 0, {71, 42}},
+        {"bat with the scope", LoadVelisse, 0x4000000, 0, {71, 42, 82}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

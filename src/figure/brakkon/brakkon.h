@@ -203,3 +203,20 @@ void SetBrakkonClimbMotion(PlayerWork* work, ObjectWork* object);
 int32_t JumpBrakkonOffWall(ObjectWork* object, PlayerWork* work);
 void RunBrakkonClimbCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
 void RunBrakkonClimbPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+
+// ---- Attacks and the drill dive ----
+// Every step: the stick ring and the spin window, then in actions 0, 1, 12,
+// 17 and 64 request 77 (window open), 71 or, above the jog speed, 74.
+void QueueBrakkonAttackRequest(BrakkonWork* brakkon, ObjectWork* object);
+// In mid-air in actions 6 and 59, outside deep water: request 78.
+void QueueBrakkonDrillRequest(ObjectWork* object, PlayerWork* work);
+void StartBrakkonPunch(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);
+void StartBrakkonDashPunch(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);
+void StartBrakkonSpinAttack(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);
+void StartBrakkonDrillDive(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);
+// The combo's queue and advance: 1 when it changed the action.
+int32_t StepBrakkonCombo(ObjectWork* object, BrakkonWork* brakkon, PlayerWork* work);
+void EndBrakkonAttack(PlayerWork* work, ObjectWork* object, BrakkonWork* brakkon);
+// The cases (1 when the action is one of 71-78) and the physics of 71-78.
+int32_t RunBrakkonAttackCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
+void RunBrakkonAttackPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);

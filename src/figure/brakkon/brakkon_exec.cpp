@@ -358,18 +358,17 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 64:
         case 65:
         case 68:
-        case 71:
-        case 74:
-        case 77:
-        case 78:
         case 82:
         case 83:
         case 84:
         case 85: break;
+        case 71: StartBrakkonPunch(o, w, b); break;
+        case 74: StartBrakkonDashPunch(o, w, b); break;
+        case 77: StartBrakkonSpinAttack(o, w, b); break;
+        case 78: StartBrakkonDrillDive(o, w, b); break;
         case 87: StartBrakkonFloat(o, v, w); break;
         default: return 0;
     }
-    (void)b;
     return 1;
 }
 
@@ -402,7 +401,11 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
     if (OnGround(o) && action <= 1 && w->offeredAction == 50) PushActionRequest(w, 50);
     QueuePlayerContactActions(w, o);
     QueuePlayerCarryReleaseAction(o, w);
-    // 7-9. Attack, dig and drill-dive requests come with their actions.
+    // 7. The attack request and the stick ring.
+    QueueBrakkonAttackRequest(b, o);
+    // 8. The dig request comes with the digs.
+    // 9.
+    QueueBrakkonDrillRequest(o, w);
     // 10.
     if ((action == 22 || action == 23) && (GetPlayerContactObjectFlags(w, o) & 0xC00) != 0) PushActionRequest(w, 24);
     // 11.
@@ -613,7 +616,15 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             UpdatePlayerSpeedFromVelocity(o, v, w);
             break;
         }
-        default: break;  // no physics step (71-78 come with their actions)
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 76:
+        case 77:
+        case 78: RunBrakkonAttackPhysics(o, v, w); break;
+        default: break;  // no physics step
     }
 }
 
