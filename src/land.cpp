@@ -429,18 +429,18 @@ void LandDrawEntryModel(const LandEntry* entry, int meshMode) {
     const bool fogOff = (entry->attributes & kLandFogOff) != 0 && vxFogSettings.lock == 0;
     const VxFogSettings fog = vxFogSettings;
     if (fogOff) vxSetFog(0, fog.start, fog.end, fog.color);
-    if (meshMode != 0) {
-        const bool lights = (entry->attributes & kLandNoPointLights) == 0;
-        if (lights) {
-            const VxVector centre = {entry->centreX, entry->centreY, entry->centreZ};
-            EnableNearPointLights(&centre, entry->radius);
-            SetPointLightTransform(&NodePos(object), &NodeAng(object));
-        }
-        vxDrawMeshModel(object->meshModel());
-        if (lights) DisablePointLights();
-    } else {
-        vxDrawChunkModel(object->chunkModel());
+    // The point lights that reach the entry's sphere (projected shades and
+    // glows) are re-based by its node and light it in either drawing mode, so
+    // a stage drawn as chunk models shows them on its ground too.
+    const bool lights = (entry->attributes & kLandNoPointLights) == 0;
+    if (lights) {
+        const VxVector centre = {entry->centreX, entry->centreY, entry->centreZ};
+        EnableNearPointLights(&centre, entry->radius);
+        SetPointLightTransform(&NodePos(object), &NodeAng(object));
     }
+    if (meshMode != 0) vxDrawMeshModel(object->meshModel());
+    else vxDrawChunkModel(object->chunkModel());
+    if (lights) DisablePointLights();
     if (fogOff) vxSetFog(fog.mode, fog.start, fog.end, fog.color);
     *vxCurrentMatrix() = saved;
 }

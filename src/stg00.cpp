@@ -4,6 +4,7 @@
 #include "src/file_ctl.h"
 #include "src/land.h"
 #include "src/object/common_textures.h"
+#include "src/object/ef_fog.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_trail.h"
 #include "src/object/object_list.h"
@@ -52,6 +53,8 @@ void Stg00Init() {
     // in slots 0-3, which shows the models' own colours.
     for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     LoadStageLights("stg00_light.bin");
+    // The stage's fog file (none: fog stays off).
+    StartFogTask("stg00_fog.bin", nullptr);
     LoadStageSoundBank("b04_test.mlt", StageSoundEffectTable(0));
     // Stage hooks: slot 0 opens message windows, slots 1-3 the trail calls;
     // 4-13 are cleared.
@@ -67,6 +70,7 @@ void Stg00Free() {
     ReleaseCommonObjectHooks();
     FreeParticleCoreTask();
     ReleaseCommonEffectTextures();
+    ResetFog();
     if (LandManagerTask) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
     Stg00LandTable = nullptr;

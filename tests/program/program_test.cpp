@@ -888,14 +888,20 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
 
 // As the hero: it curls up (3), rolls (4), jumps (6), homes (13), and after
 // its run light-dashes (59) along the rings to the goal, whose clear puts it
-// in its end pose (54) on the floor; the replay of the same steps in this
-// process gives the same words.
+// in its end pose (54) on the floor; a second run of the program gives the
+// same exit report, and the replay of the same steps in this process the
+// same words.
 TEST_F(ProgramTest, SampleStageDemoTakesTheHeroToTheGoal) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(kSampleDemoRunFrames));
-    env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
-    Child child = Start({Program()}, game_, env, "demo");
-    ASSERT_EQ(Wait(child, 240), 0) << ReadAll(child.err);
-    const std::string report = ReadAll(child.out);
+    std::string reports[2];
+    for (std::string& out : reports) {
+        std::vector<Env> env = HeadlessEnv(AfterLogos(kSampleDemoRunFrames));
+        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
+        Child child = Start({Program()}, game_, env, "demo");
+        ASSERT_EQ(Wait(child, 240), 0) << ReadAll(child.err);
+        out = ReadAll(child.out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
     float x = 0, y = 0, z = 0, highest = 0;
     const size_t at = report.find(" player0=");
     ASSERT_NE(at, std::string::npos) << report;
