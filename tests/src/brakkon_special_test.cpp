@@ -37,6 +37,7 @@
 #include "src/sound.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -599,6 +600,89 @@ TEST_F(BrakkonSpecialTest, ASecondFlashBySamePlayerWaitsWhileTheOtherMayRunOne) 
     EXPECT_EQ(Check(0), 1);
     ASSERT_EQ(players_.W(0).requestCount, 1);
     EXPECT_EQ(players_.W(0).requests[0], 85);
+}
+
+// ---- Sounds ----
+
+// The family's effect rows 0x2000-0x201F, so that its effects play.
+SeEntry kFamilyRows[32];
+const SeTable kFamilyTable{32, kFamilyRows};
+
+class BrakkonSpecialSoundTest : public BrakkonSpecialTest {
+protected:
+    void SetUp() override {
+        BrakkonSpecialTest::SetUp();
+        EnterSampleGameDir();
+        InitSound();
+        for (int i = 0; i < 32; ++i) kFamilyRows[i] = {5, 10, 0, 0, int16_t(i + 1), 0};
+        SoundEffectTables[2] = &kFamilyTable;
+        SoundListeners[0] = VxVector{0, 0, 0};
+    }
+    void TearDown() override {
+        StopAllSoundEffects();
+        SoundEffectTables[2] = nullptr;
+        ExitSound();
+        BrakkonSpecialTest::TearDown();
+    }
+    // The channel sounding `effect` for `owner`, or null.
+    static const SoundChannel* Sounding(int32_t effect, const void* owner) {
+        for (const SoundChannel& c : SoundChannels)
+            if ((c.state & kChannelUsed) != 0 && c.effect == effect &&
+                c.owner == uint32_t(reinterpret_cast<uintptr_t>(owner)))
+                return &c;
+        return nullptr;
+    }
+};
+
+// The earthquake's rumble 0x2011 sounds for 60 frames on the victim when the
+// task ends, whether the victim stands or is in the air; not when the hit is
+// held back.
+TEST_F(BrakkonSpecialSoundTest, TheEarthquakeSoundsOnTheVictim) {
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        StopAllSoundEffects();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ResetVersusState();
+        players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
+        if (how == 1) players_.objects[1].flags = 0;  // in the air
+        StartBrakkon2PEarthquake(&players_.objects[0], &players_.velocity[0], &players_.W(0));
+        if (how == 2) StageEnded = 1;
+        EXPECT_EQ(RunsUntilFreed("Brakkon2PEarthquakeMan", 100), 61);
+        const SoundChannel* rumble = Sounding(0x2011, &players_.objects[1]);
+        if (how == 2) {
+            EXPECT_EQ(rumble, nullptr);
+            continue;
+        }
+        ASSERT_NE(rumble, nullptr);
+        EXPECT_EQ(rumble->life, 60);
+    }
+}
+
+// The power flash's sound starts with the victim's lock for the flash's
+// duration (0x201D for the bat's alternative, else 0x2014), owned by the
+// task, and stops when the flash ends.
+TEST_F(BrakkonSpecialSoundTest, ThePowerFlashSoundLastsAsLongAsTheFlash) {
+    for (int8_t kind : {kBrakkonKindDigger, kBrakkonKindBatAlt}) {
+        SCOPED_TRACE(int(kind));
+        StopAllSoundEffects();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ResetVersusState();
+        players_.Enter(kind, kBrakkonKindBat);
+        StartBrakkon2PPowerFlash(&players_.objects[0], &players_.W(0));
+        Task* task = FindTask("Brakkon2PPowerFlashMan");
+        ASSERT_NE(task, nullptr);
+        const int32_t effect = kind == kBrakkonKindBatAlt ? 0x201D : 0x2014;
+        RunTask(task, 20);
+        EXPECT_EQ(Sounding(effect, task), nullptr);
+        RunTask(task, 1);
+        const SoundChannel* hum = Sounding(effect, task);
+        ASSERT_NE(hum, nullptr);
+        EXPECT_EQ(hum->life, kind == kBrakkonKindBatAlt ? 1800 : 600);
+        EXPECT_GT(RunsUntilFreed("Brakkon2PPowerFlashMan", 3000), 0);
+        EXPECT_EQ(Sounding(effect, task), nullptr);
+    }
 }
 
 // ---- Drawn off-screen ----
