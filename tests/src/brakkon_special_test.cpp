@@ -602,6 +602,39 @@ TEST_F(BrakkonSpecialTest, ASecondFlashBySamePlayerWaitsWhileTheOtherMayRunOne) 
     EXPECT_EQ(players_.W(0).requests[0], 85);
 }
 
+// A start whose task or work cannot be made drops the special but uses up
+// its level; a failed power flash holds nothing back.
+TEST_F(BrakkonSpecialTest, AFailedStartUsesUpTheLevel) {
+    struct Case {
+        int level;
+        void (*start)(TwoDiggers&);
+        const char* task;
+    };
+    const Case cases[] = {
+        {0, [](TwoDiggers& p) { StartBrakkon2PEarthquake(&p.objects[0], &p.velocity[0], &p.W(0)); },
+         "Brakkon2PEarthquakeMan"},
+        {1, [](TwoDiggers& p) { StartBrakkon2PEarthflame(&p.objects[0], &p.W(0)); }, "Brakkon2PEarthflameMan"},
+        {2, [](TwoDiggers& p) { StartBrakkon2PPowerFlash(&p.objects[0], &p.W(0)); }, "Brakkon2PPowerFlashMan"},
+    };
+    for (const Case& c : cases) {
+        for (int32_t allowed : {0, 1}) {  // the task, then its work
+            SCOPED_TRACE(testing::Message() << c.task << " " << allowed);
+            ResetVersusState();
+            players_.Enter(kBrakkonKindDigger, kBrakkonKindBat);
+            SpecialReady[0][c.level] = 1;
+            SetAllocationFailureAfter(allowed);
+            c.start(players_);
+            SetAllocationFailureAfter(-1);
+            EXPECT_EQ(SpecialReady[0][c.level], 0);
+            EXPECT_EQ(FindTask(c.task), nullptr);
+            EXPECT_EQ(PowerFlashTasks[0], nullptr);
+            SpecialReady[0][2] = 1;
+            EXPECT_EQ(Check(0), 1);
+            EXPECT_EQ(players_.W(0).requestCount, 1);
+        }
+    }
+}
+
 // ---- Sounds ----
 
 // The family's effect rows 0x2000-0x201F, so that its effects play.
