@@ -91,8 +91,9 @@ constexpr uint32_t kUpgradeNails = 0x2000000;
 constexpr uint32_t kUpgradeScope = 0x4000000;
 constexpr uint32_t kUpgradeBoots = 0x8000000;
 
-// Bit n: player n wears the sunglasses.
-extern uint8_t SunglassesMask;
+// Bit n: player n wears the sunglasses. It is the byte the rings, item boxes
+// and springs read to show what only the sunglasses reveal.
+extern uint8_t& SunglassesMask;
 
 // Loaders (player 0 or 1). `LoadBrakkon` and `LoadVelisse` hand over to the
 // alternatives in versus play when the player's `AltCharacterBytes` entry is

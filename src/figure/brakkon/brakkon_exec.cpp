@@ -8,6 +8,7 @@
 #include "port/vx_motion.h"
 #include "src/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/brakkon_special.h"
 #include "src/figure/character_effects.h"
 #include "src/game_flow.h"
 #include "src/land.h"
@@ -151,7 +152,7 @@ VxMotion* MotionAt(int32_t slot) {
 }
 
 // Queue hooks of the family's later actions (dig, attacks, drill dive,
-// riding, the two-player specials): nothing is offered yet.
+// riding): nothing is offered yet.
 void QueueLaterRequests(ObjectWork*, PlayerWork*, BrakkonWork*) {}
 
 }  // namespace
@@ -352,20 +353,20 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
             ClearPlayerSpeed(w, v);
             o->action = 86;
             break;
-        // The digs, attacks, drill dive, sunglasses, specials and the float
-        // start with their actions; until then they are taken and do nothing.
+        // The digs start with their actions; until then they are taken and
+        // do nothing.
         case 61:
         case 64:
         case 65:
-        case 68:
-        case 82:
-        case 83:
-        case 84:
-        case 85: break;
+        case 68: break;
         case 71: StartBrakkonPunch(o, w, b); break;
         case 74: StartBrakkonDashPunch(o, w, b); break;
         case 77: StartBrakkonSpinAttack(o, w, b); break;
         case 78: StartBrakkonDrillDive(o, w, b); break;
+        case 82: StartBrakkonSunglasses(w, o); break;
+        case 83: StartBrakkon2PEarthquake(o, v, w); break;
+        case 84: StartBrakkon2PEarthflame(o, w); break;
+        case 85: StartBrakkon2PPowerFlash(o, w); break;
         case 87: StartBrakkonFloat(o, v, w); break;
         default: return 0;
     }
@@ -392,7 +393,8 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         Clear(o, 0x0004);
     }
     const uint8_t action = o->action;
-    // 2. The specials come with their actions.
+    // 2.
+    CheckBrakkon2PSpecialAttack(w, o);
     QueueLaterRequests(o, w, b);
     // 3.
     CheckBrakkonRideRequest(o, w);

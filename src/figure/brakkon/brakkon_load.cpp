@@ -13,6 +13,7 @@
 #include "src/hud.h"
 #include "src/hud_windows.h"
 #include "src/memory.h"
+#include "src/object/o_ring.h"
 #include "src/player_effects.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
@@ -20,7 +21,7 @@
 #include "src/task.h"
 #include "src/texture.h"
 
-uint8_t SunglassesMask = 0;
+uint8_t& SunglassesMask = HiddenObjectMask;
 
 namespace {
 

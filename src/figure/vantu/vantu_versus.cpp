@@ -24,6 +24,7 @@
 Task* CurrentTamskFlashTask = nullptr;
 HudNumber TimeStopCountdown{kHudNumberClamp | kHudNumberScale, 0, 99, 0, 64.0f, 224.0f, 0.0f, 2.0f, 0xFF8080FFu};
 HudNumber FlashCountdown{kHudNumberClamp | kHudNumberScale, 0, 99, 0, 64.0f, 224.0f, 0.0f, 2.0f, 0xFF8080FFu};
+HudNumber PowerFlashCountdown{kHudNumberClamp | kHudNumberScale, 0, 99, 0, 64.0f, 224.0f, 0.0f, 2.0f, 0xFF8080FFu};
 
 namespace {
 
@@ -317,13 +318,11 @@ void DrawTamsk2PTamskFlash(Task* task) {
 // ---------------------------------------------------------------------------
 // The overlay
 
-void DrawVersusSpecialOverlay(int32_t victim, int32_t duration, int32_t counter, uint32_t colour, int32_t source,
-                              int32_t destination, HudNumber* number) {
-    const bool split = SplitScreen != 0;
-    if (split) {
-        SaveScreenViewport();
-        ResetScreenViewport();
-    }
+namespace {
+
+// The quad of the overlay in the full 640 x 480 viewport already set.
+float DrawOverlayQuad(int32_t victim, uint32_t colour, int32_t source, int32_t destination, float* widthOut,
+                      float* heightOut) {
     const float width = ScreenWidth > 0.0f ? ScreenWidth : 640.0f;
     const float height = ScreenHeight > 0.0f ? ScreenHeight : 480.0f;
     const float r = (width / 640.0f) / (height / 480.0f);
@@ -346,6 +345,33 @@ void DrawVersusSpecialOverlay(int32_t victim, int32_t duration, int32_t counter,
     setCodes(uint32_t(source), uint32_t(destination));
     vxDrawPolygon2D(1, 4, quad);
     setCodes(4, 5);
+    *widthOut = width;
+    *heightOut = height;
+    return r;
+}
+
+}  // namespace
+
+void DrawVersusSpecialTint(int32_t player, uint32_t colour, int32_t source, int32_t destination) {
+    const bool split = SplitScreen != 0;
+    if (split) {
+        SaveScreenViewport();
+        ResetScreenViewport();
+    }
+    float width = 0.0f, height = 0.0f;
+    DrawOverlayQuad(player, colour, source, destination, &width, &height);
+    if (split) RestoreScreenViewport();
+}
+
+void DrawVersusSpecialOverlay(int32_t victim, int32_t duration, int32_t counter, uint32_t colour, int32_t source,
+                              int32_t destination, HudNumber* number) {
+    const bool split = SplitScreen != 0;
+    if (split) {
+        SaveScreenViewport();
+        ResetScreenViewport();
+    }
+    float width = 0.0f, height = 0.0f;
+    const float r = DrawOverlayQuad(victim, colour, source, destination, &width, &height);
     // The countdown of the seconds left.
     const int32_t left60 = duration - counter;
     number->value = left60 > 0 ? (left60 + 59) / 60 : 0;

@@ -51,6 +51,8 @@ extern Task* CurrentTamskFlashTask;
 // The countdown numbers of the time stop and the flash.
 extern HudNumber TimeStopCountdown;
 extern HudNumber FlashCountdown;
+// The digger family's power flash countdown (the third of these records).
+extern HudNumber PowerFlashCountdown;
 
 // `CheckVantu2PSpecialAttack` and `StartVantu2PSpecial` (the request
 // handler's entry: 1 for requests 84-86, also when the special could not be
@@ -79,3 +81,6 @@ void EndTamsk2PTamskFlash(Task* task);
 // (victim 1), 32 less below 10, widened with the screen.
 void DrawVersusSpecialOverlay(int32_t victim, int32_t duration, int32_t counter, uint32_t colour, int32_t source,
                               int32_t destination, HudNumber* number);
+// The overlay's quad alone (no countdown): over `player`'s half of the screen,
+// the whole screen outside versus play; the codes set back to 4 and 5.
+void DrawVersusSpecialTint(int32_t player, uint32_t colour, int32_t source, int32_t destination);
