@@ -20,6 +20,7 @@
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/object/ef_tint.h"
 #include "src/object/object_list.h"
 #include "src/player.h"
 #include "src/player_input.h"
@@ -331,6 +332,32 @@ TEST_F(Stage5DemoTest, ThePictureShowsTheLandTheSkyAndTheObjects) {
     // The two cells beside the start differ in colour.
     EXPECT_NE(cellColour(-62.5f, 62.5f), cellColour(62.5f, 62.5f));
 
+    FreeCurrentMode();
+}
+
+// A player beside the goal ring in the pit loads it; stage 5 loads no common
+// effect textures, so the ring's ground mark has no texture entry and its
+// display draws it without one instead of reading an unloaded list.
+TEST_F(Stage5DemoTest, TheGoalRingDrawsWithoutTheCommonEffectTextures) {
+    ObjectWork player{};
+    InitPlayerCommon();
+    player.pos = {fixture::kStage5GoalX, fixture::kStage5GoalY, fixture::kStage5GoalZ + 30.0f};
+    PlayerObjectWorks[0] = &player;
+    CurrentStage = 5;
+    ASSERT_TRUE(LoadModeByName("stg05", 0));
+    CurrentMode->init();
+    PlaceCamera();
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearFrame();
+        ExecAllTaskLevels();
+        CurrentMode->exec();
+        DisplayAllTasks();
+        SweepDeferredFree(0);
+    }
+    PlayerObjectWorks[0] = nullptr;
+    const SetObjectSlot& goal = SetObjectSlots[fixture::kStage5Goal];
+    EXPECT_NE(goal.flags & kSetSlotLoaded, 0);
+    EXPECT_EQ(GroundMarkTexlist()->textures[0].entry, nullptr);
     FreeCurrentMode();
 }
 
