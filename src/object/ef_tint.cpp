@@ -136,7 +136,10 @@ VxMeshParam g_markParams[9] = {
 uint8_t g_markList[32] = {0x98, 0x00, 0x04, 0, 0, 0, 1, 0, 1, 2, 0, 2, 3, 0, 3};
 VxMesh g_markMesh = {g_markParams, 9, g_markList, sizeof g_markList};
 VxMeshModel g_markModel = {g_markAttrs, 0, nullptr, &g_markMesh, 0, 1, {0.0f, 0.0f, 0.0f}, 7.1f};
-VxTexName g_markTexture = {"kyotu32_marukage", 0, {-1}};
+// No table entry until the common effect textures hand it one: a stage that
+// never loads them draws the mark untextured instead of reading through the
+// "no index" word as an entry.
+VxTexName g_markTexture = {"kyotu32_marukage", 0, {0}};
 VxTexlist g_markTexlist = {&g_markTexture, 1};
 
 // Centre and radius of points (x, y, z floats `strideWords` apart): the middle
