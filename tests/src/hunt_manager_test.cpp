@@ -849,6 +849,66 @@ TEST_F(HuntHintTest, TwoPlayerSpreadRefusesPlacesWhoseHintHasNoD) {
     EXPECT_EQ(HuntManager->lists[kHuntListC][0].subKind, 3);
 }
 
+// A stage that compiles its own hint table and loads its own texts (stage 5
+// does) has no rows in the stage data: the manager's start keeps that table,
+// and the manager's end leaves table and texts to the stage's release. Rows of
+// the stage data (stage 12 here) replace a table in use and go with the manager.
+TEST_F(HuntHintTest, AStagesOwnHintTableOutlivesTheManagerWhenTheStageDataHasNoRows) {
+    static const HuntHintRow kOwn[] = {{1, 0, {2, 1, 0}}, {-1, 0, {0, 0, 0}}};
+    PlayerInputWay[0] = 1;
+    tree.WriteData("Message/own05e.prs", PrsCompress(fixture::HintFileBytes({"own zero", "own one", "own two"})));
+    CurrentStage = 5;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0) {  // the stage's init ran first
+            HuntHintRows = kOwn;
+            HuntHintRowCount = 1;
+            LoadHintMessages("own05");
+        }
+        ASSERT_NE(Start(), nullptr);
+        EXPECT_EQ(HuntHintRows, kOwn);
+        EXPECT_EQ(HuntHintRowCount, 1);
+        Register(1, 0, 50.0f);
+        Place();
+        const char* first = GetNextHintMessage();
+        ASSERT_NE(first, nullptr);
+        EXPECT_STREQ(first, "own two");
+        const char* second = GetNextHintMessage();
+        ASSERT_NE(second, nullptr);
+        EXPECT_STREQ(second, "own one");
+        // The manager ends (a restart frees the stage's tasks): the stage's
+        // table and texts stay for the next manager.
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ASSERT_EQ(HuntManager, nullptr);
+        EXPECT_EQ(HuntHintRows, kOwn);
+        ASSERT_NE(HuntHintText(1), nullptr);
+        EXPECT_STREQ(HuntHintText(1), "own one");
+    }
+    // The stage's release.
+    HuntHintRows = nullptr;
+    HuntHintRowCount = 0;
+    FreeHintMessages();
+
+    CurrentStage = kHuntStage;
+    HuntHintRows = kOwn;
+    HuntHintRowCount = 1;
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_NE(HuntHintRows, kOwn);
+    EXPECT_EQ(HuntHintRowCount, 3);
+    Register(1, 0, 50.0f);
+    Place();
+    const char* text = GetNextHintMessage();
+    ASSERT_NE(text, nullptr);
+    const std::string got(text);
+    EXPECT_EQ(got.substr(got.rfind('\x0C') + 1), "first");
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(HuntHintRows, nullptr);
+    EXPECT_EQ(HuntHintRowCount, 0);
+    EXPECT_EQ(HuntHintText(0), nullptr);
+}
+
 TEST(HuntStageData, HintRowsWithoutAnEndRowAreRefused) {
     ResourceTree tree;
     InstallAllocatorTable();

@@ -37,6 +37,10 @@ namespace {
 
 const char kHuntSource[] = "..\\..\\src\\figure\\brakkon\\hunt_manager";
 
+// The hint rows `StartTreasureHunt` took from the stage data (null when the
+// rows in use are a stage's own table, or none).
+const HuntHintRow* g_stageDataRows = nullptr;
+
 // The loaded hint texts: a message table of src/object/stage_messages (one
 // tagged block: the text references, the terminator, the texts).
 MessageTable g_hintTable = nullptr;
@@ -266,9 +270,15 @@ void HuntManagerDestructor(Task* task) {
         HuntManager = nullptr;
         HuntManagerTask = nullptr;
     }
-    HuntHintRows = nullptr;
-    HuntHintRowCount = 0;
-    FreeHintMessages();
+    // A stage that supplies its own hint table and texts keeps them until its
+    // own release; rows taken from the stage data (and their texts) go here.
+    const bool stageOwnRows = HuntHintRows != nullptr && HuntHintRows != g_stageDataRows;
+    g_stageDataRows = nullptr;
+    if (!stageOwnRows) {
+        HuntHintRows = nullptr;
+        HuntHintRowCount = 0;
+        FreeHintMessages();
+    }
 }
 
 bool InsideModule(const void* p, size_t bytes) {
@@ -330,7 +340,14 @@ void StartTreasureHunt() {
     if (CurrentStage == 8) texlist = "KGAMETEXSH";
     else if ((CurrentStage == 25 || CurrentStage == 26) && TwoPlayerMode == 0) texlist = "KGAMETEXDZ";
     w->texlist = CreateTexlistFromFile(texlist);
-    HuntHintRows = FindStageHuntHintRows(CurrentStage, &HuntHintRowCount);
+    // Rows of the stage data replace the table in use; without them a table
+    // the stage compiled in (and set before or after this) stays.
+    int32_t rowCount = 0;
+    if (const HuntHintRow* rows = FindStageHuntHintRows(CurrentStage, &rowCount)) {
+        HuntHintRows = rows;
+        HuntHintRowCount = rowCount;
+        g_stageDataRows = rows;
+    }
     if (const char* file = FindStageHuntHintFile(CurrentStage)) LoadHintMessages(file);
     if (HuntHintRows == nullptr || g_hintTable == nullptr)
         SayOnce("treasure hunt: stage " + std::to_string(CurrentStage) + " runs without hints\n");

@@ -60,8 +60,10 @@ struct HuntHintRow {
     int16_t message[3];  // message index for hint levels 1, 2 and 3
 };
 static_assert(sizeof(HuntHintRow) == 8, "HuntHintRow is 8 bytes");
-// The rows in use (the end row not counted; null when the stage has none). Taken
-// from the stage data by `StartTreasureHunt`; tests may set them directly.
+// The rows in use (the end row not counted; null when the stage has none). A
+// stage may set its own table (kept by `StartTreasureHunt` and the manager's
+// destructor, cleared by the stage); `StartTreasureHunt` replaces it only with
+// rows found in the stage data, which the destructor clears with their texts.
 extern const HuntHintRow* HuntHintRows;
 extern int32_t HuntHintRowCount;
 // Rows from the stage data of `stage`, bounded by the data module's image: the
