@@ -120,6 +120,11 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::GoalSign1, "korvaleGoalSign1"},
     {CommonModel::GoalSign2, "korvaleGoalSign2"},
     {CommonModel::WaterRipple, "korvaleWaterRipple"},
+    {CommonModel::WaterCrown, "korvaleWaterCrown"},
+    {CommonModel::MissionGoal, "korvaleMissionGoal"},
+    {CommonModel::MissionGoalTouched, "korvaleMissionGoalTouched"},
+    {CommonModel::MissionGoalGlow1, "korvaleMissionGoalGlow1"},
+    {CommonModel::MissionGoalGlow2, "korvaleMissionGoalGlow2"},
 };
 
 struct CommonObjectDataEntry {
@@ -132,6 +137,9 @@ constexpr CommonObjectDataEntry kCommonObjectData[] = {
     {CommonObjectData::LandObjectTexlist, "korvaleLandObjectTexlist"},
     {CommonObjectData::FixedMaterials, "korvaleFixedMaterials"},
     {CommonObjectData::SlotPedestalTemplate, "korvaleSlotPedestal"},
+    {CommonObjectData::WaterCrownShape, "korvaleWaterCrownShape"},
+    {CommonObjectData::MissionGoalMotion, "korvaleMissionGoalMotion"},
+    {CommonObjectData::MissionGoalTouchedMotion, "korvaleMissionGoalTouchedMotion"},
 };
 
 // The upgrade pedestals' item models, by upgrade-table row (0-27).

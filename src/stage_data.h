@@ -155,7 +155,12 @@ enum class CommonModel {
     GoalRing,
     GoalSign1,  // the goal's signs, lit by its sign lamp
     GoalSign2,
-    WaterRipple,  // the ripple ring (textured by "watercolumn01")
+    WaterRipple,         // the ripple ring (textured by "watercolumn01")
+    WaterCrown,          // the splash crown (textured by pasha01 and pasha03 of the splash list)
+    MissionGoal,         // the mission goal, waiting
+    MissionGoalTouched,  // the mission goal, touched
+    MissionGoalGlow1,    // the two glow nodes of the mission goal's tree(s)
+    MissionGoalGlow2,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module
@@ -182,7 +187,10 @@ enum class CommonObjectData {
     LandCylinderTemplate,
     LandObjectTexlist,
     FixedMaterials,
-    SlotPedestalTemplate,  // the eight-slot pedestal's land template
+    SlotPedestalTemplate,      // the eight-slot pedestal's land template
+    WaterCrownShape,           // the splash crown's shape motion (VxShapeMotion, 11 frames)
+    MissionGoalMotion,         // the waiting mission goal's motion (VxMotion, 10 frames)
+    MissionGoalTouchedMotion,  // the touched mission goal's motion (VxMotion, 20 frames)
 };
 const char* CommonObjectDataName(CommonObjectData data);
 // The record from the data module when its first `bytes` bytes lie inside the

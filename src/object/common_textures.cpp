@@ -4,6 +4,7 @@
 #include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/object/ef_particles.h"
+#include "src/object/ef_water.h"
 #include "src/object/o_barrier.h"
 #include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
@@ -40,6 +41,7 @@ int32_t LoadCommonEffectTextures() {
     // textures: loaded and released with it, each on its own.
     LoadBarrierTextures();
     LoadItemBoxTextures();
+    LoadWaterObjectTextures();
     ResetNames();
     if (LoadTexlistFile(kCommonEffectPack, &CommonEffectTexlist) != 1) {
         ResetNames();
@@ -58,6 +60,7 @@ int32_t LoadCommonEffectTextures() {
 void ReleaseCommonEffectTextures() {
     ReleaseBarrierTextures();
     ReleaseItemBoxTextures();
+    ReleaseWaterObjectTextures();
     ClearCommonEffectTextures();
     ForgetTextures(&MelodyTexlist);
     ForgetTextures(&SparkleTexlist);

@@ -36,11 +36,11 @@ inline constexpr uint32_t kCommonEffectTextureCount =
 extern VxTexlist CommonEffectTexlist;
 
 // Loads the pack and hands its textures to the lists that draw from it; loads
-// the barrier and item box packs alongside (each missing on its own). 1 when
+// the barrier, item box and water object packs alongside (each missing on its own). 1 when
 // the pack was there; 0 when it is missing (said once in the debug output; the
 // effects then stay undrawn). A second load without a release reloads.
 int32_t LoadCommonEffectTextures();
 // Forgets the textures in every list that took them and releases the pack
-// (and the barrier and item box packs).
+// (and the barrier, item box and water object packs).
 void ReleaseCommonEffectTextures();
 bool CommonEffectTexturesLoaded();

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
+#include "port/vx_chunk.h"
+#include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/game_flow.h"
@@ -98,10 +101,6 @@ void OnWaterRippleFreed(Task* task) {
 
 WaterRippleRecord* RippleOf(Task* task) { return reinterpret_cast<WaterRippleRecord*>(task->userWork); }
 
-void DrawWaterSplash(Task*) {
-    // The crown's shape-motion model is not among the data yet: nothing is drawn.
-}
-
 }  // namespace
 
 VxTexlist SplashTexlist = {gSplashNames, kSplashTextureCount};
@@ -109,12 +108,38 @@ uint32_t SplashColour = 0xff8080a0u;
 Task* SplashTasks[2] = {};
 uint8_t StageHasWaterSurface = 0;
 VxObject* WaterRippleModel = nullptr;
+VxObject* WaterCrownModel = nullptr;
+const VxShapeMotion* WaterCrownShape = nullptr;
 namespace {
 VxTexName gRippleNames[1] = {VxTexName{"watercolumn01", 0, {}}};
+bool gWaterObjectsLoaded = false;
+void ResetRippleNames() { gRippleNames[0] = VxTexName{"watercolumn01", 0, {}}; }
 }  // namespace
 VxTexlist WaterRippleTexlist = {gRippleNames, 1};
 
 void AssignWaterRippleTexture(const VxTexlist* loaded) { AssignTexturesByName(&WaterRippleTexlist, loaded); }
+
+int32_t LoadWaterObjectTextures() {
+    if (gWaterObjectsLoaded) ReleaseWaterObjectTextures();
+    ResetRippleNames();
+    // The list keeps its one entry: the load fills no more than that.
+    WaterRippleTexlist = {gRippleNames, 1};
+    if (LoadTexlistFile(kWaterObjectTexturePack, &WaterRippleTexlist) != 1) {
+        ResetRippleNames();
+        static bool said = false;
+        if (!said) win::OutputDebugString("the water object textures (objtex_water) are missing\n");
+        said = true;
+        return 0;
+    }
+    gWaterObjectsLoaded = true;
+    return 1;
+}
+
+void ReleaseWaterObjectTextures() {
+    if (gWaterObjectsLoaded) vxReleaseTexlist(&WaterRippleTexlist);
+    gWaterObjectsLoaded = false;
+    ResetRippleNames();
+}
 
 const char* SplashPackForStage(int32_t stage) {
     if (stage == 18) return "BSPLASHDL";
@@ -291,6 +316,50 @@ void DrawWaterRipple(Task* task) {
     vxPopMatrix();
 }
 
+namespace {
+
+WaterCrownRecord* CrownOf(Task* task) { return reinterpret_cast<WaterCrownRecord*>(task->userWork); }
+
+// Morphed vertices are drawn on the CPU path: the transformed copy of the
+// model may not be kept.
+int DrawCrownPart(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
+
+// The crown's texture 0 is entry counter / 4 of the splash list: a view of
+// the list from that entry on.
+VxTexlist gCrownTexlist = {};
+
+}  // namespace
+
+void DrawWaterSplash(Task* task) {
+    const WaterCrownRecord* r = CrownOf(task);
+    VxObject* model = WaterCrownModel != nullptr ? WaterCrownModel : r != nullptr ? r->model : nullptr;
+    if (model == nullptr) return;
+    const VxShapeMotion* shape = WaterCrownShape != nullptr ? WaterCrownShape : r != nullptr ? r->shape : nullptr;
+    const ObjectWork* w = task->objectWork;
+    const float height = r != nullptr ? r->height : 0.0f;
+    const uint32_t first = w->spare / 4u;
+    if (first >= SplashTexlist.count) return;
+    gCrownTexlist = {SplashTexlist.textures + first, SplashTexlist.count - first};
+    vxSetTexlist(&gCrownTexlist);
+    if (!vxPushMatrix()) return;
+    // The override's values are offsets of the add mode: the alpha lowered,
+    // the colours as the model has them.
+    const uint32_t flags = VxDrawFlags;
+    VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
+    SetMaterialColorOffset(w->spare > 3 ? w->scale.y - 1.0f : -0.3f, 0.0f, 0.0f, 0.0f);
+    vxTranslate(vxCurrentMatrix(), w->pos.x, w->pos.y, w->pos.z);
+    vxRotateZ(vxCurrentMatrix(), w->ang.z);
+    vxRotateX(vxCurrentMatrix(), w->ang.x);
+    vxRotateY(vxCurrentMatrix(), w->ang.y);
+    vxScale(vxCurrentMatrix(), w->scale.x, height, w->scale.x);
+    vxDrawShapeMotion(nullptr, shape, model, w->scale.z, &DrawCrownPart, 0);
+    vxScale(vxCurrentMatrix(), 1.3f, 0.3f, 1.3f);
+    vxDrawShapeMotion(nullptr, shape, model, w->scale.z, &DrawCrownPart, 0);
+    SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    VxDrawFlags = flags;
+    vxPopMatrix();
+}
+
 void WaterSplashCrownExec(Task* task) {
     ObjectWork* w = task->objectWork;
     w->scale.z += 0.14f;
@@ -312,12 +381,20 @@ Task* CreateWaterSplash(const VxVector* position, const VxAngle3* angles, float 
     if (position == nullptr) return nullptr;
     Task* crown = nullptr;
     if (a > 0.0f) {
-        crown = CreateTaskWithWorks(kTaskWorkObject, 3, &WaterSplashCrownExec, "Exec");
+        crown = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkUser, 3, &WaterSplashCrownExec, "Exec");
         if (crown != nullptr) {
             ObjectWork* w = crown->objectWork;
             w->pos = *position;
             if (angles) w->ang = *angles;
             w->scale = {a, 1.0f, 0.0f};
+            WaterCrownRecord* r = CrownOf(crown);
+            r->height = b * 0.8f;
+            // The data module's crown, kept with the task.
+            if (WaterCrownModel == nullptr) {
+                r->model = FindCommonModelNode(CommonModel::WaterCrown);
+                r->shape = static_cast<const VxShapeMotion*>(
+                    FindCommonObjectData(CommonObjectData::WaterCrownShape, sizeof(VxShapeMotion)));
+            }
             crown->display3 = &DrawWaterSplash;
         }
     }
@@ -353,3 +430,4 @@ void StartWaterRipple(const VxVector* position, const VxVector* growth, float st
 void StartWaterSurfaceEffect(const VxVector* position, const VxAngle3* angles, float size, float strength) {
     CreateWaterSplash(position, angles, size, strength);
 }
+static_assert(sizeof(WaterCrownRecord) <= sizeof(TaskUserWork), "the crown record fits the user work");

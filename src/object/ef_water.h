@@ -53,9 +53,30 @@ extern uint8_t StageHasWaterSurface;
 // common ripple model, which each ripple takes when it is made (none: nothing drawn).
 extern VxObject* WaterRippleModel;
 // The ripple's one-texture list ("watercolumn01"); its entry stays empty (the
-// model's own colours) until a loaded list that holds the texture is assigned.
+// model's own colours) until the water object pack is loaded or a loaded list
+// that holds the texture is assigned.
 extern VxTexlist WaterRippleTexlist;
 void AssignWaterRippleTexture(const VxTexlist* loaded);
+// The water objects' texture pack ("objtex_water", our own): "watercolumn01"
+// first. Loaded with the common object textures; 1 when it was there, 0 when
+// it is missing (said once; ripples then draw untextured).
+inline constexpr const char* kWaterObjectTexturePack = "objtex_water";
+int32_t LoadWaterObjectTextures();
+void ReleaseWaterObjectTextures();
+
+// The splash crown's model tree and shape motion (11 frames): set here, they
+// stand in for the data module's, which each crown takes when it is made (no
+// model: nothing drawn; no shape motion: the tree drawn as it stands).
+struct VxShapeMotion;
+extern VxObject* WaterCrownModel;
+extern const VxShapeMotion* WaterCrownShape;
+// The crown task's record in its user work: its height (strength x 0.8) and
+// the data module's model and shape motion taken when it was made.
+struct WaterCrownRecord {
+    float height;
+    VxObject* model;
+    const VxShapeMotion* shape;
+};
 
 // A ripple at `position`: growth = growth->x (default 0.025) per frame up to the
 // end scale growth->z (default 1.0), then a fade over 25 frames.
@@ -76,3 +97,8 @@ struct WaterRippleRecord {
 void WaterRippleStep(Task* task);
 void DrawWaterRipple(Task* task);
 void WaterSplashCrownExec(Task* task);
+// The crown's display (pass 3): the model at its motion frame, textured by
+// entry counter / 4 of the splash list (pasha01, then pasha03), faded by the
+// alpha while the counter is above 3 (else a fixed -0.3), scaled (size,
+// height, size); then once more as a wide flat layer (x 1.3, 0.3, 1.3).
+void DrawWaterSplash(Task* task);

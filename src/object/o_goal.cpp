@@ -6,7 +6,9 @@
 #include "platform/crt.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
+#include "port/vx_motion.h"
 #include "port/vx_object.h"
+#include "port/vx_texlist.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
@@ -14,8 +16,10 @@
 #include "src/land_ground.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
-#include "src/object/ef_tint.h"
+#include "src/object/common_textures.h"
 #include "src/object/ef_particles.h"
+#include "src/object/ef_tint.h"
+#include "src/object/ef_water.h"
 #include "src/object/object_list.h"
 #include "src/object/talk_request.h"
 #include "src/particlecore.h"
@@ -27,6 +31,9 @@
 
 VxChunkModel* GoalRingModel = nullptr;
 VxChunkModel* GoalSignModels[2] = {};
+VxObject* MissionGoalModels[2] = {};
+const VxMotion* MissionGoalMotions[2] = {};
+VxObject* MissionGoalGlowNodes[2] = {};
 
 namespace {
 
@@ -127,7 +134,93 @@ void ExtraLifeBoxExec(Task* task) {
         task->child->objectWork->pos = task->objectWork->pos;
 }
 
+// The mission goal's tree, motion and glow nodes for its state.
+struct MissionGoalParts {
+    VxObject* model;
+    const VxMotion* motion;
+    VxObject* glow[2];
+};
+MissionGoalParts MissionPartsOf(const Task* task) {
+    const GoalRecord* r = RecordOf(const_cast<Task*>(task));
+    const int32_t i = Touched(task->objectWork) ? 1 : 0;
+    MissionGoalParts parts{};
+    parts.model = MissionGoalModels[i] != nullptr ? MissionGoalModels[i] : r != nullptr ? r->missionModels[i] : nullptr;
+    parts.motion = MissionGoalModels[i] != nullptr ? MissionGoalMotions[i]
+                   : r != nullptr                  ? r->missionMotions[i]
+                                                   : nullptr;
+    for (int32_t g = 0; g < 2; ++g)
+        parts.glow[g] = MissionGoalModels[i] != nullptr ? MissionGoalGlowNodes[g]
+                        : r != nullptr                  ? r->glowNodes[g]
+                                                        : nullptr;
+    return parts;
+}
+
+// What the glow hook needs while the mission goal's second draw runs: the
+// goal's record, its glow nodes and the inverse of the view the draw began in.
+struct GlowPass {
+    GoalRecord* record = nullptr;
+    VxObject* glow[2] = {};
+    VxMatrix inverseView{};
+};
+GlowPass* gGlowPass = nullptr;
+
+// The mission goal at its position, turned by angle Y, at motion frame scale Y.
+void DrawMissionGoal(Task* task, VxNodeHook hook) {
+    const MissionGoalParts parts = MissionPartsOf(task);
+    if (parts.model == nullptr) return;
+    const ObjectWork* w = task->objectWork;
+    if (!vxPushMatrix()) return;
+    vxTranslate(vxCurrentMatrix(), w->pos.x, w->pos.y, w->pos.z);
+    vxRotateY(vxCurrentMatrix(), w->ang.y);
+    const VxNodeHook saved = vxSetMotionNodeHook(hook);
+    vxDrawMotion(parts.motion, parts.model, w->scale.y);
+    vxSetMotionNodeHook(saved);
+    vxPopMatrix();
+}
+
+// Two water drops from the first glow node's frame (see kMissionGoalDropFrames).
+void MissionGoalDrops(GoalRecord* r, float rise) {
+    const VxVector points[2] = {{0.7f, 0.55f, 1.5f}, {-0.7f, 0.55f, 1.5f}};
+    const VxVector directions[2] = {{0.2f, 0.07f, 0.02f}, {-0.2f, 0.07f, 0.02f}};
+    const float lift[2] = {0.8f, 0.5f};
+    for (int32_t i = 0; i < 2; ++i) {
+        VxVector at{}, velocity{};
+        vxMatrixTransform(&r->nodeMatrix, &at, &points[i], 0);
+        vxMatrixTransform(&r->nodeMatrix, &velocity, &directions[i], 1);
+        velocity.y += rise * lift[i];
+        SpawnWaterDrop(&at, &velocity, 0.1f);
+    }
+}
+
 }  // namespace
+
+void DrawGoalGlowNode(VxObject* node) {
+    GlowPass* pass = gGlowPass;
+    if (pass == nullptr || node == nullptr) return;
+    int32_t which = -1;
+    for (int32_t g = 0; g < 2; ++g)
+        if (pass->glow[g] != nullptr && node == pass->glow[g]) which = g;
+    if (which < 0) return;
+    if (which == 0 && pass->record != nullptr) {
+        // The node's frame in world space: the view taken off the current matrix.
+        vxMultiplyMatrix(&pass->inverseView, &pass->record->nodeMatrix, vxCurrentMatrix());
+        pass->record->nodeMatrixValid = 1;
+    }
+    // The billboard sets its own texture, blend and vertex state; the models
+    // drawn after it set theirs again.
+    // Billboards blend by the blend codes of the render state's material word
+    // (bits 29-31 source, 26-28 destination): source alpha onto the colour.
+    VxRenderState* rs = vxRenderState;
+    VxTexlist* savedList = rs->texlist;
+    const uint32_t savedMaterial = rs->materialB;
+    rs->materialB = (rs->materialB & ~(7u << 29) & ~(7u << 26)) | (4u << 29) | (1u << 26);
+    vxSetTexlist(&CommonEffectTexlist);
+    const VxVector origin{0.0f, 0.0f, 0.0f};
+    DrawTexlistBillboard(0, &origin, which == 1 ? 0xE000 : 0, kMissionGoalGlowHalf, kMissionGoalGlowHalf,
+                         kMissionGoalGlowColour, 0, 0.0f);
+    rs->materialB = savedMaterial;
+    vxSetTexlist(savedList);
+}
 
 int32_t GoalType(const ObjectWork* work) {
     const int32_t x = work->ang.x % 3;
@@ -161,6 +254,16 @@ void GoalRing(Task* task) {
         if (GoalRingModel == nullptr) record->ring = FindCommonModel(CommonModel::GoalRing);
         if (GoalSignModels[0] == nullptr) record->signs[0] = FindCommonModel(CommonModel::GoalSign1);
         if (GoalSignModels[1] == nullptr) record->signs[1] = FindCommonModel(CommonModel::GoalSign2);
+        if (GoalType(w) == 1) {
+            record->missionModels[0] = FindCommonModelNode(CommonModel::MissionGoal);
+            record->missionModels[1] = FindCommonModelNode(CommonModel::MissionGoalTouched);
+            record->missionMotions[0] = static_cast<const VxMotion*>(
+                FindCommonObjectData(CommonObjectData::MissionGoalMotion, sizeof(VxMotion)));
+            record->missionMotions[1] = static_cast<const VxMotion*>(
+                FindCommonObjectData(CommonObjectData::MissionGoalTouchedMotion, sizeof(VxMotion)));
+            record->glowNodes[0] = FindCommonModelNode(CommonModel::MissionGoalGlow1);
+            record->glowNodes[1] = FindCommonModelNode(CommonModel::MissionGoalGlow2);
+        }
         task->userWork = reinterpret_cast<TaskUserWork*>(record);
     }
     task->display = &DisplayGoalRing;
@@ -225,6 +328,22 @@ void GoalRingExec(Task* task) {
             CollisionRegister(task);
         }
     }
+    // The mission goal's drops: while the glow node's frame is known, a
+    // downward move of its drop point starts six frames of drops, two every
+    // frame whose number modulo 6 is below 3.
+    GoalRecord* record = RecordOf(task);
+    if (type != 0 && record != nullptr && record->nodeMatrixValid != 0 && !Touched(w) && !Frozen()) {
+        const VxVector point{0.7f, 0.55f, 1.5f};
+        VxVector at{};
+        vxMatrixTransform(&record->nodeMatrix, &at, &point, 0);
+        const float rise = at.y - record->lastNodeHeight;
+        if (at.y < record->lastNodeHeight) record->dropCountdown = kMissionGoalDropFrames;
+        record->lastNodeHeight = at.y;
+        if (record->dropCountdown > 0 && frame % 6u < 3u) {
+            --record->dropCountdown;
+            MissionGoalDrops(record, rise);
+        }
+    }
     if (type == 0 && Touched(w) && Counter(w) >= kGoalVanishFrames) {
         DestroySetObject(task);
         task->exec = &FreeTask;
@@ -233,7 +352,11 @@ void GoalRingExec(Task* task) {
 
 void DisplayGoalRing(Task* task) {
     ObjectWork* w = task->objectWork;
-    if (GoalType(w) == 1) return;
+    if (GoalType(w) == 1) {
+        FogOffScope fog;
+        DrawMissionGoal(task, nullptr);
+        return;
+    }
     float k = 1.0f;
     if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
     FogOffScope fog;
@@ -242,14 +365,27 @@ void DisplayGoalRing(Task* task) {
 
 void DisplayGoalRingExtras(Task* task) {
     ObjectWork* w = task->objectWork;
-    if (GoalType(w) == 1 || task->preDisplay == &GoalRingLightPass) return;
+    const bool mission = GoalType(w) == 1;
+    if (!mission && task->preDisplay == &GoalRingLightPass) return;
     FogOffScope fog;
     if (!vxPushMatrix()) return;
-    vxTranslate(vxCurrentMatrix(), w->pos.x, w->scale.z + kGoalFloorMarkLift, w->pos.z);
+    vxTranslate(vxCurrentMatrix(), w->pos.x, w->scale.z + (mission ? kMissionGoalMarkLift : kGoalFloorMarkLift),
+                w->pos.z);
     vxRotateY(vxCurrentMatrix(), w->ang.y);
     vxScale(vxCurrentMatrix(), 30.0f, 5.0f, 10.0f);
     DrawRoundGroundMark();
     vxPopMatrix();
+    if (!mission) return;
+    // The mission goal again, with the glow hook on its glow nodes.
+    GlowPass pass;
+    pass.record = RecordOf(task);
+    const MissionGoalParts parts = MissionPartsOf(task);
+    pass.glow[0] = parts.glow[0];
+    pass.glow[1] = parts.glow[1];
+    if (!vxInvertMatrixTo(vxCurrentMatrix(), &pass.inverseView)) return;
+    gGlowPass = &pass;
+    DrawMissionGoal(task, &DrawGoalGlowNode);
+    gGlowPass = nullptr;
 }
 
 void GoalRingLightPass(Task* task) {

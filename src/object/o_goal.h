@@ -13,6 +13,8 @@
 #include "src/task.h"
 
 struct VxChunkModel;
+struct VxMotion;
+struct VxObject;
 
 constexpr float kGoalTouchRadius = 25.0f;
 constexpr float kMissionGoalTouchRadius = 8.0f;
@@ -26,6 +28,22 @@ constexpr float kGoalNoFloor = -1000000.0f;
 extern VxChunkModel* GoalRingModel;
 extern VxChunkModel* GoalSignModels[2];
 
+// The mission goal (type 1 in mission 2): its model trees and motions, waiting
+// (10 frames) and touched (20 frames), and the two glow nodes of those trees.
+// Set here, they stand in for the data module's, which each goal takes at its
+// load (no tree: nothing drawn).
+extern VxObject* MissionGoalModels[2];
+extern const VxMotion* MissionGoalMotions[2];
+extern VxObject* MissionGoalGlowNodes[2];
+constexpr float kMissionGoalMarkLift = 0.3f;
+// The glow billboards: half size and colour (texture 0 of the common effect
+// list, "ring01"), drawn additively at each glow node's origin.
+constexpr float kMissionGoalGlowHalf = 1.5f;
+constexpr uint32_t kMissionGoalGlowColour = 0xFFFFFFFFu;
+// The drops of the mission goal: the points (+-0.7, 0.55, 1.5) of the first
+// glow node's frame, thrown along (+-0.2, 0.07, 0.02) of that frame.
+constexpr int32_t kMissionGoalDropFrames = 6;
+
 // The goal's record (in its user work): the glow node's matrix of the mission
 // goal, that node's last height and the drop countdown, and the 64 x 64 target
 // of the light pass.
@@ -37,6 +55,9 @@ struct GoalRecord {
     TopDownProjectionTarget target;
     VxChunkModel* ring;  // the data module's models taken at load
     VxChunkModel* signs[2];
+    VxObject* missionModels[2];  // waiting, touched
+    const VxMotion* missionMotions[2];
+    VxObject* glowNodes[2];
 };
 constexpr int32_t kGoalLightTargetSize = 64;
 constexpr float kGoalLightHalfWidth = 2.5f;
@@ -56,3 +77,7 @@ void DisplayGoalRingExtras(Task* task);
 // given as a point light so that the ring lights the ground round it.
 void GoalRingLightPass(Task* task);
 void ReleaseGoalRing(Task* task);
+// Node hook of the mission goal's second draw: a glow billboard on each glow
+// node (the second turned by 0xE000); the first glow node's world matrix goes
+// to the goal's record for the drops.
+void DrawGoalGlowNode(VxObject* node);

@@ -36,6 +36,13 @@
 #include "src/object/ef_tint.h"
 #include "tests/support/flat_quad.h"
 #include "tests/support/model_scene.h"
+#include "support/resource_tree.h"
+#include "port/vx_motion.h"
+#include "src/object/common_textures.h"
+#include "src/object/ef_water.h"
+#include "tools/fixture/motion_writer.h"
+#include "tools/fixture/resource_writer.h"
+#include "tools/fixture/texture_writer.h"
 
 namespace {
 
@@ -221,6 +228,79 @@ TEST_F(GoalRingTest, WithATreasureHunterInMissionOneTheGoalWaitsAndStaysStill) {
 
 // Pixels: the ring model (a flat quad of half width 0.4 here) shrinks sideways
 // by 1 - frames / 60 after the touch: 0.4, 0.3, 0.2 and 0 at 0, 15, 30 and 60 frames.
+// The mission goal's drops: while the glow node's frame is known and the goal
+// untouched, a downward move of the node's point (0.7, 0.55, 1.5) starts six
+// frames of drops, taken only in frames whose number modulo 6 is below 3: two
+// drops each, at (+-0.7, 0.55, 1.5) of the frame, thrown along
+// (+-0.2, 0.07, 0.02) with 0.8 and 0.5 of the node's height change added.
+TEST_F(GoalRingTest, TheMissionGoalDropsWaterForSixFramesAfterItsNodeMovesDown) {
+    MissionNumber = 2;
+    Task* goal = PlacedGoal({10, 0, 20}, 4);
+    Step(false);
+    ASSERT_EQ(goal->exec, &GoalRingExec);
+    auto* record = reinterpret_cast<GoalRecord*>(goal->userWork);
+    ASSERT_NE(record, nullptr);
+    auto drops = [] {
+        std::vector<ParticleNode*> out;
+        for (ParticleNode* p = WaterEmitter(kEmitWaterDrop)->particles; p; p = p->next) out.push_back(p);
+        return out;
+    };
+    ClearAllParticles();
+    // The node's frame: a translation to (10, h, 20), axes unturned.
+    auto place = [&](float h) {
+        std::memset(&record->nodeMatrix, 0, sizeof record->nodeMatrix);
+        record->nodeMatrix.m[0][0] = record->nodeMatrix.m[1][1] = record->nodeMatrix.m[2][2] = 1.0f;
+        record->nodeMatrix.m[0][3] = 10.0f;
+        record->nodeMatrix.m[1][3] = h;
+        record->nodeMatrix.m[2][3] = 20.0f;
+        record->nodeMatrixValid = 1;
+    };
+    GlobalFrameCounter = 600;
+    // Frame 600: first height 5 (above the stored 0): no drops.
+    place(4.45f);
+    Step(false);
+    EXPECT_EQ(drops().size(), 0u);
+    // Frame 601: down by 1: two drops.
+    place(3.45f);
+    Step(false);
+    auto first = drops();
+    ASSERT_EQ(first.size(), 2u);
+    std::vector<VxVector> at, vel;
+    for (ParticleNode* p : first) {
+        at.push_back(p->position);
+        vel.push_back(p->velocity);
+        EXPECT_FLOAT_EQ(p->size, 0.1f);
+    }
+    // Order in the list aside: one from each side.
+    const int right = at[0].x > at[1].x ? 0 : 1, left = 1 - right;
+    EXPECT_NEAR(at[right].x, 10.7f, 1e-4f);
+    EXPECT_NEAR(at[left].x, 9.3f, 1e-4f);
+    for (const VxVector& a : at) {
+        EXPECT_NEAR(a.y, 4.0f, 1e-4f);
+        EXPECT_NEAR(a.z, 21.5f, 1e-4f);
+    }
+    EXPECT_NEAR(vel[right].x, 0.2f, 1e-5f);
+    EXPECT_NEAR(vel[right].y, 0.07f - 0.8f, 1e-5f);
+    EXPECT_NEAR(vel[left].x, -0.2f, 1e-5f);
+    EXPECT_NEAR(vel[left].y, 0.07f - 0.5f, 1e-5f);
+    EXPECT_NEAR(vel[left].z, 0.02f, 1e-5f);
+    // Held still from here: drops in frames 602, 606, 607, 608 and 612 (the
+    // countdown of 6 runs out), none in the others.
+    std::vector<size_t> counts;
+    for (uint32_t f = 602; f <= 614; ++f) {
+        Step(false);
+        counts.push_back(drops().size());
+    }
+    const std::vector<size_t> expected = {4, 4, 4, 4, 6, 8, 10, 10, 10, 10, 12, 12, 12};
+    EXPECT_EQ(counts, expected);
+    // A touched goal drops nothing.
+    ClearAllParticles();
+    goal->objectWork->nextAction = 1;
+    place(1.0f);
+    for (int f = 0; f < 6; ++f) Step(false);
+    EXPECT_EQ(drops().size(), 0u);
+}
+
 class GoalRingDrawTest : public modeltest::ModelScene {
 protected:
     void SetUp() override {
@@ -233,6 +313,11 @@ protected:
     void TearDown() override {
         GoalRingModel = nullptr;
         GoalSignModels[0] = GoalSignModels[1] = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            MissionGoalModels[i] = nullptr;
+            MissionGoalMotions[i] = nullptr;
+            MissionGoalGlowNodes[i] = nullptr;
+        }
         CurrentStage = 0;
         MissionNumber = 0;
         FreeAllTasks();
@@ -449,6 +534,118 @@ TEST_F(GoalRingDrawTest, OnStageSixTheRingLightsTheGroundBelowIt) {
     CurrentStage = 10;
     Task* plain = LoadedGoal(0);
     EXPECT_EQ(plain->preDisplay, nullptr);
+}
+
+// The mission goal (type 1 in mission 2): its tree posed by its motion at the
+// frame in scale Y, the waiting tree and motion before the touch, the touched
+// ones after. The tree: a green quad (root) whose root moves by the motion
+// from x 0 at frame 0 to x 2 at frame 10, two glow nodes 2 to its right and
+// left, then a red quad 1 above it. The display draws the quads only; the
+// sorted display draws them again with a glow billboard (texture "ring01",
+// half size 1.5, added) on each glow node, the left one turned by 0xE000 (a
+// diamond), and keeps the right glow node's world frame for the drops. Seen
+// 15 in front of the camera: world (x, y) at (x, y) / 3 of the depth-5 plane.
+VxTexTableEntry gTextureTable[kVxTextureTableSize];
+VxTexInfo gTexturePool[kVxTextureTableSize];
+
+TEST_F(GoalRingDrawTest, TheMissionGoalIsItsPosedTreeWithGlowsOnItsGlowNodes) {
+    vxInitTextureTable(gTextureTable);
+    vxInitTextureInfoPool(gTexturePool);
+    vxLoadedTextureCount = 0;
+    testtree::ResourceTree tree;
+    fixture::PackTexture t;
+    t.name = "ring01";
+    t.globalIndex = 93200;
+    t.words = {0, 0, 0, 4, 4, 64, 0};
+    const uint32_t glow = 0xFFC0A020u;
+    tree.WriteData("prs/efftex_common.pak",
+                   fixture::TexturePack("efftex_common", {t}, {{"ring01.dds", fixture::SolidDds(4, 4, glow)}}));
+    ASSERT_EQ(LoadCommonEffectTextures(), 1);
+
+    modeltest::ColourQuad green(0, 255, 0), red(255, 0, 0);
+    VxObject nodes[4]{};
+    for (VxObject& n : nodes) n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
+    nodes[0].model = &green.model;
+    nodes[0].child = &nodes[1];
+    nodes[1].pos[0] = 2.0f;
+    nodes[1].sibling = &nodes[2];
+    nodes[2].pos[0] = -2.0f;
+    nodes[2].sibling = &nodes[3];
+    nodes[3].model = &red.model;
+    nodes[3].pos[1] = 1.0f;
+    fixture::MotionSpec spec;
+    spec.frameCount = 10;
+    spec.type = kVxMotionPosition;
+    spec.trackInfo = 1;
+    fixture::MotionTrack move;
+    move.kind = fixture::KeyKind::Vector;
+    move.keys = {fixture::VectorKey(0, 0, 0, 0), fixture::VectorKey(10, 2, 0, 0)};
+    spec.nodes = {{move}, {fixture::NullTrack()}, {fixture::NullTrack()}, {fixture::NullTrack()}};
+    fixture::RelocatedImage motion(fixture::BuildMotionImage(spec, false));
+    MissionGoalModels[0] = MissionGoalModels[1] = nodes;
+    MissionGoalMotions[0] = motion.at<VxMotion>(0);
+    MissionGoalMotions[1] = nullptr;  // touched: the tree as it stands
+    MissionGoalGlowNodes[0] = &nodes[1];
+    MissionGoalGlowNodes[1] = &nodes[2];
+
+    MissionNumber = 2;
+    Task* goal = LoadedGoal(4);
+    ObjectWork* w = goal->objectWork;
+    w->scale.y = 5.0f;        // root at x 1
+    w->scale.z = -100000.0f;  // the floor (and its mark) far below
+    auto draw = [&](TaskCallback pass) {
+        ClearFrame();
+        vxPushMatrix();
+        vxTranslate(vxCurrentMatrix(), 0.0f, 0.0f, -10.0f);
+        pass(goal);
+        vxPopMatrix();
+        return Frame();
+    };
+    auto pixel = [&](const std::vector<uint8_t>& frame, float x, float y) {
+        int px, py;
+        Project(x / 3.0f, y / 3.0f, &px, &py);
+        return Pixel(frame, px, py) | 0xFF000000u;
+    };
+    const uint32_t black = 0xFF000000u;
+    {
+        SCOPED_TRACE("display");
+        const auto f = draw(&DisplayGoalRing);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 1.0f, -0.2f), 0xFF00FF00u, 8)) << std::hex << pixel(f, 1.0f, -0.2f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 1.0f, 1.0f), 0xFFFF0000u, 8)) << std::hex << pixel(f, 1.0f, 1.0f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 0.0f, -0.2f), black, 8));  // the unposed place
+        EXPECT_TRUE(modeltest::Near(pixel(f, 3.0f, 0.0f), black, 8));   // no glow in this pass
+        EXPECT_TRUE(modeltest::Near(pixel(f, -1.0f, 0.0f), black, 8));
+    }
+    {
+        SCOPED_TRACE("sorted display");
+        const auto f = draw(&DisplayGoalRingExtras);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 1.25f, -0.2f), 0xFF00FF00u, 8)) << std::hex << pixel(f, 1.25f, -0.2f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 1.0f, 1.0f), 0xFFFF0000u, 8)) << std::hex << pixel(f, 1.0f, 1.0f);
+        // The right glow: an upright square round (3, 0).
+        EXPECT_TRUE(modeltest::Near(pixel(f, 3.0f, 0.0f), glow, 8)) << std::hex << pixel(f, 3.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 4.3f, 1.3f), glow, 8)) << std::hex << pixel(f, 4.3f, 1.3f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 3.0f, 1.9f), black, 8));
+        // The left glow: a diamond round (-1, 0).
+        EXPECT_TRUE(modeltest::Near(pixel(f, -1.0f, 1.9f), glow, 8)) << std::hex << pixel(f, -1.0f, 1.9f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 0.3f, 1.3f), black, 8)) << std::hex << pixel(f, 0.3f, 1.3f);
+        // The right glow node's world frame is kept.
+        const auto* record = reinterpret_cast<GoalRecord*>(goal->userWork);
+        EXPECT_EQ(record->nodeMatrixValid, 1);
+        EXPECT_NEAR(record->nodeMatrix.m[0][3], 3.0f, 1e-3f);
+        EXPECT_NEAR(record->nodeMatrix.m[1][3], 0.0f, 1e-3f);
+        EXPECT_NEAR(record->nodeMatrix.m[2][3], 0.0f, 1e-3f);
+        EXPECT_NEAR(record->nodeMatrix.m[0][0], 1.0f, 1e-3f);
+    }
+    {
+        SCOPED_TRACE("touched");
+        w->nextAction = 1;
+        const auto f = draw(&DisplayGoalRing);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 0.0f, -0.2f), 0xFF00FF00u, 8)) << std::hex << pixel(f, 0.0f, -0.2f);
+        EXPECT_TRUE(modeltest::Near(pixel(f, 0.0f, 1.0f), 0xFFFF0000u, 8));
+        EXPECT_TRUE(modeltest::Near(pixel(f, 1.25f, -0.2f), black, 8));
+    }
+    ReleaseCommonEffectTextures();
+    vxReleaseAllTextures();
 }
 
 }  // namespace

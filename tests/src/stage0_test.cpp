@@ -27,6 +27,7 @@
 #include "src/mode.h"
 #include "src/object/common_textures.h"
 #include "src/object/ef_particles.h"
+#include "src/object/ef_water.h"
 #include "src/object/o_barrier.h"
 #include "src/object/o_itembox.h"
 #include "src/object/o_goal.h"
@@ -818,6 +819,58 @@ TEST_F(Stage0Test, TheGoalShowsItsFirstSignOnlyWhileItsLampIsLit) {
     }
     EXPECT_EQ(lit, 25);
     EXPECT_EQ(dark, 15);
+    FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+}
+
+// The splash crown and the ripple from the sample tree: the crown (a ring of
+// panels of radius 1.3 and height 1 at its last shape frame, scaled by size 8
+// and height 5 x 0.8) shows the splash pack's bluish pasha01 on its front
+// panel and nothing above it; the ripple (a square of half width 20 at the
+// water level) shows the teal "watercolumn01" of the water object pack.
+TEST_F(Stage0Test, TheSampleCrownAndRippleShowTheTreesWaterTextures) {
+    ASSERT_TRUE(LoadModeByName("stg00", 0));
+    CurrentMode->init();
+    ASSERT_EQ(LoadSplashTextures(), 1);
+    ASSERT_NE(WaterRippleTexlist.textures[0].entry, nullptr);
+    StageHasWaterSurface = 0;
+    const VxVector at{0.0f, 60.0f, 250.0f};  // in the probe camera's view
+    Task* crown = CreateWaterSplash(&at, nullptr, 8.0f, 5.0f);
+    ASSERT_NE(crown, nullptr);
+    const auto* record = reinterpret_cast<WaterCrownRecord*>(crown->userWork);
+    ASSERT_NE(record->model, nullptr);
+    ASSERT_NE(record->shape, nullptr);
+    crown->objectWork->scale.z = 10.0f;
+    crown->objectWork->spare = 2;  // pasha01, alpha 0.7
+    PlaceCamera();
+    auto bluish = [](uint32_t px) {
+        const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+        return b > 0x60 && b > 2 * r && b > 2 * g;
+    };
+    ClearFrame();
+    DrawWaterSplash(crown);
+    std::vector<uint8_t> picture = Frame();
+    int px = 0, py = 0;
+    ProjectWorld(0.5f, 62.0f, 260.2f, &px, &py);  // the front panel, above the flat layer
+    EXPECT_TRUE(bluish(Pixel(picture, px, py))) << std::hex << Pixel(picture, px, py);
+    ProjectWorld(0.5f, 75.0f, 260.2f, &px, &py);  // above the crown, front and back
+    EXPECT_EQ(Pixel(picture, px, py) & 0x00FFFFFFu, 0u) << std::hex << Pixel(picture, px, py);
+
+    const VxVector growth{0.0f, 0.0f, 30.0f};
+    Task* ripple = CreateWaterRipple(&at, &growth, 20.0f);
+    ASSERT_NE(ripple, nullptr);
+    ClearFrame();
+    DrawWaterRipple(ripple);
+    picture = Frame();
+    ProjectWorld(0.0f, 60.0f, 250.0f, &px, &py);
+    const uint32_t centre = Pixel(picture, px, py);
+    const int r = int((centre >> 16) & 0xFF), g = int((centre >> 8) & 0xFF), b = int(centre & 0xFF);
+    EXPECT_GT(g, r + 0x18) << std::hex << centre;
+    EXPECT_GT(b, g) << std::hex << centre;
+    ProjectWorld(0.0f, 60.0f, 210.0f, &px, &py);  // beyond the square
+    EXPECT_EQ(Pixel(picture, px, py) & 0x00FFFFFFu, 0u) << std::hex << Pixel(picture, px, py);
+    vxReleaseTexlist(&SplashTexlist);
     FreeCurrentMode();
     FreeAllTasks();
     SweepDeferredFree(1);

@@ -21,6 +21,8 @@
 #include "support/resource_tree.h"
 #include "port/vx_object.h"
 #include "tests/support/model_scene.h"
+#include "port/vx_motion.h"
+#include "tools/fixture/motion_writer.h"
 #include "tools/fixture/resource_writer.h"
 #include "tools/fixture/texture_writer.h"
 
@@ -303,6 +305,8 @@ protected:
     }
     void TearDown() override {
         WaterRippleModel = nullptr;
+        WaterCrownModel = nullptr;
+        WaterCrownShape = nullptr;
         FreeAllTasks();
         SweepDeferredFree(1);
         CurrentStage = 0;
@@ -426,6 +430,166 @@ TEST_F(WaterDrawTest, TheRippleIsItsModelScaledBrightenedAndFaded) {
     // The model's own colours come back after the draw: no override is left.
     EXPECT_EQ(VxColorOverride[0], 0.0f);
     EXPECT_EQ(VxDrawFlags & kVxDrawColorAdd, 0u);
+}
+
+// The ripple's texture: "watercolumn01" from the water objects' pack, under
+// the same fade (alpha fade - 1 added to an opaque white material) as the
+// plain model: over black a pixel shows the texture's colour times the fade.
+// After the pack's release the texture is gone from the list and the picture.
+TEST_F(WaterDrawTest, TheRippleDrawsTheWaterColumnTextureOfTheWaterPack) {
+    using fixture::ChunkVertex;
+    const std::vector<ChunkVertex> v = {
+        {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
+    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
+    const std::vector<uint16_t> pwords =
+        fixture::PolygonChunkList()
+            .Blend(4, 5)
+            .Material(255, 255, 255, 255)
+            .Texture(0, 0x3000)
+            .Strips(65, kVxStripBlend | kVxStripTranslucent, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
+            .Finish();
+    VxChunkModel model{};
+    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
+    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
+    VxObject node{};
+    node.model = &model;
+    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    WaterRippleModel = &node;
+    CurrentStage = 1;
+    const VxVector at{0.0f, 0.0f, 0.0f};
+    const VxVector growth{0.0f, 0.0f, 5.0f};
+    Task* ripple = CreateWaterRipple(&at, &growth, 1.5f);
+    ASSERT_NE(ripple, nullptr);
+    reinterpret_cast<WaterRippleRecord*>(ripple->userWork)->fade = 0.5f;
+    auto centre = [&]() {
+        ClearFrame();
+        vxPushMatrix();
+        vxRotateX(vxCurrentMatrix(), 0x4000);
+        DrawWaterRipple(ripple);
+        vxPopMatrix();
+        const auto frame = Frame();
+        int px, py;
+        Project(0.0f, 0.0f, &px, &py);
+        return Pixel(frame, px, py);
+    };
+    // Missing pack: the list's entry stays empty.
+    EXPECT_EQ(LoadWaterObjectTextures(), 0);
+    EXPECT_EQ(WaterRippleTexlist.textures[0].entry, nullptr);
+
+    testtree::ResourceTree tree;
+    fixture::PackTexture t;
+    t.name = "watercolumn01";
+    t.globalIndex = 93100;
+    t.words = {0, 0, 0, 4, 4, 64, 0};
+    tree.WriteData(
+        "prs/objtex_water.pak",
+        fixture::TexturePack("objtex_water", {t}, {{"watercolumn01.dds", fixture::SolidDds(4, 4, 0xFF40C080u)}}));
+    ASSERT_EQ(LoadWaterObjectTextures(), 1);
+    EXPECT_STREQ(static_cast<const char*>(WaterRippleTexlist.textures[0].name), "watercolumn01");
+    EXPECT_EQ(WaterRippleTexlist.count, 1u);
+    const uint32_t textured = centre() | 0xFF000000u;
+    EXPECT_TRUE(modeltest::Near(textured, 0xFF206040u, 6)) << std::hex << textured;
+
+    ReleaseWaterObjectTextures();
+    EXPECT_EQ(WaterRippleTexlist.textures[0].entry, nullptr);
+    const uint32_t released = centre() | 0xFF000000u;
+    EXPECT_FALSE(modeltest::Near(released, 0xFF206040u, 6)) << std::hex << released;
+}
+
+// The splash crown: a vertical quad (x -1..1, y 0..1, facing the camera) whose
+// shape motion lifts its top edge from 1 at frame 0 to 2 at frame 10, drawn at
+// size 1 and height 1.25 x 0.8 = 1, then again scaled (1.3, 0.3, 1.3). Over
+// black a pixel shows the texture of splash entry counter / 4 times the alpha:
+// 1 - 0.3 while the counter is at most 3, the crown's alpha above.
+TEST_F(WaterDrawTest, TheCrownIsItsShapeMotionInTwoLayersTexturedByItsCounter) {
+    testtree::ResourceTree tree;
+    const uint32_t pasha01 = 0xFFC04020u, pasha03 = 0xFF20C040u;
+    std::vector<uint32_t> colours(10, 0xFFFFFFFFu);
+    colours[0] = pasha01;
+    colours[1] = pasha03;
+    WritePack(tree, "BSPLASH", colours);
+    CurrentStage = 1;
+    ASSERT_EQ(LoadSplashTextures(), 1);
+
+    using fixture::ChunkVertex;
+    const std::vector<ChunkVertex> v = {
+        {{-1, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}};
+    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
+    const std::vector<uint16_t> pwords =
+        fixture::PolygonChunkList()
+            .Blend(4, 5)
+            .Material(255, 255, 255, 255)
+            .Texture(0, 0x3000)
+            .Strips(65, kVxStripBlend | kVxStripTranslucent, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
+            .Finish();
+    VxChunkModel model{};
+    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
+    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
+    VxObject node{};
+    node.model = &model;
+    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    fixture::MotionSpec spec;
+    spec.frameCount = 11;
+    spec.type = kVxMotionVertexShape;
+    spec.trackInfo = 1;
+    fixture::MotionTrack track;
+    track.kind = fixture::KeyKind::Shape;
+    track.keys = {fixture::ShapeKey(0, {-1, 1, 0, -1, 0, 0, 1, 1, 0, 1, 0, 0}),
+                  fixture::ShapeKey(10, {-1, 2, 0, -1, 0, 0, 1, 2, 0, 1, 0, 0})};
+    spec.nodes.push_back({track});
+    fixture::RelocatedImage shape(fixture::BuildMotionImage(spec, false));
+    WaterCrownModel = &node;
+    WaterCrownShape = shape.at<VxShapeMotion>(0);
+
+    const VxVector at{0.0f, 0.0f, 0.0f};
+    Task* crown = CreateWaterSplash(&at, nullptr, 1.0f, 1.25f);
+    ASSERT_NE(crown, nullptr);
+    ObjectWork* w = crown->objectWork;
+    auto scaled = [](uint32_t c, float f) {
+        uint32_t out = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8) out |= static_cast<uint32_t>(((c >> s) & 0xFF) * f) << s;
+        return out;
+    };
+    struct Case {
+        float frame;
+        uint16_t counter;
+        float alpha;
+        uint32_t texture;
+        float shown;  // the alpha the pixels show
+        bool raised;  // the top edge above 1.2
+    };
+    const Case cases[] = {{5.0f, 2, 1.0f, pasha01, 0.7f, true},
+                          {5.0f, 5, 0.5f, pasha03, 0.5f, true},
+                          {0.0f, 3, 0.5f, pasha01, 0.7f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        w->scale.z = c.frame;
+        w->spare = c.counter;
+        w->scale.y = c.alpha;
+        ClearFrame();
+        DrawWaterSplash(crown);
+        const auto frame = Frame();
+        auto pixelAt = [&](float x, float y) {
+            int px, py;
+            Project(x, y, &px, &py);
+            return Pixel(frame, px, py) | 0xFF000000u;  // colour only: the target keeps the blended alpha
+        };
+        const uint32_t want = scaled(c.texture, c.shown);
+        // The tall layer alone (above the flat one, which reaches 0.3 x its top).
+        EXPECT_TRUE(modeltest::Near(pixelAt(0.0f, 0.9f), want, 8)) << std::hex << pixelAt(0.0f, 0.9f);
+        EXPECT_TRUE(modeltest::Near(pixelAt(0.0f, 1.2f), c.raised ? want : 0xFF000000u, 8))
+            << std::hex << pixelAt(0.0f, 1.2f);
+        EXPECT_TRUE(modeltest::Near(pixelAt(0.0f, 1.7f), 0xFF000000u, 8));
+        // The flat layer alone: 1.3 wide.
+        EXPECT_TRUE(modeltest::Near(pixelAt(1.15f, 0.15f), want, 8)) << std::hex << pixelAt(1.15f, 0.15f);
+        EXPECT_TRUE(modeltest::Near(pixelAt(1.15f, 0.6f), 0xFF000000u, 8));
+        EXPECT_TRUE(modeltest::Near(pixelAt(1.45f, 0.15f), 0xFF000000u, 8));
+    }
+    EXPECT_EQ(VxColorOverride[0], 0.0f);
+    EXPECT_EQ(VxDrawFlags & kVxDrawColorAdd, 0u);
+    WaterCrownModel = nullptr;
+    WaterCrownShape = nullptr;
+    vxReleaseTexlist(&SplashTexlist);
 }
 
 }  // namespace
