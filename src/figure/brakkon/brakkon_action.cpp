@@ -973,5 +973,6 @@ int32_t RunBrakkonActionCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         return 1;
     }
     if ((action >= 79 && action <= 81) || action == 86 || action == 87) return RunBrakkonWaterCase(o, v, w, b);
-    return 0;  // the digs, attacks and drill dive
+    if (action >= 61 && action <= 68) return RunBrakkonDigCase(o, v, w, b);
+    return 0;  // the attacks and drill dive
 }

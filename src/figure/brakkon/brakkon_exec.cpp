@@ -357,7 +357,7 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 61:
         case 64:
         case 65:
-        case 68:
+        case 68: StartBrakkonDigRequest(chosen, w, v, o, b); break;
         case 71:
         case 74:
         case 77:
@@ -403,6 +403,7 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
     QueuePlayerContactActions(w, o);
     QueuePlayerCarryReleaseAction(o, w);
     // 7-9. Attack, dig and drill-dive requests come with their actions.
+    if ((w->upgrades & (kUpgradeClaws | kUpgradeNails)) != 0) QueueBrakkonDigRequest(w, o);
     // 10.
     if ((action == 22 || action == 23) && (GetPlayerContactObjectFlags(w, o) & 0xC00) != 0) PushActionRequest(w, 24);
     // 11.
