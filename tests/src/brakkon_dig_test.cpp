@@ -83,6 +83,20 @@ void OnEmpty(const VxVector*, float size) {
 }
 void OnDust(const VxVector*, const VxVector*, float) { ++g_log.dust; }
 
+// Every dust particle with the action and dig frame it came in.
+struct Particle {
+    uint8_t action;
+    int16_t frame;
+    VxVector direction;
+    float scale;
+};
+std::vector<Particle> g_particles;
+const BrakkonWork* g_digger = nullptr;
+const ObjectWork* g_diggerObject = nullptr;
+void RecordDust(const VxVector*, const VxVector* direction, float scale) {
+    g_particles.push_back({g_diggerObject->action, g_digger->digFrames, *direction, scale});
+}
+
 int CountTasks(int level, TaskCallback exec) {
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
@@ -265,6 +279,70 @@ TEST_F(BrakkonDigTest, FloorDigSinksFromTheSixthFrameAndHopsOut) {
     EXPECT_EQ(W()->jumpHold, W()->physics.jumpHoldFrames);
     EXPECT_EQ(B()->lastDig.x, O()->pos.x);
     EXPECT_EQ(B()->lastDig.z, O()->pos.z);
+}
+
+// A dig throws a burst of dust every eighth dig frame, from the eighth on:
+// 32 particles around the digger (one every 2048 angle units from a random
+// start, a random share of each axis, higher while coming out of the floor)
+// and one along its up axis; without a dust hook the dig still sounds.
+TEST_F(BrakkonDigTest, DustComesInBurstsOfThirtyThreeEveryEighthFrame) {
+    ASSERT_TRUE(Start(Floor(kLandSolid | kDiggable)));
+    Stand({100.0f, 0.0f, 0.0f});
+    ASSERT_EQ(O()->action, 0);
+    g_particles.clear();
+    g_digger = B();
+    g_diggerObject = O();
+    BrakkonDigDustHook = RecordDust;
+    Pad(kActionButton);
+    Step();
+    Pad(0);
+    ASSERT_EQ(O()->action, 61);
+    for (int i = 0; i < 400 && O()->action == 61; ++i) Step();
+    ASSERT_EQ(O()->action, 62);
+    const int down = B()->digFrames;
+    for (int i = 0; i < 40 && O()->action == 62; ++i) Act();
+    ASSERT_EQ(O()->action, 6);
+    ASSERT_FALSE(g_particles.empty());
+    ASSERT_EQ(g_particles.size() % 33, 0u);
+    int bursts61 = 0, bursts62 = 0;
+    for (size_t i = 0; i < g_particles.size(); i += 33) {
+        const Particle& first = g_particles[i];
+        SCOPED_TRACE(testing::Message() << "burst at frame " << first.frame << " in " << int(first.action));
+        EXPECT_EQ(first.frame % 8, 0);
+        EXPECT_GE(first.frame, 8);
+        const float h = first.action == 62 ? 3.5f : 1.0f;
+        (first.action == 62 ? bursts62 : bursts61)++;
+        for (size_t j = i; j < i + 32; ++j) {
+            const Particle& p = g_particles[j];
+            EXPECT_EQ(p.frame, first.frame);
+            EXPECT_EQ(p.scale, 1.0f);
+            EXPECT_LE(std::fabs(p.direction.x), 1.0f);
+            EXPECT_LE(std::fabs(p.direction.z), 1.0f);
+            EXPECT_GE(p.direction.y, 0.0f);
+            EXPECT_LT(p.direction.y, h);
+        }
+        // The last one points up the (level) digger's axis.
+        const VxVector& up = g_particles[i + 32].direction;
+        EXPECT_NEAR(up.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(up.y, first.action == 62 ? 2.0f : 1.0f, 1e-6f);
+        EXPECT_NEAR(up.z, 0.0f, 1e-6f);
+    }
+    // Down: one burst per multiple of 8 among the dig frames counted in 61;
+    // out: ten more frames are counted (the eleventh step leaves).
+    EXPECT_EQ(bursts61, down / 8);
+    EXPECT_EQ(bursts62, (down + 10) / 8 - down / 8);
+    // Without a hook: no particles, the dig sound every eighth frame still.
+    BrakkonDigDustHook = nullptr;
+    O()->action = 61;
+    W()->motion.requested = 91;
+    B()->digDepth = 0.0f;
+    B()->digFrames = 7;
+    g_particles.clear();
+    ResetSoundCallRecord();
+    Act();
+    EXPECT_TRUE(g_particles.empty());
+    EXPECT_EQ(SoundCallCount("PlaySoundEffect"), 1);
+    EXPECT_EQ(B()->digFrames, 8);
 }
 
 // A wall dig goes down the same way and comes out at +0.4 a step: 52 steps
