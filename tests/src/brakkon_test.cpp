@@ -361,7 +361,7 @@ TEST_F(BrakkonTest, RequestDispatchTakesTheOfferedOrTheFirstRequest) {
         {"stage 90 takes the offered 42", 90, 0, true, {71, 42}, 42, 1, 42, 42},
         {"stage 10 takes 71: the punch", 10, 0, true, {71}, 0, 1, 71, 71},
         {"no button", 10, 0, false, {42}, 42, 0, -1, 0},
-        {"no button, 61 in the drill dive", 10, 78, false, {3, 61}, 0, 1, 61, 78},
+        {"no button, 61 in the drill dive", 10, 78, false, {3, 61}, 0, 1, 61, 61},
         {"no button, 61 elsewhere", 10, 0, false, {61}, 0, 0, -1, 0},
         {"the filler 3", 10, 0, true, {3}, 0, 0, -1, 0},
         {"empty ring", 10, 0, true, {}, 0, 0, -1, 0},

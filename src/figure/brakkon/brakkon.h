@@ -221,3 +221,42 @@ void EndBrakkonAttack(PlayerWork* work, ObjectWork* object, BrakkonWork* brakkon
 // The cases (1 when the action is one of 71-78) and the physics of 71-78.
 int32_t RunBrakkonAttackCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);
 void RunBrakkonAttackPhysics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work);
+// ---- Digging ----
+// Stage hooks (null when the stage installs none): a dust particle of a dig
+// (position, direction, scale 1.0); the notice of finds 2-9 (player, find
+// code); the marker of find 6 (position); the empty find 1 (position, 3.0);
+// the hit effect of the stage-33 bump (x, y, z, 11.0, 4, 8.0).
+extern void (*BrakkonDigDustHook)(const VxVector* position, const VxVector* direction, float scale);
+extern void (*BrakkonFindNoticeHook)(int32_t player, int32_t code);
+extern void (*BrakkonFindMarkerHook)(const VxVector* position);
+extern void (*BrakkonEmptyFindHook)(const VxVector* position, float size);
+extern void (*BrakkonHitEffectHook)(float x, float y, float z, float size, int32_t count, float spread);
+// The find chances by find number (entry 0 unused): one player, versus, the
+// second mission.
+extern const float BrakkonDigFindTables[3][10];
+// The table of the current game mode and mission.
+const float* BrakkonDigFindTable();
+// The find for a roll r in [0, 1): walked from find 9 down; a find with no
+// chance is never picked; 0 when r passes them all.
+int32_t PickBrakkonDigFind(const float* table, float r);
+// What a find gives: rings, barriers, the speed-up, a life, voices and hooks.
+void GiveBrakkonDigFind(const ObjectWork* object, const PlayerWork* work, int32_t find);
+// The find at the bottom of a dig (nothing on stages 8, 63 and 90 or under an
+// undiggable partner; find 0 within 10 of the last dig).
+void RollBrakkonDigFind(ObjectWork* object, PlayerWork* work, BrakkonWork* brakkon);
+// -1 no surface under the player, 0 not diggable, 1 diggable.
+int32_t CanBrakkonDigHere(const ObjectWork* object, const PlayerWork* work);
+// The prologue's dig offer in actions 0, 1, 69 (not above forward speed 2.0)
+// and 78 (the drill dive, at any speed): request 61, 64, 65 or 68.
+void QueueBrakkonDigRequest(PlayerWork* work, ObjectWork* object);
+void StartBrakkonFloorDig(PlayerWork* work, PlayerVelocityWork* velocity, ObjectWork* object, BrakkonWork* brakkon);
+void StartBrakkonWallDig(PlayerWork* work, PlayerVelocityWork* velocity, ObjectWork* object, BrakkonWork* brakkon);
+void RefuseBrakkonFloorDig(PlayerWork* work, PlayerVelocityWork* velocity, ObjectWork* object, BrakkonWork* brakkon);
+void RefuseBrakkonWallDig(PlayerWork* work, PlayerVelocityWork* velocity, ObjectWork* object, BrakkonWork* brakkon);
+// The dispatch of a taken dig request (61, 64, 65, 68): 1 when it was one.
+// The drill dive lands into a dig through it: a queued 61 is taken in action
+// 78 without the button and starts the floor dig with the dive's motion.
+int32_t StartBrakkonDigRequest(int32_t request, PlayerWork* work, PlayerVelocityWork* velocity, ObjectWork* object,
+                               BrakkonWork* brakkon);
+// The cases of actions 61-68: 1 when the action has one (63 and 67 have none).
+int32_t RunBrakkonDigCase(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, BrakkonWork* brakkon);

@@ -973,6 +973,7 @@ int32_t RunBrakkonActionCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
         return 1;
     }
     if ((action >= 79 && action <= 81) || action == 86 || action == 87) return RunBrakkonWaterCase(o, v, w, b);
+    if (action >= 61 && action <= 68) return RunBrakkonDigCase(o, v, w, b);
     if (action >= 71 && action <= 78) return RunBrakkonAttackCase(o, v, w, b);
-    return 0;  // the digs
+    return 0;
 }

@@ -353,12 +353,11 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
             ClearPlayerSpeed(w, v);
             o->action = 86;
             break;
-        // The digs start with their actions; until then they are taken and
-        // do nothing.
+        // The digs (a queued 61 is taken in the drill dive without a press).
         case 61:
         case 64:
         case 65:
-        case 68: break;
+        case 68: StartBrakkonDigRequest(chosen, w, v, o, b); break;
         case 71: StartBrakkonPunch(o, w, b); break;
         case 74: StartBrakkonDashPunch(o, w, b); break;
         case 77: StartBrakkonSpinAttack(o, w, b); break;
@@ -405,7 +404,8 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
     QueuePlayerCarryReleaseAction(o, w);
     // 7. The attack request and the stick ring.
     QueueBrakkonAttackRequest(b, o);
-    // 8. The dig request comes with the digs.
+    // 8. The dig request.
+    if ((w->upgrades & (kUpgradeClaws | kUpgradeNails)) != 0) QueueBrakkonDigRequest(w, o);
     // 9.
     QueueBrakkonDrillRequest(o, w);
     // 10.
