@@ -167,4 +167,44 @@ void BM_CollideClimbingPlayerDenseWall(benchmark::State& state) {
 }
 BENCHMARK(BM_CollideClimbingPlayerDenseWall)->Unit(benchmark::kMicrosecond);
 
+// A glider over a dense 2 x 60 x 60-triangle floor, 12 above it: one exec
+// step of the glide (the glide model, the front probe's land gathering and
+// the move), µs per step.
+void BM_DiggerGlideExecStep(benchmark::State& state) {
+    Patch floor(60, 2.0f, false);  // 7,200 triangles over 120 x 120
+    Scene scene({&floor});
+    Task* task = LoadBrakkon(0);
+    if (task == nullptr) {
+        state.SkipWithError("no digger");
+        return;
+    }
+    ObjectWork* o = task->objectWork;
+    auto* b = reinterpret_cast<BrakkonWork*>(task->userWork);
+    PlayerWork* w = &b->player;
+    int64_t gliding = 0, steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        o->pos = {0.0f, 12.0f, 0.0f};
+        o->ang = {0, 0, 0};
+        o->flags = 0x0400;
+        o->action = 59;
+        w->motion.requested = 105;
+        w->localSpeed = {1.5f, -0.1f, 0.0f};
+        PlayerVelocityOf(task->velocityWork)->velocity = {1.5f, -0.1f, 0.0f};
+        w->collisionPush = {0.0f, 0.0f, 0.0f};
+        b->glideBumps = 0;
+        ActionButtons[0].aHeld = 1;  // the jump held through the glide
+        LandCollectNear(o->pos.x, o->pos.y, o->pos.z, 200.0f);
+        state.ResumeTiming();
+        task->exec(task);
+        benchmark::DoNotOptimize(o->pos.y);
+        gliding += o->action == 59 ? 1 : 0;
+        ++steps;
+    }
+    // The share of steps that ended still gliding (1 when the set-up holds).
+    state.counters["gliding"] = steps > 0 ? double(gliding) / double(steps) : 0.0;
+    ActionButtons[0] = {};
+}
+BENCHMARK(BM_DiggerGlideExecStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

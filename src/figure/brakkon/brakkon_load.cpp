@@ -1,5 +1,4 @@
-// The digger family's loaders, motion rows, collision shapes, destructor and
-// display.
+// The digger family's loaders, motion rows, collision shapes and destructor.
 #include <cstring>
 
 #include "port/vx_deform.h"
@@ -8,6 +7,7 @@
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/brakkon_display.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
@@ -112,13 +112,14 @@ const Variant kVariants[4] = {
 };
 
 // A texture list of the named archive, or null when it is missing or empty.
+// Reading the archive loads its textures into the list's entries; loading the
+// list again would look the entries up by name, and they have none.
 VxTexlist* LoadTexlistOrNull(const char* name) {
     VxTexlist* list = CreateTexlistFromFile(name);
     if (list != nullptr && list->count == 0) {
         FreeTexlistBlock(list);
         list = nullptr;
     }
-    if (list != nullptr) vxLoadTexlist(list);
     return list;
 }
 
@@ -236,6 +237,8 @@ Task* LoadVariant(int32_t player, const Variant& v) {
     CreateActionWindow(player);
     // 14. Callbacks.
     task->display = BrakkonDisplay;
+    task->preDisplay = BrakkonDisplayShade;
+    if (v.kind == kBrakkonKindBatAlt) task->display3 = VelisseAltDisplayLayer;
     // 15. The wing overlay.
     if (v.kind == kBrakkonKindBat) {
         brakkon->overlayState = 3;
@@ -304,29 +307,4 @@ void BrakkonFree(Task* task) {
     brakkon->modelList = nullptr;
     ReleaseCharacterMotionList(brakkon->motionList);
     brakkon->motionList = nullptr;
-}
-
-// Draws the current row's model with its motion at the controller's frame, at
-// the position with the body angles.
-void BrakkonDisplay(Task* task) {
-    const ObjectWork* object = task->objectWork;
-    const auto* brakkon = reinterpret_cast<const BrakkonWork*>(task->userWork);
-    if (object == nullptr || brakkon == nullptr || vxCurrentMatrix() == nullptr) return;
-    const PlayerMotionControl& control = brakkon->player.motion;
-    if (control.rows == nullptr || control.current < 0 || control.current >= kBrakkonMotionRowCount) return;
-    const PlayerMotionRow& row = control.rows[control.current];
-    VxObject* model = ModelAt(row.modelSlot);
-    if (model == nullptr) return;
-    const VxMotion* motion = row.motionSlot >= 0 && row.motionSlot < kCharacterMotionCount
-                                 ? CharacterMotionTable[row.motionSlot].motion
-                                 : nullptr;
-    if (brakkon->texlist != nullptr) vxSetTexlist(brakkon->texlist);
-    if (vxPushMatrix() == 0) return;
-    vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
-    if (object->ang.z != 0) vxRotateZ(vxCurrentMatrix(), object->ang.z);
-    if (object->ang.x != 0) vxRotateX(vxCurrentMatrix(), object->ang.x);
-    vxRotateY(vxCurrentMatrix(), -object->ang.y);
-    if (motion != nullptr) vxDrawMotion(motion, model, control.frame);
-    else vxDrawChunkObject(model);
-    vxPopMatrix();
 }
