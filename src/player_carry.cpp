@@ -264,3 +264,33 @@ int32_t UpdateCarryRideThrow(Task* task, ObjectWork* object, PlayerWork* work, c
     }
     return 1;
 }
+
+void RecordPlayerBodyPoint(PlayerWork* work, int point, VxMatrix* inverseView) {
+    VxMatrix* current = vxCurrentMatrix();
+    if (current == nullptr || work == nullptr || point < 0 || point >= kBodyPointCount) return;
+    auto toWorld = [&](const VxVector& local, bool isPoint, VxVector* out) {
+        VxVector view;
+        if (isPoint) {
+            vxTransformPoint(current, &view, &local);
+            vxTransformPoint(inverseView, out, &view);
+        } else {
+            vxTransformVector(&local, &view, current);
+            vxTransformVector(&view, out, inverseView);
+        }
+    };
+    VxVector* nodes = work->draw.nodes;
+    toWorld(VxVector{0.0f, 0.0f, 0.0f}, true, &nodes[point]);
+    switch (point) {
+        case 0:
+            toWorld(VxVector{0.0f, 0.0f, 1.0f}, false, &nodes[kBodyPointFirstDirection0]);
+            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection0]);
+            break;
+        case 1:
+            toWorld(VxVector{0.0f, 0.0f, -1.0f}, false, &nodes[kBodyPointFirstDirection1]);
+            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection1]);
+            break;
+        case 2:
+        case 3: toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
+        default: toWorld(VxVector{1.0f, 0.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
+    }
+}

@@ -20,6 +20,12 @@ constexpr int kBodyPointSecondDirection1 = 10;
 constexpr int BodyPointDirection(int point) { return 11 + (point - 2); }
 static_assert(BodyPointDirection(6) == kPlayerDrawNodes - 1, "nine directions follow the seven points");
 
+// Records body point `point` (0-6) while a character's display draws the
+// node that carries it: the node's origin in world space (from the current
+// matrix and the view's inverse), and the directions of its axes the
+// families read (two each for points 0 and 1, one for the others).
+void RecordPlayerBodyPoint(PlayerWork* work, int point, VxMatrix* inverseView);
+
 // Drops the carried object unless the character still holds it (contact
 // flags bit 0x200) or the object is the first hit of the character's
 // collision record; once dropped, a character on the ground stands and one in

@@ -76,6 +76,14 @@ struct Task {
     uint32_t spare[2];
 };
 
+// A task's user work read as a record of the caller's own (null without a
+// task or work); the record must fit the 16 bytes.
+template <class T>
+T* TaskUserWorkAs(Task* task) {
+    static_assert(sizeof(T) <= sizeof(TaskUserWork), "the work fits the user work");
+    return task != nullptr && task->userWork != nullptr ? reinterpret_cast<T*>(task->userWork) : nullptr;
+}
+
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(Task) == 80, "Task is 80 bytes behind its tag");
 static_assert(sizeof(ObjectWork) == 48, "ObjectWork is 48 bytes");

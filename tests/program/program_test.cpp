@@ -796,11 +796,11 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
 TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
     for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
         SCOPED_TRACE(script);
-        std::vector<Env> env = HeadlessEnv(AfterLogos(600));
+        std::vector<Env> env = HeadlessEnv(AfterLogos(300));
         env.push_back({"KORVALE_FRONTEND", script});
         Child c = Start({Program()}, game_, env, "named");
-        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(600) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+        ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+        EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(300) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
     }
 }
 

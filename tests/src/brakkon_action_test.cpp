@@ -669,4 +669,80 @@ TEST_F(BrakkonActionTest, DeepWaterTakesTheFallerUnderAndTheStickSwims) {
     EXPECT_EQ(W()->motion.requested, 117);
 }
 
+// On stage 33 a hit by the other player bumps the digger back (action 6,
+// motion 23, local speed (-3.0, 2.8, 0)) and hands the stage's hit-effect hook
+// body point 1 with 11.0, 4 and 8.0; another stage, or the other player
+// already hurt, gives no bump and no effect.
+struct HitEffectCall {
+    int calls = 0;
+    float x = 0, y = 0, z = 0, size = 0, spread = 0;
+    int32_t count = 0;
+};
+HitEffectCall g_hitEffect;
+void RecordHitEffect(float x, float y, float z, float size, int32_t count, float spread) {
+    g_hitEffect.calls += 1;
+    g_hitEffect.x = x, g_hitEffect.y = y, g_hitEffect.z = z;
+    g_hitEffect.size = size, g_hitEffect.count = count, g_hitEffect.spread = spread;
+}
+
+TEST_F(BrakkonActionTest, AStageThirtyThreeBumpHandsTheHitEffectBodyPointOne) {
+    ASSERT_TRUE(Start(OpenFloor()));
+    Task* other = LoadBrakkon(1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(PlayerTasks[1], other);
+    struct Case {
+        const char* what;
+        int32_t stage;
+        uint8_t otherAction;
+        bool bumped;
+    };
+    const Case cases[] = {
+        {"stage 33", 33, 0, true},
+        {"another stage", 10, 0, false},
+        {"the other player hurt", 33, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentStage = c.stage;
+        other->objectWork->action = c.otherAction;
+        PlaceInAir({0, 20, 0}, 0, 6, 65);
+        Velocity() = {1.0f, 0.0f, 0.0f};
+        W()->draw.nodes[1] = {1.5f, 22.0f, -3.25f};
+        W()->draw.nodes[0] = {9.0f, 9.0f, 9.0f};
+        CollisionRecord* record = O()->collision;
+        ASSERT_NE(record, nullptr);
+        for (CollisionHit& h : record->hits) h = CollisionHit{0xFF, 0xFF, 0, nullptr};
+        record->hits[0] = CollisionHit{0, 0, 0, other};
+        record->hitCount = 1;
+        g_hitEffect = {};
+        BrakkonHitEffectHook = RecordHitEffect;
+        EXPECT_EQ(CheckBrakkonStageBump(O(), V(), W(), B()), c.bumped ? 1 : 0);
+        BrakkonHitEffectHook = nullptr;
+        if (!c.bumped) {
+            EXPECT_EQ(g_hitEffect.calls, 0);
+            continue;
+        }
+        EXPECT_EQ(O()->action, 6);
+        EXPECT_EQ(W()->motion.requested, 23);
+        EXPECT_FLOAT_EQ(W()->localSpeed.x, -3.0f);
+        EXPECT_FLOAT_EQ(W()->localSpeed.y, 2.8f);
+        ASSERT_EQ(g_hitEffect.calls, 1);
+        EXPECT_FLOAT_EQ(g_hitEffect.x, 1.5f);
+        EXPECT_FLOAT_EQ(g_hitEffect.y, 22.0f);
+        EXPECT_FLOAT_EQ(g_hitEffect.z, -3.25f);
+        EXPECT_FLOAT_EQ(g_hitEffect.size, 11.0f);
+        EXPECT_EQ(g_hitEffect.count, 4);
+        EXPECT_FLOAT_EQ(g_hitEffect.spread, 8.0f);
+    }
+    // Without a hook the bump still happens.
+    CurrentStage = 33;
+    other->objectWork->action = 0;
+    PlaceInAir({0, 20, 0}, 0, 6, 65);
+    O()->collision->hits[0] = CollisionHit{0, 0, 0, other};
+    O()->collision->hitCount = 1;
+    EXPECT_EQ(CheckBrakkonStageBump(O(), V(), W(), B()), 1);
+    EXPECT_EQ(O()->action, 6);
+    EXPECT_EQ(W()->motion.requested, 23);
+}
+
 }  // namespace

@@ -248,6 +248,7 @@ TEST_F(BrakkonDigTest, FloorDigSinksFromTheSixthFrameAndHopsOut) {
     ASSERT_EQ(O()->action, 0);
     ASSERT_NE(W()->surfaceAttributes & kDiggable, 0u);
     crt::srand(7);
+    W()->offeredAction = 61;  // picked in the action window over the punch
     Pad(kActionButton);
     Step();
     Pad(0);
@@ -293,6 +294,7 @@ TEST_F(BrakkonDigTest, DustComesInBurstsOfThirtyThreeEveryEighthFrame) {
     g_digger = B();
     g_diggerObject = O();
     BrakkonDigDustHook = RecordDust;
+    W()->offeredAction = 61;  // picked in the action window over the punch
     Pad(kActionButton);
     Step();
     Pad(0);
@@ -397,6 +399,7 @@ TEST_F(BrakkonDigTest, UndiggableFloorRefusesTheDig) {
     ASSERT_TRUE(Start(Floor(kLandSolid)));
     Stand({100.0f, 0.0f, 0.0f});
     ASSERT_EQ(O()->action, 0);
+    W()->offeredAction = 64;  // picked in the action window over the punch
     Pad(kActionButton);
     Step();
     Pad(0);
@@ -567,6 +570,7 @@ TEST_F(BrakkonDigTest, DiggingTwiceInOnePlaceFindsNothingTheSecondTime) {
         SCOPED_TRACE(dig);
         ASSERT_EQ(O()->action, 0);
         const int rings = LiveCounters.rings[0];
+        W()->offeredAction = 61;  // picked in the action window over the punch
         Pad(kActionButton);
         Step();
         Pad(0);
@@ -668,6 +672,33 @@ TEST_F(BrakkonDigTest, NoDigAboveForwardSpeedTwoButInTheDrillDiveAtAnySpeed) {
     EXPECT_EQ(W()->localSpeed.x, 0.0f);
     EXPECT_EQ(W()->localSpeed.y, 0.0f);
     EXPECT_EQ(B()->digDepth, 0.0f);
+}
+
+// Standing on diggable ground the ring holds the punch first and the dig
+// after it: a plain press punches, the dig picked in the action window digs.
+TEST_F(BrakkonDigTest, APlainPressPunchesTheDigIsPickedInTheActionWindow) {
+    struct Case {
+        int8_t offered;
+        uint8_t action;
+    };
+    ASSERT_TRUE(Start(Floor(kLandSolid | kDiggable)));
+    for (const Case c : {Case{0, 71}, Case{61, 61}}) {
+        SCOPED_TRACE(int(c.offered));
+        if (c.offered != 0) {  // a fresh digger
+            FreeTask(task_);
+            SweepDeferredFree(1);
+            task_ = LoadBrakkon(0);
+            ASSERT_NE(task_, nullptr);
+            W()->upgrades |= kUpgradeClaws | kUpgradeNails;
+        }
+        Stand({100.0f, 0.0f, 0.0f});
+        ASSERT_EQ(O()->action, 0);
+        W()->offeredAction = c.offered;
+        Pad(kActionButton);
+        Step();
+        Pad(0);
+        EXPECT_EQ(O()->action, c.action);
+    }
 }
 
 }  // namespace

@@ -663,6 +663,10 @@ int32_t CheckBrakkonStageBump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
     const float h = std::sqrt(u.x * u.x + u.z * u.z);
     if (h != 0.0f) SetPlayerAnglesToVector(w->playerNumber, u.x / h, 0.0f, u.z / h);
     SetPlayerSpeed(w->playerNumber, -3.0f, 2.8f, 0.0f);
+    if (BrakkonHitEffectHook != nullptr) {
+        const VxVector& at = w->draw.nodes[1];  // body point 1
+        BrakkonHitEffectHook(at.x, at.y, at.z, 11.0f, 4, 8.0f);
+    }
     return 1;
 }
 

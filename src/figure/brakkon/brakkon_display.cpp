@@ -108,38 +108,6 @@ void Keep(KeptSlot slot) {
     }
 }
 
-// A body point: the node's origin in world space and the node axes the
-// family reads (points 1 and 2 two each, the others one).
-void RecordBodyPoint(PlayerWork* work, int point) {
-    VxMatrix* current = vxCurrentMatrix();
-    if (current == nullptr) return;
-    auto toWorld = [&](const VxVector& local, bool isPoint, VxVector* out) {
-        VxVector view;
-        if (isPoint) {
-            vxTransformPoint(current, &view, &local);
-            vxTransformPoint(&g_context.inverseView, out, &view);
-        } else {
-            vxTransformVector(&local, &view, current);
-            vxTransformVector(&view, out, &g_context.inverseView);
-        }
-    };
-    VxVector* nodes = work->draw.nodes;
-    toWorld(VxVector{0.0f, 0.0f, 0.0f}, true, &nodes[point]);
-    switch (point) {
-        case 0:
-            toWorld(VxVector{0.0f, 0.0f, 1.0f}, false, &nodes[kBodyPointFirstDirection0]);
-            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection0]);
-            break;
-        case 1:
-            toWorld(VxVector{0.0f, 0.0f, -1.0f}, false, &nodes[kBodyPointFirstDirection1]);
-            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection1]);
-            break;
-        case 2:
-        case 3: toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
-        default: toWorld(VxVector{1.0f, 0.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
-    }
-}
-
 bool Carrying(const ObjectWork* object, const PlayerWork* work) {
     return (object->flags & 0x0800) != 0 && work->carriedObject != nullptr &&
            work->carriedObject->objectWork != nullptr;
@@ -165,7 +133,7 @@ void BrakkonNodeCallback(VxObject* node) {
     }
     for (int point = 0; point < kBodyPointCount; ++point) {
         if (!Matches(node, slots->points[point])) continue;
-        RecordBodyPoint(work, point);
+        RecordPlayerBodyPoint(work, point, &g_context.inverseView);
         if (point == 0) Keep(kFirstHand);
         if (point == 1) Keep(kSecondHand);
     }

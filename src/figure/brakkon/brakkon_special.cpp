@@ -39,12 +39,6 @@ bool Versus(int32_t player) { return player == 0 || player == 1; }
 int32_t Other(int32_t player) { return player == 0 ? 1 : 0; }
 uint32_t Owner(const void* owner) { return uint32_t(reinterpret_cast<uintptr_t>(owner)); }
 
-template <class T>
-T* WorkOf(Task* task) {
-    static_assert(sizeof(T) <= sizeof(TaskUserWork), "the work fits the user work");
-    return task != nullptr && task->userWork != nullptr ? reinterpret_cast<T*>(task->userWork) : nullptr;
-}
-
 ObjectWork* ObjectOf(int32_t player) { return PlayerObjectWorks[player & 7]; }
 PlayerWork* WorkOfPlayer(int32_t player) { return PlayerWorks[player & 7]; }
 
@@ -132,14 +126,14 @@ void StartBrakkonSunglasses(PlayerWork* w, ObjectWork* o) {
     Clear(o, kClearFlags);
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &BrakkonSunglassesMan, "BrakkonSunglassesMan");
     if (task == nullptr) return;
-    BrakkonSunglassesWork* s = WorkOf<BrakkonSunglassesWork>(task);
+    BrakkonSunglassesWork* s = TaskUserWorkAs<BrakkonSunglassesWork>(task);
     *s = {uint8_t(w->playerNumber), 0, 0};
     task->display4 = &DrawBrakkonSunglasses;
     task->destructor = &EndBrakkonSunglasses;
 }
 
 void BrakkonSunglassesMan(Task* task) {
-    BrakkonSunglassesWork* s = WorkOf<BrakkonSunglassesWork>(task);
+    BrakkonSunglassesWork* s = TaskUserWorkAs<BrakkonSunglassesWork>(task);
     if (s == nullptr || ObjectOf(s->player) == nullptr || ActionButtons[s->player & 1].aPressed != 0 ||
         StageEnded != 0) {
         FreeTask(task);
@@ -154,7 +148,7 @@ void BrakkonSunglassesMan(Task* task) {
 }
 
 void DrawBrakkonSunglasses(Task* task) {
-    const BrakkonSunglassesWork* s = WorkOf<BrakkonSunglassesWork>(task);
+    const BrakkonSunglassesWork* s = TaskUserWorkAs<BrakkonSunglassesWork>(task);
     if (s == nullptr || (SunglassesMask & (1u << (s->player & 7))) == 0 || TimeStopOwner != 0) return;
     const PlayerWork* w = WorkOfPlayer(s->player);
     const uint32_t colour = w != nullptr && w->characterId == 5 ? 0x80006000u : 0x80000060u;
@@ -162,7 +156,7 @@ void DrawBrakkonSunglasses(Task* task) {
 }
 
 void EndBrakkonSunglasses(Task* task) {
-    const BrakkonSunglassesWork* s = WorkOf<BrakkonSunglassesWork>(task);
+    const BrakkonSunglassesWork* s = TaskUserWorkAs<BrakkonSunglassesWork>(task);
     if (s == nullptr) return;
     SunglassesMask = uint8_t(SunglassesMask & ~(1u << (s->player & 7)));
     if (BrakkonWork* b = FamilyOf(s->player)) b->sunglassesAngle = 0;
@@ -179,7 +173,7 @@ void StartBrakkon2PEarthquake(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
     SpecialReady[p][0] = 0;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &Brakkon2PEarthquakeMan, "Brakkon2PEarthquakeMan");
     if (task == nullptr) return;
-    *WorkOf<BrakkonEarthquakeWork>(task) = {uint8_t(Other(p)), uint8_t(w->kind), 0};
+    *TaskUserWorkAs<BrakkonEarthquakeWork>(task) = {uint8_t(Other(p)), uint8_t(w->kind), 0};
     task->destructor = &EndBrakkon2PEarthquake;
     if (o == nullptr || !OnGround(o)) return;
     const int16_t motion = w->characterId == 4 ? 138 : 178;
@@ -197,7 +191,7 @@ void StartBrakkon2PEarthquake(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
 }
 
 void Brakkon2PEarthquakeMan(Task* task) {
-    BrakkonEarthquakeWork* q = WorkOf<BrakkonEarthquakeWork>(task);
+    BrakkonEarthquakeWork* q = TaskUserWorkAs<BrakkonEarthquakeWork>(task);
     if (q == nullptr || ObjectOf(q->victim) == nullptr || q->counter >= kEarthquakeFrames) {
         FreeTask(task);
         return;
@@ -206,7 +200,7 @@ void Brakkon2PEarthquakeMan(Task* task) {
 }
 
 void EndBrakkon2PEarthquake(Task* task) {
-    const BrakkonEarthquakeWork* q = WorkOf<BrakkonEarthquakeWork>(task);
+    const BrakkonEarthquakeWork* q = TaskUserWorkAs<BrakkonEarthquakeWork>(task);
     if (q == nullptr) return;
     if (SessionLogicSteps < uint32_t(kPlayWarmUp) || StageEnded != 0 || TimeStopOwner != 0) return;
     const int32_t victim = q->victim & 7;
@@ -240,7 +234,7 @@ void StartBrakkon2PEarthflame(ObjectWork* o, PlayerWork* w) {
     SpecialReady[p][1] = 0;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &Brakkon2PEarthflameMan, "Brakkon2PEarthflameMan");
     if (task == nullptr) return;
-    *WorkOf<BrakkonEarthflameWork>(task) = {uint8_t(p), uint8_t(Other(p)), 0};
+    *TaskUserWorkAs<BrakkonEarthflameWork>(task) = {uint8_t(p), uint8_t(Other(p)), 0};
     task->display = &EmptyFunction;
     task->destructor = &EndBrakkon2PEarthflame;
     PoseAndVoice(w, o, 1248, 2722, 1249);
@@ -279,7 +273,7 @@ void HitWithEarthflame(const BrakkonEarthflameWork& f) {
 }  // namespace
 
 void Brakkon2PEarthflameMan(Task* task) {
-    BrakkonEarthflameWork* f = WorkOf<BrakkonEarthflameWork>(task);
+    BrakkonEarthflameWork* f = TaskUserWorkAs<BrakkonEarthflameWork>(task);
     if (f == nullptr || SessionLogicSteps < uint32_t(kPlayWarmUp) || ObjectOf(f->victim) == nullptr ||
         f->counter >= kEarthflameFrames || StageEnded == 1) {
         FreeTask(task);
@@ -315,7 +309,7 @@ void Brakkon2PEarthflameMan(Task* task) {
 }
 
 void EndBrakkon2PEarthflame(Task* task) {
-    const BrakkonEarthflameWork* f = WorkOf<BrakkonEarthflameWork>(task);
+    const BrakkonEarthflameWork* f = TaskUserWorkAs<BrakkonEarthflameWork>(task);
     if (f == nullptr) return;
     if (PlayerWork* w = WorkOfPlayer(f->victim)) w->viewRemapTimer = 0;
 }
@@ -335,14 +329,14 @@ void StartBrakkon2PPowerFlash(ObjectWork* o, PlayerWork* w) {
     // Level 8 adds 1200; the handicap levels run 0-7, so it never comes up.
     if (handicap == 4 || handicap == 7) duration += 600;
     else if (handicap == 8) duration += 1200;
-    *WorkOf<BrakkonPowerFlashWork>(task) = {uint8_t(Other(p)), uint8_t(w->kind), 0, uint16_t(duration)};
+    *TaskUserWorkAs<BrakkonPowerFlashWork>(task) = {uint8_t(Other(p)), uint8_t(w->kind), 0, uint16_t(duration)};
     task->destructor = &EndBrakkon2PPowerFlash;
     PowerFlashTasks[p] = task;
     PoseAndVoice(w, o, 1250, 2723, 1251);
 }
 
 void Brakkon2PPowerFlashMan(Task* task) {
-    BrakkonPowerFlashWork* f = WorkOf<BrakkonPowerFlashWork>(task);
+    BrakkonPowerFlashWork* f = TaskUserWorkAs<BrakkonPowerFlashWork>(task);
     if (f == nullptr) {
         FreeTask(task);
         return;
@@ -362,7 +356,7 @@ void Brakkon2PPowerFlashMan(Task* task) {
 }
 
 void DrawBrakkon2PPowerFlash(Task* task) {
-    const BrakkonPowerFlashWork* f = WorkOf<BrakkonPowerFlashWork>(task);
+    const BrakkonPowerFlashWork* f = TaskUserWorkAs<BrakkonPowerFlashWork>(task);
     if (f == nullptr || CurrentViewportIndex != f->victim) return;
     uint32_t colour;
     switch (f->attackerKind) {
@@ -375,7 +369,7 @@ void DrawBrakkon2PPowerFlash(Task* task) {
 }
 
 void EndBrakkon2PPowerFlash(Task* task) {
-    const BrakkonPowerFlashWork* f = WorkOf<BrakkonPowerFlashWork>(task);
+    const BrakkonPowerFlashWork* f = TaskUserWorkAs<BrakkonPowerFlashWork>(task);
     // At a stage clear the victim's control stays off: the next stage's start
     // turns every player's control on.
     if (f != nullptr && StageEnded != 1) EnablePlayerControl(f->victim);

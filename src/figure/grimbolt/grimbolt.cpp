@@ -76,37 +76,6 @@ constexpr auto MakeRows() {
 VxMatrix g_inverseView{};
 PlayerWork* g_drawnPlayer = nullptr;
 
-void RecordNode(PlayerWork* work, int point, VxObject* node) {
-    VxMatrix* current = vxCurrentMatrix();
-    if (current == nullptr) return;
-    auto toWorld = [&](const VxVector& local, bool point, VxVector* out) {
-        VxVector view;
-        if (point) {
-            vxTransformPoint(current, &view, &local);
-            vxTransformPoint(&g_inverseView, out, &view);
-        } else {
-            vxTransformVector(&local, &view, current);
-            vxTransformVector(&view, out, &g_inverseView);
-        }
-    };
-    (void)node;
-    VxVector* nodes = work->draw.nodes;
-    toWorld(VxVector{0.0f, 0.0f, 0.0f}, true, &nodes[point]);
-    switch (point) {
-        case 0:
-            toWorld(VxVector{0.0f, 0.0f, 1.0f}, false, &nodes[kBodyPointFirstDirection0]);
-            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection0]);
-            break;
-        case 1:
-            toWorld(VxVector{0.0f, 0.0f, -1.0f}, false, &nodes[kBodyPointFirstDirection1]);
-            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection1]);
-            break;
-        case 2:
-        case 3: toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
-        default: toWorld(VxVector{1.0f, 0.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
-    }
-}
-
 // The node callback: body points from the recorded nodes, and the turns of the
 // nodes that follow the walk (232) and the carried object (242, 243).
 void GrimboltNodeCallback(VxObject* node) {
@@ -114,7 +83,7 @@ void GrimboltNodeCallback(VxObject* node) {
     if (work == nullptr || node == nullptr) return;
     for (int point = 0; point < 7; ++point) {
         const VxObject* recorded = CharacterModelTable[GrimboltBodyPointNodes[point]].object;
-        if (recorded == node) RecordNode(work, point, node);
+        if (recorded == node) RecordPlayerBodyPoint(work, point, &g_inverseView);
     }
     const ObjectWork* object = PlayerObjectWorks[work->playerNumber & 7];
     if (object == nullptr) return;

@@ -131,38 +131,6 @@ void NodeRowsOf(int32_t kind, const BodyNodeRows** rows, int* count) {
 
 bool Matches(const VxObject* node, int32_t row) { return row >= 0 && ModelAt(row) == node && node != nullptr; }
 
-// A body point: the node's place in world space, and the directions of its
-// axes the family reads (as every character display records them).
-void RecordBodyPoint(PlayerWork* work, int point) {
-    VxMatrix* current = vxCurrentMatrix();
-    if (current == nullptr) return;
-    auto toWorld = [&](const VxVector& local, bool isPoint, VxVector* out) {
-        VxVector view;
-        if (isPoint) {
-            vxTransformPoint(current, &view, &local);
-            vxTransformPoint(&g_context.inverseView, out, &view);
-        } else {
-            vxTransformVector(&local, &view, current);
-            vxTransformVector(&view, out, &g_context.inverseView);
-        }
-    };
-    VxVector* nodes = work->draw.nodes;
-    toWorld(VxVector{0.0f, 0.0f, 0.0f}, true, &nodes[point]);
-    switch (point) {
-        case 0:
-            toWorld(VxVector{0.0f, 0.0f, 1.0f}, false, &nodes[kBodyPointFirstDirection0]);
-            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection0]);
-            break;
-        case 1:
-            toWorld(VxVector{0.0f, 0.0f, -1.0f}, false, &nodes[kBodyPointFirstDirection1]);
-            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection1]);
-            break;
-        case 2:
-        case 3: toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
-        default: toWorld(VxVector{1.0f, 0.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
-    }
-}
-
 void KeepMatrix(int slot) {
     if (VxMatrix* current = vxCurrentMatrix()) {
         KeptMatrices& kept = KeptOf(&g_context.vantu->player);
@@ -194,7 +162,7 @@ void VantuNodeCallback(VxObject* node) {
             }
         }
         for (int point = 0; point < kBodyPointCount; ++point)
-            if (Matches(node, r.points[point])) RecordBodyPoint(work, point);
+            if (Matches(node, r.points[point])) RecordPlayerBodyPoint(work, point, &g_context.inverseView);
         if (Matches(node, r.hand)) KeepMatrix(kHandMatrix);
         if (Matches(node, r.flameRing)) KeepMatrix(kFlameMatrix);
         if (Matches(node, r.shoes[0])) KeepMatrix(kShoeMatrix0);

@@ -40,12 +40,6 @@ bool Versus(int32_t player) { return player == 0 || player == 1; }
 int32_t Other(int32_t player) { return player == 0 ? 1 : 0; }
 uint32_t Owner(const Task* task) { return uint32_t(reinterpret_cast<uintptr_t>(task)); }
 
-template <class T>
-T* WorkOf(Task* task) {
-    static_assert(sizeof(T) <= sizeof(TaskUserWork), "the work fits the user work");
-    return task != nullptr && task->userWork != nullptr ? reinterpret_cast<T*>(task->userWork) : nullptr;
-}
-
 void Voice(int32_t voice) {
     if (voice >= 0) PlayVoice(2, voice);
 }
@@ -107,7 +101,7 @@ int32_t StartVantu2PSpecial(int32_t request, ObjectWork* object, PlayerWork* wor
 // change overlapped it or the water rule reset word 15 meanwhile.
 
 void EndVantu2PSpeedUp(Task* task) {
-    SpeedUpWork* s = WorkOf<SpeedUpWork>(task);
+    SpeedUpWork* s = TaskUserWorkAs<SpeedUpWork>(task);
     if (s == nullptr || s->player >= kPlayerSlotCount) return;
     if (EndPhysicsKeep(s->player, task)) return;
     // Not in the chain (it was full): write back what it kept all the same.
@@ -123,7 +117,7 @@ void StartVantu2PSpeedUp(PlayerWork* work, ObjectWork* object) {
     if (!Versus(p)) return;
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Vantu2PSpeedUpMan, "Vantu2PSpeedUpMan");
     if (task != nullptr) {
-        SpeedUpWork* s = WorkOf<SpeedUpWork>(task);
+        SpeedUpWork* s = TaskUserWorkAs<SpeedUpWork>(task);
         s->player = uint8_t(p);
         s->counter = 0;
         PlayerPhysicsParams& words = work->physics;
@@ -157,7 +151,7 @@ void StartVantu2PWindCutter(PlayerWork* work) {
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 3, &Vantu2PWindCutterMan, "Vantu2PWindCutterMan");
     SpecialReady[p][1] = 0;
     if (task == nullptr) return;
-    WindCutterWork* cutter = WorkOf<WindCutterWork>(task);
+    WindCutterWork* cutter = TaskUserWorkAs<WindCutterWork>(task);
     *cutter = {uint8_t(Other(p)), uint8_t(p), 0};
     task->destructor = &EmptyFunction;
     if (work->characterId == 0) {
@@ -171,7 +165,7 @@ void StartVantu2PWindCutter(PlayerWork* work) {
 }
 
 void Vantu2PWindCutterMan(Task* task) {
-    WindCutterWork* cutter = WorkOf<WindCutterWork>(task);
+    WindCutterWork* cutter = TaskUserWorkAs<WindCutterWork>(task);
     if (cutter == nullptr || SessionLogicSteps < 60 || PlayerObjectWorks[cutter->victim & 7] == nullptr ||
         cutter->counter >= kWindCutterFrames) {
         FreeTask(task);
@@ -214,7 +208,7 @@ void StartVantu2PTimeStop(PlayerWork* work) {
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Vantu2PTimeStopMan, "Vantu2PTimeStopMan");
     SpecialReady[p][2] = 0;
     if (task == nullptr) return;  // nobody is frozen
-    TimeStopWork* stop = WorkOf<TimeStopWork>(task);
+    TimeStopWork* stop = TaskUserWorkAs<TimeStopWork>(task);
     const int32_t base = work->kind == kVantuKindRival && work->costume == 1 ? 300 : 600;
     *stop = {uint8_t(p), uint8_t(victim), 1, uint16_t(base + HandicapFrames(p))};
     task->display4 = &DrawVantu2PTimeStop;
@@ -234,7 +228,7 @@ void StartVantu2PTimeStop(PlayerWork* work) {
 }
 
 void Vantu2PTimeStopMan(Task* task) {
-    TimeStopWork* stop = WorkOf<TimeStopWork>(task);
+    TimeStopWork* stop = TaskUserWorkAs<TimeStopWork>(task);
     if (stop == nullptr) {
         FreeTask(task);
         return;
@@ -248,7 +242,7 @@ void Vantu2PTimeStopMan(Task* task) {
 }
 
 void EndVantu2PTimeStop(Task* task) {
-    const TimeStopWork* stop = WorkOf<TimeStopWork>(task);
+    const TimeStopWork* stop = TaskUserWorkAs<TimeStopWork>(task);
     if (stop == nullptr) return;
     FrozenPlayersMask = uint8_t(FrozenPlayersMask & ~(1u << (stop->victim & 7)));
     const PlayerWork* victim = PlayerWorks[stop->victim & 7];
@@ -256,7 +250,7 @@ void EndVantu2PTimeStop(Task* task) {
 }
 
 void DrawVantu2PTimeStop(Task* task) {
-    const TimeStopWork* stop = WorkOf<TimeStopWork>(task);
+    const TimeStopWork* stop = TaskUserWorkAs<TimeStopWork>(task);
     if (stop == nullptr || CurrentViewportIndex != stop->victim || TimeStopOwner != 0) return;
     DrawVersusSpecialOverlay(stop->victim, stop->duration, stop->counter, kTimeStopOverlayColour, 2, 0,
                              &TimeStopCountdown);
@@ -271,7 +265,7 @@ void StartTamsk2PTamskFlash(PlayerWork* work) {
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &Tamsk2PTamskFlashMan, "Tamsk2PTamskFlashMan");
     SpecialReady[p][2] = 0;
     if (task == nullptr) return;
-    FlashWork* flash = WorkOf<FlashWork>(task);
+    FlashWork* flash = TaskUserWorkAs<FlashWork>(task);
     *flash = {uint8_t(Other(p)), 0, 0, uint16_t(1200 + HandicapFrames(p))};
     task->destructor = &EndTamsk2PTamskFlash;
     PlaySoundEffectTimed(kTimeStopSound, Owner(task), 1, 0, 600);
@@ -282,7 +276,7 @@ void StartTamsk2PTamskFlash(PlayerWork* work) {
 }
 
 void Tamsk2PTamskFlashMan(Task* task) {
-    FlashWork* flash = WorkOf<FlashWork>(task);
+    FlashWork* flash = TaskUserWorkAs<FlashWork>(task);
     if (flash == nullptr) {
         FreeTask(task);
         return;
@@ -300,7 +294,7 @@ void Tamsk2PTamskFlashMan(Task* task) {
 }
 
 void EndTamsk2PTamskFlash(Task* task) {
-    const FlashWork* flash = WorkOf<FlashWork>(task);
+    const FlashWork* flash = TaskUserWorkAs<FlashWork>(task);
     // At a stage clear the victim's control stays off: the next stage's start
     // turns every player's control on.
     if (flash != nullptr && StageEnded != 1) EnablePlayerControl(flash->victim);
@@ -309,7 +303,7 @@ void EndTamsk2PTamskFlash(Task* task) {
 }
 
 void DrawTamsk2PTamskFlash(Task* task) {
-    const FlashWork* flash = WorkOf<FlashWork>(task);
+    const FlashWork* flash = TaskUserWorkAs<FlashWork>(task);
     if (flash == nullptr) return;
     DrawVersusSpecialOverlay(flash->victim, flash->duration, flash->counter, uint32_t(kFlashOverlayColour), 4, 1,
                              &FlashCountdown);
