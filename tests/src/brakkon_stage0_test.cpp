@@ -32,6 +32,7 @@
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_brakkon.h"
 #include "tools/fixture/sample_stage0_road.h"
@@ -39,46 +40,10 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 constexpr float kEyeX = 0.0f, kEyeY = 100.0f, kEyeZ = 400.0f;
 
-class BrakkonStage0Test : public modeltest::ModelScene {
+class BrakkonStage0Test : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
-        PlayerCharacter[0] = 0;
-        tree_.reset();
-        ModelScene::TearDown();
-    }
-    std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
 // The reference: a bare record on level ground stepped by the common

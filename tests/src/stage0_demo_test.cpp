@@ -36,6 +36,7 @@
 #include "src/task.h"
 #include "src/land_ground.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_characters.h"
@@ -45,9 +46,6 @@
 #include "tools/fixture/sample_tree.h"
 
 namespace {
-
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 // What one replay of the demo left, step by step (after each step): player
 // 0's place, action, forward speed, rings, whether the stage has ended and
@@ -71,40 +69,8 @@ struct DemoRun {
     }
 };
 
-class Stage0DemoTest : public modeltest::ModelScene {
+class Stage0DemoTest : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        ResetStageSession();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
-        PlayerCharacter[0] = 0;
-        tree_.reset();
-        ModelScene::TearDown();
-    }
-
     // Plays `steps` logic steps of stage 0's demo as `character`, the way the
     // session runs them, and draws the step `pictureStep` (the last by default).
     DemoRun Play(uint8_t character, uint32_t steps, int pictureStep = -1) {
@@ -162,8 +128,6 @@ protected:
         DemoMode = 0;
         return run;
     }
-
-    std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
 // The boxes are solid: each stands on the floor as a land entry of its own

@@ -41,15 +41,13 @@
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_ferrin.h"
 #include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
-
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 // Effect table 1 (ids 0x1000-0x100F): every row exists, so the find effect
 // takes a channel when it is started.
@@ -58,20 +56,11 @@ const SeTable kEffectTable{16, g_effectRows};
 
 constexpr int32_t kFindEffect = 0x1008;
 
-class Stage0HuntSampleTest : public modeltest::ModelScene {
+class Stage0HuntSampleTest : public sampletest::SampleTreeScene {
 protected:
     void SetUp() override {
-        ModelScene::SetUp();
+        SampleTreeScene::SetUp();
         if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
         InitSound();
         for (SeEntry& e : g_effectRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable_ = SoundEffectTables[1];
@@ -79,31 +68,16 @@ protected:
         SoundOffFlag = 0;
         SoundPauseFlag = 0;
         GameMainState = MainStatePlay;
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
     }
     void TearDown() override {
         if (started_) End();
         // The pause menu's surfaces belong to this test's device: a later
         // session start would free them under the next one.
         FreePauseMenuResources();
-        ResetStageSession();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
         StopAllSoundEffects();
         SoundEffectTables[1] = savedTable_;
+        SampleTreeScene::TearDown();
         ExitSound();
-        DemoMode = 0;
-        PlayerCharacter[0] = 0;
-        tree_.reset();
-        ModelScene::TearDown();
     }
 
     // Starts stage 0's demo as `character`, the way the session does.
@@ -210,7 +184,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<testtree::ResourceTree> tree_;
     const SeTable* savedTable_ = nullptr;
     bool started_ = false;
 };

@@ -36,6 +36,7 @@
 #include "src/stg00.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_characters.h"
 #include "tools/fixture/sample_stage0.h"
@@ -44,49 +45,16 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 struct Rgb {
     int r, g, b;
 };
 Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
 
-class Stage0PictureTest : public modeltest::ModelScene {
+class Stage0PictureTest : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
     void TearDown() override {
         MessengerModelOverride = nullptr;
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        ResetStageSession();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
-        PlayerCharacter[0] = 0;
-        tree_.reset();
-        ModelScene::TearDown();
+        SampleTreeScene::TearDown();
     }
 
     // A camera of the test's own at `eye` looking along `look`, with the
@@ -130,8 +98,6 @@ protected:
             SweepDeferredFree(0);
         }
     }
-
-    std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
 // The stage's fog file (linear from kStage0FogNear to kStage0FogFar in view

@@ -46,6 +46,7 @@
 #include "src/stg_walker.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/common_effect_textures.h"
 #include "tools/fixture/sample_player_effects.h"
@@ -60,42 +61,8 @@ namespace {
 constexpr float kEyeX = 0.0f, kEyeY = 100.0f, kEyeZ = 400.0f;
 constexpr uint32_t kClear = 0xFF000000u;
 
-// The global texture table and its records, as the program sets them up.
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
-class Stage0Test : public modeltest::ModelScene {
+class Stage0Test : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;  // as at program start: entries draw as chunk models
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        tree_.reset();
-        ModelScene::TearDown();
-    }
     // The probe camera's view with a far plane behind the whole stage.
     static void PlaceCamera() {
         const VxView view{kEyeX, kEyeY, kEyeZ, 0.0f, 0.0f, -1.0f, 0, 10922};
@@ -121,8 +88,6 @@ protected:
             SweepDeferredFree(0);
         }
     }
-
-    std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
 TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLeavesNoGameBlock) {

@@ -32,6 +32,7 @@
 #include "src/stg05/stg05.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage0.h"
@@ -39,9 +40,6 @@
 #include "tools/fixture/sample_tree.h"
 
 namespace {
-
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 // What one replay of the demo left after each step: player 0's place and
 // action, its rings, whether the stage has ended, and whether the later
@@ -54,43 +52,8 @@ struct DemoRun {
     int placeholdersAtStart = 0;  // placeholders standing after the first step
 };
 
-class Stage5DemoTest : public modeltest::ModelScene {
+class Stage5DemoTest : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxClearDisplayListCache();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        ResetStageSession();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        vxClearDisplayListCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
-        LandPointLightMode = 0;
-        tree_.reset();
-        ModelScene::TearDown();
-    }
-
     // Plays `steps` logic steps of stage 5's demo with the hero, as the
     // session runs them.
     DemoRun Play(uint32_t steps) {
@@ -136,8 +99,6 @@ protected:
         DemoMode = 0;
         return run;
     }
-
-    std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
 // The probe camera: above the floor behind the start, looking down -z.
