@@ -249,7 +249,7 @@ float SegmentLength(const RouteView& r, int32_t i) {
 // Splits a position in index units into an index and a fraction in 0..1.
 void SplitIndex(double t, int32_t* index, float* fraction) {
     const double whole = std::floor(t);
-    *index = static_cast<int32_t>(whole);
+    *index = crt::DoubleToInt(whole);
     *fraction = static_cast<float>(t - whole);
 }
 
@@ -258,6 +258,7 @@ void SplitIndex(double t, int32_t* index, float* fraction) {
 int32_t AdvanceOnRoute(const PathRecord* route, int32_t* index, float* fraction, float distance, VxVector* out) {
     if (route == nullptr || index == nullptr || fraction == nullptr || out == nullptr) return 0;
     if ((route->kind & 0x7FFF) != 0 || route->count < 2 || route->points == nullptr) return 0;
+    if (!std::isfinite(distance)) return 0;
     RouteView r{static_cast<const VxVector*>(route->points), route->count, {}, {}};
     r.headDir = UnitFrom(r.p[0], r.p[1]);
     r.tailDir = UnitFrom(r.p[r.n - 2], r.p[r.n - 1]);

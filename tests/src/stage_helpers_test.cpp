@@ -212,6 +212,16 @@ TEST(StageHelpers, RoutesMoveSegmentBySegmentAndRunPastTheirEnds) {
     EXPECT_EQ(AdvanceOnRoute(&bent.record, &index, &fraction, 60.0f, &out), 1);
     EXPECT_NEAR(out.x, 10.0f, 1e-4);
     EXPECT_NEAR(out.z, -60.0f, 1e-3);
+    // A distance that is no number or infinite moves nothing.
+    for (float bad : {INFINITY, -INFINITY, NAN}) {
+        index = 1;
+        fraction = 0.5f;
+        out = VxVector{7, 7, 7};
+        EXPECT_EQ(AdvanceOnRoute(&route.record, &index, &fraction, bad, &out), 0);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(fraction, 0.5f);
+        EXPECT_EQ(out.x, 7.0f);
+    }
 }
 
 TEST(StageHelpers, RoutesOfAnotherPointKindChangeNothing) {
