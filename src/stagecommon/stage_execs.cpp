@@ -1,0 +1,424 @@
+#include "src/stagecommon/stage_execs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/win_debug.h"
+#include "port/qtx_sound.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/adx.h"
+#include "src/c_colli.h"
+#include "src/camera/camera.h"
+#include "src/game_flow.h"
+#include "src/land_ground.h"
+#include "src/object/ef_particles.h"
+#include "src/object/ef_tint.h"
+#include "src/player.h"
+#include "src/set.h"
+#include "src/sound.h"
+
+namespace {
+
+// Says a stand-in's line once in the debug output.
+void SayOnce(bool* said, const char* line) {
+    if (*said) return;
+    *said = true;
+    win::OutputDebugString(line);
+}
+
+uint32_t OwnerKey(const ObjectWork* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+
+float RandomFactor() { return static_cast<float>(crt::rand()) / 32768.0f; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lamps and sirens
+
+void FlickerExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    ObjectWork* o = task->objectWork;
+    if (o->action == 0) {
+        o->scale.z = std::min(o->scale.z + 0.25f, 1.0f);
+    } else if (o->action == 1) {
+        o->scale.z = std::max(o->scale.z - 0.25f, 0.0f);
+    }
+    if (o->spare != 0) {
+        --o->spare;
+        return;
+    }
+    // The counter ran out: the phase flips.
+    const float r = RandomFactor();
+    if (o->action == 0) {
+        o->action = 1;
+        o->spare = static_cast<uint16_t>(1 + crt::FloatToInt(2.0f * r));
+    } else {
+        o->action = 0;
+        o->spare = static_cast<uint16_t>(1 + crt::FloatToInt(100.0f * r));
+    }
+}
+
+void SirenExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    task->objectWork->spare = static_cast<uint16_t>(task->objectWork->spare + 0x460);
+    CollisionRegister(task);
+}
+
+// ---------------------------------------------------------------------------
+// Road props
+
+const RoadPropModel* RoadPropRow(const Task* task) {
+    if (task == nullptr || task->objectWork == nullptr || task->velocityWork == nullptr) return nullptr;
+    const auto* table = reinterpret_cast<const RoadPropTable*>(task->velocityWork);
+    const int32_t row = crt::FloatToInt(task->objectWork->scale.x);
+    // A row outside the table (also a scale that is no number) is no row.
+    if (table->rows == nullptr || row < 0 || static_cast<uint32_t>(row) >= table->count) return nullptr;
+    return &table->rows[row];
+}
+
+void RoadPropExecNoRange(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    const RoadPropModel* row = RoadPropRow(task);
+    if (row != nullptr && row->hit != nullptr) {
+        row->hit(task, task->objectWork, row);
+    } else if (task->objectWork->collision != nullptr) {
+        CollisionRegister(task);
+    }
+}
+
+void RoadPropExec(Task* task) {
+    if (task == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    RoadPropExecNoRange(task);
+}
+
+// ---------------------------------------------------------------------------
+// The board
+
+void BoardFollowExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    ObjectWork* board = task->objectWork;
+    const int32_t p = board->nextAction;
+    if (p >= kPlayerSlotCount) return;
+    const ObjectWork* rider = PlayerObjectWorks[p];
+    if (rider == nullptr) return;
+    const PlayerWork* work = PlayerWorks[p];
+    const int16_t motion = work != nullptr ? work->motion.current : -1;
+    if (motion >= kBoardMotionFirst && motion <= kBoardMotionLast) {
+        board->pos = rider->pos;
+        board->ang.x = rider->ang.x;
+        board->ang.z = rider->ang.z;
+        board->ang.y = 0x8000 - rider->ang.y;
+        if (task->velocityWork != nullptr) {
+            float* v = reinterpret_cast<float*>(task->velocityWork->data);
+            if (PlayerVelocityWorks[p] != nullptr) {
+                const VxVector& rv = PlayerVelocityOf(PlayerVelocityWorks[p])->velocity;
+                v[0] = rv.x;
+                v[1] = rv.y;
+                v[2] = rv.z;
+            }
+            if (work->motion.state > 2) {
+                // Words 7 and 8: the rider's motion and frame.
+                const int32_t m = motion;
+                std::memcpy(&v[6], &m, sizeof m);
+                v[7] = work->motion.frame;
+            }
+        }
+        board->action = 1;
+        return;
+    }
+    if (board->action == 1) board->action = 2;
+    if (board->action == 2) {
+        RollObjectStep(task);
+        CheckRangeOutDefault(task);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Turntable riders
+
+namespace {
+// The land object record a rider child keeps in its user-work slot begins
+// with its land node.
+VxObject* RiderLandNode(Task* task) {
+    return task->userWork != nullptr ? reinterpret_cast<VxObject*>(task->userWork) : nullptr;
+}
+}  // namespace
+
+void FollowTurntable(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    Task* parent = task->parent;
+    if (parent == nullptr || parent->objectWork == nullptr) return;
+    ObjectWork* o = task->objectWork;
+    const ObjectWork* po = parent->objectWork;
+    o->pos = po->pos;
+    o->ang = po->ang;
+    o->scale = po->scale;
+    if (VxObject* node = RiderLandNode(task)) node->ang[1] = static_cast<int32_t>(parent->spare[1]);
+    o->flags = static_cast<uint16_t>((o->flags & ~0x100u) | (po->flags & 0x100u));
+}
+
+// ---------------------------------------------------------------------------
+// Butterflies and warps (stand-ins)
+
+void MoveButterfly(ButterflyEntry* entry) {
+    static bool said = false;
+    if (entry == nullptr) return;
+    SayOnce(&said, "butterfly flight is not built yet: butterflies keep their place\n");
+}
+
+void ObjectButterflyExec(Task* task) {
+    if (task == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    // A flock holds at most a few dozen; the bound keeps a broken list finite.
+    constexpr int kMostEntries = 4096;
+    auto* entry = reinterpret_cast<ButterflyEntry*>(task->userWork);
+    for (int i = 0; entry != nullptr && i < kMostEntries; ++i, entry = entry->next) MoveButterfly(entry);
+}
+
+void ObjectWarpExec(Task* task) {
+    static bool said = false;
+    if (task == nullptr) return;
+    SayOnce(&said, "warp holes are not built yet: a warp hole only keeps to its range\n");
+    CheckRangeOutDefault(task);
+}
+
+// ---------------------------------------------------------------------------
+// Engine sound
+
+int32_t CarEnginePitch(float change) {
+    const float c = std::clamp(change, -6.5f, 6.5f);
+    const float pitch = -(c / 6.5f) * 16384.0f;
+    return std::clamp(crt::FloatToInt(pitch), -16383, 16383);
+}
+
+void CarEngineSoundLoad(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (task->objectWork->nextAction == 0 && CheckRangeOutDefault(task) != 0) return;
+    task->display = &EmptyFunction;
+    task->destructor = &EmptyFunction;
+    task->objectWork->action = 0;
+    task->exec = &CarEngineSoundExec;
+}
+
+void CarEngineSoundExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    ObjectWork* o = task->objectWork;
+    if (o->nextAction == 0 && CheckRangeOutDefault(task) != 0) return;
+    const uint32_t owner = OwnerKey(o);
+    PlaySoundEffectTimedAt(owner, &o->pos, 7, 1, 0, 10);
+    const CameraState* camera = CameraStates[0];
+    if (camera == nullptr) return;
+    VxVector eye = camera->eye;
+    const float d = vxDistance(&o->pos, &eye);
+    o->scale.y = o->scale.x;  // the previous frame's distance
+    o->scale.x = d;
+    SetSoundEffectPitch(CarEnginePitch(o->scale.x - o->scale.y), -1, owner);
+}
+
+// ---------------------------------------------------------------------------
+// Two-player start music
+
+namespace stagecommon {
+
+const char* BattleStreamName = nullptr;
+
+namespace {
+constexpr int16_t kSequenceFadeIn = 7;
+constexpr int16_t kSequencePlay = 16;
+
+bool BothPlayersInStartPose() {
+    for (int p = 0; p < 2; ++p)
+        if (PlayerObjectWorks[p] == nullptr || PlayerObjectWorks[p]->action != kPlayerActionScriptedPose) return false;
+    return true;
+}
+}  // namespace
+
+void BgmStart(Task*) {
+    if (SequenceState == kSequencePlay) {
+        if (!BothPlayersInStartPose()) return;
+        const int32_t s = PoseEffect2PPhase, f = PoseEffect2PFrame;
+        if (s == 0 && f == 12) {
+            FadeInBgm(0);
+            if (BattleStreamName != nullptr) RequestBgm(BattleStreamName);
+        } else if (s < 0 || (s == 0 && f < 12)) {
+            StopBgm();
+        }
+        return;
+    }
+    if (SequenceState == kSequenceFadeIn && QTXSoundPlayerTable::Exists() &&
+        QTXSoundPlayerTable::GetInstance()->slots[kStreamSlotMusic] != nullptr)
+        StopStreamPlayer(kStreamSlotMusic);
+}
+
+}  // namespace stagecommon
+
+// ---------------------------------------------------------------------------
+// Shared water
+
+VxVector SharedSeaOffset{0.0f, 0.0f, 0.0f};
+VxTexlist* SharedSeaTexlist = nullptr;
+VxChunkModel* SharedWaterModel = nullptr;
+
+void StepSharedWaterRipples(Task*) { UpdateWaterRipplesShared(0.0f, 0.0f); }
+
+void UpdateWaterRipplesShared(float, float) {
+    static bool said = false;
+    SayOnce(&said, "water ripples are not built yet: the shared ripple list stays empty\n");
+}
+
+void DrawRippledWaterSurface() {
+    static bool said = false;
+    // No object adds ripples, so the surface is the model as the data holds it.
+    SayOnce(&said, "water ripples are not built yet: the shared water is drawn as the data holds it\n");
+    if (SharedWaterModel != nullptr) vxDrawChunkModel(SharedWaterModel);
+}
+
+void DrawSharedSea(Task*) {
+    vxFogSettings.enable = 0;
+    vxApplyFog();
+    vxPushMatrix();
+    const int32_t cam = CameraCurrent >= 0 && CameraCurrent < kCameraCount ? CameraCurrent : 0;
+    const VxView& view = CameraBlocks[cam].view;
+    const VxVector eye{view.px, 0.0f, view.pz};
+    vxTranslateTop(&eye);
+    vxTranslateTop(&SharedSeaOffset);
+    if (SharedSeaTexlist != nullptr) vxSetTexlist(SharedSeaTexlist);
+    DrawRippledWaterSurface();
+    vxPopMatrix();
+    vxFogSettings.enable = 1;
+    vxApplyFog();
+}
+
+// ---------------------------------------------------------------------------
+// Crash pieces
+
+namespace {
+CrashPieceWork* CrashWork(const Task* task) {
+    return task != nullptr && task->velocityWork != nullptr ? reinterpret_cast<CrashPieceWork*>(task->velocityWork)
+                                                            : nullptr;
+}
+// Up to 3 degrees a frame either way.
+int32_t RandomSpin() { return crt::FloatToInt((RandomFactor() * 6.0f - 3.0f) * 182.04445f); }
+}  // namespace
+
+Task* CreateCrashPiece(int32_t part, const CrashPart* record, const VxVector* centreOffset, const VxVector* carPosition,
+                       const VxAngle3* carAngles, const VxVector* velocity, int32_t life) {
+    if (record == nullptr || record->node == nullptr || carPosition == nullptr || carAngles == nullptr) return nullptr;
+    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 3, &ObjectCrashObjExec, "ObjectCrashObjExec");
+    if (task == nullptr) return nullptr;
+    ObjectWork* o = task->objectWork;
+    // The part node's position under the car's placement.
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxTranslate(&m, carPosition->x, carPosition->y, carPosition->z);
+    vxRotateY(&m, carAngles->y);
+    vxRotateX(&m, carAngles->x);
+    vxRotateZ(&m, carAngles->z);
+    const VxVector local{record->node->pos[0], record->node->pos[1], record->node->pos[2]};
+    vxTransformPoint(&m, &o->pos, &local);
+    o->ang = *carAngles;
+    CrashPieceWork* w = CrashWork(task);
+    if (velocity != nullptr) w->velocity = *velocity;
+    for (int32_t& s : w->spin) s = RandomSpin();
+    w->life = life;
+    w->fade = 0;
+    w->part = part;
+    w->node = record->node;
+    w->texlist = record->texlist;
+    const float reach = centreOffset != nullptr ? vxVectorLength(centreOffset) : 0.0f;
+    CollisionShape sphere{};
+    sphere.form = kShapeSphere;
+    sphere.classMask = 0x77;
+    sphere.a = 0.7f * reach;
+    if (CollisionInit(task, &sphere, 1, 4) == 0) {
+        FreeTask(task);
+        return nullptr;
+    }
+    return task;
+}
+
+void ObjectCrashObjExec(Task* task) {
+    CrashPieceWork* w = CrashWork(task);
+    if (w == nullptr || task->objectWork == nullptr) return;
+    ObjectWork* o = task->objectWork;
+    w->velocity.y -= kCrashPieceGravity;
+    o->pos.x += w->velocity.x;
+    o->pos.y += w->velocity.y;
+    o->pos.z += w->velocity.z;
+    o->ang.x += w->spin[0];
+    o->ang.y += w->spin[1];
+    o->ang.z += w->spin[2];
+    if (w->life > 0) {
+        --w->life;
+    } else if (++w->fade >= kCrashPieceFadeFrames) {
+        task->exec = &FreeTask;
+        return;
+    }
+    CollisionRegister(task);
+}
+
+float CrashPieceAlpha(const Task* task) {
+    const CrashPieceWork* w = CrashWork(task);
+    if (w == nullptr) return 0.0f;
+    return 1.0f - static_cast<float>(std::min(w->fade, kCrashPieceFadeFrames)) / kCrashPieceFadeFrames;
+}
+
+// ---------------------------------------------------------------------------
+// Papers and dust
+
+void SpawnFlyingPaper(const VxVector*, const VxAngle3*, float, const VxVector*, const VxVector*, VxObject*,
+                      VxTexlist*) {
+    static bool said = false;
+    SayOnce(&said, "flying papers are not built yet: no paper is spawned\n");
+}
+
+void LiftDustRing(Task* task, float size, float density) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    // 3 units straight above the position (an upward offset is the same
+    // whatever the Y angle).
+    const VxVector centre{o->pos.x, o->pos.y + 3.0f, o->pos.z};
+    const VxAngle3 angles{0, o->ang.y, 0};
+    SpawnSmokePuffRectOutlineNear(&centre, 18.0f, 18.0f, &angles, size, density, 0.1f);
+}
+
+// ---------------------------------------------------------------------------
+// Tinted scaled chunk draw
+
+namespace {
+// Words of the shared scratch chunk the tint copies into.
+constexpr uint32_t kTintScratchWords = 16384;
+
+// A coloured-vertex chunk the tint can take: its size (and the end word after
+// it) fits the scratch chunk and the end marker follows it.
+bool TintableChunk(const int32_t* chunk) {
+    if (chunk == nullptr || (chunk[0] & 0xFF) != kVxChunkVertexColorPos) return false;
+    const uint32_t size = static_cast<uint32_t>(chunk[0]) >> 16;
+    if (size + 2 > kTintScratchWords) return false;
+    return (chunk[1 + size] & 0xFF) == kVxChunkEnd;
+}
+}  // namespace
+
+void DrawChunkModelTintedScaled(VxObject* node, float scale) {
+    if (node == nullptr || node->model == nullptr) return;
+    VxChunkModel* model = node->chunkModel();
+    vxPushMatrix();
+    vxScaleTop(scale, scale, scale);
+    const float radius = model->r;
+    model->r = radius * scale;
+    if (TintableChunk(model->vlist)) {
+        DrawChunkModelTinted(kScaledChunkTint, model);
+    } else {
+        vxDrawChunkModel(model);
+    }
+    model->r = radius;
+    vxPopMatrix();
+}

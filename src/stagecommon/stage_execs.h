@@ -1,0 +1,181 @@
+// Execs several stages' objects share (lamps, sirens, road props, the board,
+// turntable riders, butterflies, the engine-sound child, the two-player start
+// music), the effect spawners (crash pieces, papers, lift dust) and the shared
+// draws (a tinted scaled chunk model, the shared sea).
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/task.h"
+
+struct VxChunkModel;
+struct VxObject;
+struct VxTexlist;
+struct CollisionShape;
+
+// ---- Shared object execs ----
+
+// A flickering lamp: brightness (scale Z) steps 0.25 toward 1 while lit
+// (action 0) and toward 0 while dark (action 1); the 16-bit counter counts
+// down and, once at 0, flips the phase: dark for 1 or 2 frames, lit for 1 to
+// 100 frames (random).
+void FlickerExec(Task* task);
+// A turning alarm lamp: the 16-bit counter (its turn angle) grows by 0x460
+// and wraps; the collision is registered.
+void SirenExec(Task* task);
+
+// One model row of a table prop (40 bytes).
+struct RoadPropModel;
+using RoadPropHitHandler = void (*)(Task* task, ObjectWork* object, const RoadPropModel* row);
+struct RoadPropModel {
+    uint32_t flags;
+    VxTexlist* texlist;
+    VxObject* tree;
+    CollisionShape* shapes;  // null: no collision
+    uint32_t shapeCount;
+    TaskCallback display;
+    RoadPropHitHandler hit;  // null: none
+    void* breakRecord;
+    uint32_t breakCount;
+    uint32_t spare;
+};
+struct RoadPropTable {
+    RoadPropModel* rows;
+    uint32_t count;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(RoadPropModel) == 40, "RoadPropModel is 40 bytes");
+static_assert(sizeof(RoadPropTable) == 8, "RoadPropTable is 8 bytes");
+#endif
+// The row of the task's table (velocity-work slot) chosen by the truncated
+// scale X, or null when the table lacks that row.
+const RoadPropModel* RoadPropRow(const Task* task);
+// The exec of table props: range check (as CheckRangeOutExec), then the row's
+// hit handler, or the collision registration when the row has none (also when
+// the scale X names no row of the table).
+void RoadPropExec(Task* task);
+// The same without the range check (props created as children).
+void RoadPropExecNoRange(Task* task);
+
+// The board's motions while its rider rides it.
+constexpr int16_t kBoardMotionFirst = 121;
+constexpr int16_t kBoardMotionLast = 144;
+// A board (player in the next-action byte): follows its rider while the rider
+// is in a board motion, then rolls on its own until out of range.
+void BoardFollowExec(Task* task);
+
+// A turntable's rider child: the parent's pose and mirrored-draw flag, its
+// land node (user-work slot) turned to the parent's turn angle (the parent
+// task's second spare word).
+void FollowTurntable(Task* task);
+
+// One butterfly of a flock (a list from the flock task's user-work slot).
+struct ButterflyEntry {
+    int32_t kind;
+    int32_t phase;
+    VxVector position;
+    int32_t angleX, angleY;
+    float size;
+    int32_t heightRate;
+    int32_t pitchRate;
+    int32_t yawRate;
+    ButterflyEntry* next;
+    ButterflyEntry** link;
+    Task* owner;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(ButterflyEntry) == 56, "ButterflyEntry is 56 bytes");
+#endif
+// One flight step of an entry. Until the flocks' stages land this keeps the
+// entry as it is (said once in the debug output).
+void MoveButterfly(ButterflyEntry* entry);
+// The exec of a flock: range check, then MoveButterfly for every entry.
+void ObjectButterflyExec(Task* task);
+
+// A warp hole's exec. Until the warp holes' stage lands only the range check
+// runs (said once in the debug output).
+void ObjectWarpExec(Task* task);
+
+// A sound child of a moving object: the engine sound (effect 7) kept alive
+// each frame, its pitch raised while the camera comes nearer and lowered
+// while it moves away (the change of distance per frame, full at 6.5). With
+// the next-action byte set the child is never range-unloaded.
+void CarEngineSoundLoad(Task* task);
+void CarEngineSoundExec(Task* task);
+// The pitch for a change of distance from camera 0 in one frame.
+int32_t CarEnginePitch(float change);
+
+namespace stagecommon {
+// The battle stream the two-player arena stages request at the end of the
+// start countdown; the stage's init sets it (null: nothing is requested).
+extern const char* BattleStreamName;
+// The exec of those stages' "BgmStart" task: in play, while both players hold
+// the start pose, the music stays stopped until the countdown's step 0 frame
+// 12, where it fades in with the battle stream; while the stage fades in, a
+// music player still attached is stopped.
+void BgmStart(Task* task);
+}  // namespace stagecommon
+
+// ---- Shared water (stand-ins until the water surface lands) ----
+
+void StepSharedWaterRipples(Task* task);
+void UpdateWaterRipplesShared(float driftX, float driftZ);
+// Draws the shared water model at the current matrix (no ripples yet).
+void DrawRippledWaterSurface();
+extern VxChunkModel* SharedWaterModel;
+// The shared sea's offset and texture list, set by the stage that has one.
+extern VxVector SharedSeaOffset;
+extern VxTexlist* SharedSeaTexlist;
+// The shared sea's display: fog off around it, drawn at the current view's
+// eye (x, 0, z) plus the sea's offset.
+void DrawSharedSea(Task* task);
+
+// ---- Effect spawners ----
+
+// One part of a wrecked model: its node and texture list.
+struct CrashPart {
+    VxObject* node;
+    VxTexlist* texlist;
+};
+// Frames over which a crash piece fades once its life is spent.
+constexpr int32_t kCrashPieceFadeFrames = 15;
+constexpr float kCrashPieceGravity = 0.1f;
+// The state of a crash piece (its velocity-work record).
+struct CrashPieceWork {
+    VxVector velocity;
+    int32_t spin[3];  // angle units per frame
+    int32_t life;     // frames left before the fade
+    int32_t fade;     // frames of the fade so far
+    int32_t part;
+    VxObject* node;
+    VxTexlist* texlist;
+};
+static_assert(sizeof(CrashPieceWork) <= 64, "CrashPieceWork fits the velocity work");
+// Creates one flying piece (level 3): at the part node's position under the
+// car's position and angles (Y, X, Z), spinning randomly by up to 3 degrees
+// a frame on each axis, with a collision sphere of 0.7 x |centre offset|
+// (class 4). Null, making nothing, when the task or its records cannot be had.
+Task* CreateCrashPiece(int32_t part, const CrashPart* record, const VxVector* centreOffset, const VxVector* carPosition,
+                       const VxAngle3* carAngles, const VxVector* velocity, int32_t life);
+// A crash piece's exec: falls under gravity 0.1, spins, counts its life down,
+// then fades over 15 frames and frees itself.
+void ObjectCrashObjExec(Task* task);
+// The piece's opacity, 1 while alive, down to 0 over the fade.
+float CrashPieceAlpha(const Task* task);
+
+// Papers flying from a broken prop. Until the paper effect lands nothing is
+// spawned (said once in the debug output).
+void SpawnFlyingPaper(const VxVector* start, const VxAngle3* angles, float floorY, const VxVector* velocity,
+                      const VxVector* spin, VxObject* node, VxTexlist* texlist);
+// A ring of dust round a lift, 3 units above its position.
+void LiftDustRing(Task* task, float size, float density);
+
+// ---- Shared draws ----
+
+// The tint of the scaled chunk draw.
+constexpr uint32_t kScaledChunkTint = 0xC0FFFFFFu;
+// Draws the node's chunk model with the current matrix scaled by the scale,
+// its bounding radius scaled while drawing; a coloured-vertex chunk is drawn
+// tinted by 0xC0FFFFFF, any other (and a coloured chunk too large for the
+// scratch chunk or without its end marker) as it is.
+void DrawChunkModelTintedScaled(VxObject* node, float scale);

@@ -1,0 +1,130 @@
+// Helpers the stage modules and their objects share: range-unload execs and
+// destructors that keep stage data safe, stage-module helpers (stage motions,
+// tints, the players' poses at a stage's end, area codes), and small geometry
+// and motion helpers. Plain functions over the task kernel's records; none
+// keeps state of its own except the tint record of `ApplyStageModelTint`.
+//
+// The execs several object kinds share, the effect spawners and the shared
+// draws are in src/stagecommon/stage_execs.h.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/enemy.h"
+#include "src/object/object_list.h"
+#include "src/objects.h"
+#include "src/task.h"
+
+struct VxChunkModel;
+struct PathRecord;
+
+// ---- Range unloading and destructors ----
+
+// The exec of objects that only need range unloading: CheckRangeOut with the
+// placement slot's unload range, or 168,100 without a slot. It is the
+// placement toolkit's placeholder exec under the stage objects' name.
+inline constexpr TaskCallback CheckRangeOutExec = &PlaceholderObjectExec;
+
+// Destructor of objects whose velocity-work and aux-work slots point into
+// stage data: both slots are set to none so FreeTask does not free them.
+void ForgetBorrowedWorkSlots(Task* task);
+// The same for the velocity-work and user-work slots.
+void ClearModelAndUserSlots(Task* task);
+// Stores the ObjectWork next-action byte in the placement slot's saved byte.
+void SaveNextActionDestructor(Task* task);
+// A security camera's destructor: frees the children; a broken camera
+// (action 1) is remembered as broken in its placement slot.
+void CamDestructor(Task* task);
+// `EnemyCommonDestructor` (src/enemy.h) serves the enemy-like targets.
+
+// The shared hook table of the stage objects is the common objects' table.
+inline auto& StageObjectHooks = CommonObjectHooks;
+
+// ---- Stage-module helpers ----
+
+// The first step of the release of the stage's motions and poses: for player 0
+// and then player 1, when the player's PlayerWork exists, a blending motion
+// controller ends its blend (state of the current motion's row, blend freed,
+// frame restarted), the controller's flag 4 is set, and unless the player is
+// in action 54 while the time-stop owner names him, his action becomes 0, his
+// idle counter is cleared and his standing motion chosen.
+void ReleaseStagePlayerPoses();
+
+// The stages' model tint.
+constexpr uint32_t kStageModelTint = 0xFF802838u;
+// Multiplies every vertex colour of the model's coloured-vertex chunk (type
+// 35) by the stage tint, channel by channel (MultiplyColor). A model is tinted
+// at most once while the data module is loaded: the data's own colours are
+// kept at the first call, and a later call finds the model tinted already and
+// leaves it. A model without such a chunk is left alone. Returns 1 when the
+// model was tinted now, 0 otherwise.
+int32_t ApplyStageModelTint(VxChunkModel* model);
+// The stage's fixed list of tinted models (stages pass their own list):
+// ApplyStageModelTint on each, so each entry of the stage gives the data's
+// colours times the tint. Null entries are skipped.
+void TintStageModels(VxChunkModel* const* models, int32_t count);
+// Forgets every tint record (the data module's release calls it).
+void ForgetStageModelTints();
+
+// The area code of one stage for a viewport's camera eye (x, y, z).
+uint32_t GetStageAreaAt(float x, float y, float z);
+// The same for viewport 0 or 1 (its camera's eye; 0x400 without a camera).
+uint32_t GetStageArea(int32_t viewport);
+// Stores the viewport's area code as its land visibility mask; other codes
+// leave the mask unchanged.
+void UpdateLandVisibilityMask(int32_t viewport);
+// The water level of the viewport's area: 0, 180 or 245.
+float GetAreaWaterLevel(int32_t viewport);
+
+// ---- Geometry and motion helpers ----
+
+// One row of a sine table: a frequency and an amplitude.
+struct SineRow {
+    int32_t frequency;
+    float amplitude;
+};
+static_assert(sizeof(SineRow) == 8, "SineRow is two words");
+
+// Sum over the four rows of vxSin((t & 0xFFFF) x frequency) x amplitude.
+float SumFourSines(int32_t clock, const SineRow* rows);
+// Sum over the three rows of vxSin((phase & 0xFFFF) x frequency) x amplitude.
+float SumOfSines(int32_t phase, const SineRow* rows);
+
+// Moves along a route of 12-byte points by a signed distance, segment by
+// segment; the fraction stays in 0..1 of the current segment and the point is
+// the position reached. Past either end the route is extended along its first
+// or last segment, 100 units per index. 1 when an end was passed, else 0; a
+// route of another point kind (or fewer than two points) returns 0 and
+// changes nothing.
+int32_t AdvanceOnRoute(const PathRecord* route, int32_t* index, float* fraction, float distance, VxVector* out);
+// The centre of the bounding box of the route's points (the origin for an
+// empty route).
+void GetRouteCentre(const PathRecord* route, VxVector* out);
+// x' = x cos a + z sin a; z' = z cos a - x sin a.
+void RotateOffsetY(int16_t angle, float x, float z, float* outX, float* outZ);
+// A vector of length r in a random direction (see the definition).
+VxVector* MakeRandomDirectionVector(VxVector* out, float length, int32_t flag);
+// One speck of a horizontal stream of Y angle a, length L and radius R.
+void MakeStreamSpeck(VxVector* out, int32_t angle, float length, float radius, float* outDistance);
+// The size-class bits of a moving object's dynamic collision entry.
+uint32_t GetLandRadiusClass(float radius);
+// 1 when the point lies in the wind zone of the object, else 0.
+int32_t IsInWindBox(const ObjectWork* wind, const VxVector* point);
+// The lift of a wind column of placement height baseY and height H for a
+// player at height y, at the given frame count.
+float WindLiftAt(uint32_t frame, float y, float baseY, float height);
+// The same for a column task (base height its position Y, height its scale Y)
+// and player 0 or 1 at the current frame; 0 without the player or a height.
+float WindLiftSpeed(const Task* column, int32_t player);
+// 1 when the collision partner is a player breaking a pot, else 0.
+int32_t IsPlayerBreakingPot(const Task* partner);
+// Projects a view-space point to screen offsets from the centre of a 640 x 480
+// screen with camera 0's field of view; 1 when the point is in front (z < 0).
+int32_t ProjectViewPointToScreen(VxVector* point, float* outX, float* outY);
+// The same with the field of view given (65,536 per turn).
+int32_t ProjectViewPointWithFov(VxVector* point, int32_t fov, float* outX, float* outY);
+// The direction turned by the current matrix (rotation only): facing = its z,
+// not below 0; colour = white with alpha facing x 255 (0..255).
+void FacingAlphaWhite(const VxVector* direction, float* facing, uint32_t* colour);
+// The twin lit on both sides: the absolute value of z.
+void FacingAlphaWhiteBothSides(const VxVector* direction, float* facing, uint32_t* colour);
