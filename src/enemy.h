@@ -168,7 +168,13 @@ int32_t EnemyAttackingPlayer(Task* task);
 // clears the slot. Safe on a task without an EnemyWork.
 void EnemyDestructor(Task* task);
 // The name the common objects use for it.
-inline void EnemyCommonDestructor(Task* task) { EnemyDestructor(task); }
+// The stage objects' form: the enemy destructor, then the aux-work slot set
+// to none (item boxes and collision boxes keep stage data there, never a
+// record of their own, so the kernel must not free it).
+inline void EnemyCommonDestructor(Task* task) {
+    EnemyDestructor(task);
+    if (task != nullptr) task->auxWork = nullptr;
+}
 
 // The sound-owner key of an ObjectWork.
 uint32_t EnemySoundOwner(const ObjectWork* object);

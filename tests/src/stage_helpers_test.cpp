@@ -14,6 +14,7 @@
 #include "port/vx_math.h"
 #include "src/adx.h"
 #include "src/camera/camera.h"
+#include "src/enemy.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -795,8 +796,17 @@ TEST_F(StageExecTest, DestructorsFreeNoStageData) {
     placed->velocityWork = reinterpret_cast<PlayerVelocityWork*>(model);
     placed->userWork = reinterpret_cast<TaskUserWork*>(land);
     placed->destructor = &ClearModelAndUserSlots;
+    // An enemy-like target borrowing a texture list in its aux-work slot.
+    Task* target = Make(nullptr);
+    ASSERT_NE(AllocEnemyWork(target), nullptr);
+    target->auxWork = reinterpret_cast<TaskAuxWork*>(texlist);
+    target->destructor = &EnemyCommonDestructor;
+    EnemyCommonDestructor(target);
+    EXPECT_EQ(target->auxWork, nullptr);
+    EXPECT_EQ(target->velocityWork, nullptr);  // its enemy record is freed
     FreeTask(scenery);
     FreeTask(placed);
+    FreeTask(target);
     SweepDeferredFree(1);
     EXPECT_EQ(GameBlocksHeld(), held);  // the tasks' own blocks only
     EXPECT_EQ(model[0], 0x5A);
