@@ -259,6 +259,95 @@ TEST(EventConvert, PointersCountsAndWalksOutsideTheImageRefuseTheScene) {
     EXPECT_TRUE(scene.Scene());
 }
 
+// A mesh tree: node, model, two vertex sets (32-bit and 16-bit data), the
+// material and one mesh with a parameter; the display list stays as it is.
+TEST(EventConvert, MeshTreeConvertsEachFieldByItsWidth) {
+    fixture::ConsoleImageWriter w(kEventSceneBase);
+    const uint32_t node = w.Alloc(56);
+    const uint32_t model = w.Alloc(36);
+    const uint32_t sets = w.Alloc(48);
+    const uint32_t floats = w.Alloc(24);
+    const uint32_t halves = w.Alloc(8);
+    const uint32_t material = w.Alloc(16);
+    const uint32_t mesh = w.Alloc(16);
+    const uint32_t param = w.Alloc(8);
+    const uint32_t dlist = w.Alloc(8);
+    w.Put32(node, 0x5u);
+    w.PutPointer(node + 4, model);
+    w.PutFloat(node + 8, 2.5f);
+    w.PutFloat(node + 32, 1.0f);
+    w.Put32(node + 52, 0x1234u);
+    w.PutPointer(model, sets);
+    w.PutPointer(model + 4, material);
+    w.PutPointer(model + 8, mesh);
+    w.Put16(model + 16, 1);
+    w.PutFloat(model + 32, 9.0f);
+    // Set 0: kind 1, 12-byte elements, two of them; set 1: kind 5, 4-byte elements.
+    w.bytes()[sets] = 1;
+    w.bytes()[sets + 1] = 12;
+    w.Put16(sets + 2, 2);
+    w.Put32(sets + 4, 0x77u);
+    w.PutPointer(sets + 8, floats);
+    w.bytes()[sets + 16] = 5;
+    w.bytes()[sets + 17] = 4;
+    w.Put16(sets + 18, 2);
+    w.PutPointer(sets + 24, halves);
+    w.bytes()[sets + 32] = 0xFF;
+    for (int i = 0; i < 6; ++i) w.PutFloat(floats + 4 * uint32_t(i), float(i) + 0.5f);
+    for (int i = 0; i < 4; ++i) w.Put16(halves + 2 * uint32_t(i), uint16_t(0x0102 * (i + 1)));
+    for (int i = 0; i < 4; ++i) w.Put16(material + 2 * uint32_t(i), uint16_t(0x1000 + i));
+    w.PutPointer(mesh, param);
+    w.Put32(mesh + 4, 1);
+    w.PutPointer(mesh + 8, dlist);
+    w.Put32(mesh + 12, 8);
+    w.bytes()[param] = 0x90;
+    w.Put16(param + 2, 0xABCD);
+    w.Put32(param + 4, 0x01020304u);
+    w.Put32(dlist, 0xDEADBEEFu);
+    Loaded image(w.bytes());
+    vxBeginSwapPass();
+    SwapConsoleMeshTree(image.image, image.data() + node);
+    const std::vector<uint32_t> once = image.words;
+    SwapConsoleMeshTree(image.image, image.data() + node);
+    EXPECT_EQ(image.words, once);
+    vxEndSwapPass();
+    EXPECT_FALSE(image.image.refused);
+    EXPECT_EQ(image.U32(node), 0x5u);
+    EXPECT_EQ(image.Ptr(node + 4), image.data() + model);
+    EXPECT_FLOAT_EQ(image.F32(node + 8), 2.5f);
+    EXPECT_EQ(image.U32(node + 52), 0x1234u);
+    EXPECT_EQ(image.Ptr(model + 8), image.data() + mesh);
+    EXPECT_FLOAT_EQ(image.F32(model + 32), 9.0f);
+    uint16_t count;
+    std::memcpy(&count, image.data() + model + 16, 2);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(image.U32(sets + 4), 0x77u);
+    EXPECT_EQ(image.Ptr(sets + 8), image.data() + floats);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(image.F32(floats + 4 * uint32_t(i)), float(i) + 0.5f);
+    for (int i = 0; i < 4; ++i) {
+        uint16_t v;
+        std::memcpy(&v, image.data() + halves + 2 * i, 2);
+        EXPECT_EQ(v, 0x0102 * (i + 1));
+        std::memcpy(&v, image.data() + material + 2 * i, 2);
+        EXPECT_EQ(v, 0x1000 + i);
+    }
+    uint16_t p16;
+    std::memcpy(&p16, image.data() + param + 2, 2);
+    EXPECT_EQ(p16, 0xABCDu);
+    EXPECT_EQ(image.U32(param + 4), 0x01020304u);
+    EXPECT_EQ(image.data()[param], 0x90u);
+    EXPECT_EQ(image.Ptr(mesh + 8), image.data() + dlist);
+    EXPECT_EQ(byte_order::ReadBe32(image.data() + dlist), 0xDEADBEEFu);
+
+    // A vertex set whose data runs past the image refuses it.
+    w.Put16(sets + 2, 0x4000);
+    Loaded spoilt(w.bytes());
+    vxBeginSwapPass();
+    SwapConsoleMeshTree(spoilt.image, spoilt.data() + node);
+    vxEndSwapPass();
+    EXPECT_TRUE(spoilt.image.refused);
+}
+
 fixture::MotionSpec PositionAngleMotion(uint16_t trackInfo) {
     fixture::MotionSpec m;
     m.frameCount = 60;
