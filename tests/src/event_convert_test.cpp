@@ -348,6 +348,66 @@ TEST(EventConvert, MeshTreeConvertsEachFieldByItsWidth) {
     EXPECT_TRUE(spoilt.image.refused);
 }
 
+// The timeline's tables convert by field width; bytes and names stay.
+TEST(EventConvert, TimelineFieldsConvertByTheirWidths) {
+    fixture::EventTimelineWriter w;
+    w.CaptionTiming(255, 1200, 90);
+    w.SoundCue(511, 600, 7, 3, 61, "bgm_a", "jingle_b");
+    w.ScreenCue(63, 850, 1, 0xFF000000u);
+    w.LightCue(3, 255, 200, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x3F800000u});
+    std::vector<uint8_t> bytes = w.bytes();
+    // Particle cue 2047: kind 16, locator 3, size 2.5; model effect cue 0:
+    // angle Y 90 and frame 40; movie cue 1: kind 4, slot 2, name.
+    uint8_t* particle = bytes.data() + 0x0A800 + 56 * 2047;
+    byte_order::WriteBe32(particle, 30);
+    particle[4] = 16;
+    particle[5] = 3;
+    byte_order::WriteBe32(particle + 8, 0x40200000u);
+    uint8_t* effect = bytes.data() + 0x38800;
+    byte_order::WriteBe16(effect + 26, 90);
+    byte_order::WriteBe32(effect + 32, 40);
+    uint8_t* movie = bytes.data() + 0x39800 + 64;
+    byte_order::WriteBe32(movie, 12);
+    movie[12] = 4;
+    movie[13] = 2;
+    std::memcpy(movie + 16, "op360jp.m1v", 12);
+    Loaded t(bytes, 0);
+    SwapEventTimeline(t.data());
+    EXPECT_EQ(int32_t(t.U32(8 * 255)), 1200);
+    EXPECT_EQ(int32_t(t.U32(8 * 255 + 4)), 90);
+    const uint32_t sound = 0x800 + 72 * 511;
+    EXPECT_EQ(t.U32(sound), 600u);
+    EXPECT_EQ(t.data()[sound + 4], 7);
+    EXPECT_EQ(t.data()[sound + 5], 3);
+    int16_t voice;
+    std::memcpy(&voice, t.data() + sound + 6, 2);
+    EXPECT_EQ(voice, 61);
+    EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + sound + 8), "bgm_a");
+    EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + sound + 24), "jingle_b");
+    const uint32_t screen = 0x9800 + 64 * 63;
+    EXPECT_EQ(t.U32(screen), 850u);
+    EXPECT_EQ(t.data()[screen + 4], 1);
+    EXPECT_EQ(t.U32(screen + 8), 0xFF000000u);
+    const uint32_t light = 0x26800 + 68 * (256 * 3 + 255);
+    EXPECT_EQ(t.U32(light), 200u);
+    EXPECT_EQ(t.U32(light + 4), 2u);
+    EXPECT_EQ(t.U32(light + 8), 1u);
+    EXPECT_FLOAT_EQ(t.F32(light + 44), 1.0f);
+    const uint32_t p = 0x0A800 + 56 * 2047;
+    EXPECT_EQ(t.U32(p), 30u);
+    EXPECT_EQ(t.data()[p + 4], 16);
+    EXPECT_EQ(t.data()[p + 5], 3);
+    EXPECT_FLOAT_EQ(t.F32(p + 8), 2.5f);
+    int16_t angle;
+    std::memcpy(&angle, t.data() + 0x38800 + 26, 2);
+    EXPECT_EQ(angle, 90);
+    EXPECT_EQ(t.U32(0x38800 + 32), 40u);
+    EXPECT_EQ(t.U32(0x39800 + 64), 12u);
+    EXPECT_EQ(t.data()[0x39800 + 64 + 12], 4);
+    EXPECT_EQ(t.data()[0x39800 + 64 + 13], 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + 0x39800 + 64 + 16), "op360jp.m1v");
+}
+
 fixture::MotionSpec PositionAngleMotion(uint16_t trackInfo) {
     fixture::MotionSpec m;
     m.frameCount = 60;
