@@ -536,3 +536,18 @@ bool ResolveEventMotionNumbers(EventMotionFile& file, uint8_t* sceneList, int32_
     vxEndSwapPass();
     return !file.refused;
 }
+
+bool CopyPlainCueName(const char* field, size_t fieldSize, char* out, size_t outSize) {
+    if (outSize == 0) return false;
+    out[0] = 0;
+    const size_t length = strnlen(field, fieldSize);
+    if (length == 0 || length >= outSize) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = field[i];
+        if (c == '/' || c == '\\' || c == ':') return false;
+        if (c == '.' && i + 1 < length && field[i + 1] == '.') return false;
+    }
+    std::memcpy(out, field, length);
+    out[length] = 0;
+    return true;
+}

@@ -89,3 +89,9 @@ bool ConvertEventMotionFile(EventMotionFile& file);
 // addresses, each motion converted with SwapMotionEndian; 0 stays null. A
 // number past the table refuses the event (false). Runs its own swap pass.
 bool ResolveEventMotionNumbers(EventMotionFile& file, uint8_t* sceneList, int32_t lastScene);
+
+// A music, jingle or movie name of a cue (char[fieldSize], not necessarily
+// zero-terminated) copied into out (outSize bytes, terminated). False, with
+// out empty, for an empty name, one that does not fit, or one that is not a
+// plain file name (a '/', '\\' or ':' in it, or "..").
+bool CopyPlainCueName(const char* field, size_t fieldSize, char* out, size_t outSize);

@@ -408,6 +408,35 @@ TEST(EventConvert, TimelineFieldsConvertByTheirWidths) {
     EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + 0x39800 + 64 + 16), "op360jp.m1v");
 }
 
+TEST(EventConvert, CueNamesAreCopiedWithinTheirFieldAndOnlyAsPlainFileNames) {
+    struct Case {
+        const char field[16];
+        bool ok;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"bgm_stage", true, "bgm_stage"},
+        {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'}, true, "abcdefghijklmnop"},
+        {"-", true, "-"},
+        {"", false, ""},
+        {"../save", false, ""},
+        {"snd/bgm", false, ""},
+        {"snd\\bgm", false, ""},
+        {"c:bgm", false, ""},
+        {"a..b", false, ""},
+    };
+    for (const Case& c : cases) {
+        char out[17];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(CopyPlainCueName(c.field, sizeof c.field, out, sizeof out), c.ok) << c.copied;
+        EXPECT_STREQ(out, c.copied);
+    }
+    // A 16-byte name does not fit a 16-byte destination with its terminator.
+    char small[16];
+    EXPECT_FALSE(CopyPlainCueName(cases[1].field, 16, small, sizeof small));
+    EXPECT_STREQ(small, "");
+}
+
 fixture::MotionSpec PositionAngleMotion(uint16_t trackInfo) {
     fixture::MotionSpec m;
     m.frameCount = 60;
