@@ -1,0 +1,21 @@
+#include "src/event/event_movie_standin.h"
+
+#include "port/qtx_log.h"
+
+int32_t MovieOverlayFlag = 0;
+
+namespace {
+std::vector<MovieCallRecord> gCalls;
+bool gSaid = false;
+}  // namespace
+
+void PlayMovieBlocking(const char* name, int32_t first, int32_t second) {
+    if (!gSaid) {
+        QTX_DebugPrint("event movies are skipped in this build\n");
+        gSaid = true;
+    }
+    gCalls.push_back({name != nullptr ? name : "", first, second});
+}
+
+const std::vector<MovieCallRecord>& RecordedMovieCalls() { return gCalls; }
+void ClearRecordedMovieCalls() { gCalls.clear(); }
