@@ -82,6 +82,9 @@ void EnterStandInArea(const char* name, const char* landTable) {
     Say("area %s: stand-in master task\n", name);
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, name);
     if (task != nullptr) task->destructor = AreaMasterDestructor;
+    // No lights of the area's own yet: the neutral light shows the models'
+    // own colours.
+    for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
     if (landTable == nullptr) return;
     auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(landTable));
     if (table == nullptr) {
@@ -377,11 +380,13 @@ void PomuMainDestructor() {
     ScreenFadeDepth = kScreenFadeDefaultDepth;
     AL_PreviousArea = AL_CurrentArea = kAreaNone;
     AL_GardenLoaded = 0;
-    if (g_itemIconTask != nullptr) {
-        g_itemIconTask->destructor = nullptr;
-        g_itemIconTask->exec = FreeTask;
-        g_itemIconTask = nullptr;
-    }
+    // The icon row and the player control manager live on level 0, past the
+    // mode's task frees: both go with the mode, so nothing of the garden
+    // outlives it (the front end drops the level lists without freeing them).
+    if (g_itemIconTask != nullptr) FreeTask(g_itemIconTask);
+    g_itemIconTask = nullptr;
+    if (AL_PlayerControlManagerTask != nullptr) FreeTask(AL_PlayerControlManagerTask);
+    AL_PlayerControlManagerTask = nullptr;
     for (StageHook& hook : StageHooks) hook = nullptr;
     CallGardenStandIn(kStandInCardExit);
     CallGardenStandIn(kStandInHandheldManagerFree);

@@ -4,16 +4,27 @@
 // exit-time list and the per-area texture-list bookkeeping.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/qtx_controller.h"
+#include "port/vx_view.h"
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "src/advertise.h"
+#include "src/c_colli.h"
+#include "src/camera/camera.h"
+#include "src/land.h"
+#include "src/landcoll.h"
+#include "src/main_gc.h"
+#include "src/memory.h"
 #include "src/fade.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
@@ -23,15 +34,22 @@
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/pomu/pomu_mode.h"
+#include "src/screen_viewport.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "support/play_session.h"
+#include "support/sdl_test_input.h"
+#include "tests/support/model_scene.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pe_writer.h"
+#include "tools/fixture/sample_garden.h"
+#include "tools/fixture/sample_tree.h"
 
 namespace {
+
+testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
 std::string g_debug;
 void CollectDebug(const char* text, void*) { g_debug += text; }
@@ -522,6 +540,257 @@ TEST_F(GardenModeTest, FirstLoadCleansTheSlotsAndAsksForFirstEggsWhenNoCreatureC
         EXPECT_EQ(GardenSaveData[2660 + 24 * 2048], 0);  // nothing past the slots
         FreeTask(task);
     }
+}
+
+// ---- The garden of the sample tree ----
+
+VxTexTableEntry g_textureTable[kVxTextureTableSize];
+VxTexInfo g_texturePool[kVxTextureTableSize];
+
+// The garden's tasks still linked in any level ring.
+std::vector<std::string> LiveGardenTasks() {
+    std::vector<std::string> names;
+    for (Task* head : TaskLevelHeads) {
+        if (head == nullptr) continue;
+        Task* t = head;
+        do {
+            if (t->name != nullptr) {
+                const std::string n(t->name);
+                if (n.rfind("AL_", 0) == 0 || n.rfind("AlItem", 0) == 0 || n.rfind("PomuStg", 0) == 0)
+                    names.push_back(n);
+            }
+            t = t->next;
+        } while (t != nullptr && t != head);
+    }
+    return names;
+}
+
+// "demo:POMUMAIN" from the scripted front end: the lobby is entered once, the
+// player starts at the origin facing 0x2000 and walks; the demo's jump reaches
+// him, its action presses do not; when the demo is over nothing of the garden
+// is left.
+TEST(GardenSampleRun, TheDemoWalksThePlayerThroughTheLobby) {
+    FrontEndScript script;
+    ASSERT_TRUE(ParseFrontEndScript("demo:POMUMAIN:5", &script));
+    EXPECT_EQ(script.value, 90);
+    testplay::StartAtFrontEndEntry(script);
+    vxInitTextureTable(g_textureTable);
+    vxInitTextureInfoPool(g_texturePool);
+    ASSERT_EQ(LoadDataModule(), 1);
+    g_debug.clear();
+    win::SetDebugOutputSink(CollectDebug, nullptr);
+    PlayerCharacter[0] = 0;
+
+    bool played = false, placed = false, walked = false, jumped = false, jumpSeen = false;
+    int actionSeen = 0, frames = 0;
+    bool listsLoaded = false;
+    const int demoSteps = int(fixture::SampleGardenDemo().size());
+    int playFrames = 0;
+    for (; frames < 3000; ++frames) {
+        testplay::KeyFrame();
+        const bool inPlay = GameMainState == MainStatePlay && CurrentStage == 90 && AL_CurrentArea == kAreaLobby &&
+                            PlayerObjectWorks[0] != nullptr;
+        if (!inPlay) {
+            if (played) break;  // the garden is over
+            continue;
+        }
+        // After the demo's own steps a viewer's START ends it.
+        if (++playFrames == demoSteps + 20) sdltest::TapKey(SDL_SCANCODE_RETURN, testplay::KeyFrame);
+        if (!played) listsLoaded = GardenTexlist(1) != nullptr && GardenTexlist(1)->textures[0].entry != nullptr;
+        played = true;
+        const ObjectWork& o = *PlayerObjectWorks[0];
+        const ObjectWork* manager =
+            AL_PlayerControlManagerTask != nullptr ? AL_PlayerControlManagerTask->objectWork : nullptr;
+        // The manager's third placement frame: where the lobby puts him.
+        if (manager != nullptr && manager->action == 3 && !placed) {
+            placed = true;
+            EXPECT_NEAR(o.pos.x, 0.0f, 0.5f);
+            EXPECT_NEAR(o.pos.y, 0.0f, 0.5f);
+            EXPECT_NEAR(o.pos.z, 0.0f, 0.5f);
+            EXPECT_EQ(o.ang.y & 0xFFFF, 0x2000);
+        }
+        if (placed && std::hypot(o.pos.x, o.pos.z) > 20.0f) walked = true;
+        if (ActionButtons[0].aPressed != 0) jumpSeen = true;
+        if (jumpSeen && o.pos.y > 5.0f) jumped = true;
+        if ((ControlRecords[0].held & 0x402) != 0) ++actionSeen;
+        EXPECT_EQ(ActionButtons[0].actionPressed, 0) << frames;
+        EXPECT_EQ(ActionButtons[0].actionHeld, 0) << frames;
+    }
+    // The freed tasks' last frame sweeps.
+    for (int i = 0; i < 5; ++i) testplay::KeyFrame();
+    win::SetDebugOutputSink(nullptr, nullptr);
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(listsLoaded);
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(walked);
+    EXPECT_TRUE(jumpSeen);
+    EXPECT_TRUE(jumped);
+    EXPECT_GT(actionSeen, 0);  // the presses were there
+    EXPECT_EQ(CountOf(g_debug, "\nLoading PomuStgLobby\n"), 1) << g_debug;
+    EXPECT_LT(frames, 3000);
+    EXPECT_TRUE(CurrentModeRow == nullptr || std::strcmp(CurrentModeRow->name, "POMUMAIN") != 0);
+    EXPECT_EQ(AL_CurrentArea, kAreaNone);
+    EXPECT_EQ(LiveGardenTasks(), std::vector<std::string>{});
+    EXPECT_EQ(AL_PlayerControlManagerTask, nullptr);
+
+    if (CurrentModeRow != nullptr) FreeCurrentMode();
+    FreeAllTasks();
+    ClearFrontEndScript();
+    QTXControllerManager::DestroyInstance();
+    ReleaseDataModule();
+    vxReleaseAllTextures();
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+
+// The lobby drawn off-screen after the demo's first steps: its floor, its red
+// block and the player standing at the origin.
+class GardenPictureTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        LandInitBuffers();
+        InitLandPolygonCache();
+        LandPointLightMode = 0;
+        vxInitTextureTable(g_textureTable);
+        vxInitTextureInfoPool(g_texturePool);
+        tree_ = std::make_unique<testtree::ResourceTree>();
+        std::string error;
+        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+    void TearDown() override {
+        if (CurrentModeRow != nullptr) FreeCurrentMode();
+        ResetStageSession();
+        FreeAllTasks();
+        StopLandManager();
+        LandFreeBuffers();
+        InitLandPolygonCache();
+        ReleaseDataModule();
+        SweepDeferredFree(1);
+        vxReleaseAllTextures();
+        DemoMode = 0;
+        tree_.reset();
+        ModelScene::TearDown();
+    }
+    static void PlaceCamera(const VxVector& eye, const VxVector& look) {
+        const VxView view{eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 10922};
+        vxSetFieldOfView(10922);
+        vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
+        vxSetView(&view);
+        LandViewCameras[0] = {eye, {0, 0, 0}};
+    }
+    // The pixel of a world point seen from `eye` along `look` (up +y), a
+    // 60-degree horizontal field on the 640 x 480 screen.
+    static void ProjectWorld(const VxVector& eye, const VxVector& look, const VxVector& p, int* px, int* py) {
+        auto unit = [](VxVector v) {
+            const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            return VxVector{v.x / n, v.y / n, v.z / n};
+        };
+        auto cross = [](const VxVector& a, const VxVector& b) {
+            return VxVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        };
+        auto dot = [](const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+        const VxVector f = unit(look);
+        const VxVector r = unit(cross(f, {0.0f, 1.0f, 0.0f}));
+        const VxVector u = cross(r, f);
+        const VxVector d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
+        const float dist = 320.0f / std::tan(3.14159265f / 6.0f);
+        *px = int(std::lround(320.0f + dist * dot(d, r) / dot(d, f)));
+        *py = int(std::lround(240.0f - dist * dot(d, u) / dot(d, f)));
+    }
+    std::unique_ptr<testtree::ResourceTree> tree_;
+};
+
+TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
+    SetNamedStageMode("POMUMAIN", 90);
+    CurrentStage = 90;
+    GardenEntryKind = 0;
+    DemoMode = 1;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = 0;
+    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
+    AL_GardenLoaded = 0;
+    PrepareGameSequence();
+    ASSERT_TRUE(LoadStageMode());
+    InitStageMode();
+    StartStageMode();
+    // The demo's first still steps: the lobby is loaded, the player placed.
+    for (int step = 0; step < fixture::kGardenDemoStandSteps - 5; ++step) {
+        UpdatePlayerInput();
+        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+        CollisionPass();
+        UpdateLandPolygonCache();
+        SweepDeferredFree(0);
+    }
+    ASSERT_EQ(AL_CurrentArea, kAreaLobby);
+    ASSERT_NE(PlayerObjectWorks[0], nullptr);
+    const VxVector hero = PlayerObjectWorks[0]->pos;
+    EXPECT_NEAR(hero.x, 0.0f, 0.5f);
+    EXPECT_NEAR(hero.z, 0.0f, 0.5f);
+
+    // From behind the red block, beside it, down on the player.
+    const VxVector eye{60.0f, 60.0f, 240.0f};
+    const VxVector look{-60.0f, -54.0f, -240.0f};
+    const int32_t cameras = CameraCountInUse;
+    CameraCountInUse = 0;
+    FadeColour = 0;  // as the sequence's fade-in leaves it
+    ClearFrame();
+    SetScreenViewport(&FullScreenViewportRecord);  // the test's camera sees the whole screen
+    ApplyScreenViewport(0);
+    PlaceCamera(eye, look);
+    DisplayAllTasks();
+    const std::vector<uint8_t> picture = Frame();
+    CameraCountInUse = cameras;
+    if (const char* dump = std::getenv("KORVALE_GARDEN_PICTURE")) {
+        if (FILE* f = std::fopen(dump, "wb")) {
+            std::fprintf(f, "P6 640 480 255\n");
+            for (size_t i = 0; i + 3 < picture.size(); i += 4) {
+                const uint8_t rgb[3] = {picture[i + 2], picture[i + 1], picture[i]};
+                std::fwrite(rgb, 1, 3, f);
+            }
+            std::fclose(f);
+        }
+    }
+
+    const fixture::GardenLand lobby = fixture::SampleLobbyLand();
+    // The floor between the camera and the player, clear of the blocks.
+    int px = 0, py = 0;
+    ProjectWorld(eye, look, {40.0f, 0.0f, 60.0f}, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    const Rgb floor = Channels(Pixel(picture, px, py));
+    EXPECT_GT(floor.b, floor.r + 20) << std::hex << Pixel(picture, px, py);
+    EXPECT_GT(floor.b, floor.g + 10) << std::hex << Pixel(picture, px, py);
+    // The red block, the middle of its face towards the camera.
+    const fixture::GardenBlock& block = lobby.blocks[0];
+    ProjectWorld(eye, look, {block.x, block.height / 2, block.z + block.half}, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    const Rgb red = Channels(Pixel(picture, px, py));
+    EXPECT_GT(red.r, red.g + 60) << std::hex << Pixel(picture, px, py);
+    EXPECT_GT(red.r, red.b + 60) << std::hex << Pixel(picture, px, py);
+    // The player: the hero's body colour (green and blue alike, over red)
+    // round his position.
+    ProjectWorld(eye, look, {hero.x, hero.y + 6.0f, hero.z}, &px, &py);
+    int body = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const int x = px + dx, y = py + dy;
+            if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
+            const Rgb c = Channels(Pixel(picture, x, y));
+            if (c.g > c.r + 80 && c.b > c.r + 80 && std::abs(c.g - c.b) < 40) ++body;
+        }
+    EXPECT_GT(body, 20);
+    EndStageSession();
+    UnloadStageMode();
 }
 
 }  // namespace
