@@ -1,10 +1,11 @@
 // The garden services the mode calls that belong to later parts of the garden
 // (palettes, sound banks, confirm flows, card slots, the handheld link, map
 // points, the title banner, the icon row, the first eggs, the race block, the
-// store and restore of the garden, the carried creature, the world registry).
-// Until those are built each is a row of this one table: a call is counted and
-// its arguments kept, and it does the least the mode relies on. A later part
-// takes its rows out when it lands.
+// store and restore of the garden). Until those are built each is a row of
+// this one table: a call is counted and its arguments kept, and it does the
+// least the mode relies on. A later part takes its rows out when it lands.
+// (The world registry gives no task an entry yet, so a carried object is
+// remembered as none.)
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,13 +26,11 @@ enum GardenStandIn : int32_t {
     kStandInRestoreGardenState,
     kStandInStoreGardenData,
     kStandInCreateFirstEggs,
-    kStandInEmptySmallAnimals,
     kStandInBuildMapPoints,
     kStandInLoadAreaSoundBank,
     kStandInCreateStageTitle,  // arguments: title, frames
     kStandInShowItemIcons,
     kStandInItemIconLayout,
-    kStandInRememberCarriedCreature,
     kStandInCardWriteGarden,
     kStandInCount,
 };
