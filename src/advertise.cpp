@@ -640,6 +640,7 @@ int32_t AdvertiseExec() {
             SetPlayerCharacter(PlayerCharacter[0]);
         }
         SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
+        if (std::strcmp(g_active.modeName, "POMUMAIN") == 0) GardenEntryKind = 0;
         CurrentStage = static_cast<int16_t>(g_active.value);
         StoryNumber = 0;
         GameNextState = MainStatePrepareGame;
@@ -788,6 +789,8 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
         if (name.size() == 5 && name.compare(0, 3, "stg") == 0 && name[3] >= '0' && name[3] <= '9' && name[4] >= '0' &&
             name[4] <= '9')
             script.value = (name[3] - '0') * 10 + (name[4] - '0');
+        // The garden plays as stage 90, entered at the lobby.
+        if (name == "POMUMAIN") script.value = 90;
         if (!takeTail(2)) return false;
     } else if (kind == "movie") {
         script.kind = FrontEndScript::Movie;

@@ -9,6 +9,7 @@
 #include "src/task.h"
 
 uint32_t FadeColour = 0;
+float ScreenFadeDepth = kScreenFadeDefaultDepth;
 
 namespace {
 
@@ -100,7 +101,7 @@ void DrawScreenFade() {
     if (Alpha() == 0) return;
     const FadeQuad quad = MakeFadeQuad(FadeColour, ScreenWidth, ScreenHeight);
     VxScreenVertexColored corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = {quad.x[i], quad.y[i], 1.0f, quad.colour};
+    for (int i = 0; i < 4; ++i) corners[i] = {quad.x[i], quad.y[i], ScreenFadeDepth, quad.colour};
     // Fog off for the draw; the blend codes of the material word are the standard
     // source-alpha blend, which the polygon uses when it is translucent.
     vxSetFog(0, vxFogSettings.start, vxFogSettings.end, vxFogSettings.color);

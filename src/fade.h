@@ -31,5 +31,9 @@ struct FadeQuad {
 // both sides by 320 x ((width / 640) / (height / 480) - 1) units.
 FadeQuad MakeFadeQuad(uint32_t colour, float width, float height);
 
+// Depth of the rectangle's four corners: 0.999, 1.0 while the garden runs.
+constexpr float kScreenFadeDefaultDepth = 0.999f;
+extern float ScreenFadeDepth;
+
 // Draws the rectangle; nothing when the alpha is 0.
 void DrawScreenFade();

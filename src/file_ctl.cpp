@@ -251,7 +251,7 @@ void SwapDemoFrame(DemoFrame* frame) {
 }
 
 bool LoadDemoInput() {
-    if (CurrentStage < 0 || CurrentStage > 59) return false;
+    if ((CurrentStage < 0 || CurrentStage > 59) && CurrentStage != 90) return false;  // the stages and the garden
     if (DemoMode == 3) {
         DemoMode = 1;
         return false;

@@ -519,7 +519,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"cart", SelectStandIn<8>, NoEpilog()},
     {"pomu_karate", PomuKarateProlog, PomuKarateEpilog},
     {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
-    {"POMUMAIN", GardenMainProlog, GardenMainEpilog},
+    {"POMUMAIN", PomuMainProlog, PomuMainEpilog},
     {"EVENT", SelectStandIn<9>, NoEpilog()},
     {"ENDING", EndingProlog, NoEpilog()},
     {"EMBLEMGET", EmblemGetProlog, NoEpilog()},

@@ -83,8 +83,8 @@ void PomuKarateProlog();
 void PomuKarateEpilog();
 void PomuRaceProlog();
 void PomuRaceEpilog();
-void GardenMainProlog();  // selects "ALMAIN  " and sets the garden module up
-void GardenMainEpilog();
+void PomuMainProlog();  // selects "ALMAIN  " and starts the garden's motion module
+void PomuMainEpilog();
 
 // The common start of the screen modes (ending, emblem, card warning, logos):
 // one logic step per frame, the level lists emptied and a fresh stream task.

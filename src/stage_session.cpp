@@ -318,7 +318,8 @@ bool LoadStageMode() {
     LoadPlayerSoundBanks();
     g_modeLoaded = false;
     if (named) {
-        g_modeLoaded = LoadModeByName(g_namedMode, 0);
+        // The garden by name loads as stage 90 does.
+        g_modeLoaded = std::strcmp(g_namedMode, "POMUMAIN") == 0 ? LoadGardenMode() : LoadModeByName(g_namedMode, 0);
         // A named stage in demo playback loads its demo as a numbered one does.
         if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3) && !LoadDemoInput() && !g_demoMissingSaid) {
             QTX_DebugPrint("demo playback of %s: no demo input file, the players get no input\n", g_namedMode);

@@ -1,4 +1,4 @@
-#include "src/pomu.h"
+#include "src/pomu/pomu.h"
 
 #include <cstdio>
 
@@ -12,10 +12,6 @@ Task* GardenRaceManager = nullptr;
 
 namespace {
 
-void GardenInit() {}
-void GardenFree() {}
-int32_t GardenExec() { return 1; }
-
 void KarateManagerExec(Task*) {}
 void RaceManagerExec(Task*) {}
 void KarateManagerDestructor(Task*) { GardenKarateManager = nullptr; }
@@ -28,16 +24,10 @@ Task* CreateManager(TaskCallback exec, TaskCallback destructor, const char* name
 }
 }  // namespace
 
-ModeDescriptor GardenMainMode = {
-    {'A', 'L', 'M', 'A', 'I', 'N', ' ', ' '}, ModeKindPlay, GardenInit, GardenFree, GardenExec};
-
 int32_t GardenSaveFileExists(int32_t slot) {
     if (slot < 0) return 0;  // no save chosen: the disk is not looked at
     return QTX_SaveFileExists(kGardenSaveFilePath) == 0 ? 1 : 0;
 }
-
-void GardenMainProlog() { SetCurrentMode(&GardenMainMode); }
-void GardenMainEpilog() {}
 
 void PomuKarateProlog() {
     if (GardenKarateManager == nullptr)

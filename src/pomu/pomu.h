@@ -1,10 +1,8 @@
-// The garden's services used outside the garden: its save-file check and its mode
-// rows (the garden main mode "ALMAIN  " and the karate and race managers). The
-// garden itself comes later: its mode does nothing yet and ends at once.
+// The garden's services used outside the garden: its save-file check and the
+// karate and race mode rows' managers. The garden mode itself is pomu_mode.h's.
 #pragma once
 #include <cstdint>
 
-struct ModeDescriptor;
 struct Task;
 
 constexpr const char* kGardenSaveFilePath = "./resource/gd_PC/SAVEDATA/QELVINX__ALF";
@@ -12,6 +10,5 @@ constexpr const char* kGardenSaveFilePath = "./resource/gd_PC/SAVEDATA/QELVINX__
 // save file exists, 0 when not.
 int32_t GardenSaveFileExists(int32_t slot);
 
-extern ModeDescriptor GardenMainMode;  // "ALMAIN  ", kind 0
 extern Task* GardenKarateManager;
 extern Task* GardenRaceManager;

@@ -1,0 +1,654 @@
+#include "src/pomu/pomu_mode.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/win_module.h"
+#include "port/qtx_datadll.h"
+#include "platform/win_debug.h"
+#include "port/vx_texlist.h"
+#include "src/adx.h"
+#include "src/advertise.h"
+#include "src/fade.h"
+#include "src/file_ctl.h"
+#include "src/game_flow.h"
+#include "src/hud.h"
+#include "src/land.h"
+#include "src/mode.h"
+#include "src/object/ef_water.h"
+#include "src/object/o_trail.h"
+#include "src/objects.h"
+#include "src/particlecore.h"
+#include "src/pause_menu.h"
+#include "src/player.h"
+#include "src/player_input.h"
+#include "src/player_service.h"
+#include "src/pomu/pomu_standins.h"
+#include "src/sequence.h"
+#include "src/sound.h"
+#include "src/stage_session.h"
+#include "src/task.h"
+#include "src/texture.h"
+
+int32_t AL_CurrentArea = kAreaNone;
+int32_t AL_NextArea = kAreaNone;
+int32_t AL_PreviousArea = kAreaNone;
+uint8_t AL_GardenLoaded = 0;
+const AL_AreaModuleRow* AL_CurrentModuleRow = nullptr;
+uint8_t GardenMotionModuleStarted = 0;
+int32_t GardenMotionModuleStarts = 0;
+Task* AL_PlayerControlManagerTask = nullptr;
+Task* AL_ExitTasks[kExitTaskCapacity] = {};
+int32_t AL_ExitTaskCount = 0;
+AL_TexlistRecord AL_TexlistSlots[kTexlistSlotCount][kTexlistSlotRecords] = {};
+Task* AL_ModeTask = nullptr;
+
+namespace {
+
+constexpr int32_t kGardenStage = 90;
+
+// The carried-item memory kept across an area change (the world registry
+// gives no task an entry yet, so a held object is remembered as none).
+int32_t g_carriedCategory = -1;
+const void* g_carriedEntry = nullptr;
+const void* g_carriedPomuData = nullptr;
+
+Task* g_itemIconTask = nullptr;
+uint8_t g_modeStarted = 0;
+uint32_t g_gardenIdSeed = 0;
+
+// The garden's diagnostic lines go to the debug output.
+__attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    win::OutputDebugString(line);
+}
+
+void PlayEffectDefault(int32_t effect) { PlaySoundEffect(effect, 0, 1, 0); }
+
+// ---- The area modules ----
+// The areas are built by later parts; until then each prolog makes the area's
+// master task and logs the entry, and the gardens and the lobby start the land
+// manager on their land table from the data module.
+void AreaMasterDestructor(Task*) {}
+
+void EnterStandInArea(const char* name, const char* landTable) {
+    Say("area %s: stand-in master task\n", name);
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, name);
+    if (task != nullptr) task->destructor = AreaMasterDestructor;
+    // No lights of the area's own yet: the neutral light shows the models'
+    // own colours.
+    for (int slot = 0; slot < 4; ++slot) SetStageLightRecord(slot, &kNeutralStageLight);
+    if (landTable == nullptr) return;
+    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(landTable));
+    if (table == nullptr) {
+        Say("area %s: no land table %s\n", name, landTable);
+        return;
+    }
+    StartLandManager(table);
+}
+
+template <int Row>
+void StandInAreaProlog();
+
+struct AreaLand {
+    const char* land;  // null: the area starts no land manager
+};
+constexpr AreaLand kAreaLands[kAreaModuleRowCount - 1] = {
+    {"objLandTableNeut"},
+    {"objLandTableHero"},
+    {"objLandTableDark"},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {"objLandTableLobby000"},
+    {"objLandTableLobby000"},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+    {nullptr},
+};
+
+template <int Row>
+void StandInAreaProlog() {
+    EnterStandInArea(AL_AreaModules[Row].name, kAreaLands[Row].land);
+}
+
+// Rows 10-17 only mark their entry.
+uint8_t g_variantEntered[kAreaModuleRowCount] = {};
+template <int Row>
+void VariantProlog() {
+    g_variantEntered[Row] = 1;
+    Say("area %s entered\n", AL_AreaModules[Row].name);
+}
+void NoEpilog() {}
+
+// The program's own motion-module entry points.
+void ProgramPrologMotion() {
+    GardenMotionModuleStarted = 1;
+    ++GardenMotionModuleStarts;
+}
+void ProgramEpilogMotion() { GardenMotionModuleStarted = 0; }
+
+void FillMotionRow() {
+    // Looked up at every call, not only the first: a module loaded or
+    // released since then is seen.
+    AL_AreaModuleRow& row = AL_AreaModules[kMotionModuleRow];
+    // Offered as exports of the data module: found only while one is loaded.
+    win::RegisterProgramExport("prolog_motion", reinterpret_cast<void*>(&ProgramPrologMotion));
+    win::RegisterProgramExport("epilog_motion", reinterpret_cast<void*>(&ProgramEpilogMotion));
+    row.prolog = reinterpret_cast<void (*)()>(QTX_GetDataDllSymbol("prolog_motion"));
+    row.epilog = reinterpret_cast<void (*)()>(QTX_GetDataDllSymbol("epilog_motion"));
+}
+
+// ---- Texture lists ----
+// The garden-wide lists: what they hold is the garden's own choice; each names
+// the textures of its archive by position (names "<LIST>_0" ...).
+constexpr int kGardenTexlistEntries = 2;
+VxTexName g_gardenTexNames[kGardenTexlistCount][kGardenTexlistEntries] = {};
+VxTexlist g_gardenTexlists[kGardenTexlistCount] = {};
+char g_gardenTexNameText[kGardenTexlistCount][kGardenTexlistEntries][24] = {};
+
+void PrepareGardenTexlists() {
+    for (int i = 0; i < kGardenTexlistCount; ++i) {
+        for (int e = 0; e < kGardenTexlistEntries; ++e) {
+            std::snprintf(g_gardenTexNameText[i][e], sizeof g_gardenTexNameText[i][e], "%s_%d", kGardenTexlistNames[i],
+                          e);
+            g_gardenTexNames[i][e].name = g_gardenTexNameText[i][e];
+            g_gardenTexNames[i][e].attributes = 0;
+            g_gardenTexNames[i][e].globalIndex = -1;
+        }
+        g_gardenTexlists[i].textures = g_gardenTexNames[i];
+        g_gardenTexlists[i].count = kGardenTexlistEntries;
+    }
+}
+
+// ---- Tasks ----
+void ItemIconDestructor(Task* task) {
+    if (g_itemIconTask == task) g_itemIconTask = nullptr;
+}
+
+void PlayerControlManagerDestructor(Task* task) {
+    if (AL_PlayerControlManagerTask == task) AL_PlayerControlManagerTask = nullptr;
+}
+
+void PlayerControlManagerExec(Task* task) {
+    if (AL_CurrentArea == kAreaKindergarten) {
+        ActionButtons[0].aHeld = ActionButtons[0].aPressed = 0;
+        ActionButtons[0].actionHeld = ActionButtons[0].actionPressed = 0;
+    } else if (AL_CurrentArea == kAreaLobby) {
+        ActionButtons[0].actionHeld = ActionButtons[0].actionPressed = 0;
+    }
+    ObjectWork* work = task->objectWork;
+    if (work == nullptr || work->action > 2) return;
+    ++work->action;
+    AL_Placement p;
+    ObjectWork* player = PlayerObjectWorks[0];
+    if (player == nullptr || !AL_PlacementFor(AL_CurrentArea, AL_PreviousArea, &p)) return;
+    player->pos = {p.x, p.y, p.z};
+    player->ang.y = p.angleY;
+}
+
+void SetModeState(ObjectWork* work, uint8_t state) {
+    work->action = state;
+    work->nextAction = 0;
+    work->character = 0;
+    work->spare = 0;
+}
+
+void StopAreaSounds() {
+    StopAllSoundEffects();
+    StopBgm();
+    StopAllVoices();
+}
+
+// The 24 creature slots: kinds above the last are cleared; true when a slot
+// with a creature belongs to an open garden.
+bool CleanCreatureSlots() {
+    bool counted = false;
+    for (int i = 0; i < kPomuSlotCount; ++i) {
+        uint8_t* slot = GardenSaveData + kPomuSlotOffset + size_t(i) * kPomuSlotSize;
+        const uint8_t kind = slot[kPomuSlotKindOffset];
+        if (kind > kPomuKindLast) {
+            std::memset(slot, 0, kPomuSlotSize);
+            continue;
+        }
+        if (kind == 0) continue;
+        const uint8_t garden = slot[kPomuSlotGardenOffset];
+        if (garden == 1 || (garden == 2 && AL_TestGardenFlag(kGardenFlagHeroOpen)) ||
+            (garden == 3 && AL_TestGardenFlag(kGardenFlagDarkOpen)))
+            counted = true;
+    }
+    return counted;
+}
+
+}  // namespace
+
+void (*AL_EffectPlayer)(int32_t effect) = PlayEffectDefault;
+
+AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
+    {"PomuStgNeut", StandInAreaProlog<0>, NoEpilog},
+    {"PomuStgHero", StandInAreaProlog<1>, NoEpilog},
+    {"PomuStgDark", StandInAreaProlog<2>, NoEpilog},
+    {"PomuStgRace", StandInAreaProlog<3>, NoEpilog},
+    {"PomuStgStadium", StandInAreaProlog<4>, NoEpilog},
+    {"PomuStgKarate", StandInAreaProlog<5>, NoEpilog},
+    {"PomuStgOdekake", StandInAreaProlog<6>, NoEpilog},
+    {"PomuStgEntrance", StandInAreaProlog<7>, NoEpilog},
+    {"PomuStgKinder", StandInAreaProlog<8>, NoEpilog},
+    {"PomuStgLobby", StandInAreaProlog<9>, NoEpilog},
+    {"PomuStgLobby000", VariantProlog<10>, NoEpilog},
+    {"PomuStgLobby00K", VariantProlog<11>, NoEpilog},
+    {"PomuStgLobby0DK", VariantProlog<12>, NoEpilog},
+    {"PomuStgLobbyH0K", VariantProlog<13>, NoEpilog},
+    {"PomuStgLobbyHDK", VariantProlog<14>, NoEpilog},
+    {"PomuStgRaceNeut", VariantProlog<15>, NoEpilog},
+    {"PomuStgRaceHero", VariantProlog<16>, NoEpilog},
+    {"PomuStgRaceDark", VariantProlog<17>, NoEpilog},
+    {"PomuMotionsD.rel", nullptr, nullptr},
+};
+
+const char* const kGardenTexlistNames[kGardenTexlistCount] = {
+    "AL_MINI_PARTS_TEX", "AL_BODY",       "AL_jewel",       "AL_ICON",   "AL_EYE", "AL_MOUTH",
+    "AL_COMMON_TEX",     "AL_TEX_COMMON", "AL_MINIMAL_TEX", "AL_OBJECT", "AL_TOY",
+};
+
+VxTexlist* GardenTexlist(int index) {
+    if (index < 0 || index >= kGardenTexlistCount) return nullptr;
+    return &g_gardenTexlists[index];
+}
+
+const char* AL_AreaModuleName(int32_t area) {
+    switch (area) {
+        case kAreaNeutralGarden: return "PomuStgNeut";
+        case kAreaHeroGarden: return "PomuStgHero";
+        case kAreaDarkGarden: return "PomuStgDark";
+        case kAreaRace: return "PomuStgRace";
+        case kAreaRaceEntrance:
+        case kAreaRaceEntranceDirect: return "PomuStgEntrance";
+        case kAreaKindergarten: return "PomuStgKinder";
+        case kAreaStadium: return "PomuStgStadium";
+        case kAreaKarate:
+        case kAreaKarateDirect: return "PomuStgKarate";
+        case kAreaGoingOut: return "PomuStgOdekake";
+        default: return "PomuStgLobby";
+    }
+}
+
+void AL_LoadModuleByName(const char* name, int32_t slot) {
+    FillMotionRow();
+    Say("\nLoading %s\n", name != nullptr ? name : "(null)");
+    for (const AL_AreaModuleRow& row : AL_AreaModules) {
+        if (name == nullptr || std::strcmp(row.name, name) != 0) continue;
+        AL_CurrentModuleRow = &row;
+        if (row.prolog != nullptr) row.prolog();
+        return;
+    }
+    std::fprintf(stderr, "garden: the area module %s is not in the area table (slot %d); stopping\n",
+                 name != nullptr ? name : "(null)", int(slot));
+    std::fflush(stderr);
+    std::abort();
+}
+
+void AL_LoadMotionModule() {
+    FillMotionRow();
+    const AL_AreaModuleRow& row = AL_AreaModules[kMotionModuleRow];
+    if (row.prolog != nullptr) row.prolog();
+}
+
+// ---- The row and the descriptor ----
+ModeDescriptor PomuMainMode = {
+    {'A', 'L', 'M', 'A', 'I', 'N', ' ', ' '}, ModeKindPlay, PomuMainConstructor, PomuMainDestructor, PomuMainExec};
+
+void PomuMainProlog() {
+    SetCurrentMode(&PomuMainMode);
+    AL_LoadMotionModule();
+    g_gardenIdSeed = 0;
+    g_modeStarted = 1;
+}
+
+void PomuMainEpilog() { Say("garden mode: epilog\n"); }
+
+int32_t AL_StartAreaForEntry(int32_t entryKind) {
+    if (const char* text = std::getenv("KORVALE_GARDEN_AREA"); text != nullptr && text[0] != '\0') {
+        char* end = nullptr;
+        const long area = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && area >= 0 && area <= 13) return int32_t(area);
+    }
+    switch (entryKind) {
+        case 1: return kAreaRaceEntranceDirect;
+        case 2: return kAreaKarateDirect;
+        default: return kAreaLobby;
+    }
+}
+
+void PomuMainConstructor() {
+    ScreenFadeDepth = kGardenFadeDepth;
+    std::memset(AL_TexlistSlots, 0, sizeof AL_TexlistSlots);
+    PrepareGardenTexlists();
+    for (int i = 0; i < kGardenTexlistCount; ++i) AL_LoadTexlist(0, kGardenTexlistNames[i], &g_gardenTexlists[i]);
+    CallGardenStandIn(kStandInLoadPalettes);
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+    if (CommonObjectHooks[kHookWaterRipple] == nullptr)
+        CommonObjectHooks[kHookWaterRipple] = reinterpret_cast<CommonObjectHook>(&StartWaterRipple);
+    if (CommonObjectHooks[kHookWaterSurface] == nullptr)
+        CommonObjectHooks[kHookWaterSurface] = reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect);
+    CallGardenStandIn(kStandInLoadGardenSoundBanks);
+    for (uint8_t& flag : HudPartFlags) flag = 0;
+    const int32_t start = AL_StartAreaForEntry(GardenEntryKind);
+    if (AL_CurrentArea != start) {
+        AL_NextArea = start;
+        AL_PreviousArea = AL_CurrentArea;
+    }
+    const int16_t stage = CurrentStage;
+    CurrentStage = kGardenStage;
+    LoadStageCameraFiles();
+    CurrentStage = stage;
+    for (StageHook& hook : StageHooks) hook = nullptr;
+    StageHooks[1] = reinterpret_cast<StageHook>(&AllocTrail);
+    StageHooks[2] = reinterpret_cast<StageHook>(&DrawTrail);
+    StageHooks[3] = reinterpret_cast<StageHook>(&FreeTrail);
+    StageHooks[6] = reinterpret_cast<StageHook>(&AL_GetCurrentArea);
+    StageHooks[7] = reinterpret_cast<StageHook>(&AL_CardWriteGarden);
+    StageHooks[8] = reinterpret_cast<StageHook>(&AL_ChangeArea);
+    StageHooks[9] = reinterpret_cast<StageHook>(&AL_RunExitTasks);
+    g_carriedCategory = -1;
+    g_carriedEntry = nullptr;
+    g_carriedPomuData = nullptr;
+    CallGardenStandIn(kStandInHandheldManagerCreate);
+    CallGardenStandIn(kStandInClearCardSlots);
+    if (g_itemIconTask == nullptr) {
+        g_itemIconTask = CreateTask(0, EmptyFunction, "AlItemIconTaskExec");
+        if (g_itemIconTask != nullptr) g_itemIconTask->destructor = ItemIconDestructor;
+    }
+    CallGardenStandIn(kStandInItemIconLayout);
+}
+
+void PomuMainDestructor() {
+    ScreenFadeDepth = kScreenFadeDefaultDepth;
+    AL_PreviousArea = AL_CurrentArea = kAreaNone;
+    AL_GardenLoaded = 0;
+    // The icon row and the player control manager live on level 0, past the
+    // mode's task frees: both go with the mode, so nothing of the garden
+    // outlives it (the front end drops the level lists without freeing them).
+    if (g_itemIconTask != nullptr) FreeTask(g_itemIconTask);
+    g_itemIconTask = nullptr;
+    if (AL_PlayerControlManagerTask != nullptr) FreeTask(AL_PlayerControlManagerTask);
+    AL_PlayerControlManagerTask = nullptr;
+    for (StageHook& hook : StageHooks) hook = nullptr;
+    CallGardenStandIn(kStandInCardExit);
+    CallGardenStandIn(kStandInHandheldManagerFree);
+    for (int slot = 0; slot < kTexlistSlotCount; ++slot) AL_ReleaseTexlists(slot);
+    if (CommonObjectHooks[kHookWaterRipple] == reinterpret_cast<CommonObjectHook>(&StartWaterRipple))
+        CommonObjectHooks[kHookWaterRipple] = nullptr;
+    if (CommonObjectHooks[kHookWaterSurface] == reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect))
+        CommonObjectHooks[kHookWaterSurface] = nullptr;
+    FreeParticleCoreTask();
+    for (uint8_t& flag : HudPartFlags) flag = 1;
+    if (AL_ModeTask != nullptr) AL_RemoveExitTask(AL_ModeTask);
+    AL_ModeTask = nullptr;
+}
+
+int32_t PomuMainExec() {
+    if (StageModeTask != nullptr) PomuMainExecTask(StageModeTask);
+    return 0;
+}
+
+void PomuMainExecTask(Task* task) {
+    ObjectWork* work = task != nullptr ? task->objectWork : nullptr;
+    if (work == nullptr) return;
+    switch (work->action) {
+        case kModeStart:
+            PauseLocked = 1;
+            AL_CreatePlayerControlManager();
+            SuspendPlayer0Task();
+            if (AL_GardenLoaded != 0) {
+                crt::srand(0);
+                crt::rand();
+                crt::rand();
+                SetModeState(work, kModeLoadArea);
+            } else {
+                SetModeState(work, kModeConfirmLoad);
+            }
+            for (Task*& t : AL_ExitTasks) t = nullptr;
+            AL_ExitTasks[0] = task;
+            AL_ExitTaskCount = 1;
+            break;
+        case kModeConfirmLoad:
+            PauseLocked = 1;
+            AL_GardenLoaded = 1;
+            AL_CreateConfirmLoad();
+            SetModeState(work, kModeAwaitLoad);
+            break;
+        case kModeAwaitLoad:
+            PauseLocked = 1;
+            // The confirm-load ends at once: nothing to wait for.
+            CallGardenStandIn(kStandInLoadRaceData);
+            CallGardenStandIn(kStandInRestoreGardenState);
+            if (!CleanCreatureSlots()) CallGardenStandIn(kStandInCreateFirstEggs);
+            SetModeState(work, kModeLoadArea);
+            break;
+        case kModeLoadArea:
+            PauseLocked = 0;
+            CallGardenStandIn(kStandInUnmountCardSlot);
+            ResumePlayer0Task();
+            AL_ModeTask = task;
+            AL_LoadArea();
+            AL_CreatePlayerControlManager();
+            CallGardenStandIn(kStandInShowItemIcons);
+            SetModeState(work, kModePlay);
+            break;
+        case kModePlay:
+            PortInPlayFlag = 1;
+            AL_ClampPlayerHeight();
+            if (SequenceState == 29) SetModeState(work, kModeQuit);
+            break;
+        case kModeWhiteFade:
+            PauseLocked = 1;
+            PortInPlayFlag = 0;
+            if (ScreenFadeToColour(255, 255, 255, 255)) SetModeState(work, kModeOver);
+            break;
+        case kModeQuit:
+            StopAreaSounds();
+            PauseLocked = 1;
+            PortInPlayFlag = 0;
+            if (AL_GardenSaveAllowed != 0) {
+                Task* save = AL_CreateConfirmSave();
+                if (save != nullptr) AL_AddExitTask(save);
+                SetModeState(work, kModeAwaitSave);
+            } else {
+                SetModeState(work, StoryNumber != 0 ? kModeWhiteFade : kModeOver);
+            }
+            break;
+        case kModeAwaitSave:
+            // The confirm-save ends at once: nothing to wait for.
+            SetModeState(work, StoryNumber != 0 ? kModeWhiteFade : kModeOver);
+            break;
+        case kModeOver:
+            AL_PreviousArea = AL_CurrentArea = kAreaNone;
+            AL_GardenLoaded = 0;
+            CallGardenStandIn(kStandInUnmountCardSlot);
+            PlayInterruptCode = InterruptFinished;
+            SetModeState(work, kModeDone);
+            break;
+        default: break;
+    }
+}
+
+// ---- Areas ----
+void AL_LoadArea() {
+    AL_CurrentArea = AL_NextArea;
+    FreeParticleCoreTask();
+    StopAllSoundEffects();
+    if (AdxTask != nullptr && GetAdxTaskWork() != nullptr && GetAdxTaskWork()->musicHandle != 0) StopBgm();
+    StopAllVoices();
+    CallGardenStandIn(kStandInBuildMapPoints, AL_CurrentArea);
+    if (AL_CurrentArea != AL_PreviousArea) AL_LoadModuleByName(AL_AreaModuleName(AL_CurrentArea), 1);
+    CallGardenStandIn(kStandInLoadAreaSoundBank, AL_CurrentArea);
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+    switch (AL_CurrentArea) {
+        case kAreaNeutralGarden: CallGardenStandIn(kStandInCreateStageTitle, 1, 60); break;
+        case kAreaHeroGarden: CallGardenStandIn(kStandInCreateStageTitle, 2, 60); break;
+        case kAreaDarkGarden: CallGardenStandIn(kStandInCreateStageTitle, 3, 60); break;
+        case kAreaKindergarten: CallGardenStandIn(kStandInCreateStageTitle, 5, 60); break;
+        case kAreaLobby: CallGardenStandIn(kStandInCreateStageTitle, 0, 60); break;
+        case kAreaRaceEntrance:
+        case kAreaRaceEntranceDirect:
+            if (AL_PreviousArea == kAreaStadium) CallGardenStandIn(kStandInCreateStageTitle, 4, 30);
+            break;
+        default: break;
+    }
+}
+
+void AL_ChangeArea(int32_t target) {
+    StopAllSoundEffects();
+    SoundReady = 0;
+    if (AdxTaskWork* adx = GetAdxTaskWork(); adx != nullptr) adx->state = kBgmFadingOut;
+    StopAllVoices();
+    const bool keepsMemory = target == kAreaLobbyAlias || target == kAreaRace || target == kAreaRaceEntrance ||
+                             AL_CurrentArea == kAreaRace || AL_CurrentArea == kAreaRaceEntrance;
+    if (!keepsMemory) {
+        // No held task has a registry entry yet: the memory stays empty.
+        g_carriedCategory = -1;
+        g_carriedEntry = nullptr;
+        g_carriedPomuData = nullptr;
+    }
+    if (target == kAreaLobby && AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden &&
+        StoryNumber != 0) {
+        g_carriedPomuData = nullptr;
+        AL_ReturnToStory();
+        return;
+    }
+    CallGardenStandIn(kStandInStoreGardenData);
+    if (target != AL_CurrentArea) {
+        AL_PreviousArea = AL_CurrentArea;
+        AL_NextArea = target;
+    }
+    PlayInterruptCode = InterruptReload;
+    if (target != kAreaRace) AL_EffectPlayer(kEffectAreaChange);
+    ClearAllParticles();
+}
+
+void AL_ReturnToStory() {
+    if (AL_CurrentArea != kAreaNone) {
+        AL_PreviousArea = AL_CurrentArea;
+        AL_NextArea = kAreaNone;
+    }
+    CallGardenStandIn(kStandInStoreGardenData);
+    AL_EffectPlayer(kEffectBackToStory);
+    if (AL_ModeTask != nullptr && AL_ModeTask->objectWork != nullptr) SetModeState(AL_ModeTask->objectWork, kModeQuit);
+}
+
+int32_t AL_GetCurrentArea() { return AL_CurrentArea; }
+
+void AL_ClampPlayerHeight() {
+    if (AL_CurrentArea < kAreaNeutralGarden || AL_CurrentArea > kAreaDarkGarden) return;
+    ObjectWork* player = PlayerObjectWorks[0];
+    if (player == nullptr) return;
+    if (player->pos.y > 110.0f) player->pos.y = 110.0f;
+    else if (player->pos.y < -10.0f) player->pos.y = 0.5f;
+}
+
+// ---- The player control manager ----
+void AL_CreatePlayerControlManager() {
+    if (AL_PlayerControlManagerTask != nullptr) {
+        if (AL_PlayerControlManagerTask->objectWork != nullptr) AL_PlayerControlManagerTask->objectWork->action = 0;
+        return;
+    }
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 0, PlayerControlManagerExec, "AL_PlayerControlManager");
+    if (task == nullptr) return;
+    task->destructor = PlayerControlManagerDestructor;
+    AL_PlayerControlManagerTask = task;
+}
+
+bool AL_PlacementFor(int32_t current, int32_t previous, AL_Placement* out) {
+    AL_Placement p{};
+    switch (current) {
+        case kAreaNeutralGarden:
+            if (previous == 5 || previous == 8 || previous == 9 || previous == 10 || previous == 11)
+                p = {-127.7f, 4.0f, -98.0f, 0x0AEF};
+            else if (previous == kAreaGoingOut) p = {71.6f, 11.4f, 26.8f, 0x2000};
+            else p = {59.0f, 0.0f, -143.0f, 0x5F9F};
+            break;
+        case kAreaHeroGarden:
+            p = previous == kAreaGoingOut ? AL_Placement{134.0f, 1.4f, 133.1f, 0x1E94}
+                                          : AL_Placement{-100.0f, 0.0f, 100.0f, 0xE700};
+            break;
+        case kAreaDarkGarden:
+            p = previous == kAreaGoingOut ? AL_Placement{-116.0f, 4.9f, -113.0f, 0xA000}
+                                          : AL_Placement{-105.0f, 0.0f, 70.0f, 0xF000};
+            break;
+        case kAreaLobby:
+            switch (previous) {
+                case -1:
+                case 0: p = {0.0f, 0.0f, 0.0f, 0x2000}; break;
+                case 1: p = {80.0f, 0.0f, 80.0f, 0xA000}; break;
+                case 2: p = {22.0f, 51.0f, -120.0f, 0x1000}; break;
+                case 3: p = {-33.0f, -51.0f, 115.0f, 0x9780}; break;
+                case 6: p = {-80.0f, 0.0f, -80.0f, 0x2000}; break;
+                default: return false;
+            }
+            break;
+        default: return false;
+    }
+    if (out != nullptr) *out = p;
+    return true;
+}
+
+// ---- The exit-time list ----
+bool AL_AddExitTask(Task* task) {
+    if (AL_ExitTaskCount < 0 || AL_ExitTaskCount >= kExitTaskCapacity) return false;
+    AL_ExitTasks[AL_ExitTaskCount++] = task;
+    return true;
+}
+
+void AL_RemoveExitTask(Task* task) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < AL_ExitTaskCount && i < kExitTaskCapacity; ++i)
+        if (AL_ExitTasks[i] != task) AL_ExitTasks[kept++] = AL_ExitTasks[i];
+    for (int32_t i = kept; i < kExitTaskCapacity; ++i) AL_ExitTasks[i] = nullptr;
+    AL_ExitTaskCount = kept;
+}
+
+void AL_RunExitTasks() {
+    // A task may take itself off the list while it runs: walk a copy.
+    Task* tasks[kExitTaskCapacity] = {};
+    const int32_t count = AL_ExitTaskCount < kExitTaskCapacity ? AL_ExitTaskCount : kExitTaskCapacity;
+    for (int32_t i = 0; i < count; ++i) tasks[i] = AL_ExitTasks[i];
+    for (int32_t i = 0; i < count; ++i)
+        if (tasks[i] != nullptr && tasks[i]->exec != nullptr) tasks[i]->exec(tasks[i]);
+}
+
+// ---- Texture lists ----
+void AL_LoadTexlist(int32_t slot, const char* name, VxTexlist* list) {
+    if (slot < 0 || slot >= kTexlistSlotCount) return;
+    LoadTexlistFile(name, list);
+    for (AL_TexlistRecord& record : AL_TexlistSlots[slot]) {
+        if (record.list != nullptr) continue;
+        record.name = name;
+        record.list = list;
+        return;
+    }
+    // A full slot: the list stays loaded, unrecorded.
+}
+
+void AL_ReleaseTexlists(int32_t slot) {
+    if (slot < 0 || slot >= kTexlistSlotCount) return;
+    for (AL_TexlistRecord& record : AL_TexlistSlots[slot]) {
+        if (record.list == nullptr) break;
+        vxReleaseTexlist(record.list);
+    }
+    std::memset(AL_TexlistSlots[slot], 0, sizeof AL_TexlistSlots[slot]);
+}

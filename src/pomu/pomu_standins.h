@@ -1,0 +1,71 @@
+// The garden services the mode calls that belong to later parts of the garden
+// (palettes, sound banks, confirm flows, card slots, the handheld link, map
+// points, the title banner, the icon row, the first eggs, the race block, the
+// store and restore of the garden). Until those are built each is a row of
+// this one table: a call is counted and its arguments kept, and it does the
+// least the mode relies on. A later part takes its rows out when it lands.
+// (The world registry gives no task an entry yet, so a carried object is
+// remembered as none.)
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct Task;
+
+enum GardenStandIn : int32_t {
+    kStandInLoadPalettes,
+    kStandInLoadGardenSoundBanks,
+    kStandInHandheldManagerCreate,
+    kStandInHandheldManagerFree,
+    kStandInClearCardSlots,
+    kStandInCardExit,
+    kStandInUnmountCardSlot,
+    kStandInCreateConfirmLoad,
+    kStandInCreateConfirmSave,
+    kStandInLoadRaceData,
+    kStandInRestoreGardenState,
+    kStandInStoreGardenData,
+    kStandInCreateFirstEggs,
+    kStandInBuildMapPoints,
+    kStandInLoadAreaSoundBank,
+    kStandInCreateStageTitle,  // arguments: title, frames
+    kStandInShowItemIcons,
+    kStandInItemIconLayout,
+    kStandInCardWriteGarden,
+    kStandInCount,
+};
+struct GardenStandInRow {
+    const char* name;
+    int32_t calls;
+    int32_t lastArgs[2];
+};
+extern GardenStandInRow GardenStandIns[kStandInCount];
+// Counts a call of the row and keeps its arguments.
+void CallGardenStandIn(GardenStandIn row, int32_t a = 0, int32_t b = 0);
+void ResetGardenStandIns();  // every count and argument back to 0
+
+// The garden save: a zeroed buffer until the garden save data is built.
+constexpr size_t kGardenSaveSize = 51820;
+constexpr size_t kGardenFlagWordOffset = 12;
+constexpr size_t kPomuSlotOffset = 2660;
+constexpr size_t kPomuSlotSize = 2048;
+constexpr int kPomuSlotCount = 24;
+constexpr size_t kPomuSlotKindOffset = 128;
+constexpr size_t kPomuSlotGardenOffset = 129;
+constexpr uint8_t kPomuKindLast = 25;
+constexpr uint32_t kGardenFlagHeroOpen = 0x10;
+constexpr uint32_t kGardenFlagDarkOpen = 0x40;
+extern uint8_t GardenSaveData[kGardenSaveSize];
+// The flag word at offset 12 (little-endian) tested against the mask.
+bool AL_TestGardenFlag(uint32_t mask);
+
+// Whether the confirm-load finished with a garden that may be saved. The
+// confirm-load stand-in ends at once with a new garden and sets this from
+// GardenStandInSaveAllowed (a test setting, 0 by default).
+extern uint8_t AL_GardenSaveAllowed;
+extern uint8_t GardenStandInSaveAllowed;
+// The confirm-load and confirm-save stand-ins make no task: they end at once.
+Task* AL_CreateConfirmLoad();
+Task* AL_CreateConfirmSave();
+// StageHooks slot 7 after a main save on the garden: writes nothing yet.
+void AL_CardWriteGarden();
