@@ -1,7 +1,8 @@
 // The digger family's costs (µs): one exec step of a running digger on a
 // generated floor; the worst case of the area limit (a player outside a dense
 // zone model, walked back 128 times, every area test probing every triangle);
-// the climbing collide-and-move against a dense upright wall.
+// the climbing collide-and-move against a dense upright wall; one exec step
+// of a climber on that wall and of a glider over a dense floor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -206,5 +207,49 @@ void BM_DiggerGlideExecStep(benchmark::State& state) {
     ActionButtons[0] = {};
 }
 BENCHMARK(BM_DiggerGlideExecStep)->Unit(benchmark::kMicrosecond);
+
+// A climber on a dense 2 x 60 x 60-triangle upright wall (the plane x = 0
+// facing +x), the raw stick full up: one exec step of the climb (the wall
+// check's nine probes, the climb model, the collide-and-move), µs per step.
+void BM_DiggerClimbExecStep(benchmark::State& state) {
+    Patch wall(60, 2.0f, true);  // 7,200 triangles over 120 x 120
+    Scene scene({&wall});
+    Task* task = LoadBrakkon(0);
+    if (task == nullptr) {
+        state.SkipWithError("no digger");
+        return;
+    }
+    ObjectWork* o = task->objectWork;
+    auto* b = reinterpret_cast<BrakkonWork*>(task->userWork);
+    PlayerWork* w = &b->player;
+    int64_t climbing = 0, steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        o->pos = {0.0f, 60.0f, 0.0f};
+        o->ang = BrakkonClimbAngles({1.0f, 0.0f, 0.0f});
+        o->flags = 0x0001;
+        o->action = 69;
+        w->motion.requested = 102;
+        w->surfaceUp = {1.0f, 0.0f, 0.0f};
+        w->localSpeed = {0.0f, 0.0f, 0.0f};
+        PlayerVelocityOf(task->velocityWork)->velocity = {0.0f, 0.0f, 0.0f};
+        w->collisionPush = {0.0f, 0.0f, 0.0f};
+        b->climbGrace = 6;
+        AnalogInput[0] = {0xC000, 1.0f};
+        ControlRecords[0].stickX = 0;
+        ControlRecords[0].stickY = -64;  // full up
+        LandCollectNear(o->pos.x, o->pos.y, o->pos.z, 200.0f);
+        state.ResumeTiming();
+        task->exec(task);
+        benchmark::DoNotOptimize(o->pos.y);
+        climbing += o->action == 69 ? 1 : 0;
+        ++steps;
+    }
+    // The share of steps that ended still on the wall (1 when the set-up holds).
+    state.counters["climbing"] = steps > 0 ? double(climbing) / double(steps) : 0.0;
+    AnalogInput[0] = {};
+    ControlRecords[0] = {};
+}
+BENCHMARK(BM_DiggerClimbExecStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "src/adx.h"
 #include "src/card.h"
 #include "src/front_end_table.h"
+#include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/menu_screens.h"
@@ -209,6 +210,7 @@ int32_t StartAttractDemo() {
     const AttractDemo& demo = kAttractDemos[g_nextDemo];
     g_nextDemo = (g_nextDemo + 1) % (sizeof kAttractDemos / sizeof kAttractDemos[0]);
     DemoMode = 1;
+    DemoOwnInputCharacter = -1;
     MissionNumber = 0;
     TwoPlayerMode = 0;
     PendingCharacterChoice = 0;
@@ -633,6 +635,7 @@ int32_t AdvertiseExec() {
     if ((g_active.kind == FrontEndScript::Mode || g_active.kind == FrontEndScript::Demo) &&
         g_frames >= g_active.afterFrames) {
         if (g_active.kind == FrontEndScript::Demo) DemoMode = 1;
+        DemoOwnInputCharacter = g_active.kind == FrontEndScript::Demo && g_active.ownDemo ? g_active.character : -1;
         // A demo that names its character plays it (the override the menus arm).
         if (g_active.kind == FrontEndScript::Demo && g_active.characterSet) {
             PendingCharacterChoice = g_active.character;
@@ -728,6 +731,8 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
                        ParseInt(p.substr(1), &v) && v < kMenuCharacterCount && !script.characterSet) {
                 script.character = v;
                 script.characterSet = true;
+            } else if (kind == "demo" && p == "own" && !script.ownDemo) {
+                script.ownDemo = true;
             } else if ((kind == "stage" || kind == "mode" || kind == "demo") && p.size() > 2 &&
                        p.compare(0, 2, "fx") == 0 && script.effect < 0) {
                 const size_t at = p.find('@');
@@ -791,7 +796,7 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
             script.value = (name[3] - '0') * 10 + (name[4] - '0');
         // The garden plays as stage 90, entered at the lobby.
         if (name == "POMUMAIN") script.value = 90;
-        if (!takeTail(2)) return false;
+        if (!takeTail(2) || (script.ownDemo && !script.characterSet)) return false;
     } else if (kind == "movie") {
         script.kind = FrontEndScript::Movie;
         if (parts.size() < 2) return false;

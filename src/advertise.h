@@ -35,6 +35,7 @@
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
 //   "demo:NAME[:F][:cC]"   as "mode:", in demo playback, as character C when given
+//   "demo:NAME[:F]:cC:own" as above, from character C's own demo file
 //   "movie:NAME[:F]"       play the movie file NAME (letters, digits, '_', '-'
 //                          and '.') of the data folder once, centred on black,
 //                          then the title waits
@@ -54,6 +55,7 @@ struct FrontEndScript {
     bool twoPlayer = false;     // Stage, Kart
     int32_t character = 0;      // Stage, Demo
     bool characterSet = false;  // Demo: "cN" named the character
+    bool ownDemo = false;       // Demo: "own" plays the named character's own demo file
     int32_t mission = 0;        // Stage
     int32_t optionValue = 0;    // Option
     char movieName[64] = {};    // Movie: the file's name, 1-63 characters

@@ -20,6 +20,7 @@ CameraBufferBlock CameraBuffers;
 const char* const CameraFileSuffixes[CameraSuffixCount] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "J"};
 DemoFrame DemoInputBuffer[DemoFrameCount];
 int32_t DemoInputPresent = 0;
+int32_t DemoOwnInputCharacter = -1;
 int8_t ReadErrorCode = 0;
 
 namespace {
@@ -262,8 +263,15 @@ bool LoadDemoInput() {
     // A shorter demo leaves no frames of an earlier one behind to be swapped
     // a second time.
     std::memset(DemoInputBuffer, 0, sizeof DemoInputBuffer);
-    std::snprintf(name, sizeof name, "demo%02d%s.bin", int(CurrentStage), suffix);
-    bool loaded = ReadFileToBuffer(name, nullptr, DemoInputBuffer, sizeof DemoInputBuffer) == 0;
+    bool loaded = false;
+    if (TwoPlayerMode == 0 && DemoOwnInputCharacter >= 0) {
+        std::snprintf(name, sizeof name, "demo%02d_c%d.bin", int(CurrentStage), int(DemoOwnInputCharacter % 100));
+        loaded = ReadFileToBuffer(name, nullptr, DemoInputBuffer, sizeof DemoInputBuffer) == 0;
+    }
+    if (!loaded) {
+        std::snprintf(name, sizeof name, "demo%02d%s.bin", int(CurrentStage), suffix);
+        loaded = ReadFileToBuffer(name, nullptr, DemoInputBuffer, sizeof DemoInputBuffer) == 0;
+    }
     if (!loaded) {
         std::snprintf(name, sizeof name, "demo%02d%s.prs", int(CurrentStage), suffix);
         loaded = LoadPrsFileTo(name, DemoInputBuffer, sizeof DemoInputBuffer) == 0;

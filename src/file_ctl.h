@@ -90,8 +90,13 @@ extern DemoFrame DemoInputBuffer[DemoFrameCount];
 // 1 when the demo buffer holds a converted demo for the current stage.
 extern int32_t DemoInputPresent;
 
+// A character whose own demo file one-player demo playback reads first,
+// "demo%02d_c%d.bin" (stage, character); -1 (the default) for none.
+extern int32_t DemoOwnInputCharacter;
+
 // For the current stage in demo playback: loads "demo%02d%s.bin" (or the .prs),
-// "_2p" in two-player mode, and converts it. Demo mode 3 becomes 1 without a
+// "_2p" in two-player mode, and converts it; in one-player play a character's
+// own file (above) comes first when there is one. Demo mode 3 becomes 1 without a
 // load. Returns true when a demo was loaded; with no demo file the buffer is
 // cleared and the demo counts as absent.
 bool LoadDemoInput();

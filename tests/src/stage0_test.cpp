@@ -99,8 +99,8 @@ TEST_F(Stage0Test, LoadsFromTheSampleTreeRunsSixHundredFramesShowsTheStageAndLea
     CurrentMode->init();
     ASSERT_NE(Stg00LandTable, nullptr);
     EXPECT_EQ(CurrentLandTable, Stg00LandTable);
-    // The drawn entries, the solid floor and the solid boxes.
-    EXPECT_EQ(Stg00LandTable->entryCount, fixture::kStage0DrawnEntries + 1 + fixture::kStage0BoxCount);
+    // The drawn entries, the solid floor, the solid boxes and the dig patch.
+    EXPECT_EQ(Stg00LandTable->entryCount, fixture::kStage0DrawnEntries + fixture::kStage0SolidEntries);
     EXPECT_EQ(Stg00LandTable->visibleCount, fixture::kStage0DrawnEntries);
     ASSERT_NE(Stg00LandTable->textureName, nullptr);
     EXPECT_STREQ(Stg00LandTable->textureName, fixture::kStage0TexturePack);

@@ -29,8 +29,9 @@ const char kBrakkonSource[] = "..\\..\\src\\figure\\brakkon\\brakkon_load";
 
 // Row n plays motion slot n on the variant's model slot, mode 3, looping on
 // itself, blend 0.25, speed 0.5. The rows the exec names: 0 standing (slow
-// blend), 24 the bump (plays once, then standing), 211 standing on a kind-25
-// object.
+// blend), 24 the bump (plays once, then standing), 106 the wall grab (plays
+// once, then 103, holding the wall: a looping grab would keep the climber
+// from ever climbing), 211 standing on a kind-25 object.
 template <int16_t Model>
 constexpr auto MakeRows() {
     struct Rows {
@@ -39,6 +40,7 @@ constexpr auto MakeRows() {
     for (int n = 0; n < kBrakkonMotionRowCount; ++n) out.rows[n] = {int16_t(n), Model, 3, uint8_t(n), 0.25f, 0.5f};
     out.rows[0].blendSpeed = 0.0625f;
     out.rows[24] = {24, Model, 4, 0, 0.5f, 0.4f};
+    out.rows[106] = {106, Model, 4, 103, 0.25f, 0.5f};
     return out;
 }
 
