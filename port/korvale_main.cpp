@@ -3,8 +3,9 @@
 // With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
 // whether it had a window on a display, the frames it ran, the game blocks the
 // memory manager still holds and the steps of the shut-down in their order, then,
-// when a player 0 ran, its final position, highest height and the actions it
-// went through, and when the
+// when a player 0 ran, its final position, highest height, the actions it went
+// through, its lowest height, its rings and the stage frame it first ran in
+// with the stage ended (with where it was the step before), and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
 // volume.
 #include <cstdio>
@@ -40,6 +41,14 @@ int main(int argc, char** argv) {
             std::printf(" actions=");
             for (uint32_t i = 0; i < PlayerZeroTrace.actionCount && i < kPlayerRunTraceActions; ++i)
                 std::printf(i == 0 ? "%u" : ",%u", static_cast<unsigned>(PlayerZeroTrace.actions[i]));
+            // Its lowest height, its rings at its last step, and the stage frame of its
+            // first step with the stage ended with its position at the step before
+            // ("-": the stage did not end while it ran).
+            std::printf(" lowest=%.9g rings=%d", PlayerZeroTrace.lowest, static_cast<int>(PlayerZeroTrace.rings));
+            if (PlayerZeroTrace.cleared != 0)
+                std::printf(" ended=%u at=%.9g,%.9g,%.9g", PlayerZeroTrace.clearedFrame, PlayerZeroTrace.beforeEnd.x,
+                            PlayerZeroTrace.beforeEnd.y, PlayerZeroTrace.beforeEnd.z);
+            else std::printf(" ended=-");
         }
         // Camera 0's last eye and the passes it ended inside a collision volume.
         if (CameraZeroTrace.valid != 0)
