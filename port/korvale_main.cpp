@@ -3,8 +3,9 @@
 // With KORVALE_EXIT_REPORT=1 the program writes one line to stdout when it ends:
 // whether it had a window on a display, the frames it ran, the game blocks the
 // memory manager still holds and the steps of the shut-down in their order, then,
-// when a player 0 ran, its final position, highest height and the actions it
-// went through, and when the
+// when a player 0 ran, its final position, highest height, lowest height, its
+// rings, the stage frame it first ran in with the stage ended (with where it
+// was the step before) and the actions it went through, and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
 // volume.
 #include <cstdio>
@@ -31,10 +32,19 @@ int main(int argc, char** argv) {
         std::printf("window=%d frames=%d blocks=%u shutdown=%s", ShellOpenedWindow() ? 1 : 0,
                     static_cast<int>(FramesRun()), static_cast<unsigned>(GameBlocksHeld()), ShutdownTrace().c_str());
         // Player 0's final position and highest height, as exact float bits.
-        if (PlayerZeroTrace.valid != 0)
+        if (PlayerZeroTrace.valid != 0) {
             std::printf(" player0=%.9g,%.9g,%.9g highest=%.9g frames=%u-%u steps=%u", PlayerZeroTrace.last.x,
                         PlayerZeroTrace.last.y, PlayerZeroTrace.last.z, PlayerZeroTrace.highest,
                         PlayerZeroTrace.firstFrame, PlayerZeroTrace.lastFrame, PlayerZeroTrace.steps);
+            // Its lowest height, its rings at its last step, and the stage frame of its
+            // first step with the stage ended with its position at the step before
+            // ("-": the stage did not end while it ran).
+            std::printf(" lowest=%.9g rings=%d", PlayerZeroTrace.lowest, static_cast<int>(PlayerZeroTrace.rings));
+            if (PlayerZeroTrace.cleared != 0)
+                std::printf(" ended=%u at=%.9g,%.9g,%.9g", PlayerZeroTrace.clearedFrame, PlayerZeroTrace.beforeEnd.x,
+                            PlayerZeroTrace.beforeEnd.y, PlayerZeroTrace.beforeEnd.z);
+            else std::printf(" ended=-");
+        }
         // The actions it went through, each change once.
         if (PlayerZeroTrace.valid != 0) {
             std::printf(" actions=");

@@ -14,6 +14,7 @@
 #include "src/player_physics.h"
 #include "src/player_service.h"
 #include "src/score.h"
+#include "src/sequence.h"
 #include "src/task.h"
 
 int32_t KartCourseType = 0;
@@ -102,6 +103,14 @@ void TestCharacterExec(Task* task) {
 void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
     if (object == nullptr || work == nullptr || work->playerNumber != 0) return;
     PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
+    PlayerZeroTrace.lowest = PlayerZeroTrace.valid ? std::fmin(PlayerZeroTrace.lowest, object->pos.y) : object->pos.y;
+    PlayerZeroTrace.rings = LiveCounters.rings[0];
+    if (StageEnded == 0) {
+        PlayerZeroTrace.beforeEnd = object->pos;
+    } else if (PlayerZeroTrace.cleared == 0) {
+        PlayerZeroTrace.cleared = 1;
+        PlayerZeroTrace.clearedFrame = StageLogicFrames;
+    }
     PlayerZeroTrace.last = object->pos;
     if (PlayerZeroTrace.valid == 0) PlayerZeroTrace.firstFrame = StageLogicFrames;
     PlayerZeroTrace.lastFrame = StageLogicFrames;

@@ -34,8 +34,10 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name);
 // character's own exec lands.
 void TestCharacterExec(Task* task);
 
-// Player 0's last position and the highest height it reached, kept by the
-// test character's exec from the first step of a run (for the exit report).
+// Player 0's last position, the highest and lowest heights it reached, its
+// rings, the first step that ran with the stage ended and its position at the
+// step before, kept by the characters' execs from the first step of a run
+// (for the exit report).
 struct PlayerRunTrace {
     int32_t valid;
     VxVector last;
@@ -46,6 +48,11 @@ struct PlayerRunTrace {
     // kPlayerRunTraceActions of them).
     uint8_t actions[24];
     uint32_t actionCount;
+    float lowest;           // the lowest height it reached
+    int32_t rings;          // its ring count at its last step
+    int32_t cleared;        // non-zero once a step ran with the stage ended
+    uint32_t clearedFrame;  // the stage logic frame of the first such step
+    VxVector beforeEnd;     // its position at its last step before the stage ended
 };
 constexpr uint32_t kPlayerRunTraceActions = 24;
 extern PlayerRunTrace PlayerZeroTrace;

@@ -43,6 +43,7 @@
 #include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -1102,6 +1103,61 @@ TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     EXPECT_LT(mini, fade);
     EXPECT_LT(fade, subtitle);
     EXPECT_LT(subtitle, next);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames after the logos that stage 5's sample demo run takes: the front end
+// starts the demo, the stage loads and its demo's input runs to the end.
+constexpr int kStage5DemoRunFrames = fixture::kStage5DemoFrames + 60;
+
+// Stage 5's sample demo played through the front end: the exit report shows
+// that the hero counted the five rings of the line it walks (one each), that it
+// fell below the rescue's height (caught once y + 1500 < 18, that is below
+// -1482, and stopped there: its lowest point lies within a step's fall of it,
+// far above the death zone), and that the stage ended while it ran, the step
+// after it stood beside the goal ring, which hangs more than 100 above that
+// height: it rose again into the goal.
+TEST_F(ProgramTest, SampleStageFiveDemoCountsTheRingsCatchesTheFallAndEndsAtTheGoal) {
+    const std::string frames = AfterLogos(kStage5DemoRunFrames);
+    std::vector<Env> env = HeadlessEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg05"});
+    Child child = Start({Program()}, game_, env, "demo5");
+    ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
+    const std::string report = ReadAll(child.out);
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t at = report.find(" frames=", report.find(" player0="));
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " frames=%u-%u steps=%u", &first, &last, &steps), 3) << report;
+    const size_t tail = report.find(" lowest=", at);
+    ASSERT_NE(tail, std::string::npos) << report;
+    float lowest = 0, x = 0, y = 0, z = 0;
+    int rings = -1;
+    unsigned ended = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + tail, " lowest=%f rings=%d ended=%u at=%f,%f,%f", &lowest, &rings, &ended,
+                          &x, &y, &z),
+              6)
+        << report;
+
+    // The rings: the line's five, nothing else picked up on the way.
+    EXPECT_EQ(rings, fixture::kStage5LineRings) << report;
+    // The fall: below the rescue's height, stopped within one step's fall of it
+    // (a fall is never faster than 16 a step), far above the death zone.
+    constexpr float kRescueHeight = -1482.0f;
+    EXPECT_LT(lowest, kRescueHeight) << report;
+    EXPECT_GT(lowest, kRescueHeight - 16.0f) << report;
+    EXPECT_GT(lowest, fixture::kStage5ZoneHeight + 500.0f) << report;
+    // The goal: the stage ended during the hero's run, with it beside the goal
+    // ring, far above the lowest point it was caught at.
+    EXPECT_GT(ended, first) << report;
+    EXPECT_LE(ended, last) << report;
+    EXPECT_GT(y, kRescueHeight + 100.0f) << report;
+    const float dx = x - fixture::kStage5GoalX, dy = y - fixture::kStage5GoalY, dz = z - fixture::kStage5GoalZ;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << report;
 }
 
 }  // namespace

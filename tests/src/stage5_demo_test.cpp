@@ -162,7 +162,7 @@ TEST_F(Stage5DemoTest, TheHeroCollectsTheRingsIsCaughtBelowTheStageAndRisesIntoT
     for (size_t i = 0; i < run.path.size() && caught < 0; ++i)
         if (run.path[i].y < kStg05RescueHeight) caught = int(i);
     ASSERT_GT(caught, 0);
-    EXPECT_GT(run.path[size_t(caught)].x, fixture::kStage5FloorHalf);
+    EXPECT_GT(run.path[size_t(caught)].x, fixture::kStage5FloorEdgeX);
     // The lowest point lies within a few steps' fall of the rescue's height,
     // far above the death zone; from there the hero rises for more than the
     // rescue's nine pushed steps and ends well above it.
@@ -197,9 +197,9 @@ TEST_F(Stage5DemoTest, TheHeroCollectsTheRingsIsCaughtBelowTheStageAndRisesIntoT
 
 // An off-screen picture of the stage from a camera above the start: the sky
 // over the horizon, nothing between it and the floor's far edge, the floor's
-// checker in its two greens, the brown wall, the rings, the item boxes and the
-// messenger where the set file puts them, and no drawing where a later
-// object's placeholder stands.
+// checker in its two greens and nothing beyond its +x edge, the brown wall,
+// the rings, the item boxes and the messenger where the set file puts them,
+// and no drawing where a later object's placeholder stands.
 TEST_F(Stage5DemoTest, ThePictureShowsTheLandTheSkyAndTheObjects) {
     ObjectWork player{};
     InitPlayerCommon();
@@ -240,7 +240,7 @@ TEST_F(Stage5DemoTest, ThePictureShowsTheLandTheSkyAndTheObjects) {
     struct Probe {
         const char* what;
         float x, y, z;
-        int kind;  // 0 floor cell, 1 wall, 2 ring, 3 item box, 4 messenger
+        int kind;  // 0 floor cell, 1 wall, 2 ring, 3 item box, 4 messenger, 5 nothing
     };
     const fixture::Stage5Placement* p = fixture::kStage5Placements;
     const fixture::Stage5Placement& box = p[fixture::kStage5ItemBoxFirst];
@@ -255,6 +255,7 @@ TEST_F(Stage5DemoTest, ThePictureShowsTheLandTheSkyAndTheObjects) {
         {"first ring of the line", p[0].x, p[0].y, p[0].z + fixture::kStage0RingHalf, 2},
         {"item box", box.x, 6.0f, box.z + 5.0f, 3},
         {"messenger", messenger.x, 3.0f, messenger.z + 3.0f, 4},
+        {"the pit beyond the floor's edge", fixture::kStage5FloorEdgeX + 25.0f, 0.0f, 0.0f, 5},
     };
     for (const Probe& probe : probes) {
         int px = 0, py = 0;
@@ -284,10 +285,11 @@ TEST_F(Stage5DemoTest, ThePictureShowsTheLandTheSkyAndTheObjects) {
                 EXPECT_GT(c.r, c.g + 0x30) << std::hex << pixel;
                 EXPECT_GT(c.g, c.b + 0x20) << std::hex << pixel;
                 break;
-            default:
+            case 4:
                 EXPECT_GT(c.r, c.g + 0x30) << std::hex << pixel;
                 EXPECT_GT(c.b, c.g) << std::hex << pixel;
                 break;
+            default: EXPECT_EQ(pixel & 0xFFFFFFu, 0u) << std::hex << pixel; break;
         }
     }
     // The two cells beside the start differ in colour.
