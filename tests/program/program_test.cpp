@@ -30,6 +30,7 @@
 #include "src/object/o_gemstone.h"
 #include "src/object/o_goal.h"
 #include "src/c_colli.h"
+#include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
@@ -1158,6 +1159,59 @@ TEST_F(ProgramTest, SampleStageFiveDemoCountsTheRingsCatchesTheFallAndEndsAtTheG
     EXPECT_GT(y, kRescueHeight + 100.0f) << report;
     const float dx = x - fixture::kStage5GoalX, dy = y - fixture::kStage5GoalY, dz = z - fixture::kStage5GoalZ;
     EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Frames after the logos that the digger's own demo takes: the stage's start,
+// the demo's 367 steps (the hop out of the dig near step 368) and the landing.
+constexpr int kDiggerDemoRunFrames = 470;
+
+// The digger's own demo of the sample stage ("own" picks its file): it glides
+// (59) into the red box's wall, grabs it (69), leaps off (6), lands on the
+// diggable patch (0) and digs (61), comes out (62) and hops (6), throwing no
+// blow; it ends standing on the patch. A second run gives the same exit
+// report, and the replay of the same steps in this process the same words.
+TEST_F(ProgramTest, SampleStageDiggerDemoGlidesClimbsAndDigsOnThePatch) {
+    std::string reports[2];
+    for (std::string& out : reports) {
+        std::vector<Env> env = HeadlessEnv(AfterLogos(kDiggerDemoRunFrames));
+        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5:c4:own"});
+        Child child = Start({Program()}, game_, env, "demo");
+        ASSERT_EQ(Wait(child, 240), 0) << ReadAll(child.err);
+        out = ReadAll(child.out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    float x = 0, y = 0, z = 0, highest = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+    EXPECT_LT(std::fabs(y), 0.001f);  // standing again after the hop
+    EXPECT_GT(x, fixture::kStage0DigPatch[0]);
+    EXPECT_LT(x, fixture::kStage0DigPatch[2]);
+    EXPECT_GT(z, fixture::kStage0DigPatch[1]);
+    EXPECT_LT(z, fixture::kStage0DigPatch[3]);
+    EXPECT_GT(highest, 30.0f);  // up the wall
+    const size_t actions = report.find(" actions=", at);
+    ASSERT_NE(actions, std::string::npos) << report;
+    const std::string list = "," + report.substr(actions + 9, report.find(' ', actions + 9) - actions - 9) + ",";
+    const size_t glide = list.find(",6,59,69,6,");
+    ASSERT_NE(glide, std::string::npos) << list;
+    EXPECT_NE(list.find(",0,61,62,6,", glide), std::string::npos) << list;
+    EXPECT_EQ(list.find(",71,"), std::string::npos) << list;
+
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t frames = report.find(" frames=", at);
+    ASSERT_NE(frames, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
+    ASSERT_EQ(first, 0u);
+    DemoOwnInputCharacter = 4;
+    const std::string replayed = ReplayStage0Demo(game_, steps, 4);
+    DemoOwnInputCharacter = -1;
+    EXPECT_NE(report.find(" " + replayed + " "), std::string::npos) << replayed << "\n" << report;
 }
 
 }  // namespace
