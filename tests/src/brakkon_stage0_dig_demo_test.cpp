@@ -36,6 +36,7 @@
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/sample_brakkon.h"
 #include "tools/fixture/sample_stage0.h"
@@ -44,9 +45,6 @@
 #include "tools/fixture/sample_tree.h"
 
 namespace {
-
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 // The side camera of the picture: this far along +x from the climber.
 constexpr float kSideDistance = 100.0f;
@@ -75,41 +73,11 @@ int CountTasks(int level, TaskCallback exec) {
     return n;
 }
 
-class BrakkonStage0DigDemoTest : public modeltest::ModelScene {
+class BrakkonStage0DigDemoTest : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
     void TearDown() override {
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        ResetStageSession();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
         DemoOwnInputCharacter = -1;
-        PlayerCharacter[0] = 0;
-        tree_.reset();
-        ModelScene::TearDown();
+        SampleTreeScene::TearDown();
     }
 
     // Plays the digger's own demo of stage 0 for `steps` logic steps as the
@@ -188,7 +156,6 @@ protected:
         LandViewCameras[0] = {eye, {0, 0, 0}};
     }
 
-    std::unique_ptr<testtree::ResourceTree> tree_;
     std::vector<uint8_t> picture_;
     VxVector pictureAt_{}, pictureEye_{}, pictureLook_{};
 };

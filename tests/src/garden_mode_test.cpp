@@ -42,6 +42,7 @@
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_garden.h"
@@ -648,40 +649,8 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 
 // The lobby drawn off-screen after the demo's first steps: its floor, its red
 // block and the player standing at the origin.
-class GardenPictureTest : public modeltest::ModelScene {
+class GardenPictureTest : public sampletest::SampleTreeScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        ResetStageSession();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
-        tree_.reset();
-        ModelScene::TearDown();
-    }
     static void PlaceCamera(const VxVector& eye, const VxVector& look) {
         const VxView view{eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 10922};
         vxSetFieldOfView(10922);
