@@ -6,6 +6,7 @@
 // off-screen picture of the road in the stage's fog with its rings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,10 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
+#include "src/advertise.h"
 #include "src/fade.h"
+#include "src/main_gc.h"
+#include "src/save_data.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
@@ -44,6 +48,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "support/game_dir.h"
 #include "src/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage13.h"
@@ -533,6 +538,95 @@ TEST_F(Stg13PlayTest, ThePictureShowsTheRoadInTheFogAndItsRings) {
     ASSERT_LT(RowOf(30.0f, 0.0f) + 6, 480);
     EXPECT_EQ(goldAround(320, RowOf(30.0f, 0.0f), 6), 0);
     FreeCurrentMode();
+}
+
+// ---- The demo through the front end
+
+// The front end's "demo:stg13" script over the sample tree, as a user starting
+// the program with it would see: stage 13 is built by the frame (its step log),
+// the hero's demo counts the rings of its line, the stage is cleared once at
+// the goal ring, and once the demo has gone back to the title no block the
+// stage built is held.
+TEST(Stg13FrontEndTest, TheDemoScriptPlaysTheStageToItsGoal) {
+    EnterSampleGameDir();
+    InstallAllocatorTable();
+    if (CurrentModeRow != nullptr) FreeCurrentMode();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    ASSERT_EQ(LoadDataModule(), 1);
+    ResetMainStateForStart();
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    StoryNumber = 0;
+    MissionNumber = 0;
+    PlayerCharacter[0] = 0;
+    SequenceState = 0;
+    FadeColour = 0;
+    SaveDataClearPending = 0;
+    LogoScreenAllowed = 0;
+    InitSaveData();
+    StageStepLog().clear();
+    FrontEndScript script;
+    ASSERT_TRUE(ParseFrontEndScript("demo:stg13:1", &script));
+    SetFrontEndScript(script);
+    GameMainState = MainStateFrontEndEntry;
+
+    bool played = false, left = false;
+    int rises = 0, ringsAtClear = -1;
+    int32_t lastRings = 0;
+    uint8_t lastEnded = 0;
+    float clearX = 0.0f, lastX = 0.0f;
+    const void* setData = nullptr;
+    std::vector<std::string> initLog;
+    for (int frame = 0; frame < 3000 && !left; ++frame) {
+        GameMainStep();
+        const bool inPlay = GameMainState == MainStatePlay && CurrentMode == &Stg13Mode && StageFrameNow.built;
+        if (inPlay && !played) {
+            played = true;
+            EXPECT_EQ(DemoMode, 1);
+            initLog = StageStepLog();
+            setData = StageFrameNow.setData;
+        }
+        if (played && !inPlay) left = true;
+        if (!inPlay) continue;
+        const ObjectWork* hero = PlayerObjectWorks[0];
+        // Where the hero stood the step before the clear (the clear's result
+        // pose places him anew).
+        if (StageEnded != 0 && lastEnded == 0) {
+            ++rises;
+            ringsAtClear = LiveCounters.rings[0];
+            clearX = lastX;
+        }
+        if (hero != nullptr) lastX = hero->pos.x;
+        lastEnded = StageEnded;
+        lastRings = LiveCounters.rings[0];
+    }
+    ASSERT_TRUE(played);
+    ASSERT_TRUE(left);
+    std::vector<std::string> want;
+    for (int n = 1; n <= 21; ++n) want.push_back("init " + std::to_string(n));
+    ASSERT_GE(initLog.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(initLog.end() - 21, initLog.end()), want);
+    EXPECT_EQ(rises, 1);
+    EXPECT_EQ(ringsAtClear, fixture::kStage13LineRings);
+    EXPECT_NEAR(clearX, fixture::kStage13GoalX, 60.0f);
+    EXPECT_GE(lastRings, fixture::kStage13LineRings);
+    // Ten frames after the stage went: the frame's free ran and its set data
+    // is gone.
+    for (int frame = 0; frame < 10; ++frame) GameMainStep();
+    EXPECT_FALSE(StageFrameNow.built);
+    const std::vector<std::string>& log = StageStepLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "free 11"), log.end());
+    ASSERT_NE(setData, nullptr);
+    EXPECT_FALSE(IsLiveGameBlock(static_cast<const uint8_t*>(setData) - 4));
+
+    if (CurrentModeRow != nullptr) FreeCurrentMode();
+    FreeAllTasks();
+    FreePlayerCommon();
+    ClearFrontEndScript();
+    ReleaseDataModule();
+    SweepDeferredFree(1);
+    DemoMode = 0;
 }
 
 }  // namespace
