@@ -14,6 +14,7 @@
 #include "src/mcwarn.h"
 #include "src/stg00.h"
 #include "src/stg05/stg05.h"
+#include "src/stg13/stg13.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
@@ -537,7 +538,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg10", SelectStandIn<22>, NoEpilog()},
     {"stg11", SelectStandIn<23>, NoEpilog()},
     {"stg12", SelectStandIn<24>, NoEpilog()},
-    {"stg13", SelectStandIn<25>, NoEpilog()},
+    {"stg13", Stg13Select, NoEpilog()},
     {"stg14", SelectStandIn<26>, NoEpilog()},
     {"stg15", SelectStandIn<27>, NoEpilog()},
     {"stg16", SelectStandIn<28>, NoEpilog()},

@@ -31,6 +31,12 @@ const StageDataNames kStageData[] = {
 // paths without a routine (a closed loop and a plain polyline).
 const StagePathNames kStagePaths[] = {
     {39, "korvalePaths0039", {PathControl::Rail, PathControl::None, PathControl::None}},
+    // Stage 13: the road's path, then the grind rails.
+    {13,
+     "korvalePaths0013",
+     {PathControl::None, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
+      PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
+      PathControl::Rail}},
 };
 
 // The stages whose object lists are stage data.
@@ -86,6 +92,9 @@ constexpr StageModuleDataEntry kStageModuleData[] = {
     {StageModuleData::PiecePaths, "korvalePiecePaths%04d"},
     {StageModuleData::Music, "korvaleMusic%04d"},
     {StageModuleData::BankCode, "korvaleBankCode%04d"},
+    {StageModuleData::DemoMusic, "korvaleDemoMusic%04d"},
+    {StageModuleData::VisibilityPicture, "korvaleVisibilityPicture%04d"},
+    {StageModuleData::VisibilityColours, "korvaleVisibilityColours%04d"},
 };
 
 // The common objects' models.

@@ -124,6 +124,12 @@ enum class StageModuleData {
     PiecePaths,
     Music,
     BankCode,
+    // The demo's music name (a NUL-ended string); the visibility map's picture
+    // name (a NUL-ended string) and its colour table (a little-endian count
+    // word, then {u32 colour, u32 mask} rows).
+    DemoMusic,
+    VisibilityPicture,
+    VisibilityColours,
 };
 const char* StageModuleDataName(StageModuleData data, int32_t stage);
 

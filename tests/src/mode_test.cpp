@@ -68,7 +68,7 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
         {"boss_golemE", "GOLEME  ", 0}, {"boss_last1", "LASTBS1 ", 0}, {"boss_last2", "LASTBS2 ", 0},
         {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
         {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
-        {"stg00", "STG00   ", 0},       {"stg03", "STG03   ", 0},      {"stg13", "STG13   ", 0},
+        {"stg00", "STG00   ", 0},       {"stg03", "STG03   ", 0},      {"stg14", "STG14   ", 0},
         {"stg58", "STG58   ", 0},       {"stg59", "STG25   ", 0},
     };
     for (const Case& c : cases) {
@@ -91,9 +91,9 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
 
 TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {
     std::vector<uint8_t> file = fixture::ModeDataFile(0x4000, 0x41);
-    tree.WriteData("stg13D.REL", file);
-    ASSERT_TRUE(LoadModeByName("stg13", 0));
-    EXPECT_EQ(Name8(CurrentMode), "STG13   ");
+    tree.WriteData("stg14D.REL", file);
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
+    EXPECT_EQ(Name8(CurrentMode), "STG14   ");
     EXPECT_EQ(ModeInHeap, 0);
     EXPECT_EQ(ModuleBase, ModuleBuffer());
     EXPECT_EQ(Addr(ModuleBuffer()) % 32, 0u);
@@ -104,7 +104,7 @@ TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {
     FreeCurrentMode();
     EXPECT_EQ(GameBlocksHeld(), held);
     EXPECT_EQ(ModuleBase, ModuleBuffer());
-    EXPECT_EQ(Name8(CurrentMode), "STG13   ") << "the freed mode stays current until the next selection";
+    EXPECT_EQ(Name8(CurrentMode), "STG14   ") << "the freed mode stays current until the next selection";
 }
 
 TEST_F(ModeTest, PomumainThroughTheTableReadsItsOwnFileName) {
@@ -156,8 +156,8 @@ TEST_F(ModeTest, EventLoadsIntoTwoHeapBlocksAndFreeReleasesBoth) {
 }
 
 TEST_F(ModeTest, FailedLoadsLeaveThePreviousSelection) {
-    tree.WriteData("stg13D.REL", fixture::ModeDataFile(0x100, 0x80));
-    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    tree.WriteData("stg14D.REL", fixture::ModeDataFile(0x100, 0x80));
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
     ModeDescriptor* before = CurrentMode;
     const ModeTableRow* rowBefore = CurrentModeRow;
     uint8_t* baseBefore = ModuleBase;
@@ -172,7 +172,7 @@ TEST_F(ModeTest, FailedLoadsLeaveThePreviousSelection) {
         int32_t allocationsAllowed;  // -1: no failure
     };
     const std::vector<Case> cases = {
-        {"missing stage file", "stg14", 0, {}, -1},
+        {"missing stage file", "stg12", 0, {}, -1},
         {"no row for stage 01", "stg01", 0, {}, -1},
         {"no row for stage 02", "stg02", 0, {}, -1},
         {"missing event file", "EVENT", 1, {}, -1},
@@ -202,8 +202,8 @@ TEST_F(ModeTest, FreeCallsTheModesFreeAndTheRowsEpilog) {
     static int frees = 0;
     frees = 0;
     static ModeDescriptor probe = {{'P', 'R', 'O', 'B', 'E', ' ', ' ', ' '}, 0, nullptr, [] { ++frees; }, nullptr};
-    tree.WriteData("stg13D.REL", fixture::ModeDataFile(0x100));
-    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    tree.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
     SetCurrentMode(&probe);
     FreeCurrentMode();
     EXPECT_EQ(frees, 1);
@@ -227,8 +227,8 @@ TEST_F(ModeTest, GardenModuleIsExpandedIntoTheModuleBuffer) {
 }
 
 TEST_F(ModeTest, FailedGardenLoadSelectsNothing) {
-    tree.WriteData("stg13D.REL", fixture::ModeDataFile(0x100));
-    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    tree.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
     ModeDescriptor* before = CurrentMode;
     uint8_t* workBefore = ModuleWork;
     std::vector<uint8_t> cut = PrsCompress(fixture::GardenModuleImage(0x100, 3000));
@@ -250,7 +250,7 @@ TEST_F(ModeTest, FailedGardenLoadSelectsNothing) {
         EXPECT_FALSE(LoadGardenMode()) << c.what;
         EXPECT_EQ(CurrentMode, before) << c.what;
         EXPECT_EQ(ModuleWork, workBefore) << c.what;
-        EXPECT_STREQ(CurrentModeRow->name, "stg13") << c.what;
+        EXPECT_STREQ(CurrentModeRow->name, "stg14") << c.what;
     }
 }
 

@@ -76,7 +76,7 @@ protected:
         DemoMode = 0;
         TwoPlayerMode = 0;
         tree_.WriteData("stg00D.REL", fixture::ModeDataFile(0x100));
-        tree_.WriteData("stg13D.REL", fixture::ModeDataFile(0x100));
+        tree_.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
     }
     void TearDown() override {
         UnloadStageMode();
@@ -98,8 +98,8 @@ TEST_F(NamedStageModeTest, LoadsTheNamedModeForItsStageOnly) {
     };
     const Case cases[] = {
         {"named stage 0", "stg00", 0, 0, 0, true},
-        {"another stage loads by number", "stg00", 0, 13, 13, false},
-        {"name for another stage", "stg00", 13, 0, 90, false},
+        {"another stage loads by number", "stg00", 0, 14, 14, false},
+        {"name for another stage", "stg00", 14, 0, 90, false},
         {"no name", nullptr, 0, 0, 90, false},
         {"name too long is none", "abcdefghijklmnop", 0, 0, 90, false},
     };

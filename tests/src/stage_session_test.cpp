@@ -36,7 +36,7 @@ int32_t TestExec() {
     ++g_execs;
     return 0;
 }
-ModeDescriptor g_testStage = {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '}, ModeKindPlay, TestInit, TestFree, TestExec};
+ModeDescriptor g_testStage = {{'S', 'T', 'G', '1', '4', ' ', ' ', ' '}, ModeKindPlay, TestInit, TestFree, TestExec};
 
 class StageSessionTest : public ::testing::Test {
 protected:
@@ -60,7 +60,7 @@ protected:
         PlayerCharacter[1] = 0;
         FadeColour = 0;
         g_inits = g_frees = g_execs = 0;
-        tree_.WriteData("stg13D.REL", fixture::ModeDataFile(0x100));
+        tree_.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
     }
     void TearDown() override {
         testplay::ResetPlaySession();
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
-    CurrentStage = 13;
+    CurrentStage = 14;
     ASSERT_EQ(PrepareGameSequence(), 1);
     ASSERT_EQ(SequenceState, 0);
     std::vector<int16_t> seen = {0};
@@ -143,7 +143,7 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(seen, (std::vector<int16_t>{16, 8, 19, 0}));
     EXPECT_EQ(CurrentStage, 14);
-    EXPECT_EQ(PreviousStage, 13);
+    EXPECT_EQ(PreviousStage, 14);
     EXPECT_EQ(g_frees, 1);
     EXPECT_FALSE(StageModeLoaded());
     EXPECT_EQ(StageModeTask, nullptr);
@@ -154,7 +154,7 @@ TEST_F(StageSessionTest, HeadlessRunThroughTheSequence) {
 // and takes the timer from its start values unless counters are kept; the
 // stage start raises flag 1 for mission 3 (with its countdown), else flag 2.
 TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
-    CurrentStage = 13;
+    CurrentStage = 14;
     for (uint8_t chain : {1, 0}) {
         SCOPED_TRACE(int(chain));
         for (int i = 0; i < 3; ++i) HudMissionBytes[i] = HudMissionMirror[i] = uint8_t(i + 1);
@@ -201,7 +201,7 @@ TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
 
     // The stage start clears the pedestal slots' eight bits, except through the
     // run of stages 34 to 38, where switched slots are carried on.
-    for (int16_t stage : {13, 36}) {
+    for (int16_t stage : {14, 36}) {
         SCOPED_TRACE(stage);
         CurrentStage = stage;
         PedestalActivationMask = 0x1A5u;
@@ -209,7 +209,7 @@ TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
         EXPECT_EQ(PedestalActivationMask, stage == 36 ? 0x1A5u : 0x100u);
     }
     PedestalActivationMask = 0;
-    CurrentStage = 13;
+    CurrentStage = 14;
 }
 
 TEST_F(StageSessionTest, FiftyHertzRuleRunsTwoStepsEveryFifthFrame) {
@@ -261,7 +261,7 @@ TEST_F(StageSessionTest, PauseRequestsByPad) {
 }
 
 TEST_F(StageSessionTest, StartDuringTheFadeInDoesNotPause) {
-    CurrentStage = 13;
+    CurrentStage = 14;
     PrepareGameSequence();
     SequenceState = 3;  // load and start at once
     ASSERT_EQ(GameSequenceStep(), 0);
@@ -280,7 +280,7 @@ TEST_F(StageSessionTest, StartDuringTheFadeInDoesNotPause) {
 }
 
 TEST_F(StageSessionTest, DemoEndsOnStartOrWhenThePlayerLosesControl) {
-    CurrentStage = 13;
+    CurrentStage = 14;
     DemoMode = 1;
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
@@ -348,8 +348,8 @@ TEST_F(StageSessionTest, CharacterFixUpsByStage) {
         int8_t character;
         int8_t after;
     };
-    const Case cases[] = {{13, 3, 7}, {13, 2, 6}, {60, 3, 7}, {70, 2, 6}, {61, 3, 3},
-                          {90, 7, 3}, {90, 6, 2}, {13, 0, 0}, {90, 3, 3}};
+    const Case cases[] = {{14, 3, 7}, {14, 2, 6}, {60, 3, 7}, {70, 2, 6}, {61, 3, 3},
+                          {90, 7, 3}, {90, 6, 2}, {14, 0, 0}, {90, 3, 3}};
     for (const Case& c : cases) {
         PlayerCharacter[0] = c.character;
         CreatePlayerCharacters();
@@ -366,7 +366,7 @@ TEST_F(StageSessionTest, CharacterFixUpsByStage) {
     PendingCharacterChoice = 5;
     PlayerCharacter[0] = 3;
     CreatePlayerCharacters();
-    CurrentStage = 13;
+    CurrentStage = 14;
     LoadStageMode();
     EXPECT_EQ(PlayerCharacter[0], 5);
     EXPECT_EQ(PendingCharacterChoice, -2);
@@ -384,8 +384,8 @@ TEST_F(StageSessionTest, StagesZeroAndOneLoadTheGarden) {
 }
 
 TEST_F(StageSessionTest, MissingModeFileGoesBackToTheTitle) {
-    tree_.Remove("resource/gd_PC/stg13D.REL");
-    CurrentStage = 13;
+    tree_.Remove("resource/gd_PC/stg14D.REL");
+    CurrentStage = 14;
     PrepareGameSequence();
     // A mode selected earlier must not be run in its place.
     SetCurrentMode(&g_testStage);
@@ -414,7 +414,7 @@ int CountLevelTasks(int level, const char* name) {
 }
 
 TEST_F(StageSessionTest, ASecondSessionReplacesThePlayersAndTheIconRow) {
-    CurrentStage = 13;
+    CurrentStage = 14;
     PrepareGameSequence();
     PrepareGameSequence();
     EXPECT_EQ(CountLevelTasks(1, "VantuTheSprinter"), 1);
@@ -437,7 +437,7 @@ TEST_F(StageSessionTest, KartStagesSetTheKartFlagInsteadOfPlayers) {
     PrepareGameSequence();
     EXPECT_EQ(KartModeFlag, 1);
     EXPECT_EQ(PlayerTasks[0], nullptr);
-    CurrentStage = 13;
+    CurrentStage = 14;
     PrepareGameSequence();
     EXPECT_EQ(KartModeFlag, 0);
     EXPECT_NE(PlayerTasks[0], nullptr);

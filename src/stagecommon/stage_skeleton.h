@@ -1,0 +1,160 @@
+// The one frame every stage module of the later stages is built on.
+//
+// A stage module describes itself with a StageFrame (its table of choices)
+// and hands it to RunStageInit and RunStageFree, which run the frame's
+// twenty-one init steps and eleven free steps in their fixed order: land,
+// light-centre mode, visibility map, texture lists, placements, cameras,
+// particles, lights, music, paths, background, death zones, stage motions,
+// object hooks, fog, object lights, messages, stage hooks, sound bank and the
+// stage's extras; the free undoes them (messages, object lights, fog, hooks,
+// particles, texture lists, placement manager, set data, land manager, the
+// stage's own clean-up). Every step is said in the debug output
+// ("<name> init: <n> <step>") and kept in a step log tests can read.
+//
+// A stage whose data module lacks its land table or land texture list cannot
+// be built: StageFrameCanBuild says so (once in the debug output), the select
+// refuses the mode, and RunStageInit makes nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/land.h"
+#include "src/object/ef_fog.h"
+#include "src/stage_data.h"
+#include "src/stagecommon/stage_motions.h"
+#include "src/task.h"
+#include "src/texture.h"
+
+struct LandTable;
+struct ObjectList;
+struct PathRecord;
+struct DeathZoneEntry;
+struct SeTable;
+struct StageLight;
+
+enum class StageFogChoice : uint8_t {
+    StartTask,  // StartFogTask with the fog file
+    FilesOnly,  // LoadFogFile of the file and its "B" twin; the exec starts the fog task
+    None,       // no fog (the enable byte is cleared)
+};
+
+struct StageFrame {
+    int32_t stage;        // the stage number (land table "objLandTable%04d", "texlist_landtx%02d")
+    const char* logName;  // the debug output's prefix ("stg13")
+    // 1: level-0 tasks made before anything else (null: none).
+    void (*earlyTasks)();
+    // 2: the draw distance written into the land table (0: the table's own);
+    // the sorted queue's capacity (0: the land manager alone).
+    float drawDistance;
+    int32_t sortQueueCapacity;
+    // 4: the visibility map (null picture: none); the two-player table where
+    // the stage has one.
+    const char* (*visibilityPicture)();
+    const LandVisibilityColour* (*visibilityColours)(bool twoPlayer, int32_t* rows);
+    VxVector visibilityOrigin;
+    VxVector visibilityCell;
+    // 5: the stage texture table (ended by a null list; the pair at
+    // landPair is filled with the land's list) and the background table, each
+    // with its groups of name-only lists.
+    TexlistPair* objectTextures;
+    int32_t landPair;
+    TexlistTable objectGroups;
+    TexlistPair* backgroundTextures;
+    TexlistTable backgroundGroups;
+    // 6: a named pair of set files (null: the stage's own through
+    // LoadSetFile), the entries to hold at least, the draw distance's
+    // two-player factor, and the object list.
+    const char* setFiles[2];
+    int32_t setMinimumEntries;
+    float twoPlayerDrawScale;
+    const ObjectList* (*objectList)();
+    // 9: the two default lights and the light file.
+    const StageLight* defaultLights[2];
+    const char* lightFile;
+    // 10: the music names (null: none) and the two-player music task's exec
+    // (null: none), made at step 1 when musicTaskFirst, else here.
+    const char* (*demoTrack)();
+    const char* (*stageTrack)();
+    TaskCallback twoPlayerMusicExec;
+    bool musicTaskFirst;
+    // 11: starts the stage's paths (null: none).
+    void (*startPaths)();
+    // 12: the background task's exec and displays (null exec: EmptyFunction).
+    TaskCallback backgroundExec;
+    TaskCallback backgroundDisplay;
+    TaskCallback backgroundSortedDisplay;
+    // 13: the death-zone list.
+    const DeathZoneEntry* deathZones;
+    // 14: the stage motion list's data-module symbol (null: none).
+    const char* motionListSymbol;
+    // 15: the stage's own hooks (null: only slots 0 and 2).
+    void (*installHooks)();
+    void (*releaseHooks)();
+    // 16.
+    StageFogChoice fog;
+    const char* fogFile;
+    // 17.
+    bool objectLightManager;
+    // 18: the messages; the hint files (null: none).
+    const char* messages;
+    const char* hintMessages;
+    const char* hintBoxes;
+    // 20: the bank's name (null: none) and its effect table.
+    const char* (*bank)();
+    const SeTable* seTable;
+    // 21: the stage's extras (null: none).
+    void (*extras)();
+    // Free 11: the stage's own clean-up (null: none).
+    void (*ownFree)();
+};
+
+// What the frame holds while a stage is built.
+struct StageFrameState {
+    const StageFrame* frame;
+    LandTable* land;
+    VxTexlist* landTexlist;
+    void* setData;
+    Task* backgroundTask;
+    Task* musicTask;
+    const StageMotionList* motions;
+    StageHookFill hooks;
+    FogData fog;
+    FogData fogB;
+    bool texturesLoaded;
+    bool visibilityLoaded;
+    bool built;
+};
+extern StageFrameState StageFrameNow;
+
+// The land table and land texture list of a stage, or null.
+LandTable* LookUpStageLand(int32_t stage);
+VxTexlist* LookUpStageLandTexlist(int32_t stage);
+// True when the data module holds both; else false, said in the debug output.
+bool StageFrameCanBuild(const StageFrame& frame);
+
+// The init's steps in order. False (nothing made) when the stage cannot be built.
+bool RunStageInit(const StageFrame& frame);
+// The free's steps in order (nothing when no init built the stage).
+void RunStageFree();
+
+// The names of the steps, 1-based ("Land" is init step 2).
+constexpr int kStageInitSteps = 21;
+constexpr int kStageFreeSteps = 11;
+const char* StageInitStepName(int step);
+const char* StageFreeStepName(int step);
+// The steps run since the log was last cleared: "init <n>" and "free <n>".
+std::vector<std::string>& StageStepLog();
+
+// The stage module's exec choice for stages that read their fog without the
+// task: starts the fog manager without data whenever it is missing.
+int32_t StageExecStartFogNoFile();
+
+// A NUL-ended string of the stage data (StageModuleData) that ends inside the
+// data module, or null.
+
+const char* FindStageModuleString(StageModuleData what, int32_t stage);
+// The stage's sound bank name, "se_ac_" + the stage data's two-letter code +
+// ".mlt", or null when the data has no such code. The name stays valid until
+// the next call.
+const char* StageBankName(int32_t stage);

@@ -1,0 +1,42 @@
+// Stage 13 ("STG13   "), for now: the stage frame with stage 13's values and
+// its object list. Its select refuses the mode when the data module lacks the
+// land table or the land texture list; its init and free are the frame's
+// (the land's draw distance 3,000, x 0.75 in two-player play, the sorted land
+// queue of 128, the two default lights, "stg13_light.bin", the fog task with
+// "stg13_fog.bin", "mh0013", the stage motions of "header_stg13", the 18-row
+// effect table); its free then ends the players' stage motions. The rows of
+// the object list whose objects the program does not have yet only keep to
+// their range, so the set files' row numbers keep their meaning.
+#pragma once
+#include <cstdint>
+
+#include "src/mode.h"
+#include "src/task.h"
+
+struct ObjectList;
+struct SeTable;
+struct StageLight;
+struct StageFrame;
+
+extern ModeDescriptor Stg13Mode;
+void Stg13Select();
+void Stg13Init();
+void Stg13Free();
+int32_t Stg13Exec();
+// The two-player music task's exec ("BgmStart").
+void Stg13BgmStartExec(Task* task);
+extern int32_t Stg13MusicCounter;
+// The paths the init took from the stage data (bad records are left out).
+extern int32_t Stg13PathCount;
+
+constexpr int kStg13ObjectRows = 102;
+const ObjectList* Stg13ObjectList();
+const SeTable* Stg13SeTable();
+const StageFrame& Stg13Frame();
+extern const StageLight kStg13DefaultLights[2];
+constexpr float kStg13DrawDistance = 3000.0f;
+constexpr float kStg13TwoPlayerDrawScale = 0.75f;
+constexpr int32_t kStg13SortQueue = 128;
+// The rows of the stage's own objects start here (the ones before are the
+// common objects, the enemies and the shared placeholders).
+constexpr int kStg13FirstOwnRow = 59;
