@@ -18,6 +18,7 @@
 #include "src/playersub.h"
 #include "src/set.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_motions.h"
 
 // ---------------------------------------------------------------------------
 // Range unloading and destructors
@@ -67,6 +68,11 @@ void ReleaseStagePlayerPoses() {
         work->holdTimer = 0;
         SetPlayerStandMotion(object, PlayerVelocityWorks[p], work);
     }
+}
+
+void ReleaseStageMotionsAndPoses(const StageMotionList* list) {
+    ReleaseStagePlayerPoses();
+    ReleaseStageMotions(list);
 }
 
 namespace {

@@ -49,6 +49,11 @@ inline auto& StageObjectHooks = CommonObjectHooks;
 // in action 54 while the time-stop owner names him, his action becomes 0, his
 // idle counter is cleared and his standing motion chosen.
 void ReleaseStagePlayerPoses();
+// The last step of the free of stages that pose players and add motions:
+// the players' poses released as above, then the stage's motion slots
+// (ReleaseStageMotions).
+struct StageMotionList;
+void ReleaseStageMotionsAndPoses(const StageMotionList* list);
 
 // The stages' model tint.
 constexpr uint32_t kStageModelTint = 0xFF802838u;

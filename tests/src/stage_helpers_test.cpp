@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
+#include "port/vx_motion.h"
 #include "src/adx.h"
 #include "src/camera/camera.h"
 #include "src/enemy.h"
@@ -27,6 +28,7 @@
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_motions.h"
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "tools/fixture/model_writer.h"
@@ -540,6 +542,26 @@ TEST_F(StagePoseTest, BlendsEndAndPlayersStandUnlessPosingForTheTimeStop) {
     ReleaseStagePlayerPoses();
     EXPECT_EQ(work_[0].motion.state, 3);
     EXPECT_EQ(object_[1].action, 20);
+}
+
+TEST_F(StagePoseTest, TheFullReleaseStandsThePlayersAndEmptiesOnlyTheStagesOwnMotionSlots) {
+    VxMotion own{}, other{};
+    const StageMotionList list[] = {{201, 62, &own}, {202, 62, &own}, {kStageMotionListEnd, 0, nullptr}};
+    const CharacterMotionEntry saved201 = CharacterMotionTable[201], saved202 = CharacterMotionTable[202];
+    CharacterMotionTable[201] = {201, 62, &own};
+    CharacterMotionTable[202] = {202, 62, &other};  // another module's motion
+    work_[0].motion.state = 2;
+    work_[0].motion.current = 30;
+    object_[0].action = 20;
+    object_[1].action = 20;
+    TimeStopOwner = 0;
+    ReleaseStageMotionsAndPoses(list);
+    EXPECT_EQ(object_[0].action, 0);
+    EXPECT_EQ(work_[0].motion.state, 5);
+    EXPECT_EQ(CharacterMotionTable[201].motion, nullptr);
+    EXPECT_EQ(CharacterMotionTable[202].motion, &other);
+    CharacterMotionTable[201] = saved201;
+    CharacterMotionTable[202] = saved202;
 }
 
 // ---- Shared execs and destructors ----

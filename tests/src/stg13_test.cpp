@@ -47,6 +47,7 @@
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
 #include "support/game_dir.h"
 #include "src/screen_viewport.h"
@@ -267,9 +268,6 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
 
 // ---- The stage played from the sample tree
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 struct DemoRun {
     std::vector<VxVector> path;
     std::vector<int32_t> rings;
@@ -283,43 +281,12 @@ struct DemoRun {
     int placeholderStanding = 0;
 };
 
-class Stg13PlayTest : public modeltest::ModelScene {
+class Stg13PlayTest : public sampletest::SampleTreeScene {
 protected:
     void SetUp() override {
-        ModelScene::SetUp();
+        SampleTreeScene::SetUp();
         if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        ResetStageSession();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandPointLightMode = 0;
-        vxClearDisplayListCache();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        std::string error;
-        ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
-        ASSERT_EQ(LoadDataModule(), 1);
         StageStepLog().clear();
-    }
-    void TearDown() override {
-        ResetStageSession();
-        if (CurrentModeRow != nullptr) FreeCurrentMode();
-        FreeAllTasks();
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        vxClearDisplayListCache();
-        ReleaseDataModule();
-        SweepDeferredFree(1);
-        vxReleaseAllTextures();
-        DemoMode = 0;
-        LandPointLightMode = 0;
-        tree_.reset();
-        ModelScene::TearDown();
     }
 
     // Plays `steps` logic steps of stage 13 as the session runs them (with the
