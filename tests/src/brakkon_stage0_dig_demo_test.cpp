@@ -130,7 +130,7 @@ protected:
                 const VxVector l = look != nullptr ? *look : VxVector{-1.0f, 0.0f, 0.0f};
                 pictureEye_ = e;
                 pictureLook_ = l;
-                PlaceCamera(e, l);
+                PlaceTestCamera(e, l);
                 ClearFrame();
                 DisplayAllTasks();
                 picture_ = Frame();
@@ -146,39 +146,9 @@ protected:
         return run;
     }
 
-    // A camera of the test's own at `eye` looking along `look`, with the
-    // land's viewer there too.
-    static void PlaceCamera(const VxVector& eye, const VxVector& look) {
-        const VxView view{eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 10922};
-        vxSetFieldOfView(10922);
-        vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
-        vxSetView(&view);
-        LandViewCameras[0] = {eye, {0, 0, 0}};
-    }
-
     std::vector<uint8_t> picture_;
     VxVector pictureAt_{}, pictureEye_{}, pictureLook_{};
 };
-
-// The pixel of a world point seen from `eye` along `look` (up +y) with a
-// 60-degree horizontal field on the 640 x 480 screen.
-void ProjectWorld(const VxVector& eye, const VxVector& look, const VxVector& p, int* px, int* py) {
-    auto unit = [](VxVector v) {
-        const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        return VxVector{v.x / n, v.y / n, v.z / n};
-    };
-    auto cross = [](const VxVector& a, const VxVector& b) {
-        return VxVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    auto dot = [](const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    const VxVector f = unit(look);
-    const VxVector r = unit(cross(f, {0.0f, 1.0f, 0.0f}));
-    const VxVector u = cross(r, f);
-    const VxVector d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
-    const float dist = 320.0f / std::tan(3.14159265f / 6.0f);
-    *px = int(std::lround(320.0f + dist * dot(d, r) / dot(d, f)));
-    *py = int(std::lround(240.0f - dist * dot(d, u) / dot(d, f)));
-}
 
 // The steps of the demo's presses, found in its frames: the three jump
 // presses (the jump, the glide's, the leap off the wall), the select press
@@ -307,7 +277,8 @@ TEST_F(BrakkonStage0DigDemoTest, TheDiggerGlidesGrabsTheBoxClimbsLeapsOffAndDigs
         for (float dz = 1.0f; dz <= 9.0f; dz += 1.0f)
             for (float h = -3.0f; h <= 3.0f; h += 1.0f) {
                 int px = 0, py = 0;
-                ProjectWorld(pictureEye_, pictureLook_, {pictureAt_.x, pictureAt_.y + dy + h, wallZ + dz}, &px, &py);
+                ProjectWorldPoint(pictureEye_, pictureLook_, {pictureAt_.x, pictureAt_.y + dy + h, wallZ + dz}, &px,
+                                  &py);
                 if (px < 0 || px >= 640 || py < 0 || py >= 480) continue;
                 hits += isDigger(Pixel(picture_, px, py)) ? 1 : 0;
             }
@@ -318,7 +289,7 @@ TEST_F(BrakkonStage0DigDemoTest, TheDiggerGlidesGrabsTheBoxClimbsLeapsOffAndDigs
     // The box itself shows beside, behind the wall's plane: its side face, a
     // darker red (lit from above).
     int px = 0, py = 0;
-    ProjectWorld(pictureEye_, pictureLook_, {red.x + red.half, pictureAt_.y + 5.0f, wallZ - 10.0f}, &px, &py);
+    ProjectWorldPoint(pictureEye_, pictureLook_, {red.x + red.half, pictureAt_.y + 5.0f, wallZ - 10.0f}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const uint32_t side = Pixel(picture_, px, py);
     EXPECT_GT(int((side >> 16) & 0xFF), int((side >> 8) & 0xFF) + 0x40) << std::hex << side;

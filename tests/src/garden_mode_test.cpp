@@ -649,36 +649,7 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 
 // The lobby drawn off-screen after the demo's first steps: its floor, its red
 // block and the player standing at the origin.
-class GardenPictureTest : public sampletest::SampleTreeScene {
-protected:
-    static void PlaceCamera(const VxVector& eye, const VxVector& look) {
-        const VxView view{eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 10922};
-        vxSetFieldOfView(10922);
-        vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
-        vxSetView(&view);
-        LandViewCameras[0] = {eye, {0, 0, 0}};
-    }
-    // The pixel of a world point seen from `eye` along `look` (up +y), a
-    // 60-degree horizontal field on the 640 x 480 screen.
-    static void ProjectWorld(const VxVector& eye, const VxVector& look, const VxVector& p, int* px, int* py) {
-        auto unit = [](VxVector v) {
-            const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-            return VxVector{v.x / n, v.y / n, v.z / n};
-        };
-        auto cross = [](const VxVector& a, const VxVector& b) {
-            return VxVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-        };
-        auto dot = [](const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-        const VxVector f = unit(look);
-        const VxVector r = unit(cross(f, {0.0f, 1.0f, 0.0f}));
-        const VxVector u = cross(r, f);
-        const VxVector d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
-        const float dist = 320.0f / std::tan(3.14159265f / 6.0f);
-        *px = int(std::lround(320.0f + dist * dot(d, r) / dot(d, f)));
-        *py = int(std::lround(240.0f - dist * dot(d, u) / dot(d, f)));
-    }
-    std::unique_ptr<testtree::ResourceTree> tree_;
-};
+class GardenPictureTest : public sampletest::SampleTreeScene {};
 
 TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     SetNamedStageMode("POMUMAIN", 90);
@@ -716,7 +687,7 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     ClearFrame();
     SetScreenViewport(&FullScreenViewportRecord);  // the test's camera sees the whole screen
     ApplyScreenViewport(0);
-    PlaceCamera(eye, look);
+    PlaceTestCamera(eye, look);
     DisplayAllTasks();
     const std::vector<uint8_t> picture = Frame();
     CameraCountInUse = cameras;
@@ -734,21 +705,21 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     const fixture::GardenLand lobby = fixture::SampleLobbyLand();
     // The floor between the camera and the player, clear of the blocks.
     int px = 0, py = 0;
-    ProjectWorld(eye, look, {40.0f, 0.0f, 60.0f}, &px, &py);
+    ProjectWorldPoint(eye, look, {40.0f, 0.0f, 60.0f}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const Rgb floor = Channels(Pixel(picture, px, py));
     EXPECT_GT(floor.b, floor.r + 20) << std::hex << Pixel(picture, px, py);
     EXPECT_GT(floor.b, floor.g + 10) << std::hex << Pixel(picture, px, py);
     // The red block, the middle of its face towards the camera.
     const fixture::GardenBlock& block = lobby.blocks[0];
-    ProjectWorld(eye, look, {block.x, block.height / 2, block.z + block.half}, &px, &py);
+    ProjectWorldPoint(eye, look, {block.x, block.height / 2, block.z + block.half}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const Rgb red = Channels(Pixel(picture, px, py));
     EXPECT_GT(red.r, red.g + 60) << std::hex << Pixel(picture, px, py);
     EXPECT_GT(red.r, red.b + 60) << std::hex << Pixel(picture, px, py);
     // The player: the hero's body colour (green and blue alike, over red)
     // round his position.
-    ProjectWorld(eye, look, {hero.x, hero.y + 6.0f, hero.z}, &px, &py);
+    ProjectWorldPoint(eye, look, {hero.x, hero.y + 6.0f, hero.z}, &px, &py);
     int body = 0;
     for (int dy = -20; dy <= 20; ++dy)
         for (int dx = -20; dx <= 20; ++dx) {

@@ -57,34 +57,6 @@ protected:
         SampleTreeScene::TearDown();
     }
 
-    // A camera of the test's own at `eye` looking along `look`, with the
-    // land's viewer there too.
-    static void PlaceCamera(const VxVector& eye, const VxVector& look) {
-        const VxView view{eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 10922};
-        vxSetFieldOfView(10922);
-        vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
-        vxSetView(&view);
-        LandViewCameras[0] = {eye, {0, 0, 0}};
-    }
-    // The pixel of a world point seen from `eye` along `look` (up +y) with a
-    // 60-degree horizontal field on the 640 x 480 screen.
-    static void ProjectWorld(const VxVector& eye, const VxVector& look, const VxVector& p, int* px, int* py) {
-        auto unit = [](VxVector v) {
-            const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-            return VxVector{v.x / n, v.y / n, v.z / n};
-        };
-        auto cross = [](const VxVector& a, const VxVector& b) {
-            return VxVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-        };
-        auto dot = [](const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-        const VxVector f = unit(look);
-        const VxVector r = unit(cross(f, {0.0f, 1.0f, 0.0f}));
-        const VxVector u = cross(r, f);
-        const VxVector d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
-        const float dist = 320.0f / std::tan(3.14159265f / 6.0f);
-        *px = int(std::lround(320.0f + dist * dot(d, r) / dot(d, f)));
-        *py = int(std::lround(240.0f - dist * dot(d, u) / dot(d, f)));
-    }
     static bool OnScreen(int px, int py) { return px >= 0 && px < 640 && py >= 0 && py < 480; }
 
     // Frames of the current mode with the task passes drawn, under `eye`.
@@ -93,7 +65,7 @@ protected:
             ClearFrame();
             ExecAllTaskLevels();
             CurrentMode->exec();
-            PlaceCamera(eye, look);
+            PlaceTestCamera(eye, look);
             DisplayAllTasks();
             SweepDeferredFree(0);
         }
@@ -128,7 +100,7 @@ TEST_F(Stage0PictureTest, TheFogFadesTheFarPillarTowardItsGreyAndLeavesTheNearBo
     const Rgb grey = Channels(fixture::kStage0FogColour);
     int px = 0, py = 0;
     // High on the pillar, above the red box's top as seen from the eye.
-    ProjectWorld(eye, look, {0.0f, 250.0f, pillarFront}, &px, &py);
+    ProjectWorldPoint(eye, look, {0.0f, 250.0f, pillarFront}, &px, &py);
     ASSERT_TRUE(OnScreen(px, py));
     const Rgb plain = Channels(Pixel(clear, px, py)), seen = Channels(Pixel(fogged, px, py));
     EXPECT_GT(plain.r, plain.b + 0x40) << "the pillar's own yellow";
@@ -141,7 +113,7 @@ TEST_F(Stage0PictureTest, TheFogFadesTheFarPillarTowardItsGreyAndLeavesTheNearBo
     }
     EXPECT_GT(std::abs(plain.b - seen.b), 0x20);  // the blue rose toward the grey
 
-    ProjectWorld(eye, look, {red.x, red.height / 2, red.z + red.half}, &px, &py);
+    ProjectWorldPoint(eye, look, {red.x, red.height / 2, red.z + red.half}, &px, &py);
     ASSERT_TRUE(OnScreen(px, py));
     ASSERT_LT(eye.z - (red.z + red.half), fixture::kStage0FogNear);
     EXPECT_TRUE(modeltest::Near(Pixel(fogged, px, py), Pixel(clear, px, py), 2))
@@ -170,21 +142,21 @@ TEST_F(Stage0PictureTest, AMessengersShadeFallsOnTheFloorBelowIt) {
     auto draw = [&]() {
         m->objectWork->pos = at;
         ClearFrame();
-        PlaceCamera(eye, look);
+        PlaceTestCamera(eye, look);
         DisplayAllTasks();
-        PlaceCamera(eye, look);
+        PlaceTestCamera(eye, look);
         return Frame();
     };
     const std::vector<uint8_t> shaded = draw();
     int px = 0, py = 0;
-    ProjectWorld(eye, look, {at.x, 0.0f, at.z}, &px, &py);
+    ProjectWorldPoint(eye, look, {at.x, 0.0f, at.z}, &px, &py);
     ASSERT_TRUE(OnScreen(px, py));
     int sx = 0, sy = 0;
-    ProjectWorld(eye, look, {at.x + 3.0f, 0.0f, at.z}, &sx, &sy);
+    ProjectWorldPoint(eye, look, {at.x + 3.0f, 0.0f, at.z}, &sx, &sy);
     ASSERT_TRUE(OnScreen(sx, sy));
     // The messenger's body (20 up) is drawn well above the spot on the screen.
     int bx = 0, by = 0;
-    ProjectWorld(eye, look, {at.x, at.y, at.z}, &bx, &by);
+    ProjectWorldPoint(eye, look, {at.x, at.y, at.z}, &bx, &by);
     ASSERT_LT(by, py - 40);
     // The floor entry refusing point lights: the same picture without the shade.
     LandEntry& floor = Stg00LandTable->entries[0];
@@ -269,7 +241,7 @@ protected:
             if (shot.ownCamera) CameraCountInUse = 0;
             auto draw = [&]() {
                 ClearFrame();
-                if (shot.ownCamera) PlaceCamera(kRoadEye, kRoadLook);
+                if (shot.ownCamera) PlaceTestCamera(kRoadEye, kRoadLook);
                 DisplayAllTasks();
                 return Frame();
             };
@@ -280,7 +252,7 @@ protected:
             shot.noLights = draw();
             floor.attributes = attributes;
             CameraCountInUse = cameras;
-            if (shot.ownCamera) PlaceCamera(kRoadEye, kRoadLook);
+            if (shot.ownCamera) PlaceTestCamera(kRoadEye, kRoadLook);
             shots.push_back(std::move(shot));
         }
         EndStageSession();
@@ -345,7 +317,7 @@ TEST_F(Stage0DemoPictureTest, TheDemoShowsTheNearHeroAndTheRoadsBoxesShadeAndGoa
         SCOPED_TRACE(i);
         const fixture::Stage0RoadPlacement& p = fixture::kStage0RoadPlacements[fixture::kStage0RoadItemBoxFirst + i];
         int px = 0, py = 0;
-        ProjectWorld(kRoadEye, kRoadLook, {p.x + 5.0f, 8.0f, p.z}, &px, &py);
+        ProjectWorldPoint(kRoadEye, kRoadLook, {p.x + 5.0f, 8.0f, p.z}, &px, &py);
         ASSERT_TRUE(OnScreen(px, py));
         const Rgb c = Channels(Pixel(seen.picture, px, py));
         EXPECT_TRUE(c.r > c.g + 0x30 && c.g > c.b + 0x20 && c.g * 100 < c.r * 65)
@@ -355,7 +327,7 @@ TEST_F(Stage0DemoPictureTest, TheDemoShowsTheNearHeroAndTheRoadsBoxesShadeAndGoa
     {
         const fixture::Stage0RoadPlacement& g = fixture::kStage0RoadPlacements[fixture::kStage0RoadGoal];
         int px = 0, py = 0;
-        ProjectWorld(kRoadEye, kRoadLook, {g.x + 4.0f, g.y, g.z}, &px, &py);
+        ProjectWorldPoint(kRoadEye, kRoadLook, {g.x + 4.0f, g.y, g.z}, &px, &py);
         ASSERT_TRUE(OnScreen(px, py));
         const Rgb c = Channels(Pixel(seen.picture, px, py));
         EXPECT_TRUE(c.r > c.b + 0x60 && c.g > c.b + 0x40 && c.g * 100 > c.r * 70)
@@ -364,8 +336,8 @@ TEST_F(Stage0DemoPictureTest, TheDemoShowsTheNearHeroAndTheRoadsBoxesShadeAndGoa
     // The shade: the floor under the messenger, and 4 beside it.
     {
         int px = 0, py = 0, sx = 0, sy = 0;
-        ProjectWorld(kRoadEye, kRoadLook, {seen.messenger.x, 0.0f, seen.messenger.z}, &px, &py);
-        ProjectWorld(kRoadEye, kRoadLook, {seen.messenger.x - 4.0f, 0.0f, seen.messenger.z}, &sx, &sy);
+        ProjectWorldPoint(kRoadEye, kRoadLook, {seen.messenger.x, 0.0f, seen.messenger.z}, &px, &py);
+        ProjectWorldPoint(kRoadEye, kRoadLook, {seen.messenger.x - 4.0f, 0.0f, seen.messenger.z}, &sx, &sy);
         ASSERT_TRUE(OnScreen(px, py) && OnScreen(sx, sy));
         const Rgb lit = Channels(Pixel(seen.picture, px, py)), plain = Channels(Pixel(seen.noLights, px, py));
         EXPECT_LE(std::abs(plain.r - plain.g), 8) << "the floor, not the messenger, at the spot";

@@ -1,10 +1,12 @@
 #include "tests/support/sample_scene.h"
 
+#include <cmath>
 #include <string>
 
 #include "port/qtx_datadll.h"
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
@@ -65,6 +67,33 @@ void SampleTreeScene::TearDown() {
     ReleaseGame();
     tree_.reset();
     ModelScene::TearDown();
+}
+
+void SampleTreeScene::PlaceTestCamera(const VxVector& eye, const VxVector& look) {
+    const VxView view{eye.x, eye.y, eye.z, look.x, look.y, look.z, 0, 10922};
+    vxSetFieldOfView(10922);
+    vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
+    vxSetView(&view);
+    LandViewCameras[0] = {eye, {0, 0, 0}};
+}
+
+void SampleTreeScene::ProjectWorldPoint(const VxVector& eye, const VxVector& look, const VxVector& p, int* px,
+                                        int* py) {
+    auto unit = [](VxVector v) {
+        const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return VxVector{v.x / n, v.y / n, v.z / n};
+    };
+    auto cross = [](const VxVector& a, const VxVector& b) {
+        return VxVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto dot = [](const VxVector& a, const VxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const VxVector f = unit(look);
+    const VxVector r = unit(cross(f, {0.0f, 1.0f, 0.0f}));
+    const VxVector u = cross(r, f);
+    const VxVector d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
+    const float dist = 320.0f / std::tan(3.14159265f / 6.0f);
+    *px = int(std::lround(320.0f + dist * dot(d, r) / dot(d, f)));
+    *py = int(std::lround(240.0f - dist * dot(d, u) / dot(d, f)));
 }
 
 }  // namespace sampletest

@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 
+#include "port/vx_math.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
 
@@ -16,6 +17,13 @@ class SampleTreeScene : public modeltest::ModelScene {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A camera of the test's own at `eye` looking along `look` (a 60-degree
+    // field), with the land's viewer there too.
+    static void PlaceTestCamera(const VxVector& eye, const VxVector& look);
+    // The pixel of a world point seen from `eye` along `look` (up +y) with a
+    // 60-degree horizontal field on the 640 x 480 screen.
+    static void ProjectWorldPoint(const VxVector& eye, const VxVector& look, const VxVector& p, int* px, int* py);
+
     std::unique_ptr<testtree::ResourceTree> tree_;
 };
 
