@@ -44,6 +44,7 @@
 #include "support/sample_compare.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sound_writer.h"
 
@@ -1214,6 +1215,63 @@ TEST_F(ProgramTest, SampleStageDiggerDemoGlidesClimbsAndDigsOnThePatch) {
     const std::string replayed = ReplayStage0Demo(game_, steps, 4);
     DemoOwnInputCharacter = -1;
     EXPECT_NE(report.find(" " + replayed + " "), std::string::npos) << replayed << "\n" << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Frames after the logos that stage 13's demo takes: the stage's start, the
+// hero's run to the goal ring, the clear and the way back to the title.
+constexpr int kStage13DemoRunFrames = 560;
+
+// The front end's "demo:stg13" over the sample tree, as a user starting the
+// program with it: the frame builds stage 13 in its 21 init steps (said in the
+// debug output), the hero's demo takes the five rings of its line and clears
+// the stage once, beside the goal ring; the frame's free runs all 11 steps as
+// the demo goes back to the title, and no game block is left at the end.
+TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
+    const std::string frames = AfterLogos(kStage13DemoRunFrames);
+    std::vector<Env> env = HeadlessEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg13"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    Child child = Start({Program()}, game_, env, "demo13");
+    ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
+    const std::string report = ReadAll(child.out);
+    const std::string err = ReadAll(child.err);
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+
+    // The init's steps in their order, then the free's.
+    size_t from = 0;
+    for (int n = 1; n <= 21; ++n) {
+        const size_t at = err.find("stg13 init: " + std::to_string(n) + " ", from);
+        ASSERT_NE(at, std::string::npos) << n << "\n" << err;
+        from = at;
+    }
+    for (int n = 1; n <= 11; ++n) {
+        const size_t at = err.find("stg13 free: " + std::to_string(n) + " ", from);
+        ASSERT_NE(at, std::string::npos) << n << "\n" << err;
+        from = at;
+    }
+
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t at = report.find(" frames=", report.find(" player0="));
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " frames=%u-%u steps=%u", &first, &last, &steps), 3) << report;
+    const size_t tail = report.find(" lowest=", at);
+    ASSERT_NE(tail, std::string::npos) << report;
+    float lowest = 0, x = 0, y = 0, z = 0;
+    int rings = -1;
+    unsigned ended = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + tail, " lowest=%f rings=%d ended=%u at=%f,%f,%f", &lowest, &rings, &ended,
+                          &x, &y, &z),
+              6)
+        << report;
+    EXPECT_GE(rings, fixture::kStage13LineRings) << report;
+    EXPECT_GT(ended, first) << report;
+    EXPECT_LE(ended, last) << report;
+    EXPECT_NEAR(x, fixture::kStage13GoalX, 60.0f) << report;
+    EXPECT_LT(std::fabs(z), fixture::kStage13RoadHalf) << report;
 }
 
 }  // namespace

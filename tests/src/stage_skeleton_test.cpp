@@ -27,6 +27,7 @@
 #include "src/stg13/stg13.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -314,6 +315,51 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         EXPECT_EQ(SetObjectSlotsInUse, c.placements);
         EXPECT_EQ(land->drawDistance, c.drawDistance);
         Free();
+    }
+}
+
+// The visibility map's colour table by player count: the frame asks the stage
+// for the two-player table in two-player play. Stage 13's own tables are the
+// same for both, so a frame of stage 13's values with two different tables
+// shows the choice: the map's two colours give the one-player groups alone,
+// the two-player groups in two-player play.
+constexpr uint32_t kColourA = 0x102030, kColourB = 0x405060;
+const LandVisibilityColour kOnePlayerColours[] = {{kColourA, 0x1}, {kColourB, 0x4}};
+const LandVisibilityColour kTwoPlayerColours[] = {{kColourA, 0x2}, {kColourB, 0x8}};
+const char* TestVisibilityPicture() { return "vis13.bmp"; }
+const LandVisibilityColour* TestVisibilityColours(bool twoPlayers, int32_t* rows) {
+    *rows = 2;
+    return twoPlayers ? kTwoPlayerColours : kOnePlayerColours;
+}
+
+TEST_F(StageSkeletonTest, TwoPlayersReadTheTwoPlayerColourTable) {
+    WriteStage();
+    fixture::VisibilityBmpSpec bmp;
+    bmp.width = 2;
+    bmp.height = 2;
+    bmp.palette = {kColourA, kColourB};
+    bmp.pixels = {0, 1, 0, 1};
+    tree_.Write("resource/gd_PC/vis13.bmp", fixture::WriteVisibilityBmp(bmp));
+    StageFrame frame = Stg13Frame();
+    frame.visibilityPicture = TestVisibilityPicture;
+    frame.visibilityColours = TestVisibilityColours;
+    // The centres of the map's two columns.
+    const float z = frame.visibilityOrigin.z - 0.5f * frame.visibilityCell.z;
+    const float xA = frame.visibilityOrigin.x + 0.5f * frame.visibilityCell.x;
+    const float xB = frame.visibilityOrigin.x + 1.5f * frame.visibilityCell.x;
+    struct Case {
+        uint8_t twoPlayer;
+        uint32_t a, b;
+    } const cases[] = {{0, 0x1, 0x4}, {1, 0x2, 0x8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.twoPlayer));
+        TwoPlayerMode = c.twoPlayer;
+        ASSERT_TRUE(RunStageInit(frame));
+        EXPECT_TRUE(LandVisibilityMapLoaded());
+        EXPECT_EQ(LandVisibilityAt(0xFFFF0000u, xA, z), c.a);
+        EXPECT_EQ(LandVisibilityAt(0xFFFF0000u, xB, z), c.b);
+        Free();
+        EXPECT_FALSE(LandVisibilityMapLoaded());
     }
 }
 
