@@ -22,7 +22,9 @@
 #include "src/pathctrl.h"
 #include "src/player.h"
 #include "src/score.h"
+#include "src/object/stage_lights.h"
 #include "support/land_scene.h"
+#include "tests/support/model_scene.h"
 
 namespace {
 
@@ -106,8 +108,8 @@ protected:
     void SetUp() override {
         LandTestBase::SetUp();
         fixture::LandTableSpec t;
-        t.models = {FlatQuad(-300, 300, -300, 300, 0)};
-        t.entries = {Entry({0, 0, 0}, 450, kLandSolid, 0)};
+        t.models = {FlatQuad(-100, 100, -100, 100, 0)};
+        t.entries = {Entry({0, 0, 0}, t.models[0].radius + 60, kLandSolid, 0)};
         t.visibleCount = 0;
         ASSERT_NE(StartScene(t), nullptr);
         CollisionResetAll();
@@ -134,7 +136,7 @@ protected:
         ResetEnemyCalls();
         LandTestBase::TearDown();
     }
-    // One frame of the bomb: its exec, then the deferred frees.
+    // One frame of the bomb: its exec (a freed task's reads null).
     static void Frame(Task* bomb) {
         if (bomb->exec != nullptr) bomb->exec(bomb);
     }
@@ -348,10 +350,8 @@ TEST_F(EnemyBombTest, RestingBombOnTheGroundBlastsWithExplosionKindZeroAndTwoPla
         EXPECT_EQ(ExplosionKind(), 0);
         EXPECT_TRUE(Logged("sound 0x4019 0 0 90"));
         EXPECT_EQ(Logged("vibrate 0 7 0 3"), two == 0) << two;
-        FreeAllTasks();
+        FreeObjectTasks();  // the land manager stays
         SweepDeferredFree(1);
-        EnemyBombTexHolder.task = nullptr;
-        ExplosionTexHolder.task = nullptr;
     }
 }
 
@@ -471,6 +471,75 @@ TEST_F(EnemyBombTest, FrozenBombStopsItsFuseButKeepsTestingContact) {
     o->flags |= 0x04;
     Frame(bomb);
     EXPECT_EQ(o->action, kBombExploding);
+}
+
+// ---- Drawing
+
+class EnemyBombDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ResetEnemyCalls();
+        // The bombs' light: white ambient only.
+        saved_ = StageLights[8];
+        StageLights[8] = StageLight{{0.0f, -1.0f, 0.0f}, 0.0f, 1.0f, {1.0f, 1.0f, 1.0f}};
+        StageLightOverrides[8].flags = 0;
+    }
+    void TearDown() override {
+        StageLights[8] = saved_;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ModelScene::TearDown();
+    }
+    StageLight saved_{};
+};
+
+TEST_F(EnemyBombDrawTest, RestingBombFlashesRedForTheThreeFramesAfterEachTick) {
+    Task* bomb = CreateTaskWithWorks(kTaskWorkObject, 3, nullptr, "bomb");
+    ASSERT_NE(bomb, nullptr);
+    ObjectWork* o = bomb->objectWork;
+    o->nextAction = kBombPlain;
+    o->action = kBombResting;
+    o->pos = {0.0f, 0.0f, -3.0f};
+    o->scale = {1.0f, 1.0f, 1.0f};
+    uint32_t plain = 0;
+    for (uint16_t counter : {3, 0, 1, 2, 7}) {
+        ClearFrame();
+        o->spare = counter;  // frames since the last tick
+        DisplayRestingBomb(bomb);
+        const uint32_t centre = Pixel(Frame(), 320, 240) & 0x00FFFFFFu;
+        if (counter <= 2) {
+            EXPECT_TRUE(modeltest::Near(centre, 0xFF0000u, 8)) << counter << std::hex << " " << centre;
+        } else {
+            EXPECT_FALSE(modeltest::Near(centre, 0x000000u, 8)) << counter;  // the bomb is there
+            EXPECT_LT((centre >> 16) & 0xFF, 0x80u) << counter;            // and not red
+            if (plain == 0) plain = centre;
+            EXPECT_EQ(centre, plain);  // the override was put back after the flash
+        }
+    }
+}
+
+TEST_F(EnemyBombDrawTest, BlastingBombDrawsNothingAndAPillarIsAColumn) {
+    Task* bomb = CreateTaskWithWorks(kTaskWorkObject, 3, nullptr, "bomb");
+    ASSERT_NE(bomb, nullptr);
+    ObjectWork* o = bomb->objectWork;
+    o->nextAction = kBombPillar;
+    o->pos = {0.0f, -5.0f, -3.0f};  // raised by 5 to the view's centre
+    o->scale = {0.3f, 0.0f, 1.0f};
+    ClearFrame();
+    DisplayPillarBlast(bomb);
+    const std::vector<uint8_t> frame = Frame();
+    int px = 0, py = 0;
+    // The column: 0.3 wide, 10 tall (5 above and below its centre), 8 from the eye.
+    EXPECT_FALSE(modeltest::Near(Pixel(frame, 320, 240) & 0x00FFFFFFu, 0u, 8));
+    Project(0.0f, 3.0f * 5.0f / 8.0f, &px, &py);  // 3 above the centre, seen at depth 8
+    EXPECT_FALSE(modeltest::Near(Pixel(frame, 320, py) & 0x00FFFFFFu, 0u, 8));
+    Project(1.0f * 5.0f / 8.0f, 0.0f, &px, &py);  // 1 to the side: beyond its half width
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, 240) & 0x00FFFFFFu, 0u, 8));
 }
 
 }  // namespace
