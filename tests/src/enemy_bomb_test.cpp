@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_texlist.h"
 #include "src/c_colli.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/explosion/explosion.h"
@@ -25,6 +26,7 @@
 #include "src/object/stage_lights.h"
 #include "support/land_scene.h"
 #include "tests/support/model_scene.h"
+#include "tools/fixture/sample_tree.h"
 
 namespace {
 
@@ -540,6 +542,26 @@ TEST_F(EnemyBombDrawTest, BlastingBombDrawsNothingAndAPillarIsAColumn) {
     EXPECT_FALSE(modeltest::Near(Pixel(frame, 320, py) & 0x00FFFFFFu, 0u, 8));
     Project(1.0f * 5.0f / 8.0f, 0.0f, &px, &py);  // 1 to the side: beyond its half width
     EXPECT_TRUE(modeltest::Near(Pixel(frame, px, 240) & 0x00FFFFFFu, 0u, 8));
+}
+
+TEST_F(EnemyBombDrawTest, TheSampleTreeHoldsTheBombTextures) {
+    static VxTexTableEntry table[kVxTextureTableSize];
+    static VxTexInfo pool[kVxTextureTableSize];
+    vxInitTextureTable(table);
+    vxInitTextureInfoPool(pool);
+    vxLoadedTextureCount = 0;
+    testtree::ResourceTree tree;
+    std::string error;
+    ASSERT_TRUE(WriteSampleTree(tree.Root(), SampleTreeOptions(), &error)) << error;
+    EnemyBombTexHolder.task = nullptr;
+    LoadEnemyBombTextures();
+    ASSERT_NE(EnemyBombTexHolder.task, nullptr);
+    const VxTexlist* list = EnemyBombTexHolder.list;
+    ASSERT_EQ(list->count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_NE(list->textures[i].entry, nullptr) << i;
+    FreeAllTasks();
+    EXPECT_EQ(EnemyBombTexHolder.task, nullptr);
+    vxReleaseAllTextures();
 }
 
 }  // namespace
