@@ -22,6 +22,7 @@
 #include "src/pathctrl.h"
 #include "src/player.h"
 #include "src/task.h"
+#include "support/land_scene.h"
 #include "tests/support/model_scene.h"
 
 namespace {
@@ -412,6 +413,79 @@ TEST_F(EnemyDebrisDrawTest, FadingPieceDarkensWhatLiesBehindByItsFadeLevel) {
     ClearFrame();
     vxDrawChunkModel(&green.model);
     EXPECT_TRUE(modeltest::Near(At(Frame(), 0.0f, 0.0f), 0x00FF00u, 8));
+}
+
+// ---- The floor test over a generated floor
+
+class EnemyDebrisFloorTest : public landtest::LandTestBase {
+protected:
+    void SetUp() override {
+        LandTestBase::SetUp();
+        fixture::LandTableSpec t;
+        t.models = {landtest::FlatQuad(-100, 100, -100, 100, 0)};
+        t.entries = {landtest::Entry({0, 0, 0}, t.models[0].radius + 60, kLandSolid, 0)};
+        t.visibleCount = 0;
+        ASSERT_NE(StartScene(t), nullptr);
+        FrozenPlayersMask = 0;
+        g_log.clear();
+        InstallRecorder();
+    }
+    void TearDown() override {
+        ResetEnemyCalls();
+        LandTestBase::TearDown();
+    }
+};
+
+TEST_F(EnemyDebrisFloorTest, FallingPieceBouncesOnlyOnItsFloorTestFrameAndWithinOneOfTheFloor) {
+    struct Case {
+        const char* what;
+        uint8_t phase;
+        float y, vy;
+        float vyAfter;
+        uint8_t phaseAfter;
+    } cases[] = {
+        {"test frame, 0.5 above", 10, 0.5f, -0.5f, -0.8f * (-0.5f - 0.06f), 0},
+        {"no test this frame", 3, 0.5f, -0.5f, -0.5f - 0.06f, 4},
+        {"test frame, 5 above", 10, 5.0f, -0.5f, -0.5f - 0.06f, 0},
+        {"test frame, rising", 10, 0.5f, 0.5f, 0.5f - 0.06f, 0},
+    };
+    for (const Case& c : cases) {
+        Task* t = CreateDebrisTask(&DebrisPieceExec);
+        ASSERT_NE(t, nullptr);
+        DebrisPiece* p = reinterpret_cast<DebrisPiece*>(t->userWork);
+        p->phase = c.phase;
+        p->piecePosition = {10.0f, c.y, 10.0f};
+        p->pieceVelocity = {0.0f, c.vy, 0.0f};
+        t->exec(t);
+        EXPECT_FLOAT_EQ(p->pieceVelocity.y, c.vyAfter) << c.what;
+        EXPECT_FLOAT_EQ(p->piecePosition.y, c.y + c.vyAfter) << c.what;
+        EXPECT_EQ(p->phase, c.phaseAfter) << c.what;
+        FreeTask(t);
+    }
+}
+
+TEST_F(EnemyDebrisFloorTest, FlyingPieceGivesOffSmokeOnlyOnEveryFourthFrameOneTimeInTen) {
+    // Over many pieces the particles come only on frames 4, 8, ... and in
+    // about a tenth of those.
+    crt::srand(0xDEAD0CABu);
+    int particles = 0;
+    for (int n = 0; n < 40; ++n) {
+        Task* t = CreateDebrisTask(&DebrisPieceExec);
+        ASSERT_NE(t, nullptr);
+        DebrisPiece* p = reinterpret_cast<DebrisPiece*>(t->userWork);
+        p->piecePosition = {0.0f, 3000.0f, 0.0f};
+        for (int frame = 1; frame <= 100; ++frame) {
+            const size_t before = g_log.size();
+            t->exec(t);
+            if (frame % 4 != 0) EXPECT_EQ(g_log.size(), before) << frame;
+            if (g_log.size() != before) ++particles;
+        }
+        FreeTask(t);
+    }
+    EXPECT_GT(particles, 60);
+    EXPECT_LT(particles, 140);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_NE(g_log[0].find(") 16"), std::string::npos);  // the ordinary burst size
 }
 
 }  // namespace
