@@ -395,6 +395,35 @@ TEST_F(EnemyBombTest, HeldBombGrowsIntoTheHandAndFliesWhenReleased) {
     EXPECT_EQ(bomb->exec, &FreeTask);
 }
 
+TEST_F(EnemyBombTest, BlastThatTouchesAPlayerTellsTheBombAndItsOwner) {
+    const CollisionShape body = {0, 0, 0x77, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0};
+    Task* owner = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "owner");
+    Task* hero = CreateTaskWithWorks(kTaskWorkObject, 1, nullptr, "hero");
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(CollisionInit(hero, &body, 1, 0), 1);  // class 0: a player
+    Task* other = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "other");
+    ASSERT_EQ(CollisionInit(other, &body, 1, 4), 1);
+    player_.pos = {0.0f, 100.0f, 0.0f};
+    const VxVector at = {0.0f, 100.0f, 0.0f};
+    for (Task* partner : {other, hero}) {
+        owner->objectWork->flags = 0;
+        Task* bomb = CreateEnemyBomb(owner, &at, kBombPlain, kBombExplodeNow);
+        ASSERT_NE(bomb, nullptr);
+        ASSERT_EQ(bomb->objectWork->action, kBombExploding);
+        // The blast shape touched the partner in the collision pass.
+        CollisionRecord* r = bomb->objectWork->collision;
+        r->hits[0] = CollisionHit{1, 0, 0, partner};
+        r->hits[1].partnerShape = 0xFF;
+        r->hitCount = 1;
+        Frame(bomb);
+        const bool player = partner == hero;
+        EXPECT_EQ((bomb->spare[1] & 0x200) != 0, player);
+        EXPECT_EQ((owner->objectWork->flags & 0x200) != 0, player);
+        FreeTask(bomb);
+    }
+}
+
 TEST_F(EnemyBombTest, KindFourIsAPlainBombWhenTheDrawIsBelowNinetyFivePercent) {
     // Seeds whose first draw falls on either side of 0.95, found with the
     // generator itself.
@@ -525,7 +554,7 @@ TEST_F(EnemyBombDrawTest, RestingBombFlashesRedForTheThreeFramesAfterEachTick) {
     }
 }
 
-TEST_F(EnemyBombDrawTest, BlastingBombDrawsNothingAndAPillarIsAColumn) {
+TEST_F(EnemyBombDrawTest, PillarBlastIsATallNarrowColumn) {
     Task* bomb = CreateTaskWithWorks(kTaskWorkObject, 3, nullptr, "bomb");
     ASSERT_NE(bomb, nullptr);
     ObjectWork* o = bomb->objectWork;
