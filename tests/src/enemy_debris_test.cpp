@@ -415,6 +415,42 @@ TEST_F(EnemyDebrisDrawTest, FadingPieceDarkensWhatLiesBehindByItsFadeLevel) {
     EXPECT_TRUE(modeltest::Near(At(Frame(), 0.0f, 0.0f), 0x00FF00u, 8));
 }
 
+TEST_F(EnemyDebrisDrawTest, BallDrawsTheCaughtEnemyRaisedAboveItsPositionAtTheBallsScale) {
+    ObjectWork holder{};
+    PlayerWork work{};
+    PlayerObjectWorks[0] = &holder;
+    PlayerWorks[0] = &work;
+    modeltest::ColourQuad green(0, 255, 0);
+    VxObject node{};
+    node.model = &green.model;
+    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    const VxVector full = {1.0f, 1.0f, 1.0f};
+    const VxVector offset = {0.5f, 0.0f, 0.0f};
+    Task* ball = CreateEnemyBall(0, &node, nullptr, &full, &offset);
+    PlayerObjectWorks[0] = nullptr;
+    PlayerWorks[0] = nullptr;
+    ASSERT_NE(ball, nullptr);
+    ObjectWork* o = ball->objectWork;
+    o->pos = {0.0f, -2.5f, 0.0f};  // raised by 2.5 to the view's centre
+    struct Case {
+        float scale;
+        bool atOffset, beside;
+    } cases[] = {
+        {0.0f, false, false},  // just made: nothing of the enemy yet
+        {1.0f, true, true},    // full size: the quad (half width 0.4) around x = 0.5
+        {0.15f, true, false},  // an enemy's ball: small, still around its offset
+    };
+    for (const Case& c : cases) {
+        ClearFrame();
+        o->scale = {c.scale, c.scale, c.scale};
+        DisplayEnemyBall(ball);
+        const std::vector<uint8_t> frame = Frame();
+        // The offset is scaled with the model: its point lies at 0.5 x scale.
+        EXPECT_EQ(modeltest::Near(At(frame, 0.5f * c.scale, 0.0f), 0x00FF00u, 8), c.atOffset) << c.scale;
+        EXPECT_EQ(modeltest::Near(At(frame, 0.5f * c.scale + 0.3f, 0.0f), 0x00FF00u, 8), c.beside) << c.scale;
+    }
+}
+
 // ---- The floor test over a generated floor
 
 class EnemyDebrisFloorTest : public landtest::LandTestBase {
