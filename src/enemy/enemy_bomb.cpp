@@ -8,6 +8,7 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/enemy/enemy_debris.h"
 #include "src/enemy/enemy_ground.h"
@@ -497,6 +498,7 @@ void DisplayRestingBomb(Task* task) {
     }
     EndBombDraw();
     if (flash) {
+        vxApplyFog();  // the flash's colour words are put back below; the fog is set again
         VxDrawFlags = flags;
         for (int i = 0; i < 4; ++i) VxColorOverride[i] = saved[i];
     }
