@@ -437,6 +437,7 @@ void EnemyBombExecutor(Task* task) {
     }
     case kBombWaiting:
         if ((o->flags & kBombHeldFlag) == 0) State(o) = kBombFlying;
+        if (frozen) return;  // a time stop halts the growth too
         if (kind == kBombLarge && e != nullptr) e->float0 = Toward(e->float0, 2.0f, 0.2f);
         o->scale.x = Toward(o->scale.x, 1.0f, 0.1f);
         o->scale.y = Toward(o->scale.y, 1.0f, 0.1f);

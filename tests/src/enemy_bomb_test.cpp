@@ -381,7 +381,13 @@ TEST_F(EnemyBombTest, HeldBombGrowsIntoTheHandAndFliesWhenReleased) {
     ObjectWork* o = bomb->objectWork;
     EXPECT_EQ(o->action, kBombWaiting);
     EXPECT_EQ(o->scale.x, 0.0f);
-    for (int i = 0; i < 12; ++i) Frame(bomb);
+    FrozenPlayersMask = 1;  // a time stop: no growth
+    for (int i = 0; i < 5; ++i) Frame(bomb);
+    EXPECT_EQ(o->scale.x, 0.0f);
+    FrozenPlayersMask = 0;
+    for (int i = 0; i < 9; ++i) Frame(bomb);
+    EXPECT_LT(o->scale.x, 1.0f);
+    Frame(bomb);  // ten steps of 0.1
     EXPECT_FLOAT_EQ(o->scale.x, 1.0f);
     EXPECT_EQ(o->pos.y, 60.0f);  // it waits in the hand
     o->flags &= uint16_t(~kBombHeldFlag);
