@@ -18,6 +18,7 @@
 #include "port/qtx_datadll.h"
 #include "port/qtx_path.h"
 #include "port/vx_texlist.h"
+#include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
 #include "src/memory.h"

@@ -15,11 +15,13 @@
 
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
+#include "port/shell_state.h"
 #include "port/vx_motion.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/c_colli.h"
+#include "src/camera/camera.h"
 #include "src/fade.h"
 #include "src/game_flow.h"
 #include "src/land.h"
@@ -27,6 +29,7 @@
 #include "src/memory.h"
 #include "src/message_window.h"
 #include "src/mode.h"
+#include "src/object/o_msger.h"
 #include "src/object/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
@@ -299,7 +302,9 @@ TEST_F(Stg34FrameTest, BackgroundTexturesGoToTheModelListsOnlyWhenTheyExist) {
                        "model\n"),
                   withLists ? 0 : 1);
         Free();
-        if (withLists) EXPECT_EQ(models[0][0]->textures[0].entry, nullptr);
+        if (withLists) {
+            EXPECT_EQ(models[0][0]->textures[0].entry, nullptr);
+        }
         ReleaseDataModule();
     }
 }
@@ -370,6 +375,8 @@ TEST_F(Stg34FrameTest, APlayerPosingInHisOwnTimeStopKeepsItThroughTheFree) {
 // in mono.
 TEST_F(Stg34FrameTest, TheMusicFadesInFromSilenceToItsTarget) {
     WriteStage();
+    // The voice archive's load ends at once.
+    AdxVoiceLoadStatus = []() -> int32_t { return 4; };
     for (int mono : {0, 1}) {
         SCOPED_TRACE(mono);
         CreateAdxTask();
@@ -386,6 +393,8 @@ TEST_F(Stg34FrameTest, TheMusicFadesInFromSilenceToItsTarget) {
         Free();
         SoundMonoOutput = 0;
     }
+    AdxVoiceLoadStatus = nullptr;
+    VoiceArchiveLanguage = 0xFF;
 }
 
 // The opening message, by the message table: 22 entries open entry 21 for 600
@@ -486,7 +495,9 @@ TEST_F(Stg34FrameTest, TheObjectListKeepsItsRows) {
         EXPECT_EQ(row.workFlags, r.workFlags);
         EXPECT_EQ(row.flags, r.flags);
         EXPECT_EQ(row.rangeSquared, r.rangeSquared);
-        if (r.placeholder) EXPECT_EQ(row.load, &PlaceholderObjectExec);
+        if (r.placeholder) {
+            EXPECT_EQ(row.load, &PlaceholderObjectExec);
+        }
     }
     // The rings, item boxes and the messenger are the program's own objects.
     for (int i : {0, 10, 25}) EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
