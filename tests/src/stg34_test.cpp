@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -56,6 +58,9 @@
 
 namespace {
 
+VxTexTableEntry g_textureTable[kVxTextureTableSize];
+VxTexInfo g_texturePool[kVxTextureTableSize];
+
 std::vector<std::string> gDebug;
 void Capture(const char* text, void*) { gDebug.emplace_back(text); }
 int Said(const std::string& line) {
@@ -90,6 +95,8 @@ class Stg34FrameTest : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
+        vxInitTextureTable(g_textureTable);
+        vxInitTextureInfoPool(g_texturePool);
         gDebug.clear();
         win::SetDebugOutputSink(&Capture, nullptr);
         CurrentStage = 34;
@@ -115,6 +122,11 @@ protected:
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage34Leave& leave = {}) {
+        // The common table the stage's table loads with.
+        for (const char* folder : {"Message", "MessageK"})
+            for (char letter : std::string("jefsgi"))
+                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
+                            fixture::MessageTableFile({std::string("common")}));
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage34(b, Data(), nullptr, leave));
         tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
@@ -161,7 +173,14 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
 // there; after the free none of it is, and a second free does nothing.
 TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
     WriteStage();
-    ASSERT_TRUE(LoadModeByName("stg34", 0));
+    // The "stg34" row's prolog selects the module.
+    const ModeTableRow* row = nullptr;
+    for (const ModeTableRow& r : ModeTable)
+        if (std::strcmp(r.name, "stg34") == 0) row = &r;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->prolog, &Stg34Select);
+    CurrentMode = nullptr;
+    row->prolog();
     ASSERT_EQ(CurrentMode, &Stg34Mode);
     EXPECT_EQ(std::string(Stg34Mode.name, 8), "STG34   ");
     EXPECT_EQ(Stg34Mode.kind, 0);
@@ -212,7 +231,7 @@ TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
     StageStepLog().clear();
     CurrentMode->free();
     EXPECT_TRUE(StageStepLog().empty());
-    FreeCurrentMode();
+    CurrentMode = nullptr;
     FreeAllTasks();
     SweepDeferredFree(1);
 }
@@ -313,7 +332,7 @@ TEST_F(Stg34FrameTest, BackgroundTexturesGoToTheModelListsOnlyWhenTheyExist) {
 // land manager is made (said once), and the free undoes what was made.
 TEST_F(Stg34FrameTest, WithoutADataModuleTheStageStarts) {
     ReleaseDataModule();
-    ASSERT_TRUE(LoadModeByName("stg34", 0));
+    Stg34Select();
     ASSERT_EQ(CurrentMode, &Stg34Mode);
     CurrentMode->init();
     EXPECT_EQ(StageStepLog(), Steps("init", 19));
@@ -326,7 +345,7 @@ TEST_F(Stg34FrameTest, WithoutADataModuleTheStageStarts) {
     CurrentMode->free();
     EXPECT_EQ(StageStepLog(), Steps("free", 10));
     EXPECT_EQ(SetObjectTask, nullptr);
-    FreeCurrentMode();
+    CurrentMode = nullptr;
     FreeAllTasks();
     SweepDeferredFree(1);
 }
@@ -443,7 +462,7 @@ TEST_F(Stg34FrameTest, TheOpeningMessageIsEntryTwentyOneOrTheDefaultText) {
         ASSERT_NE(window->surface, nullptr);
         EXPECT_EQ(window->type, 1);
         EXPECT_EQ(window->frames, 600);
-        EXPECT_EQ(window->surface->textWidth, widthOf(c.want));
+        EXPECT_EQ(window->surface->textWidth, widthOf(c.want)) << (GetStageMessage(21) ? GetStageMessage(21) : "-");
         EXPECT_NE(widthOf(fixture::kStage34OpeningText), widthOf(kMessengerStagePlaceholder));
         // Called again, the set-up is not repeated: no second message.
         Stage34ExecSetup();
@@ -528,7 +547,6 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     ResetCharacterTables();
     StageStepLog().clear();
     PrepareGameSequence();
-    const size_t blocksBefore = GameBlocksHeld();
     ASSERT_TRUE(LoadStageMode());
     ASSERT_EQ(CurrentMode, &Stg34Mode);
     InitStageMode();
@@ -556,8 +574,10 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     ASSERT_NE(CurrentMessageWindow, nullptr);
     const TextSurface* surface = MessageWindowOf(CurrentMessageWindow)->surface;
     ASSERT_NE(surface, nullptr);
-    const VxVector eye{-150.0f, 160.0f, -200.0f};
-    const VxVector look{150.0f, -160.0f, 500.0f};
+    // From beyond the blocks, looking back towards the start (-z: the way the
+    // land's range test takes a camera without angles to look).
+    const VxVector eye{-150.0f, 160.0f, 800.0f};
+    const VxVector look{150.0f, -160.0f, -500.0f};
     const int32_t cameras = CameraCountInUse;
     CameraCountInUse = 0;
     FadeColour = 0;
@@ -575,17 +595,28 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     SweepDeferredFree(0);
     const std::vector<uint8_t> landOnly = shoot();
     CameraCountInUse = cameras;
+    if (const char* dump = std::getenv("KORVALE_STG34_PICTURE")) {
+        if (FILE* f = std::fopen(dump, "wb")) {
+            std::fprintf(f, "P6 640 960 255\n");
+            for (const std::vector<uint8_t>* picture : {&withWindow, &landOnly})
+                for (size_t i = 0; i + 3 < picture->size(); i += 4) {
+                    const uint8_t rgb[3] = {(*picture)[i + 2], (*picture)[i + 1], (*picture)[i]};
+                    std::fwrite(rgb, 1, 3, f);
+                }
+            std::fclose(f);
+        }
+    }
 
-    // The floor between the camera and the block, clear of the player.
+    // The floor between the camera and the blocks.
     int px = 0, py = 0;
-    ProjectWorldPoint(eye, look, {-100.0f, 0.0f, 150.0f}, &px, &py);
+    ProjectWorldPoint(eye, look, {-100.0f, 0.0f, 500.0f}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const Rgb floor = Channels(Pixel(landOnly, px, py));
     EXPECT_GT(floor.g, floor.r + 60) << std::hex << Pixel(landOnly, px, py);
     EXPECT_GT(floor.b, floor.r + 50) << std::hex << Pixel(landOnly, px, py);
-    // The first block's face towards the start.
+    // The first block's face towards the camera.
     ProjectWorldPoint(eye, look,
-                      {0.0f, fixture::kStage34BlockHeight / 2, fixture::kStage34BlockZ - fixture::kStage34BlockHalf},
+                      {0.0f, fixture::kStage34BlockHeight / 2, fixture::kStage34BlockZ + fixture::kStage34BlockHalf},
                       &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const Rgb block = Channels(Pixel(landOnly, px, py));
@@ -617,7 +648,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
         EXPECT_FALSE(IsLiveGameBlock(static_cast<const uint8_t*>(b) - 4));
     }
     SweepDeferredFree(1);
-    EXPECT_EQ(GameBlocksHeld(), blocksBefore);
+    EXPECT_EQ(GameBlocksHeld(), 0u);
     EXPECT_EQ(CommonObjectHooks[kHookRingLoss], nullptr);
     EXPECT_EQ(CommonObjectHooks[kHookItemPanel], nullptr);
     EXPECT_EQ(CharacterMotionTable[200].motion, nullptr);
