@@ -572,6 +572,12 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     // frames have closed the first).
     CreateMessenger(1, nullptr, nullptr, 0, kStg34OpeningMessage);
     ASSERT_NE(CurrentMessageWindow, nullptr);
+    // Its text written out over the next frames.
+    for (int step = 0; step < 120; ++step) {
+        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+        SweepDeferredFree(0);
+    }
+    ASSERT_NE(CurrentMessageWindow, nullptr);
     const TextSurface* surface = MessageWindowOf(CurrentMessageWindow)->surface;
     ASSERT_NE(surface, nullptr);
     // From beyond the blocks, looking back towards the start (-z: the way the
