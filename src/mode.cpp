@@ -15,6 +15,7 @@
 #include "src/stg00.h"
 #include "src/stg05/stg05.h"
 #include "src/stg13/stg13.h"
+#include "src/stg34/stg34.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
@@ -559,7 +560,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg31", SelectStandIn<43>, NoEpilog()},
     {"stg32", SelectStandIn<44>, NoEpilog()},
     {"stg33", SelectStandIn<45>, NoEpilog()},
-    {"stg34", SelectStandIn<46>, NoEpilog()},
+    {"stg34", Stg34Select, NoEpilog()},
     {"stg35", SelectStandIn<47>, NoEpilog()},
     {"stg36", SelectStandIn<48>, NoEpilog()},
     {"stg37", SelectStandIn<49>, NoEpilog()},

@@ -25,6 +25,8 @@ const StageDataNames kStageData[] = {
      {"bg51", "obj51"},
      "korvaleDeathZones0051",
      "stg51"},
+    // Stage 34: its four death zones (its music is StageModuleData::Music).
+    {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -37,6 +39,11 @@ const StagePathNames kStagePaths[] = {
      {PathControl::None, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
       PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
       PathControl::Rail}},
+    // Stage 34: two rails, then four trigger paths.
+    {34,
+     "korvalePaths0034",
+     {PathControl::Rail, PathControl::Rail, PathControl::Trigger, PathControl::Trigger, PathControl::Trigger,
+      PathControl::Trigger}},
 };
 
 // The stages whose object lists are stage data.
@@ -95,6 +102,7 @@ constexpr StageModuleDataEntry kStageModuleData[] = {
     {StageModuleData::DemoMusic, "korvaleDemoMusic%04d"},
     {StageModuleData::VisibilityPicture, "korvaleVisibilityPicture%04d"},
     {StageModuleData::VisibilityColours, "korvaleVisibilityColours%04d"},
+    {StageModuleData::MotionList, "korvaleStageMotions%04d"},
 };
 
 // The common objects' models.

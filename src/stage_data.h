@@ -130,6 +130,8 @@ enum class StageModuleData {
     DemoMusic,
     VisibilityPicture,
     VisibilityColours,
+    // The stage's motion list (StageMotionList rows ended by id -1).
+    MotionList,
 };
 const char* StageModuleDataName(StageModuleData data, int32_t stage);
 

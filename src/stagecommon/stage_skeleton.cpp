@@ -9,6 +9,7 @@
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
+#include "src/adx.h"
 #include "src/memory.h"
 #include "src/message_window.h"
 #include "src/object/o_trail.h"
@@ -21,11 +22,13 @@
 #include "src/player_miss.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stage_data.h"
 #include "src/texture.h"
 #include "src/vx_sortqueue.h"
 
 StageFrameState StageFrameNow = {};
+uint8_t LandReady = 0;
 
 namespace {
 
@@ -37,6 +40,16 @@ const char* const kInitNames[kStageInitSteps] = {
 const char* const kFreeNames[kStageFreeSteps] = {
     "Hint boxes",    "Messages",  "Object lights", "Fog",  "Object hooks", "Particles",
     "Texture lists", "Placement", "Set data",      "Land", "Own clean-up",
+};
+
+const char* const kModuleInitNames[kModuleInitSteps] = {
+    "Background clip", "Land",         "Texture lists", "Objects",       "Cameras",  "Particles",  "Lights",
+    "Paths",           "Background",   "Death zones",   "Stage motions", "Object hooks", "Fog",   "Object lights",
+    "Messages",        "Stage hooks",  "Music fade-in", "Sound bank",    "Land ready",
+};
+const char* const kModuleFreeNames[kModuleFreeSteps] = {
+    "Messages",  "Object lights", "Fog",  "Object hooks", "Particles",
+    "Texture lists", "Placement", "Land", "Player poses", "Stage motions",
 };
 
 // The common object hooks every stage frame fills: the ring scatter and the
@@ -109,6 +122,238 @@ void ApplyStoredFog() {
     vxApplyFog();
 }
 
+// The background task "BgExec" at level 1 with the frame's exec and displays.
+void MakeBackgroundTask(const StageFrame& frame) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 1,
+                                     frame.backgroundExec != nullptr ? frame.backgroundExec : &EmptyFunction, "BgExec");
+    if (task == nullptr) return;
+    task->display = frame.backgroundDisplay;
+    task->sortedDisplay = frame.backgroundSortedDisplay;
+    task->destructor = BackgroundDestructor;
+    StageFrameNow.backgroundTask = task;
+}
+
+// The set files (the named pair, else the stage's own) and the placement
+// manager over them.
+void LoadPlacements(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    const int32_t minimum = frame.setMinimumEntries > 0 ? frame.setMinimumEntries : 2048;
+    if (frame.setFiles[0] != nullptr && frame.setFiles[1] != nullptr)
+        s.setData = ReadSetFilePair(minimum, frame.setFiles[0], frame.setFiles[1]);
+    else s.setData = LoadSetFile(nullptr, minimum);
+    if (s.setData == nullptr) Say(std::string(frame.logName) + ": no set files: the stage has no placements\n");
+    if (frame.drawDistance > 0.0f && s.land != nullptr)
+        s.land->drawDistance =
+            frame.drawDistance *
+            (TwoPlayerMode != 0 && frame.twoPlayerDrawScale > 0.0f ? frame.twoPlayerDrawScale : 1.0f);
+    // Without set data the manager runs over an empty set.
+    CreateSetObject(frame.objectList != nullptr ? const_cast<ObjectList*>(frame.objectList()) : nullptr, s.setData);
+}
+
+void FreePlacements() {
+    FreeSetObject();
+    FreeSetData(StageFrameNow.setData);
+    StageFrameNow.setData = nullptr;
+}
+
+// Slot 0 the message-window opener, slots 1-3 the trail's, the rest cleared.
+void InstallStageHookTable() {
+    for (int i = 4; i < kStageHookCount; ++i) StageHooks[i] = nullptr;
+    StageHooks[0] = reinterpret_cast<StageHook>(&OpenMessageWindowHook);
+    InstallTrailHooks();
+}
+
+void ReleaseFrameTextures(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    if (s.texturesLoaded) {
+        if (frame.objectTextures != nullptr) ReleaseTexlistTable(frame.objectGroups, frame.objectTextures);
+        if (frame.backgroundTextures != nullptr)
+            ReleaseTexlistTable(s.backgroundModels != nullptr ? s.backgroundModels : frame.backgroundGroups,
+                                frame.backgroundTextures);
+        s.texturesLoaded = false;
+    }
+    if (frame.objectTextures != nullptr) frame.objectTextures[frame.landPair] = {nullptr, nullptr};
+    if (frame.order == StageFrameOrder::Module && frame.backgroundTextures != nullptr) {
+        frame.backgroundTextures[0].list = nullptr;
+        frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, nullptr};
+    }
+    s.backgroundModels = nullptr;
+}
+
+// Longest model-list array (groups, and lists in a group) walked.
+constexpr int32_t kModelListCapacity = 256;
+
+// The data module's model-list array of that name when every group and list
+// it names lies inside the module with its end within the capacity; else
+// null (said).
+TexlistTable TakeModelLists(const StageFrame& frame) {
+    if (frame.backgroundModelListSymbol == nullptr) return nullptr;
+    const auto table = static_cast<TexlistTable>(QTX_GetDataDllSymbol(frame.backgroundModelListSymbol));
+    if (table == nullptr) {
+        Say(std::string(frame.logName) + ": " + frame.backgroundModelListSymbol +
+            " is not in the data module: the background's textures go to no model\n");
+        return nullptr;
+    }
+    for (int32_t g = 0; g < kModelListCapacity; ++g) {
+        if (!InsideModule(table + g, sizeof *table)) break;
+        VxTexlist* const* group = table[g];
+        if (group == nullptr) return table;
+        bool ended = false;
+        for (int32_t l = 0; l < kModelListCapacity && !ended; ++l) {
+            if (!InsideModule(group + l, sizeof *group)) break;
+            if (group[l] == nullptr) ended = true;
+            else if (!InsideModule(group[l], sizeof(VxTexlist))) break;
+        }
+        if (!ended) break;
+    }
+    Say(std::string(frame.logName) + ": " + frame.backgroundModelListSymbol +
+        " does not fit the data module: the background's textures go to no model\n");
+    return nullptr;
+}
+
+// The later stage modules' order.
+bool RunModuleInit(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    s = StageFrameState{};
+    s.frame = &frame;
+    auto step = [&](int n) { Step(frame, "init", n, kModuleInitNames[n - 1]); };
+
+    step(1);
+    if (frame.earlyTasks != nullptr) frame.earlyTasks();
+
+    step(2);
+    s.land = LookUpStageLand(frame.stage);
+    if (s.land != nullptr) {
+        StartLandManagerWithLights(s.land);
+    } else {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s: objLandTable%04d is not in the data module: the stage has no land\n",
+                      frame.logName, static_cast<int>(frame.stage));
+        Say(line);
+    }
+
+    step(3);
+    s.landTexlist = LookUpStageLandTexlist(frame.stage);
+    if (frame.objectTextures != nullptr) frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
+    if (frame.backgroundTextures != nullptr) {
+        frame.backgroundTextures[0].list =
+            frame.backgroundTexlistSymbol != nullptr
+                ? static_cast<VxTexlist*>(QTX_GetDataDllSymbol(frame.backgroundTexlistSymbol))
+                : nullptr;
+        frame.backgroundTextures[frame.backgroundLandPair] = {nullptr, s.landTexlist};
+    }
+    s.backgroundModels = TakeModelLists(frame);
+    if (frame.objectTextures != nullptr) LoadTexlistTable(frame.objectTextures, frame.objectGroups);
+    if (frame.backgroundTextures != nullptr) LoadTexlistTable(frame.backgroundTextures, s.backgroundModels);
+    s.texturesLoaded = true;
+
+    step(4);
+    LoadPlacements(frame);
+
+    step(5);
+    LoadStageCameraFiles();
+
+    step(6);
+    if (ParticleCoreTaskPtr == nullptr) CreateParticleCoreTask();
+
+    step(7);
+    if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
+        SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
+    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
+
+    step(8);
+    if (frame.startPaths != nullptr) frame.startPaths();
+
+    step(9);
+    MakeBackgroundTask(frame);
+
+    step(10);
+    {
+        const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
+        if (zones != nullptr) KillPlayerFallingDownStage(zones);
+    }
+
+    step(11);
+    s.motions = TakeMotionList(frame);
+    InstallStageMotions(s.motions);
+
+    step(12);
+    FillStageObjectHooks(&s.hooks, kFrameHookSlots, int(sizeof kFrameHookSlots / sizeof kFrameHookSlots[0]));
+    if (frame.installHooks != nullptr) frame.installHooks();
+
+    step(13);
+    // Fog held off: the stored range and colour stay for a later stage.
+    vxLockFogOff();
+
+    step(14);
+    if (frame.objectLightManager) CreateObjLightManager();
+
+    step(15);
+    if (frame.messages != nullptr) LoadStageMessages(frame.messages);
+
+    step(16);
+    InstallStageHookTable();
+
+    step(17);
+    FadeInBgm(0);
+
+    step(18);
+    LoadStageSoundBank(frame.bank != nullptr ? frame.bank() : nullptr, frame.seTable);
+
+    step(19);
+    if (frame.extras != nullptr) frame.extras();
+    LandReady = 1;
+    s.built = true;
+    return true;
+}
+
+void RunModuleFree(const StageFrame& frame) {
+    StageFrameState& s = StageFrameNow;
+    auto step = [&](int n) { Step(frame, "free", n, kModuleFreeNames[n - 1]); };
+
+    step(1);
+    FreeStageMessages();
+
+    step(2);
+    if (ObjLightManagerTask != nullptr) {
+        FreeTask(ObjLightManagerTask);
+        ObjLightManagerTask = nullptr;
+    }
+
+    step(3);
+    ResetFog();
+    vxUnlockFog();
+
+    step(4);
+    ReleaseStageObjectHooks(&s.hooks);
+    if (frame.releaseHooks != nullptr) frame.releaseHooks();
+
+    step(5);
+    FreeParticleCoreTask();
+
+    step(6);
+    ReleaseFrameTextures(frame);
+
+    step(7);
+    FreePlacements();
+
+    step(8);
+    if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
+    LandManagerTask = nullptr;
+    LandReady = 0;
+
+    step(9);
+    ReleaseStagePlayerPoses();
+
+    step(10);
+    ReleaseStageMotions(s.motions);
+    if (frame.ownFree != nullptr) frame.ownFree();
+    s.motions = nullptr;
+    s.built = false;
+    s.land = nullptr;
+    s.landTexlist = nullptr;
+}
+
 std::string FogTwinName(const char* file) {
     std::string name(file);
     const size_t dot = name.rfind('.');
@@ -118,8 +363,14 @@ std::string FogTwinName(const char* file) {
 
 }  // namespace
 
-const char* StageInitStepName(int step) { return step >= 1 && step <= kStageInitSteps ? kInitNames[step - 1] : ""; }
-const char* StageFreeStepName(int step) { return step >= 1 && step <= kStageFreeSteps ? kFreeNames[step - 1] : ""; }
+const char* StageInitStepName(int step, StageFrameOrder order) {
+    if (order == StageFrameOrder::Module) return step >= 1 && step <= kModuleInitSteps ? kModuleInitNames[step - 1] : "";
+    return step >= 1 && step <= kStageInitSteps ? kInitNames[step - 1] : "";
+}
+const char* StageFreeStepName(int step, StageFrameOrder order) {
+    if (order == StageFrameOrder::Module) return step >= 1 && step <= kModuleFreeSteps ? kModuleFreeNames[step - 1] : "";
+    return step >= 1 && step <= kStageFreeSteps ? kFreeNames[step - 1] : "";
+}
 std::vector<std::string>& StageStepLog() { return gLog; }
 
 LandTable* LookUpStageLand(int32_t stage) {
@@ -147,6 +398,7 @@ bool StageFrameCanBuild(const StageFrame& frame) {
 }
 
 bool RunStageInit(const StageFrame& frame) {
+    if (frame.order == StageFrameOrder::Module) return RunModuleInit(frame);
     if (!StageFrameCanBuild(frame)) return false;
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
@@ -186,17 +438,7 @@ bool RunStageInit(const StageFrame& frame) {
     s.texturesLoaded = true;
 
     Step(frame, "init", 6, kInitNames[5]);
-    const int32_t minimum = frame.setMinimumEntries > 0 ? frame.setMinimumEntries : 2048;
-    if (frame.setFiles[0] != nullptr && frame.setFiles[1] != nullptr)
-        s.setData = ReadSetFilePair(minimum, frame.setFiles[0], frame.setFiles[1]);
-    else s.setData = LoadSetFile(nullptr, minimum);
-    if (s.setData == nullptr) Say(std::string(frame.logName) + ": no set files: the stage has no placements\n");
-    if (frame.drawDistance > 0.0f)
-        s.land->drawDistance =
-            frame.drawDistance *
-            (TwoPlayerMode != 0 && frame.twoPlayerDrawScale > 0.0f ? frame.twoPlayerDrawScale : 1.0f);
-    // Without set data the manager runs over an empty set.
-    CreateSetObject(frame.objectList != nullptr ? const_cast<ObjectList*>(frame.objectList()) : nullptr, s.setData);
+    LoadPlacements(frame);
 
     Step(frame, "init", 7, kInitNames[6]);
     LoadStageCameraFiles();
@@ -218,16 +460,7 @@ bool RunStageInit(const StageFrame& frame) {
     if (frame.startPaths != nullptr) frame.startPaths();
 
     Step(frame, "init", 12, kInitNames[11]);
-    {
-        Task* task = CreateTaskWithWorks(
-            kTaskWorkObject, 1, frame.backgroundExec != nullptr ? frame.backgroundExec : &EmptyFunction, "BgExec");
-        if (task != nullptr) {
-            task->display = frame.backgroundDisplay;
-            task->sortedDisplay = frame.backgroundSortedDisplay;
-            task->destructor = BackgroundDestructor;
-            s.backgroundTask = task;
-        }
-    }
+    MakeBackgroundTask(frame);
 
     Step(frame, "init", 13, kInitNames[12]);
     if (frame.deathZones != nullptr) KillPlayerFallingDownStage(frame.deathZones);
@@ -265,9 +498,7 @@ bool RunStageInit(const StageFrame& frame) {
         HintBoxMessageTable = LoadLanguageFile(frame.hintBoxes);
 
     Step(frame, "init", 19, kInitNames[18]);
-    for (int i = 4; i < kStageHookCount; ++i) StageHooks[i] = nullptr;
-    StageHooks[0] = reinterpret_cast<StageHook>(&OpenMessageWindowHook);
-    InstallTrailHooks();
+    InstallStageHookTable();
 
     Step(frame, "init", 20, kInitNames[19]);
     {
@@ -285,6 +516,10 @@ void RunStageFree() {
     StageFrameState& s = StageFrameNow;
     if (!s.built || s.frame == nullptr) return;
     const StageFrame& frame = *s.frame;
+    if (frame.order == StageFrameOrder::Module) {
+        RunModuleFree(frame);
+        return;
+    }
 
     Step(frame, "free", 1, kFreeNames[0]);
     if (frame.hintBoxes != nullptr) FreeHintBoxMessages();
@@ -312,12 +547,7 @@ void RunStageFree() {
     FreeParticleCoreTask();
 
     Step(frame, "free", 7, kFreeNames[6]);
-    if (s.texturesLoaded) {
-        if (frame.objectTextures != nullptr) ReleaseTexlistTable(frame.objectGroups, frame.objectTextures);
-        if (frame.backgroundTextures != nullptr) ReleaseTexlistTable(frame.backgroundGroups, frame.backgroundTextures);
-        s.texturesLoaded = false;
-    }
-    if (frame.objectTextures != nullptr) frame.objectTextures[frame.landPair] = {nullptr, nullptr};
+    ReleaseFrameTextures(frame);
 
     Step(frame, "free", 8, kFreeNames[7]);
     FreeSetObject();

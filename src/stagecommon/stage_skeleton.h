@@ -14,6 +14,16 @@
 // A stage whose data module lacks its land table or land texture list cannot
 // be built: StageFrameCanBuild says so (once in the debug output), the select
 // refuses the mode, and RunStageInit makes nothing.
+//
+// The later stages' modules (stage 34 on) run the same frame in their own
+// order (StageFrameOrder::Module): nineteen init steps (the background clip
+// task, land, texture lists with the background's model lists, placements,
+// cameras, particles, lights, paths, background, death zones, stage motions,
+// object hooks, fog held off, object lights, messages, stage hooks, the
+// music's fade-in, sound bank, land ready) and ten free steps (messages,
+// object lights, fog, object hooks, particles, texture lists, placements,
+// land, the players' poses, stage motions). They start without their land or
+// any other data-module symbol: what is missing is simply not made.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,6 +42,10 @@ struct PathRecord;
 struct DeathZoneEntry;
 struct SeTable;
 struct StageLight;
+
+// The frame's step order: the skeleton's (21 init steps, 11 free steps) or the
+// later stage modules' (19 and 10).
+enum class StageFrameOrder : uint8_t { Skeleton, Module };
 
 enum class StageFogChoice : uint8_t {
     StartTask,  // StartFogTask with the fog file
@@ -107,6 +121,18 @@ struct StageFrame {
     void (*extras)();
     // Free 11: the stage's own clean-up (null: none).
     void (*ownFree)();
+
+    // The step order; the fields below serve the Module order.
+    StageFrameOrder order;
+    // Texture lists: the background table's first pair takes the list of this
+    // data-module symbol, its pair at backgroundLandPair the land's list again,
+    // and the background's models are the lists of the data-module model-list
+    // array named here (null or missing: the textures go to no model).
+    const char* backgroundTexlistSymbol;
+    int32_t backgroundLandPair;
+    const char* backgroundModelListSymbol;
+    // Death zones looked up when the stage is built (null: deathZones above).
+    const DeathZoneEntry* (*findDeathZones)();
 };
 
 // What the frame holds while a stage is built.
@@ -124,8 +150,14 @@ struct StageFrameState {
     bool texturesLoaded;
     bool visibilityLoaded;
     bool built;
+    // The background's model lists (Module order), or null.
+    TexlistTable backgroundModels;
 };
 extern StageFrameState StageFrameNow;
+
+// Set to 1 by the Module order's last init step; cleared when its free ends
+// the land manager.
+extern uint8_t LandReady;
 
 // The land table and land texture list of a stage, or null.
 LandTable* LookUpStageLand(int32_t stage);
@@ -133,16 +165,19 @@ VxTexlist* LookUpStageLandTexlist(int32_t stage);
 // True when the data module holds both; else false, said in the debug output.
 bool StageFrameCanBuild(const StageFrame& frame);
 
-// The init's steps in order. False (nothing made) when the stage cannot be built.
+// The init's steps in order. False (nothing made) when the stage cannot be
+// built (the Skeleton order only: the Module order always builds).
 bool RunStageInit(const StageFrame& frame);
 // The free's steps in order (nothing when no init built the stage).
 void RunStageFree();
 
-// The names of the steps, 1-based ("Land" is init step 2).
+// The names of the steps, 1-based ("Land" is init step 2 in both orders).
 constexpr int kStageInitSteps = 21;
 constexpr int kStageFreeSteps = 11;
-const char* StageInitStepName(int step);
-const char* StageFreeStepName(int step);
+constexpr int kModuleInitSteps = 19;
+constexpr int kModuleFreeSteps = 10;
+const char* StageInitStepName(int step, StageFrameOrder order = StageFrameOrder::Skeleton);
+const char* StageFreeStepName(int step, StageFrameOrder order = StageFrameOrder::Skeleton);
 // The steps run since the log was last cleared: "init <n>" and "free <n>".
 std::vector<std::string>& StageStepLog();
 

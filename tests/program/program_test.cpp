@@ -1221,6 +1221,26 @@ TEST_F(ProgramTest, SampleStageDiggerDemoGlidesClimbsAndDigsOnThePatch) {
 
 namespace {
 
+// "mode:stg34" from the sample tree, headless: the stage is built by its
+// frame (its last init and free steps said once, its motion list found) and
+// played, and the program ends with no game block held.
+TEST_F(ProgramTest, HeadlessStageThirtyFourPlayedByNameLeavesNoGameBlock) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(300));
+    env.push_back({"KORVALE_FRONTEND", "mode:stg34:5"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    Child c = Start({Program()}, game_, env, "stg34");
+    ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+    const std::string err = ReadAll(c.err);
+    EXPECT_EQ(CountLines(err, "stg34 init: 19 Land ready"), 1) << err;
+    EXPECT_EQ(CountLines(err, "stg34 free: 10 Stage motions"), 1) << err;
+    EXPECT_EQ(CountLines(err, "korvaleStageMotions0034"), 0) << err;
+    EXPECT_EQ(ReadAll(c.out).rfind("window=0 frames=" + AfterLogos(300) + " blocks=0 ", 0), 0u) << ReadAll(c.out);
+}
+
+}  // namespace
+
+namespace {
+
 // Frames after the logos that stage 13's demo takes: the stage's start, the
 // hero's run to the goal ring, the clear and the way back to the title.
 constexpr int kStage13DemoRunFrames = 560;

@@ -1,0 +1,62 @@
+// Stage 34 ("STG34   "), the first member of the later stages' module frame
+// (StageFrameOrder::Module in src/stagecommon/stage_skeleton.h): its init
+// and free are the frame's nineteen and ten steps with stage 34's values
+// (land "objLandTable0034" with point lights, the object and background
+// texture tables, set 0034 with at least 2,048 entries, the two built-in
+// lights and "stg34_light.bin", the six paths, the four death zones and
+// motions 200 and 202 of the stage data, fog held off, "mh0034", the
+// "se_ac_cc_so.mlt" bank with its 24-row effect table).
+//
+// Its exec-setup runs once as the mode task's first exec: the background
+// work reset, the stage's music (recorded only while a mini event holds the
+// music), the message flags cleared and the opening message (entry 21 of
+// "mh0034", the messenger's default text when the table is shorter or the
+// entry unset, 600 frames); the mode task then runs Stage34Exec.
+//
+// For now the stage's own work (the visibility bands, the background's
+// halls, the electricity and input collisions, the music of the fall, the
+// hums) is not here: the "BgClip" and "BgExec" tasks run empty execs, and the
+// rows of the object list whose objects the program does not have yet only
+// keep to their range, so the set files' row numbers keep their meaning.
+#pragma once
+#include <cstdint>
+
+#include "src/mode.h"
+#include "src/task.h"
+
+struct ObjectList;
+struct SeTable;
+struct StageLight;
+struct StageFrame;
+
+extern ModeDescriptor Stg34Mode;
+// The "stg34" row's prolog: makes Stg34Mode current.
+void Stg34Select();
+void InitStage34();
+void FreeStage34();
+int32_t Stage34ExecSetup();
+// The mode task's exec after the set-up.
+int32_t Stage34Exec();
+
+// The level-0 "BgClip" task's exec and the level-1 "BgExec" task's.
+void Stage34BgClip(Task* task);
+void Stage34BgExec(Task* task);
+// Resets the background work; the collisions are not made yet.
+void CreateStage34Colis();
+
+// The set-up's state: the music-switch task and the two message flags.
+extern Task* Stage34MusicSwitchTask;
+extern uint8_t Stage34MessageShown[2];
+// The times the exec-setup ran since the init.
+extern int32_t Stage34SetupRuns;
+
+constexpr int kStg34ObjectRows = 83;
+constexpr int32_t kStg34SetMinimum = 2048;
+constexpr int32_t kStg34OpeningMessage = 21;
+constexpr int32_t kStg34OpeningFrames = 600;
+const ObjectList* Stg34ObjectList();
+const SeTable* Stg34SeTable();
+const StageFrame& Stg34Frame();
+extern const StageLight kStg34DefaultLights[2];
+// The stage's motion ids.
+constexpr int16_t kStg34MotionIds[2] = {200, 202};
