@@ -73,7 +73,7 @@ void BuildBall(BallModel* out, float radius, float stretch) {
     *p++ = 8;
     *p++ = 0;
     const int perStrip = 2 * (kSegments + 1);
-    *p++ = int16_t(65 | (kVxStripNoSpecular << 8));
+    *p++ = int16_t(65 | ((kVxStripNoLight | kVxStripNoSpecular | kVxStripBlend) << 8));
     *p++ = int16_t(1 + kRings * (1 + perStrip * 3));
     *p++ = int16_t(kRings);
     for (int i = 0; i < kRings; ++i) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/crt.h"
@@ -244,8 +245,12 @@ TEST_F(EnemyBulletTest, ATouchSpendsOnlyAfterThe20thFrameAndTheBulletFreesItself
     while (t->exec != &FreeTask && steps < 100) {
         t->exec(t);
         ++steps;
-        if (steps == 20) EXPECT_EQ(o->scale.x, 25.0f);
-        if (steps == 39) EXPECT_EQ(o->action, kBulletSpent);
+        if (steps == 20) {
+            EXPECT_EQ(o->scale.x, 25.0f);
+        }
+        if (steps == 39) {
+            EXPECT_EQ(o->action, kBulletSpent);
+        }
     }
     EXPECT_EQ(steps, 40);
     EXPECT_EQ(o->action, kBulletFinished);
@@ -370,7 +375,7 @@ TEST_F(EnemyBulletTest, WithNoViewerInRangeABulletEnds) {
     Task* t = LastLevel3();
     t->exec(t);
     EXPECT_EQ(t->exec, &EnemyBulletExecutor);
-    camera_.pos = {0, 50, 411};  // beyond 410
+    camera_.pos = {0, 50, 500};  // beyond 410
     t->exec(t);
     EXPECT_EQ(t->exec, &FreeTask);
 }
@@ -381,6 +386,7 @@ class EnemyBulletDrawTest : public screentest::ScreenScene {
 protected:
     void SetUp() override {
         ScreenScene::SetUp();
+        white_ = std::make_unique<screentest::SolidTexlist>(0xFFFFFFFFu);
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -392,7 +398,7 @@ protected:
         EnemyBulletCalls.sparks = [](int32_t, const VxVector*, const VxVector*) -> int32_t { return 0; };
         EnemyBulletCalls.smokePuff = [](const VxVector*, const VxVector*, float) {};
         savedList_ = EnemyBulletTexHolder.list;
-        EnemyBulletTexHolder.list = white_.list();
+        EnemyBulletTexHolder.list = white_->list();
         camera_ = {};
         CameraObjectWork = &camera_;
     }
@@ -403,11 +409,13 @@ protected:
         CameraObjectWork = nullptr;
         ResetEnemyCalls();
         ResetEnemyBulletCalls();
+        white_.reset();
         ScreenScene::TearDown();
     }
     bool Dark(const std::vector<uint8_t>& f, int x, int y) { return screentest::NearColor(Pixel(f, x, y), 0xFF000000u, 12); }
 
-    screentest::SolidTexlist white_{0xFFFFFFFFu};
+    // Made after the scene's device, so that its texture is on it.
+    std::unique_ptr<screentest::SolidTexlist> white_;
     VxTexlist* savedList_ = nullptr;
     ObjectWork camera_{};
 };

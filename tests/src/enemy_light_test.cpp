@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/crt.h"
@@ -17,7 +18,11 @@
 #include "src/memory.h"
 #include "src/pathctrl.h"
 #include "src/task.h"
+#include "src/enemy/enemy_bullet.h"
+#include "src/texture.h"
+#include "tests/support/resource_tree.h"
 #include "tests/support/screen_scene.h"
+#include "tools/fixture/sample_enemy_effects.h"
 
 namespace {
 
@@ -204,13 +209,14 @@ class EnemyLightDrawTest : public screentest::ScreenScene {
 protected:
     void SetUp() override {
         ScreenScene::SetUp();
+        white_ = std::make_unique<screentest::SolidTexlist>(0xFFFFFFFFu);
         InstallAllocatorTable();
         ResetEffects();
         EnemyLightLoadTexlist = [](VxTexlist*) -> int32_t { return 1; };
         savedLight_ = EnemyLightTexHolder.list;
         savedJet_ = EnemyJetTexHolder.list;
-        EnemyLightTexHolder.list = white_.list();
-        EnemyJetTexHolder.list = white_.list();
+        EnemyLightTexHolder.list = white_->list();
+        EnemyJetTexHolder.list = white_->list();
         camera_ = {};
         CameraObjectWork = &camera_;
     }
@@ -220,6 +226,7 @@ protected:
         EnemyJetTexHolder.list = savedJet_;
         EnemyLightLoadTexlist = &vxLoadTexlist;
         CameraObjectWork = nullptr;
+        white_.reset();
         ScreenScene::TearDown();
     }
     // Lit columns of row y: brighter than the background by more than 24.
@@ -234,7 +241,8 @@ protected:
     }
     void DrawLevel(int level) { DisplayTaskList(TaskLevelHeads[level]); }
 
-    screentest::SolidTexlist white_{0xFFFFFFFFu};
+    // Made after the scene's device, so that its texture is on it.
+    std::unique_ptr<screentest::SolidTexlist> white_;
     VxTexlist* savedLight_ = nullptr;
     VxTexlist* savedJet_ = nullptr;
     ObjectWork camera_{};
@@ -324,6 +332,35 @@ TEST_F(EnemyLightDrawTest, ARunOfJetsGlowsAdditivelyAndLeavesTheNormalBlendBehin
     }
     // Source alpha over inverse source alpha again: codes 4 and 5.
     EXPECT_EQ(BlendCodes(), (4u << 3) | 5u);
+}
+
+TEST_F(EnemyLightDrawTest, TheSampleTreesTexturesLoadAndColourTheGlow) {
+    testtree::ResourceTree tree;
+    std::string error;
+    ASSERT_TRUE(fixture::WriteEnemyEffectTextures(tree.Root() + "/resource/gd_PC", &error)) << error;
+    // The lights' and jets' lists as the program has them, loaded by name.
+    EnemyLightLoadTexlist = &vxLoadTexlist;
+    EnemyLightTexHolder.list = savedLight_;
+    EnemyJetTexHolder.list = savedJet_;
+    const VxVector at = {0, 0, -40};
+    ASSERT_NE(CreateEnemyLight(nullptr, &at, 4), nullptr);
+    LoadEnemyJetTextures();
+    ASSERT_NE(savedLight_->textures[0].entry, nullptr);
+    ASSERT_NE(savedJet_->textures[0].entry, nullptr);
+    ClearFrame();
+    DrawLevel(3);
+    DrawLevel(5);
+    const auto f = Frame();
+    // The warm "st_c20" texel 0xFFE0A0, added at full strength onto black.
+    EXPECT_TRUE(screentest::NearColor(Pixel(f, 320, 240), 0xFFFFE0A0u, 8)) << std::hex << Pixel(f, 320, 240);
+    // The bullet's archive through the file loader, with its one texture.
+    VxTexlist* bullet = EnemyBulletTexHolder.list;
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(LoadTexlistFile("E_BULTEX", bullet), 1);
+    ASSERT_EQ(bullet->count, 1u);
+    EXPECT_NE(bullet->textures[0].entry, nullptr);
+    FreeAllTasks();  // the holders release their lists
+    vxReleaseTexlist(bullet);
 }
 
 }  // namespace
