@@ -80,6 +80,10 @@ void Finish(benchmark::State& state, double micros, uint32_t primitives) {
 void BM_QueuedLights512(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device");
     const std::vector<Task*> lights = MakeLights();
+    // One frame untimed: the first draw of a kind prepares its programs.
+    for (Task* t : lights) DisplayEnemyLight(t);
+    DrawEnemyLightParticles(EnemyLightDrawTask);
+    vxResetVertexStream();
     EnemyLightPrimitiveCount = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -96,6 +100,8 @@ BENCHMARK(BM_QueuedLights512)->Unit(benchmark::kMicrosecond);
 void BM_LightsOneByOne512(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device");
     const std::vector<Task*> lights = MakeLights();
+    for (Task* t : lights) DrawEnemyLightAlone(t);  // untimed, as above
+    vxResetVertexStream();
     EnemyLightPrimitiveCount = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
