@@ -53,10 +53,10 @@ std::vector<Sound> g_sounds;
 std::vector<std::string> g_loads;
 int g_releases = 0;
 
-// A floor at 0 under the flight and a wall at x = -150 facing +x.
+// A floor at 0 (x 200..400, z -100..100) and a wall at x = -150 facing +x.
 fixture::LandTableSpec BulletLand() {
     fixture::LandTableSpec t;
-    t.models = {FlatQuad(-400, 400, -400, 400, 0), WallX(-150)};
+    t.models = {FlatQuad(200, 400, -100, 100, 0), WallX(-150)};
     for (int i = 0; i < int(t.models.size()); ++i) {
         const LandModelSpec& m = t.models[size_t(i)];
         t.entries.push_back(Entry({m.centre.x, m.centre.y, m.centre.z}, m.radius + 60, kLandSolid, i));
@@ -201,27 +201,42 @@ TEST_F(EnemyBulletTest, WithoutTheLandCheckABulletPassesTheWall) {
     EXPECT_TRUE(g_bursts.empty());
 }
 
-TEST_F(EnemyBulletTest, WithTheLandCheckTheFirstWallContactGives16SparksAndSpendsIt) {
-    const VxVector at = {-100, 50, 0}, v = {-2, 0, 0};
-    FireEnemyBullet(nullptr, &v, 1, &at);
-    Task* t = LastLevel3();
-    ASSERT_NE(t, nullptr);
-    g_bursts.clear();
-    // After k moves the bullet is 50 - 2k from the wall; inside the wall
-    // radius 3 first at k = 24.
-    int spentAt = 0;
-    for (int k = 1; k <= 30 && spentAt == 0; ++k) {
+TEST_F(EnemyBulletTest, WithTheLandCheckTheFirstWallOrFloorContactGives16SparksAndSpendsIt) {
+    const struct {
+        const char* what;
+        VxVector at, v;
+        int contactMove;
+    } cases[] = {
+        // After k moves 50 - 2k from the wall; inside the wall radius 3 first at k = 24.
+        {"wall", {-100, 50, 0}, {-2, 0, 0}, 24},
+        // Feet 3 below the centre: 20.5 - k - 3 below the floor at 0 first at k = 18.
+        {"floor", {300, 20.5f, 0}, {0, -1, 0}, 18},
+    };
+    for (const auto& c : cases) {
+        FireEnemyBullet(nullptr, &c.v, 1, &c.at);
+        Task* t = LastLevel3();
+        ASSERT_NE(t, nullptr);
+        g_bursts.clear();
+        int spentAt = 0;
+        for (int k = 1; k <= 40 && spentAt == 0; ++k) {
+            t->exec(t);
+            if (t->objectWork->action == kBulletSpent) spentAt = k;
+        }
+        EXPECT_EQ(spentAt, c.contactMove) << c.what;
+        ASSERT_EQ(g_bursts.size(), 1u) << c.what;
+        EXPECT_EQ(g_bursts[0].count, 16);
+        EXPECT_EQ(t->objectWork->scale.x, 5.0f);
+        EXPECT_EQ(t->objectWork->scale.y, 0.0f);
+        EXPECT_NE(t->objectWork->collision->shapes[0].flags & kShapeDisabled, 0u);
+        EXPECT_EQ(t->display3, nullptr);  // spent: not drawn
+        // Spent, it stays where it stopped.
+        const VxVector stopped = t->objectWork->pos;
         t->exec(t);
-        if (t->objectWork->action == kBulletSpent) spentAt = k;
+        EXPECT_EQ(t->objectWork->pos.x, stopped.x);
+        EXPECT_EQ(t->objectWork->pos.y, stopped.y);
+        EXPECT_EQ(g_bursts.size(), 1u);
+        FreeTask(t);
     }
-    EXPECT_EQ(spentAt, 24);
-    ASSERT_EQ(g_bursts.size(), 1u);
-    EXPECT_EQ(g_bursts[0].count, 16);
-    EXPECT_EQ(t->objectWork->scale.x, 5.0f);
-    EXPECT_EQ(t->objectWork->scale.y, 0.0f);
-    EXPECT_NE(t->objectWork->collision->shapes[0].flags & kShapeDisabled, 0u);
-    EXPECT_EQ(t->display3, nullptr);  // spent: not drawn
-    EXPECT_GT(t->objectWork->pos.x, -150.0f);
 }
 
 TEST_F(EnemyBulletTest, ATouchSpendsOnlyAfterThe20thFrameAndTheBulletFreesItself40StepsLater) {
@@ -469,6 +484,17 @@ TEST_F(EnemyBulletDrawTest, ATrailPieceShowsByItsFadeValueAndNotAtMinusOne) {
     EXPECT_LT(none, 20);
     // The trail's draw leaves the matrix stack where it found it.
     EXPECT_EQ(vxMatrixStackDepth(), depth);
+    // With the stack full the piece's push is skipped: nothing is drawn and
+    // nothing is popped below where it was.
+    int pushed = 0;
+    while (vxPushMatrix() != 0) ++pushed;
+    const int full = vxMatrixStackDepth();
+    ClearFrame();
+    Display3TaskList(TaskLevelHeads[3]);
+    EXPECT_EQ(vxMatrixStackDepth(), full);
+    vxPopMatrices(pushed);
+    const auto f = Frame();
+    EXPECT_TRUE(screentest::NearColor(Pixel(f, 320, 240), 0xFF000000u, 8)) << std::hex << Pixel(f, 320, 240);
 }
 
 }  // namespace
