@@ -178,11 +178,11 @@ void SetupEnemyBullet(Task* task, const VxVector* velocity) {
     if (task == nullptr || task->objectWork == nullptr || velocity == nullptr) return;
     ObjectWork* object = task->objectWork;
     const float speed = Length(*velocity);
-    if (CollisionInit(task, &kBulletShape, 1, 3) != 0 || object->collision != nullptr) {
-        if (object->collision != nullptr) {
-            object->collision->flags &= uint16_t(~kRecordNearList);
-            object->collision->radius = speed + 2.0f;
-        }
+    CollisionInit(task, &kBulletShape, 1, 3);
+    if (object->collision != nullptr) {
+        // Class 3 joins the players' near lists by default; a bullet does not.
+        object->collision->flags &= uint16_t(~kRecordNearList);
+        object->collision->radius = speed + 2.0f;
     }
     EnemyWork* enemy = AllocEnemyWork(task);
     if (enemy != nullptr) enemy->velocity = *velocity;
