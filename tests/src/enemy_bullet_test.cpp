@@ -497,4 +497,28 @@ TEST_F(EnemyBulletDrawTest, ATrailPieceShowsByItsFadeValueAndNotAtMinusOne) {
     EXPECT_TRUE(screentest::NearColor(Pixel(f, 320, 240), 0xFF000000u, 8)) << std::hex << Pixel(f, 320, 240);
 }
 
+TEST_F(EnemyBulletDrawTest, AFlyingBulletLeavesAGlowingTrailBehindIt) {
+    // From x = -30 at 2 units a frame, through the task passes for 21 frames:
+    // the bullet ends at x = 12; pieces of the last ten frames lie every 4
+    // units behind it, the newest (frame 18) at x = 8; nothing is 30 behind.
+    const VxVector at = {-30, 0, -40}, v = {2, 0, 0};
+    FireEnemyBullet(nullptr, &v, 0, &at);
+    for (uint32_t frame = 0; frame <= 20; ++frame) {
+        StageLogicFrames = frame;
+        ExecTaskLevel(3);
+        SweepDeferredFree(1);
+    }
+    Task* t = TaskLevelHeads[3]->prev;
+    ASSERT_FLOAT_EQ(t->objectWork->pos.x, 12.0f);
+    ClearFrame();
+    Display3TaskList(TaskLevelHeads[3]);
+    const auto f = Frame();
+    const float k = 320.0f / (40.0f * 0.57735027f);  // pixels a unit at depth 40
+    auto column = [&](float x) { return 320 + int(x * k); };
+    EXPECT_FALSE(Dark(f, column(12), 240)) << std::hex << Pixel(f, column(12), 240);
+    EXPECT_FALSE(Dark(f, column(8), 240)) << std::hex << Pixel(f, column(8), 240);
+    EXPECT_TRUE(Dark(f, column(-18), 240)) << std::hex << Pixel(f, column(-18), 240);
+    EXPECT_TRUE(Dark(f, column(8), 200));  // a thin trail
+}
+
 }  // namespace
