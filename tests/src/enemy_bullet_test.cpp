@@ -382,6 +382,17 @@ TEST_F(EnemyBulletTest, FrozenABulletNeitherMovesRollsAgesNorTrailsButStaysRegis
     FrozenPlayersMask = 0;
     t->exec(t);
     EXPECT_EQ(o->pos.z, 1.0f);
+    // A trail piece stops ageing and fading too.
+    StageLogicFrames = 10;
+    t->exec(t);
+    ASSERT_EQ(Children(t), 1);
+    ObjectWork* piece = t->child->objectWork;
+    const float fade = piece->scale.x;
+    FrozenPlayersMask = 1;
+    for (int i = 0; i < 12; ++i) t->child->exec(t->child);
+    EXPECT_EQ(piece->spare, 0);
+    EXPECT_EQ(piece->scale.x, fade);
+    EXPECT_EQ(t->child->exec, &EnemyBulletTrailExec);
 }
 
 TEST_F(EnemyBulletTest, WithNoViewerInRangeABulletEnds) {
