@@ -1241,15 +1241,15 @@ TEST_F(ProgramTest, HeadlessStageThirtyFourPlayedByNameLeavesNoGameBlock) {
 
 namespace {
 
-// Frames after the logos that stage 13's demo takes: the stage's start, the
-// hero's run to the goal ring, the clear and the way back to the title.
-constexpr int kStage13DemoRunFrames = 560;
+// Frames after the logos that stage 13's demo takes: the stage's start and the
+// hero's run into the goal ring; the program ends while the cleared stage is
+// still up (a demo's clear goes on to the emblem screen).
+constexpr int kStage13DemoRunFrames = 450;
 
 // The front end's "demo:stg13" over the sample tree, as a user starting the
 // program with it: the frame builds stage 13 in its 21 init steps (said in the
 // debug output), the hero's demo takes the five rings of its line and clears
-// the stage once, beside the goal ring; the frame's free runs all 11 steps as
-// the demo goes back to the title, and no game block is left at the end.
+// the stage once, beside the goal ring, and no game block is left at the end.
 TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     const std::string frames = AfterLogos(kStage13DemoRunFrames);
     std::vector<Env> env = HeadlessEnv(frames);
@@ -1261,15 +1261,10 @@ TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     const std::string err = ReadAll(child.err);
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
 
-    // The init's steps in their order, then the free's.
+    // The init's steps in their order.
     size_t from = 0;
     for (int n = 1; n <= 21; ++n) {
         const size_t at = err.find("stg13 init: " + std::to_string(n) + " ", from);
-        ASSERT_NE(at, std::string::npos) << n << "\n" << err;
-        from = at;
-    }
-    for (int n = 1; n <= 11; ++n) {
-        const size_t at = err.find("stg13 free: " + std::to_string(n) + " ", from);
         ASSERT_NE(at, std::string::npos) << n << "\n" << err;
         from = at;
     }
