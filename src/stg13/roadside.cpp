@@ -68,7 +68,12 @@ void LoadProp(Task* task, const RoadsideModelTable* table) {
     const RoadsideModel& row = table->rows[index];
     if (row.shapes != nullptr && row.shapeCount > 0)
         CollisionInit(task, row.shapes, static_cast<int32_t>(row.shapeCount), 4);
-    task->display = row.display;
+    switch (row.display) {
+    case kRoadsideDisplayPlain: task->display = &RoadsideDisplayPlain; break;
+    case kRoadsideDisplayOffset: task->display = &RoadsideDisplayOffset; break;
+    case kRoadsideDisplayStretched: task->display = &RoadsideDisplayStretched; break;
+    default: task->display = nullptr; break;
+    }
     task->spare[1] = 0;
     if ((row.flags & kRoadsideKeepMatrix) != 0) {
         auto* m = static_cast<VxMatrix*>(AllocTagged(sizeof(VxMatrix), kSource, __LINE__));
@@ -134,9 +139,7 @@ const RoadsideModel* RoadsidePropRow(const Task* task) {
 
 void RoadsidePropExec(Task* task) {
     if (CheckRangeOutDefault(task) != 0) return;
-    const RoadsideModel* row = RoadsidePropRow(task);
-    if (row != nullptr && row->hook != nullptr) row->hook(task, task->objectWork, row);
-    else if (task->objectWork != nullptr && task->objectWork->collision != nullptr) CollisionRegister(task);
+    if (task->objectWork != nullptr && task->objectWork->collision != nullptr) CollisionRegister(task);
 }
 
 void RoadsidePropDestroy(Task* task) {

@@ -11,16 +11,24 @@ struct VxTexlist;
 struct VxObject;
 struct CollisionShape;
 
-struct RoadsideModel;
-using RoadsideHook = void (*)(Task* task, ObjectWork* object, const RoadsideModel* row);
+// The rows come from the stage data, so their display and hook words are
+// never called as code: the display word picks one of the program's three
+// displays (RoadsideDisplayKind), and a row hook is not run (no row has one):
+// the collision is registered instead.
+enum RoadsideDisplayKind : uint32_t {
+    kRoadsideNoDisplay = 0,
+    kRoadsideDisplayPlain = 1,
+    kRoadsideDisplayOffset = 2,
+    kRoadsideDisplayStretched = 3,
+};
 struct RoadsideModel {
     uint32_t flags;
     VxTexlist* texlist;
     VxObject* object;
     CollisionShape* shapes;  // null: none
     uint32_t shapeCount;
-    TaskCallback display;  // null: not drawn
-    RoadsideHook hook;     // null: the collision is registered instead
+    uint32_t display;  // RoadsideDisplayKind; any other value: not drawn
+    uint32_t hook;     // not run
 };
 struct RoadsideModelTable {
     RoadsideModel* rows;

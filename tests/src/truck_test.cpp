@@ -558,12 +558,13 @@ struct PropTable {
     CollisionShape shape = {0, kShapeBox, 0x77, 0, 0, {0, 10, 0}, 20, 10, 5, 0, 0, 0};
     explicit PropTable(uint32_t count) : rows(count) {
         for (uint32_t i = 0; i < count; ++i) {
-            rows[i] = {1, nullptr, nullptr, nullptr, 0, &RoadsideDisplayPlain, nullptr};
+            rows[i] = {1, nullptr, nullptr, nullptr, 0, kRoadsideDisplayPlain, 0};
             if (i < 7) {
                 rows[i].shapes = &shape;
                 rows[i].shapeCount = 1;
             }
-            if (i >= 8 && i <= 10) rows[i].display = nullptr;
+            if (i >= 8 && i <= 10) rows[i].display = kRoadsideNoDisplay;
+            if (i >= 11) rows[i].display = kRoadsideDisplayStretched;
         }
         table = {rows.empty() ? nullptr : rows.data(), count};
     }
@@ -594,6 +595,11 @@ TEST_F(TruckTest, PropIndicesWrapByTheTableAndAreStoredBack) {
         EXPECT_EQ(t->objectWork->ang.x & ~0xFF, c.angleX & ~0xFF) << "the rest of the angle stays";
         EXPECT_EQ(t->objectWork->collision != nullptr, c.collides) << c.angleX;
         EXPECT_EQ(t->exec, &RoadsidePropExec);
+        // Rows 8 to 10 draw nothing; from 11 on the stretched display.
+        const TaskCallback display = c.index >= 8 && c.index <= 10 && c.load == &ObjectRoadObj ? nullptr
+                                     : c.index >= 11                                           ? &RoadsideDisplayStretched
+                                                                                               : &RoadsideDisplayPlain;
+        EXPECT_EQ(t->display, display) << c.angleX;
         FreeTask(t);
     }
 }
