@@ -8,6 +8,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
+#include "src/land.h"
 #include "src/camera/camera.h"
 #include "src/memory.h"
 #include "src/set.h"
@@ -32,11 +33,39 @@ bool TableUsable(const RoadsideModelTable* table) {
     return table != nullptr && table->rows != nullptr && table->count > 0 && table->count <= kRoadsideTableCapacity;
 }
 
+// Whether `bytes` bytes at p lie inside the loaded data module's image.
+bool InsideDataModule(const void* p, size_t bytes) {
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
+    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
+}
+
+// A table from the data: its rows, each row's shapes and model inside the
+// module's image, at most 64 shapes a row.
+bool TableSound(const RoadsideModelTable* table) {
+    if (!TableUsable(table) || !InsideDataModule(table->rows, table->count * sizeof(RoadsideModel))) return false;
+    for (uint32_t i = 0; i < table->count; ++i) {
+        const RoadsideModel& row = table->rows[i];
+        if (row.shapes != nullptr &&
+            (row.shapeCount > 64 || !InsideDataModule(row.shapes, row.shapeCount * sizeof(CollisionShape))))
+            return false;
+        if (row.object != nullptr) {
+            size_t size = 0;
+            const uint8_t* base = DataModuleImage(&size);
+            if (!InsideDataModule(row.object, sizeof(VxObject)) || LandCheckNodeTree(row.object, base, size, false) == 0)
+                return false;
+        }
+        if (row.texlist != nullptr && !InsideDataModule(row.texlist, sizeof(VxTexlist))) return false;
+    }
+    return true;
+}
+
 const RoadsideModelTable* TakeTable(Stg13Data which) {
     const char* name = Stg13DataName(which);
     const auto* table = static_cast<const RoadsideModelTable*>(FindStageData(name));
     if (table == nullptr) return nullptr;
-    if (TableUsable(table)) return table;
+    if (TableSound(table)) return table;
     static bool said[2] = {false, false};
     bool& s = said[which == Stg13Data::SignsTable ? 1 : 0];
     if (!s) {

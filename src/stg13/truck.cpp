@@ -164,6 +164,14 @@ void LandingVibration(float v) {
 
 bool HardMission() { return MissionNumber == 4; }
 
+// Whether `bytes` bytes at p lie inside the loaded data module's image.
+bool InsideDataModule(const void* p, size_t bytes) {
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
+    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
+}
+
 // Contact with player 0 through the bump child's hits; true when one counted.
 bool Contact(Task* task, TruckWork* w) {
     Task* bump = BumpChild(task);
@@ -721,7 +729,8 @@ void Stg13TakeTruckData() {
     static bool saidRoute = false, saidModel = false;
     TruckRoute = nullptr;
     const auto* route = static_cast<const PathRecord*>(FindStageData(Stg13DataName(Stg13Data::TruckRoute)));
-    if (route != nullptr && (route->kind & 0x7FFF) == 0 && route->count >= 2 && route->points != nullptr)
+    if (route != nullptr && (route->kind & 0x7FFF) == 0 && route->count >= 2 &&
+        InsideDataModule(route->points, static_cast<size_t>(route->count) * sizeof(VxVector)))
         TruckRoute = route;
     else
         SayOnce(saidRoute, "stage 13: no sound truck route; the truck is left out\n");

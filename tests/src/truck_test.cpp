@@ -777,3 +777,62 @@ TEST_F(TruckTest, WindSoundsOnlyWithPlayerZeroInItsBox) {
 }
 
 }  // namespace
+
+// ---- The sample stage's data ----
+
+#include "support/land_scene.h"
+#include "tools/fixture/mode_files.h"
+#include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_truck.h"
+
+namespace {
+
+class TruckSampleDataTest : public landtest::LandTestBase {};
+
+// The sample stage 13's truck route, model and road-side tables are taken
+// from the data module: an 88-point route along the lane with its crest, the
+// model tree with its lamp child, tables of 17 and 8 rows; without them the
+// truck and the props are left out.
+TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
+    fixture::PeDataModuleBuilder b;
+    ASSERT_TRUE(fixture::WriteSampleStage13(b, tree_.Root() + "/resource/gd_PC"));
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    Stg13TakeTruckData();
+    Stg13TakeRoadsideData();
+    ASSERT_NE(TruckRoute, nullptr);
+    EXPECT_EQ(TruckRoute->count, fixture::kStage13TruckRoutePoints);
+    const auto* points = static_cast<const VxVector*>(TruckRoute->points);
+    EXPECT_FLOAT_EQ(points[0].x, fixture::kStage13TruckRouteStart);
+    EXPECT_FLOAT_EQ(points[87].x, fixture::kStage13TruckRouteEnd);
+    EXPECT_FLOAT_EQ(points[87].z, fixture::kStage13TruckLaneZ);
+    float top = 0.0f;
+    for (int i = 0; i < 88; ++i) top = std::fmax(top, points[i].y);
+    // Points lie about 17.8 apart: the highest one within one step's rise of the crest's top.
+    EXPECT_LE(top, fixture::kStage13TruckCrestHeight);
+    EXPECT_GT(top, fixture::kStage13TruckCrestHeight - 4.0f);
+    ASSERT_NE(TruckModelData.tree, nullptr);
+    EXPECT_NE(TruckModelData.tree->child, nullptr);
+    ASSERT_NE(RoadObjTable, nullptr);
+    EXPECT_EQ(RoadObjTable->count, 17u);
+    ASSERT_NE(SignsTable, nullptr);
+    EXPECT_EQ(SignsTable->count, 8u);
+    EXPECT_EQ(RoadObjTable->rows[3].shapeCount, 1u);
+    Stg13ForgetTruckData();
+    Stg13ForgetRoadsideData();
+
+    // A module without them: nothing taken.
+    ReleaseDataModule();
+    fixture::PeDataModuleBuilder bare;
+    bare.Export("korvaleNothing", bare.AddWords({0}));
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", bare.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    Stg13TakeTruckData();
+    Stg13TakeRoadsideData();
+    EXPECT_EQ(TruckRoute, nullptr);
+    EXPECT_EQ(TruckModelData.tree, nullptr);
+    EXPECT_EQ(RoadObjTable, nullptr);
+    Stg13ForgetTruckData();
+}
+
+}  // namespace
