@@ -1,6 +1,7 @@
 #include "src/stg13/truck.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
@@ -148,6 +149,14 @@ void SayOnce(bool& said, const char* text) {
     win::OutputDebugString(text);
 }
 
+// The truck's state changes in the debug output.
+void LogTruck(const char* what, const VxVector& at) {
+    char line[96];
+    std::snprintf(line, sizeof line, "stage 13 truck: %s at %.0f %.0f %.0f\n", what, static_cast<double>(at.x),
+                  static_cast<double>(at.y), static_cast<double>(at.z));
+    win::OutputDebugString(line);
+}
+
 void ContactFlash(const VxVector& at) {
     TruckLastFlash.position = at;
     TruckLastFlash.size = 6.0f;
@@ -217,6 +226,7 @@ bool Contact(Task* task, TruckWork* w) {
         speed = -(std::fabs(speed) * 0.1f) - 2.0f;
     }
     ContactFlash(player->pos);
+    if (task->spare[1] == 0) LogTruck("shoves player 0", player->pos);
     task->spare[1] = 10;
     return true;
 }
@@ -236,6 +246,7 @@ void Crash(Task* task, TruckWork* w) {
         SpawnSmokePuff(&at, &velocity, 10.0f + Random() * 10.0f);
     }
     o->action = kTruckCrashed;
+    LogTruck("crashed", o->pos);
     w->spin = 0.0f;
     speed = -std::fabs(speed);
     PlaySoundEffect(13, 0, 0, 0);
@@ -386,6 +397,7 @@ void ObjectTruck(Task* task) {
         bump->objectWork->ang = {0, o->ang.y, 0};
     }
     CurrentTruck = task;
+    LogTruck("awake", o->pos);
     for (Trail*& trail : w->trails) trail = AllocTrail(&kLampTrailStyle, kTrailPoints);
     UpdateBumpChild(task, w);
     UpdateTruckMatrix(task);
