@@ -364,6 +364,7 @@ void ObjectTruck(Task* task) {
             return;
         }
         std::memset(task->userWork, 0, sizeof(TaskUserWork));
+        w->spare[0] = 1;  // the speed's record is the truck's own
     }
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     task->display = &ObjectTruckDisplay;
@@ -656,6 +657,7 @@ void ObjectTruckExec(Task* task) {
 
 void ObjectTruckDestroy(Task* task) {
     TruckWork* w = TruckWorkOf(task);
+    const bool ownSpeedRecord = w != nullptr && w->spare[0] == 1;
     if (w != nullptr) {
         for (Trail*& trail : w->trails) {
             if (trail != nullptr) FreeTrail(&kLampTrailStyle, trail);
@@ -667,7 +669,9 @@ void ObjectTruckDestroy(Task* task) {
     if (CurrentTruck == task) CurrentTruck = nullptr;
     task->velocityWork = nullptr;
     task->auxWork = nullptr;
-    if (task->userWork != nullptr) {
+    // The speed's record: freed when the truck made it; one the task was made
+    // with is left for the kernel to free.
+    if (ownSpeedRecord && task->userWork != nullptr) {
         FreeTagged(task->userWork, kSource, __LINE__);
         task->userWork = nullptr;
     }
