@@ -111,3 +111,68 @@ TEST_F(TruckDrawTest, ItsShadowIsSeenFromAboveInA64By64Target) {
 }
 
 }  // namespace
+
+#include "port/vx_view.h"
+#include "src/land.h"
+#include "src/game_flow.h"
+#include "src/mode.h"
+#include "src/stg13/stg13.h"
+
+namespace {
+
+// Stage 13 of the sample tree played with player 0 (a stand-in body, not drawn)
+// running along the truck's lane past its placement: an off-screen picture from
+// beside the road shows the red truck behind him and nothing of it ahead.
+TEST_F(TruckDrawTest, AnOffScreenFrameShowsTheTruckBehindTheRunner) {
+    Task* player = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
+    static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
+    CollisionInit(player, &body, 1, 0);
+    player->objectWork->pos = {1000.0f, 0.0f, fixture::kStage13TruckLaneZ};
+    PlayerObjectWorks[0] = player->objectWork;
+    PlayerTasks[0] = player;
+    CurrentStage = 13;
+    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    ASSERT_EQ(CurrentMode, &Stg13Mode);
+    CurrentMode->init();
+    // The stand-in runner keeps no position history: the truck reads his
+    // current position.
+    VxVector* const history = PlayerPositionHistory;
+    PlayerPositionHistory = nullptr;
+    // From high beside the road, over its near wall (120 high at z 150).
+    VxVector eye{}, look{0.0f, -735.0f, -900.0f};
+    std::vector<uint8_t> picture;
+    for (int frame = 0; frame < 90; ++frame) {
+        player->objectWork->pos.x += 6.0f;
+        const VxVector p = player->objectWork->pos;
+        eye = {p.x - 150.0f, 800.0f, p.z + 900.0f};
+        PlaceTestCamera(eye, look);
+        ClearFrame();
+        ExecAllTaskLevels();
+        CurrentMode->exec();
+        DisplayAllTasks();
+        SweepDeferredFree(0);
+    }
+    picture = Frame();
+    PlayerPositionHistory = history;
+    ASSERT_NE(CurrentTruck, nullptr) << "the truck woke";
+    const VxVector hero = player->objectWork->pos;
+    const VxVector truck = CurrentTruck->objectWork->pos;
+    EXPECT_LT(truck.x, hero.x) << truck.x << " " << hero.x;
+    // Red over the truck's body (its middle 180 behind its reference point, 60 up).
+    auto red = [&](const VxVector& at) {
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, at, &px, &py);
+        if (px < 0 || px >= 640 || py < 0 || py >= 480) return false;
+        const uint32_t c = Pixel(picture, px, py);
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return r > g + 60 && r > b + 60;
+    };
+    EXPECT_TRUE(red({truck.x - 80.0f, truck.y + 65.0f, truck.z}));
+    // Well ahead of the runner, at the truck's height: no red.
+    EXPECT_FALSE(red({hero.x + 250.0f, hero.y + 65.0f, hero.z})) << truck.x << " " << hero.x;
+    CurrentMode->free();
+    PlayerObjectWorks[0] = nullptr;
+    PlayerTasks[0] = nullptr;
+}
+
+}  // namespace
