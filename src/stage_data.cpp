@@ -337,3 +337,31 @@ const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* coun
 }
 
 const char* EndingSongName(int32_t story) { return story == 1 ? "ending_hero.adx" : "ending_rival.adx"; }
+
+namespace {
+struct Stg13DataEntry {
+    Stg13Data data;
+    const char* name;
+};
+constexpr Stg13DataEntry kStg13Data[] = {
+    {Stg13Data::TruckRoute, "korvaleStg13TruckRoute"},
+    {Stg13Data::TruckModel, "korvaleStg13TruckModel"},
+    {Stg13Data::TruckTexlist, "korvaleStg13TruckTexlist"},
+    {Stg13Data::TruckLampsLit, "korvaleStg13TruckLampsLit"},
+    {Stg13Data::TruckLampsUnlit, "korvaleStg13TruckLampsUnlit"},
+    {Stg13Data::RoadObjTable, "korvaleStg13RoadObjTable"},
+    {Stg13Data::SignsTable, "korvaleStg13SignsTable"},
+    {Stg13Data::RoadLampModel, "korvaleRoadLampModel"},
+    {Stg13Data::RoadLampTexlist, "korvaleRoadLampTexlist"},
+    {Stg13Data::RoadGlowTexlist, "korvaleRoadGlowTexlist"},
+    {Stg13Data::RoadLightTexlist, "korvaleRoadLightTexlist"},
+};
+}  // namespace
+
+const char* Stg13DataName(Stg13Data data) {
+    for (const Stg13DataEntry& e : kStg13Data)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }

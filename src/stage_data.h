@@ -257,3 +257,28 @@ const char* ScreenSpriteTableName(const char* texlist);
 const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* count);
 // The ending songs, played as jingles: the hero story's and the others'.
 const char* EndingSongName(int32_t story);
+
+// ---- Stage 13's truck, road-side props and the road lights of stages 14 and 17
+//
+// The truck's route (a PathRecord of 12-byte points), its model tree (a
+// VxObject node tree; its first child the lamps), the texture lists of its
+// body and of its lamps lit and unlit (VxTexlist), the road-side tables
+// (RoadsideModelTable: rows and count) and the road lights' lamp model,
+// glow and light texture lists.
+enum class Stg13Data {
+    TruckRoute,
+    TruckModel,
+    TruckTexlist,
+    TruckLampsLit,
+    TruckLampsUnlit,
+    RoadObjTable,
+    SignsTable,
+    RoadLampModel,
+    RoadLampTexlist,
+    RoadGlowTexlist,
+    RoadLightTexlist,
+};
+const char* Stg13DataName(Stg13Data data);
+// A VxObject node of the data module by name when its tree is sound, else
+// null (said once per name).
+VxObject* FindStageModelNode(const char* name);

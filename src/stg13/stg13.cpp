@@ -18,6 +18,8 @@
 #include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg13/roadside.h"
+#include "src/stg13/truck.h"
 #include "src/texture.h"
 
 ModeDescriptor Stg13Mode = {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '}, ModeKindPlay, Stg13Init, Stg13Free, Stg13Exec};
@@ -171,7 +173,8 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStg13ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        const TaskCallback load = r.load == Load::Program ? FindObjectLoadFunction(r.name) : &PlaceholderObjectExec;
+        TaskCallback load = Stg13RoadObjectLoad(r.name);
+        if (load == nullptr) load = r.load == Load::Program ? FindObjectLoadFunction(r.name) : &PlaceholderObjectExec;
         gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, load, r.name};
     }
     gObjectList = {kStg13ObjectRows, gRows};
@@ -292,9 +295,15 @@ void Stg13Select() {
 void Stg13Init() {
     Stg13MusicCounter = 0;
     RunStageInit(kFrame);
+    Stg13TakeTruckData();
+    Stg13TakeRoadsideData();
 }
 
-void Stg13Free() { RunStageFree(); }
+void Stg13Free() {
+    Stg13ForgetTruckData();
+    Stg13ForgetRoadsideData();
+    RunStageFree();
+}
 
 int32_t Stg13Exec() { return 0; }
 

@@ -237,7 +237,7 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {58, "LIGHT SW", false, 0, 0.0f},
         {59, "BOARDCOL", false, 0, 0.0f},
         {60, "CARMAN", false, 1, 14440000.0f},
-        {64, "TRUCK", false, 1, 16000000.0f},
+        {64, "TRUCK", true, 1, 16000000.0f},
         {69, "TREESHADOWS", false, 0, 0.0f},
         {81, "ADXCHG", false, 2, 0.0f},
         {96, "CARMAN_NEAR", false, 1, 90000.0f},
@@ -260,6 +260,12 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
     for (int i = kStg13FirstOwnRow; i < 102; ++i) {
         const std::string name = list->rows[i].name;
         const bool shared = name == "SWDRNGL" || name == "SWDRNGC" || name == "LINKLINK" || name.rfind("E ", 0) == 0;
+        const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
+                          name == "SE_PATCAR" || name == "SE_KAZE";
+        if (road) {
+            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
+            continue;
+        }
         if (!shared) {
             EXPECT_EQ(list->rows[i].load, &PlaceholderObjectExec) << i;
         }

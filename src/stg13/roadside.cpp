@@ -1,0 +1,244 @@
+#include "src/stg13/roadside.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/win_debug.h"
+#include "port/vx_math.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "src/c_colli.h"
+#include "src/land.h"
+#include "src/camera/camera.h"
+#include "src/memory.h"
+#include "src/set.h"
+#include "src/sound.h"
+#include "src/stage_data.h"
+#include "src/stg13/truck.h"
+#include "src/stagecommon/road_lights.h"
+#include "src/stagecommon/stage_execs.h"
+#include "src/stagecommon/stage_helpers.h"
+#include "src/vx_sortqueue.h"
+
+const RoadsideModelTable* RoadObjTable = nullptr;
+const RoadsideModelTable* SignsTable = nullptr;
+
+namespace {
+
+constexpr const char* kSource = "roadside";
+constexpr int32_t kSirenEffect = 0x000C;
+constexpr int32_t kWindEffect = 0x0010;
+
+bool TableUsable(const RoadsideModelTable* table) {
+    return table != nullptr && table->rows != nullptr && table->count > 0 && table->count <= kRoadsideTableCapacity;
+}
+
+// Whether `bytes` bytes at p lie inside the loaded data module's image.
+bool InsideDataModule(const void* p, size_t bytes) {
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
+    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
+}
+
+// A table from the data: its rows, each row's shapes and model inside the
+// module's image, at most 64 shapes a row.
+bool TableSound(const RoadsideModelTable* table) {
+    if (!TableUsable(table) || !InsideDataModule(table->rows, table->count * sizeof(RoadsideModel))) return false;
+    for (uint32_t i = 0; i < table->count; ++i) {
+        const RoadsideModel& row = table->rows[i];
+        if (row.shapes != nullptr &&
+            (row.shapeCount > 64 || !InsideDataModule(row.shapes, row.shapeCount * sizeof(CollisionShape))))
+            return false;
+        if (row.object != nullptr) {
+            size_t size = 0;
+            const uint8_t* base = DataModuleImage(&size);
+            if (!InsideDataModule(row.object, sizeof(VxObject)) || LandCheckNodeTree(row.object, base, size, false) == 0)
+                return false;
+        }
+        if (row.texlist != nullptr && !InsideDataModule(row.texlist, sizeof(VxTexlist))) return false;
+    }
+    return true;
+}
+
+const RoadsideModelTable* TakeTable(Stg13Data which) {
+    const char* name = Stg13DataName(which);
+    const auto* table = static_cast<const RoadsideModelTable*>(FindStageData(name));
+    if (table == nullptr) return nullptr;
+    if (TableSound(table)) return table;
+    static bool said[2] = {false, false};
+    bool& s = said[which == Stg13Data::SignsTable ? 1 : 0];
+    if (!s) {
+        s = true;
+        win::OutputDebugString(which == Stg13Data::SignsTable ? "stage 13: the signs table has no usable rows\n"
+                                                               : "stage 13: the road-object table has no usable rows\n");
+    }
+    return nullptr;
+}
+
+const RoadsideModelTable* TableOf(const Task* task) {
+    return task != nullptr ? reinterpret_cast<const RoadsideModelTable*>(task->velocityWork) : nullptr;
+}
+
+void LoadProp(Task* task, const RoadsideModelTable* table) {
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    if (!TableUsable(table)) {
+        // No rows to choose from: nothing is loaded, the placement keeps to its range.
+        task->exec = CheckRangeOutExec;
+        return;
+    }
+    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(const_cast<RoadsideModelTable*>(table));
+    task->exec = &RoadsidePropExec;
+    task->destructor = &RoadsidePropDestroy;
+    const uint32_t index = static_cast<uint32_t>(o->ang.x & 0xFF) % table->count;
+    o->ang.x = static_cast<int32_t>((static_cast<uint32_t>(o->ang.x) & ~0xFFu) | index);
+    const RoadsideModel& row = table->rows[index];
+    if (row.shapes != nullptr && row.shapeCount > 0)
+        CollisionInit(task, row.shapes, static_cast<int32_t>(row.shapeCount), 4);
+    switch (row.display) {
+    case kRoadsideDisplayPlain: task->display = &RoadsideDisplayPlain; break;
+    case kRoadsideDisplayOffset: task->display = &RoadsideDisplayOffset; break;
+    case kRoadsideDisplayStretched: task->display = &RoadsideDisplayStretched; break;
+    default: task->display = nullptr; break;
+    }
+    task->spare[1] = 0;
+    if ((row.flags & kRoadsideKeepMatrix) != 0) {
+        auto* m = static_cast<VxMatrix*>(AllocTagged(sizeof(VxMatrix), kSource, __LINE__));
+        if (m != nullptr) {
+            vxTranslationMatrix(m, o->pos.x, o->pos.y, o->pos.z);
+            vxRotateY(m, o->ang.y);
+            task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m));
+        }
+    }
+}
+
+// Select, push, place; the caller draws; then Finish.
+bool BeginPropDraw(Task* task, const RoadsideModel** rowOut) {
+    const RoadsideModel* row = RoadsidePropRow(task);
+    const ObjectWork* o = task->objectWork;
+    if (row == nullptr || o == nullptr || (row->flags & kRoadsideHidden) != 0 || row->object == nullptr) return false;
+    if (vxPushMatrix() == 0) return false;
+    if (row->texlist != nullptr) vxSetTexlist(row->texlist);
+    VxMatrix* m = vxCurrentMatrix();
+    if (task->spare[1] != 0) {
+        vxMultiplyMatrix(m, m, reinterpret_cast<const VxMatrix*>(static_cast<uintptr_t>(task->spare[1])));
+    } else {
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        vxRotateY(m, o->ang.y);
+    }
+    if ((row->flags & kRoadsideDrawControl) != 0) VxDrawFlags |= kRoadsideDrawControlBits;
+    *rowOut = row;
+    return true;
+}
+
+void FinishPropDraw(const RoadsideModel* row) {
+    if ((row->flags & kRoadsideDrawControl) != 0) VxDrawFlags &= ~kRoadsideDrawControlBits;
+    vxPopMatrix();
+}
+
+float CameraDistance(const VxVector& p) {
+    const CameraState* camera = CameraStates[0];
+    if (camera == nullptr) return 0.0f;
+    return vxDistance(&camera->eye, &p);
+}
+
+}  // namespace
+
+void Stg13TakeRoadsideData() {
+    RoadObjTable = TakeTable(Stg13Data::RoadObjTable);
+    SignsTable = TakeTable(Stg13Data::SignsTable);
+}
+
+void Stg13ForgetRoadsideData() {
+    RoadObjTable = nullptr;
+    SignsTable = nullptr;
+}
+
+void ObjectRoadObj(Task* task) { LoadProp(task, RoadObjTable); }
+void ObjectSigns(Task* task) { LoadProp(task, SignsTable); }
+
+const RoadsideModel* RoadsidePropRow(const Task* task) {
+    const RoadsideModelTable* table = TableOf(task);
+    if (!TableUsable(table) || task->objectWork == nullptr) return nullptr;
+    const uint32_t index = static_cast<uint32_t>(task->objectWork->ang.x & 0xFF);
+    return index < table->count ? &table->rows[index] : nullptr;
+}
+
+void RoadsidePropExec(Task* task) {
+    if (CheckRangeOutDefault(task) != 0) return;
+    if (task->objectWork != nullptr && task->objectWork->collision != nullptr) CollisionRegister(task);
+}
+
+void RoadsidePropDestroy(Task* task) {
+    if (task->spare[1] != 0) {
+        FreeTagged(reinterpret_cast<void*>(static_cast<uintptr_t>(task->spare[1])), kSource, __LINE__);
+        task->spare[1] = 0;
+    }
+    task->velocityWork = nullptr;
+    task->userWork = nullptr;
+    task->auxWork = nullptr;
+    if (task->setEntry != nullptr && task->objectWork != nullptr) task->setEntry->savedByte = task->objectWork->nextAction;
+}
+
+void RoadsideDisplayPlain(Task* task) {
+    const RoadsideModel* row = nullptr;
+    if (!BeginPropDraw(task, &row)) return;
+    epDrawObject(row->object);
+    FinishPropDraw(row);
+}
+
+void RoadsideDisplayOffset(Task* task) {
+    const RoadsideModel* row = nullptr;
+    if (!BeginPropDraw(task, &row)) return;
+    vxTranslate(vxCurrentMatrix(), 1.5f, 0.0f, 0.0f);
+    epDrawObject(row->object);
+    FinishPropDraw(row);
+}
+
+void RoadsideDisplayStretched(Task* task) {
+    const RoadsideModel* row = nullptr;
+    if (!BeginPropDraw(task, &row)) return;
+    const float s = task->objectWork->scale.y + 1.0f;
+    vxScale(vxCurrentMatrix(), 1.0f, s, s);
+    if (row->object->model != nullptr) epDrawModel(row->object->meshModel());
+    FinishPropDraw(row);
+}
+
+int32_t SirenPitch(float change) { return CarEnginePitch(change); }
+
+void ObjectSePatcar(Task* task) {
+    if (task->objectWork == nullptr || CheckRangeOutDefault(task) != 0) return;
+    task->display = &EmptyFunction;
+    task->destructor = &EmptyFunction;
+    task->exec = &SePatcarExec;
+    task->objectWork->action = 0;
+}
+
+void SePatcarExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr || CheckRangeOutDefault(task) != 0) return;
+    const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o));
+    PlaySoundEffectTimedAt(owner, &o->pos, kSirenEffect, 1, 0, 10);
+    o->scale.y = o->scale.x;
+    o->scale.x = CameraDistance(o->pos);
+    SetSoundEffectPitch(SirenPitch(o->scale.x - o->scale.y), -1, owner);
+}
+
+void ObjectSeKaze13(Task* task) { LoadWindEmitter(task, kWindEffect); }
+
+TaskCallback Stg13RoadObjectLoad(const char* name) {
+    struct Entry {
+        const char* name;
+        TaskCallback load;
+    };
+    static const Entry kLoads[] = {
+        {"TRUCK", &ObjectTruck},         {"ROADOBJ", &ObjectRoadObj},       {"SIGNS", &ObjectSigns},
+        {"SIGNS_F", &ObjectSigns},       {"SE_PATCAR", &ObjectSePatcar},    {"SE_KAZE", &ObjectSeKaze13},
+    };
+    if (name == nullptr) return nullptr;
+    for (const Entry& e : kLoads)
+        if (std::strcmp(e.name, name) == 0) return e.load;
+    return nullptr;
+}

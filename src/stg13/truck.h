@@ -1,0 +1,131 @@
+// Stage 13's chasing truck: once a player comes within its placement's
+// radius (scale Y) it is set onto the stage's truck route and drives along it
+// at its cruising speed (scale X), keeping its distance to player 0, leaping
+// crests, landing with a shake and a rumble, steering toward where player 0
+// was, shoving him on contact, and past the route's end it spins out in a ring
+// of smoke and stays as a solid wreck.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/object/o_trail.h"
+#include "src/object/topdown_target.h"
+#include "src/task.h"
+
+struct PathRecord;
+struct CollisionShape;
+struct VxObject;
+struct VxTexlist;
+
+// The truck's states (its ObjectWork action byte).
+enum : uint8_t {
+    kTruckDriving = 0,
+    kTruckGlowRising = 1,
+    kTruckGlowFading = 2,
+    kTruckCrashed = 3,
+};
+
+// The truck's record (the velocity-work slot).
+struct TruckWork {
+    VxVector motion;  // only y, the vertical speed relative to the route, is driven
+    int32_t segment;
+    float fraction;
+    VxMatrix matrix;
+    VxMatrix inverse;
+    VxVector origin;  // route placement: origin + RotY(rotation) x (point - centre)
+    int32_t rotation;
+    VxVector centre;
+    const PathRecord* route;
+    VxAngle3 wobble[4];  // cab body, trailer body, two axle groups
+    float height;        // above the route
+    VxVector previous;
+    uint16_t phase;  // display wobble phase
+    uint16_t spareHalf;
+    float glow;          // hit glow, 0..1
+    VxAngle3 trailer;    // relative to the cab
+    float spin;          // crash spin accumulator
+    float cabOffset;     // lateral offsets from the route line (to its right)
+    float trailerOffset;
+    VxVector cabSway;
+    VxVector trailerSway;
+    VxVector cabSwayVelocity;
+    VxVector trailerSwayVelocity;
+    float bounceVelocity;
+    float bounce;
+    float rollBump;
+    Trail* trails[6];
+    TopDownProjectionTarget shadow;  // 64 x 64
+    float lateralTarget;
+    uint32_t spare[7];
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(TruckWork) == 444, "TruckWork is 444 bytes");
+#endif
+
+// The stage's truck route (a route of 12-byte points); null: no truck. The
+// stage's init takes it from the stage data (see Stg13TakeTruckData).
+extern const PathRecord* TruckRoute;
+// The truck's models from the stage data (null: not drawn): its model tree,
+// the lamps' lit and unlit texture lists, the texture list of the body.
+struct TruckModels {
+    VxObject* tree;
+    VxTexlist* body;
+    VxTexlist* lampsLit;
+    VxTexlist* lampsUnlit;
+};
+extern TruckModels TruckModelData;
+// Takes the route and the models from the stage data, checked (a route of
+// kind 0 with 2 points or more); what is missing is said once in the debug
+// output and left out (no route: the truck is left out).
+void Stg13TakeTruckData();
+// Forgets them (the stage's free).
+void Stg13ForgetTruckData();
+
+// The truck task while one exists (the cars read it to keep clear).
+extern Task* CurrentTruck;
+// The truck's move of this frame.
+extern VxVector CurrentTruckVelocity;
+
+// Collision shapes of the truck: the two bump boxes of its child and the
+// wreck box made at the crash.
+extern const CollisionShape kTruckBumpShapes[2];
+extern const CollisionShape kTruckWreckShape;
+
+// The row's load (the task's first exec), exec, displays and destructor.
+void ObjectTruck(Task* task);
+void ObjectTruckExec(Task* task);
+void ObjectTruckDisplay(Task* task);
+void ObjectTruckDisplayLights(Task* task);
+void ObjectTruckPreDisplay(Task* task);
+void ObjectTruckDestroy(Task* task);
+
+// The truck's speed (units per frame along its route) and its contact timer.
+float TruckSpeed(const Task* task);
+void SetTruckSpeed(Task* task, float speed);
+int32_t TruckContactTimer(const Task* task);
+TruckWork* TruckWorkOf(const Task* task);
+
+// Moves the route position by the distance and places the truck there: the
+// position between its front and rear axle points moved sideways by the cab's
+// offset, the cab's angles, the trailer's angles (when asked) and the unit
+// sideways direction (when asked). 1 when an end of the route was passed.
+int32_t PlaceOnRoute(const PathRecord* route, int32_t* segment, float* fraction, float cabOffset, float trailerOffset,
+                     float distance, VxVector* position, VxAngle3* cabAngles, VxAngle3* trailerAngles,
+                     VxVector* lateral);
+// matrix = translate(position) x RotY(heading) x RotX(pitch) x translate(0, 0, -100), and its inverse.
+void UpdateTruckMatrix(Task* task);
+// Whether the lamps draw with their lit list now: not crashed and the blink
+// value above one half.
+bool TruckLampsLit(const Task* task);
+
+// The flash of a contact (until the enemy kernel's flash effect lands, the
+// last one asked is kept here so that it can be seen): position, size, kind,
+// extra, and how many were asked.
+struct TruckFlashRecord {
+    VxVector position;
+    float size;
+    int32_t kind;
+    int32_t extra;
+    uint32_t count;
+};
+extern TruckFlashRecord TruckLastFlash;
