@@ -190,7 +190,7 @@ TEST_F(EDoskTest, AChargerStaysCharged301FramesWithItsSphereLiveAndForGoodWithPe
     ASSERT_EQ(t->objectWork->action, 1);
     EXPECT_FALSE(ShapeLive(t, 1));
     int charged = 0, firstCharged = -1, liveWhileCharged = 0;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 101 + 301 + 50; ++i) {
         if (t->objectWork->action == 5) {
             if (firstCharged < 0) firstCharged = i;
             ++charged;
@@ -225,8 +225,9 @@ TEST_F(EDoskTest, TheChargeTimerStartsFromTheOffsetAndAPeriodOfMinus302StartsAtZ
         {2.0f, 10.0f, 1, 10},   // 10 does not exceed 10
         {2.0f, 5.0f, 5, 4},     // exceeds 5: charged, 10 - 6 left
         {3.0f, 5.0f, 1, 10},    // only variant 2 starts charged
-        {2.0f, -302.0f, 1, 0},  // a divisor of 0: the word starts at 0
-        {2.0f, -300.0f, 5, 0},  // 10 modulo 2 = 0, which exceeds -300: 0 - (-299) = 299
+        {3.0f, -302.0f, 1, 0},    // a divisor of 0: the word starts at 0
+        {2.0f, -302.0f, 5, 301},  // 0 exceeds -302: charged, 0 - (-301) left
+        {2.0f, -300.0f, 5, 299},  // 10 modulo 2 = 0 exceeds -300: 0 - (-299) left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);
@@ -235,8 +236,7 @@ TEST_F(EDoskTest, TheChargeTimerStartsFromTheOffsetAndAPeriodOfMinus302StartsAtZ
         GlobalFrameCounter = 7;
         Task* t = Robot(c.variant, {0, 20, 0}, 0x0003, 0, c.period);
         EXPECT_EQ(t->objectWork->action, c.action);
-        if (c.period == -300.0f) EXPECT_EQ(t->objectWork->spare, 299);
-        else EXPECT_EQ(t->objectWork->spare, c.timerWord);
+        EXPECT_EQ(t->objectWork->spare, c.timerWord);
         EXPECT_EQ(t->objectWork->scale.y, 2.0f);
     }
 }

@@ -75,11 +75,12 @@ TEST_F(EGoldTest, ItShowsItselfStaysFiftyFramesVanishesAndNeverReturns) {
     dosktest::Log().clear();
     const int visible = RunWhile(t, kGoldVisible);
     EXPECT_EQ(visible, 51) << "the timer word exceeds 50 in the 51st step";
-    // While visible the hum plays at offset 10 for 5 frames, and a glow
-    // shows while the player is in sight.
+    // While visible the hum plays at offset 10 for 5 frames (and on the
+    // first vanishing step, whose alpha 0 gives 10 too); a glow shows while
+    // the player is in sight.
     int hums = 0;
     for (const Call& c : Calls("soundOnceAt")) hums += c.n == 0x400D && c.m == 10 * 1000 + 5 ? 1 : 0;
-    EXPECT_EQ(hums, visible - 1);
+    EXPECT_EQ(hums, visible);
     EXPECT_GE(Calls("light").size(), 40u);
     ASSERT_EQ(t->objectWork->action, kGoldVanishing);
     const int vanishing = RunWhile(t, kGoldVanishing);

@@ -10,6 +10,7 @@
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gold.h"
 #include "src/enemy/e_mox.h"
+#include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
 #include "src/player.h"

@@ -22,6 +22,7 @@
 #include "src/game_flow.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/object/o_itembox.h"
 #include "src/pathctrl.h"
 #include "src/player.h"
 #include "src/sequence.h"
