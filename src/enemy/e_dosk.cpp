@@ -84,7 +84,7 @@ DoskBodies* Bodies() {
         static DoskBodies b;
         const VxVector partCentre[4] = {{0, 1, 6}, {0, -3, 6.5f}, {0, 4, 0}, {0, -5, 0}};
         const VxVector partHalf[4] = {{2.5f, 2, 1}, {1.5f, 1.5f, 3}, {9, 1, 9}, {3, 2, 3}};
-        const uint8_t partColour[4][3] = {{240, 40, 40}, {60, 60, 60}, {230, 230, 230}, {40, 40, 40}};
+        const uint8_t partColour[4][3] = {{250, 230, 80}, {60, 60, 60}, {230, 230, 230}, {40, 40, 40}};
         for (int t = 0; t < 4; ++t) {
             DoskTreeModels& m = b.trees[t];
             const uint8_t* c = kDoskBodyColours[t];
@@ -246,10 +246,10 @@ void Die(Task* task, ObjectWork* o, EnemyWork* e) {
 bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
     const int32_t variant = Variant(o);
     if (variant == 6) {
-        CollisionResetHitIterator();
-        const CollisionHit* hit = CollisionNextPlayerHitOnShape(task, 1);
-        if (hit != nullptr) {
-            const int32_t player = DoskCheckedPlayer(GetPlayerNumberOfTask(hit->partner));
+        const int32_t raw = DoskCalls.springHitPlayer(task);
+        if (raw != -1) {
+            // Only an existing player 0 or 1 is thrown.
+            const int32_t player = DoskCheckedPlayer(raw);
             if (player >= 0) {
                 DoskCalls.launchPlayer(player, 0.0f, e->float1, 0.0f);
                 e->motion.requested = 5;
@@ -260,10 +260,7 @@ bool Damage(Task* task, ObjectWork* o, EnemyWork* e) {
         }
     }
     bool dead = EnemyCheckDamage(o, e) != 0;
-    if (!dead && variant == 1) {
-        CollisionResetHitIterator();
-        dead = CollisionNextPlayerHitTask(task) != nullptr;
-    }
+    if (!dead && variant == 1) dead = DoskCalls.playerTouch(task) != 0;
     if (!dead) return false;
     Die(task, o, e);
     return true;
@@ -540,16 +537,26 @@ uint8_t RealSoundOnceAt(const VxVector* p, int32_t id, uint32_t owner, int32_t v
     return PlaySoundEffectOnceAt(p, id, owner, volume, frames);
 }
 void RealFlare(Task* parent, const VxVector* p, float size) { CreateTProminence(parent, p, size); }
+int32_t RealSpringHitPlayer(Task* task) {
+    CollisionResetHitIterator();
+    const CollisionHit* hit = CollisionNextPlayerHitOnShape(task, 1);
+    if (hit == nullptr || hit->partner == nullptr) return -1;
+    return GetPlayerNumberOfTask(hit->partner);
+}
+int32_t RealPlayerTouch(Task* task) {
+    CollisionResetHitIterator();
+    return CollisionNextPlayerHitTask(task) != nullptr ? 1 : 0;
+}
 
 constexpr DoskOutsideCalls kRealDoskCalls = {
     &RealSoundOnceAt, &PlaySoundEffectAt,  &PlaySoundEffect,  &Vibrate,         &LaunchPlayer,
     &CountDestructedEnemy, &FireEnemyBullet, &CreateEnemyBomb, &SpawnEnemyDebris, &CreateEnemyBall,
-    &CreateEnemyLight, &RealFlare,        &IsTaskHitBySpinAttack,
+    &CreateEnemyLight, &RealFlare,        &IsTaskHitBySpinAttack, &RealSpringHitPlayer, &RealPlayerTouch,
 };
 
 }  // namespace
 
-const uint8_t kDoskBodyColours[4][3] = {{70, 110, 220}, {210, 80, 50}, {60, 190, 90}, {140, 70, 190}};
+const uint8_t kDoskBodyColours[4][3] = {{70, 110, 220}, {210, 150, 50}, {60, 190, 90}, {140, 70, 190}};
 
 EnemyTexHolder DoskTexHolder = {nullptr, "E_DOSKTEX", &g_doskList};
 EnemyTexHolder DoskSparkTexHolder = {nullptr, "E_E_DOSKTEX", &g_sparkList};
@@ -563,6 +570,17 @@ void ResetDoskCalls() { DoskCalls = kRealDoskCalls; }
 int32_t DoskVariantOfScale(float scaleX) {
     const int32_t v = crt::FloatToInt(scaleX);
     return v >= 0 && v <= 7 ? v : 0;
+}
+
+int32_t DoskRangeTest(Task* task) {
+    if (task == nullptr) return 0;
+    const SetObjectSlot* slot = task->setEntry;
+    if (slot != nullptr && slot->entry != nullptr && SetObjectList != nullptr && SetObjectList->rows != nullptr) {
+        const uint32_t row = slot->entry->index & 0x7FFFu;
+        if (row < SetObjectList->count && (SetObjectList->rows[row].flags & kSetRowOwnRange) != 0)
+            return CheckRangeOut(task, SetObjectList->rows[row].rangeSquared);
+    }
+    return CheckRangeOutDefault(task);
 }
 
 int32_t DoskCheckedPlayer(int32_t player) {
@@ -656,7 +674,7 @@ void EDosk(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    if (CheckRangeOutDefault(task) != 0) return;
+    if (DoskRangeTest(task) != 0) return;
     Load(task, o);
 }
 
@@ -667,7 +685,7 @@ void EDoskExec(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    if (CheckRangeOutDefault(task) != 0) return;
+    if (DoskRangeTest(task) != 0) return;
     switch (o->action) {
         case kDoskActive:
         case kDoskWatching: ActiveStep(task, o, e); break;

@@ -60,6 +60,12 @@ int32_t DoskVariantOfScale(float scaleX);
 // toward 0 by 0.05, then the fade colour (`scale`) falls toward 0 by 0.1.
 // True once all are done.
 bool DoskAppearStep(ObjectWork* object, EnemyWork* enemy);
+// The range test of the robots: CheckRangeOut with the range of the
+// placement's object-list row when the row carries its own range (a row of
+// range 0, as E GOLD's, then never unloads), otherwise with the slot's
+// unload range (or the default without a slot). 1 when the task was told to
+// unload.
+int32_t DoskRangeTest(Task* task);
 // A player number handed on by another object: the number when it is 0 or 1
 // and that player has records, else -1.
 int32_t DoskCheckedPlayer(int32_t player);
@@ -118,6 +124,11 @@ struct DoskOutsideCalls {
     void (*flare)(Task* parent, const VxVector* position, float size);
     // 1 when the task's hit came from a spin attack (the score doubles).
     int32_t (*spinAttack)(Task* task);
+    // The player number of the task whose hit touched the robot's shape 1
+    // (the spring pad) as that task says it, or -1 without such a hit; and
+    // 1 when any player touched the robot.
+    int32_t (*springHitPlayer)(Task* task);
+    int32_t (*playerTouch)(Task* task);
 };
 extern DoskOutsideCalls DoskCalls;
 void ResetDoskCalls();

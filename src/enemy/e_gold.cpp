@@ -183,7 +183,7 @@ void EGoldExec(Task* task) {
         task->exec = &FreeTask;
         return;
     }
-    if (CheckRangeOutDefault(task) != 0) return;
+    if (DoskRangeTest(task) != 0) return;
     switch (o->action) {
         case kGoldHidden:
             if (FindPlayerInSight(e, o) != 0) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "src/c_colli.h"
+#include "src/set.h"
 #include "tests/support/dosk_scene.h"
 
 namespace {
@@ -145,6 +146,31 @@ TEST_F(EGoldTest, AVisibleTimeOfZeroVanishesRightAfterAppearing) {
     ASSERT_EQ(t->objectWork->action, kGoldVisible);
     Step(t);
     EXPECT_EQ(t->objectWork->action, kGoldVanishing);
+}
+
+// Its object-list row carries its own range of 0: far from every player it
+// stays (hidden) rather than unloading; a row of its own range 100 unloads it.
+TEST_F(EGoldTest, ARowOfItsOwnRangeZeroNeverUnloadsIt) {
+    struct Case {
+        float range;
+        bool stays;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{100.0f * 100.0f, false}}) {
+        SCOPED_TRACE(c.range);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ObjectListRow row = {2, 2, 0x0005, c.range, &EGold, "E GOLD"};
+        ObjectList list = {1, &row};
+        SetFileEntry entry = {};
+        ObjectList* saved = SetObjectList;
+        SetObjectList = &list;
+        PlacePlayer(0, {1000, 0, 0});
+        Task* t = Place(&EGold, {5, 0, 0}, {0, 20, 0}, {0, 3.0f, 0});
+        t->setEntry->entry = &entry;
+        Steps(t, 2);  // the loader, then one exec with its range test
+        EXPECT_EQ(t->exec != &FreeTask, c.stays);
+        SetObjectList = saved;
+    }
 }
 
 }  // namespace

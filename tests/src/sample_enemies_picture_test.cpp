@@ -66,8 +66,8 @@ protected:
 // floor's grey shows where none is.
 TEST_F(SampleEnemiesPictureTest, StageZeroShowsItsRobotsInTheirColours) {
     ObjectWork player{};
-    PlayerObjectWorks[0] = &player;
     InitPlayerCommon();
+    PlayerObjectWorks[0] = &player;
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
     const VxVector eye{0.0f, 40.0f, 330.0f}, look{0.0f, -0.15f, -1.0f};
@@ -110,13 +110,14 @@ TEST_F(SampleEnemiesPictureTest, StageZeroShowsItsRobotsInTheirColours) {
 // itself in gold where its placement is; the cat stands in its orange.
 TEST_F(SampleEnemiesPictureTest, StageFiveShowsEGoldOnceSeenAndTheCat) {
     ObjectWork player{};
-    player.pos = {fixture::kStage5GoldAt[0], 15.0f, fixture::kStage5GoldAt[2] - 35.0f};
-    PlayerObjectWorks[0] = &player;
+    // Far from E GOLD at first (it stays hidden), within the cat's range.
+    player.pos = {fixture::kStage5GoldAt[0], 15.0f, -200.0f};
     InitPlayerCommon();
+    PlayerObjectWorks[0] = &player;
     CurrentStage = 5;
     ASSERT_TRUE(LoadModeByName("stg05", 0));
     CurrentMode->init();
-    const VxVector eye{50.0f, 30.0f, 180.0f}, look{0.0f, -0.15f, -1.0f};
+    const VxVector eye{-50.0f, 30.0f, 180.0f}, look{0.0f, -0.15f, -1.0f};
     RunFrames(2, eye, look);
     const int first = fixture::kStage5PlacementCount;
     Task* gold = SlotTask(first);
@@ -132,6 +133,9 @@ TEST_F(SampleEnemiesPictureTest, StageFiveShowsEGoldOnceSeenAndTheCat) {
         const Rgb c = At(picture, eye, look, {g.x, g.y, g.z + 5.9f});
         EXPECT_FALSE(c.r > c.b + 60 && c.g > c.b + 40) << "no gold while hidden";
     }
+    EXPECT_EQ(gold->objectWork->action, kGoldHidden);
+    // A player comes near: it shows itself in about thirty frames.
+    player.pos = {fixture::kStage5GoldAt[0], 15.0f, fixture::kStage5GoldAt[2] - 35.0f};
     RunFrames(40, eye, look);
     ASSERT_EQ(gold->objectWork->action, kGoldVisible);
     const std::vector<uint8_t> picture = Frame();
