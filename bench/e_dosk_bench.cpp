@@ -111,8 +111,8 @@ void SurfaceStepsOnly(benchmark::State& state) {
     Scene scene;
     scene.Start(0);
     const int count = int(state.range(0));
-    std::vector<EnemyWork> enemies(size_t(count));
-    std::vector<ObjectWork> objects(size_t(count));
+    std::vector<EnemyWork> enemies(static_cast<size_t>(count));
+    std::vector<ObjectWork> objects(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const float a = float(i) * 0.7f, r = 10.0f + 110.0f * float(i) / float(count);
         objects[size_t(i)].pos = {r * std::cos(a), 10.0f, r * std::sin(a)};

@@ -61,7 +61,7 @@ protected:
     }
 };
 
-// Stage 0 seen from behind the start along -z: the springboard's green, the
+// Stage 0 seen from beside the start along -z: the springboard's green, the
 // charger's blue and the bomber's violet stand where each robot is, and the
 // floor's grey shows where none is.
 TEST_F(SampleEnemiesPictureTest, StageZeroShowsItsRobotsInTheirColours) {
@@ -70,7 +70,7 @@ TEST_F(SampleEnemiesPictureTest, StageZeroShowsItsRobotsInTheirColours) {
     PlayerObjectWorks[0] = &player;
     ASSERT_TRUE(LoadModeByName("stg00", 0));
     CurrentMode->init();
-    const VxVector eye{0.0f, 40.0f, 330.0f}, look{0.0f, -0.15f, -1.0f};
+    const VxVector eye{290.0f, 45.0f, 350.0f}, look{0.0f, -0.15f, -1.0f};
     RunFrames(4, eye, look);
     const std::vector<uint8_t> picture = Frame();
     const int first = fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount;
