@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ios>
 #include <vector>
 
 #include "src/c_colli.h"
@@ -12,6 +13,7 @@
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_bullet.h"
 #include "src/game_flow.h"
+#include "src/land.h"
 #include "src/main_gc.h"
 #include "src/mode.h"
 #include "src/player.h"
@@ -47,6 +49,7 @@ protected:
     static void RunStep() {
         ExecAllTaskLevels();
         CollisionPass();
+        UpdateLandPolygonCache();
         CurrentMode->exec();
         SweepDeferredFree(0);
         ++GlobalFrameCounter;
@@ -98,7 +101,7 @@ TEST_F(SampleEnemiesPlayTest, TheRobotsBobFireDropBombsAndAChaserDiesForGood) {
 
     // The player walks into the chaser: it is destroyed by the touch.
     Task* chaser = SlotTask(fixture::kStage0DoskChaser);
-    ASSERT_NE(chaser, nullptr);
+    ASSERT_NE(chaser, nullptr) << std::hex << Slot(fixture::kStage0DoskChaser).flags;
     const int32_t score = LiveCounters.score;
     int steps = 0;
     while ((Slot(fixture::kStage0DoskChaser).flags & kSetSlotActive) != 0 && steps < 60) {
