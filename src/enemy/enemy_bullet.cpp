@@ -1,22 +1,365 @@
 // The enemy bullet: see enemy_bullet.h.
 #include "src/enemy/enemy_bullet.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "port/vx_angle.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/c_colli.h"
+#include "src/enemy/enemy_ground.h"
 #include "src/enemy/spark/spark.h"
+#include "src/object/ef_particles.h"
+#include "src/pathctrl.h"
+#include "src/score.h"
+#include "src/set.h"
 
-EnemyTexHolder EnemyBulletTexHolder = {nullptr, "E_BULTEX", nullptr};
-EnemyBulletOutsideCalls EnemyBulletCalls = {nullptr, &CreateSparks};
-void ResetEnemyBulletCalls() { EnemyBulletCalls = {nullptr, &CreateSparks}; }
+namespace {
 
-void FireEnemyBullet(Task*, const VxVector*, uint8_t, const VxVector*) {}
-void SetupEnemyBullet(Task*, const VxVector*) {}
-void LoadEnemyBulletTextures() {}
+// 65,536 angle units per 2 pi radians.
+constexpr float kRadianToAngle = 10430.38043493439f;
+// Below this length a velocity gives no direction: the angles stay 0.
+constexpr float kNoDirection = 1.0e-6f;
+constexpr uint16_t kContactBits = 0x0001 | 0x0004 | 0x0008;
+constexpr uint16_t kRecordNearList = 0x0040;
+
+// The bullet's sphere: radius 2.0, collision class 3.
+const CollisionShape kBulletShape = {0x0C, 0, 0x70, 0xE2, 0x00808400u, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f,
+                                     0,    0, 0};
+
+VxTexName g_bulletNames[1] = {{"ENEMY5", 0, {}}};
+VxTexlist g_bulletTexlist = {g_bulletNames, 1};
+
+// ---- The built-in models: a small textured ball for the shot, a smaller one
+// for each trail piece, both glowing (source alpha onto the destination). ----
+
+constexpr int kRings = 4;
+constexpr int kSegments = 6;
+constexpr int kBallVertices = (kRings + 1) * (kSegments + 1);
+
+struct BallModel {
+    int32_t vlist[2 + kBallVertices * 6 + 1];
+    int16_t plist[6 + 2 + 2 + 1 + kRings * (1 + 2 * (kSegments + 1) * 3) + 1];
+    VxChunkModel model;
+};
+
+void BuildBall(BallModel* out, float radius, float stretch) {
+    int32_t* v = out->vlist;
+    *v++ = 41 | (uint32_t(1 + 6 * kBallVertices) << 16);
+    *v++ = 0 | (uint32_t(kBallVertices) << 16);
+    const float pi = 3.14159265f;
+    for (int i = 0; i <= kRings; ++i) {
+        const float theta = pi * float(i) / float(kRings);
+        for (int j = 0; j <= kSegments; ++j) {
+            const float phi = 2.0f * pi * float(j % kSegments) / float(kSegments);
+            // The ball is drawn along its flight axis (z), stretched by `stretch`.
+            const float n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+            const float f[6] = {n[0] * radius, n[1] * radius, n[2] * radius * stretch, n[0], n[1], n[2]};
+            std::memcpy(v, f, sizeof f);
+            v += 6;
+        }
+    }
+    *v++ = 255;
+    int16_t* p = out->plist;
+    // White material, source alpha onto the destination; texture 0.
+    *p++ = int16_t(17 | (4 << 11) | (1 << 8));
+    *p++ = 2;
+    *p++ = int16_t(0xFFFF);
+    *p++ = int16_t(0xFFFF);
+    *p++ = 8;
+    *p++ = 0;
+    const int perStrip = 2 * (kSegments + 1);
+    *p++ = int16_t(65 | ((kVxStripNoLight | kVxStripNoSpecular | kVxStripBlend) << 8));
+    *p++ = int16_t(1 + kRings * (1 + perStrip * 3));
+    *p++ = int16_t(kRings);
+    for (int i = 0; i < kRings; ++i) {
+        *p++ = int16_t(perStrip);
+        for (int j = 0; j <= kSegments; ++j) {
+            for (int k = 0; k < 2; ++k) {
+                const int row = i + k;
+                *p++ = int16_t(row * (kSegments + 1) + j);
+                *p++ = int16_t(255 * j / kSegments);
+                *p++ = int16_t(255 * row / kRings);
+            }
+        }
+    }
+    *p++ = 255;
+    out->model.vlist = out->vlist;
+    out->model.plist = out->plist;
+    out->model.center[0] = out->model.center[1] = out->model.center[2] = 0.0f;
+    out->model.r = radius * (stretch > 1.0f ? stretch : 1.0f);
+}
+
+BallModel* Balls() {
+    static BallModel balls[2];
+    static bool built = false;
+    if (!built) {
+        BuildBall(&balls[0], 1.2f, 1.6f);
+        BuildBall(&balls[1], 0.9f, 1.0f);
+        built = true;
+    }
+    return balls;
+}
+
+bool Frozen() { return FrozenPlayersMask != 0; }
+
+float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+void Spend(ObjectWork* object) {
+    object->scale.x = 5.0f;
+    object->action = kBulletSpent;
+    object->spare = 0;
+    object->scale.y = 0.0f;
+    if (object->collision != nullptr && object->collision->shapes != nullptr)
+        object->collision->shapes[0].flags |= kShapeDisabled;
+}
+
+// Turns the top matrix by the angles: y, then x, then z, each only when set.
+void TurnTop(const VxAngle3& a) {
+    if (a.y != 0) vxRotateYTop(a.y, nullptr);
+    if (a.x != 0) vxRotateXTop(a.x, nullptr);
+    if (a.z != 0) vxRotateZTop(a.z, nullptr);
+}
+
+void RealSmokePuff(const VxVector* position, const VxVector* velocity, float size) {
+    SpawnSmokePuff(position, velocity, size);
+}
+
+// Whether the trail of the bullet being drawn holds a pushed matrix.
+bool g_trailPushed = false;
+
+}  // namespace
+
+EnemyTexHolder EnemyBulletTexHolder = {nullptr, "E_BULTEX", &g_bulletTexlist};
+
+EnemyBulletOutsideCalls EnemyBulletCalls = {&RealSmokePuff, &CreateSparks};
+void ResetEnemyBulletCalls() { EnemyBulletCalls = {&RealSmokePuff, &CreateSparks}; }
+
+VxChunkModel* EnemyBulletModel() { return &Balls()[0].model; }
+VxChunkModel* EnemyBulletTrailModel() { return &Balls()[1].model; }
+
+void FireEnemyBullet(Task* parent, const VxVector* velocity, uint8_t landCheck, const VxVector* position) {
+    if (velocity == nullptr || position == nullptr) return;
+    Task* task = nullptr;
+    if (parent != nullptr) {
+        task = CreateChildTask(kTaskWorkObject, &EnemyBulletExecutor, parent);
+        if (task == nullptr) return;
+        if (task->objectWork == nullptr) {
+            task->exec = &FreeTask;
+            return;
+        }
+    } else {
+        task = CreateTask(3, &EnemyBulletExecutor, "EnemyBulletExecutor");
+        if (task == nullptr) return;
+        ObjectWork* object = AllocObjectWork();
+        if (object == nullptr) {
+            FreeTask(task);
+            return;
+        }
+        task->objectWork = object;
+    }
+    ObjectWork* object = task->objectWork;
+    object->nextAction = landCheck;
+    object->pos = *position;
+    SetupEnemyBullet(task, velocity);
+    LoadEnemyBulletTextures();
+    const VxVector smoke = {velocity->x * 0.2f, velocity->y * 0.2f, velocity->z * 0.2f};
+    EnemyBulletCalls.smokePuff(position, &smoke, 2.0f);
+    const VxVector spark = {velocity->x * 0.1f, velocity->y * 0.1f, velocity->z * 0.1f};
+    EnemyBulletCalls.sparks(8, position, &spark);
+    EnemyCalls.playSoundAt(position, 0x4000, 0, 0, 127);
+}
+
+void SetupEnemyBullet(Task* task, const VxVector* velocity) {
+    if (task == nullptr || task->objectWork == nullptr || velocity == nullptr) return;
+    ObjectWork* object = task->objectWork;
+    const float speed = Length(*velocity);
+    CollisionInit(task, &kBulletShape, 1, 3);
+    if (object->collision != nullptr) {
+        // Class 3 joins the players' near lists by default; a bullet does not.
+        object->collision->flags &= uint16_t(~kRecordNearList);
+        object->collision->radius = speed + 2.0f;
+    }
+    EnemyWork* enemy = AllocEnemyWork(task);
+    if (enemy != nullptr) enemy->velocity = *velocity;
+    object->scale.x = 1.0f;
+    object->scale.y = 1.0f;
+    // A shot without speed has no direction: it keeps angles 0 rather than
+    // taking the asin of a division by zero.
+    if (speed > kNoDirection) {
+        object->ang.x = crt::FloatToInt(std::asin(-velocity->y / speed) * kRadianToAngle);
+        object->ang.y = crt::FloatToInt(std::atan2(velocity->x, velocity->z) * kRadianToAngle);
+    } else {
+        object->ang.x = crt::FloatToInt(0.0f);
+        object->ang.y = crt::FloatToInt(0.0f);
+    }
+    if (enemy != nullptr) {
+        enemy->probeOffset = {0.0f, 0.0f, 0.0f};
+        enemy->ceilingClearance = 3.0f;
+        enemy->wallRadius = 3.0f;
+        enemy->groundOffset = -3.0f;
+        enemy->home = object->pos;
+    }
+    task->destructor = &EnemyDestructor;
+    task->display3 = &DisplayEnemyBullet;
+}
+
+void LoadEnemyBulletTextures() {
+    if (EnemyBulletTexHolder.task != nullptr) return;
+    LoadEnemyTexHolder(&EnemyBulletTexHolder);
+    if (EnemyBulletTexHolder.task != nullptr) EnemyBulletTexHolder.task->destructor = &ReleaseEnemyBulletTextures;
+}
+
 void ReleaseEnemyBulletTextures(Task* task) { EnemyTexHolderDestructor(task); }
-void EnemyBulletExecutor(Task*) {}
-void DisplayEnemyBullet(Task*) {}
-void SpawnEnemyBulletTrail(Task*, const VxVector*, const VxAngle3*, const VxVector*) {}
-void EnemyBulletTrailExec(Task*) {}
-void DisplayEnemyBulletTrail(Task*) {}
-void EnemyBulletFly(Task*, ObjectWork*, EnemyWork*) {}
-void EnemyBulletLinger(ObjectWork*) {}
-VxChunkModel* EnemyBulletModel() { return nullptr; }
-VxChunkModel* EnemyBulletTrailModel() { return nullptr; }
+
+void EnemyBulletExecutor(Task* task) {
+    ObjectWork* object = task->objectWork;
+    EnemyWork* enemy = GetEnemyWork(task);
+    if (object == nullptr || enemy == nullptr) {
+        task->exec = &FreeTask;
+        return;
+    }
+    // The slot's range, or the default one: bullets have no placement slot.
+    if (CheckRangeOutDefault(task) != 0) return;
+    if (task->parent != nullptr && task->parent->exec == &FreeTask) {
+        if (object->collision != nullptr && object->collision->shapes != nullptr)
+            object->collision->shapes[0].flags |= kShapeDisabled;
+        task->display3 = nullptr;
+        task->exec = &FreeTask;
+        return;
+    }
+    if (object->action == kBulletFlying) {
+        EnemyBulletFly(task, object, enemy);
+        if (object->action == kBulletSpent) {
+            task->display3 = nullptr;  // a spent bullet is not drawn
+        } else {
+            if (!Frozen()) SpawnEnemyBulletTrail(task, &object->pos, &object->ang, &enemy->velocity);
+            CollisionRegister(task);
+        }
+    } else if (object->action == kBulletSpent) {
+        if (!Frozen()) EnemyBulletLinger(object);
+        if (object->action != kBulletSpent) {
+            task->exec = &FreeTask;
+            return;
+        }
+    } else {
+        task->exec = &FreeTask;
+        return;
+    }
+    if (!Frozen()) object->spare = uint16_t(object->spare + 1);
+}
+
+void EnemyBulletFly(Task* task, ObjectWork* object, EnemyWork* enemy) {
+    (void)task;
+    if (object->spare > 20 && (object->flags & kContactBits) != 0) Spend(object);
+    if (!Frozen()) {
+        object->pos.x += enemy->velocity.x;
+        object->pos.y += enemy->velocity.y;
+        object->pos.z += enemy->velocity.z;
+        enemy->acceleration = {0.0f, 0.0f, 0.0f};
+    }
+    if (object->nextAction != 0) {
+        EnemyProbeSurfaces(enemy, object);
+        EnemyCeilingStep(enemy, object);
+        EnemyGroundStep(enemy, object);
+        EnemyWallStep(enemy, object);
+    }
+    if ((enemy->flags & (kEnemyHitCeiling | kEnemyOnGround | kEnemyTouchingWall)) != 0) {
+        const VxVector spark = {enemy->velocity.x * 0.1f, enemy->velocity.y * 0.1f, enemy->velocity.z * 0.1f};
+        EnemyBulletCalls.sparks(16, &object->pos, &spark);
+        Spend(object);
+    }
+    if (!Frozen()) object->ang.z += 0x1400;
+}
+
+void EnemyBulletLinger(ObjectWork* object) {
+    if (object->scale.x < 25.0f) {
+        object->scale.x += 1.0f;
+    } else {
+        // Single precision: the fade value first drops below -1.0 on the 20th step.
+        object->scale.y = object->scale.y - 0.05f;
+        if (object->scale.y < -1.0f) {
+            object->action = kBulletFinished;
+            object->spare = 0;
+        }
+    }
+    object->ang.y += 256;
+}
+
+void DisplayEnemyBullet(Task* task) {
+    const ObjectWork* object = task->objectWork;
+    if (object == nullptr) return;
+    if (vxPushMatrix() == 0) return;
+    vxSetTexlist(EnemyBulletTexHolder.list);
+    vxTranslateTop(&object->pos);
+    TurnTop(object->ang);
+    EnemyCalls.drawModel(EnemyBulletModel());
+    vxPopMatrix();
+}
+
+void SpawnEnemyBulletTrail(Task* bullet, const VxVector* position, const VxAngle3* angles, const VxVector* velocity) {
+    if ((StageLogicFrames & 1u) != 0) return;
+    Task* piece = CreateChildTask(kTaskWorkObject, &EnemyBulletTrailExec, bullet);
+    if (piece == nullptr) return;
+    ObjectWork* object = piece->objectWork;
+    if (object == nullptr) {
+        piece->exec = &FreeTask;
+        return;
+    }
+    object->pos = *position;
+    object->ang = *angles;
+    float fade = 0.3f * Length(*velocity) - 1.0f;
+    if (fade > -0.5f) fade = -0.5f;
+    object->scale.x = fade;
+    piece->display3 = &DisplayEnemyBulletTrail;
+}
+
+void EnemyBulletTrailExec(Task* task) {
+    if (CheckRangeOut(task, kEnemyDefaultRange2) != 0) return;
+    ObjectWork* object = task->objectWork;
+    if (object == nullptr) {
+        task->exec = &FreeTask;
+        return;
+    }
+    if (Frozen()) return;
+    const uint16_t lived = object->spare;
+    object->spare = uint16_t(lived + 1);
+    if (lived >= 10) task->exec = &FreeTask;
+    else object->scale.x -= 0.04f;
+}
+
+void DisplayEnemyBulletTrail(Task* task) {
+    const ObjectWork* object = task->objectWork;
+    Task* parent = task->parent;
+    if (object == nullptr || parent == nullptr) return;
+    if (parent->child == task) {
+        vxSetTexlist(EnemyBulletTexHolder.list);
+        g_trailPushed = vxPushMatrix() != 0;
+    }
+    const bool last = task->next == parent->child;
+    if (g_trailPushed && object->scale.x > -1.0f) {
+        const uint32_t flags = VxDrawFlags;
+        VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
+        EnemyCalls.materialColour(object->scale.x, 0.0f, 0.0f, 0.0f);
+        vxTranslateTop(&object->pos);
+        TurnTop(object->ang);
+        EnemyCalls.drawModel(EnemyBulletTrailModel());
+        VxDrawFlags = flags;
+    }
+    if (last) {
+        if (g_trailPushed) vxPopMatrix();
+        g_trailPushed = false;
+        if (!vxFogSettings.lock) {
+            vxFogSettings.enable = 1;
+            vxApplyFog();
+        }
+        EnemyCalls.materialColour(0.0f, 0.0f, 0.0f, 0.0f);
+    } else if (g_trailPushed) {
+        vxPopMatrix();
+        g_trailPushed = vxPushMatrix() != 0;
+    }
+}

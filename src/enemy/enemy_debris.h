@@ -9,10 +9,10 @@
 #include "port/vx_math.h"
 #include "src/enemy.h"
 #include "src/land_ground.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
 #include "src/task.h"
 
-struct VxChunkModel;
-struct VxObject;
 struct VxTexlist;
 
 // The work of one flying piece or scrap bit, in its task's user-work slot.
@@ -76,6 +76,21 @@ void DisplayEnemyBall(Task* task);
 
 // The two small scrap models (0 and 1), built in code.
 VxChunkModel* EnemyScrapModel(int32_t index);
+
+// A box of one colour built in code (half sizes along x, y and z, centred on
+// the origin), as a chunk model and a one-node tree: the scrap bits and the
+// bombs are made of these.
+struct EnemyBoxModel {
+    uint32_t vwords[2 + 6 * 24 + 1];
+    uint16_t pwords[4 + 3 + 5 * 6 + 1];
+    VxChunkModel chunk;
+    VxObject node;
+};
+void BuildEnemyBoxModel(EnemyBoxModel* model, float hx, float hy, float hz, uint32_t argb);
+
+// Where a player holds what it carries (the first hand's point of its
+// PlayerWork); the origin for a player that does not exist.
+VxVector EnemyBallHoldPoint(int32_t player);
 
 // The common end of an enemy's defeat, after the enemy entered its dying
 // action: its debris (pieces and texture list), the score (`points`, doubled

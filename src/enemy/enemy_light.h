@@ -64,5 +64,14 @@ float EnemyLightHalfSize(int32_t type);
 float EnemyLightSize(int32_t type);
 float EnemyLightFade(int32_t type);
 
+// The light's own draw, used when the queue is full: one additive sprite of
+// the light's size at its position.
+void DrawEnemyLightAlone(Task* task);
+
 extern EnemyTexHolder EnemyLightTexHolder;
 extern EnemyTexHolder EnemyJetTexHolder;
+// The program-data list loader (vxLoadTexlist), replaceable by tests.
+extern int32_t (*EnemyLightLoadTexlist)(VxTexlist* list);
+// Primitives handed to the vertex stream by light and jet drawing since the
+// last reset (a measure of draw calls).
+extern uint32_t EnemyLightPrimitiveCount;
