@@ -3,7 +3,8 @@
 // one-quad entries, a player near them all. Beside each, the reference: the
 // same number of bare surface-step rounds (probe, ceiling, ground, wall) at
 // the same points, which is the share of the step the land queries take.
-// Sounds, lights and the other outside calls are no-ops here.
+// Sounds, lights and the other outside calls are no-ops here. The time of one
+// iteration (one logic step of all of them) is reported in µs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,8 +101,6 @@ void FlyingRobots(benchmark::State& state) {
         CollisionResetAll();
         ++GlobalFrameCounter;
     }
-    state.counters["us_per_step"] = benchmark::Counter(
-        double(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["robots"] = double(scene.robots.size());
     scene.Stop();
 }
@@ -137,8 +136,6 @@ void SurfaceStepsOnly(benchmark::State& state) {
             EnemyWallStep(e, o);
         }
     }
-    state.counters["us_per_step"] = benchmark::Counter(
-        double(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     scene.Stop();
 }
 
