@@ -98,7 +98,8 @@ DoskBodies* Bodies() {
             m.pieces[1] = &m.part.model;
             m.pieces[2] = nullptr;
         }
-        BuildEnemyBlockModel(&b.spark, {0, 0, 0}, {15, 0.5f, 15}, 250, 250, 120);
+        BuildEnemyBlockModel(&b.spark, {0, 0, 0}, {8.5f, 6.0f, 8.5f}, kDoskSparkColour[0], kDoskSparkColour[1],
+                             kDoskSparkColour[2]);
         InitNode(&b.sparkNode, &b.spark.model);
         const uint32_t frames[5] = {3, 3, 3, 5, 3};
         for (int i = 0; i < 5; ++i) b.motions[i] = {nullptr, frames[i], 0, 0};
@@ -556,6 +557,7 @@ constexpr DoskOutsideCalls kRealDoskCalls = {
 
 }  // namespace
 
+const uint8_t kDoskSparkColour[3] = {250, 250, 120};
 const uint8_t kDoskBodyColours[4][3] = {{70, 110, 220}, {210, 150, 50}, {60, 190, 90}, {140, 70, 190}};
 
 EnemyTexHolder DoskTexHolder = {nullptr, "E_DOSKTEX", &g_doskList};
@@ -758,7 +760,8 @@ void DisplayEDoskSpark(Task* task) {
     vxSetTexlist(&g_sparkFrames[e->counter % 9]);
     if (vxPushMatrix() != 0) {
         vxTranslateTop(&o->pos);
-        // The field pulses with the flip-book: a little larger on each frame.
+        // The field, a glowing cage round the body, pulses with the
+        // flip-book: a little larger on each frame.
         const float grow = 1.0f + 0.05f * float(e->counter % 9);
         vxScaleTop(grow, 1.0f, grow);
         vxDrawChunkObject(DoskSparkTree());

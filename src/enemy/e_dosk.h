@@ -92,7 +92,8 @@ VxChunkModel* const* DoskDebrisPieces(int32_t tree);
 // The colours of the body's main block, by tree, as drawn: plain, gunner,
 // springboard, bomber (pictures test them).
 extern const uint8_t kDoskBodyColours[4][3];
-// The electric effect: a flat square under the body.
+extern const uint8_t kDoskSparkColour[3];
+// The electric effect: a glowing cage round the body, in kDoskSparkColour.
 VxObject* DoskSparkTree();
 const EnemyMotionEntry* DoskMotionTable();
 

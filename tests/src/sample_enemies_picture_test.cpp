@@ -98,6 +98,24 @@ TEST_F(SampleEnemiesPictureTest, StageZeroShowsItsRobotsInTheirColours) {
             EXPECT_GT(c.b, c.r + 10);
         }
     }
+    // The charger (period 120) in its charge: the glowing cage of its field
+    // hides its blue body.
+    Task* charger = SlotTask(first + 3);
+    ASSERT_NE(charger, nullptr);
+    int steps = 0;
+    while (charger->objectWork->action != 5 && steps < 200) {
+        RunFrames(1, eye, look);
+        ++steps;
+    }
+    ASSERT_EQ(charger->objectWork->action, 5);
+    RunFrames(1, eye, look);
+    {
+        const std::vector<uint8_t> charged = Frame();
+        const VxVector p = charger->objectWork->pos;
+        const Rgb c = At(charged, eye, look, {p.x, p.y - 1.0f, p.z + 5.9f});
+        EXPECT_GT(c.r, c.b + 40) << "the field's yellow";
+        EXPECT_GT(c.g, c.b + 40) << "the field's yellow";
+    }
     // Beside the springboard, on the floor: the checker's grey.
     const VxVector spring = SlotTask(first + 4)->objectWork->pos;
     const Rgb floor = At(picture, eye, look, {spring.x - 30.0f, 0.0f, spring.z + 20.0f});
