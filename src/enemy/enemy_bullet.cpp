@@ -28,8 +28,7 @@ constexpr uint16_t kContactBits = 0x0001 | 0x0004 | 0x0008;
 constexpr uint16_t kRecordNearList = 0x0040;
 
 // The bullet's sphere: radius 2.0, collision class 3.
-const CollisionShape kBulletShape = {0x0C, 0, 0x70, 0xE2, 0x00808400u, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f,
-                                     0,    0, 0};
+const CollisionShape kBulletShape = {0x0C, 0, 0x70, 0xE2, 0x00808400u, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f, 0, 0, 0};
 
 VxTexName g_bulletNames[1] = {{"ENEMY5", 0, {}}};
 VxTexlist g_bulletTexlist = {g_bulletNames, 1};

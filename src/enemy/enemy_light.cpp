@@ -211,8 +211,9 @@ void DrawEnemyLightAlone(Task* task) {
     if (object == nullptr) return;
     BeginGlow(EnemyLightTexHolder.list);
     EnemyCalls.materialColour(object->scale.x, 1.0f, 1.0f, 1.0f);
-    const VxSprite sprite = {object->pos.x,   object->pos.y,        object->pos.z, object->scale.z,
-                             object->scale.z, 0,                    EnemyLightTexHolder.list, &kLightFrame};
+    const VxSprite sprite = {
+        object->pos.x, object->pos.y, object->pos.z, object->scale.z, object->scale.z, 0, EnemyLightTexHolder.list,
+        &kLightFrame};
     vxDrawSprite3D(0, &sprite, kVxSpriteColorOverride | kVxSpriteTranslucent);
     ++EnemyLightPrimitiveCount;
     EnemyCalls.materialColour(0.0f, 0.0f, 0.0f, 0.0f);

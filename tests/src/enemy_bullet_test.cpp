@@ -438,7 +438,9 @@ protected:
         white_.reset();
         ScreenScene::TearDown();
     }
-    bool Dark(const std::vector<uint8_t>& f, int x, int y) { return screentest::NearColor(Pixel(f, x, y), 0xFF000000u, 12); }
+    bool Dark(const std::vector<uint8_t>& f, int x, int y) {
+        return screentest::NearColor(Pixel(f, x, y), 0xFF000000u, 12);
+    }
 
     // Made after the scene's device, so that its texture is on it.
     std::unique_ptr<screentest::SolidTexlist> white_;

@@ -82,8 +82,8 @@ TEST_F(EnemyLightTest, LightTypesGiveTheirFadeAndSize) {
     const struct {
         int type;
         float fade, size;
-    } cases[] = {{1, 0.05f, 0.26f}, {2, 0.3f, 0.26f}, {3, 0.05f, 0.12f}, {4, 0.05f, 0.4f}, {0, 0.1f, 0.3f},
-                 {9, 0.1f, 0.3f}};
+    } cases[] = {{1, 0.05f, 0.26f}, {2, 0.3f, 0.26f}, {3, 0.05f, 0.12f},
+                 {4, 0.05f, 0.4f},  {0, 0.1f, 0.3f},  {9, 0.1f, 0.3f}};
     const VxVector at = {0, 0, 0};
     for (const auto& c : cases) {
         Task* t = CreateEnemyLight(nullptr, &at, c.type);
