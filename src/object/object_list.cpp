@@ -14,6 +14,9 @@
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
+#include "src/enemy/e_dosk.h"
+#include "src/enemy/e_gold.h"
+#include "src/enemy/e_mox.h"
 
 namespace {
 
@@ -55,6 +58,11 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"MSGER", &ObjectMessenger},
     {"MSGER_F", &ObjectMessenger},
     {"GOALRING", &GoalRing},
+    {"E DOSK", &EDosk},
+    {"E DOSK_F", &EDosk},
+    {"E DOSK_N", &EDosk},
+    {"E GOLD", &EGold},
+    {"MOX THE CAT", &EMox},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

@@ -25,6 +25,7 @@
 #include "src/task.h"
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
+#include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_road.h"
 
@@ -49,7 +50,8 @@ TEST(Stage0Play, ModeScriptPlaysTheSampleSetWithItsRingsAndEffectTextures) {
     for (int i = 0; i < 5; ++i) testplay::KeyFrame();
 
     // The rings and the pedestal, then the road to the goal.
-    ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount);
+    ASSERT_EQ(SetObjectSlotsInUse,
+              fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount + fixture::kStage0DoskCount);
     for (int i = 0; i < fixture::kStage0PlacementCount; ++i) {
         const fixture::Stage0Placement& p = fixture::kStage0Placements[i];
         SCOPED_TRACE(i);

@@ -20,6 +20,7 @@
 #include "src/stg00.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_road.h"
 
@@ -115,10 +116,11 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     Stg00Prolog();
     CurrentMode->init();
     ASSERT_NE(Stg00ObjectList, nullptr);
-    ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size());
+    ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size());
     EXPECT_STREQ(Stg00ObjectList->rows[0].name, "RING");
     // The rings and the pedestal, then the road to the goal.
-    ASSERT_EQ(SetObjectSlotsInUse, fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount);
+    ASSERT_EQ(SetObjectSlotsInUse,
+              fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount + fixture::kStage0DoskCount);
     EXPECT_EQ(StageRingTotal, fixture::kStage0SetRings);
     EXPECT_EQ(HudStageRingTotal, fixture::kStage0SetRings);
     ExecAllTaskLevels();
