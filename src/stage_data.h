@@ -255,3 +255,12 @@ const char* ScreenSpriteTableName(const char* texlist);
 const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* count);
 // The ending songs, played as jingles: the hero story's and the others'.
 const char* EndingSongName(int32_t story);
+
+// ---- Road traffic (stages 13 and 17)
+//
+// Per stage and index: a traffic route (a PathRecord of point kind 0, its
+// points 12-byte positions; taken only with two points or more) and a car
+// kind's model (a VxObject node whose model is a mesh model; the same node
+// serves as near body, far object and see-through overlay).
+enum class TrafficData { Route, CarModel };
+const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);
