@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/game_flow.h"
 #include "src/mode.h"
 #include "src/player.h"
 #include "src/stg13/stg13.h"

@@ -22,6 +22,7 @@
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/traffic.h"
 #include "src/task.h"
+#include "src/vx_sortqueue.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/model_scene.h"
 
@@ -148,12 +149,13 @@ TEST_F(TrafficTest, NegativeRouteAndKindIndicesWrapToTheTable) {
         float value;
         int32_t n, index;
     };
-    // -4 mod 13 is 9; -1 mod 30 is 29; 29.95 + 0.1 truncates to 30, which is 0.
-    const Row rows[] = {{-4.0f, 13, 9}, {14.0f, 13, 1}, {-1.0f, 30, 29}, {29.95f, 30, 0}, {-30.0f, 30, 0}};
+    // -4 + 0.1 truncates to -3, which is 10 modulo 13; -1.5 to -1, 29 modulo
+    // 30; 29.95 + 0.1 to 30, which is 0; -30.5 to -30, 0.
+    const Row rows[] = {{-4.0f, 13, 10}, {14.0f, 13, 1}, {-1.5f, 30, 29}, {29.95f, 30, 0}, {-30.5f, 30, 0}};
     for (const Row& r : rows) EXPECT_EQ(WrapPlacementIndex(r.value, r.n), r.index) << r.value;
-    // A manager with route -4 uses route 9.
+    // A manager with route -4 uses route 10.
     StraightRoute route(11);
-    InstallTrafficRoute(9, &route.record);
+    InstallTrafficRoute(10, &route.record);
     player0_.Make(0, {0, 0, 0});
     Task* m = Manager(&CarManagerLoad, {0, 0, 0}, 0.0f, 2.0f, -4.0f, 6);
     Step();
@@ -235,9 +237,10 @@ TEST_F(TrafficTest, AReversingKindBacksToTheStartThenDrivesOn) {
     StraightRoute route(4);  // 300 long
     InstallTrafficRoute(0, &route.record);
     player0_.Make(0, {150, 0, 150});
-    Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 150}, 4.0f, 1.0f, 0.0f, 3, nullptr, 60000);
+    // Two cars: the first one spacing (150) from the start, the second at the end.
+    Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 150}, 4.0f, 2.0f, 0.0f, 3, nullptr, 60000);
     Step();
-    ASSERT_EQ(Children(m).size(), 1u);
+    ASSERT_EQ(Children(m).size(), 2u);
     Task* car = Children(m)[0];
     std::vector<int> actions;
     float biggestJump = 0.0f;
@@ -299,9 +302,9 @@ TEST_F(TrafficTest, ADrivingCarPushesAPlayerAheadOfItsMiddleSideways) {
                         {6, {3, 5, -25}, {0, 0, -2}},
                         {12, {5, 5, 10}, {0, 0, 0}}};
     for (const Row& r : rows) {
-        player0_.Make(0, {0, 0, 0});
-        Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 500}, 0.0f, 1.0f, 0.0f, r.kind, nullptr, 60000);
-        Step(2);  // loaded at the route's end, then started again at its beginning
+        player0_.Make(0, {30, 0, 1000});
+        Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 1000}, 0.0f, 1.0f, 0.0f, r.kind, nullptr, 60000);
+        Step(2);  // one car, one spacing from the start: at the route's end, standing (speed 0)
         ASSERT_EQ(Children(m).size(), 1u);
         Task* car = Children(m)[0];
         const VxVector c = car->objectWork->pos;  // yaw 0: the car's frame is the world's
@@ -395,8 +398,8 @@ TEST_F(CrashDecisionTest, AnAttackWithoutAPlayerHitIsLight) {
 TEST_F(TrafficTest, AYoungCarIgnoresPlayersButNotTheTruck) {
     StraightRoute route(11);
     InstallTrafficRoute(0, &route.record);
-    player0_.Make(0, {0, 0, 0}, 0);
-    Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 500}, 0.0f, 1.0f, 0.0f, 6, nullptr, 60000);
+    player0_.Make(0, {30, 0, 1000}, 0);
+    Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 1000}, 0.0f, 1.0f, 0.0f, 6, nullptr, 60000);
     Step(2);
     Task* car = Children(m)[0];
     // The hero in a strong attack inside the car's box every frame.
@@ -422,8 +425,8 @@ TEST_F(TrafficTest, AYoungCarIgnoresPlayersButNotTheTruck) {
 TEST_F(TrafficTest, APlayersCrashScoresTwentyOnceAndReboundsHim) {
     StraightRoute route(11);
     InstallTrafficRoute(0, &route.record);
-    player0_.Make(0, {0, 0, 0}, 0);
-    Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 500}, 0.0f, 1.0f, 0.0f, 6, nullptr, 60000);
+    player0_.Make(0, {30, 0, 1000}, 0);
+    Task* m = Manager(&CarManagerAbsoluteLoad, {0, 0, 1000}, 0.0f, 1.0f, 0.0f, 6, nullptr, 60000);
     Step(30);  // past its first 20 frames
     Task* car = Children(m)[0];
     const VxVector c = car->objectWork->pos;
