@@ -56,10 +56,14 @@ TEST_F(TrafficSampleTest, TheSampleCarsKeepTheirSpacing) {
     ASSERT_TRUE(LoadModeByName("stg13", 0));
     ASSERT_EQ(CurrentMode, &Stg13Mode);
     CurrentMode->init();
-    const float midX = 1475.0f;
-    const VxVector eye{midX, 550.0f, 800.0f};
+    // In front of the route, less than 700 deep (cars deeper are not drawn),
+    // high enough to see over the near wall.
+    const float midX = 1340.0f;
+    const VxVector eye{midX, 330.0f, 420.0f};
     const VxVector target{midX, 0.0f, fixture::kStage13TrafficZ};
-    const VxVector look{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+    const VxVector d{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+    const float n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const VxVector look{d.x / n, d.y / n, d.z / n};
     std::vector<std::vector<float>> seen;
     for (int frame = 0; frame < 60; ++frame) {
         PlaceTestCamera(eye, look);
