@@ -21,6 +21,8 @@
 #include "src/set.h"
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/traffic.h"
+#include "src/stg13/stg13.h"
+#include "src/object/object_list.h"
 #include "src/task.h"
 #include "src/vx_sortqueue.h"
 #include "tests/support/land_scene.h"
@@ -639,6 +641,31 @@ TEST_F(TrafficPictureTest, FromInsideADrivingCarItsBodyIsSeeThrough) {
         EXPECT_NEAR(green, red, 0.08f) << std::hex << px;
     }
     InstallTrafficRoute(0, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Stage 13's object list loads the traffic through its rows, with their ranges.
+TEST(TrafficRowsTest, Stage13RowsLoadTheTraffic) {
+    const ObjectList* list = Stg13ObjectList();
+    struct Row {
+        int index;
+        const char* name;
+        TaskCallback load;
+        float rangeSquared;
+    } const rows[] = {
+        {60, "CARMAN", &CarManagerLoad, 3800.0f * 3800.0f},      {61, "CARKAZ", &SingleCarLoad, 700.0f * 700.0f},
+        {71, "CARMANC", &CarManagerAbsoluteLoad, 3800.0f * 3800.0f}, {78, "CARKAZ_S", &SingleCarLoad, 700.0f * 700.0f},
+        {96, "CARMAN_NEAR", &CarManagerLoad, 300.0f * 300.0f},
+    };
+    for (const Row& r : rows) {
+        const ObjectListRow& row = list->rows[r.index];
+        EXPECT_STREQ(row.name, r.name);
+        EXPECT_EQ(row.load, r.load) << r.name;
+        EXPECT_EQ(row.rangeSquared, r.rangeSquared) << r.name;
+    }
 }
 
 }  // namespace
