@@ -28,6 +28,7 @@
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
@@ -306,7 +307,8 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         uint8_t twoPlayer;
         int placements;
         float drawDistance;
-    } const cases[] = {{0, fixture::kStage13PlacementCount, 3000.0f}, {1, 3, 2250.0f}};
+    } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TrafficPlacementCount, 3000.0f},
+                       {1, 3, 2250.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.twoPlayer));
         TwoPlayerMode = c.twoPlayer;
