@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/render/render_device.h"
 #include "port/vx_immediate.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
@@ -666,6 +667,53 @@ TEST(TrafficRowsTest, Stage13RowsLoadTheTraffic) {
         EXPECT_EQ(row.load, r.load) << r.name;
         EXPECT_EQ(row.rangeSquared, r.rangeSquared) << r.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The wreck's shadow: its body seen from above in its top-down target (asked
+// for at 32 x 32). The square seen is the taxi's radius (31) + 10 each side,
+// so its 26 x 54 footprint covers 26 / 82 of the target across and 54 / 82
+// along, in the middle.
+TEST_F(TrafficPictureTest, AWrecksShadowRendersIntoItsTarget) {
+    int32_t count = 0;
+    const CarKind* table = CarKindTable(13, &count);
+    const VxVector at{0, 50, 0};
+    const VxAngle3 ang{0, 0, 0};
+    const VxVector v{0, 0, 0};
+    Task* w = CreateCarWreck(&table[6], &at, &ang, &v, &at, &ang, 1, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CarWreckWorkOf(w)->shadow.size, 32u);
+    auto* target = CarWreckWorkOf(w)->shadow.texture;
+    ASSERT_NE(target, nullptr);
+    CarWreckShadowDisplay(w);
+    Ostrel::RenderCore::LockRecord r;
+    ASSERT_TRUE(target->Lock(0, &r, Ostrel::RenderCore::kLockReadOnly));
+    uint32_t corner = 0;
+    std::memcpy(&corner, target->TexelAddress(r, 0, 0), 4);
+    int minX = target->width, minY = target->height, maxX = -1, maxY = -1;
+    for (int y = 0; y < target->height; ++y)
+        for (int x = 0; x < target->width; ++x) {
+            uint32_t t = 0;
+            std::memcpy(&t, target->TexelAddress(r, x, y), 4);
+            if (t == corner) continue;
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    target->Unlock();
+    ASSERT_GE(maxX, 0) << "nothing drawn";
+    const float size = float(target->width);
+    const float across = float(maxX - minX + 1) / size, along = float(maxY - minY + 1) / size;
+    const float narrow = std::min(across, along), wide = std::max(across, along);
+    EXPECT_NEAR(narrow, 26.0f / 82.0f, 0.03f);
+    EXPECT_NEAR(wide, 54.0f / 82.0f, 0.03f);
+    EXPECT_NEAR(float(minX + maxX + 1) / 2.0f / size, 0.5f, 0.02f);
+    EXPECT_NEAR(float(minY + maxY + 1) / 2.0f / size, 0.5f, 0.02f);
+    FreeTask(w);
 }
 
 }  // namespace
