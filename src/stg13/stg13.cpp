@@ -295,6 +295,7 @@ void Stg13Select() {
 
 void Stg13Init() {
     Stg13MusicCounter = 0;
+    ForgetCarKindModels();  // routes and car models are looked up afresh in this data module
     RunStageInit(kFrame);
 }
 

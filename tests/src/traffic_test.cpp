@@ -167,6 +167,17 @@ TEST_F(TrafficTest, NegativeRouteAndKindIndicesWrapToTheTable) {
 
 // ---- Managers ----
 
+TEST_F(TrafficTest, WithoutASoundRouteAManagerMakesNoCars) {
+    StraightRoute one(1);  // a single point: no route
+    InstallTrafficRoute(0, &one.record);
+    EXPECT_EQ(TrafficRoute(0), nullptr);
+    player0_.Make(0, {0, 0, 0});
+    Task* m = Manager(&CarManagerLoad, {0, 0, 0}, 0.0f, 5.0f, 0.0f, 6);
+    Step(3);
+    EXPECT_TRUE(Children(m).empty());
+    EXPECT_EQ(m->exec, &CarManagerExec);  // it stays, keeping to its range
+}
+
 TEST_F(TrafficTest, CarmanSpacesItsCarsAlongTheRoute) {
     StraightRoute route(11);  // 1,000 long
     InstallTrafficRoute(0, &route.record);
