@@ -242,6 +242,14 @@ TEST_F(TrafficTest, CarmancCarsStandWhileNoPlayerIsNearYetDriveOnceOneIs) {
     for (Task* c : cars) before.push_back(c->objectWork->pos.z);
     Step(30);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(cars[i]->objectWork->pos.z, before[i]);
+    // Asleep, a car still pushes: the player beside the first car's front half
+    // (still out of the wake radius) is pushed out to its side (13 wide).
+    player0_.task->objectWork->pos = {45.0f, 0.0f, cars[0]->objectWork->pos.z + 10.0f};
+    player0_.work.collisionPush = {0, 0, 0};
+    Step();
+    EXPECT_NEAR(player0_.work.collisionPush.x, 8.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(cars[0]->objectWork->pos.z, before[0]);
+    player0_.task->objectWork->pos = {200, 0, 800};
     player0_.task->objectWork->pos = {150, 0, 550};
     Step(30);
     EXPECT_GT(cars[0]->objectWork->pos.z, before[0] + 5.0f);
@@ -573,11 +581,14 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         InitPlayerCommon();
+        LandInitBuffers();
+        InitLandPolygonCache();
         for (int i = 0; i < kStage13Routes; ++i) InstallTrafficRoute(i, nullptr);
     }
     void TearDown() override {
         FreeAllTasks();
         SweepDeferredFree(1);
+        LandFreeBuffers();
         ModelScene::TearDown();
     }
     // A single car of kind row 6 ("C'TAXI", drawn as its box) at `at`.
@@ -725,6 +736,31 @@ TEST_F(TrafficPictureTest, AWrecksShadowRendersIntoItsTarget) {
     EXPECT_NEAR(float(minX + maxX + 1) / 2.0f / size, 0.5f, 0.02f);
     EXPECT_NEAR(float(minY + maxY + 1) / 2.0f / size, 0.5f, 0.02f);
     FreeTask(w);
+}
+
+}  // namespace
+
+namespace {
+
+// A wreck out of view for 20 frames is freed at once; one frame fewer keeps it.
+TEST_F(TrafficPictureTest, AWreckUnseenFor20FramesIsFreedAtOnce) {
+    int32_t count = 0;
+    const CarKind* table = CarKindTable(13, &count);
+    const VxView view{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0, 10922};
+    vxSetView(&view);
+    for (const int unseen : {19, 20}) {
+        const VxVector behind{0, 0, 500};  // behind the camera
+        const VxAngle3 ang{0, 0, 0};
+        const VxVector v{0, 0, 0};
+        const VxVector floor{0, -1.0e6f, 0};  // it never lands
+        Task* w = CreateCarWreck(&table[6], &behind, &ang, &v, &floor, &ang, 1, 0);
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < unseen; ++i) CarWreckDisplay(w);
+        ObjectCarCrashExec(w);
+        EXPECT_EQ(w->exec == &FreeTask, unseen >= 20) << unseen;
+        EXPECT_EQ(w->objectWork->spare, 0) << "its life had not run out";
+        FreeTask(w);
+    }
 }
 
 }  // namespace
