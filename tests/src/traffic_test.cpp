@@ -764,3 +764,38 @@ TEST_F(TrafficPictureTest, AWreckUnseenFor20FramesIsFreedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stage 17's floor: a wreck dropped without spin on its roof onto a level floor is set onto
+// it (its half height, 8, plus 0.11, above the floor: the extent of an
+// upside-down body is its half height) and never sinks through; its landing
+// cuts its life to 5, so its fade starts a few frames later.
+TEST_F(WreckTest, Stage17SetsAWreckOnItsRoofOntoTheFloor) {
+    int32_t count = 0;
+    const CarKind* table = CarKindTable(13, &count);
+    const VxVector at{0, 100, 0};
+    const VxAngle3 roof{32768, 0, 0};
+    const VxAngle3 level{0, 0, 0};
+    const VxVector floor{0, 70, 0};
+    const VxVector still{0, 0, 0};
+    Task* w = CreateCarWreck(&table[6], &at, &roof, &still, &floor, &level, 1, 0, 17);
+    ASSERT_NE(w, nullptr);
+    for (int32_t& s : CarWreckWorkOf(w)->spin) s = 0;  // dropped without turning
+    int landed = -1, fadeFrom = -1;
+    float lowest = 1e9f;
+    for (int frame = 1; frame <= 60 && w->exec == &ObjectCarCrashExec; ++frame) {
+        ObjectCarCrashExec(w);
+        const float height = w->objectWork->pos.y - floor.y;
+        lowest = std::min(lowest, height);
+        if (landed < 0 && height < 8.2f) landed = frame;
+        if (fadeFrom < 0 && w->objectWork->spare != 0) fadeFrom = frame;
+    }
+    ASSERT_GT(landed, 5);
+    EXPECT_GE(lowest, 8.0f);
+    ASSERT_GT(fadeFrom, 0);
+    EXPECT_LE(fadeFrom - landed, 6);
+    FreeTask(w);
+}
+
+}  // namespace
