@@ -347,7 +347,7 @@ TEST_F(TrafficTest, ADrivingCarPushesAPlayerAheadOfItsMiddleSideways) {
 class CrashDecisionTest : public TrafficTest {
 protected:
     // A car standing with a collision record, its hit list holding a hit by
-    // the partner (shape kind `partnerKind`).
+    // the partner.
     Task* Car(uint8_t origin) {
         Task* car = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "car");
         car->objectWork->nextAction = origin;
