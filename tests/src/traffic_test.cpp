@@ -21,6 +21,7 @@
 #include "src/score.h"
 #include "src/set.h"
 #include "src/stagecommon/car_crash.h"
+#include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg13/stg13.h"
 #include "src/object/object_list.h"
@@ -796,6 +797,51 @@ TEST_F(WreckTest, Stage17SetsAWreckOnItsRoofOntoTheFloor) {
     ASSERT_GT(fadeFrom, 0);
     EXPECT_LE(fadeFrom - landed, 6);
     FreeTask(w);
+}
+
+}  // namespace
+
+namespace {
+
+int gDebrisAsked = 0;
+VxObject gDebrisNode{};
+const CrashPart gDebrisPart{&gDebrisNode, nullptr};
+const CrashPart* DebrisRow(int32_t row) {
+    EXPECT_GE(row, 0);
+    EXPECT_LT(row, kRoadsideDebrisRows);
+    ++gDebrisAsked;
+    return &gDebrisPart;
+}
+
+// A truck crash tries for road-side debris with probability 0.5, twice, each
+// try finding a debris-only row with probability 27 / 100: 0.27 pieces a
+// crash on average (400 crashes: 108, sd about 10).
+TEST_F(TrafficTest, TruckCrashesThrowRoadSideDebrisNowAndThen) {
+    int32_t count = 0;
+    CarKind* table = CarKindTable(13, &count);
+    Task* truck = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "truck");
+    CurrentTruck = truck;
+    CurrentTruckVelocity = {0.0f, 0.0f, 8.0f};
+    TruckCrashDebrisPart = &DebrisRow;
+    gDebrisAsked = 0;
+    for (int i = 0; i < 400; ++i) {
+        Task* car = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "car");
+        car->objectWork->pos = {0.0f, 0.0f, 100.0f};
+        car->auxWork = reinterpret_cast<TaskAuxWork*>(&table[6]);
+        CrashCar(car, kCrashHeavy, -1, true);
+        EXPECT_EQ(car->exec, &FreeTask);
+        car->auxWork = nullptr;  // the table's row
+        FreeTask(car);
+        if (i % 50 == 49) {
+            FreeAllTasks();  // the wrecks and pieces
+            truck = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "truck");
+            CurrentTruck = truck;
+        }
+    }
+    TruckCrashDebrisPart = nullptr;
+    CurrentTruck = nullptr;
+    EXPECT_GT(gDebrisAsked, 108 - 32);
+    EXPECT_LT(gDebrisAsked, 108 + 32);
 }
 
 }  // namespace
