@@ -365,3 +365,24 @@ const char* Stg13DataName(Stg13Data data) {
 }
 
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
+
+namespace {
+struct TrafficDataEntry {
+    TrafficData data;
+    const char* format;
+};
+constexpr TrafficDataEntry kTrafficData[] = {
+    {TrafficData::Route, "korvaleTrafficRoute%02d_%02d"},
+    {TrafficData::CarModel, "korvaleTrafficCar%02d_%02d"},
+};
+}  // namespace
+
+const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index) {
+    static char name[48];
+    for (const TrafficDataEntry& e : kTrafficData) {
+        if (e.data != data) continue;
+        std::snprintf(name, sizeof name, e.format, static_cast<int>(stage), static_cast<int>(index));
+        return name;
+    }
+    return nullptr;
+}

@@ -282,3 +282,11 @@ const char* Stg13DataName(Stg13Data data);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);
+// ---- Road traffic (stages 13 and 17)
+//
+// Per stage and index: a traffic route (a PathRecord of point kind 0, its
+// points 12-byte positions; taken only with two points or more) and a car
+// kind's model (a VxObject node whose model is a mesh model; the same node
+// serves as near body, far object and see-through overlay).
+enum class TrafficData { Route, CarModel };
+const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);

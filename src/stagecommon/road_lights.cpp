@@ -16,9 +16,8 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/vx_sortqueue.h"
 
-// Weak: the stage-wide flags may also be defined by the traffic module.
-__attribute__((weak)) uint8_t ObjectFreezeFlag = 0;
-__attribute__((weak)) uint8_t PlayHoldFlag = 0;
+// The play-hold flag of the stage (the freeze flag is defined with the traffic).
+uint8_t PlayHoldFlag = 0;
 
 const TrailStyle kLightTrailStyle = {0xB, 2.0f, 2.0f, 0x50FFFFA0u, 0x02A0FFA0u};
 

@@ -20,6 +20,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/truck.h"
+#include "src/stagecommon/traffic.h"
 #include "src/texture.h"
 
 ModeDescriptor Stg13Mode = {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '}, ModeKindPlay, Stg13Init, Stg13Free, Stg13Exec};
@@ -55,6 +56,7 @@ struct RowSpec {
     uint16_t flags;
     float rangeSquared;
     Load load;
+    TaskCallback own = nullptr;  // the stage's own load function, when it has one
 };
 constexpr Load P = Load::Program, R = Load::RangeOnly;
 // Rows 0-58 are the common objects (with the common rows' usual values), the
@@ -122,8 +124,8 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"E STG13 B", 2, 0x0005, 360000, P},
     {"LIGHT SW", 2, 0x0000, 0, R},
     {"BOARDCOL", 0x02, 0, 0, R},
-    {"CARMAN", 0x02, 1, 14440000, R},
-    {"CARKAZ", 0x02, 1, 490000, R},
+    {"CARMAN", 0x02, 1, 14440000, R, CarManagerLoad},
+    {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
     {"TJUMPDAI", 0x06, 1, 1000000, R},
     {"HAMMER", 0x06, 1, 640000, R},
     {"TRUCK", 0x02, 1, 16000000, R},
@@ -133,14 +135,14 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"SWDRNGC", 2, 0x0021, 360000, P},
     {"TREESHADOWS", 2, 0x0000, 0, R},
     {"LAMP", 0x02, 1, 1000000, R},
-    {"CARMANC", 0x02, 1, 14440000, R},
+    {"CARMANC", 0x02, 1, 14440000, R, CarManagerAbsoluteLoad},
     {"SIGNS", 0x02, 0, 0, R},
     {"SIGNS_F", 0x02, 1, 1000000, R},
     {"SBLG", 0x02, 1, 4000000, R},
     {"ROADOBJ", 0x02, 1, 1000000, R},
     {"PALM", 0x02, 1, 640000, R},
     {"BOARD", 0x03, 1, 640000, R},
-    {"CARKAZ_S", 0x02, 1, 490000, R},
+    {"CARKAZ_S", 0x02, 1, 490000, R, SingleCarLoad},
     {"SLIDER", 0x02, 0, 0, R},
     {"GREEN_B", 0x06, 0, 0, R},
     {"ADXCHG", 0x02, 2, 0, R},
@@ -158,7 +160,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"E GOLD", 2, 0x0005, 0, P},
     {"SARROW", 0x02, 1, 1000000, R},
     {"TRBACK", 0x02, 1, 4000000, R},
-    {"CARMAN_NEAR", 0x02, 1, 90000, R},
+    {"CARMAN_NEAR", 0x02, 1, 90000, R, CarManagerLoad},
     {"SE_PATCAR", 0x02, 0, 0, R},
     {"SE_KAZE", 0x02, 1, 4000000, R},
     {"POSTERM", 0x02, 1, 1000000, R},
@@ -174,7 +176,10 @@ void BuildObjectList() {
     for (int i = 0; i < kStg13ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
         TaskCallback load = Stg13RoadObjectLoad(r.name);
-        if (load == nullptr) load = r.load == Load::Program ? FindObjectLoadFunction(r.name) : &PlaceholderObjectExec;
+        if (load == nullptr)
+            load = r.own != nullptr             ? r.own
+                   : r.load == Load::Program ? FindObjectLoadFunction(r.name)
+                                             : &PlaceholderObjectExec;
         gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, load, r.name};
     }
     gObjectList = {kStg13ObjectRows, gRows};
@@ -294,6 +299,7 @@ void Stg13Select() {
 
 void Stg13Init() {
     Stg13MusicCounter = 0;
+    ForgetCarKindModels();  // routes and car models are looked up afresh in this data module
     RunStageInit(kFrame);
     Stg13TakeTruckData();
     Stg13TakeRoadsideData();
@@ -303,6 +309,8 @@ void Stg13Free() {
     Stg13ForgetTruckData();
     Stg13ForgetRoadsideData();
     RunStageFree();
+    ForgetCarKindModels();
+    CurrentTruck = nullptr;
 }
 
 int32_t Stg13Exec() { return 0; }

@@ -28,8 +28,6 @@
 const PathRecord* TruckRoute = nullptr;
 TruckModels TruckModelData = {};
 // Weak: the traffic cars' module may define these stage-wide records too.
-__attribute__((weak)) Task* CurrentTruck = nullptr;
-__attribute__((weak)) VxVector CurrentTruckVelocity = {0.0f, 0.0f, 0.0f};
 TruckFlashRecord TruckLastFlash = {};
 
 // Boxes: kind, form, class mask, strength, flags, centre, sizes, angles.

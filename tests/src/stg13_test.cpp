@@ -236,11 +236,11 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {25, "MSGER", true, 0x0001, 360000.0f},
         {58, "LIGHT SW", false, 0, 0.0f},
         {59, "BOARDCOL", false, 0, 0.0f},
-        {60, "CARMAN", false, 1, 14440000.0f},
+        {60, "CARMAN", true, 1, 14440000.0f},
         {64, "TRUCK", true, 1, 16000000.0f},
         {69, "TREESHADOWS", false, 0, 0.0f},
         {81, "ADXCHG", false, 2, 0.0f},
-        {96, "CARMAN_NEAR", false, 1, 90000.0f},
+        {96, "CARMAN_NEAR", true, 1, 90000.0f},
         {100, "NOINPCOL", false, 1, 1000000.0f},
         {101, "PIC", false, 0, 0.0f},
     };
@@ -266,6 +266,8 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
             continue;
         }
+        const bool traffic = name.rfind("CAR", 0) == 0;  // the traffic's rows (tests/src/traffic_test.cpp)
+        if (traffic) continue;
         if (!shared) {
             EXPECT_EQ(list->rows[i].load, &PlaceholderObjectExec) << i;
         }
