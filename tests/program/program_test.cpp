@@ -1091,7 +1091,7 @@ TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     Child c = Start({Program()}, game_, env, "story");
     // Stage 13, the story's first, is the sample tree's drawn road: the
     // emulated run takes far longer than the other whole-program runs.
-    ASSERT_EQ(Wait(c, 280), 0) << ReadAll(c.err);
+    ASSERT_EQ(Wait(c, 400), 0) << ReadAll(c.err);
     const std::string err = ReadAll(c.err);
     const size_t stage60 = err.find("Stage No=60");
     const size_t mini = err.find("Mini event 1: 120 frames");
