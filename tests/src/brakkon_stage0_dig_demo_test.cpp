@@ -61,6 +61,19 @@ struct StepRecord {
     int32_t voice = -1;  // the voice asked for during the step, -1 none
 };
 
+// The generator word around player 0's own exec (the stage's enemies draw
+// numbers of their own in the same step): the exec is wrapped for the replay.
+TaskCallback gPlayerExec = nullptr;
+uint32_t gPlayerRandBefore = 0, gPlayerRandAfter = 0;
+void RecordedPlayerExec(Task* task) {
+    gPlayerRandBefore = crt::RandState();
+    task->exec = gPlayerExec;
+    gPlayerExec(task);
+    gPlayerRandAfter = crt::RandState();
+    gPlayerExec = task->exec;  // the exec may hand over to another
+    task->exec = &RecordedPlayerExec;
+}
+
 int CountTasks(int level, TaskCallback exec) {
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
@@ -100,14 +113,20 @@ protected:
         StartStageMode();
         for (int step = 0; step < steps; ++step) {
             StepRecord r;
-            r.randBefore = crt::RandState();
+            Task* player = PlayerTasks[0];
+            if (player != nullptr && player->exec != &RecordedPlayerExec) {
+                gPlayerExec = player->exec;
+                player->exec = &RecordedPlayerExec;
+            }
+            gPlayerRandBefore = gPlayerRandAfter = crt::RandState();
             SetLastVoiceRequested(-1);
             UpdatePlayerInput();
             for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
             CollisionPass();
             UpdateLandPolygonCache();
             ScoreStep();
-            r.randAfter = crt::RandState();
+            r.randBefore = gPlayerRandBefore;
+            r.randAfter = gPlayerRandAfter;
             const ObjectWork* o = PlayerObjectWorks[0];
             const PlayerWork* w = PlayerWorks[0];
             if (o == nullptr || w == nullptr) break;
