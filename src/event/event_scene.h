@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "port/vx_angle.h"
+#include "port/vx_math.h"
 #include "port/vx_view.h"
 
 struct Task;
@@ -88,9 +90,9 @@ extern EventStepState SceneStepState;
 // the end of scene 0 and idles while it is 2 or 7.
 extern int32_t EventState;
 
-// The event view record and the event camera record (the sound listener of
-// the event).
-extern VxView EventView;
+// The event view record (what a camera motion leaves unset falls back on it)
+// and the event camera record (the sound listener of the event).
+extern CameraDefaults EventView;
 struct EventCameraRecord {
     float eye[3];
     int32_t pitch;
@@ -105,8 +107,13 @@ extern EventCameraRecord EventCamera;
 void SetPlaybackScene(EventSceneFile* header);
 EventSceneFile* PlaybackScene();
 EventScene* PlaybackSceneRecord(int32_t index);  // null past the last
+// The last scene index n of the playback scene (0 to 63; 0 without a scene).
+int32_t PlaybackLastScene();
+// The root position of a motion at a frame (false without a motion or a
+// position track).
+bool GetLocatorPosition(const VxMotion* motion, float frame, VxVector* out);
 
-// Event view defaults: eye 0, look (0, -1, -1)... far -60000, fov 0x2AAA.
+// Event view defaults: eye at the origin looking down -z, field of view 0x2AAA.
 void ResetEventView();
 void ResetSceneClock();
 // Cut selection at the current SceneFrame (also advances the step sequence).
