@@ -263,7 +263,7 @@ void StatePlay() {
         return;
     }
     const int32_t event = CurrentEvent;
-    if (event >= 0 && event < int32_t(StoryFlagCount) && StoryFlags[event] != 0 && !EventCannotBeSkipped(event) &&
+    if (EventState == 3 && event >= 0 && event < int32_t(StoryFlagCount) && StoryFlags[event] != 0 && !EventCannotBeSkipped(event) &&
         StartPressed()) {
         EventState = 4;
         Say("Event %d: skipped at scene frame %.1f\n", int(event), double(SceneFrame));

@@ -141,12 +141,12 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
     ASSERT_EQ(played.count(180), 1u);
     Project(2, BoxX(30.0f), 4.0f, 0.0f, &px, &py);
     EXPECT_TRUE(Orange(Pixel(played[180], px, py))) << std::hex << Pixel(played[180], px, py);
-    // The floor is lit at frame 30 and the fade from frame 75 has darkened it
-    // by frame 118.
+    // The floor beside the box's path is lit at frame 5, and the fade from
+    // frame 75 has darkened it by frame 118.
     ASSERT_EQ(played.count(236), 1u);
-    Project(1, 0.0f, 0.0f, 25.0f, &px, &py);
-    const int lit = Brightness(Pixel(played[60], px, py));
-    Project(2, -20.0f, 0.0f, 20.0f, &px, &py);
+    Project(1, 20.0f, 0.0f, 10.0f, &px, &py);
+    const int lit = Brightness(Pixel(played[10], px, py));
+    Project(2, 20.0f, 0.0f, 10.0f, &px, &py);
     const int faded = Brightness(Pixel(played[236], px, py));
     EXPECT_GT(lit, 60);
     EXPECT_LT(faded, lit / 3);
