@@ -18,7 +18,6 @@
 #include "src/texture.h"
 
 int32_t SavedCardWarningLevel = 0;
-int32_t EventRestartRequest = 0;
 int32_t ReadErrorHooksEnabled = 0;
 ReadErrorHookTable ReadErrorHooks{};
 
