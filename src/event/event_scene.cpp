@@ -6,6 +6,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_deform.h"
 #include "port/vx_misc2d.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -14,8 +15,11 @@
 #include "port/vx_texlist.h"
 #include "src/event/event_load.h"
 #include "src/event/event_timeline.h"
+#include "src/adx.h"
 #include "src/key_anim.h"
 #include "src/mode.h"
+#include "src/staff_roll.h"
+#include "src/task.h"
 #include "src/tint.h"
 
 // The scene clock is the event frame the colour tints key on.
@@ -51,6 +55,10 @@ struct ShadeSlot {
 };
 ShadeSlot gSlots[kMovieTextureSlots];
 bool gSlotsMade = false;
+
+VertexDeformer* gDeformers[2] = {nullptr, nullptr};
+VxObject* gDeformerOwner = nullptr;
+VxObject* gDeformedNodes[2] = {nullptr, nullptr};
 
 bool Idle() { return EventState == 2 || EventState == 7; }
 
@@ -524,8 +532,62 @@ void DrawEventColourOverlays() {
 
 // ---- Deformers, upgrades, release ----
 
-void CreateEventDeformers() {}
-void UpdateEventDeformers() {}
+void CreateEventDeformers() {
+    FreeEventDeformers();
+    const EventSceneFile* file = PlaybackScene();
+    if (file == nullptr || file->deformable == nullptr || *file->deformable == nullptr) return;
+    VxObject* owner = *file->deformable;
+    VxObject* first = owner->child;
+    if (first == nullptr) return;
+    VxObject* second = first->sibling;
+    gDeformerOwner = owner;
+    gDeformedNodes[0] = first;
+    gDeformedNodes[1] = second;
+    gDeformers[0] = CreateVertexDeformer(first);
+    gDeformers[1] = second != nullptr ? CreateVertexDeformer(second) : nullptr;
+    for (VertexDeformer* d : gDeformers) {
+        if (d == nullptr) continue;
+        d->kind = 5;
+        d->factor = 0.4f;
+        d->frequency = 0x3000;
+        d->phaseStep = 0x700;
+        d->copy->flags &= ~0x2u;
+    }
+    // The copies take the place of the nodes they copy.
+    VertexDeformer* a = gDeformers[0];
+    VertexDeformer* b = gDeformers[1];
+    if (b != nullptr) {
+        b->copy->scl[0] = -1.0f;
+        b->copy->scl[2] = -1.0f;
+        b->copy->flags &= ~0x4u;
+    }
+    VxObject* secondPlace = b != nullptr ? b->copy : second;
+    if (a != nullptr) {
+        a->copy->sibling = secondPlace;
+        owner->child = a->copy;
+    } else {
+        first->sibling = secondPlace;
+    }
+}
+
+void UpdateEventDeformers() {
+    for (VertexDeformer* d : gDeformers)
+        if (d != nullptr) UpdateVertexDeformer(d);
+}
+
+void FreeEventDeformers() {
+    // The tree gets its own nodes back before the copies go.
+    if (gDeformerOwner != nullptr && gDeformedNodes[0] != nullptr) {
+        gDeformerOwner->child = gDeformedNodes[0];
+        gDeformedNodes[0]->sibling = gDeformedNodes[1];
+    }
+    for (VertexDeformer*& d : gDeformers) {
+        if (d != nullptr) FreeVertexDeformer(0, d);
+        d = nullptr;
+    }
+    gDeformerOwner = nullptr;
+    gDeformedNodes[0] = gDeformedNodes[1] = nullptr;
+}
 
 void ApplyUpgradeVisibility() {
     const EventSceneFile* file = PlaybackScene();
@@ -542,7 +604,15 @@ void ApplyUpgradeVisibility() {
 }
 
 void EventEndCleanup() {
+    if (StaffRollTask != nullptr) {
+        FreeTask(StaffRollTask);
+        StaffRollTask = nullptr;
+    }
+    StopAllVoices();
+    const int32_t event = CurrentEventNumber;
+    if (event != 28 && event != 208 && event != 210 && event != 211) StopBgm();
     ReleaseMovieTextureSlots();
+    FreeEventDeformers();
     ReleaseEventLoad();
 }
 

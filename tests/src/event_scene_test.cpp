@@ -19,6 +19,7 @@
 #include "src/player_input.h"
 #include "src/tint.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/play_session.h"
 
 namespace {
 
@@ -237,6 +238,40 @@ TEST_F(Playback, AnimatedTexturesCycleTheirWordsAndSkipPairsWithoutTextures) {
     SceneFrame = 8.5f;
     eventExec(nullptr);  // 9.0
     EXPECT_EQ(word10, 0xC000 | (10 + 9 % 4));
+}
+
+TEST_F(Playback, TheDeformersTakeTheirNodesPlacesUntilTheyAreFreed) {
+    testplay::ResetPlaySession();
+    modeltest::ColourQuad quadA(255, 0, 0), quadB(0, 255, 0);
+    VxObject owner{}, first{}, second{};
+    first.model = &quadA.model;
+    second.model = &quadB.model;
+    first.flags = second.flags = 0x6;
+    for (VxObject* n : {&first, &second})
+        for (float& f : n->scl) f = 1.0f;
+    owner.child = &first;
+    first.sibling = &second;
+    VxObject* deformable = &owner;
+    SceneSet set({400, 300});
+    set.file.deformable = &deformable;
+    CreateEventDeformers();
+    VxObject* copyA = owner.child;
+    ASSERT_NE(copyA, &first);
+    VxObject* copyB = copyA->sibling;
+    ASSERT_NE(copyB, &second);
+    EXPECT_EQ(copyA->model != nullptr, true);
+    EXPECT_EQ(copyA->flags & 0x2u, 0u);
+    EXPECT_EQ(copyB->flags & 0x6u, 0u);
+    EXPECT_EQ(copyB->scl[0], -1.0f);
+    EXPECT_EQ(copyB->scl[2], -1.0f);
+    // The sources keep their own flags and scale.
+    EXPECT_EQ(first.flags, 0x6u);
+    EXPECT_EQ(second.scl[0], 1.0f);
+    UpdateEventDeformers();
+    FreeEventDeformers();
+    EXPECT_EQ(owner.child, &first);
+    EXPECT_EQ(first.sibling, &second);
+    testplay::ResetPlaySession();
 }
 
 // ---- Pictures ----
