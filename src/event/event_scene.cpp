@@ -207,13 +207,16 @@ void DrawReflection(const EventEntity* e, int32_t kind, const float corners[12],
     if (!vxPushMatrix()) return;
     const VxPlane plane{c0, n};
     vxMirrorAcrossPlane(&plane);
+    // A translucent copy: the colour override's alpha offset added to the
+    // material, blended source alpha over inverse source alpha.
     const uint32_t drawFlags = VxDrawFlags;
-    SaveMaterialFlags();
+    const uint8_t blend = VxForceBlend;
+    float saved[4];
+    std::memcpy(saved, VxColorOverride, sizeof saved);
     vxSetBlendFactors(4, 5, 1);
     SetMaterialColorOffset(float(opacity) / 100.0f - 1.0f, 0.0f, 0.0f, 0.0f);
-    ClearMaterialFlags(0x7700);
-    SetMaterialFlags(0x800);
-    VxDrawFlags = (VxDrawFlags & ~0x4u) | 0x800u | 0x80000000u;
+    VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
+    VxForceBlend = 1;
     switch (kind) {
         case 1: DrawStatic(e, false); break;
         case 2:
@@ -222,9 +225,9 @@ void DrawReflection(const EventEntity* e, int32_t kind, const float corners[12],
         case 7: DrawWithMotion(e, Tree(e), true); break;
         default: break;
     }
+    VxForceBlend = blend;
     VxDrawFlags = drawFlags;
-    ResetMaterialFlags();
-    SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    std::memcpy(VxColorOverride, saved, sizeof saved);
     vxPopMatrix();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -372,6 +373,47 @@ TEST_F(ScenePictures, UpgradeByteSetHidesTheThirdGroupObjectAndShowsTheOthers) {
         int px = 0, py = 0;
         Project(1.6f, -0.9f, &px, &py);
         EXPECT_EQ(modeltest::Near(Pixel(frame, px, py), 0xFF00FF00u, 8), c.thirdShown) << "child " << int(c.byte);
+    }
+}
+
+TEST_F(ScenePictures, AFlaggedEntityIsMirroredAcrossEachPlaneWithThePlanesOpacity) {
+    if (HasFatalFailure()) return;
+    modeltest::ColourQuad red(255, 0, 0);
+    VxObject node;
+    Place(node, &red.model, 1.2f);
+    EventEntity entity{};
+    entity.object = &node;
+    entity.drawFlags = 0x80;
+    SceneSet set({400, 300});
+    set.scenes[0].entities = &entity;
+    set.scenes[0].entityCount = 1;
+    // One plane x = 0 (corners in the y-z plane, in any winding).
+    const float corners[12] = {0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1};
+    struct Planes {
+        int32_t count;
+        int32_t opacity[32];
+        const float* corners;
+    } planes{};
+    static_assert(offsetof(Planes, corners) == 0x84, "corner pointer at 0x84");
+    planes.count = 1;
+    planes.corners = corners;
+    set.file.reflections = reinterpret_cast<uint8_t*>(&planes);
+    struct Case {
+        int32_t opacity;
+        uint32_t flags;
+        int lowRed, highRed;
+    };
+    for (const Case& c : {Case{100, 0x80, 0xF0, 0xFF}, Case{50, 0x80, 0x60, 0xA0}, Case{100, 0, 0, 0x08}}) {
+        planes.opacity[0] = c.opacity;
+        entity.drawFlags = c.flags;
+        ClearFrame();
+        DrawSceneReflections(&set.scenes[0]);
+        const std::vector<uint8_t> frame = Frame();
+        const int redAt = int((At(frame, -1.2f) >> 16) & 0xFF);
+        EXPECT_GE(redAt, c.lowRed) << c.opacity << " " << c.flags;
+        EXPECT_LE(redAt, c.highRed) << c.opacity << " " << c.flags;
+        // The entity itself is not drawn by the reflection pass.
+        EXPECT_EQ(At(frame, 1.2f) & 0xFFFFFF, 0u);
     }
 }
 
