@@ -433,9 +433,54 @@ void SetEventSceneLights() {
 
 // ---- Entities ----
 
+namespace {
+
+// Events 360 and 361: entities outside a wide box round the current camera's
+// view are not drawn.
+bool InEndingView(const EventEntity* e) {
+    VxVector eye{gLastView.px, gLastView.py, gLastView.pz};
+    VxVector look{gLastView.vx, gLastView.vy, gLastView.vz};
+    if (const VxMotion* motion = CameraMotion(PlaybackSceneRecord(SceneCut))) {
+        int32_t roll = 0, angle = 0;
+        vxEvalCameraMotion(&eye, &look, &roll, &angle, &EventView, motion, SceneLocalFrame);
+    }
+    VxVector d = look;
+    if (vxNormalize(&d) == 0.0f) return true;
+    VxVector p{e->position[0], e->position[1], e->position[2]};
+    if (e->motion != nullptr) GetLocatorPosition(e->motion, SceneLocalFrame, &p);
+    auto behind = [&](float distance) {
+        return VxVector{eye.x - distance * d.x, eye.y - distance * d.y, eye.z - distance * d.z};
+    };
+    auto unitFrom = [&](const VxVector& from) {
+        VxVector u{p.x - from.x, p.y - from.y, p.z - from.z};
+        vxNormalize(&u);
+        return u;
+    };
+    const VxVector q = behind(750.0f);
+    if ((p.x - q.x) * d.x + (p.y - q.y) * d.y + (p.z - q.z) * d.z <= 0.0f) return false;
+    // Up axis of the view (world up with the view direction taken out) and
+    // the side axis (view direction across world up).
+    VxVector up{-d.y * d.x, 1.0f - d.y * d.y, -d.y * d.z};
+    VxVector side{-d.z, 0.0f, d.x};
+    const bool level = vxNormalize(&up) != 0.0f && vxNormalize(&side) != 0.0f;
+    if (!level) return true;
+    const VxVector fromR = unitFrom(behind(750.0f + 400.0f));
+    const float upCos = fromR.x * up.x + fromR.y * up.y + fromR.z * up.z;
+    if (upCos < -0.707f || upCos > 0.707f) return false;
+    const VxVector fromS = unitFrom(behind(750.0f + 2600.0f));
+    const float sideCos = fromS.x * side.x + fromS.y * side.y + fromS.z * side.z;
+    return sideCos >= -0.707f && sideCos <= 0.707f;
+}
+
+}  // namespace
+
 int32_t GetEntityDrawKind(const EventEntity* e) {
     if (e == nullptr || (e->object == nullptr && e->meshObject == nullptr)) return 0;
     const uint32_t f = e->drawFlags;
+    if (CurrentEventNumber == 360 || CurrentEventNumber == 361) {
+        if (e->motion == nullptr && (f & 0x2) != 0) return 4;
+        if (!InEndingView(e)) return 0;
+    }
     if (e->motion == nullptr) return (f & 0x2) != 0 ? 4 : 1;
     if ((f & 0x40) != 0) return 9;
     const bool lit = (f & 0x3C) != 0 && (f & 0x200) == 0;

@@ -174,6 +174,43 @@ TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
     }
 }
 
+TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
+    SceneSet set({400, 300});
+    StillMotion camera(0.0f, 0.0f, 0.0f);  // at the origin, looking down -z
+    VxMotion* cameras[1] = {&camera.motion};
+    set.scenes[1].cameras = cameras;
+    set.scenes[1].cameraCount = 1;
+    SceneFrame = 10.0f;
+    SelectSceneCut();
+    VxObject tree{};
+    StillMotion far(0.0f, 0.0f, 9000.0f);
+    struct Case {
+        float x, y, z;
+        uint32_t flags;
+        bool moving;
+        int32_t kind;
+    };
+    // Q lies 750 behind the eye (z 750); the up-down test looks from z 1150,
+    // the sideways test from z 3350, both within 45 degrees.
+    const Case cases[] = {
+        {0, 0, -1000, 0, false, 1},     {0, 0, 700, 0, false, 1},       {0, 0, 800, 0, false, 0},
+        {0, 0, 1000, 0x2, false, 4},    {5000, 0, -1000, 0, false, 0},  {3000, 0, -1000, 0, false, 1},
+        {0, 3000, -1000, 0, false, 0},  {0, 1500, -1000, 0, false, 1},  {0, 0, -1000, 0, true, 0},
+    };
+    for (int32_t event : {361, 5}) {
+        CurrentEventNumber = event;
+        for (const Case& c : cases) {
+            EventEntity e{};
+            e.object = &tree;
+            e.position[0] = c.x, e.position[1] = c.y, e.position[2] = c.z;
+            e.drawFlags = c.flags;
+            e.motion = c.moving ? &far.motion : nullptr;  // the motion puts it behind the camera
+            const int32_t expected = event == 361 ? c.kind : (c.moving ? 2 : (c.flags & 0x2) ? 4 : 1);
+            EXPECT_EQ(GetEntityDrawKind(&e), expected) << event << ": " << c.x << " " << c.y << " " << c.z;
+        }
+    }
+}
+
 TEST_F(Playback, AStepSequenceWaitsForTheAButtonBeforeEachStepAndEnds) {
     SceneSet set({400, 300});
     StillMotion a(0, 0, 0, 2), b(0, 0, 0, 3);
