@@ -12,6 +12,7 @@
 #include "src/event/event_convert.h"
 #include "src/event/event_load.h"
 #include "src/camera/camera.h"
+#include "src/event/event_timeline.h"
 #include "src/fade.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
@@ -60,11 +61,6 @@ std::string Field(const uint8_t* p, int32_t width) {
 
 // The mini-event voice table: key event x 1000 + cue, the voice number being the
 // row's position. Only its first and last rows are known here.
-struct VoiceRow {
-    int32_t key;
-    int32_t voice;
-};
-constexpr VoiceRow kVoiceRows[] = {{10, 0}, {210210, 719}, {-1, -1}};
 
 void EndMiniEvent() {
     if (MiniEventTask != nullptr) FreeTask(MiniEventTask);
@@ -264,13 +260,8 @@ void ResetMiniEventState() {
 }
 
 void PlayMiniEventVoice(int32_t cue) {
-    const int32_t key = g_state.number * 1000 + cue;
-    for (const VoiceRow* row = kVoiceRows; row->key != -1; ++row) {
-        if (row->key == key) {
-            PlayVoice(2, row->voice);
-            return;
-        }
-    }
+    const int32_t voice = FindEventVoice(g_state.number * 1000 + cue);
+    if (voice >= 0) PlayVoice(2, voice);
 }
 
 bool VibrationArguments(int32_t code, int32_t* args) {

@@ -6,6 +6,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_deform.h"
 #include "port/vx_misc2d.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -14,8 +15,11 @@
 #include "port/vx_texlist.h"
 #include "src/event/event_load.h"
 #include "src/event/event_timeline.h"
+#include "src/adx.h"
 #include "src/key_anim.h"
 #include "src/mode.h"
+#include "src/staff_roll.h"
+#include "src/task.h"
 #include "src/tint.h"
 
 // The scene clock is the event frame the colour tints key on.
@@ -51,6 +55,10 @@ struct ShadeSlot {
 };
 ShadeSlot gSlots[kMovieTextureSlots];
 bool gSlotsMade = false;
+
+VertexDeformer* gDeformers[2] = {nullptr, nullptr};
+VxObject* gDeformerOwner = nullptr;
+VxObject* gDeformedNodes[2] = {nullptr, nullptr};
 
 bool Idle() { return EventState == 2 || EventState == 7; }
 
@@ -199,13 +207,16 @@ void DrawReflection(const EventEntity* e, int32_t kind, const float corners[12],
     if (!vxPushMatrix()) return;
     const VxPlane plane{c0, n};
     vxMirrorAcrossPlane(&plane);
+    // A translucent copy: the colour override's alpha offset added to the
+    // material, blended source alpha over inverse source alpha.
     const uint32_t drawFlags = VxDrawFlags;
-    SaveMaterialFlags();
+    const uint8_t blend = VxForceBlend;
+    float saved[4];
+    std::memcpy(saved, VxColorOverride, sizeof saved);
     vxSetBlendFactors(4, 5, 1);
     SetMaterialColorOffset(float(opacity) / 100.0f - 1.0f, 0.0f, 0.0f, 0.0f);
-    ClearMaterialFlags(0x7700);
-    SetMaterialFlags(0x800);
-    VxDrawFlags = (VxDrawFlags & ~0x4u) | 0x800u | 0x80000000u;
+    VxDrawFlags = (VxDrawFlags & ~kVxDrawColorReplace) | kVxDrawColorAdd;
+    VxForceBlend = 1;
     switch (kind) {
         case 1: DrawStatic(e, false); break;
         case 2:
@@ -214,9 +225,9 @@ void DrawReflection(const EventEntity* e, int32_t kind, const float corners[12],
         case 7: DrawWithMotion(e, Tree(e), true); break;
         default: break;
     }
+    VxForceBlend = blend;
     VxDrawFlags = drawFlags;
-    ResetMaterialFlags();
-    SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    std::memcpy(VxColorOverride, saved, sizeof saved);
     vxPopMatrix();
 }
 
@@ -422,9 +433,54 @@ void SetEventSceneLights() {
 
 // ---- Entities ----
 
+namespace {
+
+// Events 360 and 361: entities outside a wide box round the current camera's
+// view are not drawn.
+bool InEndingView(const EventEntity* e) {
+    VxVector eye{gLastView.px, gLastView.py, gLastView.pz};
+    VxVector look{gLastView.vx, gLastView.vy, gLastView.vz};
+    if (const VxMotion* motion = CameraMotion(PlaybackSceneRecord(SceneCut))) {
+        int32_t roll = 0, angle = 0;
+        vxEvalCameraMotion(&eye, &look, &roll, &angle, &EventView, motion, SceneLocalFrame);
+    }
+    VxVector d = look;
+    if (vxNormalize(&d) == 0.0f) return true;
+    VxVector p{e->position[0], e->position[1], e->position[2]};
+    if (e->motion != nullptr) GetLocatorPosition(e->motion, SceneLocalFrame, &p);
+    auto behind = [&](float distance) {
+        return VxVector{eye.x - distance * d.x, eye.y - distance * d.y, eye.z - distance * d.z};
+    };
+    auto unitFrom = [&](const VxVector& from) {
+        VxVector u{p.x - from.x, p.y - from.y, p.z - from.z};
+        vxNormalize(&u);
+        return u;
+    };
+    const VxVector q = behind(750.0f);
+    if ((p.x - q.x) * d.x + (p.y - q.y) * d.y + (p.z - q.z) * d.z <= 0.0f) return false;
+    // Up axis of the view (world up with the view direction taken out) and
+    // the side axis (view direction across world up).
+    VxVector up{-d.y * d.x, 1.0f - d.y * d.y, -d.y * d.z};
+    VxVector side{-d.z, 0.0f, d.x};
+    const bool level = vxNormalize(&up) != 0.0f && vxNormalize(&side) != 0.0f;
+    if (!level) return true;
+    const VxVector fromR = unitFrom(behind(750.0f + 400.0f));
+    const float upCos = fromR.x * up.x + fromR.y * up.y + fromR.z * up.z;
+    if (upCos < -0.707f || upCos > 0.707f) return false;
+    const VxVector fromS = unitFrom(behind(750.0f + 2600.0f));
+    const float sideCos = fromS.x * side.x + fromS.y * side.y + fromS.z * side.z;
+    return sideCos >= -0.707f && sideCos <= 0.707f;
+}
+
+}  // namespace
+
 int32_t GetEntityDrawKind(const EventEntity* e) {
     if (e == nullptr || (e->object == nullptr && e->meshObject == nullptr)) return 0;
     const uint32_t f = e->drawFlags;
+    if (CurrentEventNumber == 360 || CurrentEventNumber == 361) {
+        if (e->motion == nullptr && (f & 0x2) != 0) return 4;
+        if (!InEndingView(e)) return 0;
+    }
     if (e->motion == nullptr) return (f & 0x2) != 0 ? 4 : 1;
     if ((f & 0x40) != 0) return 9;
     const bool lit = (f & 0x3C) != 0 && (f & 0x200) == 0;
@@ -524,8 +580,62 @@ void DrawEventColourOverlays() {
 
 // ---- Deformers, upgrades, release ----
 
-void CreateEventDeformers() {}
-void UpdateEventDeformers() {}
+void CreateEventDeformers() {
+    FreeEventDeformers();
+    const EventSceneFile* file = PlaybackScene();
+    if (file == nullptr || file->deformable == nullptr || *file->deformable == nullptr) return;
+    VxObject* owner = *file->deformable;
+    VxObject* first = owner->child;
+    if (first == nullptr) return;
+    VxObject* second = first->sibling;
+    gDeformerOwner = owner;
+    gDeformedNodes[0] = first;
+    gDeformedNodes[1] = second;
+    gDeformers[0] = CreateVertexDeformer(first);
+    gDeformers[1] = second != nullptr ? CreateVertexDeformer(second) : nullptr;
+    for (VertexDeformer* d : gDeformers) {
+        if (d == nullptr) continue;
+        d->kind = 5;
+        d->factor = 0.4f;
+        d->frequency = 0x3000;
+        d->phaseStep = 0x700;
+        d->copy->flags &= ~0x2u;
+    }
+    // The copies take the place of the nodes they copy.
+    VertexDeformer* a = gDeformers[0];
+    VertexDeformer* b = gDeformers[1];
+    if (b != nullptr) {
+        b->copy->scl[0] = -1.0f;
+        b->copy->scl[2] = -1.0f;
+        b->copy->flags &= ~0x4u;
+    }
+    VxObject* secondPlace = b != nullptr ? b->copy : second;
+    if (a != nullptr) {
+        a->copy->sibling = secondPlace;
+        owner->child = a->copy;
+    } else {
+        first->sibling = secondPlace;
+    }
+}
+
+void UpdateEventDeformers() {
+    for (VertexDeformer* d : gDeformers)
+        if (d != nullptr) UpdateVertexDeformer(d);
+}
+
+void FreeEventDeformers() {
+    // The tree gets its own nodes back before the copies go.
+    if (gDeformerOwner != nullptr && gDeformedNodes[0] != nullptr) {
+        gDeformerOwner->child = gDeformedNodes[0];
+        gDeformedNodes[0]->sibling = gDeformedNodes[1];
+    }
+    for (VertexDeformer*& d : gDeformers) {
+        if (d != nullptr) FreeVertexDeformer(0, d);
+        d = nullptr;
+    }
+    gDeformerOwner = nullptr;
+    gDeformedNodes[0] = gDeformedNodes[1] = nullptr;
+}
 
 void ApplyUpgradeVisibility() {
     const EventSceneFile* file = PlaybackScene();
@@ -542,7 +652,15 @@ void ApplyUpgradeVisibility() {
 }
 
 void EventEndCleanup() {
+    if (StaffRollTask != nullptr) {
+        FreeTask(StaffRollTask);
+        StaffRollTask = nullptr;
+    }
+    StopAllVoices();
+    const int32_t event = CurrentEventNumber;
+    if (event != 28 && event != 208 && event != 210 && event != 211) StopBgm();
     ReleaseMovieTextureSlots();
+    FreeEventDeformers();
     ReleaseEventLoad();
 }
 

@@ -142,6 +142,8 @@ int32_t EventShadeCount();
 
 void CreateEventDeformers();
 void UpdateEventDeformers();
+// Puts the tree's own nodes back and frees both deformers.
+void FreeEventDeformers();
 void ApplyUpgradeVisibility();
 void EventEndCleanup();
 
