@@ -1228,7 +1228,7 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
     WriteEnglishConfig(game_, Fixture());
     auto envFor = [&](const char* script) {
-        std::vector<Env> env = HeadlessEnv(AfterLogos(560));
+        std::vector<Env> env = HeadlessEnv(AfterLogos(900));
         env.push_back({"KORVALE_FRONTEND", script});
         env.push_back({"KORVALE_SAVE_FILE", "1"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
