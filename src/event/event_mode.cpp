@@ -204,6 +204,14 @@ int32_t StateLoad() {
     const int32_t event = LoadEvent();
     if (event == -1) return 0;
     if (event >= 400 || event == -2) return EndOfEvent();
+    // A scene event whose scene file is missing or empty has nothing to play:
+    // it is over at once (its scene clock would never reach an end).
+    if (EventSceneHeader() == nullptr) {
+        Say("Event %d: no scene, nothing to play\n", int(event));
+        EventEndCleanup();
+        gCleanedUp = 1;
+        return EndOfEvent();
+    }
     gHasCaption = false;
     const uint8_t* entry = FindEventCaption();
     SetEventTimelineCaption(entry);

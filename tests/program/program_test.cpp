@@ -1082,15 +1082,17 @@ TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
 }
 
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
-    // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
-    std::vector<Env> env = HeadlessEnv(AfterLogos(2100));
+    // 2600 frames: the opening event plays about 390 and the events before
+    // stage 16 wait a second to save; the emblem screen after stage 60 runs its
+    // 420 frames.
+    std::vector<Env> env = HeadlessEnv(AfterLogos(2600));
     env.push_back({"KORVALE_FRONTEND", "story:1:5:clear@300"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
     Child c = Start({Program()}, game_, env, "story");
     // Stage 13, the story's first, is the sample tree's drawn road: the
     // emulated run takes far longer than the other whole-program runs.
-    ASSERT_EQ(Wait(c, 280), 0) << ReadAll(c.err);
+    ASSERT_EQ(Wait(c, 340), 0) << ReadAll(c.err);
     const std::string err = ReadAll(c.err);
     const size_t stage60 = err.find("Stage No=60");
     const size_t mini = err.find("Mini event 1: 120 frames");
@@ -1228,7 +1230,7 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
     WriteEnglishConfig(game_, Fixture());
     auto envFor = [&](const char* script) {
-        std::vector<Env> env = HeadlessEnv(AfterLogos(900));
+        std::vector<Env> env = HeadlessEnv(AfterLogos(1300));
         env.push_back({"KORVALE_FRONTEND", script});
         env.push_back({"KORVALE_SAVE_FILE", "1"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});

@@ -11,6 +11,7 @@
 #include "platform/win_time.h"
 #include "port/pad.h"
 #include "port/shell_state.h"
+#include "src/advertise.h"
 #include "src/event/event_load.h"
 #include "src/event/event_mode.h"
 #include "src/event/event_movie_standin.h"
@@ -206,6 +207,22 @@ TEST(EventCaption, ThreeCharactersTypeEveryEighthFrameAndEndOnFrameThirtyNine) {
     }
 }
 
+// The story script's Start press: "skip@P" with P at least 1, stories only.
+TEST(EventSkipScript, OnlyAStoryTakesAStartPressFrame) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t skip;
+    };
+    const Case cases[] = {{"story:1:skip@10", true, 10}, {"story:1:5:skip@3", true, 3}, {"story:1:skip@0", false, 0},
+                          {"story:1:skip@x", false, 0},  {"stage:3:skip@10", false, 0}, {"story:1", true, 0}};
+    for (const Case& c : cases) {
+        FrontEndScript script;
+        EXPECT_EQ(ParseFrontEndScript(c.text, &script), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(script.skipFrame, c.skip) << c.text;
+    }
+}
+
 // ---------------------------------------------------------------- whole queues
 
 fixture::MotionSpec PositionAngle(uint32_t frames) {
@@ -390,6 +407,18 @@ TEST_F(EventModeRun, AMovieEventEndsInTheSaveState) {
     EXPECT_GT(nowMs_ - entered, 1000);
     EXPECT_LE(nowMs_ - entered, 1000 + 16 + 16);
     EXPECT_EQ(SaveCount, saves + 1);
+    EventFree();
+}
+
+// A scene event without its files has nothing to play: the queue goes on at
+// once, here to the save state.
+TEST_F(EventModeRun, AnEventWithoutASceneFileEndsAtOnce) {
+    Queue({7});
+    EventInit();
+    int guard = 0;
+    while (EventState != 7 && guard++ < 10) ASSERT_EQ(Frame(), 0);
+    EXPECT_EQ(EventState, 7);
+    EXPECT_LE(guard, 4);
     EventFree();
 }
 
