@@ -1229,8 +1229,10 @@ namespace {
 TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
     WriteEnglishConfig(game_, Fixture());
+    // The environment keeps pointers to its values: the frame count outlives it.
+    const std::string frames = AfterLogos(1300);
     auto envFor = [&](const char* script) {
-        std::vector<Env> env = HeadlessEnv(AfterLogos(1300));
+        std::vector<Env> env = HeadlessEnv(frames);
         env.push_back({"KORVALE_FRONTEND", script});
         env.push_back({"KORVALE_SAVE_FILE", "1"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
