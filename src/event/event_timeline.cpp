@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/crt.h"
 #include "port/shell_state.h"
 #include "src/adx.h"
 #include "src/event/event_convert.h"
@@ -420,8 +421,8 @@ void StepEventTimeline() {
         const TimelineModelEffectCue& c = effects[i];
         if (!Fires(c.frame)) continue;
         // Degrees to angle units (65536 per turn).
-        const int32_t angleY = int32_t(float(c.angleY) * 182.0444f);
-        const int32_t angleX = int32_t(float(c.angleX) * 182.0444f);
+        const int32_t angleY = crt::FloatToInt(float(c.angleY) * 182.0444f);
+        const int32_t angleX = crt::FloatToInt(float(c.angleX) * 182.0444f);
         StartEventModelEffect(c.position, c.acceleration, angleY, angleX, c.spread, c.speed, c.scale, c.count, c.model,
                               c.particleKind, c.interval);
     }

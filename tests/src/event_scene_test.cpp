@@ -454,6 +454,30 @@ TEST_F(ScenePictures, AFlaggedEntityIsMirroredAcrossEachPlaneWithThePlanesOpacit
     }
 }
 
+TEST_F(ScenePictures, TheTwoEventLightsAreFarDirectionalLightsOfTheirTracks) {
+    if (HasFatalFailure()) return;
+    EventLights[0] = EventLightSettings{{3.0f, 0.0f, 4.0f}, {0.2f, 0.4f, 0.6f}, 1.0f, {0.5f, 0.5f, 0.5f}};
+    EventLights[1] = EventLightSettings{{0.0f, -3.0f, 4.0f}, {1.0f, 0.5f, 0.25f}, 0.0f, {0.0f, 0.0f, 0.0f}};
+    vxIdentityMatrix(nullptr);
+    SetEventSceneLights();
+    // Directions normalised in place; light 2 takes its track's direction as it is.
+    EXPECT_FLOAT_EQ(EventLights[1].direction[1], -0.6f);
+    EXPECT_FLOAT_EQ(EventLights[1].direction[2], 0.8f);
+    const VxLight* two = vxLightTable[2];
+    EXPECT_FLOAT_EQ(two->dir[1], -0.6f);
+    EXPECT_FLOAT_EQ(two->dir[2], 0.8f);
+    EXPECT_FLOAT_EQ(two->pos[1], 60000.0f);
+    EXPECT_FLOAT_EQ(two->pos[2], -80000.0f);
+    EXPECT_NEAR(two->color[1], 0.5f, 1.0f / 255.0f);
+    EXPECT_NEAR(two->color[2], 0.25f, 1.0f / 255.0f);
+    // Light 1 (identity matrix): the first track's direction.
+    const VxLight* one = vxLightTable[1];
+    EXPECT_FLOAT_EQ(one->dir[0], 0.6f);
+    EXPECT_FLOAT_EQ(one->pos[2], -80000.0f);
+    EXPECT_NEAR(one->color[2], 0.6f, 1.0f / 255.0f);
+    EventLights[0] = EventLights[1] = EventLightSettings{};
+}
+
 TEST_F(ScenePictures, SixteenShadeEntitiesCastFifteenShades) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad white(255, 255, 255);
