@@ -572,11 +572,14 @@ void DrawEventColourOverlays() {
     const float margin = 320.0f * (aspect - 1.0f);
     // RGBA with red in the high byte.
     vxScreenRectColor = (EventFadeColour << 8) | alpha;
+    const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     vxBeginScreenRect(0);
     vxSetBlendFactors(alpha == 255 ? 1 : 4, alpha == 255 ? 0 : 5, 1);
+    // Any positive depth lands half-way into the depth range: over the scene.
     const VxScreenRect rect{-margin, 0.0f, 640.0f + margin, 480.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    vxDrawScreenRect(&rect, 0.0f);
+    vxDrawScreenRect(&rect, 1.0f);
     vxSetBlendFactors(4, 5, 1);
+    if (vxShaderSet != nullptr) vxLoadProjectionMatrix(&projection);
 }
 
 // ---- Deformers, upgrades, release ----
