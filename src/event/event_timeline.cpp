@@ -16,6 +16,7 @@
 #include "src/object/ef_water.h"
 #include "src/player_input.h"
 #include "src/sound.h"
+#include "src/text_surface.h"
 #include "src/staff_roll.h"
 #include "src/tint.h"
 
@@ -200,7 +201,11 @@ void StepCaptions() {
         const char* text = nullptr;
         std::memcpy(&text, rows + 8 * i + 4, sizeof(text));
         if (text == nullptr) continue;
-        OpenMessageWindow(2, text, timing[i].frames, TextLanguage);
+        // Subtitles sit 30 units lower than other windows, without a box.
+        if (MessageWindow* w = MessageWindowOf(OpenMessageWindow(2, text, timing[i].frames, TextLanguage))) {
+            w->yOffset = 30;
+            if (w->surface != nullptr) w->surface->boxColor = 0;
+        }
     }
 }
 
