@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/crt.h"
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
@@ -166,7 +167,7 @@ void CastShade(const EventEntity* e, int32_t kind) {
 void DrawEntity(const EventEntity* e, int32_t kind) {
     if (!vxPushMatrix()) return;
     if (e->keyAnimation != nullptr && e->object != nullptr && e->object->chunkModel() != nullptr)
-        EvalKeyAnimation(e->object->chunkModel(), uint32_t(int32_t(SceneFrame)),
+        EvalKeyAnimation(e->object->chunkModel(), uint32_t(crt::FloatToInt(SceneFrame)),
                          static_cast<const KeyAnimation*>(e->keyAnimation));
     switch (kind) {
         case 1: DrawStatic(e, true); break;
@@ -242,7 +243,7 @@ void AnimateTextures() {
     std::memcpy(&pairs, set + 4, sizeof(pairs));
     std::memcpy(&pairCount, set + 8, sizeof(pairCount));
     if (models == nullptr || pairs == nullptr) return;
-    const int32_t frame = int32_t(SceneFrame);
+    const int32_t frame = crt::FloatToInt(SceneFrame);
     for (int32_t p = 0; p < pairCount; ++p) {
         const int32_t first = pairs[2 * p];
         const int32_t count = pairs[2 * p + 1];
@@ -395,8 +396,8 @@ void SetEventSceneCamera() {
     EventCamera.look[0] = v.vx, EventCamera.look[1] = v.vy, EventCamera.look[2] = v.vz;
     EventCamera.target[0] = v.px + v.vx, EventCamera.target[1] = v.py + v.vy, EventCamera.target[2] = v.pz + v.vz;
     const float horizontal = std::sqrt(v.vx * v.vx + v.vz * v.vz);
-    EventCamera.pitch = int32_t(std::atan2(v.vy, horizontal) * kEventAnglePerRadian);
-    EventCamera.yaw = int32_t(std::atan2(-v.vx, -v.vz) * kEventAnglePerRadian);
+    EventCamera.pitch = crt::FloatToInt(std::atan2(v.vy, horizontal) * kEventAnglePerRadian);
+    EventCamera.yaw = crt::FloatToInt(std::atan2(-v.vx, -v.vz) * kEventAnglePerRadian);
     EventCamera.one = 1.0f;
 }
 
@@ -571,11 +572,14 @@ void DrawEventColourOverlays() {
     const float margin = 320.0f * (aspect - 1.0f);
     // RGBA with red in the high byte.
     vxScreenRectColor = (EventFadeColour << 8) | alpha;
+    const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     vxBeginScreenRect(0);
     vxSetBlendFactors(alpha == 255 ? 1 : 4, alpha == 255 ? 0 : 5, 1);
+    // Any positive depth lands half-way into the depth range: over the scene.
     const VxScreenRect rect{-margin, 0.0f, 640.0f + margin, 480.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    vxDrawScreenRect(&rect, 0.0f);
+    vxDrawScreenRect(&rect, 1.0f);
     vxSetBlendFactors(4, 5, 1);
+    if (vxShaderSet != nullptr) vxLoadProjectionMatrix(&projection);
 }
 
 // ---- Deformers, upgrades, release ----

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/crt.h"
 #include "port/shell_state.h"
 #include "src/adx.h"
 #include "src/event/event_convert.h"
@@ -15,6 +16,7 @@
 #include "src/object/ef_water.h"
 #include "src/player_input.h"
 #include "src/sound.h"
+#include "src/text_surface.h"
 #include "src/staff_roll.h"
 #include "src/tint.h"
 
@@ -199,7 +201,11 @@ void StepCaptions() {
         const char* text = nullptr;
         std::memcpy(&text, rows + 8 * i + 4, sizeof(text));
         if (text == nullptr) continue;
-        OpenMessageWindow(2, text, timing[i].frames, TextLanguage);
+        // Subtitles sit 30 units lower than other windows, without a box.
+        if (MessageWindow* w = MessageWindowOf(OpenMessageWindow(2, text, timing[i].frames, TextLanguage))) {
+            w->yOffset = 30;
+            if (w->surface != nullptr) w->surface->boxColor = 0;
+        }
     }
 }
 
@@ -420,8 +426,8 @@ void StepEventTimeline() {
         const TimelineModelEffectCue& c = effects[i];
         if (!Fires(c.frame)) continue;
         // Degrees to angle units (65536 per turn).
-        const int32_t angleY = int32_t(float(c.angleY) * 182.0444f);
-        const int32_t angleX = int32_t(float(c.angleX) * 182.0444f);
+        const int32_t angleY = crt::FloatToInt(float(c.angleY) * 182.0444f);
+        const int32_t angleX = crt::FloatToInt(float(c.angleX) * 182.0444f);
         StartEventModelEffect(c.position, c.acceleration, angleY, angleX, c.spread, c.speed, c.scale, c.count, c.model,
                               c.particleKind, c.interval);
     }

@@ -318,6 +318,7 @@ class ScenePictures : public modeltest::ModelScene {
 protected:
     void SetUp() override {
         ModelScene::SetUp();
+        ResetEventView();
         EventState = 3;
         CurrentEventNumber = 5;
         SceneFrame = 10.0f;
@@ -452,6 +453,79 @@ TEST_F(ScenePictures, AFlaggedEntityIsMirroredAcrossEachPlaneWithThePlanesOpacit
         // The entity itself is not drawn by the reflection pass.
         EXPECT_EQ(At(frame, 1.2f) & 0xFFFFFF, 0u);
     }
+}
+
+TEST_F(ScenePictures, TheTwoEventLightsAreFarDirectionalLightsOfTheirTracks) {
+    if (HasFatalFailure()) return;
+    EventLights[0] = EventLightSettings{{3.0f, 0.0f, 4.0f}, {0.2f, 0.4f, 0.6f}, 1.0f, {0.5f, 0.5f, 0.5f}};
+    EventLights[1] = EventLightSettings{{0.0f, -3.0f, 4.0f}, {1.0f, 0.5f, 0.25f}, 0.0f, {0.0f, 0.0f, 0.0f}};
+    vxIdentityMatrix(nullptr);
+    SetEventSceneLights();
+    // Directions normalised in place; light 2 takes its track's direction as it is.
+    EXPECT_FLOAT_EQ(EventLights[1].direction[1], -0.6f);
+    EXPECT_FLOAT_EQ(EventLights[1].direction[2], 0.8f);
+    const VxLight* two = vxLightTable[2];
+    EXPECT_FLOAT_EQ(two->dir[1], -0.6f);
+    EXPECT_FLOAT_EQ(two->dir[2], 0.8f);
+    EXPECT_FLOAT_EQ(two->pos[1], 60000.0f);
+    EXPECT_FLOAT_EQ(two->pos[2], -80000.0f);
+    EXPECT_NEAR(two->color[1], 0.5f, 1.0f / 255.0f);
+    EXPECT_NEAR(two->color[2], 0.25f, 1.0f / 255.0f);
+    // Light 1 (identity matrix): the first track's direction.
+    const VxLight* one = vxLightTable[1];
+    EXPECT_FLOAT_EQ(one->dir[0], 0.6f);
+    EXPECT_FLOAT_EQ(one->pos[2], -80000.0f);
+    EXPECT_NEAR(one->color[2], 0.6f, 1.0f / 255.0f);
+    EventLights[0] = EventLights[1] = EventLightSettings{};
+}
+
+TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheScreen) {
+    if (HasFatalFailure()) return;
+    modeltest::ColourQuad red(255, 0, 0);
+    VxObject node;
+    Place(node, &red.model, 0.0f);
+    EventEntity entity{};
+    entity.object = &node;
+    SceneSet set({400, 100, 100});
+    set.scenes[0].entities = &entity;
+    set.scenes[0].entityCount = 1;
+    StillMotion eyeLeft(0.0f, 0.0f, 5.0f), eyeRight(1.2f, 0.0f, 5.0f);
+    VxMotion* firstCameras[1] = {&eyeLeft.motion};
+    VxMotion* secondCameras[1] = {&eyeRight.motion};
+    set.scenes[1].cameras = firstCameras;
+    set.scenes[1].cameraCount = 1;
+    set.scenes[2].cameras = secondCameras;
+    set.scenes[2].cameraCount = 1;
+    EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
+    EventLights[1] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 0.0f, {0, 0, 0}};
+    EventFadeColour = EventSecondColour = 0;
+    struct Case {
+        float frame;
+        float redX, darkX;
+    };
+    // Cut 1 looks at the quad from straight in front; cut 2 from 1.2 to the
+    // right, so the quad moves 1.2 to the left in the picture.
+    for (const Case& c : {Case{50.0f, 0.0f, -1.2f}, Case{150.0f, -1.2f, 0.3f}}) {
+        SceneFrame = c.frame;
+        SelectSceneCut();
+        ClearFrame();
+        EventScenePreDisplay(nullptr);
+        EventSceneDisplay(nullptr);
+        EventSceneLateDisplay(nullptr);
+        const std::vector<uint8_t> frame = Frame();
+        EXPECT_TRUE(modeltest::Near(At(frame, c.redX), 0xFFFF0000u, 8)) << c.frame << std::hex << " " << At(frame, c.redX);
+        EXPECT_EQ(At(frame, c.darkX) & 0xFFFFFF, 0u) << c.frame;
+    }
+    // An opaque fade colour covers everything in the third pass.
+    EventFadeColour = 0xFF00FF00u;
+    ClearFrame();
+    EventSceneDisplay(nullptr);
+    EventSceneLateDisplay(nullptr);
+    const std::vector<uint8_t> covered = Frame();
+    EXPECT_TRUE(modeltest::Near(At(covered, -1.2f), 0xFF00FF00u, 4)) << std::hex << At(covered, -1.2f);
+    EXPECT_TRUE(modeltest::Near(Pixel(covered, 2, 2), 0xFF00FF00u, 4)) << std::hex << Pixel(covered, 2, 2);
+    EventFadeColour = 0;
+    EventLights[0] = EventLights[1] = EventLightSettings{};
 }
 
 TEST_F(ScenePictures, SixteenShadeEntitiesCastFifteenShades) {

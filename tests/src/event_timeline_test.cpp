@@ -19,6 +19,7 @@
 #include "src/sound.h"
 #include "src/staff_roll.h"
 #include "src/task.h"
+#include "src/text_surface.h"
 #include "src/tint.h"
 #include "tests/support/play_session.h"
 
@@ -360,6 +361,18 @@ TEST_F(Timeline, ParticleCuesUseTheirCutsLocatorsAndIgnoreKindsWithoutSpawner) {
     EXPECT_EQ(EventLensFlareOn, 0);
 }
 
+// The open window of type 2 among the level-0 tasks, or null.
+const MessageWindow* SubtitleWindow() {
+    Task* head = TaskLevelHeads[0];
+    Task* t = head;
+    for (int i = 0; t != nullptr && i < 1000; ++i) {
+        if (const MessageWindow* w = MessageWindowOf(t); w != nullptr && w->type == 2) return w;
+        t = t->next;
+        if (t == head) break;
+    }
+    return nullptr;
+}
+
 TEST_F(Timeline, CaptionRowsBeyondTheTimingTableAreNotRead) {
     StartMessageSystem();
     std::vector<std::string> texts(300);
@@ -389,6 +402,13 @@ TEST_F(Timeline, CaptionRowsBeyondTheTimingTableAreNotRead) {
     const int32_t before = OpenMessageWindowCount();
     StepAt(19.5f);
     EXPECT_EQ(OpenMessageWindowCount(), before + 1);
+    // The subtitle window: 60 frames, 30 units lower, no box.
+    const MessageWindow* w = SubtitleWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->frames, 60);
+    EXPECT_EQ(w->yOffset, 30);
+    ASSERT_NE(w->surface, nullptr);
+    EXPECT_EQ(w->surface->boxColor, 0u);
     StepAt(39.5f);
     EXPECT_EQ(OpenMessageWindowCount(), before + 1);
     StopMessageSystem();
