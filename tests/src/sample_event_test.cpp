@@ -107,7 +107,7 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
             captionInk.push_back(ink);
         } else if (state == 3) {
             const int key = int(SceneFrame * 2.0f + 0.5f);
-            if (key == 10 || key == 60 || key == 180 || key == 236) played[key] = Frame();
+            if (key == 10 || key == 60 || key == 140 || key == 236) played[key] = Frame();
         }
     }
     ASSERT_EQ(result, 1);
@@ -137,10 +137,10 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
     ASSERT_EQ(played.count(60), 1u);
     Project(1, BoxX(30.0f), 4.0f, 0.0f, &px, &py);
     EXPECT_TRUE(Orange(Pixel(played[60], px, py))) << std::hex << Pixel(played[60], px, py);
-    // Cut 2 from its own camera, local frame 30.
-    ASSERT_EQ(played.count(180), 1u);
-    Project(2, BoxX(30.0f), 4.0f, 0.0f, &px, &py);
-    EXPECT_TRUE(Orange(Pixel(played[180], px, py))) << std::hex << Pixel(played[180], px, py);
+    // Cut 2 from its own camera, local frame 10 (before the fade begins).
+    ASSERT_EQ(played.count(140), 1u);
+    Project(2, BoxX(10.0f), 4.0f, 0.0f, &px, &py);
+    EXPECT_TRUE(Orange(Pixel(played[140], px, py))) << std::hex << Pixel(played[140], px, py);
     // The floor beside the box's path is lit at frame 5, and the fade from
     // frame 75 has darkened it by frame 118.
     ASSERT_EQ(played.count(236), 1u);
