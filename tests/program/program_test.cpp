@@ -1230,7 +1230,7 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
     WriteEnglishConfig(game_, Fixture());
     // The environment keeps pointers to its values: the frame count outlives it.
-    const std::string frames = AfterLogos(1300);
+    const std::string frames = AfterLogos(1130);
     auto envFor = [&](const char* script) {
         std::vector<Env> env = HeadlessEnv(frames);
         env.push_back({"KORVALE_FRONTEND", script});
