@@ -1272,8 +1272,11 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     EXPECT_LT(pressed, skipped);
     EXPECT_LT(skipped, next);
     EXPECT_EQ(err.find("Event 0: ended at scene frame 119.0"), std::string::npos);
+    // The story's new game starts the file afresh: the skipped event's save is
+    // its first.
     s = ReadSavedStage3(save);
-    EXPECT_EQ(s.saveCount, 2u);
+    ASSERT_TRUE(s.present);
+    EXPECT_EQ(s.saveCount, 1u);
 }
 
 }  // namespace
