@@ -24,6 +24,8 @@
 #include "port/vx_texlist.h"
 #include "src/adx.h"
 #include "src/card.h"
+#include "src/event/event_mode.h"
+#include "src/event/event_scene.h"
 #include "src/front_end_table.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
@@ -704,6 +706,23 @@ void StepScriptedStageClear() {
     StageClear(0);
 }
 
+void StepScriptedEventSkip() {
+    static int32_t pressedFor = -1;  // the event the press was given to
+    if (g_active.skipFrame <= 0) return;
+    if (GameMainState != MainStateEvent || EventState != 3) {
+        if (GameMainState != MainStateEvent) pressedFor = -1;
+        return;
+    }
+    if (pressedFor == CurrentEvent || SceneFrame < float(g_active.skipFrame)) return;
+    pressedFor = CurrentEvent;
+    PadStates[0].pressed |= input_bits::kStart;
+    PadStates[0].held |= input_bits::kStart;
+    char line[96];
+    std::snprintf(line, sizeof line, "frontend: Start pressed in event %d at scene frame %.1f\n",
+                  static_cast<int>(CurrentEvent), static_cast<double>(SceneFrame));
+    win::OutputDebugString(line);
+}
+
 bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     if (text == nullptr || out == nullptr) return false;
     std::vector<std::string> parts;
@@ -746,6 +765,9 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
                        script.clearFrame == 0) {
                 if (!ParseInt(p.substr(6), &v) || v < 1) return false;
                 script.clearFrame = v;
+            } else if (kind == "story" && p.compare(0, 5, "skip@") == 0 && script.skipFrame == 0) {
+                if (!ParseInt(p.substr(5), &v) || v < 1) return false;
+                script.skipFrame = v;
             } else if (kind == "stage" && p.size() > 1 && p[0] == 'm' && ParseInt(p.substr(1), &v) && v < 5) {
                 script.mission = v;
             } else if (!sawFrames && i == from && ParseInt(p, &v)) {

@@ -31,6 +31,8 @@
 // cleared as a goal clears it (`StageClear` for player 0) once it is in play
 // and its stage frame counter has reached P, for stages without a goal of
 // their own; nothing else ends a stage by a frame count.
+// A story script may end with "skip@P": the first player's Start button is
+// pressed once in each cut-scene event whose scene clock has reached frame P.
 // Test switches outside the menus:
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
@@ -62,6 +64,7 @@ struct FrontEndScript {
     int32_t effect = -1;        // Stage, Mode, Demo: "fxE@P" (-1 none)
     int32_t effectFrame = 0;    // its play frame P
     int32_t clearFrame = 0;     // Stage, Story, Mode: "clear@P" (0 none)
+    int32_t skipFrame = 0;      // Story: "skip@P" (0 none)
 };
 
 // The script's effect step, run once a frame (before the frame's logic): plays
@@ -70,6 +73,10 @@ void StepScriptedEffect();
 // The script's stage clear, run once a frame (before the frame's logic): clears
 // a stage in play whose stage frame counter has reached the script's frame.
 void StepScriptedStageClear();
+// The script's Start press in a cut-scene event, run once a frame after the
+// pads are read: presses Start once the event's scene clock has reached the
+// script's frame.
+void StepScriptedEventSkip();
 
 // Frames between two scripted inputs.
 constexpr int32_t kScriptPeriod = 2;

@@ -520,6 +520,7 @@ int32_t RunFrame() {
     UpdateSound();
     StepScriptedEffect();
     StepScriptedStageClear();
+    StepScriptedEventSkip();
     ProbeTickCounter = 0;
     ProbeFrameMark = 0;
 

@@ -54,7 +54,7 @@ void DrawWindow(const MessageWindow& w) {
     TextSurface* s = w.surface;
     if (s == nullptr) return;
     s->x = uint16_t(320 - s->width / 2);
-    s->y = s->boxY = uint16_t(kMessageWindowStyles[w.type].y);
+    s->y = s->boxY = uint16_t(kMessageWindowStyles[w.type].y + w.yOffset);
     DrawTextSurfaceBox(s);
 }
 

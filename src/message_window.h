@@ -16,6 +16,7 @@ struct MessageWindow {
     Task* task;
     Task** slot;  // cleared when the window closes
     TextSurface* surface;
+    int32_t yOffset;  // added to the style's y (event subtitles sit 30 lower)
 };
 
 // The window OpenMessageWindowEx keeps (one at a time), or null.

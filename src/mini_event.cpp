@@ -8,7 +8,11 @@
 #include "port/byte_order.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
+#include "port/vx_swap.h"
+#include "src/event/event_convert.h"
+#include "src/event/event_load.h"
 #include "src/camera/camera.h"
+#include "src/event/event_timeline.h"
 #include "src/fade.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
@@ -57,11 +61,6 @@ std::string Field(const uint8_t* p, int32_t width) {
 
 // The mini-event voice table: key event x 1000 + cue, the voice number being the
 // row's position. Only its first and last rows are known here.
-struct VoiceRow {
-    int32_t key;
-    int32_t voice;
-};
-constexpr VoiceRow kVoiceRows[] = {{10, 0}, {210210, 719}, {-1, -1}};
 
 void EndMiniEvent() {
     if (MiniEventTask != nullptr) FreeTask(MiniEventTask);
@@ -125,28 +124,28 @@ bool ParseMiniEventCues(const uint8_t* data, size_t size, MiniEventState* out) {
     return true;
 }
 
-// The subtitle file: an index of 12-byte entries {s32 event, u32 offset of the
-// event's text table, u32 text count} ended by event -1; a text table is count
-// u32 offsets of NUL-ended texts. Offsets are from the file's start, big-endian.
+// The subtitle texts come from the event caption file: its entries and rows
+// are found and converted by the event caption search on a copy of the file
+// (console pointers at the caption buffer's address, checked against it).
 bool FindEventTexts(const uint8_t* file, size_t size, int32_t event, std::vector<std::string>* texts) {
     texts->clear();
-    for (size_t at = 0; at + 12 <= size; at += 12) {
-        const int32_t key = static_cast<int32_t>(ReadBe32(file + at));
-        if (key == -1) return false;
-        if (key != event) continue;
-        const uint32_t table = ReadBe32(file + at + 4);
-        const uint32_t count = ReadBe32(file + at + 8);
-        if (table > size || count > (size - table) / 4) return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t text = ReadBe32(file + table + 4 * i);
-            if (text >= size) return false;
-            const void* end = std::memchr(file + text, 0, size - text);
-            if (end == nullptr) return false;
-            texts->emplace_back(reinterpret_cast<const char*>(file + text));
-        }
-        return true;
+    if (file == nullptr || size == 0 || size > kEventCaptionBufferSize) return false;
+    std::vector<uint8_t> copy(file, file + size);
+    ConsoleImage image{copy.data(), kEventCaptionConsole, uint32_t(size)};
+    vxBeginSwapPass();
+    const uint8_t* entry = FindCaptionEntry(image, event);
+    vxEndSwapPass();
+    if (entry == nullptr || image.refused) return false;
+    int32_t rows;
+    std::memcpy(&rows, entry + 8, 4);
+    const uint8_t* rowList;
+    std::memcpy(&rowList, entry + 4, sizeof rowList);
+    for (int32_t i = 0; rowList != nullptr && i < rows; ++i) {
+        const char* text;
+        std::memcpy(&text, rowList + 8 * i + 4, sizeof text);
+        texts->emplace_back(text != nullptr ? text : "");
     }
-    return false;
+    return true;
 }
 
 bool LoadMiniEvent(int32_t n) {
@@ -261,13 +260,8 @@ void ResetMiniEventState() {
 }
 
 void PlayMiniEventVoice(int32_t cue) {
-    const int32_t key = g_state.number * 1000 + cue;
-    for (const VoiceRow* row = kVoiceRows; row->key != -1; ++row) {
-        if (row->key == key) {
-            PlayVoice(2, row->voice);
-            return;
-        }
-    }
+    const int32_t voice = FindEventVoice(g_state.number * 1000 + cue);
+    if (voice >= 0) PlayVoice(2, voice);
 }
 
 bool VibrationArguments(int32_t code, int32_t* args) {

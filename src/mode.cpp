@@ -11,6 +11,7 @@
 #include "src/stage_session.h"
 #include "src/staff_roll.h"
 #include "src/emblem_get.h"
+#include "src/event/event_mode.h"
 #include "src/mcwarn.h"
 #include "src/stg00.h"
 #include "src/stg05/stg05.h"
@@ -78,12 +79,8 @@ void StandInInit() {}
 void StandInFree() {}
 int32_t StandInPlayExec() { return 0; }
 int32_t StandInScreenExec() { return 1; }
-// The event and ending screens are not here yet: each ends at once and moves a
-// running story on to its next command (the ending also arms the mini event).
-int32_t StandInEventExec() {
-    if (StoryNumber != 0) ++StoryStep;
-    return 1;
-}
+// The ending screens are not here yet: they end at once and move a running
+// story on to its next command (and arm the mini event).
 int32_t StandInEndingExec() {
     ++StoryStep;
     MiniEventPending = 1;
@@ -94,7 +91,7 @@ int32_t StandInEndingExec() {
 // yet. Each keeps its mode's name and kind; a stage, boss or kart stand-in runs
 // an empty exec (the sequence ends the stage), a screen or event stand-in
 // finishes at once. A mode's module replaces its row's prolog when it lands.
-constexpr int kStandInModeCount = 72;
+constexpr int kStandInModeCount = 71;
 ModeDescriptor StandInModes[kStandInModeCount] = {
     {{'B', 'R', 'U', 'T', 'E', ' ', ' ', ' '},
      ModeKindPlay,
@@ -137,11 +134,6 @@ ModeDescriptor StandInModes[kStandInModeCount] = {
      StandInFree,
      StandInPlayExec},  // StandInBossLast2
     {{'C', 'A', 'R', 'T', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInCart
-    {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '},
-     ModeKindEvent,
-     StandInInit,
-     StandInFree,
-     StandInEventExec},  // StandInEvent
     {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '},
      ModeKindScreens,
      StandInInit,
@@ -459,6 +451,7 @@ void SelectStandIn() {
     SetCurrentMode(&StandInModes[I]);
 }
 void SelectAdvertise() { SetCurrentMode(&AdvertiseMode); }
+void SelectEvent() { SetCurrentMode(&EventMode); }
 void SelectTitle() { SetCurrentMode(&TitleMode); }
 
 // A heap load: the module in one tagged block, its work area in another, both
@@ -522,70 +515,70 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"pomu_karate", PomuKarateProlog, PomuKarateEpilog},
     {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
     {"POMUMAIN", PomuMainProlog, PomuMainEpilog},
-    {"EVENT", SelectStandIn<9>, NoEpilog()},
+    {"EVENT", SelectEvent, NoEpilog()},
     {"ENDING", EndingProlog, NoEpilog()},
     {"EMBLEMGET", EmblemGetProlog, NoEpilog()},
     {"MCWARN", MCWarnProlog, NoEpilog()},
     {"OTHERPRINT", OtherPrintProlog, NoEpilog()},
     {"TITLE", SelectTitle, NoEpilog()},
     {"stg00", Stg00Prolog, NoEpilog()},
-    {"stg03", SelectStandIn<15>, NoEpilog()},
-    {"stg04", SelectStandIn<16>, NoEpilog()},
+    {"stg03", SelectStandIn<14>, NoEpilog()},
+    {"stg04", SelectStandIn<15>, NoEpilog()},
     {"stg05", Stg05Select, NoEpilog()},
-    {"stg06", SelectStandIn<18>, NoEpilog()},
-    {"stg07", SelectStandIn<19>, NoEpilog()},
-    {"stg08", SelectStandIn<20>, NoEpilog()},
-    {"stg09", SelectStandIn<21>, NoEpilog()},
-    {"stg10", SelectStandIn<22>, NoEpilog()},
-    {"stg11", SelectStandIn<23>, NoEpilog()},
-    {"stg12", SelectStandIn<24>, NoEpilog()},
+    {"stg06", SelectStandIn<17>, NoEpilog()},
+    {"stg07", SelectStandIn<18>, NoEpilog()},
+    {"stg08", SelectStandIn<19>, NoEpilog()},
+    {"stg09", SelectStandIn<20>, NoEpilog()},
+    {"stg10", SelectStandIn<21>, NoEpilog()},
+    {"stg11", SelectStandIn<22>, NoEpilog()},
+    {"stg12", SelectStandIn<23>, NoEpilog()},
     {"stg13", Stg13Select, NoEpilog()},
-    {"stg14", SelectStandIn<26>, NoEpilog()},
-    {"stg15", SelectStandIn<27>, NoEpilog()},
-    {"stg16", SelectStandIn<28>, NoEpilog()},
-    {"stg17", SelectStandIn<29>, NoEpilog()},
-    {"stg18", SelectStandIn<30>, NoEpilog()},
-    {"stg19", SelectStandIn<31>, NoEpilog()},
-    {"stg20", SelectStandIn<32>, NoEpilog()},
-    {"stg21", SelectStandIn<33>, NoEpilog()},
-    {"stg22", SelectStandIn<34>, NoEpilog()},
-    {"stg23", SelectStandIn<35>, NoEpilog()},
-    {"stg24", SelectStandIn<36>, NoEpilog()},
-    {"stg25", SelectStandIn<37>, NoEpilog()},
-    {"stg26", SelectStandIn<38>, NoEpilog()},
-    {"stg27", SelectStandIn<39>, NoEpilog()},
-    {"stg28", SelectStandIn<40>, NoEpilog()},
-    {"stg29", SelectStandIn<41>, NoEpilog()},
-    {"stg30", SelectStandIn<42>, NoEpilog()},
-    {"stg31", SelectStandIn<43>, NoEpilog()},
-    {"stg32", SelectStandIn<44>, NoEpilog()},
-    {"stg33", SelectStandIn<45>, NoEpilog()},
+    {"stg14", SelectStandIn<25>, NoEpilog()},
+    {"stg15", SelectStandIn<26>, NoEpilog()},
+    {"stg16", SelectStandIn<27>, NoEpilog()},
+    {"stg17", SelectStandIn<28>, NoEpilog()},
+    {"stg18", SelectStandIn<29>, NoEpilog()},
+    {"stg19", SelectStandIn<30>, NoEpilog()},
+    {"stg20", SelectStandIn<31>, NoEpilog()},
+    {"stg21", SelectStandIn<32>, NoEpilog()},
+    {"stg22", SelectStandIn<33>, NoEpilog()},
+    {"stg23", SelectStandIn<34>, NoEpilog()},
+    {"stg24", SelectStandIn<35>, NoEpilog()},
+    {"stg25", SelectStandIn<36>, NoEpilog()},
+    {"stg26", SelectStandIn<37>, NoEpilog()},
+    {"stg27", SelectStandIn<38>, NoEpilog()},
+    {"stg28", SelectStandIn<39>, NoEpilog()},
+    {"stg29", SelectStandIn<40>, NoEpilog()},
+    {"stg30", SelectStandIn<41>, NoEpilog()},
+    {"stg31", SelectStandIn<42>, NoEpilog()},
+    {"stg32", SelectStandIn<43>, NoEpilog()},
+    {"stg33", SelectStandIn<44>, NoEpilog()},
     {"stg34", Stg34Select, NoEpilog()},
-    {"stg35", SelectStandIn<47>, NoEpilog()},
-    {"stg36", SelectStandIn<48>, NoEpilog()},
-    {"stg37", SelectStandIn<49>, NoEpilog()},
-    {"stg38", SelectStandIn<50>, NoEpilog()},
+    {"stg35", SelectStandIn<46>, NoEpilog()},
+    {"stg36", SelectStandIn<47>, NoEpilog()},
+    {"stg37", SelectStandIn<48>, NoEpilog()},
+    {"stg38", SelectStandIn<49>, NoEpilog()},
     {"stg39", Stg39Prolog, NoEpilog()},
-    {"stg40", SelectStandIn<52>, NoEpilog()},
-    {"stg41", SelectStandIn<53>, NoEpilog()},
-    {"stg42", SelectStandIn<54>, NoEpilog()},
-    {"stg43", SelectStandIn<55>, NoEpilog()},
-    {"stg44", SelectStandIn<56>, NoEpilog()},
-    {"stg45", SelectStandIn<57>, NoEpilog()},
-    {"stg46", SelectStandIn<58>, NoEpilog()},
-    {"stg47", SelectStandIn<59>, NoEpilog()},
-    {"stg48", SelectStandIn<60>, NoEpilog()},
-    {"stg49", SelectStandIn<61>, NoEpilog()},
-    {"stg50", SelectStandIn<62>, NoEpilog()},
+    {"stg40", SelectStandIn<51>, NoEpilog()},
+    {"stg41", SelectStandIn<52>, NoEpilog()},
+    {"stg42", SelectStandIn<53>, NoEpilog()},
+    {"stg43", SelectStandIn<54>, NoEpilog()},
+    {"stg44", SelectStandIn<55>, NoEpilog()},
+    {"stg45", SelectStandIn<56>, NoEpilog()},
+    {"stg46", SelectStandIn<57>, NoEpilog()},
+    {"stg47", SelectStandIn<58>, NoEpilog()},
+    {"stg48", SelectStandIn<59>, NoEpilog()},
+    {"stg49", SelectStandIn<60>, NoEpilog()},
+    {"stg50", SelectStandIn<61>, NoEpilog()},
     {"stg51", Stg51Prolog, NoEpilog()},
-    {"stg52", SelectStandIn<64>, NoEpilog()},
-    {"stg53", SelectStandIn<65>, NoEpilog()},
-    {"stg54", SelectStandIn<66>, NoEpilog()},
-    {"stg55", SelectStandIn<67>, NoEpilog()},
-    {"stg56", SelectStandIn<68>, NoEpilog()},
-    {"stg57", SelectStandIn<69>, NoEpilog()},
-    {"stg58", SelectStandIn<70>, NoEpilog()},
-    {"stg59", SelectStandIn<71>, NoEpilog()},
+    {"stg52", SelectStandIn<63>, NoEpilog()},
+    {"stg53", SelectStandIn<64>, NoEpilog()},
+    {"stg54", SelectStandIn<65>, NoEpilog()},
+    {"stg55", SelectStandIn<66>, NoEpilog()},
+    {"stg56", SelectStandIn<67>, NoEpilog()},
+    {"stg57", SelectStandIn<68>, NoEpilog()},
+    {"stg58", SelectStandIn<69>, NoEpilog()},
+    {"stg59", SelectStandIn<70>, NoEpilog()},
 };
 
 uint8_t* ModuleBuffer() { return gModuleBuffer; }

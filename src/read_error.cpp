@@ -18,7 +18,6 @@
 #include "src/texture.h"
 
 int32_t SavedCardWarningLevel = 0;
-int32_t EventReadErrorFlag = 0;
 int32_t ReadErrorHooksEnabled = 0;
 ReadErrorHookTable ReadErrorHooks{};
 
@@ -85,7 +84,7 @@ void HookEnd(int32_t) {
     ReadErrorCode = 0;
     if (InEvent()) EventSoundPause(0);
     ResumeGameSound();
-    if (GameMainState == 8) EventReadErrorFlag = 1;
+    if (GameMainState == 8) EventRestartRequest = 1;
 }
 
 void HookTitlePoll() {
@@ -103,7 +102,7 @@ void ResetReadErrorStreams() {
 void InstallReadErrorHooks() {
     ReadErrorCode = 0;
     SavedCardWarningLevel = 0;
-    EventReadErrorFlag = 0;
+    EventRestartRequest = 0;
     ReadErrorHooksEnabled = 1;
     gShownText[0] = '\0';
     gDrawCount = 0;
@@ -191,7 +190,7 @@ void CheckReadError() {
     if (inEvent) EventSoundPause(0);
     if (shown) RestartMusicAndStopVoices();
     ResumeGameSound();
-    if (GameMainState == 8) EventReadErrorFlag = 1;
+    if (GameMainState == 8) EventRestartRequest = 1;
 }
 
 const char* ReadErrorShownText() { return gShownText; }

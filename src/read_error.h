@@ -5,12 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "src/event/event_mode.h"  // EventRestartRequest: set once an error was handled during an event
+
 #include "src/file_ctl.h"
 
 // `ReadErrorCode` (src/file_ctl.h) is the byte this check raises and clears:
 // -23, -29, -20 for the read-error levels 20, 21, 22-23.
 extern int32_t SavedCardWarningLevel;
-extern int32_t EventReadErrorFlag;     // 1 once an error was handled during an event
 extern int32_t ReadErrorHooksEnabled;  // 1 from game init
 
 // The sound streams' status as the check reads it. The sound layer answers;

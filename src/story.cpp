@@ -12,7 +12,6 @@
 #include "src/player.h"
 #include "src/sequence.h"
 
-int16_t EventQueue[4] = {-1, -1, -1, -1};
 int32_t EventQueueCount = 0;
 uint8_t InEngineEndingEvent = 0;
 

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/event/event_mode.h"
+
 struct StoryCommand {
     uint8_t kind;  // 0 event, 1 stage, 2 back to the title, 3 ending
     uint8_t character;
@@ -19,10 +21,9 @@ static_assert(sizeof(StoryCommand) == 12, "StoryCommand is 12 bytes");
 // The commands of story n (1-15) and their count; null for other numbers.
 const StoryCommand* StoryTable(int32_t story, int32_t* count);
 
-// The cut-scene events queued for the event mode (first the event, then its
-// follow-ups), and the flag raised when an ending event is replaced by the
-// in-engine ending's event.
-extern int16_t EventQueue[4];
+// The count of cut-scene events queued for the event mode (EventQueue,
+// src/event/event_mode.h: first the event, then its follow-ups), and the flag
+// raised when an ending event is replaced by the in-engine ending's event.
 extern int32_t EventQueueCount;
 extern uint8_t InEngineEndingEvent;
 

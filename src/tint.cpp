@@ -6,7 +6,6 @@
 
 int32_t TintCounter = 0;
 uint8_t StageTintSwitch = 0;
-int32_t CurrentEventNumber = -1;
 float CurrentEventFrame = 0.0f;
 
 namespace {
@@ -63,7 +62,7 @@ constexpr int32_t CountOf(const T (&)[N]) {
 
 }  // namespace
 
-void ApplyEventTint() { ApplyKeyed(kEventTints, CountOf(kEventTints), CurrentEventNumber, CurrentEventFrame); }
+void ApplyEventTint() { ApplyKeyed(kEventTints, CountOf(kEventTints), CurrentEvent, CurrentEventFrame); }
 
 void ApplyMovieTint(int32_t movie, float frame) { ApplyKeyed(kMovieTints, CountOf(kMovieTints), movie, frame); }
 

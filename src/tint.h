@@ -4,12 +4,16 @@
 #pragma once
 #include <cstdint>
 
+#include "src/event/event_mode.h"  // CurrentEvent
+
+// The event number under the name the scene playback knows it by.
+inline int32_t& CurrentEventNumber = CurrentEvent;
+
 // Counted by the frame driver: 0 in main state 9, one more per frame in state 10.
 extern int32_t TintCounter;
 // 1 when the current stage takes the stage tint outside the demo states.
 extern uint8_t StageTintSwitch;
 // The cut-scene event being played and its frame (set by the event mode).
-extern int32_t CurrentEventNumber;
 extern float CurrentEventFrame;
 
 void ApplyEventTint();

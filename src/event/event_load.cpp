@@ -83,7 +83,7 @@ Read ReadFile(const char* name, uint8_t* dst, size_t cap, uint32_t* length) {
 void ApplySubstitutions() {
     // Only the four queue entries; the position is 4 while the last one loads.
     if (EventQueuePos < 0 || EventQueuePos >= 4) return;
-    int16_t& entry = EventQueue[EventQueuePos];
+    int32_t& entry = EventQueue[EventQueuePos];
     if (entry == 429 && SaveGameData[kUnlock3494] != 0) entry = 430;
     if (entry == 532 && SaveGameData[kUnlock3493] != 0) entry = 430;
     if (entry == 360) entry = 361;
@@ -292,13 +292,13 @@ int32_t LoadEvent() {
     ApplySubstitutions();
     switch (EventLoaderState) {
         case 0:
-            CurrentEventNumber = (EventQueuePos >= 0 && EventQueuePos < 4) ? EventQueue[EventQueuePos] : -1;
+            CurrentEvent = (EventQueuePos >= 0 && EventQueuePos < 4) ? EventQueue[EventQueuePos] : -1;
             ++EventQueuePos;
             EventLoaderState = 2;
             QTX_ChangeDataDir("..");
             return -1;
         case 2: {
-            const int32_t event = CurrentEventNumber;
+            const int32_t event = CurrentEvent;
             CountViewing(event);
             if (event >= 400) {
                 MovieOverlayFlag = (StoryNumber == 1 && event == 409) ? 1 : 0;
@@ -315,12 +315,12 @@ int32_t LoadEvent() {
         }
         case 3:
             ReleaseEventLoad();
-            if (CurrentEventNumber < 0) {
+            if (CurrentEvent < 0) {
                 EventLoaderState = 0;
                 QTX_ChangeDataDir("..");
                 return -2;
             }
-            return LoadSceneEvent(CurrentEventNumber);
+            return LoadSceneEvent(CurrentEvent);
         default: QTX_ChangeDataDir(".."); return -1;
     }
 }

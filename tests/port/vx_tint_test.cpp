@@ -70,7 +70,7 @@ TEST(TintTest, TheShippedTablesAreWhiteAndUnknownKeysAreWhite) {
     };
     for (const Case& c : {Case{100, 10.0f}, Case{100, 200.0f}, Case{360, 180.0f}, Case{5, 50.0f}}) {
         vxSetColorTint(0.25f);
-        CurrentEventNumber = c.event;
+        CurrentEvent = c.event;
         CurrentEventFrame = c.frame;
         ApplyEventTint();
         ExpectRegister(1.0f, 1.0f, 1.0f);
@@ -81,7 +81,7 @@ TEST(TintTest, TheShippedTablesAreWhiteAndUnknownKeysAreWhite) {
     vxSetColorTint(0.25f);
     ApplyStageTint(10.0f);
     ExpectRegister(1.0f, 1.0f, 1.0f);
-    CurrentEventNumber = -1;
+    CurrentEvent = -1;
 }
 
 class TintPictureTest : public ScreenScene {};

@@ -1083,8 +1083,10 @@ TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
 }
 
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
-    // 2100 frames: the emblem screen after stage 60 runs its 420 frames.
-    std::vector<Env> env = HeadlessEnv(AfterLogos(2100));
+    // 2600 frames: the opening event plays about 390 and the events before
+    // stage 16 wait a second to save; the emblem screen after stage 60 runs its
+    // 420 frames.
+    std::vector<Env> env = HeadlessEnv(AfterLogos(2600));
     env.push_back({"KORVALE_FRONTEND", "story:1:5:clear@300"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
@@ -1287,6 +1289,67 @@ TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     EXPECT_LE(ended, last) << report;
     EXPECT_NEAR(x, fixture::kStage13GoalX, 60.0f) << report;
     EXPECT_LT(std::fabs(z), fixture::kStage13RoadHalf) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Story 1 opens with the sample tree's event 0: its caption is typed, the
+// scene plays to its last frame, the game saves once into save file 1 and the
+// story goes on to its next command (stage 13). In a second run a Start press
+// at scene frame 10 ends the event there, and the story still goes on.
+TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
+    const std::string save = game_ + "/resource/gd_PC/SAVEDATA/QELVINX__S01";
+    WriteEnglishConfig(game_, Fixture());
+    // The environment keeps pointers to its values: the frame count outlives it.
+    const std::string frames = AfterLogos(1130);
+    auto envFor = [&](const char* script) {
+        std::vector<Env> env = HeadlessEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", script});
+        env.push_back({"KORVALE_SAVE_FILE", "1"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        return env;
+    };
+
+    Child first = Start({Program()}, game_, envFor("story:1"), "event1");
+    ASSERT_EQ(Wait(first, 240), 0) << ReadAll(first.err);
+    std::string err = ReadAll(first.err);
+    const size_t loaded = err.find("Event 0: loaded, caption A NEW DAY BEGINS");
+    const size_t ended = err.find("Event 0: ended at scene frame 119.0");
+    const size_t done = err.find("Event queue done: saved");
+    const size_t step = err.find("story 1 step 1");
+    const size_t stage = err.find("Stage No=13");
+    ASSERT_NE(loaded, std::string::npos) << err;
+    ASSERT_NE(ended, std::string::npos) << err;
+    ASSERT_NE(done, std::string::npos) << err;
+    EXPECT_NE(step, std::string::npos) << err;
+    ASSERT_NE(stage, std::string::npos) << err;
+    EXPECT_LT(loaded, ended);
+    EXPECT_LT(ended, done);
+    EXPECT_LT(done, stage);
+    EXPECT_EQ(err.find("skipped"), std::string::npos);
+    SavedStage3 s = ReadSavedStage3(save);
+    ASSERT_TRUE(s.present);
+    EXPECT_EQ(s.saveCount, 1u);
+
+    Child second = Start({Program()}, game_, envFor("story:1:skip@10"), "event2");
+    ASSERT_EQ(Wait(second, 240), 0) << ReadAll(second.err);
+    err = ReadAll(second.err);
+    const size_t pressed = err.find("frontend: Start pressed in event 0 at scene frame 10.0");
+    const size_t skipped = err.find("Event 0: skipped at scene frame 10.");
+    const size_t next = err.find("Stage No=13");
+    ASSERT_NE(pressed, std::string::npos) << err;
+    ASSERT_NE(skipped, std::string::npos) << err;
+    ASSERT_NE(next, std::string::npos) << err;
+    EXPECT_LT(pressed, skipped);
+    EXPECT_LT(skipped, next);
+    EXPECT_EQ(err.find("Event 0: ended at scene frame 119.0"), std::string::npos);
+    // The story's new game starts the file afresh: the skipped event's save is
+    // its first.
+    s = ReadSavedStage3(save);
+    ASSERT_TRUE(s.present);
+    EXPECT_EQ(s.saveCount, 1u);
 }
 
 }  // namespace

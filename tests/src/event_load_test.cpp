@@ -152,7 +152,7 @@ TEST_F(EventLoad, FirstSceneEventWaitsThreeViewingsThenLoadsEverything) {
     for (int call = 0; call < 4; ++call) EXPECT_EQ(LoadEvent(), -1) << "call " << call;
     ASSERT_EQ(LoadEvent(), 5);
     EXPECT_EQ(StoryFlags[5], 3);
-    EXPECT_EQ(CurrentEventNumber, 5);
+    EXPECT_EQ(CurrentEvent, 5);
     EXPECT_EQ(EventQueuePos, 1);
     EXPECT_EQ(EventLoaderState, 0);
     EXPECT_EQ(EventTimelineLanguage(), 1);
@@ -285,7 +285,7 @@ TEST_F(EventLoad, SubstitutionsTouchOnlyTheFourQueueEntries) {
     EXPECT_EQ(EventQueuePos, 4);
     // A further call reads no fifth entry.
     EXPECT_EQ(LoadEvent(), -1);
-    EXPECT_EQ(CurrentEventNumber, -1);
+    EXPECT_EQ(CurrentEvent, -1);
 }
 
 // Every fault of the load gives -2 and leaves no block and no scene.

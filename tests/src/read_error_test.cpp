@@ -102,7 +102,7 @@ TEST_F(ReadErrorTest, AFailedEventStreamPausesAndResumesTheEventsSound) {
     EXPECT_EQ(gHook13Calls, 1);
     EXPECT_EQ(gLevelAtHook13, 22);
     EXPECT_EQ(ReadErrorDrawCount(), 2);
-    EXPECT_EQ(EventReadErrorFlag, 1);
+    EXPECT_EQ(EventRestartRequest, 1);
     EXPECT_EQ(CardWarningLevel, 0);
 }
 

@@ -1,0 +1,160 @@
+// Story 1's opening cut-scene, event 0 of the sample tree, played in-process
+// by the event mode and drawn off-screen: the caption types itself, the box
+// stands where each cut's camera shows it along its path, the fade darkens
+// the end, and the queue ends with one save and the next story step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win_time.h"
+#include "port/pad.h"
+#include "port/shell_state.h"
+#include "src/event/event_load.h"
+#include "src/event/event_mode.h"
+#include "src/event/event_scene.h"
+#include "src/game_flow.h"
+#include "src/mode.h"
+#include "src/save_data.h"
+#include "src/sequence.h"
+#include "src/story.h"
+#include "src/task.h"
+#include "tests/support/sample_scene.h"
+#include "tools/fixture/sample_event.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+bool Orange(uint32_t c) {
+    const Rgb p = Channels(c);
+    return p.r > 120 && p.r > p.g + 30 && p.g > p.b + 15;
+}
+int Brightness(uint32_t c) {
+    const Rgb p = Channels(c);
+    return p.r + p.g + p.b;
+}
+
+class SampleEventTest : public sampletest::SampleTreeScene {
+protected:
+    void SetUp() override {
+        SampleTreeScene::SetUp();
+        if (HasFatalFailure()) return;
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        TextLanguage = 1;
+        VoiceLanguage = 1;
+        EventLoaderState = 0;
+        EventStartDelay = 3;
+        std::memset(StoryFlags, 0, StoryFlagCount);
+        std::memset(&PadStates[0], 0, sizeof PadStates[0]);
+        ActiveSaveSlot = -1;
+        nowMs_ = 5000;
+        win::SetTestClock(nowMs_ * 1000000);
+    }
+    void TearDown() override {
+        win::SetTestClock(-1);
+        SampleTreeScene::TearDown();
+    }
+    // The pixel where a world point of the cut's camera lands.
+    static void Project(int cut, float x, float y, float z, int* px, int* py) {
+        const float* eye = fixture::kSampleEventEye[cut - 1];
+        const float* t = fixture::kSampleEventTarget;
+        ProjectWorldPoint({eye[0], eye[1], eye[2]}, {t[0] - eye[0], t[1] - eye[1], t[2] - eye[2]}, {x, y, z}, px, py);
+    }
+    // The box's x at a local frame of its cut.
+    static float BoxX(float local) {
+        const float last = float(fixture::kSampleEventCutFrames - 1);
+        return -fixture::kSampleEventBoxTravel + 2.0f * fixture::kSampleEventBoxTravel * local / last;
+    }
+    int64_t nowMs_ = 0;
+};
+
+TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesAndSaves) {
+    // Story 1 opens with event 0.
+    int32_t count = 0;
+    const StoryCommand* story = StoryTable(1, &count);
+    ASSERT_NE(story, nullptr);
+    ASSERT_EQ(story[0].kind, 0);
+    ASSERT_EQ(story[0].event, 0);
+    for (int i = 0; i < 4; ++i) EventQueue[i] = i == 0 ? 0 : -1;
+    StoryNumber = 1;
+    StoryStep = 0;
+    const uint32_t saves = SaveCount;
+
+    EventInit();
+    std::map<int, std::vector<uint8_t>> played;  // by scene frame x 2
+    std::vector<std::string> typed;              // the caption at each caption frame
+    std::vector<int> captionInk;                 // light pixels of the caption's band
+    int32_t result = 0;
+    for (int frame = 0; frame < 800 && result == 0; ++frame) {
+        nowMs_ += 16;
+        win::SetTestClock(nowMs_ * 1000000);
+        const int32_t state = EventState;
+        ClearFrame();
+        result = EventExec();
+        if (state == 2) {
+            typed.push_back(EventCaptionText());
+            const auto picture = Frame();
+            int ink = 0;
+            for (int y = 200; y < 240; ++y)
+                for (int x = 150; x < 520; ++x)
+                    if (Brightness(Pixel(picture, x, y)) > 600) ++ink;
+            captionInk.push_back(ink);
+        } else if (state == 3) {
+            const int key = int(SceneFrame * 2.0f + 0.5f);
+            if (key == 10 || key == 60 || key == 140 || key == 236) played[key] = Frame();
+        }
+    }
+    ASSERT_EQ(result, 1);
+    EventFree();
+
+    // The caption: eight units typed from frame 1, one every 8 frames, the
+    // whole text by frame 57, shown through frame 72, gone for 7 frames.
+    ASSERT_EQ(typed.size(), 79u);
+    EXPECT_EQ(typed[0], "A ");
+    EXPECT_EQ(typed[8], "A NE");
+    EXPECT_EQ(typed[56], fixture::kSampleEventCaption);
+    EXPECT_EQ(typed[71], fixture::kSampleEventCaption);
+    EXPECT_EQ(typed[72], "");
+    EXPECT_GT(captionInk[0], 0);
+    EXPECT_GT(captionInk[8], captionInk[0]);
+    EXPECT_GT(captionInk[56], captionInk[8]);
+    EXPECT_EQ(captionInk[75], 0);
+
+    // Cut 1 at scene frame 5 (local 5): the box near its left end, not at its
+    // right end; at scene frame 30 it stands in the middle.
+    ASSERT_EQ(played.count(10), 1u);
+    int px, py;
+    Project(1, BoxX(5.0f), 4.0f, 0.0f, &px, &py);
+    EXPECT_TRUE(Orange(Pixel(played[10], px, py))) << std::hex << Pixel(played[10], px, py) << " at " << std::dec << px << "," << py;
+    Project(1, BoxX(54.0f), 4.0f, 0.0f, &px, &py);
+    EXPECT_FALSE(Orange(Pixel(played[10], px, py))) << px << "," << py;
+    ASSERT_EQ(played.count(60), 1u);
+    Project(1, BoxX(30.0f), 4.0f, 0.0f, &px, &py);
+    EXPECT_TRUE(Orange(Pixel(played[60], px, py))) << std::hex << Pixel(played[60], px, py);
+    // Cut 2 from its own camera, local frame 10 (before the fade begins).
+    ASSERT_EQ(played.count(140), 1u);
+    Project(2, BoxX(10.0f), 4.0f, 0.0f, &px, &py);
+    EXPECT_TRUE(Orange(Pixel(played[140], px, py))) << std::hex << Pixel(played[140], px, py);
+    // The floor beside the box's path is lit at frame 5, and the fade from
+    // frame 75 has darkened it by frame 118.
+    ASSERT_EQ(played.count(236), 1u);
+    Project(1, 20.0f, 0.0f, 10.0f, &px, &py);
+    const int lit = Brightness(Pixel(played[10], px, py));
+    Project(2, 20.0f, 0.0f, 10.0f, &px, &py);
+    const int faded = Brightness(Pixel(played[236], px, py));
+    EXPECT_GT(lit, 60);
+    EXPECT_LT(faded, lit / 3);
+
+    // One save, then the story's next step.
+    EXPECT_EQ(SaveCount, saves + 1);
+    EXPECT_EQ(StoryStep, 1);
+    EXPECT_EQ(StoryFlags[0], 1);
+}
+
+}  // namespace
