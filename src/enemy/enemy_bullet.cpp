@@ -12,6 +12,7 @@
 #include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/enemy/enemy_ground.h"
+#include "src/enemy/sphere_chunk.h"
 #include "src/enemy/spark/spark.h"
 #include "src/object/ef_particles.h"
 #include "src/pathctrl.h"
@@ -36,61 +37,19 @@ VxTexlist g_bulletTexlist = {g_bulletNames, 1};
 // ---- The built-in models: a small textured ball for the shot, a smaller one
 // for each trail piece, both glowing (source alpha onto the destination). ----
 
-constexpr int kRings = 4;
-constexpr int kSegments = 6;
-constexpr int kBallVertices = (kRings + 1) * (kSegments + 1);
-
-struct BallModel {
-    int32_t vlist[2 + kBallVertices * 6 + 1];
-    int16_t plist[6 + 2 + 2 + 1 + kRings * (1 + 2 * (kSegments + 1) * 3) + 1];
-    VxChunkModel model;
-};
+using BallModel = SphereChunkModel<4, 6>;
 
 void BuildBall(BallModel* out, float radius, float stretch) {
-    int32_t* v = out->vlist;
-    *v++ = 41 | (uint32_t(1 + 6 * kBallVertices) << 16);
-    *v++ = 0 | (uint32_t(kBallVertices) << 16);
-    const float pi = 3.14159265f;
-    for (int i = 0; i <= kRings; ++i) {
-        const float theta = pi * float(i) / float(kRings);
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2.0f * pi * float(j % kSegments) / float(kSegments);
-            // The ball is drawn along its flight axis (z), stretched by `stretch`.
+    // The ball is drawn along its flight axis (z), stretched by `stretch`;
+    // glowing: source alpha onto the destination, unlit.
+    BuildSphereChunk(
+        out,
+        [&](int, int, float theta, float phi, float* f) {
             const float n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-            const float f[6] = {n[0] * radius, n[1] * radius, n[2] * radius * stretch, n[0], n[1], n[2]};
-            std::memcpy(v, f, sizeof f);
-            v += 6;
-        }
-    }
-    *v++ = 255;
-    int16_t* p = out->plist;
-    // White material, source alpha onto the destination; texture 0.
-    *p++ = int16_t(17 | (4 << 11) | (1 << 8));
-    *p++ = 2;
-    *p++ = int16_t(0xFFFF);
-    *p++ = int16_t(0xFFFF);
-    *p++ = 8;
-    *p++ = 0;
-    const int perStrip = 2 * (kSegments + 1);
-    *p++ = int16_t(65 | ((kVxStripNoLight | kVxStripNoSpecular | kVxStripBlend) << 8));
-    *p++ = int16_t(1 + kRings * (1 + perStrip * 3));
-    *p++ = int16_t(kRings);
-    for (int i = 0; i < kRings; ++i) {
-        *p++ = int16_t(perStrip);
-        for (int j = 0; j <= kSegments; ++j) {
-            for (int k = 0; k < 2; ++k) {
-                const int row = i + k;
-                *p++ = int16_t(row * (kSegments + 1) + j);
-                *p++ = int16_t(255 * j / kSegments);
-                *p++ = int16_t(255 * row / kRings);
-            }
-        }
-    }
-    *p++ = 255;
-    out->model.vlist = out->vlist;
-    out->model.plist = out->plist;
-    out->model.center[0] = out->model.center[1] = out->model.center[2] = 0.0f;
-    out->model.r = radius * (stretch > 1.0f ? stretch : 1.0f);
+            const float v[6] = {n[0] * radius, n[1] * radius, n[2] * radius * stretch, n[0], n[1], n[2]};
+            std::memcpy(f, v, sizeof v);
+        },
+        1, kVxStripNoLight | kVxStripNoSpecular | kVxStripBlend, radius * (stretch > 1.0f ? stretch : 1.0f));
 }
 
 BallModel* Balls() {

@@ -8,6 +8,7 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
+#include "src/enemy/sphere_chunk.h"
 #include "src/memory.h"
 #include "src/pathctrl.h"
 
@@ -24,59 +25,20 @@ VxTexlist g_fireTexlist = {g_fireNames, 1};
 // for layer 1 two shapes (smooth and knobbly) that alternate every 5 frames.
 constexpr int kRings = 6;
 constexpr int kSegments = 8;
-constexpr int kSphereVertices = (kRings + 1) * (kSegments + 1);
+using FireballModel = SphereChunkModel<kRings, kSegments>;
 
-struct FireballModel {
-    int32_t vlist[2 + kSphereVertices * 6 + 1];
-    int16_t plist[6 + 2 + 2 + 1 + kRings * (1 + 2 * (kSegments + 1) * 3) + 1];
-    VxChunkModel model;
-};
-
+// Source alpha over inverse source alpha; the knobbly shape raises every
+// other vertex off the poles by `bump`.
 void BuildFireball(FireballModel* out, float bump) {
-    int32_t* v = out->vlist;
-    *v++ = 41 | (uint32_t(1 + 6 * kSphereVertices) << 16);
-    *v++ = 0 | (uint32_t(kSphereVertices) << 16);
-    const float pi = 3.14159265f;
-    for (int i = 0; i <= kRings; ++i) {
-        const float theta = pi * float(i) / float(kRings);
-        for (int j = 0; j <= kSegments; ++j) {
-            const float phi = 2.0f * pi * float(j % kSegments) / float(kSegments);
+    BuildSphereChunk(
+        out,
+        [&](int i, int j, float theta, float phi, float* f) {
             const float r = 1.0f + (((i + j) & 1) != 0 && i != 0 && i != kRings ? bump : 0.0f);
             const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-            const float f[6] = {n[0] * r, n[1] * r, n[2] * r, n[0], n[1], n[2]};
-            std::memcpy(v, f, sizeof f);
-            v += 6;
-        }
-    }
-    *v++ = 255;
-    int16_t* p = out->plist;
-    // White material, source alpha over inverse source alpha; texture 0.
-    *p++ = int16_t(17 | (4 << 11) | (5 << 8));
-    *p++ = 2;
-    *p++ = int16_t(0xFFFF);
-    *p++ = int16_t(0xFFFF);
-    *p++ = 8;
-    *p++ = 0;
-    const int perStrip = 2 * (kSegments + 1);
-    *p++ = int16_t(65 | (kVxStripNoSpecular << 8));
-    *p++ = int16_t(1 + kRings * (1 + perStrip * 3));
-    *p++ = int16_t(kRings);
-    for (int i = 0; i < kRings; ++i) {
-        *p++ = int16_t(perStrip);
-        for (int j = 0; j <= kSegments; ++j) {
-            for (int k = 0; k < 2; ++k) {
-                const int row = i + k;
-                *p++ = int16_t(row * (kSegments + 1) + j);
-                *p++ = int16_t(255 * j / kSegments);
-                *p++ = int16_t(255 * row / kRings);
-            }
-        }
-    }
-    *p++ = 255;
-    out->model.vlist = out->vlist;
-    out->model.plist = out->plist;
-    out->model.center[0] = out->model.center[1] = out->model.center[2] = 0.0f;
-    out->model.r = 1.0f + bump;
+            const float v[6] = {n[0] * r, n[1] * r, n[2] * r, n[0], n[1], n[2]};
+            std::memcpy(f, v, sizeof v);
+        },
+        5, kVxStripNoSpecular, 1.0f + bump);
 }
 
 // Layer 0, layer 1's two shapes, layer 2.
