@@ -71,7 +71,7 @@ void BM_StepEventTimeline(benchmark::State& state) {
     SetPlaybackScene(&file);
     SetPlaybackTimeline(timeline.data());
     SetEventTimelineCaption(nullptr);
-    CurrentEventNumber = 5;
+    CurrentEvent = 5;
     ResetEventTimeline();
     for (int32_t& mode : EventLightModes) mode = 2;
     PrevSceneFrame = 1000.0f;

@@ -6,9 +6,6 @@
 
 #include "src/event/event_mode.h"  // CurrentEvent
 
-// The event number under the name the scene playback knows it by.
-inline int32_t& CurrentEventNumber = CurrentEvent;
-
 // Counted by the frame driver: 0 in main state 9, one more per frame in state 10.
 extern int32_t TintCounter;
 // 1 when the current stage takes the stage tint outside the demo states.

@@ -478,7 +478,7 @@ bool InEndingView(const EventEntity* e) {
 int32_t GetEntityDrawKind(const EventEntity* e) {
     if (e == nullptr || (e->object == nullptr && e->meshObject == nullptr)) return 0;
     const uint32_t f = e->drawFlags;
-    if (CurrentEventNumber == 360 || CurrentEventNumber == 361) {
+    if (CurrentEvent == 360 || CurrentEvent == 361) {
         if (e->motion == nullptr && (f & 0x2) != 0) return 4;
         if (!InEndingView(e)) return 0;
     }
@@ -497,7 +497,7 @@ void SetEntityLightFlags(const EventEntity* e) {
 
 void DrawSceneEntities(EventScene* scene, int32_t layer, int32_t mode) {
     if (scene == nullptr || scene->entities == nullptr) return;
-    const bool cut1Of24 = CurrentEventNumber == 24 && scene == PlaybackSceneRecord(1);
+    const bool cut1Of24 = CurrentEvent == 24 && scene == PlaybackSceneRecord(1);
     for (int32_t i = 0; i < scene->entityCount; ++i) {
         const EventEntity* e = &scene->entities[i];
         if (e->layer != layer || (cut1Of24 && i == 8)) continue;
@@ -661,7 +661,7 @@ void EventEndCleanup() {
         StaffRollTask = nullptr;
     }
     StopAllVoices();
-    const int32_t event = CurrentEventNumber;
+    const int32_t event = CurrentEvent;
     if (event != 28 && event != 208 && event != 210 && event != 211) StopBgm();
     ReleaseMovieTextureSlots();
     FreeEventDeformers();

@@ -364,7 +364,7 @@ void SetPlaybackTimeline(uint8_t* timeline) { gState.timeline = timeline; }
 void SetEventTimelineCaption(const uint8_t* entry) { gState.caption = entry; }
 
 void ResetEventTimeline() {
-    gState.event = CurrentEventNumber;
+    gState.event = CurrentEvent;
     gState.captionRows = 0;
     if (gState.caption != nullptr) {
         int32_t rows = 0;

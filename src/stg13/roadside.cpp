@@ -227,18 +227,3 @@ void SePatcarExec(Task* task) {
 }
 
 void ObjectSeKaze13(Task* task) { LoadWindEmitter(task, kWindEffect); }
-
-TaskCallback Stg13RoadObjectLoad(const char* name) {
-    struct Entry {
-        const char* name;
-        TaskCallback load;
-    };
-    static const Entry kLoads[] = {
-        {"TRUCK", &ObjectTruck},         {"ROADOBJ", &ObjectRoadObj},       {"SIGNS", &ObjectSigns},
-        {"SIGNS_F", &ObjectSigns},       {"SE_PATCAR", &ObjectSePatcar},    {"SE_KAZE", &ObjectSeKaze13},
-    };
-    if (name == nullptr) return nullptr;
-    for (const Entry& e : kLoads)
-        if (std::strcmp(e.name, name) == 0) return e.load;
-    return nullptr;
-}

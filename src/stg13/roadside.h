@@ -77,7 +77,3 @@ void SePatcarExec(Task* task);
 int32_t SirenPitch(float change);
 void ObjectSeKaze13(Task* task);
 
-// The loads of the stage's truck, props and sound points by their object-list
-// names ("TRUCK", "ROADOBJ", "SIGNS", "SIGNS_F", "SE_PATCAR", "SE_KAZE"); null
-// for any other name.
-TaskCallback Stg13RoadObjectLoad(const char* name);

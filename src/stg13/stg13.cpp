@@ -128,7 +128,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
     {"TJUMPDAI", 0x06, 1, 1000000, R},
     {"HAMMER", 0x06, 1, 640000, R},
-    {"TRUCK", 0x02, 1, 16000000, R},
+    {"TRUCK", 0x02, 1, 16000000, R, ObjectTruck},
     {"IRONBAR", 0x02, 0, 0, R},
     {"TREEST", 0x02, 1, 1440000, R},
     {"SWDRNGL", 2, 0x0021, 360000, P},
@@ -136,10 +136,10 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"TREESHADOWS", 2, 0x0000, 0, R},
     {"LAMP", 0x02, 1, 1000000, R},
     {"CARMANC", 0x02, 1, 14440000, R, CarManagerAbsoluteLoad},
-    {"SIGNS", 0x02, 0, 0, R},
-    {"SIGNS_F", 0x02, 1, 1000000, R},
+    {"SIGNS", 0x02, 0, 0, R, ObjectSigns},
+    {"SIGNS_F", 0x02, 1, 1000000, R, ObjectSigns},
     {"SBLG", 0x02, 1, 4000000, R},
-    {"ROADOBJ", 0x02, 1, 1000000, R},
+    {"ROADOBJ", 0x02, 1, 1000000, R, ObjectRoadObj},
     {"PALM", 0x02, 1, 640000, R},
     {"BOARD", 0x03, 1, 640000, R},
     {"CARKAZ_S", 0x02, 1, 490000, R, SingleCarLoad},
@@ -161,8 +161,8 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"SARROW", 0x02, 1, 1000000, R},
     {"TRBACK", 0x02, 1, 4000000, R},
     {"CARMAN_NEAR", 0x02, 1, 90000, R, CarManagerLoad},
-    {"SE_PATCAR", 0x02, 0, 0, R},
-    {"SE_KAZE", 0x02, 1, 4000000, R},
+    {"SE_PATCAR", 0x02, 0, 0, R, ObjectSePatcar},
+    {"SE_KAZE", 0x02, 1, 4000000, R, ObjectSeKaze13},
     {"POSTERM", 0x02, 1, 1000000, R},
     {"NOINPCOL", 0x02, 1, 1000000, R},
     {"PIC", 0x03, 0, 0, R},
@@ -175,11 +175,9 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStg13ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        TaskCallback load = Stg13RoadObjectLoad(r.name);
-        if (load == nullptr)
-            load = r.own != nullptr             ? r.own
-                   : r.load == Load::Program ? FindObjectLoadFunction(r.name)
-                                             : &PlaceholderObjectExec;
+        const TaskCallback load = r.own != nullptr             ? r.own
+                                  : r.load == Load::Program ? FindObjectLoadFunction(r.name)
+                                                            : &PlaceholderObjectExec;
         gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, load, r.name};
     }
     gObjectList = {kStg13ObjectRows, gRows};

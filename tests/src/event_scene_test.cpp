@@ -57,7 +57,7 @@ class Playback : public ::testing::Test {
 protected:
     void SetUp() override {
         EventState = 3;
-        CurrentEventNumber = 5;
+        CurrentEvent = 5;
         ResetEventView();
     }
     void TearDown() override {
@@ -198,7 +198,7 @@ TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
         {0, 3000, -1000, 0, false, 0},  {0, 1500, -1000, 0, false, 1},  {0, 0, -1000, 0, true, 0},
     };
     for (int32_t event : {361, 5}) {
-        CurrentEventNumber = event;
+        CurrentEvent = event;
         for (const Case& c : cases) {
             EventEntity e{};
             e.object = &tree;
@@ -320,7 +320,7 @@ protected:
         ModelScene::SetUp();
         ResetEventView();
         EventState = 3;
-        CurrentEventNumber = 5;
+        CurrentEvent = 5;
         SceneFrame = 10.0f;
         SceneCut = 1;
     }

@@ -40,7 +40,7 @@ protected:
         SetPlaybackTimeline(buffer.data());
         SetPlaybackScene(&file);
         SetEventTimelineCaption(nullptr);
-        CurrentEventNumber = 5;
+        CurrentEvent = 5;
         TextLanguage = 0;
         ResetSoundCallRecord();
         ResetEventTimeline();
@@ -97,7 +97,7 @@ TEST(EventVoiceTableRows, RowsAreNumberedInKeyOrderAndEachEventStartsAtItsRow) {
 }
 
 TEST_F(Timeline, VoiceCue61OfEvent2PlaysVoice18AndAMissingKeyPlaysNothing) {
-    CurrentEventNumber = 2;
+    CurrentEvent = 2;
     ResetEventTimeline();
     SetLastVoiceRequested(-1);
     auto& cue = Cue<TimelineSoundCue>(kTimelineSoundOffset, 0);
@@ -236,7 +236,7 @@ TEST_F(Timeline, MusicNamesAreUsedOnlyAsPlainNamesAndADashFadesOut) {
 }
 
 TEST_F(Timeline, TheStaffRollSpeedComesFromItsLengthAndALengthOf0KeepsTheDefault) {
-    CurrentEventNumber = 210;
+    CurrentEvent = 210;
     ResetEventTimeline();
     auto& cue = Cue<TimelineSoundCue>(kTimelineSoundOffset, 0);
     cue.frame = 10;
@@ -254,7 +254,7 @@ TEST_F(Timeline, TheStaffRollSpeedComesFromItsLengthAndALengthOf0KeepsTheDefault
     FreeAllTasks();
     // Other events have no staff roll.
     RollSpeed = 0.0f;
-    CurrentEventNumber = 5;
+    CurrentEvent = 5;
     ResetEventTimeline();
     cue.frame = 30;
     StepAt(29.5f);

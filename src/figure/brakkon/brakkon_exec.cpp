@@ -8,7 +8,7 @@
 #include "port/vx_motion.h"
 #include "src/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
-#include "src/figure/brakkon/brakkon_special.h"
+#include "src/figure/brakkon/brakkon_versus.h"
 #include "src/figure/character_effects.h"
 #include "src/game_flow.h"
 #include "src/land.h"

@@ -1,5 +1,5 @@
-// The digger family's sunglasses and two-player specials: see brakkon_special.h.
-#include "src/figure/brakkon/brakkon_special.h"
+// The digger family's sunglasses and two-player specials: see brakkon_versus.h.
+#include "src/figure/brakkon/brakkon_versus.h"
 
 #include <cmath>
 

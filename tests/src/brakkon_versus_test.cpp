@@ -21,7 +21,7 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/brakkon.h"
-#include "src/figure/brakkon/brakkon_special.h"
+#include "src/figure/brakkon/brakkon_versus.h"
 #include "src/figure/vantu/vantu_versus.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
