@@ -84,11 +84,11 @@ TEST_F(TruckDrawTest, ItsShadowIsSeenFromAboveInA64By64Target) {
     ASSERT_EQ(PointLightCount, 1);
     EXPECT_EQ(PointLights[0].flags, 2u);
     EXPECT_EQ(PointLights[0].range, 250.0f);
-    // The port makes every render target 512 x 512; the target keeps the
-    // truck's size of 64 for its projection.
+    // The target is the 64 x 64 the truck asks for.
     auto* target = w->shadow.texture;
+    ASSERT_EQ(target->width, 64);
+    ASSERT_EQ(target->height, 64);
     const int n = target->width;
-    ASSERT_GT(n, 0);
     Ostrel::RenderCore::LockRecord r;
     ASSERT_TRUE(target->Lock(0, &r, Ostrel::RenderCore::kLockReadOnly));
     uint32_t corner = 0;
