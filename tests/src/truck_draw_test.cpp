@@ -178,6 +178,7 @@ TEST_F(TruckDrawTest, AnOffScreenFrameShowsTheTruckBehindTheRunner) {
 }  // namespace
 
 #include "port/vx_texlist.h"
+#include "src/main_gc.h"
 #include "src/object/common_textures.h"
 
 namespace {
@@ -412,7 +413,9 @@ TEST_F(TruckLightsTest, NoLightsOnceCrashedOrOnTheSecondScreen) {
     }
 }
 
-TEST_F(TruckLightsTest, TheFogIsOffWhileTheLightsDrawAndOnAfter) {
+// Under thick fog the glow keeps the picture's gold (glows are never fogged),
+// and the body drawn after the lights is fogged again.
+TEST_F(TruckLightsTest, TheFogIsBackOnAfterTheLights) {
     Task* truck = WokenTruck();
     ASSERT_NE(truck, nullptr);
     FrontCamera(truck);
@@ -431,13 +434,52 @@ TEST_F(TruckLightsTest, TheFogIsOffWhileTheLightsDrawAndOnAfter) {
     truck->display(truck);
     const std::vector<uint8_t> fogged = Frame();
     const VxVector lamp = HeadLamps(truck)[0];
-    // The glow in its own gold, not the fog's blue.
+    // The glow in its own gold.
     const uint32_t g = At(lights, lamp);
     EXPECT_GT(int(g >> 16 & 0xFF), int(g & 0xFF) + 60) << std::hex << g;
+    EXPECT_EQ(vxFogSettings.enable, 1);
     // The body drawn after it is all fog.
     const VxVector p = truck->objectWork->pos;
     const uint32_t body = At(fogged, {p.x + 40.0f, p.y + 100.0f, p.z});
     EXPECT_TRUE(Blue(body)) << std::hex << body;
+}
+
+// The light trails too draw with the fog off: all six lights put at one
+// point 60 ahead of the cab, the truck moved along +x between passes seen
+// from its side leaves a ribbon behind the point, light over black, not the
+// fog's blue.
+TEST_F(TruckLightsTest, TheLightTrailsDrawWithTheFogOff) {
+    Task* truck = WokenTruck();
+    ASSERT_NE(truck, nullptr);
+    static const VxVector kOnePoint[kTruckLightCount] = {{0, 60, 60}, {0, 60, 60}, {0, 60, 60},
+                                                          {0, 60, 60}, {0, 60, 60}, {0, 60, 60}};
+    TruckLightPoints = kOnePoint;
+    const VxVector start = truck->objectWork->pos;
+    eye_ = {start.x + 100.0f, start.y + 65.0f, start.z + 700.0f};
+    look_ = {0.0f, 0.0f, -700.0f};
+    vxFogSettings.mode = 1;
+    vxFogSettings.start = 0.0f;
+    vxFogSettings.end = 0.5f;
+    vxFogSettings.color = 0xFFFF0000u;
+    vxFogSettings.enable = 1;
+    vxFogSettings.lock = 0;
+    vxApplyFog();
+    PlaceTestCamera(eye_, look_);
+    // Three frames 40 apart: the ribbon runs from the newest point back to
+    // the middle of the two recorded before it (20 to 140 ahead of the start).
+    for (int k = 0; k < 3; ++k) {
+        GlobalFrameCounter += 1;
+        ClearFrame();
+        truck->display3(truck);
+        truck->objectWork->pos.x += 40.0f;
+    }
+    const std::vector<uint8_t> frame = Frame();
+    // 30 behind the newest point: beyond its glow (about 17 across at this
+    // depth), on the ribbon.
+    const uint32_t c = At(frame, {start.x + 60.0f + 80.0f - 30.0f, start.y + 65.0f, start.z});
+    // Fogged it would be blue (no red); the six ribbons add up to white.
+    EXPECT_GT(int(c >> 16 & 0xFF), 150) << std::hex << c;
+    EXPECT_GT(int(c >> 8 & 0xFF), 100) << std::hex << c;
 }
 
 }  // namespace
