@@ -791,7 +791,8 @@ class TruckSampleDataTest : public landtest::LandTestBase {};
 
 // The sample stage 13's truck route, model and road-side tables are taken
 // from the data module: an 88-point route along the lane with its crest, the
-// model tree with its lamp child, tables of 17 and 8 rows; without them the
+// model tree with its lamp child, the six light points, tables of 17 and 8
+// rows; without them the
 // truck and the props are left out.
 TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     fixture::PeDataModuleBuilder b;
@@ -813,6 +814,13 @@ TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     EXPECT_GT(top, fixture::kStage13TruckCrestHeight - 4.0f);
     ASSERT_NE(TruckModelData.tree, nullptr);
     EXPECT_NE(TruckModelData.tree->child, nullptr);
+    // The six light points as the sample tree writes them.
+    ASSERT_NE(TruckLightPoints, nullptr);
+    for (int i = 0; i < kTruckLightCount; ++i) {
+        EXPECT_FLOAT_EQ(TruckLightPoints[i].x, fixture::kStage13TruckLights[i][0]) << i;
+        EXPECT_FLOAT_EQ(TruckLightPoints[i].y, fixture::kStage13TruckLights[i][1]) << i;
+        EXPECT_FLOAT_EQ(TruckLightPoints[i].z, fixture::kStage13TruckLights[i][2]) << i;
+    }
     ASSERT_NE(RoadObjTable, nullptr);
     EXPECT_EQ(RoadObjTable->count, 17u);
     ASSERT_NE(SignsTable, nullptr);
@@ -831,6 +839,7 @@ TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     Stg13TakeRoadsideData();
     EXPECT_EQ(TruckRoute, nullptr);
     EXPECT_EQ(TruckModelData.tree, nullptr);
+    EXPECT_EQ(TruckLightPoints, nullptr);
     EXPECT_EQ(RoadObjTable, nullptr);
     Stg13ForgetTruckData();
 }
