@@ -335,6 +335,27 @@ TEST_F(TruckPartsTest, WithoutItsModelTheTruckIsAPlainBox) {
     // Nothing ahead of its front (40) or above its top (120).
     EXPECT_EQ(At(frame, Along(truck, 100.0f, 60.0f, 60.0f)) & 0xFFFFFFu, 0u);
     EXPECT_EQ(At(frame, Along(truck, -180.0f, 150.0f, 60.0f)) & 0xFFFFFFu, 0u);
+    // The box casts the shadow: seen from above in the 64 x 64 target (300
+    // each way from the truck's position), it covers the target's middle
+    // behind the centre and leaves the corners.
+    truck->preDisplay(truck);
+    auto* target = TruckWorkOf(truck)->shadow.texture;
+    ASSERT_NE(target, nullptr);
+    Ostrel::RenderCore::LockRecord r;
+    ASSERT_TRUE(target->Lock(0, &r, Ostrel::RenderCore::kLockReadOnly));
+    auto texel = [&](int x, int y) {
+        uint32_t v = 0;
+        std::memcpy(&v, target->TexelAddress(r, x, y), 4);
+        return v;
+    };
+    const uint32_t corner = texel(0, 0);
+    int covered = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) covered += texel(x, y) != corner ? 1 : 0;
+    target->Unlock();
+    // 120 x 440 of the 600 x 600 square: about 14.7% of the 4,096 texels.
+    EXPECT_GT(covered, 4096 * 10 / 100);
+    EXPECT_LT(covered, 4096 * 20 / 100);
 }
 
 // The lights' pass: a glow of the common glow picture (the gold "ring01" of

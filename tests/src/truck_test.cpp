@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
@@ -835,7 +837,20 @@ TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     bare.Export("korvaleNothing", bare.AddWords({0}));
     tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", bare.Build());
     ASSERT_EQ(LoadDataModule(), 1);
+    // Said once in the debug output however often the stage starts.
+    std::string said;
+    win::SetDebugOutputSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; },
+                            &said);
     Stg13TakeTruckData();
+    Stg13TakeTruckData();
+    win::SetDebugOutputSink(nullptr, nullptr);
+    auto times = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("no truck model; the truck draws as a plain box"), 1) << said;
+    EXPECT_EQ(times("no truck light points"), 1) << said;
     Stg13TakeRoadsideData();
     EXPECT_EQ(TruckRoute, nullptr);
     EXPECT_EQ(TruckModelData.tree, nullptr);
