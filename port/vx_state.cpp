@@ -186,7 +186,8 @@ RenderTexture* vxCreateTexture(int width, int height, int kind, int format) {
         if (w == 0 || h == 0) return texture;
         texture->CreateRenderTarget(w, h, Ostrel::RenderCore::kFormatA8R8G8B8, 0, false);
         const int side = std::max({kVxSharedDepthMinSize, w, h});
-        if (SharedRenderTargetDepth && (SharedRenderTargetDepth->width < side || SharedRenderTargetDepth->height < side)) {
+        if (SharedRenderTargetDepth &&
+            (SharedRenderTargetDepth->width < side || SharedRenderTargetDepth->height < side)) {
             delete SharedRenderTargetDepth;
             SharedRenderTargetDepth = nullptr;
         }

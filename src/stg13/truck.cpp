@@ -897,14 +897,14 @@ void Stg13TakeTruckData() {
     TruckModelData.body = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckTexlist)));
     TruckModelData.lampsLit = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckLampsLit)));
     TruckModelData.lampsUnlit = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckLampsUnlit)));
-    if (TruckModelData.tree == nullptr) SayOnce(saidModel, "stage 13: no truck model; the truck draws as a plain box\n");
+    if (TruckModelData.tree == nullptr)
+        SayOnce(saidModel, "stage 13: no truck model; the truck draws as a plain box\n");
     static bool saidLights = false;
     TruckLightPoints = nullptr;
     const void* lights = FindStageData(Stg13DataName(Stg13Data::TruckLightPoints));
     if (lights != nullptr && InsideDataModule(lights, sizeof(VxVector) * kTruckLightCount))
         TruckLightPoints = static_cast<const VxVector*>(lights);
-    else
-        SayOnce(saidLights, "stage 13: no truck light points; the truck's lights are not drawn\n");
+    else SayOnce(saidLights, "stage 13: no truck light points; the truck's lights are not drawn\n");
 }
 
 void Stg13ForgetTruckData() {

@@ -148,8 +148,8 @@ TEST_F(StateTest, RenderTargetsTakeTheSizeAsked) {
         bool made;
         int depthSide;  // the shared depth surface's side after it
     };
-    const Case cases[] = {{32, 32, true, 512},     {64, 64, true, 512},         {0, 64, false, 512},
-                          {64, 0, false, 512},     {0x10000 + 16, 16, true, 512}, {1024, 256, true, 1024},
+    const Case cases[] = {{32, 32, true, 512}, {64, 64, true, 512},           {0, 64, false, 512},
+                          {64, 0, false, 512}, {0x10000 + 16, 16, true, 512}, {1024, 256, true, 1024},
                           {64, 64, true, 1024}};
     std::vector<RenderTexture*> made;
     for (const Case& c : cases) {

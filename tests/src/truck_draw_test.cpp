@@ -256,8 +256,8 @@ TEST_F(TruckPartsTest, BounceAndSwayLiftTheBodiesAndNotTheWheels) {
         float bounce, cabSway, trailerSway;
         bool cabLifted, trailerLifted;
     };
-    const Case cases[] = {{0, 0, 0, false, false}, {20, 0, 0, true, true}, {0, 20, 0, true, false},
-                          {0, 0, 20, false, true}};
+    const Case cases[] = {
+        {0, 0, 0, false, false}, {20, 0, 0, true, true}, {0, 20, 0, true, false}, {0, 0, 20, false, true}};
     for (const Case& c : cases) {
         w->bounce = c.bounce;
         w->cabSway.y = c.cabSway;
@@ -404,7 +404,8 @@ TEST_F(TruckLightsTest, EachHeadLampGlowsOverTheCab) {
     for (const VxVector& lamp : HeadLamps(truck)) {
         const uint32_t a = At(before, lamp), b = At(after, lamp);
         // Added: no channel darker, green (the cab has little) much brighter.
-        for (int shift : {0, 8, 16}) EXPECT_GE(int(b >> shift & 0xFF), int(a >> shift & 0xFF)) << std::hex << a << " " << b;
+        for (int shift : {0, 8, 16})
+            EXPECT_GE(int(b >> shift & 0xFF), int(a >> shift & 0xFF)) << std::hex << a << " " << b;
         EXPECT_GT(int(b >> 8 & 0xFF), int(a >> 8 & 0xFF) + 60) << std::hex << a << " " << b;
     }
     // Between the lamps, over the cab, beyond the glows' reach: unchanged.
@@ -473,7 +474,7 @@ TEST_F(TruckLightsTest, TheLightTrailsDrawWithTheFogOff) {
     Task* truck = WokenTruck();
     ASSERT_NE(truck, nullptr);
     static const VxVector kOnePoint[kTruckLightCount] = {{0, 60, 60}, {0, 60, 60}, {0, 60, 60},
-                                                          {0, 60, 60}, {0, 60, 60}, {0, 60, 60}};
+                                                         {0, 60, 60}, {0, 60, 60}, {0, 60, 60}};
     TruckLightPoints = kOnePoint;
     const VxVector start = truck->objectWork->pos;
     eye_ = {start.x + 100.0f, start.y + 65.0f, start.z + 700.0f};
