@@ -3,6 +3,7 @@
 
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -177,15 +178,25 @@ void vxSetChannelAmbientColor(uint32_t packed) {
 RenderTexture* vxCreateTexture(int width, int height, int kind, int format) {
     auto* texture = new RenderTexture();
     if (!GetRenderDevice()) return texture;
+    const int w = width & 0xFFFF, h = height & 0xFFFF;
     if (kind == 2) {
-        texture->CreateRenderTarget(512, 512, Ostrel::RenderCore::kFormatA8R8G8B8, 0, false);
+        // A render target of the size asked (none for a size of 0). All targets
+        // share one depth surface, at least 512 square and at least as large as
+        // the largest target made, as the device wants it.
+        if (w == 0 || h == 0) return texture;
+        texture->CreateRenderTarget(w, h, Ostrel::RenderCore::kFormatA8R8G8B8, 0, false);
+        const int side = std::max({kVxSharedDepthMinSize, w, h});
+        if (SharedRenderTargetDepth &&
+            (SharedRenderTargetDepth->width < side || SharedRenderTargetDepth->height < side)) {
+            delete SharedRenderTargetDepth;
+            SharedRenderTargetDepth = nullptr;
+        }
         if (!SharedRenderTargetDepth) {
             SharedRenderTargetDepth = new RenderTexture();
-            SharedRenderTargetDepth->CreateDepthSurface(512, 512, Ostrel::RenderCore::kFormatD24S8);
+            SharedRenderTargetDepth->CreateDepthSurface(side, side, Ostrel::RenderCore::kFormatD24S8);
         }
         return texture;
     }
-    const int w = width & 0xFFFF, h = height & 0xFFFF;
     if (w == 0 || h == 0) return texture;
     texture->Create(1, w, h, 1, format & 0xFF, 1, Ostrel::RenderCore::kPoolManaged, 0);
     return texture;

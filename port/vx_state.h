@@ -66,6 +66,10 @@ void vxSetChannelMaterialColor(int channel, uint32_t packed);
 void vxSetChannelAmbientColor(uint32_t packed);
 
 // ---- Textures ----
+// Kind 2 is a render target of width x height (16 bits each; none at 0) that
+// shares the one depth surface of all targets (at least
+// kVxSharedDepthMinSize square, grown to the largest target).
+constexpr int kVxSharedDepthMinSize = 512;
 Ostrel::RenderCore::RenderTexture* vxCreateTexture(int width, int height, int kind, int format);
 void vxDeleteTexture(Ostrel::RenderCore::RenderTexture* texture);
 void vxInitTexBinding(VxTexBinding* binding, Ostrel::RenderCore::RenderTexture* texture, int wrapS, int wrapT, int mip);

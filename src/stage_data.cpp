@@ -355,6 +355,7 @@ constexpr Stg13DataEntry kStg13Data[] = {
     {Stg13Data::RoadLampTexlist, "korvaleRoadLampTexlist"},
     {Stg13Data::RoadGlowTexlist, "korvaleRoadGlowTexlist"},
     {Stg13Data::RoadLightTexlist, "korvaleRoadLightTexlist"},
+    {Stg13Data::TruckLightPoints, "korvaleStg13TruckLightPoints"},
 };
 }  // namespace
 

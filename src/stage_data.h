@@ -277,6 +277,7 @@ enum class Stg13Data {
     RoadLampTexlist,
     RoadGlowTexlist,
     RoadLightTexlist,
+    TruckLightPoints,  // six VxVector points in the truck's frame
 };
 const char* Stg13DataName(Stg13Data data);
 // A VxObject node of the data module by name when its tree is sound, else

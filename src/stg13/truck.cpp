@@ -9,6 +9,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
 #include "src/main_gc.h"
@@ -22,11 +23,15 @@
 #include "src/set.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
+#include "src/object/common_textures.h"
+#include "src/particlecore.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/traffic.h"
 #include "src/vx_sortqueue.h"
 
 const PathRecord* TruckRoute = nullptr;
 TruckModels TruckModelData = {};
+const VxVector* TruckLightPoints = nullptr;
 // Weak: the traffic cars' module may define these stage-wide records too.
 TruckFlashRecord TruckLastFlash = {};
 
@@ -688,51 +693,191 @@ void TruckPose(const Task* task) {
     vxRotateZ(m, o->ang.z);
 }
 
-void DrawTruckBody(const Task* task) {
-    if (TruckModelData.tree == nullptr) return;
-    if (TruckModelData.body != nullptr) vxSetTexlist(TruckModelData.body);
-    epDrawObject(TruckModelData.tree);
+void TranslateToNode(const VxObject* node) { vxTranslate(vxCurrentMatrix(), node->pos[0], node->pos[1], node->pos[2]); }
+
+// The engine wobble of a part: turns about X, Y and Z.
+void Wobble(const VxAngle3& a) {
+    VxMatrix* m = vxCurrentMatrix();
+    vxRotateX(m, a.x);
+    vxRotateY(m, a.y);
+    vxRotateZ(m, a.z);
 }
+
+void DrawNodeModel(const VxObject* node) {
+    if (node->model != nullptr) epDrawModel(node->meshModel());
+}
+
+// A body: its model lifted and shifted by its sway and the bounce, turned by
+// its wobble.
+void DrawBody(const VxObject* node, const VxVector& sway, float bounce, const VxAngle3& wobble) {
+    if (vxPushMatrix() == 0) return;
+    TranslateToNode(node);
+    vxTranslate(vxCurrentMatrix(), sway.x, sway.y + bounce, sway.z);
+    Wobble(wobble);
+    DrawNodeModel(node);
+    vxPopMatrix();
+}
+
+// An axle group: the node's own wheels and those of its children (further
+// axles at their offsets), each turned about X by the wheel spin.
+void DrawAxles(const VxObject* group, const VxAngle3& wobble, int32_t spin) {
+    if (group == nullptr || vxPushMatrix() == 0) return;
+    TranslateToNode(group);
+    Wobble(wobble);
+    if (vxPushMatrix() != 0) {
+        vxRotateX(vxCurrentMatrix(), spin);
+        DrawNodeModel(group);
+        vxPopMatrix();
+    }
+    int32_t n = 0;
+    for (const VxObject* axle = group->child; axle != nullptr && n < 16; axle = axle->sibling, ++n) {
+        if (vxPushMatrix() == 0) break;
+        TranslateToNode(axle);
+        vxRotateX(vxCurrentMatrix(), spin);
+        DrawNodeModel(axle);
+        vxPopMatrix();
+    }
+    vxPopMatrix();
+}
+
+// The truck's parts, node by node (the tree's layout is in truck.h). With
+// lamps false the lamp node is left out (the shadow's picture).
+void DrawTruckTree(const Task* task, bool lamps) {
+    const ObjectWork* o = task->objectWork;
+    const TruckWork* w = TruckWorkOf(task);
+    const VxObject* cab = TruckModelData.tree;
+    const int32_t spin = static_cast<uint16_t>(o->spare);
+    if (TruckModelData.body != nullptr) vxSetTexlist(TruckModelData.body);
+    DrawBody(cab, w->cabSway, w->bounce, w->wobble[0]);
+    const VxObject* lampNode = cab->child;
+    const VxObject* cabAxles = lampNode != nullptr ? lampNode->sibling : nullptr;
+    const VxObject* trailer = cabAxles != nullptr ? cabAxles->sibling : nullptr;
+    DrawAxles(cabAxles, w->wobble[2], spin);
+    if (trailer != nullptr && vxPushMatrix() != 0) {
+        TranslateToNode(trailer);
+        VxMatrix* m = vxCurrentMatrix();
+        vxRotateY(m, w->trailer.y);
+        vxRotateX(m, w->trailer.x);
+        vxRotateZ(m, w->trailer.z);
+        // The trailer's children are drawn from its hitch: its body at the node's own offset 0.
+        if (vxPushMatrix() != 0) {
+            vxTranslate(vxCurrentMatrix(), w->trailerSway.x, w->trailerSway.y + w->bounce, w->trailerSway.z);
+            Wobble(w->wobble[1]);
+            DrawNodeModel(trailer);
+            vxPopMatrix();
+        }
+        DrawAxles(trailer->child, w->wobble[3], spin);
+        vxPopMatrix();
+    }
+    // The lamps ride on the cab's body.
+    if (!lamps || lampNode == nullptr) return;
+    VxTexlist* list = TruckLampsLit(task) ? TruckModelData.lampsLit : TruckModelData.lampsUnlit;
+    if (list != nullptr) vxSetTexlist(list);
+    if (vxPushMatrix() == 0) return;
+    TranslateToNode(cab);
+    vxTranslate(vxCurrentMatrix(), w->cabSway.x, w->cabSway.y + w->bounce, w->cabSway.z);
+    Wobble(w->wobble[0]);
+    TranslateToNode(lampNode);
+    DrawNodeModel(lampNode);
+    vxPopMatrix();
+}
+
+// Without its model the truck draws as a plain box of its size.
+void DrawTruckPlainBox() {
+    if (vxPushMatrix() == 0) return;
+    vxTranslate(vxCurrentMatrix(), 0.0f, 0.0f, kTruckPlainBoxCentreZ);
+    DrawCarBox(kTruckPlainBoxHalfWidth, kTruckPlainBoxHalfHeight, kTruckPlainBoxHalfLength, kTruckPlainBoxColour,
+               0xFFFFFFFFu);
+    vxPopMatrix();
+}
+
+void DrawTruck(const Task* task, bool lamps) {
+    if (TruckModelData.tree != nullptr) DrawTruckTree(task, lamps);
+    else DrawTruckPlainBox();
+}
+
+// Additive blending and the fog off for the lights, put back as they were.
+class LightsDrawScope {
+public:
+    LightsDrawScope() : material_(vxRenderState->materialB), list_(vxRenderState->texlist), fog_(vxFogSettings.enable) {
+        vxRenderState->materialB = (material_ & ~(7u << 29) & ~(7u << 26)) | (4u << 29) | (1u << 26);
+        if (vxFogSettings.lock == 0) {
+            vxFogSettings.enable = 0;
+            vxApplyFog();
+        }
+    }
+    ~LightsDrawScope() {
+        vxRenderState->materialB = material_;
+        vxSetTexlist(list_);
+        if (vxFogSettings.lock == 0) {
+            vxFogSettings.enable = fog_;
+            vxApplyFog();
+        }
+    }
+    LightsDrawScope(const LightsDrawScope&) = delete;
+    LightsDrawScope& operator=(const LightsDrawScope&) = delete;
+
+private:
+    uint32_t material_;
+    VxTexlist* list_;
+    uint8_t fog_;
+};
 
 }  // namespace
 
 void ObjectTruckDisplay(Task* task) {
-    if (task->objectWork == nullptr || TruckWorkOf(task) == nullptr || TruckModelData.tree == nullptr) return;
+    if (task->objectWork == nullptr || TruckWorkOf(task) == nullptr) return;
     if (vxPushMatrix() == 0) return;
     TruckPose(task);
-    DrawTruckBody(task);
-    // The lamps: the tree's first child, drawn again with the lamp list of the moment.
-    VxTexlist* lamps = TruckLampsLit(task) ? TruckModelData.lampsLit : TruckModelData.lampsUnlit;
-    if (lamps != nullptr && TruckModelData.tree->child != nullptr) {
-        vxSetTexlist(lamps);
-        epDrawObject(TruckModelData.tree->child);
-    }
+    DrawTruck(task, true);
     vxPopMatrix();
+}
+
+float TruckGlowHalfSize(float depth) { return kTruckGlowHalfSize + (depth > 0.0f ? depth : 0.0f) * kTruckGlowGrowth; }
+
+uint32_t TruckLightColour(int32_t light, float blink) {
+    if (light >= 4) return 0xFFFFFFFFu;
+    return LerpColor(kLampTrailStyle.tailColour, kLampTrailStyle.headColour, blink);
 }
 
 void ObjectTruckDisplayLights(Task* task) {
     const ObjectWork* o = task->objectWork;
     TruckWork* w = TruckWorkOf(task);
     if (o == nullptr || w == nullptr || o->action == kTruckCrashed || CurrentViewportIndex != 0) return;
-    // Six light points: four tail lamps that blink with the lamps, two white
-    // head lamps, each leaving a trail.
-    static const VxVector kLights[6] = {{-100, 60, -460}, {100, 60, -460}, {-100, 40, -460},
-                                        {100, 40, -460}, {-80, 70, 80},     {80, 70, 80}};
+    if (TruckLightPoints == nullptr || vxRenderState == nullptr) return;
+    const float blink = PeriodicFadeValue(20, 50, 8);
+    LightsDrawScope scope;
     if (vxPushMatrix() == 0) return;
     TruckPose(task);
-    for (int32_t i = 0; i < 6; ++i)
-        if (w->trails[i] != nullptr) DrawTrail(&kLampTrailStyle, w->trails[i], &kLights[i]);
+    for (int32_t i = 0; i < kTruckLightCount; ++i) {
+        const VxVector& at = TruckLightPoints[i];
+        const uint32_t colour = TruckLightColour(i, blink);
+        float depth = 0.0f;
+        // The glow: the common glow picture facing the view, larger the farther it is.
+        if (GetViewDepth(&at, 0.0f, &depth) != 0) {
+            vxSetTexlist(&CommonEffectTexlist);
+            if (vxSetTextureNum(0) != 0 && vxRenderState->texture != nullptr) {
+                const float half = TruckGlowHalfSize(depth);
+                DrawTexlistBillboard(0, &at, 0, half, half, colour, 0, 0.0f);
+            }
+        }
+        if (w->trails[i] != nullptr) {
+            TrailStyle style = kLampTrailStyle;
+            style.headColour = colour;
+            DrawTrail(&style, w->trails[i], &at);
+        }
+    }
     vxPopMatrix();
 }
 
 void ObjectTruckPreDisplay(Task* task) {
     const ObjectWork* o = task->objectWork;
     TruckWork* w = TruckWorkOf(task);
-    if (o == nullptr || w == nullptr || TruckModelData.tree == nullptr) return;
+    if (o == nullptr || w == nullptr) return;
     if (!BeginTopDownProjection(&w->shadow, 300.0f, 1.0f, 0.0f, &o->pos)) return;
     if (vxPushMatrix() != 0) {
         TruckPose(task);
-        DrawTruckBody(task);
+        DrawTruck(task, false);
         vxPopMatrix();
     }
     EndTopDownProjection();
@@ -752,10 +897,18 @@ void Stg13TakeTruckData() {
     TruckModelData.body = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckTexlist)));
     TruckModelData.lampsLit = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckLampsLit)));
     TruckModelData.lampsUnlit = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckLampsUnlit)));
-    if (TruckModelData.tree == nullptr) SayOnce(saidModel, "stage 13: no truck model; the truck is not drawn\n");
+    if (TruckModelData.tree == nullptr)
+        SayOnce(saidModel, "stage 13: no truck model; the truck draws as a plain box\n");
+    static bool saidLights = false;
+    TruckLightPoints = nullptr;
+    const void* lights = FindStageData(Stg13DataName(Stg13Data::TruckLightPoints));
+    if (lights != nullptr && InsideDataModule(lights, sizeof(VxVector) * kTruckLightCount))
+        TruckLightPoints = static_cast<const VxVector*>(lights);
+    else SayOnce(saidLights, "stage 13: no truck light points; the truck's lights are not drawn\n");
 }
 
 void Stg13ForgetTruckData() {
     TruckRoute = nullptr;
     TruckModelData = {};
+    TruckLightPoints = nullptr;
 }

@@ -65,8 +65,23 @@ static_assert(sizeof(TruckWork) == 444, "TruckWork is 444 bytes");
 // The stage's truck route (a route of 12-byte points); null: no truck. The
 // stage's init takes it from the stage data (see Stg13TakeTruckData).
 extern const PathRecord* TruckRoute;
-// The truck's models from the stage data (null: not drawn): its model tree,
-// the lamps' lit and unlit texture lists, the texture list of the body.
+// The truck's models from the stage data: its model tree, the lamps' lit and
+// unlit texture lists, the texture list of the body. Without a tree the truck
+// draws as a plain box (kTruckPlainBox...).
+//
+// The tree, drawn node by node in the truck's frame (each node at its
+// position; node angles and scales are not used):
+//   root          the cab's body, with the cab's sway, the bounce and wobble 0;
+//   root.child    the lamps, riding on the cab's body, drawn with the lit or
+//                 the unlit list;
+//   its sibling   the cab's axle group: its own model and those of its
+//                 children (further axles at their offsets) turned about X by
+//                 the wheel spin, with wobble 2;
+//   its sibling   the trailer, its position the hitch: turned by the trailer's
+//                 angles relative to the cab (Y, then X, then Z); its model
+//                 with the trailer's sway, the bounce and wobble 1; its first
+//                 child the trailer's axle group (as the cab's, wobble 3).
+// Missing nodes are left out.
 struct TruckModels {
     VxObject* tree;
     VxTexlist* body;
@@ -74,6 +89,23 @@ struct TruckModels {
     VxTexlist* lampsUnlit;
 };
 extern TruckModels TruckModelData;
+// The six light points of the truck's frame from the stage data (null: its
+// lights are not drawn): the first four blink with the lamps, the last two are
+// white. Each draws a glow facing the view and leaves a light trail.
+constexpr int32_t kTruckLightCount = 6;
+extern const VxVector* TruckLightPoints;
+// The glow's half size at a view depth: kTruckGlowHalfSize + depth x
+// kTruckGlowGrowth, so that far lamps stay visible.
+constexpr float kTruckGlowHalfSize = 8.0f;
+constexpr float kTruckGlowGrowth = 0.012f;
+float TruckGlowHalfSize(float depth);
+// The colour of light i at the blink value (0..1).
+uint32_t TruckLightColour(int32_t light, float blink);
+// The plain box drawn without a model: half sizes, centre along the truck's z,
+// standing on the road; grey.
+constexpr float kTruckPlainBoxHalfWidth = 60.0f, kTruckPlainBoxHalfHeight = 60.0f, kTruckPlainBoxHalfLength = 220.0f;
+constexpr float kTruckPlainBoxCentreZ = -180.0f;
+constexpr uint32_t kTruckPlainBoxColour = 0xFF909090u;
 // Takes the route and the models from the stage data, checked (a route of
 // kind 0 with 2 points or more); what is missing is said once in the debug
 // output and left out (no route: the truck is left out).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/app_shell.h"
+#include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
@@ -139,12 +140,62 @@ TEST_F(StateTest, DepthModesSetTheirRenderStatesUnlessLocked) {
     EXPECT_EQ(State(kRsZWriteEnable), 1u);
 }
 
+// Render targets take the size asked; they share one depth surface that is
+// at least 512 square and grows to the largest target.
+TEST_F(StateTest, RenderTargetsTakeTheSizeAsked) {
+    struct Case {
+        int width, height;
+        bool made;
+        int depthSide;  // the shared depth surface's side after it
+    };
+    const Case cases[] = {{32, 32, true, 512}, {64, 64, true, 512},           {0, 64, false, 512},
+                          {64, 0, false, 512}, {0x10000 + 16, 16, true, 512}, {1024, 256, true, 1024},
+                          {64, 64, true, 1024}};
+    std::vector<RenderTexture*> made;
+    for (const Case& c : cases) {
+        RenderTexture* t = vxCreateTexture(c.width, c.height, 2, kFormatA8R8G8B8);
+        ASSERT_NE(t, nullptr);
+        made.push_back(t);
+        EXPECT_EQ(t->IsCreated(), c.made) << c.width << " x " << c.height;
+        if (c.made) {
+            EXPECT_EQ(t->width, c.width & 0xFFFF);
+            EXPECT_EQ(t->height, c.height);
+            ASSERT_NE(SharedRenderTargetDepth, nullptr);
+            EXPECT_EQ(SharedRenderTargetDepth->width, c.depthSide);
+            EXPECT_EQ(SharedRenderTargetDepth->height, c.depthSide);
+        }
+    }
+    for (RenderTexture* t : made) vxDeleteTexture(t);
+}
+
+// A 32 x 32 target drawn into: every one of its texels takes the clear
+// colour, read back from the texture.
+TEST_F(StateTest, ARenderTargetIsDrawnWhole) {
+    RenderTexture* target = vxCreateTexture(32, 32, 2, kFormatA8R8G8B8);
+    ASSERT_TRUE(target->IsCreated());
+    vxBeginRenderToTexture(target);
+    device->Clear(1, 0xFF20C040u, 1.0f, 0);
+    vxEndRenderToTexture();
+    LockRecord r;
+    ASSERT_TRUE(target->Lock(0, &r, kLockReadOnly));
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, target->TexelAddress(r, x, y), 4);
+            if ((v & 0xFFFFFFu) != 0x20C040u) ++wrong;
+        }
+    target->Unlock();
+    EXPECT_EQ(wrong, 0);
+    vxDeleteTexture(target);
+}
+
 TEST_F(StateTest, TexturesOfEachKind) {
     RenderTexture* target = vxCreateTexture(100, 60, 2, kFormatA8R8G8B8);
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(target->IsCreated());
-    EXPECT_EQ(target->width, 512);
-    EXPECT_EQ(target->height, 512);
+    EXPECT_EQ(target->width, 100);
+    EXPECT_EQ(target->height, 60);
     RenderTexture* plain = vxCreateTexture(0x10000 + 300, 200, 1, kFormatA8R8G8B8);  // width as 16 bits
     EXPECT_TRUE(plain->IsCreated());
     EXPECT_EQ(plain->width, 300);

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
@@ -791,7 +793,8 @@ class TruckSampleDataTest : public landtest::LandTestBase {};
 
 // The sample stage 13's truck route, model and road-side tables are taken
 // from the data module: an 88-point route along the lane with its crest, the
-// model tree with its lamp child, tables of 17 and 8 rows; without them the
+// model tree with its lamp child, the six light points, tables of 17 and 8
+// rows; without them the
 // truck and the props are left out.
 TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     fixture::PeDataModuleBuilder b;
@@ -813,6 +816,13 @@ TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     EXPECT_GT(top, fixture::kStage13TruckCrestHeight - 4.0f);
     ASSERT_NE(TruckModelData.tree, nullptr);
     EXPECT_NE(TruckModelData.tree->child, nullptr);
+    // The six light points as the sample tree writes them.
+    ASSERT_NE(TruckLightPoints, nullptr);
+    for (int i = 0; i < kTruckLightCount; ++i) {
+        EXPECT_FLOAT_EQ(TruckLightPoints[i].x, fixture::kStage13TruckLights[i][0]) << i;
+        EXPECT_FLOAT_EQ(TruckLightPoints[i].y, fixture::kStage13TruckLights[i][1]) << i;
+        EXPECT_FLOAT_EQ(TruckLightPoints[i].z, fixture::kStage13TruckLights[i][2]) << i;
+    }
     ASSERT_NE(RoadObjTable, nullptr);
     EXPECT_EQ(RoadObjTable->count, 17u);
     ASSERT_NE(SignsTable, nullptr);
@@ -827,10 +837,24 @@ TEST_F(TruckSampleDataTest, TheSampleStageGivesTheTruckItsRouteAndTheProps) {
     bare.Export("korvaleNothing", bare.AddWords({0}));
     tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", bare.Build());
     ASSERT_EQ(LoadDataModule(), 1);
+    // Said once in the debug output however often the stage starts.
+    std::string said;
+    win::SetDebugOutputSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; },
+                            &said);
     Stg13TakeTruckData();
+    Stg13TakeTruckData();
+    win::SetDebugOutputSink(nullptr, nullptr);
+    auto times = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("no truck model; the truck draws as a plain box"), 1) << said;
+    EXPECT_EQ(times("no truck light points"), 1) << said;
     Stg13TakeRoadsideData();
     EXPECT_EQ(TruckRoute, nullptr);
     EXPECT_EQ(TruckModelData.tree, nullptr);
+    EXPECT_EQ(TruckLightPoints, nullptr);
     EXPECT_EQ(RoadObjTable, nullptr);
     Stg13ForgetTruckData();
 }
