@@ -4,6 +4,7 @@
 
 #include "port/vx_immediate.h"
 #include "src/c_colli.h"
+#include "src/figure/walker/walker_work.h"
 #include "src/figure/grimbolt/grimbolt.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
