@@ -219,10 +219,6 @@ void CollisionSetShapeDefence(Task* task, int32_t index, int32_t level) {
 
 int32_t CollisionGetPrevClassCount(int32_t which) { return (which == 0 || which == 1) ? g_previousCounts[which] : -1; }
 
-Task* const* CollisionGetPrevClassList(int32_t which) {
-    return which == 0 ? g_lists.class2 : which == 1 ? g_lists.class3 : nullptr;
-}
-
 static void EmptyClassLists() {
     g_previousCounts[0] = g_counts[2];
     g_previousCounts[1] = g_counts[3];
