@@ -76,6 +76,24 @@ inline void InstallRecorders() {
     WalkerCalls.showTechniqueScore = [](int32_t points) { Log().push_back({Frame(), "score", points}); };
 }
 
+// The tasks of a level whose exec is `exec`.
+inline int CountLevel(int level, TaskCallback exec) {
+    int n = 0;
+    Task* first = TaskLevelHeads[level];
+    for (Task* t = first; t != nullptr;) {
+        if (t->exec == exec) ++n;
+        t = t->next;
+        if (t == first) break;
+    }
+    return n;
+}
+inline std::vector<Call> Calls(const char* what) {
+    std::vector<Call> out;
+    for (const Call& c : Log())
+        if (c.what == what) out.push_back(c);
+    return out;
+}
+
 // A target's exec: it enters its collision record every step.
 inline void TargetExec(Task* task) { CollisionRegister(task); }
 
@@ -211,23 +229,6 @@ protected:
             t = t->next;
             if (t == first) break;
         }
-        return out;
-    }
-    // The tasks of a level whose exec is `exec`.
-    static int CountLevel(int level, TaskCallback exec) {
-        int n = 0;
-        Task* first = TaskLevelHeads[level];
-        for (Task* t = first; t != nullptr;) {
-            if (t->exec == exec) ++n;
-            t = t->next;
-            if (t == first) break;
-        }
-        return n;
-    }
-    static std::vector<Call> Calls(const char* what) {
-        std::vector<Call> out;
-        for (const Call& c : Log())
-            if (c.what == what) out.push_back(c);
         return out;
     }
 };
