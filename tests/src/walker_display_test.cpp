@@ -38,11 +38,16 @@ constexpr uint32_t kBarYellow = 0xFFFFC000u;
 
 uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
 
-class WalkerDisplayTest : public modeltest::ModelScene {
-protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
+// Two scientist's walkers in player slots 0 and 1 (tasks with their records),
+// one motion row drawing body 248, and the gauge's frame (transparent) and
+// fill (white) textures under their global indexes.
+struct WalkerRig {
+    PlayerMotionRow rows[kWalkerGrimboltRowCount]{};
+    Task* tasks[2] = {};
+    std::unique_ptr<WalkerWork> walkers[2];
+    std::unique_ptr<screentest::SolidTexlist> gaugeFrame, gaugeFill;
+
+    void Make() {
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -57,55 +62,85 @@ protected:
         DisplayFlag1 = 0;
         CurrentViewportIndex = 0;
         SessionLogicSteps = 100;
-        ScreenWidth = 640.0f;
-        ScreenHeight = 480.0f;
-        ResetScreenViewport();
-        for (auto& row : rows_) row = PlayerMotionRow{-1, -1, 3, 0, 1.0f, 1.0f};
-        rows_[0].modelSlot = kWalkerGrimboltBody;
+        for (auto& row : rows) row = PlayerMotionRow{-1, -1, 3, 0, 1.0f, 1.0f};
+        rows[0].modelSlot = kWalkerGrimboltBody;
         for (int p = 0; p < 2; ++p) {
-            tasks_[p] = CreateTaskWithWorks(kTaskWorkObject, 1, EmptyFunction, "GrimboltWalker");
-            ASSERT_NE(tasks_[p], nullptr);
-            walkers_[p] = std::make_unique<WalkerWork>();
-            WalkerWork& w = *walkers_[p];
+            tasks[p] = CreateTaskWithWorks(kTaskWorkObject, 1, EmptyFunction, "GrimboltWalker");
+            ASSERT_NE(tasks[p], nullptr);
+            walkers[p] = std::make_unique<WalkerWork>();
+            WalkerWork& w = *walkers[p];
             w.player.playerNumber = int8_t(p);
             w.player.characterId = kWalkerIdGrimbolt;
             w.player.kind = kWalkerIdGrimbolt;
             w.player.health = 10.0f;
-            w.player.motion.rows = rows_;
-            tasks_[p]->userWork = reinterpret_cast<TaskUserWork*>(&w);
-            ObjectWork* o = tasks_[p]->objectWork;
+            w.player.motion.rows = rows;
+            tasks[p]->userWork = reinterpret_cast<TaskUserWork*>(&w);
+            ObjectWork* o = tasks[p]->objectWork;
             o->kind = 1;
             o->scale = {1.0f, 1.0f, 1.0f};
             o->ang = {0, 0x8000, 0};  // 0x8000 - Y = 0: the body's axes are the world's
         }
-        gaugeFrame_ = std::make_unique<screentest::SolidTexlist>(0x00000000u, 5033 - 700);
-        gaugeFill_ = std::make_unique<screentest::SolidTexlist>(0xFFFFFFFFu, 3340 - 700);
+        gaugeFrame = std::make_unique<screentest::SolidTexlist>(0x00000000u, 5033 - 700);
+        gaugeFill = std::make_unique<screentest::SolidTexlist>(0xFFFFFFFFu, 3340 - 700);
     }
-    void TearDown() override {
-        for (Task* t : tasks_)
+    void Free() {
+        if (tasks[0] == nullptr) return;
+        for (Task*& t : tasks) {
             if (t != nullptr) t->userWork = nullptr;
+            t = nullptr;
+        }
         FreeAllTasks();
         SweepDeferredFree(1);
         ResetCharacterTables();
-        gaugeFrame_.reset();
-        gaugeFill_.reset();
+        gaugeFrame.reset();
+        gaugeFill.reset();
         TwoPlayerMode = 0;
         TimeStopOwner = 0;
         FireballDrawHook = nullptr;
+    }
+};
+
+// Pixels of one colour (RGB within the tolerance) on row y from x0 to x1
+// (exclusive), and the first and last column of it on the row (-1: none).
+template <class Scene>
+int CountRow(const Scene& scene, const std::vector<uint8_t>& frame, int y, int x0, int x1, uint32_t argb,
+             int tolerance = 3) {
+    int n = 0;
+    for (int x = std::max(0, x0); x < x1; ++x)
+        if (modeltest::Near(Rgb(scene.PixelAt(frame, x, y)), Rgb(argb), tolerance)) ++n;
+    return n;
+}
+
+class WalkerDisplayTest : public modeltest::ModelScene {
+public:
+    uint32_t PixelAt(const std::vector<uint8_t>& frame, int x, int y) const { return Pixel(frame, x, y); }
+
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        ResetScreenViewport();
+        rig_.Make();
+        if (HasFatalFailure()) return;
+        for (int p = 0; p < 2; ++p) {
+            tasks_[p] = rig_.tasks[p];
+            walkers_[p] = rig_.walkers[p].get();
+        }
+        rows_ = rig_.rows;
+    }
+    void TearDown() override {
+        rig_.Free();
         ModelScene::TearDown();
     }
     void Clear() {
         device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, kBackground, 1.0f, 0);
         vxResetVertexStream();
     }
-    // Pixels of one colour on row y between x0 and x1 (exclusive).
     int CountRow(const std::vector<uint8_t>& frame, int y, int x0, int x1, uint32_t argb, int tolerance = 3) const {
-        int n = 0;
-        for (int x = std::max(0, x0); x < std::min(640, x1); ++x)
-            if (modeltest::Near(Rgb(Pixel(frame, x, y)), Rgb(argb), tolerance)) ++n;
-        return n;
+        return ::CountRow(*this, frame, y, x0, std::min(640, x1), argb, tolerance);
     }
-    // The first and last column of a colour on row y, or -1.
     std::pair<int, int> Span(const std::vector<uint8_t>& frame, int y, uint32_t argb) const {
         int first = -1, last = -1;
         for (int x = 0; x < 640; ++x)
@@ -121,10 +156,10 @@ protected:
         return Frame();
     }
 
-    PlayerMotionRow rows_[kWalkerGrimboltRowCount]{};
+    WalkerRig rig_;
     Task* tasks_[2] = {};
-    std::unique_ptr<WalkerWork> walkers_[2];
-    std::unique_ptr<screentest::SolidTexlist> gaugeFrame_, gaugeFill_;
+    WalkerWork* walkers_[2] = {};
+    PlayerMotionRow* rows_ = nullptr;
 };
 
 // ---- Health gauge ----
@@ -187,27 +222,64 @@ TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
     }
 }
 
-// Two-player play: player 0's bar from x 100 and player 1's from 388, both
-// 30 pixels nearer the centre (130 and 358) when the window's width over
-// height is below 1.6.
+// Two-player play on a 4:3 window (width over height below 1.6): player 0's
+// bar from x 130 and player 1's from 358.
 TEST_F(WalkerDisplayTest, TwoPlayerGaugesMoveInwardOnNarrowWindows) {
     TwoPlayerMode = 1;
     walkers_[0]->player.health = 4.5f;  // half of each bar in yellow
     walkers_[1]->player.health = 4.5f;
+    const auto frame = DrawGauges();
+    for (int y : {419, 423}) {
+        EXPECT_EQ(CountRow(frame, y, 130, 130 + 76, kBarYellow), 76);
+        EXPECT_EQ(CountRow(frame, y, 358, 358 + 76, kBarYellow), 76);
+        EXPECT_EQ(CountRow(frame, y, 0, 640, kBarYellow), 152);
+    }
+}
+
+// The same on windows of their own size: the 640 x 480 layout fills the
+// window's height and is centred at a 4:3 width, so layout x lands on pixel
+// (width - 4 / 3 height) / 2 + x height / 480. Below 1.6 (1.5) the bars start
+// at layout x 130 and 358, from 1.6 up at 100 and 388.
+class WalkerWideGaugeTest : public screentest::ScreenScene {
+public:
+    uint32_t PixelAt(const std::vector<uint8_t>& frame, int x, int y) const { return Pixel(frame, x, y); }
+
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        rig_.Free();
+        ScreenScene::TearDown();
+    }
+    WalkerRig rig_;
+};
+
+TEST_F(WalkerWideGaugeTest, TwoPlayerGaugesByWindowShape) {
     struct Case {
-        float width, height;
-        int left0, left1;
+        int width, height;
+        float left0, left1;
     };
-    for (const Case c : {Case{640.0f, 480.0f, 130, 358}, Case{1280.0f, 720.0f, 100, 388}, Case{800.0f, 500.0f, 100, 388}}) {
+    for (const Case c : {Case{720, 480, 130.0f, 358.0f}, Case{768, 480, 100.0f, 388.0f}, Case{1280, 720, 100.0f, 388.0f}}) {
         SCOPED_TRACE(c.width);
-        ScreenWidth = c.width;
-        ScreenHeight = c.height;
-        const auto frame = DrawGauges();
-        for (int y : {419, 423}) {
-            EXPECT_EQ(CountRow(frame, y, c.left0, c.left0 + 76, kBarYellow), 76);
-            EXPECT_EQ(CountRow(frame, y, c.left1, c.left1 + 76, kBarYellow), 76);
-            EXPECT_EQ(CountRow(frame, y, 0, 640, kBarYellow), 152);
+        StartScene(c.width, c.height);
+        if (HasFatalFailure()) return;
+        rig_.Make();
+        ResetScreenViewport();
+        TwoPlayerMode = 1;
+        rig_.walkers[0]->player.health = 4.5f;
+        rig_.walkers[1]->player.health = 4.5f;
+        ClearFrame(kBackground);
+        for (Task* t : rig_.tasks) DisplayWalkerHealthGauge(t);
+        const auto frame = Frame();
+        const float k = float(c.height) / 480.0f;
+        const float offset = (float(c.width) - float(c.height) * 4.0f / 3.0f) / 2.0f;
+        const int y = int(421.0f * k);
+        for (const float left : {c.left0, c.left1}) {
+            const int x0 = int(std::ceil(offset + left * k)), x1 = int(std::floor(offset + (left + 76.0f) * k));
+            EXPECT_GE(CountRow(*this, frame, y, x0 + 1, x1 - 1, kBarYellow), x1 - x0 - 2) << left;
+            EXPECT_EQ(CountRow(*this, frame, y, x0 - 3, x0 - 1, kBarYellow), 0) << left;
         }
+        EXPECT_NEAR(CountRow(*this, frame, y, 0, c.width, kBarYellow), 152.0f * k, 2.0f);
+        rig_.Free();  // its textures go with this scene's device
     }
 }
 
@@ -427,7 +499,7 @@ TEST_F(WalkerBodyTest, BodyBlinksWhileInvulnerable) {
 TEST_F(WalkerBodyTest, DisplayLeavesTheBodyPointsBehind) {
     ObjectWork* o = tasks_[0]->objectWork;
     o->pos = {10.0f, -1.0f, -20.0f};
-    WalkerWork* w = walkers_[0].get();
+    WalkerWork* w = walkers_[0];
     const VxVector before = WalkerPoint(w, kWalkerBulletMuzzle);
     EXPECT_FLOAT_EQ(before.x, 0.0f);
     DisplayWalkerGrimbolt(tasks_[0]);
@@ -452,7 +524,7 @@ TEST_F(WalkerBodyTest, DisplayLeavesTheBodyPointsBehind) {
 // Missing models, motions and rows are skipped: a walker whose files did not
 // load draws nothing and leaves its points as they were.
 TEST_F(WalkerBodyTest, MissingModelsAreSkipped) {
-    WalkerWork* w = walkers_[0].get();
+    WalkerWork* w = walkers_[0];
     ResetCharacterTables();
     EXPECT_EQ(YellowAtCentre(), 0);
     EXPECT_FLOAT_EQ(WalkerPoint(w, kWalkerBulletMuzzle).x, 0.0f);
