@@ -157,8 +157,6 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
     return task;
 }
 
-Task* LoadWalkerGrimbolt(int32_t player) { return LoadTestCharacter(player, 7, "WalkerGrimboltExec"); }
-Task* LoadWalkerFerrin(int32_t player) { return LoadTestCharacter(player, 6, "WalkerFerrinExec"); }
 
 PlayerLoader PlayerLoaderFor(int32_t character) {
     static const PlayerLoader kLoaders[8] = {LoadVantu,   LoadKazrel,  LoadFerrin,       LoadGrimbolt,

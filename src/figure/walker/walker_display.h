@@ -106,3 +106,6 @@ struct WalkerDisplayCounters {
     uint32_t setups;
 };
 extern WalkerDisplayCounters WalkerDisplayStats;
+// Consecutive homing shots of one display share their set-up (on by default;
+// off gives every shot its own set-up and restore).
+extern bool WalkerDisplayShareRuns;

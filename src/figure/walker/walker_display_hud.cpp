@@ -6,6 +6,7 @@
 #include "port/shell_state.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
+#include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/figure/walker/walker_display.h"
 #include "src/figure/commoneffect/powder.h"
@@ -48,7 +49,9 @@ void DrawGauge(float left, float health, float maximum) {
         frame[2 * i] = {left + kColumnX[i], 418.0f, kWalkerGaugeDepth, kColumnU[i], 0.3125f, 0xFFFFFFFFu};
         frame[2 * i + 1] = {left + kColumnX[i], 440.0f, kWalkerGaugeDepth, kColumnU[i], 1.0f, 0xFFFFFFFFu};
     }
-    vxDrawTexturedPolygon2D(18, kGaugeFrameTexture, frame, 1);
+    // A tree without the frame's picture leaves it out rather than covering
+    // the bar with an untextured strip.
+    if (vxFindTextureDescriptor(kGaugeFrameTexture) != nullptr) vxDrawTexturedPolygon2D(18, kGaugeFrameTexture, frame, 1);
     // 3. The fill.
     const uint32_t colour = WalkerGaugeFillColour(health);
     const float length = health <= 0.0f ? 0.0f : health / maximum * kWalkerGaugeWidth;

@@ -1,0 +1,542 @@
+// The walker's drawing checked off-screen by pixels: the health gauge's
+// fraction bar, frame and fill in one- and two-player play; the body that
+// blinks while invulnerable and the body points its display leaves behind;
+// the blast shells' alphas, families and the stage's fireball hook; the lock
+// cursors' pop-up scale; and missing models skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "port/render/render_device.h"
+#include "port/render/vertex_stream.h"
+#include "port/shell_state.h"
+#include "port/vx_object.h"
+#include "port/vx_view.h"
+#include "src/figure/commoneffect/powder.h"
+#include "src/figure/walker/walker_display.h"
+#include "src/figure/walker/walker_work.h"
+#include "src/game_flow.h"
+#include "src/hud.h"
+#include "src/memory.h"
+#include "src/object/stage_lights.h"
+#include "src/player_actions.h"
+#include "src/playersub.h"
+#include "src/screen_viewport.h"
+#include "src/sequence.h"
+#include "src/stage_session.h"
+#include "src/task.h"
+#include "tests/support/model_scene.h"
+#include "tests/support/screen_scene.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0xFF202080u;  // neither black nor a gauge colour
+constexpr uint32_t kBarYellow = 0xFFFFC000u;
+
+uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
+
+// Two scientist's walkers in player slots 0 and 1 (tasks with their records),
+// one motion row drawing body 248, and the gauge's frame (transparent) and
+// fill (white) textures under their global indexes.
+struct WalkerRig {
+    PlayerMotionRow rows[kWalkerGrimboltRowCount]{};
+    Task* tasks[2] = {};
+    std::unique_ptr<WalkerWork> walkers[2];
+    std::unique_ptr<screentest::SolidTexlist> gaugeFrame, gaugeFill;
+
+    void Make() {
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ResetCharacterTables();
+        ClearStageLightTables();
+        ResetStageLightState();
+        SetStageLightRecord(0, &kNeutralStageLight);
+        HudVisible = 1;
+        StageEnded = 0;
+        TimeStopOwner = 0;
+        TwoPlayerMode = 0;
+        DisplayFlag1 = 0;
+        CurrentViewportIndex = 0;
+        SessionLogicSteps = 100;
+        for (auto& row : rows) row = PlayerMotionRow{-1, -1, 3, 0, 1.0f, 1.0f};
+        rows[0].modelSlot = kWalkerGrimboltBody;
+        for (int p = 0; p < 2; ++p) {
+            tasks[p] = CreateTaskWithWorks(kTaskWorkObject, 1, EmptyFunction, "GrimboltWalker");
+            ASSERT_NE(tasks[p], nullptr);
+            walkers[p] = std::make_unique<WalkerWork>();
+            WalkerWork& w = *walkers[p];
+            w.player.playerNumber = int8_t(p);
+            w.player.characterId = kWalkerIdGrimbolt;
+            w.player.kind = kWalkerIdGrimbolt;
+            w.player.health = 10.0f;
+            w.player.motion.rows = rows;
+            tasks[p]->userWork = reinterpret_cast<TaskUserWork*>(&w);
+            ObjectWork* o = tasks[p]->objectWork;
+            o->kind = 1;
+            o->scale = {1.0f, 1.0f, 1.0f};
+            o->ang = {0, 0x8000, 0};  // 0x8000 - Y = 0: the body's axes are the world's
+        }
+        gaugeFrame = std::make_unique<screentest::SolidTexlist>(0x00000000u, 5033 - 700);
+        gaugeFill = std::make_unique<screentest::SolidTexlist>(0xFFFFFFFFu, 3340 - 700);
+    }
+    void Free() {
+        if (tasks[0] == nullptr) return;
+        for (Task*& t : tasks) {
+            if (t != nullptr) t->userWork = nullptr;
+            t = nullptr;
+        }
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ResetCharacterTables();
+        gaugeFrame.reset();
+        gaugeFill.reset();
+        TwoPlayerMode = 0;
+        TimeStopOwner = 0;
+        FireballDrawHook = nullptr;
+    }
+};
+
+// Pixels of one colour (RGB within the tolerance) on row y from x0 to x1
+// (exclusive), and the first and last column of it on the row (-1: none).
+template <class Scene>
+int CountRow(const Scene& scene, const std::vector<uint8_t>& frame, int y, int x0, int x1, uint32_t argb,
+             int tolerance = 3) {
+    int n = 0;
+    for (int x = std::max(0, x0); x < x1; ++x)
+        if (modeltest::Near(Rgb(scene.PixelAt(frame, x, y)), Rgb(argb), tolerance)) ++n;
+    return n;
+}
+
+class WalkerDisplayTest : public modeltest::ModelScene {
+public:
+    uint32_t PixelAt(const std::vector<uint8_t>& frame, int x, int y) const { return Pixel(frame, x, y); }
+
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        ResetScreenViewport();
+        rig_.Make();
+        if (HasFatalFailure()) return;
+        for (int p = 0; p < 2; ++p) {
+            tasks_[p] = rig_.tasks[p];
+            walkers_[p] = rig_.walkers[p].get();
+        }
+        rows_ = rig_.rows;
+    }
+    void TearDown() override {
+        rig_.Free();
+        ModelScene::TearDown();
+    }
+    void Clear() {
+        device->Clear(Ostrel::RenderCore::kClearTarget | Ostrel::RenderCore::kClearDepth, kBackground, 1.0f, 0);
+        vxResetVertexStream();
+    }
+    int CountRow(const std::vector<uint8_t>& frame, int y, int x0, int x1, uint32_t argb, int tolerance = 3) const {
+        return ::CountRow(*this, frame, y, x0, std::min(640, x1), argb, tolerance);
+    }
+    std::pair<int, int> Span(const std::vector<uint8_t>& frame, int y, uint32_t argb) const {
+        int first = -1, last = -1;
+        for (int x = 0; x < 640; ++x)
+            if (modeltest::Near(Rgb(Pixel(frame, x, y)), Rgb(argb), 3)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return {first, last};
+    }
+    std::vector<uint8_t> DrawGauges() {
+        Clear();
+        for (Task* t : tasks_) DisplayWalkerHealthGauge(t);
+        return Frame();
+    }
+
+    WalkerRig rig_;
+    Task* tasks_[2] = {};
+    WalkerWork* walkers_[2] = {};
+    PlayerMotionRow* rows_ = nullptr;
+};
+
+// ---- Health gauge ----
+
+// Health 7.25: a quarter of the 152-pixel bar (38 pixels) in 0xFFFFC000 from
+// x 244, the other 114 black, on the bar's rows 419-423; a whole number shows
+// it all black.
+TEST_F(WalkerDisplayTest, FractionBarShowsTheHealthFraction) {
+    tasks_[1]->objectWork->kind = 0;  // one gauge only
+    struct Case {
+        float health;
+        int yellow, black;
+    };
+    for (const Case c : {Case{7.25f, 38, 114}, Case{3.0f, 0, 152}, Case{0.5f, 76, 76}}) {
+        SCOPED_TRACE(c.health);
+        walkers_[0]->player.health = c.health;
+        const auto frame = DrawGauges();
+        for (int y = 419; y <= 423; ++y) {
+            EXPECT_EQ(CountRow(frame, y, 244, 244 + c.yellow, kBarYellow), c.yellow) << y;
+            EXPECT_EQ(CountRow(frame, y, 0, 640, kBarYellow), c.yellow) << y;
+            EXPECT_EQ(CountRow(frame, y, 244 + c.yellow, 396, 0xFF000000u, 0), c.black) << y;
+            EXPECT_EQ(CountRow(frame, y, 0, 640, 0xFF000000u, 0), c.black) << y;
+        }
+        // Rows outside the bar keep the background there.
+        EXPECT_EQ(CountRow(frame, 418, 244, 396, kBackground), 152);
+        EXPECT_EQ(CountRow(frame, 424, 244, 396, kBackground), 152);
+    }
+}
+
+// The fill (rows 426-435) grows with health over the maximum (10, or 12 with
+// the extra shield) and takes its colour by health.
+TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
+    tasks_[1]->objectWork->kind = 0;
+    struct Case {
+        float health;
+        uint32_t upgrades;
+        int first, last;  // the span of the fill colour on a fill row (-1: none)
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {10.0f, 0, 244, 395, 0xFF00FFFFu},                              // all 152 pixels
+        {10.0f, kWalkerUpgradeExtraShield, 244, 370, 0xFF00FFFFu},     // 10 / 12 x 152 = 126.7
+        {11.0f, kWalkerUpgradeExtraShield, 244, 382, 0xFF2244FFu},     // 11 / 12 x 152 = 139.3
+        {5.0f, 0, 244, 319, 0xFFFFFF00u},                               // 76 pixels
+        {1.5f, 0, 244, 266, 0xFFFF0000u},                               // 22.8 pixels
+        {0.0f, 0, -1, -1, 0xFF000000u},                                 // empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.health);
+        walkers_[0]->player.health = c.health;
+        walkers_[0]->player.upgrades = c.upgrades;
+        const auto frame = DrawGauges();
+        for (int y : {426, 430, 435}) {
+            const auto span = Span(frame, y, c.colour);
+            EXPECT_EQ(span.first, c.first) << y;
+            EXPECT_EQ(span.second, c.last) << y;
+        }
+        EXPECT_EQ(CountRow(frame, 436, 0, 640, kBackground), 640);
+        if (c.first < 0) EXPECT_EQ(CountRow(frame, 430, 0, 640, kBackground), 640);
+    }
+}
+
+// Two-player play on a 4:3 window (width over height below 1.6): player 0's
+// bar from x 130 and player 1's from 358.
+TEST_F(WalkerDisplayTest, TwoPlayerGaugesMoveInwardOnNarrowWindows) {
+    TwoPlayerMode = 1;
+    walkers_[0]->player.health = 4.5f;  // half of each bar in yellow
+    walkers_[1]->player.health = 4.5f;
+    const auto frame = DrawGauges();
+    for (int y : {419, 423}) {
+        EXPECT_EQ(CountRow(frame, y, 130, 130 + 76, kBarYellow), 76);
+        EXPECT_EQ(CountRow(frame, y, 358, 358 + 76, kBarYellow), 76);
+        EXPECT_EQ(CountRow(frame, y, 0, 640, kBarYellow), 152);
+    }
+}
+
+// The same on windows of their own size: the 640 x 480 layout fills the
+// window's height and is centred at a 4:3 width, so layout x lands on pixel
+// (width - 4 / 3 height) / 2 + x height / 480. Below 1.6 (1.5) the bars start
+// at layout x 130 and 358, from 1.6 up at 100 and 388.
+class WalkerWideGaugeTest : public screentest::ScreenScene {
+public:
+    uint32_t PixelAt(const std::vector<uint8_t>& frame, int x, int y) const { return Pixel(frame, x, y); }
+
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        rig_.Free();
+        ScreenScene::TearDown();
+    }
+    WalkerRig rig_;
+};
+
+TEST_F(WalkerWideGaugeTest, TwoPlayerGaugesByWindowShape) {
+    struct Case {
+        int width, height;
+        float left0, left1;
+    };
+    for (const Case c : {Case{720, 480, 130.0f, 358.0f}, Case{768, 480, 100.0f, 388.0f}, Case{1280, 720, 100.0f, 388.0f}}) {
+        SCOPED_TRACE(c.width);
+        StartScene(c.width, c.height);
+        if (HasFatalFailure()) return;
+        rig_.Make();
+        ResetScreenViewport();
+        TwoPlayerMode = 1;
+        rig_.walkers[0]->player.health = 4.5f;
+        rig_.walkers[1]->player.health = 4.5f;
+        ClearFrame(kBackground);
+        for (Task* t : rig_.tasks) DisplayWalkerHealthGauge(t);
+        const auto frame = Frame();
+        const float k = float(c.height) / 480.0f;
+        const float offset = (float(c.width) - float(c.height) * 4.0f / 3.0f) / 2.0f;
+        const int y = int(421.0f * k);
+        for (const float left : {c.left0, c.left1}) {
+            const int x0 = int(std::ceil(offset + left * k)), x1 = int(std::floor(offset + (left + 76.0f) * k));
+            EXPECT_GE(CountRow(*this, frame, y, x0 + 1, x1 - 1, kBarYellow), x1 - x0 - 2) << left;
+            EXPECT_EQ(CountRow(*this, frame, y, x0 - 3, x0 - 1, kBarYellow), 0) << left;
+        }
+        EXPECT_NEAR(CountRow(*this, frame, y, 0, c.width, kBarYellow), 152.0f * k, 2.0f);
+        rig_.Free();  // its textures go with this scene's device
+    }
+}
+
+// The gauge is a HUD item of a player-controlled walker: hidden without the
+// HUD, after the stage ends, in a time stop, for a walker of another kind,
+// and (with the own-view flag) in the other player's view.
+TEST_F(WalkerDisplayTest, GaugeDrawsOnlyWhereTheHudShowsIt) {
+    tasks_[1]->objectWork->kind = 0;
+    walkers_[0]->player.health = 7.25f;
+    ASSERT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 38);
+    HudVisible = 0;
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    HudVisible = 1;
+    StageEnded = 1;
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    StageEnded = 0;
+    TimeStopOwner = 1;
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    TimeStopOwner = 0;
+    tasks_[0]->objectWork->kind = 3;
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    tasks_[0]->objectWork->kind = 1;
+    DisplayFlag1 = 1;
+    CurrentViewportIndex = 1;
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 0);
+    CurrentViewportIndex = 0;
+    EXPECT_EQ(CountRow(DrawGauges(), 420, 0, 640, kBarYellow), 38);
+    DisplayFlag1 = 0;
+}
+
+// ---- Blast shells ----
+
+// The shells' data: 27 vertices each, 13 transparent, 12 full and 2 half;
+// the scientist's set mixes yellow with green, the fox pilot's yellow with
+// orange; bounding radii 9.13, 7.35, 9.48 and 9.37.
+TEST_F(WalkerDisplayTest, ShellMeshesHaveTheirKindsColoursAndRadii) {
+    int kinds[3] = {};
+    for (int v = 0; v < kWalkerBlastVertices; ++v) ++kinds[WalkerBlastVertexKind(v)];
+    EXPECT_EQ(kinds[kWalkerShellClear], 13);
+    EXPECT_EQ(kinds[kWalkerShellFull], 12);
+    EXPECT_EQ(kinds[kWalkerShellHalf], 2);
+    const float radii[4] = {9.13f, 7.35f, 9.48f, 9.37f};
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(set * 4 + i);
+            EXPECT_FLOAT_EQ(WalkerBlastMesh(set, i)->r, radii[i]);
+            int yellow = 0, other = 0;
+            for (int v = 0; v < kWalkerBlastVertices; ++v) {
+                const uint32_t rgb = WalkerBlastVertexRgb(set, i, v);
+                if (rgb == 0xFFFF00u) ++yellow;
+                else if (rgb == (set == 0 ? 0x00E371u : 0xFF8000u)) ++other;
+            }
+            EXPECT_GT(yellow, 0);
+            EXPECT_GT(other, 0);
+            EXPECT_EQ(yellow + other, kWalkerBlastVertices);
+        }
+}
+
+// The brightest red of one yellow shell drawn additively onto black is its
+// full vertices' alpha: 255 up to radius 25 of 50, then falling to 48 at
+// radius 41, and 48 beyond.
+TEST_F(WalkerDisplayTest, ShellAlphaFallsFrom255To48BetweenRadius25And41) {
+    struct Case {
+        float radius;
+        int alpha;
+    };
+    // (0.82 - q) x 207 / 0.32 + 48 at q = 0.66: 151.5, truncated.
+    for (const Case c : {Case{10.0f, 255}, Case{25.0f, 255}, Case{33.0f, 151}, Case{41.0f, 48}, Case{48.0f, 48}}) {
+        SCOPED_TRACE(c.radius);
+        ClearFrame();
+        ASSERT_EQ(vxPushMatrix(), 1);
+        vxTranslate(vxCurrentMatrix(), 0.0f, 0.0f, -100.0f);
+        DrawWalkerBlastPetal(WalkerBlastMesh(0, 0), c.radius, c.radius / 50.0f);
+        vxPopMatrix();
+        const auto frame = Frame();
+        int maxRed = 0, lit = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t p = Pixel(frame, x, y);
+                maxRed = std::max(maxRed, int((p >> 16) & 0xFF));
+                if ((p & 0xFFFFFF) != 0) ++lit;
+            }
+        EXPECT_NEAR(maxRed, c.alpha, 2);
+        EXPECT_GT(lit, 100);
+    }
+}
+
+uint32_t g_hookCalls = 0;
+float g_hookRadius = 0.0f, g_hookFade = 0.0f;
+void RecordFireball(float radius, float fade) {
+    ++g_hookCalls;
+    g_hookRadius = radius;
+    g_hookFade = fade;
+}
+
+// A blast of the scientist's walker shows green among its yellow, one of the
+// fox pilot's walker orange and no green; the stage's fireball hook is
+// called with the radius and its fraction of the final radius.
+TEST_F(WalkerDisplayTest, BlastDrawsItsFamilysShellsAndCallsTheFireballHook) {
+    Task* blast = CreateChildTask(kTaskWorkObject, EmptyFunction, tasks_[0]);
+    ASSERT_NE(blast, nullptr);
+    ObjectWork* o = blast->objectWork;
+    o->pos = {0.0f, 0.0f, -150.0f};
+    o->scale = {20.0f, 50.0f, 0.0f};  // radius 20 of 50
+    o->character = 3;
+    auto classify = [&](int* green, int* orange, int* lit) {
+        ClearFrame();
+        DisplayWalkerBlast(blast);
+        const auto frame = Frame();
+        *green = *orange = *lit = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t p = Pixel(frame, x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if ((p & 0xFFFFFF) != 0) ++*lit;
+                if (g > r + 40 && b > 20) ++*green;
+                if (r > g + 40 && b < 20) ++*orange;
+            }
+    };
+    int green = 0, orange = 0, lit = 0;
+    EXPECT_EQ(FireballDrawHook, nullptr);
+    classify(&green, &orange, &lit);
+    EXPECT_GT(lit, 500);
+    EXPECT_GT(green, 0);
+    EXPECT_EQ(orange, 0);
+    walkers_[0]->player.characterId = kWalkerIdFerrin;
+    classify(&green, &orange, &lit);
+    EXPECT_GT(orange, 0);
+    EXPECT_EQ(green, 0);
+    FireballDrawHook = RecordFireball;
+    g_hookCalls = 0;
+    classify(&green, &orange, &lit);
+    EXPECT_EQ(g_hookCalls, 1u);
+    EXPECT_FLOAT_EQ(g_hookRadius, 20.0f);
+    EXPECT_FLOAT_EQ(g_hookFade, 0.4f);
+}
+
+// ---- The body ----
+
+class WalkerBodyTest : public WalkerDisplayTest {
+protected:
+    void SetUp() override {
+        WalkerDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Body 248: root 249 at the origin; torso 251 one up, drawn as a
+        // yellow quad; below the torso the sight 271 and the launcher base
+        // 264 two to the right. Launcher 266 with its muzzle node 265 three
+        // back along X.
+        auto node = [](float x, float y, float z, void* model) {
+            VxObject n{};
+            n.flags = kVxNodeNoScale;
+            n.model = model;
+            n.pos[0] = x;
+            n.pos[1] = y;
+            n.pos[2] = z;
+            n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
+            return n;
+        };
+        body_ = node(0, 0, 0, nullptr);
+        root_ = node(0, 0, 0, nullptr);
+        torso_ = node(0, 1, 0, &quad_.model);
+        sight_ = node(0, 0.5f, 0, nullptr);
+        launcherBase_ = node(2, 0, 0, nullptr);
+        launcher_ = node(0, 0, 0, nullptr);
+        muzzle_ = node(-3, 0, 0, nullptr);
+        body_.child = &root_;
+        root_.child = &torso_;
+        torso_.child = &sight_;
+        sight_.sibling = &launcherBase_;
+        launcher_.child = &muzzle_;
+        CharacterModelTable[248].object = &body_;
+        CharacterModelTable[249].object = &root_;
+        CharacterModelTable[251].object = &torso_;
+        CharacterModelTable[271].object = &sight_;
+        CharacterModelTable[264].object = &launcherBase_;
+        CharacterModelTable[266].object = &launcher_;
+        CharacterModelTable[265].object = &muzzle_;
+        tasks_[0]->objectWork->pos = {0.0f, -1.0f, 0.0f};  // the torso's quad at the view's centre
+    }
+    int YellowAtCentre() {
+        ClearFrame();
+        DisplayWalkerGrimbolt(tasks_[0]);
+        const auto frame = Frame();
+        int n = 0;
+        for (int y = 200; y < 280; ++y) n += CountRow(frame, y, 280, 360, 0xFFFFFF00u, 12);
+        return n;
+    }
+    modeltest::ColourQuad quad_{255, 255, 0};
+    VxObject body_{}, root_{}, torso_{}, sight_{}, launcherBase_{}, launcher_{}, muzzle_{};
+};
+
+// While the invulnerability countdown runs, the body is hidden in the steps
+// with bit 1 set (two steps shown, two hidden), except in the walker's own
+// time stop; another player's time stop hides it whatever the countdown.
+TEST_F(WalkerBodyTest, BodyBlinksWhileInvulnerable) {
+    ObjectWork* o = tasks_[0]->objectWork;
+    for (int16_t timer : {0, 1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(timer);
+        PlayerImmunityTimer(o) = timer;
+        const int yellow = YellowAtCentre();
+        if ((timer & 2) == 0) EXPECT_GT(yellow, 100);
+        else EXPECT_EQ(yellow, 0);
+    }
+    PlayerImmunityTimer(o) = 2;
+    TimeStopOwner = 1;  // its own
+    EXPECT_GT(YellowAtCentre(), 100);
+    PlayerImmunityTimer(o) = 0;
+    TimeStopOwner = 2;  // the other player's
+    EXPECT_EQ(YellowAtCentre(), 0);
+}
+
+// One display leaves the body points behind for the next step's exec: the
+// bullet muzzle at the launcher's muzzle node (position + torso 1 up +
+// launcher base 2 along X + muzzle 3 back: (p.x - 1, p.y + 1, p.z)), the
+// bullet direction along the muzzle's -X, the root and body centre, and the
+// aim line 800 along the sight's -Z.
+TEST_F(WalkerBodyTest, DisplayLeavesTheBodyPointsBehind) {
+    ObjectWork* o = tasks_[0]->objectWork;
+    o->pos = {10.0f, -1.0f, -20.0f};
+    WalkerWork* w = walkers_[0];
+    const VxVector before = WalkerPoint(w, kWalkerBulletMuzzle);
+    EXPECT_FLOAT_EQ(before.x, 0.0f);
+    DisplayWalkerGrimbolt(tasks_[0]);
+    auto expectNear = [](const VxVector& v, float x, float y, float z) {
+        EXPECT_NEAR(v.x, x, 1e-3f);
+        EXPECT_NEAR(v.y, y, 1e-3f);
+        EXPECT_NEAR(v.z, z, 1e-3f);
+    };
+    expectNear(WalkerPoint(w, kWalkerBulletMuzzle), 9.0f, 0.0f, -20.0f);
+    expectNear(WalkerPoint(w, kWalkerBulletDirection), -1.0f, 0.0f, 0.0f);
+    expectNear(WalkerPoint(w, kWalkerRootPoint), 10.0f, -1.0f, -20.0f);
+    expectNear(WalkerPoint(w, kWalkerBodyCentre), 10.0f, 0.0f, -20.0f);
+    expectNear(WalkerPoint(w, kWalkerForward), 1.0f, 0.0f, 0.0f);
+    expectNear(WalkerPoint(w, kWalkerSightOrigin), 10.0f, 0.5f, -20.0f);
+    expectNear(WalkerPoint(w, kWalkerAimLine), 0.0f, 0.0f, -800.0f);
+    // The walker moved: the next display follows it.
+    o->pos = {-5.0f, 2.0f, 3.0f};
+    DisplayWalkerGrimbolt(tasks_[0]);
+    expectNear(WalkerPoint(w, kWalkerBulletMuzzle), -6.0f, 3.0f, 3.0f);
+}
+
+// Missing models, motions and rows are skipped: a walker whose files did not
+// load draws nothing and leaves its points as they were.
+TEST_F(WalkerBodyTest, MissingModelsAreSkipped) {
+    WalkerWork* w = walkers_[0];
+    ResetCharacterTables();
+    EXPECT_EQ(YellowAtCentre(), 0);
+    EXPECT_FLOAT_EQ(WalkerPoint(w, kWalkerBulletMuzzle).x, 0.0f);
+    w->player.motion.rows = nullptr;
+    EXPECT_EQ(YellowAtCentre(), 0);
+    w->player.upgrades = 0xFFFFFFFFu;  // every part asked for, none loaded
+    w->specialGlow = 0.5f;
+    w->cannonFrame = 3.0f;
+    w->player.motion.rows = rows_;
+    EXPECT_EQ(YellowAtCentre(), 0);
+    DisplayWalkerGrimboltExtras(tasks_[0]);
+    DisplayWalkerShade(tasks_[0]);
+}
+
+}  // namespace
