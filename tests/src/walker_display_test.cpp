@@ -13,16 +13,19 @@
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
 #include "port/shell_state.h"
+#include "port/vx_texlist.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
 #include "src/figure/commoneffect/powder.h"
 #include "src/figure/walker/walker_display.h"
+#include "src/figure/walker/walker_gun.h"
 #include "src/figure/walker/walker_work.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
 #include "src/memory.h"
 #include "src/object/stage_lights.h"
 #include "src/player_actions.h"
+#include "src/player.h"
 #include "src/playersub.h"
 #include "src/screen_viewport.h"
 #include "src/sequence.h"
@@ -537,6 +540,137 @@ TEST_F(WalkerBodyTest, MissingModelsAreSkipped) {
     EXPECT_EQ(YellowAtCentre(), 0);
     DisplayWalkerGrimboltExtras(tasks_[0]);
     DisplayWalkerShade(tasks_[0]);
+}
+
+// ---- Lock cursors and homing shots ----
+
+class WalkerLockDisplayTest : public WalkerDisplayTest {
+protected:
+    void SetUp() override {
+        WalkerDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Player 0 is a walker whose common list ("WALKTEX") holds one red
+        // texture: entry 0, the cursor.
+        tasks_[0]->exec = GrimboltWalker;  // never run here: it marks the task as a walker
+        PlayerTasks[0] = tasks_[0];
+        PlayerWorks[0] = &walkers_[0]->player;
+        walkTex_ = std::make_unique<screentest::SolidTexlist>(0xFFFF0000u, 1);
+        walkers_[0]->commonTexlist = walkTex_->list();
+        marker_ = CreateChildTask(kTaskWorkObject, WalkerLockExec, tasks_[0]);
+        ASSERT_NE(marker_, nullptr);
+        marker_->userWork = reinterpret_cast<TaskUserWork*>(&lock_);
+        lock_.player = 0;
+        lock_.targetPoint = {0.0f, 0.0f, -95.0f};  // 100 in front of the camera: the screen's centre
+    }
+    void TearDown() override {
+        if (marker_ != nullptr) marker_->userWork = nullptr;
+        PlayerTasks[0] = nullptr;
+        PlayerWorks[0] = nullptr;
+        walkers_[0]->commonTexlist = nullptr;
+        WalkerDisplayTest::TearDown();
+        walkTex_.reset();
+    }
+    // The width of the colour's run on row y (0 when absent).
+    int Width(const std::vector<uint8_t>& frame, int y, uint32_t argb, int tolerance = 12) const {
+        int first = -1, last = -1;
+        for (int x = 0; x < 640; ++x)
+            if (modeltest::Near(Rgb(Pixel(frame, x, y)), Rgb(argb), tolerance)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return first < 0 ? 0 : last - first + 1;
+    }
+    std::unique_ptr<screentest::SolidTexlist> walkTex_;
+    Task* marker_ = nullptr;
+    WalkerLock lock_{};
+};
+
+// A new cursor (32 x 32) pops up at three times its size in cursor frame 1
+// and shrinks back: 2.0, 1.7, 1.4, 1.2, 1.1 and its own size from frame 7.
+TEST_F(WalkerLockDisplayTest, NewCursorPopsUpThreeTimesItsSize) {
+    const float scale[8] = {1.0f, 3.0f, 2.0f, 1.7f, 1.4f, 1.2f, 1.1f, 1.0f};
+    for (int16_t frame = 0; frame <= 7; ++frame) {
+        SCOPED_TRACE(frame);
+        lock_.cursorFrame = frame;
+        ClearFrame();
+        DisplayWalkerLockCursor(marker_);
+        const auto image = Frame();
+        EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32.0f * scale[frame], 1.5f);
+        // Centred on the target's point.
+        EXPECT_TRUE(modeltest::Near(Rgb(Pixel(image, 320, 240)), 0xFF0000u, 12));
+    }
+}
+
+// The cursor is a HUD item: hidden without the HUD, in the stage's first five
+// steps, in a time stop, without the walker's common list and for a target
+// behind the camera.
+TEST_F(WalkerLockDisplayTest, CursorDrawsOnlyWhereItIsSeen) {
+    lock_.cursorFrame = 7;
+    auto drawn = [&] {
+        ClearFrame();
+        DisplayWalkerLockCursor(marker_);
+        return Width(Frame(), 240, 0xFFFF0000u);
+    };
+    ASSERT_NEAR(drawn(), 32, 1);
+    HudVisible = 0;
+    EXPECT_EQ(drawn(), 0);
+    HudVisible = 1;
+    SessionLogicSteps = 4;
+    EXPECT_EQ(drawn(), 0);
+    SessionLogicSteps = 5;
+    EXPECT_NEAR(drawn(), 32, 1);
+    TimeStopOwner = 1;
+    EXPECT_EQ(drawn(), 0);
+    TimeStopOwner = 0;
+    lock_.targetPoint = {0.0f, 0.0f, 20.0f};  // behind the camera at z 5
+    EXPECT_EQ(drawn(), 0);
+    lock_.targetPoint = {0.0f, 0.0f, -95.0f};
+    walkers_[0]->commonTexlist = nullptr;
+    EXPECT_EQ(drawn(), 0);
+}
+
+// A homing shot is a 32 x 32 square facing the camera, drawn additively:
+// 200 in front of the camera it spans 32 / 200 x 320 / tan 30 degrees = 88.7
+// pixels. Its texture (3) lies past the end of this one-entry list, so it
+// draws untextured (white) instead of reading past the list.
+TEST_F(WalkerLockDisplayTest, HomingShotFacesTheCameraAndDrawsUntexturedPastAShortList) {
+    marker_->display = DisplayWalkerHomingShot;
+    marker_->exec = WalkerHomingShotExec;
+    marker_->objectWork->pos = {0.0f, 0.0f, -195.0f};
+    lock_.targetPoint = {0.0f, 0.0f, 20.0f};  // its cursor behind the camera: not drawn
+    const float expected = 32.0f / 200.0f * 320.0f / std::tan(3.14159265f / 6.0f);
+    ClearFrame();
+    DisplayWalkerHomingShot(marker_);
+    const auto image = Frame();
+    EXPECT_NEAR(Width(image, 240, 0xFFFFFFFFu), expected, 2.0f);
+    EXPECT_EQ(Width(image, 240, 0xFFFF0000u, 3), 0);
+    int column = 0;
+    for (int y = 0; y < 480; ++y)
+        if (modeltest::Near(Rgb(Pixel(image, 320, y)), 0xFFFFFFu, 12)) ++column;
+    EXPECT_NEAR(column, expected, 2.0f);
+    // Additive: drawn over grey it brightens to white; the blend is put back
+    // afterwards, so a second shot draws the same.
+    DisplayWalkerHomingShot(marker_);
+    EXPECT_NEAR(Width(Frame(), 240, 0xFFFFFFFFu), expected, 2.0f);
+    // A list of four entries: entry 3 (green) is the shot's picture; with the
+    // power gun the shot takes entry 51, past the end: untextured again.
+    screentest::SolidTexlist green(0xFF00FF00u, 2);
+    VxTexName names[4] = {walkTex_->list()->textures[0], walkTex_->list()->textures[0],
+                          walkTex_->list()->textures[0], green.list()->textures[0]};
+    VxTexlist four{names, 4};
+    walkers_[0]->commonTexlist = &four;
+    ClearFrame();
+    DisplayWalkerHomingShot(marker_);
+    auto picture = Frame();
+    EXPECT_NEAR(Width(picture, 240, 0xFF00FF00u), expected, 2.0f);
+    EXPECT_EQ(Width(picture, 240, 0xFFFF0000u, 3), 0);
+    walkers_[0]->player.upgrades = kWalkerUpgradePowerGun;
+    ClearFrame();
+    DisplayWalkerHomingShot(marker_);
+    picture = Frame();
+    EXPECT_NEAR(Width(picture, 240, 0xFFFFFFFFu), expected, 2.0f);
+    EXPECT_EQ(Width(picture, 240, 0xFF00FF00u, 3), 0);
+    walkers_[0]->commonTexlist = walkTex_->list();
 }
 
 }  // namespace

@@ -169,14 +169,23 @@ void DisplayWalkerHomingShot(Task* task) {
             vxTranslate(vxCurrentMatrix(), view.x, view.y, view.z);
             vxSetTexlist(walker->commonTexlist);
             vxSetTextureNum(texture);
+            const bool textured = vxRenderState->texture != nullptr;
             vxBeginPolygon3D(1);
             vxSetBlendFactors(4, 1, 1);
-            vxSetTexturedVertexFormat();
-            const VxTexturedVertex3D quad[4] = {{-16.0f, 16.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu},
-                                                {-16.0f, -16.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu},
-                                                {16.0f, 16.0f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
-                                                {16.0f, -16.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu}};
-            vxDrawTexturedStrip3D(quad, 4);
+            if (textured) {
+                vxSetTexturedVertexFormat();
+                const VxTexturedVertex3D quad[4] = {{-16.0f, 16.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu},
+                                                    {-16.0f, -16.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu},
+                                                    {16.0f, 16.0f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+                                                    {16.0f, -16.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu}};
+                vxDrawTexturedStrip3D(quad, 4);
+            } else {
+                const VxColoredVertex3D quad[4] = {{-16.0f, 16.0f, 0.0f, 0xFFFFFFFFu},
+                                                   {-16.0f, -16.0f, 0.0f, 0xFFFFFFFFu},
+                                                   {16.0f, 16.0f, 0.0f, 0xFFFFFFFFu},
+                                                   {16.0f, -16.0f, 0.0f, 0xFFFFFFFFu}};
+                vxDrawColoredStrip3D(quad, 4);
+            }
             ++WalkerDisplayStats.draws;
             vxSetBlendFactors(4, 5, 1);
             vxPopMatrix();
