@@ -244,4 +244,31 @@ TEST_F(WalkerGunTest, TheScientistsWalkerInCostumeOneFiresButNeverLocks) {
               0);
 }
 
+TEST_F(WalkerGunTest, TheOtherWalkerIsLockedThroughItsOwnFieldUnlessItIsDown) {
+    WalkerWork* walker = MakeWalker(0, kWalkerIdGrimbolt);
+    WalkerWork* other = MakeWalker(1, kWalkerIdFerrin, 0, {0, 0, 200});
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(other, nullptr);
+    other->player.status = kPlayerStatusMissed;  // down: not a candidate
+    Step();
+    Pad(true, true);
+    Step();
+    Pad(true);
+    Steps(3);
+    EXPECT_EQ(walker->pendingLocks, 0);
+    other->player.status = 0;
+    Steps(8);
+    ASSERT_EQ(walker->pendingLocks, 1);
+    ASSERT_NE(walker->lockList, nullptr);
+    EXPECT_EQ(other->lockedBy, walker->lockList);
+    EXPECT_EQ(WalkerLockOf(walker->lockList)->target, PlayerTasks[1]);
+    // Locked already: never a second marker on it.
+    Steps(30);
+    EXPECT_EQ(walker->pendingLocks, 1);
+    // The beam ends: the marker goes and the field is clear again.
+    Steps(360);
+    EXPECT_EQ(walker->pendingLocks, 0);
+    EXPECT_EQ(other->lockedBy, nullptr);
+}
+
 }  // namespace

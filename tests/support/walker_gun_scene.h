@@ -98,7 +98,7 @@ inline std::vector<Call> Calls(const char* what) {
 inline void TargetExec(Task* task) { CollisionRegister(task); }
 
 // The body sphere of the walker (class 0) and of the targets (class 2).
-inline const CollisionShape kWalkerBody = {0, kShapeSphere, 0x07, 0xE0, 0x800420, {0, 0, 0}, 10.0f, 0, 0, 0, 0, 0};
+inline const CollisionShape kWalkerBody = {0, kShapeSphere, 0x07, 0xE0, 0x800400, {0, 0, 0}, 10.0f, 0, 0, 0, 0, 0};
 inline const CollisionShape kTargetBody = {0, kShapeSphere, 0x70, 0x00, 0x000400, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0};
 
 class WalkerGunScene : public ::testing::Test {

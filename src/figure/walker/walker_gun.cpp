@@ -112,12 +112,21 @@ WalkerWork* OwnerWalker(Task* marker) {
     return (id == kWalkerIdGrimbolt || id == kWalkerIdFerrin) ? walker : nullptr;
 }
 
+// The walker record of a task that is a player's walker, else null (a class-0
+// task of any other kind is never read as a walker).
+WalkerWork* WalkerOfTask(const Task* task) {
+    if (task == nullptr) return nullptr;
+    for (int32_t p = 0; p < kPlayerSlotCount; ++p)
+        if (PlayerTasks[p] == task) return WalkerOfPlayer(p);
+    return nullptr;
+}
+
 // The lock field of a target that holds this marker, cleared.
 void ClearTargetLock(Task* marker, WalkerLock* lock) {
     Task* target = lock->target;
     if (target == nullptr || target->exec == nullptr) return;
     if (CollisionGetClass(target) == 0) {
-        WalkerWork* other = WalkerOf(target);
+        WalkerWork* other = WalkerOfTask(target);
         if (other != nullptr && other->lockedBy == marker) other->lockedBy = nullptr;
         return;
     }
@@ -421,7 +430,7 @@ Task* WalkerFindLockTarget(int32_t count, Task* const* list, WalkerWork* walker,
 Task* CheckWalkerLockPlayer(Task* other, WalkerWork* walker, float* outScore) {
     if (outScore != nullptr) *outScore = 0.0f;
     if (other == nullptr || WalkerTaskLeaving(other)) return nullptr;
-    WalkerWork* target = WalkerOf(other);
+    WalkerWork* target = WalkerOfTask(other);
     if (target == nullptr || target == walker) return nullptr;
     const int8_t id = target->player.characterId;
     if (id != kWalkerIdGrimbolt && id != kWalkerIdFerrin) return nullptr;
@@ -507,7 +516,7 @@ void SearchWalkerLockTarget(WalkerWork* walker) {
     FirstShapeCentre(best, &lock->targetPoint);
     lock->target = best;
     if (CollisionGetClass(best) == 0) {
-        WalkerOf(best)->lockedBy = marker;
+        if (WalkerWork* other = WalkerOfTask(best)) other->lockedBy = marker;
     } else if (EnemyWork* enemy = GetEnemyWork(best)) {
         enemy->heldObject = marker;
     }
