@@ -13,6 +13,7 @@
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
 #include "port/shell_state.h"
+#include "src/c_colli.h"
 #include "port/vx_texlist.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
@@ -671,6 +672,42 @@ TEST_F(WalkerLockDisplayTest, HomingShotFacesTheCameraAndDrawsUntexturedPastASho
     EXPECT_NEAR(Width(picture, 240, 0xFFFFFFFFu), expected, 2.0f);
     EXPECT_EQ(Width(picture, 240, 0xFF00FF00u, 3), 0);
     walkers_[0]->commonTexlist = walkTex_->list();
+}
+
+// With a valid target the lock tag follows 32 pixels to the right of the
+// cursor (26 x 26, centred at x 352 at frame 7); in this one-entry list the
+// tag's texture (1) lies past the end, so it is drawn as an untextured white
+// square. A target whose first shape carries flag 0x800000 shows no tag.
+TEST_F(WalkerLockDisplayTest, TagFollowsAValidTargetAndDrawsUntexturedPastAShortList) {
+    Task* target = CreateTaskWithWorks(kTaskWorkObject, 2, WalkerLockExec, "target");
+    ASSERT_NE(target, nullptr);
+    const CollisionShape shape{0, 0, 0x70, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0};
+    ASSERT_GE(CollisionInit(target, &shape, 1, 2), 0);
+    ASSERT_NE(target->objectWork->collision, nullptr);
+    lock_.target = target;
+    lock_.cursorFrame = 7;
+    VxTexlist* digits = HudDigitTexlist;
+    HudDigitTexlist = nullptr;  // the number left out: the tag alone beside the cursor
+    ClearFrame();
+    DisplayWalkerLockCursor(marker_);
+    auto image = Frame();
+    int first = -1, white = 0;
+    for (int x = 0; x < 640; ++x)
+        if (modeltest::Near(Rgb(Pixel(image, x, 240)), 0xFFFFFFu, 12)) {
+            if (first < 0) first = x;
+            ++white;
+        }
+    EXPECT_NEAR(white, 26, 1);
+    EXPECT_NEAR(first, 352 - 13, 1);
+    EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32, 1);
+    target->objectWork->collision->shapes[0].flags |= 0x800000u;
+    ClearFrame();
+    DisplayWalkerLockCursor(marker_);
+    image = Frame();
+    EXPECT_EQ(Width(image, 240, 0xFFFFFFFFu), 0);
+    EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32, 1);
+    HudDigitTexlist = digits;
+    lock_.target = nullptr;
 }
 
 }  // namespace
