@@ -226,6 +226,22 @@ TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
     }
 }
 
+// A tree without the gauge's two pictures still shows the bar: the frame is
+// left out and the fill drawn in its colour alone.
+TEST_F(WalkerDisplayTest, GaugeWithoutItsPicturesStillShowsTheBar) {
+    tasks_[1]->objectWork->kind = 0;
+    rig_.gaugeFrame.reset();
+    rig_.gaugeFill.reset();
+    walkers_[0]->player.health = 7.25f;
+    const auto frame = DrawGauges();
+    EXPECT_EQ(CountRow(frame, 420, 0, 640, kBarYellow), 38);
+    EXPECT_EQ(CountRow(frame, 420, 0, 640, 0xFF000000u, 0), 114);
+    const auto span = Span(frame, 430, 0xFF00FFFFu);  // 7.25 / 10 x 152 = 110.2
+    EXPECT_EQ(span.first, 244);
+    EXPECT_EQ(span.second, 353);  // up to x 354.2: the last pixel centre inside is 353.5
+    EXPECT_EQ(CountRow(frame, 418, 0, 640, kBackground), 640);
+}
+
 // Two-player play on a 4:3 window (width over height below 1.6): player 0's
 // bar from x 130 and player 1's from 358.
 TEST_F(WalkerDisplayTest, TwoPlayerGaugesMoveInwardOnNarrowWindows) {
