@@ -443,8 +443,11 @@ void WalkerTrailExec(Task* task) {
         FreeTask(task);
         return;
     }
+    if (fx->frame > kWalkerTrailLastFrame) {
+        FreeTask(task);
+        return;
+    }
     ++fx->frame;
-    if (fx->frame > kWalkerTrailLastFrame) FreeTask(task);
 }
 
 void DisplayWalkerTrail(Task* task) {
