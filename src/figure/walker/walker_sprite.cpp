@@ -419,7 +419,9 @@ uint32_t WalkerTrailColour(int32_t look, int32_t entry) {
     if (entry < 0) entry = 0;
     if (entry > 15) entry = 15;
     const uint32_t rgb = look != 0 ? 0xEFFFFFu : 0xCF9F76u;
-    return static_cast<uint32_t>(0xFF - 16 * entry) << 24 | rgb;
+    // Alpha 0xFF - 16 i down to 0x1F at entry 14; the last entry is clear.
+    const uint32_t alpha = entry == 15 ? 0u : static_cast<uint32_t>(0xFF - 16 * entry);
+    return alpha << 24 | rgb;
 }
 
 void SpawnWalkerTrail(int32_t player, const VxVector* from, const VxVector* to) {

@@ -91,7 +91,8 @@ Task* SpawnWalkerPuff(int32_t player, int32_t kind, float size, const VxVector* 
 
 // The aiming line's colour by the walker's lock timer.
 uint32_t WalkerSightColour(int32_t lockTimer);
-// The trail colour of a look (0 normal, 1 upgraded) at entry 0-15.
+// The trail colour of a look (0 normal, 1 upgraded) at entry 0-15: alpha
+// 0xFF - 16 i, the last entry fully transparent.
 uint32_t WalkerTrailColour(int32_t look, int32_t entry);
 
 // ---- Task callbacks ----
