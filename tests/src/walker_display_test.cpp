@@ -13,6 +13,7 @@
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
 #include "port/shell_state.h"
+#include "port/vx_pointlight.h"
 #include "src/c_colli.h"
 #include "port/vx_texlist.h"
 #include "port/vx_object.h"
@@ -27,6 +28,7 @@
 #include "src/object/stage_lights.h"
 #include "src/player_actions.h"
 #include "src/player.h"
+#include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/screen_viewport.h"
 #include "src/sequence.h"
@@ -34,6 +36,7 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/screen_scene.h"
+#include "tools/fixture/sample_walker_files.h"
 
 namespace {
 
@@ -724,6 +727,97 @@ TEST_F(WalkerLockDisplayTest, TagFollowsAValidTargetAndDrawsUntexturedPastAShort
     EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32, 1);
     HudDigitTexlist = digits;
     lock_.target = nullptr;
+}
+
+// ---- Over the sample tree's walker files ----
+
+VxTexTableEntry g_sampleTable[kVxTextureTableSize];
+VxTexInfo g_samplePool[kVxTextureTableSize];
+
+// The scientist's walker loaded from the sample files: one tree whose root is
+// the body (upright panels of colour (200, 200, 40), 20 tall) with one child
+// node per role at the places the files give: barrel 257 at (8, 18, 0), the
+// launcher muzzle 265 at (6, 22, 4), the sight 271 at (4, 18, 0).
+class WalkerSampleDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(fixture::WriteSampleWalkerFiles("resource/gd_PC", &error)) << error;
+        InstallAllocatorTable();
+        vxInitTextureTable(g_sampleTable);
+        vxInitTextureInfoPool(g_samplePool);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        ClearStageLightTables();
+        ResetStageLightState();
+        SetStageLightRecord(0, &kNeutralStageLight);
+        CurrentStage = 10;
+        TwoPlayerMode = 0;
+        TimeStopOwner = 0;
+        task_ = LoadWalkerGrimbolt(0);
+        ASSERT_NE(task_, nullptr);
+        walker_ = WalkerOf(task_);
+        ASSERT_NE(walker_, nullptr);
+        o_ = task_->objectWork;
+        o_->ang = {0, 0x8000, 0};
+        o_->scale = {1.0f, 1.0f, 1.0f};
+        o_->pos = {3.0f, -10.0f, -60.0f};
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+        ResetPointLights();
+        vxReleaseAllTextures();
+        ModelScene::TearDown();
+    }
+    Task* task_ = nullptr;
+    WalkerWork* walker_ = nullptr;
+    ObjectWork* o_ = nullptr;
+};
+
+// One display draws the body and leaves the muzzles where the files put their
+// nodes: the next shot starts at the bullet muzzle, not at the origin.
+TEST_F(WalkerSampleDrawTest, OneDisplayLeavesTheMuzzlesAtTheirNodes) {
+    ClearFrame();
+    DisplayWalkerGrimbolt(task_);
+    const auto frame = Frame();
+    int body = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (modeltest::Near(Rgb(Pixel(frame, x, y)), 0xC8C828u, 16)) ++body;
+    EXPECT_GT(body, 1000);
+    auto expectAt = [&](int row, float x, float y, float z) {
+        const VxVector& v = WalkerPoint(walker_, row);
+        EXPECT_NEAR(v.x, o_->pos.x + x, 1e-3f) << row;
+        EXPECT_NEAR(v.y, o_->pos.y + y, 1e-3f) << row;
+        EXPECT_NEAR(v.z, o_->pos.z + z, 1e-3f) << row;
+    };
+    expectAt(kWalkerBulletMuzzle, 6.0f, 22.0f, 4.0f);
+    expectAt(kWalkerHomingMuzzle, 8.0f, 18.0f, 0.0f);
+    expectAt(kWalkerSightOrigin, 4.0f, 18.0f, 0.0f);
+    const VxVector& aim = WalkerPoint(walker_, kWalkerAimLine);
+    EXPECT_NEAR(aim.z, -800.0f, 1e-2f);
+}
+
+// The shade pass registers the walker's shade as one point light of range 50
+// at its position, and none in another player's time stop.
+TEST_F(WalkerSampleDrawTest, ShadeAddsOnePointLightOfRange50) {
+    ASSERT_NE(walker_->player.draw.shadeTarget, nullptr);
+    ResetPointLights();
+    DisplayWalkerShade(task_);
+    ASSERT_EQ(PointLightCount, 1);
+    EXPECT_FLOAT_EQ(PointLights[0].range, 50.0f);
+    EXPECT_EQ(PointLights[0].matrix, &walker_->player.draw.shadeMatrix);
+    ResetPointLights();
+    TimeStopOwner = 2;
+    DisplayWalkerShade(task_);
+    EXPECT_EQ(PointLightCount, 0);
+    TimeStopOwner = 0;
 }
 
 }  // namespace
