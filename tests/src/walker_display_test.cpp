@@ -729,6 +729,85 @@ TEST_F(WalkerLockDisplayTest, TagFollowsAValidTargetAndDrawsUntexturedPastAShort
     lock_.target = nullptr;
 }
 
+// The lock number is 1 + the valid markers before this one in its list; from
+// 10 up it shows two digits 24 pixels apart. The newest valid lock's number
+// is tinted red (colour offset (1, 2, 0, 0)), the others white ((1, 2, 2, 2)).
+// Here the cursor is red, the tag blue and every digit white: at frame 7 the
+// digits are 26 wide from x 355 (one digit) or 355 to 405 (two).
+TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
+    Task* target = CreateTaskWithWorks(kTaskWorkObject, 2, WalkerLockExec, "target");
+    Task* gone = CreateTaskWithWorks(kTaskWorkObject, 2, WalkerLockExec, "invalid target");
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(gone, nullptr);
+    const CollisionShape valid{0, 0, 0x70, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0};
+    CollisionShape invalid = valid;
+    invalid.flags = 0x800000u;
+    ASSERT_GE(CollisionInit(target, &valid, 1, 2), 0);
+    ASSERT_GE(CollisionInit(gone, &invalid, 1, 2), 0);
+    screentest::SolidTexlist blue(0xFF0000FFu, 4), white(0xFFFFFFFFu, 5);
+    VxTexName walkNames[2] = {walkTex_->list()->textures[0], blue.list()->textures[0]};
+    VxTexlist walkTex{walkNames, 2};
+    walkers_[0]->commonTexlist = &walkTex;
+    VxTexName digitNames[10];
+    for (VxTexName& n : digitNames) n = white.list()->textures[0];
+    VxTexlist digits{digitNames, 10};
+    VxTexlist* savedDigits = HudDigitTexlist;
+    HudDigitTexlist = &digits;
+    constexpr int kMarkers = 11;
+    Task* markers[kMarkers];
+    WalkerLock locks[kMarkers]{};
+    for (int i = 0; i < kMarkers; ++i) {
+        markers[i] = CreateChildTask(kTaskWorkObject, WalkerLockExec, tasks_[0]);
+        ASSERT_NE(markers[i], nullptr);
+        markers[i]->userWork = reinterpret_cast<TaskUserWork*>(&locks[i]);
+        locks[i].targetPoint = {0.0f, 0.0f, -95.0f};
+        locks[i].cursorFrame = 7;
+        locks[i].target = target;
+    }
+    for (int i = 0; i < kMarkers; ++i) {
+        locks[i].previous = i > 0 ? markers[i - 1] : nullptr;
+        locks[i].next = i + 1 < kMarkers ? markers[i + 1] : nullptr;
+    }
+    locks[4].target = gone;  // not counted
+    locks[10].target = gone;  // the last in the list, but not valid: marker 9 is the newest
+    struct Span {
+        int first = -1, last = -1;
+    };
+    auto digitSpan = [&](int marker, uint32_t rgb) {
+        ClearFrame();
+        DisplayWalkerLockCursor(markers[marker]);
+        const auto image = Frame();
+        Span span;
+        for (int x = 337; x < 640; ++x)  // right of the red cursor (304-335)
+            if (modeltest::Near(Rgb(Pixel(image, x, 240)), rgb, 12)) {
+                if (span.first < 0) span.first = x;
+                span.last = x;
+            }
+        return span;
+    };
+    // Marker 0: number 1, one white digit.
+    Span s0 = digitSpan(0, 0xFEFEFEu);
+    EXPECT_NEAR(s0.first, 355, 1);
+    EXPECT_NEAR(s0.last, 380, 1);
+    EXPECT_EQ(digitSpan(0, 0xFE0000u).first, -1);
+    // Marker 9: number 9 (marker 4 is not counted), the newest: one red digit.
+    Span s9 = digitSpan(9, 0xFE0000u);
+    EXPECT_NEAR(s9.first, 355, 1);
+    EXPECT_NEAR(s9.last, 380, 1);
+    EXPECT_EQ(digitSpan(9, 0xFEFEFEu).first, -1);
+    // With marker 4 valid again marker 9 is the tenth: two red digits.
+    locks[4].target = target;
+    Span s10 = digitSpan(9, 0xFE0000u);
+    EXPECT_NEAR(s10.first, 355, 1);
+    EXPECT_NEAR(s10.last, 404, 1);
+    // A marker whose own target is not valid shows the cursor alone.
+    EXPECT_EQ(digitSpan(10, 0x0000FFu).first, -1);
+    EXPECT_EQ(digitSpan(10, 0xFEFEFEu).first, -1);
+    for (Task* m : markers) m->userWork = nullptr;
+    HudDigitTexlist = savedDigits;
+    walkers_[0]->commonTexlist = walkTex_->list();
+}
+
 // ---- Over the sample tree's walker files ----
 
 VxTexTableEntry g_sampleTable[kVxTextureTableSize];
