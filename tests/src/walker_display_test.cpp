@@ -562,6 +562,69 @@ TEST_F(WalkerBodyTest, MissingModelsAreSkipped) {
     DisplayWalkerShade(tasks_[0]);
 }
 
+// The hover flames of the third pass: in the hover motion (127) the first
+// child of flame model 283 is drawn at both jet nodes, scaled by (a, b, 1)
+// with a = F[(counter + 3) & 7] and b = F[counter & 7], F = 1.0, 1.38, 0.95,
+// 1.25, 1.05, 0.85, 1.15, 0.7. The flame here is a green quad 0.8 wide, 5 from
+// the camera (320 / tan 30 degrees / 5 = 110.85 pixels a unit); the jets sit
+// 1.5 left and right of the view's centre.
+TEST_F(WalkerBodyTest, HoverFlamesAtBothJetsScaledByTheFrameTable) {
+    modeltest::ColourQuad green(0, 255, 0);
+    auto node = [](float x, float y, void* model) {
+        VxObject n{};
+        n.flags = kVxNodeNoScale;
+        n.model = model;
+        n.pos[0] = x;
+        n.pos[1] = y;
+        n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
+        return n;
+    };
+    VxObject jet1 = node(-1.5f, 1.0f, nullptr), jet2 = node(1.5f, 1.0f, nullptr);
+    VxObject flame = node(0, 0, nullptr), flameQuad = node(0, 0, &green.model);
+    flame.child = &flameQuad;
+    launcherBase_.sibling = &jet1;
+    jet1.sibling = &jet2;
+    jet1.pos[1] = jet2.pos[1] = 0.0f;  // under the torso (1 up): the view's centre row
+    CharacterModelTable[273].object = &jet1;
+    CharacterModelTable[275].object = &jet2;
+    CharacterModelTable[283].object = &flame;
+    rows_[127].modelSlot = kWalkerGrimboltBody;
+    const float unit = 320.0f / std::tan(3.14159265f / 6.0f) / 5.0f;
+    auto measure = [&](int* left, int* right, int* height) {
+        ClearFrame();
+        DisplayWalkerGrimbolt(tasks_[0]);
+        DisplayWalkerGrimboltExtras(tasks_[0]);
+        const auto frame = Frame();
+        *left = CountRow(frame, 240, 0, 320, 0xFF00FF00u, 12);
+        *right = CountRow(frame, 240, 320, 640, 0xFF00FF00u, 12);
+        const int column = 320 - int(1.5f * unit);
+        *height = 0;
+        for (int y = 0; y < 480; ++y)
+            if (modeltest::Near(Rgb(Pixel(frame, column, y)), 0x00FF00u, 12)) ++*height;
+    };
+    int left = 0, right = 0, height = 0;
+    walkers_[0]->player.motion.current = 127;
+    struct Case {
+        uint32_t counter;
+        float a, b;
+    };
+    for (const Case c : {Case{0, 1.25f, 1.0f}, Case{5, 1.0f, 0.85f}, Case{4, 0.7f, 1.05f}}) {
+        SCOPED_TRACE(c.counter);
+        SessionLogicSteps = c.counter;
+        measure(&left, &right, &height);
+        EXPECT_NEAR(left, 0.8f * c.a * unit, 2.0f);
+        EXPECT_NEAR(right, 0.8f * c.a * unit, 2.0f);
+        EXPECT_NEAR(height, 0.8f * c.b * unit, 2.0f);
+    }
+    walkers_[0]->player.motion.current = 0;  // not hovering: no flames
+    measure(&left, &right, &height);
+    EXPECT_EQ(left + right, 0);
+    CharacterModelTable[273].object = nullptr;
+    CharacterModelTable[275].object = nullptr;
+    CharacterModelTable[283].object = nullptr;
+    launcherBase_.sibling = nullptr;
+}
+
 // ---- Lock cursors and homing shots ----
 
 class WalkerLockDisplayTest : public WalkerDisplayTest {
