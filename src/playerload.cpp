@@ -6,6 +6,7 @@
 #include "src/c_colli.h"
 #include "src/figure/walker/walker_work.h"
 #include "src/figure/grimbolt/grimbolt.h"
+#include "src/hud_windows.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -106,6 +107,9 @@ void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
     PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
     PlayerZeroTrace.lowest = PlayerZeroTrace.valid ? std::fmin(PlayerZeroTrace.lowest, object->pos.y) : object->pos.y;
     PlayerZeroTrace.rings = LiveCounters.rings[0];
+    PlayerZeroTrace.score = LiveCounters.score;
+    PlayerZeroTrace.techniques = TechniqueCount;
+    PlayerZeroTrace.health = work->health;
     if (StageEnded == 0) {
         PlayerZeroTrace.beforeEnd = object->pos;
     } else if (PlayerZeroTrace.cleared == 0) {

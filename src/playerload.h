@@ -54,6 +54,9 @@ struct PlayerRunTrace {
     int32_t cleared;        // non-zero once a step ran with the stage ended
     uint32_t clearedFrame;  // the stage logic frame of the first such step
     VxVector beforeEnd;     // its position at its last step before the stage ended
+    int32_t score;          // the score at its last step
+    int32_t techniques;     // technique scores shown by then
+    float health;           // its health gauge at its last step (the walkers')
 };
 constexpr uint32_t kPlayerRunTraceActions = 24;
 extern PlayerRunTrace PlayerZeroTrace;

@@ -236,7 +236,7 @@ TEST_F(WalkerActionTest, AJumpLeavesWithTheJumpSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forward);
         o_->action = 0;
-        o_->flags = kPlayerFlagOnGround;
+        o_->flags = kPlayerFlagOnGround | kPlayerFlagHeld | 0x2500;
         p_->requestCount = 0;
         p_->localSpeed = {c.forward, 0.0f, 0.0f};
         Pad(0, c.forward > 0.0f ? 1.0f : 0.0f, true, true);
@@ -244,7 +244,7 @@ TEST_F(WalkerActionTest, AJumpLeavesWithTheJumpSpeed) {
         EXPECT_EQ(o_->action, 6);
         EXPECT_FLOAT_EQ(p_->localSpeed.y, kJumpSpeed);
         EXPECT_EQ(p_->motion.requested, c.motion);
-        EXPECT_EQ(o_->flags & 0x3, 0);
+        EXPECT_EQ(o_->flags & 0x2502, 0);  // held, ball, attack and auto-steer bits dropped
     }
 }
 
@@ -302,7 +302,8 @@ TEST_F(WalkerActionTest, TheJetEngineHoverSinksAtMost035AStep) {
             ASSERT_EQ(o_->action, 60);
             EXPECT_EQ(p_->motion.requested, 127);
         }
-        if (before == 60 && o_->action == 60) {
+        // (The step that meets the floor is snapped onto it: not a descent.)
+        if (before == 60 && o_->action == 60 && (o_->flags & 0x3) == 0) {
             ++hoverSteps;
             const float dy = o_->pos.y - y0;
             ASSERT_GE(dy, -0.35f - 1e-4f);

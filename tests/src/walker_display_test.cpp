@@ -13,6 +13,8 @@
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
 #include "port/shell_state.h"
+#include "port/vx_pointlight.h"
+#include "src/c_colli.h"
 #include "port/vx_texlist.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
@@ -26,6 +28,7 @@
 #include "src/object/stage_lights.h"
 #include "src/player_actions.h"
 #include "src/player.h"
+#include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/screen_viewport.h"
 #include "src/sequence.h"
@@ -33,6 +36,7 @@
 #include "src/task.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/screen_scene.h"
+#include "tools/fixture/sample_walker_files.h"
 
 namespace {
 
@@ -223,6 +227,22 @@ TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
         EXPECT_EQ(CountRow(frame, 436, 0, 640, kBackground), 640);
         if (c.first < 0) EXPECT_EQ(CountRow(frame, 430, 0, 640, kBackground), 640);
     }
+}
+
+// A tree without the gauge's two pictures still shows the bar: the frame is
+// left out and the fill drawn in its colour alone.
+TEST_F(WalkerDisplayTest, GaugeWithoutItsPicturesStillShowsTheBar) {
+    tasks_[1]->objectWork->kind = 0;
+    rig_.gaugeFrame.reset();
+    rig_.gaugeFill.reset();
+    walkers_[0]->player.health = 7.25f;
+    const auto frame = DrawGauges();
+    EXPECT_EQ(CountRow(frame, 420, 0, 640, kBarYellow), 38);
+    EXPECT_EQ(CountRow(frame, 420, 0, 640, 0xFF000000u, 0), 114);
+    const auto span = Span(frame, 430, 0xFF00FFFFu);  // 7.25 / 10 x 152 = 110.2
+    EXPECT_EQ(span.first, 244);
+    EXPECT_EQ(span.second, 353);  // up to x 354.2: the last pixel centre inside is 353.5
+    EXPECT_EQ(CountRow(frame, 418, 0, 640, kBackground), 640);
 }
 
 // Two-player play on a 4:3 window (width over height below 1.6): player 0's
@@ -542,6 +562,69 @@ TEST_F(WalkerBodyTest, MissingModelsAreSkipped) {
     DisplayWalkerShade(tasks_[0]);
 }
 
+// The hover flames of the third pass: in the hover motion (127) the first
+// child of flame model 283 is drawn at both jet nodes, scaled by (a, b, 1)
+// with a = F[(counter + 3) & 7] and b = F[counter & 7], F = 1.0, 1.38, 0.95,
+// 1.25, 1.05, 0.85, 1.15, 0.7. The flame here is a green quad 0.8 wide, 5 from
+// the camera (320 / tan 30 degrees / 5 = 110.85 pixels a unit); the jets sit
+// 1.5 left and right of the view's centre.
+TEST_F(WalkerBodyTest, HoverFlamesAtBothJetsScaledByTheFrameTable) {
+    modeltest::ColourQuad green(0, 255, 0);
+    auto node = [](float x, float y, void* model) {
+        VxObject n{};
+        n.flags = kVxNodeNoScale;
+        n.model = model;
+        n.pos[0] = x;
+        n.pos[1] = y;
+        n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
+        return n;
+    };
+    VxObject jet1 = node(-1.5f, 1.0f, nullptr), jet2 = node(1.5f, 1.0f, nullptr);
+    VxObject flame = node(0, 0, nullptr), flameQuad = node(0, 0, &green.model);
+    flame.child = &flameQuad;
+    launcherBase_.sibling = &jet1;
+    jet1.sibling = &jet2;
+    jet1.pos[1] = jet2.pos[1] = 0.0f;  // under the torso (1 up): the view's centre row
+    CharacterModelTable[273].object = &jet1;
+    CharacterModelTable[275].object = &jet2;
+    CharacterModelTable[283].object = &flame;
+    rows_[127].modelSlot = kWalkerGrimboltBody;
+    const float unit = 320.0f / std::tan(3.14159265f / 6.0f) / 5.0f;
+    auto measure = [&](int* left, int* right, int* height) {
+        ClearFrame();
+        DisplayWalkerGrimbolt(tasks_[0]);
+        DisplayWalkerGrimboltExtras(tasks_[0]);
+        const auto frame = Frame();
+        *left = CountRow(frame, 240, 0, 320, 0xFF00FF00u, 12);
+        *right = CountRow(frame, 240, 320, 640, 0xFF00FF00u, 12);
+        const int column = 320 - int(1.5f * unit);
+        *height = 0;
+        for (int y = 0; y < 480; ++y)
+            if (modeltest::Near(Rgb(Pixel(frame, column, y)), 0x00FF00u, 12)) ++*height;
+    };
+    int left = 0, right = 0, height = 0;
+    walkers_[0]->player.motion.current = 127;
+    struct Case {
+        uint32_t counter;
+        float a, b;
+    };
+    for (const Case c : {Case{0, 1.25f, 1.0f}, Case{5, 1.0f, 0.85f}, Case{4, 0.7f, 1.05f}}) {
+        SCOPED_TRACE(c.counter);
+        SessionLogicSteps = c.counter;
+        measure(&left, &right, &height);
+        EXPECT_NEAR(left, 0.8f * c.a * unit, 2.0f);
+        EXPECT_NEAR(right, 0.8f * c.a * unit, 2.0f);
+        EXPECT_NEAR(height, 0.8f * c.b * unit, 2.0f);
+    }
+    walkers_[0]->player.motion.current = 0;  // not hovering: no flames
+    measure(&left, &right, &height);
+    EXPECT_EQ(left + right, 0);
+    CharacterModelTable[273].object = nullptr;
+    CharacterModelTable[275].object = nullptr;
+    CharacterModelTable[283].object = nullptr;
+    launcherBase_.sibling = nullptr;
+}
+
 // ---- Lock cursors and homing shots ----
 
 class WalkerLockDisplayTest : public WalkerDisplayTest {
@@ -671,6 +754,212 @@ TEST_F(WalkerLockDisplayTest, HomingShotFacesTheCameraAndDrawsUntexturedPastASho
     EXPECT_NEAR(Width(picture, 240, 0xFFFFFFFFu), expected, 2.0f);
     EXPECT_EQ(Width(picture, 240, 0xFF00FF00u, 3), 0);
     walkers_[0]->commonTexlist = walkTex_->list();
+}
+
+// With a valid target the lock tag follows 32 pixels to the right of the
+// cursor (26 x 26, centred at x 352 at frame 7); in this one-entry list the
+// tag's texture (1) lies past the end, so it is drawn as an untextured white
+// square. A target whose first shape carries flag 0x800000 shows no tag.
+TEST_F(WalkerLockDisplayTest, TagFollowsAValidTargetAndDrawsUntexturedPastAShortList) {
+    Task* target = CreateTaskWithWorks(kTaskWorkObject, 2, WalkerLockExec, "target");
+    ASSERT_NE(target, nullptr);
+    const CollisionShape shape{0, 0, 0x70, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0};
+    ASSERT_GE(CollisionInit(target, &shape, 1, 2), 0);
+    ASSERT_NE(target->objectWork->collision, nullptr);
+    lock_.target = target;
+    lock_.cursorFrame = 7;
+    VxTexlist* digits = HudDigitTexlist;
+    HudDigitTexlist = nullptr;  // the number left out: the tag alone beside the cursor
+    ClearFrame();
+    DisplayWalkerLockCursor(marker_);
+    auto image = Frame();
+    int first = -1, white = 0;
+    for (int x = 0; x < 640; ++x)
+        if (modeltest::Near(Rgb(Pixel(image, x, 240)), 0xFFFFFFu, 12)) {
+            if (first < 0) first = x;
+            ++white;
+        }
+    EXPECT_NEAR(white, 26, 1);
+    EXPECT_NEAR(first, 352 - 13, 1);
+    EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32, 1);
+    target->objectWork->collision->shapes[0].flags |= 0x800000u;
+    ClearFrame();
+    DisplayWalkerLockCursor(marker_);
+    image = Frame();
+    EXPECT_EQ(Width(image, 240, 0xFFFFFFFFu), 0);
+    EXPECT_NEAR(Width(image, 240, 0xFFFF0000u), 32, 1);
+    HudDigitTexlist = digits;
+    lock_.target = nullptr;
+}
+
+// The lock number is 1 + the valid markers before this one in its list; from
+// 10 up it shows two digits 24 pixels apart. The newest valid lock's number
+// is tinted red (colour offset (1, 2, 0, 0)), the others white ((1, 2, 2, 2)).
+// Here the cursor is red, the tag blue and every digit white: at frame 7 the
+// digits are 26 wide from x 355 (one digit) or 355 to 405 (two).
+TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
+    Task* target = CreateTaskWithWorks(kTaskWorkObject, 2, WalkerLockExec, "target");
+    Task* gone = CreateTaskWithWorks(kTaskWorkObject, 2, WalkerLockExec, "invalid target");
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(gone, nullptr);
+    const CollisionShape valid{0, 0, 0x70, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0};
+    CollisionShape invalid = valid;
+    invalid.flags = 0x800000u;
+    ASSERT_GE(CollisionInit(target, &valid, 1, 2), 0);
+    ASSERT_GE(CollisionInit(gone, &invalid, 1, 2), 0);
+    screentest::SolidTexlist blue(0xFF0000FFu, 4), white(0xFFFFFFFFu, 5);
+    VxTexName walkNames[2] = {walkTex_->list()->textures[0], blue.list()->textures[0]};
+    VxTexlist walkTex{walkNames, 2};
+    walkers_[0]->commonTexlist = &walkTex;
+    VxTexName digitNames[10];
+    for (VxTexName& n : digitNames) n = white.list()->textures[0];
+    VxTexlist digits{digitNames, 10};
+    VxTexlist* savedDigits = HudDigitTexlist;
+    HudDigitTexlist = &digits;
+    constexpr int kMarkers = 11;
+    Task* markers[kMarkers];
+    WalkerLock locks[kMarkers]{};
+    for (int i = 0; i < kMarkers; ++i) {
+        markers[i] = CreateChildTask(kTaskWorkObject, WalkerLockExec, tasks_[0]);
+        ASSERT_NE(markers[i], nullptr);
+        markers[i]->userWork = reinterpret_cast<TaskUserWork*>(&locks[i]);
+        locks[i].targetPoint = {0.0f, 0.0f, -95.0f};
+        locks[i].cursorFrame = 7;
+        locks[i].target = target;
+    }
+    for (int i = 0; i < kMarkers; ++i) {
+        locks[i].previous = i > 0 ? markers[i - 1] : nullptr;
+        locks[i].next = i + 1 < kMarkers ? markers[i + 1] : nullptr;
+    }
+    locks[4].target = gone;  // not counted
+    locks[10].target = gone;  // the last in the list, but not valid: marker 9 is the newest
+    struct Span {
+        int first = -1, last = -1;
+    };
+    auto digitSpan = [&](int marker, uint32_t rgb) {
+        ClearFrame();
+        DisplayWalkerLockCursor(markers[marker]);
+        const auto image = Frame();
+        Span span;
+        for (int x = 337; x < 640; ++x)  // right of the red cursor (304-335)
+            if (modeltest::Near(Rgb(Pixel(image, x, 240)), rgb, 12)) {
+                if (span.first < 0) span.first = x;
+                span.last = x;
+            }
+        return span;
+    };
+    // Marker 0: number 1, one white digit.
+    Span s0 = digitSpan(0, 0xFEFEFEu);
+    EXPECT_NEAR(s0.first, 355, 1);
+    EXPECT_NEAR(s0.last, 380, 1);
+    EXPECT_EQ(digitSpan(0, 0xFE0000u).first, -1);
+    // Marker 9: number 9 (marker 4 is not counted), the newest: one red digit.
+    Span s9 = digitSpan(9, 0xFE0000u);
+    EXPECT_NEAR(s9.first, 355, 1);
+    EXPECT_NEAR(s9.last, 380, 1);
+    EXPECT_EQ(digitSpan(9, 0xFEFEFEu).first, -1);
+    // With marker 4 valid again marker 9 is the tenth: two red digits.
+    locks[4].target = target;
+    Span s10 = digitSpan(9, 0xFE0000u);
+    EXPECT_NEAR(s10.first, 355, 1);
+    EXPECT_NEAR(s10.last, 404, 1);
+    // A marker whose own target is not valid shows the cursor alone.
+    EXPECT_EQ(digitSpan(10, 0x0000FFu).first, -1);
+    EXPECT_EQ(digitSpan(10, 0xFEFEFEu).first, -1);
+    for (Task* m : markers) m->userWork = nullptr;
+    HudDigitTexlist = savedDigits;
+    walkers_[0]->commonTexlist = walkTex_->list();
+}
+
+// ---- Over the sample tree's walker files ----
+
+VxTexTableEntry g_sampleTable[kVxTextureTableSize];
+VxTexInfo g_samplePool[kVxTextureTableSize];
+
+// The scientist's walker loaded from the sample files: one tree whose root is
+// the body (upright panels of colour (200, 200, 40), 20 tall) with one child
+// node per role at the places the files give: barrel 257 at (8, 18, 0), the
+// launcher muzzle 265 at (6, 22, 4), the sight 271 at (4, 18, 0).
+class WalkerSampleDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(fixture::WriteSampleWalkerFiles("resource/gd_PC", &error)) << error;
+        InstallAllocatorTable();
+        vxInitTextureTable(g_sampleTable);
+        vxInitTextureInfoPool(g_samplePool);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        InitPlayerCommon();
+        ClearStageLightTables();
+        ResetStageLightState();
+        SetStageLightRecord(0, &kNeutralStageLight);
+        CurrentStage = 10;
+        TwoPlayerMode = 0;
+        TimeStopOwner = 0;
+        task_ = LoadWalkerGrimbolt(0);
+        ASSERT_NE(task_, nullptr);
+        walker_ = WalkerOf(task_);
+        ASSERT_NE(walker_, nullptr);
+        o_ = task_->objectWork;
+        o_->ang = {0, 0x8000, 0};
+        o_->scale = {1.0f, 1.0f, 1.0f};
+        o_->pos = {3.0f, -10.0f, -60.0f};
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
+        FreePlayerCommon();
+        SweepDeferredFree(1);
+        ResetPointLights();
+        vxReleaseAllTextures();
+        ModelScene::TearDown();
+    }
+    Task* task_ = nullptr;
+    WalkerWork* walker_ = nullptr;
+    ObjectWork* o_ = nullptr;
+};
+
+// One display draws the body and leaves the muzzles where the files put their
+// nodes: the next shot starts at the bullet muzzle, not at the origin.
+TEST_F(WalkerSampleDrawTest, OneDisplayLeavesTheMuzzlesAtTheirNodes) {
+    ClearFrame();
+    DisplayWalkerGrimbolt(task_);
+    const auto frame = Frame();
+    int body = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (modeltest::Near(Rgb(Pixel(frame, x, y)), 0xC8C828u, 16)) ++body;
+    EXPECT_GT(body, 1000);
+    auto expectAt = [&](int row, float x, float y, float z) {
+        const VxVector& v = WalkerPoint(walker_, row);
+        EXPECT_NEAR(v.x, o_->pos.x + x, 1e-3f) << row;
+        EXPECT_NEAR(v.y, o_->pos.y + y, 1e-3f) << row;
+        EXPECT_NEAR(v.z, o_->pos.z + z, 1e-3f) << row;
+    };
+    expectAt(kWalkerBulletMuzzle, 6.0f, 22.0f, 4.0f);
+    expectAt(kWalkerHomingMuzzle, 8.0f, 18.0f, 0.0f);
+    expectAt(kWalkerSightOrigin, 4.0f, 18.0f, 0.0f);
+    const VxVector& aim = WalkerPoint(walker_, kWalkerAimLine);
+    EXPECT_NEAR(aim.z, -800.0f, 1e-2f);
+}
+
+// The shade pass registers the walker's shade as one point light of range 50
+// at its position, and none in another player's time stop.
+TEST_F(WalkerSampleDrawTest, ShadeAddsOnePointLightOfRange50) {
+    ASSERT_NE(walker_->player.draw.shadeTarget, nullptr);
+    ResetPointLights();
+    DisplayWalkerShade(task_);
+    ASSERT_EQ(PointLightCount, 1);
+    EXPECT_FLOAT_EQ(PointLights[0].range, 50.0f);
+    EXPECT_EQ(PointLights[0].matrix, &walker_->player.draw.shadeMatrix);
+    ResetPointLights();
+    TimeStopOwner = 2;
+    DisplayWalkerShade(task_);
+    EXPECT_EQ(PointLightCount, 0);
+    TimeStopOwner = 0;
 }
 
 }  // namespace

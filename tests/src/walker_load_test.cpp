@@ -202,11 +202,13 @@ TEST_F(WalkerLoadTest, NothingOfTheWalkerOutlivesTheStage) {
     WalkerWork* walker = WalkerOf(task);
     ASSERT_NE(walker->texlist, nullptr);
     ASSERT_NE(walker->modelList, nullptr);
+    // A tagged block is registered by its guard word, 4 bytes before the data.
+    auto live = [](const void* data) { return IsLiveGameBlock(static_cast<const uint8_t*>(data) - 4); };
     const void* blocks[] = {walker, walker->player.sphereQuery, walker->modelList, walker->motionList};
-    for (const void* block : blocks) EXPECT_TRUE(IsLiveGameBlock(block));
+    for (const void* block : blocks) EXPECT_TRUE(live(block));
     FreeAllTasks();
     SweepDeferredFree(1);
-    for (const void* block : blocks) EXPECT_FALSE(IsLiveGameBlock(block));
+    for (const void* block : blocks) EXPECT_FALSE(live(block));
     EXPECT_EQ(PlayerTasks[0], nullptr);
     EXPECT_EQ(PlayerWorks[0], nullptr);
     EXPECT_EQ(CharacterModelTable[248].object, nullptr);

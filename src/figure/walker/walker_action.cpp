@@ -202,9 +202,11 @@ void Walk(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
         CreateCrashStars(work->playerNumber);
         work->localSpeed.x = -work->localSpeed.x;
         work->localSpeed.z = -work->localSpeed.z;
-    } else {
-        UpdatePlayerSpeedFromVelocity(object, velocity, work);
+        // The bump's motion stays: the walking motion, the jets and the
+        // footsteps are for a walker that walks on.
+        return;
     }
+    UpdatePlayerSpeedFromVelocity(object, velocity, work);
     // 4. The walking, running or dashing motion.
     if (work->motion.requested != 27) WalkerSetRunMotion(walker);
     // 5. The fox pilot's walker's jets at speed.
@@ -260,7 +262,11 @@ void Hover(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker)
     // 3. The descent slowed to 0.35 a frame.
     AlignPlayerToGravityInAir(object, work);
     CalcPlayerAirAccel(work, object, velocity);
-    if (work->localSpeed.y < -0.35f) work->localSpeed.y = -0.35f;
+    // The integration adds the acceleration to the speed: the descent is held
+    // at 0.35 a step after it.
+    constexpr float kHoverSink = -0.35f;
+    if (work->localSpeed.y < kHoverSink) work->localSpeed.y = kHoverSink;
+    if (work->localSpeed.y + work->acceleration.y < kHoverSink) work->acceleration.y = kHoverSink - work->localSpeed.y;
     Integrate(object, velocity, work);
     // 4. Exhaust, dust and the jet's sound.
     SpawnWalkerHoverExhaust(work->playerNumber, &work->probes[0], &object->pos);

@@ -29,8 +29,8 @@ constexpr WalkerDisplayIds kGrimboltIds = {
     {265, 261}, 268, 128, {274, 276}, 278, 287, 291, 462, 283, 127, 463, -10.0f,
     {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
 constexpr WalkerDisplayIds kFerrinIds = {
-    294, 295, 296, 296, {298, 299}, 314, 302, {310, -1}, {318, 320}, 316, {306, 304}, {303, 305}, {312, 309},
-    {-1, -1}, 313, 180, {319, 321}, -1, -1, 325, -1, 317, 179, 464, -20.0f,
+    294, 295, 296, 296, {298, 299}, 314, 302, {310, -1}, {318, 320}, 316, {306, 304}, {303, 305}, {312, -1},
+    {309, -1}, 313, 180, {319, 321}, -1, -1, 325, -1, 317, 179, 464, -20.0f,
     {1.0f, 1.25f, 0.95f, 1.35f, 1.05f, 0.9f, 0.85f, 1.1f}};
 constexpr WalkerDisplayIds kFerrinAltIds = {
     442, 443, 444, 447, {445, 446}, 452, 447, {448, -1}, {453, 454}, 449, {-1, -1}, {447, 447}, {-1, -1},
@@ -141,6 +141,19 @@ void CaptureNodes(VxObject* node) {
     if (Is(node, ids->launcherBase[0]) || Is(node, ids->launcherBase[1])) {
         Keep(kWalkerLauncherMatrix);
         if (IsAlternative(walker)) {
+            ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBulletMuzzle));
+            ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBulletDirection));
+        }
+    }
+    // Gun and launcher nodes that a model list keeps inside the body's tree
+    // (rather than in the gun and launcher models) give their values here.
+    if (!IsAlternative(walker)) {
+        if (Is(node, ids->barrels[0])) ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerHomingMuzzle));
+        if (Is(node, ids->barrels[1])) {
+            ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerGunDirection));
+            ToWorld({0.0f, -1.0f, 0.0f}, false, inv, &walker->gunUp);
+        }
+        if (Is(node, ids->launcherMuzzles[0]) || Is(node, ids->launcherMuzzles[1])) {
             ToWorld(origin, true, inv, &WalkerPoint(walker, kWalkerBulletMuzzle));
             ToWorld({-1.0f, 0.0f, 0.0f}, false, inv, &WalkerPoint(walker, kWalkerBulletDirection));
         }

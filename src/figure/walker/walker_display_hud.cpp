@@ -59,7 +59,14 @@ void DrawGauge(float left, float health, float maximum) {
                                             {left + length, 426.0f, kWalkerGaugeDepth, 1.0f, 0.0f, colour},
                                             {left, 436.0f, kWalkerGaugeDepth, 0.0f, 1.0f, colour},
                                             {left + length, 436.0f, kWalkerGaugeDepth, 1.0f, 1.0f, colour}};
-    vxDrawTexturedPolygon2D(4, kGaugeFillTexture, fill, 1);
+    if (vxFindTextureDescriptor(kGaugeFillTexture) != nullptr) {
+        vxDrawTexturedPolygon2D(4, kGaugeFillTexture, fill, 1);
+    } else {
+        // Without the fill's picture the bar is drawn in its colour alone.
+        VxScreenVertexColored plain[4];
+        for (int i = 0; i < 4; ++i) plain[i] = {fill[i].x, fill[i].y, fill[i].depth, colour};
+        vxDrawPolygon2D(1, 4, plain);
+    }
 }
 
 // ---- Blast shells ----

@@ -86,6 +86,28 @@ bool EndsRun(Task* task, TaskCallback display) {
 
 VxFogSettings g_shotFog{};
 
+// A cursor sprite; a frame whose texture lies past the end of the list (a
+// short "WALKTEX") is drawn as an untextured white square of the same place
+// and size instead.
+void DrawCursorSprite(int32_t frame, const VxSprite& sprite, float depth, int32_t flags) {
+    const VxSpriteFrame& f = sprite.frames[frame];
+    const VxTexlist* list = sprite.texlist;
+    if (list != nullptr && f.textureNum >= 0 && uint32_t(f.textureNum) < list->count) {
+        vxDrawSprite2D(frame, &sprite, depth, flags);
+    } else {
+        const float k = vxScreen.xfactor;
+        const float x0 = sprite.x - k * f.centerX * sprite.scaleX, x1 = sprite.x + k * (f.width - f.centerX) * sprite.scaleX;
+        const float ky = vxScreen.yfactor;
+        const float y0 = sprite.y - ky * f.centerY * sprite.scaleY, y1 = sprite.y + ky * (f.height - f.centerY) * sprite.scaleY;
+        // The sprite's depth d (at most -1) as a screen vertex depth: -1 / d.
+        const float z = -1.0f / (depth < -1.0f ? depth : -1.0f);
+        const VxScreenVertexColored v[4] = {{x0, y0, z, 0xFFFFFFFFu}, {x1, y0, z, 0xFFFFFFFFu},
+                                            {x0, y1, z, 0xFFFFFFFFu}, {x1, y1, z, 0xFFFFFFFFu}};
+        vxDrawPolygon2D(1, 4, v);
+    }
+    ++WalkerDisplayStats.draws;
+}
+
 }  // namespace
 
 float WalkerLockCursorScale(int32_t frame) { return kCursorScale[frame >= 0 && frame <= 7 ? frame : 7]; }
@@ -112,12 +134,10 @@ void DisplayWalkerLockCursor(Task* task) {
     const float s = WalkerLockCursorScale(lock->cursorFrame);
     const float depth = view.z * 0.0001f - 3.0f;
     VxSprite sprite{screen[0], screen[1], 0.0f, s, s, 0, walker->commonTexlist, kCursorFrames};
-    vxDrawSprite2D(0, &sprite, depth, 0x30);
-    ++WalkerDisplayStats.draws;
+    DrawCursorSprite(0, sprite, depth, 0x30);
     if (lock->target != nullptr && IsWalkerLockTargetValid(lock->target) != 0) {
         sprite.x = screen[0] + 32.0f;
-        vxDrawSprite2D(1, &sprite, depth, 0x30);
-        ++WalkerDisplayStats.draws;
+        DrawCursorSprite(1, sprite, depth, 0x30);
         int before = 0;
         bool after = false;
         CountValidNeighbours(lock, &before, &after);
@@ -127,12 +147,10 @@ void DisplayWalkerLockCursor(Task* task) {
             else SetMaterialColorOffset(1.0f, 2.0f, 0.0f, 0.0f);
             VxSprite digits{screen[0] + 48.0f, screen[1], 0.0f, s, s, 0, HudDigitTexlist, kDigitFrames};
             if (number >= 10) {
-                vxDrawSprite2D((number / 10) % 10, &digits, depth, 0x22);
+                DrawCursorSprite((number / 10) % 10, digits, depth, 0x22);
                 digits.x += 24.0f;
-                ++WalkerDisplayStats.draws;
             }
-            vxDrawSprite2D(number % 10, &digits, depth, 0x22);
-            ++WalkerDisplayStats.draws;
+            DrawCursorSprite(number % 10, digits, depth, 0x22);
             SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
         }
     }
