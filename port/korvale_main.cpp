@@ -7,7 +7,8 @@
 // rings, the stage frame it first ran in with the stage ended (with where it
 // was the step before) and the actions it went through, and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
-// volume.
+// volume; after the actions, the score, the technique scores shown and player
+// 0's health gauge.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
             std::printf(" actions=");
             for (uint32_t i = 0; i < PlayerZeroTrace.actionCount && i < kPlayerRunTraceActions; ++i)
                 std::printf(i == 0 ? "%u" : ",%u", static_cast<unsigned>(PlayerZeroTrace.actions[i]));
+            // The score, the technique scores shown and its health gauge at its last step.
+            std::printf(" score=%d techniques=%d health=%.9g", static_cast<int>(PlayerZeroTrace.score),
+                        static_cast<int>(PlayerZeroTrace.techniques), PlayerZeroTrace.health);
         }
         // Camera 0's last eye and the passes it ended inside a collision volume.
         if (CameraZeroTrace.valid != 0)

@@ -218,6 +218,9 @@ void CollisionSetShapeDefence(Task* task, int32_t index, int32_t level) {
 }
 
 int32_t CollisionGetPrevClassCount(int32_t which) { return (which == 0 || which == 1) ? g_previousCounts[which] : -1; }
+Task* const* CollisionGetPrevClassList(int32_t which) {
+    return (which == 0 || which == 1) ? kListSlots[2 + which] : nullptr;
+}
 
 static void EmptyClassLists() {
     g_previousCounts[0] = g_counts[2];

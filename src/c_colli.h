@@ -117,6 +117,10 @@ void CollisionSetShapeAttack(Task* task, int32_t index, int32_t level);
 void CollisionSetShapeDefence(Task* task, int32_t index, int32_t level);
 // Class-2 (0) or class-3 (1) registrations of the previous step; -1 otherwise.
 int32_t CollisionGetPrevClassCount(int32_t which);
+// The class-2 (0) or class-3 (1) list those counts refer to (entries from 0 to
+// the count), or null otherwise. Tasks registered earlier in the current step
+// overwrite its first entries.
+Task* const* CollisionGetPrevClassList(int32_t which);
 // Stage start: empties every list, forgets the hit iterator, gravity axis 3.
 void CollisionResetAll();
 

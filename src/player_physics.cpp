@@ -7,6 +7,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "src/c_colli.h"
+#include "src/figure/walker/walker_work.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
@@ -825,7 +826,7 @@ namespace {
 // that otherwise take the common turn, and keeps its push in a wide turn.
 bool WalkerTurnsLimited(const PlayerWork* work) {
     if (work->characterId != 6 && work->characterId != 7) return false;
-    return reinterpret_cast<const WalkerWork*>(work)->state == kWalkerStateLimitedTurn;
+    return reinterpret_cast<const WalkerWork*>(work)->aimActive == 1;
 }
 
 float TurnGroundByStick(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, int32_t theta, float p) {

@@ -18,15 +18,9 @@ constexpr uint16_t kPlayerFlagCarrying = 0x0800;
 constexpr uint16_t kPlayerFlagAutoRun = 0x2000;
 constexpr uint16_t kPlayerFlagNoControl = 0x4000;
 
-// The walkers (character ids 6 and 7): their work record continues after
-// PlayerWork with the walker's own state byte; in state 1 the ground model
-// turns them by the limited turn.
-struct WalkerWork {
-    PlayerWork player;
-    uint8_t state;
-    uint8_t reserved[3];
-};
-constexpr uint8_t kWalkerStateLimitedTurn = 1;
+// The walkers (character ids 6 and 7): their work record (`WalkerWork`,
+// src/figure/walker/walker_work.h) continues after PlayerWork with the aim
+// byte; while it is 1 the ground model turns them by the limited turn.
 
 // The game's view-mode word: bits 0x18 pick the stick remap while a player's
 // view-remap timer runs.

@@ -19,8 +19,6 @@
 #include "src/playersub.h"
 #include "src/sequence.h"
 
-int32_t HeldObjectsReleased = 0;
-int32_t WalkerBlastKills = 0;
 
 namespace {
 
@@ -408,19 +406,6 @@ void ReleaseEventPlayerCharacter(int32_t character) {
 // Enemies
 
 void ClearEnemyIdCounts() { ClearEnemyGroupCounts(); }
-
-void ReleaseHeldObject(Task** holder) {
-    if (holder == nullptr || *holder == nullptr) return;
-    *holder = nullptr;
-    ++HeldObjectsReleased;
-    LogPrint(QTXLog_Trace, "enemy", "held object released (stand-in)\n");
-}
-
-void WalkerCountBlastKill(ObjectWork* enemy) {
-    if (enemy == nullptr) return;
-    ++WalkerBlastKills;
-    LogPrint(QTXLog_Trace, "enemy", "projectile kill counted (stand-in)\n");
-}
 
 // ---------------------------------------------------------------------------
 // Pushes, attacks, task control, follow targets, swap models

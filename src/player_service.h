@@ -100,11 +100,12 @@ void ReleaseEventPlayerCharacter(int32_t character);
 // its flag mask, src/enemy.h); this clears both.
 void ClearEnemyIdCounts();
 
-// Stand-ins until the walkers' attack objects are built: they keep what was
-// asked of them and say so in the debug output.
-// Detaches the object a holder carries and clears the holder's pointer.
+// The walkers' lock-on hooks (src/figure/walker/walker_gun.cpp).
+// Detaches the walker's lock marker a destroyed enemy holds (a released lock
+// also frees the target's placement flags 0x8000 and 0x1) and clears the
+// holder's pointer; anything else held is only let go.
 void ReleaseHeldObject(Task** holder);
-// Counts a kill by a walker's projectile for the enemy's last attack.
+// Credits a destroyed enemy to the walker blast that its last class-1 hit was.
 void WalkerCountBlastKill(ObjectWork* enemy);
 extern int32_t HeldObjectsReleased;
 extern int32_t WalkerBlastKills;

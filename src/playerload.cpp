@@ -4,7 +4,9 @@
 
 #include "port/vx_immediate.h"
 #include "src/c_colli.h"
+#include "src/figure/walker/walker_work.h"
 #include "src/figure/grimbolt/grimbolt.h"
+#include "src/hud_windows.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -105,6 +107,9 @@ void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
     PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
     PlayerZeroTrace.lowest = PlayerZeroTrace.valid ? std::fmin(PlayerZeroTrace.lowest, object->pos.y) : object->pos.y;
     PlayerZeroTrace.rings = LiveCounters.rings[0];
+    PlayerZeroTrace.score = LiveCounters.score;
+    PlayerZeroTrace.techniques = TechniqueCount;
+    PlayerZeroTrace.health = work->health;
     if (StageEnded == 0) {
         PlayerZeroTrace.beforeEnd = object->pos;
     } else if (PlayerZeroTrace.cleared == 0) {
@@ -156,8 +161,6 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
     return task;
 }
 
-Task* LoadWalkerGrimbolt(int32_t player) { return LoadTestCharacter(player, 7, "WalkerGrimboltExec"); }
-Task* LoadWalkerFerrin(int32_t player) { return LoadTestCharacter(player, 6, "WalkerFerrinExec"); }
 
 PlayerLoader PlayerLoaderFor(int32_t character) {
     static const PlayerLoader kLoaders[8] = {LoadVantu,   LoadKazrel,  LoadFerrin,       LoadGrimbolt,

@@ -1,10 +1,11 @@
 // The playable characters' loaders and the kart racing values the stage session
 // reads and sets. The hero and the rival (ids 0 and 1) load from
 // src/figure/vantu, the digger and the bat (ids 4 and 5) from
-// src/figure/brakkon, the fox (id 2) from src/figure/ferrin and the scientist
-// (id 3) from src/figure/grimbolt; the other ids still load the test character: a level-1
-// task with an ObjectWork whose kind byte and exact-character byte are set,
-// entered in the per-player tables.
+// src/figure/brakkon, the fox (id 2) from src/figure/ferrin, the scientist
+// (id 3) from src/figure/grimbolt and the two walkers (ids 6 and 7) from
+// src/figure/walker. The test character (a level-1 task with an ObjectWork
+// whose kind byte and exact-character byte are set, entered in the per-player
+// tables) stays for tests of the common player code.
 #pragma once
 #include <cstdint>
 
@@ -20,8 +21,8 @@ Task* LoadBrakkon(int32_t player);         // 4 (src/figure/brakkon)
 Task* LoadVelisse(int32_t player);         // 5 (src/figure/brakkon)
 Task* LoadFerrin(int32_t player);          // 2 (src/figure/ferrin)
 Task* LoadGrimbolt(int32_t player);        // 3 (src/figure/grimbolt)
-Task* LoadWalkerGrimbolt(int32_t player);  // 7
-Task* LoadWalkerFerrin(int32_t player);    // 6
+Task* LoadWalkerGrimbolt(int32_t player);  // 7 (src/figure/walker)
+Task* LoadWalkerFerrin(int32_t player);    // 6 (src/figure/walker)
 // The loader of a character id 0-7, or null for any other value.
 using PlayerLoader = Task* (*)(int32_t player);
 PlayerLoader PlayerLoaderFor(int32_t character);
@@ -53,6 +54,9 @@ struct PlayerRunTrace {
     int32_t cleared;        // non-zero once a step ran with the stage ended
     uint32_t clearedFrame;  // the stage logic frame of the first such step
     VxVector beforeEnd;     // its position at its last step before the stage ended
+    int32_t score;          // the score at its last step
+    int32_t techniques;     // technique scores shown by then
+    float health;           // its health gauge at its last step (the walkers')
 };
 constexpr uint32_t kPlayerRunTraceActions = 24;
 extern PlayerRunTrace PlayerZeroTrace;

@@ -42,12 +42,3 @@ void CrashStarExec(Task* task) {
 
 Task* ConfuStar(int32_t player) { return StartEffect(player, ConfuStarExec, "ConfuStar"); }
 Task* CrashStar(int32_t player) { return StartEffect(player, CrashStarExec, "CrashStar"); }
-
-void WalkerSetHealthGauge(int32_t player) {
-    if (player < 0 || player >= kPlayerSlotCount || PlayerWorks[player] == nullptr) return;
-    PlayerWork* work = PlayerWorks[player];
-    float full = work->characterId == 7 && (work->upgrades & 0x800000) != 0 ? 12.0f : 10.0f;
-    if (player == 1 && CurrentStage == 29) full = 12.0f;
-    if (player == 1 && CurrentStage == 20) full = 10.0f;
-    work->health = full;
-}

@@ -1,7 +1,7 @@
 // The character effects the common player code starts, kept as state-keeping
 // tasks until the characters' own effects exist: each lives as long as the
 // player state it shows (the confusion stars while the view is remapped, the
-// crash stars for half a second), and the walkers' health gauge refill.
+// crash stars for half a second).
 #pragma once
 #include <cstdint>
 
@@ -13,4 +13,5 @@ Task* ConfuStar(int32_t player);
 Task* CrashStar(int32_t player);
 // A walker's gauge back to full: 10.0, 12.0 for the scientist's walker with
 // its shield upgrade; player 1's is 12.0 in stage 29 and 10.0 in stage 20.
+// Defined with the walker's loaders (src/figure/walker/walker_load.cpp).
 void WalkerSetHealthGauge(int32_t player);

@@ -46,6 +46,7 @@
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage5.h"
+#include "tools/fixture/sample_walker_stage39.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -1355,6 +1356,49 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     s = ReadSavedStage3(save);
     ASSERT_TRUE(s.present);
     EXPECT_EQ(s.saveCount, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Stage 39 of the sample tree played by the scientist's walker from its demo
+// ("demo:stg39:c7:own"): it fires, holds the gun while its aim line takes the
+// E DOSK robots ahead, releases them to its homing shots, then walks on. Every
+// robot is destroyed (100 each), the lock bonus is shown, and the walker ends
+// where the demo's walk takes it, on the floor and unhurt.
+TEST_F(ProgramTest, SampleStageThirtyNineWalkerDemoLocksOnAndDestroysTheRobots) {
+    std::vector<Env> env = HeadlessEnv(AfterLogos(fixture::kStage39DemoFrames + 80));
+    env.push_back({"KORVALE_FRONTEND", "demo:stg39:c7:own"});
+    Child child = Start({Program()}, game_, env, "walker39");
+    ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
+    const std::string report = ReadAll(child.out);
+    EXPECT_EQ(report.rfind("window=0 frames=", 0), 0u) << report;
+    EXPECT_NE(report.find(" blocks=0 "), std::string::npos) << report;
+    float x = 0, y = 0, z = 0, highest = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4);
+    // The walk along +x (the heading it starts with) past the robots' line.
+    EXPECT_GT(x, fixture::kStage39Robots[0].x);
+    EXPECT_LT(std::fabs(z), 1.0f);
+    EXPECT_LT(std::fabs(y), 0.01f);
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t frames = report.find(" frames=", at);
+    ASSERT_NE(frames, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + frames, " frames=%u-%u steps=%u", &first, &last, &steps), 3);
+    EXPECT_GE(steps, unsigned(fixture::kStage39DemoFrames));  // the whole demo played
+    const size_t actions = report.find(" actions=", at);
+    ASSERT_NE(actions, std::string::npos) << report;
+    EXPECT_EQ(report.substr(actions + 9, report.find(' ', actions + 9) - actions - 9), "0,1,0") << report;
+    int score = -1, techniques = -1;
+    float health = 0;
+    const size_t tail = report.find(" score=", actions);
+    ASSERT_NE(tail, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + tail, " score=%d techniques=%d health=%f", &score, &techniques, &health), 3);
+    EXPECT_GE(score, 100 * fixture::kStage39RobotCount) << report;
+    EXPECT_GE(techniques, 1) << report;
+    EXPECT_FLOAT_EQ(health, 10.0f);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "port/vx_angle.h"
 #include "src/c_colli.h"
+#include "src/figure/walker/walker_work.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player_input.h"
@@ -1010,7 +1011,7 @@ TEST_F(PlayerPhysicsTest, WalkerInItsLimitedStateTurnsByTheLimitedTurn) {
         walker.player = work_;
         walker.player.physics = PlayerPhysicsTable[6];
         walker.player.characterId = c.id;
-        walker.state = c.state;
+        walker.aimActive = c.state;
         walker.player.localSpeed = {1.5f, 0.0f, 0.0f};
         V()->velocity = {1.5f, 0.0f, 0.0f};
         Stick(0x6000, 1.0f);
@@ -1025,7 +1026,7 @@ TEST_F(PlayerPhysicsTest, WalkerInItsLimitedStateTurnsByTheLimitedTurn) {
     walker.player = work_;
     walker.player.physics = PlayerPhysicsTable[6];
     walker.player.characterId = 6;
-    walker.state = 1;
+    walker.aimActive = 1;
     walker.player.localSpeed = {0.5f, 0.0f, 0.0f};
     V()->velocity = {0.5f, 0.0f, 0.0f};
     Stick(0x6000, 1.0f);
