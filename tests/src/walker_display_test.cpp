@@ -876,10 +876,13 @@ TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
 VxTexTableEntry g_sampleTable[kVxTextureTableSize];
 VxTexInfo g_samplePool[kVxTextureTableSize];
 
-// The scientist's walker loaded from the sample files: one tree whose root is
-// the body (upright panels of colour (200, 200, 40), 20 tall) with one child
-// node per role at the places the files give: barrel 257 at (8, 18, 0), the
-// launcher muzzle 265 at (6, 22, 4), the sight 271 at (4, 18, 0).
+// The scientist's walker loaded from the sample files: a body tree (upright
+// panels of colour (200, 200, 40), 20 tall) with one child node per role,
+// and the gun (262, barrels 257 and 259) and launcher (266, muzzle 265) as
+// trees of their own. The files place the turret base at (0, 18, 0), the
+// launcher base at (-2, 20, 4), barrel 257 at (-4, 0, 0) in the gun, the
+// muzzle at (-3, 0, 0) in the launcher, and the sight at (-4, 18, 0) turned a
+// quarter turn so that its aim line looks along the walker's heading (-X).
 class WalkerSampleDrawTest : public modeltest::ModelScene {
 protected:
     void SetUp() override {
@@ -923,7 +926,8 @@ protected:
 };
 
 // One display draws the body and leaves the muzzles where the files put their
-// nodes: the next shot starts at the bullet muzzle, not at the origin.
+// nodes: the next shot starts at the bullet muzzle, not at the origin. The
+// walker faces its heading unturned (Y angle 0x8000).
 TEST_F(WalkerSampleDrawTest, OneDisplayLeavesTheMuzzlesAtTheirNodes) {
     ClearFrame();
     DisplayWalkerGrimbolt(task_);
@@ -939,11 +943,20 @@ TEST_F(WalkerSampleDrawTest, OneDisplayLeavesTheMuzzlesAtTheirNodes) {
         EXPECT_NEAR(v.y, o_->pos.y + y, 1e-3f) << row;
         EXPECT_NEAR(v.z, o_->pos.z + z, 1e-3f) << row;
     };
-    expectAt(kWalkerBulletMuzzle, 6.0f, 22.0f, 4.0f);
-    expectAt(kWalkerHomingMuzzle, 8.0f, 18.0f, 0.0f);
-    expectAt(kWalkerSightOrigin, 4.0f, 18.0f, 0.0f);
+    expectAt(kWalkerBulletMuzzle, -5.0f, 20.0f, 4.0f);
+    // The gun's first node is stretched 3.0 along X (no recoil): barrel 257
+    // lands at 3 x -4 from the turret base.
+    expectAt(kWalkerHomingMuzzle, -12.0f, 18.0f, 0.0f);
+    expectAt(kWalkerSightOrigin, -4.0f, 18.0f, 0.0f);
     const VxVector& aim = WalkerPoint(walker_, kWalkerAimLine);
-    EXPECT_NEAR(aim.z, -800.0f, 1e-2f);
+    EXPECT_NEAR(aim.x, -800.0f, 1e-2f);
+    EXPECT_NEAR(aim.y, 0.0f, 1e-2f);
+    EXPECT_NEAR(aim.z, 0.0f, 1e-2f);
+    // With the gun half-recoiled (recoil angle 0x4000: cos 0) the stretch is
+    // 3.0 - 0.5 = 2.5.
+    walker_->recoilAngle = 0x4000;
+    DisplayWalkerGrimbolt(task_);
+    expectAt(kWalkerHomingMuzzle, -10.0f, 18.0f, 0.0f);
 }
 
 // The shade pass registers the walker's shade as one point light of range 50
