@@ -8,3 +8,6 @@ int32_t GravityAxisCodeOf(const VxVector& d) {
     if (d.x < -0.9f) return 1;
     return 0;
 }
+
+void LoadGravitySwitch(Task* task) { (void)task; }
+void LoadGravityRing(Task* task) { (void)task; }

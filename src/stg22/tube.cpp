@@ -1,0 +1,3 @@
+#include "src/stg22/tube.h"
+
+void CreateTubeTransports(Task* manager) { (void)manager; }
