@@ -290,3 +290,32 @@ VxObject* FindStageModelNode(const char* name);
 // serves as near body, far object and see-through overlay).
 enum class TrafficData { Route, CarModel };
 const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);
+// ---- Stage 22's gravity switch and tubes
+//
+// The switch's three model nodes (base, arrow, lever: VxObject nodes whose
+// model is a mesh model; the base's model is also the switch's solid), its
+// texture list; the three tube polylines (TubePolyline of src/stg22/tube.h,
+// kind 0, points little-endian floats); the hatch frame, its two leaves, the
+// mouth, its two lamps, the cover, the two cover pieces (chunk models) and the
+// ring, and the tubes' texture list.
+enum class Stg22GravityTubeData {
+    SwitchBase,
+    SwitchArrow,
+    SwitchLever,
+    SwitchTexlist,
+    TubePath0,
+    TubePath1,
+    TubePath2,
+    HatchFrame,
+    HatchLeaf1,
+    HatchLeaf2,
+    Mouth,
+    MouthLamp1,
+    MouthLamp2,
+    Cover,
+    CoverPiece1,
+    CoverPiece2,
+    Ring,
+    TubeTexlist,
+};
+const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);
