@@ -411,6 +411,9 @@ constexpr Stg22GravityTubeEntry kStg22GravityTubeData[] = {
     {Stg22GravityTubeData::CoverPiece2, "korvaleStg22CoverPiece2"},
     {Stg22GravityTubeData::Ring, "korvaleStg22TubeRing"},
     {Stg22GravityTubeData::TubeTexlist, "korvaleStg22TubeTexlist"},
+    {Stg22GravityTubeData::SwitchSolid, "korvaleStg22SwitchSolid"},
+    {Stg22GravityTubeData::HatchSolid, "korvaleStg22HatchSolid"},
+    {Stg22GravityTubeData::MouthSolid, "korvaleStg22MouthSolid"},
 };
 }  // namespace
 

@@ -292,12 +292,13 @@ enum class TrafficData { Route, CarModel };
 const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);
 // ---- Stage 22's gravity switch and tubes
 //
-// The switch's three model nodes (base, arrow, lever: VxObject nodes whose
-// model is a mesh model; the base's model is also the switch's solid), its
-// texture list; the three tube polylines (TubePolyline of src/stg22/tube.h,
-// kind 0, points little-endian floats); the hatch frame, its two leaves, the
-// mouth, its two lamps, the cover, the two cover pieces (chunk models) and the
-// ring, and the tubes' texture list.
+// Drawn models, each a VxObject node whose model is a chunk model: the switch's
+// base, arrow and lever; the hatch frame and its two leaves, the mouth, its two
+// lamps, the cover, the two cover pieces and the ring. Solids, each a VxObject
+// node whose model is a land collision model: the switch's, the hatch's and
+// the mouth's. The switch's and the tubes' texture lists (VxTexlist), and the
+// three tube polylines (TubePolyline of src/stg22/tube.h, kind 0, points
+// little-endian floats, mouth end first).
 enum class Stg22GravityTubeData {
     SwitchBase,
     SwitchArrow,
@@ -317,5 +318,8 @@ enum class Stg22GravityTubeData {
     CoverPiece2,
     Ring,
     TubeTexlist,
+    SwitchSolid,
+    HatchSolid,
+    MouthSolid,
 };
 const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);

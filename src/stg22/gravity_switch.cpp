@@ -17,7 +17,6 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
-#include "src/vx_sortqueue.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 
@@ -127,7 +126,7 @@ void LoadGravitySwitch(Task* task) {
     task->destructor = ReleaseGravitySwitch;
     CollisionInit(task, &kSwitchShape, 1, 4);
     ObjectWork* w = task->objectWork;
-    const VxObject* tmpl = TemplateNode(Stg22GravityTubeData::SwitchBase);
+    const VxObject* tmpl = TemplateNode(Stg22GravityTubeData::SwitchSolid);
     if (tmpl != nullptr) {
         *node = *tmpl;
         node->flags = tmpl->flags & ~3u;
@@ -240,20 +239,20 @@ void GravitySwitchDisplay(Task* task) {
     vxRotateZYX(w->ang.z, nullptr, w->ang.y, w->ang.x);
     vxPushMatrix();
     const VxObject* base = TemplateNode(Stg22GravityTubeData::SwitchBase);
-    if (base != nullptr && base->model != nullptr) epDrawModel(static_cast<VxMeshModel*>(base->model));
+    const uint32_t savedFlags = VxDrawFlags;
+    VxDrawFlags |= 0x2400u;
+    if (base != nullptr && base->chunkModel() != nullptr) vxDrawChunkModel(base->chunkModel());
+    VxDrawFlags = savedFlags;
     const VxObject* arrow = TemplateNode(Stg22GravityTubeData::SwitchArrow);
     vxTranslate(nullptr, kArrowNode.x, kArrowNode.y, kArrowNode.z);
     vxRotateX(nullptr, kArrowRotation[w->nextAction & 3]);
-    if (arrow != nullptr && arrow->model != nullptr) {
-        const int16_t dv = static_cast<int16_t>((GlobalFrameCounter / 18u * 16u) % 512u);
-        epDrawModelUVOffset(static_cast<VxMeshModel*>(arrow->model), 0, dv);
-    }
+    if (arrow != nullptr && arrow->chunkModel() != nullptr) vxDrawChunkModel(arrow->chunkModel());
     vxPopMatrix();
     vxPushMatrix();
     vxTranslate(nullptr, kLeverNode.x, kLeverNode.y, kLeverNode.z);
     vxRotateZ(nullptr, lever);
     const VxObject* leverNode = TemplateNode(Stg22GravityTubeData::SwitchLever);
-    if (leverNode != nullptr && leverNode->model != nullptr) epDrawModel(static_cast<VxMeshModel*>(leverNode->model));
+    if (leverNode != nullptr && leverNode->chunkModel() != nullptr) vxDrawChunkModel(leverNode->chunkModel());
     vxPopMatrix();
     vxPopMatrix();
 }
