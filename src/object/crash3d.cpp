@@ -314,10 +314,10 @@ void DrawCrashDebris(Task* task) {
         if (mesh ? d->mesh == nullptr : d->chunk == nullptr) continue;
         if (vxPushMatrix() == 0) continue;
         if (d->texlist != nullptr) vxSetTexlist(d->texlist);
-        vxTranslate(nullptr, d->position.x, d->position.y, d->position.z);
-        if (d->angZ != 0) vxRotateZ(nullptr, d->angZ);
-        if (d->angY != 0) vxRotateY(nullptr, d->angY);
-        if (d->angX != 0) vxRotateX(nullptr, d->angX);
+        vxTranslateMatrix(nullptr, d->position.x, d->position.y, d->position.z);
+        if (d->angZ != 0) vxRotateZTop(d->angZ, nullptr);
+        if (d->angY != 0) vxRotateYTop(d->angY, nullptr);
+        if (d->angX != 0) vxRotateXTop(d->angX, nullptr);
         const bool fading = d->fade < 1.0f;
         const uint32_t savedFlags = VxDrawFlags;
         const uint32_t savedAnd = VxStripFlagAndMask, savedOr = VxStripFlagOrMask;
@@ -334,7 +334,7 @@ void DrawCrashDebris(Task* task) {
         VxVector centre;
         float r;
         ModelSphere(mesh ? static_cast<const void*>(d->mesh) : d->chunk, d->flags, &centre, &r);
-        vxTranslate(nullptr, -centre.x, -centre.y, -centre.z);
+        vxTranslateMatrix(nullptr, -centre.x, -centre.y, -centre.z);
         if ((d->flags & kCrashStageLight3) != 0) SetStageLight(3);
         if ((d->flags & kCrashVertexAlphaFade) != 0 && fading && !mesh) {
             DrawFadedVertexAlpha(d->chunk, d->fade);

@@ -235,7 +235,7 @@ void GravitySwitchDisplay(Task* task) {
     const float h = GravitySwitchLeverFactor(task);
     const int32_t lever = static_cast<int32_t>((1.0f - h) * -45.0f * 182.04445f);
     vxPushMatrix();
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxTranslateMatrix(nullptr, w->pos.x, w->pos.y, w->pos.z);
     vxRotateZYX(w->ang.z, nullptr, w->ang.y, w->ang.x);
     vxPushMatrix();
     const VxObject* base = TemplateNode(Stg22GravityTubeData::SwitchBase);
@@ -244,13 +244,13 @@ void GravitySwitchDisplay(Task* task) {
     if (base != nullptr && base->chunkModel() != nullptr) vxDrawChunkModel(base->chunkModel());
     VxDrawFlags = savedFlags;
     const VxObject* arrow = TemplateNode(Stg22GravityTubeData::SwitchArrow);
-    vxTranslate(nullptr, kArrowNode.x, kArrowNode.y, kArrowNode.z);
-    vxRotateX(nullptr, kArrowRotation[w->nextAction & 3]);
+    vxTranslateMatrix(nullptr, kArrowNode.x, kArrowNode.y, kArrowNode.z);
+    vxRotateXTop(kArrowRotation[w->nextAction & 3], nullptr);
     if (arrow != nullptr && arrow->chunkModel() != nullptr) vxDrawChunkModel(arrow->chunkModel());
     vxPopMatrix();
     vxPushMatrix();
-    vxTranslate(nullptr, kLeverNode.x, kLeverNode.y, kLeverNode.z);
-    vxRotateZ(nullptr, lever);
+    vxTranslateMatrix(nullptr, kLeverNode.x, kLeverNode.y, kLeverNode.z);
+    vxRotateZTop(lever, nullptr);
     const VxObject* leverNode = TemplateNode(Stg22GravityTubeData::SwitchLever);
     if (leverNode != nullptr && leverNode->chunkModel() != nullptr) vxDrawChunkModel(leverNode->chunkModel());
     vxPopMatrix();

@@ -493,9 +493,9 @@ void TubeHatchDisplay(Task* task) {
     VxTexlist* texlist = TubeTexlist();
     if (texlist != nullptr) vxSetTexlist(texlist);
     if (vxPushMatrix() == 0) return;
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
-    vxRotateX(nullptr, w->ang.x);
-    vxRotateY(nullptr, w->ang.y);
+    vxTranslateMatrix(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxRotateXTop(w->ang.x, nullptr);
+    vxRotateYTop(w->ang.y, nullptr);
     if (VxChunkModel* frame = ChunkOf(Stg22GravityTubeData::HatchFrame)) vxDrawChunkModel(frame);
     const Stg22GravityTubeData leaves[2] = {Stg22GravityTubeData::HatchLeaf1, Stg22GravityTubeData::HatchLeaf2};
     const int32_t hinge[2] = {first, second};
@@ -503,9 +503,9 @@ void TubeHatchDisplay(Task* task) {
         VxObject* leaf = NodeOf(leaves[i]);
         if (leaf == nullptr || leaf->chunkModel() == nullptr) continue;
         if (vxPushMatrix() == 0) break;
-        vxTranslate(nullptr, leaf->pos[0], leaf->pos[1], leaf->pos[2]);
-        vxRotateY(nullptr, leaf->ang[1]);
-        vxRotateZ(nullptr, hinge[i]);
+        vxTranslateMatrix(nullptr, leaf->pos[0], leaf->pos[1], leaf->pos[2]);
+        vxRotateYTop(leaf->ang[1], nullptr);
+        vxRotateZTop(hinge[i], nullptr);
         vxDrawChunkModel(leaf->chunkModel());
         vxPopMatrix();
     }
@@ -616,9 +616,9 @@ void DrawCoverCallback(Task* task) {
     if (cover == nullptr || task == nullptr || task->objectWork == nullptr) return;
     const ObjectWork* w = task->objectWork;
     if (vxPushMatrix() == 0) return;
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
-    vxRotateY(nullptr, w->ang.y);
-    vxTranslate(nullptr, 15.0f, 21.0f, 0.0f);
+    vxTranslateMatrix(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxRotateYTop(w->ang.y, nullptr);
+    vxTranslateMatrix(nullptr, 15.0f, 21.0f, 0.0f);
     vxDrawChunkModel(cover);
     vxPopMatrix();
 }
@@ -629,8 +629,8 @@ void TubeMouthDisplay(Task* task) {
     VxTexlist* texlist = TubeTexlist();
     if (texlist != nullptr) vxSetTexlist(texlist);
     if (vxPushMatrix() == 0) return;
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
-    vxRotateY(nullptr, w->ang.y);
+    vxTranslateMatrix(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxRotateYTop(w->ang.y, nullptr);
     if (VxChunkModel* mouth = ChunkOf(Stg22GravityTubeData::Mouth)) vxDrawChunkModel(mouth);
     if (VxChunkModel* lamp = ChunkOf(Stg22GravityTubeData::MouthLamp1)) {
         const float t = std::fabs(vxSin(static_cast<int32_t>(GlobalFrameCounter * 384u)));
@@ -677,10 +677,10 @@ void TubeRingDisplay(Task* task) {
     VxTexlist* texlist = TubeTexlist();
     if (texlist != nullptr) vxSetTexlist(texlist);
     if (vxPushMatrix() == 0) return;
-    vxTranslate(nullptr, w->pos.x, w->pos.y, w->pos.z);
-    vxRotateY(nullptr, w->ang.y);
-    vxRotateX(nullptr, w->ang.x);
-    vxRotateZ(nullptr, w->ang.z);
+    vxTranslateMatrix(nullptr, w->pos.x, w->pos.y, w->pos.z);
+    vxRotateYTop(w->ang.y, nullptr);
+    vxRotateXTop(w->ang.x, nullptr);
+    vxRotateZTop(w->ang.z, nullptr);
     int32_t alpha = static_cast<int32_t>(w->scale.x * 255.0f);
     alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
     DrawChunkModelTinted((static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu, ring);

@@ -14,6 +14,7 @@
 #include "src/object/crash3d.h"
 #include "src/particlecore.h"
 #include "src/task.h"
+#include "tests/support/model_scene.h"
 
 namespace {
 
@@ -238,6 +239,69 @@ TEST_F(Crash3DTest, ManagerCountsPiecesAndFreesItselfWhenEmpty) {
     FreeTask(CrashDebrisManager);
     EXPECT_EQ(CrashDebrisManager, nullptr);
     EXPECT_EQ(CrashDebrisList(), nullptr);
+}
+
+// Drawing: a piece lies with its model centre on its position; a fading
+// piece is drawn white at the fade's alpha over what lies behind.
+class Crash3DDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        crt::srand(5);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ModelScene::TearDown();
+    }
+    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) const {
+        int px = 0, py = 0;
+        Project(x, y, &px, &py);
+        return Pixel(frame, px, py) & 0x00FFFFFFu;
+    }
+    CrashDebris* Spawn(VxChunkModel* model, VxVector pos) {
+        const VxVector vel = {0, 0, 0}, spin = {0, 0, 0};
+        Crash3DSpawnPieceAngled(&pos, 0, 0, 0, -1000.0f, &vel, &spin, model, nullptr, 0);
+        return CrashDebrisList();
+    }
+};
+
+TEST_F(Crash3DDrawTest, PieceIsDrawnAboutItsModelCentre) {
+    modeltest::ColourQuad green(0, 255, 0);
+    green.model.center[0] = 1.0f;
+    CrashDebris* d = Spawn(&green.model, {0, 0, 0});
+    ASSERT_NE(d, nullptr);
+    // The spawn puts the model centre at the position: (1, 0, 0).
+    EXPECT_NEAR(d->position.x, 1.0f, 1e-5f);
+    d->position = {0, 0, 0};
+    ClearFrame();
+    DrawCrashDebris(CrashDebrisManager);
+    const auto frame = Frame();
+    EXPECT_TRUE(modeltest::Near(At(frame, -1.0f, 0.0f), 0x00FF00u, 8)) << std::hex << At(frame, -1.0f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(At(frame, 0.6f, 0.0f), 0x000000u, 8));
+}
+
+TEST_F(Crash3DDrawTest, FadingPieceIsDrawnAtItsFade) {
+    modeltest::ColourQuad green(0, 255, 0);
+    CrashDebris* d = Spawn(&green.model, {0, 0, 0});
+    ASSERT_NE(d, nullptr);
+    d->fade = 0.5f;
+    ClearFrame();
+    DrawCrashDebris(CrashDebrisManager);
+    const auto frame = Frame();
+    const uint32_t c = At(frame, 0.0f, 0.0f);
+    // White at alpha 0.5 over black: every channel about 128.
+    EXPECT_TRUE(modeltest::Near(c, 0x808080u, 12)) << std::hex << c;
+    // And the blend state is back: the next opaque piece draws green.
+    d->fade = 1.0f;
+    ClearFrame();
+    DrawCrashDebris(CrashDebrisManager);
+    const auto opaque = Frame();
+    EXPECT_TRUE(modeltest::Near(At(opaque, 0.0f, 0.0f), 0x00FF00u, 8)) << std::hex << At(opaque, 0.0f, 0.0f);
 }
 
 }  // namespace
