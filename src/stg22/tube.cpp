@@ -19,6 +19,7 @@
 #include "src/object/crash3d.h"
 #include "src/object/ef_tint.h"
 #include "src/object/o_trail.h"
+#include "src/objects.h"
 #include "src/particlecore.h"
 #include "src/player.h"
 #include "src/player_service.h"
@@ -266,13 +267,6 @@ bool OneTimeSaid(bool* said, const char* line) {
 }  // namespace
 
 TubeRecord* Stage22TubeRecords() { return TubeRecords; }
-
-void ClearTaskWorkSlots(Task* task) {
-    if (task == nullptr) return;
-    task->velocityWork = nullptr;
-    task->auxWork = nullptr;
-    task->userWork = nullptr;
-}
 
 VxVector PolylinePoint(const TubePolyline& line, int32_t index, bool* beyond) {
     const int32_t n = line.count;

@@ -54,9 +54,6 @@ void TubeTransportExec(Task* task);
 // Starts a ride of player 0 when the controller is idle and re-armed.
 int32_t StartTubeRide(Task* controller);
 
-// The controller's destructor: its velocity-, aux- and user-work slots hold
-// values, not records, so they are cleared before FreeTask frees the slots.
-void ClearTaskWorkSlots(Task* task);
 // The hinge angles of the hatch's two leaves for an opening angle.
 void TubeHatchLeafAngles(int32_t opening, int32_t* first, int32_t* second);
 

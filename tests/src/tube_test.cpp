@@ -14,6 +14,7 @@
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/object/crash3d.h"
+#include "src/objects.h"
 #include "src/player.h"
 #include "src/playerload.h"
 #include "src/score.h"
