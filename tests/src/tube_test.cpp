@@ -21,6 +21,10 @@
 #include "src/sequence.h"
 #include "src/stg22/tube.h"
 #include "src/task.h"
+#include "port/qtx_datadll.h"
+#include "src/stage_data.h"
+#include "support/land_scene.h"
+#include "tools/fixture/sample_stg22_gravity_tube.h"
 #include "tools/fixture/stg22_tube_paths.h"
 
 namespace {
@@ -373,6 +377,97 @@ TEST_F(TubeTest, HatchAndMouthDestructorsClearTheirRecordSlots) {
     FreeTask(manager_);
     SweepDeferredFree(1);
     EXPECT_LT(GameBlocksHeld(), before);
+}
+
+// The sample tree's records: the three polylines with their counts and
+// lengths, the solids, and the cover's two piece models alternating.
+class TubeDataTest : public landtest::LandTestBase {
+protected:
+    void SetUp() override {
+        LandTestBase::SetUp();
+        CollisionResetAll();
+        ResetStageCounters();
+        TwoPlayerMode = 0;
+        DemoMode = 0;
+        crt::srand(3);
+        for (int i = 0; i < kTubeCount; ++i) Stage22TubeRecords()[i].path = nullptr;
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
+        for (int i = 0; i < kTubeCount; ++i) Stage22TubeRecords()[i].path = nullptr;
+        LandTestBase::TearDown();
+    }
+    void Step() {
+        ExecTaskLevel(2);
+        ExecTaskLevel(3);
+        if (PlayerTasks[0] != nullptr) CollisionRegister(PlayerTasks[0]);
+        CollisionPass();
+        SweepDeferredFree(0);
+    }
+};
+
+TEST_F(TubeDataTest, SampleRecordsGiveThePolylinesSolidsAndPieceModels) {
+    fixture::PeDataModuleBuilder b;
+    fixture::WriteSampleStage22GravityTubes(b);
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    ASSERT_NE(LoadTestCharacter(0, 0, "P0Exec"), nullptr);
+    PlayerObjectWorks[0]->pos = {0, 0, 0};
+    Task* manager = CreateTask(2, EmptyFunction, "ObjSetManExec");
+    CreateTubeTransports(manager);
+    for (int i = 0; i < kTubeCount; ++i) {
+        const TubePolyline* line = Stage22TubeRecords()[i].path;
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_EQ(line->count, fixture::kStg22TubePaths[i].count) << i;
+        EXPECT_NEAR(line->length, fixture::kStg22TubePaths[i].length, 0.01f) << i;
+        EXPECT_FLOAT_EQ(line->points[0].x, fixture::kStg22TubePaths[i].start[0]) << i;
+        EXPECT_FLOAT_EQ(line->points[line->count - 1].y, fixture::kStg22TubePaths[i].end[1]) << i;
+    }
+    Step();
+    Step();
+    Task* tube1 = manager->child->next;
+    Task* hatch = tube1->child;
+    ASSERT_NE(hatch, nullptr);
+    Task* mouth = hatch->child;
+    ASSERT_NE(mouth, nullptr);
+    // The solids came from the data: their nodes carry a model.
+    EXPECT_NE(reinterpret_cast<VxObject*>(hatch->userWork)->model, nullptr);
+    EXPECT_NE(reinterpret_cast<VxObject*>(mouth->userWork)->model, nullptr);
+    // Arm the mouth, break the cover.
+    for (int i = 0; i < 101; ++i) Step();
+    Task* cover = mouth->child;
+    ASSERT_NE(cover, nullptr);
+    PlayerObjectWorks[0]->pos = cover->objectWork->pos;
+    PlayerObjectWorks[0]->action = kTubeCoverBreakAction;
+    PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {2, 0, 0};
+    Step();
+    Step();
+    ASSERT_EQ(mouth->objectWork->action, 5);
+    VxChunkModel* a = FindStageModelNode(Stg22GravityTubeDataName(Stg22GravityTubeData::CoverPiece1))->chunkModel();
+    VxChunkModel* c = FindStageModelNode(Stg22GravityTubeDataName(Stg22GravityTubeData::CoverPiece2))->chunkModel();
+    // Newest first: k = 5, j = 5 first; the model is the first for even j + k.
+    int n = 0;
+    for (CrashDebris* d = CrashDebrisList(); d != nullptr; d = d->next, ++n) {
+        const int k = 5 - n / 6, j = 5 - n % 6;
+        EXPECT_EQ(d->chunk, ((j + k) & 1) == 0 ? a : c) << n;
+        EXPECT_EQ(d->flags, 0x12000u);
+    }
+    EXPECT_EQ(n, kTubeCoverPieces);
+}
+
+TEST_F(TubeDataTest, WithoutTheRecordsTheTubesStayIdle) {
+    ASSERT_NE(LoadTestCharacter(0, 0, "P0Exec"), nullptr);
+    Task* manager = CreateTask(2, EmptyFunction, "ObjSetManExec");
+    CreateTubeTransports(manager);
+    for (int i = 0; i < 5; ++i) Step();
+    int controllers = 0;
+    for (Task* t = manager->child; t != nullptr; t = t->next) {
+        ++controllers;
+        EXPECT_EQ(t->child, nullptr);
+        if (t->next == manager->child) break;
+    }
+    EXPECT_EQ(controllers, kTubeCount);
 }
 
 }  // namespace
