@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/crt.h"
 #include "src/c_colli.h"
@@ -16,6 +18,10 @@
 #include "src/set.h"
 #include "src/stg22/gravity_switch.h"
 #include "src/task.h"
+#include "port/qtx_datadll.h"
+#include "tests/support/model_scene.h"
+#include "tools/fixture/pe_writer.h"
+#include "tools/fixture/sample_stg22_gravity_tube.h"
 
 namespace {
 
@@ -240,6 +246,63 @@ TEST_F(GravitySwitchTest, RingSetsGravityFromItsAnglesAgainEveryThirtyFirstFrame
     }
     EXPECT_EQ(firstGap, 31);
     EXPECT_EQ(sets, 2);  // frames 31 and 62
+}
+
+// Drawing, with the sample tree's switch records: the base block at the
+// switch, the lever upright while a turn runs and tilted by 45 degrees when
+// the switch has just been pressed.
+class GravitySwitchDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        fixture::PeDataModuleBuilder b;
+        fixture::WriteSampleStage22GravityTubes(b);
+        const std::vector<uint8_t> image = b.Build();
+        std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
+        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ReleaseDataModule();
+        ModelScene::TearDown();
+    }
+    // The pixel of a world point (the camera at (0, 0, 5) looking down -z).
+    uint32_t At(const std::vector<uint8_t>& frame, float x, float y, float z) const {
+        const float depth = 5.0f - z;
+        int px = 0, py = 0;
+        Project(x * 5.0f / depth, y * 5.0f / depth, &px, &py);
+        return Pixel(frame, px, py) & 0x00FFFFFFu;
+    }
+    std::vector<uint8_t> Draw(uint16_t timer, uint32_t counter) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "GSWITCH2");
+        t->objectWork->pos = {0, -5, -20};
+        t->objectWork->spare = timer;
+        t->spare[1] = counter;
+        ClearFrame();
+        GravitySwitchDisplay(t);
+        FreeTask(t);
+        return Frame();
+    }
+};
+
+TEST_F(GravitySwitchDrawTest, BaseAndLeverFollowTheTurn) {
+    const uint32_t colour = (uint32_t(fixture::kStg22SwitchColour[0]) << 16) |
+                            (uint32_t(fixture::kStg22SwitchColour[1]) << 8) | fixture::kStg22SwitchColour[2];
+    // Turning (timer 40): the lever stands up from (-2, 3.6) to 11.6 above the switch.
+    auto turning = Draw(40, 0);
+    EXPECT_TRUE(modeltest::Near(At(turning, 0.0f, -3.5f, -11.0f), colour, 40)) << std::hex << At(turning, 0.0f, -3.5f, -11.0f);
+    EXPECT_TRUE(modeltest::Near(At(turning, -2.0f, 5.0f, -20.0f), colour, 40)) << std::hex << At(turning, -2.0f, 5.0f, -20.0f);
+    // Just pressed (counter 0): the lever leans 45 degrees away from that point.
+    auto pressed = Draw(0, 0);
+    EXPECT_TRUE(modeltest::Near(At(pressed, 0.0f, -3.5f, -11.0f), colour, 40));
+    EXPECT_TRUE(modeltest::Near(At(pressed, -2.0f, 5.0f, -20.0f), 0x000000u, 8)) << std::hex << At(pressed, -2.0f, 5.0f, -20.0f);
 }
 
 }  // namespace
