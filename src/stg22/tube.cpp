@@ -7,6 +7,8 @@
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
+#include "platform/win_module.h"
+#include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -257,6 +259,21 @@ void BreakCover(Task* mouth) {
     }
 }
 
+// Whether bytes at p lie inside the loaded data module.
+bool InsideModule(const void* p, size_t bytes) {
+    if (DataModule == nullptr || DataModule->handle == nullptr) return false;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(win::ModuleImageBase(DataModule->handle));
+    const size_t size = win::ModuleImageSize(DataModule->handle);
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return base != 0 && a >= base && a - base <= size && bytes <= size - (a - base);
+}
+
+// A polyline of the data module: sound, and its points inside the module.
+bool SoundDataPolyline(const TubePolyline* line) {
+    return InsideModule(line, sizeof(TubePolyline)) && SoundPolyline(line) &&
+           InsideModule(line->points, static_cast<size_t>(line->count) * sizeof(VxVector));
+}
+
 bool OneTimeSaid(bool* said, const char* line) {
     if (*said) return false;
     *said = true;
@@ -318,8 +335,9 @@ void CreateTubeTransports(Task* manager) {
                                                     Stg22GravityTubeData::TubePath2};
     for (int32_t i = 0; i < kTubeCount; ++i) {
         auto* line = static_cast<const TubePolyline*>(FindStageData(Stg22GravityTubeDataName(paths[i])));
-        if (line != nullptr && SoundPolyline(line)) TubeRecords[i].path = line;
-        else if (TubeRecords[i].path == nullptr && line != nullptr)
+        const bool sound = line != nullptr && SoundDataPolyline(line);
+        TubeRecords[i].path = sound ? line : nullptr;
+        if (line != nullptr && !sound)
             OneTimeSaid(&saidMissing, "stage 22: a tube polyline is not sound; that tube stays idle\n");
         Task* t = CreateChildTask(kTaskWorkObject, InitTubeTransport, manager);
         if (t == nullptr) return;

@@ -470,4 +470,21 @@ TEST_F(TubeDataTest, WithoutTheRecordsTheTubesStayIdle) {
     EXPECT_EQ(controllers, kTubeCount);
 }
 
+TEST_F(TubeDataTest, PolylineWhosePointsLeaveTheModuleIsRefused) {
+    fixture::PeDataModuleBuilder b;
+    const uint32_t points = b.AddWords({0, 0, 0, 0x3F800000u, 0, 0});  // two points
+    // Kind 0 and 4,000 points claimed, length 1.
+    const uint32_t record = b.AddWords({4000u << 16, 0x3F800000u, 0, 0});
+    b.SetPointer(record + 8, points);
+    b.Export(Stg22GravityTubeDataName(Stg22GravityTubeData::TubePath1), record);
+    tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+    ASSERT_NE(LoadTestCharacter(0, 0, "P0Exec"), nullptr);
+    Task* manager = CreateTask(2, EmptyFunction, "ObjSetManExec");
+    CreateTubeTransports(manager);
+    EXPECT_EQ(Stage22TubeRecords()[1].path, nullptr);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(manager->child->next->child, nullptr);
+}
+
 }  // namespace
