@@ -120,6 +120,9 @@ void LoadGravitySwitch(Task* task) {
     if (OutOfRange(task)) return;
     auto* node = static_cast<VxObject*>(CallocTagged(1, sizeof(VxObject), __FILE__, __LINE__));
     if (node == nullptr) return;
+    // The slot holds the solid's node (a row that gave the task a velocity
+    // work of its own has it freed first).
+    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(node);
     task->display = GravitySwitchDisplay;
     task->exec = GravitySwitchExec;
