@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "port/qtx_datadll.h"
 #include "src/stage_data.h"
 #include "support/land_scene.h"
+#include "tests/support/model_scene.h"
 #include "tools/fixture/sample_stg22_gravity_tube.h"
 #include "tools/fixture/stg22_tube_paths.h"
 
@@ -485,6 +488,57 @@ TEST_F(TubeDataTest, PolylineWhosePointsLeaveTheModuleIsRefused) {
     EXPECT_EQ(Stage22TubeRecords()[1].path, nullptr);
     for (int i = 0; i < 3; ++i) Step();
     EXPECT_EQ(manager->child->next->child, nullptr);
+}
+
+// Drawing over the sample records: a ring glows by its glow value.
+class TubeDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        if (HasFatalFailure()) return;
+        InstallAllocatorTable();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        fixture::PeDataModuleBuilder b;
+        fixture::WriteSampleStage22GravityTubes(b);
+        const std::vector<uint8_t> image = b.Build();
+        std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
+        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ReleaseDataModule();
+        ModelScene::TearDown();
+    }
+    uint32_t DrawRing(float glow) {
+        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "ring");
+        t->objectWork->pos = {0, 0, -20};
+        t->objectWork->scale.x = glow;
+        ClearFrame();
+        TubeRingDisplay(t);
+        FreeTask(t);
+        const auto frame = Frame();
+        int px = 0, py = 0;
+        Project(0.0f, 0.0f, &px, &py);
+        return Pixel(frame, px, py) & 0x00FFFFFFu;
+    }
+};
+
+TEST_F(TubeDrawTest, RingIsDrawnAtItsGlow) {
+    const uint32_t full = DrawRing(1.0f);
+    const uint32_t dim = DrawRing(0.1f);
+    const float g = fixture::kStg22SwitchColour[1];
+    // The tint multiplies the vertex colours ((c x t) >> 8): glow 0.1 gives
+    // alpha 25, so the vertices' alpha 255 becomes 24 and green g x 255 >> 8.
+    // The slab's front and back faces both cover the pixel: two layers of
+    // alpha a over black give c x (1 - (1 - a)^2).
+    const float c = static_cast<float>((static_cast<int>(g) * 255) >> 8);
+    const float a = 24.0f / 255.0f;
+    EXPECT_NEAR(static_cast<float>((full >> 8) & 0xFF), c, 6.0f) << std::hex << full;
+    EXPECT_NEAR(static_cast<float>((dim >> 8) & 0xFF), c * (1.0f - (1.0f - a) * (1.0f - a)), 4.0f) << std::hex << dim;
 }
 
 }  // namespace
