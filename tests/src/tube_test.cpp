@@ -92,6 +92,20 @@ TEST(TubePolylineTest, AdvanceCrossesSegmentsAndReportsTheEnds) {
     EXPECT_NEAR(ahead.y, 220.0f, 1e-3f);
 }
 
+TEST(TubePolylineTest, RepeatedPointIsPassedWithoutDividingByItsZeroLength) {
+    Line line({{0, 0, 0}, {5, 0, 0}, {5, 0, 0}, {5, 10, 0}});
+    int32_t seg = 0;
+    float f = 0.0f;
+    VxVector p{};
+    EXPECT_EQ(AdvanceAlongPolyline(line.header, &seg, &f, 5.0f, &p, nullptr), 0);
+    EXPECT_TRUE(std::isfinite(f));
+    EXPECT_EQ(AdvanceAlongPolyline(line.header, &seg, &f, 3.0f, &p, nullptr), 0);
+    EXPECT_EQ(seg, 2);
+    EXPECT_NEAR(p.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 3.0f, 1e-5f);
+    EXPECT_TRUE(std::isfinite(f));
+}
+
 TEST(TubePolylineTest, FixturePathsHaveThePointsLengthsAndEnds) {
     for (const fixture::TubePathSpec& s : fixture::kStg22TubePaths) {
         const auto p = fixture::TubePathPoints(s);
