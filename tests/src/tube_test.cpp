@@ -104,6 +104,14 @@ TEST(TubePolylineTest, RepeatedPointIsPassedWithoutDividingByItsZeroLength) {
     EXPECT_NEAR(p.x, 5.0f, 1e-5f);
     EXPECT_NEAR(p.y, 3.0f, 1e-5f);
     EXPECT_TRUE(std::isfinite(f));
+    // Standing on the repeated point (a ride's first frame moves by 0).
+    seg = 1;
+    f = 0.0f;
+    EXPECT_EQ(AdvanceAlongPolyline(line.header, &seg, &f, 0.0f, &p, nullptr), 0);
+    EXPECT_EQ(seg, 1);
+    EXPECT_FLOAT_EQ(f, 0.0f);
+    EXPECT_NEAR(p.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-5f);
 }
 
 TEST(TubePolylineTest, FixturePathsHaveThePointsLengthsAndEnds) {
