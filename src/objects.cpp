@@ -60,3 +60,10 @@ void TakePomuKey(Task* task) {
     GardenKeyCollected = 1;
     if (task != nullptr) KillTaskNextStep(task);
 }
+
+void ClearTaskWorkSlots(Task* task) {
+    if (task == nullptr) return;
+    task->velocityWork = nullptr;
+    task->auxWork = nullptr;
+    task->userWork = nullptr;
+}

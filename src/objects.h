@@ -87,3 +87,8 @@ void TakePomuKey(Task* task);
 // The hint search box's model tree. Its chunk models are not built yet: the
 // tree is one node without a model (drawing it draws nothing).
 extern VxObject SearchBoxObjectTree;
+
+// A destructor for tasks whose velocity-, aux- and user-work slots hold plain
+// values (a counter, floats) in place of record pointers: the three slots are
+// set to none so that `FreeTask` frees nothing there.
+void ClearTaskWorkSlots(Task* task);
