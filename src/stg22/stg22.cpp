@@ -41,6 +41,14 @@ const StageLight kStage22DefaultLights[2] = {
     {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, {1.0f, 1.0f, 1.0f}},
 };
 
+const char* const kStage22BackgroundTextureNames[kStage22BackgroundTextures] = {
+    "tx_poison001", "tx_poison002", "tx_poison003", "tx_poison004", "tx_poison005", "tx_poison006",
+    "tx_poison007", "tx_poison008", "tx_poison009", "tx_poison010", "tx_poison011", "tx_poison012",
+    "tx_poison013", "s22_strip",    "s22_panel_a",  "s22_panel_b",  "s22_chase_a",  "s22_chase_b",
+    "s22_space",    "s22_stars",    "s22_marker",   "s22_marker_lit", "land22_x",   "land22_uv001",
+    "land22_uv002", "land22_uv003", "land22_uv004", "land22_uv005",
+};
+
 Task* Stage22Manager = nullptr;
 Task* Stage22BgTask = nullptr;
 uint8_t Stage22PlayMode = 0;
@@ -185,11 +193,18 @@ constexpr uint32_t kTexCapacity = 64;
 VxTexName gObjTexStg22[kTexCapacity] = {};
 VxTexName gEffTexCommon[kTexCapacity] = {};
 VxTexName gObjTexCommon[kTexCapacity] = {};
-VxTexName gBgTex22[kTexCapacity] = {};
+// "bgtex22" keeps its names, so that the companion lists find theirs.
+VxTexName gBgTex22[kTexCapacity] = {
+#define N22(i) {kStage22BackgroundTextureNames[i], 0, {}}
+    N22(0),  N22(1),  N22(2),  N22(3),  N22(4),  N22(5),  N22(6),  N22(7),  N22(8),  N22(9),
+    N22(10), N22(11), N22(12), N22(13), N22(14), N22(15), N22(16), N22(17), N22(18), N22(19),
+    N22(20), N22(21), N22(22), N22(23), N22(24), N22(25), N22(26), N22(27),
+#undef N22
+};
 VxTexlist gLists[4] = {{gObjTexStg22, kTexCapacity},
                        {gEffTexCommon, kTexCapacity},
                        {gObjTexCommon, kTexCapacity},
-                       {gBgTex22, kTexCapacity}};
+                       {gBgTex22, kStage22BackgroundTextures}};
 // "objtex_stg22", "efftex_common", "objtex_common", the land's list (pair 3,
 // bound by the frame) and the background's list (bound only), then the end.
 TexlistPair gObjectTextures[6] = {{"objtex_stg22", &gLists[0]},
@@ -205,19 +220,19 @@ TexlistPair gBackgroundTextures[2] = {{"bgtex22", &gLists[3]}, {nullptr, nullptr
 // "tx_poison013"), two single-texture surface lists, two chase-light lists, the
 // space sky (2), the two land lists of the data module and the ground marker
 // (2); null ends the list.
-VxTexName gStripNames[1] = {{"s22_strip", 0, {-1}}};
+VxTexName gStripNames[1] = {{"s22_strip", 0, {}}};
 VxTexName gSurfaceNames[13] = {
-    {"tx_poison001", 0, {-1}}, {"tx_poison002", 0, {-1}}, {"tx_poison003", 0, {-1}},
-    {"tx_poison004", 0, {-1}}, {"tx_poison005", 0, {-1}}, {"tx_poison006", 0, {-1}},
-    {"tx_poison007", 0, {-1}}, {"tx_poison008", 0, {-1}}, {"tx_poison009", 0, {-1}},
-    {"tx_poison010", 0, {-1}}, {"tx_poison011", 0, {-1}}, {"tx_poison012", 0, {-1}},
-    {"tx_poison013", 0, {-1}}};
-VxTexName gSurfaceA[1] = {{"s22_panel_a", 0, {-1}}};
-VxTexName gSurfaceB[1] = {{"s22_panel_b", 0, {-1}}};
-VxTexName gChaseA[1] = {{"s22_chase_a", 0, {-1}}};
-VxTexName gChaseB[1] = {{"s22_chase_b", 0, {-1}}};
-VxTexName gSkyNames[2] = {{"s22_space", 0, {-1}}, {"s22_stars", 0, {-1}}};
-VxTexName gMarkerNames[2] = {{"s22_marker", 0, {-1}}, {"s22_marker_lit", 0, {-1}}};
+    {"tx_poison001", 0, {}}, {"tx_poison002", 0, {}}, {"tx_poison003", 0, {}},
+    {"tx_poison004", 0, {}}, {"tx_poison005", 0, {}}, {"tx_poison006", 0, {}},
+    {"tx_poison007", 0, {}}, {"tx_poison008", 0, {}}, {"tx_poison009", 0, {}},
+    {"tx_poison010", 0, {}}, {"tx_poison011", 0, {}}, {"tx_poison012", 0, {}},
+    {"tx_poison013", 0, {}}};
+VxTexName gSurfaceA[1] = {{"s22_panel_a", 0, {}}};
+VxTexName gSurfaceB[1] = {{"s22_panel_b", 0, {}}};
+VxTexName gChaseA[1] = {{"s22_chase_a", 0, {}}};
+VxTexName gChaseB[1] = {{"s22_chase_b", 0, {}}};
+VxTexName gSkyNames[2] = {{"s22_space", 0, {}}, {"s22_stars", 0, {}}};
+VxTexName gMarkerNames[2] = {{"s22_marker", 0, {}}, {"s22_marker_lit", 0, {}}};
 VxTexlist gStripList = {gStripNames, 1};
 VxTexlist gSurfaceList = {gSurfaceNames, 13};
 VxTexlist gSurfaceListA = {gSurfaceA, 1};

@@ -140,5 +140,10 @@ uint32_t Stage22FlashColour(uint32_t counter, const VxVector& centre);
 // words); a larger coloured chunk is drawn plainly.
 constexpr uint32_t kStage22ScratchWords = 8192;
 
+// The names of "bgtex22"'s 28 textures in the archive's order; the stage's
+// own lists and the data module's land lists take their textures by these.
+constexpr int kStage22BackgroundTextures = 28;
+extern const char* const kStage22BackgroundTextureNames[kStage22BackgroundTextures];
+
 // The kill plates are drawn while this switch is on.
 extern uint8_t Stage22ShowKillPlates;

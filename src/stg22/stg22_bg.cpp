@@ -156,6 +156,15 @@ void PlaceNode(const VxObject* n) {
     vxRotateX(m, n->ang[0]);
 }
 
+// A data-module list is drawn with only when every entry found its texture
+// (an entry left unmatched still holds its load-time index, not a texture).
+VxTexlist* Usable(VxTexlist* list) {
+    if (list == nullptr || list->textures == nullptr) return nullptr;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->textures[i].globalIndex == -1) return nullptr;
+    return list;
+}
+
 int DrawChunkCallback(void* model) { return vxDrawChunkModel(static_cast<VxChunkModel*>(model)); }
 
 int32_t gScratch[kStage22ScratchWords];
@@ -411,11 +420,14 @@ void Stage22BgDisplay(Task* task) {
 
     // 1. The animated land set, one texture of the land list.
     if (d.landUv != nullptr) {
-        VxTexlist view = {nullptr, 0};
+        static VxTexlist view = {nullptr, 0};
         const int32_t k = Stage22AnimatedLandTexture(frame);
-        if (d.texUv != nullptr && uint32_t(k) < d.texUv->count) {
-            view = {d.texUv->textures + k, 1};
+        VxTexlist* uv = Usable(d.texUv);
+        if (uv != nullptr && uint32_t(k) < uv->count) {
+            view = {uv->textures + k, 1};
             vxSetTexlist(&view);
+        } else {
+            vxSetTexlist(nullptr);
         }
         FogOff();
         for (int i = 0; i < d.landUv->entryCount; ++i) {
@@ -478,7 +490,7 @@ void Stage22BgDisplay(Task* task) {
     // 4. The flash land set.
     FogOff();
     if (d.landFlash != nullptr) {
-        if (d.texFlash != nullptr) vxSetTexlist(d.texFlash);
+        vxSetTexlist(Usable(d.texFlash));
         const uint32_t counter = task != nullptr && task->objectWork != nullptr ? task->objectWork->spare : 0;
         for (int i = 0; i < d.landFlash->entryCount; ++i) {
             const LandEntry& e = d.landFlash->entries[i];
@@ -570,7 +582,9 @@ void Stage22BgSortedDisplay(Task* task) {
         const float pa = Axis(at, a), pb = Axis(at, b);
         if (vxPushMatrix()) {
             VxMatrix* m = vxCurrentMatrix();
-            vxTranslate(m, at.x + Gravity.direction.x, at.y + Gravity.direction.y, at.z + Gravity.direction.z);
+            // One unit off the ground towards the player (against gravity):
+            // a disc one unit along gravity would lie under the surface.
+            vxTranslate(m, at.x - Gravity.direction.x, at.y - Gravity.direction.y, at.z - Gravity.direction.z);
             vxRotateZ(m, marker->angleZ);
             vxRotateX(m, marker->angleX);
             VxTexturedVertex3D strip[97];

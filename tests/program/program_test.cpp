@@ -1353,3 +1353,43 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames after the logos that stage 22's demo takes: the stage's start, the
+// hero's short walk and his stand.
+constexpr int kStage22DemoRunFrames = 360;
+
+// The front end's "demo:stg22" over the sample tree, as a user starting the
+// program with it: the frame builds stage 22 in its 21 init steps (said in the
+// debug output), the hero walks and stands on the floor under normal gravity,
+// no game block is left at the end, and a second run gives the same report.
+TEST_F(ProgramTest, SampleStageTwentyTwoDemoBuildsTheStageTheSameEachRun) {
+    const std::string frames = AfterLogos(kStage22DemoRunFrames);
+    std::vector<Env> env = HeadlessEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg22"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    std::string reports[2];
+    for (int run = 0; run < 2; ++run) {
+        Child child = Start({Program()}, game_, env, run == 0 ? "demo22a" : "demo22b");
+        ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
+        reports[run] = ReadAll(child.out);
+        const std::string err = ReadAll(child.err);
+        EXPECT_EQ(reports[run].rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << reports[run];
+        size_t from = 0;
+        for (int n = 1; n <= 21; ++n) {
+            const size_t at = err.find("stg22 init: " + std::to_string(n) + " ", from);
+            ASSERT_NE(at, std::string::npos) << n << "\n" << err;
+            from = at;
+        }
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    float x = 0, y = 0, z = 0;
+    const size_t at = reports[0].find(" player0=");
+    ASSERT_NE(at, std::string::npos) << reports[0];
+    ASSERT_EQ(std::sscanf(reports[0].c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << reports[0];
+    EXPECT_NEAR(y, 0.0f, 15.0f) << "on the floor: " << reports[0];
+    EXPECT_GT(std::fabs(x) + std::fabs(z), 10.0f) << "he walked: " << reports[0];
+}
+
+}  // namespace
