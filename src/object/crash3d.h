@@ -8,14 +8,14 @@
 #include "port/vx_math.h"
 #include "src/task.h"
 
-struct VxObject;
+struct VxMeshModel;
 struct VxChunkModel;
 struct VxTexlist;
 
 // One piece of a broken model, in the object's frame (32 bytes, 32-bit layout).
 struct CrashPiece {
     VxTexlist* texlist;
-    void* model;  // chunk model, or mesh model (VxObject) with flag 0x8000
+    void* model;  // chunk model, or mesh model with flag 0x8000
     VxVector offset;
     int32_t angX, angY, angZ;
 };
@@ -28,7 +28,7 @@ struct CrashDebris {
     float spinX, spinY, spinZ;
     VxTexlist* texlist;
     VxChunkModel* chunk;
-    VxObject* mesh;
+    VxMeshModel* mesh;
     float floor;
     int32_t life;
     uint32_t flags;

@@ -49,6 +49,9 @@ constexpr int32_t kGravityRingCooldown = 30;
 // word; the turn timer is the word after the `ObjectWork` flags; the arrow
 // index shown is the next-action byte.
 inline int32_t GravitySwitchPressCounter(const Task* task) { return static_cast<int32_t>(task->spare[1]); }
+// The lever's factor h: while turning, timer / 40 x 1.8, else press counter
+// / 40 x 2, at most 1 (1 is the level lever, 0 tilts it by -45 degrees).
+float GravitySwitchLeverFactor(const Task* task);
 // The switch's arrow direction in its own frame, by selector 0-3.
 VxVector GravitySwitchArrow(int32_t selector);
 // The target gravity and the arrow index the switch shows for a world arrow

@@ -54,6 +54,9 @@ void TubeTransportExec(Task* task);
 // Starts a ride of player 0 when the controller is idle and re-armed.
 int32_t StartTubeRide(Task* controller);
 
+// The hinge angles of the hatch's two leaves for an opening angle.
+void TubeHatchLeafAngles(int32_t opening, int32_t* first, int32_t* second);
+
 void LoadTubeHatch(Task* task);
 void TubeHatchExec(Task* task);
 void TubeHatchDisplay(Task* task);
