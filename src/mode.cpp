@@ -16,6 +16,7 @@
 #include "src/stg00.h"
 #include "src/stg05/stg05.h"
 #include "src/stg13/stg13.h"
+#include "src/stg22/stg22.h"
 #include "src/stg34/stg34.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -541,7 +542,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg19", SelectStandIn<30>, NoEpilog()},
     {"stg20", SelectStandIn<31>, NoEpilog()},
     {"stg21", SelectStandIn<32>, NoEpilog()},
-    {"stg22", SelectStandIn<33>, NoEpilog()},
+    {"stg22", SelectStage22Mode, NoEpilog()},
     {"stg23", SelectStandIn<34>, NoEpilog()},
     {"stg24", SelectStandIn<35>, NoEpilog()},
     {"stg25", SelectStandIn<36>, NoEpilog()},

@@ -27,6 +27,8 @@ const StageDataNames kStageData[] = {
      "stg51"},
     // Stage 34: its four death zones (its music is StageModuleData::Music).
     {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
+    // Stage 22: its nine death zones (its music is StageModuleData::Music).
+    {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -44,6 +46,8 @@ const StagePathNames kStagePaths[] = {
      "korvalePaths0034",
      {PathControl::Rail, PathControl::Rail, PathControl::Trigger, PathControl::Trigger, PathControl::Trigger,
       PathControl::Trigger}},
+    // Stage 22: seven paths without a routine of their own.
+    {22, "korvalePaths0022", {}},
 };
 
 // The stages whose object lists are stage data.
@@ -385,6 +389,25 @@ const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index) {
         std::snprintf(name, sizeof name, e.format, static_cast<int>(stage), static_cast<int>(index));
         return name;
     }
+    return nullptr;
+}
+
+namespace {
+struct Stg22DataEntry {
+    Stg22Data data;
+    const char* name;
+};
+constexpr Stg22DataEntry kStg22Data[] = {
+    {Stg22Data::ChaseModelA, "korvaleStg22ChaseModelA"}, {Stg22Data::ChaseModelB, "korvaleStg22ChaseModelB"},
+    {Stg22Data::ChaseTreeA, "korvaleStg22ChaseTreeA"},   {Stg22Data::ChaseTreeB, "korvaleStg22ChaseTreeB"},
+    {Stg22Data::StripModel, "korvaleStg22Strip"},        {Stg22Data::SkyTree, "korvaleStg22Sky"},
+    {Stg22Data::Surfaces, "korvaleStg22Surfaces"},
+};
+}  // namespace
+
+const char* Stg22DataName(Stg22Data data) {
+    for (const Stg22DataEntry& e : kStg22Data)
+        if (e.data == data) return e.name;
     return nullptr;
 }
 

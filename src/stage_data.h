@@ -291,6 +291,25 @@ VxObject* FindStageModelNode(const char* name);
 // serves as near body, far object and see-through overlay).
 enum class TrafficData { Route, CarModel };
 const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);
+
+// ---- Stage 22's stage data
+//
+// The two chase-light models of the land table (chunk models: an entry whose
+// node holds one of them is drawn as that model's chase-light tree), the two
+// chase-light trees (VxObject chains of four nodes linked by siblings), the
+// strip decoration and the space sky (VxObject nodes), and the animated
+// surfaces (a little-endian count word, then that many VxObject pointers; 22
+// are read).
+enum class Stg22Data {
+    ChaseModelA,
+    ChaseModelB,
+    ChaseTreeA,
+    ChaseTreeB,
+    StripModel,
+    SkyTree,
+    Surfaces,
+};
+const char* Stg22DataName(Stg22Data data);
 // ---- Stage 22's gravity switch and tubes
 //
 // Drawn models, each a VxObject node whose model is a chunk model: the switch's

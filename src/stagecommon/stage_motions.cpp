@@ -4,6 +4,7 @@
 #include "src/game_flow.h"
 #include "src/object/stage_lights.h"
 #include "src/playersub.h"
+#include "src/story.h"
 
 namespace {
 
@@ -76,4 +77,12 @@ const char* StartStageMusic(const char* demoTrack, const char* stageTrack) {
     else name = stageTrack;
     if (name != nullptr) RequestBgm(name);
     return name;
+}
+
+const char* StartStageMusicNow(const char* stageTrack) {
+    FadeInBgm(0);
+    if (stageTrack == nullptr) return nullptr;
+    SetBgm(stageTrack);
+    if (IsMiniEventPending() == 0) PlayBgm();
+    return stageTrack;
 }

@@ -57,3 +57,9 @@ void SetDefaultStageLights(const StageLight* first, const StageLight* second);
 // starts it), else the stage's track. A null name requests nothing. Returns
 // the name requested, or null.
 const char* StartStageMusic(const char* demoTrack, const char* stageTrack);
+// The music at the start of stages that play their own track at once:
+// FadeInBgm(0) (silence first, the fade-in's target 0, or lower in mono
+// output), then, when a mini event is pending, only SetBgm (the event's cue
+// for the stage's own music plays it); otherwise SetBgm and PlayBgm. A null
+// name requests nothing. Returns the name set, or null.
+const char* StartStageMusicNow(const char* stageTrack);

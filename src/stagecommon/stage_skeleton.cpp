@@ -105,6 +105,8 @@ void MusicTaskDestructor(Task* task) {
 
 void BackgroundDestructor(Task* task) {
     if (StageFrameNow.backgroundTask == task) StageFrameNow.backgroundTask = nullptr;
+    if (StageFrameNow.frame != nullptr && StageFrameNow.frame->backgroundRelease != nullptr)
+        StageFrameNow.frame->backgroundRelease(task);
 }
 
 // The two-player music task: level 0 with an ObjectWork, only without a demo.
@@ -354,6 +356,16 @@ void RunModuleFree(const StageFrame& frame) {
     s.landTexlist = nullptr;
 }
 
+// The light file's "_gc.bin" form (the name up to its first '.'), loaded only
+// when it can be read.
+void LoadStageLightsIfPresent(const char* file) {
+    const std::string name(file);
+    const std::string gc = name.substr(0, name.find('.')) + "_gc.bin";
+    int32_t size = 0;
+    if (ReadFileToBuffer(gc.c_str(), &size, FileScratchArea, FileScratchSize) != 0 || size <= 0) return;
+    LoadStageLights(gc.c_str());
+}
+
 std::string FogTwinName(const char* file) {
     std::string name(file);
     const size_t dot = name.rfind('.');
@@ -399,7 +411,7 @@ bool StageFrameCanBuild(const StageFrame& frame) {
 
 bool RunStageInit(const StageFrame& frame) {
     if (frame.order == StageFrameOrder::Module) return RunModuleInit(frame);
-    if (!StageFrameCanBuild(frame)) return false;
+    if (!frame.runWithoutLand && !StageFrameCanBuild(frame)) return false;
     StageFrameState& s = StageFrameNow;
     s = StageFrameState{};
     s.frame = &frame;
@@ -410,9 +422,17 @@ bool RunStageInit(const StageFrame& frame) {
 
     Step(frame, "init", 2, kInitNames[1]);
     s.land = LookUpStageLand(frame.stage);
-    if (frame.drawDistance > 0.0f) s.land->drawDistance = frame.drawDistance;
-    if (frame.sortQueueCapacity > 0) InitLandAndSortQueue(frame.sortQueueCapacity, s.land);
-    else StartLandManagerWithLights(s.land);
+    if (s.land == nullptr) {
+        // Only a stage that runs without its land gets here without one.
+        char line[96];
+        std::snprintf(line, sizeof line, "%s: objLandTable%04d is not in the data module: the land is off\n",
+                      frame.logName, static_cast<int>(frame.stage));
+        Say(line);
+    } else {
+        if (frame.drawDistance > 0.0f) s.land->drawDistance = frame.drawDistance;
+        if (frame.sortQueueCapacity > 0) InitLandAndSortQueue(frame.sortQueueCapacity, s.land);
+        else StartLandManagerWithLights(s.land);
+    }
 
     // The land drawer chooses point lights by each entry's bounding sphere; it
     // has no light-centre mode to switch on yet.
@@ -430,6 +450,7 @@ bool RunStageInit(const StageFrame& frame) {
 
     Step(frame, "init", 5, kInitNames[4]);
     s.landTexlist = LookUpStageLandTexlist(frame.stage);
+    if (frame.bindTextures != nullptr) frame.bindTextures(s.landTexlist);
     if (frame.objectTextures != nullptr) {
         frame.objectTextures[frame.landPair] = {nullptr, s.landTexlist};
         LoadTexlistTable(frame.objectTextures, frame.objectGroups);
@@ -449,11 +470,15 @@ bool RunStageInit(const StageFrame& frame) {
     Step(frame, "init", 9, kInitNames[8]);
     if (frame.defaultLights[0] != nullptr && frame.defaultLights[1] != nullptr)
         SetDefaultStageLights(frame.defaultLights[0], frame.defaultLights[1]);
-    if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
+    if (frame.lightFile != nullptr && frame.lightFileGcForm) LoadStageLightsIfPresent(frame.lightFile);
+    else if (frame.lightFile != nullptr) LoadStageLights(frame.lightFile);
 
     Step(frame, "init", 10, kInitNames[9]);
-    StartStageMusic(frame.demoTrack != nullptr ? frame.demoTrack() : nullptr,
-                    frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+    if (frame.music == StageMusicChoice::SetAndPlay)
+        StartStageMusicNow(frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
+    else
+        StartStageMusic(frame.demoTrack != nullptr ? frame.demoTrack() : nullptr,
+                        frame.stageTrack != nullptr ? frame.stageTrack() : nullptr);
     if (!frame.musicTaskFirst) MakeMusicTask(frame);
 
     Step(frame, "init", 11, kInitNames[10]);
@@ -463,7 +488,10 @@ bool RunStageInit(const StageFrame& frame) {
     MakeBackgroundTask(frame);
 
     Step(frame, "init", 13, kInitNames[12]);
-    if (frame.deathZones != nullptr) KillPlayerFallingDownStage(frame.deathZones);
+    {
+        const DeathZoneEntry* zones = frame.findDeathZones != nullptr ? frame.findDeathZones() : frame.deathZones;
+        if (zones != nullptr) KillPlayerFallingDownStage(zones);
+    }
 
     Step(frame, "init", 14, kInitNames[13]);
     s.motions = TakeMotionList(frame);

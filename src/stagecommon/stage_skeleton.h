@@ -47,6 +47,12 @@ struct StageLight;
 // later stage modules' (19 and 10).
 enum class StageFrameOrder : uint8_t { Skeleton, Module };
 
+// The music step of the Skeleton order: the demo's or the stage's track
+// requested after the fade-in (StartStageMusic), or the stage's track set and
+// played at once unless a mini event is pending, which then starts it itself
+// (StartStageMusicNow).
+enum class StageMusicChoice : uint8_t { Request, SetAndPlay };
+
 enum class StageFogChoice : uint8_t {
     StartTask,  // StartFogTask with the fog file
     FilesOnly,  // LoadFogFile of the file and its "B" twin; the exec starts the fog task
@@ -131,8 +137,23 @@ struct StageFrame {
     const char* backgroundTexlistSymbol;
     int32_t backgroundLandPair;
     const char* backgroundModelListSymbol;
-    // Death zones looked up when the stage is built (null: deathZones above).
+    // Death zones looked up when the stage is built (null: deathZones above);
+    // both orders.
     const DeathZoneEntry* (*findDeathZones)();
+
+    // Skeleton order choices of the stages that run without their land (the
+    // land step is skipped when the data module lacks the table, said once;
+    // nothing is refused), bind further texture lists before the tables load
+    // (called with the land's list, which may be null), start their music
+    // their own way, and release their background task's own records (called
+    // by the background task's destructor).
+    bool runWithoutLand;
+    // The light file is read in its "_gc.bin" form, and only when that file
+    // exists (a missing one leaves every default light as it is).
+    bool lightFileGcForm;
+    void (*bindTextures)(VxTexlist* landTexlist);
+    StageMusicChoice music;
+    TaskCallback backgroundRelease;
 };
 
 // What the frame holds while a stage is built.
