@@ -92,15 +92,23 @@ void HideSubtree(VxObject* node) {
 
 // A static entity. Lit by the projected shades near its root node (within
 // 1000 units) unless it is drawn without them; the chunk models of this port
-// take the shades as the mesh models do, so both kinds receive them.
+// take the shades as the mesh models do, so both kinds receive them. A chunk
+// tree is drawn with its vertices already in view space: its lights map view
+// space back to the world first.
 void DrawStatic(const EventEntity* e, bool pointLights) {
     VxObject* root = e->object != nullptr ? e->object : e->meshObject;
     if (root == nullptr) return;
     if (pointLights) {
         const VxVector at{root->pos[0], root->pos[1], root->pos[2]};
-        const VxAngle3 angles{root->ang[0], root->ang[1], root->ang[2]};
         EnableNearPointLights(&at, 1000.0f);
-        SetPointLightTransform(&at, &angles);
+        if (e->object != nullptr) {
+            VxMatrix toWorld;
+            vxInvertMatrixTo(vxCurrentMatrix(), &toWorld);
+            SetPointLightMatrix(&toWorld);
+        } else {
+            const VxAngle3 angles{root->ang[0], root->ang[1], root->ang[2]};
+            SetPointLightTransform(&at, &angles);
+        }
     }
     if (e->object != nullptr) vxDrawChunkObject(e->object);
     else vxDrawMeshObject(e->meshObject);
@@ -132,6 +140,20 @@ void DrawStepSequence(const EventScene* scene) {
         vxDrawMotion(first, seq->object, SceneStepState.clock);
 }
 
+// The projected lights of this port read a texture position straight from
+// the first two rows of their matrix, without dividing by the third. The view
+// from above is 13,000 units high with a narrow field, so the projection is
+// taken at the depth of the shade's point: exact on its level, and off by a
+// fraction of a percent over the height of the scene's models.
+void FlattenProjector(VxMatrix* m, const VxVector& point) {
+    const float q = m->m[2][0] * point.x + m->m[2][1] * point.y + m->m[2][2] * point.z + m->m[2][3];
+    if (!(q > 0.0f)) return;
+    for (int32_t row = 0; row < 2; ++row)
+        for (float& v : m->m[row]) v /= q;
+    m->m[2][0] = m->m[2][1] = m->m[2][2] = 0.0f;
+    m->m[2][3] = 1.0f;
+}
+
 // The shade of one entity rendered from above into the next free slot and cast
 // by a projector light.
 void CastShade(const EventEntity* e, int32_t kind) {
@@ -149,6 +171,7 @@ void CastShade(const EventEntity* e, int32_t kind) {
     vxGetScissor(scissor);
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(256, &point, &slot.projector, nullptr, nullptr, slot.texture);
+    FlattenProjector(&slot.projector, point);
     switch (kind) {
         case 1:
         case 4: vxDrawChunkObject(e->shadeObject); break;
