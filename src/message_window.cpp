@@ -55,7 +55,8 @@ void DrawWindow(const MessageWindow& w) {
     if (s == nullptr) return;
     s->x = uint16_t(320 - s->width / 2);
     s->y = s->boxY = uint16_t(kMessageWindowStyles[w.type].y + w.yOffset);
-    DrawTextSurfaceBox(s);
+    // A window lies over the whole picture: no depth test against the land.
+    DrawTextSurfaceBoxAtDepth(s, 0.0f);
 }
 
 void WindowDisplay(Task* task) {
@@ -73,7 +74,9 @@ Task* Open(int32_t type, const char* text, int32_t frames, int32_t language, int
     *w = MessageWindow{type, frames < 0 ? 0 : frames, variant, task, nullptr, nullptr};
     task->spare[0] = uint32_t(w - g_windows) + 1;
     task->destructor = WindowDestructor;
-    task->display = WindowDisplay;
+    // Drawn in the fourth pass, after the land and the sorted translucent pass,
+    // so that nothing of the stage covers the text.
+    task->display4 = WindowDisplay;
     w->surface = CreateTextSurface(text, language, -1, -1);
     if (w->surface != nullptr) {
         const MessageWindowStyle& st = kMessageWindowStyles[type];

@@ -52,9 +52,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One variable of a child's environment: its own copy of the value, so that a
+// value built in a temporary string outlives the call that made it.
 struct Env {
+    Env(std::string n, const char* v) : name(std::move(n)), set(v != nullptr), value(v != nullptr ? v : "") {}
+    Env(std::string n, const std::string& v) : name(std::move(n)), set(true), value(v) {}
     std::string name;
-    const char* value;  // null: removed
+    bool set;  // false: removed
+    std::string value;
 };
 
 struct Child {
@@ -80,7 +85,7 @@ Child Start(const std::vector<std::string>& argv, const std::string& dir, const 
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(120);
         for (const Env& e : env) {
-            if (e.value != nullptr) setenv(e.name.c_str(), e.value, 1);
+            if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
             else unsetenv(e.name.c_str());
         }
         const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

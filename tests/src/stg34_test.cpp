@@ -643,6 +643,15 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
         }
     EXPECT_GT(changedInside, boxW * boxH / 4);
     EXPECT_EQ(changedOutside, 0);
+    // The letters themselves are white over the land: the window is not hidden
+    // by the depth the land leaves behind, nor drawn over by the land.
+    int whiteInside = 0;
+    for (int y = boxY; y < boxY + boxH; ++y)
+        for (int x = boxX; x < boxX + boxW; ++x) {
+            const Rgb c = Channels(Pixel(withWindow, x, y));
+            if (c.r > 235 && c.g > 235 && c.b > 235) ++whiteInside;
+        }
+    EXPECT_GT(whiteInside, 40);
 
     EndStageSession();
     UnloadStageMode();
