@@ -46,6 +46,10 @@ int Brightness(uint32_t c) {
     const Rgb p = Channels(c);
     return p.r + p.g + p.b;
 }
+bool Letter(uint32_t c) {
+    const Rgb p = Channels(c);
+    return p.r > 220 && p.g > 220 && p.b > 220;
+}
 
 class SampleEventTest : public sampletest::SampleTreeScene {
 protected:
@@ -232,6 +236,18 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
         EXPECT_LE(top, 276);
         EXPECT_LE(bottom, 320);
         EXPECT_NEAR((left + right) / 2, 320, 8);
+        // Its letters are white (nothing else on screen is): there are some,
+        // all within the window's picture, none in either frame elsewhere.
+        int letters = 0, strays = 0;
+        for (int y = 230; y < 400; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (isMoving(x, y)) continue;
+                const bool inWindow = x >= left && x <= right && y >= top && y <= bottom;
+                if (Letter(Pixel(on, x, y))) ++(inWindow ? letters : strays);
+                if (Letter(Pixel(off, x, y))) ++strays;
+            }
+        EXPECT_GT(letters, 20);
+        EXPECT_EQ(strays, 0);
         // Inside the margin a box would cover, left of the window's picture
         // and above it, the picture is the same with and without the subtitle.
         const int m = kTextBoxMargin;
