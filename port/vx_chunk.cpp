@@ -44,6 +44,7 @@ uint8_t VxForceDestBlend = 0;
 uint8_t VxZModeLock = 0;
 int VxEnvStripPixelFlag = 0;
 void (*VxChannelHook)(int) = nullptr;
+int32_t VxChunkShaderMode = 0;
 
 uint8_t VxVertexFormatBits = 0;
 uint32_t VxChunkBlendWord = 0;

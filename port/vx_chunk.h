@@ -82,6 +82,10 @@ extern uint8_t VxForceDestBlend;
 extern uint8_t VxZModeLock;
 extern int VxEnvStripPixelFlag;
 extern void (*VxChannelHook)(int);
+// The chunk shader-mode word: 0 normally; a few cut-scene entities set 1
+// around their draw. Set and put back by its callers; no drawer of this layer
+// reads it.
+extern int32_t VxChunkShaderMode;
 
 // ---- Chunk draw state ----
 extern uint8_t VxVertexFormatBits;  // bit 0 no normals, bit 1 vertex colours

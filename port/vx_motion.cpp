@@ -13,6 +13,7 @@ VxMotionSlot vxSecondMotionSlot;
 VxMotionSlot vxMainShapeSlot;
 VxMotionSlot vxSecondShapeSlot;
 VxMotionSlot* vxCurrentMotionSlot = &vxMainMotionSlot;
+uint8_t VxMotionSpecialByte = 0;
 
 namespace {
 

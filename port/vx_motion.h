@@ -111,6 +111,10 @@ extern VxMotionSlot vxSecondMotionSlot;
 extern VxMotionSlot vxMainShapeSlot;
 extern VxMotionSlot vxSecondShapeSlot;
 extern VxMotionSlot* vxCurrentMotionSlot;  // the slot vxSetMotion and the node evaluation use
+// The motion draw's special byte: 1 while a caller wants a motion draw treated
+// specially (a few cut-scene entities set it around their draw); 0 otherwise.
+// Set and put back by its callers; no drawer of this layer reads it.
+extern uint8_t VxMotionSpecialByte;
 
 // ---- Key interpolation ----
 // Fills the current slot (null = a motion without tracks). Interpolation mode

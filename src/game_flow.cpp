@@ -15,6 +15,8 @@ uint8_t CardWarningActive = 0;
 uint8_t GardenKeyCollected = 0;
 uint8_t FinalChainActive = 0;
 int32_t ReturnToTitleRequest = 0;
+uint8_t EventInputByte = 0;
+int32_t DisplayPassCode = 0;
 
 int8_t PlayerCharacter[2] = {0, 0};
 uint8_t AltCharacterBytes[2] = {0, 0};

@@ -57,3 +57,9 @@ int32_t GameSequenceStep();  // 0 continue, 1 stage done, -1 back to the menus, 
 // pending return to the title stays pending).
 extern uint8_t InputHoldFlags[2];
 void ResetGameFlowLatches();
+
+// The event input byte: 1 while a cut-scene event loads and plays, 0 after.
+extern uint8_t EventInputByte;
+// The display-pass code: how the display passes run; the event mode sets 2
+// while it loads an event.
+extern int32_t DisplayPassCode;

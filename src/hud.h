@@ -10,6 +10,8 @@ struct VxTexlist;
 extern uint8_t DisplaySwitches[2];
 // Gates the HUD's items (0 hides them).
 extern uint8_t HudVisible;
+// A status byte of the HUD the event mode sets to 1 when it ends.
+extern uint8_t HudStatusByte;
 // HUD flags of the HUD record, raised at stage starts: flag 1 (bit 0) by the
 // stage-state reset (unless counters are kept) and for mission 3, flag 2
 // (bit 1) for the other missions. Cleared with the stage counters.

@@ -22,6 +22,7 @@
 #include "src/task.h"
 
 uint8_t SoundPauseFlag = 0;
+uint8_t SoundStatusByte = 0;
 uint8_t VoiceArchiveLanguage = 0xFF;
 uint8_t SoundOffFlag = 0;
 uint8_t SoundReady = 1;

@@ -26,6 +26,8 @@ extern uint8_t VoiceEnabled;
 extern uint8_t SoundEcho[2];  // switch and level
 // The message sound-pause byte: set while a message holds the sound back.
 extern uint8_t MessageSoundPause;
+// A status byte of the sound layer the event mode clears when it ends.
+extern uint8_t SoundStatusByte;
 
 constexpr int32_t kMenuEffectFirst = 0x8000;
 constexpr int32_t kMenuEffectLast = 0x8002;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include "port/shell_state.h"
 #include "port/vx_screen2d.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
 #include "src/adx.h"
@@ -22,13 +24,16 @@
 #include "src/fade.h"
 #include "src/game_flow.h"
 #include "src/hud.h"
+#include "src/main_gc.h"
 #include "src/message_window.h"
 #include "src/mode.h"
 #include "src/object/o_trail.h"
+#include "src/object/stage_lights.h"
 #include "src/objects.h"
 #include "src/particlecore.h"
 #include "src/player_input.h"
 #include "src/save_data.h"
+#include "src/sequence.h"
 #include "src/sound.h"
 #include "src/stage_session.h"
 #include "src/task.h"
@@ -63,6 +68,7 @@ int32_t gCleanedUp = 0;
 int32_t gFramePhase = 0;
 uint8_t gSavedHudVisible = 0;
 uint8_t gSavedScoreDisplay = 0;
+uint32_t gSavedControlWord = 0;  // the graphics control word before the mode
 double gSaveStart = 0.0;
 bool gHasCaption = false;
 bool gHasDeformers = false;
@@ -201,6 +207,9 @@ void PlayLogicStep() {
 }
 
 int32_t StateLoad() {
+    vxEnableColorWrite();  // opaque depth, colour writes on
+    DisplayPassCode = 2;
+    EventInputByte = 1;
     const int32_t event = LoadEvent();
     if (event == -1) return 0;
     if (event >= 400 || event == -2) return EndOfEvent();
@@ -239,6 +248,7 @@ void StateStart() {
     ApplyUpgradeVisibility();
     CreateMovieTextureSlots();
     ResetEventTimeline();
+    EventInputByte = 1;
     StopAllSoundEffects();
     gFramePhase = 0;
     EventState = gHasCaption ? 2 : 3;
@@ -309,6 +319,7 @@ void StateRestart() {
 int32_t StateSave() {
     if (ActiveSaveSlotByte != 0xFF) CardIndicatorSetMode(1);
     if (NowMs() - gSaveStart <= kSaveWaitMs) return 0;
+    PauseOwner = 0;
     const int32_t saved = SaveGameProgress();
     AdvanceStoryStep();
     Say("Event queue done: saved (%d), story %d step %d\n", int(saved), int(StoryNumber), int(StoryStep));
@@ -473,6 +484,9 @@ void EventInit() {
     gTasks = EventTaskList{};
     gMovieTexlist = CreateTexlistFromFile("forMovie");
     if (gMovieTexlist != nullptr) vxLoadTexlist(gMovieTexlist);
+    // No stage lights: the event sets its own two.
+    ClearStageLightTables();
+    for (int32_t light = 0; light < kVxLightCount; ++light) VxActiveLightMask &= ~vxLightMaskBits[light];
     gExecTask = CreateTaskWithWorks(kTaskWorkObject, 1, eventExec, "eventExec");
     if (gExecTask != nullptr) {
         gExecTask->display = EventSceneDisplay;
@@ -487,7 +501,11 @@ void EventInit() {
     gSavedScoreDisplay = DisplaySwitches[1];
     HudVisible = 0;
     DisplaySwitches[1] = 0;
+    SoundListeners[0] = VxVector{EventCamera.eye[0], EventCamera.eye[1], EventCamera.eye[2]};
     EventQueuePos = 0;
+    // Models are not culled by their spheres during an event.
+    gSavedControlWord = VxDrawFlags;
+    VxDrawFlags &= ~uint32_t(kVxDrawCull);
     gCleanedUp = 1;
     gCaption = CaptionState{};
     if (CardIndicatorTask == nullptr) StartCardIndicator();
@@ -523,15 +541,23 @@ void EventFree() {
     gCaption = CaptionState{};
     HudVisible = gSavedHudVisible;
     DisplaySwitches[1] = gSavedScoreDisplay;
+    HudStatusByte = 1;
+    SoundListeners[0] = VxVector{0.0f, 0.0f, 0.0f};
+    if (AdxTask != nullptr && GetAdxTaskWork() != nullptr && GetAdxTaskWork()->musicHandle != 0) StopBgm();
     StopAllSoundEffects();
+    SoundStatusByte = 0;
     if (gMovieTexlist != nullptr) {
         vxReleaseTexlist(gMovieTexlist);
         FreeTexlistBlock(gMovieTexlist);
         gMovieTexlist = nullptr;
     }
     if (AdxTask != nullptr) FreeTask(AdxTask);
+    VxDrawFlags = gSavedControlWord;
     CardShutdown();
     FreeAllTasks();
     ClearStageHooks();
-    if (CurrentEvent == 350 || CurrentEvent == 360 || CurrentEvent == 361) FadeColour = EventFadeColour;
+    if (CurrentEvent == 350 || CurrentEvent == 360 || CurrentEvent == 361) {
+        ShownEmblemCount = SavedEmblemCount();
+        FadeColour = EventFadeColour;
+    }
 }

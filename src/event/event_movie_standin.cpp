@@ -3,6 +3,7 @@
 #include "port/qtx_log.h"
 
 int32_t MovieOverlayFlag = 0;
+int32_t MoviePlayingFlag = 0;
 
 namespace {
 std::vector<MovieCallRecord> gCalls;
@@ -14,7 +15,9 @@ void PlayMovieBlocking(const char* name, int32_t first, int32_t second) {
         QTX_DebugPrint("event movies are skipped in this build\n");
         gSaid = true;
     }
+    MoviePlayingFlag = 1;
     gCalls.push_back({name != nullptr ? name : "", first, second});
+    MoviePlayingFlag = 0;
 }
 
 const std::vector<MovieCallRecord>& RecordedMovieCalls() { return gCalls; }

@@ -9,6 +9,8 @@
 
 // Set by the loader for the one movie event played over a model overlay.
 extern int32_t MovieOverlayFlag;
+// 1 while PlayMovieBlocking runs.
+extern int32_t MoviePlayingFlag;
 
 struct MovieCallRecord {
     std::string name;

@@ -7,6 +7,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_chunk.h"
 #include "port/vx_deform.h"
 #include "port/vx_misc2d.h"
 #include "port/vx_motion.h"
@@ -15,10 +16,14 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/event/event_load.h"
+#include "src/event/event_movie_standin.h"
 #include "src/event/event_timeline.h"
 #include "src/adx.h"
+#include "src/game_flow.h"
 #include "src/key_anim.h"
 #include "src/mode.h"
+#include "src/sequence.h"
+#include "src/sound.h"
 #include "src/staff_roll.h"
 #include "src/task.h"
 #include "src/tint.h"
@@ -62,6 +67,7 @@ VxObject* gDeformerOwner = nullptr;
 VxObject* gDeformedNodes[2] = {nullptr, nullptr};
 
 bool Idle() { return EventState == 2 || EventState == 7; }
+bool Paused() { return PauseOwner != 0; }
 
 VxMotion* CameraMotion(const EventScene* cut) {
     if (cut == nullptr || cut->cameras == nullptr || cut->cameraCount < 1) return nullptr;
@@ -84,23 +90,29 @@ void HideSubtree(VxObject* node) {
     }
 }
 
+// A static entity. Lit by the projected shades near its root node (within
+// 1000 units) unless it is drawn without them; the chunk models of this port
+// take the shades as the mesh models do, so both kinds receive them. A chunk
+// tree is drawn with its vertices already in view space: its lights map view
+// space back to the world first.
 void DrawStatic(const EventEntity* e, bool pointLights) {
-    if (e->object != nullptr) {
-        vxDrawChunkObject(e->object);
-        return;
+    VxObject* root = e->object != nullptr ? e->object : e->meshObject;
+    if (root == nullptr) return;
+    if (pointLights) {
+        const VxVector at{root->pos[0], root->pos[1], root->pos[2]};
+        EnableNearPointLights(&at, 1000.0f);
+        if (e->object != nullptr) {
+            VxMatrix toWorld;
+            vxInvertMatrixTo(vxCurrentMatrix(), &toWorld);
+            SetPointLightMatrix(&toWorld);
+        } else {
+            const VxAngle3 angles{root->ang[0], root->ang[1], root->ang[2]};
+            SetPointLightTransform(&at, &angles);
+        }
     }
-    VxObject* mesh = e->meshObject;
-    if (mesh == nullptr) return;
-    if (!pointLights) {
-        vxDrawMeshObject(mesh);
-        return;
-    }
-    const VxVector root{mesh->pos[0], mesh->pos[1], mesh->pos[2]};
-    const VxAngle3 angles{mesh->ang[0], mesh->ang[1], mesh->ang[2]};
-    EnableNearPointLights(&root, 1000.0f);
-    SetPointLightTransform(&root, &angles);
-    vxDrawMeshObject(mesh);
-    DisablePointLights();
+    if (e->object != nullptr) vxDrawChunkObject(e->object);
+    else vxDrawMeshObject(e->meshObject);
+    if (pointLights) DisablePointLights();
 }
 
 VxObject* Tree(const EventEntity* e) { return e->object != nullptr ? e->object : e->meshObject; }
@@ -128,6 +140,20 @@ void DrawStepSequence(const EventScene* scene) {
         vxDrawMotion(first, seq->object, SceneStepState.clock);
 }
 
+// The projected lights of this port read a texture position straight from
+// the first two rows of their matrix, without dividing by the third. The view
+// from above is 13,000 units high with a narrow field, so the projection is
+// taken at the depth of the shade's point: exact on its level, and off by a
+// fraction of a percent over the height of the scene's models.
+void FlattenProjector(VxMatrix* m, const VxVector& point) {
+    const float q = m->m[2][0] * point.x + m->m[2][1] * point.y + m->m[2][2] * point.z + m->m[2][3];
+    if (!(q > 0.0f)) return;
+    for (int32_t row = 0; row < 2; ++row)
+        for (float& v : m->m[row]) v /= q;
+    m->m[2][0] = m->m[2][1] = m->m[2][2] = 0.0f;
+    m->m[2][3] = 1.0f;
+}
+
 // The shade of one entity rendered from above into the next free slot and cast
 // by a projector light.
 void CastShade(const EventEntity* e, int32_t kind) {
@@ -145,6 +171,7 @@ void CastShade(const EventEntity* e, int32_t kind) {
     vxGetScissor(scissor);
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(256, &point, &slot.projector, nullptr, nullptr, slot.texture);
+    FlattenProjector(&slot.projector, point);
     switch (kind) {
         case 1:
         case 4: vxDrawChunkObject(e->shadeObject); break;
@@ -164,14 +191,51 @@ void CastShade(const EventEntity* e, int32_t kind) {
     ++gShadeCount;
 }
 
-void DrawEntity(const EventEntity* e, int32_t kind) {
+// Entities a few events draw with the chunk shader-mode word or the motion
+// draw's special byte set (flag 0x1 or 0x200 besides): static entities of
+// events 22, 131 and 200; entity 3 of cut 7 and entity 2 of cut 9 of event 207
+// (special byte) and entity 4 of cuts 4 and 5 of event 131 (shader mode) drawn
+// with their motions.
+bool SpecialFlags(const EventEntity* e) { return (e->drawFlags & 0x201) != 0; }
+bool StaticShaderModeEntity(const EventEntity* e) {
+    return SpecialFlags(e) && (CurrentEvent == 22 || CurrentEvent == 131 || CurrentEvent == 200);
+}
+bool MotionSpecialEntity(const EventEntity* e, int32_t cut, int32_t index) {
+    return SpecialFlags(e) && CurrentEvent == 207 && ((cut == 7 && index == 3) || (cut == 9 && index == 2));
+}
+bool MotionShaderModeEntity(const EventEntity* e, int32_t cut, int32_t index) {
+    return SpecialFlags(e) && CurrentEvent == 131 && (cut == 4 || cut == 5) && index == 4;
+}
+
+// One entity of a scene (cut 0 for scene 0) at its index there.
+void DrawEntity(const EventEntity* e, int32_t kind, int32_t cut, int32_t index) {
     if (!vxPushMatrix()) return;
     if (e->keyAnimation != nullptr && e->object != nullptr && e->object->chunkModel() != nullptr)
         EvalKeyAnimation(e->object->chunkModel(), uint32_t(crt::FloatToInt(SceneFrame)),
                          static_cast<const KeyAnimation*>(e->keyAnimation));
     switch (kind) {
-        case 1: DrawStatic(e, true); break;
-        case 2: DrawWithMotion(e, Tree(e), false); break;
+        case 1:
+            if (e->object != nullptr && StaticShaderModeEntity(e)) {
+                const int32_t mode = VxChunkShaderMode;
+                VxChunkShaderMode = 1;
+                DrawStatic(e, true);
+                VxChunkShaderMode = mode;
+            } else {
+                DrawStatic(e, true);
+            }
+            break;
+        case 2: {
+            const bool special = MotionSpecialEntity(e, cut, index);
+            const bool shader = MotionShaderModeEntity(e, cut, index);
+            const uint8_t byte = VxMotionSpecialByte;
+            const int32_t mode = VxChunkShaderMode;
+            if (special) VxMotionSpecialByte = 1;
+            if (shader) VxChunkShaderMode = 1;
+            DrawWithMotion(e, Tree(e), false);
+            VxMotionSpecialByte = byte;
+            VxChunkShaderMode = mode;
+            break;
+        }
         case 3: DrawWithMotion(e, Tree(e), true); break;
         case 4: {
             // Drawn without fog while the rest of the scene keeps it.
@@ -360,7 +424,9 @@ void SelectSceneCut() {
 }
 
 void eventExec(Task*) {
-    if (Idle()) return;
+    // The scene waits while the game is paused or a blocking movie plays (its
+    // loop runs the task levels itself).
+    if (Idle() || Paused() || MoviePlayingFlag != 0) return;
     const EventScene* scene0 = PlaybackSceneRecord(0);
     if (scene0 == nullptr) return;
     PrevSceneFrame = SceneFrame;
@@ -399,6 +465,8 @@ void SetEventSceneCamera() {
     EventCamera.pitch = crt::FloatToInt(std::atan2(v.vy, horizontal) * kEventAnglePerRadian);
     EventCamera.yaw = crt::FloatToInt(std::atan2(-v.vx, -v.vz) * kEventAnglePerRadian);
     EventCamera.one = 1.0f;
+    // The event camera is the sound listener while the event plays.
+    SoundListeners[0] = VxVector{v.px, v.py, v.pz};
 }
 
 void SetEventSceneLights() {
@@ -498,12 +566,13 @@ void SetEntityLightFlags(const EventEntity* e) {
 void DrawSceneEntities(EventScene* scene, int32_t layer, int32_t mode) {
     if (scene == nullptr || scene->entities == nullptr) return;
     const bool cut1Of24 = CurrentEvent == 24 && scene == PlaybackSceneRecord(1);
+    const int32_t cut = scene == PlaybackSceneRecord(0) ? 0 : SceneCut;
     for (int32_t i = 0; i < scene->entityCount; ++i) {
         const EventEntity* e = &scene->entities[i];
         if (e->layer != layer || (cut1Of24 && i == 8)) continue;
         const int32_t kind = GetEntityDrawKind(e);
         if (mode == 1) CastShade(e, kind);
-        else DrawEntity(e, kind);
+        else DrawEntity(e, kind, cut, i);
     }
     if (mode == 0 && layer == 0 && scene == PlaybackSceneRecord(SceneCut)) DrawStepSequence(scene);
 }
@@ -531,7 +600,7 @@ int32_t EventShadeCount() { return gShadeCount; }
 // ---- Display passes ----
 
 void EventScenePreDisplay(Task*) {
-    if (Idle() || SceneFrame == 0.0f) return;
+    if (Idle() || Paused() || SceneFrame == 0.0f) return;
     const EventSceneFile* file = PlaybackScene();
     if (file == nullptr) return;
     if (file->texlist != nullptr) vxSetTexlist(static_cast<VxTexlist*>(file->texlist));
@@ -545,7 +614,7 @@ void EventScenePreDisplay(Task*) {
 }
 
 void EventSceneDisplay(Task*) {
-    if (Idle() || SceneFrame == 0.0f || PlaybackScene() == nullptr) return;
+    if (Idle() || Paused() || SceneFrame == 0.0f || PlaybackScene() == nullptr) return;
     SetEventSceneCamera();
     SetEventSceneLights();
     EventScene* scene0 = PlaybackSceneRecord(0);
@@ -559,7 +628,7 @@ void EventSceneDisplay(Task*) {
 }
 
 void EventSceneLateDisplay(Task*) {
-    if (Idle() || SceneFrame == 0.0f) return;
+    if (Idle() || Paused() || SceneFrame == 0.0f) return;
     DrawEventColourOverlays();
 }
 
@@ -665,6 +734,7 @@ void EventEndCleanup() {
     if (event != 28 && event != 208 && event != 210 && event != 211) StopBgm();
     ReleaseMovieTextureSlots();
     FreeEventDeformers();
+    EventInputByte = 0;
     ReleaseEventLoad();
 }
 

@@ -16,6 +16,7 @@
 #include "src/object/ef_water.h"
 #include "src/player_input.h"
 #include "src/sound.h"
+#include "src/stage_session.h"
 #include "src/text_surface.h"
 #include "src/staff_roll.h"
 #include "src/tint.h"
@@ -411,6 +412,9 @@ void StepEventTimeline() {
     const auto* screen = Table<TimelineScreenCue>(kTimelineScreenOffset);
     for (size_t i = 0; i < kTimelineScreenCount; ++i)
         if (Fires(screen[i].frame)) StepScreenCue(screen[i]);
+    // The play frame counter (logic steps since play began) stays 0 while an
+    // event plays.
+    SessionLogicSteps = 0;
     const auto* particles = Table<TimelineParticleCue>(kTimelineParticleOffset);
     for (size_t i = 0; i < kTimelineParticleCount; ++i)
         if (Fires(particles[i].frame)) StepParticleCue(particles[i]);

@@ -10,18 +10,26 @@
 
 #include "platform/win_time.h"
 #include "port/pad.h"
+#include "port/qtx_timer.h"
 #include "port/shell_state.h"
+#include "port/vx_object.h"
+#include "port/vx_view.h"
 #include "src/advertise.h"
 #include "src/event/event_load.h"
 #include "src/event/event_mode.h"
 #include "src/event/event_movie_standin.h"
 #include "src/event/event_scene.h"
+#include "src/adx.h"
+#include "src/event/event_timeline.h"
 #include "src/game_flow.h"
+#include "src/hud.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/object/stage_lights.h"
 #include "src/save_data.h"
 #include "src/sequence.h"
 #include "src/sound.h"
+#include "src/stage_session.h"
 #include "src/task.h"
 #include "support/resource_tree.h"
 #include "support/screen_scene.h"
@@ -282,6 +290,8 @@ public:
         StoryStep = 4;
         nowMs_ = 1000;
         win::SetTestClock(int64_t(nowMs_) * 1000000);
+        // The frame timer counts from now (an earlier test's clock ran further).
+        QTXFrameTimer::GetInstance()->Reset();
     }
     void TearDown() override {
         win::SetTestClock(-1);
@@ -445,6 +455,105 @@ TEST_F(EventModeRun, StartEndsEventOneHundredButNotTwoHundredTen) {
     ASSERT_EQ(RunToEnd(400, nullptr, &inState), 1);
     EXPECT_EQ(inState[3], 78);  // the rest of event 210's 79 steps
     EventFree();
+}
+
+// At 50 Hz every fifth frame of play runs one logic step more: the scene clock
+// and the timeline (a fade moving 3 a step) go twice as far on frames 5, 10,
+// ..., and the 599 steps of a 301-frame scene take 500 frames.
+TEST_F(EventModeRun, AtFiftyHertzEveryFifthFrameOfPlayStepsTwice) {
+    fixture::EventTimelineWriter timeline;
+    timeline.ScreenCue(0, 1, 1, 0xFF000000u);  // fade toward black from frame 1
+    Prs("e0005_0.prs", timeline.bytes());
+    Prs("e0005texlist.prs", fixture::BuildEventTexlistFile({"ev_floor"}));
+    Prs("e0005.prs", fixture::BuildEventScene(OneCutScene(301)).image.bytes());
+    tree_.WriteData("EVENT/e0005motion.bin", fixture::BuildEventMotionFile({PositionAngle(301)}));
+    struct Case {
+        uint8_t rateMode;
+        int steps[10];  // logic steps of the first ten frames of play
+        int playFrames;
+    };
+    for (const Case& c : {Case{0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 599}, Case{2, {1, 1, 1, 1, 2, 1, 1, 1, 1, 2}, 500}}) {
+        Queue({5});
+        EventInit();
+        FrameRateMode = c.rateMode;
+        int guard = 0;
+        while (EventState != 3 && guard++ < 20) ASSERT_EQ(Frame(), 0);
+        ASSERT_EQ(EventState, 3);
+        for (int i = 0; i < 10; ++i) {
+            const float clock = SceneFrame;
+            const uint32_t alpha = EventFadeColour >> 24;
+            ASSERT_EQ(Frame(), 0);
+            EXPECT_EQ(SceneFrame - clock, 0.5f * float(c.steps[i])) << int(c.rateMode) << " frame " << i + 1;
+            EXPECT_EQ((EventFadeColour >> 24) - alpha, 3u * uint32_t(c.steps[i])) << int(c.rateMode) << " frame " << i + 1;
+        }
+        std::vector<int> inState;
+        ASSERT_EQ(RunToEnd(3000, nullptr, &inState), 1);
+        EXPECT_EQ(10 + inState[3], c.playFrames) << int(c.rateMode);
+        EventFree();
+        FrameRateMode = 0;
+    }
+}
+
+// What the mode sets around an event and puts back after it: the stage light
+// tables cleared and the five stage lights off; sphere culling off (the rest
+// of the graphics control word kept) until the mode ends; the display-pass
+// code 2 and the event input byte 1 from loading until the end of the event;
+// the pause byte cleared before the save; at the end the HUD's status byte 1,
+// the sound status byte 0, no listener at the event camera, and the music
+// stopped when a track was started.
+TEST_F(EventModeRun, TheModeSetsItsStateBytesAndPutsThemBackAtTheEnd) {
+    WriteEvent(5, 21, false);
+    struct Case {
+        uint32_t musicHandle;
+        int stops;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}}) {
+        Queue({5});
+        StageLights[3].diffuse = 0.7f;
+        StageLightOverrides[5].flags = kLightOverrideUse;
+        VxActiveLightMask = 0x1F;
+        VxDrawFlags = kVxDrawCull | kVxDrawColorAdd;
+        HudStatusByte = 0;
+        SoundStatusByte = 1;
+        EventInputByte = 0;
+        DisplayPassCode = 0;
+        SoundListeners[0] = VxVector{1.0f, 2.0f, 3.0f};
+        const uint32_t saves = SaveCount;
+        EventInit();
+        EXPECT_EQ(StageLights[3].diffuse, 0.0f);
+        EXPECT_EQ(StageLightOverrides[5].flags, 0u);
+        EXPECT_EQ(VxActiveLightMask & 0x1Fu, 0u);
+        EXPECT_EQ(VxDrawFlags, uint32_t(kVxDrawColorAdd));
+        ASSERT_EQ(Frame(), 0);  // loading
+        EXPECT_EQ(DisplayPassCode, 2);
+        EXPECT_EQ(EventInputByte, 1);
+        int guard = 0;
+        while (EventState != 3 && guard++ < 20) ASSERT_EQ(Frame(), 0);
+        ASSERT_EQ(Frame(), 0);
+        EXPECT_EQ(EventInputByte, 1);  // playing
+        while (EventState != 7 && guard++ < 200) ASSERT_EQ(Frame(), 0);
+        ASSERT_EQ(EventState, 7);
+        EXPECT_EQ(EventInputByte, 0);  // the event's end
+        PauseOwner = 3;
+        ASSERT_EQ(RunToEnd(200), 1);
+        EXPECT_EQ(PauseOwner, 0);
+        EXPECT_EQ(SaveCount, saves + 1);
+        ASSERT_NE(GetAdxTaskWork(), nullptr);
+        GetAdxTaskWork()->musicHandle = c.musicHandle;
+        ResetSoundCallRecord();
+        EventFree();
+        EXPECT_EQ(SoundCallCount("StopBgm"), c.stops) << c.musicHandle;
+        EXPECT_EQ(HudStatusByte, 1);
+        EXPECT_EQ(SoundStatusByte, 0);
+        EXPECT_EQ(VxDrawFlags, uint32_t(kVxDrawCull | kVxDrawColorAdd));
+        EXPECT_EQ(SoundListeners[0].x, 0.0f);
+        EXPECT_EQ(SoundListeners[0].y, 0.0f);
+        EXPECT_EQ(SoundListeners[0].z, 0.0f);
+    }
+    VxDrawFlags = 0;
+    HudStatusByte = 0;
+    EventInputByte = 0;
+    DisplayPassCode = 0;
 }
 
 // The read-error screen's replay request ends the event, steps the queue back

@@ -9,15 +9,19 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_view.h"
+#include "src/event/event_movie_standin.h"
 #include "src/event/event_timeline.h"
 #include "src/mode.h"
 #include "src/player_input.h"
+#include "src/sequence.h"
 #include "src/tint.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/play_session.h"
@@ -81,6 +85,29 @@ TEST_F(Playback, Scene0Of301FramesEndsAfter599Steps) {
     EventState = 7;
     eventExec(nullptr);
     EXPECT_EQ(SceneFrame, 300.0f);
+}
+
+// The clock waits while the game is paused (by a player or the system) or a
+// blocking movie plays, and in the caption and save states.
+TEST_F(Playback, TheClockWaitsWhilePausedOrWhileABlockingMoviePlays) {
+    SceneSet set({301, 301});
+    struct Case {
+        uint8_t pause;
+        int32_t movie;
+        int32_t state;
+        float after;
+    };
+    for (const Case& c : {Case{0, 0, 3, 10.5f}, Case{1, 0, 3, 10.0f}, Case{3, 0, 3, 10.0f}, Case{0, 1, 3, 10.0f},
+                          Case{0, 0, 2, 10.0f}, Case{0, 0, 7, 10.0f}}) {
+        SceneFrame = 10.0f;
+        PauseOwner = c.pause;
+        MoviePlayingFlag = c.movie;
+        EventState = c.state;
+        eventExec(nullptr);
+        EXPECT_EQ(SceneFrame, c.after) << int(c.pause) << " " << c.movie << " " << c.state;
+    }
+    PauseOwner = 0;
+    MoviePlayingFlag = 0;
 }
 
 TEST_F(Playback, CutsFollowTheirLengthsAndTheLocalFrameNeverGoesBelow0) {
@@ -526,6 +553,123 @@ TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheSc
     EXPECT_TRUE(modeltest::Near(Pixel(covered, 2, 2), 0xFF00FF00u, 4)) << std::hex << Pixel(covered, 2, 2);
     EventFadeColour = 0;
     EventLights[0] = EventLights[1] = EventLightSettings{};
+}
+
+// While the game is paused none of the three passes draws: neither the scene
+// nor the fade.
+TEST_F(ScenePictures, APausedGameDrawsNoSceneAndNoFade) {
+    if (HasFatalFailure()) return;
+    modeltest::ColourQuad red(255, 0, 0);
+    VxObject node;
+    Place(node, &red.model, 0.0f);
+    EventEntity entity{};
+    entity.object = &node;
+    SceneSet set({400, 100});
+    set.scenes[0].entities = &entity;
+    set.scenes[0].entityCount = 1;
+    StillMotion eye(0.0f, 0.0f, 5.0f);
+    VxMotion* cameras[1] = {&eye.motion};
+    set.scenes[1].cameras = cameras;
+    set.scenes[1].cameraCount = 1;
+    EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
+    EventSecondColour = 0;
+    struct Case {
+        uint8_t pause;
+        uint32_t fade;
+        uint32_t centre, corner;  // expected colours
+    };
+    for (const Case& c : {Case{0, 0, 0xFFFF0000u, 0xFF000000u}, Case{3, 0, 0xFF000000u, 0xFF000000u},
+                          Case{0, 0x800000FFu, 0xFF7F0080u, 0xFF000080u}, Case{1, 0x800000FFu, 0xFF000000u, 0xFF000000u}}) {
+        PauseOwner = c.pause;
+        EventFadeColour = c.fade;
+        SceneFrame = 50.0f;
+        SelectSceneCut();
+        ClearFrame();
+        EventScenePreDisplay(nullptr);
+        EventSceneDisplay(nullptr);
+        EventSceneLateDisplay(nullptr);
+        const std::vector<uint8_t> frame = Frame();
+        // Colours only (the alpha the blend leaves in the picture is not shown).
+        const uint32_t centre = At(frame, 0.0f) | 0xFF000000u, corner = Pixel(frame, 2, 2) | 0xFF000000u;
+        EXPECT_TRUE(modeltest::Near(centre, c.centre, 8)) << int(c.pause) << std::hex << " " << centre;
+        EXPECT_TRUE(modeltest::Near(corner, c.corner, 8)) << int(c.pause) << std::hex << " " << corner;
+    }
+    PauseOwner = 0;
+    EventFadeColour = 0;
+    EventLights[0] = EventLightSettings{};
+}
+
+// Chunk shader-mode word and motion special byte as seen by the chunk drawer's
+// channel set-up during each draw.
+int32_t gSeenShaderMode = 0;
+int32_t gSeenSpecialByte = 0;
+int32_t gChannelSetUps = 0;
+void RecordDrawModes(int) {
+    ++gChannelSetUps;
+    if (VxChunkShaderMode > gSeenShaderMode) gSeenShaderMode = VxChunkShaderMode;
+    if (VxMotionSpecialByte > gSeenSpecialByte) gSeenSpecialByte = VxMotionSpecialByte;
+}
+
+// Events 22, 131 and 200 draw their static entities flagged 0x1 or 0x200 with
+// the chunk shader-mode word 1; event 207 draws entity 3 of cut 7 and entity 2
+// of cut 9 with the motion special byte 1, event 131 entity 4 of cuts 4 and 5
+// with the shader-mode word 1 (both with their motions, flagged the same way).
+// Both are 0 again after the draw, and the entity is drawn as any other.
+TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes) {
+    if (HasFatalFailure()) return;
+    modeltest::ColourQuad red(255, 0, 0);
+    VxObject node;
+    Place(node, &red.model, 0.0f);
+    StillMotion still(0.0f, 0.0f, 0.0f);
+    SceneSet set({1000, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+    EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
+    SetEventSceneLights();
+    struct Case {
+        int32_t event, cut, index;
+        bool motion;
+        uint32_t flags;
+        int32_t shaderMode, specialByte;
+    };
+    const Case cases[] = {
+        {22, 1, 0, false, 0x1, 1, 0},    {200, 1, 0, false, 0x200, 1, 0}, {131, 2, 1, false, 0x1, 1, 0},
+        {22, 1, 0, false, 0x0, 0, 0},    {21, 1, 0, false, 0x1, 0, 0},    {207, 7, 3, false, 0x1, 0, 0},
+        {207, 7, 3, true, 0x1, 0, 1},    {207, 9, 2, true, 0x200, 0, 1},  {207, 7, 2, true, 0x1, 0, 0},
+        {207, 9, 2, true, 0x0, 0, 0},    {207, 8, 3, true, 0x1, 0, 0},    {131, 4, 4, true, 0x1, 1, 0},
+        {131, 5, 4, true, 0x200, 1, 0},  {131, 6, 4, true, 0x1, 0, 0},    {131, 4, 3, true, 0x1, 0, 0},
+        {22, 1, 0, true, 0x1, 0, 0},
+    };
+    const uint32_t drawFlags = VxDrawFlags;
+    VxDrawFlags |= kVxDrawMaterialHooks;
+    VxChannelHook = RecordDrawModes;
+    for (const Case& c : cases) {
+        CurrentEvent = c.event;
+        SceneCut = c.cut;
+        std::vector<EventEntity> entities(size_t(c.index) + 1);  // the others have no model
+        entities[size_t(c.index)].object = &node;
+        entities[size_t(c.index)].motion = c.motion ? &still.motion : nullptr;
+        entities[size_t(c.index)].drawFlags = c.flags;
+        EventScene& scene = set.scenes[size_t(c.cut)];
+        scene.entities = entities.data();
+        scene.entityCount = int32_t(entities.size());
+        gSeenShaderMode = gSeenSpecialByte = gChannelSetUps = 0;
+        ClearFrame();
+        DrawSceneEntities(&scene, 0, 0);
+        scene.entities = nullptr;
+        scene.entityCount = 0;
+        const std::vector<uint8_t> frame = Frame();
+        const std::string what = std::to_string(c.event) + " cut " + std::to_string(c.cut) + " entity " +
+                                 std::to_string(c.index) + (c.motion ? " motion" : " static");
+        EXPECT_GT(gChannelSetUps, 0) << what;
+        EXPECT_EQ(gSeenShaderMode, c.shaderMode) << what;
+        EXPECT_EQ(gSeenSpecialByte, c.specialByte) << what;
+        EXPECT_EQ(VxChunkShaderMode, 0) << what;
+        EXPECT_EQ(VxMotionSpecialByte, 0) << what;
+        // Drawn (in the colour the recording channel set-up leaves: not black).
+        EXPECT_NE(At(frame, 0.0f) & 0xFFFFFF, 0u) << what;
+    }
+    VxChannelHook = nullptr;
+    VxDrawFlags = drawFlags;
+    EventLights[0] = EventLightSettings{};
 }
 
 TEST_F(ScenePictures, SixteenShadeEntitiesCastFifteenShades) {

@@ -17,6 +17,7 @@
 #include "src/event/event_scene.h"
 #include "src/message_window.h"
 #include "src/sound.h"
+#include "src/stage_session.h"
 #include "src/staff_roll.h"
 #include "src/task.h"
 #include "src/text_surface.h"
@@ -134,6 +135,19 @@ TEST_F(Timeline, ACueFiresOnceOnTheStepThatReachesItsFrame) {
     cue.frame = 1;
     StepAt(0.5f);
     EXPECT_EQ(EventAfterImageSwitches[7].active, 1);
+}
+
+// Every step puts the play frame counter back to 0, whether a cue fires or not.
+TEST_F(Timeline, EveryStepPutsThePlayFrameCounterBackTo0) {
+    auto& fade = Cue<TimelineScreenCue>(kTimelineScreenOffset, 0);
+    fade.frame = 10;
+    fade.kind = 1;
+    fade.colour = 0xFF000000u;
+    for (float from : {0.5f, 9.5f, 123.0f}) {
+        SessionLogicSteps = 4321;
+        StepAt(from);
+        EXPECT_EQ(SessionLogicSteps, 0u) << from;
+    }
 }
 
 TEST_F(Timeline, AKind1FadeFromBlackToClearTakes85Steps) {
