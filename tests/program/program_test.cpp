@@ -1362,12 +1362,16 @@ namespace {
 // the demo's steps and a few more.
 constexpr int kTruckDemoRunFrames = fixture::kStage13TruckDemoFrames + 60;
 
-// The debug output's lines that start with `prefix`, in their order.
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+// The debug output's lines that start with one of `prefixes`, in their order.
+std::vector<std::string> LinesStarting(const std::string& text, const std::vector<std::string>& prefixes) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        for (const std::string& prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0) {
+                lines.push_back(line);
+                break;
+            }
     return lines;
 }
 
@@ -1384,17 +1388,22 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
     const std::string second = MakeTempDir("program2");
     Child fixture = Start({Fixture(), "sample-tree", second}, second, {}, "fixture");
     ASSERT_EQ(Wait(fixture, 60), 0);
-    std::vector<Env> env = HeadlessEnv(frames);
-    env.push_back({"KORVALE_FRONTEND", "demo:stg13:1:c0:own"});
-    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
-    Child runs[2] = {Start({Program()}, game_, env, "truckdemo"), Start({Program()}, second, env, "truckdemo")};
+    // The program runs once per runtime directory: the second run has its own.
+    const std::string secondRuntime = MakeTempDir("xdg2");
+    chmod(secondRuntime.c_str(), 0700);
+    std::vector<Env> env[2] = {HeadlessEnv(frames), HeadlessEnv(frames)};
+    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime.c_str()});
+    for (std::vector<Env>& e : env) {
+        e.push_back({"KORVALE_FRONTEND", "demo:stg13:1:c0:own"});
+        e.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    }
+    Child runs[2] = {Start({Program()}, game_, env[0], "truckdemo"), Start({Program()}, second, env[1], "truckdemo")};
     std::string reports[2], said[2];
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(Wait(runs[i], 900), 0) << ReadAll(runs[i].err);
         reports[i] = ReadAll(runs[i].out);
-        const std::string err = ReadAll(runs[i].err);
-        for (const char* prefix : {"stage 13 truck: ", "car wrecked "})
-            for (const std::string& line : LinesStarting(err, prefix)) said[i] += line + "\n";
+        for (const std::string& line : LinesStarting(ReadAll(runs[i].err), {"stage 13 truck: ", "car wrecked "}))
+            said[i] += line + "\n";
     }
     EXPECT_EQ(reports[0], reports[1]);
     EXPECT_EQ(said[0], said[1]);
@@ -1402,13 +1411,13 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
 
     // The truck's and the car's lines, in their order.
-    const std::vector<std::string> awake = LinesStarting(said[0], "stage 13 truck: awake at ");
-    const std::vector<std::string> crashed = LinesStarting(said[0], "stage 13 truck: crashed at ");
-    const std::vector<std::string> wrecked = LinesStarting(said[0], "car wrecked by player 0 ");
+    const std::vector<std::string> awake = LinesStarting(said[0], {"stage 13 truck: awake at "});
+    const std::vector<std::string> crashed = LinesStarting(said[0], {"stage 13 truck: crashed at "});
+    const std::vector<std::string> wrecked = LinesStarting(said[0], {"car wrecked by player 0 "});
     ASSERT_EQ(awake.size(), 1u) << said[0];
     ASSERT_EQ(crashed.size(), 1u) << said[0];
     ASSERT_EQ(wrecked.size(), 1u) << said[0];
-    EXPECT_EQ(LinesStarting(said[0], "car wrecked by the truck").size(), 0u) << said[0];
+    EXPECT_EQ(LinesStarting(said[0], {"car wrecked by the truck"}).size(), 0u) << said[0];
     const size_t awakeAt = said[0].find(awake[0]), wreckAt = said[0].find(wrecked[0]),
                  crashAt = said[0].find(crashed[0]);
     EXPECT_LT(awakeAt, wreckAt) << said[0];
