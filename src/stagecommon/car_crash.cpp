@@ -1,9 +1,11 @@
 #include "src/stagecommon/car_crash.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -533,6 +535,19 @@ void CrashCar(Task* car, int32_t crashKind, int32_t player, bool byTruck) {
             SetPlayerVelocity(player, v.x * 0.8f, v.y * 0.8f + 0.6f, v.z * 0.8f);
         }
     }
+    // Who wrecked the car, in the debug output.
+    char line[112];
+    if (byTruck)
+        std::snprintf(line, sizeof line, "car wrecked by the truck at %.0f %.0f %.0f\n", double(o->pos.x),
+                      double(o->pos.y), double(o->pos.z));
+    else if (player >= 0 && player < 2)
+        std::snprintf(line, sizeof line, "car wrecked by player %d (crash kind %d) at %.0f %.0f %.0f, score %d\n",
+                      int(player), int(crashKind), double(o->pos.x), double(o->pos.y), double(o->pos.z),
+                      int(LiveCounters.score));
+    else
+        std::snprintf(line, sizeof line, "car wrecked (crash kind %d) at %.0f %.0f %.0f\n", int(crashKind),
+                      double(o->pos.x), double(o->pos.y), double(o->pos.z));
+    win::OutputDebugString(line);
     CreateCarWreck(kind, &o->pos, &o->ang, &thrown, &o->pos, &o->ang, crashKind, byTruck ? 100 : 0, 13);
     const uint32_t key = kCrashSoundKeys[gNextCrashKey];
     gNextCrashKey = (gNextCrashKey + 1) % 6;

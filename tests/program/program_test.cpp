@@ -45,6 +45,8 @@
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_traffic.h"
+#include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_walker_stage39.h"
 #include "tools/fixture/sound_writer.h"
@@ -1399,6 +1401,110 @@ TEST_F(ProgramTest, SampleStageThirtyNineWalkerDemoLocksOnAndDestroysTheRobots) 
     EXPECT_GE(score, 100 * fixture::kStage39RobotCount) << report;
     EXPECT_GE(techniques, 1) << report;
     EXPECT_FLOAT_EQ(health, 10.0f);
+}
+
+// Frames after the logos that the hero's truck demo takes: the stage's start,
+// the demo's steps and a few more.
+constexpr int kTruckDemoRunFrames = fixture::kStage13TruckDemoFrames + 60;
+
+// The debug output's lines that start with one of `prefixes`, in their order.
+std::vector<std::string> LinesStarting(const std::string& text, const std::vector<std::string>& prefixes) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const std::string& prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0) {
+                lines.push_back(line);
+                break;
+            }
+    return lines;
+}
+
+// The hero's truck demo on the sample tree's stage 13 ("demo:stg13:1:c0:own"),
+// headless, twice at once in two copies of the tree: the truck wakes on its
+// route's segment 1 when the hero passes its wake spot, the hero kicks the
+// parked car (action 66) into a wreck with the truck behind him (crash kind 1,
+// his score 20 or more), and the truck crashes past its route's end, in that
+// order, each said once in the debug output; the hero ends beyond the
+// truck's wreck and beside the goal ring without clearing the stage; no game
+// block is left; both runs report the same.
+TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashesTheTruck) {
+    const std::string frames = AfterLogos(kTruckDemoRunFrames);
+    const std::string second = MakeTempDir("program2");
+    Child fixture = Start({Fixture(), "sample-tree", second}, second, {}, "fixture");
+    ASSERT_EQ(Wait(fixture, 60), 0);
+    // The program runs once per runtime directory: the second run has its own.
+    const std::string secondRuntime = MakeTempDir("xdg2");
+    chmod(secondRuntime.c_str(), 0700);
+    std::vector<Env> env[2] = {HeadlessEnv(frames), HeadlessEnv(frames)};
+    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime.c_str()});
+    for (std::vector<Env>& e : env) {
+        e.push_back({"KORVALE_FRONTEND", "demo:stg13:1:c0:own"});
+        e.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    }
+    Child runs[2] = {Start({Program()}, game_, env[0], "truckdemo"), Start({Program()}, second, env[1], "truckdemo")};
+    std::string reports[2], said[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Wait(runs[i], 900), 0) << ReadAll(runs[i].err);
+        reports[i] = ReadAll(runs[i].out);
+        for (const std::string& line : LinesStarting(ReadAll(runs[i].err), {"stage 13 truck: ", "car wrecked "}))
+            said[i] += line + "\n";
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_EQ(said[0], said[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+
+    // The truck's and the car's lines, in their order.
+    const std::vector<std::string> awake = LinesStarting(said[0], {"stage 13 truck: awake at "});
+    const std::vector<std::string> crashed = LinesStarting(said[0], {"stage 13 truck: crashed at "});
+    const std::vector<std::string> wrecked = LinesStarting(said[0], {"car wrecked by player 0 "});
+    ASSERT_EQ(awake.size(), 1u) << said[0];
+    ASSERT_EQ(crashed.size(), 1u) << said[0];
+    ASSERT_EQ(wrecked.size(), 1u) << said[0];
+    EXPECT_EQ(LinesStarting(said[0], {"car wrecked by the truck"}).size(), 0u) << said[0];
+    const size_t awakeAt = said[0].find(awake[0]), wreckAt = said[0].find(wrecked[0]),
+                 crashAt = said[0].find(crashed[0]);
+    EXPECT_LT(awakeAt, wreckAt) << said[0];
+    EXPECT_LT(wreckAt, crashAt) << said[0];
+
+    // Woken on segment 1: route point 1 less half the axles' spread (29.7 and
+    // 171.72 behind it), on its lane.
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(awake[0].c_str(), "stage 13 truck: awake at %f %f %f", &x, &y, &z), 3) << awake[0];
+    const float step = (fixture::kStage13TruckRouteEnd - fixture::kStage13TruckRouteStart) /
+                       float(fixture::kStage13TruckRoutePoints - 1);
+    EXPECT_NEAR(x, fixture::kStage13TruckRouteStart + step - (29.7f + 171.72f) / 2.0f, 1.0f) << awake[0];
+    EXPECT_NEAR(z, fixture::kStage13TruckLaneZ, 1.0f) << awake[0];
+    // The parked car kicked where it stood (a kick is crash kind 1 for the hero).
+    int kind = -1, score = -1;
+    ASSERT_EQ(std::sscanf(wrecked[0].c_str(), "car wrecked by player 0 (crash kind %d) at %f %f %f, score %d", &kind,
+                          &x, &y, &z, &score),
+              5)
+        << wrecked[0];
+    EXPECT_EQ(kind, 1) << wrecked[0];
+    EXPECT_NEAR(x, fixture::kStage13ParkedCarX, 1.0f) << wrecked[0];
+    EXPECT_NEAR(z, fixture::kStage13ParkedCarZ, 1.0f) << wrecked[0];
+    EXPECT_GE(score, 20) << wrecked[0];
+    // Crashed past its route's end: its reference point, 100.71 ahead of its
+    // middle, beyond the last point.
+    float crashX = 0;
+    ASSERT_EQ(std::sscanf(crashed[0].c_str(), "stage 13 truck: crashed at %f %f %f", &crashX, &y, &z), 3);
+    EXPECT_GE(crashX + (29.7f + 171.72f) / 2.0f, fixture::kStage13TruckRouteEnd - 1.0f) << crashed[0];
+    EXPECT_LT(crashX, fixture::kStage13TruckRouteEnd) << crashed[0];
+
+    // The hero: kicked (66), ended beyond the truck's wreck on the road, the
+    // stage not cleared (he passed beside the goal ring).
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    EXPECT_GT(x, crashX + 150.0f) << report;
+    EXPECT_LT(std::fabs(z), fixture::kStage13RoadHalf) << report;
+    EXPECT_NE(report.find(" ended=-"), std::string::npos) << report;
+    const size_t actions = report.find(" actions=", at);
+    ASSERT_NE(actions, std::string::npos) << report;
+    const std::string list = "," + report.substr(actions + 9, report.find_first_of(" \n", actions + 9) - actions - 9) + ",";
+    EXPECT_NE(list.find(",66,"), std::string::npos) << list;
 }
 
 }  // namespace

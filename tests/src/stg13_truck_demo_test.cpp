@@ -1,6 +1,6 @@
 // The hero's truck demo through the front end ("demo:stg13:1:c0:own") over the
 // sample tree, as a user starting the program with it would see: the truck
-// wakes when the hero passes its placement beyond the goal ring, chases him
+// wakes when the hero passes its placement beside the start, chases him
 // along its route over the crest, stays behind him, and crashes at its route's
 // end; the truck's state changes are said in the debug output.
 #include <gtest/gtest.h>

@@ -121,13 +121,15 @@ TEST_F(TruckDrawTest, ItsShadowIsSeenFromAboveInA64By64Target) {
 namespace {
 
 // Stage 13 of the sample tree played with player 0 (a stand-in body, not drawn)
-// running along the truck's lane past its placement: an off-screen picture from
+// running along the road from the truck's placement: an off-screen picture from
 // beside the road shows the red truck behind him and nothing of it ahead.
 TEST_F(TruckDrawTest, AnOffScreenFrameShowsTheTruckBehindTheRunner) {
     Task* player = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
     static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
     CollisionInit(player, &body, 1, 0);
-    player->objectWork->pos = {1000.0f, 0.0f, fixture::kStage13TruckLaneZ};
+    // From within the wake radius of the truck's placement (beside the start).
+    player->objectWork->pos = {fixture::kStage13TruckX, 0.0f,
+                               fixture::kStage13TruckWakeZ - 0.8f * fixture::kStage13TruckRadius};
     PlayerObjectWorks[0] = player->objectWork;
     PlayerTasks[0] = player;
     CurrentStage = 13;
@@ -167,7 +169,9 @@ TEST_F(TruckDrawTest, AnOffScreenFrameShowsTheTruckBehindTheRunner) {
         const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
         return r > g + 60 && r > b + 60;
     };
-    EXPECT_TRUE(red({truck.x - 80.0f, truck.y + 65.0f, truck.z}));
+    // Drawn at its height above the route (it may be leaping the crest).
+    const float lift = TruckWorkOf(CurrentTruck)->height;
+    EXPECT_TRUE(red({truck.x - 80.0f, truck.y + lift + 65.0f, truck.z})) << truck.x << " " << lift << " " << hero.x;
     // Well ahead of the runner, at the truck's height: no red.
     EXPECT_FALSE(red({hero.x + 250.0f, hero.y + 65.0f, hero.z})) << truck.x << " " << hero.x;
     CurrentMode->free();
