@@ -70,14 +70,7 @@ TEST_F(Stg22PictureTest, TheStageShowsLandSkyAndTheMarkerUnderTheHero) {
     const int32_t cameras = CameraCountInUse;
     CameraCountInUse = 0;
     FadeColour = 0;
-    auto shoot = [&] {
-        ClearFrame();
-        SetScreenViewport(&FullScreenViewportRecord);
-        ApplyScreenViewport(0);
-        PlaceTestCamera(eye, look);
-        DisplayAllTasks();
-        return Frame();
-    };
+    auto shoot = [&] { return ShootFromTestCamera(eye, look); };
     const std::vector<uint8_t> picture = shoot();
     // The same without the marker (its strength 0).
     const float strength = Stage22BgTask->objectWork->scale.x;

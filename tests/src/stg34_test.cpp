@@ -587,14 +587,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     const int32_t cameras = CameraCountInUse;
     CameraCountInUse = 0;
     FadeColour = 0;
-    auto shoot = [&] {
-        ClearFrame();
-        SetScreenViewport(&FullScreenViewportRecord);
-        ApplyScreenViewport(0);
-        PlaceTestCamera(eye, look);
-        DisplayAllTasks();
-        return Frame();
-    };
+    auto shoot = [&] { return ShootFromTestCamera(eye, look); };
     const std::vector<uint8_t> withWindow = shoot();
     const int boxX = surface->x, boxY = surface->y, boxW = surface->width, boxH = surface->height;
     CloseAllMessageWindows();

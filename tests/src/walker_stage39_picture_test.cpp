@@ -86,14 +86,7 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     const VxVector look{200.0f, -120.0f, 0.0f};
     const int32_t cameras = CameraCountInUse;
     CameraCountInUse = 0;
-    auto shoot = [&] {
-        ClearFrame();
-        SetScreenViewport(&FullScreenViewportRecord);
-        ApplyScreenViewport(0);
-        PlaceTestCamera(eye, look);
-        DisplayAllTasks();
-        return Frame();
-    };
+    auto shoot = [&] { return ShootFromTestCamera(eye, look); };
     const std::vector<uint8_t> picture = shoot();
     // The same frame in another player's time stop: no walker, shade, gauge
     // or cursor, only the land and the robots.

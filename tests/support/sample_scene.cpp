@@ -13,6 +13,7 @@
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/player.h"
+#include "src/screen_viewport.h"
 #include "src/stage_session.h"
 #include "src/task.h"
 #include "tools/fixture/sample_tree.h"
@@ -75,6 +76,15 @@ void SampleTreeScene::PlaceTestCamera(const VxVector& eye, const VxVector& look)
     vxSetProjection(4.0f / 3.0f, 1.0f, 10000.0f);
     vxSetView(&view);
     LandViewCameras[0] = {eye, {0, 0, 0}};
+}
+
+std::vector<uint8_t> SampleTreeScene::ShootFromTestCamera(const VxVector& eye, const VxVector& look) {
+    ClearFrame();
+    SetScreenViewport(&FullScreenViewportRecord);
+    ApplyScreenViewport(0);
+    PlaceTestCamera(eye, look);
+    DisplayAllTasks();
+    return Frame();
 }
 
 void SampleTreeScene::ProjectWorldPoint(const VxVector& eye, const VxVector& look, const VxVector& p, int* px,

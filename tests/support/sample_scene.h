@@ -5,7 +5,9 @@
 // The tear-down puts all of it back, so the next test starts from the same
 // state. Stage tests derive from it and add their own steps around it.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "port/vx_math.h"
 #include "tests/support/model_scene.h"
@@ -23,6 +25,9 @@ protected:
     // The pixel of a world point seen from `eye` along `look` (up +y) with a
     // 60-degree horizontal field on the 640 x 480 screen.
     static void ProjectWorldPoint(const VxVector& eye, const VxVector& look, const VxVector& p, int* px, int* py);
+    // One off-screen frame of every task's display passes, over a cleared frame
+    // on the full screen, seen by the test camera at `eye` looking along `look`.
+    std::vector<uint8_t> ShootFromTestCamera(const VxVector& eye, const VxVector& look);
 
     std::unique_ptr<testtree::ResourceTree> tree_;
 };
