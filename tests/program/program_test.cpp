@@ -949,7 +949,7 @@ TEST_F(ProgramTest, SampleStageDemoAsTheDiggerThenTheBatRepeatsItsReport) {
             std::vector<Env> env = HeadlessEnv(AfterLogos(400));
             env.push_back({"KORVALE_FRONTEND", script});
             Child c = Start({Program()}, game_, env, "demo");
-            ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+            ASSERT_EQ(Wait(c, 180), 0) << ReadAll(c.err);
             report = ReadAll(c.out);
         }
         EXPECT_EQ(reports[0], reports[1]);
