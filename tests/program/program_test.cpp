@@ -294,7 +294,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
     std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
         .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv(AfterLogos(1200));
+    std::vector<Env> env = HeadlessEnv(AfterLogos(600));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
