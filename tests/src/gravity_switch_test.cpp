@@ -20,6 +20,7 @@
 #include "src/task.h"
 #include "port/qtx_datadll.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/stg22_records_scene.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stg22_gravity_tube.h"
 
@@ -251,28 +252,8 @@ TEST_F(GravitySwitchTest, RingSetsGravityFromItsAnglesAgainEveryThirtyFirstFrame
 // Drawing, with the sample tree's switch records: the base block at the
 // switch, the lever upright while a turn runs and tilted by 45 degrees when
 // the switch has just been pressed.
-class GravitySwitchDrawTest : public modeltest::ModelScene {
+class GravitySwitchDrawTest : public stg22test::Stg22RecordsScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        fixture::PeDataModuleBuilder b;
-        fixture::WriteSampleStage22GravityTubes(b);
-        const std::vector<uint8_t> image = b.Build();
-        std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
-        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        ReleaseDataModule();
-        ModelScene::TearDown();
-    }
     // The pixel of a world point (the camera at (0, 0, 5) looking down -z).
     uint32_t At(const std::vector<uint8_t>& frame, float x, float y, float z) const {
         const float depth = 5.0f - z;

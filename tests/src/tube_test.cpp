@@ -27,6 +27,7 @@
 #include "src/stage_data.h"
 #include "support/land_scene.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/stg22_records_scene.h"
 #include "tools/fixture/sample_stg22_gravity_tube.h"
 #include "tools/fixture/stg22_tube_paths.h"
 
@@ -513,28 +514,8 @@ TEST_F(TubeDataTest, PolylineWhosePointsLeaveTheModuleIsRefused) {
 }
 
 // Drawing over the sample records: a ring glows by its glow value.
-class TubeDrawTest : public modeltest::ModelScene {
+class TubeDrawTest : public stg22test::Stg22RecordsScene {
 protected:
-    void SetUp() override {
-        ModelScene::SetUp();
-        if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        fixture::PeDataModuleBuilder b;
-        fixture::WriteSampleStage22GravityTubes(b);
-        const std::vector<uint8_t> image = b.Build();
-        std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
-        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        ASSERT_EQ(LoadDataModule(), 1);
-    }
-    void TearDown() override {
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        ReleaseDataModule();
-        ModelScene::TearDown();
-    }
     uint32_t DrawRing(float glow) {
         Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "ring");
         t->objectWork->pos = {0, 0, -20};
