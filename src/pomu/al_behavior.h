@@ -1,0 +1,37 @@
+// The creature's behaviour queue: the current behaviour, the ones queued after
+// it, their frame limits and the running behaviour's own counters.
+#pragma once
+#include <cstdint>
+
+struct Task;
+
+// A behaviour runs once a frame and says what comes next.
+using PomuBehaviorFn = int32_t (*)(Task*);
+enum PomuBehaviorResult : int32_t {
+    kBehaviorContinue = 0,  // run again next frame
+    kBehaviorDone = 1,      // go on with the next queued one (or the default)
+    kBehaviorDecide = 2,    // ask the decision maker
+    kBehaviorGiveUp = 3,    // start the default behaviour
+};
+
+constexpr int kBehaviorSlots = 16;
+constexpr int kBehaviorQueueMax = 15;
+
+struct PomuBehavior {
+    uint16_t status;  // bit 0 deep water, bit 2 under the surface this frame
+    uint16_t mode;
+    uint16_t subMode;
+    int32_t timer;
+    int32_t timer2;
+    int32_t clock;  // 3,600 when a behaviour starts
+    uint32_t intentionTimers[16];
+    int32_t scratch;
+    PomuBehaviorFn previous;
+    int32_t count;  // queued behaviours counted from the current one
+    int32_t index;  // slot of the current behaviour
+    PomuBehaviorFn slots[kBehaviorSlots];
+    int32_t limits[kBehaviorSlots];  // 0 or less: no limit
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(PomuBehavior) == 228, "PomuBehavior is 228 bytes");
+#endif
