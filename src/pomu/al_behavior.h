@@ -35,3 +35,16 @@ struct PomuBehavior {
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(PomuBehavior) == 228, "PomuBehavior is 228 bytes");
 #endif
+
+void AL_InitBehavior(Task* task);
+void AL_RunBehavior(Task* task);
+void AL_SetBehavior(Task* task, PomuBehaviorFn behavior, int32_t limit);
+void AL_AddBehavior(Task* task, PomuBehaviorFn behavior);
+int32_t AL_NextBehavior(Task* task);
+void AL_ResumePreviousBehavior(Task* task);
+void AL_ResetBehaviorEffects(Task* task);
+void AL_SetEmotion(Task* task, int32_t code, int32_t duration);
+int32_t AL_BehaviorStand(Task* task);
+int32_t AL_BehaviorWaitThenIdle(Task* task);
+// The default behaviour.
+int32_t AL_BehaviorIdle(Task* task);

@@ -34,3 +34,9 @@ struct PomuPerception {
 static_assert(sizeof(PomuSightEntry) == 28, "a sight entry is 28 bytes");
 static_assert(sizeof(PomuPerception) == 5480, "PomuPerception is 5,480 bytes");
 #endif
+
+struct Task;
+void AL_InitPerception(Task* task);
+int32_t AL_UpdatePerception(Task* task);
+Task* AL_SeenPlayer(Task* task);
+Task* AL_NearestToy(Task* task);

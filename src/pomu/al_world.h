@@ -41,3 +41,28 @@ enum AlwCategory : int32_t {
     kAlwHat = 9,
     kAlwNone = 10,
 };
+
+// The registry's control task (made when an area starts) and the registry's
+// operations. A task without an entry gets 0, null or -1.0 and changes nothing.
+int32_t ALW_CreateControl();
+void ALW_ClearAll();
+int32_t ALW_Register(int32_t category, Task* task, int32_t kind, void* data);
+int32_t ALW_Unregister(Task* task);
+int32_t ALW_ClearLink(Task* task);
+Task* ALW_GetTask(int32_t category, int32_t n);
+ALW_Entry* ALW_GetEntry(int32_t category, int32_t n);
+int32_t ALW_IsFlagged(Task* task);
+int32_t ALW_SetTarget(Task* a, Task* b);
+int32_t ALW_TurnToTarget(Task* task, int32_t step);
+float ALW_TargetDistance(Task* task);
+int32_t ALW_LinkOneWay(Task* a, Task* b);
+int32_t ALW_LinkBoth(Task* a, Task* b);
+int32_t ALW_IsLinkedElsewhere(Task* a, Task* b);
+ALW_Entry* ALW_GetPartner(Task* task);
+ALW_Entry* ALW_GetPartnerOfCategory(Task* task, int32_t category);
+int32_t ALW_SendMessage(Task* task, int32_t value);
+int32_t ALW_TakeMessage(Task* task);
+// The task's registry entry (kept in its auxiliary work slot), null when none.
+ALW_Entry* ALW_EntryOf(Task* task);
+// Live entries of a category.
+int32_t ALW_Count(int32_t category);

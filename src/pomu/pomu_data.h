@@ -163,3 +163,14 @@ struct PomuStatusRecord {
 static_assert(sizeof(PomuStatusRecord) == 50, "PomuStatusRecord is 50 bytes");
 static_assert(offsetof(PomuStatusRecord, memory) == 11 && offsetof(PomuStatusRecord, axes) == 20);
 static_assert(offsetof(PomuStatusRecord, name) == 28 && offsetof(PomuStatusRecord, statPoints) == 36);
+
+// One index over the emotion block: 0-7 the mood bytes (300 + n), 8-18 the
+// drive words (292 + 2n), 19 and above the signed bytes from 330 (311 + n).
+// Outside 0..33 it reads 0.
+inline int32_t AL_EmotionValueOf(const PomuData* data, int32_t n) {
+    if (data == nullptr || n < 0) return 0;
+    if (n < 8) return data->emotion.moods[n];
+    if (n < 19) return data->emotion.drives[n - 8];
+    if (n < 19 + 13 + 3) return n < 32 ? data->emotion.personality[n - 19] : data->emotion.traits[n - 32];
+    return 0;
+}
