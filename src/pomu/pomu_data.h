@@ -166,7 +166,7 @@ static_assert(offsetof(PomuStatusRecord, name) == 28 && offsetof(PomuStatusRecor
 
 // One index over the emotion block: 0-7 the mood bytes (300 + n), 8-18 the
 // drive words (292 + 2n), 19 and above the signed bytes from 330 (311 + n).
-// Outside 0..33 it reads 0.
+// Outside 0..34 it reads 0.
 inline int32_t AL_EmotionValueOf(const PomuData* data, int32_t n) {
     if (data == nullptr || n < 0) return 0;
     if (n < 8) return data->emotion.moods[n];
