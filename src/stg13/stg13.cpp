@@ -300,6 +300,7 @@ void Stg13Init() {
     ForgetCarKindModels();  // routes and car models are looked up afresh in this data module
     RunStageInit(kFrame);
     Stg13TakeTruckData();
+    Stg13LoadTruckLampTextures();
     Stg13TakeRoadsideData();
 }
 

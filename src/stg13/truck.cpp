@@ -1,5 +1,6 @@
 #include "src/stg13/truck.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -740,6 +741,16 @@ void DrawAxles(const VxObject* group, const VxAngle3& wobble, int32_t spin) {
     vxPopMatrix();
 }
 
+// Whether the lamp lists hold their textures (loaded by the stage's init).
+bool gLampTexturesLoaded = false;
+
+// The two lamp lists, each once (the data may give the same list for both).
+std::array<VxTexlist*, 2> LampTexlists() {
+    VxTexlist* lit = TruckModelData.lampsLit;
+    VxTexlist* unlit = TruckModelData.lampsUnlit;
+    return {lit, unlit != lit ? unlit : nullptr};
+}
+
 // The truck's parts, node by node (the tree's layout is in truck.h). With
 // lamps false the lamp node is left out (the shadow's picture).
 void DrawTruckTree(const Task* task, bool lamps) {
@@ -771,8 +782,9 @@ void DrawTruckTree(const Task* task, bool lamps) {
     }
     // The lamps ride on the cab's body.
     if (!lamps || lampNode == nullptr) return;
+    // Until the stage has loaded the lamp lists' textures, the body's list stays.
     VxTexlist* list = TruckLampsLit(task) ? TruckModelData.lampsLit : TruckModelData.lampsUnlit;
-    if (list != nullptr) vxSetTexlist(list);
+    if (list != nullptr && gLampTexturesLoaded) vxSetTexlist(list);
     if (vxPushMatrix() == 0) return;
     TranslateToNode(cab);
     vxTranslate(vxCurrentMatrix(), w->cabSway.x, w->cabSway.y + w->bounce, w->cabSway.z);
@@ -884,6 +896,19 @@ void ObjectTruckPreDisplay(Task* task) {
     AddPointLight(&o->pos, 2, 250.0f, &w->shadow.binding, nullptr, &w->shadow.projection);
 }
 
+// A lamp list of the data: taken when it and its entries lie inside the data
+// module (at most kMaxLampTextures entries).
+static VxTexlist* TakeLampTexlist(Stg13Data which) {
+    constexpr uint32_t kMaxLampTextures = 256;
+    auto* list = static_cast<VxTexlist*>(FindStageData(Stg13DataName(which)));
+    if (list == nullptr || !InsideDataModule(list, sizeof(VxTexlist))) return nullptr;
+    if (list->count > kMaxLampTextures) return nullptr;
+    if (list->count > 0 && (list->textures == nullptr ||
+                            !InsideDataModule(list->textures, size_t(list->count) * sizeof(VxTexName))))
+        return nullptr;
+    return list;
+}
+
 void Stg13TakeTruckData() {
     static bool saidRoute = false, saidModel = false;
     TruckRoute = nullptr;
@@ -895,8 +920,8 @@ void Stg13TakeTruckData() {
         SayOnce(saidRoute, "stage 13: no sound truck route; the truck is left out\n");
     TruckModelData.tree = FindStageModelNode(Stg13DataName(Stg13Data::TruckModel));
     TruckModelData.body = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckTexlist)));
-    TruckModelData.lampsLit = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckLampsLit)));
-    TruckModelData.lampsUnlit = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckLampsUnlit)));
+    TruckModelData.lampsLit = TakeLampTexlist(Stg13Data::TruckLampsLit);
+    TruckModelData.lampsUnlit = TakeLampTexlist(Stg13Data::TruckLampsUnlit);
     if (TruckModelData.tree == nullptr)
         SayOnce(saidModel, "stage 13: no truck model; the truck draws as a plain box\n");
     static bool saidLights = false;
@@ -907,7 +932,19 @@ void Stg13TakeTruckData() {
     else SayOnce(saidLights, "stage 13: no truck light points; the truck's lights are not drawn\n");
 }
 
+void Stg13LoadTruckLampTextures() {
+    if (gLampTexturesLoaded) return;
+    for (VxTexlist* list : LampTexlists())
+        if (list != nullptr) vxLoadTexlist(list);
+    gLampTexturesLoaded = true;
+}
+
 void Stg13ForgetTruckData() {
+    // The lamp lists' textures go with the stage.
+    if (gLampTexturesLoaded)
+        for (VxTexlist* list : LampTexlists())
+            if (list != nullptr) vxReleaseTexlist(list);
+    gLampTexturesLoaded = false;
     TruckRoute = nullptr;
     TruckModelData = {};
     TruckLightPoints = nullptr;

@@ -110,7 +110,11 @@ constexpr uint32_t kTruckPlainBoxColour = 0xFF909090u;
 // kind 0 with 2 points or more); what is missing is said once in the debug
 // output and left out (no route: the truck is left out).
 void Stg13TakeTruckData();
-// Forgets them (the stage's free).
+// Loads the textures of the lamps' lit and unlit lists by their names (the
+// stage's init, after Stg13TakeTruckData); until then the lamps draw with the
+// body's list.
+void Stg13LoadTruckLampTextures();
+// Forgets them (the stage's free); the lamp lists' textures are released.
 void Stg13ForgetTruckData();
 
 // The truck task while one exists (the cars read it to keep clear).

@@ -17,9 +17,12 @@
 #include "port/qtx_datadll.h"
 #include "port/sound_backend.h"
 #include "src/sound.h"
+#include "src/stg13/stg13.h"
 #include "support/cri_report_capture.h"
 #include "support/game_dir.h"
 #include "tools/fixture/csb_writer.h"
+#include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -271,6 +274,34 @@ TEST_F(SoundEffectVoiceTest, StageZeroPlaysItsToneFromTheSampleTree) {
     }
     // Effects past the table's rows are refused.
     EXPECT_EQ(PlaySoundEffect(0x0002, 0, 0, 0), kSoundRefused);
+    ReleaseDataModule();
+}
+
+// The truck's crash (stage 13's effect 13) sounds in the sample tree: the
+// stage's bank holds its cue, and its samples come out whole, half of them on
+// each of the four speakers (no position: ahead at the full level).
+TEST_F(SoundEffectVoiceTest, StageThirteenPlaysTheTrucksCrashFromTheSampleTree) {
+    EnterSampleGameDir();
+    LoadDataModule();
+    LoadStageSoundBank(fixture::kStage13Bank, Stg13SeTable());
+    SoundEffectTables[0] = Stg13SeTable();
+    ASSERT_NE(PlaySoundEffect(13, 0, 0, 0), kSoundRefused);
+    Frames(200);
+    std::vector<float> crash;
+    fixture::SampleStage13CrashSound(&crash);
+    ASSERT_EQ(crash.size(), 19200u);
+    size_t crashFirst = 0;
+    while (crashFirst < crash.size() && std::fabs(crash[crashFirst]) <= 1e-6f) ++crashFirst;
+    ASSERT_LT(FirstSound(), Samples()) << "the crash is heard";
+    ASSERT_GE(FirstSound(), crashFirst);
+    const size_t at = FirstSound() - crashFirst;
+    ASSERT_LE(at + crash.size(), Samples());
+    for (size_t i = 0; i < crash.size(); ++i) {
+        for (int k = 0; k < 4; ++k)
+            ASSERT_NEAR(At(at + i, kSpeakerColumn[k]), 0.5 * crash[i], 1e-4) << i << " " << k;
+    }
+    // And nothing after it.
+    for (size_t i = at + crash.size(); i < Samples(); ++i) ASSERT_NEAR(At(i, 0), 0.0f, 1e-6f) << i;
     ReleaseDataModule();
 }
 

@@ -509,3 +509,70 @@ TEST_F(TruckLightsTest, TheLightTrailsDrawWithTheFogOff) {
 }
 
 }  // namespace
+
+#include "src/mode.h"
+
+namespace {
+
+// The truck's lamp panel (in front of the cab, 44 ahead of its reference point,
+// 45 up as drawn) seen head-on from ahead of the truck, over the sample stage
+// with its textures loaded: the panel shows the lit list's texture (the lamp
+// colour) exactly while the blink value PeriodicFadeValue(20, 50, 8) is above
+// one half, and the unlit list's (dark brown) otherwise; once the truck has
+// crashed, always the unlit one. The blink value, worked out by hand from the
+// frame counter d = frame mod 50: 1 - d / 8 for d < 8, (d - 20) / 8 for
+// 20 < d < 28, 1 from 28; above one half for d in 0-3 and 25-49.
+TEST_F(TruckDrawTest, TheLampsShowTheLitListExactlyWhileTheBlinkIsAboveOneHalf) {
+    CurrentStage = 13;
+    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    ASSERT_EQ(CurrentMode, &Stg13Mode);
+    CurrentMode->init();
+    Task* truck = WokenTruck();
+    ASSERT_NE(truck, nullptr);
+    const VxVector p = truck->objectWork->pos;
+    const VxVector panel{p.x + 44.0f, p.y + 45.0f, p.z};
+    const VxVector eye{p.x + 300.0f, p.y + 45.0f, p.z};
+    const VxVector look{-1.0f, 0.0f, 0.0f};
+    const uint32_t lit = 0xFF000000u | uint32_t(fixture::kStage13TruckLampColour[0]) << 16 |
+                         uint32_t(fixture::kStage13TruckLampColour[1]) << 8 | fixture::kStage13TruckLampColour[2];
+    const uint32_t unlit = fixture::kStage13TruckLampUnlitArgb;
+    const bool fog = vxFogSettings.enable != 0;
+    vxFogSettings.enable = 0;
+    struct Case {
+        uint32_t frame;
+        bool crashed;
+        bool lit;
+    };
+    const Case cases[] = {
+        {0, false, true},    {3, false, true},   {4, false, false},  {12, false, false},
+        {20, false, false},  {24, false, false}, {25, false, true},  {27, false, true},
+        {40, false, true},   {49, false, true},  {50, false, true},  {54, false, false},
+        {1025, false, true}, {0, true, false},   {30, true, false},  {49, true, false},
+    };
+    const uint32_t frames = GlobalFrameCounter;
+    int px = 0, py = 0;
+    ProjectWorldPoint(eye, look, panel, &px, &py);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame) + (c.crashed ? " crashed" : ""));
+        GlobalFrameCounter = c.frame;
+        truck->objectWork->action = c.crashed ? kTruckCrashed : kTruckDriving;
+        PlaceTestCamera(eye, look);
+        ClearFrame();
+        truck->display(truck);
+        const std::vector<uint8_t> frame = Frame();
+        // The panel's middle and two points toward its ends (it is 100 across, 16 tall).
+        for (const int dx : {-30, 0, 30}) {
+            const uint32_t at = Pixel(frame, px + dx, py);
+            EXPECT_TRUE(modeltest::Near(at, c.lit ? lit : unlit, 2)) << dx << std::hex << " " << at;
+        }
+        // Above the panel: the cab's red, whatever the lamps show.
+        const uint32_t cab = Pixel(frame, px, py - 40);
+        EXPECT_GT(int(cab >> 16 & 0xFF), int(cab >> 8 & 0xFF) + 60) << std::hex << cab;
+    }
+    GlobalFrameCounter = frames;
+    vxFogSettings.enable = fog;
+    truck->objectWork->action = kTruckDriving;
+    CurrentMode->free();
+}
+
+}  // namespace
