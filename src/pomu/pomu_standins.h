@@ -32,24 +32,6 @@ enum GardenStandIn : int32_t {
     kStandInShowItemIcons,
     kStandInItemIconLayout,
     kStandInCardWriteGarden,
-    // The creature's later parts (egg, shape tree, face, emotion icon, memory
-    // links, ground step, shade, palette, carry tilt, body drawing).
-    kStandInCreateEgg,
-    kStandInShapeInit,
-    kStandInShapeStep,
-    kStandInShapeFree,
-    kStandInFaceInit,
-    kStandInFaceStep,
-    kStandInIconInit,
-    kStandInIconStep,
-    kStandInIconSnap,
-    kStandInIconDraw,
-    kStandInMemoryLinks,
-    kStandInGroundStep,
-    kStandInRegisterShade,
-    kStandInApplyPalette,
-    kStandInHoldTilt,
-    kStandInDrawBody,
     kStandInCount,
 };
 struct GardenStandInRow {
