@@ -23,9 +23,6 @@
 #include "src/stage_data.h"
 #include "src/task.h"
 
-// Set once the registry's control task has been made.
-extern uint8_t ALW_GardenRunning;
-
 namespace {
 
 constexpr int32_t kCreatureCollisionClass = 9;
