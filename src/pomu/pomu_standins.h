@@ -23,6 +23,11 @@ enum GardenStandIn : int32_t {
     kStandInCreateConfirmLoad,
     kStandInCreateConfirmSave,
     kStandInLoadRaceData,
+    kStandInFaceSetEye,       // arguments: timer, eye
+    kStandInFaceSetMouth,     // arguments: timer, mouth
+    kStandInShapeResetPoses,  // the shape tree's pose overrides and blend targets
+    kStandInCheckReactions,   // finds nothing
+    kStandInBehavior,         // a later behaviour started; arguments: its number, its frames
     kStandInRestoreGardenState,
     kStandInStoreGardenData,
     kStandInCreateFirstEggs,
