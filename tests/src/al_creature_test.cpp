@@ -415,6 +415,35 @@ TEST_F(CreatureTest, ExecWaitsForTheRegistryControl) {
     EXPECT_NE(PomuWorkOf(task)->behavior.slots[PomuWorkOf(task)->behavior.index], nullptr);
 }
 
+TEST_F(CreatureTest, ShortMemoryGivesNoCreatureOrAWholeOneAndLeavesNothingBehind) {
+    SweepDeferredFree(1);
+    const size_t baseline = GameBlocksHeld();
+    int refused = 0, made = 0;
+    for (int allowed = 0; allowed <= 8; ++allowed) {
+        SCOPED_TRACE(allowed);
+        SetAllocationFailureAfter(allowed);
+        Task* task = CreatePomu(nullptr, 0, nullptr, nullptr, 0);
+        SetAllocationFailureAfter(-1);
+        if (task == nullptr) {
+            ++refused;
+            EXPECT_EQ(CountNamed("POMU"), 0);
+            EXPECT_EQ(ALW_Count(kAlwPomu), 0);
+        } else {
+            ++made;
+            ASSERT_NE(PomuWorkOf(task)->data, nullptr);
+            EXPECT_EQ(PomuWorkOf(task)->data->genes.applied, 1);
+            ALW_GardenRunning = 1;
+            ExecTaskLevel(2);  // runs with whatever it could get
+            ALW_GardenRunning = 0;
+        }
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(GameBlocksHeld(), baseline);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(made, 0);
+}
+
 // The marker drawn in place of the body: a box of one colour standing on the
 // creature's position.
 class CreatureMarkerTest : public modeltest::ModelScene {
