@@ -16,6 +16,7 @@
 #include "src/game_flow.h"
 #include "src/move_work.h"
 #include "src/player.h"
+#include "src/pomu/al_param.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/task.h"
@@ -330,7 +331,7 @@ void ALW_Control(Task* task) {
             w->action = AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden ? kAlwGarden : kAlwOther;
             break;
         case kAlwGarden:
-            CallGardenStandIn(kStandInParameterSchedule);
+            AL_ParameterSchedule();
             CheckDigForHat();
             break;
         default: break;

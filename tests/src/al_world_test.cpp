@@ -348,8 +348,10 @@ TEST_F(WorldRegistryTest, TheControlChoosesGardenOrOtherAndTogglesTheParity) {
             EXPECT_EQ(ALW_FrameCounters[1 - ALW_FrameParity], 9);
         }
         EXPECT_EQ(control->objectWork->action, row.state);
-        // The parameter schedule runs on the garden frames only (frames 3-5).
-        EXPECT_EQ(GardenStandIns[kStandInParameterSchedule].calls, row.state == kAlwGarden ? 3 : 0);
+        // The parameter schedule steps on the garden frames only (frames 3-5):
+        // the third step moves on to the next creature entry.
+        EXPECT_EQ(ALW_ScheduleFrame, 0);
+        EXPECT_EQ(ALW_ScheduleEntry, row.state == kAlwGarden ? 1 : 0);
     }
 }
 
@@ -397,7 +399,11 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
         int expectedHats = 0;
         int hats = 0;
         for (uint32_t s = 1; s <= 400; ++s) {
-            const uint32_t seed = s * 2654435761u;  // spread over the generator's range
+            // Seeds mixed so the first draws spread over the generator's range.
+            uint32_t seed = s * 0x9E3779B9u;
+            seed ^= seed >> 15;
+            seed *= 0x85EBCA6Bu;
+            seed ^= seed >> 13;
             player->objectWork->action = 61;
             control->exec(control);
             crt::srand(seed);
