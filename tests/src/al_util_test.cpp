@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "port/shell_state.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
+#include "port/vx_state.h"
+#include "port/vx_view.h"
+#include "src/camera/camera.h"
 #include "src/c_colli.h"
 #include "src/memory.h"
 #include "src/move_work.h"
@@ -20,6 +24,7 @@
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
 #include "src/task.h"
+#include "tests/support/screen_scene.h"
 
 namespace {
 
@@ -461,6 +466,112 @@ TEST(GardenSetFileTest, TheNameIsCutAtItsFirstDotAndALongNameIsRefused) {
     EXPECT_FALSE(AL_SetFileBaseName(nullptr, nullptr));
     EXPECT_EQ(AL_LoadSetFileByName(std::string(300, 'z').c_str()), nullptr);
     EXPECT_EQ(AL_LoadSetFileByName(nullptr), nullptr);
+}
+
+}  // namespace
+
+// ---- Visibility ----
+
+namespace {
+
+// The camera at the origin looking down -z (yaw 0), a 60-degree field of view
+// over a 640 x 480 screen, the view matrix the identity.
+class GardenOnScreenTest : public GardenTaskTest {
+protected:
+    void SetUp() override {
+        GardenTaskTest::SetUp();
+        vxSetBackBufferSize(640.0f, 480.0f);
+        vxInitLibrary();
+        vxInitLightsAndColors();
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        vxSetFieldOfView(10922);
+        vxSetProjection(4.0f / 3.0f, 1.0f, 1000.0f);
+        vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+        vxResetMatrixStack();
+        vxIdentityMatrix(nullptr);
+        savedState = CameraStates[0];
+        savedCurrent = CameraCurrent;
+        camera = {};
+        camera.look = {0.0f, 0.0f, -1.0f};
+        CameraStates[0] = &camera;
+        CameraCurrent = 0;
+    }
+    void TearDown() override {
+        CameraStates[0] = savedState;
+        CameraCurrent = savedCurrent;
+        GardenTaskTest::TearDown();
+    }
+    CameraState camera{};
+    CameraState* savedState = nullptr;
+    int32_t savedCurrent = 0;
+};
+
+TEST_F(GardenOnScreenTest, ObjectsInTheFrameOrNextToTheCameraAreDrawn) {
+    // A point (x, y, -d) lands at 320 (1 + x / (d tan 30)), 240 (1 - y / (d tan
+    // 30 x 3 / 4)): at depth 10 the frame spans x -5.77..5.77 and y -4.33..4.33.
+    // A radius r at distance D covers r x 500 / D pixels.
+    struct Row {
+        const char* what;
+        VxVector pos;
+        float a, b, h;
+        int32_t shown;
+    };
+    const Row rows[] = {
+        {"straight ahead", {0, 0, -10}, 1, 1, 0, 1},
+        {"just off the right edge, reaching in", {6.2f, 0, -10}, 1, 1, 0, 1},  // x 663.6 - 42.4 < 640
+        {"just off the right edge, small", {6.2f, 0, -10}, 0.01f, 0.01f, 0, 0},
+        {"far off the right edge", {12.0f, 0, -10}, 1, 1, 0, 0},  // x 985 - 32
+        {"above the frame, lowered by h", {0, 7.0f, -10}, 0.1f, 0.1f, -3.0f, 1},  // y 4.0: pixel 18
+        {"above the frame", {0, 7.0f, -10}, 0.1f, 0.1f, 0, 0},                    // pixel -148
+        {"behind, within a", {0, 0, 2.0f}, 3, 3, 0, 1},
+        {"at the camera", {0, 0, 0}, 0, 0, 0, 1},
+        {"far behind", {0, 0, 50.0f}, 3, 3, 0, 0},
+        {"behind but off to the side", {30.0f, 0, 5.0f}, 1, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Task* t = Object(row.pos.x, row.pos.y, row.pos.z);
+        ASSERT_EQ(ALW_Register(kAlwToy, t, 0, nullptr), 1);
+        EXPECT_EQ(AL_IsOnScreen(t, row.a, row.b, row.h), row.shown);
+        const float y = row.pos.y + row.h;
+        EXPECT_FLOAT_EQ(*ALW_CameraDistance(ALW_EntryOf(t)),
+                        std::sqrt(row.pos.x * row.pos.x + y * y + row.pos.z * row.pos.z));
+    }
+    // Turned half round (looking along +z), the camera culls what lies at -z.
+    camera.angleY = 32768;
+    camera.look = {0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(AL_IsOnScreen(Object(0, 0, -50.0f), 3, 3, 0), 0);
+    camera.angleY = 0;
+    camera.look = {0.0f, 0.0f, -1.0f};
+    // Without a camera everything is drawn.
+    CameraStates[0] = nullptr;
+    EXPECT_EQ(AL_IsOnScreen(Object(0, 0, 500.0f), 1, 1, 0), 1);
+}
+
+// The rectangle as drawn, probed by pixel on an off-screen device.
+class GardenRectPixels : public screentest::ScreenScene {};
+
+TEST_F(GardenRectPixels, TheRectangleIsTranslucentAndCoversItsCorners) {
+    ClearFrame(0xFF000000u);
+    AL_DrawRect2D(0x80FFFFFFu, 100, 100, 300, 200, 0.5f);
+    AL_DrawRect2D(0xFF00FF00u, 400, 300, 500, 400, 0.5f);
+    const auto frame = Frame();
+    struct Row {
+        int x, y;
+        uint32_t colour;
+        int tolerance;
+    };
+    const Row rows[] = {
+        {200, 150, 0xFF808080u, 2}, {102, 102, 0xFF808080u, 2}, {297, 197, 0xFF808080u, 2},
+        {97, 150, 0xFF000000u, 0},  {303, 150, 0xFF000000u, 0}, {200, 203, 0xFF000000u, 0},
+        {450, 350, 0xFF00FF00u, 0}, {350, 250, 0xFF000000u, 0},
+    };
+    for (const Row& row : rows) {
+        const uint32_t got = Pixel(frame, row.x, row.y) | 0xFF000000u;
+        EXPECT_TRUE(screentest::NearColor(got, row.colour, row.tolerance))
+            << row.x << "," << row.y << ": " << std::hex << got;
+    }
 }
 
 }  // namespace
