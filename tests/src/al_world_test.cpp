@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_math.h"
+#include "port/vx_view.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/move_work.h"
@@ -431,6 +433,40 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
         FreeAllTasks();
         ALW_ControlTask = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Light 0 follows the view: the fixed direction (100000, 1000000, -100000)
+// turned by the view's rotation (its translation ignored), stored by the light
+// table as a far point opposite the direction. The display keeps the view and
+// its inverse.
+TEST_F(WorldRegistryTest, LightZeroTurnsWithTheViewAndTheDisplayKeepsTheViewAndItsInverse) {
+    vxResetMatrixStack();
+    // Rows: x to y, y to -x, z kept, moved by (5, 6, 7).
+    const VxMatrix view = {{{0, -1, 0, 5}, {1, 0, 0, 6}, {0, 0, 1, 7}}};
+    *vxCurrentMatrix() = view;
+    ASSERT_EQ(ALW_CreateControl(), 1);
+    ALW_ControlTask->exec(ALW_ControlTask);
+    const float scale = VxLightDistanceScale;
+    EXPECT_FLOAT_EQ(vxLightTable[0]->pos[0], 1000000.0f * scale);
+    EXPECT_FLOAT_EQ(vxLightTable[0]->pos[1], -100000.0f * scale);
+    EXPECT_FLOAT_EQ(vxLightTable[0]->pos[2], 100000.0f * scale);
+
+    ALW_ControlTask->display(ALW_ControlTask);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(ALW_ViewMatrix.m[r][c], view.m[r][c]);
+    // The inverse takes the view's image of a point back to the point.
+    const VxVector p = {1.5f, -2.0f, 3.0f};
+    VxVector seen, back;
+    vxMatrixTransform(&ALW_ViewMatrix, &seen, &p, 0);
+    vxMatrixTransform(&ALW_InverseViewMatrix, &back, &seen, 0);
+    EXPECT_NEAR(back.x, p.x, 1e-5f);
+    EXPECT_NEAR(back.y, p.y, 1e-5f);
+    EXPECT_NEAR(back.z, p.z, 1e-5f);
+    vxResetMatrixStack();
 }
 
 }  // namespace
