@@ -13,7 +13,7 @@ GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_CreateFirstEggs", 0, {}},     {"AL_BuildMapPoints", 0, {}},       {"AL_LoadAreaSoundBank", 0, {}},
     {"ALO_CreateStageTitle", 0, {}},   {"AL_ShowItemIcons", 0, {}},        {"AL_InitItemIconLayout", 0, {}},
     {"AL_CardWriteGarden", 0, {}},
-    {"ALO_CreateObakeHead", 0, {}},
+    {"AL_ParameterSchedule", 0, {}},   {"ALO_CreateObakeHead", 0, {}},
 };
 
 uint8_t GardenSaveData[kGardenSaveSize] = {};

@@ -37,6 +37,7 @@ enum GardenStandIn : int32_t {
     kStandInShowItemIcons,
     kStandInItemIconLayout,
     kStandInCardWriteGarden,
+    kStandInParameterSchedule,  // the registry control's creature parameter step
     kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
     kStandInCount,
 };
