@@ -14,6 +14,12 @@ GardenStandInRow GardenStandIns[kStandInCount] = {
     {"ALO_CreateStageTitle", 0, {}},   {"AL_ShowItemIcons", 0, {}},        {"AL_InitItemIconLayout", 0, {}},
     {"AL_CardWriteGarden", 0, {}},
     {"AL_ParameterSchedule", 0, {}},   {"ALO_CreateObakeHead", 0, {}},
+    {"AL_CreateEgg", 0, {}},           {"AL_InitShapeTree", 0, {}},        {"AL_StepShapeTree", 0, {}},
+    {"AL_FreeShapeTree", 0, {}},       {"AL_InitFace", 0, {}},             {"AL_StepFace", 0, {}},
+    {"AL_InitIcon", 0, {}},            {"AL_StepIcon", 0, {}},             {"AL_UpdateBodyPoints", 0, {}},
+    {"AL_DrawIcon", 0, {}},            {"AL_InitMemoryLinks", 0, {}},      {"AL_GroundStep", 0, {}},
+    {"AL_RegisterShade", 0, {}},       {"AL_ApplyPalette", 0, {}},         {"AL_HoldTiltForPlayer", 0, {}},
+    {"AL_DrawBody", 0, {}},
 };
 
 uint8_t GardenSaveData[kGardenSaveSize] = {};

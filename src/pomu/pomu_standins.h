@@ -39,6 +39,24 @@ enum GardenStandIn : int32_t {
     kStandInCardWriteGarden,
     kStandInParameterSchedule,  // the registry control's creature parameter step
     kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
+    // The creature's later parts (egg, shape tree, face, emotion icon, memory
+    // links, ground step, shade, palette, carry tilt, body drawing).
+    kStandInCreateEgg,  // arguments: copy flag
+    kStandInShapeInit,
+    kStandInShapeStep,
+    kStandInShapeFree,
+    kStandInFaceInit,
+    kStandInFaceStep,
+    kStandInIconInit,
+    kStandInIconStep,
+    kStandInIconSnap,
+    kStandInIconDraw,
+    kStandInMemoryLinks,
+    kStandInGroundStep,
+    kStandInRegisterShade,
+    kStandInApplyPalette,
+    kStandInHoldTilt,
+    kStandInDrawBody,  // arguments: display form
     kStandInCount,
 };
 struct GardenStandInRow {
