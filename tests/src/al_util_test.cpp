@@ -575,3 +575,38 @@ TEST_F(GardenRectPixels, TheRectangleIsTranslucentAndCoversItsCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// Touching: the object (class 4) meets three class-0 partners; the query
+// starts the hit walk over each time, so it always answers the first match.
+TEST_F(GardenTaskTest, TheTouchingTaskIsTheFirstHitOfThatKindOnThatShape) {
+    CollisionResetAll();
+    auto sphere = [](float r, uint8_t kind) {
+        CollisionShape s{};
+        s.form = kShapeSphere;
+        s.a = r;
+        s.kind = kind;
+        return s;
+    };
+    const CollisionShape own[2] = {sphere(5.0f, 0), sphere(0.5f, 0)};
+    Task* object = Object(0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(CollisionInit(object, own, 2, 4), 1);
+    Task* partners[3];
+    const uint8_t kinds[3] = {10, 8, 8};
+    const VxVector at[3] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        partners[i] = Object(at[i].x, at[i].y, at[i].z);
+        const CollisionShape s = sphere(1.0f, kinds[i]);
+        ASSERT_EQ(CollisionInit(partners[i], &s, 1, 0), 1);
+    }
+    for (Task* t : {object, partners[0], partners[1], partners[2]}) CollisionRegister(t);
+    CollisionPass();
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 8), partners[1]);
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 8), partners[1]);
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 10), partners[0]);
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 9), nullptr);
+    CollisionResetAll();
+}
+
+}  // namespace
