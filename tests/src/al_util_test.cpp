@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port/qtx_file.h"
 #include "port/shell_state.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motionctl.h"
@@ -18,13 +19,17 @@
 #include "src/camera/camera.h"
 #include "src/c_colli.h"
 #include "src/memory.h"
+#include "src/game_flow.h"
 #include "src/move_work.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
+#include "src/set.h"
 #include "src/task.h"
+#include "support/resource_tree.h"
 #include "tests/support/screen_scene.h"
+#include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
@@ -607,6 +612,30 @@ TEST_F(GardenTaskTest, TheTouchingTaskIsTheFirstHitOfThatKindOnThatShape) {
     EXPECT_EQ(AL_FindTouchingTask(object, 0, 10), partners[0]);
     EXPECT_EQ(AL_FindTouchingTask(object, 0, 9), nullptr);
     CollisionResetAll();
+}
+
+}  // namespace
+
+namespace {
+
+// A set file named with its extension loads as the pair of that base name.
+TEST(GardenSetFileLoadTest, ANamedSetFileLoadsAsThePairOfItsBaseName) {
+    InstallAllocatorTable();
+    testtree::ResourceTree tree;
+    QTX_ChangeDataDir("..");
+    TwoPlayerMode = 0;
+    MissionNumber = 0;
+    std::vector<fixture::SetEntrySpec> entries;
+    for (int i = 0; i < 3; ++i) entries.push_back({0, {0, 0, 0}, {float(i), 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
+    tree.WriteData("setALGarden_s.bin", fixture::SetFileBytes(entries));
+    tree.WriteData("setALGarden_u.bin", fixture::SetFileBytes({entries[0]}));
+    void* data = AL_LoadSetFileByName("setALGarden.bin");
+    ASSERT_NE(data, nullptr);
+    uint32_t count = 0;
+    std::memcpy(&count, data, 4);
+    EXPECT_EQ(count, 4u);
+    FreeSetData(data);
+    EXPECT_EQ(AL_LoadSetFileByName("setALOther.bin"), nullptr);
 }
 
 }  // namespace
