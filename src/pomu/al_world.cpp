@@ -87,7 +87,14 @@ int32_t ALW_LastPlayerAction = -1;
 // The table
 
 ALW_Entry* ALW_EntryOf(Task* task) {
-    return task != nullptr ? reinterpret_cast<ALW_Entry*>(task->auxWork) : nullptr;
+    if (task == nullptr || task->auxWork == nullptr) return nullptr;
+    // Other tasks keep their own auxiliary work in the slot: only a pointer
+    // into the table is an entry.
+    const uintptr_t p = reinterpret_cast<uintptr_t>(task->auxWork);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&Registry[0][0]);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(&Registry[kAlwCategoryCount - 1][kAlwCategorySlots]);
+    if (p < first || p >= end || (p - first) % sizeof(ALW_Entry) != 0) return nullptr;
+    return reinterpret_cast<ALW_Entry*>(task->auxWork);
 }
 
 int32_t ALW_Count(int32_t category) { return ValidCategory(category) ? Counts[category] : 0; }

@@ -470,3 +470,31 @@ TEST_F(WorldRegistryTest, LightZeroTurnsWithTheViewAndTheDisplayKeepsTheViewAndI
 }
 
 }  // namespace
+
+namespace {
+
+// Player tasks keep their own auxiliary work in the slot the registry uses: such
+// a task has no entry, and the registry neither reads nor writes its work.
+TEST_F(WorldRegistryTest, ATaskWithItsOwnAuxiliaryWorkHasNoEntry) {
+    Task* player = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 1, EmptyFunction, "player");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->auxWork, nullptr);
+    std::memset(player->auxWork->data, 0x5C, sizeof player->auxWork->data);
+    Task* creature = Thing();
+    ASSERT_EQ(ALW_Register(kAlwPomu, creature, 0, nullptr), 1);
+    EXPECT_EQ(ALW_EntryOf(player), nullptr);
+    EXPECT_EQ(ALW_SetTarget(creature, player), 0);
+    EXPECT_EQ(ALW_SetTarget(player, creature), 0);
+    EXPECT_EQ(ALW_LinkBoth(creature, player), 0);
+    EXPECT_EQ(ALW_SendMessage(player, 7), 0);
+    EXPECT_EQ(ALW_TakeMessage(player), 0);
+    EXPECT_EQ(ALW_IsFlagged(player), 0);
+    EXPECT_EQ(ALW_TargetDistance(player), -1.0f);
+    EXPECT_EQ(ALW_Unregister(player), 1);
+    EXPECT_EQ(ALW_ClearLink(player), 1);
+    EXPECT_NE(player->auxWork, nullptr);
+    for (uint8_t b : player->auxWork->data) EXPECT_EQ(b, 0x5C);
+    EXPECT_EQ(ALW_Count(kAlwPomu), 1);
+}
+
+}  // namespace
