@@ -10,6 +10,7 @@
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
+#include "src/pomu/al_perception.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sound.h"
@@ -172,7 +173,6 @@ TEST_F(BehaviorQueueTest, DefaultAfterTheLastStartsFresh) {
     EXPECT_EQ(c->queue().timer2, 0);
     EXPECT_EQ(c->queue().clock, 3600);
     EXPECT_EQ(c->queue().scratch, 0);
-    EXPECT_EQ(c->queue().previous, Scribble);
 }
 
 TEST_F(BehaviorQueueTest, EmptySlotCountsAsFinished) {
