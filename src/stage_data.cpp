@@ -446,3 +446,35 @@ const char* Stg22GravityTubeDataName(Stg22GravityTubeData data) {
         if (e.data == data) return e.name;
     return nullptr;
 }
+
+namespace {
+// The special models' rows: the tree, then motions 1-4.
+constexpr const char* kPomuSpecialModels[21][5] = {
+    {"korvalePomuSp00", "korvalePomuSp00M1", "korvalePomuSp00M2", "korvalePomuSp00M3", nullptr},
+    {"korvalePomuSp01", "korvalePomuSp01M1", "korvalePomuSp01M2", "korvalePomuSp01M3", nullptr},
+    {"korvalePomuSp02", "korvalePomuSp02M1", "korvalePomuSp02M2", "korvalePomuSp02M3", nullptr},
+    {"korvalePomuSp03", "korvalePomuSp03M1", "korvalePomuSp03M2", "korvalePomuSp03M3", nullptr},
+    {"korvalePomuSp04", "korvalePomuSp04M1", "korvalePomuSp04M2", "korvalePomuSp04M3", nullptr},
+    {"korvalePomuSp05", "korvalePomuSp05M1", "korvalePomuSp05M2", "korvalePomuSp05M3", nullptr},
+    {"korvalePomuSp06", "korvalePomuSp06M1", "korvalePomuSp06M2", "korvalePomuSp06M3", nullptr},
+    {"korvalePomuSp07", "korvalePomuSp07M1", "korvalePomuSp07M2", "korvalePomuSp07M3", nullptr},
+    {"korvalePomuSp08", "korvalePomuSp08M1", "korvalePomuSp08M2", "korvalePomuSp08M3", nullptr},
+    {"korvalePomuSp09", "korvalePomuSp09M1", "korvalePomuSp09M2", "korvalePomuSp09M3", "korvalePomuSp09M4"},
+    {"korvalePomuSp10", "korvalePomuSp10M1", "korvalePomuSp10M2", "korvalePomuSp10M3", "korvalePomuSp10M4"},
+    {"korvalePomuSp11", "korvalePomuSp11M1", "korvalePomuSp11M2", "korvalePomuSp11M3", "korvalePomuSp11M4"},
+    {"korvalePomuSp12", "korvalePomuSp12M1", "korvalePomuSp12M2", "korvalePomuSp12M3", nullptr},
+    {"korvalePomuSp13", "korvalePomuSp13M1", "korvalePomuSp13M2", "korvalePomuSp13M3", nullptr},
+    {"korvalePomuSp14", "korvalePomuSp14M1", "korvalePomuSp14M2", "korvalePomuSp14M3", nullptr},
+    {"korvalePomuSp15", "korvalePomuSp15M1", "korvalePomuSp15M2", "korvalePomuSp15M3", nullptr},
+    {"korvalePomuSp16", "korvalePomuSp16M1", "korvalePomuSp16M2", "korvalePomuSp16M3", nullptr},
+    {"korvalePomuSp17", "korvalePomuSp17M1", "korvalePomuSp17M2", "korvalePomuSp17M3", nullptr},
+    {"korvalePomuSp18", "korvalePomuSp18M1", "korvalePomuSp18M2", "korvalePomuSp18M3", nullptr},
+    {"korvalePomuSp19", "korvalePomuSp19M1", "korvalePomuSp19M2", "korvalePomuSp19M3", nullptr},
+    {"korvalePomuSp20", "korvalePomuSp20M1", "korvalePomuSp20M2", "korvalePomuSp20M3", "korvalePomuSp20M4"},
+};
+}  // namespace
+
+const char* PomuSpecialModelDataName(int32_t row, int32_t item) {
+    if (row < 0 || row > 20 || item < 0 || item > 4) return nullptr;
+    return kPomuSpecialModels[row][item];
+}

@@ -343,3 +343,9 @@ enum class Stg22GravityTubeData {
     MouthSolid,
 };
 const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);
+// ---- The garden creature's special models (display form 3)
+//
+// Per row 0-20: the object tree (a VxObject node tree) and its motions 1-4
+// (VxMotion; motion 4 only in rows 9, 10, 11 and 20). Null for a row outside
+// 0-20, an item outside 0-4 or a motion the row does not have.
+const char* PomuSpecialModelDataName(int32_t row, int32_t item);

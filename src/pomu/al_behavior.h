@@ -15,6 +15,11 @@ enum PomuBehaviorResult : int32_t {
 };
 
 constexpr int kBehaviorSlots = 16;
+// Creature flags the queue reads (PomuWork::flags).
+constexpr uint32_t kPomuFlagBehaviorOn = 0x10;   // the queue runs; cleared while an activity holds the creature
+constexpr uint32_t kPomuFlagScripted = 0x2000;   // scripted: no countdowns, no limits, no decisions
+constexpr int32_t kBehaviorStartClock = 3600;
+constexpr int32_t kEmotionSound = 4110;
 constexpr int kBehaviorQueueMax = 15;
 
 struct PomuBehavior {
@@ -37,6 +42,10 @@ static_assert(sizeof(PomuBehavior) == 228, "PomuBehavior is 228 bytes");
 #endif
 
 void AL_InitBehavior(Task* task);
+// Every non-zero intention countdown goes down by one.
+void AL_TickIntentionTimers(Task* task);
+// The current behaviour (null when its slot is empty or there is no creature).
+PomuBehaviorFn AL_CurrentBehavior(Task* task);
 void AL_RunBehavior(Task* task);
 void AL_SetBehavior(Task* task, PomuBehaviorFn behavior, int32_t limit);
 void AL_AddBehavior(Task* task, PomuBehaviorFn behavior);

@@ -26,6 +26,7 @@
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/player_service.h"
+#include "src/pomu/al_creature.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sequence.h"
 #include "src/sound.h"
@@ -124,6 +125,8 @@ constexpr AreaLand kAreaLands[kAreaModuleRowCount - 1] = {
 template <int Row>
 void StandInAreaProlog() {
     EnterStandInArea(AL_AreaModules[Row].name, kAreaLands[Row].land);
+    // The neutral garden's creatures until the population of the areas exists.
+    if constexpr (Row == 0) AL_CreateStandInCreatures();
 }
 
 // Rows 10-17 only mark their entry.

@@ -23,6 +23,11 @@ enum GardenStandIn : int32_t {
     kStandInCreateConfirmLoad,
     kStandInCreateConfirmSave,
     kStandInLoadRaceData,
+    kStandInFaceSetEye,       // arguments: timer, eye
+    kStandInFaceSetMouth,     // arguments: timer, mouth
+    kStandInShapeResetPoses,  // the shape tree's pose overrides and blend targets
+    kStandInCheckReactions,   // finds nothing
+    kStandInBehavior,         // a later behaviour started; arguments: its number, its frames
     kStandInRestoreGardenState,
     kStandInStoreGardenData,
     kStandInCreateFirstEggs,
@@ -32,6 +37,26 @@ enum GardenStandIn : int32_t {
     kStandInShowItemIcons,
     kStandInItemIconLayout,
     kStandInCardWriteGarden,
+    kStandInParameterSchedule,  // the registry control's creature parameter step
+    kStandInCreateObakeHead,    // a hat turned up by a dig; arguments: kind, hat entry
+    // The creature's later parts (egg, shape tree, face, emotion icon, memory
+    // links, ground step, shade, palette, carry tilt, body drawing).
+    kStandInCreateEgg,  // arguments: copy flag
+    kStandInShapeInit,
+    kStandInShapeStep,
+    kStandInShapeFree,
+    kStandInFaceInit,
+    kStandInFaceStep,
+    kStandInIconInit,
+    kStandInIconStep,
+    kStandInIconSnap,
+    kStandInIconDraw,
+    kStandInMemoryLinks,
+    kStandInGroundStep,
+    kStandInRegisterShade,
+    kStandInApplyPalette,
+    kStandInHoldTilt,
+    kStandInDrawBody,  // arguments: display form
     kStandInCount,
 };
 struct GardenStandInRow {

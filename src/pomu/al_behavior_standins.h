@@ -1,0 +1,63 @@
+// Stand-ins for the later garden services the behaviour queue and the decision
+// maker call (the face, the shape tree's poses, the reaction checks) and for
+// the behaviours the decision maker installs. Each stand-in behaviour says once
+// in the debug output that it started, counts the garden stand-in row
+// `kStandInBehavior` (its number, its frames) and finishes after a set number
+// of frames; the default behaviour then asks for a decision. A behaviour's
+// stand-in goes when its own part of the garden lands.
+#pragma once
+#include <cstdint>
+
+struct Task;
+
+// Finds no reaction yet: 0.
+int32_t AL_CheckReactions(Task* task);
+void AL_FaceSetEye(int32_t timer, int32_t eye, Task* task);
+void AL_FaceSetMouth(Task* task, int32_t timer, int32_t mouth);
+void AL_ShapeResetPoses(Task* task);
+
+// Frames the stand-in behaviours run: the default one, then every other.
+constexpr int32_t kStandInIdleFrames = 120;
+constexpr int32_t kStandInBehaviorFrames = 240;
+
+#define AL_STANDIN_BEHAVIORS(X) \
+    X(AL_BehaviorWander)        \
+    X(AL_BehaviorGoSwim)        \
+    X(AL_BehaviorSkill0)        \
+    X(AL_BehaviorSkill1)        \
+    X(AL_BehaviorSkill2)        \
+    X(AL_BehaviorSkill3)        \
+    X(AL_BehaviorSkill4)        \
+    X(AL_BehaviorSkill5)        \
+    X(AL_BehaviorWatchDance)    \
+    X(AL_BehaviorWatchMusicA)   \
+    X(AL_BehaviorCheerSinger)   \
+    X(AL_BehaviorWatchShow)     \
+    X(AL_BehaviorWatchTv)       \
+    X(AL_BehaviorListenRadio)   \
+    X(AL_BehaviorPlayWithToy)   \
+    X(AL_BehaviorPlayAlone)     \
+    X(AL_BehaviorRest)          \
+    X(AL_BehaviorMood302)       \
+    X(AL_BehaviorMood305)       \
+    X(AL_BehaviorMood300)       \
+    X(AL_BehaviorEvolve)        \
+    X(AL_BehaviorClimbTree)     \
+    X(AL_BehaviorCourtshipDance) \
+    X(AL_BehaviorCourt)         \
+    X(AL_BehaviorLifeEnd)
+
+#define AL_DECLARE_STANDIN(name) int32_t name(Task* task);
+AL_STANDIN_BEHAVIORS(AL_DECLARE_STANDIN)
+#undef AL_DECLARE_STANDIN
+
+// The stand-in behaviours' numbers (the first argument of their row), in the
+// order of the list above; the default behaviour is -1.
+enum AL_StandInBehaviorId : int32_t {
+#define AL_STANDIN_ID(name) k##name,
+    AL_STANDIN_BEHAVIORS(AL_STANDIN_ID)
+#undef AL_STANDIN_ID
+    kStandInBehaviorCount,
+};
+// The name of a stand-in behaviour function, null for any other.
+const char* AL_StandInBehaviorName(int32_t (*behavior)(Task*));

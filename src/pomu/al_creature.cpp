@@ -1,0 +1,340 @@
+#include "src/pomu/al_creature.h"
+
+#include <cstring>
+
+#include "platform/crt.h"
+#include "port/vx_chunk.h"
+#include "port/vx_motionctl.h"
+#include "port/vx_object.h"
+#include "src/c_colli.h"
+#include "src/enemy/enemy_debris.h"
+#include "src/land.h"
+#include "src/land_ground.h"
+#include "src/memory.h"
+#include "src/move_work.h"
+#include "src/object/stage_lights.h"
+#include "src/pomu/al_behavior.h"
+#include "src/pomu/al_genes.h"
+#include "src/pomu/al_perception.h"
+#include "src/pomu/al_world.h"
+#include "src/pomu/pomu_mode.h"
+#include "src/pomu/pomu_standins.h"
+#include "src/pomu/pomu_work.h"
+#include "src/stage_data.h"
+#include "src/task.h"
+
+namespace {
+
+constexpr int32_t kCreatureCollisionClass = 9;
+
+// The creature's five collision shapes; rows 3 and 4 start disabled.
+const CollisionShape kPomuShapes[5] = {
+    {0x91, kShapeCylinder, 0x70, 0, 0x782008, {0.0f, 2.0f, 0.0f}, 15.0f, 4.0f, 0.0f, 0, 0, 0},
+    {0x81, kShapeSphere, 0x07, 0, 0x2400, {0.0f, 2.0f, 0.0f}, 1.5f, 2.5f, 0.7f, 0, 0, 0},
+    {0x92, kShapeCylinder, 0x70, 0, 0x782008, {0.0f, 2.0f, 0.0f}, 5.0f, 4.0f, 0.0f, 0, 0, 0},
+    {0x95, kShapeSphere, 0x70, 238, 0x2410, {0.0f, 2.0f, 3.7f}, 2.8f, 0.0f, 0.0f, 0, 0, 0},
+    {0, kShapeSphere, 0x70, 0, 0x2410, {0.0f, 2.0f, 0.0f}, 1.4f, 0.0f, 0.0f, 0, 0, 0},
+};
+
+// Areas whose creatures run at level 4 and draw their icon in the third pass.
+bool IsUpperLevelArea(int32_t area) { return area == 5 || area == 8 || area == 10 || area == 11 || area == 12; }
+
+// The special motion table's template: loop mode 1, no next entry, 10 blend
+// frames, then end frame and speed per entry.
+struct SpecialMotionTemplate {
+    float end, speed;
+};
+constexpr SpecialMotionTemplate kSpecialTemplate[4] = {{3.0f, 0.07f}, {15.0f, 0.4f}, {14.0f, 0.25f}, {16.0f, 0.4f}};
+
+constexpr uint32_t kCreatureFlagsSet = kPomuFlagDrawBody | kPomuFlagCollide | kPomuFlagMove | kPomuFlagStepMotion | 0x10u |
+                             kPomuFlagParamUpdate | kPomuFlagSoftBody | 0x40u;
+constexpr uint32_t kCreatureFlagsClear = 0x80u | 0x2000u;
+constexpr uint32_t kCreatureFlagsLate = 0x40000u | kPomuFlagShade | kPomuFlagDrawIcon;
+
+EnemyBoxModel g_marker;
+bool g_markerBuilt = false;
+
+// The ground step until the creature's own: it stands on the floor below.
+void GroundStepStandIn(Task* task, PomuWork* work) {
+    CallGardenStandIn(kStandInGroundStep);
+    VxVector& p = work->object.pos;
+    VxAngle3 slope{};
+    const float floor = GetFloorBelow(p.x, p.y + 5.0f, p.z, &slope);
+    if (floor <= -1000000.0f || p.y > floor) return;
+    p.y = floor;
+    if (MoveWork* move = GetMoveWork(task); move != nullptr && move->velocity.y < 0.0f) move->velocity.y = 0.0f;
+}
+
+void DrawMarker(const ObjectWork& object) {
+    if (!g_markerBuilt) {
+        BuildEnemyBoxModel(&g_marker, kPomuMarkerHalfWidth, kPomuMarkerHalfHeight, kPomuMarkerHalfWidth,
+                           kPomuMarkerColour);
+        g_markerBuilt = true;
+    }
+    vxPushMatrix();
+    vxTranslate(vxCurrentMatrix(), object.pos.x, object.pos.y + kPomuMarkerHalfHeight, object.pos.z);
+    if (object.ang.y != 0) vxRotateY(vxCurrentMatrix(), object.ang.y);
+    vxDrawChunkModel(&g_marker.chunk);
+    vxPopMatrix();
+}
+
+}  // namespace
+
+// ---- The special models ----
+
+VxObject* AL_SpecialModelTree(int32_t n) {
+    // A row outside the table gives no model (the byte comes from saved data).
+    const char* name = PomuSpecialModelDataName(n, 0);
+    return name != nullptr ? FindStageModelNode(name) : nullptr;
+}
+
+VxMotion* AL_SpecialModelMotion(int32_t n, int32_t m) {
+    if (m < 1 || m > 4) return nullptr;
+    const char* name = PomuSpecialModelDataName(n, m);
+    return name != nullptr ? static_cast<VxMotion*>(FindStageData(name)) : nullptr;
+}
+
+bool AL_BuildSpecialMotionTable(int32_t n, MotionTableEntry table[4]) {
+    if (n < 0 || n >= kPomuSpecialModelCount || table == nullptr) return false;
+    const bool fourth = n == 9 || n == 10 || n == 11 || n == 20;
+    for (int e = 0; e < 4; ++e) {
+        MotionTableEntry& row = table[e];
+        row = MotionTableEntry{};
+        row.motion = (e < 3 || fourth) ? AL_SpecialModelMotion(n, e + 1) : nullptr;
+        row.loopMode = kMotionLoopWrapLate;
+        row.type = 0;
+        row.next = -1;
+        row.blendFrames = 10;
+        row.start = 0.0f;
+        row.end = kSpecialTemplate[e].end;
+        row.speed = kSpecialTemplate[e].speed;
+    }
+    return true;
+}
+
+// ---- Records ----
+
+int32_t AL_GetEmotionValue(Task* task, int32_t n) {
+    const PomuWork* work = PomuWorkOf(task);
+    return work != nullptr ? AL_EmotionValueOf(work->data, n) : 0;
+}
+
+void AL_StatusToRecord(const PomuData* data, PomuStatusRecord* record) {
+    if (data == nullptr || record == nullptr) return;
+    record->kind = data->kind;
+    record->restEye = data->restEye;
+    record->restMouth = data->restMouth;
+    record->iconStyle = data->iconStyle;
+    std::memcpy(record->looks, &data->headgear, sizeof record->looks);
+    std::memcpy(record->memory, data->memory, sizeof record->memory);
+    const float axes[4] = {data->axisA, data->axisB, data->alignment, data->evolution};
+    for (int i = 0; i < 4; ++i) record->axes[i] = int16_t(crt::FloatToInt(axes[i] * 10000.0f));
+    std::memcpy(record->name, data->name, sizeof record->name);
+    for (int s = 0; s < 7; ++s) record->statPoints[s] = data->statPoints[s];
+}
+
+void AL_StatusFromRecord(const PomuStatusRecord* record, PomuData* data) {
+    if (data == nullptr || record == nullptr) return;
+    data->kind = record->kind;
+    data->restEye = record->restEye;
+    data->restMouth = record->restMouth;
+    data->iconStyle = record->iconStyle;
+    std::memcpy(&data->headgear, record->looks, sizeof record->looks);
+    std::memcpy(data->memory, record->memory, sizeof record->memory);
+    data->axisA = float(record->axes[0]) * 0.0001f;
+    data->axisB = float(record->axes[1]) * 0.0001f;
+    data->alignment = float(record->axes[2]) * 0.0001f;
+    data->evolution = float(record->axes[3]) * 0.0001f;
+    std::memcpy(data->name, record->name, sizeof record->name);
+    for (int s = 0; s < 7; ++s) data->statPoints[s] = record->statPoints[s];
+}
+
+void AL_ErasePomu(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr) return;
+    if (work->data != nullptr) std::memset(work->data, 0, sizeof(PomuData));
+    task->exec = FreeTask;
+}
+
+void AL_InitPomuMotion(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr) return;
+    // The data module's own name; a miss is said once by the lookup.
+    auto* table = static_cast<MotionTableEntry*>(FindStageData("al_motion_table"));
+    if (table == nullptr) {
+        work->motion = MotionControl{};
+        return;
+    }
+    InitMotionControl(&work->motion, table);
+}
+
+// ---- Creation ----
+
+Task* CreatePomu(PomuData* record, int32_t copy, const PomuStatusRecord* status, const VxVector* position,
+                 int32_t angleY) {
+    if (record != nullptr) {
+        if (record->kind == kPomuKindEgg) {
+            // The egg's own creation: no creature task.
+            CallGardenStandIn(kStandInCreateEgg, copy, 0);
+            return nullptr;
+        }
+        if (record->kind == kPomuKindBlank) {
+            if (record->valid == 0xFF) return nullptr;  // kPomuIllegalDataText: the debug print is silent
+            record->kind = kPomuKindChild;
+            AL_GeneCreateRandom(&record->genes);
+        }
+    }
+
+    const int32_t area = AL_CurrentArea;
+    const bool upper = IsUpperLevelArea(area);
+    Task* task = CreateTask(upper ? 4 : 2, POMU, "POMU");
+    if (task == nullptr) return nullptr;
+    auto* work = static_cast<PomuWork*>(CallocTagged(1, kPomuWorkSize, kPomuSource, 316));
+    if (work == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->objectWork = &work->object;
+    if (position != nullptr) work->object.pos = *position;
+    work->object.ang.y = angleY;
+
+    ALW_Register(kAlwPomu, task, 0, copy == 0 ? record : nullptr);
+
+    task->display = PomuDisplay;
+    task->destructor = PomuDestroy;
+    if (upper) task->display3 = PomuDisplayIcon;
+    else task->sortedDisplay = PomuDisplayIcon;
+
+    CollisionInit(task, kPomuShapes, 5, kCreatureCollisionClass);
+    work->float0 = 0.0f;
+
+    if (MoveWork* move = CreateMoveWork(task); move != nullptr) {
+        move->gravity = -0.055f;
+        move->flags |= kMoveRestRule;
+        move->owner0 = (move->owner0 & ~0xFFu) | work->object.character;
+        move->ownerValueA = 1.5f;
+        move->floorBounce = 0.7f;
+        move->groundFriction = 0.6f;
+        CallGardenStandIn(kStandInHoldTilt);  // the carry angle for size 3.0
+    }
+
+    if (record == nullptr) {
+        work->data = static_cast<PomuData*>(CallocTagged(1, sizeof(PomuData), kPomuSource, 391));
+        if (work->data != nullptr) AL_GeneCreateRandom(&work->data->genes);
+        work->dataOwnership = 1;
+    } else if (copy != 0) {
+        work->data = static_cast<PomuData*>(AllocTagged(sizeof(PomuData), kPomuSource, 398));
+        if (work->data != nullptr) std::memcpy(work->data, record, sizeof(PomuData));
+        work->dataOwnership = copy;
+    } else {
+        work->data = record;
+        work->dataOwnership = 0;
+    }
+    PomuData* data = work->data;
+    if (data == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+
+    if (data->genes.applied == 0) {
+        // Birth.
+        data->garden = uint8_t(area);
+        std::memset(data->memory, 0xFF, sizeof data->memory);
+        AL_InitDataFromGenes(&data->genes, data);
+    }
+    // A creature belongs to the garden it is made in (no area: outside the
+    // garden mode, the byte stays).
+    if (area >= 0 && area <= 3) data->garden = uint8_t(area);
+    if (status != nullptr) AL_StatusFromRecord(status, data);
+
+    AL_InitPerception(task);
+    AL_InitBehavior(task);
+    AL_InitPomuMotion(task);
+    CallGardenStandIn(kStandInShapeInit);
+    CallGardenStandIn(kStandInIconInit);
+    CallGardenStandIn(kStandInFaceInit);
+    CallGardenStandIn(kStandInMemoryLinks);
+
+    if (GetMoveWork(task) != nullptr) SetObjectContactKind(&work->object, 10);
+
+    work->flags |= kCreatureFlagsSet;
+    work->flags &= ~kCreatureFlagsClear;
+    work->flags |= kCreatureFlagsLate;
+
+    if (data->displayForm == 3 && AL_BuildSpecialMotionTable(data->specialModel, work->motion2Table)) {
+        InitMotionControl(&work->motion2, work->motion2Table);
+        BlendMotionControl(&work->motion2, 1);
+    }
+    return task;
+}
+
+// ---- The task ----
+
+void POMU(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr || work->data == nullptr) return;
+    if (work->frameCounter < 3) CallGardenStandIn(kStandInIconSnap);
+    if (ALW_GardenRunning == 0) return;  // the registry's control has not started yet
+
+    AL_RunBehavior(task);
+    if ((work->flags & kPomuFlagStepMotion) != 0 && work->motion.table != nullptr) StepMotionControl(&work->motion);
+    CallGardenStandIn(kStandInIconStep);
+    CallGardenStandIn(kStandInFaceStep);
+    CallGardenStandIn(kStandInShapeStep);
+    if ((work->flags & kPomuFlagMove) != 0 && GetMoveWork(task) != nullptr) MoveIntegrate(task);
+    GroundStepStandIn(task, work);
+    ++work->frameCounter;
+    if ((work->flags & kPomuFlagCollide) != 0) CollisionRegister(task);
+    else CollisionResetHits(task);
+    if (work->data->displayForm == 3 && work->motion2.table != nullptr) StepMotionControl(&work->motion2);
+    if ((work->flags & kPomuFlagShade) != 0) CallGardenStandIn(kStandInRegisterShade);
+}
+
+void PomuDisplay(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr || work->data == nullptr) return;
+    const uint8_t form = work->data->displayForm;
+    if (form > 4) return;  // other forms draw nothing
+    const int32_t shaderMode = VxChunkShaderMode;
+    VxChunkShaderMode = 1;
+    SetStageLight(StageLightIndexes.objectIndex);
+    CallGardenStandIn(kStandInApplyPalette);
+    // Every form is drawn as the plain marker until the body drawing exists.
+    CallGardenStandIn(kStandInDrawBody, form);
+    DrawMarker(work->object);
+    SetStageLight(StageLightIndexes.defaultIndex);
+    VxChunkShaderMode = shaderMode;
+}
+
+void PomuDisplayIcon(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr || work->data == nullptr) return;
+    const uint8_t form = work->data->displayForm;
+    if (form == 0 || form == 4) CallGardenStandIn(kStandInIconDraw);
+}
+
+void PomuDestroy(Task* task) {
+    PomuWork* work = PomuWorkOf(task);
+    if (work == nullptr) return;
+    CallGardenStandIn(kStandInShapeFree);
+    ALW_Unregister(task);
+    if (work->dataOwnership != 0 && work->data != nullptr) {
+        FreeTagged(work->data, kPomuSource, 520);
+        work->data = nullptr;
+    }
+}
+
+// ---- The stand-in population ----
+
+int32_t AL_CreateStandInCreatures() {
+    ALW_CreateControl();
+    // Around the neutral garden's start, on its floor.
+    static const VxVector kPlaces[kStandInCreatureCount] = {
+        {79.0f, 2.0f, -128.0f}, {39.0f, 2.0f, -128.0f}, {79.0f, 2.0f, -158.0f}, {39.0f, 2.0f, -158.0f}};
+    int32_t made = 0;
+    for (int i = 0; i < kStandInCreatureCount; ++i) {
+        auto* slot = reinterpret_cast<PomuData*>(GardenSaveData + kPomuSlotOffset + size_t(i) * kPomuSlotSize);
+        if (CreatePomu(slot, 0, nullptr, &kPlaces[i], int32_t(i) * 0x4000) != nullptr) ++made;
+    }
+    return made;
+}

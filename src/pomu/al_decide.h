@@ -1,0 +1,51 @@
+// The decision maker: when a behaviour asks for a new plan the creature looks
+// around and a fixed list of 26 intentions compete. Each scores 0 to 1 from the
+// creature's drives, moods, personality and surroundings; the first whose score
+// is strictly above the best so far installs its behaviour queue and becomes
+// the best, so of two equal scores the earlier row keeps the decision. Nothing
+// above 0.2: the creature wanders.
+#pragma once
+#include <cstdint>
+
+struct Task;
+
+constexpr float kDecideThreshold = 0.2f;
+constexpr int kIntentionRows = 26;
+constexpr int kChildLastRow = 20;  // a child never runs the rows after this
+
+// (v - t) / (10,000 - t) above t, else 0: how far a drive word is into its top.
+float AL_ScoreAbove(int32_t v, int32_t t);
+// (v - t) / (200 - t) above t, else 0: the same for a mood byte.
+float AL_ScoreAbove200(int32_t v, int32_t t);
+// 0.4 s + u 0.6 s with u the next game draw in [0, 1).
+float AL_JitterScore(float s);
+
+// An intention: may install a queue and raise best.
+using AL_IntentionFn = void (*)(Task* task, float* best);
+// The rows in order; null for a row whose intention is not built yet (it
+// scores nothing).
+extern const AL_IntentionFn AL_IntentionRows[kIntentionRows];
+
+void AL_DecideBehavior(Task* task);
+// The row that won the last decision of any creature (1-26), 0 when it wandered.
+extern int32_t AL_LastDecisionRow;
+
+void AL_IntentShowSkill(Task* task, float* best);
+void AL_IntentSwim(Task* task, float* best);
+void AL_IntentJoinPerformance(Task* task, float* best);
+void AL_IntentJoinMusic(Task* task, float* best);
+void AL_IntentJoinKind167(Task* task, float* best);
+void AL_IntentWatchKind168(Task* task, float* best);
+void AL_IntentWatchTv(Task* task, float* best);
+void AL_IntentListenRadio(Task* task, float* best);
+void AL_IntentPlayWithToy(Task* task, float* best);
+void AL_IntentPlayAlone(Task* task, float* best);
+void AL_IntentRest(Task* task, float* best);
+void AL_IntentMood302(Task* task, float* best);
+void AL_IntentMood305(Task* task, float* best);
+void AL_IntentMood300(Task* task, float* best);
+void AL_IntentEvolve(Task* task, float* best);
+void AL_IntentClimbTree(Task* task, float* best);
+void AL_IntentJoinCourtship(Task* task, float* best);
+void AL_IntentCourtship(Task* task, float* best);
+void AL_IntentLifeEnd(Task* task, float* best);
