@@ -2,12 +2,15 @@
 // fraction bar, frame and fill in one- and two-player play; the body that
 // blinks while invulnerable and the body points its display leaves behind;
 // the blast shells' alphas, families and the stage's fireball hook; the lock
-// cursors' pop-up scale; and missing models skipped.
+// cursors' pop-up scale; missing models skipped; the third pass's canopy and
+// muzzle flash, the special glow and the alternatives' bodies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "port/render/render_device.h"
@@ -623,6 +626,296 @@ TEST_F(WalkerBodyTest, HoverFlamesAtBothJetsScaledByTheFrameTable) {
     CharacterModelTable[275].object = nullptr;
     CharacterModelTable[283].object = nullptr;
     launcherBase_.sibling = nullptr;
+}
+
+// ---- Third-pass parts, the special glow and the alternatives ----
+
+// The variants a case draws: character kind, body, root, torso, turret base,
+// launcher base, canopy, glow and close-attack limb ids.
+struct VariantIds {
+    const char* name;
+    int8_t kind;
+    int16_t body, root, torso, turret, launcher, canopy, glow, limb;
+};
+constexpr VariantIds kScientist = {"scientist's walker", kWalkerIdGrimbolt, 248, 249, 251, 256, 264, 462, 291, 268};
+constexpr VariantIds kFirstAlternative = {"first alternative", kWalkerKindFerrinAlt, 450, 442, 444, 447, 448, 460, 458, 451};
+constexpr VariantIds kSecondAlternative = {"second alternative", kWalkerKindGrimboltAlt, 473, 465, 467, 470, 471, 461, 481, 474};
+
+// A quad of half width 0.4 facing the camera: one colour and alpha, or
+// white under texture 0 of the current list.
+struct PartQuad {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    PartQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool textured) {
+        const float w = 0.4f;
+        vwords = fixture::VertexChunkList()
+                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
+                                  {{-w, -w, 0}, {0, 0, 1}},
+                                  {{w, w, 0}, {0, 0, 1}},
+                                  {{w, -w, 0}, {0, 0, 1}}})
+                     .Finish();
+        fixture::PolygonChunkList list;
+        list.Material(r, g, b, a);
+        if (textured) list.Texture(0, 0x3000).Strips(65, 0, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}});
+        else list.Strips(64, 0, {4}, {{0}, {1}, {2}, {3}});
+        pwords = list.Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+    }
+};
+
+VxObject PartNode(float x, float y, float z, void* model) {
+    VxObject n{};
+    n.flags = kVxNodeNoScale;
+    n.model = model;
+    n.pos[0] = x;
+    n.pos[1] = y;
+    n.pos[2] = z;
+    n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
+    return n;
+}
+
+// The body fixture's tree (body, root, torso with its yellow quad one up,
+// sight, launcher base two along X) also under a variant's ids, with a turret
+// base half a unit up and one back from the torso.
+class WalkerPartsTest : public WalkerBodyTest {
+protected:
+    void SetUp() override {
+        WalkerBodyTest::SetUp();
+        if (HasFatalFailure()) return;
+        turret_ = PartNode(0, 0.5f, -1.0f, nullptr);
+        launcherBase_.sibling = &turret_;
+        common_ = std::make_unique<screentest::SolidTexlist>(kCommonColour, 1);
+        own_ = std::make_unique<screentest::SolidTexlist>(kOwnColour, 2);
+        walkers_[0]->commonTexlist = common_->list();
+        walkers_[0]->texlist = own_->list();
+    }
+    void TearDown() override {
+        walkers_[0]->commonTexlist = nullptr;
+        walkers_[0]->texlist = nullptr;
+        WalkerBodyTest::TearDown();
+        common_.reset();
+        own_.reset();
+    }
+    void Use(const VariantIds& v) {
+        walkers_[0]->player.kind = v.kind;
+        walkers_[0]->player.characterId = v.kind;
+        rows_[0].modelSlot = v.body;
+        CharacterModelTable[v.body].object = &body_;
+        CharacterModelTable[v.root].object = &root_;
+        CharacterModelTable[v.torso].object = &torso_;
+        CharacterModelTable[v.turret].object = &turret_;
+        CharacterModelTable[v.launcher].object = &launcherBase_;
+    }
+    // The main display (which keeps the node matrices), then the third pass
+    // alone on a cleared frame.
+    std::vector<uint8_t> ThirdPass(void (*display)(Task*), void (*extras)(Task*)) {
+        ClearFrame();
+        display(tasks_[0]);
+        ClearFrame();
+        extras(tasks_[0]);
+        return Frame();
+    }
+    static constexpr uint32_t kCommonColour = 0xFF2060E0u, kOwnColour = 0xFFE04020u;
+    std::unique_ptr<screentest::SolidTexlist> common_, own_;
+    VxObject turret_{};
+};
+
+using DisplayFn = void (*)(Task*);
+struct VariantDisplays {
+    const VariantIds* ids;
+    DisplayFn display, extras;
+};
+const VariantDisplays kCanopyVariants[] = {
+    {&kScientist, DisplayWalkerGrimbolt, DisplayWalkerGrimboltExtras},
+    {&kFirstAlternative, DisplayWalkerFerrinAlt, DisplayWalkerFerrinAltExtras},
+    {&kSecondAlternative, DisplayWalkerGrimboltAlt, DisplayWalkerGrimboltAltExtras},
+};
+
+// The canopy (462, 460 or 461 by variant) is drawn in the third pass with the
+// common walker list: a quad under texture 0 at the root shows the common
+// list's colour, not the variant's own list's. It is hidden while the walker
+// blinks and in another player's time stop. The fox pilot's walker has none:
+// 462 in its tables draws nothing for it.
+TEST_F(WalkerPartsTest, CanopyDrawsWithTheCommonList) {
+    PartQuad canopyQuad(255, 255, 255, 255, true);
+    VxObject canopy = PartNode(0, 0, 0, &canopyQuad.model);
+    // The root is at the body's place (0, -1, 0), 110.85 pixels a unit below
+    // the centre: the quad there spans rows 307 to 395.
+    auto probe = [&](const std::vector<uint8_t>& frame) { return Rgb(Pixel(frame, 320, 240 + 111)); };
+    for (const VariantDisplays& v : kCanopyVariants) {
+        SCOPED_TRACE(v.ids->name);
+        Use(*v.ids);
+        CharacterModelTable[v.ids->canopy].object = &canopy;
+        ObjectWork* o = tasks_[0]->objectWork;
+        const auto shown = ThirdPass(v.display, v.extras);
+        EXPECT_TRUE(modeltest::Near(probe(shown), Rgb(kCommonColour), 12)) << std::hex << probe(shown);
+        PlayerImmunityTimer(o) = 2;  // blinking
+        EXPECT_EQ(probe(ThirdPass(v.display, v.extras)), 0u);
+        PlayerImmunityTimer(o) = 0;
+        TimeStopOwner = 2;  // the other player's
+        EXPECT_EQ(probe(ThirdPass(v.display, v.extras)), 0u);
+        TimeStopOwner = 0;
+        CharacterModelTable[v.ids->canopy].object = nullptr;
+    }
+    // The fox pilot's walker: its tables draw no canopy even where 462 is.
+    walkers_[0]->player.kind = kWalkerIdFerrin;
+    walkers_[0]->player.characterId = kWalkerIdFerrin;
+    CharacterModelTable[294].object = &root_;
+    CharacterModelTable[462].object = &canopy;
+    CharacterModelTable[460].object = &canopy;
+    CharacterModelTable[461].object = &canopy;
+    rows_[0].modelSlot = 293;
+    CharacterModelTable[293].object = &body_;
+    EXPECT_EQ(probe(ThirdPass(DisplayWalkerFerrin, DisplayWalkerFerrinExtras)), 0u);
+}
+
+// With the bazooka and a heavy gun angle between 1 and 0x7FFF, the third pass
+// draws the muzzle flash at the launcher base pushed back along X by
+// 1 - cos(angle): models 281 and 279 on odd frame counters, 282 and 280 on
+// even ones. The flash quads sit 3 before the launcher base (which is at
+// world x 2), 0.6 above and below the view's centre: at angle 0x4000 the
+// flash's x is 2 - 3 + 1 = 0 (column 320); at 0x2000, 1 - cos 45 degrees
+// = 0.2929 puts it at -0.7071 (320 - 78.4); at 0x6000 at +0.7071.
+TEST_F(WalkerPartsTest, BazookaMuzzleFlashAlternatesItsModelsAndRecoils) {
+    modeltest::ColourQuad red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), white(255, 255, 255);
+    VxObject flash281 = PartNode(-3, 0.6f, 0, &red.model), flash279 = PartNode(-3, -0.6f, 0, &green.model);
+    VxObject flash282 = PartNode(-3, 0.6f, 0, &blue.model), flash280 = PartNode(-3, -0.6f, 0, &white.model);
+    CharacterModelTable[281].object = &flash281;
+    CharacterModelTable[279].object = &flash279;
+    CharacterModelTable[282].object = &flash282;
+    CharacterModelTable[280].object = &flash280;
+    const float unit = 320.0f / std::tan(3.14159265f / 6.0f) / 5.0f;
+    const int upper = 240 - int(0.6f * unit), lower = 240 + int(0.6f * unit);
+    struct Case {
+        uint32_t upgrades;
+        int32_t angle;
+        uint32_t counter;
+        uint32_t top, bottom;  // 0: nothing
+        float x;               // the flash's world x
+    };
+    const uint32_t bazooka = kWalkerUpgradeBazooka;
+    const float r = 0.70710678f;
+    for (const Case c : {Case{bazooka, 0x4000, 1, 0xFF0000u, 0x00FF00u, 0.0f},
+                         Case{bazooka, 0x4000, 2, 0x0000FFu, 0xFFFFFFu, 0.0f},
+                         Case{bazooka, 0x2000, 7, 0xFF0000u, 0x00FF00u, -r},
+                         Case{bazooka, 0x6000, 8, 0x0000FFu, 0xFFFFFFu, r},
+                         Case{bazooka, 1, 3, 0xFF0000u, 0x00FF00u, -1.0f},
+                         Case{bazooka, 0x7FFF, 3, 0xFF0000u, 0x00FF00u, 1.0f},
+                         Case{bazooka, 0, 1, 0, 0, 0.0f},
+                         Case{bazooka, 0x8000, 1, 0, 0, 0.0f},
+                         Case{0, 0x4000, 1, 0, 0, 0.0f}}) {
+        SCOPED_TRACE(std::to_string(c.angle) + " at " + std::to_string(c.counter));
+        walkers_[0]->player.upgrades = c.upgrades;
+        walkers_[0]->heavyGunAngle = c.angle;
+        SessionLogicSteps = c.counter;
+        const auto frame = ThirdPass(DisplayWalkerGrimbolt, DisplayWalkerGrimboltExtras);
+        for (const auto& [row, colour] : std::vector<std::pair<int, uint32_t>>{{upper, c.top}, {lower, c.bottom}}) {
+            SCOPED_TRACE(row);
+            const std::pair<int, int> span = colour != 0 ? Span(frame, row, colour) : std::pair<int, int>{-1, -1};
+            if (colour == 0) {
+                for (const uint32_t any : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu})
+                    EXPECT_EQ(CountRow(frame, row, 0, 640, any), 0);
+                continue;
+            }
+            ASSERT_GE(span.first, 0);
+            EXPECT_NEAR((span.first + span.second) / 2.0f, 320.0f + c.x * unit, 2.0f);
+            EXPECT_NEAR(span.second - span.first + 1, 0.8f * unit, 2.0f);
+        }
+    }
+    for (int id : {279, 280, 281, 282}) CharacterModelTable[id].object = nullptr;
+}
+
+// While the special glow is above 0 the glow model is drawn at the torso with
+// the colour offset (glow, 1, 1, 1) added to its material: its colour turns
+// white and its alpha (0 in this model) becomes the glow, drawn translucent
+// below 1.0. Over the torso's yellow quad: at 1.0 white, at 0.5 half white
+// over yellow (255, 255, 128), at 0.25 (255, 255, 64), at 0 nothing (yellow).
+// Each variant draws its own glow model (291, 458, 481).
+TEST_F(WalkerPartsTest, SpecialGlowTurnsItsModelWhiteWithTheGlowAsAlpha) {
+    PartQuad glowQuad(0, 0, 255, 0, false);
+    VxObject glow = PartNode(0, 0, 1.0f, &glowQuad.model);  // in front of the torso's quad
+    struct Case {
+        float glow;
+        uint32_t rgb;
+    };
+    for (const VariantDisplays& v : kCanopyVariants) {
+        SCOPED_TRACE(v.ids->name);
+        Use(*v.ids);
+        CharacterModelTable[v.ids->glow].object = &glow;
+        for (const Case c : {Case{1.0f, 0xFFFFFFu}, Case{0.5f, 0xFFFF80u}, Case{0.25f, 0xFFFF40u}, Case{0.0f, 0xFFFF00u}}) {
+            SCOPED_TRACE(c.glow);
+            walkers_[0]->specialGlow = c.glow;
+            ClearFrame();
+            v.display(tasks_[0]);
+            const auto frame = Frame();
+            EXPECT_TRUE(modeltest::Near(Rgb(Pixel(frame, 320, 240)), c.rgb, 6)) << std::hex << Pixel(frame, 320, 240);
+        }
+        walkers_[0]->specialGlow = 0.0f;
+        CharacterModelTable[v.ids->glow].object = nullptr;
+    }
+}
+
+// The alternatives have no gun chain: their turret base gives the homing
+// muzzle, the gun direction (its -X), the gun up (its -Y) and the beam muzzle
+// (10 along its -X), their launcher base the bullet muzzle and direction.
+// Their bodies draw with the hook of their own ids, and the close-attack limb
+// (451, 474) is drawn from the root while the requested motion is 180, not
+// while it is the scientist's 128.
+TEST_F(WalkerPartsTest, AlternativesTakeTheirPointsFromTurretAndLauncherBases) {
+    const struct {
+        const VariantIds* ids;
+        DisplayFn display;
+    } cases[] = {{&kFirstAlternative, DisplayWalkerFerrinAlt}, {&kSecondAlternative, DisplayWalkerGrimboltAlt}};
+    auto expectNear = [](const VxVector& v, float x, float y, float z) {
+        EXPECT_NEAR(v.x, x, 1e-3f);
+        EXPECT_NEAR(v.y, y, 1e-3f);
+        EXPECT_NEAR(v.z, z, 1e-3f);
+    };
+    modeltest::ColourQuad magenta(255, 0, 255);
+    VxObject limb = PartNode(-1.5f, 1.0f, 0, &magenta.model);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ids->name);
+        Use(*c.ids);
+        CharacterModelTable[c.ids->limb].object = &limb;
+        WalkerWork* w = walkers_[0];
+        for (int i = 0; i <= kWalkerBulletDirection; ++i) WalkerPoint(w, i) = {0.0f, 0.0f, 0.0f};
+        w->gunUp = {0.0f, 0.0f, 0.0f};
+        ObjectWork* o = tasks_[0]->objectWork;
+        o->pos = {0.0f, -1.0f, 0.0f};
+        ClearFrame();
+        c.display(tasks_[0]);
+        const auto frame = Frame();
+        int yellow = 0;
+        for (int y = 200; y < 280; ++y) yellow += CountRow(frame, y, 280, 360, 0xFFFFFF00u, 12);
+        EXPECT_GT(yellow, 100) << "the body";
+        EXPECT_EQ(CountRow(frame, 240, 0, 640, 0xFFFF00FFu, 12), 0) << "no limb outside the close attack";
+        // Torso at (0, 0, 0); turret base (0, 0.5, -1); launcher base (2, 0, 0).
+        expectNear(WalkerPoint(w, kWalkerHomingMuzzle), 0.0f, 0.5f, -1.0f);
+        expectNear(WalkerPoint(w, kWalkerGunDirection), -1.0f, 0.0f, 0.0f);
+        expectNear(w->gunUp, 0.0f, -1.0f, 0.0f);
+        expectNear(WalkerPoint(w, kWalkerBeamMuzzle), -10.0f, 0.5f, -1.0f);
+        expectNear(WalkerPoint(w, kWalkerBeamDirection), -1.0f, 0.0f, 0.0f);
+        expectNear(WalkerPoint(w, kWalkerBulletMuzzle), 2.0f, 0.0f, 0.0f);
+        expectNear(WalkerPoint(w, kWalkerBulletDirection), -1.0f, 0.0f, 0.0f);
+        expectNear(WalkerPoint(w, kWalkerBodyCentre), 0.0f, 0.0f, 0.0f);
+        expectNear(WalkerPoint(w, kWalkerRootPoint), 0.0f, -1.0f, 0.0f);
+        // The close attack: the limb 1.5 left of the root, one up (the
+        // view's centre row).
+        for (const int16_t requested : {int16_t(180), int16_t(128)}) {
+            SCOPED_TRACE(requested);
+            w->player.motion.requested = requested;
+            ClearFrame();
+            c.display(tasks_[0]);
+            const auto attack = Frame();
+            const int seen = CountRow(attack, 240, 0, 320, 0xFFFF00FFu, 12);
+            if (requested == 180) EXPECT_NEAR(seen, 88.7f, 2.0f);
+            else EXPECT_EQ(seen, 0);
+        }
+        w->player.motion.requested = 0;
+        CharacterModelTable[c.ids->limb].object = nullptr;
+    }
 }
 
 // ---- Lock cursors and homing shots ----

@@ -1,9 +1,10 @@
 // Stage 39 of the sample tree played in-process by the scientist's walker
 // from its demo, then shot off-screen while its aim line holds the robots:
 // the walker's body, its health gauge and the lock cursors over the locked
-// robots.
+// robots, and the drawn pad under it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,9 @@ bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 // shot and most of its held aim run, so the aim line has taken the robots.
 // One frame from behind and above the walker then shows its body lit by the
 // stage's light, the gauge's bar at rows 419-423 from x 244 (at health 7.25:
-// 38 pixels of 0xFFFFC000, then black), and a cursor in the first texture's
-// colour of WALKTEX around each locked robot's point.
+// 38 pixels of 0xFFFFC000, then black), a cursor in the first texture's
+// colour of WALKTEX around each locked robot's point, and the stage's drawn
+// pad under the walker.
 TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     SetNamedStageMode("stg39", 39);
     CurrentStage = 39;
@@ -93,11 +95,19 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     TimeStopOwner = 2;
     const std::vector<uint8_t> bare = shoot();
     TimeStopOwner = 0;
+    // Closer, looking down at the walker's feet: the normal frame and the
+    // frame in another player's time stop.
+    const VxVector feetEye{at.x - 50.0f, at.y + 60.0f, at.z};
+    const VxVector feetLook{50.0f, -60.0f, 0.0f};
+    const std::vector<uint8_t> feet = ShootFromTestCamera(feetEye, feetLook);
+    TimeStopOwner = 2;
+    const std::vector<uint8_t> feetBare = ShootFromTestCamera(feetEye, feetLook);
+    TimeStopOwner = 0;
     CameraCountInUse = cameras;
     if (const char* dump = std::getenv("KORVALE_WALKER39_PICTURE")) {
         if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 960 255\n");
-            for (const std::vector<uint8_t>* p : {&picture, &bare})
+            std::fprintf(f, "P6 640 1440 255\n");
+            for (const std::vector<uint8_t>* p : {&picture, &bare, &feet})
                 for (size_t i = 0; i + 3 < p->size(); i += 4) {
                     const uint8_t rgb[3] = {(*p)[i + 2], (*p)[i + 1], (*p)[i]};
                     std::fwrite(rgb, 1, 3, f);
@@ -159,6 +169,26 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
         // Well outside the square: no cursor.
         EXPECT_FALSE(modeltest::Near(Pixel(picture, px, py + 30), cursor, 8));
     }
+
+    // The drawn pad under the walker, in its unlit vertex colour, in front of
+    // the walker's upright panel and away from it, in both frames. (The
+    // walker's shade is registered as a point light, but this land is drawn
+    // as mesh models, which do not take point lights yet: the pad there
+    // keeps its own colour.)
+    const uint8_t* padRgb = fixture::kStage39PadColour;
+    const uint32_t padColour = 0xFF000000u | uint32_t(padRgb[0]) << 16 | uint32_t(padRgb[1]) << 8 | padRgb[2];
+    for (const VxVector& p : {VxVector{at.x - 5.0f, 0.0f, at.z - 4.0f}, VxVector{at.x - 5.0f, 0.0f, at.z + 4.0f},
+                              VxVector{at.x + 40.0f, 0.0f, at.z - 20.0f}, VxVector{at.x + 40.0f, 0.0f, at.z + 20.0f}}) {
+        ProjectWorldPoint(feetEye, feetLook, p, &px, &py);
+        SCOPED_TRACE("pad at " + std::to_string(px) + "," + std::to_string(py));
+        ASSERT_TRUE(OnScreen(px, py));
+        for (const std::vector<uint8_t>* frame : {&feet, &feetBare})
+            EXPECT_TRUE(modeltest::Near(Pixel(*frame, px, py), padColour, 3)) << std::hex << Pixel(*frame, px, py);
+    }
+    // Beyond the pad's edge (60 from the start) the land is not drawn.
+    ProjectWorldPoint(feetEye, feetLook, {at.x + 65.0f, 0.0f, at.z}, &px, &py);
+    ASSERT_TRUE(OnScreen(px, py));
+    EXPECT_FALSE(modeltest::Near(Pixel(feet, px, py), padColour, 24)) << std::hex << Pixel(feet, px, py);
     FreeCurrentMode();
     FreeAllTasks();
     SweepDeferredFree(1);
