@@ -7,8 +7,8 @@
 // rings, the stage frame it first ran in with the stage ended (with where it
 // was the step before) and the actions it went through, and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
-// volume; after the actions, the score, the technique scores shown and player
-// 0's health gauge.
+// volume; after the actions, the score, the technique scores shown, player 0's
+// health gauge and the gravity axis codes it ran under (each change once).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
             // The score, the technique scores shown and its health gauge at its last step.
             std::printf(" score=%d techniques=%d health=%.9g", static_cast<int>(PlayerZeroTrace.score),
                         static_cast<int>(PlayerZeroTrace.techniques), PlayerZeroTrace.health);
+            // The gravity axis codes it ran under, each change once (3: normal).
+            std::printf(" gravity=");
+            for (uint32_t i = 0; i < PlayerZeroTrace.gravityCount && i < kPlayerRunTraceGravity; ++i)
+                std::printf(i == 0 ? "%u" : ",%u", static_cast<unsigned>(PlayerZeroTrace.gravity[i]));
         }
         // Camera 0's last eye and the passes it ended inside a collision volume.
         if (CameraZeroTrace.valid != 0)

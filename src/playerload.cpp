@@ -7,6 +7,7 @@
 #include "src/figure/walker/walker_work.h"
 #include "src/figure/grimbolt/grimbolt.h"
 #include "src/hud_windows.h"
+#include "src/land.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -123,6 +124,10 @@ void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
     const uint32_t n = PlayerZeroTrace.actionCount;
     if (n < kPlayerRunTraceActions && (n == 0 || PlayerZeroTrace.actions[n - 1] != object->action))
         PlayerZeroTrace.actions[PlayerZeroTrace.actionCount++] = object->action;
+    const uint32_t g = PlayerZeroTrace.gravityCount;
+    const auto code = static_cast<uint8_t>(Gravity.axisCode);
+    if (g < kPlayerRunTraceGravity && (g == 0 || PlayerZeroTrace.gravity[g - 1] != code))
+        PlayerZeroTrace.gravity[PlayerZeroTrace.gravityCount++] = code;
     PlayerZeroTrace.valid = 1;
 }
 

@@ -57,7 +57,12 @@ struct PlayerRunTrace {
     int32_t score;          // the score at its last step
     int32_t techniques;     // technique scores shown by then
     float health;           // its health gauge at its last step (the walkers')
+    // The gravity axis codes it ran under, each change once (the first
+    // kPlayerRunTraceGravity of them; the last is the code at its last step).
+    uint8_t gravity[8];
+    uint32_t gravityCount;
 };
+constexpr uint32_t kPlayerRunTraceGravity = 8;
 constexpr uint32_t kPlayerRunTraceActions = 24;
 extern PlayerRunTrace PlayerZeroTrace;
 struct ObjectWork;

@@ -62,7 +62,7 @@ TEST_F(Stg22PictureTest, TheStageShowsLandSkyAndTheMarkerUnderTheHero) {
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     ASSERT_NE(Stage22BgTask, nullptr);
     const VxVector hero = PlayerObjectWorks[0]->pos;
-    EXPECT_NEAR(hero.y, 0.0f, 15.0f) << "the hero stands on the floor";
+    EXPECT_NEAR(hero.y, fixture::kStage22DeckTop, 15.0f) << "the hero stands on the deck";
     EXPECT_GT(Stage22BgTask->objectWork->scale.x, 0.5f) << "the marker has measured the floor";
 
     const VxVector eye{hero.x, hero.y + 250.0f, hero.z - 400.0f};
@@ -89,30 +89,33 @@ TEST_F(Stg22PictureTest, TheStageShowsLandSkyAndTheMarkerUnderTheHero) {
         }
     }
     int px = 0, py = 0;
-    // The floor beside the hero: blue.
-    ProjectWorldPoint(eye, look, {hero.x - 120.0f, 0.0f, hero.z + 60.0f}, &px, &py);
+    // The deck beside the hero: the floor's blue.
+    ProjectWorldPoint(eye, look, {hero.x - 60.0f, fixture::kStage22DeckTop, hero.z + 60.0f}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const uint32_t floorPixel = Pixel(picture, px, py);
     const Rgb floor = Channels(floorPixel);
     EXPECT_GT(floor.b, floor.r + 40) << std::hex << floorPixel;
     // The wall's face towards the camera: yellow.
     ProjectWorldPoint(eye, look,
-                      {0.0f, 60.0f, fixture::kStage22WallZ - fixture::kStage22WallHalf}, &px, &py);
+                      {fixture::kStage22WallFaceX + fixture::kStage22WallHalf, hero.y + 60.0f,
+                       fixture::kStage22WallZ - fixture::kStage22WallHalf},
+                      &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const Rgb wall = Channels(Pixel(picture, px, py));
     EXPECT_GT(wall.r, wall.b + 60) << std::hex << Pixel(picture, px, py);
     EXPECT_GT(wall.g, wall.b + 60) << std::hex << Pixel(picture, px, py);
-    // The sky beyond the floor's far edge, beside the wall: its dark violet,
-    // not black.
+    // The sky beyond the deck's far edge, beside the wall: its dark violet,
+    // not black (the sky's near face lies that far from the eye; the point
+    // 400 behind it).
     const float skyFace = fixture::kStage22SkyDistance - fixture::kStage22SkyHalf;
-    ProjectWorldPoint(eye, look, {hero.x + 250.0f, 10.0f, skyFace}, &px, &py);
+    ProjectWorldPoint(eye, look, {hero.x - 250.0f, hero.y + 10.0f, eye.z + skyFace + 400.0f}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << px << "," << py;
     const Rgb sky = Channels(Pixel(picture, px, py));
     EXPECT_GT(sky.b, sky.r + 15) << std::hex << Pixel(picture, px, py);
     EXPECT_GT(sky.b, 25) << std::hex << Pixel(picture, px, py);
     // The marker: around the hero's feet the two pictures differ, and nowhere
     // far from them.
-    ProjectWorldPoint(eye, look, {hero.x, 0.0f, hero.z}, &px, &py);
+    ProjectWorldPoint(eye, look, {hero.x, hero.y, hero.z}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     int near = 0, far = 0;
     for (int y = 0; y < 480; ++y)
