@@ -47,9 +47,6 @@ const int16_t AL_FoodTableF[kFoodTableFRows][10] = {
 
 namespace {
 
-int32_t ScheduleFrame = 0;
-int32_t ScheduleEntry = 0;
-
 // The clocks kept in the emotion block's head (record offsets 294, 296, 298).
 constexpr int kMoodClock = 2;
 constexpr int kConditionClock = 4;
@@ -151,8 +148,9 @@ void DriveStep(PomuData* d) {
     const int8_t* p = d->emotion.personality;
     uint16_t* w = d->emotion.drives;
     // Hunger grows faster the higher drive 320 stands (1.6 times at 10,000).
-    const float speed = 1.0f + 0.00006f * static_cast<float>(w[Drive(320)]);
-    AddDrive(d, 308, crt::FloatToInt(static_cast<float>(Scaled(p[Pers(333)], 90)) * speed));
+    // The factor is a double: in single precision 90 x 1.6 truncates to 143.
+    const double speed = 1.0 + 0.00006 * static_cast<double>(w[Drive(320)]);
+    AddDrive(d, 308, crt::DoubleToInt(static_cast<double>(Scaled(p[Pers(333)], 90)) * speed));
     AddDrive(d, 312, Scaled(p[Pers(336)], 70));
     if (d->kind >= kPomuKindChildShapeA && d->kind <= kPomuKindAdultLast) AddDrive(d, 314, Scaled(p[Pers(335)], 12));
     AddDrive(d, 316, Scaled(p[Pers(330)], 60));
@@ -186,19 +184,13 @@ void CheckStatAchievement(const PomuData* d) {
 
 }  // namespace
 
-void AL_ResetParameterSchedule() {
-    ScheduleFrame = 0;
-    ScheduleEntry = 0;
-}
-
-int32_t AL_ParameterScheduleFrame() { return ScheduleFrame; }
-int32_t AL_ParameterScheduleEntry() { return ScheduleEntry; }
-
+// The frame and entry counters belong to the registry, which resets them when
+// its control task is made.
 void AL_ParameterSchedule() {
-    if (++ScheduleFrame < kParamUpdateSpacing) return;
-    ScheduleFrame = 0;
-    const int32_t entry = ScheduleEntry;
-    ScheduleEntry = (ScheduleEntry + 1) % kParamCreatureEntries;
+    if (++ALW_ScheduleFrame < kParamUpdateSpacing) return;
+    ALW_ScheduleFrame = 0;
+    const int32_t entry = ALW_ScheduleEntry;
+    ALW_ScheduleEntry = (ALW_ScheduleEntry + 1) % kParamCreatureEntries;
     if (Task* task = ALW_GetTask(kAlwPomu, entry)) AL_ParameterUpdate(task);
 }
 

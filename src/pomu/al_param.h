@@ -38,13 +38,9 @@ constexpr int32_t kItemTypeFruitBite = 3;
 
 // Called once a frame by the registry's control task: every third frame the
 // next of the 32 creature entries (in turn, around again) gets one update; an
-// empty entry still uses its turn, so each entry comes every 96 frames.
+// empty entry still uses its turn, so each entry comes every 96 frames. The
+// counters are the registry's (ALW_ScheduleFrame, ALW_ScheduleEntry).
 void AL_ParameterSchedule();
-// Back to frame 0 and entry 0 (the registry's control task is being made).
-void AL_ResetParameterSchedule();
-// The schedule's counters, for the display and tests.
-int32_t AL_ParameterScheduleFrame();
-int32_t AL_ParameterScheduleEntry();
 
 // One update of one creature: ageing, moods, drives, conditions, memories.
 // Does nothing unless the creature takes part (kPomuFlagParamUpdate).
