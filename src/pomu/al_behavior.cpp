@@ -72,12 +72,12 @@ void AL_ResetBehaviorEffects(Task* task) {
     EndChildTask(work->fieldTask);
     EndChildTask(work->effectTask);
     work->flags |= kPomuFlagCollide;
+    work->object.flags |= 0x240;
     if (CollisionRecord* c = work->object.collision; c != nullptr && c->shapes != nullptr) {
         // Shape 1 touches again as class 7; shapes 0 and 2 are enabled again.
         if (c->shapeCount > 1) {
             c->shapes[1].classMask = uint8_t((c->shapes[1].classMask | 0x07) & 0x8F);
         }
-        work->object.flags |= 0x240;
         if (c->shapeCount > 0) c->shapes[0].flags &= ~0x10u;
         if (c->shapeCount > 2) c->shapes[2].flags &= ~0x10u;
     }

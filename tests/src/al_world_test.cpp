@@ -418,7 +418,9 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
             EXPECT_EQ(GardenStandIns[kStandInCreateObakeHead].calls, hit ? 1 : 0);
         }
         EXPECT_EQ(hats, expectedHats);
-        if (row.possible) EXPECT_GT(hats, 0);
+        if (row.possible) {
+            EXPECT_GT(hats, 0);
+        }
         PlayerTasks[0] = nullptr;
         FreeAllTasks();
         ALW_ControlTask = nullptr;
