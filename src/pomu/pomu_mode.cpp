@@ -26,6 +26,10 @@
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/player_service.h"
+#include "src/pomu/al_behavior.h"
+#include "src/pomu/al_creature.h"
+#include "src/pomu/al_world.h"
+#include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sequence.h"
 #include "src/sound.h"
@@ -45,6 +49,10 @@ Task* AL_ExitTasks[kExitTaskCapacity] = {};
 int32_t AL_ExitTaskCount = 0;
 AL_TexlistRecord AL_TexlistSlots[kTexlistSlotCount][kTexlistSlotRecords] = {};
 Task* AL_ModeTask = nullptr;
+AL_GardenWatch AL_NeutralGardenWatch = {};
+uint8_t AL_GardenRan = 0;
+const float AL_NeutralDropPoints[kNeutralGardenCreatures][3] = {
+    {-132.27f, 12.93f, -140.57f}, {-157.98f, 20.67f, -67.38f}, {60.93f, 0.0f, -66.52f}, {20.48f, 0.25f, -72.79f}};
 
 namespace {
 
@@ -78,9 +86,9 @@ void PlayEffectDefault(int32_t effect) { PlaySoundEffect(effect, 0, 1, 0); }
 // manager on their land table from the data module.
 void AreaMasterDestructor(Task*) {}
 
-void EnterStandInArea(const char* name, const char* landTable) {
+void EnterStandInArea(const char* name, const char* landTable, TaskCallback masterExec = EmptyFunction) {
     Say("area %s: stand-in master task\n", name);
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, name);
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, masterExec, name);
     if (task != nullptr) task->destructor = AreaMasterDestructor;
     // No lights of the area's own yet: the neutral light shows the models'
     // own colours.
@@ -124,6 +132,77 @@ constexpr AreaLand kAreaLands[kAreaModuleRowCount - 1] = {
 template <int Row>
 void StandInAreaProlog() {
     EnterStandInArea(AL_AreaModules[Row].name, kAreaLands[Row].land);
+}
+
+// ---- The neutral garden's creatures ----
+// Until the garden's own population exists, the neutral garden's master starts
+// the world registry's control on its first frame and brings slots 0-3 of the
+// current garden to life in place (a new garden's blank slots become
+// children), each at the garden's drop point of its slot number. On every
+// later frame it watches them: the live creature tasks, the registry's count
+// and its occupied entries, and the creatures with a current behaviour.
+bool IsCreatureTask(const Task* t) { return t->exec == POMU; }
+
+int32_t CountLiveCreatures(int32_t* behaving) {
+    int32_t live = 0;
+    *behaving = 0;
+    for (int level = 0; level < kTaskLevelLate; ++level) {
+        Task* head = TaskLevelHeads[level];
+        if (head == nullptr) continue;
+        Task* t = head;
+        do {
+            if (IsCreatureTask(t)) {
+                ++live;
+                if (AL_CurrentBehavior(t) != nullptr) ++*behaving;
+            }
+            t = t->next;
+        } while (t != nullptr && t != head);
+    }
+    return live;
+}
+
+int32_t CountRegisteredEntries(int32_t category) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < ALW_Capacity(category); ++i)
+        if (const ALW_Entry* e = ALW_EntryAt(category, i); e != nullptr && e->task != nullptr) ++n;
+    return n;
+}
+
+void NeutralGardenWatch(Task*) {
+    AL_GardenWatch& w = AL_NeutralGardenWatch;
+    int32_t behaving = 0;
+    const int32_t live = CountLiveCreatures(&behaving);
+    const int32_t registered = ALW_Count(kAlwPomu);
+    const int32_t entries = CountRegisteredEntries(kAlwPomu);
+    ++w.frames;
+    if (live == registered && entries == registered && behaving == live) ++w.steady;
+    w.creatures = live;
+    w.registered = registered;
+    w.entries = entries;
+    w.behaving = behaving;
+    if (w.frames % kGardenWatchPeriod == 0)
+        Say("garden: watch frame %u: %d creatures, %d registered (%d entries), %d with a behaviour; %u of %u frames "
+            "steady\n",
+            unsigned(w.frames), int(live), int(registered), int(entries), int(behaving), unsigned(w.steady),
+            unsigned(w.frames));
+}
+
+void NeutralGardenMaster(Task* task) {
+    task->exec = NeutralGardenWatch;
+    ALW_CreateControl();
+    int32_t made = 0;
+    for (int i = 0; i < kNeutralGardenCreatures; ++i) {
+        auto* record = reinterpret_cast<PomuData*>(GardenSaveData + kPomuSlotOffset + size_t(i) * kPomuSlotSize);
+        const VxVector at{AL_NeutralDropPoints[i][0], AL_NeutralDropPoints[i][1], AL_NeutralDropPoints[i][2]};
+        if (CreatePomu(record, 0, nullptr, &at, 0) != nullptr) ++made;
+    }
+    Say("garden: neutral garden: registry control started, %d creatures from slots 0-%d\n", int(made),
+        kNeutralGardenCreatures - 1);
+}
+
+void NeutralGardenProlog() {
+    AL_NeutralGardenWatch = AL_GardenWatch{};
+    EnterStandInArea(AL_AreaModules[0].name, kAreaLands[0].land, NeutralGardenMaster);
 }
 
 // Rows 10-17 only mark their entry.
@@ -239,7 +318,7 @@ bool CleanCreatureSlots() {
 void (*AL_EffectPlayer)(int32_t effect) = PlayEffectDefault;
 
 AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
-    {"PomuStgNeut", StandInAreaProlog<0>, NoEpilog},
+    {"PomuStgNeut", NeutralGardenProlog, NoEpilog},
     {"PomuStgHero", StandInAreaProlog<1>, NoEpilog},
     {"PomuStgDark", StandInAreaProlog<2>, NoEpilog},
     {"PomuStgRace", StandInAreaProlog<3>, NoEpilog},
@@ -335,6 +414,7 @@ int32_t AL_StartAreaForEntry(int32_t entryKind) {
 }
 
 void PomuMainConstructor() {
+    AL_GardenRan = 1;
     ScreenFadeDepth = kGardenFadeDepth;
     std::memset(AL_TexlistSlots, 0, sizeof AL_TexlistSlots);
     PrepareGardenTexlists();
@@ -387,6 +467,9 @@ void PomuMainDestructor() {
     g_itemIconTask = nullptr;
     if (AL_PlayerControlManagerTask != nullptr) FreeTask(AL_PlayerControlManagerTask);
     AL_PlayerControlManagerTask = nullptr;
+    // The registry's control lives on level 1 across area changes; it ends
+    // with the mode too.
+    if (ALW_ControlTask != nullptr) FreeTask(ALW_ControlTask);
     for (StageHook& hook : StageHooks) hook = nullptr;
     CallGardenStandIn(kStandInCardExit);
     CallGardenStandIn(kStandInHandheldManagerFree);
