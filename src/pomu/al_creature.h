@@ -59,3 +59,10 @@ bool AL_BuildSpecialMotionTable(int32_t n, MotionTableEntry table[4]);
 constexpr uint32_t kPomuMarkerColour = 0xFF30C0F0u;  // ARGB
 constexpr float kPomuMarkerHalfWidth = 2.0f;
 constexpr float kPomuMarkerHalfHeight = 3.0f;
+
+// Until the creature population of the areas exists: the registry's control
+// is made and the first four save slots of the current garden save are
+// brought to life in place around the area's start (blank slots become
+// children, egg slots go to the egg). Returns the creatures made.
+constexpr int kStandInCreatureCount = 4;
+int32_t AL_CreateStandInCreatures();

@@ -1,16 +1,15 @@
 #include "src/pomu/al_decide.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
 #include "src/c_colli.h"
 #include "src/main_gc.h"
-#include "src/move_work.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_perception.h"
+#include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
 
@@ -56,14 +55,6 @@ Task* FieldPartner(Task* task, int32_t kind) {
     return hit != nullptr ? hit->partner : nullptr;
 }
 bool TouchesField(Task* task, int32_t kind) { return FieldPartner(task, kind) != nullptr; }
-
-// Standing on ground and almost still.
-bool Resting(Task* task) {
-    const MoveWork* move = GetMoveWork(task);
-    if (move == nullptr || (move->flags & kMoveOnGround) == 0) return false;
-    const float vx = move->velocity.x, vz = move->velocity.z;
-    return std::sqrt(vx * vx + vz * vz) < 0.04f;
-}
 
 // The common row: when the score beats best, install the behaviour and raise
 // best to the score, or to `finalBest` when that is given.
@@ -202,7 +193,7 @@ void AL_IntentEvolve(Task* task, float* best) {
     PomuData* d = DataOf(task);
     if (d == nullptr || *best >= 1.0f || d->kind != kPomuKindChild || !(d->evolution >= 1.0f)) return;
     d->evolution = 1.0f;
-    if (!Resting(task)) return;
+    if (!AL_IsResting(task)) return;
     Compete(task, best, 1.0f, AL_BehaviorEvolve);
 }
 
@@ -234,13 +225,13 @@ void AL_IntentCourtship(Task* task, float* best) {
         d->emotion.drives[(314 - 308) / 2] = 0;  // no courtship in a full garden
         return;
     }
-    if (!Resting(task)) return;
+    if (!AL_IsResting(task)) return;
     Compete(task, best, 1.0f, AL_BehaviorCourt);
 }
 
 void AL_IntentLifeEnd(Task* task, float* best) {
     const PomuData* d = DataOf(task);
-    if (d == nullptr || *best >= 1.0f || d->lowestLife != 0 || !Resting(task)) return;
+    if (d == nullptr || *best >= 1.0f || d->lowestLife != 0 || !AL_IsResting(task)) return;
     Compete(task, best, 1.0f, AL_BehaviorLifeEnd);
 }
 

@@ -8,8 +8,12 @@
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motionctl.h"
+#include "port/shell_state.h"
 #include "port/vx_object.h"
+#include "port/vx_screen2d.h"
+#include "port/vx_view.h"
 #include "src/c_colli.h"
+#include "src/camera/camera.h"
 #include "src/move_work.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
@@ -184,6 +188,42 @@ Task* AL_FindTouchingTask(Task* task, int32_t ownShape, int32_t partnerKind) {
 }
 
 void ALO_CommonDestructor(Task* task) { ALW_Unregister(task); }
+
+int32_t AL_IsOnScreen(Task* task, float a, float b, float h) {
+    if (task == nullptr || task->objectWork == nullptr) return 0;
+    const VxVector p = {task->objectWork->pos.x, task->objectWork->pos.y + h, task->objectWork->pos.z};
+    const CameraState* camera =
+        CameraCurrent >= 0 && CameraCurrent < kCameraCount ? CameraStates[CameraCurrent] : nullptr;
+    if (camera == nullptr) return 1;
+    const float d = vxDistance(&camera->eye, &p);
+    if (ALW_Entry* e = ALW_EntryOf(task)) *ALW_CameraDistance(e) = d;
+    const VxVector v = {p.x - camera->eye.x, p.y - camera->eye.y, p.z - camera->eye.z};
+    VxVector dir = camera->look;
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (len > 0.0f) dir = {dir.x / len, dir.y / len, dir.z / len};
+    const float depth = v.x * dir.x + v.y * dir.y + v.z * dir.z;
+    if (a < -depth) {
+        // Well behind the camera: culled before any projection.
+        const float w = vxSin(camera->angleY) * v.x + vxCos(camera->angleY) * v.z;
+        if (w > 0.0f) return 0;
+    }
+    const float s = 500.0f / d;
+    const float rx = a * s, ry = b * s;
+    float xy[2] = {0.0f, 0.0f};
+    vxProjectPoint(xy, &p);
+    const float c = (ScreenWidth / 640.0f) / (ScreenHeight / 480.0f);
+    if (xy[0] + rx >= (1.0f - c) * 320.0f && xy[0] - rx <= (1.0f + c) * 320.0f && xy[1] + ry >= 0.0f &&
+        xy[1] - ry <= 480.0f)
+        return 1;
+    // An object next to the camera is always drawn.
+    return d <= a ? 1 : 0;
+}
+
+void AL_DrawRect2D(uint32_t argb, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float depth) {
+    const float l = float(x0), t = float(y0), r = float(x1), b = float(y1);
+    const VxScreenVertexColored v[4] = {{l, t, depth, argb}, {l, b, depth, argb}, {r, t, depth, argb}, {r, b, depth, argb}};
+    vxDrawPolygon2D(1, 4, v);
+}
 
 // ---------------------------------------------------------------------------
 // Water

@@ -55,6 +55,15 @@ Task* AL_FindTouchingTask(Task* task, int32_t ownShape, int32_t partnerKind);
 // The destructor of every garden item and egg.
 void ALO_CommonDestructor(Task* task);
 
+// Whether an object should be drawn, seen from the current camera: its point
+// (position raised by h) in front of the camera or not far behind it, its
+// screen rectangle (radii a and b scaled by 500 / distance) overlapping the
+// 640 x 480 frame widened to the screen's shape, or the camera within a of it.
+// The distance is kept in the task's registry entry. Without a camera: 1.
+int32_t AL_IsOnScreen(Task* task, float a, float b, float h);
+// A translucent untextured screen rectangle at the depth (ARGB colour).
+void AL_DrawRect2D(uint32_t argb, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float depth);
+
 // ---- Water ----
 // The position a floating object remembered at the end of its last exec (kept
 // in owner words of its MoveWork); AL_ApplyWater reads it to take over a push.

@@ -16,6 +16,7 @@
 #include "src/game_flow.h"
 #include "src/move_work.h"
 #include "src/player.h"
+#include "src/pomu/al_param.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/task.h"
@@ -86,7 +87,14 @@ int32_t ALW_LastPlayerAction = -1;
 // The table
 
 ALW_Entry* ALW_EntryOf(Task* task) {
-    return task != nullptr ? reinterpret_cast<ALW_Entry*>(task->auxWork) : nullptr;
+    if (task == nullptr || task->auxWork == nullptr) return nullptr;
+    // Other tasks keep their own auxiliary work in the slot: only a pointer
+    // into the table is an entry.
+    const uintptr_t p = reinterpret_cast<uintptr_t>(task->auxWork);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&Registry[0][0]);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(&Registry[kAlwCategoryCount - 1][kAlwCategorySlots]);
+    if (p < first || p >= end || (p - first) % sizeof(ALW_Entry) != 0) return nullptr;
+    return reinterpret_cast<ALW_Entry*>(task->auxWork);
 }
 
 int32_t ALW_Count(int32_t category) { return ValidCategory(category) ? Counts[category] : 0; }
@@ -330,7 +338,7 @@ void ALW_Control(Task* task) {
             w->action = AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden ? kAlwGarden : kAlwOther;
             break;
         case kAlwGarden:
-            CallGardenStandIn(kStandInParameterSchedule);
+            AL_ParameterSchedule();
             CheckDigForHat();
             break;
         default: break;

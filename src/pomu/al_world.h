@@ -3,6 +3,7 @@
 // things; an entry also carries a link between two things, a target to turn or
 // walk to and a small message word between linked partners.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Task;
@@ -24,6 +25,7 @@ struct ALW_Entry {
 };
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(ALW_Entry) == 72, "ALW_Entry is 72 bytes");
+static_assert(offsetof(ALW_Entry, objectValues) == 16, "the object values start at byte 16");
 #endif
 
 constexpr int kAlwCategoryCount = 11;
@@ -64,6 +66,17 @@ int32_t ALW_SendMessage(Task* task, int32_t value);
 int32_t ALW_TakeMessage(Task* task);
 // The task's registry entry (kept in its auxiliary work slot), null when none.
 ALW_Entry* ALW_EntryOf(Task* task);
+// Object values of an entry kept at fixed places: the camera distance the
+// visibility test writes (entry byte 36) and the three holding offsets (entry
+// bytes 40, 44 and 48).
+constexpr size_t kAlwCameraDistanceAt = offsetof(ALW_Entry, objectValues) + 20;
+constexpr size_t kAlwHoldOffsetsAt = offsetof(ALW_Entry, objectValues) + 24;
+inline float* ALW_CameraDistance(ALW_Entry* e) {
+    return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kAlwCameraDistanceAt);
+}
+inline float* ALW_HoldOffsets(ALW_Entry* e) {
+    return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kAlwHoldOffsetsAt);
+}
 // Live entries of a category (0 outside 0-10).
 int32_t ALW_Count(int32_t category);
 // Capacity of a category (0 outside 0-10).

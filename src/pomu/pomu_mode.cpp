@@ -51,8 +51,6 @@ AL_TexlistRecord AL_TexlistSlots[kTexlistSlotCount][kTexlistSlotRecords] = {};
 Task* AL_ModeTask = nullptr;
 AL_GardenWatch AL_NeutralGardenWatch = {};
 uint8_t AL_GardenRan = 0;
-const float AL_NeutralDropPoints[kNeutralGardenCreatures][3] = {
-    {-132.27f, 12.93f, -140.57f}, {-157.98f, 20.67f, -67.38f}, {60.93f, 0.0f, -66.52f}, {20.48f, 0.25f, -72.79f}};
 
 namespace {
 
@@ -138,8 +136,7 @@ void StandInAreaProlog() {
 // Until the garden's own population exists, the neutral garden's master starts
 // the world registry's control on its first frame and brings slots 0-3 of the
 // current garden to life in place (a new garden's blank slots become
-// children), each at the garden's drop point of its slot number. On every
-// later frame it watches them: the live creature tasks, the registry's count
+// children) round the garden's start. On every later frame it watches them: the live creature tasks, the registry's count
 // and its occupied entries, and the creatures with a current behaviour.
 bool IsCreatureTask(const Task* t) { return t->exec == POMU; }
 
@@ -189,15 +186,9 @@ void NeutralGardenWatch(Task*) {
 
 void NeutralGardenMaster(Task* task) {
     task->exec = NeutralGardenWatch;
-    ALW_CreateControl();
-    int32_t made = 0;
-    for (int i = 0; i < kNeutralGardenCreatures; ++i) {
-        auto* record = reinterpret_cast<PomuData*>(GardenSaveData + kPomuSlotOffset + size_t(i) * kPomuSlotSize);
-        const VxVector at{AL_NeutralDropPoints[i][0], AL_NeutralDropPoints[i][1], AL_NeutralDropPoints[i][2]};
-        if (CreatePomu(record, 0, nullptr, &at, 0) != nullptr) ++made;
-    }
+    const int32_t made = AL_CreateStandInCreatures();
     Say("garden: neutral garden: registry control started, %d creatures from slots 0-%d\n", int(made),
-        kNeutralGardenCreatures - 1);
+        kStandInCreatureCount - 1);
 }
 
 void NeutralGardenProlog() {

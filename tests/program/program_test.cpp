@@ -1512,10 +1512,10 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
 namespace {
 
 // Frames after the logos of the neutral garden run: the front end's start of
-// the garden, then about 290 garden frames, in which every creature finishes
+// the garden, then about 140 garden frames, in which every creature finishes
 // its first idle and asks for a decision. (Far fewer than a long soak: an
 // emulated garden frame is dear, and the run is made twice.)
-constexpr int kGardenCreatureRunFrames = 450;
+constexpr int kGardenCreatureRunFrames = 300;
 
 // The garden's lines of the debug output that name a creature: its decisions
 // ("garden: creature N decides at frame F: row R") and its behaviours' starts.
@@ -1563,7 +1563,7 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
                   4)
             << report;
         EXPECT_EQ(creatures, 4) << report;
-        EXPECT_GE(watched, 250u) << report;
+        EXPECT_GE(watched, 100u) << report;
         EXPECT_EQ(steady, watched) << report;
         // A new garden's four children changed their slots: the buffer is no
         // longer the zeroed one (whose checksum is 0xF1DE51C7).

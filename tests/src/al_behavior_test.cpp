@@ -16,10 +16,6 @@
 #include "src/sound.h"
 #include "tests/support/pomu_behavior_scene.h"
 
-// Perception is not merged yet: a decision looks at nothing and sees no toy.
-int32_t AL_UpdatePerception(Task*) { return 0; }
-Task* AL_NearestToy(Task*) { return nullptr; }
-
 namespace {
 
 using pomutest::Creature;

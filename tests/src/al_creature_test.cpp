@@ -14,6 +14,8 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_motionctl.h"
 #include "src/c_colli.h"
+#include "src/land.h"
+#include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/move_work.h"
 #include "src/object/stage_lights.h"
@@ -25,6 +27,7 @@
 #include "src/task.h"
 #include "support/resource_tree.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_pomu.h"
 
 namespace {
@@ -412,6 +415,35 @@ TEST_F(CreatureTest, ExecWaitsForTheRegistryControl) {
     EXPECT_NE(PomuWorkOf(task)->behavior.slots[PomuWorkOf(task)->behavior.index], nullptr);
 }
 
+TEST_F(CreatureTest, ShortMemoryGivesNoCreatureOrAWholeOneAndLeavesNothingBehind) {
+    SweepDeferredFree(1);
+    const size_t baseline = GameBlocksHeld();
+    int refused = 0, made = 0;
+    for (int allowed = 0; allowed <= 8; ++allowed) {
+        SCOPED_TRACE(allowed);
+        SetAllocationFailureAfter(allowed);
+        Task* task = CreatePomu(nullptr, 0, nullptr, nullptr, 0);
+        SetAllocationFailureAfter(-1);
+        if (task == nullptr) {
+            ++refused;
+            EXPECT_EQ(CountNamed("POMU"), 0);
+            EXPECT_EQ(ALW_Count(kAlwPomu), 0);
+        } else {
+            ++made;
+            ASSERT_NE(PomuWorkOf(task)->data, nullptr);
+            EXPECT_EQ(PomuWorkOf(task)->data->genes.applied, 1);
+            ALW_GardenRunning = 1;
+            ExecTaskLevel(2);  // runs with whatever it could get
+            ALW_GardenRunning = 0;
+        }
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(GameBlocksHeld(), baseline);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(made, 0);
+}
+
 // The marker drawn in place of the body: a box of one colour standing on the
 // creature's position.
 class CreatureMarkerTest : public modeltest::ModelScene {
@@ -466,6 +498,65 @@ TEST_F(CreatureMarkerTest, EachFormIsDrawnAsTheMarkerAtItsPosition) {
         }
         FreeTask(task);
     }
+}
+
+// The neutral garden of the sample tree: its four creatures stand on the land
+// as markers.
+class CreatureGardenPictureTest : public sampletest::SampleTreeScene {
+protected:
+    void TearDown() override {
+        FreeAllTasks();
+        ALW_ControlTask = nullptr;
+        ALW_GardenRunning = 0;
+        AL_CurrentArea = AL_NextArea = kAreaNone;
+        SampleTreeScene::TearDown();
+    }
+};
+
+TEST_F(CreatureGardenPictureTest, FourMarkersStandOnTheNeutralGarden) {
+    std::memset(GardenSaveData, 0, sizeof GardenSaveData);
+    ALW_ClearAll();
+    AL_CurrentArea = AL_NextArea = kAreaNeutralGarden;
+    AL_LoadModuleByName("PomuStgNeut", 0);
+    ASSERT_EQ(ALW_Count(kAlwPomu), kStandInCreatureCount);
+    EXPECT_EQ(CountNamed("POMU"), kStandInCreatureCount);
+    std::vector<Task*> creatures;
+    for (int n = 0; n < kStandInCreatureCount; ++n) creatures.push_back(ALW_GetTask(kAlwPomu, n));
+    // The land's near lists follow a viewer over the garden's start.
+    LandViewCameras[0] = {{59.0f, 10.0f, -143.0f}, {0, 0, 0}};
+    for (int frame = 0; frame < 40; ++frame) {
+        UpdateLandPolygonCache();
+        ExecTaskLevel(2);
+        SweepDeferredFree(0);
+    }
+    // Each a child born from a blank slot, standing on the floor (y = 0).
+    for (int n = 0; n < kStandInCreatureCount; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_NE(creatures[n], nullptr);
+        const PomuWork* work = PomuWorkOf(creatures[n]);
+        EXPECT_EQ(work->data, reinterpret_cast<PomuData*>(GardenSaveData + kPomuSlotOffset + n * kPomuSlotSize));
+        EXPECT_EQ(work->data->kind, kPomuKindChild);
+        EXPECT_NEAR(work->object.pos.y, 0.0f, 0.01f);
+    }
+    const VxVector eye{59.0f, 60.0f, -40.0f};
+    const VxVector look{0.0f, -0.45f, -1.0f};
+    const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
+    for (int n = 0; n < kStandInCreatureCount; ++n) {
+        SCOPED_TRACE(n);
+        const VxVector p = PomuWorkOf(creatures[n])->object.pos;
+        int px, py;
+        ProjectWorldPoint(eye, look, {p.x, p.y + kPomuMarkerHalfHeight, p.z}, &px, &py);
+        ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << px << "," << py;
+        const uint32_t marker = Pixel(picture, px, py);
+        // The marker's blue-cyan, not the floor's green.
+        EXPECT_GT(marker & 0xFF, ((marker >> 8) & 0xFF) / 2 + 20) << std::hex << marker;
+        EXPECT_GT(marker & 0xFF, ((marker >> 16) & 0xFF) + 40) << std::hex << marker;
+    }
+    // Between them, the floor.
+    int px, py;
+    ProjectWorldPoint(eye, look, {59.0f, 0.0f, -143.0f}, &px, &py);
+    const uint32_t floor = Pixel(picture, px, py);
+    EXPECT_GT((floor >> 8) & 0xFF, (floor & 0xFF) + 40) << std::hex << floor;
 }
 
 }  // namespace

@@ -18,10 +18,6 @@
 #include "src/pomu/pomu_standins.h"
 #include "tests/support/pomu_behavior_scene.h"
 
-// Perception is not merged yet: a decision looks at nothing and sees no toy.
-int32_t AL_UpdatePerception(Task*) { return 0; }
-Task* AL_NearestToy(Task*) { return nullptr; }
-
 namespace {
 
 using pomutest::Creature;
@@ -386,6 +382,43 @@ TEST_F(DecideTest, ClimbTreeTargetsTheTree) {
     EXPECT_EQ(c->current(), AL_BehaviorWander);
     ALW_Unregister(&c->task);
     ALW_Unregister(&partner);
+}
+
+TEST_F(DecideTest, ToyInSightCompetesWithPlayingAlone) {
+    AL_InitPerception(&c->task);
+    ObjectWork toyObject{};
+    Task toy{};
+    toy.objectWork = &toyObject;
+    ASSERT_GE(ALW_Register(kAlwToy, &toy, 4, nullptr), 0);
+    c->drive(316) = 10000;
+    struct Case {
+        VxVector at;
+        uint32_t countdown;
+        bool toyRow;  // row 13 competes
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 10.0f}, 0, true},
+        {{0.0f, 0.0f, 10.0f}, 5, false},  // the toy countdown runs
+        {{0.0f, 0.0f, -10.0f}, 0, false},  // behind the creature
+    };
+    int toyWins = 0;
+    for (const Case& k : cases) {
+        toyObject.pos = k.at;
+        for (uint32_t n = 1; n <= 10; ++n) {
+            const uint32_t seed = Seed(n);
+            SCOPED_TRACE(testing::Message() << k.at.z << " " << k.countdown << " " << seed);
+            AL_SetBehavior(&c->task, AL_BehaviorIdle, -1);
+            c->queue().intentionTimers[8] = k.countdown;
+            Decide(seed);
+            Draws d{seed};
+            const float toyScore = k.toyRow ? Jitter(0.99f, d.next()) : 0.0f;
+            const bool alone = Jitter(0.99f, d.next()) > toyScore;
+            EXPECT_EQ(c->current(), alone ? AL_BehaviorPlayAlone : AL_BehaviorPlayWithToy);
+            toyWins += !alone;
+        }
+    }
+    EXPECT_GT(toyWins, 0);
+    ALW_Unregister(&toy);
 }
 
 void Capture(const char* text, void* context) { static_cast<std::string*>(context)->append(text); }

@@ -9,17 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "port/qtx_file.h"
+#include "port/shell_state.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
+#include "port/vx_state.h"
+#include "port/vx_view.h"
+#include "src/camera/camera.h"
 #include "src/c_colli.h"
 #include "src/memory.h"
+#include "src/game_flow.h"
 #include "src/move_work.h"
 #include "src/pomu/al_util.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
+#include "src/set.h"
 #include "src/task.h"
+#include "support/resource_tree.h"
+#include "tests/support/screen_scene.h"
+#include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
@@ -461,6 +471,171 @@ TEST(GardenSetFileTest, TheNameIsCutAtItsFirstDotAndALongNameIsRefused) {
     EXPECT_FALSE(AL_SetFileBaseName(nullptr, nullptr));
     EXPECT_EQ(AL_LoadSetFileByName(std::string(300, 'z').c_str()), nullptr);
     EXPECT_EQ(AL_LoadSetFileByName(nullptr), nullptr);
+}
+
+}  // namespace
+
+// ---- Visibility ----
+
+namespace {
+
+// The camera at the origin looking down -z (yaw 0), a 60-degree field of view
+// over a 640 x 480 screen, the view matrix the identity.
+class GardenOnScreenTest : public GardenTaskTest {
+protected:
+    void SetUp() override {
+        GardenTaskTest::SetUp();
+        vxSetBackBufferSize(640.0f, 480.0f);
+        vxInitLibrary();
+        vxInitLightsAndColors();
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        vxSetFieldOfView(10922);
+        vxSetProjection(4.0f / 3.0f, 1.0f, 1000.0f);
+        vxSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+        vxResetMatrixStack();
+        vxIdentityMatrix(nullptr);
+        savedState = CameraStates[0];
+        savedCurrent = CameraCurrent;
+        camera = {};
+        camera.look = {0.0f, 0.0f, -1.0f};
+        CameraStates[0] = &camera;
+        CameraCurrent = 0;
+    }
+    void TearDown() override {
+        CameraStates[0] = savedState;
+        CameraCurrent = savedCurrent;
+        GardenTaskTest::TearDown();
+    }
+    CameraState camera{};
+    CameraState* savedState = nullptr;
+    int32_t savedCurrent = 0;
+};
+
+TEST_F(GardenOnScreenTest, ObjectsInTheFrameOrNextToTheCameraAreDrawn) {
+    // A point (x, y, -d) lands at 320 (1 + x / (d tan 30)), 240 (1 - y / (d tan
+    // 30 x 3 / 4)): at depth 10 the frame spans x -5.77..5.77 and y -4.33..4.33.
+    // A radius r at distance D covers r x 500 / D pixels.
+    struct Row {
+        const char* what;
+        VxVector pos;
+        float a, b, h;
+        int32_t shown;
+    };
+    const Row rows[] = {
+        {"straight ahead", {0, 0, -10}, 1, 1, 0, 1},
+        {"just off the right edge, reaching in", {6.2f, 0, -10}, 1, 1, 0, 1},  // x 663.6 - 42.4 < 640
+        {"just off the right edge, small", {6.2f, 0, -10}, 0.01f, 0.01f, 0, 0},
+        {"far off the right edge", {12.0f, 0, -10}, 1, 1, 0, 0},  // x 985 - 32
+        {"above the frame, lowered by h", {0, 7.0f, -10}, 0.1f, 0.1f, -3.0f, 1},  // y 4.0: pixel 18
+        {"above the frame", {0, 7.0f, -10}, 0.1f, 0.1f, 0, 0},                    // pixel -148
+        {"behind, within a", {0, 0, 2.0f}, 3, 3, 0, 1},
+        {"at the camera", {0, 0, 0}, 0, 0, 0, 1},
+        {"far behind", {0, 0, 50.0f}, 3, 3, 0, 0},
+        {"behind but off to the side", {30.0f, 0, 5.0f}, 1, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Task* t = Object(row.pos.x, row.pos.y, row.pos.z);
+        ASSERT_EQ(ALW_Register(kAlwToy, t, 0, nullptr), 1);
+        EXPECT_EQ(AL_IsOnScreen(t, row.a, row.b, row.h), row.shown);
+        const float y = row.pos.y + row.h;
+        EXPECT_FLOAT_EQ(*ALW_CameraDistance(ALW_EntryOf(t)),
+                        std::sqrt(row.pos.x * row.pos.x + y * y + row.pos.z * row.pos.z));
+    }
+    // Turned half round (looking along +z), the camera culls what lies at -z.
+    camera.angleY = 32768;
+    camera.look = {0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(AL_IsOnScreen(Object(0, 0, -50.0f), 3, 3, 0), 0);
+    camera.angleY = 0;
+    camera.look = {0.0f, 0.0f, -1.0f};
+    // Without a camera everything is drawn.
+    CameraStates[0] = nullptr;
+    EXPECT_EQ(AL_IsOnScreen(Object(0, 0, 500.0f), 1, 1, 0), 1);
+}
+
+// The rectangle as drawn, probed by pixel on an off-screen device.
+class GardenRectPixels : public screentest::ScreenScene {};
+
+TEST_F(GardenRectPixels, TheRectangleIsTranslucentAndCoversItsCorners) {
+    ClearFrame(0xFF000000u);
+    AL_DrawRect2D(0x80FFFFFFu, 100, 100, 300, 200, 0.5f);
+    AL_DrawRect2D(0xFF00FF00u, 400, 300, 500, 400, 0.5f);
+    const auto frame = Frame();
+    struct Row {
+        int x, y;
+        uint32_t colour;
+        int tolerance;
+    };
+    const Row rows[] = {
+        {200, 150, 0xFF808080u, 2}, {102, 102, 0xFF808080u, 2}, {297, 197, 0xFF808080u, 2},
+        {97, 150, 0xFF000000u, 0},  {303, 150, 0xFF000000u, 0}, {200, 203, 0xFF000000u, 0},
+        {450, 350, 0xFF00FF00u, 0}, {350, 250, 0xFF000000u, 0},
+    };
+    for (const Row& row : rows) {
+        const uint32_t got = Pixel(frame, row.x, row.y) | 0xFF000000u;
+        EXPECT_TRUE(screentest::NearColor(got, row.colour, row.tolerance))
+            << row.x << "," << row.y << ": " << std::hex << got;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Touching: the object (class 4) meets three class-0 partners; the query
+// starts the hit walk over each time, so it always answers the first match.
+TEST_F(GardenTaskTest, TheTouchingTaskIsTheFirstHitOfThatKindOnThatShape) {
+    CollisionResetAll();
+    auto sphere = [](float r, uint8_t kind) {
+        CollisionShape s{};
+        s.form = kShapeSphere;
+        s.a = r;
+        s.kind = kind;
+        return s;
+    };
+    const CollisionShape own[2] = {sphere(5.0f, 0), sphere(0.5f, 0)};
+    Task* object = Object(0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(CollisionInit(object, own, 2, 4), 1);
+    Task* partners[3];
+    const uint8_t kinds[3] = {10, 8, 8};
+    const VxVector at[3] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        partners[i] = Object(at[i].x, at[i].y, at[i].z);
+        const CollisionShape s = sphere(1.0f, kinds[i]);
+        ASSERT_EQ(CollisionInit(partners[i], &s, 1, 0), 1);
+    }
+    for (Task* t : {object, partners[0], partners[1], partners[2]}) CollisionRegister(t);
+    CollisionPass();
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 8), partners[1]);
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 8), partners[1]);
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 10), partners[0]);
+    EXPECT_EQ(AL_FindTouchingTask(object, 0, 9), nullptr);
+    CollisionResetAll();
+}
+
+}  // namespace
+
+namespace {
+
+// A set file named with its extension loads as the pair of that base name.
+TEST(GardenSetFileLoadTest, ANamedSetFileLoadsAsThePairOfItsBaseName) {
+    InstallAllocatorTable();
+    testtree::ResourceTree tree;
+    QTX_ChangeDataDir("..");
+    TwoPlayerMode = 0;
+    MissionNumber = 0;
+    std::vector<fixture::SetEntrySpec> entries;
+    for (int i = 0; i < 3; ++i) entries.push_back({0, {0, 0, 0}, {float(i), 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
+    tree.WriteData("setALGarden_s.bin", fixture::SetFileBytes(entries));
+    tree.WriteData("setALGarden_u.bin", fixture::SetFileBytes({entries[0]}));
+    void* data = AL_LoadSetFileByName("setALGarden.bin");
+    ASSERT_NE(data, nullptr);
+    uint32_t count = 0;
+    std::memcpy(&count, data, 4);
+    EXPECT_EQ(count, 4u);
+    FreeSetData(data);
+    EXPECT_EQ(AL_LoadSetFileByName("setALOther.bin"), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_math.h"
+#include "port/vx_view.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/move_work.h"
@@ -348,8 +350,10 @@ TEST_F(WorldRegistryTest, TheControlChoosesGardenOrOtherAndTogglesTheParity) {
             EXPECT_EQ(ALW_FrameCounters[1 - ALW_FrameParity], 9);
         }
         EXPECT_EQ(control->objectWork->action, row.state);
-        // The parameter schedule runs on the garden frames only (frames 3-5).
-        EXPECT_EQ(GardenStandIns[kStandInParameterSchedule].calls, row.state == kAlwGarden ? 3 : 0);
+        // The parameter schedule steps on the garden frames only (frames 3-5):
+        // the third step moves on to the next creature entry.
+        EXPECT_EQ(ALW_ScheduleFrame, 0);
+        EXPECT_EQ(ALW_ScheduleEntry, row.state == kAlwGarden ? 1 : 0);
     }
 }
 
@@ -397,7 +401,11 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
         int expectedHats = 0;
         int hats = 0;
         for (uint32_t s = 1; s <= 400; ++s) {
-            const uint32_t seed = s * 2654435761u;  // spread over the generator's range
+            // Seeds mixed so the first draws spread over the generator's range.
+            uint32_t seed = s * 0x9E3779B9u;
+            seed ^= seed >> 15;
+            seed *= 0x85EBCA6Bu;
+            seed ^= seed >> 13;
             player->objectWork->action = 61;
             control->exec(control);
             crt::srand(seed);
@@ -425,6 +433,68 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
         FreeAllTasks();
         ALW_ControlTask = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Light 0 follows the view: the fixed direction (100000, 1000000, -100000)
+// turned by the view's rotation (its translation ignored), stored by the light
+// table as a far point opposite the direction. The display keeps the view and
+// its inverse.
+TEST_F(WorldRegistryTest, LightZeroTurnsWithTheViewAndTheDisplayKeepsTheViewAndItsInverse) {
+    vxResetMatrixStack();
+    // Rows: x to y, y to -x, z kept, moved by (5, 6, 7).
+    const VxMatrix view = {{{0, -1, 0, 5}, {1, 0, 0, 6}, {0, 0, 1, 7}}};
+    *vxCurrentMatrix() = view;
+    ASSERT_EQ(ALW_CreateControl(), 1);
+    ALW_ControlTask->exec(ALW_ControlTask);
+    const float scale = VxLightDistanceScale;
+    EXPECT_FLOAT_EQ(vxLightTable[0]->pos[0], 1000000.0f * scale);
+    EXPECT_FLOAT_EQ(vxLightTable[0]->pos[1], -100000.0f * scale);
+    EXPECT_FLOAT_EQ(vxLightTable[0]->pos[2], 100000.0f * scale);
+
+    ALW_ControlTask->display(ALW_ControlTask);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(ALW_ViewMatrix.m[r][c], view.m[r][c]);
+    // The inverse takes the view's image of a point back to the point.
+    const VxVector p = {1.5f, -2.0f, 3.0f};
+    VxVector seen, back;
+    vxMatrixTransform(&ALW_ViewMatrix, &seen, &p, 0);
+    vxMatrixTransform(&ALW_InverseViewMatrix, &back, &seen, 0);
+    EXPECT_NEAR(back.x, p.x, 1e-5f);
+    EXPECT_NEAR(back.y, p.y, 1e-5f);
+    EXPECT_NEAR(back.z, p.z, 1e-5f);
+    vxResetMatrixStack();
+}
+
+}  // namespace
+
+namespace {
+
+// Player tasks keep their own auxiliary work in the slot the registry uses: such
+// a task has no entry, and the registry neither reads nor writes its work.
+TEST_F(WorldRegistryTest, ATaskWithItsOwnAuxiliaryWorkHasNoEntry) {
+    Task* player = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 1, EmptyFunction, "player");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->auxWork, nullptr);
+    std::memset(player->auxWork->data, 0x5C, sizeof player->auxWork->data);
+    Task* creature = Thing();
+    ASSERT_EQ(ALW_Register(kAlwPomu, creature, 0, nullptr), 1);
+    EXPECT_EQ(ALW_EntryOf(player), nullptr);
+    EXPECT_EQ(ALW_SetTarget(creature, player), 0);
+    EXPECT_EQ(ALW_SetTarget(player, creature), 0);
+    EXPECT_EQ(ALW_LinkBoth(creature, player), 0);
+    EXPECT_EQ(ALW_SendMessage(player, 7), 0);
+    EXPECT_EQ(ALW_TakeMessage(player), 0);
+    EXPECT_EQ(ALW_IsFlagged(player), 0);
+    EXPECT_EQ(ALW_TargetDistance(player), -1.0f);
+    EXPECT_EQ(ALW_Unregister(player), 1);
+    EXPECT_EQ(ALW_ClearLink(player), 1);
+    EXPECT_NE(player->auxWork, nullptr);
+    for (uint8_t b : player->auxWork->data) EXPECT_EQ(b, 0x5C);
+    EXPECT_EQ(ALW_Count(kAlwPomu), 1);
 }
 
 }  // namespace

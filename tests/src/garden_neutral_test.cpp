@@ -1,6 +1,6 @@
 // The neutral garden's creatures over the sample tree: entering the garden
 // starts the world registry's control and brings slots 0-3 of a new garden to
-// life as children standing on the land at the garden's drop points 0-3; the
+// life as children standing on the land round the garden's start; the
 // registry and the creature tasks agree on every frame, across a trip to the
 // lobby and back, and nothing is left when the mode ends; an off-screen frame
 // shows the four markers on the land.
@@ -33,9 +33,9 @@
 
 namespace {
 
-// The garden's drop points 0-3 of the neutral garden (x, z): where slots 0-3
-// are brought to life.
-constexpr float kDropXZ[4][2] = {{-132.27f, -140.57f}, {-157.98f, -67.38f}, {60.93f, -66.52f}, {20.48f, -72.79f}};
+// Where slots 0-3 are brought to life (x, z): the corners of a 40 x 30
+// rectangle round the player's start in the neutral garden, (59, -143).
+constexpr float kPlaceXZ[4][2] = {{79.0f, -128.0f}, {39.0f, -128.0f}, {79.0f, -158.0f}, {39.0f, -158.0f}};
 constexpr size_t kSlotBase = 2660, kSlotSize = 2048;
 constexpr size_t kBirthCounter = 28;
 
@@ -127,14 +127,14 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
         EXPECT_EQ(s[129], 1);               // garden
         EXPECT_NE(s[1080], 0);              // genes applied
         serials.insert(int32_t(ReadU32(s + 160)));
-        // The creature holding the slot in place stands on the floor at the drop point.
+        // The creature holding the slot in place stands on the floor at its place.
         const Task* owner = nullptr;
         for (Task* t : creatures)
             if (PomuWorkOf(t)->data == reinterpret_cast<PomuData*>(Slot(i))) owner = t;
         ASSERT_NE(owner, nullptr);
         const VxVector p = owner->objectWork->pos;
-        EXPECT_NEAR(p.x, kDropXZ[i][0], 0.01f);
-        EXPECT_NEAR(p.z, kDropXZ[i][1], 0.01f);
+        EXPECT_NEAR(p.x, kPlaceXZ[i][0], 0.01f);
+        EXPECT_NEAR(p.z, kPlaceXZ[i][1], 0.01f);
         EXPECT_NEAR(p.y, 0.0f, 0.05f);
     }
     EXPECT_EQ(serials, (std::set<int32_t>{0, 1, 2, 3}));
@@ -207,10 +207,9 @@ TEST_F(NeutralGardenTest, AnOffScreenFrameShowsFourMarkersOnTheLand) {
     StartModeTask();
     Step(90);
     ASSERT_EQ(CreatureTasks().size(), 4u);
-    // High above the garden's middle, looking down towards the four drop
-    // points in the south.
-    const VxVector eye{-50.0f, 150.0f, 100.0f};
-    const VxVector look{0.0f, -150.0f, -200.0f};
+    // Above the garden, north of the start, looking down on the four places.
+    const VxVector eye{59.0f, 90.0f, -40.0f};
+    const VxVector look{0.0f, -90.0f, -103.0f};
     const int32_t cameras = CameraCountInUse;
     CameraCountInUse = 0;
     FadeColour = 0;
@@ -230,11 +229,11 @@ TEST_F(NeutralGardenTest, AnOffScreenFrameShowsFourMarkersOnTheLand) {
         SCOPED_TRACE(i);
         int px = 0, py = 0;
         // The marker's middle: 3 above the floor.
-        ProjectWorldPoint(eye, look, {kDropXZ[i][0], 3.0f, kDropXZ[i][1]}, &px, &py);
+        ProjectWorldPoint(eye, look, {kPlaceXZ[i][0], 3.0f, kPlaceXZ[i][1]}, &px, &py);
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480) << px << "," << py;
         EXPECT_GT(MarkerPixelsNear(picture, px, py, 4), 15) << std::hex << Pixel(picture, px, py);
-        // The land round it: the floor's own colour, 12 to the side.
-        ProjectWorldPoint(eye, look, {kDropXZ[i][0] + 12.0f, 0.0f, kDropXZ[i][1]}, &px, &py);
+        // The land round it: the floor's own colour, 10 to the side.
+        ProjectWorldPoint(eye, look, {kPlaceXZ[i][0] + 10.0f, 0.0f, kPlaceXZ[i][1]}, &px, &py);
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
         const Rgb floor = Channels(Pixel(picture, px, py));
         EXPECT_GT(floor.g, floor.r + 40) << std::hex << Pixel(picture, px, py);
