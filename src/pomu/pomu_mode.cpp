@@ -133,10 +133,10 @@ void StandInAreaProlog() {
 }
 
 // ---- The neutral garden's creatures ----
-// Until the garden's own population exists, the neutral garden's master starts
-// the world registry's control on its first frame and brings slots 0-3 of the
-// current garden to life in place (a new garden's blank slots become
-// children) round the garden's start. On every later frame it watches them: the live creature tasks, the registry's count
+// Until the garden's own population exists, the neutral garden's entry starts
+// the world registry's control and brings slots 0-3 of the current garden to
+// life in place (a new garden's blank slots become children) round the
+// garden's start. Every frame its master watches them: the live creature tasks, the registry's count
 // and its occupied entries, and the creatures with a current behaviour.
 bool IsCreatureTask(const Task* t) { return t->exec == POMU; }
 
@@ -184,16 +184,12 @@ void NeutralGardenWatch(Task*) {
             unsigned(w.frames));
 }
 
-void NeutralGardenMaster(Task* task) {
-    task->exec = NeutralGardenWatch;
+void NeutralGardenProlog() {
+    AL_NeutralGardenWatch = AL_GardenWatch{};
+    EnterStandInArea(AL_AreaModules[0].name, kAreaLands[0].land, NeutralGardenWatch);
     const int32_t made = AL_CreateStandInCreatures();
     Say("garden: neutral garden: registry control started, %d creatures from slots 0-%d\n", int(made),
         kStandInCreatureCount - 1);
-}
-
-void NeutralGardenProlog() {
-    AL_NeutralGardenWatch = AL_GardenWatch{};
-    EnterStandInArea(AL_AreaModules[0].name, kAreaLands[0].land, NeutralGardenMaster);
 }
 
 // Rows 10-17 only mark their entry.

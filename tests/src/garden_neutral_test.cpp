@@ -141,9 +141,9 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
     // Slot 4 and the rest stay blank.
     for (int i = 4; i < 24; ++i)
         for (size_t b = 0; b < kSlotSize; ++b) ASSERT_EQ(Slot(i)[b], 0) << i << " " << b;
-    // The watch (every frame after the first, which builds): every frame agreed.
-    EXPECT_EQ(AL_NeutralGardenWatch.frames, 119u);
-    EXPECT_EQ(AL_NeutralGardenWatch.steady, 119u);
+    // The watch: every frame agreed.
+    EXPECT_EQ(AL_NeutralGardenWatch.frames, 120u);
+    EXPECT_EQ(AL_NeutralGardenWatch.steady, 120u);
     EXPECT_EQ(AL_NeutralGardenWatch.creatures, 4);
     EXPECT_EQ(AL_NeutralGardenWatch.behaving, 4);
 
@@ -158,8 +158,8 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
     EXPECT_EQ(CreatureTasks().size(), 4u);
     EXPECT_EQ(ALW_Count(kAlwPomu), 4);
     EXPECT_EQ(ReadU32(GardenSaveData + kBirthCounter), 4u);
-    EXPECT_EQ(AL_NeutralGardenWatch.frames, 29u);
-    EXPECT_EQ(AL_NeutralGardenWatch.steady, 29u);
+    EXPECT_EQ(AL_NeutralGardenWatch.frames, 30u);
+    EXPECT_EQ(AL_NeutralGardenWatch.steady, 30u);
 
     // The mode's end takes the registry's control and the creatures with it.
     FreeObjectTasks();
