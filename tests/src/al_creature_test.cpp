@@ -248,6 +248,14 @@ TEST_F(CreatureTest, RecordsOfEachKindByOwnership) {
     ASSERT_NE(away, nullptr);
     EXPECT_EQ(adult.garden, 3);
     EXPECT_EQ(adult.kind, 12);
+    // Outside the garden mode (no area) too.
+    AL_CurrentArea = kAreaNone;
+    PomuData outside = RecordOf(fixture::SamplePomuRecord::Adult, 6);
+    outside.garden = 1;
+    Task* menu = CreatePomu(&outside, 0, nullptr, nullptr, 0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(outside.garden, 1);
+    FreeTask(menu);
 
     // The destructor frees only a record of the task's own.
     PomuData* own = PomuWorkOf(copied)->data;
