@@ -8,7 +8,11 @@
 // was the step before) and the actions it went through, and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
 // volume; after the actions, the score, the technique scores shown, player 0's
-// health gauge and the gravity axis codes it ran under (each change once).
+// health gauge and the gravity axis codes it ran under (each change once). When
+// the garden ran, `garden=` the checksum of the current garden buffer with the
+// neutral garden's creature watch (`creatures=` live on its last frame,
+// `watched=` its frames, `steady=` the frames on which the creatures, the
+// registry and their behaviours agreed).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include "src/camera/camera.h"
 #include "src/memory.h"
 #include "src/playerload.h"
+#include "src/pomu/garden_report.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The off-screen GL library keeps its context state to the end of the process;
@@ -63,6 +68,10 @@ int main(int argc, char** argv) {
         if (CameraZeroTrace.valid != 0)
             std::printf(" camera0=%.9g,%.9g,%.9g inside=%d", CameraZeroTrace.eye.x, CameraZeroTrace.eye.y,
                         CameraZeroTrace.eye.z, static_cast<int>(CameraZeroTrace.insideVolume));
+        if (GardenExitReport garden{}; AL_GardenExitReport(&garden))
+            std::printf(" garden=%08X creatures=%d watched=%u steady=%u", static_cast<unsigned>(garden.checksum),
+                        static_cast<int>(garden.creatures), static_cast<unsigned>(garden.watched),
+                        static_cast<unsigned>(garden.steady));
         std::printf("\n");
     }
     // A start that stopped (no resource tree, no window, no render device) is a

@@ -26,7 +26,10 @@
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/player_service.h"
+#include "src/pomu/al_behavior.h"
 #include "src/pomu/al_creature.h"
+#include "src/pomu/al_world.h"
+#include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/sequence.h"
 #include "src/sound.h"
@@ -46,6 +49,8 @@ Task* AL_ExitTasks[kExitTaskCapacity] = {};
 int32_t AL_ExitTaskCount = 0;
 AL_TexlistRecord AL_TexlistSlots[kTexlistSlotCount][kTexlistSlotRecords] = {};
 Task* AL_ModeTask = nullptr;
+AL_GardenWatch AL_NeutralGardenWatch = {};
+uint8_t AL_GardenRan = 0;
 
 namespace {
 
@@ -79,9 +84,9 @@ void PlayEffectDefault(int32_t effect) { PlaySoundEffect(effect, 0, 1, 0); }
 // manager on their land table from the data module.
 void AreaMasterDestructor(Task*) {}
 
-void EnterStandInArea(const char* name, const char* landTable) {
+void EnterStandInArea(const char* name, const char* landTable, TaskCallback masterExec = EmptyFunction) {
     Say("area %s: stand-in master task\n", name);
-    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, name);
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, masterExec, name);
     if (task != nullptr) task->destructor = AreaMasterDestructor;
     // No lights of the area's own yet: the neutral light shows the models'
     // own colours.
@@ -125,8 +130,66 @@ constexpr AreaLand kAreaLands[kAreaModuleRowCount - 1] = {
 template <int Row>
 void StandInAreaProlog() {
     EnterStandInArea(AL_AreaModules[Row].name, kAreaLands[Row].land);
-    // The neutral garden's creatures until the population of the areas exists.
-    if constexpr (Row == 0) AL_CreateStandInCreatures();
+}
+
+// ---- The neutral garden's creatures ----
+// Until the garden's own population exists, the neutral garden's entry starts
+// the world registry's control and brings slots 0-3 of the current garden to
+// life in place (a new garden's blank slots become children) round the
+// garden's start. Every frame its master watches them: the live creature tasks, the registry's count
+// and its occupied entries, and the creatures with a current behaviour.
+bool IsCreatureTask(const Task* t) { return t->exec == POMU; }
+
+int32_t CountLiveCreatures(int32_t* behaving) {
+    int32_t live = 0;
+    *behaving = 0;
+    for (int level = 0; level < kTaskLevelLate; ++level) {
+        Task* head = TaskLevelHeads[level];
+        if (head == nullptr) continue;
+        Task* t = head;
+        do {
+            if (IsCreatureTask(t)) {
+                ++live;
+                if (AL_CurrentBehavior(t) != nullptr) ++*behaving;
+            }
+            t = t->next;
+        } while (t != nullptr && t != head);
+    }
+    return live;
+}
+
+int32_t CountRegisteredEntries(int32_t category) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < ALW_Capacity(category); ++i)
+        if (const ALW_Entry* e = ALW_EntryAt(category, i); e != nullptr && e->task != nullptr) ++n;
+    return n;
+}
+
+void NeutralGardenWatch(Task*) {
+    AL_GardenWatch& w = AL_NeutralGardenWatch;
+    int32_t behaving = 0;
+    const int32_t live = CountLiveCreatures(&behaving);
+    const int32_t registered = ALW_Count(kAlwPomu);
+    const int32_t entries = CountRegisteredEntries(kAlwPomu);
+    ++w.frames;
+    if (live == registered && entries == registered && behaving == live) ++w.steady;
+    w.creatures = live;
+    w.registered = registered;
+    w.entries = entries;
+    w.behaving = behaving;
+    if (w.frames % kGardenWatchPeriod == 0)
+        Say("garden: watch frame %u: %d creatures, %d registered (%d entries), %d with a behaviour; %u of %u frames "
+            "steady\n",
+            unsigned(w.frames), int(live), int(registered), int(entries), int(behaving), unsigned(w.steady),
+            unsigned(w.frames));
+}
+
+void NeutralGardenProlog() {
+    AL_NeutralGardenWatch = AL_GardenWatch{};
+    EnterStandInArea(AL_AreaModules[0].name, kAreaLands[0].land, NeutralGardenWatch);
+    const int32_t made = AL_CreateStandInCreatures();
+    Say("garden: neutral garden: registry control started, %d creatures from slots 0-%d\n", int(made),
+        kStandInCreatureCount - 1);
 }
 
 // Rows 10-17 only mark their entry.
@@ -242,7 +305,7 @@ bool CleanCreatureSlots() {
 void (*AL_EffectPlayer)(int32_t effect) = PlayEffectDefault;
 
 AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount] = {
-    {"PomuStgNeut", StandInAreaProlog<0>, NoEpilog},
+    {"PomuStgNeut", NeutralGardenProlog, NoEpilog},
     {"PomuStgHero", StandInAreaProlog<1>, NoEpilog},
     {"PomuStgDark", StandInAreaProlog<2>, NoEpilog},
     {"PomuStgRace", StandInAreaProlog<3>, NoEpilog},
@@ -338,6 +401,7 @@ int32_t AL_StartAreaForEntry(int32_t entryKind) {
 }
 
 void PomuMainConstructor() {
+    AL_GardenRan = 1;
     ScreenFadeDepth = kGardenFadeDepth;
     std::memset(AL_TexlistSlots, 0, sizeof AL_TexlistSlots);
     PrepareGardenTexlists();
@@ -390,6 +454,9 @@ void PomuMainDestructor() {
     g_itemIconTask = nullptr;
     if (AL_PlayerControlManagerTask != nullptr) FreeTask(AL_PlayerControlManagerTask);
     AL_PlayerControlManagerTask = nullptr;
+    // The registry's control lives on level 1 across area changes; it ends
+    // with the mode too.
+    if (ALW_ControlTask != nullptr) FreeTask(ALW_ControlTask);
     for (StageHook& hook : StageHooks) hook = nullptr;
     CallGardenStandIn(kStandInCardExit);
     CallGardenStandIn(kStandInHandheldManagerFree);

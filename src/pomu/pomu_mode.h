@@ -154,3 +154,26 @@ constexpr float kGardenFadeDepth = 1.0f;
 // The first area of a mode entry: the front end's garden entry kind, or
 // KORVALE_GARDEN_AREA=N (a test switch) when set to a number.
 int32_t AL_StartAreaForEntry(int32_t entryKind);
+
+// ---- The neutral garden's creatures ----
+// Until the garden's own population exists, the neutral garden's entry starts
+// the world registry's control and brings slots 0-3 of the current garden to
+// life in place (blank slots become children) round the garden's start; its
+// master then watches them every frame.
+// What the watch saw: frames watched, frames on which the live creature tasks,
+// the registry's count and its occupied entries agreed and every creature had
+// a current behaviour, and the last frame's figures. Said in the debug output
+// every kGardenWatchPeriod frames; cleared when the neutral garden is entered.
+struct AL_GardenWatch {
+    uint32_t frames;
+    uint32_t steady;
+    int32_t creatures;
+    int32_t registered;
+    int32_t entries;
+    int32_t behaving;
+};
+extern AL_GardenWatch AL_NeutralGardenWatch;
+constexpr uint32_t kGardenWatchPeriod = 600;
+// Set once the garden mode has been made in this run (the exit report then
+// gives the garden's checksum).
+extern uint8_t AL_GardenRan;

@@ -38,6 +38,7 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
     {"port/app_shell.cpp", "src/sound.h", "the main loop updates, pauses and resumes the game's sound"},
     {"port/korvale_main.cpp", "src/playerload.h", "the program's exit report gives player 0's final position"},
     {"port/korvale_main.cpp", "src/camera/camera.h", "the program's exit report gives camera 0's last eye"},
+    {"port/korvale_main.cpp", "src/pomu/garden_report.h", "the program's exit report gives the garden's checksum"},
 };
 
 // The port modules that are libraries of their own (or headers alone), which the

@@ -1508,3 +1508,82 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
 }
 
 }  // namespace
+
+namespace {
+
+// Frames after the logos of the neutral garden run: the front end's start of
+// the garden, then about 140 garden frames, in which every creature finishes
+// its first idle and asks for a decision. (Far fewer than a long soak: an
+// emulated garden frame is dear, and the run is made twice.)
+constexpr int kGardenCreatureRunFrames = 300;
+
+// The garden's lines of the debug output that name a creature: its decisions
+// ("garden: creature N decides at frame F: row R") and its behaviours' starts.
+std::vector<std::string> CreatureLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("garden: creature ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+// "mode:POMUMAIN" with KORVALE_GARDEN_AREA=1, headless, twice: the neutral
+// garden starts the registry's control and four creatures from the new
+// garden's slots 0-3; on every watched frame the four creature tasks, the
+// registry's count and its occupied entries agree and each creature has a
+// current behaviour; each creature's decisions are logged with its frame and
+// row; the exit report gives the garden's checksum, and both runs print the
+// same report and the same creature lines; no game block is left.
+TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsReport) {
+    std::string reports[2];
+    std::vector<std::string> lines[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string frames = AfterLogos(kGardenCreatureRunFrames);
+        std::vector<Env> env = HeadlessEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "mode:POMUMAIN"});
+        env.push_back({"KORVALE_GARDEN_AREA", "1"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        Child c = Start({Program()}, game_, env, run == 0 ? "garden-a" : "garden-b");
+        ASSERT_EQ(Wait(c, 400), 0) << ReadAll(c.err);
+        const std::string err = ReadAll(c.err);
+        reports[run] = ReadAll(c.out);
+        const std::string& report = reports[run];
+        EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+        EXPECT_EQ(CountLines(err, "\nLoading PomuStgNeut\n"), 1) << err;
+        EXPECT_EQ(CountLines(err, "garden: neutral garden: registry control started, 4 creatures from slots 0-3\n"), 1)
+            << err;
+        // The exit report's garden fields.
+        const size_t at = report.find(" garden=");
+        ASSERT_NE(at, std::string::npos) << report;
+        unsigned checksum = 0, watched = 0, steady = 0;
+        int creatures = -1;
+        ASSERT_EQ(std::sscanf(report.c_str() + at, " garden=%8x creatures=%d watched=%u steady=%u", &checksum,
+                              &creatures, &watched, &steady),
+                  4)
+            << report;
+        EXPECT_EQ(creatures, 4) << report;
+        EXPECT_GE(watched, 100u) << report;
+        EXPECT_EQ(steady, watched) << report;
+        // A new garden's four children changed their slots: the buffer is no
+        // longer the zeroed one (whose checksum is 0xF1DE51C7).
+        EXPECT_NE(checksum, 0xF1DE51C7u) << report;
+        // Each creature decided, each decision with a frame and a row in 0-26.
+        lines[run] = CreatureLines(err);
+        int decisions[4] = {};
+        for (const std::string& line : lines[run]) {
+            int n = -1, row = -1;
+            unsigned frame = 0;
+            if (std::sscanf(line.c_str(), "garden: creature %d decides at frame %u: row %d", &n, &frame, &row) != 3)
+                continue;
+            ASSERT_TRUE(n >= 0 && n < 4) << line;
+            EXPECT_TRUE(row >= 0 && row <= 26) << line;
+            ++decisions[n];
+        }
+        for (int n = 0; n < 4; ++n) EXPECT_GE(decisions[n], 1) << n;
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
+}  // namespace
