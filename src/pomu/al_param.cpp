@@ -259,33 +259,20 @@ int32_t AL_ParamFeedItem(Task* task, int32_t row, int32_t type, int32_t flag) {
     return 1;
 }
 
-void AL_AddEvolution(Task* task, float x) {
+namespace {
+// Adds to one of the record's axes within its range and marks the shape's axes changed.
+void AddToAxis(Task* task, float PomuData::*axis, float x, float low, float high) {
     PomuData* d = DataOf(task);
     if (d == nullptr) return;
-    d->evolution = Clampf(d->evolution + x, 0.0f, 1.2f);
+    d->*axis = Clampf(d->*axis + x, low, high);
     MarkAxesChanged(task);
 }
+}  // namespace
 
-void AL_AddAxisA(Task* task, float x) {
-    PomuData* d = DataOf(task);
-    if (d == nullptr) return;
-    d->axisA = Clampf(d->axisA + x, -1.0f, 1.0f);
-    MarkAxesChanged(task);
-}
-
-void AL_AddAxisB(Task* task, float x) {
-    PomuData* d = DataOf(task);
-    if (d == nullptr) return;
-    d->axisB = Clampf(d->axisB + x, -1.0f, 1.0f);
-    MarkAxesChanged(task);
-}
-
-void AL_AddAlignment(Task* task, float x) {
-    PomuData* d = DataOf(task);
-    if (d == nullptr) return;
-    d->alignment = Clampf(d->alignment + x, -1.0f, 1.0f);
-    MarkAxesChanged(task);
-}
+void AL_AddEvolution(Task* task, float x) { AddToAxis(task, &PomuData::evolution, x, 0.0f, 1.2f); }
+void AL_AddAxisA(Task* task, float x) { AddToAxis(task, &PomuData::axisA, x, -1.0f, 1.0f); }
+void AL_AddAxisB(Task* task, float x) { AddToAxis(task, &PomuData::axisB, x, -1.0f, 1.0f); }
+void AL_AddAlignment(Task* task, float x) { AddToAxis(task, &PomuData::alignment, x, -1.0f, 1.0f); }
 
 int32_t AL_AddLife(Task* task, int32_t n) {
     PomuData* d = DataOf(task);
