@@ -305,4 +305,31 @@ TEST_F(SoundEffectVoiceTest, StageThirteenPlaysTheTrucksCrashFromTheSampleTree) 
     ReleaseDataModule();
 }
 
+// The stage's other sounds come from the sample tree's bank too: the truck's
+// landing and engine, a car's engine, the siren and (second cue sheet) the
+// wind each sound when played; without its cue an effect stays silent.
+TEST_F(SoundEffectVoiceTest, StageThirteenSoundsEveryEffectItsObjectsPlayFromTheSampleTree) {
+    EnterSampleGameDir();
+    LoadDataModule();
+    LoadStageSoundBank(fixture::kStage13Bank, Stg13SeTable());
+    SoundEffectTables[0] = Stg13SeTable();
+    for (int32_t effect : {7, 9, 10, 12, 16}) {
+        SCOPED_TRACE(effect);
+        StopAllSoundEffects();
+        Frames(20);
+        out.clear();
+        ASSERT_NE(PlaySoundEffect(effect, 0, 0, 0), kSoundRefused);
+        Frames(60);
+        EXPECT_LT(FirstSound(), Samples()) << "the effect is heard";
+    }
+    // Cue 11 of the first sheet is not in the sample's bank: nothing is heard.
+    StopAllSoundEffects();
+    Frames(20);
+    out.clear();
+    PlaySoundEffect(11, 0, 0, 0);
+    Frames(60);
+    EXPECT_EQ(FirstSound(), Samples());
+    ReleaseDataModule();
+}
+
 }  // namespace
