@@ -691,16 +691,7 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     DisplayAllTasks();
     const std::vector<uint8_t> picture = Frame();
     CameraCountInUse = cameras;
-    if (const char* dump = std::getenv("KORVALE_GARDEN_PICTURE")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 480 255\n");
-            for (size_t i = 0; i + 3 < picture.size(); i += 4) {
-                const uint8_t rgb[3] = {picture[i + 2], picture[i + 1], picture[i]};
-                std::fwrite(rgb, 1, 3, f);
-            }
-            std::fclose(f);
-        }
-    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_GARDEN_PICTURE", {&picture});
 
     const fixture::GardenLand lobby = fixture::SampleLobbyLand();
     // The floor between the camera and the player, clear of the blocks.

@@ -215,16 +215,7 @@ TEST_F(NeutralGardenTest, AnOffScreenFrameShowsFourMarkersOnTheLand) {
     FadeColour = 0;
     const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
     CameraCountInUse = cameras;
-    if (const char* dump = std::getenv("KORVALE_GARDEN_PICTURE")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 480 255\n");
-            for (size_t i = 0; i + 3 < picture.size(); i += 4) {
-                const uint8_t rgb[3] = {picture[i + 2], picture[i + 1], picture[i]};
-                std::fwrite(rgb, 1, 3, f);
-            }
-            std::fclose(f);
-        }
-    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_GARDEN_PICTURE", {&picture});
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         int px = 0, py = 0;

@@ -204,17 +204,9 @@ protected:
     template <typename Want>
     std::vector<DemoShot> Play(Want want) {
         std::vector<DemoShot> shots;
-        SetNamedStageMode("stg00", 0);
-        CurrentStage = 0;
-        DemoMode = 1;
-        TwoPlayerMode = 0;
-        PlayerCharacter[0] = 0;
-        PrepareGameSequence();
-        const bool loaded = LoadStageMode();
+        const bool loaded = StartStageDemo("stg00", 0, 0);
         EXPECT_TRUE(loaded);
         if (!loaded) return shots;
-        InitStageMode();
-        StartStageMode();
         const size_t steps = fixture::Stage0RoadDemo().size();
         const int messengerSlot = fixture::kStage0PlacementCount + fixture::kStage0RoadMessenger;
         for (size_t step = 0; step < steps; ++step) {

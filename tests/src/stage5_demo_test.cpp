@@ -58,17 +58,9 @@ protected:
     // session runs them.
     DemoRun Play(uint32_t steps) {
         DemoRun run;
-        SetNamedStageMode("stg05", 5);
-        CurrentStage = 5;
-        DemoMode = 1;
-        TwoPlayerMode = 0;
-        PlayerCharacter[0] = 0;
-        PrepareGameSequence();
-        const bool loaded = LoadStageMode();
+        const bool loaded = StartStageDemo("stg05", 5, 0);
         EXPECT_TRUE(loaded);
         if (!loaded) return run;
-        InitStageMode();
-        StartStageMode();
         EXPECT_EQ(CurrentMode, &Stg05Mode);
         for (uint32_t step = 0; step < steps; ++step) {
             UpdatePlayerInput();

@@ -84,16 +84,7 @@ bool Cyan(int r, int g, int b) { return g > 120 && b > 120 && g > r + 70; }
 constexpr int kShotStep = 216;
 
 TEST_F(Stg13TruckPictureTest, TheTruckChasesBehindTheHeroPastTheWreckWhileTheCarsKeepTheirSpacing) {
-    SetNamedStageMode("stg13", 13);
-    CurrentStage = 13;
-    DemoMode = 1;
-    DemoOwnInputCharacter = 0;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    InitStageMode();
-    StartStageMode();
+    ASSERT_TRUE(StartStageDemo("stg13", 13, 0, 0));
 
     // The manager's spacing: s = route length / (count + 0.8); each car starts
     // s behind the one ahead with up to 0.3 s of random lead, and all drive at
@@ -185,16 +176,7 @@ TEST_F(Stg13TruckPictureTest, TheTruckChasesBehindTheHeroPastTheWreckWhileTheCar
     CameraCountInUse = 0;
     const std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
     CameraCountInUse = cameras;
-    if (const char* dump = std::getenv("KORVALE_STG13_TRUCK_PICTURE")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 480 255\n");
-            for (size_t i = 0; i + 3 < picture.size(); i += 4) {
-                const uint8_t rgb[3] = {picture[i + 2], picture[i + 1], picture[i]};
-                std::fwrite(rgb, 1, 3, f);
-            }
-            std::fclose(f);
-        }
-    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG13_TRUCK_PICTURE", {&picture});
     auto seen = [&](const char* what, const VxVector& p, int radius, bool (*is)(int, int, int)) {
         int x = 0, y = 0;
         ProjectWorldPoint(eye, look, p, &x, &y);

@@ -58,17 +58,9 @@ class Stg22DemoTest : public sampletest::SampleTreeScene {
 protected:
     DemoRun Play(uint32_t steps) {
         DemoRun run;
-        SetNamedStageMode("stg22", 22);
-        CurrentStage = 22;
-        DemoMode = 1;
-        TwoPlayerMode = 0;
-        PlayerCharacter[0] = 0;
-        PrepareGameSequence();
-        const bool loaded = LoadStageMode();
+        const bool loaded = StartStageDemo("stg22", 22, 0);
         EXPECT_TRUE(loaded);
         if (!loaded) return run;
-        InitStageMode();
-        StartStageMode();
         // Scores as gained in this replay (the counters carry over between sessions).
         const int32_t scoreBefore = LiveCounters.score;
         for (uint32_t step = 0; step < steps; ++step) {

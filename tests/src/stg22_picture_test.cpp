@@ -78,16 +78,7 @@ TEST_F(Stg22PictureTest, TheStageShowsLandSkyAndTheMarkerUnderTheHero) {
     const std::vector<uint8_t> noMarker = shoot();
     Stage22BgTask->objectWork->scale.x = strength;
     CameraCountInUse = cameras;
-    if (const char* dump = std::getenv("KORVALE_STG22_PICTURE")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 480 255\n");
-            for (size_t i = 0; i + 3 < picture.size(); i += 4) {
-                const uint8_t rgb[3] = {picture[i + 2], picture[i + 1], picture[i]};
-                std::fwrite(rgb, 1, 3, f);
-            }
-            std::fclose(f);
-        }
-    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG22_PICTURE", {&picture});
     int px = 0, py = 0;
     // The deck beside the hero: the floor's blue.
     ProjectWorldPoint(eye, look, {hero.x - 60.0f, fixture::kStage22DeckTop, hero.z + 60.0f}, &px, &py);

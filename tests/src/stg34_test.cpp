@@ -594,17 +594,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     SweepDeferredFree(0);
     const std::vector<uint8_t> landOnly = shoot();
     CameraCountInUse = cameras;
-    if (const char* dump = std::getenv("KORVALE_STG34_PICTURE")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 960 255\n");
-            for (const std::vector<uint8_t>* picture : {&withWindow, &landOnly})
-                for (size_t i = 0; i + 3 < picture->size(); i += 4) {
-                    const uint8_t rgb[3] = {(*picture)[i + 2], (*picture)[i + 1], (*picture)[i]};
-                    std::fwrite(rgb, 1, 3, f);
-                }
-            std::fclose(f);
-        }
-    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG34_PICTURE", {&withWindow, &landOnly});
 
     // The floor between the camera and the blocks.
     int px = 0, py = 0;

@@ -50,16 +50,7 @@ bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 // colour of WALKTEX around each locked robot's point, and the stage's drawn
 // pad under the walker.
 TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
-    SetNamedStageMode("stg39", 39);
-    CurrentStage = 39;
-    DemoMode = 1;
-    DemoOwnInputCharacter = 7;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 7;
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    InitStageMode();
-    StartStageMode();
+    ASSERT_TRUE(StartStageDemo("stg39", 39, 7, 7));
     // The still wait, the shot, and the aim held for all but its last frames.
     const int steps = fixture::kStage39DemoWait + 1 + fixture::kStage39DemoAim - 4;
     for (int step = 0; step < steps; ++step) {
@@ -104,17 +95,7 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     const std::vector<uint8_t> feetBare = ShootFromTestCamera(feetEye, feetLook);
     TimeStopOwner = 0;
     CameraCountInUse = cameras;
-    if (const char* dump = std::getenv("KORVALE_WALKER39_PICTURE")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fprintf(f, "P6 640 1440 255\n");
-            for (const std::vector<uint8_t>* p : {&picture, &bare, &feet})
-                for (size_t i = 0; i + 3 < p->size(); i += 4) {
-                    const uint8_t rgb[3] = {(*p)[i + 2], (*p)[i + 1], (*p)[i]};
-                    std::fwrite(rgb, 1, 3, f);
-                }
-            std::fclose(f);
-        }
-    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_WALKER39_PICTURE", {&picture, &bare, &feet});
 
     // The body: the upright panel facing the camera, in the panels' colour
     // under the stage light's ambient half (the light falls straight down,

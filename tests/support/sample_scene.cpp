@@ -1,12 +1,15 @@
 #include "tests/support/sample_scene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "port/qtx_datadll.h"
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
@@ -104,6 +107,35 @@ void SampleTreeScene::ProjectWorldPoint(const VxVector& eye, const VxVector& loo
     const float dist = 320.0f / std::tan(3.14159265f / 6.0f);
     *px = int(std::lround(320.0f + dist * dot(d, r) / dot(d, f)));
     *py = int(std::lround(240.0f - dist * dot(d, u) / dot(d, f)));
+}
+
+bool SampleTreeScene::StartStageDemo(const char* modeName, int32_t stage, int32_t character,
+                                     int32_t ownInputCharacter) {
+    SetNamedStageMode(modeName, static_cast<int16_t>(stage));
+    CurrentStage = static_cast<int16_t>(stage);
+    DemoMode = 1;
+    if (ownInputCharacter >= 0) DemoOwnInputCharacter = ownInputCharacter;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = static_cast<int8_t>(character);
+    PrepareGameSequence();
+    if (!LoadStageMode()) return false;
+    InitStageMode();
+    StartStageMode();
+    return true;
+}
+
+void DumpPicturesWhenAsked(const char* variable, std::initializer_list<const std::vector<uint8_t>*> pictures) {
+    const char* path = std::getenv(variable);
+    if (path == nullptr) return;
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6 640 %d 255\n", 480 * static_cast<int>(pictures.size()));
+    for (const std::vector<uint8_t>* picture : pictures)
+        for (size_t i = 0; i + 3 < picture->size(); i += 4) {
+            const uint8_t rgb[3] = {(*picture)[i + 2], (*picture)[i + 1], (*picture)[i]};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
 }
 
 }  // namespace sampletest

@@ -6,6 +6,7 @@
 // state. Stage tests derive from it and add their own steps around it.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -28,8 +29,18 @@ protected:
     // One off-screen frame of every task's display passes, over a cleared frame
     // on the full screen, seen by the test camera at `eye` looking along `look`.
     std::vector<uint8_t> ShootFromTestCamera(const VxVector& eye, const VxVector& look);
+    // Starts a stage's demo as the session does: the mode named `modeName` of
+    // `stage`, player 0 as `character` in one-player play, and (when
+    // `ownInputCharacter` is 0 or more) that character's own demo file. Loads,
+    // initialises and starts the stage; false when it does not load.
+    static bool StartStageDemo(const char* modeName, int32_t stage, int32_t character, int32_t ownInputCharacter = -1);
 
     std::unique_ptr<testtree::ResourceTree> tree_;
 };
+
+// Writes the 640 x 480 frames (BGRA, as `ShootFromTestCamera` gives them)
+// one under the other as a PPM file, when the environment variable names one;
+// for looking at a picture test's frames by eye.
+void DumpPicturesWhenAsked(const char* variable, std::initializer_list<const std::vector<uint8_t>*> pictures);
 
 }  // namespace sampletest
