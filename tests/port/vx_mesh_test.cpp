@@ -2,6 +2,7 @@
 // scanning, a rendered mesh, and mesh trees drawn in batches of ten.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ios>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "port/vx_math.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
+#include "port/vx_pointlight.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "tests/support/model_scene.h"
+#include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/model_writer.h"
 
 using namespace Ostrel::RenderCore;
@@ -371,6 +374,205 @@ TEST_F(MeshModelScene, MaterialHooksTakeTheChannelSetUpWithTheirOffsets) {
     const std::vector<std::vector<int>> expected = {{4, 1, 1, 0}, {6, 0, 1, 0}, {5, 1, 1, 0}, {7, 0, 1, 0}};
     EXPECT_EQ(gChannelCalls, expected);
     VxMeshMaterialHooks = VxMeshHooks{};
+}
+
+// ---------------------------------------------------------------- point lights
+
+// A light texture of w x h texels (ARGB words, row 0 first) and its binding.
+struct LightTexture {
+    RenderTexture texture;
+    VxTexBinding binding{};
+    LightTexture(int w, int h, const std::vector<uint32_t>& texels) {
+        EXPECT_TRUE(texture.Create(1, w, h, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+        LockRecord lr;
+        EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &texels[static_cast<size_t>(y * w)],
+                        static_cast<size_t>(4 * w));
+        texture.Unlock();
+        vxInitTexBinding(&binding, &texture, kVxWrapClamp, kVxWrapClamp, 0);
+    }
+};
+
+// A grey quad from x = -2 to 2 and y = -1 to 1 at z = 0, as a mesh with
+// unlit vertex colours (a land pad's form) and as a chunk model with a grey
+// material.
+struct GreyQuad {
+    float positions[12] = {-2, 1, 0, -2, -1, 0, 2, 1, 0, 2, -1, 0};
+    uint8_t colors[4] = {128, 128, 128, 255};
+    VxMeshAttr attrs[3] = {};
+    std::vector<VxMeshParam> params = ColourParams();
+    std::vector<uint8_t> dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+    VxMesh mesh{};
+    VxMeshModel model{};
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel chunk{};
+    GreyQuad() {
+        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
+        attrs[2].attr = kVxMeshAttrEnd;
+        mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
+        model.attrs = attrs;
+        model.opaque = &mesh;
+        model.opaqueCount = 1;
+        model.r = 2.3f;
+        std::vector<fixture::ChunkVertex> v;
+        for (int i = 0; i < 4; ++i) v.push_back({{positions[3 * i], positions[3 * i + 1], 0}, {0, 0, 1}});
+        vwords = fixture::VertexChunkList().Normals(0, v).Finish();
+        pwords =
+            fixture::PolygonChunkList().Material(128, 128, 128, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        chunk.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        chunk.plist = reinterpret_cast<int16_t*>(pwords.data());
+        chunk.r = 2.3f;
+    }
+};
+
+// The light's matrix maps the quad's left half (x -2..0, y -1..1) onto the
+// whole light texture: s = x / 2 + 1, t = y / 2 + 1/2.
+VxMatrix LeftHalfToTexture() {
+    VxMatrix m{};
+    m.m[0][0] = 0.5f;
+    m.m[0][3] = 1.0f;
+    m.m[1][1] = 0.5f;
+    m.m[1][3] = 0.5f;
+    return m;
+}
+
+// What a point light adds to a surface colour: each channel plus the texel's
+// channel times its alpha, clamped to 255.
+uint32_t LitColour(uint32_t surface, uint32_t texel) {
+    const uint32_t alpha = texel >> 24;
+    uint32_t out = 0xFF000000u;
+    for (int s = 0; s < 24; s += 8) {
+        const uint32_t add = (((texel >> s) & 0xFF) * alpha + 127) / 255;
+        out |= std::min<uint32_t>(255, ((surface >> s) & 0xFF) + add) << s;
+    }
+    return out;
+}
+
+class MeshPointLightScene : public MeshModelScene {
+protected:
+    void SetUp() override {
+        MeshModelScene::SetUp();
+        ResetPointLights();
+        VxMeshPassMask = 1;
+    }
+    void TearDown() override {
+        DisablePointLights();
+        ResetPointLights();
+        MeshModelScene::TearDown();
+    }
+    // Draws the quad (mesh or chunk) with the light at `at` of reach `range`
+    // registered and selected for the quad's sphere, or with none; the frame.
+    std::vector<uint8_t> Draw(GreyQuad& q, bool mesh, const LightTexture* light, uint32_t flags, VxVector at,
+                              float range, int* selected = nullptr) {
+        ResetPointLights();
+        const VxMatrix toTexture = LeftHalfToTexture();
+        if (light) {
+            EXPECT_NE(AddPointLight(&at, flags, range, &light->binding, nullptr, &toTexture), nullptr);
+            const VxVector centre{0.0f, 0.0f, 0.0f};
+            EnableNearPointLights(&centre, q.model.r);
+            SetPointLightMatrix(nullptr);
+        }
+        if (selected) *selected = SelectedPointLightCount;
+        ClearFrame();
+        if (mesh) vxDrawMeshModel(&q.model);
+        else vxDrawChunkModel(&q.chunk);
+        auto frame = Frame();
+        DisablePointLights();
+        return frame;
+    }
+    uint32_t At(const std::vector<uint8_t>& frame, float x, float y) {
+        int px, py;
+        Project(x, y, &px, &py);
+        return Pixel(frame, px, py);
+    }
+};
+
+// A mesh under one selected point light: each texel of the light texture adds
+// its colour times its alpha to the grey below it; where the light's texture
+// does not reach, and with no light, the grey stays. A projected kind with a
+// 2 x 2 texture and a plain kind of one colour over a 4 x 4 texture (the
+// light fades into nothing over the outer half texel, so the probes stay
+// inside).
+TEST_F(MeshPointLightScene, SelectedPointLightAddsItsTextureToAMesh) {
+    struct Case {
+        uint32_t flags;
+        int w, h;
+        std::vector<uint32_t> texels;
+    };
+    const Case cases[] = {
+        {1, 2, 2, {0xFF402000u, 0xFF006030u, 0x80C08040u, 0xFFFFFFFFu}},
+        {2, 4, 4, std::vector<uint32_t>(16, 0xFF303030u)},
+    };
+    const uint32_t grey = 0xFF808080u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        LightTexture light(c.w, c.h, c.texels);
+        GreyQuad q;
+        int selected = 0;
+        const auto lit = Draw(q, true, &light, c.flags, {-1.0f, 0.0f, 0.0f}, 2.0f, &selected);
+        EXPECT_EQ(selected, 1);
+        // The centres of the texture's quarters: s and t at 0.25 and 0.75.
+        const struct {
+            float x, y;
+            int col, row;
+        } probes[] = {{-1.5f, -0.5f, 0, 0}, {-0.5f, -0.5f, 1, 0}, {-1.5f, 0.5f, 0, 1}, {-0.5f, 0.5f, 1, 1}};
+        for (const auto& p : probes) {
+            const uint32_t texel = c.texels[static_cast<size_t>(p.row * (c.h / 2) * c.w + p.col * (c.w / 2))];
+            const uint32_t want = LitColour(grey, texel);
+            EXPECT_TRUE(modeltest::Near(At(lit, p.x, p.y), want, 3))
+                << p.x << ", " << p.y << ": " << std::hex << At(lit, p.x, p.y) << " not " << want;
+        }
+        // Beyond the texture (s > 1) the light adds nothing.
+        for (const float x : {0.5f, 1.5f})
+            EXPECT_TRUE(modeltest::Near(At(lit, x, 0.0f), grey, 3)) << x << std::hex << " " << At(lit, x, 0.0f);
+        const auto unlit = Draw(q, true, nullptr, 0, {}, 0.0f);
+        for (const float x : {-1.5f, -0.5f, 1.5f})
+            EXPECT_TRUE(modeltest::Near(At(unlit, x, 0.5f), grey, 3)) << x << std::hex << " " << At(unlit, x, 0.5f);
+    }
+}
+
+// A light whose reach does not meet the mesh's sphere is not selected and
+// changes nothing; a mesh drawn after the lights are switched off is plain.
+TEST_F(MeshPointLightScene, LightOutOfReachOrSwitchedOffLeavesTheMeshPlain) {
+    LightTexture light(1, 1, {0xFFFFFFFFu});
+    GreyQuad q;
+    int selected = -1;
+    // Centre distance 5, reach 2 + radius 2.3 < 5.
+    const auto far = Draw(q, true, &light, 1, {5.0f, 0.0f, 0.0f}, 2.0f, &selected);
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(modeltest::Near(At(far, -1.0f, 0.0f), 0xFF808080u, 3)) << std::hex << At(far, -1.0f, 0.0f);
+    // Reach 2.8 + 2.3 >= 5: selected, and the left half turns white.
+    const auto near = Draw(q, true, &light, 1, {5.0f, 0.0f, 0.0f}, 2.8f, &selected);
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(modeltest::Near(At(near, -1.0f, 0.0f), 0xFFFFFFFFu, 3)) << std::hex << At(near, -1.0f, 0.0f);
+    ClearFrame();
+    vxDrawMeshModel(&q.model);
+    const auto after = Frame();
+    EXPECT_TRUE(modeltest::Near(At(after, -1.0f, 0.0f), 0xFF808080u, 3)) << std::hex << At(after, -1.0f, 0.0f);
+}
+
+// The same light on the same grey surface gives the same pixels whether the
+// surface is a mesh or a chunk model.
+TEST_F(MeshPointLightScene, MeshAndChunkModelTakeTheSameLight) {
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texels.push_back(0xFF000000u | uint32_t(x * 0x30) << 16 | uint32_t(y * 0x28) << 8 | 0x20u);
+    LightTexture light(4, 4, texels);
+    GreyQuad q;
+    const auto mesh = Draw(q, true, &light, 1, {-1.0f, 0.0f, 0.0f}, 2.0f);
+    const auto chunk = Draw(q, false, &light, 1, {-1.0f, 0.0f, 0.0f}, 2.0f);
+    int differing = 0, brightened = 0;
+    for (float x = -1.9f; x < 1.95f; x += 0.2f)
+        for (float y = -0.9f; y < 0.95f; y += 0.2f) {
+            if (!modeltest::Near(At(mesh, x, y), At(chunk, x, y), 2)) ++differing;
+            if ((At(mesh, x, y) & 0xFF) > 0x90) ++brightened;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(brightened, 0);
 }
 
 // ---------------------------------------------------------------- batches
