@@ -119,7 +119,10 @@ vec4 kv_fog(vec4 c) {
 // Near point lights: light i (pixel register 1 + i at 1.0) is a light texture
 // at stage {5, 6, 7, 3, 4}[i] projected by texture matrix 1 + i from the
 // position the vertex program was given; inside the texture its colour (times
-// its alpha) is added.
+// its alpha) is added. A matrix with a third row is a projector seen in
+// perspective (the cast-shade view): its first two rows are divided by the
+// third, and nothing falls behind it. Without one the first two rows are the
+// position in the texture.
 layout(binding = 5) uniform sampler2D kv_light0;
 layout(binding = 6) uniform sampler2D kv_light1;
 layout(binding = 7) uniform sampler2D kv_light2;
@@ -129,6 +132,11 @@ vec3 kv_light_at(sampler2D light, int i) {
     if (pc[1 + i].x < 0.5) return vec3(0.0);
     int r = 160 + 4 * (1 + i);
     vec2 st = vec2(dot(pc[r], v_extra1), dot(pc[r + 1], v_extra1));
+    if (pc[r + 2] != vec4(0.0)) {
+        float q = dot(pc[r + 2], v_extra1);
+        if (q <= 0.0) return vec3(0.0);
+        st /= q;
+    }
     if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) return vec3(0.0);
     vec4 texel = texture(light, st);
     return texel.rgb * texel.a;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ios>
 #include <vector>
@@ -466,9 +467,8 @@ protected:
     // Draws the quad (mesh or chunk) with the light at `at` of reach `range`
     // registered and selected for the quad's sphere, or with none; the frame.
     std::vector<uint8_t> Draw(GreyQuad& q, bool mesh, const LightTexture* light, uint32_t flags, VxVector at,
-                              float range, int* selected = nullptr) {
+                              float range, int* selected = nullptr, const VxMatrix& toTexture = LeftHalfToTexture()) {
         ResetPointLights();
-        const VxMatrix toTexture = LeftHalfToTexture();
         if (light) {
             EXPECT_NE(AddPointLight(&at, flags, range, &light->binding, nullptr, &toTexture), nullptr);
             const VxVector centre{0.0f, 0.0f, 0.0f};
@@ -531,6 +531,51 @@ TEST_F(MeshPointLightScene, SelectedPointLightAddsItsTextureToAMesh) {
         const auto unlit = Draw(q, true, nullptr, 0, {}, 0.0f);
         for (const float x : {-1.5f, -0.5f, 1.5f})
             EXPECT_TRUE(modeltest::Near(At(unlit, x, 0.5f), grey, 3)) << x << std::hex << " " << At(unlit, x, 0.5f);
+    }
+}
+
+// A light matrix with a third row is a projector seen in perspective (as the
+// cast-shade view gives it): the texture position is the first two rows
+// divided by the third. Here s = (x / 2 + 1) / q and t = (y / 2 + 1/2) / q
+// with q = x / 4 + 1. The texture's quarters are one colour each (2 x 2
+// texels), so a probe whose s and t lie within a quarter's middle half shows
+// that quarter's colour; one whose t passes 1 only after the division shows
+// the plain grey.
+TEST_F(MeshPointLightScene, ProjectiveLightMatrixIsDividedByItsThirdRow) {
+    const uint32_t quarters[2][2] = {{0xFF402000u, 0xFF006030u}, {0xFF203040u, 0xFF605040u}};  // [row][col]
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texels.push_back(quarters[y / 2][x / 2]);
+    LightTexture light(4, 4, texels);
+    VxMatrix projector = LeftHalfToTexture();
+    projector.m[2][0] = 0.25f;
+    projector.m[2][3] = 1.0f;
+    const uint32_t grey = 0xFF808080u;
+    for (const bool mesh : {true, false}) {
+        SCOPED_TRACE(mesh ? "mesh" : "chunk");
+        GreyQuad q;
+        const auto lit = Draw(q, mesh, &light, 1, {-1.0f, 0.0f, 0.0f}, 2.0f, nullptr, projector);
+        const struct {
+            float x, y;
+        } probes[] = {{-1.8f, -0.7f}, {-1.8f, -0.3f}, {-0.6f, -0.6f}, {-0.6f, 0.3f}, {-1.0f, -0.5f}, {-1.8f, 0.5f}};
+        for (const auto& p : probes) {
+            const float w = p.x / 4.0f + 1.0f;
+            const float st[2] = {(p.x / 2.0f + 1.0f) / w, (p.y / 2.0f + 0.5f) / w};
+            uint32_t want = grey;
+            if (st[0] >= 0.0f && st[0] <= 1.0f && st[1] >= 0.0f && st[1] <= 1.0f) {
+                int index[2];
+                for (int k = 0; k < 2; ++k) {
+                    const float inQuarter = std::fmod(st[k], 0.5f);
+                    ASSERT_TRUE(inQuarter > 0.125f && inQuarter < 0.375f) << p.x << ", " << p.y;
+                    index[k] = st[k] < 0.5f ? 0 : 1;
+                }
+                want = LitColour(grey, quarters[index[1]][index[0]]);
+            }
+            EXPECT_TRUE(modeltest::Near(At(lit, p.x, p.y), want, 3))
+                << p.x << ", " << p.y << ": " << std::hex << At(lit, p.x, p.y) << " not " << want;
+        }
+        // (-1.8, 0.5): t = 0.75 before the division, 1.36 after it: plain grey.
+        EXPECT_TRUE(modeltest::Near(At(lit, -1.8f, 0.5f), grey, 3));
     }
 }
 

@@ -1,7 +1,7 @@
 // Stage 39 of the sample tree played in-process by the scientist's walker
 // from its demo, then shot off-screen while its aim line holds the robots:
 // the walker's body, its health gauge and the lock cursors over the locked
-// robots, and the drawn pad under it.
+// robots, and the drawn pad under it with the walker's shade on it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,6 +31,7 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "src/vx_sortqueue.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_walker_files.h"
 #include "tools/fixture/sample_walker_stage39.h"
@@ -48,7 +49,7 @@ bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 // stage's light, the gauge's bar at rows 419-423 from x 244 (at health 7.25:
 // 38 pixels of 0xFFFFC000, then black), a cursor in the first texture's
 // colour of WALKTEX around each locked robot's point, and the stage's drawn
-// pad under the walker.
+// pad under the walker brightened by the walker's shade round its feet.
 TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     ASSERT_TRUE(StartStageDemo("stg39", 39, 7, 7));
     // The still wait, the shot, and the aim held for all but its last frames.
@@ -94,8 +95,14 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     TimeStopOwner = 2;
     const std::vector<uint8_t> feetBare = ShootFromTestCamera(feetEye, feetLook);
     TimeStopOwner = 0;
+    // The normal frame again with the pad's record refusing point lights.
+    ASSERT_NE(LandDrawRecords, nullptr);
+    const uint32_t padFlags = LandDrawRecords[0].flags;
+    LandDrawRecords[0].flags |= kLandNoPointLights;
+    const std::vector<uint8_t> feetUnlit = ShootFromTestCamera(feetEye, feetLook);
+    LandDrawRecords[0].flags = padFlags;
     CameraCountInUse = cameras;
-    sampletest::DumpPicturesWhenAsked("KORVALE_WALKER39_PICTURE", {&picture, &bare, &feet});
+    sampletest::DumpPicturesWhenAsked("KORVALE_WALKER39_PICTURE", {&picture, &bare, &feet, &feetUnlit});
 
     // The body: the upright panel facing the camera, in the panels' colour
     // under the stage light's ambient half (the light falls straight down,
@@ -151,20 +158,34 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
         EXPECT_FALSE(modeltest::Near(Pixel(picture, px, py + 30), cursor, 8));
     }
 
-    // The drawn pad under the walker, in its unlit vertex colour, in front of
-    // the walker's upright panel and away from it, in both frames. (The
-    // walker's shade is registered as a point light, but this land is drawn
-    // as mesh models, which do not take point lights yet: the pad there
-    // keeps its own colour.)
+    // The drawn pad under the walker, in its unlit vertex colour, away from
+    // the walker's footprint (8 each way from its position) in every frame,
+    // and inside it wherever no shade falls: in another player's time stop
+    // (no walker, no shade) and with the pad's record refusing point lights.
     const uint8_t* padRgb = fixture::kStage39PadColour;
     const uint32_t padColour = 0xFF000000u | uint32_t(padRgb[0]) << 16 | uint32_t(padRgb[1]) << 8 | padRgb[2];
-    for (const VxVector& p : {VxVector{at.x - 5.0f, 0.0f, at.z - 4.0f}, VxVector{at.x - 5.0f, 0.0f, at.z + 4.0f},
-                              VxVector{at.x + 40.0f, 0.0f, at.z - 20.0f}, VxVector{at.x + 40.0f, 0.0f, at.z + 20.0f}}) {
+    const std::vector<VxVector> underFeet = {{at.x - 5.0f, 0.0f, at.z - 4.0f}, {at.x - 5.0f, 0.0f, at.z + 4.0f}};
+    const std::vector<VxVector> awayFromFeet = {{at.x - 5.0f, 0.0f, at.z - 14.0f},
+                                                {at.x - 5.0f, 0.0f, at.z + 14.0f},
+                                                {at.x + 40.0f, 0.0f, at.z - 20.0f},
+                                                {at.x + 40.0f, 0.0f, at.z + 20.0f}};
+    for (const VxVector& p : awayFromFeet) {
         ProjectWorldPoint(feetEye, feetLook, p, &px, &py);
         SCOPED_TRACE("pad at " + std::to_string(px) + "," + std::to_string(py));
         ASSERT_TRUE(OnScreen(px, py));
-        for (const std::vector<uint8_t>* frame : {&feet, &feetBare})
+        for (const std::vector<uint8_t>* frame : {&feet, &feetBare, &feetUnlit})
             EXPECT_TRUE(modeltest::Near(Pixel(*frame, px, py), padColour, 3)) << std::hex << Pixel(*frame, px, py);
+    }
+    // The walker's shade: the shade view draws the footprint's texels in full
+    // white, and the port's point lights add their texture's colour, so the
+    // pad under the footprint clamps to white; only where the shade falls.
+    for (const VxVector& p : underFeet) {
+        ProjectWorldPoint(feetEye, feetLook, p, &px, &py);
+        SCOPED_TRACE("shade at " + std::to_string(px) + "," + std::to_string(py));
+        ASSERT_TRUE(OnScreen(px, py));
+        for (const std::vector<uint8_t>* frame : {&feetBare, &feetUnlit})
+            EXPECT_TRUE(modeltest::Near(Pixel(*frame, px, py), padColour, 3)) << std::hex << Pixel(*frame, px, py);
+        EXPECT_TRUE(modeltest::Near(Pixel(feet, px, py), 0xFFFFFFFFu, 3)) << std::hex << Pixel(feet, px, py);
     }
     // Beyond the pad's edge (60 from the start) the land is not drawn.
     ProjectWorldPoint(feetEye, feetLook, {at.x + 65.0f, 0.0f, at.z}, &px, &py);
