@@ -64,6 +64,7 @@ struct ThrowCase {
     const char* name;
     VxVector bar, landing;
     float gravity;
+    VxVector grab = {0.0f, -10.0f, 0.0f};  // where the rider touches the bar, from its middle
 };
 
 class IronBarTest : public ::testing::Test {
@@ -172,7 +173,7 @@ protected:
 
     // A rider grabbing standing 10 below the bar's middle; the grab frame.
     Task* GrabBar(const ThrowCase& c, Task** player) {
-        *player = MakePlayer(0, {c.bar.x, c.bar.y - 10.0f, c.bar.z}, c.gravity);
+        *player = MakePlayer(0, {c.bar.x + c.grab.x, c.bar.y + c.grab.y, c.bar.z + c.grab.z}, c.gravity);
         Task* bar = MakeBar(&ObjectIronBar, c.bar, c.landing);
         Hit(bar, *player);
         Step(bar);
@@ -218,6 +219,9 @@ const ThrowCase kThrows[] = {
     {"landing higher raises the apex", {0, 0, 0}, {120, 60, 200}, 0.08f},
     {"landing lower, backwards in x", {500, 200, 500}, {300, 50, 350}, 0.11f},
     {"short hop, strong gravity", {-50, 10, 20}, {-50, 0, -150}, 0.3f},
+    // Heading 0 (the bar's frame is the world's): above and behind swings
+    // forwards; 5 along the bar moves the camera's target by 5 t / T along x.
+    {"forwards swing, grabbed off the middle", {0, 100, 0}, {0, 60, 250}, 0.08f, {5.0f, 6.0f, -8.0f}},
 };
 
 // ---- The throw each bar computes at its load ----
@@ -397,10 +401,11 @@ TEST_P(IronBarFlightTest, APressInTheWindowThrowsAlongTheArcAndLands) {
     for (int t = 0; t <= e.total; ++t) {
         Step(bar);
         ASSERT_EQ(bar->objectWork->action, kIronBarThrown) << "t " << t;
-        // The flight point (the grab was in the bar's middle: no offset along it).
+        // The flight point; the camera's target adds the grab's offset along
+        // the bar (only the heading-0 case has one: along x) times t / T.
         const double x = c.bar.x + e.vx * t, y = c.bar.y + e.vy * t - g * t * t / 2.0, z = c.bar.z + e.vz * t;
         const double tol = 2e-3 * (1.0 + t);
-        EXPECT_NEAR(IronBarCameraTarget[0].x, x, tol) << "t " << t;
+        EXPECT_NEAR(IronBarCameraTarget[0].x, x + c.grab.x * double(t) / e.total, tol) << "t " << t;
         EXPECT_NEAR(IronBarCameraTarget[0].y, y, tol) << "t " << t;
         EXPECT_NEAR(IronBarCameraTarget[0].z, z, tol) << "t " << t;
         EXPECT_NEAR(p->objectWork->pos.x, x, tol) << "t " << t;
@@ -432,6 +437,28 @@ TEST_P(IronBarFlightTest, APressInTheWindowThrowsAlongTheArcAndLands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Throws, IronBarFlightTest, ::testing::ValuesIn(kThrows));
+
+TEST_F(IronBarTest, TheWindowIsA16BitDifference) {
+    struct Case {
+        int32_t launch, swing;
+        bool backwards, inside;
+        int32_t offset;
+    } cases[] = {
+        {0x6000, 0x6000 - 0x5557, false, true, 0},        {0x6000, 0x6000 - 0xAAAA, false, true, 0xAAAA - 0x5557},
+        {0x6000, 0x6000 - 0x5556, false, false, -1},      {0x6000, 0x6000 - 0xAAAB, false, false, 0xAAAB - 0x5557},
+        {0x1000, 0x1000 - 1, true, true, 0},              {0x1000, 0x1000 - 0x5554, true, true, 0x5553},
+        {0x1000, 0x1000, true, false, -1},                {0x1000, 0x1000 - 0x5555, true, false, 0x5554},
+        // Wrapped: launch 0x100 and swing 0x30000 + 0xB000 differ by 0x5100 mod 0x10000.
+        {0x100, 0x3B000, true, true, 0x50FF},             {0x100, 0x3B000, false, false, 0x5100 - 0x5557},
+        {0x2000, -0x8000, false, true, 0xA000 - 0x5557},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.launch << " " << c.swing << " " << c.backwards);
+        int32_t offset = 12345;
+        EXPECT_EQ(IronBarInWindow(c.launch, c.swing, c.backwards, &offset), c.inside);
+        EXPECT_EQ(offset, c.offset);
+    }
+}
 
 TEST_F(IronBarTest, ARefusedCameraLayerIsAskedForAgainEveryFrame) {
     const ThrowCase& c = kThrows[0];
