@@ -19,6 +19,8 @@
 #include "src/object/stage_lights.h"
 #include "src/player.h"
 #include "src/player_input.h"
+#include "src/playersub.h"
+#include "port/vx_motion.h"
 #include "src/sequence.h"
 #include "src/set.h"
 #include "src/sound.h"
@@ -453,6 +455,29 @@ TEST_P(IronBarFlightTest, APressInTheWindowThrowsAlongTheArcAndLands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Throws, IronBarFlightTest, ::testing::ValuesIn(kThrows));
+
+TEST_F(IronBarTest, TheRidersMotionFrameFollowsTheSwingAngle) {
+    // The rider's current motion row plays a motion of 41 frames.
+    constexpr int kSlot = kCharacterMotionCount - 1;
+    VxMotion motion{nullptr, 41, 0, 0};
+    const CharacterMotionEntry saved = CharacterMotionTable[kSlot];
+    CharacterMotionTable[kSlot].motion = &motion;
+    const PlayerMotionRow rows[1] = {{int16_t(kSlot), 0, 3, 0, 0.25f, 0.5f}};
+    const ThrowCase& c = kThrows[0];
+    Task* p = nullptr;
+    Task* bar = GrabBar(c, &p);
+    playerWorks_[0].motion.rows = rows;
+    playerWorks_[0].motion.current = 0;
+    const IronBarWork* w = IronBarWorkOf(bar);
+    for (int n = 0; n < 60; ++n) {
+        Step(bar);
+        ASSERT_EQ(bar->objectWork->action, kIronBarSwinging);
+        const double expected = double(w->swingAngle & 0xFFFF) / 65535.0 * 40.0;
+        EXPECT_NEAR(playerWorks_[0].motion.frame, expected, 1e-3) << "frame " << n;
+    }
+    FreeTask(bar);
+    CharacterMotionTable[kSlot] = saved;
+}
 
 TEST_F(IronBarTest, TheWindowIsA16BitDifference) {
     struct Case {
