@@ -369,6 +369,13 @@ const char* Stg13DataName(Stg13Data data) {
     return nullptr;
 }
 
+const char* IronBarDataName(IronBarData data, int32_t stage) {
+    static const char* const kNames[2][2] = {{"korvaleStg13IronBarGlow", "korvaleStg13IronBarLight"},
+                                             {"korvaleStg14IronBarGlow", "korvaleStg14IronBarLight"}};
+    if (stage != 13 && stage != 14) return nullptr;
+    return kNames[stage == 14 ? 1 : 0][data == IronBarData::LightRecord ? 1 : 0];
+}
+
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
 
 namespace {

@@ -280,6 +280,11 @@ enum class Stg13Data {
     TruckLightPoints,  // six VxVector points in the truck's frame
 };
 const char* Stg13DataName(Stg13Data data);
+// The iron bars of stages 13 and 14: the glow model (a VxObject node) and the
+// bars' lighting record (one StageLight).
+enum class IronBarData { GlowModel, LightRecord };
+// Null for a stage other than 13 and 14.
+const char* IronBarDataName(IronBarData data, int32_t stage);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);

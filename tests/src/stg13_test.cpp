@@ -43,6 +43,7 @@
 #include "src/set.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg13/iron_bar.h"
 #include "src/stg13/stg13.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
@@ -264,6 +265,10 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
                           name == "SE_PATCAR" || name == "SE_KAZE";
         if (road) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
+            continue;
+        }
+        if (name == "IRONBAR") {
+            EXPECT_EQ(list->rows[i].load, &ObjectIronBar) << i;
             continue;
         }
         const bool traffic = name.rfind("CAR", 0) == 0;  // the traffic's rows (tests/src/traffic_test.cpp)
