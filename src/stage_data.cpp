@@ -29,6 +29,8 @@ const StageDataNames kStageData[] = {
     {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
     // Stage 22: its nine death zones (its music is StageModuleData::Music).
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
+    // Stage 13: its three death zones (its music is StageModuleData::Music).
+    {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -370,6 +372,20 @@ const char* Stg13DataName(Stg13Data data) {
 }
 
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
+
+const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {
+    static char name[48];
+    switch (data) {
+    case Stg13ModuleData::Sky: return "korvaleStg13Sky";
+    case Stg13ModuleData::SceneryBase:
+        std::snprintf(name, sizeof name, "korvaleStg13SceneryBase%d", static_cast<int>(index));
+        return name;
+    case Stg13ModuleData::SceneryFacing:
+        std::snprintf(name, sizeof name, "korvaleStg13SceneryFacing%d", static_cast<int>(index));
+        return name;
+    }
+    return nullptr;
+}
 
 namespace {
 struct TrafficDataEntry {

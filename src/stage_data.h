@@ -283,6 +283,13 @@ const char* Stg13DataName(Stg13Data data);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);
+// Stage 13's module: the sky tree (a VxObject tree of mesh models, drawn at
+// the camera with the background list "bgtex13") and the five scenery pieces,
+// each a base and a camera-facing model (VxObject nodes of mesh models; the
+// facing node's position is its offset from the piece's anchor). `index` is
+// the piece (0-4); the sky takes 0.
+enum class Stg13ModuleData { Sky, SceneryBase, SceneryFacing };
+const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its
