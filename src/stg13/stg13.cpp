@@ -17,6 +17,7 @@
 #include "src/sequence.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/truck.h"
@@ -115,7 +116,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CCUBE", 2, 0x0001, 360000, P},
     {"CWALL", 2, 0x0001, 360000, P},
     {"CCIRCLE", 2, 0x0001, 360000, P},
-    {"MODMOD", 2, 0x0001, 360000, P},
+    {"MODMOD", 2, 0x0001, 360000, P, ObjectModMod},
     {"EFFOBJ0", 2, 0x0001, 360000, P},
     {"EFLENSF0", 2, 0x0001, 360000, P},
     {"BUNCHIN", 6, 0x0001, 360000, P},
