@@ -283,6 +283,28 @@ const char* Stg13DataName(Stg13Data data);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);
+// Stage 13's street furniture: the props' models (VxObject nodes whose model
+// is a mesh model; the sign board's a chunk model with five pictures, texture
+// indices 5 to 9), their texture list (VxTexlist), the hedge block's land
+// template (LandTemplate) and the three section themes' stream names
+// (NUL-ended strings).
+enum class StreetData {
+    Texlist,
+    BuildingFront,
+    Palm,
+    Slider,
+    Bar,
+    FenceShort,
+    FenceLong,
+    HedgeBlock,
+    HedgeLand,
+    Lamp,
+    SignBoard,
+    MusicStream1,
+    MusicStream2,
+    MusicStream3,
+};
+const char* StreetDataName(StreetData data);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its
