@@ -388,6 +388,35 @@ const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {
 }
 
 namespace {
+struct StreetDataEntry {
+    StreetData data;
+    const char* name;
+};
+constexpr StreetDataEntry kStreetData[] = {
+    {StreetData::Texlist, "korvaleStg13StreetTexlist"},
+    {StreetData::BuildingFront, "korvaleStg13StreetBuildingFront"},
+    {StreetData::Palm, "korvaleStg13StreetPalm"},
+    {StreetData::Slider, "korvaleStg13StreetSlider"},
+    {StreetData::Bar, "korvaleStg13StreetBar"},
+    {StreetData::FenceShort, "korvaleStg13StreetFenceShort"},
+    {StreetData::FenceLong, "korvaleStg13StreetFenceLong"},
+    {StreetData::HedgeBlock, "korvaleStg13StreetHedgeBlock"},
+    {StreetData::HedgeLand, "korvaleStg13StreetHedgeLand"},
+    {StreetData::Lamp, "korvaleStg13StreetLamp"},
+    {StreetData::SignBoard, "korvaleStg13StreetSignBoard"},
+    {StreetData::MusicStream1, "korvaleStg13MusicStream1"},
+    {StreetData::MusicStream2, "korvaleStg13MusicStream2"},
+    {StreetData::MusicStream3, "korvaleStg13MusicStream3"},
+};
+}  // namespace
+
+const char* StreetDataName(StreetData data) {
+    for (const StreetDataEntry& e : kStreetData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+namespace {
 struct TrafficDataEntry {
     TrafficData data;
     const char* format;

@@ -290,6 +290,28 @@ VxObject* FindStageModelNode(const char* name);
 // the piece (0-4); the sky takes 0.
 enum class Stg13ModuleData { Sky, SceneryBase, SceneryFacing };
 const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index);
+// Stage 13's street furniture: the props' models (VxObject nodes whose model
+// is a mesh model; the sign board's a chunk model with five pictures, texture
+// indices 5 to 9), their texture list (VxTexlist), the hedge block's land
+// template (LandTemplate) and the three section themes' stream names
+// (NUL-ended strings).
+enum class StreetData {
+    Texlist,
+    BuildingFront,
+    Palm,
+    Slider,
+    Bar,
+    FenceShort,
+    FenceLong,
+    HedgeBlock,
+    HedgeLand,
+    Lamp,
+    SignBoard,
+    MusicStream1,
+    MusicStream2,
+    MusicStream3,
+};
+const char* StreetDataName(StreetData data);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its

@@ -26,8 +26,10 @@
 #include "src/sequence.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/roadside.h"
+#include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
 #include "src/stagecommon/traffic.h"
 #include "src/texture.h"
@@ -130,7 +132,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CCUBE", 2, 0x0001, 360000, P},
     {"CWALL", 2, 0x0001, 360000, P},
     {"CCIRCLE", 2, 0x0001, 360000, P},
-    {"MODMOD", 2, 0x0001, 360000, P},
+    {"MODMOD", 2, 0x0001, 360000, P, ObjectModMod},
     {"EFFOBJ0", 2, 0x0001, 360000, P},
     {"EFLENSF0", 2, 0x0001, 360000, P},
     {"BUNCHIN", 6, 0x0001, 360000, P},
@@ -149,29 +151,29 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"SWDRNGL", 2, 0x0021, 360000, P},
     {"SWDRNGC", 2, 0x0021, 360000, P},
     {"TREESHADOWS", 2, 0x0000, 0, R},
-    {"LAMP", 0x02, 1, 1000000, R},
+    {"LAMP", 0x02, 1, 1000000, R, ObjectLamp},
     {"CARMANC", 0x02, 1, 14440000, R, CarManagerAbsoluteLoad},
     {"SIGNS", 0x02, 0, 0, R, ObjectSigns},
     {"SIGNS_F", 0x02, 1, 1000000, R, ObjectSigns},
-    {"SBLG", 0x02, 1, 4000000, R},
+    {"SBLG", 0x02, 1, 4000000, R, ObjectSblg},
     {"ROADOBJ", 0x02, 1, 1000000, R, ObjectRoadObj},
-    {"PALM", 0x02, 1, 640000, R},
+    {"PALM", 0x02, 1, 640000, R, ObjectPalm},
     {"BOARD", 0x03, 1, 640000, R},
     {"CARKAZ_S", 0x02, 1, 490000, R, SingleCarLoad},
-    {"SLIDER", 0x02, 0, 0, R},
-    {"GREEN_B", 0x06, 0, 0, R},
-    {"ADXCHG", 0x02, 2, 0, R},
-    {"BAR", 0x02, 1, 640000, R},
-    {"FENCES", 0x02, 1, 1000000, R},
-    {"FENCEL", 0x02, 1, 1000000, R},
+    {"SLIDER", 0x02, 0, 0, R, ObjectSlider},
+    {"GREEN_B", 0x06, 0, 0, R, ObjectGreenB},
+    {"ADXCHG", 0x02, 2, 0, R, ObjectAdxChg},
+    {"BAR", 0x02, 1, 640000, R, ObjectBar},
+    {"FENCES", 0x02, 1, 1000000, R, ObjectFenceS},
+    {"FENCEL", 0x02, 1, 1000000, R, ObjectFenceL},
     {"E STG13 C", 2, 0x0005, 360000, P},
-    {"SIGNBOARD", 0x02, 1, 1000000, R},
+    {"SIGNBOARD", 0x02, 1, 1000000, R, ObjectSignBoard},
     {"POSTER", 0x02, 1, 1000000, R},
     {"TREESTNB", 0x02, 1, 1000000, R},
     {"POSTER3", 0x02, 1, 1000000, R},
     {"LINKLINK", 2, 0x0001, 360000, P},
     {"E PATH", 2, 0x0005, 1000000, P},
-    {"GUIDANCE", 0x02, 0, 0, R},
+    {"GUIDANCE", 0x02, 0, 0, R, ObjectGuidance},
     {"E GOLD", 2, 0x0005, 0, P},
     {"SARROW", 0x02, 1, 1000000, R},
     {"TRBACK", 0x02, 1, 4000000, R},
