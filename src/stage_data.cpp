@@ -371,6 +371,26 @@ const char* Stg13DataName(Stg13Data data) {
     return nullptr;
 }
 
+namespace {
+struct Stg13BoardDataEntry {
+    Stg13BoardData data;
+    const char* name;
+};
+constexpr Stg13BoardDataEntry kStg13BoardData[] = {
+    {Stg13BoardData::LookDefault, "korvaleStg13BoardLook"},
+    {Stg13BoardData::LookKind1, "korvaleStg13BoardLookKind1"},
+    {Stg13BoardData::LookKind8, "korvaleStg13BoardLookKind8"},
+    {Stg13BoardData::LookKind12, "korvaleStg13BoardLookKind12"},
+    {Stg13BoardData::LookOther, "korvaleStg13BoardLookOther"},
+};
+}  // namespace
+
+const char* Stg13BoardDataName(Stg13BoardData data) {
+    for (const Stg13BoardDataEntry& e : kStg13BoardData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
 
 const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {

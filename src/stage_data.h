@@ -280,6 +280,13 @@ enum class Stg13Data {
     TruckLightPoints,  // six VxVector points in the truck's frame
 };
 const char* Stg13DataName(Stg13Data data);
+// ---- Stage 13's board looks
+//
+// BoardLook records (src/stg13/board.h: model tree, texture list, a motion per
+// board motion 121-144): the default look, then the two-player looks of the
+// riders' character kinds 1, 8 and 12 and of every other kind.
+enum class Stg13BoardData { LookDefault, LookKind1, LookKind8, LookKind12, LookOther };
+const char* Stg13BoardDataName(Stg13BoardData data);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);

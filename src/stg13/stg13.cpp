@@ -28,6 +28,7 @@
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg13/board.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
@@ -140,7 +141,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"E STG13 A", 2, 0x0005, 360000, P},
     {"E STG13 B", 2, 0x0005, 360000, P},
     {"LIGHT SW", 2, 0x0000, 0, R},
-    {"BOARDCOL", 0x02, 0, 0, R},
+    {"BOARDCOL", 0x02, 0, 0, R, ObjectBoardCol},
     {"CARMAN", 0x02, 1, 14440000, R, CarManagerLoad},
     {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
     {"TJUMPDAI", 0x06, 1, 1000000, R},
@@ -158,7 +159,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"SBLG", 0x02, 1, 4000000, R, ObjectSblg},
     {"ROADOBJ", 0x02, 1, 1000000, R, ObjectRoadObj},
     {"PALM", 0x02, 1, 640000, R, ObjectPalm},
-    {"BOARD", 0x03, 1, 640000, R},
+    {"BOARD", 0x03, 1, 640000, R, ObjectBoard},
     {"CARKAZ_S", 0x02, 1, 490000, R, SingleCarLoad},
     {"SLIDER", 0x02, 0, 0, R, ObjectSlider},
     {"GREEN_B", 0x06, 0, 0, R, ObjectGreenB},
