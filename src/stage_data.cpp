@@ -391,6 +391,13 @@ const char* Stg13BoardDataName(Stg13BoardData data) {
     return nullptr;
 }
 
+const char* IronBarDataName(IronBarData data, int32_t stage) {
+    static const char* const kNames[2][2] = {{"korvaleStg13IronBarGlow", "korvaleStg13IronBarLight"},
+                                             {"korvaleStg14IronBarGlow", "korvaleStg14IronBarLight"}};
+    if (stage != 13 && stage != 14) return nullptr;
+    return kNames[stage == 14 ? 1 : 0][data == IronBarData::LightRecord ? 1 : 0];
+}
+
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
 
 const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {

@@ -287,6 +287,11 @@ const char* Stg13DataName(Stg13Data data);
 // riders' character kinds 1, 8 and 12 and of every other kind.
 enum class Stg13BoardData { LookDefault, LookKind1, LookKind8, LookKind12, LookOther };
 const char* Stg13BoardDataName(Stg13BoardData data);
+// The iron bars of stages 13 and 14: the glow model (a VxObject node) and the
+// bars' lighting record (one StageLight).
+enum class IronBarData { GlowModel, LightRecord };
+// Null for a stage other than 13 and 14.
+const char* IronBarDataName(IronBarData data, int32_t stage);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);

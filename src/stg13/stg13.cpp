@@ -29,6 +29,7 @@
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/board.h"
+#include "src/stg13/iron_bar.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
@@ -147,7 +148,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"TJUMPDAI", 0x06, 1, 1000000, R},
     {"HAMMER", 0x06, 1, 640000, R},
     {"TRUCK", 0x02, 1, 16000000, R, ObjectTruck},
-    {"IRONBAR", 0x02, 0, 0, R},
+    {"IRONBAR", 0x02, 0, 0, R, ObjectIronBar},
     {"TREEST", 0x02, 1, 1440000, R},
     {"SWDRNGL", 2, 0x0021, 360000, P},
     {"SWDRNGC", 2, 0x0021, 360000, P},
