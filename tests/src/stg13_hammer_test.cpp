@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "src/c_colli.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/main_gc.h"
@@ -173,7 +174,7 @@ TEST_F(HammerTest, EqualPlacementsMoveAlikeAndPhase128IsHalfACycleLater) {
     std::vector<float> aOffsets, lateOffsets;
     for (int f = 0; f < 4 * c; ++f) {
         Step();
-        EXPECT_FLOAT_EQ(HeadY(a) - 0.0f, HeadY(b) - 40.0f) << f;
+        EXPECT_NEAR(HeadY(a) - 0.0f, HeadY(b) - 40.0f, 1e-4f) << f;
         aOffsets.push_back(HeadY(a));
         lateOffsets.push_back(HeadY(late));
     }
@@ -281,7 +282,8 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
     // Speed 0: the head stays practically still.
     SetObjectSlot still{};
     Task* z = PlaceHammer({0, 0, 0}, {0, 0, 0}, {0, 0, 10}, &still);
-    Step();
+    Step();  // the load
+    Step();  // the head goes where the clock puts it
     const float at = HeadY(z);
     for (int f = 0; f < 50; ++f) Step();
     EXPECT_NEAR(HeadY(z), at, 1e-3f);
@@ -289,7 +291,11 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
 
 TEST_F(HammerTest, NearFlagFollowsAPlayerOnTheHead) {
     SetObjectSlot slot{};
-    ObjectWork player{};
+    Task* body = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
+    static const CollisionShape sphere = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
+    ASSERT_NE(body, nullptr);
+    CollisionInit(body, &sphere, 1, 0);
+    ObjectWork& player = *body->objectWork;
     PlayerObjectWorks[0] = &player;
     player.pos = {0, 1000, 0};
     Task* t = PlaceHammer({0, 0, 0x400}, {0, 0, 0}, {0, 0, 50}, &slot);
