@@ -444,6 +444,31 @@ const char* StreetDataName(StreetData data) {
 }
 
 namespace {
+struct HammerDataEntry {
+    HammerData data;
+    const char* name;
+};
+constexpr HammerDataEntry kHammerData[] = {
+    {HammerData::HeadModel, "korvaleHammerHead"},
+    {HammerData::HeadTemplate, "korvaleHammerHeadLand"},
+    {HammerData::SpinHubModel, "korvaleHammerSpinHub"},
+    {HammerData::SpinHeadModel, "korvaleHammerSpinHead"},
+    {HammerData::SpinHeadTemplate, "korvaleHammerSpinHeadLand"},
+    {HammerData::SpinBaseTemplate, "korvaleHammerSpinBaseLand"},
+    {HammerData::PendulumModel, "korvaleHammerPendulum"},
+    {HammerData::PendulumHeadTemplate, "korvaleHammerPendulumHeadLand"},
+    {HammerData::GlowModel, "korvaleHammerGlow"},
+    {HammerData::FloorMarkerModel, "korvaleHammerFloorMarker"},
+};
+}  // namespace
+
+const char* HammerDataName(HammerData data) {
+    for (const HammerDataEntry& e : kHammerData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+namespace {
 struct TrafficDataEntry {
     TrafficData data;
     const char* format;

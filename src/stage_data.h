@@ -324,6 +324,25 @@ enum class StreetData {
     MusicStream3,
 };
 const char* StreetDataName(StreetData data);
+// ---- The hammers of stages 13, 14 and 17
+//
+// Models (VxObject nodes) and 56-byte land-node templates (a VxObject whose
+// model is a collision model, then one word) the hammers take: HAMMER's head
+// and its template, HAMMER2's hub, head and their two templates, HAMMER3's
+// hammer and its head template, the glow part and the floor marker.
+enum class HammerData {
+    HeadModel,
+    HeadTemplate,
+    SpinHubModel,
+    SpinHeadModel,
+    SpinHeadTemplate,
+    SpinBaseTemplate,
+    PendulumModel,
+    PendulumHeadTemplate,
+    GlowModel,
+    FloorMarkerModel,
+};
+const char* HammerDataName(HammerData data);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its

@@ -30,6 +30,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/board.h"
 #include "src/stg13/iron_bar.h"
+#include "src/stg13/hammer.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
@@ -146,7 +147,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CARMAN", 0x02, 1, 14440000, R, CarManagerLoad},
     {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
     {"TJUMPDAI", 0x06, 1, 1000000, R},
-    {"HAMMER", 0x06, 1, 640000, R},
+    {"HAMMER", 0x06, 1, 640000, R, ObjectHammer},
     {"TRUCK", 0x02, 1, 16000000, R, ObjectTruck},
     {"IRONBAR", 0x02, 0, 0, R, ObjectIronBar},
     {"TREEST", 0x02, 1, 1440000, R},

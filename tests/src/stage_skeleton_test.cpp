@@ -32,6 +32,8 @@
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage13_street.h"
 #include "tools/fixture/sample_stage13_traffic.h"
+#include "tools/fixture/sample_stage13_hammer.h"
+#include "tools/fixture/sample_stage13_module.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
@@ -311,7 +313,8 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         int placements;
         float drawDistance;
     } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
-                            fixture::kStage13StreetPlacementCount,
+                            fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
+                            fixture::kStage13ModulePlacementCount,
                         3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {
