@@ -18,6 +18,7 @@
 #include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg13/ramp_poster_tree.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/truck.h"
 #include "src/stagecommon/traffic.h"
@@ -126,11 +127,11 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"BOARDCOL", 0x02, 0, 0, R},
     {"CARMAN", 0x02, 1, 14440000, R, CarManagerLoad},
     {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
-    {"TJUMPDAI", 0x06, 1, 1000000, R},
+    {"TJUMPDAI", 0x06, 1, 1000000, R, ObjectJumpRamp},
     {"HAMMER", 0x06, 1, 640000, R},
     {"TRUCK", 0x02, 1, 16000000, R, ObjectTruck},
     {"IRONBAR", 0x02, 0, 0, R},
-    {"TREEST", 0x02, 1, 1440000, R},
+    {"TREEST", 0x02, 1, 1440000, R, ObjectTree},
     {"SWDRNGL", 2, 0x0021, 360000, P},
     {"SWDRNGC", 2, 0x0021, 360000, P},
     {"TREESHADOWS", 2, 0x0000, 0, R},
@@ -151,9 +152,9 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"FENCEL", 0x02, 1, 1000000, R},
     {"E STG13 C", 2, 0x0005, 360000, P},
     {"SIGNBOARD", 0x02, 1, 1000000, R},
-    {"POSTER", 0x02, 1, 1000000, R},
-    {"TREESTNB", 0x02, 1, 1000000, R},
-    {"POSTER3", 0x02, 1, 1000000, R},
+    {"POSTER", 0x02, 1, 1000000, R, ObjectPoster},
+    {"TREESTNB", 0x02, 1, 1000000, R, ObjectTreeNoCollision},
+    {"POSTER3", 0x02, 1, 1000000, R, ObjectPoster3},
     {"LINKLINK", 2, 0x0001, 360000, P},
     {"E PATH", 2, 0x0005, 1000000, P},
     {"GUIDANCE", 0x02, 0, 0, R},
@@ -163,7 +164,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CARMAN_NEAR", 0x02, 1, 90000, R, CarManagerLoad},
     {"SE_PATCAR", 0x02, 0, 0, R, ObjectSePatcar},
     {"SE_KAZE", 0x02, 1, 4000000, R, ObjectSeKaze13},
-    {"POSTERM", 0x02, 1, 1000000, R},
+    {"POSTERM", 0x02, 1, 1000000, R, ObjectPosterTinted},
     {"NOINPCOL", 0x02, 1, 1000000, R},
     {"PIC", 0x03, 0, 0, R},
 };
@@ -302,11 +303,13 @@ void Stg13Init() {
     Stg13TakeTruckData();
     Stg13LoadTruckLampTextures();
     Stg13TakeRoadsideData();
+    Stg13TakeFurnitureData();
 }
 
 void Stg13Free() {
     Stg13ForgetTruckData();
     Stg13ForgetRoadsideData();
+    Stg13ForgetFurnitureData();
     RunStageFree();
     ForgetCarKindModels();
     CurrentTruck = nullptr;
