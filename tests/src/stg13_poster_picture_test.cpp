@@ -14,6 +14,7 @@
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player.h"
+#include "src/screen_viewport.h"
 #include "src/set.h"
 #include "src/stg13/ramp_poster_tree.h"
 #include "src/task.h"
@@ -80,17 +81,17 @@ protected:
         return task;
     }
 
+    // The pixel of a point seen from (0, 0, 300) looking down -z.
+    static void ScreenOf(float x, float y, float z, int* px, int* py) {
+        ProjectWorldPoint({0, 0, 300}, {0, 0, -1}, {x, y, z}, px, py);
+    }
+
     Rgb PixelRgb(const std::vector<uint8_t>& frame, int x, int y) const { return ColourOf(Pixel(frame, x, y)); }
 
     SetObjectSlot slots_[16] = {};
     int used_ = 0;
     PlayerWork* savedPlayers_[2] = {PlayerWorks[0], PlayerWorks[1]};
 };
-
-// Seen from (0, 0, 300) looking down -z: a point of the plane z = 0 at (x, y).
-void ScreenOf(float x, float y, float z, int* px, int* py) {
-    sampletest::SampleTreeScene::ProjectWorldPoint({0, 0, 300}, {0, 0, -1}, {x, y, z}, px, py);
-}
 
 TEST(Stg13PosterRules, ScaleZPicksTheTextureWithANonNegativeRemainder) {
     // Integer part toward zero, then the remainder in 0..choices-1.
@@ -197,6 +198,9 @@ TEST_F(Stg13PosterPictureTest, ATreesCrownFacesEachViewsCameraInSplitScreen) {
     const VxVector look{-s, 0.0f, -s};
     ActiveViewportCount = 2;
     auto shoot = [&](int32_t yaw0, int32_t yaw1) {
+        // The whole screen cleared, then the two halves drawn.
+        SetScreenViewport(&FullScreenViewportRecord);
+        ApplyScreenViewport(0);
         ClearFrame();
         PlaceTestCamera(eye, look);
         LandViewCameras[0] = {eye, {0, yaw0, 0}};
