@@ -469,6 +469,36 @@ const char* HammerDataName(HammerData data) {
 }
 
 namespace {
+struct RoadFurnitureEntry {
+    RoadFurnitureData data;
+    int32_t stage;
+    const char* name;
+};
+constexpr RoadFurnitureEntry kRoadFurnitureData[] = {
+    {RoadFurnitureData::RampModel, 13, "korvaleStg13RampModel"},
+    {RoadFurnitureData::RampNode, 13, "korvaleStg13RampNode"},
+    {RoadFurnitureData::RampTexlist, 13, "korvaleStg13RampTexlist"},
+    {RoadFurnitureData::TreeModel, 13, "korvaleStg13TreeModel"},
+    {RoadFurnitureData::TreeTexlist, 13, "korvaleStg13TreeTexlist"},
+    {RoadFurnitureData::PosterTexlist, 13, "korvaleStg13PosterTexlist"},
+    {RoadFurnitureData::Poster3Texlist, 13, "korvaleStg13Poster3Texlist"},
+    {RoadFurnitureData::RampModel, 14, "korvaleStg14RampModel"},
+    {RoadFurnitureData::RampNode, 14, "korvaleStg14RampNode"},
+    {RoadFurnitureData::RampStripe, 14, "korvaleStg14RampStripe"},
+    {RoadFurnitureData::RampTexlist, 14, "korvaleStg14RampTexlist"},
+    {RoadFurnitureData::PosterTexlist, 14, "korvaleStg14PosterTexlist"},
+    {RoadFurnitureData::TreeModel, 17, "korvaleStg17TreeModel"},
+    {RoadFurnitureData::TreeTexlist, 17, "korvaleStg17TreeTexlist"},
+};
+}  // namespace
+
+const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage) {
+    for (const RoadFurnitureEntry& e : kRoadFurnitureData)
+        if (e.data == data && e.stage == stage) return e.name;
+    return nullptr;
+}
+
+namespace {
 struct TrafficDataEntry {
     TrafficData data;
     const char* format;

@@ -343,6 +343,16 @@ enum class HammerData {
     FloorMarkerModel,
 };
 const char* HammerDataName(HammerData data);
+// ---- The road stages' ramps, trees and posters (stages 13, 14 and 17)
+//
+// Per stage: the jump ramp's drawn model (a VxObject node over a mesh model),
+// its land-node template (a VxObject whose model is a land collision model),
+// stage 14's stripe part (a node over a mesh model) and the ramp's texture
+// list; the tree (the trunk's node, its first child the crown at its offset)
+// and its texture list; the posters' texture list (stage 13: ten textures,
+// stage 14: two) and "POSTER3"'s own list. Null for a stage that has none.
+enum class RoadFurnitureData { RampModel, RampNode, RampStripe, RampTexlist, TreeModel, TreeTexlist, PosterTexlist, Poster3Texlist };
+const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its

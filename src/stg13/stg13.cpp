@@ -31,6 +31,7 @@
 #include "src/stg13/board.h"
 #include "src/stg13/iron_bar.h"
 #include "src/stg13/hammer.h"
+#include "src/stg13/ramp_poster_tree.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
@@ -146,11 +147,11 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"BOARDCOL", 0x02, 0, 0, R, ObjectBoardCol},
     {"CARMAN", 0x02, 1, 14440000, R, CarManagerLoad},
     {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
-    {"TJUMPDAI", 0x06, 1, 1000000, R},
+    {"TJUMPDAI", 0x06, 1, 1000000, R, ObjectJumpRamp},
     {"HAMMER", 0x06, 1, 640000, R, ObjectHammer},
     {"TRUCK", 0x02, 1, 16000000, R, ObjectTruck},
     {"IRONBAR", 0x02, 0, 0, R, ObjectIronBar},
-    {"TREEST", 0x02, 1, 1440000, R},
+    {"TREEST", 0x02, 1, 1440000, R, ObjectTree},
     {"SWDRNGL", 2, 0x0021, 360000, P},
     {"SWDRNGC", 2, 0x0021, 360000, P},
     {"TREESHADOWS", 2, 0x0000, 0, R},
@@ -171,9 +172,9 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"FENCEL", 0x02, 1, 1000000, R, ObjectFenceL},
     {"E STG13 C", 2, 0x0005, 360000, P},
     {"SIGNBOARD", 0x02, 1, 1000000, R, ObjectSignBoard},
-    {"POSTER", 0x02, 1, 1000000, R},
-    {"TREESTNB", 0x02, 1, 1000000, R},
-    {"POSTER3", 0x02, 1, 1000000, R},
+    {"POSTER", 0x02, 1, 1000000, R, ObjectPoster},
+    {"TREESTNB", 0x02, 1, 1000000, R, ObjectTreeNoCollision},
+    {"POSTER3", 0x02, 1, 1000000, R, ObjectPoster3},
     {"LINKLINK", 2, 0x0001, 360000, P},
     {"E PATH", 2, 0x0005, 1000000, P},
     {"GUIDANCE", 0x02, 0, 0, R, ObjectGuidance},
@@ -183,7 +184,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CARMAN_NEAR", 0x02, 1, 90000, R, CarManagerLoad},
     {"SE_PATCAR", 0x02, 0, 0, R, ObjectSePatcar},
     {"SE_KAZE", 0x02, 1, 4000000, R, ObjectSeKaze13},
-    {"POSTERM", 0x02, 1, 1000000, R},
+    {"POSTERM", 0x02, 1, 1000000, R, ObjectPosterTinted},
     {"NOINPCOL", 0x02, 1, 1000000, R, ObjectNoInputZone},
     {"PIC", 0x03, 0, 0, R},
 };
@@ -427,12 +428,14 @@ void Stg13Init() {
     Stg13LoadTruckLampTextures();
     Stg13TakeRoadsideData();
     TakeBackgroundModels();
+    Stg13TakeFurnitureData();
 }
 
 void Stg13Free() {
     Stg13ForgetTruckData();
     Stg13ForgetRoadsideData();
     ForgetBackgroundModels();
+    Stg13ForgetFurnitureData();
     RunStageFree();
     ForgetCarKindModels();
     CurrentTruck = nullptr;

@@ -31,6 +31,7 @@
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage13_street.h"
+#include "tools/fixture/sample_stage13_poster.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_hammer.h"
 #include "tools/fixture/sample_stage13_module.h"
@@ -314,7 +315,7 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         float drawDistance;
     } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
                             fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
-                            fixture::kStage13ModulePlacementCount,
+                            fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount,
                         3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {

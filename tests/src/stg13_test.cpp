@@ -266,6 +266,13 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
             continue;
         }
+        // The ramp, the trees and the posters (tests/src/stg13_poster_picture_test.cpp).
+        const bool furniture =
+            name == "TJUMPDAI" || name == "TREEST" || name == "TREESTNB" || name.rfind("POSTER", 0) == 0;
+        if (furniture) {
+            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
+            continue;
+        }
         const bool traffic = name.rfind("CAR", 0) == 0;  // the traffic's rows (tests/src/traffic_test.cpp)
         if (traffic) continue;
         if (!shared) {
