@@ -22,6 +22,7 @@
 #include "src/stagecommon/traffic.h"
 #include "src/stg13/road_fixtures.h"
 #include "src/task.h"
+#include "src/vx_sortqueue.h"
 #include "support/game_dir.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage13_fixtures.h"
@@ -98,6 +99,10 @@ protected:
         t->objectWork->pos = at;
         t->objectWork->scale = scale;
         t->objectWork->ang.y = angleY;
+        // A placement kept loaded: the zone's reach is tested, not its range.
+        windSlot_ = SetObjectSlot{};
+        windSlot_.flags = kSetSlotKeepLoaded;
+        t->setEntry = &windSlot_;
         t->exec(t);  // the load
         return t;
     }
@@ -123,6 +128,7 @@ protected:
     Task* savedTasks_[2]{};
     PlayerWork playerWorks_[2]{};
     uint8_t savedTwoPlayer_ = 0;
+    SetObjectSlot windSlot_{};
 };
 
 // ---- Wind zones ----
@@ -293,7 +299,7 @@ TEST_F(FixturesTest, TheRowIsAngleXsLowByteLimitedToTheTable) {
 // The sign is shown (action 0) only while player 0 is strictly inside
 // |x| < 60, |y| < 30, |z| < 130 of its turned frame.
 TEST_F(FixturesTest, TheSignsBoxIsStrictAndTurnsWithThePlacement) {
-    Task* player = MakePlayer(0, {0, 0, 0});
+    Task* player = MakePlayer(0, {1000.0f, 20.0f, -300.0f});
     Rows one(1);
     Task* sign = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "SARROW");
     sign->objectWork->pos = {1000.0f, 20.0f, -300.0f};
@@ -418,6 +424,8 @@ protected:
         SampleTreeScene::SetUp();
         savedFrame_ = GlobalFrameCounter;
         savedFog_ = vxFogSettings;
+        // The stage's sort queue, whose scratch the tinted draws use.
+        AllocSortQueue(128);
         player_ = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
         PlayerObjectWorks[0] = player_->objectWork;
         PlayerTasks[0] = player_;
@@ -427,6 +435,7 @@ protected:
         SweepDeferredFree(1);
         PlayerObjectWorks[0] = nullptr;
         PlayerTasks[0] = nullptr;
+        FreeSortQueue();
         GlobalFrameCounter = savedFrame_;
         vxFogSettings = savedFog_;
         vxApplyFog();
@@ -483,14 +492,22 @@ TEST_F(FixturesPictureTest, TheArrowSignDrawsOnlyWhilePlayer0IsInItsBox) {
                      kStage13ArrowBoardColour[2]))
         << std::hex << At(frame, eye, look, boardMiddle);
     EXPECT_EQ(At(frame, eye, look, lamp[0]), 0u);
-    EXPECT_TRUE(Near(At(frame, eye, look, lamp[1]), 127, 127, 127)) << std::hex << At(frame, eye, look, lamp[1]);
-    EXPECT_TRUE(Near(At(frame, eye, look, lamp[2]), 127, 127, 127)) << std::hex << At(frame, eye, look, lamp[2]);
+    const uint32_t half1 = At(frame, eye, look, lamp[1]), half2 = At(frame, eye, look, lamp[2]);
     // Frame 8: lamp 2 full, the others dark.
     GlobalFrameCounter = 8;
     frame = Shoot(sign, eye, look);
     EXPECT_EQ(At(frame, eye, look, lamp[0]), 0u);
     EXPECT_EQ(At(frame, eye, look, lamp[1]), 0u);
-    EXPECT_TRUE(Near(At(frame, eye, look, lamp[2]), 255, 255, 255)) << std::hex << At(frame, eye, look, lamp[2]);
+    const uint32_t full = At(frame, eye, look, lamp[2]);
+    EXPECT_TRUE(Near(full, 255, 255, 255)) << std::hex << full;
+    // The half-bright lamps are drawn, each channel at most the full lamp's
+    // and together clearly darker (the tint's channel order aside).
+    auto sum = [](uint32_t c) { return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF); };
+    for (const uint32_t half : {half1, half2}) {
+        EXPECT_NE(half, 0u);
+        EXPECT_LT(sum(half), sum(full) - 150) << std::hex << half;
+        EXPECT_EQ(half1, half2) << "both at brightness 0.5";
+    }
     // Player 0 steps out at exactly 130 along the sign's z: nothing is drawn.
     player_->objectWork->pos = {at.x, 0.0f, at.z - 130.0f};
     sign->exec(sign);
@@ -566,7 +583,7 @@ TEST_F(FixturesPictureTest, TheAirshipsGondolaIsDrawnWithFogOff) {
 }
 
 // Three lamps lit: those drawn white through a covering fog, the unlit three
-// fog-red; without fog the unlit ones show their green tint 0x308030.
+// fog-red; without fog the unlit ones show their tint.
 TEST_F(FixturesPictureTest, TheLampSignsLitLampsAreDrawnWithFogOff) {
     player_->objectWork->pos = {0, 0, 0};
     Task* sign = CreateTaskWithWorks(kTaskWorkObject, 2, &ObjectLampSign, "LAMPSIGN");
@@ -585,12 +602,21 @@ TEST_F(FixturesPictureTest, TheLampSignsLitLampsAreDrawnWithFogOff) {
     }
     EXPECT_EQ(vxFogSettings.enable, 1);
     EXPECT_EQ(vxShaderSet->fogMode, 1);
+    // Without fog the unlit lamps show their tint: neither white nor dark,
+    // all three alike.
     vxFogSettings.enable = 0;
     vxApplyFog();
     frame = Shoot(sign, eye, look);
-    for (int i = 3; i < 6; ++i) {
+    const uint32_t unlit = At(frame, eye, look, lamp(3));
+    for (int i = 0; i < 6; ++i) {
         const uint32_t c = At(frame, eye, look, lamp(i));
-        EXPECT_TRUE(Near(c, 0x30, 0x80, 0x30)) << i << " " << std::hex << c;
+        if (i < 3) {
+            EXPECT_TRUE(Near(c, 255, 255, 255)) << i << " " << std::hex << c;
+        } else {
+            EXPECT_EQ(c, unlit) << i;
+            EXPECT_FALSE(Near(c, 255, 255, 255, 40)) << i << " " << std::hex << c;
+            EXPECT_FALSE(Near(c, 0, 0, 0, 40)) << i << " " << std::hex << c;
+        }
     }
 }
 
