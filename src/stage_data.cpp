@@ -499,6 +499,31 @@ const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage) {
 }
 
 namespace {
+struct Stg13FixtureEntry {
+    Stg13FixtureData data;
+    const char* name;
+};
+constexpr Stg13FixtureEntry kStg13FixtureData[] = {
+    {Stg13FixtureData::SarrowTable, "korvaleStg13ArrowSignTable"},
+    {Stg13FixtureData::TrbackTable, "korvaleStg13BackdropTable"},
+    {Stg13FixtureData::Pic13Model, "korvaleStg13PropModel"},
+    {Stg13FixtureData::Pic13Texlist, "korvaleStg13PropTexlist"},
+    {Stg13FixtureData::Pic14Model, "korvaleStg14PropModel"},
+    {Stg13FixtureData::Pic14Texlist, "korvaleStg14PropTexlist"},
+    {Stg13FixtureData::FanModel, "korvaleStg14FanModel"},
+    {Stg13FixtureData::AirshipLarge, "korvaleStg14AirshipLarge"},
+    {Stg13FixtureData::AirshipSmall, "korvaleStg14AirshipSmall"},
+    {Stg13FixtureData::LampSignModel, "korvaleStg14LampSignModel"},
+};
+}  // namespace
+
+const char* Stg13FixtureDataName(Stg13FixtureData data) {
+    for (const Stg13FixtureEntry& e : kStg13FixtureData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+namespace {
 struct TrafficDataEntry {
     TrafficData data;
     const char* format;

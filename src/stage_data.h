@@ -353,6 +353,29 @@ const char* HammerDataName(HammerData data);
 // stage 14: two) and "POSTER3"'s own list. Null for a stage that has none.
 enum class RoadFurnitureData { RampModel, RampNode, RampStripe, RampTexlist, TreeModel, TreeTexlist, PosterTexlist, Poster3Texlist };
 const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage);
+// ---- Road fixtures and sky objects of stages 13 and 14
+//
+// The static objects' kind tables (StaticObjectTable of src/stg13/road_fixtures.h:
+// {row pointer, row count} over 40-byte rows): "SARROW" (its row's object the
+// sign, whose first child and that child's siblings are the three lamps) and
+// "TRBACK" (the backdrop). The props' models (VxObject nodes whose model is a
+// mesh model) and texture lists; the fan (housing, its first child the rotor),
+// the airship's two looks (hull, its first child the gondola) and the lamp sign
+// (board, its first child and that child's siblings the six lamps), VxObject
+// nodes whose models are mesh models.
+enum class Stg13FixtureData {
+    SarrowTable,
+    TrbackTable,
+    Pic13Model,
+    Pic13Texlist,
+    Pic14Model,
+    Pic14Texlist,
+    FanModel,
+    AirshipLarge,
+    AirshipSmall,
+    LampSignModel,
+};
+const char* Stg13FixtureDataName(Stg13FixtureData data);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its

@@ -32,6 +32,7 @@
 #include "src/stg13/iron_bar.h"
 #include "src/stg13/hammer.h"
 #include "src/stg13/ramp_poster_tree.h"
+#include "src/stg13/road_fixtures.h"
 #include "src/stg13/roadside.h"
 #include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
@@ -179,14 +180,14 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"E PATH", 2, 0x0005, 1000000, P},
     {"GUIDANCE", 0x02, 0, 0, R, ObjectGuidance},
     {"E GOLD", 2, 0x0005, 0, P},
-    {"SARROW", 0x02, 1, 1000000, R},
-    {"TRBACK", 0x02, 1, 4000000, R},
+    {"SARROW", 0x02, 1, 1000000, R, ObjectSarrow},
+    {"TRBACK", 0x02, 1, 4000000, R, ObjectTrback},
     {"CARMAN_NEAR", 0x02, 1, 90000, R, CarManagerLoad},
     {"SE_PATCAR", 0x02, 0, 0, R, ObjectSePatcar},
     {"SE_KAZE", 0x02, 1, 4000000, R, ObjectSeKaze13},
     {"POSTERM", 0x02, 1, 1000000, R, ObjectPosterTinted},
     {"NOINPCOL", 0x02, 1, 1000000, R, ObjectNoInputZone},
-    {"PIC", 0x03, 0, 0, R},
+    {"PIC", 0x03, 0, 0, R, ObjectPic13},
 };
 
 ObjectListRow gRows[kStg13ObjectRows] = {};

@@ -35,6 +35,7 @@
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_hammer.h"
 #include "tools/fixture/sample_stage13_module.h"
+#include "tools/fixture/sample_stage13_fixtures.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
@@ -315,7 +316,8 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         float drawDistance;
     } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
                             fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
-                            fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount,
+                            fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount +
+                            fixture::kStage13FixturesPlacementCount,
                         3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {
