@@ -217,9 +217,9 @@ TEST_F(Stg13Test, BadRoutesAreLeftOutAndTheStageRuns) {
 }
 
 // The object list keeps its 102 rows in order, so set files' row numbers keep
-// their meaning: the common objects the program has are live, the stage's own
-// rows (from 59) and the two shared placeholders only keep to their range, with
-// the ranges the stage gives.
+// their meaning: the common objects the program has and the stage's own rows
+// (from 59) are live, the two shared placeholders only keep to their range,
+// with the ranges the stage gives.
 TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
     const ObjectList* list = Stg13ObjectList();
     ASSERT_EQ(list->count, 102u);
@@ -235,14 +235,14 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {14, "GOALRING", true, 0x0001, 360000.0f},
         {25, "MSGER", true, 0x0001, 360000.0f},
         {58, "LIGHT SW", false, 0, 0.0f},
-        {59, "BOARDCOL", false, 0, 0.0f},
+        {59, "BOARDCOL", true, 0, 0.0f},
         {60, "CARMAN", true, 1, 14440000.0f},
         {64, "TRUCK", true, 1, 16000000.0f},
         {69, "TREESHADOWS", false, 0, 0.0f},
-        {81, "ADXCHG", false, 2, 0.0f},
+        {81, "ADXCHG", true, 2, 0.0f},
         {96, "CARMAN_NEAR", true, 1, 90000.0f},
         {100, "NOINPCOL", true, 1, 1000000.0f},
-        {101, "PIC", false, 0, 0.0f},
+        {101, "PIC", true, 0, 0.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -257,26 +257,16 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
             EXPECT_EQ(row.load, &PlaceholderObjectExec);
         }
     }
+    // Every row of the stage's own objects loads its object; only the tree
+    // shadows keep to their range.
     for (int i = kStg13FirstOwnRow; i < 102; ++i) {
         const std::string name = list->rows[i].name;
         const bool shared = name == "SWDRNGL" || name == "SWDRNGC" || name == "LINKLINK" || name.rfind("E ", 0) == 0;
-        const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
-                          name == "SE_PATCAR" || name == "SE_KAZE" || name == "NOINPCOL";
-        if (road) {
-            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
-            continue;
-        }
-        // The ramp, the trees and the posters (tests/src/stg13_poster_picture_test.cpp).
-        const bool furniture =
-            name == "TJUMPDAI" || name == "TREEST" || name == "TREESTNB" || name.rfind("POSTER", 0) == 0;
-        if (furniture) {
-            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
-            continue;
-        }
-        const bool traffic = name.rfind("CAR", 0) == 0;  // the traffic's rows (tests/src/traffic_test.cpp)
-        if (traffic) continue;
-        if (!shared) {
+        if (shared) continue;
+        if (name == "TREESHADOWS") {
             EXPECT_EQ(list->rows[i].load, &PlaceholderObjectExec) << i;
+        } else {
+            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i << " " << name;
         }
     }
 }
