@@ -127,9 +127,9 @@ TEST_F(StageServicesTest, ALampCounterGrows512AFrameAndWraps) {
     ViewerAt({0, 0, 0});
     Task* lamp = CreateTaskWithWorks(kTaskWorkObject, 2, &PulsingLampExec, "lamp");
     ASSERT_NE(lamp, nullptr);
-    lamp->objectWork->spare = 0xFE00;
+    lamp->objectWork->spare = 0xFC00;
     lamp->exec(lamp);
-    EXPECT_EQ(lamp->objectWork->spare, 0xFE00 + 512);
+    EXPECT_EQ(lamp->objectWork->spare, 0xFE00);
     lamp->exec(lamp);
     EXPECT_EQ(lamp->objectWork->spare, 0x0000);
     lamp->exec(lamp);
@@ -187,7 +187,7 @@ TEST_F(StageServicesTest, TheLandDestructorRemovesTheEntryAndFreesTheNode) {
     LandObjectNode* node = AllocLandObject();
     ASSERT_NE(node, nullptr);
     const int16_t before = LandDynamicCount;
-    ASSERT_NE(AddDynamicCollision(0x28000001u, t, &node->node), 0);
+    ASSERT_EQ(AddDynamicCollision(0x28000001u, t, &node->node), 0);
     ASSERT_EQ(LandDynamicCount, before + 1);
     t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(node);
     t->destructor = &FreeVelocityLandObject;
