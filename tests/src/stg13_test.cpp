@@ -239,7 +239,7 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {60, "CARMAN", true, 1, 14440000.0f},
         {64, "TRUCK", true, 1, 16000000.0f},
         {69, "TREESHADOWS", false, 0, 0.0f},
-        {81, "ADXCHG", false, 2, 0.0f},
+        {81, "ADXCHG", true, 2, 0.0f},
         {96, "CARMAN_NEAR", true, 1, 90000.0f},
         {100, "NOINPCOL", false, 1, 1000000.0f},
         {101, "PIC", false, 0, 0.0f},
@@ -263,6 +263,13 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
                           name == "SE_PATCAR" || name == "SE_KAZE";
         if (road) {
+            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
+            continue;
+        }
+        const bool street = name == "LAMP" || name == "SBLG" || name == "PALM" || name == "SLIDER" ||
+                            name == "GREEN_B" || name == "ADXCHG" || name == "BAR" || name == "FENCES" ||
+                            name == "FENCEL" || name == "SIGNBOARD" || name == "GUIDANCE";
+        if (street) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
             continue;
         }
