@@ -275,6 +275,7 @@ void MusicSwitchExec(Task* task) {
     if ((state == kMusicSwitchWaiting || state == kMusicSwitchReset || state == kMusicSwitchPlaying) &&
         IsPlayerNearPoint(&o->pos, o->scale.x) != 0) {
         o->action = kMusicSwitchFired;
+        win::OutputDebugString("stage 13: the music switch starts the second theme\n");
         StopBgm();
         SetBgm(Theme(2));
         PlayBgm();
