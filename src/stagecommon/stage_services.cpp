@@ -99,18 +99,26 @@ void PlacedModelDisplay(Task* task) {
     vxPopMatrix();
 }
 
-float PlacedModelPulseScale(uint8_t action, uint16_t counter, uint32_t frame) {
-    if (action != 1 && action != 2) return 1.0f;
-    const int32_t t = int32_t((uint32_t(counter) + frame) & 0xFFFF);
-    const int32_t rate = action == 1 ? 768 : 1024;
-    return 1.0f + kPlacedModelPulseAmount * vxSin(int32_t(uint32_t(t) * uint32_t(rate)));
+VxVector PlacedModelPulseScale(uint8_t action, uint16_t counter, uint32_t frame) {
+    const uint32_t t = (uint32_t(counter) + frame) & 0xFFFF;
+    if (action == 1) {
+        const float s = vxSin(int32_t((t * 768u) & 0xFFFF));
+        return {1.0f - 0.02f * s, 1.0f + 0.04f * s, 1.0f - 0.02f * s};
+    }
+    if (action == 2) {
+        const float s = vxSin(int32_t((t * 1024u) & 0xFFFF));
+        return {1.0f - 0.05f * s, 1.0f + 0.05f * s, 1.0f};
+    }
+    return {1.0f, 1.0f, 1.0f};
 }
 
 void PlacedModelDisplayTilted(Task* task) {
     if (task == nullptr || !BeginPlacedDraw(task, true)) return;
     const ObjectWork* o = task->objectWork;
-    const float s = PlacedModelPulseScale(o->action, o->spare, GlobalFrameCounter);
-    if (s != 1.0f) vxScale(vxCurrentMatrix(), s, s, s);
+    if (o->action == 1 || o->action == 2) {
+        const VxVector s = PlacedModelPulseScale(o->action, o->spare, GlobalFrameCounter);
+        vxScale(vxCurrentMatrix(), s.x, s.y, s.z);
+    }
     const uint32_t saved = VxDrawFlags;
     if (o->action == 3) VxDrawFlags |= 0x2400u;
     epDrawModel(reinterpret_cast<VxMeshModel*>(task->velocityWork));

@@ -41,13 +41,14 @@ VxVector* TankValvePoint(const Task* tank, int32_t valve, VxVector* out, VxVecto
 // epDrawModel. Nothing is drawn without a model.
 void PlacedModelDisplay(Task* task);
 // The same; with next-action 4 the Z and X turns come before the Y turn; with
-// action 1 or 2 the model pulses: scale 1 + 0.1 sin((counter + frame) x 768)
-// or x 1024; with action 3 it draws with the material flags 0x2400.
+// action 1 or 2 the model sways: t = counter + frame, action 1 s = sin(768 t)
+// and scale (1 - 0.02 s, 1 + 0.04 s, 1 - 0.02 s), action 2 s = sin(1024 t) and
+// scale (1 - 0.05 s, 1 + 0.05 s, 1); with action 3 it draws with the material
+// flags 0x2400.
 void PlacedModelDisplayTilted(Task* task);
-// The pulsing scale PlacedModelDisplayTilted uses for the action (1 outside
-// actions 1 and 2).
-float PlacedModelPulseScale(uint8_t action, uint16_t counter, uint32_t frame);
-constexpr float kPlacedModelPulseAmount = 0.1f;
+// The sway scale PlacedModelDisplayTilted uses for the action ((1, 1, 1)
+// outside actions 1 and 2).
+VxVector PlacedModelPulseScale(uint8_t action, uint16_t counter, uint32_t frame);
 
 // Destructor of objects whose land node lives in the velocity-work slot: the
 // dynamic collision is removed and the node freed (the slot cleared).

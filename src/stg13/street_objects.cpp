@@ -247,10 +247,21 @@ const char* Stg13MusicStream(int32_t stream) {
     return fallback != nullptr ? fallback : "";
 }
 
+namespace {
+// The three themes' names as the switch found them at its load: its
+// destructor may run after the stage's data is gone (the program's end).
+std::string gThemes[3];
+const char* Theme(int32_t stream) {
+    const std::string& kept = gThemes[stream >= 1 && stream <= 3 ? stream - 1 : 0];
+    return kept.empty() ? Stg13MusicStream(stream) : kept.c_str();
+}
+}  // namespace
+
 void ObjectAdxChg(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (CheckRangeOut(task, SlotRange(task)) != 0) return;
     if (CurrentStage == kBorrowingStage) return;
+    for (int32_t stream = 1; stream <= 3; ++stream) gThemes[stream - 1] = Stg13MusicStream(stream);
     task->display = &EmptyFunction;
     task->exec = &MusicSwitchExec;
     task->destructor = &MusicSwitchDestructor;
@@ -264,8 +275,9 @@ void MusicSwitchExec(Task* task) {
     if ((state == kMusicSwitchWaiting || state == kMusicSwitchReset || state == kMusicSwitchPlaying) &&
         IsPlayerNearPoint(&o->pos, o->scale.x) != 0) {
         o->action = kMusicSwitchFired;
+        win::OutputDebugString("stage 13: the music switch starts the second theme\n");
         StopBgm();
-        SetBgm(Stg13MusicStream(2));
+        SetBgm(Theme(2));
         PlayBgm();
     }
     switch (SequenceState) {
@@ -275,7 +287,7 @@ void MusicSwitchExec(Task* task) {
         case kSequenceThirteen: o->action = kMusicSwitchReset; break;
         case kSequencePlay:
             if (o->action != kMusicSwitchFired) {
-                SetBgm(Stg13MusicStream(3));
+                SetBgm(Theme(3));
                 o->action = kMusicSwitchPlaying;
             }
             break;
@@ -288,12 +300,12 @@ void MusicSwitchDestructor(Task* task) {
     ObjectWork* o = task->objectWork;
     if (SequenceState == kSequenceFadeIn) o->action = kMusicSwitchReset;
     switch (o->action) {
-        case kMusicSwitchReset: SetBgm(Stg13MusicStream(1)); break;
+        case kMusicSwitchReset: SetBgm(Theme(1)); break;
         case kMusicSwitchFired:
         case kMusicSwitchStateNine:
         case kMusicSwitchPlaying:
             if (RestartPoints[0].stage != CurrentStage) ClearRestartPoint(0);
-            SetBgm(Stg13MusicStream(RestartPoints[0].checkpoint >= 0 ? 1 : 3));
+            SetBgm(Theme(RestartPoints[0].checkpoint >= 0 ? 1 : 3));
             break;
         default: break;
     }

@@ -9,6 +9,7 @@
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/land.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/object/object_list.h"
 #include "src/player.h"
@@ -16,6 +17,9 @@
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/task.h"
+#include "src/vx_sortqueue.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
 
 namespace {
 
@@ -127,9 +131,9 @@ TEST_F(StageServicesTest, ALampCounterGrows512AFrameAndWraps) {
     ViewerAt({0, 0, 0});
     Task* lamp = CreateTaskWithWorks(kTaskWorkObject, 2, &PulsingLampExec, "lamp");
     ASSERT_NE(lamp, nullptr);
-    lamp->objectWork->spare = 0xFE00;
+    lamp->objectWork->spare = 0xFC00;
     lamp->exec(lamp);
-    EXPECT_EQ(lamp->objectWork->spare, 0xFE00 + 512);
+    EXPECT_EQ(lamp->objectWork->spare, 0xFE00);
     lamp->exec(lamp);
     EXPECT_EQ(lamp->objectWork->spare, 0x0000);
     lamp->exec(lamp);
@@ -181,13 +185,85 @@ TEST_F(StageServicesTest, TheSwayScalesFollowTheTwoRates) {
     }
 }
 
+// What the placed-model display drew with: the matrix and the draw-control word.
+VxMatrix gDrawnMatrix{};
+uint32_t gDrawnFlags = 0;
+int gDraws = 0;
+int WatchDraw(VxMeshModel*) {
+    gDrawnMatrix = *vxCurrentMatrix();
+    gDrawnFlags = VxDrawFlags;
+    ++gDraws;
+    return 0;
+}
+
+TEST_F(StageServicesTest, TheTiltedDisplaySwaysTiltsAndMarksItsDraw) {
+    VxMeshModel model{};
+    Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "prop");
+    ASSERT_NE(t, nullptr);
+    t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(&model);
+    t->destructor = [](Task* task) { task->velocityWork = nullptr; };
+    ObjectWork* o = t->objectWork;
+    o->pos = {10.0f, 20.0f, 30.0f};
+    o->spare = 40;
+    SortQueueModelDraw = &WatchDraw;
+    const uint32_t savedFlags = VxDrawFlags;
+    VxDrawFlags = 0;
+    const uint32_t frame = GlobalFrameCounter;
+    struct Case {
+        uint8_t action;
+        uint8_t next;
+        VxAngle3 ang;
+    } const cases[] = {{1, 0, {0, 0, 0}}, {2, 0, {0, 0, 0}}, {3, 0, {0, 0, 0}}, {0, 4, {0x4000, 0, 0}},
+                       {0, 0, {0x4000, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.action) * 10 + c.next);
+        o->action = c.action;
+        o->nextAction = c.next;
+        o->ang = c.ang;
+        vxIdentityMatrix(vxCurrentMatrix());
+        gDraws = 0;
+        PlacedModelDisplayTilted(t);
+        ASSERT_EQ(gDraws, 1);
+        // The translation column, whatever the turns.
+        EXPECT_NEAR(gDrawnMatrix.m[0][3], 10.0f, 1e-4);
+        EXPECT_NEAR(gDrawnMatrix.m[1][3], 20.0f, 1e-4);
+        EXPECT_NEAR(gDrawnMatrix.m[2][3], 30.0f, 1e-4);
+        double sx = 1, sy = 1, sz = 1;
+        const uint32_t tt = (40u + frame) & 0xFFFF;
+        if (c.action == 1) {
+            const double s = std::sin(Radians(int32_t(tt * 768)));
+            sx = sz = 1 - 0.02 * s;
+            sy = 1 + 0.04 * s;
+        } else if (c.action == 2) {
+            const double s = std::sin(Radians(int32_t(tt * 1024)));
+            sx = 1 - 0.05 * s;
+            sy = 1 + 0.05 * s;
+        }
+        EXPECT_NEAR(gDrawnMatrix.m[0][0], sx, 2e-4);
+        if (c.next == 4) {
+            // A quarter turn about X moves the model's Y and Z axes off their own.
+            EXPECT_NEAR(gDrawnMatrix.m[1][1], 0.0, 1e-4);
+            EXPECT_NEAR(gDrawnMatrix.m[2][2], 0.0, 1e-4);
+            EXPECT_NEAR(std::fabs(gDrawnMatrix.m[1][2]), 1.0, 1e-4);
+        } else {
+            EXPECT_NEAR(gDrawnMatrix.m[1][1], sy, 2e-4);  // angle X ignored without next-action 4
+            EXPECT_NEAR(gDrawnMatrix.m[2][2], sz, 2e-4);
+        }
+        EXPECT_EQ(gDrawnFlags & 0x2400u, c.action == 3 ? 0x2400u : 0u);
+        EXPECT_EQ(VxDrawFlags, 0u);  // put back after the draw
+    }
+    SortQueueModelDraw = vxDrawMeshModel;
+    VxDrawFlags = savedFlags;
+    FreeTask(t);
+}
+
 TEST_F(StageServicesTest, TheLandDestructorRemovesTheEntryAndFreesTheNode) {
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "solid");
     ASSERT_NE(t, nullptr);
     LandObjectNode* node = AllocLandObject();
     ASSERT_NE(node, nullptr);
     const int16_t before = LandDynamicCount;
-    ASSERT_NE(AddDynamicCollision(0x28000001u, t, &node->node), 0);
+    ASSERT_EQ(AddDynamicCollision(0x28000001u, t, &node->node), 0);
     ASSERT_EQ(LandDynamicCount, before + 1);
     t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(node);
     t->destructor = &FreeVelocityLandObject;

@@ -198,6 +198,18 @@ TEST_F(Stg13StreetTest, TheTrackLeftPendingWhenATryEndsFollowsTheCheckpoint) {
     }
 }
 
+TEST_F(Stg13StreetTest, ASwitchFreedAfterTheDataIsGoneStillLeavesTheThirdTheme) {
+    Task* player = MakePlayer(0, {fixture::kStage13SwitchX - 400.0f, 0, 0});
+    ASSERT_NE(player, nullptr);
+    Task* sw = MakeSwitch();
+    ASSERT_NE(sw, nullptr);
+    sw->exec(sw);
+    ReleaseDataModule();
+    FreeTask(sw);
+    EXPECT_EQ(CurrentBgmName(), fixture::kStage13ThemeThree);
+    ASSERT_EQ(LoadDataModule(), 1);
+}
+
 TEST_F(Stg13StreetTest, StateThirteenResetsTheSwitchSoItCanFireAgain) {
     Task* player = MakePlayer(0, {fixture::kStage13SwitchX, 0, 0});
     ASSERT_NE(player, nullptr);
