@@ -235,7 +235,7 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {14, "GOALRING", true, 0x0001, 360000.0f},
         {25, "MSGER", true, 0x0001, 360000.0f},
         {58, "LIGHT SW", false, 0, 0.0f},
-        {59, "BOARDCOL", false, 0, 0.0f},
+        {59, "BOARDCOL", true, 0, 0.0f},
         {60, "CARMAN", true, 1, 14440000.0f},
         {64, "TRUCK", true, 1, 16000000.0f},
         {69, "TREESHADOWS", false, 0, 0.0f},
@@ -263,6 +263,11 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
                           name == "SE_PATCAR" || name == "SE_KAZE";
         if (road) {
+            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
+            continue;
+        }
+        const bool board = name == "BOARDCOL" || name == "BOARD";  // tests/src/stg13_board_test.cpp
+        if (board) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
             continue;
         }
