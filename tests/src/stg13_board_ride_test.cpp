@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "src/c_colli.h"
+#include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/memory.h"
@@ -24,10 +26,13 @@
 #include "src/stg13/board.h"
 #include "src/stg13/stg13.h"
 #include "src/task.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage13_board.h"
 
 namespace {
+
+void Stg13BoardRideTestProject(const VxVector& eye, const VxVector& look, const VxVector& p, int* x, int* y);
 
 Task* FindBoard() {
     Task* head = TaskLevelHeads[2];
@@ -40,9 +45,39 @@ Task* FindBoard() {
     return nullptr;
 }
 
+// The default look's orange, allowing for some of the stage's violet fog.
+bool Orange(uint32_t c) {
+    const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 150 && r > b + 80 && g > 60 && g < r - 40;
+}
+
+// Whether an orange pixel lies within `radius` pixels of the world point's
+// place in a frame seen from `eye` along `look`.
+bool OrangeNear(const std::vector<uint8_t>& frame, const VxVector& eye, const VxVector& look, const VxVector& p,
+                int radius) {
+    int px = 0, py = 0;
+    Stg13BoardRideTestProject(eye, look, p, &px, &py);
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = px + dx, y = py + dy;
+            if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
+            if (Orange(rendertest::PixelAt(frame, 640, uint32_t(x), uint32_t(y)))) return true;
+        }
+    return false;
+}
+
 bool BoardMotion(int16_t m) { return m >= kBoardMotionFirst && m <= kBoardMotionLast; }
 
-class Stg13BoardRideTest : public sampletest::SampleTreeScene {};
+class Stg13BoardRideTest : public sampletest::SampleTreeScene {
+public:
+    static void Project(const VxVector& eye, const VxVector& look, const VxVector& p, int* x, int* y) {
+        ProjectWorldPoint(eye, look, p, x, y);
+    }
+};
+
+void Stg13BoardRideTestProject(const VxVector& eye, const VxVector& look, const VxVector& p, int* x, int* y) {
+    Stg13BoardRideTest::Project(eye, look, p, x, y);
+}
 
 TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigger) {
     CurrentStage = 13;
@@ -59,6 +94,8 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     const float startX = fixture::kStage13BoardStartX - fixture::kStage13BoardTriggerRadius + 15.0f;
     bool placed = false, rode = false, followed = true, mirrored = true, off = false, dropped = false;
     float mountX = 0.0f, offX = 0.0f;
+    int ridden = 0;
+    bool shotRidden = false, seenUnderRider = false, ownBoardSeen = false, otherBoardSeen = true;
     for (int step = 0; step < 1200 && !dropped; ++step) {
         UpdatePlayerInput();
         for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
@@ -87,6 +124,33 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
                 followed = false;
             if (uint16_t(b->ang.y + hero->ang.y) != 0x8000) mirrored = false;
         }
+        if (rode && riding && board != nullptr && ++ridden == 30) {
+            // Seen from the side, low: the board under the rider's feet.
+            const VxVector at = hero->pos;
+            const VxVector eye{at.x, at.y + 20.0f, at.z + 110.0f}, look{0.0f, -0.15f, -1.0f};
+            // The game's cameras stay out of the test camera's shots.
+            const int32_t cameras = CameraCountInUse;
+            CameraCountInUse = 0;
+            const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
+            shotRidden = true;
+            seenUnderRider = OrangeNear(frame, eye, look, VxVector{at.x, at.y + 1.5f, at.z}, 14);
+            // Two more boards beside him, lying: player 0's is drawn, player 1's
+            // (no such player in one-player play) is not.
+            for (int32_t owner : {0, 1}) {
+                Task* extra = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &ObjectBoard, "BOARD");
+                ASSERT_NE(extra, nullptr);
+                extra->objectWork->ang.x = owner;
+                extra->objectWork->pos = VxVector{at.x + 60.0f, at.y, at.z};
+                extra->exec(extra);
+                const std::vector<uint8_t> beside = ShootFromTestCamera(eye, look);
+                const bool seen = OrangeNear(beside, eye, look, VxVector{at.x + 60.0f, at.y + 1.5f, at.z}, 10);
+                if (owner == 1) sampletest::DumpPicturesWhenAsked("KORVALE_BOARD_PICTURES", {&frame, &beside});
+                if (owner == 0) ownBoardSeen = seen;
+                else otherBoardSeen = seen;
+                FreeTask(extra);
+            }
+            CameraCountInUse = cameras;
+        }
         if (rode && !riding && !off) {
             off = true;
             offX = hero->pos.x;
@@ -102,6 +166,11 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     EXPECT_TRUE(off) << "the hero gets off the board";
     EXPECT_GT(offX, fixture::kStage13BoardStopX - fixture::kStage13BoardTriggerRadius - 1.0f);
     EXPECT_TRUE(dropped) << "the board left behind rolls by itself";
+    EXPECT_EQ(PlayerObjectWorks[1], nullptr);
+    EXPECT_TRUE(shotRidden);
+    EXPECT_TRUE(seenUnderRider) << "the board is drawn under the rider";
+    EXPECT_TRUE(ownBoardSeen) << "a lying board of player 0 is drawn";
+    EXPECT_FALSE(otherBoardSeen) << "a board of a missing player is not drawn";
 
     EndStageSession();
     UnloadStageMode();
