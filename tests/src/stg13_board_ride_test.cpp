@@ -19,6 +19,8 @@
 #include "src/player_input.h"
 #include "src/playerload.h"
 #include "src/score.h"
+#include "src/stage_data.h"
+#include "port/vx_object.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_execs.h"
@@ -178,6 +180,47 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     FreeAllTasks();
     SweepDeferredFree(1);
     DemoMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class Stg13BoardLookTest : public sampletest::SampleTreeScene {};
+
+// The looks come from the sample tree's stage data under their names; a look
+// whose tree is unsound is left out and its riders get the default look.
+TEST_F(Stg13BoardLookTest, EachKindGetsItsLookFromTheDataAndAnUnsoundLookFallsBack) {
+    struct Case {
+        bool twoPlayer;
+        int32_t kind;
+        const char* name;
+    } const cases[] = {
+        {false, 8, "korvaleStg13BoardLook"},      {true, 1, "korvaleStg13BoardLookKind1"},
+        {true, 8, "korvaleStg13BoardLookKind8"},  {true, 12, "korvaleStg13BoardLookKind12"},
+        {true, 3, "korvaleStg13BoardLookOther"},
+    };
+    Stg13TakeBoardLooks();
+    for (const Case& c : cases) {
+        const void* wanted = FindStageData(c.name);
+        ASSERT_NE(wanted, nullptr) << c.name;
+        EXPECT_EQ(BoardLookFor(c.twoPlayer, c.kind), wanted) << c.name;
+    }
+    // Kind 12's look loses its tree (the module's records are writable).
+    auto* look = static_cast<BoardLook*>(FindStageData("korvaleStg13BoardLookKind12"));
+    VxObject* tree = look->tree;
+    look->tree = nullptr;
+    Stg13TakeBoardLooks();
+    EXPECT_EQ(BoardLookFor(true, 12), FindStageData("korvaleStg13BoardLook"));
+    EXPECT_EQ(BoardLookFor(true, 8), FindStageData("korvaleStg13BoardLookKind8"));
+    // A tree pointer outside the module is refused too.
+    VxObject outside{};
+    look->tree = &outside;
+    Stg13TakeBoardLooks();
+    EXPECT_EQ(BoardLookFor(true, 12), FindStageData("korvaleStg13BoardLook"));
+    look->tree = tree;
+    Stg13TakeBoardLooks();
+    EXPECT_EQ(BoardLookFor(true, 12), look);
 }
 
 }  // namespace
