@@ -109,10 +109,11 @@ bool PushBoardMatrix(const Task* task) {
     const ObjectWork* o = task->objectWork;
     if (vxPushMatrix() == 0) return false;
     VxMatrix* m = vxCurrentMatrix();
+    // The order a rider's model is turned in (Z, X, then Y).
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
-    vxRotateY(m, o->ang.y);
-    vxRotateX(m, o->ang.x);
     vxRotateZ(m, o->ang.z);
+    vxRotateX(m, o->ang.x);
+    vxRotateY(m, o->ang.y);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tools/fixture/land_writer.h"
+#include "tools/fixture/sample_stage13_board.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage13_street.h"
@@ -317,7 +318,7 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
     } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
                             fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
                             fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount +
-                            fixture::kStage13FixturesPlacementCount,
+                            fixture::kStage13FixturesPlacementCount + fixture::kStage13BoardPlacementCount,
                         3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {

@@ -209,15 +209,17 @@ TEST(BoardLooks, TheLookFollowsTheRidersKindOnlyInTwoPlayerPlay) {
         EXPECT_EQ(BoardLookKindFor(c.twoPlayer, c.kind), c.look) << c.twoPlayer << " " << c.kind;
 }
 
-// ---- Crash pieces over a floor at y 0 (x and z -100..100)
+// ---- Crash pieces over a floor at y 0 (x and z -100..100) with an upright
+// wall in the plane x = -90 facing +x
 
 class CrashPieceTest : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
         fixture::LandTableSpec t;
-        t.models = {landtest::FlatQuad(-100, 100, -100, 100, 0)};
-        t.entries = {landtest::Entry({0, 0, 0}, t.models[0].radius + 60, kLandSolid, 0)};
+        t.models = {landtest::FlatQuad(-100, 100, -100, 100, 0), landtest::WallX(-90.0f)};
+        t.entries = {landtest::Entry({0, 0, 0}, t.models[0].radius + 60, kLandSolid, 0),
+                     landtest::Entry({-90, 50, 0}, 150, kLandSolid, 1)};
         t.visibleCount = 0;
         ASSERT_NE(StartScene(t), nullptr);
         crt::srand(4711);
@@ -360,6 +362,27 @@ TEST_F(CrashPieceTest, APieceFallsUnderGravityAndBouncesHalfBackOffTheFloor) {
     const auto* w = reinterpret_cast<const CrashPieceWork*>(t->velocityWork);
     EXPECT_NEAR(w->velocity.y, -v3 * 0.5f, 1e-4);
     EXPECT_EQ(CrashPieceLife(t), 30);  // frame 3: no cut
+    FreeTask(t);
+}
+
+TEST_F(CrashPieceTest, AWallStopsAPieceAndSendsItBackAtSevenTenths) {
+    // Life 33: probed on frame 1 from 20 short of the wall (ten frames ahead).
+    Task* t = Piece(VxVector{-60.0f, 40.0f, -50.0f}, 33, VxVector{-2.0f, 0, 0});
+    const auto* w = reinterpret_cast<const CrashPieceWork*>(t->velocityWork);
+    bool hit = false;
+    for (int k = 1; k <= 25 && !hit; ++k) {
+        const float before = w->velocity.x;
+        t->exec(t);
+        ASSERT_GE(t->objectWork->pos.x, -90.0f) << k;
+        if (w->velocity.x > 0.0f) {
+            hit = true;
+            EXPECT_FLOAT_EQ(t->objectWork->pos.x, -90.0f);
+            // Back at 0.7 of the speed, then the frame's decay in the air.
+            EXPECT_NEAR(w->velocity.x, 0.7f * std::fabs(before) * 0.995f, 1e-5);
+            EXPECT_GT(t->objectWork->pos.y, 0.0f);  // still in the air
+        }
+    }
+    EXPECT_TRUE(hit);
     FreeTask(t);
 }
 
