@@ -318,7 +318,7 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
     } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
                             fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
                             fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount +
-                            fixture::kStage13FixturesPlacementCount + fixture::kStage13BoardPlacementCount,
+                            fixture::kStage13FixturesPlacementCount + fixture::kStage13BoardPlacementCount + fixture::kStage13BarPlacementCount,
                         3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {

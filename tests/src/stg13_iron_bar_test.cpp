@@ -19,6 +19,8 @@
 #include "src/object/stage_lights.h"
 #include "src/player.h"
 #include "src/player_input.h"
+#include "src/playersub.h"
+#include "port/vx_motion.h"
 #include "src/sequence.h"
 #include "src/set.h"
 #include "src/sound.h"
@@ -174,7 +176,9 @@ protected:
     // A rider grabbing standing 10 below the bar's middle; the grab frame.
     Task* GrabBar(const ThrowCase& c, Task** player) {
         *player = MakePlayer(0, {c.bar.x + c.grab.x, c.bar.y + c.grab.y, c.bar.z + c.grab.z}, c.gravity);
-        Task* bar = MakeBar(&ObjectIronBar, c.bar, c.landing);
+        // Placed as a stage would: heading along its throw.
+        const double heading = std::atan2(double(c.landing.x) - c.bar.x, double(c.landing.z) - c.bar.z);
+        Task* bar = MakeBar(&ObjectIronBar, c.bar, c.landing, int16_t(int32_t(heading * 65536.0 / (2.0 * kPi))));
         Hit(bar, *player);
         Step(bar);
         return bar;
@@ -345,9 +349,23 @@ TEST_P(IronBarFlightTest, InTheWindowTheRiderIsLitAndCued) {
     const bool back = bar->spare[1] != 0;
     const uint32_t owner = uint32_t(reinterpret_cast<uintptr_t>(bar->objectWork));
     bool sawWindow = false, sawOutside = false;
+    // The bar's axis lies across the throw, horizontal.
+    const ThrowCase& c = GetParam();
+    double ax = double(c.landing.z) - c.bar.z, az = -(double(c.landing.x) - c.bar.x);
+    const double len = std::hypot(ax, az);
+    ax /= len;
+    az /= len;
+    const double along = c.grab.x * ax + c.grab.z * az;
     for (int n = 0; n < 400; ++n) {
         Step(bar);
         ASSERT_EQ(bar->objectWork->action, kIronBarSwinging);
+        // The rider's hand stays where he grabbed along the bar, 10 from it.
+        const VxVector r = p->objectWork->pos;
+        const double dx = double(r.x) - c.bar.x, dy = double(r.y) - c.bar.y, dz = double(r.z) - c.bar.z;
+        const double on = dx * ax + dz * az;
+        EXPECT_NEAR(std::fabs(on), std::fabs(along), 1e-2) << "frame " << n;
+        const double ox = dx - on * ax, oz = dz - on * az;
+        EXPECT_NEAR(std::sqrt(ox * ox + dy * dy + oz * oz), 10.0, 1e-2) << "frame " << n;
         const bool in = InWindow(w->launchAngle, w->swingAngle, back);
         EXPECT_EQ(StageLightIndexes.player[0], in ? kIronBarLightSlot : 0) << "frame " << n;
         if (in && bar->objectWork->character == 0) {
@@ -437,6 +455,29 @@ TEST_P(IronBarFlightTest, APressInTheWindowThrowsAlongTheArcAndLands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Throws, IronBarFlightTest, ::testing::ValuesIn(kThrows));
+
+TEST_F(IronBarTest, TheRidersMotionFrameFollowsTheSwingAngle) {
+    // The rider's current motion row plays a motion of 41 frames.
+    constexpr int kSlot = kCharacterMotionCount - 1;
+    VxMotion motion{nullptr, 41, 0, 0};
+    const CharacterMotionEntry saved = CharacterMotionTable[kSlot];
+    CharacterMotionTable[kSlot].motion = &motion;
+    const PlayerMotionRow rows[1] = {{int16_t(kSlot), 0, 3, 0, 0.25f, 0.5f}};
+    const ThrowCase& c = kThrows[0];
+    Task* p = nullptr;
+    Task* bar = GrabBar(c, &p);
+    playerWorks_[0].motion.rows = rows;
+    playerWorks_[0].motion.current = 0;
+    const IronBarWork* w = IronBarWorkOf(bar);
+    for (int n = 0; n < 60; ++n) {
+        Step(bar);
+        ASSERT_EQ(bar->objectWork->action, kIronBarSwinging);
+        const double expected = double(w->swingAngle & 0xFFFF) / 65535.0 * 40.0;
+        EXPECT_NEAR(playerWorks_[0].motion.frame, expected, 1e-3) << "frame " << n;
+    }
+    FreeTask(bar);
+    CharacterMotionTable[kSlot] = saved;
+}
 
 TEST_F(IronBarTest, TheWindowIsA16BitDifference) {
     struct Case {

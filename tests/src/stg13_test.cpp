@@ -43,6 +43,7 @@
 #include "src/set.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg13/iron_bar.h"
 #include "src/stg13/stg13.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
