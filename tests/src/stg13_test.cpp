@@ -261,7 +261,7 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         const std::string name = list->rows[i].name;
         const bool shared = name == "SWDRNGL" || name == "SWDRNGC" || name == "LINKLINK" || name.rfind("E ", 0) == 0;
         const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
-                          name == "SE_PATCAR" || name == "SE_KAZE";
+                          name == "SE_PATCAR" || name == "SE_KAZE" || name == "HAMMER";
         if (road) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
             continue;
