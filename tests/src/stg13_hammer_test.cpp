@@ -435,6 +435,42 @@ TEST_F(HammerTest, PendulumWithoutDynamiteFallsStrikesOnceAndReloadsAtRest) {
     }
 }
 
+TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShakesOnlyNearPlayers) {
+    Hammer3DynamiteCount = [](int32_t) { return 0; };
+    for (const bool near : {true, false}) {
+        SCOPED_TRACE(near);
+        ObjectWork player{};
+        player.pos = near ? VxVector{0.0f, 10.0f, 0.0f} : VxVector{0.0f, 0.0f, 1000.0f};
+        PlayerObjectWorks[0] = &player;
+        SetObjectSlot slot{};
+        Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 1}, {0, 0, 0},
+                        {0, 1, 0}, &slot);
+        Step();  // the load
+        Step();  // released
+        Step();  // the first frame of the fall, from the arm angle 0
+        // Arm length sqrt(2968.75); a = A + 28504 units; speed in radians a
+        // frame, 10430.38 units a radian.
+        const double l1 = std::sqrt(2968.75);
+        const double a = 28504.0 * kPi / 32768.0;
+        const double speed = std::sqrt(4.5796 - 0.016 * l1 * (1.0 - std::cos(a))) / l1 * 10430.38;
+        EXPECT_NEAR(Hammer3WorkOf(t)->armSpeed, speed, 0.05);
+        EXPECT_NEAR(Hammer3WorkOf(t)->armAngle, speed, 0.05);
+        ResetSoundCallRecord();
+        int frames = 0;
+        while (t->objectWork->action == kHammer3Falling && frames < 500) {
+            Step();
+            ++frames;
+        }
+        EXPECT_EQ(t->objectWork->action, kHammer3Settling);
+        EXPECT_EQ(SoundCallCount("Vibrate"), near ? 1 : 0);
+        // The rebound: -0.85 cos(slant) of the arm's speed (straight: slant 0).
+        EXPECT_LT(Hammer3WorkOf(t)->armSpeed, 0.0f);
+        FreeTask(t);
+        SweepDeferredFree(1);
+        PlayerObjectWorks[0] = nullptr;
+    }
+}
+
 TEST_F(HammerTest, PendulumHeldWhileItsGroupHasDynamiteOrTheHookSaysNo) {
     static int32_t live = 2;
     Hammer3DynamiteCount = [](int32_t group) { return group == 3 ? live : 0; };
