@@ -174,17 +174,18 @@ void DrawGlow() {
 // ---- HAMMER ----
 
 bool IsStage17(const Task* task) { return task->spare[0] == 17u; }
+bool IsStage14(const Task* task) { return task->spare[0] == 14u; }
 
 float HeadRadius(const ObjectWork* o) {
     const float h = SizeY(o) * 50.0f;
     return std::sqrt(h * h + 625.0f);
 }
 
-void LoadHammer(Task* task, bool stage17) {
+void LoadHammer(Task* task, uint32_t stage) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (RangeOut(task)) return;
     ObjectWork* o = task->objectWork;
-    task->spare[0] = stage17 ? 17u : 0u;
+    task->spare[0] = stage;
     LandObjectNode* n =
         TakeNode(HammerData::HeadTemplate, o->pos, o->ang.y & 0xff00, {SizeX(o), SizeY(o), SizeX(o)});
     if (n == nullptr) {
@@ -255,15 +256,17 @@ LandObjectNode* HammerHeadNode(const Task* task) {
     return task != nullptr ? reinterpret_cast<LandObjectNode*>(task->velocityWork) : nullptr;
 }
 
-void ObjectHammer(Task* task) { LoadHammer(task, false); }
-void ObjectHammer17(Task* task) { LoadHammer(task, true); }
+void ObjectHammer(Task* task) { LoadHammer(task, 13u); }
+void ObjectHammer14(Task* task) { LoadHammer(task, 14u); }
+void ObjectHammer17(Task* task) { LoadHammer(task, 17u); }
 
 void ObjectHammerExec(Task* task) {
     if (RangeOut(task)) return;
     ObjectWork* o = task->objectWork;
     LandObjectNode* n = HammerHeadNode(task);
     if (n == nullptr) return;
-    UpdateHammerCycle(task, GlobalFrameCounter);
+    // Stage 14's hammers stand still while the game-wide freeze holds.
+    if (!IsStage14(task) || ObjectFreezeFlag == 0) UpdateHammerCycle(task, GlobalFrameCounter);
     const float offset = HammerOffset(task);
     StoreOffset(task, offset);
     ReportCarry(task, {0.0f, offset + o->pos.y - n->node.pos[1], 0.0f});
@@ -285,7 +288,7 @@ void ObjectHammerDisplay(Task* task) {
     vxRotateY(m, o->ang.y & 0xff00);
     vxScale(m, SizeX(o), SizeY(o), SizeX(o));
     DrawModelOrBox(HammerData::HeadModel, 25.0f, 25.0f, 25.0f);
-    if (IsStage17(task)) DrawGlow();
+    if (IsStage14(task) || IsStage17(task)) DrawGlow();
     VxDrawFlags &= ~kDrawControl;
     vxPopMatrix();
     if (IsStage17(task) && ((o->ang.z >> 12) & 0xf) != 0 && task->userWork != nullptr) {

@@ -24,7 +24,8 @@
 struct LandObjectNode;
 
 // ---- Loads (first execs), execs, displays and destructors ----
-void ObjectHammer(Task* task);    // stage 13 (and 14 without the freeze and glow)
+void ObjectHammer(Task* task);    // stage 13
+void ObjectHammer14(Task* task);  // stage 14: still while the freeze byte is set, glow
 void ObjectHammer17(Task* task);  // stage 17: 12-bit speed, floor marker, glow
 void ObjectHammerExec(Task* task);
 void ObjectHammerDisplay(Task* task);

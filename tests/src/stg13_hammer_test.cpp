@@ -15,6 +15,7 @@
 #include "src/player.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stagecommon/traffic.h"
 #include "src/stg13/hammer.h"
 #include "src/task.h"
 #include "support/game_dir.h"
@@ -70,6 +71,7 @@ protected:
         for (int p = 0; p < 2; ++p) PlayerObjectWorks[p] = savedObjects_[p];
         Hammer3DynamiteCount = savedCount_;
         Hammer3ReleaseHook = nullptr;
+        ObjectFreezeFlag = 0;
         GlobalFrameCounter = savedFrame_;
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
@@ -133,6 +135,9 @@ TEST_F(HammerTest, HeadFollowsTheCycleOnTheClockAndRidersGetItsDisplacement) {
         {"up, pause 30", 0x0100 | 30, 0x155, 0x155, 40.0f},
         // A negative word: only its low 16 bits count, read unsigned.
         {"negative word", 4, int32_t(0xFFFF0400u), 0x400, 50.0f},
+        // The low 16 bits' top bit set: speed 0x8000 (read signed it would
+        // give a negative half and cycle), a half of one frame.
+        {"top bit set", 3, int32_t(0x00018000u), 0x8000, 30.0f},
     };
     for (const CycleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +294,43 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
     EXPECT_NEAR(HeadY(z), at, 1e-3f);
 }
 
+TEST_F(HammerTest, Stage17FormTakesTwelveSpeedBitsAndMarksTheFloor) {
+    SetObjectSlot s13{}, s17{}, plain{};
+    Task* a = PlaceHammer({6, 0x40, 0x400}, {0, 0, 0}, {0, 0, 70}, &s13);
+    // The top four bits switch the floor marker on and leave the speed alone.
+    Task* b = Place(&ObjectHammer17, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {6, 0x40, 0x3400}, {0, 0, 0},
+                    {0, 0, 70}, &s17);
+    // The 16-bit reading of 0x3400 is another speed.
+    Task* c = PlaceHammer({6, 0x40, 0x3400}, {0, 0, 0}, {0, 0, 70}, &plain);
+    Step();
+    int differ = 0;
+    for (int f = 0; f < 2 * (0x20 + 6); ++f) {
+        Step();
+        EXPECT_FLOAT_EQ(HeadY(b), HeadY(a)) << f;
+        differ += HeadY(c) != HeadY(a);
+    }
+    EXPECT_GT(differ, 0);
+}
+
+TEST_F(HammerTest, Stage14FormStandsStillWhileTheFreezeHolds) {
+    SetObjectSlot s13{}, s14{};
+    Task* a = PlaceHammer({0, 0, 0x400}, {0, 0, 0}, {0, 0, 70}, &s13);
+    Task* b = Place(&ObjectHammer14, kTaskWorkObject | kTaskWorkAux, {0, 0, 0x400}, {0, 0, 0}, {0, 0, 70}, &s14);
+    Step();
+    Step();
+    EXPECT_FLOAT_EQ(HeadY(b), HeadY(a));
+    ObjectFreezeFlag = 1;
+    const float held = HeadY(b);
+    for (int f = 0; f < 10; ++f) {
+        Step();
+        EXPECT_FLOAT_EQ(HeadY(b), held) << f;
+    }
+    EXPECT_NE(HeadY(a), held);  // the stage 13 form keeps to the clock
+    ObjectFreezeFlag = 0;
+    Step();
+    EXPECT_FLOAT_EQ(HeadY(b), HeadY(a));
+}
+
 TEST_F(HammerTest, NearFlagFollowsAPlayerOnTheHead) {
     SetObjectSlot slot{};
     Task* body = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
@@ -362,7 +404,9 @@ TEST_F(HammerTest, PendulumWithoutDynamiteFallsStrikesOnceAndReloadsAtRest) {
                 EXPECT_NEAR(Hammer3WorkOf(t)->armAngle, float(0x4000 - slant), 1e-3f);
                 frames = 0;
             }
-            if (!struck) EXPECT_EQ(slot.savedByte, 0);
+            if (!struck) {
+                EXPECT_EQ(slot.savedByte, 0);
+            }
         }
         EXPECT_EQ(strikes, 1);
         EXPECT_EQ(t->objectWork->action, kHammer3Rest);
@@ -388,6 +432,42 @@ TEST_F(HammerTest, PendulumWithoutDynamiteFallsStrikesOnceAndReloadsAtRest) {
                         .empty());
         FreeTask(again);
         SweepDeferredFree(1);
+    }
+}
+
+TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShakesOnlyNearPlayers) {
+    Hammer3DynamiteCount = [](int32_t) { return 0; };
+    for (const bool near : {true, false}) {
+        SCOPED_TRACE(near);
+        ObjectWork player{};
+        player.pos = near ? VxVector{0.0f, 10.0f, 0.0f} : VxVector{0.0f, 0.0f, 1000.0f};
+        PlayerObjectWorks[0] = &player;
+        SetObjectSlot slot{};
+        Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 1}, {0, 0, 0},
+                        {0, 1, 0}, &slot);
+        Step();  // the load
+        Step();  // released
+        Step();  // the first frame of the fall, from the arm angle 0
+        // Arm length sqrt(2968.75); a = A + 28504 units; speed in radians a
+        // frame, 10430.38 units a radian.
+        const double l1 = std::sqrt(2968.75);
+        const double a = 28504.0 * kPi / 32768.0;
+        const double speed = std::sqrt(4.5796 - 0.016 * l1 * (1.0 - std::cos(a))) / l1 * 10430.38;
+        EXPECT_NEAR(Hammer3WorkOf(t)->armSpeed, speed, 0.05);
+        EXPECT_NEAR(Hammer3WorkOf(t)->armAngle, speed, 0.05);
+        ResetSoundCallRecord();
+        int frames = 0;
+        while (t->objectWork->action == kHammer3Falling && frames < 500) {
+            Step();
+            ++frames;
+        }
+        EXPECT_EQ(t->objectWork->action, kHammer3Settling);
+        EXPECT_EQ(SoundCallCount("Vibrate"), near ? 1 : 0);
+        // The rebound: -0.85 cos(slant) of the arm's speed (straight: slant 0).
+        EXPECT_LT(Hammer3WorkOf(t)->armSpeed, 0.0f);
+        FreeTask(t);
+        SweepDeferredFree(1);
+        PlayerObjectWorks[0] = nullptr;
     }
 }
 
