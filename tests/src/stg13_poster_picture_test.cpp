@@ -177,6 +177,30 @@ TEST_F(Stg13PosterPictureTest, ATintedPosterTakesItsGrey) {
     EXPECT_TRUE(Near(PixelRgb(frame, x, y), ColourOf(fixture::kStage13PosterColours[0])));
 }
 
+// A "POSTERM" of texture 8 is drawn in the third pass, blended: made before
+// the opaque poster behind it, it still shows that poster through it. A
+// "POSTER3" takes the first texture of its own list and its angle Z: turned
+// by 45 degrees its square stands on a corner.
+TEST_F(Stg13PosterPictureTest, TheTintedSeeThroughPosterAndTheTurnedPoster) {
+    Place(&ObjectPosterTinted, {-40, 0, 0}, 0, {15, 15, 8.0f}, 0xFF);
+    Place(&ObjectPoster3, {40, 0, 0}, 0, {20, 20, 5.0f}, 0x2000);
+    Place(&ObjectPoster, {-40, 0, -50}, 0, {40, 40, 0.0f});
+    const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
+    int x = 0, y = 0;
+    ScreenOf(-40, 0, 0, &x, &y);
+    const Rgb blended = PixelRgb(frame, x, y);
+    EXPECT_TRUE(Near(blended, Over(fixture::kStage13PosterColours[8], ColourOf(fixture::kStage13PosterColours[0]))))
+        << blended.r << "," << blended.g << "," << blended.b;
+    const Rgb own = ColourOf(fixture::kStage13Poster3Colour);
+    // On a corner: 28 units above the centre is inside, (18, 18) off it is not.
+    ScreenOf(40, 25, 0, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), own));
+    ScreenOf(40, 0, 0, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), own));
+    ScreenOf(58, 18, 0, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), {0, 0, 0}));
+}
+
 // Crown-coloured pixels in the columns [x0, x1).
 int CrownPixels(const std::vector<uint8_t>& frame, int x0, int x1) {
     const Rgb crown{fixture::kStage13CrownColour[0], fixture::kStage13CrownColour[1], fixture::kStage13CrownColour[2]};
