@@ -64,8 +64,10 @@ void SayOnce(bool& said, const char* line) {
     win::OutputDebugString(line);
 }
 
+void ForgetSet(RoadFurnitureSet& set);
+
 void TakeSet(RoadFurnitureSet& set, int32_t stage, bool ramp, bool tree, bool posters) {
-    set = {};
+    ForgetSet(set);  // a second take releases what the first loaded
     static bool saidRamp[3] = {}, saidTree[3] = {}, saidPosters[3] = {};
     const int k = stage == 13 ? 0 : stage == 14 ? 1 : 2;
     if (ramp) {

@@ -6,16 +6,19 @@
 // ground that remembers player 0's use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "port/vx_math.h"
+#include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/player.h"
 #include "src/screen_viewport.h"
 #include "src/set.h"
+#include "src/stage_session.h"
 #include "src/stg13/ramp_poster_tree.h"
 #include "src/task.h"
 #include "tests/support/sample_scene.h"
@@ -174,6 +177,30 @@ TEST_F(Stg13PosterPictureTest, ATintedPosterTakesItsGrey) {
     EXPECT_TRUE(Near(PixelRgb(frame, x, y), ColourOf(fixture::kStage13PosterColours[0])));
 }
 
+// A "POSTERM" of texture 8 is drawn in the third pass, blended: made before
+// the opaque poster behind it, it still shows that poster through it. A
+// "POSTER3" takes the first texture of its own list and its angle Z: turned
+// by 45 degrees its square stands on a corner.
+TEST_F(Stg13PosterPictureTest, TheTintedSeeThroughPosterAndTheTurnedPoster) {
+    Place(&ObjectPosterTinted, {-40, 0, 0}, 0, {15, 15, 8.0f}, 0xFF);
+    Place(&ObjectPoster3, {40, 0, 0}, 0, {20, 20, 5.0f}, 0x2000);
+    Place(&ObjectPoster, {-40, 0, -50}, 0, {40, 40, 0.0f});
+    const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
+    int x = 0, y = 0;
+    ScreenOf(-40, 0, 0, &x, &y);
+    const Rgb blended = PixelRgb(frame, x, y);
+    EXPECT_TRUE(Near(blended, Over(fixture::kStage13PosterColours[8], ColourOf(fixture::kStage13PosterColours[0]))))
+        << blended.r << "," << blended.g << "," << blended.b;
+    const Rgb own = ColourOf(fixture::kStage13Poster3Colour);
+    // On a corner: 28 units above the centre is inside, (18, 18) off it is not.
+    ScreenOf(40, 25, 0, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), own));
+    ScreenOf(40, 0, 0, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), own));
+    ScreenOf(58, 18, 0, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), {0, 0, 0}));
+}
+
 // Crown-coloured pixels in the columns [x0, x1).
 int CrownPixels(const std::vector<uint8_t>& frame, int x0, int x1) {
     const Rgb crown{fixture::kStage13CrownColour[0], fixture::kStage13CrownColour[1], fixture::kStage13CrownColour[2]};
@@ -266,6 +293,49 @@ TEST_F(Stg13PosterPictureTest, TheRampRemembersPlayerZerosUseAndLeavesTheGroundW
     }
     FreeTask(ramp);
     EXPECT_EQ(LandDynamicCount, dynamicBefore);
+}
+
+class Stg13PosterStageTest : public sampletest::SampleTreeScene {};
+
+// The sample stage played: from behind the hero's start along the road (+x),
+// the posters of texture 3 and the see-through one on the road's left and the
+// first tree's crown on its right are in the picture.
+TEST_F(Stg13PosterStageTest, TheSampleStageShowsItsPostersAndATreeFromTheStart) {
+    ASSERT_TRUE(StartStageDemo("stg13", 13, 0, 0));
+    for (int step = 0; step < 2; ++step) {
+        RunGameFrame();
+        SweepDeferredFree(0);
+    }
+    const VxVector eye{-80.0f, 40.0f, 0.0f};
+    const VxVector look{1.0f, -0.02f, 0.0f};
+    const int32_t cameras = CameraCountInUse;
+    CameraCountInUse = 0;
+    // The test camera, its Y angle as the camera gives it (looking along +x).
+    ClearFrame();
+    SetScreenViewport(&FullScreenViewportRecord);
+    ApplyScreenViewport(0);
+    PlaceTestCamera(eye, look);
+    LandViewCameras[0].ang = {0, -0x4000, 0};
+    DisplayAllTasks();
+    const std::vector<uint8_t> frame = Frame();
+    CameraCountInUse = cameras;
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG13_POSTER_STAGE_PICTURE", {&frame});
+    auto at = [&](const VxVector& p) {
+        int x = 0, y = 0;
+        ProjectWorldPoint(eye, look, p, &x, &y);
+        EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << x << "," << y;
+        return ColourOf(Pixel(frame, std::clamp(x, 0, 639), std::clamp(y, 0, 479)));
+    };
+    // Allowing for some of the stage's violet fog: texture 3's blue, the
+    // see-through yellow over the brown wall (red and green well above blue),
+    // the crown's yellow-green.
+    const fixture::Stage13PosterPlacement* p = fixture::kStage13PosterPlacements;
+    const Rgb blue = at({p[0].x, p[0].y, p[0].z});
+    EXPECT_TRUE(blue.b > 150 && blue.b > blue.r + 80 && blue.b > blue.g + 80) << blue.r << "," << blue.g << "," << blue.b;
+    const Rgb yellow = at({p[1].x, p[1].y, p[1].z});
+    EXPECT_TRUE(yellow.r > yellow.b + 60 && yellow.g > yellow.b + 60) << yellow.r << "," << yellow.g << "," << yellow.b;
+    const Rgb crown = at({p[3].x, p[3].y + fixture::kStage13CrownHeight + kStg13TreeLift, p[3].z});
+    EXPECT_TRUE(crown.g > 150 && crown.g > crown.b + 100 && crown.r > crown.b + 60) << crown.r << "," << crown.g << "," << crown.b;
 }
 
 }  // namespace
