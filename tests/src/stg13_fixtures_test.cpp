@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "port/pad.h"
+#include "port/shell_state.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
@@ -183,15 +185,27 @@ TEST_F(FixturesTest, TheWindBoxTurnsWithItsPlacement) {
 TEST_F(FixturesTest, APushRunsNineFramesAndARisingPlayerIsNotRearmed) {
     Task* player = MakePlayer(0, {0.0f, -100.0f, 0.0f});
     ASSERT_NE(player, nullptr);
+    // Player 0 on a pad that may rumble.
+    const int32_t savedWay = PlayerInputWay[0];
+    const uint8_t savedEnabled = VibrationEnabled;
+    PlayerInputWay[0] = 1;
+    VibrationEnabled = 1;
+    DemoMode = 0;
+    SoundPauseFlag = 0;
+    StopAllVibration();
     Task* wind = MakeWind(false, {0, 0, 0}, {50.0f, 0.0f, 50.0f});
-    // Three frames inside: one vibration, the timer held at 9.
+    // Three frames inside: one vibration of one frame, the timer held at 9.
     for (int i = 0; i < 3; ++i) {
         ClearPush(0);
         wind->exec(wind);
         EXPECT_TRUE(Pushed(0));
         EXPECT_EQ(WindTimer(wind->objectWork, 0), 8);
+        if (i == 0) EXPECT_EQ(VibrationFramesLeft(0), 1);
     }
     EXPECT_EQ(SoundCallCount("Vibrate"), 1);
+    StopAllVibration();
+    PlayerInputWay[0] = savedWay;
+    VibrationEnabled = savedEnabled;
     // Rising at 1.5 a frame inside: not re-armed, the 8 left run out.
     Velocity(0)->velocity.y = 1.5f;
     int pushes = 0;
