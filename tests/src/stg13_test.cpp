@@ -242,7 +242,7 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {81, "ADXCHG", false, 2, 0.0f},
         {96, "CARMAN_NEAR", true, 1, 90000.0f},
         {100, "NOINPCOL", false, 1, 1000000.0f},
-        {101, "PIC", false, 0, 0.0f},
+        {101, "PIC", true, 0, 0.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -261,7 +261,8 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         const std::string name = list->rows[i].name;
         const bool shared = name == "SWDRNGL" || name == "SWDRNGC" || name == "LINKLINK" || name.rfind("E ", 0) == 0;
         const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
-                          name == "SE_PATCAR" || name == "SE_KAZE";
+                          name == "SE_PATCAR" || name == "SE_KAZE" || name == "SARROW" || name == "TRBACK" ||
+                          name == "PIC";
         if (road) {
             EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
             continue;
