@@ -635,3 +635,84 @@ TEST_F(FixturesPictureTest, TheLampSignsLitLampsAreDrawnWithFogOff) {
 }
 
 }  // namespace
+
+#include "src/mode.h"
+#include "src/stg13/stg13.h"
+
+namespace {
+
+// The sample tree's stage 13 played with player 0 (a stand-in body, not drawn)
+// beside its arrow sign: the placement loads the sign and the backdrop, and an
+// off-screen frame from the road shows the cyan board and the slate-blue
+// backdrop above the far wall; once he walks off, the board is gone.
+class FixturesStageTest : public sampletest::SampleTreeScene {
+protected:
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        PlayerObjectWorks[0] = nullptr;
+        PlayerTasks[0] = nullptr;
+        SampleTreeScene::TearDown();
+    }
+};
+
+TEST_F(FixturesStageTest, TheSampleStageShowsItsArrowSignAndBackdrop) {
+    using namespace fixture;
+    Task* player = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
+    static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
+    CollisionInit(player, &body, 1, 0);
+    player->objectWork->pos = {kStage13ArrowSignX, 0.0f, 0.0f};  // on the hero's line, 100 from the sign
+    PlayerObjectWorks[0] = player->objectWork;
+    PlayerTasks[0] = player;
+    CurrentStage = 13;
+    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    ASSERT_EQ(CurrentMode, &Stg13Mode);
+    CurrentMode->init();
+    VxVector* const history = PlayerPositionHistory;
+    PlayerPositionHistory = nullptr;
+    // From the road just inside its near wall (z 150), looking across it.
+    const VxVector eye = {kStage13ArrowSignX, 45.0f, 140.0f};
+    const VxVector look = {0.0f, 0.0f, -250.0f};
+    auto shoot = [&](int frames) {
+        std::vector<uint8_t> picture;
+        for (int f = 0; f < frames; ++f) {
+            PlaceTestCamera(eye, look);
+            ClearFrame();
+            ExecAllTaskLevels();
+            CurrentMode->exec();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+        return Frame();
+    };
+    auto at = [&](const std::vector<uint8_t>& picture, const VxVector& p) {
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, p, &px, &py);
+        if (px < 0 || px >= 640 || py < 0 || py >= 480) return 0xDEADBEEFu;
+        return Pixel(picture, px, py) & 0xFFFFFFu;
+    };
+    auto cyan = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return g > r + 80 && b > r + 80;
+    };
+    auto slate = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return b > r + 30 && b > g + 20;
+    };
+    const VxVector board = {kStage13ArrowSignX - 10.0f, 35.0f, kStage13ArrowSignZ};
+    const VxVector backdrop = {450.0f, 200.0f, kStage13BackdropZ};
+    std::vector<uint8_t> picture = shoot(5);
+    EXPECT_TRUE(cyan(at(picture, board))) << std::hex << at(picture, board);
+    EXPECT_TRUE(slate(at(picture, backdrop))) << std::hex << at(picture, backdrop);
+    // Walked 140 along the road: out of the sign's box; the backdrop stays.
+    player->objectWork->pos.x += 140.0f;
+    picture = shoot(2);
+    EXPECT_FALSE(cyan(at(picture, board))) << std::hex << at(picture, board);
+    EXPECT_TRUE(slate(at(picture, backdrop))) << std::hex << at(picture, backdrop);
+    PlayerPositionHistory = history;
+    CurrentMode->free();
+    PlayerObjectWorks[0] = nullptr;
+    PlayerTasks[0] = nullptr;
+}
+
+}  // namespace
