@@ -145,10 +145,10 @@ TEST_F(FixturesTest, WindLiftsAnyDistanceBelowWind2OnlyWithinItsHeight) {
         float dx, dy, dz;
         bool lifted;
     } const cases[] = {
-        {false, 0, -1, 0, true},      {false, 29, -300, -79, true},  {false, 0, -400, 0, true},
-        {false, 0, -50000, 0, true},  {false, 0, 0.5f, 0, false},    {false, 30, -10, 0, false},
-        {false, 0, -10, 80, false},   {true, 0, -49, 0, true},       {true, -29, 49, 79, true},
-        {true, 0, -51, 0, false},     {true, 0, 51, 0, false},       {true, 31, 0, 0, false},
+        {false, 0, -1, 0, true},     {false, 29, -300, -79, true}, {false, 0, -400, 0, true},
+        {false, 0, -50000, 0, true}, {false, 0, 0.5f, 0, false},   {false, 30, -10, 0, false},
+        {false, 0, -10, 80, false},  {true, 0, -49, 0, true},      {true, -29, 49, 79, true},
+        {true, 0, -51, 0, false},    {true, 0, 51, 0, false},      {true, 31, 0, 0, false},
         {true, 0, -400, 0, false},
     };
     for (const Case& c : cases) {
@@ -287,8 +287,12 @@ TEST_F(FixturesTest, TheRowIsAngleXsLowByteLimitedToTheTable) {
         int32_t angleX;
         int32_t want;
     } const cases[] = {
-        {&one.table, 0, 0},        {&one.table, 5, 0},          {&one.table, 0x1207, 0x1200},
-        {&three.table, 2, 2},      {&three.table, 0x03FF, 0x0302}, {&three.table, 1, 1},
+        {&one.table, 0, 0},
+        {&one.table, 5, 0},
+        {&one.table, 0x1207, 0x1200},
+        {&three.table, 2, 2},
+        {&three.table, 0x03FF, 0x0302},
+        {&three.table, 1, 1},
     };
     for (const Case& c : cases) {
         Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "STATIC");
@@ -301,6 +305,14 @@ TEST_F(FixturesTest, TheRowIsAngleXsLowByteLimitedToTheTable) {
         EXPECT_EQ(t->display, c.table == &one.table ? &ObjectStaticSignDisplay : &ObjectStaticBackdropDisplay);
         FreeTask(t);
     }
+    // A row that keeps its own placement matrix holds it until the task is
+    // freed (the tear-down finds no block left).
+    Rows kept(1);
+    kept.rows[0].flags = kStaticKeepMatrix;
+    Task* k = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "STATIC");
+    ObjectStaticObject(k, &kept.table);
+    EXPECT_NE(k->spare[1], 0u);
+    FreeTask(k);
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "STATIC");
     t->objectWork->ang.x = 3;
     ObjectStaticObject(t, &none.table);
@@ -323,8 +335,10 @@ TEST_F(FixturesTest, TheSignsBoxIsStrictAndTurnsWithThePlacement) {
         float dx, dy, dz;
         int action;
     } const cases[] = {
-        {129.0f, 29.0f, 59.0f, 0}, {-129.0f, -29.0f, -59.0f, 0}, {130.0f, 0, 0, 1},  {0, 30.0f, 0, 1},
-        {0, 0, 60.0f, 1},          {59.0f, 0, 0, 0},             {0, 0, 129.0f, 1}, {0, -31.0f, 0, 1},
+        {129.0f, 29.0f, 59.0f, 0}, {-129.0f, -29.0f, -59.0f, 0},
+        {130.0f, 0, 0, 1},         {0, 30.0f, 0, 1},
+        {0, 0, 60.0f, 1},          {59.0f, 0, 0, 0},
+        {0, 0, 129.0f, 1},         {0, -31.0f, 0, 1},
     };
     for (const Case& c : cases) {
         player->objectWork->pos = {1000.0f + c.dx, 20.0f + c.dy, -300.0f + c.dz};
@@ -340,10 +354,11 @@ TEST_F(FixturesTest, TheSignLampsChaseOnANinetyFrameCycle) {
         uint32_t t;
         float b[3];
     } const cases[] = {
-        {0, {1.0f, 0.0f, 0.0f}},      {2, {0.75f, 0.0f, 0.25f}},     {8, {0.0f, 0.0f, 1.0f}},
-        {29, {0.0f, 0.0f, 1.0f}},     {30, {0.0f, 0.0f, 1.0f}},      {36, {0.0f, 0.75f, 0.25f}},
-        {60, {0.0f, 1.0f, 0.0f}},     {65, {0.625f, 0.375f, 0.0f}},  {89, {1.0f, 0.0f, 0.0f}},
-        {90 * 1000 + 4, {0.5f, 0.0f, 0.5f}},
+        {0, {1.0f, 0.0f, 0.0f}},  {2, {0.75f, 0.0f, 0.25f}},
+        {8, {0.0f, 0.0f, 1.0f}},  {29, {0.0f, 0.0f, 1.0f}},
+        {30, {0.0f, 0.0f, 1.0f}}, {36, {0.0f, 0.75f, 0.25f}},
+        {60, {0.0f, 1.0f, 0.0f}}, {65, {0.625f, 0.375f, 0.0f}},
+        {89, {1.0f, 0.0f, 0.0f}}, {90 * 1000 + 4, {0.5f, 0.0f, 0.5f}},
     };
     for (const Case& c : cases)
         for (int lamp = 0; lamp < 3; ++lamp)
