@@ -95,8 +95,7 @@ void ApplyNode(const VxObject* node) {
 }
 
 void DrawNodeModel(const VxObject* node) {
-    if (node != nullptr && node->model != nullptr && (node->flags & kVxNodeNoDraw) == 0)
-        epDrawModel(node->meshModel());
+    if (node != nullptr && node->model != nullptr && (node->flags & kVxNodeNoDraw) == 0) epDrawModel(node->meshModel());
 }
 
 void DrawNodeModelTinted(const VxObject* node, uint32_t colour) {
@@ -154,7 +153,9 @@ VxObject* Model(Stg13FixtureData which) { return FindStageModelNode(Stg13Fixture
 
 // A sky object's or the fan's model: the node is kept in the task's
 // velocity-work slot (stage data: the destructor forgets it).
-VxObject* NodeOf(const Task* task) { return task != nullptr ? reinterpret_cast<VxObject*>(task->velocityWork) : nullptr; }
+VxObject* NodeOf(const Task* task) {
+    return task != nullptr ? reinterpret_cast<VxObject*>(task->velocityWork) : nullptr;
+}
 
 bool LoadModelled(Task* task, VxObject* node, TaskCallback exec, TaskCallback display) {
     ObjectWork* o = task->objectWork;
@@ -218,9 +219,9 @@ void ObjectStaticObject(Task* task, const StaticObjectTable* table) {
     if (row.shapes != nullptr && row.shapeCount > 0)
         CollisionInit(task, row.shapes, static_cast<int32_t>(row.shapeCount), 4);
     switch (row.display) {
-    case kStaticDisplaySign: task->display = &ObjectStaticSignDisplay; break;
-    case kStaticDisplayBackdrop: task->display = &ObjectStaticBackdropDisplay; break;
-    default: task->display = nullptr; break;
+        case kStaticDisplaySign: task->display = &ObjectStaticSignDisplay; break;
+        case kStaticDisplayBackdrop: task->display = &ObjectStaticBackdropDisplay; break;
+        default: task->display = nullptr; break;
     }
     task->spare[1] = 0;
     if ((row.flags & kStaticKeepMatrix) != 0) {
@@ -313,12 +314,8 @@ void ObjectStaticBackdropDisplay(Task* task) {
 // ---------------------------------------------------------------------------
 // Props
 
-void ObjectPic13(Task* task) {
-    LoadPic(task, Stg13FixtureData::Pic13Model, Stg13FixtureData::Pic13Texlist, 0x34);
-}
-void ObjectPic14(Task* task) {
-    LoadPic(task, Stg13FixtureData::Pic14Model, Stg13FixtureData::Pic14Texlist, 0x4);
-}
+void ObjectPic13(Task* task) { LoadPic(task, Stg13FixtureData::Pic13Model, Stg13FixtureData::Pic13Texlist, 0x34); }
+void ObjectPic14(Task* task) { LoadPic(task, Stg13FixtureData::Pic14Model, Stg13FixtureData::Pic14Texlist, 0x4); }
 
 // ---------------------------------------------------------------------------
 // Fan

@@ -47,9 +47,9 @@ static_assert(sizeof(StaticObjectTable) == 8, "StaticObjectTable is 8 bytes");
 #endif
 
 // StaticObjectRow::flags.
-constexpr uint32_t kStaticKeepMatrix = 0x2;   // a private placement matrix
-constexpr uint32_t kStaticObjectTree = 0x4;   // the model drawn as an object tree
-constexpr uint32_t kStaticNoBase = 0x8000;    // no base model
+constexpr uint32_t kStaticKeepMatrix = 0x2;  // a private placement matrix
+constexpr uint32_t kStaticObjectTree = 0x4;  // the model drawn as an object tree
+constexpr uint32_t kStaticNoBase = 0x8000;   // no base model
 // Most rows a table may have.
 constexpr uint32_t kStaticTableCapacity = 256;
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "port/pad.h"
+#include "port/shell_state.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
@@ -143,10 +145,10 @@ TEST_F(FixturesTest, WindLiftsAnyDistanceBelowWind2OnlyWithinItsHeight) {
         float dx, dy, dz;
         bool lifted;
     } const cases[] = {
-        {false, 0, -1, 0, true},      {false, 29, -300, -79, true},  {false, 0, -400, 0, true},
-        {false, 0, -50000, 0, true},  {false, 0, 0.5f, 0, false},    {false, 30, -10, 0, false},
-        {false, 0, -10, 80, false},   {true, 0, -49, 0, true},       {true, -29, 49, 79, true},
-        {true, 0, -51, 0, false},     {true, 0, 51, 0, false},       {true, 31, 0, 0, false},
+        {false, 0, -1, 0, true},     {false, 29, -300, -79, true}, {false, 0, -400, 0, true},
+        {false, 0, -50000, 0, true}, {false, 0, 0.5f, 0, false},   {false, 30, -10, 0, false},
+        {false, 0, -10, 80, false},  {true, 0, -49, 0, true},      {true, -29, 49, 79, true},
+        {true, 0, -51, 0, false},    {true, 0, 51, 0, false},      {true, 31, 0, 0, false},
         {true, 0, -400, 0, false},
     };
     for (const Case& c : cases) {
@@ -183,15 +185,27 @@ TEST_F(FixturesTest, TheWindBoxTurnsWithItsPlacement) {
 TEST_F(FixturesTest, APushRunsNineFramesAndARisingPlayerIsNotRearmed) {
     Task* player = MakePlayer(0, {0.0f, -100.0f, 0.0f});
     ASSERT_NE(player, nullptr);
+    // Player 0 on a pad that may rumble.
+    const int32_t savedWay = PlayerInputWay[0];
+    const uint8_t savedEnabled = VibrationEnabled;
+    PlayerInputWay[0] = 1;
+    VibrationEnabled = 1;
+    DemoMode = 0;
+    SoundPauseFlag = 0;
+    StopAllVibration();
     Task* wind = MakeWind(false, {0, 0, 0}, {50.0f, 0.0f, 50.0f});
-    // Three frames inside: one vibration, the timer held at 9.
+    // Three frames inside: one vibration of one frame, the timer held at 9.
     for (int i = 0; i < 3; ++i) {
         ClearPush(0);
         wind->exec(wind);
         EXPECT_TRUE(Pushed(0));
         EXPECT_EQ(WindTimer(wind->objectWork, 0), 8);
+        if (i == 0) EXPECT_EQ(VibrationFramesLeft(0), 1);
     }
     EXPECT_EQ(SoundCallCount("Vibrate"), 1);
+    StopAllVibration();
+    PlayerInputWay[0] = savedWay;
+    VibrationEnabled = savedEnabled;
     // Rising at 1.5 a frame inside: not re-armed, the 8 left run out.
     Velocity(0)->velocity.y = 1.5f;
     int pushes = 0;
@@ -273,8 +287,12 @@ TEST_F(FixturesTest, TheRowIsAngleXsLowByteLimitedToTheTable) {
         int32_t angleX;
         int32_t want;
     } const cases[] = {
-        {&one.table, 0, 0},        {&one.table, 5, 0},          {&one.table, 0x1207, 0x1200},
-        {&three.table, 2, 2},      {&three.table, 0x03FF, 0x0302}, {&three.table, 1, 1},
+        {&one.table, 0, 0},
+        {&one.table, 5, 0},
+        {&one.table, 0x1207, 0x1200},
+        {&three.table, 2, 2},
+        {&three.table, 0x03FF, 0x0302},
+        {&three.table, 1, 1},
     };
     for (const Case& c : cases) {
         Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "STATIC");
@@ -287,6 +305,14 @@ TEST_F(FixturesTest, TheRowIsAngleXsLowByteLimitedToTheTable) {
         EXPECT_EQ(t->display, c.table == &one.table ? &ObjectStaticSignDisplay : &ObjectStaticBackdropDisplay);
         FreeTask(t);
     }
+    // A row that keeps its own placement matrix holds it until the task is
+    // freed (the tear-down finds no block left).
+    Rows kept(1);
+    kept.rows[0].flags = kStaticKeepMatrix;
+    Task* k = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "STATIC");
+    ObjectStaticObject(k, &kept.table);
+    EXPECT_NE(k->spare[1], 0u);
+    FreeTask(k);
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "STATIC");
     t->objectWork->ang.x = 3;
     ObjectStaticObject(t, &none.table);
@@ -309,8 +335,10 @@ TEST_F(FixturesTest, TheSignsBoxIsStrictAndTurnsWithThePlacement) {
         float dx, dy, dz;
         int action;
     } const cases[] = {
-        {129.0f, 29.0f, 59.0f, 0}, {-129.0f, -29.0f, -59.0f, 0}, {130.0f, 0, 0, 1},  {0, 30.0f, 0, 1},
-        {0, 0, 60.0f, 1},          {59.0f, 0, 0, 0},             {0, 0, 129.0f, 1}, {0, -31.0f, 0, 1},
+        {129.0f, 29.0f, 59.0f, 0}, {-129.0f, -29.0f, -59.0f, 0},
+        {130.0f, 0, 0, 1},         {0, 30.0f, 0, 1},
+        {0, 0, 60.0f, 1},          {59.0f, 0, 0, 0},
+        {0, 0, 129.0f, 1},         {0, -31.0f, 0, 1},
     };
     for (const Case& c : cases) {
         player->objectWork->pos = {1000.0f + c.dx, 20.0f + c.dy, -300.0f + c.dz};
@@ -326,10 +354,11 @@ TEST_F(FixturesTest, TheSignLampsChaseOnANinetyFrameCycle) {
         uint32_t t;
         float b[3];
     } const cases[] = {
-        {0, {1.0f, 0.0f, 0.0f}},      {2, {0.75f, 0.0f, 0.25f}},     {8, {0.0f, 0.0f, 1.0f}},
-        {29, {0.0f, 0.0f, 1.0f}},     {30, {0.0f, 0.0f, 1.0f}},      {36, {0.0f, 0.75f, 0.25f}},
-        {60, {0.0f, 1.0f, 0.0f}},     {65, {0.625f, 0.375f, 0.0f}},  {89, {1.0f, 0.0f, 0.0f}},
-        {90 * 1000 + 4, {0.5f, 0.0f, 0.5f}},
+        {0, {1.0f, 0.0f, 0.0f}},  {2, {0.75f, 0.0f, 0.25f}},
+        {8, {0.0f, 0.0f, 1.0f}},  {29, {0.0f, 0.0f, 1.0f}},
+        {30, {0.0f, 0.0f, 1.0f}}, {36, {0.0f, 0.75f, 0.25f}},
+        {60, {0.0f, 1.0f, 0.0f}}, {65, {0.625f, 0.375f, 0.0f}},
+        {89, {1.0f, 0.0f, 0.0f}}, {90 * 1000 + 4, {0.5f, 0.0f, 0.5f}},
     };
     for (const Case& c : cases)
         for (int lamp = 0; lamp < 3; ++lamp)
@@ -618,6 +647,87 @@ TEST_F(FixturesPictureTest, TheLampSignsLitLampsAreDrawnWithFogOff) {
             EXPECT_FALSE(Near(c, 0, 0, 0, 40)) << i << " " << std::hex << c;
         }
     }
+}
+
+}  // namespace
+
+#include "src/mode.h"
+#include "src/stg13/stg13.h"
+
+namespace {
+
+// The sample tree's stage 13 played with player 0 (a stand-in body, not drawn)
+// beside its arrow sign: the placement loads the sign and the backdrop, and an
+// off-screen frame from the road shows the cyan board and the slate-blue
+// backdrop above the far wall; once he walks off, the board is gone.
+class FixturesStageTest : public sampletest::SampleTreeScene {
+protected:
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        PlayerObjectWorks[0] = nullptr;
+        PlayerTasks[0] = nullptr;
+        SampleTreeScene::TearDown();
+    }
+};
+
+TEST_F(FixturesStageTest, TheSampleStageShowsItsArrowSignAndBackdrop) {
+    using namespace fixture;
+    Task* player = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
+    static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
+    CollisionInit(player, &body, 1, 0);
+    player->objectWork->pos = {kStage13ArrowSignX, 0.0f, 0.0f};  // on the hero's line, 100 from the sign
+    PlayerObjectWorks[0] = player->objectWork;
+    PlayerTasks[0] = player;
+    CurrentStage = 13;
+    ASSERT_TRUE(LoadModeByName("stg13", 0));
+    ASSERT_EQ(CurrentMode, &Stg13Mode);
+    CurrentMode->init();
+    VxVector* const history = PlayerPositionHistory;
+    PlayerPositionHistory = nullptr;
+    // From the road just inside its near wall (z 150), looking across it.
+    const VxVector eye = {kStage13ArrowSignX, 45.0f, 140.0f};
+    const VxVector look = {0.0f, 0.0f, -250.0f};
+    auto shoot = [&](int frames) {
+        std::vector<uint8_t> picture;
+        for (int f = 0; f < frames; ++f) {
+            PlaceTestCamera(eye, look);
+            ClearFrame();
+            ExecAllTaskLevels();
+            CurrentMode->exec();
+            DisplayAllTasks();
+            SweepDeferredFree(0);
+        }
+        return Frame();
+    };
+    auto at = [&](const std::vector<uint8_t>& picture, const VxVector& p) {
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, p, &px, &py);
+        if (px < 0 || px >= 640 || py < 0 || py >= 480) return 0xDEADBEEFu;
+        return Pixel(picture, px, py) & 0xFFFFFFu;
+    };
+    auto cyan = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return g > r + 80 && b > r + 80;
+    };
+    auto slate = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return b > r + 30 && b > g + 20;
+    };
+    const VxVector board = {kStage13ArrowSignX - 10.0f, 35.0f, kStage13ArrowSignZ};
+    const VxVector backdrop = {450.0f, 200.0f, kStage13BackdropZ};
+    std::vector<uint8_t> picture = shoot(5);
+    EXPECT_TRUE(cyan(at(picture, board))) << std::hex << at(picture, board);
+    EXPECT_TRUE(slate(at(picture, backdrop))) << std::hex << at(picture, backdrop);
+    // Walked 140 along the road: out of the sign's box; the backdrop stays.
+    player->objectWork->pos.x += 140.0f;
+    picture = shoot(2);
+    EXPECT_FALSE(cyan(at(picture, board))) << std::hex << at(picture, board);
+    EXPECT_TRUE(slate(at(picture, backdrop))) << std::hex << at(picture, backdrop);
+    PlayerPositionHistory = history;
+    CurrentMode->free();
+    PlayerObjectWorks[0] = nullptr;
+    PlayerTasks[0] = nullptr;
 }
 
 }  // namespace
