@@ -35,6 +35,7 @@
 #include "tools/fixture/sample_stage13_poster.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_hammer.h"
+#include "tools/fixture/sample_stage13_bar.h"
 #include "tools/fixture/sample_stage13_module.h"
 #include "tools/fixture/sample_stage13_fixtures.h"
 #include "tools/fixture/stage_files_writer.h"
