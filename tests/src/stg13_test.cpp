@@ -44,7 +44,9 @@
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/iron_bar.h"
+#include "src/stg13/board.h"
 #include "src/stg13/stg13.h"
+#include "src/sound.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/model_scene.h"
@@ -54,6 +56,8 @@
 #include "src/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_board.h"
+#include "tools/fixture/sample_stage13_street.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
@@ -277,6 +281,8 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
 struct DemoRun {
     std::vector<VxVector> path;
     std::vector<int32_t> rings;
+    std::vector<uint8_t> actions;
+    std::vector<std::string> music;
     std::vector<uint8_t> ended;
     std::vector<std::string> initLog;
     bool modeTaskAtLevel2 = false;
@@ -329,6 +335,8 @@ protected:
             if (o == nullptr) break;
             run.path.push_back(o->pos);
             run.rings.push_back(LiveCounters.rings[0]);
+            run.actions.push_back(o->action);
+            run.music.push_back(CurrentBgmName());
             run.ended.push_back(StageEnded);
             if (step == 0) {
                 const SetObjectSlot& slot = SetObjectSlots[fixture::kStage13Placeholder];
@@ -383,8 +391,8 @@ TEST_F(Stg13PlayTest, SixHundredFramesThenNothingIsLeft) {
 }
 
 // The hero's demo: running along the road (+x) it takes the rings on its line
-// one by one where each stands, goes over the crest and ends the stage once,
-// at the goal ring; nothing of the stage is held afterwards.
+// one by one where each stands, goes over the crest, passes the music switch,
+// rides the board between its triggers and ends the stage once, at the goal ring; nothing of the stage is held afterwards.
 TEST_F(Stg13PlayTest, TheDemoRunsTheRoadIntoTheGoalRing) {
     const DemoRun run = Play(uint32_t(fixture::kStage13DemoFrames), true);
     ASSERT_EQ(run.path.size(), size_t(fixture::kStage13DemoFrames));
@@ -425,6 +433,28 @@ TEST_F(Stg13PlayTest, TheDemoRunsTheRoadIntoTheGoalRing) {
     const VxVector reached = run.path[size_t(clear - 1)];
     EXPECT_NEAR(reached.x, fixture::kStage13GoalX, 40.0f);
     EXPECT_EQ(run.rings[size_t(clear)], fixture::kStage13LineRings);
+
+    // On the way: the music switch gives the second theme once he is past it;
+    // he rides the board only between its triggers and for most of that
+    // stretch.
+    int rideSteps = 0;
+    bool secondTheme = false;
+    for (size_t i = 0; i < size_t(clear); ++i) {
+        const float x = run.path[i].x;
+        const bool riding = run.actions[i] >= kBoardRideActionFirst && run.actions[i] <= kBoardRideActionLast;
+        if (riding) {
+            ++rideSteps;
+            EXPECT_GT(x, fixture::kStage13BoardStartX - fixture::kStage13BoardTriggerRadius) << i;
+            EXPECT_LT(x, fixture::kStage13BoardStopX + fixture::kStage13BoardTriggerRadius) << i;
+        }
+        if (run.music[i] == fixture::kStage13ThemeTwo) {
+            EXPECT_GT(x, fixture::kStage13SwitchX - fixture::kStage13SwitchRadius) << i;
+            secondTheme = true;
+        }
+    }
+    EXPECT_TRUE(secondTheme);
+    // The stretch at the run's slowest pace (the pace before the board).
+    EXPECT_GT(rideSteps, int((fixture::kStage13BoardStopX - fixture::kStage13BoardStartX) / 8.0f)) << rideSteps;
     EXPECT_TRUE(run.hooksClearAfter);
     EXPECT_EQ(run.initBlocksLiveAfter, 0);
     EXPECT_EQ(run.blocksAfter, 0u);
