@@ -11,6 +11,7 @@
 #include "src/land.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/object/o_carry.h"
 #include "src/object/object_list.h"
 #include "src/player.h"
 #include "src/set.h"
@@ -274,6 +275,23 @@ TEST_F(StageServicesTest, TheLandDestructorRemovesTheEntryAndFreesTheNode) {
     LandObjectNode* again = AllocLandObject();
     EXPECT_EQ(again, node);
     FreeLandObject(again);
+}
+
+TEST_F(StageServicesTest, AFreedCarriableLeavesItsCarriersHands) {
+    PlayerWork carrier{};
+    PlayerWork* saved = PlayerWorks[1];
+    PlayerWorks[1] = &carrier;
+    const size_t held = GameBlocksHeld();
+    Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &EmptyFunction, "pot");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(AttachObjectMoveWork(t), nullptr);
+    t->destructor = &FreeCarriableObject;
+    carrier.carriedObject = t;
+    FreeTask(t);
+    SweepDeferredFree(1);
+    EXPECT_EQ(carrier.carriedObject, nullptr);
+    EXPECT_EQ(GameBlocksHeld(), held);  // the move record went with it, freed once
+    PlayerWorks[1] = saved;
 }
 
 TEST_F(StageServicesTest, TheMidpointLiesHalfwayToTheCameraEye) {
