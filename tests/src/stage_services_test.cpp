@@ -214,8 +214,8 @@ TEST_F(StageServicesTest, TheTiltedDisplaySwaysTiltsAndMarksItsDraw) {
         uint8_t action;
         uint8_t next;
         VxAngle3 ang;
-    } const cases[] = {{1, 0, {0, 0, 0}}, {2, 0, {0, 0, 0}}, {3, 0, {0, 0, 0}}, {0, 4, {0x4000, 0, 0}},
-                       {0, 0, {0x4000, 0, 0}}};
+    } const cases[] = {
+        {1, 0, {0, 0, 0}}, {2, 0, {0, 0, 0}}, {3, 0, {0, 0, 0}}, {0, 4, {0x4000, 0, 0}}, {0, 0, {0x4000, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.action) * 10 + c.next);
         o->action = c.action;
