@@ -11,6 +11,7 @@
 #include "src/land.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/object/o_carry.h"
 #include "src/object/object_list.h"
 #include "src/player.h"
 #include "src/set.h"
@@ -213,8 +214,8 @@ TEST_F(StageServicesTest, TheTiltedDisplaySwaysTiltsAndMarksItsDraw) {
         uint8_t action;
         uint8_t next;
         VxAngle3 ang;
-    } const cases[] = {{1, 0, {0, 0, 0}}, {2, 0, {0, 0, 0}}, {3, 0, {0, 0, 0}}, {0, 4, {0x4000, 0, 0}},
-                       {0, 0, {0x4000, 0, 0}}};
+    } const cases[] = {
+        {1, 0, {0, 0, 0}}, {2, 0, {0, 0, 0}}, {3, 0, {0, 0, 0}}, {0, 4, {0x4000, 0, 0}}, {0, 0, {0x4000, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.action) * 10 + c.next);
         o->action = c.action;
@@ -274,6 +275,23 @@ TEST_F(StageServicesTest, TheLandDestructorRemovesTheEntryAndFreesTheNode) {
     LandObjectNode* again = AllocLandObject();
     EXPECT_EQ(again, node);
     FreeLandObject(again);
+}
+
+TEST_F(StageServicesTest, AFreedCarriableLeavesItsCarriersHands) {
+    PlayerWork carrier{};
+    PlayerWork* saved = PlayerWorks[1];
+    PlayerWorks[1] = &carrier;
+    const size_t held = GameBlocksHeld();
+    Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &EmptyFunction, "pot");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(AttachObjectMoveWork(t), nullptr);
+    t->destructor = &FreeCarriableObject;
+    carrier.carriedObject = t;
+    FreeTask(t);
+    SweepDeferredFree(1);
+    EXPECT_EQ(carrier.carriedObject, nullptr);
+    EXPECT_EQ(GameBlocksHeld(), held);  // the move record went with it, freed once
+    PlayerWorks[1] = saved;
 }
 
 TEST_F(StageServicesTest, TheMidpointLiesHalfwayToTheCameraEye) {

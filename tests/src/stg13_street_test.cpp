@@ -138,8 +138,10 @@ TEST_F(Stg13StreetTest, CrossingTheSwitchStartsTheSecondThemeOncePerTry) {
 
     // Crossing: stop, the second theme, play; once, however long he stays or
     // whether he comes back.
-    const VxVector path[] = {{fixture::kStage13SwitchX - 100.0f, 0, 0}, {fixture::kStage13SwitchX, 0, 0},
-                             {fixture::kStage13SwitchX + 100.0f, 0, 0}, {fixture::kStage13SwitchX + 400.0f, 0, 0},
+    const VxVector path[] = {{fixture::kStage13SwitchX - 100.0f, 0, 0},
+                             {fixture::kStage13SwitchX, 0, 0},
+                             {fixture::kStage13SwitchX + 100.0f, 0, 0},
+                             {fixture::kStage13SwitchX + 400.0f, 0, 0},
                              {fixture::kStage13SwitchX, 0, 0}};
     for (const VxVector& at : path) {
         player->objectWork->pos = at;
@@ -155,8 +157,8 @@ TEST_F(Stg13StreetTest, CrossingTheSwitchStartsTheSecondThemeOncePerTry) {
 TEST_F(Stg13StreetTest, TheTrackLeftPendingWhenATryEndsFollowsTheCheckpoint) {
     struct Case {
         const char* what;
-        bool cross;           // the player crosses the switch before the try ends
-        int16_t pointStage;   // player 0's restart point
+        bool cross;          // the player crosses the switch before the try ends
+        int16_t pointStage;  // player 0's restart point
         int16_t checkpoint;
         int16_t endSequence;  // the game-sequence state when the switch is freed
         const char* pending;
@@ -250,7 +252,7 @@ TEST_F(Stg13StreetTest, TheZoneBoxCountsItsSurfaceAsInside) {
         VxVector at;
         bool inside;
     } const cases[] = {
-        {{1040.0f, 50.0f, -200.0f}, true},   {{960.0f, 50.0f, -220.0f}, true},  {{1040.01f, 50.0f, -200.0f}, false},
+        {{1040.0f, 50.0f, -200.0f}, true},   {{960.0f, 50.0f, -220.0f}, true},    {{1040.01f, 50.0f, -200.0f}, false},
         {{1000.0f, 50.01f, -200.0f}, false}, {{1000.0f, 50.0f, -179.98f}, false},
     };
     for (const Case& c : cases) {
@@ -261,7 +263,8 @@ TEST_F(Stg13StreetTest, TheZoneBoxCountsItsSurfaceAsInside) {
     // A point 35 along the box's own x lies inside; 35 along its z does not.
     zone.ang = {20, 0x2014, 10};
     const double a = double(0x2014) * 2.0 * 3.14159265358979 / 65536.0;
-    const VxVector alongX = {zone.pos.x + float(35.0 * std::cos(a)), 50.0f + 40.0f, zone.pos.z - float(35.0 * std::sin(a))};
+    const VxVector alongX = {zone.pos.x + float(35.0 * std::cos(a)), 50.0f + 40.0f,
+                             zone.pos.z - float(35.0 * std::sin(a))};
     const VxVector alongZ = {zone.pos.x + float(35.0 * std::sin(a)), 50.0f, zone.pos.z + float(35.0 * std::cos(a))};
     EXPECT_TRUE(GuidanceContains(&zone, &alongX));
     EXPECT_FALSE(GuidanceContains(&zone, &alongZ));
@@ -307,10 +310,10 @@ TEST_F(Stg13StreetTest, ARiderHoldingTheStickIsOnlyPushedExceptInAction82) {
         int32_t headingAfter;
         float speedAfter;
     } const cases[] = {
-        {80, 0, 0, 0.5f},             // steering, facing away: nothing
-        {80, 14000, 14000, 0.6f},     // steering, facing within 6144: pushed only
-        {82, 0, 3072, 0.5f},          // action 82 turns anyway
-        {75, 14000, 14000, 0.5f},     // not riding: nothing
+        {80, 0, 0, 0.5f},          // steering, facing away: nothing
+        {80, 14000, 14000, 0.6f},  // steering, facing within 6144: pushed only
+        {82, 0, 3072, 0.5f},       // action 82 turns anyway
+        {75, 14000, 14000, 0.5f},  // not riding: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.action) * 100000 + c.heading);
@@ -339,8 +342,8 @@ TEST_F(Stg13StreetTest, TheSignBoardWritesItsPictureIntoTheFirstTextureChunk) {
         uint16_t wordBefore;
         uint16_t wordAfter;
     } const cases[] = {
-        {7, 0xC002, 0xC007},    {0, 0x4009, 0x4005},  {4, 0x0000, 0x0009},
-        {5, 0x8003, 0x8005},    {0x01FF, 0xC000, 0xC005},  // low byte 255: 255 mod 5 = 0
+        {7, 0xC002, 0xC007},      {0, 0x4009, 0x4005},      {4, 0x0000, 0x0009},
+        {5, 0x8003, 0x8005},      {0x01FF, 0xC000, 0xC005},  // low byte 255: 255 mod 5 = 0
         {0x7F03, 0x3FFF, 0x0008},
     };
     for (const Case& c : cases) {
@@ -364,8 +367,9 @@ TEST_F(Stg13StreetTest, TheSignBoardWritesItsPictureIntoTheFirstTextureChunk) {
 
 TEST_F(Stg13StreetTest, TheSampleSignBoardShowsPictureSevenAfterItsDraw) {
     ASSERT_NE(MakePlayer(0, {fixture::kStage13SignBoardX, 0, fixture::kStage13SignBoardZ}), nullptr);
-    Task* board = MakeObject(&ObjectSignBoard, "SIGNBOARD", {fixture::kStage13SignBoardX, 0, fixture::kStage13SignBoardZ},
-                             {fixture::kStage13SignBoardAngleX, 0, 0});
+    Task* board =
+        MakeObject(&ObjectSignBoard, "SIGNBOARD", {fixture::kStage13SignBoardX, 0, fixture::kStage13SignBoardZ},
+                   {fixture::kStage13SignBoardAngleX, 0, 0});
     ASSERT_NE(board, nullptr);
     board->exec(board);
     ASSERT_EQ(board->display, &SignBoardDisplay);
@@ -388,9 +392,9 @@ TEST_F(Stg13StreetTest, PropsBorrowTheirModelsAndFencesCollide) {
         int shapes;
         float boxHalfWidth;
     } const cases[] = {
-        {&ObjectSblg, "SBLG", 0, 0},       {&ObjectPalm, "PALM", 0, 0},  {&ObjectSlider, "SLIDER", 0, 0},
-        {&ObjectBar, "BAR", 0, 0},         {&ObjectFenceS, "FENCES", 2, 20.0f},
-        {&ObjectFenceL, "FENCEL", 2, 50.0f}, {&ObjectLamp, "LAMP", 0, 0},
+        {&ObjectSblg, "SBLG", 0, 0}, {&ObjectPalm, "PALM", 0, 0},         {&ObjectSlider, "SLIDER", 0, 0},
+        {&ObjectBar, "BAR", 0, 0},   {&ObjectFenceS, "FENCES", 2, 20.0f}, {&ObjectFenceL, "FENCEL", 2, 50.0f},
+        {&ObjectLamp, "LAMP", 0, 0},
     };
     const size_t held = GameBlocksHeld();
     for (const Case& c : cases) {
