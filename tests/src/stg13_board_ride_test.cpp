@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "src/c_colli.h"
@@ -21,6 +22,9 @@
 #include "src/score.h"
 #include "src/stage_data.h"
 #include "port/vx_object.h"
+#include "port/render/render_device.h"
+#include "port/vx_pointlight.h"
+#include "src/object/topdown_target.h"
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_execs.h"
@@ -97,6 +101,9 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     bool placed = false, rode = false, followed = true, mirrored = true, off = false, dropped = false;
     float mountX = 0.0f, offX = 0.0f;
     int ridden = 0;
+    int32_t shadowLights = 0, shadowSize = 0;
+    uint32_t shadowKind = 0;
+    bool shadowDrawn = false;
     bool shotRidden = false, seenUnderRider = false, ownBoardSeen = false, otherBoardSeen = true;
     for (int step = 0; step < 1200 && !dropped; ++step) {
         UpdatePlayerInput();
@@ -152,6 +159,28 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
                 FreeTask(extra);
             }
             CameraCountInUse = cameras;
+            // The pre-display draws the board into its 64 x 64 target (the
+            // corner, outside the slab, keeps the clear colour; the middle,
+            // under it, does not) and gives it as one point light of kind 2.
+            ResetPointLights();
+            Task* ridden = FindBoard();
+            ridden->preDisplay(ridden);
+            shadowLights = PointLightCount;
+            shadowKind = PointLightCount > 0 ? PointLights[0].flags : 0;
+            const TopDownProjectionTarget* target = BoardShadowTarget(ridden);
+            if (target != nullptr && target->texture != nullptr) {
+                Ostrel::RenderCore::RenderTexture* texture = target->texture;
+                Ostrel::RenderCore::LockRecord r;
+                if (texture->Lock(0, &r, Ostrel::RenderCore::kLockReadOnly)) {
+                    uint32_t corner = 0, middle = 0;
+                    std::memcpy(&corner, texture->TexelAddress(r, 0, 0), 4);
+                    std::memcpy(&middle, texture->TexelAddress(r, texture->width / 2, texture->height / 2), 4);
+                    shadowSize = texture->width;
+                    shadowDrawn = middle != corner;
+                    texture->Unlock();
+                }
+            }
+            ResetPointLights();
         }
         if (rode && !riding && !off) {
             off = true;
@@ -173,6 +202,10 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     EXPECT_TRUE(seenUnderRider) << "the board is drawn under the rider";
     EXPECT_TRUE(ownBoardSeen) << "a lying board of player 0 is drawn";
     EXPECT_FALSE(otherBoardSeen) << "a board of a missing player is not drawn";
+    EXPECT_EQ(shadowLights, 1);
+    EXPECT_EQ(shadowKind, 2u);
+    EXPECT_EQ(shadowSize, 64);
+    EXPECT_TRUE(shadowDrawn) << "the board is drawn into its shadow target";
 
     EndStageSession();
     UnloadStageMode();
