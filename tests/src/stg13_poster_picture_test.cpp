@@ -295,6 +295,27 @@ TEST_F(Stg13PosterPictureTest, TheRampRemembersPlayerZerosUseAndLeavesTheGroundW
     EXPECT_EQ(LandDynamicCount, dynamicBefore);
 }
 
+// The ramp drawn at its placement: seen from the front and above, its slope's
+// middle shows the ramp's colour, and the draw leaves the draw-control word
+// as it found it.
+TEST_F(Stg13PosterPictureTest, TheRampDrawsAtItsPlacement) {
+    Place(&ObjectJumpRamp, {30, 0, 0}, 0, {0, 0, 0});
+    const uint32_t flagsBefore = VxDrawFlags;
+    const VxVector eye{-150.0f, 80.0f, 0.0f};
+    const VxVector look{1.0f, -0.5f, 0.0f};
+    const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
+    EXPECT_EQ(VxDrawFlags, flagsBefore);
+    const Rgb ramp{fixture::kStage13RampColour[0], fixture::kStage13RampColour[1], fixture::kStage13RampColour[2]};
+    int x = 0, y = 0;
+    // The slope's middle: half its height above the placement.
+    ProjectWorldPoint(eye, look, {30.0f, fixture::kStage13RampHeight / 2, 0.0f}, &x, &y);
+    const Rgb middle = PixelRgb(frame, x, y);
+    EXPECT_TRUE(Near(middle, ramp, 40)) << middle.r << "," << middle.g << "," << middle.b;
+    // Beside it (60 units across the road): nothing.
+    ProjectWorldPoint(eye, look, {30.0f, 0.0f, 60.0f}, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), {0, 0, 0}));
+}
+
 class Stg13PosterStageTest : public sampletest::SampleTreeScene {};
 
 // The sample stage played: from behind the hero's start along the road (+x),
