@@ -316,6 +316,25 @@ TEST_F(Stg13PosterPictureTest, TheRampDrawsAtItsPlacement) {
     EXPECT_TRUE(Near(PixelRgb(frame, x, y), {0, 0, 0}));
 }
 
+// Stage 14's poster (here over stage 13's list): scale Z's integer part & 1
+// picks the texture, -3 and 9 the second, 8 the first.
+TEST_F(Stg13PosterPictureTest, StageFourteensPosterTakesOneOfTwoTextures) {
+    Stg14Furniture.posters = Stg13Furniture.posters;  // borrowed: nothing loaded for stage 14
+    Place(&ObjectPoster14, {-60, 0, 0}, 0, {15, 15, -3.0f});
+    Place(&ObjectPoster14, {0, 0, 0}, 0, {15, 15, 9.5f});
+    Place(&ObjectPoster14, {60, 0, 0}, 0, {15, 15, 8.0f});
+    const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
+    Stg14Furniture = {};
+    const float xs[3] = {-60, 0, 60};
+    const int textures[3] = {1, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        int x = 0, y = 0;
+        ScreenOf(xs[i], 0, 0, &x, &y);
+        const Rgb c = PixelRgb(frame, x, y);
+        EXPECT_TRUE(Near(c, ColourOf(fixture::kStage13PosterColours[textures[i]]))) << i << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
 class Stg13PosterStageTest : public sampletest::SampleTreeScene {};
 
 // The sample stage played: from behind the hero's start along the road (+x),
