@@ -351,7 +351,16 @@ const char* HammerDataName(HammerData data);
 // list; the tree (the trunk's node, its first child the crown at its offset)
 // and its texture list; the posters' texture list (stage 13: ten textures,
 // stage 14: two) and "POSTER3"'s own list. Null for a stage that has none.
-enum class RoadFurnitureData { RampModel, RampNode, RampStripe, RampTexlist, TreeModel, TreeTexlist, PosterTexlist, Poster3Texlist };
+enum class RoadFurnitureData {
+    RampModel,
+    RampNode,
+    RampStripe,
+    RampTexlist,
+    TreeModel,
+    TreeTexlist,
+    PosterTexlist,
+    Poster3Texlist,
+};
 const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage);
 // ---- Road fixtures and sky objects of stages 13 and 14
 //

@@ -51,10 +51,10 @@ struct RoadFurnitureSet {
     VxObject* rampNode;    // land-node template (its model a land collision model)
     VxObject* rampStripe;  // stage 14: the stripe part, drawn with a texture scroll
     VxTexlist* rampTexlist;
-    VxObject* tree;        // the trunk; its first child the crown at its offset
+    VxObject* tree;  // the trunk; its first child the crown at its offset
     VxTexlist* treeTexlist;
-    VxTexlist* posters;    // the posters' textures
-    VxTexlist* poster3;    // "POSTER3"'s own list (first texture)
+    VxTexlist* posters;  // the posters' textures
+    VxTexlist* poster3;  // "POSTER3"'s own list (first texture)
     bool texturesLoaded;
 };
 extern RoadFurnitureSet Stg13Furniture;

@@ -103,7 +103,7 @@ TEST(Stg13PosterRules, ScaleZPicksTheTextureWithANonNegativeRemainder) {
         int32_t ten;
         int32_t stage14;
     } cases[] = {
-        {18.7f, 8, 0}, {3.0f, 3, 1}, {9.99f, 9, 1}, {10.0f, 0, 0}, {0.0f, 0, 0},
+        {18.7f, 8, 0}, {3.0f, 3, 1},   {9.99f, 9, 1},  {10.0f, 0, 0}, {0.0f, 0, 0},
         {-4.3f, 6, 0}, {-10.0f, 0, 0}, {-13.0f, 7, 1}, {-0.9f, 0, 0}, {125.5f, 5, 1},
     };
     for (const auto& c : cases) {
@@ -118,8 +118,8 @@ TEST(Stg13PosterRules, TheRampsCollisionClassFollowsItsRadiusPlusFive) {
         float radius;
         uint32_t bits;
     } cases[] = {
-        {196.0f, 0x1u}, {195.0f, 0x20000001u}, {96.0f, 0x20000001u}, {95.0f, 0x40000001u},
-        {26.0f, 0x40000001u}, {25.0f, 0x60000001u}, {0.0f, 0x60000001u},
+        {196.0f, 0x1u},       {195.0f, 0x20000001u}, {96.0f, 0x20000001u}, {95.0f, 0x40000001u},
+        {26.0f, 0x40000001u}, {25.0f, 0x60000001u},  {0.0f, 0x60000001u},
     };
     for (const auto& c : cases) EXPECT_EQ(JumpRampCollisionClass(c.radius), c.bits) << c.radius;
 }
@@ -278,11 +278,8 @@ TEST_F(Stg13PosterPictureTest, TheRampRemembersPlayerZerosUseAndLeavesTheGroundW
         uint8_t saved;
     } steps[] = {
         {nullptr, ramp, kJumpRampUnused, 0},  // player 1 on it: no change
-        {nullptr, nullptr, kJumpRampUnused, 0},
-        {ramp, nullptr, kJumpRampStoodOn, 0},
-        {ramp, ramp, kJumpRampStoodOn, 0},
-        {nullptr, nullptr, kJumpRampUsed, 1},
-        {ramp, nullptr, kJumpRampUsed, 1},  // it stays used
+        {nullptr, nullptr, kJumpRampUnused, 0}, {ramp, nullptr, kJumpRampStoodOn, 0}, {ramp, ramp, kJumpRampStoodOn, 0},
+        {nullptr, nullptr, kJumpRampUsed, 1},   {ramp, nullptr, kJumpRampUsed, 1},  // it stays used
     };
     for (const auto& s : steps) {
         players[0].objectUnder = s.under0;
@@ -293,6 +290,47 @@ TEST_F(Stg13PosterPictureTest, TheRampRemembersPlayerZerosUseAndLeavesTheGroundW
     }
     FreeTask(ramp);
     EXPECT_EQ(LandDynamicCount, dynamicBefore);
+}
+
+// The ramp drawn at its placement: seen from the front and above, its slope's
+// middle shows the ramp's colour, and the draw leaves the draw-control word
+// as it found it.
+TEST_F(Stg13PosterPictureTest, TheRampDrawsAtItsPlacement) {
+    Place(&ObjectJumpRamp, {30, 0, 0}, 0, {0, 0, 0});
+    const uint32_t flagsBefore = VxDrawFlags;
+    const VxVector eye{-150.0f, 80.0f, 0.0f};
+    const VxVector look{1.0f, -0.5f, 0.0f};
+    const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
+    EXPECT_EQ(VxDrawFlags, flagsBefore);
+    const Rgb ramp{fixture::kStage13RampColour[0], fixture::kStage13RampColour[1], fixture::kStage13RampColour[2]};
+    int x = 0, y = 0;
+    // The slope's middle: half its height above the placement.
+    ProjectWorldPoint(eye, look, {30.0f, fixture::kStage13RampHeight / 2, 0.0f}, &x, &y);
+    const Rgb middle = PixelRgb(frame, x, y);
+    EXPECT_TRUE(Near(middle, ramp, 40)) << middle.r << "," << middle.g << "," << middle.b;
+    // Beside it (60 units across the road): nothing.
+    ProjectWorldPoint(eye, look, {30.0f, 0.0f, 60.0f}, &x, &y);
+    EXPECT_TRUE(Near(PixelRgb(frame, x, y), {0, 0, 0}));
+}
+
+// Stage 14's poster (here over stage 13's list): scale Z's integer part & 1
+// picks the texture, -3 and 9 the second, 8 the first.
+TEST_F(Stg13PosterPictureTest, StageFourteensPosterTakesOneOfTwoTextures) {
+    Stg14Furniture.posters = Stg13Furniture.posters;  // borrowed: nothing loaded for stage 14
+    Place(&ObjectPoster14, {-60, 0, 0}, 0, {15, 15, -3.0f});
+    Place(&ObjectPoster14, {0, 0, 0}, 0, {15, 15, 9.5f});
+    Place(&ObjectPoster14, {60, 0, 0}, 0, {15, 15, 8.0f});
+    const std::vector<uint8_t> frame = ShootFromTestCamera({0, 0, 300}, {0, 0, -1});
+    Stg14Furniture = {};
+    const float xs[3] = {-60, 0, 60};
+    const int textures[3] = {1, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        int x = 0, y = 0;
+        ScreenOf(xs[i], 0, 0, &x, &y);
+        const Rgb c = PixelRgb(frame, x, y);
+        EXPECT_TRUE(Near(c, ColourOf(fixture::kStage13PosterColours[textures[i]])))
+            << i << ": " << c.r << "," << c.g << "," << c.b;
+    }
 }
 
 class Stg13PosterStageTest : public sampletest::SampleTreeScene {};
@@ -331,11 +369,13 @@ TEST_F(Stg13PosterStageTest, TheSampleStageShowsItsPostersAndATreeFromTheStart) 
     // the crown's yellow-green.
     const fixture::Stage13PosterPlacement* p = fixture::kStage13PosterPlacements;
     const Rgb blue = at({p[0].x, p[0].y, p[0].z});
-    EXPECT_TRUE(blue.b > 150 && blue.b > blue.r + 80 && blue.b > blue.g + 80) << blue.r << "," << blue.g << "," << blue.b;
+    EXPECT_TRUE(blue.b > 150 && blue.b > blue.r + 80 && blue.b > blue.g + 80)
+        << blue.r << "," << blue.g << "," << blue.b;
     const Rgb yellow = at({p[1].x, p[1].y, p[1].z});
     EXPECT_TRUE(yellow.r > yellow.b + 60 && yellow.g > yellow.b + 60) << yellow.r << "," << yellow.g << "," << yellow.b;
     const Rgb crown = at({p[3].x, p[3].y + fixture::kStage13CrownHeight + kStg13TreeLift, p[3].z});
-    EXPECT_TRUE(crown.g > 150 && crown.g > crown.b + 100 && crown.r > crown.b + 60) << crown.r << "," << crown.g << "," << crown.b;
+    EXPECT_TRUE(crown.g > 150 && crown.g > crown.b + 100 && crown.r > crown.b + 60)
+        << crown.r << "," << crown.g << "," << crown.b;
 }
 
 }  // namespace
