@@ -29,6 +29,7 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_fixtures.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -309,7 +310,9 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         uint8_t twoPlayer;
         int placements;
         float drawDistance;
-    } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount, 3000.0f},
+    } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
+                                     fixture::kStage13FixturesPlacementCount,
+                                 3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.twoPlayer));
