@@ -30,6 +30,7 @@
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13_board.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_fixtures.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage13_street.h"
 #include "tools/fixture/sample_stage13_poster.h"
