@@ -29,6 +29,8 @@ const StageDataNames kStageData[] = {
     {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
     // Stage 22: its nine death zones (its music is StageModuleData::Music).
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
+    // Stage 13: its three death zones (its music is StageModuleData::Music).
+    {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -369,6 +371,26 @@ const char* Stg13DataName(Stg13Data data) {
     return nullptr;
 }
 
+namespace {
+struct Stg13BoardDataEntry {
+    Stg13BoardData data;
+    const char* name;
+};
+constexpr Stg13BoardDataEntry kStg13BoardData[] = {
+    {Stg13BoardData::LookDefault, "korvaleStg13BoardLook"},
+    {Stg13BoardData::LookKind1, "korvaleStg13BoardLookKind1"},
+    {Stg13BoardData::LookKind8, "korvaleStg13BoardLookKind8"},
+    {Stg13BoardData::LookKind12, "korvaleStg13BoardLookKind12"},
+    {Stg13BoardData::LookOther, "korvaleStg13BoardLookOther"},
+};
+}  // namespace
+
+const char* Stg13BoardDataName(Stg13BoardData data) {
+    for (const Stg13BoardDataEntry& e : kStg13BoardData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
 const char* IronBarDataName(IronBarData data, int32_t stage) {
     static const char* const kNames[2][2] = {{"korvaleStg13IronBarGlow", "korvaleStg13IronBarLight"},
                                              {"korvaleStg14IronBarGlow", "korvaleStg14IronBarLight"}};
@@ -377,6 +399,129 @@ const char* IronBarDataName(IronBarData data, int32_t stage) {
 }
 
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
+
+const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {
+    static char name[48];
+    switch (data) {
+    case Stg13ModuleData::Sky: return "korvaleStg13Sky";
+    case Stg13ModuleData::SceneryBase:
+        std::snprintf(name, sizeof name, "korvaleStg13SceneryBase%d", static_cast<int>(index));
+        return name;
+    case Stg13ModuleData::SceneryFacing:
+        std::snprintf(name, sizeof name, "korvaleStg13SceneryFacing%d", static_cast<int>(index));
+        return name;
+    }
+    return nullptr;
+}
+
+namespace {
+struct StreetDataEntry {
+    StreetData data;
+    const char* name;
+};
+constexpr StreetDataEntry kStreetData[] = {
+    {StreetData::Texlist, "korvaleStg13StreetTexlist"},
+    {StreetData::BuildingFront, "korvaleStg13StreetBuildingFront"},
+    {StreetData::Palm, "korvaleStg13StreetPalm"},
+    {StreetData::Slider, "korvaleStg13StreetSlider"},
+    {StreetData::Bar, "korvaleStg13StreetBar"},
+    {StreetData::FenceShort, "korvaleStg13StreetFenceShort"},
+    {StreetData::FenceLong, "korvaleStg13StreetFenceLong"},
+    {StreetData::HedgeBlock, "korvaleStg13StreetHedgeBlock"},
+    {StreetData::HedgeLand, "korvaleStg13StreetHedgeLand"},
+    {StreetData::Lamp, "korvaleStg13StreetLamp"},
+    {StreetData::SignBoard, "korvaleStg13StreetSignBoard"},
+    {StreetData::MusicStream1, "korvaleStg13MusicStream1"},
+    {StreetData::MusicStream2, "korvaleStg13MusicStream2"},
+    {StreetData::MusicStream3, "korvaleStg13MusicStream3"},
+};
+}  // namespace
+
+const char* StreetDataName(StreetData data) {
+    for (const StreetDataEntry& e : kStreetData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+namespace {
+struct HammerDataEntry {
+    HammerData data;
+    const char* name;
+};
+constexpr HammerDataEntry kHammerData[] = {
+    {HammerData::HeadModel, "korvaleHammerHead"},
+    {HammerData::HeadTemplate, "korvaleHammerHeadLand"},
+    {HammerData::SpinHubModel, "korvaleHammerSpinHub"},
+    {HammerData::SpinHeadModel, "korvaleHammerSpinHead"},
+    {HammerData::SpinHeadTemplate, "korvaleHammerSpinHeadLand"},
+    {HammerData::SpinBaseTemplate, "korvaleHammerSpinBaseLand"},
+    {HammerData::PendulumModel, "korvaleHammerPendulum"},
+    {HammerData::PendulumHeadTemplate, "korvaleHammerPendulumHeadLand"},
+    {HammerData::GlowModel, "korvaleHammerGlow"},
+    {HammerData::FloorMarkerModel, "korvaleHammerFloorMarker"},
+};
+}  // namespace
+
+const char* HammerDataName(HammerData data) {
+    for (const HammerDataEntry& e : kHammerData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+namespace {
+struct RoadFurnitureEntry {
+    RoadFurnitureData data;
+    int32_t stage;
+    const char* name;
+};
+constexpr RoadFurnitureEntry kRoadFurnitureData[] = {
+    {RoadFurnitureData::RampModel, 13, "korvaleStg13RampModel"},
+    {RoadFurnitureData::RampNode, 13, "korvaleStg13RampNode"},
+    {RoadFurnitureData::RampTexlist, 13, "korvaleStg13RampTexlist"},
+    {RoadFurnitureData::TreeModel, 13, "korvaleStg13TreeModel"},
+    {RoadFurnitureData::TreeTexlist, 13, "korvaleStg13TreeTexlist"},
+    {RoadFurnitureData::PosterTexlist, 13, "korvaleStg13PosterTexlist"},
+    {RoadFurnitureData::Poster3Texlist, 13, "korvaleStg13Poster3Texlist"},
+    {RoadFurnitureData::RampModel, 14, "korvaleStg14RampModel"},
+    {RoadFurnitureData::RampNode, 14, "korvaleStg14RampNode"},
+    {RoadFurnitureData::RampStripe, 14, "korvaleStg14RampStripe"},
+    {RoadFurnitureData::RampTexlist, 14, "korvaleStg14RampTexlist"},
+    {RoadFurnitureData::PosterTexlist, 14, "korvaleStg14PosterTexlist"},
+    {RoadFurnitureData::TreeModel, 17, "korvaleStg17TreeModel"},
+    {RoadFurnitureData::TreeTexlist, 17, "korvaleStg17TreeTexlist"},
+};
+}  // namespace
+
+const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage) {
+    for (const RoadFurnitureEntry& e : kRoadFurnitureData)
+        if (e.data == data && e.stage == stage) return e.name;
+    return nullptr;
+}
+
+namespace {
+struct Stg13FixtureEntry {
+    Stg13FixtureData data;
+    const char* name;
+};
+constexpr Stg13FixtureEntry kStg13FixtureData[] = {
+    {Stg13FixtureData::SarrowTable, "korvaleStg13ArrowSignTable"},
+    {Stg13FixtureData::TrbackTable, "korvaleStg13BackdropTable"},
+    {Stg13FixtureData::Pic13Model, "korvaleStg13PropModel"},
+    {Stg13FixtureData::Pic13Texlist, "korvaleStg13PropTexlist"},
+    {Stg13FixtureData::Pic14Model, "korvaleStg14PropModel"},
+    {Stg13FixtureData::Pic14Texlist, "korvaleStg14PropTexlist"},
+    {Stg13FixtureData::FanModel, "korvaleStg14FanModel"},
+    {Stg13FixtureData::AirshipLarge, "korvaleStg14AirshipLarge"},
+    {Stg13FixtureData::AirshipSmall, "korvaleStg14AirshipSmall"},
+    {Stg13FixtureData::LampSignModel, "korvaleStg14LampSignModel"},
+};
+}  // namespace
+
+const char* Stg13FixtureDataName(Stg13FixtureData data) {
+    for (const Stg13FixtureEntry& e : kStg13FixtureData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
 
 namespace {
 struct TrafficDataEntry {

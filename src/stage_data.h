@@ -280,6 +280,13 @@ enum class Stg13Data {
     TruckLightPoints,  // six VxVector points in the truck's frame
 };
 const char* Stg13DataName(Stg13Data data);
+// ---- Stage 13's board looks
+//
+// BoardLook records (src/stg13/board.h: model tree, texture list, a motion per
+// board motion 121-144): the default look, then the two-player looks of the
+// riders' character kinds 1, 8 and 12 and of every other kind.
+enum class Stg13BoardData { LookDefault, LookKind1, LookKind8, LookKind12, LookOther };
+const char* Stg13BoardDataName(Stg13BoardData data);
 // The iron bars of stages 13 and 14: the glow model (a VxObject node) and the
 // bars' lighting record (one StageLight).
 enum class IronBarData { GlowModel, LightRecord };
@@ -288,6 +295,96 @@ const char* IronBarDataName(IronBarData data, int32_t stage);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);
+// Stage 13's module: the sky tree (a VxObject tree of mesh models, drawn at
+// the camera with the background list "bgtex13") and the five scenery pieces,
+// each a base and a camera-facing model (VxObject nodes of mesh models; the
+// facing node's position is its offset from the piece's anchor). `index` is
+// the piece (0-4); the sky takes 0.
+enum class Stg13ModuleData { Sky, SceneryBase, SceneryFacing };
+const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index);
+// Stage 13's street furniture: the props' models (VxObject nodes whose model
+// is a mesh model; the sign board's a chunk model with five pictures, texture
+// indices 5 to 9), their texture list (VxTexlist), the hedge block's land
+// template (LandTemplate) and the three section themes' stream names
+// (NUL-ended strings).
+enum class StreetData {
+    Texlist,
+    BuildingFront,
+    Palm,
+    Slider,
+    Bar,
+    FenceShort,
+    FenceLong,
+    HedgeBlock,
+    HedgeLand,
+    Lamp,
+    SignBoard,
+    MusicStream1,
+    MusicStream2,
+    MusicStream3,
+};
+const char* StreetDataName(StreetData data);
+// ---- The hammers of stages 13, 14 and 17
+//
+// Models (VxObject nodes) and 56-byte land-node templates (a VxObject whose
+// model is a collision model, then one word) the hammers take: HAMMER's head
+// and its template, HAMMER2's hub, head and their two templates, HAMMER3's
+// hammer and its head template, the glow part and the floor marker.
+enum class HammerData {
+    HeadModel,
+    HeadTemplate,
+    SpinHubModel,
+    SpinHeadModel,
+    SpinHeadTemplate,
+    SpinBaseTemplate,
+    PendulumModel,
+    PendulumHeadTemplate,
+    GlowModel,
+    FloorMarkerModel,
+};
+const char* HammerDataName(HammerData data);
+// ---- The road stages' ramps, trees and posters (stages 13, 14 and 17)
+//
+// Per stage: the jump ramp's drawn model (a VxObject node over a mesh model),
+// its land-node template (a VxObject whose model is a land collision model),
+// stage 14's stripe part (a node over a mesh model) and the ramp's texture
+// list; the tree (the trunk's node, its first child the crown at its offset)
+// and its texture list; the posters' texture list (stage 13: ten textures,
+// stage 14: two) and "POSTER3"'s own list. Null for a stage that has none.
+enum class RoadFurnitureData {
+    RampModel,
+    RampNode,
+    RampStripe,
+    RampTexlist,
+    TreeModel,
+    TreeTexlist,
+    PosterTexlist,
+    Poster3Texlist,
+};
+const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage);
+// ---- Road fixtures and sky objects of stages 13 and 14
+//
+// The static objects' kind tables (StaticObjectTable of src/stg13/road_fixtures.h:
+// {row pointer, row count} over 40-byte rows): "SARROW" (its row's object the
+// sign, whose first child and that child's siblings are the three lamps) and
+// "TRBACK" (the backdrop). The props' models (VxObject nodes whose model is a
+// mesh model) and texture lists; the fan (housing, its first child the rotor),
+// the airship's two looks (hull, its first child the gondola) and the lamp sign
+// (board, its first child and that child's siblings the six lamps), VxObject
+// nodes whose models are mesh models.
+enum class Stg13FixtureData {
+    SarrowTable,
+    TrbackTable,
+    Pic13Model,
+    Pic13Texlist,
+    Pic14Model,
+    Pic14Texlist,
+    FanModel,
+    AirshipLarge,
+    AirshipSmall,
+    LampSignModel,
+};
+const char* Stg13FixtureDataName(Stg13FixtureData data);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its

@@ -8,6 +8,7 @@
 #include "platform/win_debug.h"
 #include "port/qtx_sound.h"
 #include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -16,6 +17,9 @@
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land_ground.h"
+#include "src/object/o_trail.h"
+#include "src/memory.h"
+#include "src/vx_sortqueue.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/player.h"
@@ -301,19 +305,155 @@ void DrawSharedSea(Task*) {
 // Crash pieces
 
 namespace {
+constexpr const char* kCrashSource = "crash_piece";
+
 CrashPieceWork* CrashWork(const Task* task) {
     return task != nullptr && task->velocityWork != nullptr ? reinterpret_cast<CrashPieceWork*>(task->velocityWork)
                                                             : nullptr;
 }
-// Up to 3 degrees a frame either way.
-int32_t RandomSpin() { return crt::FloatToInt((RandomFactor() * 6.0f - 3.0f) * 182.04445f); }
+int32_t& CrashLife(Task* task) { return reinterpret_cast<int32_t&>(task->spare[1]); }
+// Up to 3 degrees a frame either way: (random 0..1 - 0.5) x 6 degrees.
+int32_t RandomSpin() { return crt::FloatToInt((RandomFactor() - 0.5f) * 6.0f * 182.04445f); }
+int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * 10430.378); }
+
+// World <-> the floor's frame (turned by the floor's Y, then X angle).
+void CrashFloorMatrix(const CrashPieceWork* w, VxMatrix* m) {
+    vxIdentityMatrix(m);
+    vxRotateY(m, w->floorAngleY);
+    vxRotateX(m, w->floorAngleX);
+}
+void ToCrashFloor(const CrashPieceWork* w, const VxVector& v, VxVector* out) {
+    VxMatrix m;
+    CrashFloorMatrix(w, &m);
+    vxTransposeRotation(&m);
+    vxTransformVector(&v, out, &m);
+}
+void FromCrashFloor(const CrashPieceWork* w, const VxVector& v, VxVector* out) {
+    VxMatrix m;
+    CrashFloorMatrix(w, &m);
+    vxTransformVector(&v, out, &m);
+}
+
+// The surfaces round the piece (ahead of it by ten frames when it moves).
+void ProbeCrashSurfaces(Task* task, CrashPieceWork* w) {
+    const ObjectWork* o = task->objectWork;
+    const VxVector& v = w->velocity;
+    const bool moving = v.x != 0.0f || v.y != 0.0f || v.z != 0.0f;
+    LandSurroundQuery& q = w->probe;
+    q = LandSurroundQuery{};
+    q.point = moving ? VxVector{o->pos.x + v.x * 10.0f, o->pos.y + v.y * 10.0f, o->pos.z + v.z * 10.0f} : o->pos;
+    q.point.y += 15.0f;
+    FindSurroundingSurfaces(&q);
+    const LandSurfaceHit& floor = q.hits[kLandMinusY];
+    w->hasFloor = floor.found != 0;
+    if (!floor.found) return;
+    w->floorPoint = {q.point.x, floor.value, q.point.z};
+    // The floor's normal from its slope angles.
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateZ(&m, floor.angleZ);
+    vxRotateX(&m, floor.angleX);
+    const VxVector up{0.0f, 1.0f, 0.0f};
+    VxVector n{};
+    vxTransformVector(&up, &n, &m);
+    const double h = std::sqrt(double(n.x) * n.x + double(n.z) * n.z);
+    w->floorAngleY = h > 0.01 ? Atan16(n.x, n.z) : 0;
+    w->floorAngleX = Atan16(h, n.y);
+}
+
+// Walls of the last probe: a piece past a steep wall (without attribute
+// 0x1000) is set back onto it and leaves it at 0.7 of its speed along that axis.
+void CrashWalls(ObjectWork* o, CrashPieceWork* w) {
+    struct Wall {
+        int dir;
+        float* position;
+        float* velocity;
+        float VxVector::*axis;
+        bool negative;
+    };
+    const Wall walls[4] = {{kLandMinusX, &o->pos.x, &w->velocity.x, &VxVector::x, true},
+                           {kLandPlusX, &o->pos.x, &w->velocity.x, &VxVector::x, false},
+                           {kLandMinusZ, &o->pos.z, &w->velocity.z, &VxVector::z, true},
+                           {kLandPlusZ, &o->pos.z, &w->velocity.z, &VxVector::z, false}};
+    for (const Wall& wall : walls) {
+        const LandSurfaceHit& s = w->probe.hits[wall.dir];
+        if (!s.found || (s.attributes & 0x1000) != 0) continue;
+        const float n = s.normal.*wall.axis;
+        if (wall.negative ? !(n > 0.9f) : !(n < -0.9f)) continue;
+        const bool passed = wall.negative ? *wall.position < s.value : *wall.position > s.value;
+        if (!passed) continue;
+        *wall.position = s.value;
+        const float size = std::fabs(*wall.velocity) * 0.7f;
+        *wall.velocity = wall.negative ? size : -size;
+    }
+}
+
+// The floor bounce, in the floor's frame.
+void CrashFloor(Task* task, CrashPieceWork* w) {
+    ObjectWork* o = task->objectWork;
+    const VxVector rel{o->pos.x - w->floorPoint.x, o->pos.y - w->floorPoint.y, o->pos.z - w->floorPoint.z};
+    VxVector p{}, v{}, turned{}, c{};
+    ToCrashFloor(w, rel, &p);
+    ToCrashFloor(w, w->velocity, &v);
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateY(&m, o->ang.y);
+    vxRotateX(&m, o->ang.x);
+    vxRotateZ(&m, o->ang.z);
+    vxTransformVector(&w->centreOffset, &turned, &m);
+    ToCrashFloor(w, turned, &c);
+    const float extent = std::fabs(c.y);
+    const float lifted = p.y;
+    if (p.y < extent) {
+        int32_t& life = CrashLife(task);
+        if (o->spare == 0 && w->frame > 5 && life > kCrashPieceLandedLife) life = kCrashPieceLandedLife;
+        p.y = extent;
+        v = {v.x * 0.5f, std::fabs(v.y) * 0.5f, v.z * 0.5f};
+        for (int32_t& s : w->spin) s /= 2;
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (std::abs(w->spin[0]) <= 127 && std::abs(w->spin[1]) <= 127 && std::abs(w->spin[2]) <= 127 &&
+            speed < 0.3f)
+            v = {0.0f, 0.0f, 0.0f};
+    } else {
+        v = {v.x * 0.995f, v.y * 0.995f, v.z * 0.995f};
+        for (int32_t& s : w->spin) s = int32_t(float(s) * 0.995f);
+    }
+    // Only the lift moves the piece: turned back and added to its position (a
+    // round trip through a floor point far below would cost precision).
+    if (p.y != lifted) {
+        VxVector back{};
+        FromCrashFloor(w, VxVector{0.0f, p.y - lifted, 0.0f}, &back);
+        o->pos = {o->pos.x + back.x, o->pos.y + back.y, o->pos.z + back.z};
+    }
+    FromCrashFloor(w, v, &w->velocity);
+}
+
+void FreeCrashPieceNow(Task* task) {
+    if (task->setEntry != nullptr)
+        task->setEntry->flags = uint16_t(task->setEntry->flags & ~(kSetSlotActive | kSetSlotLoaded));
+    task->exec = &FreeTask;
+}
+
+float CrashModelRadius(const CrashPieceWork* w) {
+    return w->node != nullptr && w->node->model != nullptr ? w->node->meshModel()->r : 0.0f;
+}
 }  // namespace
 
 Task* CreateCrashPiece(int32_t part, const CrashPart* record, const VxVector* centreOffset, const VxVector* carPosition,
                        const VxAngle3* carAngles, const VxVector* velocity, int32_t life) {
     if (record == nullptr || record->node == nullptr || carPosition == nullptr || carAngles == nullptr) return nullptr;
-    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 3, &ObjectCrashObjExec, "ObjectCrashObjExec");
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 3, &ObjectCrashObjExec, "ObjectCrashObjExec");
     if (task == nullptr) return nullptr;
+    if (task->objectWork == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    auto* w = static_cast<CrashPieceWork*>(CallocTagged(1, sizeof(CrashPieceWork), kCrashSource, __LINE__));
+    if (w == nullptr) {
+        task->exec = &FreeTask;
+        return task;
+    }
+    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
     ObjectWork* o = task->objectWork;
     // The part node's position under the car's placement.
     VxMatrix m;
@@ -325,50 +465,112 @@ Task* CreateCrashPiece(int32_t part, const CrashPart* record, const VxVector* ce
     const VxVector local{record->node->pos[0], record->node->pos[1], record->node->pos[2]};
     vxTransformPoint(&m, &o->pos, &local);
     o->ang = *carAngles;
-    CrashPieceWork* w = CrashWork(task);
-    if (velocity != nullptr) w->velocity = *velocity;
     for (int32_t& s : w->spin) s = RandomSpin();
-    w->life = life;
-    w->fade = 0;
-    w->part = part;
+    if (velocity != nullptr) w->velocity = *velocity;
+    w->part = int16_t(part);
     w->node = record->node;
     w->texlist = record->texlist;
-    const float reach = centreOffset != nullptr ? vxVectorLength(centreOffset) : 0.0f;
+    if (centreOffset != nullptr) w->centreOffset = *centreOffset;
+    w->floorPoint = {o->pos.x, o->pos.y - 10000.0f, o->pos.z};
+    task->display = &ObjectCrashObjDisplay;
+    task->destructor = &ObjectCrashObjDestroy;
     CollisionShape sphere{};
     sphere.form = kShapeSphere;
     sphere.classMask = 0x77;
-    sphere.a = 0.7f * reach;
-    if (CollisionInit(task, &sphere, 1, 4) == 0) {
-        FreeTask(task);
-        return nullptr;
+    sphere.strength = 0x55;
+    sphere.flags = 0x400;
+    sphere.a = 0.7f * vxVectorLength(&w->centreOffset);
+    if (CollisionInit(task, &sphere, 1, 4) != 0) {
+        CollisionCalcRadius(task);
+        w->collisionOn = 1;
     }
+    CrashLife(task) = life;
     return task;
 }
 
 void ObjectCrashObjExec(Task* task) {
     CrashPieceWork* w = CrashWork(task);
-    if (w == nullptr || task->objectWork == nullptr) return;
-    ObjectWork* o = task->objectWork;
-    w->velocity.y -= kCrashPieceGravity;
-    o->pos.x += w->velocity.x;
-    o->pos.y += w->velocity.y;
-    o->pos.z += w->velocity.z;
-    o->ang.x += w->spin[0];
-    o->ang.y += w->spin[1];
-    o->ang.z += w->spin[2];
-    if (w->life > 0) {
-        --w->life;
-    } else if (++w->fade >= kCrashPieceFadeFrames) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (w == nullptr) {
+        // A piece that never got its record ends quietly.
         task->exec = &FreeTask;
         return;
     }
-    CollisionRegister(task);
+    ObjectWork* o = task->objectWork;
+    int32_t& life = CrashLife(task);
+    if (o->spare != 0) o->spare = uint16_t(o->spare + 1);
+    if (life != 0) {
+        --life;
+        if (life == 0 && o->spare == 0) o->spare = 1;
+    }
+    if ((int32_t(o->spare) + life) % 32 == 0) ProbeCrashSurfaces(task, w);
+    w->velocity.y -= kCrashPieceGravity;
+    o->pos = {o->pos.x + w->velocity.x, o->pos.y + w->velocity.y, o->pos.z + w->velocity.z};
+    CrashWalls(o, w);
+    o->ang.x += w->spin[0];
+    o->ang.y += w->spin[1];
+    o->ang.z += w->spin[2];
+    CrashFloor(task, w);
+    if (w->unseen >= kCrashPieceUnseenFrames || o->spare > kCrashPieceFadeFrames) {
+        FreeCrashPieceNow(task);
+        return;
+    }
+    if (w->collisionOn) CollisionRegister(task);
+    ++w->frame;
 }
 
 float CrashPieceAlpha(const Task* task) {
-    const CrashPieceWork* w = CrashWork(task);
-    if (w == nullptr) return 0.0f;
-    return 1.0f - static_cast<float>(std::min(w->fade, kCrashPieceFadeFrames)) / kCrashPieceFadeFrames;
+    if (task == nullptr || task->objectWork == nullptr) return 0.0f;
+    const int32_t fade = std::min<int32_t>(task->objectWork->spare, kCrashPieceFadeFrames);
+    if (fade == 0) return 1.0f;
+    return 1.0f - (static_cast<float>(fade) / kCrashPieceFadeFrames) * 0.8f;
+}
+
+uint32_t CrashPieceFadeColour(const Task* task) {
+    const float a = CrashPieceAlpha(task);
+    if (!(a > 0.01f)) return 0;
+    const uint32_t g = uint32_t(std::clamp(crt::FloatToInt(a * 255.0f), 0, 255));
+    return (g << 24) | ((128u + g / 2u) << 16) | (g << 8) | g;
+}
+
+int32_t CrashPieceFade(const Task* task) {
+    return task != nullptr && task->objectWork != nullptr ? task->objectWork->spare : 0;
+}
+int32_t CrashPieceLife(const Task* task) { return task != nullptr ? int32_t(task->spare[1]) : 0; }
+
+void ObjectCrashObjDisplay(Task* task) {
+    CrashPieceWork* w = CrashWork(task);
+    if (w == nullptr || task->objectWork == nullptr || vxCurrentMatrix() == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    const bool fading = o->spare != 0;
+    float depth = 0.0f;
+    const bool inView = GetViewDepth(&o->pos, CrashModelRadius(w) + 30.0f, &depth) != 0 && depth <= kCrashPieceFarDepth;
+    if (!inView) {
+        ++w->unseen;
+        return;
+    }
+    w->unseen = 0;
+    if (fading && depth < 10.0f) return;
+    uint32_t colour = 0;
+    if (fading) {
+        colour = CrashPieceFadeColour(task);
+        if (colour == 0) return;
+    }
+    if (w->node == nullptr || w->node->model == nullptr || vxPushMatrix() == 0) return;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+    vxRotateY(m, o->ang.y);
+    vxRotateX(m, o->ang.x);
+    vxRotateZ(m, o->ang.z);
+    if (w->texlist != nullptr) vxSetTexlist(w->texlist);
+    if (fading) epDrawModelTinted(w->node->meshModel(), colour);
+    else epDrawModel(w->node->meshModel());
+    vxPopMatrix();
+}
+
+void ObjectCrashObjDestroy(Task* task) {
+    if (task == nullptr || task->velocityWork == nullptr) return;
+    FreeTaskWorkSlot(task, &task->velocityWork);
 }
 
 // ---------------------------------------------------------------------------

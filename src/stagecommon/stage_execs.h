@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/landcoll.h"
 #include "src/task.h"
 
 struct VxChunkModel;
@@ -140,28 +141,56 @@ struct CrashPart {
 // Frames over which a crash piece fades once its life is spent.
 constexpr int32_t kCrashPieceFadeFrames = 15;
 constexpr float kCrashPieceGravity = 0.1f;
-// The state of a crash piece (its velocity-work record).
+// Frames in a row out of view after which a piece is freed.
+constexpr int32_t kCrashPieceUnseenFrames = 20;
+// The life left after a landing past the first frames.
+constexpr int32_t kCrashPieceLandedLife = 22;
+// The piece's view-depth window: nearer than -(model radius + 30) or farther
+// than 600 counts as out of view.
+constexpr float kCrashPieceFarDepth = 600.0f;
+// The state of a crash piece (a record of its own in the velocity-work slot).
 struct CrashPieceWork {
     VxVector velocity;
     int32_t spin[3];  // angle units per frame
-    int32_t life;     // frames left before the fade
-    int32_t fade;     // frames of the fade so far
-    int32_t part;
+    VxVector floorPoint;
+    int32_t floorAngleY, floorAngleX;
+    int32_t hasFloor;
+    LandSurroundQuery probe;  // the last surface probe
+    int32_t frame;            // execs so far
+    int32_t unseen;           // displays in a row that found the piece out of view
     VxObject* node;
     VxTexlist* texlist;
+    int16_t part;
+    int16_t collisionOn;
+    VxVector centreOffset;
 };
-static_assert(sizeof(CrashPieceWork) <= 64, "CrashPieceWork fits the velocity work");
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(CrashPieceWork) == 284, "CrashPieceWork is 284 bytes");
+#endif
 // Creates one flying piece (level 3): at the part node's position under the
 // car's position and angles (Y, X, Z), spinning randomly by up to 3 degrees
 // a frame on each axis, with a collision sphere of 0.7 x |centre offset|
-// (class 4). Null, making nothing, when the task or its records cannot be had.
+// (class 4), its life in the task's second spare word. Null, making nothing,
+// when the task or its object record cannot be had; without its own record
+// the task frees itself on its first exec.
 Task* CreateCrashPiece(int32_t part, const CrashPart* record, const VxVector* centreOffset, const VxVector* carPosition,
                        const VxAngle3* carAngles, const VxVector* velocity, int32_t life);
-// A crash piece's exec: falls under gravity 0.1, spins, counts its life down,
-// then fades over 15 frames and frees itself.
+// A crash piece's exec: counts its life down (then fades over 15 frames),
+// probes the surfaces round it every 32 frames, falls under gravity 0.1, stops
+// at walls, spins, bounces off the floor, and frees itself after the fade or
+// 20 frames out of view.
 void ObjectCrashObjExec(Task* task);
-// The piece's opacity, 1 while alive, down to 0 over the fade.
+// Its display: out of view (depth outside -(radius + 30) .. 600) counts the
+// unseen frames; in view the part is drawn, faded while fading.
+void ObjectCrashObjDisplay(Task* task);
+void ObjectCrashObjDestroy(Task* task);
+// The piece's opacity: 1 until the fade starts, then 1 - (fade / 15) x 0.8.
 float CrashPieceAlpha(const Task* task);
+// The piece's draw colour while fading (0: not drawn), ARGB.
+uint32_t CrashPieceFadeColour(const Task* task);
+// The fade counter (0 before the fade) and the life counter.
+int32_t CrashPieceFade(const Task* task);
+int32_t CrashPieceLife(const Task* task);
 
 // Papers flying from a broken prop. Until the paper effect lands nothing is
 // spawned (said once in the debug output).

@@ -1,8 +1,12 @@
 #include "src/stg13/stg13.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "port/vx_math.h"
+#include "port/vx_object.h"
 #include "port/vx_texlist.h"
+#include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/game_flow.h"
 #include "src/object/object_list.h"
@@ -14,12 +18,23 @@
 #include "src/set.h"
 #include "src/sound.h"
 #include "src/player_actions.h"
+#include "src/player_input.h"
+#include "src/player_miss.h"
+#include "src/score.h"
+#include "src/task_display.h"
+#include "src/vx_sortqueue.h"
 #include "src/sequence.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg13/board.h"
 #include "src/stg13/iron_bar.h"
+#include "src/stg13/hammer.h"
+#include "src/stg13/ramp_poster_tree.h"
+#include "src/stg13/road_fixtures.h"
 #include "src/stg13/roadside.h"
+#include "src/stg13/street_objects.h"
 #include "src/stg13/truck.h"
 #include "src/stagecommon/traffic.h"
 #include "src/texture.h"
@@ -34,6 +49,12 @@ const StageLight kStg13DefaultLights[2] = {
 
 int32_t Stg13MusicCounter = 0;
 int32_t Stg13PathCount = 0;
+Task* Stg13NoconTask = nullptr;
+
+const VxVector kStg13SceneryAnchors[kStg13SceneryPieces] = {
+    {6745.0f, -11102.9f, 4725.0f}, {6905.0f, -11216.9f, 4865.0f}, {7325.0f, -11420.9f, 5079.0f},
+    {7384.0f, -11389.9f, 4668.0f}, {6825.0f, -11184.9f, 5115.0f},
+};
 
 namespace {
 
@@ -116,7 +137,7 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"CCUBE", 2, 0x0001, 360000, P},
     {"CWALL", 2, 0x0001, 360000, P},
     {"CCIRCLE", 2, 0x0001, 360000, P},
-    {"MODMOD", 2, 0x0001, 360000, P},
+    {"MODMOD", 2, 0x0001, 360000, P, ObjectModMod},
     {"EFFOBJ0", 2, 0x0001, 360000, P},
     {"EFLENSF0", 2, 0x0001, 360000, P},
     {"BUNCHIN", 6, 0x0001, 360000, P},
@@ -124,49 +145,49 @@ const RowSpec kRows[kStg13ObjectRows] = {
     {"E STG13 A", 2, 0x0005, 360000, P},
     {"E STG13 B", 2, 0x0005, 360000, P},
     {"LIGHT SW", 2, 0x0000, 0, R},
-    {"BOARDCOL", 0x02, 0, 0, R},
+    {"BOARDCOL", 0x02, 0, 0, R, ObjectBoardCol},
     {"CARMAN", 0x02, 1, 14440000, R, CarManagerLoad},
     {"CARKAZ", 0x02, 1, 490000, R, SingleCarLoad},
-    {"TJUMPDAI", 0x06, 1, 1000000, R},
-    {"HAMMER", 0x06, 1, 640000, R},
+    {"TJUMPDAI", 0x06, 1, 1000000, R, ObjectJumpRamp},
+    {"HAMMER", 0x06, 1, 640000, R, ObjectHammer},
     {"TRUCK", 0x02, 1, 16000000, R, ObjectTruck},
     {"IRONBAR", 0x02, 0, 0, R, ObjectIronBar},
-    {"TREEST", 0x02, 1, 1440000, R},
+    {"TREEST", 0x02, 1, 1440000, R, ObjectTree},
     {"SWDRNGL", 2, 0x0021, 360000, P},
     {"SWDRNGC", 2, 0x0021, 360000, P},
     {"TREESHADOWS", 2, 0x0000, 0, R},
-    {"LAMP", 0x02, 1, 1000000, R},
+    {"LAMP", 0x02, 1, 1000000, R, ObjectLamp},
     {"CARMANC", 0x02, 1, 14440000, R, CarManagerAbsoluteLoad},
     {"SIGNS", 0x02, 0, 0, R, ObjectSigns},
     {"SIGNS_F", 0x02, 1, 1000000, R, ObjectSigns},
-    {"SBLG", 0x02, 1, 4000000, R},
+    {"SBLG", 0x02, 1, 4000000, R, ObjectSblg},
     {"ROADOBJ", 0x02, 1, 1000000, R, ObjectRoadObj},
-    {"PALM", 0x02, 1, 640000, R},
-    {"BOARD", 0x03, 1, 640000, R},
+    {"PALM", 0x02, 1, 640000, R, ObjectPalm},
+    {"BOARD", 0x03, 1, 640000, R, ObjectBoard},
     {"CARKAZ_S", 0x02, 1, 490000, R, SingleCarLoad},
-    {"SLIDER", 0x02, 0, 0, R},
-    {"GREEN_B", 0x06, 0, 0, R},
-    {"ADXCHG", 0x02, 2, 0, R},
-    {"BAR", 0x02, 1, 640000, R},
-    {"FENCES", 0x02, 1, 1000000, R},
-    {"FENCEL", 0x02, 1, 1000000, R},
+    {"SLIDER", 0x02, 0, 0, R, ObjectSlider},
+    {"GREEN_B", 0x06, 0, 0, R, ObjectGreenB},
+    {"ADXCHG", 0x02, 2, 0, R, ObjectAdxChg},
+    {"BAR", 0x02, 1, 640000, R, ObjectBar},
+    {"FENCES", 0x02, 1, 1000000, R, ObjectFenceS},
+    {"FENCEL", 0x02, 1, 1000000, R, ObjectFenceL},
     {"E STG13 C", 2, 0x0005, 360000, P},
-    {"SIGNBOARD", 0x02, 1, 1000000, R},
-    {"POSTER", 0x02, 1, 1000000, R},
-    {"TREESTNB", 0x02, 1, 1000000, R},
-    {"POSTER3", 0x02, 1, 1000000, R},
+    {"SIGNBOARD", 0x02, 1, 1000000, R, ObjectSignBoard},
+    {"POSTER", 0x02, 1, 1000000, R, ObjectPoster},
+    {"TREESTNB", 0x02, 1, 1000000, R, ObjectTreeNoCollision},
+    {"POSTER3", 0x02, 1, 1000000, R, ObjectPoster3},
     {"LINKLINK", 2, 0x0001, 360000, P},
     {"E PATH", 2, 0x0005, 1000000, P},
-    {"GUIDANCE", 0x02, 0, 0, R},
+    {"GUIDANCE", 0x02, 0, 0, R, ObjectGuidance},
     {"E GOLD", 2, 0x0005, 0, P},
-    {"SARROW", 0x02, 1, 1000000, R},
-    {"TRBACK", 0x02, 1, 4000000, R},
+    {"SARROW", 0x02, 1, 1000000, R, ObjectSarrow},
+    {"TRBACK", 0x02, 1, 4000000, R, ObjectTrback},
     {"CARMAN_NEAR", 0x02, 1, 90000, R, CarManagerLoad},
     {"SE_PATCAR", 0x02, 0, 0, R, ObjectSePatcar},
     {"SE_KAZE", 0x02, 1, 4000000, R, ObjectSeKaze13},
-    {"POSTERM", 0x02, 1, 1000000, R},
-    {"NOINPCOL", 0x02, 1, 1000000, R},
-    {"PIC", 0x03, 0, 0, R},
+    {"POSTERM", 0x02, 1, 1000000, R, ObjectPosterTinted},
+    {"NOINPCOL", 0x02, 1, 1000000, R, ObjectNoInputZone},
+    {"PIC", 0x03, 0, 0, R, ObjectPic13},
 };
 
 ObjectListRow gRows[kStg13ObjectRows] = {};
@@ -219,6 +240,12 @@ const LandVisibilityColour* VisibilityColours(bool, int32_t* rows) {
 
 void StartPaths() { Stg13PathCount = StartStagePaths(kStage); }
 
+const DeathZoneEntry* DeathZones() {
+    const StageDataNames* names = FindStageDataNames(kStage);
+    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
+                                                            : nullptr;
+}
+
 // The players leave their stage motions: a blend ends on its row's mode, the
 // next motion skips the blend, and the action goes back to standing unless the
 // player stands in the time stop he owns.
@@ -239,6 +266,101 @@ void EndPlayerMotions() {
         object->action = 0;
         if (PlayerVelocityWorks[p] != nullptr) SetPlayerStandMotion(object, PlayerVelocityWorks[p], work);
     }
+}
+
+// The sky and the scenery pieces of the stage data, taken at the init.
+VxObject* gSky = nullptr;
+VxObject* gSceneryBase[kStg13SceneryPieces] = {};
+VxObject* gSceneryFacing[kStg13SceneryPieces] = {};
+
+void TakeBackgroundModels() {
+    gSky = FindStageModelNode(Stg13ModuleDataName(Stg13ModuleData::Sky, 0));
+    for (int i = 0; i < kStg13SceneryPieces; ++i) {
+        gSceneryBase[i] = FindStageModelNode(Stg13ModuleDataName(Stg13ModuleData::SceneryBase, i));
+        gSceneryFacing[i] = FindStageModelNode(Stg13ModuleDataName(Stg13ModuleData::SceneryFacing, i));
+    }
+}
+
+void ForgetBackgroundModels() {
+    gSky = nullptr;
+    for (int i = 0; i < kStg13SceneryPieces; ++i) gSceneryBase[i] = gSceneryFacing[i] = nullptr;
+}
+
+// The hide-objects mode hides the background of view 0 (1), view 1 (2) or
+// both (3).
+bool BackgroundHidden() {
+    if (HideObjectsMode == 3) return true;
+    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
+    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
+    return false;
+}
+
+const LandViewCamera& ViewCamera() { return LandViewCameras[CurrentViewportIndex == 1 ? 1 : 0]; }
+
+VxTexlist* SkyTexlist() { return gLists[3].textures != nullptr && gLists[3].count > 0 ? &gLists[3] : nullptr; }
+
+void ApplyFogOn() {
+    vxFogSettings.enable = 1;
+    vxApplyFog();
+}
+
+// The five scenery pieces: each only while its anchor's view depth lies
+// strictly between the near and far limits; the base model raised by 1 and
+// turned a quarter, the facing model at its node's offset turned to the view.
+void DrawSceneryPieces() {
+    const int32_t facing = (ViewCamera().ang.y + 16384) & 0xFFFF;
+    for (int i = 0; i < kStg13SceneryPieces; ++i) {
+        const VxVector& a = kStg13SceneryAnchors[i];
+        if (!Stg13SceneryDepthDrawn(-TaskViewDepth(a))) continue;
+        if (SkyTexlist() != nullptr) vxSetTexlist(SkyTexlist());
+        if (VxObject* base = gSceneryBase[i]; base != nullptr && vxPushMatrix() != 0) {
+            vxTranslate(vxCurrentMatrix(), a.x, a.y + 1.0f, a.z);
+            vxRotateY(vxCurrentMatrix(), -16384);
+            vxDrawMeshObject(base);
+            vxPopMatrix();
+        }
+        VxObject* face = gSceneryFacing[i];
+        if (face == nullptr || face->model == nullptr || vxPushMatrix() == 0) continue;
+        vxTranslate(vxCurrentMatrix(), a.x + face->pos[0], a.y + face->pos[1], a.z + face->pos[2]);
+        if (facing != 0) vxRotateY(vxCurrentMatrix(), facing);
+        epDrawModel(face->meshModel());
+        vxPopMatrix();
+    }
+}
+
+// The main pass: the sky at the camera with the fog off, then the pieces
+// between the display pass codes 1 and 3.
+void BgDisplay(Task*) {
+    if (BackgroundHidden()) return;
+    const LandViewCamera& camera = ViewCamera();
+    if (vxPushMatrix() != 0) {
+        vxTranslate(vxCurrentMatrix(), camera.pos.x, camera.pos.y, camera.pos.z);
+        if (gSky != nullptr) {
+            vxFogSettings.enable = 0;
+            vxApplyFog();
+            if (SkyTexlist() != nullptr) vxSetTexlist(SkyTexlist());
+            vxDrawMeshObject(gSky);
+        }
+        ApplyFogOn();
+        vxPopMatrix();
+    }
+    DisplayPassCode = 1;
+    if (vxPushMatrix() != 0) {
+        DrawSceneryPieces();
+        DisplayPassCode = 3;
+        vxPopMatrix();
+    } else {
+        DisplayPassCode = 3;
+    }
+}
+
+// The sorted pass: the fog set as the main pass leaves it, then the pieces.
+void BgSortedDisplay(Task*) {
+    if (BackgroundHidden()) return;
+    ApplyFogOn();
+    if (vxPushMatrix() == 0) return;
+    DrawSceneryPieces();
+    vxPopMatrix();
 }
 
 const StageFrame kFrame = [] {
@@ -265,6 +387,9 @@ const StageFrame kFrame = [] {
     f.twoPlayerMusicExec = Stg13BgmStartExec;
     f.musicTaskFirst = true;
     f.startPaths = StartPaths;
+    f.backgroundDisplay = BgDisplay;
+    f.backgroundSortedDisplay = BgSortedDisplay;
+    f.findDeathZones = DeathZones;
     f.motionListSymbol = "header_stg13";
     f.fog = StageFogChoice::StartTask;
     f.fogFile = "stg13_fog.bin";
@@ -303,17 +428,97 @@ void Stg13Init() {
     Stg13TakeTruckData();
     Stg13LoadTruckLampTextures();
     Stg13TakeRoadsideData();
+    TakeBackgroundModels();
+    Stg13TakeFurnitureData();
 }
 
 void Stg13Free() {
     Stg13ForgetTruckData();
     Stg13ForgetRoadsideData();
+    ForgetBackgroundModels();
+    Stg13ForgetFurnitureData();
     RunStageFree();
     ForgetCarKindModels();
     CurrentTruck = nullptr;
 }
 
-int32_t Stg13Exec() { return 0; }
+int32_t Stg13Exec() {
+    // The start voice, in one-player play outside missions and demos, on the
+    // step the clock shows 0'00"10.
+    if (TwoPlayerMode == 0 && MissionNumber == 0 && DemoMode == 0 && LiveCounters.minutes == 0 &&
+        LiveCounters.seconds == 0 && LiveCounters.frames == 10)
+        PlayVoice(0, kStg13StartVoice);
+    // A player fallen below the stage misses, unless he already does or a
+    // miss is running.
+    if (CurrentDeathZoneTask == nullptr || CurrentDeathZoneTask->child != nullptr) return 0;
+    for (int32_t p = 0; p < 2; ++p) {
+        const ObjectWork* object = PlayerObjectWorks[p];
+        if (object == nullptr) continue;
+        const PlayerWork* work = PlayerWorks[p];
+        if (work != nullptr && (work->status & kPlayerStatusMissed) != 0) continue;
+        if (object->pos.y < kStg13FallHeight) StartPlayerMissed(p);
+    }
+    return 0;
+}
+
+bool Stg13SceneryDepthDrawn(float depth) { return depth > kStg13SceneryNear && depth < kStg13SceneryFar; }
+
+// ---- No-input zones
+
+namespace {
+
+void NoconDestructor(Task* task) {
+    if (Stg13NoconTask == task) Stg13NoconTask = nullptr;
+}
+
+// The newest entry of a player's position history (his position when the
+// history is not there).
+bool LatestPosition(int32_t player, VxVector* out) {
+    const ObjectWork* object = PlayerObjectWorks[player];
+    if (object == nullptr) return false;
+    if (PlayerPositionHistory != nullptr)
+        *out = PlayerPositionHistory[player * 256 + PlayerHistoryIndex[player]];
+    else
+        *out = object->pos;
+    return true;
+}
+
+}  // namespace
+
+void ObjectNoInputZone(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    task->display = &EmptyFunction;
+    task->exec = &NoInputZoneExec;
+    task->destructor = &EmptyFunction;
+    if (Stg13NoconTask == nullptr) {
+        Task* nocon = CreateTask(0, &NoconTask, "NoconTask");
+        if (nocon == nullptr) return;
+        nocon->destructor = &NoconDestructor;
+        nocon->spare[1] = 0;
+        Stg13NoconTask = nocon;
+    }
+}
+
+void NoInputZoneExec(Task* task) {
+    if (task == nullptr || task->objectWork == nullptr) return;
+    if (CheckRangeOutDefault(task) != 0) return;
+    const ObjectWork* zone = task->objectWork;
+    uint32_t mask = 0;
+    for (int32_t p = 0; p < 2; ++p) {
+        VxVector at{};
+        if (!LatestPosition(p, &at)) continue;
+        const float dx = at.x - zone->pos.x, dy = at.y - zone->pos.y, dz = at.z - zone->pos.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) < zone->scale.x) mask |= 1u << p;
+    }
+    if (Stg13NoconTask != nullptr) Stg13NoconTask->spare[1] |= mask;
+}
+
+void NoconTask(Task* task) {
+    for (int32_t p = 0; p < 2; ++p)
+        if ((task->spare[1] & (1u << p)) != 0) ActionButtons[p] = ActionButtonBytes{};
+    task->spare[1] = 0;
+}
 
 void Stg13BgmStartExec(Task*) {
     if (SequenceState == 7) {

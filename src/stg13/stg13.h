@@ -17,6 +17,7 @@ struct ObjectList;
 struct SeTable;
 struct StageLight;
 struct StageFrame;
+struct VxVector;
 
 extern ModeDescriptor Stg13Mode;
 void Stg13Select();
@@ -40,3 +41,28 @@ constexpr int32_t kStg13SortQueue = 128;
 // The rows of the stage's own objects start here (the ones before are the
 // common objects, the enemies and the shared placeholders).
 constexpr int kStg13FirstOwnRow = 59;
+
+// The start voice, played on the step the clock shows 0'00"10 in one-player
+// play outside missions and demos.
+constexpr int32_t kStg13StartVoice = 1806;
+// Below this height a player misses (while no miss runs and he is not missing).
+constexpr float kStg13FallHeight = -22195.0f;
+
+// The background task ("BgExec"): the sky at the camera, then the five
+// scenery pieces, each drawn only while its anchor's view depth lies strictly
+// between kStg13SceneryNear and kStg13SceneryFar.
+constexpr int kStg13SceneryPieces = 5;
+extern const VxVector kStg13SceneryAnchors[kStg13SceneryPieces];
+constexpr float kStg13SceneryNear = -80.0f, kStg13SceneryFar = 1500.0f;
+bool Stg13SceneryDepthDrawn(float depth);
+
+// The no-input zones (row "NOINPCOL"): the load, the zone's exec (a player
+// whose newest history position is nearer than the zone's first scale value
+// sets his bit, 1 or 2, in the no-input task's mask), and the no-input task
+// (level 0, "NoconTask"), which clears the action-button bytes of the players
+// in its mask and then the mask. The task lives until the general clean-up;
+// its destructor clears the pointer.
+void ObjectNoInputZone(Task* task);
+void NoInputZoneExec(Task* task);
+void NoconTask(Task* task);
+extern Task* Stg13NoconTask;

@@ -1252,9 +1252,10 @@ TEST_F(ProgramTest, HeadlessStageThirtyFourPlayedByNameLeavesNoGameBlock) {
 namespace {
 
 // Frames after the logos that stage 13's demo takes: the stage's start and the
-// hero's run into the goal ring; the program ends while the cleared stage is
-// still up (a demo's clear goes on to the emblem screen).
-constexpr int kStage13DemoRunFrames = 450;
+// hero's run over the crest, past the music switch, along the board stretch
+// and into the goal ring; the program ends while the cleared stage is still up
+// (a demo's clear goes on to the emblem screen).
+constexpr int kStage13DemoRunFrames = 800;
 
 // The front end's "demo:stg13" over the sample tree, as a user starting the
 // program with it: the frame builds stage 13 in its 21 init steps (said in the
@@ -1266,7 +1267,7 @@ TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     env.push_back({"KORVALE_FRONTEND", "demo:stg13"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     Child child = Start({Program()}, game_, env, "demo13");
-    ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
+    ASSERT_EQ(Wait(child, 600), 0) << ReadAll(child.err);
     const std::string report = ReadAll(child.out);
     const std::string err = ReadAll(child.err);
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
@@ -1584,6 +1585,28 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
     }
     EXPECT_EQ(reports[0], reports[1]);
     EXPECT_EQ(lines[0], lines[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Two runs of the front end's "demo:stg13" over the same sample tree, cut in
+// the hero's run along the road, write the same exit report (his position,
+// heights, rings, actions, camera), and neither leaves a game block.
+TEST_F(ProgramTest, SampleStageThirteenDemoRunsTheSameTwice) {
+    const std::string frames = AfterLogos(150);
+    std::string reports[2];
+    for (std::string& report : reports) {
+        std::vector<Env> env = HeadlessEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg13"});
+        Child child = Start({Program()}, game_, env, "demo13twice");
+        ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
+        report = ReadAll(child.out);
+        EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+        EXPECT_NE(report.find(" player0="), std::string::npos) << report;
+    }
+    EXPECT_EQ(reports[0], reports[1]);
 }
 
 }  // namespace

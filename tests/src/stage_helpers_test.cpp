@@ -891,16 +891,18 @@ TEST_F(StageExecTest, CrashPiecesStartOnTheCarFallAndFade) {
     piece->exec(piece);
     EXPECT_NEAR(piece->objectWork->pos.y, 2.0f + 0.9f, 1e-5);
     EXPECT_NEAR(piece->objectWork->pos.x, 10.5f, 1e-5);
+    // Away from any floor the velocity decays by 0.995 a frame after the move.
     piece->exec(piece);
-    EXPECT_NEAR(piece->objectWork->pos.y, 2.0f + 0.9f + 0.8f, 1e-5);
-    // Life 3, then 15 frames of fade, then gone.
-    piece->exec(piece);
+    EXPECT_NEAR(piece->objectWork->pos.y, 2.0f + 0.9f + (0.9f * 0.995f - 0.1f), 1e-5);
     EXPECT_EQ(CrashPieceAlpha(piece), 1.0f);
+    // Life 3, then 15 frames of fade (down to a fifth), then gone.
+    piece->exec(piece);
     for (int k = 1; k < 15; ++k) {
-        piece->exec(piece);
-        EXPECT_NEAR(CrashPieceAlpha(piece), 1.0f - k / 15.0f, 1e-6) << k;
+        EXPECT_NEAR(CrashPieceAlpha(piece), 1.0f - (k / 15.0f) * 0.8f, 1e-6) << k;
         EXPECT_EQ(piece->exec, &ObjectCrashObjExec);
+        piece->exec(piece);
     }
+    EXPECT_EQ(piece->exec, &ObjectCrashObjExec);
     piece->exec(piece);
     EXPECT_EQ(piece->exec, &FreeTask);
     EXPECT_EQ(CreateCrashPiece(0, nullptr, &offset, &car, &angles, &velocity, 3), nullptr);

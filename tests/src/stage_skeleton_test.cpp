@@ -28,10 +28,17 @@
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tools/fixture/land_writer.h"
+#include "tools/fixture/sample_stage13_board.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_fixtures.h"
 #include "tools/fixture/sample_stage13_truck.h"
+#include "tools/fixture/sample_stage13_street.h"
+#include "tools/fixture/sample_stage13_poster.h"
 #include "tools/fixture/sample_stage13_traffic.h"
+#include "tools/fixture/sample_stage13_hammer.h"
 #include "tools/fixture/sample_stage13_bar.h"
+#include "tools/fixture/sample_stage13_module.h"
+#include "tools/fixture/sample_stage13_fixtures.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
@@ -311,8 +318,10 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         int placements;
         float drawDistance;
     } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
-                             fixture::kStage13BarPlacementCount,
-                         3000.0f},
+                            fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
+                            fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount +
+                            fixture::kStage13FixturesPlacementCount + fixture::kStage13BoardPlacementCount + fixture::kStage13BarPlacementCount,
+                        3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.twoPlayer));

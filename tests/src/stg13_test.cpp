@@ -44,7 +44,9 @@
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/iron_bar.h"
+#include "src/stg13/board.h"
 #include "src/stg13/stg13.h"
+#include "src/sound.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/model_scene.h"
@@ -54,6 +56,8 @@
 #include "src/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage13.h"
+#include "tools/fixture/sample_stage13_board.h"
+#include "tools/fixture/sample_stage13_street.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace {
@@ -218,9 +222,9 @@ TEST_F(Stg13Test, BadRoutesAreLeftOutAndTheStageRuns) {
 }
 
 // The object list keeps its 102 rows in order, so set files' row numbers keep
-// their meaning: the common objects the program has are live, the stage's own
-// rows (from 59) and the two shared placeholders only keep to their range, with
-// the ranges the stage gives.
+// their meaning: the common objects the program has and the stage's own rows
+// (from 59) are live, the two shared placeholders only keep to their range,
+// with the ranges the stage gives.
 TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
     const ObjectList* list = Stg13ObjectList();
     ASSERT_EQ(list->count, 102u);
@@ -236,14 +240,14 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
         {14, "GOALRING", true, 0x0001, 360000.0f},
         {25, "MSGER", true, 0x0001, 360000.0f},
         {58, "LIGHT SW", false, 0, 0.0f},
-        {59, "BOARDCOL", false, 0, 0.0f},
+        {59, "BOARDCOL", true, 0, 0.0f},
         {60, "CARMAN", true, 1, 14440000.0f},
         {64, "TRUCK", true, 1, 16000000.0f},
         {69, "TREESHADOWS", false, 0, 0.0f},
-        {81, "ADXCHG", false, 2, 0.0f},
+        {81, "ADXCHG", true, 2, 0.0f},
         {96, "CARMAN_NEAR", true, 1, 90000.0f},
-        {100, "NOINPCOL", false, 1, 1000000.0f},
-        {101, "PIC", false, 0, 0.0f},
+        {100, "NOINPCOL", true, 1, 1000000.0f},
+        {101, "PIC", true, 0, 0.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -258,23 +262,16 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
             EXPECT_EQ(row.load, &PlaceholderObjectExec);
         }
     }
+    // Every row of the stage's own objects loads its object; only the tree
+    // shadows keep to their range.
     for (int i = kStg13FirstOwnRow; i < 102; ++i) {
         const std::string name = list->rows[i].name;
         const bool shared = name == "SWDRNGL" || name == "SWDRNGC" || name == "LINKLINK" || name.rfind("E ", 0) == 0;
-        const bool road = name == "TRUCK" || name == "ROADOBJ" || name == "SIGNS" || name == "SIGNS_F" ||
-                          name == "SE_PATCAR" || name == "SE_KAZE";
-        if (road) {
-            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
-            continue;
-        }
-        if (name == "IRONBAR") {
-            EXPECT_EQ(list->rows[i].load, &ObjectIronBar) << i;
-            continue;
-        }
-        const bool traffic = name.rfind("CAR", 0) == 0;  // the traffic's rows (tests/src/traffic_test.cpp)
-        if (traffic) continue;
-        if (!shared) {
+        if (shared) continue;
+        if (name == "TREESHADOWS") {
             EXPECT_EQ(list->rows[i].load, &PlaceholderObjectExec) << i;
+        } else {
+            EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i << " " << name;
         }
     }
 }
@@ -284,6 +281,8 @@ TEST_F(Stg13Test, TheObjectListKeepsItsRows) {
 struct DemoRun {
     std::vector<VxVector> path;
     std::vector<int32_t> rings;
+    std::vector<uint8_t> actions;
+    std::vector<std::string> music;
     std::vector<uint8_t> ended;
     std::vector<std::string> initLog;
     bool modeTaskAtLevel2 = false;
@@ -336,6 +335,8 @@ protected:
             if (o == nullptr) break;
             run.path.push_back(o->pos);
             run.rings.push_back(LiveCounters.rings[0]);
+            run.actions.push_back(o->action);
+            run.music.push_back(CurrentBgmName());
             run.ended.push_back(StageEnded);
             if (step == 0) {
                 const SetObjectSlot& slot = SetObjectSlots[fixture::kStage13Placeholder];
@@ -390,8 +391,8 @@ TEST_F(Stg13PlayTest, SixHundredFramesThenNothingIsLeft) {
 }
 
 // The hero's demo: running along the road (+x) it takes the rings on its line
-// one by one where each stands, goes over the crest and ends the stage once,
-// at the goal ring; nothing of the stage is held afterwards.
+// one by one where each stands, goes over the crest, passes the music switch,
+// rides the board between its triggers and ends the stage once, at the goal ring; nothing of the stage is held afterwards.
 TEST_F(Stg13PlayTest, TheDemoRunsTheRoadIntoTheGoalRing) {
     const DemoRun run = Play(uint32_t(fixture::kStage13DemoFrames), true);
     ASSERT_EQ(run.path.size(), size_t(fixture::kStage13DemoFrames));
@@ -432,6 +433,28 @@ TEST_F(Stg13PlayTest, TheDemoRunsTheRoadIntoTheGoalRing) {
     const VxVector reached = run.path[size_t(clear - 1)];
     EXPECT_NEAR(reached.x, fixture::kStage13GoalX, 40.0f);
     EXPECT_EQ(run.rings[size_t(clear)], fixture::kStage13LineRings);
+
+    // On the way: the music switch gives the second theme once he is past it;
+    // he rides the board only between its triggers and for most of that
+    // stretch.
+    int rideSteps = 0;
+    bool secondTheme = false;
+    for (size_t i = 0; i < size_t(clear); ++i) {
+        const float x = run.path[i].x;
+        const bool riding = run.actions[i] >= kBoardRideActionFirst && run.actions[i] <= kBoardRideActionLast;
+        if (riding) {
+            ++rideSteps;
+            EXPECT_GT(x, fixture::kStage13BoardStartX - fixture::kStage13BoardTriggerRadius) << i;
+            EXPECT_LT(x, fixture::kStage13BoardStopX + fixture::kStage13BoardTriggerRadius) << i;
+        }
+        if (run.music[i] == fixture::kStage13ThemeTwo) {
+            EXPECT_GT(x, fixture::kStage13SwitchX - fixture::kStage13SwitchRadius) << i;
+            secondTheme = true;
+        }
+    }
+    EXPECT_TRUE(secondTheme);
+    // The stretch at the run's slowest pace (the pace before the board).
+    EXPECT_GT(rideSteps, int((fixture::kStage13BoardStopX - fixture::kStage13BoardStartX) / 8.0f)) << rideSteps;
     EXPECT_TRUE(run.hooksClearAfter);
     EXPECT_EQ(run.initBlocksLiveAfter, 0);
     EXPECT_EQ(run.blocksAfter, 0u);
