@@ -21,6 +21,7 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/traffic.h"
 #include "src/vx_sortqueue.h"
 
@@ -51,10 +52,6 @@ constexpr float kAngleToRadian = 1.0f / 10430.38f;
 constexpr uint32_t kGlowColour = 0xFF3060FFu;
 constexpr uint32_t kPlainHeadColour = 0xFF8C8C96u;
 constexpr uint32_t kPlainTint = 0xFFFFFFFFu;
-
-// The dynamite count stands at 0 until the dynamite charges are built; the
-// stage-object services will provide the shared answer.
-int32_t CountDynamitesInGroup(int32_t) { return 0; }
 
 // ---- Shared pieces ----
 
@@ -391,7 +388,7 @@ void ObjectHammer2Destructor(Task* task) {
 
 // ---- HAMMER3 ----
 
-int32_t (*Hammer3DynamiteCount)(int32_t group) = &CountDynamitesInGroup;
+int32_t (*Hammer3DynamiteCount)(int32_t group) = &::CountDynamitesInGroup;
 
 namespace {
 
