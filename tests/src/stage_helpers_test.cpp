@@ -32,6 +32,7 @@
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "tools/fixture/model_writer.h"
+#include "tests/support/player_slots.h"
 
 namespace {
 
@@ -573,25 +574,14 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            savedVelocities_[p] = PlayerVelocityWorks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
-        }
+        slots_.Take(false, false);
         PlayerObjectWorks[0] = &player_;  // at the origin: keeps objects near it loaded
         LandInitBuffers();
     }
     void TearDown() override {
         FreeAllTasks();
         LandFreeBuffers();
-        for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-            PlayerVelocityWorks[p] = savedVelocities_[p];
-        }
+        slots_.Restore();
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
     }
@@ -601,9 +591,7 @@ protected:
         return t;
     }
     ObjectWork player_{};
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    PlayerVelocityWork* savedVelocities_[2]{};
+    sampletest::PlayerSlotsAside slots_;
     size_t baseHeld_ = 0;
 };
 

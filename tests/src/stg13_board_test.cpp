@@ -22,6 +22,7 @@
 #include "src/stg13/board.h"
 #include "src/task.h"
 #include "support/land_scene.h"
+#include "tests/support/player_slots.h"
 
 namespace {
 
@@ -34,24 +35,13 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            savedVelocities_[p] = PlayerVelocityWorks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
-        }
+        slots_.Take(false, false);
         savedTwoPlayer_ = TwoPlayerMode;
         TwoPlayerMode = 0;
     }
     void TearDown() override {
         FreeAllTasks();
-        for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-            PlayerVelocityWorks[p] = savedVelocities_[p];
-        }
+        slots_.Restore();
         TwoPlayerMode = savedTwoPlayer_;
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
@@ -81,9 +71,7 @@ protected:
 
     ObjectWork players_[2]{};
     PlayerWork works_[2]{};
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    PlayerVelocityWork* savedVelocities_[2]{};
+    sampletest::PlayerSlotsAside slots_;
     uint8_t savedTwoPlayer_ = 0;
     size_t baseHeld_ = 0;
 };

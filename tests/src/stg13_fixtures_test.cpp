@@ -26,6 +26,7 @@
 #include "src/task.h"
 #include "src/vx_sortqueue.h"
 #include "support/game_dir.h"
+#include "tests/support/player_slots.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage13_fixtures.h"
 
@@ -38,16 +39,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            savedVelocities_[p] = PlayerVelocityWorks[p];
-            savedTasks_[p] = PlayerTasks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
-            PlayerTasks[p] = nullptr;
-        }
+        slots_.Take(true, false);
         EnterSampleGameDir();
         InitSound();
         SoundEffectTables[0] = &kTable;
@@ -63,12 +55,7 @@ protected:
         FreeAllTasks();
         ObjectFreezeFlag = 0;
         TwoPlayerMode = savedTwoPlayer_;
-        for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-            PlayerVelocityWorks[p] = savedVelocities_[p];
-            PlayerTasks[p] = savedTasks_[p];
-        }
+        slots_.Restore();
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
     }
@@ -124,10 +111,7 @@ protected:
     }
 
     size_t baseHeld_ = 0;
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    PlayerVelocityWork* savedVelocities_[2]{};
-    Task* savedTasks_[2]{};
+    sampletest::PlayerSlotsAside slots_;
     PlayerWork playerWorks_[2]{};
     uint8_t savedTwoPlayer_ = 0;
     SetObjectSlot windSlot_{};

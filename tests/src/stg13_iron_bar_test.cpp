@@ -27,6 +27,7 @@
 #include "src/stg13/iron_bar.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "tests/support/player_slots.h"
 
 namespace {
 
@@ -76,19 +77,10 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         baseHeld_ = GameBlocksHeld();
+        slots_.Take(true, true);
         for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            savedVelocities_[p] = PlayerVelocityWorks[p];
-            savedTasks_[p] = PlayerTasks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
-            PlayerTasks[p] = nullptr;
             ControlRecords[p].pressed = 0;
         }
-        savedHistory_ = PlayerPositionHistory;
-        PlayerPositionHistory = nullptr;
         LandInitBuffers();
         EnterSampleGameDir();
         InitSound();
@@ -114,14 +106,10 @@ protected:
         FreeAllTasks();
         LandFreeBuffers();
         StageEnded = 0;
+        slots_.Restore();
         for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-            PlayerVelocityWorks[p] = savedVelocities_[p];
-            PlayerTasks[p] = savedTasks_[p];
             ControlRecords[p].pressed = 0;
         }
-        PlayerPositionHistory = savedHistory_;
         CameraBlocks[0] = savedBlock_;
         CameraStates[0] = savedCamera_;
         CameraCountInUse = savedCameraCount_;
@@ -206,11 +194,7 @@ protected:
     static constexpr SeTable kTable{8, kRows};
 
     size_t baseHeld_ = 0;
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    PlayerVelocityWork* savedVelocities_[2]{};
-    Task* savedTasks_[2]{};
-    VxVector* savedHistory_ = nullptr;
+    sampletest::PlayerSlotsAside slots_;
     PlayerWork playerWorks_[2]{};
     CameraState camera_{};
     CameraBlock savedBlock_{};

@@ -27,6 +27,7 @@
 #include "support/game_dir.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_street.h"
+#include "tests/support/player_slots.h"
 
 namespace {
 
@@ -39,15 +40,8 @@ protected:
         SweepDeferredFree(1);
         ASSERT_EQ(LoadDataModule(), 1);
         baseHeld_ = GameBlocksHeld();
+        slots_.Take(true, false);
         for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            savedVelocities_[p] = PlayerVelocityWorks[p];
-            savedTasks_[p] = PlayerTasks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
-            PlayerTasks[p] = nullptr;
             AnalogInput[p] = {0, 0.0f};
         }
         savedStage_ = CurrentStage;
@@ -63,11 +57,8 @@ protected:
     void TearDown() override {
         FreeAllTasks();
         SweepDeferredFree(1);
+        slots_.Restore();
         for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-            PlayerVelocityWorks[p] = savedVelocities_[p];
-            PlayerTasks[p] = savedTasks_[p];
             AnalogInput[p] = {0, 0.0f};
         }
         CurrentStage = savedStage_;
@@ -110,10 +101,7 @@ protected:
     }
 
     size_t baseHeld_ = 0;
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    PlayerVelocityWork* savedVelocities_[2]{};
-    Task* savedTasks_[2]{};
+    sampletest::PlayerSlotsAside slots_;
     PlayerWork playerWorks_[2]{};
     int16_t savedStage_ = 0;
     int16_t savedSequence_ = 0;

@@ -29,6 +29,7 @@
 #include "src/stg13/truck.h"
 #include "src/task.h"
 #include "support/game_dir.h"
+#include "tests/support/player_slots.h"
 
 namespace {
 
@@ -82,18 +83,7 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            savedVelocities_[p] = PlayerVelocityWorks[p];
-            savedTasks_[p] = PlayerTasks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
-            PlayerTasks[p] = nullptr;
-        }
-        savedHistory_ = PlayerPositionHistory;
-        PlayerPositionHistory = nullptr;
+        slots_.Take(true, true);
         LandInitBuffers();
         EnterSampleGameDir();
         InitSound();
@@ -119,13 +109,7 @@ protected:
         ObjectFreezeFlag = 0;
         PlayHoldFlag = 0;
         MissionNumber = 0;
-        for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-            PlayerVelocityWorks[p] = savedVelocities_[p];
-            PlayerTasks[p] = savedTasks_[p];
-        }
-        PlayerPositionHistory = savedHistory_;
+        slots_.Restore();
         CameraStates[0] = savedCamera_;
         CameraCountInUse = savedCameraCount_;
         CameraBlocks[0].shakeOffset = {0, 0, 0};
@@ -210,11 +194,7 @@ protected:
     }
 
     size_t baseHeld_ = 0;
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    PlayerVelocityWork* savedVelocities_[2]{};
-    Task* savedTasks_[2]{};
-    VxVector* savedHistory_ = nullptr;
+    sampletest::PlayerSlotsAside slots_;
     PlayerWork playerWorks_[2]{};
     CameraState camera_{};
     CameraState* savedCamera_ = nullptr;
