@@ -315,27 +315,7 @@ void FloorStage17(Task* task, const CarKind* kind) {
 void Walls(Task* task) {
     ObjectWork* o = task->objectWork;
     CarWreckWork* w = CarWreckWorkOf(task);
-    struct Wall {
-        int dir;
-        float* position;
-        float* velocity;
-        float VxVector::*axis;
-        bool negative;
-    };
-    const Wall walls[4] = {{kLandMinusX, &o->pos.x, &w->velocity.x, &VxVector::x, true},
-                           {kLandPlusX, &o->pos.x, &w->velocity.x, &VxVector::x, false},
-                           {kLandMinusZ, &o->pos.z, &w->velocity.z, &VxVector::z, true},
-                           {kLandPlusZ, &o->pos.z, &w->velocity.z, &VxVector::z, false}};
-    for (const Wall& wall : walls) {
-        const LandSurfaceHit& s = w->surfaces[wall.dir];
-        if (!s.found || (s.attributes & 0x1000) != 0) continue;
-        const float n = s.normal.*wall.axis;
-        if (wall.negative ? !(n > 0.9f) : !(n < -0.9f)) continue;
-        const bool passed = wall.negative ? *wall.position < s.value : *wall.position > s.value;
-        if (!passed) continue;
-        *wall.position = s.value;
-        const float size = std::fabs(*wall.velocity) * 0.7f;
-        *wall.velocity = wall.negative ? size : -size;
+    for (int32_t met = SetBackFromSteepWalls(&o->pos, &w->velocity, w->surfaces); met > 0; --met) {
         if (w->stage == 17) {
             w->spin[0] += int32_t((RandomUnit() - 0.5f) * 1.5f * 182.044f);
             w->spin[1] += int32_t((RandomUnit() - 0.5f) * 0.1f * 182.044f);

@@ -361,9 +361,9 @@ void ProbeCrashSurfaces(Task* task, CrashPieceWork* w) {
     w->floorAngleX = Atan16(h, n.y);
 }
 
-// Walls of the last probe: a piece past a steep wall (without attribute
-// 0x1000) is set back onto it and leaves it at 0.7 of its speed along that axis.
-void CrashWalls(ObjectWork* o, CrashPieceWork* w) {
+}  // namespace
+
+int32_t SetBackFromSteepWalls(VxVector* position, VxVector* velocity, const LandSurfaceHit* hits) {
     struct Wall {
         int dir;
         float* position;
@@ -371,12 +371,13 @@ void CrashWalls(ObjectWork* o, CrashPieceWork* w) {
         float VxVector::*axis;
         bool negative;
     };
-    const Wall walls[4] = {{kLandMinusX, &o->pos.x, &w->velocity.x, &VxVector::x, true},
-                           {kLandPlusX, &o->pos.x, &w->velocity.x, &VxVector::x, false},
-                           {kLandMinusZ, &o->pos.z, &w->velocity.z, &VxVector::z, true},
-                           {kLandPlusZ, &o->pos.z, &w->velocity.z, &VxVector::z, false}};
+    const Wall walls[4] = {{kLandMinusX, &position->x, &velocity->x, &VxVector::x, true},
+                           {kLandPlusX, &position->x, &velocity->x, &VxVector::x, false},
+                           {kLandMinusZ, &position->z, &velocity->z, &VxVector::z, true},
+                           {kLandPlusZ, &position->z, &velocity->z, &VxVector::z, false}};
+    int32_t met = 0;
     for (const Wall& wall : walls) {
-        const LandSurfaceHit& s = w->probe.hits[wall.dir];
+        const LandSurfaceHit& s = hits[wall.dir];
         if (!s.found || (s.attributes & 0x1000) != 0) continue;
         const float n = s.normal.*wall.axis;
         if (wall.negative ? !(n > 0.9f) : !(n < -0.9f)) continue;
@@ -385,8 +386,12 @@ void CrashWalls(ObjectWork* o, CrashPieceWork* w) {
         *wall.position = s.value;
         const float size = std::fabs(*wall.velocity) * 0.7f;
         *wall.velocity = wall.negative ? size : -size;
+        ++met;
     }
+    return met;
 }
+
+namespace {
 
 // The floor bounce, in the floor's frame.
 void CrashFloor(Task* task, CrashPieceWork* w) {
@@ -506,7 +511,7 @@ void ObjectCrashObjExec(Task* task) {
     if ((int32_t(o->spare) + life) % 32 == 0) ProbeCrashSurfaces(task, w);
     w->velocity.y -= kCrashPieceGravity;
     o->pos = {o->pos.x + w->velocity.x, o->pos.y + w->velocity.y, o->pos.z + w->velocity.z};
-    CrashWalls(o, w);
+    SetBackFromSteepWalls(&o->pos, &w->velocity, w->probe.hits);
     o->ang.x += w->spin[0];
     o->ang.y += w->spin[1];
     o->ang.z += w->spin[2];

@@ -133,6 +133,12 @@ void DrawSharedSea(Task* task);
 
 // ---- Effect spawners ----
 
+// Walls of a surface probe (hits in the probe's direction order): a body past
+// a steep wall (without attribute 0x1000) is set back onto it and leaves it at
+// 0.7 of its speed along that axis. Gives how many walls it met.
+struct LandSurfaceHit;
+int32_t SetBackFromSteepWalls(VxVector* position, VxVector* velocity, const LandSurfaceHit* hits);
+
 // One part of a wrecked model: its node and texture list.
 struct CrashPart {
     VxObject* node;
