@@ -905,3 +905,18 @@ void ClearStageScratch() {
     MovementCounters[1] = 0;
     if (CurrentStage < 34 || CurrentStage > 38) MovementFlag = 0;
 }
+
+void PlaceSolidNode(VxObject* node, const VxObject* templ, const ObjectWork* work) {
+    if (templ != nullptr) {
+        *node = *templ;
+        node->flags = templ->flags & ~3u;
+        node->child = nullptr;
+        node->sibling = nullptr;
+    }
+    node->ang[0] = work->ang.x;
+    node->ang[1] = work->ang.y;
+    node->ang[2] = work->ang.z;
+    node->pos[0] = work->pos.x;
+    node->pos[1] = work->pos.y;
+    node->pos[2] = work->pos.z;
+}

@@ -245,6 +245,10 @@ VxVector DynamicEntryCentre(const DynamicCollisionEntry& entry);
 inline const LandCollisionModel* LandModelOf(const VxObject* object) {
     return object ? static_cast<const LandCollisionModel*>(object->model) : nullptr;
 }
+// An object's solid: a copy of the land-node template (when there is one)
+// without its two low flag bits and its links, placed at the object's
+// position and angles.
+void PlaceSolidNode(VxObject* node, const VxObject* templ, const ObjectWork* work);
 
 // ---- Gravity ----
 struct GravityState {

@@ -238,6 +238,14 @@ const uint8_t* DataModuleImage(size_t* size) {
     return win::ModuleImageBase(DataModule->handle);
 }
 
+bool InsideDataModule(const void* p, size_t bytes) {
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    if (base == nullptr || p == nullptr) return false;
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
+    return a >= b && a - b <= size && size - (a - b) >= bytes;
+}
+
 void* FindCommonObjectData(CommonObjectData data, size_t bytes) {
     const char* name = CommonObjectDataName(data);
     void* record = FindStageData(name);

@@ -206,6 +206,8 @@ const char* CommonObjectDataName(CommonObjectData data);
 void* FindCommonObjectData(CommonObjectData data, size_t bytes);
 // The bounds of the data module's image (base null when none is loaded).
 const uint8_t* DataModuleImage(size_t* size);
+// Whether `bytes` bytes at p lie inside the loaded data module's image.
+bool InsideDataModule(const void* p, size_t bytes);
 
 // ---- Tables of the ending, staff roll and logo screens
 //

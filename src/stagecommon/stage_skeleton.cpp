@@ -70,14 +70,6 @@ void Step(const StageFrame& frame, const char* kind, int n, const char* name) {
     gLog.push_back(std::string(kind) + " " + std::to_string(n));
 }
 
-bool InsideModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    if (base == nullptr || p == nullptr) return false;
-    const auto b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 // The stage's motion list from the data module: inside the image with its end
 // marker within the capacity, else none (said).
 const StageMotionList* TakeMotionList(const StageFrame& frame) {
@@ -88,10 +80,10 @@ const StageMotionList* TakeMotionList(const StageFrame& frame) {
         return nullptr;
     }
     for (int32_t i = 0; i < kMotionListCapacity; ++i) {
-        if (!InsideModule(list + i, sizeof *list)) break;
+        if (!InsideDataModule(list + i, sizeof *list)) break;
         if (list[i].id == kStageMotionListEnd) return list;
         if (list[i].id >= 0 && list[i].id < kCharacterMotionCount && list[i].motion != nullptr &&
-            !InsideModule(list[i].motion, sizeof(VxMotion)))
+            !InsideDataModule(list[i].motion, sizeof(VxMotion)))
             break;
     }
     Say(std::string(frame.logName) + ": " + frame.motionListSymbol +
@@ -197,14 +189,14 @@ TexlistTable TakeModelLists(const StageFrame& frame) {
         return nullptr;
     }
     for (int32_t g = 0; g < kModelListCapacity; ++g) {
-        if (!InsideModule(table + g, sizeof *table)) break;
+        if (!InsideDataModule(table + g, sizeof *table)) break;
         VxTexlist* const* group = table[g];
         if (group == nullptr) return table;
         bool ended = false;
         for (int32_t l = 0; l < kModelListCapacity && !ended; ++l) {
-            if (!InsideModule(group + l, sizeof *group)) break;
+            if (!InsideDataModule(group + l, sizeof *group)) break;
             if (group[l] == nullptr) ended = true;
-            else if (!InsideModule(group[l], sizeof(VxTexlist))) break;
+            else if (!InsideDataModule(group[l], sizeof(VxTexlist))) break;
         }
         if (!ended) break;
     }

@@ -165,19 +165,11 @@ void BuildTable(KindTable& t, int32_t stage) {
     t.built = true;
 }
 
-// A data pointer whose first `bytes` lie inside the data module.
-bool InModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 VxObject* FindCarModel(int32_t stage, int32_t row) {
     const char* name = TrafficDataName(TrafficData::CarModel, stage, row);
     auto* node = static_cast<VxObject*>(FindStageData(name));
     if (node == nullptr) return nullptr;
-    if (!InModule(node, sizeof(VxObject)) || !InModule(node->model, sizeof(VxMeshModel))) {
+    if (!InsideDataModule(node, sizeof(VxObject)) || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
         SayOnce(std::string("stage data ") + name + " is not a sound model; the car draws as a box");
         return nullptr;
     }
@@ -373,8 +365,8 @@ const PathRecord* TrafficRoute(int32_t index) {
         gRouteLooked[index] = true;
         const char* name = TrafficDataName(TrafficData::Route, 13, index);
         const auto* r = static_cast<const PathRecord*>(FindStageData(name));
-        if (r != nullptr && (!InModule(r, sizeof(PathRecord)) || !RouteIsSound(r) ||
-                             !InModule(r->points, size_t(r->count) * sizeof(VxVector)))) {
+        if (r != nullptr && (!InsideDataModule(r, sizeof(PathRecord)) || !RouteIsSound(r) ||
+                             !InsideDataModule(r->points, size_t(r->count) * sizeof(VxVector)))) {
             SayOnce(std::string("stage data ") + name + " is not a route of two points or more; its cars are left out");
             r = nullptr;
         }

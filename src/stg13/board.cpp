@@ -29,13 +29,6 @@ constexpr uint32_t kPlainColour = 0xFFE0A020u;
 const BoardLook* gLooks[kBoardLookCount] = {};
 bool gLooksTaken = false;
 
-bool InsideDataModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 // A look from the data: the record, its tree (a sound node tree), its
 // texture list and every motion record inside the module's image.
 bool LookSound(const BoardLook* look) {

@@ -33,14 +33,6 @@ constexpr int32_t kTrunkCollisionClass = 4;
 constexpr uint32_t kMaxFurnitureTextures = 256;
 constexpr uint16_t kNearFlag = 0x100;
 
-// Whether `bytes` bytes at p lie inside the loaded data module's image.
-bool InsideDataModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 // A texture list of the data, taken when it and its entries lie inside the
 // data module and it has at most kMaxFurnitureTextures entries.
 VxTexlist* TakeTexlist(RoadFurnitureData which, int32_t stage) {
@@ -132,18 +124,7 @@ void LoadRamp(Task* task, RoadFurnitureSet& set, TaskCallback display) {
     task->display = display;
     task->destructor = &ObjectJumpRampDestroy;
     o->action = kJumpRampUnused;
-    if (set.rampNode != nullptr) {
-        w->node = *set.rampNode;
-        w->node.flags = set.rampNode->flags & ~3u;
-        w->node.child = nullptr;
-        w->node.sibling = nullptr;
-    }
-    w->node.ang[0] = o->ang.x;
-    w->node.ang[1] = o->ang.y;
-    w->node.ang[2] = o->ang.z;
-    w->node.pos[0] = o->pos.x;
-    w->node.pos[1] = o->pos.y;
-    w->node.pos[2] = o->pos.z;
+    PlaceSolidNode(&w->node, set.rampNode, o);
     const LandCollisionModel* model = LandModelOf(&w->node);
     if (model != nullptr) AddDynamicCollision(JumpRampCollisionClass(model->radius), task, &w->node);
     const VxVector centre = model != nullptr ? model->centre : VxVector{0.0f, 0.0f, 0.0f};

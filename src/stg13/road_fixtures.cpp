@@ -27,14 +27,6 @@ namespace {
 
 constexpr const char* kSource = "road_fixtures";
 
-// Whether `bytes` bytes at p lie inside the loaded data module's image.
-bool InsideDataModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 bool TableUsable(const StaticObjectTable* table) {
     return table != nullptr && table->rows != nullptr && table->count > 0 && table->count <= kStaticTableCapacity;
 }

@@ -33,14 +33,6 @@ bool TableUsable(const RoadsideModelTable* table) {
     return table != nullptr && table->rows != nullptr && table->count > 0 && table->count <= kRoadsideTableCapacity;
 }
 
-// Whether `bytes` bytes at p lie inside the loaded data module's image.
-bool InsideDataModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 // A table from the data: its rows, each row's shapes and model inside the
 // module's image, at most 64 shapes a row.
 bool TableSound(const RoadsideModelTable* table) {

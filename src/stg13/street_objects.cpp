@@ -45,13 +45,6 @@ float SlotRange(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
 }
 
-bool InsideModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 void SayOnce(bool* said, const char* line) {
     if (*said) return;
     *said = true;
@@ -60,7 +53,7 @@ void SayOnce(bool* said, const char* line) {
 
 VxTexlist* StreetTexlist() {
     auto* list = static_cast<VxTexlist*>(FindStageData(StreetDataName(StreetData::Texlist)));
-    return InsideModule(list, sizeof(VxTexlist)) ? list : nullptr;
+    return InsideDataModule(list, sizeof(VxTexlist)) ? list : nullptr;
 }
 
 // The model of a street prop from the data, or null (said once per prop).
@@ -151,7 +144,7 @@ bool BeginPropDraw(Task* task) {
 
 const char* StreamName(StreetData which) {
     const char* name = static_cast<const char*>(FindStageData(StreetDataName(which)));
-    if (name != nullptr && InsideModule(name, 1)) {
+    if (name != nullptr && InsideDataModule(name, 1)) {
         size_t size = 0;
         const uint8_t* base = DataModuleImage(&size);
         const size_t left = size - size_t(reinterpret_cast<const uint8_t*>(name) - base);
@@ -182,10 +175,10 @@ int32_t SetFirstStripTexture(VxChunkModel* model, int32_t texture) {
     if (model == nullptr || model->plist == nullptr) return 0;
     // A model of the data is walked inside the module; one of the program's own
     // to its end marker.
-    const bool inModule = InsideModule(model->plist, 2);
+    const bool inModule = InsideDataModule(model->plist, 2);
     int16_t* p = model->plist;
     for (int guard = 0; guard < 4096; ++guard) {
-        if (inModule && !InsideModule(p, 4)) return 0;
+        if (inModule && !InsideDataModule(p, 4)) return 0;
         const uint16_t h = static_cast<uint16_t>(p[0]);
         const int type = h & 0xFF;
         if (h == kVxPolyEnd || type == kVxPolyEnd || type == kVxPolyCache) return 0;
@@ -224,7 +217,7 @@ void ObjectGreenB(Task* task) {
     if (task == nullptr) return;
     const auto* templ = static_cast<const LandTemplate*>(FindStageData(StreetDataName(StreetData::HedgeLand)));
     auto* model = reinterpret_cast<VxMeshModel*>(StreetModel(StreetData::HedgeBlock));
-    if (templ == nullptr || !InsideModule(templ, sizeof(LandTemplate)) || model == nullptr) {
+    if (templ == nullptr || !InsideDataModule(templ, sizeof(LandTemplate)) || model == nullptr) {
         static bool said = false;
         SayOnce(&said, "stage 13: the hedge block's land data is missing; it only keeps to its range\n");
         task->exec = &PlaceholderObjectExec;

@@ -177,14 +177,6 @@ void LandingVibration(float v) {
 
 bool HardMission() { return MissionNumber == 4; }
 
-// Whether `bytes` bytes at p lie inside the loaded data module's image.
-bool InsideDataModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return base != nullptr && p != nullptr && a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
 // Contact with player 0 through the bump child's hits; true when one counted.
 bool Contact(Task* task, TruckWork* w) {
     Task* bump = BumpChild(task);

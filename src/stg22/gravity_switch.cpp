@@ -130,18 +130,7 @@ void LoadGravitySwitch(Task* task) {
     CollisionInit(task, &kSwitchShape, 1, 4);
     ObjectWork* w = task->objectWork;
     const VxObject* tmpl = TemplateNode(Stg22GravityTubeData::SwitchSolid);
-    if (tmpl != nullptr) {
-        *node = *tmpl;
-        node->flags = tmpl->flags & ~3u;
-        node->child = nullptr;
-        node->sibling = nullptr;
-    }
-    node->ang[0] = w->ang.x;
-    node->ang[1] = w->ang.y;
-    node->ang[2] = w->ang.z;
-    node->pos[0] = w->pos.x;
-    node->pos[1] = w->pos.y;
-    node->pos[2] = w->pos.z;
+    PlaceSolidNode(node, tmpl, w);
     if (node->model != nullptr) {
         AddDynamicCollision(GetLandRadiusClass(ModelRadius(node) + 5.0f) | 0x1u, task, node);
     }

@@ -149,18 +149,7 @@ bool LoadTubePart(Task* task, Stg22GravityTubeData solid, const CollisionShape* 
     CollisionInit(task, shapes, count, 4);
     ObjectWork* w = task->objectWork;
     const VxObject* tmpl = NodeOf(solid);
-    if (tmpl != nullptr) {
-        rec->node = *tmpl;
-        rec->node.flags = tmpl->flags & ~3u;
-        rec->node.child = nullptr;
-        rec->node.sibling = nullptr;
-    }
-    rec->node.ang[0] = w->ang.x;
-    rec->node.ang[1] = w->ang.y;
-    rec->node.ang[2] = w->ang.z;
-    rec->node.pos[0] = w->pos.x;
-    rec->node.pos[1] = w->pos.y;
-    rec->node.pos[2] = w->pos.z;
+    PlaceSolidNode(&rec->node, tmpl, w);
     const LandCollisionModel* model = LandModelOf(&rec->node);
     if (model != nullptr) AddDynamicCollision(GetLandRadiusClass(model->radius + 15.0f) | 0x1u, task, &rec->node);
     VxMatrix m;
