@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <vector>
 
 #include "src/c_colli.h"
@@ -78,6 +79,10 @@ protected:
     }
 
     // A placement's task as the placement manager makes it (row work flags).
+    // A placement slot that outlives the test body: the hammers' destructors
+    // still write to their slots when the tear-down frees the tasks.
+    SetObjectSlot& NewSlot() { return slots_.emplace_back(); }
+
     Task* Place(TaskCallback load, uint32_t works, VxAngle3 ang, VxVector pos, VxVector scale, SetObjectSlot* slot) {
         Task* t = CreateTaskWithWorks(works, 2, load, "HAMMER");
         if (t == nullptr) return nullptr;
@@ -116,6 +121,7 @@ protected:
     ObjectWork* savedObjects_[2]{};
     uint32_t savedFrame_ = 0;
     int32_t (*savedCount_)(int32_t) = Hammer3DynamiteCount;
+    std::list<SetObjectSlot> slots_;
 };
 
 // ---- HAMMER ----
@@ -141,7 +147,7 @@ TEST_F(HammerTest, HeadFollowsTheCycleOnTheClockAndRidersGetItsDisplacement) {
     };
     for (const CycleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetObjectSlot slot{};
+        SetObjectSlot &slot = NewSlot();
         GlobalFrameCounter = 5000;
         Task* t = PlaceHammer({c.angleX, 0x4000, c.angleZ}, {100, 20, 300}, {0, 0, c.stroke}, &slot);
         ASSERT_NE(t, nullptr);
@@ -168,7 +174,7 @@ TEST_F(HammerTest, HeadFollowsTheCycleOnTheClockAndRidersGetItsDisplacement) {
 }
 
 TEST_F(HammerTest, EqualPlacementsMoveAlikeAndPhase128IsHalfACycleLater) {
-    SetObjectSlot s1{}, s2{}, s3{};
+    SetObjectSlot &s1 = NewSlot(), &s2 = NewSlot(), &s3 = NewSlot();
     const int pause = 12;
     const uint32_t speed = 0x300;  // half 42 frames
     const int32_t c = 0x8000 / speed + pause;
@@ -200,7 +206,7 @@ TEST_F(HammerTest, PauseZeroNeverRestsAndAPauseHoldsTheEnds) {
     // the p - 1 pause frames into the next half's first: p + 1 equal frames.
     for (const Case cs : {Case{0, 1}, Case{9, 10}}) {
         SCOPED_TRACE(cs.pause);
-        SetObjectSlot slot{};
+        SetObjectSlot &slot = NewSlot();
         Task* t = PlaceHammer({cs.pause, 0, 0x400}, {0, 0, 0}, {0, 0, 70}, &slot);
         Step();
         const int full = 2 * (0x8000 / 0x400 + cs.pause);
@@ -223,7 +229,7 @@ TEST_F(HammerTest, PauseZeroNeverRestsAndAPauseHoldsTheEnds) {
 TEST_F(HammerTest, DownwardHammerMovesBelowItsPlacementAndUpwardAbove) {
     for (const bool up : {false, true}) {
         SCOPED_TRACE(up);
-        SetObjectSlot slot{};
+        SetObjectSlot &slot = NewSlot();
         Task* t = PlaceHammer({5 | (up ? 0x200 : 0), 0, 0x400}, {0, 50, 0}, {1, 1, 90}, &slot);
         Step();
         float low = 1e9f, high = -1e9f;
@@ -244,7 +250,7 @@ TEST_F(HammerTest, DownwardHammerMovesBelowItsPlacementAndUpwardAbove) {
 }
 
 TEST_F(HammerTest, ReloadedHammerResumesWhereTheClockSays) {
-    SetObjectSlot s1{}, s2{};
+    SetObjectSlot &s1 = NewSlot(), &s2 = NewSlot();
     Task* kept = PlaceHammer({7, 0x30, 0x280}, {0, 0, 0}, {0, 0, 100}, &s1);
     Task* reloaded = PlaceHammer({7, 0x30, 0x280}, {0, 0, 0}, {0, 0, 100}, &s2);
     Step();
@@ -274,7 +280,7 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
     EXPECT_EQ(HammerSpeed(0xF000, true), 0u);
     // A speed above 0x7fff with no pause moves every frame without a fault,
     // the counter within its half.
-    SetObjectSlot slot{};
+    SetObjectSlot &slot = NewSlot();
     Task* t = PlaceHammer({0, 0, int32_t(0xFFFFC000u)}, {0, 0, 0}, {0, 0, 10}, &slot);
     Step();
     for (int f = 0; f < 8; ++f) {
@@ -285,7 +291,7 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
         EXPECT_GE(HeadY(t), -10.0f);
     }
     // Speed 0: the head stays practically still.
-    SetObjectSlot still{};
+    SetObjectSlot &still = NewSlot();
     Task* z = PlaceHammer({0, 0, 0}, {0, 0, 0}, {0, 0, 10}, &still);
     Step();  // the load
     Step();  // the head goes where the clock puts it
@@ -295,7 +301,7 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
 }
 
 TEST_F(HammerTest, Stage17FormTakesTwelveSpeedBitsAndMarksTheFloor) {
-    SetObjectSlot s13{}, s17{}, plain{};
+    SetObjectSlot &s13 = NewSlot(), &s17 = NewSlot(), &plain = NewSlot();
     Task* a = PlaceHammer({6, 0x40, 0x400}, {0, 0, 0}, {0, 0, 70}, &s13);
     // The top four bits switch the floor marker on and leave the speed alone.
     Task* b = Place(&ObjectHammer17, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {6, 0x40, 0x3400}, {0, 0, 0},
@@ -313,7 +319,7 @@ TEST_F(HammerTest, Stage17FormTakesTwelveSpeedBitsAndMarksTheFloor) {
 }
 
 TEST_F(HammerTest, Stage14FormStandsStillWhileTheFreezeHolds) {
-    SetObjectSlot s13{}, s14{};
+    SetObjectSlot &s13 = NewSlot(), &s14 = NewSlot();
     Task* a = PlaceHammer({0, 0, 0x400}, {0, 0, 0}, {0, 0, 70}, &s13);
     Task* b = Place(&ObjectHammer14, kTaskWorkObject | kTaskWorkAux, {0, 0, 0x400}, {0, 0, 0}, {0, 0, 70}, &s14);
     Step();
@@ -332,7 +338,7 @@ TEST_F(HammerTest, Stage14FormStandsStillWhileTheFreezeHolds) {
 }
 
 TEST_F(HammerTest, NearFlagFollowsAPlayerOnTheHead) {
-    SetObjectSlot slot{};
+    SetObjectSlot &slot = NewSlot();
     Task* body = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
     static const CollisionShape sphere = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
     ASSERT_NE(body, nullptr);
@@ -355,7 +361,7 @@ TEST_F(HammerTest, NearFlagFollowsAPlayerOnTheHead) {
 // ---- HAMMER2 ----
 
 TEST_F(HammerTest, SpinningHammerWhirrsEveryFrameOnOneChannelAndSpinsOnTheClock) {
-    SetObjectSlot slot{};
+    SetObjectSlot &slot = NewSlot();
     Task* t = Place(&ObjectHammer2, kTaskWorkObject | kTaskWorkAux, {0x123, 0x2000, 0}, {10, 0, 10}, {0, 0, 0}, &slot);
     Step();
     const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t->objectWork));
@@ -380,7 +386,7 @@ TEST_F(HammerTest, PendulumWithoutDynamiteFallsStrikesOnceAndReloadsAtRest) {
     Hammer3DynamiteCount = [](int32_t) { return 0; };
     for (const int32_t slant : {0, 0x0800}) {
         SCOPED_TRACE(slant);
-        SetObjectSlot slot{};
+        SetObjectSlot &slot = NewSlot();
         Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser | kTaskWorkVelocity,
                         {slant, 0, 3}, {0, 0, 0}, {0, 0, 0}, &slot);
         Step();  // the load
@@ -442,7 +448,7 @@ TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShake
         ObjectWork player{};
         player.pos = near ? VxVector{0.0f, 10.0f, 0.0f} : VxVector{0.0f, 0.0f, 1000.0f};
         PlayerObjectWorks[0] = &player;
-        SetObjectSlot slot{};
+        SetObjectSlot &slot = NewSlot();
         Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 1}, {0, 0, 0},
                         {0, 1, 0}, &slot);
         Step();  // the load
@@ -474,7 +480,7 @@ TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShake
 TEST_F(HammerTest, PendulumHeldWhileItsGroupHasDynamiteOrTheHookSaysNo) {
     static int32_t live = 2;
     Hammer3DynamiteCount = [](int32_t group) { return group == 3 ? live : 0; };
-    SetObjectSlot s1{}, s2{};
+    SetObjectSlot &s1 = NewSlot(), &s2 = NewSlot();
     Task* grouped = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 3}, {0, 0, 0},
                           {0, 0, 0}, &s1);
     Task* hooked = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 0}, {300, 0, 0},
