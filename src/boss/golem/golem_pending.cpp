@@ -1,7 +1,7 @@
 // Least forms of the golem pieces and boss services not built yet, so that
 // what is built links. Each block goes when its real piece lands.
-#include "boss/common/boss_common.h"
-#include "boss/golem/golem.h"
+#include "src/boss/common/boss_common.h"
+#include "src/boss/golem/golem.h"
 
 // ---- boss framework ----
 Task* BossTitleTask = nullptr;
@@ -17,11 +17,6 @@ Task* CreateBossTitle(Task*, const BossTitleDescriptor*) { return nullptr; }
 int32_t IsBossTitleDismissing() { return 0; }
 // ---- end boss framework ----
 
-// ---- golem body ----
-GolemWork* GolemWorkPtr = nullptr;
-Task* CreateGolem(const VxVector&, int) { return nullptr; }
-int32_t GolemPlayerSector() { return 0; }
-// ---- end golem body ----
 
 // ---- footholds ----
 void CreateFootholds(int) {}
