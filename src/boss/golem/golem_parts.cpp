@@ -293,9 +293,9 @@ void WeakSpotExec(Task* task) {
 Task* ShotOn(Task* task, float minHeight) {
     if (task == nullptr || task->objectWork == nullptr || task->objectWork->collision == nullptr) return nullptr;
     const CollisionRecord* r = task->objectWork->collision;
-    for (int i = 0; i < r->hitCount && i < kCollisionHits; ++i) {
+    for (int i = 0; i < kCollisionHits && r->hits[i].partnerShape != 0xFF; ++i) {
         Task* s = r->hits[i].partner;
-        if (r->hits[i].partnerShape == 0xFF || s == nullptr || s->objectWork == nullptr) continue;
+        if (s == nullptr || s->objectWork == nullptr) continue;
         const ObjectWork* so = s->objectWork;
         if (so->kind != kShotKind || (so->flags & kSpentShot) != 0) continue;
         if (so->pos.y <= minHeight) continue;
