@@ -1,5 +1,5 @@
 // The common boss record, its extra area, the target point and the retry hint.
-#include "boss/common/boss_common.h"
+#include "src/boss/common/boss_common.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // fight starts, follows the boss's health down and collapses when it is gone.
 #include <cstdint>
 
-#include "boss/common/boss_common.h"
+#include "src/boss/common/boss_common.h"
 #include "platform/crt.h"
 #include "port/shell_state.h"
 #include "port/vx_angle.h"

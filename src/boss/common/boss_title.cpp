@@ -3,7 +3,7 @@
 // zooms and fades away when the boss dismisses it.
 #include <cstdint>
 
-#include "boss/common/boss_common.h"
+#include "src/boss/common/boss_common.h"
 #include "platform/crt.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_texlist.h"
