@@ -104,7 +104,8 @@ protected:
         return Frame();
     }
     void ExpectColour(const std::vector<uint8_t>& frame, int x, int y, uint32_t colour) {
-        EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, y), colour, 8))
+        // Colour only: the frame's alpha holds what the blending wrote there.
+        EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, y) | 0xFF000000u, colour, 8))
             << "at (" << x << ", " << y << "): " << std::hex << Pixel(frame, x, y) << " for " << colour;
     }
 
@@ -353,7 +354,7 @@ TEST_F(BossRetryHintTest, AHintShowsFromTheFirstRetryWithTheLastHintRepeating) {
         CreateBossRetryHint(row.count, 0, boss_);
         Task* hint = boss_->child;
         ASSERT_NE(hint, nullptr) << "attempt count " << row.attempts;
-        EXPECT_EQ(hint->exec, &ObjectMessenger);
+        EXPECT_EQ(hint->exec, &MessengerExec) << "a messenger, set up";
         EXPECT_EQ(hint->objectWork->scale.x, row.message) << "attempt count " << row.attempts;
         EXPECT_EQ(hint->objectWork->pos.x, 10.0f);
         EXPECT_EQ(hint->objectWork->pos.z, -30.0f);
