@@ -1,7 +1,7 @@
 // Least forms of the golem pieces and boss services not built yet, so that
 // what is built links. Each block goes when its real piece lands.
-#include "boss/common/boss_common.h"
-#include "boss/golem/golem.h"
+#include "src/boss/common/boss_common.h"
+#include "src/boss/golem/golem.h"
 
 // ---- boss framework ----
 Task* BossTitleTask = nullptr;
@@ -23,18 +23,6 @@ Task* CreateGolem(const VxVector&, int) { return nullptr; }
 int32_t GolemPlayerSector() { return 0; }
 // ---- end golem body ----
 
-// ---- footholds ----
-void CreateFootholds(int) {}
-void RemoveStartingFootholds() {}
-int32_t GetFootholdLevel(int32_t) { return 3; }
-void HitFoothold(int32_t) {}
-void BreakFoothold(int32_t) {}
-int32_t GetLowestFootholdLevel() { return 3; }
-int32_t GetLowestNeighbourLevel(int32_t) { return 3; }
-void RaiseDamagedFootholds() {}
-void RestoreBrokenFootholds() {}
-// ---- end footholds ----
-
 // ---- camera ----
 void InitGolemCamera(Task*) {}
 void StepGolemCamera(Task*) {}
@@ -53,12 +41,6 @@ void UpdateHeadSteps(const VxMatrix&) {}
 void CreateHeadRing(Task*, int) {}
 void TryLimbDebris(Task*, int, const VxMatrix&) {}
 // ---- end steps, head, debris ----
-
-// ---- shock waves, shake, turning ----
-void CreateShockWave(Task*, int32_t) {}
-void ShakeCameraByDistance(const VxVector&, float) {}
-void TurnAngleToward(int32_t*, int32_t) {}
-// ---- end shock waves, shake, turning ----
 
 // ---- pulleys, explosion ----
 void CreateStageUdreels(int) {}
