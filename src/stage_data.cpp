@@ -638,3 +638,21 @@ const char* PomuSpecialModelDataName(int32_t row, int32_t item) {
     if (row < 0 || row > 20 || item < 0 || item > 4) return nullptr;
     return kPomuSpecialModels[row][item];
 }
+
+namespace {
+struct GolemUdreelEntry {
+    GolemUdreelData data;
+    const char* name;
+};
+constexpr GolemUdreelEntry kGolemUdreelData[] = {
+    {GolemUdreelData::Pulley, "korvaleGolemPulley"},       {GolemUdreelData::PulleyLand, "korvaleGolemPulleyLand"},
+    {GolemUdreelData::Rope, "korvaleGolemPulleyRope"},     {GolemUdreelData::HandleA, "korvaleGolemHandleA"},
+    {GolemUdreelData::HandleB, "korvaleGolemHandleB"},     {GolemUdreelData::GroundShade, "korvaleGolemGroundShade"},
+};
+}  // namespace
+
+const char* GolemUdreelDataName(GolemUdreelData data) {
+    for (const GolemUdreelEntry& e : kGolemUdreelData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}

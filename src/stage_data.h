@@ -453,3 +453,10 @@ const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);
 // (VxMotion; motion 4 only in rows 9, 10, 11 and 20). Null for a row outside
 // 0-20, an item outside 0-4 or a motion the row does not have.
 const char* PomuSpecialModelDataName(int32_t row, int32_t item);
+
+// The golem arenas' pulley handles: the pulley, its land-node template (a
+// VxObject whose model is a land collision model), the rope (drawn scaled
+// along y by the rope's length), the two handle models of the blink and the
+// ground shade under the handle (VxObject nodes of mesh models).
+enum class GolemUdreelData { Pulley, PulleyLand, Rope, HandleA, HandleB, GroundShade };
+const char* GolemUdreelDataName(GolemUdreelData data);

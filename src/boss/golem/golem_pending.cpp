@@ -1,7 +1,7 @@
 // Least forms of the golem pieces and boss services not built yet, so that
 // what is built links. Each block goes when its real piece lands.
-#include "boss/common/boss_common.h"
-#include "boss/golem/golem.h"
+#include "src/boss/common/boss_common.h"
+#include "src/boss/golem/golem.h"
 
 // ---- boss framework ----
 Task* BossTitleTask = nullptr;
@@ -35,11 +35,6 @@ void RaiseDamagedFootholds() {}
 void RestoreBrokenFootholds() {}
 // ---- end footholds ----
 
-// ---- camera ----
-void InitGolemCamera(Task*) {}
-void StepGolemCamera(Task*) {}
-// ---- end camera ----
-
 // ---- weak points ----
 Task* GolemWeakPoints[3] = {};
 void CreateGolemWeakPoints() {}
@@ -59,8 +54,3 @@ void CreateShockWave(Task*, int32_t) {}
 void ShakeCameraByDistance(const VxVector&, float) {}
 void TurnAngleToward(int32_t*, int32_t) {}
 // ---- end shock waves, shake, turning ----
-
-// ---- pulleys, explosion ----
-void CreateStageUdreels(int) {}
-Task* CreateGolemExplosion(const VxVector&, float, float, int) { return nullptr; }
-// ---- end pulleys, explosion ----
