@@ -5,11 +5,6 @@
 
 
 
-// ---- camera ----
-void InitGolemCamera(Task*) {}
-void StepGolemCamera(Task*) {}
-// ---- end camera ----
-
 // ---- weak points ----
 Task* GolemWeakPoints[3] = {};
 void CreateGolemWeakPoints() {}
@@ -24,7 +19,3 @@ void CreateHeadRing(Task*, int) {}
 void TryLimbDebris(Task*, int, const VxMatrix&) {}
 // ---- end steps, head, debris ----
 
-// ---- pulleys, explosion ----
-void CreateStageUdreels(int) {}
-Task* CreateGolemExplosion(const VxVector&, float, float, int) { return nullptr; }
-// ---- end pulleys, explosion ----
