@@ -40,20 +40,6 @@ void InitGolemCamera(Task*) {}
 void StepGolemCamera(Task*) {}
 // ---- end camera ----
 
-// ---- weak points ----
-Task* GolemWeakPoints[3] = {};
-void CreateGolemWeakPoints() {}
-// ---- end weak points ----
-
-// ---- steps, head, debris ----
-void CreateBodySteps(Task*) {}
-void CreateHeadSteps(Task*) {}
-void UpdateBodySteps(const VxMatrix&) {}
-void UpdateHeadSteps(const VxMatrix&) {}
-void CreateHeadRing(Task*, int) {}
-void TryLimbDebris(Task*, int, const VxMatrix&) {}
-// ---- end steps, head, debris ----
-
 // ---- shock waves, shake, turning ----
 void CreateShockWave(Task*, int32_t) {}
 void ShakeCameraByDistance(const VxVector&, float) {}
