@@ -4,11 +4,6 @@
 #include "src/boss/golem/golem.h"
 
 
-// ---- golem body ----
-GolemWork* GolemWorkPtr = nullptr;
-Task* CreateGolem(const VxVector&, int) { return nullptr; }
-int32_t GolemPlayerSector() { return 0; }
-// ---- end golem body ----
 
 // ---- footholds ----
 void CreateFootholds(int) {}
