@@ -8,6 +8,7 @@
 
 #include "platform/crt.h"
 #include "src/boss/golem/golem.h"
+#include "src/boss/golem/golem_body.h"
 #include "src/boss/golem/golem_stair.h"
 #include "src/boss/golem/golem_weak.h"
 #include "src/c_colli.h"
@@ -56,9 +57,11 @@ protected:
         PlayerObjectWorks[0] = savedObject_;
         PlayerWorks[0] = savedWork_;
         GolemWorkPtr = nullptr;
+        for (int i = 0; i < 3; ++i) GolemWeakChipCooldown[i] = 0;
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
         for (Task* t : GolemWeakPoints) EXPECT_EQ(t, nullptr);
+        for (int32_t target : GolemWeakChipTarget) EXPECT_EQ(target, 0);
     }
     void Frame() { ExecTaskLevel(2); }
     int State(int i) { return GetGolemWeakWork(GolemWeakPoints[i])->state; }
@@ -114,21 +117,46 @@ TEST_F(GolemWeakTest, TheArmourOpensAtChipCounts20And40And60) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Parts(i).size(), 3u);
 }
 
-// A chip hit on armour counts 3 and starts the weak point's 6-frame
-// cooldown; an open weak point takes none.
-TEST_F(GolemWeakTest, AChipHitOnArmourCountsThreeAndAnOpenWeakPointTakesNone) {
+// A shot touching armour is a chip hit worth 3 counts (0.075 health) and
+// starts the weak point's 6-frame cooldown; once the weak point is open its
+// armour takes no chip hits.
+TEST_F(GolemWeakTest, AShotOnArmourAddsThreeToTheChipCountAndAnOpenWeakPointTakesNone) {
+    static golem::Body body{};
+    body = golem::Body{};
+    Task* golemTask = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "golem");
+    body.task = golemTask;
+    golem::CurrentBody = &body;
+    Task* shot = CreateTaskWithWorks(kTaskWorkObject, 2, EmptyFunction, "shot");
+    shot->objectWork->kind = 6;
+    shot->objectWork->pos = {0.0f, 200.0f, 60.0f};
+    auto strike = [&](int i) {
+        CollisionRecord* r = GolemWeakPoints[i]->objectWork->collision;
+        r->hits[0] = CollisionHit{0, 0, 0, shot};
+        r->hits[1].partnerShape = 0xFF;
+        r->hitCount = 1;
+        shot->objectWork->flags = 0;
+        work_.hitLock = 0;
+        golem::ChipDamageTest(golemTask, &work_);
+    };
     Frame();
-    EXPECT_EQ(TakeWeakPointChipHit(0), 3);
-    EXPECT_EQ(GetGolemWeakWork(GolemWeakPoints[0])->cooldown, 6);
-    EXPECT_EQ(TakeWeakPointChipHit(2), 3);
-    EXPECT_EQ(TakeWeakPointChipHit(3), 0);
-    EXPECT_EQ(TakeWeakPointChipHit(-1), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GolemWeakChipTarget[i], 1) << i;
+    strike(1);
+    EXPECT_EQ(work_.chipCount, 3);
+    EXPECT_FLOAT_EQ(work_.health, 6.0f - 0.075f);
+    EXPECT_EQ(GolemWeakChipCooldown[1], 6);
+    Frame();
+    EXPECT_EQ(GetGolemWeakWork(GolemWeakPoints[1])->cooldown, 6);
+    // Open the first weak point: its armour is no chip target any more.
     work_.chipCount = 20;
     Frame();
     Frame();
     ASSERT_EQ(State(0), 1);
-    EXPECT_EQ(TakeWeakPointChipHit(0), 0);
-    EXPECT_EQ(TakeWeakPointChipHit(1), 3);
+    EXPECT_EQ(GolemWeakChipTarget[0], 0);
+    strike(0);
+    EXPECT_EQ(work_.chipCount, 20);
+    strike(2);
+    EXPECT_EQ(work_.chipCount, 23);
+    golem::CurrentBody = nullptr;
 }
 
 // With the chip damage of count 60 (60 x 0.025 = 1.5 of 6.0), the three

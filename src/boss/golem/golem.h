@@ -95,10 +95,6 @@ extern Task* GolemWeakPoints[3];
 // The body node's world matrix, from the golem's node callback every frame
 // (the weak points sit on it; the previous frame's gives their movement).
 void UpdateWeakPoints(const VxMatrix& node);
-// The weak point's side of a chip hit on its armour: 3 (the chip count's
-// increase) with the weak point's cooldown set to 6, or 0 when the weak point
-// is open, destroyed or not a chip target this frame.
-int32_t TakeWeakPointChipHit(int32_t index);
 // The chip sparks at a shot that chipped the golem (pieces outside the debris count).
 Task* CreateGolemChipSparks(Task* golem, const VxVector& point);
 

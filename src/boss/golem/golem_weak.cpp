@@ -161,6 +161,8 @@ void WeakExec(Task* task) {
     o->pos = {world.m[0][3], world.m[1][3], world.m[2][3]};
     MatrixToAnglesZXY(&world, &o->ang.x, &o->ang.y, &o->ang.z);
     w->chipTarget = 0;
+    // The golem's chip-damage test keeps the cooldown; the record mirrors it.
+    w->cooldown = GolemWeakChipCooldown[w->index];
     if (w->nextState >= 0) {
         w->state = w->nextState;
         w->nextState = -1;
@@ -186,6 +188,7 @@ void WeakExec(Task* task) {
     default:
         break;
     }
+    GolemWeakChipTarget[w->index] = w->chipTarget;
     ++w->stateFrames;
 }
 
@@ -215,8 +218,11 @@ void WeakDisplay(Task* task) {
 }
 
 void WeakDestructor(Task* task) {
-    for (Task*& t : GolemWeakPoints)
-        if (t == task) t = nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (GolemWeakPoints[i] == task) {
+            GolemWeakPoints[i] = nullptr;
+            GolemWeakChipTarget[i] = 0;
+        }
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
 }
 
@@ -267,13 +273,6 @@ void UpdateWeakPoints(const VxMatrix& node) {
     g_previousNode = g_haveNode ? g_node : node;
     g_node = node;
     g_haveNode = true;
-}
-
-int32_t TakeWeakPointChipHit(int32_t index) {
-    GolemWeakWork* w = index >= 0 && index < 3 ? GetGolemWeakWork(GolemWeakPoints[index]) : nullptr;
-    if (w == nullptr || w->state != 0 || !w->chipTarget) return 0;
-    w->cooldown = 6;
-    return 3;
 }
 
 Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const VxMatrix* frame,
