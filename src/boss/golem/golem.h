@@ -92,6 +92,11 @@ void StepGolemCamera(Task* golem);
 // --- golem_weak.cpp (scientist-side weak points) ---
 void CreateGolemWeakPoints();
 extern Task* GolemWeakPoints[3];
+// The body node's world matrix, from the golem's node callback every frame
+// (the weak points sit on it; the previous frame's gives their movement).
+void UpdateWeakPoints(const VxMatrix& node);
+// The chip sparks at a shot that chipped the golem (pieces outside the debris count).
+Task* CreateGolemChipSparks(Task* golem, const VxVector& point);
 
 // --- golem_stair.cpp (steps, head, rings, limb debris) ---
 void CreateBodySteps(Task* golem);
