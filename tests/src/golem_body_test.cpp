@@ -129,7 +129,6 @@ protected:
         ResultPoseActive = 0;
         StageTransitionActive = 0;
         ControlRecords[0].pressed = 0;
-        for (Task*& t : GolemWeakPoints) t = nullptr;
     }
     void TearDown() override {
         FreeAllTasks();
@@ -206,13 +205,14 @@ TEST_F(GolemBodyTest, IntroEndsAtCameraFrame360) {
     MakeGolem(0);
     GolemWork* w = GolemWorkPtr;
     PlayerObjectWorks[0]->pos = {0, 100, 210};
-    w->cameraFrames = 359;
-    Step();
-    Step();
-    EXPECT_EQ(w->state, 0);
-    w->cameraFrames = 360;
-    Step();
-    EXPECT_EQ(w->nextState, 1);
+    int steps = 0;
+    while (w->nextState != 1 && steps < 1000) {
+        EXPECT_EQ(w->state, 0);
+        EXPECT_LT(w->cameraFrames, 360);
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(w->cameraFrames, 360);
     EXPECT_EQ(w->cameraNextState, 1);
     Step();
     EXPECT_EQ(w->state, 1);
@@ -363,12 +363,10 @@ TEST_F(GolemBodyTest, ShotsChipTheArmouredWeakPointAndTheBodyAbove180) {
     PlayerObjectWorks[0]->pos = {0, 100, 210};
     SkipIntro();
     w->cameraState = 1;  // the intro camera is over
-    Task* weak = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "weak");
-    static const CollisionShape ball = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 20, 0, 0, 0, 0, 0};
-    CollisionInit(weak, &ball, 1, 4);
-    GolemWeakPoints[0] = weak;
-    // Armoured and open to chip hits: three counts, 0.075.
-    GolemWeakChipTarget[0] = 1;
+    // The first weak point is armoured and open to chip hits: three counts, 0.075.
+    Task* weak = GolemWeakPoints[0];
+    ASSERT_NE(weak, nullptr);
+    ASSERT_EQ(GolemWeakChipTarget[0], 1);
     Task* shot = ShootAt(weak, {0, 150, 0});
     Step();
     EXPECT_EQ(w->chipCount, 3);
@@ -377,9 +375,9 @@ TEST_F(GolemBodyTest, ShotsChipTheArmouredWeakPointAndTheBodyAbove180) {
     // The lock holds through the six-frame cooldown.
     for (int i = 0; i < 6; ++i) Step();
     EXPECT_EQ(w->hitLock, 0);
-    // Not a chip target: nothing.
-    GolemWeakChipTarget[0] = 0;
-    ShootAt(weak, {0, 150, 0});
+    // A spent shot counts nothing.
+    Task* spent = ShootAt(weak, {0, 150, 0});
+    spent->objectWork->flags |= 0x4;
     Step();
     EXPECT_EQ(w->chipCount, 3);
     // The upper body: below 180 nothing, above one count.
@@ -407,17 +405,15 @@ TEST_F(GolemBodyTest, ChipCountStopsAt60) {
     PlayerObjectWorks[0]->pos = {0, 100, 210};
     SkipIntro();
     w->cameraState = 1;  // the intro camera is over
-    Task* weak = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "weak");
-    static const CollisionShape ball = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 20, 0, 0, 0, 0, 0};
-    CollisionInit(weak, &ball, 1, 4);
-    GolemWeakPoints[0] = weak;
-    GolemWeakChipTarget[0] = 1;
+    // The third weak point opens only at 60: still armoured at 59.
+    Task* weak = GolemWeakPoints[2];
+    ASSERT_NE(weak, nullptr);
     w->chipCount = 59;
     ShootAt(weak, {0, 150, 0});
     Step();
     EXPECT_EQ(w->chipCount, 62);
     for (int i = 0; i < 8; ++i) Step();
-    ShootAt(weak, {0, 150, 0});
+    ShootAt(golem::CurrentBody->partTasks[1], {0, 190, 0});
     Step();
     EXPECT_EQ(w->chipCount, 62);
 }
