@@ -16,6 +16,7 @@
 #include "port/vx_object.h"
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_body.h"
+#include "src/boss/golem/golem_sub.h"
 #include "src/c_colli.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -109,6 +110,18 @@ protected:
         SweepDeferredFree(1);
         LandInitBuffers();
         slots_.Take(true, false);
+        SetUpPlayer();
+        savedRetries_ = RetryCount;
+        savedFrame_ = GlobalFrameCounter;
+        RetryCount = 0;
+        GlobalFrameCounter = 1;
+        PlayerInputEnabled = 1;
+        StageEnded = 0;
+        ResultPoseActive = 0;
+        StageTransitionActive = 0;
+        ControlRecords[0].pressed = 0;
+    }
+    void SetUpPlayer() {
         static const CollisionShape sphere = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
         player_ = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
         ASSERT_NE(player_, nullptr);
@@ -120,15 +133,6 @@ protected:
         PlayerObjectWorks[0] = player_->objectWork;
         PlayerWorks[0] = &playerWork_;
         PlayerVelocityWorks[0] = &velocity_;
-        savedRetries_ = RetryCount;
-        savedFrame_ = GlobalFrameCounter;
-        RetryCount = 0;
-        GlobalFrameCounter = 1;
-        PlayerInputEnabled = 1;
-        StageEnded = 0;
-        ResultPoseActive = 0;
-        StageTransitionActive = 0;
-        ControlRecords[0].pressed = 0;
     }
     void TearDown() override {
         FreeAllTasks();
@@ -416,6 +420,57 @@ TEST_F(GolemBodyTest, ChipCountStopsAt60) {
     ShootAt(golem::CurrentBody->partTasks[1], {0, 190, 0});
     Step();
     EXPECT_EQ(w->chipCount, 62);
+}
+
+int CountShockWaves(Task* golem) {
+    int n = 0;
+    Task* first = golem->child;
+    for (Task* t = first; t != nullptr; t = t->next == first ? nullptr : t->next)
+        if (t->exec == &ShockWaveExec) ++n;
+    return n;
+}
+
+TEST_F(GolemBodyTest, AHandOnAGoneFootholdRaisesNoShockWaveAndTheCombinationGoesOn) {
+    struct Case {
+        int playerDegrees;  // the right hand aims one sector before the player's
+        int aimed;
+        bool wave;
+    };
+    // Sector 0 stands; sector 2 is one of the two the arena removes.
+    const Case cases[] = {{30, 0, true}, {90, 2, false}};
+    for (const Case& c : cases) {
+        Task* golemTask = MakeGolem(0);
+        CreateFootholds(0);
+        RemoveStartingFootholds();
+        GolemWork* w = GolemWorkPtr;
+        ObjectWork* p = PlayerObjectWorks[0];
+        const double r = c.playerDegrees * kPi / 180.0;
+        const VxVector at = {float(210.0 * std::sin(r)), 200.0f, float(210.0 * std::cos(r))};
+        // Facing along the ring, so that the right hand strikes first.
+        p->ang.y = static_cast<int32_t>(std::atan2(at.z, at.x) * 32768.0 / kPi);
+        SkipIntro();
+        int waves = 0, frames = 0;
+        bool slammed = false, secondSlam = false;
+        while (frames < 3000 && !secondSlam) {
+            p->pos = at;
+            Step();
+            ++frames;
+            if (w->state == 5 && w->substate >= 3 && !slammed) {
+                slammed = true;
+                EXPECT_EQ(w->aimedSector, c.aimed);
+                waves = CountShockWaves(golemTask);
+            }
+            if (w->state == 5 && w->substate >= 5) secondSlam = true;
+        }
+        EXPECT_TRUE(slammed) << c.playerDegrees;
+        EXPECT_TRUE(secondSlam) << c.playerDegrees;
+        EXPECT_EQ(waves > 0, c.wave) << c.playerDegrees;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ReleaseDataModule();
+        player_ = nullptr;
+        SetUpPlayer();
+    }
 }
 
 TEST_F(GolemBodyTest, MissingTableMakesNoGolemAndSaysSoOnce) {
