@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -307,6 +308,7 @@ Task* ShotOn(Task* task, float minHeight) {
 void SpendShot(Task* golem, Task* shot) {
     shot->objectWork->flags = static_cast<uint16_t>(shot->objectWork->flags | kSpentShot);
     PlayGolemSound(golem, 11, 25);
+    CreateGolemChipSparks(golem, shot->objectWork->pos);
 }
 
 // ---- Creation helpers ----
@@ -354,8 +356,18 @@ int gNodeCount = 0;
 int CountingNodeCallback(void* model) {
     Body* b = CurrentBody;
     if (b != nullptr && gNodeCount < kRecordedNodes) {
-        vxMultiplyMatrix(&InverseViewMatrix, &b->nodeWorld[gNodeCount], vxCurrentMatrix());
+        VxMatrix& world = b->nodeWorld[gNodeCount];
+        vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
         b->nodeSeen[gNodeCount] = true;
+        // Node 0 carries the body steps (hero side) or the weak points, node 1
+        // the head steps.
+        const bool hero = GolemWorkPtr != nullptr && HeroSide(GolemWorkPtr);
+        if (gNodeCount == 0) {
+            if (hero) UpdateBodySteps(world);
+            else UpdateWeakPoints(world);
+        } else if (gNodeCount == 1 && hero) {
+            UpdateHeadSteps(world);
+        }
     }
     ++gNodeCount;
     return NodeCallback(model);
@@ -475,6 +487,12 @@ void DisplayGolem(Task* golem) {
     vxRotateY(m, w->yaw & 0xFFFF);
     const uint32_t savedFlags = VxDrawFlags;
     if (HeroSide(w)) VxDrawFlags |= 0x2400u;
+    // The scientist-side golem reddens while a chip hit's lock holds.
+    const bool tinted = !HeroSide(w) && w->hitLock != 0;
+    if (tinted) {
+        const float t = static_cast<float>(w->hitCooldown) / 6.0f;
+        SetMaterialColorOffset(0.0f, -0.2f * t, -0.8f * t, -0.8f * t);
+    }
     if (b->texlist != nullptr) vxSetTexlist(b->texlist);
     gNodeCount = 0;
     MotionControl* c = b->motion;
@@ -487,6 +505,7 @@ void DisplayGolem(Task* golem) {
         vxSetMotionModelCallback(CountingNodeCallback);
         vxDrawMotionTree(b->model);
     }
+    if (tinted) SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
     VxDrawFlags = savedFlags;
     vxPopMatrix();
 }
