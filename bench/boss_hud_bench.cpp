@@ -90,8 +90,8 @@ void BM_BossCaptionDisplay(benchmark::State& state) {
     std::vector<BossTitleGlyph> glyphs(size_t(count), BossTitleGlyph{2, 24, 32, 1, 32, 32});
     glyphs[0].texture = kFirstIndex + 12;
     std::vector<BossTitleGlyph> sub(8, BossTitleGlyph{uint32_t(kFirstIndex + 13), 16, 16, 1, 16, 16});
-    const BossTitleDescriptor descriptor{glyphs.data(), int16_t(count), 0, 1, sub.data(), 8, 2, 0,
-                                        &g_titleTex,    320.0f,        240.0f, 1.5f, 0xFFFFFF};
+    const BossTitleDescriptor descriptor{glyphs.data(), int16_t(count), 0,      1,    sub.data(), 8, 2, 0,
+                                         &g_titleTex,   320.0f,         240.0f, 1.5f, 0xFFFFFF};
     if (CreateBossTitle(nullptr, &descriptor) == nullptr) return state.SkipWithError("no caption");
     for (int i = 0; i < 21 + count + 60 + 400; ++i) ExecTaskLevel(3);
     Measure(state);

@@ -115,7 +115,7 @@ TEST_F(BossGaugeTest, AMaximumOfFourWaitsFortyOneFramesThenFillsTo128PixelsIn160
         int state;
         float length;
     };
-    const Row rows[] = {{1, 0, 0.0f},   {40, 0, 0.0f},   {41, 1, 0.0f},   {42, 1, 0.8f},
+    const Row rows[] = {{1, 0, 0.0f},    {40, 0, 0.0f},    {41, 1, 0.0f},    {42, 1, 0.8f},
                         {141, 1, 80.0f}, {200, 1, 127.2f}, {201, 2, 128.0f}, {260, 2, 128.0f}};
     int done = 0;
     for (const Row& row : rows) {
@@ -239,8 +239,11 @@ TEST_F(BossGaugeTest, TheAnchorFollowsTheWindowsShape) {
     struct Row {
         float width, height, x0;
     };
-    const Row rows[] = {{640, 480, 582.0f}, {1024, 768, 582.0f}, {1280, 720, 582.0f + 292.0f / 3.0f},
-                        {1920, 1080, 679.3333f}, {960, 480, 582.0f + 146.0f}};
+    const Row rows[] = {{640, 480, 582.0f},
+                        {1024, 768, 582.0f},
+                        {1280, 720, 582.0f + 292.0f / 3.0f},
+                        {1920, 1080, 679.3333f},
+                        {960, 480, 582.0f + 146.0f}};
     for (const Row& row : rows) {
         ScreenWidth = row.width;
         ScreenHeight = row.height;

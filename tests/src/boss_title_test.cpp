@@ -79,8 +79,8 @@ protected:
         glyphs_[2].texture = 0;  // a blank
         glyphs_[3].texture = kGlyphTexture;
         for (BossTitleGlyph& g : subGlyphs_) g = BossTitleGlyph{kSubTexture, 16, 16, 1, 16, 16};
-        descriptor_ = BossTitleDescriptor{glyphs_, 4,       0,      25,     nullptr, 0,        0,
-                                          0,       glyphPicture_->list(), 320.0f, 240.0f, 2.0f, 0xFFFFFF};
+        descriptor_ = BossTitleDescriptor{glyphs_, 4,      0,    25,      nullptr, 0, 0, 0, glyphPicture_->list(),
+                                          320.0f,  240.0f, 2.0f, 0xFFFFFF};
     }
     void TearDown() override {
         FreeAllTasks();

@@ -15,9 +15,7 @@ namespace {
 
 constexpr const char* kBossSource = "boss";
 
-BossWork* WorkOf(Task* boss) {
-    return boss != nullptr ? reinterpret_cast<BossWork*>(boss->userWork) : nullptr;
-}
+BossWork* WorkOf(Task* boss) { return boss != nullptr ? reinterpret_cast<BossWork*>(boss->userWork) : nullptr; }
 
 }  // namespace
 

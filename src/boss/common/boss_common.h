@@ -16,11 +16,11 @@ struct VxTexlist;
 struct BossWork {
     uint32_t word0;
     uint32_t word1;
-    MoveWork* move;          // also in the task's velocity-work slot
-    MotionControl* motion;   // zeroed area of one MotionControl
-    void* extra;             // the boss's own area (AllocBossExtraWork)
-    Task* gauge;             // from CreateBossPowerGauge
-    Task* second;            // a further task the boss keeps
+    MoveWork* move;         // also in the task's velocity-work slot
+    MotionControl* motion;  // zeroed area of one MotionControl
+    void* extra;            // the boss's own area (AllocBossExtraWork)
+    Task* gauge;            // from CreateBossPowerGauge
+    Task* second;           // a further task the boss keeps
     VxVector target;
     float health;
 };

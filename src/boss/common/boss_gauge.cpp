@@ -44,8 +44,7 @@ float* HealthOf(Task* task) {
 }
 
 // One piece of the gauge from the shared 16 x 16 frame.
-void DrawPiece(VxSpriteFrame* frame, VxSprite* sprite, int16_t texture, float x, float y, float depth,
-               int32_t flags) {
+void DrawPiece(VxSpriteFrame* frame, VxSprite* sprite, int16_t texture, float x, float y, float depth, int32_t flags) {
     frame->textureNum = texture;
     sprite->x = x;
     sprite->y = y;
@@ -56,7 +55,10 @@ void DrawFrame(const ObjectWork* o, float x0, VxSpriteFrame* frame, VxSprite* sp
     const int8_t state = static_cast<int8_t>(o->action);
     const float maximum = o->scale.x;
     if (state >= 0 && state <= 2) {
-        const int32_t n = crt::FloatToInt(2.0f * maximum + 2.0f);
+        // Bosses stay below 62.5 units; a larger maximum still gets a bounded
+        // frame of at most 127 pieces.
+        int32_t n = crt::FloatToInt(2.0f * maximum + 2.0f);
+        if (n > 127) n = 127;
         for (int32_t i = 0; i < n; ++i) {
             int16_t texture = 3;
             if (i == 0) {
@@ -181,8 +183,7 @@ void BossPowerGuageExec(Task* task) {
             o->pos.x -= 2.0f * o->pos.y;
             if (o->pos.x < 10.0f) task->exec = FreeTask;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -214,8 +215,7 @@ void DisplayBossPowerGauge(Task* task) {
     // The label under the bar.
     static const int16_t kLabel[5] = {10, 9, 8, 7, 6};
     for (int32_t i = 0; i < 5; ++i) {
-        DrawPiece(&frame, &sprite, kLabel[i], x0 - 16.0f * static_cast<float>(i), kAnchorY + 16.0f, kFrameDepth,
-                  0x20);
+        DrawPiece(&frame, &sprite, kLabel[i], x0 - 16.0f * static_cast<float>(i), kAnchorY + 16.0f, kFrameDepth, 0x20);
     }
     DrawFill(o, x0, &frame, &sprite);
 
