@@ -268,6 +268,7 @@ void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity,
 }
 
 namespace {
+int DrawPreTransformed(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
 float LargestComponent(const VxVector* s) { return std::max({s->x, s->y, s->z}); }
 }  // namespace
 
@@ -315,7 +316,7 @@ void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMoti
         model->r = radius * LargestComponent(scale);
     }
     vxScaleTop(scale->x, scale->y, scale->z);
-    vxDrawShapeMotion(motion, shape, object, frame, nullptr, 0);
+    vxDrawShapeMotion(motion, shape, object, frame, &DrawPreTransformed, 0);
     if (model != nullptr) model->r = radius;
 }
 
