@@ -136,7 +136,8 @@ TEST_F(FootholdTest, HeroSideEvenFootholdsBreakOnTheThirdHitOddOnesStayAtLevelTw
     };
     // Sector 4 (even) and 7 (odd), hit three times.
     const Step even[3] = {{1, kFootholdStanding, 185.0f}, {2, kFootholdStanding, 170.0f}, {3, kFootholdBroken, 170.0f}};
-    const Step odd[3] = {{1, kFootholdStanding, 185.0f}, {2, kFootholdStanding, 170.0f}, {2, kFootholdStanding, 170.0f}};
+    const Step odd[3] = {
+        {1, kFootholdStanding, 185.0f}, {2, kFootholdStanding, 170.0f}, {2, kFootholdStanding, 170.0f}};
     for (int hit = 0; hit < 3; ++hit) {
         HitAndSettle(4);
         HitAndSettle(7);
@@ -227,9 +228,9 @@ TEST_F(FootholdTest, StartingGapsAndNeighbourQueries) {
 
 TEST_F(FootholdTest, DamagedFootholdsRiseToTwoHundredOverTwoHundredFortyFramesBrokenOnesReturn) {
     CreateFootholds(0);
-    HitAndSettle(1);   // level 1, at 185
+    HitAndSettle(1);  // level 1, at 185
     HitAndSettle(3);
-    HitAndSettle(3);   // level 2, at 170
+    HitAndSettle(3);                              // level 2, at 170
     for (int i = 0; i < 3; ++i) HitAndSettle(4);  // broken
     RaiseDamagedFootholds();
     EXPECT_EQ(Action(1), kFootholdRising);

@@ -103,12 +103,12 @@ TEST(TurnAngleToward, StepsOf256EndingOnTheGoal) {
     struct Case {
         int32_t angle, goal, expected;
     } cases[] = {
-        {0, 256, 256},             // exactly one step away: ends on the goal
-        {0, 255, 255},             // nearer: takes the goal
-        {0, 257, 256},             // farther: one step
-        {1000, 1000 - 256, 744},   // the other way
+        {0, 256, 256},            // exactly one step away: ends on the goal
+        {0, 255, 255},            // nearer: takes the goal
+        {0, 257, 256},            // farther: one step
+        {1000, 1000 - 256, 744},  // the other way
         {0, 0x1000, 256},
-        {0xFFF0, 0x10, 0x10},      // across the wrap, 32 units apart
+        {0xFFF0, 0x10, 0x10},        // across the wrap, 32 units apart
         {0x10, 0xFF00, 0x10 - 256},  // the short way round is downward
         {0, 0x7000, 256},
     };

@@ -16,6 +16,7 @@
 #include "src/boss/golem/golem_sub.h"
 #include "src/land.h"
 #include "src/land_ground.h"
+#include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/player_service.h"
@@ -111,8 +112,13 @@ void ReleaseLandNode(Task* owner, LandObjectNode* n) {
     FreeLandObject(n);
 }
 
+// The solid follows the pose; a moved solid's cached triangles are dropped so
+// that the land rebuilds them where it now stands.
 void FollowPose(LandObjectNode* n, const ObjectWork* o) {
     if (n == nullptr) return;
+    if (n->node.pos[0] != o->pos.x || n->node.pos[1] != o->pos.y || n->node.pos[2] != o->pos.z ||
+        n->node.ang[0] != o->ang.x || n->node.ang[1] != o->ang.y || n->node.ang[2] != o->ang.z)
+        LandForgetCachedObject(&n->node);
     n->node.pos[0] = o->pos.x;
     n->node.pos[1] = o->pos.y;
     n->node.pos[2] = o->pos.z;
@@ -122,7 +128,8 @@ void FollowPose(LandObjectNode* n, const ObjectWork* o) {
 }
 
 void SetNear(ObjectWork* o, bool enabled, float radius) {
-    if (enabled && IsPlayerNearPoint(&o->pos, radius) != 0) o->flags = static_cast<uint16_t>(o->flags | kFootholdNearFlag);
+    if (enabled && IsPlayerNearPoint(&o->pos, radius) != 0)
+        o->flags = static_cast<uint16_t>(o->flags | kFootholdNearFlag);
     else o->flags = static_cast<uint16_t>(o->flags & ~kFootholdNearFlag);
 }
 
@@ -191,66 +198,59 @@ float CrumbleLastFrame() {
 void RunAction(Task* task, AshibaWork* w) {
     ObjectWork* o = task->objectWork;
     switch (o->action) {
-    case kFootholdWobbling: {
-        float* off = &w->wobble.x;
-        float* spd = &w->wobbleSpeed.x;
-        for (int i = 0; i < 3; ++i) {
-            off[i] += spd[i];
-            spd[i] = spd[i] * 0.9f - off[i] * 1.99f;
-        }
-        if (++w->wobbleFrames > kFootholdWobbleFrames) {
-            w->wobble = {0.0f, 0.0f, 0.0f};
-            w->wobbleSpeed = {0.0f, 0.0f, 0.0f};
-            w->crumbleFrame = 0.0f;
-            o->nextAction = kFootholdSinking;
-            const int32_t effect = gVariant != 0 ? 10 : 11;
-            PlaySoundEffect(effect, OwnerKey(task), 0, 25);
-        }
-        break;
-    }
-    case kFootholdSinking:
-        w->speed = (w->speed - 0.08f) * 0.997f;
-        o->pos.y += w->speed;
-        w->crumbleFrame = std::min(w->crumbleFrame + 1.0f, kFootholdCrumbleSinkFrames);
-        if (o->pos.y <= w->targetHeight) {
-            const float d = DistanceToPlayer0(o->pos);
-            RequestCameraShake(2, d > 1.0f ? 100.0f / d : 100.0f);
-            w->crumbleFrame = kFootholdCrumbleSinkFrames;
-            o->pos.y = w->targetHeight;
-            o->action = kFootholdSettling;
-        }
-        break;
-    case kFootholdSettling:
-        if (w->crumbleFrame < CrumbleLastFrame()) {
-            w->crumbleFrame += 1.0f;
-        } else {
-            o->action = kFootholdStanding;
-            w->wobble.y = 0.0f;
-            w->wobbleSpeed.y = 0.0f;
-        }
-        break;
-    case kFootholdRising:
-        o->pos.y += w->speed;
-        // Riders move with the foothold.
-        for (int32_t p = 0; p < 2; ++p) {
-            if (LandCarryRecord* r = LandCarryOf(task, p)) {
-                r->angleChange = {0, 0, 0};
-                r->positionChange = {0.0f, w->speed, 0.0f};
+        case kFootholdWobbling: {
+            float* off = &w->wobble.x;
+            float* spd = &w->wobbleSpeed.x;
+            for (int i = 0; i < 3; ++i) {
+                off[i] += spd[i];
+                spd[i] = spd[i] * 0.9f - off[i] * 1.99f;
             }
+            if (++w->wobbleFrames > kFootholdWobbleFrames) {
+                w->wobble = {0.0f, 0.0f, 0.0f};
+                w->wobbleSpeed = {0.0f, 0.0f, 0.0f};
+                w->crumbleFrame = 0.0f;
+                o->nextAction = kFootholdSinking;
+                const int32_t effect = gVariant != 0 ? 10 : 11;
+                PlaySoundEffect(effect, OwnerKey(task), 0, 25);
+            }
+            break;
         }
-        if (o->pos.y >= w->targetHeight) {
-            o->pos.y = w->targetHeight;
-            w->speed = 0.0f;
-            o->action = kFootholdStanding;
-        }
-        break;
-    case kFootholdRestored:
-        if (StageLostFlag != 0) {
-            w->fade = 1.0f;
-            o->action = kFootholdStanding;
-        }
-        break;
-    default: break;
+        case kFootholdSinking:
+            w->speed = (w->speed - 0.08f) * 0.997f;
+            o->pos.y += w->speed;
+            w->crumbleFrame = std::min(w->crumbleFrame + 1.0f, kFootholdCrumbleSinkFrames);
+            if (o->pos.y <= w->targetHeight) {
+                const float d = DistanceToPlayer0(o->pos);
+                RequestCameraShake(2, d > 1.0f ? 100.0f / d : 100.0f);
+                w->crumbleFrame = kFootholdCrumbleSinkFrames;
+                o->pos.y = w->targetHeight;
+                o->action = kFootholdSettling;
+            }
+            break;
+        case kFootholdSettling:
+            if (w->crumbleFrame < CrumbleLastFrame()) {
+                w->crumbleFrame += 1.0f;
+            } else {
+                o->action = kFootholdStanding;
+                w->wobble.y = 0.0f;
+                w->wobbleSpeed.y = 0.0f;
+            }
+            break;
+        case kFootholdRising:
+            o->pos.y += w->speed;
+            if (o->pos.y >= w->targetHeight) {
+                o->pos.y = w->targetHeight;
+                w->speed = 0.0f;
+                o->action = kFootholdStanding;
+            }
+            break;
+        case kFootholdRestored:
+            if (StageLostFlag != 0) {
+                w->fade = 1.0f;
+                o->action = kFootholdStanding;
+            }
+            break;
+        default: break;
     }
 }
 
@@ -419,7 +419,15 @@ void FootholdExec(Task* task) {
         o->action = o->nextAction;
         o->nextAction = kNoRequest;
     }
+    const float before = o->pos.y;
     RunAction(task, w);
+    // Riders move with the foothold as it sinks or rises.
+    for (int32_t p = 0; p < 2; ++p) {
+        if (LandCarryRecord* r = LandCarryOf(task, p)) {
+            r->angleChange = {0, 0, 0};
+            r->positionChange = {0.0f, o->pos.y - before, 0.0f};
+        }
+    }
     FollowPose(w->land, o);
     SetNear(o, w->collisionEnabled != 0, kFootholdNearRadius);
 }

@@ -27,7 +27,7 @@ struct AshibaWork {
     int32_t collisionEnabled;
     // What the object record has no room for.
     float targetHeight;
-    float speed;  // vertical
+    float speed;    // vertical
     int32_t level;  // 0 whole, 1 hit once, 2 hit twice, 3 gone
     LandObjectNode* land;
 };

@@ -51,7 +51,8 @@ struct WaveLook {
 WaveLook FindWaveLook(int variant) {
     const bool e = variant != 0;
     WaveLook l{};
-    l.waveTexlist = static_cast<VxTexlist*>(FindStageData(e ? "texlist_wave01_boss_golemE" : "texlist_wave01_boss_golem"));
+    l.waveTexlist =
+        static_cast<VxTexlist*>(FindStageData(e ? "texlist_wave01_boss_golemE" : "texlist_wave01_boss_golem"));
     l.wave = static_cast<VxChunkModel*>(FindStageData(e ? "model_wave01_wave01_golem_E" : "model_wave01_wave01_golem"));
     l.ringTexlist = static_cast<VxTexlist*>(
         FindStageData(e ? "texlist_magic_ring03_boss_golemE" : "texlist_magic_ring03_boss_golem"));
@@ -59,8 +60,8 @@ WaveLook FindWaveLook(int variant) {
                                   : "object_magic_ring03_magic_ring03_boss_golem");
     l.ringShape = static_cast<const VxShapeMotion*>(
         FindStageData(e ? "shape_magic_ring03_boss_golemE" : "shape_magic_ring03_boss_golem"));
-    l.ringMotion =
-        static_cast<const VxMotion*>(FindStageData(e ? "motion_magic_ring03_boss_golemE" : "motion_magic_ring03_boss_golem"));
+    l.ringMotion = static_cast<const VxMotion*>(
+        FindStageData(e ? "motion_magic_ring03_boss_golemE" : "motion_magic_ring03_boss_golem"));
     static bool said = false;
     if (l.wave == nullptr || l.ring == nullptr || l.ringMotion == nullptr || l.ringShape == nullptr)
         SayOnce(said, "golem: no shock-wave models; the wave and its ring draw as plain shapes\n");
@@ -252,8 +253,7 @@ void PuffAround(Spawner spawn, const VxVector* centre, const VxVector* velocity,
     const int32_t pitch = crt::FloatToInt(pitchDegrees * kDegree);
     // (0, 0, distance) turned by the pitch about X, then by the yaw about Y.
     const float h = vxCos(pitch) * distance;
-    const VxVector at = {centre->x + vxSin(yaw) * h, centre->y - vxSin(pitch) * distance,
-                         centre->z + vxCos(yaw) * h};
+    const VxVector at = {centre->x + vxSin(yaw) * h, centre->y - vxSin(pitch) * distance, centre->z + vxCos(yaw) * h};
     const VxVector still = {0.0f, 0.0f, 0.0f};
     spawn(&at, velocity != nullptr ? velocity : &still, size);
 }
@@ -268,6 +268,7 @@ void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity,
 }
 
 namespace {
+int DrawPreTransformed(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
 float LargestComponent(const VxVector* s) { return std::max({s->x, s->y, s->z}); }
 }  // namespace
 
@@ -305,8 +306,8 @@ void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model) {
     model->r = radius;
 }
 
-void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion,
-                           const VxShapeMotion* shape, float frame) {
+void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
+                           float frame) {
     if (object == nullptr || scale == nullptr || motion == nullptr) return;
     auto* model = static_cast<VxChunkModel*>(object->model);
     float radius = 0.0f;
@@ -315,7 +316,7 @@ void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMoti
         model->r = radius * LargestComponent(scale);
     }
     vxScaleTop(scale->x, scale->y, scale->z);
-    vxDrawShapeMotion(motion, shape, object, frame, nullptr, 0);
+    vxDrawShapeMotion(motion, shape, object, frame, &DrawPreTransformed, 0);
     if (model != nullptr) model->r = radius;
 }
 

@@ -60,8 +60,8 @@ void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity,
 void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, const VxAngle3* angles,
                             VxMeshModel* model);
 void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
-void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion,
-                           const VxShapeMotion* shape, float frame);
+void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
+                           float frame);
 // The common explosion model at the current matrix times a uniform scale
 // (radius 5.0 before the scale). Without that model a plain block of its
 // radius stands in.

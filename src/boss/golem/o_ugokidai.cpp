@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kSource = "o_ugokidai";
 constexpr uint32_t kSolid = 0x1u;
+constexpr uint32_t kMoving = 0x8000000u;  // its triangles are rebuilt every step
 constexpr uint32_t kDrawControl = 0x2400u;
 constexpr uint32_t kPlainColours[3] = {0xFF9A8C70u, 0xFF8C9A70u, 0xFF7A8CA0u};
 
@@ -36,7 +37,8 @@ UgokidaiLook TakeLook() {
     if (UgokidaiLookOverride != nullptr) return *UgokidaiLookOverride;
     UgokidaiLook l{};
     const int32_t variant = CurrentStage == 67 ? 1 : 0;
-    for (int32_t k = 0; k < 6; ++k) l.models[k] = FindStageModelNode(GolemDataName(GolemData::PlatformModel, variant, k));
+    for (int32_t k = 0; k < 6; ++k)
+        l.models[k] = FindStageModelNode(GolemDataName(GolemData::PlatformModel, variant, k));
     for (int32_t k = 0; k < 3; ++k) {
         l.templates[k] = FindStageModelNode(GolemDataName(GolemData::PlatformTemplate, variant, k));
         if (l.templates[k] != nullptr && LandModelOf(l.templates[k]) == nullptr) l.templates[k] = nullptr;
@@ -92,7 +94,8 @@ UgokidaiWork UgokidaiSettings(const ObjectWork& placed) {
 }
 
 float UgokidaiHeight(const UgokidaiWork& w, uint32_t frame) {
-    const int32_t angle = static_cast<int32_t>(static_cast<uint32_t>(w.bobSpeed) * frame + static_cast<uint32_t>(w.phase));
+    const int32_t angle =
+        static_cast<int32_t>(static_cast<uint32_t>(w.bobSpeed) * frame + static_cast<uint32_t>(w.phase));
     return w.base.y + (vxCos(angle) - 1.0f) * w.depth;
 }
 
@@ -128,7 +131,9 @@ void ObjectUgokidai(Task* task) {
         n->user = 0;
         SetLandPose(n, o, *w);
         if (const LandCollisionModel* m = LandModelOf(&n->node))
-            if (AddDynamicCollision(GetLandRadiusClass(m->radius * w->width) | kSolid, task, &n->node) != kLandDynamicMax) n->user = 1;
+            if (AddDynamicCollision(GetLandRadiusClass(m->radius * w->width) | kSolid | kMoving, task, &n->node) !=
+                kLandDynamicMax)
+                n->user = 1;
         w->land = n;
     }
     task->userWork = reinterpret_cast<TaskUserWork*>(w);
@@ -156,8 +161,7 @@ void UgokidaiExec(Task* task) {
     SetLandPose(w->land, o, *w);
     if (IsPlayerNearPoint(&o->pos, UgokidaiRadius(w->kind) + 25.0f) != 0)
         o->flags = static_cast<uint16_t>(o->flags | kUgokidaiNearFlag);
-    else
-        o->flags = static_cast<uint16_t>(o->flags & ~kUgokidaiNearFlag);
+    else o->flags = static_cast<uint16_t>(o->flags & ~kUgokidaiNearFlag);
 }
 
 void UgokidaiDisplay(Task* task) {
