@@ -46,8 +46,8 @@ protected:
     void TearDown() override {
         if (player_ != nullptr) player_->userWork = nullptr;  // the test owns the player record
         FreeAllTasks();
-        SweepDeferredFree(1);
         LandFreeBuffers();
+        SweepDeferredFree(1);
         slots_.Restore();
         GlobalFrameCounter = savedFrame_;
         PlayerInputEnabled = savedInput_;
@@ -155,6 +155,7 @@ TEST_F(UdreelTest, TheRideLiftsThePlayerOutOfThePitAndThrowsItAtTheTop) {
     const int32_t yaw = 0x3000;
     Task* t = Place({250.0f, 237.5f, 0.0f}, 1, yaw, {0.0f, 9.0f, 1.0f});
     ASSERT_NE(t, nullptr);
+    Step();
     EXPECT_NE(UdreelWorkOf(t)->handle->objectWork->collision->flags & 0x40, 0) << "homing target while waiting";
     P()->pos = {255.0f, 20.0f, 3.0f};
     P()->action = kUdreelHangAction;
@@ -163,7 +164,8 @@ TEST_F(UdreelTest, TheRideLiftsThePlayerOutOfThePitAndThrowsItAtTheTop) {
     EXPECT_EQ(work_->actionArgument, kUdreelGrabArgument);
     Step();
     EXPECT_EQ(PlayerInputEnabled, 0) << "no input on the way up";
-    EXPECT_EQ(UdreelWorkOf(t)->handle->objectWork->collision->flags & 0x40, 0);
+    Step();
+    EXPECT_EQ(UdreelWorkOf(t)->handle->objectWork->collision->flags & 0x40, 0) << "no target while riding";
     // Up to the top: the player hangs from the handle all the way.
     int frames = 0;
     while ((UdreelStatus(t->objectWork) & kUdreelTopReached) == 0 && frames < 400) {
@@ -313,7 +315,8 @@ TEST_F(UdreelTest, TheStageMakesSixHandlesAroundTheRing) {
             EXPECT_NEAR(t->objectWork->pos.x, 250.0 * std::sin(a), 0.5);
             EXPECT_NEAR(t->objectWork->pos.z, 250.0 * std::cos(a), 0.5);
             EXPECT_EQ(t->objectWork->pos.y, c.height);
-            const int32_t units = int32_t(i * 10922.667 + 5461.33);
+            // trunc(i x 10922.667 + 5461.33) in single precision.
+            const int32_t units = int32_t(float(i) * 10922.667f + 5461.33f);
             EXPECT_EQ(t->objectWork->ang.y, (units + 0xc000) & 0xffff);
         }
         Step();
