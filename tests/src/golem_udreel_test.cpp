@@ -219,6 +219,35 @@ TEST_F(UdreelTest, AHandleWaitingAtTheTopCarriesThePlayerDownWithInput) {
     EXPECT_LT(P()->pos.y, 60.0f) << "carried down into the pit";
 }
 
+// Every ride up runs at the winch's pace, the second as the first: the rope
+// shortens by at most 2.5 a frame until the handle reaches the top.
+TEST_F(UdreelTest, ASecondRideUpIsAsSteadyAsTheFirst) {
+    Task* t = Place({0.0f, 237.5f, 0.0f}, 1, 0, {0.0f, 9.0f, 1.0f});
+    ASSERT_NE(t, nullptr);
+    for (int ride = 0; ride < 2; ++ride) {
+        SCOPED_TRACE(ride);
+        ASSERT_EQ(t->objectWork->action, kUdreelBottomWaiting);
+        P()->pos = {0.0f, 20.0f, 0.0f};
+        P()->action = kUdreelHangAction;
+        ASSERT_TRUE(Grab(t));
+        int frames = 0;
+        float last = UdreelWorkOf(t)->length;
+        while ((UdreelStatus(t->objectWork) & kUdreelTopReached) == 0 && frames < 400) {
+            Step();
+            ++frames;
+            const float now = UdreelWorkOf(t)->length;
+            ASSERT_LE(last - now, 2.5f + 1e-4f) << "frame " << frames;
+            last = now;
+        }
+        EXPECT_GE(frames, 200 / 2.5) << "200 units at 2.5 a frame at most";
+        EXPECT_LT(frames, 400);
+        // Off at the top; the empty handle goes back down.
+        P()->action = 8;
+        for (int i = 0; i < 200 && t->objectWork->action != kUdreelBottomWaiting; ++i) Step();
+        PlayerInputEnabled = 1;
+    }
+}
+
 struct HandCase {
     int8_t character;
     float offset;
