@@ -166,6 +166,49 @@ TEST_F(GolemCameraTest, ThePitViewLooksFromTheRingTowardThePlayer) {
     EXPECT_FLOAT_EQ(CameraEasySetBuffer[0].distance, 310.0f);
 }
 
+TEST_F(GolemCameraTest, TheCloseAndThrowViewsAskTheBossPointCameraBehindThePlayer) {
+    struct Case {
+        int32_t state;
+        float distance;
+        int32_t adjust;
+        float heightFactor;  // of the player's height
+    } const cases[] = {{3, 120.0f, kCameraAdjustRelative5, 0.5f}, {5, 50.0f, kCameraAdjustRelative4, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        // Near the golem, up on its body, a third of the way round from +z.
+        const double a = kPi / 3.0;
+        PlayerAt(float(120.0 * std::sin(a)), 240.0f, float(120.0 * std::cos(a)));
+        g_.throwActive = 1;
+        PlayerInputEnabled = 0;
+        Enter(c.state);
+        const CameraBossPointWork* k = CameraBossPointRunning[0];
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(CameraGetLayerMode(0, CameraGetTopLayer(0)), kCameraModeBossPoint);
+        EXPECT_EQ(k->request.point, &g_.cameraPoint);
+        EXPECT_FLOAT_EQ(k->request.distance, c.distance);
+        EXPECT_FLOAT_EQ(k->request.height, 0.0f);
+        EXPECT_EQ(k->request.adjust, c.adjust);
+        EXPECT_EQ(k->request.collision, 0);
+        EXPECT_EQ(k->request.lookAround, 0);
+        EXPECT_FLOAT_EQ(k->request.lean, 1.0f);
+        EXPECT_FLOAT_EQ(k->request.targetRaise, 0.0f);
+        EXPECT_EQ(k->request.hold, 0);
+        EXPECT_EQ(PlayerInputEnabled, 1);
+        // 100 behind the centre, opposite the player's direction (60 degrees).
+        EXPECT_NEAR(g_.cameraYaw, 10922, 2);
+        EXPECT_NEAR(g_.cameraPoint.x, -100.0 * std::sin(a), 0.05);
+        EXPECT_NEAR(g_.cameraPoint.y, 240.0f * c.heightFactor, 1e-3f);
+        EXPECT_NEAR(g_.cameraPoint.z, -100.0 * std::cos(a), 0.05);
+        // Leaving the view takes the boss-point layer down.
+        g_.throwActive = 0;
+        PlayerAt(0.0f, 250.0f, 230.0f);
+        Step();
+        Step();
+        EXPECT_EQ(g_.cameraState, 1);
+        EXPECT_NE(CameraGetLayerMode(0, CameraGetTopLayer(0)), kCameraModeBossPoint);
+    }
+}
+
 TEST_F(GolemCameraTest, TheScientistSideCameraNeverTakesTheWeakSpotOrBehindViews) {
     // Player 0 goes round: on the footholds in front, behind the golem, near
     // it, right by its head, in the pit; for a while flung by the golem.

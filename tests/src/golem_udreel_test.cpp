@@ -46,8 +46,8 @@ protected:
     void TearDown() override {
         if (player_ != nullptr) player_->userWork = nullptr;  // the test owns the player record
         FreeAllTasks();
-        SweepDeferredFree(1);
         LandFreeBuffers();
+        SweepDeferredFree(1);
         slots_.Restore();
         GlobalFrameCounter = savedFrame_;
         PlayerInputEnabled = savedInput_;
@@ -155,6 +155,7 @@ TEST_F(UdreelTest, TheRideLiftsThePlayerOutOfThePitAndThrowsItAtTheTop) {
     const int32_t yaw = 0x3000;
     Task* t = Place({250.0f, 237.5f, 0.0f}, 1, yaw, {0.0f, 9.0f, 1.0f});
     ASSERT_NE(t, nullptr);
+    Step();
     EXPECT_NE(UdreelWorkOf(t)->handle->objectWork->collision->flags & 0x40, 0) << "homing target while waiting";
     P()->pos = {255.0f, 20.0f, 3.0f};
     P()->action = kUdreelHangAction;
@@ -163,7 +164,8 @@ TEST_F(UdreelTest, TheRideLiftsThePlayerOutOfThePitAndThrowsItAtTheTop) {
     EXPECT_EQ(work_->actionArgument, kUdreelGrabArgument);
     Step();
     EXPECT_EQ(PlayerInputEnabled, 0) << "no input on the way up";
-    EXPECT_EQ(UdreelWorkOf(t)->handle->objectWork->collision->flags & 0x40, 0);
+    Step();
+    EXPECT_EQ(UdreelWorkOf(t)->handle->objectWork->collision->flags & 0x40, 0) << "no target while riding";
     // Up to the top: the player hangs from the handle all the way.
     int frames = 0;
     while ((UdreelStatus(t->objectWork) & kUdreelTopReached) == 0 && frames < 400) {
@@ -215,6 +217,35 @@ TEST_F(UdreelTest, AHandleWaitingAtTheTopCarriesThePlayerDownWithInput) {
     EXPECT_EQ(PlayerInputEnabled, 1);
     EXPECT_TRUE(UdreelStatus(t->objectWork) & kUdreelBottomReached);
     EXPECT_LT(P()->pos.y, 60.0f) << "carried down into the pit";
+}
+
+// Every ride up runs at the winch's pace, the second as the first: the rope
+// shortens by at most 2.5 a frame until the handle reaches the top.
+TEST_F(UdreelTest, ASecondRideUpIsAsSteadyAsTheFirst) {
+    Task* t = Place({0.0f, 237.5f, 0.0f}, 1, 0, {0.0f, 9.0f, 1.0f});
+    ASSERT_NE(t, nullptr);
+    for (int ride = 0; ride < 2; ++ride) {
+        SCOPED_TRACE(ride);
+        ASSERT_EQ(t->objectWork->action, kUdreelBottomWaiting);
+        P()->pos = {0.0f, 20.0f, 0.0f};
+        P()->action = kUdreelHangAction;
+        ASSERT_TRUE(Grab(t));
+        int frames = 0;
+        float last = UdreelWorkOf(t)->length;
+        while ((UdreelStatus(t->objectWork) & kUdreelTopReached) == 0 && frames < 400) {
+            Step();
+            ++frames;
+            const float now = UdreelWorkOf(t)->length;
+            ASSERT_LE(last - now, 2.5f + 1e-4f) << "frame " << frames;
+            last = now;
+        }
+        EXPECT_GE(frames, 200 / 2.5) << "200 units at 2.5 a frame at most";
+        EXPECT_LT(frames, 400);
+        // Off at the top; the empty handle goes back down.
+        P()->action = 8;
+        for (int i = 0; i < 200 && t->objectWork->action != kUdreelBottomWaiting; ++i) Step();
+        PlayerInputEnabled = 1;
+    }
 }
 
 struct HandCase {
@@ -313,7 +344,8 @@ TEST_F(UdreelTest, TheStageMakesSixHandlesAroundTheRing) {
             EXPECT_NEAR(t->objectWork->pos.x, 250.0 * std::sin(a), 0.5);
             EXPECT_NEAR(t->objectWork->pos.z, 250.0 * std::cos(a), 0.5);
             EXPECT_EQ(t->objectWork->pos.y, c.height);
-            const int32_t units = int32_t(i * 10922.667 + 5461.33);
+            // trunc(i x 10922.667 + 5461.33) in single precision.
+            const int32_t units = int32_t(float(i) * 10922.667f + 5461.33f);
             EXPECT_EQ(t->objectWork->ang.y, (units + 0xc000) & 0xffff);
         }
         Step();

@@ -139,6 +139,9 @@ void StepAction(Task* task, ObjectWork* o, UdreelWork* w) {
         if (!held) {
             w->speed = 0.0f;
             w->length = top;
+            // The next ride up starts from the bottom again: without this the
+            // spring of the top would snap the rope up in a few frames.
+            status = static_cast<uint8_t>(status & ~kUdreelTopReached);
             o->action = (o->ang.x & 1) != 0 ? kUdreelLower : kUdreelTopWaiting;
         } else if (!HolderHangs(o)) {
             status = static_cast<uint8_t>(status | kUdreelThrow);
@@ -435,6 +438,7 @@ Task* CreateGolemExplosion(const VxVector& position, float startScale, float end
 }
 
 void GolemExplosionExec(Task* task) {
+    if (ObjectFreezeFlag != 0) return;
     GolemExplosionWork* w = GolemExplosionWorkOf(task);
     if (w == nullptr || task->objectWork == nullptr) return;
     w->outerScale += w->outerGrowth;
