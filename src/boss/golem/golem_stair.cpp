@@ -12,7 +12,9 @@
 
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
+#include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/boss/golem/golem.h"
@@ -176,9 +178,14 @@ void StepExec(Task* task) {
 void StepDisplay(Task* task) {
     GolemStepWork* w = GetGolemStepWork(task);
     StepAux* aux = AuxOf(task);
-    if (w == nullptr || aux == nullptr || w->stepObject == nullptr || w->stepObject->model == nullptr) return;
-    vxPushMatrixCopy(&StepWorld(w));
-    vxDrawMeshModel(w->stepObject->meshModel());
+    if (w == nullptr || aux == nullptr) return;
+    vxPushMatrix();
+    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &StepWorld(w));
+    if (w->stepObject != nullptr && w->stepObject->model != nullptr) {
+        vxDrawMeshModel(w->stepObject->meshModel());
+    } else {
+        DrawGolemPlainBox(20.0f, 5.0f, 15.0f, kGolemPlainStep);
+    }
     vxPopMatrix();
 }
 
@@ -352,10 +359,14 @@ void HeadCollisionExec(Task* task) {
 
 void HeadCollisionDisplay(Task* task) {
     VxObject* gem = Symbol<VxObject>("object_stand0_emecha1_emecha1");
-    if (gem == nullptr) return;
-    vxPushMatrixCopy(&g_headMatrix);
+    vxPushMatrix();
+    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &g_headMatrix);
     vxTranslate(vxCurrentMatrix(), kHeadPoint.x, kHeadPoint.y, kHeadPoint.z);
-    vxDrawMeshObject(gem);
+    if (gem != nullptr) {
+        vxDrawMeshObject(gem);
+    } else {
+        DrawGolemPlainBox(6.0f, 6.0f, 6.0f, kGolemPlainGem);
+    }
     vxPopMatrix();
 }
 
@@ -511,7 +522,7 @@ void DrawChunkScaled(const VxVector& scale, VxChunkModel* model);
 
 void PieceDisplay(Task* task) {
     GolemPieceSet* set = GetGolemPieceSet(task);
-    if (set == nullptr || set->model == nullptr) return;
+    if (set == nullptr) return;
     for (int i = 0; i < set->capacity; ++i) {
         const GolemPiece& p = set->pieces[i];
         if (!p.live) continue;
@@ -520,6 +531,22 @@ void PieceDisplay(Task* task) {
         vxPushMatrix();
         vxTranslate(vxCurrentMatrix(), p.position.x, p.position.y, p.position.z);
         vxRotateZYX(p.angles.z, vxCurrentMatrix(), p.angles.y, p.angles.x);
+        if (set->model == nullptr) {
+            // The plain rock; hero-side its alpha and colour all fall with age.
+            uint32_t colour = kGolemPlainRock;
+            if (set->fade) {
+                const float f = fade < 0.0f ? 0.0f : fade;
+                colour = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const float channel = static_cast<float>((kGolemPlainRock >> shift) & 0xFFu) * f;
+                    colour |= static_cast<uint32_t>(crt::FloatToInt(channel)) << shift;
+                }
+            }
+            vxScaleTop(p.scale.x * k, p.scale.y * k, p.scale.z * k);
+            DrawGolemPlainBox(1.0f, 1.0f, 1.0f, colour);
+            vxPopMatrix();
+            continue;
+        }
         if (set->fade) SetMaterialColorOffset(fade - 1.0f, fade - 1.0f, fade - 1.0f, fade - 1.0f);
         DrawChunkScaled({p.scale.x * k, p.scale.y * k, p.scale.z * k}, set->model);
         if (set->fade) SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
@@ -647,3 +674,31 @@ void DrawChunkScaled(const VxVector& scale, VxChunkModel* model) {
 }
 
 }  // namespace
+
+void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour) {
+    static bool said = false;
+    if (!said) {
+        said = true;
+        win::OutputDebugString("golem: a model is missing from the data module; plain shapes are drawn\n");
+    }
+    const bool translucent = (colour >> 24) != 0xFF;
+    vxBeginPolygon3D(translucent ? 1 : 0);
+    const uint32_t c = colour;
+    // Four sides as one strip, then the top and the bottom; each face is drawn
+    // in both windings so none is culled.
+    const VxColoredVertex3D sides[10] = {{-hx, -hy, -hz, c}, {-hx, hy, -hz, c}, {hx, -hy, -hz, c}, {hx, hy, -hz, c},
+                                         {hx, -hy, hz, c},   {hx, hy, hz, c},   {-hx, -hy, hz, c}, {-hx, hy, hz, c},
+                                         {-hx, -hy, -hz, c}, {-hx, hy, -hz, c}};
+    const VxColoredVertex3D top[4] = {{-hx, hy, -hz, c}, {-hx, hy, hz, c}, {hx, hy, -hz, c}, {hx, hy, hz, c}};
+    const VxColoredVertex3D bottom[4] = {{-hx, -hy, -hz, c}, {-hx, -hy, hz, c}, {hx, -hy, -hz, c}, {hx, -hy, hz, c}};
+    VxColoredVertex3D reversed[10];
+    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
+    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
+    const VxColoredVertex3D bottomReversed[4] = {bottom[1], bottom[0], bottom[3], bottom[2]};
+    vxDrawColoredStrip3D(sides, 10);
+    vxDrawColoredStrip3D(reversed, 10);
+    vxDrawColoredStrip3D(top, 4);
+    vxDrawColoredStrip3D(topReversed, 4);
+    vxDrawColoredStrip3D(bottom, 4);
+    vxDrawColoredStrip3D(bottomReversed, 4);
+}
