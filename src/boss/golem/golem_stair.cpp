@@ -18,6 +18,7 @@
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/boss/golem/golem.h"
+#include "src/boss/golem/golem_sub.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/enemy.h"
@@ -516,10 +517,6 @@ void PieceDestructor(Task* task) {
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
 }
 
-// Scales the current matrix by the vector and draws the chunk model with its
-// radius grown by the largest component.
-void DrawChunkScaled(const VxVector& scale, VxChunkModel* model);
-
 void PieceDisplay(Task* task) {
     GolemPieceSet* set = GetGolemPieceSet(task);
     if (set == nullptr) return;
@@ -548,7 +545,8 @@ void PieceDisplay(Task* task) {
             continue;
         }
         if (set->fade) SetMaterialColorOffset(fade - 1.0f, fade - 1.0f, fade - 1.0f, fade - 1.0f);
-        DrawChunkScaled({p.scale.x * k, p.scale.y * k, p.scale.z * k}, set->model);
+        const VxVector scale{p.scale.x * k, p.scale.y * k, p.scale.z * k};
+        DrawChunkModelScaled(&scale, set->model);
         if (set->fade) SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
         vxPopMatrix();
     }
@@ -597,7 +595,8 @@ void StepGolemPieces(Task* task) {
         p.spins.x = crt::FloatToInt(static_cast<float>(p.spins.x) * 0.95f);
         p.spins.y = crt::FloatToInt(static_cast<float>(p.spins.y) * 0.95f);
         p.spins.z = crt::FloatToInt(static_cast<float>(p.spins.z) * 0.95f);
-        if (set->smoke && Random() < 0.1f) SpawnSmokePuff(&p.position, &p.velocity, 9.0f + 0.2f * Random());
+        if (set->smoke && Random() < 0.1f)
+            SpawnSmokePuffType2Around(&p.position, &p.velocity, 0.0f, 9.0f + 0.2f * Random());
         ++p.age;
         if (p.age >= p.lifetime || p.position.y < 0.0f) {
             p.live = 0;
@@ -661,19 +660,9 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
                         now.z + 2.5f * (0.9f + 0.2f * Random()) * local.z};
     const VxVector puffVelocity{p.velocity.x * (0.9f + 0.2f * Random()), p.velocity.y * (0.9f + 0.2f * Random()),
                                 p.velocity.z * (0.9f + 0.2f * Random())};
-    SpawnSmokePuff(&puff, &puffVelocity, 12.0f + 6.0f * Random());
+    SpawnSmokePuffType2Around(&puff, &puffVelocity, 18.0f + 4.0f * Random(), 12.0f + 6.0f * Random());
     ++g->debrisCount;
 }
-
-namespace {
-
-void DrawChunkScaled(const VxVector& scale, VxChunkModel* model) {
-    if (model == nullptr) return;
-    vxScaleTop(scale.x, scale.y, scale.z);
-    vxDrawChunkModel(model);
-}
-
-}  // namespace
 
 void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour) {
     static bool said = false;
