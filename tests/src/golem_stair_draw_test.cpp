@@ -154,4 +154,42 @@ TEST_F(GolemDrawTest, AWeakPointShowsArmourThenTheMechanism) {
     PlayerObjectWorks[0] = savedPlayer;
 }
 
+// The head's rings: the damaging ring white, the harmless one at a fifth of
+// the brightness; after frame 40 a ring fades and at 60 it is gone.
+TEST_F(GolemDrawTest, HeadRingsShowAndFade) {
+    auto ringOf = [&]() {
+        Task* found = nullptr;
+        Task* first = golem_->child;
+        for (Task* c = first; c != nullptr; c = c->next == first ? nullptr : c->next)
+            if (c->exec != FreeTask) found = c;
+        return found;
+    };
+    const struct {
+        int kind;
+        uint32_t colour;
+    } cases[] = {{0, 0xFFFFFFu}, {1, 0x333333u}};
+    for (const auto& c : cases) {
+        CreateHeadRing(golem_, c.kind);
+        Task* ring = ringOf();
+        ASSERT_NE(ring, nullptr);
+        ring->objectWork->pos = {0.0f, 0.0f, 0.0f};
+        const auto frame = Draw(ring);
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), c.colour, 8)) << c.kind << std::hex << " "
+                                                                          << At(frame, 0.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.5f), 0u, 8));  // a flat ring seen edge-on is thin
+        FreeTask(ring);
+        SweepDeferredFree(1);
+    }
+    CreateHeadRing(golem_, 0);
+    Task* ring = ringOf();
+    for (int n = 0; n < 50; ++n) ExecTaskLevel(2);
+    ring->objectWork->pos = {0.0f, 0.0f, 0.0f};
+    const int grey = int(At(Draw(ring), 0.0f, 0.0f) & 0xFF);
+    EXPECT_LT(grey, 0xF0);
+    EXPECT_GT(grey, 0x20);
+    for (int n = 0; n < 10; ++n) ExecTaskLevel(2);
+    ExecTaskLevel(2);
+    EXPECT_EQ(ringOf(), nullptr);
+}
+
 }  // namespace

@@ -415,6 +415,34 @@ void RingExec(Task* task) {
     if (++r->frame >= (r->kind == 0 ? 60 : 50)) task->exec = FreeTask;
 }
 
+// The effect ring spinning, scaled by its growth and random factors, its
+// alpha 1.0 until frame 40 and then (60 - frame) / 20; the harmless ring at a
+// fifth of the brightness.
+void RingDisplay(Task* task) {
+    auto* r = reinterpret_cast<RingWork*>(task->userWork);
+    if (r == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    float alpha = r->frame < 40 ? 1.0f : static_cast<float>(60 - r->frame) / 20.0f;
+    if (alpha <= 0.0f) return;
+    if (alpha > 1.0f) alpha = 1.0f;
+    const float brightness = r->kind == 0 ? 1.0f : 0.2f;
+    vxPushMatrix();
+    vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
+    vxRotateY(vxCurrentMatrix(), r->spin);
+    vxScaleTop(r->width * r->factors[0], r->height * r->factors[1], r->width * r->factors[2]);
+    VxObject* ring = Symbol<VxObject>("object_stand0_effectring1_effectring1");
+    if (ring != nullptr) {
+        SetMaterialColorOffset(alpha - 1.0f, brightness - 1.0f, brightness - 1.0f, brightness - 1.0f);
+        vxDrawChunkObject(ring);
+        SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    } else {
+        const uint32_t a = static_cast<uint32_t>(crt::FloatToInt(alpha * 255.0f));
+        const uint32_t c = static_cast<uint32_t>(crt::FloatToInt(brightness * 255.0f));
+        DrawGolemPlainBox(1.0f, 0.2f, 1.0f, (a << 24) | (c << 16) | (c << 8) | c);
+    }
+    vxPopMatrix();
+}
+
 void RingDestructor(Task* task) {
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
 }
@@ -488,6 +516,7 @@ void CreateHeadRing(Task* golem, int kind) {
     }
     task->userWork = reinterpret_cast<TaskUserWork*>(r);
     task->destructor = RingDestructor;
+    task->display = RingDisplay;
     r->kind = kind == 0 ? 0 : 1;
     r->width = r->height = 1.0f;
     r->growW = r->kind == 0 ? 0.55f : 0.5f;
