@@ -192,4 +192,34 @@ TEST_F(GolemDrawTest, HeadRingsShowAndFade) {
     EXPECT_EQ(ringOf(), nullptr);
 }
 
+// A head step draws on the head node at its offset, with the glow of its
+// armed target above it; a struck target, or a beaten golem, shows none.
+TEST_F(GolemDrawTest, AHeadStepShowsItsTargetsGlowWhileArmed) {
+    ObjectWork* savedPlayer = PlayerObjectWorks[0];
+    PlayerObjectWorks[0] = nullptr;
+    CreateHeadSteps(golem_);
+    // A head node scaled to 0.01 that puts step 0 (side -10, depth -23) at (0.5, 0, 0).
+    VxMatrix node;
+    vxIdentityMatrix(&node);
+    vxScale(&node, 0.01f, 0.01f, 0.01f);
+    node.m[0][3] = 0.5f + 0.1f;
+    node.m[2][3] = 0.23f;
+    UpdateHeadSteps(node);
+    Task* step = GolemHeadSteps[0];
+    ASSERT_NE(step, nullptr);
+    const auto armed = Draw(step);
+    EXPECT_TRUE(modeltest::Near(At(armed, 0.5f, 0.0f), Rgb(kGolemPlainStep), 8)) << std::hex << At(armed, 0.5f, 0.0f);
+    EXPECT_TRUE(modeltest::Near(At(armed, 0.5f, 0.085f), Rgb(kGolemPlainGlow), 8))
+        << std::hex << At(armed, 0.5f, 0.085f);
+    GetGolemStepWork(step)->targetHit = 1;
+    const auto struck = Draw(step);
+    EXPECT_TRUE(modeltest::Near(At(struck, 0.5f, 0.085f), 0u, 8)) << std::hex << At(struck, 0.5f, 0.085f);
+    GetGolemStepWork(step)->targetHit = 0;
+    work_.health = 0.0f;
+    const auto beaten = Draw(step);
+    EXPECT_TRUE(modeltest::Near(At(beaten, 0.5f, 0.085f), 0u, 8));
+    EXPECT_TRUE(modeltest::Near(At(beaten, 0.5f, 0.0f), Rgb(kGolemPlainStep), 8));
+    PlayerObjectWorks[0] = savedPlayer;
+}
+
 }  // namespace

@@ -187,6 +187,15 @@ void StepDisplay(Task* task) {
     } else {
         DrawGolemPlainBox(20.0f, 5.0f, 15.0f, kGolemPlainStep);
     }
+    // An armed head target glows on its step while the golem lives.
+    if (w->hasTarget && !w->targetHit && GolemHealth() > 0.0f) {
+        if (w->glowObject != nullptr) {
+            vxDrawChunkObject(w->glowObject);
+        } else {
+            vxTranslate(vxCurrentMatrix(), 0.0f, 8.0f, 0.0f);
+            DrawGolemPlainBox(10.0f, 2.0f, 10.0f, kGolemPlainGlow);
+        }
+    }
     vxPopMatrix();
 }
 

@@ -93,6 +93,7 @@ void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour);
 constexpr uint32_t kGolemPlainStep = 0xFF8C7860u;
 constexpr uint32_t kGolemPlainRock = 0xFFA08040u;
 constexpr uint32_t kGolemPlainGem = 0xFF30C060u;
+constexpr uint32_t kGolemPlainGlow = 0xFF60E0F0u;
 constexpr uint32_t kGolemPlainArmour = 0xFF3050D0u;
 constexpr uint32_t kGolemPlainMechanism = 0xFFE0C020u;
 constexpr uint32_t kGolemPlainWreck = 0xFF702020u;
