@@ -649,6 +649,12 @@ void StepGolemPieces(Task* task) {
 
 void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     const VxVector now{world.m[0][3], world.m[1][3], world.m[2][3]};
+    // A new golem starts without previous positions.
+    static Task* lastGolem = nullptr;
+    if (golem != lastGolem) {
+        for (bool& have : g_haveLastNode) have = false;
+        lastGolem = golem;
+    }
     const int slot = node & 15;
     const VxVector before = g_haveLastNode[slot] ? g_lastNodePosition[slot] : now;
     g_lastNodePosition[slot] = now;
