@@ -12,10 +12,13 @@
 
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
+#include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/boss/golem/golem.h"
+#include "src/boss/golem/golem_sub.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/enemy.h"
@@ -176,9 +179,23 @@ void StepExec(Task* task) {
 void StepDisplay(Task* task) {
     GolemStepWork* w = GetGolemStepWork(task);
     StepAux* aux = AuxOf(task);
-    if (w == nullptr || aux == nullptr || w->stepObject == nullptr || w->stepObject->model == nullptr) return;
-    vxPushMatrixCopy(&StepWorld(w));
-    vxDrawMeshModel(w->stepObject->meshModel());
+    if (w == nullptr || aux == nullptr) return;
+    vxPushMatrix();
+    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &StepWorld(w));
+    if (w->stepObject != nullptr && w->stepObject->model != nullptr) {
+        vxDrawMeshModel(w->stepObject->meshModel());
+    } else {
+        DrawGolemPlainBox(20.0f, 5.0f, 15.0f, kGolemPlainStep);
+    }
+    // An armed head target glows on its step while the golem lives.
+    if (w->hasTarget && !w->targetHit && GolemHealth() > 0.0f) {
+        if (w->glowObject != nullptr) {
+            vxDrawChunkObject(w->glowObject);
+        } else {
+            vxTranslate(vxCurrentMatrix(), 0.0f, 8.0f, 0.0f);
+            DrawGolemPlainBox(10.0f, 2.0f, 10.0f, kGolemPlainGlow);
+        }
+    }
     vxPopMatrix();
 }
 
@@ -352,10 +369,14 @@ void HeadCollisionExec(Task* task) {
 
 void HeadCollisionDisplay(Task* task) {
     VxObject* gem = Symbol<VxObject>("object_stand0_emecha1_emecha1");
-    if (gem == nullptr) return;
-    vxPushMatrixCopy(&g_headMatrix);
+    vxPushMatrix();
+    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &g_headMatrix);
     vxTranslate(vxCurrentMatrix(), kHeadPoint.x, kHeadPoint.y, kHeadPoint.z);
-    vxDrawMeshObject(gem);
+    if (gem != nullptr) {
+        vxDrawMeshObject(gem);
+    } else {
+        DrawGolemPlainBox(6.0f, 6.0f, 6.0f, kGolemPlainGem);
+    }
     vxPopMatrix();
 }
 
@@ -401,6 +422,34 @@ void RingExec(Task* task) {
     }
     r->spin += 1024;
     if (++r->frame >= (r->kind == 0 ? 60 : 50)) task->exec = FreeTask;
+}
+
+// The effect ring spinning, scaled by its growth and random factors, its
+// alpha 1.0 until frame 40 and then (60 - frame) / 20; the harmless ring at a
+// fifth of the brightness.
+void RingDisplay(Task* task) {
+    auto* r = reinterpret_cast<RingWork*>(task->userWork);
+    if (r == nullptr) return;
+    const ObjectWork* o = task->objectWork;
+    float alpha = r->frame < 40 ? 1.0f : static_cast<float>(60 - r->frame) / 20.0f;
+    if (alpha <= 0.0f) return;
+    if (alpha > 1.0f) alpha = 1.0f;
+    const float brightness = r->kind == 0 ? 1.0f : 0.2f;
+    vxPushMatrix();
+    vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y, o->pos.z);
+    vxRotateY(vxCurrentMatrix(), r->spin);
+    vxScaleTop(r->width * r->factors[0], r->height * r->factors[1], r->width * r->factors[2]);
+    VxObject* ring = Symbol<VxObject>("object_stand0_effectring1_effectring1");
+    if (ring != nullptr) {
+        SetMaterialColorOffset(alpha - 1.0f, brightness - 1.0f, brightness - 1.0f, brightness - 1.0f);
+        vxDrawChunkObject(ring);
+        SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    } else {
+        const uint32_t a = static_cast<uint32_t>(crt::FloatToInt(alpha * 255.0f));
+        const uint32_t c = static_cast<uint32_t>(crt::FloatToInt(brightness * 255.0f));
+        DrawGolemPlainBox(1.0f, 0.2f, 1.0f, (a << 24) | (c << 16) | (c << 8) | c);
+    }
+    vxPopMatrix();
 }
 
 void RingDestructor(Task* task) {
@@ -476,6 +525,7 @@ void CreateHeadRing(Task* golem, int kind) {
     }
     task->userWork = reinterpret_cast<TaskUserWork*>(r);
     task->destructor = RingDestructor;
+    task->display = RingDisplay;
     r->kind = kind == 0 ? 0 : 1;
     r->width = r->height = 1.0f;
     r->growW = r->kind == 0 ? 0.55f : 0.5f;
@@ -505,13 +555,9 @@ void PieceDestructor(Task* task) {
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
 }
 
-// Scales the current matrix by the vector and draws the chunk model with its
-// radius grown by the largest component.
-void DrawChunkScaled(const VxVector& scale, VxChunkModel* model);
-
 void PieceDisplay(Task* task) {
     GolemPieceSet* set = GetGolemPieceSet(task);
-    if (set == nullptr || set->model == nullptr) return;
+    if (set == nullptr) return;
     for (int i = 0; i < set->capacity; ++i) {
         const GolemPiece& p = set->pieces[i];
         if (!p.live) continue;
@@ -520,8 +566,25 @@ void PieceDisplay(Task* task) {
         vxPushMatrix();
         vxTranslate(vxCurrentMatrix(), p.position.x, p.position.y, p.position.z);
         vxRotateZYX(p.angles.z, vxCurrentMatrix(), p.angles.y, p.angles.x);
+        if (set->model == nullptr) {
+            // The plain rock; hero-side its alpha and colour all fall with age.
+            uint32_t colour = kGolemPlainRock;
+            if (set->fade) {
+                const float f = fade < 0.0f ? 0.0f : fade;
+                colour = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const float channel = static_cast<float>((kGolemPlainRock >> shift) & 0xFFu) * f;
+                    colour |= static_cast<uint32_t>(crt::FloatToInt(channel)) << shift;
+                }
+            }
+            vxScaleTop(p.scale.x * k, p.scale.y * k, p.scale.z * k);
+            DrawGolemPlainBox(1.0f, 1.0f, 1.0f, colour);
+            vxPopMatrix();
+            continue;
+        }
         if (set->fade) SetMaterialColorOffset(fade - 1.0f, fade - 1.0f, fade - 1.0f, fade - 1.0f);
-        DrawChunkScaled({p.scale.x * k, p.scale.y * k, p.scale.z * k}, set->model);
+        const VxVector scale{p.scale.x * k, p.scale.y * k, p.scale.z * k};
+        DrawChunkModelScaled(&scale, set->model);
         if (set->fade) SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
         vxPopMatrix();
     }
@@ -570,7 +633,8 @@ void StepGolemPieces(Task* task) {
         p.spins.x = crt::FloatToInt(static_cast<float>(p.spins.x) * 0.95f);
         p.spins.y = crt::FloatToInt(static_cast<float>(p.spins.y) * 0.95f);
         p.spins.z = crt::FloatToInt(static_cast<float>(p.spins.z) * 0.95f);
-        if (set->smoke && Random() < 0.1f) SpawnSmokePuff(&p.position, &p.velocity, 9.0f + 0.2f * Random());
+        if (set->smoke && Random() < 0.1f)
+            SpawnSmokePuffType2Around(&p.position, &p.velocity, 0.0f, 9.0f + 0.2f * Random());
         ++p.age;
         if (p.age >= p.lifetime || p.position.y < 0.0f) {
             p.live = 0;
@@ -585,6 +649,12 @@ void StepGolemPieces(Task* task) {
 
 void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     const VxVector now{world.m[0][3], world.m[1][3], world.m[2][3]};
+    // A new golem starts without previous positions.
+    static Task* lastGolem = nullptr;
+    if (golem != lastGolem) {
+        for (bool& have : g_haveLastNode) have = false;
+        lastGolem = golem;
+    }
     const int slot = node & 15;
     const VxVector before = g_haveLastNode[slot] ? g_lastNodePosition[slot] : now;
     g_lastNodePosition[slot] = now;
@@ -634,16 +704,34 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
                         now.z + 2.5f * (0.9f + 0.2f * Random()) * local.z};
     const VxVector puffVelocity{p.velocity.x * (0.9f + 0.2f * Random()), p.velocity.y * (0.9f + 0.2f * Random()),
                                 p.velocity.z * (0.9f + 0.2f * Random())};
-    SpawnSmokePuff(&puff, &puffVelocity, 12.0f + 6.0f * Random());
+    SpawnSmokePuffType2Around(&puff, &puffVelocity, 18.0f + 4.0f * Random(), 12.0f + 6.0f * Random());
     ++g->debrisCount;
 }
 
-namespace {
-
-void DrawChunkScaled(const VxVector& scale, VxChunkModel* model) {
-    if (model == nullptr) return;
-    vxScaleTop(scale.x, scale.y, scale.z);
-    vxDrawChunkModel(model);
+void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour) {
+    static bool said = false;
+    if (!said) {
+        said = true;
+        win::OutputDebugString("golem: a model is missing from the data module; plain shapes are drawn\n");
+    }
+    const bool translucent = (colour >> 24) != 0xFF;
+    vxBeginPolygon3D(translucent ? 1 : 0);
+    const uint32_t c = colour;
+    // Four sides as one strip, then the top and the bottom; each face is drawn
+    // in both windings so none is culled.
+    const VxColoredVertex3D sides[10] = {{-hx, -hy, -hz, c}, {-hx, hy, -hz, c}, {hx, -hy, -hz, c}, {hx, hy, -hz, c},
+                                         {hx, -hy, hz, c},   {hx, hy, hz, c},   {-hx, -hy, hz, c}, {-hx, hy, hz, c},
+                                         {-hx, -hy, -hz, c}, {-hx, hy, -hz, c}};
+    const VxColoredVertex3D top[4] = {{-hx, hy, -hz, c}, {-hx, hy, hz, c}, {hx, hy, -hz, c}, {hx, hy, hz, c}};
+    const VxColoredVertex3D bottom[4] = {{-hx, -hy, -hz, c}, {-hx, -hy, hz, c}, {hx, -hy, -hz, c}, {hx, -hy, hz, c}};
+    VxColoredVertex3D reversed[10];
+    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
+    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
+    const VxColoredVertex3D bottomReversed[4] = {bottom[1], bottom[0], bottom[3], bottom[2]};
+    vxDrawColoredStrip3D(sides, 10);
+    vxDrawColoredStrip3D(reversed, 10);
+    vxDrawColoredStrip3D(top, 4);
+    vxDrawColoredStrip3D(topReversed, 4);
+    vxDrawColoredStrip3D(bottom, 4);
+    vxDrawColoredStrip3D(bottomReversed, 4);
 }
-
-}  // namespace

@@ -83,3 +83,17 @@ Task* CreateGolemPieceTask(Task* parent, int32_t capacity, int32_t counted, int3
 GolemPieceSet* GetGolemPieceSet(Task* pieces);
 // One frame of every live piece (the piece task's exec).
 void StepGolemPieces(Task* pieces);
+
+// The plain box drawn in place of a model the data module lacks: half sizes
+// hx, hy, hz about the current matrix's origin, in the colour (ARGB;
+// translucent when its alpha is below 255). The first one is said once in the
+// debug output.
+void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour);
+// Colours of the plain shapes.
+constexpr uint32_t kGolemPlainStep = 0xFF8C7860u;
+constexpr uint32_t kGolemPlainRock = 0xFFA08040u;
+constexpr uint32_t kGolemPlainGem = 0xFF30C060u;
+constexpr uint32_t kGolemPlainGlow = 0xFF60E0F0u;
+constexpr uint32_t kGolemPlainArmour = 0xFF3050D0u;
+constexpr uint32_t kGolemPlainMechanism = 0xFFE0C020u;
+constexpr uint32_t kGolemPlainWreck = 0xFF702020u;

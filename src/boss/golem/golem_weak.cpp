@@ -196,10 +196,19 @@ void WeakDisplay(Task* task) {
     GolemWeakWork* w = GetGolemWeakWork(task);
     if (w == nullptr) return;
     VxChunkModel* model = w->state == 0 ? w->model : Symbol<VxChunkModel>("model_weakpoint_w_mech_w_mech");
-    if (model == nullptr) return;
     VxMatrix world;
     WeakMatrix(g_node, w, &world);
-    vxPushMatrixCopy(&world);
+    vxPushMatrix();
+    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &world);
+    if (model == nullptr) {
+        const uint32_t colour = w->state == 0   ? kGolemPlainArmour
+                                : w->state == 1 ? kGolemPlainMechanism
+                                                : kGolemPlainWreck;
+        const float half = w->state == 0 ? 15.0f : 10.0f;
+        DrawGolemPlainBox(half, half, half, colour);
+        vxPopMatrix();
+        return;
+    }
     bool tinted = false;
     if (w->state == 0 && (w->cooldown > 0 || (GolemWorkPtr != nullptr && GolemWorkPtr->hitLock))) {
         const int32_t c = w->cooldown > 0 ? w->cooldown : GolemWorkPtr->hitCooldown;
