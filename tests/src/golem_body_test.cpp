@@ -20,6 +20,7 @@
 #include "src/c_colli.h"
 #include "src/land.h"
 #include "src/main_gc.h"
+#include "src/object/o_msger.h"
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/player_input.h"
@@ -236,6 +237,38 @@ TEST_F(GolemBodyTest, EitherSkipMaskEndsTheIntro) {
         ControlRecords[0].pressed = 0;
         Step();
         EXPECT_EQ(GolemWorkPtr->state, c.leaves ? 1 : 0) << std::hex << c.pressed;
+        FreeTask(golemTask);
+        SweepDeferredFree(1);
+        ReleaseDataModule();
+    }
+}
+
+TEST_F(GolemBodyTest, TheRetryHintComesWhenTheIntroEnds) {
+    struct Case {
+        int16_t retries;
+        bool hint;
+        float message;
+    };
+    // Three hints: the fourth attempt repeats the last (message 2).
+    const Case cases[] = {{0, false, 0.0f}, {1, true, 0.0f}, {4, true, 2.0f}};
+    for (const Case& c : cases) {
+        RetryCount = c.retries;
+        Task* golemTask = MakeGolem(0);
+        PlayerObjectWorks[0]->pos = {0, 100, 210};
+        auto messenger = [&]() -> Task* {
+            Task* first = golemTask->child;
+            for (Task* t = first; t != nullptr; t = t->next == first ? nullptr : t->next)
+                if (t->exec == &MessengerExec) return t;
+            return nullptr;
+        };
+        Step();
+        EXPECT_EQ(messenger(), nullptr) << "none during the intro";
+        ControlRecords[0].pressed = 0x600;
+        Step();
+        ControlRecords[0].pressed = 0;
+        Task* hint = messenger();
+        EXPECT_EQ(hint != nullptr, c.hint) << c.retries;
+        if (hint != nullptr) EXPECT_EQ(hint->objectWork->scale.x, c.message);
         FreeTask(golemTask);
         SweepDeferredFree(1);
         ReleaseDataModule();
