@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
+#include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -489,9 +490,12 @@ void DisplayGolem(Task* golem) {
     if (HeroSide(w)) VxDrawFlags |= 0x2400u;
     // The scientist-side golem reddens while a chip hit's lock holds.
     const bool tinted = !HeroSide(w) && w->hitLock != 0;
+    float savedColour[4] = {};
     if (tinted) {
         const float t = static_cast<float>(w->hitCooldown) / 6.0f;
-        SetMaterialColorOffset(0.0f, -0.2f * t, -0.8f * t, -0.8f * t);
+        std::memcpy(savedColour, VxColorOverride, sizeof savedColour);
+        SetMaterialColorOffset(1.0f, 1.0f - 0.2f * t, 1.0f - 0.8f * t, 1.0f - 0.8f * t);
+        VxDrawFlags |= kVxDrawColorReplace;
     }
     if (b->texlist != nullptr) vxSetTexlist(b->texlist);
     gNodeCount = 0;
@@ -505,7 +509,7 @@ void DisplayGolem(Task* golem) {
         vxSetMotionModelCallback(CountingNodeCallback);
         vxDrawMotionTree(b->model);
     }
-    if (tinted) SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
+    if (tinted) std::memcpy(VxColorOverride, savedColour, sizeof savedColour);
     VxDrawFlags = savedFlags;
     vxPopMatrix();
 }
