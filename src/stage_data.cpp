@@ -687,3 +687,5 @@ const char* GolemUdreelDataName(GolemUdreelData data) {
         if (e.data == data) return e.name;
     return nullptr;
 }
+
+const char* GolemTitleDataName() { return "korvaleGolemTitle"; }

@@ -486,3 +486,7 @@ const char* GroundShadeDataName();
 // ground shade under the handle (VxObject nodes of mesh models).
 enum class GolemUdreelData { Pulley, PulleyLand, Rope, HandleA, HandleB, GroundShade };
 const char* GolemUdreelDataName(GolemUdreelData data);
+// The golem's title caption: a BossTitleDescriptor whose glyphs match the
+// archive "titletex_golem" (its texture list is the data module's
+// `texlist_titletex_golem`).
+const char* GolemTitleDataName();

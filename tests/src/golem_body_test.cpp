@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
+#include "src/boss/common/boss_common.h"
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_body.h"
 #include "src/boss/golem/golem_sub.h"
@@ -78,7 +80,7 @@ std::vector<uint8_t> Bytes(const std::vector<T>& v) {
 }
 
 struct ModuleParts {
-    bool motion = true, collision = true, correspondence = true;
+    bool motion = true, collision = true, correspondence = true, title = false;
 };
 
 // Both variants' tables; the collision table's entry 1 is the upper body.
@@ -92,6 +94,23 @@ std::vector<uint8_t> BuildModule(const ModuleParts& parts) {
         if (parts.motion) b.Export("BossGolemMotionTable_golem" + s, motion);
         if (parts.collision) b.Export("sGolemColiTbl_golem" + s, coli);
         if (parts.correspondence) b.Export("sGolemColiCorrespondenceTbl_golem" + s, corr);
+    }
+    if (parts.title) {
+        // Two glyphs and the title texture list.
+        std::vector<BossTitleGlyph> glyphs(2, BossTitleGlyph{5, 32, 32, 0, 64, 64});
+        const uint32_t glyphsAt = b.Add(Bytes(glyphs));
+        BossTitleDescriptor d{};
+        d.count = 2;
+        d.spacing = 4;
+        d.delay = 25;
+        d.x = 320.0f;
+        d.y = 240.0f;
+        d.scale = 1.0f;
+        d.colour = 0xFFFFFFFFu;
+        const uint32_t title = b.Add(Bytes(std::vector<BossTitleDescriptor>{d}));
+        b.SetPointer(title + offsetof(BossTitleDescriptor, glyphs), glyphsAt);
+        b.Export("korvaleGolemTitle", title);
+        b.Export("texlist_titletex_golem", b.AddWords({0, 0}));
     }
     b.Export("object_kihon2_cl_golem_cl_body1_boss_golem", coli + sizeof(VxObject));
     b.Export("object_weakpoint_cl_golem_cl_body1_boss_golemE", coli + sizeof(VxObject));
@@ -270,6 +289,22 @@ TEST_F(GolemBodyTest, TheRetryHintComesWhenTheIntroEnds) {
         EXPECT_EQ(hint != nullptr, c.hint) << c.retries;
         if (hint != nullptr) EXPECT_EQ(hint->objectWork->scale.x, c.message);
         FreeTask(golemTask);
+        SweepDeferredFree(1);
+        ReleaseDataModule();
+    }
+}
+
+TEST_F(GolemBodyTest, TheCaptionComesWithTheGolemWhenItsDescriptorIsThere) {
+    for (bool title : {false, true}) {
+        ModuleParts parts;
+        parts.title = title;
+        LoadModule(parts);
+        Task* golemTask = CreateGolem({0, 0, 0}, 0);
+        ASSERT_NE(golemTask, nullptr);
+        EXPECT_EQ(BossTitleTask != nullptr, title);
+        if (BossTitleTask != nullptr) EXPECT_EQ(BossTitleTask->parent, golemTask);
+        FreeTask(golemTask);
+        EXPECT_EQ(BossTitleTask, nullptr);
         SweepDeferredFree(1);
         ReleaseDataModule();
     }
