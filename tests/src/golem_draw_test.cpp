@@ -13,6 +13,7 @@
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
 #include "src/boss/golem/golem.h"
+#include "src/boss/golem/golem_body.h"
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -68,6 +69,11 @@ std::vector<uint8_t> BuildModule() {
         b.Export("sGolemColiCorrespondenceTbl_golem" + s, corr);
     }
     b.Export("object_kihon2_golem_golem", root);
+    // The glow ring: a small grey block standing on the ring's centre.
+    const uint32_t ringBlock = fixture::AddBlockModel(b, 0.0f, 0.0f, 0.05f, 0.0f, 0.05f, kGrey, kGrey, kGrey);
+    const uint32_t ring = b.Add(nodeBytes);
+    b.SetPointer(ring + 4, ringBlock);
+    b.Export("object_stand0_effectring1_effectring1", ring);
     b.Export("object_weakpoint_golem_golem", root);
     return b.Build();
 }
@@ -138,6 +144,27 @@ TEST_F(GolemDrawTest, TheGolemStandsWhereItIsAndFacesItsYaw) {
     const std::vector<uint8_t> lifted = Draw(golem);
     EXPECT_TRUE(Grey(At(lifted, 0.6f, 0.45f))) << std::hex << At(lifted, 0.6f, 0.45f);
     EXPECT_TRUE(Black(At(lifted, 0.6f, -0.2f)));
+}
+
+TEST_F(GolemDrawTest, TheHeadGlowShowsOnlyWithItsAlpha) {
+    Task* golem = CreateGolem({0.0f, -0.3f, 0.0f}, 0);
+    ASSERT_NE(golem, nullptr);
+    Task* glow = golem::CurrentBody->head;
+    ASSERT_NE(glow, nullptr);
+    glow->objectWork->pos = {-1.0f, -0.3f, 0.0f};
+    auto* alpha = reinterpret_cast<float*>(glow->auxWork);
+    // The ring at 3.0 and 6.0 times the alpha: at full glow its inner block
+    // (0.05 wide, 0.05 high) reaches 0.15 to 0.3 up.
+    *alpha = 0.0f;
+    ClearFrame();
+    glow->display(glow);
+    EXPECT_TRUE(Black(At(Frame(), -1.0f, -0.3f + 0.1f)));
+    *alpha = 1.0f;
+    ClearFrame();
+    glow->display(glow);
+    const std::vector<uint8_t> lit = Frame();
+    EXPECT_FALSE(Black(At(lit, -1.0f, -0.3f + 0.1f))) << std::hex << At(lit, -1.0f, -0.2f);
+    EXPECT_TRUE(Black(At(lit, -1.0f, -0.3f + 0.45f)));
 }
 
 TEST_F(GolemDrawTest, TheScientistSideGolemReddensUnderTheHitLock) {

@@ -8,6 +8,7 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
+#include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -21,6 +22,7 @@
 #include "src/player_service.h"
 #include "src/sequence.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/task.h"
@@ -144,6 +146,8 @@ void HandExec(Task* task) {
 struct Glow {
     float alpha;
     int32_t phase;
+    int32_t spin;
+    float factors[6];  // 0.95-1.05; the last three times 0.9
 };
 static_assert(sizeof(Glow) <= sizeof(TaskAuxWork), "the glow fits the aux work");
 
@@ -159,6 +163,7 @@ void HeadExec(Task* task) {
     const bool headStrike = !blending && (n == 34 || n == 38 || n == 42);
     if (HeroSide(w) && task->auxWork != nullptr) {
         Glow* g = reinterpret_cast<Glow*>(task->auxWork);
+        g->spin = (g->spin + 1024) & 0xFFFF;
         const bool twoHanded = !blending && (n == 33 || n == 37 || n == 41);
         if (twoHanded && c->frame == c->start) {
             PlaySoundEffectForTask(task, 8, 0);
@@ -195,6 +200,35 @@ void HeadExec(Task* task) {
     if (!headStrike) return;
     CollisionCalcRadius(task);
     CollisionRegister(task);
+}
+
+// The glow: the ring model at the head, spinning, in two sizes (3.0 and 6.0
+// times its factors and the alpha), additive, the alpha as material alpha.
+void HeadGlowDisplay(Task* task) {
+    if (task->auxWork == nullptr || CurrentBody == nullptr) return;
+    const Glow* g = reinterpret_cast<const Glow*>(task->auxWork);
+    if (g->alpha <= 0.0f) return;
+    const VxObject* ring = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_stand0_effectring1_effectring1"));
+    if (ring == nullptr || !InsideDataModule(ring, sizeof(VxObject)) || ring->model == nullptr) return;
+    if (VxTexlist* t = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_stand0_effectring1"))) vxSetTexlist(t);
+    const uint32_t savedFlags = VxDrawFlags;
+    float savedColour[4];
+    std::memcpy(savedColour, VxColorOverride, sizeof savedColour);
+    SetMaterialColorOffset(g->alpha - 1.0f, 0.0f, 0.0f, 0.0f);
+    VxDrawFlags |= 0x2400u | kVxDrawColorAdd;
+    const ObjectWork* o = task->objectWork;
+    for (int k = 0; k < 2; ++k) {
+        if (vxPushMatrix() == 0) break;
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        vxRotateY(m, g->spin);
+        const float size = (k == 0 ? 3.0f : 6.0f) * g->alpha;
+        vxScale(m, size * g->factors[3 * k], size * g->factors[3 * k + 1], size * g->factors[3 * k + 2]);
+        vxDrawChunkModel(ring->chunkModel());
+        vxPopMatrix();
+    }
+    std::memcpy(VxColorOverride, savedColour, sizeof savedColour);
+    VxDrawFlags = savedFlags;
 }
 
 // ---- Hero-side weak spot and the throw ----
@@ -393,6 +427,14 @@ bool CreateGolemParts(Task* golem, GolemWork* w) {
     }
     Task* head = Child(golem, HeadExec, hero ? kTaskWorkObject | kTaskWorkAux : kTaskWorkObject);
     if (head == nullptr) return false;
+    if (hero && head->auxWork != nullptr) {
+        Glow* g = reinterpret_cast<Glow*>(head->auxWork);
+        for (int i = 0; i < 6; ++i) {
+            const float r = static_cast<float>(crt::rand()) / 32768.0f;
+            g->factors[i] = (0.95f + 0.1f * r) * (i >= 3 ? 0.9f : 1.0f);
+        }
+        head->display = HeadGlowDisplay;
+    }
     CollisionShape hs = kHandShape;
     if (!hero) hs.form = kShapeSphere;
     if (CollisionInit(head, &hs, 1, 4) == 0) return false;
