@@ -22,6 +22,7 @@
 #include "tests/support/model_scene.h"
 #include "tools/fixture/motion_writer.h"
 #include "tools/fixture/pe_writer.h"
+#include "tools/fixture/sample_golem_body.h"
 #include "tools/fixture/sample_rail_cameras.h"
 #include "tools/fixture/sample_stage0.h"
 
@@ -101,6 +102,12 @@ protected:
         LandFreeBuffers();
         slots_.Restore();
         ModelScene::TearDown();
+    }
+    void Reload(const std::vector<uint8_t>& image) {
+        ReleaseDataModule();
+        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(LoadDataModule(), 1);
     }
     // The frame with the golem's display drawn once.
     std::vector<uint8_t> Draw(Task* golem) {
@@ -185,6 +192,30 @@ TEST_F(GolemDrawTest, TheScientistSideGolemReddensUnderTheHitLock) {
     // The lock released: plain again.
     GolemWorkPtr->hitLock = 0;
     EXPECT_TRUE(Grey(At(Draw(golem), 0.6f, 0.0f)));
+}
+
+TEST_F(GolemDrawTest, TheSampleGolemShowsItsBodyHeadAndHandInTheirColours) {
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        fixture::PeDataModuleBuilder b;
+        fixture::AddGolemBodyData(b, variant);
+        Reload(b.Build());
+        // 600 ahead of the camera, its middle at the camera's height.
+        Task* golem = CreateGolem({0.0f, -125.0f, -595.0f}, variant);
+        ASSERT_NE(golem, nullptr);
+        const std::vector<uint8_t> frame = Draw(golem);
+        // A point (x, y) on a face d ahead of the camera shows where (5x/d, 5y/d) does at 5.
+        auto on = [&](float x, float y, float d) { return At(frame, 5.0f * x / d, 5.0f * y / d); };
+        auto colour = [](const uint8_t (&c)[3]) { return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2]; };
+        const uint32_t body = on(0.0f, 60.0f, 540.0f), head = on(0.0f, 155.0f, 570.0f),
+                       hand = on(-42.0f, 5.0f, 372.0f);
+        EXPECT_TRUE(modeltest::Near(body, colour(fixture::kGolemBodyColour), 12)) << std::hex << body;
+        EXPECT_TRUE(modeltest::Near(head, colour(fixture::kGolemHeadColour), 12)) << std::hex << head;
+        EXPECT_TRUE(modeltest::Near(hand, colour(fixture::kGolemHandColour), 12)) << std::hex << hand;
+        EXPECT_TRUE(Black(on(0.0f, 200.0f, 560.0f))) << "nothing above the head";
+        FreeTask(golem);
+        SweepDeferredFree(1);
+    }
 }
 
 }  // namespace
