@@ -638,3 +638,35 @@ const char* PomuSpecialModelDataName(int32_t row, int32_t item) {
     if (row < 0 || row > 20 || item < 0 || item > 4) return nullptr;
     return kPomuSpecialModels[row][item];
 }
+
+const char* GolemDataName(GolemData data, int32_t variant, int32_t index) {
+    static char name[48];
+    const char* v = variant != 0 ? "GolemE" : "Golem";
+    const char* what = nullptr;
+    int32_t limit = 0;  // indexed names: index below the limit
+    switch (data) {
+    case GolemData::FootholdMesh: what = "FootholdMesh"; break;
+    case GolemData::FootholdCollision: what = "FootholdCollision"; break;
+    case GolemData::FootholdCollision2: what = "FootholdCollision2"; break;
+    case GolemData::FootholdCrumbleEven: what = "FootholdCrumbleEven"; break;
+    case GolemData::FootholdCrumbleOdd: what = "FootholdCrumbleOdd"; break;
+    case GolemData::FootholdCrumbleMotion: what = "FootholdCrumbleMotion"; break;
+    case GolemData::FootholdPieces: what = "FootholdPieces"; break;
+    case GolemData::FootholdTexlistEven: what = "FootholdTexlistEven"; break;
+    case GolemData::FootholdTexlistOdd: what = "FootholdTexlistOdd"; break;
+    case GolemData::PlatformModel: what = "PlatformModel"; limit = 6; break;
+    case GolemData::PlatformTemplate: what = "PlatformTemplate"; limit = 3; break;
+    case GolemData::PlatformShade: what = "PlatformShade"; break;
+    case GolemData::PlatformTexlist: what = "PlatformTexlist"; break;
+    }
+    if (what == nullptr) return nullptr;
+    if (limit > 0) {
+        if (index < 0 || index >= limit) return nullptr;
+        std::snprintf(name, sizeof name, "korvale%s%s%d", v, what, static_cast<int>(index));
+    } else {
+        std::snprintf(name, sizeof name, "korvale%s%s", v, what);
+    }
+    return name;
+}
+
+const char* GroundShadeDataName() { return "korvaleCommonGroundShade"; }

@@ -453,3 +453,30 @@ const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);
 // (VxMotion; motion 4 only in rows 9, 10, 11 and 20). Null for a row outside
 // 0-20, an item outside 0-4 or a motion the row does not have.
 const char* PomuSpecialModelDataName(int32_t row, int32_t item);
+
+// The golem arenas' footholds and moving platforms (variant 0 hero-side, 1
+// scientist-side): the foothold's mesh (a node with a mesh model), its two
+// collision templates (nodes with collision models), the crumble models of
+// even and odd sectors (node trees) and their motion (VxMotion, 60 frames),
+// the broken-pieces tree (25 sibling nodes), the foothold texture lists of
+// even and odd sectors; the platform kinds' meshes (index 0-5), their land
+// templates (index 0-2, one per shape), the platforms' ground shade (a node
+// with a chunk model) and their texture list.
+enum class GolemData {
+    FootholdMesh,
+    FootholdCollision,
+    FootholdCollision2,
+    FootholdCrumbleEven,
+    FootholdCrumbleOdd,
+    FootholdCrumbleMotion,
+    FootholdPieces,
+    FootholdTexlistEven,
+    FootholdTexlistOdd,
+    PlatformModel,
+    PlatformTemplate,
+    PlatformShade,
+    PlatformTexlist,
+};
+const char* GolemDataName(GolemData data, int32_t variant, int32_t index = 0);
+// The common ground-shade model (a node with a chunk model).
+const char* GroundShadeDataName();

@@ -10,6 +10,11 @@
 
 struct Task;
 struct LandObjectNode;
+struct VxChunkModel;
+struct VxMeshModel;
+struct VxMotion;
+struct VxObject;
+struct VxShapeMotion;
 
 // One per fight, on the game heap, reached through GolemWorkPtr by the
 // footholds, steps, head, camera and weak points.
@@ -101,6 +106,16 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world);
 void CreateShockWave(Task* golem, int32_t level);
 void ShakeCameraByDistance(const VxVector& point, float power);
 void TurnAngleToward(int32_t* angle, int32_t goal);
+// Smoke puffs around a point and the scaled draws the golem pieces share
+// (golem_sub.h has the shock wave's record and the rest).
+void SpawnSmokePuffAround(const VxVector* centre, const VxVector* velocity, float distance, float size);
+void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity, float distance, float size);
+void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, const VxAngle3* angles,
+                            VxMeshModel* model);
+void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
+void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
+                           float frame);
+void DrawExplosionModelScaled(float scale);
 
 // --- golem_udreel.cpp (pulley handles, the defeat explosion) ---
 void CreateStageUdreels(int variant);

@@ -10,18 +10,6 @@ Task* CreateGolem(const VxVector&, int) { return nullptr; }
 int32_t GolemPlayerSector() { return 0; }
 // ---- end golem body ----
 
-// ---- footholds ----
-void CreateFootholds(int) {}
-void RemoveStartingFootholds() {}
-int32_t GetFootholdLevel(int32_t) { return 3; }
-void HitFoothold(int32_t) {}
-void BreakFoothold(int32_t) {}
-int32_t GetLowestFootholdLevel() { return 3; }
-int32_t GetLowestNeighbourLevel(int32_t) { return 3; }
-void RaiseDamagedFootholds() {}
-void RestoreBrokenFootholds() {}
-// ---- end footholds ----
-
 // ---- camera ----
 void InitGolemCamera(Task*) {}
 void StepGolemCamera(Task*) {}
@@ -40,12 +28,6 @@ void UpdateHeadSteps(const VxMatrix&) {}
 void CreateHeadRing(Task*, int) {}
 void TryLimbDebris(Task*, int, const VxMatrix&) {}
 // ---- end steps, head, debris ----
-
-// ---- shock waves, shake, turning ----
-void CreateShockWave(Task*, int32_t) {}
-void ShakeCameraByDistance(const VxVector&, float) {}
-void TurnAngleToward(int32_t*, int32_t) {}
-// ---- end shock waves, shake, turning ----
 
 // ---- pulleys, explosion ----
 void CreateStageUdreels(int) {}
