@@ -670,3 +670,20 @@ const char* GolemDataName(GolemData data, int32_t variant, int32_t index) {
 }
 
 const char* GroundShadeDataName() { return "korvaleCommonGroundShade"; }
+namespace {
+struct GolemUdreelEntry {
+    GolemUdreelData data;
+    const char* name;
+};
+constexpr GolemUdreelEntry kGolemUdreelData[] = {
+    {GolemUdreelData::Pulley, "korvaleGolemPulley"},       {GolemUdreelData::PulleyLand, "korvaleGolemPulleyLand"},
+    {GolemUdreelData::Rope, "korvaleGolemPulleyRope"},     {GolemUdreelData::HandleA, "korvaleGolemHandleA"},
+    {GolemUdreelData::HandleB, "korvaleGolemHandleB"},     {GolemUdreelData::GroundShade, "korvaleGolemGroundShade"},
+};
+}  // namespace
+
+const char* GolemUdreelDataName(GolemUdreelData data) {
+    for (const GolemUdreelEntry& e : kGolemUdreelData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}

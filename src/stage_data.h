@@ -480,3 +480,9 @@ enum class GolemData {
 const char* GolemDataName(GolemData data, int32_t variant, int32_t index = 0);
 // The common ground-shade model (a node with a chunk model).
 const char* GroundShadeDataName();
+// The golem arenas' pulley handles: the pulley, its land-node template (a
+// VxObject whose model is a land collision model), the rope (drawn scaled
+// along y by the rope's length), the two handle models of the blink and the
+// ground shade under the handle (VxObject nodes of mesh models).
+enum class GolemUdreelData { Pulley, PulleyLand, Rope, HandleA, HandleB, GroundShade };
+const char* GolemUdreelDataName(GolemUdreelData data);

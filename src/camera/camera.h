@@ -419,6 +419,8 @@ extern CameraBossPointWork* CameraBossPointRunning[kCameraCount];
 // 0 when the new layer would be layer 16; an INIT top is released first.
 int32_t CameraStartBossInit(const CameraBossInitRequest* request, int32_t camera);
 int32_t CameraStartBossPoint(int32_t camera, const CameraBossPointRequest* request);
+// The request of the BOSSINIT running on the camera's top layer, or null.
+const CameraBossInitRequest* CameraRunningBossInit(int32_t camera);
 void CameraSetBossPointTarget(int32_t camera, float height, float distance, float lean);
 int32_t CameraStartBossKlamath(int32_t camera, const CameraBossKlamathRequest* request);
 extern const CameraFunction CameraAdjustTable[kCameraAdjustRows];

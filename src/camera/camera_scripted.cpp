@@ -246,6 +246,13 @@ int32_t CameraStartBossInit(const CameraBossInitRequest* request, int32_t camera
     return 1;
 }
 
+const CameraBossInitRequest* CameraRunningBossInit(int32_t camera) {
+    if (camera < 0 || camera >= kCameraCount) return nullptr;
+    CameraBlock& b = CameraBlocks[camera];
+    if (b.top < 0 || b.top >= kCameraLayerCount || b.modes[b.top].number != kCameraModeBossInit) return nullptr;
+    return &LayerWork<BossInitWork>(&b.modes[b.top])->request;
+}
+
 int32_t CameraStartBossPoint(int32_t camera, const CameraBossPointRequest* request) {
     if (request == nullptr) return 0;
     CameraLayer* l = StartBossLayer(camera, kCameraModeBossPoint, request->adjust);

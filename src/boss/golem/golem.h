@@ -120,3 +120,5 @@ void DrawExplosionModelScaled(float scale);
 // --- golem_udreel.cpp (pulley handles, the defeat explosion) ---
 void CreateStageUdreels(int variant);
 Task* CreateGolemExplosion(const VxVector& position, float startScale, float endScale, int frames);
+// The set-object load of "UDREEL" (the object lists' row 28).
+void ObjectGolemUdreel(Task* task);

@@ -10,10 +10,6 @@ Task* CreateGolem(const VxVector&, int) { return nullptr; }
 int32_t GolemPlayerSector() { return 0; }
 // ---- end golem body ----
 
-// ---- camera ----
-void InitGolemCamera(Task*) {}
-void StepGolemCamera(Task*) {}
-// ---- end camera ----
 
 // ---- weak points ----
 Task* GolemWeakPoints[3] = {};
@@ -29,7 +25,3 @@ void CreateHeadRing(Task*, int) {}
 void TryLimbDebris(Task*, int, const VxMatrix&) {}
 // ---- end steps, head, debris ----
 
-// ---- pulleys, explosion ----
-void CreateStageUdreels(int) {}
-Task* CreateGolemExplosion(const VxVector&, float, float, int) { return nullptr; }
-// ---- end pulleys, explosion ----
