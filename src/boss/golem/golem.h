@@ -73,6 +73,11 @@ constexpr int kGolemSectors = 12;
 // --- golem.cpp (body and state machine) ---
 Task* CreateGolem(const VxVector& position, int variant);
 int32_t GolemPlayerSector();  // player 0's sector, 0-11
+// Chip damage of the scientist-side weak points: the golem counts these
+// cooldowns down and sets one to 6 on a chip hit; a weak point sets its chip
+// target to 1 while its armour can take chip hits this frame.
+extern int32_t GolemWeakChipCooldown[3];
+extern int32_t GolemWeakChipTarget[3];
 
 // --- golem_foothold.cpp (the ring of twelve footholds) ---
 void CreateFootholds(int variant);
@@ -92,6 +97,11 @@ void StepGolemCamera(Task* golem);
 // --- golem_weak.cpp (scientist-side weak points) ---
 void CreateGolemWeakPoints();
 extern Task* GolemWeakPoints[3];
+// The body node's world matrix, from the golem's node callback every frame
+// (the weak points sit on it; the previous frame's gives their movement).
+void UpdateWeakPoints(const VxMatrix& node);
+// The chip sparks at a shot that chipped the golem (pieces outside the debris count).
+Task* CreateGolemChipSparks(Task* golem, const VxVector& point);
 
 // --- golem_stair.cpp (steps, head, rings, limb debris) ---
 void CreateBodySteps(Task* golem);
