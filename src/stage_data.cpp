@@ -638,3 +638,14 @@ const char* PomuSpecialModelDataName(int32_t row, int32_t item) {
     if (row < 0 || row > 20 || item < 0 || item > 4) return nullptr;
     return kPomuSpecialModels[row][item];
 }
+
+const char* GolemArenaDataName(GolemArenaData data) {
+    switch (data) {
+    case GolemArenaData::Pillar: return "korvaleGolemPillar";
+    case GolemArenaData::Quicksand: return "korvaleGolemQuicksand";
+    case GolemArenaData::QuicksandAnimation: return "korvaleGolemQuicksandAnim";
+    case GolemArenaData::DeathZone: return "korvaleGolemDeathZone";
+    case GolemArenaData::SlotMotion: return "korvaleGolemSlotMotion";
+    }
+    return nullptr;
+}

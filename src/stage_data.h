@@ -453,3 +453,13 @@ const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);
 // (VxMotion; motion 4 only in rows 9, 10, 11 and 20). Null for a row outside
 // 0-20, an item outside 0-4 or a motion the row does not have.
 const char* PomuSpecialModelDataName(int32_t row, int32_t item);
+// ---- The golem arenas (stages 64 and 67)
+//
+// Both arenas share these records: the pillar (a VxObject node whose model is
+// a chunk model, its first chunk a type-35 coloured-vertex chunk for the glow
+// tint), the quicksand (a VxObject node over a chunk model) and its texture
+// animation (KeyAnimation), the arena's death-zone model (a VxObject node)
+// and the 62-node character motion held in slot 199 while a golem stage runs
+// (VxMotion).
+enum class GolemArenaData { Pillar, Quicksand, QuicksandAnimation, DeathZone, SlotMotion };
+const char* GolemArenaDataName(GolemArenaData data);

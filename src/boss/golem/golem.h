@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "vx_math.h"
+#include "port/vx_math.h"
 
 struct Task;
 struct LandObjectNode;

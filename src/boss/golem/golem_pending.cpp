@@ -1,7 +1,7 @@
 // Least forms of the golem pieces and boss services not built yet, so that
 // what is built links. Each block goes when its real piece lands.
-#include "boss/common/boss_common.h"
-#include "boss/golem/golem.h"
+#include "src/boss/common/boss_common.h"
+#include "src/boss/golem/golem.h"
 
 // ---- boss framework ----
 Task* BossTitleTask = nullptr;
