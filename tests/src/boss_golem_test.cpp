@@ -15,6 +15,10 @@
 #include "src/adx.h"
 #include "src/boss/golem/boss_golem.h"
 #include "src/game_flow.h"
+#include "src/land.h"
+#include "src/memory.h"
+#include "src/object/stage_lights.h"
+#include "src/player_miss.h"
 #include "src/mode.h"
 #include "src/object/object_list.h"
 #include "src/object/round_shade.h"
@@ -29,6 +33,7 @@
 #include "src/task.h"
 #include "tests/support/land_scene.h"
 #include "tools/fixture/pe_writer.h"
+#include "tools/fixture/sample_boss_golem.h"
 
 namespace {
 
@@ -70,6 +75,15 @@ protected:
         const uint32_t motion = b.AddWords({0, 2, 0});
         b.SetPointer(motion, nodes);
         b.Export(GolemArenaDataName(GolemArenaData::SlotMotion), motion);
+        tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+    // Both arenas of the sample tree.
+    void WriteArenas() {
+        fixture::PeDataModuleBuilder b;
+        b.Export("sample_tree_version", b.AddWords({1}));
+        std::string error;
+        ASSERT_TRUE(fixture::WriteSampleBossGolem(b, tree_.Root() + "/resource/gd_PC", &error)) << error;
         tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
         ASSERT_EQ(LoadDataModule(), 1);
     }
@@ -305,6 +319,67 @@ TEST_F(BossGolemTest, TheInitMakesItsTasksAndTheFreeEndsTheBackground) {
         EXPECT_EQ(GolemArenaVariantNow, -1);
         FreeAllTasks();
         SweepDeferredFree(1);
+    }
+}
+
+// ---- Both generated arenas, 600 frames each
+
+TEST_F(BossGolemTest, BothGeneratedArenasRunAndFreeWithoutLeftovers) {
+    WriteArenas();
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        const size_t held = GameBlocksHeld();
+        Task* modeTask = CreateTask(2, &ReplacedModeExec, "ModeTask");
+        ASSERT_NE(modeTask, nullptr);
+        StageModeTask = modeTask;
+        CurrentStage = variant == 0 ? 64 : 67;
+        if (variant == 0) BossGolemSelect();
+        else BossGolemeSelect();
+        CurrentMode->init();
+        const void* land = QTX_GetDataDllSymbol(variant == 0 ? "objLandTableBossGolem" : "objLandTableBossGolemE");
+        ASSERT_NE(land, nullptr);
+        EXPECT_EQ(CurrentLandTable, land);
+        EXPECT_NE(SetObjectTask, nullptr);
+        EXPECT_EQ(CharacterMotionTable[kGolemMotionSlot].motion, ArenaMotion());
+        ASSERT_NE(CurrentDeathZoneList, nullptr);
+        EXPECT_EQ(CurrentDeathZoneList[0].flags, 0x0103ffffu);
+        EXPECT_EQ(CurrentDeathZoneList[0].model,
+                  QTX_GetDataDllSymbol(GolemArenaDataName(GolemArenaData::DeathZone)));
+        EXPECT_EQ(CurrentDeathZoneList[1].model, nullptr);
+        // The four lights: white, grey, grey, white; direction (0, 0.707,
+        // 0.707), ambient 1.0, diffuse 0.5.
+        const float grey[4] = {1.0f, 0.7f, 0.7f, 1.0f};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(StageLights[i].rgb[0], grey[i]) << i;
+            EXPECT_EQ(StageLights[i].rgb[2], grey[i]) << i;
+            EXPECT_EQ(StageLights[i].dir[1], 0.707f) << i;
+            EXPECT_EQ(StageLights[i].ambient, 1.0f) << i;
+            EXPECT_EQ(StageLights[i].diffuse, 0.5f) << i;
+        }
+        // The mode task's first exec sets the arena up and hands the task to
+        // the limiter. Player 0 then walks out across the ring and drops into
+        // the pit: held at 233.333 above, at 300 below.
+        EXPECT_EQ(CurrentMode->exec(), 0);
+        ASSERT_NE(modeTask->exec, &ReplacedModeExec);
+        for (int frame = 0; frame < 600; ++frame) {
+            const float r = 100.0f + float(frame);
+            player_.pos = {0.0f, frame < 300 ? 150.0f : 60.0f, r};
+            ExecAllTaskLevels();
+            SweepDeferredFree(0);
+            const float limit = frame < 300 ? 233.333f : 300.0f;
+            ASSERT_NEAR(player_.pos.z, r < limit ? r : limit, 1e-3f) << frame;
+        }
+        CurrentMode->free();
+        EXPECT_EQ(CharacterMotionTable[kGolemMotionSlot].motion, nullptr);
+        EXPECT_EQ(SetObjectTask, nullptr);
+        EXPECT_EQ(GolemBgTask, nullptr);
+        StageModeTask = nullptr;
+        StopLandManager();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        EXPECT_EQ(GameBlocksHeld(), held);
     }
 }
 
