@@ -178,6 +178,26 @@ TEST_F(BossGolemTest, TheFirstExecHandsTheModeTaskToTheLimiter) {
     }
 }
 
+TEST_F(BossGolemTest, TheModeRowsSelectTheArenas) {
+    struct Case {
+        const char* row;
+        ModeDescriptor* mode;
+    };
+    for (const Case& c : {Case{"boss_golem", &BossGolemMode}, Case{"boss_golemE", &BossGolemeMode}}) {
+        const ModeTableRow* found = nullptr;
+        for (const ModeTableRow& row : ModeTable)
+            if (std::strcmp(row.name, c.row) == 0) found = &row;
+        ASSERT_NE(found, nullptr) << c.row;
+        CurrentMode = nullptr;
+        found->prolog();
+        EXPECT_EQ(CurrentMode, c.mode) << c.row;
+        EXPECT_EQ(CurrentMode->init, c.mode == &BossGolemMode ? &BossGolemInit : &BossGolemeInit);
+        EXPECT_EQ(CurrentMode->free, c.mode == &BossGolemMode ? &BossGolemFree : &BossGolemeFree);
+        EXPECT_EQ(CurrentMode->exec, c.mode == &BossGolemMode ? &BossGolemExecSetup : &BossGolemeExecSetup);
+    }
+    CurrentMode = nullptr;
+}
+
 // ---- Music
 
 TEST_F(BossGolemTest, WithAMiniEventPendingTheMusicIsOnlyStored) {
