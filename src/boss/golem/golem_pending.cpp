@@ -3,19 +3,6 @@
 #include "src/boss/common/boss_common.h"
 #include "src/boss/golem/golem.h"
 
-// ---- boss framework ----
-Task* BossTitleTask = nullptr;
-VxTexlist* BossTitleTexlist = nullptr;
-BossWork* CreateBossWork(Task*, int32_t) { return nullptr; }
-BossWork* CreateBossWorkWithMove(Task*) { return nullptr; }
-void* AllocBossExtraWork(BossWork*, uint32_t) { return nullptr; }
-void FreeBossWork(Task*) {}
-Task* CreateBossPowerGauge(Task*, float*) { return nullptr; }
-void SetBossTargetPoint(BossWork*, const VxVector&, const VxVector&) {}
-void CreateBossRetryHint(int32_t, int32_t, Task*) {}
-Task* CreateBossTitle(Task*, const BossTitleDescriptor*) { return nullptr; }
-int32_t IsBossTitleDismissing() { return 0; }
-// ---- end boss framework ----
 
 // ---- golem body ----
 GolemWork* GolemWorkPtr = nullptr;
