@@ -41,10 +41,6 @@
 #include "src/task.h"
 #include "src/texture.h"
 
-// The power gauge's texture list belongs to the boss framework; until that
-// lands in the program the first texture table goes without it.
-extern VxTexlist BossPowerGaugeTexlist __attribute__((weak));
-
 ModeDescriptor BossGolemMode = {{'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '}, ModeKindPlay, BossGolemInit,
                                 BossGolemFree, BossGolemExecSetup};
 ModeDescriptor BossGolemeMode = {{'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '}, ModeKindPlay, BossGolemeInit,
@@ -248,7 +244,7 @@ void LoadTextures(const VariantData& v) {
     gObjectTable[n++] = {"efftex_common", &gCommonLists[0]};
     gObjectTable[n++] = {"objtex_common", &gCommonLists[1]};
     gObjectTable[n++] = {v.objectArchive, TakeTexlist(v.objectTexlist)};
-    if (&BossPowerGaugeTexlist != nullptr) gObjectTable[n++] = {"boss_pwguage_tex", &BossPowerGaugeTexlist};
+    gObjectTable[n++] = {"boss_pwguage_tex", &BossPowerGaugeTexlist};
     gObjectTable[n] = {nullptr, nullptr};
     gBackgroundList = TakeTexlist(v.bossTexlist);
     gBackgroundTable[0] = {v.backgroundArchive, gBackgroundList};
