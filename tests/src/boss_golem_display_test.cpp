@@ -87,19 +87,17 @@ TEST_F(GolemBackgroundTest, ThePillarGlowsOnceASecond) {
         uint32_t colour;
     };
     const Case cases[] = {
-        {4, Rgb(kR, kG, kB)},   // opaque white: drawn as it stands
-        {65, Rgb(kR, kG, kB)},  // a second later, the same
-        {0, Rgb(0, 0, 0)},      // alpha 0: nothing shows
-        {59, Rgb(0, 0, 0)},
-        {2, expected(127)},     // rising, half way
-        {32, expected(127)},    // falling, half way
+        {4, Rgb(kR, kG, kB)},                       // opaque white: drawn as it stands
+        {65, Rgb(kR, kG, kB)},                      // a second later, the same
+        {0, Rgb(0, 0, 0)},                          // alpha 0: nothing shows
+        {59, Rgb(0, 0, 0)},    {2, expected(127)},  // rising, half way
+        {32, expected(127)},                        // falling, half way
     };
     for (bool hero : {true, false}) {
         for (const Case& c : cases) {
             const uint32_t got = DrawAt(c.frame, hero);
-            EXPECT_TRUE(modeltest::Near(got, c.colour, 4))
-                << "frame " << c.frame << (hero ? " hero" : " scientist") << ": " << std::hex << got << " want "
-                << c.colour;
+            EXPECT_TRUE(modeltest::Near(got, c.colour, 4)) << "frame " << c.frame << (hero ? " hero" : " scientist")
+                                                           << ": " << std::hex << got << " want " << c.colour;
         }
     }
 }

@@ -97,9 +97,9 @@ protected:
 
 TEST_F(BossGolemTest, TheLimiterHoldsPlayerZeroOnTheRingAndWidensOnlyInThePit) {
     struct Step {
-        float x, y, z;            // where player 0 stands before the step
-        float limit;              // the limit after it
-        float outX, outY, outZ;   // where he stands after it
+        float x, y, z;           // where player 0 stands before the step
+        float limit;             // the limit after it
+        float outX, outY, outZ;  // where he stands after it
     };
     // The expected positions are the inputs scaled onto the circle by hand:
     // 300 -> 233.333 on the x axis; (300, 400) at distance 500 -> x 0.4666666.
@@ -365,8 +365,7 @@ TEST_F(BossGolemTest, BothGeneratedArenasRunAndFreeWithoutLeftovers) {
         EXPECT_EQ(CharacterMotionTable[kGolemMotionSlot].motion, ArenaMotion());
         ASSERT_NE(CurrentDeathZoneList, nullptr);
         EXPECT_EQ(CurrentDeathZoneList[0].flags, 0x0103ffffu);
-        EXPECT_EQ(CurrentDeathZoneList[0].model,
-                  QTX_GetDataDllSymbol(GolemArenaDataName(GolemArenaData::DeathZone)));
+        EXPECT_EQ(CurrentDeathZoneList[0].model, QTX_GetDataDllSymbol(GolemArenaDataName(GolemArenaData::DeathZone)));
         EXPECT_EQ(CurrentDeathZoneList[1].model, nullptr);
         // The four lights: white, grey, grey, white; direction (0, 0.707,
         // 0.707), ambient 1.0, diffuse 0.5.
@@ -418,11 +417,11 @@ TEST_F(BossGolemTest, TheObjectListsHave46RowsAndDifferOnlyInTheVariantRows) {
         float range;
     };
     const Row common[] = {
-        {0, "SAMPLE S", 3, 0, 0.0f},    {3, "SAMPLESW", 3, 0, 0.0f},          {4, "LIGHT SW", 2, 0, 0.0f},
-        {12, "KASOKU", 2, 0, 0.0f},      {13, "SAVEPOINT", 10, 0, 0.0f},       {16, "ITEMBOXAIR", 2, 0x1, 1000000.0f},
-        {19, "BIGJUMP", 6, 0, 0.0f},     {22, "BUNCHIN", 6, 0, 0.0f},          {27, "SKULL", 2, 0, 0.0f},
-        {29, "GOALRING", 2, 0, 0.0f},    {32, "LEVUPDAI", 2, 0, 0.0f},         {41, "SOAP SW", 2, 0, 0.0f},
-        {43, "EFFOBJ0", 2, 0, 0.0f},     {44, "DMYOBJ", 2, 0x2, 0.0f},         {45, "UGOKIDAI", 14, 0x1, 1000000.0f},
+        {0, "SAMPLE S", 3, 0, 0.0f},  {3, "SAMPLESW", 3, 0, 0.0f},    {4, "LIGHT SW", 2, 0, 0.0f},
+        {12, "KASOKU", 2, 0, 0.0f},   {13, "SAVEPOINT", 10, 0, 0.0f}, {16, "ITEMBOXAIR", 2, 0x1, 1000000.0f},
+        {19, "BIGJUMP", 6, 0, 0.0f},  {22, "BUNCHIN", 6, 0, 0.0f},    {27, "SKULL", 2, 0, 0.0f},
+        {29, "GOALRING", 2, 0, 0.0f}, {32, "LEVUPDAI", 2, 0, 0.0f},   {41, "SOAP SW", 2, 0, 0.0f},
+        {43, "EFFOBJ0", 2, 0, 0.0f},  {44, "DMYOBJ", 2, 0x2, 0.0f},   {45, "UGOKIDAI", 14, 0x1, 1000000.0f},
     };
     for (const ObjectList* list : {hero, sci}) {
         for (uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->rows[i].level, 2) << i;

@@ -41,10 +41,10 @@
 #include "src/task.h"
 #include "src/texture.h"
 
-ModeDescriptor BossGolemMode = {{'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '}, ModeKindPlay, BossGolemInit,
-                                BossGolemFree, BossGolemExecSetup};
-ModeDescriptor BossGolemeMode = {{'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '}, ModeKindPlay, BossGolemeInit,
-                                 BossGolemeFree, BossGolemeExecSetup};
+ModeDescriptor BossGolemMode = {
+    {'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '}, ModeKindPlay, BossGolemInit, BossGolemFree, BossGolemExecSetup};
+ModeDescriptor BossGolemeMode = {
+    {'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '}, ModeKindPlay, BossGolemeInit, BossGolemeFree, BossGolemeExecSetup};
 
 float RingRadiusLimit = kGolemRingRadius;
 int32_t GolemArenaVariantNow = -1;
@@ -77,12 +77,26 @@ struct VariantData {
 };
 
 const VariantData kVariants[2] = {
-    {"boss_golem", "objLandTableBossGolem", "texlist_objtex_golem", "texlist_bosstx_golem",
-     "gGolemTexlists_boss_golem", "objtex_golem", "bgbossgolem", {"set_b_Golem_s.bin", "set_b_Golem_u.bin"},
-     "mh0054", "se_ac_sgl.mlt"},
-    {"boss_golemE", "objLandTableBossGolemE", "texlist_objtex_golem_e", "texlist_bosstx_golem_e",
-     "gGolemTexlists_boss_golemE", "objtex_golem_e", "bgbossgoleme", {"set_b_Golem_e_s.bin", "set_b_Golem_e_u.bin"},
-     "mh0057", "se_ac_egl.mlt"},
+    {"boss_golem",
+     "objLandTableBossGolem",
+     "texlist_objtex_golem",
+     "texlist_bosstx_golem",
+     "gGolemTexlists_boss_golem",
+     "objtex_golem",
+     "bgbossgolem",
+     {"set_b_Golem_s.bin", "set_b_Golem_u.bin"},
+     "mh0054",
+     "se_ac_sgl.mlt"},
+    {"boss_golemE",
+     "objLandTableBossGolemE",
+     "texlist_objtex_golem_e",
+     "texlist_bosstx_golem_e",
+     "gGolemTexlists_boss_golemE",
+     "objtex_golem_e",
+     "bgbossgoleme",
+     {"set_b_Golem_e_s.bin", "set_b_Golem_e_u.bin"},
+     "mh0057",
+     "se_ac_egl.mlt"},
 };
 
 constexpr int32_t kSetMinimumEntries = 512;
@@ -179,10 +193,8 @@ void BuildObjectList(int32_t variant) {
         const RowSpec& r = kCommonRows[i];
         ObjectListRow& row = gRows[variant][i];
         if (i >= 33 && i <= 40) {
-            if (variant == kGolemArenaHero)
-                row = {2, 2, 0x10, 0.0f, FindObjectLoadFunction("RING"), "RING   "};
-            else
-                row = {2, 2, 0, 0.0f, &PlaceholderObjectExec, kEnemyRowNames[i - 33]};
+            if (variant == kGolemArenaHero) row = {2, 2, 0x10, 0.0f, FindObjectLoadFunction("RING"), "RING   "};
+            else row = {2, 2, 0, 0.0f, &PlaceholderObjectExec, kEnemyRowNames[i - 33]};
             continue;
         }
         TaskCallback load = r.own != nullptr ? r.own : FindObjectLoadFunction(r.name);
@@ -382,8 +394,7 @@ void InitArena(int32_t variant) {
     // 5. Lights, death zone, the slot-199 motion.
     for (int i = 0; i < 4; ++i) SetStageLightRecord(i, &kBossGolemLights[i]);
     ResetStageLightState();
-    gDeathZones[0] = {kDeathZoneFlags,
-                      FindStageModelNode(GolemArenaDataName(GolemArenaData::DeathZone))};
+    gDeathZones[0] = {kDeathZoneFlags, FindStageModelNode(GolemArenaDataName(GolemArenaData::DeathZone))};
     gDeathZones[1] = {0, nullptr};
     if (gDeathZones[0].model != nullptr) KillPlayerFallingDownStage(gDeathZones);
     EnterSlotMotion();
