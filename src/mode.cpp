@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/adx.h"
+#include "src/boss/golem/boss_golem.h"
 #include "src/camera/camera.h"
 #include "src/card.h"
 #include "src/game_flow.h"
@@ -508,8 +509,8 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"boss_flare", SelectStandIn<1>, NoEpilog()},
     {"boss_hound", SelectStandIn<2>, NoEpilog()},
     {"boss_murk", SelectStandIn<3>, MurkEpilog},
-    {"boss_golem", SelectStandIn<4>, NoEpilog()},
-    {"boss_golemE", SelectStandIn<5>, NoEpilog()},
+    {"boss_golem", BossGolemSelect, NoEpilog()},
+    {"boss_golemE", BossGolemeSelect, NoEpilog()},
     {"boss_last1", SelectStandIn<6>, NoEpilog()},
     {"boss_last2", SelectStandIn<7>, NoEpilog()},
     {"cart", SelectStandIn<8>, NoEpilog()},

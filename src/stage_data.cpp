@@ -670,6 +670,7 @@ const char* GolemDataName(GolemData data, int32_t variant, int32_t index) {
 }
 
 const char* GroundShadeDataName() { return "korvaleCommonGroundShade"; }
+
 namespace {
 struct GolemUdreelEntry {
     GolemUdreelData data;
@@ -685,6 +686,17 @@ constexpr GolemUdreelEntry kGolemUdreelData[] = {
 const char* GolemUdreelDataName(GolemUdreelData data) {
     for (const GolemUdreelEntry& e : kGolemUdreelData)
         if (e.data == data) return e.name;
+    return nullptr;
+}
+
+const char* GolemArenaDataName(GolemArenaData data) {
+    switch (data) {
+    case GolemArenaData::Pillar: return "korvaleGolemPillar";
+    case GolemArenaData::Quicksand: return "korvaleGolemQuicksand";
+    case GolemArenaData::QuicksandAnimation: return "korvaleGolemQuicksandAnim";
+    case GolemArenaData::DeathZone: return "korvaleGolemDeathZone";
+    case GolemArenaData::SlotMotion: return "korvaleGolemSlotMotion";
+    }
     return nullptr;
 }
 

@@ -486,6 +486,17 @@ const char* GroundShadeDataName();
 // ground shade under the handle (VxObject nodes of mesh models).
 enum class GolemUdreelData { Pulley, PulleyLand, Rope, HandleA, HandleB, GroundShade };
 const char* GolemUdreelDataName(GolemUdreelData data);
+// ---- The golem arenas (stages 64 and 67)
+//
+// Both arenas share these records: the pillar (a VxObject node whose model is
+// a chunk model, its first chunk a type-35 coloured-vertex chunk for the glow
+// tint), the quicksand (a VxObject node over a chunk model) and its texture
+// animation (KeyAnimation), the arena's death-zone model (a VxObject node)
+// and the 62-node character motion held in slot 199 while a golem stage runs
+// (VxMotion).
+enum class GolemArenaData { Pillar, Quicksand, QuicksandAnimation, DeathZone, SlotMotion };
+const char* GolemArenaDataName(GolemArenaData data);
+
 // The golem's title caption: a BossTitleDescriptor whose glyphs match the
 // archive "titletex_golem" (its texture list is the data module's
 // `texlist_titletex_golem`).

@@ -1,4 +1,4 @@
-// Round ground shades: see ground_shade.h.
+// The common ground shade: see ground_shade.h.
 #include "src/object/ground_shade.h"
 
 #include "platform/win_debug.h"
@@ -6,17 +6,6 @@
 #include "port/vx_object.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/traffic.h"
-
-RoundShadeFunction RoundShadeHook = nullptr;
-
-void DefaultRoundShade(const VxVector* position, float radius) {
-    if (position == nullptr || vxPushMatrix() == 0) return;
-    vxTranslate(vxCurrentMatrix(), position->x, position->y, position->z);
-    const float s = radius / kGroundShadePlainRadius;
-    vxScaleTop(s, 1.0f, s);
-    DrawGroundShade();
-    vxPopMatrix();
-}
 
 void DrawGroundShade() {
     const VxObject* node = FindStageModelNode(GroundShadeDataName());

@@ -4,6 +4,7 @@
 // its first 40 frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "port/vx_math.h"
@@ -58,6 +59,13 @@ protected:
         vxPopMatrix();
         return Pixel(Frame(), 320, 240);
     }
+
+public:
+    void ClearFramePublic() { ClearFrame(); }
+    std::vector<uint8_t> FramePublic() { return Frame(); }
+    uint32_t PixelPublic(const std::vector<uint8_t>& f, int x, int y) const { return Pixel(f, x, y); }
+
+protected:
     FootholdLook look_{};
     GolemWork work_{};
     GolemWork* saved_ = nullptr;
@@ -113,6 +121,40 @@ TEST_F(GolemDrawTest, TheShockWaveFadesOverItsFirstFortyFrames) {
     w->exec(w);
     const uint32_t gone = CentreAfterDrawing(w, shift, &ShockWaveDisplay);
     EXPECT_EQ(gone & 0xFFFFFF, 0u);
+}
+
+// The brightest red of a frame with one broken piece drawn, the world moved
+// so that the piece stands 35 in front of the camera.
+int BrightestRedOfPiece(GolemDrawTest& scene, Task* parts) {
+    const BrokenPiece& p = BrokenPartsOf(parts)->pieces[0];
+    scene.ClearFramePublic();
+    vxPushMatrix();
+    vxTranslate(vxCurrentMatrix(), -p.position.x, -p.position.y, -p.position.z - 30.0f);
+    BrokenPartsDisplay(parts);
+    vxPopMatrix();
+    const std::vector<uint8_t> frame = scene.FramePublic();
+    int best = 0;
+    for (int y = 0; y < 480; y += 4)
+        for (int x = 0; x < 640; x += 4) best = std::max(best, Red(scene.PixelPublic(frame, x, y)));
+    return best;
+}
+
+TEST_F(GolemDrawTest, BrokenPiecesFadeOverTheirLifetime) {
+    std::vector<VxObject> tree(1);
+    tree[0].scl[0] = tree[0].scl[1] = tree[0].scl[2] = 1.0f;
+    Task* parts = CreateBrokenParts(tree.data(), {0.0f, 5000.0f, 0.0f}, 0);
+    ASSERT_NE(parts, nullptr);
+    const int fresh = BrightestRedOfPiece(*this, parts);
+    EXPECT_GT(fresh, 0x60);
+    // Two thirds of the 90 frames on, a third of the alpha is left; at frame
+    // 85 one eighteenth (the block's overlapping translucent faces add up).
+    for (int f = 0; f < 60; ++f) parts->exec(parts);
+    const int faded = BrightestRedOfPiece(*this, parts);
+    EXPECT_LT(faded, fresh - 10);
+    for (int f = 60; f < 85; ++f) parts->exec(parts);
+    const int almostGone = BrightestRedOfPiece(*this, parts);
+    EXPECT_GT(almostGone, 0);
+    EXPECT_LT(almostGone, fresh * 4 / 10);
 }
 
 }  // namespace

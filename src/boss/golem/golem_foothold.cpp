@@ -582,11 +582,17 @@ void BrokenPartsDisplay(Task* task) {
         vxTranslate(vxCurrentMatrix(), p.position.x, p.position.y, p.position.z);
         vxRotateZYX(p.angles[2], vxCurrentMatrix(), p.angles[1], p.angles[0]);
         if (p.model != nullptr && p.model->model != nullptr) {
-            VxDrawFlags = oldFlags | kPieceDrawControl | kVxDrawColorReplace;
+            // Translucent strips with the material alpha the fade gives.
+            const uint32_t oldAnd = VxStripFlagAndMask, oldOr = VxStripFlagOrMask;
+            VxDrawFlags = (oldFlags | kPieceDrawControl | kVxDrawColorReplace) & ~kVxDrawColorAdd;
+            VxStripFlagAndMask = 0xFF;
+            VxStripFlagOrMask = 0xA00;
             VxColorOverride[0] = static_cast<float>(alpha) / 255.0f;
             VxColorOverride[1] = VxColorOverride[2] = VxColorOverride[3] = 1.0f;
             vxDrawMeshModel(p.model->meshModel());
             VxDrawFlags = oldFlags;
+            VxStripFlagAndMask = oldAnd;
+            VxStripFlagOrMask = oldOr;
         } else {
             DrawGolemPlainBlock(6.0f, 4.0f, Scaled(static_cast<uint32_t>(alpha), kPlainPieceColour));
         }

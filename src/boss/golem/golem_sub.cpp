@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
@@ -15,6 +16,9 @@
 #include "port/vx_texlist.h"
 #include "src/boss/golem/golem.h"
 #include "src/camera/camera.h"
+#include "src/enemy.h"
+#include "src/enemy/explosion/explosion.h"
+#include "src/enemy/sphere_chunk.h"
 #include "src/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_smoke2.h"
@@ -320,14 +324,44 @@ void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMoti
     if (model != nullptr) model->r = radius;
 }
 
+namespace {
+// The common explosion model: a fireball sphere of radius 5 built in code,
+// textured by "bombfire" of the explosion textures ("E_EXPTEX", held by the
+// explosion's texture holder).
+using ExplosionSphere = SphereChunkModel<6, 8>;
+constexpr float kExplosionRadius = 5.0f;
+
+VxChunkModel* ExplosionModel() {
+    static ExplosionSphere sphere;
+    static bool built = false;
+    if (!built) {
+        BuildSphereChunk(
+            &sphere,
+            [](int, int, float theta, float phi, float* f) {
+                const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+                const float v[6] = {
+                    n[0] * kExplosionRadius, n[1] * kExplosionRadius, n[2] * kExplosionRadius, n[0], n[1], n[2]};
+                std::memcpy(f, v, sizeof v);
+            },
+            5, kVxStripNoSpecular, kExplosionRadius);
+        built = true;
+    }
+    return &sphere.model;
+}
+}  // namespace
+
 void DrawExplosionModelScaled(float scale) {
-    static bool said = false;
-    SayOnce(said, "golem: no common explosion model; explosions draw as plain blocks\n");
+    VxChunkModel* model = ExplosionModel();
+    const float radius = model->r;
+    model->r = radius * scale;
     if (vxPushMatrix() == 0) return;
+    VxTexlist* const oldList = vxRenderState->texlist;
+    if (ExplosionTexHolder.list != nullptr) vxSetTexlist(ExplosionTexHolder.list);
     vxScaleTop(scale, scale, scale);
-    vxTranslate(vxCurrentMatrix(), 0.0f, -5.0f, 0.0f);
-    DrawGolemPlainBlock(5.0f, 5.0f, 0xC0FF8020u);
+    vxDrawChunkModel(model);
+    vxSetTexlist(oldList);
     vxPopMatrix();
+    model->r = radius;
 }
 
 void DrawGolemPlainBlock(float radius, float halfHeight, uint32_t colour) {

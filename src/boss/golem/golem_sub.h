@@ -62,9 +62,9 @@ void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, con
 void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
 void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
                            float frame);
-// The common explosion model at the current matrix times a uniform scale
-// (radius 5.0 before the scale). Without that model a plain block of its
-// radius stands in.
+// The common explosion model (a fireball sphere of radius 5.0, built in code)
+// textured by "bombfire" of the explosion textures, at the current matrix
+// times a uniform scale.
 void DrawExplosionModelScaled(float scale);
 
 // A plain block drawn where a model is missing: half width and half depth

@@ -1,4 +1,0 @@
-// Least forms of the golem pieces and boss services not built yet, so that
-// what is built links. Each block goes when its real piece lands.
-#include "src/boss/common/boss_common.h"
-#include "src/boss/golem/golem.h"
