@@ -26,7 +26,6 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/task.h"
-#include "src/vx_sortqueue.h"
 
 namespace golem {
 namespace {
@@ -352,13 +351,17 @@ Task* Child(Task* parent, TaskCallback exec, uint32_t works = kTaskWorkObject) {
     return CreateChildTask(works, exec, parent);
 }
 
+// The inverse of the view the golem is drawn under, taken at the start of its
+// display: node matrices times this are world matrices.
+VxMatrix gInverseView = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
 // The node callback of the golem's draw: records the world matrices of the
 // nodes the parts follow, moves the body parts, then draws the node's model.
 int NodeCallback(void* model) {
     Body* b = CurrentBody;
     if (b != nullptr && model != nullptr) {
         VxMatrix world;
-        vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
+        vxMultiplyMatrix(&gInverseView, &world, vxCurrentMatrix());
         for (int k = 0; k < kNamedNodes; ++k)
             if (b->named[k] != nullptr && b->named[k]->model == model) b->namedWorld[k] = world;
         for (int i = 0; i < kBodyParts; ++i) {
@@ -392,7 +395,7 @@ int CountingNodeCallback(void* model) {
     Body* b = CurrentBody;
     if (b != nullptr && gNodeCount < kRecordedNodes) {
         VxMatrix& world = b->nodeWorld[gNodeCount];
-        vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
+        vxMultiplyMatrix(&gInverseView, &world, vxCurrentMatrix());
         b->nodeSeen[gNodeCount] = true;
         // Node 0 carries the body steps (hero side) or the weak points, node 1
         // the head steps.
@@ -523,7 +526,9 @@ void DisplayGolem(Task* golem) {
     Body* b = CurrentBody;
     const GolemWork* w = GolemWorkPtr;
     if (b == nullptr || w == nullptr || b->task != golem || b->model == nullptr || b->motion == nullptr) return;
-    if (b->motion->motion == nullptr || vxPushMatrix() == 0) return;
+    if (b->motion->motion == nullptr) return;
+    if (vxInvertMatrixTo(vxCurrentMatrix(), &gInverseView) == 0) vxIdentityMatrix(&gInverseView);
+    if (vxPushMatrix() == 0) return;
     const ObjectWork* o = golem->objectWork;
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y + w->bobOffset, o->pos.z);
