@@ -699,3 +699,5 @@ const char* GolemArenaDataName(GolemArenaData data) {
     }
     return nullptr;
 }
+
+const char* GolemTitleDataName() { return "korvaleGolemTitle"; }

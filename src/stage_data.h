@@ -496,3 +496,8 @@ const char* GolemUdreelDataName(GolemUdreelData data);
 // (VxMotion).
 enum class GolemArenaData { Pillar, Quicksand, QuicksandAnimation, DeathZone, SlotMotion };
 const char* GolemArenaDataName(GolemArenaData data);
+
+// The golem's title caption: a BossTitleDescriptor whose glyphs match the
+// archive "titletex_golem" (its texture list is the data module's
+// `texlist_titletex_golem`).
+const char* GolemTitleDataName();

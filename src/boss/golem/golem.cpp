@@ -752,6 +752,21 @@ VxObject* TakeNode(const char* name) {
     return n != nullptr && InsideDataModule(n, sizeof(VxObject)) ? n : nullptr;
 }
 
+// The caption: the descriptor is stage data of our own, checked (its glyph
+// tables inside the module), drawn with the title texture list.
+void CreateGolemTitle(Task* golem) {
+    const auto* title = static_cast<const BossTitleDescriptor*>(QTX_GetDataDllSymbol(GolemTitleDataName()));
+    if (title == nullptr || !InsideDataModule(title, sizeof(BossTitleDescriptor))) return;
+    BossTitleDescriptor copy = *title;
+    if (copy.count < 0 || copy.subCount < 0) return;
+    if (copy.glyphs != nullptr && !InsideDataModule(copy.glyphs, sizeof(BossTitleGlyph) * size_t(copy.count))) return;
+    if (copy.subGlyphs != nullptr &&
+        !InsideDataModule(copy.subGlyphs, sizeof(BossTitleGlyph) * size_t(copy.subCount)))
+        return;
+    copy.texlist = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_titletex_golem"));
+    CreateBossTitle(golem, &copy);
+}
+
 }  // namespace
 }  // namespace golem
 
@@ -834,9 +849,6 @@ Task* CreateGolem(const VxVector& position, int variant) {
     task->destructor = BossGolemDestructor;
     InitGolemCamera(task);
     CreateBossPowerGauge(task, &w->health);
-    // The caption's descriptor is stage data of our own; its glyphs use the
-    // title texture list.
-    const auto* title = static_cast<const BossTitleDescriptor*>(QTX_GetDataDllSymbol("korvaleGolemTitle"));
-    if (title != nullptr && InsideDataModule(title, sizeof(BossTitleDescriptor))) CreateBossTitle(task, title);
+    CreateGolemTitle(task);
     return task;
 }

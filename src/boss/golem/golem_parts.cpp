@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
+#include "port/vx_chunk.h"
+#include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -19,10 +22,10 @@
 #include "src/player_service.h"
 #include "src/sequence.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/task.h"
-#include "src/vx_sortqueue.h"
 
 namespace golem {
 namespace {
@@ -142,6 +145,8 @@ void HandExec(Task* task) {
 struct Glow {
     float alpha;
     int32_t phase;
+    int32_t spin;
+    float factors[6];  // 0.95-1.05; the last three times 0.9
 };
 static_assert(sizeof(Glow) <= sizeof(TaskAuxWork), "the glow fits the aux work");
 
@@ -157,6 +162,7 @@ void HeadExec(Task* task) {
     const bool headStrike = !blending && (n == 34 || n == 38 || n == 42);
     if (HeroSide(w) && task->auxWork != nullptr) {
         Glow* g = reinterpret_cast<Glow*>(task->auxWork);
+        g->spin = (g->spin + 1024) & 0xFFFF;
         const bool twoHanded = !blending && (n == 33 || n == 37 || n == 41);
         if (twoHanded && c->frame == c->start) {
             PlaySoundEffectForTask(task, 8, 0);
@@ -193,6 +199,35 @@ void HeadExec(Task* task) {
     if (!headStrike) return;
     CollisionCalcRadius(task);
     CollisionRegister(task);
+}
+
+// The glow: the ring model at the head, spinning, in two sizes (3.0 and 6.0
+// times its factors and the alpha), additive, the alpha as material alpha.
+void HeadGlowDisplay(Task* task) {
+    if (task->auxWork == nullptr || CurrentBody == nullptr) return;
+    const Glow* g = reinterpret_cast<const Glow*>(task->auxWork);
+    if (g->alpha <= 0.0f) return;
+    const VxObject* ring = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_stand0_effectring1_effectring1"));
+    if (ring == nullptr || !InsideDataModule(ring, sizeof(VxObject)) || ring->model == nullptr) return;
+    if (VxTexlist* t = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_stand0_effectring1"))) vxSetTexlist(t);
+    const uint32_t savedFlags = VxDrawFlags;
+    float savedColour[4];
+    std::memcpy(savedColour, VxColorOverride, sizeof savedColour);
+    SetMaterialColorOffset(g->alpha - 1.0f, 0.0f, 0.0f, 0.0f);
+    VxDrawFlags |= 0x2400u | kVxDrawColorAdd;
+    const ObjectWork* o = task->objectWork;
+    for (int k = 0; k < 2; ++k) {
+        if (vxPushMatrix() == 0) break;
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
+        vxRotateY(m, g->spin);
+        const float size = (k == 0 ? 3.0f : 6.0f) * g->alpha;
+        vxScale(m, size * g->factors[3 * k], size * g->factors[3 * k + 1], size * g->factors[3 * k + 2]);
+        vxDrawChunkModel(ring->chunkModel());
+        vxPopMatrix();
+    }
+    std::memcpy(VxColorOverride, savedColour, sizeof savedColour);
+    VxDrawFlags = savedFlags;
 }
 
 // ---- Hero-side weak spot and the throw ----
@@ -293,9 +328,9 @@ void WeakSpotExec(Task* task) {
 Task* ShotOn(Task* task, float minHeight) {
     if (task == nullptr || task->objectWork == nullptr || task->objectWork->collision == nullptr) return nullptr;
     const CollisionRecord* r = task->objectWork->collision;
-    for (int i = 0; i < r->hitCount && i < kCollisionHits; ++i) {
+    for (int i = 0; i < kCollisionHits && r->hits[i].partnerShape != 0xFF; ++i) {
         Task* s = r->hits[i].partner;
-        if (r->hits[i].partnerShape == 0xFF || s == nullptr || s->objectWork == nullptr) continue;
+        if (s == nullptr || s->objectWork == nullptr) continue;
         const ObjectWork* so = s->objectWork;
         if (so->kind != kShotKind || (so->flags & kSpentShot) != 0) continue;
         if (so->pos.y <= minHeight) continue;
@@ -307,6 +342,7 @@ Task* ShotOn(Task* task, float minHeight) {
 void SpendShot(Task* golem, Task* shot) {
     shot->objectWork->flags = static_cast<uint16_t>(shot->objectWork->flags | kSpentShot);
     PlayGolemSound(golem, 11, 25);
+    CreateGolemChipSparks(golem, shot->objectWork->pos);
 }
 
 // ---- Creation helpers ----
@@ -315,13 +351,17 @@ Task* Child(Task* parent, TaskCallback exec, uint32_t works = kTaskWorkObject) {
     return CreateChildTask(works, exec, parent);
 }
 
+// The inverse of the view the golem is drawn under, taken at the start of its
+// display: node matrices times this are world matrices.
+VxMatrix gInverseView = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
 // The node callback of the golem's draw: records the world matrices of the
 // nodes the parts follow, moves the body parts, then draws the node's model.
 int NodeCallback(void* model) {
     Body* b = CurrentBody;
     if (b != nullptr && model != nullptr) {
         VxMatrix world;
-        vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
+        vxMultiplyMatrix(&gInverseView, &world, vxCurrentMatrix());
         for (int k = 0; k < kNamedNodes; ++k)
             if (b->named[k] != nullptr && b->named[k]->model == model) b->namedWorld[k] = world;
         for (int i = 0; i < kBodyParts; ++i) {
@@ -354,8 +394,18 @@ int gNodeCount = 0;
 int CountingNodeCallback(void* model) {
     Body* b = CurrentBody;
     if (b != nullptr && gNodeCount < kRecordedNodes) {
-        vxMultiplyMatrix(&InverseViewMatrix, &b->nodeWorld[gNodeCount], vxCurrentMatrix());
+        VxMatrix& world = b->nodeWorld[gNodeCount];
+        vxMultiplyMatrix(&gInverseView, &world, vxCurrentMatrix());
         b->nodeSeen[gNodeCount] = true;
+        // Node 0 carries the body steps (hero side) or the weak points, node 1
+        // the head steps.
+        const bool hero = GolemWorkPtr != nullptr && HeroSide(GolemWorkPtr);
+        if (gNodeCount == 0) {
+            if (hero) UpdateBodySteps(world);
+            else UpdateWeakPoints(world);
+        } else if (gNodeCount == 1 && hero) {
+            UpdateHeadSteps(world);
+        }
     }
     ++gNodeCount;
     return NodeCallback(model);
@@ -380,6 +430,14 @@ bool CreateGolemParts(Task* golem, GolemWork* w) {
     }
     Task* head = Child(golem, HeadExec, hero ? kTaskWorkObject | kTaskWorkAux : kTaskWorkObject);
     if (head == nullptr) return false;
+    if (hero && head->auxWork != nullptr) {
+        Glow* g = reinterpret_cast<Glow*>(head->auxWork);
+        for (int i = 0; i < 6; ++i) {
+            const float r = static_cast<float>(crt::rand()) / 32768.0f;
+            g->factors[i] = (0.95f + 0.1f * r) * (i >= 3 ? 0.9f : 1.0f);
+        }
+        head->display = HeadGlowDisplay;
+    }
     CollisionShape hs = kHandShape;
     if (!hero) hs.form = kShapeSphere;
     if (CollisionInit(head, &hs, 1, 4) == 0) return false;
@@ -468,13 +526,24 @@ void DisplayGolem(Task* golem) {
     Body* b = CurrentBody;
     const GolemWork* w = GolemWorkPtr;
     if (b == nullptr || w == nullptr || b->task != golem || b->model == nullptr || b->motion == nullptr) return;
-    if (b->motion->motion == nullptr || vxPushMatrix() == 0) return;
+    if (b->motion->motion == nullptr) return;
+    if (vxInvertMatrixTo(vxCurrentMatrix(), &gInverseView) == 0) vxIdentityMatrix(&gInverseView);
+    if (vxPushMatrix() == 0) return;
     const ObjectWork* o = golem->objectWork;
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y + w->bobOffset, o->pos.z);
     vxRotateY(m, w->yaw & 0xFFFF);
     const uint32_t savedFlags = VxDrawFlags;
     if (HeroSide(w)) VxDrawFlags |= 0x2400u;
+    // The scientist-side golem reddens while a chip hit's lock holds.
+    const bool tinted = !HeroSide(w) && w->hitLock != 0;
+    float savedColour[4] = {};
+    if (tinted) {
+        const float t = static_cast<float>(w->hitCooldown) / 6.0f;
+        std::memcpy(savedColour, VxColorOverride, sizeof savedColour);
+        SetMaterialColorOffset(1.0f, 1.0f - 0.2f * t, 1.0f - 0.8f * t, 1.0f - 0.8f * t);
+        VxDrawFlags |= kVxDrawColorReplace;
+    }
     if (b->texlist != nullptr) vxSetTexlist(b->texlist);
     gNodeCount = 0;
     MotionControl* c = b->motion;
@@ -487,6 +556,7 @@ void DisplayGolem(Task* golem) {
         vxSetMotionModelCallback(CountingNodeCallback);
         vxDrawMotionTree(b->model);
     }
+    if (tinted) std::memcpy(VxColorOverride, savedColour, sizeof savedColour);
     VxDrawFlags = savedFlags;
     vxPopMatrix();
 }
