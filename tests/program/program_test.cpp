@@ -1259,8 +1259,10 @@ constexpr int kStage13DemoRunFrames = 800;
 
 // The front end's "demo:stg13" over the sample tree, as a user starting the
 // program with it: the frame builds stage 13 in its 21 init steps (said in the
-// debug output), the hero's demo takes the five rings of its line and clears
-// the stage once, beside the goal ring, and no game block is left at the end.
+// debug output), the hero's demo takes the five rings of its line, wakes the
+// truck, which chases him without ever shoving him and crashes past its
+// route's end behind him (each said once in the debug output), and clears the
+// stage once, beside the goal ring, and no game block is left at the end.
 TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     const std::string frames = AfterLogos(kStage13DemoRunFrames);
     std::vector<Env> env = HeadlessEnv(frames);
@@ -1303,6 +1305,28 @@ TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     EXPECT_LE(ended, last) << report;
     EXPECT_NEAR(x, fixture::kStage13GoalX, 60.0f) << report;
     EXPECT_LT(std::fabs(z), fixture::kStage13RoadHalf) << report;
+
+    // The truck's states: woken on its route's segment 1 (route point 1 less
+    // half the axles' spread, 29.7 and 171.72 behind it), never touching the
+    // hero, crashed past its route's end (its reference point 100.71 ahead of
+    // its middle), behind the hero's end at the goal.
+    EXPECT_EQ(CountLines(err, "stage 13 truck: awake at "), 1) << err;
+    EXPECT_EQ(CountLines(err, "stage 13 truck: crashed at "), 1) << err;
+    EXPECT_EQ(CountLines(err, "stage 13 truck: shoves player 0"), 0) << err;
+    const size_t awake = err.find("stage 13 truck: awake at "), crashed = err.find("stage 13 truck: crashed at ");
+    ASSERT_NE(awake, std::string::npos);
+    ASSERT_NE(crashed, std::string::npos);
+    EXPECT_LT(awake, crashed);
+    const float halfSpread = (29.7f + 171.72f) / 2.0f;
+    float truckX = 0, truckY = 0, truckZ = 0;
+    ASSERT_EQ(std::sscanf(err.c_str() + awake, "stage 13 truck: awake at %f %f %f", &truckX, &truckY, &truckZ), 3);
+    const float routeStep = (fixture::kStage13TruckRouteEnd - fixture::kStage13TruckRouteStart) /
+                            float(fixture::kStage13TruckRoutePoints - 1);
+    EXPECT_NEAR(truckX, fixture::kStage13TruckRouteStart + routeStep - halfSpread, 1.0f);
+    ASSERT_EQ(std::sscanf(err.c_str() + crashed, "stage 13 truck: crashed at %f %f %f", &truckX, &truckY, &truckZ), 3);
+    EXPECT_GE(truckX + halfSpread, fixture::kStage13TruckRouteEnd - 1.0f);
+    EXPECT_LT(truckX, fixture::kStage13TruckRouteEnd);
+    EXPECT_LT(truckX, x);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Stage 13's module over the sample tree: the start voice (once, on the step
 // the clock shows 0'00"10, only in one-player play outside missions and
-// demos), the height miss and its edges, the land's draw distance in one- and
-// two-player play with the two-player music task, the music on the tenth frame
-// after the players leave action 54, the no-input zones, and off-screen
+// demos), the height miss and its edges, the three death zones, the land's
+// draw distance in one- and two-player play with the two-player music task,
+// the music on the tenth frame after the players leave action 54, the
+// no-input zones, and off-screen
 // pictures of the scenery pieces' draw depth and of the sky under the
 // hide-objects modes.
 #include <gtest/gtest.h>
@@ -203,6 +204,46 @@ TEST_F(Stg13ModuleTest, APlayerBelowTheStageMissesButNotAtTheEdgeOrTwice) {
         work->status = status;
     }
     EndStage();
+}
+
+// ---- The death zones
+
+// The stage's three death zones, squares under the whole stage, each take
+// every character (mask 0x3FFFF): a hero 10 under a zone's surface is caught
+// by the watcher (his miss runs as its child), one 10 above it is not, nor is
+// one standing on the road. Each zone lies above the height miss, so the
+// catch is the zone's own.
+TEST_F(Stg13ModuleTest, EachOfTheThreeDeathZonesCatchesAHeroJustUnderIt) {
+    for (int zone = 0; zone < fixture::kStage13DeathZoneCount; ++zone) {
+        const float surface = fixture::kStage13DeathZoneHeights[zone];
+        SCOPED_TRACE(surface);
+        ASSERT_GT(surface - 30.0f, -22195.0f);
+        ASSERT_TRUE(StartStage());
+        for (int step = 0; step < 5; ++step) Step();
+        Task* watcher = CurrentDeathZoneTask;
+        ASSERT_NE(watcher, nullptr);
+        ObjectWork* hero = PlayerObjectWorks[0];
+        ASSERT_NE(hero, nullptr);
+        if (zone == 0) {
+            // The list as the stage takes it: three zones of the mask, then its end.
+            ASSERT_NE(CurrentDeathZoneList, nullptr);
+            for (int i = 0; i < fixture::kStage13DeathZoneCount; ++i) {
+                ASSERT_NE(CurrentDeathZoneList[i].model, nullptr) << i;
+                EXPECT_EQ(CurrentDeathZoneList[i].flags, fixture::kStage13DeathZoneMask) << i;
+            }
+            EXPECT_EQ(CurrentDeathZoneList[fixture::kStage13DeathZoneCount].model, nullptr);
+            // On the road: nothing.
+            watcher->exec(watcher);
+            EXPECT_EQ(CountChildren(watcher), 0);
+        }
+        hero->pos.y = surface + 10.0f;
+        watcher->exec(watcher);
+        EXPECT_EQ(CountChildren(watcher), 0) << "above the zone";
+        hero->pos.y = surface - 10.0f;
+        watcher->exec(watcher);
+        EXPECT_EQ(CountChildren(watcher), 1) << "just under the zone";
+        EndStage();
+    }
 }
 
 // ---- Draw distance and the two-player music

@@ -46,6 +46,7 @@
 #include "src/stg13/iron_bar.h"
 #include "src/stg13/board.h"
 #include "src/stg13/stg13.h"
+#include "src/stg13/truck.h"
 #include "src/sound.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
@@ -284,6 +285,11 @@ struct DemoRun {
     std::vector<uint8_t> actions;
     std::vector<std::string> music;
     std::vector<uint8_t> ended;
+    // The truck on each step: its state (-1 while it sleeps or is gone), its
+    // place along the road and its contact timer (set while it shoves).
+    std::vector<int> truckState;
+    std::vector<float> truckX;
+    std::vector<int32_t> truckContact;
     std::vector<std::string> initLog;
     bool modeTaskAtLevel2 = false;
     bool hooksClearAfter = false;
@@ -338,6 +344,11 @@ protected:
             run.actions.push_back(o->action);
             run.music.push_back(CurrentBgmName());
             run.ended.push_back(StageEnded);
+            const Task* truck = CurrentTruck;
+            const bool awake = truck != nullptr && truck->objectWork != nullptr && TruckWorkOf(truck) != nullptr;
+            run.truckState.push_back(awake ? int(truck->objectWork->action) : -1);
+            run.truckX.push_back(awake ? truck->objectWork->pos.x : 0.0f);
+            run.truckContact.push_back(awake ? TruckContactTimer(truck) : 0);
             if (step == 0) {
                 const SetObjectSlot& slot = SetObjectSlots[fixture::kStage13Placeholder];
                 run.placeholderStanding = (slot.flags & kSetSlotLoaded) != 0 && slot.task != nullptr &&
@@ -392,7 +403,11 @@ TEST_F(Stg13PlayTest, SixHundredFramesThenNothingIsLeft) {
 
 // The hero's demo: running along the road (+x) it takes the rings on its line
 // one by one where each stands, goes over the crest, passes the music switch,
-// rides the board between its triggers and ends the stage once, at the goal ring; nothing of the stage is held afterwards.
+// rides the board between its triggers and ends the stage once, at the goal
+// ring; nothing of the stage is held afterwards. On the way he wakes the truck
+// before the crest; it chases him along its route, always behind him and
+// never touching him, until it crashes past its route's end while he runs on
+// to the goal.
 TEST_F(Stg13PlayTest, TheDemoRunsTheRoadIntoTheGoalRing) {
     const DemoRun run = Play(uint32_t(fixture::kStage13DemoFrames), true);
     ASSERT_EQ(run.path.size(), size_t(fixture::kStage13DemoFrames));
@@ -453,6 +468,39 @@ TEST_F(Stg13PlayTest, TheDemoRunsTheRoadIntoTheGoalRing) {
         }
     }
     EXPECT_TRUE(secondTheme);
+
+    // The truck: asleep at the start, woken once while the hero is short of
+    // the crest, then driving (never backwards, always behind him, never
+    // shoving him) until it crashes, short of the goal.
+    ASSERT_EQ(run.truckState.size(), run.path.size());
+    EXPECT_EQ(run.truckState.front(), -1);
+    int woke = -1, crashed = -1, wakes = 0;
+    for (size_t i = 0; i < size_t(clear); ++i) {
+        SCOPED_TRACE(i);
+        const int state = run.truckState[i];
+        if (state != -1 && (i == 0 || run.truckState[i - 1] == -1)) {
+            ++wakes;
+            if (woke < 0) woke = int(i);
+        }
+        if (state == kTruckCrashed && crashed < 0) crashed = int(i);
+        if (state == -1) continue;
+        EXPECT_EQ(run.truckContact[i], 0) << "the truck touches the hero";
+        if (crashed >= 0) continue;
+        EXPECT_LT(run.truckX[i], run.path[i].x) << "the truck is ahead of the hero";
+        if (i > size_t(woke)) EXPECT_GE(run.truckX[i], run.truckX[i - 1]) << "the truck drives backwards";
+    }
+    EXPECT_EQ(wakes, 1);
+    ASSERT_GE(woke, 0) << "the truck never wakes";
+    EXPECT_LT(run.path[size_t(woke)].x, fixture::kStage13CrestStart);
+    ASSERT_GT(crashed, woke) << "the truck never crashes";
+    // It chased: from its start behind the hero's start to past the crest.
+    EXPECT_LT(run.truckX[size_t(woke)], 0.0f);
+    EXPECT_GT(run.truckX[size_t(crashed)], fixture::kStage13CrestEnd);
+    // A wreck from then on (or gone once out of range), never driving again.
+    for (size_t i = size_t(crashed); i < size_t(clear); ++i)
+        EXPECT_TRUE(run.truckState[i] == kTruckCrashed || run.truckState[i] == -1) << i;
+    EXPECT_LT(run.path[size_t(crashed)].x, fixture::kStage13GoalX);
+
     // The stretch at the run's slowest pace (the pace before the board).
     EXPECT_GT(rideSteps, int((fixture::kStage13BoardStopX - fixture::kStage13BoardStartX) / 8.0f)) << rideSteps;
     EXPECT_TRUE(run.hooksClearAfter);
