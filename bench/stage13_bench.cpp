@@ -37,6 +37,7 @@
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
+#include "src/fade.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
@@ -103,11 +104,19 @@ void PrepareStage(const char* name, int16_t stage, bool demo, int players) {
     PrepareGameSequence();
 }
 
+// The stage loaded, initialised and started, then in play as the sequence
+// leaves it once the start's fade-in is over (the two-player start pose
+// waits for that state before it lets time run).
 bool StartStage(const char* name, int16_t stage, bool demo, int players) {
     PrepareStage(name, stage, demo, players);
     if (!LoadStageMode()) return false;
     InitStageMode();
     StartStageMode();
+    SequenceState = 16;
+    StageTransitionActive = 0;
+    PlayerInputEnabled = 1;
+    StageIntroActive = 0;
+    FadeColour = 0;
     return true;
 }
 
@@ -119,6 +128,7 @@ void EndStage() {
     SweepDeferredFree(1);
     DemoMode = 0;
     TwoPlayerMode = 0;
+    SequenceState = 0;
 }
 
 void LogicStep() {
