@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,7 @@ struct DirListing {
 };
 
 std::mutex gMutex;
+std::atomic<QTXOpenObserver> gOpenObserver{nullptr};
 std::unordered_map<std::string, DirListing> gListings;
 std::string gBase;
 
@@ -133,8 +135,13 @@ FILE* QTX_OpenResolved(const char* gamePath, const char* mode) {
     if (!mode || !*mode) return nullptr;
     std::string host = QTX_ResolvePath(gamePath);
     if (host.empty()) return nullptr;
-    return std::fopen(host.c_str(), mode);
+    FILE* f = std::fopen(host.c_str(), mode);
+    if (f != nullptr)
+        if (QTXOpenObserver observer = gOpenObserver.load()) observer(host.c_str(), mode);
+    return f;
 }
+
+void QTX_SetOpenObserver(QTXOpenObserver observer) { gOpenObserver.store(observer); }
 
 void QTX_SetPathBase(const char* hostDir) {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -33,3 +33,9 @@ std::string QTX_GetPathBase();
 
 // Drops every cached directory listing (the cache also notices changes by itself).
 void QTX_FlushPathCache();
+
+// An observer told of every file QTX_OpenResolved opened (its host path and
+// mode), for tools that list the files a step reads; null (the default) for
+// none. It runs on the opening thread.
+using QTXOpenObserver = void (*)(const char* hostPath, const char* mode);
+void QTX_SetOpenObserver(QTXOpenObserver observer);

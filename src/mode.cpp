@@ -668,6 +668,13 @@ void StartScreenModeTasks() {
     // buffer out of every list, and the next session's start would reuse the
     // unlinked task, which never runs.
     FreeCamera();
-    for (Task*& head : TaskLevelHeads) head = nullptr;
+    // The lists are emptied by freeing what is left in them: the session's
+    // tasks of levels 0 and 1 outlive the stage (the path manager, the death
+    // zones, the sorted-display task, the background, the result panel, the
+    // action windows, the session's extra task with the land buffers). Dropped
+    // from the lists they would never be freed, not even at the program's end,
+    // and the pointers their owners keep would stop the next session from
+    // making them again.
+    FreeAllTasks();
     CreateAdxTask();
 }

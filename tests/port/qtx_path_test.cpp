@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "port/qtx_dir.h"
@@ -82,6 +83,31 @@ TEST(PathResolve, ExactNameWinsOverOtherCase) {
     EXPECT_EQ(QTX_ResolvePath("dir/A.txt"), root + "/dir/A.txt");
     // Neither spelling matches exactly: the name that sorts first byte-wise.
     EXPECT_EQ(QTX_ResolvePath("DIR/a.TXT"), root + "/dir/A.txt");
+}
+
+std::vector<std::pair<std::string, std::string>> gOpened;
+void RecordOpen(const char* hostPath, const char* mode) { gOpened.emplace_back(hostPath, mode); }
+
+TEST(PathResolve, TheOpenObserverHearsOfEachFileOpenedAndNoOther) {
+    ResourceTree tree;
+    tree.Write("Data/Stage.BIN", Bytes("s"));
+    const std::string root = tree.Root();
+    gOpened.clear();
+    QTX_SetOpenObserver(&RecordOpen);
+    FILE* f = QTX_OpenResolved("data\\stage.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(QTX_OpenResolved("data/missing.bin", "rb"), nullptr);  // not opened: not told
+    f = QTX_OpenResolved("DATA/out.bin", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    QTX_SetOpenObserver(nullptr);
+    f = QTX_OpenResolved("data/stage.bin", "rb");  // no observer: nobody told
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {root + "/Data/Stage.BIN", "rb"}, {root + "/Data/out.bin", "wb"}};
+    EXPECT_EQ(gOpened, expected);
 }
 
 TEST(PathResolve, CachedListingsFollowChangesOnDisk) {

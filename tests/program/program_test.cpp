@@ -1273,10 +1273,8 @@ TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     const std::string report = ReadAll(child.out);
     const std::string err = ReadAll(child.err);
     // The run ends after the cleared stage was freed, while the game moves on
-    // to the emblem screen; a program ended there still holds the blocks of
-    // what that step has started (an open fault of the end of a demo, not of
-    // stage 13: the run cut in mid-stage below leaves none).
-    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=", 0), 0u) << report;
+    // to the emblem screen: nothing of the stage session is left.
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
     EXPECT_NE(err.find("stg13 free: 11 "), std::string::npos) << err;
 
     // The init's steps in their order.
