@@ -394,8 +394,11 @@ TEST_F(BossGolemTest, BothGeneratedArenasRunAndFreeWithoutLeftovers) {
         EXPECT_EQ(CharacterMotionTable[kGolemMotionSlot].motion, nullptr);
         EXPECT_EQ(SetObjectTask, nullptr);
         EXPECT_EQ(GolemBgTask, nullptr);
+        // The land manager goes with the arena: ending it later would read
+        // the land table of a data module that may be gone by then.
+        EXPECT_EQ(LandManagerTask, nullptr);
+        EXPECT_EQ(CurrentLandTable, nullptr);
         StageModeTask = nullptr;
-        StopLandManager();
         FreeAllTasks();
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), held);

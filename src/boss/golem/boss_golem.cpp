@@ -449,6 +449,10 @@ void FreeArena() {
     gSetData = nullptr;
     if (GolemBgTask != nullptr) FreeTask(GolemBgTask);
     GolemBgTask = nullptr;
+    // The land manager reads the data module's land table when it ends: it
+    // goes with the arena, before the module can be unloaded.
+    if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
+    LandManagerTask = nullptr;
     EndPlayerMotions();
     RemoveSlotMotion();
     FreeStageMessages();
