@@ -3,7 +3,11 @@
 #include "src/adx.h"
 #include "src/game_flow.h"
 #include "src/object/stage_lights.h"
+#include "src/player.h"
+#include "src/player_actions.h"
+#include "src/player_service.h"
 #include "src/playersub.h"
+#include "src/stage_session.h"
 #include "src/story.h"
 
 namespace {
@@ -85,4 +89,23 @@ const char* StartStageMusicNow(const char* stageTrack) {
     SetBgm(stageTrack);
     if (IsMiniEventPending() == 0) PlayBgm();
     return stageTrack;
+}
+
+void EndStagePlayerMotions() {
+    for (int p = 0; p < 2; ++p) {
+        PlayerWork* work = PlayerWorks[p];
+        ObjectWork* object = PlayerObjectWorks[p];
+        if (work == nullptr) continue;
+        PlayerMotionControl& control = work->motion;
+        if (control.state == 2) {
+            if (control.rows != nullptr) control.state = control.rows[control.current].mode;
+            FreePlayerMotionBlend(&control);
+            ResetPlayerMotionFrame(&control);
+        }
+        control.flags |= kMotionSkipBlend;
+        if (object == nullptr) continue;
+        if (object->action == 54 && TimeStopOwner == p + 1) continue;
+        object->action = 0;
+        if (PlayerVelocityWorks[p] != nullptr) SetPlayerStandMotion(object, PlayerVelocityWorks[p], work);
+    }
 }

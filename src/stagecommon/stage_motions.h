@@ -37,6 +37,10 @@ void ReleaseStageMotions(const StageMotionList* list);
 // The number of records before the end marker, at most `capacity`; -1 when no
 // end marker comes within it (a list not to be walked).
 int32_t CountStageMotions(const StageMotionList* list, int32_t capacity);
+// Players 0 and 1 leave the stage's motions when a stage is freed: a blend
+// ends on its row's mode, the next motion skips the blend, and the action goes
+// back to standing unless the player stands in the time stop he owns.
+void EndStagePlayerMotions();
 
 // The hooks a stage frame filled, so that its free clears only those.
 struct StageHookFill {

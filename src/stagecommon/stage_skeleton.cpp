@@ -177,6 +177,27 @@ void ReleaseFrameTextures(const StageFrame& frame) {
 // Longest model-list array (groups, and lists in a group) walked.
 constexpr int32_t kModelListCapacity = 256;
 
+}  // namespace
+
+bool ModelListsFit(TexlistTable table) {
+    if (table == nullptr) return false;
+    for (int32_t g = 0; g < kModelListCapacity; ++g) {
+        if (!InsideDataModule(table + g, sizeof *table)) return false;
+        VxTexlist* const* group = table[g];
+        if (group == nullptr) return true;
+        bool ended = false;
+        for (int32_t l = 0; l < kModelListCapacity && !ended; ++l) {
+            if (!InsideDataModule(group + l, sizeof *group)) return false;
+            if (group[l] == nullptr) ended = true;
+            else if (!InsideDataModule(group[l], sizeof(VxTexlist))) return false;
+        }
+        if (!ended) return false;
+    }
+    return false;
+}
+
+namespace {
+
 // The data module's model-list array of that name when every group and list
 // it names lies inside the module with its end within the capacity; else
 // null (said).
@@ -188,18 +209,7 @@ TexlistTable TakeModelLists(const StageFrame& frame) {
             " is not in the data module: the background's textures go to no model\n");
         return nullptr;
     }
-    for (int32_t g = 0; g < kModelListCapacity; ++g) {
-        if (!InsideDataModule(table + g, sizeof *table)) break;
-        VxTexlist* const* group = table[g];
-        if (group == nullptr) return table;
-        bool ended = false;
-        for (int32_t l = 0; l < kModelListCapacity && !ended; ++l) {
-            if (!InsideDataModule(group + l, sizeof *group)) break;
-            if (group[l] == nullptr) ended = true;
-            else if (!InsideDataModule(group[l], sizeof(VxTexlist))) break;
-        }
-        if (!ended) break;
-    }
+    if (ModelListsFit(table)) return table;
     Say(std::string(frame.logName) + ": " + frame.backgroundModelListSymbol +
         " does not fit the data module: the background's textures go to no model\n");
     return nullptr;

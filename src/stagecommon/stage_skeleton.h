@@ -184,6 +184,10 @@ extern uint8_t LandReady;
 LandTable* LookUpStageLand(int32_t stage);
 VxTexlist* LookUpStageLandTexlist(int32_t stage);
 // True when the data module holds both; else false, said in the debug output.
+// True when a model-list array (groups of texture lists, each ended by null,
+// the groups ended by null) lies inside the data module with every end within
+// 256 entries.
+bool ModelListsFit(TexlistTable table);
 bool StageFrameCanBuild(const StageFrame& frame);
 
 // The init's steps in order. False (nothing made) when the stage cannot be

@@ -26,6 +26,7 @@
 #include "src/sequence.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg13/board.h"
@@ -246,28 +247,6 @@ const DeathZoneEntry* DeathZones() {
                                                             : nullptr;
 }
 
-// The players leave their stage motions: a blend ends on its row's mode, the
-// next motion skips the blend, and the action goes back to standing unless the
-// player stands in the time stop he owns.
-void EndPlayerMotions() {
-    for (int p = 0; p < 2; ++p) {
-        PlayerWork* work = PlayerWorks[p];
-        ObjectWork* object = PlayerObjectWorks[p];
-        if (work == nullptr) continue;
-        PlayerMotionControl& control = work->motion;
-        if (control.state == 2) {
-            if (control.rows != nullptr) control.state = control.rows[control.current].mode;
-            FreePlayerMotionBlend(&control);
-            ResetPlayerMotionFrame(&control);
-        }
-        control.flags |= kMotionSkipBlend;
-        if (object == nullptr) continue;
-        if (object->action == 54 && TimeStopOwner == p + 1) continue;
-        object->action = 0;
-        if (PlayerVelocityWorks[p] != nullptr) SetPlayerStandMotion(object, PlayerVelocityWorks[p], work);
-    }
-}
-
 // The sky and the scenery pieces of the stage data, taken at the init.
 VxObject* gSky = nullptr;
 VxObject* gSceneryBase[kStg13SceneryPieces] = {};
@@ -397,7 +376,7 @@ const StageFrame kFrame = [] {
     f.messages = "mh0013";
     f.bank = Bank;
     f.seTable = &kSeTable;
-    f.ownFree = EndPlayerMotions;
+    f.ownFree = EndStagePlayerMotions;
     return f;
 }();
 

@@ -39,6 +39,7 @@
 #include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_motions.h"
+#include "src/stagecommon/stage_skeleton.h"
 #include "src/task.h"
 #include "src/texture.h"
 
@@ -222,25 +223,12 @@ VxTexlist* gTitleList = nullptr;
 bool gTexturesLoaded = false;
 
 // Longest model-list array walked (groups, and lists in a group).
-constexpr int32_t kModelListCapacity = 256;
-
 // The golem's texture-list table when every group and list it names lies
 // inside the data module with its end within the capacity; else null.
 TexlistTable TakeModelLists(const char* symbol) {
     const auto table = static_cast<TexlistTable>(QTX_GetDataDllSymbol(symbol));
     if (table == nullptr) return nullptr;
-    for (int32_t g = 0; g < kModelListCapacity; ++g) {
-        if (!InsideDataModule(table + g, sizeof *table)) break;
-        VxTexlist* const* group = table[g];
-        if (group == nullptr) return table;
-        bool ended = false;
-        for (int32_t l = 0; l < kModelListCapacity && !ended; ++l) {
-            if (!InsideDataModule(group + l, sizeof *group)) break;
-            if (group[l] == nullptr) ended = true;
-            else if (!InsideDataModule(group[l], sizeof(VxTexlist))) break;
-        }
-        if (!ended) break;
-    }
+    if (ModelListsFit(table)) return table;
     Say(std::string(symbol) + " does not fit the data module: the golem's textures go to no model\n");
     return nullptr;
 }
@@ -349,27 +337,6 @@ void MakeBackgroundTask(int32_t variant) {
     GolemBgTask = task;
 }
 
-// ---- Player reset at the free
-
-void EndPlayerMotions() {
-    for (int p = 0; p < 2; ++p) {
-        PlayerWork* work = PlayerWorks[p];
-        ObjectWork* object = PlayerObjectWorks[p];
-        if (work == nullptr) continue;
-        PlayerMotionControl& control = work->motion;
-        if (control.state == 2) {
-            if (control.rows != nullptr) control.state = control.rows[control.current].mode;
-            FreePlayerMotionBlend(&control);
-            ResetPlayerMotionFrame(&control);
-        }
-        control.flags |= kMotionSkipBlend;
-        if (object == nullptr) continue;
-        if (object->action == 54 && TimeStopOwner == p + 1) continue;
-        object->action = 0;
-        if (PlayerVelocityWorks[p] != nullptr) SetPlayerStandMotion(object, PlayerVelocityWorks[p], work);
-    }
-}
-
 // ---- Init and free
 
 void InitArena(int32_t variant) {
@@ -453,7 +420,7 @@ void FreeArena() {
     // goes with the arena, before the module can be unloaded.
     if (LandManagerTask != nullptr) FreeTask(LandManagerTask);
     LandManagerTask = nullptr;
-    EndPlayerMotions();
+    EndStagePlayerMotions();
     RemoveSlotMotion();
     FreeStageMessages();
     GolemArenaVariantNow = -1;
