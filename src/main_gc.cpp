@@ -40,6 +40,7 @@
 #include "src/screen_viewport.h"
 #include "src/sound.h"
 #include "src/story.h"
+#include "src/land.h"
 #include "src/task.h"
 #include "src/texture.h"
 #include "src/tint.h"
@@ -612,6 +613,10 @@ void GameShutdown() {
     // while the data module its tables live in is still loaded, so the final flush
     // of the deferred-free list leaves no game block behind.
     if (CurrentModeRow != nullptr) FreeCurrentMode();
+    // The land manager reads its land table, which lives in the data module,
+    // when it ends: a mode that left it running has it ended here, before the
+    // module goes.
+    StopLandManager();
     ReleaseDataModule();
     QTX_FreeTexture(static_cast<QTXTexture*>(MenuButtonTexture));
     MenuButtonTexture = nullptr;

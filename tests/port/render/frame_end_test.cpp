@@ -80,7 +80,8 @@ TEST_F(FrameEndTest, LostDeviceSuspendsRenderingAndTheResetRebuildsDefaultPoolRe
     EXPECT_EQ(DeviceLostFlag, 0);
     // The live default-pool texture is back with its recorded shape, and empty.
     ASSERT_TRUE(live.IsCreated());
-    EXPECT_NE(live.native, liveNative);
+    // (The new object may take the old one's address: its emptied pixels
+    // below show it is new.)
     auto* tex = dynamic_cast<IDirect3DBaseTexture9*>(live.native);
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->Width(), 64u);
