@@ -31,6 +31,7 @@
 #include "src/game_flow.h"
 #include "src/hud.h"
 #include "src/stage_session.h"
+#include "src/world_freeze.h"
 #include "src/memory.h"
 #include "src/mini_event.h"
 #include "src/mode.h"
@@ -540,7 +541,8 @@ int32_t RunFrame() {
     VantuClient::GetInstance()->Update();
 
     ProbeFrameMark = -ProbeTickCounter;
-    GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
+    // The stage frame counter stands still while the world is frozen.
+    if (WorldFreeze == 0) GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
     if (GameCountersPtr != nullptr) GameCountersPtr->frameCount += static_cast<uint32_t>(LogicStepsPerFrame);
     // The two frame loads the stage frame reads.
     ProbeFrameStart();

@@ -66,7 +66,6 @@ ParticleNode* ParticlePool = nullptr;
 ParticleNode* ParticleFreeList = nullptr;
 ParticleEmitter* ActiveEmitters = nullptr;
 Task* ParticleCoreTaskPtr = nullptr;
-uint8_t ParticleFreeze = 0;
 int32_t ParticleSmokeShader = 0;
 int32_t SirenChunkDraws = 0;
 

@@ -79,8 +79,8 @@ extern ParticleNode* ParticleFreeList;
 extern ParticleEmitter* ActiveEmitters;
 extern Task* ParticleCoreTaskPtr;
 // Non-zero while time is stopped (set and cleared by the last story stage's
-// switch object and its countdown task).
-extern uint8_t ParticleFreeze;
+// switch object and its countdown task): the world's one freeze byte.
+extern uint8_t& ParticleFreeze;
 // Set by some stages: particles and billboards use the smoke shader mode.
 extern int32_t ParticleSmokeShader;
 

@@ -21,7 +21,6 @@ static const char kPathSource[] = "..\\..\\src\\pathctrl";
 Task* ManagePathTask = nullptr;
 uint8_t PathRibbonDisplay = 0;
 uint8_t StageHangingEnabled = 0;
-uint8_t FrozenPlayersMask = 0;
 
 namespace {
 

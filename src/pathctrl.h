@@ -113,4 +113,4 @@ void DrawPathRibbon(Task* task);
 int32_t GetPlayersOnPath(const PathRecord* path);
 
 // Players whose action machine is held by a two-player special (bit n).
-extern uint8_t FrozenPlayersMask;
+extern uint8_t& FrozenPlayersMask;  // the world's one freeze byte (src/world_freeze.h)

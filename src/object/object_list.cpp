@@ -14,6 +14,7 @@
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
+#include "src/stg34/last_kit.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gold.h"
 #include "src/enemy/e_mox.h"
@@ -63,6 +64,18 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"E DOSK_N", &EDosk},
     {"E GOLD", &EGold},
     {"MOX THE CAT", &EMox},
+    {"G LIGHT SW", &ObjectGlobalLightSwitch},
+    {"STEP", &ObjectStep},
+    {"STEPB", &ObjectStepB},
+    {"BLOCK", &ObjectBlock},
+    {"BLOCK2", &ObjectBlock2},
+    {"SHUTTER", &ObjectShutter},
+    {"CC SWITCH", &ObjectTimeSwitch},
+    {"LAZER", &ObjectLaserBarrier},
+    {"ELEPIL", &ObjectElepil},
+    {"ELEPIL2", &ObjectElepil2},
+    {"CLEAR SW", &ObjectClearSwitch},
+    {"GOAL DOOR", &ObjectGoalDoor},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);

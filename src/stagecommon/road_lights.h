@@ -11,7 +11,7 @@
 // The stage-wide freeze of the objects (stage 14's lamps and its looping
 // emitters hold while it is set) and the hold of play (stage 17's light
 // trails are not drawn while it is set).
-extern uint8_t ObjectFreezeFlag;
+extern uint8_t& ObjectFreezeFlag;
 extern uint8_t PlayHoldFlag;
 
 // The light trails of one light, one per viewport.

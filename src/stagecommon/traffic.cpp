@@ -26,7 +26,6 @@
 
 Task* CurrentTruck = nullptr;
 VxVector CurrentTruckVelocity = {0.0f, 0.0f, 0.0f};
-uint8_t ObjectFreezeFlag = 0;
 
 namespace {
 

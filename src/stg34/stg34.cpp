@@ -49,8 +49,8 @@ const SeEntry kSeRows[24] = {
 const SeTable kSeTable = {24, kSeRows};
 
 // The rows: work flags, flags, range squared (0: the default range) and
-// whether the row is one of this stage family's own objects, which only keep
-// to their range until the program has them. Trailing blanks belong to the
+// whether the row is one of this stage family's own objects (src/stg34/
+// last_kit.h). Trailing blanks belong to the
 // names; the load function is found by the name without them.
 struct RowSpec {
     const char* name;
@@ -149,7 +149,6 @@ ObjectListRow gRows[kStg34ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
 
 TaskCallback LoadOf(const RowSpec& r) {
-    if (r.own) return &PlaceholderObjectExec;
     std::string name(r.name);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return FindObjectLoadFunction(name.c_str());

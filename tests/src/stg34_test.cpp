@@ -47,6 +47,7 @@
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg34/last_kit.h"
 #include "src/stg34/stg34.h"
 #include "src/task.h"
 #include "src/text_surface.h"
@@ -498,11 +499,11 @@ TEST_F(Stg34FrameTest, TheObjectListKeepsItsRows) {
         {28, "DMYOBJ", 0x02, 0x0002, 0.0f, false},
         {37, "BRAKDAI", 0x06, 0x0001, 1000000.0f, false},
         {59, "E PATH", 0x02, 0x0005, 1000000.0f, false},
-        {62, "G LIGHT SW", 0x02, 0x0001, 1000000.0f, true},
-        {67, "BLOCK", 0x0e, 0x0001, 360000.0f, true},
+        {62, "G LIGHT SW", 0x02, 0x0001, 1000000.0f, false},
+        {67, "BLOCK", 0x0e, 0x0001, 360000.0f, false},
         {71, "DMYOBJ", 0x02, 0, 0.0f, false},
-        {74, "LAZER", 0x06, 0, 0.0f, true},
-        {76, "CC SWITCH", 0x02, 0x0002, 0.0f, true},
+        {74, "LAZER", 0x06, 0, 0.0f, false},
+        {76, "CC SWITCH", 0x02, 0x0002, 0.0f, false},
         {80, "E GLOMM", 0x02, 0x0005, 562500.0f, false},
         {82, "NOINPCOL", 0x02, 0x0001, 1000000.0f, false},
     };
@@ -520,6 +521,14 @@ TEST_F(Stg34FrameTest, TheObjectListKeepsItsRows) {
     }
     // The rings, item boxes and the messenger are the program's own objects.
     for (int i : {0, 10, 25}) EXPECT_NE(list->rows[i].load, &PlaceholderObjectExec) << i;
+    // The shared last-stage objects load through their own functions.
+    const struct {
+        int index;
+        TaskCallback load;
+    } kit[] = {{62, &ObjectGlobalLightSwitch}, {65, &ObjectElepil},  {66, &ObjectElepil2}, {67, &ObjectBlock},
+               {68, &ObjectBlock2},            {69, &ObjectShutter}, {70, &ObjectStep},    {74, &ObjectLaserBarrier},
+               {75, &ObjectStepB},             {76, &ObjectTimeSwitch}};
+    for (const auto& k : kit) EXPECT_EQ(list->rows[k.index].load, k.load) << k.index;
 }
 
 // ---- The stage drawn from the sample tree ----

@@ -1,0 +1,66 @@
+// The objects stages 34 to 38 share (the last story stage's kit): the global
+// light switch "G LIGHT SW", the step platforms "STEP"/"STEPB", the block
+// platforms "BLOCK"/"BLOCK2", the "SHUTTER", the time switch "CC SWITCH" and
+// its countdown, the laser barrier "LAZER" and the electric pillars
+// "ELEPIL"/"ELEPIL2", the "CLEAR SW" and the "GOAL DOOR"; and the small
+// services they and other stage modules share.
+//
+// Each load function is its object-list row's first exec; the rows find them
+// by name (FindObjectLoadFunction).
+#pragma once
+#include <cstdint>
+
+#include "src/player_input.h"
+#include "src/task.h"
+#include "src/world_freeze.h"
+
+struct CollisionRecord;
+struct VxChunkModel;
+struct VxObject;
+struct VxVector;
+
+// ---- Load functions ----
+void ObjectGlobalLightSwitch(Task* task);  // "G LIGHT SW"
+void ObjectStep(Task* task);               // "STEP"
+void ObjectStepB(Task* task);              // "STEPB"
+void ObjectBlock(Task* task);              // "BLOCK"
+void ObjectBlock2(Task* task);             // "BLOCK2"
+void ObjectShutter(Task* task);            // "SHUTTER"
+void ObjectTimeSwitch(Task* task);         // "CC SWITCH"
+void ObjectLaserBarrier(Task* task);       // "LAZER"
+void ObjectElepil(Task* task);             // "ELEPIL"
+void ObjectElepil2(Task* task);            // "ELEPIL2"
+void ObjectClearSwitch(Task* task);        // "CLEAR SW"
+void ObjectGoalDoor(Task* task);           // "GOAL DOOR"
+
+// ---- Shared state ----
+// One byte per switch id (0-31), cleared at stage start: a common switch of
+// id n holds bits 0x1 and 0x2 of byte n while on, only 0x2 once off.
+constexpr int kStageSwitchCount = 32;
+extern uint8_t StageSwitchFlags[kStageSwitchCount];
+// The clear switch of the section, while one exists (the goal door reads it).
+extern Task* ClearSwitchTask;
+// Per player: 1 = the pad passes, any other value = an idle pad each frame.
+inline uint8_t* const ControlLock = PlayerControlEnabled;
+
+// ---- Shared services ----
+// A child task's exec that registers its collision every frame.
+void BgColi(Task* task);
+// 1 when one of the record's hits is with a player-class partner on the
+// record's first shape and belongs to that player.
+int32_t CollisionHitByPlayer(const CollisionRecord* record, int32_t player);
+// Player 0's ride delta y in the task's aux work := 0.
+void ClearRiderDeltaY(Task* task);
+
+// The additive pass: a chunk model with the constant material colour
+// (a, r, g, b), the blend state restored afterwards.
+void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, float b);
+// The additive pass over an object tree.
+void DrawModelAdditive(VxObject* object);
+// A chunk model scaled by the vector and tinted with the colour (ARGB; -1
+// keeps the model's own colours).
+void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour);
+// A slight vibration of player 0: three pulses, 30 frames apart.
+void StartVibSlight();
+// The vibration task's exec.
+void VibSlightExec(Task* task);
