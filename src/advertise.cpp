@@ -816,6 +816,8 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
         if (name.size() == 5 && name.compare(0, 3, "stg") == 0 && name[3] >= '0' && name[3] <= '9' && name[4] >= '0' &&
             name[4] <= '9')
             script.value = (name[3] - '0') * 10 + (name[4] - '0');
+        // A boss mode plays as its boss stage, so its demo is that stage's.
+        if (const int16_t boss = BossModeStage(name.c_str()); boss >= 0) script.value = boss;
         // The garden plays as stage 90, entered at the lobby.
         if (name == "POMUMAIN") script.value = 90;
         if (!takeTail(2) || (script.ownDemo && !script.characterSet)) return false;

@@ -251,8 +251,10 @@ void SwapDemoFrame(DemoFrame* frame) {
     }
 }
 
-bool LoadDemoInput() {
-    if ((CurrentStage < 0 || CurrentStage > 59) && CurrentStage != 90) return false;  // the stages and the garden
+bool LoadDemoInput(bool bossStages) {
+    // The action stages and the garden; the boss stages too when asked.
+    const int16_t last = bossStages ? 67 : 59;
+    if ((CurrentStage < 0 || CurrentStage > last) && CurrentStage != 90) return false;
     if (DemoMode == 3) {
         DemoMode = 1;
         return false;

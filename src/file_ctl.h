@@ -98,8 +98,9 @@ extern int32_t DemoOwnInputCharacter;
 // "_2p" in two-player mode, and converts it; in one-player play a character's
 // own file (above) comes first when there is one. Demo mode 3 becomes 1 without a
 // load. Returns true when a demo was loaded; with no demo file the buffer is
-// cleared and the demo counts as absent.
-bool LoadDemoInput();
+// cleared and the demo counts as absent. Stages 0-59 and 90 have demos; the
+// boss stages 60-67 too with bossStages (a boss mode started by name).
+bool LoadDemoInput(bool bossStages = false);
 void SwapDemoFrame(DemoFrame* frame);
 
 // ---- Read errors -----------------------------------------------------------------

@@ -298,6 +298,19 @@ int32_t PrepareGameSequence() {
     return 1;
 }
 
+namespace {
+// The boss stages' modes, stages 60 to 67 in order.
+const char* const kBossModes[8] = {"boss_brute", "boss_flare", "boss_hound", "boss_murk",
+                                   "boss_golem", "boss_last1", "boss_last2", "boss_golemE"};
+}  // namespace
+
+int16_t BossModeStage(const char* name) {
+    if (name != nullptr)
+        for (int i = 0; i < 8; ++i)
+            if (std::strcmp(kBossModes[i], name) == 0) return int16_t(60 + i);
+    return -1;
+}
+
 bool LoadStageMode() {
     RetryCount = 0;
     ClearStageLightTables();  // the stage module's defaults and files fill them again
@@ -321,7 +334,8 @@ bool LoadStageMode() {
         // The garden by name loads as stage 90 does.
         g_modeLoaded = std::strcmp(g_namedMode, "POMUMAIN") == 0 ? LoadGardenMode() : LoadModeByName(g_namedMode, 0);
         // A named stage in demo playback loads its demo as a numbered one does.
-        if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3) && !LoadDemoInput() && !g_demoMissingSaid) {
+        // The front end's "demo:" switch plays boss modes by name too.
+        if (g_modeLoaded && (DemoMode == 1 || DemoMode == 3) && !LoadDemoInput(true) && !g_demoMissingSaid) {
             QTX_DebugPrint("demo playback of %s: no demo input file, the players get no input\n", g_namedMode);
             g_demoMissingSaid = true;
         }
@@ -336,8 +350,6 @@ bool LoadStageMode() {
         DemoBufferExhausted = 0;
         return g_modeLoaded;
     }
-    static const char* const kBossModes[8] = {"boss_brute", "boss_flare", "boss_hound", "boss_murk",
-                                              "boss_golem", "boss_last1", "boss_last2", "boss_golemE"};
     if (stage >= 60 && stage <= 67) {
         g_modeLoaded = LoadModeByName(kBossModes[stage - 60], 0);
         return g_modeLoaded;

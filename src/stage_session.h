@@ -54,6 +54,8 @@ bool StageModeLoaded();
 // CurrentStage as it is. Any other stage loads by its number as always. A null
 // or empty name, or one of 16 characters or more, clears it.
 void SetNamedStageMode(const char* name, int16_t stage);
+// The boss stage (60-67) whose mode has this name, or -1.
+int16_t BossModeStage(const char* name);
 // The name in force, "" when none.
 const char* NamedStageMode();
 

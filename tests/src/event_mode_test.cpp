@@ -231,6 +231,22 @@ TEST(EventSkipScript, OnlyAStoryTakesAStartPressFrame) {
     }
 }
 
+// A mode named on the command line plays as its stage: "stgNN" as NN, a boss
+// mode as its boss stage (so a demo of it reads that stage's demo file), any
+// other name as stage 0.
+TEST(NamedModeScript, ABossModePlaysAsItsBossStage) {
+    const struct {
+        const char* text;
+        int32_t stage;
+    } cases[] = {{"demo:boss_golem", 64}, {"demo:boss_golemE", 67}, {"mode:boss_brute", 60},
+                 {"demo:stg13", 13},      {"mode:boss_golemX", 0},  {"demo:cart", 0}};
+    for (const auto& c : cases) {
+        FrontEndScript script;
+        ASSERT_TRUE(ParseFrontEndScript(c.text, &script)) << c.text;
+        EXPECT_EQ(script.value, c.stage) << c.text;
+    }
+}
+
 // ---------------------------------------------------------------- whole queues
 
 fixture::MotionSpec PositionAngle(uint32_t frames) {

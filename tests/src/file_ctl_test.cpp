@@ -459,6 +459,21 @@ TEST_F(FileCtlTest, DemoLoadRunsOnlyForActionStagesInPlayback) {
     }
 }
 
+TEST_F(FileCtlTest, BossStagesLoadTheirDemoOnlyWhenAsked) {
+    tree.WriteData("demo64.bin", fixture::DemoFile(DemoFrames(1, 2)));
+    tree.WriteData("demo68.bin", fixture::DemoFile(DemoFrames(1, 2)));
+    struct Case {
+        int16_t stage;
+        bool bossStages;
+        bool loads;
+    };
+    for (Case c : {Case{64, false, false}, Case{64, true, true}, Case{68, true, false}}) {
+        CurrentStage = c.stage;
+        DemoMode = 1;
+        EXPECT_EQ(LoadDemoInput(c.bossStages), c.loads) << c.stage << "/" << c.bossStages;
+    }
+}
+
 TEST(ReadErrorCode, KeepsOnlyTheFourReadErrorCodes) {
     struct Case {
         int32_t status;
