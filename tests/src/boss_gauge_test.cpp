@@ -13,8 +13,8 @@
 #include "src/sequence.h"
 #include "src/task.h"
 #include "tests/support/screen_scene.h"
+#include "src/world_freeze.h"
 
-extern uint8_t ObjectFreezeFlag;
 
 namespace {
 

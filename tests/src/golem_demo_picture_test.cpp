@@ -127,4 +127,24 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
     FreeAllTasks();
 }
 
+// The scientist-side arena from its own demo ("demo67.bin"): the scientist's
+// walker stands on the ring and fires in bursts; its shots chip the golem's
+// armour past 20, where the first weak point opens.
+TEST_F(GolemDemoPictureTest, TheWalkerDemoChipsTheArmourPastTwenty) {
+    ASSERT_TRUE(StartStageDemo("boss_golemE", 67, 7));
+    int32_t most = 0;
+    for (int step = 0; step < fixture::kGolemWalkerDemoFrames && most <= 20; ++step) {
+        RunGameFrame();
+        SweepDeferredFree(0);
+        const GolemWork* w = GolemWorkPtr;
+        ASSERT_NE(w, nullptr) << step;
+        if (w->chipCount > most) most = w->chipCount;
+    }
+    EXPECT_GT(most, 20);
+    EndStageSession();
+    UnloadStageMode();
+    ResetStageSession();
+    FreeAllTasks();
+}
+
 }  // namespace

@@ -12,8 +12,8 @@
 #include "port/vx_view.h"
 #include "src/sequence.h"
 #include "src/task.h"
+#include "src/world_freeze.h"
 
-extern uint8_t ObjectFreezeFlag;  // the stage-wide object freeze
 
 namespace {
 

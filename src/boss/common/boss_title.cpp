@@ -14,8 +14,8 @@
 #include "src/sequence.h"
 #include "src/sound.h"
 #include "src/task.h"
+#include "src/world_freeze.h"
 
-extern uint8_t ObjectFreezeFlag;  // the stage-wide object freeze
 
 Task* BossTitleTask = nullptr;
 VxTexlist* BossTitleTexlist = nullptr;

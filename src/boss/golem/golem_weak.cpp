@@ -24,8 +24,8 @@
 #include "src/player.h"
 #include "src/sound.h"
 #include "src/task.h"
+#include "src/world_freeze.h"
 
-extern uint8_t ObjectFreezeFlag;
 
 Task* GolemWeakPoints[3] = {};
 
