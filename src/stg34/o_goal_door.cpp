@@ -36,9 +36,9 @@ constexpr VxVector kShotEye = {45.0f, 680.0f, -160.0f};
 constexpr VxVector kShotTarget = {-65.0f, 680.0f, -345.0f};
 // The plain shapes drawn when the data lacks a model: the base, the button on
 // it and the door (half sizes; each from y 0 to twice its half height).
-constexpr uint32_t kPlainBaseColour = 0xFF505868u;
+constexpr uint32_t kPlainBaseColour = 0xFF3040C0u;
 constexpr uint32_t kPlainButtonColour = 0xFFE03028u;
-constexpr uint32_t kPlainDoorColour = 0xFF8890A0u;
+constexpr uint32_t kPlainDoorColour = 0xFF30B040u;
 constexpr float kPlainDoorHalfHeight = 40.0f;
 
 int DrawChunkCallback(void* model) {

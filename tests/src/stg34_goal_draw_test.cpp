@@ -1,16 +1,20 @@
-// The clear switch and goal door drawn off-screen over the sample tree's data:
-// the red button stands above the blue base until player 0 presses it, then
-// sits level with the base; the green door stands closed, is half raised in
-// the middle of its opening and clears the doorway at the end.
+// The clear switch and goal door drawn off-screen over the sample tree's data,
+// and as plain shapes without it: the red button stands above the blue base
+// until player 0 presses it, then sinks into the base; the green door stands
+// closed, is half raised in the middle of its opening and clears the doorway
+// at the end.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "port/qtx_datadll.h"
+#include "port/vx_motion.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/set.h"
+#include "src/stage_data.h"
 #include "src/stage_clear.h"
 #include "src/stg34/last_kit.h"
 #include "src/stg34/o_goal_door.h"
@@ -70,6 +74,10 @@ protected:
     static bool Blue(uint32_t c) { return B(c) > 100 && R(c) < 90 && G(c) < 90; }
     static bool Green(uint32_t c) { return G(c) > 100 && R(c) < 90 && B(c) < 90; }
 
+    // The pictures of the two tests, with the data or with the plain shapes.
+    void CheckButtonSinks();
+    void CheckDoorRises();
+
     sampletest::PlayerSlotsAside slots_;
     ObjectWork player_{};
     std::unique_ptr<PlayerWork> playerWork_ = std::make_unique<PlayerWork>();
@@ -80,7 +88,7 @@ protected:
 // Seen from 100 before it along +x, just above the base: the button's face
 // (x -8, y 2 to 5) is red at rest; pressed 3 down it sinks into the base, and
 // the face shows what is behind it; the base (x -12, y 0 to 2) stays blue.
-TEST_F(GoalDrawTest, TheButtonSinksIntoTheBaseWhenPressed) {
+void GoalDrawTest::CheckButtonSinks() {
     Task* sw = Place(&ObjectClearSwitch, {0.0f, 0.0f, 0.0f}, "CLEAR SW", &switchSlot_);
     Step();  // the load
     const VxVector eye{-100.0f, 3.5f, 0.0f}, look{1.0f, 0.0f, 0.0f};
@@ -101,7 +109,7 @@ TEST_F(GoalDrawTest, TheButtonSinksIntoTheBaseWhenPressed) {
 // closed, its face is green at y 40 and nothing is at y 120; half-way (door
 // frame 150: raised 80 x 150 / 299) green at y 100, not at y 20; at the end
 // green at y 120, not at y 40.
-TEST_F(GoalDrawTest, TheDoorStandsClosedThenRisesWithItsMotion) {
+void GoalDrawTest::CheckDoorRises() {
     const float doorZ = 300.0f;
     Task* sw = Place(&ObjectClearSwitch, {0.0f, 0.0f, 0.0f}, "CLEAR SW", &switchSlot_);
     Task* door = Place(&ObjectGoalDoor, {0.0f, 0.0f, doorZ}, "GOAL DOOR", &doorSlot_);
@@ -128,6 +136,36 @@ TEST_F(GoalDrawTest, TheDoorStandsClosedThenRisesWithItsMotion) {
     sampletest::DumpPicturesWhenAsked("KORVALE_GOAL_DOOR_PICTURES", {&closed, &half, &open});
     EXPECT_TRUE(Green(shade(open, 120.0f))) << std::hex << shade(open, 120.0f);
     EXPECT_FALSE(Green(shade(open, 40.0f))) << std::hex << shade(open, 40.0f);
+}
+
+TEST_F(GoalDrawTest, TheButtonSinksIntoTheBaseWhenPressed) {
+    // The sample's models, not the plain shapes.
+    ASSERT_NE(FindStageModelNode(GoalDataName(GoalData::SwitchBase)), nullptr);
+    ASSERT_NE(FindStageModelNode(GoalDataName(GoalData::SwitchButton)), nullptr);
+    ASSERT_NE(FindStageModelNode(GoalDataName(GoalData::SwitchLand)), nullptr);
+    CheckButtonSinks();
+}
+
+TEST_F(GoalDrawTest, TheDoorStandsClosedThenRisesWithItsMotion) {
+    ASSERT_NE(FindStageModelNode(GoalDataName(GoalData::Door)), nullptr);
+    ASSERT_NE(GoalDoorMotion(), nullptr);
+    EXPECT_EQ(GoalDoorMotion()->frameCount, 300u);
+    CheckDoorRises();
+}
+
+// Without the data (no models, no motion) the switch draws as a red box on a
+// blue one and the door as a green box that rises as it opens, of the same
+// sizes as the sample's: the same pictures.
+TEST_F(GoalDrawTest, WithoutTheDataThePlainShapesShowTheSameThings) {
+    ReleaseDataModule();
+    CheckButtonSinks();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    player_ = ObjectWork{};
+    *playerWork_ = PlayerWork{};
+    PlayerObjectWorks[0] = nullptr;
+    PlayerWorks[0] = nullptr;
+    CheckDoorRises();
 }
 
 }  // namespace
