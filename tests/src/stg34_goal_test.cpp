@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/memory.h"
+#include "src/object/object_list.h"
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/set.h"
@@ -352,6 +354,73 @@ TEST_F(GoalTest, WithoutAFreeLandNodeTheSwitchHasNoSolid) {
     FreeTask(sw);
     SweepDeferredFree(1);
     for (LandObjectNode* n : taken) FreeLandObject(n);
+}
+
+// A stage's list with the two rows (found by name, work flags 0x06) and a
+// placement of each: the manager makes both, the switch publishes itself, and
+// the ending runs from player 0's press.
+TEST_F(GoalTest, TheirObjectListRowsSpawnAWorkingPair) {
+    ObjectListRow rows[2] = {
+        {kTaskWorkObject | kTaskWorkAux, 2, kSetRowAlwaysSpawn, 0.0f, FindObjectLoadFunction("CLEAR SW"), "CLEAR SW"},
+        {kTaskWorkObject | kTaskWorkAux, 2, kSetRowAlwaysSpawn, 0.0f, FindObjectLoadFunction("GOAL DOOR"), "GOAL DOOR"},
+    };
+    ASSERT_NE(rows[0].load, &PlaceholderObjectExec);
+    ASSERT_NE(rows[1].load, &PlaceholderObjectExec);
+    ObjectList list = {2, rows};
+    // The merged set data: the header's count in host order, the entries
+    // big-endian as in the files.
+    auto* data = static_cast<uint8_t*>(CallocTagged(1, 32 + 2 * 32, "goal test", __LINE__));
+    ASSERT_NE(data, nullptr);
+    const uint32_t count = 2;
+    std::memcpy(data, &count, 4);
+    auto put16 = [](uint8_t* at, uint16_t v) {
+        at[0] = uint8_t(v >> 8);
+        at[1] = uint8_t(v);
+    };
+    auto putF = [](uint8_t* at, float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (24 - 8 * i));
+    };
+    uint8_t* e = data + 32;
+    put16(e, 0);
+    putF(e + 8, kSwitchAt.x);
+    putF(e + 12, kSwitchAt.y);
+    putF(e + 16, kSwitchAt.z);
+    e += 32;
+    put16(e, 1);
+    putF(e + 8, -65.0f);
+    putF(e + 12, 600.0f);
+    putF(e + 16, -345.0f);
+    PlayerOn(0, nullptr);
+    objects_[0]->pos = kSwitchAt;
+    ASSERT_EQ(CreateSetObject(&list, data), 1);
+    Task* door = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        ExecTaskLevel(0);
+        Step();
+    }
+    ASSERT_NE(ClearSwitchTask, nullptr);
+    EXPECT_EQ(ClearSwitchTask->objectWork->pos.x, kSwitchAt.x);
+    if (Task* first = TaskLevelHeads[2]) {
+        Task* t = first;
+        do {
+            if (t->exec == &ObjectGoalDoorExec) door = t;
+            t = t->next;
+        } while (t != nullptr && t != first);
+    }
+    ASSERT_NE(door, nullptr);
+    works_[0]->objectUnder = ClearSwitchTask;
+    for (int i = 0; i < 20 && GoalDoorWorkOf(door)->state == 0; ++i) {
+        ExecTaskLevel(0);
+        Step();
+    }
+    EXPECT_EQ(GoalDoorWorkOf(door)->state, 1);
+    EXPECT_EQ(ControlLock[0], 0);
+    FreeSetObject();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    FreeSetData(data);
 }
 
 }  // namespace
