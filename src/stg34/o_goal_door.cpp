@@ -81,7 +81,9 @@ void SetRiderDeltaY(Task* task, float dy) {
     if (LandCarryRecord* r = LandCarryOf(task, 0)) r->positionChange.y = dy;
 }
 
-// Player 0 stands on the switch: on the switch's position + (0, 15, 0).
+// Player 0 stands on the switch: on the switch's position + (0, 15, 0). A
+// switch freed while the door runs (the stage's tasks freed in an order of
+// their own) leaves him where he is; the door carries on.
 void PlacePlayerOnSwitch() {
     Task* sw = ClearSwitchTask;
     if (sw == nullptr || sw->objectWork == nullptr) return;
@@ -341,8 +343,10 @@ void ObjectGoalDoorDisplay(Task* task) {
             // The plain door slides up as it opens.
             static bool said = false;
             SayMissingOnce(said, "GOAL DOOR: no door model in the data; drawn as a plain box\n");
-            const float open = w->state == 0 ? 0.0f
-                                             : static_cast<float>(w->frame) / static_cast<float>(DoorMotionFrames() - 1 > 0 ? DoorMotionFrames() - 1 : 1);
+            const float open = w->state == 0
+                                   ? 0.0f
+                                   : static_cast<float>(w->frame) /
+                                         static_cast<float>(DoorMotionFrames() - 1 > 0 ? DoorMotionFrames() - 1 : 1);
             vxTranslate(vxCurrentMatrix(), 0.0f, open * 2.0f * kPlainDoorHalfHeight, 0.0f);
             DrawCarBox(40.0f, kPlainDoorHalfHeight, 5.0f, kPlainDoorColour, 0xFFFFFFFFu);
         }

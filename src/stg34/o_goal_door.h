@@ -15,13 +15,15 @@ struct VxMotion;
 // first: 0 waiting, 1 pressing, 2 pressed.
 struct ClearSwitchWork {
     int32_t state;
-    int32_t nextState;  // -1: no change pending
-    int32_t counter;    // frames in the current state
-    float depth;        // the button's depth: 0 at rest down to -3
+    int32_t nextState;     // -1: no change pending
+    int32_t counter;       // frames in the current state
+    float depth;           // the button's depth: 0 at rest down to -3
     LandObjectNode* node;  // the button's collision object, or null
     uint32_t reserved;
 };
+#if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(ClearSwitchWork) == 24, "ClearSwitchWork is 24 bytes");
+#endif
 
 // The door's work (tagged, in the user-work slot).
 struct GoalDoorWork {

@@ -320,6 +320,32 @@ TEST_F(GoalTest, TheDoorTakesThePadShootsOpensAndAsksForTheClearOnTime) {
     EXPECT_EQ(CameraGetTopLayer(0), topBefore + 1);
 }
 
+// The switch freed while the door opens: the door leaves player 0 where he is
+// and still opens and asks for the clear on time.
+TEST_F(GoalTest, ADoorWhoseSwitchIsFreedCarriesOn) {
+    Task* sw = PlaceSwitch();
+    Task* door = PlaceDoor();
+    Step();
+    PlayerOn(0, sw);
+    int32_t pressFrame = -1;
+    for (int i = 0; i < 30 && pressFrame < 0; ++i) {
+        Step();
+        if (GoalDoorWorkOf(door)->nextState == 1) pressFrame = gFrame;
+    }
+    ASSERT_GT(pressFrame, 0);
+    Step();
+    FreeTask(sw);
+    SweepDeferredFree(1);
+    works_[0]->objectUnder = nullptr;
+    ASSERT_EQ(ClearSwitchTask, nullptr);
+    objects_[0]->pos = {1.0f, 2.0f, 3.0f};
+    for (int i = 0; i < 540; ++i) Step();
+    EXPECT_EQ(objects_[0]->pos.x, 1.0f);
+    EXPECT_EQ(objects_[0]->pos.y, 2.0f);
+    ASSERT_FALSE(gClearRequests.empty());
+    EXPECT_EQ(gClearRequests.front(), pressFrame + 120 + 299 + 120);
+}
+
 TEST_F(GoalTest, AFullCameraGetsNoLayerButTheShotIsStillWritten) {
     CameraSetMode(0, 15, kCameraModeFollow);
     ASSERT_EQ(CameraGetTopLayer(0), 15);
