@@ -1,6 +1,8 @@
 // The clear switch and the goal door: see o_goal_door.h.
 #include "src/stg34/o_goal_door.h"
 
+#include <cstring>
+
 #include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
@@ -96,6 +98,44 @@ void PlacePlayerOnSwitch() {
 const VxMotion* GoalDoorMotion() {
     const auto* m = static_cast<const VxMotion*>(FindStageData(GoalDataName(GoalData::DoorMotion)));
     return InsideDataModule(m, sizeof(VxMotion)) ? m : nullptr;
+}
+
+bool GoalDoorMotionFits(const VxMotion* motion, const VxObject* tree) {
+    if (motion == nullptr || tree == nullptr || motion->frameCount == 0) return false;
+    constexpr uint32_t kMaxNodes = 256, kMaxTracks = 16, kMaxKeys = 1u << 20, kLargestKey = 20;
+    // The tree's nodes in the walk's order (the tree itself is known sound).
+    uint32_t nodes = 0;
+    const VxObject* stack[kMaxNodes];
+    uint32_t depth = 0;
+    stack[depth++] = tree;
+    while (depth > 0) {
+        const VxObject* n = stack[--depth];
+        if (++nodes > kMaxNodes) return false;
+        if (n->sibling != nullptr) {
+            if (depth >= kMaxNodes) return false;
+            stack[depth++] = n->sibling;
+        }
+        if (n->child != nullptr) {
+            if (depth >= kMaxNodes) return false;
+            stack[depth++] = n->child;
+        }
+    }
+    const uint32_t tracks = motion->trackInfo & 0xFF3Fu;
+    if (tracks == 0 || tracks > kMaxTracks) return false;
+    const auto* data = static_cast<const uint8_t*>(motion->nodeData);
+    if (!InsideDataModule(data, size_t(nodes) * tracks * 8u)) return false;
+    for (uint32_t i = 0; i < nodes; ++i) {
+        const uint8_t* record = data + size_t(i) * tracks * 8u;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            const void* keys = nullptr;
+            uint32_t count = 0;
+            std::memcpy(&keys, record + t * 4u, sizeof keys);
+            std::memcpy(&count, record + tracks * 4u + t * 4u, sizeof count);
+            if (keys == nullptr) continue;
+            if (count > kMaxKeys || !InsideDataModule(keys, size_t(count) * kLargestKey)) return false;
+        }
+    }
+    return true;
 }
 
 // ---- CLEAR SW ----
@@ -334,6 +374,11 @@ void ObjectGoalDoorDisplay(Task* task) {
         vxRotateY(m, o->ang.y);
         VxObject* door = ModelNode(GoalData::Door);
         const VxMotion* motion = GoalDoorMotion();
+        if (motion != nullptr && !GoalDoorMotionFits(motion, door)) {
+            static bool said = false;
+            SayMissingOnce(said, "GOAL DOOR: the opening motion does not fit the data module; drawn closed\n");
+            motion = nullptr;
+        }
         if (door != nullptr && (w->state == 0 || motion == nullptr)) {
             vxResetChunkDrawState();
             vxWalkObjectTree(door, &DrawChunkCallback);

@@ -10,6 +10,7 @@
 #include "src/task.h"
 
 struct VxMotion;
+struct VxObject;
 
 // The switch's work (tagged, in the user-work slot). Other code reads `state`
 // first: 0 waiting, 1 pressing, 2 pressed.
@@ -74,6 +75,10 @@ void GoalDoorOpened(Task* task);
 GoalDoorWork* GoalDoorWorkOf(const Task* task);
 // The door's opening motion from the data, or null.
 const VxMotion* GoalDoorMotion();
+// Whether the motion's node records (one per node of the tree, in the walk's
+// order) and their key arrays lie inside the data module; a motion that does
+// not is not drawn (the door draws closed).
+bool GoalDoorMotionFits(const VxMotion* motion, const VxObject* tree);
 
 // How the open door asks for the stage clear (every frame from its 120th open
 // frame on); `StageClear` unless replaced.

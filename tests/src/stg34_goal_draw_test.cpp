@@ -153,6 +153,32 @@ TEST_F(GoalDrawTest, TheDoorStandsClosedThenRisesWithItsMotion) {
     CheckDoorRises();
 }
 
+// The sample's motion fits its door; motions whose records lie outside the
+// data module, or that have no frames or no tracks, do not.
+TEST_F(GoalDrawTest, OnlyAMotionInsideTheDataModuleIsDrawn) {
+    const VxObject* door = FindStageModelNode(GoalDataName(GoalData::Door));
+    const VxMotion* motion = GoalDoorMotion();
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_TRUE(GoalDoorMotionFits(motion, door));
+    uint32_t outside[2] = {0, 0};  // one track: a null key array and a count
+    struct Case {
+        const char* name;
+        VxMotion m;
+    } const cases[] = {
+        {"node records outside", {outside, 300, motion->type, motion->trackInfo}},
+        {"no frames", {motion->nodeData, 0, motion->type, motion->trackInfo}},
+        {"no tracks", {motion->nodeData, 300, motion->type, 0}},
+        {"more tracks than a motion has", {motion->nodeData, 300, motion->type, 0x3f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(GoalDoorMotionFits(&c.m, door));
+    }
+    EXPECT_FALSE(GoalDoorMotionFits(nullptr, door));
+    EXPECT_FALSE(GoalDoorMotionFits(motion, nullptr));
+}
+
 // Without the data (no models, no motion) the switch draws as a red box on a
 // blue one and the door as a green box that rises as it opens, of the same
 // sizes as the sample's: the same pictures.
