@@ -165,6 +165,26 @@ TEST_F(GoalTest, LoadPublishesTheSwitchWithItsKindAndTheFreeWithdrawsIt) {
     EXPECT_EQ(ClearSwitchTask, nullptr);
 }
 
+// Of two switches the later one is published; freeing the earlier one leaves
+// the later one published (the door still finds it).
+TEST_F(GoalTest, FreeingAnEarlierSwitchLeavesTheLaterOnePublished) {
+    SetObjectSlot second{};
+    Task* a = PlaceSwitch();
+    Step();
+    Task* b = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, &ObjectClearSwitch, "CLEAR SW");
+    b->objectWork->pos = {100.0f, 0.0f, 0.0f};
+    second.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+    b->setEntry = &second;
+    Step();
+    EXPECT_EQ(ClearSwitchTask, b);
+    FreeTask(a);
+    SweepDeferredFree(1);
+    EXPECT_EQ(ClearSwitchTask, b);
+    FreeTask(b);
+    SweepDeferredFree(1);
+    EXPECT_EQ(ClearSwitchTask, nullptr);
+}
+
 // Player 0 on the switch: the next frame it starts to sink, 0.6 a frame,
 // down to -3 and no further; the rider's delta is the button's movement each
 // frame and nothing once it rests.
