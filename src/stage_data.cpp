@@ -701,3 +701,19 @@ const char* GolemArenaDataName(GolemArenaData data) {
 }
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
+
+// The last stage's clear switch and goal door (src/stg34/o_goal_door.h).
+#include "src/stg34/o_goal_door.h"
+
+const char* GoalDataName(GoalData data) {
+    switch (data) {
+    case GoalData::SwitchBase: return "korvaleClearSwitchBase";
+    case GoalData::SwitchButton: return "korvaleClearSwitchButton";
+    case GoalData::SwitchLand: return "korvaleClearSwitchLand";
+    case GoalData::SwitchTexlist: return "korvaleClearSwitchTexlist";
+    case GoalData::Door: return "korvaleGoalDoor";
+    case GoalData::DoorMotion: return "korvaleGoalDoorMotion";
+    case GoalData::DoorTexlist: return "korvaleGoalDoorTexlist";
+    }
+    return nullptr;
+}

@@ -12,15 +12,12 @@ void ObjectTimeSwitch(Task* task) { PlaceholderObjectExec(task); }
 void ObjectLaserBarrier(Task* task) { PlaceholderObjectExec(task); }
 void ObjectElepil(Task* task) { PlaceholderObjectExec(task); }
 void ObjectElepil2(Task* task) { PlaceholderObjectExec(task); }
-void ObjectClearSwitch(Task* task) { PlaceholderObjectExec(task); }
-void ObjectGoalDoor(Task* task) { PlaceholderObjectExec(task); }
 
 uint8_t StageSwitchFlags[kStageSwitchCount] = {};
 Task* ClearSwitchTask = nullptr;
 
 void BgColi(Task*) {}
 int32_t CollisionHitByPlayer(const CollisionRecord*, int32_t) { return 0; }
-void ClearRiderDeltaY(Task*) {}
 void DrawChunkModelAdditive(VxChunkModel*, float, float, float, float) {}
 void DrawModelAdditive(VxObject*) {}
 void DrawChunkModelScaledTinted(VxChunkModel*, const VxVector*, int32_t) {}
