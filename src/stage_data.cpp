@@ -701,3 +701,16 @@ const char* GolemArenaDataName(GolemArenaData data) {
 }
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
+
+// The last story stage's shutter: panels, frame, glow strip and lamp.
+#include "src/stg34/o_shutter.h"
+const char* ShutterModelName(ShutterModel model) {
+    switch (model) {
+    case ShutterModel::PanelA: return "korvaleStg34ShutterPanelA";
+    case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
+    case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
+    case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
+    case ShutterModel::Lamp: return "korvaleStg34ShutterLamp";
+    }
+    return nullptr;
+}
