@@ -9,6 +9,7 @@
 #include "port/vx_state.h"
 #include "src/c_colli.h"
 #include "src/enemy.h"
+#include "src/land.h"
 #include "src/memory.h"
 #include "src/object/comobj.h"
 #include "src/object/o_trail.h"
@@ -173,28 +174,24 @@ void Step(Task* task, ShutterWork* w) {
 
 // ---- Drawing ----
 
-struct Models {
-    VxObject* node[5] = {};
-    bool taken = false;
-};
-Models gModels;
+// The models, looked up again at each shutter's load (the data module may
+// have been replaced since the last stage).
+VxObject* gModels[5] = {};
 
-VxObject* Model(ShutterModel m) {
-    if (!gModels.taken) {
-        gModels.taken = true;
-        bool missing = false;
-        for (int i = 0; i < 5; ++i) {
-            gModels.node[i] = FindStageModelNode(ShutterModelName(static_cast<ShutterModel>(i)));
-            missing = missing || gModels.node[i] == nullptr;
-        }
-        static bool said = false;
-        if (missing && !said) {
-            said = true;
-            win::OutputDebugString("shutter: models missing from the stage data; plain shapes are drawn\n");
-        }
+void TakeModels() {
+    bool missing = false;
+    for (int i = 0; i < 5; ++i) {
+        gModels[i] = FindStageModelNode(ShutterModelName(static_cast<ShutterModel>(i)));
+        missing = missing || gModels[i] == nullptr;
     }
-    return gModels.node[static_cast<int>(m)];
+    static bool said = false;
+    if (missing && !said) {
+        said = true;
+        win::OutputDebugString("shutter: models missing from the stage data; plain shapes are drawn\n");
+    }
 }
+
+VxObject* Model(ShutterModel m) { return gModels[static_cast<int>(m)]; }
 
 uint32_t Lerp(uint32_t a, uint32_t b, float t) {
     if (t < 0.0f) t = 0.0f;
@@ -227,6 +224,33 @@ constexpr uint32_t kFrameColour = 0xff404048u;
 constexpr uint32_t kGlowColour = 0xff20c040u;
 constexpr uint32_t kLampDark = 0xff101010u;
 constexpr uint32_t kLampLit = 0xffffffffu;
+constexpr uint32_t kDoorwayColour = 0x70ffffffu;
+
+// Kind 3's doorway marks, seen from behind: two translucent quads at the
+// doorway's sides.
+void DrawDoorwayMarks() {
+    const VxColoredVertex3D left[4] = {{-100.0f, 0.0f, -2.0f, kDoorwayColour}, {-90.0f, 0.0f, -2.0f, kDoorwayColour},
+                                       {-100.0f, 60.0f, -2.0f, kDoorwayColour}, {-90.0f, 60.0f, -2.0f, kDoorwayColour}};
+    const VxColoredVertex3D right[4] = {{90.0f, 0.0f, -2.0f, kDoorwayColour}, {100.0f, 0.0f, -2.0f, kDoorwayColour},
+                                        {90.0f, 60.0f, -2.0f, kDoorwayColour}, {100.0f, 60.0f, -2.0f, kDoorwayColour}};
+    vxBeginPolygon3D(1);
+    vxSetBlendFactors(4, 5, 1);
+    vxSetColoredVertexFormat();
+    vxDrawColoredStrip3D(left, 4);
+    vxDrawColoredStrip3D(right, 4);
+}
+
+// The camera lies on the shutter's +z side.
+bool CameraBehind(const ObjectWork* o) {
+    const LandViewCamera& c = LandViewCameras[CurrentViewportIndex & 1];
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateY(&m, -o->ang.y);
+    const VxVector d = {c.pos.x - o->pos.x, c.pos.y - o->pos.y, c.pos.z - o->pos.z};
+    VxVector l;
+    vxMatrixTransform(&m, &l, &d, 1);
+    return l.z > 0.0f;
+}
 
 }  // namespace
 
@@ -263,6 +287,7 @@ void ObjectShutter(Task* task) {
         if (w == nullptr) return;  // tried again next frame
         task->velocityWork = static_cast<PlayerVelocityWork*>(w);
     }
+    TakeModels();
     task->display = &ObjectShutterDisplay;
     task->exec = &ObjectShutterExec;
     task->destructor = &ObjectShutterDestroy;
@@ -324,14 +349,14 @@ void ObjectShutterDisplay(Task* task) {
                 VxColorOverride[1] = static_cast<float>((tints[i] >> 16) & 0xFF) / 255.0f;
                 VxColorOverride[2] = static_cast<float>((tints[i] >> 8) & 0xFF) / 255.0f;
                 VxColorOverride[3] = static_cast<float>(tints[i] & 0xFF) / 255.0f;
-                DrawAt(lamp, -20.0f + 20.0f * static_cast<float>(i), 66.0f, 10.0f);
+                DrawAt(lamp, -20.0f + 20.0f * static_cast<float>(i), 66.0f, -1.0f);
             }
             VxDrawFlags = savedFlags;
             for (int k = 0; k < 4; ++k) VxColorOverride[k] = saved[k];
         }
     } else {
-        // Plain shapes: the panels, the frame's lintel, the glow strip and
-        // the three lamps, all in the shutter's plane facing +z.
+        // Plain shapes: the panels, the frame's lintel, the glow strip behind
+        // the panels and the three lamps before the lintel; the front faces -z.
         PlainQuad(-40.0f + a, 0.0f, 80.0f + a, 60.0f, 0.5f, kPanelColour);
         PlainQuad(-80.0f + b, w->slat[0], -30.0f + b, 60.0f + w->slat[0], 0.5f, kPanelColour);
         PlainQuad(-100.0f, 60.0f, 100.0f, 72.0f, 0.0f, kFrameColour);
@@ -339,9 +364,10 @@ void ObjectShutterDisplay(Task* task) {
         const uint32_t tints[3] = {lamp1, lamp2, lamp3};
         for (int i = 0; i < 3; ++i) {
             const float x = -25.0f + 20.0f * static_cast<float>(i);
-            PlainQuad(x, 62.0f, x + 10.0f, 70.0f, 1.0f, tints[i]);
+            PlainQuad(x, 62.0f, x + 10.0f, 70.0f, -1.0f, tints[i]);
         }
     }
+    if (Kind(task) == 3 && CameraBehind(o)) DrawDoorwayMarks();
     vxPopMatrix();
 }
 
