@@ -64,10 +64,12 @@ void ObjectGlobalLightSwitch(Task* task) {
     if (o == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
     if (!EnsureManager()) return;  // the volume tries again next frame
+    // The angles are rewritten only once the record exists, so a load that
+    // has to try again still finds the kind in angle z.
     const int32_t kind = o->ang.z & 3;
+    if (CollisionInit(task, &kGlobalLightShapes[kind], 1, kVolumeClass) == 0 || o->collision == nullptr) return;
     o->ang.x = 0;
     o->ang.z &= ~0xFF;
-    if (CollisionInit(task, &kGlobalLightShapes[kind], 1, kVolumeClass) == 0 || o->collision == nullptr) return;
     CollisionShape& s = o->collision->shapes[0];
     s.a = o->scale.x;
     s.b = o->scale.y;

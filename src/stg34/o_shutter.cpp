@@ -268,7 +268,11 @@ int32_t ShutterCondition(Task* task) {
         // The switch table holds 32 bytes: a larger id is never on.
         if (id >= kStageSwitchCount) {
 #ifndef NDEBUG
-            win::OutputDebugString("shutter: switch id past the switch table; never opens\n");
+            static bool said = false;
+            if (!said) {
+                said = true;
+                win::OutputDebugString("shutter: switch id past the switch table; never opens\n");
+            }
 #endif
             return 0;
         }

@@ -27,7 +27,13 @@
 
 namespace {
 
-void PlayerExec(Task* task) { CollisionRegister(task); }
+// A character's body: its shape centre is absolute, kept 1 above the player's
+// position, and it registers every frame.
+void PlayerExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    o->collision->shapes[0].centre = {o->pos.x, o->pos.y + 1.0f, o->pos.z};
+    CollisionRegister(task);
+}
 
 class LastKitTest : public ::testing::Test {
 protected:
@@ -60,9 +66,10 @@ protected:
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
     }
 
-    // A player with a small body sphere that registers every frame (class 0).
+    // A player with a character's body shape that registers every frame
+    // (class 0).
     Task* MakePlayer(int p, VxVector pos) {
-        static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
+        static const CollisionShape body = {0, kShapePlayerBody, 0x07, 0xE0, 0x420, {0, 1, 0}, 4, 4, 0.65f, 0, 0, 0};
         Task* t = CreateTaskWithWorks(kTaskWorkObject, 1, &PlayerExec, "player");
         if (t == nullptr) return nullptr;
         CollisionInit(t, &body, 1, 0);
@@ -228,6 +235,57 @@ TEST_F(LastKitTest, AfterAllLevelsAreFreedANewVolumeMakesANewManager) {
     EXPECT_EQ(ManagerCount(), 1);
     EXPECT_NE(GlobalLightManagerTask, nullptr);
     EXPECT_EQ(Light(0), kGlobalLightSwitchLight);
+}
+
+// Without memory for the manager (or the shutter's work) the object waits in
+// its load, with its placement untouched, and loads the next frame that has it.
+TEST_F(LastKitTest, LoadsWaitForMemory) {
+    ASSERT_NE(MakePlayer(0, {0, 0, 0}), nullptr);
+    Task* v = Volume(kGlobalLightCube, {0, 0, 0}, {40, 40, 40}, 0x4500);
+    Task* s = Shutter(2, 5);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(s, nullptr);
+    SetAllocationFailureAfter(0);
+    Frame();
+    SetAllocationFailureAfter(-1);
+    EXPECT_EQ(v->exec, &ObjectGlobalLightSwitch);
+    EXPECT_EQ(GlobalLightManagerTask, nullptr);
+    EXPECT_EQ(v->objectWork->ang.z, 0x4500) << "the kind is still there to read";
+    EXPECT_EQ(v->objectWork->ang.x, 0x1234);
+    EXPECT_EQ(s->exec, &ObjectShutter);
+    EXPECT_EQ(ShutterWorkOf(s), nullptr);
+    Frame();
+    EXPECT_EQ(v->exec, &ObjectGlobalLightSwitchExec);
+    EXPECT_EQ(v->objectWork->collision->shapes[0].form, 4) << "still a cube";
+    EXPECT_EQ(s->exec, &ObjectShutterExec);
+    EXPECT_NE(ShutterWorkOf(s), nullptr);
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_EQ(Light(0), kGlobalLightSwitchLight);
+}
+
+// Every kind of volume lights a player standing at its middle and none 200
+// units beside it.
+TEST_F(LastKitTest, EachKindLightsAPlayerInside) {
+    struct Case {
+        int32_t kind;
+        VxVector at;
+        bool lit;
+    } const cases[] = {
+        {kGlobalLightCube, {0, 0, 0}, true},      {kGlobalLightCube, {200, 0, 0}, false},
+        {kGlobalLightSphere, {0, 0, 0}, true},    {kGlobalLightSphere, {0, 0, 200}, false},
+        {kGlobalLightCylinder, {0, 0, 0}, true},  {kGlobalLightCylinder, {200, 0, 0}, false},
+        {kGlobalLightOutOfOrder, {0, 0, 0}, true}, {kGlobalLightOutOfOrder, {0, 0, 200}, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(MakePlayer(0, c.at), nullptr);
+        ASSERT_NE(Volume(c.kind, {0, 0, 0}, {40, 40, 40}), nullptr);
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(Light(0), c.lit ? kGlobalLightSwitchLight : 0) << c.kind << " " << c.at.x << " " << c.at.z;
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        CollisionResetAll();
+        ResetStageLightState();
+    }
 }
 
 // The load takes the kind from angle z's low two bits, clears angle x and the
