@@ -702,7 +702,7 @@ const char* GolemArenaDataName(GolemArenaData data) {
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
 
-// The last story stage's shutter: panels, frame, glow strip and lamp.
+// The last story stage's shutter: panels, frame and glow strip.
 #include "src/stg34/o_shutter.h"
 const char* ShutterModelName(ShutterModel model) {
     switch (model) {
@@ -710,7 +710,6 @@ const char* ShutterModelName(ShutterModel model) {
     case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
     case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
     case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
-    case ShutterModel::Lamp: return "korvaleStg34ShutterLamp";
     }
     return nullptr;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/win_debug.h"
-#include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
@@ -176,11 +175,11 @@ void Step(Task* task, ShutterWork* w) {
 
 // The models, looked up again at each shutter's load (the data module may
 // have been replaced since the last stage).
-VxObject* gModels[5] = {};
+VxObject* gModels[4] = {};
 
 void TakeModels() {
     bool missing = false;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         gModels[i] = FindStageModelNode(ShutterModelName(static_cast<ShutterModel>(i)));
         missing = missing || gModels[i] == nullptr;
     }
@@ -342,34 +341,19 @@ void ObjectShutterDisplay(Task* task) {
         if (VxObject* panelB = Model(ShutterModel::PanelB)) DrawAt(panelB, b, w->slat[0], 0.0f);
         if (VxObject* frame = Model(ShutterModel::Frame)) DrawAt(frame, 0.0f, 0.0f, 0.0f);
         if (VxObject* glow = Model(ShutterModel::Glow)) DrawAt(glow, 0.0f, 20.0f * w->glow, 0.0f);
-        if (VxObject* lamp = Model(ShutterModel::Lamp)) {
-            const uint32_t tints[3] = {lamp1, lamp2, lamp3};
-            const uint32_t savedFlags = VxDrawFlags;
-            float saved[4];
-            for (int k = 0; k < 4; ++k) saved[k] = VxColorOverride[k];
-            VxDrawFlags = (VxDrawFlags | kVxDrawColorReplace) & ~static_cast<uint32_t>(kVxDrawColorAdd);
-            for (int i = 0; i < 3; ++i) {
-                VxColorOverride[0] = static_cast<float>((tints[i] >> 24) & 0xFF) / 255.0f;
-                VxColorOverride[1] = static_cast<float>((tints[i] >> 16) & 0xFF) / 255.0f;
-                VxColorOverride[2] = static_cast<float>((tints[i] >> 8) & 0xFF) / 255.0f;
-                VxColorOverride[3] = static_cast<float>(tints[i] & 0xFF) / 255.0f;
-                DrawAt(lamp, -20.0f + 20.0f * static_cast<float>(i), 66.0f, -1.0f);
-            }
-            VxDrawFlags = savedFlags;
-            for (int k = 0; k < 4; ++k) VxColorOverride[k] = saved[k];
-        }
     } else {
-        // Plain shapes: the panels, the frame's lintel, the glow strip behind
-        // the panels and the three lamps before the lintel; the front faces -z.
+        // Plain shapes: the panels, the frame's lintel and the glow strip
+        // behind the panels; the front faces -z.
         PlainQuad(-40.0f + a, 0.0f, 80.0f + a, 60.0f, 0.5f, kPanelColour);
         PlainQuad(-80.0f + b, w->slat[0], -30.0f + b, 60.0f + w->slat[0], 0.5f, kPanelColour);
         PlainQuad(-100.0f, 60.0f, 100.0f, 72.0f, 0.0f, kFrameColour);
         if (w->glow > 0.0f) PlainQuad(-80.0f, 20.0f * w->glow - 2.0f, 80.0f, 20.0f * w->glow, 1.0f, kGlowColour);
-        const uint32_t tints[3] = {lamp1, lamp2, lamp3};
-        for (int i = 0; i < 3; ++i) {
-            const float x = -25.0f + 20.0f * static_cast<float>(i);
-            PlainQuad(x, 62.0f, x + 10.0f, 70.0f, -1.0f, tints[i]);
-        }
+    }
+    // The three lamps before the lintel, tinted from dark toward white.
+    const uint32_t tints[3] = {lamp1, lamp2, lamp3};
+    for (int i = 0; i < 3; ++i) {
+        const float x = -25.0f + 20.0f * static_cast<float>(i);
+        PlainQuad(x, 62.0f, x + 10.0f, 70.0f, -1.0f, tints[i]);
     }
     if (Kind(task) == 3 && CameraBehind(o)) DrawDoorwayMarks();
     vxPopMatrix();

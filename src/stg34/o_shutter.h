@@ -54,6 +54,7 @@ ShutterWork* ShutterWorkOf(Task* task);
 Task* ShutterWallBox(Task* task);
 
 // The shutter's models (stage data under names of ours; null when the data
-// lacks them, and the shutter then draws plain built-in shapes).
-enum class ShutterModel { PanelA, PanelB, Frame, Glow, Lamp };
+// lacks them, and the shutter then draws plain built-in shapes). The lamps are
+// always drawn as small tinted quads.
+enum class ShutterModel { PanelA, PanelB, Frame, Glow };
 const char* ShutterModelName(ShutterModel model);  // src/stage_data.cpp

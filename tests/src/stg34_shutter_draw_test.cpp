@@ -79,12 +79,20 @@ TEST_F(ShutterDrawTest, TheModelsShowShutAndOpen) {
     EXPECT_TRUE(Near(At(shut, kEye, kLook, {-55, 30, 0}), fixture::kShutterPanelRgb));
     EXPECT_TRUE(Near(At(shut, kEye, kLook, {60, 66, 0}), fixture::kShutterFrameRgb)) << "the lintel beside the lamps";
     EXPECT_TRUE(Black(At(shut, kEye, kLook, {115, 30, 0}))) << "panel A's open place is empty while shut";
+    // The green lamp (the middle one) is dark while shut: weight 0 leaves
+    // 0x101010.
+    const uint8_t dark[3] = {0x10, 0x10, 0x10};
+    EXPECT_TRUE(Near(At(shut, kEye, kLook, {0, 66, 0}), dark, 3)) << std::hex << At(shut, kEye, kLook, {0, 66, 0});
     ASSERT_TRUE(RunOpen(t));
     std::vector<uint8_t> open = ShootFromTestCamera(kEye, kLook);
     sampletest::DumpPicturesWhenAsked("KORVALE_SHUTTER_PICTURES", {&shut, &open});
     EXPECT_TRUE(Black(At(open, kEye, kLook, {0, 30, 0}))) << std::hex << At(open, kEye, kLook, {0, 30, 0});
     EXPECT_TRUE(Near(At(open, kEye, kLook, {115, 30, 0}), fixture::kShutterPanelRgb));
     EXPECT_TRUE(Near(At(open, kEye, kLook, {-85, 30, 0}), fixture::kShutterPanelRgb)) << "panel B 30.5 along";
+    // Open, the red lamp (at x -20) is dark and the third lamp (x 20) white.
+    EXPECT_TRUE(Near(At(open, kEye, kLook, {-20, 66, 0}), dark, 3)) << std::hex << At(open, kEye, kLook, {-20, 66, 0});
+    const uint8_t white[3] = {0xff, 0xff, 0xff};
+    EXPECT_TRUE(Near(At(open, kEye, kLook, {20, 66, 0}), white, 3));
     // The glow strip stands 20 up once the glow is full.
     EXPECT_TRUE(Near(At(open, kEye, kLook, {0, 19, 0}), fixture::kShutterGlowRgb)) << std::hex << At(open, kEye, kLook, {0, 19, 0});
 }
