@@ -68,6 +68,7 @@ void ObjectGlobalLightSwitch(Task* task) {
     // has to try again still finds the kind in angle z.
     const int32_t kind = o->ang.z & 3;
     if (CollisionInit(task, &kGlobalLightShapes[kind], 1, kVolumeClass) == 0 || o->collision == nullptr) return;
+    o->spare = static_cast<uint16_t>(kind);  // the kind stays in the second word
     o->ang.x = 0;
     o->ang.z &= ~0xFF;
     CollisionShape& s = o->collision->shapes[0];

@@ -306,6 +306,7 @@ TEST_F(LastKitTest, TheLoadShapesTheVolumeByKind) {
         EXPECT_EQ(v->exec, &ObjectGlobalLightSwitchExec);
         EXPECT_EQ(o->ang.x, 0);
         EXPECT_EQ(o->ang.z, 0x4500);
+        EXPECT_EQ(o->spare, c.kind);
         const CollisionShape& s = o->collision->shapes[0];
         EXPECT_EQ(o->collision->collisionClass, 4);
         EXPECT_EQ(s.form, c.form) << c.kind;
