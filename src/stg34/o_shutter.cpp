@@ -19,6 +19,7 @@
 #include "src/stagecommon/stage_services.h"
 #include "src/stg34/last_kit.h"
 #include "src/vx_sortqueue.h"
+#include "src/world_freeze.h"
 
 namespace {
 
@@ -304,6 +305,11 @@ void ObjectShutterExec(Task* task) {
     ShutterWork* w = ShutterWorkOf(task);
     if (o == nullptr || w == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
+    // While the world is frozen the door holds where it is (it still blocks).
+    if (WorldFreeze != 0) {
+        CollisionRegister(task);
+        return;
+    }
     if (ShutterCondition(task) != 0) {
         if (o->action == kShutterClosed) {
             o->action = kShutterUnlocking;

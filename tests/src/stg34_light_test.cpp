@@ -47,6 +47,7 @@ protected:
         ResetStageLightState();
         std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
         ClearEnemyGroupCounts();
+        WorldFreeze = 0;
         InitSound();
         SoundEffectTables[0] = &kTable;
         SoundListeners[0] = VxVector{0, 0, 0};
@@ -61,6 +62,7 @@ protected:
         CollisionResetAll();
         ResetStageLightState();
         std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        WorldFreeze = 0;
         slots_.Restore();
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), baseHeld_);
@@ -486,6 +488,33 @@ TEST_F(LastKitTest, SwitchIdsPastTheTableNeverOpen) {
         EXPECT_EQ(ShutterCondition(shut[i]), 0) << ids[i];
     }
     EXPECT_EQ(last->objectWork->action, kShutterOpen);
+}
+
+// While the world is frozen a shutter holds its state and slide, and goes on
+// once it thaws.
+TEST_F(LastKitTest, AFrozenWorldHoldsTheShutter) {
+    ASSERT_NE(MakePlayer(0, {0, 0, -2000}), nullptr);
+    Task* s = Shutter(0, 4);
+    for (int i = 0; i < 3; ++i) Frame();
+    StageSwitchFlags[4] = 1;
+    int n = 0;
+    while (s->objectWork->action != kShutterOpening && n < 100) {
+        Frame();
+        ++n;
+    }
+    for (int i = 0; i < 5; ++i) Frame();
+    const float open = ShutterWorkOf(s)->open;
+    ASSERT_GT(open, 0.0f);
+    WorldFreeze = 2;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(ShutterWorkOf(s)->open, open);
+    EXPECT_EQ(s->objectWork->action, kShutterOpening);
+    StageSwitchFlags[4] = 0;
+    Frame();
+    EXPECT_EQ(s->objectWork->action, kShutterOpening) << "not even the switch reaches it";
+    WorldFreeze = 0;
+    Frame();
+    EXPECT_EQ(s->objectWork->action, kShutterClosed);
 }
 
 // Kind 1 waits until no enemy of its id is left.
