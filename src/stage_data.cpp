@@ -714,6 +714,14 @@ const char* GoalDataName(GoalData data) {
     case GoalData::Door: return "korvaleGoalDoor";
     case GoalData::DoorMotion: return "korvaleGoalDoorMotion";
     case GoalData::DoorTexlist: return "korvaleGoalDoorTexlist";
+// The last story stage's shutter: panels, frame and glow strip.
+#include "src/stg34/o_shutter.h"
+const char* ShutterModelName(ShutterModel model) {
+    switch (model) {
+    case ShutterModel::PanelA: return "korvaleStg34ShutterPanelA";
+    case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
+    case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
+    case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
     }
     return nullptr;
 }
