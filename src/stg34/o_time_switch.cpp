@@ -4,6 +4,7 @@
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
+#include "port/vx_dlist.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/c_colli.h"
@@ -11,6 +12,7 @@
 #include "src/key_anim.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/object/ef_tint.h"
 #include "src/player.h"
 #include "src/set.h"
 #include "src/sound.h"
@@ -421,8 +423,14 @@ void ObjectTimeSwitchDisplay(Task* task) {
         vxRotateY(bm, static_cast<int32_t>(StageFrameCounter * 256u));
         const float k = 0.5f + size / 6.0f;  // 0.5 to 1.5 of the model
         vxScale(bm, k, k, k);
-        if (VxObject* ball = Model(TimeSwitchData::Ball)) {
-            epDrawObject(ball);
+        // The ball model's vertex colours all take the blend colour.
+        if (VxObject* ball = Model(TimeSwitchData::Ball); ball != nullptr && ball->model != nullptr) {
+            // Not from the display-list cache: its copy keeps the colours of
+            // the first draw.
+            const uint8_t caching = DisplayListCacheEnabled;
+            DisplayListCacheEnabled = 0;
+            DrawMeshModelTinted(colour, ball->meshModel());
+            DisplayListCacheEnabled = caching;
         } else {
             vxTranslate(bm, 0.0f, -2.0f, 0.0f);
             DrawCarBox(2.0f, 2.0f, 2.0f, colour, kPlainTint);
