@@ -329,6 +329,84 @@ TEST_F(TimeSwitchTest, EarlyTicksAreSlow) {
     EXPECT_EQ(ticks[2], 29 + 19 + 26);
 }
 
+// One simulation step from rest (q = 0, v = 0): the ball centre b sits 8.34
+// over the base, each present player's body centre (7.5 over his feet) pushes
+// it so that he ends at his reach r = radius - 1.5 + 5 from it (above the
+// centre by straight distance; below it the height counts only beyond 20),
+// the pushed centres are averaged, v = 0.2 (p - b) and q = p - (0, 8.34, 0)
+// with q.y at least -0.04. Worked by hand per case.
+TEST_F(TimeSwitchTest, PlayersPushTheBallToTheirReach) {
+    constexpr float kTop = kTimeSwitchStickTop;
+    struct Case {
+        const char* what;
+        VxVector centre0;  // player 0's body centre
+        bool withPlayer1;
+        VxVector centre1;
+        float radius0;  // his collision record's radius (0: none)
+        VxVector q, v;
+    } const cases[] = {
+        {"beside, level", {2.0f, kTop, 0.0f}, false, {}, 0.0f, {-1.5f, 0.0f, 0.0f}, {-0.3f, 0.0f, 0.0f}},
+        {"above", {0.0f, kTop + 2.0f, 0.0f}, false, {}, 0.0f, {0.0f, -0.04f, 0.0f}, {0.0f, -0.3f, 0.0f}},
+        {"below in the stick zone", {1.0f, kTop - 10.0f, 0.0f}, false, {}, 0.0f, {-2.5f, 0.0f, 0.0f},
+         {-0.5f, 0.0f, 0.0f}},
+        {"below the stick zone", {0.0f, kTop - 22.0f, 0.0f}, false, {}, 0.0f, {0.0f, 1.5f, 0.0f}, {0.0f, 0.3f, 0.0f}},
+        {"out of reach", {4.0f, kTop, 0.0f}, false, {}, 0.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {"wide radius", {0.0f, kTop, 6.0f}, false, {}, 5.0f, {0.0f, 0.0f, -2.5f}, {0.0f, 0.0f, -0.5f}},
+        {"two players, one touching", {2.0f, kTop, 0.0f}, true, {0.0f, kTop, 50.0f}, 0.0f, {-0.75f, 0.0f, 0.0f},
+         {-0.15f, 0.0f, 0.0f}},
+        {"two players from both sides", {2.0f, kTop, 0.0f}, true, {0.0f, kTop, -3.0f}, 0.0f, {-0.75f, 0.0f, 0.25f},
+         {-0.15f, 0.0f, 0.05f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task* sw = PlaceSwitch(300.0f);
+        ASSERT_NE(sw, nullptr);
+        CollisionRecord record{};
+        record.radius = c.radius0;
+        player0_ = {};
+        player1_ = {};
+        player0_.pos = {c.centre0.x, c.centre0.y - 7.5f, c.centre0.z};
+        player0_.collision = c.radius0 > 0.0f ? &record : nullptr;
+        player1_.pos = {c.centre1.x, c.centre1.y - 7.5f, c.centre1.z};
+        PlayerObjectWorks[0] = &player0_;
+        PlayerObjectWorks[1] = c.withPlayer1 ? &player1_ : nullptr;
+        TimeSwitchBallPhysics(sw);
+        const TimeSwitchWork* w = TimeSwitchWorkOf(sw);
+        EXPECT_NEAR(w->offset.x, c.q.x, 1e-4);
+        EXPECT_NEAR(w->offset.y, c.q.y, 1e-4);
+        EXPECT_NEAR(w->offset.z, c.q.z, 1e-4);
+        EXPECT_NEAR(w->velocity.x, c.v.x, 1e-4);
+        EXPECT_NEAR(w->velocity.y, c.v.y, 1e-4);
+        EXPECT_NEAR(w->velocity.z, c.v.z, 1e-4);
+        player0_.collision = nullptr;
+        PlayerObjectWorks[0] = PlayerObjectWorks[1] = nullptr;
+        FreeTask(sw);
+        SweepDeferredFree(1);
+    }
+}
+
+// Far shoves are held to 8 from the stick's top and speeds to 25.
+TEST_F(TimeSwitchTest, BallStaysOnItsStick) {
+    Task* sw = PlaceSwitch(300.0f);
+    ASSERT_NE(sw, nullptr);
+    TimeSwitchWork* w = TimeSwitchWorkOf(sw);
+    w->offset = {30.0f, 0.0f, 0.0f};
+    w->velocity = {200.0f, 0.0f, 0.0f};
+    player0_.pos = {300.0f, 0.0f, 0.0f};  // near, not touching
+    PlayerObjectWorks[0] = &player0_;
+    for (int i = 0; i < 50; ++i) {
+        TimeSwitchBallPhysics(sw);
+        const float speed = std::sqrt(w->velocity.x * w->velocity.x + w->velocity.y * w->velocity.y +
+                                      w->velocity.z * w->velocity.z);
+        EXPECT_LE(speed, 25.0f + 1e-3f) << i;
+        EXPECT_LE(std::fabs(w->offset.x), 8.0f + 1e-3f) << i;
+        EXPECT_GE(w->offset.y, -0.04f - 1e-6f) << i;
+    }
+    // Held out the whole time: the count is full and waiting.
+    EXPECT_EQ(CountDown.remaining, 300);
+    EXPECT_EQ(CountDown.tickEnable, 0);
+}
+
 TEST_F(TimeSwitchTest, SwitchThatEndsClearsTheFreeze) {
     Task* sw = PlaceSwitch(300.0f);
     ASSERT_NE(sw, nullptr);
