@@ -108,4 +108,28 @@ TEST_F(TimeSwitchDrawTest, BaseShowsOnlyWithPlayerZeroNear) {
     EXPECT_TRUE(Dim(At(far, kBallPoint)) || Lit(At(far, kBallPoint))) << std::hex << At(far, kBallPoint);
 }
 
+// Player 0 beside the ball on +x shoves it to -x: the stick leans after it,
+// seen at half its height on the ball's side and not on his.
+TEST_F(TimeSwitchDrawTest, StickLeansAfterTheShovedBall) {
+    Task* sw = PlaceSwitch();
+    ASSERT_NE(sw, nullptr);
+    const auto pale = [](uint32_t c) {
+        return Channel(c, 16) > 160 && Channel(c, 8) > 160 && Channel(c, 0) > 140 && Channel(c, 16) < 230;
+    };
+    const VxVector half = {kAt.x, kTimeSwitchStickTop / 2.0f, kAt.z};
+    // Upright: the middle of the stick only.
+    std::vector<uint8_t> upright = ShootFromTestCamera(kEye, kLook);
+    EXPECT_TRUE(pale(At(upright, half))) << std::hex << At(upright, half);
+    EXPECT_FALSE(pale(At(upright, {half.x - 1.25f, half.y, half.z})));
+    // His body centre 1 to the ball's +x side, level with it: the ball goes
+    // to x -2.5 (his reach 3.5), the stick's middle to -1.25.
+    player_.pos = {kAt.x + 1.0f, kAt.y + kTimeSwitchStickTop - 7.5f, kAt.z};
+    ExecTaskLevel(2);
+    std::vector<uint8_t> leaning = ShootFromTestCamera(kEye, kLook);
+    EXPECT_TRUE(pale(At(leaning, {half.x - 1.25f, half.y, half.z}))) << std::hex
+                                                                      << At(leaning, {half.x - 1.25f, half.y, half.z});
+    EXPECT_FALSE(pale(At(leaning, {half.x + 1.25f, half.y, half.z})));
+    sampletest::DumpPicturesWhenAsked("KORVALE_TIME_SWITCH_PICTURES", {&upright, &leaning});
+}
+
 }  // namespace
