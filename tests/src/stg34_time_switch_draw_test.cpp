@@ -14,6 +14,8 @@
 #include "src/stg34/o_time_switch.h"
 #include "src/task.h"
 #include "src/world_freeze.h"
+#include "src/sound.h"
+#include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage34_time.h"
 
@@ -130,6 +132,79 @@ TEST_F(TimeSwitchDrawTest, StickLeansAfterTheShovedBall) {
                                                                       << At(leaning, {half.x - 1.25f, half.y, half.z});
     EXPECT_FALSE(pale(At(leaning, {half.x + 1.25f, half.y, half.z})));
     sampletest::DumpPicturesWhenAsked("KORVALE_TIME_SWITCH_PICTURES", {&upright, &leaning});
+}
+
+// Without the stage's models the switch draws plain shapes: a grey slab for
+// the base (only with player 0 within 400), a post for the stick and a block
+// for the ball in its flash colour. No data module is loaded here.
+class TimeSwitchPlainDrawTest : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        InstallAllocatorTable();
+        FreeAllTasks();
+        InitSound();
+        savedFrame_ = GlobalFrameCounter;
+        savedPlayer_ = PlayerObjectWorks[0];
+        GlobalFrameCounter = 0;
+        player_.pos = {0.0f, -6.0f, 100.0f};
+        PlayerObjectWorks[0] = &player_;
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        ExitSound();
+        PlayerObjectWorks[0] = savedPlayer_;
+        GlobalFrameCounter = savedFrame_;
+        WorldFreeze = 0;
+        SweepDeferredFree(1);
+        ModelScene::TearDown();
+    }
+    static void ProjectWorld(float x, float y, float z, int* px, int* py) {
+        const float depth = 5.0f - z;
+        Project(x * 5.0f / depth, y * 5.0f / depth, px, py);
+    }
+    uint32_t Shot(Task* sw, float x, float y, float z) {
+        ClearFrame();
+        ObjectTimeSwitchDisplay(sw);
+        const auto frame = Frame();
+        int px = 0, py = 0;
+        ProjectWorld(x, y, z, &px, &py);
+        return Pixel(frame, px, py);
+    }
+    ObjectWork player_{};
+    ObjectWork* savedPlayer_ = nullptr;
+    SetObjectSlot slot_{};
+    uint32_t savedFrame_ = 0;
+};
+
+TEST_F(TimeSwitchPlainDrawTest, PlainShapesInTheirColours) {
+    // The base at (0, -6, -15): the ball's middle at (0, 2.34, -15).
+    Task* sw = CreateTaskWithWorks(kTaskWorkObject, 2, &ObjectTimeSwitch, "CC SWITCH");
+    ASSERT_NE(sw, nullptr);
+    sw->objectWork->pos = {0.0f, -6.0f, -15.0f};
+    sw->objectWork->scale = {1.0f, 1.0f, 300.0f};
+    slot_.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+    slot_.task = sw;
+    slot_.unloadRangeSquared = 640000.0f;
+    sw->setEntry = &slot_;
+    for (int i = 0; i < 12; ++i) ExecTaskLevel(2);  // the load, then the flash decays
+    const float ballY = -6.0f + kTimeSwitchStickTop, ballFront = -15.0f + 2.0f;
+    const uint32_t dim = Shot(sw, 0.0f, ballY, ballFront);
+    EXPECT_TRUE(modeltest::Near(dim, TimeSwitchBallColour(20), 12)) << std::hex << dim;
+    const uint32_t base = Shot(sw, 2.0f, -5.5f, -10.0f);
+    EXPECT_TRUE(modeltest::Near(base, 0xFF707078u, 12)) << std::hex << base;
+    const uint32_t stick = Shot(sw, 0.0f, -2.0f, -14.6f);
+    EXPECT_NE(stick & 0xFFFFFFu, 0u) << std::hex << stick;
+    // A hit: the tick's flash.
+    sw->child->objectWork->flags |= 0x4;
+    ExecTaskLevel(2);
+    const uint32_t lit = Shot(sw, 0.0f, ballY, ballFront);
+    EXPECT_TRUE(modeltest::Near(lit, TimeSwitchBallColour(255), 12)) << std::hex << lit;
+    // Player 0 beyond 400: no base, no stick; the ball stays.
+    player_.pos = {0.0f, -6.0f, 390.0f};
+    EXPECT_EQ(Shot(sw, 2.0f, -5.5f, -10.0f) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(Shot(sw, 0.0f, -2.0f, -14.6f) & 0xFFFFFFu, 0u);
+    EXPECT_NE(Shot(sw, 0.0f, ballY, ballFront) & 0xFFFFFFu, 0u);
 }
 
 }  // namespace
