@@ -86,6 +86,7 @@ protected:
     // on it (owner: the countdown task).
     struct Heard {
         bool tick = false, end = false;
+        int tickVolume = 0;  // the tick channel's volume offset
     };
     Heard Step() {
         ExecTaskLevel(2);
@@ -95,7 +96,10 @@ protected:
         const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CountDown.manager));
         for (const SoundChannel& c : SoundChannels) {
             if ((c.state & kChannelUsed) == 0 || c.owner != owner) continue;
-            if (c.effect == kTimeSwitchTickEffect) h.tick = true;
+            if (c.effect == kTimeSwitchTickEffect) {
+                h.tick = true;
+                h.tickVolume = c.volumeOffset;
+            }
             if (c.effect == kTimeSwitchEndEffect) h.end = true;
         }
         // Heard once: the next step shows only what it starts itself.
@@ -275,7 +279,10 @@ TEST_F(TimeSwitchTest, HitStartsTheCountAtOnceAndItEndsWithItsSound) {
     int frozenFrames = 0;
     for (int i = 0; i < kLength + 20; ++i) {
         const Heard h = Step();
-        if (h.tick) tickFrames.push_back(i);
+        if (h.tick) {
+            tickFrames.push_back(i);
+            EXPECT_EQ(h.tickVolume, 127) << i;  // every tick at the full offset
+        }
         if (h.end) {
             EXPECT_EQ(endFrame, -1);
             endFrame = i;
