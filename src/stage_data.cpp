@@ -722,6 +722,17 @@ const char* ShutterModelName(ShutterModel model) {
     case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
     case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
     case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
+// The time switch "CC SWITCH" of stages 34 to 38: its models.
+#include "src/stg34/o_time_switch.h"
+
+const char* TimeSwitchDataName(TimeSwitchData data) {
+    switch (data) {
+    case TimeSwitchData::Base: return "korvaleStg34TimeSwitchBase";
+    case TimeSwitchData::Stick: return "korvaleStg34TimeSwitchStick";
+    case TimeSwitchData::Ball: return "korvaleStg34TimeSwitchBall";
+    case TimeSwitchData::RingA: return "korvaleStg34TimeSwitchRingA";
+    case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
+    case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
     }
     return nullptr;
 }

@@ -6,7 +6,6 @@ void ObjectStep(Task* task) { PlaceholderObjectExec(task); }
 void ObjectStepB(Task* task) { PlaceholderObjectExec(task); }
 void ObjectBlock(Task* task) { PlaceholderObjectExec(task); }
 void ObjectBlock2(Task* task) { PlaceholderObjectExec(task); }
-void ObjectTimeSwitch(Task* task) { PlaceholderObjectExec(task); }
 void ObjectLaserBarrier(Task* task) { PlaceholderObjectExec(task); }
 void ObjectElepil(Task* task) { PlaceholderObjectExec(task); }
 void ObjectElepil2(Task* task) { PlaceholderObjectExec(task); }
