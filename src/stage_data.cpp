@@ -701,3 +701,28 @@ const char* GolemArenaDataName(GolemArenaData data) {
 }
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
+
+namespace {
+struct LaserDataEntry {
+    LaserData data;
+    const char* name;
+};
+constexpr LaserDataEntry kLaserData[] = {
+    {LaserData::EmitterA, "korvaleLaserEmitterA"},
+    {LaserData::EmitterB, "korvaleLaserEmitterB"},
+    {LaserData::Beam, "korvaleLaserBeam"},
+    {LaserData::LaserTexlist, "korvaleLaserTexlist"},
+    {LaserData::ElepilPillar, "korvaleElepilPillar"},
+    {LaserData::ElepilGlow, "korvaleElepilGlow"},
+    {LaserData::ElepilTexlist, "korvaleElepilTexlist"},
+    {LaserData::ElepilGlowTexlist, "korvaleElepilGlowTexlist"},
+    {LaserData::Elepil2Pillar, "korvaleElepil2Pillar"},
+    {LaserData::Elepil2Texlist, "korvaleElepil2Texlist"},
+};
+}  // namespace
+
+const char* LaserDataName(LaserData data) {
+    for (const LaserDataEntry& e : kLaserData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}

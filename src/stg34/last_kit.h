@@ -55,8 +55,9 @@ void ClearRiderDeltaY(Task* task);
 // The additive pass: a chunk model with the constant material colour
 // (a, r, g, b), the blend state restored afterwards.
 void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, float b);
-// The additive pass over an object tree.
-void DrawModelAdditive(VxObject* object);
+// The additive pass over a chunk model, its vertex colours tinted by the
+// colour (ARGB; -1 draws it untinted).
+void DrawModelAdditive(int32_t colour, VxChunkModel* model);
 // A chunk model scaled by the vector and tinted with the colour (ARGB; -1
 // keeps the model's own colours).
 void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour);

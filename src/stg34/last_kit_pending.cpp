@@ -9,9 +9,6 @@ void ObjectBlock(Task* task) { PlaceholderObjectExec(task); }
 void ObjectBlock2(Task* task) { PlaceholderObjectExec(task); }
 void ObjectShutter(Task* task) { PlaceholderObjectExec(task); }
 void ObjectTimeSwitch(Task* task) { PlaceholderObjectExec(task); }
-void ObjectLaserBarrier(Task* task) { PlaceholderObjectExec(task); }
-void ObjectElepil(Task* task) { PlaceholderObjectExec(task); }
-void ObjectElepil2(Task* task) { PlaceholderObjectExec(task); }
 void ObjectClearSwitch(Task* task) { PlaceholderObjectExec(task); }
 void ObjectGoalDoor(Task* task) { PlaceholderObjectExec(task); }
 
@@ -22,7 +19,3 @@ void BgColi(Task*) {}
 int32_t CollisionHitByPlayer(const CollisionRecord*, int32_t) { return 0; }
 void ClearRiderDeltaY(Task*) {}
 void DrawChunkModelAdditive(VxChunkModel*, float, float, float, float) {}
-void DrawModelAdditive(VxObject*) {}
-void DrawChunkModelScaledTinted(VxChunkModel*, const VxVector*, int32_t) {}
-void StartVibSlight() {}
-void VibSlightExec(Task*) {}
