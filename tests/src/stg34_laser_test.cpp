@@ -18,6 +18,7 @@
 #include "port/qtx_datadll.h"
 #include "port/render/render_device.h"
 #include "port/vx_chunk.h"
+#include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
@@ -706,6 +707,30 @@ TEST_F(LaserScene, DrawChunkModelScaledTintedScalesTheMatrixAndTintsOnlyForAColo
         Project(0.0f, 1.2f * hy, &x, &y);
         EXPECT_TRUE(Dark(Pixel(frame, x, y)));
         EXPECT_FLOAT_EQ(square.model.r, 0.6f) << "the radius comes back";
+        EXPECT_EQ(square.model.vlist, reinterpret_cast<int32_t*>(square.vwords.data()));
+    }
+}
+
+TEST_F(LaserScene, DrawKeyAnimAdditiveTintsTheTreesFirstModelOnlyForAColour) {
+    struct Case {
+        int32_t colour;
+        uint32_t want;
+    } cases[] = {{int32_t(0xFF20C0FFu), 0xFF20C0FFu}, {-1, 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+        WhiteSquare square(0.3f);
+        VxObject node{};
+        node.model = &square.model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+        node.pos[0] = 0.5f;  // the node's own place in the tree
+        ClearFrame();
+        DrawKeyAnimAdditive(c.colour, &node, nullptr, nullptr, 0.0f);
+        const std::vector<uint8_t> frame = Frame();
+        int x = 0, y = 0;
+        Project(0.5f, 0.0f, &x, &y);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, x, y), c.want, 4)) << std::hex << Pixel(frame, x, y);
+        Project(0.0f, 0.0f, &x, &y);
+        EXPECT_TRUE(Dark(Pixel(frame, x, y)));
         EXPECT_EQ(square.model.vlist, reinterpret_cast<int32_t*>(square.vwords.data()));
     }
 }
