@@ -114,9 +114,11 @@ protected:
         ModelScene::TearDown();
     }
 
-    void LoadModule(fixture::ElepilGlowKind glow = fixture::ElepilGlowKind::Sound, int32_t denkiFrames = 30) {
+    void LoadModule(fixture::ElepilGlowKind glow = fixture::ElepilGlowKind::Sound, int32_t denkiFrames = 30,
+                    bool models = true) {
         fixture::PeDataModuleBuilder b;
-        fixture::WriteStage34LaserModels(b, glow);
+        if (models) fixture::WriteStage34LaserModels(b, glow);
+        else b.Export("korvaleNothing", b.AddWords({0}));
         if (denkiFrames > 0) fixture::WriteElepil2Frames(b, denkiFrames);
         const std::vector<uint8_t> image = b.Build();
         std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
@@ -459,6 +461,29 @@ TEST_F(LaserBeamScene, EmittersSitAtBothEndsOfEveryRow) {
         }
     EXPECT_TRUE(Dark(PixelAt(frame, eye, kLaserAt)));
     EXPECT_TRUE(Dark(PixelAt(frame, eye, {kLaserAt.x + 40.0f, kLaserAt.y, kLaserAt.z})));
+}
+
+// A tree without the models: plain built-in shapes in their places.
+TEST_F(LaserBeamScene, WithoutTheirModelsEmittersBeamsAndPillarsArePlainShapes) {
+    LoadModule(fixture::ElepilGlowKind::Sound, 0, false);
+    MakePlayer(0, kLaserAt);
+    Task* laser = Place(&ObjectLaserBarrier, kLaserAt, {0, 0, 0}, {40, 20, 1});
+    const VxVector eye{kLaserAt.x, kLaserAt.y, kLaserAt.z + 300.0f};
+    StageFrameCounter = 17;  // the beam over [-25, 35]
+    Camera(eye);
+    ClearFrame();
+    laser->display(laser);
+    laser->display3(laser);
+    std::vector<uint8_t> frame = Frame();
+    for (float x : {-40.0f, 40.0f}) EXPECT_FALSE(Dark(PixelAt(frame, eye, {kLaserAt.x + x, kLaserAt.y, kLaserAt.z})));
+    EXPECT_FALSE(Dark(PixelAt(frame, eye, {kLaserAt.x + 5.0f, kLaserAt.y, kLaserAt.z})));
+    EXPECT_TRUE(Dark(PixelAt(frame, eye, {kLaserAt.x + 5.0f, kLaserAt.y + 12.0f, kLaserAt.z})));
+    Task* pillar = Place(&ObjectElepil, kLaserAt, {0, 0, 0}, {0, 0, 0});
+    ClearFrame();
+    pillar->display(pillar);
+    frame = Frame();
+    EXPECT_FALSE(Dark(PixelAt(frame, eye, {kLaserAt.x, kLaserAt.y + 100.0f, kLaserAt.z})));
+    EXPECT_TRUE(Dark(PixelAt(frame, eye, {kLaserAt.x + 30.0f, kLaserAt.y + 100.0f, kLaserAt.z})));
 }
 
 // ---- Electric pillars ----
