@@ -55,9 +55,8 @@ void ClearRiderDeltaY(Task* task);
 // The additive pass: a chunk model with the constant material colour
 // (a, r, g, b), the blend state restored afterwards.
 void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, float b);
-// The additive pass over a chunk model, its vertex colours tinted by the
-// colour (ARGB; -1 draws it untinted).
-void DrawModelAdditive(int32_t colour, VxChunkModel* model);
+// The additive pass over an object tree.
+void DrawModelAdditive(VxObject* object);
 // A chunk model scaled by the vector and tinted with the colour (ARGB; -1
 // keeps the model's own colours).
 void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour);
@@ -65,3 +64,8 @@ void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int3
 void StartVibSlight();
 // The vibration task's exec.
 void VibSlightExec(Task* task);
+
+// ---- The lasers and electric pillars ("LAZER", "ELEPIL", "ELEPIL2") ----
+// The additive pass over a chunk model, its vertex colours tinted by the
+// colour (ARGB; -1 draws it untinted).
+void DrawModelAdditive(int32_t colour, VxChunkModel* model);

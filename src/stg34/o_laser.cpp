@@ -346,20 +346,38 @@ int DrawPreTransformedCallback(void* model) {
 
 int16_t* ElepilGlowScratch() { return reinterpret_cast<int16_t*>(g_scratch); }
 
-void DrawModelAdditive(int32_t colour, VxChunkModel* model) {
-    if (model == nullptr) return;
+namespace {
+
+// The additive state around a draw: the control bits, the strip-flag masks
+// (colour word and second blend code) saved and put back, the blend selector
+// and first blend code returned to their usual values, the constant material
+// colour cleared.
+template <class Draw>
+void WithAdditiveState(Draw draw) {
     const uint32_t flags = VxDrawFlags, stripAnd = VxStripFlagAndMask, stripOr = VxStripFlagOrMask;
     VxDrawFlags = (flags & ~kAdditiveClearBits) | kAdditiveSetBits;
     VxChunkBlendWord = kAdditiveBlendWord;
     VxStripFlagAndMask = kAdditiveStripAnd;
     VxStripFlagOrMask = kAdditiveStripOr;
-    DrawTintedOrPlain(colour, model);
+    draw();
     ResetBlendSelector();
     SetMaterialColorOffset(0.0f, 0.0f, 0.0f, 0.0f);
     VxChunkBlendWord = kUsualBlendWord;
     VxDrawFlags = flags;
     VxStripFlagAndMask = stripAnd;
     VxStripFlagOrMask = stripOr;
+}
+
+}  // namespace
+
+void DrawModelAdditive(int32_t colour, VxChunkModel* model) {
+    if (model == nullptr) return;
+    WithAdditiveState([&] { DrawTintedOrPlain(colour, model); });
+}
+
+void DrawModelAdditive(VxObject* object) {
+    if (object == nullptr) return;
+    WithAdditiveState([&] { vxDrawChunkObject(object); });
 }
 
 void DrawKeyAnimAdditive(int32_t colour, VxObject* object, const VxMotion* motion, const VxShapeMotion* shape,

@@ -704,6 +704,30 @@ TEST_F(LaserScene, DrawModelAdditiveAddsTheTintedColoursToThePicture) {
     }
 }
 
+// The tree form: the tree's models added untinted, at their nodes.
+TEST_F(LaserScene, DrawModelAdditiveOverATreeAddsItsModelsAtTheirNodes) {
+    modeltest::ColourQuad blue(0, 0, 200);
+    WhiteSquare square(0.15f);
+    for (uint32_t& w : square.vwords)
+        if (w == 0xFFFFFFFFu) w = 0x00C000FFu;  // red-high: green 0xC0 in every vertex
+    VxObject node{};
+    node.model = &square.model;
+    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    node.pos[0] = 0.2f;
+    ClearFrame();
+    vxDrawChunkModel(&blue.model);
+    const uint32_t flags = VxDrawFlags;
+    DrawModelAdditive(&node);
+    const std::vector<uint8_t> frame = Frame();
+    int x = 0, y = 0;
+    Project(0.2f, 0.0f, &x, &y);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, x, y), 0xFF00C0C8u, 4)) << std::hex << Pixel(frame, x, y);
+    Project(-0.2f, 0.0f, &x, &y);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, x, y), 0xFF0000C8u, 4)) << std::hex << Pixel(frame, x, y);
+    EXPECT_EQ(VxDrawFlags, flags);
+    EXPECT_EQ(VxChunkBlendWord, 0x2500u);
+}
+
 TEST_F(LaserScene, DrawChunkModelScaledTintedScalesTheMatrixAndTintsOnlyForAColour) {
     struct Case {
         VxVector scale;
