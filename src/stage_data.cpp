@@ -734,5 +734,27 @@ const char* TimeSwitchDataName(TimeSwitchData data) {
     case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
     case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
     }
+namespace {
+struct LaserDataEntry {
+    LaserData data;
+    const char* name;
+};
+constexpr LaserDataEntry kLaserData[] = {
+    {LaserData::EmitterA, "korvaleLaserEmitterA"},
+    {LaserData::EmitterB, "korvaleLaserEmitterB"},
+    {LaserData::Beam, "korvaleLaserBeam"},
+    {LaserData::LaserTexlist, "korvaleLaserTexlist"},
+    {LaserData::ElepilPillar, "korvaleElepilPillar"},
+    {LaserData::ElepilGlow, "korvaleElepilGlow"},
+    {LaserData::ElepilTexlist, "korvaleElepilTexlist"},
+    {LaserData::ElepilGlowTexlist, "korvaleElepilGlowTexlist"},
+    {LaserData::Elepil2Pillar, "korvaleElepil2Pillar"},
+    {LaserData::Elepil2Texlist, "korvaleElepil2Texlist"},
+};
+}  // namespace
+
+const char* LaserDataName(LaserData data) {
+    for (const LaserDataEntry& e : kLaserData)
+        if (e.data == data) return e.name;
     return nullptr;
 }

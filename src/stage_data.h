@@ -501,3 +501,25 @@ const char* GolemArenaDataName(GolemArenaData data);
 // archive "titletex_golem" (its texture list is the data module's
 // `texlist_titletex_golem`).
 const char* GolemTitleDataName();
+
+// ---- The last story stage's lasers and electric pillars ("LAZER", "ELEPIL",
+// "ELEPIL2")
+//
+// VxObject nodes whose model is a chunk model: the laser's two emitters, its
+// beam (10 units long along x, centred on the origin), the pillars and the
+// "ELEPIL" glow (its polygon list a strip chunk behind 11 leading words, UVs
+// in one cell of a 4 x 4 atlas); and the texture lists they draw with
+// (VxTexlist; a missing list leaves the current one in place).
+enum class LaserData {
+    EmitterA,
+    EmitterB,
+    Beam,
+    LaserTexlist,
+    ElepilPillar,
+    ElepilGlow,
+    ElepilTexlist,
+    ElepilGlowTexlist,
+    Elepil2Pillar,
+    Elepil2Texlist,
+};
+const char* LaserDataName(LaserData data);

@@ -64,3 +64,8 @@ void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int3
 void StartVibSlight();
 // The vibration task's exec.
 void VibSlightExec(Task* task);
+
+// ---- The lasers and electric pillars ("LAZER", "ELEPIL", "ELEPIL2") ----
+// The additive pass over a chunk model, its vertex colours tinted by the
+// colour (ARGB; -1 draws it untinted).
+void DrawModelAdditive(int32_t colour, VxChunkModel* model);

@@ -6,16 +6,9 @@ void ObjectStep(Task* task) { PlaceholderObjectExec(task); }
 void ObjectStepB(Task* task) { PlaceholderObjectExec(task); }
 void ObjectBlock(Task* task) { PlaceholderObjectExec(task); }
 void ObjectBlock2(Task* task) { PlaceholderObjectExec(task); }
-void ObjectLaserBarrier(Task* task) { PlaceholderObjectExec(task); }
-void ObjectElepil(Task* task) { PlaceholderObjectExec(task); }
-void ObjectElepil2(Task* task) { PlaceholderObjectExec(task); }
 
 uint8_t StageSwitchFlags[kStageSwitchCount] = {};
 Task* ClearSwitchTask = nullptr;
 
 void BgColi(Task*) {}
 void DrawChunkModelAdditive(VxChunkModel*, float, float, float, float) {}
-void DrawModelAdditive(VxObject*) {}
-void DrawChunkModelScaledTinted(VxChunkModel*, const VxVector*, int32_t) {}
-void StartVibSlight() {}
-void VibSlightExec(Task*) {}
