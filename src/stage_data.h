@@ -501,3 +501,28 @@ const char* GolemArenaDataName(GolemArenaData data);
 // archive "titletex_golem" (its texture list is the data module's
 // `texlist_titletex_golem`).
 const char* GolemTitleDataName();
+
+// ---- The last story stage's platforms ("STEP", "STEPB", "BLOCK", "BLOCK2")
+//
+// Models are VxObject nodes of chunk models; collision templates VxObject
+// nodes whose model is a land collision model; texture lists VxTexlist
+// records. The blocks' glow is a chunk model node drawn additively; the
+// socket surface is the node whose first texture number the poison pass
+// swaps.
+enum class Stg34PlatformData {
+    StepModel,
+    StepCollision,
+    StepTexlist,
+    StepBModel,
+    StepBCollision,
+    StepBTexlist,
+    BlockModel,
+    BlockCollision,
+    BlockTexlist,
+    BlockSocketFrame,
+    BlockSocketSurface,
+    BlockSocketTexlist,
+    BlockGlow,
+    BlockFloorMarker,
+};
+const char* Stg34PlatformDataName(Stg34PlatformData data);
