@@ -202,7 +202,7 @@ struct TimingCase {
     const char* name;
     int mode;
     float travel, speed, wait;
-    int half;  // computed by hand from the Part's formula
+    int half;  // computed by hand: trunc(A / max(S + 0.1, 0.01) + trunc(W + 0.1)), at least 1
 };
 
 TEST_F(PlatformTest, HalfCyclesFollowTheFormulaAndAreNeverEmpty) {
@@ -434,7 +434,7 @@ TEST_F(PlatformTest, APlatformIsSolidOnlyWithItsCollisionModel) {
 
 // ---- BLOCK ----
 
-// Offset of a "BLOCK" from its home along its direction, from the Part's
+// Offset of a "BLOCK" from its home along its direction, from the block's
 // laws: C = 4H, N = 4H + 4L, D = 60 k + G, phase = (T + byte / 256 N) mod N.
 double ExpectedBlockOffset(int h, int l, int phaseByte, double k, double gap, bool reversed, uint32_t frame) {
     const int c = 4 * h, n = 4 * h + 4 * l;
