@@ -369,6 +369,37 @@ TEST_F(PlatformTest, DownwardCallLiftGoesBelowItsStartAndPlaysNoSound) {
     EXPECT_EQ(ChannelsOf(0x12), 0);
 }
 
+TEST_F(PlatformTest, CallLiftHumsWhileMovingAndSoundsOnceAtEachEnd) {
+    MakePlayer(0, {1000.0f, 0.0f, 0.0f});
+    Task* t = PlaceStep({4, 0, 0}, {0, 0, 0}, {20.0f, 1.9f, 0.0f});
+    Task* b = PlaceStep({0, 0, 0}, {300, 0, 0}, {0.0f, 0.0f, 0.0f}, &ObjectStepB);
+    Step();  // the loads
+    Step();
+    const uint32_t key = uint32_t(reinterpret_cast<uintptr_t>(t));
+    // The hum: "STEP" under its box child's key, "STEPB" without an owner.
+    ASSERT_NE(t->child, nullptr);
+    bool childHum = false, ownerlessHum = false;
+    for (const SoundChannel& c : SoundChannels) {
+        if (!(c.state & kChannelUsed) || c.effect != kStepHumEffect) continue;
+        childHum |= c.owner == uint32_t(reinterpret_cast<uintptr_t>(t->child));
+        ownerlessHum |= c.owner == 0 && c.position.x == 300.0f;
+    }
+    EXPECT_TRUE(childHum);
+    EXPECT_TRUE(ownerlessHum);
+    (void)b;
+    StandOn(0, t);
+    Step();  // starts
+    Step();  // first move
+    int moving = 0;
+    for (const SoundChannel& c : SoundChannels)
+        if ((c.state & kChannelUsed) && c.effect == kStepLiftMoveEffect && c.owner == key) ++moving;
+    EXPECT_EQ(moving, 1);
+    EXPECT_EQ(ChannelsOf(kStepLiftStopEffect), 0);
+    for (int i = 0; i < 9; ++i) Step();  // 20 / 2: at the top on the tenth move
+    EXPECT_EQ(t->objectWork->pos.y, 20.0f);
+    EXPECT_EQ(ChannelsOf(kStepLiftStopEffect), 1);
+}
+
 // ---- STEP, freeze, solidity ----
 
 TEST_F(PlatformTest, TheWorldFreezeHoldsMotionAndHums) {
