@@ -33,6 +33,7 @@ protected:
     }
     void TearDown() override {
         BlockLookOverride = nullptr;
+        StepLookOverride = nullptr;
         FreeAllTasks();
         SweepDeferredFree(1);
         GlobalFrameCounter = savedFrame_;
@@ -189,6 +190,51 @@ TEST_F(PlatformDrawTest, WithoutTheFirstSocketOnlyTheSecondIsDrawn) {
     const std::vector<uint8_t> f1 = Shoot(one, eye, look);
     EXPECT_EQ(LitPixelsIn(f1, eye, look, lo0, hi0), 0);
     EXPECT_GT(LitPixelsIn(f1, eye, look, lo1, hi1), 300);
+}
+
+// A "STEP" standing still (mode 0) at (0, 100, 0): trunc |start| = 100, so
+// its bob 3 sin((100 + T) x 512) is +3 at T = 60 and -3 at T = 124. Seen
+// from below and in front, the slab's front top edge (z 20, y = 100 + bob +
+// 3) is the highest lit point of the middle column. The sample model and the
+// plain box drawn without a model have the same size.
+TEST_F(PlatformDrawTest, TheStepIsDrawnWithItsBob) {
+    const VxVector eye = {0.0f, 60.0f, 150.0f};
+    const VxVector look = {0.0f, 0.0f, -150.0f};
+    StepLook missing = StepLookNow();
+    ASSERT_NE(missing.model[0], nullptr) << "the sample tree holds the step model";
+    missing.model[0] = nullptr;
+    const StepLook* const overrides[2] = {nullptr, &missing};
+    for (const StepLook* lookOverride : overrides) {
+        SCOPED_TRACE(lookOverride == nullptr ? "sample model" : "plain box");
+        StepLookOverride = lookOverride;
+        for (const uint32_t frame : {60u, 124u}) {
+            SCOPED_TRACE(frame);
+            const float bob = frame == 60 ? 3.0f : -3.0f;
+            GlobalFrameCounter = frame;
+            Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, &ObjectStep, "STEP");
+            ASSERT_NE(t, nullptr);
+            SetObjectSlot& slot = slots_.emplace_back();
+            slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+            t->setEntry = &slot;
+            t->objectWork->pos = {0.0f, 100.0f, 0.0f};
+            ObjectStep(t);
+            ASSERT_EQ(t->exec, &ObjectStepExec);
+            t->exec(t);
+            PlaceTestCamera(eye, look);
+            ClearFrame();
+            t->display(t);
+            const std::vector<uint8_t> f = Frame();
+            int ex, ey;
+            ProjectWorldPoint(eye, look, {0.0f, 100.0f + bob + 3.0f, 20.0f}, &ex, &ey);
+            int top = -1;
+            for (int y = 0; y < 480 && top < 0; ++y)
+                if ((Pixel(f, 320, y) & 0xFFFFFFu) != 0) top = y;
+            EXPECT_NEAR(top, ey, 2);
+            FreeTask(t);
+            SweepDeferredFree(1);
+        }
+    }
+    StepLookOverride = nullptr;
 }
 
 }  // namespace
