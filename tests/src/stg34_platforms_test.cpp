@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <vector>
 
 #include "src/c_colli.h"
+#include "src/camera/camera.h"
+#include "src/file_ctl.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/main_gc.h"
@@ -615,6 +618,29 @@ TEST_F(PlatformTest, BlockLandNodeMovesWithTheBlockAndIsReturned) {
     for (int i = 0; i < kLandObjectPoolSize; ++i) usedAfter += LandObjectUsed[i] != 0;
     EXPECT_EQ(usedAfter, usedBefore);
     for (int i = 0; i < LandDynamicCount; ++i) EXPECT_NE(LandDynamicList[i].owner, t);
+}
+
+TEST_F(PlatformTest, TheCameraAreaFollowsTheBlockAndIsFreedWithIt) {
+    std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
+    // k 2: the area is a box of half size 15 k = 30 centred on the block.
+    Task* t = PlaceBlock({(30 << 8) | 15, 0x4000, kBlockCameraArea}, {0, 0, 0}, {1.0f, 0.0f, 40.0f});
+    Step();
+    int32_t count = 0;
+    CameraAreaEntry* areas = CameraAreaSegment(0, &count);
+    ASSERT_GT(count, 0);
+    ASSERT_NE(areas[0].kind, 0) << "the first free area is taken";
+    EXPECT_EQ(areas[0].shape, 3);
+    EXPECT_EQ(areas[0].angleY, 0x4000);
+    EXPECT_FLOAT_EQ(areas[0].halfWidth, 30.0f);
+    EXPECT_FLOAT_EQ(areas[0].halfHeight, 30.0f);
+    EXPECT_FLOAT_EQ(areas[0].halfDepth, 30.0f);
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        EXPECT_EQ(areas[0].centre.x, t->objectWork->pos.x);
+        EXPECT_EQ(areas[0].centre.z, t->objectWork->pos.z);
+    }
+    FreeTask(t);
+    EXPECT_EQ(areas[0].kind, 0);
 }
 
 // ---- The glow's timing ----
