@@ -11,7 +11,11 @@
 #include <list>
 #include <vector>
 
+#include "src/c_colli.h"
+#include "src/land.h"
+#include "src/landcoll.h"
 #include "src/main_gc.h"
+#include "src/player.h"
 #include "src/memory.h"
 #include "src/set.h"
 #include "src/stg34/o_block.h"
@@ -235,6 +239,58 @@ TEST_F(PlatformDrawTest, TheStepIsDrawnWithItsBob) {
         }
     }
     StepLookOverride = nullptr;
+}
+
+// The floor marker (angle z low four bits mod 3 = 1) lies on the floor below
+// the home point: here a "STEP" standing still at (0, 60, 0) under a block
+// whose home is (0, 100, 0). The step's collision (the sample tree's slab,
+// 3 above its node) is active while a player stands near it; its node rides
+// its bob. Marker options 4 (4 mod 3 = 1) draw the yellow marker there; 2
+// draws none.
+TEST_F(PlatformDrawTest, TheFloorMarkerLiesOnTheFloorBelowTheHome) {
+    GlobalFrameCounter = 4;
+    Task* player = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
+    static const CollisionShape body = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
+    CollisionInit(player, &body, 1, 0);
+    player->objectWork->pos = {30.0f, 70.0f, 0.0f};
+    PlayerObjectWorks[0] = player->objectWork;
+    Task* step = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, &ObjectStep, "STEP");
+    SetObjectSlot& slot = slots_.emplace_back();
+    slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+    step->setEntry = &slot;
+    step->objectWork->pos = {0.0f, 60.0f, 0.0f};
+    ObjectStep(step);
+    ASSERT_EQ(step->exec, &ObjectStepExec);
+    step->exec(step);  // marks the player near: the collision becomes active
+    LandUpdateActiveLists();
+    UpdateLandPolygonCache();
+    // trunc |start| = 60: bob 3 sin((60 + 4) x 512 units) = 3 sin(180 degrees) = 0.
+    const float floor = 60.0f + 3.0f;
+    const VxVector eye = {0.0f, 80.0f, 120.0f};
+    const VxVector look = {0.0f, -60.0f, -120.0f};
+    int mx, my;
+    ProjectWorldPoint(eye, look, {0.0f, floor, 0.0f}, &mx, &my);
+    for (const int32_t options : {4, 2}) {
+        SCOPED_TRACE(options);
+        Task* t = Block(options, 100.0f, 4);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> f = Shoot(t, eye, look);
+        int yellow = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const uint32_t c = Pixel(f, mx + dx, my + dy);
+                yellow += Channel(c, 16) > Channel(c, 0) + 60 && Channel(c, 8) > Channel(c, 0) + 60;
+            }
+        if (options == 4) {
+            EXPECT_EQ(yellow, 25);
+            EXPECT_NEAR(BlockFloorHeight(t), floor, 1e-3);
+        } else {
+            EXPECT_EQ(yellow, 0);
+        }
+        FreeTask(t);
+        SweepDeferredFree(1);
+    }
+    PlayerObjectWorks[0] = nullptr;
 }
 
 }  // namespace
