@@ -28,6 +28,12 @@ VxTexlist* BlockPoisonTexlist = nullptr;
 
 namespace {
 
+// The look the displays draw with: taken by name at each block's load (the
+// data module stays loaded while blocks live), so a frame's draws do not look
+// names up.
+BlockLook gLook{};
+const BlockLook& CurrentLook() { return BlockLookOverride != nullptr ? *BlockLookOverride : gLook; }
+
 constexpr uint32_t kLandDrawBits = 0x2400u;
 constexpr uint32_t kPlainBlockColour = 0xFF8078C0u;
 constexpr uint32_t kPlainSocketColour = 0xFF606870u;
@@ -112,7 +118,8 @@ void LoadCommon(Task* task, bool upward) {
     task->spare[1] = 0;
     float noFloor = kBlockNoFloor;
     std::memcpy(&task->spare[0], &noFloor, sizeof noFloor);
-    const BlockLook look = BlockLookNow();
+    if (BlockLookOverride == nullptr) gLook = BlockLookNow();
+    const BlockLook& look = CurrentLook();
     if (look.collision == nullptr) {
         static bool said = false;
         if (!said) {
@@ -222,7 +229,7 @@ void DisplayCommon(Task* task, bool upward) {
     BlockUserWork* u = UserOf(task);
     if (o == nullptr || u == nullptr) return;
     const BlockParams p = BlockParamsOf(*o, upward);
-    const BlockLook look = BlockLookNow();
+    const BlockLook& look = CurrentLook();
     const uint32_t oldFlags = VxDrawFlags;
     VxTexlist* const oldList = vxRenderState != nullptr ? vxRenderState->texlist : nullptr;
     VxDrawFlags |= kLandDrawBits;
@@ -312,7 +319,7 @@ void DisplayPoisonCommon(Task* task, bool upward) {
     BlockUserWork* u = UserOf(task);
     if (o == nullptr || u == nullptr) return;
     const BlockParams p = BlockParamsOf(*o, upward);
-    const BlockLook look = BlockLookNow();
+    const BlockLook& look = CurrentLook();
     if (look.socketSurface == nullptr || look.socketSurface->model == nullptr) return;
     VxChunkModel* surface = look.socketSurface->chunkModel();
     if (int16_t* word = FirstTextureWord(surface)) {

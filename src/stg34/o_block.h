@@ -102,7 +102,8 @@ float BlockFloorHeight(const Task* task);
 // The models and lists the blocks draw with, taken from the stage data unless
 // the override is set. A missing model draws as a plain box (the glow and the
 // marker draw nothing without theirs); a missing collision template leaves
-// the block unsolid.
+// the block unsolid. BlockLookNow looks the names up; each block's load does,
+// and the displays draw with what the last load found.
 struct BlockLook {
     VxObject* block;
     VxObject* collision;

@@ -25,6 +25,12 @@ const StepLook* StepLookOverride = nullptr;
 
 namespace {
 
+// The look the displays draw with: taken by name at each platform's load (the
+// data module stays loaded while platforms live), so a frame's draws do not
+// look names up.
+StepLook gLook{};
+const StepLook& CurrentLook() { return StepLookOverride != nullptr ? *StepLookOverride : gLook; }
+
 constexpr const char* kSource = "o_step";
 constexpr uint32_t kLandDrawBits = 0x2400u;
 constexpr uint32_t kPlainColour[2] = {0xFF7888A0u, 0xFF98A080u};
@@ -110,7 +116,8 @@ void LoadCommon(Task* task, int kind) {
     const StepParams p = StepParamsOf(*o);
     w->start = o->pos;
     w->far = StepFarPoint(p, w->start);
-    const StepLook look = StepLookNow();
+    if (StepLookOverride == nullptr) gLook = StepLookNow();
+    const StepLook& look = CurrentLook();
     static bool saidSolid = false;
     if (look.collision[kind] != nullptr) {
         w->collision = *look.collision[kind];
@@ -145,7 +152,7 @@ void Display(Task* task, int kind) {
     StepWork* w = StepWorkOf(task);
     const ObjectWork* o = task->objectWork;
     if (w == nullptr || o == nullptr) return;
-    const StepLook look = StepLookNow();
+    const StepLook& look = CurrentLook();
     if (vxPushMatrix() == 0) return;
     const uint32_t oldFlags = VxDrawFlags;
     if (kind == 1) VxDrawFlags |= kLandDrawBits;

@@ -99,7 +99,8 @@ StepWork* StepWorkOf(Task* task);
 // The models, collision templates and texture lists (index 0 "STEP", 1
 // "STEPB"), taken from the stage data unless the override is set. A missing
 // model draws as a plain box; a missing collision template leaves the
-// platform unsolid.
+// platform unsolid. StepLookNow looks the names up; each platform's load
+// does, and the displays draw with what the last load found.
 struct StepLook {
     VxObject* model[2];
     VxObject* collision[2];
