@@ -755,6 +755,31 @@ constexpr LaserDataEntry kLaserData[] = {
 
 const char* LaserDataName(LaserData data) {
     for (const LaserDataEntry& e : kLaserData)
+namespace {
+struct Stg34PlatformEntry {
+    Stg34PlatformData data;
+    const char* name;
+};
+constexpr Stg34PlatformEntry kStg34PlatformData[] = {
+    {Stg34PlatformData::StepModel, "korvaleStg34StepModel"},
+    {Stg34PlatformData::StepCollision, "korvaleStg34StepCollision"},
+    {Stg34PlatformData::StepTexlist, "korvaleStg34StepTexlist"},
+    {Stg34PlatformData::StepBModel, "korvaleStg34StepBModel"},
+    {Stg34PlatformData::StepBCollision, "korvaleStg34StepBCollision"},
+    {Stg34PlatformData::StepBTexlist, "korvaleStg34StepBTexlist"},
+    {Stg34PlatformData::BlockModel, "korvaleStg34BlockModel"},
+    {Stg34PlatformData::BlockCollision, "korvaleStg34BlockCollision"},
+    {Stg34PlatformData::BlockTexlist, "korvaleStg34BlockTexlist"},
+    {Stg34PlatformData::BlockSocketFrame, "korvaleStg34BlockSocketFrame"},
+    {Stg34PlatformData::BlockSocketSurface, "korvaleStg34BlockSocketSurface"},
+    {Stg34PlatformData::BlockSocketTexlist, "korvaleStg34BlockSocketTexlist"},
+    {Stg34PlatformData::BlockGlow, "korvaleStg34BlockGlow"},
+    {Stg34PlatformData::BlockFloorMarker, "korvaleStg34BlockFloorMarker"},
+};
+}  // namespace
+
+const char* Stg34PlatformDataName(Stg34PlatformData data) {
+    for (const Stg34PlatformEntry& e : kStg34PlatformData)
         if (e.data == data) return e.name;
     return nullptr;
 }

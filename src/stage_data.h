@@ -523,3 +523,27 @@ enum class LaserData {
     Elepil2Texlist,
 };
 const char* LaserDataName(LaserData data);
+// ---- The last story stage's platforms ("STEP", "STEPB", "BLOCK", "BLOCK2")
+//
+// Models are VxObject nodes of chunk models; collision templates VxObject
+// nodes whose model is a land collision model; texture lists VxTexlist
+// records. The blocks' glow is a chunk model node drawn additively; the
+// socket surface is the node whose first texture number the poison pass
+// swaps.
+enum class Stg34PlatformData {
+    StepModel,
+    StepCollision,
+    StepTexlist,
+    StepBModel,
+    StepBCollision,
+    StepBTexlist,
+    BlockModel,
+    BlockCollision,
+    BlockTexlist,
+    BlockSocketFrame,
+    BlockSocketSurface,
+    BlockSocketTexlist,
+    BlockGlow,
+    BlockFloorMarker,
+};
+const char* Stg34PlatformDataName(Stg34PlatformData data);

@@ -1,0 +1,357 @@
+// The step platforms "STEP" and "STEPB": see o_step.h.
+#include "src/stg34/o_step.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/win_debug.h"
+#include "port/vx_immediate.h"
+#include "port/vx_texlist.h"
+#include "src/c_colli.h"
+#include "src/land.h"
+#include "src/land_ground.h"
+#include "src/memory.h"
+#include "src/player.h"
+#include "src/player_service.h"
+#include "src/set.h"
+#include "src/sound.h"
+#include "src/stage_data.h"
+#include "src/stg34/last_kit.h"
+#include "src/stg34/platform_shapes.h"
+#include "src/world_freeze.h"
+
+const StepLook* StepLookOverride = nullptr;
+
+namespace {
+
+// The look the displays draw with: taken by name at each platform's load (the
+// data module stays loaded while platforms live), so a frame's draws do not
+// look names up.
+StepLook gLook{};
+const StepLook& CurrentLook() { return StepLookOverride != nullptr ? *StepLookOverride : gLook; }
+
+constexpr const char* kSource = "o_step";
+constexpr uint32_t kLandDrawBits = 0x2400u;
+constexpr uint32_t kPlainColour[2] = {0xFF7888A0u, 0xFF98A080u};
+constexpr float kPlainHalf[3] = {20.0f, 3.0f, 20.0f};
+
+// The box under a "STEP" floor: a cube of 20, 7.5, 20 centred 8.5 below.
+const CollisionShape kBoxShape = {0, kShapeBox, 0x77, 0x0c, 0x2000, {0.0f, -8.5f, 0.0f}, 20.0f, 7.5f, 20.0f, 0, 0, 0};
+
+float RangeSquared(const Task* task) {
+    return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kStepDefaultRangeSquared;
+}
+
+uint32_t OwnerKey(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+int KindOf(const Task* task) { return task->display == &ObjectStepBDisplay ? 1 : 0; }
+
+float CollisionRadius(const StepWork* w) {
+    const LandCollisionModel* m = LandModelOf(&w->collision);
+    return m != nullptr ? m->radius : kStepPlainRadius;
+}
+
+bool Riding(const Task* task) { return IsPlayerStandingOnTask(0, task) != 0; }
+
+// Modes 4 and 5: the call lifts. `dir` is +1 for upward first, -1 for
+// downward first. Sounds only for the upward lift and only while the world
+// runs.
+void CallLift(Task* task, ObjectWork* o, const StepWork* w, const StepParams& p, float dir) {
+    const bool riding = Riding(task);
+    const bool sounds = dir > 0.0f;
+    float speed = p.speed + 0.1f;
+    // A speed of zero or below would leave the lift moving forever.
+    if (!(speed >= 0.01f)) speed = 0.01f;
+    const float farY = w->start.y + dir * p.travel;
+    const uint8_t rest = static_cast<uint8_t>(o->character);
+    switch (o->nextAction & (kStepAtFar | kStepMoving)) {
+    case 0:
+        if (riding && rest > kStepRestNeeded) o->nextAction = kStepMoving;
+        break;
+    case kStepMoving:
+        if (WorldFreeze != 0) break;
+        if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
+        o->pos.y += dir * speed;
+        if (dir * (o->pos.y - farY) >= 0.0f) {
+            o->pos.y = farY;
+            o->nextAction = kStepAtFar;
+            if (sounds) PlaySoundEffectAt(&o->pos, kStepLiftStopEffect, 0, 0, 50);
+        }
+        break;
+    case kStepAtFar:
+        if (rest > kStepRestNeeded &&
+            (riding || IsPlayerNearPoint(&w->start, 20.0f * static_cast<float>(p.callN) + 20.0f) != 0))
+            o->nextAction = kStepAtFar | kStepMoving;
+        break;
+    default:
+        if (WorldFreeze != 0) break;
+        if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
+        o->pos.y -= dir * speed;
+        if (dir * (o->pos.y - w->start.y) <= 0.0f) {
+            o->pos.y = w->start.y;
+            o->nextAction = 0;
+            if (sounds) PlaySoundEffectAt(&o->pos, kStepLiftStopEffect, 0, 0, 50);
+        }
+        break;
+    }
+    if (riding) o->character = 0;
+    else if (rest < kStepRestCap) o->character = static_cast<uint8_t>(rest + 1);
+}
+
+void LoadCommon(Task* task, int kind) {
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr) return;
+    if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
+    auto* w = static_cast<StepWork*>(AllocTagged(sizeof(StepWork), kSource, __LINE__));
+    if (w == nullptr) return;  // tried again next frame
+    std::memset(w, 0, sizeof *w);
+    if (task->velocityWork != nullptr) FreeTaskWorkSlot(task, &task->velocityWork);
+    task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
+    task->exec = &ObjectStepExec;
+    task->display = kind == 0 ? &ObjectStepDisplay : &ObjectStepBDisplay;
+    task->destructor = &ObjectStepDestroy;
+    o->action = 0;
+    o->nextAction = 0;
+    const StepParams p = StepParamsOf(*o);
+    w->start = o->pos;
+    w->far = StepFarPoint(p, w->start);
+    if (StepLookOverride == nullptr) gLook = StepLookNow();
+    const StepLook& look = CurrentLook();
+    static bool saidSolid = false;
+    if (look.collision[kind] != nullptr) {
+        w->collision = *look.collision[kind];
+    } else if (!saidSolid) {
+        saidSolid = true;
+        win::OutputDebugString("STEP: a collision model is missing; that platform is not solid\n");
+    }
+    w->collision.flags &= ~(kVxNodeNoTranslate | kVxNodeNoRotate);
+    w->collision.child = nullptr;
+    w->collision.sibling = nullptr;
+    w->collision.ang[0] = 0;
+    w->collision.ang[1] = p.facing;
+    w->collision.ang[2] = 0;
+    if (p.mode <= 3) o->pos = StepTimedPosition(p, w->start, w->far, StageFrameCounter);
+    w->bob = StepBob(w->start, StageFrameCounter);
+    w->collision.pos[0] = o->pos.x;
+    w->collision.pos[1] = o->pos.y + w->bob;
+    w->collision.pos[2] = o->pos.z;
+    if (const LandCollisionModel* m = LandModelOf(&w->collision))
+        AddDynamicCollision(StepCollisionAttributes(m->radius), task, &w->collision);
+    if (p.mode >= 4) o->character = kStepRestAtLoad;
+    if (kind == 0) {
+        if (Task* box = CreateChildTask(kTaskWorkObject, &ObjectStepBoxExec, task)) {
+            box->objectWork->pos = o->pos;
+            box->objectWork->ang = {0, p.facing, 0};
+            CollisionInit(box, &kBoxShape, 1, 4);
+        }
+    }
+}
+
+void Display(Task* task, int kind) {
+    StepWork* w = StepWorkOf(task);
+    const ObjectWork* o = task->objectWork;
+    if (w == nullptr || o == nullptr) return;
+    const StepLook& look = CurrentLook();
+    if (vxPushMatrix() == 0) return;
+    const uint32_t oldFlags = VxDrawFlags;
+    if (kind == 1) VxDrawFlags |= kLandDrawBits;
+    if (look.texlist[kind] != nullptr) vxSetTexlist(look.texlist[kind]);
+    vxTranslate(vxCurrentMatrix(), o->pos.x, o->pos.y + w->bob, o->pos.z);
+    vxRotateY(vxCurrentMatrix(), o->ang.y);
+    const VxObject* m = look.model[kind];
+    if (m != nullptr && m->model != nullptr) {
+        vxDrawChunkModel(m->chunkModel());
+    } else {
+        static bool said = false;
+        if (!said) {
+            said = true;
+            win::OutputDebugString("STEP: a platform model is missing; plain boxes are drawn\n");
+        }
+        DrawPlatformPlainBox(kPlainHalf[0], kPlainHalf[1], kPlainHalf[2], kPlainColour[kind]);
+    }
+    if (kind == 1) VxDrawFlags = oldFlags;
+    vxPopMatrix();
+}
+
+}  // namespace
+
+StepParams StepParamsOf(const ObjectWork& placed) {
+    StepParams p{};
+    p.mode = (placed.ang.x & 0xF) % 6;
+    p.callN = (placed.ang.x >> 8) & 0xFF;
+    p.facing = placed.ang.y;
+    p.direction = placed.ang.z;
+    p.travel = placed.scale.x;
+    p.speed = placed.scale.y;
+    p.wait = placed.scale.z;
+    return p;
+}
+
+StepTiming StepTimingOf(const StepParams& p) {
+    StepTiming t{};
+    t.wait = crt::FloatToInt(p.wait + 0.1f);
+    float moving;
+    if (p.mode == 3) {
+        float w = 360.0f * (p.speed + 0.1f) / (2.0f * 3.14f * p.travel);
+        if (!(w >= 0.1f)) w = 0.1f;
+        moving = 90.0f / w;
+    } else {
+        float s = p.speed + 0.1f;
+        if (!(s >= 0.01f)) s = 0.01f;
+        moving = p.travel / s;
+    }
+    t.half = crt::FloatToInt(moving + static_cast<float>(t.wait));
+    // A short travel with no wait truncates to 0: the clock is taken modulo
+    // the full cycle, which must not be empty.
+    if (t.half < 1) t.half = 1;
+    return t;
+}
+
+float StepPathFraction(const StepParams& p, uint32_t frame) {
+    const StepTiming t = StepTimingOf(p);
+    const int64_t full = 2 * static_cast<int64_t>(t.half);
+    const int64_t phase = static_cast<int64_t>(frame) % full;
+    const int64_t wait = t.wait;
+    const float span = static_cast<float>(t.half - wait);
+    float f;
+    if (phase < t.half) {
+        f = phase < wait ? 0.0f : static_cast<float>(phase - wait) / span;
+    } else {
+        const int64_t q = phase - t.half;
+        f = q < wait ? 1.0f : 1.0f - static_cast<float>(q - wait) / span;
+    }
+    if (!(f >= 0.0f)) f = 0.0f;
+    if (f > 1.0f) f = 1.0f;
+    return f;
+}
+
+VxVector StepTurnedX(float length, int32_t angle) {
+    // Points are column vectors: the x axis turned about y by a goes to (cos a, 0, -sin a).
+    return {length * vxCos(angle), 0.0f, -length * vxSin(angle)};
+}
+
+VxVector StepFarPoint(const StepParams& p, const VxVector& start) {
+    if (p.travel < 0.1f) return start;
+    const VxVector d = StepTurnedX(p.travel, p.direction);
+    return {start.x + d.x, start.y + d.y, start.z + d.z};
+}
+
+VxVector StepTimedPosition(const StepParams& p, const VxVector& start, const VxVector& far, uint32_t frame) {
+    if (p.mode < 1 || p.mode > 3) return start;
+    const float f = StepPathFraction(p, frame);
+    switch (p.mode) {
+    case 1: return {start.x, start.y + p.travel * f, start.z};
+    case 2: {
+        if (p.travel < 0.1f) return start;
+        const VxVector d = StepTurnedX(p.travel * f, p.direction);
+        return {start.x + d.x, start.y, start.z + d.z};
+    }
+    default: {
+        if (p.travel < 0.1f) return start;
+        const int32_t swing = static_cast<int32_t>(f * 90.0f * 182.044f);
+        const VxVector d = StepTurnedX(p.travel, swing + p.direction + 0x8000);
+        return {far.x + d.x, far.y, far.z + d.z};
+    }
+    }
+}
+
+float StepBob(const VxVector& start, uint32_t frame) {
+    const uint32_t base = static_cast<uint32_t>(crt::FloatToInt(vxVectorLength(&start)));
+    const uint32_t phase = (base + frame) * 512u;
+    return vxSin(static_cast<int32_t>(phase & 0xFFFFu)) * 3.0f;
+}
+
+uint32_t StepCollisionAttributes(float radius) {
+    const float r = radius + 15.0f;
+    if (r > 200.0f) return 0x08000001u;
+    if (r > 100.0f) return 0x28000001u;
+    if (r > 30.0f) return 0x48000001u;
+    return 0x68000001u;
+}
+
+StepWork* StepWorkOf(Task* task) {
+    if (task == nullptr || task->exec == &ObjectStep || task->exec == &ObjectStepB) return nullptr;
+    if (task->destructor != &ObjectStepDestroy) return nullptr;
+    return reinterpret_cast<StepWork*>(task->velocityWork);
+}
+
+StepLook StepLookNow() {
+    if (StepLookOverride != nullptr) return *StepLookOverride;
+    StepLook l{};
+    l.model[0] = FindStageModelNode(Stg34PlatformDataName(Stg34PlatformData::StepModel));
+    l.model[1] = FindStageModelNode(Stg34PlatformDataName(Stg34PlatformData::StepBModel));
+    l.collision[0] = FindStageModelNode(Stg34PlatformDataName(Stg34PlatformData::StepCollision));
+    l.collision[1] = FindStageModelNode(Stg34PlatformDataName(Stg34PlatformData::StepBCollision));
+    l.texlist[0] = static_cast<VxTexlist*>(FindStageData(Stg34PlatformDataName(Stg34PlatformData::StepTexlist)));
+    l.texlist[1] = static_cast<VxTexlist*>(FindStageData(Stg34PlatformDataName(Stg34PlatformData::StepBTexlist)));
+    return l;
+}
+
+void ObjectStep(Task* task) { LoadCommon(task, 0); }
+void ObjectStepB(Task* task) { LoadCommon(task, 1); }
+
+void ObjectStepExec(Task* task) {
+    if (CheckRangeOut(task, RangeSquared(task)) != 0) return;
+    StepWork* w = StepWorkOf(task);
+    ObjectWork* o = task->objectWork;
+    if (w == nullptr || o == nullptr) return;
+    const uint32_t frame = StageFrameCounter;
+    if (WorldFreeze == 0) {
+        const uint32_t owner = KindOf(task) == 0 && task->child != nullptr ? OwnerKey(task->child) : 0;
+        PlaySoundEffectTimedAt(owner, &o->pos, kStepHumEffect, 1, 50, 120);
+    }
+    const StepParams p = StepParamsOf(*o);
+    const VxVector old = o->pos;
+    const float oldBob = w->bob;
+    switch (p.mode) {
+    case 4: CallLift(task, o, w, p, 1.0f); break;
+    case 5: CallLift(task, o, w, p, -1.0f); break;
+    default:
+        o->pos = StepTimedPosition(p, w->start, w->far, frame);
+        if (p.mode == 2) w->fraction = StepPathFraction(p, frame);
+        if (p.mode == 3) w->swing = static_cast<int32_t>(StepPathFraction(p, frame) * 90.0f * 182.044f);
+        break;
+    }
+    w->bobPhase = static_cast<int32_t>(((static_cast<uint32_t>(crt::FloatToInt(vxVectorLength(&w->start))) + frame) *
+                                        512u) &
+                                       0xFFFFu);
+    w->bob = StepBob(w->start, frame);
+    if (task->auxWork != nullptr) {
+        const VxVector d = {o->pos.x - old.x, o->pos.y + w->bob - (old.y + oldBob), o->pos.z - old.z};
+        for (int32_t player = 0; player < 2; ++player) {
+            if (PlayerObjectWorks[player] == nullptr) continue;
+            if (LandCarryRecord* r = LandCarryOf(task, player)) {
+                r->angleChange = {0, 0, 0};
+                r->positionChange = d;
+            }
+        }
+    }
+    w->collision.pos[0] = o->pos.x;
+    w->collision.pos[1] = o->pos.y + w->bob;
+    w->collision.pos[2] = o->pos.z;
+    const VxVector at = NodePos(&w->collision);
+    if (IsPlayerNearPoint(&at, CollisionRadius(w) + 20.0f) != 0) o->flags = static_cast<uint16_t>(o->flags | kStepNearFlag);
+    else o->flags = static_cast<uint16_t>(o->flags & ~kStepNearFlag);
+}
+
+void ObjectStepBoxExec(Task* task) {
+    Task* parent = task->parent;
+    ObjectWork* o = task->objectWork;
+    StepWork* w = StepWorkOf(parent);
+    if (o == nullptr || w == nullptr || parent->objectWork == nullptr) return;
+    o->pos = parent->objectWork->pos;
+    o->pos.y += w->bob;
+    CollisionRegister(task);
+}
+
+void ObjectStepDisplay(Task* task) { Display(task, 0); }
+void ObjectStepBDisplay(Task* task) { Display(task, 1); }
+
+void ObjectStepDestroy(Task* task) {
+    auto* w = reinterpret_cast<StepWork*>(task->velocityWork);
+    if (w == nullptr) return;
+    if (w->collision.model != nullptr) RemoveDynamicCollision(task, &w->collision);
+    FreeTagged(w, kSource, __LINE__);
+    task->velocityWork = nullptr;
+}
