@@ -701,3 +701,5 @@ const char* GolemArenaDataName(GolemArenaData data) {
 }
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
+
+const char* Stg34BottomMusicDataName() { return "korvaleStg34BottomMusic"; }

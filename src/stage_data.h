@@ -501,3 +501,7 @@ const char* GolemArenaDataName(GolemArenaData data);
 // archive "titletex_golem" (its texture list is the data module's
 // `texlist_titletex_golem`).
 const char* GolemTitleDataName();
+
+// Stage 34's bottom-section music: the stream's name (a NUL-ended string),
+// started when the hero lands at the bottom of the shaft.
+const char* Stg34BottomMusicDataName();
