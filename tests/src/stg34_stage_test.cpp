@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "src/adx.h"
@@ -491,6 +492,123 @@ TEST_F(Stg34StageTest, AWatcherEndingBeforeTheLandingGivesThePadBack) {
     }
     EXPECT_EQ(Stage34MusicSwitchTask, nullptr);
     EXPECT_EQ(ControlLock[0], 1);
+}
+
+// ---- The background exec ----
+
+// The random table takes eight draws a frame; the fan, resting at a multiple
+// of 60 frames, draws r and turns by (-8 - trunc(r x -16)) eighths of a turn
+// over 40 frames (step / 40 a frame, truncated), lands exactly on start +
+// step, then rests. The expected values replay the game's generator here.
+TEST_F(Stg34StageTest, TheFanTurnsByWholeEighthsAndRests) {
+    Task* bg = CreateTaskWithWorks(kTaskWorkObject, 1, &Stage34BgExec, "BgExec");
+    ASSERT_NE(bg, nullptr);
+    bool checked = false;
+    for (uint32_t seed = 1; seed < 40 && !checked; ++seed) {
+        ResetStage34BgWork();
+        crt::srand(seed);
+        float table[8];
+        for (float& r : table) r = float(crt::rand()) / 32768.0f;
+        const float r = float(crt::rand()) / 32768.0f;
+        const int32_t step = (-8 - int32_t(r * -16.0f)) * 8192;
+        if (step == 0 || step % 40 == 0) continue;
+        crt::srand(seed);
+        Stage34BgExec(bg);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(Stage34Bg.random[i], table[i]) << i;
+        EXPECT_EQ(Stage34Bg.fanState, 1);
+        EXPECT_EQ(Stage34Bg.fanStep, step);
+        EXPECT_GE(step, -8 * 8192);
+        EXPECT_LE(step, 7 * 8192);
+        for (int k = 2; k <= 11; ++k) Stage34BgExec(bg);
+        EXPECT_EQ(Stage34Bg.fanAngle, 10 * (step / 40));
+        for (int k = 12; k <= 41; ++k) Stage34BgExec(bg);
+        EXPECT_EQ(Stage34Bg.fanAngle, step);
+        EXPECT_EQ(Stage34Bg.fanState, 0);
+        for (int k = 42; k <= 60; ++k) Stage34BgExec(bg);
+        EXPECT_EQ(Stage34Bg.fanAngle, step);
+        EXPECT_EQ(Stage34Bg.fanState, 0);
+        Stage34BgExec(bg);
+        EXPECT_EQ(Stage34Bg.fanState, 1);
+        EXPECT_EQ(Stage34Bg.fanStart, step);
+        checked = true;
+    }
+    EXPECT_TRUE(checked);
+    // The third display pass is the beams'.
+    EXPECT_EQ(bg->display3, &Stage34BgDisplayBeams);
+}
+
+// While the world is frozen the background does nothing: the table keeps its
+// values, the fan stands, the count stays and no hum plays.
+TEST_F(Stg34StageTest, TheBackgroundStandsWhileTheWorldIsFrozen) {
+    CameraState* saved = CameraStates[0];
+    CameraState camera{};
+    camera.eye = {0, -900, -6000};
+    CameraStates[0] = &camera;
+    Task* bg = CreateTaskWithWorks(kTaskWorkObject, 1, &Stage34BgExec, "BgExec");
+    ASSERT_NE(bg, nullptr);
+    ResetStage34BgWork();
+    for (int i = 0; i < 5; ++i) Stage34BgExec(bg);
+    const Stage34BgWork before = Stage34Bg;
+    const uint32_t randomState = crt::RandState();
+    StopAllSoundEffects();
+    WorldFreeze = 2;
+    for (int i = 0; i < 30; ++i) Stage34BgExec(bg);
+    EXPECT_EQ(std::memcmp(&before, &Stage34Bg, sizeof before), 0);
+    EXPECT_EQ(crt::RandState(), randomState);
+    EXPECT_TRUE(Channels(5, Owner(bg) + 1).empty());
+    WorldFreeze = 0;
+    Stage34BgExec(bg);
+    EXPECT_EQ(Stage34Bg.frames, before.frames + 1);
+    EXPECT_EQ(Channels(5, Owner(bg) + 1).size(), 1u);
+    CameraStates[0] = saved;
+}
+
+struct AmbientCase {
+    const char* what;
+    VxVector camera;
+    int owned;   // volume of the task's own effect 5, or 999 for none
+    int deeper;  // volume of the task + 1's, or 999 for none
+};
+
+// The ambient hums from the camera's place: the machine box near the fan,
+// the upright segment of the shaft (distance less 25, within 300), the deep
+// shaft and the bottom. Volumes computed here from the rules.
+TEST_F(Stg34StageTest, TheAmbientHumsFollowTheCamera) {
+    CameraState* saved = CameraStates[0];
+    CameraState camera{};
+    CameraStates[0] = &camera;
+    Task* bg = CreateTaskWithWorks(kTaskWorkObject, 1, &Stage34BgExec, "BgExec");
+    ASSERT_NE(bg, nullptr);
+    const int none = 999;
+    const AmbientCase cases[] = {
+        {"nowhere", {0, 0, 0}, none, none},
+        {"in the box", {-510, -500, -2400}, int(std::trunc(60.0 - 30.0 * 1.1333)), none},
+        {"box edge y -455", {-510, -455, -2400}, none, none},
+        {"near the segment", {-510, -1400, -4350}, int(std::trunc((300.0 - 75.0) * 0.48333 - 25.0)), 20},
+        {"beyond the segment", {-510, -1400, -4800}, none, 20},
+        {"low but shallow", {0, -900, -3000}, none, 20},
+        {"the bottom", {0, -900, -6000}, none, 40},
+    };
+    for (const AmbientCase& c : cases) {
+        StopAllSoundEffects();
+        camera.eye = c.camera;
+        Stage34BgExec(bg);
+        const auto own = Channels(5, Owner(bg));
+        const auto deeper = Channels(5, Owner(bg) + 1);
+        if (c.owned == none) {
+            EXPECT_TRUE(own.empty()) << c.what;
+        } else {
+            ASSERT_EQ(own.size(), 1u) << c.what;
+            EXPECT_EQ(own[0]->volumeOffset, c.owned) << c.what;
+        }
+        if (c.deeper == none) {
+            EXPECT_TRUE(deeper.empty()) << c.what;
+        } else {
+            ASSERT_EQ(deeper.size(), 1u) << c.what;
+            EXPECT_EQ(deeper[0]->volumeOffset, c.deeper) << c.what;
+        }
+    }
+    CameraStates[0] = saved;
 }
 
 // ---- Frame arrays ----
