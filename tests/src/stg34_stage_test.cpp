@@ -751,6 +751,30 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
             EXPECT_FALSE(c.r > c.g + 60 && c.r > c.b + 60) << std::hex << Pixel(*other, px, py);
         }
     }
+
+    // The bottom's water (band 0x2000) draws each node's own model with the
+    // stage's water list ("stg34_water", blue placeholder textures): seen at
+    // its nodes in its band, absent one band up.
+    auto* water = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_lvantu_un7_water1_BK13_un7_water1_BK13"));
+    ASSERT_TRUE(water != nullptr && water->child != nullptr);
+    const VxObject* node = water->child;
+    const VxVector waterEye{node->pos[0], node->pos[1], node->pos[2] + 250.0f};
+    CameraCountInUse = 0;
+    LandVisibilityMask[0] = 0x2000;
+    const std::vector<uint8_t> bottom = ShootFromTestCamera(waterEye, look);
+    LandVisibilityMask[0] = 0x1000;
+    const std::vector<uint8_t> above = ShootFromTestCamera(waterEye, look);
+    CameraCountInUse = cameras;
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG34_WATER_PICTURE", {&bottom, &above});
+    int px = 0, py = 0;
+    ProjectWorldPoint(waterEye, look, {node->pos[0], node->pos[1], node->pos[2]}, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    const Rgb w = Channels(Pixel(bottom, px, py));
+    EXPECT_GT(w.b, w.r + 60) << std::hex << Pixel(bottom, px, py);
+    EXPECT_NE(Pixel(bottom, px, py), Pixel(above, px, py));
+    const Rgb a = Channels(Pixel(above, px, py));
+    EXPECT_FALSE(a.b > a.r + 60) << std::hex << Pixel(above, px, py);
+
     EndStageSession();
     UnloadStageMode();
     ResetStageSession();
