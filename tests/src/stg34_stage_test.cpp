@@ -14,6 +14,7 @@
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
+#include "port/vx_texlist.h"
 #include "src/adx.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
@@ -724,6 +725,13 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
         SweepDeferredFree(0);
     }
     ASSERT_NE(StageFrameNow.backgroundTask, nullptr);
+    // The second water list is offered to the data module under its name:
+    // the stage's own list of the eight "kd_ls_water1_" textures.
+    auto* exported = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_stg34_water2"));
+    ASSERT_EQ(exported, &texlist_stg34_water2);
+    ASSERT_EQ(exported->count, 8u);
+    EXPECT_STREQ(static_cast<const char*>(exported->textures[0].name), "kd_ls_water1_001");
+    EXPECT_STREQ(static_cast<const char*>(exported->textures[7].name), "kd_ls_water1_008");
     const VxVector eye{0.0f, -480.0f, -950.0f};
     const VxVector look{0.0f, 0.0f, -1.0f};
     const int32_t cameras = CameraCountInUse;
