@@ -702,28 +702,41 @@ struct Rgb {
 };
 Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
 
-class Stg34HallPictureTest : public sampletest::SampleTreeScene {};
+class Stg34HallPictureTest : public sampletest::SampleTreeScene {
+protected:
+    // The stage from the sample tree as the session plays it, 30 steps.
+    void StartStage() {
+        SetNamedStageMode("stg34", 34);
+        CurrentStage = 34;
+        DemoMode = 0;
+        TwoPlayerMode = 0;
+        PlayerCharacter[0] = 0;
+        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+        PrepareGameSequence();
+        ASSERT_TRUE(LoadStageMode());
+        InitStageMode();
+        StartStageMode();
+        for (int step = 0; step < 30; ++step) {
+            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+            CollisionPass();
+            SweepDeferredFree(0);
+        }
+    }
+    static void EndStage() {
+        EndStageSession();
+        UnloadStageMode();
+        ResetStageSession();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+};
 
 // The stage from the sample tree, 30 steps headless; then off-screen frames
 // from inside the first hall: with the band mask 0x2 the first tunnel part
 // shows its frame array's red pads at its two nodes; with the camera's band
 // set to 0x4 or 0x100 the same pixels show no red (the part is not drawn).
 TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
-    SetNamedStageMode("stg34", 34);
-    CurrentStage = 34;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    InitStageMode();
-    StartStageMode();
-    for (int step = 0; step < 30; ++step) {
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        SweepDeferredFree(0);
-    }
+    StartStage();
     ASSERT_NE(StageFrameNow.backgroundTask, nullptr);
     // The second water list is offered to the data module under its name:
     // the stage's own list of the eight "kd_ls_water1_" textures.
@@ -783,11 +796,61 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
     const Rgb a = Channels(Pixel(above, px, py));
     EXPECT_FALSE(a.b > a.r + 60) << std::hex << Pixel(above, px, py);
 
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    SweepDeferredFree(1);
+    EndStage();
+}
+
+struct LampCase {
+    char row;  // 'A' or 'B'
+    uint32_t band;
+    uint32_t frame;
+    float random;  // the random table's entry of the watched lamp (node 3)
+    bool drawn;
+};
+
+// The lamp rows by their clocks: row A (band 0xe) is dark below phase 60 of
+// its 420, lit to 239, dark to 329, flickers by the random table to 389, dark
+// after; row B (band 0x18) shows only in the second half of every 80 frames,
+// each lamp while its random entry is below 0.5. Seen at the rows' fourth
+// lamp, which nothing else stands in front of or behind.
+TEST_F(Stg34HallPictureTest, TheLampRowsLightByTheirClocks) {
+    StartStage();
+    auto* rowA = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_lvantu_un1_light_BK010203__un1_light_BK010203_"));
+    auto* rowB = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_lvantu_un3_light_BK0304__un3_light_BK0304_"));
+    auto fourth = [](VxObject* row) {
+        VxObject* n = row != nullptr ? row->child : nullptr;
+        for (int i = 0; i < 3 && n != nullptr; ++i) n = n->sibling;
+        return n;
+    };
+    const VxObject* lampA = fourth(rowA);
+    const VxObject* lampB = fourth(rowB);
+    ASSERT_TRUE(lampA != nullptr && lampB != nullptr);
+    const LampCase cases[] = {
+        {'A', 0x20, 100, 0.2f, false}, {'A', 0x4, 30, 0.2f, false},  {'A', 0x4, 60, 0.7f, true},
+        {'A', 0x2, 100, 0.7f, true},   {'A', 0x8, 239, 0.7f, true},  {'A', 0x4, 240, 0.2f, false},
+        {'A', 0x4, 329, 0.2f, false},  {'A', 0x4, 350, 0.2f, true},  {'A', 0x4, 350, 0.7f, false},
+        {'A', 0x4, 390, 0.2f, false},  {'A', 0x4, 520, 0.7f, true},  {'B', 0x10, 50, 0.2f, true},
+        {'B', 0x10, 30, 0.2f, false},  {'B', 0x8, 159, 0.2f, true},  {'B', 0x8, 159, 0.7f, false},
+        {'B', 0x8, 119, 0.2f, false},  {'B', 0x20, 50, 0.2f, false}, {'B', 0x4, 50, 0.2f, false},
+    };
+    const int32_t cameras = CameraCountInUse;
+    CameraCountInUse = 0;
+    const VxVector look{0.0f, 0.0f, -1.0f};
+    for (const LampCase& c : cases) {
+        const VxObject* lamp = c.row == 'B' ? lampB : lampA;
+        const VxVector eye{lamp->pos[0], lamp->pos[1], lamp->pos[2] + 200.0f};
+        LandVisibilityMask[0] = c.band;
+        StageFrameCounter = c.frame;
+        Stage34Bg.random[3] = c.random;
+        const std::vector<uint8_t> frame = ShootFromTestCamera(eye, look);
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, {lamp->pos[0], lamp->pos[1], lamp->pos[2]}, &px, &py);
+        const Rgb p = Channels(Pixel(frame, px, py));
+        const bool lit = p.r > p.g + 80 && p.b > p.g + 80;  // the lamps' magenta
+        EXPECT_EQ(lit, c.drawn) << c.row << " " << std::hex << c.band << std::dec << " T " << c.frame << " r " << c.random << " "
+                                << std::hex << Pixel(frame, px, py);
+    }
+    CameraCountInUse = cameras;
+    EndStage();
 }
 
 }  // namespace
