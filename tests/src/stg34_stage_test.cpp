@@ -722,6 +722,7 @@ protected:
             SweepDeferredFree(0);
         }
     }
+    void CheckLamps();
     static void EndStage() {
         EndStageSession();
         UnloadStageMode();
@@ -731,12 +732,14 @@ protected:
     }
 };
 
-// The stage from the sample tree, 30 steps headless; then off-screen frames
-// from inside the first hall: with the band mask 0x2 the first tunnel part
+// The stage from the sample tree, 30 steps headless; then off-screen frames:
+// first the lamp rows by their clocks (CheckLamps, below), then from inside
+// the first hall: with the band mask 0x2 the first tunnel part
 // shows its frame array's red pads at its two nodes; with the camera's band
 // set to 0x4 or 0x100 the same pixels show no red (the part is not drawn).
 TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
     StartStage();
+    CheckLamps();
     ASSERT_NE(StageFrameNow.backgroundTask, nullptr);
     // The second water list is offered to the data module under its name:
     // the stage's own list of the eight "kd_ls_water1_" textures.
@@ -807,13 +810,12 @@ struct LampCase {
     bool drawn;
 };
 
-// The lamp rows by their clocks: row A (band 0xe) is dark below phase 60 of
+// (Called by the picture test below.) The lamp rows by their clocks: row A (band 0xe) is dark below phase 60 of
 // its 420, lit to 239, dark to 329, flickers by the random table to 389, dark
 // after; row B (band 0x18) shows only in the second half of every 80 frames,
 // each lamp while its random entry is below 0.5. Seen at the rows' fourth
 // lamp, which nothing else stands in front of or behind.
-TEST_F(Stg34HallPictureTest, TheLampRowsLightByTheirClocks) {
-    StartStage();
+void Stg34HallPictureTest::CheckLamps() {
     auto* rowA = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_lvantu_un1_light_BK010203__un1_light_BK010203_"));
     auto* rowB = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_lvantu_un3_light_BK0304__un3_light_BK0304_"));
     auto fourth = [](VxObject* row) {
@@ -850,7 +852,6 @@ TEST_F(Stg34HallPictureTest, TheLampRowsLightByTheirClocks) {
                                 << std::hex << Pixel(frame, px, py);
     }
     CameraCountInUse = cameras;
-    EndStage();
 }
 
 }  // namespace
