@@ -1,34 +1,34 @@
 #include "src/stg34/stg34.h"
 #include "src/stg34/stg34_bg.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/crt.h"
+#include "platform/win_module.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/adx.h"
+#include "src/c_colli.h"
+#include "src/camera/camera.h"
+#include "src/land.h"
+#include "src/land_ground.h"
 #include "src/object/o_msger.h"
 #include "src/object/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/path_data.h"
+#include "src/player.h"
 #include "src/player_miss.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg34/last_kit.h"
 #include "src/texture.h"
 #include "src/world_freeze.h"
-#include "platform/crt.h"
-#include "platform/win_module.h"
-#include "port/qtx_datadll.h"
-#include "port/vx_object.h"
-#include "src/c_colli.h"
-#include "src/camera/camera.h"
-#include "src/land.h"
-#include "src/land_ground.h"
-#include "src/player.h"
-#include "src/stg34/last_kit.h"
-#include <cmath>
 
 ModeDescriptor Stg34Mode = {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '},
                             ModeKindPlay,
