@@ -529,13 +529,18 @@ void Stage34BgDisplayBeams(Task*) {
     VxObject* const* o = h.objects;
     using F = Stage34FrameArray;
 
-    // Groups 1 to 3 are additive: the control bits lose 0x220 and keep their
-    // blend, the blend adds the source over what is drawn (codes 0x900 /
-    // 0x8b00); after each group the state word's top six bits take 0x94000000.
+    // Groups 1 to 3 are additive: the control bits lose 0x220 and keep the
+    // chunk blend code 0x900 (one plus one) against the models' own material
+    // blends; after each group the state word's top six bits take 0x94000000.
+    // (The draw word's 0x10 and 0x800 of the set bits 0x8810 are this
+    // renderer's colour replacement and strip override, which the additive
+    // pass does not use here.)
     const uint32_t savedFlags = VxDrawFlags;
+    const uint32_t savedBlend = VxChunkBlendWord;
     auto additive = [&] {
         VxDrawFlags = (savedFlags & ~0x220u) | 0x8000u;
-        vxSetBlendFactors(4, 1, 1);
+        VxChunkBlendWord = 0x900u;
+        VxChunkDirty |= 8;
     };
     auto afterGroup = [] {
         if (vxRenderState != nullptr) vxRenderState->materialB = (vxRenderState->materialB & 0x03FFFFFFu) | 0x94000000u;
@@ -560,9 +565,12 @@ void Stage34BgDisplayBeams(Task*) {
         DrawModelAtNodes(o[kBeam3], Frame(F::Beam3, T));
         afterGroup();
     }
-    // Group 4 and 5 with the saved state and the plain blend (code 0x2500).
+    // Groups 4 and 5 with the saved state and the plain blend code 0x2500
+    // (source alpha over its inverse).
+    (void)savedBlend;
     VxDrawFlags = savedFlags;
-    vxSetBlendFactors(4, 5, 1);
+    VxChunkBlendWord = 0x2500u;
+    VxChunkDirty |= 8;
     if (M & 0x300) DrawModelAtNodes(o[kDenkiA], Frame(F::Denki, T));
     if (M & 0x600) DrawModelAtNodes(o[kDenkiB], Frame(F::Denki, T));
     if (M & 0x300) {

@@ -776,6 +776,28 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
         }
     }
 
+    // The first beam group (band 0xe) adds its light over what stands behind
+    // it: in front of the red tunnel wall of band 0x4 its two overlapping
+    // yellow beam pads (the first part and, on frames below 49 of 98, the
+    // second) and the wall sum to near-white red and green, where one lit
+    // opaque beam pad shows under half of each and the wall little green.
+    auto* beams = static_cast<VxObject*>(QTX_GetDataDllSymbol("object_lvantu_un1_beam1_BK010203__un1_beam1_BK010203_"));
+    ASSERT_TRUE(beams != nullptr && beams->child != nullptr);
+    const VxObject* beam = beams->child;
+    int px = 0, py = 0;
+    const VxVector beamEye{beam->pos[0], beam->pos[1], beam->pos[2] + 150.0f};
+    CameraCountInUse = 0;
+    StageFrameCounter = 10;  // lamps dark (phase below 60), beam part 2 shown
+    LandVisibilityMask[0] = 0x4;
+    const std::vector<uint8_t> withBeams = ShootFromTestCamera(beamEye, look);
+    CameraCountInUse = cameras;
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG34_BEAM_PICTURE", {&withBeams});
+    ProjectWorldPoint(beamEye, look, {beam->pos[0], beam->pos[1], beam->pos[2]}, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    const Rgb b = Channels(Pixel(withBeams, px, py));
+    EXPECT_GT(b.r, 200) << std::hex << Pixel(withBeams, px, py);
+    EXPECT_GT(b.g, 200) << std::hex << Pixel(withBeams, px, py);
+
     // The bottom's water (band 0x2000) draws each node's own model with the
     // stage's water list ("stg34_water", blue placeholder textures): seen at
     // its nodes in its band, absent one band up.
@@ -790,7 +812,6 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
     const std::vector<uint8_t> above = ShootFromTestCamera(waterEye, look);
     CameraCountInUse = cameras;
     sampletest::DumpPicturesWhenAsked("KORVALE_STG34_WATER_PICTURE", {&bottom, &above});
-    int px = 0, py = 0;
     ProjectWorldPoint(waterEye, look, {node->pos[0], node->pos[1], node->pos[2]}, &px, &py);
     ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
     const Rgb w = Channels(Pixel(bottom, px, py));
