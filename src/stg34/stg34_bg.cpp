@@ -536,7 +536,6 @@ void Stage34BgDisplayBeams(Task*) {
     // renderer's colour replacement and strip override, which the additive
     // pass does not use here.)
     const uint32_t savedFlags = VxDrawFlags;
-    const uint32_t savedBlend = VxChunkBlendWord;
     auto additive = [&] {
         VxDrawFlags = (savedFlags & ~0x220u) | 0x8000u;
         VxChunkBlendWord = 0x900u;
@@ -567,7 +566,6 @@ void Stage34BgDisplayBeams(Task*) {
     }
     // Groups 4 and 5 with the saved state and the plain blend code 0x2500
     // (source alpha over its inverse).
-    (void)savedBlend;
     VxDrawFlags = savedFlags;
     VxChunkBlendWord = 0x2500u;
     VxChunkDirty |= 8;
