@@ -783,3 +783,4 @@ const char* Stg34PlatformDataName(Stg34PlatformData data) {
         if (e.data == data) return e.name;
     return nullptr;
 }
+const char* Stg34BottomMusicDataName() { return "korvaleStg34BottomMusic"; }

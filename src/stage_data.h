@@ -547,3 +547,6 @@ enum class Stg34PlatformData {
     BlockFloorMarker,
 };
 const char* Stg34PlatformDataName(Stg34PlatformData data);
+// Stage 34's bottom-section music: the stream's name (a NUL-ended string),
+// started when the hero lands at the bottom of the shaft.
+const char* Stg34BottomMusicDataName();

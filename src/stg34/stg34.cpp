@@ -1,21 +1,34 @@
 #include "src/stg34/stg34.h"
+#include "src/stg34/stg34_bg.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/crt.h"
+#include "platform/win_module.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/adx.h"
+#include "src/c_colli.h"
+#include "src/camera/camera.h"
+#include "src/land.h"
+#include "src/land_ground.h"
 #include "src/object/o_msger.h"
 #include "src/object/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/path_data.h"
+#include "src/player.h"
 #include "src/player_miss.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg34/last_kit.h"
 #include "src/texture.h"
+#include "src/world_freeze.h"
 
 ModeDescriptor Stg34Mode = {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '},
                             ModeKindPlay,
@@ -176,12 +189,19 @@ VxTexName gCcPoison[kTexCapacity] = {};
 char gWaterNames[16 + 8][20] = {};
 VxTexName gWater[16] = {};
 VxTexName gWater2[8] = {};
+}  // namespace
+
+// Exported to the data module under its own name (InitStage34); the
+// background draws with it directly.
+VxTexlist texlist_stg34_water2 = {gWater2, 8};
+
+namespace {
 VxTexlist gLists[7] = {{gObjTexStg34, kTexCapacity}, {gObjTexCcCommon, kTexCapacity}, {gEffTexCommon, kTexCapacity},
-                       {gObjTexCommon, kTexCapacity}, {gWater, 16},                    {gWater2, 8},
+                       {gObjTexCommon, kTexCapacity}, {gWater, 16},                    {nullptr, 0},
                        {gCcPoison, kTexCapacity}};
 TexlistPair gObjectTextures[9] = {{"objtex_stg34", &gLists[0]},  {"objtex_cc_common", &gLists[1]},
                                   {"efftex_common", &gLists[2]}, {"objtex_common", &gLists[3]},
-                                  {"stg34_water", &gLists[4]},   {"stg34_water2", &gLists[5]},
+                                  {"stg34_water", &gLists[4]},   {"stg34_water2", &texlist_stg34_water2},
                                   {"cc_poison", &gLists[6]},     {nullptr, nullptr},
                                   {nullptr, nullptr}};
 constexpr int kObjectLandPair = 7;
@@ -238,6 +258,7 @@ StageFrame MakeFrame() {
     f.lightFile = "stg34_light.bin";
     f.startPaths = StartPaths;
     f.backgroundExec = &Stage34BgExec;
+    f.backgroundDisplay = &Stage34BgDisplay;
     f.findDeathZones = DeathZones;
     f.fog = StageFogChoice::None;
     f.objectLightManager = true;
@@ -268,17 +289,128 @@ const StageFrame& Stg34Frame() {
 
 void Stg34Select() { SetCurrentMode(&Stg34Mode); }
 
+VxTexlist* Stage34WaterList() { return &gLists[4]; }
+
 void InitStage34() {
     NameWaterLists();
+    win::RegisterProgramExport("texlist_stg34_water2", &texlist_stg34_water2);
+    Stage34ForgetHallData();
     Stage34SetupRuns = 0;
     RunStageInit(Stg34Frame());
 }
 
-void FreeStage34() { RunStageFree(); }
+void FreeStage34() {
+    RunStageFree();
+    Stage34ForgetHallData();
+}
 
-void Stage34BgClip(Task*) {}
-void Stage34BgExec(Task*) {}
-void CreateStage34Colis() {}
+// ---- Bands ----
+
+void Stage34BgClip(Task*) {
+    Stage34PreviousMask = LandVisibilityMask[0];
+    const CameraState* camera = CameraStates[0];
+    if (camera == nullptr) return;
+    LandVisibilityMask[0] = Stage34BandAt(camera->eye.x, camera->eye.z);
+}
+
+// ---- The start box and the electricity ----
+
+namespace {
+
+// The player slot of a task, or -1.
+int PlayerOf(const Task* task) {
+    for (int p = 0; p < kPlayerSlotCount; ++p)
+        if (task != nullptr && PlayerTasks[p] == task) return p;
+    return -1;
+}
+
+bool TouchedByHero(Task* task) {
+    const ObjectWork* o = task->objectWork;
+    if (o == nullptr || o->collision == nullptr || (o->collision->flags & kCollisionTouched) == 0) return false;
+    const CollisionRecord* r = o->collision;
+    const int n = r->hitCount < 0 ? 0 : (r->hitCount > kCollisionHits ? kCollisionHits : r->hitCount);
+    for (int i = 0; i < n; ++i) {
+        const int p = PlayerOf(r->hits[i].partner);
+        if (p >= 0 && PlayerWorks[p] != nullptr && PlayerWorks[p]->characterId == 0) return true;
+    }
+    return false;
+}
+
+void InputColiExec(Task* task) {
+    if (TouchedByHero(task)) {
+        ControlLock[0] = 1;
+        task->exec = &FreeTask;
+        return;
+    }
+    CollisionRegister(task);
+    ControlLock[0] = 0;
+}
+
+// Whatever ends the box (the stage's end before the hero reached it) gives
+// player 0 his pad back: an idle pad must not outlive the stage.
+void InputColiDestructor(Task*) { ControlLock[0] = 1; }
+
+const CollisionShape kInputBox = {0, kShapeBox, 0x70, 0x0c, 0x2000, {0, 0, 0}, 20, 20, 20, 0, 0, 0};
+const CollisionShape kDenkiPillar = {0, kShapeCylinder, 0x77, 0x0c, 0x2000, {0, 0, 0}, 27.5f, 700, 0, 0, 0, 0};
+const CollisionShape kDenkiWheel = {0, kShapeTiltedCylinder, 0x77, 0x0c, 0x2000, {0, 0, 0}, 120, 20, 0, 0, 0, 0x4000};
+const CollisionShape kDenkiPlate = {0, kShapeBox, 0x77, 0x0c, 0, {0, 0, 0}, 100, 20, 2.5f, 0, 0, 0};
+
+// A hazard's band mask lives in the task's first spare word.
+void DenkiColiExec(Task* task) {
+    if ((LandVisibilityMask[0] & task->spare[0]) != 0) CollisionRegister(task);
+}
+
+Task* MakeDenkiColi(const VxVector& at, const CollisionShape& shape, uint32_t mask) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, &DenkiColiExec, "DenkiColi");
+    if (task == nullptr) return nullptr;
+    task->objectWork->pos = at;
+    task->spare[0] = mask;
+    if (CollisionInit(task, &shape, 1, 4) == 0) {
+        FreeTask(task);
+        return nullptr;
+    }
+    return task;
+}
+
+template <class F>
+void ForEachNode(const char* name, F f) {
+    auto* object = static_cast<VxObject*>(QTX_GetDataDllSymbol(name));
+    if (object == nullptr || !InsideDataModule(object, sizeof *object)) return;
+    int guard = 0;
+    for (VxObject* n = object->child; n != nullptr && guard < 4096; n = n->sibling, ++guard) {
+        if (!InsideDataModule(n, sizeof *n)) return;
+        f(n);
+    }
+}
+
+void CreateDenkiColiFromNodes(const char* name, uint32_t mask) {
+    ForEachNode(name, [&](VxObject* n) { MakeDenkiColi({n->pos[0], n->pos[1], n->pos[2]}, kDenkiPillar, mask); });
+}
+
+void CreateDenkiColiWheels(const char* name, uint32_t mask) {
+    ForEachNode(name, [&](VxObject* n) { MakeDenkiColi({n->pos[0], n->pos[1], n->pos[2]}, kDenkiWheel, mask); });
+}
+
+}  // namespace
+
+void CreateStage34Colis() {
+    ResetStage34BgWork();
+    Task* box = CreateTaskWithWorks(kTaskWorkObject, 2, &InputColiExec, "InputColi");
+    if (box != nullptr) {
+        box->objectWork->pos = {0.0f, -480.0f, -1125.0f};
+        if (CollisionInit(box, &kInputBox, 1, 4) == 0) {
+            FreeTask(box);
+        } else {
+            box->destructor = &InputColiDestructor;
+            ControlLock[0] = 0;
+        }
+    }
+    CreateDenkiColiFromNodes("object_lvantu_un5_denki_BK0809__un5_denki_BK0809_", 0x300);
+    CreateDenkiColiFromNodes("object_lvantu_un5_denki_BK0910__un5_denki_BK0910_", 0x600);
+    CreateDenkiColiWheels("object_lvantu_un4_kuruma_BK040506__un4_kuruma_BK040506_", 0x70);
+    MakeDenkiColi({-510.0f, -500.0f, -2502.5f}, kDenkiPlate, 0x60);
+}
+
 
 int32_t Stage34ExecSetup() {
     // Called again without a mode task to take over (a test driving the mode
@@ -296,4 +428,89 @@ int32_t Stage34ExecSetup() {
     return 0;
 }
 
-int32_t Stage34Exec() { return 0; }
+// ---- The fall, the hums and the band message ----
+
+namespace {
+
+Task* const kMusicSwitched = reinterpret_cast<Task*>(static_cast<uintptr_t>(-1));
+
+struct FallWatch {
+    uint8_t state;
+    uint8_t idlePad;
+};
+FallWatch& WatchOf(Task* task) { return *reinterpret_cast<FallWatch*>(&task->spare[0]); }
+
+void FallWatchDestructor(Task* task) {
+    if (Stage34MusicSwitchTask == task) Stage34MusicSwitchTask = nullptr;
+    // A watcher that ends before the landing (the hero climbed back, or the
+    // stage ended) does not leave player 0 with an idle pad.
+    if (WatchOf(task).idlePad != 0) ControlLock[0] = 1;
+}
+
+}  // namespace
+
+void FallMusicWatchExec(Task* task) {
+    const ObjectWork* p = PlayerObjectWorks[0];
+    if (p == nullptr) return;
+    FallWatch& w = WatchOf(task);
+    if (p->pos.z > -3400.0f) {
+        Stage34MusicSwitchTask = nullptr;
+        KillTaskNextStep(task);
+        return;
+    }
+    if (w.state == 0) {
+        if (p->pos.z < -3500.0f) {
+            StopBgm();
+            w.state = 1;
+        }
+        return;
+    }
+    if (w.idlePad != 0) ControlLock[0] = 0;
+    const PlayerWork* work = PlayerWorks[0];
+    if (p->pos.z < -3500.0f && p->pos.y < -785.0f && work != nullptr &&
+        std::fabs(work->probes[0].floorHeight - p->pos.y) <= 10.0f) {
+        ControlLock[0] = 1;
+        w.idlePad = 0;
+        const auto* track = static_cast<const char*>(FindStageData(Stg34BottomMusicDataName()));
+        if (track != nullptr && InsideDataModule(track, 1)) {
+            SetBgm(track);
+            PlayBgm();
+        }
+        Stage34MusicSwitchTask = kMusicSwitched;
+        KillTaskNextStep(task);
+    }
+}
+
+bool Stage34MusicSwitched() { return Stage34MusicSwitchTask == kMusicSwitched; }
+
+int32_t Stage34Exec() {
+    Task* mode = StageModeTask;
+    const ObjectWork* p = PlayerObjectWorks[0];
+    if (Stage34MusicSwitchTask == nullptr && p != nullptr && p->pos.z < -3400.0f) {
+        Task* w = mode != nullptr ? CreateChildTask(kTaskWorkObject, &FallMusicWatchExec, mode)
+                                  : CreateTaskWithWorks(kTaskWorkObject, 2, &FallMusicWatchExec, "FallWatch");
+        if (w != nullptr) {
+            w->destructor = &FallWatchDestructor;
+            const PlayerVelocityWork* v = PlayerVelocityWorks[0];
+            const float vz = v != nullptr ? PlayerVelocityOf(const_cast<PlayerVelocityWork*>(v))->velocity.z : 0.0f;
+            WatchOf(w) = {0, uint8_t(vz < -2.0f && p->action == 72 ? 1 : 0)};
+            Stage34MusicSwitchTask = w;
+        }
+    }
+    if (WorldFreeze == 0) {
+        const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mode));
+        if ((LandVisibilityMask[0] & 0xFEu) == 0) {
+            PlaySoundEffectTimed(0x15, owner + 1, 1, 0, 10);
+            const int32_t angle = int32_t((uint64_t(StageFrameCounter) * 65536u / 480u) & 0xFFFFu);
+            SetSoundEffectVolume(crt::FloatToInt(vxSin(angle) * 20.0f + 10.0f), 0x15, owner + 1);
+        } else {
+            PlaySoundEffectTimed(0x13, owner, 1, 0, 10);
+            SetSoundEffectVolume(-20, 0x13, owner);
+        }
+    }
+    if (Stage34MessageShown[1] == 0 && (Stage34PreviousMask & 0x80) != 0 && (LandVisibilityMask[0] & 0x100) != 0) {
+        CreateMessenger(1, nullptr, nullptr, 0, kStg34BandMessage);
+        Stage34MessageShown[1] = 1;
+    }
+    return 0;
+}

@@ -13,11 +13,13 @@
 // "mh0034", the messenger's default text when the table is shorter or the
 // entry unset, 600 frames); the mode task then runs Stage34Exec.
 //
-// For now the stage's own work (the visibility bands, the background's
-// halls, the electricity and input collisions, the music of the fall, the
-// hums) is not here: the "BgClip" and "BgExec" tasks run empty execs, and the
-// rows of the object list whose objects the program does not have yet only
-// keep to their range, so the set files' row numbers keep their meaning.
+// The "BgClip" task writes the camera's band into viewport 0's visibility
+// mask; the "BgExec" task draws the halls band by band (stg34_bg.h). The
+// exec-setup makes the start box "InputColi" (player 0's pad stays idle until
+// the hero touches it) and the "DenkiColi" hazards (each only in its bands);
+// the mode task's exec runs the fall watcher (the music stops on the way down
+// the shaft, the bottom music starts on landing), the hums and the band
+// message.
 #pragma once
 #include <cstdint>
 
@@ -41,10 +43,15 @@ int32_t Stage34Exec();
 // The level-0 "BgClip" task's exec and the level-1 "BgExec" task's.
 void Stage34BgClip(Task* task);
 void Stage34BgExec(Task* task);
-// Resets the background work; the collisions are not made yet.
+// Resets the background work and makes "InputColi" and the "DenkiColi" tasks.
 void CreateStage34Colis();
+// The fall watcher's exec (a child of the mode task).
+void FallMusicWatchExec(Task* task);
+// True once the bottom music has started (no watcher again this stage).
+bool Stage34MusicSwitched();
 
-// The set-up's state: the music-switch task and the two message flags.
+// The set-up's state: the fall watcher (null, the task, or the switched
+// marker once the bottom music started) and the two message flags.
 extern Task* Stage34MusicSwitchTask;
 extern uint8_t Stage34MessageShown[2];
 // The times the exec-setup ran since the init.
@@ -54,6 +61,8 @@ constexpr int kStg34ObjectRows = 83;
 constexpr int32_t kStg34SetMinimum = 2048;
 constexpr int32_t kStg34OpeningMessage = 21;
 constexpr int32_t kStg34OpeningFrames = 600;
+// The message from band 0x80 into band 0x100.
+constexpr int32_t kStg34BandMessage = 22;
 const ObjectList* Stg34ObjectList();
 const SeTable* Stg34SeTable();
 const StageFrame& Stg34Frame();
