@@ -9,6 +9,9 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_object.h"
 #include "src/land.h"
+#include "src/stg34/o_goal_door.h"
+#include "src/stg34/o_shutter.h"
+#include "src/stg34/o_time_switch.h"
 
 namespace {
 
@@ -703,7 +706,6 @@ const char* GolemArenaDataName(GolemArenaData data) {
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
 
 // The last stage's clear switch and goal door (src/stg34/o_goal_door.h).
-#include "src/stg34/o_goal_door.h"
 
 const char* GoalDataName(GoalData data) {
     switch (data) {
@@ -714,16 +716,22 @@ const char* GoalDataName(GoalData data) {
     case GoalData::Door: return "korvaleGoalDoor";
     case GoalData::DoorMotion: return "korvaleGoalDoorMotion";
     case GoalData::DoorTexlist: return "korvaleGoalDoorTexlist";
+    }
+    return nullptr;
+}
+
 // The last story stage's shutter: panels, frame and glow strip.
-#include "src/stg34/o_shutter.h"
 const char* ShutterModelName(ShutterModel model) {
     switch (model) {
     case ShutterModel::PanelA: return "korvaleStg34ShutterPanelA";
     case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
     case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
     case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
+    }
+    return nullptr;
+}
+
 // The time switch "CC SWITCH" of stages 34 to 38: its models.
-#include "src/stg34/o_time_switch.h"
 
 const char* TimeSwitchDataName(TimeSwitchData data) {
     switch (data) {
@@ -734,6 +742,9 @@ const char* TimeSwitchDataName(TimeSwitchData data) {
     case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
     case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
     }
+    return nullptr;
+}
+
 namespace {
 struct LaserDataEntry {
     LaserData data;
@@ -755,6 +766,10 @@ constexpr LaserDataEntry kLaserData[] = {
 
 const char* LaserDataName(LaserData data) {
     for (const LaserDataEntry& e : kLaserData)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
 namespace {
 struct Stg34PlatformEntry {
     Stg34PlatformData data;
@@ -783,4 +798,5 @@ const char* Stg34PlatformDataName(Stg34PlatformData data) {
         if (e.data == data) return e.name;
     return nullptr;
 }
+
 const char* Stg34BottomMusicDataName() { return "korvaleStg34BottomMusic"; }

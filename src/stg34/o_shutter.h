@@ -27,13 +27,13 @@ struct ShutterWork {
 static_assert(sizeof(ShutterWork) == 44, "ShutterWork is 44 bytes");
 
 // States (the ObjectWork's action byte).
-constexpr uint8_t kShutterClosed = 0;
-constexpr uint8_t kShutterUnlocking = 1;
-constexpr uint8_t kShutterGlowingUp = 2;
-constexpr uint8_t kShutterOpening = 3;
-constexpr uint8_t kShutterOpen = 4;
-constexpr uint8_t kShutterClosing = 5;
-constexpr uint8_t kShutterSettling = 6;
+inline constexpr uint8_t kShutterClosed = 0;
+inline constexpr uint8_t kShutterUnlocking = 1;
+inline constexpr uint8_t kShutterGlowingUp = 2;
+inline constexpr uint8_t kShutterOpening = 3;
+inline constexpr uint8_t kShutterOpen = 4;
+inline constexpr uint8_t kShutterClosing = 5;
+inline constexpr uint8_t kShutterSettling = 6;
 
 constexpr int32_t kShutterOpenEffect = 6;
 constexpr int32_t kShutterEndEffect = 7;

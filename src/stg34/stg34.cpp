@@ -1,4 +1,7 @@
 #include "src/stg34/stg34.h"
+
+#include "src/stg34/last_kit.h"
+#include "src/stg34/o_block.h"
 #include "src/stg34/stg34_bg.h"
 
 #include <cmath>
@@ -296,11 +299,15 @@ void InitStage34() {
     win::RegisterProgramExport("texlist_stg34_water2", &texlist_stg34_water2);
     Stage34ForgetHallData();
     Stage34SetupRuns = 0;
+    // The switches start off; the blocks' poison surfaces take the stage's list.
+    std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+    BlockPoisonTexlist = &gLists[6];
     RunStageInit(Stg34Frame());
 }
 
 void FreeStage34() {
     RunStageFree();
+    BlockPoisonTexlist = nullptr;
     Stage34ForgetHallData();
 }
 
