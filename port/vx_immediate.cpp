@@ -55,6 +55,25 @@ void vxDrawColoredStrip3D(const VxColoredVertex3D* vertices, int32_t n) {
     vxWritePrimitive(kVxPrimStrip, vertices, static_cast<uint16_t>(n), static_cast<int32_t>(sizeof *vertices));
 }
 
+void vxDrawColoredBox3D(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t c, bool withBottom) {
+    const VxColoredVertex3D sides[10] = {{x0, y0, z0, c}, {x0, y1, z0, c}, {x1, y0, z0, c}, {x1, y1, z0, c},
+                                         {x1, y0, z1, c}, {x1, y1, z1, c}, {x0, y0, z1, c}, {x0, y1, z1, c},
+                                         {x0, y0, z0, c}, {x0, y1, z0, c}};
+    const VxColoredVertex3D top[4] = {{x0, y1, z0, c}, {x0, y1, z1, c}, {x1, y1, z0, c}, {x1, y1, z1, c}};
+    const VxColoredVertex3D bottom[4] = {{x0, y0, z0, c}, {x0, y0, z1, c}, {x1, y0, z0, c}, {x1, y0, z1, c}};
+    VxColoredVertex3D reversed[10];
+    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
+    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
+    const VxColoredVertex3D bottomReversed[4] = {bottom[1], bottom[0], bottom[3], bottom[2]};
+    vxDrawColoredStrip3D(sides, 10);
+    vxDrawColoredStrip3D(reversed, 10);
+    vxDrawColoredStrip3D(top, 4);
+    vxDrawColoredStrip3D(topReversed, 4);
+    if (!withBottom) return;
+    vxDrawColoredStrip3D(bottom, 4);
+    vxDrawColoredStrip3D(bottomReversed, 4);
+}
+
 void vxDrawTexturedStrip3D(const VxTexturedVertex3D* vertices, int32_t n) {
     const int32_t count = static_cast<uint16_t>(n);
     if (!vertices || count <= 0) return;

@@ -40,19 +40,7 @@ void TestCharacterDisplay(Task* task) {
     vxTranslate(vxCurrentMatrix(), object->pos.x, object->pos.y, object->pos.z);
     vxRotateY(vxCurrentMatrix(), -object->ang.y);
     vxBeginPolygon3D(0);
-    const uint32_t c = kTestCharacterColour;
-    // The four sides as one strip round the box, then the top; each also the
-    // other way round so no face is culled.
-    const VxColoredVertex3D sides[10] = {{-r, 0, -r, c}, {-r, h, -r, c}, {r, 0, -r, c}, {r, h, -r, c},  {r, 0, r, c},
-                                         {r, h, r, c},   {-r, 0, r, c},  {-r, h, r, c}, {-r, 0, -r, c}, {-r, h, -r, c}};
-    const VxColoredVertex3D top[4] = {{-r, h, -r, c}, {-r, h, r, c}, {r, h, -r, c}, {r, h, r, c}};
-    VxColoredVertex3D reversed[10];
-    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
-    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
-    vxDrawColoredStrip3D(sides, 10);
-    vxDrawColoredStrip3D(reversed, 10);
-    vxDrawColoredStrip3D(top, 4);
-    vxDrawColoredStrip3D(topReversed, 4);
+    vxDrawColoredBox3D(-r, 0.0f, -r, r, h, r, kTestCharacterColour, false);
     if (pushed) vxPopMatrix();
 }
 

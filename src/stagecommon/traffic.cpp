@@ -752,16 +752,5 @@ void DrawCarBox(float w, float h, float l, uint32_t colour, uint32_t tint) {
     }
     const bool translucent = (c >> 24) != 0xFF;
     vxBeginPolygon3D(translucent ? 1 : 0);
-    const float y0 = 0.0f, y1 = 2.0f * h;
-    const VxColoredVertex3D sides[10] = {{-w, y0, -l, c}, {-w, y1, -l, c}, {w, y0, -l, c}, {w, y1, -l, c},
-                                         {w, y0, l, c},   {w, y1, l, c},   {-w, y0, l, c}, {-w, y1, l, c},
-                                         {-w, y0, -l, c}, {-w, y1, -l, c}};
-    const VxColoredVertex3D top[4] = {{-w, y1, -l, c}, {-w, y1, l, c}, {w, y1, -l, c}, {w, y1, l, c}};
-    VxColoredVertex3D reversed[10];
-    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
-    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
-    vxDrawColoredStrip3D(sides, 10);
-    vxDrawColoredStrip3D(reversed, 10);
-    vxDrawColoredStrip3D(top, 4);
-    vxDrawColoredStrip3D(topReversed, 4);
+    vxDrawColoredBox3D(-w, 0.0f, -l, w, 2.0f * h, l, c, false);
 }

@@ -716,22 +716,5 @@ void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour) {
     }
     const bool translucent = (colour >> 24) != 0xFF;
     vxBeginPolygon3D(translucent ? 1 : 0);
-    const uint32_t c = colour;
-    // Four sides as one strip, then the top and the bottom; each face is drawn
-    // in both windings so none is culled.
-    const VxColoredVertex3D sides[10] = {{-hx, -hy, -hz, c}, {-hx, hy, -hz, c}, {hx, -hy, -hz, c}, {hx, hy, -hz, c},
-                                         {hx, -hy, hz, c},   {hx, hy, hz, c},   {-hx, -hy, hz, c}, {-hx, hy, hz, c},
-                                         {-hx, -hy, -hz, c}, {-hx, hy, -hz, c}};
-    const VxColoredVertex3D top[4] = {{-hx, hy, -hz, c}, {-hx, hy, hz, c}, {hx, hy, -hz, c}, {hx, hy, hz, c}};
-    const VxColoredVertex3D bottom[4] = {{-hx, -hy, -hz, c}, {-hx, -hy, hz, c}, {hx, -hy, -hz, c}, {hx, -hy, hz, c}};
-    VxColoredVertex3D reversed[10];
-    for (int i = 0; i < 10; ++i) reversed[i] = sides[i % 2 == 0 ? i + 1 : i - 1];
-    const VxColoredVertex3D topReversed[4] = {top[1], top[0], top[3], top[2]};
-    const VxColoredVertex3D bottomReversed[4] = {bottom[1], bottom[0], bottom[3], bottom[2]};
-    vxDrawColoredStrip3D(sides, 10);
-    vxDrawColoredStrip3D(reversed, 10);
-    vxDrawColoredStrip3D(top, 4);
-    vxDrawColoredStrip3D(topReversed, 4);
-    vxDrawColoredStrip3D(bottom, 4);
-    vxDrawColoredStrip3D(bottomReversed, 4);
+    vxDrawColoredBox3D(-hx, -hy, -hz, hx, hy, hz, colour, true);
 }
