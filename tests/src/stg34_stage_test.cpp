@@ -766,6 +766,9 @@ TEST_F(Stg34HallPictureTest, TheFirstTunnelIsDrawnOnlyInItsBand) {
     for (const auto& node : fixture::kStage34TunnelNodes) {
         int px = 0, py = 0;
         ProjectWorldPoint(eye, look, {node[0], node[1], node[2]}, &px, &py);
+        // A little above the node: the sample's placements in the first hall
+        // (the laser's emitters) stand across the pads' middles.
+        py -= 40;
         ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
         const Rgb a = Channels(Pixel(inBand, px, py));
         EXPECT_GT(a.r, a.g + 60) << std::hex << Pixel(inBand, px, py);
