@@ -26,6 +26,7 @@
 #include "src/task.h"
 #include "src/world_freeze.h"
 #include "support/game_dir.h"
+#include "support/object_step_frame.h"
 
 namespace {
 
@@ -41,24 +42,12 @@ double ExpectedBob(const VxVector& start, uint32_t frame) {
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-        }
+        frame_.Begin(1600);  // a multiple of the 160-frame lift cycle and of 180
         LandInitBuffers();
         EnterSampleGameDir();
         InitSound();
         SoundEffectTables[0] = &kTable;
         SoundListeners[0] = VxVector{0, 0, 0};
-        savedFrame_ = GlobalFrameCounter;
-        GlobalFrameCounter = 1600;  // a multiple of the 160-frame lift cycle and of 180
-        WorldFreeze = 0;
         StepLookOverride = &stepLook_;
         BlockLookOverride = &blockLook_;
     }
@@ -68,16 +57,9 @@ protected:
         ExitSound();
         FreeAllTasks();
         LandFreeBuffers();
-        for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-        }
         StepLookOverride = nullptr;
         BlockLookOverride = nullptr;
-        WorldFreeze = 0;
-        GlobalFrameCounter = savedFrame_;
-        SweepDeferredFree(1);
-        EXPECT_EQ(GameBlocksHeld(), baseHeld_);
+        frame_.End();
     }
 
     SetObjectSlot& NewSlot() { return slots_.emplace_back(); }
@@ -144,10 +126,7 @@ protected:
     BlockLook blockLook_{};
     PlayerWork works_[2]{};
     Task* players_[2]{};
-    size_t baseHeld_ = 0;
-    ObjectWork* savedObjects_[2]{};
-    PlayerWork* savedWorks_[2]{};
-    uint32_t savedFrame_ = 0;
+    sampletest::ObjectStepFrame frame_;
     std::list<SetObjectSlot> slots_;
 };
 

@@ -20,6 +20,7 @@
 #include "src/stg34/o_time_switch.h"
 #include "src/task.h"
 #include "src/world_freeze.h"
+#include "support/object_step_frame.h"
 
 namespace {
 
@@ -32,23 +33,11 @@ constexpr SeTable kTable{16, kRows};
 class TimeSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        baseHeld_ = GameBlocksHeld();
-        for (int p = 0; p < 2; ++p) {
-            savedObjects_[p] = PlayerObjectWorks[p];
-            savedWorks_[p] = PlayerWorks[p];
-            PlayerObjectWorks[p] = nullptr;
-            PlayerWorks[p] = nullptr;
-        }
+        frame_.Begin(1000);
         InitSound();
         SoundEffectTables[1] = &kTable;  // the end sound 0x1002
         SoundEffectTables[8] = &kTable;  // the tick 0x800e
         SoundListeners[0] = VxVector{0, 0, 0};
-        savedFrame_ = GlobalFrameCounter;
-        GlobalFrameCounter = 1000;
-        WorldFreeze = 0;
     }
     void TearDown() override {
         StopAllSoundEffects();
@@ -56,15 +45,8 @@ protected:
         SoundEffectTables[8] = nullptr;
         ExitSound();
         FreeAllTasks();
-        for (int p = 0; p < 2; ++p) {
-            PlayerObjectWorks[p] = savedObjects_[p];
-            PlayerWorks[p] = savedWorks_[p];
-        }
-        WorldFreeze = 0;
-        GlobalFrameCounter = savedFrame_;
-        SweepDeferredFree(1);
+        frame_.End();
         EXPECT_EQ(CountDown.manager, nullptr);
-        EXPECT_EQ(GameBlocksHeld(), baseHeld_);
     }
 
     // A switch placed upright at the origin with a countdown of `length`
@@ -109,10 +91,7 @@ protected:
 
     ObjectWork player0_{}, player1_{};
     SetObjectSlot slot_{};
-    ObjectWork* savedObjects_[2] = {};
-    PlayerWork* savedWorks_[2] = {};
-    size_t baseHeld_ = 0;
-    uint32_t savedFrame_ = 0;
+    sampletest::ObjectStepFrame frame_;
 };
 
 TEST(TimeSwitchLaws, TickDelayShortensTowardTheEnd) {

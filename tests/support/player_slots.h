@@ -8,18 +8,22 @@ namespace sampletest {
 
 class PlayerSlotsAside {
 public:
-    // Saves and clears both players' object, player and velocity records;
-    // with `tasks` their tasks too, with `history` the position history.
-    void Take(bool tasks, bool history) {
+    // Saves and clears both players' object and player records, with
+    // `velocities` their velocity records too; with `tasks` their tasks, with
+    // `history` the position history.
+    void Take(bool tasks, bool history, bool velocities = true) {
         tasks_ = tasks;
         history_ = history;
+        velocities_ = velocities;
         for (int p = 0; p < 2; ++p) {
             objects_[p] = PlayerObjectWorks[p];
             works_[p] = PlayerWorks[p];
-            velocities_[p] = PlayerVelocityWorks[p];
             PlayerObjectWorks[p] = nullptr;
             PlayerWorks[p] = nullptr;
-            PlayerVelocityWorks[p] = nullptr;
+            if (velocities) {
+                velocityWorks_[p] = PlayerVelocityWorks[p];
+                PlayerVelocityWorks[p] = nullptr;
+            }
             if (tasks) {
                 taskSlots_[p] = PlayerTasks[p];
                 PlayerTasks[p] = nullptr;
@@ -35,7 +39,7 @@ public:
         for (int p = 0; p < 2; ++p) {
             PlayerObjectWorks[p] = objects_[p];
             PlayerWorks[p] = works_[p];
-            PlayerVelocityWorks[p] = velocities_[p];
+            if (velocities_) PlayerVelocityWorks[p] = velocityWorks_[p];
             if (tasks_) PlayerTasks[p] = taskSlots_[p];
         }
         if (history_) PlayerPositionHistory = positionHistory_;
@@ -44,10 +48,10 @@ public:
 private:
     ObjectWork* objects_[2]{};
     PlayerWork* works_[2]{};
-    PlayerVelocityWork* velocities_[2]{};
+    PlayerVelocityWork* velocityWorks_[2]{};
     Task* taskSlots_[2]{};
     VxVector* positionHistory_ = nullptr;
-    bool tasks_ = false, history_ = false;
+    bool tasks_ = false, history_ = false, velocities_ = true;
 };
 
 }  // namespace sampletest
