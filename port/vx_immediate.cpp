@@ -74,6 +74,12 @@ void vxDrawColoredBox3D(float x0, float y0, float z0, float x1, float y1, float 
     vxDrawColoredStrip3D(bottomReversed, 4);
 }
 
+void vxDrawPlainBox3D(float hx, float hy, float hz, uint32_t colour) {
+    const bool translucent = (colour >> 24) != 0xFF;
+    vxBeginPolygon3D(translucent ? 1 : 0);
+    vxDrawColoredBox3D(-hx, -hy, -hz, hx, hy, hz, colour, true);
+}
+
 void vxDrawTexturedStrip3D(const VxTexturedVertex3D* vertices, int32_t n) {
     const int32_t count = static_cast<uint16_t>(n);
     if (!vertices || count <= 0) return;

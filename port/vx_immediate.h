@@ -55,6 +55,10 @@ void vxDrawColoredStrip3D(const VxColoredVertex3D* vertices, int32_t n);
 // the other winding so none is culled. The caller begins the polygons.
 void vxDrawColoredBox3D(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour,
                         bool withBottom);
+// The plain stand-in box drawn where a model is missing: half sizes (hx, hy,
+// hz) round the current matrix's origin, bottom included, in one colour; it
+// begins its own polygons, blended when the colour's alpha is below 0xFF.
+void vxDrawPlainBox3D(float hx, float hy, float hz, uint32_t colour);
 void vxDrawTexturedStrip3D(const VxTexturedVertex3D* vertices, int32_t n);
 void vxUnitMatrix();
 // mode 0 fan, 1 triangles (per part), other strip.

@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "platform/win_debug.h"
 #include "port/vx_chunk.h"
+#include "port/vx_immediate.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -20,7 +21,6 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stg34/last_kit.h"
-#include "src/stg34/platform_shapes.h"
 #include "src/world_freeze.h"
 
 const BlockLook* BlockLookOverride = nullptr;
@@ -221,7 +221,7 @@ void DrawNodeOrBox(const VxObject* node, float half, uint32_t colour) {
         return;
     }
     SayPlainOnce();
-    DrawPlatformPlainBox(half, half, half, colour);
+    vxDrawPlainBox3D(half, half, half, colour);
 }
 
 void DisplayCommon(Task* task, bool upward) {
@@ -245,7 +245,7 @@ void DisplayCommon(Task* task, bool upward) {
         } else {
             vxTranslate(vxCurrentMatrix(), 0.0f, 0.0f, 26.0f);
             SayPlainOnce();
-            DrawPlatformPlainBox(17.0f, 17.0f, 25.0f, kPlainSocketColour);
+            vxDrawPlainBox3D(17.0f, 17.0f, 25.0f, kPlainSocketColour);
         }
         vxPopMatrix();
     }

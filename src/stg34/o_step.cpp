@@ -18,7 +18,6 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stg34/last_kit.h"
-#include "src/stg34/platform_shapes.h"
 #include "src/world_freeze.h"
 
 const StepLook* StepLookOverride = nullptr;
@@ -168,7 +167,7 @@ void Display(Task* task, int kind) {
             said = true;
             win::OutputDebugString("STEP: a platform model is missing; plain boxes are drawn\n");
         }
-        DrawPlatformPlainBox(kPlainHalf[0], kPlainHalf[1], kPlainHalf[2], kPlainColour[kind]);
+        vxDrawPlainBox3D(kPlainHalf[0], kPlainHalf[1], kPlainHalf[2], kPlainColour[kind]);
     }
     if (kind == 1) VxDrawFlags = oldFlags;
     vxPopMatrix();

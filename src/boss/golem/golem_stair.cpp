@@ -714,7 +714,5 @@ void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour) {
         said = true;
         win::OutputDebugString("golem: a model is missing from the data module; plain shapes are drawn\n");
     }
-    const bool translucent = (colour >> 24) != 0xFF;
-    vxBeginPolygon3D(translucent ? 1 : 0);
-    vxDrawColoredBox3D(-hx, -hy, -hz, hx, hy, hz, colour, true);
+    vxDrawPlainBox3D(hx, hy, hz, colour);
 }
