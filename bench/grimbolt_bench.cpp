@@ -10,6 +10,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/flat_land.h"
 #include "src/c_colli.h"
 #include "src/figure/grimbolt/grimbolt.h"
 #include "src/figure/vantu/vantu.h"
@@ -22,73 +23,8 @@
 
 namespace {
 
-// A flat collided patch of n x n cells, centred on the origin.
-struct Land {
-    std::vector<VxVector> vertices;
-    std::vector<uint16_t> indices;
-    LandMeshSet set = {};
-    LandCollisionModel model = {};
-    VxObject node = {};
-    LandEntry entry = {};
-    LandTable table = {};
-    Land(int n, float cell) {
-        const float x0 = -cell * float(n) / 2;
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) vertices.push_back({x0 + cell * float(i), 0.0f, x0 + cell * float(j)});
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const uint16_t a = uint16_t(j * (n + 1) + i);
-                indices.insert(indices.end(), {a, uint16_t(a + n + 1), uint16_t(a + 1), uint16_t(a + n + 2)});
-            }
-        set.kindMaterial = 1u << 14;
-        set.primitiveCount = uint16_t(n * n);
-        set.indices = indices.data();
-        model.vertices = vertices.data();
-        model.meshSets = &set;
-        model.meshSetCount = 1;
-        model.radius = cell * float(n) * 0.75f;
-        node.model = &model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1;
-        entry = {0, 0, 0, model.radius, &node, 0, 0, kLandSolid};
-        table.entryCount = 1;
-        table.drawDistance = 1000;
-        table.entries = &entry;
-        InstallAllocatorTable();
-        FreeAllTasks();
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        StartLandManager(&table);
-        LandViewerReach = 100000.0f;
-        LandViewCameras[0].pos = {0, 0, 0};
-        UpdateLandPolygonCache();
-    }
-    ~Land() {
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        FreeAllTasks();
-        FreePlayerCommon();
-        SweepDeferredFree(1);
-    }
-};
-
-struct Percentiles {
-    double mean = 0, p99 = 0;
-};
-Percentiles Of(std::vector<double> v) {
-    Percentiles p;
-    if (v.empty()) return p;
-    std::sort(v.begin(), v.end());
-    double total = 0;
-    for (double s : v) total += s;
-    p.mean = total / double(v.size());
-    p.p99 = v[size_t(double(v.size()) * 0.99)];
-    return p;
-}
-
 void DemoSteps(benchmark::State& state, Task* (*load)(int32_t)) {
-    Land land(60, 10.0f);  // 7,200 triangles over 600 x 600
+    benchland::FlatLand land(60, 10.0f);  // 7,200 triangles over 600 x 600
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
     std::vector<double> execs, passes, caches;
@@ -131,7 +67,8 @@ void DemoSteps(benchmark::State& state, Task* (*load)(int32_t)) {
         FreeTask(task);
         SweepDeferredFree(1);
     }
-    const Percentiles e = Of(execs), p = Of(passes), c = Of(caches);
+    const benchland::Percentiles e = benchland::MeanAndP99(execs), p = benchland::MeanAndP99(passes),
+                                 c = benchland::MeanAndP99(caches);
     state.counters["exec_mean_us"] = e.mean;
     state.counters["exec_p99_us"] = e.p99;
     state.counters["collision_mean_us"] = p.mean;

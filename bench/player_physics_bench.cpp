@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/flat_land.h"
 #include "src/c_colli.h"
 #include "src/c_colli_shape.h"
 #include "src/land.h"
@@ -24,59 +25,8 @@
 
 namespace {
 
-// A flat collided patch of nx x nz cells, centred on the origin.
-struct Land {
-    std::vector<VxVector> vertices;
-    std::vector<uint16_t> indices;
-    LandMeshSet set = {};
-    LandCollisionModel model = {};
-    VxObject node = {};
-    LandEntry entry = {};
-    LandTable table = {};
-    Land(int n, float cell) {
-        const float x0 = -cell * float(n) / 2;
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) vertices.push_back({x0 + cell * float(i), 0.0f, x0 + cell * float(j)});
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const uint16_t a = uint16_t(j * (n + 1) + i);
-                indices.insert(indices.end(), {a, uint16_t(a + n + 1), uint16_t(a + 1), uint16_t(a + n + 2)});
-            }
-        set.kindMaterial = 1u << 14;
-        set.primitiveCount = uint16_t(n * n);
-        set.indices = indices.data();
-        model.vertices = vertices.data();
-        model.meshSets = &set;
-        model.meshSetCount = 1;
-        model.radius = cell * float(n) * 0.75f;
-        node.model = &model;
-        node.scl[0] = node.scl[1] = node.scl[2] = 1;
-        entry = {0, 0, 0, model.radius, &node, 0, 0, kLandSolid};
-        table.entryCount = 1;
-        table.drawDistance = 1000;
-        table.entries = &entry;
-        InstallAllocatorTable();
-        FreeAllTasks();
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        StartLandManager(&table);
-        LandViewerReach = 100000.0f;
-        LandViewCameras[0].pos = {0, 0, 0};
-        UpdateLandPolygonCache();
-    }
-    ~Land() {
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        FreeAllTasks();
-        FreePlayerCommon();
-        SweepDeferredFree(1);
-    }
-};
-
 void BM_TwoTestCharactersPerStep(benchmark::State& state) {
-    Land land(60, 10.0f);  // 7,200 triangles over 600 x 600
+    benchland::FlatLand land(60, 10.0f);  // 7,200 triangles over 600 x 600
     std::vector<double> steps;
     for (auto _ : state) {
         // Only the players are freed between runs: the land manager's task
@@ -105,17 +55,15 @@ void BM_TwoTestCharactersPerStep(benchmark::State& state) {
         state.counters["player0_x"] = PlayerObjectWorks[0]->pos.x;
         for (Task* t : players) FreeTask(t);
     }
-    std::sort(steps.begin(), steps.end());
-    double total = 0;
-    for (double s : steps) total += s;
-    state.counters["mean_us"] = total / double(steps.size());
-    state.counters["p99_us"] = steps[size_t(double(steps.size()) * 0.99)];
+    const benchland::Percentiles times = benchland::MeanAndP99(steps);
+    state.counters["mean_us"] = times.mean;
+    state.counters["p99_us"] = times.p99;
     AnalogInput[0] = AnalogInput[1] = {};
 }
 BENCHMARK(BM_TwoTestCharactersPerStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BodyWallAfterTeleport(benchmark::State& state) {
-    Land land(4, 10.0f);
+    benchland::FlatLand land(4, 10.0f);
     LoadVantu(0);
     Task* wall = CreateTaskWithWorks(kTaskWorkObject, 2, nullptr, "wall");
     CollisionShape shape{};
@@ -139,7 +87,7 @@ void BM_BodyWallAfterTeleport(benchmark::State& state) {
 BENCHMARK(BM_BodyWallAfterTeleport)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_CollideAndMoveOnDenseLand(benchmark::State& state) {
-    Land land(60, 1.0f);  // 7,200 triangles, cells of 1 under a body of radius 5
+    benchland::FlatLand land(60, 1.0f);  // 7,200 triangles, cells of 1 under a body of radius 5
     Task* task = LoadVantu(0);
     ObjectWork* o = task->objectWork;
     PlayerVelocity* v = PlayerVelocityOf(task->velocityWork);
