@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/flat_land.h"
 #include "src/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/land.h"
@@ -66,24 +67,11 @@ struct Scene {
         table.entryCount = int16_t(entries.size());
         table.drawDistance = 1000;
         table.entries = entries.data();
-        InstallAllocatorTable();
-        FreeAllTasks();
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        StartLandManager(&table);
-        LandViewerReach = 100000.0f;
-        LandViewCameras[0].pos = {0, 0, 0};
-        UpdateLandPolygonCache();
+        benchland::StartLandInReach(&table);
     }
     ~Scene() {
         CurrentDeathZoneList = nullptr;
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        FreeAllTasks();
-        FreePlayerCommon();
-        SweepDeferredFree(1);
+        benchland::StopLand();
     }
 };
 

@@ -14,6 +14,30 @@
 
 namespace benchland {
 
+// From an empty task list, the players' common data and the land manager on
+// `table` with everything in reach, the polygon cache filled.
+inline void StartLandInReach(LandTable* table) {
+    InstallAllocatorTable();
+    FreeAllTasks();
+    InitPlayerCommon();
+    LandInitBuffers();
+    InitLandPolygonCache();
+    StartLandManager(table);
+    LandViewerReach = 100000.0f;
+    LandViewCameras[0].pos = {0, 0, 0};
+    UpdateLandPolygonCache();
+}
+
+// Stops what `StartLandInReach` started and frees every task.
+inline void StopLand() {
+    StopLandManager();
+    LandFreeBuffers();
+    InitLandPolygonCache();
+    FreeAllTasks();
+    FreePlayerCommon();
+    SweepDeferredFree(1);
+}
+
 // n x n cells of `cell` units, centred on the origin at y = 0.
 struct FlatLand {
     std::vector<VxVector> vertices;
@@ -45,24 +69,9 @@ struct FlatLand {
         table.entryCount = 1;
         table.drawDistance = 1000;
         table.entries = &entry;
-        InstallAllocatorTable();
-        FreeAllTasks();
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        StartLandManager(&table);
-        LandViewerReach = 100000.0f;
-        LandViewCameras[0].pos = {0, 0, 0};
-        UpdateLandPolygonCache();
+        StartLandInReach(&table);
     }
-    ~FlatLand() {
-        StopLandManager();
-        LandFreeBuffers();
-        InitLandPolygonCache();
-        FreeAllTasks();
-        FreePlayerCommon();
-        SweepDeferredFree(1);
-    }
+    ~FlatLand() { StopLand(); }
     FlatLand(const FlatLand&) = delete;
     FlatLand& operator=(const FlatLand&) = delete;
 };
