@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/offscreen_scene.h"
+#include "bench/stage_bench_session.h"
 #include "platform/crt.h"
 #include "platform/d3d9/d3d9.h"
 #include "port/prs.h"
@@ -60,9 +61,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 600;  // whole frames per off-screen run
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 double Micros(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
@@ -72,13 +70,7 @@ double Micros(Clock::time_point a, Clock::time_point b) {
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stage13-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        if (!WriteSampleTree(dir)) return false;
-        QTX_SetPathBase(dir);
-        QTX_FlushPathCache();
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        if (!stagebench::StartSampleTreeScene(dir)) return false;
         CurrentViewportIndex = 0;
         ActiveViewportCount = 1;
         return LoadDataModule() == 1;
@@ -89,16 +81,7 @@ bool Scene() {
 // The session prepared for the named stage (demo playback when `demo`), up to
 // but not including the mode's load.
 void PrepareStage(const char* name, int16_t stage, bool demo, int players) {
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    LandInitBuffers();
-    InitLandPolygonCache();
-    vxClearDisplayListCache();
-    SetNamedStageMode(name, stage);
-    CurrentStage = stage;
-    DemoMode = demo ? 1 : 0;
-    TwoPlayerMode = players == 2 ? 1 : 0;
-    PlayerCharacter[0] = 0;
+    stagebench::EnterStageMode(name, stage, demo, players == 2);
     PlayerCharacter[1] = 0;
     crt::srand(0xDEAD0CABu);  // demo playback seeds the same way in PrepareGameSequence
     PrepareGameSequence();
@@ -121,24 +104,12 @@ bool StartStage(const char* name, int16_t stage, bool demo, int players) {
 }
 
 void EndStage() {
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    DemoMode = 0;
+    stagebench::LeaveStage();
     TwoPlayerMode = 0;
     SequenceState = 0;
 }
 
-void LogicStep() {
-    UpdatePlayerInput();
-    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-    CollisionPass();
-    UpdateLandPolygonCache();
-    ScoreStep();
-    SweepDeferredFree(0);
-}
+using stagebench::LogicStep;
 
 struct StepTimes {
     std::vector<double> us;

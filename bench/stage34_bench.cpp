@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/offscreen_scene.h"
+#include "bench/stage_bench_session.h"
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_path.h"
@@ -31,19 +32,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stage34-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        if (!WriteSampleTree(dir)) return false;
-        QTX_SetPathBase(dir);
-        QTX_FlushPathCache();
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        if (!stagebench::StartSampleTreeScene(dir)) return false;
         LandInitBuffers();
         InitLandPolygonCache();
         CurrentStage = 34;

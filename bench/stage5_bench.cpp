@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/offscreen_scene.h"
+#include "bench/stage_bench_session.h"
 #include "port/render/vertex_stream.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_path.h"
@@ -39,21 +40,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLogicSteps = 6000;
 constexpr int kDisplayedFrames = 900;
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 // The off-screen scene with the sample tree written into its folder and the
 // data module loaded.
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stage5-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        if (!WriteSampleTree(dir)) return false;
-        QTX_SetPathBase(dir);
-        QTX_FlushPathCache();
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        if (!stagebench::StartSampleTreeScene(dir)) return false;
         CurrentViewportIndex = 0;
         ActiveViewportCount = 1;
         return LoadDataModule() == 1;
@@ -63,16 +55,7 @@ bool Scene() {
 
 // Enters stage 5 in demo playback with the hero; false when it cannot.
 bool StartStage() {
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    LandInitBuffers();
-    InitLandPolygonCache();
-    vxClearDisplayListCache();
-    SetNamedStageMode("stg05", 5);
-    CurrentStage = 5;
-    DemoMode = 1;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
+    stagebench::EnterStageMode("stg05", 5, true, false);
     PrepareGameSequence();
     if (!LoadStageMode()) return false;
     InitStageMode();
@@ -80,23 +63,9 @@ bool StartStage() {
     return true;
 }
 
-void EndStage() {
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    DemoMode = 0;
-}
+void EndStage() { stagebench::LeaveStage(); }
 
-void LogicStep() {
-    UpdatePlayerInput();
-    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-    CollisionPass();
-    UpdateLandPolygonCache();
-    ScoreStep();
-    SweepDeferredFree(0);
-}
+using stagebench::LogicStep;
 
 void BM_Stage5LogicSteps(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device or sample tree");
