@@ -32,23 +32,10 @@ namespace {
 
 using namespace landtest;
 
-LandModelSpec WallFacingMinusX(float x0) {
-    LandModelSpec m = WallX(x0);
-    m.meshes[0].indices = {0, 2, 1, 1, 2, 3};
-    return m;
-}
-
 // A floor at y = 0 over x -200..700, z -100..100, and at x = 700 a wall that
 // stops runners (0x400000) facing -x.
 constexpr float kWallX = 700.0f;
-fixture::LandTableSpec Scene() {
-    fixture::LandTableSpec t;
-    t.models = {FlatQuad(-200, kWallX, -100, 100, 0), WallFacingMinusX(kWallX)};
-    t.entries = {Entry({250, 0, 0}, 460, kLandDrawn, -2), Entry({250, 0, 0}, 460, kLandSolid, 0),
-                 Entry({kWallX, 50, 0}, 150, kLandSolid | 0x400000, 1)};
-    t.visibleCount = 1;
-    return t;
-}
+fixture::LandTableSpec Scene() { return RunToWallScene(kWallX, 460); }
 
 // The character sound tables 2 and 3: 16 rows each.
 const SeEntry kCharacterRows[16] = {

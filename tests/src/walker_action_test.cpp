@@ -37,24 +37,10 @@ VxTexInfo g_texturePool[kVxTextureTableSize];
 // speed, gravity, body radius.
 constexpr float kJumpSpeed = 2.6f, kBrakeSpeed = 0.46f, kRunSpeed = 1.39f, kDashSpeed = 3.0f, kGravity = 0.2f;
 
-// An upright wall in the plane x = x0 facing -x.
-LandModelSpec WallFacingMinusX(float x0) {
-    LandModelSpec m = WallX(x0);
-    m.meshes[0].indices = {0, 2, 1, 1, 2, 3};
-    return m;
-}
-
 // A floor at y = 0 over x -200..1200, z -100..100, and at x = 1200 a wall
 // that stops runners (0x400000) facing the run.
 constexpr float kWallX = 1200.0f;
-fixture::LandTableSpec RunScene() {
-    fixture::LandTableSpec t;
-    t.models = {FlatQuad(-200, kWallX, -100, 100, 0), WallFacingMinusX(kWallX)};
-    t.entries = {Entry({500, 0, 0}, 760, kLandDrawn, -2), Entry({500, 0, 0}, 760, kLandSolid, 0),
-                 Entry({kWallX, 50, 0}, 150, kLandSolid | 0x400000, 1)};
-    t.visibleCount = 1;
-    return t;
-}
+fixture::LandTableSpec RunScene() { return RunToWallScene(kWallX, 760); }
 
 class WalkerActionTest : public LandTestBase {
 protected:

@@ -75,6 +75,13 @@ inline LandModelSpec WallX(float x0, uint32_t material = 0) {
     return m;
 }
 
+// The same wall facing -x.
+inline LandModelSpec WallFacingMinusX(float x0) {
+    LandModelSpec m = WallX(x0);
+    m.meshes[0].indices = {0, 2, 1, 1, 2, 3};
+    return m;
+}
+
 inline fixture::LandEntrySpec Entry(LandVec centre, float radius, uint32_t attributes, int model, LandVec pos = {},
                                     uint32_t groups = 0) {
     fixture::LandEntrySpec e;
@@ -101,6 +108,20 @@ inline fixture::LandTableSpec GroundScene() {
         Entry({250, 28.9f, 0}, 80, kLandSolid, 1), Entry({-150, 50, 0}, 150, kLandSolid, 2),
         Entry({450, 20, 0}, 80, kLandWater, 3),    Entry({650, 10, 0}, 80, kLandMoving | kLandSolid, 4, {650, 10, 0}),
     };
+    t.visibleCount = 1;
+    return t;
+}
+
+// A run toward a wall: a floor at y = 0 over x -200..wallX, z -100..100, and
+// at x = wallX a wall that stops runners (0x400000) facing the run. Entry 0
+// draws the floor, entry 1 is the floor (both round the floor's middle within
+// `floorReach`), entry 2 the wall.
+inline fixture::LandTableSpec RunToWallScene(float wallX, float floorReach) {
+    const float middle = (wallX - 200.0f) / 2.0f;
+    fixture::LandTableSpec t;
+    t.models = {FlatQuad(-200, wallX, -100, 100, 0), WallFacingMinusX(wallX)};
+    t.entries = {Entry({middle, 0, 0}, floorReach, kLandDrawn, -2), Entry({middle, 0, 0}, floorReach, kLandSolid, 0),
+                 Entry({wallX, 50, 0}, 150, kLandSolid | 0x400000, 1)};
     t.visibleCount = 1;
     return t;
 }
