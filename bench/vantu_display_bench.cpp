@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/character_display_scene.h"
 #include "bench/offscreen_scene.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_pointlight.h"
@@ -23,35 +24,17 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-hero-display-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        vxSetPerspective(10922, 4.0f / 3.0f, 1.0f, 1000.0f);
-        vxIdentityMatrix(nullptr);
-        InstallAllocatorTable();
-        std::error_code ec;
-        std::filesystem::create_directories("resource/gd_PC", ec);
-        std::string error;
-        if (!fixture::WriteSampleVantu("resource/gd_PC", &error)) return false;
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        return true;
+        return charbench::StartCharacterScene(dir, &fixture::WriteSampleVantu);
     }();
     return ready;
 }
 
 void BM_HeroDisplay(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device");
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    InitPlayerCommon();
-    ClearStageLightTables();
-    ResetStageLightState();
-    SetStageLightRecord(0, &kNeutralStageLight);
+    charbench::BeginCharacterStage();
     Task* task = LoadVantu(0);
     if (task == nullptr) return state.SkipWithError("no hero");
     auto* vantu = reinterpret_cast<VantuWork*>(task->userWork);
@@ -70,10 +53,7 @@ void BM_HeroDisplay(benchmark::State& state) {
         VantuDisplayEffects(task);
         benchmark::ClobberMemory();
     }
-    ResetPointLights();
-    FreeAllTasks();
-    FreePlayerCommon();
-    SweepDeferredFree(1);
+    charbench::EndCharacterStage();
 }
 BENCHMARK(BM_HeroDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
