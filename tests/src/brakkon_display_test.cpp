@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/character_stage.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -33,9 +34,6 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 constexpr float kEyeZ = 5.0f;  // the scene's camera: (0, 0, 5) looking down -z
 
 using namespace fixture::brakkon_display;
@@ -49,15 +47,7 @@ protected:
         std::filesystem::create_directories("resource/gd_PC", ec);
         std::string error;
         ASSERT_TRUE(WriteBrakkonDisplayMembers("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         TwoPlayerMode = 0;
         DemoMode = 0;
         TimeStopOwner = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/character_stage.h"
 #include "port/render/render_device.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
@@ -27,8 +28,6 @@
 namespace {
 
 constexpr float kScale = 0.2f;
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 uint32_t Colour(const uint8_t (&c)[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
@@ -39,15 +38,7 @@ protected:
         if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(fixture::WriteSampleFerrin("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         task_ = LoadFerrin(0);
         ASSERT_NE(task_, nullptr);
         o_ = task_->objectWork;

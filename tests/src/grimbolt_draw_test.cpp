@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/character_stage.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
 #include "src/figure/grimbolt/grimbolt.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr float kScale = 0.2f;
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 class GrimboltDrawTest : public modeltest::ModelScene {
 protected:
@@ -34,17 +33,9 @@ protected:
         if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(fixture::WriteSampleGrimbolt("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
         // A white ambient light without diffuse in the players' slot, as the
         // sample stages set: the model shows its own colours.
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         task_ = LoadGrimbolt(0);
         ASSERT_NE(task_, nullptr);
         o_ = task_->objectWork;

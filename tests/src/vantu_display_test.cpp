@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/character_stage.h"
 #include "port/vx_math.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
@@ -35,9 +36,6 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 constexpr float kEyeZ = 5.0f;  // the scene's camera: (0, 0, 5) looking down -z
 
 uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
@@ -58,15 +56,7 @@ protected:
         std::error_code ec;
         std::filesystem::create_directories("resource/gd_PC", ec);
         ASSERT_TRUE(fixture::WriteSampleVantu("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         TwoPlayerMode = 0;
         DemoMode = 0;
         TimeStopOwner = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/character_stage.h"
 #include "port/vx_object.h"
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
@@ -22,9 +23,6 @@
 #include "tools/fixture/sample_characters.h"
 
 namespace {
-
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
 
 // An RGB5A3 word with its top bit set (opaque RGB555) as 8-bit RGB.
 uint32_t Rgb555(uint16_t word) {
@@ -41,17 +39,9 @@ protected:
         std::error_code ec;
         std::filesystem::create_directories("resource/gd_PC", ec);
         ASSERT_TRUE(fixture::WriteSampleVantu("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
         // A white ambient light without diffuse in the players' slot: the
         // model shows its own colours.
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         task_ = LoadVantu(0);
         ASSERT_NE(task_, nullptr);
         o_ = task_->objectWork;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/character_stage.h"
 #include "port/render/render_device.h"
 #include "port/render/vertex_stream.h"
 #include "port/shell_state.h"
@@ -1166,9 +1167,6 @@ TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
 
 // ---- Over the sample tree's walker files ----
 
-VxTexTableEntry g_sampleTable[kVxTextureTableSize];
-VxTexInfo g_samplePool[kVxTextureTableSize];
-
 // The scientist's walker loaded from the sample files: a body tree (upright
 // panels of colour (200, 200, 40), 20 tall) with one child node per role,
 // and the gun (262, barrels 257 and 259) and launcher (266, muzzle 265) as
@@ -1183,15 +1181,7 @@ protected:
         if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(fixture::WriteSampleWalkerFiles("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_sampleTable);
-        vxInitTextureInfoPool(g_samplePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         CurrentStage = 10;
         TwoPlayerMode = 0;
         TimeStopOwner = 0;

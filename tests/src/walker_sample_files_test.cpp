@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/character_stage.h"
 #include "port/vx_texlist.h"
 #include "src/figure/walker/walker_work.h"
 #include "src/game_flow.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
-
 class WalkerSampleFilesTest : public modeltest::ModelScene {
 protected:
     void SetUp() override {
@@ -31,15 +29,7 @@ protected:
         if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(fixture::WriteSampleWalkerFiles("resource/gd_PC", &error)) << error;
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        ClearStageLightTables();
-        ResetStageLightState();
-        SetStageLightRecord(0, &kNeutralStageLight);
+        chartest::BeginCharacterStage();
         CurrentStage = 10;
         TwoPlayerMode = 0;
     }
