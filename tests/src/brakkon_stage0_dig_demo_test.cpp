@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
@@ -156,12 +157,7 @@ protected:
                 CameraCountInUse = cameras;
             }
         }
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        DemoMode = 0;
+        stagetest::LeaveStage();
         return run;
     }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "src/c_colli.h"
@@ -120,12 +121,7 @@ protected:
             DisplayAllTasks();
             run.picture = Frame();
         }
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        DemoMode = 0;
+        stagetest::LeaveStage();
         return run;
     }
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -106,12 +107,7 @@ protected:
     }
     void End() {
         started_ = false;
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        DemoMode = 0;
+        stagetest::LeaveStage();
     }
 
     // Find effects started since the last call; their channels are let go.

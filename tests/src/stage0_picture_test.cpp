@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -247,12 +248,7 @@ protected:
             if (shot.ownCamera) PlaceTestCamera(kRoadEye, kRoadLook);
             shots.push_back(std::move(shot));
         }
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        DemoMode = 0;
+        stagetest::LeaveStage();
         return shots;
     }
 };

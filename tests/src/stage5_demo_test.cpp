@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
@@ -83,12 +84,7 @@ protected:
             }
             if (step == 0) run.placeholdersAtStart = standing;
         }
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        DemoMode = 0;
+        stagetest::LeaveStage();
         return run;
     }
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
@@ -207,12 +208,7 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     EXPECT_EQ(shadowSize, 64);
     EXPECT_TRUE(shadowDrawn) << "the board is drawn into its shadow target";
 
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    DemoMode = 0;
+    stagetest::LeaveStage();
 }
 
 }  // namespace

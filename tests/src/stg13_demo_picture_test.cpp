@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -114,12 +115,7 @@ TEST_F(Stg13DemoPictureTest, AFrameOnTheBoardShowsTheRoadTheRiderAPosterAndTheTr
         EXPECT_FALSE(AnyNear(picture, x, y, 0, &Cyan));
     }
     EXPECT_TRUE(shot) << "the hero never rides the board past its start trigger";
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    SweepDeferredFree(1);
-    DemoMode = 0;
+    stagetest::LeaveStage();
 }
 
 }  // namespace

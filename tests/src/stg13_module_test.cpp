@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_exit.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/mode.h"
@@ -102,12 +103,7 @@ protected:
         ScoreStep();
     }
     static void EndStage() {
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        DemoMode = 0;
+        stagetest::LeaveStage();
         TwoPlayerMode = 0;
     }
 };
