@@ -1,0 +1,197 @@
+#include "src/object/ef_sparks.h"
+
+#include <cmath>
+
+#include "platform/crt.h"
+#include "port/vx_screen2d.h"
+#include "port/vx_view.h"
+#include "port/vx_texlist.h"
+#include "src/memory.h"
+#include "src/particlecore.h"
+#include "src/texture.h"
+
+Task* TrailSparkTask = nullptr;
+TrailSparkRing* TrailSparks = nullptr;
+
+namespace {
+
+constexpr const char* kSourceFile = "ef_spspark";
+
+VxTexName gTrailSparkNames[1] = {{"p_exp", 0, {}}};
+VxTexlist gTrailSparkTexlist = {gTrailSparkNames, 1};
+
+float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
+
+// Draw widths of the trail: half width at each of the six points.
+constexpr float kHalfWidth[6] = {0.14f, 0.12f, 0.10f, 0.08f, 0.06f, 0.04f};
+// Alpha at each point: the trail fades toward its end.
+constexpr uint32_t kAlpha[6] = {0xFF, 0xE0, 0xC0, 0xA0, 0x80, 0x60};
+
+struct SparkVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+uint32_t BlendWord(uint32_t word, uint32_t src, uint32_t dst) {
+    return (word & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
+}
+
+void FreeRing() {
+    if (TrailSparks != nullptr) FreeTagged(TrailSparks, kSourceFile, 0);
+    TrailSparks = nullptr;
+}
+
+}  // namespace
+
+VxTexlist* TrailSparkTexlist() { return &gTrailSparkTexlist; }
+
+void AssignTrailSparkTexture(const VxTexlist* loaded) { AssignTexturesByName(&gTrailSparkTexlist, loaded); }
+
+void ClearTrailSparkTexture() {
+    gTrailSparkNames[0].attributes = 0;
+    gTrailSparkNames[0].entry = nullptr;
+}
+
+void MoveTrailSpark(TrailSpark* s) {
+    const float g = s->floor;
+    VxVector& v = s->velocity;
+    VxVector& head = s->points[0];
+    v.x *= 0.98f;
+    v.z *= 0.98f;
+    v.y = v.y * 0.98f - 0.08f;
+    head.y += v.y;
+    if (g > head.y) {
+        head.y = g;
+        v.y = std::fabs(v.y) * 0.7f;
+    }
+    head.x += v.x;
+    head.z += v.z;
+    // The trail: where the head will be over the next five frames.
+    float ux = v.x, uz = v.z, m = v.y;
+    for (int k = 1; k < 6; ++k) {
+        ux *= 0.9506f;
+        uz *= 0.9506f;
+        m = m * 0.98f * 0.97f - 0.08f;
+        const VxVector& p = s->points[k - 1];
+        VxVector& q = s->points[k];
+        q = {p.x + ux, p.y + m, p.z + uz};
+        if (g > q.y) {
+            q.y = g;
+            if (k < 5) m = std::fabs(m) * 0.7f;
+        }
+    }
+}
+
+void AddTrailSpark(const VxVector* velocity, const VxVector* position, float jitter, float floor) {
+    if (velocity == nullptr || position == nullptr) return;
+    if (TrailSparkTask == nullptr) {
+        bool madeRing = false;
+        if (TrailSparks == nullptr) {
+            TrailSparks = static_cast<TrailSparkRing*>(CallocTagged(1, sizeof(TrailSparkRing), kSourceFile, 0));
+            if (TrailSparks == nullptr) return;
+            madeRing = true;
+        }
+        Task* task = CreateTask(2, &SpSparkExec, "SpSparkExec");
+        if (task == nullptr) {
+            if (madeRing) FreeRing();
+            return;
+        }
+        task->display = &SelectTrailSparkTexture;
+        task->destructor = &FreeTrailSparks;
+        TrailSparkTask = task;
+    }
+    TrailSparkRing* ring = TrailSparks;
+    if (ring == nullptr) return;
+    if (ring->count < kSparkRingLive) {
+        ring->count += 1;
+    } else {
+        ring->start = (ring->start + 1) % kSparkRingSlots;
+    }
+    TrailSpark& s = ring->sparks[(ring->start + ring->count - 1) % kSparkRingSlots];
+    s.velocity.x = velocity->x + (Random() - 0.5f) * 2.0f * jitter;
+    s.velocity.y = velocity->y + (Random() - 0.5f) * 2.0f * jitter;
+    s.velocity.z = velocity->z + (Random() - 0.5f) * 2.0f * jitter;
+    for (VxVector& p : s.points) p = *position;
+    s.floor = floor;
+    s.life = kTrailSparkLife;
+}
+
+void SpSparkExec(Task* task) {
+    TrailSparkRing* ring = TrailSparks;
+    if (ring == nullptr || ring->count <= 0) {
+        FreeTask(task);
+        return;
+    }
+    // The ring's indices are ours, but keep them in range whatever happened.
+    if (ring->start < 0 || ring->start >= kSparkRingSlots) ring->start = 0;
+    if (ring->count > kSparkRingLive) ring->count = kSparkRingLive;
+    int32_t lastDead = -1;
+    for (int32_t i = 0; i < ring->count; ++i) {
+        TrailSpark& s = ring->sparks[(ring->start + i) % kSparkRingSlots];
+        MoveTrailSpark(&s);
+        s.life -= 1;
+        if (s.life <= 0) lastDead = i;
+    }
+    if (lastDead >= 0) {
+        ring->start = (ring->start + lastDead + 1) % kSparkRingSlots;
+        ring->count -= lastDead + 1;
+    }
+    if (ring->count <= 0) FreeTask(task);
+}
+
+void FreeTrailSparks(Task* task) {
+    FreeRing();
+    if (TrailSparkTask == task) TrailSparkTask = nullptr;
+}
+
+void SelectTrailSparkTexture(Task*) {
+    const TrailSparkRing* ring = TrailSparks;
+    if (ring == nullptr || ring->count <= 0) return;
+    vxSetTexlist(&gTrailSparkTexlist);
+    vxSetTextureNum(0);
+    VxRenderState* rs = vxRenderState;
+    if (rs == nullptr || !rs->texture) return;  // "p_exp" is not loaded
+    const uint32_t blend = rs->materialB;
+    const uint8_t fog = vxFogSettings.enable;
+    vxFogSettings.enable = 0;
+    vxApplyFog();
+    rs->materialB = BlendWord(rs->materialB, 4, 1);  // additive
+    BeginBillboardDraw(1);
+    for (int32_t i = 0; i < ring->count; ++i) {
+        const TrailSpark& s = ring->sparks[(ring->start + i) % kSparkRingSlots];
+        VxVector view[6];
+        for (int k = 0; k < 6; ++k) vxMatrixTransform(nullptr, &view[k], &s.points[k], 0);
+        for (int k = 0; k < 5; ++k) {
+            const VxVector& a = view[k];
+            const VxVector& b = view[k + 1];
+            if (a.z > 0.0f || b.z > 0.0f) continue;  // behind the camera
+            // A quad across the segment, in view space facing the camera; a
+            // segment of no length becomes a small square.
+            float dx = b.x - a.x, dy = b.y - a.y;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            if (len < 1e-4f) {
+                dx = 1.0f;
+                dy = 0.0f;
+            } else {
+                dx /= len;
+                dy /= len;
+            }
+            const float wa = kHalfWidth[k], wb = kHalfWidth[k + 1];
+            const uint32_t ca = (kAlpha[k] << 24) | 0xFFFFFFu, cb = (kAlpha[k + 1] << 24) | 0xFFFFFFu;
+            // Ends pushed out by their half width so that short segments show.
+            const VxVector pa{a.x - dx * wa, a.y - dy * wa, a.z};
+            const VxVector pb{b.x + dx * wb, b.y + dy * wb, b.z};
+            const SparkVertex quad[4] = {
+                {pa.x - dy * wa, pa.y + dx * wa, pa.z, ca, 0.0f, 0.0f},
+                {pa.x + dy * wa, pa.y - dx * wa, pa.z, ca, 1.0f, 0.0f},
+                {pb.x - dy * wb, pb.y + dx * wb, pb.z, cb, 0.0f, 1.0f},
+                {pb.x + dy * wb, pb.y - dx * wb, pb.z, cb, 1.0f, 1.0f},
+            };
+            vxWritePrimitive(kVxPrimStrip, quad, 4, static_cast<int32_t>(sizeof(SparkVertex)));
+        }
+    }
+    rs->materialB = blend;
+    vxFogSettings.enable = fog;
+    vxApplyFog();
+}

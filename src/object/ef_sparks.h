@@ -1,0 +1,59 @@
+// Trail sparks: small bouncing sparks thrown by explosions, each with a
+// five-segment trail of predicted positions. One task ("SpSparkExec", level 2)
+// owns a ring of 255 slots allocated once; at most 254 sparks are live, and a
+// spark added to a full ring replaces the oldest one. The task frees itself
+// (and its destructor the ring) when the last spark has died.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/task.h"
+
+struct VxTexlist;
+
+// 92 bytes: six points (the head first), velocity, floor height, life.
+struct TrailSpark {
+    VxVector points[6];
+    VxVector velocity;
+    float floor;
+    int32_t life;
+};
+static_assert(sizeof(TrailSpark) == 92, "TrailSpark is 92 bytes");
+
+constexpr int32_t kSparkRingSlots = 255;
+constexpr int32_t kSparkRingLive = 254;
+constexpr int32_t kTrailSparkLife = 80;
+
+// The ring: live sparks occupy `count` slots from `start`, wrapping at 255.
+struct TrailSparkRing {
+    TrailSpark sparks[kSparkRingSlots];
+    int32_t start;
+    int32_t count;
+};
+
+// The owning task and its ring (both null while no spark lives).
+extern Task* TrailSparkTask;
+extern TrailSparkRing* TrailSparks;
+
+// Adds a spark at the position: velocity = the given velocity plus a random
+// (rand - 0.5) x 2 x jitter per component, all six points at the position,
+// life 80. Creates the task and the ring when missing; when either cannot be
+// had nothing is added (and a ring just made is freed again).
+void AddTrailSpark(const VxVector* velocity, const VxVector* position, float jitter, float floor);
+// The task's exec: moves, bounces and ages every live spark, drops the dead.
+void SpSparkExec(Task* task);
+// The task's display: selects the one-texture list "p_exp" and draws each
+// live spark's trail as five camera-facing segments, widest at the head.
+void SelectTrailSparkTexture(Task* task);
+// The task's destructor: frees the ring.
+void FreeTrailSparks(Task* task);
+
+// One step of spark motion (gravity, the bounce at the floor, the predicted
+// trail); exposed for the draw and its checks.
+void MoveTrailSpark(TrailSpark* spark);
+
+// The "p_exp" list; Assign gives it the texture of that name from a loaded
+// list, Clear forgets it.
+VxTexlist* TrailSparkTexlist();
+void AssignTrailSparkTexture(const VxTexlist* loaded);
+void ClearTrailSparkTexture();
