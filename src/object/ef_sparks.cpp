@@ -166,22 +166,23 @@ void SelectTrailSparkTexture(Task*) {
             const VxVector& a = view[k];
             const VxVector& b = view[k + 1];
             if (a.z > 0.0f || b.z > 0.0f) continue;  // behind the camera
-            // A quad across the segment, in view space facing the camera; a
-            // segment of no length becomes a small square.
+            // A quad across the segment, in view space facing the camera. The
+            // segments meet end to end (additive drawing would brighten any
+            // overlap); one of no length becomes a small square.
             float dx = b.x - a.x, dy = b.y - a.y;
             const float len = std::sqrt(dx * dx + dy * dy);
+            const float wa = kHalfWidth[k], wb = kHalfWidth[k + 1];
+            VxVector pa = a, pb = b;
             if (len < 1e-4f) {
                 dx = 1.0f;
                 dy = 0.0f;
+                pa.x -= wa;
+                pb.x += wa;
             } else {
                 dx /= len;
                 dy /= len;
             }
-            const float wa = kHalfWidth[k], wb = kHalfWidth[k + 1];
             const uint32_t ca = (kAlpha[k] << 24) | 0xFFFFFFu, cb = (kAlpha[k + 1] << 24) | 0xFFFFFFu;
-            // Ends pushed out by their half width so that short segments show.
-            const VxVector pa{a.x - dx * wa, a.y - dy * wa, a.z};
-            const VxVector pb{b.x + dx * wb, b.y + dy * wb, b.z};
             const SparkVertex quad[4] = {
                 {pa.x - dy * wa, pa.y + dx * wa, pa.z, ca, 0.0f, 0.0f},
                 {pa.x + dy * wa, pa.y - dx * wa, pa.z, ca, 1.0f, 0.0f},

@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "port/vx_texlist.h"
 #include "src/memory.h"
+#include "src/object/common_textures.h"
 #include "src/object/ef_flash.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_sparks.h"
@@ -21,6 +22,7 @@
 #include "src/texture.h"
 #include "support/resource_tree.h"
 #include "tests/support/model_scene.h"
+#include "tools/fixture/common_effect_textures.h"
 #include "tools/fixture/resource_writer.h"
 #include "tools/fixture/texture_writer.h"
 
@@ -510,6 +512,27 @@ TEST_F(FlashDrawTest, SparksWithoutTheirTextureDrawNothing) {
     int cx, cy;
     Project(0.0f, 0.0f, &cx, &cy);
     EXPECT_EQ(CountLit(frame, true, cx, cy, 0), 0);
+}
+
+TEST_F(FlashDrawTest, TheCommonEffectPackGivesTheSparksTheirTexture) {
+    ClearTrailSparkTexture();
+    tree_->WriteData(std::string("prs/") + kCommonEffectPack + ".pak", fixture::CommonEffectTexturePack());
+    ASSERT_EQ(LoadCommonEffectTextures(), 1);
+    const VxVector still{0.0f, 0.0f, 0.0f};
+    const VxVector at{0.0f, 1.0f, 0.0f};
+    AddTrailSpark(&still, &at, 0.0f, -100000.0f);
+    auto frame = Step();
+    // The first segment (0.92 down to 0.764), drawn additively at nearly full alpha.
+    int px, py;
+    Project(0.0f, 0.84f, &px, &py);
+    const uint32_t want = fixture::CommonEffectTextureColour("p_exp");
+    ASSERT_NE(want, 0u);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), want, 40)) << std::hex << Pixel(frame, px, py);
+    ReleaseCommonEffectTextures();
+    ClearFrame();
+    SelectTrailSparkTexture(TrailSparkTask);
+    frame = Frame();
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF000000u, 8)) << std::hex << Pixel(frame, px, py);
 }
 
 }  // namespace
