@@ -9,13 +9,17 @@
 #include "src/memory.h"
 #include "src/particlecore.h"
 #include "src/texture.h"
+#include "src/vx_line3d.h"
 
 Task* TrailSparkTask = nullptr;
 TrailSparkRing* TrailSparks = nullptr;
+Task* LineSparkTask = nullptr;
+LineSparkRing* LineSparks = nullptr;
 
 namespace {
 
 constexpr const char* kSourceFile = "ef_spspark";
+constexpr const char* kLineSourceFile = "ef_lnspark";
 
 VxTexName gTrailSparkNames[1] = {{"p_exp", 0, {}}};
 VxTexlist gTrailSparkTexlist = {gTrailSparkNames, 1};
@@ -42,6 +46,92 @@ void FreeRing() {
     TrailSparks = nullptr;
 }
 
+// Makes the kind's task and ring when missing; false when either cannot be
+// had (a ring made here is then freed again).
+template <class Ring>
+bool EnsureSparkTask(Task*& task, Ring*& ring, const char* source, TaskCallback exec, const char* name,
+                     TaskCallback display, TaskCallback destructor) {
+    if (task != nullptr && ring != nullptr) return true;
+    if (task != nullptr) return false;
+    bool madeRing = false;
+    if (ring == nullptr) {
+        ring = static_cast<Ring*>(CallocTagged(1, sizeof(Ring), source, 0));
+        if (ring == nullptr) return false;
+        madeRing = true;
+    }
+    Task* made = CreateTask(2, exec, name);
+    if (made == nullptr) {
+        if (madeRing) {
+            FreeTagged(ring, source, 0);
+            ring = nullptr;
+        }
+        return false;
+    }
+    made->display = display;
+    made->destructor = destructor;
+    task = made;
+    return true;
+}
+
+// The slot of a new spark: the count grows up to 254, after that the oldest
+// spark gives its place.
+template <class Ring>
+auto& NewSparkSlot(Ring* ring) {
+    if (ring->count < kSparkRingLive) {
+        ring->count += 1;
+    } else {
+        ring->start = (ring->start + 1) % kSparkRingSlots;
+    }
+    return ring->sparks[(ring->start + ring->count - 1) % kSparkRingSlots];
+}
+
+VxVector JitteredVelocity(const VxVector* velocity, float jitter) {
+    VxVector v;
+    v.x = velocity->x + (Random() - 0.5f) * 2.0f * jitter;
+    v.y = velocity->y + (Random() - 0.5f) * 2.0f * jitter;
+    v.z = velocity->z + (Random() - 0.5f) * 2.0f * jitter;
+    return v;
+}
+
+// One step of a head: gravity, the bounce at the floor, the drift.
+void MoveHead(VxVector& head, VxVector& v, float g) {
+    v.x *= 0.98f;
+    v.z *= 0.98f;
+    v.y = v.y * 0.98f - 0.08f;
+    head.y += v.y;
+    if (g > head.y) {
+        head.y = g;
+        v.y = std::fabs(v.y) * 0.7f;
+    }
+    head.x += v.x;
+    head.z += v.z;
+}
+
+// Ages every live spark of the ring by one step (after `move`), drops the
+// dead ones and every older one, and frees the task once none is left.
+template <class Ring, class Move>
+void AgeSparks(Task* task, Ring* ring, Move move) {
+    if (ring == nullptr || ring->count <= 0) {
+        FreeTask(task);
+        return;
+    }
+    // The ring's indices are ours, but keep them in range whatever happened.
+    if (ring->start < 0 || ring->start >= kSparkRingSlots) ring->start = 0;
+    if (ring->count > kSparkRingLive) ring->count = kSparkRingLive;
+    int32_t lastDead = -1;
+    for (int32_t i = 0; i < ring->count; ++i) {
+        auto& s = ring->sparks[(ring->start + i) % kSparkRingSlots];
+        move(s);
+        s.life -= 1;
+        if (s.life <= 0) lastDead = i;
+    }
+    if (lastDead >= 0) {
+        ring->start = (ring->start + lastDead + 1) % kSparkRingSlots;
+        ring->count -= lastDead + 1;
+    }
+    if (ring->count <= 0) FreeTask(task);
+}
+
 }  // namespace
 
 VxTexlist* TrailSparkTexlist() { return &gTrailSparkTexlist; }
@@ -55,18 +145,8 @@ void ClearTrailSparkTexture() {
 
 void MoveTrailSpark(TrailSpark* s) {
     const float g = s->floor;
-    VxVector& v = s->velocity;
-    VxVector& head = s->points[0];
-    v.x *= 0.98f;
-    v.z *= 0.98f;
-    v.y = v.y * 0.98f - 0.08f;
-    head.y += v.y;
-    if (g > head.y) {
-        head.y = g;
-        v.y = std::fabs(v.y) * 0.7f;
-    }
-    head.x += v.x;
-    head.z += v.z;
+    const VxVector& v = s->velocity;
+    MoveHead(s->points[0], s->velocity, g);
     // The trail: where the head will be over the next five frames.
     float ux = v.x, uz = v.z, m = v.y;
     for (int k = 1; k < 6; ++k) {
@@ -85,59 +165,58 @@ void MoveTrailSpark(TrailSpark* s) {
 
 void AddTrailSpark(const VxVector* velocity, const VxVector* position, float jitter, float floor) {
     if (velocity == nullptr || position == nullptr) return;
-    if (TrailSparkTask == nullptr) {
-        bool madeRing = false;
-        if (TrailSparks == nullptr) {
-            TrailSparks = static_cast<TrailSparkRing*>(CallocTagged(1, sizeof(TrailSparkRing), kSourceFile, 0));
-            if (TrailSparks == nullptr) return;
-            madeRing = true;
-        }
-        Task* task = CreateTask(2, &SpSparkExec, "SpSparkExec");
-        if (task == nullptr) {
-            if (madeRing) FreeRing();
-            return;
-        }
-        task->display = &SelectTrailSparkTexture;
-        task->destructor = &FreeTrailSparks;
-        TrailSparkTask = task;
-    }
-    TrailSparkRing* ring = TrailSparks;
-    if (ring == nullptr) return;
-    if (ring->count < kSparkRingLive) {
-        ring->count += 1;
-    } else {
-        ring->start = (ring->start + 1) % kSparkRingSlots;
-    }
-    TrailSpark& s = ring->sparks[(ring->start + ring->count - 1) % kSparkRingSlots];
-    s.velocity.x = velocity->x + (Random() - 0.5f) * 2.0f * jitter;
-    s.velocity.y = velocity->y + (Random() - 0.5f) * 2.0f * jitter;
-    s.velocity.z = velocity->z + (Random() - 0.5f) * 2.0f * jitter;
+    if (!EnsureSparkTask(TrailSparkTask, TrailSparks, kSourceFile, &SpSparkExec, "SpSparkExec",
+                         &SelectTrailSparkTexture, &FreeTrailSparks))
+        return;
+    TrailSpark& s = NewSparkSlot(TrailSparks);
+    s.velocity = JitteredVelocity(velocity, jitter);
     for (VxVector& p : s.points) p = *position;
     s.floor = floor;
     s.life = kTrailSparkLife;
 }
 
 void SpSparkExec(Task* task) {
-    TrailSparkRing* ring = TrailSparks;
-    if (ring == nullptr || ring->count <= 0) {
-        FreeTask(task);
+    AgeSparks(task, TrailSparks, [](TrailSpark& s) { MoveTrailSpark(&s); });
+}
+
+void AddLineSpark(const VxVector* velocity, const VxVector* position, float jitter, float floor) {
+    if (velocity == nullptr || position == nullptr) return;
+    if (!EnsureSparkTask(LineSparkTask, LineSparks, kLineSourceFile, &LnSparkExec, "LnSparkExec", &DrawLineSparks,
+                         &FreeLineSparks))
         return;
+    LineSpark& s = NewSparkSlot(LineSparks);
+    s.velocity = JitteredVelocity(velocity, jitter);
+    s.head = *position;
+    s.tail = *position;
+    s.floor = floor;
+    s.life = kTrailSparkLife;
+}
+
+void LnSparkExec(Task* task) {
+    AgeSparks(task, LineSparks, [](LineSpark& s) {
+        MoveHead(s.head, s.velocity, s.floor);
+        // The tail: where the head will be next frame (the floor only clamps).
+        const VxVector& v = s.velocity;
+        s.tail = {s.head.x + v.x * 0.9506f, s.head.y + (v.y * 0.98f * 0.97f - 0.08f), s.head.z + v.z * 0.9506f};
+        if (s.floor > s.tail.y) s.tail.y = s.floor;
+    });
+}
+
+void DrawLineSparks(Task*) {
+    const LineSparkRing* ring = LineSparks;
+    if (ring == nullptr) return;
+    const uint32_t colour = kLineSparkColour;
+    for (int32_t i = 0; i < ring->count && i < kSparkRingLive; ++i) {
+        const LineSpark& s = ring->sparks[(ring->start + i) % kSparkRingSlots];
+        const float point[3] = {s.head.x, s.head.y, s.head.z};
+        DrawLine3D(point, &colour, 3);
     }
-    // The ring's indices are ours, but keep them in range whatever happened.
-    if (ring->start < 0 || ring->start >= kSparkRingSlots) ring->start = 0;
-    if (ring->count > kSparkRingLive) ring->count = kSparkRingLive;
-    int32_t lastDead = -1;
-    for (int32_t i = 0; i < ring->count; ++i) {
-        TrailSpark& s = ring->sparks[(ring->start + i) % kSparkRingSlots];
-        MoveTrailSpark(&s);
-        s.life -= 1;
-        if (s.life <= 0) lastDead = i;
-    }
-    if (lastDead >= 0) {
-        ring->start = (ring->start + lastDead + 1) % kSparkRingSlots;
-        ring->count -= lastDead + 1;
-    }
-    if (ring->count <= 0) FreeTask(task);
+}
+
+void FreeLineSparks(Task* task) {
+    if (LineSparks != nullptr) FreeTagged(LineSparks, kLineSourceFile, 0);
+    LineSparks = nullptr;
+    if (LineSparkTask == task) LineSparkTask = nullptr;
 }
 
 void FreeTrailSparks(Task* task) {

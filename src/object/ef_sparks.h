@@ -1,8 +1,10 @@
-// Trail sparks: small bouncing sparks thrown by explosions, each with a
-// five-segment trail of predicted positions. One task ("SpSparkExec", level 2)
-// owns a ring of 255 slots allocated once; at most 254 sparks are live, and a
-// spark added to a full ring replaces the oldest one. The task frees itself
-// (and its destructor the ring) when the last spark has died.
+// Sparks: small bouncing sparks thrown by explosions. Two kinds, each owned by
+// one task (level 2) with a ring of 255 slots allocated once: line sparks
+// ("LnSparkExec", drawn as coloured points) and trail sparks ("SpSparkExec",
+// each with a five-segment trail of predicted positions). At most 254 sparks
+// of a kind are live, and a spark added to a full ring replaces the oldest
+// one. A task frees itself (and its destructor the ring) when its last spark
+// has died.
 #pragma once
 #include <cstdint>
 
@@ -30,6 +32,38 @@ struct TrailSparkRing {
     int32_t start;
     int32_t count;
 };
+
+// 44 bytes: head point, tail point (the head's next position), velocity,
+// floor height, life.
+struct LineSpark {
+    VxVector head;
+    VxVector tail;
+    VxVector velocity;
+    float floor;
+    int32_t life;
+};
+static_assert(sizeof(LineSpark) == 44, "LineSpark is 44 bytes");
+
+struct LineSparkRing {
+    LineSpark sparks[kSparkRingSlots];
+    int32_t start;
+    int32_t count;
+};
+
+// The colour the line sparks' points are drawn in (ARGB).
+constexpr uint32_t kLineSparkColour = 0xff902000u;
+
+extern Task* LineSparkTask;
+extern LineSparkRing* LineSparks;
+
+// As AddTrailSpark, for a line spark (head = tail = the position).
+void AddLineSpark(const VxVector* velocity, const VxVector* position, float jitter, float floor);
+// The line sparks' exec: the same motion as the trail sparks' heads; the tail
+// is set to the head's next position.
+void LnSparkExec(Task* task);
+// Queues each live line spark's head as one point (line kind 3).
+void DrawLineSparks(Task* task);
+void FreeLineSparks(Task* task);
 
 // The owning task and its ring (both null while no spark lives).
 extern Task* TrailSparkTask;

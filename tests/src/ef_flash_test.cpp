@@ -11,6 +11,7 @@
 
 #include "platform/crt.h"
 #include "port/vx_texlist.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/object/common_textures.h"
 #include "src/object/ef_flash.h"
@@ -20,6 +21,7 @@
 #include "src/particlecore.h"
 #include "src/task.h"
 #include "src/texture.h"
+#include "src/vx_line3d.h"
 #include "support/resource_tree.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/common_effect_textures.h"
@@ -83,6 +85,8 @@ protected:
         SweepDeferredFree(1);
         EXPECT_EQ(TrailSparkTask, nullptr);
         EXPECT_EQ(TrailSparks, nullptr);
+        EXPECT_EQ(LineSparkTask, nullptr);
+        EXPECT_EQ(LineSparks, nullptr);
         EXPECT_EQ(GameBlocksHeld(), held_);
     }
     size_t held_ = 0;
@@ -346,6 +350,65 @@ TEST_F(FlashTest, WithoutMemoryForTheTaskNoRingStaysAndNothingIsAdded) {
     EXPECT_EQ(TrailSparks, nullptr);
 }
 
+TEST_F(FlashTest, LineSparksWithoutJitterShareTheirVelocityAndKeepTheirTailAStepAhead) {
+    const VxVector v{0.5f, 0.0f, -0.25f};
+    const VxVector at{1.0f, 5.0f, 2.0f};
+    for (int i = 0; i < 4; ++i) AddLineSpark(&v, &at, 0.0f, 0.0f);
+    ASSERT_NE(LineSparkTask, nullptr);
+    ASSERT_EQ(LineSparks->count, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        const LineSpark& s = LineSparks->sparks[i];
+        EXPECT_EQ(s.velocity.x, 0.5f);
+        EXPECT_EQ(s.velocity.y, 0.0f);
+        EXPECT_EQ(s.velocity.z, -0.25f);
+        EXPECT_EQ(s.head.x, 1.0f);
+        EXPECT_EQ(s.tail.y, 5.0f);
+        EXPECT_EQ(s.life, 80);
+    }
+    ExecAllTaskLevels();
+    const LineSpark& s = LineSparks->sparks[0];
+    // Head: x + 0.5 x 0.98, y - 0.08; tail one more step: x + 0.49 x 0.9506,
+    // y + (-0.08 x 0.9506 - 0.08).
+    EXPECT_NEAR(s.head.x, 1.49f, 1e-6f);
+    EXPECT_NEAR(s.head.y, 4.92f, 1e-6f);
+    EXPECT_NEAR(s.head.z, 1.755f, 1e-6f);
+    EXPECT_NEAR(s.tail.x, 1.49f + 0.49f * 0.9506f, 1e-5f);
+    EXPECT_NEAR(s.tail.y, 4.92f - 0.156048f, 1e-5f);
+    EXPECT_NEAR(s.tail.z, 1.755f - 0.245f * 0.9506f, 1e-5f);
+    EXPECT_EQ(s.life, 79);
+    // Jitter spreads them.
+    AddLineSpark(&v, &at, 1.0f, 0.0f);
+    AddLineSpark(&v, &at, 1.0f, 0.0f);
+    EXPECT_NE(LineSparks->sparks[4].velocity.y, LineSparks->sparks[5].velocity.y);
+    // A spark on its floor: the tail is held at the floor too.
+    const VxVector low{0.0f, 0.05f, 0.0f};
+    const VxVector still{0.0f, 0.0f, 0.0f};
+    AddLineSpark(&still, &low, 0.0f, 0.0f);
+    ExecAllTaskLevels();
+    EXPECT_EQ(LineSparks->sparks[6].head.y, 0.0f);
+    EXPECT_NEAR(LineSparks->sparks[6].velocity.y, 0.08f * 0.7f, 1e-6f);
+    EXPECT_GE(LineSparks->sparks[6].tail.y, 0.0f);
+}
+
+TEST_F(FlashTest, LineSparksKeepTheirOwnRingAndEndAfterEightyFrames) {
+    const VxVector still{0.0f, 0.0f, 0.0f};
+    VxVector at{0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 255; ++i) {
+        at.x = static_cast<float>(i);
+        AddLineSpark(&still, &at, 0.0f, -100.0f);
+    }
+    EXPECT_EQ(LineSparks->count, 254);
+    EXPECT_EQ(LineSparks->start, 1);
+    EXPECT_EQ(LineSparks->sparks[1].head.x, 1.0f);
+    EXPECT_EQ(LineSparks->sparks[254].head.x, 254.0f);
+    EXPECT_EQ(TrailSparks, nullptr);  // the kinds do not share
+    for (int f = 1; f < 80; ++f) ExecAllTaskLevels();
+    EXPECT_EQ(LineSparks->count, 254);
+    ExecAllTaskLevels();
+    EXPECT_EQ(LineSparkTask, nullptr);
+    EXPECT_EQ(LineSparks, nullptr);
+}
+
 // ---- What the burst shows, off-screen ----
 
 VxTexTableEntry gTextureTable[kVxTextureTableSize];
@@ -533,6 +596,37 @@ TEST_F(FlashDrawTest, TheCommonEffectPackGivesTheSparksTheirTexture) {
     SelectTrailSparkTexture(TrailSparkTask);
     frame = Frame();
     EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py), 0xFF000000u, 8)) << std::hex << Pixel(frame, px, py);
+}
+
+TEST_F(FlashDrawTest, LineSparksShowAsPointsInTheirColour) {
+    std::vector<LineGroup> groups(kLineGroupCount, LineGroup{});
+    void* saved = EffectBuffer;
+    EffectBuffer = groups.data();
+    CurrentViewportIndex = 0;
+    ActiveViewportCount = 1;
+    const VxVector still{0.0f, 0.0f, 0.0f};
+    const VxVector at{0.8f, 1.08f, 0.0f};
+    AddLineSpark(&still, &at, 0.0f, -100000.0f);
+    ExecAllTaskLevels();  // the head falls 0.08 to (0.8, 1.0)
+    ClearFrame();
+    DrawLineSparks(LineSparkTask);
+    int drawn = 0;
+    for (Task* t : LineGroupTasks)
+        if (t != nullptr && t->display != nullptr) {
+            t->display(t);
+            ++drawn;
+        }
+    EXPECT_EQ(drawn, 1);
+    const auto frame = Frame();
+    int px, py;
+    Project(0.8f, 1.0f, &px, &py);
+    bool seen = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) seen = seen || modeltest::Near(Pixel(frame, px + dx, py + dy), kLineSparkColour, 24);
+    EXPECT_TRUE(seen) << std::hex << Pixel(frame, px, py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py + 20), 0xFF000000u, 8));
+    FreeAllTasks();
+    EffectBuffer = saved;
 }
 
 }  // namespace
