@@ -49,9 +49,7 @@ int32_t LiveParticles(int32_t emitter) {
 
 int32_t SparkCount() { return TrailSparks != nullptr ? TrailSparks->count : 0; }
 
-const TrailSpark& SparkAt(int32_t i) {
-    return TrailSparks->sparks[(TrailSparks->start + i) % kSparkRingSlots];
-}
+const TrailSpark& SparkAt(int32_t i) { return TrailSparks->sparks[(TrailSparks->start + i) % kSparkRingSlots]; }
 
 struct HookCall {
     VxVector position, velocity;
@@ -513,7 +511,7 @@ TEST_F(FlashDrawTest, TheSpriteShowsFirstThenSparksFlyOutAndAllIsGoneAfterTheBur
         frame = Step();
         if (CountLit(frame, true, cx, cy, reach) > 0) ++sparkFrames;
     }
-    EXPECT_GE(sparkFrames, 5);  // sparks beyond the sprite's reach on most of these frames
+    EXPECT_GE(sparkFrames, 5);                        // sparks beyond the sprite's reach on most of these frames
     EXPECT_GT(CountLit(frame, false, cx, cy, 0), 0);  // the sprite still burns at frame 12
     for (int f = 13; f <= 110; ++f) frame = Step();
     EXPECT_EQ(TrailSparkTask, nullptr);
@@ -622,7 +620,8 @@ TEST_F(FlashDrawTest, LineSparksShowAsPointsInTheirColour) {
     Project(0.8f, 1.0f, &px, &py);
     bool seen = false;
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) seen = seen || modeltest::Near(Pixel(frame, px + dx, py + dy), kLineSparkColour, 24);
+        for (int dx = -1; dx <= 1; ++dx)
+            seen = seen || modeltest::Near(Pixel(frame, px + dx, py + dy), kLineSparkColour, 24);
     EXPECT_TRUE(seen) << std::hex << Pixel(frame, px, py);
     EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py + 20), 0xFF000000u, 8));
     FreeAllTasks();

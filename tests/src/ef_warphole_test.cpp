@@ -219,8 +219,9 @@ protected:
         t.name = "sikake_37_32";
         t.globalIndex = 95000;
         t.words = {0, 0, 0, 4, 4, 64, 0};
-        tree_->WriteData("prs/holetex.pak",
-                         fixture::TexturePack("holetex", {t}, {{t.name + ".dds", fixture::SolidDds(4, 4, 0xFF00FFFFu)}}));
+        tree_->WriteData(
+            "prs/holetex.pak",
+            fixture::TexturePack("holetex", {t}, {{t.name + ".dds", fixture::SolidDds(4, 4, 0xFF00FFFFu)}}));
         list_ = {names_, 1};
         ASSERT_EQ(LoadTexlistFile("holetex", &list_), 1);
         AssignCommonEffectTextures(&list_);
