@@ -4,6 +4,7 @@
 #include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/object/ef_particles.h"
+#include "src/object/ef_sparks.h"
 #include "src/object/ef_water.h"
 #include "src/object/o_barrier.h"
 #include "src/object/o_itembox.h"
@@ -54,6 +55,7 @@ int32_t LoadCommonEffectTextures() {
     AssignCommonEffectTextures(&CommonEffectTexlist);
     AssignTexturesByName(&MelodyTexlist, &CommonEffectTexlist);
     AssignTexturesByName(&SparkleTexlist, &CommonEffectTexlist);
+    AssignTrailSparkTexture(&CommonEffectTexlist);
     return 1;
 }
 
@@ -64,6 +66,7 @@ void ReleaseCommonEffectTextures() {
     ClearCommonEffectTextures();
     ForgetTextures(&MelodyTexlist);
     ForgetTextures(&SparkleTexlist);
+    ClearTrailSparkTexture();
     if (g_loaded) vxReleaseTexlist(&CommonEffectTexlist);
     g_loaded = false;
     ResetNames();

@@ -10,7 +10,8 @@ struct VxTexlist;
 
 inline constexpr const char* kCommonEffectPack = "efftex_common";
 // The pack's textures in order: the particle runs, the pedestal's base, light
-// and cover, the ground mark, the melody list and the sparkle list.
+// and cover, the ground mark, the melody list, the sparkle list and the trail
+// sparks' texture.
 inline constexpr const char* kCommonEffectTextureNames[] = {
     "ring01",        "ring02",        "ring03",        "ring04",        "ring05",        "ring06",
     "ring07",        "ring08",        "dust01",        "dust02",        "dust03",        "dust04",
@@ -28,6 +29,7 @@ inline constexpr const char* kCommonEffectTextureNames[] = {
     "eff_onpu0",     "eff_onpu1",     "thhikari01",    "thhikari02",    "thhikari03",    "thhikari04",
     "thhikari05",    "thhikari06",    "thhikari07",    "thhikari08",    "thtsubu01",     "thtsubu02",
     "thtsubu03",     "thtsubu04",     "thtsubu05",     "thtsubu06",     "thtsubu07",     "thtsubu08",
+    "p_exp",  // the trail sparks
 };
 inline constexpr uint32_t kCommonEffectTextureCount =
     sizeof(kCommonEffectTextureNames) / sizeof(kCommonEffectTextureNames[0]);

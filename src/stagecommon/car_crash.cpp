@@ -26,14 +26,6 @@
 #include "src/vx_sortqueue.h"
 
 const CrashPart* (*TruckCrashDebrisPart)(int32_t row) = nullptr;
-FlashCall LastFlashCall = {};
-int32_t FlashCallCount = 0;
-
-// A stand-in until the flash effect lands: it records its calls.
-void CreateFlashKind(const VxVector* position, float size, int32_t kind) {
-    if (position != nullptr) LastFlashCall = {*position, size, kind};
-    ++FlashCallCount;
-}
 
 namespace {
 

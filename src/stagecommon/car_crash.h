@@ -8,6 +8,7 @@
 
 #include "port/vx_math.h"
 #include "src/landcoll.h"
+#include "src/object/ef_flash.h"  // the hit flash
 #include "src/object/topdown_target.h"
 #include "src/task.h"
 
@@ -67,12 +68,3 @@ uint32_t CarWreckFadeColour(const Task* task);
 extern const CrashPart* (*TruckCrashDebrisPart)(int32_t row);
 constexpr int32_t kRoadsideRowsTotal = 34, kRoadsideDebrisRows = 9;
 
-// The hit flash (a stand-in that records its calls until the effect lands).
-struct FlashCall {
-    VxVector position;
-    float size;
-    int32_t kind;
-};
-void CreateFlashKind(const VxVector* position, float size, int32_t kind);
-extern FlashCall LastFlashCall;
-extern int32_t FlashCallCount;

@@ -221,4 +221,37 @@ TEST_F(GolemWeakTest, APlayerBehindAWeakPointCannotHitItsParts) {
     EXPECT_EQ(RegisteredParts(0), 0);
 }
 
+// A struck part flashes: one burst of size 25.0 15 units ahead of the part,
+// along the weak point's facing (weak point 0: X -16, Y -26 degrees, facing
+// the player's side of the golem).
+TEST_F(GolemWeakTest, AStruckPartFlashesFifteenUnitsAheadWithSize25) {
+    work_.chipCount = 20;
+    Frame();
+    Frame();
+    ASSERT_EQ(State(0), 1);
+    const std::vector<Task*> parts = Parts(0);
+    ASSERT_EQ(parts.size(), 3u);
+    const VxVector at = parts[1]->objectWork->pos;
+    ASSERT_EQ(TaskLevelHeads[3], nullptr);
+    parts[1]->objectWork->flags |= 0x4;
+    Frame();
+    Task* flash = TaskLevelHeads[3];
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->next, flash);  // one burst
+    EXPECT_STREQ(flash->name, "FlashManager");
+    const ObjectWork* o = flash->objectWork;
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->scale.x, 25.0f);
+    EXPECT_EQ(o->character, 3);
+    const double ax = -2912 * 2.0 * kPi / 65536.0, ay = -4733 * 2.0 * kPi / 65536.0;
+    const double dx = o->pos.x - at.x, dy = o->pos.y - at.y, dz = o->pos.z - at.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 15.0, 1e-3);
+    EXPECT_NEAR(std::fabs(dy), 15.0 * std::fabs(std::sin(ax)), 1e-3);
+    EXPECT_NEAR(std::fabs(dx), 15.0 * std::fabs(std::sin(ay)) * std::cos(ax), 1e-3);
+    EXPECT_NEAR(dz, 15.0 * std::cos(ay) * std::cos(ax), 1e-3);
+    // The other parts, unstruck, make none.
+    Frame();
+    EXPECT_EQ(TaskLevelHeads[3]->next, TaskLevelHeads[3]);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "src/key_anim.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
+#include "src/object/ef_flash.h"
 #include "src/object/ef_particles.h"
 #include "src/player.h"
 #include "src/sound.h"
@@ -98,6 +99,16 @@ void PartExec(Task* task) {
         const float k = (0.8f + 0.4f * Random()) * 0.9f;
         const VxVector v{vxSin(a) * k, 0.6f * k, vxCos(a) * k};
         SpawnSmokePuff(&o->pos, &v, 12.0f + 3.0f * Random());
+        // The screen flash 15 units ahead of the part, along the weak point's
+        // facing (the part's own frame is its weak point's).
+        VxMatrix frame;
+        WeakMatrix(g_node, w, &frame);
+        const VxVector axis{0.0f, 0.0f, 1.0f};
+        VxVector forward{};
+        vxMatrixTransform(&frame, &forward, &axis, 1);
+        const float len = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+        const float reach = len > 0.0f ? 15.0f / len : 0.0f;  // the node's scale does not stretch it
+        CreateFlash(o->pos.x + forward.x * reach, o->pos.y + forward.y * reach, o->pos.z + forward.z * reach, 25.0f);
         w->partDestroyed[enemy->work3] = 1;
         PlaySoundEffect(13, reinterpret_cast<uintptr_t>(weak), 0, 50);
         task->exec = FreeTask;
