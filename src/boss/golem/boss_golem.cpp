@@ -8,6 +8,7 @@
 #include "platform/crt.h"
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -477,15 +478,86 @@ VxChunkModel* ChunkModelOf(GolemArenaData data) {
     return node != nullptr ? node->chunkModel() : nullptr;
 }
 
-const KeyAnimation* SandAnimation() {
+// The number of 16-bit words of a polygon chunk list up to and including its
+// end word (a cache chunk ends it too), or 0 when the list leaves the data
+// module first.
+uint32_t PolygonWordCount(const int16_t* plist) {
+    if (plist == nullptr) return 0;
+    uint32_t at = 0;
+    for (;;) {
+        if (!InsideDataModule(plist + at, sizeof(int16_t))) return 0;
+        const uint16_t h = static_cast<uint16_t>(plist[at]);
+        const uint32_t type = h & 0xFFu;
+        if (h == kVxPolyEnd || type == kVxPolyCache) return at + 1;
+        uint32_t size;
+        if (type < kVxPolyTextureFirst) {
+            size = 1;
+        } else if (type <= kVxPolyTextureLast) {
+            size = 2;
+        } else {
+            if (!InsideDataModule(plist + at + 1, sizeof(int16_t))) return 0;
+            size = 2u + static_cast<uint16_t>(plist[at + 1]);
+        }
+        at += size;
+    }
+}
+
+// Beyond any data module: a key table this long is refused before its size
+// in bytes could wrap.
+constexpr uint32_t kMaxKeyWords = 1u << 26;
+
+bool WordsInside(const int16_t* p, uint32_t words) { return InsideDataModule(p, size_t(words) * sizeof(int16_t)); }
+
+// Whether evaluating the animation on the model stays within the animation's
+// tables and writes only inside the model's polygon list: the tables are data
+// module content, and their counts and word indices are used unchecked by the
+// evaluation.
+bool SandAnimationFits(const KeyAnimation* a, const VxChunkModel* model) {
+    const uint32_t words = model != nullptr ? PolygonWordCount(model->plist) : 0;
+    if (a->patterns != nullptr) {
+        if (!WordsInside(a->patterns, 1) || a->patterns[0] < 0) return false;
+        const uint32_t count = uint32_t(a->patterns[0]);
+        if (!WordsInside(a->patterns, 1 + 3 * count)) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const int32_t index = a->patterns[1 + 3 * i];
+            if (index < 0 || uint32_t(index) >= words) return false;
+        }
+    }
+    int32_t keyCount = 0;
+    if (a->keys != nullptr) {
+        if (!WordsInside(a->keys, 2) || a->keys[0] < 0 || a->keys[1] < 0) return false;
+        const uint32_t groups = uint32_t(a->keys[0]);
+        keyCount = a->keys[1];
+        uint32_t at = 2;
+        for (uint32_t g = 0; g < groups; ++g) {
+            if (!WordsInside(a->keys, at + 2)) return false;
+            const int32_t first = a->keys[at], n = a->keys[at + 1];
+            if (first < 0 || n < 0 || uint32_t(first) + 3u * uint32_t(n) > words) return false;
+            at += 2 + 2 * uint32_t(keyCount) * uint32_t(n);
+            if (at > kMaxKeyWords || !WordsInside(a->keys, at)) return false;
+        }
+        if (a->durations != nullptr && keyCount > 1 &&
+            !InsideDataModule(a->durations, size_t(keyCount - 1) * sizeof(float)))
+            return false;
+    } else if (a->secondKeys != nullptr && !WordsInside(a->secondKeys, 2)) {
+        return false;
+    }
+    // A ping-pong cycle of twice the period must not wrap to 0 (a division by zero).
+    if ((a->mode & kKeyAnimPingPong) != 0 && a->period >= 0x80000000u) return false;
+    return true;
+}
+
+const KeyAnimation* SandAnimation(const VxChunkModel* sand) {
     const auto* a =
         static_cast<const KeyAnimation*>(FindStageData(GolemArenaDataName(GolemArenaData::QuicksandAnimation)));
     if (a == nullptr || !InsideDataModule(a, sizeof *a)) return nullptr;
-    if (a->keys != nullptr && !InsideDataModule(a->keys, sizeof(int16_t))) return nullptr;
-    if (a->patterns != nullptr && !InsideDataModule(a->patterns, sizeof(int16_t))) return nullptr;
-    if (a->durations != nullptr && !InsideDataModule(a->durations, sizeof(float))) return nullptr;
-    if (a->secondKeys != nullptr && !InsideDataModule(a->secondKeys, sizeof(int16_t))) return nullptr;
-    return a;
+    if (SandAnimationFits(a, sand)) return a;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        Say("golem arena: the quicksand's texture animation does not fit its model; the sand stands still\n");
+    }
+    return nullptr;
 }
 
 void DrawPillar() {
@@ -513,7 +585,8 @@ void DrawSand(bool additive) {
     VxChunkModel* sand = ChunkModelOf(GolemArenaData::Quicksand);
     if (sand == nullptr) return;
     BindNamedTexture(gBackgroundList, kSandTexture);
-    if (const KeyAnimation* a = SandAnimation()) EvalKeyAnimation(sand, uint32_t(-int32_t(SessionLogicSteps)) / 2, a);
+    if (const KeyAnimation* a = SandAnimation(sand))
+        EvalKeyAnimation(sand, uint32_t(-int32_t(SessionLogicSteps)) / 2, a);
     const uint32_t saved = VxDrawFlags;
     if (additive) VxDrawFlags |= 0x2400u;
     vxDrawChunkModel(sand);
@@ -584,4 +657,3 @@ void BossGolemeFree() { FreeArena(); }
 
 int32_t BossGolemExecSetup() { return ExecSetup(kGolemArenaHero); }
 int32_t BossGolemeExecSetup() { return ExecSetup(kGolemArenaScientist); }
-

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
@@ -55,6 +57,60 @@ uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_c
 
 int32_t SectorOf(const Task* task) { return static_cast<int32_t>(task->spare[0]); }
 
+// The number of nodes a walk of the tree meets (children and siblings), or 0
+// when it holds more than `limit` or leaves the data module.
+uint32_t TreeNodeCount(const VxObject* tree, uint32_t limit) {
+    if (tree == nullptr) return 0;
+    constexpr uint32_t kStack = 256;
+    const VxObject* stack[kStack];
+    uint32_t depth = 0, nodes = 0;
+    stack[depth++] = tree;
+    while (depth > 0) {
+        const VxObject* n = stack[--depth];
+        if (++nodes > limit || !InsideDataModule(n, sizeof *n)) return 0;
+        for (const VxObject* next : {n->sibling, n->child}) {
+            if (next == nullptr) continue;
+            if (depth >= kStack) return 0;
+            stack[depth++] = next;
+        }
+    }
+    return nodes;
+}
+
+// Whether drawing the trees with the crumble motion reads only inside the data
+// module: the motion keeps one record of key-array pointers and key counts
+// per node the walk meets, and the keys those point to; its frame count sets
+// how long a foothold settles.
+bool CrumbleMotionFits(const VxMotion* motion, std::initializer_list<const VxObject*> trees) {
+    constexpr uint32_t kMaxNodes = 256, kMaxTracks = 16, kMaxKeys = 1u << 20, kLargestKey = 20;
+    constexpr uint32_t kMaxFrames = 1u << 16;
+    if (motion == nullptr || !InsideDataModule(motion, sizeof *motion)) return false;
+    if (motion->frameCount == 0 || motion->frameCount > kMaxFrames) return false;
+    uint32_t nodes = 0;
+    for (const VxObject* tree : trees) {
+        if (tree == nullptr) continue;
+        const uint32_t n = TreeNodeCount(tree, kMaxNodes);
+        if (n == 0) return false;
+        nodes = std::max(nodes, n);
+    }
+    const uint32_t tracks = motion->trackInfo & 0xFF3Fu;
+    if (tracks == 0 || tracks > kMaxTracks) return false;
+    const auto* data = static_cast<const uint8_t*>(motion->nodeData);
+    if (data == nullptr || !InsideDataModule(data, size_t(nodes) * tracks * 8u)) return false;
+    for (uint32_t i = 0; i < nodes; ++i) {
+        const uint8_t* record = data + size_t(i) * tracks * 8u;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            const void* keys = nullptr;
+            uint32_t count = 0;
+            std::memcpy(&keys, record + t * 4u, sizeof keys);
+            std::memcpy(&count, record + tracks * 4u + t * 4u, sizeof count);
+            if (keys == nullptr) continue;
+            if (count > kMaxKeys || !InsideDataModule(keys, size_t(count) * kLargestKey)) return false;
+        }
+    }
+    return true;
+}
+
 void TakeLook(int variant) {
     if (FootholdLookOverride != nullptr) {
         gLook = *FootholdLookOverride;
@@ -70,6 +126,15 @@ void TakeLook(int variant) {
     gLook.pieces = FindStageModelNode(GolemDataName(GolemData::FootholdPieces, variant));
     gLook.texlistEven = static_cast<VxTexlist*>(FindStageData(GolemDataName(GolemData::FootholdTexlistEven, variant)));
     gLook.texlistOdd = static_cast<VxTexlist*>(FindStageData(GolemDataName(GolemData::FootholdTexlistOdd, variant)));
+    if (gLook.crumbleMotion != nullptr &&
+        !CrumbleMotionFits(gLook.crumbleMotion, {gLook.crumbleEven, gLook.crumbleOdd})) {
+        static bool saidMotion = false;
+        if (!saidMotion) {
+            saidMotion = true;
+            win::OutputDebugString("golem footholds: the crumble motion does not fit its models; they sink whole\n");
+        }
+        gLook.crumbleMotion = nullptr;
+    }
     if (gLook.collision != nullptr && LandModelOf(gLook.collision) == nullptr) gLook.collision = nullptr;
     if (gLook.collision2 != nullptr && LandModelOf(gLook.collision2) == nullptr) gLook.collision2 = nullptr;
     static bool said = false;
