@@ -3,12 +3,14 @@
 // front end's "demo:boss_golem" plays it: the golem leaves its waiting state
 // and slams, a shock wave rises and a foothold sinks under the blow; a frame
 // shot off-screen from high above then shows the golem in the middle, the
-// ring of footholds with its two gaps and the power gauge's blue fill, and an
+// ring of footholds with its two gaps, the ledge and the power gauge's blue
+// fill, and an
 // earlier frame shows the golem's title caption spelt out in the screen's
 // upper middle. The scientist-side arena's demo opens the first weak point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,8 @@ bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 // the sample's blue (32, 64, 240).
 bool Earthy(int r, int g, int b) { return r > 80 && r > b + 30 && g > b; }
 bool GaugeBlue(int r, int g, int b) { return b > 180 && r < 90 && g < 120; }
+// The ledge's grey (120, 120, 130), lit.
+bool LedgeGrey(int r, int g, int b) { return r > 70 && r < 200 && std::abs(r - g) < 12 && b >= r && b - r < 30; }
 
 // The caption's glyphs: the title textures' light grey (kGolemTitleColour)
 // under the caption's white. Nothing else in the arena is this pale and grey.
@@ -218,6 +222,15 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
             EXPECT_LT(a->level, 3);
             EXPECT_TRUE(AnyNear(picture, x, y, 3, &Earthy));
         }
+    }
+    // The square ledge around the pit (the arena's land, drawn as mesh models
+    // whatever drawing mode the stage before left) shows beyond the ring.
+    for (const VxVector& p : {VxVector{0.0f, fixture::kGolemArenaLedgeHeight, 330.0f},
+                              VxVector{-330.0f, fixture::kGolemArenaLedgeHeight, 0.0f},
+                              VxVector{330.0f, fixture::kGolemArenaLedgeHeight, 0.0f}}) {
+        auto [x, y] = at(p);
+        ASSERT_TRUE(OnScreen(x, y));
+        EXPECT_TRUE(AnyNear(picture, x, y, 2, &LedgeGrey)) << "ledge at " << x << "," << y;
     }
     // The gauge's fill, in the screen's top right, and nowhere in the arena.
     int blueTopRight = 0, blueElsewhere = 0;
