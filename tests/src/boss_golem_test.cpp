@@ -342,6 +342,24 @@ TEST_F(BossGolemTest, TheInitMakesItsTasksAndTheFreeEndsTheBackground) {
     }
 }
 
+// ---- Land drawing mode
+
+// The arenas' land models are mesh models: each init sets the land's drawing
+// mode itself, so a stage drawn as chunk models before does not leave its mode.
+TEST_F(BossGolemTest, TheArenasDrawTheirLandAsMeshModelsAfterAChunkModeStage) {
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        LandPointLightMode = 0;
+        if (variant == 0) BossGolemInit();
+        else BossGolemeInit();
+        EXPECT_EQ(LandPointLightMode, 1);
+        if (variant == 0) BossGolemFree();
+        else BossGolemeFree();
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+}
+
 // ---- Both generated arenas, 600 frames each
 
 TEST_F(BossGolemTest, BothGeneratedArenasRunAndFreeWithoutLeftovers) {

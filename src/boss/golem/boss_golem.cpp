@@ -345,8 +345,10 @@ void InitArena(int32_t variant) {
     GolemArenaVariantNow = variant;
     RingRadiusLimit = kGolemRingRadius;
 
-    // 1. Land (a missing table turns land off).
-    StartLandManager(static_cast<LandTable*>(QTX_GetDataDllSymbol(v.land)));
+    // 1. Land (a missing table turns land off). The arena's models are drawn
+    // as mesh models: the drawing mode is set here, not left from the stage
+    // before (a chunk-mode stage would read them in the wrong layout).
+    StartLandManagerWithLights(static_cast<LandTable*>(QTX_GetDataDllSymbol(v.land)));
 
     // 2. Texture tables.
     LoadTextures(v);
