@@ -24,6 +24,7 @@
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/pause_panel.h"
 #include "src/object/object_list.h"
 #include "src/player.h"
 #include "src/sequence.h"
@@ -706,6 +707,14 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 
 class Stg34HallPictureTest : public sampletest::SampleTreeScene {
 protected:
+    void TearDown() override {
+        // The session start built the pause menu's textures on this test's
+        // render device: they go with it. Left over, the next test's session
+        // start would free them on its own device, whose objects then share
+        // their numbers, and its pictures would come out empty.
+        FreePauseMenuResources();
+        SampleTreeScene::TearDown();
+    }
     // The stage from the sample tree as the session plays it, 30 steps.
     void StartStage() {
         SetNamedStageMode("stg34", 34);
@@ -912,6 +921,23 @@ TEST_F(Stg34HallPictureTest, TheHeroStartsOnTheStartRow) {
     EXPECT_NEAR(hero->pos.x, start[0], 2.0f);
     EXPECT_NEAR(hero->pos.y, start[1], 4.0f);
     EXPECT_NEAR(hero->pos.z, start[2], 2.0f);
+    EndStage();
+}
+
+}  // namespace
+
+namespace {
+
+// The stage loaded, freed and loaded again in one process draws its lamp rows
+// as the first load does (CheckLamps: the rows by their clocks). Run after the
+// other tests of this scene, it also shows that each test's pictures start on
+// a render device no earlier session left textures on.
+TEST_F(Stg34HallPictureTest, ASecondLoadDrawsTheLampRows) {
+    StartStage();
+    CheckLamps();
+    EndStage();
+    StartStage();
+    CheckLamps();
     EndStage();
 }
 
