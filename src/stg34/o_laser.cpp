@@ -339,8 +339,11 @@ void DrawTintedOrPlain(int32_t colour, VxChunkModel* model) {
     vxDrawChunkModel(model);
 }
 
+// Only chunk models take the pre-transformed path; a mesh node is skipped.
 int DrawPreTransformedCallback(void* model) {
-    return model != nullptr ? vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)) : 0;
+    return KindOfNodeModel(model) == NodeModelKind::Chunk
+               ? vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model))
+               : 0;
 }
 
 }  // namespace
@@ -449,6 +452,11 @@ void DrawKeyAnimAdditive(int32_t colour, VxObject* object, const VxMotion* motio
         first->vlist = g_scratch;
     vxDrawShapeMotion(motion, shape, object, frame, &DrawPreTransformedCallback, 0);
     if (first != nullptr) first->vlist = own;
+}
+
+void DrawShapeMotionAdditive(VxObject* object, const VxShapeMotion* shape, float frame) {
+    if (object == nullptr) return;
+    WithAdditiveState([&] { DrawKeyAnimAdditive(-1, object, nullptr, shape, frame); });
 }
 
 void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour) {
