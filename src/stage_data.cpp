@@ -741,6 +741,7 @@ const char* TimeSwitchDataName(TimeSwitchData data) {
     case TimeSwitchData::RingA: return "korvaleStg34TimeSwitchRingA";
     case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
     case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
+    case TimeSwitchData::HaloShape: return "korvaleStg34TimeSwitchHaloShape";
     }
     return nullptr;
 }

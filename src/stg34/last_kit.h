@@ -55,8 +55,15 @@ void ClearRiderDeltaY(Task* task);
 // The additive pass: a chunk model with the constant material colour
 // (a, r, g, b), the blend state restored afterwards.
 void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, float b);
-// The additive pass over an object tree.
+// The additive pass over an object tree. A node's model is drawn as a chunk
+// model when it is one; a mesh model is drawn plainly, in the caller's state;
+// a model of neither form is not drawn.
 void DrawModelAdditive(VxObject* object);
+// What a node's model is, told from its first list (see DrawModelAdditive).
+enum class NodeModelKind { None, Chunk, Mesh };
+constexpr uint32_t kFirstVertexChunkType = 32;
+constexpr uint32_t kLastVertexChunkType = 50;
+NodeModelKind KindOfNodeModel(const void* model);
 // A chunk model scaled by the vector and tinted with the colour (ARGB; -1
 // keeps the model's own colours).
 void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour);

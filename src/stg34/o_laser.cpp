@@ -10,6 +10,7 @@
 #include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -338,8 +339,11 @@ void DrawTintedOrPlain(int32_t colour, VxChunkModel* model) {
     vxDrawChunkModel(model);
 }
 
+// Only chunk models take the pre-transformed path; a mesh node is skipped.
 int DrawPreTransformedCallback(void* model) {
-    return model != nullptr ? vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)) : 0;
+    return KindOfNodeModel(model) == NodeModelKind::Chunk
+               ? vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model))
+               : 0;
 }
 
 }  // namespace
@@ -375,9 +379,67 @@ void DrawModelAdditive(int32_t colour, VxChunkModel* model) {
     WithAdditiveState([&] { DrawTintedOrPlain(colour, model); });
 }
 
+NodeModelKind KindOfNodeModel(const void* model) {
+    if (model == nullptr) return NodeModelKind::None;
+    // Both kinds start with a pointer to their first list: a chunk model's
+    // vertex chunks (null for a model that only holds polygons) or a mesh
+    // model's attribute entries. A vertex chunk header's low byte is a vertex
+    // chunk type or the end code; an attribute entry's first byte is an
+    // attribute code, which is never one of those.
+    const auto* chunk = static_cast<const VxChunkModel*>(model);
+    if (chunk->vlist == nullptr) return NodeModelKind::Chunk;
+    const uint32_t type = static_cast<uint32_t>(chunk->vlist[0]) & 0xFFu;
+    if ((type >= kFirstVertexChunkType && type <= kLastVertexChunkType) || type == kVxChunkEnd)
+        return NodeModelKind::Chunk;
+    if (type >= kVxMeshAttrPosition && type <= kVxMeshAttrTex0) return NodeModelKind::Mesh;
+    return NodeModelKind::None;
+}
+
+namespace {
+
+// The caller's state words while a tree is drawn additively: a mesh node is
+// drawn in them, plainly, and the additive words put back for the next node.
+struct TreeDrawState {
+    uint32_t flags, stripAnd, stripOr, blend;
+};
+TreeDrawState g_treeCaller{};
+
+int AdditiveTreeNodeCallback(void* model) {
+    switch (KindOfNodeModel(model)) {
+        case NodeModelKind::Chunk: return vxChunkNodeCallback(model);
+        case NodeModelKind::Mesh: {
+            const TreeDrawState additive{VxDrawFlags, VxStripFlagAndMask, VxStripFlagOrMask, VxChunkBlendWord};
+            VxDrawFlags = g_treeCaller.flags;
+            VxStripFlagAndMask = g_treeCaller.stripAnd;
+            VxStripFlagOrMask = g_treeCaller.stripOr;
+            VxChunkBlendWord = g_treeCaller.blend;
+            // Blending off: a mesh without a blend parameter of its own must not
+            // be added by the blend the chunk nodes left in the device.
+            vxSetBlendFactors(static_cast<int>((VxChunkBlendWord >> 11) & 7),
+                              static_cast<int>((VxChunkBlendWord >> 8) & 7), 0);
+            const int culled = vxDrawMeshModel(static_cast<VxMeshModel*>(model));
+            VxDrawFlags = additive.flags;
+            VxStripFlagAndMask = additive.stripAnd;
+            VxStripFlagOrMask = additive.stripOr;
+            VxChunkBlendWord = additive.blend;
+            // The chunk draw state is shared with the next chunk node.
+            vxResetChunkDrawState();
+            return culled != 0 ? -1 : 0;
+        }
+        case NodeModelKind::None: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void DrawModelAdditive(VxObject* object) {
     if (object == nullptr) return;
-    WithAdditiveState([&] { vxDrawChunkObject(object); });
+    g_treeCaller = {VxDrawFlags, VxStripFlagAndMask, VxStripFlagOrMask, VxChunkBlendWord};
+    WithAdditiveState([&] {
+        vxResetChunkDrawState();
+        vxWalkObjectTree(object, &AdditiveTreeNodeCallback);
+    });
 }
 
 void DrawKeyAnimAdditive(int32_t colour, VxObject* object, const VxMotion* motion, const VxShapeMotion* shape,
@@ -390,6 +452,11 @@ void DrawKeyAnimAdditive(int32_t colour, VxObject* object, const VxMotion* motio
         first->vlist = g_scratch;
     vxDrawShapeMotion(motion, shape, object, frame, &DrawPreTransformedCallback, 0);
     if (first != nullptr) first->vlist = own;
+}
+
+void DrawShapeMotionAdditive(VxObject* object, const VxShapeMotion* shape, float frame) {
+    if (object == nullptr) return;
+    WithAdditiveState([&] { DrawKeyAnimAdditive(-1, object, nullptr, shape, frame); });
 }
 
 void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour) {

@@ -74,6 +74,9 @@ constexpr uint32_t kElepilGlowScratchWords = 8192;
 // caller sets the drawing state around it.
 void DrawKeyAnimAdditive(int32_t colour, VxObject* object, const VxMotion* motion, const VxShapeMotion* shape,
                          float frame);
+// The additive pass over the object tree drawn with the shape motion at the
+// frame (untinted, no node motion).
+void DrawShapeMotionAdditive(VxObject* object, const VxShapeMotion* shape, float frame);
 
 // ---- Vibration ----
 // The slight vibration task for a player: strength 2, second value 20, a

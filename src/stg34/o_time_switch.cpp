@@ -6,6 +6,7 @@
 #include "platform/win_debug.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
+#include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "src/c_colli.h"
 #include "src/enemy.h"
@@ -20,6 +21,7 @@
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg34/last_kit.h"
+#include "src/stg34/o_laser.h"
 #include "src/vx_sortqueue.h"
 #include "src/world_freeze.h"
 
@@ -465,6 +467,11 @@ void ObjectTimeSwitchDisplay3(Task* task) {
     vxRotateX(m, o->ang.x);
     vxRotateZ(m, o->ang.z);
     vxTranslate(m, w->offset.x, w->offset.y + kTimeSwitchStickTop, w->offset.z);
-    DrawModelAdditive(halo);
+    // The halo's shape motion at T modulo its frame count; without one (or
+    // with no frames) the halo is drawn as it stands.
+    const auto* shape = static_cast<const VxShapeMotion*>(FindStageData(TimeSwitchDataName(TimeSwitchData::HaloShape)));
+    if (shape != nullptr && InsideDataModule(shape, sizeof *shape) && shape->frameCount != 0)
+        DrawShapeMotionAdditive(halo, shape, static_cast<float>(StageFrameCounter % shape->frameCount));
+    else DrawModelAdditive(halo);
     vxPopMatrix();
 }

@@ -66,6 +66,7 @@ int32_t CountDownTickDelay(int32_t remaining, int32_t toggle);
 // The ball's colour for a flash brightness: 0xff30304f toward 0xffeeeedd.
 uint32_t TimeSwitchBallColour(uint8_t flash);
 
-// The switch's stage data (VxObject nodes), looked up by these names.
-enum class TimeSwitchData { Base, Stick, Ball, RingA, RingB, Halo };
+// The switch's stage data (VxObject nodes), looked up by these names; the
+// halo's shape motion (a VxShapeMotion over the halo's vertices) too.
+enum class TimeSwitchData { Base, Stick, Ball, RingA, RingB, Halo, HaloShape };
 const char* TimeSwitchDataName(TimeSwitchData data);

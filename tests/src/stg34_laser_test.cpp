@@ -18,6 +18,8 @@
 #include "port/qtx_datadll.h"
 #include "port/render/render_device.h"
 #include "port/vx_chunk.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -726,6 +728,123 @@ TEST_F(LaserScene, DrawModelAdditiveOverATreeAddsItsModelsAtTheirNodes) {
     EXPECT_TRUE(modeltest::Near(Pixel(frame, x, y), 0xFF0000C8u, 4)) << std::hex << Pixel(frame, x, y);
     EXPECT_EQ(VxDrawFlags, flags);
     EXPECT_EQ(VxChunkBlendWord, 0x2500u);
+}
+
+// A quad mesh model (-1..1 in x and y) with orange vertex colours, unlit.
+struct OrangeMesh {
+    float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+    uint8_t colours[4] = {255, 128, 0, 255};
+    VxMeshAttr attrs[3] = {};
+    std::vector<VxMeshParam> params;
+    std::vector<uint8_t> dlist;
+    VxMesh opaque{};
+    VxMeshModel model{};
+    OrangeMesh() {
+        auto param = [](uint8_t type, uint32_t data) {
+            VxMeshParam p{};
+            p.type = type;
+            p.data = data;
+            return p;
+        };
+        params = {param(0, (1u << 16) | (1u << 12) | (4u << 8)), param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+                  param(1, (2u << 2) | (3u << 6)), param(2, 1u | 0x100u | 0x800u), param(9, 0x0880u)};
+        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
+        attrs[2].attr = kVxMeshAttrEnd;
+        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+        opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
+        model.attrs = attrs;
+        model.opaque = &opaque;
+        model.opaqueCount = 1;
+        model.r = 2.0f;
+    }
+};
+
+// A tree whose nodes hold a mesh model and a chunk model: the mesh is drawn
+// plainly (it covers the blue quad with its own orange, nothing added), the
+// chunk model is added; a tree of a mesh alone draws it too.
+TEST_F(LaserScene, DrawModelAdditiveDrawsAMeshNodePlainlyAndAddsTheChunkNodes) {
+    vxClearDisplayListCache();
+    const uint8_t passes = VxMeshPassMask;
+    VxMeshPassMask = 1;
+    modeltest::ColourQuad blue(0, 0, 200);
+    WhiteSquare square(0.15f);
+    for (uint32_t& w : square.vwords)
+        if (w == 0xFFFFFFFFu) w = 0x00C000FFu;  // green 0xC0 in every vertex
+    OrangeMesh mesh;
+    VxObject chunkNode{};
+    chunkNode.model = &square.model;
+    chunkNode.scl[0] = chunkNode.scl[1] = chunkNode.scl[2] = 1.0f;
+    chunkNode.pos[0] = 0.2f;
+    VxObject meshNode{};
+    meshNode.model = &mesh.model;
+    meshNode.scl[0] = meshNode.scl[1] = meshNode.scl[2] = 0.1f;
+    meshNode.pos[0] = -0.2f;
+    meshNode.pos[2] = 0.05f;  // in front of the blue quad (an opaque mesh is depth-tested)
+    meshNode.sibling = &chunkNode;
+    for (VxObject* root : {&meshNode, &chunkNode}) {
+        SCOPED_TRACE(root == &meshNode ? "mesh then chunk" : "chunk then mesh");
+        if (root == &chunkNode) {
+            meshNode.sibling = nullptr;
+            chunkNode.sibling = &meshNode;
+        }
+        ClearFrame();
+        vxDrawChunkModel(&blue.model);
+        const uint32_t flags = VxDrawFlags, stripAnd = VxStripFlagAndMask, stripOr = VxStripFlagOrMask;
+        DrawModelAdditive(root);
+        const std::vector<uint8_t> frame = Frame();
+        int x = 0, y = 0;
+        Project(-0.2f, 0.0f, &x, &y);
+        const uint32_t onMesh = Pixel(frame, x, y);
+        EXPECT_GT(R(onMesh), 230) << std::hex << onMesh;
+        EXPECT_NEAR(G(onMesh), 128, 6) << std::hex << onMesh;
+        EXPECT_LT(B(onMesh), 12) << std::hex << onMesh;
+        Project(0.2f, 0.0f, &x, &y);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, x, y), 0xFF00C0C8u, 4)) << std::hex << Pixel(frame, x, y);
+        Project(0.0f, 0.3f, &x, &y);
+        EXPECT_TRUE(modeltest::Near(Pixel(frame, x, y), 0xFF0000C8u, 4)) << std::hex << Pixel(frame, x, y);
+        EXPECT_EQ(VxDrawFlags, flags);
+        EXPECT_EQ(VxStripFlagAndMask, stripAnd);
+        EXPECT_EQ(VxStripFlagOrMask, stripOr);
+        EXPECT_EQ(VxChunkBlendWord, 0x2500u);
+        vxClearDisplayListCache();
+    }
+    // The mesh alone.
+    chunkNode.sibling = nullptr;
+    meshNode.sibling = nullptr;
+    ClearFrame();
+    DrawModelAdditive(&meshNode);
+    const std::vector<uint8_t> frame = Frame();
+    int x = 0, y = 0;
+    Project(-0.2f, 0.0f, &x, &y);
+    EXPECT_GT(R(Pixel(frame, x, y)), 230) << std::hex << Pixel(frame, x, y);
+    Project(0.2f, 0.0f, &x, &y);
+    EXPECT_TRUE(Dark(Pixel(frame, x, y))) << std::hex << Pixel(frame, x, y);
+    vxClearDisplayListCache();
+    VxMeshPassMask = passes;
+}
+
+// The kind of a node's model, told from its first list.
+TEST(NodeModelKindTest, ChunkVertexTypesAndMeshAttributeCodesAreToldApart) {
+    struct Case {
+        uint32_t firstWord;
+        NodeModelKind want;
+    } const cases[] = {
+        {35, NodeModelKind::Chunk},  {0x00050029u, NodeModelKind::Chunk}, {44, NodeModelKind::Chunk},
+        {32, NodeModelKind::Chunk},  {50, NodeModelKind::Chunk},          {255, NodeModelKind::Chunk},
+        {0x00300C01u, NodeModelKind::Mesh}, {0x00100403u, NodeModelKind::Mesh}, {5, NodeModelKind::Mesh},
+        {0, NodeModelKind::None},    {6, NodeModelKind::None},            {31, NodeModelKind::None},
+        {51, NodeModelKind::None},   {200, NodeModelKind::None},
+    };
+    for (const Case& c : cases) {
+        int32_t word = static_cast<int32_t>(c.firstWord);
+        VxChunkModel model{};
+        model.vlist = &word;
+        EXPECT_EQ(KindOfNodeModel(&model), c.want) << std::hex << c.firstWord;
+    }
+    VxChunkModel polygonsOnly{};
+    EXPECT_EQ(KindOfNodeModel(&polygonsOnly), NodeModelKind::Chunk);
+    EXPECT_EQ(KindOfNodeModel(nullptr), NodeModelKind::None);
 }
 
 TEST_F(LaserScene, DrawChunkModelScaledTintedScalesTheMatrixAndTintsOnlyForAColour) {

@@ -21,8 +21,10 @@
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/land_ground.h"
+#include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "src/pause_panel.h"
 #include "src/object/object_list.h"
 #include "src/player.h"
 #include "src/sequence.h"
@@ -41,6 +43,7 @@
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage34.h"
+#include "tools/fixture/sample_stage34_demo.h"
 
 namespace {
 
@@ -704,6 +707,14 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 
 class Stg34HallPictureTest : public sampletest::SampleTreeScene {
 protected:
+    void TearDown() override {
+        // The session start built the pause menu's textures on this test's
+        // render device: they go with it. Left over, the next test's session
+        // start would free them on its own device, whose objects then share
+        // their numbers, and its pictures would come out empty.
+        FreePauseMenuResources();
+        SampleTreeScene::TearDown();
+    }
     // The stage from the sample tree as the session plays it, 30 steps.
     void StartStage() {
         SetNamedStageMode("stg34", 34);
@@ -876,6 +887,58 @@ void Stg34HallPictureTest::CheckLamps() {
                                 << std::hex << Pixel(frame, px, py);
     }
     CameraCountInUse = cameras;
+}
+
+}  // namespace
+
+namespace {
+
+// The hero is placed on the stage's start row (the sample tree's row for
+// stage 34 is inside the start box, on the first hall's floor at y -480):
+// five frames in he stands there. The start lies below y 0, where a player
+// whose ground was never probed had his "floor" and was lifted to it on his
+// first step, to fall back for over a hundred frames.
+TEST_F(Stg34HallPictureTest, TheHeroStartsOnTheStartRow) {
+    SetNamedStageMode("stg34", 34);
+    CurrentStage = 34;
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = 0;
+    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+    PrepareGameSequence();
+    ASSERT_TRUE(LoadStageMode());
+    InitStageMode();
+    StartStageMode();
+    for (int step = 0; step < 5; ++step) {
+        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+        CollisionPass();
+        UpdateLandPolygonCache();
+        SweepDeferredFree(0);
+    }
+    ASSERT_NE(PlayerObjectWorks[0], nullptr);
+    const ObjectWork* hero = PlayerObjectWorks[0];
+    const float* start = fixture::kStage34DemoStart;
+    EXPECT_NEAR(hero->pos.x, start[0], 2.0f);
+    EXPECT_NEAR(hero->pos.y, start[1], 4.0f);
+    EXPECT_NEAR(hero->pos.z, start[2], 2.0f);
+    EndStage();
+}
+
+}  // namespace
+
+namespace {
+
+// The stage loaded, freed and loaded again in one process draws its lamp rows
+// as the first load does (CheckLamps: the rows by their clocks). Run after the
+// other tests of this scene, it also shows that each test's pictures start on
+// a render device no earlier session left textures on.
+TEST_F(Stg34HallPictureTest, ASecondLoadDrawsTheLampRows) {
+    StartStage();
+    CheckLamps();
+    EndStage();
+    StartStage();
+    CheckLamps();
+    EndStage();
 }
 
 }  // namespace

@@ -110,6 +110,35 @@ TEST_F(TimeSwitchDrawTest, BaseShowsOnlyWithPlayerZeroNear) {
     EXPECT_TRUE(Dim(At(far, kBallPoint)) || Lit(At(far, kBallPoint))) << std::hex << At(far, kBallPoint);
 }
 
+// The halo is drawn through its shape motion at T modulo the motion's frame
+// count: seen from above, a point between the small square's edge and the
+// large one's is lit at the middle frame (30 and 90) and dark at the first
+// (0 and 60, the count's wrap).
+TEST_F(TimeSwitchDrawTest, TheHaloFollowsItsShapeMotionAtTModuloItsFrames) {
+    ASSERT_NE(PlaceSwitch(), nullptr);
+    const float top = kTimeSwitchStickTop;
+    const VxVector eye = {kAt.x, kAt.y + top + 30.0f, kAt.z + 30.0f};
+    const VxVector look = {0.0f, -1.0f, -1.0f};
+    const float between = (fixture::kStage34HaloHalfSmall + fixture::kStage34HaloHalfLarge) / 2.0f + 1.0f;
+    ASSERT_GT(between, 5.5f);  // clear of the rings round the ball
+    const VxVector probe = {kAt.x + between, kAt.y + top, kAt.z};
+    struct Case {
+        uint32_t T;
+        bool lit;
+    } const cases[] = {{30, true}, {0, false}, {60, false}, {90, true}};
+    std::vector<std::vector<uint8_t>> shots;
+    for (const Case& c : cases) {
+        GlobalFrameCounter = c.T;
+        shots.push_back(ShootFromTestCamera(eye, look));
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, probe, &px, &py);
+        ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+        const uint32_t p = Pixel(shots.back(), px, py);
+        EXPECT_EQ(Lit(p), c.lit) << "T " << c.T << " " << std::hex << p;
+    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_TIME_SWITCH_HALO", {&shots[0], &shots[1]});
+}
+
 // Player 0 beside the ball on +x shoves it to -x: the stick leans after it,
 // seen at half its height on the ball's side and not on his.
 TEST_F(TimeSwitchDrawTest, StickLeansAfterTheShovedBall) {
