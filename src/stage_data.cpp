@@ -1,12 +1,14 @@
 #include "src/stage_data.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "platform/win_debug.h"
 #include "platform/win_module.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "src/land.h"
 #include "src/stg34/o_goal_door.h"
@@ -247,6 +249,26 @@ bool InsideDataModule(const void* p, size_t bytes) {
     if (base == nullptr || p == nullptr) return false;
     const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
     return a >= b && a - b <= size && size - (a - b) >= bytes;
+}
+
+bool MotionKeysInsideDataModule(const VxMotion* motion, uint32_t nodes) {
+    constexpr uint32_t kMaxTracks = 16, kMaxKeys = 1u << 20, kLargestKey = 20;
+    const uint32_t tracks = motion->trackInfo & 0xFF3Fu;
+    if (tracks == 0 || tracks > kMaxTracks) return false;
+    const auto* data = static_cast<const uint8_t*>(motion->nodeData);
+    if (data == nullptr || !InsideDataModule(data, size_t(nodes) * tracks * 8u)) return false;
+    for (uint32_t i = 0; i < nodes; ++i) {
+        const uint8_t* record = data + size_t(i) * tracks * 8u;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            const void* keys = nullptr;
+            uint32_t count = 0;
+            std::memcpy(&keys, record + t * 4u, sizeof keys);
+            std::memcpy(&count, record + tracks * 4u + t * 4u, sizeof count);
+            if (keys == nullptr) continue;
+            if (count > kMaxKeys || !InsideDataModule(keys, size_t(count) * kLargestKey)) return false;
+        }
+    }
+    return true;
 }
 
 void* FindCommonObjectData(CommonObjectData data, size_t bytes) {

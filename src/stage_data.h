@@ -208,6 +208,11 @@ void* FindCommonObjectData(CommonObjectData data, size_t bytes);
 const uint8_t* DataModuleImage(size_t* size);
 // Whether `bytes` bytes at p lie inside the loaded data module's image.
 bool InsideDataModule(const void* p, size_t bytes);
+struct VxMotion;
+// Whether a motion's per-node records of key-array pointers and key counts, for
+// `nodes` nodes, and the keys they point to lie inside the data module (at most
+// 16 tracks and 2^20 keys a track, each key taken at its largest, 20 bytes).
+bool MotionKeysInsideDataModule(const VxMotion* motion, uint32_t nodes);
 
 // ---- Tables of the ending, staff roll and logo screens
 //

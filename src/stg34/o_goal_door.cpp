@@ -102,7 +102,7 @@ const VxMotion* GoalDoorMotion() {
 
 bool GoalDoorMotionFits(const VxMotion* motion, const VxObject* tree) {
     if (motion == nullptr || tree == nullptr || motion->frameCount == 0) return false;
-    constexpr uint32_t kMaxNodes = 256, kMaxTracks = 16, kMaxKeys = 1u << 20, kLargestKey = 20;
+    constexpr uint32_t kMaxNodes = 256;
     // The tree's nodes in the walk's order (the tree itself is known sound).
     uint32_t nodes = 0;
     const VxObject* stack[kMaxNodes];
@@ -120,22 +120,7 @@ bool GoalDoorMotionFits(const VxMotion* motion, const VxObject* tree) {
             stack[depth++] = n->child;
         }
     }
-    const uint32_t tracks = motion->trackInfo & 0xFF3Fu;
-    if (tracks == 0 || tracks > kMaxTracks) return false;
-    const auto* data = static_cast<const uint8_t*>(motion->nodeData);
-    if (!InsideDataModule(data, size_t(nodes) * tracks * 8u)) return false;
-    for (uint32_t i = 0; i < nodes; ++i) {
-        const uint8_t* record = data + size_t(i) * tracks * 8u;
-        for (uint32_t t = 0; t < tracks; ++t) {
-            const void* keys = nullptr;
-            uint32_t count = 0;
-            std::memcpy(&keys, record + t * 4u, sizeof keys);
-            std::memcpy(&count, record + tracks * 4u + t * 4u, sizeof count);
-            if (keys == nullptr) continue;
-            if (count > kMaxKeys || !InsideDataModule(keys, size_t(count) * kLargestKey)) return false;
-        }
-    }
-    return true;
+    return MotionKeysInsideDataModule(motion, nodes);
 }
 
 // ---- CLEAR SW ----

@@ -82,7 +82,7 @@ uint32_t TreeNodeCount(const VxObject* tree, uint32_t limit) {
 // per node the walk meets, and the keys those point to; its frame count sets
 // how long a foothold settles.
 bool CrumbleMotionFits(const VxMotion* motion, std::initializer_list<const VxObject*> trees) {
-    constexpr uint32_t kMaxNodes = 256, kMaxTracks = 16, kMaxKeys = 1u << 20, kLargestKey = 20;
+    constexpr uint32_t kMaxNodes = 256;
     constexpr uint32_t kMaxFrames = 1u << 16;
     if (motion == nullptr || !InsideDataModule(motion, sizeof *motion)) return false;
     if (motion->frameCount == 0 || motion->frameCount > kMaxFrames) return false;
@@ -93,22 +93,7 @@ bool CrumbleMotionFits(const VxMotion* motion, std::initializer_list<const VxObj
         if (n == 0) return false;
         nodes = std::max(nodes, n);
     }
-    const uint32_t tracks = motion->trackInfo & 0xFF3Fu;
-    if (tracks == 0 || tracks > kMaxTracks) return false;
-    const auto* data = static_cast<const uint8_t*>(motion->nodeData);
-    if (data == nullptr || !InsideDataModule(data, size_t(nodes) * tracks * 8u)) return false;
-    for (uint32_t i = 0; i < nodes; ++i) {
-        const uint8_t* record = data + size_t(i) * tracks * 8u;
-        for (uint32_t t = 0; t < tracks; ++t) {
-            const void* keys = nullptr;
-            uint32_t count = 0;
-            std::memcpy(&keys, record + t * 4u, sizeof keys);
-            std::memcpy(&count, record + tracks * 4u + t * 4u, sizeof count);
-            if (keys == nullptr) continue;
-            if (count > kMaxKeys || !InsideDataModule(keys, size_t(count) * kLargestKey)) return false;
-        }
-    }
-    return true;
+    return MotionKeysInsideDataModule(motion, nodes);
 }
 
 void TakeLook(int variant) {
