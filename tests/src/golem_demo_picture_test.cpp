@@ -45,8 +45,8 @@ int CountShockWaves(Task* golem) {
 bool OnScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
 
 // The sample's earthy model colours (golem, footholds), lit: red clearly over
-// blue. The empty arena below is the dark clear colour. The gauge's fill is
-// the sample's blue (32, 64, 240).
+// blue. The pit floor below is the sample's sand colour, drawn unlit. The
+// gauge's fill is the sample's blue (32, 64, 240).
 bool Earthy(int r, int g, int b) { return r > 80 && r > b + 30 && g > b; }
 bool GaugeBlue(int r, int g, int b) { return b > 180 && r < 90 && g < 120; }
 // The ledge's grey (120, 120, 130), lit.
@@ -206,7 +206,7 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
     ASSERT_TRUE(OnScreen(gx, gy));
     EXPECT_TRUE(AnyNear(picture, gx, gy, 6, &Earthy)) << "golem at " << gx << "," << gy;
     // Every standing foothold shows; the two gone ones (sectors 2 and 10) leave
-    // the dark arena showing where they would stand.
+    // the pit floor below showing where they would stand.
     for (int i = 0; i < kGolemSectors; ++i) {
         Task* f = GolemFootholds[i];
         ASSERT_NE(f, nullptr) << i;
@@ -217,7 +217,10 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
         ASSERT_TRUE(OnScreen(x, y));
         if (i == 2 || i == 10) {
             EXPECT_EQ(a->level, 3);
-            EXPECT_FALSE(AnyNear(picture, x, y, 3, &Earthy));
+            const uint32_t floor = rendertest::PixelAt(picture, 640, uint32_t(x), uint32_t(y)) | 0xFF000000u;
+            const uint32_t want = 0xFF000000u | uint32_t(fixture::kGolemArenaSandColour[0]) << 16 |
+                                  uint32_t(fixture::kGolemArenaSandColour[1]) << 8 | fixture::kGolemArenaSandColour[2];
+            EXPECT_TRUE(modeltest::Near(floor, want, 16)) << std::hex << floor << " want " << want;
         } else {
             EXPECT_LT(a->level, 3);
             EXPECT_TRUE(AnyNear(picture, x, y, 3, &Earthy));
