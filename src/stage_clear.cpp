@@ -6,7 +6,6 @@
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
 #include "src/land.h"
-#include "src/land_ground.h"
 #include "src/main_gc.h"
 #include "src/objects.h"
 #include "src/player.h"
@@ -86,19 +85,6 @@ void StopPlayerMotion(int32_t player) {
         v->velocity = {0.0f, 0.0f, 0.0f};
         v->push = {0.0f, 0.0f, 0.0f};
     }
-}
-
-// A player put at a new place takes the ground under that place: the probe
-// still describes where it stood before (or is the zeroed work's floor at
-// y 0), and the first step's floor snap would lift a player placed below
-// that height up to it.
-void ProbeGroundAtPlacement(int32_t player) {
-    PlayerWork* work = PlayerWorks[player];
-    ObjectWork* w = WorkOf(player);
-    if (work == nullptr || w == nullptr) return;
-    LandCollectNear(w->pos.x, w->pos.y, w->pos.z, 200.0f);
-    ProbeFloorAndCeilingAt(&w->pos, &work->probes[0]);
-    ProbeFloorAndCeilingAt(&w->pos, &work->probes[1]);
 }
 
 // The frame counter value at which the kart stage last took a life.
@@ -192,7 +178,6 @@ void PlacePlayerAtStart(int32_t player) {
         RestoreFromRestartPoint(&w->ang, player, &w->pos);
     }
     StopPlayerMotion(player);
-    ProbeGroundAtPlacement(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
     if (player < 2) SetPlayerLightIndex(player, StageLightIndexes.defaultIndex);
 }
@@ -208,7 +193,6 @@ void PlacePlayerAt2PStart(int32_t player) {
     }
     PlaceAt(w, {row->position[player][0], row->position[player][1], row->position[player][2]}, row->yaw[player]);
     StopPlayerMotion(player);
-    ProbeGroundAtPlacement(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
 }
 
