@@ -87,6 +87,21 @@ void StopPlayerMotion(int32_t player) {
     }
 }
 
+// A player put at a new place is never lifted by his first step: the floor
+// snap of that step reads the ground probe before the step's collision has
+// filled it, and the probe still describes where the player stood before (or
+// is the zeroed work's floor at y 0), so a start below that height was pulled
+// up to it and fell back for over a hundred frames. The land near a start is
+// not collected yet when the stage places its players, so the probe keeps
+// its floor unless that floor lies above the new place, where it is lowered
+// to the place itself.
+void KeepStartBelowProbedFloor(int32_t player) {
+    PlayerWork* work = PlayerWorks[player];
+    ObjectWork* w = WorkOf(player);
+    if (work == nullptr || w == nullptr) return;
+    if (work->probes[0].floorHeight > w->pos.y) work->probes[0].floorHeight = w->pos.y;
+}
+
 // The frame counter value at which the kart stage last took a life.
 uint32_t g_kartLifeFrame = 0xFFFFFFFFu;
 
@@ -178,6 +193,7 @@ void PlacePlayerAtStart(int32_t player) {
         RestoreFromRestartPoint(&w->ang, player, &w->pos);
     }
     StopPlayerMotion(player);
+    KeepStartBelowProbedFloor(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
     if (player < 2) SetPlayerLightIndex(player, StageLightIndexes.defaultIndex);
 }
@@ -193,6 +209,7 @@ void PlacePlayerAt2PStart(int32_t player) {
     }
     PlaceAt(w, {row->position[player][0], row->position[player][1], row->position[player][2]}, row->yaw[player]);
     StopPlayerMotion(player);
+    KeepStartBelowProbedFloor(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
 }
 

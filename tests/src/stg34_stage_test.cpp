@@ -21,6 +21,7 @@
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/land_ground.h"
+#include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/mode.h"
 #include "src/pause_panel.h"
@@ -42,6 +43,7 @@
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage34.h"
+#include "tools/fixture/sample_stage34_demo.h"
 
 namespace {
 
@@ -885,6 +887,41 @@ void Stg34HallPictureTest::CheckLamps() {
                                 << std::hex << Pixel(frame, px, py);
     }
     CameraCountInUse = cameras;
+}
+
+}  // namespace
+
+namespace {
+
+// The hero is placed on the stage's start row (the sample tree's row for
+// stage 34 is inside the start box, on the first hall's floor at y -480):
+// five frames in he stands there. The start lies below y 0, where a player
+// whose ground was never probed had his "floor" and was lifted to it on his
+// first step, to fall back for over a hundred frames.
+TEST_F(Stg34HallPictureTest, TheHeroStartsOnTheStartRow) {
+    SetNamedStageMode("stg34", 34);
+    CurrentStage = 34;
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = 0;
+    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+    PrepareGameSequence();
+    ASSERT_TRUE(LoadStageMode());
+    InitStageMode();
+    StartStageMode();
+    for (int step = 0; step < 5; ++step) {
+        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+        CollisionPass();
+        UpdateLandPolygonCache();
+        SweepDeferredFree(0);
+    }
+    ASSERT_NE(PlayerObjectWorks[0], nullptr);
+    const ObjectWork* hero = PlayerObjectWorks[0];
+    const float* start = fixture::kStage34DemoStart;
+    EXPECT_NEAR(hero->pos.x, start[0], 2.0f);
+    EXPECT_NEAR(hero->pos.y, start[1], 4.0f);
+    EXPECT_NEAR(hero->pos.z, start[2], 2.0f);
+    EndStage();
 }
 
 }  // namespace
