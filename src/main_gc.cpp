@@ -66,6 +66,11 @@ int32_t DebugInfiniteRings = 0;
 
 int32_t LogicStepsPerFrame = 1;
 uint32_t GlobalFrameCounter = 0;
+
+// The stage frame counter stands still while the world is frozen.
+void AdvanceStageFrameCounter() {
+    if (WorldFreeze == 0) GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
+}
 uint32_t DrawnFrameCount = 0;
 uint32_t ClearColour = 0;
 
@@ -541,8 +546,7 @@ int32_t RunFrame() {
     VantuClient::GetInstance()->Update();
 
     ProbeFrameMark = -ProbeTickCounter;
-    // The stage frame counter stands still while the world is frozen.
-    if (WorldFreeze == 0) GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
+    AdvanceStageFrameCounter();
     if (GameCountersPtr != nullptr) GameCountersPtr->frameCount += static_cast<uint32_t>(LogicStepsPerFrame);
     // The two frame loads the stage frame reads.
     ProbeFrameStart();

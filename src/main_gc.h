@@ -66,6 +66,9 @@ extern int32_t DebugInfiniteRings;
 // Frame counting: logic steps per frame (1 in normal play) and the global count.
 extern int32_t LogicStepsPerFrame;
 extern uint32_t GlobalFrameCounter;
+// Advances the stage frame counter by the frame's logic steps (not while the
+// world is frozen); the main frame calls it after the game's step.
+void AdvanceStageFrameCounter();
 extern uint32_t DrawnFrameCount;  // frames presented
 extern uint32_t ClearColour;      // colour of the frame's clear (ARGB)
 

@@ -369,6 +369,10 @@ void ResetStageState() {
     if (KeepCountersOnRestart == 0) {
         ResetRings();
         ResetStageTimer();  // from the saved start values (the chain's time runs on)
+        // The stage's animation clock starts again with the stage, so backgrounds
+        // and objects on a clock start in the same phase however the stage was
+        // reached.
+        GlobalFrameCounter = 0;
     }
     StageTransitionActive = 1;
     HudVisible = 1;

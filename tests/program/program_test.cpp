@@ -48,6 +48,7 @@
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage5.h"
+#include "tools/fixture/sample_stage34_demo.h"
 #include "tools/fixture/sample_walker_stage39.h"
 #include "tools/fixture/sound_writer.h"
 
@@ -1172,6 +1173,42 @@ TEST_F(ProgramTest, SampleStageFiveDemoCountsTheRingsCatchesTheFallAndEndsAtTheG
     EXPECT_GT(y, kRescueHeight + 100.0f) << report;
     const float dx = x - fixture::kStage5GoalX, dy = y - fixture::kStage5GoalY, dz = z - fixture::kStage5GoalZ;
     EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << report;
+}
+
+// Stage 34's sample demo through the front end: the hero gets his pad at the
+// start box, rides the step, shoves the time switch's ball and walks through
+// the laser while the world stands still, unhurt, and stands past it to the
+// demo's end; a second run of the program gives the same exit report.
+TEST_F(ProgramTest, SampleStageThirtyFourDemoCrossesTheFrozenLaserAndRepeatsItsReport) {
+    const std::string frames = AfterLogos(fixture::kStage34DemoFrames + 60);
+    std::string reports[2];
+    for (std::string& report : reports) {
+        std::vector<Env> env = HeadlessEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg34"});
+        Child child = Start({Program()}, game_, env, "demo34");
+        ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
+        report = ReadAll(child.out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    float x = 0, y = 0, z = 0, highest = 0, lowest = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f", &x, &y, &z, &highest), 4) << report;
+    const size_t low = report.find(" lowest=", at);
+    ASSERT_NE(low, std::string::npos) << report;
+    int rings = -1;
+    ASSERT_EQ(std::sscanf(report.c_str() + low, " lowest=%f rings=%d", &lowest, &rings), 2) << report;
+    // Past the laser, on the floor of the first hall (never below it).
+    EXPECT_GT(x, fixture::kStage34DemoLaserX) << report;
+    EXPECT_NEAR(y, fixture::kStage34DemoFloorY, 1.0f) << report;
+    EXPECT_GT(lowest, fixture::kStage34DemoFloorY - 1.0f) << report;
+    EXPECT_EQ(rings, 0) << report;
+    // Never hurt: the hurt action (15) is not among the actions it went through.
+    const size_t acts = report.find(" actions=", at);
+    ASSERT_NE(acts, std::string::npos) << report;
+    std::stringstream list(report.substr(acts + 9, report.find(' ', acts + 9) - acts - 9));
+    for (std::string action; std::getline(list, action, ',');) EXPECT_NE(action, "15") << report;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "src/camera/camera.h"
 #include "src/game_flow.h"
+#include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/player_actions.h"
@@ -88,6 +89,7 @@ TEST_F(Stg34DemoPictureTest, TheHeroGetsHisPadRidesTheStepFreezesTheWorldAndCros
     for (int step = 0; step < fixture::kStage34DemoFrames; ++step) {
         const uint8_t lockBefore = ControlLock[0];
         RunGameFrame();
+        AdvanceStageFrameCounter();  // as the main frame does: the step lifts on this clock
         SweepDeferredFree(0);
         const ObjectWork* hero = PlayerObjectWorks[0];
         const PlayerWork* work = PlayerWorks[0];
@@ -137,7 +139,7 @@ TEST_F(Stg34DemoPictureTest, TheHeroGetsHisPadRidesTheStepFreezesTheWorldAndCros
     EXPECT_GT(padsSeen, 0);
     EXPECT_GT(padsRed, 0) << "no tunnel pad in view";
     // The step's slab.
-    ASSERT_TRUE(at({fixture::kStage34DemoStepX, y + 3.0f, z}, &px, &py));
+    ASSERT_TRUE(at({fixture::kStage34DemoStepX, y + 3.0f - fixture::kStage34DemoStepSink, z}, &px, &py));
     EXPECT_TRUE(AnyNear(before, px, py, 2, &StepGrey)) << "step at " << px << "," << py;
     // The floor between the step and the switch.
     ASSERT_TRUE(at({fixture::kStage34DemoStepX + 50.0f, y, z + 60.0f}, &px, &py));
