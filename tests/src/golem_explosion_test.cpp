@@ -164,6 +164,33 @@ TEST_F(GolemExplosionScreenTest, TheColoursScrollTheInnerBallAtAQuarterAndTheOut
     }
 }
 
+TEST_F(GolemExplosionScreenTest, TheBallFacesTheCameraWhicheverWayTheViewTurns) {
+    Task* t = Explode(1.5f, 1.5f, 1000);
+    ASSERT_NE(t, nullptr);
+    const std::vector<uint8_t> ahead = Shoot(t);
+    // The view turned a quarter turn about y, the ball moved to where the
+    // turned view sees it 40 ahead: p = the view's rotation transposed times
+    // (0, 0, -40). The same picture, where a ball keeping its own rotation
+    // would show the texture a quarter turn further round.
+    ASSERT_NE(vxPushMatrix(), 0);
+    VxMatrix* view = vxCurrentMatrix();
+    vxRotateY(view, 0x4000);
+    VxVector& p = t->objectWork->pos;
+    p = {view->m[2][0] * -kDepth, view->m[2][1] * -kDepth, view->m[2][2] * -kDepth};
+    ASSERT_GT(std::fabs(p.x), kDepth * 0.99f) << "the view has turned";
+    const std::vector<uint8_t> turned = Shoot(t);
+    vxPopMatrix();
+    int lit = 0;
+    for (int y = 150; y <= 330; y += 6) {
+        for (int x = 230; x <= 410; x += 6) {
+            const uint32_t a = Pixel(ahead, x, y), b = Pixel(turned, x, y);
+            lit += !Black(a);
+            EXPECT_TRUE(screentest::NearColor(a, b, 12)) << x << "," << y << " " << std::hex << a << " " << b;
+        }
+    }
+    EXPECT_GT(lit, 200);
+}
+
 TEST_F(GolemExplosionScreenTest, TheBallGrowsByItsDecayingSteps) {
     // Outer scale after n frames: 1 + (2 - 1) / 40 x (1 - 0.95^n) / 0.05; the
     // silhouette's edge on the centre row lies at the equator's vertex, 5 x
