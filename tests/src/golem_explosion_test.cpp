@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "port/vx_math.h"
+#include "port/vx_texlist.h"
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_sub.h"
 #include "src/boss/golem/golem_udreel.h"
@@ -249,29 +250,43 @@ TEST_F(GolemExplosionScreenTest, TheTaskEndsItselfAfterItsFrames) {
 }
 
 TEST_F(GolemExplosionScreenTest, WithoutTheTexturesTheBallStillDrawsUntextured) {
-    // A textured ball first, so that its texture is still bound when the
-    // untextured one draws.
-    Task* textured = Explode(1.5f, 1.5f, 1000);
-    ASSERT_NE(textured, nullptr);
-    const uint32_t before = Pixel(Shoot(textured), 320, 240);
-    EXPECT_FALSE(Black(before)) << std::hex << before;
-    EXPECT_LT(B(before), 12) << std::hex << before;
-    FreeAllTasks();
-    ExplosionTexHolder.list = nullptr;
-    Task* t = Explode(1.5f, 1.5f, 10);
-    ASSERT_NE(t, nullptr);
-    Step(t, 4);
-    const std::vector<uint8_t> frame = Shoot(t);
-    // The material colour alone: a grey of 2 x f x f (both faces, each
-    // channel alike).
-    const float f = 6.0f / 10.0f;
-    for (const int x : {260, 320, 380}) {
-        const uint32_t c = Pixel(frame, x, 240);
-        EXPECT_NEAR(float(R(c)), 2.0f * 255.0f * f * f, 8.0f) << x << " " << std::hex << c;
-        EXPECT_NEAR(float(G(c)), float(R(c)), 4.0f) << x << " " << std::hex << c;
-        EXPECT_NEAR(float(B(c)), float(R(c)), 4.0f) << x << " " << std::hex << c;
+    // No list at all, and the explosion's own list whose "bombfire" did not
+    // load (no archive in the tree).
+    VxTexName missing = {"bombfire", 0, {}};
+    missing.entry = nullptr;
+    VxTexlist unloaded = {&missing, 1};
+    struct Case {
+        const char* name;
+        VxTexlist* list;
+    } const cases[] = {{"no list", nullptr}, {"not loaded", &unloaded}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A textured ball first, so that its texture is still bound when the
+        // untextured one draws.
+        ExplosionTexHolder.list = columns_->list();
+        Task* textured = Explode(1.5f, 1.5f, 1000);
+        ASSERT_NE(textured, nullptr);
+        const uint32_t before = Pixel(Shoot(textured), 320, 240);
+        EXPECT_FALSE(Black(before)) << std::hex << before;
+        EXPECT_LT(B(before), 12) << std::hex << before;
+        FreeAllTasks();
+        ExplosionTexHolder.list = c.list;
+        Task* t = Explode(1.5f, 1.5f, 10);
+        ASSERT_NE(t, nullptr);
+        Step(t, 4);
+        const std::vector<uint8_t> frame = Shoot(t);
+        // The material colour alone: a grey of 2 x f x f (both faces, each
+        // channel alike).
+        const float f = 6.0f / 10.0f;
+        for (const int x : {260, 320, 380}) {
+            const uint32_t col = Pixel(frame, x, 240);
+            EXPECT_NEAR(float(R(col)), 2.0f * 255.0f * f * f, 8.0f) << x << " " << std::hex << col;
+            EXPECT_NEAR(float(G(col)), float(R(col)), 4.0f) << x << " " << std::hex << col;
+            EXPECT_NEAR(float(B(col)), float(R(col)), 4.0f) << x << " " << std::hex << col;
+        }
+        EXPECT_TRUE(Black(Pixel(frame, 320, 240 - int(kBallPixels * 1.2f))));
+        FreeAllTasks();
     }
-    EXPECT_TRUE(Black(Pixel(frame, 320, 240 - int(kBallPixels * 1.2f))));
 }
 
 }  // namespace
