@@ -28,7 +28,12 @@
 #include "src/memory.h"
 #include "src/task.h"
 #include "src/vx_line3d.h"
+#include "src/camera/camera.h"
+#include "src/game_flow.h"
+#include "src/stage_session.h"
+#include "tests/support/sample_scene.h"
 #include "tests/support/screen_scene.h"
+#include "tools/fixture/sample_stage5.h"
 
 namespace {
 
@@ -287,6 +292,55 @@ TEST_F(GolemExplosionScreenTest, WithoutTheTexturesTheBallStillDrawsUntextured) 
         EXPECT_TRUE(Black(Pixel(frame, 320, 240 - int(kBallPixels * 1.2f))));
         FreeAllTasks();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The hero's golem arena of the sample tree: the stage loads the explosion
+// textures, so the defeat explosion shows the tree's one-coloured "bombfire".
+class GolemArenaExplosionTest : public sampletest::SampleTreeScene {
+protected:
+    void TearDown() override {
+        EndStageSession();
+        UnloadStageMode();
+        ResetStageSession();
+        FreeAllTasks();
+        SampleTreeScene::TearDown();
+    }
+    std::vector<uint8_t> Shoot(const VxVector& eye, const VxVector& look) {
+        const int32_t cameras = CameraCountInUse;
+        CameraCountInUse = 0;
+        std::vector<uint8_t> picture = ShootFromTestCamera(eye, look);
+        CameraCountInUse = cameras;
+        return picture;
+    }
+};
+
+TEST_F(GolemArenaExplosionTest, TheDefeatExplosionInTheArenaShowsTheBombfireColour) {
+    ASSERT_TRUE(StartStageDemo("boss_golem", 64, 0));
+    RunGameFrame();
+    SweepDeferredFree(0);
+    // Well above the floor, seen from the side; the explosion adds onto the
+    // picture, so its colour is the picture with it less the one without it.
+    const VxVector at = {0.0f, 400.0f, 0.0f}, eye = {0.0f, 400.0f, 120.0f}, look = {0.0f, 0.0f, -1.0f};
+    const std::vector<uint8_t> without = Shoot(eye, look);
+    Task* t = CreateGolemExplosion(at, 1.5f, 1.5f, 10);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 6; ++i) t->exec(t);
+    const std::vector<uint8_t> with = Shoot(eye, look);
+    sampletest::DumpPicturesWhenAsked("KORVALE_GOLEM_EXPLOSION_PICTURE", {&without, &with});
+    int px = 0, py = 0;
+    ProjectWorldPoint(eye, look, at, &px, &py);
+    // f = 4 / 10 (dim enough that nothing saturates over the backdrop): both
+    // faces of both balls add 2 x f x f of the texel.
+    const float k = 2.0f * 0.16f;
+    const uint32_t texel = fixture::kSampleBombfireColour;
+    const uint32_t a = Pixel(with, px, py), b = Pixel(without, px, py);
+    EXPECT_NEAR(float(R(a) - R(b)), k * float(R(texel)), 10.0f) << std::hex << a << " over " << b;
+    EXPECT_NEAR(float(G(a) - G(b)), k * float(G(texel)), 10.0f) << std::hex << a << " over " << b;
+    EXPECT_NEAR(float(B(a) - B(b)), k * float(B(texel)), 10.0f) << std::hex << a << " over " << b;
 }
 
 }  // namespace
