@@ -9,6 +9,7 @@
 
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_udreel.h"
+#include "src/enemy/explosion/explosion.h"
 #include "src/main_gc.h"
 #include "src/memory.h"
 #include "src/task.h"
@@ -75,6 +76,9 @@ TEST_F(UdreelDrawTest, TheHandleHangsBelowThePulleyAndBlinks) {
 }
 
 TEST_F(UdreelDrawTest, TheExplosionGlowsAndFadesOverItsFrames) {
+    // The stage loads the explosion textures the fireballs are drawn with.
+    LoadExplosionTextures();
+    ASSERT_NE(ExplosionTexHolder.list, nullptr);
     Task* t = CreateGolemExplosion({0.0f, 70.0f, 0.0f}, 5.0f, 40.0f, 120);
     ASSERT_NE(t, nullptr);
     ExecTaskLevel(1);

@@ -125,7 +125,6 @@ void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, con
 void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
 void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
                            float frame);
-void DrawExplosionModelScaled(float scale);
 
 // --- golem_udreel.cpp (pulley handles, the defeat explosion) ---
 void CreateStageUdreels(int variant);

@@ -19,6 +19,7 @@
 #include "src/enemy.h"
 #include "src/enemy/explosion/explosion.h"
 #include "src/enemy/sphere_chunk.h"
+#include "src/key_anim.h"
 #include "src/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_smoke2.h"
@@ -327,36 +328,124 @@ void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMoti
 namespace {
 // The common explosion model: a fireball sphere of radius 5 built in code,
 // textured by "bombfire" of the explosion textures ("E_EXPTEX", held by the
-// explosion's texture holder).
-using ExplosionSphere = SphereChunkModel<6, 8>;
+// explosion's texture holder). Each band of the sphere is one strip whose
+// vertex entries carry (u, v): u goes once round the sphere, v from the top
+// pole to the bottom. A second polygon list over the same vertices draws the
+// bands without texture coordinates, for when the textures are missing: a
+// textured strip with nothing bound would show whatever texture was bound
+// last.
+constexpr int kExplosionRings = 6;
+constexpr int kExplosionSegments = 8;
+using ExplosionSphere = SphereChunkModel<kExplosionRings, kExplosionSegments>;
 constexpr float kExplosionRadius = 5.0f;
+constexpr int kStripEntries = 2 * (kExplosionSegments + 1);
+// The material (2 + 4 words) and texture (2 words) chunks, then the strip
+// chunk's header, size and strip count words.
+constexpr int kStripChunkAt = 6;
+constexpr int kFirstStripAt = kStripChunkAt + 3;
+// Key table of the scroll: group count, key count 1, then per band its first
+// entry's word index, its entry count and the entries' first (u, v) key.
+constexpr int kScrollKeyWords = 2 + kExplosionRings * (2 + 2 * kStripEntries);
 
-VxChunkModel* ExplosionModel() {
-    static ExplosionSphere sphere;
+struct ExplosionModels {
+    ExplosionSphere textured;
+    int16_t plainList[kFirstStripAt + kExplosionRings * (1 + kStripEntries) + 1];
+    VxChunkModel plain;
+    int16_t scrollKeys[kScrollKeyWords];
+    KeyAnimation scroll;
+};
+
+void BuildPlainList(ExplosionModels* m) {
+    const int16_t* src = m->textured.plist;
+    int16_t* out = m->plainList;
+    std::memcpy(out, src, kStripChunkAt * sizeof(int16_t));
+    const uint16_t header = uint16_t(src[kStripChunkAt]);
+    out[kStripChunkAt] = int16_t((header & 0xFF00u) | kVxPolyStrip);
+    out[kStripChunkAt + 1] = int16_t(1 + kExplosionRings * (1 + kStripEntries));
+    out[kStripChunkAt + 2] = src[kStripChunkAt + 2];
+    const int16_t* in = src + kFirstStripAt;
+    int16_t* o = out + kFirstStripAt;
+    for (int band = 0; band < kExplosionRings; ++band) {
+        const int n = *in++;
+        *o++ = int16_t(n);
+        for (int j = 0; j < n; ++j, in += 3) *o++ = in[0];
+    }
+    *o = int16_t(kVxPolyEnd);
+    m->plain = m->textured.model;
+    m->plain.plist = m->plainList;
+}
+
+void BuildScrollKeys(ExplosionModels* m) {
+    const int16_t* words = m->textured.plist;
+    int16_t* k = m->scrollKeys;
+    *k++ = kExplosionRings;
+    *k++ = 1;
+    int at = kFirstStripAt;
+    for (int band = 0; band < kExplosionRings; ++band) {
+        const int n = words[at];
+        *k++ = int16_t(at + 1);
+        *k++ = int16_t(n);
+        for (int j = 0; j < n; ++j) {
+            *k++ = words[at + 1 + 3 * j + 1];
+            *k++ = words[at + 1 + 3 * j + 2];
+        }
+        at += 1 + 3 * n;
+    }
+    m->scroll = KeyAnimation{kKeyAnimScroll,
+                             uint32_t(kExplosionScrollU) << 16 | uint32_t(kExplosionScrollV),
+                             1,
+                             nullptr,
+                             m->scrollKeys,
+                             nullptr,
+                             nullptr};
+}
+
+ExplosionModels* Explosion() {
+    static ExplosionModels models;
     static bool built = false;
     if (!built) {
+        // Unlit: the fireball glows in its own colour.
         BuildSphereChunk(
-            &sphere,
+            &models.textured,
             [](int, int, float theta, float phi, float* f) {
                 const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
                 const float v[6] = {
                     n[0] * kExplosionRadius, n[1] * kExplosionRadius, n[2] * kExplosionRadius, n[0], n[1], n[2]};
                 std::memcpy(f, v, sizeof v);
             },
-            5, kVxStripNoSpecular, kExplosionRadius);
+            5, kVxStripNoLight | kVxStripNoSpecular, kExplosionRadius);
+        BuildPlainList(&models);
+        BuildScrollKeys(&models);
         built = true;
     }
-    return &sphere.model;
+    return &models;
+}
+
+// True when the explosion textures are loaded and "bombfire" has a texture.
+bool ExplosionTextureReady() {
+    const VxTexlist* list = ExplosionTexHolder.list;
+    if (list == nullptr || list->textures == nullptr || list->count == 0) return false;
+    const VxTexTableEntry* entry = list->textures[0].entry;
+    return entry != nullptr && entry->info != nullptr && entry->info->desc.texture != nullptr;
 }
 }  // namespace
 
+VxChunkModel* ExplosionModel() { return &Explosion()->textured.model; }
+
+const KeyAnimation* ExplosionKeyAnimation() { return &Explosion()->scroll; }
+
 void DrawExplosionModelScaled(float scale) {
-    VxChunkModel* model = ExplosionModel();
+    ExplosionModels* models = Explosion();
+    const bool textured = ExplosionTextureReady();
+    VxChunkModel* model = textured ? &models->textured.model : &models->plain;
     const float radius = model->r;
     model->r = radius * scale;
-    if (vxPushMatrix() == 0) return;
+    if (vxPushMatrix() == 0) {
+        model->r = radius;
+        return;
+    }
     VxTexlist* const oldList = vxRenderState->texlist;
-    if (ExplosionTexHolder.list != nullptr) vxSetTexlist(ExplosionTexHolder.list);
+    if (textured) vxSetTexlist(ExplosionTexHolder.list);
     vxScaleTop(scale, scale, scale);
     vxDrawChunkModel(model);
     vxSetTexlist(oldList);

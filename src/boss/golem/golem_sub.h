@@ -9,6 +9,7 @@
 #include "src/c_colli.h"
 #include "src/task.h"
 
+struct KeyAnimation;
 struct VxChunkModel;
 struct VxMeshModel;
 struct VxMotion;
@@ -64,8 +65,20 @@ void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMoti
                            float frame);
 // The common explosion model (a fireball sphere of radius 5.0, built in code)
 // textured by "bombfire" of the explosion textures, at the current matrix
-// times a uniform scale.
+// times a uniform scale. Without the explosion textures (none loaded, or
+// "bombfire" missing from them) the same sphere is drawn untextured, in its
+// material colour.
 void DrawExplosionModelScaled(float scale);
+// The explosion model itself, with texture coordinates: bands of u around the
+// sphere (one texture width per turn) and v from the top pole to the bottom.
+VxChunkModel* ExplosionModel();
+// Its texture animation: "bombfire" scrolls round the sphere and downward,
+// kExplosionScrollU and kExplosionScrollV coordinate units (1/255 of the
+// texture) per frame of time. Evaluate it with EvalKeyAnimation on
+// ExplosionModel().
+const KeyAnimation* ExplosionKeyAnimation();
+constexpr int32_t kExplosionScrollU = 8;
+constexpr int32_t kExplosionScrollV = 4;
 
 // A plain block drawn where a model is missing: half width and half depth
 // `radius`, height 2 x `halfHeight`, standing on the current origin.

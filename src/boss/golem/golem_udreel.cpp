@@ -2,14 +2,18 @@
 // see golem_udreel.h.
 #include "src/boss/golem/golem_udreel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "src/boss/golem/golem.h"
+#include "src/boss/golem/golem_sub.h"
 #include "src/c_colli.h"
+#include "src/key_anim.h"
 #include "src/land.h"
 #include "src/land_ground.h"
 #include "src/main_gc.h"
@@ -32,6 +36,8 @@ constexpr uint16_t kNearFlag = 0x100;
 constexpr uint16_t kHomingTarget = 0x40;  // the homing attack locks onto the record
 constexpr uint32_t kPulleyAttributes = 0x1u;
 constexpr uint32_t kDrawControl = 0x2400u;
+// Blend word of the explosion: source alpha onto one.
+constexpr uint32_t kExplosionBlendWord = (4u << 11) | (1u << 8);
 constexpr float kHandleRadius = 8.0f;
 constexpr float kPlainPulleyRadius = 24.0f;
 constexpr int32_t kGrabCooldown = 60;  // grabbing needs a cooldown above this
@@ -445,6 +451,7 @@ void GolemExplosionExec(Task* task) {
     w->innerScale += w->innerGrowth;
     w->outerGrowth *= 0.95f;
     w->innerGrowth *= 0.95f;
+    EvalKeyAnimation(ExplosionModel(), uint32_t(w->frame) / 2, ExplosionKeyAnimation());
     const int32_t eighth = crt::FloatToInt(static_cast<float>(w->frames) * 0.125f);
     const int32_t half = crt::FloatToInt(static_cast<float>(w->frames) * 0.5f);
     if (w->frame == eighth || w->frame == half) {
@@ -459,23 +466,39 @@ void GolemExplosionDisplay(Task* task) {
     GolemExplosionWork* w = GolemExplosionWorkOf(task);
     if (w == nullptr || task->objectWork == nullptr || w->frames <= 0 || vxPushMatrix() == 0) return;
     const float f = static_cast<float>(w->frames - w->frame) / static_cast<float>(w->frames);
+    const uint32_t frame = w->frame > 0 ? uint32_t(w->frame) : 0u;
     const VxVector& p = task->objectWork->pos;
-    vxTranslate(vxCurrentMatrix(), p.x, p.y, p.z);
-    const uint32_t flags = VxDrawFlags;
-    VxDrawFlags |= kDrawControl;
-    // Without the shared fireball model each ball is a plain cube of the
-    // model's radius (5.0) times its scale, inner then outer.
-    auto ball = [](float scale, float alpha, float rgb) {
-        const auto byte = [](float v) { return static_cast<uint32_t>(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f); };
-        const uint32_t c = (byte(alpha) << 24) | (byte(rgb) << 16) | (byte(rgb * 0.5f) << 8) | byte(rgb * 0.1f);
-        const float r = 5.0f * scale;
-        if (vxPushMatrix() == 0) return;
-        vxTranslate(vxCurrentMatrix(), 0.0f, -r, 0.0f);
-        DrawCarBox(r, r, r, c, 0xFFFFFFFFu);
-        vxPopMatrix();
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, p.x, p.y, p.z);
+    // Turned toward the camera: the rotation is dropped (each axis keeps its
+    // length), so the ball's axis points up the screen and its front faces
+    // the viewer whatever the view.
+    for (int r = 0; r < 3; ++r) {
+        const float length = std::sqrt(m->m[r][0] * m->m[r][0] + m->m[r][1] * m->m[r][1] + m->m[r][2] * m->m[r][2]);
+        for (int c = 0; c < 3; ++c) m->m[r][c] = r == c ? length : 0.0f;
+    }
+    const uint32_t flags = VxDrawFlags, blendWord = VxChunkBlendWord;
+    const uint8_t forceBlend = VxForceBlend;
+    float colour[4];
+    std::copy(VxColorOverride, VxColorOverride + 4, colour);
+    // Additive: source alpha onto the picture, the material colour replaced
+    // by the ball's colour.
+    VxDrawFlags = (flags & ~kVxDrawColorAdd) | kVxDrawColorReplace | kVxDrawKeepBlend;
+    VxChunkBlendWord = kExplosionBlendWord;
+    VxChunkDirty |= 8;
+    VxForceBlend = 1;
+    auto ball = [](uint32_t time, float scale, float alpha, float rgb) {
+        EvalKeyAnimation(ExplosionModel(), time, ExplosionKeyAnimation());
+        VxColorOverride[0] = alpha;
+        VxColorOverride[1] = VxColorOverride[2] = VxColorOverride[3] = rgb;
+        DrawExplosionModelScaled(scale);
     };
-    ball(w->innerScale, f, f * 0.5f);
-    ball(w->outerScale, f * 0.5f, f);
+    ball(frame / 4, w->innerScale, f, f * 0.5f);
+    ball(frame / 2, w->outerScale, f * 0.5f, f);
+    std::copy(colour, colour + 4, VxColorOverride);
+    VxForceBlend = forceBlend;
+    VxChunkBlendWord = blendWord;
+    VxChunkDirty |= 8;
     VxDrawFlags = flags;
     vxPopMatrix();
 }
