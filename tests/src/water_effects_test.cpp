@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/crt.h"
@@ -20,11 +21,9 @@
 #include "src/task.h"
 #include "support/resource_tree.h"
 #include "port/vx_object.h"
-#include "tests/support/model_scene.h"
+#include "tests/support/effect_scene.h"
 #include "port/vx_motion.h"
 #include "tools/fixture/motion_writer.h"
-#include "tools/fixture/resource_writer.h"
-#include "tools/fixture/texture_writer.h"
 
 namespace {
 
@@ -46,20 +45,15 @@ int32_t TasksAtLevel(int32_t level, TaskCallback exec) {
     return n;
 }
 
-class WaterEffectsTest : public ::testing::Test {
+class WaterEffectsTest : public effecttest::EffectTaskTest {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
+        EffectTaskTest::SetUp();
         ParticleFreeze = 0;
         CurrentStage = 1;
         StageHasWaterSurface = 0;
         crt::srand(4321);
-        CreateParticleCoreTask();
-        ASSERT_NE(ParticleCoreTaskPtr, nullptr);
-        ExecTaskLevel(1);
+        effecttest::StartParticleCore();
         std::memset(&object_, 0, sizeof object_);
         std::memset(&work_, 0, sizeof work_);
         std::memset(&velocity_, 0, sizeof velocity_);
@@ -75,13 +69,12 @@ protected:
         PlayerObjectWorks[0] = nullptr;
         PlayerWorks[0] = nullptr;
         PlayerVelocityWorks[0] = nullptr;
-        FreeAllTasks();
-        SweepDeferredFree(1);
+        FreeEveryTask();
         EXPECT_EQ(SplashTasks[0], nullptr);
         EXPECT_EQ(SplashTasks[1], nullptr);
         CurrentStage = 0;
         StageHasWaterSurface = 0;
-        EXPECT_EQ(GameBlocksHeld(), held_);
+        ExpectBlocksReturned();
     }
     void SetFallSpeed(float vy) { PlayerVelocityOf(&velocity_)->velocity = {0.0f, vy, 0.0f}; }
     // Airborne frames falling at `fall`, then one frame landed.
@@ -96,7 +89,6 @@ protected:
     ObjectWork object_{};
     PlayerWork work_{};
     PlayerVelocityWork velocity_{};
-    size_t held_ = 0;
 };
 
 TEST_F(WaterEffectsTest, ALandingThirteenFramesAfterTheLastRingSplashesTwelveTwelveFramesAfterNone) {
@@ -286,49 +278,29 @@ TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNi
 }
 
 // Pixels: the splash pack's textures on a water drop drawn by the particle core.
-VxTexTableEntry gTextureTable[kVxTextureTableSize];
-VxTexInfo gTexturePool[kVxTextureTableSize];
-
-class WaterDrawTest : public modeltest::ModelScene {
+class WaterDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
-        ModelScene::SetUp();
+        EffectDrawScene::SetUp();
         if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        vxInitTextureTable(gTextureTable);
-        vxInitTextureInfoPool(gTexturePool);
-        vxLoadedTextureCount = 0;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        CreateParticleCoreTask();
-        ExecTaskLevel(1);
+        effecttest::StartParticleCore();
     }
     void TearDown() override {
         WaterRippleModel = nullptr;
         WaterCrownModel = nullptr;
         WaterCrownShape = nullptr;
-        FreeAllTasks();
-        SweepDeferredFree(1);
+        EffectDrawScene::TearDown();
         CurrentStage = 0;
-        vxReleaseAllTextures();
-        ModelScene::TearDown();
     }
     // A pack of `n` 4 x 4 textures: texture i in colours[i].
     static constexpr const char* kNames[10] = {"pasha01", "pasha03", "water01", "water02", "water03",
                                                "water04", "water05", "water06", "water07", "water08"};
     static void WritePack(const testtree::ResourceTree& tree, const std::string& name,
                           const std::vector<uint32_t>& colours) {
-        std::vector<fixture::PackTexture> infos;
-        std::vector<fixture::PackImage> images;
-        for (size_t i = 0; i < colours.size(); ++i) {
-            fixture::PackTexture t;
-            t.name = i < 10 ? kNames[i] : "water" + std::to_string(i - 1);
-            t.globalIndex = 93000 + int32_t(i);
-            t.words = {0, 0, 0, 4, 4, 64, 0};
-            infos.push_back(t);
-            images.push_back({t.name + ".dds", fixture::SolidDds(4, 4, colours[i])});
-        }
-        tree.WriteData("prs/" + name + ".pak", fixture::TexturePack(name, infos, images));
+        std::vector<effecttest::SolidTexture> textures;
+        for (size_t i = 0; i < colours.size(); ++i)
+            textures.push_back({i < 10 ? kNames[i] : "water" + std::to_string(i - 1), colours[i]});
+        effecttest::WriteSolidPack(tree, name, textures, 93000);
     }
 };
 
@@ -477,13 +449,7 @@ TEST_F(WaterDrawTest, TheRippleDrawsTheWaterColumnTextureOfTheWaterPack) {
     EXPECT_EQ(WaterRippleTexlist.textures[0].entry, nullptr);
 
     testtree::ResourceTree tree;
-    fixture::PackTexture t;
-    t.name = "watercolumn01";
-    t.globalIndex = 93100;
-    t.words = {0, 0, 0, 4, 4, 64, 0};
-    tree.WriteData(
-        "prs/objtex_water.pak",
-        fixture::TexturePack("objtex_water", {t}, {{"watercolumn01.dds", fixture::SolidDds(4, 4, 0xFF40C080u)}}));
+    effecttest::WriteSolidPack(tree, "objtex_water", {{"watercolumn01", 0xFF40C080u}}, 93100);
     ASSERT_EQ(LoadWaterObjectTextures(), 1);
     EXPECT_STREQ(static_cast<const char*>(WaterRippleTexlist.textures[0].name), "watercolumn01");
     EXPECT_EQ(WaterRippleTexlist.count, 1u);
