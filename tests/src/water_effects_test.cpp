@@ -278,6 +278,43 @@ TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNi
 }
 
 // Pixels: the splash pack's textures on a water drop drawn by the particle core.
+// A square of the water models: four vertices with normals in one blended,
+// translucent strip, on a node at scale 1. Textured: an opaque white material
+// with texture 0 mapped corner to corner; plain: an opaque black material.
+struct WaterQuad {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    VxObject node{};
+    WaterQuad(const std::vector<fixture::ChunkVertex>& corners, bool textured) {
+        vwords = fixture::VertexChunkList().Normals(0, corners).Finish();
+        if (textured)
+            pwords = fixture::PolygonChunkList()
+                         .Blend(4, 5)
+                         .Material(255, 255, 255, 255)
+                         .Texture(0, 0x3000)
+                         .Strips(65, kVxStripBlend | kVxStripTranslucent, {4},
+                                 {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
+                         .Finish();
+        else
+            pwords = fixture::PolygonChunkList()
+                         .Blend(4, 5)
+                         .Material(0, 0, 0, 255)
+                         .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
+                         .Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    }
+    WaterQuad(const WaterQuad&) = delete;
+    WaterQuad& operator=(const WaterQuad&) = delete;
+};
+
+// The ripple's square: half width 1 in the level y = 0, facing up.
+const std::vector<fixture::ChunkVertex> kRippleSquare = {
+    {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
+
 class WaterDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
@@ -347,23 +384,8 @@ TEST_F(WaterDrawTest, TheStagesSplashPackTexturesTheDropsAndFillsAtMostTenEntrie
 // pixel shows k x (fade + material alpha - 1) x 255. Seen from above: the view
 // turned a quarter about X puts world (x, z) of the level y = 0 at (x, -z).
 TEST_F(WaterDrawTest, TheRippleIsItsModelScaledBrightenedAndFaded) {
-    using fixture::ChunkVertex;
-    const std::vector<ChunkVertex> v = {
-        {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
-    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-    const std::vector<uint16_t> pwords = fixture::PolygonChunkList()
-                                             .Blend(4, 5)
-                                             .Material(0, 0, 0, 255)
-                                             .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
-                                             .Finish();
-    VxChunkModel model{};
-    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
-    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
-    VxObject node{};
-    node.flags = 0;
-    node.model = &model;
-    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    WaterRippleModel = &node;
+    WaterQuad quad(kRippleSquare, false);
+    WaterRippleModel = &quad.node;
     const VxVector at{0.0f, 0.0f, 0.0f};
     const VxVector growth{0.0f, 0.0f, 5.0f};
     Task* ripple = CreateWaterRipple(&at, &growth, 1.5f);
@@ -409,24 +431,8 @@ TEST_F(WaterDrawTest, TheRippleIsItsModelScaledBrightenedAndFaded) {
 // plain model: over black a pixel shows the texture's colour times the fade.
 // After the pack's release the texture is gone from the list and the picture.
 TEST_F(WaterDrawTest, TheRippleDrawsTheWaterColumnTextureOfTheWaterPack) {
-    using fixture::ChunkVertex;
-    const std::vector<ChunkVertex> v = {
-        {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
-    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-    const std::vector<uint16_t> pwords =
-        fixture::PolygonChunkList()
-            .Blend(4, 5)
-            .Material(255, 255, 255, 255)
-            .Texture(0, 0x3000)
-            .Strips(65, kVxStripBlend | kVxStripTranslucent, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-            .Finish();
-    VxChunkModel model{};
-    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
-    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
-    VxObject node{};
-    node.model = &model;
-    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    WaterRippleModel = &node;
+    WaterQuad quad(kRippleSquare, true);
+    WaterRippleModel = &quad.node;
     CurrentStage = 1;
     const VxVector at{0.0f, 0.0f, 0.0f};
     const VxVector growth{0.0f, 0.0f, 5.0f};
@@ -477,23 +483,8 @@ TEST_F(WaterDrawTest, TheCrownIsItsShapeMotionInTwoLayersTexturedByItsCounter) {
     CurrentStage = 1;
     ASSERT_EQ(LoadSplashTextures(), 1);
 
-    using fixture::ChunkVertex;
-    const std::vector<ChunkVertex> v = {
-        {{-1, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}};
-    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-    const std::vector<uint16_t> pwords =
-        fixture::PolygonChunkList()
-            .Blend(4, 5)
-            .Material(255, 255, 255, 255)
-            .Texture(0, 0x3000)
-            .Strips(65, kVxStripBlend | kVxStripTranslucent, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-            .Finish();
-    VxChunkModel model{};
-    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
-    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
-    VxObject node{};
-    node.model = &model;
-    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    WaterQuad quad({{{-1, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}},
+                   true);
     fixture::MotionSpec spec;
     spec.frameCount = 11;
     spec.type = kVxMotionVertexShape;
@@ -504,7 +495,7 @@ TEST_F(WaterDrawTest, TheCrownIsItsShapeMotionInTwoLayersTexturedByItsCounter) {
                   fixture::ShapeKey(10, {-1, 2, 0, -1, 0, 0, 1, 2, 0, 1, 0, 0})};
     spec.nodes.push_back({track});
     fixture::RelocatedImage shape(fixture::BuildMotionImage(spec, false));
-    WaterCrownModel = &node;
+    WaterCrownModel = &quad.node;
     WaterCrownShape = shape.at<VxShapeMotion>(0);
 
     const VxVector at{0.0f, 0.0f, 0.0f};
