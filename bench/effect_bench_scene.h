@@ -19,8 +19,8 @@ constexpr uint32_t kMaxEffectNames = 8;
 // (`count` of them, at most kMaxEffectNames) all name the raw texture, loaded
 // under `globalIndex`, and `assign` gets the list. False when the scene cannot
 // start or the names do not fit.
-inline bool StartEffectBenchScene(char* folderTemplate, const char* const* names, uint32_t count,
-                                  int32_t globalIndex, void (*assign)(const VxTexlist*)) {
+inline bool StartEffectBenchScene(char* folderTemplate, const char* const* names, uint32_t count, int32_t globalIndex,
+                                  void (*assign)(const VxTexlist*)) {
     static VxTexTableEntry table[kVxTextureTableSize];
     static VxTexInfo pool[kVxTextureTableSize];
     static uint32_t pixels[16 * 16];

@@ -33,14 +33,14 @@ class ViewerAtOrigin {
 public:
     void Take() {
         saved_ = PlayerObjectWorks[0];
-        viewer_ = ObjectWork{};
-        PlayerObjectWorks[0] = &viewer_;
+        work = ObjectWork{};
+        PlayerObjectWorks[0] = &work;
     }
     void Restore() { PlayerObjectWorks[0] = saved_; }
-    ObjectWork& viewer() { return viewer_; }
+
+    ObjectWork work{};
 
 private:
-    ObjectWork viewer_{};
     ObjectWork* saved_ = nullptr;
 };
 
@@ -173,7 +173,7 @@ TEST_F(WarpHoleTest, AHoleOutOfRangeOrWithoutMemoryIsNullAndLeavesNothing) {
     EXPECT_LT(allowed, 12);
     EXPECT_NE(owner, nullptr);
     // The viewer walks away: the hole ends and clears its owner's slot.
-    viewer_.viewer().pos = {-500.0f, 0.0f, 0.0f};
+    viewer_.work.pos = {-500.0f, 0.0f, 0.0f};
     ExecTaskLevel(3);
     ExecTaskLevel(3);
     EXPECT_EQ(owner, nullptr);

@@ -277,7 +277,6 @@ TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNi
     EXPECT_EQ(CommonObjectHooks[kHookWaterSurface], nullptr);
 }
 
-// Pixels: the splash pack's textures on a water drop drawn by the particle core.
 // A square of the water models: four vertices with normals in one blended,
 // translucent strip, on a node at scale 1. Textured: an opaque white material
 // with texture 0 mapped corner to corner; plain: an opaque black material.
@@ -315,6 +314,7 @@ struct WaterQuad {
 const std::vector<fixture::ChunkVertex> kRippleSquare = {
     {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
 
+// Pixels: the splash pack's textures on a water drop drawn by the particle core.
 class WaterDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
