@@ -11,10 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/offscreen_scene.h"
+#include "bench/effect_bench_scene.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
-#include "port/vx_texlist.h"
 #include "src/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
@@ -25,36 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-VxTexTableEntry g_table[kVxTextureTableSize];
-VxTexInfo g_pool[kVxTextureTableSize];
-uint32_t g_pixels[16 * 16];
-VxRawTexture g_raw{g_pixels, 6, {0, 0}, 16, 16};
-VxTexName g_names[8];
-VxTexlist g_list{g_names, 8};
-
+// The dust run by name, all on the one white texture.
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-effects-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        vxSetPerspective(10922, 4.0f / 3.0f, 0.5f, 1000.0f);
-        vxIdentityMatrix(nullptr);
-        for (auto& px : g_pixels) px = 0xFFFFFFFFu;
-        vxInitTextureTable(g_table);
-        vxInitTextureInfoPool(g_pool);
-        // The dust run by name, all on one raw texture.
         static const char* names[8] = {"dust01", "dust02", "dust03", "dust04", "dust05", "dust06", "dust07", "dust08"};
-        VxTexName raw{&g_raw, kVxTexAttrRaw, {}};
-        raw.globalIndex = 901;
-        VxTexlist one{&raw, 1};
-        vxLoadTexlist(&one);
-        for (int i = 0; i < 8; ++i) {
-            g_names[i].name = names[i];
-            g_names[i].attributes = raw.attributes;
-            g_names[i].entry = raw.entry;
-        }
-        AssignCommonEffectTextures(&g_list);
-        InstallAllocatorTable();
-        return true;
+        return effectbench::StartEffectBenchScene(dir, names, 8, 901, AssignCommonEffectTextures);
     }();
     return ready;
 }

@@ -8,9 +8,8 @@
 //                       and tasks) over their 21 frames, execs only
 #include <benchmark/benchmark.h>
 
-#include "bench/offscreen_scene.h"
+#include "bench/effect_bench_scene.h"
 #include "port/render/vertex_stream.h"
-#include "port/vx_texlist.h"
 #include "src/memory.h"
 #include "src/object/ef_flash.h"
 #include "src/object/ef_sparks.h"
@@ -19,32 +18,12 @@
 
 namespace {
 
-VxTexTableEntry g_table[kVxTextureTableSize];
-VxTexInfo g_pool[kVxTextureTableSize];
-uint32_t g_pixels[16 * 16];
-VxRawTexture g_raw{g_pixels, 6, {0, 0}, 16, 16};
-VxTexName g_names[1];
-VxTexlist g_list{g_names, 1};
-
+// The spark texture, white.
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-sparks-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        vxSetPerspective(10922, 4.0f / 3.0f, 0.5f, 1000.0f);
-        vxIdentityMatrix(nullptr);
-        for (auto& px : g_pixels) px = 0xFFFFFFFFu;
-        vxInitTextureTable(g_table);
-        vxInitTextureInfoPool(g_pool);
-        VxTexName raw{&g_raw, kVxTexAttrRaw, {}};
-        raw.globalIndex = 902;
-        VxTexlist one{&raw, 1};
-        vxLoadTexlist(&one);
-        g_names[0].name = "p_exp";
-        g_names[0].attributes = raw.attributes;
-        g_names[0].entry = raw.entry;
-        AssignTrailSparkTexture(&g_list);
-        InstallAllocatorTable();
-        return true;
+        static const char* names[1] = {"p_exp"};
+        return effectbench::StartEffectBenchScene(dir, names, 1, 902, AssignTrailSparkTexture);
     }();
     return ready;
 }

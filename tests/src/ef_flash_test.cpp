@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,8 @@
 #include "src/task.h"
 #include "src/texture.h"
 #include "src/vx_line3d.h"
-#include "support/resource_tree.h"
-#include "tests/support/model_scene.h"
+#include "tests/support/effect_scene.h"
 #include "tools/fixture/common_effect_textures.h"
-#include "tools/fixture/resource_writer.h"
-#include "tools/fixture/texture_writer.h"
 
 namespace {
 
@@ -60,34 +56,25 @@ void RecordHook(const VxVector* position, const VxVector* velocity, float size, 
     gHookCalls.push_back({*position, *velocity, size, depth});
 }
 
-class FlashTest : public ::testing::Test {
+class FlashTest : public effecttest::EffectTaskTest {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        SetAllocationFailureAfter(-1);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
+        EffectTaskTest::SetUp();
         ParticleFreeze = 0;
         ExplosionHook = nullptr;
         gHookCalls.clear();
         crt::srand(2468);
-        CreateParticleCoreTask();
-        ASSERT_NE(ParticleCoreTaskPtr, nullptr);
-        ExecTaskLevel(1);
+        effecttest::StartParticleCore();
     }
     void TearDown() override {
-        SetAllocationFailureAfter(-1);
         ExplosionHook = nullptr;
-        FreeAllTasks();
-        SweepDeferredFree(1);
+        FreeEveryTask();
         EXPECT_EQ(TrailSparkTask, nullptr);
         EXPECT_EQ(TrailSparks, nullptr);
         EXPECT_EQ(LineSparkTask, nullptr);
         EXPECT_EQ(LineSparks, nullptr);
-        EXPECT_EQ(GameBlocksHeld(), held_);
+        ExpectBlocksReturned();
     }
-    size_t held_ = 0;
 };
 
 TEST_F(FlashTest, ABurstShowsItsSpriteThenThreeSparksOnSeventeenFramesAndEnds) {
@@ -409,63 +396,28 @@ TEST_F(FlashTest, LineSparksKeepTheirOwnRingAndEndAfterEightyFrames) {
 
 // ---- What the burst shows, off-screen ----
 
-VxTexTableEntry gTextureTable[kVxTextureTableSize];
-VxTexInfo gTexturePool[kVxTextureTableSize];
-
 // The explosion sprite's textures in red, the spark texture in green.
 constexpr uint32_t kSpriteColour = 0xFFFF0000u;
 constexpr uint32_t kSparkColour = 0xFF00FF00u;
 const char* const kNames[9] = {"exp01", "exp02", "exp03", "exp04", "exp05", "exp06", "exp07", "exp08", "p_exp"};
 
-class FlashDrawTest : public modeltest::ModelScene {
+class FlashDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
-        ModelScene::SetUp();
+        EffectDrawScene::SetUp();
         if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        vxInitTextureTable(gTextureTable);
-        vxInitTextureInfoPool(gTexturePool);
-        vxLoadedTextureCount = 0;
-        FreeAllTasks();
-        SweepDeferredFree(1);
         ParticleFreeze = 0;
         ExplosionHook = nullptr;
         crt::srand(1357);
-        CreateParticleCoreTask();
-        ExecTaskLevel(1);
-        std::vector<fixture::PackTexture> infos;
-        std::vector<fixture::PackImage> images;
-        for (int i = 0; i < 9; ++i) {
-            fixture::PackTexture t;
-            t.name = kNames[i];
-            t.globalIndex = 94000 + i;
-            t.words = {0, 0, 0, 4, 4, 64, 0};
-            infos.push_back(t);
-            images.push_back({t.name + ".dds", fixture::SolidDds(4, 4, i < 8 ? kSpriteColour : kSparkColour)});
-        }
-        // The tree takes over the file layer's base only now, after the shader
-        // set has been read from the scene's own game directory.
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        tree_->WriteData("prs/flashtex.pak", fixture::TexturePack("flashtex", infos, images));
-        for (int i = 0; i < 9; ++i) names_[i] = VxTexName{kNames[i], 0, {}};
-        list_ = {names_, 9};
-        ASSERT_EQ(LoadTexlistFile("flashtex", &list_), 1);
-        AssignCommonEffectTextures(&list_);
-        AssignTrailSparkTexture(&list_);
+        effecttest::StartParticleCore();
+        std::vector<effecttest::SolidTexture> textures;
+        for (int i = 0; i < 9; ++i) textures.push_back({kNames[i], i < 8 ? kSpriteColour : kSparkColour});
+        LoadEffectPack("flashtex", textures, 94000);
+        if (HasFatalFailure()) return;
         ASSERT_NE(list_.textures[0].entry, nullptr);
         ASSERT_NE(list_.textures[8].entry, nullptr);
         ASSERT_NE(CommonEffectTexrun("exp")->textures[0].entry, nullptr);
         ASSERT_NE(TrailSparkTexlist()->textures[0].entry, nullptr);
-    }
-    void TearDown() override {
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        ClearCommonEffectTextures();
-        ClearTrailSparkTexture();
-        vxReleaseTexlist(&list_);
-        vxReleaseAllTextures();
-        tree_.reset();
-        ModelScene::TearDown();
     }
     // One frame: every exec level, then the particles and the sparks drawn.
     std::vector<uint8_t> Step() {
@@ -489,9 +441,6 @@ protected:
             }
         return n;
     }
-    std::unique_ptr<testtree::ResourceTree> tree_;
-    VxTexName names_[9]{};
-    VxTexlist list_{};
 };
 
 TEST_F(FlashDrawTest, TheSpriteShowsFirstThenSparksFlyOutAndAllIsGoneAfterTheBurst) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "platform/crt.h"
@@ -15,10 +14,7 @@
 #include "src/player.h"
 #include "src/task.h"
 #include "src/texture.h"
-#include "support/resource_tree.h"
-#include "tests/support/model_scene.h"
-#include "tools/fixture/resource_writer.h"
-#include "tools/fixture/texture_writer.h"
+#include "tests/support/effect_scene.h"
 
 namespace {
 
@@ -32,29 +28,35 @@ int ExpectedCountdown(float radius, float length) {
     return static_cast<int>(f);
 }
 
-class WarpHoleTest : public ::testing::Test {
+// Player 0 set aside for a viewer at the origin, which keeps holes near it.
+class ViewerAtOrigin {
+public:
+    void Take() {
+        saved_ = PlayerObjectWorks[0];
+        work = ObjectWork{};
+        PlayerObjectWorks[0] = &work;
+    }
+    void Restore() { PlayerObjectWorks[0] = saved_; }
+
+    ObjectWork work{};
+
+private:
+    ObjectWork* saved_ = nullptr;
+};
+
+class WarpHoleTest : public effecttest::EffectTaskTest {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        SetAllocationFailureAfter(-1);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
-        saved_ = PlayerObjectWorks[0];
-        viewer_ = ObjectWork{};
-        PlayerObjectWorks[0] = &viewer_;  // a viewer at the origin keeps holes near it
+        EffectTaskTest::SetUp();
+        viewer_.Take();
         crt::srand(97);
     }
     void TearDown() override {
-        SetAllocationFailureAfter(-1);
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        PlayerObjectWorks[0] = saved_;
-        EXPECT_EQ(GameBlocksHeld(), held_);
+        FreeEveryTask();
+        viewer_.Restore();
+        ExpectBlocksReturned();
     }
-    size_t held_ = 0;
-    ObjectWork viewer_{};
-    ObjectWork* saved_ = nullptr;
+    ViewerAtOrigin viewer_;
 };
 
 TEST_F(WarpHoleTest, SeedingSetsLengthsAndCountdownsByItsFlags) {
@@ -171,7 +173,7 @@ TEST_F(WarpHoleTest, AHoleOutOfRangeOrWithoutMemoryIsNullAndLeavesNothing) {
     EXPECT_LT(allowed, 12);
     EXPECT_NE(owner, nullptr);
     // The viewer walks away: the hole ends and clears its owner's slot.
-    viewer_.pos = {-500.0f, 0.0f, 0.0f};
+    viewer_.work.pos = {-500.0f, 0.0f, 0.0f};
     ExecTaskLevel(3);
     ExecTaskLevel(3);
     EXPECT_EQ(owner, nullptr);
@@ -197,50 +199,20 @@ TEST_F(WarpHoleTest, FreeingClearsTheOwnersSlotOnlyWhileItHoldsThisHole) {
 
 // ---- On screen ----
 
-VxTexTableEntry gTextureTable[kVxTextureTableSize];
-VxTexInfo gTexturePool[kVxTextureTableSize];
-
-class WarpHoleDrawTest : public modeltest::ModelScene {
+class WarpHoleDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
-        ModelScene::SetUp();
+        EffectDrawScene::SetUp();
         if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        vxInitTextureTable(gTextureTable);
-        vxInitTextureInfoPool(gTexturePool);
-        vxLoadedTextureCount = 0;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        saved_ = PlayerObjectWorks[0];
-        PlayerObjectWorks[0] = &viewer_;
+        viewer_.Take();
         crt::srand(11);
-        tree_ = std::make_unique<testtree::ResourceTree>();
-        fixture::PackTexture t;
-        t.name = "sikake_37_32";
-        t.globalIndex = 95000;
-        t.words = {0, 0, 0, 4, 4, 64, 0};
-        tree_->WriteData(
-            "prs/holetex.pak",
-            fixture::TexturePack("holetex", {t}, {{t.name + ".dds", fixture::SolidDds(4, 4, 0xFF00FFFFu)}}));
-        list_ = {names_, 1};
-        ASSERT_EQ(LoadTexlistFile("holetex", &list_), 1);
-        AssignCommonEffectTextures(&list_);
+        LoadEffectPack("holetex", {{"sikake_37_32", 0xFF00FFFFu}}, 95000);
     }
     void TearDown() override {
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        PlayerObjectWorks[0] = saved_;
-        ClearCommonEffectTextures();
-        vxReleaseTexlist(&list_);
-        vxReleaseAllTextures();
-        tree_.reset();
-        ModelScene::TearDown();
+        EffectDrawScene::TearDown();
+        viewer_.Restore();
     }
-    std::unique_ptr<testtree::ResourceTree> tree_;
-    VxTexName names_[1] = {{"sikake_37_32", 0, {}}};
-    VxTexlist list_{};
-    ObjectWork viewer_{};
-    ObjectWork* saved_ = nullptr;
+    ViewerAtOrigin viewer_;
 };
 
 TEST_F(WarpHoleDrawTest, ThePointsShowWithinTheRadiusAndNothingBeyond) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/crt.h"
@@ -20,11 +21,9 @@
 #include "src/task.h"
 #include "support/resource_tree.h"
 #include "port/vx_object.h"
-#include "tests/support/model_scene.h"
+#include "tests/support/effect_scene.h"
 #include "port/vx_motion.h"
 #include "tools/fixture/motion_writer.h"
-#include "tools/fixture/resource_writer.h"
-#include "tools/fixture/texture_writer.h"
 
 namespace {
 
@@ -46,20 +45,15 @@ int32_t TasksAtLevel(int32_t level, TaskCallback exec) {
     return n;
 }
 
-class WaterEffectsTest : public ::testing::Test {
+class WaterEffectsTest : public effecttest::EffectTaskTest {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        held_ = GameBlocksHeld();
+        EffectTaskTest::SetUp();
         ParticleFreeze = 0;
         CurrentStage = 1;
         StageHasWaterSurface = 0;
         crt::srand(4321);
-        CreateParticleCoreTask();
-        ASSERT_NE(ParticleCoreTaskPtr, nullptr);
-        ExecTaskLevel(1);
+        effecttest::StartParticleCore();
         std::memset(&object_, 0, sizeof object_);
         std::memset(&work_, 0, sizeof work_);
         std::memset(&velocity_, 0, sizeof velocity_);
@@ -75,13 +69,12 @@ protected:
         PlayerObjectWorks[0] = nullptr;
         PlayerWorks[0] = nullptr;
         PlayerVelocityWorks[0] = nullptr;
-        FreeAllTasks();
-        SweepDeferredFree(1);
+        FreeEveryTask();
         EXPECT_EQ(SplashTasks[0], nullptr);
         EXPECT_EQ(SplashTasks[1], nullptr);
         CurrentStage = 0;
         StageHasWaterSurface = 0;
-        EXPECT_EQ(GameBlocksHeld(), held_);
+        ExpectBlocksReturned();
     }
     void SetFallSpeed(float vy) { PlayerVelocityOf(&velocity_)->velocity = {0.0f, vy, 0.0f}; }
     // Airborne frames falling at `fall`, then one frame landed.
@@ -96,7 +89,6 @@ protected:
     ObjectWork object_{};
     PlayerWork work_{};
     PlayerVelocityWork velocity_{};
-    size_t held_ = 0;
 };
 
 TEST_F(WaterEffectsTest, ALandingThirteenFramesAfterTheLastRingSplashesTwelveTwelveFramesAfterNone) {
@@ -285,50 +277,67 @@ TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNi
     EXPECT_EQ(CommonObjectHooks[kHookWaterSurface], nullptr);
 }
 
-// Pixels: the splash pack's textures on a water drop drawn by the particle core.
-VxTexTableEntry gTextureTable[kVxTextureTableSize];
-VxTexInfo gTexturePool[kVxTextureTableSize];
+// A square of the water models: four vertices with normals in one blended,
+// translucent strip, on a node at scale 1. Textured: an opaque white material
+// with texture 0 mapped corner to corner; plain: an opaque black material.
+struct WaterQuad {
+    std::vector<uint32_t> vwords;
+    std::vector<uint16_t> pwords;
+    VxChunkModel model{};
+    VxObject node{};
+    WaterQuad(const std::vector<fixture::ChunkVertex>& corners, bool textured) {
+        vwords = fixture::VertexChunkList().Normals(0, corners).Finish();
+        if (textured)
+            pwords = fixture::PolygonChunkList()
+                         .Blend(4, 5)
+                         .Material(255, 255, 255, 255)
+                         .Texture(0, 0x3000)
+                         .Strips(65, kVxStripBlend | kVxStripTranslucent, {4},
+                                 {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
+                         .Finish();
+        else
+            pwords = fixture::PolygonChunkList()
+                         .Blend(4, 5)
+                         .Material(0, 0, 0, 255)
+                         .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
+                         .Finish();
+        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
+        model.plist = reinterpret_cast<int16_t*>(pwords.data());
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    }
+    WaterQuad(const WaterQuad&) = delete;
+    WaterQuad& operator=(const WaterQuad&) = delete;
+};
 
-class WaterDrawTest : public modeltest::ModelScene {
+// The ripple's square: half width 1 in the level y = 0, facing up.
+const std::vector<fixture::ChunkVertex> kRippleSquare = {
+    {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
+
+// Pixels: the splash pack's textures on a water drop drawn by the particle core.
+class WaterDrawTest : public effecttest::EffectDrawScene {
 protected:
     void SetUp() override {
-        ModelScene::SetUp();
+        EffectDrawScene::SetUp();
         if (HasFatalFailure()) return;
-        InstallAllocatorTable();
-        vxInitTextureTable(gTextureTable);
-        vxInitTextureInfoPool(gTexturePool);
-        vxLoadedTextureCount = 0;
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        CreateParticleCoreTask();
-        ExecTaskLevel(1);
+        effecttest::StartParticleCore();
     }
     void TearDown() override {
         WaterRippleModel = nullptr;
         WaterCrownModel = nullptr;
         WaterCrownShape = nullptr;
-        FreeAllTasks();
-        SweepDeferredFree(1);
+        EffectDrawScene::TearDown();
         CurrentStage = 0;
-        vxReleaseAllTextures();
-        ModelScene::TearDown();
     }
     // A pack of `n` 4 x 4 textures: texture i in colours[i].
     static constexpr const char* kNames[10] = {"pasha01", "pasha03", "water01", "water02", "water03",
                                                "water04", "water05", "water06", "water07", "water08"};
     static void WritePack(const testtree::ResourceTree& tree, const std::string& name,
                           const std::vector<uint32_t>& colours) {
-        std::vector<fixture::PackTexture> infos;
-        std::vector<fixture::PackImage> images;
-        for (size_t i = 0; i < colours.size(); ++i) {
-            fixture::PackTexture t;
-            t.name = i < 10 ? kNames[i] : "water" + std::to_string(i - 1);
-            t.globalIndex = 93000 + int32_t(i);
-            t.words = {0, 0, 0, 4, 4, 64, 0};
-            infos.push_back(t);
-            images.push_back({t.name + ".dds", fixture::SolidDds(4, 4, colours[i])});
-        }
-        tree.WriteData("prs/" + name + ".pak", fixture::TexturePack(name, infos, images));
+        std::vector<effecttest::SolidTexture> textures;
+        for (size_t i = 0; i < colours.size(); ++i)
+            textures.push_back({i < 10 ? kNames[i] : "water" + std::to_string(i - 1), colours[i]});
+        effecttest::WriteSolidPack(tree, name, textures, 93000);
     }
 };
 
@@ -375,23 +384,8 @@ TEST_F(WaterDrawTest, TheStagesSplashPackTexturesTheDropsAndFillsAtMostTenEntrie
 // pixel shows k x (fade + material alpha - 1) x 255. Seen from above: the view
 // turned a quarter about X puts world (x, z) of the level y = 0 at (x, -z).
 TEST_F(WaterDrawTest, TheRippleIsItsModelScaledBrightenedAndFaded) {
-    using fixture::ChunkVertex;
-    const std::vector<ChunkVertex> v = {
-        {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
-    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-    const std::vector<uint16_t> pwords = fixture::PolygonChunkList()
-                                             .Blend(4, 5)
-                                             .Material(0, 0, 0, 255)
-                                             .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
-                                             .Finish();
-    VxChunkModel model{};
-    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
-    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
-    VxObject node{};
-    node.flags = 0;
-    node.model = &model;
-    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    WaterRippleModel = &node;
+    WaterQuad quad(kRippleSquare, false);
+    WaterRippleModel = &quad.node;
     const VxVector at{0.0f, 0.0f, 0.0f};
     const VxVector growth{0.0f, 0.0f, 5.0f};
     Task* ripple = CreateWaterRipple(&at, &growth, 1.5f);
@@ -437,24 +431,8 @@ TEST_F(WaterDrawTest, TheRippleIsItsModelScaledBrightenedAndFaded) {
 // plain model: over black a pixel shows the texture's colour times the fade.
 // After the pack's release the texture is gone from the list and the picture.
 TEST_F(WaterDrawTest, TheRippleDrawsTheWaterColumnTextureOfTheWaterPack) {
-    using fixture::ChunkVertex;
-    const std::vector<ChunkVertex> v = {
-        {{-1, 0, -1}, {0, 1, 0}}, {{-1, 0, 1}, {0, 1, 0}}, {{1, 0, -1}, {0, 1, 0}}, {{1, 0, 1}, {0, 1, 0}}};
-    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-    const std::vector<uint16_t> pwords =
-        fixture::PolygonChunkList()
-            .Blend(4, 5)
-            .Material(255, 255, 255, 255)
-            .Texture(0, 0x3000)
-            .Strips(65, kVxStripBlend | kVxStripTranslucent, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-            .Finish();
-    VxChunkModel model{};
-    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
-    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
-    VxObject node{};
-    node.model = &model;
-    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
-    WaterRippleModel = &node;
+    WaterQuad quad(kRippleSquare, true);
+    WaterRippleModel = &quad.node;
     CurrentStage = 1;
     const VxVector at{0.0f, 0.0f, 0.0f};
     const VxVector growth{0.0f, 0.0f, 5.0f};
@@ -477,13 +455,7 @@ TEST_F(WaterDrawTest, TheRippleDrawsTheWaterColumnTextureOfTheWaterPack) {
     EXPECT_EQ(WaterRippleTexlist.textures[0].entry, nullptr);
 
     testtree::ResourceTree tree;
-    fixture::PackTexture t;
-    t.name = "watercolumn01";
-    t.globalIndex = 93100;
-    t.words = {0, 0, 0, 4, 4, 64, 0};
-    tree.WriteData(
-        "prs/objtex_water.pak",
-        fixture::TexturePack("objtex_water", {t}, {{"watercolumn01.dds", fixture::SolidDds(4, 4, 0xFF40C080u)}}));
+    effecttest::WriteSolidPack(tree, "objtex_water", {{"watercolumn01", 0xFF40C080u}}, 93100);
     ASSERT_EQ(LoadWaterObjectTextures(), 1);
     EXPECT_STREQ(static_cast<const char*>(WaterRippleTexlist.textures[0].name), "watercolumn01");
     EXPECT_EQ(WaterRippleTexlist.count, 1u);
@@ -511,23 +483,8 @@ TEST_F(WaterDrawTest, TheCrownIsItsShapeMotionInTwoLayersTexturedByItsCounter) {
     CurrentStage = 1;
     ASSERT_EQ(LoadSplashTextures(), 1);
 
-    using fixture::ChunkVertex;
-    const std::vector<ChunkVertex> v = {
-        {{-1, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}};
-    const std::vector<uint32_t> vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-    const std::vector<uint16_t> pwords =
-        fixture::PolygonChunkList()
-            .Blend(4, 5)
-            .Material(255, 255, 255, 255)
-            .Texture(0, 0x3000)
-            .Strips(65, kVxStripBlend | kVxStripTranslucent, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-            .Finish();
-    VxChunkModel model{};
-    model.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(vwords.data()));
-    model.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(pwords.data()));
-    VxObject node{};
-    node.model = &model;
-    node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
+    WaterQuad quad({{{-1, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}},
+                   true);
     fixture::MotionSpec spec;
     spec.frameCount = 11;
     spec.type = kVxMotionVertexShape;
@@ -538,7 +495,7 @@ TEST_F(WaterDrawTest, TheCrownIsItsShapeMotionInTwoLayersTexturedByItsCounter) {
                   fixture::ShapeKey(10, {-1, 2, 0, -1, 0, 0, 1, 2, 0, 1, 0, 0})};
     spec.nodes.push_back({track});
     fixture::RelocatedImage shape(fixture::BuildMotionImage(spec, false));
-    WaterCrownModel = &node;
+    WaterCrownModel = &quad.node;
     WaterCrownShape = shape.at<VxShapeMotion>(0);
 
     const VxVector at{0.0f, 0.0f, 0.0f};
