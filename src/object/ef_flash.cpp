@@ -78,7 +78,7 @@ void FlashManager(Task* task) {
 
 ObjectWork* CreateFlashKindEx(float x, float y, float z, float size, int32_t sparksPerFrame, float depthOffset) {
     const VxVector at{x, y, z};
-    LastFlashCall = {at, size, sparksPerFrame};
+    LastFlashCall = {at, size, sparksPerFrame, depthOffset};
     ++FlashCallCount;
     if (ExplosionHook != nullptr) {
         const VxVector still{0.0f, 0.0f, 0.0f};

@@ -33,11 +33,12 @@ void OnFlashFreed(Task* task);
 float* FlashTimer(Task* task);
 
 // The last call of the create routines and their count (for the callers'
-// checks): position, size, sparks per frame.
+// checks): position, size, sparks per frame, depth offset toward the camera.
 struct FlashCall {
     VxVector position;
     float size;
     int32_t kind;
+    float depthOffset;
 };
 extern FlashCall LastFlashCall;
 extern int32_t FlashCallCount;

@@ -370,7 +370,7 @@ void TimeSwitchBallTargetExec(Task* task) {
     o->scale = {size, size, size};
     if ((o->flags & kHitFlag) != 0) {
         o->flags = static_cast<uint16_t>(o->flags & ~kHitFlag);
-        CreateFlashKind(&o->pos, 30.0f, 3);
+        CreateFlashKindEx(o->pos.x, o->pos.y, o->pos.z, 30.0f, 3, 20.0f);
         CountDown.remaining = TimeSwitchLength(sw->objectWork->scale.z);
         CountDown.tickEnable = 1;
     } else {

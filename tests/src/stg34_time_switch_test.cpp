@@ -271,6 +271,7 @@ TEST_F(TimeSwitchTest, HitStartsTheCountAtOnceAndItEndsWithItsSound) {
             EXPECT_EQ(FlashCallCount, flashes + 1);
             EXPECT_NEAR(LastFlashCall.size, 30.0f, 0.0f);
             EXPECT_EQ(LastFlashCall.kind, 3);
+            EXPECT_EQ(LastFlashCall.depthOffset, 20.0f);
             EXPECT_NEAR(LastFlashCall.position.y, kTimeSwitchStickTop, 1e-4);
             EXPECT_EQ(CountDown.remaining, kLength - 1);
         }
