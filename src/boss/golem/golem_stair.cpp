@@ -192,12 +192,15 @@ bool PlayerAboveStep(const Task* task, const GolemStepWork* w) {
 }
 
 constexpr float kStepLightRadius = 87.0f;  // reach of the step for the shades around it
+constexpr uint32_t kStepDrawControl = 0x2400u;  // render flags of the step's draw, as the footholds use
 
 void StepDisplay(Task* task) {
     GolemStepWork* w = GetGolemStepWork(task);
     StepAux* aux = AuxOf(task);
     if (w == nullptr || aux == nullptr) return;
     vxPushMatrix();
+    const uint32_t oldFlags = VxDrawFlags;
+    VxDrawFlags |= kStepDrawControl;
     const VxMatrix& world = StepWorld(w);
     vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &world);
     if (w->stepObject != nullptr && w->stepObject->model != nullptr) {
@@ -223,6 +226,7 @@ void StepDisplay(Task* task) {
             DrawGolemPlainBox(10.0f, 2.0f, 10.0f, kGolemPlainGlow);
         }
     }
+    VxDrawFlags = oldFlags;
     vxPopMatrix();
 }
 
