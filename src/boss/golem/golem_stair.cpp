@@ -17,6 +17,7 @@
 #include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
+#include "port/vx_pointlight.h"
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_sub.h"
 #include "src/c_colli.h"
@@ -176,14 +177,43 @@ void StepExec(Task* task) {
     ++w->stateFrames;
 }
 
+// Player 0 above the step: standing on it, or on no floor at all, and higher
+// than the step's origin. Only then do the shades near the step fall on it, so
+// the hero's own shade shows on the step he climbs but a shade from a floor
+// beside or under the step does not.
+bool PlayerAboveStep(const Task* task, const GolemStepWork* w) {
+    const ObjectWork* p = PlayerObjectWorks[0];
+    const PlayerWork* pw = PlayerWorks[0];
+    if (p == nullptr || pw == nullptr || task->objectWork == nullptr) return false;
+    const Task* under = pw->objectUnder;
+    const bool onIt = under != nullptr && under->objectWork != nullptr && under->objectWork->kind == w->floorId;
+    if (under != nullptr && !onIt) return false;
+    return p->pos.y > task->objectWork->pos.y;
+}
+
+constexpr float kStepLightRadius = 87.0f;  // reach of the step for the shades around it
+constexpr uint32_t kStepDrawControl = 0x2400u;  // render flags of the step's draw, as the footholds use
+
 void StepDisplay(Task* task) {
     GolemStepWork* w = GetGolemStepWork(task);
     StepAux* aux = AuxOf(task);
     if (w == nullptr || aux == nullptr) return;
     vxPushMatrix();
-    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &StepWorld(w));
+    const uint32_t oldFlags = VxDrawFlags;
+    VxDrawFlags |= kStepDrawControl;
+    const VxMatrix& world = StepWorld(w);
+    vxMultiplyMatrix(vxCurrentMatrix(), vxCurrentMatrix(), &world);
     if (w->stepObject != nullptr && w->stepObject->model != nullptr) {
+        const bool lit = PlayerAboveStep(task, w);
+        if (lit) {
+            // The lights are selected around the step's place and re-based by
+            // its world matrix, so their projections land on the model.
+            const VxVector centre{world.m[0][3], world.m[1][3], world.m[2][3]};
+            EnableNearPointLights(&centre, kStepLightRadius);
+            SetPointLightMatrix(&world);
+        }
         vxDrawMeshModel(w->stepObject->meshModel());
+        if (lit) DisablePointLights();
     } else {
         DrawGolemPlainBox(20.0f, 5.0f, 15.0f, kGolemPlainStep);
     }
@@ -196,6 +226,7 @@ void StepDisplay(Task* task) {
             DrawGolemPlainBox(10.0f, 2.0f, 10.0f, kGolemPlainGlow);
         }
     }
+    VxDrawFlags = oldFlags;
     vxPopMatrix();
 }
 
