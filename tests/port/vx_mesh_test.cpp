@@ -440,17 +440,6 @@ VxMatrix LeftHalfToTexture() {
     return m;
 }
 
-// What a point light adds to a surface colour: each channel plus the texel's
-// channel times its alpha, clamped to 255.
-uint32_t LitColour(uint32_t surface, uint32_t texel) {
-    const uint32_t alpha = texel >> 24;
-    uint32_t out = 0xFF000000u;
-    for (int s = 0; s < 24; s += 8) {
-        const uint32_t add = (((texel >> s) & 0xFF) * alpha + 127) / 255;
-        out |= std::min<uint32_t>(255, ((surface >> s) & 0xFF) + add) << s;
-    }
-    return out;
-}
 
 class MeshPointLightScene : public MeshModelScene {
 protected:
@@ -521,7 +510,7 @@ TEST_F(MeshPointLightScene, SelectedPointLightAddsItsTextureToAMesh) {
         } probes[] = {{-1.5f, -0.5f, 0, 0}, {-0.5f, -0.5f, 1, 0}, {-1.5f, 0.5f, 0, 1}, {-0.5f, 0.5f, 1, 1}};
         for (const auto& p : probes) {
             const uint32_t texel = c.texels[static_cast<size_t>(p.row * (c.h / 2) * c.w + p.col * (c.w / 2))];
-            const uint32_t want = LitColour(grey, texel);
+            const uint32_t want = modeltest::PointLitColour(grey, texel);
             EXPECT_TRUE(modeltest::Near(At(lit, p.x, p.y), want, 3))
                 << p.x << ", " << p.y << ": " << std::hex << At(lit, p.x, p.y) << " not " << want;
         }
@@ -569,7 +558,7 @@ TEST_F(MeshPointLightScene, ProjectiveLightMatrixIsDividedByItsThirdRow) {
                     ASSERT_TRUE(inQuarter > 0.125f && inQuarter < 0.375f) << p.x << ", " << p.y;
                     index[k] = st[k] < 0.5f ? 0 : 1;
                 }
-                want = LitColour(grey, quarters[index[1]][index[0]]);
+                want = modeltest::PointLitColour(grey, quarters[index[1]][index[0]]);
             }
             EXPECT_TRUE(modeltest::Near(At(lit, p.x, p.y), want, 3))
                 << p.x << ", " << p.y << ": " << std::hex << At(lit, p.x, p.y) << " not " << want;

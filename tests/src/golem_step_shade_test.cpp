@@ -102,17 +102,6 @@ VxMatrix WorldToShade() {
     return m;
 }
 
-// What a shade adds to a surface: each channel plus the texel's channel times
-// its alpha, clamped to 255.
-uint32_t Shaded(uint32_t surface, uint32_t texel) {
-    const uint32_t alpha = texel >> 24;
-    uint32_t out = 0xFF000000u;
-    for (int s = 0; s < 24; s += 8) {
-        const uint32_t add = (((texel >> s) & 0xFF) * alpha + 127) / 255;
-        out |= std::min<uint32_t>(255, ((surface >> s) & 0xFF) + add) << s;
-    }
-    return out;
-}
 
 class GolemStepShadeTest : public modeltest::ModelScene {
 protected:
@@ -201,7 +190,7 @@ constexpr uint32_t kGrey = 0xFF808080u;
 TEST_F(GolemStepShadeTest, TheShadeFallsOnTheStepOnlyWhilePlayerZeroIsAboveIt) {
     ASSERT_FLOAT_EQ(step_->objectWork->pos.x, kStepX);
     ASSERT_FLOAT_EQ(step_->objectWork->pos.y, 0.0f);
-    const uint32_t lit = Shaded(kGrey, 0xFF404040u);
+    const uint32_t lit = modeltest::PointLitColour(kGrey, 0xFF404040u);
     struct Case {
         const char* what;
         int floor;  // 0 none, 1 the step, 2 another floor
@@ -244,7 +233,7 @@ TEST_F(GolemStepShadeTest, TheShadeFallsOnTheStepOnlyWhilePlayerZeroIsAboveIt) {
 TEST_F(GolemStepShadeTest, ShadesWithin87OfTheStepReachIt) {
     playerObject_.pos = {kStepX, 20.0f, 0.0f};
     player_.objectUnder = step_;
-    const uint32_t lit = Shaded(kGrey, 0xFF404040u);
+    const uint32_t lit = modeltest::PointLitColour(kGrey, 0xFF404040u);
     struct Case {
         VxVector at;
         bool reaches;
@@ -277,7 +266,7 @@ TEST_F(GolemStepShadeTest, NoPlayerLeavesTheStepPlainAndLightsAreOffAfterwards) 
     ClearFrame();
     step_->display(step_);
     const auto shaded = Frame();
-    EXPECT_TRUE(modeltest::Near(At(shaded, 0.0f, 0.0f), Shaded(kGrey, 0xFF404040u), 3))
+    EXPECT_TRUE(modeltest::Near(At(shaded, 0.0f, 0.0f), modeltest::PointLitColour(kGrey, 0xFF404040u), 3))
         << std::hex << At(shaded, 0.0f, 0.0f);
     EXPECT_EQ(SelectedPointLightCount, 0);
     ClearFrame();

@@ -715,8 +715,9 @@ protected:
         FreePauseMenuResources();
         SampleTreeScene::TearDown();
     }
-    // The stage from the sample tree as the session plays it, 30 steps.
-    void StartStage() {
+    // The stage from the sample tree loaded and started as the session does,
+    // with the hero.
+    void LoadAndStartStage() {
         SetNamedStageMode("stg34", 34);
         CurrentStage = 34;
         DemoMode = 0;
@@ -727,6 +728,11 @@ protected:
         ASSERT_TRUE(LoadStageMode());
         InitStageMode();
         StartStageMode();
+    }
+    // The stage as the session plays it, 30 steps.
+    void StartStage() {
+        LoadAndStartStage();
+        if (HasFatalFailure()) return;
         for (int step = 0; step < 30; ++step) {
             for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
             CollisionPass();
@@ -899,16 +905,7 @@ namespace {
 // whose ground was never probed had his "floor" and was lifted to it on his
 // first step, to fall back for over a hundred frames.
 TEST_F(Stg34HallPictureTest, TheHeroStartsOnTheStartRow) {
-    SetNamedStageMode("stg34", 34);
-    CurrentStage = 34;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    InitStageMode();
-    StartStageMode();
+    ASSERT_NO_FATAL_FAILURE(LoadAndStartStage());
     for (int step = 0; step < 5; ++step) {
         for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
         CollisionPass();

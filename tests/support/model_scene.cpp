@@ -1,5 +1,6 @@
 #include "tests/support/model_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -68,6 +69,16 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
         if (std::abs(ca - cb) > tolerance) return false;
     }
     return true;
+}
+
+uint32_t PointLitColour(uint32_t surface, uint32_t texel) {
+    const uint32_t alpha = texel >> 24;
+    uint32_t out = 0xFF000000u;
+    for (int s = 0; s < 24; s += 8) {
+        const uint32_t add = (((texel >> s) & 0xFF) * alpha + 127) / 255;
+        out |= std::min<uint32_t>(255, ((surface >> s) & 0xFF) + add) << s;
+    }
+    return out;
 }
 
 }  // namespace modeltest

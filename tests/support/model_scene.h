@@ -54,4 +54,8 @@ struct ColourQuad {
 // True when every channel of a and b differs by at most tolerance.
 bool Near(uint32_t a, uint32_t b, int tolerance = 3);
 
+// What a point light (a projected shade) adds to a surface colour: each
+// channel plus the texel's channel times its alpha, clamped to 255.
+uint32_t PointLitColour(uint32_t surface, uint32_t texel);
+
 }  // namespace modeltest
