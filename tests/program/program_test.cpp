@@ -150,6 +150,28 @@ std::string Fixture() {
     return p != nullptr ? p : "";
 }
 
+// Whole-program runs that check no pixel draw into a small back buffer of the
+// default shape (213 x 120 for 853 x 480): the software rasteriser's time grows
+// with the pixels, and emulated it takes most of a stage frame's time. The
+// game's state does not depend on the back buffer's size. Keeps the rest of
+// the sample configuration (written when the tree has none).
+void UseSmallScreen(const std::string& game) {
+    const std::string path = game + "/Config/UserConfig.cfg";
+    if (!fs::is_regular_file(path)) {
+        Child fixture = Start({Fixture(), "sample-tree", game, "--config"}, game, {}, "config");
+        ASSERT_EQ(Wait(fixture, 60), 0);
+    }
+    std::string config = ReadAll(path);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Width=\"853\"", "Width=\"213\""},
+                                   std::pair<std::string, std::string>{"Height=\"480\"", "Height=\"120\""}}) {
+        if (config.find(to) != std::string::npos) continue;  // already small
+        const size_t at = config.find(from);
+        ASSERT_NE(at, std::string::npos) << config;
+        config.replace(at, from.size(), to);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -168,6 +190,11 @@ protected:
                 {"KORVALE_FRONTEND", nullptr},
                 {"KORVALE_EXIT_REPORT", "1"},
                 {"XDG_RUNTIME_DIR", runtime_.c_str()}};
+    }
+    // HeadlessEnv for a run that plays past the logos, on the small screen.
+    std::vector<Env> PlayEnv(const std::string& frames) const {
+        UseSmallScreen(game_);
+        return HeadlessEnv(frames);
     }
     std::string game_, runtime_;
 };
@@ -250,7 +277,7 @@ TEST_F(ProgramTest, SampleConfigHoldsTheDefaultsTheProgramTakes) {
 }
 
 TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     Child c = Start({Program()}, game_, env, "play");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
@@ -261,7 +288,7 @@ TEST_F(ProgramTest, HeadlessRunReachesPlayAndBack) {
 // its end and the title waits, nothing of the game left at exit.
 TEST_F(ProgramTest, HeadlessRunPlaysTheSampleMovieToItsEnd) {
     if (!fs::is_regular_file(game_ + "/resource/gd_PC/sample.sfd")) GTEST_SKIP() << "no ffmpeg: no sample movie";
-    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "movie:sample.sfd:5"});
     Child c = Start({Program()}, game_, env, "movie");
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
@@ -271,7 +298,7 @@ TEST_F(ProgramTest, HeadlessRunPlaysTheSampleMovieToItsEnd) {
 TEST_F(ProgramTest, HeadlessRunFeedsTheAudioDeviceFromTheStart) {
     // SDL's disk driver writes every sample the device takes: 6 float channels.
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv("60");
+    std::vector<Env> env = PlayEnv("60");
     env.push_back({"SDL_AUDIODRIVER", "disk"});
     env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
     Child c = Start({Program()}, game_, env, "audio");
@@ -295,7 +322,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStagePlaysItsTrackToTheEnd) {
     std::ofstream(game_ + "/resource/gd_PC/ADX/stg39.adx", std::ios::binary)
         .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv(AfterLogos(600));
+    std::vector<Env> env = PlayEnv(AfterLogos(600));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -327,7 +354,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // pace (an emulated one) starves the device and the capture is broken up.
     if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "stage:39:10:2p"});
     env.push_back({"KORVALE_PACE", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -383,7 +410,7 @@ TEST_F(ProgramTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
     // (an emulated one) lets it run far ahead of the frames the counts are read at.
     if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
     const std::string capture = game_ + "/capture.raw";
-    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "mode:stg00:10:fx1@120"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
@@ -423,7 +450,7 @@ TEST_F(ProgramTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
 }
 
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
-    Child first = Start({Program()}, game_, HeadlessEnv("0"), "first");  // no frame limit
+    Child first = Start({Program()}, game_, PlayEnv("0"), "first");  // no frame limit
     // Wait until the first instance holds the guard.
     const std::string lock = runtime_ + "/MUTEX_PROCESS_KORVALE.lock";
     bool held = false;
@@ -439,7 +466,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndTheFirstKeepsRunning) {
     ASSERT_TRUE(held);
 
     const auto started = std::chrono::steady_clock::now();
-    Child second = Start({Program()}, game_, HeadlessEnv("0"), "second");
+    Child second = Start({Program()}, game_, PlayEnv("0"), "second");
     EXPECT_EQ(Wait(second, 30), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::duration<double>(10.0 * TimeScale()));
     EXPECT_EQ(ReadAll(second.out), "");
@@ -808,7 +835,7 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
 TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
     for (const char* script : {"mode:stg00:5", "mode:stg98:5"}) {
         SCOPED_TRACE(script);
-        std::vector<Env> env = HeadlessEnv(AfterLogos(300));
+        std::vector<Env> env = PlayEnv(AfterLogos(300));
         env.push_back({"KORVALE_FRONTEND", script});
         Child c = Start({Program()}, game_, env, "named");
         ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
@@ -823,7 +850,7 @@ TEST_F(ProgramTest, HeadlessStagePlayedByNameLeavesNoGameBlock) {
 // stage step: neither the speed of that earlier fall nor a first step without
 // the land near it may carry it below the floor.
 TEST_F(ProgramTest, StagePlayedByNameAfterItsNameDisplayStandsOnItsFloor) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+    std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "mode:stg00"});
     Child c = Start({Program()}, game_, env, "named-stand");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
@@ -906,7 +933,7 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
 TEST_F(ProgramTest, SampleStageDemoTakesTheHeroToTheGoal) {
     std::string reports[2];
     for (std::string& out : reports) {
-        std::vector<Env> env = HeadlessEnv(AfterLogos(kSampleDemoRunFrames));
+        std::vector<Env> env = PlayEnv(AfterLogos(kSampleDemoRunFrames));
         env.push_back({"KORVALE_FRONTEND", "demo:stg00:5"});
         Child child = Start({Program()}, game_, env, "demo");
         ASSERT_EQ(Wait(child, 240), 0) << ReadAll(child.err);
@@ -947,7 +974,7 @@ TEST_F(ProgramTest, SampleStageDemoAsTheDiggerThenTheBatRepeatsItsReport) {
         SCOPED_TRACE(script);
         std::string reports[2];
         for (std::string& report : reports) {
-            std::vector<Env> env = HeadlessEnv(AfterLogos(400));
+            std::vector<Env> env = PlayEnv(AfterLogos(400));
             env.push_back({"KORVALE_FRONTEND", script});
             Child c = Start({Program()}, game_, env, "demo");
             ASSERT_EQ(Wait(c, 180), 0) << ReadAll(c.err);
@@ -1001,10 +1028,11 @@ void WriteEnglishConfig(const std::string& game, const std::string& fixtureProgr
     ASSERT_NE(at, std::string::npos);
     config.replace(at, 12, "Language=\"0\"");
     std::ofstream(game + "/Config/UserConfig.cfg", std::ios::binary | std::ios::trunc) << config;
+    UseSmallScreen(game);
 }
 
 TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(700));
+    std::vector<Env> env = PlayEnv(AfterLogos(700));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5:clear@300"});
     env.push_back({"KORVALE_SAVE_FILE", "1"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
@@ -1047,7 +1075,7 @@ TEST_F(ProgramTest, AClearedStageIsSavedLoadedAgainAndADamagedSaveStartsANewGame
 // Start-up shows the two logo pictures centred on the screen, fading in and
 // out, and then the front end, which plays the stage it was asked for.
 TEST_F(ProgramTest, StartUpShowsTheTwoLogosThenTheFrontEnd) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(120));
+    std::vector<Env> env = PlayEnv(AfterLogos(120));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     Child c = Start({Program()}, game_, env, "logos");
@@ -1072,7 +1100,7 @@ TEST_F(ProgramTest, StartUpShowsTheTwoLogosThenTheFrontEnd) {
 // The first clear of stage 3 in a new save earns an emblem: the emblem screen
 // follows the stage and counts from 0 to 1. Afterwards no game block is held.
 TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(1100));
+    std::vector<Env> env = PlayEnv(AfterLogos(1100));
     env.push_back({"KORVALE_FRONTEND", "stage:3:5:clear@300"});
     env.push_back({"KORVALE_SAVE_FILE", "1"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
@@ -1095,7 +1123,7 @@ TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     // 2600 frames: the opening event plays about 390 and the events before
     // stage 16 wait a second to save; the emblem screen after stage 60 runs its
     // 420 frames.
-    std::vector<Env> env = HeadlessEnv(AfterLogos(2600));
+    std::vector<Env> env = PlayEnv(AfterLogos(2600));
     env.push_back({"KORVALE_FRONTEND", "story:1:5:clear@300"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
@@ -1137,7 +1165,7 @@ constexpr int kStage5DemoRunFrames = fixture::kStage5DemoFrames + 60;
 // height: it rose again into the goal.
 TEST_F(ProgramTest, SampleStageFiveDemoCountsTheRingsCatchesTheFallAndEndsAtTheGoal) {
     const std::string frames = AfterLogos(kStage5DemoRunFrames);
-    std::vector<Env> env = HeadlessEnv(frames);
+    std::vector<Env> env = PlayEnv(frames);
     env.push_back({"KORVALE_FRONTEND", "demo:stg05"});
     Child child = Start({Program()}, game_, env, "demo5");
     ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
@@ -1183,7 +1211,7 @@ TEST_F(ProgramTest, SampleStageThirtyFourDemoCrossesTheFrozenLaserAndRepeatsItsR
     const std::string frames = AfterLogos(fixture::kStage34DemoFrames + 60);
     std::string reports[2];
     for (std::string& report : reports) {
-        std::vector<Env> env = HeadlessEnv(frames);
+        std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", "demo:stg34"});
         Child child = Start({Program()}, game_, env, "demo34");
         ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
@@ -1227,7 +1255,7 @@ constexpr int kDiggerDemoRunFrames = 470;
 TEST_F(ProgramTest, SampleStageDiggerDemoGlidesClimbsAndDigsOnThePatch) {
     std::string reports[2];
     for (std::string& out : reports) {
-        std::vector<Env> env = HeadlessEnv(AfterLogos(kDiggerDemoRunFrames));
+        std::vector<Env> env = PlayEnv(AfterLogos(kDiggerDemoRunFrames));
         env.push_back({"KORVALE_FRONTEND", "demo:stg00:5:c4:own"});
         Child child = Start({Program()}, game_, env, "demo");
         ASSERT_EQ(Wait(child, 240), 0) << ReadAll(child.err);
@@ -1272,7 +1300,7 @@ namespace {
 // frame (its last init and free steps said once, its motion list found) and
 // played, and the program ends with no game block held.
 TEST_F(ProgramTest, HeadlessStageThirtyFourPlayedByNameLeavesNoGameBlock) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(300));
+    std::vector<Env> env = PlayEnv(AfterLogos(300));
     env.push_back({"KORVALE_FRONTEND", "mode:stg34:5"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     Child c = Start({Program()}, game_, env, "stg34");
@@ -1302,7 +1330,7 @@ constexpr int kStage13DemoRunFrames = 800;
 // stage once, beside the goal ring, and no game block is left at the end.
 TEST_F(ProgramTest, SampleStageThirteenDemoBuildsTheStageAndEndsAtTheGoalRing) {
     const std::string frames = AfterLogos(kStage13DemoRunFrames);
-    std::vector<Env> env = HeadlessEnv(frames);
+    std::vector<Env> env = PlayEnv(frames);
     env.push_back({"KORVALE_FRONTEND", "demo:stg13"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     Child child = Start({Program()}, game_, env, "demo13");
@@ -1378,7 +1406,7 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     // The environment keeps pointers to its values: the frame count outlives it.
     const std::string frames = AfterLogos(1130);
     auto envFor = [&](const char* script) {
-        std::vector<Env> env = HeadlessEnv(frames);
+        std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", script});
         env.push_back({"KORVALE_SAVE_FILE", "1"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
@@ -1435,7 +1463,7 @@ namespace {
 // robot is destroyed (100 each), the lock bonus is shown, and the walker ends
 // where the demo's walk takes it, on the floor and unhurt.
 TEST_F(ProgramTest, SampleStageThirtyNineWalkerDemoLocksOnAndDestroysTheRobots) {
-    std::vector<Env> env = HeadlessEnv(AfterLogos(fixture::kStage39DemoFrames + 80));
+    std::vector<Env> env = PlayEnv(AfterLogos(fixture::kStage39DemoFrames + 80));
     env.push_back({"KORVALE_FRONTEND", "demo:stg39:c7:own"});
     Child child = Start({Program()}, game_, env, "walker39");
     ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
@@ -1498,10 +1526,11 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
     const std::string second = MakeTempDir("program2");
     Child fixture = Start({Fixture(), "sample-tree", second}, second, {}, "fixture");
     ASSERT_EQ(Wait(fixture, 60), 0);
+    UseSmallScreen(second);
     // The program runs once per runtime directory: the second run has its own.
     const std::string secondRuntime = MakeTempDir("xdg2");
     chmod(secondRuntime.c_str(), 0700);
-    std::vector<Env> env[2] = {HeadlessEnv(frames), HeadlessEnv(frames)};
+    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
     env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime.c_str()});
     for (std::vector<Env>& e : env) {
         e.push_back({"KORVALE_FRONTEND", "demo:stg13:1:c0:own"});
@@ -1618,10 +1647,11 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
     {
         Child fixture = Start({Fixture(), "sample-tree", secondGame}, secondGame, {}, "fixture");
         ASSERT_EQ(Wait(fixture, 60), 0);
+        UseSmallScreen(secondGame);
     }
     Child children[2];
     for (int run = 0; run < 2; ++run) {
-        std::vector<Env> env = HeadlessEnv(frames);
+        std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", "mode:POMUMAIN"});
         env.push_back({"KORVALE_GARDEN_AREA", "1"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
@@ -1687,7 +1717,7 @@ TEST_F(ProgramTest, SampleStageThirteenDemoRunsTheSameTwice) {
     const std::string frames = AfterLogos(150);
     std::string reports[2];
     for (std::string& report : reports) {
-        std::vector<Env> env = HeadlessEnv(frames);
+        std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", "demo:stg13"});
         Child child = Start({Program()}, game_, env, "demo13twice");
         ASSERT_EQ(Wait(child, 300), 0) << ReadAll(child.err);
