@@ -47,6 +47,7 @@
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
+#include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
 #include "tools/fixture/sample_walker_stage39.h"
@@ -195,6 +196,16 @@ protected:
     std::vector<Env> PlayEnv(const std::string& frames) const {
         UseSmallScreen(game_);
         return HeadlessEnv(frames);
+    }
+    // A second sample tree (on the small screen) and runtime folder, for a run
+    // beside the first: the program runs once per runtime folder.
+    void MakeSecondTree(std::string* game, std::string* runtime) const {
+        *game = MakeTempDir("program2");
+        *runtime = MakeTempDir("xdg2");
+        chmod(runtime->c_str(), 0700);
+        Child fixture = Start({Fixture(), "sample-tree", *game}, *game, {}, "fixture");
+        ASSERT_EQ(Wait(fixture, 60), 0);
+        UseSmallScreen(*game);
     }
     std::string game_, runtime_;
 };
@@ -1239,6 +1250,45 @@ TEST_F(ProgramTest, SampleStageThirtyFourDemoCrossesTheFrozenLaserAndRepeatsItsR
     for (std::string action; std::getline(list, action, ',');) EXPECT_NE(action, "15") << report;
 }
 
+// The sample stage 22's demo as the hero, two runs side by side on their own
+// trees: he presses the switch, gravity turns towards +x (axis code 0) and
+// back to normal (3) in the ring on the wall, his attack breaks the tube's
+// cover (+20), and the tube throws him out of its hatch onto the far pad,
+// which nothing else reaches. Both runs report the same; no block is left.
+TEST_F(ProgramTest, SampleStageTwentyTwoDemoTurnsGravityBreaksTheCoverAndRidesTheTube) {
+    const std::string frames = AfterLogos(fixture::kStage22DemoFrames + 60);
+    std::string second, secondRuntime;
+    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
+    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
+    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime});
+    for (std::vector<Env>& e : env) e.push_back({"KORVALE_FRONTEND", "demo:stg22"});
+    Child runs[2] = {Start({Program()}, game_, env[0], "demo22"), Start({Program()}, second, env[1], "demo22")};
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Wait(runs[i], 600), 0) << ReadAll(runs[i].err);
+        reports[i] = ReadAll(runs[i].out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    EXPECT_NEAR(x, fixture::kStage22PadX, fixture::kStage22PadHalf) << report;
+    EXPECT_NEAR(z, fixture::kStage22PadZ, fixture::kStage22PadHalf) << report;
+    EXPECT_NEAR(y, fixture::kStage22PadTop, 12.0f) << report;
+    EXPECT_NE(report.find(" score=20 "), std::string::npos) << report;
+    EXPECT_NE(report.find(" gravity=3,0,3 "), std::string::npos) << report;
+    // The switch press (83) is among the actions it went through.
+    const size_t acts = report.find(" actions=", at);
+    ASSERT_NE(acts, std::string::npos) << report;
+    std::stringstream list(report.substr(acts + 9, report.find(' ', acts + 9) - acts - 9));
+    bool pressed = false;
+    for (std::string action; std::getline(list, action, ',');) pressed = pressed || action == "83";
+    EXPECT_TRUE(pressed) << report;
+}
+
 }  // namespace
 
 namespace {
@@ -1523,13 +1573,8 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::vecto
 // block is left; both runs report the same.
 TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashesTheTruck) {
     const std::string frames = AfterLogos(kTruckDemoRunFrames);
-    const std::string second = MakeTempDir("program2");
-    Child fixture = Start({Fixture(), "sample-tree", second}, second, {}, "fixture");
-    ASSERT_EQ(Wait(fixture, 60), 0);
-    UseSmallScreen(second);
-    // The program runs once per runtime directory: the second run has its own.
-    const std::string secondRuntime = MakeTempDir("xdg2");
-    chmod(secondRuntime.c_str(), 0700);
+    std::string second, secondRuntime;
+    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
     std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
     env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime.c_str()});
     for (std::vector<Env>& e : env) {
@@ -1640,15 +1685,8 @@ TEST_F(ProgramTest, SampleNeutralGardenKeepsFourCreaturesDecidingAndRepeatsItsRe
     std::vector<std::string> lines[2];
     const int runFrames = GardenCreatureRunFrames();
     const std::string frames = AfterLogos(runFrames);
-    // The second run's own tree and runtime folder.
-    const std::string secondGame = MakeTempDir("program");
-    const std::string secondRuntime = MakeTempDir("xdg");
-    chmod(secondRuntime.c_str(), 0700);
-    {
-        Child fixture = Start({Fixture(), "sample-tree", secondGame}, secondGame, {}, "fixture");
-        ASSERT_EQ(Wait(fixture, 60), 0);
-        UseSmallScreen(secondGame);
-    }
+    std::string secondGame, secondRuntime;
+    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&secondGame, &secondRuntime));
     Child children[2];
     for (int run = 0; run < 2; ++run) {
         std::vector<Env> env = PlayEnv(frames);
