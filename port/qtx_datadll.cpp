@@ -4,8 +4,19 @@
 
 DynamicLibrary* DataModule = nullptr;
 
+namespace {
+uint32_t gDataModuleGeneration = 0;
+// A change of the process-wide holder (not of other libraries) starts a new generation.
+void NoteHolderChange(DynamicLibrary* const* holder) {
+    if (holder == &DataModule) ++gDataModuleGeneration;
+}
+}  // namespace
+
+uint32_t DataModuleGeneration() { return gDataModuleGeneration; }
+
 bool DynamicLibrary::Load(DynamicLibrary*& holder, const char* path) {
     if (holder) Destroy(holder);
+    NoteHolderChange(&holder);
     holder = new DynamicLibrary;
     if (!path || !*path) return false;
     holder->path = path;
@@ -21,12 +32,14 @@ void* DynamicLibrary::GetSymbol(const char* name) const {
 }
 
 void DynamicLibrary::Unload() {
+    if (this == DataModule) NoteHolderChange(&DataModule);
     win::FreeLibrary(handle);
     handle = nullptr;
 }
 
 void DynamicLibrary::Destroy(DynamicLibrary*& holder) {
     if (!holder) return;
+    NoteHolderChange(&holder);
     holder->Unload();
     delete holder;
     holder = nullptr;

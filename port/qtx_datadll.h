@@ -2,6 +2,7 @@
 // object and model trees) exported by name from a separate library file, read
 // once at start-up and looked up by name when a stage or mode is set up.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/win_module.h"
@@ -40,3 +41,8 @@ void* QTX_GetDataDllSymbol(const char* name);
 
 // Frees the module and the holder; DataModule becomes null.
 void ReleaseDataModule();
+
+// Counts the loads and releases of DataModule: it changes whenever the module
+// is released or loaded (again), so that work done once per loaded module
+// (such as an in-place edit of its models) can tell a new module from the old.
+uint32_t DataModuleGeneration();

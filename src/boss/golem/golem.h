@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/boss/common/scaled_draw.h"
 
 struct Task;
 struct LandObjectNode;
@@ -117,12 +118,12 @@ void CreateShockWave(Task* golem, int32_t level);
 void ShakeCameraByDistance(const VxVector& point, float power);
 void TurnAngleToward(int32_t* angle, int32_t goal);
 // Smoke puffs around a point and the scaled draws the golem pieces share
-// (golem_sub.h has the shock wave's record and the rest).
+// (golem_sub.h has the shock wave's record and the rest; DrawChunkModelScaled
+// is in scaled_draw.h).
 void SpawnSmokePuffAround(const VxVector* centre, const VxVector* velocity, float distance, float size);
 void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity, float distance, float size);
 void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, const VxAngle3* angles,
                             VxMeshModel* model);
-void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
 void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
                            float frame);
 

@@ -14,6 +14,7 @@
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
+#include "src/boss/common/scaled_draw.h"
 #include "src/boss/golem/golem.h"
 #include "src/camera/camera.h"
 #include "src/enemy.h"
@@ -274,7 +275,6 @@ void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity,
 
 namespace {
 int DrawPreTransformed(void* model) { return vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model)); }
-float LargestComponent(const VxVector* s) { return std::max({s->x, s->y, s->z}); }
 }  // namespace
 
 void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, const VxAngle3* angles,
@@ -287,8 +287,7 @@ void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, con
         vxPopMatrix();
         return;
     }
-    const float radius = model->r;
-    model->r = radius * LargestComponent(scale);
+    ScopedRadiusScale radius(&model->r, LargestScaleComponent(scale));
     vxScaleTop(scale->x, scale->y, scale->z);
     const VxVector centre = *position;
     EnableNearPointLights(&centre, model->r);
@@ -299,30 +298,15 @@ void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, con
     SetPointLightMatrix(&world);
     vxDrawMeshModel(model);
     DisablePointLights();
-    model->r = radius;
-}
-
-void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model) {
-    if (scale == nullptr || model == nullptr) return;
-    const float radius = model->r;
-    model->r = radius * LargestComponent(scale);
-    vxScaleTop(scale->x, scale->y, scale->z);
-    vxDrawChunkModel(model);
-    model->r = radius;
 }
 
 void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
                            float frame) {
     if (object == nullptr || scale == nullptr || motion == nullptr) return;
     auto* model = static_cast<VxChunkModel*>(object->model);
-    float radius = 0.0f;
-    if (model != nullptr) {
-        radius = model->r;
-        model->r = radius * LargestComponent(scale);
-    }
+    ScopedRadiusScale radius(model != nullptr ? &model->r : nullptr, LargestScaleComponent(scale));
     vxScaleTop(scale->x, scale->y, scale->z);
     vxDrawShapeMotion(motion, shape, object, frame, &DrawPreTransformed, 0);
-    if (model != nullptr) model->r = radius;
 }
 
 namespace {
@@ -438,19 +422,14 @@ void DrawExplosionModelScaled(float scale) {
     ExplosionModels* models = Explosion();
     const bool textured = ExplosionTextureReady();
     VxChunkModel* model = textured ? &models->textured.model : &models->plain;
-    const float radius = model->r;
-    model->r = radius * scale;
-    if (vxPushMatrix() == 0) {
-        model->r = radius;
-        return;
-    }
+    ScopedRadiusScale radius(&model->r, scale);
+    if (vxPushMatrix() == 0) return;
     VxTexlist* const oldList = vxRenderState->texlist;
     if (textured) vxSetTexlist(ExplosionTexHolder.list);
     vxScaleTop(scale, scale, scale);
     vxDrawChunkModel(model);
     vxSetTexlist(oldList);
     vxPopMatrix();
-    model->r = radius;
 }
 
 void DrawGolemPlainBlock(float radius, float halfHeight, uint32_t colour) {

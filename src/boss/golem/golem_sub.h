@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/boss/common/scaled_draw.h"
 #include "src/c_colli.h"
 #include "src/task.h"
 
@@ -57,10 +58,10 @@ void SpawnSmokePuffAround(const VxVector* centre, const VxVector* velocity, floa
 void SpawnSmokePuffType2Around(const VxVector* centre, const VxVector* velocity, float distance, float size);
 
 // Scaled draws: the model's bounding radius is multiplied by the largest scale
-// component for the call and restored after.
+// component for the call and restored after (DrawChunkModelScaled and the
+// other scaled draws come from scaled_draw.h).
 void DrawMeshModelScaledLit(const VxVector* scale, const VxVector* position, const VxAngle3* angles,
                             VxMeshModel* model);
-void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
 void DrawShapeMotionScaled(VxObject* object, const VxVector* scale, const VxMotion* motion, const VxShapeMotion* shape,
                            float frame);
 // The common explosion model (a fireball sphere of radius 5.0, built in code)
