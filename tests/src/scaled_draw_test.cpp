@@ -11,6 +11,8 @@
 
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
@@ -255,7 +257,7 @@ TEST_F(ScaledDrawTest, ATintedCopyLargerThanTheScratchChunkDrawsTheModelPlainly)
     EXPECT_TRUE(modeltest::Near(Pixel(frame, 320, 240), 0xFF40E0A0u));
 }
 
-TEST_F(ScaledDrawTest, UniformMeshScaleAndMatrixOnlyHelpersScaleTheTop) {
+TEST_F(ScaledDrawTest, TheMatrixOnlyHelpersScaleTheTopAndLeaveTheModel) {
     // The matrix-only helpers leave the model alone and scale the top: a
     // point (1, 1, 1) goes to (2, 2, 2) and (1, 3, 0.5).
     ColourRect rect(-0.5f, 0.5f, -0.5f, 0.5f, 0xFFFFFFFFu);
@@ -288,6 +290,85 @@ TEST_F(ScaledDrawTest, UniformMeshScaleAndMatrixOnlyHelpersScaleTheTop) {
     EXPECT_NEAR(q.y, e.y, 1e-5f);
     EXPECT_NEAR(q.z, e.z, 1e-5f);
     EXPECT_EQ(std::memcmp(&rect.model, &before, sizeof before), 0);
+}
+
+// A flat mesh rectangle x0..x1 by y0..y1 (z = 0) in one orange vertex colour
+// (R, G, B, A bytes), with its true bounding sphere.
+struct ColourMeshRect {
+    float positions[12];
+    uint8_t colours[4] = {255, 128, 0, 255};
+    VxMeshAttr attrs[3] = {};
+    std::vector<VxMeshParam> params;
+    std::vector<uint8_t> dlist;
+    VxMesh opaque{};
+    VxMeshModel model{};
+    ColourMeshRect(float x0, float x1, float y0, float y1)
+        : positions{x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0} {
+        auto param = [](uint8_t type, uint32_t data) {
+            VxMeshParam p{};
+            p.type = type;
+            p.data = data;
+            return p;
+        };
+        // Positions through 8-bit indices, colour 0 through 16-bit indices, one
+        // unlit channel taking vertex colours, untextured.
+        params = {param(0, (1u << 16) | (1u << 12) | (4u << 8)), param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+                  param(1, (2u << 2) | (3u << 6)), param(2, 1u | 0x100u | 0x800u), param(9, 0x0880u)};
+        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
+        attrs[2].attr = kVxMeshAttrEnd;
+        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+        opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
+                  static_cast<uint32_t>(dlist.size())};
+        model.attrs = attrs;
+        model.opaque = &opaque;
+        model.opaqueCount = 1;
+        model.center[0] = (x0 + x1) / 2.0f;
+        model.center[1] = (y0 + y1) / 2.0f;
+        model.r = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)) / 2.0f + 0.001f;
+    }
+};
+
+TEST_F(ScaledDrawTest, AUniformlyScaledMeshModelTestsTheViewWithTheScaledRadius) {
+    vxClearDisplayListCache();
+    const uint8_t savedPass = VxMeshPassMask;
+    VxMeshPassMask = 1;
+    // The bar of the chunk-model case as a mesh: at scale 2 only its left end
+    // reaches into the picture.
+    ColourMeshRect bar(1.35f, 2.95f, -0.2f, 0.2f);
+    const float r = bar.model.r;
+    ASSERT_TRUE(vxIsSphereCulled(bar.model.center, r) == 0);
+    vxPushMatrix();
+    vxScaleTop(2.0f, 2.0f, 2.0f);
+    ASSERT_TRUE(vxIsSphereCulled(bar.model.center, r) != 0);
+    ASSERT_TRUE(vxIsSphereCulled(bar.model.center, 2.0f * r) == 0);
+    vxPopMatrix();
+    int px = 0, py = 0;
+    ProjectAt(2.0f * 1.4f, 0.0f, 5.0f, &px, &py);
+
+    int culled = -1;
+    const auto unpatched = DrawFrame([&] {
+        vxScaleTop(2.0f, 2.0f, 2.0f);
+        culled = vxDrawMeshModel(&bar.model);
+    });
+    EXPECT_NE(culled, 0);
+    EXPECT_TRUE(Black(Pixel(unpatched, px, py)));
+
+    int result = -1;
+    const auto frame = DrawFrame([&] { result = DrawMeshModelUniformScaled(&bar.model, 2.0f); });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF8000u, 4)) << std::hex << Pixel(frame, px, py);
+    EXPECT_FLOAT_EQ(bar.model.r, r);
+
+    // Far off to the right even scaled: culled, and the result says so.
+    ColourMeshRect far(9.0f, 10.0f, -0.2f, 0.2f);
+    const float farR = far.model.r;
+    int farResult = 0;
+    DrawFrame([&] { farResult = DrawMeshModelUniformScaled(&far.model, 2.0f); });
+    EXPECT_NE(farResult, 0);
+    EXPECT_FLOAT_EQ(far.model.r, farR);
+    vxClearDisplayListCache();
+    VxMeshPassMask = savedPass;
 }
 
 // ---- reddening
