@@ -132,6 +132,32 @@ TEST_F(ScaledDrawTest, AModelJustOutsideTheViewIsDrawnWhenItsScaledSphereReaches
     }
 }
 
+TEST_F(ScaledDrawTest, AMirroredAxisCullsWithTheSizeOfItsFactor) {
+    // The bar of the case above mirrored to the left by x -2: its centre lies
+    // beyond the left edge and its right end reaches into the picture. The
+    // largest signed factor (1) would cull it.
+    ColourRect bar(1.35f, 2.95f, -0.2f, 0.2f, 0x00FF00FFu);
+    const VxVector scale = {-2.0f, 1.0f, 1.0f};
+    const float r = bar.model.r;
+    ASSERT_TRUE(CulledWith(bar.model, scale, r));
+    ASSERT_FALSE(CulledWith(bar.model, scale, 2.0f * r));
+    int px = 0, py = 0;
+    ProjectAt(-2.0f * 1.4f, 0.0f, 5.0f, &px, &py);
+    ASSERT_GE(px, 0);
+    const auto scaled = DrawFrame([&] { DrawChunkModelScaled(&scale, &bar.model); });
+    EXPECT_GT(Green(Pixel(scaled, px, py)), 240);
+    const auto tinted = DrawFrame([&] { DrawChunkModelScaledTinted(&scale, kNoTint, &bar.model); });
+    EXPECT_GT(Green(Pixel(tinted, px, py)), 240);
+    const auto uniform = DrawFrame([&] {
+        vxRotateZ(vxCurrentMatrix(), 0x8000);  // a half turn about z, so that -2 puts the bar on the right again
+        DrawChunkModelUniformScaled(&bar.model, -2.0f);
+    });
+    int qx = 0, qy = 0;
+    ProjectAt(2.0f * 1.4f, 0.0f, 5.0f, &qx, &qy);
+    EXPECT_GT(Green(Pixel(uniform, qx, qy)), 240);
+    EXPECT_FLOAT_EQ(bar.model.r, r);
+}
+
 TEST_F(ScaledDrawTest, AVectorOneThreeHalfCullsWithThreeTimesTheRadiusAndRestoresIt) {
     // A tall bar above the view: scaled by 3 in y only its foot reaches in.
     ColourRect bar(-0.3f, 0.3f, 0.5667f, 1.5667f, 0xFF0000FFu);

@@ -3,6 +3,7 @@
 #include "src/boss/common/scaled_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "port/qtx_datadll.h"
@@ -12,7 +13,9 @@
 #include "src/object/ef_tint.h"
 #include "src/stage_data.h"
 
-float LargestScaleComponent(const VxVector* scale) { return std::max({scale->x, scale->y, scale->z}); }
+float LargestScaleComponent(const VxVector* scale) {
+    return std::max({std::fabs(scale->x), std::fabs(scale->y), std::fabs(scale->z)});
+}
 
 namespace {
 
@@ -31,7 +34,7 @@ void MultiplyTopUniform(float s) {
 
 void DrawChunkModelUniformScaled(VxChunkModel* model, float scale) {
     if (model == nullptr) return;
-    ScopedRadiusScale radius(&model->r, scale);
+    ScopedRadiusScale radius(&model->r, std::fabs(scale));
     MultiplyTopUniform(scale);
     vxDrawChunkModel(model);
 }
@@ -45,7 +48,7 @@ void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model) {
 
 int DrawMeshModelUniformScaled(VxMeshModel* model, float scale) {
     if (model == nullptr) return 1;
-    ScopedRadiusScale radius(&model->r, scale);
+    ScopedRadiusScale radius(&model->r, std::fabs(scale));
     MultiplyTopUniform(scale);
     return vxDrawMeshModel(model);
 }

@@ -29,17 +29,19 @@ private:
     float saved_;
 };
 
-// The largest of a scale vector's x, y and z.
+// The largest of a scale vector's x, y and z by size: a mirrored axis (a
+// negative factor) stretches the model as much as a positive one, and must
+// neither shrink the radius below what the model covers nor make it negative.
 float LargestScaleComponent(const VxVector* scale);
 
 // The model drawn with the current matrix times diag(scale, scale, scale); its
-// radius times scale for the view test.
+// radius times the size of scale for the view test.
 void DrawChunkModelUniformScaled(VxChunkModel* model, float scale);
 // The model drawn with the current matrix scaled by the vector; its radius
 // times the largest component for the view test.
 void DrawChunkModelScaled(const VxVector* scale, VxChunkModel* model);
 // The mesh model drawn with the current matrix times diag(scale, scale, scale)
-// (radius times scale for the view test); the draw's result (non-zero when
+// (radius times the size of scale for the view test); the draw's result (non-zero when
 // culled), or 1 for a null model.
 int DrawMeshModelUniformScaled(VxMeshModel* model, float scale);
 // Only the matrix: the current matrix times diag(scale, scale, scale). The
