@@ -274,10 +274,11 @@ TEST_F(ScaledDrawTest, ATintedCopyLargerThanTheScratchChunkDrawsTheModelPlainly)
     v[1] = {{-0.5f, -0.5f, 0}, {0, 0, 1}};
     v[2] = {{0.5f, 0.5f, 0}, {0, 0, 1}};
     v[3] = {{0.5f, -0.5f, 0}, {0, 0, 1}};
-    std::vector<uint32_t> vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(5000, 0x40E0A0FFu)).Finish();
+    std::vector<uint32_t> vwords =
+        fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(5000, 0x40E0A0FFu)).Finish();
     std::vector<uint16_t> pwords = fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
-    VxChunkModel model{reinterpret_cast<int32_t*>(vwords.data()), reinterpret_cast<int16_t*>(pwords.data()), {0, 0, 0},
-                       0.75f};
+    VxChunkModel model{
+        reinterpret_cast<int32_t*>(vwords.data()), reinterpret_cast<int16_t*>(pwords.data()), {0, 0, 0}, 0.75f};
     const VxVector one = {1.0f, 1.0f, 1.0f};
     const auto frame = DrawFrame([&] { DrawChunkModelScaledTinted(&one, static_cast<int32_t>(0xFF101010u), &model); });
     EXPECT_TRUE(modeltest::Near(Pixel(frame, 320, 240), 0xFF40E0A0u));
@@ -328,8 +329,7 @@ struct ColourMeshRect {
     std::vector<uint8_t> dlist;
     VxMesh opaque{};
     VxMeshModel model{};
-    ColourMeshRect(float x0, float x1, float y0, float y1)
-        : positions{x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0} {
+    ColourMeshRect(float x0, float x1, float y0, float y1) : positions{x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0} {
         auto param = [](uint8_t type, uint32_t data) {
             VxMeshParam p{};
             p.type = type;
@@ -383,7 +383,8 @@ TEST_F(ScaledDrawTest, AUniformlyScaledMeshModelTestsTheViewWithTheScaledRadius)
     int result = -1;
     const auto frame = DrawFrame([&] { result = DrawMeshModelUniformScaled(&bar.model, 2.0f); });
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF8000u, 4)) << std::hex << Pixel(frame, px, py);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, px, py) | 0xFF000000u, 0xFFFF8000u, 4))
+        << std::hex << Pixel(frame, px, py);
     EXPECT_FLOAT_EQ(bar.model.r, r);
 
     // Far off to the right even scaled: culled, and the result says so.
@@ -439,10 +440,8 @@ TEST(ReddenTest, MalformedChunksAreLeftUnchanged) {
     {
         // No end word after the last vertex: another chunk follows.
         std::vector<fixture::ChunkVertex> v = {{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}};
-        cases.push_back({"no end word", fixture::VertexChunkList()
-                                            .Colors(0, v, {kColours[0], kColours[1]})
-                                            .Normals(2, v)
-                                            .Finish()});
+        cases.push_back({"no end word",
+                         fixture::VertexChunkList().Colors(0, v, {kColours[0], kColours[1]}).Normals(2, v).Finish()});
     }
     {
         // The count says 3 vertices, the size word holds 2; the words of a
