@@ -105,7 +105,8 @@ uint32_t RedChannels(uint32_t rgba, uint32_t rgbaRed) {
 int64_t WholeColourChunkCount(const int32_t* chunk) {
     // A chunk that starts inside the data module must end inside it too; one
     // outside it (built in code) is bounded by its own size and end words.
-    const bool inModule = InsideDataModule(chunk, 8);
+    const bool inModule = InsideDataModule(chunk, 0);
+    if (inModule && !InsideDataModule(chunk, 8)) return -1;
     const uint32_t head = static_cast<uint32_t>(chunk[0]);
     if ((head & 0xFFFFu) != kVxChunkVertexColorPos) return -1;
     const uint32_t size = head >> 16;
@@ -113,7 +114,8 @@ int64_t WholeColourChunkCount(const int32_t* chunk) {
     if (size < 1 || n > (size - 1) / 4) return -1;
     const size_t words = 2 + 4 * size_t(n) + 1;
     if (inModule && !InsideDataModule(chunk, words * 4)) return -1;
-    if (static_cast<uint32_t>(chunk[words - 1]) != kVxChunkEnd) return -1;
+    // The list ends where the drawing ends it: a word whose type byte is 0xFF.
+    if ((static_cast<uint32_t>(chunk[words - 1]) & 0xFFu) != kVxChunkEnd) return -1;
     return n;
 }
 
