@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <list>
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/qtx_datadll.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
 #include "port/vx_mesh.h"
@@ -24,12 +28,15 @@
 #include "src/player.h"
 #include "src/set.h"
 #include "src/sound.h"
+#include "src/stage_data.h"
 #include "src/stg26/o_treasure.h"
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "support/player_slots.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
+#include "tools/fixture/pe_writer.h"
+#include "tools/fixture/sample_stage26_treasure.h"
 
 namespace {
 
@@ -666,6 +673,105 @@ TEST_F(TreasureDrawTest, MissingModelDrawsThePlainBox) {
         EXPECT_TRUE(modeltest::Near(At(frame, c.outside, 0.0f), 0u, 8)) << std::hex << At(frame, c.outside, 0.0f);
         FreeTask(box);
     }
+}
+
+// ---- The stage data ----
+
+// Boxes whose data comes from the data module under the stage-data names, as
+// the fixture builder writes it for the sample tree.
+class TreasureModuleTest : public TreasureDrawTest {
+protected:
+    void SetUp() override {
+        TreasureDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (auto& o : TreasureLookOverride) o = nullptr;
+        LandInitBuffers();
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        LandFreeBuffers();
+        ReleaseDataModule();
+        TreasureDrawTest::TearDown();
+    }
+    void LoadModule(const fixture::PeDataModuleBuilder& b) {
+        const std::vector<uint8_t> image = b.Build();
+        std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
+        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+};
+
+// Each set's box draws its look's model from the data module (turned by angle
+// y), takes its body from the set's land template, and finds its piece rows.
+TEST_F(TreasureModuleTest, BoxesTakeTheirSetsDataFromTheModule) {
+    fixture::PeDataModuleBuilder b;
+    fixture::WriteSampleTreasureData(b);
+    LoadModule(b);
+    for (const Placement* kind : {&kTreasure, &kCoffin, &kTreasure25}) {
+        const int pieces = kind == &kCoffin ? 9 : 8;
+        for (int c = 0; c < kTreasureLooks; ++c) {
+            SCOPED_TRACE(testing::Message() << kind->name << " set " << int(kind->set) << " look " << c);
+            const uint32_t want = fixture::TreasureLookColour(kind->set, c) & 0x00FFFFFFu;
+            Task* box = Load(*kind, {0.0f, 0.0f, 0.0f}, 0, float(c) + 3.0f);  // 3 + c: look c
+            const auto right = Draw(box);
+            EXPECT_TRUE(modeltest::Near(At(right, 0.6f, 0.0f), want, 8)) << std::hex << At(right, 0.6f, 0.0f);
+            EXPECT_TRUE(modeltest::Near(At(right, -0.6f, 0.0f), 0u, 8));
+            box->objectWork->ang.y = 0x8000;
+            const auto left = Draw(box);
+            EXPECT_TRUE(modeltest::Near(At(left, -0.6f, 0.0f), want, 8)) << std::hex << At(left, -0.6f, 0.0f);
+            EXPECT_TRUE(modeltest::Near(At(left, 0.6f, 0.0f), 0u, 8));
+            const LandObjectNode* node = TaskLandObject(box);
+            ASSERT_NE(node, nullptr);
+            EXPECT_TRUE(InsideDataModule(node->node.model, sizeof(LandCollisionModel)));
+            const TreasureLook look = TreasureLookNow(kind->set);
+            ASSERT_NE(look.pieces[c], nullptr);
+            for (int i = 0; i < pieces; ++i) {
+                const VxVector o = fixture::TreasurePieceOffset(c, i);
+                EXPECT_EQ(look.pieces[c][i].offset.x, o.x);
+                EXPECT_EQ(look.pieces[c][i].offset.z, o.z);
+                EXPECT_TRUE(InsideDataModule(look.pieces[c][i].model, 24));
+            }
+            FreeTask(box);
+        }
+    }
+    EXPECT_EQ(LandDynamicCount, 0);
+}
+
+// Data that is missing or points outside the module is refused: a piece
+// table with a row whose model lies outside reads as none, a set without a
+// land template stands without a body (its shape kept), a look without a
+// model draws the plain box.
+TEST_F(TreasureModuleTest, MissingOrStrayDataIsRefused) {
+    fixture::PeDataModuleBuilder b;
+    fixture::WriteTreasureData(b, TreasureSet::Stage26Treasure);
+    // The coffin: only look 1's piece table, its third row's model word an
+    // address outside the module.
+    std::vector<uint8_t> rows(9 * 32, 0);
+    const uint32_t stray = 0x00000040u;
+    std::memcpy(&rows[2 * 32 + 4], &stray, 4);
+    b.Export(TreasureDataName(TreasureSet::Stage26Coffin, TreasureData::Pieces, 1), b.Add(rows));
+    LoadModule(b);
+    const TreasureLook coffin = TreasureLookNow(TreasureSet::Stage26Coffin);
+    for (int c = 0; c < kTreasureLooks; ++c) {
+        EXPECT_EQ(coffin.model[c], nullptr);
+        EXPECT_EQ(coffin.pieces[c], nullptr);
+    }
+    EXPECT_EQ(coffin.landTemplate, nullptr);
+    Task* box = Load(kCoffin, {0.0f, -16.0f, -195.0f}, 0, 1.0f);
+    EXPECT_EQ(box->userWork, nullptr);
+    EXPECT_EQ(LandDynamicCount, 0);
+    ASSERT_NE(box->objectWork->collision, nullptr);
+    const auto frame = Draw(box);
+    EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), kTreasurePlainColours[1] & 0x00FFFFFFu, 24))
+        << std::hex << At(frame, 0.0f, 0.0f);
+    // The chest's data in the same module stays whole.
+    const TreasureLook chest = TreasureLookNow(TreasureSet::Stage26Treasure);
+    for (int c = 0; c < kTreasureLooks; ++c) {
+        EXPECT_NE(chest.model[c], nullptr);
+        EXPECT_NE(chest.pieces[c], nullptr);
+    }
+    EXPECT_NE(chest.landTemplate, nullptr);
 }
 
 }  // namespace
