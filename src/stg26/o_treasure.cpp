@@ -23,10 +23,10 @@
 #include "src/stage_data.h"
 #include "src/task.h"
 
-const TreasureKind kTreasureKind = {{0.0f, 12.5f, 0.0f}, 10.8f, 12.5f, 10.8f, 36.0f, 8, 0.0f,
-                                    0.8f,                0.4f,  {0.0f, 0.7f, 0.0f}};
-const TreasureKind kCoffinKind = {{0.0f, 16.0f, 0.0f}, 15.0f, 16.0f, 17.5f, 48.7f, 9, 7.5f,
-                                  0.7f,                0.35f, {0.0f, 0.25f, 0.0f}};
+const TreasureKind kTreasureKind = {{0.0f, 12.5f, 0.0f}, 10.8f, 12.5f, 10.8f, 36.0f, 8, 0.0f, 0.8f, 0.4f,
+                                    {0.0f, 0.7f, 0.0f}};
+const TreasureKind kCoffinKind = {{0.0f, 16.0f, 0.0f}, 15.0f, 16.0f, 17.5f, 48.7f, 9, 7.5f, 0.7f, 0.35f,
+                                  {0.0f, 0.25f, 0.0f}};
 
 const TreasureLook* TreasureLookOverride[kTreasureSets] = {};
 
@@ -97,7 +97,8 @@ TreasureLook TreasureLookNow(TreasureSet set) {
                                      " has no model; a plain box stands in\n");
         auto* texlist = static_cast<VxTexlist*>(FindStageData(TreasureDataName(set, TreasureData::Texlist, c)));
         if (texlist != nullptr && InsideDataModule(texlist, sizeof(VxTexlist))) l.texlist[c] = texlist;
-        const auto* pieces = static_cast<const CrashPiece*>(FindStageData(TreasureDataName(set, TreasureData::Pieces, c)));
+        const auto* pieces =
+            static_cast<const CrashPiece*>(FindStageData(TreasureDataName(set, TreasureData::Pieces, c)));
         l.pieces[c] = CheckedPieces(pieces, kind.pieces);
         if (l.pieces[c] == nullptr)
             SayOnce(&said[s][kTreasureLooks + c], std::string(kSetNames[s]) + ": look " + std::to_string(c) +
@@ -107,7 +108,8 @@ TreasureLook TreasureLookNow(TreasureSet set) {
     if (templ != nullptr && templ->model != nullptr && InsideDataModule(templ->model, sizeof(LandCollisionModel)))
         l.landTemplate = templ;
     else
-        SayOnce(&said[s][kTreasureLooks * 3], std::string(kSetNames[s]) + ": no land template; the boxes are not solid\n");
+        SayOnce(&said[s][kTreasureLooks * 3],
+                std::string(kSetNames[s]) + ": no land template; the boxes are not solid\n");
     return l;
 }
 
@@ -159,15 +161,14 @@ void LoadBox(Task* task, TreasureSet set) {
             n->user = 0;
             if (AddDynamicCollision(kTreasureBodyAttributes, task, &n->node) == 0)
                 task->userWork = reinterpret_cast<TaskUserWork*>(n);
-            else
-                FreeLandObject(n);  // the dynamic list is full: no body
+            else FreeLandObject(n);  // the dynamic list is full: no body
         } else {
             static bool said[kTreasureSets] = {};
-            SayOnce(&said[int(set)], std::string(kSetNames[int(set)]) + ": no free land node; a box stands without its body\n");
+            SayOnce(&said[int(set)],
+                    std::string(kSetNames[int(set)]) + ": no free land node; a box stands without its body\n");
         }
     }
-    const CollisionShape shape = {0,      kShapeBox, 0x70,   0x0C, 0x2000, kind.centre, kind.a, kind.b,
-                                  kind.c, 0,         0,      0};
+    const CollisionShape shape = {0, kShapeBox, 0x70, 0x0C, 0x2000, kind.centre, kind.a, kind.b, kind.c, 0, 0, 0};
     CollisionInit(task, &shape, 1, 4);
     o->action = kIntact;
 }
@@ -201,8 +202,7 @@ void WaitBox(Task* task, TaskCallback smash) {
         const VxVector at = {n->node.pos[0], n->node.pos[1], n->node.pos[2]};
         if (IsPlayerNearPoint(&at, TreasureKindOf(SetOf(task)).nearRadius) != 0)
             o->flags = uint16_t(o->flags | kTreasureSolidFlag);
-        else
-            o->flags = uint16_t(o->flags & ~kTreasureSolidFlag);
+        else o->flags = uint16_t(o->flags & ~kTreasureSolidFlag);
     }
     if (o->collision != nullptr) CollisionRegister(task);
 }

@@ -31,8 +31,8 @@ constexpr int kTreasureLooks = 3;
 
 // What differs between the two kinds.
 struct TreasureKind {
-    VxVector centre;  // of the collision box, from the object's position
-    float a, b, c;    // the box's half sizes
+    VxVector centre;   // of the collision box, from the object's position
+    float a, b, c;     // the box's half sizes
     float nearRadius;  // the body is solid while a player is this near
     int32_t pieces;    // rows of each piece table
     float pieceRaise;  // the pieces start this far above the position

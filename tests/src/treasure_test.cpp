@@ -187,7 +187,6 @@ protected:
         return false;
     }
 
-
     size_t baseHeld_ = 0;
     sampletest::PlayerSlotsAside aside_;
     std::list<SetObjectSlot> slots_;
@@ -207,9 +206,9 @@ struct HitCase {
     bool smashes;
 };
 const HitCase kHitCases[] = {
-    {4, 59, true},  {5, 59, true},  {4, 71, true},  {5, 74, true},  {4, 78, true},  {5, 78, true},
-    {4, 70, false}, {5, 79, false}, {4, 60, false}, {4, 0, false},  {0, 59, false}, {1, 72, false},
-    {3, 75, false}, {2, 71, false}, {6, 59, false},
+    {4, 59, true},  {5, 59, true},  {4, 71, true},  {5, 74, true},  {4, 78, true},
+    {5, 78, true},  {4, 70, false}, {5, 79, false}, {4, 60, false}, {4, 0, false},
+    {0, 59, false}, {1, 72, false}, {3, 75, false}, {2, 71, false}, {6, 59, false},
 };
 
 // A treasure hunter (4 or 5) in action 59 or 71 to 78 touching the box smashes
@@ -227,8 +226,8 @@ TEST_F(TreasureTest, OnlyAnAttackingTreasureHunterSmashesABox) {
         const float raise = coffin ? 7.5f : 0.0f;
         const int volume = coffin ? 125 : 127;
         for (const HitCase& h : kHitCases) {
-            SCOPED_TRACE(testing::Message() << kind->name << " character " << h.character << " action "
-                                            << int(h.action));
+            SCOPED_TRACE(testing::Message()
+                         << kind->name << " character " << h.character << " action " << int(h.action));
             const VxVector pos = {100.0f, 0.0f, 50.0f};
             Task* box = Place(*kind, pos, 0x8000, 1.0f);  // look 1
             ASSERT_NE(box, nullptr);
@@ -332,7 +331,7 @@ TEST_F(TreasureTest, AttackerIsFoundThroughEachKindOfPlayerTask) {
         const Task* task;
         int32_t want;
     };
-    const Case cases[] = {{player_, 1}, {child, 1},      {named, 1},      {stray, 0},
+    const Case cases[] = {{player_, 1},  {child, 1},      {named, 1},  {stray, 0},
                           {farNamed, 0}, {otherNamed, 0}, {nullptr, 0}};
     for (const Case& c : cases) EXPECT_EQ(IsTreasureHunterAttacking(c.task), c.want) << c.task;
     // The same tasks while the hunter only walks (action 70).
@@ -350,8 +349,8 @@ TEST_F(TreasureTest, BodyIsSolidOnlyWithAPlayerNear) {
         float distance;
         bool solid;
     };
-    const Case cases[] = {{&kTreasure, 35.9f, true}, {&kTreasure, 36.1f, false}, {&kTreasure, 20.0f, true},
-                          {&kCoffin, 48.6f, true},   {&kCoffin, 48.8f, false},   {&kCoffin, 37.0f, true},
+    const Case cases[] = {{&kTreasure, 35.9f, true},  {&kTreasure, 36.1f, false}, {&kTreasure, 20.0f, true},
+                          {&kCoffin, 48.6f, true},    {&kCoffin, 48.8f, false},   {&kCoffin, 37.0f, true},
                           {&kTreasure, 500.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind->name << " at " << c.distance);
@@ -461,9 +460,9 @@ TEST_F(TreasureTest, AnyScaleZPicksOneOfTheThreeLooks) {
         float z;
         int32_t look;
     };
-    const Case cases[] = {{0.0f, 0},  {1.0f, 1},  {2.9f, 2},  {3.0f, 0},   {-4.5f, 1},   {-5.0f, 2},
-                          {1e9f, 1},  {3e9f, 2},  {1e30f, 2}, {-1e30f, 2}, {kNaN, 2},    {-kNaN, 2},
-                          {kInf, 2},  {-kInf, 2}, {2147483520.0f, 0}};
+    const Case cases[] = {{0.0f, 0},  {1.0f, 1},  {2.9f, 2}, {3.0f, 0},  {-4.5f, 1},
+                          {-5.0f, 2}, {1e9f, 1},  {3e9f, 2}, {1e30f, 2}, {-1e30f, 2},
+                          {kNaN, 2},  {-kNaN, 2}, {kInf, 2}, {-kInf, 2}, {2147483520.0f, 0}};
     for (const Case& c : cases) EXPECT_EQ(TreasureLookIndex(c.z), c.look) << c.z;
     // The smash reads the same look: a NaN box breaks into look 2's pieces.
     Task* box = Place(kTreasure, {0.0f, 0.0f, 0.0f}, 0, kNaN);
@@ -530,9 +529,8 @@ struct ColourMesh {
     uint8_t colors[4];
     VxMeshAttr attrs[3] = {};
     std::vector<VxMeshParam> params = {Param(0, (1u << 16) | (1u << 12) | (4u << 8)),
-                                       Param(0, (3u << 16) | (1u << 12) | (10u << 8)),
-                                       Param(1, (2u << 2) | (3u << 6)), Param(2, 1u | 0x100u | 0x800u),
-                                       Param(9, 0x0880u)};
+                                       Param(0, (3u << 16) | (1u << 12) | (10u << 8)), Param(1, (2u << 2) | (3u << 6)),
+                                       Param(2, 1u | 0x100u | 0x800u), Param(9, 0x0880u)};
     std::vector<uint8_t> dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
     VxMesh mesh{};
     VxMeshModel model{};
@@ -628,7 +626,7 @@ TEST_F(TreasureDrawTest, ScaleZChoosesTheDrawnLook) {
         float z;
         uint32_t colour;
     };
-    const Case cases[] = {{0.0f, 0xFF0000u}, {4.0f, 0x00FF00u}, {-2.5f, 0x0000FFu}, {kNaN, 0x0000FFu},
+    const Case cases[] = {{0.0f, 0xFF0000u}, {4.0f, 0x00FF00u},  {-2.5f, 0x0000FFu}, {kNaN, 0x0000FFu},
                           {kInf, 0x0000FFu}, {-kInf, 0x0000FFu}, {1e20f, 0x0000FFu}, {6.0f, 0xFF0000u}};
     for (const Case& c : cases) {
         Task* box = Load(kTreasure, {0.0f, 0.0f, 0.0f}, 0, c.z);
