@@ -398,26 +398,11 @@ struct LightTexture {
 // A grey quad from x = -2 to 2 and y = -1 to 1 at z = 0, as a mesh with
 // unlit vertex colours (a land pad's form) and as a chunk model with a grey
 // material.
-struct GreyQuad {
-    float positions[12] = {-2, 1, 0, -2, -1, 0, 2, 1, 0, 2, -1, 0};
-    uint8_t colors[4] = {128, 128, 128, 255};
-    VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params = ColourParams();
-    std::vector<uint8_t> dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
-    VxMesh mesh{};
-    VxMeshModel model{};
+struct GreyQuad : modeltest::ColourMeshQuad {
     std::vector<uint32_t> vwords;
     std::vector<uint16_t> pwords;
     VxChunkModel chunk{};
-    GreyQuad() {
-        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
-        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
-        attrs[2].attr = kVxMeshAttrEnd;
-        mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
-        model.attrs = attrs;
-        model.opaque = &mesh;
-        model.opaqueCount = 1;
-        model.r = 2.3f;
+    GreyQuad() : ColourMeshQuad(-2, 2, -1, 1, 128, 128, 128) {
         std::vector<fixture::ChunkVertex> v;
         for (int i = 0; i < 4; ++i) v.push_back({{positions[3 * i], positions[3 * i + 1], 0}, {0, 0, 1}});
         vwords = fixture::VertexChunkList().Normals(0, v).Finish();

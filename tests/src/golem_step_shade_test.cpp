@@ -32,38 +32,11 @@ using namespace Ostrel::RenderCore;
 
 namespace {
 
-VxMeshParam Param(uint8_t type, uint32_t data) {
-    VxMeshParam p{};
-    p.type = type;
-    p.data = data;
-    return p;
-}
-
 // A grey quad from x = -2 to 2 and y = -1 to 1 at z = 0 in the step's own
-// space, as a mesh with unlit vertex colours: position floats through 8-bit
-// indices, colour RGBA8 through 16-bit indices, one unlit channel taking the
-// vertex colours, untextured stage 0.
-struct GreyStep {
-    float positions[12] = {-2, 1, 0, -2, -1, 0, 2, 1, 0, 2, -1, 0};
-    uint8_t colors[4] = {128, 128, 128, 255};
-    VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params = {Param(0, (1u << 16) | (1u << 12) | (4u << 8)),
-                                       Param(0, (3u << 16) | (1u << 12) | (10u << 8)),
-                                       Param(1, (2u << 2) | (3u << 6)), Param(2, 1u | 0x100u | 0x800u),
-                                       Param(9, 0x0880u)};
-    std::vector<uint8_t> dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
-    VxMesh mesh{};
-    VxMeshModel model{};
+// space, as a mesh with unlit vertex colours, and its object node.
+struct GreyStep : modeltest::ColourMeshQuad {
     VxObject object{};
-    GreyStep() {
-        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
-        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
-        attrs[2].attr = kVxMeshAttrEnd;
-        mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
-        model.attrs = attrs;
-        model.opaque = &mesh;
-        model.opaqueCount = 1;
-        model.r = 2.3f;
+    GreyStep() : ColourMeshQuad(-2, 2, -1, 1, 128, 128, 128) {
         object.model = &model;
         object.scl[0] = object.scl[1] = object.scl[2] = 1.0f;
     }

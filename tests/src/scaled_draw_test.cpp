@@ -319,40 +319,10 @@ TEST_F(ScaledDrawTest, TheMatrixOnlyHelpersScaleTheTopAndLeaveTheModel) {
     EXPECT_EQ(std::memcmp(&rect.model, &before, sizeof before), 0);
 }
 
-// A flat mesh rectangle x0..x1 by y0..y1 (z = 0) in one orange vertex colour
-// (R, G, B, A bytes), with its true bounding sphere.
-struct ColourMeshRect {
-    float positions[12];
-    uint8_t colours[4] = {255, 128, 0, 255};
-    VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params;
-    std::vector<uint8_t> dlist;
-    VxMesh opaque{};
-    VxMeshModel model{};
-    ColourMeshRect(float x0, float x1, float y0, float y1) : positions{x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0} {
-        auto param = [](uint8_t type, uint32_t data) {
-            VxMeshParam p{};
-            p.type = type;
-            p.data = data;
-            return p;
-        };
-        // Positions through 8-bit indices, colour 0 through 16-bit indices, one
-        // unlit channel taking vertex colours, untextured.
-        params = {param(0, (1u << 16) | (1u << 12) | (4u << 8)), param(0, (3u << 16) | (1u << 12) | (10u << 8)),
-                  param(1, (2u << 2) | (3u << 6)), param(2, 1u | 0x100u | 0x800u), param(9, 0x0880u)};
-        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
-        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
-        attrs[2].attr = kVxMeshAttrEnd;
-        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
-        opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
-                  static_cast<uint32_t>(dlist.size())};
-        model.attrs = attrs;
-        model.opaque = &opaque;
-        model.opaqueCount = 1;
-        model.center[0] = (x0 + x1) / 2.0f;
-        model.center[1] = (y0 + y1) / 2.0f;
-        model.r = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)) / 2.0f + 0.001f;
-    }
+// A flat mesh rectangle x0..x1 by y0..y1 (z = 0) in one orange vertex colour,
+// with its true bounding sphere.
+struct ColourMeshRect : modeltest::ColourMeshQuad {
+    ColourMeshRect(float x0, float x1, float y0, float y1) : ColourMeshQuad(x0, x1, y0, y1, 255, 128, 0) {}
 };
 
 TEST_F(ScaledDrawTest, AUniformlyScaledMeshModelTestsTheViewWithTheScaledRadius) {

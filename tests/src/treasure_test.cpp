@@ -514,37 +514,9 @@ TEST_F(TreasureTest, BoxWithoutANodeKeepsItsShapeAndCanBeSmashed) {
 
 // ---- Drawing ----
 
-VxMeshParam Param(uint8_t type, uint32_t data) {
-    VxMeshParam p{};
-    p.type = type;
-    p.data = data;
-    return p;
-}
-
-// A flat quad of one colour from x = 0.2 to 1.0 and y = -0.3 to 0.3 at z = 0,
-// as a mesh with unlit vertex colours (one channel taking the vertex colour,
-// untextured).
-struct ColourMesh {
-    float positions[12] = {0.2f, 0.3f, 0, 0.2f, -0.3f, 0, 1.0f, 0.3f, 0, 1.0f, -0.3f, 0};
-    uint8_t colors[4];
-    VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params = {Param(0, (1u << 16) | (1u << 12) | (4u << 8)),
-                                       Param(0, (3u << 16) | (1u << 12) | (10u << 8)), Param(1, (2u << 2) | (3u << 6)),
-                                       Param(2, 1u | 0x100u | 0x800u), Param(9, 0x0880u)};
-    std::vector<uint8_t> dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
-    VxMesh mesh{};
-    VxMeshModel model{};
-    ColourMesh(uint8_t r, uint8_t g, uint8_t b) : colors{r, g, b, 255} {
-        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
-        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
-        attrs[2].attr = kVxMeshAttrEnd;
-        mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
-        model.attrs = attrs;
-        model.opaque = &mesh;
-        model.opaqueCount = 1;
-        model.center[0] = 0.6f;
-        model.r = 1.2f;
-    }
+// A flat quad of one colour from x = 0.2 to 1.0 and y = -0.3 to 0.3 at z = 0.
+struct ColourMesh : modeltest::ColourMeshQuad {
+    ColourMesh(uint8_t r, uint8_t g, uint8_t b) : ColourMeshQuad(0.2f, 1.0f, -0.3f, 0.3f, r, g, b) {}
 };
 
 class TreasureDrawTest : public modeltest::ModelScene {

@@ -7,6 +7,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
@@ -79,6 +80,29 @@ uint32_t PointLitColour(uint32_t surface, uint32_t texel) {
         out |= std::min<uint32_t>(255, ((surface >> s) & 0xFF) + add) << s;
     }
     return out;
+}
+
+ColourMeshQuad::ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    : positions{x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0}, colours{r, g, b, a} {
+    auto param = [](uint8_t type, uint32_t data) {
+        VxMeshParam p{};
+        p.type = type;
+        p.data = data;
+        return p;
+    };
+    params = {param(0, (1u << 16) | (1u << 12) | (4u << 8)), param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+              param(1, (2u << 2) | (3u << 6)), param(2, 1u | 0x100u | 0x800u), param(9, 0x0880u)};
+    attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
+    attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
+    attrs[2].attr = kVxMeshAttrEnd;
+    dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+    mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
+    model.attrs = attrs;
+    model.opaque = &mesh;
+    model.opaqueCount = 1;
+    model.center[0] = (x0 + x1) / 2.0f;
+    model.center[1] = (y0 + y1) / 2.0f;
+    model.r = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)) / 2.0f + 0.001f;
 }
 
 }  // namespace modeltest

@@ -10,6 +10,7 @@
 
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
+#include "port/vx_mesh.h"
 #include "tests/support/render_fixture.h"
 #include "tools/fixture/model_writer.h"
 
@@ -49,6 +50,26 @@ struct ColourQuad {
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }
+};
+
+// A flat quad x0..x1 by y0..y1 at z = 0 in one vertex colour (R, G, B, A
+// bytes), as a mesh model with unlit vertex colours: position floats through
+// 8-bit indices, colour RGBA8 through 16-bit indices, one unlit channel taking
+// the vertex colours, untextured stage 0. Its sphere sits at the quad's centre
+// with the half diagonal (and a hair) as radius. The model points into the
+// record itself: it is neither copied nor moved.
+struct ColourMeshQuad {
+    ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+    ColourMeshQuad(const ColourMeshQuad&) = delete;
+    ColourMeshQuad& operator=(const ColourMeshQuad&) = delete;
+
+    float positions[12];
+    uint8_t colours[4];
+    VxMeshAttr attrs[3] = {};
+    std::vector<VxMeshParam> params;
+    std::vector<uint8_t> dlist;
+    VxMesh mesh{};
+    VxMeshModel model{};
 };
 
 // True when every channel of a and b differs by at most tolerance.
