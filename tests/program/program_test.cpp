@@ -1131,10 +1131,11 @@ TEST_F(ProgramTest, TheEmblemScreenCountsTheNewEmblemAfterAClearedStage) {
 }
 
 TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
-    // 2600 frames: the opening event plays about 390 and the events before
+    // 4000 frames: the opening event plays about 390 and the events before
     // stage 16 wait a second to save; the emblem screen after stage 60 runs its
-    // 420 frames.
-    std::vector<Env> env = PlayEnv(AfterLogos(2600));
+    // 420 frames; the loading screens run frames while the stages load in the
+    // background, more of them the faster the frames are drawn.
+    std::vector<Env> env = PlayEnv(AfterLogos(4000));
     env.push_back({"KORVALE_FRONTEND", "story:1:5:clear@300"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
