@@ -731,33 +731,8 @@ TEST_F(LaserScene, DrawModelAdditiveOverATreeAddsItsModelsAtTheirNodes) {
 }
 
 // A quad mesh model (-1..1 in x and y) with orange vertex colours, unlit.
-struct OrangeMesh {
-    float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
-    uint8_t colours[4] = {255, 128, 0, 255};
-    VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params;
-    std::vector<uint8_t> dlist;
-    VxMesh opaque{};
-    VxMeshModel model{};
-    OrangeMesh() {
-        auto param = [](uint8_t type, uint32_t data) {
-            VxMeshParam p{};
-            p.type = type;
-            p.data = data;
-            return p;
-        };
-        params = {param(0, (1u << 16) | (1u << 12) | (4u << 8)), param(0, (3u << 16) | (1u << 12) | (10u << 8)),
-                  param(1, (2u << 2) | (3u << 6)), param(2, 1u | 0x100u | 0x800u), param(9, 0x0880u)};
-        attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
-        attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
-        attrs[2].attr = kVxMeshAttrEnd;
-        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
-        opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
-        model.attrs = attrs;
-        model.opaque = &opaque;
-        model.opaqueCount = 1;
-        model.r = 2.0f;
-    }
+struct OrangeMesh : modeltest::ColourMeshQuad {
+    OrangeMesh() : ColourMeshQuad(-1, 1, -1, 1, 255, 128, 0) {}
 };
 
 // A tree whose nodes hold a mesh model and a chunk model: the mesh is drawn
