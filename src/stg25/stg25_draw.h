@@ -1,0 +1,55 @@
+// Stage 25's drawing side: the central hall, the chamber decorations, the
+// lit floors, the pool surfaces, the electric sparks and the under-water fog,
+// shared with stage 59 (the two-player variant), which draws its own copies
+// of the models. The module (stg25.cpp, stg59.cpp) creates the tasks whose
+// displays these are and loads the fog records they apply.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/object/ef_fog.h"
+#include "src/task.h"
+
+struct VxChunkModel;
+
+// The stage fog records, filled by the inits from "stg25_fog.bin".
+extern FogData Stage25FogRecord;
+extern FogData Stage59FogRecord;
+
+// The pool surface height under the current screen's camera (x, z), or
+// -20000 where there is no pool.
+float GetStage25WaterHeight();
+// 1 when the current screen's camera is not below the height, at most 3 units
+// above it, and the height lies above the probe point one unit ahead of the
+// camera on the lower edge of its view; else 0.
+int32_t CameraViewCrossesHeight(float height);
+
+// The four rotating points of the machine's sound sources and sparks at a
+// stage frame (one turn in 1,024 frames, radius 35.5, height 160).
+void Stage25MachinePoints(uint32_t frame, VxVector out[4]);
+// The pulse colour of the stage displays at a stage frame (alpha over white).
+uint32_t Stage25PulseColour(uint32_t frame);
+// A floor tile's colour at a light level 0..1.
+uint32_t Stage25FloorTileColour(float level);
+
+// Draws a chunk model with the additive blend state, tinted by the colour
+// unless it is 0xFFFFFFFF (or -1).
+void DrawChunkModelAdditive(uint32_t colour, VxChunkModel* model);
+// One frame of the 64-frame electric spark, a billboard at the position.
+void DrawStage25Spark(const VxVector& position);
+
+// Displays of the stage tasks.
+void Stage25BgDisplay(Task* task);   // "BgExec" of stage 25
+void Stage59BgDisplay(Task* task);   // "BgExec" of stage 59
+void Stage25FogDisplay(Task* task);  // "FogExec" of stage 25
+void Stage59FogDisplay(Task* task);  // "FogExec" of stage 59
+void Stage25FloorDisplay(Task* task);
+// Creates "ObjectFloorExec" (level 1) with the floor display; the task or null.
+Task* CreateStage25FloorTask();
+
+// The models, texture lists and motion the displays draw, taken from the data
+// module's stage data when a stage starts (stage59 picks stage 59's copies)
+// and forgotten when it ends. A missing model draws as a plain shape, said
+// once in the debug output.
+void LoadStage25DrawData(bool stage59);
+void ForgetStage25DrawData();
