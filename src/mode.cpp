@@ -18,6 +18,8 @@
 #include "src/stg05/stg05.h"
 #include "src/stg13/stg13.h"
 #include "src/stg22/stg22.h"
+#include "src/stg25/stg25.h"
+#include "src/stg59/stg59.h"
 #include "src/stg34/stg34.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -546,7 +548,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg22", SelectStage22Mode, NoEpilog()},
     {"stg23", SelectStandIn<34>, NoEpilog()},
     {"stg24", SelectStandIn<35>, NoEpilog()},
-    {"stg25", SelectStandIn<36>, NoEpilog()},
+    {"stg25", SelectStage25Mode, NoEpilog()},
     {"stg26", SelectStandIn<37>, NoEpilog()},
     {"stg27", SelectStandIn<38>, NoEpilog()},
     {"stg28", SelectStandIn<39>, NoEpilog()},
@@ -580,7 +582,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg56", SelectStandIn<67>, NoEpilog()},
     {"stg57", SelectStandIn<68>, NoEpilog()},
     {"stg58", SelectStandIn<69>, NoEpilog()},
-    {"stg59", SelectStandIn<70>, NoEpilog()},
+    {"stg59", SelectStage59Mode, NoEpilog()},
 };
 
 uint8_t* ModuleBuffer() { return gModuleBuffer; }

@@ -37,6 +37,10 @@ const StageDataNames kStageData[] = {
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
     // Stage 13: its three death zones (its music is StageModuleData::Music).
     {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
+    // Stages 25 and 59: one death zone each (the music is StageModuleData::Music
+    // of stage 25).
+    {25, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0025", nullptr},
+    {59, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0059", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two

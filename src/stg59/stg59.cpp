@@ -1,0 +1,140 @@
+#include "src/stg59/stg59.h"
+
+#include <cstring>
+#include <string>
+
+#include "port/render/frame_end.h"
+#include "src/figure/brakkon/hunt_manager.h"
+#include "src/object/stage_lights.h"
+#include "src/player_miss.h"
+#include "src/set.h"
+#include "src/sound.h"
+#include "src/stage_data.h"
+#include "src/stagecommon/stage_skeleton.h"
+#include "src/stg25/stg25.h"
+#include "src/stg25/stg25_draw.h"
+#include "src/texture.h"
+
+ModeDescriptor Stg59Mode = {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, InitStage59, FreeStage59,
+                            Stage25Exec};
+
+const StageLight kStage59DefaultLights[2] = {
+    {{0.2f, -1.0f, 0.3f}, 0.75f, 0.3f, {1.0f, 1.0f, 1.0f}},
+    {{0.2f, -1.0f, 0.3f}, 0.75f, 0.3f, {1.0f, 1.0f, 1.0f}},
+};
+
+const HuntHintRow Stage59HintTable[kStage25HintRows + 1] = {
+    {0, 0, {0, 1, 2}},    {0, 1, {3, 4, 5}},    {0, 2, {6, 7, 8}},    {0, 3, {9, 10, 11}},  {0, 4, {12, 13, 14}},
+    {0, 5, {15, 16, 17}}, {0, 6, {18, 19, 20}}, {0, 7, {21, 22, 23}}, {1, 0, {24, 25, 26}}, {1, 1, {27, 28, 29}},
+    {1, 2, {30, 31, 32}}, {1, 3, {33, 34, 35}}, {1, 4, {36, 37, 38}}, {1, 5, {39, 40, 41}}, {1, 6, {42, 43, 44}},
+    {1, 7, {45, 46, 47}}, {-1, 0, {0, 0, 0}},
+};
+
+namespace {
+
+constexpr int kStage = 59;
+// The sound bank, the music, the motions and the routes are stage 25's.
+constexpr int kSharedStage = 25;
+
+ObjectListRow gRows[kStage25ObjectRows] = {};
+ObjectList gObjectList = {0, nullptr};
+
+// The texture tables: stage 25's archives, bound to stage 59's own lists.
+struct PackSpec {
+    const char* name;
+    uint32_t count;
+};
+constexpr PackSpec kPacks[] = {
+    {"objtex_stg25", 51},   {"efftex_common", 121},   {"objtex_common", 87}, {"stg25_fire_blue", 16},
+    {"stg25_fire_green", 16}, {"stg25_fire_red", 16}, {"stg25_water", 14},   {"stg25_map", 1},
+    {"objtex_container", 4},
+};
+constexpr int kPackCount = int(sizeof kPacks / sizeof kPacks[0]);
+VxTexName gNames[kPackCount][121] = {};
+VxTexlist gLists[kPackCount] = {};
+TexlistPair gObjectTextures[kPackCount + 2] = {};
+TexlistPair gBackgroundTextures[3] = {{"bgtex25", nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
+
+void NameTables() {
+    for (int i = 0; i < kPackCount; ++i) {
+        gLists[i] = {gNames[i], kPacks[i].count};
+        gObjectTextures[i] = {kPacks[i].name, &gLists[i]};
+    }
+    gObjectTextures[kPackCount] = {nullptr, nullptr};
+    gObjectTextures[kPackCount + 1] = {nullptr, nullptr};
+}
+
+const char* Bank() { return StageBankName(kSharedStage); }
+
+const DeathZoneEntry* DeathZones() {
+    const StageDataNames* names = FindStageDataNames(kStage);
+    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
+                                                            : nullptr;
+}
+
+void MakeClipTask() { CreateTaskWithWorks(kTaskWorkObject, 0, &BgClip, "BgClip"); }
+
+void Extras() { RunStage25Extras(kSharedStage, &Stage59FogDisplay, &Stage59FogRecord, 2, Stage59HintTable); }
+void OwnFree() { FreeStage25Extras(Stage59HintTable); }
+
+std::string gMotionListName;
+
+StageFrame MakeFrame() {
+    StageFrame f{};
+    f.stage = kStage;
+    f.logName = "stg59";
+    f.order = StageFrameOrder::Module;
+    f.earlyTasks = MakeClipTask;
+    f.objectTextures = gObjectTextures;
+    f.landPair = kPackCount;
+    f.backgroundTextures = gBackgroundTextures;
+    f.backgroundTexlistSymbol = "texlist_bgtex59";
+    f.backgroundLandPair = 1;
+    f.setMinimumEntries = 2048;
+    f.objectList = Stage59ObjectList;
+    f.defaultLights[0] = &kStage59DefaultLights[0];
+    f.defaultLights[1] = &kStage59DefaultLights[1];
+    f.lightFile = "stg59_light.bin";
+    f.backgroundExec = &Stage59BgExec;
+    f.backgroundDisplay = &Stage59BgDisplay;
+    f.findDeathZones = DeathZones;
+    f.installHooks = InstallStage25Hooks;
+    f.releaseHooks = ReleaseStage25Hooks;
+    f.fog = StageFogChoice::None;
+    f.objectLightManager = true;
+    f.messages = "mh0025";
+    f.bank = Bank;
+    f.seTable = Stage25SeTable();
+    f.extras = Extras;
+    f.ownFree = OwnFree;
+    return f;
+}
+
+StageFrame gFrame = MakeFrame();
+
+}  // namespace
+
+const ObjectList* Stage59ObjectList() {
+    if (gObjectList.rows == nullptr) {
+        BuildStage25ObjectRows(gRows, true);
+        gObjectList = {kStage25ObjectRows, gRows};
+    }
+    return &gObjectList;
+}
+
+const StageFrame& Stage59Frame() {
+    NameTables();
+    gMotionListName = StageModuleDataName(StageModuleData::MotionList, kSharedStage);
+    gFrame.motionListSymbol = FindStageData(gMotionListName.c_str()) != nullptr ? gMotionListName.c_str() : nullptr;
+    return gFrame;
+}
+
+void SelectStage59Mode() { SetCurrentMode(&Stg59Mode); }
+
+void InitStage59() {
+    vxSetBackColorAverage(0, 0, 0);
+    LoadStage25DrawData(true);
+    RunStageInit(Stage59Frame());
+}
+
+void FreeStage59() { RunStageFree(); }
