@@ -50,6 +50,7 @@
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
+#include "tools/fixture/sample_stage25.h"
 #include "tools/fixture/sample_walker_stage39.h"
 #include "tools/fixture/sound_writer.h"
 
@@ -1765,6 +1766,35 @@ TEST_F(ProgramTest, SampleStageThirteenDemoRunsTheSameTwice) {
         EXPECT_NE(report.find(" player0="), std::string::npos) << report;
     }
     EXPECT_EQ(reports[0], reports[1]);
+}
+
+// Stage 25's digger demo through the front end ("demo:stg25:c4"), twice:
+// both runs give the same exit report; the digger spun (action 77) and ended
+// past the place of the chest, which only a smashed chest lets it reach.
+TEST_F(ProgramTest, SampleStageTwentyFiveDiggerSmashesTheChestAndRepeatsItsReport) {
+    const std::string frames = AfterLogos(fixture::kStage25DemoFrames + 60);
+    std::string reports[2];
+    for (std::string& report : reports) {
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg25:c4"});
+        Child child = Start({Program()}, game_, env, "demo25");
+        ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
+        report = ReadAll(child.out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    float x = 0, y = 0, z = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    EXPECT_GT(x, fixture::kStage25DemoPastChestX) << report;
+    const size_t acts = report.find(" actions=", at);
+    ASSERT_NE(acts, std::string::npos) << report;
+    std::stringstream list(report.substr(acts + 9, report.find(' ', acts + 9) - acts - 9));
+    bool spun = false;
+    for (std::string action; std::getline(list, action, ',');) spun = spun || action == "77";
+    EXPECT_TRUE(spun) << report;
 }
 
 }  // namespace
