@@ -13,7 +13,9 @@
 #include "port/qtx_datadll.h"
 #include "src/c_colli.h"
 #include "src/camera/camera.h"
+#include "src/figure/brakkon/hunt_manager.h"
 #include "src/game_flow.h"
+#include "src/object/o_gemstone.h"
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/mode.h"
@@ -363,6 +365,19 @@ protected:
             EXPECT_EQ(CharacterMotionTable[id].nodeCount, 62) << id;
         }
         footsteps_ = CountChildren(FindTask(1, "BgExec"));
+        // The treasure hunt: the stage's hint keys, its 16 routes from the
+        // stage data (41 to 241 points), and in a one-player game its piece
+        // look (spin 0xC0, bob 3.0 at 0x180 a frame; else the common 0x300
+        // without bob).
+        EXPECT_EQ(HuntHintRows, twoPlayer ? Stage59HintTable : Stage25HintTable);
+        EXPECT_EQ(HuntHintRowCount, 16);
+        ASSERT_NE(HuntPiecePaths, nullptr);
+        ASSERT_EQ(HuntPiecePaths->count, 16);
+        EXPECT_EQ(HuntPiecePaths->paths[0].count, 41);
+        EXPECT_EQ(HuntPiecePaths->paths[15].count, 241);
+        EXPECT_EQ(HuntPieceLooks.spinStep, twoPlayer ? 0x300 : 0xC0);
+        EXPECT_EQ(HuntPieceLooks.bobHeight, twoPlayer ? 0.0f : 3.0f);
+        EXPECT_EQ(HuntPieceLooks.bobStep, twoPlayer ? 0 : 0x180);
         const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask,
                                     StageFrameNow.backgroundTask, ObjLightManagerTask};
         StartStageMode();
@@ -391,6 +406,9 @@ protected:
             EXPECT_EQ(CharacterMotionTable[id].motion, nullptr) << id;
             EXPECT_EQ(CharacterMotionTable[id].nodeCount, 0) << id;
         }
+        EXPECT_EQ(HuntPiecePaths, nullptr);
+        EXPECT_EQ(HuntPieceLooks.spinStep, 0x300);
+        EXPECT_EQ(HuntPieceLooks.bobStep, 0);
         EXPECT_EQ(CharacterMotionTable[foreignId].motion, reinterpret_cast<VxMotion*>(foreign));
         EXPECT_EQ(CharacterMotionTable[foreignId].nodeCount, 7);
         CharacterMotionTable[foreignId] = {};
