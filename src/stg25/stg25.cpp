@@ -18,6 +18,7 @@
 #include "src/land.h"
 #include "src/object/ef_fog.h"
 #include "src/object/ef_ground.h"
+#include "src/object/ef_water.h"
 #include "src/object/o_asioto.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/object_list.h"
@@ -393,12 +394,16 @@ void RunStage25Extras(int32_t stage, TaskCallback fogDisplay, FogData* fog, int3
     if (TwoPlayerMode != 0) ResetHuntPieceLook();
     if (HintBoxMessageTable == nullptr) HintBoxMessageTable = LoadLanguageFile("bh0025");
 
+    // The splashes' pictures (released by the free).
+    LoadSplashTextures();
+
     if (GroundEffectTasks[kGroundSmoke][0] == nullptr) StartSmoke(0);
 
     CreateStage25FloorTask();
 }
 
 void FreeStage25Extras(const HuntHintRow* hints) {
+    vxReleaseTexlist(&SplashTexlist);
     ReleaseHuntStageData();
     FreeHintBoxMessages();
     FreeHintMessages();
