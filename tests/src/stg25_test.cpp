@@ -19,7 +19,11 @@
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/mode.h"
+#include "port/vx_view.h"
+#include "src/object/ef_fog.h"
 #include "src/object/object_list.h"
+#include "src/object/stage_lights.h"
+#include "src/stg25/stg25_draw.h"
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/playersub.h"
@@ -365,6 +369,16 @@ protected:
             EXPECT_EQ(CharacterMotionTable[id].nodeCount, 62) << id;
         }
         footsteps_ = CountChildren(FindTask(1, "BgExec"));
+        // The fog file in the stage's own record; fog stays off until a
+        // display under water applies it.
+        const FogData& fog = twoPlayer ? Stage59FogRecord : Stage25FogRecord;
+        EXPECT_EQ(fog.farDistance, fixture::kStage25FogFar);
+        EXPECT_EQ(fog.colour & 0xFFFFFFu, fixture::kStage25FogColour);
+        EXPECT_EQ(vxFogSettings.enable, 0);
+        // Stage 25 copies light 0's override record (from the light file)
+        // onto light 1's; stage 59 keeps light 1's own (its built-in light B).
+        EXPECT_EQ(std::memcmp(&StageLightOverrides[0], &StageLightOverrides[1], sizeof(StageLightOverride)) == 0,
+                  !twoPlayer);
         // The treasure hunt: the stage's hint keys, its 16 routes from the
         // stage data (41 to 241 points), and in a one-player game its piece
         // look (spin 0xC0, bob 3.0 at 0x180 a frame; else the common 0x300
@@ -388,6 +402,8 @@ protected:
             UpdateLandPolygonCache();
             SweepDeferredFree(0);
         }
+        // The mode's exec started the fog manager on its first frame.
+        EXPECT_NE(FogTask, nullptr);
         EndStageSession();
         UnloadStageMode();
         ResetStageSession();
