@@ -25,6 +25,7 @@
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
 #include "src/objects.h"
+#include "src/pathctrl.h"
 #include "src/player.h"
 #include "src/player_miss.h"
 #include "src/playersub.h"
@@ -198,7 +199,7 @@ StageFrame MakeFrame() {
     f.defaultLights[0] = &kStage25DefaultLights[0];
     f.defaultLights[1] = &kStage25DefaultLights[1];
     f.lightFile = "stg25_light.bin";
-    f.startPaths = nullptr;
+    f.startPaths = StartStage25Paths;
     f.backgroundExec = &Stage25BgExec;
     f.backgroundDisplay = &Stage25BgDisplay;
     f.findDeathZones = DeathZones;
@@ -265,6 +266,12 @@ void MachineSounds(Task* task) {
 }  // namespace
 
 // ---- Interfaces ----
+
+void StartStage25Paths() {
+    // The stage has no paths: the path manager runs over an empty list.
+    static const PathRecord* const kNoPaths[1] = {nullptr};
+    StartManagePath(kNoPaths);
+}
 
 void BuildStage25ObjectRows(ObjectListRow* rows, bool stage59) {
     for (int i = 0; i < kStage25ObjectRows; ++i) {

@@ -7,7 +7,7 @@
 // "objLandTable0025" with point lights, the object and background texture
 // tables (the land's list "texlist_landtx25" in their nameless pairs), set
 // 0025 with at least 2,048 entries over the 96-row object list, the two
-// built-in lights and "stg25_light.bin", no paths, the "BgExec" task
+// built-in lights and "stg25_light.bin", the path manager over no paths, the "BgExec" task
 // (machine sounds; the drawing side's display), the death zone and motions
 // {86, 117-122, 182-187} of the stage data, the common hooks, the object
 // lights, "mh0025", the stage hooks and the sound bank. The stage's extras
@@ -92,6 +92,8 @@ void RunStage25Extras(int32_t stage, TaskCallback fogDisplay, struct FogData* fo
                       const HuntHintRow* hints);
 // The stage's own part of the free (hint texts, piece data, drawing data).
 void FreeStage25Extras(const HuntHintRow* hints);
+// Starts the path manager over the stage's empty path list.
+void StartStage25Paths();
 // The common hooks the stage fills besides the frame's own (and releases).
 void InstallStage25Hooks();
 void ReleaseStage25Hooks();

@@ -95,6 +95,7 @@ StageFrame MakeFrame() {
     f.defaultLights[0] = &kStage59DefaultLights[0];
     f.defaultLights[1] = &kStage59DefaultLights[1];
     f.lightFile = "stg59_light.bin";
+    f.startPaths = StartStage25Paths;
     f.backgroundExec = &Stage59BgExec;
     f.backgroundDisplay = &Stage59BgDisplay;
     f.findDeathZones = DeathZones;

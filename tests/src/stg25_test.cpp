@@ -24,6 +24,7 @@
 #include "src/object/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/stg25/stg25_draw.h"
+#include "src/pathctrl.h"
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/playersub.h"
@@ -357,6 +358,7 @@ protected:
         EXPECT_EQ(CountTasks(0, "BgClip"), 1);
         EXPECT_EQ(CountTasks(0, "FogExec"), 1);
         EXPECT_EQ(CountTasks(1, "BgExec"), 1);
+        EXPECT_NE(ManagePathTask, nullptr);  // over an empty path list
         for (int i = 0; i < kMotionCount; ++i) {
             const int id = kMotionIds[i];
             if (id == foreignId || before[i].motion != nullptr) {
