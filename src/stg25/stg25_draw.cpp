@@ -28,11 +28,15 @@ FogData Stage59FogRecord{};
 
 namespace {
 
+// The entries start without a texture (a null entry, not the index -1 of an
+// unloaded list): the chunk binder reads the entry of a texture chunk as it
+// stands, and a pool drawn while the archive is missing must find no texture
+// there rather than a wild pointer.
 VxTexName gWaterNames[kStage25WaterPictures] = {
-    {"stg25_water00", 0, {-1}}, {"stg25_water01", 0, {-1}}, {"stg25_water02", 0, {-1}}, {"stg25_water03", 0, {-1}},
-    {"stg25_water04", 0, {-1}}, {"stg25_water05", 0, {-1}}, {"stg25_water06", 0, {-1}}, {"stg25_water07", 0, {-1}},
-    {"stg25_water08", 0, {-1}}, {"stg25_water09", 0, {-1}}, {"stg25_water10", 0, {-1}}, {"stg25_water11", 0, {-1}},
-    {"stg25_water12", 0, {-1}}, {"stg25_water13", 0, {-1}},
+    {"stg25_water00", 0, {0}}, {"stg25_water01", 0, {0}}, {"stg25_water02", 0, {0}}, {"stg25_water03", 0, {0}},
+    {"stg25_water04", 0, {0}}, {"stg25_water05", 0, {0}}, {"stg25_water06", 0, {0}}, {"stg25_water07", 0, {0}},
+    {"stg25_water08", 0, {0}}, {"stg25_water09", 0, {0}}, {"stg25_water10", 0, {0}}, {"stg25_water11", 0, {0}},
+    {"stg25_water12", 0, {0}}, {"stg25_water13", 0, {0}},
 };
 
 }  // namespace
