@@ -1,0 +1,142 @@
+// Stage 25's displays over the sample tree's records: the central hall, the
+// north hall's lit floor and a pool surface cycling through the 14 water
+// pictures, each read back by pixels from an off-screen frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "port/vx_texlist.h"
+#include "src/camera/camera.h"
+#include "src/land.h"
+#include "src/stg25/stg25_draw.h"
+#include "src/task.h"
+#include "src/texture.h"
+#include "src/world_freeze.h"
+#include "tests/support/sample_scene.h"
+#include "tools/fixture/sample_stage25_draw.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+
+class Stg25DrawPictureTest : public sampletest::SampleTreeScene {
+protected:
+    void SetUp() override {
+        SampleTreeScene::SetUp();
+        if (HasFatalFailure()) return;
+        savedCamera_ = CameraStates[0];
+        CameraStates[0] = &camera_;
+        CurrentViewportIndex = 0;
+        savedGroups_ = LandVisibleGroups[0];
+        savedFrame_ = StageFrameCounter;
+    }
+    void TearDown() override {
+        ForgetStage25DrawData();
+        CameraStates[0] = savedCamera_;
+        LandVisibleGroups[0] = savedGroups_;
+        StageFrameCounter = savedFrame_;
+        SampleTreeScene::TearDown();
+    }
+    // One display call seen from `eye` along `look`.
+    std::vector<uint8_t> Shoot(const VxVector& eye, const VxVector& look, void (*display)(Task*)) {
+        camera_.eye = eye;
+        ClearFrame();
+        PlaceTestCamera(eye, look);
+        display(nullptr);
+        return Frame();
+    }
+    Rgb At(const std::vector<uint8_t>& picture, const VxVector& eye, const VxVector& look, const VxVector& p) {
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, p, &px, &py);
+        EXPECT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+        if (px < 0 || px >= 640 || py < 0 || py >= 480) return {-1, -1, -1};
+        return Channels(Pixel(picture, px, py));
+    }
+
+    CameraState camera_{};
+    CameraState* savedCamera_ = nullptr;
+    uint32_t savedGroups_ = 0;
+    uint32_t savedFrame_ = 0;
+};
+
+void ExpectColour(const Rgb& got, uint32_t rgbaWord, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, int(rgbaWord >> 24), tolerance) << what;
+    EXPECT_NEAR(got.g, int((rgbaWord >> 16) & 0xFF), tolerance) << what;
+    EXPECT_NEAR(got.b, int((rgbaWord >> 8) & 0xFF), tolerance) << what;
+}
+
+// In the hall at an opaque pulse frame the wall shows its own colour; half
+// way down the pulse (alpha 127) the same wall is the colour blended at half
+// over black.
+TEST_F(Stg25DrawPictureTest, TheHallShowsItsModelsUnderThePulse) {
+    LoadStage25DrawData(false);
+    LandVisibleGroups[0] = 0x1000u;
+    const VxVector eye{0.0f, 100.0f, 100.0f};
+    const VxVector look{0.0f, -20.0f, -240.0f};
+    const VxVector wall{30.0f, 80.0f, fixture::kStage25Hall2Z};
+    StageFrameCounter = 4;
+    auto picture = Shoot(eye, look, &Stage25BgDisplay);
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG25_HALL_PICTURE", {&picture});
+    ExpectColour(At(picture, eye, look, wall), fixture::kStage25Hall2Colour, 4, "opaque pulse");
+    // The floor in front, seen past the machine.
+    ExpectColour(At(picture, eye, look, {60.0f, 0.0f, -100.0f}), fixture::kStage25Hall3Colour, 4, "floor");
+    // Frame 32: pulse alpha (59 - 32) / 54 x 255 = 127, the vertex alpha
+    // 255 x 127 >> 8 = 126, so each channel is blended at 126 / 255 over black.
+    StageFrameCounter = 32;
+    picture = Shoot(eye, look, &Stage25BgDisplay);
+    const Rgb half = At(picture, eye, look, wall);
+    const uint32_t c = fixture::kStage25Hall2Colour;
+    EXPECT_NEAR(half.r, int(c >> 24) * 126 / 255, 4);
+    EXPECT_NEAR(half.g, int((c >> 16) & 0xFF) * 126 / 255, 4);
+    EXPECT_NEAR(half.b, int((c >> 8) & 0xFF) * 126 / 255, 4);
+    // Another chamber's word leaves the hall out.
+    LandVisibleGroups[0] = 0x10000u;
+    picture = Shoot(eye, look, &Stage25BgDisplay);
+    const Rgb none = At(picture, eye, look, wall);
+    EXPECT_LE(none.r + none.g + none.b, 6);
+}
+
+// The north floor's tiles from the sample records: at frame 4 phase 0 tiles
+// are white and phase 2 tiles rest at level 0.2 (tinted white: x colour >> 8).
+TEST_F(Stg25DrawPictureTest, TheLitTilesOfTheNorthHallShowTheirPhases) {
+    LoadStage25DrawData(false);
+    LandVisibleGroups[0] = 0x200000u;
+    StageFrameCounter = 4;
+    const VxVector eye{-15.0f, 150.0f, 1000.0f};
+    const VxVector look{0.0f, -280.0f, -215.0f};
+    const auto picture = Shoot(eye, look, &Stage25FloorDisplay);
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG25_FLOOR_PICTURE", {&picture});
+    const Rgb bright = At(picture, eye, look, {-125.0f, -130.0f, 730.0f});  // row 0, tile 0: phase 0
+    EXPECT_GE(bright.r, 250);
+    EXPECT_GE(bright.g, 250);
+    EXPECT_GE(bright.b, 250);
+    const Rgb rest = At(picture, eye, look, {-125.0f + 62.5f, -130.0f, 730.0f});  // tile 2: phase 2
+    EXPECT_NEAR(rest.r, 255 * 115 / 256, 3);
+    EXPECT_NEAR(rest.g, 255 * 99 / 256, 3);
+    EXPECT_NEAR(rest.b, 255 * 91 / 256, 3);
+}
+
+// Pool 2 over (-770, -770) with its 14 pictures loaded: frame f shows picture
+// f mod 14.
+TEST_F(Stg25DrawPictureTest, ThePoolSurfaceCyclesThroughTheWaterPictures) {
+    LoadStage25DrawData(false);
+    ASSERT_EQ(LoadTexlistFile("stg25_water", &Stage25WaterTexlist), 1);
+    LandVisibleGroups[0] = 0x10000u;
+    const VxVector eye{-770.0f, 60.0f, -730.0f};
+    const VxVector look{0.0f, -105.0f, -40.0f};
+    const VxVector centre{-770.0f, -45.0f, -770.0f};
+    for (uint32_t frame : {3u, 4u, 17u}) {
+        StageFrameCounter = frame;
+        const auto picture = Shoot(eye, look, &Stage25BgDisplay);
+        const uint32_t want = fixture::Stage25WaterPictureColour(frame % 14);
+        ExpectColour(At(picture, eye, look, centre), want << 8, 4, "water");
+    }
+    // The textures go with the scene; the list forgets them.
+    for (uint32_t i = 0; i < kStage25WaterPictures; ++i) Stage25WaterTexlist.textures[i].entry = nullptr;
+}
+
+}  // namespace
