@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -467,6 +469,47 @@ TEST_F(Stg25DrawScene, SparkDrawsTheFrameOfTheCounterModSixtyFour) {
             EXPECT_LE(got.r, 3);
         }
     }
+}
+
+
+// Without a data module every model is the built-in plain shape (a white
+// square), so the hall still shows where hall model 1 stands; each missing
+// name is said once however often the data is taken.
+TEST_F(Stg25DrawScene, WithoutStageDataTheHallIsDrawnAsPlainShapesSaidOnce) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    win::SetDebugOutputSink([](const char* text, void*) { lines.emplace_back(text); }, nullptr);
+    auto hallLines = [] {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find("korvaleStg25Hall1") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    LoadStage25DrawData(false);
+    const int first = hallLines();
+    LoadStage25DrawData(false);
+    win::SetDebugOutputSink(nullptr, nullptr);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(hallLines(), first);
+    const Stage25DrawModels& d = Stage25Models(false);
+    EXPECT_EQ(d.hall[0], Stage25PlainShape());
+    EXPECT_EQ(d.pool[2], Stage25PlainShape());
+    EXPECT_EQ(d.tile[1], Stage25PlainShape());
+    ASSERT_NE(d.sparks, nullptr);
+    EXPECT_EQ(d.sparks[63].model, Stage25PlainShape());
+
+    StageFrameCounter = 4;
+    LandVisibleGroups[0] = 0x1000u;
+    Place({0.0f, 200.0f, 300.0f}, {0.0f, 0.0f, -1.0f});
+    ClearFrame();
+    Stage25BgDisplay(nullptr);
+    const auto picture = Frame();
+    const Rgb centre = Channels(PixelOf(picture, {0.0f, 200.0f, 0.0f}));
+    EXPECT_GE(centre.r, 250);
+    EXPECT_GE(centre.g, 250);
+    EXPECT_GE(centre.b, 250);
+    // Beyond the square's 10-unit half size: nothing.
+    const Rgb beside = Channels(PixelOf(picture, {0.0f, 230.0f, 0.0f}));
+    EXPECT_LE(beside.r + beside.g + beside.b, 6);
 }
 
 }  // namespace
