@@ -139,4 +139,26 @@ TEST_F(Stg25DrawPictureTest, ThePoolSurfaceCyclesThroughTheWaterPictures) {
     for (uint32_t i = 0; i < kStage25WaterPictures; ++i) Stage25WaterTexlist.textures[i].entry = nullptr;
 }
 
+
+// The machine posed by its motion at the stage frame mod 60: its arm faces the
+// camera at frames 0 and 60 and lies edge-on at frame 59.
+TEST_F(Stg25DrawPictureTest, TheMachineTakesItsPoseAtTheFrameModSixty) {
+    LoadStage25DrawData(false);
+    LandVisibleGroups[0] = 0x20u;
+    const VxVector eye{0.0f, fixture::kStage25ArmY, 150.0f};
+    const VxVector look{0.0f, 0.0f, -1.0f};
+    const VxVector arm{0.0f, fixture::kStage25ArmY, fixture::kStage25ArmZ};
+    for (uint32_t frame : {60u, 59u}) {
+        StageFrameCounter = frame;
+        const auto picture = Shoot(eye, look, &Stage25BgDisplay);
+        const Rgb got = At(picture, eye, look, arm);
+        if (frame == 60) {
+            ExpectColour(got, fixture::kStage25ArmColour, 4, "arm facing");
+        } else {
+            // Edge-on: the wall behind shows, fully transparent at frame 59.
+            EXPECT_LE(got.r + got.g + got.b, 6) << got.r << " " << got.g << " " << got.b;
+        }
+    }
+}
+
 }  // namespace
