@@ -226,9 +226,8 @@ void DrawWater(const Stage25DrawModels& d, uint32_t word, uint32_t f) {
         uint32_t bits;
         float x, z;
     };
-    static constexpr Surface kSurfaces[3] = {{0x800u | 0x1000u, -200.0f, -200.0f},
-                                             {0x10000u, -770.0f, -770.0f},
-                                             {0x8u, 800.0f, -800.0f}};
+    static constexpr Surface kSurfaces[3] = {
+        {0x800u | 0x1000u, -200.0f, -200.0f}, {0x10000u, -770.0f, -770.0f}, {0x8u, 800.0f, -800.0f}};
     vxSetTexlist(&Stage25WaterTexlist);
     for (int i = 0; i < 3; ++i) {
         VxChunkModel* model = d.pool[i];
@@ -280,8 +279,7 @@ int32_t gTileScratch[kTileScratchWords];
 
 void DrawTile(VxChunkModel* model, uint32_t colour) {
     if (model == nullptr) return;
-    if (colour == 0xFFFFFFFFu || model->vlist == nullptr ||
-        (model->vlist[0] & 0xFF) != kVxChunkVertexColorPos ||
+    if (colour == 0xFFFFFFFFu || model->vlist == nullptr || (model->vlist[0] & 0xFF) != kVxChunkVertexColorPos ||
         TintChunkVertexColours(colour, model->vlist, gTileScratch, kTileScratchWords) == 0) {
         vxDrawChunkModel(model);
         return;
@@ -487,8 +485,7 @@ void LoadStage25DrawData(bool stage59) {
             if (InsideDataModule(motion, sizeof *motion) && motion->frameCount == 60 && nodes != 0 &&
                 MotionKeysInsideDataModule(motion, nodes))
                 d.machineMotion = motion;
-            else
-                SayOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
+            else SayOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
         }
     }
 

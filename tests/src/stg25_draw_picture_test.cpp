@@ -139,7 +139,6 @@ TEST_F(Stg25DrawPictureTest, ThePoolSurfaceCyclesThroughTheWaterPictures) {
     for (uint32_t i = 0; i < kStage25WaterPictures; ++i) Stage25WaterTexlist.textures[i].entry = nullptr;
 }
 
-
 // The machine posed by its motion at the stage frame mod 60: its arm faces the
 // camera at frames 0 and 60 and lies edge-on at frame 59.
 TEST_F(Stg25DrawPictureTest, TheMachineTakesItsPoseAtTheFrameModSixty) {

@@ -65,10 +65,10 @@ TEST(Stg25WaterHeight, TheCameraPositionPicksThePoolByTheFirstMatchingBox) {
     struct Case {
         float x, z, height;
     } const cases[] = {
-        {-770, -770, -45},     {800, -800, 10},       {5000, 5000, -20000}, {0, 0, -10},
-        {-720, -720, -45},     {-820, -770, -95},     {-700, -580, -95},    {-690, -570, -95},    {-689, -571, -10},
-        {850, -750, 10},       {900, -900, -40},      {750, -800, -20000},  {320, 320, -10},
-        {321, 0, -20000},      {-1010, -800, -20000}, {920, -920, -20000},
+        {-770, -770, -45}, {800, -800, 10},   {5000, 5000, -20000},  {0, 0, -10},
+        {-720, -720, -45}, {-820, -770, -95}, {-700, -580, -95},     {-690, -570, -95},
+        {-689, -571, -10}, {850, -750, 10},   {900, -900, -40},      {750, -800, -20000},
+        {320, 320, -10},   {321, 0, -20000},  {-1010, -800, -20000}, {920, -920, -20000},
     };
     for (const Case& c : cases) {
         camera.eye = {c.x, 500.0f, c.z};
@@ -107,9 +107,8 @@ TEST(Stg25ViewCrossesHeight, TheLowerEdgeOfTheViewMustReachBelowTheHeight) {
         int32_t angleX;
         int32_t want;
     } const cases[] = {
-        {0.1f, 0, 1},         {0.5f, 0, 1},        {0.53f, 0, 0},       {1.0f, 0, 0},
-        {1.0f, -0x2000, 1},   {1.0f, 0x2000, 0},   {0.1f, 0x2000, 0},   {0.0f, 0, 1},
-        {-0.01f, 0, 0},       {-0.01f, -0x2000, 0}, {1.07f, -0x2000, 1}, {1.09f, -0x2000, 0},
+        {0.1f, 0, 1},      {0.5f, 0, 1}, {0.53f, 0, 0},  {1.0f, 0, 0},         {1.0f, -0x2000, 1},  {1.0f, 0x2000, 0},
+        {0.1f, 0x2000, 0}, {0.0f, 0, 1}, {-0.01f, 0, 0}, {-0.01f, -0x2000, 0}, {1.07f, -0x2000, 1}, {1.09f, -0x2000, 0},
     };
     for (const Case& c : cases) {
         camera.eye = {-770.0f, h + c.above, -770.0f};
@@ -133,10 +132,10 @@ TEST(Stg25Colours, PulseIsOpaqueAtFourAndFiveAndClearAtTheCycleEnds) {
     struct Case {
         uint32_t frame, colour;
     } const cases[] = {
-        {4, 0xFFFFFFFFu},   {5, 0xFFFFFFFFu},  {0, 0x00FFFFFFu},  {59, 0x00FFFFFFu}, {64, 0xFFFFFFFFu},
-        {2, 0x7FFFFFFFu},   // 2 x 0.25 x 255 = 127.5
-        {32, 0x7FFFFFFFu},  // 27 / 54 x 255 = 127.5
-        {1, 0x3FFFFFFFu},   // 63.75
+        {4, 0xFFFFFFFFu},   {5, 0xFFFFFFFFu},  {0, 0x00FFFFFFu},
+        {59, 0x00FFFFFFu},  {64, 0xFFFFFFFFu}, {2, 0x7FFFFFFFu},  // 2 x 0.25 x 255 = 127.5
+        {32, 0x7FFFFFFFu},                                        // 27 / 54 x 255 = 127.5
+        {1, 0x3FFFFFFFu},                                         // 63.75
         {120, 0x00FFFFFFu},
     };
     for (const Case& c : cases) EXPECT_EQ(Stage25PulseColour(c.frame), c.colour) << c.frame;
@@ -147,7 +146,7 @@ TEST(Stg25Colours, TileLevelRisesOverFiveFramesFadesOver114AndRestsAtTheFloor) {
         uint32_t frame, phase;
         float level;
     } const cases[] = {
-        {0, 0, 0.2f},  {1, 0, 0.25f},  {4, 0, 1.0f},  {5, 0, 1.0f},  {62, 0, 0.5f},
+        {0, 0, 0.2f},   {1, 0, 0.25f},  {4, 0, 1.0f}, {5, 0, 1.0f},   {62, 0, 0.5f},
         {119, 0, 0.2f}, {150, 0, 0.2f}, {4, 3, 1.0f}, {124, 1, 1.0f}, {64, 2, 1.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(Stage25TileLevel(c.frame, c.phase), c.level) << c.frame;
@@ -177,7 +176,8 @@ struct Square {
         std::vector<ChunkVertex> v;
         const float c[4][2] = {{-half, half}, {-half, -half}, {half, half}, {half, -half}};
         for (const auto& p : c)
-            v.push_back(horizontal ? ChunkVertex{{p[0], y, -p[1]}, {0, 1, 0}} : ChunkVertex{{p[0], p[1], 0}, {0, 0, 1}});
+            v.push_back(horizontal ? ChunkVertex{{p[0], y, -p[1]}, {0, 1, 0}}
+                                   : ChunkVertex{{p[0], p[1], 0}, {0, 0, 1}});
         vwords = VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish();
         PolygonChunkList p;
         if (textured) p.Word(8).Word(uint16_t(0xC000u | 5u));
@@ -379,9 +379,9 @@ TEST_F(Stg25DrawScene, TheTwoPlayerHallFollowsTheSplitScreenRule) {
         uint32_t word;
         bool drawn;
     } const cases[] = {
-        {0, 0, 0x8000u, true},  {0, 1, 0x8000u, true},  {3, 0, 0x8000u, false}, {3, 1, 0x20u, false},
-        {1, 0, 0x1000u, false}, {1, 1, 0x1000u, true},  {2, 0, 0x20u, true},    {2, 1, 0x20u, false},
-        {0, 0, 0x10000u, false},
+        {0, 0, 0x8000u, true}, {0, 1, 0x8000u, true},  {3, 0, 0x8000u, false},
+        {3, 1, 0x20u, false},  {1, 0, 0x1000u, false}, {1, 1, 0x1000u, true},
+        {2, 0, 0x20u, true},   {2, 1, 0x20u, false},   {0, 0, 0x10000u, false},
     };
     for (const Case& c : cases) {
         SplitScreen = c.split;
@@ -470,7 +470,6 @@ TEST_F(Stg25DrawScene, SparkDrawsTheFrameOfTheCounterModSixtyFour) {
         }
     }
 }
-
 
 // Without a data module every model is the built-in plain shape (a white
 // square), so the hall still shows where hall model 1 stands; each missing
