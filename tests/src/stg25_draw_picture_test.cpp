@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
 #include "src/land.h"
@@ -14,6 +17,10 @@
 #include "src/texture.h"
 #include "src/world_freeze.h"
 #include "tests/support/sample_scene.h"
+#include "src/stage_data.h"
+#include "tools/fixture/module_model_writers.h"
+#include "tools/fixture/motion_writer.h"
+#include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage25_draw.h"
 
 namespace {
@@ -158,6 +165,52 @@ TEST_F(Stg25DrawPictureTest, TheMachineTakesItsPoseAtTheFrameModSixty) {
             EXPECT_LE(got.r + got.g + got.b, 6) << got.r << " " << got.g << " " << got.b;
         }
     }
+}
+
+// Damaged records: spark frames whose model and list pointers lie outside the
+// module, a machine motion of 30 frames, a hall node whose model lies outside.
+// Each is refused where it is taken (plain shapes, the machine unposed) and
+// the hall still draws.
+TEST_F(Stg25DrawPictureTest, DamagedRecordsAreRefusedWhereTheyAreTaken) {
+    ReleaseDataModule();
+    fixture::PeDataModuleBuilder b;
+    std::vector<uint32_t> frames;
+    for (int i = 0; i < 64; ++i) frames.insert(frames.end(), {0x12345678u, 0x7FFF0000u + uint32_t(i)});
+    b.Export(Stg25DrawDataName(Stg25DrawData::SparkFrames, false), fixture::AddWordBlock(b, frames));
+    b.Export(Stg25DrawDataName(Stg25DrawData::MachineTree, false), fixture::AddModuleNode(b, 0, 0, 0, 0));
+    fixture::MotionSpec motion;
+    motion.frameCount = 30;
+    motion.type = 0x0003;
+    motion.trackInfo = 2;
+    motion.nodes.push_back({{fixture::KeyKind::Vector, false, {fixture::VectorKey(0, 0, 0, 0)}, {}},
+                            {fixture::KeyKind::Angle3, false, {fixture::Angle3Key(0, 0, 0, 0)}, {}}});
+    b.Export(Stg25DrawDataName(Stg25DrawData::MachineMotion, false), fixture::AddModuleMotion(b, motion));
+    const float one = 1.0f;
+    uint32_t oneBits = 0;
+    std::memcpy(&oneBits, &one, 4);
+    b.Export(Stg25DrawDataName(Stg25DrawData::Hall1, false),
+             fixture::AddWordBlock(b, {0, 0x23456780u, 0, 0, 0, 0, 0, 0, oneBits, oneBits, oneBits, 0, 0}));
+    tree_->Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
+    ASSERT_EQ(LoadDataModule(), 1);
+
+    LoadStage25DrawData(false);
+    const Stage25DrawModels& d = Stage25Models(false);
+    ASSERT_NE(d.sparks, nullptr);
+    for (uint32_t i = 0; i < kStage25SparkFrames; ++i) {
+        EXPECT_EQ(d.sparks[i].model, Stage25PlainShape()) << i;
+        EXPECT_EQ(d.sparks[i].texlist, nullptr) << i;
+    }
+    EXPECT_NE(d.machine, nullptr);
+    EXPECT_EQ(d.machineMotion, nullptr);
+    EXPECT_EQ(d.hall[0], Stage25PlainShape());
+
+    LandVisibleGroups[0] = 0x1000u;
+    StageFrameCounter = 4;
+    const VxVector eye{0.0f, 200.0f, 300.0f};
+    const VxVector look{0.0f, 0.0f, -1.0f};
+    const auto picture = Shoot(eye, look, &Stage25BgDisplay);
+    const Rgb hall = At(picture, eye, look, {0.0f, 200.0f, 0.0f});
+    EXPECT_GE(hall.r + hall.g + hall.b, 750);
 }
 
 }  // namespace
