@@ -511,4 +511,23 @@ TEST_F(Stg25DrawScene, WithoutStageDataTheHallIsDrawnAsPlainShapesSaidOnce) {
     EXPECT_LE(beside.r + beside.g + beside.b, 6);
 }
 
+// A pool drawn while the water archive was never loaded: the list's entries
+// start empty (null), so the texture chunk finds no texture rather than a
+// global index read as an entry, and the surface shows its vertex colour.
+TEST_F(Stg25DrawScene, APoolWhoseWaterListWasNeverLoadedDrawsUntextured) {
+    ASSERT_EQ(Stage25WaterTexlist.count, kStage25WaterPictures);
+    for (uint32_t i = 0; i < kStage25WaterPictures; ++i) ASSERT_EQ(Stage25WaterTexlist.textures[i].entry, nullptr);
+    Square surface(60.0f, 0x20A0F0FFu, true, -45.0f, true);
+    Stage25Models(false).pool[1] = &surface.model;
+    LandVisibleGroups[0] = 0x10000u;
+    StageFrameCounter = 3;
+    Place({-770.0f, 60.0f, -730.0f}, {0.0f, -105.0f, -40.0f});
+    ClearFrame();
+    Stage25BgDisplay(nullptr);
+    const Rgb got = Channels(PixelOf(Frame(), {-770.0f, -45.0f, -770.0f}));
+    EXPECT_NEAR(got.r, 0x20, 4);
+    EXPECT_NEAR(got.g, 0xA0, 4);
+    EXPECT_NEAR(got.b, 0xF0, 4);
+}
+
 }  // namespace
