@@ -255,7 +255,8 @@ void FixBounds() {
     FixLandMeshBounds(static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0030")));
 }
 
-// The last init steps: the fog on, the fog task without a file and the two
+// The last init steps: the fog on (the fog task clears it again when it
+// starts; its first frame applies the blend), the fog task without a file and the two
 // fog records, the no-fog record, the fog task's blend from A, and the
 // low-gravity debris.
 void Extras() {
@@ -267,6 +268,7 @@ void Extras() {
     NoFogData = FogData{};
     NoFogData.farDistance = kFogOffDistance;
     FogBlend = {&Stage30FogA, &Stage30FogB, 0.0f, 0};
+    FogControl = {FogBlend.a, FogBlend.b, FogBlend.factor};
     CrashDebrisSettings = {0.99f, 0.038f, 90, 30.0f};
 }
 
