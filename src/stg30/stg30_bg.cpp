@@ -128,10 +128,12 @@ bool UvSourceFits(const KeyAnimation* a, const VxChunkModel* model) {
     return true;
 }
 
-// The rows of "uvcinfo_stg30": none without the table or its count (said
-// once); a count beyond what the module holds is cut to the rows that lie in
-// it (said once); a row whose node, model or source record does not fit is
-// left out of the animation (its node cleared in our copy of the pointers).
+// The rows of "uvcinfo_stg30", copied: none without the table or its count
+// (said once); a count beyond what the module holds is cut to the rows that
+// lie in it (said once); a row whose node, model, source record or coloured
+// chunk does not fit is left out of the animation (its node cleared in the
+// copy), so that the frame's rewrite touches only what was checked here.
+bool PulseChunkFits(const VxChunkModel* model);
 UvcInfoRecord gRows[kStage30UvcCapacity];
 void TakeUvc(Stage30Data& d) {
     auto* rows = static_cast<UvcInfoRecord*>(QTX_GetDataDllSymbol("uvcinfo_stg30"));
@@ -151,7 +153,8 @@ void TakeUvc(Stage30Data& d) {
     for (int32_t i = 0; i < fit; ++i) {
         gRows[i] = rows[i];
         const VxChunkModel* model = SoundNode(gRows[i].node) ? ChunkOf(gRows[i].node) : nullptr;
-        const bool good = model != nullptr && (gRows[i].mode != 0 || UvSourceFits(gRows[i].source, model));
+        const bool good = model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model)
+                                                                  : UvSourceFits(gRows[i].source, model));
         if (!good) {
             SayOnce("stg30: a row of uvcinfo_stg30 does not fit the data module: it is not animated\n");
             gRows[i].node = nullptr;
@@ -161,24 +164,35 @@ void TakeUvc(Stage30Data& d) {
     d.uvcCount = fit;
 }
 
-// Writes the colour into every vertex of the model's first vertex chunk.
-void SetFirstChunkColour(VxChunkModel* model, uint32_t argb) {
-    if (model == nullptr || model->vlist == nullptr) return;
-    int32_t* chunk = model->vlist;
-    if (!InsideDataModule(chunk, 8)) return;
+// The first vertex chunk of a pulse row's model: a coloured chunk (type 35 or
+// 42) whose records lie inside the module.
+bool PulseChunkFits(const VxChunkModel* model) {
+    const int32_t* chunk = model->vlist;
+    if (chunk == nullptr || !InsideDataModule(chunk, 8)) return false;
     const uint32_t h = uint32_t(chunk[0]);
     const uint32_t type = h & 0xFF, size = h >> 16;
-    if (!InsideDataModule(chunk, (size_t(size) + 1) * 4) || size < 1) return;
+    return (type == kVxChunkVertexColorPos || type == kVxChunkVertexNormalColor) && size >= 1 &&
+           InsideDataModule(chunk, (size_t(size) + 1) * 4);
+}
+
+// Writes the colour into every vertex of the model's first vertex chunk (the
+// records the chunk's size holds).
+void SetFirstChunkColour(VxChunkModel* model, uint32_t argb) {
+    int32_t* chunk = model->vlist;
+    if (chunk == nullptr) return;
+    const uint32_t h = uint32_t(chunk[0]);
+    const uint32_t type = h & 0xFF, size = h >> 16;
+    if (size < 1) return;
     uint32_t n = uint32_t(chunk[1]) >> 16;
+    const uint32_t rgba = ArgbToRgba(argb);
     if (type == kVxChunkVertexColorPos) {
         if (n > (size - 1) / 4) n = (size - 1) / 4;
-        const uint32_t rgba = ArgbToRgba(argb);
         for (uint32_t i = 0; i < n; ++i) chunk[2 + i * 4 + 3] = int32_t(rgba);
     } else if (type == kVxChunkVertexNormalColor) {
         // The colour word of these records is a float whose value is the
         // packed colour.
         if (n > (size - 1) / 7) n = (size - 1) / 7;
-        const float value = float(ArgbToRgba(argb));
+        const float value = float(rgba);
         for (uint32_t i = 0; i < n; ++i) std::memcpy(&chunk[2 + i * 7 + 6], &value, 4);
     }
     vxAddToDrawnModelSet(model);
@@ -228,16 +242,7 @@ bool ScreenHidden() {
 
 void AnimateLand(uint32_t f) {
     const Stage30Data& d = Stage30DataNow;
-    if (d.uvc == nullptr) return;
-    const uint32_t pulse = Stage30PulseColour(f);
-    for (int32_t i = 0; i < d.uvcCount; ++i) {
-        const UvcInfoRecord& row = d.uvc[i];
-        VxChunkModel* model = ChunkOf(row.node);
-        if (model == nullptr) continue;
-        if (row.mode == 0)
-            OffsetModelUV(row.source, model, Stage30UvOffset(row.uSpeed, f), Stage30UvOffset(row.vSpeed, f));
-        else SetFirstChunkColour(model, pulse);
-    }
+    if (d.uvc != nullptr) Stage30AnimateRows(d.uvc, d.uvcCount, f);
 }
 
 void BurnPlayers() {
@@ -369,6 +374,18 @@ void WriteFogBlend(const ObjectWork* o) {
 }  // namespace
 
 // ---- Tables and geometry ----
+
+void Stage30AnimateRows(const UvcInfoRecord* rows, int32_t count, uint32_t f) {
+    const uint32_t pulse = Stage30PulseColour(f);
+    for (int32_t i = 0; i < count; ++i) {
+        const UvcInfoRecord& row = rows[i];
+        if (row.node == nullptr || row.node->model == nullptr) continue;
+        VxChunkModel* model = row.node->chunkModel();
+        if (row.mode == 0)
+            OffsetModelUV(row.source, model, Stage30UvOffset(row.uSpeed, f), Stage30UvOffset(row.vSpeed, f));
+        else SetFirstChunkColour(model, pulse);
+    }
+}
 
 int32_t Stage30UvOffset(int16_t speed, uint32_t frame) {
     const int32_t a = int32_t((35u * frame) & 0xFFFFu);

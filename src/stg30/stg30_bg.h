@@ -50,6 +50,11 @@ constexpr int32_t kStage30UvcCapacity = 4096;
 // The scroll offset of a speed at stage frame f: with a = (35 f) mod 65536,
 // the 16-bit product speed x a, then mod 512 (sign of the product kept).
 int32_t Stage30UvOffset(int16_t speed, uint32_t frame);
+// The frame's rewrite of rows that were checked when they were taken: mode 0
+// rows scroll their model's texture coordinates, other rows write the pulse
+// colour into every vertex of their model's first vertex chunk. Rows without
+// a node are skipped.
+void Stage30AnimateRows(const UvcInfoRecord* rows, int32_t count, uint32_t frame);
 // The pulse colour at stage frame f: LerpColor(0xFF101010, 0xFFFFFFFF,
 // 0.5 + 0.5 sin(512 f)).
 uint32_t Stage30PulseColour(uint32_t frame);
