@@ -21,6 +21,8 @@
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/object/ef_fog.h"
+#include "src/object/ef_tint.h"
+#include "src/player_miss.h"
 #include "src/player.h"
 #include "src/playersub.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -324,6 +326,54 @@ TEST_F(Stg30TunnelTest, WithoutPlayerZeroTheCounterFalls) {
     stg30::BgExec(bg_);
     EXPECT_EQ(Counter(), 0);
     EXPECT_EQ(FogBlend.factor, 0.0f);
+}
+
+struct Explosion {
+    VxVector position;
+    float size;
+};
+std::vector<Explosion> gExplosions;
+void RecordExplosion(const VxVector* position, const VxVector*, float size, float) {
+    gExplosions.push_back({*position, size});
+}
+
+// A miss under way hangs under the death-zone task with the player's number in
+// the first byte of its user work: while it runs that player burns, one
+// explosion a frame of size 3 to 6.5 at his position; the other player does
+// not, nor does anyone once the miss has ended.
+TEST_F(Stg30TunnelTest, APlayerMissedByADeathZoneBurnsOneExplosionAFrame) {
+    ASSERT_NE(CurrentDeathZoneTask, nullptr);
+    Task* other = CreateTaskWithWorks(kTaskWorkObject, 1, &Nothing, "StandInPlayer");
+    ASSERT_NE(other, nullptr);
+    PlayerTasks[1] = other;
+    PlayerObjectWorks[1] = other->objectWork;
+    other->objectWork->pos = {50.0f, 60.0f, 70.0f};
+    Task* miss = CreateChildTask(kTaskWorkUser, &Nothing, CurrentDeathZoneTask);
+    ASSERT_NE(miss, nullptr);
+    miss->userWork->data[0] = 1;
+    gExplosions.clear();
+    ExplosionHook = &RecordExplosion;
+    const VxVector at = {10.0f, 20.0f, 30.0f};
+    for (int k = 0; k < 12; ++k) Step(at);
+    ASSERT_EQ(gExplosions.size(), 12u) << "player 1's miss: one a frame";
+    for (const Explosion& e : gExplosions) {
+        EXPECT_EQ(e.position.x, 50.0f);
+        EXPECT_GE(e.size, 3.0f);
+        EXPECT_LT(e.size, 6.5f);
+    }
+    miss->userWork->data[0] = 0;
+    gExplosions.clear();
+    for (int k = 0; k < 5; ++k) Step(at);
+    ASSERT_EQ(gExplosions.size(), 5u) << "player 0's miss";
+    EXPECT_EQ(gExplosions.front().position.y, 20.0f);
+    FreeTask(miss);
+    SweepDeferredFree(0);
+    gExplosions.clear();
+    for (int k = 0; k < 5; ++k) Step(at);
+    EXPECT_TRUE(gExplosions.empty());
+    ExplosionHook = nullptr;
+    PlayerTasks[1] = nullptr;
+    PlayerObjectWorks[1] = nullptr;
 }
 
 }  // namespace
