@@ -25,8 +25,8 @@
 #include "src/stg30/stg30_bg.h"
 #include "src/texture.h"
 
-ModeDescriptor Stage30Mode = {{'S', 'T', 'G', '3', '0', ' ', ' ', ' '}, ModeKindPlay, InitStage30, FreeStage30,
-                              Stage30Exec};
+ModeDescriptor Stage30Mode = {
+    {'S', 'T', 'G', '3', '0', ' ', ' ', ' '}, ModeKindPlay, InitStage30, FreeStage30, Stage30Exec};
 
 // Direction, then the diffuse and the ambient scale, then the colour.
 const StageLight kStage30DefaultLights[2] = {
@@ -35,10 +35,10 @@ const StageLight kStage30DefaultLights[2] = {
 };
 
 const LandVisibilityColour kStage30VisibilityColours[kStage30VisibilityRows] = {
-    {0xFF000000u, 0xFFFFFFFFu}, {0xFFFFFF00u, 0xC2u},   {0xFFFF0000u, 0xC180u}, {0xFFFF00FFu, 0x2104u},
-    {0xFF00FFFFu, 0x30Cu},      {0xFFFF7D00u, 0x208u},  {0xFF0000FFu, 0x618u},  {0xFF007D00u, 0xC10u},
-    {0xFF7D007Du, 0x860u},      {0xFF7D0000u, 0x9840u}, {0xFF007D7Du, 0x80u},   {0xFF00FF00u, 0x26u},
-    {0xFF00007Du, 0x430u},      {0xFF7D7D00u, 0x1000u}, {0xFF7D7D7Du, 0x3000u}, {0xFFFFFFFFu, 0x6000u},
+    {0xFF000000u, 0xFFFFFFFFu}, {0xFFFFFF00u, 0xC2u},       {0xFFFF0000u, 0xC180u}, {0xFFFF00FFu, 0x2104u},
+    {0xFF00FFFFu, 0x30Cu},      {0xFFFF7D00u, 0x208u},      {0xFF0000FFu, 0x618u},  {0xFF007D00u, 0xC10u},
+    {0xFF7D007Du, 0x860u},      {0xFF7D0000u, 0x9840u},     {0xFF007D7Du, 0x80u},   {0xFF00FF00u, 0x26u},
+    {0xFF00007Du, 0x430u},      {0xFF7D7D00u, 0x1000u},     {0xFF7D7D7Du, 0x3000u}, {0xFFFFFFFFu, 0x6000u},
     {0xFFFF7DFCu, 0x4000u},     {0xFF101010u, 0xFFFFFFFFu},
 };
 const VxVector kStage30VisibilityOrigin = {-640.0f, 0.0f, 24837.889f};
@@ -187,14 +187,17 @@ VxTexName gBgTex30[kTexCapacity] = {};
 // Stands in for "texlist_landtx30_uv" when the data module lacks it, so that
 // the table still reaches its later pairs.
 VxTexName gLandUvStandIn[kTexCapacity] = {};
-VxTexlist gLists[6] = {{gObjTexStg30, kTexCapacity}, {gEffTexCommon, kTexCapacity},  {gObjTexCommon, kTexCapacity},
-                       {gLevUpDai, kTexCapacity},    {gBgTex30, kTexCapacity},       {gLandUvStandIn, kTexCapacity}};
+VxTexlist gLists[6] = {{gObjTexStg30, kTexCapacity}, {gEffTexCommon, kTexCapacity}, {gObjTexCommon, kTexCapacity},
+                       {gLevUpDai, kTexCapacity},    {gBgTex30, kTexCapacity},      {gLandUvStandIn, kTexCapacity}};
 constexpr int kLandUvPair = 3, kLandPair = 5;
 // "objtex_stg30", "efftex_common", "objtex_common", "landtx30_uv",
 // "levupdai_tmtex", the ground's list (bound only), then the end.
-TexlistPair gObjectTextures[7] = {{"objtex_stg30", &gLists[0]},   {"efftex_common", &gLists[1]},
-                                  {"objtex_common", &gLists[2]},  {"landtx30_uv", &gLists[5]},
-                                  {"levupdai_tmtex", &gLists[3]}, {nullptr, nullptr},
+TexlistPair gObjectTextures[7] = {{"objtex_stg30", &gLists[0]},
+                                  {"efftex_common", &gLists[1]},
+                                  {"objtex_common", &gLists[2]},
+                                  {"landtx30_uv", &gLists[5]},
+                                  {"levupdai_tmtex", &gLists[3]},
+                                  {nullptr, nullptr},
                                   {nullptr, nullptr}};
 TexlistPair gBackgroundTextures[2] = {{"bgtex30", &gLists[4]}, {nullptr, nullptr}};
 

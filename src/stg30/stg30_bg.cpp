@@ -66,9 +66,9 @@ LandTable* TakeLand(const char* name) {
         SayOnce(std::string("stg30: ") + name + " is not in the data module: nothing of it is drawn\n");
         return nullptr;
     }
-    bool sound = InsideDataModule(table, sizeof *table) && table->entryCount >= 0 &&
-                 (table->entryCount == 0 ||
-                  InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
+    bool sound =
+        InsideDataModule(table, sizeof *table) && table->entryCount >= 0 &&
+        (table->entryCount == 0 || InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
     for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundNode(table->entries[i].object);
     if (!sound) {
         SayOnce(std::string("stg30: ") + name + " does not fit the data module: nothing of it is drawn\n");
@@ -153,8 +153,8 @@ void TakeUvc(Stage30Data& d) {
     for (int32_t i = 0; i < fit; ++i) {
         gRows[i] = rows[i];
         const VxChunkModel* model = SoundNode(gRows[i].node) ? ChunkOf(gRows[i].node) : nullptr;
-        const bool good = model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model)
-                                                                  : UvSourceFits(gRows[i].source, model));
+        const bool good =
+            model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model) : UvSourceFits(gRows[i].source, model));
         if (!good) {
             SayOnce("stg30: a row of uvcinfo_stg30 does not fit the data module: it is not animated\n");
             gRows[i].node = nullptr;

@@ -50,13 +50,15 @@ protected:
         }
         const std::vector<float> c = Corners(-50.0f, 0.0f, 5.0f);
         std::vector<fixture::ChunkVertex> v;
-        for (int i = 0; i < 4; ++i) v.push_back({{c[size_t(3 * i)], c[size_t(3 * i + 1)], c[size_t(3 * i + 2)]}, {0, 1, 0}});
+        for (int i = 0; i < 4; ++i)
+            v.push_back({{c[size_t(3 * i)], c[size_t(3 * i + 1)], c[size_t(3 * i + 2)]}, {0, 1, 0}});
         const std::vector<uint32_t> vwords =
             fixture::VertexChunkList().Colors(0, v, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}).Finish();
         const std::vector<uint16_t> pwords =
             fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
         const float wrong[3] = {0, 0, 0};
-        const uint32_t chunkNode = fixture::AddModuleNode(b, fixture::AddChunkModel(b, vwords, pwords, wrong, 1.0f), 0, 0, 0);
+        const uint32_t chunkNode =
+            fixture::AddModuleNode(b, fixture::AddChunkModel(b, vwords, pwords, wrong, 1.0f), 0, 0, 0);
         auto table = [&](const std::vector<uint32_t>& entryNodes, const std::vector<uint32_t>& attributes) {
             std::vector<uint32_t> words;
             for (size_t i = 0; i < entryNodes.size(); ++i)

@@ -162,7 +162,7 @@ TEST_F(Stg30StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     EXPECT_NE(SetObjectTask, nullptr);
     EXPECT_NE(ParticleCoreTaskPtr, nullptr);
     EXPECT_EQ(CountTasks(1, "BgExec"), 1);
-    ASSERT_NE(Stage30BgTask == nullptr ? StageFrameNow.backgroundTask : Stage30BgTask, nullptr);
+    ASSERT_NE(StageFrameNow.backgroundTask, nullptr);
     ASSERT_NE(CharacterMotionTable[86].motion, nullptr);
     EXPECT_EQ(CharacterMotionTable[86].nodeCount, 62);
     EXPECT_NE(HintBoxMessageTable, nullptr);
@@ -239,7 +239,7 @@ TEST_F(Stg30StageTest, TwoPlayersDrawTheGroundTo3000) {
 TEST_F(Stg30StageTest, TheLandAnimationFollowsTheStageClock) {
     WriteStage();
     InitStage30();
-    ASSERT_NE(Stage30BgTask == nullptr ? StageFrameNow.backgroundTask : Stage30BgTask, nullptr);
+    ASSERT_NE(StageFrameNow.backgroundTask, nullptr);
     Task* bg = StageFrameNow.backgroundTask;
     ASSERT_EQ(Stage30DataNow.uvcCount, 2);
     const VxChunkModel* scroll = Stage30DataNow.landUv->entries[0].object->chunkModel();
@@ -349,17 +349,28 @@ TEST_F(Stg30StageTest, TheObjectListKeepsItsRows) {
         float range;
     };
     const Case cases[] = {
-        {65, "GLIND", 0x06, 0x0001, 1000},       {66, "GLINDRB", 0x02, 0x0001, 1000},
-        {67, "METEO_MOVE", 0x02, 0, 0},          {68, "METEO_SET", 0x02, 0, 0},
-        {69, "FRSTAGE", 0x06, 0x0001, 1000},     {70, "GLIND_B", 0x06, 0x0001, 1000},
-        {71, "STROCKET", 0x06, 0, 0},            {72, "SIGNEND", 0x02, 0x0001, 1000},
-        {73, "FRSTAGE_FAR", 0x06, 0x0001, 2500}, {74, "RINGKAZ", 0x02, 0x0001, 1500},
-        {75, "ARROW", 0x02, 0x0001, 600},        {76, "BURST", 0x02, 0x0001, 3000},
-        {77, "SIGNENDE", 0x02, 0x0001, 800},     {78, "LIGHTBAR", 0x02, 0x0001, 800},
-        {79, "METEO_MOVE_FAR", 0x02, 0x0001, 2500}, {80, "METEO_SET_FAR", 0x02, 0x0001, 2500},
-        {81, "SIGNSHIP", 0x02, 0x0001, 1000},    {82, "SIGNTRICK", 0x02, 0x0001, 1000},
-        {83, "PIC", 0x03, 0, 0},                 {85, "SE_TUNNEL", 0x02, 0, 0},
-        {0, "RING", 2, 0x0011, 600},             {57, "E GOLD", 2, 0x0005, 0},
+        {65, "GLIND", 0x06, 0x0001, 1000},
+        {66, "GLINDRB", 0x02, 0x0001, 1000},
+        {67, "METEO_MOVE", 0x02, 0, 0},
+        {68, "METEO_SET", 0x02, 0, 0},
+        {69, "FRSTAGE", 0x06, 0x0001, 1000},
+        {70, "GLIND_B", 0x06, 0x0001, 1000},
+        {71, "STROCKET", 0x06, 0, 0},
+        {72, "SIGNEND", 0x02, 0x0001, 1000},
+        {73, "FRSTAGE_FAR", 0x06, 0x0001, 2500},
+        {74, "RINGKAZ", 0x02, 0x0001, 1500},
+        {75, "ARROW", 0x02, 0x0001, 600},
+        {76, "BURST", 0x02, 0x0001, 3000},
+        {77, "SIGNENDE", 0x02, 0x0001, 800},
+        {78, "LIGHTBAR", 0x02, 0x0001, 800},
+        {79, "METEO_MOVE_FAR", 0x02, 0x0001, 2500},
+        {80, "METEO_SET_FAR", 0x02, 0x0001, 2500},
+        {81, "SIGNSHIP", 0x02, 0x0001, 1000},
+        {82, "SIGNTRICK", 0x02, 0x0001, 1000},
+        {83, "PIC", 0x03, 0, 0},
+        {85, "SE_TUNNEL", 0x02, 0, 0},
+        {0, "RING", 2, 0x0011, 600},
+        {57, "E GOLD", 2, 0x0005, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
