@@ -18,6 +18,7 @@
 #include "src/stg05/stg05.h"
 #include "src/stg13/stg13.h"
 #include "src/stg22/stg22.h"
+#include "src/stg30/stg30.h"
 #include "src/stg34/stg34.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -551,7 +552,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg27", SelectStandIn<38>, NoEpilog()},
     {"stg28", SelectStandIn<39>, NoEpilog()},
     {"stg29", SelectStandIn<40>, NoEpilog()},
-    {"stg30", SelectStandIn<41>, NoEpilog()},
+    {"stg30", SelectStage30Mode, NoEpilog()},
     {"stg31", SelectStandIn<42>, NoEpilog()},
     {"stg32", SelectStandIn<43>, NoEpilog()},
     {"stg33", SelectStandIn<44>, NoEpilog()},

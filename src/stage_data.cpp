@@ -37,6 +37,8 @@ const StageDataNames kStageData[] = {
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
     // Stage 13: its three death zones (its music is StageModuleData::Music).
     {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
+    // Stage 30: its 18 death zones (its music is StageModuleData::Music).
+    {30, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0030", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -56,6 +58,8 @@ const StagePathNames kStagePaths[] = {
       PathControl::Trigger}},
     // Stage 22: seven paths without a routine of their own.
     {22, "korvalePaths0022", {}},
+    // Stage 30: 61 rails; the module gives every record the rail routine itself.
+    {30, "korvalePaths0030", {}},
 };
 
 // The stages whose object lists are stage data.
@@ -856,4 +860,23 @@ const char* Stg25DrawDataName(Stg25DrawData data, bool stage59) {
     static char name[48];
     std::snprintf(name, sizeof name, "%s%s", stage59 ? "korvaleStg59" : "korvaleStg25", kNames[i]);
     return name;
+}
+
+namespace {
+struct Stg30DataEntry {
+    Stg30Data data;
+    const char* name;
+};
+constexpr Stg30DataEntry kStg30Data[] = {
+    {Stg30Data::BackdropA, "korvaleStg30BackdropA"},         {Stg30Data::BackdropB, "korvaleStg30BackdropB"},
+    {Stg30Data::PlanetC, "korvaleStg30PlanetC"},             {Stg30Data::PlanetD, "korvaleStg30PlanetD"},
+    {Stg30Data::BackdropListA, "korvaleStg30BackdropListA"}, {Stg30Data::BackdropListB, "korvaleStg30BackdropListB"},
+    {Stg30Data::PlanetListC, "korvaleStg30PlanetListC"},     {Stg30Data::PlanetListD, "korvaleStg30PlanetListD"},
+};
+}  // namespace
+
+const char* Stg30DataName(Stg30Data data) {
+    for (const Stg30DataEntry& e : kStg30Data)
+        if (e.data == data) return e.name;
+    return nullptr;
 }

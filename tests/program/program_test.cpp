@@ -48,6 +48,7 @@
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage22.h"
+#include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
 #include "tools/fixture/sample_walker_stage39.h"
@@ -1765,6 +1766,43 @@ TEST_F(ProgramTest, SampleStageThirteenDemoRunsTheSameTwice) {
         EXPECT_NE(report.find(" player0="), std::string::npos) << report;
     }
     EXPECT_EQ(reports[0], reports[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample stage 30's demo as the hero, two runs side by side on their own
+// trees: he walks off the upper slab at the tunnel's top and comes down on the
+// lower slab inside the tube, where he stands (the fog turns to the tunnel's).
+// Both runs report the same; no block is left.
+TEST_F(ProgramTest, SampleStageThirtyDemoGoesDownIntoTheTunnel) {
+    const std::string frames = AfterLogos(fixture::kStage30DemoFrames + 60);
+    std::string second, secondRuntime;
+    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
+    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
+    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime});
+    for (std::vector<Env>& e : env) e.push_back({"KORVALE_FRONTEND", "demo:stg30"});
+    Child runs[2] = {Start({Program()}, game_, env[0], "demo30"), Start({Program()}, second, env[1], "demo30")};
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Wait(runs[i], 600), 0) << ReadAll(runs[i].err);
+        reports[i] = ReadAll(runs[i].out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    // On the lower slab: inside the tunnel area (y < -21022, z < 11350) and
+    // inside the tube.
+    const float* low = fixture::kStage30LowerSlab;
+    EXPECT_NEAR(y, low[1], 12.0f) << report;
+    EXPECT_NEAR(x, low[0], low[3]) << report;
+    EXPECT_NEAR(z, low[2], low[3]) << report;
+    EXPECT_LT(z, fixture::kStage30UpperSlab[2] - fixture::kStage30UpperSlab[3]) << report;
 }
 
 }  // namespace
