@@ -35,6 +35,8 @@ const StageDataNames kStageData[] = {
     {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
     // Stage 22: its nine death zones (its music is StageModuleData::Music).
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
+    // Stage 24: its five death zones (its music is StageModuleData::Music).
+    {24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr},
     // Stage 13: its three death zones (its music is StageModuleData::Music).
     {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
 };
@@ -838,6 +840,14 @@ const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
     case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
     case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
     case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
+    }
+    return nullptr;
+}
+
+const char* Stg24DataName(Stg24Data data) {
+    switch (data) {
+    case Stg24Data::SkyPartA: return "korvaleStg24SkyA";
+    case Stg24Data::SkyPartB: return "korvaleStg24SkyB";
     }
     return nullptr;
 }

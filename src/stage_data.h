@@ -555,3 +555,10 @@ const char* Stg34PlatformDataName(Stg34PlatformData data);
 // Stage 34's bottom-section music: the stream's name (a NUL-ended string),
 // started when the hero lands at the bottom of the shaft.
 const char* Stg34BottomMusicDataName();
+// ---- Stage 24's stage data
+//
+// The two parts of the space sky (VxObject trees of chunk models, drawn around
+// the camera). Stage 24's death zones, motion, music, bank code and visibility
+// picture go by the stage-wide names above.
+enum class Stg24Data { SkyPartA, SkyPartB };
+const char* Stg24DataName(Stg24Data data);
