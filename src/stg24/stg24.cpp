@@ -414,9 +414,12 @@ int32_t Stage24Exec() {
             const float lift = w != nullptr ? w->physics.bodyHeight : 0.0f;
             SetPlayerPosition(p, o->pos.x, o->pos.y + lift, o->pos.z);
         }
+        // A player drawn in misses, unless a miss is under way (the death
+        // zones' task has a child) or the player is down already.
         if ((field.flags & 8) != 0 && CurrentDeathZoneTask != nullptr && CurrentDeathZoneTask->child == nullptr) {
             const PlayerWork* w = PlayerWorks[p];
-            if (w != nullptr && (w->status & 0x4000) == 0) StartPlayerMissed(p);
+            const uint16_t status = w != nullptr ? w->status : 0;
+            if ((status & kPlayerStatusMissed) == 0) StartPlayerMissed(p);
         }
     }
     return 0;
