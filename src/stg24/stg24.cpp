@@ -45,6 +45,13 @@ const StageLight kStage24DefaultLights[2] = {
 
 Task* Stage24Manager = nullptr;
 
+const char* const kStage24BackgroundTextureNames[kStage24BackgroundTextures] = {
+    "spacenbg128",      "spacenbg64",       "land24_uv001",     "land24_uv002",     "land24_uv003",
+    "land24_uv004",     "land24_uv005",     "land24_poison001", "land24_poison002", "land24_poison003",
+    "land24_poison004", "land24_poison005", "land24_poison006", "land24_poison007", "land24_poison008",
+    "land24_poison009", "land24_poison010", "land24_poison011", "land24_poison012", "land24_poison013",
+};
+
 namespace {
 
 constexpr int kStage = 24;
@@ -194,7 +201,13 @@ constexpr uint32_t kTexCapacity = 64;
 VxTexName gObjTexStg24[kTexCapacity] = {};
 VxTexName gEffTexCommon[kTexCapacity] = {};
 VxTexName gObjTexCommon[kTexCapacity] = {};
-VxTexName gBgTex24[kStage24BackgroundTextures] = {};
+// "bgtex24" keeps its names, so that the model lists find theirs.
+VxTexName gBgTex24[kStage24BackgroundTextures] = {
+#define N24(i) {kStage24BackgroundTextureNames[i], 0, {}}
+    N24(0),  N24(1),  N24(2),  N24(3),  N24(4),  N24(5),  N24(6),  N24(7),  N24(8),  N24(9),
+    N24(10), N24(11), N24(12), N24(13), N24(14), N24(15), N24(16), N24(17), N24(18), N24(19),
+#undef N24
+};
 VxTexlist gLists[4] = {{gObjTexStg24, kTexCapacity},
                        {gEffTexCommon, kTexCapacity},
                        {gObjTexCommon, kTexCapacity},

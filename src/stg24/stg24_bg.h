@@ -57,6 +57,9 @@ VxTexlist* Stage24SkyTexlist();
 // textures.
 constexpr int kStage24BackgroundTextures = 20;
 constexpr int kStage24UvTextures = 5, kStage24PoisonTextures = 13;
+// Their names in the archive's order; the sky's lists and the data module's
+// land lists take their textures by these.
+extern const char* const kStage24BackgroundTextureNames[kStage24BackgroundTextures];
 
 // The texture entry of the "_uv" set at a stage frame: h = (frame / 2) mod 9,
 // h for h < 5, else 9 - h.
