@@ -451,10 +451,12 @@ void stg24::ObjSetManExec(Task* task) {
             if (reactor != nullptr && reactor->objectWork != nullptr) {
                 reactor->objectWork->pos = kStage24ReactorPoint;
                 reactor->objectWork->ang = {0, 0, 0};
+                win::OutputDebugString("stg24: the reactor is made\n");
             }
         }
     } else if (task->child != nullptr) {
         // The reactor goes on the next frame.
+        if (task->child->exec != &FreeTask) win::OutputDebugString("stg24: the reactor is freed\n");
         task->child->exec = &FreeTask;
     }
 
