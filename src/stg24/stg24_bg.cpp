@@ -19,6 +19,7 @@
 
 Stage24Data Stage24DataNow = {};
 Task* Stage24BgTask = nullptr;
+uint32_t Stage24LandSetDraws = 0;
 
 namespace {
 
@@ -161,6 +162,7 @@ void DrawLandSet(const LandTable* table, VxTexlist* list, int32_t k) {
         if (n->ang[1] != 0) vxRotateY(m, n->ang[1]);
         if (n->ang[0] != 0) vxRotateX(m, n->ang[0]);
         vxDrawChunkModel(model);
+        ++Stage24LandSetDraws;
         vxPopMatrix();
     }
     vxPopMatrix();

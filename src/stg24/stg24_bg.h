@@ -50,6 +50,8 @@ void Stage24BgDisplay(Task* task);
 void Stage24PoisonLandDisplay(Task* task);
 void Stage24BgDestroy(Task* task);
 extern Task* Stage24BgTask;
+// The land sets' model draws since the count was last cleared.
+extern uint32_t Stage24LandSetDraws;
 // The sky's texture list (its textures from "bgtex24").
 VxTexlist* Stage24SkyTexlist();
 
