@@ -258,6 +258,26 @@ TEST_F(Stg24Test, WithoutItsDataModuleRecordsTheStageRunsWithTheLandOff) {
     EXPECT_EQ(SaidContaining("the stage motion is not in the stage data"), 1);
 }
 
+TEST_F(Stg24Test, WithoutADataModuleTheStageRunsAndFreesCleanly) {
+    ReleaseDataModule();
+    const size_t heldBefore = GameBlocksHeld();
+    InitStage24();
+    EXPECT_EQ(StageStepLog().size(), 21u);
+    EXPECT_EQ(LandManagerTask, nullptr);
+    EXPECT_EQ(Stage24DataNow.landPoison, nullptr);
+    EXPECT_EQ(Stage24DataNow.skyA, nullptr);
+    MakePlayer(0, kStage24ReactorPoint);
+    for (int f = 0; f < 10; ++f) Frame();
+    ASSERT_NE(Stage24Manager, nullptr);
+    EXPECT_NE(Stage24Manager->child, nullptr) << "the reactor needs no stage data";
+    PlayerTasks[0] = nullptr;
+    PlayerObjectWorks[0] = nullptr;
+    Free();
+    EXPECT_EQ(GameBlocksHeld(), heldBefore);
+    EXPECT_EQ(Stage24Manager, nullptr);
+    EXPECT_EQ(Stage24BgTask, nullptr);
+}
+
 TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
     const ObjectList* list = Stage24ObjectList();
     ASSERT_NE(list, nullptr);
