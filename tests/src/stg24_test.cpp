@@ -488,6 +488,26 @@ TEST_F(Stg24Test, ForceFieldsMoveBothPlayersAndADrawnInPlayerMissesOnlyWhenNoneR
     CurrentDeathZoneTask = nullptr;
 }
 
+TEST_F(Stg24Test, AFieldThatMovesAndLiftsDoesBoth) {
+    Task* field = CreateTask(1, &EmptyFunction, "field");
+    ASSERT_NE(field, nullptr);
+    RegisterForceField(field, &TestField);
+    ObjectWork* p0 = MakePlayer(0, {10.0f, 20.0f, 30.0f});
+    ASSERT_NE(p0, nullptr);
+    static PlayerWork work{};
+    work = PlayerWork{};
+    work.physics.bodyHeight = 12.5f;
+    PlayerWorks[0] = &work;
+    gFieldFlags = 2 | 4;
+    gFieldVector = {-3.0f, 0.0f, 1.0f};
+    Stage24Exec();
+    EXPECT_FLOAT_EQ(p0->pos.x, 7.0f);
+    EXPECT_FLOAT_EQ(p0->pos.y, 32.5f) << "lifted by the physics height";
+    EXPECT_FLOAT_EQ(p0->pos.z, 31.0f);
+    UnregisterForceField(field);
+    PlayerWorks[0] = nullptr;
+}
+
 TEST_F(Stg24Test, APlayerDownAlreadyStartsNoMiss) {
     Task* field = CreateTask(1, &EmptyFunction, "field");
     ASSERT_NE(field, nullptr);
