@@ -368,6 +368,7 @@ void SelectStage24Mode() { SetCurrentMode(&Stage24Mode); }
 
 void InitStage24() {
     RunStageInit(gFrame);
+    Stage24BgTask = StageFrameNow.backgroundTask;
     // The queued land is lit by its nearest point lights.
     LandPointLightMode = 1;
 }
