@@ -35,10 +35,10 @@ const StageDataNames kStageData[] = {
     {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
     // Stage 22: its nine death zones (its music is StageModuleData::Music).
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
-    // Stage 24: its five death zones (its music is StageModuleData::Music).
-    {24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr},
     // Stage 13: its three death zones (its music is StageModuleData::Music).
     {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
+    // Stage 24: its five death zones (its music is StageModuleData::Music).
+    {24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
