@@ -84,8 +84,54 @@ VxObject* TakeSky(Stg24Data what) {
     return node;
 }
 
+// Whether an animation's tables lie inside the data module and every word
+// they write lies inside the model's polygon data there: the key groups
+// (vertex entries of three words), the patterns (single words), the key
+// intervals.
+constexpr int32_t kMostKeyGroups = 256, kMostKeys = 1024, kMostGroupVertices = 4096, kMostPatterns = 1024;
+bool SoundAnimation(const KeyAnimation* a, const VxChunkModel* model) {
+    const int16_t* words = model->plist;
+    auto writable = [&](int32_t index, int32_t count) {
+        return words != nullptr && index >= 0 && count >= 0 &&
+               InsideDataModule(words + index, sizeof(int16_t) * size_t(count));
+    };
+    int32_t keyCount = 0;
+    if (a->keys != nullptr) {
+        if (!InsideDataModule(a->keys, 2 * sizeof(int16_t))) return false;
+        const int32_t groups = a->keys[0];
+        keyCount = a->keys[1];
+        if (groups < 0 || groups > kMostKeyGroups || keyCount < 0 || keyCount > kMostKeys) return false;
+        const int16_t* g = a->keys + 2;
+        for (int32_t i = 0; i < groups; ++i) {
+            if (!InsideDataModule(g, 2 * sizeof(int16_t))) return false;
+            const int32_t first = g[0], n = g[1];
+            if (n < 0 || n > kMostGroupVertices) return false;
+            const size_t pairs = size_t(keyCount) * size_t(n);
+            if (!InsideDataModule(g + 2, sizeof(int16_t) * 2 * pairs) || !writable(first, 3 * n)) return false;
+            g += 2 + 2 * pairs;
+        }
+    } else if (a->secondKeys != nullptr) {
+        if (!InsideDataModule(a->secondKeys, 2 * sizeof(int16_t))) return false;
+        keyCount = a->secondKeys[1];
+    }
+    if (a->durations != nullptr && keyCount > 1 &&
+        !InsideDataModule(a->durations, sizeof(float) * size_t(keyCount - 1)))
+        return false;
+    if (a->patterns != nullptr) {
+        if (!InsideDataModule(a->patterns, sizeof(int16_t))) return false;
+        const int32_t count = a->patterns[0];
+        if (count < 0 || count > kMostPatterns ||
+            !InsideDataModule(a->patterns + 1, sizeof(int16_t) * 3 * size_t(count)))
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+            if (!writable(a->patterns[1 + 3 * i], 1)) return false;
+    }
+    return true;
+}
+
 // The animation records and their count; a null table or count, or a count
-// the table cannot hold, is an empty table.
+// the table cannot hold, is an empty table, and so is a table with a record
+// whose model or animation does not fit the data module.
 void TakeUvRecords(Stage24Data& d) {
     auto* records = static_cast<Stage24UvRecord*>(QTX_GetDataDllSymbol("uvcd_stg24"));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcdCount_stg24"));
@@ -101,7 +147,8 @@ void TakeUvRecords(Stage24Data& d) {
     }
     for (int32_t i = 0; i < n; ++i)
         if (!SoundNode(records[i].node) || ChunkOf(records[i].node) == nullptr ||
-            !InsideDataModule(records[i].animation, sizeof(KeyAnimation))) {
+            !InsideDataModule(records[i].animation, sizeof(KeyAnimation)) ||
+            !SoundAnimation(static_cast<const KeyAnimation*>(records[i].animation), ChunkOf(records[i].node))) {
             SayOnce("stg24: a record of uvcd_stg24 does not fit the data module: the land is not animated\n");
             return;
         }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/win_debug.h"
+#include "port/vx_chunk.h"
 #include "port/vx_motion.h"
+#include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/c_colli.h"
@@ -276,6 +278,48 @@ TEST_F(Stg24Test, WithoutADataModuleTheStageRunsAndFreesCleanly) {
     EXPECT_EQ(GameBlocksHeld(), heldBefore);
     EXPECT_EQ(Stage24Manager, nullptr);
     EXPECT_EQ(Stage24BgTask, nullptr);
+}
+
+// The pad's strip words: vertex j's (index, u, v) from the first entry on.
+int16_t PadU(const Stage24UvRecord& r, int j) {
+    return r.node->chunkModel()->plist[fixture::kStage24UvFirstEntry + 3 * j + 1];
+}
+int16_t PadV(const Stage24UvRecord& r, int j) {
+    return r.node->chunkModel()->plist[fixture::kStage24UvFirstEntry + 3 * j + 2];
+}
+
+TEST_F(Stg24Test, TheBackgroundScrollsTheLandUVsAtFourTimeUnitsAFrame) {
+    WriteStage();
+    InitStage24();
+    ASSERT_EQ(Stage24DataNow.uvCount, 1);
+    ASSERT_NE(Stage24BgTask, nullptr);
+    const Stage24UvRecord& r = Stage24DataNow.uvRecords[0];
+    // The animation's frame is 4 x the stage frame (one time unit a frame);
+    // its u step 1 a frame, wrapping after 512.
+    for (uint32_t counter : {5u, 200u}) {
+        SCOPED_TRACE(counter);
+        StageFrameCounter = counter;
+        stg24::BgExec(Stage24BgTask);
+        const int step = int((4u * counter) % 512u) * fixture::kStage24UvScrollStep;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(PadU(r, j), fixture::kStage24PadUVs[j][0] + step) << j;
+            EXPECT_EQ(PadV(r, j), fixture::kStage24PadUVs[j][1]) << j;
+        }
+    }
+    Free();
+}
+
+TEST_F(Stg24Test, AUvRecordWritingPastItsModelLeavesTheLandUnanimated) {
+    fixture::Stage24Leave leave;
+    leave.unsoundUvRecord = true;
+    WriteStage(leave);
+    for (int round = 0; round < 2; ++round) {
+        InitStage24();
+        EXPECT_EQ(Stage24DataNow.uvCount, 0);
+        for (int f = 0; f < 3; ++f) Frame();
+        Free();
+    }
+    EXPECT_EQ(SaidContaining("a record of uvcd_stg24 does not fit the data module"), 1) << "said once";
 }
 
 TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
