@@ -13,6 +13,7 @@
 #include "port/vx_view.h"
 #include "src/adx.h"
 #include "src/enemy/explosion/explosion.h"
+#include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/object/ef_fog.h"
@@ -228,7 +229,7 @@ VxTexName gSkyNames[2] = {{"spacenbg128", 0, {}}, {"spacenbg64", 0, {}}};
 VxTexName gSkyNames2[2] = {{"spacenbg128", 0, {}}, {"spacenbg64", 0, {}}};
 VxTexlist gSkyList = {gSkyNames, 2};
 VxTexlist gSkyList2 = {gSkyNames2, 2};
-constexpr int kPoisonSlot = 2, kUvSlot = 3;
+constexpr int kPoisonSlot = 2;
 VxTexlist* gBackgroundGroup[6] = {&gSkyList, &gSkyList2, nullptr, nullptr, nullptr, nullptr};
 VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 
@@ -279,6 +280,8 @@ constexpr int16_t kMotionId = 86, kMotionNodes = 33;
 StageMotionList gMotions[2] = {{kMotionId, 0, nullptr}, {kStageMotionListEnd, 0, nullptr}};
 bool gMotionsIn = false;
 
+constexpr const char* kLightFile = "stg24_light.bin";
+
 // The fog record and the stage's extras.
 FogData gFog = {};
 
@@ -321,7 +324,7 @@ StageFrame MakeFrame() {
     f.objectList = Stage24ObjectList;
     f.defaultLights[0] = &kStage24DefaultLights[0];
     f.defaultLights[1] = &kStage24DefaultLights[1];
-    f.lightFile = "stg24_light.bin";
+    f.lightFile = kLightFile;
     f.stageTrack = StageTrack;
     f.startPaths = StartPaths;
     f.backgroundExec = stg24::BgExec;
@@ -367,6 +370,12 @@ VxTexlist* Stage24SkyTexlist() { return &gSkyList; }
 void SelectStage24Mode() { SetCurrentMode(&Stage24Mode); }
 
 void InitStage24() {
+    // The light file's loader clears the first light before it reads: the
+    // file is read only when it is there, so that a missing one leaves the
+    // default lights.
+    int32_t size = 0;
+    const bool lights = ReadFileToBuffer(kLightFile, &size, FileScratchArea, FileScratchSize) == 0 && size > 0;
+    gFrame.lightFile = lights ? kLightFile : nullptr;
     RunStageInit(gFrame);
     Stage24BgTask = StageFrameNow.backgroundTask;
     // The queued land is lit by its nearest point lights.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,8 @@ TEST_F(Stg24Test, TheRowSelectsTheModuleAndAFullRunFreesCleanly) {
     EXPECT_NE(HintBoxMessageTable, nullptr);
     EXPECT_EQ(vxFogSettings.enable, 1);
     EXPECT_NE(FogTask, nullptr);
+    // The light file's record replaces light 0.
+    EXPECT_FLOAT_EQ(StageLights[0].diffuse, fixture::kStage24LightDiffuse);
     // The fog file's far distance is in the stage's record.
     EXPECT_FLOAT_EQ(Stage24Fog()->farDistance, fixture::kStage24FogFar);
 
@@ -320,6 +323,27 @@ TEST_F(Stg24Test, AUvRecordWritingPastItsModelLeavesTheLandUnanimated) {
         Free();
     }
     EXPECT_EQ(SaidContaining("a record of uvcd_stg24 does not fit the data module"), 1) << "said once";
+}
+
+TEST_F(Stg24Test, WithoutLightAndFogFilesTheDefaultsHold) {
+    WriteStage();
+    std::filesystem::remove(Data() + "/stg24_light.bin");
+    std::filesystem::remove(Data() + "/stg24_fogA.bin");
+    InitStage24();
+    // Light A (1.0, 0.45) in slots 0, 2 and 3; light B (0.5, 0.43) in slot 1;
+    // both turned (0.3, 0.1, 1.0), white.
+    for (int slot : {0, 2, 3}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FLOAT_EQ(StageLights[slot].diffuse, 1.0f);
+        EXPECT_FLOAT_EQ(StageLights[slot].ambient, 0.45f);
+        EXPECT_FLOAT_EQ(StageLights[slot].dir[0], 0.3f);
+        EXPECT_FLOAT_EQ(StageLights[slot].dir[1], 0.1f);
+        EXPECT_FLOAT_EQ(StageLights[slot].dir[2], 1.0f);
+    }
+    EXPECT_FLOAT_EQ(StageLights[1].diffuse, 0.5f);
+    EXPECT_FLOAT_EQ(StageLights[1].ambient, 0.43f);
+    EXPECT_FLOAT_EQ(Stage24Fog()->farDistance, 100000.0f) << "no fog";
+    Free();
 }
 
 TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
