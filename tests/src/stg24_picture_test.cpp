@@ -2,9 +2,9 @@
 // shows the five textures of its list in the ping-pong order over 18 frames,
 // the poison pad the thirteen of its list in a plain cycle, each held two
 // frames; a pad with a group word shows only while the screen's groups meet
-// it; and the space sky is not drawn while the camera lies within 180 (x-z)
-// of the reactor hall's point. The texture colours are those the fixture
-// wrote into "bgtex24".
+// it; a pad 2,000 or more ahead is not drawn; and the space sky is not drawn
+// while the camera lies within 180 (x-z) of the reactor hall's point. The
+// texture colours are those the fixture wrote into "bgtex24".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -109,6 +109,7 @@ protected:
     void LandSetsSwapTheirTexturesFrameByFrame();
     void AGroupedPadShowsOnlyWhileTheScreenGroupsMeetIt();
     void NoSkyWithin180OfTheReactorHallPoint();
+    void APadIsDrawnOnlyNearerThan2000();
     int32_t cameras_ = 0;
 };
 
@@ -201,7 +202,35 @@ void Stg24PictureTest::NoSkyWithin180OfTheReactorHallPoint() {
     }
 }
 
-// One stage start serves the three checks (the stage session is started
+void Stg24PictureTest::APadIsDrawnOnlyNearerThan2000() {
+    // Looking along +z from beside the reactor hall's point (no sky there),
+    // with the far pad 1,990 and then 2,010 ahead.
+    const float* f = fixture::kStage24UvFarPad;
+    const VxVector look{0.0f, 0.0f, 1.0f};
+    struct Case {
+        float depth;
+        bool drawn;
+    };
+    const Case cases[] = {{1990.0f, true}, {2010.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const VxVector eye{f[0], fixture::kStage24HallY + 300.0f, f[2] - c.depth};
+        int px = 0, py = 0;
+        ProjectWorldPoint(eye, look, {f[0], f[1], f[2]}, &px, &py);
+        ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+        const std::vector<uint8_t> picture = ShootAt(0, 0xFFFFFFFFu, eye, look);
+        const Rgb p = Channels(Pixel(picture, px, py));
+        // Texture 0 (red, dimmed by the fog at that distance) or nothing.
+        if (c.drawn) {
+            EXPECT_GT(p.r, 100) << std::hex << Pixel(picture, px, py);
+            EXPECT_LT(p.g, 60) << std::hex << Pixel(picture, px, py);
+        } else {
+            EXPECT_LT(p.r + p.g + p.b, 30) << std::hex << Pixel(picture, px, py);
+        }
+    }
+}
+
+// One stage start serves the four checks (the stage session is started
 // once per program here, as the other stage pictures are).
 TEST_F(Stg24PictureTest, LandSetsAndSkyDrawAsTheFramesAndTheCameraSay) {
     StartStage();
@@ -217,6 +246,10 @@ TEST_F(Stg24PictureTest, LandSetsAndSkyDrawAsTheFramesAndTheCameraSay) {
     {
         SCOPED_TRACE("the sky");
         NoSkyWithin180OfTheReactorHallPoint();
+    }
+    {
+        SCOPED_TRACE("the far limit");
+        APadIsDrawnOnlyNearerThan2000();
     }
     EndStage();
     EXPECT_EQ(GameBlocksHeld(), 0u) << "after the unload no block is held";
