@@ -19,6 +19,7 @@
 #include "src/stg13/stg13.h"
 #include "src/stg22/stg22.h"
 #include "src/stg30/stg30.h"
+#include "src/stg24/stg24.h"
 #include "src/stg34/stg34.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -546,7 +547,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg21", SelectStandIn<32>, NoEpilog()},
     {"stg22", SelectStage22Mode, NoEpilog()},
     {"stg23", SelectStandIn<34>, NoEpilog()},
-    {"stg24", SelectStandIn<35>, NoEpilog()},
+    {"stg24", SelectStage24Mode, NoEpilog()},
     {"stg25", SelectStandIn<36>, NoEpilog()},
     {"stg26", SelectStandIn<37>, NoEpilog()},
     {"stg27", SelectStandIn<38>, NoEpilog()},

@@ -39,6 +39,8 @@ const StageDataNames kStageData[] = {
     {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
     // Stage 30: its 18 death zones (its music is StageModuleData::Music).
     {30, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0030", nullptr},
+    // Stage 24: its five death zones (its music is StageModuleData::Music).
+    {24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -878,5 +880,13 @@ constexpr Stg30DataEntry kStg30Data[] = {
 const char* Stg30DataName(Stg30Data data) {
     for (const Stg30DataEntry& e : kStg30Data)
         if (e.data == data) return e.name;
+    return nullptr;
+}
+
+const char* Stg24DataName(Stg24Data data) {
+    switch (data) {
+    case Stg24Data::SkyPartA: return "korvaleStg24SkyA";
+    case Stg24Data::SkyPartB: return "korvaleStg24SkyB";
+    }
     return nullptr;
 }

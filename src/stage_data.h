@@ -612,3 +612,11 @@ enum class Stg30Data {
     PlanetListD,
 };
 const char* Stg30DataName(Stg30Data data);
+
+// ---- Stage 24's stage data
+//
+// The two parts of the space sky (VxObject trees of chunk models, drawn around
+// the camera). Stage 24's death zones, motion, music, bank code and visibility
+// picture go by the stage-wide names above.
+enum class Stg24Data { SkyPartA, SkyPartB };
+const char* Stg24DataName(Stg24Data data);

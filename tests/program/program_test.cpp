@@ -39,6 +39,7 @@
 #include "src/playerload.h"
 #include "src/score.h"
 #include "src/stage_session.h"
+#include "src/stg24/stg24.h"
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "support/sample_compare.h"
@@ -49,6 +50,7 @@
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/sample_stage30.h"
+#include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
 #include "tools/fixture/sample_walker_stage39.h"
@@ -1289,6 +1291,38 @@ TEST_F(ProgramTest, SampleStageTwentyTwoDemoTurnsGravityBreaksTheCoverAndRidesTh
     bool pressed = false;
     for (std::string action; std::getline(list, action, ',');) pressed = pressed || action == "83";
     EXPECT_TRUE(pressed) << report;
+}
+
+// The sample stage 24's demo: the hero starts outside the reactor's reach
+// and walks towards its point; the stage manager makes the reactor once he is
+// within 1500 of it. Two runs of the program give the same exit report.
+TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
+    const std::string frames = AfterLogos(fixture::kStage24DemoFrames);
+    std::string reports[2], errs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg24"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        Child child = Start({Program()}, game_, env, "demo24");
+        ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
+        reports[i] = ReadAll(child.out);
+        errs[i] = ReadAll(child.err);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    for (const std::string& err : errs) {
+        EXPECT_EQ(CountLines(err, "stg24 init: 21 Extras"), 1) << err;
+        EXPECT_EQ(CountLines(err, "stg24: the reactor is made"), 1) << err;
+    }
+    float x = 0, y = 0, z = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    // Within the reactor's reach, on the hall's floor.
+    const VxVector& r = kStage24ReactorPoint;
+    EXPECT_LT(std::sqrt((x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) + (z - r.z) * (z - r.z)), 1500.0f) << report;
+    EXPECT_NEAR(y, fixture::kStage24HallY, 1.0f) << report;
 }
 
 }  // namespace
