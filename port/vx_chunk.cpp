@@ -141,7 +141,7 @@ void vxTexturingOnStages(int n) {
 void vxBindChunkTextureStage(int number, uint32_t header, int stage) {
     const VxTexlist* list = vxRenderState ? vxRenderState->texlist : nullptr;
     if (!list || !list->textures || number < 0 || static_cast<uint32_t>(number) >= list->count) return;
-    const VxTexTableEntry* entry = list->textures[number].entry;
+    const VxTexTableEntry* entry = vxBindableEntry(list->textures[number]);
     if (!entry || !entry->info || !entry->info->desc.texture) return;
     const VxTexDescriptor* desc = &entry->info->desc;
     const int wrapS = (header & 0x2000) ? kVxWrapClamp : (header & 0x8000) ? kVxWrapMirror : kVxWrapRepeat;

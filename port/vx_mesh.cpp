@@ -85,7 +85,7 @@ void Texture(uint32_t d) {
     const int stage = kStageMap[(d >> 13) & 3];
     const VxTexlist* list = vxRenderState ? vxRenderState->texlist : nullptr;
     if (!list || !list->textures || static_cast<uint32_t>(number) >= list->count) return;
-    const VxTexTableEntry* entry = list->textures[number].entry;
+    const VxTexTableEntry* entry = vxBindableEntry(list->textures[number]);
     if (!entry || !entry->info || !entry->info->desc.texture) return;
     const VxTexDescriptor* desc = &entry->info->desc;
     VxChunkTexture = desc;

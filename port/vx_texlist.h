@@ -52,6 +52,17 @@ struct VxTexName {
 };
 static_assert(sizeof(VxTexName) == 12, "texture list entry is three words");
 
+// The table entry a list entry can bind, or null while it holds none: null
+// after a failed load, or still its global index from before loading (-1 for
+// none, or a small index), which no entry record's address can be: the low
+// 64 KiB are never mapped and records are word-aligned. A list whose archive
+// never loaded then draws untextured instead of following its index.
+inline const VxTexTableEntry* vxBindableEntry(const VxTexName& name) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(name.entry);
+    if (p < 0x10000u || p % 4u != 0) return nullptr;
+    return name.entry;
+}
+
 struct VxTexlist {
     VxTexName* textures;
     uint32_t count;

@@ -20,6 +20,8 @@
 #include "src/stg22/stg22.h"
 #include "src/stg25/stg25.h"
 #include "src/stg59/stg59.h"
+#include "src/stg30/stg30.h"
+#include "src/stg24/stg24.h"
 #include "src/stg34/stg34.h"
 #include "src/stg_walker.h"
 #include "port/prs.h"
@@ -547,13 +549,13 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg21", SelectStandIn<32>, NoEpilog()},
     {"stg22", SelectStage22Mode, NoEpilog()},
     {"stg23", SelectStandIn<34>, NoEpilog()},
-    {"stg24", SelectStandIn<35>, NoEpilog()},
+    {"stg24", SelectStage24Mode, NoEpilog()},
     {"stg25", SelectStage25Mode, NoEpilog()},
     {"stg26", SelectStandIn<37>, NoEpilog()},
     {"stg27", SelectStandIn<38>, NoEpilog()},
     {"stg28", SelectStandIn<39>, NoEpilog()},
     {"stg29", SelectStandIn<40>, NoEpilog()},
-    {"stg30", SelectStandIn<41>, NoEpilog()},
+    {"stg30", SelectStage30Mode, NoEpilog()},
     {"stg31", SelectStandIn<42>, NoEpilog()},
     {"stg32", SelectStandIn<43>, NoEpilog()},
     {"stg33", SelectStandIn<44>, NoEpilog()},

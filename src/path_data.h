@@ -9,7 +9,7 @@
 #include "src/pathctrl.h"
 #include "src/stage_data.h"
 
-constexpr int kPathListCapacity = 32;
+constexpr int kPathListCapacity = 64;
 
 // The routine of a table entry (null for None).
 TaskCallback PathControlRoutine(PathControl control);

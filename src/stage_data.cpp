@@ -37,10 +37,14 @@ const StageDataNames kStageData[] = {
     {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
     // Stage 13: its three death zones (its music is StageModuleData::Music).
     {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
-    // Stages 25 and 59: one death zone each (the music is StageModuleData::Music
-    // of stage 25).
+    // Stages 25 and 59: their death zones (the music is StageModuleData::Music of
+    // stage 25).
     {25, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0025", nullptr},
     {59, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0059", nullptr},
+    // Stage 30: its 18 death zones (its music is StageModuleData::Music).
+    {30, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0030", nullptr},
+    // Stage 24: its five death zones (its music is StageModuleData::Music).
+    {24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr},
 };
 
 // The stages' path lists. Stage 39's sample list: an open rail, then two
@@ -60,6 +64,8 @@ const StagePathNames kStagePaths[] = {
       PathControl::Trigger}},
     // Stage 22: seven paths without a routine of their own.
     {22, "korvalePaths0022", {}},
+    // Stage 30: 61 rails; the module gives every record the rail routine itself.
+    {30, "korvalePaths0030", {}},
 };
 
 // The stages whose object lists are stage data.
@@ -842,6 +848,49 @@ const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
     case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
     case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
     case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
+    }
+    return nullptr;
+}
+
+// Stage 25's drawing side; stage 59's copies take the prefix "korvaleStg59".
+const char* Stg25DrawDataName(Stg25DrawData data, bool stage59) {
+    static constexpr const char* kNames[] = {
+        "Hall1",    "Hall2",        "Hall3",        "HallTexlist", "MachineTree", "MachineMotion", "MachineTexlist",
+        "Rotor",    "SparkFrames",  "Pit",          "Gate",        "FarHall",     "East1",         "East2",
+        "EastTexlist1", "EastTexlist2", "Pool1",    "Pool2",       "Pool3",       "Tile1",         "Tile2",
+        "Tile3",    "TileTexlist1", "TileTexlist2", "TileTexlist3",
+    };
+    static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg25DrawData::Count), "one name a record");
+    const int i = int(data);
+    if (i < 0 || i >= int(Stg25DrawData::Count)) return nullptr;
+    static char name[48];
+    std::snprintf(name, sizeof name, "%s%s", stage59 ? "korvaleStg59" : "korvaleStg25", kNames[i]);
+    return name;
+}
+
+namespace {
+struct Stg30DataEntry {
+    Stg30Data data;
+    const char* name;
+};
+constexpr Stg30DataEntry kStg30Data[] = {
+    {Stg30Data::BackdropA, "korvaleStg30BackdropA"},         {Stg30Data::BackdropB, "korvaleStg30BackdropB"},
+    {Stg30Data::PlanetC, "korvaleStg30PlanetC"},             {Stg30Data::PlanetD, "korvaleStg30PlanetD"},
+    {Stg30Data::BackdropListA, "korvaleStg30BackdropListA"}, {Stg30Data::BackdropListB, "korvaleStg30BackdropListB"},
+    {Stg30Data::PlanetListC, "korvaleStg30PlanetListC"},     {Stg30Data::PlanetListD, "korvaleStg30PlanetListD"},
+};
+}  // namespace
+
+const char* Stg30DataName(Stg30Data data) {
+    for (const Stg30DataEntry& e : kStg30Data)
+        if (e.data == data) return e.name;
+    return nullptr;
+}
+
+const char* Stg24DataName(Stg24Data data) {
+    switch (data) {
+    case Stg24Data::SkyPartA: return "korvaleStg24SkyA";
+    case Stg24Data::SkyPartB: return "korvaleStg24SkyB";
     }
     return nullptr;
 }

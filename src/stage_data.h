@@ -555,3 +555,68 @@ const char* Stg34PlatformDataName(Stg34PlatformData data);
 // Stage 34's bottom-section music: the stream's name (a NUL-ended string),
 // started when the hero lands at the bottom of the shaft.
 const char* Stg34BottomMusicDataName();
+
+// ---- Stage 25's drawing side (stage 59's copies under names of their own)
+//
+// The hall's three models, the rotor, the pit, the gate, the far hall, the two
+// east models, the three pool surfaces and the three floor tiles: VxObject
+// nodes whose model is a chunk model. The machine: a VxObject tree and its
+// 60-frame VxMotion. The spark: 64 {VxTexlist*, VxChunkModel*} pairs. The
+// rest: texture lists (VxTexlist).
+enum class Stg25DrawData {
+    Hall1,
+    Hall2,
+    Hall3,
+    HallTexlist,
+    MachineTree,
+    MachineMotion,
+    MachineTexlist,
+    Rotor,
+    SparkFrames,
+    Pit,
+    Gate,
+    FarHall,
+    East1,
+    East2,
+    EastTexlist1,
+    EastTexlist2,
+    Pool1,
+    Pool2,
+    Pool3,
+    Tile1,
+    Tile2,
+    Tile3,
+    TileTexlist1,
+    TileTexlist2,
+    TileTexlist3,
+    Count,
+};
+const char* Stg25DrawDataName(Stg25DrawData data, bool stage59);
+
+// ---- Stage 30's backdrop
+//
+// The two backdrop trees (VxObject trees of mesh models, drawn with
+// vxDrawMeshObject), the two planets (VxObject nodes whose model is a mesh
+// model and whose position is the planet's turning point), and the texture
+// list (a VxTexlist) each is drawn with. The stage's death zones, rails, motion
+// list, visibility picture, music and bank code are under the common names
+// (StageDataNames, StagePathNames, StageModuleData).
+enum class Stg30Data {
+    BackdropA,
+    BackdropB,
+    PlanetC,
+    PlanetD,
+    BackdropListA,
+    BackdropListB,
+    PlanetListC,
+    PlanetListD,
+};
+const char* Stg30DataName(Stg30Data data);
+
+// ---- Stage 24's stage data
+//
+// The two parts of the space sky (VxObject trees of chunk models, drawn around
+// the camera). Stage 24's death zones, motion, music, bank code and visibility
+// picture go by the stage-wide names above.
+enum class Stg24Data { SkyPartA, SkyPartB };
+const char* Stg24DataName(Stg24Data data);

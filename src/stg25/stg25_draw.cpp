@@ -1,11 +1,347 @@
-// Stage 25's drawing side (see stg25_draw.h).
+// Stage 25's drawing side (see stg25_draw.h): the pool heights and the view
+// test, the colours, the additive and spark draws, the fog switch and the
+// background and floor displays.
 #include "src/stg25/stg25_draw.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "platform/crt.h"
+#include "platform/win_debug.h"
+#include "port/vx_chunk.h"
+#include "port/vx_motion.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/camera/camera.h"
+#include "src/land.h"
+#include "src/object/ef_tint.h"
+#include "src/sequence.h"
+#include "src/stage_data.h"
+#include "src/stg34/draw_additive.h"
+#include "src/world_freeze.h"
 
 FogData Stage25FogRecord{};
 FogData Stage59FogRecord{};
 
-float GetStage25WaterHeight() { return -20000.0f; }
-int32_t CameraViewCrossesHeight(float) { return 0; }
+namespace {
+
+// The entries start without a texture (a null entry, not the index -1 of an
+// unloaded list): the chunk binder reads the entry of a texture chunk as it
+// stands, and a pool drawn while the archive is missing must find no texture
+// there rather than a wild pointer.
+VxTexName gWaterNames[kStage25WaterPictures] = {
+    {"stg25_water00", 0, {0}}, {"stg25_water01", 0, {0}}, {"stg25_water02", 0, {0}}, {"stg25_water03", 0, {0}},
+    {"stg25_water04", 0, {0}}, {"stg25_water05", 0, {0}}, {"stg25_water06", 0, {0}}, {"stg25_water07", 0, {0}},
+    {"stg25_water08", 0, {0}}, {"stg25_water09", 0, {0}}, {"stg25_water10", 0, {0}}, {"stg25_water11", 0, {0}},
+    {"stg25_water12", 0, {0}}, {"stg25_water13", 0, {0}},
+};
+
+}  // namespace
+
+VxTexlist Stage25WaterTexlist = {gWaterNames, kStage25WaterPictures};
+
+const uint8_t kStage25TilePhase[3][8] = {
+    {0, 1, 2, 3, 3, 2, 1, 0},
+    {1, 2, 3, 0, 0, 3, 2, 1},
+    {0, 1, 2, 3, 3, 2, 1, 0},
+};
+const uint8_t kStage25TileModel[2][3] = {{2, 1, 0}, {2, 1, 0}};
+
+namespace {
+
+void SayOnce(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) win::OutputDebugString(line.c_str());
+}
+
+int32_t ScreenIndex() { return CurrentViewportIndex == 1 ? 1 : 0; }
+const CameraState* ScreenCamera() { return CameraStates[ScreenIndex()]; }
+uint32_t ScreenWord() { return LandVisibleGroups[ScreenIndex()]; }
+
+// ---- The built-in plain shape ----
+
+uint32_t FloatWord(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+struct PlainShape {
+    int32_t vwords[2 + 4 * 4 + 1];
+    int16_t pwords[2 + 6 + 1];
+    VxChunkModel model{};
+    PlainShape() {
+        const float h = 10.0f;
+        const float corners[4][2] = {{-h, h}, {-h, -h}, {h, h}, {h, -h}};
+        vwords[0] = int32_t(uint32_t(kVxChunkVertexColorPos) | (uint32_t(1 + 4 * 4) << 16));
+        vwords[1] = int32_t(4u << 16);
+        for (int i = 0; i < 4; ++i) {
+            vwords[2 + 4 * i] = int32_t(FloatWord(corners[i][0]));
+            vwords[3 + 4 * i] = int32_t(FloatWord(corners[i][1]));
+            vwords[4 + 4 * i] = 0;
+            vwords[5 + 4 * i] = int32_t(0xFFFFFFFFu);
+        }
+        vwords[18] = kVxChunkEnd;
+        const int16_t poly[] = {64, 6, 1, 4, 0, 1, 2, 3, int16_t(kVxPolyEnd)};
+        std::memcpy(pwords, poly, sizeof poly);
+        model.vlist = vwords;
+        model.plist = pwords;
+        model.r = h * 1.5f;
+    }
+};
+
+PlainShape& Plain() {
+    static PlainShape shape;
+    return shape;
+}
+
+// ---- The loaded sets ----
+
+struct DrawSet {
+    Stage25DrawModels models{};
+    Stage25SparkFrame sparks[kStage25SparkFrames]{};
+};
+DrawSet gSets[2];
+bool gFloorOfStage59 = false;
+
+const char* Tag(bool stage59) { return stage59 ? "stg59: " : "stg25: "; }
+
+VxChunkModel* TakeModel(Stg25DrawData data, bool stage59) {
+    const char* name = Stg25DrawDataName(data, stage59);
+    VxObject* node = FindStageModelNode(name);
+    VxChunkModel* model = node != nullptr ? node->chunkModel() : nullptr;
+    if (model != nullptr && InsideDataModule(model, sizeof *model) && model->vlist != nullptr &&
+        InsideDataModule(model->vlist, 8) && model->plist != nullptr && InsideDataModule(model->plist, 4))
+        return model;
+    SayOnce(std::string(Tag(stage59)) + name + " is missing: a plain shape is drawn in its place\n");
+    return Stage25PlainShape();
+}
+
+VxTexlist* TakeTexlist(Stg25DrawData data, bool stage59) {
+    const char* name = Stg25DrawDataName(data, stage59);
+    auto* list = static_cast<VxTexlist*>(FindStageData(name));
+    if (list == nullptr) return nullptr;
+    if (!InsideDataModule(list, sizeof *list) || list->count > kVxScratchTexlistCapacity ||
+        (list->count != 0 && !InsideDataModule(list->textures, sizeof(VxTexName) * list->count))) {
+        SayOnce(std::string(Tag(stage59)) + name + " is not a sound texture list: it is not used\n");
+        return nullptr;
+    }
+    return list;
+}
+
+// The nodes of a (sound) tree in walk order, or 0 past the bound.
+uint32_t CountNodes(const VxObject* tree) {
+    constexpr uint32_t kMaxNodes = 256;
+    const VxObject* stack[kMaxNodes];
+    uint32_t depth = 0, nodes = 0;
+    stack[depth++] = tree;
+    while (depth > 0) {
+        const VxObject* n = stack[--depth];
+        if (++nodes > kMaxNodes) return 0;
+        if (n->sibling != nullptr) {
+            if (depth >= kMaxNodes) return 0;
+            stack[depth++] = n->sibling;
+        }
+        if (n->child != nullptr) {
+            if (depth >= kMaxNodes) return 0;
+            stack[depth++] = n->child;
+        }
+    }
+    return nodes;
+}
+
+// Writes the texture number into the model's first texture chunk (the low 14
+// bits; the top two stay). A model of the data module is walked only inside it.
+void SetFirstTextureNumber(VxChunkModel* model, uint32_t number) {
+    if (model == nullptr || model->plist == nullptr) return;
+    const bool bounded = InsideDataModule(model->plist, 2);
+    int16_t* p = model->plist;
+    for (int guard = 0; guard < 4096; ++guard) {
+        if (bounded && !InsideDataModule(p, 4)) return;
+        const int type = static_cast<uint16_t>(p[0]) & 0xFF;
+        if (type == kVxPolyEnd || type == kVxPolyCache) return;
+        if (type < kVxPolyTextureFirst) {
+            p += 1;
+        } else if (type <= kVxPolyTextureLast) {
+            p[1] = int16_t((static_cast<uint16_t>(p[1]) & 0xC000u) | (number & 0x3FFFu));
+            return;
+        } else {
+            p += static_cast<uint16_t>(p[1]) + 2;
+        }
+    }
+}
+
+// A model placed at (x, y, z), turned about Y, and drawn tinted.
+void PlaceTinted(VxChunkModel* model, float x, float y, float z, int32_t angleY, uint32_t colour) {
+    if (model == nullptr || !vxPushMatrix()) return;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, x, y, z);
+    if (angleY != 0) vxRotateY(m, angleY);
+    DrawChunkModelTinted(colour, model);
+    vxPopMatrix();
+}
+
+void SetList(VxTexlist* list) {
+    if (list != nullptr) vxSetTexlist(list);
+}
+
+int DrawPreTransformed(void* model) {
+    if (model != nullptr) vxDrawChunkModelPreTransformed(static_cast<VxChunkModel*>(model));
+    return 0;
+}
+
+void DrawHall(const Stage25DrawModels& d, uint32_t f, uint32_t pulse) {
+    SetList(d.hallTexlist);
+    PlaceTinted(d.hall[0], 0.0f, 200.0f, 0.0f, 0, pulse);
+    PlaceTinted(d.hall[1], 0.0f, 80.0f, 0.0f, 0, pulse);
+    PlaceTinted(d.hall[2], 0.0f, 0.0f, 0.0f, 8192, pulse);
+    SetList(d.machineTexlist);
+    if (d.machine != nullptr && vxPushMatrix()) {
+        vxResetChunkDrawState();
+        if (d.machineMotion != nullptr) {
+            vxSetMotion(d.machineMotion, float(f % 60u));
+            vxSetMotionModelCallback(&DrawPreTransformed);
+            vxDrawMotionTree(d.machine);
+            vxSetMotionModelCallback(nullptr);
+        } else {
+            vxWalkObjectTree(d.machine, &DrawPreTransformed);
+        }
+        vxPopMatrix();
+    }
+    if (d.rotor != nullptr && vxPushMatrix()) {
+        vxRotateY(vxCurrentMatrix(), int32_t(f * 64u));
+        vxDrawChunkModel(d.rotor);
+        vxPopMatrix();
+    }
+    VxVector points[4];
+    Stage25MachinePoints(f, points);
+    for (const VxVector& p : points) DrawStage25Spark(p);
+}
+
+void DrawWater(const Stage25DrawModels& d, uint32_t word, uint32_t f) {
+    struct Surface {
+        uint32_t bits;
+        float x, z;
+    };
+    static constexpr Surface kSurfaces[3] = {
+        {0x800u | 0x1000u, -200.0f, -200.0f}, {0x10000u, -770.0f, -770.0f}, {0x8u, 800.0f, -800.0f}};
+    vxSetTexlist(&Stage25WaterTexlist);
+    for (int i = 0; i < 3; ++i) {
+        VxChunkModel* model = d.pool[i];
+        if ((word & kSurfaces[i].bits) == 0 || model == nullptr) continue;
+        SetFirstTextureNumber(model, f % kStage25WaterPictures);
+        if (!vxPushMatrix()) continue;
+        vxTranslate(vxCurrentMatrix(), kSurfaces[i].x, 0.0f, kSurfaces[i].z);
+        vxDrawChunkModel(model);
+        vxPopMatrix();
+    }
+}
+
+void DrawBackground(const Stage25DrawModels& d, uint32_t hallBits) {
+    const uint32_t word = ScreenWord();
+    const uint32_t f = StageFrameCounter;
+    const uint32_t pulse = Stage25PulseColour(f);
+    if ((word & hallBits) != 0) DrawHall(d, f, pulse);
+    if ((word & (0x2u | 0x200000u)) != 0) PlaceTinted(d.pit, -470.0f, -30.0f, 860.0f, 0, pulse);
+    if ((word & (0x4u | 0x200000u)) != 0) PlaceTinted(d.pit, 470.0f, -30.0f, 860.0f, 0xC000, pulse);
+    if ((word & 0x200000u) != 0) PlaceTinted(d.gate, 0.0f, -130.0f, 785.0f, 0, pulse);
+    if ((word & 0x400000u) != 0) PlaceTinted(d.farHall, -160.0f, 100.0f, 1330.0f, 0, pulse);
+    if ((word & 0x80000000u) != 0) {
+        SetList(d.eastTexlist[0]);
+        PlaceTinted(d.gate, 1400.0f, -30.0f, 0.0f, 0x4000, pulse);
+        PlaceTinted(d.east[0], 1400.0f, -30.0f, 480.0f, 0, pulse);
+        SetList(d.eastTexlist[1]);
+        PlaceTinted(d.east[1], 1400.0f, -30.0f, -480.0f, 0, pulse);
+    }
+    const CameraState* camera = ScreenCamera();
+    const float h = GetStage25WaterHeight();
+    if (camera != nullptr && !(h > camera->eye.y) && CameraViewCrossesHeight(h) == 0) DrawWater(d, word, f);
+}
+
+void FogDisplay(const FogData* record) {
+    const CameraState* camera = ScreenCamera();
+    const float h = GetStage25WaterHeight();
+    if (camera != nullptr && (h > camera->eye.y || CameraViewCrossesHeight(h) == 1)) {
+        vxUnlockFog();
+        ApplyFogData(record);
+    } else {
+        vxFogSettings.enable = 0;
+        vxLockFogOff();
+    }
+}
+
+// The tinted copy of a floor tile (words).
+constexpr uint32_t kTileScratchWords = 8192;
+int32_t gTileScratch[kTileScratchWords];
+
+void DrawTile(VxChunkModel* model, uint32_t colour) {
+    if (model == nullptr) return;
+    if (colour == 0xFFFFFFFFu || model->vlist == nullptr || (model->vlist[0] & 0xFF) != kVxChunkVertexColorPos ||
+        TintChunkVertexColours(colour, model->vlist, gTileScratch, kTileScratchWords) == 0) {
+        vxDrawChunkModel(model);
+        return;
+    }
+    if ((VxDrawFlags & kVxDrawCull) != 0 && model->r > 0.0f && vxIsModelCulled(model)) return;
+    int32_t* saved = model->vlist;
+    model->vlist = gTileScratch;
+    vxResetChunkDrawState();
+    vxRenderChunkModel(model);
+    model->vlist = saved;
+}
+
+void DrawFloor(const Stage25DrawModels& d, int floor, uint32_t f) {
+    for (int r = 0; r < 3; ++r) {
+        const uint8_t index = kStage25TileModel[floor][r];
+        VxChunkModel* model = d.tile[index];
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t colour = Stage25FloorTileColour(Stage25TileLevel(f, kStage25TilePhase[r][i]));
+            if (!vxPushMatrix()) continue;
+            VxMatrix* m = vxCurrentMatrix();
+            if (floor == 0) {
+                vxTranslate(m, 31.25f * float(i) - 125.0f, -130.0f, 730.0f + 55.0f * float(r));
+            } else {
+                vxTranslate(m, 1345.0f + 55.0f * float(r), -30.0f, 125.0f - 31.25f * float(i));
+                vxRotateY(m, 0x4000);
+            }
+            SetList(d.tileTexlist[index]);
+            DrawTile(model, colour);
+            vxPopMatrix();
+        }
+    }
+}
+
+}  // namespace
+
+float GetStage25WaterHeight() {
+    const CameraState* camera = ScreenCamera();
+    if (camera == nullptr) return -20000.0f;
+    const float x = camera->eye.x, z = camera->eye.z;
+    if (-820.0f < x && x <= -720.0f && -820.0f < z && z <= -720.0f) return -45.0f;
+    if (-1010.0f < x && x <= -690.0f && -1010.0f < z && z <= -570.0f) return -95.0f;
+    if (-690.0f < x && x <= 320.0f && -1010.0f < z && z <= 320.0f) return -10.0f;
+    if (750.0f < x && x <= 850.0f && -850.0f < z && z <= -750.0f) return 10.0f;
+    if (750.0f < x && x <= 920.0f && -920.0f < z && z <= -750.0f) return -40.0f;
+    return -20000.0f;
+}
+
+int32_t CameraViewCrossesHeight(float height) {
+    const CameraState* camera = ScreenCamera();
+    if (camera == nullptr) return 0;
+    const float y = camera->eye.y;
+    if (y < height || y - height > 3.0f) return 0;
+    // One unit ahead on the lower edge of a 640 x 480 view whose half width
+    // subtends 0.6108118 radians, turned by the camera's X angle.
+    const VxVector probe{0.0f, -240.0f / (320.0f / std::tan(0.6108118f)), -1.0f};
+    VxMatrix m;
+    vxIdentityMatrix(&m);
+    vxRotateX(&m, camera->angleX);
+    VxVector turned{};
+    vxTransformPoint(&m, &turned, &probe);
+    return height > y + turned.y ? 1 : 0;
+}
 
 void Stage25MachinePoints(uint32_t frame, VxVector out[4]) {
     const int32_t angle = int32_t(frame * 64u);
@@ -18,15 +354,168 @@ void Stage25MachinePoints(uint32_t frame, VxVector out[4]) {
     out[3] = {k * (c - s), 160.0f, -k * (c + s)};
 }
 
-uint32_t Stage25PulseColour(uint32_t) { return 0xFFFFFFFFu; }
-uint32_t Stage25FloorTileColour(float) { return 0xFFFFFFFFu; }
-void DrawChunkModelAdditive(uint32_t, VxChunkModel*) {}
-void DrawStage25Spark(const VxVector&) {}
-void Stage25BgDisplay(Task*) {}
-void Stage59BgDisplay(Task*) {}
-void Stage25FogDisplay(Task*) {}
-void Stage59FogDisplay(Task*) {}
-void Stage25FloorDisplay(Task*) {}
-Task* CreateStage25FloorTask() { return nullptr; }
-void LoadStage25DrawData(bool) {}
-void ForgetStage25DrawData() {}
+uint32_t Stage25PulseColour(uint32_t frame) {
+    const uint32_t c = frame % 60u;
+    const float alpha = c < 5u ? float(c) * 0.25f * 255.0f : float(59u - c) / 54.0f * 255.0f;
+    const uint32_t a = uint32_t(crt::FloatToInt(alpha)) & 0xFFu;
+    return (a << 24) | 0xFFFFFFu;
+}
+
+uint32_t Stage25FloorTileColour(float level) {
+    const float l = level, k = 1.0f - level;
+    auto channel = [&](float low) { return uint32_t(crt::FloatToInt(255.0f * l + low * k)) & 0xFFu; };
+    return 0xFF000000u | (channel(80.0f) << 16) | (channel(60.0f) << 8) | channel(50.0f);
+}
+
+float Stage25TileLevel(uint32_t frame, uint32_t phase) {
+    const uint32_t e = (frame + phase * 60u) % 180u;
+    float level = 0.0f;
+    if (e >= 120u) level = 0.0f;
+    else if (e < 5u) level = float(e) * 0.25f;
+    else level = float(119u - e) / 114.0f;
+    return level < 0.2f ? 0.2f : level;
+}
+
+void DrawChunkModelAdditive(uint32_t colour, VxChunkModel* model) {
+    if (model == nullptr) return;
+    const AdditiveDrawState saved = BeginAdditiveDraw();
+    if (colour != 0xFFFFFFFFu) DrawChunkModelTinted(colour, model);
+    else vxDrawChunkModel(model);
+    EndAdditiveDraw(saved);
+}
+
+void DrawStage25Spark(const VxVector& position) {
+    const Stage25DrawModels& d = Stage25Models(gFloorOfStage59);
+    if (d.sparks == nullptr) return;
+    const Stage25SparkFrame& frame = d.sparks[StageFrameCounter % kStage25SparkFrames];
+    if (frame.model == nullptr || !vxPushMatrix()) return;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, position.x, position.y, position.z);
+    if (const CameraState* camera = ScreenCamera()) vxRotateY(m, camera->angleY);
+    SetList(frame.texlist);
+    DrawChunkModelAdditive(0xA0C0A0A0u, frame.model);
+    vxPopMatrix();
+}
+
+void Stage25BgDisplay(Task*) {
+    gFloorOfStage59 = false;
+    DrawBackground(Stage25Models(false), 0x20u | 0x1000u);
+}
+
+void Stage59BgDisplay(Task*) {
+    const int32_t screen = ScreenIndex();
+    if (SplitScreen == 3 || (SplitScreen == 1 && screen == 0) || (SplitScreen == 2 && screen == 1)) return;
+    gFloorOfStage59 = true;
+    DrawBackground(Stage25Models(true), 0x20u | 0x1000u | 0x8000u);
+}
+
+void Stage25FogDisplay(Task*) { FogDisplay(&Stage25FogRecord); }
+void Stage59FogDisplay(Task*) { FogDisplay(&Stage59FogRecord); }
+
+void Stage25FloorDisplay(Task*) {
+    const Stage25DrawModels& d = Stage25Models(gFloorOfStage59);
+    const uint32_t word = ScreenWord();
+    const uint32_t f = StageFrameCounter;
+    VxDrawFlags |= 0x2400u;
+    if ((word & 0x200000u) != 0) DrawFloor(d, 0, f);
+    if ((word & 0x80000000u) != 0) DrawFloor(d, 1, f);
+    VxDrawFlags &= ~0x2400u;
+}
+
+Task* CreateStage25FloorTask() {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "ObjectFloorExec");
+    if (task == nullptr) return nullptr;
+    if (task->objectWork == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    task->destructor = &EmptyFunction;
+    task->display = &Stage25FloorDisplay;
+    return task;
+}
+
+Stage25DrawModels& Stage25Models(bool stage59) { return gSets[stage59 ? 1 : 0].models; }
+
+VxChunkModel* Stage25PlainShape() { return &Plain().model; }
+
+void LoadStage25DrawData(bool stage59) {
+    DrawSet& set = gSets[stage59 ? 1 : 0];
+    set = DrawSet{};
+    gFloorOfStage59 = stage59;
+    Stage25DrawModels& d = set.models;
+    using D = Stg25DrawData;
+    d.hall[0] = TakeModel(D::Hall1, stage59);
+    d.hall[1] = TakeModel(D::Hall2, stage59);
+    d.hall[2] = TakeModel(D::Hall3, stage59);
+    d.hallTexlist = TakeTexlist(D::HallTexlist, stage59);
+    d.machineTexlist = TakeTexlist(D::MachineTexlist, stage59);
+    d.rotor = TakeModel(D::Rotor, stage59);
+    d.pit = TakeModel(D::Pit, stage59);
+    d.gate = TakeModel(D::Gate, stage59);
+    d.farHall = TakeModel(D::FarHall, stage59);
+    d.east[0] = TakeModel(D::East1, stage59);
+    d.east[1] = TakeModel(D::East2, stage59);
+    d.eastTexlist[0] = TakeTexlist(D::EastTexlist1, stage59);
+    d.eastTexlist[1] = TakeTexlist(D::EastTexlist2, stage59);
+    d.pool[0] = TakeModel(D::Pool1, stage59);
+    d.pool[1] = TakeModel(D::Pool2, stage59);
+    d.pool[2] = TakeModel(D::Pool3, stage59);
+    d.tile[0] = TakeModel(D::Tile1, stage59);
+    d.tile[1] = TakeModel(D::Tile2, stage59);
+    d.tile[2] = TakeModel(D::Tile3, stage59);
+    d.tileTexlist[0] = TakeTexlist(D::TileTexlist1, stage59);
+    d.tileTexlist[1] = TakeTexlist(D::TileTexlist2, stage59);
+    d.tileTexlist[2] = TakeTexlist(D::TileTexlist3, stage59);
+
+    // The machine: its tree, and its motion when it has the 60 frames and
+    // keys for every node of the tree.
+    const char* treeName = Stg25DrawDataName(D::MachineTree, stage59);
+    d.machine = FindStageModelNode(treeName);
+    if (d.machine == nullptr) {
+        static VxObject plainNode{};
+        plainNode.model = Stage25PlainShape();
+        plainNode.scl[0] = plainNode.scl[1] = plainNode.scl[2] = 1.0f;
+        d.machine = &plainNode;
+        SayOnce(std::string(Tag(stage59)) + treeName + " is missing: a plain shape is drawn in its place\n");
+    } else {
+        const char* motionName = Stg25DrawDataName(D::MachineMotion, stage59);
+        auto* motion = static_cast<const VxMotion*>(FindStageData(motionName));
+        const uint32_t nodes = CountNodes(d.machine);
+        if (motion != nullptr) {
+            if (InsideDataModule(motion, sizeof *motion) && motion->frameCount == 60 && nodes != 0 &&
+                MotionKeysInsideDataModule(motion, nodes))
+                d.machineMotion = motion;
+            else SayOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
+        }
+    }
+
+    // The spark's frames: a frame whose model is missing or outside the module
+    // is the plain shape.
+    const char* sparkName = Stg25DrawDataName(D::SparkFrames, stage59);
+    auto* frames = static_cast<const Stage25SparkFrame*>(FindStageData(sparkName));
+    if (frames != nullptr && !InsideDataModule(frames, sizeof(Stage25SparkFrame) * kStage25SparkFrames)) {
+        SayOnce(std::string(Tag(stage59)) + sparkName + " is shorter than its 64 frames\n");
+        frames = nullptr;
+    }
+    bool plainFrames = frames == nullptr;
+    for (uint32_t i = 0; i < kStage25SparkFrames; ++i) {
+        Stage25SparkFrame frame{nullptr, Stage25PlainShape()};
+        if (frames != nullptr) {
+            VxChunkModel* model = frames[i].model;
+            VxTexlist* list = frames[i].texlist;
+            if (model != nullptr && InsideDataModule(model, sizeof *model)) frame.model = model;
+            else plainFrames = true;
+            if (list != nullptr && InsideDataModule(list, sizeof *list)) frame.texlist = list;
+        }
+        set.sparks[i] = frame;
+    }
+    if (plainFrames && frames != nullptr)
+        SayOnce(std::string(Tag(stage59)) + sparkName + " has frames without a model: plain shapes drawn\n");
+    d.sparks = set.sparks;
+}
+
+void ForgetStage25DrawData() {
+    gSets[0] = DrawSet{};
+    gSets[1] = DrawSet{};
+    gFloorOfStage59 = false;
+}

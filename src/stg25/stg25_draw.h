@@ -11,6 +11,9 @@
 #include "src/task.h"
 
 struct VxChunkModel;
+struct VxMotion;
+struct VxObject;
+struct VxTexlist;
 
 // The stage fog records, filled by the inits from "stg25_fog.bin".
 extern FogData Stage25FogRecord;
@@ -53,3 +56,46 @@ Task* CreateStage25FloorTask();
 // once in the debug output.
 void LoadStage25DrawData(bool stage59);
 void ForgetStage25DrawData();
+
+// The pool surfaces' 14 pictures ("stg25_water"): the stage texture tables of
+// both stages load the archive into this list.
+extern VxTexlist Stage25WaterTexlist;
+constexpr uint32_t kStage25WaterPictures = 14;
+
+// One frame of the electric spark: its texture list and model.
+struct Stage25SparkFrame {
+    VxTexlist* texlist;
+    VxChunkModel* model;
+};
+constexpr uint32_t kStage25SparkFrames = 64;
+
+// What the displays draw, one set per stage (25 and 59). LoadStage25DrawData
+// fills the stage's set from the stage data (a missing model becomes the
+// built-in plain shape); ForgetStage25DrawData clears both.
+struct Stage25DrawModels {
+    VxChunkModel* hall[3];
+    VxTexlist* hallTexlist;
+    VxObject* machine;  // the machine's object tree
+    const VxMotion* machineMotion;
+    VxTexlist* machineTexlist;
+    VxChunkModel* rotor;
+    const Stage25SparkFrame* sparks;  // kStage25SparkFrames frames, or null
+    VxChunkModel* pit;
+    VxChunkModel* gate;
+    VxChunkModel* farHall;
+    VxChunkModel* east[2];
+    VxTexlist* eastTexlist[2];
+    VxChunkModel* pool[3];
+    VxChunkModel* tile[3];
+    VxTexlist* tileTexlist[3];
+};
+Stage25DrawModels& Stage25Models(bool stage59);
+// The built-in plain shape a missing model is drawn as: a white square of
+// 20 units facing +z, its colours per vertex (so tints show on it too).
+VxChunkModel* Stage25PlainShape();
+// The floor tile tables: each tile's phase (rows of 8) and, per floor, each
+// row's tile model index.
+extern const uint8_t kStage25TilePhase[3][8];
+extern const uint8_t kStage25TileModel[2][3];
+// A floor tile's light level at a stage frame and phase (0.2 .. 1).
+float Stage25TileLevel(uint32_t frame, uint32_t phase);

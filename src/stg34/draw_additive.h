@@ -14,3 +14,14 @@ constexpr uint32_t kAdditiveStripAndMask = 0xFFu;
 // What the pass leaves behind.
 constexpr uint32_t kAdditiveAfterBlendWord = 0x2500u;    // source alpha, inverse source alpha
 constexpr uint32_t kAdditiveAfterAttribute = 0x94000000u;  // the attribute word's top six bits
+
+// The state around an additive draw, for drawers of their own: Begin saves the
+// material flags and the strip masks and sets the additive words; End leaves
+// the attribute bits and the blend word as above and restores the rest.
+struct AdditiveDrawState {
+    uint32_t flags;
+    uint32_t andMask;
+    uint32_t orMask;
+};
+AdditiveDrawState BeginAdditiveDraw();
+void EndAdditiveDraw(const AdditiveDrawState& saved);

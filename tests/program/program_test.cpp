@@ -39,6 +39,7 @@
 #include "src/playerload.h"
 #include "src/score.h"
 #include "src/stage_session.h"
+#include "src/stg24/stg24.h"
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "support/sample_compare.h"
@@ -48,6 +49,8 @@
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage22.h"
+#include "tools/fixture/sample_stage30.h"
+#include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
 #include "tools/fixture/sample_stage25.h"
@@ -1291,6 +1294,38 @@ TEST_F(ProgramTest, SampleStageTwentyTwoDemoTurnsGravityBreaksTheCoverAndRidesTh
     EXPECT_TRUE(pressed) << report;
 }
 
+// The sample stage 24's demo: the hero starts outside the reactor's reach
+// and walks towards its point; the stage manager makes the reactor once he is
+// within 1500 of it. Two runs of the program give the same exit report.
+TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
+    const std::string frames = AfterLogos(fixture::kStage24DemoFrames);
+    std::string reports[2], errs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg24"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        Child child = Start({Program()}, game_, env, "demo24");
+        ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
+        reports[i] = ReadAll(child.out);
+        errs[i] = ReadAll(child.err);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    for (const std::string& err : errs) {
+        EXPECT_EQ(CountLines(err, "stg24 init: 21 Extras"), 1) << err;
+        EXPECT_EQ(CountLines(err, "stg24: the reactor is made"), 1) << err;
+    }
+    float x = 0, y = 0, z = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    // Within the reactor's reach, on the hall's floor.
+    const VxVector& r = kStage24ReactorPoint;
+    EXPECT_LT(std::sqrt((x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) + (z - r.z) * (z - r.z)), 1500.0f) << report;
+    EXPECT_NEAR(y, fixture::kStage24HallY, 1.0f) << report;
+}
+
 }  // namespace
 
 namespace {
@@ -1795,6 +1830,43 @@ TEST_F(ProgramTest, SampleStageTwentyFiveDiggerSmashesTheChestAndRepeatsItsRepor
     bool spun = false;
     for (std::string action; std::getline(list, action, ',');) spun = spun || action == "77";
     EXPECT_TRUE(spun) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample stage 30's demo as the hero, two runs side by side on their own
+// trees: he walks off the upper slab at the tunnel's top and comes down on the
+// lower slab inside the tube, where he stands (the fog turns to the tunnel's).
+// Both runs report the same; no block is left.
+TEST_F(ProgramTest, SampleStageThirtyDemoGoesDownIntoTheTunnel) {
+    const std::string frames = AfterLogos(fixture::kStage30DemoFrames + 60);
+    std::string second, secondRuntime;
+    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
+    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
+    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime});
+    for (std::vector<Env>& e : env) e.push_back({"KORVALE_FRONTEND", "demo:stg30"});
+    Child runs[2] = {Start({Program()}, game_, env[0], "demo30"), Start({Program()}, second, env[1], "demo30")};
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Wait(runs[i], 600), 0) << ReadAll(runs[i].err);
+        reports[i] = ReadAll(runs[i].out);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    // On the lower slab: inside the tunnel area (y < -21022, z < 11350) and
+    // inside the tube.
+    const float* low = fixture::kStage30LowerSlab;
+    EXPECT_NEAR(y, low[1], 12.0f) << report;
+    EXPECT_NEAR(x, low[0], low[3]) << report;
+    EXPECT_NEAR(z, low[2], low[3]) << report;
+    EXPECT_LT(z, fixture::kStage30UpperSlab[2] - fixture::kStage30UpperSlab[3]) << report;
 }
 
 }  // namespace

@@ -1,0 +1,564 @@
+// Stage 30's background task "BgExec": see stg30_bg.h.
+#include "src/stg30/stg30_bg.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "platform/crt.h"
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_chunk.h"
+#include "port/vx_dlist.h"
+#include "port/vx_mesh.h"
+#include "port/vx_object.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/camera/camera.h"
+#include "src/game_flow.h"
+#include "src/key_anim.h"
+#include "src/land.h"
+#include "src/object/ef_tint.h"
+#include "src/particlecore.h"
+#include "src/player.h"
+#include "src/player_miss.h"
+#include "src/sound.h"
+#include "src/stage_data.h"
+#include "src/task_display.h"
+#include "src/world_freeze.h"
+
+Task* Stage30BgTask = nullptr;
+Stage30Data Stage30DataNow = {};
+Stage30Counts Stage30CountsNow = {};
+FogData Stage30FogA = {}, Stage30FogB = {};
+FogData NoFogData = {};
+FogBlendRecord FogBlend = {nullptr, nullptr, 0.0f, 0};
+uint8_t FogRequestBytes[2] = {0, 0};
+
+const VxVector kStage30TunnelTop = {2532.0f, -21343.0f, 11232.0f};
+const VxVector kStage30TunnelBottom = {2532.0f, -26571.0f, 8211.0f};
+
+namespace {
+
+void SayOnce(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) win::OutputDebugString(line.c_str());
+}
+
+float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
+
+bool SoundNode(const VxObject* node) {
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    return node != nullptr && InsideDataModule(node, sizeof *node) && LandCheckNodeTree(node, base, size, false) != 0;
+}
+
+VxChunkModel* ChunkOf(const VxObject* node) {
+    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel)))
+        return nullptr;
+    return node->chunkModel();
+}
+
+LandTable* TakeLand(const char* name) {
+    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
+    if (table == nullptr) {
+        SayOnce(std::string("stg30: ") + name + " is not in the data module: nothing of it is drawn\n");
+        return nullptr;
+    }
+    bool sound =
+        InsideDataModule(table, sizeof *table) && table->entryCount >= 0 &&
+        (table->entryCount == 0 || InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
+    for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundNode(table->entries[i].object);
+    if (!sound) {
+        SayOnce(std::string("stg30: ") + name + " does not fit the data module: nothing of it is drawn\n");
+        return nullptr;
+    }
+    return table;
+}
+
+VxTexlist* TakeList(const char* name) {
+    auto* list = static_cast<VxTexlist*>(name != nullptr ? FindStageData(name) : nullptr);
+    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
+}
+
+// A backdrop tree of mesh models, every node and model inside the module.
+bool MeshTreeFits(const VxObject* node, int depth) {
+    for (int guard = 0; node != nullptr && guard < 1024; ++guard, node = node->sibling) {
+        if (depth > 32 || !InsideDataModule(node, sizeof *node)) return false;
+        if (node->model != nullptr && !InsideDataModule(node->model, sizeof(VxMeshModel))) return false;
+        if (node->child != nullptr && !MeshTreeFits(node->child, depth + 1)) return false;
+    }
+    return node == nullptr;
+}
+
+VxObject* TakeMeshNode(Stg30Data what, bool tree) {
+    const char* name = Stg30DataName(what);
+    auto* node = static_cast<VxObject*>(FindStageData(name));
+    if (node == nullptr) return nullptr;
+    const bool fits = tree ? MeshTreeFits(node, 0)
+                           : InsideDataModule(node, sizeof *node) && node->model != nullptr &&
+                                 InsideDataModule(node->model, sizeof(VxMeshModel));
+    if (!fits) {
+        SayOnce(std::string("stg30: ") + name + " does not fit the data module: it is not drawn\n");
+        return nullptr;
+    }
+    return node;
+}
+
+// The scroll's source record: its key table walked as OffsetModelUV walks it,
+// every word read and every texture coordinate written inside the module.
+bool UvSourceFits(const KeyAnimation* a, const VxChunkModel* model) {
+    if (a == nullptr || !InsideDataModule(a, sizeof *a) || a->keys == nullptr || model->plist == nullptr) return false;
+    const int16_t* p = a->keys;
+    if (!InsideDataModule(p, 4)) return false;
+    const int32_t groups = p[0], keys = p[1];
+    if (groups < 0 || keys < 1 || groups > 4096) return false;
+    p += 2;
+    for (int32_t g = 0; g < groups; ++g) {
+        if (!InsideDataModule(p, 4)) return false;
+        const int32_t first = p[0], n = p[1];
+        if (first < 0 || n < 0) return false;
+        if (n > 0) {
+            if (!InsideDataModule(p + 2, size_t(n) * 4)) return false;
+            if (!InsideDataModule(model->plist + first, (size_t(3) * size_t(n)) * 2)) return false;
+        }
+        p += 2 + 2 * size_t(keys) * size_t(n);
+    }
+    return true;
+}
+
+// The rows of "uvcinfo_stg30", copied: none without the table or its count
+// (said once); a count beyond what the module holds is cut to the rows that
+// lie in it (said once); a row whose node, model, source record or coloured
+// chunk does not fit is left out of the animation (its node cleared in the
+// copy), so that the frame's rewrite touches only what was checked here.
+bool PulseChunkFits(const VxChunkModel* model);
+UvcInfoRecord gRows[kStage30UvcCapacity];
+void TakeUvc(Stage30Data& d) {
+    auto* rows = static_cast<UvcInfoRecord*>(QTX_GetDataDllSymbol("uvcinfo_stg30"));
+    const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcCount_stg30"));
+    if (rows == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
+        SayOnce("stg30: uvcinfo_stg30 or uvcCount_stg30 is not in the data module: the land is not animated\n");
+        return;
+    }
+    int32_t n = *count;
+    if (n < 0) n = 0;
+    if (n > kStage30UvcCapacity) n = kStage30UvcCapacity;
+    int32_t fit = 0;
+    while (fit < n && InsideDataModule(rows + fit, sizeof *rows)) ++fit;
+    if (fit != *count)
+        SayOnce("stg30: uvcCount_stg30 names " + std::to_string(*count) + " rows, the module holds " +
+                std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
+    for (int32_t i = 0; i < fit; ++i) {
+        gRows[i] = rows[i];
+        const VxChunkModel* model = SoundNode(gRows[i].node) ? ChunkOf(gRows[i].node) : nullptr;
+        const bool good =
+            model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model) : UvSourceFits(gRows[i].source, model));
+        if (!good) {
+            SayOnce("stg30: a row of uvcinfo_stg30 does not fit the data module: it is not animated\n");
+            gRows[i].node = nullptr;
+        }
+    }
+    d.uvc = gRows;
+    d.uvcCount = fit;
+}
+
+// The first vertex chunk of a pulse row's model: a coloured chunk (type 35 or
+// 42) whose records lie inside the module.
+bool PulseChunkFits(const VxChunkModel* model) {
+    const int32_t* chunk = model->vlist;
+    if (chunk == nullptr || !InsideDataModule(chunk, 8)) return false;
+    const uint32_t h = uint32_t(chunk[0]);
+    const uint32_t type = h & 0xFF, size = h >> 16;
+    return (type == kVxChunkVertexColorPos || type == kVxChunkVertexNormalColor) && size >= 1 &&
+           InsideDataModule(chunk, (size_t(size) + 1) * 4);
+}
+
+// Writes the colour into every vertex of the model's first vertex chunk (the
+// records the chunk's size holds).
+void SetFirstChunkColour(VxChunkModel* model, uint32_t argb) {
+    int32_t* chunk = model->vlist;
+    if (chunk == nullptr) return;
+    const uint32_t h = uint32_t(chunk[0]);
+    const uint32_t type = h & 0xFF, size = h >> 16;
+    if (size < 1) return;
+    uint32_t n = uint32_t(chunk[1]) >> 16;
+    const uint32_t rgba = ArgbToRgba(argb);
+    if (type == kVxChunkVertexColorPos) {
+        if (n > (size - 1) / 4) n = (size - 1) / 4;
+        for (uint32_t i = 0; i < n; ++i) chunk[2 + i * 4 + 3] = int32_t(rgba);
+    } else if (type == kVxChunkVertexNormalColor) {
+        // The colour word of these records is a float whose value is the
+        // packed colour.
+        if (n > (size - 1) / 7) n = (size - 1) / 7;
+        const float value = float(rgba);
+        for (uint32_t i = 0; i < n; ++i) std::memcpy(&chunk[2 + i * 7 + 6], &value, 4);
+    }
+    vxAddToDrawnModelSet(model);
+}
+
+float Distance(const VxVector& a, const VxVector& b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+VxVector PlayerVelocityVector(int p) {
+    PlayerVelocityWork* w = PlayerVelocityWorks[p];
+    return w != nullptr ? PlayerVelocityOf(w)->velocity : VxVector{0, 0, 0};
+}
+
+// The burst's velocity lives in its velocity work when it has one.
+void SetBurstVelocity(Task* task, const VxVector& v) {
+    if (task->velocityWork != nullptr) PlayerVelocityOf(task->velocityWork)->velocity = v;
+}
+
+Task* MakeWorkTask(TaskCallback exec, const char* name) {
+    Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, exec, name);
+    if (task != nullptr && task->objectWork == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    return task;
+}
+
+void FogOffStored() {
+    vxFogSettings.enable = 0;
+    if (vxFogSettings.lock == 0) vxApplyFog();
+}
+void FogOnStored() {
+    vxFogSettings.enable = 1;
+    if (vxFogSettings.lock == 0) vxApplyFog();
+}
+
+bool ScreenHidden() {
+    if (HideObjectsMode == 3) return true;
+    if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
+    if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
+    return false;
+}
+
+// ---- The frame's steps ----
+
+void AnimateLand(uint32_t f) {
+    const Stage30Data& d = Stage30DataNow;
+    if (d.uvc != nullptr) Stage30AnimateRows(d.uvc, d.uvcCount, f);
+}
+
+void BurnPlayers() {
+    Task* zones = CurrentDeathZoneTask;
+    if (zones == nullptr || zones->child == nullptr) return;
+    Task* first = zones->child;
+    Task* second = first->next != first ? first->next : nullptr;
+    auto owner = [](Task* t) { return t != nullptr && t->userWork != nullptr ? int(t->userWork->data[0]) : -1; };
+    for (int p = 0; p < 2; ++p) {
+        if (PlayerTasks[p] == nullptr || PlayerObjectWorks[p] == nullptr) break;
+        if (owner(first) != p && owner(second) != p) continue;
+        const VxVector v = PlayerVelocityVector(p);
+        SpawnExplosionParticle(&PlayerObjectWorks[p]->pos, &v, 3.0f + 3.5f * Random());
+    }
+}
+
+void MeteorStreak() {
+    if (CameraStates[0] == nullptr) return;
+    if (!(Random() < 0.05f) || FreezeByte != 0) return;
+    VxVector point = {3000.0f + 500.0f * Random(), 2500.0f, 0.0f};
+    const CameraState* camera = CameraStates[0];
+    if (CameraStates[1] != nullptr && Random() > 0.5f) camera = CameraStates[1];
+    const int32_t turn = int32_t(Random() * 720.0f * 65536.0f / 360.0f);
+    if (turn != 0) {
+        VxMatrix m;
+        vxIdentityMatrix(&m);
+        vxRotateY(&m, turn);
+        VxVector turned;
+        vxTransformPoint(&m, &turned, &point);
+        point = turned;
+    }
+    point = {point.x + camera->eye.x, point.y + camera->eye.y, point.z + camera->eye.z};
+    Task* task = MakeWorkTask(&ObjectMeteoFall_stg30, "ObjectMeteoFall_stg30");
+    if (task == nullptr) return;
+    ObjectWork* o = task->objectWork;
+    o->pos = point;
+    o->scale.y = -50.0f;
+    o->scale.z = 40.0f * (2.0f * Random() - 1.0f);
+    o->scale.x = 40.0f * (2.0f * Random() - 1.0f);
+    o->ang.z = 100;
+    ++Stage30CountsNow.meteors;
+}
+
+void EntranceBlock(Task* bg, const VxVector& p) {
+    if (Stage30AtEntrance(p)) {
+        if (bg->spare[1] == 0) {
+            Task* task = MakeWorkTask(&ObjectBurst, "ObjectBurst");
+            if (task != nullptr) {
+                PlaySoundEffect(9, 0, 0, 0);
+                ObjectWork* o = task->objectWork;
+                o->pos = {kStage30TunnelTop.x, kStage30TunnelTop.y + 50.0f, kStage30TunnelTop.z};
+                o->ang = {0, 0, 0};
+                o->scale = {0.0f, 0.0f, 80.0f};
+                ++Stage30CountsNow.entranceBlocks;
+                if (SetUpBurst(task)) {
+                    SetBurstVelocity(task, {0.0f, 0.0f, -1.0f});
+                    o->action = 1;
+                }
+            }
+        }
+        bg->spare[1] = kStage30BurstCoolDown;
+    }
+    if (bg->spare[1] != 0) --bg->spare[1];
+}
+
+void TubeBurst(const VxVector& p) {
+    VxVector ahead = p;
+    ahead.z += 250.0f + 500.0f * Random();
+    VxVector at = Stage30TubePoint(ahead);
+    at.y += 20.0f;
+    at.x += 150.0f * (Random() - 0.5f);
+    at.y += 30.0f * Random();
+    at.z += 150.0f * (Random() - 0.5f);
+    Task* task = MakeWorkTask(&ObjectBurst, "ObjectBurst");
+    if (task == nullptr) return;
+    ObjectWork* o = task->objectWork;
+    o->pos = at;
+    o->ang = {0, 0, 0};
+    o->scale = {float(int32_t(100.0f * Random()) % 3 + 1), 0.0f, 0.0f};
+    o->spare = uint16_t(300 + int32_t(150.0f * Random()));
+    ++Stage30CountsNow.tubeBursts;
+    if (SetUpBurst(task)) {
+        const VxVector v = PlayerVelocityVector(0);
+        VxVector w;
+        w.x = v.x * 0.3f + 3.0f * (Random() - 0.5f);
+        w.y = v.y * 0.3f + 3.0f * (Random() - 0.5f);
+        w.z = v.z * 0.3f + 3.0f * (Random() - 0.5f);
+        SetBurstVelocity(task, w);
+        o->action = 1;
+    }
+}
+
+void Tunnel(ObjectWork* bgWork, const VxVector& p, uint32_t f) {
+    uint8_t& counter = bgWork->character;
+    if (!Stage30InTunnelArea(p)) {
+        counter = 0;
+        return;
+    }
+    if (!Stage30InTube(p)) {
+        if (counter > 0) --counter;
+        return;
+    }
+    if (Random() < 0.03f) {
+        const int32_t k = int32_t(100.0f * Random()) % 3;
+        static const int32_t kVolume[3] = {25, 15, -15};
+        VxVector at = CameraStates[0] != nullptr ? CameraStates[0]->eye : p;
+        at.x += 200.0f * (Random() - 0.5f);
+        at.y += 200.0f * (Random() - 0.5f);
+        at.z += 200.0f * (Random() - 0.5f);
+        PlaySoundEffectAt(&at, 4 + k, 0, 0, kVolume[k]);
+        ++Stage30CountsNow.rumbles;
+    }
+    if (f % 13 == 0) {
+        Vibrate(0, 20 + crt::rand() % 5, 1, 1);
+        ++Stage30CountsNow.vibrations;
+    }
+    if (counter < kStage30FogSteps) ++counter;
+    if (CountLiveBursts() < kStage30MaxBursts) TubeBurst(p);
+}
+
+void WriteFogBlend(const ObjectWork* o) {
+    if (FogRequestBytes[0] == 0 && FogRequestBytes[1] == 0)
+        FogBlend = {&Stage30FogA, &Stage30FogB, float(o->character) / float(kStage30FogSteps), 0};
+    else FogBlend = {&NoFogData, &NoFogData, 1.0f, 0};
+    // The fog task reads its own record.
+    FogControl = {FogBlend.a, FogBlend.b, FogBlend.factor};
+}
+
+}  // namespace
+
+// ---- Tables and geometry ----
+
+void Stage30AnimateRows(const UvcInfoRecord* rows, int32_t count, uint32_t f) {
+    const uint32_t pulse = Stage30PulseColour(f);
+    for (int32_t i = 0; i < count; ++i) {
+        const UvcInfoRecord& row = rows[i];
+        if (row.node == nullptr || row.node->model == nullptr) continue;
+        VxChunkModel* model = row.node->chunkModel();
+        if (row.mode == 0)
+            OffsetModelUV(row.source, model, Stage30UvOffset(row.uSpeed, f), Stage30UvOffset(row.vSpeed, f));
+        else SetFirstChunkColour(model, pulse);
+    }
+}
+
+int32_t Stage30UvOffset(int16_t speed, uint32_t frame) {
+    const int32_t a = int32_t((35u * frame) & 0xFFFFu);
+    const int16_t product = int16_t(uint16_t(uint32_t(int32_t(speed) * a)));
+    return int32_t(product) % 512;
+}
+
+uint32_t Stage30PulseColour(uint32_t frame) {
+    return LerpColor(0xFF101010u, 0xFFFFFFFFu, 0.5f + 0.5f * vxSin(int32_t(512u * frame)));
+}
+
+bool Stage30InTunnelArea(const VxVector& p) { return p.y < kStage30TunnelAreaY && p.z < kStage30TunnelAreaZ; }
+
+VxVector Stage30TubePoint(const VxVector& p) {
+    const VxVector& a = kStage30TunnelTop;
+    const VxVector& b = kStage30TunnelBottom;
+    const VxVector m = {0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z)};
+    const VxVector d = {a.x - b.x, a.y - b.y, a.z - b.z};
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float t = ((p.x - m.x) * d.x + (p.y - m.y) * d.y + (p.z - m.z) * d.z) / dd;
+    return {m.x + t * d.x, m.y + t * d.y, m.z + t * d.z};
+}
+
+bool Stage30InTube(const VxVector& p) {
+    const VxVector n = Stage30TubePoint(p);
+    const float length = Distance(kStage30TunnelTop, kStage30TunnelBottom);
+    return Distance(p, n) < kStage30TubeRadius && Distance(n, kStage30TunnelTop) < length &&
+           Distance(n, kStage30TunnelBottom) < length;
+}
+
+bool Stage30AtEntrance(const VxVector& p) {
+    return Distance(p, kStage30TunnelTop) < kStage30EntranceRadius && p.y < kStage30TunnelTop.y;
+}
+
+int32_t Stage30FogCounter(const Task* task) {
+    return task != nullptr && task->objectWork != nullptr ? task->objectWork->character : 0;
+}
+int32_t Stage30BurstCoolDown(const Task* task) { return task != nullptr ? int32_t(task->spare[1]) : 0; }
+
+// ---- Stand-ins of the kinds that come later ----
+
+void ObjectBurst(Task* task) { FreeTask(task); }
+void ObjectMeteoFall_stg30(Task* task) { FreeTask(task); }
+bool SetUpBurst(Task*) { return false; }
+int32_t CountLiveBursts() { return 0; }
+
+// ---- Data ----
+
+void Stage30TakeData() {
+    Stage30Data& d = Stage30DataNow;
+    d = Stage30Data{};
+    d.landUv = TakeLand("objLandTable0030_uv");
+    auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx30_uv"));
+    d.texUv = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : nullptr;
+    TakeUvc(d);
+    d.backdrop[0] = TakeMeshNode(Stg30Data::BackdropA, true);
+    d.backdrop[1] = TakeMeshNode(Stg30Data::BackdropB, true);
+    d.planetNode[0] = TakeMeshNode(Stg30Data::PlanetC, false);
+    d.planetNode[1] = TakeMeshNode(Stg30Data::PlanetD, false);
+    d.backdropList[0] = TakeList(Stg30DataName(Stg30Data::BackdropListA));
+    d.backdropList[1] = TakeList(Stg30DataName(Stg30Data::BackdropListB));
+    d.planetList[0] = TakeList(Stg30DataName(Stg30Data::PlanetListC));
+    d.planetList[1] = TakeList(Stg30DataName(Stg30Data::PlanetListD));
+    Stage30CountsNow = {};
+}
+
+void Stage30ForgetData() { Stage30DataNow = Stage30Data{}; }
+
+// ---- The task ----
+
+void Stage30BgDestructor(Task* task) {
+    if (Stage30BgTask == task) Stage30BgTask = nullptr;
+}
+
+void stg30::BgExec(Task* task) {
+    ObjectWork* o = task->objectWork;
+    if (o == nullptr) return;
+    Stage30BgTask = task;
+    const uint32_t f = StageFrameCounter;
+
+    AnimateLand(f);
+    BurnPlayers();
+    MeteorStreak();
+    if (FreezeByte == 0) {
+        ObjectWork* p0 = PlayerTasks[0] != nullptr ? PlayerObjectWorks[0] : nullptr;
+        if (p0 != nullptr) {
+            const VxVector p = p0->pos;
+            EntranceBlock(task, p);
+            Tunnel(o, p, f);
+        } else {
+            o->character = 0;
+        }
+    }
+    WriteFogBlend(o);
+}
+
+// ---- Displays ----
+
+namespace {
+
+void DrawMeshTree(VxObject* tree, VxTexlist* list) {
+    if (tree == nullptr || vxPushMatrix() == 0) return;
+    if (list != nullptr) vxSetTexlist(list);
+    vxDrawMeshObject(tree);
+    vxPopMatrix();
+}
+
+void DrawPlanet(VxObject* node, VxTexlist* list, int32_t turnX, int32_t turnY) {
+    if (node == nullptr || vxPushMatrix() == 0) return;
+    VxMatrix* m = vxCurrentMatrix();
+    vxTranslate(m, 0.0f, -2509.28f, 0.0f);
+    vxTranslate(m, node->pos[0], node->pos[1], node->pos[2]);
+    vxRotateX(m, turnX);
+    vxRotateY(m, turnY);
+    vxScale(m, 2.0f, 2.0f, 2.0f);
+    vxTranslate(m, -node->pos[0], -node->pos[1], -node->pos[2]);
+    if (list != nullptr) vxSetTexlist(list);
+    vxDrawMeshModel(node->meshModel());
+    vxPopMatrix();
+}
+
+}  // namespace
+
+void DrawStage30Sky() {
+    const Stage30Data& d = Stage30DataNow;
+    const uint32_t f = StageFrameCounter;
+    const LandViewCamera& camera = LandViewCameras[CurrentViewportIndex == 1 ? 1 : 0];
+    if (vxPushMatrix() == 0) return;
+    vxTranslate(vxCurrentMatrix(), camera.pos.x, camera.pos.y, camera.pos.z);
+    DrawMeshTree(d.backdrop[0], d.backdropList[0]);
+    FogOffStored();
+    if (d.backdrop[1] != nullptr && vxPushMatrix() != 0) {
+        vxScale(vxCurrentMatrix(), 2.0f, 1.0f, 2.0f);
+        DrawMeshTree(d.backdrop[1], d.backdropList[1]);
+        vxPopMatrix();
+    }
+    DrawPlanet(d.planetNode[0], d.planetList[0], int32_t(f + 0x3000u), int32_t(2u * f));
+    DrawPlanet(d.planetNode[1], d.planetList[1], int32_t(2u * f + 0x3000u), int32_t(4u * f));
+    FogOnStored();
+    vxPopMatrix();
+}
+
+void Stage30BgDisplay(Task*) {
+    if (ScreenHidden()) return;
+    DisplayPassCode = 1;
+    DrawStage30Sky();
+    DisplayPassCode = 3;
+    vxFogSettings.enable = 0;
+    vxApplyFog();
+    const Stage30Data& d = Stage30DataNow;
+    if (d.landUv == nullptr || vxPushMatrix() == 0) return;
+    vxSetTexlist(d.texUv);
+    const uint32_t groups = LandVisibleGroups[CurrentViewportIndex == 1 ? 1 : 0];
+    for (int i = 0; i < d.landUv->entryCount; ++i) {
+        const LandEntry& e = d.landUv->entries[i];
+        if (e.groups != 0 && (e.groups & groups) == 0) continue;
+        const float depth = -TaskViewDepth(VxVector{e.centreX, e.centreY, e.centreZ});
+        if (!(depth > -e.radius && depth < 4500.0f)) continue;
+        VxChunkModel* model = ChunkOf(e.object);
+        if (model == nullptr || vxPushMatrix() == 0) continue;
+        const VxObject* n = e.object;
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, n->pos[0], n->pos[1], n->pos[2]);
+        if (n->ang[2] != 0) vxRotateZ(m, n->ang[2]);
+        if (n->ang[1] != 0) vxRotateY(m, n->ang[1]);
+        if (n->ang[0] != 0) vxRotateX(m, n->ang[0]);
+        vxDrawChunkModel(model);
+        vxPopMatrix();
+    }
+    vxPopMatrix();
+}
+
+void Stage30BgSortedDisplay(Task*) {
+    if (ScreenHidden()) return;
+    DrawStage30Sky();
+}

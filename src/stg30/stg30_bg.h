@@ -1,0 +1,130 @@
+// Stage 30's "BgExec" task and its displays, and what they read.
+//
+// Each frame the task (in this order) animates the land table "_uv" through the
+// data module's "uvcinfo_stg30" rows (texture scroll or a pulsing vertex
+// colour), sets players on fire while their miss in a death zone runs, now and
+// then sends a meteor streak past a camera, drops the large block at the tunnel
+// entrance, fills the tube with bursts, rumble and vibration while player 0 is
+// inside, and moves the fog from record A to record B over 30 frames and back.
+// Its main display draws the backdrop (four layers around the camera) and the
+// animated land table; its sorted display draws the backdrop again.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/object/ef_fog.h"
+#include "src/task.h"
+
+struct VxObject;
+struct KeyAnimation;
+struct LandTable;
+struct VxTexlist;
+
+namespace stg30 {
+void BgExec(Task* task);
+}  // namespace stg30
+void Stage30BgDisplay(Task* task);
+void Stage30BgSortedDisplay(Task* task);
+void Stage30BgDestructor(Task* task);
+void DrawStage30Sky();
+extern Task* Stage30BgTask;
+
+// One row of "uvcinfo_stg30" (20 bytes): mode 0 scrolls the node's model's
+// texture coordinates from the source record, any other mode pulses the
+// vertex colours of its first vertex chunk.
+struct UvcInfoRecord {
+    uint32_t mode;
+    VxObject* node;
+    const KeyAnimation* source;
+    int16_t vSpeed;
+    uint16_t pad0;
+    int16_t uSpeed;
+    uint16_t pad1;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(UvcInfoRecord) == 20, "UvcInfoRecord is 20 bytes");
+#endif
+// The most rows the table is taken with.
+constexpr int32_t kStage30UvcCapacity = 4096;
+
+// The scroll offset of a speed at stage frame f: with a = (35 f) mod 65536,
+// the 16-bit product speed x a, then mod 512 (sign of the product kept).
+int32_t Stage30UvOffset(int16_t speed, uint32_t frame);
+// The frame's rewrite of rows that were checked when they were taken: mode 0
+// rows scroll their model's texture coordinates, other rows write the pulse
+// colour into every vertex of their model's first vertex chunk. Rows without
+// a node are skipped.
+void Stage30AnimateRows(const UvcInfoRecord* rows, int32_t count, uint32_t frame);
+// The pulse colour at stage frame f: LerpColor(0xFF101010, 0xFFFFFFFF,
+// 0.5 + 0.5 sin(512 f)).
+uint32_t Stage30PulseColour(uint32_t frame);
+
+// The tunnel: its segment from P1 down to P2, and the area y < -21022,
+// z < 11350.
+extern const VxVector kStage30TunnelTop;     // P1
+extern const VxVector kStage30TunnelBottom;  // P2
+constexpr float kStage30TunnelAreaY = -21022.0f, kStage30TunnelAreaZ = 11350.0f;
+constexpr float kStage30EntranceRadius = 400.0f, kStage30TubeRadius = 500.0f;
+constexpr int32_t kStage30FogSteps = 30;
+constexpr int32_t kStage30BurstCoolDown = 80;
+constexpr int32_t kStage30MaxBursts = 15;
+bool Stage30InTunnelArea(const VxVector& p);
+// Inside the tube: nearer than 500 to the tube's line and its nearest point on
+// the line nearer than the segment's length to both ends.
+bool Stage30InTube(const VxVector& p);
+// The nearest point of the tube's line.
+VxVector Stage30TubePoint(const VxVector& p);
+// Within 400 of P1 and below it: the large block's zone.
+bool Stage30AtEntrance(const VxVector& p);
+
+// The fog counter (0..30) and the burst cool-down of the task (0 without one).
+int32_t Stage30FogCounter(const Task* task);
+int32_t Stage30BurstCoolDown(const Task* task);
+
+// The two fog records the init loads and the stage's no-fog record (zeroed,
+// far distance 100000).
+extern FogData Stage30FogA, Stage30FogB;
+extern FogData NoFogData;
+// The fog task's record as the stage fills it: data A, data B, the factor and
+// the busy flag (written 0).
+struct FogBlendRecord {
+    FogData* a;
+    FogData* b;
+    float factor;
+    int32_t busy;
+};
+extern FogBlendRecord FogBlend;
+// The two status bytes with which the shell asks the stage for its neutral fog.
+extern uint8_t FogRequestBytes[2];
+
+// The burst and meteor kinds come later: their tasks free themselves on their
+// first frame, the burst set-up fails, and no burst counts as live.
+void ObjectBurst(Task* task);
+void ObjectMeteoFall_stg30(Task* task);
+bool SetUpBurst(Task* task);
+int32_t CountLiveBursts();
+
+// What the module takes from the data module when the stage starts (each
+// record checked to lie inside the module image) and forgets when it ends.
+struct Stage30Data {
+    LandTable* landUv;
+    VxTexlist* texUv;
+    UvcInfoRecord* uvc;
+    int32_t uvcCount;
+    VxObject* backdrop[2];
+    VxObject* planetNode[2];
+    VxTexlist* backdropList[2];
+    VxTexlist* planetList[2];
+};
+extern Stage30Data Stage30DataNow;
+void Stage30TakeData();
+void Stage30ForgetData();
+// The counts the last frames made: meteor streaks and bursts asked for.
+struct Stage30Counts {
+    int32_t meteors;
+    int32_t entranceBlocks;
+    int32_t tubeBursts;
+    int32_t rumbles;
+    int32_t vibrations;
+};
+extern Stage30Counts Stage30CountsNow;
