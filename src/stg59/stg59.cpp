@@ -60,6 +60,10 @@ void NameTables() {
         gLists[i] = {gNames[i], kPacks[i].count};
         gObjectTextures[i] = {kPacks[i].name, &gLists[i]};
     }
+    // The pool surfaces draw with the drawing side's water list: the archive
+    // loads into it.
+    for (int i = 0; i < kPackCount; ++i)
+        if (std::strcmp(kPacks[i].name, "stg25_water") == 0) gObjectTextures[i].list = &Stage25WaterTexlist;
     gObjectTextures[kPackCount] = {nullptr, nullptr};
     gObjectTextures[kPackCount + 1] = {nullptr, nullptr};
 }
