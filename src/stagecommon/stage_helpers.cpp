@@ -15,8 +15,10 @@
 #include "src/pathctrl.h"
 #include "src/player.h"
 #include "src/player_actions.h"
+#include "src/player_miss.h"
 #include "src/playersub.h"
 #include "src/set.h"
+#include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stagecommon/stage_motions.h"
 
@@ -484,4 +486,10 @@ void FacingAlphaWhiteBothSides(const VxVector* direction, float* facing, uint32_
     VxVector v;
     vxTransformVector(direction, &v, vxCurrentMatrix());
     FacingColour(std::fabs(v.z), facing, colour);
+}
+
+const DeathZoneEntry* FindStageDeathZones(int32_t stage) {
+    const StageDataNames* names = FindStageDataNames(stage);
+    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
+                                                            : nullptr;
 }

@@ -71,6 +71,12 @@ void TintStageModels(VxChunkModel* const* models, int32_t count);
 // Forgets every tint record (the data module's release calls it).
 void ForgetStageModelTints();
 
+// The stage's death-zone list: the stage data's entry named for the stage
+// (TakeDeathZoneList's checks); null when the stage names none or it does not
+// fit.
+struct DeathZoneEntry;
+const DeathZoneEntry* FindStageDeathZones(int32_t stage);
+
 // The area code of one stage for a viewport's camera eye (x, y, z).
 uint32_t GetStageAreaAt(float x, float y, float z);
 // The same for viewport 0 or 1 (its camera's eye; 0x400 without a camera).

@@ -26,6 +26,7 @@
 #include "src/sequence.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -241,11 +242,7 @@ const LandVisibilityColour* VisibilityColours(bool, int32_t* rows) {
 
 void StartPaths() { Stg13PathCount = StartStagePaths(kStage); }
 
-const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                                            : nullptr;
-}
+const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 
 // The sky and the scenery pieces of the stage data, taken at the init.
 VxObject* gSky = nullptr;

@@ -281,11 +281,7 @@ const LandVisibilityColour* VisibilityColours(bool, int32_t* rows) {
 
 void StartPaths() { StartStagePaths(kStage); }
 
-const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                                            : nullptr;
-}
+const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 
 std::string gMotionListName;
 

@@ -2,11 +2,9 @@
 // plates, the ground marker's measurement, and the two display passes.
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_bucket.h"
 #include "port/vx_chunk.h"
@@ -26,6 +24,7 @@
 #include "src/player.h"
 #include "src/score.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/stg22/stg22.h"
 #include "src/stg22/stg22_data.h"
 #include "src/task_display.h"
@@ -38,58 +37,17 @@ constexpr const char* kSource = "..\\..\\src\\stg22\\stg22_bg";
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRadiansToAngle = 65536.0f / (2.0f * kPi);
 
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
-
-bool InModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    if (base == nullptr || p == nullptr) return false;
-    const auto b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return a >= b && a - b <= size && size - (a - b) >= bytes;
-}
-
-bool SoundNode(const VxObject* node) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    return node != nullptr && InModule(node, sizeof *node) && LandCheckNodeTree(node, base, size, false) != 0;
-}
-
-VxChunkModel* ChunkOf(const VxObject* node) {
-    if (node == nullptr || node->model == nullptr || !InModule(node->model, sizeof(VxChunkModel))) return nullptr;
-    return node->chunkModel();
-}
-
-// A land table whose entries and nodes lie in the module, else null (said).
-LandTable* TakeLand(const char* name) {
-    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
-    if (table == nullptr) {
-        SayOnce(std::string("stg22: ") + name + " is not in the data module: nothing of it is drawn\n");
-        return nullptr;
-    }
-    bool sound = InModule(table, sizeof *table) && table->entryCount >= 0 &&
-                 (table->entryCount == 0 || InModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
-    for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundNode(table->entries[i].object);
-    if (!sound) {
-        SayOnce(std::string("stg22: ") + name + " does not fit the data module: nothing of it is drawn\n");
-        return nullptr;
-    }
-    return table;
-}
-
 VxTexlist* TakeTexlist(const char* name) {
     auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    return list != nullptr && InModule(list, sizeof *list) ? list : nullptr;
+    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
 }
 
 VxObject* TakeNode(Stg22Data what) {
     const char* name = Stg22DataName(what);
     auto* node = static_cast<VxObject*>(FindStageData(name));
     if (node == nullptr) return nullptr;
-    if (!SoundNode(node)) {
-        SayOnce(std::string("stg22: ") + name + " is not a sound model\n");
+    if (!SoundLandNode(node)) {
+        SayStageLineOnce(std::string("stg22: ") + name + " is not a sound model\n");
         return nullptr;
     }
     return node;
@@ -99,18 +57,18 @@ void TakeUvRows(Stage22Data& d) {
     auto* rows = static_cast<Stage22UvRow*>(QTX_GetDataDllSymbol("uvcd_stg22"));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcdCount_stg22"));
     if (rows == nullptr || count == nullptr) {
-        SayOnce("stg22: uvcd_stg22 or its count is not in the data module: the ground is not animated\n");
+        SayStageLineOnce("stg22: uvcd_stg22 or its count is not in the data module: the ground is not animated\n");
         return;
     }
     const int32_t n = *count;
-    if (n < 0 || uint32_t(n) > kStage22UvRowCapacity || !InModule(rows, sizeof(Stage22UvRow) * size_t(n))) {
-        SayOnce("stg22: uvcd_stg22 does not fit its count: the ground is not animated\n");
+    if (n < 0 || uint32_t(n) > kStage22UvRowCapacity || !InsideDataModule(rows, sizeof(Stage22UvRow) * size_t(n))) {
+        SayStageLineOnce("stg22: uvcd_stg22 does not fit its count: the ground is not animated\n");
         return;
     }
     for (int32_t i = 0; i < n; ++i)
-        if (!SoundNode(rows[i].node) || ChunkOf(rows[i].node) == nullptr ||
-            !InModule(rows[i].record, sizeof(KeyAnimation))) {
-            SayOnce("stg22: a row of uvcd_stg22 does not fit the data module: the ground is not animated\n");
+        if (!SoundLandNode(rows[i].node) || LandNodeChunk(rows[i].node) == nullptr ||
+            !InsideDataModule(rows[i].record, sizeof(KeyAnimation))) {
+            SayStageLineOnce("stg22: a row of uvcd_stg22 does not fit the data module: the ground is not animated\n");
             return;
         }
     d.uvRows = rows;
@@ -123,8 +81,8 @@ void TakeSurfaces(Stage22Data& d) {
     const auto* nodes =
         static_cast<VxObject* const*>(FindCountedTable(name, kStage22SurfaceCount, &count));
     if (nodes == nullptr) return;
-    if (!InModule(nodes, sizeof(VxObject*) * count)) return;
-    for (uint32_t i = 0; i < count; ++i) d.surfaces[i] = SoundNode(nodes[i]) ? nodes[i] : nullptr;
+    if (!InsideDataModule(nodes, sizeof(VxObject*) * count)) return;
+    for (uint32_t i = 0; i < count; ++i) d.surfaces[i] = SoundLandNode(nodes[i]) ? nodes[i] : nullptr;
 }
 
 // Fog off for a draw: the enable byte cleared and, unless fog is locked off,
@@ -198,7 +156,7 @@ void SetModelColour(VxChunkModel* model, uint32_t argb) {
     int32_t* chunk = model->vlist;
     if ((chunk[0] & 0xFFFF) != 35) return;
     const uint32_t count = uint32_t(chunk[1]) >> 16;
-    if (!InModule(chunk, 8 + size_t(count) * 16)) return;
+    if (!InsideDataModule(chunk, 8 + size_t(count) * 16)) return;
     const uint32_t rgba = ArgbToRgba(argb);
     for (uint32_t i = 0; i < count; ++i) chunk[2 + i * 4 + 3] = int32_t(rgba);
 }
@@ -208,7 +166,7 @@ void SetModelColour(VxChunkModel* model, uint32_t argb) {
 void SetChunkTextureNumber(VxChunkModel* model, int32_t frame) {
     if (model == nullptr || model->plist == nullptr) return;
     int16_t* p = model->plist;
-    for (int guard = 0; guard < 4096 && InModule(p, 4); ++guard) {
+    for (int guard = 0; guard < 4096 && InsideDataModule(p, 4); ++guard) {
         const int type = static_cast<uint16_t>(p[0]) & 0xFF;
         if (type == kVxPolyEnd || type == kVxPolyCache) return;
         if (type < kVxPolyTextureFirst) {
@@ -227,16 +185,16 @@ void SetChunkTextureNumber(VxChunkModel* model, int32_t frame) {
 void Stage22TakeData() {
     Stage22Data& d = Stage22DataNow;
     d = Stage22Data{};
-    d.land = TakeLand("objLandTable0022");
-    d.landUv = TakeLand("objLandTable0022_uv");
-    d.landFlash = TakeLand("objLandTable0022_x");
+    d.land = TakeStageLandSet("stg22", "objLandTable0022");
+    d.landUv = TakeStageLandSet("stg22", "objLandTable0022_uv");
+    d.landFlash = TakeStageLandSet("stg22", "objLandTable0022_x");
     d.texUv = TakeTexlist("texlist_landtx22_uv");
     d.texFlash = TakeTexlist("texlist_landtx22_x");
     TakeUvRows(d);
     for (int i = 0; i < 2; ++i) {
         const char* name = Stg22DataName(i == 0 ? Stg22Data::ChaseModelA : Stg22Data::ChaseModelB);
         auto* model = static_cast<VxChunkModel*>(FindStageData(name));
-        d.chaseModel[i] = model != nullptr && InModule(model, sizeof *model) ? model : nullptr;
+        d.chaseModel[i] = model != nullptr && InsideDataModule(model, sizeof *model) ? model : nullptr;
         d.chaseTree[i] = TakeNode(i == 0 ? Stg22Data::ChaseTreeA : Stg22Data::ChaseTreeB);
     }
     d.strip = TakeNode(Stg22Data::StripModel);
@@ -384,7 +342,7 @@ void stg22::BgExec(Task* task) {
     Stage22GroundUVOffset(counter, &u, &v);
     for (int32_t i = 0; i < d.uvCount; ++i) {
         const Stage22UvRow& row = d.uvRows[i];
-        VxChunkModel* model = ChunkOf(row.node);
+        VxChunkModel* model = LandNodeChunk(row.node);
         if (model == nullptr) continue;
         const auto* record = static_cast<const KeyAnimation*>(row.record);
         if (row.mode == 0) EvalKeyAnimation(model, StageLogicFrames * 4u, record);
@@ -433,7 +391,7 @@ void Stage22BgDisplay(Task* task) {
         for (int i = 0; i < d.landUv->entryCount; ++i) {
             const LandEntry& e = d.landUv->entries[i];
             if (!EntryVisible(e, groups, e.radius, 2000.0f)) continue;
-            VxChunkModel* model = ChunkOf(e.object);
+            VxChunkModel* model = LandNodeChunk(e.object);
             if (model == nullptr || !vxPushMatrix()) continue;
             PlaceNode(e.object);
             vxDrawChunkModel(model);
@@ -443,7 +401,7 @@ void Stage22BgDisplay(Task* task) {
     }
 
     // 2. Strip decorations.
-    if (VxChunkModel* strip = ChunkOf(d.strip)) {
+    if (VxChunkModel* strip = LandNodeChunk(d.strip)) {
         static const float kSegments[4][7] = {
             {-5955.0f, -1187.9f, -3083.5f, -4955.0f, -1187.9f, -3083.5f, 180.0f},
             {-5955.0f, -1187.9f, -3326.5f, -4955.0f, -1187.9f, -3326.5f, 0.0f},
@@ -495,7 +453,7 @@ void Stage22BgDisplay(Task* task) {
         for (int i = 0; i < d.landFlash->entryCount; ++i) {
             const LandEntry& e = d.landFlash->entries[i];
             if (!EntryVisible(e, groups, e.radius, 2000.0f)) continue;
-            VxChunkModel* model = ChunkOf(e.object);
+            VxChunkModel* model = LandNodeChunk(e.object);
             if (model == nullptr || !vxPushMatrix()) continue;
             PlaceNode(e.object);
             DrawFlashEntry(model, Stage22FlashColour(counter, VxVector{e.centreX, e.centreY, e.centreZ}));
@@ -526,7 +484,7 @@ void Stage22BgSortedDisplay(Task* task) {
         for (VxObject* tree : d.chaseTree) {
             VxObject* n = tree;
             for (int i = 0; i < node && n != nullptr; ++i) n = n->sibling;
-            if (n != nullptr) SetModelColour(ChunkOf(n), colour);
+            if (n != nullptr) SetModelColour(LandNodeChunk(n), colour);
         }
     }
 
@@ -556,7 +514,7 @@ void Stage22BgSortedDisplay(Task* task) {
     vxSetTexlist(Stage22Texlist(Stage22List::Surfaces));
     for (int i = 0; i < kStage22SurfaceCount; ++i) {
         VxObject* n = d.surfaces[i];
-        VxChunkModel* model = ChunkOf(n);
+        VxChunkModel* model = LandNodeChunk(n);
         if (model == nullptr || (kSurfaceGroups[i] & groups) == 0) continue;
         SetChunkTextureNumber(model, f);
         const float depth = ViewDepth(n->pos[0], n->pos[1], n->pos[2]);

@@ -266,10 +266,7 @@ void StartPaths() {
 }
 
 const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    const DeathZoneEntry* zones = names != nullptr && names->deathZones != nullptr
-                                      ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                      : nullptr;
+    const DeathZoneEntry* zones = FindStageDeathZones(kStage);
     if (zones == nullptr) SayOnce("stg24: the death zones are not in the stage data: the stage runs without them\n");
     return zones;
 }

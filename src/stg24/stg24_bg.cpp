@@ -2,10 +2,8 @@
 // the two land sets drawn with swapped textures.
 #include "src/stg24/stg24_bg.h"
 
-#include <set>
 #include <string>
 
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
@@ -14,6 +12,7 @@
 #include "src/key_anim.h"
 #include "src/land.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/task_display.h"
 #include "src/world_freeze.h"
 
@@ -23,52 +22,17 @@ uint32_t Stage24LandSetDraws = 0;
 
 namespace {
 
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
-
-bool SoundNode(const VxObject* node) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    return node != nullptr && base != nullptr && InsideDataModule(node, sizeof *node) &&
-           LandCheckNodeTree(node, base, size, false) != 0;
-}
-
-VxChunkModel* ChunkOf(const VxObject* node) {
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel)))
-        return nullptr;
-    return node->chunkModel();
-}
-
-// A land set whose entries and nodes lie in the module, else null (said).
-LandTable* TakeLand(const char* name) {
-    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
-    if (table == nullptr) {
-        SayOnce(std::string("stg24: ") + name + " is not in the data module: nothing of it is drawn\n");
-        return nullptr;
-    }
-    bool sound = InsideDataModule(table, sizeof *table) && table->entryCount >= 0 &&
-                 (table->entryCount == 0 ||
-                  InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
-    for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundNode(table->entries[i].object);
-    if (!sound) {
-        SayOnce(std::string("stg24: ") + name + " does not fit the data module: nothing of it is drawn\n");
-        return nullptr;
-    }
-    return table;
-}
-
 // A texture list of the module with at least `count` entries, else null.
 VxTexlist* TakeTexlist(const char* name, uint32_t count) {
     auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
     if (list == nullptr) {
-        SayOnce(std::string("stg24: ") + name + " is not in the data module: its land set draws untextured\n");
+        SayStageLineOnce(std::string("stg24: ") + name + " is not in the data module: its land set draws untextured\n");
         return nullptr;
     }
     if (!InsideDataModule(list, sizeof *list) || list->count < count || list->textures == nullptr ||
         !InsideDataModule(list->textures, sizeof(VxTexName) * size_t(list->count))) {
-        SayOnce(std::string("stg24: ") + name + " does not fit the data module: its land set draws untextured\n");
+        SayStageLineOnce(std::string("stg24: ") + name +
+                         " does not fit the data module: its land set draws untextured\n");
         return nullptr;
     }
     return list;
@@ -77,8 +41,8 @@ VxTexlist* TakeTexlist(const char* name, uint32_t count) {
 VxObject* TakeSky(Stg24Data what) {
     const char* name = Stg24DataName(what);
     auto* node = static_cast<VxObject*>(FindStageData(name));
-    if (node == nullptr || !SoundNode(node)) {
-        SayOnce(std::string("stg24: ") + name + " is not a sound model in the stage data: the sky lacks it\n");
+    if (node == nullptr || !SoundLandNode(node)) {
+        SayStageLineOnce(std::string("stg24: ") + name + " is not a sound model in the stage data: the sky lacks it\n");
         return nullptr;
     }
     return node;
@@ -136,20 +100,20 @@ void TakeUvRecords(Stage24Data& d) {
     auto* records = static_cast<Stage24UvRecord*>(QTX_GetDataDllSymbol("uvcd_stg24"));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcdCount_stg24"));
     if (records == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
-        SayOnce("stg24: uvcd_stg24 or its count is not in the data module: the land is not animated\n");
+        SayStageLineOnce("stg24: uvcd_stg24 or its count is not in the data module: the land is not animated\n");
         return;
     }
     const int32_t n = *count;
     if (n < 0 || uint32_t(n) > kStage24UvRecordCapacity ||
         (n > 0 && !InsideDataModule(records, sizeof(Stage24UvRecord) * size_t(n)))) {
-        SayOnce("stg24: uvcd_stg24 does not fit its count: the land is not animated\n");
+        SayStageLineOnce("stg24: uvcd_stg24 does not fit its count: the land is not animated\n");
         return;
     }
     for (int32_t i = 0; i < n; ++i)
-        if (!SoundNode(records[i].node) || ChunkOf(records[i].node) == nullptr ||
+        if (!SoundLandNode(records[i].node) || LandNodeChunk(records[i].node) == nullptr ||
             !InsideDataModule(records[i].animation, sizeof(KeyAnimation)) ||
-            !SoundAnimation(static_cast<const KeyAnimation*>(records[i].animation), ChunkOf(records[i].node))) {
-            SayOnce("stg24: a record of uvcd_stg24 does not fit the data module: the land is not animated\n");
+            !SoundAnimation(static_cast<const KeyAnimation*>(records[i].animation), LandNodeChunk(records[i].node))) {
+            SayStageLineOnce("stg24: a record of uvcd_stg24 does not fit the data module: the land is not animated\n");
             return;
         }
     d.uvRecords = records;
@@ -195,23 +159,7 @@ void DrawLandSet(const LandTable* table, VxTexlist* list, int32_t k) {
     }
     const uint32_t groups = ScreenGroups();
     if (!vxPushMatrix()) return;
-    for (int i = 0; i < table->entryCount; ++i) {
-        const LandEntry& e = table->entries[i];
-        if (e.groups != 0 && (e.groups & groups) == 0) continue;
-        const float depth = -TaskViewDepth(VxVector{e.centreX, e.centreY, e.centreZ});
-        if (!(depth < kStage24LandSetFar && depth > -e.radius)) continue;
-        VxChunkModel* model = ChunkOf(e.object);
-        if (model == nullptr || !vxPushMatrix()) continue;
-        const VxObject* n = e.object;
-        VxMatrix* m = vxCurrentMatrix();
-        vxTranslate(m, n->pos[0], n->pos[1], n->pos[2]);
-        if (n->ang[2] != 0) vxRotateZ(m, n->ang[2]);
-        if (n->ang[1] != 0) vxRotateY(m, n->ang[1]);
-        if (n->ang[0] != 0) vxRotateX(m, n->ang[0]);
-        vxDrawChunkModel(model);
-        ++Stage24LandSetDraws;
-        vxPopMatrix();
-    }
+    Stage24LandSetDraws += uint32_t(DrawLandSetEntries(table, groups, kStage24LandSetFar));
     vxPopMatrix();
 }
 
@@ -250,8 +198,8 @@ void DrawSky(const VxVector& eye, uint32_t counter) {
 void Stage24TakeData() {
     Stage24Data& d = Stage24DataNow;
     d = Stage24Data{};
-    d.landUv = TakeLand("objLandTable0024_uv");
-    d.landPoison = TakeLand("objLandTable0024_Poison");
+    d.landUv = TakeStageLandSet("stg24", "objLandTable0024_uv");
+    d.landPoison = TakeStageLandSet("stg24", "objLandTable0024_Poison");
     d.texUv = TakeTexlist("texlist_landtx24_uv", kStage24UvTextures);
     d.texPoison = TakeTexlist("texlist_landtx24_Poison", kStage24PoisonTextures);
     TakeUvRecords(d);
@@ -277,7 +225,7 @@ void stg24::BgExec(Task* task) {
     const Stage24Data& d = Stage24DataNow;
     for (int32_t i = 0; i < d.uvCount; ++i) {
         const Stage24UvRecord& r = d.uvRecords[i];
-        VxChunkModel* model = ChunkOf(r.node);
+        VxChunkModel* model = LandNodeChunk(r.node);
         if (model != nullptr)
             EvalKeyAnimation(model, 4u * StageFrameCounter, static_cast<const KeyAnimation*>(r.animation));
     }

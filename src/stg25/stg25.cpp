@@ -33,6 +33,7 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25_draw.h"
@@ -141,40 +142,12 @@ constexpr PackSpec kPacks[] = {
     {"stg25_fire_green", 16}, {"stg25_fire_red", 16}, {"stg25_water", 14},   {"stg25_map", 1},
     {"objtex_container", 4},
 };
-constexpr int kPackCount = int(sizeof kPacks / sizeof kPacks[0]);
-VxTexName gNames[kPackCount][121] = {};
-VxTexlist gLists[kPackCount] = {};
-TexlistPair gObjectTextures[kPackCount + 2] = {};
-constexpr int kObjectLandPair = kPackCount;
-TexlistPair gBackgroundTextures[3] = {{"bgtex25", nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
+static_assert(int(sizeof kPacks / sizeof kPacks[0]) == kStage25TexturePacks, "one list per pack");
+Stage25TextureTables gTables;
+constexpr int kObjectLandPair = kStage25TexturePacks;
 constexpr int kBackgroundLandPair = 1;
 
-void NameTables() {
-    for (int i = 0; i < kPackCount; ++i) {
-        gLists[i] = {gNames[i], kPacks[i].count};
-        gObjectTextures[i] = {kPacks[i].name, &gLists[i]};
-    }
-    // The pool surfaces draw with the drawing side's water list: the archive
-    // loads into it.
-    for (int i = 0; i < kPackCount; ++i)
-        if (std::strcmp(kPacks[i].name, "stg25_water") == 0) gObjectTextures[i].list = &Stage25WaterTexlist;
-    gObjectTextures[kObjectLandPair] = {nullptr, nullptr};
-    gObjectTextures[kObjectLandPair + 1] = {nullptr, nullptr};
-}
-
-const char* Bank() { return StageBankName(kStage); }
-
-const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                                            : nullptr;
-}
-
-void MakeClipTask() {
-    // The work's allocation failing frees the task again (the kernel's rule):
-    // the stage then runs without chamber clipping.
-    CreateTaskWithWorks(kTaskWorkObject, 0, &BgClip, "BgClip");
-}
+const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 
 void Extras() {
     // Stage light 1 takes light 0's override record (set by the light file).
@@ -191,10 +164,10 @@ StageFrame MakeFrame() {
     f.stage = kStage;
     f.logName = "stg25";
     f.order = StageFrameOrder::Module;
-    f.earlyTasks = MakeClipTask;
-    f.objectTextures = gObjectTextures;
+    f.earlyTasks = MakeStage25ClipTask;
+    f.objectTextures = gTables.objectTextures;
     f.landPair = kObjectLandPair;
-    f.backgroundTextures = gBackgroundTextures;
+    f.backgroundTextures = gTables.backgroundTextures;
     f.backgroundTexlistSymbol = "texlist_bgtex25";
     f.backgroundLandPair = kBackgroundLandPair;
     f.backgroundModelListSymbol = nullptr;
@@ -212,7 +185,7 @@ StageFrame MakeFrame() {
     f.fog = StageFogChoice::None;
     f.objectLightManager = true;
     f.messages = "mh0025";
-    f.bank = Bank;
+    f.bank = Stage25Bank;
     f.seTable = &kSeTable;
     f.extras = Extras;
     f.ownFree = OwnFree;
@@ -299,10 +272,27 @@ const ObjectList* Stage25ObjectList() {
 
 const SeTable* Stage25SeTable() { return &kSeTable; }
 
+void PrepareStage25Frame(Stage25TextureTables& tables, std::string& motionListName, StageFrame& frame) {
+    for (int i = 0; i < kStage25TexturePacks; ++i) {
+        tables.lists[i] = {tables.names[i], kPacks[i].count};
+        tables.objectTextures[i] = {kPacks[i].name, &tables.lists[i]};
+    }
+    // The pool surfaces draw with the drawing side's water list: the archive
+    // loads into it.
+    for (int i = 0; i < kStage25TexturePacks; ++i)
+        if (std::strcmp(kPacks[i].name, "stg25_water") == 0) tables.objectTextures[i].list = &Stage25WaterTexlist;
+    tables.objectTextures[kObjectLandPair] = {nullptr, nullptr};
+    tables.objectTextures[kObjectLandPair + 1] = {nullptr, nullptr};
+    motionListName = StageModuleDataName(StageModuleData::MotionList, kStage);
+    frame.motionListSymbol = FindStageData(motionListName.c_str()) != nullptr ? motionListName.c_str() : nullptr;
+}
+
+void MakeStage25ClipTask() { CreateTaskWithWorks(kTaskWorkObject, 0, &BgClip, "BgClip"); }
+
+const char* Stage25Bank() { return StageBankName(kStage); }
+
 const StageFrame& Stage25Frame() {
-    NameTables();
-    gMotionListName = StageModuleDataName(StageModuleData::MotionList, kStage);
-    gFrame.motionListSymbol = FindStageData(gMotionListName.c_str()) != nullptr ? gMotionListName.c_str() : nullptr;
+    PrepareStage25Frame(gTables, gMotionListName, gFrame);
     return gFrame;
 }
 

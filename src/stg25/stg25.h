@@ -23,8 +23,11 @@
 #pragma once
 #include <cstdint>
 
+#include <string>
+
 #include "src/mode.h"
 #include "src/task.h"
+#include "src/texture.h"
 
 struct ObjectList;
 struct SeTable;
@@ -99,3 +102,25 @@ void InstallStage25Hooks();
 void ReleaseStage25Hooks();
 // The object-list rows of either stage (stage 59's own differences applied).
 void BuildStage25ObjectRows(struct ObjectListRow* rows, bool stage59);
+
+// The texture tables of stage 25's archives. Each stage that draws with them
+// keeps its own set; the background pair names "bgtex25".
+constexpr int kStage25TexturePacks = 9;
+struct Stage25TextureTables {
+    VxTexName names[kStage25TexturePacks][121] = {};
+    VxTexlist lists[kStage25TexturePacks] = {};
+    // The packs' pairs then the two nameless ones (the land's list goes into
+    // the first of them, kStage25TexturePacks).
+    TexlistPair objectTextures[kStage25TexturePacks + 2] = {};
+    TexlistPair backgroundTextures[3] = {{"bgtex25", nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
+};
+// Names the packs into the tables (the water archive loads into the drawing
+// side's water list) and points the frame's motion list at stage 25's list
+// of the stage data (kept in `motionListName`), or at none when it is absent.
+void PrepareStage25Frame(Stage25TextureTables& tables, std::string& motionListName, StageFrame& frame);
+// The "BgClip" task of either stage, made first at the init. The work's
+// allocation failing frees the task again (the kernel's rule): the stage
+// then runs without chamber clipping.
+void MakeStage25ClipTask();
+// The sound bank of either stage (stage 25's).
+const char* Stage25Bank();

@@ -132,6 +132,20 @@ VxTexlist* TakeTexlist(Stg25DrawData data, bool stage59) {
     return list;
 }
 
+// A run of consecutive stage-data models or texture lists from `first` on,
+// taken in order into out[0..count-1].
+template <typename T>
+void TakeRun(T** out, Stg25DrawData first, int count, bool stage59, T* (*take)(Stg25DrawData, bool)) {
+    for (int i = 0; i < count; ++i) out[i] = take(Stg25DrawData(int(first) + i), stage59);
+}
+static_assert(int(Stg25DrawData::Hall3) == int(Stg25DrawData::Hall1) + 2 &&
+                  int(Stg25DrawData::East2) == int(Stg25DrawData::East1) + 1 &&
+                  int(Stg25DrawData::EastTexlist2) == int(Stg25DrawData::EastTexlist1) + 1 &&
+                  int(Stg25DrawData::Pool3) == int(Stg25DrawData::Pool1) + 2 &&
+                  int(Stg25DrawData::Tile3) == int(Stg25DrawData::Tile1) + 2 &&
+                  int(Stg25DrawData::TileTexlist3) == int(Stg25DrawData::TileTexlist1) + 2,
+              "the numbered stage-data runs are consecutive");
+
 // The nodes of a (sound) tree in walk order, or 0 past the bound.
 uint32_t CountNodes(const VxObject* tree) {
     constexpr uint32_t kMaxNodes = 256;
@@ -444,28 +458,18 @@ void LoadStage25DrawData(bool stage59) {
     gFloorOfStage59 = stage59;
     Stage25DrawModels& d = set.models;
     using D = Stg25DrawData;
-    d.hall[0] = TakeModel(D::Hall1, stage59);
-    d.hall[1] = TakeModel(D::Hall2, stage59);
-    d.hall[2] = TakeModel(D::Hall3, stage59);
+    TakeRun(d.hall, D::Hall1, 3, stage59, TakeModel);
     d.hallTexlist = TakeTexlist(D::HallTexlist, stage59);
     d.machineTexlist = TakeTexlist(D::MachineTexlist, stage59);
     d.rotor = TakeModel(D::Rotor, stage59);
     d.pit = TakeModel(D::Pit, stage59);
     d.gate = TakeModel(D::Gate, stage59);
     d.farHall = TakeModel(D::FarHall, stage59);
-    d.east[0] = TakeModel(D::East1, stage59);
-    d.east[1] = TakeModel(D::East2, stage59);
-    d.eastTexlist[0] = TakeTexlist(D::EastTexlist1, stage59);
-    d.eastTexlist[1] = TakeTexlist(D::EastTexlist2, stage59);
-    d.pool[0] = TakeModel(D::Pool1, stage59);
-    d.pool[1] = TakeModel(D::Pool2, stage59);
-    d.pool[2] = TakeModel(D::Pool3, stage59);
-    d.tile[0] = TakeModel(D::Tile1, stage59);
-    d.tile[1] = TakeModel(D::Tile2, stage59);
-    d.tile[2] = TakeModel(D::Tile3, stage59);
-    d.tileTexlist[0] = TakeTexlist(D::TileTexlist1, stage59);
-    d.tileTexlist[1] = TakeTexlist(D::TileTexlist2, stage59);
-    d.tileTexlist[2] = TakeTexlist(D::TileTexlist3, stage59);
+    TakeRun(d.east, D::East1, 2, stage59, TakeModel);
+    TakeRun(d.eastTexlist, D::EastTexlist1, 2, stage59, TakeTexlist);
+    TakeRun(d.pool, D::Pool1, 3, stage59, TakeModel);
+    TakeRun(d.tile, D::Tile1, 3, stage59, TakeModel);
+    TakeRun(d.tileTexlist, D::TileTexlist1, 3, stage59, TakeTexlist);
 
     // The machine: its tree, and its motion when it has the 60 frames and
     // keys for every node of the tree.

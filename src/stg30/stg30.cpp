@@ -246,11 +246,7 @@ void StartPaths() {
         Say("stg30: " + std::to_string(gRailCount) + " of the stage's 61 rails were taken\n");
 }
 
-const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                                            : nullptr;
-}
+const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 
 // Before anything else: the bounds of the entries marked for it.
 void FixBounds() {

@@ -3,11 +3,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
@@ -25,6 +23,7 @@
 #include "src/player_miss.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/task_display.h"
 #include "src/world_freeze.h"
 
@@ -41,41 +40,7 @@ const VxVector kStage30TunnelBottom = {2532.0f, -26571.0f, 8211.0f};
 
 namespace {
 
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
-
 float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
-
-bool SoundNode(const VxObject* node) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    return node != nullptr && InsideDataModule(node, sizeof *node) && LandCheckNodeTree(node, base, size, false) != 0;
-}
-
-VxChunkModel* ChunkOf(const VxObject* node) {
-    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel)))
-        return nullptr;
-    return node->chunkModel();
-}
-
-LandTable* TakeLand(const char* name) {
-    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
-    if (table == nullptr) {
-        SayOnce(std::string("stg30: ") + name + " is not in the data module: nothing of it is drawn\n");
-        return nullptr;
-    }
-    bool sound =
-        InsideDataModule(table, sizeof *table) && table->entryCount >= 0 &&
-        (table->entryCount == 0 || InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
-    for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundNode(table->entries[i].object);
-    if (!sound) {
-        SayOnce(std::string("stg30: ") + name + " does not fit the data module: nothing of it is drawn\n");
-        return nullptr;
-    }
-    return table;
-}
 
 VxTexlist* TakeList(const char* name) {
     auto* list = static_cast<VxTexlist*>(name != nullptr ? FindStageData(name) : nullptr);
@@ -100,7 +65,7 @@ VxObject* TakeMeshNode(Stg30Data what, bool tree) {
                            : InsideDataModule(node, sizeof *node) && node->model != nullptr &&
                                  InsideDataModule(node->model, sizeof(VxMeshModel));
     if (!fits) {
-        SayOnce(std::string("stg30: ") + name + " does not fit the data module: it is not drawn\n");
+        SayStageLineOnce(std::string("stg30: ") + name + " does not fit the data module: it is not drawn\n");
         return nullptr;
     }
     return node;
@@ -139,7 +104,8 @@ void TakeUvc(Stage30Data& d) {
     auto* rows = static_cast<UvcInfoRecord*>(QTX_GetDataDllSymbol("uvcinfo_stg30"));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcCount_stg30"));
     if (rows == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
-        SayOnce("stg30: uvcinfo_stg30 or uvcCount_stg30 is not in the data module: the land is not animated\n");
+        SayStageLineOnce(
+            "stg30: uvcinfo_stg30 or uvcCount_stg30 is not in the data module: the land is not animated\n");
         return;
     }
     int32_t n = *count;
@@ -148,15 +114,15 @@ void TakeUvc(Stage30Data& d) {
     int32_t fit = 0;
     while (fit < n && InsideDataModule(rows + fit, sizeof *rows)) ++fit;
     if (fit != *count)
-        SayOnce("stg30: uvcCount_stg30 names " + std::to_string(*count) + " rows, the module holds " +
-                std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
+        SayStageLineOnce("stg30: uvcCount_stg30 names " + std::to_string(*count) + " rows, the module holds " +
+                         std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
     for (int32_t i = 0; i < fit; ++i) {
         gRows[i] = rows[i];
-        const VxChunkModel* model = SoundNode(gRows[i].node) ? ChunkOf(gRows[i].node) : nullptr;
+        const VxChunkModel* model = SoundLandNode(gRows[i].node) ? LandNodeChunk(gRows[i].node) : nullptr;
         const bool good =
             model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model) : UvSourceFits(gRows[i].source, model));
         if (!good) {
-            SayOnce("stg30: a row of uvcinfo_stg30 does not fit the data module: it is not animated\n");
+            SayStageLineOnce("stg30: a row of uvcinfo_stg30 does not fit the data module: it is not animated\n");
             gRows[i].node = nullptr;
         }
     }
@@ -437,7 +403,7 @@ int32_t CountLiveBursts() { return 0; }
 void Stage30TakeData() {
     Stage30Data& d = Stage30DataNow;
     d = Stage30Data{};
-    d.landUv = TakeLand("objLandTable0030_uv");
+    d.landUv = TakeStageLandSet("stg30", "objLandTable0030_uv");
     auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx30_uv"));
     d.texUv = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : nullptr;
     TakeUvc(d);
@@ -539,22 +505,7 @@ void Stage30BgDisplay(Task*) {
     if (d.landUv == nullptr || vxPushMatrix() == 0) return;
     vxSetTexlist(d.texUv);
     const uint32_t groups = LandVisibleGroups[CurrentViewportIndex == 1 ? 1 : 0];
-    for (int i = 0; i < d.landUv->entryCount; ++i) {
-        const LandEntry& e = d.landUv->entries[i];
-        if (e.groups != 0 && (e.groups & groups) == 0) continue;
-        const float depth = -TaskViewDepth(VxVector{e.centreX, e.centreY, e.centreZ});
-        if (!(depth > -e.radius && depth < 4500.0f)) continue;
-        VxChunkModel* model = ChunkOf(e.object);
-        if (model == nullptr || vxPushMatrix() == 0) continue;
-        const VxObject* n = e.object;
-        VxMatrix* m = vxCurrentMatrix();
-        vxTranslate(m, n->pos[0], n->pos[1], n->pos[2]);
-        if (n->ang[2] != 0) vxRotateZ(m, n->ang[2]);
-        if (n->ang[1] != 0) vxRotateY(m, n->ang[1]);
-        if (n->ang[0] != 0) vxRotateX(m, n->ang[0]);
-        vxDrawChunkModel(model);
-        vxPopMatrix();
-    }
+    DrawLandSetEntries(d.landUv, groups, 4500.0f);
     vxPopMatrix();
 }
 

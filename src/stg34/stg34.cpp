@@ -28,6 +28,7 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg34/last_kit.h"
 #include "src/texture.h"
@@ -228,11 +229,7 @@ void NameWaterLists() {
 const char* Bank() { return "se_ac_cc_so.mlt"; }
 void StartPaths() { StartStagePaths(kStage); }
 
-const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                                            : nullptr;
-}
+const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 
 void MakeClipTask() {
     // The work's allocation failing frees the task again (the kernel's rule).

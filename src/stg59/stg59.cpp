@@ -10,6 +10,7 @@
 #include "src/set.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25.h"
 #include "src/stg25/stg25_draw.h"
@@ -40,43 +41,9 @@ ObjectListRow gRows[kStage25ObjectRows] = {};
 ObjectList gObjectList = {0, nullptr};
 
 // The texture tables: stage 25's archives, bound to stage 59's own lists.
-struct PackSpec {
-    const char* name;
-    uint32_t count;
-};
-constexpr PackSpec kPacks[] = {
-    {"objtex_stg25", 51},   {"efftex_common", 121},   {"objtex_common", 87}, {"stg25_fire_blue", 16},
-    {"stg25_fire_green", 16}, {"stg25_fire_red", 16}, {"stg25_water", 14},   {"stg25_map", 1},
-    {"objtex_container", 4},
-};
-constexpr int kPackCount = int(sizeof kPacks / sizeof kPacks[0]);
-VxTexName gNames[kPackCount][121] = {};
-VxTexlist gLists[kPackCount] = {};
-TexlistPair gObjectTextures[kPackCount + 2] = {};
-TexlistPair gBackgroundTextures[3] = {{"bgtex25", nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
+Stage25TextureTables gTables;
 
-void NameTables() {
-    for (int i = 0; i < kPackCount; ++i) {
-        gLists[i] = {gNames[i], kPacks[i].count};
-        gObjectTextures[i] = {kPacks[i].name, &gLists[i]};
-    }
-    // The pool surfaces draw with the drawing side's water list: the archive
-    // loads into it.
-    for (int i = 0; i < kPackCount; ++i)
-        if (std::strcmp(kPacks[i].name, "stg25_water") == 0) gObjectTextures[i].list = &Stage25WaterTexlist;
-    gObjectTextures[kPackCount] = {nullptr, nullptr};
-    gObjectTextures[kPackCount + 1] = {nullptr, nullptr};
-}
-
-const char* Bank() { return StageBankName(kSharedStage); }
-
-const DeathZoneEntry* DeathZones() {
-    const StageDataNames* names = FindStageDataNames(kStage);
-    return names != nullptr && names->deathZones != nullptr ? TakeDeathZoneList(FindStageData(names->deathZones))
-                                                            : nullptr;
-}
-
-void MakeClipTask() { CreateTaskWithWorks(kTaskWorkObject, 0, &BgClip, "BgClip"); }
+const DeathZoneEntry* DeathZones() { return FindStageDeathZones(kStage); }
 
 void Extras() { RunStage25Extras(kSharedStage, &Stage59FogDisplay, &Stage59FogRecord, 2, Stage59HintTable); }
 void OwnFree() { FreeStage25Extras(Stage59HintTable); }
@@ -88,10 +55,10 @@ StageFrame MakeFrame() {
     f.stage = kStage;
     f.logName = "stg59";
     f.order = StageFrameOrder::Module;
-    f.earlyTasks = MakeClipTask;
-    f.objectTextures = gObjectTextures;
-    f.landPair = kPackCount;
-    f.backgroundTextures = gBackgroundTextures;
+    f.earlyTasks = MakeStage25ClipTask;
+    f.objectTextures = gTables.objectTextures;
+    f.landPair = kStage25TexturePacks;
+    f.backgroundTextures = gTables.backgroundTextures;
     f.backgroundTexlistSymbol = "texlist_bgtex59";
     f.backgroundLandPair = 1;
     f.setMinimumEntries = 2048;
@@ -108,7 +75,7 @@ StageFrame MakeFrame() {
     f.fog = StageFogChoice::None;
     f.objectLightManager = true;
     f.messages = "mh0025";
-    f.bank = Bank;
+    f.bank = Stage25Bank;
     f.seTable = Stage25SeTable();
     f.extras = Extras;
     f.ownFree = OwnFree;
@@ -128,9 +95,7 @@ const ObjectList* Stage59ObjectList() {
 }
 
 const StageFrame& Stage59Frame() {
-    NameTables();
-    gMotionListName = StageModuleDataName(StageModuleData::MotionList, kSharedStage);
-    gFrame.motionListSymbol = FindStageData(gMotionListName.c_str()) != nullptr ? gMotionListName.c_str() : nullptr;
+    PrepareStage25Frame(gTables, gMotionListName, gFrame);
     return gFrame;
 }
 

@@ -1,0 +1,69 @@
+#include "src/stagecommon/stage_land.h"
+
+#include <set>
+
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_chunk.h"
+#include "port/vx_object.h"
+#include "port/vx_view.h"
+#include "src/land.h"
+#include "src/stage_data.h"
+#include "src/task_display.h"
+
+void SayStageLineOnce(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) win::OutputDebugString(line.c_str());
+}
+
+bool SoundLandNode(const VxObject* node) {
+    size_t size = 0;
+    const uint8_t* base = DataModuleImage(&size);
+    return node != nullptr && InsideDataModule(node, sizeof *node) && LandCheckNodeTree(node, base, size, false) != 0;
+}
+
+VxChunkModel* LandNodeChunk(const VxObject* node) {
+    if (node == nullptr || node->model == nullptr || !InsideDataModule(node->model, sizeof(VxChunkModel)))
+        return nullptr;
+    return node->chunkModel();
+}
+
+LandTable* TakeStageLandSet(const char* logName, const char* name) {
+    auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
+    if (table == nullptr) {
+        SayStageLineOnce(std::string(logName) + ": " + name + " is not in the data module: nothing of it is drawn\n");
+        return nullptr;
+    }
+    bool sound =
+        InsideDataModule(table, sizeof *table) && table->entryCount >= 0 &&
+        (table->entryCount == 0 || InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
+    for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundLandNode(table->entries[i].object);
+    if (!sound) {
+        SayStageLineOnce(std::string(logName) + ": " + name +
+                         " does not fit the data module: nothing of it is drawn\n");
+        return nullptr;
+    }
+    return table;
+}
+
+int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far) {
+    int32_t drawn = 0;
+    for (int i = 0; i < table->entryCount; ++i) {
+        const LandEntry& e = table->entries[i];
+        if (e.groups != 0 && (e.groups & groups) == 0) continue;
+        const float depth = -TaskViewDepth(VxVector{e.centreX, e.centreY, e.centreZ});
+        if (!(depth > -e.radius && depth < far)) continue;
+        VxChunkModel* model = LandNodeChunk(e.object);
+        if (model == nullptr || !vxPushMatrix()) continue;
+        const VxObject* n = e.object;
+        VxMatrix* m = vxCurrentMatrix();
+        vxTranslate(m, n->pos[0], n->pos[1], n->pos[2]);
+        if (n->ang[2] != 0) vxRotateZ(m, n->ang[2]);
+        if (n->ang[1] != 0) vxRotateY(m, n->ang[1]);
+        if (n->ang[0] != 0) vxRotateX(m, n->ang[0]);
+        vxDrawChunkModel(model);
+        ++drawn;
+        vxPopMatrix();
+    }
+    return drawn;
+}

@@ -1,0 +1,27 @@
+// The stage backgrounds' land sets of the data module: taking a set only when
+// every entry and node lies in the module, and drawing its entries.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct LandTable;
+struct VxObject;
+struct VxChunkModel;
+
+// Writes a line to the debug output the first time it is said in the run.
+void SayStageLineOnce(const std::string& line);
+// A node whose tree lies in the data module (LandCheckNodeTree's walk).
+bool SoundLandNode(const VxObject* node);
+// The node's chunk model when the node has one inside the data module, else
+// null.
+VxChunkModel* LandNodeChunk(const VxObject* node);
+// The data module's land set of that name when the table, its entries and
+// their node trees lie in the module; else null, said once with the stage's
+// log name in front.
+LandTable* TakeStageLandSet(const char* logName, const char* name);
+// Draws the set's entries whose group word is 0 or meets `groups` and whose
+// centre's view depth lies strictly between -radius and `far`, each at its
+// node (translate, then turn Z, Y, X where the angle is not 0) as the node's
+// chunk model alone. The caller sets the texture list and holds a pushed
+// matrix. Returns the number of entries drawn.
+int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far);
