@@ -11,12 +11,10 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/offscreen_scene.h"
+#include "bench/data_module_scene.h"
 #include "port/qtx_datadll.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_texlist.h"
@@ -48,24 +46,12 @@ std::vector<std::array<float, 3>> Pads() {
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stg24-bg-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        vxSetPerspective(10922, 4.0f / 3.0f, 1.0f, 12000.0f);
-        vxIdentityMatrix(nullptr);
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        std::error_code ec;
-        std::filesystem::create_directories("resource/gd_PC/DLL/Win32", ec);
+        if (!StartDataModuleBenchScene(dir, g_textureTable, g_texturePool)) return false;
         fixture::PeDataModuleBuilder module;
         const uint32_t set = fixture::AddStage24PadSet(module, Pads(), std::vector<uint32_t>(kEntries, 0u));
         module.Export("objLandTable0024_uv", set);
         module.Export("objLandTable0024", set);
-        const std::vector<uint8_t> bytes = module.Build();
-        FILE* f = std::fopen("resource/gd_PC/DLL/Win32/Data_DLL.dll", "wb");
-        if (f == nullptr) return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        std::fclose(f);
-        if (!written || LoadDataModule() != 1) return false;
+        if (!LoadBenchDataModule(module)) return false;
         Stage24TakeData();
         return Stage24DataNow.landUv != nullptr;
     }();

@@ -11,10 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
-#include "bench/offscreen_scene.h"
+#include "bench/data_module_scene.h"
 #include "port/qtx_datadll.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_texlist.h"
@@ -33,23 +32,11 @@ VxTexInfo g_texturePool[kVxTextureTableSize];
 bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stg34-bg-bench-XXXXXX";
-        if (!StartOffscreenBenchScene(dir)) return false;
-        vxSetPerspective(10922, 4.0f / 3.0f, 1.0f, 12000.0f);
-        vxIdentityMatrix(nullptr);
-        InstallAllocatorTable();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
-        std::error_code ec;
-        std::filesystem::create_directories("resource/gd_PC/DLL/Win32", ec);
+        if (!StartDataModuleBenchScene(dir, g_textureTable, g_texturePool)) return false;
         fixture::PeDataModuleBuilder module;
         std::string error;
         if (!fixture::WriteSampleStage34(module, "resource/gd_PC", &error)) return false;
-        const std::vector<uint8_t> bytes = module.Build();
-        FILE* f = std::fopen("resource/gd_PC/DLL/Win32/Data_DLL.dll", "wb");
-        if (f == nullptr) return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        std::fclose(f);
-        return written && LoadDataModule() == 1;
+        return LoadBenchDataModule(module);
     }();
     return ready;
 }
