@@ -27,6 +27,7 @@
 #include "src/stg13/stg13.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13_board.h"
 #include "tools/fixture/sample_stage13.h"
@@ -43,20 +44,10 @@
 
 namespace {
 
+using stagetest::CountTasks;
+
 std::vector<std::string> gDebugLines;
 void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
 
 void OtherModuleHook() {}
 void RingDefault() {}

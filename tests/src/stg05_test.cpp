@@ -37,10 +37,13 @@
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage5.h"
 
 namespace {
+
+using stagetest::CountTasks;
 
 // The step names of the init and the free, in their order.
 const std::vector<std::string> kInitSteps = {
@@ -63,18 +66,6 @@ std::vector<std::string> LinesAfter(const std::string& prefix) {
         out.push_back(rest);
     }
     return out;
-}
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
 }
 
 void OtherModuleHook() {}

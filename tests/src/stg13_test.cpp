@@ -53,6 +53,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/level_tasks.h"
 #include "support/game_dir.h"
 #include "src/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
@@ -63,20 +64,10 @@
 
 namespace {
 
+using stagetest::CountTasks;
+
 std::vector<std::string> gDebugLines;
 void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
 
 int CountAllTasks() {
     int count = 0;

@@ -41,10 +41,13 @@
 #include "src/task.h"
 #include "src/world_freeze.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
+
+using stagetest::CountTasks;
 
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
@@ -55,18 +58,6 @@ int SaidContaining(const std::string& part) {
     int n = 0;
     for (const std::string& l : gDebug) n += l.find(part) != std::string::npos ? 1 : 0;
     return n;
-}
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
 }
 
 // The spec's scroll offset, worked out here: a = (35 f) mod 65536, the

@@ -53,11 +53,14 @@
 #include "src/text_surface.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
+
+using stagetest::CountTasks;
 
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
@@ -68,18 +71,6 @@ int Said(const std::string& line) {
     int n = 0;
     for (const std::string& l : gDebug) n += l == line ? 1 : 0;
     return n;
-}
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
 }
 
 void OtherModuleHook() {}
