@@ -38,6 +38,7 @@
 #include "support/sdl_test_input.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/rumble_pad.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage5.h"
 
@@ -429,33 +430,13 @@ class Stg05RescueRumbleTest : public Stg05RescueTest {
 protected:
     void SetUp() override {
         Stg05RescueTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.userdata = &rumble_;
-        d.Rumble = sdltest::RecordRumble;
-        index_ = SDL_JoystickAttachVirtualEx(&d);
-        ASSERT_GE(index_, 0) << SDL_GetError();
-        SDL_JoystickUpdate();
-        PlayerInputWay[0] = PlayerInputWay[1] = 1;
-        QTXControllerManager::DestroyInstance();
-        QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
-        LinkPadStates();
-        VibrationEnabled = 1;
+        ASSERT_NO_FATAL_FAILURE(sdltest::AttachRumblePad(&rumble_, &index_));
         TwoPlayerMode = 0;
         CurrentStage = 5;
         SoundPauseFlag = 0;
     }
     void TearDown() override {
-        StopAllVibration();
-        QTXControllerManager::DestroyInstance();
-        SDL_JoystickDetachVirtual(index_);
-        SDL_Quit();
-        PlayerInputWay[0] = PlayerInputWay[1] = 0;
+        sdltest::DetachRumblePad(index_);
         Stg05RescueTest::TearDown();
     }
     sdltest::RumbleLog rumble_;
