@@ -378,13 +378,7 @@ protected:
         const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask,
                                     StageFrameNow.backgroundTask, ObjLightManagerTask};
         StartStageMode();
-        for (int step = 0; step < frames; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            SweepDeferredFree(0);
-        }
+        for (int step = 0; step < frames; ++step) StepLogic();
         // The mode's exec started the fog manager on its first frame.
         EXPECT_NE(FogTask, nullptr);
         EndStageSession();
