@@ -110,10 +110,7 @@ protected:
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage30Leave& leave = {}, bool load = true) {
-        for (const char* folder : {"Message", "MessageK"})
-            for (char letter : std::string("jefsgi"))
-                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                            fixture::MessageTableFile({std::string("common")}));
+        WriteCommonMessages();
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage30(b, Data(), nullptr, leave));
         if (!load) return;

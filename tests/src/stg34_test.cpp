@@ -115,10 +115,7 @@ protected:
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage34Leave& leave = {}) {
         // The common table the stage's table loads with.
-        for (const char* folder : {"Message", "MessageK"})
-            for (char letter : std::string("jefsgi"))
-                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                            fixture::MessageTableFile({std::string("common")}));
+        WriteCommonMessages();
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage34(b, Data(), nullptr, leave));
         tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
