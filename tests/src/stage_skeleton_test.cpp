@@ -27,6 +27,7 @@
 #include "src/stg13/stg13.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13_board.h"
@@ -46,8 +47,8 @@ namespace {
 
 using stagetest::CountTasks;
 
-std::vector<std::string> gDebugLines;
-void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
 
 void OtherModuleHook() {}
 void RingDefault() {}
@@ -57,8 +58,8 @@ class StageSkeletonTest : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
-        gDebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebug, nullptr);
+        DebugLines.clear();
+        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 13;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -116,7 +117,7 @@ TEST_F(StageSkeletonTest, InitAndFreeRunTheirStepsInOrder) {
     EXPECT_STREQ(StageFreeStepName(8), "Placement");
     EXPECT_STREQ(StageFreeStepName(11), "Own clean-up");
     std::vector<std::string> said;
-    for (const std::string& line : gDebugLines)
+    for (const std::string& line : DebugLines)
         if (line.rfind("stg13 init: ", 0) == 0) said.push_back(line);
     ASSERT_EQ(said.size(), 21u);
     EXPECT_EQ(said[1], "stg13 init: 2 Land\n");

@@ -37,6 +37,7 @@
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/rumble_pad.h"
 #include "tools/fixture/mode_files.h"
@@ -54,13 +55,13 @@ const std::vector<std::string> kInitSteps = {
 const std::vector<std::string> kFreeSteps = {"Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
                                              "Texture lists",  "Placement", "Land", "Players",      "Stage motions"};
 
-std::vector<std::string> gDebugLines;
-void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
 
 // The captured lines that begin with `prefix`, without it and the newline.
 std::vector<std::string> LinesAfter(const std::string& prefix) {
     std::vector<std::string> out;
-    for (const std::string& line : gDebugLines) {
+    for (const std::string& line : DebugLines) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
         std::string rest = line.substr(prefix.size());
         if (!rest.empty() && rest.back() == '\n') rest.pop_back();
@@ -75,8 +76,8 @@ class Stg05Test : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
-        gDebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebug, nullptr);
+        DebugLines.clear();
+        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 5;
         TwoPlayerMode = 0;
         StageEnded = 0;
@@ -263,7 +264,7 @@ TEST_F(Stg05Test, WithoutTheLandTableTheModeIsRefused) {
     EXPECT_FALSE(StageModeLoaded());
     EXPECT_NE(CurrentMode, &Stg05Mode);
     bool said = false;
-    for (const std::string& line : gDebugLines) said |= line.find("objLandTable0005") != std::string::npos;
+    for (const std::string& line : DebugLines) said |= line.find("objLandTable0005") != std::string::npos;
     EXPECT_TRUE(said);
     SequenceState = 3;  // load and start
     EXPECT_EQ(GameSequenceStep(), -2);

@@ -53,6 +53,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "support/game_dir.h"
 #include "src/screen_viewport.h"
@@ -66,8 +67,8 @@ namespace {
 
 using stagetest::CountTasks;
 
-std::vector<std::string> gDebugLines;
-void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
 
 int CountAllTasks() {
     int count = 0;
@@ -95,8 +96,8 @@ class Stg13Test : public landtest::LandTestBase {
 protected:
     void SetUp() override {
         LandTestBase::SetUp();
-        gDebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebug, nullptr);
+        DebugLines.clear();
+        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 13;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -157,7 +158,7 @@ TEST_F(Stg13Test, WithoutTheLandTableOrItsTexturesTheModeIsRefused) {
     } const cases[] = {{{true, false}, "objLandTable0013"}, {{false, true}, "texlist_landtx13"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gDebugLines.clear();
+        DebugLines.clear();
         WriteStage(c.leave);
         SetCurrentMode(nullptr);
         FreeAllTasks();
@@ -170,7 +171,7 @@ TEST_F(Stg13Test, WithoutTheLandTableOrItsTexturesTheModeIsRefused) {
         EXPECT_EQ(GameBlocksHeld(), blocks);
         EXPECT_TRUE(StageStepLog().empty());
         bool said = false;
-        for (const std::string& line : gDebugLines) said |= line.find(c.name) != std::string::npos;
+        for (const std::string& line : DebugLines) said |= line.find(c.name) != std::string::npos;
         EXPECT_TRUE(said);
         // The session's load refuses it too, and the sequence returns to the title.
         EXPECT_FALSE(LoadStageMode());
@@ -201,7 +202,7 @@ TEST_F(Stg13Test, BadRoutesAreLeftOutAndTheStageRuns) {
     EXPECT_EQ(Stg13PathCount, 2);
     EXPECT_NE(ManagePathTask, nullptr);
     bool said = false;
-    for (const std::string& line : gDebugLines) said |= line.find("paths: a bad record") != std::string::npos;
+    for (const std::string& line : DebugLines) said |= line.find("paths: a bad record") != std::string::npos;
     EXPECT_TRUE(said);
     for (int frame = 0; frame < 30; ++frame) {
         ExecAllTaskLevels();

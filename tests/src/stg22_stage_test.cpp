@@ -32,6 +32,7 @@
 #include "src/stg22/stg22.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -43,13 +44,9 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-std::vector<std::string> gDebug;
-void Capture(const char* text, void*) { gDebug.emplace_back(text); }
-int SaidContaining(const std::string& part) {
-    int n = 0;
-    for (const std::string& l : gDebug) n += l.find(part) != std::string::npos ? 1 : 0;
-    return n;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
+using stagetest::SaidContaining;
 
 void OtherHook() {}
 void RingDefault() {}
@@ -61,8 +58,8 @@ protected:
         LandTestBase::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        gDebug.clear();
-        win::SetDebugOutputSink(&Capture, nullptr);
+        DebugLines.clear();
+        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 22;
         TwoPlayerMode = 0;
         DemoMode = 0;

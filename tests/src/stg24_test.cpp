@@ -41,6 +41,7 @@
 #include "src/task.h"
 #include "src/world_freeze.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -52,13 +53,9 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-std::vector<std::string> gDebug;
-void Capture(const char* text, void*) { gDebug.emplace_back(text); }
-int SaidContaining(const std::string& part) {
-    int n = 0;
-    for (const std::string& l : gDebug) n += l.find(part) != std::string::npos ? 1 : 0;
-    return n;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
+using stagetest::SaidContaining;
 
 void RingDefault() {}
 void PanelDefault() {}
@@ -69,8 +66,8 @@ protected:
         LandTestBase::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        gDebug.clear();
-        win::SetDebugOutputSink(&Capture, nullptr);
+        DebugLines.clear();
+        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 24;
         TwoPlayerMode = 0;
         DemoMode = 0;

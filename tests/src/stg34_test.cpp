@@ -53,6 +53,7 @@
 #include "src/text_surface.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
@@ -65,13 +66,9 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-std::vector<std::string> gDebug;
-void Capture(const char* text, void*) { gDebug.emplace_back(text); }
-int Said(const std::string& line) {
-    int n = 0;
-    for (const std::string& l : gDebug) n += l == line ? 1 : 0;
-    return n;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
+using stagetest::Said;
 
 void OtherModuleHook() {}
 void RingDefault() {}
@@ -89,8 +86,8 @@ protected:
         LandTestBase::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        gDebug.clear();
-        win::SetDebugOutputSink(&Capture, nullptr);
+        DebugLines.clear();
+        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 34;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -150,7 +147,7 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
     for (const char* name : {"korvaleMusic0034", "korvaleDeathZones0034", "korvalePaths0034",
                              "korvaleStageMotions0034"}) {
         int lines = 0;
-        for (const std::string& l : gDebug) lines += l.find(name) != std::string::npos ? 1 : 0;
+        for (const std::string& l : DebugLines) lines += l.find(name) != std::string::npos ? 1 : 0;
         EXPECT_EQ(lines, 1) << name;
     }
 }
@@ -291,7 +288,7 @@ TEST_F(Stg34FrameTest, TheBuiltInLightsStayBeyondAShortLightFile) {
 TEST_F(Stg34FrameTest, BackgroundTexturesGoToTheModelListsOnlyWhenTheyExist) {
     for (bool withLists : {true, false}) {
         SCOPED_TRACE(withLists);
-        gDebug.clear();
+        DebugLines.clear();
         fixture::Stage34Leave leave;
         leave.modelLists = !withLists;
         WriteStage(leave);
