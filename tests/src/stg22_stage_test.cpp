@@ -34,6 +34,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -106,9 +107,7 @@ protected:
 
 TEST_F(Stg22StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg22") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg22");
     ASSERT_NE(row, nullptr);
     CurrentMode = nullptr;
     row->prolog();

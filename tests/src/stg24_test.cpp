@@ -43,6 +43,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -135,9 +136,7 @@ protected:
 
 TEST_F(Stg24Test, TheRowSelectsTheModuleAndAFullRunFreesCleanly) {
     WriteStage();
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg24") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg24");
     ASSERT_NE(row, nullptr);
     CurrentMode = nullptr;
     row->prolog();

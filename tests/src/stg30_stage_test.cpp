@@ -43,6 +43,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -129,9 +130,7 @@ protected:
 
 TEST_F(Stg30StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg30") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg30");
     ASSERT_NE(row, nullptr);
     CurrentMode = nullptr;
     row->prolog();

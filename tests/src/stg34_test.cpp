@@ -55,6 +55,7 @@
 #include "tests/support/sample_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -160,9 +161,7 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
 TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
     WriteStage();
     // The "stg34" row's prolog selects the module.
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg34") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg34");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->prolog, &Stg34Select);
     CurrentMode = nullptr;
