@@ -29,6 +29,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13_board.h"
 #include "tools/fixture/sample_stage13.h"
@@ -54,12 +55,10 @@ void OtherModuleHook() {}
 void RingDefault() {}
 void PanelDefault() {}
 
-class StageSkeletonTest : public landtest::LandTestBase {
+class StageSkeletonTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
+        StageModuleTest::SetUp();
         CurrentStage = 13;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -73,14 +72,13 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = savedDefaults_[0];
         CommonObjectHookDefaults[kHookItemPanel] = savedDefaults_[1];
         TwoPlayerMode = 0;
         DemoMode = 0;
         ResetCharacterTables();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage() {

@@ -39,6 +39,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tests/support/rumble_pad.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage5.h"
@@ -72,12 +73,10 @@ std::vector<std::string> LinesAfter(const std::string& prefix) {
 
 void OtherModuleHook() {}
 
-class Stg05Test : public landtest::LandTestBase {
+class Stg05Test : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
+        StageModuleTest::SetUp();
         CurrentStage = 5;
         TwoPlayerMode = 0;
         StageEnded = 0;
@@ -85,10 +84,9 @@ protected:
         for (auto& kind : GroundEffectTasks) kind[0] = kind[1] = nullptr;
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         TwoPlayerMode = 0;
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     // The sample tree's stage 5 (data module and files).
     void WriteStage(bool withLand = true) {

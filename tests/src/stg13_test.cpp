@@ -55,6 +55,7 @@
 #include "tests/support/resource_tree.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "support/game_dir.h"
 #include "src/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
@@ -92,24 +93,21 @@ uint32_t FloatWord(float f) {
 
 // ---- The module over a data module of the test's making
 
-class Stg13Test : public landtest::LandTestBase {
+class Stg13Test : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
+        StageModuleTest::SetUp();
         CurrentStage = 13;
         TwoPlayerMode = 0;
         DemoMode = 0;
         StageStepLog().clear();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         // The refused load leaves the sequence's black fade in place.
         FadeColour = 0;
         SequenceState = 0;
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     void WriteStage(const fixture::Stage13Leave& leave = {}) {
         fixture::PeDataModuleBuilder b;

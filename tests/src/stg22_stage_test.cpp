@@ -34,6 +34,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -53,14 +54,12 @@ void OtherHook() {}
 void RingDefault() {}
 void PanelDefault() {}
 
-class Stg22StageTest : public landtest::LandTestBase {
+class Stg22StageTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 22;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -75,13 +74,12 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = saved_[0];
         CommonObjectHookDefaults[kHookItemPanel] = saved_[1];
         ResetCharacterTables();
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage22Leave& leave = {}) {

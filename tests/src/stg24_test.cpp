@@ -43,6 +43,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -61,14 +62,12 @@ using stagetest::SaidContaining;
 void RingDefault() {}
 void PanelDefault() {}
 
-class Stg24Test : public landtest::LandTestBase {
+class Stg24Test : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 24;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -85,7 +84,6 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = saved_[0];
         CommonObjectHookDefaults[kHookItemPanel] = saved_[1];
@@ -98,7 +96,7 @@ protected:
         StoryNumber = 0;
         ResetCharacterTables();
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage24Leave& leave = {}) {

@@ -43,6 +43,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -73,14 +74,12 @@ int ExpectedPulseGrey(uint32_t f) {
     return int(0x10 + (0xFF - 0x10) * t);
 }
 
-class Stg30StageTest : public landtest::LandTestBase {
+class Stg30StageTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 30;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -94,7 +93,6 @@ protected:
         savedDebris_ = CrashDebrisSettings;
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         ResetCharacterTables();
         for (CameraState*& c : CameraStates) c = nullptr;
@@ -104,7 +102,7 @@ protected:
         FogRequestBytes[0] = FogRequestBytes[1] = 0;
         CrashDebrisSettings = savedDebris_;
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage30Leave& leave = {}, bool load = true) {

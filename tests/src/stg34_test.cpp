@@ -55,6 +55,7 @@
 #include "tests/support/sample_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
@@ -81,14 +82,12 @@ std::vector<std::string> Steps(const char* kind, int count) {
     return want;
 }
 
-class Stg34FrameTest : public landtest::LandTestBase {
+class Stg34FrameTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        DebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebugLine, nullptr);
         CurrentStage = 34;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -102,13 +101,12 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = savedDefaults_[0];
         CommonObjectHookDefaults[kHookItemPanel] = savedDefaults_[1];
         ResetCharacterTables();
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage34Leave& leave = {}) {
