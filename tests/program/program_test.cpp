@@ -211,6 +211,34 @@ protected:
         ASSERT_EQ(Wait(fixture, 60), 0);
         UseSmallScreen(*game);
     }
+    // Runs the program twice with `env`, both runs to exit 0 within `seconds`,
+    // and gives their standard outputs (the exit reports) and standard errors.
+    // Side by side, the second run plays on a second sample tree with its own
+    // runtime folder (the program runs once per runtime folder); otherwise the
+    // runs follow each other on the test's tree.
+    void RunTwice(const std::vector<Env>& env, const char* name, double seconds, bool sideBySide,
+                  std::string reports[2], std::string errs[2]) const {
+        std::vector<Env> envs[2] = {env, env};
+        std::string games[2] = {game_, game_};
+        if (sideBySide) {
+            std::string secondRuntime;
+            ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&games[1], &secondRuntime));
+            envs[1].push_back({"XDG_RUNTIME_DIR", secondRuntime});
+            Child runs[2] = {Start({Program()}, games[0], envs[0], name), Start({Program()}, games[1], envs[1], name)};
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(Wait(runs[i], seconds), 0) << ReadAll(runs[i].err);
+                reports[i] = ReadAll(runs[i].out);
+                errs[i] = ReadAll(runs[i].err);
+            }
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            Child child = Start({Program()}, games[i], envs[i], name);
+            ASSERT_EQ(Wait(child, seconds), 0) << ReadAll(child.err);
+            reports[i] = ReadAll(child.out);
+            errs[i] = ReadAll(child.err);
+        }
+    }
     std::string game_, runtime_;
 };
 
@@ -1262,17 +1290,10 @@ TEST_F(ProgramTest, SampleStageThirtyFourDemoCrossesTheFrozenLaserAndRepeatsItsR
 // which nothing else reaches. Both runs report the same; no block is left.
 TEST_F(ProgramTest, SampleStageTwentyTwoDemoTurnsGravityBreaksTheCoverAndRidesTheTube) {
     const std::string frames = AfterLogos(fixture::kStage22DemoFrames + 60);
-    std::string second, secondRuntime;
-    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
-    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
-    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime});
-    for (std::vector<Env>& e : env) e.push_back({"KORVALE_FRONTEND", "demo:stg22"});
-    Child runs[2] = {Start({Program()}, game_, env[0], "demo22"), Start({Program()}, second, env[1], "demo22")};
-    std::string reports[2];
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(Wait(runs[i], 600), 0) << ReadAll(runs[i].err);
-        reports[i] = ReadAll(runs[i].out);
-    }
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg22"});
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo22", 600, true, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
@@ -1299,16 +1320,11 @@ TEST_F(ProgramTest, SampleStageTwentyTwoDemoTurnsGravityBreaksTheCoverAndRidesTh
 // within 1500 of it. Two runs of the program give the same exit report.
 TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
     const std::string frames = AfterLogos(fixture::kStage24DemoFrames);
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg24"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     std::string reports[2], errs[2];
-    for (int i = 0; i < 2; ++i) {
-        std::vector<Env> env = PlayEnv(frames);
-        env.push_back({"KORVALE_FRONTEND", "demo:stg24"});
-        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
-        Child child = Start({Program()}, game_, env, "demo24");
-        ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
-        reports[i] = ReadAll(child.out);
-        errs[i] = ReadAll(child.err);
-    }
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo24", 400, false, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
@@ -1610,22 +1626,14 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::vecto
 // block is left; both runs report the same.
 TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashesTheTruck) {
     const std::string frames = AfterLogos(kTruckDemoRunFrames);
-    std::string second, secondRuntime;
-    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
-    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
-    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime.c_str()});
-    for (std::vector<Env>& e : env) {
-        e.push_back({"KORVALE_FRONTEND", "demo:stg13:1:c0:own"});
-        e.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
-    }
-    Child runs[2] = {Start({Program()}, game_, env[0], "truckdemo"), Start({Program()}, second, env[1], "truckdemo")};
-    std::string reports[2], said[2];
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(Wait(runs[i], 900), 0) << ReadAll(runs[i].err);
-        reports[i] = ReadAll(runs[i].out);
-        for (const std::string& line : LinesStarting(ReadAll(runs[i].err), {"stage 13 truck: ", "car wrecked "}))
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg13:1:c0:own"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    std::string reports[2], errs[2], said[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "truckdemo", 900, true, reports, errs));
+    for (int i = 0; i < 2; ++i)
+        for (const std::string& line : LinesStarting(errs[i], {"stage 13 truck: ", "car wrecked "}))
             said[i] += line + "\n";
-    }
     EXPECT_EQ(reports[0], reports[1]);
     EXPECT_EQ(said[0], said[1]);
     const std::string& report = reports[0];
@@ -1808,14 +1816,10 @@ TEST_F(ProgramTest, SampleStageThirteenDemoRunsTheSameTwice) {
 // past the place of the chest, which only a smashed chest lets it reach.
 TEST_F(ProgramTest, SampleStageTwentyFiveDiggerSmashesTheChestAndRepeatsItsReport) {
     const std::string frames = AfterLogos(fixture::kStage25DemoFrames + 60);
-    std::string reports[2];
-    for (std::string& report : reports) {
-        std::vector<Env> env = PlayEnv(frames);
-        env.push_back({"KORVALE_FRONTEND", "demo:stg25:c4"});
-        Child child = Start({Program()}, game_, env, "demo25");
-        ASSERT_EQ(Wait(child, 400), 0) << ReadAll(child.err);
-        report = ReadAll(child.out);
-    }
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg25:c4"});
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo25", 400, false, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
@@ -1842,17 +1846,10 @@ namespace {
 // Both runs report the same; no block is left.
 TEST_F(ProgramTest, SampleStageThirtyDemoGoesDownIntoTheTunnel) {
     const std::string frames = AfterLogos(fixture::kStage30DemoFrames + 60);
-    std::string second, secondRuntime;
-    ASSERT_NO_FATAL_FAILURE(MakeSecondTree(&second, &secondRuntime));
-    std::vector<Env> env[2] = {PlayEnv(frames), PlayEnv(frames)};
-    env[1].push_back({"XDG_RUNTIME_DIR", secondRuntime});
-    for (std::vector<Env>& e : env) e.push_back({"KORVALE_FRONTEND", "demo:stg30"});
-    Child runs[2] = {Start({Program()}, game_, env[0], "demo30"), Start({Program()}, second, env[1], "demo30")};
-    std::string reports[2];
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(Wait(runs[i], 600), 0) << ReadAll(runs[i].err);
-        reports[i] = ReadAll(runs[i].out);
-    }
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg30"});
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo30", 600, true, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;

@@ -665,13 +665,7 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     InitStageMode();
     StartStageMode();
     // The demo's first still steps: the lobby is loaded, the player placed.
-    for (int step = 0; step < fixture::kGardenDemoStandSteps - 5; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        SweepDeferredFree(0);
-    }
+    for (int step = 0; step < fixture::kGardenDemoStandSteps - 5; ++step) StepLogic();
     ASSERT_EQ(AL_CurrentArea, kAreaLobby);
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     const VxVector hero = PlayerObjectWorks[0]->pos;

@@ -25,8 +25,11 @@
 #include "support/play_session.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
+#include "tests/support/level_tasks.h"
 
 namespace {
+
+using stagetest::CountTasks;
 
 // The stage's own routines: count their calls.
 int g_inits = 0, g_frees = 0, g_execs = 0;
@@ -401,24 +404,12 @@ TEST_F(StageSessionTest, MissingModeFileGoesBackToTheTitle) {
     EXPECT_EQ(StageModeTask, nullptr);
 }
 
-int CountLevelTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
-
 TEST_F(StageSessionTest, ASecondSessionReplacesThePlayersAndTheIconRow) {
     CurrentStage = 14;
     PrepareGameSequence();
     PrepareGameSequence();
-    EXPECT_EQ(CountLevelTasks(1, "VantuTheSprinter"), 1);
-    EXPECT_EQ(CountLevelTasks(1, "Extra_Exec"), 1);
+    EXPECT_EQ(CountTasks(1, "VantuTheSprinter"), 1);
+    EXPECT_EQ(CountTasks(1, "Extra_Exec"), 1);
     // The icon row's work is its 52-byte record in the user slot.
     Task* first = TaskLevelHeads[1];
     Task* t = first;

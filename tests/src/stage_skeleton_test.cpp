@@ -27,6 +27,9 @@
 #include "src/stg13/stg13.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13_board.h"
 #include "tools/fixture/sample_stage13.h"
@@ -43,31 +46,19 @@
 
 namespace {
 
-std::vector<std::string> gDebugLines;
-void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
+using stagetest::CountTasks;
 
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
 
 void OtherModuleHook() {}
 void RingDefault() {}
 void PanelDefault() {}
 
-class StageSkeletonTest : public landtest::LandTestBase {
+class StageSkeletonTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
-        gDebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebug, nullptr);
+        StageModuleTest::SetUp();
         CurrentStage = 13;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -81,14 +72,13 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = savedDefaults_[0];
         CommonObjectHookDefaults[kHookItemPanel] = savedDefaults_[1];
         TwoPlayerMode = 0;
         DemoMode = 0;
         ResetCharacterTables();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage() {
@@ -125,7 +115,7 @@ TEST_F(StageSkeletonTest, InitAndFreeRunTheirStepsInOrder) {
     EXPECT_STREQ(StageFreeStepName(8), "Placement");
     EXPECT_STREQ(StageFreeStepName(11), "Own clean-up");
     std::vector<std::string> said;
-    for (const std::string& line : gDebugLines)
+    for (const std::string& line : DebugLines)
         if (line.rfind("stg13 init: ", 0) == 0) said.push_back(line);
     ASSERT_EQ(said.size(), 21u);
     EXPECT_EQ(said[1], "stg13 init: 2 Land\n");

@@ -37,10 +37,16 @@
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
+#include "tests/support/rumble_pad.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage5.h"
 
 namespace {
+
+using stagetest::CountTasks;
 
 // The step names of the init and the free, in their order.
 const std::vector<std::string> kInitSteps = {
@@ -50,13 +56,13 @@ const std::vector<std::string> kInitSteps = {
 const std::vector<std::string> kFreeSteps = {"Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
                                              "Texture lists",  "Placement", "Land", "Players",      "Stage motions"};
 
-std::vector<std::string> gDebugLines;
-void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
 
 // The captured lines that begin with `prefix`, without it and the newline.
 std::vector<std::string> LinesAfter(const std::string& prefix) {
     std::vector<std::string> out;
-    for (const std::string& line : gDebugLines) {
+    for (const std::string& line : DebugLines) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
         std::string rest = line.substr(prefix.size());
         if (!rest.empty() && rest.back() == '\n') rest.pop_back();
@@ -65,26 +71,12 @@ std::vector<std::string> LinesAfter(const std::string& prefix) {
     return out;
 }
 
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
-
 void OtherModuleHook() {}
 
-class Stg05Test : public landtest::LandTestBase {
+class Stg05Test : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
-        gDebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebug, nullptr);
+        StageModuleTest::SetUp();
         CurrentStage = 5;
         TwoPlayerMode = 0;
         StageEnded = 0;
@@ -92,10 +84,9 @@ protected:
         for (auto& kind : GroundEffectTasks) kind[0] = kind[1] = nullptr;
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         TwoPlayerMode = 0;
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     // The sample tree's stage 5 (data module and files).
     void WriteStage(bool withLand = true) {
@@ -271,7 +262,7 @@ TEST_F(Stg05Test, WithoutTheLandTableTheModeIsRefused) {
     EXPECT_FALSE(StageModeLoaded());
     EXPECT_NE(CurrentMode, &Stg05Mode);
     bool said = false;
-    for (const std::string& line : gDebugLines) said |= line.find("objLandTable0005") != std::string::npos;
+    for (const std::string& line : DebugLines) said |= line.find("objLandTable0005") != std::string::npos;
     EXPECT_TRUE(said);
     SequenceState = 3;  // load and start
     EXPECT_EQ(GameSequenceStep(), -2);
@@ -438,33 +429,13 @@ class Stg05RescueRumbleTest : public Stg05RescueTest {
 protected:
     void SetUp() override {
         Stg05RescueTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.userdata = &rumble_;
-        d.Rumble = sdltest::RecordRumble;
-        index_ = SDL_JoystickAttachVirtualEx(&d);
-        ASSERT_GE(index_, 0) << SDL_GetError();
-        SDL_JoystickUpdate();
-        PlayerInputWay[0] = PlayerInputWay[1] = 1;
-        QTXControllerManager::DestroyInstance();
-        QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
-        LinkPadStates();
-        VibrationEnabled = 1;
+        ASSERT_NO_FATAL_FAILURE(sdltest::AttachRumblePad(&rumble_, &index_));
         TwoPlayerMode = 0;
         CurrentStage = 5;
         SoundPauseFlag = 0;
     }
     void TearDown() override {
-        StopAllVibration();
-        QTXControllerManager::DestroyInstance();
-        SDL_JoystickDetachVirtual(index_);
-        SDL_Quit();
-        PlayerInputWay[0] = PlayerInputWay[1] = 0;
+        sdltest::DetachRumblePad(index_);
         Stg05RescueTest::TearDown();
     }
     sdltest::RumbleLog rumble_;

@@ -34,22 +34,13 @@
 #include "src/landcoll.h"
 #include "src/c_colli.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_module.h"
 
 namespace {
 
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
+using stagetest::CountTasks;
 
 int CountChildren(const Task* task) {
     if (task == nullptr || task->child == nullptr) return 0;

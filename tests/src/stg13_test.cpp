@@ -53,6 +53,9 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
 #include "support/game_dir.h"
 #include "src/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
@@ -63,20 +66,10 @@
 
 namespace {
 
-std::vector<std::string> gDebugLines;
-void CaptureDebug(const char* text, void*) { gDebugLines.emplace_back(text); }
+using stagetest::CountTasks;
 
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
 
 int CountAllTasks() {
     int count = 0;
@@ -100,24 +93,21 @@ uint32_t FloatWord(float f) {
 
 // ---- The module over a data module of the test's making
 
-class Stg13Test : public landtest::LandTestBase {
+class Stg13Test : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
-        gDebugLines.clear();
-        win::SetDebugOutputSink(&CaptureDebug, nullptr);
+        StageModuleTest::SetUp();
         CurrentStage = 13;
         TwoPlayerMode = 0;
         DemoMode = 0;
         StageStepLog().clear();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         // The refused load leaves the sequence's black fade in place.
         FadeColour = 0;
         SequenceState = 0;
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     void WriteStage(const fixture::Stage13Leave& leave = {}) {
         fixture::PeDataModuleBuilder b;
@@ -166,7 +156,7 @@ TEST_F(Stg13Test, WithoutTheLandTableOrItsTexturesTheModeIsRefused) {
     } const cases[] = {{{true, false}, "objLandTable0013"}, {{false, true}, "texlist_landtx13"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gDebugLines.clear();
+        DebugLines.clear();
         WriteStage(c.leave);
         SetCurrentMode(nullptr);
         FreeAllTasks();
@@ -179,7 +169,7 @@ TEST_F(Stg13Test, WithoutTheLandTableOrItsTexturesTheModeIsRefused) {
         EXPECT_EQ(GameBlocksHeld(), blocks);
         EXPECT_TRUE(StageStepLog().empty());
         bool said = false;
-        for (const std::string& line : gDebugLines) said |= line.find(c.name) != std::string::npos;
+        for (const std::string& line : DebugLines) said |= line.find(c.name) != std::string::npos;
         EXPECT_TRUE(said);
         // The session's load refuses it too, and the sequence returns to the title.
         EXPECT_FALSE(LoadStageMode());
@@ -210,7 +200,7 @@ TEST_F(Stg13Test, BadRoutesAreLeftOutAndTheStageRuns) {
     EXPECT_EQ(Stg13PathCount, 2);
     EXPECT_NE(ManagePathTask, nullptr);
     bool said = false;
-    for (const std::string& line : gDebugLines) said |= line.find("paths: a bad record") != std::string::npos;
+    for (const std::string& line : DebugLines) said |= line.find("paths: a bad record") != std::string::npos;
     EXPECT_TRUE(said);
     for (int frame = 0; frame < 30; ++frame) {
         ExecAllTaskLevels();

@@ -77,12 +77,7 @@ protected:
             run.gravity.push_back(Gravity.axisCode);
             run.score.push_back(LiveCounters.score - scoreBefore);
         }
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
-        SweepDeferredFree(1);
+        UnloadStage();
         DemoMode = 0;
         run.blocksAfter = GameBlocksHeld();
         return run;

@@ -39,26 +39,7 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 class Stg22PictureTest : public sampletest::SampleTreeScene {};
 
 TEST_F(Stg22PictureTest, TheStageShowsLandSkyAndTheMarkerUnderTheHero) {
-    StartMessageSystem();
-    SetNamedStageMode("stg22", 22);
-    CurrentStage = 22;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    ResetCharacterTables();
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    ASSERT_EQ(CurrentMode, &Stage22Mode);
-    InitStageMode();
-    StartStageMode();
-    for (int step = 0; step < 300; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        SweepDeferredFree(0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayStage("stg22", 22, &Stage22Mode, 300));
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     ASSERT_NE(Stage22BgTask, nullptr);
     const VxVector hero = PlayerObjectWorks[0]->pos;
@@ -118,12 +99,7 @@ TEST_F(Stg22PictureTest, TheStageShowsLandSkyAndTheMarkerUnderTheHero) {
     EXPECT_GT(near, 8) << "the marker's pixels";
     EXPECT_EQ(far, 0);
 
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
-    SweepDeferredFree(1);
+    UnloadStage();
     EXPECT_EQ(GameBlocksHeld(), 0u);
     EXPECT_EQ(CharacterMotionTable[200].motion, nullptr);
     EXPECT_EQ(CharacterMotionTable[86].motion, nullptr);

@@ -32,46 +32,34 @@
 #include "src/stg22/stg22.h"
 #include "src/task.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
+using stagetest::CountTasks;
+
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-std::vector<std::string> gDebug;
-void Capture(const char* text, void*) { gDebug.emplace_back(text); }
-int SaidContaining(const std::string& part) {
-    int n = 0;
-    for (const std::string& l : gDebug) n += l.find(part) != std::string::npos ? 1 : 0;
-    return n;
-}
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
+using stagetest::SaidContaining;
 
 void OtherHook() {}
 void RingDefault() {}
 void PanelDefault() {}
 
-class Stg22StageTest : public landtest::LandTestBase {
+class Stg22StageTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        gDebug.clear();
-        win::SetDebugOutputSink(&Capture, nullptr);
         CurrentStage = 22;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -86,20 +74,16 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = saved_[0];
         CommonObjectHookDefaults[kHookItemPanel] = saved_[1];
         ResetCharacterTables();
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage22Leave& leave = {}) {
-        for (const char* folder : {"Message", "MessageK"})
-            for (char letter : std::string("jefsgi"))
-                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                            fixture::MessageTableFile({std::string("common")}));
+        WriteCommonMessages();
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage22(b, Data(), nullptr, leave));
         tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
@@ -121,9 +105,7 @@ protected:
 
 TEST_F(Stg22StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg22") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg22");
     ASSERT_NE(row, nullptr);
     CurrentMode = nullptr;
     row->prolog();

@@ -66,26 +66,7 @@ class Stg24PictureTest : public sampletest::SampleTreeScene {
 protected:
     // Loads and starts the stage as the session does and runs a few steps.
     void StartStage() {
-        StartMessageSystem();
-        SetNamedStageMode("stg24", 24);
-        CurrentStage = 24;
-        DemoMode = 0;
-        TwoPlayerMode = 0;
-        PlayerCharacter[0] = 0;
-        for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-        ResetCharacterTables();
-        PrepareGameSequence();
-        ASSERT_TRUE(LoadStageMode());
-        ASSERT_EQ(CurrentMode, &Stage24Mode);
-        InitStageMode();
-        StartStageMode();
-        for (int step = 0; step < 5; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            SweepDeferredFree(0);
-        }
+        ASSERT_NO_FATAL_FAILURE(PlayStage("stg24", 24, &Stage24Mode, 5));
         ASSERT_NE(Stage24BgTask, nullptr);
         cameras_ = CameraCountInUse;
         CameraCountInUse = 0;
@@ -93,12 +74,7 @@ protected:
     }
     void EndStage() {
         CameraCountInUse = cameras_;
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
-        SweepDeferredFree(1);
+        UnloadStage();
     }
     std::vector<uint8_t> ShootAt(uint32_t frame, uint32_t groups, const VxVector& eye, const VxVector& look) {
         StageFrameCounter = frame;

@@ -20,6 +20,7 @@
 #include "src/world_freeze.h"
 #include "support/sdl_test_input.h"
 #include "tests/support/player_slots.h"
+#include "tests/support/rumble_pad.h"
 
 namespace {
 
@@ -34,23 +35,7 @@ protected:
         SweepDeferredFree(1);
         InitSound();
         SoundEffectTables[0] = Stage25SeTable();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.userdata = &rumble_;
-        d.Rumble = RecordRumble;
-        index_ = SDL_JoystickAttachVirtualEx(&d);
-        ASSERT_GE(index_, 0) << SDL_GetError();
-        SDL_JoystickUpdate();
-        PlayerInputWay[0] = PlayerInputWay[1] = 1;
-        QTXControllerManager::DestroyInstance();
-        QTXControllerManager::GetInstance()->input->Start(nullptr, nullptr);
-        LinkPadStates();
-        VibrationEnabled = 1;
+        ASSERT_NO_FATAL_FAILURE(sdltest::AttachRumblePad(&rumble_, &index_));
         DemoMode = 0;
         TwoPlayerMode = 0;
         savedStage_ = CurrentStage;
@@ -65,11 +50,7 @@ protected:
         ASSERT_NE(task_, nullptr);
     }
     void TearDown() override {
-        StopAllVibration();
-        QTXControllerManager::DestroyInstance();
-        SDL_JoystickDetachVirtual(index_);
-        SDL_Quit();
-        PlayerInputWay[0] = PlayerInputWay[1] = 0;
+        sdltest::DetachRumblePad(index_);
         StopAllSoundEffects();
         SoundEffectTables[0] = nullptr;
         ExitSound();

@@ -41,9 +41,13 @@
 #include "support/game_dir.h"
 #include "tests/support/player_slots.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/sample_stage25.h"
 
 namespace {
+
+using stagetest::CountTasks;
+using stagetest::FindTask;
 
 // ---- The chamber table ----
 
@@ -288,29 +292,6 @@ TEST_F(Stg25SoundTest, TheSunkenAreasSoundQuieterHigherUp) {
 
 // ---- Whole stages over the sample tree ----
 
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
-
-Task* FindTask(int level, const char* name) {
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return nullptr;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) return t;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return nullptr;
-}
-
 int CountChildren(const Task* task) {
     if (task == nullptr || task->child == nullptr) return 0;
     int n = 0;
@@ -397,13 +378,7 @@ protected:
         const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask,
                                     StageFrameNow.backgroundTask, ObjLightManagerTask};
         StartStageMode();
-        for (int step = 0; step < frames; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            SweepDeferredFree(0);
-        }
+        for (int step = 0; step < frames; ++step) StepLogic();
         // The mode's exec started the fog manager on its first frame.
         EXPECT_NE(FogTask, nullptr);
         EndStageSession();

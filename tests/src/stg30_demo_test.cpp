@@ -68,12 +68,7 @@ protected:
             run.a.push_back(FogBlend.a);
             run.b.push_back(FogBlend.b);
         }
-        EndStageSession();
-        UnloadStageMode();
-        ResetStageSession();
-        FreeAllTasks();
-        for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
-        SweepDeferredFree(1);
+        UnloadStage();
         DemoMode = 0;
         run.blocksAfter = GameBlocksHeld();
         return run;

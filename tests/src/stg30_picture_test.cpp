@@ -44,26 +44,7 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 class Stg30PictureTest : public sampletest::SampleTreeScene {};
 
 TEST_F(Stg30PictureTest, TheBackdropAndThePulsingPadShow) {
-    StartMessageSystem();
-    SetNamedStageMode("stg30", 30);
-    CurrentStage = 30;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
-    ResetCharacterTables();
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    ASSERT_EQ(CurrentMode, &Stage30Mode);
-    InitStageMode();
-    StartStageMode();
-    for (int step = 0; step < 20; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        SweepDeferredFree(0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayStage("stg30", 30, &Stage30Mode, 20));
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     ASSERT_NE(Stage30BgTask, nullptr);
     const VxVector hero = PlayerObjectWorks[0]->pos;
@@ -137,12 +118,7 @@ TEST_F(Stg30PictureTest, TheBackdropAndThePulsingPadShow) {
         EXPECT_NEAR(c.r, 16 + (255 - 16) * t, 40);
     }
 
-    EndStageSession();
-    UnloadStageMode();
-    ResetStageSession();
-    FreeAllTasks();
-    for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
-    SweepDeferredFree(1);
+    UnloadStage();
     EXPECT_EQ(GameBlocksHeld(), 0u);
     EXPECT_EQ(CharacterMotionTable[86].motion, nullptr);
 }

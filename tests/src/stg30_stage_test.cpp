@@ -41,33 +41,23 @@
 #include "src/task.h"
 #include "src/world_freeze.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
+using stagetest::CountTasks;
+
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-std::vector<std::string> gDebug;
-void Capture(const char* text, void*) { gDebug.emplace_back(text); }
-int SaidContaining(const std::string& part) {
-    int n = 0;
-    for (const std::string& l : gDebug) n += l.find(part) != std::string::npos ? 1 : 0;
-    return n;
-}
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
+using stagetest::SaidContaining;
 
 // The spec's scroll offset, worked out here: a = (35 f) mod 65536, the
 // product speed x a kept to 16 bits, then its remainder by 512.
@@ -84,14 +74,12 @@ int ExpectedPulseGrey(uint32_t f) {
     return int(0x10 + (0xFF - 0x10) * t);
 }
 
-class Stg30StageTest : public landtest::LandTestBase {
+class Stg30StageTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        gDebug.clear();
-        win::SetDebugOutputSink(&Capture, nullptr);
         CurrentStage = 30;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -105,7 +93,6 @@ protected:
         savedDebris_ = CrashDebrisSettings;
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         ResetCharacterTables();
         for (CameraState*& c : CameraStates) c = nullptr;
@@ -115,14 +102,11 @@ protected:
         FogRequestBytes[0] = FogRequestBytes[1] = 0;
         CrashDebrisSettings = savedDebris_;
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage30Leave& leave = {}, bool load = true) {
-        for (const char* folder : {"Message", "MessageK"})
-            for (char letter : std::string("jefsgi"))
-                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                            fixture::MessageTableFile({std::string("common")}));
+        WriteCommonMessages();
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage30(b, Data(), nullptr, leave));
         if (!load) return;
@@ -144,9 +128,7 @@ protected:
 
 TEST_F(Stg30StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg30") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg30");
     ASSERT_NE(row, nullptr);
     CurrentMode = nullptr;
     row->prolog();

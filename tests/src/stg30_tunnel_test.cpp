@@ -82,10 +82,7 @@ protected:
         FreezeByte = 0;
         FogRequestBytes[0] = FogRequestBytes[1] = 0;
         ResetCharacterTables();
-        for (const char* folder : {"Message", "MessageK"})
-            for (char letter : std::string("jefsgi"))
-                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                            fixture::MessageTableFile({std::string("common")}));
+        WriteCommonMessages();
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage30(b, tree_.Root() + "/resource/gd_PC"));
         tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());

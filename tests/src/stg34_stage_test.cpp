@@ -41,35 +41,15 @@
 #include "tests/support/player_slots.h"
 #include "tests/support/resource_tree.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/level_tasks.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/sample_stage34_demo.h"
 
 namespace {
 
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
-
-std::vector<Task*> Tasks(int level, const char* name) {
-    std::vector<Task*> out;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return out;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) out.push_back(t);
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return out;
-}
+using stagetest::CountTasks;
+using stagetest::Tasks;
 
 // ---- The bands ----
 

@@ -53,34 +53,24 @@
 #include "src/text_surface.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/level_tasks.h"
+#include "tests/support/stage_module_test.h"
+#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/stage_files_writer.h"
 
 namespace {
 
+using stagetest::CountTasks;
+
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-std::vector<std::string> gDebug;
-void Capture(const char* text, void*) { gDebug.emplace_back(text); }
-int Said(const std::string& line) {
-    int n = 0;
-    for (const std::string& l : gDebug) n += l == line ? 1 : 0;
-    return n;
-}
-
-int CountTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
+using stagetest::DebugLines;
+using stagetest::CaptureDebugLine;
+using stagetest::Said;
 
 void OtherModuleHook() {}
 void RingDefault() {}
@@ -92,14 +82,12 @@ std::vector<std::string> Steps(const char* kind, int count) {
     return want;
 }
 
-class Stg34FrameTest : public landtest::LandTestBase {
+class Stg34FrameTest : public stagetest::StageModuleTest {
 protected:
     void SetUp() override {
-        LandTestBase::SetUp();
+        StageModuleTest::SetUp();
         vxInitTextureTable(g_textureTable);
         vxInitTextureInfoPool(g_texturePool);
-        gDebug.clear();
-        win::SetDebugOutputSink(&Capture, nullptr);
         CurrentStage = 34;
         TwoPlayerMode = 0;
         DemoMode = 0;
@@ -113,21 +101,17 @@ protected:
         ResetCharacterTables();
     }
     void TearDown() override {
-        win::SetDebugOutputSink(nullptr, nullptr);
         for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
         CommonObjectHookDefaults[kHookRingLoss] = savedDefaults_[0];
         CommonObjectHookDefaults[kHookItemPanel] = savedDefaults_[1];
         ResetCharacterTables();
         vxUnlockFog();
-        LandTestBase::TearDown();
+        StageModuleTest::TearDown();
     }
     std::string Data() const { return tree_.Root() + "/resource/gd_PC"; }
     void WriteStage(const fixture::Stage34Leave& leave = {}) {
         // The common table the stage's table loads with.
-        for (const char* folder : {"Message", "MessageK"})
-            for (char letter : std::string("jefsgi"))
-                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
-                            fixture::MessageTableFile({std::string("common")}));
+        WriteCommonMessages();
         fixture::PeDataModuleBuilder b;
         ASSERT_TRUE(fixture::WriteSampleStage34(b, Data(), nullptr, leave));
         tree_.Write("resource/gd_PC/DLL/Win32/Data_DLL.dll", b.Build());
@@ -162,7 +146,7 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
     for (const char* name : {"korvaleMusic0034", "korvaleDeathZones0034", "korvalePaths0034",
                              "korvaleStageMotions0034"}) {
         int lines = 0;
-        for (const std::string& l : gDebug) lines += l.find(name) != std::string::npos ? 1 : 0;
+        for (const std::string& l : DebugLines) lines += l.find(name) != std::string::npos ? 1 : 0;
         EXPECT_EQ(lines, 1) << name;
     }
 }
@@ -175,9 +159,7 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
 TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
     WriteStage();
     // The "stg34" row's prolog selects the module.
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, "stg34") == 0) row = &r;
+    const ModeTableRow* row = stagetest::FindModeRow("stg34");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->prolog, &Stg34Select);
     CurrentMode = nullptr;
@@ -303,7 +285,7 @@ TEST_F(Stg34FrameTest, TheBuiltInLightsStayBeyondAShortLightFile) {
 TEST_F(Stg34FrameTest, BackgroundTexturesGoToTheModelListsOnlyWhenTheyExist) {
     for (bool withLists : {true, false}) {
         SCOPED_TRACE(withLists);
-        gDebug.clear();
+        DebugLines.clear();
         fixture::Stage34Leave leave;
         leave.modelLists = !withLists;
         WriteStage(leave);

@@ -30,8 +30,12 @@
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "tests/support/player_slots.h"
+#include "tests/support/level_tasks.h"
 
 namespace {
+
+using stagetest::CountTasks;
+using stagetest::FindTask;
 
 // A straight route of n points 100 apart along the direction (dx, 0, dz)
 // (unit), level except for one crest: from point crestStart it climbs 12 a
@@ -52,29 +56,6 @@ struct GeneratedRoute {
         record.control = nullptr;
     }
 };
-
-int CountLevelTasks(int level, const char* name) {
-    int count = 0;
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return 0;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) ++count;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return count;
-}
-
-Task* FindLevelTask(int level, const char* name) {
-    Task* first = TaskLevelHeads[level];
-    if (first == nullptr) return nullptr;
-    Task* t = first;
-    do {
-        if (t->name != nullptr && std::strcmp(t->name, name) == 0) return t;
-        t = t->next;
-    } while (t != nullptr && t != first);
-    return nullptr;
-}
 
 class TruckTest : public ::testing::Test {
 protected:
@@ -524,12 +505,12 @@ TEST_F(TruckTest, ShakesOfOneFrameAddUpAndAWeakShakeEndsAtOnce) {
     Task* weak = CreateEsShakeRad(&centre, 100.0f, 0.05f);
     ASSERT_NE(weak, nullptr);
     ExecTaskLevel(3);
-    EXPECT_EQ(CountLevelTasks(3, "EsShakeRad"), 0);
+    EXPECT_EQ(CountTasks(3, "EsShakeRad"), 0);
     Task* strong = CreateEsShakeRad(&centre, 100.0f, 10.0f);
     ASSERT_NE(strong, nullptr);
     for (int i = 0; i < 5; ++i) ExecTaskLevel(3);
-    EXPECT_EQ(CountLevelTasks(3, "EsShakeRad"), 1);
-    EXPECT_NE(FindLevelTask(3, "EarthShakeManExec"), nullptr);
+    EXPECT_EQ(CountTasks(3, "EsShakeRad"), 1);
+    EXPECT_NE(FindTask(3, "EarthShakeManExec"), nullptr);
 }
 
 // ---- Road-side props ----

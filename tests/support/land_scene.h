@@ -18,6 +18,7 @@
 #include "support/resource_tree.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/pe_writer.h"
+#include "tools/fixture/stage_files_writer.h"
 
 namespace landtest {
 
@@ -180,6 +181,15 @@ protected:
         LandViewerReach = 2000.0f;
         UpdateLandPolygonCache();
         return t;
+    }
+
+    // The common message table (one entry, "common") in both message folders
+    // and every language: the table a stage's own messages load with.
+    void WriteCommonMessages() {
+        for (const char* folder : {"Message", "MessageK"})
+            for (char letter : std::string("jefsgi"))
+                tree_.Write(std::string("resource/gd_PC/") + folder + "/mhsys" + letter + ".prs",
+                            fixture::MessageTableFile({std::string("common")}));
     }
 
     testtree::ResourceTree tree_;

@@ -9,13 +9,18 @@
 #include "port/vx_dlist.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/c_colli.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
+#include "src/message_window.h"
 #include "src/mode.h"
+#include "src/objects.h"
 #include "src/player.h"
+#include "src/player_input.h"
+#include "src/playersub.h"
 #include "src/screen_viewport.h"
 #include "src/stage_session.h"
 #include "src/task.h"
@@ -122,6 +127,40 @@ bool SampleTreeScene::StartStageDemo(const char* modeName, int32_t stage, int32_
     InitStageMode();
     StartStageMode();
     return true;
+}
+
+void SampleTreeScene::PlayStage(const char* modeName, int32_t stage, const ModeDescriptor* mode, int steps) {
+    StartMessageSystem();
+    SetNamedStageMode(modeName, static_cast<int16_t>(stage));
+    CurrentStage = static_cast<int16_t>(stage);
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = 0;
+    for (CommonObjectHook& hook : CommonObjectHooks) hook = nullptr;
+    ResetCharacterTables();
+    PrepareGameSequence();
+    ASSERT_TRUE(LoadStageMode());
+    ASSERT_EQ(CurrentMode, mode);
+    InitStageMode();
+    StartStageMode();
+    for (int step = 0; step < steps; ++step) StepLogic();
+}
+
+void SampleTreeScene::StepLogic() {
+    UpdatePlayerInput();
+    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+    CollisionPass();
+    UpdateLandPolygonCache();
+    SweepDeferredFree(0);
+}
+
+void SampleTreeScene::UnloadStage() {
+    EndStageSession();
+    UnloadStageMode();
+    ResetStageSession();
+    FreeAllTasks();
+    for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
+    SweepDeferredFree(1);
 }
 
 void DumpPicturesWhenAsked(const char* variable, std::initializer_list<const std::vector<uint8_t>*> pictures) {

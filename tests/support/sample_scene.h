@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/vx_math.h"
+#include "src/mode.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
 
@@ -34,6 +35,18 @@ protected:
     // `ownInputCharacter` is 0 or more) that character's own demo file. Loads,
     // initialises and starts the stage; false when it does not load.
     static bool StartStageDemo(const char* modeName, int32_t stage, int32_t character, int32_t ownInputCharacter = -1);
+    // Plays a stage as the session plays "mode:<modeName>": the message
+    // system up, no common object hooks, fresh character tables, player 0 as
+    // character 0 in one-player play outside the demo; loads it (the loaded
+    // mode must be `mode`), initialises and starts it, then runs `steps` logic
+    // steps headless.
+    static void PlayStage(const char* modeName, int32_t stage, const ModeDescriptor* mode, int steps);
+    // One logic step without drawing: input, the task levels 0 to 5, the
+    // collision pass, the land polygon cache and the deferred frees.
+    static void StepLogic();
+    // Ends a played stage: its session ended, its mode unloaded, the session
+    // reset, every task freed and the deferred frees swept out.
+    static void UnloadStage();
 
     std::unique_ptr<testtree::ResourceTree> tree_;
 };
