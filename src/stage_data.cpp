@@ -894,3 +894,12 @@ const char* Stg24DataName(Stg24Data data) {
     }
     return nullptr;
 }
+
+const char* SpaceBackdropDataName(SpaceBackdropData data) {
+    static const char* const kNames[] = {"korvaleSpaceTreeA",     "korvaleSpaceNebulaB",     "korvaleSpaceBeltC",
+                                         "korvaleSpaceNebulaD",   "korvaleSpaceTreeAList",   "korvaleSpaceNebulaBList",
+                                         "korvaleSpaceBeltCList", "korvaleSpaceNebulaDList"};
+    static_assert(sizeof kNames / sizeof kNames[0] == size_t(SpaceBackdropData::Count), "one name a part");
+    const int i = int(data);
+    return i >= 0 && i < int(SpaceBackdropData::Count) ? kNames[i] : nullptr;
+}

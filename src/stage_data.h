@@ -620,3 +620,12 @@ const char* Stg30DataName(Stg30Data data);
 // picture go by the stage-wide names above.
 enum class Stg24Data { SkyPartA, SkyPartB };
 const char* Stg24DataName(Stg24Data data);
+
+// ---- The space backdrop of stages 32 and 33
+//
+// Tree A (a VxObject tree of chunk models at (0, 1837, 0)), nebulae B and D
+// (nodes at (0, -2509.281, 0) whose model is a chunk model), the meteor belt C
+// (a node at the origin), and the texture list (a VxTexlist) each is drawn
+// with.
+enum class SpaceBackdropData { TreeA, NebulaB, BeltC, NebulaD, TreeAList, NebulaBList, BeltCList, NebulaDList, Count };
+const char* SpaceBackdropDataName(SpaceBackdropData data);
