@@ -903,3 +903,14 @@ const char* SpaceBackdropDataName(SpaceBackdropData data) {
     const int i = int(data);
     return i >= 0 && i < int(SpaceBackdropData::Count) ? kNames[i] : nullptr;
 }
+
+const char* DuelDataName(DuelData data) {
+    static const char* const kNames[] = {"korvaleDuelDiggerTitleList", "korvaleDuelBatTitleList",
+                                         "korvaleDuelMachine", "korvaleDuelMachineMotion",
+                                         "korvaleDuelUpdraftList"};
+    static_assert(sizeof kNames / sizeof kNames[0] == size_t(DuelData::Count), "one name a datum");
+    const int i = int(data);
+    return i >= 0 && i < int(DuelData::Count) ? kNames[i] : nullptr;
+}
+
+const char* DuelTitleArchiveName(bool digger) { return digger ? "duel_title_digger" : "duel_title_bat"; }

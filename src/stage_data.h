@@ -629,3 +629,14 @@ const char* Stg24DataName(Stg24Data data);
 // with.
 enum class SpaceBackdropData { TreeA, NebulaB, BeltC, NebulaD, TreeAList, NebulaBList, BeltCList, NebulaDList, Count };
 const char* SpaceBackdropDataName(SpaceBackdropData data);
+
+// ---- The stage-33 duel's stage data
+//
+// The rivals' title texture lists (VxTexlist, filled from the archives of
+// DuelTitleArchiveName), the floor machine (a VxObject tree of mesh models)
+// with its motion (a VxMotion), and the updraft sprite's 20-frame texture list
+// (a VxTexlist whose textures come from "stg33_objtex").
+enum class DuelData { DiggerTitleList, BatTitleList, MachineTree, MachineMotion, UpdraftSpriteList, Count };
+const char* DuelDataName(DuelData data);
+// The title archive of the digger (true) or the bat (false).
+const char* DuelTitleArchiveName(bool digger);
