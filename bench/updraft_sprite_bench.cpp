@@ -48,6 +48,8 @@ void MakeSprites() {
 void BM_UpdraftSprites(benchmark::State& state) {
     if (!Scene()) return state.SkipWithError("no off-screen device");
     MakeSprites();
+    DisplayChildTasks(UpdraftSpriteManager);  // the first draw sets the device's states up
+    vxResetVertexStream();
     for (auto _ : state) {
         DisplayChildTasks(UpdraftSpriteManager);
         vxResetVertexStream();
