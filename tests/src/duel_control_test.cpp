@@ -169,6 +169,12 @@ TEST_F(DuelTest, AHeadlessDuelPassesTheIntroKeepsTheBoxAndBlowsTheUpdraftOnTime)
     const int readyEnds = introEnds + 61;
     int updraftFirst = -1, updraftLast = -1, updraftSteps = 0;
     bool titleWithGauge = false;
+    float apartAtApproach = 0.0f, nearestAfter = 1e9f;
+    const auto apart = [] {
+        const VxVector& a = PlayerObjectWorks[0]->pos;
+        const VxVector& b = PlayerObjectWorks[1]->pos;
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+    };
     for (int step = 0; step < 6000; ++step) {
         if (step == kInPlay) SequenceState = 16;
         DuelControl seen{};
@@ -205,7 +211,9 @@ TEST_F(DuelTest, AHeadlessDuelPassesTheIntroKeepsTheBoxAndBlowsTheUpdraftOnTime)
         }
         if (step == readyEnds) {
             EXPECT_EQ(seen.state, kDuelApproach) << step;
+            apartAtApproach = apart();
         }
+        if (step > readyEnds && step <= readyEnds + 250) nearestAfter = std::fmin(nearestAfter, apart());
         if (seen.updraft != 0) {
             if (updraftFirst < 0) updraftFirst = step;
             updraftLast = step;
@@ -216,6 +224,10 @@ TEST_F(DuelTest, AHeadlessDuelPassesTheIntroKeepsTheBoxAndBlowsTheUpdraftOnTime)
         }
     }
     EXPECT_TRUE(titleWithGauge);
+    // The approach steers the rival at the idle player through player 1's
+    // control input, which the rival reads in the same step: it comes nearer.
+    EXPECT_GT(apartAtApproach, 100.0f);
+    EXPECT_LT(nearestAfter, apartAtApproach - 60.0f);
     // Cycle frame c is seen on step c + 1 (step 0 resets the cycle to 0).
     EXPECT_EQ(updraftFirst, 1201);
     EXPECT_EQ(updraftLast, 4201);
