@@ -292,6 +292,27 @@ protected:
         FreeAllTasks();
         SweepDeferredFree(1);
         aside_.Take(true, true);
+        ResetFighters();
+        task_ = CreateTask(0, &ControlVelisse, "ControlVelisse");
+        ASSERT_NE(task_, nullptr);
+        task_->userWork = reinterpret_cast<TaskUserWork*>(CallocTagged(1, sizeof(DuelControl), "duel test", 1));
+        c_ = DuelControlOf(task_);
+        ASSERT_NE(c_, nullptr);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        aside_.Restore();
+        SequenceState = 0;
+        StageFrameCounter = 0;
+        std::memset(SpecialReady, 0, sizeof SpecialReady);
+        std::memset(SpecialCooldown, 0, sizeof SpecialCooldown);
+        std::memset(AnalogInput, 0, sizeof AnalogInput);
+        std::memset(ActionButtons, 0, sizeof ActionButtons);
+    }
+    // Both fighters standing on the floor 80 apart, facing each other, and
+    // the shared input and special bytes cleared.
+    void ResetFighters() {
         for (int p = 0; p < 2; ++p) {
             objects_[p] = ObjectWork{};
             works_[p] = BrakkonWork{};
@@ -314,22 +335,6 @@ protected:
         StageFrameCounter = 1;
         FreezeByte = 0;
         RetryCount = 0;
-        std::memset(SpecialReady, 0, sizeof SpecialReady);
-        std::memset(SpecialCooldown, 0, sizeof SpecialCooldown);
-        std::memset(AnalogInput, 0, sizeof AnalogInput);
-        std::memset(ActionButtons, 0, sizeof ActionButtons);
-        task_ = CreateTask(0, &ControlVelisse, "ControlVelisse");
-        ASSERT_NE(task_, nullptr);
-        task_->userWork = reinterpret_cast<TaskUserWork*>(CallocTagged(1, sizeof(DuelControl), "duel test", 1));
-        c_ = DuelControlOf(task_);
-        ASSERT_NE(c_, nullptr);
-    }
-    void TearDown() override {
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        aside_.Restore();
-        SequenceState = 0;
-        StageFrameCounter = 0;
         std::memset(SpecialReady, 0, sizeof SpecialReady);
         std::memset(SpecialCooldown, 0, sizeof SpecialCooldown);
         std::memset(AnalogInput, 0, sizeof AnalogInput);
@@ -669,6 +674,79 @@ TEST_F(DuelRecordsTest, AMissStopsTheStateMachine) {
     EXPECT_EQ(c_->state, kDuelMissed);
     EXPECT_EQ(AnalogInput[1].magnitude, 0.0f);
     EXPECT_FLOAT_EQ(objects_[1].pos.x, 145.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// More rows of the table, each from a set-up of its own: the state, what is
+// changed, and the state after one step (with the jump and attack presses
+// the row asks for).
+TEST_F(DuelRecordsTest, RowsOfTheStateTable) {
+    struct Case {
+        const char* name;
+        int8_t state;
+        int16_t frames;
+        void (*arrange)(ObjectWork* player, ObjectWork* rival, PlayerWork* rivalWork, DuelControl* c);
+        int8_t after;
+        uint8_t jump, attack;
+    };
+    const auto none = [](ObjectWork*, ObjectWork*, PlayerWork*, DuelControl*) {};
+    const auto updraft = [](ObjectWork*, ObjectWork*, PlayerWork*, DuelControl* c) {
+        c->cycleFrames = 2000;
+        c->updraft = 1;
+    };
+    const Case cases[] = {
+        {"ready past its limit", kDuelReady, 61, none, kDuelApproach, 0, 0},
+        {"ready within its limit", kDuelReady, 30, none, kDuelReady, 0, 0},
+        {"ready while invulnerable", kDuelReady, 5,
+         [](ObjectWork*, ObjectWork* r, PlayerWork*, DuelControl*) { r->spare = 10; }, kDuelApproach, 0, 0},
+        {"circle in the updraft", kDuelCircle, 5, updraft, kDuelApproach, 0, 0},
+        {"circle, player climbing", kDuelCircle, 5,
+         [](ObjectWork* p, ObjectWork*, PlayerWork*, DuelControl*) { p->action = 69; }, kDuelPlayerClimbing, 0, 0},
+        {"jump landing on its second frame", kDuelJump, 2, none, kDuelApproach, 0, 0},
+        {"jump on its first frame", kDuelJump, 1, none, kDuelJump, 0, 0},
+        {"jump at the apex", kDuelJump, 3,
+         [](ObjectWork*, ObjectWork* r, PlayerWork*, DuelControl*) {
+             r->flags = 0;
+             r->pos.y = -340.0f + 31.0f;  // player 0's floor is at -340
+         },
+         kDuelFirstApex, 0, 0},
+        {"glide landing", kDuelGlide, 5, none, kDuelApproach, 0, 0},
+        {"recover while punching", kDuelRecover, 5,
+         [](ObjectWork*, ObjectWork* r, PlayerWork*, DuelControl*) { r->action = 62; }, kDuelRecover, 0, 0},
+        {"recover in the air", kDuelRecover, 5,
+         [](ObjectWork*, ObjectWork* r, PlayerWork*, DuelControl*) { r->flags = 0; }, kDuelFirstApex, 0, 0},
+        {"motion 23 over", kDuelMotion23, 5, none, kDuelApproach, 0, 0},
+        {"approach, motion 23", kDuelApproach, 5,
+         [](ObjectWork*, ObjectWork*, PlayerWork* w, DuelControl*) { w->motion.current = 23; }, kDuelMotion23, 0, 0},
+        {"special 2 run out", kDuelSpecial2, 5, none, kDuelCircle, 0, 1},
+        {"special 2 run out in the updraft", kDuelSpecial2, 5, updraft, kDuelReady, 0, 1},
+        {"special 1 run out", kDuelSpecial1, 5, none, kDuelCircle, 0, 1},
+        {"rival on a wall, let go", kDuelOnWall, 5, none, kDuelApproach, 0, 0},
+        {"rival on a wall, past the limit", kDuelOnWall, 60,
+         [](ObjectWork*, ObjectWork* r, PlayerWork*, DuelControl* c) {
+             r->action = 69;
+             c->stateLimit = 60;
+         },
+         kDuelLeap, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetFighters();
+        *c_ = DuelControl{};
+        works_[1].player.health = 4.0f;
+        works_[0].player.probes[0].floorHeight = -340.0f;
+        c_->state = k.state;
+        c_->stateFrames = k.frames;
+        c_->stateLimit = 60;
+        k.arrange(&objects_[0], &objects_[1], &works_[1].player, c_);
+        Run();
+        EXPECT_EQ(c_->state, k.after);
+        EXPECT_EQ(ActionButtons[1].aPressed, k.jump);
+        EXPECT_EQ(ActionButtons[1].actionPressed, k.attack);
+    }
 }
 
 }  // namespace
