@@ -54,14 +54,19 @@ float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 // ---- Title captions ----
 
 BossTitleGlyph MakeGlyph(uint32_t texture) {
-    return BossTitleGlyph{texture, kDuelTitleGlyphSize, kDuelTitleGlyphSize, 8, kDuelTitleGlyphSize,
-                          kDuelTitleGlyphSize};
+    return BossTitleGlyph{texture, kDuelTitleGlyphSize, kDuelTitleGlyphSize,
+                          8,       kDuelTitleGlyphSize, kDuelTitleGlyphSize};
 }
 // One letter after another: the first names its texture, the rest say
 // "previous plus one".
-BossTitleGlyph g_diggerGlyphs[kDuelDiggerTitleLetters] = {
-    MakeGlyph(kDuelDiggerTitleFirstIndex), MakeGlyph(1), MakeGlyph(1), MakeGlyph(1),
-    MakeGlyph(1),                          MakeGlyph(1), MakeGlyph(1), MakeGlyph(1)};
+BossTitleGlyph g_diggerGlyphs[kDuelDiggerTitleLetters] = {MakeGlyph(kDuelDiggerTitleFirstIndex),
+                                                          MakeGlyph(1),
+                                                          MakeGlyph(1),
+                                                          MakeGlyph(1),
+                                                          MakeGlyph(1),
+                                                          MakeGlyph(1),
+                                                          MakeGlyph(1),
+                                                          MakeGlyph(1)};
 BossTitleGlyph g_batGlyphs[kDuelBatTitleLetters] = {MakeGlyph(kDuelBatTitleFirstIndex), MakeGlyph(1), MakeGlyph(1),
                                                     MakeGlyph(1), MakeGlyph(1)};
 
@@ -291,240 +296,242 @@ void RunSpecial1Checks(DuelControl* c, const DuelPair& p) {
 void RunState(DuelControl* c, const DuelPair& p) {
     PlayerWork* rw = p.rivalWork;
     switch (c->state) {
-    case kDuelWait:
-        if (SequenceState != kSequenceInPlay) break;
-        DisablePlayerControl(0);
-        DisablePlayerControl(1);
-        PauseLocked = 1;
-        c->stateLimit = 480;
-        if (g_titleList != nullptr) {
-            BossTitleDescriptor title = DuelTitleDescriptor(rw->characterId == 4);
-            title.texlist = g_titleList;
-            CreateBossTitle(nullptr, &title);
-        }
-        c->cameraPoint = p.rival->pos;
-        c->cameraPoint.y = -332.5f;
-        {
-            const CameraBossInitRequest request{1.0f, p.rival->ang.y - 0x8000, &c->cameraPoint, 160.0f, 10.0f, 0x6000};
-            CameraStartBossInit(&request, 0);
-        }
-        GoTo(c, kDuelIntro);
-        break;
-    case kDuelIntro:
-        if (c->stateFrames == 120) {
-            ClearDuelVoiceStreams();
-            PlayVoice(3, DuelVoicesOf(rw->characterId).intro);
-        }
-        if (c->stateFrames > c->stateLimit) {
-            if (c->introShown == 0 && RetryCount != 0) {
-                c->introShown = 1;
-                const VxVector at{kArenaOrigin.x, kArenaOrigin.y + 300.0f, kArenaOrigin.z};
-                int32_t message = RetryCount == 1 ? 0 : RetryCount == 2 ? 1 : 2;
-                if (p.playerWork->characterId == 5) message += 3;
-                CreateMessenger(2, nullptr, &at, 0, message);
+        case kDuelWait:
+            if (SequenceState != kSequenceInPlay) break;
+            DisablePlayerControl(0);
+            DisablePlayerControl(1);
+            PauseLocked = 1;
+            c->stateLimit = 480;
+            if (g_titleList != nullptr) {
+                BossTitleDescriptor title = DuelTitleDescriptor(rw->characterId == 4);
+                title.texlist = g_titleList;
+                CreateBossTitle(nullptr, &title);
             }
-            EnablePlayerControl(0);
-            PauseLocked = 0;
-            CameraReleaseTopLayer(0);
-            const CameraBossPointRequest request{&c->cameraPoint, 70.0f, 50.0f, 10, 1, 0, 0.5f, 0.0f, 0};
-            CameraStartBossPoint(0, &request);
-            GoToWithLimit(c, kDuelReady, 60.0f);
-        }
-        break;
-    case kDuelApproach:
-        if (rw->health < 3.0f) c->state = kDuelHurt;
-        RunApproach(c, p);
-        break;
-    case kDuelApproachAgain: RunApproach(c, p); break;
-    case kDuelHurt: RunHurt(c, p); break;
-    case kDuelJump:
-        ActionButtons[kRival].aHeld = 1;
-        if (c->stateFrames > 1 && OnGround(p.rival)) GoTo(c, kDuelApproach);
-        else if (AtApex(p)) GoTo(c, kDuelFirstApex);
-        break;
-    case kDuelCircle:
-        if (c->updraft != 0) {
-            GoTo(c, kDuelApproach);
-        } else if (p.player->action == 69) {
-            GoTo(c, kDuelPlayerClimbing);
-        } else if (DuelIsClose(p)) {
-            GoTo(c, kDuelCombo);
-        } else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
-            if (PairDistance(p) <= 20.0f) {
-                GoTo(c, kDuelJump);
-                JumpPressed();
+            c->cameraPoint = p.rival->pos;
+            c->cameraPoint.y = -332.5f;
+            {
+                const CameraBossInitRequest request{1.0f,  p.rival->ang.y - 0x8000, &c->cameraPoint, 160.0f, 10.0f,
+                                                    0x6000};
+                CameraStartBossInit(&request, 0);
+            }
+            GoTo(c, kDuelIntro);
+            break;
+        case kDuelIntro:
+            if (c->stateFrames == 120) {
+                ClearDuelVoiceStreams();
+                PlayVoice(3, DuelVoicesOf(rw->characterId).intro);
+            }
+            if (c->stateFrames > c->stateLimit) {
+                if (c->introShown == 0 && RetryCount != 0) {
+                    c->introShown = 1;
+                    const VxVector at{kArenaOrigin.x, kArenaOrigin.y + 300.0f, kArenaOrigin.z};
+                    int32_t message = RetryCount == 1 ? 0 : RetryCount == 2 ? 1 : 2;
+                    if (p.playerWork->characterId == 5) message += 3;
+                    CreateMessenger(2, nullptr, &at, 0, message);
+                }
+                EnablePlayerControl(0);
+                PauseLocked = 0;
+                CameraReleaseTopLayer(0);
+                const CameraBossPointRequest request{&c->cameraPoint, 70.0f, 50.0f, 10, 1, 0, 0.5f, 0.0f, 0};
+                CameraStartBossPoint(0, &request);
+                GoToWithLimit(c, kDuelReady, 60.0f);
+            }
+            break;
+        case kDuelApproach:
+            if (rw->health < 3.0f) c->state = kDuelHurt;
+            RunApproach(c, p);
+            break;
+        case kDuelApproachAgain: RunApproach(c, p); break;
+        case kDuelHurt: RunHurt(c, p); break;
+        case kDuelJump:
+            ActionButtons[kRival].aHeld = 1;
+            if (c->stateFrames > 1 && OnGround(p.rival)) GoTo(c, kDuelApproach);
+            else if (AtApex(p)) GoTo(c, kDuelFirstApex);
+            break;
+        case kDuelCircle:
+            if (c->updraft != 0) {
+                GoTo(c, kDuelApproach);
+            } else if (p.player->action == 69) {
+                GoTo(c, kDuelPlayerClimbing);
+            } else if (DuelIsClose(p)) {
+                GoTo(c, kDuelCombo);
+            } else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
+                if (PairDistance(p) <= 20.0f) {
+                    GoTo(c, kDuelJump);
+                    JumpPressed();
+                } else {
+                    GoTo(c, kDuelPress);
+                    AttackPressed();
+                }
+            } else if (c->stateFrames > c->stateLimit) {
+                GoTo(c, kDuelApproach);
             } else {
-                GoTo(c, kDuelPress);
-                AttackPressed();
+                const int32_t a = static_cast<int32_t>(StageFrameCounter * 256u);
+                const VxVector at{p.player->pos.x + 80.0f * vxSin(a), p.player->pos.y,
+                                  p.player->pos.z + 80.0f * vxCos(a)};
+                SteerAt(p.rival, at, 1.0f);
             }
-        } else if (c->stateFrames > c->stateLimit) {
-            GoTo(c, kDuelApproach);
-        } else {
-            const int32_t a = static_cast<int32_t>(StageFrameCounter * 256u);
-            const VxVector at{p.player->pos.x + 80.0f * vxSin(a), p.player->pos.y, p.player->pos.z + 80.0f * vxCos(a)};
-            SteerAt(p.rival, at, 1.0f);
-        }
-        break;
-    case kDuelCombo: {
-        if (OnGround(p.player)) {
-            SteerAt(p.rival, p.player->pos, 0.2f);
-        } else if (p.player->action == 10) {
-            GoTo(c, kDuelApproach);
             break;
-        }
-        const int32_t m = c->stateFrames % 128;
-        if (m == 15 || m == 40 || m == 78) {
-            AttackPressed();
-            if (!OnGround(p.player) && DuelIsRightBelow(p)) {
-                reinterpret_cast<BrakkonWork*>(rw)->spinWindow = 30;
-            } else if (DuelIsFacing(p.player, p.rival) && m == 78) {
+        case kDuelCombo: {
+            if (OnGround(p.player)) {
+                SteerAt(p.rival, p.player->pos, 0.2f);
+            } else if (p.player->action == 10) {
                 GoTo(c, kDuelApproach);
+                break;
             }
-        } else if (c->stateFrames > 360 || !OnGround(p.player)) {
-            GoToWithLimit(c, kDuelCircle, 120.0f + 360.0f * Random());
-        }
-        break;
-    }
-    case kDuelPress:
-        if (OnGround(p.player)) {
-            SteerAt(p.rival, p.player->pos, 0.2f);
-        } else if (p.player->action == 10) {
-            GoTo(c, kDuelApproach);
-            break;
-        }
-        if (c->stateFrames % 8 == 0) {
-            AttackPressed();
-            if (DuelIsFacing(p.player, p.rival) && c->stateFrames % 128 == 0) GoTo(c, kDuelApproach);
-        } else if (c->stateFrames > 120) {
-            GoToWithLimit(c, kDuelCircle, 60.0f + 120.0f * Random());
-        }
-        break;
-    case kDuelReady:
-        if (c->stateFrames > c->stateLimit || Immune(p.rival)) GoTo(c, kDuelApproach);
-        else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) GoTo(c, kDuelPress);
-        break;
-    case kDuelPlayerClimbing:
-        if (c->updraft != 0) {
-            if (OnGround(p.rival)) ArmRivalSpecialLevel1(c, rw);
-            else GoTo(c, kDuelApproach);
-        } else {
-            SteerAt(p.rival, kArenaOrigin, 1.0f);
-            if (Immune(p.rival)) {
-                GoTo(c, kDuelApproach);
-            } else if (DuelIsClose(p) && DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
-                GoTo(c, kDuelPress);
+            const int32_t m = c->stateFrames % 128;
+            if (m == 15 || m == 40 || m == 78) {
                 AttackPressed();
-            } else if (HorizontalDistance(p.rival->pos, kArenaOrigin) <= 10.0f) {
-                ArmRivalSpecialLevel1(c, rw);
-            } else if (c->stateFrames > 600) {
+                if (!OnGround(p.player) && DuelIsRightBelow(p)) {
+                    reinterpret_cast<BrakkonWork*>(rw)->spinWindow = 30;
+                } else if (DuelIsFacing(p.player, p.rival) && m == 78) {
+                    GoTo(c, kDuelApproach);
+                }
+            } else if (c->stateFrames > 360 || !OnGround(p.player)) {
                 GoToWithLimit(c, kDuelCircle, 120.0f + 360.0f * Random());
             }
-        }
-        RunSpecial1Checks(c, p);
-        break;
-    case kDuelSpecial1: RunSpecial1Checks(c, p); break;
-    case kDuelSpecial2:
-        if (Immune(p.rival) && SpecialReady[kRival][1] == 0) {
-            GoTo(c, kDuelApproach);
-        } else if (SpecialCooldown[kRival] > 0) {
-            if (DuelCanEngage(p) && DuelIsPlayerAttacking(p) && PairDistance(p) <= 20.0f) AttackPressed();
-        } else {
-            AttackPressed();
-            if (c->updraft != 0) GoToWithLimit(c, kDuelReady, 120.0f);
-            else GoToWithLimit(c, kDuelCircle, 120.0f + 180.0f * Random());
-        }
-        break;
-    case kDuelFirstApex:
-        if (c->stateFrames > 1 && OnGround(p.rival)) {
-            c->state = kDuelApproachAgain;
-        } else if (AtApex(p)) {
-            GoToWithLimit(c, kDuelGlide, 180.0f + 240.0f * Random());
-            JumpPressed();
-        }
-        break;
-    case kDuelGlide:
-        if (p.rival->action == 69) {
-            GoToWithLimit(c, kDuelOnWall, 180.0f + 60.0f * Random());
-        } else if (p.player->action == 69) {
-            GoTo(c, kDuelPlayerClimbing);
-        } else if (OnGround(p.rival) || c->stateFrames > c->stateLimit) {
-            GoTo(c, kDuelApproach);
-        } else {
-            SteerRivalToCorner(p.player, p.rival);
-            JumpHeldOnly();
-        }
-        break;
-    case kDuelOnWall:
-        if (p.player->action == 69) {
-            GoTo(c, kDuelPlayerClimbing);
-            JumpPressed();
-        } else if (p.rival->action != 69) {
-            GoTo(c, kDuelApproach);
-        } else if (!OnGround(p.player) && DuelIsRightBelow(p)) {
-            GoTo(c, kDuelLeap);
-            JumpPressed();
-        } else {
-            if (p.rival->pos.y > 160.0f) Stick(0, 1.0f);
-            else if (p.rival->pos.y < 140.0f) Stick(-0x8000, 1.0f);
-            if (c->stateFrames >= c->stateLimit) {
-                GoTo(c, kDuelLeap);
-                JumpPressed();
-            }
-        }
-        break;
-    case kDuelLeap:
-        if (p.rival->action == 69) {
-            GoToWithLimit(c, kDuelOnWall, 180.0f + 60.0f * Random());
-        } else if (p.player->action == 69) {
-            GoTo(c, kDuelPlayerClimbing);
-        } else if (OnGround(p.rival) || c->stateFrames > c->stateLimit) {
-            GoTo(c, kDuelApproach);
-        } else {
-            SteerAt(p.rival, p.player->pos, 1.0f);
-            if (DuelIsAbovePlayer(p)) {
-                GoTo(c, kDuelDive);
-                AttackPressed();
-            } else if (c->stateFrames <= 4) {
-                JumpReleased();
-            } else if (c->stateFrames == 5) {
-                JumpPressed();
-            } else {
-                JumpHeldOnly();
-            }
-        }
-        break;
-    case kDuelDive:
-        if (OnGround(p.rival)) {
-            GoTo(c, kDuelRecover);
-        } else {
-            SteerAt(p.rival, p.player->pos, 1.0f);
-            AttackHeldOnly();
-        }
-        break;
-    case kDuelRecover:
-        if (p.rival->action >= 61 && p.rival->action <= 64) break;
-        GoTo(c, OnGround(p.rival) ? kDuelApproach : kDuelFirstApex);
-        break;
-    case kDuelMotion23: {
-        if (CurrentMotion(rw) != 23) {
-            GoTo(c, kDuelApproach);
             break;
         }
-        const VxVector& r = p.rival->pos;
-        const VxVector& q = p.player->pos;
-        if (r.y < -192.0f) {
-            SteerAt(p.rival, kArenaOrigin, 1.0f);
-        } else if (std::fabs(r.x) > std::fabs(r.z)) {
-            const bool back = r.x > 0.0f ? r.x < q.x : r.x <= q.x;
-            Stick(back ? -0x8000 : 0, 1.0f);
-        } else if (r.z > 0.0f) {
-            Stick(r.z > q.z ? -0x4000 : 0x4000, 1.0f);
-        } else {
-            Stick(r.z > q.z ? 0x4000 : -0x4000, 1.0f);
+        case kDuelPress:
+            if (OnGround(p.player)) {
+                SteerAt(p.rival, p.player->pos, 0.2f);
+            } else if (p.player->action == 10) {
+                GoTo(c, kDuelApproach);
+                break;
+            }
+            if (c->stateFrames % 8 == 0) {
+                AttackPressed();
+                if (DuelIsFacing(p.player, p.rival) && c->stateFrames % 128 == 0) GoTo(c, kDuelApproach);
+            } else if (c->stateFrames > 120) {
+                GoToWithLimit(c, kDuelCircle, 60.0f + 120.0f * Random());
+            }
+            break;
+        case kDuelReady:
+            if (c->stateFrames > c->stateLimit || Immune(p.rival)) GoTo(c, kDuelApproach);
+            else if (DuelCanEngage(p) && DuelIsPlayerAttacking(p)) GoTo(c, kDuelPress);
+            break;
+        case kDuelPlayerClimbing:
+            if (c->updraft != 0) {
+                if (OnGround(p.rival)) ArmRivalSpecialLevel1(c, rw);
+                else GoTo(c, kDuelApproach);
+            } else {
+                SteerAt(p.rival, kArenaOrigin, 1.0f);
+                if (Immune(p.rival)) {
+                    GoTo(c, kDuelApproach);
+                } else if (DuelIsClose(p) && DuelCanEngage(p) && DuelIsPlayerAttacking(p)) {
+                    GoTo(c, kDuelPress);
+                    AttackPressed();
+                } else if (HorizontalDistance(p.rival->pos, kArenaOrigin) <= 10.0f) {
+                    ArmRivalSpecialLevel1(c, rw);
+                } else if (c->stateFrames > 600) {
+                    GoToWithLimit(c, kDuelCircle, 120.0f + 360.0f * Random());
+                }
+            }
+            RunSpecial1Checks(c, p);
+            break;
+        case kDuelSpecial1: RunSpecial1Checks(c, p); break;
+        case kDuelSpecial2:
+            if (Immune(p.rival) && SpecialReady[kRival][1] == 0) {
+                GoTo(c, kDuelApproach);
+            } else if (SpecialCooldown[kRival] > 0) {
+                if (DuelCanEngage(p) && DuelIsPlayerAttacking(p) && PairDistance(p) <= 20.0f) AttackPressed();
+            } else {
+                AttackPressed();
+                if (c->updraft != 0) GoToWithLimit(c, kDuelReady, 120.0f);
+                else GoToWithLimit(c, kDuelCircle, 120.0f + 180.0f * Random());
+            }
+            break;
+        case kDuelFirstApex:
+            if (c->stateFrames > 1 && OnGround(p.rival)) {
+                c->state = kDuelApproachAgain;
+            } else if (AtApex(p)) {
+                GoToWithLimit(c, kDuelGlide, 180.0f + 240.0f * Random());
+                JumpPressed();
+            }
+            break;
+        case kDuelGlide:
+            if (p.rival->action == 69) {
+                GoToWithLimit(c, kDuelOnWall, 180.0f + 60.0f * Random());
+            } else if (p.player->action == 69) {
+                GoTo(c, kDuelPlayerClimbing);
+            } else if (OnGround(p.rival) || c->stateFrames > c->stateLimit) {
+                GoTo(c, kDuelApproach);
+            } else {
+                SteerRivalToCorner(p.player, p.rival);
+                JumpHeldOnly();
+            }
+            break;
+        case kDuelOnWall:
+            if (p.player->action == 69) {
+                GoTo(c, kDuelPlayerClimbing);
+                JumpPressed();
+            } else if (p.rival->action != 69) {
+                GoTo(c, kDuelApproach);
+            } else if (!OnGround(p.player) && DuelIsRightBelow(p)) {
+                GoTo(c, kDuelLeap);
+                JumpPressed();
+            } else {
+                if (p.rival->pos.y > 160.0f) Stick(0, 1.0f);
+                else if (p.rival->pos.y < 140.0f) Stick(-0x8000, 1.0f);
+                if (c->stateFrames >= c->stateLimit) {
+                    GoTo(c, kDuelLeap);
+                    JumpPressed();
+                }
+            }
+            break;
+        case kDuelLeap:
+            if (p.rival->action == 69) {
+                GoToWithLimit(c, kDuelOnWall, 180.0f + 60.0f * Random());
+            } else if (p.player->action == 69) {
+                GoTo(c, kDuelPlayerClimbing);
+            } else if (OnGround(p.rival) || c->stateFrames > c->stateLimit) {
+                GoTo(c, kDuelApproach);
+            } else {
+                SteerAt(p.rival, p.player->pos, 1.0f);
+                if (DuelIsAbovePlayer(p)) {
+                    GoTo(c, kDuelDive);
+                    AttackPressed();
+                } else if (c->stateFrames <= 4) {
+                    JumpReleased();
+                } else if (c->stateFrames == 5) {
+                    JumpPressed();
+                } else {
+                    JumpHeldOnly();
+                }
+            }
+            break;
+        case kDuelDive:
+            if (OnGround(p.rival)) {
+                GoTo(c, kDuelRecover);
+            } else {
+                SteerAt(p.rival, p.player->pos, 1.0f);
+                AttackHeldOnly();
+            }
+            break;
+        case kDuelRecover:
+            if (p.rival->action >= 61 && p.rival->action <= 64) break;
+            GoTo(c, OnGround(p.rival) ? kDuelApproach : kDuelFirstApex);
+            break;
+        case kDuelMotion23: {
+            if (CurrentMotion(rw) != 23) {
+                GoTo(c, kDuelApproach);
+                break;
+            }
+            const VxVector& r = p.rival->pos;
+            const VxVector& q = p.player->pos;
+            if (r.y < -192.0f) {
+                SteerAt(p.rival, kArenaOrigin, 1.0f);
+            } else if (std::fabs(r.x) > std::fabs(r.z)) {
+                const bool back = r.x > 0.0f ? r.x < q.x : r.x <= q.x;
+                Stick(back ? -0x8000 : 0, 1.0f);
+            } else if (r.z > 0.0f) {
+                Stick(r.z > q.z ? -0x4000 : 0x4000, 1.0f);
+            } else {
+                Stick(r.z > q.z ? 0x4000 : -0x4000, 1.0f);
+            }
+            break;
         }
-        break;
-    }
-    default: break;  // 22 and states the table does not name
+        default: break;  // 22 and states the table does not name
     }
 }
 
@@ -542,8 +549,8 @@ void ForgetUpdraftManager(Task* task) {
     if (UpdraftSpriteManager == task) UpdraftSpriteManager = nullptr;
 }
 
-const VxVector kCorners[4] = {{145.0f, 0.0f, -145.0f}, {-145.0f, 0.0f, -145.0f}, {145.0f, 0.0f, 145.0f},
-                              {-145.0f, 0.0f, 145.0f}};
+const VxVector kCorners[4] = {
+    {145.0f, 0.0f, -145.0f}, {-145.0f, 0.0f, -145.0f}, {145.0f, 0.0f, 145.0f}, {-145.0f, 0.0f, 145.0f}};
 
 }  // namespace
 
@@ -722,7 +729,8 @@ void UpdateDuelCameraPoint(DuelControl* c, const ObjectWork* player, const Objec
         dz = 0.0f;
     }
     if (d > 150.0f) c->cameraPoint = {q.x + 20.0f * dx, q.y - 5.0f, q.z + 20.0f * dz};
-    else if (std::fabs(dy) > 80.0f) c->cameraPoint = {q.x + 40.0f * dx, q.y + (dy > 0.0f ? 98.0f : -62.0f), q.z + 40.0f * dz};
+    else if (std::fabs(dy) > 80.0f)
+        c->cameraPoint = {q.x + 40.0f * dx, q.y + (dy > 0.0f ? 98.0f : -62.0f), q.z + 40.0f * dz};
     else c->cameraPoint = {r.x, r.y + 18.0f, r.z};
 }
 
@@ -789,15 +797,20 @@ void ControlVelisseDisplay(Task* task) {
     vxPopMatrix();
 }
 
-void ControlVelisseDestructorBrakkon(Task*) {
+namespace {
+// The title list released; the machine and the sprite list, which point into
+// the stage data, forgotten with the task.
+void ReleaseDuelData() {
     if (g_titleList != nullptr) vxReleaseTexlist(g_titleList);
     g_titleList = nullptr;
+    g_machineTree = nullptr;
+    g_machineMotion = nullptr;
+    g_spriteList = nullptr;
 }
+}  // namespace
 
-void ControlVelisseDestructorVelisse(Task*) {
-    if (g_titleList != nullptr) vxReleaseTexlist(g_titleList);
-    g_titleList = nullptr;
-}
+void ControlVelisseDestructorBrakkon(Task*) { ReleaseDuelData(); }
+void ControlVelisseDestructorVelisse(Task*) { ReleaseDuelData(); }
 
 Task* CreateControlVelisse() {
     Task* task = CreateTask(0, &ControlVelisse, "ControlVelisse");
@@ -816,7 +829,8 @@ Task* CreateControlVelisse() {
     task->display = &ControlVelisseDisplay;
     TakeMachine();
     g_spriteList = TakeDuelTexlist(DuelData::UpdraftSpriteList, kUpdraftSpriteFrames);
-    if (g_spriteList == nullptr) SayStageLineOnce("duel: no updraft sprite list; the updraft's sprites are not drawn\n");
+    if (g_spriteList == nullptr)
+        SayStageLineOnce("duel: no updraft sprite list; the updraft's sprites are not drawn\n");
     const int32_t character = rival != nullptr ? rival->characterId : -1;
     if (character == 4 || character == 5) {
         const bool digger = character == 4;

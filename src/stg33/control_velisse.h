@@ -17,15 +17,15 @@ Task* CreateControlVelisse();
 
 // ---- The control record (zeroed, in the task's user-work slot) ----
 struct DuelControl {
-    int8_t state;         // the duel state (0 at creation)
-    uint8_t introShown;   // 1 once the restart hint of the intro was placed
-    uint8_t updraft;      // 1 on the frames the arena updraft blows
+    int8_t state;        // the duel state (0 at creation)
+    uint8_t introShown;  // 1 once the restart hint of the intro was placed
+    uint8_t updraft;     // 1 on the frames the arena updraft blows
     uint8_t pad;
-    int16_t stateFrames;  // frames since the state was entered
-    int16_t stateLimit;   // a frame limit chosen on entering some states
-    int32_t cycleFrames;  // frames of the updraft cycle
-    float machineFrame;   // the floor machine's animation frame
-    VxVector cameraPoint; // the point the duel camera looks at
+    int16_t stateFrames;   // frames since the state was entered
+    int16_t stateLimit;    // a frame limit chosen on entering some states
+    int32_t cycleFrames;   // frames of the updraft cycle
+    float machineFrame;    // the floor machine's animation frame
+    VxVector cameraPoint;  // the point the duel camera looks at
 };
 static_assert(sizeof(DuelControl) == 28, "the duel control record keeps its 32-bit layout");
 

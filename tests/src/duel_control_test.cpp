@@ -164,7 +164,7 @@ TEST_F(DuelTest, AHeadlessDuelPassesTheIntroKeepsTheBoxAndBlowsTheUpdraftOnTime)
     EXPECT_EQ(c->state, kDuelWait);
     EXPECT_FLOAT_EQ(PlayerWorks[1]->health, 3.0f);
 
-    constexpr int kInPlay = 10;  // the step on which the sequence reaches 16
+    constexpr int kInPlay = 10;           // the step on which the sequence reaches 16
     const int introEnds = kInPlay + 481;  // intro frames 1..480 run, 481 > 480
     const int readyEnds = introEnds + 61;
     int updraftFirst = -1, updraftLast = -1, updraftSteps = 0;
@@ -242,8 +242,11 @@ TEST_F(DuelTest, TheClampPutsBothFightersBackInTheBox) {
     ASSERT_NE(LoadVelisse(1), nullptr);
     control_ = CreateControlVelisse();
     ASSERT_NE(control_, nullptr);
-    const VxVector outside[] = {{200.0f, -300.0f, 0.0f},  {-170.0f, -330.0f, 20.0f}, {0.0f, -400.0f, 160.0f},
-                                {10.0f, 300.0f, -150.0f}, {-150.0f, -350.0f, -150.0f}};
+    const VxVector outside[] = {{200.0f, -300.0f, 0.0f},
+                                {-170.0f, -330.0f, 20.0f},
+                                {0.0f, -400.0f, 160.0f},
+                                {10.0f, 300.0f, -150.0f},
+                                {-150.0f, -350.0f, -150.0f}};
     for (const VxVector& at : outside) {
         SetPlayerPosition(0, at.x, at.y, at.z);
         SetPlayerPosition(1, -at.x, at.y, -at.z);
@@ -362,7 +365,7 @@ TEST_F(DuelRecordsTest, TheUpdraftPushesOnlyFightersBelowMinusOneSeventy) {
     struct Case {
         float y;
         float push;  // 0: no push
-    } const cases[] = {{-170.0f, 0.0f}, {-100.0f, 0.0f}, {-171.0f, 0.03f}, {-180.0f, 0.3f},
+    } const cases[] = {{-170.0f, 0.0f},  {-100.0f, 0.0f}, {-171.0f, 0.03f}, {-180.0f, 0.3f},
                        {-196.0f, 0.78f}, {-197.0f, 0.8f}, {-340.0f, 0.8f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.y);
@@ -403,7 +406,8 @@ TEST_F(DuelRecordsTest, TheUpdraftBlowsFromCycleFrame1200To4200) {
     // Each updraft frame adds one rising sprite under the manager.
     ASSERT_NE(UpdraftSpriteManager, nullptr);
     int sprites = 0;
-    for (Task* t = UpdraftSpriteManager->child; t != nullptr; t = t->next == UpdraftSpriteManager->child ? nullptr : t->next)
+    for (Task* t = UpdraftSpriteManager->child; t != nullptr;
+         t = t->next == UpdraftSpriteManager->child ? nullptr : t->next)
         ++sprites;
     EXPECT_EQ(sprites, 2);
 }
@@ -434,8 +438,8 @@ TEST_F(DuelRecordsTest, ARestartResetsTheDuelOnlyAfterTheIntro) {
     struct Case {
         int8_t state;
         bool resets;
-    } const cases[] = {{kDuelWait, false}, {kDuelIntro, false}, {kDuelApproach, true}, {kDuelCombo, true},
-                       {kDuelMissed, true}};
+    } const cases[] = {
+        {kDuelWait, false}, {kDuelIntro, false}, {kDuelApproach, true}, {kDuelCombo, true}, {kDuelMissed, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.state));
         works_[1].player.health = 1.0f;
