@@ -15,8 +15,12 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
+#include "src/boss/common/boss_common.h"
+#include "src/game_flow.h"
+#include "src/hud.h"
 #include "src/memory.h"
 #include "src/player.h"
+#include "src/sequence.h"
 #include "src/stg33/control_velisse.h"
 #include "src/task.h"
 #include "src/world_freeze.h"
@@ -140,6 +144,66 @@ TEST_F(DuelDrawTest, NoMachineModelDrawsNothing) {
     const std::vector<uint8_t> frame = DrawMachine(control);
     for (int y = 0; y < 480; y += 16)
         for (int x = 0; x < 640; x += 16) ASSERT_TRUE(Black(Pixel(frame, x, y))) << x << "," << y;
+}
+
+// The title when the duel leaves its wait: the rival's letters from its
+// archive (solid kDuelSampleTitleArgb squares, 32 wide at scale 2), a strip
+// centred on (320, 240) whose letters stand on the centre line: 8 letters for
+// the digger, 5 for the bat, shown one after another.
+TEST_F(DuelDrawTest, TheRivalsTitleSpellsItsLettersAcrossTheScreenCentre) {
+    static VxTexTableEntry table[kVxTextureTableSize];
+    static VxTexInfo pool[kVxTextureTableSize];
+    struct Case {
+        int8_t character;
+        int letters;
+    } const cases[] = {{4, 8}, {5, 5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.letters);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        ReleaseDataModule();
+        vxInitTextureTable(table);
+        vxInitTextureInfoPool(pool);
+        LoadModule(true);
+        rival_.characterId = k.character;
+        PlayerWork player{};
+        ObjectWork playerObject{};
+        player.characterId = k.character == 4 ? 5 : 4;
+        PlayerWorks[0] = &player;
+        PlayerObjectWorks[0] = &playerObject;
+        Task* control = CreateControlVelisse();
+        ASSERT_NE(control, nullptr);
+        const int16_t sequence = SequenceState;
+        const uint8_t hud = HudVisible;
+        SequenceState = 16;
+        HudVisible = 1;
+        StageFrameCounter = 1;
+        control->exec(control);
+        ASSERT_NE(BossTitleTask, nullptr);
+        for (int i = 0; i < 120; ++i) ExecTaskLevel(3);
+        ClearFrame();
+        Display3TaskList(TaskLevelHeads[3]);
+        const std::vector<uint8_t> frame = Frame();
+        const int width = 64 * k.letters;
+        const int left = 320 - width / 2;
+        const uint32_t letter = fixture::kDuelSampleTitleArgb;
+        for (int i = 0; i < k.letters; ++i) {
+            const uint32_t p = Pixel(frame, left + 64 * i + 32, 208);
+            EXPECT_NEAR(R(p), R(letter), 8) << i << " " << std::hex << p;
+            EXPECT_NEAR(G(p), G(letter), 8) << i << " " << std::hex << p;
+            EXPECT_NEAR(B(p), B(letter), 8) << i << " " << std::hex << p;
+        }
+        EXPECT_TRUE(Black(Pixel(frame, left - 8, 208)));
+        EXPECT_TRUE(Black(Pixel(frame, left + width + 8, 208)));
+        EXPECT_TRUE(Black(Pixel(frame, 320, 250))) << "below the centre line";
+        EXPECT_TRUE(Black(Pixel(frame, 320, 166))) << "above the letters";
+        SequenceState = sequence;
+        HudVisible = hud;
+        StageFrameCounter = 0;
+        FreeAllTasks();
+        PlayerWorks[0] = nullptr;
+        PlayerObjectWorks[0] = nullptr;
+    }
 }
 
 // Two solid raw textures: grey for the first 19 frames, blue for the last.
