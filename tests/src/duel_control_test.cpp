@@ -30,6 +30,7 @@
 #include "src/playerload.h"
 #include "src/score.h"
 #include "src/sequence.h"
+#include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
 #include "src/stg33/control_velisse.h"
@@ -751,6 +752,57 @@ TEST_F(DuelRecordsTest, RowsOfTheStateTable) {
         EXPECT_EQ(ActionButtons[1].aPressed, k.jump);
         EXPECT_EQ(ActionButtons[1].actionPressed, k.attack);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The voices: the rival's intro voice on intro frame 120, both updraft voices
+// on the updraft's first frame only, and the taunts with their specials
+// (the digger's 2112 and 2113, the bat's 2199).
+TEST_F(DuelRecordsTest, TheIntroUpdraftAndTauntVoices) {
+    c_->state = kDuelIntro;
+    c_->stateLimit = 480;
+    c_->stateFrames = 119;
+    SetLastVoiceRequested(-1);
+    Run();
+    EXPECT_EQ(LastVoiceRequested(), -1);
+    Run();
+    EXPECT_EQ(LastVoiceRequested(), 2107);
+
+    const int before = SoundCallCount("PlayVoice");
+    c_->cycleFrames = 1200;
+    c_->updraft = 0;
+    UpdateArenaUpdraft(c_, 0, 1);
+    EXPECT_EQ(SoundCallCount("PlayVoice"), before + 2);
+    EXPECT_EQ(LastVoiceRequested(), 2202);
+    c_->cycleFrames = 1201;
+    UpdateArenaUpdraft(c_, 0, 1);
+    EXPECT_EQ(SoundCallCount("PlayVoice"), before + 2);
+
+    ArmRivalSpecialLevel1(c_, &works_[1].player);
+    EXPECT_EQ(LastVoiceRequested(), 2112);
+    works_[1].player.characterId = 5;
+    ArmRivalSpecialLevel1(c_, &works_[1].player);
+    EXPECT_EQ(LastVoiceRequested(), 2199);
+    works_[1].player.characterId = 4;
+
+    // The hurt state's long wait with the fighters off the walls: level 2.
+    std::memset(SpecialReady, 0, sizeof SpecialReady);
+    SpecialCooldown[1] = 0;
+    objects_[1].pos = {0.0f, -340.0f, 100.0f};
+    works_[1].player.health = 2.0f;
+    c_->state = kDuelHurt;
+    c_->stateFrames = 121;
+    Run();
+    EXPECT_EQ(c_->state, kDuelSpecial2);
+    EXPECT_EQ(SpecialReady[1][0], 0);
+    EXPECT_EQ(SpecialReady[1][1], 1);
+    EXPECT_EQ(SpecialReady[1][2], 0);
+    EXPECT_EQ(LastVoiceRequested(), 2113);
+    // The countdown: set to 120, then the shared step counts it (not this task).
+    EXPECT_EQ(SpecialCooldown[1], 120);
 }
 
 }  // namespace
