@@ -806,3 +806,38 @@ TEST_F(DuelRecordsTest, TheIntroUpdraftAndTauntVoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frozen play (bit 1 of the freeze byte) runs nothing: no clamp, no counts.
+// Without a rival the table does not run but player 0 is still kept in the
+// box and nothing fails.
+TEST_F(DuelRecordsTest, FrozenPlayRunsNothingAndAMissingRivalOnlyStopsTheTable) {
+    works_[1].player.health = 4.0f;
+    objects_[1].pos = {0.0f, -340.0f, 100.0f};
+    c_->state = kDuelApproach;
+    c_->stateFrames = 10;
+    c_->cycleFrames = 10;
+    objects_[0].pos = {400.0f, -340.0f, 0.0f};
+    FreezeByte = 2;
+    Run();
+    EXPECT_EQ(c_->stateFrames, 10);
+    EXPECT_EQ(c_->cycleFrames, 10);
+    EXPECT_FLOAT_EQ(objects_[0].pos.x, 400.0f);
+    FreezeByte = 1;  // another bit: the duel runs
+    Run();
+    EXPECT_EQ(c_->stateFrames, 11);
+    EXPECT_FLOAT_EQ(objects_[0].pos.x, 145.0f);
+    FreezeByte = 0;
+
+    PlayerObjectWorks[1] = nullptr;
+    PlayerWorks[1] = nullptr;
+    objects_[0].pos = {0.0f, -500.0f, 0.0f};
+    Run();
+    EXPECT_EQ(c_->state, kDuelApproach);
+    EXPECT_EQ(c_->stateFrames, 12);
+    EXPECT_FLOAT_EQ(objects_[0].pos.y, -340.0f);
+    EXPECT_EQ(AnalogInput[1].magnitude, 0.0f);
+}
+
+}  // namespace
