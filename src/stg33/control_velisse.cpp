@@ -383,7 +383,8 @@ void RunState(DuelControl* c, const DuelPair& p) {
             if (m == 15 || m == 40 || m == 78) {
                 AttackPressed();
                 if (!OnGround(p.player) && DuelIsRightBelow(p)) {
-                    reinterpret_cast<BrakkonWork*>(rw)->spinWindow = 30;
+                    if (rw->characterId == 4 || rw->characterId == 5)
+                        reinterpret_cast<BrakkonWork*>(rw)->spinWindow = 30;
                 } else if (DuelIsFacing(p.player, p.rival) && m == 78) {
                     GoTo(c, kDuelApproach);
                 }

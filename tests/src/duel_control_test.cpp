@@ -841,3 +841,39 @@ TEST_F(DuelRecordsTest, FrozenPlayRunsNothingAndAMissingRivalOnlyStopsTheTable) 
 }
 
 }  // namespace
+
+namespace {
+
+// The combo's punch frames (state frames mod 128 of 15, 40, 78): with the
+// player in the air right above the standing rival the punch becomes the
+// rising punch (spin-punch counter 30); at 78 a rival facing the player goes
+// back to the approach.
+TEST_F(DuelRecordsTest, TheComboPunchesAndRisesUnderAnAirbornePlayer) {
+    works_[1].player.health = 4.0f;
+    objects_[0].flags = 0;  // in the air
+    objects_[0].pos = {5.0f, -300.0f, 35.0f};
+    c_->state = kDuelCombo;
+    c_->stateFrames = 128 + 15;
+    Run();
+    EXPECT_EQ(ActionButtons[1].actionPressed, 1);
+    EXPECT_EQ(works_[1].spinWindow, 30);
+    EXPECT_EQ(c_->state, kDuelCombo);
+
+    works_[1].spinWindow = 0;
+    objects_[0].flags = 1;
+    objects_[0].pos = {0.0f, -340.0f, -40.0f};
+    c_->stateFrames = 78;
+    Run();
+    EXPECT_EQ(ActionButtons[1].actionPressed, 1);
+    EXPECT_EQ(works_[1].spinWindow, 0);
+    EXPECT_EQ(c_->state, kDuelApproach);
+
+    // Between punch frames, past 360 frames: the circle.
+    c_->state = kDuelCombo;
+    c_->stateFrames = 361;
+    Run();
+    EXPECT_EQ(c_->state, kDuelCircle);
+    EXPECT_EQ(ActionButtons[1].actionPressed, 0);
+}
+
+}  // namespace
