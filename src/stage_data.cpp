@@ -903,3 +903,11 @@ const char* SpaceBackdropDataName(SpaceBackdropData data) {
     const int i = int(data);
     return i >= 0 && i < int(SpaceBackdropData::Count) ? kNames[i] : nullptr;
 }
+
+const char* Stg33DataName(Stg33Data data) {
+    switch (data) {
+    case Stg33Data::WarningTree: return "korvaleStg33WarningTree";
+    case Stg33Data::WarningList: return "korvaleStg33WarningList";
+    }
+    return nullptr;
+}
