@@ -255,6 +255,8 @@ void LoadRival() {
     if (PlayerCharacter[0] == kStage33Bat) rival = LoadBrakkon(1);
     else if (PlayerCharacter[0] == kStage33Digger) rival = LoadVelisse(1);
     if (rival == nullptr || PlayerTasks[1] == nullptr || PlayerObjectWorks[1] == nullptr) return;
+    win::OutputDebugString(PlayerCharacter[0] == kStage33Bat ? "stg33: the digger comes as the rival\n"
+                                                             : "stg33: the bat comes as the rival\n");
     PlacePlayerAtStart(1);
     PlayerObjectWorks[1]->kind = kStage33RivalKind;
     PlayerControlEnabled[1] = 0;

@@ -1359,6 +1359,7 @@ TEST_F(ProgramTest, SampleStageThirtyThreeDemoPlaysTheDuelAsTheBat) {
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
     for (const std::string& err : errs) {
         EXPECT_EQ(CountLines(err, "stg33 init: 21 Extras"), 1) << err;
+        EXPECT_EQ(CountLines(err, "stg33: the digger comes as the rival"), 1) << err;
     }
     float x = 0, y = 0, z = 0;
     const size_t at = report.find(" player0=");

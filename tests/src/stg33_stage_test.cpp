@@ -199,6 +199,9 @@ TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
             EXPECT_EQ(PlayerWorks[1]->characterId, c.rival);
             EXPECT_EQ(PlayerObjectWorks[1]->kind, 3);
             EXPECT_EQ(PlayerControlEnabled[1], 0);
+            EXPECT_EQ(SaidContaining(c.rival == 4 ? "stg33: the digger comes as the rival"
+                                                  : "stg33: the bat comes as the rival"),
+                      1);
             const float* s = fixture::kStage33Starts[1];
             EXPECT_FLOAT_EQ(PlayerObjectWorks[1]->pos.x, s[0]);
             EXPECT_FLOAT_EQ(PlayerObjectWorks[1]->pos.z, s[2]);
