@@ -1,7 +1,7 @@
 // Stage 33 drawn from the sample tree: played as the session plays
 // "mode:stg33", the warning sign in front of a test camera shows its 13
 // pictures one a frame (1, 2, ..., 12, 0, 1, ...: each picture of the sample's
-// "bgtex33" is a colour of its own); without the sign's records the plain red
+// "bgtex33" is a colour of its own); without the sign's tree the plain red
 // stand-in shows where it stands. After the unload no block is held.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,15 @@ TEST_F(Stg33PictureTest, TheWarningSignShowsItsThirteenPicturesInTurn) {
     }
     // The task's first frame shows picture 1; each frame the next, 12 then 0.
     for (size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], int(k + 1) % 13) << k;
+
+    // Without the sign's tree the plain stand-in shows in its place: a red box.
+    VxObject* const tree = Stage33DataNow.warningTree;
+    Stage33DataNow.warningTree = nullptr;
+    const Rgb plain = SignCentre();
+    Stage33DataNow.warningTree = tree;
+    EXPECT_EQ(PictureOf(plain), -1);
+    EXPECT_GT(plain.r, plain.g + 80) << plain.r << "," << plain.g << "," << plain.b;
+    EXPECT_GT(plain.r, plain.b + 80) << plain.r << "," << plain.g << "," << plain.b;
     UnloadStage();
     EXPECT_EQ(GameBlocksHeld(), 0u);
 }
