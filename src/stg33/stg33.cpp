@@ -19,6 +19,7 @@
 #include "src/set.h"
 #include "src/stage_clear.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg32/space_backdrop.h"
 #include "src/stg33/control_velisse.h"
@@ -117,16 +118,15 @@ constexpr uint32_t kBgTex33Count = 33, kBgTex33FirstWarning = 20;
 VxTexName gBgTex33[kTexCapacity] = {};
 void NameWarningTextures() {
     static const char* const kNames[kStage33WarningPictures] = {
-        "tx_danger001", "tx_danger002", "tx_danger003", "tx_danger004", "tx_danger005",
-        "tx_danger006", "tx_danger007", "tx_danger008", "tx_danger009", "tx_danger010",
-        "tx_danger011", "tx_danger012", "tx_danger013"};
+        "tx_danger001", "tx_danger002", "tx_danger003", "tx_danger004", "tx_danger005", "tx_danger006", "tx_danger007",
+        "tx_danger008", "tx_danger009", "tx_danger010", "tx_danger011", "tx_danger012", "tx_danger013"};
     for (int i = 0; i < kStage33WarningPictures; ++i) gBgTex33[kBgTex33FirstWarning + uint32_t(i)].name = kNames[i];
 }
 // Stands in for "texlist_landtx33_uv" when the data module lacks it, so that
 // the table still reaches its later pairs.
 VxTexName gLandUvStandIn[kTexCapacity] = {};
-VxTexlist gLists[6] = {{gEffTexCommon, kTexCapacity}, {gObjTexCommon, kTexCapacity},  {gGauge, kTexCapacity},
-                       {gObjTexStg33, kTexCapacity},  {gBgTex33, kBgTex33Count},       {gLandUvStandIn, kTexCapacity}};
+VxTexlist gLists[6] = {{gEffTexCommon, kTexCapacity}, {gObjTexCommon, kTexCapacity}, {gGauge, kTexCapacity},
+                       {gObjTexStg33, kTexCapacity},  {gBgTex33, kBgTex33Count},     {gLandUvStandIn, kTexCapacity}};
 constexpr int kLandUvPair = 3, kLandPair = 5;
 // "efftex_common", "objtex_common", "boss_pwguage_tex" (the gauge),
 // "landtx33_uv", "stg33_objtex", the ground's list (bound only), then the end.
@@ -172,8 +172,6 @@ void BindTextures(VxTexlist*) {
     for (; n < 6; ++n) gBackgroundGroup[n] = nullptr;
 }
 
-const char* StageTrack() { return kStage33Music; }
-
 // ---- Hooks: the flash besides the frame's ring scatter and item panel ----
 
 CommonObjectHook gFlashHook = nullptr;
@@ -192,10 +190,13 @@ void ReleaseHooks() {
 }
 
 // The last init step: the fog file was read and its task started; the arena is
-// drawn without fog.
+// drawn without fog. Then the music, last of all: the frame's music step has
+// only set the music level (it is given no track); "BOSS_03.ADX" is set and
+// played now, or only set when a mini event is pending (the event starts it).
 void Extras() {
     vxFogSettings.enable = 0;
     if (vxFogSettings.lock == 0) vxApplyFog();
+    StartStageMusicNow(kStage33Music);
 }
 
 void BackgroundRelease(Task* task) {
@@ -225,7 +226,7 @@ StageFrame MakeFrame() {
     f.defaultLights[0] = &kStage33DefaultLights[0];
     f.defaultLights[1] = &kStage33DefaultLights[1];
     f.lightFile = nullptr;
-    f.stageTrack = StageTrack;
+    f.stageTrack = nullptr;
     f.music = StageMusicChoice::SetAndPlay;
     f.backgroundExec = Stage33BgExec;
     f.backgroundDisplay = Stage33BgDisplay;

@@ -9,11 +9,11 @@
 // the arena's tables: the land with a sorted queue of 128, the object and
 // background texture tables, "set0033_s.bin" and "set0033_u.bin" (at least 512
 // entries; no variants are looked for) with the 38-row object list, cameras,
-// particles, the two default lights (no light file), the music "BOSS_03.ADX"
-// (set and played at once, or left to a pending mini event), the "BgExec" task,
-// the common hooks and the flash hook, "stg33_fog.bin" with the fog switched
-// off again, "mh0033" and the stage hooks. No sound bank, death zones, paths or
-// hint texts.
+// particles, the two default lights (no light file), the music level, the
+// "BgExec" task, the common hooks and the flash hook, "stg33_fog.bin" with the
+// fog switched off again, "mh0033", the stage hooks, and last the music
+// "BOSS_03.ADX" (set and played at once, or left to a pending mini event). No
+// sound bank, death zones, paths or hint texts.
 //
 // "BgExec" animates the land table "objLandTable0033_uv" through the data
 // module's "uvcinfo_stg33" rows and steps the warning sign's texture through

@@ -29,8 +29,8 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 // The warning picture whose colour the pixel has, or -1 when none is near.
 int PictureOf(const Rgb& c) {
     for (int i = 0; i < 13; ++i)
-        if (std::abs(c.r - fixture::kStage33WarningRed(i)) <= 8 &&
-            std::abs(c.g - fixture::kStage33WarningGreen) <= 8 && std::abs(c.b - fixture::kStage33WarningBlue) <= 8)
+        if (std::abs(c.r - fixture::kStage33WarningRed(i)) <= 8 && std::abs(c.g - fixture::kStage33WarningGreen) <= 8 &&
+            std::abs(c.b - fixture::kStage33WarningBlue) <= 8)
             return i;
     return -1;
 }

@@ -31,6 +31,7 @@
 #include "src/player_input.h"
 #include "src/playersub.h"
 #include "src/set.h"
+#include "src/adx.h"
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -123,6 +124,7 @@ TEST_F(Stg33StageTest, TheRowSelectsTheModuleAndTheArenaIsBuiltAndTakenDown) {
     EXPECT_EQ(Stage33Mode.kind, 0);
 
     const size_t heldBefore = GameBlocksHeld();
+    StopBgm();
     CurrentMode->init();
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_NE(SetObjectTask, nullptr);
@@ -141,6 +143,7 @@ TEST_F(Stg33StageTest, TheRowSelectsTheModuleAndTheArenaIsBuiltAndTakenDown) {
     EXPECT_EQ(StageFrameNow.fog.colour & 0xFFFFFFu, fixture::kStage33FogColour) << "the fog file is read";
     EXPECT_EQ(vxFogSettings.enable, 0);
     EXPECT_EQ(CurrentBgmName(), "BOSS_03.ADX");
+    EXPECT_TRUE(BgmPlaying()) << "played at once: no mini event is pending";
     // The ring scatter, the item panel and the flash.
     EXPECT_NE(CommonObjectHooks[kHookRingLoss], nullptr);
     EXPECT_NE(CommonObjectHooks[kHookItemPanel], nullptr);
