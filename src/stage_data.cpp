@@ -914,3 +914,11 @@ const char* DuelDataName(DuelData data) {
 }
 
 const char* DuelTitleArchiveName(bool digger) { return digger ? "duel_title_digger" : "duel_title_bat"; }
+
+const char* Stg33DataName(Stg33Data data) {
+    switch (data) {
+    case Stg33Data::WarningTree: return "korvaleStg33WarningTree";
+    case Stg33Data::WarningList: return "korvaleStg33WarningList";
+    }
+    return nullptr;
+}

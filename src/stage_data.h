@@ -640,3 +640,12 @@ enum class DuelData { DiggerTitleList, BatTitleList, MachineTree, MachineMotion,
 const char* DuelDataName(DuelData data);
 // The title archive of the digger (true) or the bat (false).
 const char* DuelTitleArchiveName(bool digger);
+
+// ---- Stage 33's stage data
+//
+// The warning sign (a VxObject tree of chunk models standing at
+// (0, -1100, 0); the texture chunk of its root model picks the picture) and
+// the 13-texture list it is drawn with. The arena has no death zones; its
+// music is compiled in. The backdrop goes by SpaceBackdropData.
+enum class Stg33Data { WarningTree, WarningList };
+const char* Stg33DataName(Stg33Data data);

@@ -50,6 +50,7 @@
 #include "tools/fixture/sample_stage13_truck.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/sample_stage30.h"
+#include "tools/fixture/sample_stage33.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
@@ -1340,6 +1341,33 @@ TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
     const VxVector& r = kStage24ReactorPoint;
     EXPECT_LT(std::sqrt((x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) + (z - r.z) * (z - r.z)), 1500.0f) << report;
     EXPECT_NEAR(y, fixture::kStage24HallY, 1.0f) << report;
+}
+
+// The sample stage 33's demo as the bat: the digger comes as the rival in slot
+// 1; the bat stands through the intro, runs and jumps and comes to stand on the
+// arena floor. Two runs of the program give the same exit report, and no block
+// is left.
+TEST_F(ProgramTest, SampleStageThirtyThreeDemoPlaysTheDuelAsTheBat) {
+    const std::string frames = AfterLogos(fixture::kStage33DemoFrames);
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg33:c5"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo33", 400, false, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    for (const std::string& err : errs) {
+        EXPECT_EQ(CountLines(err, "stg33 init: 21 Extras"), 1) << err;
+        EXPECT_EQ(CountLines(err, "stg33: the digger comes as the rival"), 1) << err;
+    }
+    float x = 0, y = 0, z = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    EXPECT_NEAR(y, fixture::kStage33FloorY, 12.0f) << report;
+    EXPECT_LE(std::fabs(x), fixture::kStage33FloorHalf) << report;
+    EXPECT_LE(std::fabs(z), fixture::kStage33FloorHalf) << report;
 }
 
 }  // namespace

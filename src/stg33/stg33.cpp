@@ -1,0 +1,297 @@
+#include "src/stg33/stg33.h"
+
+#include <string>
+
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "port/vx_texlist.h"
+#include "port/vx_view.h"
+#include "src/game_flow.h"
+#include "src/land.h"
+#include "src/object/ef_flash.h"
+#include "src/object/ef_fog.h"
+#include "src/object/object_list.h"
+#include "src/object/stage_lights.h"
+#include "src/objects.h"
+#include "src/player.h"
+#include "src/player_input.h"
+#include "src/playerload.h"
+#include "src/set.h"
+#include "src/stage_clear.h"
+#include "src/stage_data.h"
+#include "src/stagecommon/stage_motions.h"
+#include "src/stagecommon/stage_skeleton.h"
+#include "src/stg32/space_backdrop.h"
+#include "src/stg33/control_velisse.h"
+#include "src/texture.h"
+
+ModeDescriptor Stage33Mode = {
+    {'S', 'T', 'G', '3', '3', ' ', ' ', ' '}, ModeKindPlay, InitStage33, FreeStage33, Stage33Exec};
+
+// Stage 32's two lights: direction, then the diffuse and the ambient scale,
+// then the colour.
+const StageLight kStage33DefaultLights[2] = {
+    {{0.3f, 0.1f, 1.0f}, 1.0f, 0.45f, {1.0f, 1.0f, 1.0f}},
+    {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, {1.0f, 1.0f, 1.0f}},
+};
+
+namespace {
+
+constexpr int kStage = 33;
+
+// ---- Object list ----
+
+struct RowSpec {
+    const char* name;
+    uint8_t workFlags;
+    uint16_t flags;
+    float range;  // units; squared in the row (0: the default range)
+};
+// The common objects keep their usual work records; every row runs at level 2.
+// The enemy row's kind has no name of its own yet: it carries one of ours.
+const RowSpec kRows[kStage33ObjectRows] = {
+    {"RING", 2, 0, 0},
+    {"RING_LINEAR", 2, 0, 0},
+    {"RING_CIRCLE", 2, 0, 0},
+    {"SPRA", 2, 0, 0},
+    {"SPRB", 2, 0, 0},
+    {"3SPRING", 2, 0, 0},
+    {"BIGJUMP", 6, 0, 0},
+    {"KASOKU", 2, 0, 0},
+    {"BUNCHIN", 6, 0, 0},
+    {"IRONBALL2", 2, 0, 0},
+    {"SWITCH", 2, 0, 0},
+    {"ITEMBOX", 2, 0, 0},
+    {"ITEMBOXAIR", 2, 0, 0},
+    {"ITEMBOXBALLOON", 2, 0, 0},
+    {"ITEMBOXBAL GEN", 2, 0, 0},
+    {"UDREEL", 2, 0, 0},
+    {"ORI", 2, 0, 0},
+    {"DYNAMITE", 2, 0, 0},
+    {"CONTWOOD", 2, 0, 0},
+    {"CONTIRON", 2, 0, 0},
+    {"SOLIDBOX", 2, 0, 0},
+    {"ROCKET", 6, 0, 0},
+    {"ROCKETMISSSILE", 6, 0, 0},
+    {"HINTBOX", 2, 0, 0},
+    {"MSGER", 3, 0, 0},
+    {"SKULL", 2, 0, 0},
+    {"SPHERE", 2, 0, 0},
+    {"CCYL", 2, 0, 0},
+    {"CCUBE", 2, 0, 0},
+    {"CWALL", 2, 0, 0},
+    {"CCIRCLE", 2, 0, 0},
+    {"MODMOD", 2, 0, 0},
+    {"DMYOBJ", 2, 0, 0},
+    {"EFFOBJ0", 2, 0, 0},
+    {"EFLENSF0", 2, 0x0002, 0},
+    {"LIGHT SW", 2, 0, 0},
+    {"E STG33", 2, 0x0004, 800},
+    {"LIGHTEFF", 0x02, 0, 0},
+};
+
+ObjectListRow gRows[kStage33ObjectRows] = {};
+ObjectList gObjectList = {0, nullptr};
+
+void BuildObjectList() {
+    if (gObjectList.rows != nullptr) return;
+    for (int i = 0; i < kStage33ObjectRows; ++i) {
+        const RowSpec& r = kRows[i];
+        // A kind the program does not have yet keeps to its range.
+        gRows[i] = {r.workFlags, 2, r.flags, r.range * r.range, FindObjectLoadFunction(r.name), r.name};
+    }
+    gObjectList = {kStage33ObjectRows, gRows};
+}
+
+// ---- Texture tables ----
+
+constexpr uint32_t kTexCapacity = 64;
+VxTexName gEffTexCommon[kTexCapacity] = {};
+VxTexName gObjTexCommon[kTexCapacity] = {};
+VxTexName gGauge[kTexCapacity] = {};
+VxTexName gObjTexStg33[kTexCapacity] = {};
+// "bgtex33": the backdrop's and the meteor's 20 textures, then the 13 warning
+// textures. The warning textures are named so that the warning list takes
+// them by name; the others go to the backdrop's lists as the archive names
+// them.
+constexpr uint32_t kBgTex33Count = 33, kBgTex33FirstWarning = 20;
+VxTexName gBgTex33[kTexCapacity] = {};
+void NameWarningTextures() {
+    static const char* const kNames[kStage33WarningPictures] = {
+        "tx_danger001", "tx_danger002", "tx_danger003", "tx_danger004", "tx_danger005", "tx_danger006", "tx_danger007",
+        "tx_danger008", "tx_danger009", "tx_danger010", "tx_danger011", "tx_danger012", "tx_danger013"};
+    for (int i = 0; i < kStage33WarningPictures; ++i) gBgTex33[kBgTex33FirstWarning + uint32_t(i)].name = kNames[i];
+}
+// Stands in for "texlist_landtx33_uv" when the data module lacks it, so that
+// the table still reaches its later pairs.
+VxTexName gLandUvStandIn[kTexCapacity] = {};
+VxTexlist gLists[6] = {{gEffTexCommon, kTexCapacity}, {gObjTexCommon, kTexCapacity}, {gGauge, kTexCapacity},
+                       {gObjTexStg33, kTexCapacity},  {gBgTex33, kBgTex33Count},     {gLandUvStandIn, kTexCapacity}};
+constexpr int kLandUvPair = 3, kLandPair = 5;
+// "efftex_common", "objtex_common", "boss_pwguage_tex" (the gauge),
+// "landtx33_uv", "stg33_objtex", the ground's list (bound only), then the end.
+TexlistPair gObjectTextures[7] = {{"efftex_common", &gLists[0]},
+                                  {"objtex_common", &gLists[1]},
+                                  {"boss_pwguage_tex", &gLists[2]},
+                                  {"landtx33_uv", &gLists[5]},
+                                  {"stg33_objtex", &gLists[3]},
+                                  {nullptr, nullptr},
+                                  {nullptr, nullptr}};
+TexlistPair gBackgroundTextures[2] = {{"bgtex33", &gLists[4]}, {nullptr, nullptr}};
+
+// The backdrop's four lists and the warning list take "bgtex33"'s textures
+// (null ends the group).
+VxTexlist* gBackgroundGroup[6] = {};
+VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+// The duel's updraft sprite list takes its frames from "stg33_objtex" by name.
+VxTexlist* gObjectGroup[2] = {};
+VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
+
+VxTexlist* TakeModuleList(const char* name) {
+    auto* list = static_cast<VxTexlist*>(FindStageData(name));
+    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
+}
+
+void BindTextures(VxTexlist*) {
+    NameWarningTextures();
+    auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx33_uv"));
+    gObjectTextures[kLandUvPair].list = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : &gLists[5];
+
+    Stage33Data& d = Stage33DataNow;
+    auto* landUv = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0033_uv"));
+    d.landUv = landUv != nullptr && InsideDataModule(landUv, sizeof *landUv) ? landUv : nullptr;
+    const UvcRows rows = TakeUvcRows("stg33", "uvcinfo_stg33", "uvcCount_stg33");
+    d.uvc = rows.rows;
+    d.uvcCount = rows.rows != nullptr ? rows.count : 0;
+    d.warningTree = FindStageModelNode(Stg33DataName(Stg33Data::WarningTree));
+    d.warningList = TakeModuleList(Stg33DataName(Stg33Data::WarningList));
+    TakeSpaceBackdrop("stg33");
+    gObjectGroup[0] = TakeModuleList(DuelDataName(DuelData::UpdraftSpriteList));
+
+    int n = 0;
+    for (SpaceBackdropData part : {SpaceBackdropData::NebulaBList, SpaceBackdropData::NebulaDList,
+                                   SpaceBackdropData::TreeAList, SpaceBackdropData::BeltCList})
+        if (VxTexlist* l = TakeModuleList(SpaceBackdropDataName(part)); l != nullptr) gBackgroundGroup[n++] = l;
+    if (d.warningList != nullptr) gBackgroundGroup[n++] = d.warningList;
+    for (; n < 6; ++n) gBackgroundGroup[n] = nullptr;
+}
+
+// ---- Hooks: the flash besides the frame's ring scatter and item panel ----
+
+CommonObjectHook gFlashHook = nullptr;
+
+void InstallHooks() {
+    gFlashHook = nullptr;
+    if (CommonObjectHooks[kStage33FlashHookSlot] != nullptr) return;
+    gFlashHook = reinterpret_cast<CommonObjectHook>(&CreateFlashKindEx);
+    CommonObjectHooks[kStage33FlashHookSlot] = gFlashHook;
+}
+
+void ReleaseHooks() {
+    if (gFlashHook != nullptr && CommonObjectHooks[kStage33FlashHookSlot] == gFlashHook)
+        CommonObjectHooks[kStage33FlashHookSlot] = nullptr;
+    gFlashHook = nullptr;
+}
+
+// The last init step: the fog file was read and its task started; the arena is
+// drawn without fog. Then the music, last of all: the frame's music step has
+// only set the music level (it is given no track); "BOSS_03.ADX" is set and
+// played now, or only set when a mini event is pending (the event starts it).
+void Extras() {
+    vxFogSettings.enable = 0;
+    if (vxFogSettings.lock == 0) vxApplyFog();
+    StartStageMusicNow(kStage33Music);
+}
+
+void BackgroundRelease(Task* task) {
+    if (Stage33BgTask == task) Stage33BgTask = nullptr;
+}
+
+void OwnFree() {
+    ForgetSpaceBackdrop();
+    Stage33DataNow = Stage33Data{};
+    Stage33BgTask = nullptr;
+}
+
+StageFrame MakeFrame() {
+    StageFrame f{};
+    f.stage = kStage;
+    f.logName = "stg33";
+    f.sortQueueCapacity = kStage33SortQueue;
+    f.objectTextures = gObjectTextures;
+    f.landPair = kLandPair;
+    f.objectGroups = gObjectGroups;
+    f.backgroundTextures = gBackgroundTextures;
+    f.backgroundGroups = gBackgroundGroups;
+    f.setFiles[0] = kStage33SetFiles[0];
+    f.setFiles[1] = kStage33SetFiles[1];
+    f.setMinimumEntries = kStage33SetMinimum;
+    f.objectList = Stage33ObjectList;
+    f.defaultLights[0] = &kStage33DefaultLights[0];
+    f.defaultLights[1] = &kStage33DefaultLights[1];
+    f.lightFile = nullptr;
+    f.stageTrack = nullptr;
+    f.music = StageMusicChoice::SetAndPlay;
+    f.backgroundExec = Stage33BgExec;
+    f.backgroundDisplay = Stage33BgDisplay;
+    f.backgroundSortedDisplay = nullptr;
+    f.backgroundRelease = BackgroundRelease;
+    f.installHooks = InstallHooks;
+    f.releaseHooks = ReleaseHooks;
+    f.fog = StageFogChoice::StartTask;
+    f.fogFile = kStage33FogFile;
+    f.objectLightManager = false;
+    f.messages = kStage33Messages;
+    f.bank = nullptr;
+    f.seTable = nullptr;
+    f.extras = Extras;
+    f.ownFree = OwnFree;
+    f.order = StageFrameOrder::Skeleton;
+    f.runWithoutLand = true;
+    f.bindTextures = BindTextures;
+    return f;
+}
+StageFrame gFrame = MakeFrame();
+
+// The other treasure hunter in slot 1, placed at its start as a rival no pad
+// drives; the duel control drives it.
+void LoadRival() {
+    Task* rival = nullptr;
+    if (PlayerCharacter[0] == kStage33Bat) rival = LoadBrakkon(1);
+    else if (PlayerCharacter[0] == kStage33Digger) rival = LoadVelisse(1);
+    if (rival == nullptr || PlayerTasks[1] == nullptr || PlayerObjectWorks[1] == nullptr) return;
+    win::OutputDebugString(PlayerCharacter[0] == kStage33Bat ? "stg33: the digger comes as the rival\n"
+                                                             : "stg33: the bat comes as the rival\n");
+    PlacePlayerAtStart(1);
+    PlayerObjectWorks[1]->kind = kStage33RivalKind;
+    PlayerControlEnabled[1] = 0;
+    CreateControlVelisse();
+}
+
+}  // namespace
+
+Stage33Data Stage33DataNow = {};
+Task* Stage33BgTask = nullptr;
+
+const ObjectList* Stage33ObjectList() {
+    BuildObjectList();
+    return &gObjectList;
+}
+const StageFrame& Stage33Frame() { return gFrame; }
+
+void SelectStage33Mode() { SetCurrentMode(&Stage33Mode); }
+
+void InitStage33() {
+    LoadRival();
+    RunStageInit(gFrame);
+    Stage33BgTask = StageFrameNow.backgroundTask;
+}
+
+void FreeStage33() {
+    RunStageFree();
+    gObjectTextures[kLandUvPair].list = &gLists[5];
+    for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
+    gObjectGroup[0] = nullptr;
+}
+
+int32_t Stage33Exec() { return 0; }
