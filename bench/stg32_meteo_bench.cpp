@@ -1,4 +1,4 @@
-// The big meteors' shades off-screen: µs per meteor for a pre-display pass over
+// The big meteors' shades off-screen: time per meteor for a pre-display pass over
 // 0, 10 and 20 meteors (each draws its rock from above into its 64 x 64 target
 // and adds its point light), beside a bare begin and end of one render to
 // texture with nothing drawn.
@@ -51,9 +51,10 @@ void BM_MeteoBigShades(benchmark::State& state) {
         for (auto& m : meteors) MeteoBigShade(&m->task);
     }
     ResetPointLights();
-    state.counters["us_per_meteor"] = benchmark::Counter(
-        double(n > 0 ? n : 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
+    // Time per meteor (shown with its unit prefix); none for the empty pass.
+    if (n > 0)
+        state.counters["per_meteor"] = benchmark::Counter(
+            double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MeteoBigShades)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 

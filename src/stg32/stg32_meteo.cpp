@@ -222,9 +222,7 @@ void MeteoExec(Task* task) {
                                 ListOf(v1 ? D::Meteor1List : D::Meteor0List), kMeteoPieceFlags});
             AddBombBlast(&o->pos, kMeteoBlastFactor * a);
             // Shattered for good: the placement does not spawn it again.
-            if (task->setEntry != nullptr)
-                task->setEntry->flags = uint16_t(task->setEntry->flags & ~(kSetSlotActive | kSetSlotLoaded));
-            FreeTask(task);
+            DestroySetObject(task);
             return;
         }
     }

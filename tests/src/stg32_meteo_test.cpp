@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <list>
 #include <vector>
@@ -30,6 +32,11 @@
 #include "support/player_slots.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
+#include "tools/fixture/pe_writer.h"
+#include "tools/fixture/sample_stage32_objects.h"
+#include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
+#include "tests/support/debug_lines.h"
 
 namespace {
 
@@ -331,7 +338,8 @@ TEST_F(MeteoTest, MeteoTouchedByAPlayerShattersForGood) {
         EXPECT_TRUE(Pieces().empty());
         player_->objectWork->pos = {3.0f, 50.0f, 0.0f};
         Step();  // the pass finds the touch
-        Step();  // the meteor reads it
+        Step();  // the meteor reads it and shatters
+        Step();
         EXPECT_FALSE(Alive(m));
         const float a = 0.7f * (v1 ? kMeteor1R : kMeteor0R);
         const auto pieces = Pieces();
@@ -502,6 +510,94 @@ TEST_F(FireBallDrawTest, FireballReddensAsItBurnsOut) {
         // Outside the square: the background.
         EXPECT_EQ(Pixel(frame, 20, 20) & 0xFFFFFFu, 0u);
     }
+}
+
+// The looks as the fixture builder writes them for the sample tree, and a
+// module without them.
+class MeteoModuleTest : public FireBallDrawTest {
+protected:
+    void SetUp() override {
+        FireBallDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        Stg32MeteorLookOverride = nullptr;
+        stagetest::DebugLines.clear();
+        win::SetDebugOutputSink(&stagetest::CaptureDebugLine, nullptr);
+    }
+    void TearDown() override {
+        win::SetDebugOutputSink(nullptr, nullptr);
+        ReleaseDataModule();
+        FireBallDrawTest::TearDown();
+    }
+    void LoadModule(const fixture::PeDataModuleBuilder& b) {
+        const std::vector<uint8_t> image = b.Build();
+        std::filesystem::create_directories("resource/gd_PC/DLL/Win32");
+        std::ofstream("resource/gd_PC/DLL/Win32/Data_DLL.dll", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(LoadDataModule(), 1);
+    }
+};
+
+TEST_F(MeteoModuleTest, SampleDataGivesEveryModelAndAReddeningFireball) {
+    fixture::PeDataModuleBuilder b;
+    fixture::AddStage32MeteorData(b);
+    LoadModule(b);
+    const Stg32MeteorLook look = Stg32MeteorLookNow();
+    for (int i = 0; i < int(D::Count); ++i) {
+        SCOPED_TRACE(Stg32MeteorDataName(D(i)));
+        EXPECT_TRUE(look.model[i] != nullptr || look.texlist[i] != nullptr);
+    }
+    ASSERT_NE(look.model[int(D::FireBall)], nullptr);
+    EXPECT_FLOAT_EQ(look.model[int(D::FireBall)]->r, 1.5f * fixture::kSampleFireBallHalf);
+    EXPECT_FLOAT_EQ(look.model[int(D::Meteor1)]->r, 1.5f * fixture::kSampleMeteorHalf[1]);
+    EXPECT_EQ(stagetest::SaidContaining("stage 32: no model"), 0);
+    // The sample fireball (a white square of half size 4, filling the view at
+    // depth 5) reddens: half-way, green and blue at 255 - 239 / 2.
+    Task* f = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "fireball");
+    ASSERT_NE(f, nullptr);
+    Task* streak = CreateTaskWithWorks(kTaskWorkObject, 2, &ObjectMeteoFall_stg32, "ObjectMeteoFall_stg32");
+    ASSERT_NE(streak, nullptr);
+    streak->objectWork->ang.z = 100;
+    streak->objectWork->pos = {0, 0, -1000};
+    ExecTaskLevel(2);  // the streak's first exec takes the module's look
+    f->objectWork->spare = 30;
+    ClearFrame();
+    FireBallDisplay(f);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, 320, 240) & 0xFFFFFFu, 0xFF8888u, 3)) << std::hex << Pixel(frame, 320, 240);
+    FreeAllTasks();
+    EXPECT_EQ(Stage32MeteorFallCount, 0);
+}
+
+TEST_F(MeteoModuleTest, MissingModelsAreSaidOnceAndDrawAPlainBox) {
+    fixture::PeDataModuleBuilder b;
+    b.Export("korvaleSomethingElse", b.Add(std::vector<uint8_t>(16, 0)));
+    LoadModule(b);
+    const Stg32MeteorLook first = Stg32MeteorLookNow();
+    const Stg32MeteorLook second = Stg32MeteorLookNow();
+    for (int i = 0; i < int(D::Count); ++i) {
+        EXPECT_EQ(first.model[i], nullptr);
+        EXPECT_EQ(second.texlist[i], nullptr);
+    }
+    EXPECT_EQ(stagetest::Said("stage 32: no model korvaleStg32FireBall; a plain box stands in\n"), 1);
+    EXPECT_EQ(stagetest::Said("stage 32: no model korvaleStg32Meteor0; a plain box stands in\n"), 1);
+    // A METEO without its model: the plain box in front of the camera.
+    Task* m = CreateTaskWithWorks(kTaskWorkObject, 2, &LoadMeteo, "METEO");
+    ASSERT_NE(m, nullptr);
+    SetObjectSlot slot{};
+    slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+    slot.task = m;
+    m->setEntry = &slot;
+    m->objectWork->pos = {0.0f, 0.0f, 5.0f - 20.0f};
+    ExecTaskLevel(2);
+    ASSERT_EQ(m->exec, &MeteoExec);
+    EXPECT_FLOAT_EQ(m->objectWork->collision->shapes[0].a, 0.7f * kPlainMeteorRadius);
+    m->objectWork->ang = {0, 0, 0};
+    ClearFrame();
+    Stage32MeteoDisplay(m);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_NE(Pixel(frame, 320, 240) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(Pixel(frame, 5, 5) & 0xFFFFFFu, 0u);
+    FreeAllTasks();
 }
 
 }  // namespace
