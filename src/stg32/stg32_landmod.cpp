@@ -181,7 +181,11 @@ Task* CreateLandModChg(LandTable* table) {
     }
     task->objectWork->spare = uint16_t(filled);
     task->spare[0] = reinterpret_cast<uint32_t>(groups);
-    task->userWork = reinterpret_cast<TaskUserWork*>(table->texlist);
+    // A table in the data module hands over only a texture list that lies there.
+    VxTexlist* list = table->texlist;
+    if (list != nullptr && InsideDataModule(table, sizeof *table) && !InsideDataModule(list, sizeof *list))
+        list = nullptr;
+    task->userWork = reinterpret_cast<TaskUserWork*>(list);
     return task;
 }
 
