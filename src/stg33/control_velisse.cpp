@@ -802,7 +802,9 @@ namespace {
 // The title list released; the machine and the sprite list, which point into
 // the stage data, forgotten with the task.
 void ReleaseDuelData() {
-    if (g_titleList != nullptr) vxReleaseTexlist(g_titleList);
+    // At shutdown the data module can be gone before the tasks are freed: the
+    // list went with it, and nothing is left to release.
+    if (g_titleList != nullptr && InsideDataModule(g_titleList, sizeof *g_titleList)) vxReleaseTexlist(g_titleList);
     g_titleList = nullptr;
     g_machineTree = nullptr;
     g_machineMotion = nullptr;
