@@ -335,6 +335,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 const CameraBossPointRequest request{&c->cameraPoint, 70.0f, 50.0f, 10, 1, 0, 0.5f, 0.0f, 0};
                 CameraStartBossPoint(0, &request);
                 GoToWithLimit(c, kDuelReady, 60.0f);
+                SayStageLineOnce("duel: the intro is over; the rival fights\n");
             }
             break;
         case kDuelApproach:

@@ -6,6 +6,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/boss/common/boss_common.h"
 #include "src/game_flow.h"
 #include "src/land.h"
 #include "src/object/ef_flash.h"
@@ -108,7 +109,6 @@ void BuildObjectList() {
 constexpr uint32_t kTexCapacity = 64;
 VxTexName gEffTexCommon[kTexCapacity] = {};
 VxTexName gObjTexCommon[kTexCapacity] = {};
-VxTexName gGauge[kTexCapacity] = {};
 VxTexName gObjTexStg33[kTexCapacity] = {};
 // "bgtex33": the backdrop's and the meteor's 20 textures, then the 13 warning
 // textures. The warning textures are named so that the warning list takes
@@ -125,19 +125,22 @@ void NameWarningTextures() {
 // Stands in for "texlist_landtx33_uv" when the data module lacks it, so that
 // the table still reaches its later pairs.
 VxTexName gLandUvStandIn[kTexCapacity] = {};
-VxTexlist gLists[6] = {{gEffTexCommon, kTexCapacity}, {gObjTexCommon, kTexCapacity}, {gGauge, kTexCapacity},
-                       {gObjTexStg33, kTexCapacity},  {gBgTex33, kBgTex33Count},     {gLandUvStandIn, kTexCapacity}};
+VxTexlist gLists[5] = {{gEffTexCommon, kTexCapacity},
+                       {gObjTexCommon, kTexCapacity},
+                       {gObjTexStg33, kTexCapacity},
+                       {gBgTex33, kBgTex33Count},
+                       {gLandUvStandIn, kTexCapacity}};
 constexpr int kLandUvPair = 3, kLandPair = 5;
-// "efftex_common", "objtex_common", "boss_pwguage_tex" (the gauge),
+// "efftex_common", "objtex_common", "boss_pwguage_tex" (into the boss gauge's list),
 // "landtx33_uv", "stg33_objtex", the ground's list (bound only), then the end.
 TexlistPair gObjectTextures[7] = {{"efftex_common", &gLists[0]},
                                   {"objtex_common", &gLists[1]},
-                                  {"boss_pwguage_tex", &gLists[2]},
-                                  {"landtx33_uv", &gLists[5]},
-                                  {"stg33_objtex", &gLists[3]},
+                                  {"boss_pwguage_tex", &BossPowerGaugeTexlist},
+                                  {"landtx33_uv", &gLists[4]},
+                                  {"stg33_objtex", &gLists[2]},
                                   {nullptr, nullptr},
                                   {nullptr, nullptr}};
-TexlistPair gBackgroundTextures[2] = {{"bgtex33", &gLists[4]}, {nullptr, nullptr}};
+TexlistPair gBackgroundTextures[2] = {{"bgtex33", &gLists[3]}, {nullptr, nullptr}};
 
 // The backdrop's four lists and the warning list take "bgtex33"'s textures
 // (null ends the group).
@@ -155,7 +158,7 @@ VxTexlist* TakeModuleList(const char* name) {
 void BindTextures(VxTexlist*) {
     NameWarningTextures();
     auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx33_uv"));
-    gObjectTextures[kLandUvPair].list = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : &gLists[5];
+    gObjectTextures[kLandUvPair].list = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : &gLists[4];
 
     Stage33Data& d = Stage33DataNow;
     auto* landUv = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0033_uv"));
@@ -289,7 +292,7 @@ void InitStage33() {
 
 void FreeStage33() {
     RunStageFree();
-    gObjectTextures[kLandUvPair].list = &gLists[5];
+    gObjectTextures[kLandUvPair].list = &gLists[4];
     for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
     gObjectGroup[0] = nullptr;
 }

@@ -1344,8 +1344,8 @@ TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
 }
 
 // The sample stage 33's demo as the bat: the digger comes as the rival in slot
-// 1; the bat stands through the intro, runs and jumps and comes to stand on the
-// arena floor. Two runs of the program give the same exit report, and no block
+// 1; the bat stands through the rival's intro, after which the rival fights;
+// the bat runs and jumps and comes to stand on the arena floor. Two runs of the program give the same exit report, and no block
 // is left.
 TEST_F(ProgramTest, SampleStageThirtyThreeDemoPlaysTheDuelAsTheBat) {
     const std::string frames = AfterLogos(fixture::kStage33DemoFrames);
@@ -1360,6 +1360,7 @@ TEST_F(ProgramTest, SampleStageThirtyThreeDemoPlaysTheDuelAsTheBat) {
     for (const std::string& err : errs) {
         EXPECT_EQ(CountLines(err, "stg33 init: 21 Extras"), 1) << err;
         EXPECT_EQ(CountLines(err, "stg33: the digger comes as the rival"), 1) << err;
+        EXPECT_EQ(CountLines(err, "duel: the intro is over; the rival fights"), 1) << err;
     }
     float x = 0, y = 0, z = 0;
     const size_t at = report.find(" player0=");
