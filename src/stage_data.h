@@ -629,3 +629,12 @@ const char* Stg24DataName(Stg24Data data);
 // with.
 enum class SpaceBackdropData { TreeA, NebulaB, BeltC, NebulaD, TreeAList, NebulaBList, BeltCList, NebulaDList, Count };
 const char* SpaceBackdropDataName(SpaceBackdropData data);
+
+// ---- Stage 32
+//
+// The stage's one path (a data-module symbol holding PathRecord pointers ended
+// by a null pointer) and its death-zone list (DeathZoneEntry rows ended by a
+// null model). Its music, bank code, motion 86, hint key rows and piece paths
+// go by the stage-wide names above (StageModuleData, StageTable).
+enum class Stg32Data { Paths, DeathZones, Count };
+const char* Stg32DataName(Stg32Data data);
