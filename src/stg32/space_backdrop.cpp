@@ -44,7 +44,10 @@ VxObject* TakeNode(const char* logName, SpaceBackdropData what, bool tree) {
     return nullptr;
 }
 
-int DrawChunkCallback(void* model) { return vxDrawChunkModel(static_cast<VxChunkModel*>(model)); }
+// A node of the tree without a model (a bare joint) draws nothing.
+int DrawChunkCallback(void* model) {
+    return model != nullptr ? vxDrawChunkModel(static_cast<VxChunkModel*>(model)) : 0;
+}
 
 // A chunk-model node turned about its model's bounding centre (the centre
 // moved by `drop` in y first): translate to the node, to the centre, turn X

@@ -3,7 +3,8 @@
 // pad. Its texture is entry (f / 2) mod 13 of the "tx_danger" list at stage
 // frame f: each texture of the sample has its own colour, so the pad's colour
 // tells the entry. It holds for two frames, moves on, and comes round again
-// after 26. After the unload no block is held and motion slot 86 is empty.
+// after 26. The "_uv" table's entry marked 0x800000 is drawn beyond the
+// table's draw distance, its plain twin not. After the unload no block is held and motion slot 86 is empty.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,6 +64,24 @@ TEST_F(Stg32PictureTest, TheTaniPadChangesItsTextureEverySecondFrame) {
         EXPECT_EQ(index, int((f / 2) % 13)) << std::hex << pixel;
         seen.push_back(index);
     }
+    // The "_uv" table from 2500 away, beyond its draw distance of 1500: the
+    // square marked 0x800000 shows its texture's colour, the plain one the
+    // cleared frame.
+    const float* e = fixture::kStage32FarEye;
+    const VxVector farEye{e[0], e[1], e[2]};
+    const std::vector<uint8_t> far = ShootFromTestCamera(farEye, look);
+    for (const float* pad : {fixture::kStage32FarMarked, fixture::kStage32FarPlain}) {
+        int fx = 0, fy = 0;
+        ProjectWorldPoint(farEye, look, {pad[0], pad[1], pad[2]}, &fx, &fy);
+        ASSERT_TRUE(fx >= 0 && fx < 640 && fy >= 0 && fy < 480) << fx << "," << fy;
+        const uint32_t pixel = Pixel(far, fx, fy);
+        const uint32_t want = fixture::kStage32UvColour;
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(int((pixel >> shift) & 0xFF) - int((want >> shift) & 0xFF));
+        if (pad == fixture::kStage32FarMarked) EXPECT_LT(d, 90) << "the marked square: " << std::hex << pixel;
+        else EXPECT_GT(d, 200) << "the plain square is not drawn: " << std::hex << pixel;
+    }
+    sampletest::DumpPicturesWhenAsked("KORVALE_STG32_PICTURE", {&far});
     CameraCountInUse = cameras;
     // Frames 0 and 1 alike, 2 the next; 26 and 27 show frame 0's again.
     ASSERT_EQ(seen.size(), 11u);
