@@ -21,6 +21,7 @@
 #include "src/stg25/stg25.h"
 #include "src/stg59/stg59.h"
 #include "src/stg30/stg30.h"
+#include "src/stg32/stg32.h"
 #include "src/stg24/stg24.h"
 #include "src/stg33/stg33.h"
 #include "src/stg34/stg34.h"
@@ -558,7 +559,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg29", SelectStandIn<40>, NoEpilog()},
     {"stg30", SelectStage30Mode, NoEpilog()},
     {"stg31", SelectStandIn<42>, NoEpilog()},
-    {"stg32", SelectStandIn<43>, NoEpilog()},
+    {"stg32", SelectStage32Mode, NoEpilog()},
     {"stg33", SelectStage33Mode, NoEpilog()},
     {"stg34", Stg34Select, NoEpilog()},
     {"stg35", SelectStandIn<46>, NoEpilog()},

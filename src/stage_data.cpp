@@ -936,3 +936,10 @@ const char* Stg32MeteorDataName(Stg32MeteorData data) {
     const int i = int(data);
     return i >= 0 && i < int(Stg32MeteorData::Count) ? kNames[i] : nullptr;
 }
+
+const char* Stg32DataName(Stg32Data data) {
+    static const char* const kNames[] = {"korvalePaths0032", "korvaleDeathZones0032"};
+    static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg32Data::Count), "one name a record");
+    const int i = int(data);
+    return i >= 0 && i < int(Stg32Data::Count) ? kNames[i] : nullptr;
+}

@@ -683,3 +683,12 @@ enum class Stg32MeteorData {
     Count
 };
 const char* Stg32MeteorDataName(Stg32MeteorData data);
+
+// ---- Stage 32
+//
+// The stage's one path (a data-module symbol holding PathRecord pointers ended
+// by a null pointer) and its death-zone list (DeathZoneEntry rows ended by a
+// null model). Its music, bank code, motion 86, hint key rows and piece paths
+// go by the stage-wide names above (StageModuleData, StageTable).
+enum class Stg32Data { Paths, DeathZones, Count };
+const char* Stg32DataName(Stg32Data data);

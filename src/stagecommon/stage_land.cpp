@@ -46,13 +46,13 @@ LandTable* TakeStageLandSet(const char* logName, const char* name) {
     return table;
 }
 
-int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far) {
+int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far, uint32_t anyDepth) {
     int32_t drawn = 0;
     for (int i = 0; i < table->entryCount; ++i) {
         const LandEntry& e = table->entries[i];
         if (e.groups != 0 && (e.groups & groups) == 0) continue;
         const float depth = -TaskViewDepth(VxVector{e.centreX, e.centreY, e.centreZ});
-        if (!(depth > -e.radius && depth < far)) continue;
+        if (!(depth > -e.radius && ((e.attributes & anyDepth) != 0 || depth < far))) continue;
         VxChunkModel* model = LandNodeChunk(e.object);
         if (model == nullptr || !vxPushMatrix()) continue;
         const VxObject* n = e.object;

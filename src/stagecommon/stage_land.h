@@ -23,5 +23,7 @@ LandTable* TakeStageLandSet(const char* logName, const char* name);
 // centre's view depth lies strictly between -radius and `far`, each at its
 // node (translate, then turn Z, Y, X where the angle is not 0) as the node's
 // chunk model alone. The caller sets the texture list and holds a pushed
-// matrix. Returns the number of entries drawn.
-int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far);
+// matrix. Returns the number of entries drawn. An entry whose attributes
+// share a bit with `anyDepth` is drawn at any depth beyond -radius (the far
+// limit does not apply to it).
+int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far, uint32_t anyDepth = 0);

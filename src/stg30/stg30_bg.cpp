@@ -24,6 +24,7 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
+#include "src/stg32/space_backdrop.h"
 #include "src/task_display.h"
 #include "src/world_freeze.h"
 
@@ -69,76 +70,6 @@ VxObject* TakeMeshNode(Stg30Data what, bool tree) {
         return nullptr;
     }
     return node;
-}
-
-// The scroll's source record: its key table walked as OffsetModelUV walks it,
-// every word read and every texture coordinate written inside the module.
-bool UvSourceFits(const KeyAnimation* a, const VxChunkModel* model) {
-    if (a == nullptr || !InsideDataModule(a, sizeof *a) || a->keys == nullptr || model->plist == nullptr) return false;
-    const int16_t* p = a->keys;
-    if (!InsideDataModule(p, 4)) return false;
-    const int32_t groups = p[0], keys = p[1];
-    if (groups < 0 || keys < 1 || groups > 4096) return false;
-    p += 2;
-    for (int32_t g = 0; g < groups; ++g) {
-        if (!InsideDataModule(p, 4)) return false;
-        const int32_t first = p[0], n = p[1];
-        if (first < 0 || n < 0) return false;
-        if (n > 0) {
-            if (!InsideDataModule(p + 2, size_t(n) * 4)) return false;
-            if (!InsideDataModule(model->plist + first, (size_t(3) * size_t(n)) * 2)) return false;
-        }
-        p += 2 + 2 * size_t(keys) * size_t(n);
-    }
-    return true;
-}
-
-// The rows of "uvcinfo_stg30", copied: none without the table or its count
-// (said once); a count beyond what the module holds is cut to the rows that
-// lie in it (said once); a row whose node, model, source record or coloured
-// chunk does not fit is left out of the animation (its node cleared in the
-// copy), so that the frame's rewrite touches only what was checked here.
-bool PulseChunkFits(const VxChunkModel* model);
-UvcInfoRecord gRows[kStage30UvcCapacity];
-void TakeUvc(Stage30Data& d) {
-    auto* rows = static_cast<UvcInfoRecord*>(QTX_GetDataDllSymbol("uvcinfo_stg30"));
-    const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcCount_stg30"));
-    if (rows == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
-        SayStageLineOnce(
-            "stg30: uvcinfo_stg30 or uvcCount_stg30 is not in the data module: the land is not animated\n");
-        return;
-    }
-    int32_t n = *count;
-    if (n < 0) n = 0;
-    if (n > kStage30UvcCapacity) n = kStage30UvcCapacity;
-    int32_t fit = 0;
-    while (fit < n && InsideDataModule(rows + fit, sizeof *rows)) ++fit;
-    if (fit != *count)
-        SayStageLineOnce("stg30: uvcCount_stg30 names " + std::to_string(*count) + " rows, the module holds " +
-                         std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
-    for (int32_t i = 0; i < fit; ++i) {
-        gRows[i] = rows[i];
-        const VxChunkModel* model = SoundLandNode(gRows[i].node) ? LandNodeChunk(gRows[i].node) : nullptr;
-        const bool good =
-            model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model) : UvSourceFits(gRows[i].source, model));
-        if (!good) {
-            SayStageLineOnce("stg30: a row of uvcinfo_stg30 does not fit the data module: it is not animated\n");
-            gRows[i].node = nullptr;
-        }
-    }
-    d.uvc = gRows;
-    d.uvcCount = fit;
-}
-
-// The first vertex chunk of a pulse row's model: a coloured chunk (type 35 or
-// 42) whose records lie inside the module.
-bool PulseChunkFits(const VxChunkModel* model) {
-    const int32_t* chunk = model->vlist;
-    if (chunk == nullptr || !InsideDataModule(chunk, 8)) return false;
-    const uint32_t h = uint32_t(chunk[0]);
-    const uint32_t type = h & 0xFF, size = h >> 16;
-    return (type == kVxChunkVertexColorPos || type == kVxChunkVertexNormalColor) && size >= 1 &&
-           InsideDataModule(chunk, (size_t(size) + 1) * 4);
 }
 
 // Writes the colour into every vertex of the model's first vertex chunk (the
@@ -406,7 +337,9 @@ void Stage30TakeData() {
     d.landUv = TakeStageLandSet("stg30", "objLandTable0030_uv");
     auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx30_uv"));
     d.texUv = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : nullptr;
-    TakeUvc(d);
+    const UvcRows uvc = TakeUvcRows("stg30", "uvcinfo_stg30", "uvcCount_stg30");
+    d.uvc = uvc.rows;
+    d.uvcCount = uvc.count;
     d.backdrop[0] = TakeMeshNode(Stg30Data::BackdropA, true);
     d.backdrop[1] = TakeMeshNode(Stg30Data::BackdropB, true);
     d.planetNode[0] = TakeMeshNode(Stg30Data::PlanetC, false);

@@ -8,6 +8,7 @@
 #include "src/stg30/stg30_bg.h"
 
 struct LandTable;
+struct VxTexlist;
 
 // Draws the entries of the table visible on the current screen (group word 0
 // or meeting the screen's LandVisibleGroupMask; centre depth above -radius and
@@ -24,6 +25,8 @@ enum class SpacePart { TreeA, NebulaB, BeltC, NebulaD };
 // the frame raised by (0, 3000, 0). Nebula B turns X f + 0x3000, Y 2f; nebula
 // D X 2f + 0x3000, Y 4f; belt C, its centre 3700 lower, Y 2f.
 void DrawSpaceBackdropPart(SpacePart part, uint32_t frame);
+// The texture list a part draws with (null when missing or not taken).
+VxTexlist* SpaceBackdropTexlist(SpacePart part);
 
 // The rows of a data module's uvcinfo table with its count symbol, each row
 // checked to lie in the module; none (said once) when either is missing.

@@ -51,6 +51,7 @@
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/sample_stage33.h"
+#include "tools/fixture/sample_stage32.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/sample_stage5.h"
 #include "tools/fixture/sample_stage34_demo.h"
@@ -1893,6 +1894,31 @@ TEST_F(ProgramTest, SampleStageThirtyDemoGoesDownIntoTheTunnel) {
     EXPECT_NEAR(x, low[0], low[3]) << report;
     EXPECT_NEAR(z, low[2], low[3]) << report;
     EXPECT_LT(z, fixture::kStage30UpperSlab[2] - fixture::kStage30UpperSlab[3]) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Stage 32's digger demo through the front end ("demo:stg32:c4"), twice side
+// by side: both runs give the same exit report, with no block left; the
+// digger ends on the lower layer outside the shaft (at or below 200 outside
+// |x|, |z| < 100 the lower layer is the solid one).
+TEST_F(ProgramTest, SampleStageThirtyTwoDiggerDropsThroughTheShaft) {
+    const std::string frames = AfterLogos(fixture::kStage32DemoFrames + 60);
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg32:c4"});
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo32", 600, true, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    EXPECT_NEAR(y, fixture::kStage32LowerY, 6.0f) << report;
+    EXPECT_GE(std::fabs(x), 100.0f) << report;
 }
 
 }  // namespace
