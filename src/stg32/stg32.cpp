@@ -39,6 +39,7 @@
 #include "src/stg32/space_backdrop.h"
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
+#include "src/stg32/stg32_landmod.h"
 #include "src/texture.h"
 #include "src/vx_sortqueue.h"
 #include "src/world_freeze.h"
@@ -246,6 +247,9 @@ TexlistPair gBackgroundTextures[3] = {{"bgtex32", &gLists[3]}, {nullptr, nullptr
 // missing one is left out: a null ends the group).
 VxTexlist* gBackgroundGroup[6] = {};
 VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+// The footprints' two textures are taken by name from "objtex_stg32".
+VxTexlist* gObjectGroup[2] = {};
+VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
 
 VxTexlist* TakeModuleList(const char* name) {
     auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
@@ -258,6 +262,7 @@ void BindTextures(VxTexlist* land) {
     gObjectTextures[kMaPair].list = ma != nullptr ? ma : &gLists[4];
     gObjectTextures[kUvPair].list = uv != nullptr ? uv : &gLists[5];
     gBackgroundTextures[1] = {nullptr, land};
+    gObjectGroup[0] = FootprintTexlist();
     Stage32TakeBgData();
     TakeSpaceBackdrop(kLog);
     int n = 0;
@@ -561,7 +566,7 @@ StageFrame MakeFrame() {
     f.sortQueueCapacity = kStage32SortQueue;
     f.objectTextures = gObjectTextures;
     f.landPair = kLandPair;
-    f.objectGroups = nullptr;
+    f.objectGroups = gObjectGroups;
     f.backgroundTextures = gBackgroundTextures;
     f.backgroundGroups = gBackgroundGroups;
     f.setMinimumEntries = 2048;
