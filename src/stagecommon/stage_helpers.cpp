@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
+#include "port/vx_motion.h"
 #include "src/camera/camera.h"
 #include "src/land.h"
 #include "src/main_gc.h"
@@ -20,6 +22,7 @@
 #include "src/set.h"
 #include "src/stage_data.h"
 #include "src/stage_session.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
 
 // ---------------------------------------------------------------------------
@@ -75,6 +78,31 @@ void ReleaseStagePlayerPoses() {
 void ReleaseStageMotionsAndPoses(const StageMotionList* list) {
     ReleaseStagePlayerPoses();
     ReleaseStageMotions(list);
+}
+
+void AddStageExtraMotion(StageExtraMotion* m, int32_t stage, const char* logName) {
+    if (m->in) return;
+    auto* motion = static_cast<VxMotion*>(FindStageData(StageModuleDataName(StageModuleData::ExtraMotion, stage)));
+    m->list[1] = {kStageMotionListEnd, 0, nullptr};
+    if (motion == nullptr || !InsideDataModule(motion, sizeof(VxMotion))) {
+        SayStageLineOnce(std::string(logName) + ": the stage motion is not in the stage data: motion " +
+                         std::to_string(m->id) + " is not added\n");
+        m->list[0] = {m->id, 0, nullptr};
+        return;
+    }
+    m->list[0] = {m->id, m->nodes, motion};
+    InstallStageMotions(m->list);
+    m->in = true;
+}
+
+void RemoveStageExtraMotion(StageExtraMotion* m) {
+    if (!m->in) {
+        ReleaseStagePlayerPoses();
+        return;
+    }
+    ReleaseStageMotionsAndPoses(m->list);
+    m->list[0].motion = nullptr;
+    m->in = false;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "src/enemy.h"
 #include "src/object/object_list.h"
 #include "src/objects.h"
+#include "src/stagecommon/stage_motions.h"
 #include "src/task.h"
 
 struct VxChunkModel;
@@ -54,6 +55,18 @@ void ReleaseStagePlayerPoses();
 // (ReleaseStageMotions).
 struct StageMotionList;
 void ReleaseStageMotionsAndPoses(const StageMotionList* list);
+// A stage's one extra player motion from the stage data (the stage's
+// "ExtraMotion" name), installed as motion `id` with `nodes` nodes between
+// Add and Remove. Add says once, after the log name, when the data lacks it;
+// Remove releases the poses in any case.
+struct StageExtraMotion {
+    int16_t id;
+    int16_t nodes;
+    StageMotionList list[2];
+    bool in;
+};
+void AddStageExtraMotion(StageExtraMotion* m, int32_t stage, const char* logName);
+void RemoveStageExtraMotion(StageExtraMotion* m);
 
 // The stages' model tint.
 constexpr uint32_t kStageModelTint = 0xFF802838u;

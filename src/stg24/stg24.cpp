@@ -274,8 +274,7 @@ const DeathZoneEntry* DeathZones() {
 // ---- Stage motions: {86, 33 nodes, the stage data's motion}, then the end ----
 
 constexpr int16_t kMotionId = 86, kMotionNodes = 33;
-StageMotionList gMotions[2] = {{kMotionId, 0, nullptr}, {kStageMotionListEnd, 0, nullptr}};
-bool gMotionsIn = false;
+StageExtraMotion gMotion{kMotionId, kMotionNodes, {}, false};
 
 constexpr const char* kLightFile = "stg24_light.bin";
 
@@ -383,30 +382,11 @@ void FreeStage24() {
     RunStageFree();
 }
 
-const StageMotionList* Stage24MotionList() { return gMotions[0].motion != nullptr ? gMotions : nullptr; }
+const StageMotionList* Stage24MotionList() { return gMotion.list[0].motion != nullptr ? gMotion.list : nullptr; }
 
-void AddStage24PlayerMotions() {
-    if (gMotionsIn) return;
-    auto* motion = static_cast<VxMotion*>(FindStageData(StageModuleDataName(StageModuleData::ExtraMotion, kStage)));
-    if (motion == nullptr || !InsideDataModule(motion, sizeof(VxMotion))) {
-        SayOnce("stg24: the stage motion is not in the stage data: motion 86 is not added\n");
-        gMotions[0].motion = nullptr;
-        return;
-    }
-    gMotions[0] = {kMotionId, kMotionNodes, motion};
-    InstallStageMotions(gMotions);
-    gMotionsIn = true;
-}
+void AddStage24PlayerMotions() { AddStageExtraMotion(&gMotion, kStage, "stg24"); }
 
-void RemoveStage24PlayerMotions() {
-    if (!gMotionsIn) {
-        ReleaseStagePlayerPoses();
-        return;
-    }
-    ReleaseStageMotionsAndPoses(gMotions);
-    gMotions[0].motion = nullptr;
-    gMotionsIn = false;
-}
+void RemoveStage24PlayerMotions() { RemoveStageExtraMotion(&gMotion); }
 
 int32_t Stage24Exec() {
     if (Stage24Manager == nullptr) {

@@ -306,8 +306,7 @@ void ReleaseHooks() { ReleaseStageObjectHooks(&gHooks); }
 
 // ---- Stage motion: {86, 62 nodes, the stage data's motion}, then the end ----
 
-StageMotionList gMotions[2] = {{kStage32MotionId, 0, nullptr}, {kStageMotionListEnd, 0, nullptr}};
-bool gMotionsIn = false;
+StageExtraMotion gMotion{kStage32MotionId, kStage32MotionNodes, {}, false};
 
 // ---- The ground and its layers ----
 
@@ -632,28 +631,9 @@ void FreeStage32() {
     RestoreGroundBits();
 }
 
-void AddStage32PlayerMotions() {
-    if (gMotionsIn) return;
-    auto* motion = static_cast<VxMotion*>(FindStageData(StageModuleDataName(StageModuleData::ExtraMotion, kStage)));
-    if (motion == nullptr || !InsideDataModule(motion, sizeof(VxMotion))) {
-        SayStageLineOnce(std::string(kLog) + ": the stage motion is not in the stage data: motion 86 is not added\n");
-        gMotions[0].motion = nullptr;
-        return;
-    }
-    gMotions[0] = {kStage32MotionId, kStage32MotionNodes, motion};
-    InstallStageMotions(gMotions);
-    gMotionsIn = true;
-}
+void AddStage32PlayerMotions() { AddStageExtraMotion(&gMotion, kStage, kLog); }
 
-void RemoveStage32PlayerMotions() {
-    if (!gMotionsIn) {
-        ReleaseStagePlayerPoses();
-        return;
-    }
-    ReleaseStageMotionsAndPoses(gMotions);
-    gMotions[0].motion = nullptr;
-    gMotionsIn = false;
-}
+void RemoveStage32PlayerMotions() { RemoveStageExtraMotion(&gMotion); }
 
 int32_t ExecStage32() {
     SwitchGroundLayers();

@@ -223,6 +223,7 @@ void MeteoExec(Task* task) {
             AddBombBlast(&o->pos, kMeteoBlastFactor * a);
             // Shattered for good: the placement does not spawn it again.
             DestroySetObject(task);
+            SayStageLineOnce("stg32: a meteor shatters\n");
             return;
         }
     }
@@ -400,6 +401,7 @@ void FireBallExec(Task* task) {
             SpawnRockPieces(o, {kFireBallPieces, SphereRadius(task), true, ModelOf(D::FireDebris1),
                                 ModelOf(D::FireDebris2), ListOf(D::FireBallList), kFireBallPieceFlags});
             PlaySoundEffectAt(&o->pos, kFireBallBurstEffect, TaskKey(task), 0, 0);
+            SayStageLineOnce("stg32: a fireball bursts\n");
         }
         w->spinX *= 0.99f;
         w->spinY *= 0.99f;

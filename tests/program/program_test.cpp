@@ -1902,15 +1902,22 @@ namespace {
 
 // Stage 32's digger demo through the front end ("demo:stg32:c4"), twice side
 // by side: both runs give the same exit report, with no block left; the
-// digger ends on the lower layer outside the shaft (at or below 200 outside
-// |x|, |z| < 100 the lower layer is the solid one).
+// digger shatters a meteor, fireballs burst, and he ends on the lower layer
+// outside the shaft (at or below 200 outside |x|, |z| < 100 the lower layer
+// is the solid one).
 TEST_F(ProgramTest, SampleStageThirtyTwoDiggerDropsThroughTheShaft) {
     const std::string frames = AfterLogos(fixture::kStage32DemoFrames + 60);
     std::vector<Env> env = PlayEnv(frames);
     env.push_back({"KORVALE_FRONTEND", "demo:stg32:c4"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
     std::string reports[2], errs[2];
     ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo32", 600, true, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
+    // On his way he shatters the meteor in his path, and fireballs rain and burst.
+    for (const std::string& err : errs) {
+        EXPECT_EQ(CountLines(err, "stg32: a meteor shatters"), 1) << err;
+        EXPECT_EQ(CountLines(err, "stg32: a fireball bursts"), 1) << err;
+    }
     const std::string& report = reports[0];
     EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
     const size_t at = report.find(" player0=");
