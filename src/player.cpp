@@ -330,7 +330,10 @@ void ResetPlayerFrameState(PlayerVelocityWork* velocity, ObjectWork* object, Pla
     CountUnderwater(object, work);
     work->draw.attachPlaced = 0;
     work->turnObject = nullptr;
-    work->frameWord = 0;
+    // The footstep bit is the one kept: the body draw that records the feet
+    // comes after every exec, and the stage's footstep tasks read it in the
+    // next exec pass, after this reset.
+    work->frameWord &= kPlayerFootstepFlag;
     if (work->offeredAction == 50) work->offeredAction = 0;
     CollisionRecord* record = object->collision;
     if (record != nullptr && record->shapeCount > 0 && record->shapes != nullptr)

@@ -135,6 +135,12 @@ struct PlayerDrawBlock {
     int32_t attachPlaced;  // set when the attach radius moved the player this frame
 };
 
+// The flags bit the footstep and footprint tasks require: the character's
+// node hook recorded its feet (body points 2 and 3) in its last body draw, so
+// their positions and directions are current. A body draw that starts clears
+// it; the end-of-frame reset keeps it.
+constexpr uint32_t kPlayerFootstepFlag = 0x800;
+
 struct PlayerWork {
     int8_t playerNumber;
     int8_t characterId;  // 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat, 6, 7 walkers
@@ -177,7 +183,7 @@ struct PlayerWork {
     Task* objectUnder;
     void* characterPointer;
     Task* turnObject;
-    uint32_t frameWord;
+    uint32_t frameWord;  // flags cleared at the end of the character's frame, but for kPlayerFootstepFlag
     void* lastFloor;
     PlayerTargetEntry* targets;  // 15 entries, owned
     void* path;

@@ -290,7 +290,10 @@ void RecordPlayerBodyPoint(PlayerWork* work, int point, VxMatrix* inverseView) {
             toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[kBodyPointSecondDirection1]);
             break;
         case 2:
-        case 3: toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
+        case 3:
+            toWorld(VxVector{0.0f, -1.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]);
+            work->frameWord |= kPlayerFootstepFlag;
+            break;
         default: toWorld(VxVector{1.0f, 0.0f, 0.0f}, false, &nodes[BodyPointDirection(point)]); break;
     }
 }

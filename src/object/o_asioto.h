@@ -11,16 +11,13 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
+#include "src/player.h"
 #include "src/task.h"
 
 // Null when the player has no ObjectWork or the task cannot be made. With a
 // parent, a child task of it; otherwise a level-3 task "ObjectAsiotoExec".
 Task* CreateObjectAsioto(Task* parent, int32_t player, int32_t secondFootSound, int32_t firstFootSound);
 void ObjectAsiotoExec(Task* task);
-
-// The player record's flags bit the footsteps require (set while the
-// character's feet follow the ground).
-constexpr uint32_t kPlayerFootstepFlag = 0x800;
 
 struct ForceFieldResult {
     uint32_t flags;  // bit 0: normalise the vector at the end; bit 1: the vector is a target velocity

@@ -1,5 +1,6 @@
 // Stage 32's glowing footprints: see stg32_landmod.h.
 #include <cstring>
+#include <string>
 
 #include "port/vx_immediate.h"
 #include "port/vx_math.h"
@@ -13,6 +14,7 @@
 #include "src/player_carry.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/texture.h"
 #include "src/world_freeze.h"
 
@@ -158,6 +160,7 @@ void ObjectAsiatoExec(Task* task) {
         if (!(Dot(f.normal, up) > kFlatFoot) || !(vxDistance(&f.point, f.last) > spacing) || !f.leading) continue;
         BuildFootprintQuad(player, TakeFootprintSlot(ring), f.side);
         *f.last = f.point;
+        SayStageLineOnce("stg32: player " + std::to_string(player) + " leaves footprints\n");
     }
 }
 

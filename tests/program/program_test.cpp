@@ -1902,9 +1902,9 @@ namespace {
 
 // Stage 32's digger demo through the front end ("demo:stg32:c4"), twice side
 // by side: both runs give the same exit report, with no block left; the
-// digger shatters a meteor, fireballs burst, and he ends on the lower layer
-// outside the shaft (at or below 200 outside |x|, |z| < 100 the lower layer
-// is the solid one).
+// digger leaves footprints, shatters a meteor, fireballs burst, and he ends
+// on the lower layer outside the shaft (at or below 200 outside |x|, |z| <
+// 100 the lower layer is the solid one).
 TEST_F(ProgramTest, SampleStageThirtyTwoDiggerDropsThroughTheShaft) {
     const std::string frames = AfterLogos(fixture::kStage32DemoFrames + 60);
     std::vector<Env> env = PlayEnv(frames);
@@ -1913,8 +1913,10 @@ TEST_F(ProgramTest, SampleStageThirtyTwoDiggerDropsThroughTheShaft) {
     std::string reports[2], errs[2];
     ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo32", 600, true, reports, errs));
     EXPECT_EQ(reports[0], reports[1]);
-    // On his way he shatters the meteor in his path, and fireballs rain and burst.
+    // On his way he leaves footprints and shatters the meteor in his path, and
+    // fireballs rain and burst.
     for (const std::string& err : errs) {
+        EXPECT_EQ(CountLines(err, "stg32: player 0 leaves footprints"), 1) << err;
         EXPECT_EQ(CountLines(err, "stg32: a meteor shatters"), 1) << err;
         EXPECT_EQ(CountLines(err, "stg32: a fireball bursts"), 1) << err;
     }

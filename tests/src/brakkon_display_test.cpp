@@ -25,6 +25,7 @@
 #include "src/object/stage_lights.h"
 #include "src/player.h"
 #include "src/player_actions.h"
+#include "src/player_carry.h"
 #include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/stage_session.h"
@@ -359,6 +360,40 @@ TEST_F(BrakkonDisplayTest, CarriedObjectSitsAtTheHandsByMember) {
         }
         b->player.carriedObject = nullptr;
         FreeTask(box);
+        FreeTask(task);
+        SweepDeferredFree(1);
+    }
+}
+
+// The body draw records the feet (the written foot nodes 2 to the left and
+// right of the root, turned upside down) and raises the footstep bit, which
+// the end-of-frame reset keeps; a draw that leaves the body out (blinking)
+// records nothing and lowers it.
+TEST_F(BrakkonDisplayTest, TheBodyDrawRecordsTheFeetAndRaisesTheFootstepBit) {
+    for (int8_t kind : {kBrakkonKindDigger, kBrakkonKindBat, kBrakkonKindDiggerAlt, kBrakkonKindBatAlt}) {
+        SCOPED_TRACE(int(kind));
+        Task* task = Load(kind);
+        ASSERT_NE(task, nullptr);
+        ObjectWork* o = task->objectWork;
+        PlayerWork& w = reinterpret_cast<BrakkonWork*>(task->userWork)->player;
+        w.frameWord = 0;
+        Draw(task);
+        EXPECT_NE(w.frameWord & kPlayerFootstepFlag, 0u);
+        // Loaded with its model axes the world's: the written +2 and -2 in x.
+        const float side[2] = {2.0f, -2.0f};
+        for (int foot = 0; foot < 2; ++foot) {
+            const VxVector& p = w.draw.nodes[2 + foot];
+            EXPECT_NEAR(p.x, o->pos.x + side[foot], 1e-3f) << foot;
+            EXPECT_NEAR(p.y, o->pos.y, 1e-3f) << foot;
+            EXPECT_NEAR(p.z, o->pos.z, 1e-3f) << foot;
+            const VxVector& up = w.draw.nodes[BodyPointDirection(2 + foot)];
+            EXPECT_NEAR(up.y, 1.0f, 1e-3f) << foot;
+        }
+        ResetPlayerFrameState(task->velocityWork, o, &w);
+        EXPECT_EQ(w.frameWord, kPlayerFootstepFlag);
+        PlayerImmunityTimer(o) = 2;
+        Draw(task);
+        EXPECT_EQ(w.frameWord & kPlayerFootstepFlag, 0u);
         FreeTask(task);
         SweepDeferredFree(1);
     }

@@ -474,6 +474,8 @@ struct DrawState {
         SetPlayerLight(brakkon->player.playerNumber);
         BeginBody(brakkon, object);
         hook = vxSetMotionNodeHook(callback ? BrakkonNodeCallback : nullptr);
+        // The node callback sets it again when it meets the feet.
+        if (callback) brakkon->player.frameWord &= ~kPlayerFootstepFlag;
     }
     void End() {
         vxSetMotionNodeHook(hook);
