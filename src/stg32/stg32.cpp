@@ -251,14 +251,9 @@ VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 VxTexlist* gObjectGroup[2] = {};
 VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
 
-VxTexlist* TakeModuleList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
-}
-
 void BindTextures(VxTexlist* land) {
-    VxTexlist* ma = TakeModuleList("texlist_landtx32_ma");
-    VxTexlist* uv = TakeModuleList("texlist_landtx32_uv");
+    VxTexlist* ma = TakeStageTexlist(kLog, "texlist_landtx32_ma", "a blank stand-in list takes its place");
+    VxTexlist* uv = TakeStageTexlist(kLog, "texlist_landtx32_uv", "a blank stand-in list takes its place");
     gObjectTextures[kMaPair].list = ma != nullptr ? ma : &gLists[4];
     gObjectTextures[kUvPair].list = uv != nullptr ? uv : &gLists[5];
     gBackgroundTextures[1] = {nullptr, land};

@@ -28,15 +28,6 @@ bool ScreenHidden() {
     return false;
 }
 
-VxTexlist* TakeList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    if (list != nullptr && InsideDataModule(list, sizeof *list) &&
-        (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * size_t(list->count))))
-        return list;
-    SayStageLineOnce(std::string("stg32: ") + name + " is not in the data module: its land draws untextured\n");
-    return nullptr;
-}
-
 // The "_tani" table drawn with entry k of its list alone (none when the list
 // lacks it), through a copy of the table's header so that the data module's
 // table keeps no texture list. The one-entry list outlives the call: the
@@ -63,7 +54,7 @@ void Stage32TakeBgData() {
     d = Stage32BgData{};
     d.landUv = TakeStageLandSet("stg32", "objLandTable0032_uv");
     d.landTani = TakeStageLandSet("stg32", "objLandTable0032_tani");
-    d.texTani = TakeList("texlist_landtx32_tani");
+    d.texTani = TakeStageTexlist("stg32", "texlist_landtx32_tani", "its land draws untextured");
     d.uvc = TakeUvcRows("stg32", "uvcinfo_stg32", "uvcCount_stg32");
 }
 
