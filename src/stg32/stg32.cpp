@@ -40,6 +40,7 @@
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
+#include "src/stg32/stg32_meteo.h"
 #include "src/texture.h"
 #include "src/vx_sortqueue.h"
 #include "src/world_freeze.h"
@@ -259,6 +260,7 @@ void BindTextures(VxTexlist* land) {
     gBackgroundTextures[1] = {nullptr, land};
     gObjectGroup[0] = FootprintTexlist();
     Stage32TakeBgData();
+    Stg32TakeMeteorLooks();
     TakeSpaceBackdrop(kLog);
     int n = 0;
     for (SpacePart p : {SpacePart::NebulaB, SpacePart::NebulaD, SpacePart::TreeA, SpacePart::BeltC})
@@ -547,6 +549,7 @@ void OwnFree() {
     RestoreGroundBits();
     ForgetSpaceBackdrop();
     Stage32ForgetBgData();
+    Stg32ForgetMeteorLooks();
     for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
     gObjectTextures[kMaPair].list = &gLists[4];
     gObjectTextures[kUvPair].list = &gLists[5];
