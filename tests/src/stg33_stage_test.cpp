@@ -40,7 +40,6 @@
 #include "src/world_freeze.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
-#include "tests/support/mode_rows.h"
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/sample_stage33.h"
 #include "tools/fixture/stage_data_writer.h"
@@ -115,17 +114,9 @@ protected:
 
 TEST_F(Stg33StageTest, TheRowSelectsTheModuleAndTheArenaIsBuiltAndTakenDown) {
     WriteStage();
-    const ModeTableRow* row = stagetest::FindModeRow("stg33");
-    ASSERT_NE(row, nullptr);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stage33Mode);
-    EXPECT_EQ(std::string(Stage33Mode.name, 8), "STG33   ");
-    EXPECT_EQ(Stage33Mode.kind, 0);
-
-    const size_t heldBefore = GameBlocksHeld();
     StopBgm();
-    CurrentMode->init();
+    size_t heldBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg33", Stage33Mode, "STG33   ", &heldBefore));
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_NE(SetObjectTask, nullptr);
     EXPECT_NE(ParticleCoreTaskPtr, nullptr);
