@@ -35,6 +35,7 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg33/control_velisse.h"
 #include "src/stg33/stg33.h"
 #include "src/task.h"
 #include "src/world_freeze.h"
@@ -47,6 +48,7 @@
 namespace {
 
 using stagetest::CountTasks;
+using stagetest::FindTask;
 using stagetest::SaidContaining;
 
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
@@ -171,7 +173,8 @@ TEST_F(Stg33StageTest, AFlashHookAlreadyInPlaceIsKept) {
 }
 
 // The bat meets the digger, the digger the bat; the rival stands at its duel
-// start with kind byte 3 and no pad; other characters meet nobody.
+// start with kind byte 3 and no pad, and one "ControlVelisse" task on level 0
+// drives the duel; other characters meet nobody and get no such task.
 TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
     struct Case {
         int8_t player0;
@@ -186,6 +189,7 @@ TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
         if (c.rival < 0) {
             EXPECT_EQ(PlayerTasks[1], nullptr);
             EXPECT_EQ(PlayerControlEnabled[1], 1) << "nothing to take the pad from";
+            EXPECT_EQ(CountTasks(0, "ControlVelisse"), 0);
         } else {
             ASSERT_NE(PlayerTasks[1], nullptr);
             ASSERT_NE(PlayerObjectWorks[1], nullptr);
@@ -193,6 +197,8 @@ TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
             EXPECT_EQ(PlayerWorks[1]->characterId, c.rival);
             EXPECT_EQ(PlayerObjectWorks[1]->kind, 3);
             EXPECT_EQ(PlayerControlEnabled[1], 0);
+            EXPECT_EQ(CountTasks(0, "ControlVelisse"), 1);
+            if (Task* control = FindTask(0, "ControlVelisse")) EXPECT_EQ(control->exec, &ControlVelisse);
             EXPECT_EQ(SaidContaining(c.rival == 4 ? "stg33: the digger comes as the rival"
                                                   : "stg33: the bat comes as the rival"),
                       1);
