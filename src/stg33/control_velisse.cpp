@@ -15,6 +15,7 @@
 #include "src/boss/common/boss_common.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/brakkon_versus.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -634,16 +635,6 @@ bool TakeDuelPair(DuelPair* out) {
 
 // ---------------------------------------------------------------------------
 // Steps
-
-void ClearDuelVoiceStreams() {
-    const AdxTaskWork* adx = GetAdxTaskWork();
-    for (int32_t stream = 0; stream < 2; ++stream) {
-        const int32_t status = VoiceStreamStatus(stream);
-        const bool playing = status != -1 && status != 0 && status != 5;
-        const bool ordinary = adx != nullptr && adx->voiceClass[stream] <= 2;
-        if (!(playing && ordinary)) StopVoice(stream);
-    }
-}
 
 void ArmRivalSpecialLevel1(DuelControl* c, const PlayerWork* rival) {
     GoTo(c, kDuelSpecial1);
