@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"

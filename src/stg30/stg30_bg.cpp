@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"

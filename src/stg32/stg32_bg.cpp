@@ -1,9 +1,7 @@
 // Stage 32's background task "BgExec": see stg32_bg.h.
 #include "src/stg32/stg32_bg.h"
 
-#include <string>
 
-#include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/game_flow.h"
