@@ -47,8 +47,7 @@ LandTable* TakeStageLandSet(const char* logName, const char* name) {
     return table;
 }
 
-VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* without, uint32_t least,
-                            uint32_t most) {
+VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* without, uint32_t least, uint32_t most) {
     if (name == nullptr) return nullptr;
     auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
     if (list == nullptr) {

@@ -476,7 +476,8 @@ void LoadStage25DrawData(bool stage59) {
             if (InsideDataModule(motion, sizeof *motion) && motion->frameCount == 60 && nodes != 0 &&
                 MotionKeysInsideDataModule(motion, nodes))
                 d.machineMotion = motion;
-            else SayStageLineOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
+            else
+                SayStageLineOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
         }
     }
 

@@ -824,9 +824,9 @@ Task* CreateControlVelisse() {
     if (character == 4 || character == 5) {
         const bool digger = character == 4;
         if (g_titleList != nullptr) vxReleaseTexlist(g_titleList);
-        g_titleList = TakeDuelTexlist(digger ? DuelData::DiggerTitleList : DuelData::BatTitleList,
-                                      uint32_t(digger ? kDuelDiggerTitleLetters : kDuelBatTitleLetters),
-                                      "no title is shown");
+        g_titleList =
+            TakeDuelTexlist(digger ? DuelData::DiggerTitleList : DuelData::BatTitleList,
+                            uint32_t(digger ? kDuelDiggerTitleLetters : kDuelBatTitleLetters), "no title is shown");
         if (g_titleList != nullptr) LoadTexlistFile(DuelTitleArchiveName(digger), g_titleList);
         task->destructor = digger ? &ControlVelisseDestructorBrakkon : &ControlVelisseDestructorVelisse;
     }
