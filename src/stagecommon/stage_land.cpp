@@ -6,6 +6,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
+#include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/land.h"
 #include "src/stage_data.h"
@@ -44,6 +45,25 @@ LandTable* TakeStageLandSet(const char* logName, const char* name) {
         return nullptr;
     }
     return table;
+}
+
+VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* without, uint32_t least, uint32_t most) {
+    if (name == nullptr) return nullptr;
+    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
+    if (list == nullptr) {
+        SayStageLineOnce(std::string(logName) + ": " + name + " is not in the data module: " + without + "\n");
+        return nullptr;
+    }
+    // The count is bounded before it sizes the check: a count near the top of
+    // the word must not wrap to a small size that passes.
+    const bool fits = InsideDataModule(list, sizeof *list) && list->count >= least && list->count <= most &&
+                      (list->count == 0 || (list->count <= SIZE_MAX / sizeof(VxTexName) &&
+                                            InsideDataModule(list->textures, sizeof(VxTexName) * list->count)));
+    if (!fits) {
+        SayStageLineOnce(std::string(logName) + ": " + name + " does not fit the data module: " + without + "\n");
+        return nullptr;
+    }
+    return list;
 }
 
 int32_t DrawLandSetEntries(const LandTable* table, uint32_t groups, float far, uint32_t anyDepth) {

@@ -7,6 +7,7 @@
 struct LandTable;
 struct VxObject;
 struct VxChunkModel;
+struct VxTexlist;
 
 // Writes a line to the debug output the first time it is said in the run.
 void SayStageLineOnce(const std::string& line);
@@ -19,6 +20,13 @@ VxChunkModel* LandNodeChunk(const VxObject* node);
 // their node trees lie in the module; else null, said once with the stage's
 // log name in front.
 LandTable* TakeStageLandSet(const char* logName, const char* name);
+// The data module's texture list of that name when the list and its texture
+// names lie in the module and it holds `least` to `most` names; else null,
+// said once with the stage's log name in front and what the stage does
+// without it after: "<log>: <name> is not in the data module: <without>" or
+// "<log>: <name> does not fit the data module: <without>".
+VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* without, uint32_t least = 0,
+                            uint32_t most = UINT32_MAX);
 // Draws the set's entries whose group word is 0 or meets `groups` and whose
 // centre's view depth lies strictly between -radius and `far`, each at its
 // node (translate, then turn Z, Y, X where the angle is not 0) as the node's

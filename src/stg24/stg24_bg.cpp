@@ -22,22 +22,6 @@ uint32_t Stage24LandSetDraws = 0;
 
 namespace {
 
-// A texture list of the module with at least `count` entries, else null.
-VxTexlist* TakeTexlist(const char* name, uint32_t count) {
-    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    if (list == nullptr) {
-        SayStageLineOnce(std::string("stg24: ") + name + " is not in the data module: its land set draws untextured\n");
-        return nullptr;
-    }
-    if (!InsideDataModule(list, sizeof *list) || list->count < count || list->textures == nullptr ||
-        !InsideDataModule(list->textures, sizeof(VxTexName) * size_t(list->count))) {
-        SayStageLineOnce(std::string("stg24: ") + name +
-                         " does not fit the data module: its land set draws untextured\n");
-        return nullptr;
-    }
-    return list;
-}
-
 VxObject* TakeSky(Stg24Data what) {
     const char* name = Stg24DataName(what);
     auto* node = static_cast<VxObject*>(FindStageData(name));
@@ -200,8 +184,9 @@ void Stage24TakeData() {
     d = Stage24Data{};
     d.landUv = TakeStageLandSet("stg24", "objLandTable0024_uv");
     d.landPoison = TakeStageLandSet("stg24", "objLandTable0024_Poison");
-    d.texUv = TakeTexlist("texlist_landtx24_uv", kStage24UvTextures);
-    d.texPoison = TakeTexlist("texlist_landtx24_Poison", kStage24PoisonTextures);
+    d.texUv = TakeStageTexlist("stg24", "texlist_landtx24_uv", "its land set draws untextured", kStage24UvTextures);
+    d.texPoison =
+        TakeStageTexlist("stg24", "texlist_landtx24_Poison", "its land set draws untextured", kStage24PoisonTextures);
     TakeUvRecords(d);
     d.skyA = TakeSky(Stg24Data::SkyPartA);
     d.skyB = TakeSky(Stg24Data::SkyPartB);

@@ -5,11 +5,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -20,6 +18,7 @@
 #include "src/object/ef_tint.h"
 #include "src/sequence.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/stg34/draw_additive.h"
 #include "src/world_freeze.h"
 
@@ -51,11 +50,6 @@ const uint8_t kStage25TilePhase[3][8] = {
 const uint8_t kStage25TileModel[2][3] = {{2, 1, 0}, {2, 1, 0}};
 
 namespace {
-
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
 
 int32_t ScreenIndex() { return CurrentViewportIndex == 1 ? 1 : 0; }
 const CameraState* ScreenCamera() { return CameraStates[ScreenIndex()]; }
@@ -116,20 +110,13 @@ VxChunkModel* TakeModel(Stg25DrawData data, bool stage59) {
     if (model != nullptr && InsideDataModule(model, sizeof *model) && model->vlist != nullptr &&
         InsideDataModule(model->vlist, 8) && model->plist != nullptr && InsideDataModule(model->plist, 4))
         return model;
-    SayOnce(std::string(Tag(stage59)) + name + " is missing: a plain shape is drawn in its place\n");
+    SayStageLineOnce(std::string(Tag(stage59)) + name + " is missing: a plain shape is drawn in its place\n");
     return Stage25PlainShape();
 }
 
 VxTexlist* TakeTexlist(Stg25DrawData data, bool stage59) {
-    const char* name = Stg25DrawDataName(data, stage59);
-    auto* list = static_cast<VxTexlist*>(FindStageData(name));
-    if (list == nullptr) return nullptr;
-    if (!InsideDataModule(list, sizeof *list) || list->count > kVxScratchTexlistCapacity ||
-        (list->count != 0 && !InsideDataModule(list->textures, sizeof(VxTexName) * list->count))) {
-        SayOnce(std::string(Tag(stage59)) + name + " is not a sound texture list: it is not used\n");
-        return nullptr;
-    }
-    return list;
+    return TakeStageTexlist(stage59 ? "stg59" : "stg25", Stg25DrawDataName(data, stage59), "it is not used", 0,
+                            kVxScratchTexlistCapacity);
 }
 
 // A run of consecutive stage-data models or texture lists from `first` on,
@@ -480,7 +467,7 @@ void LoadStage25DrawData(bool stage59) {
         plainNode.model = Stage25PlainShape();
         plainNode.scl[0] = plainNode.scl[1] = plainNode.scl[2] = 1.0f;
         d.machine = &plainNode;
-        SayOnce(std::string(Tag(stage59)) + treeName + " is missing: a plain shape is drawn in its place\n");
+        SayStageLineOnce(std::string(Tag(stage59)) + treeName + " is missing: a plain shape is drawn in its place\n");
     } else {
         const char* motionName = Stg25DrawDataName(D::MachineMotion, stage59);
         auto* motion = static_cast<const VxMotion*>(FindStageData(motionName));
@@ -489,7 +476,8 @@ void LoadStage25DrawData(bool stage59) {
             if (InsideDataModule(motion, sizeof *motion) && motion->frameCount == 60 && nodes != 0 &&
                 MotionKeysInsideDataModule(motion, nodes))
                 d.machineMotion = motion;
-            else SayOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
+            else
+                SayStageLineOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
         }
     }
 
@@ -498,7 +486,7 @@ void LoadStage25DrawData(bool stage59) {
     const char* sparkName = Stg25DrawDataName(D::SparkFrames, stage59);
     auto* frames = static_cast<const Stage25SparkFrame*>(FindStageData(sparkName));
     if (frames != nullptr && !InsideDataModule(frames, sizeof(Stage25SparkFrame) * kStage25SparkFrames)) {
-        SayOnce(std::string(Tag(stage59)) + sparkName + " is shorter than its 64 frames\n");
+        SayStageLineOnce(std::string(Tag(stage59)) + sparkName + " is shorter than its 64 frames\n");
         frames = nullptr;
     }
     bool plainFrames = frames == nullptr;
@@ -514,7 +502,7 @@ void LoadStage25DrawData(bool stage59) {
         set.sparks[i] = frame;
     }
     if (plainFrames && frames != nullptr)
-        SayOnce(std::string(Tag(stage59)) + sparkName + " has frames without a model: plain shapes drawn\n");
+        SayStageLineOnce(std::string(Tag(stage59)) + sparkName + " has frames without a model: plain shapes drawn\n");
     d.sparks = set.sparks;
 }
 

@@ -205,17 +205,11 @@ TexlistPair gBackgroundTextures[2] = {{"bgtex30", &gLists[4]}, {nullptr, nullptr
 VxTexlist* gBackgroundGroup[5] = {};
 VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 
-VxTexlist* TakeModuleList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
-}
-
 void BindTextures(VxTexlist*) {
-    VxTexlist* uv = TakeModuleList("texlist_landtx30_uv");
-    gObjectTextures[kLandUvPair].list = uv != nullptr ? uv : &gLists[5];
     Stage30TakeData();
-    int n = 0;
     const Stage30Data& d = Stage30DataNow;
+    gObjectTextures[kLandUvPair].list = d.texUv != nullptr ? d.texUv : &gLists[5];
+    int n = 0;
     for (VxTexlist* l : {d.backdropList[0], d.backdropList[1], d.planetList[0], d.planetList[1]})
         if (l != nullptr) gBackgroundGroup[n++] = l;
     for (; n < 5; ++n) gBackgroundGroup[n] = nullptr;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
@@ -43,9 +42,8 @@ namespace {
 
 float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
-VxTexlist* TakeList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(name != nullptr ? FindStageData(name) : nullptr);
-    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
+VxTexlist* TakeList(Stg30Data what) {
+    return TakeStageTexlist("stg30", Stg30DataName(what), "its part of the backdrop draws untextured");
 }
 
 // A backdrop tree of mesh models, every node and model inside the module.
@@ -335,8 +333,7 @@ void Stage30TakeData() {
     Stage30Data& d = Stage30DataNow;
     d = Stage30Data{};
     d.landUv = TakeStageLandSet("stg30", "objLandTable0030_uv");
-    auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx30_uv"));
-    d.texUv = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : nullptr;
+    d.texUv = TakeStageTexlist("stg30", "texlist_landtx30_uv", "its land draws untextured");
     const UvcRows uvc = TakeUvcRows("stg30", "uvcinfo_stg30", "uvcCount_stg30");
     d.uvc = uvc.rows;
     d.uvcCount = uvc.count;
@@ -344,10 +341,10 @@ void Stage30TakeData() {
     d.backdrop[1] = TakeMeshNode(Stg30Data::BackdropB, true);
     d.planetNode[0] = TakeMeshNode(Stg30Data::PlanetC, false);
     d.planetNode[1] = TakeMeshNode(Stg30Data::PlanetD, false);
-    d.backdropList[0] = TakeList(Stg30DataName(Stg30Data::BackdropListA));
-    d.backdropList[1] = TakeList(Stg30DataName(Stg30Data::BackdropListB));
-    d.planetList[0] = TakeList(Stg30DataName(Stg30Data::PlanetListC));
-    d.planetList[1] = TakeList(Stg30DataName(Stg30Data::PlanetListD));
+    d.backdropList[0] = TakeList(Stg30Data::BackdropListA);
+    d.backdropList[1] = TakeList(Stg30Data::BackdropListB);
+    d.planetList[0] = TakeList(Stg30Data::PlanetListC);
+    d.planetList[1] = TakeList(Stg30Data::PlanetListD);
     Stage30CountsNow = {};
 }
 

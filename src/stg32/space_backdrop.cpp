@@ -25,11 +25,7 @@ struct Backdrop {
 Backdrop gBackdrop = {};
 
 VxTexlist* TakeList(const char* logName, SpaceBackdropData what) {
-    const char* name = SpaceBackdropDataName(what);
-    auto* list = static_cast<VxTexlist*>(FindStageData(name));
-    if (list != nullptr && InsideDataModule(list, sizeof *list)) return list;
-    SayStageLineOnce(std::string(logName) + ": " + name + " is not in the data module: its part draws untextured\n");
-    return nullptr;
+    return TakeStageTexlist(logName, SpaceBackdropDataName(what), "its part draws untextured");
 }
 
 // Tree A a sound node tree; B, C and D nodes whose model is a chunk model.

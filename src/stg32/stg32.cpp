@@ -40,6 +40,7 @@
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
+#include "src/stg32/stg32_meteo.h"
 #include "src/texture.h"
 #include "src/vx_sortqueue.h"
 #include "src/world_freeze.h"
@@ -251,19 +252,15 @@ VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 VxTexlist* gObjectGroup[2] = {};
 VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
 
-VxTexlist* TakeModuleList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
-}
-
 void BindTextures(VxTexlist* land) {
-    VxTexlist* ma = TakeModuleList("texlist_landtx32_ma");
-    VxTexlist* uv = TakeModuleList("texlist_landtx32_uv");
+    VxTexlist* ma = TakeStageTexlist(kLog, "texlist_landtx32_ma", "a blank stand-in list takes its place");
+    VxTexlist* uv = TakeStageTexlist(kLog, "texlist_landtx32_uv", "a blank stand-in list takes its place");
     gObjectTextures[kMaPair].list = ma != nullptr ? ma : &gLists[4];
     gObjectTextures[kUvPair].list = uv != nullptr ? uv : &gLists[5];
     gBackgroundTextures[1] = {nullptr, land};
     gObjectGroup[0] = FootprintTexlist();
     Stage32TakeBgData();
+    Stg32TakeMeteorLooks();
     TakeSpaceBackdrop(kLog);
     int n = 0;
     for (SpacePart p : {SpacePart::NebulaB, SpacePart::NebulaD, SpacePart::TreeA, SpacePart::BeltC})
@@ -552,6 +549,7 @@ void OwnFree() {
     RestoreGroundBits();
     ForgetSpaceBackdrop();
     Stage32ForgetBgData();
+    Stg32ForgetMeteorLooks();
     for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
     gObjectTextures[kMaPair].list = &gLists[4];
     gObjectTextures[kUvPair].list = &gLists[5];

@@ -1,9 +1,7 @@
 // Stage 32's background task "BgExec": see stg32_bg.h.
 #include "src/stg32/stg32_bg.h"
 
-#include <string>
 
-#include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/game_flow.h"
@@ -26,15 +24,6 @@ bool ScreenHidden() {
     if (HideObjectsMode == 1 && CurrentViewportIndex != 1) return true;
     if (HideObjectsMode == 2 && CurrentViewportIndex == 1) return true;
     return false;
-}
-
-VxTexlist* TakeList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
-    if (list != nullptr && InsideDataModule(list, sizeof *list) &&
-        (list->count == 0 || InsideDataModule(list->textures, sizeof(VxTexName) * size_t(list->count))))
-        return list;
-    SayStageLineOnce(std::string("stg32: ") + name + " is not in the data module: its land draws untextured\n");
-    return nullptr;
 }
 
 // The "_tani" table drawn with entry k of its list alone (none when the list
@@ -63,7 +52,7 @@ void Stage32TakeBgData() {
     d = Stage32BgData{};
     d.landUv = TakeStageLandSet("stg32", "objLandTable0032_uv");
     d.landTani = TakeStageLandSet("stg32", "objLandTable0032_tani");
-    d.texTani = TakeList("texlist_landtx32_tani");
+    d.texTani = TakeStageTexlist("stg32", "texlist_landtx32_tani", "its land draws untextured");
     d.uvc = TakeUvcRows("stg32", "uvcinfo_stg32", "uvcCount_stg32");
 }
 

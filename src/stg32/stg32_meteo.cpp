@@ -54,14 +54,12 @@ constexpr uint32_t kPlainRockColour = 0xFF806850u;
 constexpr uint32_t kPlainStreakColour = 0xFFFF9030u;
 constexpr int32_t kStageObjectLight = 3;
 
-// The look the displays draw with, taken again at every load (the data module
-// stays loaded while the stage's tasks live), so that no draw looks names up.
+// The look the loads and displays read, taken once with the stage's data (the
+// data module stays loaded while the stage's tasks live), so that neither a
+// load nor a draw looks names up.
 Stg32MeteorLook gLook = {};
 
 const Stg32MeteorLook& Look() { return Stg32MeteorLookOverride != nullptr ? *Stg32MeteorLookOverride : gLook; }
-void RefreshLook() {
-    if (Stg32MeteorLookOverride == nullptr) gLook = Stg32MeteorLookNow();
-}
 VxChunkModel* ModelOf(D d) { return Look().model[int(d)]; }
 VxTexlist* ListOf(D d) { return Look().texlist[int(d)]; }
 void UseList(D d) {
@@ -168,8 +166,7 @@ Stg32MeteorLook Stg32MeteorLookNow() {
                           d == D::FireBallList || d == D::BigList;
         const char* name = Stg32MeteorDataName(d);
         if (list) {
-            auto* t = static_cast<VxTexlist*>(FindStageData(name));
-            if (t != nullptr && InsideDataModule(t, sizeof(VxTexlist))) l.texlist[i] = t;
+            l.texlist[i] = TakeStageTexlist("stg32", name, "its rocks draw untextured");
             continue;
         }
         const VxObject* node = FindStageModelNode(name);
@@ -179,6 +176,9 @@ Stg32MeteorLook Stg32MeteorLookNow() {
     }
     return l;
 }
+
+void Stg32TakeMeteorLooks() { gLook = Stg32MeteorLookNow(); }
+void Stg32ForgetMeteorLooks() { gLook = Stg32MeteorLook{}; }
 
 // ---- METEO ----
 
@@ -191,7 +191,6 @@ D MeteoModelOf(const ObjectWork* o) { return MeteoVariant(o->scale.x) != 0 ? D::
 void LoadMeteo(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (CheckRangeOutDefault(task) != 0) return;
-    RefreshLook();
     ObjectWork* o = task->objectWork;
     task->exec = &MeteoExec;
     task->display = &Stage32MeteoDisplay;
@@ -257,7 +256,6 @@ void ObjectMeteoFall_stg32(Task* task) {
         if (task != nullptr) FreeTask(task);
         return;
     }
-    RefreshLook();
     ++Stage32MeteorFallCount;
     task->exec = &MeteorStreakExec;
     task->display = &MeteorStreakDisplay;
@@ -331,7 +329,6 @@ void ObjectFireBall(Task* task) {
         return;
     }
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(w);
-    RefreshLook();
     ++Stage32FireBallCount;
     task->exec = &FireBallExec;
     task->display = &FireBallDisplay;
@@ -474,7 +471,6 @@ void LoadMeteoBig(Task* task) {
     }
     InitTopDownProjectionTarget(kMeteoBigShadeSize, &shade->target);
     task->userWork = reinterpret_cast<TaskUserWork*>(shade);
-    RefreshLook();
     task->exec = &MeteoBigExec;
     task->display = &MeteoBigDisplay;
     task->preDisplay = &MeteoBigShade;

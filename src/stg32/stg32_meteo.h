@@ -49,6 +49,12 @@ extern const Stg32MeteorLook* Stg32MeteorLookOverride;
 // The look from the data module (or the override); what is missing or does
 // not lie in the module reads as null and is said once.
 Stg32MeteorLook Stg32MeteorLookNow();
+// Takes the look from the data module into the record the loads and displays
+// read (the stage's init does this with its other data; code that makes the
+// rocks without the init calls it itself), and forgets it again at the
+// stage's free, when the module's records may go.
+void Stg32TakeMeteorLooks();
+void Stg32ForgetMeteorLooks();
 
 // Sizes of the plain boxes that stand in for missing models (their bounding
 // radius where a model's radius is asked for).

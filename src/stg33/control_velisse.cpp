@@ -15,6 +15,7 @@
 #include "src/boss/common/boss_common.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/brakkon.h"
+#include "src/figure/brakkon/brakkon_versus.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
@@ -72,16 +73,11 @@ BossTitleGlyph g_batGlyphs[kDuelBatTitleLetters] = {MakeGlyph(kDuelBatTitleFirst
 
 // ---- Stage data ----
 
-// A texture list of the data module whose entries lie in the module too.
-VxTexlist* TakeDuelTexlist(DuelData which, uint32_t least) {
-    auto* list = static_cast<VxTexlist*>(FindStageData(DuelDataName(which)));
-    if (list == nullptr) return nullptr;
-    if (!InsideDataModule(list, sizeof *list) || list->count < least || list->count > kLongestTitleList ||
-        !InsideDataModule(list->textures, sizeof(VxTexName) * list->count)) {
-        SayStageLineOnce(std::string("duel: ") + DuelDataName(which) + " does not fit the data module; not used\n");
-        return nullptr;
-    }
-    return list;
+// A texture list of the data module of `least` to the longest title's names,
+// its entries in the module too; a missing or bad one is said once with
+// `without`.
+VxTexlist* TakeDuelTexlist(DuelData which, uint32_t least, const char* without) {
+    return TakeStageTexlist("duel", DuelDataName(which), without, least, kLongestTitleList);
 }
 
 // Nodes of a tree whose nodes all lie in the data module (0 when one does not,
@@ -640,16 +636,6 @@ bool TakeDuelPair(DuelPair* out) {
 // ---------------------------------------------------------------------------
 // Steps
 
-void ClearDuelVoiceStreams() {
-    const AdxTaskWork* adx = GetAdxTaskWork();
-    for (int32_t stream = 0; stream < 2; ++stream) {
-        const int32_t status = VoiceStreamStatus(stream);
-        const bool playing = status != -1 && status != 0 && status != 5;
-        const bool ordinary = adx != nullptr && adx->voiceClass[stream] <= 2;
-        if (!(playing && ordinary)) StopVoice(stream);
-    }
-}
-
 void ArmRivalSpecialLevel1(DuelControl* c, const PlayerWork* rival) {
     GoTo(c, kDuelSpecial1);
     SpecialReady[kRival][0] = 1;
@@ -832,17 +818,16 @@ Task* CreateControlVelisse() {
     }
     task->display = &ControlVelisseDisplay;
     TakeMachine();
-    g_spriteList = TakeDuelTexlist(DuelData::UpdraftSpriteList, kUpdraftSpriteFrames);
-    if (g_spriteList == nullptr)
-        SayStageLineOnce("duel: no updraft sprite list; the updraft's sprites are not drawn\n");
+    g_spriteList =
+        TakeDuelTexlist(DuelData::UpdraftSpriteList, kUpdraftSpriteFrames, "the updraft's sprites are not drawn");
     const int32_t character = rival != nullptr ? rival->characterId : -1;
     if (character == 4 || character == 5) {
         const bool digger = character == 4;
         if (g_titleList != nullptr) vxReleaseTexlist(g_titleList);
-        g_titleList = TakeDuelTexlist(digger ? DuelData::DiggerTitleList : DuelData::BatTitleList,
-                                      uint32_t(digger ? kDuelDiggerTitleLetters : kDuelBatTitleLetters));
+        g_titleList =
+            TakeDuelTexlist(digger ? DuelData::DiggerTitleList : DuelData::BatTitleList,
+                            uint32_t(digger ? kDuelDiggerTitleLetters : kDuelBatTitleLetters), "no title is shown");
         if (g_titleList != nullptr) LoadTexlistFile(DuelTitleArchiveName(digger), g_titleList);
-        else SayStageLineOnce("duel: no title texture list for the rival; no title is shown\n");
         task->destructor = digger ? &ControlVelisseDestructorBrakkon : &ControlVelisseDestructorVelisse;
     }
     return task;

@@ -138,9 +138,6 @@ void ArmRivalSpecialLevel1(DuelControl* control, const PlayerWork* rival);
 void SteerRivalToCorner(const ObjectWork* player, const ObjectWork* rival);
 // Index of that corner (0-3).
 int32_t DuelCornerFor(const ObjectWork* player);
-// Stops each of the two voice streams unless it plays a voice of priority
-// class 0 to 2.
-void ClearDuelVoiceStreams();
 // The arena updraft of this cycle frame: the flag, the voices on its first
 // frame, a sprite, and the push of fighters below y -170.
 void UpdateArenaUpdraft(DuelControl* control, int32_t player0, int32_t player1);

@@ -20,6 +20,7 @@
 #include "src/set.h"
 #include "src/stage_clear.h"
 #include "src/stage_data.h"
+#include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg32/space_backdrop.h"
@@ -150,15 +151,10 @@ VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 VxTexlist* gObjectGroup[2] = {};
 VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
 
-VxTexlist* TakeModuleList(const char* name) {
-    auto* list = static_cast<VxTexlist*>(FindStageData(name));
-    return list != nullptr && InsideDataModule(list, sizeof *list) ? list : nullptr;
-}
-
 void BindTextures(VxTexlist*) {
     NameWarningTextures();
-    auto* uv = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_landtx33_uv"));
-    gObjectTextures[kLandUvPair].list = uv != nullptr && InsideDataModule(uv, sizeof *uv) ? uv : &gLists[4];
+    VxTexlist* uv = TakeStageTexlist("stg33", "texlist_landtx33_uv", "a blank stand-in list takes its place");
+    gObjectTextures[kLandUvPair].list = uv != nullptr ? uv : &gLists[4];
 
     Stage33Data& d = Stage33DataNow;
     auto* landUv = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0033_uv"));
@@ -167,14 +163,14 @@ void BindTextures(VxTexlist*) {
     d.uvc = rows.rows;
     d.uvcCount = rows.rows != nullptr ? rows.count : 0;
     d.warningTree = FindStageModelNode(Stg33DataName(Stg33Data::WarningTree));
-    d.warningList = TakeModuleList(Stg33DataName(Stg33Data::WarningList));
+    d.warningList = TakeStageTexlist("stg33", Stg33DataName(Stg33Data::WarningList), "the warning draws untextured");
     TakeSpaceBackdrop("stg33");
-    gObjectGroup[0] = TakeModuleList(DuelDataName(DuelData::UpdraftSpriteList));
+    gObjectGroup[0] =
+        TakeStageTexlist("stg33", DuelDataName(DuelData::UpdraftSpriteList), "its sprites take no textures");
 
     int n = 0;
-    for (SpaceBackdropData part : {SpaceBackdropData::NebulaBList, SpaceBackdropData::NebulaDList,
-                                   SpaceBackdropData::TreeAList, SpaceBackdropData::BeltCList})
-        if (VxTexlist* l = TakeModuleList(SpaceBackdropDataName(part)); l != nullptr) gBackgroundGroup[n++] = l;
+    for (SpacePart p : {SpacePart::NebulaB, SpacePart::NebulaD, SpacePart::TreeA, SpacePart::BeltC})
+        if (VxTexlist* l = SpaceBackdropTexlist(p)) gBackgroundGroup[n++] = l;
     if (d.warningList != nullptr) gBackgroundGroup[n++] = d.warningList;
     for (; n < 6; ++n) gBackgroundGroup[n] = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "cri/adx/adxt_decoder.h"
 #include "port/app_shell.h"
 #include "port/qtx_sound.h"
+#include "src/figure/brakkon/brakkon_versus.h"
 #include "src/game_flow.h"
 #include "src/memory.h"
 #include "src/player.h"
@@ -234,6 +235,29 @@ TEST_F(AdxTest, TwoVoiceStreamsThenRefusal) {
     EXPECT_EQ(PlayVoice(2, VoiceArchiveMemberCount()), -1);  // beyond the archive
     StopAllVoices();
     EXPECT_EQ(PlayVoice(2, -1), -1);
+}
+
+// Before a forced voice the two streams are cleared: a stream busy with a voice
+// of class 0 to 2 plays on, one with a class-3 voice is stopped. Which stream
+// the next voice gets tells what was stopped.
+TEST_F(AdxTest, ClearingForAForcedVoiceStopsAllButOrdinaryVoices) {
+    ASSERT_EQ(VoiceArchiveLanguage, 0);
+    struct Case {
+        int32_t class0, class1;
+        int32_t next;  // the stream of the voice after the clearing; -1: none free
+    };
+    for (const Case c : {Case{2, 3, 1}, Case{3, 0, 0}, Case{0, 2, -1}, Case{3, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.class0 << "," << c.class1);
+        ASSERT_EQ(PlayVoice(c.class0, 0), 0);
+        ASSERT_EQ(PlayVoice(c.class1, 1), 1);
+        ClearDuelVoiceStreams();
+        EXPECT_EQ(PlayVoice(3, 2), c.next);
+        StopAllVoices();
+    }
+    // Idle streams stay free.
+    ClearDuelVoiceStreams();
+    EXPECT_EQ(PlayVoice(3, 2), 0);
+    StopAllVoices();
 }
 
 TEST_F(AdxTest, TheArchiveFollowsTheVoiceLanguage) {

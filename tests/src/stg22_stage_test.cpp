@@ -35,7 +35,6 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_module_test.h"
-#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -105,22 +104,14 @@ protected:
 
 TEST_F(Stg22StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = stagetest::FindModeRow("stg22");
-    ASSERT_NE(row, nullptr);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stage22Mode);
-    EXPECT_EQ(std::string(Stage22Mode.name, 8), "STG22   ");
-    EXPECT_EQ(Stage22Mode.kind, 0);
-
     // Motion slot 201 filled first by another module keeps its own.
     VxMotion theirs{};
     CharacterMotionTable[201] = {201, 5, &theirs};
     const auto other = reinterpret_cast<CommonObjectHook>(&OtherHook);
     CommonObjectHooks[kHookItemPanel] = other;
 
-    const size_t heldBefore = GameBlocksHeld();
-    CurrentMode->init();
+    size_t heldBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg22", Stage22Mode, "STG22   ", &heldBefore));
     EXPECT_EQ(StageStepLog().size(), 21u);
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_NE(SetObjectTask, nullptr);

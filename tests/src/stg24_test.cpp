@@ -44,7 +44,6 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_module_test.h"
-#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -134,18 +133,10 @@ protected:
 
 TEST_F(Stg24Test, TheRowSelectsTheModuleAndAFullRunFreesCleanly) {
     WriteStage();
-    const ModeTableRow* row = stagetest::FindModeRow("stg24");
-    ASSERT_NE(row, nullptr);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stage24Mode);
-    EXPECT_EQ(std::string(Stage24Mode.name, 8), "STG24   ");
-    EXPECT_EQ(Stage24Mode.kind, 0);
-
-    const size_t heldBefore = GameBlocksHeld();
     // Slot 86 empty: the stage's motion goes in and comes out again.
     ASSERT_EQ(CharacterMotionTable[86].motion, nullptr);
-    CurrentMode->init();
+    size_t heldBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg24", Stage24Mode, "STG24   ", &heldBefore));
     EXPECT_EQ(StageStepLog().size(), 21u);
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_EQ(LandPointLightMode, 1);

@@ -44,7 +44,6 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_module_test.h"
-#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_stage30.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -128,17 +127,9 @@ protected:
 
 TEST_F(Stg30StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = stagetest::FindModeRow("stg30");
-    ASSERT_NE(row, nullptr);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stage30Mode);
-    EXPECT_EQ(std::string(Stage30Mode.name, 8), "STG30   ");
-    EXPECT_EQ(Stage30Mode.kind, 0);
-
-    const size_t heldBefore = GameBlocksHeld();
     CrashDebrisSettings = {0.5f, 0.5f, 5, 5.0f};
-    CurrentMode->init();
+    size_t heldBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg30", Stage30Mode, "STG30   ", &heldBefore));
     EXPECT_EQ(StageStepLog().size(), 21u);
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_NE(SetObjectTask, nullptr);

@@ -525,6 +525,7 @@ protected:
     }
     void TearDown() override {
         win::SetDebugOutputSink(nullptr, nullptr);
+        Stg32ForgetMeteorLooks();
         ReleaseDataModule();
         FireBallDrawTest::TearDown();
     }
@@ -535,6 +536,20 @@ protected:
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         ASSERT_EQ(LoadDataModule(), 1);
     }
+    // A METEO placed 20 in front of the camera, loaded by one pass of level 2.
+    Task* LoadOneMeteo(float scaleX) {
+        Task* m = CreateTaskWithWorks(kTaskWorkObject, 2, &LoadMeteo, "METEO");
+        if (m == nullptr) return nullptr;
+        slot_ = SetObjectSlot{};
+        slot_.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
+        slot_.task = m;
+        m->setEntry = &slot_;
+        m->objectWork->pos = {0.0f, 0.0f, 5.0f - 20.0f};
+        m->objectWork->scale.x = scaleX;
+        ExecTaskLevel(2);
+        return m;
+    }
+    SetObjectSlot slot_{};
 };
 
 TEST_F(MeteoModuleTest, SampleDataGivesEveryModelAndAReddeningFireball) {
@@ -558,7 +573,8 @@ TEST_F(MeteoModuleTest, SampleDataGivesEveryModelAndAReddeningFireball) {
     ASSERT_NE(streak, nullptr);
     streak->objectWork->ang.z = 100;
     streak->objectWork->pos = {0, 0, -1000};
-    ExecTaskLevel(2);  // the streak's first exec takes the module's look
+    Stg32TakeMeteorLooks();  // as the stage's init does
+    ExecTaskLevel(2);
     f->objectWork->spare = 30;
     ClearFrame();
     FireBallDisplay(f);
@@ -574,6 +590,7 @@ TEST_F(MeteoModuleTest, MissingModelsAreSaidOnceAndDrawAPlainBox) {
     LoadModule(b);
     const Stg32MeteorLook first = Stg32MeteorLookNow();
     const Stg32MeteorLook second = Stg32MeteorLookNow();
+    Stg32TakeMeteorLooks();
     for (int i = 0; i < int(D::Count); ++i) {
         EXPECT_EQ(first.model[i], nullptr);
         EXPECT_EQ(second.texlist[i], nullptr);
@@ -581,14 +598,8 @@ TEST_F(MeteoModuleTest, MissingModelsAreSaidOnceAndDrawAPlainBox) {
     EXPECT_EQ(stagetest::Said("stage 32: no model korvaleStg32FireBall; a plain box stands in\n"), 1);
     EXPECT_EQ(stagetest::Said("stage 32: no model korvaleStg32Meteor0; a plain box stands in\n"), 1);
     // A METEO without its model: the plain box in front of the camera.
-    Task* m = CreateTaskWithWorks(kTaskWorkObject, 2, &LoadMeteo, "METEO");
+    Task* m = LoadOneMeteo(0.0f);
     ASSERT_NE(m, nullptr);
-    SetObjectSlot slot{};
-    slot.flags = kSetSlotKeepLoaded | kSetSlotLoaded | kSetSlotActive;
-    slot.task = m;
-    m->setEntry = &slot;
-    m->objectWork->pos = {0.0f, 0.0f, 5.0f - 20.0f};
-    ExecTaskLevel(2);
     ASSERT_EQ(m->exec, &MeteoExec);
     EXPECT_FLOAT_EQ(m->objectWork->collision->shapes[0].a, 0.7f * kPlainMeteorRadius);
     m->objectWork->ang = {0, 0, 0};
@@ -598,6 +609,32 @@ TEST_F(MeteoModuleTest, MissingModelsAreSaidOnceAndDrawAPlainBox) {
     EXPECT_NE(Pixel(frame, 320, 240) & 0xFFFFFFu, 0u);
     EXPECT_EQ(Pixel(frame, 5, 5) & 0xFFFFFFu, 0u);
     FreeAllTasks();
+}
+
+// The loads read the looks taken with the stage's data: before the take and
+// after the forget a METEO is the plain box even with the sample data loaded;
+// in between it takes the sample rock's radius.
+TEST_F(MeteoModuleTest, LoadsReadTheLooksTakenOnceAndForgottenAtTheFree) {
+    fixture::PeDataModuleBuilder b;
+    fixture::AddStage32MeteorData(b);
+    LoadModule(b);
+    struct Case {
+        const char* when;
+        void (*step)();
+        float radius;
+    };
+    const Case cases[] = {{"before the take", nullptr, 0.7f * kPlainMeteorRadius},
+                          {"taken", &Stg32TakeMeteorLooks, 0.7f * 1.5f * fixture::kSampleMeteorHalf[1]},
+                          {"forgotten", &Stg32ForgetMeteorLooks, 0.7f * kPlainMeteorRadius}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (c.step != nullptr) c.step();
+        Task* m = LoadOneMeteo(1.0f);  // look 1
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->exec, &MeteoExec);
+        EXPECT_FLOAT_EQ(m->objectWork->collision->shapes[0].a, c.radius);
+        FreeAllTasks();
+    }
 }
 
 }  // namespace

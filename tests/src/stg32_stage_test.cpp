@@ -43,7 +43,6 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/level_tasks.h"
-#include "tests/support/mode_rows.h"
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/sample_stage32.h"
 
@@ -150,17 +149,9 @@ protected:
 
 TEST_F(Stg32StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
-    const ModeTableRow* row = stagetest::FindModeRow("stg32");
-    ASSERT_NE(row, nullptr);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stage32Mode);
-    EXPECT_EQ(std::string(Stage32Mode.name, 8), "STG32   ");
-    EXPECT_EQ(Stage32Mode.kind, 0);
-
-    const size_t heldBefore = GameBlocksHeld();
     CrashDebrisSettings = {0.5f, 0.5f, 5, 5.0f};
-    CurrentMode->init();
+    size_t heldBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg32", Stage32Mode, "STG32   ", &heldBefore));
     EXPECT_EQ(StageStepLog().size(), 21u);
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_NE(SetObjectTask, nullptr);

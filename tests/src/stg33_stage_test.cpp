@@ -35,12 +35,12 @@
 #include "src/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_skeleton.h"
+#include "src/stg33/control_velisse.h"
 #include "src/stg33/stg33.h"
 #include "src/task.h"
 #include "src/world_freeze.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
-#include "tests/support/mode_rows.h"
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/sample_stage33.h"
 #include "tools/fixture/stage_data_writer.h"
@@ -48,6 +48,7 @@
 namespace {
 
 using stagetest::CountTasks;
+using stagetest::FindTask;
 using stagetest::SaidContaining;
 
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
@@ -115,17 +116,9 @@ protected:
 
 TEST_F(Stg33StageTest, TheRowSelectsTheModuleAndTheArenaIsBuiltAndTakenDown) {
     WriteStage();
-    const ModeTableRow* row = stagetest::FindModeRow("stg33");
-    ASSERT_NE(row, nullptr);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stage33Mode);
-    EXPECT_EQ(std::string(Stage33Mode.name, 8), "STG33   ");
-    EXPECT_EQ(Stage33Mode.kind, 0);
-
-    const size_t heldBefore = GameBlocksHeld();
     StopBgm();
-    CurrentMode->init();
+    size_t heldBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg33", Stage33Mode, "STG33   ", &heldBefore));
     EXPECT_NE(LandManagerTask, nullptr);
     EXPECT_NE(SetObjectTask, nullptr);
     EXPECT_NE(ParticleCoreTaskPtr, nullptr);
@@ -180,7 +173,8 @@ TEST_F(Stg33StageTest, AFlashHookAlreadyInPlaceIsKept) {
 }
 
 // The bat meets the digger, the digger the bat; the rival stands at its duel
-// start with kind byte 3 and no pad; other characters meet nobody.
+// start with kind byte 3 and no pad, and one "ControlVelisse" task on level 0
+// drives the duel; other characters meet nobody and get no such task.
 TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
     struct Case {
         int8_t player0;
@@ -195,6 +189,7 @@ TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
         if (c.rival < 0) {
             EXPECT_EQ(PlayerTasks[1], nullptr);
             EXPECT_EQ(PlayerControlEnabled[1], 1) << "nothing to take the pad from";
+            EXPECT_EQ(CountTasks(0, "ControlVelisse"), 0);
         } else {
             ASSERT_NE(PlayerTasks[1], nullptr);
             ASSERT_NE(PlayerObjectWorks[1], nullptr);
@@ -202,6 +197,8 @@ TEST_F(Stg33StageTest, TheOtherTreasureHunterComesAsTheRival) {
             EXPECT_EQ(PlayerWorks[1]->characterId, c.rival);
             EXPECT_EQ(PlayerObjectWorks[1]->kind, 3);
             EXPECT_EQ(PlayerControlEnabled[1], 0);
+            EXPECT_EQ(CountTasks(0, "ControlVelisse"), 1);
+            if (Task* control = FindTask(0, "ControlVelisse")) EXPECT_EQ(control->exec, &ControlVelisse);
             EXPECT_EQ(SaidContaining(c.rival == 4 ? "stg33: the digger comes as the rival"
                                                   : "stg33: the bat comes as the rival"),
                       1);

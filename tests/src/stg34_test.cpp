@@ -162,12 +162,7 @@ TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
     const ModeTableRow* row = stagetest::FindModeRow("stg34");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->prolog, &Stg34Select);
-    CurrentMode = nullptr;
-    row->prolog();
-    ASSERT_EQ(CurrentMode, &Stg34Mode);
-    EXPECT_EQ(std::string(Stg34Mode.name, 8), "STG34   ");
-    EXPECT_EQ(Stg34Mode.kind, 0);
-    CurrentMode->init();
+    ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg34", Stg34Mode, "STG34   "));
     EXPECT_EQ(StageStepLog(), Steps("init", 19));
     EXPECT_EQ(Said("stg34 init: 1 Background clip\n"), 1);
     EXPECT_EQ(Said("stg34 init: 2 Land\n"), 1);

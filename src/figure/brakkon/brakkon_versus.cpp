@@ -51,21 +51,14 @@ BrakkonWork* FamilyOf(int32_t player) {
 }
 
 // A voice of class 2, or forced (class 3) for a player whose object kind byte
-// is 3: each of the two voice streams is stopped first unless it is busy with
-// a voice of class 0-2.
+// is 3: the voice streams are cleared first.
 void Voice(int32_t voice, bool forced) {
     if (voice < 0) return;
     if (!forced) {
         PlayVoice(2, voice);
         return;
     }
-    const AdxTaskWork* adx = GetAdxTaskWork();
-    for (int32_t stream = 0; stream < 2; ++stream) {
-        const int32_t state = VoiceStreamStatus(stream);
-        const bool busy = (state >= 1 && state <= 4) || state > 5;
-        const bool ordinary = adx != nullptr && adx->voiceClass[stream] <= 2;
-        if (!(busy && ordinary)) StopVoice(stream);
-    }
+    ClearDuelVoiceStreams();
     PlayVoice(3, voice);
 }
 
@@ -87,6 +80,16 @@ void PoseAndVoice(PlayerWork* w, const ObjectWork* o, int32_t digger, int32_t di
 bool Mashed(int32_t player) { return (ControlRecords[player & 7].pressed & kVersusMashBits) != 0; }
 
 }  // namespace
+
+void ClearDuelVoiceStreams() {
+    const AdxTaskWork* adx = GetAdxTaskWork();
+    for (int32_t stream = 0; stream < 2; ++stream) {
+        const int32_t state = VoiceStreamStatus(stream);
+        const bool busy = (state >= 1 && state <= 4) || state > 5;
+        const bool ordinary = adx != nullptr && adx->voiceClass[stream] <= 2;
+        if (!(busy && ordinary)) StopVoice(stream);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The trigger

@@ -50,6 +50,11 @@ static_assert(sizeof(BrakkonPowerFlashWork) == 6, "the power flash's work is 6 b
 // The running power flash of attacking player 0 and 1, null when none.
 extern Task* PowerFlashTasks[2];
 
+// Before a forced (class 3) voice: stops each of the two voice streams unless
+// it is busy with a voice of priority class 0 to 2. The family's forced
+// voices and the stage duel's voices both clear the streams so.
+void ClearDuelVoiceStreams();
+
 // Once a frame before the request ring is read: turns the highest earned
 // special level into request 85, 84 or 83. 1 when it pushed a request, or
 // when level 3 waits for this player's running power flash; else 0.
