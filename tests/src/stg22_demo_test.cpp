@@ -64,12 +64,7 @@ protected:
         // Scores as gained in this replay (the counters carry over between sessions).
         const int32_t scoreBefore = LiveCounters.score;
         for (uint32_t step = 0; step < steps; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
-            SweepDeferredFree(0);
+            StepDemo();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr) break;
             run.path.push_back(o->pos);

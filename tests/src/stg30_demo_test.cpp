@@ -54,12 +54,7 @@ protected:
         EXPECT_TRUE(loaded);
         if (!loaded) return run;
         for (uint32_t step = 0; step < steps; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
-            SweepDeferredFree(0);
+            StepDemo();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr || Stage30BgTask == nullptr) break;
             run.path.push_back(o->pos);

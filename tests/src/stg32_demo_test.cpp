@@ -42,12 +42,7 @@ TEST_F(Stg32DemoTest, TheDiggerDropsThroughTheShaftOntoTheLowerLayer) {
     std::vector<VxVector> path;
     int upperAtStart = -3, lowerAtStart = -3;
     for (int step = 0; step < fixture::kStage32DemoFrames; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
-        SweepDeferredFree(0);
+        StepDemo();
         const ObjectWork* o = PlayerObjectWorks[0];
         if (o == nullptr) break;
         path.push_back(o->pos);

@@ -51,12 +51,7 @@ TEST_F(Stg32PrintsPictureTest, TheDiggersFootprintsGlowAlongHisPathOnTheUpperLay
     const VxVector look{0.0f, -110.0f, -110.0f};
     float fromX = 0.0f, toX = 0.0f;
     for (int step = 0; step < fixture::kStage32DemoFrames; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
-        SweepDeferredFree(0);
+        StepDemo();
         const ObjectWork* o = PlayerObjectWorks[0];
         ASSERT_NE(o, nullptr);
         if (step == 0) fromX = o->pos.x;

@@ -21,6 +21,7 @@
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/playersub.h"
+#include "src/score.h"
 #include "src/screen_viewport.h"
 #include "src/stage_session.h"
 #include "src/task.h"
@@ -151,6 +152,15 @@ void SampleTreeScene::StepLogic() {
     for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
     CollisionPass();
     UpdateLandPolygonCache();
+    SweepDeferredFree(0);
+}
+
+void SampleTreeScene::StepDemo() {
+    UpdatePlayerInput();
+    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
+    CollisionPass();
+    UpdateLandPolygonCache();
+    ScoreStep();
     SweepDeferredFree(0);
 }
 

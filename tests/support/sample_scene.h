@@ -44,6 +44,9 @@ protected:
     // One logic step without drawing: input, the task levels 0 to 5, the
     // collision pass, the land polygon cache and the deferred frees.
     static void StepLogic();
+    // One demo step as the session runs it: the logic step's work with the
+    // score step before the deferred frees.
+    static void StepDemo();
     // Ends a played stage: its session ended, its mode unloaded, the session
     // reset, every task freed and the deferred frees swept out.
     static void UnloadStage();
