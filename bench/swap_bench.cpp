@@ -10,6 +10,7 @@
 //   guard_over_plain_best  the same from the fastest pass of each (steadier on
 //                   a busy machine)
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +22,32 @@
 #include "port/vx_swap.h"
 
 namespace {
+
+// The image's words. The guard's page table covers a 32-bit address space, where
+// every address of the 32-bit build lies; a 64-bit host build (scripts/
+// host_bench.sh) places the image in its low 2 GB so that it measures the same path.
+class Image {
+public:
+    explicit Image(size_t words) : words_(words) {
+        if constexpr (sizeof(void*) > 4) {
+            void* p = mmap(nullptr, words * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+            if (p != MAP_FAILED) mapped_ = static_cast<uint32_t*>(p);
+        }
+        if (mapped_ == nullptr) owned_.resize(words);
+        std::fill(data(), data() + words, 0x11223344u);
+    }
+    ~Image() {
+        if (mapped_ != nullptr) munmap(mapped_, words_ * 4);
+    }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    uint32_t* data() { return mapped_ != nullptr ? mapped_ : owned_.data(); }
+
+private:
+    size_t words_;
+    uint32_t* mapped_ = nullptr;
+    std::vector<uint32_t> owned_;
+};
 
 enum Visit { kInOrder, kTwice, kShuffled, kRecords };
 
@@ -53,7 +80,7 @@ __attribute__((noinline)) void GuardedSwapRecords(uint32_t* image, size_t n) {
 void BM_SwapPass(benchmark::State& state) {
     const size_t words = static_cast<size_t>(state.range(0)) / 4;
     const auto visit = static_cast<Visit>(state.range(1));
-    std::vector<uint32_t> image(words, 0x11223344u);
+    Image image(words);
     std::vector<uint32_t> order(words);
     std::iota(order.begin(), order.end(), 0u);
     if (visit == kShuffled) std::shuffle(order.begin(), order.end(), std::mt19937(12345));

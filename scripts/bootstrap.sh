@@ -2,6 +2,7 @@
 # Installs the Debian packages the build needs (i386 multiarch). Does nothing when
 # everything is already present.
 set -euo pipefail
+host=$(dpkg --print-architecture)
 packages=(g++-multilib cmake ninja-build pkg-config
   libsdl2-dev:i386 libsdl2-image-dev:i386 libsdl2-ttf-dev:i386 libosmesa6-dev:i386 libgl-dev:i386
   libtinyxml2-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
@@ -10,6 +11,9 @@ packages=(g++-multilib cmake ninja-build pkg-config
   # zlib and LZ4: the PRS benchmark's references only; nothing else links them.
   zlib1g-dev:i386 liblz4-dev:i386
   ffmpeg  # the reference decoder of the Layer II tests (native build)
+  # scripts/host_bench.sh: the host's own (64-bit) build of the benchmarks that
+  # compare with a reference, for machines that run 32-bit programs only emulated.
+  libbenchmark-dev:$host libgtest-dev:$host zlib1g-dev:$host liblz4-dev:$host
   clang-14 libclang-rt-14-dev)  # the fuzz build: clang and its runtimes, 32-bit ones included
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"

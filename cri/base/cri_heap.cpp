@@ -10,8 +10,12 @@ namespace {
 const char kHeapBanner[] = "\nCRI Heap/PCx86 Ver.1.21.01 Build:Oct 30 2009 14:00:32\n";
 const char* volatile g_heapBanner = nullptr;
 
-constexpr uint32_t kHeaderSize = 26;
-constexpr uint32_t kControlSize = 24;
+// The header and the back-offset word before every piece; the control record.
+// 26 and 24 bytes in the 32-bit build; sized from the records so that a 64-bit
+// host build of the benchmarks keeps its pointers whole.
+constexpr uint32_t kHeaderSize = sizeof(CriHeapBlock) + 4;
+constexpr uint32_t kControlSize = sizeof(CriHeapControl);
+static_assert(sizeof(void*) != 4 || (kHeaderSize == 26 && kControlSize == 24));
 
 int g_initCount = 0;
 alignas(8) uint8_t g_lockWork[kCriCsWorkSize];
