@@ -35,7 +35,10 @@ targets=(
     tests/cri/sr_mixer_test.cpp tests/cri/sr_effect_test.cpp"
   "prs_bench|-lbenchmark -lbenchmark_main -lz -llz4|port/prs.cpp tools/fixture/prs_compress.cpp
     tools/fixture/sample_data.cpp bench/prs_bench.cpp"
+  "prs_test|-lgtest -lgtest_main|port/prs.cpp tools/fixture/prs_compress.cpp tools/fixture/sample_data.cpp
+    tests/port/prs_test.cpp"
   "swap_bench|-lbenchmark -lbenchmark_main|port/vx_swap.cpp platform/crt.cpp bench/swap_bench.cpp"
+  "swap_test|-lgtest -lgtest_main|port/vx_swap.cpp platform/crt.cpp tests/port/vx_swap_test.cpp"
 )
 
 object() { local s=${1//\//_}; echo "$out/obj/${s%.cpp}.o"; }
@@ -66,7 +69,6 @@ done
 echo "host_bench: built in $out"
 
 if [[ ${1:-} == run ]]; then
-  "$out/mpv_test"
-  "$out/sound_renderer_test"
+  for t in mpv_test sound_renderer_test prs_test swap_test; do "$out/$t"; done
   for b in mpv_bench sound_renderer_bench prs_bench swap_bench; do "$out/$b"; done
 fi
