@@ -150,10 +150,10 @@ bool vx_swap_detail::TestAndInsertElsewhere(uintptr_t a) {
     EndRun();
     const uintptr_t page = a >> kPageShift;
     if (page >= kTablePages || pageBits[page] != 0) return TestAndSet(gSet.PageBits(page), a);
-    // A page nothing was seen on yet: the address is recorded, and a run of
-    // words after it begins there.
+    // A page nothing was seen on yet: the address is recorded, and, when it is
+    // aligned, a run of words after it begins there.
     TestAndSet(gSet.PageBits(page), a);
-    BeginRun(page, a + 4);
+    if ((a & 3) == 0) BeginRun(page, a + 4);
     return false;
 }
 
@@ -221,6 +221,8 @@ void vxSwapWordsOnce(void* first, size_t count) {
             for (size_t i = 0; i < n; ++i, p += 4) SwapWordAt(p);
             count -= n;
             run.next = a + 4 * n;
+            // Single words follow runs of aligned words only.
+            if ((a & 3) != 0) EndRun();
             continue;
         }
         EndRun();

@@ -67,6 +67,14 @@ bool TestAndInsertElsewhere(uintptr_t address);
 // bits are set all at once when the run ends, which any other test does: while
 // a run lasts its page's table entry reads 0, so every other test on the page
 // takes the path above.
+//
+// Runs followed one word at a time are runs of aligned words (a run of
+// unaligned ones is only converted all at once, by vxSwapWordsOnce), and a run
+// begins past a page's first word, so the word at `next` belongs to the run
+// unless `next` is the first address of the following page: the per-word test
+// is one compare with memory and one test of the address's own bits, and
+// never reads `stop`.
+constexpr uintptr_t kRunPageStartBits = ((uintptr_t(1) << kPageShift) - 1) & ~uintptr_t(3);
 struct WordRun {
     uintptr_t next;
     uintptr_t stop;
@@ -93,7 +101,7 @@ inline bool vxWasSwapped(const void* address) {
 inline void vxSwapWordOnce(void* address) {
     using vx_swap_detail::run;
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    if (a == run.next && a < run.stop) {
+    if (a == run.next && (a & vx_swap_detail::kRunPageStartBits) != 0) {
         run.next = a + 4;
     } else if (vxWasSwapped(address)) {
         return;

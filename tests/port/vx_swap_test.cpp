@@ -1,5 +1,6 @@
 // Byte-swap guard and the plain swap routines.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +136,56 @@ TEST_F(SwapGuard, WordRunsConvertOnlyWordsNotSeenAcrossPagesAndAlignments) {
         EXPECT_EQ(vxSwappedCount(), words + 1);
         vxEndSwapPass();
     }
+}
+
+// Single words in order that reach the end of a fresh page and go on into the
+// next one, from each of the last addresses of the page (aligned or not), with
+// the next page either fresh or holding words already seen: a word on the next
+// page converts only if it was not seen, and a second visit converts nothing.
+TEST_F(SwapGuard, WordsInOrderAcrossAPageEnd) {
+    // Three pages in the low 4 GiB, where the guard keeps its page table (every
+    // address of a 32-bit build is there; a 64-bit build maps them there).
+    alignas(4096) static uint8_t lowArea[3 * 4096];
+    uint8_t* area = lowArea;
+    void* mapped = MAP_FAILED;
+    if constexpr (sizeof(void*) > 4) {
+        mapped = mmap(nullptr, sizeof lowArea, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        area = static_cast<uint8_t*>(mapped);
+    }
+    ASSERT_EQ(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(area)) >> 32, 0u);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(area) % 4096, 0u);
+    const size_t starts[] = {4096 - 16, 4096 - 12, 4096 - 8, 4096 - 4, 4096 - 13, 4096 - 10, 4096 - 7, 4096 - 5};
+    for (const bool nextSeen : {false, true}) {
+        for (const size_t start : starts) {
+            SCOPED_TRACE(::testing::Message() << "start " << start << " next page seen " << nextSeen);
+            const size_t words = 8;
+            for (size_t i = 0; i < sizeof lowArea; ++i) area[i] = static_cast<uint8_t>(i * 37 + 11);
+            std::vector<uint8_t> expected(area, area + sizeof lowArea);
+            vxBeginSwapPass();
+            std::set<size_t> seenBefore;
+            if (nextSeen) {
+                // Two words of the stream that lie on the next page, and the
+                // next page's first address.
+                seenBefore = {start + 4 * (words - 1), start + 4 * (words - 3), 4096};
+                for (size_t at : seenBefore) EXPECT_FALSE(vxWasSwapped(area + at));
+            }
+            for (int visit = 0; visit < 2; ++visit)
+                for (size_t i = 0; i < words; ++i) vxSwapWordOnce(area + start + 4 * i);
+            for (size_t i = 0; i < words; ++i) {
+                const size_t at = start + 4 * i;
+                if (seenBefore.count(at) == 0) std::reverse(expected.begin() + at, expected.begin() + at + 4);
+            }
+            EXPECT_EQ(std::memcmp(area, expected.data(), sizeof lowArea), 0);
+            std::set<size_t> all = seenBefore;
+            for (size_t i = 0; i < words; ++i) all.insert(start + 4 * i);
+            EXPECT_EQ(vxSwappedCount(), all.size());
+            for (size_t at : all) EXPECT_TRUE(vxWasSwapped(area + at)) << at;
+            EXPECT_FALSE(vxWasSwapped(area + start + 4 * words));  // past the stream
+            vxEndSwapPass();
+        }
+    }
+    if (mapped != MAP_FAILED) munmap(mapped, sizeof lowArea);
 }
 
 // Every kind of call, mixed, against a model of the set kept here: streams of
