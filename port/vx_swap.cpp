@@ -15,13 +15,6 @@
 
 namespace vx_swap_detail {
 uintptr_t pageBits[kTablePages];
-alignas(64) const uint32_t kUnseen[128] = {
-#define KORVALE_ONES8 ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u
-    KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8,
-    KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8,
-    KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8, KORVALE_ONES8,
-#undef KORVALE_ONES8
-};
 WordRun run = {0, 0};
 }  // namespace vx_swap_detail
 
@@ -35,12 +28,8 @@ constexpr uintptr_t kPageBytes = uintptr_t(1) << kPageShift;
 constexpr size_t kBitmapUnits = kPageBytes / 32;
 
 // Table entry of a bitmap, and the bitmap of an entry.
-uintptr_t EntryOf(uint32_t* units) {
-    return reinterpret_cast<uintptr_t>(units) - reinterpret_cast<uintptr_t>(vx_swap_detail::kUnseen);
-}
-uint32_t* UnitsOf(uintptr_t entry) {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(vx_swap_detail::kUnseen) + entry);
-}
+uintptr_t EntryOf(uint32_t* units) { return reinterpret_cast<uintptr_t>(units); }
+uint32_t* UnitsOf(uintptr_t entry) { return reinterpret_cast<uint32_t*>(entry); }
 
 struct AddressSet {
     std::vector<std::unique_ptr<uint32_t[]>> pool;  // bitmaps; the first `used` are live

@@ -47,14 +47,12 @@ uint32_t vxSwapPassSerial();
 namespace vx_swap_detail {
 // The set is one bit per byte address, a bitmap of 128 32-bit units per 4 KiB
 // page (the byte at page offset o has bit o % 32 of unit o / 32). Each page of a
-// 32-bit address space has an entry in one flat table: the distance from
-// `kUnseen` to the page's bitmap, or 0 for a page without one. kUnseen has every
-// bit set, so a page without a bitmap reads as seen, and only then does the test
-// look further; one table read finds any page, in order or not.
+// 32-bit address space has an entry in one flat table: the address of the
+// page's bitmap, or 0 for a page without one, which sends the test further;
+// one table read finds any page, in order or not.
 constexpr unsigned kPageShift = 12;
 constexpr uintptr_t kTablePages = uintptr_t(1) << (32 - kPageShift);
 extern uintptr_t pageBits[kTablePages];
-extern const uint32_t kUnseen[128];
 // The test for an address on a page whose table entry is 0, or past 32 bits
 // (64-bit hosts only): outside a pass false; inside one the address is tested
 // and recorded in its page's bitmap, made when the page has none.
@@ -89,11 +87,11 @@ inline bool vxWasSwapped(const void* address) {
         if ((a >> kPageShift) >= kTablePages) return TestAndInsertElsewhere(a);
     }
     const uintptr_t bitmap = pageBits[a >> kPageShift];
-    uint32_t* const unit =
-        reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(kUnseen) + bitmap + ((a >> 3) & 508));
+    if (bitmap == 0) return TestAndInsertElsewhere(a);
+    uint32_t* const unit = reinterpret_cast<uint32_t*>(bitmap + ((a >> 3) & 508));
     const uint32_t u = *unit;
     const unsigned bit = static_cast<unsigned>(a & 31);
-    if ((u >> bit) & 1u) return bitmap != 0 || TestAndInsertElsewhere(a);
+    if ((u >> bit) & 1u) return true;
     *unit = u | (1u << bit);
     return false;
 }
