@@ -19,8 +19,9 @@ namespace {
 // or a control byte, its literals, a second control byte, an offset byte and
 // the 8 bytes from the first literal after it.
 constexpr size_t kSrcMargin = 36;
-// One step writes at most 256 bytes (a copy rounded up to whole 16-byte moves).
-constexpr size_t kDstMargin = 256 + 16;
+// One step writes less than this: up to 8 literals, then a copy rounded up to
+// whole 16-byte moves.
+constexpr size_t kDstMargin = 8 + 256 + 16;
 
 inline void Move8(uint8_t* to, const uint8_t* from) {
     uint64_t v;
@@ -178,7 +179,9 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 in += n;
                 out += n;
                 word >>= n;
-                continue;
+                // A run that stops short of the marker stops at a copy: decode it
+                // in the same step (the margins allow for the run before it).
+                if (word == 1u) continue;
             }
             if (word == 2u) word += (static_cast<uint32_t>(*in++) + 255u) << 1;
             size_t length;
@@ -205,7 +208,18 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 if (v == 0) return static_cast<int32_t>(out - dst);
                 distance = 8192u - (v >> 3);
                 const uint32_t n = low & 7u;
-                length = n != 0 ? n + 2 : static_cast<size_t>(*in++) + 1;
+                if (n != 0) {
+                    length = n + 2;
+                    if (distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
+                        // Three to nine bytes from at least eight back: two moves.
+                        Move8(out, out - distance);
+                        Move8(out + 8, out - distance + 8);
+                        out += length;
+                        continue;
+                    }
+                } else {
+                    length = static_cast<size_t>(*in++) + 1;
+                }
             }
             if (distance > static_cast<size_t>(out - dst)) return -1;  // refers back before the output start
             CopyMatch(out, distance, length);
