@@ -172,9 +172,10 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
             }
             if (word & 1u) {
                 // A run of literals: the set bits at the bottom, up to the marker.
-                const int run = __builtin_ctz(~word);
-                const int have = HighBit(word);
-                const int n = run < have ? run : have;
+                // When every bit left is set the count runs into the marker: the
+                // word is then all ones (word + 1 a power of two). This avoids
+                // finding the marker's position on this path.
+                const int n = __builtin_ctz(~word) - static_cast<int>((word & (word + 1u)) == 0);
                 Move8(out, in);
                 in += n;
                 out += n;
