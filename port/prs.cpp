@@ -220,6 +220,16 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                     }
                 } else {
                     length = static_cast<size_t>(*in++) + 1;
+                    if (length <= 32 && distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
+                        // Up to 32 bytes from at least eight back: four moves.
+                        const uint8_t* const from = out - distance;
+                        Move8(out, from);
+                        Move8(out + 8, from + 8);
+                        Move8(out + 16, from + 16);
+                        Move8(out + 24, from + 24);
+                        out += length;
+                        continue;
+                    }
                 }
             }
             if (distance > static_cast<size_t>(out - dst)) return -1;  // refers back before the output start
