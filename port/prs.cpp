@@ -5,8 +5,10 @@
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
 // taken from a whole control byte at a time (two at a time when both are all
-// literals), a control byte of literals around one copy is taken whole, and
-// copies move 8 or 16 bytes at a time. The careful loop finishes the image (or
+// literals), a control byte of literals around one copy is taken whole, a run
+// of literals that stops at a copy goes on to the copy in the same step, copies
+// of up to 32 bytes from at least 8 back are a fixed number of 8-byte moves, and
+// longer ones move 8 or 16 bytes at a time. The careful loop finishes the image (or
 // refuses it) bit by bit and byte by byte with every bound checked at each
 // access.
 #include "port/prs.h"
