@@ -5,8 +5,10 @@
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
 // taken from a whole control byte at a time (two at a time when both are all
-// literals), a control byte of literals around one copy is taken whole, and
-// copies move 8 or 16 bytes at a time. The careful loop finishes the image (or
+// literals), a control byte of literals around one copy is taken whole, a run
+// of literals that stops at a copy goes on to the copy in the same step, copies
+// of up to 32 bytes from at least 8 back are a fixed number of 8-byte moves, and
+// longer ones move 8 or 16 bytes at a time. The careful loop finishes the image (or
 // refuses it) bit by bit and byte by byte with every bound checked at each
 // access.
 #include "port/prs.h"
@@ -19,8 +21,9 @@ namespace {
 // or a control byte, its literals, a second control byte, an offset byte and
 // the 8 bytes from the first literal after it.
 constexpr size_t kSrcMargin = 36;
-// One step writes at most 256 bytes (a copy rounded up to whole 16-byte moves).
-constexpr size_t kDstMargin = 256 + 16;
+// One step writes less than this: up to 8 literals, then a copy rounded up to
+// whole 16-byte moves.
+constexpr size_t kDstMargin = 8 + 256 + 16;
 
 inline void Move8(uint8_t* to, const uint8_t* from) {
     uint64_t v;
@@ -171,14 +174,17 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
             }
             if (word & 1u) {
                 // A run of literals: the set bits at the bottom, up to the marker.
-                const int run = __builtin_ctz(~word);
-                const int have = HighBit(word);
-                const int n = run < have ? run : have;
+                // When every bit left is set the count runs into the marker: the
+                // word is then all ones (word + 1 a power of two). This avoids
+                // finding the marker's position on this path.
+                const int n = __builtin_ctz(~word) - static_cast<int>((word & (word + 1u)) == 0);
                 Move8(out, in);
                 in += n;
                 out += n;
                 word >>= n;
-                continue;
+                // A run that stops short of the marker stops at a copy: decode it
+                // in the same step (the margins allow for the run before it).
+                if (word == 1u) continue;
             }
             if (word == 2u) word += (static_cast<uint32_t>(*in++) + 255u) << 1;
             size_t length;
@@ -205,7 +211,28 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 if (v == 0) return static_cast<int32_t>(out - dst);
                 distance = 8192u - (v >> 3);
                 const uint32_t n = low & 7u;
-                length = n != 0 ? n + 2 : static_cast<size_t>(*in++) + 1;
+                if (n != 0) {
+                    length = n + 2;
+                    if (distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
+                        // Three to nine bytes from at least eight back: two moves.
+                        Move8(out, out - distance);
+                        Move8(out + 8, out - distance + 8);
+                        out += length;
+                        continue;
+                    }
+                } else {
+                    length = static_cast<size_t>(*in++) + 1;
+                    if (length <= 32 && distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
+                        // Up to 32 bytes from at least eight back: four moves.
+                        const uint8_t* const from = out - distance;
+                        Move8(out, from);
+                        Move8(out + 8, from + 8);
+                        Move8(out + 16, from + 16);
+                        Move8(out + 24, from + 24);
+                        out += length;
+                        continue;
+                    }
+                }
             }
             if (distance > static_cast<size_t>(out - dst)) return -1;  // refers back before the output start
             CopyMatch(out, distance, length);

@@ -395,6 +395,14 @@ struct ImageWriter {
         img.push_back(static_cast<uint8_t>(v));
         img.push_back(static_cast<uint8_t>(v >> 8));
     }
+    void CountedCopy(unsigned length, unsigned distance) {  // 1..256 from the length byte, 1..8192
+        Bit(0);
+        Bit(1);
+        const unsigned v = (8192 - distance) << 3;
+        img.push_back(static_cast<uint8_t>(v));
+        img.push_back(static_cast<uint8_t>(v >> 8));
+        img.push_back(static_cast<uint8_t>(length - 1));
+    }
     void End() {
         Bit(0);
         Bit(1);
@@ -493,6 +501,40 @@ TEST(PrsDecompress, CopiesAmongLiteralsFromEveryBitOfAControlByte) {
                     ASSERT_EQ(Expand(img, 4096, &out), want);
                     if (want >= 0) {
                         ASSERT_EQ(out, expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PrsDecompress, LongCopiesWithALengthByteMatchTheRules) {
+    // A long copy whose length comes from its own byte, at lengths around the
+    // short ones and around 32, from distances below eight, just above, below and
+    // above the length (overlapping or not), exactly to the output start, and one
+    // byte before it (refused). Literals come before (a run that stops at the
+    // copy) and after it. Expanded into a large area and into one of exactly the
+    // output size.
+    for (const unsigned length : {1u, 2u, 9u, 10u, 24u, 31u, 32u, 33u, 40u, 256u}) {
+        for (const unsigned distance : {1u, 7u, 8u, 9u, 16u, 31u, 32u, 33u, 45u, 46u}) {
+            for (unsigned lead = 45; lead < 53; lead += 3) {
+                SCOPED_TRACE(::testing::Message()
+                             << "length " << length << ", distance " << distance << ", lead " << lead);
+                ImageWriter w;
+                for (unsigned i = 0; i < lead; ++i) w.Literal(static_cast<uint8_t>(i * 37 + 11));
+                w.CountedCopy(length, distance);
+                for (unsigned i = 0; i < 40; ++i) w.Literal(static_cast<uint8_t>(i * 13 + 5));
+                w.End();
+                const Bytes img = Concat({w.img, Bytes(40, 0xEE)});
+                Bytes expected;
+                const int32_t want = ReferenceExpand(img, kSeparate, kSeparate, &expected);
+                ASSERT_EQ(want >= 0, distance <= lead) << "reference";
+                const size_t exact = want >= 0 ? static_cast<size_t>(want) : lead + length + 40;
+                for (const size_t cap : {size_t(4096), exact}) {
+                    Bytes out;
+                    ASSERT_EQ(Expand(img, cap, &out), want) << "area " << cap;
+                    if (want >= 0) {
+                        ASSERT_EQ(out, expected) << "area " << cap;
                     }
                 }
             }
