@@ -17,9 +17,10 @@
 
 namespace {
 
-// One step reads less than this: at most two control bytes and 16 literals,
+// One step reads less than this: at most two control bytes and 16 literals;
 // or a control byte, its literals, a second control byte, an offset byte and
-// the 8 bytes from the first literal after it.
+// the 8 bytes from the first literal after it; or the 8 bytes from the first of
+// a run of literals, then a copy's control byte, offset and length bytes.
 constexpr size_t kSrcMargin = 36;
 // One step writes less than this: up to 8 literals, then a copy rounded up to
 // whole 16-byte moves.
