@@ -1,5 +1,7 @@
 #include "cri/audio/ac_decoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -208,6 +210,50 @@ int32_t CriAcDecoderAdx::Decode(int32_t samples) {
 
 // --- Linear PCM ------------------------------------------------------------------
 
+namespace {
+
+// One 16-bit sample to a float: negative ones over 32768, others over 32767.
+inline float Lpcm16Sample(const uint8_t* p) {
+    const int16_t v = static_cast<int16_t>(byte_order::ReadLe16(p));
+    return v < 0 ? v / 32768.0f : v / 32767.0f;
+}
+
+// Four samples, already widened to floats, by the same rule: the lanes compute
+// both quotients (each as the scalar division does) and keep the one the sign picks.
+inline __m128 Lpcm16Lanes(__m128i widened) {
+    const __m128 v = _mm_cvtepi32_ps(widened);
+    const __m128 negative = _mm_div_ps(v, _mm_set1_ps(32768.0f));
+    const __m128 positive = _mm_div_ps(v, _mm_set1_ps(32767.0f));
+    const __m128 below = _mm_cmplt_ps(v, _mm_setzero_ps());
+    return _mm_or_ps(_mm_and_ps(below, negative), _mm_andnot_ps(below, positive));
+}
+
+// Interleaved little-endian 16-bit frames into one float buffer per channel.
+// Mono and stereo take eight samples at a time; the rest, and other channel
+// counts, one at a time.
+void ConvertLpcm16(const uint8_t* data, uint32_t channels, uint32_t frames, float* const* buffers) {
+    uint32_t i = 0;
+    if (channels == 1 || channels == 2) {
+        const uint32_t step = 8 / channels;  // frames in eight samples
+        for (; i + step <= frames; i += step) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i * channels * 2));
+            const __m128 lo = Lpcm16Lanes(_mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16));
+            const __m128 hi = Lpcm16Lanes(_mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16));
+            if (channels == 1) {
+                _mm_storeu_ps(buffers[0] + i, lo);
+                _mm_storeu_ps(buffers[0] + i + 4, hi);
+            } else {
+                _mm_storeu_ps(buffers[0] + i, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+                _mm_storeu_ps(buffers[1] + i, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+            }
+        }
+    }
+    for (; i < frames; ++i)
+        for (uint32_t c = 0; c < channels; ++c) buffers[c][i] = Lpcm16Sample(data + (i * channels + c) * 2);
+}
+
+}  // namespace
+
 int32_t CriAcDecoderSwLpcm::Step() {
     if (!MayStep()) return 0;
     if (state != kCriAcDecoding) return 0;
@@ -252,12 +298,7 @@ int32_t CriAcDecoderSwLpcm::Step() {
             GiveBackOutputs(out);
             break;
         }
-        for (uint32_t i = 0; i < frames; ++i) {
-            for (uint32_t c = 0; c < channels; ++c) {
-                const int16_t v = static_cast<int16_t>(byte_order::ReadLe16(in.data + i * frameBytes + c * 2));
-                buffers[c][i] = v < 0 ? v / 32768.0f : v / 32767.0f;
-            }
-        }
+        ConvertLpcm16(in.data, channels, frames, buffers);
         criSj_ReleaseData(input, &in, frames * frameBytes);
         CommitOutputs(out, static_cast<int32_t>(frames));
         decoded += frames;

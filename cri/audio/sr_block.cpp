@@ -1,5 +1,7 @@
 #include "cri/audio/sr_block.h"
 
+#include <xmmintrin.h>
+
 #include <cstring>
 #include <new>
 
@@ -53,14 +55,16 @@ void criSrSampleFrame_ReleaseWork(CriSrSampleFrame* frame) { criSrChannelBlock_R
 void criSrSampleFrame_Clear(CriSrSampleFrame* frame) { criSrChannelBlock_Clear(frame); }
 
 // Kernels in groups of 8 (the count taken up to a multiple of 8: every channel has
-// 129 floats of storage and the count is 128).
+// 129 floats of storage and the count is 128), four lanes at a time. Each lane
+// does the scalar loop's operations in the same order, so the sums are the same
+// to the bit; a destination may be its own source.
 namespace {
 uint32_t Groups8(uint32_t count) { return (count + 7u) & ~7u; }
 }  // namespace
 
 void criSrKernel_Add(float* dst, const float* src, uint32_t count) {
     const uint32_t n = Groups8(count);
-    for (uint32_t i = 0; i < n; ++i) dst[i] += src[i];
+    for (uint32_t i = 0; i < n; i += 4) _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
 }
 
 void criSrKernel_AddExact(float* dst, const float* src, uint32_t count) {
@@ -71,17 +75,28 @@ void criSrKernel_AddExact(float* dst, const float* src, uint32_t count) {
 
 void criSrKernel_ScaledAdd(float* dst, const float* src, float g, uint32_t count) {
     const uint32_t n = Groups8(count);
-    for (uint32_t i = 0; i < n; ++i) dst[i] += g * src[i];
+    const __m128 gain = _mm_set1_ps(g);
+    for (uint32_t i = 0; i < n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(gain, _mm_loadu_ps(src + i))));
 }
 
 void criSrKernel_ScaledCopy(float* dst, const float* src, float g, uint32_t count) {
     const uint32_t n = Groups8(count);
-    for (uint32_t i = 0; i < n; ++i) dst[i] = g * src[i];
+    const __m128 gain = _mm_set1_ps(g);
+    for (uint32_t i = 0; i < n; i += 4) _mm_storeu_ps(dst + i, _mm_mul_ps(gain, _mm_loadu_ps(src + i)));
 }
 
 void criSrKernel_RampedAdd(float* dst, const float* src, float start, float step, uint32_t count) {
     const uint32_t n = Groups8(count);
-    for (uint32_t i = 0; i < n; ++i) dst[i] += (start + step * static_cast<float>(i)) * src[i];
+    const __m128 first = _mm_set1_ps(start);
+    const __m128 slope = _mm_set1_ps(step);
+    __m128 index = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);  // sample numbers, exact as floats
+    const __m128 four = _mm_set1_ps(4.0f);
+    for (uint32_t i = 0; i < n; i += 4) {
+        const __m128 gain = _mm_add_ps(first, _mm_mul_ps(slope, index));
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(gain, _mm_loadu_ps(src + i))));
+        index = _mm_add_ps(index, four);
+    }
 }
 
 void criSrKernel_Copy(float* dst, const float* src, uint32_t count) {

@@ -36,6 +36,34 @@ TEST(LpcmDecoderTest, StereoElementYieldsItsSamplesPerChannel) {
     EXPECT_EQ(pump.decoder()->state, kCriAcEnded);
 }
 
+TEST(LpcmDecoderTest, MonoAndStereoSamplesFollowTheirSignsInEveryPosition) {
+    // Signs alternating in runs of 1 to 5, the extremes and 0 among them, and
+    // lengths that leave 1 to 7 frames after the last group of eight samples;
+    // a small input ring hands the decoder chunks of odd sizes.
+    for (int channels = 1; channels <= 2; ++channels) {
+        for (int frames : {1, 7, 9, 203}) {
+            std::vector<int16_t> interleaved(static_cast<size_t>(frames * channels));
+            for (size_t i = 0; i < interleaved.size(); ++i) {
+                const int magnitude = static_cast<int>((i * 7919) % 32768);
+                interleaved[i] = static_cast<int16_t>((i / (1 + i % 5)) % 2 ? -magnitude : magnitude);
+            }
+            interleaved[0] = static_cast<int16_t>(0x8000);
+            if (interleaved.size() > 2) interleaved[1] = 0x7FFF, interleaved[2] = 0;
+            AcDecoderPump pump(kCriAcCodecLpcm, 256, 64);
+            pump.Run(fixture::WriteLpcmElement(channels, 32000, 2 * channels, interleaved));
+            ASSERT_EQ(pump.samples.size(), static_cast<size_t>(channels));
+            for (int c = 0; c < channels; ++c) {
+                ASSERT_EQ(pump.samples[c].size(), static_cast<size_t>(frames)) << channels << " " << frames;
+                for (int i = 0; i < frames; ++i) {
+                    const int16_t v = interleaved[static_cast<size_t>(i * channels + c)];
+                    const float expected = v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f;
+                    ASSERT_EQ(pump.samples[c][i], expected) << channels << " channels, frame " << i << ", channel " << c;
+                }
+            }
+        }
+    }
+}
+
 TEST(LpcmDecoderTest, ElementsBackToBackEachGetTheirHeader) {
     std::vector<uint8_t> stream = fixture::WriteLpcmElement(1, 8000, 2, std::vector<int16_t>(300, 1000));
     const std::vector<uint8_t> second = fixture::WriteLpcmElement(1, 8000, 2, std::vector<int16_t>(200, -1000));
