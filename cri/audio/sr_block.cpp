@@ -64,7 +64,8 @@ uint32_t Groups8(uint32_t count) { return (count + 7u) & ~7u; }
 
 void criSrKernel_Add(float* dst, const float* src, uint32_t count) {
     const uint32_t n = Groups8(count);
-    for (uint32_t i = 0; i < n; i += 4) _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
+    for (uint32_t i = 0; i < n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
 }
 
 void criSrKernel_AddExact(float* dst, const float* src, uint32_t count) {

@@ -57,7 +57,8 @@ TEST(LpcmDecoderTest, MonoAndStereoSamplesFollowTheirSignsInEveryPosition) {
                 for (int i = 0; i < frames; ++i) {
                     const int16_t v = interleaved[static_cast<size_t>(i * channels + c)];
                     const float expected = v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f;
-                    ASSERT_EQ(pump.samples[c][i], expected) << channels << " channels, frame " << i << ", channel " << c;
+                    ASSERT_EQ(pump.samples[c][i], expected)
+                        << channels << " channels, frame " << i << ", channel " << c;
                 }
             }
         }
