@@ -69,6 +69,9 @@ TEST_F(SfdTimeTest, AHandleOutOfTheTableIsNeverSteppedAgain) {
     for (int32_t i = 0; i < kSfdMaxHandles; ++i)
         if (sfd_GetTableEntry(i) == h_) entry = i;
     ASSERT_GE(entry, 0);
+    // Each round sets the handle up while it is out of the table, as a caller
+    // does before it starts playing: the pass must only ever see it whole.
+    sfd_ForgetHandle(h_);
     std::atomic<bool> stop{false};
     std::thread vsync([&stop] {
         while (!stop.load()) sfd_VsyncHook();
