@@ -124,35 +124,36 @@ uint16_t BumpPixel(uint8_t e) {
 namespace {
 
 // Big-endian RGB5A3 texels to 0xAARRGGBB, eight (SSE2) or sixteen (AVX2) in
-// 16-bit lanes: both forms worked out and one chosen by the top bit. Each field
-// is masked in place and scaled with one multiply; the expansions are exact:
-// x * 255 / 31 = (x * 2106) >> 8 for 5 bits, a * 255 / 7 = (a * 9326) >> 8 for
-// 3 bits and x * 17 for 4 bits, each written for the field's own position. The
-// two forms are one body over a vector type V and its operations O.
+// 16-bit lanes: each texel's low word (blue, green) and high word (red, alpha)
+// worked out in both forms, and one chosen by the top bit. The expansions are
+// exact: x * 255 / 31 = (x * 2106) >> 8 for 5 bits, a * 255 / 7 = (a * 9326) >> 8
+// for 3 bits and x * 17 for 4 bits, each written for the field's own position
+// so that it lands in its byte with few moves; two 4-bit fields spread to a
+// byte each take one multiply by 17 together. The two forms are one body over
+// a vector type V and its operations O.
 // (Both forms are inlined into their own row loops, so no 256-bit value crosses
 // a call: the ABI note GCC gives for the shared body does not apply.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <typename V, typename O>
 inline __attribute__((always_inline)) void Rgb5a3Lanes(const uint8_t* src, V* lo, V* hi) {
-    V v = O::Load(src);
-    v = O::Or(O::Srl(v, 8), O::Sll(v, 8));
+    const V v = O::Swap16(O::Load(src));
     const V opaque = O::Sra(v, 15);
 #define FIELD(mask) O::And(v, O::Set(mask))
 #define HIGH(x, k) O::MulHi(x, O::Set(k))
-#define PICK(a, b) O::Or(O::And(opaque, a), O::AndNot(opaque, b))
-    // Opaque: r5 << 10, g5 << 5, b5; translucent: a3 << 12, r4 << 8, g4 << 4, b4.
-    const V r = PICK(O::Srl(HIGH(FIELD(0x7C00), 2106), 2), HIGH(FIELD(0x0F00), 17 << 8));
-    const V g = PICK(HIGH(FIELD(0x03E0), 16848), O::Srl(O::MulLo(FIELD(0x00F0), O::Set(17)), 4));
-    const V b = PICK(O::Srl(O::MulLo(FIELD(0x001F), O::Set(2106)), 8), O::MulLo(FIELD(0x000F), O::Set(17)));
-    const V a = PICK(O::Set(255), O::Srl(HIGH(FIELD(0x7000), 9326), 4));
+    // Opaque: 1 r5 g5 b5.
+    const V blueGreenO = O::Or(O::Srl(O::MulLo(FIELD(0x001F), O::Set(2106)), 8), O::Sll(HIGH(FIELD(0x03E0), 16848), 8));
+    const V redAlphaO = O::Or(O::Srl(HIGH(FIELD(0x7C00), 2106), 2), O::Set(0xFF00));
+    // Translucent: 0 a3 r4 g4 b4.
+    const V blueGreenT = O::MulLo(O::Or(O::Sll(FIELD(0x00F0), 4), FIELD(0x000F)), O::Set(17));
+    const V redAlphaT = O::Or(O::MulLo(O::And(O::Srl(v, 8), O::Set(0x000F)), O::Set(17)),
+                              O::And(O::Sll(HIGH(FIELD(0x7000), 9326), 4), O::Set(0xFF00)));
 #undef FIELD
 #undef HIGH
-#undef PICK
-    const V bg = O::Or(b, O::Sll(g, 8));
-    const V ra = O::Or(r, O::Sll(a, 8));
-    *lo = O::UnpackLo(bg, ra);
-    *hi = O::UnpackHi(bg, ra);
+    const V blueGreen = O::Pick(opaque, blueGreenO, blueGreenT);
+    const V redAlpha = O::Pick(opaque, redAlphaO, redAlphaT);
+    *lo = O::UnpackLo(blueGreen, redAlpha);
+    *hi = O::UnpackHi(blueGreen, redAlpha);
 }
 #pragma GCC diagnostic pop
 
@@ -161,7 +162,6 @@ struct Sse2Ops {
     static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static V Set(int k) { return _mm_set1_epi16(static_cast<short>(k)); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
-    static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V Srl(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Sll(V a, int n) { return _mm_slli_epi16(a, n); }
@@ -170,6 +170,9 @@ struct Sse2Ops {
     static V MulLo(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V UnpackLo(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V UnpackHi(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V Swap16(V a) { return _mm_or_si128(_mm_srli_epi16(a, 8), _mm_slli_epi16(a, 8)); }
+    // a where the mask's lanes are all ones, b where they are zero.
+    static V Pick(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 };
 
 #define KORVALE_AVX2 __attribute__((target("avx2")))
@@ -178,7 +181,6 @@ struct Avx2Ops {
     KORVALE_AVX2 static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     KORVALE_AVX2 static V Set(int k) { return _mm256_set1_epi16(static_cast<short>(k)); }
     KORVALE_AVX2 static V And(V a, V b) { return _mm256_and_si256(a, b); }
-    KORVALE_AVX2 static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
     KORVALE_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     KORVALE_AVX2 static V Srl(V a, int n) { return _mm256_srli_epi16(a, n); }
     KORVALE_AVX2 static V Sll(V a, int n) { return _mm256_slli_epi16(a, n); }
@@ -187,6 +189,12 @@ struct Avx2Ops {
     KORVALE_AVX2 static V MulLo(V a, V b) { return _mm256_mullo_epi16(a, b); }
     KORVALE_AVX2 static V UnpackLo(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     KORVALE_AVX2 static V UnpackHi(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    KORVALE_AVX2 static V Swap16(V a) {
+        const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4,
+                                               7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+        return _mm256_shuffle_epi8(a, order);
+    }
+    KORVALE_AVX2 static V Pick(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 };
 
 // A row of `tiles` whole RGB5A3 tiles (32 bytes each) into four device rows.

@@ -41,8 +41,10 @@ struct VxTexInfo {
     int32_t globalIndex;  // -1: free record
     VxTexDescriptor desc;
 };
+#if defined(__i386__)
 static_assert(sizeof(VxTexDescriptor) == 36, "texture descriptor is nine words");
 static_assert(sizeof(VxTexInfo) == 40, "texture record is ten words");
+#endif
 
 // One entry of the global texture table (six words).
 struct VxTexTableEntry {
@@ -53,7 +55,9 @@ struct VxTexTableEntry {
     int32_t listRefCount;
     uint32_t reserved2;
 };
+#if defined(__i386__)
 static_assert(sizeof(VxTexTableEntry) == 24, "texture table entry is six words");
+#endif
 
 constexpr uint32_t kVxTexMipmapped = 0x80000000u;
 constexpr uint32_t kVxTexPalettised = 0x00008000u;

@@ -3,7 +3,8 @@
 # measure our code against a reference program or library in the same run (the
 # movie video decoder against the reference decoder, the sound renderer's render
 # call, PRS expansion against zlib and LZ4, the byte-swap guard against a plain
-# swap loop), with the tests that check those modules' results in that build.
+# swap loop, console texture conversion against a copy of its output), with the
+# tests that check those modules' results in that build.
 #
 # The game itself is a 32-bit program. Where the kernel cannot start 32-bit
 # programs (see bootstrap.sh), they run through a user-mode emulator that slows
@@ -25,6 +26,9 @@ mpv=(cri/sofdec/mpv/mpv.cpp cri/sofdec/mpv/mpv_dct.cpp cri/sofdec/mpv/mpv_fno.cp
 audio=($(cd "$root" && ls cri/audio/*.cpp cri/base/*.cpp cri/adx/*.cpp)
   tools/fixture/adx_encoder.cpp tools/fixture/utf_writer.cpp
   platform/win_sync.cpp platform/crt.cpp platform/win_thread.cpp platform/win_debug.cpp port/qtx_path.cpp)
+# The pixel conversions only: the device half of the texture code is left out
+# by the linker's section collection.
+texdecode=(port/vx_texdecode.cpp platform/d3d9/d3d9_formats.cpp platform/crt.cpp tools/fixture/texture_writer.cpp)
 # name|libraries|sources
 targets=(
   "mpv_bench|-lbenchmark -lbenchmark_main|${mpv[*]} bench/mpv_bench.cpp"
@@ -39,6 +43,8 @@ targets=(
     tests/port/prs_test.cpp"
   "swap_bench|-lbenchmark -lbenchmark_main|port/vx_swap.cpp platform/crt.cpp bench/swap_bench.cpp"
   "swap_test|-lgtest -lgtest_main|port/vx_swap.cpp platform/crt.cpp tests/port/vx_swap_test.cpp"
+  "texdecode_bench|-lbenchmark -lbenchmark_main|${texdecode[*]} bench/texdecode_bench.cpp"
+  "vx_texdecode_test|-lgtest -lgtest_main|${texdecode[*]} tests/port/vx_texdecode_test.cpp"
 )
 
 object() { local s=${1//\//_}; echo "$out/obj/${s%.cpp}.o"; }
@@ -69,6 +75,6 @@ done
 echo "host_bench: built in $out"
 
 if [[ ${1:-} == run ]]; then
-  for t in mpv_test sound_renderer_test prs_test swap_test; do "$out/$t"; done
-  for b in mpv_bench sound_renderer_bench prs_bench swap_bench; do "$out/$b"; done
+  for t in mpv_test sound_renderer_test prs_test swap_test vx_texdecode_test; do "$out/$t"; done
+  for b in mpv_bench sound_renderer_bench prs_bench swap_bench texdecode_bench; do "$out/$b"; done
 fi
