@@ -4,13 +4,13 @@
 // the image has at least kSrcMargin bytes left and the output area at least
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
-// taken from a whole control byte at a time (two at a time when both are all
-// literals), a control byte of literals around one copy is taken whole, a run
-// of literals that stops at a copy goes on to the copy in the same step, copies
-// of up to 32 bytes from at least 8 back are a fixed number of 8-byte moves, and
-// longer ones move 8 or 16 bytes at a time. The careful loop finishes the image (or
-// refuses it) bit by bit and byte by byte with every bound checked at each
-// access.
+// taken from whole control bytes four at a time (as 16-byte moves, the run's
+// last round kept by count), a control byte of literals around one copy is
+// taken whole, a run of literals that stops at a copy goes on to the copy in the
+// same step, copies of up to 32 bytes from at least 8 back are a fixed number of
+// 8-byte moves, and longer ones move 8 or 16 bytes at a time. The careful loop
+// finishes the image (or refuses it) bit by bit and byte by byte with every
+// bound checked at each access.
 #include "port/prs.h"
 
 #include <emmintrin.h>
@@ -19,10 +19,11 @@
 
 namespace {
 
-// One step reads less than this: at most two control bytes and 16 literals;
-// or a control byte, its literals, a second control byte, an offset byte and
-// the 8 bytes from the first literal after it; or the 8 bytes from the first of
-// a run of literals, then a copy's control byte, offset and length bytes.
+// One step reads no more than this: four control bytes and their 32 literals
+// (exactly this); or a control byte, its literals, a second control byte, an
+// offset byte and the 8 bytes from the first literal after it; or the 8 bytes
+// from the first of a run of literals, then a copy's control byte, offset and
+// length bytes.
 constexpr size_t kSrcMargin = 36;
 // One step writes less than this: up to 8 literals, then a copy rounded up to
 // whole 16-byte moves.
