@@ -4,23 +4,26 @@
 // the image has at least kSrcMargin bytes left and the output area at least
 // kDstMargin bytes of room: then no single step can run out of either, so the
 // bounds are checked once per step instead of once per byte, literal runs are
-// taken from a whole control byte at a time (two at a time when both are all
-// literals), a control byte of literals around one copy is taken whole, a run
-// of literals that stops at a copy goes on to the copy in the same step, copies
-// of up to 32 bytes from at least 8 back are a fixed number of 8-byte moves, and
-// longer ones move 8 or 16 bytes at a time. The careful loop finishes the image (or
-// refuses it) bit by bit and byte by byte with every bound checked at each
-// access.
+// taken from whole control bytes four at a time (as 16-byte moves, the run's
+// last round kept by count), a control byte of literals around one copy is
+// taken whole, a run of literals that stops at a copy goes on to the copy in the
+// same step, copies of up to 32 bytes from at least 8 back are a fixed number of
+// 8-byte moves, and longer ones move 8 or 16 bytes at a time. The careful loop
+// finishes the image (or refuses it) bit by bit and byte by byte with every
+// bound checked at each access.
 #include "port/prs.h"
+
+#include <emmintrin.h>
 
 #include <cstring>
 
 namespace {
 
-// One step reads less than this: at most two control bytes and 16 literals;
-// or a control byte, its literals, a second control byte, an offset byte and
-// the 8 bytes from the first literal after it; or the 8 bytes from the first of
-// a run of literals, then a copy's control byte, offset and length bytes.
+// One step reads no more than this: four control bytes and their 32 literals
+// (exactly this); or a control byte, its literals, a second control byte, an
+// offset byte and the 8 bytes from the first literal after it; or the 8 bytes
+// from the first of a run of literals, then a copy's control byte, offset and
+// length bytes.
 constexpr size_t kSrcMargin = 36;
 // One step writes less than this: up to 8 literals, then a copy rounded up to
 // whole 16-byte moves.
@@ -36,6 +39,15 @@ inline void Move16(uint8_t* to, const uint8_t* from) {
     uint8_t v[16];
     std::memcpy(v, from, 16);
     std::memcpy(to, v, 16);
+}
+
+// The literals of two whole control bytes of literals, `from` pointing at the
+// first control byte: from[1..8] and from[10..17] as one 16-byte move (the low
+// half of one load and the high half of a load one byte further on).
+inline void MoveLiteralPair(uint8_t* to, const uint8_t* from) {
+    const __m128d first = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1)));
+    const __m128d second = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_castpd_si128(_mm_move_sd(second, first)));
 }
 
 // Forward copy of `length` bytes from `distance` bytes back, repeating bytes
@@ -106,22 +118,34 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
         };
         while (in <= inEnd && room()) {
             if (word == 1) {
-                // Whole control bytes of eight literals, two at a time, while both
-                // areas have room.
+                // Whole control bytes of eight literals, four at a time while both
+                // areas have room. Each round moves the 32 bytes that would follow
+                // four such bytes before it tests them; a round whose four control
+                // bytes are not all literals keeps as many groups as there are
+                // all-literal control bytes from the first on (no branch on which
+                // of them ends the run). The 32 bytes lie within the output margin,
+                // and in place they stay below the unread image, which only gains
+                // on the output here; what a round wrote past the kept groups is
+                // written again by the steps that follow before anything reads it.
                 const uint8_t* const literalsFrom = in;
-                while (in[0] == 0xFF) {
-                    __builtin_prefetch(in + 2048);
-                    Move8(out, in + 1);
-                    if (in[9] != 0xFF) {
-                        in += 9;
-                        out += 8;
-                        if (!(in <= inEnd && room())) goto leaveFast;
-                        break;
+                if (in[0] == 0xFF) {
+                    for (;;) {
+                        __builtin_prefetch(in + 2048);
+                        MoveLiteralPair(out, in);
+                        MoveLiteralPair(out + 16, in + 18);
+                        if ((in[0] & in[9] & in[18] & in[27]) != 0xFF) break;
+                        in += 36;
+                        out += 32;
+                        if (!(in <= inEnd && out <= outEnd)) goto leaveFast;
                     }
-                    Move8(out + 8, in + 10);
-                    in += 18;
-                    out += 16;
-                    if (!(in <= inEnd && room())) goto leaveFast;
+                    // The four control bytes, the first in the low byte; the groups
+                    // kept are the 0xFF bytes at the bottom (fewer than 4 here).
+                    const uint32_t ctl = in[0] | static_cast<uint32_t>(in[9]) << 8 |
+                                         static_cast<uint32_t>(in[18]) << 16 | static_cast<uint32_t>(in[27]) << 24;
+                    const uint32_t groups = static_cast<uint32_t>(__builtin_ctz(~ctl)) >> 3;
+                    in += 9 * groups;
+                    out += 8 * groups;
+                    if (!(in <= inEnd && out <= outEnd)) goto leaveFast;
                 }
                 // After whole bytes of literals, the commonest control bytes in data
                 // that hardly compresses (so other data does not pay for the test):
@@ -138,7 +162,10 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                     // Short: bits 0 0 h l after the literals (reaching into the
                     // next control byte for k of 5 to 7), then literals.
                     const uint32_t spans = k >= 5;
-                    const uint32_t v = (c | (spans ? static_cast<uint32_t>(in[1 + k]) << 8 : 0xFF00u)) >> k;
+                    // The byte after the literals is read either way (it lies within
+                    // the source margin) so that no branch depends on k.
+                    const uint32_t next = (static_cast<uint32_t>(in[1 + k]) & (0u - spans)) | (0xFFu & (spans - 1u));
+                    const uint32_t v = (c | next << 8) >> k;
                     if ((v & 3u) == 0 && (v >> 4) == (0xFFFFu >> (k + 4))) {
                         const size_t distance = 256u - in[1 + k + spans];
                         if (distance >= 8 && distance <= static_cast<size_t>(at - dst)) {
@@ -146,15 +173,16 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                             Move8(out, in + 1);
                             Move8(at, at - distance);
                             Move8(at + length, in + 2 + k + spans);
-                            out = at + length + (spans ? 12 - k : 4 - k);
-                            in += spans ? 15 : 6;
+                            out = at + length + 4 - k + 8 * spans;
+                            in += 6 + 9 * spans;
                             continue;
                         }
                     } else {
                         // Long: bits 0 1 (reaching into the next control byte for
                         // k of 7), then literals.
                         const uint32_t reach = k == 7;
-                        const uint32_t w = (c | (reach ? static_cast<uint32_t>(in[8]) << 8 : 0xFF00u)) >> k;
+                        const uint32_t after = (static_cast<uint32_t>(in[8]) & (0u - reach)) | (0xFFu & (reach - 1u));
+                        const uint32_t w = (c | after << 8) >> k;
                         const uint8_t* const copy = in + 1 + k + reach;
                         const uint32_t n = copy[0] & 7u;
                         if ((w & 3u) == 2 && (w >> 2) == (0xFFFFu >> (k + 2)) && n != 0) {
@@ -164,8 +192,8 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                                 Move8(at, at - distance);
                                 Move8(at + 8, at - distance + 8);
                                 Move8(at + n + 2, copy + 2);
-                                out = at + n + 2 + (reach ? 7 : 6 - k);
-                                in += reach ? 18 : 9;
+                                out = at + n + 2 + 6 - k + 8 * reach;
+                                in += 9 + 9 * reach;
                                 continue;
                             }
                         }

@@ -543,3 +543,45 @@ TEST(PrsDecompress, LongCopiesWithALengthByteMatchTheRules) {
 }
 
 }  // namespace
+
+TEST(PrsDecompress, RunsOfWholeLiteralBytesOfEveryLengthMatchTheRules) {
+    // Runs of 1 to 13 whole control bytes of literals before a copy among
+    // literals, the run placed after 0 to 3 literals of a first byte: the run
+    // ends at every position in a group of four such bytes. Each image is
+    // expanded into an area of its exact output size, and in place at offsets
+    // from where the output would overrun the unread image to where it fits.
+    for (unsigned run = 1; run <= 13; ++run) {
+        for (unsigned lead = 0; lead < 4; ++lead) {
+            SCOPED_TRACE(::testing::Message() << "run " << run << ", lead " << lead);
+            ImageWriter w;
+            size_t written = 0;
+            for (unsigned i = 0; i < lead + 8 * run + (lead ? 8 - lead : 0); ++i) {
+                w.Literal(static_cast<uint8_t>(i * 13 + run));
+                ++written;
+            }
+            w.ShortCopy(3, 8);
+            written += 3;
+            for (unsigned i = 0; i < 60; ++i) {
+                w.Literal(static_cast<uint8_t>(i * 5 + lead));
+                ++written;
+            }
+            w.End();
+            Bytes expected, out;
+            ASSERT_EQ(ReferenceExpand(w.img, written, kSeparate, &expected), static_cast<int32_t>(written));
+            ASSERT_EQ(Expand(w.img, written, &out), static_cast<int32_t>(written));
+            ASSERT_EQ(out, expected);
+            const size_t area = written + w.img.size() + 300;
+            for (size_t offset = written - 40; offset + w.img.size() <= area; ++offset) {
+                Bytes want;
+                const int32_t wanted = ReferenceExpand(w.img, area, offset, &want);
+                std::vector<uint8_t> buf(area, 0xCD);
+                std::memcpy(buf.data() + offset, w.img.data(), w.img.size());
+                const int32_t got = PrsDecompress(buf.data() + offset, w.img.size(), buf.data(), area);
+                ASSERT_EQ(got, wanted) << "offset " << offset;
+                if (got >= 0) {
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buf.begin())) << "offset " << offset;
+                }
+            }
+        }
+    }
+}
