@@ -350,24 +350,32 @@ int32_t sfd_isSkip(SFD sfd, const SfdPicInfo* pic, const char** reason) {
 
 int32_t SFD_SetSkipFn(SFD sfd, SfdSkipFn fn, void* user) {
     if (const int32_t r = CheckedSet(sfd, 0xFF000124)) return r;
+    SFD_Lock();
     sfd->time.skip_fn = fn;
     sfd->time.skip_user = user;
+    SFD_Unlock();
     return 0;
 }
 
 int32_t SFD_SetClockFn(SFD sfd, SfdClockFn fn, void* user) {
     if (const int32_t r = CheckedSet(sfd, 0xFF000123)) return r;
+    // The vsync pass calls the clock under the library lock: a function and its
+    // user pointer change together, never one without the other.
+    SFD_Lock();
     sfd->time.clock_fn = fn;
     sfd->time.clock_user = user;
+    SFD_Unlock();
     return 0;
 }
 
 int32_t SFD_SetCounterFn(SFD sfd, SfdCounterFn fn, void* user, int32_t unit, int32_t wrap) {
     if (const int32_t r = CheckedSet(sfd, 0xFF000129)) return r;
+    SFD_Lock();
     sfd->time.counter_fn = fn;
     sfd->time.counter_user = user;
     sfd->time.ext_unit = unit > 0 ? unit : 1;
     sfd->time.ext_wrap = wrap;
+    SFD_Unlock();
     return 0;
 }
 

@@ -96,6 +96,48 @@ TEST_F(SfdTimeTest, AHandleOutOfTheTableIsNeverSteppedAgain) {
     EXPECT_GT(g_watched.load(), 0);
 }
 
+// The clock is changed while the handle plays: the pass must see each function
+// with its own user pointer, never a new function with the old pointer.
+int32_t g_tag_a = 0, g_tag_b = 0;
+std::atomic<int32_t> g_mismatched{0};
+std::atomic<int32_t> g_clock_calls{0};
+void ClockA(void* user, int32_t* count, int32_t* unit) {
+    if (user != &g_tag_a) ++g_mismatched;
+    *count = ++g_clock_calls;
+    *unit = 60000;
+}
+void ClockB(void* user, int32_t* count, int32_t* unit) {
+    if (user != &g_tag_b) ++g_mismatched;
+    *count = ++g_clock_calls;
+    *unit = 60000;
+}
+
+TEST_F(SfdTimeTest, AClockChangedWhilePlayingIsCalledWithItsOwnUserPointer) {
+    g_mismatched = 0;
+    g_clock_calls = 0;
+    h_->state = 4;
+    h_->cond[15] = kSfdSyncClock;
+    h_->cond[71] = 1;
+    SFD_SetClockFn(h_, ClockA, &g_tag_a);
+    std::atomic<bool> stop{false};
+    std::thread vsync([&stop] {
+        while (!stop.load()) sfd_VsyncHook();
+    });
+    // Until the pass has read the clock many times while it kept changing.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; g_clock_calls.load() < 20000 && g_mismatched.load() == 0; ++round) {
+        if (round % 2 == 0)
+            SFD_SetClockFn(h_, ClockB, &g_tag_b);
+        else
+            SFD_SetClockFn(h_, ClockA, &g_tag_a);
+        if (round % 256 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    stop = true;
+    vsync.join();
+    EXPECT_EQ(g_mismatched.load(), 0);
+    EXPECT_GT(g_clock_calls.load(), 0);
+}
+
 TEST(SfdVsyncUnitTest, LengthAndUnit) {
     struct Case {
         int32_t mhz, unit, length;
