@@ -4,11 +4,11 @@
 // same stream in the same run. The reference runs as a child process; its CPU time
 // (user + system) for the stream looped ten times, less that for one pass, leaves
 // its start-up out. On a shared, loaded machine single timings scatter widely, so
-// the reference's times are the best of three runs each, and ours are given both
-// as the benchmark's mean and as the best pass over the stream.
+// the reference's times are the best of three runs each (more when needed), and
+// ours are given both as the benchmark's mean and as the best pass over the stream.
 //   pictures_per_s        our decoding rate (mean CPU time of this thread)
 //   pictures_per_s_best   the same from the fastest pass
-//   ref_pictures_s        the reference's rate (decode only, or decode + BGRA), best of three
+//   ref_pictures_s        the reference's rate (decode only, or decode + BGRA), best of three or more runs
 //   ratio, ratio_best     ours over the reference's (goal: at least 0.5 with conversion)
 // Also the transforms in time per block and the colour conversion in Mpixel/s beside
 // a plain copy of the output size.
@@ -82,12 +82,16 @@ Stream& Prepare(int index) {
     for (int bgra = 0; bgra < 2; ++bgra) {
         const std::string tail = std::string(" -i '") + s.file + "' -fps_mode passthrough " +
                                  (bgra ? "-pix_fmt bgra " : "") + "-f null - 2>/dev/null";
+        // Best of three runs each; on a busy machine the start-up's spread can
+        // swallow a small stream's nine extra loops, so up to ten runs are taken
+        // until the looped run costs more than the single one. A failed run
+        // (a negative time) is not counted.
         double looped = 1e30, once = 1e30;
-        for (int run = 0; run < 3; ++run) {
-            looped = std::min(looped, ChildCpu(base + "-stream_loop 9" + tail));
-            once = std::min(once, ChildCpu(base + tail));
+        for (int run = 0; run < 10 && (run < 3 || looped <= once); ++run) {
+            if (const double t = ChildCpu(base + "-stream_loop 9" + tail); t >= 0) looped = std::min(looped, t);
+            if (const double t = ChildCpu(base + tail); t >= 0) once = std::min(once, t);
         }
-        const double rate = looped > once ? 9.0 * s.pictures / (looped - once) : 0;
+        const double rate = looped > once && looped < 1e30 ? 9.0 * s.pictures / (looped - once) : 0;
         (bgra ? s.ref_bgra : s.ref_decode) = rate;
     }
     return s;

@@ -126,10 +126,8 @@ TEST_F(SfdTimeTest, AClockChangedWhilePlayingIsCalledWithItsOwnUserPointer) {
     // Until the pass has read the clock many times while it kept changing.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int round = 0; g_clock_calls.load() < 20000 && g_mismatched.load() == 0; ++round) {
-        if (round % 2 == 0)
-            SFD_SetClockFn(h_, ClockB, &g_tag_b);
-        else
-            SFD_SetClockFn(h_, ClockA, &g_tag_a);
+        const bool b = round % 2 == 0;
+        SFD_SetClockFn(h_, b ? ClockB : ClockA, b ? &g_tag_b : &g_tag_a);
         if (round % 256 == 0 && std::chrono::steady_clock::now() > until) break;
     }
     stop = true;

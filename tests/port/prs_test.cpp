@@ -30,6 +30,14 @@ int32_t Expand(const Bytes& img, size_t cap, Bytes* out = nullptr) {
     return n;
 }
 
+// Expands an image copied to `offset` of an area of `area` bytes into that same
+// area's start, as a loader does in place; *area_bytes holds the area afterwards.
+int32_t ExpandInPlace(const Bytes& img, size_t area, size_t offset, Bytes* area_bytes) {
+    area_bytes->assign(area, 0xCD);
+    std::memcpy(area_bytes->data() + offset, img.data(), img.size());
+    return PrsDecompress(area_bytes->data() + offset, img.size(), area_bytes->data(), area);
+}
+
 struct VectorCase {
     const char* what;
     Bytes image;
@@ -113,15 +121,12 @@ TEST(PrsDecompress, InPlaceExpansionStopsBeforeUnreadInput) {
     const size_t area = 4096;
 
     // Image at the end of the area: the output never reaches it.
-    std::vector<uint8_t> buf(area, 0);
-    std::memcpy(buf.data() + area - img.size(), img.data(), img.size());
-    ASSERT_EQ(PrsDecompress(buf.data() + area - img.size(), img.size(), buf.data(), area), 1000);
+    Bytes buf;
+    ASSERT_EQ(ExpandInPlace(img, area, area - img.size(), &buf), 1000);
     EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 1000), data);
 
     // Image just after the start: the output would overwrite bytes not yet read.
-    std::fill(buf.begin(), buf.end(), 0);
-    std::memcpy(buf.data() + 2, img.data(), img.size());
-    EXPECT_EQ(PrsDecompress(buf.data() + 2, img.size(), buf.data(), area), -1);
+    EXPECT_EQ(ExpandInPlace(img, area, 2, &buf), -1);
 }
 
 // Kinds of copies found in an image, walked independently of the expander.
@@ -346,11 +351,9 @@ TEST(PrsDecompress, InPlaceExpansionAtEveryOffsetMatchesTheRules) {
     const size_t area = data.size() + img.size() + 64;
     size_t successes = 0;
     for (size_t offset = 0; offset + img.size() <= area; offset += 7) {
-        Bytes expected;
+        Bytes expected, buf;
         const int32_t want = ReferenceExpand(img, area, offset, &expected);
-        std::vector<uint8_t> buf(area, 0xCD);
-        std::memcpy(buf.data() + offset, img.data(), img.size());
-        const int32_t got = PrsDecompress(buf.data() + offset, img.size(), buf.data(), area);
+        const int32_t got = ExpandInPlace(img, area, offset, &buf);
         ASSERT_EQ(got, want) << "offset " << offset;
         if (got >= 0) {
             ASSERT_EQ(got, static_cast<int32_t>(data.size()));
@@ -572,11 +575,9 @@ TEST(PrsDecompress, RunsOfWholeLiteralBytesOfEveryLengthMatchTheRules) {
             ASSERT_EQ(out, expected);
             const size_t area = written + w.img.size() + 300;
             for (size_t offset = written - 40; offset + w.img.size() <= area; ++offset) {
-                Bytes want;
+                Bytes want, buf;
                 const int32_t wanted = ReferenceExpand(w.img, area, offset, &want);
-                std::vector<uint8_t> buf(area, 0xCD);
-                std::memcpy(buf.data() + offset, w.img.data(), w.img.size());
-                const int32_t got = PrsDecompress(buf.data() + offset, w.img.size(), buf.data(), area);
+                const int32_t got = ExpandInPlace(w.img, area, offset, &buf);
                 ASSERT_EQ(got, wanted) << "offset " << offset;
                 if (got >= 0) {
                     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buf.begin())) << "offset " << offset;
