@@ -121,12 +121,15 @@ TEST(PrsDecompress, InPlaceExpansionStopsBeforeUnreadInput) {
     const size_t area = 4096;
 
     // Image at the end of the area: the output never reaches it.
-    Bytes buf;
-    ASSERT_EQ(ExpandInPlace(img, area, area - img.size(), &buf), 1000);
+    std::vector<uint8_t> buf(area, 0);
+    std::memcpy(buf.data() + area - img.size(), img.data(), img.size());
+    ASSERT_EQ(PrsDecompress(buf.data() + area - img.size(), img.size(), buf.data(), area), 1000);
     EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 1000), data);
 
     // Image just after the start: the output would overwrite bytes not yet read.
-    EXPECT_EQ(ExpandInPlace(img, area, 2, &buf), -1);
+    std::fill(buf.begin(), buf.end(), 0);
+    std::memcpy(buf.data() + 2, img.data(), img.size());
+    EXPECT_EQ(PrsDecompress(buf.data() + 2, img.size(), buf.data(), area), -1);
 }
 
 // Kinds of copies found in an image, walked independently of the expander.
