@@ -381,17 +381,24 @@ int32_t SFD_SetCounterFn(SFD sfd, SfdCounterFn fn, void* user, int32_t unit, int
 
 int32_t SFD_SetVsyncRatio(SFD sfd, int32_t n, int32_t m) {
     if (const int32_t r = CheckedSet(sfd, 0xFF00012B)) return r;
+    // The vsync pass counts on this record under the library lock.
+    SFD_Lock();
     sfd->time.rate_n = m == 0 ? 0 : n;
     sfd->time.rate_m = m;
     sfd->time.rate_counter = 0;
     sfd->time.rate_frames = 0;
+    SFD_Unlock();
     return 0;
 }
 
 int32_t SFD_SetSpeedRational(SFD sfd, int32_t numerator, int32_t denominator) {
     if (const int32_t r = CheckedSet(sfd, 0xFF000144)) return r;
+    // The vsync pass steps by numerator / denominator under the library lock: it
+    // never takes one half of the new speed with the other half of the old.
+    SFD_Lock();
     sfd->time.speed_n = numerator;
     sfd->time.speed_d = denominator;
+    SFD_Unlock();
     return 0;
 }
 

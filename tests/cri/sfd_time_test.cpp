@@ -136,6 +136,47 @@ TEST_F(SfdTimeTest, AClockChangedWhilePlayingIsCalledWithItsOwnUserPointer) {
     EXPECT_GT(g_clock_calls.load(), 0);
 }
 
+// The speed is changed while the handle plays: each vsync step is taken at the
+// old speed or the new, never with one's numerator and the other's denominator.
+// The clock, called by the pass right after the step, sees each step.
+SfdHandle* g_stepped = nullptr;
+int64_t g_last_vsync_time = 0;
+std::atomic<int32_t> g_bad_steps{0};
+std::atomic<int32_t> g_steps{0};
+void StepClock(void*, int32_t* count, int32_t* unit) {
+    const int64_t step = g_stepped->time.vsync_time - g_last_vsync_time;
+    g_last_vsync_time = g_stepped->time.vsync_time;
+    if (step != 150 && step != 66) ++g_bad_steps;
+    *count = ++g_steps;
+    *unit = 60000;
+}
+
+TEST_F(SfdTimeTest, ASpeedChangedWhilePlayingStepsAtTheOldOrTheNewSpeed) {
+    g_bad_steps = 0;
+    g_steps = 0;
+    g_stepped = h_;
+    h_->state = 4;
+    h_->cond[15] = kSfdSyncClock;
+    h_->cond[71] = 1;
+    SFD_SetSpeedRational(h_, 3, 2);  // 150 units a vsync of 100; 2 / 3 gives 66
+    g_last_vsync_time = h_->time.vsync_time;
+    SFD_SetClockFn(h_, StepClock, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread vsync([&stop] {
+        while (!stop.load()) sfd_VsyncHook();
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; g_steps.load() < 20000 && g_bad_steps.load() == 0; ++round) {
+        const bool fast = round % 2 == 0;
+        SFD_SetSpeedRational(h_, fast ? 3 : 2, fast ? 2 : 3);
+        if (round % 256 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    stop = true;
+    vsync.join();
+    EXPECT_EQ(g_bad_steps.load(), 0);
+    EXPECT_GT(g_steps.load(), 0);
+}
+
 TEST(SfdVsyncUnitTest, LengthAndUnit) {
     struct Case {
         int32_t mhz, unit, length;
