@@ -96,6 +96,23 @@ TEST_F(SfdTimeTest, AHandleOutOfTheTableIsNeverSteppedAgain) {
     EXPECT_GT(g_watched.load(), 0);
 }
 
+// Runs the vsync pass on a thread of its own while `change(round)` is called
+// round after round on this one, until `done()` or 10 s have passed.
+template <typename Change, typename Done>
+void ChangeWhileThePassRuns(Change change, Done done) {
+    std::atomic<bool> stop{false};
+    std::thread vsync([&stop] {
+        while (!stop.load()) sfd_VsyncHook();
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; !done(); ++round) {
+        change(round);
+        if (round % 256 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    stop = true;
+    vsync.join();
+}
+
 // The clock is changed while the handle plays: the pass must see each function
 // with its own user pointer, never a new function with the old pointer.
 int32_t g_tag_a = 0, g_tag_b = 0;
@@ -119,19 +136,13 @@ TEST_F(SfdTimeTest, AClockChangedWhilePlayingIsCalledWithItsOwnUserPointer) {
     h_->cond[15] = kSfdSyncClock;
     h_->cond[71] = 1;
     SFD_SetClockFn(h_, ClockA, &g_tag_a);
-    std::atomic<bool> stop{false};
-    std::thread vsync([&stop] {
-        while (!stop.load()) sfd_VsyncHook();
-    });
     // Until the pass has read the clock many times while it kept changing.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int round = 0; g_clock_calls.load() < 20000 && g_mismatched.load() == 0; ++round) {
-        const bool b = round % 2 == 0;
-        SFD_SetClockFn(h_, b ? ClockB : ClockA, b ? &g_tag_b : &g_tag_a);
-        if (round % 256 == 0 && std::chrono::steady_clock::now() > until) break;
-    }
-    stop = true;
-    vsync.join();
+    ChangeWhileThePassRuns(
+        [this](int round) {
+            const bool b = round % 2 == 0;
+            SFD_SetClockFn(h_, b ? ClockB : ClockA, b ? &g_tag_b : &g_tag_a);
+        },
+        [] { return g_clock_calls.load() >= 20000 || g_mismatched.load() != 0; });
     EXPECT_EQ(g_mismatched.load(), 0);
     EXPECT_GT(g_clock_calls.load(), 0);
 }
@@ -161,18 +172,12 @@ TEST_F(SfdTimeTest, ASpeedChangedWhilePlayingStepsAtTheOldOrTheNewSpeed) {
     SFD_SetSpeedRational(h_, 3, 2);  // 150 units a vsync of 100; 2 / 3 gives 66
     g_last_vsync_time = h_->time.vsync_time;
     SFD_SetClockFn(h_, StepClock, nullptr);
-    std::atomic<bool> stop{false};
-    std::thread vsync([&stop] {
-        while (!stop.load()) sfd_VsyncHook();
-    });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int round = 0; g_steps.load() < 20000 && g_bad_steps.load() == 0; ++round) {
-        const bool fast = round % 2 == 0;
-        SFD_SetSpeedRational(h_, fast ? 3 : 2, fast ? 2 : 3);
-        if (round % 256 == 0 && std::chrono::steady_clock::now() > until) break;
-    }
-    stop = true;
-    vsync.join();
+    ChangeWhileThePassRuns(
+        [this](int round) {
+            const bool fast = round % 2 == 0;
+            SFD_SetSpeedRational(h_, fast ? 3 : 2, fast ? 2 : 3);
+        },
+        [] { return g_steps.load() >= 20000 || g_bad_steps.load() != 0; });
     EXPECT_EQ(g_bad_steps.load(), 0);
     EXPECT_GT(g_steps.load(), 0);
 }
