@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-static_assert(sizeof(void*) == 4, "the data module's pointer words are 32-bit addresses");
+#include "platform/low_memory.h"
 
 namespace win {
 
@@ -71,7 +71,7 @@ struct ModuleImage {
     uint8_t* image = nullptr;  // SizeOfImage bytes, writable
     uint32_t size = 0;
     std::map<std::string, uint32_t> exports;  // name -> RVA (0: forwarded, unresolved)
-    ~ModuleImage() { std::free(image); }
+    ~ModuleImage() { LowFreePages(image, size); }
 };
 
 namespace {
@@ -245,8 +245,8 @@ HMODULE LoadLibraryFromMemory(const void* data, size_t size) {
     // Page-aligned like a mapped image, so tables keep the alignment their
     // addresses have in the image.
     size_t blockSize = (size_t(h.sizeOfImage) + kPageSize - 1) & ~(kPageSize - 1);
-    module->image = static_cast<uint8_t*>(std::aligned_alloc(kPageSize, blockSize));
-    if (module->image) std::memset(module->image, 0, blockSize);
+    // Below 4 GiB: the image's pointer words are 32-bit addresses.
+    module->image = static_cast<uint8_t*>(LowAllocPages(blockSize));
     if (!module->image) {
         Fail("out of memory");
         delete module;

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/layout.h"
+
 namespace Ostrel::RenderCore {
 class RenderTexture;
 }
@@ -37,7 +39,7 @@ struct QTXTexture {
     int32_t palette;
     uint32_t vertexCount;
 };
-static_assert(sizeof(QTXTexture) == 32, "QTXTexture is the 28-byte binding and a vertex count");
+KORVALE_ASSERT_LAYOUT32(sizeof(QTXTexture) == 32, "QTXTexture is the 28-byte binding and a vertex count");
 
 struct QTXModelVertex {
     float x, y, z;

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 #include "port/vx_math.h"
 
 struct VxTexDescriptor;
@@ -15,8 +17,8 @@ class RenderTexture;
 
 // 24 bytes in loaded model data.
 struct VxChunkModel {
-    int32_t* vlist;   // vertex chunks, or null
-    int16_t* plist;   // polygon chunks, or null
+    Ref32<int32_t> vlist;  // vertex chunks, or null
+    Ref32<int16_t> plist;  // polygon chunks, or null
     float center[3];  // bounding sphere, model space
     float r;
 };

@@ -51,7 +51,7 @@ float* FirstVertices(const VxObject* node, uint32_t* room) {
     if (model == nullptr || model->vlist == nullptr) return nullptr;
     const uint32_t bytes = ListBytes(model->vlist, nullptr);
     *room = bytes >= 8 ? (bytes - 8) / 24 : 0;
-    return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(model->vlist) + 8);
+    return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(model->vlist.get()) + 8);
 }
 
 struct Arrays {
@@ -319,8 +319,8 @@ void Swell(VertexDeformer* d) {
     VxChunkModel* sm = ModelOf(d->source);
     VxChunkModel* cm = ModelOf(d->copy);
     if (sm == nullptr || cm == nullptr || sm->vlist == nullptr || cm->vlist == nullptr) return;
-    auto* src = reinterpret_cast<uint8_t*>(sm->vlist);
-    auto* dst = reinterpret_cast<uint8_t*>(cm->vlist);
+    auto* src = reinterpret_cast<uint8_t*>(sm->vlist.get());
+    auto* dst = reinterpret_cast<uint8_t*>(cm->vlist.get());
     uint32_t stride = 0;  // words; none until a chunk of a known type
     for (uint32_t at = 0;;) {
         const uint32_t header = Word(sm->vlist, at);
@@ -584,7 +584,7 @@ VertexDeformer* CreateVertexDeformer(VxObject* node) {
     const uint32_t end = 0xFFu;
     std::memcpy(
         list + bytes,
-        model->vlist ? reinterpret_cast<const uint8_t*>(model->vlist) + bytes : reinterpret_cast<const uint8_t*>(&end),
+        model->vlist ? reinterpret_cast<const uint8_t*>(model->vlist.get()) + bytes : reinterpret_cast<const uint8_t*>(&end),
         4);
     return d;
 }

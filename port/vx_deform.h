@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_object.h"
 
 constexpr int kDeformChainPoints = 11;
@@ -27,9 +28,7 @@ struct VertexDeformer {
     float chain[kDeformChainPoints][3];
     float chainVelocity[kDeformChainPoints][3];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(VertexDeformer) == 316, "VertexDeformer is 316 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(VertexDeformer) == 316, "VertexDeformer is 316 bytes");
 
 // Null when the node has no chunk model or an allocation fails (everything
 // allocated so far is freed).

@@ -4,13 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 // Vertex attribute entry, 16 bytes.
 struct VxMeshAttr {
     uint8_t attr;        // 0xFF ends the list
     uint8_t compSize;    // bytes per element (the array's stride)
     uint16_t arraySize;  // bytes
     uint32_t flags;      // 0x100 colours scanned, 0x200 colours carry translucency
-    void* data;
+    Ref32<void> data;
     uint32_t spare;
 };
 static_assert(sizeof(VxMeshAttr) == 16, "attribute entry is 16 bytes");
@@ -35,19 +37,19 @@ constexpr int kVxMeshParamTypes = 11;
 
 // Mesh, 16 bytes.
 struct VxMesh {
-    VxMeshParam* params;
+    Ref32<VxMeshParam> params;
     uint32_t paramCount;
-    uint8_t* dlist;
+    Ref32<uint8_t> dlist;
     uint32_t dlistSize;  // bytes
 };
 static_assert(sizeof(VxMesh) == 16, "mesh is 16 bytes");
 
 // 36 bytes in loaded model data.
 struct VxMeshModel {
-    VxMeshAttr* attrs;
+    Ref32<VxMeshAttr> attrs;
     uint32_t spare;
-    VxMesh* opaque;
-    VxMesh* translucent;
+    Ref32<VxMesh> opaque;
+    Ref32<VxMesh> translucent;
     uint16_t opaqueCount;
     uint16_t translucentCount;
     float center[3];

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 
@@ -27,7 +28,7 @@ enum : uint16_t {
 
 // 12 bytes.
 struct VxMotion {
-    void* nodeData;
+    Ref32<void> nodeData;
     uint32_t frameCount;
     uint16_t type;
     uint16_t trackInfo;  // bits 0-5 and 8-15: tracks per node; bits 6-7: interpolation mode
@@ -36,7 +37,7 @@ static_assert(sizeof(VxMotion) == 12, "VxMotion is 12 bytes");
 
 // Same header as VxMotion, with the shape track flags.
 struct VxShapeMotion {
-    void* nodeData;
+    Ref32<void> nodeData;
     uint32_t frameCount;
     uint16_t type;
     uint16_t trackInfo;
@@ -68,9 +69,7 @@ struct VxShapeKey {
     uint32_t frame;
     float* vertices;  // x, y, z per vertex of the node's model, in chunk order
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(VxShapeKey) == 8, "shape key is 8 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(VxShapeKey) == 8, "shape key is 8 bytes");
 
 // A quaternion as the motion data holds it: w, x, y, z.
 struct VxMotionQuat {

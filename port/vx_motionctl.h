@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_motion.h"
 
 // Loop modes of a table entry.
@@ -39,9 +40,7 @@ struct MotionTableEntry {
     float end;
     float speed;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(MotionTableEntry) == 28, "MotionTableEntry is 28 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(MotionTableEntry) == 28, "MotionTableEntry is 28 bytes");
 
 struct MotionControl {
     uint16_t flags;

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 #include "port/vx_math.h"
 
 struct VxChunkModel;
@@ -34,18 +36,18 @@ constexpr uint32_t kVxNodeNoTransform = kVxNodeNoTranslate | kVxNodeNoRotate | k
 // quaternion's w in a 53rd-56th byte (VxObjectQ).
 struct VxObject {
     uint32_t flags;
-    void* model;  // VxChunkModel*, VxMeshModel* or null
+    Ref32<void> model;  // VxChunkModel*, VxMeshModel* or null
     float pos[3];
     union {
         int32_t ang[3];  // 16-bit angles x, y, z
         float quat[3];   // quaternion x, y, z with kVxNodeQuaternion
     };
     float scl[3];
-    VxObject* child;
-    VxObject* sibling;
+    Ref32<VxObject> child;
+    Ref32<VxObject> sibling;
 
-    VxChunkModel* chunkModel() const { return static_cast<VxChunkModel*>(model); }
-    VxMeshModel* meshModel() const { return static_cast<VxMeshModel*>(model); }
+    VxChunkModel* chunkModel() const { return static_cast<VxChunkModel*>(model.get()); }
+    VxMeshModel* meshModel() const { return static_cast<VxMeshModel*>(model.get()); }
     // The quaternion w that follows the record (only with kVxNodeQuaternion).
     float quatW() const;
 };

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 struct VxTexBinding;
@@ -23,9 +24,7 @@ struct PointLightEntry {
     void* spare;
     const VxMatrix* matrix;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(PointLightEntry) == 32, "PointLightEntry is 32 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(PointLightEntry) == 32, "PointLightEntry is 32 bytes");
 
 constexpr int kPointLightCapacity = 64;
 constexpr int kSelectedPointLightCapacity = 5;

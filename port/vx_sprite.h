@@ -4,6 +4,7 @@
 // sprite drawn without the wide-screen factor and a picture made of eight tiles.
 #pragma once
 #include <cstdint>
+#include "platform/layout.h"
 
 struct VxTexlist;
 
@@ -24,9 +25,7 @@ struct VxSprite {
     VxTexlist* texlist;
     const VxSpriteFrame* frames;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(VxSprite) == 32, "VxSprite is 32 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(VxSprite) == 32, "VxSprite is 32 bytes");
 
 // Draw flags.
 enum : int32_t {
@@ -49,9 +48,7 @@ struct VxSpriteDrawRecord {
     int32_t angle;
     int32_t flags;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(VxSpriteDrawRecord) == 40, "sprite draw record is 40 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(VxSpriteDrawRecord) == 40, "sprite draw record is 40 bytes");
 
 void vxDrawSprite2D(int32_t frame, const VxSprite* sprite, float depth, int32_t flags);
 void vxDrawSprite3D(int32_t frame, const VxSprite* sprite, int32_t flags);

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 #include "port/vx_math.h"
 
 namespace Ostrel::RenderCore {
@@ -25,7 +27,7 @@ struct VxTexBinding {
     int32_t mip;      // 0 or 1
     int32_t palette;  // -1 none
 };
-static_assert(sizeof(VxTexBinding) == 28, "VxTexBinding is 28 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(VxTexBinding) == 28, "VxTexBinding is 28 bytes");
 
 enum : int32_t { kVxWrapClamp = 0, kVxWrapRepeat = 1, kVxWrapMirror = 2 };
 
@@ -50,7 +52,7 @@ struct VxNowLoadingRecord {
     Ostrel::RenderCore::RenderTexture* texture;
     uint32_t spare[7];
 };
-static_assert(sizeof(VxNowLoadingRecord) == 32, "loading-screen record is 32 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(VxNowLoadingRecord) == 32, "loading-screen record is 32 bytes");
 extern VxNowLoadingRecord* NowLoadingTextures[2];
 extern int NowLoadingTextureCount;
 extern VxLight* vxLightTable[5];

@@ -50,7 +50,7 @@ int32_t RecordPosition(const VxTexInfo* info) {
 // not point at an entry of the table (never loaded, or loading gave none).
 VxTexTableEntry* TableEntryOf(const VxTexName& name) {
     if (!vxTextureTable || !name.entry) return nullptr;
-    uintptr_t p = reinterpret_cast<uintptr_t>(name.entry);
+    uintptr_t p = reinterpret_cast<uintptr_t>(name.entry.get());
     uintptr_t first = reinterpret_cast<uintptr_t>(vxTextureTable);
     if (p < first || p >= first + sizeof(VxTexTableEntry) * kVxTextureTableSize) return nullptr;
     if ((p - first) % sizeof(VxTexTableEntry) != 0) return nullptr;

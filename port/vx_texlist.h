@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
+
 #include "port/vx_state.h"
 #include "port/vx_texdecode.h"
 
@@ -37,17 +39,17 @@ struct VxRawTexture {
     int32_t width;
     int32_t height;
 };
-static_assert(sizeof(VxRawTexture) == 24, "raw texture record is six words");
+KORVALE_ASSERT_LAYOUT32(sizeof(VxRawTexture) == 24, "raw texture record is six words");
 
 // One entry of a texture list.
 struct VxTexName {
-    const void* name;  // NUL-terminated texture name, or a VxRawTexture* (bit 30)
+    Ref32<const void> name;  // NUL-terminated texture name, or a VxRawTexture* (bit 30)
     uint32_t attributes;
     // Before loading the global index (-1: none); after it the table entry
     // (null when the entry got none).
     union {
         int32_t globalIndex;
-        VxTexTableEntry* entry;
+        Ref32<VxTexTableEntry> entry;
     };
 };
 static_assert(sizeof(VxTexName) == 12, "texture list entry is three words");
@@ -58,13 +60,13 @@ static_assert(sizeof(VxTexName) == 12, "texture list entry is three words");
 // 64 KiB are never mapped and records are word-aligned. A list whose archive
 // never loaded then draws untextured instead of following its index.
 inline const VxTexTableEntry* vxBindableEntry(const VxTexName& name) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(name.entry);
+    const uintptr_t p = reinterpret_cast<uintptr_t>(name.entry.get());
     if (p < 0x10000u || p % 4u != 0) return nullptr;
     return name.entry;
 }
 
 struct VxTexlist {
-    VxTexName* textures;
+    Ref32<VxTexName> textures;
     uint32_t count;
 };
 static_assert(sizeof(VxTexlist) == 8, "texture list is two words");
@@ -91,7 +93,7 @@ struct VxRenderState {
     uint32_t reserved1;
     int32_t textureNum;  // current texture number
 };
-static_assert(sizeof(VxRenderState) == 44, "render state is eleven words");
+KORVALE_ASSERT_LAYOUT32(sizeof(VxRenderState) == 44, "render state is eleven words");
 
 // Wrap bits of material word B.
 constexpr uint32_t kVxWrapClampT = 0x8000u;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 struct Task;
@@ -89,10 +90,8 @@ struct CollisionRecord {
     int16_t lastPartnerShape;
     CollisionRecord* lastPartner;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(CollisionHit) == 8, "CollisionHit is 8 bytes");
-static_assert(sizeof(CollisionRecord) == 168, "CollisionRecord is 168 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(CollisionHit) == 8, "CollisionHit is 8 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(CollisionRecord) == 168, "CollisionRecord is 168 bytes");
 
 // Class list capacities (class 4 holds 511).
 extern const uint16_t CollisionClassCapacity[kCollisionClasses];

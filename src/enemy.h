@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/landcoll.h"
 #include "src/task.h"
@@ -98,15 +99,13 @@ struct EnemyWork {
     uint8_t attacker;
     uint8_t spare[3];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(EnemyMotionControl) == 44, "EnemyMotionControl is 44 bytes");
-static_assert(sizeof(SurfaceProbe) == 204, "the surface probe is a point and six 32-byte hits");
-static_assert(offsetof(EnemyWork, heldObject) == 44, "EnemyWork: held object after the work words");
-static_assert(offsetof(EnemyWork, home) == 60, "EnemyWork: home after the flag words");
-static_assert(offsetof(EnemyWork, probe) == 208, "EnemyWork: probe after the wall turn step");
-static_assert(offsetof(EnemyWork, motion) == 444, "EnemyWork: motion controller last of the shared fields");
-static_assert(sizeof(EnemyWork) == 492, "EnemyWork is 492 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(EnemyMotionControl) == 44, "EnemyMotionControl is 44 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(SurfaceProbe) == 204, "the surface probe is a point and six 32-byte hits");
+KORVALE_ASSERT_LAYOUT32(offsetof(EnemyWork, heldObject) == 44, "EnemyWork: held object after the work words");
+KORVALE_ASSERT_LAYOUT32(offsetof(EnemyWork, home) == 60, "EnemyWork: home after the flag words");
+KORVALE_ASSERT_LAYOUT32(offsetof(EnemyWork, probe) == 208, "EnemyWork: probe after the wall turn step");
+KORVALE_ASSERT_LAYOUT32(offsetof(EnemyWork, motion) == 444, "EnemyWork: motion controller last of the shared fields");
+KORVALE_ASSERT_LAYOUT32(sizeof(EnemyWork) == 492, "EnemyWork is 492 bytes");
 
 // `EnemyWork::flags` bits.
 constexpr uint16_t kEnemyEdgeGuard = 0x0001;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 
@@ -26,9 +27,7 @@ struct KeyAnimation {
     const int16_t* secondKeys;  // only its key count is read, when keys is null
     const int16_t* patterns;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(KeyAnimation) == 28, "KeyAnimation is seven 32-bit words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(KeyAnimation) == 28, "KeyAnimation is seven 32-bit words");
 
 // Applies the animation at frame time / divisor and marks the model changed.
 void EvalKeyAnimation(VxChunkModel* model, uint32_t time, const KeyAnimation* animation);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/task.h"
@@ -122,14 +123,12 @@ struct LandNearEntry {
     Task* owner;  // null for table entries
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(LandEntry) == 32, "LandEntry is 32 bytes");
-static_assert(sizeof(LandTable) == 32, "LandTable is 32 bytes");
-static_assert(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
-static_assert(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
-static_assert(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
-static_assert(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(LandEntry) == 32, "LandEntry is 32 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(LandTable) == 32, "LandTable is 32 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
 
 // ---- Sizes of the fixed lists and pools ----
 constexpr int kLandVisibleMax = 1024;

@@ -27,17 +27,17 @@ static_assert(sizeof(GroundProbe) == 36, "GroundProbe is nine words");
 // The motion of a moving land object in the current step, kept by its owner in
 // the auxiliary work (first record: player 0, second: player 1).
 struct LandCarryRecord {
-    uint32_t callback;
+    uintptr_t callback;
     VxAngle3 angleChange;
     VxVector positionChange;
 };
-static_assert(sizeof(LandCarryRecord) * 2 == sizeof(TaskAuxWork), "two carry records fill the auxiliary work");
+static_assert(sizeof(LandCarryRecord) * 2 <= sizeof(TaskAuxWork), "two carry records fit the auxiliary work");
 // The carry callback a moving land object may keep in the first word of a
 // carry record: called for the player standing on it, it may move the body.
 struct PlayerWork;
 using LandCarryCallback = void (*)(int32_t player, PlayerWork* work, ObjectWork* object, LandCarryRecord* record);
 inline void SetLandCarryCallback(LandCarryRecord* record, LandCarryCallback callback) {
-    record->callback = uint32_t(reinterpret_cast<uintptr_t>(callback));
+    record->callback = reinterpret_cast<uintptr_t>(callback);
 }
 inline LandCarryRecord* LandCarryOf(Task* owner, int player = 0) {
     return (owner && owner->auxWork) ? reinterpret_cast<LandCarryRecord*>(owner->auxWork) + player : nullptr;

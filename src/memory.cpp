@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/low_memory.h"
+
 namespace {
 
 // What the manager knows of a block it handed out. The deferred-free node lives
@@ -37,13 +39,14 @@ void* HeapAllocate(uint32_t size, bool zeroed) {
     if (!AllocationAllowed()) return nullptr;
     // A zero-byte request still gets a distinct block, as the plain heap gives.
     size_t bytes = size == 0 ? 1 : size;
-    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    // Below 4 GiB: records loaded from data may point into game blocks.
+    void* block = zeroed ? LowCalloc(1, bytes) : LowAlloc(bytes);
     if (block == nullptr) return nullptr;
     try {
         BlockEntry entry{size, false, {block, 0, nullptr}};
         Registry().insert_or_assign(block, entry);
     } catch (...) {
-        std::free(block);
+        LowFree(block);
         return nullptr;
     }
     return block;
@@ -53,7 +56,7 @@ void* HeapAllocate(uint32_t size, bool zeroed) {
 void Release(DeferredFreeNode* node) {
     void* block = node->block;
     Registry().erase(block);  // the node lives in the entry: do not touch it after this
-    std::free(block);
+    LowFree(block);
     --g_queued;
 }
 

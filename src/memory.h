@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "platform/layout.h"
 
 constexpr uint32_t kLiveBlockTag = 0x12345678u;
 constexpr uint32_t kFreedBlockTag = 0x89ABCDEFu;
@@ -43,9 +44,7 @@ struct DeferredFreeNode {
     int32_t framesLeft;  // starts at kDeferredFreeFrames
     DeferredFreeNode* next;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(DeferredFreeNode) == 12, "deferred-free node is 12 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(DeferredFreeNode) == 12, "deferred-free node is 12 bytes");
 
 constexpr int32_t kDeferredFreeFrames = 10;
 

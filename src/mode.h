@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
+
 struct ModeDescriptor {
     char name[8];       // upper case, blank padded, not terminated ("STG13   ")
     int32_t kind;       // see ModeKind
@@ -17,7 +19,7 @@ struct ModeDescriptor {
     void (*free)();     // releases what init made
     int32_t (*exec)();  // one frame: 0 continue, 1/-1 finished, -2 back to title
 };
-static_assert(sizeof(ModeDescriptor) == 24, "ModeDescriptor keeps its 24-byte layout");
+KORVALE_ASSERT_LAYOUT32(sizeof(ModeDescriptor) == 24, "ModeDescriptor keeps its 24-byte layout");
 
 enum ModeKind : int32_t {
     ModeKindPlay = 0,      // stage, boss, kart or garden
@@ -33,7 +35,7 @@ struct ModeTableRow {
     void (*prolog)();  // selects the mode (normally stores its descriptor)
     void (*epilog)();  // runs when the mode is freed
 };
-static_assert(sizeof(ModeTableRow) == 12, "ModeTableRow keeps its 12-byte layout");
+KORVALE_ASSERT_LAYOUT32(sizeof(ModeTableRow) == 12, "ModeTableRow keeps its 12-byte layout");
 
 constexpr int ModeTableRowCount = 77;
 extern const ModeTableRow ModeTable[ModeTableRowCount];

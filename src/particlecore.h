@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -30,9 +31,7 @@ struct ParticleNode {
     float depthOffset;
     ParticleNode* freeLink;  // next free node (not part of the template)
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(ParticleNode) == 64, "ParticleNode is 64 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(ParticleNode) == 64, "ParticleNode is 64 bytes");
 constexpr uint32_t kParticleTemplateBytes = 60;
 constexpr uint32_t kParticleSpawnedFrozen = 1;
 
@@ -61,9 +60,7 @@ struct ParticleEmitter {
     ParticleNode* particles;
     ParticleEmitter* next;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(ParticleEmitter) == 56, "ParticleEmitter is 56 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(ParticleEmitter) == 56, "ParticleEmitter is 56 bytes");
 
 constexpr int32_t kParticlePoolNodes = 512;
 constexpr uint32_t kParticlePoolBytes = 0x8000;

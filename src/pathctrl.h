@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -61,10 +62,8 @@ struct PathWork {
     VxVector direction;  // rails: their up direction
     const PathRecord* path;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(PathRecord) == 16, "PathRecord is 16 bytes");
-static_assert(sizeof(PathWork) == 48, "PathWork is 48 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(PathRecord) == 16, "PathRecord is 16 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(PathWork) == 48, "PathWork is 48 bytes");
 
 inline PathWork* PathWorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<PathWork*>(task->userWork) : nullptr;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/land_ground.h"
 #include "src/landcoll.h"
@@ -111,9 +112,7 @@ struct PlayerMotionControl {
     const PlayerMotionRow* rows;
     VxMotion* blend;  // owned; made in state 0, released above state 13
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(PlayerMotionControl) == 44, "PlayerMotionControl is 44 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(PlayerMotionControl) == 44, "PlayerMotionControl is 44 bytes");
 
 // Follow flag, frames, offset and target (player services).
 struct PlayerFollowBlock {
@@ -194,13 +193,11 @@ struct PlayerWork {
     GroundProbe probes[2];
     PlayerDrawBlock draw;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(offsetof(PlayerWork, sphereQuery) == 144, "PlayerWork pointers follow the surface words");
-static_assert(offsetof(PlayerWork, physics) == 192, "PlayerWork physics block");
-static_assert(offsetof(PlayerWork, motion) == 348, "PlayerWork motion controller");
-static_assert(offsetof(PlayerWork, probes) == 392, "PlayerWork ground probes");
-static_assert(sizeof(PlayerWork) == 740, "PlayerWork is 740 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, sphereQuery) == 144, "PlayerWork pointers follow the surface words");
+KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, physics) == 192, "PlayerWork physics block");
+KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, motion) == 348, "PlayerWork motion controller");
+KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, probes) == 392, "PlayerWork ground probes");
+KORVALE_ASSERT_LAYOUT32(sizeof(PlayerWork) == 740, "PlayerWork is 740 bytes");
 
 // Status bits.
 constexpr uint16_t kPlayerStatusMissed = 0x4000;

@@ -87,7 +87,7 @@ const VxMotion* TakeMotion(StageTable table, int32_t index) {
     if (!InModule(symbol, &base, &size)) return static_cast<const VxMotion*>(symbol);
     const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(symbol);
     const auto* motion = static_cast<const VxMotion*>(symbol);
-    const uintptr_t data = a + sizeof(VxMotion) <= b + size ? reinterpret_cast<uintptr_t>(motion->nodeData) : 0;
+    const uintptr_t data = a + sizeof(VxMotion) <= b + size ? reinterpret_cast<uintptr_t>(motion->nodeData.get()) : 0;
     if (a + sizeof(VxMotion) > b + size || motion->frameCount == 0 || data < b || data >= b + size) {
         static bool said = false;
         SayOnce(&said, "player effects: a motion of the stage data is not usable\n");

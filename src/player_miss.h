@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_object.h"
 #include "src/task.h"
 
@@ -15,9 +16,7 @@ struct DeathZoneEntry {
     uint32_t flags;  // bits 0-7 character mask, kDeathZone* bits
     VxObject* model;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(DeathZoneEntry) == 8, "DeathZoneEntry is two words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(DeathZoneEntry) == 8, "DeathZoneEntry is two words");
 
 constexpr uint32_t kDeathZoneCharacterMask = 0xFFu;
 constexpr uint32_t kDeathZoneSink = 1u << 24;

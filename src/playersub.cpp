@@ -75,7 +75,7 @@ static_assert(sizeof(ModelRow) == kRowBytes && sizeof(MotionRow) == kRowBytes, "
 void DropTracksOutsideList(VxMotion* motion, const uint8_t* data, uint32_t size, uint32_t nodes) {
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data), end = begin + size;
     const uint32_t n = motion->trackInfo & 0xFu;
-    const uintptr_t table = reinterpret_cast<uintptr_t>(motion->nodeData);
+    const uintptr_t table = reinterpret_cast<uintptr_t>(motion->nodeData.get());
     if (table == 0 || n == 0) return;
     if (table < begin || table > end) {
         motion->nodeData = nullptr;

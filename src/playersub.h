@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/player.h"
 
 struct VxObject;
@@ -28,10 +29,8 @@ struct CharacterMotionEntry {
     int16_t nodeCount;
     VxMotion* motion;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(CharacterModelEntry) == 8, "model entry is two words");
-static_assert(sizeof(CharacterMotionEntry) == 8, "motion entry is two words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(CharacterModelEntry) == 8, "model entry is two words");
+KORVALE_ASSERT_LAYOUT32(sizeof(CharacterMotionEntry) == 8, "motion entry is two words");
 
 extern CharacterModelEntry CharacterModelTable[kCharacterModelCount];
 extern CharacterMotionEntry CharacterMotionTable[kCharacterMotionCount];

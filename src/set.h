@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/task.h"
 
 // One placement in a set file: 32 bytes, big-endian on disk, host order once
@@ -64,10 +65,8 @@ struct SetObjectSlot {
     float unloadRangeSquared;  // spawn range squared + 100, written at each spawn
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(ObjectListRow) == 16, "ObjectListRow is 16 bytes");
-static_assert(sizeof(SetObjectSlot) == 16, "SetObjectSlot is 16 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(ObjectListRow) == 16, "ObjectListRow is 16 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(SetObjectSlot) == 16, "SetObjectSlot is 16 bytes");
 
 constexpr uint16_t kSetSlotLoaded = 0x0001;      // the placement's task exists
 constexpr uint16_t kSetSlotCleared = 0x0004;     // object state cleared at stage start

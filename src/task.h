@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/memory.h"
 
@@ -43,15 +44,17 @@ constexpr uint16_t kObjectFlagNoControl = 0x4000;
 
 // The other three work slots. Their contents belong to their users; the kernel
 // only allocates, zeroes and frees them. Owners may hang their own tagged
-// records in these slots instead.
-struct PlayerVelocityWork {
-    uint8_t data[64];
+// records in these slots instead. Their users keep records of words and
+// pointers in them, so on a 64-bit host each slot holds twice its 32-bit bytes.
+constexpr size_t kTaskWorkScale = sizeof(void*) / 4;
+struct alignas(void*) PlayerVelocityWork {
+    uint8_t data[64 * kTaskWorkScale];
 };
-struct TaskAuxWork {
-    uint8_t data[56];
+struct alignas(void*) TaskAuxWork {
+    uint8_t data[56 * kTaskWorkScale];
 };
-struct TaskUserWork {
-    uint8_t data[16];
+struct alignas(void*) TaskUserWork {
+    uint8_t data[16 * kTaskWorkScale];
 };
 
 struct Task {
@@ -73,7 +76,7 @@ struct Task {
     TaskAuxWork* auxWork;
     TaskUserWork* userWork;  // or the owner's own tagged record
     const char* name;        // the exec function's name; null for child tasks
-    uint32_t spare[2];
+    uintptr_t spare[2];      // the owner's: counters, or a link or record of its own
 };
 
 // A task's user work read as a record of the caller's own (null without a
@@ -84,13 +87,16 @@ T* TaskUserWorkAs(Task* task) {
     return task != nullptr && task->userWork != nullptr ? reinterpret_cast<T*>(task->userWork) : nullptr;
 }
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(Task) == 80, "Task is 80 bytes behind its tag");
-static_assert(sizeof(ObjectWork) == 48, "ObjectWork is 48 bytes");
-#endif
-static_assert(sizeof(PlayerVelocityWork) == 64, "PlayerVelocityWork is 64 bytes");
-static_assert(sizeof(TaskAuxWork) == 56, "TaskAuxWork is 56 bytes");
-static_assert(sizeof(TaskUserWork) == 16, "TaskUserWork is 16 bytes");
+// A spare word used as a 32-bit counter: its low 32 bits.
+inline uint32_t& TaskSpareWord32(Task* task, int index) {
+    return *reinterpret_cast<uint32_t*>(&task->spare[index]);
+}
+
+KORVALE_ASSERT_LAYOUT32(sizeof(Task) == 80, "Task is 80 bytes behind its tag");
+KORVALE_ASSERT_LAYOUT32(sizeof(ObjectWork) == 48, "ObjectWork is 48 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(PlayerVelocityWork) == 64, "PlayerVelocityWork is 64 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(TaskAuxWork) == 56, "TaskAuxWork is 56 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(TaskUserWork) == 16, "TaskUserWork is 16 bytes");
 
 constexpr int kTaskLevelCount = 8;
 constexpr int kTaskLevelLate = 6;      // linked, never run or drawn by the frame passes

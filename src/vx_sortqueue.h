@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
 #include "src/land.h"
@@ -30,9 +31,7 @@ struct SortedDrawItem {
     int16_t uOffset, vOffset;
     uint32_t flags;  // bit 0 queued with fog off, bit 1 point lights apply
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(SortedDrawItem) == 116, "SortedDrawItem is 116 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(SortedDrawItem) == 116, "SortedDrawItem is 116 bytes");
 constexpr uint32_t kSortItemFogOff = 1;
 constexpr uint32_t kSortItemPointLights = 2;
 
@@ -46,9 +45,7 @@ struct LandDrawRecord {
     uint32_t flags;
     float lowestY, highestY;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(LandDrawRecord) == 84, "LandDrawRecord is 84 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(LandDrawRecord) == 84, "LandDrawRecord is 84 bytes");
 
 constexpr int32_t kSortScratchBytes = 0xC000;
 // At most this many colour or UV arrays of one model are replaced by the

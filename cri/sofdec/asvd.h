@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
+
 using AsvdFn = void (*)();  // a slot of a module's function table (cast per slot)
 using AsvdSetupFn = const AsvdFn* (*)();
 using AsvdErrFn = void (*)(void* user, const char* message);
@@ -16,7 +18,7 @@ struct AsvdModule {
     AsvdSetupFn setup;
     int32_t reserved[2];
 };
-static_assert(sizeof(AsvdModule) == 16, "a module record is 16 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(AsvdModule) == 16, "a module record is 16 bytes");
 
 struct AsvdHandle;
 struct AsvdWork {
@@ -26,7 +28,7 @@ struct AsvdWork {
     AsvdHandle* handles;
     char message[256];  // "ASVD: " and the text
 };
-static_assert(sizeof(AsvdWork) == 272, "the registry's work is 272 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(AsvdWork) == 272, "the registry's work is 272 bytes");
 
 struct AsvdHandle {
     const char* name;
@@ -41,7 +43,7 @@ struct AsvdHandle {
     int32_t state;  // 0 after creation and a stop, 1 after the end of input
     int32_t reserved[6];
 };
-static_assert(sizeof(AsvdHandle) == 64, "the handle header is 64 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(AsvdHandle) == 64, "the handle header is 64 bytes");
 
 // Creation parameters: word 1 the module name (null: the default module), word 3
 // a user value, word 8 a flags word; the rest is the module's.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cri/sofdec/sfd_bytes.h"
+#include "platform/layout.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ struct MpsModule {
     MpsErrSlot err;
     int32_t count;
 };
-static_assert(sizeof(MpsModule) == 16);
+KORVALE_ASSERT_LAYOUT32(sizeof(MpsModule) == 16, "the module record is four words");
 
 MpsModule* g_module = nullptr;
 MpsHandle* g_handles = nullptr;

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 struct MpsHandle;
 using MPS = MpsHandle*;
 using MpsErrFn = void (*)(void* user, int32_t code);
@@ -77,7 +79,7 @@ struct MpsHandle {
     uint8_t priv[44];
     uint8_t reserved[16];
 };
-static_assert(sizeof(MpsHandle) == 304, "an MPS handle takes 304 bytes of the work area");
+KORVALE_ASSERT_LAYOUT32(sizeof(MpsHandle) == 304, "an MPS handle takes 304 bytes of the work area");
 
 constexpr int32_t MpsWorkSize(int32_t handles) { return 16 + 304 * handles; }
 

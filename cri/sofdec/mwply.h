@@ -16,6 +16,7 @@
 #include "cri/adx/sj.h"
 #include "cri/sofdec/sfd.h"
 #include "cri/sofdec/sfx.h"
+#include "platform/layout.h"
 
 struct SfdFrameRecord;
 
@@ -59,7 +60,7 @@ struct MwsfdCrePrm {
     int32_t h264_dec;
     int32_t unused[2];
 };
-static_assert(sizeof(MwsfdCrePrm) == 80, "the creation parameters are 20 words");
+KORVALE_ASSERT_LAYOUT32(sizeof(MwsfdCrePrm) == 80, "the creation parameters are 20 words");
 
 // What the first bytes of a movie say.
 struct MwsfdHdrInf {
@@ -103,7 +104,7 @@ struct MwsfdFrmObj {
     const uint8_t* tag;
     int32_t tag_size;
 };
-static_assert(sizeof(MwsfdFrmObj) == 168, "the frame object is 42 words");
+KORVALE_ASSERT_LAYOUT32(sizeof(MwsfdFrmObj) == 168, "the frame object is 42 words");
 
 // One header slot of a handle.
 struct MwsfdHdrSlot {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cri/sofdec/sfd.h"
+#include "platform/layout.h"
 
 // The library's audio configuration, set once before handles are made.
 struct SfadxtConfig {
@@ -17,7 +18,7 @@ struct SfadxtConfig {
     int32_t work_size;
     uint8_t* work;  // rounded up to 32
 };
-static_assert(sizeof(SfadxtConfig) == 7 * 4, "the configuration is seven words");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfadxtConfig) == 7 * 4, "the configuration is seven words");
 
 constexpr int32_t kSfadxtMaxMove = 102400;  // bytes moved into the ring per step
 

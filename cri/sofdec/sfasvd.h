@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cri/sofdec/sfd.h"
+#include "platform/layout.h"
 
 // A decoded picture as the module returns it (128 bytes). The registry writes the
 // last word.
@@ -23,7 +24,7 @@ struct AsvdPicture {
     int32_t reserved[20];
     int32_t obtained;
 };
-static_assert(sizeof(AsvdPicture) == 128, "a picture record is 128 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(AsvdPicture) == 128, "a picture record is 128 bytes");
 
 // The start record handed to the module: 0, the mode (2 with condition 78 on,
 // else 1) and the handle's video packet-notify value.

@@ -15,6 +15,7 @@
 #include "cri/adx/cri_error.h"
 #include "cri/adx/sj.h"
 #include "cri/sofdec/sfh.h"
+#include "platform/layout.h"
 
 struct SfdHandle;
 using SFD = SfdHandle*;
@@ -74,7 +75,7 @@ struct SfdTransfer {
     int32_t mark;  // -1 after wiring
     int32_t own[8];
 };
-static_assert(sizeof(SfdTransfer) == 17 * 4, "a transfer record is 17 words");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfdTransfer) == 17 * 4, "a transfer record is 17 words");
 
 struct SfdTsEntry {
     int32_t pts_low;
@@ -82,7 +83,7 @@ struct SfdTsEntry {
     uint8_t* address;
     int32_t length;
 };
-static_assert(sizeof(SfdTsEntry) == 16, "a time-stamp entry is 16 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfdTsEntry) == 16, "a time-stamp entry is 16 bytes");
 
 struct SfdTsQueue {
     SfdTsEntry* entries;
@@ -136,7 +137,7 @@ struct SfdUserOut {
     int32_t size;
     int32_t count[2];
 };
-static_assert(sizeof(SfdUserOut) == 16, "an output record is 4 words");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfdUserOut) == 16, "an output record is 4 words");
 
 // Time functions answer the current time of one synchronisation mode as
 // (count, unit); count -1 means no time yet, -2 with unit 1 no clock at all.
@@ -232,7 +233,7 @@ struct SfdCreateRecord {
     int32_t work_size;
     uint8_t* asvd_work;
 };
-static_assert(sizeof(SfdCreateRecord) == 80, "the creation record is 80 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfdCreateRecord) == 80, "the creation record is 80 bytes");
 
 // Callback block: the header callback, and in words 18 to 20 the decoder callback.
 struct SfdCallbackBlock {
@@ -244,7 +245,7 @@ struct SfdCallbackBlock {
     int32_t dec_limit;  // starts at 2147483647
     int32_t tail[2];
 };
-static_assert(sizeof(SfdCallbackBlock) == 23 * 4, "the callback block is 23 words");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfdCallbackBlock) == 23 * 4, "the callback block is 23 words");
 
 // Frame-information staging: a block carved for d frames into three regions.
 struct SfdFrmInfStaging {
@@ -254,7 +255,7 @@ struct SfdFrmInfStaging {
     uint8_t* region[3];  // d x 152, d x 8 and d x 4 bytes, each start aligned to 128
     uint8_t* end;
 };
-static_assert(sizeof(SfdFrmInfStaging) == 7 * 4, "the staging record is 7 words");
+KORVALE_ASSERT_LAYOUT32(sizeof(SfdFrmInfStaging) == 7 * 4, "the staging record is 7 words");
 
 // The stream's first sequence header as it stood in the input (up to the next
 // GOP, picture or sequence end), with the time record of that moment: a restart

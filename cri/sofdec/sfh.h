@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 constexpr int32_t kSfhBlockSize = 2048;
 
 struct SFH {
@@ -21,7 +23,7 @@ struct SFH {
     int32_t format;
     int32_t sub;
 };
-static_assert(sizeof(SFH) == 24, "a header handle is 24 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(SFH) == 24, "a header handle is 24 bytes");
 
 // The header lock is counted with the movie library's starts.
 void SFH_InitLock();

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/enemy.h"
 #include "src/land_ground.h"
@@ -27,9 +28,7 @@ struct DebrisPiece {
     VxTexlist* texlist;  // null for scrap bits
     VxChunkModel* model;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(DebrisPiece) == 60, "DebrisPiece is 60 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(DebrisPiece) == 60, "DebrisPiece is 60 bytes");
 
 constexpr uint8_t kDebrisFlying = 0;
 constexpr uint8_t kDebrisFading = 1;
@@ -45,9 +44,7 @@ struct EnemyBall {
     VxVector ballScale;
     VxVector ballOffset;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(EnemyBall) == 56, "EnemyBall is 56 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(EnemyBall) == 56, "EnemyBall is 56 bytes");
 
 // The scale enemies give their ball on every axis.
 constexpr float kEnemyBallScale = 0.15f;

@@ -8,7 +8,8 @@
 #include "port/vx_object.h"
 #include "port/vx_swap.h"
 
-static_assert(sizeof(void*) == 4, "console images hold 32-bit native pointers after conversion");
+// Console images are converted in place: their pointer words stay 32 bits and
+// hold addresses below 4 GiB (the images are loaded there).
 
 namespace {
 

@@ -117,12 +117,12 @@ VxTexlist* PresetLandTexlist() {
     if (list == nullptr || list->count == 0) return &empty;
     size_t size = 0;
     const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), t = reinterpret_cast<uintptr_t>(list->textures);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base), t = reinterpret_cast<uintptr_t>(list->textures.get());
     if (t < b || t - b > size || (size - (t - b)) / sizeof(VxTexName) < list->count) return &empty;
     const uintptr_t first = reinterpret_cast<uintptr_t>(vxTextureTable);
     const uintptr_t end = first + sizeof(VxTexTableEntry) * kVxTextureTableSize;
     for (uint32_t i = 0; i < list->count; ++i) {
-        const uintptr_t e = reinterpret_cast<uintptr_t>(list->textures[i].entry);
+        const uintptr_t e = reinterpret_cast<uintptr_t>(list->textures[i].entry.get());
         if (e == 0) continue;
         if (vxTextureTable == nullptr || e < first || e >= end || (e - first) % sizeof(VxTexTableEntry) != 0)
             return &empty;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/task.h"
@@ -41,9 +42,7 @@ struct LandObjectRecord {
     VxMeshModel* model;  // for the land object's own display, else null
     uint32_t attributes;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(LandObjectRecord) == 80, "LandObjectRecord is 80 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(LandObjectRecord) == 80, "LandObjectRecord is 80 bytes");
 
 // 1, or 0 when flag bit 2 is set and the object is already out of range.
 int32_t SetupComObject(uint32_t flags, Task* task, VxTexlist* texlist, VxChunkModel* model,

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -35,10 +36,8 @@ struct CrashDebris {
     float fade;
     CrashDebris* next;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(CrashPiece) == 32, "CrashPiece is 32 bytes");
-static_assert(sizeof(CrashDebris) == 80, "CrashDebris is 80 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(CrashPiece) == 32, "CrashPiece is 32 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(CrashDebris) == 80, "CrashDebris is 80 bytes");
 
 // Spawn flags.
 constexpr uint32_t kCrashGravityClassMask = 0x7;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -21,9 +22,7 @@ struct WarpHoleRecord {
     Task** ownerSlot;
     uint32_t spare;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(WarpHoleRecord) == 20, "WarpHoleRecord is 20 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(WarpHoleRecord) == 20, "WarpHoleRecord is 20 bytes");
 
 // The hole's radius and point size (the task's user work).
 struct WarpHoleSizes {

@@ -271,8 +271,7 @@ Task* CreateWaterRipple(const VxVector* position, const VxVector* growth, float 
     task->destructor = &OnWaterRippleFreed;
     // The data module's ripple model, kept with the task (second spare word).
     if (WaterRippleModel == nullptr)
-        task->spare[1] =
-            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FindCommonModelNode(CommonModel::WaterRipple)));
+        task->spare[1] = reinterpret_cast<uintptr_t>(FindCommonModelNode(CommonModel::WaterRipple));
     return task;
 }
 

@@ -8,8 +8,6 @@
 #include "src/player_carry.h"
 #include "src/sound.h"
 
-static_assert(sizeof(void*) == sizeof(uint32_t), "a link and a callback fit the task's spare words");
-
 namespace {
 
 // The feet: body points 2 and 3 with their directions.
@@ -36,8 +34,8 @@ Task* CreateObjectAsioto(Task* parent, int32_t player, int32_t secondFootSound, 
     task->display = &EmptyFunction;
     task->destructor = &EmptyFunction;
     task->objectWork->nextAction = static_cast<uint8_t>(player);
-    task->spare[0] = static_cast<uint32_t>(secondFootSound);
-    task->spare[1] = static_cast<uint32_t>(firstFootSound);
+    task->spare[0] = static_cast<uintptr_t>(secondFootSound);
+    task->spare[1] = static_cast<uintptr_t>(firstFootSound);
     if (const PlayerWork* w = PlayerWorks[player]) {
         task->objectWork->pos = w->draw.nodes[kSecondFoot];
         task->objectWork->scale = w->draw.nodes[kFirstFoot];
@@ -77,8 +75,8 @@ void ObjectAsiotoExec(Task* task) {
 
 void RegisterForceField(Task* task, ForceFieldCallback callback) {
     if (task == nullptr) return;
-    task->spare[1] = reinterpret_cast<uint32_t>(ForceFieldHead);
-    task->spare[0] = reinterpret_cast<uint32_t>(callback);
+    task->spare[1] = reinterpret_cast<uintptr_t>(ForceFieldHead);
+    task->spare[0] = reinterpret_cast<uintptr_t>(callback);
     ForceFieldHead = task;
 }
 

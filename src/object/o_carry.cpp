@@ -386,7 +386,7 @@ int32_t SetupPickableObject(Task* task, VxTexlist* texlist, VxMeshModel* model, 
     if (texlist != nullptr && model != nullptr) {
         task->display = &PickableObjectDisplay;
         task->userWork = reinterpret_cast<TaskUserWork*>(model);
-        task->spare[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(texlist));
+        task->spare[0] = reinterpret_cast<uintptr_t>(texlist);
     }
     task->exec = &PickableObjectExec;
     task->destructor = &ReleasePickableObject;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -25,9 +26,7 @@ struct RingGroup {
     RingLineEntry entries[8];
     VxVector positions[8];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(RingGroup) == 160, "RingGroup is eight entries and eight positions");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(RingGroup) == 160, "RingGroup is eight entries and eight positions");
 
 void RingLinear(Task* task);  // load functions of the object-list rows
 void RingCircle(Task* task);

@@ -83,7 +83,7 @@ namespace {
 int32_t Kind(const ObjectWork* o) { return GemstoneKindOf(o->ang.x); }
 // The manager keeps ids as signed bytes.
 int32_t Id(const ObjectWork* o) { return static_cast<int8_t>(GemstoneIdOf(o->ang.x)); }
-uint32_t& Spin(Task* task) { return task->spare[0]; }
+uint32_t& Spin(Task* task) { return TaskSpareWord32(task, 0); }
 
 int32_t RangeOut(Task* task) {
     const float range = task->setEntry ? task->setEntry->unloadRangeSquared : kDefaultUnloadRange;

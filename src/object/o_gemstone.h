@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -31,9 +32,7 @@ struct GemstoneRow {
     TaskCallback destructor;
     uint32_t look;  // 0, 1 or 2
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(GemstoneRow) == 36, "GemstoneRow is 36 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(GemstoneRow) == 36, "GemstoneRow is 36 bytes");
 constexpr int kGemstoneRows = 11;
 extern const GemstoneRow GemstoneTable[kGemstoneRows];
 
@@ -75,10 +74,8 @@ struct HuntPiecePathTable {
 };
 // Set by the hunt stage's init (null: kind 7 stays put).
 extern const HuntPiecePathTable* HuntPiecePaths;
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(HuntPiecePath) == 8, "HuntPiecePath is 8 bytes");
-static_assert(sizeof(HuntPiecePathTable) == 8, "HuntPiecePathTable is 8 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(HuntPiecePath) == 8, "HuntPiecePath is 8 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(HuntPiecePathTable) == 8, "HuntPiecePathTable is 8 bytes");
 // Paths a stage's table may hold.
 constexpr int32_t kHuntPiecePathCapacity = 256;
 
@@ -95,9 +92,7 @@ struct HuntPieceLookRecord {
     float bobHeight;
     int32_t bobStep;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(HuntPieceLookRecord) == 48, "HuntPieceLookRecord is 48 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(HuntPieceLookRecord) == 48, "HuntPieceLookRecord is 48 bytes");
 // A hunt stage's init: the stage's path table and piece look from the stage
 // data (each missing one said once in the debug output and left out, so the
 // pieces keep the defaults); a record or a path whose bytes do not lie inside

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -30,9 +31,7 @@ struct HintBoxWork {
     Task* window;
     int32_t spare;  // -1
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(HintBoxWork) == 44, "HintBoxWork is 44 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(HintBoxWork) == 44, "HintBoxWork is 44 bytes");
 HintBoxWork* HintBoxWorkOf(Task* task);
 
 constexpr uint8_t kBoxWaiting = 0, kBoxOffering = 1, kBoxLifting = 2, kBoxReading = 3;

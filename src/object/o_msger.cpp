@@ -261,7 +261,7 @@ void FlightStep(Task* task, MessengerWork* w) {
 }
 
 void PropellerSound(Task* task) {
-    PlaySoundEffectTimedAt(reinterpret_cast<uint32_t>(task), &task->objectWork->pos, kSoundPropeller, 1, 0, 30);
+    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &task->objectWork->pos, kSoundPropeller, 1, 0, 30);
 }
 
 void Knock(Task* task, MessengerWork* w, int32_t timer) {
@@ -523,7 +523,7 @@ void MessengerSetUp(Task* task) {
     for (Trail*& t : w->trails) t = AllocTrail(&kTrailStyle, 8);
     VxChunkModel* model =
         MessengerModelOverride != nullptr ? MessengerModelOverride : FindCommonModel(CommonModel::Messenger);
-    task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(model));
+    task->spare[1] = reinterpret_cast<uintptr_t>(model);
     for (int32_t i = 0; i < kMsgerPartCount; ++i)
         g_dataParts[i] = MessengerPartOverrides[i] != nullptr ? nullptr : FindCommonModel(kPartModels[i]);
     task->exec = &MessengerExec;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 #include "src/object/talk_request.h"
@@ -39,9 +40,7 @@ struct MessengerWork {
     TopDownProjectionTarget shade;  // 32 x 32
     uint32_t shadeLight[2];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(MessengerWork) == 224, "the messenger's record is 224 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(MessengerWork) == 224, "the messenger's record is 224 bytes");
 
 // Messenger states (ObjectWork action byte).
 enum MessengerState : uint8_t {

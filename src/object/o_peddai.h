@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/task.h"
@@ -32,9 +33,7 @@ struct PedestalWork {
     Task* window;
     uint32_t pad;  // the allocation's last word
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(PedestalWork) == 64, "PedestalWork is 64 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(PedestalWork) == 64, "PedestalWork is 64 bytes");
 PedestalWork* PedestalWorkOf(Task* task);
 
 // The placeholders used when the common table holds fewer than 114 entries.

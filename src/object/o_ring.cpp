@@ -164,7 +164,7 @@ RingWork* RingWorkOf(Task* ring) { return ring ? reinterpret_cast<RingWork*>(rin
 RingModel* RingModelOf(Task* ring) { return ring ? reinterpret_cast<RingModel*>(ring->spare[1]) : nullptr; }
 
 namespace {
-void SetRingModel(Task* ring, RingModel* m) { ring->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m)); }
+void SetRingModel(Task* ring, RingModel* m) { ring->spare[1] = reinterpret_cast<uintptr_t>(m); }
 
 // The start step both placed kinds share: the floor-check phase (scale X -1
 // takes one), the floor below (angle X 1: a floating ring that never checks
@@ -667,7 +667,7 @@ void RingModelExec(Task* task) {
         RingModel** link = &RingModelHead;
         while (RingModel* m = *link) {
             if (!m->object.model) {
-                *link = reinterpret_cast<RingModel*>(m->object.sibling);
+                *link = reinterpret_cast<RingModel*>(m->object.sibling.get());
                 FreeTagged(m, kSourceFile, 2040);
             } else {
                 link = reinterpret_cast<RingModel**>(&m->object.sibling);
@@ -697,7 +697,7 @@ void ReleaseRing(Task* task) {
 namespace {
 
 void DrawRingList() {
-    for (RingModel* m = RingModelHead; m; m = reinterpret_cast<RingModel*>(m->object.sibling)) {
+    for (RingModel* m = RingModelHead; m; m = reinterpret_cast<RingModel*>(m->object.sibling.get())) {
         if (m->object.flags & kRingModelHidden) continue;
         const VxVector at{m->object.pos[0], m->object.pos[1], m->object.pos[2]};
         VxVector view{};
@@ -715,7 +715,7 @@ void DrawRingList() {
 
 void DrawFloorMarks() {
     if (!RingFloorMarkModel) return;
-    for (RingModel* m = RingModelHead; m; m = reinterpret_cast<RingModel*>(m->object.sibling)) {
+    for (RingModel* m = RingModelHead; m; m = reinterpret_cast<RingModel*>(m->object.sibling.get())) {
         if (m->floorHeight == kNoFloor || m->floorHeight == kNoFloorMark) continue;
         if (!vxPushMatrix()) continue;
         VxMatrix* mat = vxCurrentMatrix();
@@ -744,7 +744,7 @@ void DisplayRingFloorMarks(Task*) {
 
 void FreeRingModels(Task* task) {
     while (RingModel* m = RingModelHead) {
-        RingModelHead = reinterpret_cast<RingModel*>(m->object.sibling);
+        RingModelHead = reinterpret_cast<RingModel*>(m->object.sibling.get());
         FreeTagged(m, kSourceFile, 2080);
     }
     RingModelsDirty = 0;

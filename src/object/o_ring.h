@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/task.h"
@@ -33,7 +34,7 @@ struct RingModel {
     VxAngle3 floorAngles;
     float floorHeight;  // kNoFloorMark (either sign) = none
 };
-static_assert(sizeof(RingModel) == 68, "RingModel is 68 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(RingModel) == 68, "RingModel is 68 bytes");
 constexpr uint32_t kRingModelHidden = 0x8;
 
 // The ring-model list.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 // A trail: a ring of points in the view space of the frame that recorded them.
@@ -14,9 +15,7 @@ struct Trail {
     int32_t count;
     uint32_t lastFrame;  // frame counter at the last recording
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(Trail) == 20, "Trail is 20 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(Trail) == 20, "Trail is 20 bytes");
 
 // TrailStyle::flags.
 constexpr uint32_t kTrailTextured = 0x1;

@@ -11,8 +11,6 @@
 #include "src/file_ctl.h"
 #include "src/memory.h"
 
-static_assert(sizeof(const char*) == 4, "message tables hold 32-bit text addresses in place of their offsets");
-
 MessageTable StageMessageTable = nullptr;
 int32_t StageMessageCount = -1;
 MessageTable CommonMessageTable = nullptr;
@@ -30,7 +28,7 @@ const char* Entry(MessageTable table, int32_t count, int32_t index) {
 }
 
 void Release(MessageTable& table, int32_t& count, const char* source, int32_t line) {
-    if (table != nullptr) FreeTagged(static_cast<void*>(table), source, line);
+    if (table != nullptr) FreeTagged(const_cast<Ref32<const char>*>(table), source, line);
     table = nullptr;
     count = -1;
 }
@@ -87,7 +85,8 @@ MessageTable LoadMessageTable(const char* path, int32_t* countOut) {
                      static_cast<unsigned>(i));
             word = 0;
         }
-        const char* text = word != 0 ? reinterpret_cast<const char*>(block + word) : nullptr;
+        // The word becomes the text's address (the block lies below 4 GiB).
+        const Ref32<const char> text = word != 0 ? reinterpret_cast<const char*>(block + word) : nullptr;
         std::memcpy(at, &text, 4);
     }
     if (countOut != nullptr) *countOut = static_cast<int32_t>(count);

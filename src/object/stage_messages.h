@@ -8,7 +8,10 @@
 #pragma once
 #include <cstdint>
 
-using MessageTable = const char**;
+#include "platform/layout.h"
+
+// The loaded file: its offset words turned into 32-bit text addresses in place.
+using MessageTable = const Ref32<const char>*;
 
 extern MessageTable StageMessageTable;
 extern int32_t StageMessageCount;

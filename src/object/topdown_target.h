@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_state.h"
 
@@ -17,9 +18,7 @@ struct TopDownProjectionTarget {
     uint32_t size;
     Ostrel::RenderCore::RenderTexture* texture;  // null without a render device
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(TopDownProjectionTarget) == 84, "TopDownProjectionTarget is 84 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(TopDownProjectionTarget) == 84, "TopDownProjectionTarget is 84 bytes");
 
 // Creates the size x size render texture (none without a render device) and
 // records it with its binding. Always 1.

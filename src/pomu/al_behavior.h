@@ -2,6 +2,7 @@
 // it, their frame limits and the running behaviour's own counters.
 #pragma once
 #include <cstdint>
+#include "platform/layout.h"
 
 struct Task;
 
@@ -37,9 +38,7 @@ struct PomuBehavior {
     PomuBehaviorFn slots[kBehaviorSlots];
     int32_t limits[kBehaviorSlots];  // 0 or less: no limit
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(PomuBehavior) == 228, "PomuBehavior is 228 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(PomuBehavior) == 228, "PomuBehavior is 228 bytes");
 
 void AL_InitBehavior(Task* task);
 // Every non-zero intention countdown goes down by one.

@@ -3,6 +3,7 @@
 // nearest thing found.
 #pragma once
 #include <cstdint>
+#include "platform/layout.h"
 
 struct ALW_Entry;
 
@@ -30,10 +31,8 @@ struct PomuPerception {
     uint32_t halfAngle;  // 10,012 (55 degrees)
     PomuSightList lists[kSightListCount];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(PomuSightEntry) == 28, "a sight entry is 28 bytes");
-static_assert(sizeof(PomuPerception) == 5480, "PomuPerception is 5,480 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(PomuSightEntry) == 28, "a sight entry is 28 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(PomuPerception) == 5480, "PomuPerception is 5,480 bytes");
 
 struct Task;
 void AL_InitPerception(Task* task);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "platform/layout.h"
 
 struct Task;
 
@@ -23,10 +24,8 @@ struct ALW_Entry {
     ALW_Entry* partner;
     ALW_Entry* target;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(ALW_Entry) == 72, "ALW_Entry is 72 bytes");
-static_assert(offsetof(ALW_Entry, objectValues) == 16, "the object values start at byte 16");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(ALW_Entry) == 72, "ALW_Entry is 72 bytes");
+KORVALE_ASSERT_LAYOUT32(offsetof(ALW_Entry, objectValues) == 16, "the object values start at byte 16");
 
 constexpr int kAlwCategoryCount = 11;
 constexpr int kAlwCategorySlots = 64;

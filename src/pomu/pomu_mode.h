@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
+
 struct ModeDescriptor;
 struct Task;
 struct VxTexlist;
@@ -50,7 +52,7 @@ struct AL_AreaModuleRow {
     void (*prolog)();
     void (*epilog)();
 };
-static_assert(sizeof(AL_AreaModuleRow) == 12, "an area module row is three words");
+KORVALE_ASSERT_LAYOUT32(sizeof(AL_AreaModuleRow) == 12, "an area module row is three words");
 constexpr int kAreaModuleRowCount = 19;
 constexpr int kMotionModuleRow = 18;  // "PomuMotionsD.rel"
 extern AL_AreaModuleRow AL_AreaModules[kAreaModuleRowCount];
@@ -115,7 +117,7 @@ struct AL_TexlistRecord {
     const char* name;
     VxTexlist* list;  // null: the record is free
 };
-static_assert(sizeof(AL_TexlistRecord) == 8, "a texture-list record is two words");
+KORVALE_ASSERT_LAYOUT32(sizeof(AL_TexlistRecord) == 8, "a texture-list record is two words");
 constexpr int kTexlistSlotCount = 4;
 constexpr int kTexlistSlotRecords = 256;
 extern AL_TexlistRecord AL_TexlistSlots[kTexlistSlotCount][kTexlistSlotRecords];

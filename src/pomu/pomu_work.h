@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_motionctl.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_perception.h"
@@ -76,7 +77,7 @@ struct PomuWork {
 };
 constexpr size_t kPomuWorkSize = 7540;
 static_assert(offsetof(PomuWork, object) == 0, "the record begins with the ObjectWork");
-static_assert(sizeof(PomuWork) <= kPomuWorkSize, "PomuWork fits its 7,540-byte block");
+KORVALE_ASSERT_LAYOUT32(sizeof(PomuWork) <= kPomuWorkSize, "PomuWork fits its 7,540-byte block");
 
 inline PomuWork* PomuWorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<PomuWork*>(task->objectWork) : nullptr;

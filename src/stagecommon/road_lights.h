@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/object/o_trail.h"
 #include "src/task.h"
 
@@ -18,9 +19,7 @@ extern uint8_t PlayHoldFlag;
 struct LightTrailPair {
     Trail* trails[2];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(LightTrailPair) == 8, "LightTrailPair is two pointers");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(LightTrailPair) == 8, "LightTrailPair is two pointers");
 
 // The light-trail style of "GLIGHT".
 extern const TrailStyle kLightTrailStyle;

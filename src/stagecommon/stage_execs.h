@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/landcoll.h"
 #include "src/task.h"
@@ -44,10 +45,8 @@ struct RoadPropTable {
     RoadPropModel* rows;
     uint32_t count;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(RoadPropModel) == 40, "RoadPropModel is 40 bytes");
-static_assert(sizeof(RoadPropTable) == 8, "RoadPropTable is 8 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(RoadPropModel) == 40, "RoadPropModel is 40 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(RoadPropTable) == 8, "RoadPropTable is 8 bytes");
 // The row of the task's table (velocity-work slot) chosen by the truncated
 // scale X, or null when the table lacks that row.
 const RoadPropModel* RoadPropRow(const Task* task);
@@ -84,9 +83,7 @@ struct ButterflyEntry {
     ButterflyEntry** link;
     Task* owner;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(ButterflyEntry) == 56, "ButterflyEntry is 56 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(ButterflyEntry) == 56, "ButterflyEntry is 56 bytes");
 // One flight step of an entry. Until the flocks' stages land this keeps the
 // entry as it is (said once in the debug output).
 void MoveButterfly(ButterflyEntry* entry);
@@ -170,9 +167,7 @@ struct CrashPieceWork {
     int16_t collisionOn;
     VxVector centreOffset;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(CrashPieceWork) == 284, "CrashPieceWork is 284 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(CrashPieceWork) == 284, "CrashPieceWork is 284 bytes");
 // Creates one flying piece (level 3): at the part node's position under the
 // car's position and angles (Y, X, Z), spinning randomly by up to 3 degrees
 // a frame on each axis, with a collision sphere of 0.7 x |centre offset|

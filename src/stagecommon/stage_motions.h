@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/objects.h"
 
 struct VxMotion;
@@ -23,9 +24,7 @@ struct StageMotionList {
     int16_t nodeCount;
     VxMotion* motion;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(StageMotionList) == 8, "StageMotionList records are 8 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(StageMotionList) == 8, "StageMotionList records are 8 bytes");
 constexpr int16_t kStageMotionListEnd = -1;
 
 // Copies each record with an id in 0-299 into its CharacterMotionTable slot

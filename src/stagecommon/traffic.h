@@ -20,6 +20,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -54,9 +55,7 @@ struct CarKind {
     uint32_t flags;
     VxObject* overlay;  // drawn half transparent while the view is inside the car
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(CarKind) == 76, "CarKind is 76 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(CarKind) == 76, "CarKind is 76 bytes");
 
 constexpr int32_t kStage13CarKinds = 30;
 constexpr int32_t kStage17CarKinds = 16;
@@ -91,9 +90,7 @@ struct CarWork {
     float speed;  // negative while driving backward
     uint32_t farMask;  // bit v: out of view v or deeper than 700 in it
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(CarWork) == 84, "CarWork is 84 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(CarWork) == 84, "CarWork is 84 bytes");
 CarWork* CarWorkOf(const Task* task);
 const CarKind* CarKindOf(const Task* task);
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/task.h"
 
 struct VxObject;
@@ -36,9 +37,7 @@ struct BoardLook {
     VxTexlist* texlist;
     VxMotion* motions[kBoardLookMotions];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(BoardLook) == 104, "BoardLook is 104 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(BoardLook) == 104, "BoardLook is 104 bytes");
 // The looks: the default (one-player play, and the fallback), then by the
 // rider's character kind in two-player play: kind 1, kind 8, kind 12, others.
 enum class BoardLookKind { Default, Kind1, Kind8, Kind12, Other };

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/task.h"
@@ -26,9 +27,7 @@ struct JumpRampWork {
     uint32_t spare;
     VxVector centre;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(JumpRampWork) == 68, "JumpRampWork is 68 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(JumpRampWork) == 68, "JumpRampWork is 68 bytes");
 
 // The ObjectWork kind byte of a jump ramp.
 constexpr uint8_t kJumpRampKind = 24;

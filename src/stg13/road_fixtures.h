@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/task.h"
 
 struct VxTexlist;
@@ -41,10 +42,8 @@ struct StaticObjectTable {
     StaticObjectRow* rows;
     uint32_t count;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(StaticObjectRow) == 40, "StaticObjectRow is 40 bytes");
-static_assert(sizeof(StaticObjectTable) == 8, "StaticObjectTable is 8 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(StaticObjectRow) == 40, "StaticObjectRow is 40 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(StaticObjectTable) == 8, "StaticObjectTable is 8 bytes");
 
 // StaticObjectRow::flags.
 constexpr uint32_t kStaticKeepMatrix = 0x2;  // a private placement matrix

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/task.h"
 
 struct VxTexlist;
@@ -34,10 +35,8 @@ struct RoadsideModelTable {
     RoadsideModel* rows;
     uint32_t count;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(RoadsideModel) == 28, "RoadsideModel is 28 bytes");
-static_assert(sizeof(RoadsideModelTable) == 8, "RoadsideModelTable is 8 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(RoadsideModel) == 28, "RoadsideModel is 28 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(RoadsideModelTable) == 8, "RoadsideModelTable is 8 bytes");
 
 // RoadsideModel::flags.
 constexpr uint32_t kRoadsideKeepMatrix = 0x2;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/object/o_trail.h"
 #include "src/object/topdown_target.h"
@@ -58,9 +59,7 @@ struct TruckWork {
     float lateralTarget;
     uint32_t spare[7];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(TruckWork) == 444, "TruckWork is 444 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(TruckWork) == 444, "TruckWork is 444 bytes");
 
 // The stage's truck route (a route of 12-byte points); null: no truck. The
 // stage's init takes it from the stage data (see Stg13TakeTruckData).

@@ -46,7 +46,7 @@ uint32_t OwnerKey(const Task* task) { return static_cast<uint32_t>(reinterpret_c
 bool OutOfRange(Task* task) { return CheckRangeOutDefault(task) != 0; }
 
 uint16_t& TurnTimer(ObjectWork* w) { return w->spare; }
-uint32_t& PressCounter(Task* task) { return task->spare[1]; }
+uint32_t& PressCounter(Task* task) { return TaskSpareWord32(task, 1); }
 
 VxObject* SolidNode(Task* task) { return reinterpret_cast<VxObject*>(task->velocityWork); }
 

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 struct LandTable;
@@ -24,9 +25,7 @@ struct Stage22UvRow {
     const void* record;
     int32_t mode;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(Stage22UvRow) == 12, "uvcd rows are 12 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(Stage22UvRow) == 12, "uvcd rows are 12 bytes");
 
 constexpr int kStage22SurfaceCount = 22;
 constexpr uint32_t kStage22UvRowCapacity = 1024;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -28,10 +29,8 @@ struct TubeRecord {
     int32_t hatchAngleY;
     VxVector mouthPosition;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(TubePolyline) == 16, "TubePolyline is 16 bytes");
-static_assert(sizeof(TubeRecord) == 32, "TubeRecord is 32 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(TubePolyline) == 16, "TubePolyline is 16 bytes");
+KORVALE_ASSERT_LAYOUT32(sizeof(TubeRecord) == 32, "TubeRecord is 32 bytes");
 
 constexpr int kTubeCount = 3;
 // The three tubes with their polylines from the stage data (null paths when the

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -22,9 +23,7 @@ struct Stage24UvRecord {
     const void* animation;
     int32_t unused;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(Stage24UvRecord) == 12, "uvcd records are 12 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(Stage24UvRecord) == 12, "uvcd records are 12 bytes");
 constexpr uint32_t kStage24UvRecordCapacity = 1024;
 
 struct Stage24Data {

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/object/ef_fog.h"
 #include "src/task.h"
@@ -41,9 +42,7 @@ struct UvcInfoRecord {
     int16_t uSpeed;
     uint16_t pad1;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(UvcInfoRecord) == 20, "UvcInfoRecord is 20 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(UvcInfoRecord) == 20, "UvcInfoRecord is 20 bytes");
 // The most rows the table is taken with.
 constexpr int32_t kStage30UvcCapacity = 4096;
 

@@ -14,8 +14,6 @@
 #include "src/stg32/stg32_kinds.h"
 #include "src/world_freeze.h"
 
-static_assert(sizeof(void*) == sizeof(uint32_t), "the record array fits the task's spare word");
-
 namespace {
 
 constexpr const char* kSourceFile = "stg32_landmod";
@@ -180,7 +178,7 @@ Task* CreateLandModChg(LandTable* table) {
         return nullptr;
     }
     task->objectWork->spare = uint16_t(filled);
-    task->spare[0] = reinterpret_cast<uint32_t>(groups);
+    task->spare[0] = reinterpret_cast<uintptr_t>(groups);
     // A table in the data module hands over only a texture list that lies there.
     VxTexlist* list = table->texlist;
     if (list != nullptr && InsideDataModule(table, sizeof *table) && !InsideDataModule(list, sizeof *list))

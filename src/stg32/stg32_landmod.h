@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_immediate.h"
 #include "src/task.h"
 
@@ -29,9 +30,7 @@ struct LandModGroup {
     uint32_t instanceCount;
     LandEntry* instances;  // copies, in table order
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(LandModGroup) == 16, "LandModGroup is four words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(LandModGroup) == 16, "LandModGroup is four words");
 
 // The highest and lowest group number over all entries; both -1 for a null or
 // empty table.

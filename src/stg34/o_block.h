@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -28,9 +29,7 @@ struct BlockUserWork {
     VxVector home;
     CameraAreaEntry* cameraArea;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(BlockUserWork) == 16, "BlockUserWork fills the user work");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(BlockUserWork) == 16, "BlockUserWork fills the user work");
 
 constexpr float kBlockDefaultRangeSquared = 168100.0f;
 constexpr uint16_t kBlockNearFlag = 0x100;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/land.h"
 #include "src/stg34/last_kit.h"
 #include "src/task.h"
@@ -22,9 +23,7 @@ struct ClearSwitchWork {
     LandObjectNode* node;  // the button's collision object, or null
     uint32_t reserved;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(ClearSwitchWork) == 24, "ClearSwitchWork is 24 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(ClearSwitchWork) == 24, "ClearSwitchWork is 24 bytes");
 
 // The door's work (tagged, in the user-work slot).
 struct GoalDoorWork {

@@ -499,7 +499,7 @@ void VibSlightExec(Task* task) {
         return;
     }
     const uint32_t period = static_cast<uint32_t>(o->ang.y);
-    uint32_t& counter = task->spare[0];
+    uint32_t& counter = TaskSpareWord32(task, 0);
     if (counter % period == 0)
         Vibrate(o->character, o->ang.x, 0, static_cast<int16_t>(o->flags));
     ++counter;

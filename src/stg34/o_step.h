@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/task.h"
@@ -29,9 +30,7 @@ struct StepWork {
     int32_t bobPhase;  // angle units
     float fraction;    // mode 2
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(StepWork) == 96, "StepWork is 96 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(StepWork) == 96, "StepWork is 96 bytes");
 
 constexpr float kStepDefaultRangeSquared = 168100.0f;
 // Lift state bits (the ObjectWork's next-action byte).

@@ -45,10 +45,10 @@ struct Shape {
 };
 
 VxVector CopyAt(const VertexDeformer* d, uint32_t i) {
-    return Shape::Pos(reinterpret_cast<const uint32_t*>(d->copy->chunkModel()->vlist), i);
+    return Shape::Pos(reinterpret_cast<const uint32_t*>(d->copy->chunkModel()->vlist.get()), i);
 }
 void SetCopy(VertexDeformer* d, uint32_t i, VxVector v) {
-    std::memcpy(reinterpret_cast<uint32_t*>(d->copy->chunkModel()->vlist) + 2 + 6 * i, &v, 12);
+    std::memcpy(reinterpret_cast<uint32_t*>(d->copy->chunkModel()->vlist.get()) + 2 + 6 * i, &v, 12);
 }
 
 void ExpectNear(VxVector got, VxVector want, float tol) {

@@ -142,7 +142,7 @@ TEST_F(Fixup, OffsetsOutsideTheImageBecomeNull) {
     vxEndSwapPass();
     auto* root = reinterpret_cast<VxObject*>(cut.data());
     EXPECT_EQ(root->sibling, nullptr);
-    EXPECT_EQ(uint32_t(reinterpret_cast<uintptr_t>(root->child)), cut.base() + 52);
+    EXPECT_EQ(uint32_t(reinterpret_cast<uintptr_t>(root->child.get())), cut.base() + 52);
     ASSERT_NE(root->model, nullptr);
     // The lists lie outside the cut image: dropped, not converted.
     EXPECT_EQ(root->chunkModel()->vlist, nullptr);
@@ -289,7 +289,7 @@ TEST_F(Fixup, MotionKeyCountBeyondTheImageIsRefused) {
     // A key count far past the image end.
     FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 2, buf.size);
     vxEndSwapPass();
-    auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData);
+    auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData.get());
     ASSERT_NE(record, nullptr);
     // The track is left without keys: no reader can follow the count.
     EXPECT_EQ(record[1], 0u);
@@ -309,7 +309,7 @@ TEST_F(Fixup, MotionNodesBeyondTheImageAreNotRead) {
     vxBeginSwapPass();
     FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 1000, length);
     vxEndSwapPass();
-    auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData);
+    auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData.get());
     ASSERT_NE(record, nullptr);
     for (int i : {0, 1, 4, 5}) EXPECT_EQ(record[i], 0u) << i;
     // Counts of other kinds are not this converter's: the position count stays as stored.
@@ -349,7 +349,7 @@ TEST_F(Fixup, KeyKindsFindTheirTracksByTheLowerKindBits) {
         vxBeginSwapPass();
         FixupMotionData(reinterpret_cast<VxMotion*>(buf.data()), buf.data(), 1, buf.size);
         vxEndSwapPass();
-        auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData);
+        auto* record = static_cast<uint32_t*>(reinterpret_cast<VxMotion*>(buf.data())->nodeData.get());
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record[c.n + c.track], 1u);  // its count converted
         const auto* key = reinterpret_cast<const uint32_t*>(uintptr_t(record[c.track]));

@@ -123,7 +123,7 @@ protected:
         PlayerWorks[0]->carriedObject = on ? t : nullptr;
     }
 
-    std::vector<const char*> stage_, common_;
+    std::vector<Ref32<const char>> stage_, common_;
     MessageTable savedStage_ = nullptr, savedCommon_ = nullptr;
     int32_t savedStageCount_ = -1, savedCommonCount_ = -1;
     Task* player_ = nullptr;

@@ -377,7 +377,7 @@ TEST_F(RingDrawTest, OnePassDrawsEveryRingWithItsLevelOfDetail) {
     ProjectWorld(0.0f, 0.0f, -5.0f, &cx, &cy);
     EXPECT_TRUE(modeltest::Near(Pixel(frame, cx, cy), 0xFF000000u)) << std::hex << Pixel(frame, cx, cy);
     // A record whose ring died is dropped by the next exec; the last one takes the task with it.
-    for (RingModel* m = RingModelHead; m; m = reinterpret_cast<RingModel*>(m->object.sibling))
+    for (RingModel* m = RingModelHead; m; m = reinterpret_cast<RingModel*>(m->object.sibling.get()))
         m->object.model = nullptr;
     RingModelsDirty = 1;
     RingModelExec(RingModelTask);

@@ -115,7 +115,7 @@ protected:
 
     Task* player_ = nullptr;
     PlayerWork work_;
-    std::vector<const char*> texts_;
+    std::vector<Ref32<const char>> texts_;
     MessageTable savedMessages_ = nullptr;
     int32_t savedCount_ = -1;
     const SeTable* savedTable_ = nullptr;

@@ -115,7 +115,7 @@ TEST_F(StageMessagesTest, TheSearchFollowsLanguageAndInputWay) {
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(count, 1);
         EXPECT_STREQ(table[0], c.expected);
-        FreeTagged(static_cast<void*>(table), "test", 0);
+        FreeTagged(const_cast<Ref32<const char>*>(table), "test", 0);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(StageMessagesTest, MalformedTablesAreRefusedOrReadInsideTheBlock) {
     EXPECT_EQ(table[2], nullptr);
     ASSERT_NE(table[3], nullptr);
     EXPECT_STREQ(table[3], "open");  // "open!" cut at the block's last byte
-    FreeTagged(static_cast<void*>(table), "test", 0);
+    FreeTagged(const_cast<Ref32<const char>*>(table), "test", 0);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(TextureTableTest, CreateTexlistFromFileSizesTheListToTheArchive) {
     VxTexlist* list = CreateTexlistFromFile("made");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 5u);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(list->textures), reinterpret_cast<uint8_t*>(list) + sizeof(VxTexlist));
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(list->textures.get()), reinterpret_cast<uint8_t*>(list) + sizeof(VxTexlist));
     for (uint32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(list->textures[i].name, nullptr);
         ASSERT_NE(list->textures[i].entry, nullptr);

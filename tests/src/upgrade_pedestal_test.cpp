@@ -106,7 +106,7 @@ protected:
         if (touch) CollisionRegister(PlayerTasks[0]);
         CollisionPass();
     }
-    std::vector<const char*> texts_;
+    std::vector<Ref32<const char>> texts_;
     MessageTable savedTable_ = nullptr;
     int32_t savedCount_ = -1;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 struct Task;
@@ -24,7 +25,7 @@ struct BossWork {
     VxVector target;
     float health;
 };
-static_assert(sizeof(BossWork) == 0x2C, "BossWork keeps its 32-bit layout");
+KORVALE_ASSERT_LAYOUT32(sizeof(BossWork) == 0x2C, "BossWork keeps its 32-bit layout");
 
 struct BossTitleGlyph {
     uint32_t texture;  // global texture number; 0 blank; in the copy 1 = previous + 1, 2 = previous

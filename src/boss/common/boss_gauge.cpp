@@ -36,7 +36,7 @@ struct GaugeSource {
     float* health;
     uint32_t spare[3];
 };
-static_assert(sizeof(GaugeSource) == sizeof(TaskUserWork), "the gauge source fills the user work");
+static_assert(sizeof(GaugeSource) <= sizeof(TaskUserWork), "the gauge source fits the user work");
 
 float* HealthOf(Task* task) {
     GaugeSource* source = TaskUserWorkAs<GaugeSource>(task);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/boss/common/scaled_draw.h"
 
@@ -64,7 +65,7 @@ struct GolemWork {
     int32_t attackInterval;
     int32_t playerUpFrames;
 };
-static_assert(sizeof(GolemWork) == 0xE4, "GolemWork keeps its 32-bit layout");
+KORVALE_ASSERT_LAYOUT32(sizeof(GolemWork) == 0xE4, "GolemWork keeps its 32-bit layout");
 
 extern GolemWork* GolemWorkPtr;  // null when no golem lives
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 struct Task;
@@ -37,9 +38,7 @@ struct GolemStepWork {
     VxObject* glowObject;
     VxTexlist* texlist;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(GolemStepWork) == 92, "GolemStepWork keeps its 32-bit layout");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(GolemStepWork) == 92, "GolemStepWork keeps its 32-bit layout");
 
 // The steps' tasks (null when gone) and their records.
 extern Task* GolemBodySteps[3];

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -30,7 +31,7 @@ struct UdreelWork {
     float ropeScale;     // (L + 8) / 20, or 1 / 20
     float groundHeight;  // under the handle, kUdreelNoGround until found
 };
-static_assert(sizeof(UdreelWork) == 32, "UdreelWork keeps its 32-bit layout");
+KORVALE_ASSERT_LAYOUT32(sizeof(UdreelWork) == 32, "UdreelWork keeps its 32-bit layout");
 
 constexpr float kUdreelNoGround = -1000000.0f;
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 
 struct Task;
@@ -26,9 +27,7 @@ struct GolemWeakWork {
     int32_t partDestroyed[3];
     int32_t chipTarget;  // 1 while the armour can take chip hits this frame
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(GolemWeakWork) == 76, "GolemWeakWork keeps its 32-bit layout");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(GolemWeakWork) == 76, "GolemWeakWork keeps its 32-bit layout");
 
 GolemWeakWork* GetGolemWeakWork(Task* weak);
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/c_colli.h"
 #include "src/player.h"
@@ -55,13 +56,11 @@ struct BrakkonWork {
     void* motionList;
     BrakkonOverlayBlend overlayBlend[2];  // node motions, then the shape motions of the next slot
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(offsetof(BrakkonWork, glideBumps) == 740, "BrakkonWork follows PlayerWork");
-static_assert(offsetof(BrakkonWork, spinWindow) == 808, "BrakkonWork counters");
-static_assert(offsetof(BrakkonWork, overlayMotion) == 824, "BrakkonWork overlay row");
-static_assert(offsetof(BrakkonWork, deformerB) == 876, "BrakkonWork deformers");
-static_assert(sizeof(BrakkonWork) == 936, "BrakkonWork is 936 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(offsetof(BrakkonWork, glideBumps) == 740, "BrakkonWork follows PlayerWork");
+KORVALE_ASSERT_LAYOUT32(offsetof(BrakkonWork, spinWindow) == 808, "BrakkonWork counters");
+KORVALE_ASSERT_LAYOUT32(offsetof(BrakkonWork, overlayMotion) == 824, "BrakkonWork overlay row");
+KORVALE_ASSERT_LAYOUT32(offsetof(BrakkonWork, deformerB) == 876, "BrakkonWork deformers");
+KORVALE_ASSERT_LAYOUT32(sizeof(BrakkonWork) == 936, "BrakkonWork is 936 bytes");
 
 constexpr int8_t kBrakkonKindDigger = 4;
 constexpr int8_t kBrakkonKindBat = 5;

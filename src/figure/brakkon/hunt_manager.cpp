@@ -505,7 +505,7 @@ int32_t SearchGemstonesFindPiece(int32_t kind, int32_t subKind, const VxVector* 
 }
 
 void FreeHintMessages() {
-    if (g_hintTable != nullptr) FreeTagged(const_cast<char**>(g_hintTable), kHuntSource, 400);
+    if (g_hintTable != nullptr) FreeTagged(const_cast<Ref32<const char>*>(g_hintTable), kHuntSource, 400);
     g_hintTable = nullptr;
     g_hintCount = 0;
 }

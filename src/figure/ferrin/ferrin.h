@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_deform.h"
 #include "src/c_colli.h"
 #include "src/land_ground.h"
@@ -38,9 +39,7 @@ struct FerrinWork {
     void* motionList;    // "FERRINMTN.PRS" (null when missing)
     GroundProbe tailProbe;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(FerrinWork) == sizeof(PlayerWork) + 132, "FerrinWork is PlayerWork and the fox's fields");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(FerrinWork) == sizeof(PlayerWork) + 132, "FerrinWork is PlayerWork and the fox's fields");
 
 // Model ids in CharacterModelTable.
 constexpr int16_t kFerrinBodyModel = 208;

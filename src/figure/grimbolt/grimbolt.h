@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/c_colli.h"
 #include "src/player.h"
 
@@ -21,9 +22,7 @@ struct GrimboltWork {
     void* modelList;     // "GRIMBOLTMDL.PRS" (null when missing)
     void* motionList;    // "GRIMBOLTMTN.PRS" (null when missing)
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(GrimboltWork) == sizeof(PlayerWork) + 16, "GrimboltWork is PlayerWork and four words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(GrimboltWork) == sizeof(PlayerWork) + 16, "GrimboltWork is PlayerWork and four words");
 
 // The body model of the scientist's list and the model numbers of the nodes
 // his display records (in CharacterModelTable).

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/c_colli.h"
 #include "src/game_flow.h"
@@ -42,11 +43,9 @@ struct VantuWork {
     void* modelList;
     void* motionList;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(offsetof(VantuWork, contactHistory) == 740, "VantuWork follows PlayerWork");
-static_assert(offsetof(VantuWork, spinAngle) == 760, "VantuWork angles");
-static_assert(sizeof(VantuWork) == 808, "VantuWork is 808 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(offsetof(VantuWork, contactHistory) == 740, "VantuWork follows PlayerWork");
+KORVALE_ASSERT_LAYOUT32(offsetof(VantuWork, spinAngle) == 760, "VantuWork angles");
+KORVALE_ASSERT_LAYOUT32(sizeof(VantuWork) == 808, "VantuWork is 808 bytes");
 
 // Character kinds of the family.
 constexpr int8_t kVantuKindHero = 0;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_texlist.h"
 #include "src/task.h"
 
@@ -27,9 +28,7 @@ struct VantuAfterimageRecord {
     uint8_t kind;  // VantuAfterimageKind
     uint8_t pad[3];
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(VantuAfterimageRecord) == 36, "afterimage record: nine words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(VantuAfterimageRecord) == 36, "afterimage record: nine words");
 
 // The family's effect texture lists (39 entries each, in the fixed order:
 // ball_a, ball_b, dash01-dash23, the two charge glows, eight fire frames, the

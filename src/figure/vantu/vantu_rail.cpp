@@ -147,7 +147,7 @@ const VxMotion* RailTrickCamera(int32_t index) {
     const auto* motion = static_cast<const VxMotion*>(symbol);
     bool usable = base != 0 && at >= base && at + sizeof(VxMotion) <= base + size;
     if (usable) {
-        const uintptr_t data = reinterpret_cast<uintptr_t>(motion->nodeData);
+        const uintptr_t data = reinterpret_cast<uintptr_t>(motion->nodeData.get());
         usable = motion->frameCount != 0 && data >= base && data < base + size;
     }
     if (!usable) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "src/task.h"
 
 // The task's record (user-work slot).
@@ -19,9 +20,7 @@ struct WalkerLockBonus {
     int16_t endFrames;   // frames since the list became empty
     int16_t spare2;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(WalkerLockBonus) == 12, "WalkerLockBonus is three words");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(WalkerLockBonus) == 12, "WalkerLockBonus is three words");
 
 // Voices of the bonus (scientist's walker, fox pilot's walker).
 constexpr int32_t kWalkerBonusVoiceHigh[2] = {0x676, 0x677};

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/c_colli.h"
 #include "src/figure/walker/walker_work.h"
@@ -34,9 +35,7 @@ struct WalkerLock {
     VxVector targetPoint;  // centre of the target's first collision shape
     Task* target;
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(WalkerLock) == 32, "WalkerLock is 32 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(sizeof(WalkerLock) == 32, "WalkerLock is 32 bytes");
 
 constexpr int kWalkerMaxLocks = 32;
 constexpr int16_t kWalkerLockTimer = 360;  // frames of beam after each gun shot

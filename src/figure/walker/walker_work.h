@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/c_colli.h"
 #include "src/land_ground.h"
@@ -65,23 +66,21 @@ struct WalkerWork {
     void* modelList;               // buffer of the loaded model list file
     void* motionList;              // buffer of the loaded motion list file
 };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(offsetof(WalkerWork, aimActive) == 740, "WalkerWork follows PlayerWork");
-static_assert(offsetof(WalkerWork, gunCooldown) == 744, "WalkerWork gun cooldown");
-static_assert(offsetof(WalkerWork, actionTimer) == 746, "WalkerWork counters");
-static_assert(offsetof(WalkerWork, stepSoundPlayed) == 760, "WalkerWork step sound");
-static_assert(offsetof(WalkerWork, specialGlow) == 764, "WalkerWork floats");
-static_assert(offsetof(WalkerWork, lockList) == 776, "WalkerWork lock list");
-static_assert(offsetof(WalkerWork, storedAimPoint) == 784, "WalkerWork stored aim point");
-static_assert(offsetof(WalkerWork, currentAimPoint) == 796, "WalkerWork current aim point");
-static_assert(offsetof(WalkerWork, launcherPoints) == 800, "WalkerWork launcher points");
-static_assert(offsetof(WalkerWork, launchDirection) == 872, "WalkerWork launch direction");
-static_assert(offsetof(WalkerWork, jetPoints) == 884, "WalkerWork jet points");
-static_assert(offsetof(WalkerWork, gunYaw) == 932, "WalkerWork angles");
-static_assert(offsetof(WalkerWork, gunUp) == 952, "WalkerWork gun up");
-static_assert(offsetof(WalkerWork, commonTexlist) == 964, "WalkerWork lists");
-static_assert(sizeof(WalkerWork) == 980, "WalkerWork is 980 bytes");
-#endif
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, aimActive) == 740, "WalkerWork follows PlayerWork");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, gunCooldown) == 744, "WalkerWork gun cooldown");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, actionTimer) == 746, "WalkerWork counters");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, stepSoundPlayed) == 760, "WalkerWork step sound");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, specialGlow) == 764, "WalkerWork floats");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, lockList) == 776, "WalkerWork lock list");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, storedAimPoint) == 784, "WalkerWork stored aim point");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, currentAimPoint) == 796, "WalkerWork current aim point");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, launcherPoints) == 800, "WalkerWork launcher points");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, launchDirection) == 872, "WalkerWork launch direction");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, jetPoints) == 884, "WalkerWork jet points");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, gunYaw) == 932, "WalkerWork angles");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, gunUp) == 952, "WalkerWork gun up");
+KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, commonTexlist) == 964, "WalkerWork lists");
+KORVALE_ASSERT_LAYOUT32(sizeof(WalkerWork) == 980, "WalkerWork is 980 bytes");
 
 // The walker record of a task, or null (a task without a user work).
 inline WalkerWork* WalkerOf(Task* task) {
