@@ -8,8 +8,6 @@ root=$(cd "$(dirname "$0")" && pwd)
 game_dir=$(cd "${1:-.}" && pwd)
 "$root/scripts/bootstrap.sh"
 "$root/scripts/build.sh" release
-# Emulated 32-bit runs (see the bootstrap) take a processor without AVX.
-[[ -f "$root/build/i386-emulated" ]] && export QEMU_CPU=coreduo
 bin="$root/build/release"
 if [[ ! -d "$game_dir/resource/gd_PC" ]]; then
   echo "no resource tree in $game_dir: generating the sample tree"

@@ -154,9 +154,9 @@ int32_t Drop(SFD sfd, int32_t row_buffer) {
     sfd_Consume(sfd, row_buffer, sfd_GetReadArea(sfd, row_buffer, c));
     return 0;
 }
-int32_t DropVideo(SFD sfd, int32_t, int32_t) { return Drop(sfd, 1); }
-int32_t DropAudio(SFD sfd, int32_t, int32_t) { return Drop(sfd, 2); }
-int32_t Nothing(SFD, int32_t, int32_t) { return 0; }
+int32_t DropVideo(SFD sfd, intptr_t, intptr_t) { return Drop(sfd, 1); }
+int32_t DropAudio(SFD sfd, intptr_t, intptr_t) { return Drop(sfd, 2); }
+int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
 SfdTransferTable Taker(SfdSlotFn exec) {
     SfdTransferTable t;
     for (SfdSlotFn& f : t.slot) f = Nothing;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/low_memory.h"
 #include "port/qtx_dir.h"
 #include "port/qtx_log.h"
 #include "port/qtx_path.h"
@@ -166,11 +167,13 @@ QTXResourceFile::QTXResourceFile() : root(QTX_ResourceRoot), data(nullptr), size
 
 QTXResourceFile::~QTXResourceFile() { ReplaceData(nullptr); }
 
-// Blocks read by LoadAlloc come from the ordinary heap: the read runs on the
-// background loader, where the game's memory manager may not be used, so the
-// old block is released here at once rather than queued for ten frames.
+// Blocks read by LoadAlloc come from low memory (LowAlloc, below 4 GiB: the
+// image is used in place and its records hold 32-bit references), not from the
+// game's memory manager: the read runs on the background loader, where that
+// manager may not be used, so the old block is released here at once rather
+// than queued for ten frames.
 void QTXResourceFile::ReplaceData(void* block) {
-    if (data) std::free(data);
+    if (data) LowFree(data);
     data = block;
 }
 
@@ -204,13 +207,13 @@ bool QTXResourceFile::LoadAlloc(const char* relativeName) {
     }
     int32_t len = file.GetSize();
     if (len < 0) return false;
-    void* block = std::malloc(len > 0 ? static_cast<size_t>(len) : 1u);
+    void* block = LowAlloc(len > 0 ? static_cast<size_t>(len) : 1u);
     if (!block) return false;
     size_t got = 0;
     file.Read(block, static_cast<size_t>(len), &got);
     file.Close();
     if (got != static_cast<size_t>(len)) {
-        std::free(block);
+        LowFree(block);
         return false;
     }
     ReplaceData(block);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/low_memory.h"
 #include "port/qtx_dir.h"
 #include "port/qtx_file.h"
 #include "port/qtx_memstream.h"
@@ -14,9 +15,11 @@ const char kPakClassName[] = "pak";
 // Lower-cased, "\" separators, runs collapsed.
 std::string NormalizeLower(const std::string& text) { return QTX_ToLower(QTX_NormalizePathString(text)); }
 
+// A member's bytes, below 4 GiB: loaders use member images in place, and their
+// records hold 32-bit references. Released with LowFree.
 uint8_t* AllocateBytes(uint32_t size) {
     if (size == 0) return nullptr;
-    return new (std::nothrow) uint8_t[size];
+    return static_cast<uint8_t*>(LowAlloc(size));
 }
 
 }  // namespace
@@ -30,7 +33,7 @@ void QTXPakFile::Clear() {
     nameIndexValid_ = false;
     keyMap_.clear();
     for (QTXPakEntry& entry : header_.entries) {
-        delete[] entry.data;
+        LowFree(entry.data);
         entry.data = nullptr;
     }
     header_.memberCount = header_.totalSize = header_.totalDataSize = 0;
@@ -108,7 +111,7 @@ bool QTXPakFile::LoadFrom(QTXArchiveReader& reader) {
         entry.data = AllocateBytes(entry.dataSize);
         if ((entry.dataSize != 0 && !entry.data) || !reader.ReadBytes(entry.data, entry.dataSize)) {
             for (QTXPakEntry& e : header.entries) {
-                delete[] e.data;
+                LowFree(e.data);
                 e.data = nullptr;
             }
             return false;

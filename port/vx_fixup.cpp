@@ -20,6 +20,16 @@ struct Image {
     uintptr_t base;
     uint32_t length;
 
+    // The conversions store addresses as 32-bit words: an image that does not
+    // lie wholly below 4 GiB is a fault of the program, never of the data (see
+    // platform/layout.h), and stops it.
+    static Image Of(void* base, uint32_t length) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+        if (uint64_t(start) + length > 0xFFFFFFFFull)
+            ref32_detail::HighAddress("model or motion image converted in place", base);
+        return Image{start, length};
+    }
+
     // True when [p, p + bytes) lies inside the image.
     bool Holds(const void* p, uint64_t bytes) const {
         const uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -299,7 +309,7 @@ void FixupTree(VxObject* root, const Image& image) {
 }  // namespace
 
 void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
-    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    const Image image = Image::Of(base, imageLength);
     gRoles.Begin();
     if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) ||
         !gRoles.Claim(object, kObjectBytes, Role::kObject))
@@ -308,7 +318,7 @@ void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength) {
 }
 
 void SwapObjectTreeEndian(VxObject* object, void* base, uint32_t imageLength) {
-    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    const Image image = Image::Of(base, imageLength);
     gRoles.Begin();
     if (object == nullptr || !image.HoldsRecord(object, kObjectBytes) ||
         !gRoles.Claim(object, kObjectBytes, Role::kObject))
@@ -344,7 +354,7 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
 }
 
 void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
-    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    const Image image = Image::Of(base, imageLength);
     gRoles.Begin();
     if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) ||
         !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
@@ -448,7 +458,7 @@ void SwapKey8(void* key) {
 }
 
 void SwapMotionEndian(VxMotion* motion, void* base, uint32_t imageLength) {
-    const Image image{reinterpret_cast<uintptr_t>(base), imageLength};
+    const Image image = Image::Of(base, imageLength);
     if (motion == nullptr || !image.Holds(motion, kMotionBytes)) return;
     const uint32_t nodeCount = (motion->trackInfo >> 4) & 0xFFFu;
     motion->trackInfo = uint16_t(motion->trackInfo & 0xFu);

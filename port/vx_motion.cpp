@@ -91,7 +91,7 @@ bool TakeTrack(const void** keys, uint32_t* count) {
 void NextNode(VxMotionSlot* s) {
     if (s->nodeCursor != nullptr) {
         s->nodeCursor += s->stride;
-        s->keyArrays = reinterpret_cast<void**>(s->nodeCursor);
+        s->keyArrays = reinterpret_cast<Ref32<void>*>(s->nodeCursor);
         s->keyCounts = reinterpret_cast<uint32_t*>(s->nodeCursor + s->pointerSize);
     }
     s->trackIndex = 0;
@@ -104,7 +104,7 @@ void FillSlotHeader(VxMotionSlot* s, const VxMotion* motion, float frame) {
     s->nodeCursor = static_cast<uint8_t*>(motion->nodeData);
     s->pointerSize = n * 4;
     s->stride = n * 8;
-    s->keyArrays = reinterpret_cast<void**>(s->nodeCursor);
+    s->keyArrays = reinterpret_cast<Ref32<void>*>(s->nodeCursor);
     s->keyCounts = s->nodeCursor ? reinterpret_cast<uint32_t*>(s->nodeCursor + n * 4) : nullptr;
     s->frame = frame;
     s->frameCount = motion->frameCount;

@@ -67,9 +67,9 @@ struct VxAngleKey {
 static_assert(sizeof(VxAngleKey) == 8, "scalar angle key is 8 bytes");
 struct VxShapeKey {
     uint32_t frame;
-    float* vertices;  // x, y, z per vertex of the node's model, in chunk order
+    Ref32<float> vertices;  // x, y, z per vertex of the node's model, in chunk order
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(VxShapeKey) == 8, "shape key is 8 bytes");
+static_assert(sizeof(VxShapeKey) == 8, "shape key is 8 bytes");
 
 // A quaternion as the motion data holds it: w, x, y, z.
 struct VxMotionQuat {
@@ -87,11 +87,11 @@ using VxAngle3TrackEval = int (*)(VxAngle3* out);
 using VxQuaternionTrackEval = int (*)(VxMotionQuat* out);
 
 struct VxMotionSlot {
-    uint8_t* nodeCursor;   // the current node's record
-    uint32_t pointerSize;  // n x 4
-    uint32_t stride;       // n x 8
-    void** keyArrays;      // the current node's n key-array pointers
-    uint32_t* keyCounts;   // the current node's n counts
+    uint8_t* nodeCursor;     // the current node's record
+    uint32_t pointerSize;    // n x 4
+    uint32_t stride;         // n x 8
+    Ref32<void>* keyArrays;  // the current node's n key-array pointers (32-bit words of the node data)
+    uint32_t* keyCounts;     // the current node's n counts
     float frame;
     uint32_t frameCount;
     int32_t trackIndex;

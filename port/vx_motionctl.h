@@ -31,7 +31,7 @@ enum : uint16_t {
 
 // 28 bytes.
 struct MotionTableEntry {
-    VxMotion* motion;
+    Ref32<VxMotion> motion;
     uint16_t loopMode;
     uint16_t type;        // copied into the controller, not interpreted
     int32_t next;         // entry for loop modes 4, 5 and 6; -1 none
@@ -40,7 +40,7 @@ struct MotionTableEntry {
     float end;
     float speed;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(MotionTableEntry) == 28, "MotionTableEntry is 28 bytes");
+static_assert(sizeof(MotionTableEntry) == 28, "MotionTableEntry is 28 bytes");
 
 struct MotionControl {
     uint16_t flags;

@@ -131,31 +131,27 @@ namespace {
 // so that it lands in its byte with few moves; two 4-bit fields spread to a
 // byte each take one multiply by 17 together. The two forms are one body over
 // a vector type V and its operations O.
-// (Both forms are inlined into their own row loops, so no 256-bit value crosses
-// a call: the ABI note GCC gives for the shared body does not apply.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-template <typename V, typename O>
-inline __attribute__((always_inline)) void Rgb5a3Lanes(const uint8_t* src, V* lo, V* hi) {
-    const V v = O::Swap16(O::Load(src));
-    const V opaque = O::Sra(v, 15);
-#define FIELD(mask) O::And(v, O::Set(mask))
-#define HIGH(x, k) O::MulHi(x, O::Set(k))
-    // Opaque: 1 r5 g5 b5.
-    const V blueGreenO = O::Or(O::Srl(O::MulLo(FIELD(0x001F), O::Set(2106)), 8), O::Sll(HIGH(FIELD(0x03E0), 16848), 8));
-    const V redAlphaO = O::Or(O::Srl(HIGH(FIELD(0x7C00), 2106), 2), O::Set(0xFF00));
-    // Translucent: 0 a3 r4 g4 b4.
-    const V blueGreenT = O::MulLo(O::Or(O::Sll(FIELD(0x00F0), 4), FIELD(0x000F)), O::Set(17));
-    const V redAlphaT = O::Or(O::MulLo(O::And(O::Srl(v, 8), O::Set(0x000F)), O::Set(17)),
-                              O::And(O::Sll(HIGH(FIELD(0x7000), 9326), 4), O::Set(0xFF00)));
-#undef FIELD
-#undef HIGH
-    const V blueGreen = O::Pick(opaque, blueGreenO, blueGreenT);
-    const V redAlpha = O::Pick(opaque, redAlphaO, redAlphaT);
-    *lo = O::UnpackLo(blueGreen, redAlpha);
-    *hi = O::UnpackHi(blueGreen, redAlpha);
-}
-#pragma GCC diagnostic pop
+// The body is a macro expanded in each row loop, so that the 256-bit form is
+// compiled only inside its AVX2 function and no 256-bit value crosses a call.
+#define RGB5A3_LANES(V, O, src, lo, hi)                                                                             \
+    do {                                                                                                            \
+        const V v = O::Swap16(O::Load(src));                                                                        \
+        const V opaque = O::Sra(v, 15);                                                                             \
+        /* Opaque: 1 r5 g5 b5. */                                                                                   \
+        const V blueGreenO = O::Or(O::Srl(O::MulLo(O::And(v, O::Set(0x001F)), O::Set(2106)), 8),                  \
+                                   O::Sll(O::MulHi(O::And(v, O::Set(0x03E0)), O::Set(16848)), 8));                 \
+        const V redAlphaO = O::Or(O::Srl(O::MulHi(O::And(v, O::Set(0x7C00)), O::Set(2106)), 2), O::Set(0xFF00));  \
+        /* Translucent: 0 a3 r4 g4 b4. */                                                                           \
+        const V blueGreenT = O::MulLo(O::Or(O::Sll(O::And(v, O::Set(0x00F0)), 4), O::And(v, O::Set(0x000F))),      \
+                                      O::Set(17));                                                                  \
+        const V redAlphaT = O::Or(O::MulLo(O::And(O::Srl(v, 8), O::Set(0x000F)), O::Set(17)),                      \
+                                  O::And(O::Sll(O::MulHi(O::And(v, O::Set(0x7000)), O::Set(9326)), 4),             \
+                                         O::Set(0xFF00)));                                                          \
+        const V blueGreen = O::Pick(opaque, blueGreenO, blueGreenT);                                                \
+        const V redAlpha = O::Pick(opaque, redAlphaO, redAlphaT);                                                   \
+        *(lo) = O::UnpackLo(blueGreen, redAlpha);                                                                   \
+        *(hi) = O::UnpackHi(blueGreen, redAlpha);                                                                   \
+    } while (0)
 
 struct Sse2Ops {
     using V = __m128i;
@@ -202,7 +198,7 @@ void Rgb5a3TileRowSse2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t p
     for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
         for (int k = 0; k < 2; ++k) {
             __m128i lo, hi;
-            Rgb5a3Lanes<__m128i, Sse2Ops>(src + 16 * k, &lo, &hi);
+            RGB5A3_LANES(__m128i, Sse2Ops, src + 16 * k, &lo, &hi);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * k * pitch), lo);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (2 * k + 1) * pitch), hi);
         }
@@ -214,7 +210,7 @@ void Rgb5a3TileRowSse2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t p
 KORVALE_AVX2 void Rgb5a3TileRowAvx2(const uint8_t* src, int32_t tiles, uint8_t* row, size_t pitch) {
     for (int32_t t = 0; t < tiles; ++t, src += 32, row += 16) {
         __m256i lo, hi;
-        Rgb5a3Lanes<__m256i, Avx2Ops>(src, &lo, &hi);
+        RGB5A3_LANES(__m256i, Avx2Ops, src, &lo, &hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(lo));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + pitch), _mm256_castsi256_si128(hi));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * pitch), _mm256_extracti128_si256(lo, 1));

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# build.sh FLAVOUR: configures and builds one flavour (release or sanitize) under build/FLAVOUR.
+# build.sh FLAVOUR: configures and builds one flavour under build/FLAVOUR:
+#   release   the x86-64 game, tests and benchmarks, optimised
+#   sanitize  the x86-64 game and tests with the address and undefined-behaviour sanitizers
+#   i386      the 32-bit x86 game and tests, unoptimised: built so that every record's
+#             32-bit layout assertion is checked (scripts/bootstrap.sh i386 installs its packages)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 case "$flavour" in
   release) extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
-  sanitize)
-    address=ON
-    [[ -f "$root/build/i386-emulated" ]] && address=OFF  # written by the bootstrap
-    extra=(-DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON -DKORVALE_SANITIZE_ADDRESS=$address -DKORVALE_BENCH=OFF) ;;
+  sanitize) extra=(-DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON -DKORVALE_BENCH=OFF) ;;
+  i386) extra=(-DKORVALE_ARCH=i386 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DKORVALE_BENCH=OFF) ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 dir="$root/build/$flavour"

@@ -4,9 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/fuzz"
-address=ON
-[[ -f "$root/build/i386-emulated" ]] && address=OFF  # written by the bootstrap
-cmake -S "$root/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_FUZZ_ADDRESS=$address >/dev/null
+cmake -S "$root/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}"
 rm -rf "$dir/corpus"
 ASAN_OPTIONS=detect_leaks=0 "$dir/korvale-fixture" fuzz-corpus "$dir/corpus"

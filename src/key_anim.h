@@ -20,14 +20,14 @@ constexpr uint32_t kKeyAnimWholeKeys = 0x4;
 // word index in the polygon data, a base value and a length.
 struct KeyAnimation {
     uint32_t mode;
-    uint32_t period;         // frames per cycle; scroll mode: u step << 16 | v step
-    uint32_t divisor;        // time units per frame
-    const float* durations;  // key count - 1 interval lengths, or null (all equal)
-    const int16_t* keys;
-    const int16_t* secondKeys;  // only its key count is read, when keys is null
-    const int16_t* patterns;
+    uint32_t period;               // frames per cycle; scroll mode: u step << 16 | v step
+    uint32_t divisor;              // time units per frame
+    Ref32<const float> durations;  // key count - 1 interval lengths, or null (all equal)
+    Ref32<const int16_t> keys;
+    Ref32<const int16_t> secondKeys;  // only its key count is read, when keys is null
+    Ref32<const int16_t> patterns;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(KeyAnimation) == 28, "KeyAnimation is seven 32-bit words");
+static_assert(sizeof(KeyAnimation) == 28, "KeyAnimation is seven 32-bit words");
 
 // Applies the animation at frame time / divisor and marks the model changed.
 void EvalKeyAnimation(VxChunkModel* model, uint32_t time, const KeyAnimation* animation);

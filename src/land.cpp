@@ -166,7 +166,7 @@ bool CheckCollisionModel(const LandCollisionModel* model, const ImageRange& imag
     if (model->materials != nullptr && !image.Holds(model->materials, size_t(model->materialCount) * kLandMaterialSize))
         return false;
     auto vertexOk = [&](uint16_t index) {
-        return image.Holds(reinterpret_cast<const uint8_t*>(model->vertices) + size_t(index) * sizeof(VxVector),
+        return image.Holds(reinterpret_cast<const uint8_t*>(model->vertices.get()) + size_t(index) * sizeof(VxVector),
                            sizeof(VxVector));
     };
     for (int s = 0; s < model->meshSetCount; ++s) {

@@ -31,7 +31,7 @@ inline const VxVector& NodeScale(const VxObject* o) { return *reinterpret_cast<c
 struct LandEntry {
     float centreX, centreY, centreZ;
     float radius;
-    VxObject* object;
+    Ref32<VxObject> object;
     uint32_t reserved;
     uint32_t groups;      // visibility groups; 0 = always eligible
     uint32_t attributes;  // kLand* bits
@@ -55,8 +55,8 @@ struct LandAnimation {
     float frame;
     float step;
     float frameCount;
-    VxObject* tree;
-    VxMotion* motion;
+    Ref32<VxObject> tree;
+    Ref32<VxMotion> motion;
 };
 
 // The land table (32 bytes).
@@ -68,20 +68,20 @@ struct LandTable {
     uint16_t flags;
     uint16_t textureRefCount;  // managers that have loaded the texture list
     float drawDistance;
-    LandEntry* entries;
-    LandAnimation* animations;
-    const char* textureName;  // texture archive, or null
-    VxTexlist* texlist;
+    Ref32<LandEntry> entries;
+    Ref32<LandAnimation> animations;
+    Ref32<const char> textureName;  // texture archive, or null
+    Ref32<VxTexlist> texlist;
 };
 
 // The model of collided entries and dynamic collision objects (40 bytes).
 struct LandMeshSet;
 struct LandCollisionModel {
-    VxVector* vertices;
-    void* unused4;
+    Ref32<VxVector> vertices;
+    Ref32<void> unused4;
     uint32_t unused8;
-    LandMeshSet* meshSets;
-    uint8_t* materials;  // 20 bytes each, attribute word at +0x10; or null
+    Ref32<LandMeshSet> meshSets;
+    Ref32<uint8_t> materials;  // 20 bytes each, attribute word at +0x10; or null
     uint16_t meshSetCount;
     uint16_t materialCount;
     VxVector centre;  // bounding sphere, node space
@@ -92,7 +92,7 @@ struct LandCollisionModel {
 struct LandMeshSet {
     uint16_t kindMaterial;  // bits 14-15 kind (0 triangles, 1 quads, 2/3 strips), 0-13 material
     uint16_t primitiveCount;
-    uint16_t* indices;  // strips: u16 header (count in bits 0-14, flip bit 15) + indices
+    Ref32<uint16_t> indices;  // strips: u16 header (count in bits 0-14, flip bit 15) + indices
     uint8_t unused[16];
 };
 constexpr int kLandStripMaxVertices = 1024;
@@ -123,12 +123,12 @@ struct LandNearEntry {
     Task* owner;  // null for table entries
 };
 
-KORVALE_ASSERT_LAYOUT32(sizeof(LandEntry) == 32, "LandEntry is 32 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(LandTable) == 32, "LandTable is 32 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
+static_assert(sizeof(LandEntry) == 32, "LandEntry is 32 bytes");
+static_assert(sizeof(LandTable) == 32, "LandTable is 32 bytes");
+static_assert(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
+static_assert(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
+static_assert(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
+static_assert(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
 
 // ---- Sizes of the fixed lists and pools ----
 constexpr int kLandVisibleMax = 1024;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/layout.h"
 #include "port/pad.h"
 #include "port/qtx_datadll.h"
 #include "port/qtx_platform.h"
@@ -88,8 +89,10 @@ constexpr const char* kEffectFile = "..\\..\\src\\effect2";
 constexpr uint32_t kRandomSeed = 0xDEAD0CABu;
 
 // Sizes of the start-up buffers, without their 4-byte tags.
-constexpr uint32_t kTextureTableBytes = 49156 - 4;     // 2048 texture entries
-constexpr uint32_t kTextureInfoPoolBytes = 81924 - 4;  // 2048 texture-information records
+constexpr uint32_t kTextureTableBytes = kVxTextureTableSize * sizeof(VxTexTableEntry);
+constexpr uint32_t kTextureInfoPoolBytes = kVxTextureTableSize * sizeof(VxTexInfo);
+KORVALE_ASSERT_LAYOUT32(kTextureTableBytes == 49156 - 4, "2048 texture entries");
+KORVALE_ASSERT_LAYOUT32(kTextureInfoPoolBytes == 81924 - 4, "2048 texture-information records");
 constexpr uint32_t kShapeMotionWorkBytes = 24580 - 4;
 constexpr uint32_t kChunkVertexBytes = 262148 - 4;  // 4096 entries of 64 bytes
 constexpr uint32_t kMatrixStackBytes = 1540 - 4;    // 32 matrices of 48 bytes

@@ -28,6 +28,9 @@ DeferredFreeNode* g_head = nullptr;
 size_t g_queued = 0;
 int32_t g_failAfter = -1;
 
+// Where a block starts in the area allocated for it (see HeapAllocate).
+constexpr size_t kBlockOffset = 16 - sizeof(uint32_t);
+
 bool AllocationAllowed() {
     if (g_failAfter < 0) return true;
     if (g_failAfter == 0) return false;
@@ -39,14 +42,17 @@ void* HeapAllocate(uint32_t size, bool zeroed) {
     if (!AllocationAllowed()) return nullptr;
     // A zero-byte request still gets a distinct block, as the plain heap gives.
     size_t bytes = size == 0 ? 1 : size;
-    // Below 4 GiB: records loaded from data may point into game blocks.
-    void* block = zeroed ? LowCalloc(1, bytes) : LowAlloc(bytes);
-    if (block == nullptr) return nullptr;
+    // Below 4 GiB: records loaded from data may point into game blocks. The
+    // block starts 12 bytes into a 16-aligned area, so that the data behind a
+    // tagged block's 4-byte tag is 16-aligned (records of pointers need 8).
+    uint8_t* area = static_cast<uint8_t*>(zeroed ? LowCalloc(1, bytes + kBlockOffset) : LowAlloc(bytes + kBlockOffset));
+    if (area == nullptr) return nullptr;
+    void* block = area + kBlockOffset;
     try {
         BlockEntry entry{size, false, {block, 0, nullptr}};
         Registry().insert_or_assign(block, entry);
     } catch (...) {
-        LowFree(block);
+        LowFree(area);
         return nullptr;
     }
     return block;
@@ -56,7 +62,7 @@ void* HeapAllocate(uint32_t size, bool zeroed) {
 void Release(DeferredFreeNode* node) {
     void* block = node->block;
     Registry().erase(block);  // the node lives in the entry: do not touch it after this
-    LowFree(block);
+    LowFree(static_cast<uint8_t*>(block) - kBlockOffset);
     --g_queued;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/layout.h"
+#include "platform/low_memory.h"
 #include "platform/win_debug.h"
 #include "port/app_shell.h"
 #include "port/byte_order.h"
@@ -130,7 +132,8 @@ bool ParseMiniEventCues(const uint8_t* data, size_t size, MiniEventState* out) {
 bool FindEventTexts(const uint8_t* file, size_t size, int32_t event, std::vector<std::string>* texts) {
     texts->clear();
     if (file == nullptr || size == 0 || size > kEventCaptionBufferSize) return false;
-    std::vector<uint8_t> copy(file, file + size);
+    // The conversion turns offsets into 32-bit references in place: the copy lies low.
+    LowBytes copy(file, file + size);
     ConsoleImage image{copy.data(), kEventCaptionConsole, uint32_t(size)};
     vxBeginSwapPass();
     const uint8_t* entry = FindCaptionEntry(image, event);
@@ -138,11 +141,12 @@ bool FindEventTexts(const uint8_t* file, size_t size, int32_t event, std::vector
     if (entry == nullptr || image.refused) return false;
     int32_t rows;
     std::memcpy(&rows, entry + 8, 4);
-    const uint8_t* rowList;
-    std::memcpy(&rowList, entry + 4, sizeof rowList);
+    uint32_t word;
+    std::memcpy(&word, entry + 4, sizeof word);
+    const uint8_t* rowList = Ref32<const uint8_t>::FromWord(word);
     for (int32_t i = 0; rowList != nullptr && i < rows; ++i) {
-        const char* text;
-        std::memcpy(&text, rowList + 8 * i + 4, sizeof text);
+        std::memcpy(&word, rowList + 8 * i + 4, sizeof word);
+        const char* text = Ref32<const char>::FromWord(word);
         texts->emplace_back(text != nullptr ? text : "");
     }
     return true;

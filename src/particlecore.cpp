@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "..\\..\\src\\particlecore";
 
-// The default template and, in the word after it, the land light margin.
-const uint32_t kDefaultTemplateWords[16] = {0, 0x3F800000u, 0, 0, 0, 0xFFFFFFFFu, 0, 0x4000,
-                                            0, 0,           0, 0, 0, 0,           0, 0x43160000u /* 150.0 */};
-
 uint32_t CombinedBlend(uint32_t word, uint32_t src, uint32_t dst) {
     return (word & ~(7u << 29) & ~(7u << 26)) | (src << 29) | (dst << 26);
 }
@@ -56,8 +52,10 @@ struct BillboardVertex {
 }  // namespace
 
 const ParticleNode ParticleDefaultTemplate = [] {
-    ParticleNode n;
-    std::memcpy(&n, kDefaultTemplateWords, sizeof n);
+    ParticleNode n{};
+    n.size = 1.0f;
+    n.color = 0xFFFFFFFFu;
+    n.param = 0x4000;
     return n;
 }();
 const float ParticleLightHeightMargin = 150.0f;

@@ -7,6 +7,7 @@
 // helpers of neighbouring stages that the drawing reads (`ParticleFreeze`,
 // `SirenChunkDraw`).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/layout.h"
@@ -32,7 +33,9 @@ struct ParticleNode {
     ParticleNode* freeLink;  // next free node (not part of the template)
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(ParticleNode) == 64, "ParticleNode is 64 bytes");
-constexpr uint32_t kParticleTemplateBytes = 60;
+// A template is every field before the free link.
+constexpr uint32_t kParticleTemplateBytes = offsetof(ParticleNode, freeLink);
+KORVALE_ASSERT_LAYOUT32(kParticleTemplateBytes == 60, "a particle template is 60 bytes");
 constexpr uint32_t kParticleSpawnedFrozen = 1;
 
 using ParticleUpdate = int32_t (*)(ParticleEmitter* emitter, ParticleNode* particle);
@@ -63,11 +66,12 @@ struct ParticleEmitter {
 KORVALE_ASSERT_LAYOUT32(sizeof(ParticleEmitter) == 56, "ParticleEmitter is 56 bytes");
 
 constexpr int32_t kParticlePoolNodes = 512;
-constexpr uint32_t kParticlePoolBytes = 0x8000;
+constexpr uint32_t kParticlePoolBytes = kParticlePoolNodes * sizeof(ParticleNode);
+KORVALE_ASSERT_LAYOUT32(kParticlePoolBytes == 0x8000, "the particle pool is 0x8000 bytes");
 
 // The default template: angle 0, size 1.0, position 0, colour white, frame 0,
-// param 0x4000, the rest 0. The word after it is the height margin the land
-// point-light selection adds to an entry's highest y.
+// param 0x4000, the rest 0. ParticleLightHeightMargin is the height margin the
+// land point-light selection adds to an entry's highest y.
 extern const ParticleNode ParticleDefaultTemplate;
 extern const float ParticleLightHeightMargin;
 

@@ -14,9 +14,9 @@
 // One entry of a death-zone list; the list ends with a null model.
 struct DeathZoneEntry {
     uint32_t flags;  // bits 0-7 character mask, kDeathZone* bits
-    VxObject* model;
+    Ref32<VxObject> model;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(DeathZoneEntry) == 8, "DeathZoneEntry is two words");
+static_assert(sizeof(DeathZoneEntry) == 8, "DeathZoneEntry is two words");
 
 constexpr uint32_t kDeathZoneCharacterMask = 0xFFu;
 constexpr uint32_t kDeathZoneSink = 1u << 24;

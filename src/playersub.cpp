@@ -356,11 +356,12 @@ void FinishPlayerMotionBlend(PlayerMotionControl* c) {
 void FreePlayerMotionBlend(PlayerMotionControl* c) {
     if (c->blend == nullptr || c->blend->nodeData == nullptr) return;
     const uint32_t n = (c->blend->trackInfo & 0xFu) == 3 ? 3 : 2;
-    auto* words = static_cast<uintptr_t*>(c->blend->nodeData);
+    // Node data as the motion drawer reads it: n 32-bit key-array references, then n counts.
+    auto* words = static_cast<uint32_t*>(c->blend->nodeData);
     for (int node = 0; node < kMotionBlendNodes; ++node) {
-        uintptr_t* entry = words + node * n * 2;
+        uint32_t* entry = words + node * n * 2;
         for (uint32_t i = 0; i < n; ++i) {
-            if (entry[i] != 0) FreeTagged(reinterpret_cast<void*>(entry[i]), kPlayerSubSource, 380);
+            if (entry[i] != 0) FreeTagged(Ref32<void>::FromWord(entry[i]), kPlayerSubSource, 380);
             entry[i] = 0;
             entry[n + i] = 0;
         }
@@ -493,9 +494,10 @@ TrackKeys TrackOf(const VxMotion* motion, int32_t node, uint16_t trackBit) {
         if ((motion->type & bit) != 0) ++index;
     }
     if (index >= n) return {nullptr, 0};
-    const auto* words = static_cast<const uintptr_t*>(motion->nodeData) + uint32_t(node) * n * 2;
-    const auto* keys = reinterpret_cast<const uint8_t*>(words[index]);
-    const uint32_t count = uint32_t(words[n + index]);
+    // The node's data: n 32-bit key-array references, then n counts.
+    const auto* words = static_cast<const uint32_t*>(motion->nodeData) + uint32_t(node) * n * 2;
+    const uint8_t* keys = Ref32<const uint8_t>::FromWord(words[index]);
+    const uint32_t count = words[n + index];
     return keys != nullptr && count != 0 ? TrackKeys{keys, count} : TrackKeys{nullptr, 0};
 }
 
@@ -598,17 +600,17 @@ int32_t BuildPlayerMotionBlend(PlayerMotionControl* c) {
     CollectNodes(TreeOf(toRow), nodes, size_t(nodeCount > 0 ? nodeCount : 0));
     const uint32_t fromFrames = from != nullptr ? from->frameCount : 0;
     const uint32_t toFrames = to != nullptr ? to->frameCount : 0;
-    auto* words = static_cast<uintptr_t*>(c->blend->nodeData);
+    auto* words = static_cast<uint32_t*>(c->blend->nodeData);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const VxObject* node = nodes[i];
-        uintptr_t* entry = words + i * n * 2;
+        uint32_t* entry = words + i * n * 2;
         const int32_t index = int32_t(i);
         const TrackKeys fromPos = TrackOf(from, index, kVxMotionPosition);
         const TrackKeys toPos = TrackOf(to, index, kVxMotionPosition);
         if (fromPos.keys != nullptr || toPos.keys != nullptr) {
             const VxVector a = ReadVector(fromPos, c->frame, fromFrames, node->pos);
             const VxVector b = ReadVector(toPos, c->blendStartFrame, toFrames, node->pos);
-            entry[0] = reinterpret_cast<uintptr_t>(TwoKeys(&a, &b));
+            entry[0] = Ref32<void>(TwoKeys(&a, &b)).word();
             entry[n] = entry[0] != 0 ? 2 : 0;
         }
         const TrackKeys fromAng = TrackOf(from, index, kVxMotionAngles);
@@ -622,7 +624,7 @@ int32_t BuildPlayerMotionBlend(PlayerMotionControl* c) {
                 pa[k] = int16_t(uint16_t(pa[k]));
                 pb[k] = ShortWay(pa[k], int16_t(uint16_t(pb[k])));
             }
-            entry[1] = reinterpret_cast<uintptr_t>(TwoKeys(&a, &b));
+            entry[1] = Ref32<void>(TwoKeys(&a, &b)).word();
             entry[n + 1] = entry[1] != 0 ? 2 : 0;
         }
         if (!scales) continue;
@@ -631,7 +633,7 @@ int32_t BuildPlayerMotionBlend(PlayerMotionControl* c) {
         if (fromScale.keys != nullptr || toScale.keys != nullptr) {
             const VxVector a = ReadVector(fromScale, c->frame, fromFrames, node->scl);
             const VxVector b = ReadVector(toScale, c->blendStartFrame, toFrames, node->scl);
-            entry[2] = reinterpret_cast<uintptr_t>(TwoKeys(&a, &b));
+            entry[2] = Ref32<void>(TwoKeys(&a, &b)).word();
             entry[n + 2] = entry[2] != 0 ? 2 : 0;
         }
     }

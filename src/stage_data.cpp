@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/layout.h"
 #include "platform/win_debug.h"
 #include "platform/win_module.h"
 #include "port/qtx_datadll.h"
@@ -271,10 +272,10 @@ bool MotionKeysInsideDataModule(const VxMotion* motion, uint32_t nodes) {
     for (uint32_t i = 0; i < nodes; ++i) {
         const uint8_t* record = data + size_t(i) * tracks * 8u;
         for (uint32_t t = 0; t < tracks; ++t) {
-            const void* keys = nullptr;
-            uint32_t count = 0;
-            std::memcpy(&keys, record + t * 4u, sizeof keys);
+            uint32_t word = 0, count = 0;
+            std::memcpy(&word, record + t * 4u, sizeof word);
             std::memcpy(&count, record + tracks * 4u + t * 4u, sizeof count);
+            const void* keys = Ref32<const void>::FromWord(word);  // a 32-bit key-array reference
             if (keys == nullptr) continue;
             if (count > kMaxKeys || !InsideDataModule(keys, size_t(count) * kLargestKey)) return false;
         }

@@ -161,15 +161,15 @@ void LoadTexlistTable(const TexlistPair* pairs, TexlistTable modelLists) {
     for (const TexlistPair* p = pairs; p->list; ++p) {
         if (p->name) LoadTexlistFile(p->name, p->list);
         if (!modelLists) continue;
-        for (VxTexlist* const* const* group = modelLists; *group; ++group)
-            for (VxTexlist* const* l = *group; *l; ++l) AssignTexturesByName(*l, p->list);
+        for (const TexlistTableEntry* group = modelLists; *group; ++group)
+            for (const TexlistGroupEntry* l = *group; *l; ++l) AssignTexturesByName(*l, p->list);
     }
 }
 
 void ReleaseTexlistTable(TexlistTable modelLists, const TexlistPair* pairs) {
     if (modelLists) {
-        for (VxTexlist* const* const* group = modelLists; *group; ++group) {
-            for (VxTexlist* const* l = *group; *l; ++l) {
+        for (const TexlistTableEntry* group = modelLists; *group; ++group) {
+            for (const TexlistGroupEntry* l = *group; *l; ++l) {
                 VxTexlist* list = *l;
                 if (!list->textures) continue;
                 for (uint32_t i = 0; i < list->count; ++i) {

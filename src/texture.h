@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_texlist.h"
 
 // One pair of a table; a table ends with a pair whose list is null. A null
@@ -21,7 +22,11 @@ static_assert(sizeof(TexlistPair) == 8, "TexlistPair is two words");
 #endif
 
 // Model-list table: a null-terminated array of null-terminated arrays of lists.
-using TexlistTable = VxTexlist* const* const*;
+// The data module exports such tables, so both levels are arrays of 32-bit
+// references; tables built by stage code take the same form.
+using TexlistGroupEntry = Ref32<VxTexlist>;
+using TexlistTableEntry = Ref32<const TexlistGroupEntry>;
+using TexlistTable = const TexlistTableEntry*;
 
 // Source names the tagged blocks of this module are allocated under.
 inline constexpr const char* TextureSourceName = "..\\..\\src\\texture";

@@ -662,7 +662,7 @@ void LandLoop(LandTable* table, bool useRecords, bool uvScroll, int16_t dv) {
         if (!rec && !e) break;
         const uint32_t flags = rec ? rec->flags : e->attributes;
         const uint32_t groups = rec ? rec->groups : e->groups;
-        VxObject* object = rec ? rec->object : e->object;
+        VxObject* object = rec ? rec->object : e->object.get();
         if (!(flags & kLandDrawn) || !object) continue;
         if (groups != 0 && !(groups & mask)) continue;
         const VxVector centre = rec ? VxVector{rec->centre[0], rec->centre[1], rec->centre[2]}

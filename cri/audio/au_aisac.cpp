@@ -249,10 +249,10 @@ float CriAuAisacGroupLoc::GetValue(const char* name, uint32_t graphType, const C
     return v;
 }
 
-int32_t CriAuAisacGroupLoc::Forward(int32_t operation, uint32_t argument, float) {
-    const char* name = reinterpret_cast<const char*>(static_cast<uintptr_t>(argument));
+intptr_t CriAuAisacGroupLoc::Forward(int32_t operation, uintptr_t argument, float) {
+    const char* name = reinterpret_cast<const char*>(argument);
     if (operation == 3) return HasControl(name) ? 1 : 0;
-    if (operation == 4) return static_cast<int32_t>(reinterpret_cast<uintptr_t>(GetControlNameOf(name)));
+    if (operation == 4) return reinterpret_cast<intptr_t>(GetControlNameOf(name));
     return 0;
 }
 

@@ -118,7 +118,7 @@ public:
     void Apply(CriAuParameterBlock* block) override;
     // 3: whether an AISAC has the control name (the argument, a text); 4: the
     // group's copy of that name (as a word); others 0.
-    int32_t Forward(int32_t operation, uint32_t argument, float value) override;
+    intptr_t Forward(int32_t operation, uintptr_t argument, float value) override;
 
     int32_t AttachPattern(const CriAuAisacPatternData* pattern, uint32_t index, void* sheet);  // 1 or 0
     void Detach(uint32_t index);

@@ -370,8 +370,7 @@ void CriAuCuePlayerLoc::SetPlayerPriority(int32_t priority, int32_t* err) {
 // ---- AISAC controls ----
 
 bool CriAuCuePlayerLoc::SynthHasControl(const char* name) {
-    return cue_ != nullptr && name != nullptr &&
-           cue_->GetSynth()->AisacOperationA(static_cast<uint32_t>(Arg(name)), 0.0f) == 1;
+    return cue_ != nullptr && name != nullptr && cue_->GetSynth()->AisacOperationA(Arg(name), 0.0f) == 1;
 }
 
 CriAuAisacControl* CriAuCuePlayerLoc::FindAisacControl(const char* name) {
@@ -415,8 +414,8 @@ void CriAuCuePlayerLoc::SetAisac(const char* controlName, float value, int32_t* 
     if (c->GetSynthDriven() == 0 && cue_ != nullptr) {
         c->SetSynthDriven(SynthHasControl(controlName) ? 1 : 0);
         if (groupCount == 0 && c->GetSynthDriven() != 0) {
-            const int32_t copy = cue_->GetSynth()->AisacOperationB(static_cast<uint32_t>(Arg(controlName)), 0.0f);
-            c->SetName(reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<uint32_t>(copy))));
+            const intptr_t copy = cue_->GetSynth()->AisacOperationB(Arg(controlName), 0.0f);
+            c->SetName(reinterpret_cast<const char*>(copy));
         }
     }
 }

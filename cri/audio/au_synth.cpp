@@ -18,7 +18,7 @@ public:
         return 1;
     }
     void Apply(CriAuParameterBlock*) override {}
-    int32_t Forward(int32_t, uint32_t, float) override { return 0; }
+    intptr_t Forward(int32_t, uintptr_t, float) override { return 0; }
 
 private:
     CriHeap heap_;
@@ -191,10 +191,10 @@ bool CriAuSynth::IsPlaying() {
 
 CriAuVoiceManager* CriAuSynth::Manager() { return Player() != nullptr ? Player()->GetVoiceManager() : nullptr; }
 
-int32_t CriAuSynth::AisacOperationA(uint32_t argument, float value) { return aisac_->Forward(kOpA, argument, value); }
-int32_t CriAuSynth::AisacOperationB(uint32_t argument, float value) { return aisac_->Forward(kOpB, argument, value); }
-int32_t CriAuSynth::AisacOperationC(uint32_t argument, float value) { return aisac_->Forward(kOpC, argument, value); }
-float CriAuSynth::AisacControlValue(uint32_t argument, int32_t) {
+intptr_t CriAuSynth::AisacOperationA(uintptr_t argument, float value) { return aisac_->Forward(kOpA, argument, value); }
+intptr_t CriAuSynth::AisacOperationB(uintptr_t argument, float value) { return aisac_->Forward(kOpB, argument, value); }
+intptr_t CriAuSynth::AisacOperationC(uintptr_t argument, float value) { return aisac_->Forward(kOpC, argument, value); }
+float CriAuSynth::AisacControlValue(uintptr_t argument, int32_t) {
     return static_cast<float>(aisac_->Forward(kOpControl, argument, 0.0f));
 }
 
@@ -592,28 +592,28 @@ void CriAuSynthComplex::Stop() {
     }
 }
 
-int32_t CriAuSynthComplex::AisacOperationA(uint32_t argument, float value) {
+intptr_t CriAuSynthComplex::AisacOperationA(uintptr_t argument, float value) {
     int32_t any = CriAuSynth::AisacOperationA(argument, value);
     for (CriListItem* c = children_.first; c != nullptr; c = c->next)
         any |= static_cast<CriAuSynth*>(c)->AisacOperationA(argument, value) == 1 ? 1 : 0;
     return any != 0 ? 1 : 0;
 }
 
-int32_t CriAuSynthComplex::AisacOperationB(uint32_t argument, float value) {
-    int32_t r = CriAuSynth::AisacOperationB(argument, value);
+intptr_t CriAuSynthComplex::AisacOperationB(uintptr_t argument, float value) {
+    intptr_t r = CriAuSynth::AisacOperationB(argument, value);
     for (CriListItem* c = children_.first; c != nullptr && r == 0; c = c->next)
         r = static_cast<CriAuSynth*>(c)->AisacOperationB(argument, value);
     return r;
 }
 
-int32_t CriAuSynthComplex::AisacOperationC(uint32_t argument, float value) {
-    const int32_t r = CriAuSynth::AisacOperationC(argument, value);
+intptr_t CriAuSynthComplex::AisacOperationC(uintptr_t argument, float value) {
+    const intptr_t r = CriAuSynth::AisacOperationC(argument, value);
     for (CriListItem* c = children_.first; c != nullptr; c = c->next)
         static_cast<CriAuSynth*>(c)->AisacOperationC(argument, value);
     return r;
 }
 
-float CriAuSynthComplex::AisacControlValue(uint32_t argument, int32_t sum) {
+float CriAuSynthComplex::AisacControlValue(uintptr_t argument, int32_t sum) {
     float v = CriAuSynth::AisacControlValue(argument, sum);
     for (CriListItem* c = children_.first; c != nullptr; c = c->next) {
         const float child = static_cast<CriAuSynth*>(c)->AisacControlValue(argument, sum);

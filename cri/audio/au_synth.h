@@ -30,8 +30,9 @@ public:
     virtual int32_t Attach(uint32_t index, void* aisac) = 0;  // 0 on failure
     virtual void Apply(CriAuParameterBlock* block) = 0;
     // The operations a synth forwards (by number) without reading their results
-    // beyond zero or non-zero.
-    virtual int32_t Forward(int32_t operation, uint32_t argument, float value) = 0;
+    // beyond zero or non-zero. Argument and result may be a control name, so
+    // both are as wide as a pointer.
+    virtual intptr_t Forward(int32_t operation, uintptr_t argument, float value) = 0;
 
 protected:
     ~CriAuAisacGroup() = default;
@@ -140,11 +141,11 @@ public:
     virtual void Destroy();
     virtual void Start(const CriAuParameterBlock* parent);
     virtual int32_t Update(const CriAuParameterBlock* parent);
-    virtual int32_t AisacOperationA(uint32_t argument, float value);
-    virtual int32_t AisacOperationB(uint32_t argument, float value);
+    virtual intptr_t AisacOperationA(uintptr_t argument, float value);
+    virtual intptr_t AisacOperationB(uintptr_t argument, float value);
     virtual void Stop();
     virtual void ResetSelection() {}
-    virtual float AisacControlValue(uint32_t argument, int32_t sum);
+    virtual float AisacControlValue(uintptr_t argument, int32_t sum);
     virtual CriAuSynth* FindById(uint32_t id) { return id == synthId_ ? this : nullptr; }
     virtual bool IsPolyphonicVariant() { return false; }
     virtual uint32_t GetSampleCount() { return 0; }
@@ -154,7 +155,7 @@ public:
     }
     void VoiceStarted(uint32_t playerId, uint32_t cueId, uint32_t playbackId) override;
     void VoiceEnded(uint32_t playerId, uint32_t cueId, uint32_t playbackId) override;
-    virtual int32_t AisacOperationC(uint32_t argument, float value);
+    virtual intptr_t AisacOperationC(uintptr_t argument, float value);
     virtual ~CriAuSynth() = default;
     virtual int32_t Create(const CriAuSynthCreateInfo& info);
     virtual void Release();
@@ -224,21 +225,21 @@ public:
     explicit CriAuSynthComplex(CriHeap heap) : CriAuSynth(heap) {}
     void Start(const CriAuParameterBlock* parent) override;
     int32_t Update(const CriAuParameterBlock* parent) override;
-    int32_t AisacOperationA(uint32_t argument, float value) override;
-    int32_t AisacOperationB(uint32_t argument, float value) override;
+    intptr_t AisacOperationA(uintptr_t argument, float value) override;
+    intptr_t AisacOperationB(uintptr_t argument, float value) override;
     void Stop() override;
     void ResetSelection() override {
         current_ = -1;
         shuffleRemaining_ = 0;
     }
-    float AisacControlValue(uint32_t argument, int32_t sum) override;
+    float AisacControlValue(uintptr_t argument, int32_t sum) override;
     CriAuSynth* FindById(uint32_t id) override;
     bool IsPolyphonicVariant() override { return type_ == 4; }
     uint32_t GetSampleCount() override;
     void GetDuration(uint32_t* samples, uint32_t* rate) override;
     void VoiceStarted(uint32_t playerId, uint32_t cueId, uint32_t playbackId) override;
     void VoiceEnded(uint32_t playerId, uint32_t cueId, uint32_t playbackId) override;
-    int32_t AisacOperationC(uint32_t argument, float value) override;
+    intptr_t AisacOperationC(uintptr_t argument, float value) override;
     int32_t Create(const CriAuSynthCreateInfo& info) override;
     void Release() override;
     void Merge() override;

@@ -11,11 +11,13 @@ const char kHeapBanner[] = "\nCRI Heap/PCx86 Ver.1.21.01 Build:Oct 30 2009 14:00
 const char* volatile g_heapBanner = nullptr;
 
 // The header and the back-offset word before every piece; the control record.
-// 26 and 24 bytes in the 32-bit build; sized from the records so that a 64-bit
-// host build of the benchmarks keeps its pointers whole.
+// 26 and 24 bytes in the 32-bit flavour; sized from the records, which hold
+// native pointers.
 constexpr uint32_t kHeaderSize = sizeof(CriHeapBlock) + 4;
 constexpr uint32_t kControlSize = sizeof(CriHeapControl);
-static_assert(sizeof(void*) != 4 || (kHeaderSize == 26 && kControlSize == 24));
+// The owner word after an owned allocation's payload: the heap it came from.
+constexpr int32_t kOwnerSize = sizeof(CriHeap);
+KORVALE_ASSERT_LAYOUT32(kHeaderSize == 26 && kControlSize == 24 && kOwnerSize == 4, "the heap's records");
 
 int g_initCount = 0;
 alignas(8) uint8_t g_lockWork[kCriCsWorkSize];
@@ -349,7 +351,11 @@ void criHeap_DumpBlocks(CriHeap heap) {
                   static_cast<unsigned>(heap->currentUsage), static_cast<unsigned>(heap->peakUsage));
 }
 
-int32_t criHeap_CalcExtraSize(int32_t alignment) { return (alignment > 8 ? alignment : 8) + 34; }
+// The header, the most padding before the data and the slack after it (34 bytes
+// and the alignment in the 32-bit flavour).
+int32_t criHeap_CalcExtraSize(int32_t alignment) {
+    return (alignment > 8 ? alignment : 8) + static_cast<int32_t>(kHeaderSize) + 8;
+}
 
 void* criHeapIf_AllocFix(CriHeap heap, int32_t size, const char* name, int32_t alignment) {
     if (heap == nullptr || heap->interface == nullptr || heap->interface->allocFix == nullptr) {
@@ -378,11 +384,12 @@ void* criHeapIf_Alloc(CriHeap heap, int32_t size, const char* name, int32_t alig
     criErr_NotifyMessage(kCriErrLevelError, "E08032601H:Invalid allocation type.");
     return nullptr;
 }
+// An owned allocation keeps its heap in the word right after the payload.
 void* criHeapIf_AllocOwned(int32_t size, CriHeap heap, int32_t kind, const char* name, int32_t alignment) {
-    if (size < 0 || size > INT32_MAX - 4) return nullptr;
-    uint8_t* p = static_cast<uint8_t*>(criHeapIf_Alloc(heap, size + 4, name, alignment, kind));
+    if (size < 0 || size > INT32_MAX - kOwnerSize) return nullptr;
+    uint8_t* p = static_cast<uint8_t*>(criHeapIf_Alloc(heap, size + kOwnerSize, name, alignment, kind));
     if (p == nullptr) return nullptr;
-    std::memset(p, 0, static_cast<size_t>(size) + 4);
+    std::memset(p, 0, static_cast<size_t>(size) + kOwnerSize);
     std::memcpy(p + size, &heap, sizeof heap);
     return p;
 }
@@ -396,4 +403,4 @@ int32_t criHeapIf_FreeOwned(void* data, int32_t payloadSize) {
     return criHeapIf_Free(heap, data);
 }
 int32_t criHeapIf_FreeWith(void* data, CriHeap heap) { return criHeapIf_Free(heap, data); }
-int32_t criHeapIf_CalcOwnedExtraSize(int32_t alignment) { return criHeap_CalcExtraSize(alignment) + 4; }
+int32_t criHeapIf_CalcOwnedExtraSize(int32_t alignment) { return criHeap_CalcExtraSize(alignment) + kOwnerSize; }

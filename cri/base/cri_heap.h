@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
+
 enum CriHeapKind : uint8_t {
     kCriHeapNone = 0,
     kCriHeapFix = 1,
@@ -23,7 +25,7 @@ struct CriHeapInterface {
     int32_t (*free)(CriHeap heap, void* data);
 };
 
-// The control record at the arena's start (24 bytes).
+// The control record at the arena's start (24 bytes in the 32-bit flavour).
 struct CriHeapControl {
     const CriHeapInterface* interface;
     uint32_t totalSize;
@@ -32,10 +34,10 @@ struct CriHeapControl {
     struct CriHeapBlock* first;
     struct CriHeapBlock* last;
 };
-static_assert(sizeof(void*) != 4 || sizeof(CriHeapControl) == 24);
+KORVALE_ASSERT_LAYOUT32(sizeof(CriHeapControl) == 24, "the heap control record is 24 bytes");
 
-// The header fields in front of every piece of the arena (22 bytes, then the
-// 4-byte back-offset word right before the data).
+// The header fields in front of every piece of the arena (22 bytes in the 32-bit
+// flavour, then the 4-byte back-offset word right before the data).
 #pragma pack(push, 1)
 struct CriHeapBlock {
     CriHeapBlock* previous;
@@ -48,7 +50,7 @@ struct CriHeapBlock {
     const char* name;
 };
 #pragma pack(pop)
-static_assert(sizeof(void*) != 4 || sizeof(CriHeapBlock) == 22);
+KORVALE_ASSERT_LAYOUT32(sizeof(CriHeapBlock) == 22, "the heap block header is 22 bytes");
 
 void criHeap_Initialize();
 void criHeap_Finalize();

@@ -7,12 +7,6 @@
 
 namespace {
 
-struct MpsModule {
-    MpsErrSlot err;
-    int32_t count;
-};
-KORVALE_ASSERT_LAYOUT32(sizeof(MpsModule) == 16, "the module record is four words");
-
 MpsModule* g_module = nullptr;
 MpsHandle* g_handles = nullptr;
 const char* g_version = nullptr;

@@ -81,7 +81,18 @@ struct MpsHandle {
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(MpsHandle) == 304, "an MPS handle takes 304 bytes of the work area");
 
-constexpr int32_t MpsWorkSize(int32_t handles) { return 16 + 304 * handles; }
+// The module record at the start of the work area; the handles follow it.
+struct MpsModule {
+    MpsErrSlot err;
+    int32_t count;
+};
+KORVALE_ASSERT_LAYOUT32(sizeof(MpsModule) == 16, "the module record is four words");
+static_assert(sizeof(MpsModule) % alignof(MpsHandle) == 0, "the handles follow the module record aligned");
+
+// 16 + 304 bytes a handle in the 32-bit flavour.
+constexpr int32_t MpsWorkSize(int32_t handles) {
+    return static_cast<int32_t>(sizeof(MpsModule) + sizeof(MpsHandle) * static_cast<uint32_t>(handles));
+}
 
 int32_t MPS_Init(int32_t handles, void* work);
 void MPS_Finish();

@@ -24,7 +24,7 @@ constexpr int32_t kSoundEsBuffer = 96048;
 constexpr int32_t kSoundRing = 96368;
 constexpr int32_t kSoundWork = 33216;
 constexpr int32_t kAddInfSize = 131072;
-constexpr int32_t kTsQueueBlock = 9216;
+constexpr int32_t kTsQueueBlock = 576 * static_cast<int32_t>(sizeof(SfdTsEntry));  // 9,216 bytes in the 32-bit flavour
 constexpr int32_t kSfdWork = kSfdMinWorkSize;
 constexpr int32_t kSkghnSize = 140;
 

@@ -56,16 +56,16 @@ SfadxtRecord* Rec(SFD sfd) {
     return static_cast<SfadxtRecord*>(p);
 }
 
-int32_t Nothing(SFD, int32_t, int32_t) { return 0; }
-int32_t Refuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000C03)); }
+int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
+int32_t Refuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000C03)); }
 
-int32_t LibStart(SFD, int32_t, int32_t) {
+int32_t LibStart(SFD, intptr_t, intptr_t) {
     if (g_lib_count++ == 0) ADXT_Init();
     g_config = SfadxtConfig{};
     return 0;
 }
 
-int32_t LibEnd(SFD, int32_t, int32_t) {
+int32_t LibEnd(SFD, intptr_t, intptr_t) {
     if (g_lib_count > 0 && --g_lib_count == 0) {
         for (Kept& k : g_kept) {
             if (k.adxt != nullptr) ADXT_Destroy(k.adxt);
@@ -136,7 +136,7 @@ void OnSegmentDecoded(void* user, int32_t tag, int32_t samples) {
     sfd_PushSampleCount(static_cast<SFD>(user), samples, tag);
 }
 
-int32_t Create(SFD sfd, int32_t, int32_t) {
+int32_t Create(SFD sfd, intptr_t, intptr_t) {
     if (sfd->cond[6] == 0) return 0;
     SfadxtRecord* r = new (sfd->audio_area) SfadxtRecord();
     sfd->rows[3].priv = r;
@@ -193,7 +193,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t Destroy(SFD sfd, int32_t, int32_t) {
+int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
     SfadxtRecord* r = Rec(sfd);
     if (r == nullptr || r->adxt == nullptr) return 0;
     g_config = r->config;
@@ -224,7 +224,7 @@ void Pause(SfadxtRecord* r, int32_t on) {
     sftim_SetPause(&r->adjuster, on);
 }
 
-int32_t Start(SFD sfd, int32_t, int32_t) {
+int32_t Start(SFD sfd, intptr_t, intptr_t) {
     SfadxtRecord* r = Rec(sfd);
     if (r == nullptr || r->adxt == nullptr) return 0;
     r->paused = 0;
@@ -232,13 +232,13 @@ int32_t Start(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t Stop(SFD sfd, int32_t, int32_t) {
+int32_t Stop(SFD sfd, intptr_t, intptr_t) {
     SfadxtRecord* r = Rec(sfd);
     if (r != nullptr && r->adxt != nullptr) ADXT_Stop(r->adxt);
     return 0;
 }
 
-int32_t Control(SFD sfd, int32_t request, int32_t) {
+int32_t Control(SFD sfd, intptr_t request, intptr_t) {
     SfadxtRecord* r = Rec(sfd);
     if (r == nullptr || r->adxt == nullptr) return 0;
     switch (request) {
@@ -292,7 +292,7 @@ int32_t Transfer(SFD sfd, SfadxtRecord* r) {
     return in[0].length;
 }
 
-int32_t Exec(SFD sfd, int32_t, int32_t) {
+int32_t Exec(SFD sfd, intptr_t, intptr_t) {
     SfadxtRecord* r = Rec(sfd);
     if (sfd->cond[6] == 0 || r == nullptr || r->adxt == nullptr) return 0;
     const int32_t out = sfd->rows[3].output[0];

@@ -28,18 +28,18 @@ struct SfasvdRecord {
 static_assert(sizeof(SfasvdRecord) <= sizeof(SfdHandleCore::video_area), "the video record fits its area");
 
 SfasvdRecord* Rec(SFD sfd) { return static_cast<SfasvdRecord*>(sfd->rows[2].priv); }
-const SfdCreateRecord& Record(SFD sfd) { return *reinterpret_cast<const SfdCreateRecord*>(sfd->creation); }
+const SfdCreateRecord& Record(SFD sfd) { return sfd->creation; }
 
-int32_t Nothing(SFD, int32_t, int32_t) { return 0; }
-int32_t Refuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000F54)); }
+int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
+int32_t Refuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000F54)); }
 
-int32_t LibStart(SFD, int32_t, int32_t) { return ASVD_Init(0, nullptr, 0) != 0 ? Code(0xFF000F51) : 0; }
-int32_t LibEnd(SFD, int32_t, int32_t) {
+int32_t LibStart(SFD, intptr_t, intptr_t) { return ASVD_Init(0, nullptr, 0) != 0 ? Code(0xFF000F51) : 0; }
+int32_t LibEnd(SFD, intptr_t, intptr_t) {
     ASVD_Finish();
     return 0;
 }
 
-int32_t Create(SFD sfd, int32_t, int32_t) {
+int32_t Create(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = new (sfd->video_area) SfasvdRecord();
     sfd->rows[2].priv = nullptr;
     const SfdCreateRecord& c = Record(sfd);
@@ -54,7 +54,7 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t Destroy(SFD sfd, int32_t, int32_t) {
+int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = Rec(sfd);
     if (r == nullptr) return 0;
     if (r->asvd != nullptr) ASVD_Destroy(r->asvd);
@@ -63,13 +63,13 @@ int32_t Destroy(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t Stop(SFD sfd, int32_t, int32_t) {
+int32_t Stop(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = Rec(sfd);
     if (r != nullptr && r->asvd != nullptr) ASVD_Stop(r->asvd, 0);
     return 0;
 }
 
-int32_t Start(SFD sfd, int32_t, int32_t) {
+int32_t Start(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = Rec(sfd);
     if (r == nullptr || r->asvd == nullptr || r->started != 0) return 0;
     AsvdStartParam p{0, sfd->cond[78] != 0 ? 2 : 1, 0};
@@ -78,7 +78,7 @@ int32_t Start(SFD sfd, int32_t, int32_t) {
 }
 
 // Stop and drain: the module is stopped and gives back every picture it holds.
-int32_t StopDrain(SFD sfd, int32_t, int32_t) {
+int32_t StopDrain(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = Rec(sfd);
     if (r == nullptr || r->asvd == nullptr) return 0;
     ASVD_Stop(r->asvd, 1);
@@ -86,7 +86,7 @@ int32_t StopDrain(SFD sfd, int32_t, int32_t) {
 }
 
 // Stop at the end of input: the module is told that no more data comes.
-int32_t EndOfInput(SFD sfd, int32_t, int32_t) {
+int32_t EndOfInput(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = Rec(sfd);
     if (r == nullptr || r->asvd == nullptr || r->termed != 0) return 0;
     r->termed = 1;
@@ -103,7 +103,7 @@ int32_t SetUpPool(SFD sfd, SfasvdRecord* r) {
         memory != nullptr ? b.joint.ring_size - static_cast<int64_t>(start - reinterpret_cast<uintptr_t>(memory)) : 0;
     const int32_t count = static_cast<int32_t>(std::min<int64_t>(
         std::max<int64_t>(usable, 0) / static_cast<int64_t>(sizeof(SfdFrameRecord)), kSfmpvMaxFrames));
-    if (count < 1 || count < std::min(std::max(sfd->creation[12], 0), kSfmpvMaxFrames)) {
+    if (count < 1 || count < std::min(std::max(sfd->creation.frame_count, 0), kSfmpvMaxFrames)) {
         return SFLIB_SetErr(sfd, Code(0xFF000F17));
     }
     r->pool = reinterpret_cast<SfdFrameRecord*>(start);
@@ -196,7 +196,7 @@ void TakePictures(SFD sfd, SfasvdRecord* r) {
     }
 }
 
-int32_t Exec(SFD sfd, int32_t, int32_t) {
+int32_t Exec(SFD sfd, intptr_t, intptr_t) {
     SfasvdRecord* r = Rec(sfd);
     if (r == nullptr || r->asvd == nullptr) return 0;
     ASVD_ExecServer(r->asvd);
@@ -218,7 +218,7 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
     if ((after == kStatEnded || after == 0) && ASVD_GetNumPending(r->asvd) == 0) r->eos = 1;
     // Ready: at the end, or with enough decoded pictures waiting.
     if (sfd_IsBufReady(sfd, out) == 0 && sfd_IsBufReady(sfd, input) != 0) {
-        const int32_t frames = sfd->creation[12];
+        const int32_t frames = sfd->creation.frame_count;
         int32_t need = sfd->cond[23];
         if (frames > 0 && need != -1) need = std::min(need, frames + 2);
         need = std::min(need, r->frames);
@@ -234,8 +234,8 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
 }
 
 // The next frame in decoding order, handed out when it is due.
-int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
-    SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(static_cast<intptr_t>(arg));
+int32_t GetFrame(SFD sfd, intptr_t, intptr_t arg) {
+    SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(arg);
     SfasvdRecord* r = Rec(sfd);
     if (out == nullptr || r == nullptr || r->pool == nullptr) return 0;
     SFD_Lock();
@@ -250,7 +250,7 @@ int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
 }
 
 // Release by identifier only; the module gets its picture back.
-int32_t ReleaseFrame(SFD sfd, int32_t, int32_t id) {
+int32_t ReleaseFrame(SFD sfd, intptr_t, intptr_t id) {
     SfasvdRecord* r = Rec(sfd);
     if (sfd->id_mode != 2) return SFLIB_SetErr(sfd, Code(0xFF000F1E));
     SfdFrameRecord* f = nullptr;

@@ -258,7 +258,7 @@ int32_t sfd_DispatchAll(SFD sfd, int32_t slot) {
     return 0;
 }
 
-int32_t sfd_CallRow(SFD sfd, int32_t row, int32_t slot, int32_t a, int32_t b) {
+int32_t sfd_CallRow(SFD sfd, int32_t row, int32_t slot, intptr_t a, intptr_t b) {
     if (row < 0 || row >= kSfdRows || sfd->rows[row].table == nullptr) return 0;
     return sfd->rows[row].table->slot[slot](sfd, a, b);
 }
@@ -541,13 +541,13 @@ void sfd_SetReadPos(SFD sfd, int32_t b, uint8_t* position, int32_t word) {
     SFD_Unlock();
 }
 
-int32_t sfd_GetFrame(SFD sfd, int32_t b, int32_t arg) {
+int32_t sfd_GetFrame(SFD sfd, int32_t b, intptr_t arg) {
     const SfdBuffer* buf = Buf(sfd, b);
     if (buf == nullptr || buf->kind != kSfdBufFrames) return 0;
     return sfd_CallRow(sfd, buf->writer, kSfdSlotGetRead, b, arg);
 }
 
-int32_t sfd_ReleaseFrame(SFD sfd, int32_t b, int32_t frame) {
+int32_t sfd_ReleaseFrame(SFD sfd, int32_t b, intptr_t frame) {
     const SfdBuffer* buf = Buf(sfd, b);
     if (buf == nullptr || buf->kind != kSfdBufFrames) return 0;
     const int32_t r = sfd_CallRow(sfd, buf->writer, kSfdSlotRelRead, b, frame);
@@ -657,7 +657,7 @@ void sfd_TsSetup(SfdTsQueue* q, void* memory, int32_t size) {
     const uintptr_t aligned = (start + 7) & ~uintptr_t{7};
     const int32_t usable = size - static_cast<int32_t>(aligned - start);
     q->entries = reinterpret_cast<SfdTsEntry*>(aligned);
-    q->capacity = usable > 0 ? usable / 16 : 0;
+    q->capacity = usable > 0 ? usable / static_cast<int32_t>(sizeof(SfdTsEntry)) : 0;
     q->count = q->write = q->read = 0;
 }
 

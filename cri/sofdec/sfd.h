@@ -19,7 +19,9 @@
 
 struct SfdHandle;
 using SFD = SfdHandle*;
-using SfdSlotFn = int32_t (*)(SFD sfd, int32_t a, int32_t b);
+// A slot's two arguments are numbers, or a pointer (a frame record, where to put
+// one), so they are as wide as a pointer.
+using SfdSlotFn = int32_t (*)(SFD sfd, intptr_t a, intptr_t b);
 using SfdErrFn = void (*)(void* user, int32_t code);
 using SfdHdrFn = void (*)(void* user, const uint8_t* block, int32_t length);
 
@@ -216,9 +218,9 @@ struct SfdAudioIf {
     int32_t (*set_speed)(void* out, int32_t numerator, int32_t denominator);
 };
 
-// Creation record (80 bytes). Word 0 names the row tables; word 1 the buffer
-// memory, split in order among buffers 0 to 6 by the seven sizes of words 3 to 9;
-// buffer 0's extra area is its size modulo word 11 (when positive).
+// Creation record (80 bytes in the 32-bit flavour). Word 0 names the row tables;
+// word 1 the buffer memory, split in order among buffers 0 to 6 by the seven sizes
+// of words 3 to 9; buffer 0's extra area is its size modulo word 11 (when positive).
 struct SfdCreateRecord {
     const SfdTransferTable* const* tables;  // kSfdRows entries, null: row absent
     uint8_t* buffer;
@@ -268,7 +270,7 @@ struct SfdSeqStore {
 };
 
 struct SfdHandleCore {
-    int32_t creation[20];
+    SfdCreateRecord creation;  // as the caller gave it, the buffer rounded up to 128
     int32_t state;  // 0 free, 1 stopped, 2 preparing, 3 prepared, 4 playing, 6 ended; negative: failed in -state
     int32_t requested;
     int32_t paused;
@@ -358,7 +360,7 @@ void sfd_ForgetHandle(SFD sfd);   // takes the handle out of the table, under th
 // Transfer dispatch.
 int32_t sfd_DispatchLib(int32_t slot);
 int32_t sfd_DispatchAll(SFD sfd, int32_t slot);
-int32_t sfd_CallRow(SFD sfd, int32_t row, int32_t slot, int32_t a, int32_t b);
+int32_t sfd_CallRow(SFD sfd, int32_t row, int32_t slot, intptr_t a, intptr_t b);
 int32_t sfd_HasRow(SFD sfd, int32_t row);
 int32_t sfd_Wire(SFD sfd);
 
@@ -380,8 +382,8 @@ SJ sfd_GetBufJoint(SFD sfd, int32_t buf);  // 0xFF000401 without one
 void sfd_GetReadPos(SFD sfd, int32_t buf, uint8_t** position, int32_t* word);
 void sfd_SetReadPos(SFD sfd, int32_t buf, uint8_t* position, int32_t word);
 // Frame lists have no joint: their reader asks the writer row (get, then release).
-int32_t sfd_GetFrame(SFD sfd, int32_t buf, int32_t arg);
-int32_t sfd_ReleaseFrame(SFD sfd, int32_t buf, int32_t frame);
+int32_t sfd_GetFrame(SFD sfd, int32_t buf, intptr_t arg);
+int32_t sfd_ReleaseFrame(SFD sfd, int32_t buf, intptr_t frame);
 // Output records of the user-data area (buffer 7), record number 0 to 2.
 int32_t sfd_StoreOutRecord(SFD sfd, int32_t buf, int32_t n, const SfdUserOut* record);
 int32_t sfd_LoadOutRecord(SFD sfd, int32_t buf, int32_t n, SfdUserOut* record);

@@ -59,7 +59,7 @@ SFD CreateIn(const SfdCreateRecord& rec, int32_t entry) {
     copy.buffer = AlignUp(rec.buffer, 128);
     if (g_staging.block == nullptr || g_staging.size < 1) return nullptr;
     sfd->staging = g_staging;
-    std::memcpy(sfd->creation, &copy, sizeof(copy));
+    sfd->creation = copy;
     sfd->progress = 1;
     sfd->created = 1;
 
@@ -93,7 +93,7 @@ SFD CreateIn(const SfdCreateRecord& rec, int32_t entry) {
     return sfd;
 }
 
-const SfdCreateRecord& Record(SFD sfd) { return *reinterpret_cast<const SfdCreateRecord*>(sfd->creation); }
+const SfdCreateRecord& Record(SFD sfd) { return sfd->creation; }
 
 int32_t SupplyBuffer(SFD sfd) { return sfd->rows[0].output[0]; }
 
@@ -584,7 +584,7 @@ int32_t SFD_GetFrm(SFD sfd, SfdFrameRecord** out) {
     if (out != nullptr) *out = nullptr;
     if (const int32_t r = Checked(sfd, 0xFF000136)) return r;
     if (const int32_t r = FrameMode(sfd)) return r;
-    const int32_t r = sfd_CallRow(sfd, 6, kSfdSlotGetRead, static_cast<int32_t>(reinterpret_cast<intptr_t>(out)), 0);
+    const int32_t r = sfd_CallRow(sfd, 6, kSfdSlotGetRead, reinterpret_cast<intptr_t>(out), 0);
     if (out != nullptr && *out != nullptr && sfd->frames_out == sfd->frames_released) ++sfd->frames_out;
     return r;
 }
@@ -593,7 +593,7 @@ int32_t SFD_RelFrm(SFD sfd, SfdFrameRecord* frame) {
     if (const int32_t r = Checked(sfd, 0xFF000137)) return r;
     if (const int32_t r = FrameMode(sfd)) return r;
     if (sfd->frames_released < sfd->frames_out) ++sfd->frames_released;
-    return sfd_CallRow(sfd, 6, kSfdSlotRelRead, static_cast<int32_t>(reinterpret_cast<intptr_t>(frame)), 0);
+    return sfd_CallRow(sfd, 6, kSfdSlotRelRead, reinterpret_cast<intptr_t>(frame), 0);
 }
 
 int32_t SFD_GetIdFrm(SFD sfd, SfdFrameRecord** out, int32_t* id) {
@@ -601,7 +601,7 @@ int32_t SFD_GetIdFrm(SFD sfd, SfdFrameRecord** out, int32_t* id) {
     if (id != nullptr) *id = -1;
     if (const int32_t r = Checked(sfd, 0xFF000136)) return r;
     if (const int32_t r = FrameMode(sfd, 2)) return r;
-    const int32_t r = sfd_CallRow(sfd, 6, kSfdSlotGetRead, static_cast<int32_t>(reinterpret_cast<intptr_t>(out)), 0);
+    const int32_t r = sfd_CallRow(sfd, 6, kSfdSlotGetRead, reinterpret_cast<intptr_t>(out), 0);
     if (out != nullptr && *out != nullptr) {
         ++sfd->frames_out;
         if (id != nullptr) *id = (*out)->id;
@@ -632,7 +632,7 @@ int32_t SFD_SetUsrDataBuf(SFD sfd, void* block, int32_t slots, int32_t step) {
         sfd->usr_slots = sfd->usr_step = 0;
         return 0;
     }
-    if (slots < std::max(sfd->creation[12], 0) + 3) return SFLIB_SetErr(sfd, Code(0xFF000F1D));
+    if (slots < std::max(sfd->creation.frame_count, 0) + 3) return SFLIB_SetErr(sfd, Code(0xFF000F1D));
     sfd->usr_block = static_cast<uint8_t*>(block);
     sfd->usr_slots = slots;
     sfd->usr_step = step;

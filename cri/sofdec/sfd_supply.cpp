@@ -331,7 +331,7 @@ int32_t Unit(SFD sfd, SfmpsPriv* s, const uint8_t* d, int32_t len, bool input_en
     return 0;
 }
 
-int32_t SfmpsExec(SFD sfd, int32_t, int32_t) {
+int32_t SfmpsExec(SFD sfd, intptr_t, intptr_t) {
     SfmpsPriv* s = Priv(sfd);
     if (s == nullptr || AllOutputsEnded(sfd)) return 0;
     MPS_SetMode1(s->mps, sfd->cond[74]);
@@ -376,14 +376,14 @@ int32_t SfmpsExec(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t SfmpsLibStart(SFD, int32_t, int32_t) {
+int32_t SfmpsLibStart(SFD, intptr_t, intptr_t) {
     return MPS_Init(kSfdMaxHandles, g_mps_work) == 0 ? 0 : SFLIB_SetErr(nullptr, Code(0xFF000D01));
 }
-int32_t SfmpsLibEnd(SFD, int32_t, int32_t) {
+int32_t SfmpsLibEnd(SFD, intptr_t, intptr_t) {
     MPS_Finish();
     return 0;
 }
-int32_t SfmpsCreate(SFD sfd, int32_t, int32_t) {
+int32_t SfmpsCreate(SFD sfd, intptr_t, intptr_t) {
     auto* s = new SfmpsPriv();
     s->mps = MPS_Create();
     if (s->mps == nullptr) {
@@ -397,7 +397,7 @@ int32_t SfmpsCreate(SFD sfd, int32_t, int32_t) {
     sfd->rows[1].priv = s;
     return 0;
 }
-int32_t SfmpsDestroy(SFD sfd, int32_t, int32_t) {
+int32_t SfmpsDestroy(SFD sfd, intptr_t, intptr_t) {
     SfmpsPriv* s = Priv(sfd);
     if (s == nullptr) return 0;
     MPS_Destroy(s->mps);
@@ -405,8 +405,8 @@ int32_t SfmpsDestroy(SFD sfd, int32_t, int32_t) {
     sfd->rows[1].priv = nullptr;
     return 0;
 }
-int32_t SfmpsNothing(SFD, int32_t, int32_t) { return 0; }
-int32_t SfmpsRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000D0B)); }
+int32_t SfmpsNothing(SFD, intptr_t, intptr_t) { return 0; }
+int32_t SfmpsRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000D0B)); }
 
 constexpr SfdTransferTable kProgramStream{{SfmpsLibStart, SfmpsLibEnd, SfmpsExec, SfmpsCreate, SfmpsDestroy,
                                            SfmpsNothing, SfmpsNothing, SfmpsNothing, SfmpsNothing, SfmpsRefuse,
@@ -455,20 +455,20 @@ int32_t TsAudioOutput(void* user, SJ, const SjChunk*, const SjChunk*, int32_t, i
     return 0;
 }
 
-int32_t SftsLibStart(SFD, int32_t, int32_t) {
+int32_t SftsLibStart(SFD, intptr_t, intptr_t) {
     M2T_Init();
     M2PES_Init();
     M2TSD_Init();
     return 0;
 }
-int32_t SftsLibEnd(SFD, int32_t, int32_t) {
+int32_t SftsLibEnd(SFD, intptr_t, intptr_t) {
     M2TSD_Finish();
     M2PES_Finish();
     M2T_Finish();
     return 0;
 }
 
-int32_t SftsCreate(SFD sfd, int32_t, int32_t) {
+int32_t SftsCreate(SFD sfd, intptr_t, intptr_t) {
     auto* s = new SftsPriv();
     s->sfd = sfd;
     s->tsd = M2TSD_Create(s->work, sizeof(s->work), 2);
@@ -489,7 +489,7 @@ int32_t SftsCreate(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t SftsDestroy(SFD sfd, int32_t, int32_t) {
+int32_t SftsDestroy(SFD sfd, intptr_t, intptr_t) {
     SftsPriv* s = TsPriv(sfd);
     if (s == nullptr) return 0;
     M2TSD_Destroy(s->tsd);
@@ -499,7 +499,7 @@ int32_t SftsDestroy(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t SftsExec(SFD sfd, int32_t, int32_t) {
+int32_t SftsExec(SFD sfd, intptr_t, intptr_t) {
     SftsPriv* s = TsPriv(sfd);
     if (s == nullptr || AllOutputsEnded(sfd)) return 0;
     sfd->cond[73] = 1;
@@ -528,12 +528,12 @@ int32_t SftsExec(SFD sfd, int32_t, int32_t) {
     return 0;
 }
 
-int32_t SftsStop(SFD sfd, int32_t, int32_t) {
+int32_t SftsStop(SFD sfd, intptr_t, intptr_t) {
     SftsPriv* s = TsPriv(sfd);
     if (s != nullptr) M2TSD_RequestStop(s->tsd);
     return 0;
 }
-int32_t SftsRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000D22)); }
+int32_t SftsRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000D22)); }
 
 constexpr SfdTransferTable kTransportStream{{SftsLibStart, SftsLibEnd, SftsExec, SftsCreate, SftsDestroy, SftsStop,
                                              SfmpsNothing, SfmpsNothing, SfmpsNothing, SftsRefuse, SftsRefuse,

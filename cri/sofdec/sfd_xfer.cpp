@@ -6,7 +6,7 @@ namespace {
 
 constexpr int32_t Code(uint32_t c) { return static_cast<int32_t>(c); }
 
-int32_t Nothing(SFD, int32_t, int32_t) { return 0; }
+int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
 
 // A transfer's input buffer flags become its own.
 void FollowInput(SFD sfd, int32_t row, bool last_due) {
@@ -17,61 +17,61 @@ void FollowInput(SFD sfd, int32_t row, bool last_due) {
 
 // ---- input (row 0) ----
 
-int32_t InputExec(SFD sfd, int32_t, int32_t) {
+int32_t InputExec(SFD sfd, intptr_t, intptr_t) {
     sfd_SetBufReady(sfd, sfd->rows[0].output[0], 1);
     return 0;
 }
-int32_t InputGetWrite(SFD sfd, int32_t, int32_t) {
+int32_t InputGetWrite(SFD sfd, intptr_t, intptr_t) {
     SjChunk c[2];
     return sfd_InputGetWrite(sfd, c);
 }
-int32_t InputAddWrite(SFD sfd, int32_t n, int32_t) { return sfd_InputAddWrite(sfd, n); }
-int32_t InputRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000501)); }
+int32_t InputAddWrite(SFD sfd, intptr_t n, intptr_t) { return sfd_InputAddWrite(sfd, n); }
+int32_t InputRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000501)); }
 
 // ---- video output (row 6) ----
 
-int32_t VideoOutExec(SFD sfd, int32_t, int32_t) {
+int32_t VideoOutExec(SFD sfd, intptr_t, intptr_t) {
     if (sfd->cond[5] != 0) FollowInput(sfd, 6, sfd_IsLastFrameDue(sfd) != 0);
     return 0;
 }
-int32_t VideoOutRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000701)); }
-int32_t VideoOutGet(SFD sfd, int32_t a, int32_t) {
+int32_t VideoOutRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000701)); }
+int32_t VideoOutGet(SFD sfd, intptr_t a, intptr_t) {
     if (sfd->state != 3 && sfd->state != 4) return 0;
     return sfd_GetFrame(sfd, sfd->rows[6].input, a);
 }
-int32_t VideoOutRelease(SFD sfd, int32_t frame, int32_t) {
+int32_t VideoOutRelease(SFD sfd, intptr_t frame, intptr_t) {
     if (sfd->state != 3 && sfd->state != 4) return 0;
     return sfd_ReleaseFrame(sfd, sfd->rows[6].input, frame);
 }
 
 // ---- audio output (row 7) ----
 
-int32_t AudioOutExec(SFD sfd, int32_t, int32_t) {
+int32_t AudioOutExec(SFD sfd, intptr_t, intptr_t) {
     if (sfd->cond[6] != 0) FollowInput(sfd, 7, true);
     return 0;
 }
-int32_t AudioOutCreate(SFD sfd, int32_t, int32_t) {
+int32_t AudioOutCreate(SFD sfd, intptr_t, intptr_t) {
     sfd->audio_if = sfd->cond[6] != 0 ? sfd->audio_offer : nullptr;
     return 0;
 }
 template <int32_t Slot>
-int32_t AudioOutForward(SFD sfd, int32_t a, int32_t b) {
+int32_t AudioOutForward(SFD sfd, intptr_t a, intptr_t b) {
     return sfd_CallRow(sfd, 3, Slot, a, b);
 }
-int32_t AudioOutRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000A01)); }
+int32_t AudioOutRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000A01)); }
 
 // ---- user data (row 8) ----
 
-int32_t UserExec(SFD sfd, int32_t, int32_t) {
+int32_t UserExec(SFD sfd, intptr_t, intptr_t) {
     FollowInput(sfd, 8, true);
     return 0;
 }
-int32_t UserCreate(SFD sfd, int32_t, int32_t) {
+int32_t UserCreate(SFD sfd, intptr_t, intptr_t) {
     const SfdUserOut none{nullptr, 0, {0, 0}};
     for (int32_t n = 0; n < 3; ++n) sfd_StoreOutRecord(sfd, sfd->rows[8].input, n, &none);
     return 0;
 }
-int32_t UserRefuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000601)); }
+int32_t UserRefuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000601)); }
 
 constexpr SfdTransferTable kInput{{Nothing, Nothing, InputExec, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,
                                    InputGetWrite, InputAddWrite, InputRefuse, InputRefuse, Nothing, Nothing}};

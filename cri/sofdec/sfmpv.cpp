@@ -54,15 +54,15 @@ static_assert(sizeof(SfmpvRecord) <= sizeof(SfdHandleCore::video_area), "the vid
 
 SfmpvRecord* Rec(SFD sfd) { return static_cast<SfmpvRecord*>(sfd->rows[2].priv); }
 
-int32_t Nothing(SFD, int32_t, int32_t) { return 0; }
-int32_t Refuse(SFD sfd, int32_t, int32_t) { return SFLIB_SetErr(sfd, Code(0xFF000F0D)); }
+int32_t Nothing(SFD, intptr_t, intptr_t) { return 0; }
+int32_t Refuse(SFD sfd, intptr_t, intptr_t) { return SFLIB_SetErr(sfd, Code(0xFF000F0D)); }
 
 void OnDecoderError(void* user, int32_t code) {
     if (code == 0 || code == -2 || code == -3) return;
     SFLIB_SetErr(static_cast<SFD>(user), code);
 }
 
-int32_t LibStart(SFD, int32_t, int32_t) {
+int32_t LibStart(SFD, intptr_t, intptr_t) {
     if (g_lib_count++ > 0) return 0;
     if (MPV_Init(kRecords, g_mpv_work) != 0) {
         g_lib_count = 0;
@@ -71,12 +71,12 @@ int32_t LibStart(SFD, int32_t, int32_t) {
     return 0;
 }
 
-int32_t LibEnd(SFD, int32_t, int32_t) {
+int32_t LibEnd(SFD, intptr_t, intptr_t) {
     if (g_lib_count > 0 && --g_lib_count == 0) MPV_Finish();
     return 0;
 }
 
-int32_t Create(SFD sfd, int32_t, int32_t) {
+int32_t Create(SFD sfd, intptr_t, intptr_t) {
     SfmpvRecord* r = new (sfd->video_area) SfmpvRecord();
     sfd->rows[2].priv = r;
     r->mask = kMaskSequence;
@@ -96,13 +96,13 @@ int32_t Create(SFD sfd, int32_t, int32_t) {
     if (MPV_SetErrFn(r->mpv, OnDecoderError, sfd) != 0) return SFLIB_SetErr(sfd, Code(0xFF000F0B));
     MPV_SetCond(r->mpv, 1, sfd->cond[0]);
     MPV_SetCond(r->mpv, 2, sfd->cond[1]);
-    const int32_t* creation = sfd->creation;
-    MPV_SetCond(r->mpv, 6, creation[16]);
-    r->field_pairs = creation[16] == 3 ? 1 : 0;
+    const int32_t structure = sfd->creation.picture_structure;
+    MPV_SetCond(r->mpv, 6, structure);
+    r->field_pairs = structure == 3 ? 1 : 0;
     return 0;
 }
 
-int32_t Destroy(SFD sfd, int32_t, int32_t) {
+int32_t Destroy(SFD sfd, intptr_t, intptr_t) {
     SfmpvRecord* r = Rec(sfd);
     if (r == nullptr || r->mpv == nullptr) return 0;
     const int32_t result = MPV_Destroy(r->mpv) != 0 ? SFLIB_SetErr(sfd, Code(0xFF000F0C)) : 0;
@@ -111,7 +111,7 @@ int32_t Destroy(SFD sfd, int32_t, int32_t) {
     return result;
 }
 
-int32_t RequestStop(SFD sfd, int32_t, int32_t) {
+int32_t RequestStop(SFD sfd, intptr_t, intptr_t) {
     SfmpvRecord* r = Rec(sfd);
     if (r != nullptr && r->mpv != nullptr) MPV_Stop(r->mpv);
     return 0;
@@ -137,7 +137,7 @@ int32_t SetUpPool(SFD sfd, SfmpvRecord* r, int32_t width, int32_t height) {
         memory != nullptr ? b.joint.ring_size - static_cast<int64_t>(start - reinterpret_cast<uintptr_t>(memory)) : 0;
     const int32_t frame = FrameBytes(width, height);
     const int64_t fit = frame > 0 && usable > RecordBytes() ? (usable - RecordBytes()) / frame : 0;
-    const int32_t requested = std::max(sfd->creation[12], 0);
+    const int32_t requested = std::max(sfd->creation.frame_count, 0);
     // Field-pair mode keeps two records of the pool's maximum for its references.
     const int32_t most = r->field_pairs != 0 ? kSfmpvMaxFrames - 2 : kSfmpvMaxFrames;
     const int32_t count = static_cast<int32_t>(std::min<int64_t>(fit, most));
@@ -617,7 +617,7 @@ SfdFrameRecord* Candidate(SfmpvRecord* r, int32_t* candidates) {
     return best;
 }
 
-int32_t Exec(SFD sfd, int32_t, int32_t) {
+int32_t Exec(SFD sfd, intptr_t, intptr_t) {
     SfmpvRecord* r = Rec(sfd);
     const int32_t out = sfd->rows[2].output[0];
     if (r == nullptr || r->mpv == nullptr || sfd->cond[5] == 0 || sfd_IsBufTerm(sfd, out) != 0) return 0;
@@ -648,7 +648,7 @@ int32_t Exec(SFD sfd, int32_t, int32_t) {
     if (r->eos != 0) PermitAll(r);
     // Ready: at the end, or with enough decoded pictures waiting once preparation may end.
     if (sfd_IsBufReady(sfd, out) == 0 && sfd_IsBufReady(sfd, input) != 0) {
-        const int32_t frames = sfd->creation[12];
+        const int32_t frames = sfd->creation.frame_count;
         int32_t need = sfd->cond[23];
         if (frames > 0 && need != -1) need = std::min(need, frames + 2);
         if (r->frames > 0) need = std::min(need, r->frames - 2);
@@ -684,8 +684,8 @@ bool RateAllows(SfdTimeRecord& t) {
     return static_cast<int64_t>(t.rate_n) * t.rate_counter >= static_cast<int64_t>(t.rate_m) * t.rate_frames;
 }
 
-int32_t GetFrame(SFD sfd, int32_t, int32_t arg) {
-    SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(static_cast<intptr_t>(arg));
+int32_t GetFrame(SFD sfd, intptr_t, intptr_t arg) {
+    SfdFrameRecord** out = reinterpret_cast<SfdFrameRecord**>(arg);
     SfmpvRecord* r = Rec(sfd);
     if (out == nullptr || r == nullptr || r->pool == nullptr) return 0;
     SFD_Lock();
@@ -719,10 +719,10 @@ int32_t ReleaseById(SFD sfd, SfmpvRecord* r, int32_t id) {
     return 0;
 }
 
-int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
-    SfdFrameRecord* f = reinterpret_cast<SfdFrameRecord*>(static_cast<intptr_t>(arg));
+int32_t ReleaseFrame(SFD sfd, intptr_t, intptr_t arg) {
+    SfdFrameRecord* f = reinterpret_cast<SfdFrameRecord*>(arg);
     SfmpvRecord* r = Rec(sfd);
-    if (r != nullptr && sfd->id_mode == 2) return ReleaseById(sfd, r, arg);
+    if (r != nullptr && sfd->id_mode == 2) return ReleaseById(sfd, r, static_cast<int32_t>(arg));
     if (r == nullptr || r->pool == nullptr || f < r->pool || f >= r->pool + r->frames) {
         return SFLIB_SetErr(sfd, Code(0xFF000F0E));
     }
@@ -748,7 +748,7 @@ int32_t ReleaseFrame(SFD sfd, int32_t, int32_t arg) {
 // run and restores the time record kept with it. The decoder then skips to the
 // next I picture; with condition 48 it resumes at the next GOP, else at the next
 // sequence header.
-int32_t PrimeWithFirstHeader(SFD sfd, int32_t, int32_t) {
+int32_t PrimeWithFirstHeader(SFD sfd, intptr_t, intptr_t) {
     SfmpvRecord* r = Rec(sfd);
     if (r == nullptr || r->mpv == nullptr) return SFLIB_SetErr(sfd, Code(0xFF000F1B));
     const SfdSeqStore& store = sfd->seq_store;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz/support/fuzz_support.h"
+#include "platform/low_memory.h"
 #include "port/byte_order.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
@@ -52,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t nodeCount = uint16_t(data[1] | data[2] << 8);
     const uint32_t length = uint32_t(size - 3);
     if (length == 0) return 0;
-    // The image in a block of exactly its size (word aligned, as a loaded file is).
-    auto* image = static_cast<uint8_t*>(std::malloc(length));
+    // The image in a block of exactly its size (word aligned and below 4 GiB, as
+    // a loaded file is: the fix-ups write 32-bit addresses into it).
+    auto* image = static_cast<uint8_t*>(LowAlloc(length));
     std::memcpy(image, data + 3, length);
     if (kind == fixture::FixupInput::kMotion) {
         vxBeginSwapPass();
@@ -76,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             vxClearDisplayListCache();
         }
     }
-    std::free(image);
+    LowFree(image);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_support.h"
+#include "platform/low_memory.h"
 #include "port/vx_state.h"
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
@@ -9,8 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetTextureTables();
-    std::vector<uint8_t> copy(data, data + size);  // converted in place
-    std::vector<VxTexName> names(16);
+    // Converted in place, and the list's entries point into it: both below 4 GiB.
+    LowBytes copy(data, data + size);
+    std::vector<VxTexName, LowAllocator<VxTexName>> names(16);
     for (VxTexName& n : names) n = VxTexName{};
     VxTexlist list{names.data(), 0};
     vxBeginSwapPass();

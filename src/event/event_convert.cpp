@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/layout.h"
 #include "port/vx_fixup.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -41,7 +42,8 @@ uint16_t Load16(const void* p) {
 }
 int32_t LoadS32(const void* p) { return static_cast<int32_t>(Load32(p)); }
 uint8_t* Native(uint32_t v) { return reinterpret_cast<uint8_t*>(uintptr_t(v)); }
-uint32_t Word(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
+// A native address as a 32-bit pointer word (the image lies below 4 GiB).
+uint32_t Word(const void* p) { return Ref32<const void>(p).word(); }
 
 // A count word converted once and checked: negative counts refuse the image.
 int32_t SwapCount(ConsoleImage& image, uint8_t* word) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/layout.h"
 #include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/shell_state.h"
@@ -154,7 +155,7 @@ VxTexlist* ConvertTexlistFile(uint8_t* block, uint32_t length) {
     }
     list->textures = names;
     list->count = count;
-    *reinterpret_cast<uint32_t*>(block) = uint32_t(reinterpret_cast<uintptr_t>(list));
+    *reinterpret_cast<uint32_t*>(block) = Ref32<VxTexlist>(list).word();
     return list;
 }
 
@@ -256,7 +257,7 @@ int32_t LoadSceneEvent(int32_t event) {
         if (!converted) return Fail();
         gLoaded.scene = gBlock.scene;
         // The texture list of the texture-list file replaces the scene's own.
-        *reinterpret_cast<uint32_t*>(gBlock.scene + 4) = uint32_t(reinterpret_cast<uintptr_t>(gLoaded.texlist));
+        *reinterpret_cast<uint32_t*>(gBlock.scene + 4) = Ref32<VxTexlist>(gLoaded.texlist).word();
     }
     // 9, 10. Motions, and the scenes' motion numbers.
     EventMotionFile motions{gBlock.scene + motionAt, motionLength};

@@ -228,7 +228,7 @@ int32_t StateLoad() {
     gHasDeformers = false;
     // Header word 0x1C: the pointer to the deformable tree's pointer.
     const uint8_t* header = EventSceneHeader();
-    void* const* deformable = nullptr;
+    Ref32<Ref32<void>> deformable = nullptr;  // a 32-bit word of the converted header
     if (header != nullptr) std::memcpy(&deformable, header + 0x1C, sizeof deformable);
     if (deformable != nullptr && *deformable != nullptr) {
         CreateEventDeformers();
@@ -405,7 +405,7 @@ bool StartEventCaption(const uint8_t* entry, const uint8_t* timeline) {
     if (entry == nullptr || timeline == nullptr) return false;
     int32_t rows;
     std::memcpy(&rows, entry + 8, 4);
-    uint8_t* rowList;
+    Ref32<uint8_t> rowList;  // the entry's words are 32-bit, pointers too
     std::memcpy(&rowList, entry + 4, sizeof rowList);
     if (rowList == nullptr || rows <= 0) return false;
     if (rows > int32_t(kTimelineCaptionCount)) rows = int32_t(kTimelineCaptionCount);
@@ -414,7 +414,7 @@ bool StartEventCaption(const uint8_t* entry, const uint8_t* timeline) {
         std::memcpy(&frame, timeline + 8 * i, 4);
         std::memcpy(&x, timeline + 8 * i + 4, 4);
         if (frame != -1) continue;
-        const char* text;
+        Ref32<const char> text;
         std::memcpy(&text, rowList + 8 * i + 4, sizeof text);
         if (text == nullptr) return false;
         gCaption.text = text;

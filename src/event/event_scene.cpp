@@ -120,8 +120,8 @@ VxObject* Tree(const EventEntity* e) { return e->object != nullptr ? e->object :
 void DrawWithMotion(const EventEntity* e, VxObject* tree, bool shape) {
     if (tree == nullptr) return;
     if (shape)
-        vxDrawShapeMotion(e->motion, reinterpret_cast<const VxShapeMotion*>(e->shapeMotion), tree, SceneLocalFrame,
-                          nullptr, 0);
+        vxDrawShapeMotion(e->motion, reinterpret_cast<const VxShapeMotion*>(e->shapeMotion.get()), tree,
+                          SceneLocalFrame, nullptr, 0);
     else
         vxDrawMotion(e->motion, tree, SceneLocalFrame);
 }
@@ -178,7 +178,7 @@ void CastShade(const EventEntity* e, int32_t kind) {
         case 2:
         case 6: vxDrawMotion(e->motion, e->shadeObject, SceneLocalFrame); break;
         default:
-            vxDrawShapeMotion(e->motion, reinterpret_cast<const VxShapeMotion*>(e->shapeMotion), e->shadeObject,
+            vxDrawShapeMotion(e->motion, reinterpret_cast<const VxShapeMotion*>(e->shapeMotion.get()), e->shadeObject,
                               SceneLocalFrame, nullptr, 0);
             break;
     }
@@ -296,41 +296,51 @@ void DrawReflection(const EventEntity* e, int32_t kind, const float corners[12],
     vxPopMatrix();
 }
 
+// The animated-texture set's records as the scene file holds them: their
+// pointers are 32-bit words.
+struct AnimatedTextureSet {
+    Ref32<uint8_t> models;
+    Ref32<const int32_t> pairs;
+    int32_t pairCount;
+};
+static_assert(sizeof(AnimatedTextureSet) == 12, "animated-texture set is three words");
+struct AnimatedModelRecord {
+    Ref32<void> tree;
+    int32_t records;
+    Ref32<Ref32<uint8_t>> list;
+};
+static_assert(sizeof(AnimatedModelRecord) == 12, "model record is three words");
+struct AnimationRecord {
+    int32_t key;
+    Ref32<uint16_t> word;
+};
+static_assert(sizeof(AnimationRecord) == 8, "animation record starts with two words");
+
 void AnimateTextures() {
     const EventSceneFile* file = PlaybackScene();
     if (file == nullptr || file->animatedTextures == nullptr) return;
-    const uint8_t* set = file->animatedTextures;
-    uint8_t* models = nullptr;
-    const int32_t* pairs = nullptr;
-    int32_t pairCount = 0;
-    std::memcpy(&models, set, sizeof(models));
-    std::memcpy(&pairs, set + 4, sizeof(pairs));
-    std::memcpy(&pairCount, set + 8, sizeof(pairCount));
-    if (models == nullptr || pairs == nullptr) return;
+    AnimatedTextureSet set;
+    std::memcpy(&set, file->animatedTextures, sizeof(set));
+    if (set.models == nullptr || set.pairs == nullptr) return;
     const int32_t frame = crt::FloatToInt(SceneFrame);
-    for (int32_t p = 0; p < pairCount; ++p) {
-        const int32_t first = pairs[2 * p];
-        const int32_t count = pairs[2 * p + 1];
+    for (int32_t p = 0; p < set.pairCount; ++p) {
+        const int32_t first = set.pairs[2 * p];
+        const int32_t count = set.pairs[2 * p + 1];
         if (count <= 0) continue;  // no textures to cycle through
         const uint16_t texture = uint16_t((first + frame % count) & 0x3FFF);
         // Model records {tree, count, animation records}, ended by a null tree
         // or a count of 0.
-        for (const uint8_t* record = models;; record += 12) {
-            void* tree = nullptr;
-            int32_t records = 0;
-            uint8_t* const* list = nullptr;
-            std::memcpy(&tree, record, sizeof(tree));
-            std::memcpy(&records, record + 4, sizeof(records));
-            std::memcpy(&list, record + 8, sizeof(list));
-            if (tree == nullptr || records <= 0) break;
-            for (int32_t i = 0; list != nullptr && i < records; ++i) {
-                const uint8_t* anim = list[i];
+        for (const uint8_t* at = set.models;; at += 12) {
+            AnimatedModelRecord record;
+            std::memcpy(&record, at, sizeof(record));
+            if (record.tree == nullptr || record.records <= 0) break;
+            for (int32_t i = 0; record.list != nullptr && i < record.records; ++i) {
+                const uint8_t* anim = record.list[i];
                 if (anim == nullptr) continue;
-                int32_t key = 0;
-                uint16_t* word = nullptr;
-                std::memcpy(&key, anim, sizeof(key));
-                std::memcpy(&word, anim + 4, sizeof(word));
-                if (key == first && word != nullptr) *word = uint16_t((*word & 0xC000) | texture);
+                AnimationRecord animation;
+                std::memcpy(&animation, anim, sizeof(animation));
+                uint16_t* word = animation.word;
+                if (animation.key == first && word != nullptr) *word = uint16_t((*word & 0xC000) | texture);
             }
         }
     }
@@ -362,7 +372,7 @@ int32_t PlaybackLastScene() {
 EventScene* PlaybackSceneRecord(int32_t index) {
     const EventSceneFile* file = PlaybackScene();
     if (file == nullptr || file->scenes == nullptr || index < 0 || index > PlaybackLastScene()) return nullptr;
-    return reinterpret_cast<EventScene*>(file->scenes) + index;
+    return reinterpret_cast<EventScene*>(file->scenes.get()) + index;
 }
 
 bool GetLocatorPosition(const VxMotion* motion, float frame, VxVector* out) {
@@ -581,9 +591,10 @@ void DrawSceneReflections(EventScene* scene) {
     const EventSceneFile* file = PlaybackScene();
     if (scene == nullptr || scene->entities == nullptr || file == nullptr || file->reflections == nullptr) return;
     int32_t count = 0;
-    const float* corners = nullptr;
+    Ref32<const float> cornerWord;  // a 32-bit word of the plane table
     std::memcpy(&count, file->reflections, sizeof(count));
-    std::memcpy(&corners, file->reflections + 0x84, sizeof(corners));
+    std::memcpy(&cornerWord, file->reflections + 0x84, sizeof(cornerWord));
+    const float* corners = cornerWord;
     if (corners == nullptr || count <= 0) return;
     if (count > 32) count = 32;
     const auto* opacities = reinterpret_cast<const int32_t*>(file->reflections + 4);

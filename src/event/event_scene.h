@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_view.h"
@@ -20,53 +21,55 @@ struct VxMotion;
 struct VxMatrix;
 
 // ---- Records of the converted scene (layouts as in event_load.h) ----
+// The scene file's own layout in both flavours: its pointers are 32-bit words
+// (the image is converted in place and loaded below 4 GiB).
 struct EventSceneFile {  // the scene file header
-    uint8_t* scenes;             // 0x00 scene records, last + 1 of them
-    void* texlist;               // 0x04
-    int32_t lastScene;           // 0x08 last scene index n
-    void* textureSizes;          // 0x0C
-    uint8_t* reflections;        // 0x10 {count, 32 opacities, ptr corners}
-    void* afterImages;           // 0x14
-    VxObject** upgrades;         // 0x18 93 tree pointers, three groups of 31
-    VxObject** deformable;       // 0x1C
-    void* attachments;           // 0x20
-    uint8_t* animatedTextures;   // 0x24 {ptr models, ptr pairs, s32 pair count}
-    uint32_t shadeSwitch;        // 0x28
+    Ref32<uint8_t> scenes;              // 0x00 scene records, last + 1 of them
+    Ref32<void> texlist;                // 0x04
+    int32_t lastScene;                  // 0x08 last scene index n
+    Ref32<void> textureSizes;           // 0x0C
+    Ref32<uint8_t> reflections;         // 0x10 {count, 32 opacities, ptr corners}
+    Ref32<void> afterImages;            // 0x14
+    Ref32<Ref32<VxObject>> upgrades;    // 0x18 93 tree pointers, three groups of 31
+    Ref32<Ref32<VxObject>> deformable;  // 0x1C
+    Ref32<void> attachments;            // 0x20
+    Ref32<uint8_t> animatedTextures;    // 0x24 {ptr models, ptr pairs, s32 pair count}
+    uint32_t shadeSwitch;               // 0x28
 };
-static_assert(sizeof(void*) != 4 || sizeof(EventSceneFile) == 44, "scene header is 44 bytes");
+static_assert(sizeof(EventSceneFile) == 44, "scene header is 44 bytes");
 
 struct EventStepSequence {
-    VxObject* object;
-    VxMotion** pairs;  // two motions per step
+    Ref32<VxObject> object;
+    Ref32<Ref32<VxMotion>> pairs;  // two motions per step
     uint32_t count;
     uint32_t loop;
 };
-static_assert(sizeof(void*) != 4 || sizeof(EventStepSequence) == 16, "step sequence is 16 bytes");
+static_assert(sizeof(EventStepSequence) == 16, "step sequence is 16 bytes");
 
 struct EventEntity {
-    VxObject* object;       // 0x00 chunk-model tree
-    VxMotion* motion;       // 0x04
-    VxMotion* shapeMotion;  // 0x08
-    VxObject* meshObject;   // 0x0C used when object is null
-    VxObject* shadeObject;  // 0x10
-    void* keyAnimation;     // 0x14
-    float position[3];      // 0x18 reference position
-    uint32_t drawFlags;     // 0x24
-    int32_t layer;          // 0x28
+    Ref32<VxObject> object;       // 0x00 chunk-model tree
+    Ref32<VxMotion> motion;       // 0x04
+    Ref32<VxMotion> shapeMotion;  // 0x08
+    Ref32<VxObject> meshObject;   // 0x0C used when object is null
+    Ref32<VxObject> shadeObject;  // 0x10
+    Ref32<void> keyAnimation;     // 0x14
+    float position[3];            // 0x18 reference position
+    uint32_t drawFlags;           // 0x24
+    int32_t layer;                // 0x28
 };
-static_assert(sizeof(void*) != 4 || sizeof(EventEntity) == 44, "entity is 44 bytes");
+static_assert(sizeof(EventEntity) == 44, "entity is 44 bytes");
 
 struct EventScene {
-    EventEntity* entities;
+    Ref32<EventEntity> entities;
     int32_t entityCount;
-    VxMotion** cameras;
+    Ref32<Ref32<VxMotion>> cameras;
     int32_t cameraCount;
-    VxMotion** locators;
+    Ref32<Ref32<VxMotion>> locators;
     int32_t locatorCount;
-    EventStepSequence* steps;
+    Ref32<EventStepSequence> steps;
     int32_t length;
 };
-static_assert(sizeof(void*) != 4 || sizeof(EventScene) == 32, "scene record is 32 bytes");
+static_assert(sizeof(EventScene) == 32, "scene record is 32 bytes");
 
 // ---- Scene clock (frames) ----
 // SceneFrame is the event frame the colour tints key on (CurrentEventFrame).

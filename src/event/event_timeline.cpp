@@ -194,12 +194,12 @@ uint32_t Approach(uint32_t current, uint32_t target) {
 void StepCaptions() {
     if (gState.caption == nullptr) return;
     const auto* timing = Table<TimelineCaptionTiming>(kTimelineCaptionOffset);
-    uint8_t* rows = nullptr;
+    Ref32<uint8_t> rows = nullptr;  // the entry's words are 32-bit, pointers too
     std::memcpy(&rows, gState.caption + 4, sizeof(rows));
     if (rows == nullptr) return;
     for (int32_t i = 0; i < gState.captionRows; ++i) {
         if (!Fires(timing[i].frame)) continue;
-        const char* text = nullptr;
+        Ref32<const char> text = nullptr;
         std::memcpy(&text, rows + 8 * i + 4, sizeof(text));
         if (text == nullptr) continue;
         // Subtitles sit 30 units lower than other windows, without a box.

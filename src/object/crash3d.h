@@ -15,8 +15,8 @@ struct VxTexlist;
 
 // One piece of a broken model, in the object's frame (32 bytes, 32-bit layout).
 struct CrashPiece {
-    VxTexlist* texlist;
-    void* model;  // chunk model, or mesh model with flag 0x8000
+    Ref32<VxTexlist> texlist;
+    Ref32<void> model;  // chunk model, or mesh model with flag 0x8000
     VxVector offset;
     int32_t angX, angY, angZ;
 };
@@ -36,7 +36,7 @@ struct CrashDebris {
     float fade;
     CrashDebris* next;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(CrashPiece) == 32, "CrashPiece is 32 bytes");
+static_assert(sizeof(CrashPiece) == 32, "CrashPiece is 32 bytes");
 KORVALE_ASSERT_LAYOUT32(sizeof(CrashDebris) == 80, "CrashDebris is 80 bytes");
 
 // Spawn flags.

@@ -66,16 +66,16 @@ extern VxChunkModel* HuntPieceModel;
 struct HuntPiecePath {
     uint16_t kind;
     int16_t count;
-    const VxVector* points;
+    Ref32<const VxVector> points;
 };
 struct HuntPiecePathTable {
     int32_t count;
-    const HuntPiecePath* paths;
+    Ref32<const HuntPiecePath> paths;
 };
 // Set by the hunt stage's init (null: kind 7 stays put).
 extern const HuntPiecePathTable* HuntPiecePaths;
-KORVALE_ASSERT_LAYOUT32(sizeof(HuntPiecePath) == 8, "HuntPiecePath is 8 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(HuntPiecePathTable) == 8, "HuntPiecePathTable is 8 bytes");
+static_assert(sizeof(HuntPiecePath) == 8, "HuntPiecePath is 8 bytes");
+static_assert(sizeof(HuntPiecePathTable) == 8, "HuntPiecePathTable is 8 bytes");
 // Paths a stage's table may hold.
 constexpr int32_t kHuntPiecePathCapacity = 256;
 
@@ -85,14 +85,14 @@ constexpr int32_t kHuntPiecePathCapacity = 256;
 // or no glow) and the name of a texture pack (0: none); then the spin step,
 // bob height and bob step.
 struct HuntPieceLookRecord {
-    const void* models[3];
-    const void* glowModels[3];
-    const char* texturePacks[3];
+    Ref32<const void> models[3];
+    Ref32<const void> glowModels[3];
+    Ref32<const char> texturePacks[3];
     int32_t spinStep;
     float bobHeight;
     int32_t bobStep;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(HuntPieceLookRecord) == 48, "HuntPieceLookRecord is 48 bytes");
+static_assert(sizeof(HuntPieceLookRecord) == 48, "HuntPieceLookRecord is 48 bytes");
 // A hunt stage's init: the stage's path table and piece look from the stage
 // data (each missing one said once in the debug output and left out, so the
 // pieces keep the defaults); a record or a path whose bytes do not lie inside

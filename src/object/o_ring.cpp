@@ -664,14 +664,19 @@ void CreateRingModelTask() {
 
 void RingModelExec(Task* task) {
     if (RingModelsDirty) {
-        RingModel** link = &RingModelHead;
-        while (RingModel* m = *link) {
+        // The records link through their nodes' 32-bit sibling references.
+        RingModel* previous = nullptr;
+        RingModel* m = RingModelHead;
+        while (m != nullptr) {
+            RingModel* next = reinterpret_cast<RingModel*>(m->object.sibling.get());
             if (!m->object.model) {
-                *link = reinterpret_cast<RingModel*>(m->object.sibling.get());
+                if (previous != nullptr) previous->object.sibling = reinterpret_cast<VxObject*>(next);
+                else RingModelHead = next;
                 FreeTagged(m, kSourceFile, 2040);
             } else {
-                link = reinterpret_cast<RingModel**>(&m->object.sibling);
+                previous = m;
             }
+            m = next;
         }
         RingModelsDirty = 0;
     }

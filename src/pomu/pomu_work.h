@@ -75,9 +75,13 @@ struct PomuWork {
     PomuIconBlock icon;
     PomuPerception perception;
 };
-constexpr size_t kPomuWorkSize = 7540;
+// The block the record lives in: 7,540 bytes in the 32-bit flavour; natively
+// the record's own size when that is larger (its pointers are wider).
+constexpr size_t kPomuWorkBlock32 = 7540;
+constexpr size_t kPomuWorkSize = sizeof(PomuWork) > kPomuWorkBlock32 ? sizeof(PomuWork) : kPomuWorkBlock32;
 static_assert(offsetof(PomuWork, object) == 0, "the record begins with the ObjectWork");
-KORVALE_ASSERT_LAYOUT32(sizeof(PomuWork) <= kPomuWorkSize, "PomuWork fits its 7,540-byte block");
+KORVALE_ASSERT_LAYOUT32(sizeof(PomuWork) <= kPomuWorkBlock32, "PomuWork fits its 7,540-byte block");
+KORVALE_ASSERT_LAYOUT32(kPomuWorkSize == kPomuWorkBlock32, "the 32-bit block keeps its size");
 
 inline PomuWork* PomuWorkOf(Task* task) {
     return task != nullptr ? reinterpret_cast<PomuWork*>(task->objectWork) : nullptr;

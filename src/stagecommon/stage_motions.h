@@ -22,9 +22,9 @@ struct StageLight;
 struct StageMotionList {
     int16_t id;  // 0-299 a CharacterMotionTable slot; -1 ends the list
     int16_t nodeCount;
-    VxMotion* motion;
+    Ref32<VxMotion> motion;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(StageMotionList) == 8, "StageMotionList records are 8 bytes");
+static_assert(sizeof(StageMotionList) == 8, "StageMotionList records are 8 bytes");
 constexpr int16_t kStageMotionListEnd = -1;
 
 // Copies each record with an id in 0-299 into its CharacterMotionTable slot

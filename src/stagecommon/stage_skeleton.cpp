@@ -183,7 +183,7 @@ bool ModelListsFit(TexlistTable table) {
     if (table == nullptr) return false;
     for (int32_t g = 0; g < kModelListCapacity; ++g) {
         if (!InsideDataModule(table + g, sizeof *table)) return false;
-        VxTexlist* const* group = table[g];
+        const TexlistGroupEntry* group = table[g];
         if (group == nullptr) return true;
         bool ended = false;
         for (int32_t l = 0; l < kModelListCapacity && !ended; ++l) {

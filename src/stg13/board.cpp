@@ -200,7 +200,7 @@ void ObjectBoard(Task* task) {
     // Without the shadow record nothing is set up: the load runs again next frame.
     if (target == nullptr) return;
     InitTopDownProjectionTarget(kBoardShadowSize, target);
-    task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
+    task->spare[1] = reinterpret_cast<uintptr_t>(target);
     Stg13TakeBoardLooks();
     o->action = 0;
     task->exec = &BoardFollowExec;

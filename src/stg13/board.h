@@ -33,11 +33,11 @@ void ObjectBoardColExec(Task* task);
 // for each board motion of the rider (121 to 144; null: the still pose).
 constexpr int kBoardLookMotions = 24;
 struct BoardLook {
-    VxObject* tree;
-    VxTexlist* texlist;
-    VxMotion* motions[kBoardLookMotions];
+    Ref32<VxObject> tree;
+    Ref32<VxTexlist> texlist;
+    Ref32<VxMotion> motions[kBoardLookMotions];
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(BoardLook) == 104, "BoardLook is 104 bytes");
+static_assert(sizeof(BoardLook) == 104, "BoardLook is 104 bytes");
 // The looks: the default (one-player play, and the fallback), then by the
 // rider's character kind in two-player play: kind 1, kind 8, kind 12, others.
 enum class BoardLookKind { Default, Kind1, Kind8, Kind12, Other };

@@ -334,7 +334,7 @@ void ObjectHammer2(Task* task) {
         return;
     }
     task->velocityWork = reinterpret_cast<PlayerVelocityWork*>(head);
-    task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base));
+    task->spare[1] = reinterpret_cast<uintptr_t>(base);
     task->exec = ObjectHammer2Exec;
     task->display = ObjectHammer2Display;
     task->destructor = ObjectHammer2Destructor;

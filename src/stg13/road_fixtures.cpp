@@ -221,7 +221,7 @@ void ObjectStaticObject(Task* task, const StaticObjectTable* table) {
         if (m != nullptr) {
             vxTranslationMatrix(m, o->pos.x, o->pos.y, o->pos.z);
             vxRotateY(m, o->ang.y);
-            task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m));
+            task->spare[1] = reinterpret_cast<uintptr_t>(m);
         }
     }
     o->nextAction = task->setEntry != nullptr ? task->setEntry->savedByte : 0;

@@ -30,20 +30,20 @@ enum StaticDisplayKind : uint32_t {
 };
 struct StaticObjectRow {
     uint32_t flags;
-    VxTexlist* texlist;
-    VxObject* object;
-    CollisionShape* shapes;  // null: none
+    Ref32<VxTexlist> texlist;
+    Ref32<VxObject> object;
+    Ref32<CollisionShape> shapes;  // null: none
     uint32_t shapeCount;
     uint32_t display;   // StaticDisplayKind; any other value: not drawn
     uint32_t perFrame;  // not run
     uint32_t spare[3];
 };
 struct StaticObjectTable {
-    StaticObjectRow* rows;
+    Ref32<StaticObjectRow> rows;
     uint32_t count;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(StaticObjectRow) == 40, "StaticObjectRow is 40 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(StaticObjectTable) == 8, "StaticObjectTable is 8 bytes");
+static_assert(sizeof(StaticObjectRow) == 40, "StaticObjectRow is 40 bytes");
+static_assert(sizeof(StaticObjectTable) == 8, "StaticObjectTable is 8 bytes");
 
 // StaticObjectRow::flags.
 constexpr uint32_t kStaticKeepMatrix = 0x2;  // a private placement matrix

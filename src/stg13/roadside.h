@@ -24,19 +24,19 @@ enum RoadsideDisplayKind : uint32_t {
 };
 struct RoadsideModel {
     uint32_t flags;
-    VxTexlist* texlist;
-    VxObject* object;
-    CollisionShape* shapes;  // null: none
+    Ref32<VxTexlist> texlist;
+    Ref32<VxObject> object;
+    Ref32<CollisionShape> shapes;  // null: none
     uint32_t shapeCount;
     uint32_t display;  // RoadsideDisplayKind; any other value: not drawn
     uint32_t hook;     // not run
 };
 struct RoadsideModelTable {
-    RoadsideModel* rows;
+    Ref32<RoadsideModel> rows;
     uint32_t count;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(RoadsideModel) == 28, "RoadsideModel is 28 bytes");
-KORVALE_ASSERT_LAYOUT32(sizeof(RoadsideModelTable) == 8, "RoadsideModelTable is 8 bytes");
+static_assert(sizeof(RoadsideModel) == 28, "RoadsideModel is 28 bytes");
+static_assert(sizeof(RoadsideModelTable) == 8, "RoadsideModelTable is 8 bytes");
 
 // RoadsideModel::flags.
 constexpr uint32_t kRoadsideKeepMatrix = 0x2;

@@ -241,11 +241,11 @@ VxTexlist gChaseListA = {gChaseA, 1};
 VxTexlist gChaseListB = {gChaseB, 1};
 VxTexlist gSkyList = {gSkyNames, 2};
 VxTexlist gMarkerList = {gMarkerNames, 2};
-VxTexlist* gBackgroundGroup[12] = {&gStripList,  &gSurfaceList, &gSurfaceListA, &gSurfaceListB,
-                                   &gChaseListA, &gChaseListB,  &gSkyList,      nullptr,
-                                   nullptr,      &gMarkerList,  nullptr,        nullptr};
+TexlistGroupEntry gBackgroundGroup[12] = {&gStripList,  &gSurfaceList, &gSurfaceListA, &gSurfaceListB,
+                                          &gChaseListA, &gChaseListB,  &gSkyList,      nullptr,
+                                          nullptr,      &gMarkerList,  nullptr,        nullptr};
 constexpr int kLandUvSlot = 7, kLandFlashSlot = 8;
-VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+TexlistTableEntry gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 
 // The land lists the data module gives fill their two slots; a missing list
 // ends the companion list there (the marker's list then goes unbound).

@@ -78,10 +78,9 @@ void TakeUvRows(Stage22Data& d) {
 void TakeSurfaces(Stage22Data& d) {
     const char* name = Stg22DataName(Stg22Data::Surfaces);
     uint32_t count = 0;
-    const auto* nodes =
-        static_cast<VxObject* const*>(FindCountedTable(name, kStage22SurfaceCount, &count));
+    const auto* nodes = static_cast<const Ref32<VxObject>*>(FindCountedTable(name, kStage22SurfaceCount, &count));
     if (nodes == nullptr) return;
-    if (!InsideDataModule(nodes, sizeof(VxObject*) * count)) return;
+    if (!InsideDataModule(nodes, sizeof(Ref32<VxObject>) * count)) return;
     for (uint32_t i = 0; i < count; ++i) d.surfaces[i] = SoundLandNode(nodes[i]) ? nodes[i] : nullptr;
 }
 
@@ -331,7 +330,7 @@ void stg22::BgExec(Task* task) {
         void* block = AllocTagged(sizeof(GroundMarkerWork), kSource, __LINE__);
         if (block != nullptr) {
             std::memset(block, 0, sizeof(GroundMarkerWork));
-            task->spare[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+            task->spare[1] = reinterpret_cast<uintptr_t>(block);
         }
     }
     const uint32_t counter = o->spare;

@@ -21,11 +21,11 @@ struct VxChunkModel;
 // One UV animation row: the model node, the key animation or UV record, and
 // the mode (0 evaluates the key animation, else offsets the UVs).
 struct Stage22UvRow {
-    VxObject* node;
-    const void* record;
+    Ref32<VxObject> node;
+    Ref32<const void> record;
     int32_t mode;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(Stage22UvRow) == 12, "uvcd rows are 12 bytes");
+static_assert(sizeof(Stage22UvRow) == 12, "uvcd rows are 12 bytes");
 
 constexpr int kStage22SurfaceCount = 22;
 constexpr uint32_t kStage22UvRowCapacity = 1024;

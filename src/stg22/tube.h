@@ -16,11 +16,11 @@ struct TubePolyline {
     int16_t kind;
     int16_t count;
     float length;
-    const VxVector* points;
+    Ref32<const VxVector> points;
     uint32_t terminator;
 };
 
-// One tube (32 bytes in the 32-bit layout).
+// One tube, a table of the program's (32 bytes in the 32-bit layout).
 struct TubeRecord {
     const TubePolyline* path;
     const void* path2;  // not read by the tube code
@@ -29,7 +29,7 @@ struct TubeRecord {
     int32_t hatchAngleY;
     VxVector mouthPosition;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(TubePolyline) == 16, "TubePolyline is 16 bytes");
+static_assert(sizeof(TubePolyline) == 16, "TubePolyline is 16 bytes");
 KORVALE_ASSERT_LAYOUT32(sizeof(TubeRecord) == 32, "TubeRecord is 32 bytes");
 
 constexpr int kTubeCount = 3;

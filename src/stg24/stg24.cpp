@@ -230,8 +230,8 @@ VxTexName gSkyNames2[2] = {{"spacenbg128", 0, {}}, {"spacenbg64", 0, {}}};
 VxTexlist gSkyList = {gSkyNames, 2};
 VxTexlist gSkyList2 = {gSkyNames2, 2};
 constexpr int kPoisonSlot = 2;
-VxTexlist* gBackgroundGroup[6] = {&gSkyList, &gSkyList2, nullptr, nullptr, nullptr, nullptr};
-VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+TexlistGroupEntry gBackgroundGroup[6] = {&gSkyList, &gSkyList2, nullptr, nullptr, nullptr, nullptr};
+TexlistTableEntry gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 
 // The data module's land lists fill their slots; a missing one is left out
 // (a null would end the list before the other).

@@ -19,11 +19,11 @@ struct VxObject;
 // One land UV animation record: the node whose model is animated, the key
 // animation, and a word the stage does not use.
 struct Stage24UvRecord {
-    VxObject* node;
-    const void* animation;
+    Ref32<VxObject> node;
+    Ref32<const void> animation;
     int32_t unused;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(Stage24UvRecord) == 12, "uvcd records are 12 bytes");
+static_assert(sizeof(Stage24UvRecord) == 12, "uvcd records are 12 bytes");
 constexpr uint32_t kStage24UvRecordCapacity = 1024;
 
 struct Stage24Data {

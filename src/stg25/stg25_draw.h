@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/object/ef_fog.h"
 #include "src/task.h"
@@ -62,11 +63,13 @@ void ForgetStage25DrawData();
 extern VxTexlist Stage25WaterTexlist;
 constexpr uint32_t kStage25WaterPictures = 14;
 
-// One frame of the electric spark: its texture list and model.
+// One frame of the electric spark: its texture list and model (8 bytes, as the
+// stage data holds them).
 struct Stage25SparkFrame {
-    VxTexlist* texlist;
-    VxChunkModel* model;
+    Ref32<VxTexlist> texlist;
+    Ref32<VxChunkModel> model;
 };
+static_assert(sizeof(Stage25SparkFrame) == 8, "Stage25SparkFrame is 8 bytes");
 constexpr uint32_t kStage25SparkFrames = 64;
 
 // What the displays draw, one set per stage (25 and 59). LoadStage25DrawData

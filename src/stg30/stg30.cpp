@@ -202,8 +202,8 @@ TexlistPair gObjectTextures[7] = {{"objtex_stg30", &gLists[0]},
 TexlistPair gBackgroundTextures[2] = {{"bgtex30", &gLists[4]}, {nullptr, nullptr}};
 
 // The backdrop's four lists take "bgtex30"'s textures (null ends the group).
-VxTexlist* gBackgroundGroup[5] = {};
-VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+TexlistGroupEntry gBackgroundGroup[5] = {};
+TexlistTableEntry gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 
 void BindTextures(VxTexlist*) {
     Stage30TakeData();
@@ -340,7 +340,7 @@ void InitStage30() {
 void FreeStage30() {
     RunStageFree();
     gObjectTextures[kLandUvPair].list = &gLists[5];
-    for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
+    for (TexlistGroupEntry& l : gBackgroundGroup) l = nullptr;
 }
 
 void AddStage30PlayerMotions() { InstallStageMotions(StageFrameNow.motions); }

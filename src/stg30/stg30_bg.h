@@ -35,14 +35,14 @@ extern Task* Stage30BgTask;
 // vertex colours of its first vertex chunk.
 struct UvcInfoRecord {
     uint32_t mode;
-    VxObject* node;
-    const KeyAnimation* source;
+    Ref32<VxObject> node;
+    Ref32<const KeyAnimation> source;
     int16_t vSpeed;
     uint16_t pad0;
     int16_t uSpeed;
     uint16_t pad1;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(UvcInfoRecord) == 20, "UvcInfoRecord is 20 bytes");
+static_assert(sizeof(UvcInfoRecord) == 20, "UvcInfoRecord is 20 bytes");
 // The most rows the table is taken with.
 constexpr int32_t kStage30UvcCapacity = 4096;
 

@@ -246,11 +246,11 @@ TexlistPair gObjectTextures[7] = {{"objtex_stg32", &gLists[0]},
 TexlistPair gBackgroundTextures[3] = {{"bgtex32", &gLists[3]}, {nullptr, nullptr}, {nullptr, nullptr}};
 // The background's lists: the backdrop's four, then the "_tani" list (a
 // missing one is left out: a null ends the group).
-VxTexlist* gBackgroundGroup[6] = {};
-VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+TexlistGroupEntry gBackgroundGroup[6] = {};
+TexlistTableEntry gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 // The footprints' two textures are taken by name from "objtex_stg32".
-VxTexlist* gObjectGroup[2] = {};
-VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
+TexlistGroupEntry gObjectGroup[2] = {};
+TexlistTableEntry gObjectGroups[2] = {gObjectGroup, nullptr};
 
 void BindTextures(VxTexlist* land) {
     VxTexlist* ma = TakeStageTexlist(kLog, "texlist_landtx32_ma", "a blank stand-in list takes its place");
@@ -550,7 +550,7 @@ void OwnFree() {
     ForgetSpaceBackdrop();
     Stage32ForgetBgData();
     Stg32ForgetMeteorLooks();
-    for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
+    for (TexlistGroupEntry& l : gBackgroundGroup) l = nullptr;
     gObjectTextures[kMaPair].list = &gLists[4];
     gObjectTextures[kUvPair].list = &gLists[5];
     gBackgroundTextures[1] = {nullptr, nullptr};

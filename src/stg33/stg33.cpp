@@ -145,11 +145,11 @@ TexlistPair gBackgroundTextures[2] = {{"bgtex33", &gLists[3]}, {nullptr, nullptr
 
 // The backdrop's four lists and the warning list take "bgtex33"'s textures
 // (null ends the group).
-VxTexlist* gBackgroundGroup[6] = {};
-VxTexlist** gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
+TexlistGroupEntry gBackgroundGroup[6] = {};
+TexlistTableEntry gBackgroundGroups[2] = {gBackgroundGroup, nullptr};
 // The duel's updraft sprite list takes its frames from "stg33_objtex" by name.
-VxTexlist* gObjectGroup[2] = {};
-VxTexlist** gObjectGroups[2] = {gObjectGroup, nullptr};
+TexlistGroupEntry gObjectGroup[2] = {};
+TexlistTableEntry gObjectGroups[2] = {gObjectGroup, nullptr};
 
 void BindTextures(VxTexlist*) {
     NameWarningTextures();
@@ -289,7 +289,7 @@ void InitStage33() {
 void FreeStage33() {
     RunStageFree();
     gObjectTextures[kLandUvPair].list = &gLists[4];
-    for (VxTexlist*& l : gBackgroundGroup) l = nullptr;
+    for (TexlistGroupEntry& l : gBackgroundGroup) l = nullptr;
     gObjectGroup[0] = nullptr;
 }
 

@@ -89,7 +89,7 @@ struct FrameArrayCache {
     bool looked = false;
     const uint8_t* base = nullptr;
     size_t size = 0;
-    VxChunkModel* const* array = nullptr;
+    const Ref32<VxChunkModel>* array = nullptr;
 };
 FrameArrayCache g_denki;
 bool g_saidNoDenki = false;
@@ -129,20 +129,21 @@ uint32_t BuildElepilGlowStrips(const int16_t* source, uint32_t frame, int16_t* o
     return i + 1u;
 }
 
-VxChunkModel* const* Elepil2FrameArray() {
+const Ref32<VxChunkModel>* Elepil2FrameArray() {
     size_t size = 0;
     const uint8_t* base = DataModuleImage(&size);
     if (!g_denki.looked || g_denki.base != base || g_denki.size != size) {
         g_denki = FrameArrayCache{true, base, size, nullptr};
-        auto* array = static_cast<VxChunkModel* const*>(QTX_GetDataDllSymbol(kDenkiName));
-        if (array != nullptr && InsideDataModule(array, kElepil2Frames * sizeof(VxChunkModel*))) g_denki.array = array;
+        auto* array = static_cast<const Ref32<VxChunkModel>*>(QTX_GetDataDllSymbol(kDenkiName));
+        if (array != nullptr && InsideDataModule(array, kElepil2Frames * sizeof(Ref32<VxChunkModel>)))
+            g_denki.array = array;
         else SayLaserOnce(&g_saidNoDenki, "ELEPIL2: the data module has no sUn5Denki frames; the pillar is drawn alone\n");
     }
     return g_denki.array;
 }
 
 VxChunkModel* Elepil2Frame(uint32_t f) {
-    VxChunkModel* const* array = Elepil2FrameArray();
+    const Ref32<VxChunkModel>* array = Elepil2FrameArray();
     if (array == nullptr) return nullptr;
     VxChunkModel* m = array[f % kElepil2Frames];
     if (m == nullptr || !InsideDataModule(m, sizeof *m)) return nullptr;

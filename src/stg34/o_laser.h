@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/task.h"
 
@@ -51,7 +52,7 @@ void ObjectElepil2Display(Task* task);
 constexpr int32_t kElepil2Frames = 30;
 // The flicker's frame array, looked up once per data module (and again at
 // each "ELEPIL2" load); null when the module lacks it or it does not fit.
-VxChunkModel* const* Elepil2FrameArray();
+const Ref32<VxChunkModel>* Elepil2FrameArray();
 // Entry f of the array when it and its model lie inside the module; else null.
 VxChunkModel* Elepil2Frame(uint32_t f);
 

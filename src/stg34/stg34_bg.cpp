@@ -152,16 +152,16 @@ struct HallData {
     VxChunkModel* models[kModelCount] = {};
     VxTexlist* lists[kListCount] = {};
     const VxMotion* motions[kMotionCount] = {};
-    VxChunkModel* const* arrays[int(Stage34FrameArray::Count)] = {};
+    const Ref32<VxChunkModel>* arrays[int(Stage34FrameArray::Count)] = {};
 };
 HallData gHall;
 
 bool Inside(const void* p, size_t bytes) { return p != nullptr && InsideDataModule(p, bytes); }
 
-VxChunkModel* const* TakeFrameArray(const char* name, uint32_t modulus) {
-    auto* array = static_cast<VxChunkModel* const*>(QTX_GetDataDllSymbol(name));
+const Ref32<VxChunkModel>* TakeFrameArray(const char* name, uint32_t modulus) {
+    auto* array = static_cast<const Ref32<VxChunkModel>*>(QTX_GetDataDllSymbol(name));
     if (array == nullptr) return nullptr;
-    if (modulus == 0 || !Inside(array, sizeof(VxChunkModel*) * size_t(modulus))) {
+    if (modulus == 0 || !Inside(array, sizeof(Ref32<VxChunkModel>) * size_t(modulus))) {
         SayOnce(std::string("stg34: ") + name + " is shorter than its frames: it is not drawn\n");
         return nullptr;
     }
@@ -169,7 +169,7 @@ VxChunkModel* const* TakeFrameArray(const char* name, uint32_t modulus) {
 }
 
 // An entry of a checked array: the model must lie inside the module.
-VxChunkModel* Entry(VxChunkModel* const* array, uint32_t modulus, uint32_t i) {
+VxChunkModel* Entry(const Ref32<VxChunkModel>* array, uint32_t modulus, uint32_t i) {
     if (array == nullptr || modulus == 0) return nullptr;
     VxChunkModel* model = array[i % modulus];
     return Inside(model, sizeof(VxChunkModel)) ? model : nullptr;
@@ -387,8 +387,9 @@ VxChunkModel* Stage34FrameModel(Stage34FrameArray which, uint32_t i) {
 }
 
 VxChunkModel* Stage34FrameModelByName(const char* name, uint32_t modulus, uint32_t i) {
-    auto* array = static_cast<VxChunkModel* const*>(QTX_GetDataDllSymbol(name));
-    if (array == nullptr || modulus == 0 || !Inside(array, sizeof(VxChunkModel*) * size_t(modulus))) return nullptr;
+    auto* array = static_cast<const Ref32<VxChunkModel>*>(QTX_GetDataDllSymbol(name));
+    if (array == nullptr || modulus == 0 || !Inside(array, sizeof(Ref32<VxChunkModel>) * size_t(modulus)))
+        return nullptr;
     return Entry(array, modulus, i);
 }
 

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The registry's work (a count, three pointers, the 256-byte message) and a
+// handle's header (four pointers, twelve words): 272 and 64 bytes with 4-byte pointers.
+constexpr int32_t kWork = sizeof(void*) == 4 ? 272 : 288;
+constexpr int32_t kHeader = sizeof(void*) == 4 ? 64 : 80;
+
 std::vector<std::string> g_messages;
 void OnError(void*, const char* message) { g_messages.emplace_back(message); }
 
@@ -65,13 +70,13 @@ protected:
         asvd_SetErrFn(OnError, nullptr);
     }
     void TearDown() override { asvd_SetErrFn(nullptr, nullptr); }
-    alignas(8) uint8_t work_[272] = {};
+    alignas(8) uint8_t work_[kWork] = {};
 };
 
 TEST_F(AsvdTest, WorkAreaChecks) {
-    EXPECT_EQ(ASVD_Init(0, work_, 271), -1);
-    EXPECT_EQ(ASVD_Init(0, work_, 273), -1);
-    EXPECT_EQ(ASVD_Init(0, nullptr, 272), -1);
+    EXPECT_EQ(ASVD_Init(0, work_, kWork - 1), -1);
+    EXPECT_EQ(ASVD_Init(0, work_, kWork + 1), -1);
+    EXPECT_EQ(ASVD_Init(0, nullptr, kWork), -1);
     EXPECT_EQ(g_messages, (std::vector<std::string>{"ASVD: wrong work size.", "ASVD: wrong work size.",
                                                     "ASVD: work buffer given by 0."}));
     // Two starts need two finishes; the static area serves a call without work.
@@ -82,11 +87,11 @@ TEST_F(AsvdTest, WorkAreaChecks) {
     ASVD_SetDefaultModule("H264DXVA");
     EXPECT_EQ(g_messages, std::vector<std::string>{"ASVD: Module \"H264DXVA\" is not registered."});
     ASVD_Finish();
-    EXPECT_EQ(ASVD_Init(0, work_, 271), -1);  // the first call again
+    EXPECT_EQ(ASVD_Init(0, work_, kWork - 1), -1);  // the first call again
 }
 
 TEST_F(AsvdTest, NothingRegistered) {
-    ASSERT_EQ(ASVD_Init(0, work_, 272), 0);
+    ASSERT_EQ(ASVD_Init(0, work_, kWork), 0);
     ASVD_SetDefaultModule("H264DXVA");
     EXPECT_EQ(asvd_GetDefaultModule(), nullptr);
     AsvdCreateParam p{};
@@ -106,16 +111,16 @@ TEST_F(AsvdTest, NothingRegistered) {
 }
 
 TEST_F(AsvdTest, ARegisteredModuleGetsEveryCall) {
-    ASSERT_EQ(ASVD_Init(0, work_, 272), 0);
+    ASSERT_EQ(ASVD_Init(0, work_, kWork), 0);
     const AsvdModule modules[] = {{nullptr, nullptr, {}}, {"", nullptr, {}}, {"REC", RecordingSetup, {}}};
     asvd_SetModules(modules, 3);
     ASVD_SetDefaultModule("REC");
     EXPECT_EQ(asvd_GetDefaultModule(), &modules[2]);
     AsvdCreateParam p{};
     p.user = 0;
-    EXPECT_EQ(ASVD_CalcWorkSize(&p), 1064);
-    std::vector<uint8_t> work(1064);
-    AsvdHandle* h = ASVD_Create(&p, work.data(), 1064);
+    EXPECT_EQ(ASVD_CalcWorkSize(&p), 1000 + kHeader);  // the module's size and the handle's header
+    std::vector<uint8_t> work(1000 + kHeader);
+    AsvdHandle* h = ASVD_Create(&p, work.data(), 1000 + kHeader);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(g_calls, std::vector<std::string>{"create 1000"});
     EXPECT_EQ(h->null_user, 1);

@@ -1,8 +1,9 @@
 // The audio engine's heap over a 1 MiB arena. Addresses are worked out from the
 // block layout: a 24-byte control record, 26-byte headers on 8-byte boundaries,
-// data at header + 26 + pad.
+// data at header + 26 + pad (with 8-byte pointers: 40 and 38 bytes).
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,19 @@
 namespace {
 
 constexpr int32_t kArena = 1 << 20;
+constexpr bool kNarrow = sizeof(void*) == 4;
+// The control record (an operations pointer, three counters, two block links) and
+// a block's header with its back-offset word (two links, size, state, kind, pad,
+// slack, name, the word).
+constexpr uintptr_t kControl = kNarrow ? 24 : 40;
+constexpr uintptr_t kHeader = kNarrow ? 26 : 38;
+// The word after an owned allocation's payload holds its heap.
+constexpr int32_t kOwner = kNarrow ? 4 : 8;
+// The first header sits at the first 8-byte boundary after the control record;
+// its data at the next 8-byte boundary after the header: 56 (80).
+constexpr uintptr_t kFirst = (kControl + 7) & ~uintptr_t{7};
+constexpr uintptr_t kFirstData = (kFirst + kHeader + 7) & ~uintptr_t{7};
+static_assert(!kNarrow || (kFirst == 24 && kFirstData == 56));
 
 struct HeapTest : ::testing::Test {
     void SetUp() override {
@@ -45,16 +59,21 @@ TEST_F(HeapTest, SmallArenasAreRefused) {
 TEST_F(HeapTest, FixedComeFromTheBottomAndTemporaryFromTheTop) {
     // First header at 24, pad 6 for alignment 8: data at 56.
     void* a = criHeap_AllocFix(heap, 100, "a", 8);
-    EXPECT_EQ(Off(a), 56u);
+    EXPECT_EQ(Off(a), kFirstData);
     // Next header at the first 8-byte boundary after 56 + 100 = 156: 160; data 192.
     void* b = criHeap_AllocFix(heap, 100, "b", 8);
-    EXPECT_EQ(Off(b), 192u);
+    const uintptr_t bHeader = (kFirstData + 100 + 7) & ~uintptr_t{7};
+    EXPECT_EQ(Off(b), (bHeader + kHeader + 7) & ~uintptr_t{7});
+    if (kNarrow) {
+        EXPECT_EQ(Off(b), 192u);
+    }
     // Temporary: data at the highest multiple of 8 at or below the end - 100.
     void* t = criHeap_AllocTemp(heap, 100, "t", 8);
     EXPECT_EQ(Off(t), static_cast<uintptr_t>(kArena - 104));
     void* t16 = criHeap_AllocTemp(heap, 10, "t16", 64);
-    // Below t's header (t - 32): the highest multiple of 64 at or below that minus 10.
-    const uintptr_t tHeader = Off(t) - 32;
+    // Below t's header (t - 32, the 8-byte boundary at or below t - 26): the
+    // highest multiple of 64 at or below that minus 10.
+    const uintptr_t tHeader = (Off(t) - kHeader) & ~uintptr_t{7};
     EXPECT_EQ(Off(t16), (tHeader - 10) / 64 * 64);
     // A size-0 allocation succeeds.
     EXPECT_NE(criHeap_AllocFix(heap, 0, "zero", 8), nullptr);
@@ -64,7 +83,7 @@ TEST_F(HeapTest, FixedComeFromTheBottomAndTemporaryFromTheTop) {
 
 TEST_F(HeapTest, ExactFitOnTheGapIsRefused) {
     // The gap: header 24, data 56, room up to the arena end.
-    const int32_t room = kArena - 56;
+    const int32_t room = kArena - static_cast<int32_t>(kFirstData);
     EXPECT_EQ(criHeap_AllocFix(heap, room, "all", 8), nullptr);
     EXPECT_EQ(criHeap_AllocTemp(heap, room, "all", 8), nullptr);
     // Room for the allocation and one more header: fits.
@@ -128,13 +147,20 @@ TEST_F(HeapTest, FreeAllLeavesOneGapAndTheDumpTotalsTheArena) {
     const std::vector<std::string> dump = Dump();
     ASSERT_EQ(dump.size(), 2u);
     char first[128];
-    std::snprintf(first, sizeof first, "00001: MBLK:%08xH(%08xH) PTR:%08xH(%08xH) NONE FREE \"(no name)\"\r\n",
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(arena) + 24), 32u,
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(arena) + 56), static_cast<unsigned>(kArena - 56));
+    std::snprintf(first, sizeof first,
+                  "00001: MBLK:%08" PRIxPTR "H(%08xH) PTR:%08" PRIxPTR "H(%08xH) NONE FREE \"(no name)\"\r\n",
+                  reinterpret_cast<uintptr_t>(arena) + kFirst, static_cast<unsigned>(kFirstData - kFirst),
+                  reinterpret_cast<uintptr_t>(arena) + kFirstData, static_cast<unsigned>(kArena - kFirstData));
     EXPECT_EQ(dump[0], first);
-    EXPECT_EQ(dump[1].rfind("TotalMemory = 00100000H CurrentMemory = 00000018H", 0), 0u) << dump[1];
+    char totals[64];
+    std::snprintf(totals, sizeof totals, "TotalMemory = 00100000H CurrentMemory = %08xH",
+                  static_cast<unsigned>(kFirst));
+    EXPECT_EQ(dump[1].rfind(totals, 0), 0u) << dump[1];
+    if (kNarrow) {
+        EXPECT_EQ(dump[1].rfind("TotalMemory = 00100000H CurrentMemory = 00000018H", 0), 0u) << dump[1];
+    }
     // The heap is usable again.
-    EXPECT_EQ(Off(criHeap_AllocFix(heap, 8, "again", 8)), 56u);
+    EXPECT_EQ(Off(criHeap_AllocFix(heap, 8, "again", 8)), kFirstData);
 }
 
 TEST_F(HeapTest, HugeTemporaryRequestFailsAndChangesNothing) {
@@ -175,10 +201,17 @@ TEST_F(HeapTest, OwnedAllocationsCarryTheirHeap) {
     CriHeap stored;
     std::memcpy(&stored, p + 40, sizeof stored);
     EXPECT_EQ(stored, heap);
-    EXPECT_EQ(criHeapIf_FreeOwned(p, 40), 44);
-    EXPECT_EQ(criHeap_CalcExtraSize(4), 42);
-    EXPECT_EQ(criHeap_CalcExtraSize(32), 66);
-    EXPECT_EQ(criHeapIf_CalcOwnedExtraSize(16), 54);
+    EXPECT_EQ(criHeapIf_FreeOwned(p, 40), 40 + kOwner);
+    // The header, 8 bytes of slack and the alignment (at least 8).
+    constexpr int32_t header = static_cast<int32_t>(kHeader);
+    EXPECT_EQ(criHeap_CalcExtraSize(4), header + 8 + 8);
+    EXPECT_EQ(criHeap_CalcExtraSize(32), header + 8 + 32);
+    EXPECT_EQ(criHeapIf_CalcOwnedExtraSize(16), header + 8 + 16 + kOwner);
+    if (kNarrow) {
+        EXPECT_EQ(criHeap_CalcExtraSize(4), 42);
+        EXPECT_EQ(criHeap_CalcExtraSize(32), 66);
+        EXPECT_EQ(criHeapIf_CalcOwnedExtraSize(16), 54);
+    }
 }
 
 TEST_F(HeapTest, NestedHeapLivesInABlockOfItsParent) {

@@ -19,6 +19,8 @@ struct UtfTest : ::testing::Test {
     void SetUp() override {
         criHeap_Initialize();
         heap = criHeap_Create(arena.data(), static_cast<int32_t>(arena.size()));
+        ASSERT_NE(heap, nullptr);
+        emptyUsage = heap->currentUsage;  // the control record (24 bytes with 4-byte pointers)
     }
     void TearDown() override { criHeap_Finalize(); }
     CriUtfRtv* Open(const std::vector<uint8_t>& image) {
@@ -26,6 +28,7 @@ struct UtfTest : ::testing::Test {
     }
     alignas(8) std::vector<uint8_t> arena = std::vector<uint8_t>(512 * 1024);
     CriHeap heap = nullptr;
+    uint32_t emptyUsage = 0;
 };
 
 // Three rows, every type per row, plus constant-only, constant-and-row and empty columns.
@@ -203,7 +206,10 @@ TEST_F(UtfTest, HostileImagesAreRefusedAtLoad) {
         EXPECT_EQ(criUtfRtv_CreateOnHeapFix(heap, good.data(), static_cast<uint32_t>(size)), nullptr) << size;
     }
     // Nothing leaked on the refusals: the heap's current usage is back to the start.
-    EXPECT_EQ(heap->currentUsage, 24u);
+    EXPECT_EQ(heap->currentUsage, emptyUsage);
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(heap->currentUsage, 24u);
+    }
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ protected:
     std::vector<uint8_t> staging_ = std::vector<uint8_t>(8 * 492 + 512);
     std::vector<uint8_t> ring_ = std::vector<uint8_t>(256 * 1024);
     std::vector<uint8_t> player_ = std::vector<uint8_t>(AdxtWorkSize(2) + 64);
-    alignas(8) uint8_t queue_[16 * 1024] = {};
+    alignas(8) uint8_t queue_[1024 * sizeof(SfdTsEntry)] = {};
     bool standby_ = false;
 };
 

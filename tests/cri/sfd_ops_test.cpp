@@ -24,8 +24,8 @@ int32_t g_system_term = 0;  // the stand-in system row reports terminated
 SfdFrameRecord* const kFrame = reinterpret_cast<SfdFrameRecord*>(uintptr_t{0x1000});
 
 template <int32_t Row, int32_t Slot>
-int32_t Record(SFD sfd, int32_t a, int32_t b) {
-    g_calls.push_back({Row, Slot, a});
+int32_t Record(SFD sfd, intptr_t a, intptr_t b) {
+    g_calls.push_back({Row, Slot, static_cast<int32_t>(a)});
     if (Slot == kSfdSlotExec) {
         // Decoded output is ready at once; the system row's end is the test's.
         if (Row == 2) sfd_SetBufReady(sfd, sfd->rows[2].output[0], 1);
@@ -33,7 +33,7 @@ int32_t Record(SFD sfd, int32_t a, int32_t b) {
         if (Row == 1) sfd->rows[1].terminated = g_system_term;
     }
     if (Slot == kSfdSlotGetRead && Row == 2 && b != 0) {
-        *reinterpret_cast<SfdFrameRecord**>(static_cast<intptr_t>(b)) = kFrame;
+        *reinterpret_cast<SfdFrameRecord**>(b) = kFrame;
     }
     return 0;
 }
@@ -163,7 +163,7 @@ TEST_F(SfdOpsTest, HandleSitsAtTheFirst32ByteBoundary) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(h), (work + 31) & ~uintptr_t{31});
     EXPECT_EQ(SFD_GetHnStat(h), 1);
     EXPECT_EQ(h->requested, 1);
-    const SfdCreateRecord* kept = reinterpret_cast<const SfdCreateRecord*>(h->creation);
+    const SfdCreateRecord* kept = &h->creation;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(kept->buffer) % 128, 0u);
     EXPECT_GE(kept->buffer, memory_.data() + 5);
     EXPECT_TRUE(Called(2, kSfdSlotCreate, 0));

@@ -31,7 +31,7 @@ void Take(SFD sfd, int32_t buf, std::vector<uint8_t>* out) {
     sfd_Consume(sfd, buf, n);
 }
 
-int32_t VideoExec(SFD sfd, int32_t, int32_t) {
+int32_t VideoExec(SFD sfd, intptr_t, intptr_t) {
     if (!g_rec.taking) return 0;
     Take(sfd, 1, &g_rec.video);
     const SfdBuffer& b = sfd->buffers[1];
@@ -44,11 +44,11 @@ int32_t VideoExec(SFD sfd, int32_t, int32_t) {
     }
     return 0;
 }
-int32_t AudioExec(SFD sfd, int32_t, int32_t) {
+int32_t AudioExec(SFD sfd, intptr_t, intptr_t) {
     if (g_rec.taking) Take(sfd, 2, &g_rec.audio);
     return 0;
 }
-int32_t Zero(SFD, int32_t, int32_t) { return 0; }
+int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
 
 SfdTransferTable Recording(SfdSlotFn exec) {
     SfdTransferTable t;
@@ -118,7 +118,7 @@ protected:
     SfdInitParam param_{nullptr, 59940};
     SfdHandle* h_ = nullptr;
     std::vector<uint8_t> work_;
-    alignas(8) uint8_t queue_[64 * 16];
+    alignas(8) uint8_t queue_[64 * sizeof(SfdTsEntry)];
     size_t pos_ = 0;
 };
 

@@ -20,16 +20,16 @@ std::vector<std::string> g_log;
 int32_t g_result_b = 0;
 
 template <char Name>
-int32_t Record0(SFD, int32_t, int32_t) {
+int32_t Record0(SFD, intptr_t, intptr_t) {
     g_log.push_back(std::string(1, Name) + "0");
     return Name == 'b' ? g_result_b : 0;
 }
 template <char Name>
-int32_t Record1(SFD, int32_t, int32_t) {
+int32_t Record1(SFD, intptr_t, intptr_t) {
     g_log.push_back(std::string(1, Name) + "1");
     return 0;
 }
-int32_t Zero(SFD, int32_t, int32_t) { return 0; }
+int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
 
 template <char Name>
 SfdTransferTable MakeTable() {
@@ -255,10 +255,11 @@ TEST_F(SfdTest, TimeStampQueue) {
     const int32_t sizes[7] = {16, kRing + 2048, 0, 0, 0, 0, 0};
     ASSERT_EQ(sfd_CreateBuffers(h.get(), work.data(), sizes, 0), 0);
     uint8_t* ring = h->buffers[1].joint.memory;
-    alignas(8) uint8_t qmem[3 * 16 + 7];
-    sfd_TsSetup(&h->buffers[1].queue, qmem + 1, 3 * 16 + 6);  // aligned up: room for 3 entries
+    constexpr int32_t kEntry = sizeof(SfdTsEntry);  // 16 bytes with 4-byte pointers
+    alignas(8) uint8_t qmem[3 * kEntry + 7];
+    sfd_TsSetup(&h->buffers[1].queue, qmem + 1, 3 * kEntry + 6);  // aligned up: room for 2 entries
     EXPECT_EQ(h->buffers[1].queue.capacity, 2);
-    sfd_TsSetup(&h->buffers[1].queue, qmem, 3 * 16);
+    sfd_TsSetup(&h->buffers[1].queue, qmem, 3 * kEntry);
     ASSERT_EQ(h->buffers[1].queue.capacity, 3);
     int32_t full = -1;
     const SfdTsEntry none{1, -1, ring, 10};
@@ -295,12 +296,12 @@ TEST_F(SfdTest, TimeStampQueue) {
 
 // The video writer row hands out frames from its list: slot 11 gets, slot 12 releases.
 int32_t g_frame_calls[2][2];
-int32_t FrameGet(SFD, int32_t buf, int32_t arg) {
+int32_t FrameGet(SFD, intptr_t buf, intptr_t arg) {
     g_frame_calls[0][0] = buf;
     g_frame_calls[0][1] = arg;
     return 77;
 }
-int32_t FrameRelease(SFD, int32_t buf, int32_t frame) {
+int32_t FrameRelease(SFD, intptr_t buf, intptr_t frame) {
     g_frame_calls[1][0] = buf;
     g_frame_calls[1][1] = frame;
     return 0;
@@ -356,7 +357,7 @@ TEST_F(SfdTest, ReadPositionFramesOutputRecordsAndQueueMemory) {
     EXPECT_EQ(sfd_StoreOutRecord(h.get(), 1, 0, &rec), -1);
 
     // The caller's memory for the video time-stamp queue.
-    alignas(8) uint8_t qmem[4 * 16];
+    alignas(8) uint8_t qmem[4 * sizeof(SfdTsEntry)];
     EXPECT_EQ(SFD_SetVideoTsQueueMem(h.get(), qmem, sizeof(qmem)), 0);
     EXPECT_EQ(h->buffers[1].queue.capacity, 4);
     SfdHandle closed{};

@@ -40,7 +40,7 @@ protected:
         sftim_UpdateTime(h_);
     }
 
-    static int32_t Zero(SFD, int32_t, int32_t) { return 0; }
+    static int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
     SfdTransferTable table_ = [] {
         SfdTransferTable t;
         for (SfdSlotFn& f : t.slot) f = Zero;

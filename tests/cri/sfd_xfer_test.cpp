@@ -11,9 +11,9 @@
 
 namespace {
 
-int32_t Zero(SFD, int32_t, int32_t) { return 0; }
+int32_t Zero(SFD, intptr_t, intptr_t) { return 0; }
 // A video row whose frame list always holds frame 42.
-int32_t FrameWaits(SFD, int32_t, int32_t) { return 42; }
+int32_t FrameWaits(SFD, intptr_t, intptr_t) { return 42; }
 
 SfdTransferTable Table() {
     SfdTransferTable t;
@@ -175,7 +175,7 @@ TEST_F(SfdXferTest, EndTimeRefusalsAndTheAudioInterface) {
 }
 
 std::string g_pauses;
-int32_t AudioPause(SFD, int32_t on, int32_t) {
+int32_t AudioPause(SFD, intptr_t on, intptr_t) {
     g_pauses += on != 0 ? 'P' : 'R';
     return 0;
 }

@@ -19,13 +19,15 @@
 #include "port/vx_swap.h"
 #include "src/land.h"
 #include "src/memory.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/fuzz_corpus.h"
 
 namespace {
 
-// A word-aligned copy of an image with one zero word after its end.
+// A word-aligned copy of an image with one zero word after its end, below 4 GiB
+// as every loaded image (the fix-ups write 32-bit addresses).
 struct Image {
     explicit Image(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -36,7 +38,7 @@ struct Image {
     T* at(uint32_t offset) {
         return reinterpret_cast<T*>(data() + offset);
     }
-    std::vector<uint32_t> words;
+    lowtest::LowVector<uint32_t> words;
     uint32_t size;
 };
 
@@ -267,7 +269,7 @@ TEST(MalformedInput, NodeThatIsItsOwnChildAndSiblingIsWalkedBoundedly) {
     EXPECT_GT(calls, 1);
     EXPECT_LE(calls, int(kVxTreeMaxNodes));
     // The motion walk (which calls back for nodes with a model) stops the same way.
-    int model = 0;
+    static int model = 0;  // static storage: a node's model reference is 32-bit
     root->model = loop->model = &model;
     gModelCalls = 0;
     vxSetMotionModelCallback(CountModel);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "port/qtx_file.h"
 #include "support/resource_tree.h"
 
@@ -215,9 +216,14 @@ TEST_F(FileTest, ResourceFileLoadsIntoItsOwnBlock) {
     ASSERT_TRUE(res.LoadAlloc("gd_pc\\TEX\\pack.bin"));
     EXPECT_EQ(res.size, 10);
     EXPECT_EQ(std::memcmp(res.data, "0123456789", 10), 0);
+    // The image is used in place: a block below 4 GiB, where 32-bit data references reach.
+    EXPECT_TRUE(IsLowBlock(res.data));
+    const void* first = res.data;
     ASSERT_TRUE(res.LoadAlloc("gd_PC/tex/small.bin"));  // replaces the block
     EXPECT_EQ(res.size, 2);
     EXPECT_EQ(std::memcmp(res.data, "ab", 2), 0);
+    EXPECT_TRUE(IsLowBlock(res.data));
+    if (first != res.data) EXPECT_FALSE(IsLowBlock(first));  // the old block is released
 
     char small[4];
     EXPECT_FALSE(res.ReadInto(small, sizeof small, "gd_PC/tex/Pack.bin"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "port/qtx_pak.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pak_writer.h"
@@ -124,6 +125,36 @@ TEST(Pak, OpenedPakGivesBackItsMembers) {
     ASSERT_TRUE(pack->FindMember("empty.bin", &empty));
     EXPECT_EQ(empty.size, 0u);
     EXPECT_EQ(empty.dataSize, 0u);
+}
+
+// Loaders use a member's bytes in place, and the records in them hold 32-bit
+// references: every member lies in a block below 4 GiB, whether the pack was
+// read from a file or from an image in memory, and the blocks go with the pack.
+TEST(Pak, MemberBytesLieInLowBlocks) {
+    testtree::ResourceTree tree;
+    fixture::PakImageBuilder builder;
+    for (const Source& s : Sources()) builder.Add(s.key, s.name, s.bytes);
+    const std::vector<uint8_t> image = builder.Build();
+    tree.Write("gd_PC/QTX/Low.pak", image);
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        QTXPakManager manager;
+        QTXPakFile* pack = fromFile ? manager.OpenFromFile("gd_pc\\qtx\\low.pak")
+                                    : manager.OpenFromMemory(image.data(), static_cast<int32_t>(image.size()));
+        ASSERT_NE(pack, nullptr);
+        std::vector<QTXPakEntry> list;
+        pack->GetMemberList(list);
+        ASSERT_EQ(list.size(), 4u);
+        std::vector<const uint8_t*> blocks;
+        for (const QTXPakEntry& e : list) {
+            if (e.dataSize == 0) continue;
+            EXPECT_TRUE(IsLowBlock(e.data)) << e.name;
+            blocks.push_back(e.data);
+        }
+        EXPECT_EQ(blocks.size(), 3u);
+        manager.Close(pack);
+        for (const uint8_t* b : blocks) EXPECT_FALSE(IsLowBlock(b));
+    }
 }
 
 TEST(Pak, FindMemberByKeyThenByName) {

@@ -9,6 +9,7 @@
 #include "port/vx_fixup.h"
 #include "port/vx_motion.h"
 #include "port/vx_swap.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/motion_writer.h"
 
 namespace {
@@ -18,6 +19,8 @@ using fixture::MotionKey;
 using fixture::MotionSpec;
 using fixture::MotionTrack;
 
+// An aligned copy of an image below 4 GiB, where loaded images live (the
+// conversion writes 32-bit addresses).
 struct Buffer {
     explicit Buffer(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -25,7 +28,7 @@ struct Buffer {
     }
     uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
     VxMotion* motion() { return reinterpret_cast<VxMotion*>(data()); }
-    std::vector<uint32_t> words;
+    lowtest::LowVector<uint32_t> words;
     uint32_t size;
 };
 

@@ -9,6 +9,7 @@
 #include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -111,8 +112,9 @@ TEST(Vectors, CurvesAndPlanes) {
 }
 
 TEST(ObjectTrees, ListDepthFirst) {
-    // 0 -> child 1 (-> child 3), sibling of 1 is 2.
-    VxObject n[4]{};
+    // 0 -> child 1 (-> child 3), sibling of 1 is 2. Nodes lie below 4 GiB: their
+    // references are 32-bit.
+    lowtest::LowVector<VxObject> n(4);
     n[0].child = &n[1];
     n[1].child = &n[3];
     n[1].sibling = &n[2];
@@ -158,20 +160,23 @@ TEST(DrawControl, SaveRestoreAndOverride) {
 
 TEST(CameraMotion, TracksByFlagsAndDefaults) {
     const CameraDefaults defaults{{1, 2, 3}, {0, 0, -1}, 0x100, 0x2000, {0, 0}};
-    VxVectorKey eyeKeys[] = {{0, 10, 20, 30}};
-    VxVectorKey skipKeys[] = {{0, 99, 99, 99}};
-    VxVectorKey targetKeys[] = {{0, 10, 20, 20}};
-    VxAngleKey rollKeys[] = {{0, 0x400}};
+    // Keys and node records in static storage: a motion's node data holds
+    // 32-bit references.
+    static VxVectorKey eyeKeys[] = {{0, 10, 20, 30}};
+    static VxVectorKey skipKeys[] = {{0, 99, 99, 99}};
+    static VxVectorKey targetKeys[] = {{0, 10, 20, 20}};
+    static VxAngleKey rollKeys[] = {{0, 0x400}};
     struct Record {
-        void* arrays[4];
+        Ref32<void> arrays[4];
         uint32_t counts[4];
     };
     // Eye only: everything else from the defaults.
     {
         struct One {
-            void* array;
+            Ref32<void> array;
             uint32_t count;
-        } r{eyeKeys, 1};
+        };
+        static One r{eyeKeys, 1};
         const VxMotion m{&r, 1, 0x01, 1};
         VxVector eye, look;
         int32_t roll = 0, angle = 0;
@@ -184,7 +189,7 @@ TEST(CameraMotion, TracksByFlagsAndDefaults) {
     }
     // Eye, a skipped track, a target and a roll.
     {
-        Record r{{eyeKeys, skipKeys, targetKeys, rollKeys}, {1, 1, 1, 1}};
+        static Record r{{eyeKeys, skipKeys, targetKeys, rollKeys}, {1, 1, 1, 1}};
         const VxMotion m{&r, 1, 0x01 | 0x04 | 0x40 | 0x80 | 0x100, 4};
         VxVector eye, look;
         int32_t roll = 0, angle = 0;

@@ -22,6 +22,7 @@
 #include "port/vx_swap.h"
 #include "port/vx_view.h"
 #include "tools/fixture/chunk_writer.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
 
@@ -33,13 +34,15 @@ using fixture::VertexChunkList;
 
 namespace {
 
-// A model built from host-order chunk lists, kept alive with its lists.
+// A model built from host-order chunk lists, kept alive with its lists; model
+// and lists below 4 GiB (the model's list references are 32-bit).
 struct HostModel {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    HostModel(std::vector<uint32_t> v, std::vector<uint16_t> p, float radius = 0.0f)
-        : vwords(std::move(v)), pwords(std::move(p)) {
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> record;
+    VxChunkModel& model = *record;
+    HostModel(const std::vector<uint32_t>& v, const std::vector<uint16_t>& p, float radius = 0.0f)
+        : vwords(lowtest::ToLow(v)), pwords(lowtest::ToLow(p)) {
         model.vlist = vwords.empty() ? nullptr : reinterpret_cast<int32_t*>(vwords.data());
         model.plist = pwords.empty() ? nullptr : reinterpret_cast<int16_t*>(pwords.data());
         model.r = radius;
@@ -77,13 +80,22 @@ HostModel SceneModel(uint8_t textured = 65) {
     return HostModel(v, p, 3.0f);
 }
 
-// A texture list of one 2 x 2 texture: red, blue over yellow, white.
-struct TestTexture {
-    RenderTexture texture;
+// A texture list of one 2 x 2 texture: red, blue over yellow, white. The list,
+// its entry and the table entry lie below 4 GiB (list records refer to them
+// through 32-bit references).
+struct TestTextureRecords {
     VxTexInfo info{};
     VxTexTableEntry entry{};
     VxTexName name{};
     VxTexlist list{};
+};
+struct TestTexture {
+    RenderTexture texture;
+    lowtest::LowObject<TestTextureRecords> records;
+    VxTexInfo& info = records->info;
+    VxTexTableEntry& entry = records->entry;
+    VxTexName& name = records->name;
+    VxTexlist& list = records->list;
     explicit TestTexture(uint32_t sourceFormat = 5) {
         EXPECT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
         LockRecord lr;
@@ -506,8 +518,8 @@ TEST_F(ChunkModelScene, BigEndianTreeConvertsAndDrawsWithCulledNodesHidingTheirC
     nodes[4].model = 2;
     fixture::ModelTreeImage tree = fixture::BuildModelTreeImage(nodes, models, true);
     const std::vector<uint8_t>& bytes = tree.image.bytes();
-    std::unique_ptr<uint8_t[]> owner(new uint8_t[bytes.size() + 16]);
-    uint8_t* base = owner.get();
+    LowBytes owner(bytes.size() + 16);  // a loaded image lies below 4 GiB
+    uint8_t* base = owner.data();
     while (reinterpret_cast<uintptr_t>(base) % 16) ++base;
     std::memcpy(base, bytes.data(), bytes.size());
     vxBeginSwapPass();
@@ -590,11 +602,11 @@ TEST_F(ChunkModelScene, StripChunkClaimingMoreThanItsSizeStopsAtItsEnd) {
     // Size 6 words: the strip word and one strip of 4 indices plus its
     // length; the strip word claims 100 strips. The list is exactly sized.
     const std::vector<uint16_t> words = {64, 6, 100, 4, 0, 1, 2, 3, 255};
-    std::unique_ptr<int16_t[]> list(new int16_t[words.size()]);
-    std::memcpy(list.get(), words.data(), words.size() * 2);
+    lowtest::LowVector<int16_t> list(words.size());
+    std::memcpy(list.data(), words.data(), words.size() * 2);
     auto v = VertexChunkList().Normals(0, TwoQuads()).Finish();
     HostModel m(v, {});
-    m.model.plist = list.get();
+    m.model.plist = list.data();
     d3d->ResetCallCounts();
     vxDrawChunkModel(&m.model);
     EXPECT_EQ(d3d->CallCounts().drawPrimitiveUP, 1u);
@@ -697,8 +709,13 @@ int Record(void* model) {
     return model && model == gCulledModel ? -1 : 0;
 }
 
-VxObject Node(uint32_t flags, void* model, VxObject* child = nullptr, VxObject* sibling = nullptr) {
-    VxObject o{};
+// A node in static storage (nodes refer to each other through 32-bit
+// references): a ring of records, each test taking far fewer than it holds.
+VxObject& Node(uint32_t flags, void* model, VxObject* child = nullptr, VxObject* sibling = nullptr) {
+    static VxObject ring[256];
+    static size_t next = 0;
+    VxObject& o = ring[next++ % 256];
+    o = VxObject{};
     o.flags = flags;
     o.model = model;
     o.scl[0] = o.scl[1] = o.scl[2] = 1.0f;
@@ -711,9 +728,9 @@ int gModels[8];
 
 TEST(ChunkTreeWalk, NodeWithoutTransformsDrawsAtTheParentsMatrixWithoutAPush) {
     vxResetMatrixStack();
-    VxObject child = Node(0x7, &gModels[1]);
+    VxObject& child = Node(0x7, &gModels[1]);
     child.pos[0] = 50.0f;  // ignored
-    VxObject root = Node(0, &gModels[0], &child);
+    VxObject& root = Node(0, &gModels[0], &child);
     root.pos[0] = 3.0f;
     gVisits.clear();
     vxWalkObjectTree(&root, Record);
@@ -733,8 +750,8 @@ TEST(ChunkTreeWalk, HideOnCullSkipsChildrenOnlyWhenTheCallbackRefuses) {
     const Case cases[] = {{0x100, true, 1}, {0x100, false, 2}, {0, true, 2}};
     for (const Case& c : cases) {
         vxResetMatrixStack();
-        VxObject child = Node(0, &gModels[1]);
-        VxObject root = Node(c.flags, &gModels[0], &child);
+        VxObject& child = Node(0, &gModels[1]);
+        VxObject& root = Node(c.flags, &gModels[0], &child);
         gCulledModel = c.culled ? &gModels[0] : nullptr;
         gVisits.clear();
         vxWalkObjectTree(&root, Record);
@@ -749,13 +766,13 @@ TEST(ChunkTreeWalk, HideOnCullSkipsChildrenOnlyWhenTheCallbackRefuses) {
 
 TEST(ChunkTreeWalk, SavedRotationIsCopiedWhileTranslationAndScaleStillApply) {
     vxResetMatrixStack();
-    VxObject child = Node(0x1000, &gModels[1]);
+    VxObject& child = Node(0x1000, &gModels[1]);
     child.ang[2] = 0x2000;  // ignored
     child.pos[0] = 1.0f;
     child.scl[0] = 2.0f;
-    VxObject mid = Node(0x800 | 0x2, nullptr, &child);
+    VxObject& mid = Node(0x800 | 0x2, nullptr, &child);
     mid.pos[1] = 10.0f;
-    VxObject root = Node(0, &gModels[0], &mid);
+    VxObject& root = Node(0, &gModels[0], &mid);
     root.ang[1] = 0x4000;  // quarter turn about y: x -> -z
     gVisits.clear();
     vxWalkObjectTree(&root, Record);
@@ -773,12 +790,12 @@ TEST(ChunkTreeWalk, SavedRotationIsCopiedWhileTranslationAndScaleStillApply) {
 
 TEST(ChunkTreeWalk, TreeDeeperThanTheStackDrawsEveryNodeAndLeavesTheStackAsItWas) {
     vxResetMatrixStack();
-    std::vector<VxObject> chain(40);
+    lowtest::LowVector<VxObject> chain(40);
     for (size_t i = 0; i < chain.size(); ++i) {
         chain[i] = Node(0, &gModels[i % 8], i + 1 < chain.size() ? &chain[i + 1] : nullptr);
         chain[i].pos[0] = 1.0f;
     }
-    VxObject sibling = Node(0, &gModels[7]);
+    VxObject& sibling = Node(0, &gModels[7]);
     sibling.pos[0] = 1.0f;
     chain[0].sibling = &sibling;
     gVisits.clear();

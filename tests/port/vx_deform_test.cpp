@@ -10,6 +10,7 @@
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "src/memory.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -20,11 +21,17 @@ uint32_t Bits(float f) {
 }
 
 // A node whose chunk model has one type-41 chunk with the given positions
-// (normals (0, 1, 0)) and radius.
-struct Shape {
-    std::vector<uint32_t> list;
+// (normals (0, 1, 0)) and radius. List, model and node lie below 4 GiB (their
+// references are 32-bit); the shape is neither copied nor moved.
+struct ShapeRecords {
     VxChunkModel model{};
     VxObject node{};
+};
+struct Shape {
+    lowtest::LowVector<uint32_t> list;
+    lowtest::LowObject<ShapeRecords> records;
+    VxChunkModel& model = records->model;
+    VxObject& node = records->node;
     Shape(const std::vector<VxVector>& positions, float radius = 1.0f) {
         const uint32_t n = uint32_t(positions.size());
         list = {41u | ((1 + 6 * n) << 16), n << 16};
@@ -116,8 +123,8 @@ TEST_F(Deform, FreeReleasesEveryBlockAndFailedCreateLeavesNone) {
         SetAllocationFailureAfter(-1);
         EXPECT_EQ(GameBlocksHeld() - GameBlocksQueued(), live);
     }
-    VxObject bare{};
-    EXPECT_EQ(CreateVertexDeformer(&bare), nullptr);
+    lowtest::LowObject<VxObject> bare;
+    EXPECT_EQ(CreateVertexDeformer(bare.get()), nullptr);
 }
 
 TEST_F(Deform, WobbleKindZero) {

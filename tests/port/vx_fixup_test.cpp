@@ -9,6 +9,7 @@
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_swap.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/motion_writer.h"
 
@@ -20,7 +21,8 @@ uint32_t Bits(float f) {
     return v;
 }
 
-// An aligned copy of an image.
+// An aligned copy of an image below 4 GiB, where loaded images live (the
+// conversion writes 32-bit addresses).
 struct Buffer {
     explicit Buffer(const std::vector<uint8_t>& bytes) : words((bytes.size() + 3) / 4 + 1, 0) {
         std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -28,7 +30,7 @@ struct Buffer {
     }
     uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
     uint32_t base() { return uint32_t(reinterpret_cast<uintptr_t>(data())); }
-    std::vector<uint32_t> words;
+    lowtest::LowVector<uint32_t> words;
     uint32_t size;
 };
 
@@ -108,6 +110,26 @@ TEST_F(Fixup, SharedSubtreeConvertsEveryWordOnce) {
     EXPECT_EQ(root->child->child, root->child->sibling->child);
     EXPECT_FLOAT_EQ(root->child->child->sibling->quatW(), 0.25f);
     EXPECT_EQ(root->chunkModel()->plist[1], 0x1234);
+}
+
+// The conversions write 32-bit addresses: an image above 4 GiB is a fault of
+// the program (not of the data) and stops it, naming the image, rather than
+// being converted to addresses that point elsewhere.
+TEST_F(Fixup, ImageAbove4GiBStopsTheProgram) {
+    if (sizeof(void*) == 4) GTEST_SKIP() << "every address fits in 32 bits";
+    std::vector<fixture::ObjectNodeSpec> nodes(1);
+    const auto be = fixture::BuildModelTreeImage(nodes, {}, true);
+    // A block of this size is mapped on its own, above 4 GiB on this host.
+    std::vector<uint32_t> high(1 << 20, 0);
+    ASSERT_FALSE(FitsRef32(high.data()));
+    std::memcpy(high.data(), be.image.bytes().data(), be.image.bytes().size());
+    auto* object = reinterpret_cast<VxObject*>(high.data());
+    const uint32_t length = uint32_t(be.image.bytes().size());
+    EXPECT_DEATH(FixupChunkObjectTree(object, high.data(), length), "model or motion image.*does not fit in a 32-bit");
+    EXPECT_DEATH(FixupMotionData(reinterpret_cast<VxMotion*>(high.data()), high.data(), 1, length),
+                 "model or motion image.*does not fit in a 32-bit");
+    // The image is as it was.
+    EXPECT_EQ(0, std::memcmp(high.data(), be.image.bytes().data(), length));
 }
 
 TEST_F(Fixup, NodeWithoutModelConvertsOnlyItsOwnWords) {

@@ -20,6 +20,7 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/model_writer.h"
@@ -42,21 +43,22 @@ std::vector<VxMeshParam> ColourParams() {
             Param(1, (2u << 2) | (3u << 6)), Param(2, 1u | 0x100u | 0x800u), Param(9, 0x0880u)};
 }
 
+// Made below 4 GiB (lowtest::LowObject): the model's references are 32-bit.
 struct TestMesh {
     float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
     uint8_t colors[8] = {255, 128, 0, 255, 0, 0, 255, 255};  // orange, blue
     VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params = ColourParams();
-    std::vector<uint8_t> dlist;
-    std::vector<uint8_t> dlist2;
+    lowtest::LowVector<VxMeshParam> params = lowtest::ToLow(ColourParams());
+    lowtest::LowVector<uint8_t> dlist;
+    lowtest::LowVector<uint8_t> dlist2;
     VxMesh opaque{}, translucent{};
     VxMeshModel model{};
     TestMesh() {
         attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
         attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
         attrs[2].attr = kVxMeshAttrEnd;
-        dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
-        dlist2 = fixture::DisplayList({1, 2}).Strip({{0, 1}, {1, 1}, {2, 1}, {3, 1}}).Finish();
+        dlist = lowtest::ToLow(fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish());
+        dlist2 = lowtest::ToLow(fixture::DisplayList({1, 2}).Strip({{0, 1}, {1, 1}, {2, 1}, {3, 1}}).Finish());
         opaque = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
                   static_cast<uint32_t>(dlist.size())};
         translucent = {params.data(), static_cast<uint32_t>(params.size()), dlist2.data(),
@@ -85,7 +87,8 @@ protected:
 };
 
 TEST_F(MeshModelScene, MeshDrawsItsDisplayListInVertexColours) {
-    TestMesh m;
+    lowtest::LowObject<TestMesh> mesh;
+    TestMesh& m = *mesh;
     VxMeshPassMask = 1;
     EXPECT_EQ(vxDrawMeshModel(&m.model), 0);
     const auto frame = Frame();
@@ -102,7 +105,8 @@ TEST_F(MeshModelScene, PassMaskSelectsOpaqueOrTranslucentMeshes) {
         uint64_t draws;
     };
     for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{0, 0}}) {
-        TestMesh m;
+        lowtest::LowObject<TestMesh> mesh;
+        TestMesh& m = *mesh;
         vxClearDisplayListCache();
         VxMeshPassMask = c.mask;
         d3d->ResetCallCounts();
@@ -113,13 +117,24 @@ TEST_F(MeshModelScene, PassMaskSelectsOpaqueOrTranslucentMeshes) {
     }
 }
 
-TEST_F(MeshModelScene, TranslucentMeshDepthModeFollowsBlendCodesAndTextureFormat) {
-    RenderTexture texture;
-    ASSERT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+// A texture list's records below 4 GiB (list records refer to each other
+// through 32-bit references).
+struct TexRecords {
     VxTexInfo info{};
     VxTexTableEntry entry{};
     VxTexName name{};
-    VxTexlist list{&name, 1};
+    VxTexlist list{};
+};
+
+TEST_F(MeshModelScene, TranslucentMeshDepthModeFollowsBlendCodesAndTextureFormat) {
+    RenderTexture texture;
+    ASSERT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    lowtest::LowObject<TexRecords> records;
+    VxTexInfo& info = records->info;
+    VxTexTableEntry& entry = records->entry;
+    VxTexName& name = records->name;
+    VxTexlist& list = records->list;
+    list = {&name, 1};
     info.desc.texture = &texture;
     entry.palette = -1;
     entry.info = &info;
@@ -136,7 +151,8 @@ TEST_F(MeshModelScene, TranslucentMeshDepthModeFollowsBlendCodesAndTextureFormat
                           {0x30E, 4, 5, kVxZModeAlphaTest},         // only the low byte counts
                           {14, 4, 5, kVxZModeTranslucent, false}};  // no current texture
     for (const Case& c : cases) {
-        TestMesh m;
+        lowtest::LowObject<TestMesh> mesh;
+        TestMesh& m = *mesh;
         info.desc.sourceFormat = c.format;
         list.count = c.textured ? 1 : 0;  // texture 0 names nothing in an empty list
         m.params.push_back(Param(8, 0));
@@ -174,7 +190,8 @@ TEST_F(MeshModelScene, EqualParameterDataIsNotAppliedAgain) {
 }
 
 TEST_F(MeshModelScene, ColourArraysAreScannedOnceForTranslucency) {
-    TestMesh opaqueColours;
+    lowtest::LowObject<TestMesh> opaqueMesh;
+    TestMesh& opaqueColours = *opaqueMesh;
     VxMeshPassMask = 0;
     vxDrawMeshModel(&opaqueColours.model);
     EXPECT_EQ(opaqueColours.attrs[1].flags, kVxMeshAttrScanned);
@@ -183,7 +200,8 @@ TEST_F(MeshModelScene, ColourArraysAreScannedOnceForTranslucency) {
     vxDrawMeshModel(&opaqueColours.model);
     EXPECT_EQ(opaqueColours.attrs[1].flags, kVxMeshAttrScanned);
 
-    TestMesh seeThrough;
+    lowtest::LowObject<TestMesh> seeThroughMesh;
+    TestMesh& seeThrough = *seeThroughMesh;
     seeThrough.colors[7] = 0x80;
     vxDrawMeshModel(&seeThrough.model);
     EXPECT_EQ(seeThrough.attrs[1].flags, kVxMeshAttrScanned | kVxMeshAttrTranslucent);
@@ -191,7 +209,8 @@ TEST_F(MeshModelScene, ColourArraysAreScannedOnceForTranslucency) {
 }
 
 TEST_F(MeshModelScene, CulledMeshReportsAndDrawsNothing) {
-    TestMesh m;
+    lowtest::LowObject<TestMesh> mesh;
+    TestMesh& m = *mesh;
     m.model.center[2] = 50.0f;  // behind the camera
     VxDrawFlags |= kVxDrawCull;
     d3d->ResetCallCounts();
@@ -258,10 +277,11 @@ TEST_F(MeshModelScene, StageAndCoordinateGenerationParameters) {
 // A texture list of one 2 x 2 texture: red, blue over yellow, white.
 struct MeshTexture {
     RenderTexture texture;
-    VxTexInfo info{};
-    VxTexTableEntry entry{};
-    VxTexName name{};
-    VxTexlist list{};
+    lowtest::LowObject<TexRecords> records;
+    VxTexInfo& info = records->info;
+    VxTexTableEntry& entry = records->entry;
+    VxTexName& name = records->name;
+    VxTexlist& list = records->list;
     MeshTexture() {
         EXPECT_TRUE(texture.Create(1, 2, 2, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
         LockRecord lr;
@@ -294,10 +314,20 @@ TEST_F(MeshModelScene, PositionGeneratedCoordinatesPickTheTexelUnderEachQuarter)
     for (const Gen gen : {kPosition, kStored, kNeverLoaded}) {
         SCOPED_TRACE(int(gen));
         MeshTexture tex;
-        float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
-        uint8_t colors[4] = {255, 255, 255, 255};
-        int16_t coords[2] = {191, 191};  // 0.75, 0.75 after the division by 255
-        VxMeshAttr attrs[4] = {};
+        // The model and what it refers to lie below 4 GiB.
+        struct Records {
+            float positions[12] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+            uint8_t colors[4] = {255, 255, 255, 255};
+            int16_t coords[2] = {191, 191};  // 0.75, 0.75 after the division by 255
+            VxMeshAttr attrs[4] = {};
+            VxMesh mesh{};
+            VxMeshModel model{};
+        };
+        lowtest::LowObject<Records> records;
+        float(&positions)[12] = records->positions;
+        uint8_t(&colors)[4] = records->colors;
+        int16_t(&coords)[2] = records->coords;
+        VxMeshAttr(&attrs)[4] = records->attrs;
         attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
         attrs[1] = {kVxMeshAttrColor0, 4, sizeof colors, 0, colors, 0};
         attrs[2] = {kVxMeshAttrTex0, 4, sizeof coords, 0, coords, 0};
@@ -310,19 +340,20 @@ TEST_F(MeshModelScene, PositionGeneratedCoordinatesPickTheTexelUnderEachQuarter)
         gen0.m[1][3] = 0.5f;
         gen0.m[2][2] = 1.0f;
         vxMatrixTo4x4(&gen0, &vxMatrixMemory[10]);
-        std::vector<VxMeshParam> params = {Param(0, (1u << 16) | (1u << 12) | (4u << 8)),
-                                           Param(0, (3u << 16) | (1u << 12) | (10u << 8)),
-                                           Param(0, (5u << 16) | (1u << 12) | (3u << 8)),
-                                           Param(1, (2u << 2) | (2u << 6) | (2u << 10)),
-                                           Param(2, 1u | 0x100u | 0x800u | (1u << 4)),
-                                           Param(8, 0),
-                                           Param(9, 0)};
+        lowtest::LowVector<VxMeshParam> params = {Param(0, (1u << 16) | (1u << 12) | (4u << 8)),
+                                                  Param(0, (3u << 16) | (1u << 12) | (10u << 8)),
+                                                  Param(0, (5u << 16) | (1u << 12) | (3u << 8)),
+                                                  Param(1, (2u << 2) | (2u << 6) | (2u << 10)),
+                                                  Param(2, 1u | 0x100u | 0x800u | (1u << 4)),
+                                                  Param(8, 0),
+                                                  Param(9, 0)};
         if (gen == kPosition) params.push_back(Param(10, 0u));
         if (gen == kStored) params.push_back(Param(10, (4u << 4) | 10u));
-        auto dlist = fixture::DisplayList({1, 1, 1}).Strip({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}).Finish();
-        VxMesh mesh{params.data(), static_cast<uint32_t>(params.size()), dlist.data(),
-                    static_cast<uint32_t>(dlist.size())};
-        VxMeshModel model{};
+        auto dlist = lowtest::ToLow(
+            fixture::DisplayList({1, 1, 1}).Strip({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}).Finish());
+        VxMesh& mesh = records->mesh;
+        mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
+        VxMeshModel& model = records->model;
         model.attrs = attrs;
         model.opaque = &mesh;
         model.opaqueCount = 1;
@@ -399,15 +430,16 @@ struct LightTexture {
 // unlit vertex colours (a land pad's form) and as a chunk model with a grey
 // material.
 struct GreyQuad : modeltest::ColourMeshQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel chunk{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> chunkRecord;  // below 4 GiB, as the mesh model
+    VxChunkModel& chunk = *chunkRecord;
     GreyQuad() : ColourMeshQuad(-2, 2, -1, 1, 128, 128, 128) {
         std::vector<fixture::ChunkVertex> v;
         for (int i = 0; i < 4; ++i) v.push_back({{positions[3 * i], positions[3 * i + 1], 0}, {0, 0, 1}});
-        vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-        pwords =
-            fixture::PolygonChunkList().Material(128, 128, 128, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList().Normals(0, v).Finish());
+        pwords = lowtest::ToLow(
+            fixture::PolygonChunkList().Material(128, 128, 128, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         chunk.vlist = reinterpret_cast<int32_t*>(vwords.data());
         chunk.plist = reinterpret_cast<int16_t*>(pwords.data());
         chunk.r = 2.3f;
@@ -424,7 +456,6 @@ VxMatrix LeftHalfToTexture() {
     m.m[1][3] = 0.5f;
     return m;
 }
-
 
 class MeshPointLightScene : public MeshModelScene {
 protected:
@@ -604,7 +635,8 @@ int RecordDraw(VxMeshModel* model) {
     return 0;
 }
 
-// 23 nodes: a root with a chain of children and siblings mixed.
+// 23 nodes: a root with a chain of children and siblings mixed. Made below
+// 4 GiB (lowtest::LowObject): nodes refer to each other through 32-bit references.
 struct Tree23 {
     VxObject nodes[23] = {};
     VxMeshModel models[23] = {};
@@ -623,7 +655,8 @@ struct Tree23 {
 };
 
 TEST_F(MeshModelScene, MeshTreeOf23NodesFlushesBatchesOf10And10And3) {
-    Tree23 tree;
+    lowtest::LowObject<Tree23> treeRecords;
+    Tree23& tree = *treeRecords;
     gFlushes.clear();
     vxMeshBatchFlushObserver = OnFlush;
     vxDrawMeshObject(&tree.nodes[0]);
@@ -635,7 +668,8 @@ TEST_F(MeshModelScene, MeshTreeOf23NodesFlushesBatchesOf10And10And3) {
 
 TEST(MeshBatch, EntriesAreDrawnInTreeOrderAtTheirOwnMatrices) {
     vxResetMatrixStack();
-    Tree23 tree;
+    lowtest::LowObject<Tree23> treeRecords;
+    Tree23& tree = *treeRecords;
     gDrawn.clear();
     gFlushes.clear();
     vxMeshBatchFlushObserver = OnFlush;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "port/vx_motion.h"
 
 namespace {
@@ -161,8 +162,9 @@ TEST(MotionKeys, QuaternionBlendsTakeTheNearSign) {
 }
 
 TEST(MotionKeys, SlotTakesTrackCountAndModeFromTheTrackWord) {
-    // Two tracks per node, mode 1 (spline); bit 8 belongs to the count.
-    std::vector<uint32_t> nodes(64, 0);
+    // Two tracks per node, mode 1 (spline); bit 8 belongs to the count. Node
+    // data is what a motion's 32-bit reference points to: low memory.
+    std::vector<uint32_t, LowAllocator<uint32_t>> nodes(64, 0);
     struct Case {
         uint16_t trackInfo;
         uint32_t n;
@@ -195,13 +197,15 @@ TEST(MotionKeys, SlotTakesTrackCountAndModeFromTheTrackWord) {
 }
 
 TEST(MotionKeys, TracksWithNullOrZeroCountHaveNoKeys) {
-    VxVectorKey pos[] = {{0, 1, 2, 3}};
-    VxVectorKey scale[] = {{0, 4, 5, 6}};
+    // Static storage: the node data and keys a motion refers to lie below 4 GiB.
+    static VxVectorKey pos[] = {{0, 1, 2, 3}};
+    static VxVectorKey scale[] = {{0, 4, 5, 6}};
     // One node, three tracks: keys, keys with count 0, null with a count.
     struct Record {
-        void* arrays[3];
+        Ref32<void> arrays[3];
         uint32_t counts[3];
-    } record{{pos, scale, nullptr}, {1, 0, 5}};
+    };
+    static Record record{{pos, scale, nullptr}, {1, 0, 5}};
     const VxMotion m{&record, 10, kVxMotionPosition, 3};
     vxCurrentMotionSlot = &vxMainMotionSlot;
     vxSetMotion(&m, 0.0f);

@@ -8,6 +8,7 @@
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_swap.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/model_writer.h"
@@ -34,10 +35,16 @@ MotionTrack Track(KeyKind kind, std::vector<fixture::MotionKey> keys) {
 }
 
 // Four nodes: 0 with child 1; 1 (rotation order Y, X, Z) with sibling 2;
-// 2 ignores the motion; then 3. Every node carries a model.
-struct Tree {
+// 2 ignores the motion; then 3. Every node carries a model. Nodes and model lie
+// below 4 GiB (their references are 32-bit); the tree is neither copied nor moved.
+struct TreeParts {
     VxChunkModel model{};
     VxObjectQ nodes[4]{};
+};
+struct Tree {
+    lowtest::LowObject<TreeParts> parts;
+    VxChunkModel& model = parts->model;
+    VxObjectQ (&nodes)[4] = parts->nodes;
     Tree() {
         for (auto& q : nodes) {
             q.node.model = &model;
@@ -105,8 +112,7 @@ protected:
 };
 
 // The tree with the values the sample motion gives at frame 15, worked by hand.
-Tree PosedAt15() {
-    Tree t;
+void PoseAt15(Tree& t) {
     auto& n0 = t.nodes[0].node;
     n0.pos[0] = 15, n0.pos[1] = 30, n0.pos[2] = 45;
     n0.ang[0] = 0x1000, n0.ang[1] = 0x2000, n0.ang[2] = 0x800;
@@ -115,7 +121,6 @@ Tree PosedAt15() {
     n1.ang[0] = 0x300 + (0x100 - 0x300) * 5, n1.ang[1] = 0x100 - 0x100 * 5, n1.ang[2] = 0;
     n1.scl[0] = n1.scl[1] = n1.scl[2] = 2;
     t.nodes[3].node.ang[1] = 0x4000;
-    return t;
 }
 
 TEST_F(Motion, PosedTreeMatchesTheTreeWithTheTransformsWritten) {
@@ -129,7 +134,8 @@ TEST_F(Motion, PosedTreeMatchesTheTreeWithTheTransformsWritten) {
     vxDrawMotionTree(tree.root());
     const std::vector<VxMatrix> got = gSeen;
     EXPECT_EQ(vxMatrixStackDepth(), 0);
-    Tree posed = PosedAt15();
+    Tree posed;
+    PoseAt15(posed);
     ExpectSameMatrices(got, PlainWalk(posed), 1e-4f);
 }
 
@@ -250,20 +256,20 @@ TEST_F(Motion, PaletteWalksCallThePaletteHookWithThePosedMatrices) {
     const auto blended = Blended(a.at<VxMotion>(0), b.at<VxMotion>(0), 15.0f, 4.0f, 0.5f);
     const auto single = Single(a.at<VxMotion>(0), 15.0f);
     // Nodes without models: nothing is batched, the hook sees every node.
-    auto bare = [] {
-        Tree t;
+    auto bare = [](Tree& t) {
         for (auto& q : t.nodes) q.node.model = nullptr;
-        return t;
     };
     vxPaletteNodeHook = RecordNode;
     vxSetMotionNodeHook(nullptr);
-    Tree t1 = bare();
+    Tree t1;
+    bare(t1);
     gSeen.clear();
     vxResetMatrixStack();
     const VxMotionBlend blend{a.at<VxMotion>(0), b.at<VxMotion>(0), 15.0f, 4.0f};
     vxDrawMotionBlendPalette(&blend, t1.root(), 0.5f);
     const auto paletteBlended = gSeen;
-    Tree t2 = bare();
+    Tree t2;
+    bare(t2);
     gSeen.clear();
     vxDrawMotionPalette(a.at<VxMotion>(0), t2.root(), 15.0f);
     const auto paletteSingle = gSeen;
@@ -300,9 +306,10 @@ uint32_t Bits(float f) {
     return v;
 }
 
-// One chunk of type 41 with two vertices (position, normal), then the end.
-std::vector<uint32_t> TwoVertexList() {
-    std::vector<uint32_t> w = {41u | (13u << 16), 2u << 16};
+// One chunk of type 41 with two vertices (position, normal), then the end; below
+// 4 GiB, as a model's 32-bit list reference needs.
+lowtest::LowVector<uint32_t> TwoVertexList() {
+    lowtest::LowVector<uint32_t> w = {41u | (13u << 16), 2u << 16};
     const float v[12] = {1, 2, 3, 0, 1, 0, 4, 5, 6, 0, 0, 1};
     for (float f : v) w.push_back(Bits(f));
     w.push_back(0xFF);
@@ -338,8 +345,10 @@ fixture::MotionSpec ShapeSpec(float scale) {
 }
 
 TEST_F(Motion, ShapeMotionMorphsPositionsAndRestoresTheList) {
-    std::vector<uint32_t> list = TwoVertexList();
-    VxChunkModel model{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1};
+    lowtest::LowVector<uint32_t> list = TwoVertexList();
+    lowtest::LowObject<VxChunkModel> modelRecord(
+        VxChunkModel{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1});
+    VxChunkModel& model = *modelRecord;
     VxObject node{};
     node.model = &model;
     node.scl[0] = node.scl[1] = node.scl[2] = 1;
@@ -378,9 +387,11 @@ TEST_F(Motion, ShapeMotionMorphsPositionsAndRestoresTheList) {
 }
 
 TEST_F(Motion, UnmorphedNodeTakesNoShapeRecord) {
-    std::vector<uint32_t> list = TwoVertexList();
-    VxChunkModel model{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1};
-    VxObject nodes[2]{};
+    lowtest::LowVector<uint32_t> list = TwoVertexList();
+    lowtest::LowObject<VxChunkModel> modelRecord(
+        VxChunkModel{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1});
+    VxChunkModel& model = *modelRecord;
+    lowtest::LowVector<VxObject> nodes(2);
     for (auto& n : nodes) {
         n.model = &model;
         n.scl[0] = n.scl[1] = n.scl[2] = 1;
@@ -389,15 +400,17 @@ TEST_F(Motion, UnmorphedNodeTakesNoShapeRecord) {
     nodes[0].sibling = &nodes[1];
     fixture::RelocatedImage shape(fixture::BuildMotionImage(ShapeSpec(1.0f), false));
     gLists.clear();
-    vxDrawShapeMotion(nullptr, shape.at<VxShapeMotion>(0), nodes, 0.0f, RecordList, 0);
+    vxDrawShapeMotion(nullptr, shape.at<VxShapeMotion>(0), nodes.data(), 0.0f, RecordList, 0);
     ASSERT_EQ(gLists.size(), 2u);
-    EXPECT_EQ(gLists[0], list);               // as it is
-    EXPECT_FLOAT_EQ(F(gLists[1][8]), 10.0f);  // the second node took the one record
+    EXPECT_EQ(gLists[0], std::vector<uint32_t>(list.begin(), list.end()));  // as it is
+    EXPECT_FLOAT_EQ(F(gLists[1][8]), 10.0f);                                // the second node took the one record
 }
 
 TEST_F(Motion, BlendedShapesMix) {
-    std::vector<uint32_t> list = TwoVertexList();
-    VxChunkModel model{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1};
+    lowtest::LowVector<uint32_t> list = TwoVertexList();
+    lowtest::LowObject<VxChunkModel> modelRecord(
+        VxChunkModel{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1});
+    VxChunkModel& model = *modelRecord;
     VxObject node{};
     node.model = &model;
     node.scl[0] = node.scl[1] = node.scl[2] = 1;
@@ -416,10 +429,11 @@ TEST_F(Motion, BlendedShapesMix) {
 }
 
 TEST_F(Motion, EndOnlyListMorphsToTheEndWord) {
-    std::vector<uint32_t> list = {0xFF};
-    VxChunkModel model{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1};
+    lowtest::LowVector<uint32_t> list = {0xFF};
+    lowtest::LowObject<VxChunkModel> modelRecord(
+        VxChunkModel{reinterpret_cast<int32_t*>(list.data()), nullptr, {0, 0, 0}, 1});
     VxObject node{};
-    node.model = &model;
+    node.model = modelRecord.get();
     node.scl[0] = node.scl[1] = node.scl[2] = 1;
     fixture::RelocatedImage shape(fixture::BuildMotionImage(ShapeSpec(1.0f), false));
     gLists.clear();
@@ -430,10 +444,14 @@ TEST_F(Motion, EndOnlyListMorphsToTheEndWord) {
 
 // ---- Drawn pictures (off-screen device) ----
 
-// Root (green) with a child (red) whose sibling is blue.
+// Root (green) with a child (red) whose sibling is blue; the nodes below 4 GiB.
+struct QuadNodes {
+    VxObject nodes[3]{};
+};
 struct QuadTree {
     modeltest::ColourQuad green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255};
-    VxObject nodes[3]{};
+    lowtest::LowObject<QuadNodes> parts;
+    VxObject (&nodes)[3] = parts->nodes;
     QuadTree() {
         VxChunkModel* models[3] = {&green.model, &red.model, &blue.model};
         for (int i = 0; i < 3; ++i) {

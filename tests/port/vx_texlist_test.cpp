@@ -14,6 +14,7 @@
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
 #include "src/game_flow.h"
+#include "tests/support/low_object.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/resource_tree.h"
 #include "tools/fixture/pak_writer.h"
@@ -63,7 +64,7 @@ struct ListHolder {
         list.textures = names.data();
         list.count = 0;
     }
-    std::vector<VxTexName> names;
+    lowtest::LowVector<VxTexName> names;  // below 4 GiB: the list refers to them in 32 bits
     VxTexlist list{};
 };
 
@@ -342,10 +343,19 @@ TEST_F(TexlistTest, RawEntriesTakeTheirFormatWord) {
     };
     const Case cases[] = {{0, 5}, {8, 8}, {14, 14}, {0x16, 6}};
     std::vector<uint8_t> pixels(512, 0);
+    // The raw record and the entries lie below 4 GiB (entries refer to them in 32 bits).
+    struct Records {
+        VxRawTexture raw;
+        VxTexName names[2];
+    };
     for (const Case& c : cases) {
         ResetTables();
-        VxRawTexture raw{pixels.data(), c.attributes, {0, 0}, 8, 8};
-        VxTexName names[2] = {{&raw, kVxTexAttrRaw, {}}, {&raw, kVxTexAttrRaw, {}}};
+        lowtest::LowObject<Records> records;
+        VxRawTexture& raw = records->raw;
+        raw = {pixels.data(), c.attributes, {0, 0}, 8, 8};
+        VxTexName(&names)[2] = records->names;
+        names[0] = {&raw, kVxTexAttrRaw, {}};
+        names[1] = {&raw, kVxTexAttrRaw, {}};
         names[0].globalIndex = 300;
         names[1].globalIndex = 300;
         VxTexlist list{names, 2};
@@ -373,12 +383,12 @@ TEST_F(TexlistTest, NamedEntriesFromPacksAndConsoleFiles) {
     tree.WriteData("prs/kusa.pak", fixture::TexturePack("kusa", inf, {}));
     tree.WriteData("Iwa.GVR", fixture::GvrFile({}, SolidGvrChunk(0x8000)));
     const char* names[3] = {"kusa", "iwa", "nothing"};
-    VxTexName entries[3];
+    lowtest::LowVector<VxTexName> entries(3);  // below 4 GiB, as the list refers to them
     for (int i = 0; i < 3; ++i) entries[i] = VxTexName{names[i], 0, {}};
     entries[0].globalIndex = 1;
     entries[1].globalIndex = 901;
     entries[2].globalIndex = 902;
-    VxTexlist list{entries, 3};
+    VxTexlist list{entries.data(), 3};
     EXPECT_EQ(vxLoadTexlist(&list), 1);
     ASSERT_NE(entries[0].entry, nullptr);
     const VxTexInfo* k = entries[0].entry->info;
@@ -630,7 +640,8 @@ TEST_F(TexlistDeviceTest, ConsoleFilesAndArchivesMakeTextures) {
     std::vector<uint16_t> px(16, 0xFC00);  // opaque red
     tree.WriteData("iwa.gvr",
                    fixture::GvrFile(77, fixture::GvrChunk(5, false, 4, 4, fixture::GvrTileRgb5a3(px, 4, 4))));
-    VxTexName entry{"IWA", 0, {}};
+    lowtest::LowObject<VxTexName> entryRecord(VxTexName{"IWA", 0, {}});  // below 4 GiB, as the list refers to it
+    VxTexName& entry = *entryRecord;
     entry.globalIndex = -1;
     VxTexlist list{&entry, 1};
     ASSERT_EQ(vxLoadTexlist(&list), 1);
@@ -654,11 +665,12 @@ TEST_F(TexlistDeviceTest, ConsoleFilesAndArchivesMakeTextures) {
     // In-memory raw records: format word 0 reads as RGB5A3 tiles, 6 as linear rows.
     const std::vector<uint8_t> tiles = fixture::GvrTileRgb5a3(std::vector<uint16_t>(16, 0x83E0), 4, 4);
     const std::vector<uint32_t> linear(16, 0x7F102030u);
-    VxRawTexture raw[2] = {{tiles.data(), 0, {0, 0}, 4, 4}, {linear.data(), 6, {0, 0}, 4, 4}};
-    VxTexName rawNames[2] = {{&raw[0], kVxTexAttrRaw, {}}, {&raw[1], kVxTexAttrRaw, {}}};
+    // Raw records and entries below 4 GiB (entries refer to them in 32 bits).
+    lowtest::LowVector<VxRawTexture> raw = {{tiles.data(), 0, {0, 0}, 4, 4}, {linear.data(), 6, {0, 0}, 4, 4}};
+    lowtest::LowVector<VxTexName> rawNames = {{&raw[0], kVxTexAttrRaw, {}}, {&raw[1], kVxTexAttrRaw, {}}};
     rawNames[0].globalIndex = 400;
     rawNames[1].globalIndex = 401;
-    VxTexlist rawList{rawNames, 2};
+    VxTexlist rawList{rawNames.data(), 2};
     ASSERT_EQ(vxLoadTexlist(&rawList), 1);
     EXPECT_EQ(Texel(TextureOf(rawNames[0]), 3, 3), 0xFF00FF00u);
     EXPECT_EQ(Texel(TextureOf(rawNames[1]), 1, 2), 0x7F102030u);

@@ -432,6 +432,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     const size_t length = 24000, margin = 2400;
     ASSERT_GE(stop, first + 2 * 48000 + length + margin) << "no steady music reached the device";
     const size_t skip = stop - margin - length - first;  // from the track's start
+    ASSERT_LE(modelFirst + skip + length, model[0].size()) << "the music ran on past the track's end";
     for (int channel = 0; channel < 2; ++channel) {
         std::vector<float> got(length);
         for (size_t i = 0; i < length; ++i) got[i] = heard[width * (first + skip + i) + size_t(channel)];
@@ -1168,10 +1169,13 @@ TEST_F(ProgramTest, StoryOneReachesStageSixtyWithItsMiniEventAndGoesOn) {
     // 4000 frames: the opening event plays about 390 and the events before
     // stage 16 wait a second to save; the emblem screen after stage 60 runs its
     // 420 frames; the loading screens run frames while the stages load in the
-    // background, more of them the faster the frames are drawn.
+    // background, more of them the faster the frames are drawn. The run is paced
+    // at 60 frames a second, so that the save's second of real time passes within
+    // the frames on a fast machine too.
     std::vector<Env> env = PlayEnv(AfterLogos(4000));
     env.push_back({"KORVALE_FRONTEND", "story:1:5:clear@300"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    env.push_back({"KORVALE_PACE", "1"});
     WriteEnglishConfig(game_, Fixture());  // the sample cue file is the English one
     Child c = Start({Program()}, game_, env, "story");
     // Stage 13, the story's first, is the sample tree's drawn road: the
@@ -1538,11 +1542,14 @@ TEST_F(ProgramTest, StoryOnesOpeningEventPlaysSavesOnceAndAStartPressSkipsIt) {
     WriteEnglishConfig(game_, Fixture());
     // The environment keeps pointers to its values: the frame count outlives it.
     const std::string frames = AfterLogos(1130);
+    // Paced at 60 frames a second: the save waits a second of real time, which
+    // an unpaced run on a fast machine does not spend within its frames.
     auto envFor = [&](const char* script) {
         std::vector<Env> env = PlayEnv(frames);
         env.push_back({"KORVALE_FRONTEND", script});
         env.push_back({"KORVALE_SAVE_FILE", "1"});
         env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        env.push_back({"KORVALE_PACE", "1"});
         return env;
     };
 

@@ -28,6 +28,7 @@
 #include "src/set.h"
 #include "src/task.h"
 #include "support/resource_tree.h"
+#include "tests/support/low_object.h"
 #include "tests/support/screen_scene.h"
 #include "tools/fixture/stage_files_writer.h"
 
@@ -351,11 +352,14 @@ TEST_F(GardenTaskTest, TheCommonDestructorGivesTheRegistryEntryBack) {
 
 // ---- Model trees ----
 
-// A node with a colour-and-position model of n vertices.
+// A node with a colour-and-position model of n vertices. Nodes and models refer
+// to each other through 32-bit references: everything lies below 4 GiB.
 struct TreeNode {
-    std::vector<int32_t> chunk;
-    VxChunkModel model{};
-    VxObject node{};
+    lowtest::LowVector<int32_t> chunk;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    lowtest::LowObject<VxObject> nodeRecord;
+    VxChunkModel& model = *modelRecord;
+    VxObject& node = *nodeRecord;
     TreeNode(int n, float base, uint8_t colour) {
         chunk.assign(2 + 4 * n + 1, 0);
         chunk[0] = int32_t(kVxChunkVertexColorPos | uint32_t(1 + 4 * n) << 16);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "port/shell_state.h"
 #include "port/vx_texlist.h"
 #include "src/boss/common/boss_common.h"
@@ -56,7 +57,8 @@ protected:
     void SetUp() override {
         ScreenScene::SetUp();
         tables_ = new screentest::SolidTexlist(0xFF808080u, 39);  // sets the texture table up
-        pictures_ = new GaugePictures;
+        // List entries refer to the pictures' records: below 4 GiB.
+        pictures_ = LowNew<GaugePictures>();
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -71,7 +73,7 @@ protected:
         ObjectFreezeFlag = 0;
         MiniEventActive = 0;
         ScreenWidth = ScreenHeight = 0.0f;
-        delete pictures_;
+        LowDelete(pictures_);
         delete tables_;
         ScreenScene::TearDown();
     }

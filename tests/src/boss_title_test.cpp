@@ -18,6 +18,7 @@
 #include "src/sound.h"
 #include "src/task.h"
 #include "tests/support/screen_scene.h"
+#include "tests/support/low_object.h"
 #include "src/world_freeze.h"
 
 
@@ -79,8 +80,8 @@ protected:
         glyphs_[2].texture = 0;  // a blank
         glyphs_[3].texture = kGlyphTexture;
         for (BossTitleGlyph& g : subGlyphs_) g = BossTitleGlyph{kSubTexture, 16, 16, 1, 16, 16};
-        descriptor_ = BossTitleDescriptor{glyphs_, 4,      0,    25,      nullptr, 0, 0, 0, glyphPicture_->list(),
-                                          320.0f,  240.0f, 2.0f, 0xFFFFFF};
+        descriptor_ = BossTitleDescriptor{glyphs_.data(),        4,      0,      25,   nullptr, 0, 0, 0,
+                                          glyphPicture_->list(), 320.0f, 240.0f, 2.0f, 0xFFFFFF};
     }
     void TearDown() override {
         FreeAllTasks();
@@ -109,8 +110,9 @@ protected:
             << "at (" << x << ", " << y << "): " << std::hex << Pixel(frame, x, y) << " for " << colour;
     }
 
-    BossTitleGlyph glyphs_[4];
-    BossTitleGlyph subGlyphs_[2];
+    // The descriptor's 32-bit references point below 4 GiB.
+    lowtest::LowVector<BossTitleGlyph> glyphs_ = lowtest::LowVector<BossTitleGlyph>(4);
+    lowtest::LowVector<BossTitleGlyph> subGlyphs_ = lowtest::LowVector<BossTitleGlyph>(2);
     BossTitleDescriptor descriptor_{};
     screentest::SolidTexlist* glyphPicture_ = nullptr;
     screentest::SolidTexlist* subPicture_ = nullptr;
@@ -232,7 +234,7 @@ TEST_F(BossTitleTest, NothingIsDrawnWhileTheHudIsHiddenOrAMiniEventPlays) {
 TEST_F(BossTitleTest, WithFlag1And360FramesTheCaptionEndsWithItsGlyphs) {
     descriptor_.flags = 1;
     descriptor_.frames = 360;
-    descriptor_.subGlyphs = subGlyphs_;
+    descriptor_.subGlyphs = subGlyphs_.data();
     descriptor_.subCount = 2;
     Task* caption = CreateBossTitle(nullptr, &descriptor_);
     ASSERT_NE(caption, nullptr);
@@ -260,7 +262,7 @@ TEST_F(BossTitleTest, WithFlag1And360FramesTheCaptionEndsWithItsGlyphs) {
 // A dismissal: alpha 1.0 falling by 0.05, the scale growing by 8 percent a
 // frame; after 5 frames the scale is 1.08^5 and the alpha 0.75.
 TEST_F(BossTitleTest, ADismissalEndsTheCaptionAfter20FramesWithGlyphsAndStripFollowing) {
-    descriptor_.subGlyphs = subGlyphs_;
+    descriptor_.subGlyphs = subGlyphs_.data();
     descriptor_.subCount = 2;
     Task* caption = CreateBossTitle(nullptr, &descriptor_);
     ASSERT_NE(caption, nullptr);

@@ -10,6 +10,7 @@
 #include "src/memory.h"
 #include "src/move_work.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -114,10 +115,12 @@ TEST_F(BossWorkTest, TheGaugeReadsTheMaximumOnceFromTheHealthField) {
 }
 
 TEST_F(BossWorkTest, ACaptionThatCannotBeCompletedLeavesNothing) {
-    BossTitleGlyph glyphs[3] = {{700, 20, 30, 5, 32, 32}, {1, 20, 30, 5, 32, 32}, {2, 20, 30, 5, 32, 32}};
-    BossTitleGlyph sub[2] = {{710, 16, 16, 1, 16, 16}, {1, 16, 16, 1, 16, 16}};
-    VxTexlist list{nullptr, 0};
-    const BossTitleDescriptor descriptor{glyphs, 3, 12, 20, sub, 2, 1, 360, &list, 320.0f, 240.0f, 1.5f, 0x22FF22};
+    // What the descriptor's 32-bit references point to lies below 4 GiB.
+    lowtest::LowVector<BossTitleGlyph> glyphs{{700, 20, 30, 5, 32, 32}, {1, 20, 30, 5, 32, 32}, {2, 20, 30, 5, 32, 32}};
+    lowtest::LowVector<BossTitleGlyph> sub{{710, 16, 16, 1, 16, 16}, {1, 16, 16, 1, 16, 16}};
+    lowtest::LowObject<VxTexlist> list(VxTexlist{nullptr, 0});
+    const BossTitleDescriptor descriptor{glyphs.data(), 3,          12,     20,     sub.data(), 2,       1,
+                                         360,           list.get(), 320.0f, 240.0f, 1.5f,       0x22FF22};
     FreeTask(boss_);
     SweepDeferredFree(1);
     const size_t before = GameBlocksHeld();
@@ -139,7 +142,7 @@ TEST_F(BossWorkTest, ACaptionThatCannotBeCompletedLeavesNothing) {
     ASSERT_NE(caption, nullptr);
     const BossTitleDescriptor* record = BossTitleRecord();
     ASSERT_NE(record, nullptr);
-    EXPECT_NE(record->glyphs, glyphs) << "a copy";
+    EXPECT_NE(record->glyphs.get(), glyphs.data()) << "a copy";
     EXPECT_EQ(record->glyphs[1].texture, 701u);
     EXPECT_EQ(record->glyphs[2].texture, 701u);
     EXPECT_EQ(record->glyphs[0].delay, 20);

@@ -18,6 +18,7 @@
 #include "src/object/ef_tint.h"
 #include "src/stage_data.h"
 #include "support/land_scene.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/common_object_data.h"
 #include "tools/fixture/model_writer.h"
 #include "tools/fixture/sample_tree.h"
@@ -250,23 +251,26 @@ TEST_F(ComObjLandTest, ChunkBoundsAreTheMiddleOfTheBoxAndTheFarthestPointPlusAHa
     // Points spanning x -1..3, y 0..4, z -2..2: centre (1, 2, 0); the farthest
     // corner (3, 4, 2) lies sqrt(12) away.
     const std::vector<ChunkVertex> v = {{{-1, 0, -2}, {0, 1, 0}}, {{3, 4, 2}, {0, 1, 0}}, {{1, 2, 0}, {0, 1, 0}}};
-    std::vector<uint32_t> colours = fixture::VertexChunkList().Colors(0, v, {~0u, ~0u, ~0u}).Finish();
-    std::vector<uint32_t> normals = fixture::VertexChunkList().Normals(0, v).Finish();
+    // The table's records and what they refer to lie below 4 GiB (32-bit references).
+    lowtest::LowVector<uint32_t> colours =
+        lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, {~0u, ~0u, ~0u}).Finish());
+    lowtest::LowVector<uint32_t> normals = lowtest::ToLow(fixture::VertexChunkList().Normals(0, v).Finish());
     // One point alone: every distance is below the cut, the radius is 0.5.
-    std::vector<uint32_t> single = fixture::VertexChunkList().Normals(0, {{{7, 8, 9}, {0, 1, 0}}}).Finish();
-    VxChunkModel models[4] = {};
+    lowtest::LowVector<uint32_t> single =
+        lowtest::ToLow(fixture::VertexChunkList().Normals(0, {{{7, 8, 9}, {0, 1, 0}}}).Finish());
+    lowtest::LowVector<VxChunkModel> models(4);
     models[0].vlist = reinterpret_cast<int32_t*>(colours.data());
     models[1].vlist = reinterpret_cast<int32_t*>(normals.data());
     models[2].vlist = reinterpret_cast<int32_t*>(single.data());
     models[3].vlist = reinterpret_cast<int32_t*>(normals.data());
-    DrawnEntry rows[4];
+    lowtest::LowVector<DrawnEntry> rows(4);
     for (int i = 0; i < 4; ++i) {
         rows[i].node.model = &models[i];
         rows[i].entry.object = &rows[i].node;
         rows[i].entry.attributes = kLandDrawn;
     }
     rows[3].entry.attributes = kLandSolid;  // not a drawn entry: left alone
-    std::vector<LandEntry> entries;
+    lowtest::LowVector<LandEntry> entries;
     for (const DrawnEntry& r : rows) entries.push_back(r.entry);
     LandTable table{};
     table.entryCount = 4;
@@ -290,19 +294,29 @@ TEST_F(ComObjLandTest, ChunkBoundsAreTheMiddleOfTheBoxAndTheFarthestPointPlusAHa
 }
 
 TEST_F(ComObjLandTest, MeshBoundsGoIntoTheLandEntryAndAreSaid) {
-    float points[9] = {-4, 1, 0, 4, 1, 0, 0, 7, 6};  // box x -4..4, y 1..7, z 0..6: centre (0, 4, 3)
-    VxMeshAttr attrs[2] = {{kVxMeshAttrPosition, 12, sizeof points, 0, points, 0},
-                           {kVxMeshAttrEnd, 0, 0, 0, nullptr, 0}};
-    VxMeshModel mesh{};
-    mesh.attrs = attrs;
-    uint8_t colours[4] = {};
-    VxMeshAttr colourOnly[2] = {{kVxMeshAttrColor0, 4, 4, 0, colours, 0}, {kVxMeshAttrEnd, 0, 0, 0, nullptr, 0}};
-    VxMeshModel noPositions{};
-    noPositions.attrs = colourOnly;
-    VxObject nodes[2] = {};
-    nodes[0].model = &mesh;
-    nodes[1].model = &noPositions;
-    LandEntry entries[2] = {};
+    // The models, their sets and the table's records lie below 4 GiB (32-bit references).
+    struct Records {
+        float points[9] = {-4, 1, 0, 4, 1, 0, 0, 7, 6};  // box x -4..4, y 1..7, z 0..6: centre (0, 4, 3)
+        VxMeshAttr attrs[2] = {};
+        VxMeshModel mesh{};
+        uint8_t colours[4] = {};
+        VxMeshAttr colourOnly[2] = {};
+        VxMeshModel noPositions{};
+        VxObject nodes[2] = {};
+        LandEntry entries[2] = {};
+    };
+    lowtest::LowObject<Records> records;
+    Records& r = *records;
+    r.attrs[0] = {kVxMeshAttrPosition, 12, sizeof r.points, 0, r.points, 0};
+    r.attrs[1] = {kVxMeshAttrEnd, 0, 0, 0, nullptr, 0};
+    r.mesh.attrs = r.attrs;
+    r.colourOnly[0] = {kVxMeshAttrColor0, 4, 4, 0, r.colours, 0};
+    r.colourOnly[1] = {kVxMeshAttrEnd, 0, 0, 0, nullptr, 0};
+    r.noPositions.attrs = r.colourOnly;
+    VxObject(&nodes)[2] = r.nodes;
+    nodes[0].model = &r.mesh;
+    nodes[1].model = &r.noPositions;
+    LandEntry(&entries)[2] = r.entries;
     for (int i = 0; i < 2; ++i) {
         entries[i].object = &nodes[i];
         entries[i].attributes = kLandDrawn | kLandSolid;

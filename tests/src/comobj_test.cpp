@@ -17,6 +17,7 @@
 #include "src/player.h"
 #include "src/set.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
 
@@ -26,20 +27,26 @@ using fixture::ChunkVertex;
 using fixture::PolygonChunkList;
 using fixture::VertexChunkList;
 
-// A green bar w x h centred on its node, facing +z.
+// A green bar w x h centred on its node, facing +z. The model and its chunk
+// lists lie below 4 GiB (the model refers to them through 32-bit references);
+// the bar is neither copied nor moved.
 struct Bar {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     Bar(float w, float h) {
         const float x = w / 2, y = h / 2;
         const std::vector<ChunkVertex> v = {
             {{-x, y, 0}, {0, 0, 1}}, {{-x, -y, 0}, {0, 0, 1}}, {{x, y, 0}, {0, 0, 1}}, {{x, -y, 0}, {0, 0, 1}}};
-        vwords = VertexChunkList().Normals(0, v).Finish();
-        pwords = PolygonChunkList().Material(0, 255, 0, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(VertexChunkList().Normals(0, v).Finish());
+        pwords = lowtest::ToLow(
+            PolygonChunkList().Material(0, 255, 0, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }
+    Bar(const Bar&) = delete;
+    Bar& operator=(const Bar&) = delete;
 };
 
 class ComObjDrawScene : public modeltest::ModelScene {
@@ -155,7 +162,9 @@ TEST_F(ComObjTest, LandObjectsAreSolidFromSetUpUntilFreed) {
     const Case cases[] = {{190.0f, 0x00000001u}, {90.0f, 0x20000001u}, {20.0f, 0x40000001u}, {15.0f, 0x60000001u}};
     for (const Case& c : cases) EXPECT_EQ(LandObjectAttributes(c.radius), c.attributes) << c.radius;
 
-    LandCollisionModel model{};
+    // The template's node refers to the collision model through a 32-bit reference.
+    lowtest::LowObject<LandCollisionModel> modelRecord;
+    LandCollisionModel& model = *modelRecord;
     model.centre = {0.0f, 10.0f, 0.0f};
     model.radius = 50.0f;
     LandTemplate templ{};

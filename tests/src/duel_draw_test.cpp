@@ -26,6 +26,7 @@
 #include "src/world_freeze.h"
 #include "support/player_slots.h"
 #include "tests/support/model_scene.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_duel.h"
 
@@ -220,10 +221,10 @@ protected:
         for (auto& p : blue_) p = 0xFF0000C0u;
         raws_[0] = VxRawTexture{grey_, 6, {0, 0}, 16, 16};
         raws_[1] = VxRawTexture{blue_, 6, {0, 0}, 16, 16};
-        VxTexName loaded[2] = {{&raws_[0], kVxTexAttrRaw, {}}, {&raws_[1], kVxTexAttrRaw, {}}};
+        lowtest::LowVector<VxTexName> loaded{{&raws_[0], kVxTexAttrRaw, {}}, {&raws_[1], kVxTexAttrRaw, {}}};
         loaded[0].globalIndex = 96700;
         loaded[1].globalIndex = 96701;
-        VxTexlist two{loaded, 2};
+        VxTexlist two{loaded.data(), 2};
         vxLoadTexlist(&two);
         for (int i = 0; i < kUpdraftSpriteFrames; ++i) {
             const VxTexName& from = loaded[i == kUpdraftSpriteFrames - 1 ? 1 : 0];
@@ -231,7 +232,7 @@ protected:
             names_[i].attributes = from.attributes;
             names_[i].entry = from.entry;
         }
-        list_ = VxTexlist{names_, uint32_t(kUpdraftSpriteFrames)};
+        list_ = VxTexlist{names_.data(), uint32_t(kUpdraftSpriteFrames)};
         SetUpdraftSpriteTexlist(&list_);
         StageFrameCounter = 1;
     }
@@ -255,8 +256,9 @@ protected:
     }
     uint32_t grey_[16 * 16];
     uint32_t blue_[16 * 16];
-    VxRawTexture raws_[2]{};
-    VxTexName names_[kUpdraftSpriteFrames]{};
+    // What list entries refer to lies below 4 GiB.
+    lowtest::LowVector<VxRawTexture> raws_ = lowtest::LowVector<VxRawTexture>(2);
+    lowtest::LowVector<VxTexName> names_ = lowtest::LowVector<VxTexName>(kUpdraftSpriteFrames);
     VxTexlist list_{};
 };
 

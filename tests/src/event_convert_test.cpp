@@ -9,13 +9,15 @@
 #include "port/vx_motion.h"
 #include "port/vx_swap.h"
 #include "src/event/event_convert.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/event_file_writer.h"
 
 namespace {
 
 using fixture::kEventSceneBase;
 
-// A copy of an image in word-aligned storage, with its console image.
+// A copy of an image in word-aligned storage below 4 GiB (its pointer words
+// are 32-bit once converted), with its console image.
 struct Loaded {
     explicit Loaded(const std::vector<uint8_t>& bytes, uint32_t console = kEventSceneBase)
         : words((bytes.size() + 3) / 4 + 1, 0) {
@@ -42,7 +44,7 @@ struct Loaded {
         vxEndSwapPass();
         return ok;
     }
-    std::vector<uint32_t> words;
+    lowtest::LowVector<uint32_t> words;
     ConsoleImage image;
 };
 
@@ -142,7 +144,7 @@ TEST(EventConvert, SceneConvertedTwiceInOnePassIsUnchangedTheSecondTime) {
     Loaded scene(built.image.bytes());
     vxBeginSwapPass();
     ASSERT_TRUE(SwapEventScene(scene.image, scene.data()));
-    const std::vector<uint32_t> once = scene.words;
+    const lowtest::LowVector<uint32_t> once = scene.words;
     ASSERT_TRUE(SwapEventScene(scene.image, scene.data()));
     EXPECT_EQ(scene.words, once);
     vxEndSwapPass();
@@ -171,8 +173,9 @@ TEST(EventConvert, SceneConvertedTwiceInOnePassIsUnchangedTheSecondTime) {
     ASSERT_EQ(count, 2u);
     uint32_t entries;
     std::memcpy(&entries, texlist, 4);
-    const char* name;
-    std::memcpy(&name, reinterpret_cast<uint8_t*>(uintptr_t(entries)) + 12, 4);
+    uint32_t nameWord;
+    std::memcpy(&nameWord, reinterpret_cast<uint8_t*>(uintptr_t(entries)) + 12, 4);
+    const char* name = reinterpret_cast<const char*>(uintptr_t(nameWord));
     EXPECT_STREQ(name, "ev_sky");
     int16_t size[2];
     std::memcpy(size, scene.data() + built.sizes + 4, 4);
@@ -307,7 +310,7 @@ TEST(EventConvert, MeshTreeConvertsEachFieldByItsWidth) {
     Loaded image(w.bytes());
     vxBeginSwapPass();
     SwapConsoleMeshTree(image.image, image.data() + node);
-    const std::vector<uint32_t> once = image.words;
+    const lowtest::LowVector<uint32_t> once = image.words;
     SwapConsoleMeshTree(image.image, image.data() + node);
     EXPECT_EQ(image.words, once);
     vxEndSwapPass();
@@ -565,8 +568,9 @@ TEST(EventConvert, CaptionEntriesAreFoundAndConverted) {
     ASSERT_EQ(rows, 2);
     uint32_t rowTable;
     std::memcpy(&rowTable, entry + 4, 4);
-    const char* text;
-    std::memcpy(&text, reinterpret_cast<uint8_t*>(uintptr_t(rowTable)) + 12, 4);
+    uint32_t textWord;
+    std::memcpy(&textWord, reinterpret_cast<uint8_t*>(uintptr_t(rowTable)) + 12, 4);
+    const char* text = reinterpret_cast<const char*>(uintptr_t(textWord));
     EXPECT_STREQ(text, "row two");
     EXPECT_EQ(FindCaptionEntry(file.image, 7), nullptr);  // not in the file: the end entry
     EXPECT_FALSE(file.image.refused);

@@ -3,6 +3,7 @@
 // skip, replay, follow-up movie, the save after a second in the save state).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -31,6 +32,7 @@
 #include "src/sound.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "support/low_object.h"
 #include "support/resource_tree.h"
 #include "support/screen_scene.h"
 #include "tools/fixture/event_file_writer.h"
@@ -140,29 +142,32 @@ TEST(EventCaptionText, ALongCaptionStopsAtTheBuffersEnd) {
 }
 
 // A host-order caption entry {event, rows, count} with rows {0, text} and a
-// caption timing table, as the loader leaves them.
+// caption timing table, as the loader leaves them: the rows and texts lie below
+// 4 GiB (the entry's pointers are 32-bit words), one 16-byte text slot a row.
 struct CaptionFixture {
-    std::vector<std::string> texts;
-    std::vector<uint32_t> rows;
+    static constexpr size_t kSlot = 16;
+    lowtest::LowVector<char> texts;
+    lowtest::LowVector<uint32_t> rows;
     uint32_t entry[3];
     std::vector<int32_t> timing = std::vector<int32_t>(2 * 256, 0);
-    explicit CaptionFixture(std::vector<std::string> t) : texts(std::move(t)) {
-        for (const std::string& s : texts) {
+    CaptionFixture(size_t count, const char* text) : texts(count * kSlot, 0) {
+        for (size_t i = 0; i < count; ++i) {
+            SetText(i, text);
             rows.push_back(0);
-            rows.push_back(uint32_t(reinterpret_cast<uintptr_t>(s.c_str())));
+            rows.push_back(Ref32<const char>(texts.data() + kSlot * i).word());
         }
         entry[0] = 5;
-        entry[1] = uint32_t(reinterpret_cast<uintptr_t>(rows.data()));
-        entry[2] = uint32_t(texts.size());
+        entry[1] = Ref32<const uint32_t>(rows.data()).word();
+        entry[2] = uint32_t(count);
     }
+    void SetText(size_t row, const char* text) { std::snprintf(texts.data() + kSlot * row, kSlot, "%s", text); }
     const uint8_t* Entry() const { return reinterpret_cast<const uint8_t*>(entry); }
     const uint8_t* Timeline() const { return reinterpret_cast<const uint8_t*>(timing.data()); }
 };
 
 TEST(EventCaption, TheFirstRowTimedMinusOneWithinTheFirst256RowsIsTyped) {
-    CaptionFixture f(std::vector<std::string>(300, "\x82\xA0"));
-    f.texts[2] = "\x82\xA2";
-    f.rows[2 * 2 + 1] = uint32_t(reinterpret_cast<uintptr_t>(f.texts[2].c_str()));
+    CaptionFixture f(300, "\x82\xA0");
+    f.SetText(2, "\x82\xA2");
     f.timing[2 * 2] = -1;
     f.timing[2 * 2 + 1] = 100;
     ASSERT_TRUE(StartEventCaption(f.Entry(), f.Timeline()));
@@ -189,7 +194,7 @@ TEST(EventCaption, ThreeCharactersTypeEveryEighthFrameAndEndOnFrameThirtyNine) {
     };
     const Case cases[] = {{"\x82\xA0\x82\xA2\x82\xA4", {1, 9, 17}}, {"\x82\xA0\x81\x40\x82\xA4", {1, 17}}};
     for (const Case& c : cases) {
-        CaptionFixture f({c.text});
+        CaptionFixture f(1, c.text);
         f.timing[0] = -1;
         f.timing[1] = 100;
         ASSERT_TRUE(StartEventCaption(f.Entry(), f.Timeline()));

@@ -23,25 +23,41 @@
 #include "src/player_input.h"
 #include "src/sequence.h"
 #include "src/tint.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/play_session.h"
 
 namespace {
 
-// A motion whose root stands at (x, y, z) on every frame.
+using lowtest::LowObject;
+using lowtest::LowVector;
+
+// A motion whose root stands at (x, y, z) on every frame. Scene records refer
+// to it through 32-bit references: it lies below 4 GiB and is not copied.
 struct StillMotion {
-    VxVectorKey key;
-    void* node[2];
-    VxMotion motion;
-    StillMotion(float x, float y, float z, uint32_t frames = 100) : key{0, x, y, z} {
-        node[0] = &key;
-        node[1] = reinterpret_cast<void*>(uintptr_t(1));
-        motion = VxMotion{node, frames, kVxMotionPosition, 1};
+    struct Parts {
+        VxVectorKey key;
+        Ref32<VxVectorKey> keys;  // the node data: one key-array pointer, one count
+        uint32_t count;
+        VxMotion motion;
+    };
+    LowObject<Parts> parts;
+    VxMotion& motion = parts->motion;
+    StillMotion(float x, float y, float z, uint32_t frames = 100) {
+        parts->key = VxVectorKey{0, x, y, z};
+        parts->keys = &parts->key;
+        parts->count = 1;
+        motion = VxMotion{&parts->keys, frames, kVxMotionPosition, 1};
     }
 };
 
+// A table of motion references below 4 GiB.
+LowVector<Ref32<VxMotion>> Motions(std::initializer_list<VxMotion*> motions) {
+    return LowVector<Ref32<VxMotion>>(motions.begin(), motions.end());
+}
+
 struct SceneSet {
-    std::vector<EventScene> scenes;
+    LowVector<EventScene> scenes;
     EventSceneFile file{};
     std::vector<uint8_t> timeline = std::vector<uint8_t>(0x3A800, 0);
     explicit SceneSet(std::vector<int32_t> lengths) : scenes(lengths.size()) {
@@ -153,8 +169,8 @@ TEST_F(Playback, ALastSceneIndexPastTheStartTableIsBounded) {
 TEST_F(Playback, TheCameraFollowsItsCutAndACutWithoutCamerasKeepsTheView) {
     SceneSet set({400, 100, 100});
     StillMotion camera(100.0f, 200.0f, 300.0f);
-    VxMotion* cameras[1] = {&camera.motion};
-    set.scenes[1].cameras = cameras;
+    LowVector<Ref32<VxMotion>> cameras = Motions({&camera.motion});
+    set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
     SceneFrame = 50.0f;
     SelectSceneCut();
@@ -176,9 +192,9 @@ TEST_F(Playback, TheCameraFollowsItsCutAndACutWithoutCamerasKeepsTheView) {
 }
 
 TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
-    VxObject tree{};
+    LowObject<VxObject> tree;
     StillMotion m(0, 0, 0);
-    VxMotion shape = m.motion;
+    LowObject<VxMotion> shape(m.motion);
     struct Case {
         bool chunk, mesh, motion, shape;
         uint32_t flags;
@@ -192,10 +208,10 @@ TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
     };
     for (const Case& c : cases) {
         EventEntity e{};
-        e.object = c.chunk ? &tree : nullptr;
-        e.meshObject = c.mesh ? &tree : nullptr;
+        e.object = c.chunk ? tree.get() : nullptr;
+        e.meshObject = c.mesh ? tree.get() : nullptr;
         e.motion = c.motion ? &m.motion : nullptr;
-        e.shapeMotion = c.shape ? &shape : nullptr;
+        e.shapeMotion = c.shape ? shape.get() : nullptr;
         e.drawFlags = c.flags;
         EXPECT_EQ(GetEntityDrawKind(&e), c.kind) << c.flags << " " << c.motion << c.shape;
     }
@@ -204,12 +220,12 @@ TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
 TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
     SceneSet set({400, 300});
     StillMotion camera(0.0f, 0.0f, 0.0f);  // at the origin, looking down -z
-    VxMotion* cameras[1] = {&camera.motion};
-    set.scenes[1].cameras = cameras;
+    LowVector<Ref32<VxMotion>> cameras = Motions({&camera.motion});
+    set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
     SceneFrame = 10.0f;
     SelectSceneCut();
-    VxObject tree{};
+    LowObject<VxObject> tree;
     StillMotion far(0.0f, 0.0f, 9000.0f);
     struct Case {
         float x, y, z;
@@ -228,7 +244,7 @@ TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
         CurrentEvent = event;
         for (const Case& c : cases) {
             EventEntity e{};
-            e.object = &tree;
+            e.object = tree.get();
             e.position[0] = c.x, e.position[1] = c.y, e.position[2] = c.z;
             e.drawFlags = c.flags;
             e.motion = c.moving ? &far.motion : nullptr;  // the motion puts it behind the camera
@@ -241,10 +257,10 @@ TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
 TEST_F(Playback, AStepSequenceWaitsForTheAButtonBeforeEachStepAndEnds) {
     SceneSet set({400, 300});
     StillMotion a(0, 0, 0, 2), b(0, 0, 0, 3);
-    VxMotion* pairs[4] = {&a.motion, nullptr, &b.motion, nullptr};
-    VxObject tree{};
-    EventStepSequence seq{&tree, pairs, 2, 0};
-    set.scenes[1].steps = &seq;
+    LowVector<Ref32<VxMotion>> pairs = Motions({&a.motion, nullptr, &b.motion, nullptr});
+    LowObject<VxObject> tree;
+    LowObject<EventStepSequence> seq(EventStepSequence{tree.get(), pairs.data(), 2, 0});
+    set.scenes[1].steps = seq.get();
     ResetSceneClock();
     for (int i = 0; i < 10; ++i) eventExec(nullptr);
     EXPECT_EQ(SceneStepState.index, 0);
@@ -266,7 +282,7 @@ TEST_F(Playback, AStepSequenceWaitsForTheAButtonBeforeEachStepAndEnds) {
     for (int i = 0; i < 6; ++i) eventExec(nullptr);
     EXPECT_EQ(SceneStepState.index, -1);
     // A looping sequence starts over instead.
-    seq.loop = 1;
+    seq->loop = 1;
     SceneStepState = EventStepState{1, 0.0f, 1, 1};
     for (int i = 0; i < 6; ++i) eventExec(nullptr);
     EXPECT_EQ(SceneStepState.index, 0);
@@ -274,27 +290,33 @@ TEST_F(Playback, AStepSequenceWaitsForTheAButtonBeforeEachStepAndEnds) {
 
 TEST_F(Playback, AnimatedTexturesCycleTheirWordsAndSkipPairsWithoutTextures) {
     SceneSet set({400, 300});
-    uint16_t word10 = 0xC005, word20 = 0x4007, word30 = 0x0009;
+    // The records as the scene file holds them (32-bit words), below 4 GiB.
+    LowVector<uint16_t> words{0xC005, 0x4007, 0x0009};
+    uint16_t &word10 = words[0], &word20 = words[1], &word30 = words[2];
     struct Anim {
         int32_t key;
-        uint16_t* word;
+        Ref32<uint16_t> word;
         int32_t count;
-        void* entries;
-    } anims[3] = {{10, &word10, 0, nullptr}, {20, &word20, 0, nullptr}, {30, &word30, 0, nullptr}};
-    void* list[3] = {&anims[0], &anims[1], &anims[2]};
-    VxObject tree{};
+        Ref32<void> entries;
+    };
+    LowVector<Anim> anims{{10, &word10, 0, nullptr}, {20, &word20, 0, nullptr}, {30, &word30, 0, nullptr}};
+    LowVector<Ref32<void>> list{&anims[0], &anims[1], &anims[2]};
+    LowObject<VxObject> tree;
     struct ModelRecord {
-        void* tree;
+        Ref32<void> tree;
         int32_t count;
-        void** list;
-    } models[2] = {{&tree, 3, list}, {nullptr, 0, nullptr}};
-    const int32_t pairs[6] = {10, 4, 20, 0, 30, -2};
+        Ref32<Ref32<void>> list;
+    };
+    static_assert(sizeof(ModelRecord) == 12, "a model record is three words");
+    LowVector<ModelRecord> models{{tree.get(), 3, list.data()}, {nullptr, 0, nullptr}};
+    const LowVector<int32_t> pairs{10, 4, 20, 0, 30, -2};
     struct Set {
-        void* models;
-        const int32_t* pairs;
+        Ref32<void> models;
+        Ref32<const int32_t> pairs;
         int32_t count;
-    } animated{models, pairs, 3};
-    set.file.animatedTextures = reinterpret_cast<uint8_t*>(&animated);
+    };
+    LowObject<Set> animated(Set{models.data(), pairs.data(), 3});
+    set.file.animatedTextures = reinterpret_cast<uint8_t*>(animated.get());
     SceneFrame = 5.5f;
     eventExec(nullptr);  // 6.0
     EXPECT_EQ(word10, 0xC000 | (10 + 6 % 4));
@@ -308,7 +330,8 @@ TEST_F(Playback, AnimatedTexturesCycleTheirWordsAndSkipPairsWithoutTextures) {
 TEST_F(Playback, TheDeformersTakeTheirNodesPlacesUntilTheyAreFreed) {
     testplay::ResetPlaySession();
     modeltest::ColourQuad quadA(255, 0, 0), quadB(0, 255, 0);
-    VxObject owner{}, first{}, second{};
+    LowVector<VxObject> nodes(3);
+    VxObject &owner = nodes[0], &first = nodes[1], &second = nodes[2];
     first.model = &quadA.model;
     second.model = &quadB.model;
     first.flags = second.flags = 0x6;
@@ -316,9 +339,9 @@ TEST_F(Playback, TheDeformersTakeTheirNodesPlacesUntilTheyAreFreed) {
         for (float& f : n->scl) f = 1.0f;
     owner.child = &first;
     first.sibling = &second;
-    VxObject* deformable = &owner;
+    LowObject<Ref32<VxObject>> deformable(&owner);
     SceneSet set({400, 300});
-    set.file.deformable = &deformable;
+    set.file.deformable = deformable.get();
     CreateEventDeformers();
     VxObject* copyA = owner.child;
     ASSERT_NE(copyA, &first);
@@ -374,15 +397,16 @@ protected:
 TEST_F(ScenePictures, AKind4EntityIsDrawnWithoutFogWhileTheOthersKeepIt) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad red(255, 0, 0), green(0, 255, 0);
-    VxObject left, right;
+    LowVector<VxObject> nodes(2);
+    VxObject &left = nodes[0], &right = nodes[1];
     Place(left, &red.model, -1.2f);
     Place(right, &green.model, 1.2f);
-    EventEntity entities[2] = {};
+    LowVector<EventEntity> entities(2);
     entities[0].object = &left;
     entities[0].drawFlags = 0x2;  // static, no fog
     entities[1].object = &right;
     EventScene scene{};
-    scene.entities = entities;
+    scene.entities = entities.data();
     scene.entityCount = 2;
     // Linear fog that is complete well before the quads (5 units away): blue.
     vxFogSettings = VxFogSettings{2, 0.5f, 1.0f, 0xFFFF0000u, 1, 0};
@@ -401,25 +425,26 @@ TEST_F(ScenePictures, AKind4EntityIsDrawnWithoutFogWhileTheOthersKeepIt) {
 TEST_F(ScenePictures, UpgradeByteSetHidesTheThirdGroupObjectAndShowsTheOthers) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
-    VxObject first, second, third, child;
+    LowVector<VxObject> nodes(4);
+    VxObject &first = nodes[0], &second = nodes[1], &third = nodes[2], &child = nodes[3];
     Place(first, &red.model, -1.6f);
     Place(second, &blue.model, 0.0f);
     Place(third, &green.model, 1.6f);
     Place(child, &green.model, 0.0f);
     child.pos[1] = -0.9f;
     third.child = &child;
-    VxObject* upgrades[93] = {};
+    LowVector<Ref32<VxObject>> upgrades(93, nullptr);
     upgrades[3] = &first;
     upgrades[31 + 3] = &second;
     upgrades[62 + 3] = &third;
     SceneSet set({400, 300});
-    set.file.upgrades = upgrades;
-    EventEntity entities[3] = {};
+    set.file.upgrades = upgrades.data();
+    LowVector<EventEntity> entities(3);
     entities[0].object = &first;
     entities[1].object = &second;
     entities[2].object = &third;
     EventScene& scene = set.scenes[0];
-    scene.entities = entities;
+    scene.entities = entities.data();
     scene.entityCount = 3;
     struct Case {
         uint8_t byte;
@@ -444,24 +469,27 @@ TEST_F(ScenePictures, UpgradeByteSetHidesTheThirdGroupObjectAndShowsTheOthers) {
 TEST_F(ScenePictures, AFlaggedEntityIsMirroredAcrossEachPlaneWithThePlanesOpacity) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad red(255, 0, 0);
-    VxObject node;
-    Place(node, &red.model, 1.2f);
-    EventEntity entity{};
-    entity.object = &node;
+    LowObject<VxObject> node;
+    Place(*node, &red.model, 1.2f);
+    LowObject<EventEntity> entityRecord;
+    EventEntity& entity = *entityRecord;
+    entity.object = node.get();
     entity.drawFlags = 0x80;
     SceneSet set({400, 300});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
     // One plane x = 0 (corners in the y-z plane, in any winding).
-    const float corners[12] = {0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1};
+    const LowVector<float> corners{0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1};
     struct Planes {
         int32_t count;
         int32_t opacity[32];
-        const float* corners;
-    } planes{};
+        Ref32<const float> corners;
+    };
     static_assert(offsetof(Planes, corners) == 0x84, "corner pointer at 0x84");
+    LowObject<Planes> planeRecord;
+    Planes& planes = *planeRecord;
     planes.count = 1;
-    planes.corners = corners;
+    planes.corners = corners.data();
     set.file.reflections = reinterpret_cast<uint8_t*>(&planes);
     struct Case {
         int32_t opacity;
@@ -509,19 +537,20 @@ TEST_F(ScenePictures, TheTwoEventLightsAreFarDirectionalLightsOfTheirTracks) {
 TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheScreen) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad red(255, 0, 0);
-    VxObject node;
-    Place(node, &red.model, 0.0f);
-    EventEntity entity{};
-    entity.object = &node;
+    LowObject<VxObject> node;
+    Place(*node, &red.model, 0.0f);
+    LowObject<EventEntity> entityRecord;
+    EventEntity& entity = *entityRecord;
+    entity.object = node.get();
     SceneSet set({400, 100, 100});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
     StillMotion eyeLeft(0.0f, 0.0f, 5.0f), eyeRight(1.2f, 0.0f, 5.0f);
-    VxMotion* firstCameras[1] = {&eyeLeft.motion};
-    VxMotion* secondCameras[1] = {&eyeRight.motion};
-    set.scenes[1].cameras = firstCameras;
+    LowVector<Ref32<VxMotion>> firstCameras = Motions({&eyeLeft.motion});
+    LowVector<Ref32<VxMotion>> secondCameras = Motions({&eyeRight.motion});
+    set.scenes[1].cameras = firstCameras.data();
     set.scenes[1].cameraCount = 1;
-    set.scenes[2].cameras = secondCameras;
+    set.scenes[2].cameras = secondCameras.data();
     set.scenes[2].cameraCount = 1;
     EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
     EventLights[1] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 0.0f, {0, 0, 0}};
@@ -560,16 +589,17 @@ TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheSc
 TEST_F(ScenePictures, APausedGameDrawsNoSceneAndNoFade) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad red(255, 0, 0);
-    VxObject node;
-    Place(node, &red.model, 0.0f);
-    EventEntity entity{};
-    entity.object = &node;
+    LowObject<VxObject> node;
+    Place(*node, &red.model, 0.0f);
+    LowObject<EventEntity> entityRecord;
+    EventEntity& entity = *entityRecord;
+    entity.object = node.get();
     SceneSet set({400, 100});
     set.scenes[0].entities = &entity;
     set.scenes[0].entityCount = 1;
     StillMotion eye(0.0f, 0.0f, 5.0f);
-    VxMotion* cameras[1] = {&eye.motion};
-    set.scenes[1].cameras = cameras;
+    LowVector<Ref32<VxMotion>> cameras = Motions({&eye.motion});
+    set.scenes[1].cameras = cameras.data();
     set.scenes[1].cameraCount = 1;
     EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
     EventSecondColour = 0;
@@ -618,8 +648,8 @@ void RecordDrawModes(int) {
 TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad red(255, 0, 0);
-    VxObject node;
-    Place(node, &red.model, 0.0f);
+    LowObject<VxObject> node;
+    Place(*node, &red.model, 0.0f);
     StillMotion still(0.0f, 0.0f, 0.0f);
     SceneSet set({1000, 100, 100, 100, 100, 100, 100, 100, 100, 100});
     EventLights[0] = EventLightSettings{{0, -1, 0}, {0, 0, 0}, 1.0f, {1.0f, 1.0f, 1.0f}};
@@ -644,8 +674,8 @@ TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes)
     for (const Case& c : cases) {
         CurrentEvent = c.event;
         SceneCut = c.cut;
-        std::vector<EventEntity> entities(size_t(c.index) + 1);  // the others have no model
-        entities[size_t(c.index)].object = &node;
+        LowVector<EventEntity> entities(size_t(c.index) + 1);  // the others have no model
+        entities[size_t(c.index)].object = node.get();
         entities[size_t(c.index)].motion = c.motion ? &still.motion : nullptr;
         entities[size_t(c.index)].drawFlags = c.flags;
         EventScene& scene = set.scenes[size_t(c.cut)];
@@ -675,8 +705,8 @@ TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes)
 TEST_F(ScenePictures, SixteenShadeEntitiesCastFifteenShades) {
     if (HasFatalFailure()) return;
     modeltest::ColourQuad white(255, 255, 255);
-    std::vector<VxObject> nodes(16);
-    std::vector<EventEntity> entities(16);
+    LowVector<VxObject> nodes(16);
+    LowVector<EventEntity> entities(16);
     for (int i = 0; i < 16; ++i) {
         Place(nodes[i], &white.model, float(i));
         entities[i].object = &nodes[i];

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "src/task.h"
 #include "src/text_surface.h"
 #include "src/tint.h"
+#include "tests/support/low_object.h"
 #include "tests/support/play_session.h"
 
 namespace {
@@ -67,7 +69,7 @@ protected:
         StepEventTimeline();
     }
     std::vector<uint8_t> buffer;
-    std::vector<EventScene> scenes;
+    lowtest::LowVector<EventScene> scenes;  // the file's scene list: below 4 GiB
     EventSceneFile file;
 };
 
@@ -314,22 +316,29 @@ TEST_F(Timeline, MovieCuesReachTheStandInWithTheEnglishOpeningRenamed) {
     EXPECT_FLOAT_EQ(calls[0].floats[0], 1.0f);
 }
 
-// A motion whose root stands at (x, y, z) on every frame.
+// A motion whose root stands at (x, y, z) on every frame. Scene records refer
+// to it through 32-bit references: it lies below 4 GiB and is not copied.
 struct StillMotion {
-    VxVectorKey key;
-    void* node[2];
-    VxMotion motion;
-    StillMotion(float x, float y, float z) : key{0, x, y, z} {
-        node[0] = &key;
-        node[1] = reinterpret_cast<void*>(uintptr_t(1));
-        motion = VxMotion{node, 100, kVxMotionPosition, 1};
+    struct Parts {
+        VxVectorKey key;
+        Ref32<VxVectorKey> keys;  // the node data: one key-array pointer, one count
+        uint32_t count;
+        VxMotion motion;
+    };
+    lowtest::LowObject<Parts> parts;
+    VxMotion& motion = parts->motion;
+    StillMotion(float x, float y, float z) {
+        parts->key = VxVectorKey{0, x, y, z};
+        parts->keys = &parts->key;
+        parts->count = 1;
+        motion = VxMotion{&parts->keys, 100, kVxMotionPosition, 1};
     }
 };
 
 TEST_F(Timeline, ParticleCuesUseTheirCutsLocatorsAndIgnoreKindsWithoutSpawner) {
     StillMotion locator(5.0f, 6.0f, 7.0f);
-    VxMotion* locators[1] = {&locator.motion};
-    scenes[2].locators = locators;
+    lowtest::LowVector<Ref32<VxMotion>> locators{&locator.motion};
+    scenes[2].locators = locators.data();
     scenes[2].locatorCount = 1;
     auto& flare = Cue<TimelineParticleCue>(kTimelineParticleOffset, 0);
     flare.frame = 150;  // in cut 2
@@ -389,16 +398,18 @@ const MessageWindow* SubtitleWindow() {
 
 TEST_F(Timeline, CaptionRowsBeyondTheTimingTableAreNotRead) {
     StartMessageSystem();
-    std::vector<std::string> texts(300);
-    std::vector<uint8_t> rows(300 * 8, 0);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i] = "row " + std::to_string(i);
-        const char* p = texts[i].c_str();
+    // The entry's rows {u32, ptr text} with 32-bit text pointers, and the texts,
+    // below 4 GiB as in the caption buffer.
+    lowtest::LowVector<char> texts(300 * 8, 0);
+    lowtest::LowVector<uint8_t> rows(300 * 8, 0);
+    for (size_t i = 0; i < 300; ++i) {
+        std::snprintf(texts.data() + 8 * i, 8, "row %zu", i);
+        const Ref32<const char> p = texts.data() + 8 * i;
         std::memcpy(rows.data() + 8 * i + 4, &p, sizeof(p));
     }
     uint8_t entry[12] = {};
     const int32_t event = 5, count = 300;
-    uint8_t* rowPtr = rows.data();
+    const Ref32<uint8_t> rowPtr = rows.data();
     std::memcpy(entry, &event, 4);
     std::memcpy(entry + 4, &rowPtr, 4);
     std::memcpy(entry + 8, &count, 4);

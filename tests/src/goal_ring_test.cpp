@@ -412,15 +412,20 @@ TEST_F(GoalRingDrawTest, TheFloorMarkLiesUnderTheRingTurnedWithIt) {
         }
     texture.Unlock();
     VxTexInfo info{};
-    VxTexTableEntry entry{};
+    // The loaded list and its table entry lie below 4 GiB (32-bit references).
+    struct Loaded {
+        VxTexTableEntry entry;
+        VxTexName names[1];
+        VxTexlist list;
+    };
+    lowtest::LowObject<Loaded> loaded;
     info.desc.texture = &texture;
-    entry.palette = -1;
-    entry.info = &info;
-    VxTexName names[1] = {};
-    names[0].name = "kyotu32_marukage";
-    names[0].entry = &entry;
-    const VxTexlist loaded = {names, 1};
-    AssignGroundMarkTexture(&loaded);
+    loaded->entry.palette = -1;
+    loaded->entry.info = &info;
+    loaded->names[0].name = "kyotu32_marukage";
+    loaded->names[0].entry = &loaded->entry;
+    loaded->list = {loaded->names, 1};
+    AssignGroundMarkTexture(&loaded->list);
 
     CurrentStage = 10;
     Task* goal = LoadedGoal(0);
@@ -563,7 +568,7 @@ TEST_F(GoalRingDrawTest, TheMissionGoalIsItsPosedTreeWithGlowsOnItsGlowNodes) {
     ASSERT_EQ(LoadCommonEffectTextures(), 1);
 
     modeltest::ColourQuad green(0, 255, 0), red(255, 0, 0);
-    VxObject nodes[4]{};
+    lowtest::LowVector<VxObject> nodes(4);  // below 4 GiB: the tree links in 32 bits
     for (VxObject& n : nodes) n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
     nodes[0].model = &green.model;
     nodes[0].child = &nodes[1];
@@ -582,7 +587,7 @@ TEST_F(GoalRingDrawTest, TheMissionGoalIsItsPosedTreeWithGlowsOnItsGlowNodes) {
     move.keys = {fixture::VectorKey(0, 0, 0, 0), fixture::VectorKey(10, 2, 0, 0)};
     spec.nodes = {{move}, {fixture::NullTrack()}, {fixture::NullTrack()}, {fixture::NullTrack()}};
     fixture::RelocatedImage motion(fixture::BuildMotionImage(spec, false));
-    MissionGoalModels[0] = MissionGoalModels[1] = nodes;
+    MissionGoalModels[0] = MissionGoalModels[1] = nodes.data();
     MissionGoalMotions[0] = motion.at<VxMotion>(0);
     MissionGoalMotions[1] = nullptr;  // touched: the tree as it stands
     MissionGoalGlowNodes[0] = &nodes[1];

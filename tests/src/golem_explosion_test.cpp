@@ -32,6 +32,7 @@
 #include "src/game_flow.h"
 #include "src/stage_session.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/low_object.h"
 #include "tests/support/screen_scene.h"
 #include "tools/fixture/sample_stage5.h"
 
@@ -257,9 +258,9 @@ TEST_F(GolemExplosionScreenTest, TheTaskEndsItselfAfterItsFrames) {
 TEST_F(GolemExplosionScreenTest, WithoutTheTexturesTheBallStillDrawsUntextured) {
     // No list at all, and the explosion's own list whose "bombfire" did not
     // load (no archive in the tree).
-    VxTexName missing = {"bombfire", 0, {}};
-    missing.entry = nullptr;
-    VxTexlist unloaded = {&missing, 1};
+    lowtest::LowObject<VxTexName> missing(VxTexName{"bombfire", 0, {}});  // list entries lie below 4 GiB
+    missing->entry = nullptr;
+    VxTexlist unloaded = {missing.get(), 1};
     struct Case {
         const char* name;
         VxTexlist* list;

@@ -14,6 +14,7 @@
 #include "src/player.h"
 #include "src/stagecommon/traffic.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ struct QuadTemplate {
 };
 
 // A pieces tree of `n` sibling nodes.
-std::vector<VxObject> SiblingTree(int n) {
-    std::vector<VxObject> nodes(static_cast<size_t>(n));
+lowtest::LowVector<VxObject> SiblingTree(int n) {
+    lowtest::LowVector<VxObject> nodes(static_cast<size_t>(n));  // linked by 32-bit references
     for (int i = 0; i < n; ++i) {
         nodes[i].pos[0] = 0.0f;
         nodes[i].pos[1] = static_cast<float>(i);
@@ -98,8 +99,10 @@ protected:
         return n;
     }
     ObjectWork* savedPlayer_ = nullptr;
-    QuadTemplate quad_;
-    std::vector<VxObject> pieces_;
+    // The template's records refer to each other through 32-bit references.
+    lowtest::LowObject<QuadTemplate> quadRecord_;
+    QuadTemplate& quad_ = *quadRecord_;
+    lowtest::LowVector<VxObject> pieces_;
     FootholdLook look_{};
 };
 
@@ -262,7 +265,7 @@ TEST_F(FootholdTest, DamagedFootholdsRiseToTwoHundredOverTwoHundredFortyFramesBr
 }
 
 TEST_F(FootholdTest, APiecesTreeOfThirtySiblingsGivesTwentyFivePieces) {
-    std::vector<VxObject> tree = SiblingTree(30);
+    lowtest::LowVector<VxObject> tree = SiblingTree(30);
     const VxVector at = {100.0f, 1000.0f, -50.0f};
     const int32_t yaw = 0x4000;  // a quarter turn: local +z points along world +x
     Task* t = CreateBrokenParts(tree.data(), at, yaw);

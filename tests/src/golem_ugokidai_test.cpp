@@ -15,6 +15,7 @@
 #include "src/set.h"
 #include "src/stagecommon/traffic.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ protected:
     ObjectWork player_{};
     ObjectWork* savedPlayer_ = nullptr;
     uint32_t savedFrame_ = 0;
-    QuadTemplate quad_;
+    // The template's records refer to each other through 32-bit references.
+    lowtest::LowObject<QuadTemplate> quadRecord_;
+    QuadTemplate& quad_ = *quadRecord_;
     UgokidaiLook look_{};
     SetObjectSlot slot_{};
 };

@@ -296,13 +296,14 @@ TEST_F(HuntPieceTest, RandomSpotIsTakenFromTheSavedByteAndKeptAcrossAReload) {
     }
 }
 
-// A square loop of side 10 around (5, 0, 5) and a triangle.
+// A square loop of side 10 around (5, 0, 5) and a triangle. The paths and
+// tables below are of static storage: the data's rows refer in 32 bits.
 const VxVector kSquare[4] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
 const VxVector kTriangle[3] = {{0, 0, 0}, {0, 0, 30}, {30, 0, 0}};
 
 TEST_F(HuntPieceTest, MovingPieceWalksItsLoopAndResumesOnItsSegment) {
-    const HuntPiecePath paths[2] = {{0, 3, kTriangle}, {0, 4, kSquare}};
-    const HuntPiecePathTable table{2, paths};
+    static const HuntPiecePath paths[2] = {{0, 3, kTriangle}, {0, 4, kSquare}};
+    static const HuntPiecePathTable table{2, paths};
     HuntPiecePaths = &table;
     // Scale X -1: path 1 (the square); speed scale Z + 3 = 4.
     SetEntrySpec e = Piece(7, 2, 300.0f);
@@ -337,12 +338,12 @@ TEST_F(HuntPieceTest, MovingPieceWalksItsLoopAndResumesOnItsSegment) {
 }
 
 TEST_F(HuntPieceTest, PathTablesThatCannotBeFollowedLeaveThePieceStill) {
-    const HuntPiecePath square[1] = {{0, 4, kSquare}};
-    const HuntPiecePath unfollowed[1] = {{1, 4, kSquare}};
-    const HuntPiecePath empty[1] = {{0, 0, kSquare}};
-    const HuntPiecePath negative[1] = {{0, -5, kSquare}};
-    const HuntPiecePath noPoints[1] = {{0, 4, nullptr}};
-    const HuntPiecePathTable zero{0, square}, below{-3, square}, kindOne{1, unfollowed}, noneInPath{1, empty},
+    static const HuntPiecePath square[1] = {{0, 4, kSquare}};
+    static const HuntPiecePath unfollowed[1] = {{1, 4, kSquare}};
+    static const HuntPiecePath empty[1] = {{0, 0, kSquare}};
+    static const HuntPiecePath negative[1] = {{0, -5, kSquare}};
+    static const HuntPiecePath noPoints[1] = {{0, 4, nullptr}};
+    static const HuntPiecePathTable zero{0, square}, below{-3, square}, kindOne{1, unfollowed}, noneInPath{1, empty},
         negativeCount{1, negative}, nullPoints{1, noPoints}, nullRows{2, nullptr};
     const HuntPiecePathTable* const tables[] = {nullptr,     &zero,          &below,      &kindOne,
                                                 &noneInPath, &negativeCount, &nullPoints, &nullRows};
@@ -369,8 +370,8 @@ TEST_F(HuntPieceTest, PathTablesThatCannotBeFollowedLeaveThePieceStill) {
 }
 
 TEST_F(HuntPieceTest, SavedSegmentBeyondThePointsStartsAtSegmentZero) {
-    const HuntPiecePath paths[1] = {{0, 4, kSquare}};
-    const HuntPiecePathTable table{1, paths};
+    static const HuntPiecePath paths[1] = {{0, 4, kSquare}};
+    static const HuntPiecePathTable table{1, paths};
     HuntPiecePaths = &table;
     Place({Piece(7, 3, 0.0f)});
     SetObjectSlots[0].savedByte = 200;
@@ -452,19 +453,21 @@ TEST_F(HuntPieceTest, StagesFillThePieceHooksWhenEmptyAndClearOnlyTheirOwn) {
 
 // ---- Drawing
 
-// A flat square of one vertex colour (type 35, red-high) facing the camera.
+// A flat square of one vertex colour (type 35, red-high) facing the camera. The
+// model and its lists lie below 4 GiB (32-bit references).
 struct FlatSquare {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     FlatSquare(float half, uint32_t rgba) {
         using fixture::ChunkVertex;
         const std::vector<ChunkVertex> v = {{{-half, half, 0}, {0, 0, 1}},
                                             {{-half, -half, 0}, {0, 0, 1}},
                                             {{half, half, 0}, {0, 0, 1}},
                                             {{half, -half, 0}, {0, 0, 1}}};
-        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish();
-        pwords = fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish());
+        pwords = lowtest::ToLow(fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }

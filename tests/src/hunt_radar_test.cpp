@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "port/vx_chunk.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
@@ -66,7 +67,8 @@ protected:
         InstallAllocatorTable();
         FreeAllTasks();
         tableReady = new screentest::SolidTexlist(0xFF000000u, 99);  // the texture tables
-        textures = new HuntTextures;
+        // List entries refer to the textures' records: below 4 GiB.
+        textures = LowNew<HuntTextures>();
         std::memset(static_cast<void*>(&work), 0, sizeof work);
         for (HuntCandidate& s : work.slots) s.kind = kHuntEmpty;
         work.texlist = &textures->list;
@@ -93,7 +95,7 @@ protected:
         HuntManager = nullptr;
         PlayerObjectWorks[0] = nullptr;
         PlayerWorks[0] = nullptr;
-        delete textures;
+        LowDelete(textures);
         delete tableReady;
         SweepDeferredFree(1);
         ScreenScene::TearDown();

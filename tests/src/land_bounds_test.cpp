@@ -16,6 +16,7 @@
 #include "src/land.h"
 #include "src/land_bounds.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/byte_writer.h"
 #include "tools/fixture/mesh_model_writer.h"
 #include "tools/fixture/model_writer.h"
@@ -111,18 +112,19 @@ TEST_F(LandBoundsTest, NothingOutsideTheModuleIsTouched) {
     EXPECT_EQ(FixLandMeshBounds(nullptr), 0);
     EXPECT_EQ(FixLandChunkBounds(nullptr), 0);
     // A table that is not in the module image.
-    LandEntry entry = {};
-    VxChunkModel model = {};
-    VxObject node = {};
-    node.model = &model;
-    entry.object = &node;
-    entry.attributes = kLandFixBounds;
-    LandTable table = {};
-    table.entryCount = 1;
-    table.entries = &entry;
+    // Low memory (outside the image too): the records' 32-bit references point there.
+    lowtest::LowObject<LandEntry> entry;
+    lowtest::LowObject<VxChunkModel> model;
+    lowtest::LowObject<VxObject> node;
+    node->model = model.get();
+    entry->object = node.get();
+    entry->attributes = kLandFixBounds;
+    lowtest::LowObject<LandTable> table;
+    table->entryCount = 1;
+    table->entries = entry.get();
     Build();
-    EXPECT_EQ(FixLandChunkBounds(&table), 0);
-    EXPECT_EQ(model.r, 0.0f);
+    EXPECT_EQ(FixLandChunkBounds(table.get()), 0);
+    EXPECT_EQ(model->r, 0.0f);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "src/memory.h"
 #include "src/object/stage_lights.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/model_writer.h"
@@ -25,17 +26,19 @@ using fixture::VertexChunkList;
 
 namespace {
 
-// A green rectangle w x h centred on the node, facing +z.
+// A green rectangle w x h centred on the node, facing +z. Made in low memory
+// (lowtest::LowObject): the model's and the nodes' 32-bit references point here.
 struct Rectangle {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
     VxChunkModel model{};
     Rectangle(float w, float h) {
         const float x = w / 2, y = h / 2;
         const std::vector<ChunkVertex> v = {
             {{-x, y, 0}, {0, 0, 1}}, {{-x, -y, 0}, {0, 0, 1}}, {{x, y, 0}, {0, 0, 1}}, {{x, -y, 0}, {0, 0, 1}}};
-        vwords = VertexChunkList().Normals(0, v).Finish();
-        pwords = PolygonChunkList().Material(0, 255, 0, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(VertexChunkList().Normals(0, v).Finish());
+        pwords = lowtest::ToLow(
+            PolygonChunkList().Material(0, 255, 0, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }
@@ -91,11 +94,11 @@ protected:
 
 TEST_F(LandDrawScene, DrawnEntriesShowAtTheirNodesPlaceAndAngles) {
     ASSERT_NE(vxRenderDevice, nullptr);
-    Rectangle square(1.0f, 1.0f);
-    Rectangle bar(1.6f, 0.4f);  // turned a quarter turn about z: 0.4 wide, 1.6 tall
-    VxObject nodes[3] = {Node(&square.model, 1.0f, 0.0f, 0), Node(&bar.model, -1.5f, 0.0f, 0x4000),
-                         Node(&square.model, 0.0f, -1.5f, 0)};
-    LandEntry entries[3] = {};
+    lowtest::LowObject<Rectangle> square(1.0f, 1.0f);
+    lowtest::LowObject<Rectangle> bar(1.6f, 0.4f);  // turned a quarter turn about z: 0.4 wide, 1.6 tall
+    lowtest::LowVector<VxObject> nodes = {Node(&square->model, 1.0f, 0.0f, 0), Node(&bar->model, -1.5f, 0.0f, 0x4000),
+                                          Node(&square->model, 0.0f, -1.5f, 0)};
+    lowtest::LowVector<LandEntry> entries(3);
     const float centres[3][2] = {{1.0f, 0.0f}, {-1.5f, 0.0f}, {0.0f, -1.5f}};
     for (int i = 0; i < 3; ++i) {
         entries[i].centreX = centres[i][0];
@@ -104,12 +107,12 @@ TEST_F(LandDrawScene, DrawnEntriesShowAtTheirNodesPlaceAndAngles) {
         entries[i].object = &nodes[i];
         entries[i].attributes = i == 2 ? 0u : kLandDrawn;  // the third is collided only
     }
-    LandTable table{};
-    table.entryCount = 3;
-    table.visibleCount = -1;
-    table.drawDistance = 1000.0f;
-    table.entries = entries;
-    ASSERT_EQ(StartLandManager(&table), 1);
+    lowtest::LowObject<LandTable> table;
+    table->entryCount = 3;
+    table->visibleCount = -1;
+    table->drawDistance = 1000.0f;
+    table->entries = entries.data();
+    ASSERT_EQ(StartLandManager(table.get()), 1);
 
     ClearFrame();
     LandDrawnLogCount = 0;
@@ -153,14 +156,15 @@ TEST_F(LandDrawScene, AnimatedPieceIsDrawnPosedByItsMotionAtItsFrame) {
     track.keys = {fixture::VectorKey(0, -1.0f, 0.0f, 0.0f), fixture::VectorKey(30, 2.0f, 0.0f, 0.0f)};
     spec.nodes.push_back({track});
     fixture::RelocatedImage motion(fixture::BuildMotionImage(spec, false));
-    Rectangle square(1.0f, 1.0f);
-    VxObject node = Node(&square.model, 0.0f, 0.0f, 0);
-    LandAnimation animation = {20.0f, 0.0f, 30.0f, &node, motion.at<VxMotion>(0)};
-    LandTable table{};
-    table.drawDistance = 1000.0f;
-    table.animationCount = 1;
-    table.animations = &animation;
-    ASSERT_EQ(StartLandManager(&table), 1);
+    lowtest::LowObject<Rectangle> square(1.0f, 1.0f);
+    lowtest::LowObject<VxObject> node(Node(&square->model, 0.0f, 0.0f, 0));
+    lowtest::LowObject<LandAnimation> animation;
+    *animation = {20.0f, 0.0f, 30.0f, node.get(), motion.at<VxMotion>(0)};
+    lowtest::LowObject<LandTable> table;
+    table->drawDistance = 1000.0f;
+    table->animationCount = 1;
+    table->animations = animation.get();
+    ASSERT_EQ(StartLandManager(table.get()), 1);
 
     ClearFrame();
     LandManagerTask->display(LandManagerTask);

@@ -10,6 +10,7 @@
 
 #include "src/land_ground.h"
 #include "support/land_scene.h"
+#include "support/low_object.h"
 
 namespace {
 
@@ -473,12 +474,13 @@ TEST_F(LandQueryTest, ProbeFloorAndCeilingReportsWaterAboveAndTheFloor) {
 }
 
 // A lift registered as dynamic land by its own task; its auxiliary work holds
-// its motion of the step.
+// its motion of the step. Made in low memory (lowtest::LowObject): the node's and
+// the model's 32-bit references point into it.
 struct Lift {
     Task* task = nullptr;
     VxObject node = {};
-    std::vector<VxVector> vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}};
-    std::vector<uint16_t> indices = {0, 1, 2, 3};
+    lowtest::LowVector<VxVector> vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}};
+    lowtest::LowVector<uint16_t> indices = {0, 1, 2, 3};
     LandMeshSet set = {};
     LandCollisionModel model = {};
     Lift() {
@@ -525,7 +527,8 @@ TEST_F(LandQueryTest, DynamicListFillsAt256AndRemovalKeepsOrder) {
 TEST_F(LandQueryTest, RolledObjectOnAMovingLiftTakesTheLiftsMotion) {
     ASSERT_EQ(StartLandManager(nullptr), 1);
     LandCollisionEnabled = 1;
-    Lift lift;
+    lowtest::LowObject<Lift> lowLift;
+    Lift& lift = *lowLift;
     ASSERT_NE(lift.task, nullptr);
     AddDynamicCollision(kLandMoving | kLandSolid, lift.task, &lift.node);
     Task* ball = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 2, &EmptyFunction, "Ball");

@@ -11,6 +11,7 @@
 #include "src/game_flow.h"
 #include "src/land_ground.h"
 #include "support/land_scene.h"
+#include "support/low_object.h"
 
 namespace {
 
@@ -375,8 +376,8 @@ TEST_F(LandTest, CollisionModelPointersOutsideTheImageSkipTheirEntry) {
 
 TEST_F(LandTest, NearListReachOfWaterAndScaledDynamicEntries) {
     ASSERT_EQ(StartLandManager(nullptr), 1);
-    LandCollisionModel model = {};
-    model.radius = 10;
+    lowtest::LowObject<LandCollisionModel> model;  // low: the node's 32-bit reference points to it
+    model->radius = 10;
     struct Case {
         const char* what;
         uint32_t attributes;
@@ -400,13 +401,13 @@ TEST_F(LandTest, NearListReachOfWaterAndScaledDynamicEntries) {
         LandReset();
         Task* owner = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "Dyn");
         ASSERT_NE(owner, nullptr);
-        VxObject node = {};
-        node.model = &model;
-        node.flags = c.flags;
-        node.scl[0] = c.scale.x;
-        node.scl[1] = c.scale.y;
-        node.scl[2] = c.scale.z;
-        AddDynamicCollision(c.attributes, owner, &node);
+        lowtest::LowObject<VxObject> node;
+        node->model = model.get();
+        node->flags = c.flags;
+        node->scl[0] = c.scale.x;
+        node->scl[1] = c.scale.y;
+        node->scl[2] = c.scale.z;
+        AddDynamicCollision(c.attributes, owner, node.get());
         LandUpdateActiveLists();
         ASSERT_EQ(LandActiveDynamicCount, 1);
         LandCollectNear(c.query.x, c.query.y, c.query.z, c.radius);

@@ -249,4 +249,19 @@ TEST_F(MemoryTest, ReallocateCopiesTheSmallerSize) {
     EXPECT_NE(CurrentAllocatorTable->free(fresh, kFile, 102), nullptr);
 }
 
+// Game blocks hold records that data refers to by 32-bit addresses and records
+// of pointers: every tagged block lies below 4 GiB with its data 16-aligned.
+TEST_F(MemoryTest, TaggedDataIsLowAndSixteenAligned) {
+    std::vector<void*> blocks;
+    for (uint32_t size : {0u, 1u, 3u, 12u, 80u, 1000u, 200000u}) {
+        void* data = AllocTagged(size, kFile, 110);
+        ASSERT_NE(data, nullptr) << size;
+        const uintptr_t a = reinterpret_cast<uintptr_t>(data);
+        EXPECT_EQ(a % 16, 0u) << size;
+        EXPECT_LE(a + size, uintptr_t{0xFFFFFFFFu}) << size;
+        blocks.push_back(data);
+    }
+    for (void* data : blocks) EXPECT_TRUE(FreeTagged(data, kFile, 111));
+}
+
 }  // namespace

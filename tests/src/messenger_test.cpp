@@ -432,11 +432,13 @@ TEST_F(MessengerDrawTest, PartsFollowStateFrameDistanceAndSize) {
                                                   {{1.2f, 1.0f, 0}, {0, 0, 1}},
                                                   {{1.8f, 1.8f, 0}, {0, 0, 1}},
                                                   {{1.8f, 1.0f, 0}, {0, 0, 1}}};
-    const std::vector<uint32_t> hvwords =
-        fixture::VertexChunkList().Colors(0, hv, std::vector<uint32_t>(4, 0x0000FFFFu)).Finish();
-    const std::vector<uint16_t> hpwords =
-        fixture::PolygonChunkList().Blend(4, 5).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
-    VxChunkModel highlight{};
+    // The highlight's model and lists lie below 4 GiB (32-bit references).
+    const lowtest::LowVector<uint32_t> hvwords =
+        lowtest::ToLow(fixture::VertexChunkList().Colors(0, hv, std::vector<uint32_t>(4, 0x0000FFFFu)).Finish());
+    const lowtest::LowVector<uint16_t> hpwords =
+        lowtest::ToLow(fixture::PolygonChunkList().Blend(4, 5).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
+    lowtest::LowObject<VxChunkModel> highlightRecord;
+    VxChunkModel& highlight = *highlightRecord;
     highlight.vlist = const_cast<int32_t*>(reinterpret_cast<const int32_t*>(hvwords.data()));
     highlight.plist = const_cast<int16_t*>(reinterpret_cast<const int16_t*>(hpwords.data()));
     auto nearDetail = FlatQuad::Facing(2.0f, 12.0f, -0.5f, 0.5f, 0.0f, 0, 255, 0);

@@ -233,7 +233,7 @@ TEST_F(ParticleDrawTest, ParticlesInFrontAreDrawnAndThoseBehindAreNot) {
 }
 
 TEST_F(ParticleDrawTest, ParticlesOfAnUnloadedListAreKeptButNotDrawn) {
-    VxTexName none{"missing", 0, {}};
+    static VxTexName none{"missing", 0, {}};  // static: the list's 32-bit reference points to it
     none.entry = nullptr;
     VxTexlist empty{&none, 1};
     ParticleEmitter& e = MakeEmitter(0, 0x8, &empty);

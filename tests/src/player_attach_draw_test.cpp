@@ -13,6 +13,7 @@
 #include "src/playerload.h"
 #include "src/playersub.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/chunk_writer.h"
 #include "tools/fixture/motion_writer.h"
@@ -91,13 +92,13 @@ TEST_F(PlayerAttachDrawTest, AttachmentDrawsPlainMovedAndCappedModels) {
 
     // The swap models hidden for the event are shown again.
     ASSERT_NE(LoadVantu(0), nullptr);
-    VxObject hand{}, child{};
-    hand.child = &child;
-    CharacterModelTable[21].object = &hand;
+    lowtest::LowObject<VxObject> hand, child;  // low: the hand's 32-bit child reference points there
+    hand->child = child.get();
+    CharacterModelTable[21].object = hand.get();
     HidePlayerSwapModels(0);
-    ASSERT_NE(child.flags & kVxNodeNoDraw, 0u);
+    ASSERT_NE(child->flags & kVxNodeNoDraw, 0u);
     DrawPlayerAttachModels(0);
-    EXPECT_EQ(child.flags & kVxNodeNoDraw, 0u);
+    EXPECT_EQ(child->flags & kVxNodeNoDraw, 0u);
     CharacterModelTable[21].object = nullptr;
 }
 

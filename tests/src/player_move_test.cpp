@@ -16,6 +16,7 @@
 #include "src/player_service.h"
 #include "src/playerload.h"
 #include "support/land_scene.h"
+#include "support/low_object.h"
 
 namespace {
 
@@ -607,12 +608,13 @@ TEST_F(PlayerMoveTest, RotatedStageStandsOnTheBodysOwnFloor) {
 }
 
 // A lift registered as dynamic land by its own task, its auxiliary work
-// holding the two carry records.
+// holding the two carry records. Made in low memory (lowtest::LowObject): the
+// node's and the model's 32-bit references point into it.
 struct CarryLift {
     Task* task = nullptr;
     VxObject node = {};
-    std::vector<VxVector> vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}};
-    std::vector<uint16_t> indices = {0, 1, 2, 3};
+    lowtest::LowVector<VxVector> vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}};
+    lowtest::LowVector<uint16_t> indices = {0, 1, 2, 3};
     LandMeshSet set = {};
     LandCollisionModel model = {};
     CarryLift() {
@@ -656,7 +658,8 @@ void CarryAlong(int32_t player, PlayerWork* work, ObjectWork* object, LandCarryR
 // the callback is called with the player number, its works and the record,
 // seeing the settled position, and the body takes the position it leaves.
 TEST_F(PlayerMoveTest, CarryCallbackOfTheFloorMovesTheBody) {
-    CarryLift lift;
+    lowtest::LowObject<CarryLift> lowLift;
+    CarryLift& lift = *lowLift;
     ASSERT_NE(lift.task, nullptr);
     ASSERT_NE(AddDynamicCollision(kLandMoving | kLandSolid, lift.task, &lift.node), 256);
     LandViewCameras[0].pos = {1000.0f, 50.0f, 0.0f};

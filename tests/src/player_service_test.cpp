@@ -16,6 +16,7 @@
 #include "src/playersub.h"
 #include "src/sequence.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(PlayerServiceTest, FollowTargetAndSwapModels) {
     EXPECT_EQ(work->follow.offset.z, 0.0f);
 
     // The hero's hand models are slots 21-24; slot 25 is not one of them.
-    VxObject parents[6] = {}, children[6] = {};
+    lowtest::LowVector<VxObject> parents(6), children(6);  // low: the parents' 32-bit child references
     for (int i = 0; i < 6; ++i) {
         parents[i].child = &children[i];
         CharacterModelTable[20 + i].object = &parents[i];

@@ -12,6 +12,7 @@
 #include "src/memory.h"
 #include "src/player.h"
 #include "src/playersub.h"
+#include "support/low_object.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/character_list_writer.h"
 #include "tools/fixture/prs_compress.h"
@@ -237,7 +238,7 @@ TEST_F(CharacterListTest, TracksLeftInFileOrderAreDroppedAndTheDrawerKeepsTheNod
 
     // Drawn over a two-node tree: the angle-only motion leaves each node at its
     // own turn, the other one turns node 0 by its first key.
-    VxObject nodes[2] = {};
+    lowtest::LowVector<VxObject> nodes(2);  // low: node 0's 32-bit child reference points to node 1
     for (VxObject& o : nodes) o.scl[0] = o.scl[1] = o.scl[2] = 1.0f;
     nodes[0].child = &nodes[1];
     nodes[0].ang[0] = 0x0800;

@@ -299,18 +299,20 @@ TEST(RingGravityAxis, DominantAxisOfTheGravityDirection) {
 
 // ---- Drawing ----
 
+// The model and its lists lie below 4 GiB (32-bit references).
 struct FlatSquare {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     FlatSquare(float half, uint32_t rgba) {
         using fixture::ChunkVertex;
         const std::vector<ChunkVertex> v = {{{-half, half, 0}, {0, 0, 1}},
                                             {{-half, -half, 0}, {0, 0, 1}},
                                             {{half, half, 0}, {0, 0, 1}},
                                             {{half, -half, 0}, {0, 0, 1}}};
-        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish();
-        pwords = fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish());
+        pwords = lowtest::ToLow(fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }

@@ -18,6 +18,7 @@
 #include "port/vx_view.h"
 #include "src/boss/common/scaled_draw.h"
 #include "support/resource_tree.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
 #include "tools/fixture/pe_writer.h"
@@ -31,15 +32,18 @@ bool Black(uint32_t p) { return (p & 0x00FFFFFFu) == 0; }
 
 // A flat rectangle facing the camera, x0..x1 by y0..y1 at depth z, of one
 // vertex colour (type 35, red-high words), with its true bounding sphere.
+// The model and its chunk lists lie in low memory: the model's 32-bit references
+// (and a node's reference to the model) point there.
 struct ColourRect {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     ColourRect(float x0, float x1, float y0, float y1, uint32_t rgba, float z = 0.0f) {
         const std::vector<fixture::ChunkVertex> v = {
             {{x0, y1, z}, {0, 0, 1}}, {{x0, y0, z}, {0, 0, 1}}, {{x1, y1, z}, {0, 0, 1}}, {{x1, y0, z}, {0, 0, 1}}};
-        vwords = fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish();
-        pwords = fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish());
+        pwords = lowtest::ToLow(fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.center[0] = (x0 + x1) / 2.0f;
@@ -186,7 +190,7 @@ TEST_F(ScaledDrawTest, AVectorOneThreeHalfCullsWithThreeTimesTheRadiusAndRestore
 
 TEST_F(ScaledDrawTest, ScaleOneDrawsExactlyAsThePlainDrawAndLeavesTheModel) {
     ColourRect rect(-0.5f, 0.7f, -0.4f, 0.3f, 0x3399CCFFu);
-    const std::vector<uint32_t> words = rect.vwords;
+    const lowtest::LowVector<uint32_t> words = rect.vwords;
     const VxChunkModel before = rect.model;
     const auto plain = DrawFrame([&] { vxDrawChunkModel(&rect.model); });
     ASSERT_FALSE(Black(Pixel(plain, 320, 240)));
@@ -235,7 +239,7 @@ TEST_F(ScaledDrawTest, ATintColoursTheDrawFromACopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ColourRect rect(-0.5f, 0.5f, -0.5f, 0.5f, 0xFFFFFFFFu);
-        const std::vector<uint32_t> words = rect.vwords;
+        const lowtest::LowVector<uint32_t> words = rect.vwords;
         int32_t* const own = rect.model.vlist;
         const float r = rect.model.r;
         const auto frame = DrawFrame([&] { DrawChunkModelScaledTinted(&one, c.tint, &rect.model); });
@@ -274,9 +278,11 @@ TEST_F(ScaledDrawTest, ATintedCopyLargerThanTheScratchChunkDrawsTheModelPlainly)
     v[1] = {{-0.5f, -0.5f, 0}, {0, 0, 1}};
     v[2] = {{0.5f, 0.5f, 0}, {0, 0, 1}};
     v[3] = {{0.5f, -0.5f, 0}, {0, 0, 1}};
-    std::vector<uint32_t> vwords =
-        fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(5000, 0x40E0A0FFu)).Finish();
-    std::vector<uint16_t> pwords = fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+    // Low: the model's 32-bit references point to the chunk lists.
+    lowtest::LowVector<uint32_t> vwords =
+        lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, std::vector<uint32_t>(5000, 0x40E0A0FFu)).Finish());
+    lowtest::LowVector<uint16_t> pwords =
+        lowtest::ToLow(fixture::PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
     VxChunkModel model{
         reinterpret_cast<int32_t*>(vwords.data()), reinterpret_cast<int16_t*>(pwords.data()), {0, 0, 0}, 0.75f};
     const VxVector one = {1.0f, 1.0f, 1.0f};
@@ -389,7 +395,7 @@ std::vector<uint32_t> ColourChunk() {
 }
 
 TEST(ReddenTest, MultipliesEachVertexColourByTheDarkRedOnce) {
-    std::vector<uint32_t> words = ColourChunk();
+    lowtest::LowVector<uint32_t> words = lowtest::ToLow(ColourChunk());  // low: the model refers to it
     VxChunkModel model{reinterpret_cast<int32_t*>(words.data()), nullptr, {0, 0, 0}, 1.0f};
     ReddenChunkModelVertexColours(&model);
     EXPECT_EQ(ColoursOf(model.vlist, 4), kReddened);
@@ -404,14 +410,16 @@ TEST(ReddenTest, MultipliesEachVertexColourByTheDarkRedOnce) {
 TEST(ReddenTest, MalformedChunksAreLeftUnchanged) {
     struct Case {
         const char* name;
-        std::vector<uint32_t> words;
+        lowtest::LowVector<uint32_t> words;  // low: the model refers to them
     };
     std::vector<Case> cases;
     {
         // No end word after the last vertex: another chunk follows.
         std::vector<fixture::ChunkVertex> v = {{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}}};
-        cases.push_back({"no end word",
-                         fixture::VertexChunkList().Colors(0, v, {kColours[0], kColours[1]}).Normals(2, v).Finish()});
+        cases.push_back(
+            {"no end word",
+             lowtest::ToLow(
+                 fixture::VertexChunkList().Colors(0, v, {kColours[0], kColours[1]}).Normals(2, v).Finish())});
     }
     {
         // The count says 3 vertices, the size word holds 2; the words of a
@@ -420,22 +428,22 @@ TEST(ReddenTest, MalformedChunksAreLeftUnchanged) {
         w[0] = (w[0] & 0xFFFFu) | ((1u + 4u * 2u) << 16);
         w[1] = (w[1] & 0xFFFFu) | (3u << 16);
         w[2 + 12] = kVxChunkEnd;
-        cases.push_back({"count past the size", w});
+        cases.push_back({"count past the size", lowtest::ToLow(w)});
     }
     {
         // Not a colour chunk.
         std::vector<fixture::ChunkVertex> v = {{{0, 0, 0}, {0, 0, 1}}};
-        cases.push_back({"position and normal", fixture::VertexChunkList().Normals(0, v).Finish()});
+        cases.push_back({"position and normal", lowtest::ToLow(fixture::VertexChunkList().Normals(0, v).Finish())});
     }
     {
         // A type-35 chunk with flags in the header's second byte.
         std::vector<uint32_t> w = ColourChunk();
         w[0] |= 0x0100u;
-        cases.push_back({"type with flags", w});
+        cases.push_back({"type with flags", lowtest::ToLow(w)});
     }
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint32_t> before = c.words;
+        const lowtest::LowVector<uint32_t> before = c.words;
         VxChunkModel model{reinterpret_cast<int32_t*>(c.words.data()), nullptr, {0, 0, 0}, 1.0f};
         ReddenChunkModelVertexColours(&model);
         EXPECT_EQ(c.words, before);

@@ -26,11 +26,17 @@ using fixture::VertexChunkList;
 // A quad from (-1, -1) to (1, 1) at z = 0 with one vertex colour (R, G, B, A
 // from the top byte down), drawn blended. `extraVertices` pads the vertex
 // chunk with unused vertices; `tail` adds a second vertex chunk after it.
+// Its node, model and chunk lists lie below 4 GiB (32-bit references); the
+// quad is neither copied nor moved.
 struct ColouredQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    VxObject node{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    lowtest::LowObject<VxObject> nodeRecord;
+    VxChunkModel& model = *modelRecord;
+    VxObject& node = *nodeRecord;
+    ColouredQuad(const ColouredQuad&) = delete;
+    ColouredQuad& operator=(const ColouredQuad&) = delete;
     ColouredQuad(uint32_t rgba, size_t extraVertices = 0, bool tail = false) {
         std::vector<ChunkVertex> v = {
             {{-1, 1, 0}, {0, 0, 1}}, {{-1, -1, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, -1, 0}, {0, 0, 1}}};
@@ -38,8 +44,9 @@ struct ColouredQuad {
         VertexChunkList list;
         list.Colors(0, v, std::vector<uint32_t>(v.size(), rgba));
         if (tail) list.Colors(static_cast<uint16_t>(v.size()), {{{0, 0, -50}, {0, 0, 1}}}, {rgba});
-        vwords = list.Finish();
-        pwords = PolygonChunkList().Blend(4, 5).Strips(64, kVxStripBlend, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(list.Finish());
+        pwords = lowtest::ToLow(
+            PolygonChunkList().Blend(4, 5).Strips(64, kVxStripBlend, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = 2.0f;
@@ -174,9 +181,12 @@ TEST_F(SharedSeaTest, TheSeaFollowsTheEyeWithFogOff) {
     // An opaque white quad as the water.
     std::vector<ChunkVertex> v = {
         {{-1, 1, 0}, {0, 0, 1}}, {{-1, -1, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, -1, 0}, {0, 0, 1}}};
-    std::vector<uint32_t> vwords = VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish();
-    std::vector<uint16_t> pwords = PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
-    VxChunkModel water{};
+    lowtest::LowVector<uint32_t> vwords =
+        lowtest::ToLow(VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, 0xFFFFFFFFu)).Finish());
+    lowtest::LowVector<uint16_t> pwords =
+        lowtest::ToLow(PolygonChunkList().Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
+    lowtest::LowObject<VxChunkModel> waterRecord;  // below 4 GiB with its lists (32-bit references)
+    VxChunkModel& water = *waterRecord;
     water.vlist = reinterpret_cast<int32_t*>(vwords.data());
     water.plist = reinterpret_cast<int16_t*>(pwords.data());
     water.r = 2.0f;

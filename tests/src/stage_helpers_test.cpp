@@ -32,6 +32,7 @@
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "tools/fixture/model_writer.h"
+#include "tests/support/low_object.h"
 #include "tests/support/player_slots.h"
 
 namespace {
@@ -394,8 +395,9 @@ uint32_t ExpectedTint(uint32_t rgba) {
     return out;
 }
 
+// The vertex list lies below 4 GiB (the model refers to it in 32 bits).
 struct ColouredChunkModel {
-    std::vector<uint32_t> words;
+    lowtest::LowVector<uint32_t> words;
     std::vector<uint32_t> colours;
     VxChunkModel model{};
     explicit ColouredChunkModel(uint32_t seed) {
@@ -404,7 +406,7 @@ struct ColouredChunkModel {
             v.push_back({{float(i), float(seed), 0}, {0, 0, 1}});
             colours.push_back(0x01020304u * (seed * 7 + i * 13 + 1) ^ (0x9E3779B9u * (i + seed)));
         }
-        words = fixture::VertexChunkList().Colors(0, v, colours).Finish();
+        words = lowtest::ToLow(fixture::VertexChunkList().Colors(0, v, colours).Finish());
         model.vlist = reinterpret_cast<int32_t*>(words.data());
     }
     uint32_t Colour(int i) const { return words[2 + 4 * i + 3]; }
@@ -448,9 +450,9 @@ TEST_F(StageTintTest, ReloadedDataIsTintedFromItsOwnColours) {
     EXPECT_EQ(ApplyStageModelTint(&chunk.model), 1);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(chunk.Colour(i), ExpectedTint(chunk.colours[i]));
     // A model without a coloured-vertex chunk is left alone.
-    std::vector<uint32_t> normals =
-        fixture::VertexChunkList().Normals(0, {{{1, 2, 3}, {0, 0, 1}}, {{4, 5, 6}, {0, 0, 1}}}).Finish();
-    const std::vector<uint32_t> before = normals;
+    lowtest::LowVector<uint32_t> normals = lowtest::ToLow(
+        fixture::VertexChunkList().Normals(0, {{{1, 2, 3}, {0, 0, 1}}, {{4, 5, 6}, {0, 0, 1}}}).Finish());
+    const lowtest::LowVector<uint32_t> before = normals;
     VxChunkModel plain{};
     plain.vlist = reinterpret_cast<int32_t*>(normals.data());
     EXPECT_EQ(ApplyStageModelTint(&plain), 0);
@@ -546,7 +548,10 @@ TEST_F(StagePoseTest, BlendsEndAndPlayersStandUnlessPosingForTheTimeStop) {
 }
 
 TEST_F(StagePoseTest, TheFullReleaseStandsThePlayersAndEmptiesOnlyTheStagesOwnMotionSlots) {
-    VxMotion own{}, other{};
+    // The motions lie below 4 GiB (the list and the table refer to them in 32 bits).
+    lowtest::LowObject<VxMotion> ownRecord, otherRecord;
+    VxMotion& own = *ownRecord;
+    VxMotion& other = *otherRecord;
     const StageMotionList list[] = {{201, 62, &own}, {202, 62, &own}, {kStageMotionListEnd, 0, nullptr}};
     const CharacterMotionEntry saved201 = CharacterMotionTable[201], saved202 = CharacterMotionTable[202];
     CharacterMotionTable[201] = {201, 62, &own};

@@ -29,6 +29,7 @@
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/low_object.h"
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/sample_stage13_board.h"
@@ -170,7 +171,16 @@ TEST_F(StageSkeletonTest, HookSlotsFilledByOtherCodeSurviveInitAndFree) {
 // the end marker -1 ending the list (a record behind it is never read); the
 // release empties only the slots that still hold the record's motion.
 TEST_F(StageSkeletonTest, StageMotionsFillEmptySlotsAndReleaseOnlyTheirOwn) {
-    VxMotion ours[6] = {}, theirs{}, later{};
+    // The motions lie below 4 GiB (the lists and the table refer to them in 32 bits).
+    struct Motions {
+        VxMotion ours[6];
+        VxMotion theirs;
+        VxMotion later;
+    };
+    lowtest::LowObject<Motions> motions;
+    VxMotion(&ours)[6] = motions->ours;
+    VxMotion& theirs = motions->theirs;
+    VxMotion& later = motions->later;
     const StageMotionList list[] = {
         {5, 20, &ours[0]}, {-2, 21, &ours[1]}, {300, 22, &ours[2]}, {7, 23, &ours[3]},
         {9, 24, &ours[4]}, {-1, 0, nullptr},   {11, 25, &ours[5]},

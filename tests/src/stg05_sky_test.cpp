@@ -18,26 +18,32 @@
 namespace {
 
 // A flat quad facing the camera over x in [x0, x1] and y in [-0.4, 0.4] at
-// depth z, in one colour with its alpha.
+// depth z, in one colour with its alpha. Its node, model and chunk lists lie
+// below 4 GiB (32-bit references); the quad is neither copied nor moved.
 struct SkyQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    VxObject node{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
+    lowtest::LowObject<VxObject> nodeRecord;
+    VxObject& node = *nodeRecord;
     SkyQuad(float x0, float x1, float z, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         const float h = 0.4f;
-        vwords = fixture::VertexChunkList()
-                     .Normals(0, {{{x0, h, z}, {0, 0, 1}},
-                                  {{x0, -h, z}, {0, 0, 1}},
-                                  {{x1, h, z}, {0, 0, 1}},
-                                  {{x1, -h, z}, {0, 0, 1}}})
-                     .Finish();
-        pwords = fixture::PolygonChunkList().Material(r, g, b, a).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList()
+                                    .Normals(0, {{{x0, h, z}, {0, 0, 1}},
+                                                 {{x0, -h, z}, {0, 0, 1}},
+                                                 {{x1, h, z}, {0, 0, 1}},
+                                                 {{x1, -h, z}, {0, 0, 1}}})
+                                    .Finish());
+        pwords = lowtest::ToLow(
+            fixture::PolygonChunkList().Material(r, g, b, a).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         node.model = &model;
         node.scl[0] = node.scl[1] = node.scl[2] = 1.0f;
     }
+    SkyQuad(const SkyQuad&) = delete;
+    SkyQuad& operator=(const SkyQuad&) = delete;
 };
 
 class Stg05SkyTest : public modeltest::ModelScene {

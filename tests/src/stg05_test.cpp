@@ -43,6 +43,7 @@
 #include "tests/support/rumble_pad.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage5.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -238,7 +239,8 @@ TEST_F(Stg05Test, WithAMiniEventPendingTheMusicIsOnlyStored) {
 // through the init and the free.
 TEST_F(Stg05Test, AnOccupiedMotionSlotIsLeftAsItIs) {
     WriteStage();
-    VxMotion own{};
+    lowtest::LowObject<VxMotion> ownRecord;  // below 4 GiB: motion tables may refer in 32 bits
+    VxMotion& own = *ownRecord;
     CharacterMotionTable[kStg05MotionNumber].motion = &own;
     CharacterMotionTable[kStg05MotionNumber].nodeCount = 7;
     Stg05Select();

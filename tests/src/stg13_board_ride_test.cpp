@@ -242,8 +242,9 @@ TEST_F(Stg13BoardLookTest, EachKindGetsItsLookFromTheDataAndAnUnsoundLookFallsBa
     Stg13TakeBoardLooks();
     EXPECT_EQ(BoardLookFor(true, 12), FindStageData("korvaleStg13BoardLook"));
     EXPECT_EQ(BoardLookFor(true, 8), FindStageData("korvaleStg13BoardLookKind8"));
-    // A tree pointer outside the module is refused too.
-    VxObject outside{};
+    // A tree pointer outside the module is refused too (a node of static
+    // storage: a 32-bit reference holds it).
+    static VxObject outside{};
     look->tree = &outside;
     Stg13TakeBoardLooks();
     EXPECT_EQ(BoardLookFor(true, 12), FindStageData("korvaleStg13BoardLook"));

@@ -28,6 +28,7 @@
 #include "src/task.h"
 #include "support/game_dir.h"
 #include "tests/support/player_slots.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -443,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P(Throws, IronBarFlightTest, ::testing::ValuesIn(kThrows)
 TEST_F(IronBarTest, TheRidersMotionFrameFollowsTheSwingAngle) {
     // The rider's current motion row plays a motion of 41 frames.
     constexpr int kSlot = kCharacterMotionCount - 1;
-    VxMotion motion{nullptr, 41, 0, 0};
+    lowtest::LowObject<VxMotion> motionRecord(VxMotion{nullptr, 41, 0, 0});  // below 4 GiB (32-bit references)
+    VxMotion& motion = *motionRecord;
     const CharacterMotionEntry saved = CharacterMotionTable[kSlot];
     CharacterMotionTable[kSlot].motion = &motion;
     const PlayerMotionRow rows[1] = {{int16_t(kSlot), 0, 3, 0, 0.25f, 0.5f}};

@@ -27,6 +27,7 @@
 #include "support/game_dir.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_street.h"
+#include "tests/support/low_object.h"
 #include "tests/support/player_slots.h"
 
 namespace {
@@ -337,18 +338,20 @@ TEST_F(Stg13StreetTest, TheSignBoardWritesItsPictureIntoTheFirstTextureChunk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angleX);
         // Material (type 16, two data words), texture (type 8), a strip, end.
-        int16_t plist[] = {16, 2, 0, 0, 8, int16_t(c.wordBefore), 64, 1, 0, 8, int16_t(c.wordBefore), 255};
-        VxChunkModel model{nullptr, plist, {0, 0, 0}, 1.0f};
+        // The list lies below 4 GiB: the model refers to it in 32 bits.
+        lowtest::LowVector<int16_t> plist = {16, 2, 0, 0, 8, int16_t(c.wordBefore), 64, 1, 0, 8, int16_t(c.wordBefore),
+                                             255};
+        VxChunkModel model{nullptr, plist.data(), {0, 0, 0}, 1.0f};
         EXPECT_EQ(SetFirstStripTexture(&model, SignBoardTexture(c.angleX)), 1);
         EXPECT_EQ(uint16_t(plist[5]), c.wordAfter);
         EXPECT_EQ(uint16_t(plist[10]), c.wordBefore);  // only the first
     }
     // A model without a texture chunk, or one that caches first, is left alone.
-    int16_t none[] = {16, 2, 0, 0, 64, 1, 0, 255};
-    VxChunkModel plain{nullptr, none, {0, 0, 0}, 1.0f};
+    lowtest::LowVector<int16_t> none = {16, 2, 0, 0, 64, 1, 0, 255};
+    VxChunkModel plain{nullptr, none.data(), {0, 0, 0}, 1.0f};
     EXPECT_EQ(SetFirstStripTexture(&plain, 7), 0);
-    int16_t cached[] = {4, 8, 3, 255};
-    VxChunkModel cache{nullptr, cached, {0, 0, 0}, 1.0f};
+    lowtest::LowVector<int16_t> cached = {4, 8, 3, 255};
+    VxChunkModel cache{nullptr, cached.data(), {0, 0, 0}, 1.0f};
     EXPECT_EQ(SetFirstStripTexture(&cache, 7), 0);
     EXPECT_EQ(cached[2], 3);
 }

@@ -37,6 +37,7 @@
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stage_files_writer.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ protected:
 TEST_F(Stg22StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     WriteStage();
     // Motion slot 201 filled first by another module keeps its own.
-    VxMotion theirs{};
+    lowtest::LowObject<VxMotion> theirsRecord;  // below 4 GiB: motion tables may refer in 32 bits
+    VxMotion& theirs = *theirsRecord;
     CharacterMotionTable[201] = {201, 5, &theirs};
     const auto other = reinterpret_cast<CommonObjectHook>(&OtherHook);
     CommonObjectHooks[kHookItemPanel] = other;

@@ -46,6 +46,7 @@
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/sample_stage24.h"
 #include "tools/fixture/stage_files_writer.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ TEST_F(Stg24Test, TheRowSelectsTheModuleAndAFullRunFreesCleanly) {
 
 TEST_F(Stg24Test, AMotionAnotherModulePutInSlot86Stays) {
     WriteStage();
-    VxMotion theirs{};
+    lowtest::LowObject<VxMotion> theirsRecord;  // below 4 GiB: motion tables may refer in 32 bits
+    VxMotion& theirs = *theirsRecord;
     CharacterMotionTable[86] = {86, 5, &theirs};
     InitStage24();
     EXPECT_EQ(CharacterMotionTable[86].motion, &theirs);

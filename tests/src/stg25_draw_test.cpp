@@ -167,23 +167,25 @@ TEST(Stg25FloorTask, TheTaskIsTheLevelOneFloorWithItsDisplay) {
 
 // A flat square of one vertex colour (red-high), both windings so that it
 // shows from either side (an additive draw adds both faces: one-sided then):
-// horizontal (x-z, at height y) or facing +z (x-y).
+// horizontal (x-z, at height y) or facing +z (x-y). The model and its lists
+// lie below 4 GiB (32-bit references).
 struct Square {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     Square(float half, uint32_t rgba, bool horizontal, float y = 0.0f, bool textured = false, bool bothSides = true) {
         std::vector<ChunkVertex> v;
         const float c[4][2] = {{-half, half}, {-half, -half}, {half, half}, {half, -half}};
         for (const auto& p : c)
             v.push_back(horizontal ? ChunkVertex{{p[0], y, -p[1]}, {0, 1, 0}}
                                    : ChunkVertex{{p[0], p[1], 0}, {0, 0, 1}});
-        vwords = VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish();
+        vwords = lowtest::ToLow(VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish());
         PolygonChunkList p;
         if (textured) p.Word(8).Word(uint16_t(0xC000u | 5u));
         if (bothSides) p.Strips(64, 0, {4, 4}, {{0}, {1}, {2}, {3}, {1}, {0}, {3}, {2}});
         else p.Strips(64, 0, {4}, {{0}, {1}, {2}, {3}});
-        pwords = p.Finish();
+        pwords = lowtest::ToLow(p.Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = half * 1.5f;

@@ -27,8 +27,9 @@ constexpr uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u, kBlue = 0x0000FFu, kBla
 
 // A land table built in memory: nodes and entries added one at a time.
 struct MemoryLand {
-    std::vector<VxObject> nodes;
-    std::vector<LandEntry> entries;
+    // Below 4 GiB: the entries and the table refer to them in 32 bits.
+    lowtest::LowVector<VxObject> nodes;
+    lowtest::LowVector<LandEntry> entries;
     LandTable table{};
     explicit MemoryLand(size_t capacity) {
         nodes.reserve(capacity);
@@ -142,8 +143,13 @@ TEST_F(LandModChgTest, AnInstanceIsTurnedByItsNodeAngles) {
 // gives back every array, whatever the groups held.
 TEST_F(LandModChgTest, TheEndFreesEveryArrayAndClearsTheTextureSlot) {
     modeltest::ColourQuad red(255, 0, 0);
-    VxTexName names[1] = {};
-    VxTexlist list{names, 1};
+    // The list and its name lie below 4 GiB (the table refers to them in 32 bits).
+    struct List {
+        VxTexName names[1] = {};
+        VxTexlist list{names, 1};
+    };
+    lowtest::LowObject<List> listRecord;
+    VxTexlist& list = listRecord->list;
     MemoryLand land(64);
     for (uint32_t g = 0; g < 6; ++g)
         for (uint32_t f = 0; f < 5; ++f) land.Add(g * 40, f, &red.model, float(g), float(f));

@@ -42,18 +42,24 @@ namespace {
 
 using D = Stg32MeteorData;
 
-// A white square of coloured vertices (type 35), half size h, radius r.
+// A white square of coloured vertices (type 35), half size h, radius r. The
+// model and its lists lie below 4 GiB (32-bit references).
 struct WhiteSquare {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     WhiteSquare(float h, float r) {
         const uint32_t w = 0xFFFFFFFFu;
-        vwords = fixture::VertexChunkList()
-                     .Colors(0, {{{-h, h, 0}, {0, 0, 1}}, {{-h, -h, 0}, {0, 0, 1}}, {{h, h, 0}, {0, 0, 1}}, {{h, -h, 0}, {0, 0, 1}}},
-                             {w, w, w, w})
-                     .Finish();
-        pwords = fixture::PolygonChunkList().Strips(64, 0x01, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList()
+                                    .Colors(0,
+                                            {{{-h, h, 0}, {0, 0, 1}},
+                                             {{-h, -h, 0}, {0, 0, 1}},
+                                             {{h, h, 0}, {0, 0, 1}},
+                                             {{h, -h, 0}, {0, 0, 1}}},
+                                            {w, w, w, w})
+                                    .Finish());
+        pwords = lowtest::ToLow(fixture::PolygonChunkList().Strips(64, 0x01, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = r;

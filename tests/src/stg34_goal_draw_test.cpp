@@ -161,7 +161,9 @@ TEST_F(GoalDrawTest, OnlyAMotionInsideTheDataModuleIsDrawn) {
     ASSERT_NE(door, nullptr);
     ASSERT_NE(motion, nullptr);
     EXPECT_TRUE(GoalDoorMotionFits(motion, door));
-    uint32_t outside[2] = {0, 0};  // one track: a null key array and a count
+    // One track: a null key array and a count; static storage, outside the
+    // module but within a 32-bit reference's reach.
+    static uint32_t outside[2] = {0, 0};
     struct Case {
         const char* name;
         VxMotion m;

@@ -58,9 +58,16 @@ uint32_t CellColour(int col, int row) {
 struct AtlasTexture {
     RenderTexture texture;
     VxTexInfo info{};
-    VxTexTableEntry entry{};
-    VxTexName name{};
-    VxTexlist list{};
+    // The list, its name and the table entry lie below 4 GiB (32-bit references).
+    struct Records {
+        VxTexTableEntry entry;
+        VxTexName name;
+        VxTexlist list;
+    };
+    lowtest::LowObject<Records> records;
+    VxTexTableEntry& entry = records->entry;
+    VxTexName& name = records->name;
+    VxTexlist& list = records->list;
     AtlasTexture() {
         EXPECT_TRUE(texture.Create(1, 16, 16, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
         LockRecord lr;
@@ -657,18 +664,24 @@ TEST_F(LaserScene, Elepil2WithoutItsFramesDrawsItsPillar) {
 
 // ---- The shared drawing routines by pixels ----
 
-// A 1 x 1 square facing the camera at (0, 0, 0) in white type-35 colours.
+// A 1 x 1 square facing the camera at (0, 0, 0) in white type-35 colours. The
+// model and its lists lie below 4 GiB (32-bit references).
 struct WhiteSquare {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     explicit WhiteSquare(float h = 0.5f) {
         const uint32_t white = 0xFFFFFFFFu;
-        vwords = fixture::VertexChunkList()
-                     .Colors(0, {{{-h, h, 0}, {0, 0, 1}}, {{-h, -h, 0}, {0, 0, 1}}, {{h, h, 0}, {0, 0, 1}}, {{h, -h, 0}, {0, 0, 1}}},
-                             {white, white, white, white})
-                     .Finish();
-        pwords = fixture::PolygonChunkList().Strips(64, 0x01, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList()
+                                    .Colors(0,
+                                            {{{-h, h, 0}, {0, 0, 1}},
+                                             {{-h, -h, 0}, {0, 0, 1}},
+                                             {{h, h, 0}, {0, 0, 1}},
+                                             {{h, -h, 0}, {0, 0, 1}}},
+                                            {white, white, white, white})
+                                    .Finish());
+        pwords = lowtest::ToLow(fixture::PolygonChunkList().Strips(64, 0x01, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = h * 1.5f;
@@ -679,7 +692,9 @@ TEST_F(LaserScene, DrawModelAdditiveAddsTheTintedColoursToThePicture) {
     struct Case {
         int32_t colour;
         uint32_t want;  // over the red quad
-    } cases[] = {{int32_t(0xFF00FF00u), 0xFFFFFF00u}, {int32_t(0xFF0000FFu), 0xFFFF00FFu}, {-1, 0xFFFFFFFFu},
+    } cases[] = {{int32_t(0xFF00FF00u), 0xFFFFFF00u},
+                 {int32_t(0xFF0000FFu), 0xFFFF00FFu},
+                 {-1, 0xFFFFFFFFu},
                  {int32_t(0xFF008000u), 0xFFFF8000u}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.colour);
@@ -747,11 +762,17 @@ TEST_F(LaserScene, DrawModelAdditiveDrawsAMeshNodePlainlyAndAddsTheChunkNodes) {
     for (uint32_t& w : square.vwords)
         if (w == 0xFFFFFFFFu) w = 0x00C000FFu;  // green 0xC0 in every vertex
     OrangeMesh mesh;
-    VxObject chunkNode{};
+    // The two nodes link to each other in 32 bits: both lie below 4 GiB.
+    struct Nodes {
+        VxObject chunkNode;
+        VxObject meshNode;
+    };
+    lowtest::LowObject<Nodes> nodes;
+    VxObject& chunkNode = nodes->chunkNode;
+    VxObject& meshNode = nodes->meshNode;
     chunkNode.model = &square.model;
     chunkNode.scl[0] = chunkNode.scl[1] = chunkNode.scl[2] = 1.0f;
     chunkNode.pos[0] = 0.2f;
-    VxObject meshNode{};
     meshNode.model = &mesh.model;
     meshNode.scl[0] = meshNode.scl[1] = meshNode.scl[2] = 0.1f;
     meshNode.pos[0] = -0.2f;
@@ -812,9 +833,9 @@ TEST(NodeModelKindTest, ChunkVertexTypesAndMeshAttributeCodesAreToldApart) {
         {51, NodeModelKind::None},   {200, NodeModelKind::None},
     };
     for (const Case& c : cases) {
-        int32_t word = static_cast<int32_t>(c.firstWord);
+        lowtest::LowObject<int32_t> word(static_cast<int32_t>(c.firstWord));  // the model refers in 32 bits
         VxChunkModel model{};
-        model.vlist = &word;
+        model.vlist = word.get();
         EXPECT_EQ(KindOfNodeModel(&model), c.want) << std::hex << c.firstWord;
     }
     VxChunkModel polygonsOnly{};

@@ -631,7 +631,7 @@ TEST_F(Stg34FrameArrayTest, AnEntryIsReadOnlyWhenTheArrayAndItsModelLieInTheImag
     b.Export("sUn0Tuuro1", stray);
     ASSERT_TRUE(Load(b));
     const auto* want = static_cast<const VxChunkModel*>(QTX_GetDataDllSymbol("sUn0Tuuro0")) != nullptr
-                           ? *static_cast<VxChunkModel* const*>(QTX_GetDataDllSymbol("sUn0Tuuro0"))
+                           ? static_cast<const Ref32<VxChunkModel>*>(QTX_GetDataDllSymbol("sUn0Tuuro0"))->get()
                            : nullptr;
     ASSERT_NE(want, nullptr);
     for (uint32_t i : {0u, 15u, 16u, 31u, 1000u}) {

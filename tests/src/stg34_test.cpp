@@ -60,6 +60,7 @@
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/stage_files_writer.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -220,7 +221,8 @@ TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
 TEST_F(Stg34FrameTest, SlotsOtherCodeFilledSurviveTheStage) {
     WriteStage();
     const auto other = reinterpret_cast<CommonObjectHook>(&OtherModuleHook);
-    VxMotion theirs{};
+    lowtest::LowObject<VxMotion> theirsRecord;  // below 4 GiB: motion tables may refer in 32 bits
+    VxMotion& theirs = *theirsRecord;
     struct Case {
         bool ringsTaken, panelTaken, motion200Taken;
     } const cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, true}};

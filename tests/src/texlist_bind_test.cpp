@@ -10,6 +10,7 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
 
@@ -22,22 +23,21 @@ using fixture::VertexChunkList;
 // A quad (half width 0.4) facing the camera, in a green material, whose
 // polygon list binds texture 0 of the current list before its strip.
 struct TexturedQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    // Low: the model's 32-bit references point to the chunk lists.
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     TexturedQuad() {
         const float w = 0.4f;
-        vwords = VertexChunkList()
-                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
-                                  {{-w, -w, 0}, {0, 0, 1}},
-                                  {{w, w, 0}, {0, 0, 1}},
-                                  {{w, -w, 0}, {0, 0, 1}}})
-                     .Finish();
-        pwords = PolygonChunkList()
-                     .Texture(0)
-                     .Material(0, 255, 0, 255)
-                     .Strips(64, 0, {4}, {{0}, {1}, {2}, {3}})
-                     .Finish();
+        vwords = lowtest::ToLow(VertexChunkList()
+                                    .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
+                                                 {{-w, -w, 0}, {0, 0, 1}},
+                                                 {{w, w, 0}, {0, 0, 1}},
+                                                 {{w, -w, 0}, {0, 0, 1}}})
+                                    .Finish());
+        pwords = lowtest::ToLow(
+            PolygonChunkList().Texture(0).Material(0, 255, 0, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = 1.0f;
@@ -52,10 +52,10 @@ TEST_F(UnloadedListTest, AModelDrawsUntexturedThroughEntriesThatNeverLoaded) {
     // indices; and null, which a failed load leaves.
     for (int32_t word : {-1, 0, 3, 1000}) {
         SCOPED_TRACE(word);
-        VxTexName name{};
-        name.name = "never_loaded";
-        name.globalIndex = word;
-        VxTexlist list{&name, 1};
+        lowtest::LowObject<VxTexName> name;  // low: the list's 32-bit reference points to it
+        name->name = "never_loaded";
+        name->globalIndex = word;
+        VxTexlist list{name.get(), 1};
         ClearFrame();
         vxSetTexlist(&list);
         vxPushMatrix();

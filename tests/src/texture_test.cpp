@@ -9,6 +9,7 @@
 
 #include "port/app_shell.h"
 #include "port/qtx_file.h"
+#include "platform/low_memory.h"
 #include "port/vx_texlist.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
@@ -63,15 +64,23 @@ void WritePack(const testtree::ResourceTree& tree, const std::string& name, int 
 }
 
 // A list of n named entries marked with attributes 0x77 and no texture.
+// The list, its entries and their names lie in low memory, where the list's
+// 32-bit references can point (a table of lists refers to the list itself).
 struct NamedList {
     explicit NamedList(std::vector<std::string> names_) : names(std::move(names_)), entries(names.size()) {
+        for (const std::string& n : names) nameBytes.insert(nameBytes.end(), n.c_str(), n.c_str() + n.size() + 1);
+        size_t at = 0;
         for (size_t i = 0; i < names.size(); ++i) {
-            entries[i].name = names[i].c_str();
+            entries[i].name = &nameBytes[at];
             entries[i].attributes = 0x77;
             entries[i].entry = nullptr;
+            at += names[i].size() + 1;
         }
         list = {entries.data(), static_cast<uint32_t>(entries.size())};
     }
+    ~NamedList() { LowDelete(&list); }
+    NamedList(const NamedList&) = delete;
+    NamedList& operator=(const NamedList&) = delete;
     NamedList(size_t n) : NamedList(Numbered(n)) {}
     static std::vector<std::string> Numbered(size_t n) {
         std::vector<std::string> v;
@@ -83,8 +92,9 @@ struct NamedList {
         return e && e->info ? e->info->globalIndex : -100;
     }
     std::vector<std::string> names;
-    std::vector<VxTexName> entries;
-    VxTexlist list{};
+    LowBytes nameBytes;
+    std::vector<VxTexName, LowAllocator<VxTexName>> entries;
+    VxTexlist& list = *LowNew<VxTexlist>();
 };
 
 class TextureTableTest : public rendertest::RenderDeviceTest {
@@ -209,7 +219,7 @@ TEST_F(TextureTableTest, CreateTexlistFromFileSizesTheListToTheArchive) {
 // ---- sharing by name
 
 TEST(AssignTexturesByName, TheFirstSourceEntryOfTheSameNameGivesItsTexture) {
-    VxTexTableEntry a{}, b{}, c{}, d{};
+    static VxTexTableEntry a, b, c, d;  // static: the entries' 32-bit references point to them
     NamedList source({"ring", "RING{", "ROCK", "rock"});
     VxTexTableEntry* given[] = {&a, &b, &c, &d};
     for (int i = 0; i < 4; ++i) {
@@ -234,13 +244,15 @@ TEST(AssignTexturesByName, TheFirstSourceEntryOfTheSameNameGivesItsTexture) {
 TEST_F(TextureTableTest, TablesLoadNamedPairsShareUnnamedOnesAndReleaseAgain) {
     WritePrsArchive(tree, "stg01", 3, 700);
     NamedList loaded(3);
-    VxTexTableEntry sharedEntry{};
+    static VxTexTableEntry sharedEntry;  // static: the entry's 32-bit reference points to it
     NamedList shared({"Sky"});
     shared.entries[0].entry = &sharedEntry;
     shared.entries[0].attributes = 5;
     NamedList model({"TEX2", "sky", "other"});
-    VxTexlist* group[] = {&model.list, nullptr};
-    VxTexlist* const* table[] = {group, nullptr};
+    static TexlistGroupEntry group[2];
+    group[0] = &model.list;
+    group[1] = nullptr;
+    static const TexlistTableEntry table[] = {group, nullptr};
     const TexlistPair pairs[] = {{"stg01", &loaded.list}, {nullptr, &shared.list}, {nullptr, nullptr}};
 
     LoadTexlistTable(pairs, table);

@@ -12,6 +12,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/object/ef_tint.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/model_writer.h"
 
@@ -23,14 +24,17 @@ using fixture::VertexChunkList;
 
 // A quad from (-1, -1) to (1, 1) at z = 0 with red-high vertex colours.
 struct ColouredQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    // Low: the model's 32-bit references point to the chunk lists.
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     explicit ColouredQuad(uint32_t rgba, uint8_t stripFlags) {
         const std::vector<ChunkVertex> v = {
             {{-1, 1, 0}, {0, 0, 1}}, {{-1, -1, 0}, {0, 0, 1}}, {{1, 1, 0}, {0, 0, 1}}, {{1, -1, 0}, {0, 0, 1}}};
-        vwords = VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish();
-        pwords = PolygonChunkList().Blend(4, 5).Strips(64, stripFlags, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(VertexChunkList().Colors(0, v, std::vector<uint32_t>(4, rgba)).Finish());
+        pwords =
+            lowtest::ToLow(PolygonChunkList().Blend(4, 5).Strips(64, stripFlags, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = 2.0f;
@@ -178,17 +182,19 @@ TEST_F(TintDrawTest, GroundMarkIsItsTextureOverAFifthOfItsSquare) {
             std::memcpy(texture.TexelAddress(lock, x, y), &magenta, 4);
         }
     texture.Unlock();
+    // Low: the list entries' 32-bit references point to the table entry.
     VxTexInfo info{};
-    VxTexTableEntry entry{};
+    lowtest::LowObject<VxTexTableEntry> lowEntry;
+    VxTexTableEntry& entry = *lowEntry;
     info.desc.texture = &texture;
     entry.palette = -1;
     entry.info = &info;
     // A loaded list that holds the mark's texture among others.
-    VxTexName names[2] = {};
+    lowtest::LowVector<VxTexName> names(2);
     names[0].name = "kyotu32_other";
     names[1].name = "KYOTU32_MARUKAGE";
     names[1].entry = &entry;
-    const VxTexlist loaded = {names, 2};
+    const VxTexlist loaded = {names.data(), 2};
     AssignGroundMarkTexture(&loaded);
     ASSERT_EQ(GroundMarkTexlist()->textures[0].entry, &entry);
 

@@ -190,7 +190,9 @@ protected:
     size_t baseHeld_ = 0;
     sampletest::PlayerSlotsAside aside_;
     std::list<SetObjectSlot> slots_;
-    LandCollisionModel landModel_{};
+    // The template's node refers to the collision model in 32 bits: below 4 GiB.
+    lowtest::LowObject<LandCollisionModel> landModelRecord_;
+    LandCollisionModel& landModel_ = *landModelRecord_;
     VxObject template_{};
     CrashPiece rows_[kTreasureSets][kTreasureLooks][9]{};
     TreasureLook looks_[kTreasureSets]{};

@@ -31,6 +31,7 @@
 #include "support/game_dir.h"
 #include "tests/support/player_slots.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -516,9 +517,12 @@ TEST_F(TruckTest, ShakesOfOneFrameAddUpAndAWeakShakeEndsAtOnce) {
 // ---- Road-side props ----
 
 struct PropTable {
-    std::vector<RoadsideModel> rows;
+    // The rows and the shape lie below 4 GiB (the data's rows refer in 32 bits).
+    lowtest::LowVector<RoadsideModel> rows;
     RoadsideModelTable table{};
-    CollisionShape shape = {0, kShapeBox, 0x77, 0, 0, {0, 10, 0}, 20, 10, 5, 0, 0, 0};
+    lowtest::LowObject<CollisionShape> shapeRecord{
+        CollisionShape{0, kShapeBox, 0x77, 0, 0, {0, 10, 0}, 20, 10, 5, 0, 0, 0}};
+    CollisionShape& shape = *shapeRecord;
     explicit PropTable(uint32_t count) : rows(count) {
         for (uint32_t i = 0; i < count; ++i) {
             rows[i] = {1, nullptr, nullptr, nullptr, 0, kRoadsideDisplayPlain, 0};

@@ -46,7 +46,7 @@ int CountPieces() {
 
 // A polyline record over owned points.
 struct Line {
-    std::vector<VxVector> points;
+    lowtest::LowVector<VxVector> points;  // below 4 GiB: the header refers to them in 32 bits
     TubePolyline header{};
     explicit Line(const std::vector<fixture::TubeVec>& p) {
         for (const auto& v : p) points.push_back({v[0], v[1], v[2]});

@@ -28,6 +28,7 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -184,8 +185,13 @@ TEST_F(UpgradePedestalTest, ObtainedUpgradeStartsTakenAndIsNeverGivenAgain) {
 TEST_F(UpgradePedestalTest, CharacterTexlistIsTheHeroFamilysOwnListForItsIdAndPlayerOnly) {
     auto* vantu = reinterpret_cast<VantuWork*>(PlayerTasks[0]->userWork);
     VxTexlist* const kept = vantu->texlist;
-    VxTexName entry{"own", 0, {}};
-    VxTexlist own{&entry, 1};
+    // The list and its name lie below 4 GiB (32-bit references).
+    struct OwnList {
+        VxTexName entry{"own", 0, {}};
+        VxTexlist list{&entry, 1};
+    };
+    lowtest::LowObject<OwnList> ownList;
+    VxTexlist& own = ownList->list;
     vantu->texlist = &own;
     struct Case {
         int32_t character, player;
@@ -224,7 +230,7 @@ TEST_F(UpgradePedestalTest, MelodyPedestalEmitsNotesOnlyWithItsTexturesLoaded) {
     GlobalFrameCounter = 600;  // a multiple of 15, 40 and 50
     Step(false);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(CountNotes(k), 0) << k;
-    int dummy = 0;
+    static int dummy = 0;  // any entry within a 32-bit reference's reach
     MelodyTexlist.textures[0].entry = reinterpret_cast<VxTexTableEntry*>(&dummy);
     Step(false);
     EXPECT_EQ(CountNotes(0), 1);

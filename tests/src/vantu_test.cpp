@@ -26,6 +26,7 @@
 #include "src/mode.h"
 #include "port/vx_texlist.h"
 #include "support/land_scene.h"
+#include "support/low_object.h"
 #include "support/render_fixture.h"
 #include "tools/fixture/texture_writer.h"
 #include "tools/fixture/character_list_writer.h"
@@ -598,7 +599,7 @@ protected:
     void SetUp() override {
         rendertest::RenderDeviceTest::SetUp();
         InstallAllocatorTable();
-        vxInitTextureTable(table_);
+        vxInitTextureTable(table_.data());
         vxInitTextureInfoPool(pool_);
         vxLoadedTextureCount = 0;
         vxRenderState = &vxRenderStates[0];
@@ -614,7 +615,8 @@ protected:
         rendertest::RenderDeviceTest::TearDown();
     }
     testtree::ResourceTree tree_;
-    VxTexTableEntry table_[kVxTextureTableSize];
+    // Texture list entries refer to the table's entries: below 4 GiB.
+    lowtest::LowVector<VxTexTableEntry> table_ = lowtest::LowVector<VxTexTableEntry>(kVxTextureTableSize);
     VxTexInfo pool_[kVxTextureTableSize];
 };
 

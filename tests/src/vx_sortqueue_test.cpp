@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "port/vx_mesh.h"
@@ -13,6 +14,7 @@
 #include "src/land.h"
 #include "src/memory.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -38,10 +40,17 @@ int RecordDraw(VxMeshModel* m) {
 }
 
 // A model at view depth -10 with the given mesh counts and no vertex arrays.
+// Its records lie in low memory: the model's 32-bit references point there.
 struct Model {
-    VxMesh mesh{};
-    VxMeshAttr end[1] = {};
-    VxMeshModel m{};
+    struct Records {
+        VxMesh mesh{};
+        VxMeshAttr end[1] = {};
+        VxMeshModel m{};
+    };
+    lowtest::LowObject<Records> records;
+    VxMesh& mesh = records->mesh;
+    VxMeshAttr (&end)[1] = records->end;
+    VxMeshModel& m = records->m;
     Model(int opaque, int translucent) {
         end[0].attr = kVxMeshAttrEnd;
         m.attrs = end;
@@ -218,12 +227,14 @@ TEST_F(SortQueueTest, FailedAllocationLeavesNoQueue) {
     EXPECT_EQ(SortQueueItems, nullptr);
 }
 
-// A model with `arrays` colour arrays of four vertices each.
+// A model with `arrays` colour arrays of four vertices each, in low memory.
 struct ColourModel {
-    std::vector<std::vector<uint32_t>> data;
-    std::vector<VxMeshAttr> attrs;
-    VxMesh mesh{};
-    VxMeshModel m{};
+    std::vector<lowtest::LowVector<uint32_t>> data;
+    lowtest::LowVector<VxMeshAttr> attrs;
+    lowtest::LowObject<VxMesh> meshRecord;
+    lowtest::LowObject<VxMeshModel> modelRecord;
+    VxMesh& mesh = *meshRecord;
+    VxMeshModel& m = *modelRecord;
     explicit ColourModel(int arrays) {
         for (int i = 0; i < arrays; ++i) data.push_back({0xFF8040FFu, 0x80808080u, 0xFFFFFFFFu, 0x00000000u});
         for (int i = 0; i < arrays; ++i) {
@@ -303,15 +314,23 @@ TEST_F(SortQueueTest, OnlyTheFirst32ArraysAreReplacedAndAllAreRestored) {
 
 TEST_F(SortQueueTest, UVOffsetShiftsEachCoordinate) {
     ASSERT_NE(CreateEpTask(8, nullptr), nullptr);
-    int16_t uv[4] = {10, 20, -5, 32767};
-    VxMeshAttr attrs[2] = {};
+    // Low: the model's 32-bit references point to these records.
+    struct Records {
+        int16_t uv[4] = {10, 20, -5, 32767};
+        VxMeshAttr attrs[2] = {};
+        VxMesh mesh{};
+        VxMeshModel m{};
+    };
+    lowtest::LowObject<Records> records;
+    int16_t(&uv)[4] = records->uv;
+    VxMeshAttr(&attrs)[2] = records->attrs;
     attrs[0].attr = kVxMeshAttrTex0;
     attrs[0].compSize = 4;
     attrs[0].arraySize = sizeof uv;
     attrs[0].data = uv;
     attrs[1].attr = kVxMeshAttrEnd;
-    VxMesh mesh{};
-    VxMeshModel m{attrs, 0, &mesh, nullptr, 1, 0, {0, 0, -10}, 1.0f};
+    VxMeshModel& m = records->m;
+    m = {attrs, 0, &records->mesh, nullptr, 1, 0, {0, 0, -10}, 1.0f};
     static int16_t seen[4];
     SortQueueModelDraw = [](VxMeshModel* model) {
         std::copy(static_cast<const int16_t*>(model->attrs[0].data),
@@ -344,10 +363,10 @@ TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
         {50.0f, 0x80800000u, false},    // behind the eye: culled by the view volume
     };
     constexpr int kCount = 5;
-    std::vector<Model> models;
-    models.reserve(kCount);
-    VxObject nodes[kCount] = {};
-    LandEntry entries[kCount + 1] = {};
+    std::deque<Model> models;
+    // Low: the entries' and the nodes' 32-bit references point into these.
+    lowtest::LowVector<VxObject> nodes(kCount);
+    lowtest::LowVector<LandEntry> entries(kCount + 1);
     for (int i = 0; i < kCount; ++i) {
         models.emplace_back(1, 0);
         models.back().m.center[2] = 0.0f;
@@ -361,12 +380,12 @@ TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
     }
     // One more entry for the land manager.
     entries[kCount] = entries[0];
-    LandTable table{};
-    table.entryCount = kCount + 1;
-    table.visibleCount = kCount;
-    table.drawDistance = 100.0f;
-    table.entries = entries;
-    InitLandAndSortQueue(16, &table);
+    lowtest::LowObject<LandTable> table;
+    table->entryCount = kCount + 1;
+    table->visibleCount = kCount;
+    table->drawDistance = 100.0f;
+    table->entries = entries.data();
+    InitLandAndSortQueue(16, table.get());
     ASSERT_NE(EpTask, nullptr);
     ASSERT_NE(LandDrawRecords, nullptr);
     EXPECT_EQ(ManagedLandHeader.entryCount, 1);

@@ -38,6 +38,7 @@
 #include "src/sequence.h"
 #include "src/stage_session.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/screen_scene.h"
 #include "tools/fixture/sample_walker_files.h"
@@ -495,7 +496,10 @@ protected:
         return n;
     }
     modeltest::ColourQuad quad_{255, 255, 0};
-    VxObject body_{}, root_{}, torso_{}, sight_{}, launcherBase_{}, launcher_{}, muzzle_{};
+    // The tree's nodes refer to each other through 32-bit references: below 4 GiB.
+    lowtest::LowVector<VxObject> nodes_ = lowtest::LowVector<VxObject>(7);
+    VxObject &body_ = nodes_[0], &root_ = nodes_[1], &torso_ = nodes_[2], &sight_ = nodes_[3],
+             &launcherBase_ = nodes_[4], &launcher_ = nodes_[5], &muzzle_ = nodes_[6];
 };
 
 // While the invulnerability countdown runs, the body is hidden in the steps
@@ -583,8 +587,10 @@ TEST_F(WalkerBodyTest, HoverFlamesAtBothJetsScaledByTheFrameTable) {
         n.scl[0] = n.scl[1] = n.scl[2] = 1.0f;
         return n;
     };
-    VxObject jet1 = node(-1.5f, 1.0f, nullptr), jet2 = node(1.5f, 1.0f, nullptr);
-    VxObject flame = node(0, 0, nullptr), flameQuad = node(0, 0, &green.model);
+    // Nodes below 4 GiB (they refer to each other through 32-bit references).
+    lowtest::LowVector<VxObject> nodes{node(-1.5f, 1.0f, nullptr), node(1.5f, 1.0f, nullptr), node(0, 0, nullptr),
+                                       node(0, 0, &green.model)};
+    VxObject &jet1 = nodes[0], &jet2 = nodes[1], &flame = nodes[2], &flameQuad = nodes[3];
     flame.child = &flameQuad;
     launcherBase_.sibling = &jet1;
     jet1.sibling = &jet2;
@@ -644,23 +650,25 @@ constexpr VariantIds kSecondAlternative = {"second alternative", kWalkerKindGrim
 
 // A quad of half width 0.4 facing the camera: one colour and alpha, or
 // white under texture 0 of the current list.
+// The model and its chunk lists lie below 4 GiB; the quad is not copied.
 struct PartQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     PartQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool textured) {
         const float w = 0.4f;
-        vwords = fixture::VertexChunkList()
-                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
-                                  {{-w, -w, 0}, {0, 0, 1}},
-                                  {{w, w, 0}, {0, 0, 1}},
-                                  {{w, -w, 0}, {0, 0, 1}}})
-                     .Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList()
+                                    .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
+                                                 {{-w, -w, 0}, {0, 0, 1}},
+                                                 {{w, w, 0}, {0, 0, 1}},
+                                                 {{w, -w, 0}, {0, 0, 1}}})
+                                    .Finish());
         fixture::PolygonChunkList list;
         list.Material(r, g, b, a);
         if (textured) list.Texture(0, 0x3000).Strips(65, 0, {4}, {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}});
         else list.Strips(64, 0, {4}, {{0}, {1}, {2}, {3}});
-        pwords = list.Finish();
+        pwords = lowtest::ToLow(list.Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }
@@ -720,7 +728,8 @@ protected:
     }
     static constexpr uint32_t kCommonColour = 0xFF2060E0u, kOwnColour = 0xFFE04020u;
     std::unique_ptr<screentest::SolidTexlist> common_, own_;
-    VxObject turret_{};
+    lowtest::LowObject<VxObject> turretNode_;
+    VxObject& turret_ = *turretNode_;
 };
 
 using DisplayFn = void (*)(Task*);
@@ -741,7 +750,8 @@ const VariantDisplays kCanopyVariants[] = {
 // 462 in its tables draws nothing for it.
 TEST_F(WalkerPartsTest, CanopyDrawsWithTheCommonList) {
     PartQuad canopyQuad(255, 255, 255, 255, true);
-    VxObject canopy = PartNode(0, 0, 0, &canopyQuad.model);
+    lowtest::LowObject<VxObject> canopyNode(PartNode(0, 0, 0, &canopyQuad.model));
+    VxObject& canopy = *canopyNode;
     // The root is at the body's place (0, -1, 0), 110.85 pixels a unit below
     // the centre: the quad there spans rows 307 to 395.
     auto probe = [&](const std::vector<uint8_t>& frame) { return Rgb(Pixel(frame, 320, 240 + 111)); };
@@ -781,8 +791,9 @@ TEST_F(WalkerPartsTest, CanopyDrawsWithTheCommonList) {
 // = 0.2929 puts it at -0.7071 (320 - 78.4); at 0x6000 at +0.7071.
 TEST_F(WalkerPartsTest, BazookaMuzzleFlashAlternatesItsModelsAndRecoils) {
     modeltest::ColourQuad red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), white(255, 255, 255);
-    VxObject flash281 = PartNode(-3, 0.6f, 0, &red.model), flash279 = PartNode(-3, -0.6f, 0, &green.model);
-    VxObject flash282 = PartNode(-3, 0.6f, 0, &blue.model), flash280 = PartNode(-3, -0.6f, 0, &white.model);
+    lowtest::LowVector<VxObject> flashes{PartNode(-3, 0.6f, 0, &red.model), PartNode(-3, -0.6f, 0, &green.model),
+                                         PartNode(-3, 0.6f, 0, &blue.model), PartNode(-3, -0.6f, 0, &white.model)};
+    VxObject &flash281 = flashes[0], &flash279 = flashes[1], &flash282 = flashes[2], &flash280 = flashes[3];
     CharacterModelTable[281].object = &flash281;
     CharacterModelTable[279].object = &flash279;
     CharacterModelTable[282].object = &flash282;
@@ -836,7 +847,8 @@ TEST_F(WalkerPartsTest, BazookaMuzzleFlashAlternatesItsModelsAndRecoils) {
 // Each variant draws its own glow model (291, 458, 481).
 TEST_F(WalkerPartsTest, SpecialGlowTurnsItsModelWhiteWithTheGlowAsAlpha) {
     PartQuad glowQuad(0, 0, 255, 0, false);
-    VxObject glow = PartNode(0, 0, 1.0f, &glowQuad.model);  // in front of the torso's quad
+    lowtest::LowObject<VxObject> glowNode(PartNode(0, 0, 1.0f, &glowQuad.model));  // in front of the torso's quad
+    VxObject& glow = *glowNode;
     struct Case {
         float glow;
         uint32_t rgb;
@@ -875,7 +887,8 @@ TEST_F(WalkerPartsTest, AlternativesTakeTheirPointsFromTurretAndLauncherBases) {
         EXPECT_NEAR(v.z, z, 1e-3f);
     };
     modeltest::ColourQuad magenta(255, 0, 255);
-    VxObject limb = PartNode(-1.5f, 1.0f, 0, &magenta.model);
+    lowtest::LowObject<VxObject> limbNode(PartNode(-1.5f, 1.0f, 0, &magenta.model));
+    VxObject& limb = *limbNode;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ids->name);
         Use(*c.ids);
@@ -1032,9 +1045,9 @@ TEST_F(WalkerLockDisplayTest, HomingShotFacesTheCameraAndDrawsUntexturedPastASho
     // A list of four entries: entry 3 (green) is the shot's picture; with the
     // power gun the shot takes entry 51, past the end: untextured again.
     screentest::SolidTexlist green(0xFF00FF00u, 2);
-    VxTexName names[4] = {walkTex_->list()->textures[0], walkTex_->list()->textures[0],
-                          walkTex_->list()->textures[0], green.list()->textures[0]};
-    VxTexlist four{names, 4};
+    lowtest::LowVector<VxTexName> names{walkTex_->list()->textures[0], walkTex_->list()->textures[0],
+                                        walkTex_->list()->textures[0], green.list()->textures[0]};
+    VxTexlist four{names.data(), 4};
     walkers_[0]->commonTexlist = &four;
     ClearFrame();
     DisplayWalkerHomingShot(marker_);
@@ -1102,12 +1115,11 @@ TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
     ASSERT_GE(CollisionInit(target, &valid, 1, 2), 0);
     ASSERT_GE(CollisionInit(gone, &invalid, 1, 2), 0);
     screentest::SolidTexlist blue(0xFF0000FFu, 4), white(0xFFFFFFFFu, 5);
-    VxTexName walkNames[2] = {walkTex_->list()->textures[0], blue.list()->textures[0]};
-    VxTexlist walkTex{walkNames, 2};
+    lowtest::LowVector<VxTexName> walkNames{walkTex_->list()->textures[0], blue.list()->textures[0]};
+    VxTexlist walkTex{walkNames.data(), 2};
     walkers_[0]->commonTexlist = &walkTex;
-    VxTexName digitNames[10];
-    for (VxTexName& n : digitNames) n = white.list()->textures[0];
-    VxTexlist digits{digitNames, 10};
+    lowtest::LowVector<VxTexName> digitNames(10, white.list()->textures[0]);
+    VxTexlist digits{digitNames.data(), 10};
     VxTexlist* savedDigits = HudDigitTexlist;
     HudDigitTexlist = &digits;
     constexpr int kMarkers = 11;

@@ -14,6 +14,7 @@
 #include "src/player.h"
 #include "src/task.h"
 #include "support/model_scene.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ TEST_F(WalkerSpriteTest, TheUpgradedLookIsWhite) {
 
 TEST_F(WalkerSpriteTest, APuffPastTheEndOfAShortWalkTexDrawsUntextured) {
     // A WALKTEX of three entries: the small puff's entries 5-12 are past it.
-    VxTexName names[3] = {};
-    VxTexlist shortList{names, 3};
+    lowtest::LowVector<VxTexName> names(3);  // list entries lie below 4 GiB
+    VxTexlist shortList{names.data(), 3};
     walker_.commonTexlist = &shortList;
     const VxVector at{0, 0, 0}, still{0, 0, 0};
     Task* puff = SpawnWalkerPuff(0, kWalkTexSmallPuff, 0.02f, &at, &still);

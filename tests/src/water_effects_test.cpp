@@ -22,6 +22,7 @@
 #include "support/resource_tree.h"
 #include "port/vx_object.h"
 #include "tests/support/effect_scene.h"
+#include "tests/support/low_object.h"
 #include "port/vx_motion.h"
 #include "tools/fixture/motion_writer.h"
 
@@ -280,27 +281,30 @@ TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNi
 // A square of the water models: four vertices with normals in one blended,
 // translucent strip, on a node at scale 1. Textured: an opaque white material
 // with texture 0 mapped corner to corner; plain: an opaque black material.
+// The node, model and lists lie below 4 GiB (32-bit references).
 struct WaterQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
-    VxObject node{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
+    lowtest::LowObject<VxObject> nodeRecord;
+    VxObject& node = *nodeRecord;
     WaterQuad(const std::vector<fixture::ChunkVertex>& corners, bool textured) {
-        vwords = fixture::VertexChunkList().Normals(0, corners).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList().Normals(0, corners).Finish());
         if (textured)
-            pwords = fixture::PolygonChunkList()
-                         .Blend(4, 5)
-                         .Material(255, 255, 255, 255)
-                         .Texture(0, 0x3000)
-                         .Strips(65, kVxStripBlend | kVxStripTranslucent, {4},
-                                 {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
-                         .Finish();
+            pwords = lowtest::ToLow(fixture::PolygonChunkList()
+                                        .Blend(4, 5)
+                                        .Material(255, 255, 255, 255)
+                                        .Texture(0, 0x3000)
+                                        .Strips(65, kVxStripBlend | kVxStripTranslucent, {4},
+                                                {{0, 0, 0}, {1, 0, 255}, {2, 255, 0}, {3, 255, 255}})
+                                        .Finish());
         else
-            pwords = fixture::PolygonChunkList()
-                         .Blend(4, 5)
-                         .Material(0, 0, 0, 255)
-                         .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
-                         .Finish();
+            pwords = lowtest::ToLow(fixture::PolygonChunkList()
+                                        .Blend(4, 5)
+                                        .Material(0, 0, 0, 255)
+                                        .Strips(64, kVxStripBlend | kVxStripTranslucent, {4}, {{0}, {1}, {2}, {3}})
+                                        .Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         node.model = &model;

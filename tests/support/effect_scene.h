@@ -24,6 +24,7 @@
 #include "src/task.h"
 #include "src/texture.h"
 #include "support/resource_tree.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/resource_writer.h"
 #include "tools/fixture/texture_writer.h"
@@ -115,8 +116,19 @@ protected:
         tree_ = std::make_unique<testtree::ResourceTree>();
         WriteSolidPack(*tree_, pack, textures, firstIndex);
         textures_ = textures;
+        // The list, its entries and the names lie below 4 GiB: they refer to
+        // each other through 32-bit references.
+        nameBytes_.clear();
+        for (const SolidTexture& t : textures_) {
+            nameBytes_.insert(nameBytes_.end(), t.name.begin(), t.name.end());
+            nameBytes_.push_back('\0');
+        }
         names_.clear();
-        for (const SolidTexture& t : textures_) names_.push_back(VxTexName{t.name.c_str(), 0, {}});
+        size_t at = 0;
+        for (const SolidTexture& t : textures_) {
+            names_.push_back(VxTexName{nameBytes_.data() + at, 0, {}});
+            at += t.name.size() + 1;
+        }
         list_ = {names_.data(), static_cast<uint32_t>(names_.size())};
         packLoaded_ = true;
         ASSERT_EQ(LoadTexlistFile(pack.c_str(), &list_), 1);
@@ -125,13 +137,15 @@ protected:
     }
 
     std::unique_ptr<testtree::ResourceTree> tree_;
-    VxTexlist list_{};
+    lowtest::LowObject<VxTexlist> listRecord_;
+    VxTexlist& list_ = *listRecord_;
 
 private:
     static inline VxTexTableEntry textureTable_[kVxTextureTableSize];
     static inline VxTexInfo texturePool_[kVxTextureTableSize];
     std::vector<SolidTexture> textures_;
-    std::vector<VxTexName> names_;
+    lowtest::LowVector<char> nameBytes_;
+    lowtest::LowVector<VxTexName> names_;
     bool packLoaded_ = false;
 };
 

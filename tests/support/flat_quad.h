@@ -7,20 +7,25 @@
 #include <vector>
 
 #include "port/vx_chunk.h"
+#include "tests/support/low_object.h"
 #include "tools/fixture/model_writer.h"
 
 namespace modeltest {
 
+// The model and its chunk lists lie below 4 GiB (nodes and the model refer to
+// them through 32-bit references).
 struct FlatQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     FlatQuad(const std::array<std::array<float, 3>, 4>& corners, const std::array<float, 3>& normal, uint8_t r,
              uint8_t g, uint8_t b, uint8_t a = 255) {
         std::vector<fixture::ChunkVertex> v;
         for (const auto& c : corners) v.push_back({{c[0], c[1], c[2]}, {normal[0], normal[1], normal[2]}});
-        vwords = fixture::VertexChunkList().Normals(0, v).Finish();
-        pwords = fixture::PolygonChunkList().Material(r, g, b, a).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList().Normals(0, v).Finish());
+        pwords = lowtest::ToLow(
+            fixture::PolygonChunkList().Material(r, g, b, a).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }

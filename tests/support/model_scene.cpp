@@ -82,8 +82,13 @@ uint32_t PointLitColour(uint32_t surface, uint32_t texel) {
     return out;
 }
 
-ColourMeshQuad::ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-    : positions{x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0}, colours{r, g, b, a} {
+ColourMeshQuad::ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const float corners[12] = {x0, y1, 0, x0, y0, 0, x1, y1, 0, x1, y0, 0};
+    std::copy(corners, corners + 12, positions);
+    colours[0] = r;
+    colours[1] = g;
+    colours[2] = b;
+    colours[3] = a;
     auto param = [](uint8_t type, uint32_t data) {
         VxMeshParam p{};
         p.type = type;
@@ -95,7 +100,7 @@ ColourMeshQuad::ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r
     attrs[0] = {kVxMeshAttrPosition, 12, sizeof positions, 0, positions, 0};
     attrs[1] = {kVxMeshAttrColor0, 4, sizeof colours, 0, colours, 0};
     attrs[2].attr = kVxMeshAttrEnd;
-    dlist = fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish();
+    dlist = lowtest::ToLow(fixture::DisplayList({1, 2}).Strip({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).Finish());
     mesh = {params.data(), static_cast<uint32_t>(params.size()), dlist.data(), static_cast<uint32_t>(dlist.size())};
     model.attrs = attrs;
     model.opaque = &mesh;

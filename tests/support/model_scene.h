@@ -11,6 +11,7 @@
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
+#include "tests/support/low_object.h"
 #include "tests/support/render_fixture.h"
 #include "tools/fixture/model_writer.h"
 
@@ -33,23 +34,29 @@ protected:
     ShaderSet* shaders = nullptr;
 };
 
-// A small flat quad of one colour facing the camera (half width 0.4).
+// A small flat quad of one colour facing the camera (half width 0.4). The
+// model and its chunk lists lie below 4 GiB (nodes and the model refer to them
+// through 32-bit references); the quad is neither copied nor moved.
 struct ColourQuad {
-    std::vector<uint32_t> vwords;
-    std::vector<uint16_t> pwords;
-    VxChunkModel model{};
+    lowtest::LowVector<uint32_t> vwords;
+    lowtest::LowVector<uint16_t> pwords;
+    lowtest::LowObject<VxChunkModel> modelRecord;
+    VxChunkModel& model = *modelRecord;
     ColourQuad(uint8_t r, uint8_t g, uint8_t b) {
         const float w = 0.4f;
-        vwords = fixture::VertexChunkList()
-                     .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
-                                  {{-w, -w, 0}, {0, 0, 1}},
-                                  {{w, w, 0}, {0, 0, 1}},
-                                  {{w, -w, 0}, {0, 0, 1}}})
-                     .Finish();
-        pwords = fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        vwords = lowtest::ToLow(fixture::VertexChunkList()
+                                    .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
+                                                 {{-w, -w, 0}, {0, 0, 1}},
+                                                 {{w, w, 0}, {0, 0, 1}},
+                                                 {{w, -w, 0}, {0, 0, 1}}})
+                                    .Finish());
+        pwords = lowtest::ToLow(
+            fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
     }
+    ColourQuad(const ColourQuad&) = delete;
+    ColourQuad& operator=(const ColourQuad&) = delete;
 };
 
 // A flat quad x0..x1 by y0..y1 at z = 0 in one vertex colour (R, G, B, A
@@ -57,19 +64,32 @@ struct ColourQuad {
 // 8-bit indices, colour RGBA8 through 16-bit indices, one unlit channel taking
 // the vertex colours, untextured stage 0. Its sphere sits at the quad's centre
 // with the half diagonal (and a hair) as radius. The model points into the
-// record itself: it is neither copied nor moved.
+// record itself: it is neither copied nor moved. Everything the model refers to
+// lies below 4 GiB (the model's references are 32-bit), the record's members
+// name those parts.
 struct ColourMeshQuad {
     ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
     ColourMeshQuad(const ColourMeshQuad&) = delete;
     ColourMeshQuad& operator=(const ColourMeshQuad&) = delete;
 
-    float positions[12];
-    uint8_t colours[4];
-    VxMeshAttr attrs[3] = {};
-    std::vector<VxMeshParam> params;
-    std::vector<uint8_t> dlist;
-    VxMesh mesh{};
-    VxMeshModel model{};
+private:
+    struct Parts {
+        float positions[12];
+        uint8_t colours[4];
+        VxMeshAttr attrs[3];
+        VxMesh mesh;
+        VxMeshModel model;
+    };
+    lowtest::LowObject<Parts> parts_;
+
+public:
+    float (&positions)[12] = parts_->positions;
+    uint8_t (&colours)[4] = parts_->colours;
+    VxMeshAttr (&attrs)[3] = parts_->attrs;
+    lowtest::LowVector<VxMeshParam> params;
+    lowtest::LowVector<uint8_t> dlist;
+    VxMesh& mesh = parts_->mesh;
+    VxMeshModel& model = parts_->model;
 };
 
 // True when every channel of a and b differs by at most tolerance.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/low_memory.h"
 #include "port/app_shell.h"
 #include "port/render/frame_end.h"
 #include "port/render/vertex_stream.h"
@@ -93,6 +94,8 @@ VxTexInfo g_pool[kVxTextureTableSize];
 bool g_tablesReady = false;
 }  // namespace
 
+// Made below 4 GiB: the list's entry refers to the raw record, and the list to
+// the entry, through 32-bit references.
 struct SolidTexlist::Impl {
     std::vector<uint32_t> pixels;
     VxRawTexture raw{};
@@ -109,7 +112,7 @@ SolidTexlist::SolidTexlist(const uint32_t (&texels)[16], int n) : SolidTexlist(0
     vxLoadTexlist(&impl->list);
 }
 
-SolidTexlist::SolidTexlist(uint32_t argb, int n) : impl(new Impl) {
+SolidTexlist::SolidTexlist(uint32_t argb, int n) : impl(LowNew<Impl>()) {
     if (!g_tablesReady) {
         vxInitTextureTable(g_table);
         vxInitTextureInfoPool(g_pool);
@@ -125,7 +128,7 @@ SolidTexlist::SolidTexlist(uint32_t argb, int n) : impl(new Impl) {
 
 SolidTexlist::~SolidTexlist() {
     vxReleaseTexlist(&impl->list);
-    delete impl;
+    LowDelete(impl);
 }
 
 VxTexlist* SolidTexlist::list() { return &impl->list; }

@@ -35,22 +35,26 @@ struct BossTitleGlyph {
     int16_t textureWidth;
     int16_t textureHeight;
 };
+static_assert(sizeof(BossTitleGlyph) == 16, "a glyph record is 16 bytes");
 
+// Stage data (the golem's caption comes from the data module): the 32-bit
+// layout in both flavours, its pointers 32-bit references.
 struct BossTitleDescriptor {
-    BossTitleGlyph* glyphs;
+    Ref32<BossTitleGlyph> glyphs;
     int16_t count;
     int16_t spacing;
     int16_t delay;
-    BossTitleGlyph* subGlyphs;
+    Ref32<BossTitleGlyph> subGlyphs;
     int16_t subCount;
     uint8_t flags;  // 1 end after `frames`; 2 keep the scale; 4 keep the glyphs' delays
     int16_t frames;
-    VxTexlist* texlist;
+    Ref32<VxTexlist> texlist;
     float x;
     float y;
     float scale;
     uint32_t colour;
 };
+static_assert(sizeof(BossTitleDescriptor) == 44, "a title descriptor is 44 bytes");
 
 extern Task* BossTitleTask;
 extern VxTexlist* BossTitleTexlist;

@@ -739,9 +739,10 @@ const ColiPart* TakeCollisionTable(const char* name) {
     return t;
 }
 
-VxObject* const* TakeCorrespondenceTable(const char* name) {
-    auto* t = static_cast<VxObject* const*>(QTX_GetDataDllSymbol(name));
-    if (t == nullptr || !InsideDataModule(t, sizeof(VxObject*) * kBodyParts)) return nullptr;
+// The table holds nine 32-bit node references.
+const Ref32<VxObject>* TakeCorrespondenceTable(const char* name) {
+    auto* t = static_cast<const Ref32<VxObject>*>(QTX_GetDataDllSymbol(name));
+    if (t == nullptr || !InsideDataModule(t, sizeof(Ref32<VxObject>) * kBodyParts)) return nullptr;
     for (int i = 0; i < kBodyParts; ++i)
         if (t[i] != nullptr && !InsideDataModule(t[i], sizeof(VxObject))) return nullptr;
     return t;
@@ -778,8 +779,8 @@ Task* CreateGolem(const VxVector& position, int variant) {
     const bool hero = variant == 0;
     MotionTableEntry* table = TakeMotionTable(hero ? "BossGolemMotionTable_golem" : "BossGolemMotionTable_golem_E");
     const ColiPart* coli = TakeCollisionTable(hero ? "sGolemColiTbl_golem" : "sGolemColiTbl_golem_E");
-    VxObject* const* corr = TakeCorrespondenceTable(hero ? "sGolemColiCorrespondenceTbl_golem"
-                                                         : "sGolemColiCorrespondenceTbl_golem_E");
+    const Ref32<VxObject>* corr =
+        TakeCorrespondenceTable(hero ? "sGolemColiCorrespondenceTbl_golem" : "sGolemColiCorrespondenceTbl_golem_E");
     if (table == nullptr || coli == nullptr || corr == nullptr) {
         SayOnce("the motion, collision or correspondence table is missing or unsound; no golem");
         return nullptr;

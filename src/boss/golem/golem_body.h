@@ -54,7 +54,7 @@ struct Body {
     MotionControl ownMotion;
     MotionTableEntry* table;       // 64 entries, checked
     const ColiPart* coliTable;     // 9 templates, checked
-    VxObject* const* correspondence;  // 9 motion nodes, checked
+    const Ref32<VxObject>* correspondence;  // 9 motion nodes (32-bit words), checked
     VxObject* model;               // the golem's tree (null: not drawn)
     VxTexlist* texlist;
     VxObject* named[kNamedNodes];  // head, right hand, left hand nodes
