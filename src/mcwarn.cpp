@@ -116,7 +116,7 @@ struct WindowWork {
 static_assert(sizeof(WindowWork) <= sizeof(ObjectWork), "the window record fits its work slot");
 
 WindowWork* Window(Task* task) { return reinterpret_cast<WindowWork*>(task->objectWork); }
-TextSurface* WindowSurface(Task* task) { return reinterpret_cast<TextSurface*>(uintptr_t(task->spare[1])); }
+TextSurface* WindowSurface(Task* task) { return reinterpret_cast<TextSurface*>(task->spare[1]); }
 
 void SetAlpha(uint32_t& colour, int32_t alpha) { colour = (colour & 0x00FFFFFFu) | (uint32_t(alpha) << 24); }
 int32_t Alpha(uint32_t colour) { return int32_t(colour >> 24); }
@@ -132,7 +132,7 @@ void FreeMCWarnWindowText(Task* task) {
 void MakeWindowSurface(Task* task, const char* text, bool visible) {
     std::snprintf(gShownText, sizeof gShownText, "%s", text);
     TextSurface* surface = CreateTextSurface(gShownText, TextLanguage, -1, -1);
-    task->spare[1] = uint32_t(uintptr_t(surface));
+    task->spare[1] = reinterpret_cast<uintptr_t>(surface);
     WindowWork* w = Window(task);
     w->colours[0] = kWindowText;
     w->colours[1] = kWindowBacking;

@@ -57,15 +57,14 @@ const PathRecord* const* TakePathList(const void* symbol, const PathControl* con
             ended = true;
             break;
         }
-        PathDataRecord data;
-        if (!Inside(word, sizeof data, base, size) || count == kPathListCapacity) {
+        PathRecord record;
+        if (!Inside(word, sizeof record, base, size) || count == kPathListCapacity) {
             bad = true;
             continue;
         }
-        std::memcpy(&data, reinterpret_cast<const void*>(uintptr_t(word)), sizeof data);
-        PathRecord record{data.kind, data.count, data.totalLength, data.points, nullptr};
+        std::memcpy(&record, reinterpret_cast<const void*>(uintptr_t(word)), sizeof record);
         const int32_t format = PathFormat(&record);
-        const uintptr_t points = reinterpret_cast<uintptr_t>(record.points);
+        const uintptr_t points = reinterpret_cast<uintptr_t>(record.points.get());
         const bool good = format <= 2 && record.count >= 2 && points % 4 == 0 &&
                           Inside(points, size_t(record.count) * PointSize(format), base, size) &&
                           std::isfinite(record.totalLength) && record.totalLength > 0.0f;

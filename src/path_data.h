@@ -6,23 +6,10 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/layout.h"
 #include "src/pathctrl.h"
 #include "src/stage_data.h"
 
 constexpr int kPathListCapacity = 64;
-
-// A path record as the data module holds it (16 bytes): the in-memory
-// PathRecord's fields with the points as a 32-bit reference and the control
-// routine as a word the taking ignores.
-struct PathDataRecord {
-    int16_t kind;
-    int16_t count;
-    float totalLength;
-    Ref32<const void> points;
-    uint32_t control;
-};
-static_assert(sizeof(PathDataRecord) == 16, "PathDataRecord is 16 bytes");
 
 // The routine of a table entry (null for None).
 TaskCallback PathControlRoutine(PathControl control);

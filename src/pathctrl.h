@@ -16,13 +16,15 @@
 
 constexpr uint16_t kPathClosedBit = 0x8000;
 
+// As the data module holds it (16 bytes; stage routes are read in place).
 struct PathRecord {
     int16_t kind;  // bits 0-14 point format, bit 15 closed
     int16_t count;
     float totalLength;
-    const void* points;
-    TaskCallback control;  // the path task's exec, or null
+    Ref32<const void> points;
+    Ref32<void(Task*)> control;  // the path task's exec, or null
 };
+static_assert(sizeof(PathRecord) == 16, "PathRecord is 16 bytes");
 
 // Format 1.
 struct PathPoint {
@@ -62,7 +64,6 @@ struct PathWork {
     VxVector direction;  // rails: their up direction
     const PathRecord* path;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(PathRecord) == 16, "PathRecord is 16 bytes");
 KORVALE_ASSERT_LAYOUT32(sizeof(PathWork) == 48, "PathWork is 48 bytes");
 
 inline PathWork* PathWorkOf(Task* task) {

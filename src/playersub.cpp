@@ -54,7 +54,7 @@ int32_t CountRows(const uint8_t* data, uint32_t size, bool wideNumber) {
 // would not lie inside the data).
 uint32_t RowAddress(const uint8_t* data, uint32_t size, uint32_t offset, uint32_t recordBytes) {
     if (offset == 0 || uint64_t(offset) + recordBytes > size) return 0;
-    return uint32_t(reinterpret_cast<uintptr_t>(data) + offset);
+    return Ref32<const uint8_t>(data + offset).word();  // the list lies low: a 32-bit reference
 }
 
 struct ModelRow {

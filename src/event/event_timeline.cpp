@@ -385,7 +385,8 @@ void ResetEventTimeline() {
             if (const EventScene* cut = PlaybackSceneRecord(i + 1)) sum += cut->length;
         }
         if (const EventScene* scene0 = PlaybackSceneRecord(0)) EventSceneStarts[n] = scene0->length;
-        if (const auto* const* trees = static_cast<void* const*>(file->afterImages)) {
+        // Up to 64 tree pointers (32-bit words of the scene file) ended by a null one.
+        if (const auto* trees = static_cast<const Ref32<void>*>(file->afterImages)) {
             while (gState.afterImageTrees < kAfterImageLimit && trees[gState.afterImageTrees] != nullptr)
                 ++gState.afterImageTrees;
         }

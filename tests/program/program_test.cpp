@@ -691,8 +691,8 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
 }
 
 // What a screenshot shows inside the window, which is centred on the screen
-// and at least 640 x 400: the magenta pixels of the test character's box near
-// the centre, the share of the lower part that is one of the floor's greys
+// and at least 640 x 400: the pixels of the hero's cyan body (green and blue
+// well above red, in its light and its shade) near the centre, the share of the lower part that is one of the floor's greys
 // (even channels, not dark), and the top-left corner above the floor's far edge.
 struct StageView {
     int box = 0;
@@ -707,7 +707,7 @@ StageView LookAtStage(const Screenshot& shot) {
         for (int x = cx - 80; x < cx + 80; ++x) {
             const uint32_t p = shot.At(x, y);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (r > g + 0x40 && b > g + 0x40) ++v.box;
+            if (g > r + 0x40 && b > r + 0x40) ++v.box;
         }
     int grey = 0, all = 0;
     for (int y = cy + 120; y < cy + 200; ++y)
@@ -723,7 +723,7 @@ StageView LookAtStage(const Screenshot& shot) {
 
 // The run command shows stage 0 of the sample tree: with the front end playing
 // the mode "stg00", the window shows the stage through the camera, which opens
-// behind the test character: its magenta box near the centre, the grey checker
+// behind the hero: his cyan body near the centre, the grey checker
 // floor below it, and the black clear above the floor's far edge; neither the
 // front end's blue backdrop nor a black frame. At its frame limit the program
 // frees the stage and leaves no game block.
@@ -863,8 +863,10 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
                 // 853 x 480 window pulls the margin to -52).
                 labels = CountVirtual(shot, -60, 20, 40, 100, Yellow);
                 white = CountVirtual(shot, 40, 20, 260, 100, PureWhite);
+                // The digit pictures' mint (0x60, 0xFF, 0xA0) as the HUD draws
+                // it, a little darker and filtered into the wider window.
                 mint = CountVirtual(shot, 40, 20, 260, 100,
-                                    [](uint32_t p) { return Channels(p, 0x50, 0x70, 0xF0, 0xFF, 0x90, 0xB0); });
+                                    [](uint32_t p) { return Channels(p, 0x40, 0x80, 0xD0, 0xFF, 0x80, 0xC0); });
                 const int name = CountVirtual(shot, 0, 205, 640, 245, Yellow);
                 hud = labels > 60 && name == 0 && (list ? mint > 60 && white == 0 : white > 60 && mint == 0);
             }

@@ -62,7 +62,9 @@ protected:
         Crash3DSpawnPieceAngled(&pos, 0, 0, 0, floor, &vel, &noSpin, &model_, nullptr, flags);
         return CrashDebrisList();
     }
-    VxChunkModel model_{};
+    // Below 4 GiB: the piece rows refer to it in 32 bits.
+    lowtest::LowObject<VxChunkModel> modelRecord_;
+    VxChunkModel& model_ = *modelRecord_;
 };
 
 TEST_F(Crash3DTest, PieceFliesWithDampingAndGravity) {

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "port/vx_dlist.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
 // A model whose polygon data holds `vertices` strip entries (vertex index, u,
-// v) from word 4 on, after a few words the animation must leave alone.
+// v) from word 4 on, after a few words the animation must leave alone. Key
+// tables and polygon data lie in low memory: the records' 32-bit references
+// point there.
 struct StripModel {
     explicit StripModel(int vertices) : words(4 + 3 * vertices + 2, int16_t(0x5A5A)) {
         for (int j = 0; j < vertices; ++j) {
@@ -23,13 +26,13 @@ struct StripModel {
     }
     int16_t U(int j) const { return words[5 + 3 * j]; }
     int16_t V(int j) const { return words[6 + 3 * j]; }
-    std::vector<int16_t> words;
+    lowtest::LowVector<int16_t> words;
     VxChunkModel model{};
 };
 
 // One group of one vertex at word 4: keys (u, v) as given.
-std::vector<int16_t> OneVertexKeys(const std::vector<std::pair<int16_t, int16_t>>& keys) {
-    std::vector<int16_t> t = {1, int16_t(keys.size()), 4, 1};
+lowtest::LowVector<int16_t> OneVertexKeys(const std::vector<std::pair<int16_t, int16_t>>& keys) {
+    lowtest::LowVector<int16_t> t = {1, int16_t(keys.size()), 4, 1};
     for (const auto& k : keys) {
         t.push_back(k.first);
         t.push_back(k.second);
@@ -38,7 +41,7 @@ std::vector<int16_t> OneVertexKeys(const std::vector<std::pair<int16_t, int16_t>
 }
 
 TEST(KeyAnimationTest, PingPongKeysFollowThePhaseBothWays) {
-    const std::vector<int16_t> keys = OneVertexKeys({{0, 0}, {100, -40}, {200, -80}, {300, -120}, {400, -160}});
+    const lowtest::LowVector<int16_t> keys = OneVertexKeys({{0, 0}, {100, -40}, {200, -80}, {300, -120}, {400, -160}});
     const KeyAnimation anim = {kKeyAnimPingPong, 60, 1, nullptr, keys.data(), nullptr, nullptr};
     struct Case {
         uint32_t time;
@@ -66,7 +69,7 @@ TEST(KeyAnimationTest, PingPongKeysFollowThePhaseBothWays) {
 }
 
 TEST(KeyAnimationTest, DivisorTurnsTimeIntoFramesAndLoopingRestarts) {
-    const std::vector<int16_t> keys = OneVertexKeys({{0, 0}, {100, 10}, {200, 20}, {300, 30}, {400, 40}});
+    const lowtest::LowVector<int16_t> keys = OneVertexKeys({{0, 0}, {100, 10}, {200, 20}, {300, 30}, {400, 40}});
     const KeyAnimation anim = {0, 60, 4, nullptr, keys.data(), nullptr, nullptr};
     StripModel m(1);
     EvalKeyAnimation(&m.model, 4 * 90 + 3, &anim);  // frame 90: 30/60 -> position 2.0
@@ -77,7 +80,7 @@ TEST(KeyAnimationTest, DivisorTurnsTimeIntoFramesAndLoopingRestarts) {
 }
 
 TEST(KeyAnimationTest, WholeKeysNeverReachTheKeyCount) {
-    const std::vector<int16_t> keys = OneVertexKeys({{10, 1}, {20, 2}, {30, 3}, {40, 4}});
+    const lowtest::LowVector<int16_t> keys = OneVertexKeys({{10, 1}, {20, 2}, {30, 3}, {40, 4}});
     const KeyAnimation anim = {kKeyAnimWholeKeys, 100, 1, nullptr, keys.data(), nullptr, nullptr};
     StripModel m(1);
     EvalKeyAnimation(&m.model, 99, &anim);  // phase 0.99: key 3 of 4
@@ -90,7 +93,7 @@ TEST(KeyAnimationTest, WholeKeysNeverReachTheKeyCount) {
 TEST(KeyAnimationTest, DurationsStretchTheIntervals) {
     // Intervals 0.5 and 2: position 1.0 lies in the second at 2 - (2.5 - 1) / 2 = 1.25.
     static const float durations[] = {0.5f, 2.0f};
-    const std::vector<int16_t> keys = OneVertexKeys({{0, 0}, {100, 40}, {300, 80}});
+    const lowtest::LowVector<int16_t> keys = OneVertexKeys({{0, 0}, {100, 40}, {300, 80}});
     const KeyAnimation anim = {0, 4, 1, durations, keys.data(), nullptr, nullptr};
     StripModel m(1);
     EvalKeyAnimation(&m.model, 2, &anim);  // phase 0.5 x 2 = 1.0
@@ -100,7 +103,7 @@ TEST(KeyAnimationTest, DurationsStretchTheIntervals) {
 
 TEST(KeyAnimationTest, ScrollUsesTheFrameModulo512) {
     // Two groups: the second starts at word 10 (vertex 2).
-    const std::vector<int16_t> keys = {2, 1, 4, 2, 5, 7, -3, 0x7FF0, 10, 1, 100, 200};
+    const lowtest::LowVector<int16_t> keys = {2, 1, 4, 2, 5, 7, -3, 0x7FF0, 10, 1, 100, 200};
     const KeyAnimation anim = {kKeyAnimScroll, 0x00020003, 2, nullptr, keys.data(), nullptr, nullptr};
     StripModel m(3);
     EvalKeyAnimation(&m.model, 1200, &anim);  // frame 600: 88 steps, u 176, v 264
@@ -114,7 +117,7 @@ TEST(KeyAnimationTest, ScrollUsesTheFrameModulo512) {
 }
 
 TEST(KeyAnimationTest, PatternsStepThroughTheirRange) {
-    const std::vector<int16_t> table = {1, 1, 10, 4};  // word 1, base 10, length 4
+    const lowtest::LowVector<int16_t> table = {1, 1, 10, 4};  // word 1, base 10, length 4
     const int expectPingPong[] = {10, 11, 12, 13, 13, 12, 11, 10, 10};
     const int expectLoop[] = {10, 11, 12, 13, 10, 11, 12, 13, 10};
     for (uint32_t frame = 0; frame < 9; ++frame) {
@@ -131,7 +134,7 @@ TEST(KeyAnimationTest, PatternsStepThroughTheirRange) {
 }
 
 TEST(KeyAnimationTest, ZeroPeriodAndDivisorDoNotDivideByZero) {
-    const std::vector<int16_t> keys = OneVertexKeys({{10, 1}, {20, 2}});
+    const lowtest::LowVector<int16_t> keys = OneVertexKeys({{10, 1}, {20, 2}});
     const KeyAnimation anim = {kKeyAnimPingPong, 0, 0, nullptr, keys.data(), nullptr, nullptr};
     StripModel m(1);
     EvalKeyAnimation(&m.model, 77, &anim);
@@ -140,7 +143,7 @@ TEST(KeyAnimationTest, ZeroPeriodAndDivisorDoNotDivideByZero) {
 }
 
 TEST(KeyAnimationTest, OffsetModelUVAddsToTheFirstKey) {
-    const std::vector<int16_t> keys = OneVertexKeys({{10, 20}, {500, 600}});
+    const lowtest::LowVector<int16_t> keys = OneVertexKeys({{10, 20}, {500, 600}});
     const KeyAnimation anim = {0, 60, 1, nullptr, keys.data(), nullptr, nullptr};
     StripModel m(1);
     OffsetModelUV(&anim, &m.model, 5, -30);

@@ -84,12 +84,13 @@ TEST_F(PathDataTest, SamplePathsEvaluateAsTheSamePathsInMemory) {
     EXPECT_EQ(list[3], nullptr);
 
     // The same paths, built here by hand.
-    const PathPoint rail[3] = {{0, 0, 100, {0, 0, 0}}, {0, 0, 50, {100, 0, 0}}, {0, 0, 0, {100, 0, 50}}};
-    const PathPointUp loop[4] = {{{0, 1, 0}, 20, {0, 10, 0}},
-                                 {{0, 1, 0}, 20, {20, 10, 0}},
-                                 {{0, 1, 0}, 20, {20, 10, 20}},
-                                 {{0, 1, 0}, 20, {0, 10, 20}}};
-    const VxVector line[2] = {{0, 5, 0}, {0, 5, 10}};
+    // Static: the records' 32-bit references point to the points.
+    static const PathPoint rail[3] = {{0, 0, 100, {0, 0, 0}}, {0, 0, 50, {100, 0, 0}}, {0, 0, 0, {100, 0, 50}}};
+    static const PathPointUp loop[4] = {{{0, 1, 0}, 20, {0, 10, 0}},
+                                        {{0, 1, 0}, 20, {20, 10, 0}},
+                                        {{0, 1, 0}, 20, {20, 10, 20}},
+                                        {{0, 1, 0}, 20, {0, 10, 20}}};
+    static const VxVector line[2] = {{0, 5, 0}, {0, 5, 10}};
     const PathRecord mine[3] = {
         {1, 3, 150.0f, rail, &RailPathInit}, {int16_t(0x8002), 4, 80.0f, loop, nullptr}, {0, 2, 10.0f, line, nullptr}};
     for (int i = 0; i < 3; ++i) {

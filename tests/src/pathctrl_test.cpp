@@ -99,7 +99,9 @@ TEST(PathTables, LengthToSumsStoredLengths) {
 }
 
 TEST(PathTables, FormatOneAnglesAreAveragedBetweenNeighbours) {
-    const PathPoint tilted[3] = {{0, 0, 10, {0, 0, 0}}, {0x1000, 0, 10, {10, 0, 0}}, {0x2000, 0, 10, {20, 0, 0}}};
+    // Static: the record's 32-bit reference points to it.
+    static const PathPoint tilted[3] = {
+        {0, 0, 10, {0, 0, 0}}, {0x1000, 0, 10, {10, 0, 0}}, {0x2000, 0, 10, {20, 0, 0}}};
     const PathRecord path = {1, 3, 20.0f, tilted, nullptr};
     PathState state{};
     state.distance = 15.0f;  // middle of the second segment
@@ -260,7 +262,7 @@ TEST_F(PathTaskTest, ClampedMoveHoldsTheRiderShortOfTheEnd) {
     EXPECT_FLOAT_EQ(work_->pathDistance, 12.0f);
     EXPECT_EQ(work_->stickAcceleration, 1.0f);
 
-    const PathPoint single[1] = {Pt(3, 4, 5, 0)};
+    static const PathPoint single[1] = {Pt(3, 4, 5, 0)};  // static: the record refers to it
     const PathRecord one = {1, 1, 1.0f, single, nullptr};
     work_->path = const_cast<PathRecord*>(&one);
     work_->pathDistance = 0.5f;

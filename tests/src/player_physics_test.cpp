@@ -20,6 +20,7 @@
 #include "src/player_physics.h"
 #include "src/playersub.h"
 #include "src/player_service.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -912,7 +913,8 @@ struct StraightPath {
 }  // namespace
 
 TEST_F(PlayerPhysicsTest, PathSteerTurnsAlongThePathAndSteersSideways) {
-    StraightPath path;
+    lowtest::LowObject<StraightPath> lowPath;  // low: the record's 32-bit reference points to its points
+    StraightPath& path = *lowPath;
     work_.path = &path.record;
     work_.pathDistance = 10.0f;
     object_.pos = {0.0f, 0.0f, 10.0f};
@@ -952,7 +954,8 @@ TEST_F(PlayerPhysicsTest, PathSteerTurnsAlongThePathAndSteersSideways) {
 }
 
 TEST_F(PlayerPhysicsTest, PathAutoRunSteersTheGroundModelAndEndsWithoutStick) {
-    StraightPath path;
+    lowtest::LowObject<StraightPath> lowPath;  // low: the record's 32-bit reference points to its points
+    StraightPath& path = *lowPath;
     work_.path = &path.record;
     object_.pos = {0.0f, 0.0f, 10.0f};
     object_.ang.y = 0x3000;

@@ -168,9 +168,9 @@ TEST(StageHelpers, WindLiftPulsesAndFallsWithHeight) {
 // ---- Routes ----
 
 struct Route {
-    std::vector<VxVector> points;
+    lowtest::LowVector<VxVector> points;  // low: the record's 32-bit reference points here
     PathRecord record{};
-    explicit Route(std::vector<VxVector> p, int16_t kind = 0) : points(std::move(p)) {
+    explicit Route(std::vector<VxVector> p, int16_t kind = 0) : points(p.begin(), p.end()) {
         record.kind = kind;
         record.count = static_cast<int16_t>(points.size());
         record.points = points.data();

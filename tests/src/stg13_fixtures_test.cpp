@@ -27,6 +27,7 @@
 #include "src/vx_sortqueue.h"
 #include "support/game_dir.h"
 #include "tests/support/player_slots.h"
+#include "tests/support/low_object.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage13_fixtures.h"
 
@@ -252,7 +253,7 @@ TEST_F(FixturesTest, TwoPlayersEachGetTheirOwnPushAndTheFreezeBitsHoldThem) {
 // ---- Static kind-table objects ----
 
 struct Rows {
-    std::vector<StaticObjectRow> rows;
+    lowtest::LowVector<StaticObjectRow> rows;  // below 4 GiB: the table refers to them in 32 bits
     StaticObjectTable table{};
     explicit Rows(uint32_t count, uint32_t display = kStaticDisplaySign) : rows(count) {
         for (uint32_t i = 0; i < count; ++i) rows[i] = {0, nullptr, nullptr, nullptr, 0, display, 0, {0, 0, 0}};

@@ -29,13 +29,14 @@
 #include "src/task.h"
 #include "src/vx_sortqueue.h"
 #include "tests/support/land_scene.h"
+#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 
 namespace {
 
 // A straight route along +z: `points` points 100 apart from z = 0, at x, y.
 struct StraightRoute {
-    std::vector<VxVector> points;
+    lowtest::LowVector<VxVector> points;  // low: the record's 32-bit reference points here
     PathRecord record{};
     StraightRoute(int n, float x = 0.0f, float y = 0.0f) {
         for (int i = 0; i < n; ++i) points.push_back({x, y, 100.0f * float(i)});

@@ -42,7 +42,7 @@ using stagetest::FindTask;
 // (unit), level except for one crest: from point crestStart it climbs 12 a
 // point for 10 points, then drops back to 0 at once.
 struct GeneratedRoute {
-    std::vector<VxVector> points;
+    lowtest::LowVector<VxVector> points;  // low: the record's 32-bit reference points here
     PathRecord record{};
     GeneratedRoute(int n, float dx, float dz, int crestStart = -1) {
         for (int i = 0; i < n; ++i) {

@@ -245,7 +245,7 @@ TEST_F(TubeTest, PlayerFollowsThePolylineAtTheGrowingSpeed) {
     // Speed 0 on the first frame, +0.1 a frame: after k ride frames the player
     // has gone 0.1 x k (k - 1) / 2 along the tube.
     float travelled = 0.0f;
-    const std::vector<VxVector>& pts = line_->points;
+    const lowtest::LowVector<VxVector>& pts = line_->points;
     for (int k = 1; k <= 40; ++k) {
         Step();
         travelled += 0.1f * static_cast<float>(k - 1);

@@ -20,6 +20,7 @@
 #include "src/player_input.h"
 #include "src/player_service.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ Task* FindTaskByExec(TaskCallback exec) {
 }
 
 // A straight path of three points 100 apart along `along` from `start`, every
-// point tilted by (ax, ay).
+// point tilted by (ax, ay). Made in low memory (lowtest::LowObject): the
+// record's 32-bit reference points to its points.
 struct Route {
     PathPoint points[3];
     PathRecord record;
@@ -117,7 +119,8 @@ protected:
 // ignores the request.
 TEST_F(VantuHangTest, RequestHangsOnlyWhileTheStageAllowsIt) {
     const int16_t ax = 0x0800, ay = 0x0400;
-    Route route({0.0f, 50.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, ax, ay, nullptr);
+    lowtest::LowObject<Route> routeRoute(VxVector{0.0f, 50.0f, 0.0f}, VxVector{0.0f, 0.0f, 1.0f}, ax, ay, nullptr);
+    Route& route = *routeRoute;
 
     AskToHang(route);
     EXPECT_EQ(object_.action, 10);
@@ -154,8 +157,11 @@ TEST_F(VantuHangTest, RequestHangsOnlyWhileTheStageAllowsIt) {
 // it off. The inverted rail's task then puts a hero 9 below the route on it
 // (request 32, on its second run) and the hero hangs.
 TEST_F(VantuHangTest, AnInvertedRailOfTheStageHangsTheHeroBelowIt) {
-    Route plain({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0, 0, &RailPathInit);
-    Route hanging({0.0f, 60.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0, 0, &RailPathInitInverted);
+    lowtest::LowObject<Route> plainRoute(VxVector{0.0f, 0.0f, 0.0f}, VxVector{1.0f, 0.0f, 0.0f}, 0, 0, &RailPathInit);
+    Route& plain = *plainRoute;
+    lowtest::LowObject<Route> hangingRoute(VxVector{0.0f, 60.0f, 0.0f}, VxVector{1.0f, 0.0f, 0.0f}, 0, 0,
+                                           &RailPathInitInverted);
+    Route& hanging = *hangingRoute;
 
     const PathRecord* plainOnly[] = {&plain.record, nullptr};
     ASSERT_EQ(StartManagePath(plainOnly), 1);
@@ -194,7 +200,8 @@ TEST_F(VantuHangTest, AnInvertedRailOfTheStageHangsTheHeroBelowIt) {
 // steering cleared by something else the body leaves the same way, its
 // speeds untouched.
 TEST_F(VantuHangTest, LettingGoDropsTheBodyOutOfThePathsFrame) {
-    Route route({0.0f, 60.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0, 0, nullptr);
+    lowtest::LowObject<Route> routeRoute(VxVector{0.0f, 60.0f, 0.0f}, VxVector{1.0f, 0.0f, 0.0f}, 0, 0, nullptr);
+    Route& route = *routeRoute;
     StageHangingEnabled = 1;
 
     AskToHang(route);

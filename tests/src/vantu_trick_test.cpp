@@ -27,6 +27,7 @@
 #include "src/player_service.h"
 #include "src/sound.h"
 #include "src/task.h"
+#include "tests/support/low_object.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ protected:
 // by a about Z the forward speed gains |up speed| x |sin a|; without a path
 // the request is ignored.
 TEST_F(VantuTrickTest, ARailStartGainsSpeedOnlyOnASlope) {
-    Rail level(0);
+    lowtest::LowObject<Rail> levelRail(0);  // low: the record refers to its points
+    Rail& level = *levelRail;
     std::set<int16_t> motions;
     for (uint32_t seed = 1; seed <= 36001; seed += 1500) {
         crt::srand(seed);
@@ -145,7 +147,8 @@ TEST_F(VantuTrickTest, ARailStartGainsSpeedOnlyOnASlope) {
     EXPECT_EQ(motions, (std::set<int16_t>{104, 108}));
 
     const int16_t tilt = 0x1000;  // 22.5 degrees
-    Rail slope(tilt);
+    lowtest::LowObject<Rail> slopeRail(tilt);  // low: the record refers to its points
+    Rail& slope = *slopeRail;
     Enter(kVantuKindHero);
     work().path = &slope.record;
     work().pathDistance = 50.0f;
