@@ -2,6 +2,7 @@
 // checks and skip flags, stage results, emblems and unlock notices.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -450,6 +451,58 @@ TEST_F(SaveDataTest, LightSavesMarkVersusStagesAndUpgradeSavesCopyOnlyTheStorySt
     EXPECT_EQ(SaveGameData[13367], 0);
     EXPECT_EQ(Le32(SaveGameData + 52), 7u);
     EXPECT_EQ(QueuedSaveCount(), 1u);  // always through the waiting write
+}
+
+// Save files are the same in both flavours of the build: the checked-in save,
+// written by the 32-bit flavour from the progress set up below, loads here with
+// the same contents, and this flavour writes it again byte for byte. The file
+// is made by running this test of the 32-bit flavour with
+// KORVALE_WRITE_SAVE_FIXTURE naming where to write it.
+const char* const kSaveOfThe32BitFlavour = KORVALE_SOURCE_DIR "/tests/data/save_written_by_i386.bin";
+
+TEST_F(SaveDataTest, TheSaveOfThe32BitFlavourLoadsWithItsContentsAndIsWrittenAgainByteForByte) {
+    // A game in progress: a stamp, banked rings, win counters, lives, a save
+    // count and a few story flags.
+    GlobalFrameCounter = 0x00C0FFEEu;
+    InitSaveData();
+    RingBank = 1234567;
+    MatchWins[0] = 17;
+    MatchWins[1] = 999;
+    LiveCounters.lives[0] = 7;
+    LiveCounters.lives[1] = 2;
+    SaveCount = 41;
+    StoryFlags[3] = 0x5A;
+    StoryFlags[100] = 0x81;
+    ASSERT_EQ(SaveGameProgress(), 1);
+    const Bytes written = Slurp(SaveHost());
+    ASSERT_EQ(written.size(), 24576u);
+
+    if (const char* out = std::getenv("KORVALE_WRITE_SAVE_FIXTURE")) {
+        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(written.data()), written.size());
+        GTEST_SKIP() << "wrote the fixture save to " << out;
+    }
+
+    const Bytes fixture = Slurp(kSaveOfThe32BitFlavour);
+    ASSERT_EQ(fixture.size(), 24576u) << kSaveOfThe32BitFlavour;
+    EXPECT_TRUE(written == fixture) << "this flavour writes other bytes for the same progress";
+
+    // The fixture loads into a fresh game with the progress it holds.
+    ResetSaveDataState();
+    RingBank = 0;
+    MatchWins[0] = MatchWins[1] = 0;
+    SaveCount = 0;
+    std::memset(SaveGameData, 0, kSaveGameDataSize);
+    std::ofstream(SaveHost(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(fixture.data()), fixture.size());
+    QTX_FlushPathCache();
+    ASSERT_EQ(LoadGameProgress(0), 1);
+    EXPECT_EQ(std::memcmp(SaveGameData, fixture.data() + 10304, kSaveGameDataSize), 0);
+    EXPECT_EQ(RingBank, 1234567u);
+    EXPECT_EQ(MatchWins[0], 17);
+    EXPECT_EQ(MatchWins[1], 999);
+    EXPECT_EQ(Le32(SaveGameData + 4), 0x00C0FFEEu);  // the game stamp
+    EXPECT_EQ(Le32(SaveGameData + 52), SaveCount);
+    EXPECT_EQ(SaveCount, 42u);  // the save counted itself
 }
 
 }  // namespace
