@@ -1753,15 +1753,15 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
 
 namespace {
 
-// Frames after the logos of the neutral garden run: the front end's start of
-// the garden, then about 140 garden frames, in which every creature finishes
-// its first idle and asks for a decision. With KORVALE_GARDEN_SOAK=1 the runs
-// go on for 6,000 frames of garden life, in which every creature finishes
-// behaviour after behaviour and decides again and again (emulated, that takes
-// about half an hour, too long for every CI run).
+// Frames after the logos of the neutral garden run: 6,000 frames of garden
+// life, in which every creature finishes behaviour after behaviour and decides
+// again and again (some fifteen seconds). With KORVALE_GARDEN_SOAK=0 the run
+// is the short one: the front end's start of the garden, then about 140
+// garden frames, in which every creature finishes its first idle and asks for
+// a decision.
 int GardenCreatureRunFrames() {
     const char* soak = std::getenv("KORVALE_GARDEN_SOAK");
-    return soak != nullptr && std::string(soak) == "1" ? 6000 : 300;
+    return soak != nullptr && std::string(soak) == "0" ? 300 : 6000;
 }
 
 // The garden's lines of the debug output that name a creature: its decisions
