@@ -90,8 +90,8 @@ void RunFrames(benchmark::State& state, const char* frontEnd) {
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["fps"] = benchmark::Counter(double(kLogoFrames + kFrames) * double(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(kLogoFrames + kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Stage0DemoFrames1280x720(benchmark::State& state) { RunFrames(state, "demo:stg00"); }

@@ -37,7 +37,7 @@ static_assert(sizeof(Header) == 16, "block header keeps blocks 16-aligned");
 constexpr uint32_t kLiveMagic = 0x4C4F5721u;  // "LOW!"
 constexpr uint32_t kFreeMagic = 0x46524545u;  // "FREE"
 constexpr uint32_t kLargeClass = 0xFFFFFFFFu;
-constexpr int kClasses = 14;                    // 16 B .. 128 KiB, powers of two
+constexpr int kClasses = 14;  // 16 B .. 128 KiB, powers of two
 constexpr size_t kLargest = size_t{16} << (kClasses - 1);
 constexpr size_t kRunBytes = size_t{1} << 20;  // small blocks are carved from runs of 1 MiB
 

@@ -582,10 +582,10 @@ VertexDeformer* CreateVertexDeformer(VxObject* node) {
     modelCopy->vlist = reinterpret_cast<int32_t*>(list);
     if (bytes != 0) std::memcpy(list, model->vlist, bytes);
     const uint32_t end = 0xFFu;
-    std::memcpy(
-        list + bytes,
-        model->vlist ? reinterpret_cast<const uint8_t*>(model->vlist.get()) + bytes : reinterpret_cast<const uint8_t*>(&end),
-        4);
+    std::memcpy(list + bytes,
+                model->vlist ? reinterpret_cast<const uint8_t*>(model->vlist.get()) + bytes
+                             : reinterpret_cast<const uint8_t*>(&end),
+                4);
     return d;
 }
 

@@ -133,24 +133,24 @@ namespace {
 // a vector type V and its operations O.
 // The body is a macro expanded in each row loop, so that the 256-bit form is
 // compiled only inside its AVX2 function and no 256-bit value crosses a call.
-#define RGB5A3_LANES(V, O, src, lo, hi)                                                                             \
-    do {                                                                                                            \
-        const V v = O::Swap16(O::Load(src));                                                                        \
-        const V opaque = O::Sra(v, 15);                                                                             \
-        /* Opaque: 1 r5 g5 b5. */                                                                                   \
-        const V blueGreenO = O::Or(O::Srl(O::MulLo(O::And(v, O::Set(0x001F)), O::Set(2106)), 8),                  \
-                                   O::Sll(O::MulHi(O::And(v, O::Set(0x03E0)), O::Set(16848)), 8));                 \
-        const V redAlphaO = O::Or(O::Srl(O::MulHi(O::And(v, O::Set(0x7C00)), O::Set(2106)), 2), O::Set(0xFF00));  \
-        /* Translucent: 0 a3 r4 g4 b4. */                                                                           \
-        const V blueGreenT = O::MulLo(O::Or(O::Sll(O::And(v, O::Set(0x00F0)), 4), O::And(v, O::Set(0x000F))),      \
-                                      O::Set(17));                                                                  \
-        const V redAlphaT = O::Or(O::MulLo(O::And(O::Srl(v, 8), O::Set(0x000F)), O::Set(17)),                      \
-                                  O::And(O::Sll(O::MulHi(O::And(v, O::Set(0x7000)), O::Set(9326)), 4),             \
-                                         O::Set(0xFF00)));                                                          \
-        const V blueGreen = O::Pick(opaque, blueGreenO, blueGreenT);                                                \
-        const V redAlpha = O::Pick(opaque, redAlphaO, redAlphaT);                                                   \
-        *(lo) = O::UnpackLo(blueGreen, redAlpha);                                                                   \
-        *(hi) = O::UnpackHi(blueGreen, redAlpha);                                                                   \
+#define RGB5A3_LANES(V, O, src, lo, hi)                                                                          \
+    do {                                                                                                         \
+        const V v = O::Swap16(O::Load(src));                                                                     \
+        const V opaque = O::Sra(v, 15);                                                                          \
+        /* Opaque: 1 r5 g5 b5. */                                                                                \
+        const V blueGreenO = O::Or(O::Srl(O::MulLo(O::And(v, O::Set(0x001F)), O::Set(2106)), 8),                 \
+                                   O::Sll(O::MulHi(O::And(v, O::Set(0x03E0)), O::Set(16848)), 8));               \
+        const V redAlphaO = O::Or(O::Srl(O::MulHi(O::And(v, O::Set(0x7C00)), O::Set(2106)), 2), O::Set(0xFF00)); \
+        /* Translucent: 0 a3 r4 g4 b4. */                                                                        \
+        const V blueGreenT =                                                                                     \
+            O::MulLo(O::Or(O::Sll(O::And(v, O::Set(0x00F0)), 4), O::And(v, O::Set(0x000F))), O::Set(17));        \
+        const V redAlphaT =                                                                                      \
+            O::Or(O::MulLo(O::And(O::Srl(v, 8), O::Set(0x000F)), O::Set(17)),                                    \
+                  O::And(O::Sll(O::MulHi(O::And(v, O::Set(0x7000)), O::Set(9326)), 4), O::Set(0xFF00)));         \
+        const V blueGreen = O::Pick(opaque, blueGreenO, blueGreenT);                                             \
+        const V redAlpha = O::Pick(opaque, redAlphaO, redAlphaT);                                                \
+        *(lo) = O::UnpackLo(blueGreen, redAlpha);                                                                \
+        *(hi) = O::UnpackHi(blueGreen, redAlpha);                                                                \
     } while (0)
 
 struct Sse2Ops {

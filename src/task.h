@@ -88,9 +88,7 @@ T* TaskUserWorkAs(Task* task) {
 }
 
 // A spare word used as a 32-bit counter: its low 32 bits.
-inline uint32_t& TaskSpareWord32(Task* task, int index) {
-    return *reinterpret_cast<uint32_t*>(&task->spare[index]);
-}
+inline uint32_t& TaskSpareWord32(Task* task, int index) { return *reinterpret_cast<uint32_t*>(&task->spare[index]); }
 
 KORVALE_ASSERT_LAYOUT32(sizeof(Task) == 80, "Task is 80 bytes behind its tag");
 KORVALE_ASSERT_LAYOUT32(sizeof(ObjectWork) == 48, "ObjectWork is 48 bytes");

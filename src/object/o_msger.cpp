@@ -261,7 +261,8 @@ void FlightStep(Task* task, MessengerWork* w) {
 }
 
 void PropellerSound(Task* task) {
-    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &task->objectWork->pos, kSoundPropeller, 1, 0, 30);
+    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &task->objectWork->pos,
+                           kSoundPropeller, 1, 0, 30);
 }
 
 void Knock(Task* task, MessengerWork* w, int32_t timer) {

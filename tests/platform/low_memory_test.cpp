@@ -9,9 +9,7 @@
 
 namespace {
 
-bool Below4GiB(const void* p, size_t size) {
-    return reinterpret_cast<uintptr_t>(p) + size - 1 <= 0xFFFFFFFFu;
-}
+bool Below4GiB(const void* p, size_t size) { return reinterpret_cast<uintptr_t>(p) + size - 1 <= 0xFFFFFFFFu; }
 
 TEST(LowMemory, BlocksOfEverySizeLieBelow4GiBAlignedAndWritable) {
     const size_t sizes[] = {0, 1, 15, 16, 17, 100, 4096, 65535, 131072, 131073, 300000, 5u << 20};

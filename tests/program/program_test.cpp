@@ -430,8 +430,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     const size_t width = 6;
     const auto quiet = [](float x) { return std::fabs(x) < 1e-6f; };
     size_t first = 0;  // the first non-silent frame
-    while (width * first + 1 < heard.size() && quiet(heard[width * first]) && quiet(heard[width * first + 1]))
-        ++first;
+    while (width * first + 1 < heard.size() && quiet(heard[width * first]) && quiet(heard[width * first + 1])) ++first;
 
     fixture::AdxOptions o;
     o.rate = 48000;
@@ -711,8 +710,8 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
 
 // What a screenshot shows inside the window, which is centred on the screen
 // and at least 640 x 400: the pixels of the hero's cyan body (green and blue
-// well above red, in its light and its shade) near the centre, the share of the lower part that is one of the floor's greys
-// (even channels, not dark), and the top-left corner above the floor's far edge.
+// well above red, in its light and its shade) near the centre, the share of the lower part that is one of the floor's
+// greys (even channels, not dark), and the top-left corner above the floor's far edge.
 struct StageView {
     int box = 0;
     double greyShare = 0.0;

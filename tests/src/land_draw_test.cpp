@@ -174,7 +174,7 @@ TEST_F(LandDrawScene, AnimatedPieceIsDrawnPosedByItsMotionAtItsFrame) {
     EXPECT_TRUE(GreenAt(frame, 1.3f, -0.3f));
     EXPECT_TRUE(BlackAt(frame, 0.0f, 0.0f));   // the node's own place
     EXPECT_TRUE(BlackAt(frame, -1.0f, 0.0f));  // where frame 0 would put it
-    StopLandManager();  // the manager lets go of the table before its records are freed
+    StopLandManager();                         // the manager lets go of the table before its records are freed
 }
 
 }  // namespace

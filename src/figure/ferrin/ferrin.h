@@ -39,7 +39,8 @@ struct FerrinWork {
     void* motionList;    // "FERRINMTN.PRS" (null when missing)
     GroundProbe tailProbe;
 };
-KORVALE_ASSERT_LAYOUT32(sizeof(FerrinWork) == sizeof(PlayerWork) + 132, "FerrinWork is PlayerWork and the fox's fields");
+KORVALE_ASSERT_LAYOUT32(sizeof(FerrinWork) == sizeof(PlayerWork) + 132,
+                        "FerrinWork is PlayerWork and the fox's fields");
 
 // Model ids in CharacterModelTable.
 constexpr int16_t kFerrinBodyModel = 208;
