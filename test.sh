@@ -22,8 +22,10 @@ echo "== the 32-bit flavour"
 probe="$root/build/i386/korvale-32bit-probe"
 printf 'int main(void) { return 0; }\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null || true
 if [[ -x "$probe" ]] && "$probe" 2>/dev/null; then
-  echo "== tests: i386 build"
-  ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure || status=1
+  # The flavour is built unoptimised for its layout checks: its whole-program
+  # runs, which watch a window in real time, are the optimised builds' part.
+  echo "== tests: i386 build (the whole-program runs are left to the x86-64 builds)"
+  ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure -E program_test || status=1
 else
   echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (built only)"
 fi
