@@ -754,7 +754,7 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
     const DisplayRun run =
-        ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "3000"}, {"KORVALE_EXIT_REPORT", "1"}},
+        ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "6000"}, {"KORVALE_EXIT_REPORT", "1"}},
                           &c, [](const Screenshot& shot) {
                               const StageView v = LookAtStage(shot);
                               return v.box > 2000 && v.greyShare > 0.8;
@@ -770,7 +770,7 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
         ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadAll(c.err);
     }
     const std::string out = ReadAll(c.out);
-    EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
+    EXPECT_EQ(out.rfind("window=1 frames=6000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
 }
 
 // (The runs below last long enough for their shots: a display that ends while a
