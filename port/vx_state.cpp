@@ -524,6 +524,8 @@ void vxStopPortDrawing() {
     SharedRenderTargetDepth = nullptr;
     delete ScreenCopyTexture;
     ScreenCopyTexture = nullptr;
+    delete ScreenCaptureTexture;
+    ScreenCaptureTexture = nullptr;
     FreeNowLoadingTextures();
 }
 

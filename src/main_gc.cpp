@@ -109,6 +109,7 @@ void ModeCleanUp() {
     // session builds them again.
     FreePauseMenuResources();
     ReleaseHudDigits();
+    ReleaseHudTexts();
     ReleaseLivesIcons();
     ReleaseCaptions();
     vxReleaseAllTextures();
@@ -633,6 +634,7 @@ void GameShutdown() {
     ReleaseModeTexlists();
     FreePauseMenuResources();
     ReleaseHudDigits();
+    ReleaseHudTexts();
     ReleaseLivesIcons();
     ReleaseCaptions();
     vxReleaseAllTextures();

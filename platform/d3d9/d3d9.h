@@ -209,6 +209,11 @@ struct D3dTestSwitches {
 };
 D3dTestSwitches& GetD3dTestSwitches();
 
+// Devices not yet destroyed. A device lives while any of its resources does, and
+// a device alive at process exit keeps the GL library's rasterizer threads to be
+// torn down by the library's own exit handler; tests check that none is left.
+int D3dDevicesAlive();
+
 class IUnknownLike {
 public:
     uint32_t AddRef() { return ++refs_; }
@@ -466,6 +471,12 @@ public:
     bool CopySurface(IDirect3DSurface9* dst, IDirect3DSurface9* src);
     // Runs the GL work queued by other threads (also done before draws and at Present).
     void FlushPendingGlWork();
+    // Runs every command given so far to its end (device thread only). The
+    // engine calls it when it lets go of the device: a resource still held may
+    // keep the device and its context alive to process exit, and the GL
+    // library's rasterizer threads must then have nothing left in flight when
+    // the library's exit handler stops them.
+    void FinishGlWork();
     void QueueGlWork(IUnknownLike* resource);  // no-op on the device thread
     std::recursive_mutex& ResourceMutex() { return resourceMutex_; }
     int LiveDefaultPoolResources() const { return liveDefault_.load(); }

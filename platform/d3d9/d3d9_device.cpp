@@ -168,6 +168,12 @@ D3dTestSwitches& GetD3dTestSwitches() {
     return s;
 }
 
+namespace {
+std::atomic<int> g_devicesAlive{0};
+}  // namespace
+
+int D3dDevicesAlive() { return g_devicesAlive.load(); }
+
 namespace d3d9 {
 void SetHeadlessDisplayMode(uint32_t width, uint32_t height, uint32_t refresh) {
     g_headlessWidth = width;
@@ -247,9 +253,12 @@ HRESULT IDirect3D9::CreateDevice(uint32_t adapter, D3DDEVTYPE, HWND focus, uint3
 // ---------------------------------------------------------------- device set-up
 
 IDirect3DDevice9::IDirect3DDevice9(std::unique_ptr<kgl::Context> context, const D3DPRESENT_PARAMETERS& pp)
-    : context_(std::move(context)), pp_(pp), owner_(std::this_thread::get_id()) {}
+    : context_(std::move(context)), pp_(pp), owner_(std::this_thread::get_id()) {
+    g_devicesAlive.fetch_add(1);
+}
 
 IDirect3DDevice9::~IDirect3DDevice9() {
+    g_devicesAlive.fetch_sub(1);
     for (auto*& t : textures_)
         if (t) t->Release(), t = nullptr;
     for (auto& s : streams_)
@@ -1141,6 +1150,12 @@ void IDirect3DDevice9::FlushPendingGlWork() {
             b->GlName();
         r->Release();
     }
+}
+
+void IDirect3DDevice9::FinishGlWork() {
+    if (!OnDeviceThread() || !context_ || !context_->MakeCurrent()) return;
+    FlushPendingGlWork();
+    KGL(Finish)();
 }
 
 void IDirect3DDevice9::GenerateMipmapsGl(IDirect3DBaseTexture9* texture) {

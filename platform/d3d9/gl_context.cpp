@@ -45,6 +45,11 @@ public:
     OffscreenContext(OSMesaContext c, int w, int h)
         : context_(c), width_(w), height_(h), pixels_(static_cast<size_t>(w) * h * 4) {}
     ~OffscreenContext() override {
+        // Work still queued for the library's rasterizer threads is finished
+        // while the context exists: those threads belong to the library's screen,
+        // which is torn down at process exit, and a scene still in flight then
+        // leaves them waiting for each other for ever.
+        if (api.Finish && OSMesaGetCurrentContext() == context_) KGL(Finish)();
         OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
         OSMesaDestroyContext(context_);
     }

@@ -318,6 +318,7 @@ void RenderDeviceDirectX9::Finalize() {
         device_->SetVertexShader(nullptr);
         device_->SetPixelShader(nullptr);
         for (uint32_t i = 0; i < 16; ++i) device_->SetTexture(i, nullptr);
+        device_->FinishGlWork();
     }
     RenderDevice::Finalize();
     delete creator_;

@@ -745,6 +745,10 @@ StageView LookAtStage(const Screenshot& shot) {
 // floor below it, and the black clear above the floor's far edge; neither the
 // front end's blue backdrop nor a black frame. At its frame limit the program
 // frees the stage and leaves no game block.
+//
+// The run is paced at 60 frames a second, so the stage stays on the screen for
+// most of its 50 seconds however fast or loaded the machine is; an unpaced run
+// can end before a shot is read on a fast one and outlast the wait on a slow one.
 TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
     // A window under a display runs at the game's own pace and is shot at set
@@ -754,8 +758,9 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
     const DisplayRun run =
-        ShootUnderDisplay(x, game_, runtime_, "mode:stg00", {{"KORVALE_FRAMES", "6000"}, {"KORVALE_EXIT_REPORT", "1"}},
-                          &c, [](const Screenshot& shot) {
+        ShootUnderDisplay(x, game_, runtime_, "mode:stg00",
+                          {{"KORVALE_FRAMES", "3000"}, {"KORVALE_PACE", "1"}, {"KORVALE_EXIT_REPORT", "1"}}, &c,
+                          [](const Screenshot& shot) {
                               const StageView v = LookAtStage(shot);
                               return v.box > 2000 && v.greyShare > 0.8;
                           });
@@ -765,12 +770,13 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
                               << (run.ended ? "; the program ended first" : "");
     if (run.accepted) EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
     if (!run.ended) {
-        ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        // 50 seconds of frames at the most, with room for a loaded machine's slower ones.
+        ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     } else {
         ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadAll(c.err);
     }
     const std::string out = ReadAll(c.out);
-    EXPECT_EQ(out.rfind("window=1 frames=6000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
+    EXPECT_EQ(out.rfind("window=1 frames=3000 blocks=0 ", 0), 0u) << out << ReadAll(c.err);
 }
 
 // (The runs below last long enough for their shots: a display that ends while a
@@ -1370,8 +1376,8 @@ TEST_F(ProgramTest, SampleStageTwentyFourDemoWalksIntoTheReactorsReach) {
 
 // The sample stage 33's demo as the bat: the digger comes as the rival in slot
 // 1; the bat stands through the rival's intro, after which the rival fights;
-// the bat runs and jumps and comes to stand on the arena floor. Two runs of the program give the same exit report, and no block
-// is left.
+// the bat runs and jumps and comes to stand on the arena floor. Two runs of the program give the same exit report, and
+// no block is left.
 TEST_F(ProgramTest, SampleStageThirtyThreeDemoPlaysTheDuelAsTheBat) {
     const std::string frames = AfterLogos(fixture::kStage33DemoFrames);
     std::vector<Env> env = PlayEnv(frames);
@@ -1744,7 +1750,8 @@ TEST_F(ProgramTest, SampleStageThirteenTruckDemoWakesTheTruckWrecksACarAndCrashe
     EXPECT_NE(report.find(" ended=-"), std::string::npos) << report;
     const size_t actions = report.find(" actions=", at);
     ASSERT_NE(actions, std::string::npos) << report;
-    const std::string list = "," + report.substr(actions + 9, report.find_first_of(" \n", actions + 9) - actions - 9) + ",";
+    const std::string list =
+        "," + report.substr(actions + 9, report.find_first_of(" \n", actions + 9) - actions - 9) + ",";
     EXPECT_NE(list.find(",66,"), std::string::npos) << list;
 }
 

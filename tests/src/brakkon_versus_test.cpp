@@ -752,6 +752,7 @@ protected:
         TwoPlayerMode = 0;
         CurrentStage = 0;
         CurrentViewportIndex = 0;
+        ReleaseHudTexts();  // the overlay's numbers drew with the HUD's digits
         ScreenScene::TearDown();
     }
     std::vector<uint8_t> Draw(Task* task, int view) {

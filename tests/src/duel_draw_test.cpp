@@ -238,6 +238,7 @@ protected:
     }
     void TearDown() override {
         StageFrameCounter = 0;
+        vxReleaseAllTextures();  // the two loaded pictures
         DuelDrawTest::TearDown();
     }
     // One sprite 40 in front of the camera at age `age`, drawn over a

@@ -474,6 +474,7 @@ protected:
         TwoPlayerMode = 0;
         CurrentStage = 0;
         CurrentViewportIndex = 0;
+        ReleaseHudTexts();  // the overlay's numbers drew with the HUD's digits
         ScreenScene::TearDown();
     }
     // A time stop of player `attacker` whose counter is `counter`, drawn in

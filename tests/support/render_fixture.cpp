@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "port/render/vertex_stream.h"
+#include "port/vx_state.h"
 
 #include <unistd.h>
 
@@ -86,10 +87,31 @@ void RenderDeviceTest::SetUp() {
 
 void RenderDeviceTest::TearDown() {
     GetD3dTestSwitches().forceLost = false;
+    // The port's drawing resources of this device (shared depth, screen copies
+    // and captures, loading pictures) go before it, as at the program's end.
+    vxStopPortDrawing();
     StopRenderDevice();
     device = nullptr;
     d3d = nullptr;
 }
+
+namespace {
+
+// A texture or buffer a test leaves behind keeps its device, and with it the GL
+// context, to the end of the process. Fixtures may let their own textures go
+// after the tear-down stopped the device; once every test has ended, none may
+// be left.
+class NoDeviceOutlivesTheTests : public ::testing::Environment {
+public:
+    void TearDown() override {
+        EXPECT_EQ(D3dDevicesAlive(), 0) << "a resource outlived its render device to the end of the tests";
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kNoDeviceOutlivesTheTests =
+    ::testing::AddGlobalTestEnvironment(new NoDeviceOutlivesTheTests);
+
+}  // namespace
 
 }  // namespace rendertest
 

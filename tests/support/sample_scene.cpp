@@ -12,12 +12,14 @@
 #include "src/c_colli.h"
 #include "src/file_ctl.h"
 #include "src/game_flow.h"
+#include "src/hud.h"
 #include "src/land.h"
 #include "src/landcoll.h"
 #include "src/memory.h"
 #include "src/message_window.h"
 #include "src/mode.h"
 #include "src/objects.h"
+#include "src/pause_panel.h"
 #include "src/player.h"
 #include "src/player_input.h"
 #include "src/playersub.h"
@@ -45,6 +47,14 @@ void ReleaseGame() {
     vxClearDisplayListCache();
     ReleaseDataModule();
     SweepDeferredFree(1);
+    // The session's own textures (the pause texts, the HUD's digits, texts,
+    // icons and captions) go as the program's mode clean-up lets them go, before every
+    // cached texture.
+    FreePauseMenuResources();
+    ReleaseHudDigits();
+    ReleaseHudTexts();
+    ReleaseLivesIcons();
+    ReleaseCaptions();
     vxReleaseAllTextures();
     DemoMode = 0;
     PlayerCharacter[0] = 0;
