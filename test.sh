@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test: the x86-64 optimised and sanitizer builds
-# (AddressSanitizer with UBSan), the fuzz targets over their seeds and
-# reproducers, and the 32-bit flavour, built so that its layout assertions hold
-# and run where the kernel starts 32-bit programs.
+# (AddressSanitizer with UBSan; the sanitizer build's tests include every fuzz
+# target run over its seeds and reproducers), and the 32-bit flavour, built so
+# that its layout assertions hold and run where the kernel starts 32-bit
+# programs. The fuzzing itself is scripts/fuzz_build.sh and scripts/fuzz.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/bootstrap.sh" i386
@@ -12,10 +13,6 @@ for flavour in release sanitize; do
   "$root/scripts/build.sh" "$flavour"
   echo "== tests: $flavour build"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
-  if [[ $flavour == sanitize ]]; then
-    echo "== fuzz targets: each over its seeds and reproducers"
-    { "$root/scripts/fuzz_build.sh" && "$root/scripts/fuzz_regress.sh"; } || status=1
-  fi
 done
 echo "== the 32-bit flavour"
 "$root/scripts/build.sh" i386 || status=1

@@ -5,6 +5,7 @@
 # 32-bit flavour (its compiler support and the i386 multiarch libraries) too.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config
+  lld  # links the several hundred test programs in a fraction of the default linker's time
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libosmesa6-dev libgl-dev
   libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-vlgothic  # the text surfaces' Latin and Japanese faces

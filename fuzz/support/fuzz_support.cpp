@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/d3d9/d3d9.h"
 #include "port/app_shell.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
@@ -77,6 +78,12 @@ bool StartDrawing() {
         return false;
     }
     new ShaderSet(device);  // kept for the life of the process
+    // The device lives to the process's end: the GL library's exit handler then
+    // stops its rasterizer threads, which must have no drawing left in flight.
+    std::atexit([] {
+        if (RenderDevice* d = GetRenderDevice())
+            if (IDirect3DDevice9* native = d->GetNativeDevice()) native->FinishGlWork();
+    });
     vxSetBackBufferSize(64.0f, 64.0f);
     vxStartPortDrawing();
     vxInitLibrary();
