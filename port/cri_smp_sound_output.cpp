@@ -1,6 +1,7 @@
 #include "port/cri_smp_sound_output.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cri/adx/adxm.h"
 #include "platform/win_debug.h"
@@ -27,7 +28,14 @@ bool CriSmpSoundOutput::Start(SoundRenderCallback callback, void* renderer, int3
         carried_.clear();
     }
     // Outside our lock: the output's thread holds its own lock while it mixes.
-    ADXM_SetExtraSource(MixSource, this);
+    const uint64_t joined = ADXM_SetExtraSource(MixSource, this);
+    // The device may have played for a while before the renderer joined it: the
+    // device's frame number of the output's first frame maps the output's counts
+    // (HandedFrames) onto what the device played.
+    char line[96];
+    std::snprintf(line, sizeof line, "sound: the renderer's output joined the device at its frame %llu\n",
+                  static_cast<unsigned long long>(joined));
+    win::OutputDebugString(line);
     return true;
 }
 

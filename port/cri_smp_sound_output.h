@@ -22,7 +22,8 @@ public:
 
     ~CriSmpSoundOutput();
     // Attaches to the output; false when a renderer is attached already or the
-    // channel count is above 16.
+    // channel count is above 16. The debug output says at which of the device's
+    // frames the renderer's output joined it.
     bool Start(SoundRenderCallback callback, void* renderer, int32_t channels = kChannels);
     void Stop();
     // One output step on the calling thread: one block rendered and carried (the
@@ -33,7 +34,8 @@ public:
     // folded) into out from the carried blocks and new ones.
     void Mix(float* out, int32_t frames, int32_t channels);
     int32_t CarriedFrames() const;
-    // Frames Mix has handed on since the output was made (any thread).
+    // Frames Mix has handed on since the output was made (any thread): the
+    // device's frame count less the frames it played before the output joined.
     uint64_t HandedFrames() const { return handed_.load(); }
 
 private:

@@ -33,6 +33,7 @@ int32_t StreamServer(void*) {
 
 std::atomic<AdxmExtraSource> g_extra{nullptr};
 std::atomic<void*> g_extraUser{nullptr};
+std::atomic<uint64_t> g_rendered{0};  // frames the output has been fed
 
 void Render(void*, float* out, int32_t frames, int32_t channels) { ADXM_RenderOutput(out, frames, channels); }
 
@@ -55,6 +56,7 @@ int32_t StartSoundFramework(void*, bool threaded, SoundOutput output) {
     ADXT_Init();
     SVM_Init();
     g_streamServerId = SVM_SetCbSvr(kSvmKindVsync, StreamServer, nullptr, "ADXT");
+    g_rendered = 0;  // counted from the output's first frame
     if (output != SoundOutput::None)
         audio::OpenOutput(kAdxtOutputRate, kAdxmOutputChannels, 512, output == SoundOutput::Device, Render, nullptr);
     g_info.type = threaded ? 1 : 0;
@@ -106,16 +108,19 @@ void ExecServers() {
     for (int32_t kind = 0; kind < kSvmKinds; ++kind) SVM_ExecSvrFunc(kind);
 }
 
-void ADXM_SetExtraSource(AdxmExtraSource source, void* user) {
+uint64_t ADXM_SetExtraSource(AdxmExtraSource source, void* user) {
     // The output's thread is held out while the source changes.
     audio::LockOutput();
     g_extra = nullptr;
     g_extraUser = user;
     g_extra = source;
+    const uint64_t rendered = g_rendered.load();
     audio::UnlockOutput();
+    return rendered;
 }
 
 void ADXM_RenderOutput(float* out, int32_t frames, int32_t channels) {
     ADXT_RenderOutput(out, frames, channels);
     if (AdxmExtraSource source = g_extra.load()) source(g_extraUser.load(), out, frames, channels);
+    if (frames > 0) g_rendered += static_cast<uint64_t>(frames);
 }

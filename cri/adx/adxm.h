@@ -29,8 +29,11 @@ AdxmFrameworkInfo ADXM_GetFrameworkInfo();
 void ADXM_WaitVsync();
 // A second source mixed into the output after the stream players (the audio
 // engine's renderer): it adds `frames` interleaved frames of `channels` into out.
+// Returns the frames the output had rendered (since the framework last started)
+// before the source joined it: the output's thread is held out meanwhile, so the
+// source's first frame is the output's frame of that number.
 using AdxmExtraSource = void (*)(void* user, float* out, int32_t frames, int32_t channels);
-void ADXM_SetExtraSource(AdxmExtraSource source, void* user);
+uint64_t ADXM_SetExtraSource(AdxmExtraSource source, void* user);
 // What the output device is fed: the stream players, then the extra source.
 void ADXM_RenderOutput(float* out, int32_t frames, int32_t channels);
 

@@ -2,6 +2,7 @@
 // processes (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -114,7 +115,6 @@ Child Start(const std::vector<std::string>& argv, const std::string& dir, const 
     return child;
 }
 
-// Waits for the child; -1 when it did not end in time (it is then killed).
 // How many times longer the programs may take than on a native machine:
 // KORVALE_TEST_TIME_SCALE (test.sh sets it where 32-bit programs run emulated).
 double TimeScale() {
@@ -123,16 +123,7 @@ double TimeScale() {
     return v >= 1.0 ? v : 1.0;
 }
 
-// The two checks that match captured sound against its model sample by sample
-// (stage 0's effect at its frame, stage 39's music) run only with
-// KORVALE_REALTIME_AUDIO=1: at native speed their captures do not line up with
-// the model yet (the effect starts up to 2,000 samples late, the music capture
-// opens with another sound).
-bool RealTimeAudioChecks() {
-    const char* s = std::getenv("KORVALE_REALTIME_AUDIO");
-    return s != nullptr && std::strcmp(s, "1") == 0;
-}
-
+// Waits for the child; -1 when it did not end in time (it is then killed).
 int Wait(Child& child, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * TimeScale());
     int status = 0;
@@ -409,7 +400,6 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // The music reaches the device in real time: a run slower than the game's
     // pace (an emulated one) starves the device and the capture is broken up.
     if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
-    if (!RealTimeAudioChecks()) GTEST_SKIP() << "set KORVALE_REALTIME_AUDIO=1 to run it";
     const std::string capture = game_ + "/capture.raw";
     // The music starts some 270 frames after the logos and stops about 160
     // frames later: the run goes on well past that.
@@ -427,10 +417,14 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // effect renderer's idle output is not exact zero (its cleared blocks hold
     // a tiny value that keeps numbers out of the denormal range): silence is
     // anything below a millionth.
-    const size_t width = 6;
-    const auto quiet = [](float x) { return std::fabs(x) < 1e-6f; };
+    const size_t width = 6, frames = heard.size() / width;
+    std::vector<float> front[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t channel = 0; channel < 2; ++channel) front[channel][i] = heard[width * i + channel];
+    const auto quiet = [&](size_t i) { return std::fabs(front[0][i]) < 1e-6f && std::fabs(front[1][i]) < 1e-6f; };
     size_t first = 0;  // the first non-silent frame
-    while (width * first + 1 < heard.size() && quiet(heard[width * first]) && quiet(heard[width * first + 1])) ++first;
+    while (first < frames && quiet(first)) ++first;
+    ASSERT_LT(first, frames) << "no music reached the device";
 
     fixture::AdxOptions o;
     o.rate = 48000;
@@ -438,23 +432,54 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     fixture::EncodeAdx(fixture::SampleMusic(o.rate, 4 * o.rate), o, &model);
     size_t modelFirst = 0;
     while (model[0][modelFirst] == 0.0f && model[1][modelFirst] == 0.0f) ++modelFirst;
+    // Normalised correlation (as Correlation gives it) of a front channel from
+    // capture frame `at` with the model from its frame `from`, over `length` frames.
+    const auto match = [&](size_t channel, size_t at, size_t from, size_t length) {
+        const float* a = front[channel].data() + at;
+        const float* b = model[channel].data() + from;
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = 0; i < length; ++i) {
+            ab += double(a[i]) * b[i];
+            aa += double(a[i]) * a[i];
+            bb += double(b[i]) * b[i];
+        }
+        return ab / std::sqrt(aa * bb + 1e-30);
+    };
+    // The track's start in the capture: the capture's first non-silent frame does
+    // not mark it, since the fade-in begins 100 dB down and the chord's attack
+    // rises from zero, so the track's first few hundred samples stay below the
+    // silence threshold. It is the alignment at which the track's first tenth of
+    // a second matches the capture best, searched within a quarter of a second
+    // either side of the first non-silent frame (well short of the 2 s after
+    // which the track's chords come round again).
+    const size_t opening = 4800, reach = 12000;
+    size_t start = 0;
+    double best = -2.0;
+    for (size_t at = std::max(first, modelFirst + reach) - reach; at <= first + reach && at + opening <= frames; ++at) {
+        const double m = match(0, at, modelFirst, opening) + match(1, at, modelFirst, opening);
+        if (m > best) {
+            best = m;
+            start = at - modelFirst;  // the capture's frame of the track's frame 0
+        }
+    }
+    ASSERT_GE(best, 2 * 0.95) << "the track's opening is not in the capture near frame " << first;
     // The stop: the first tenth of a second of silence after the start.
-    const size_t frames = heard.size() / width, tenth = 4800;
+    const size_t tenth = 4800;
     size_t stop = first, silent = 0;
     while (stop < frames && silent < tenth) {
-        silent = quiet(heard[width * stop]) && quiet(heard[width * stop + 1]) ? silent + 1 : 0;
+        silent = quiet(stop) ? silent + 1 : 0;
         ++stop;
     }
     stop -= silent;
     const size_t length = 24000, margin = 2400;
-    ASSERT_GE(stop, first + 2 * 48000 + length + margin) << "no steady music reached the device";
-    const size_t skip = stop - margin - length - first;  // from the track's start
-    ASSERT_LE(modelFirst + skip + length, model[0].size()) << "the music ran on past the track's end";
-    for (int channel = 0; channel < 2; ++channel) {
-        std::vector<float> got(length);
-        for (size_t i = 0; i < length; ++i) got[i] = heard[width * (first + skip + i) + size_t(channel)];
-        const std::vector<float> want(model[size_t(channel)].begin() + long(modelFirst + skip),
-                                      model[size_t(channel)].begin() + long(modelFirst + skip + length));
+    ASSERT_GE(stop, start + 2 * 48000 + length + margin) << "no steady music reached the device";
+    const size_t skip = stop - margin - length - start;  // from the track's start
+    ASSERT_LE(skip + length, model[0].size()) << "the music ran on past the track's end";
+    for (size_t channel = 0; channel < 2; ++channel) {
+        const std::vector<float> got(front[channel].begin() + long(start + skip),
+                                     front[channel].begin() + long(start + skip + length));
+        const std::vector<float> want(model[channel].begin() + long(skip),
+                                      model[channel].begin() + long(skip + length));
         EXPECT_GE(Correlation(got, want), 0.99) << "channel " << channel;
     }
 }
@@ -467,28 +492,36 @@ long long NumberAfter(const std::string& text, const std::string& prefix) {
 
 TEST_F(ProgramTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
     // Stage 0 plays effect 0x0001 (the sample bank's 1 kHz tone) at play frame
-    // 120; the run says how many samples the output had handed the device then
-    // and two frames later, and the capture holds the tone from between the two.
+    // 120; the run says how many samples the sound output had handed the device
+    // then and two frames later, and the capture holds the tone from between the
+    // two. The output's counts begin where the renderer's output joined the
+    // device, which plays from start-up on (the run says at which of its frames).
+    // The run is paced at 60 frames a second, as a display paces it: unpaced, the
+    // frames outrun the device, and the run ends before the tone has reached it.
     // The device takes samples in real time: a run slower than the game's pace
     // (an emulated one) lets it run far ahead of the frames the counts are read at.
     if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
-    if (!RealTimeAudioChecks()) GTEST_SKIP() << "set KORVALE_REALTIME_AUDIO=1 to run it";
     const std::string capture = game_ + "/capture.raw";
     std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "mode:stg00:10:fx1@120"});
     env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    env.push_back({"KORVALE_PACE", "1"});
     env.push_back({"SDL_AUDIODRIVER", "disk"});
     env.push_back({"SDL_DISKAUDIOFILE", capture.c_str()});
     Child c = Start({Program()}, game_, env, "effect");
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     const std::string err = ReadAll(c.err);
+    const long long joined = NumberAfter(err, "sound: the renderer's output joined the device at its frame ");
+    ASSERT_GE(joined, 0) << err;
     const size_t line = err.find("frontend: effect 0x0001 at play frame 120 on channel ");
     ASSERT_NE(line, std::string::npos) << err;
     EXPECT_GE(NumberAfter(err.substr(line), "on channel "), 0) << err;
-    const long long before = NumberAfter(err.substr(line), "the sound output had handed ");
-    const long long after = NumberAfter(err, "two frames later the sound output had handed ");
-    ASSERT_GE(before, 0) << err;
-    ASSERT_GE(after, before) << err;
+    const long long handedThen = NumberAfter(err.substr(line), "the sound output had handed ");
+    const long long handedLater = NumberAfter(err, "two frames later the sound output had handed ");
+    ASSERT_GE(handedThen, 0) << err;
+    ASSERT_GE(handedLater, handedThen) << err;
+    // The two counts as frames of the device (and of its capture).
+    const size_t before = size_t(joined + handedThen), after = size_t(joined + handedLater);
 
     std::vector<float> tone;
     fixture::SampleStageTone(&tone);
@@ -496,15 +529,18 @@ TEST_F(ProgramTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
     std::vector<float> heard(raw.size() / sizeof(float));
     std::memcpy(heard.data(), raw.data(), heard.size() * sizeof(float));
     const size_t width = 6, frames = heard.size() / width;
-    ASSERT_GE(frames, size_t(after) + 1024 + tone.size());
+    ASSERT_GE(frames, after + 1024 + tone.size());
     // The tone's start: the first frame after the first count that sounds on the
-    // front left speaker, less the silent samples the tone opens with.
+    // front left speaker, less the silent samples the tone opens with. The slack
+    // past the second count: each frame's sound step renders a block of 128
+    // samples ahead of the device, and frames that catch up after a late one
+    // each add theirs before the device takes them.
     size_t toneFirst = 0;
     while (toneFirst < tone.size() && std::fabs(tone[toneFirst]) < 1e-6f) ++toneFirst;
-    size_t start = size_t(before) + toneFirst;
+    size_t start = before + toneFirst;
     while (start < frames && std::fabs(heard[width * start]) < 1e-6f) ++start;
     start -= toneFirst;
-    EXPECT_LE(start, size_t(after) + 1024);
+    EXPECT_LE(start, after + 1024);
     ASSERT_LE(start + tone.size(), frames);
     for (int channel = 0; channel < 2; ++channel) {
         std::vector<float> got(tone.size());
