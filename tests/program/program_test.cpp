@@ -123,6 +123,17 @@ double TimeScale() {
     return v >= 1.0 ? v : 1.0;
 }
 
+// Whether the programs are the address-sanitizer build, which runs several
+// times slower than the optimised one: on a loaded machine its frames cannot
+// keep an audio device fed in real time, so the checks that match captured
+// sound sample by sample are the optimised build's.
+constexpr bool kSanitizedPrograms =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 // Waits for the child; -1 when it did not end in time (it is then killed).
 int Wait(Child& child, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * TimeScale());
@@ -400,6 +411,7 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     // The music reaches the device in real time: a run slower than the game's
     // pace (an emulated one) starves the device and the capture is broken up.
     if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
+    if (kSanitizedPrograms) GTEST_SKIP() << "needs the optimised build's speed";
     const std::string capture = game_ + "/capture.raw";
     // The music starts some 270 frames after the logos and stops about 160
     // frames later: the run goes on well past that.
@@ -501,6 +513,7 @@ TEST_F(ProgramTest, StageZerosEffectIsHeardFromTheFrameTheScriptPlaysIt) {
     // The device takes samples in real time: a run slower than the game's pace
     // (an emulated one) lets it run far ahead of the frames the counts are read at.
     if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
+    if (kSanitizedPrograms) GTEST_SKIP() << "needs the optimised build's speed";
     const std::string capture = game_ + "/capture.raw";
     std::vector<Env> env = PlayEnv(AfterLogos(400));
     env.push_back({"KORVALE_FRONTEND", "mode:stg00:10:fx1@120"});
