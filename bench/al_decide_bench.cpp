@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/crt.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_texlist.h"
 #include "src/boss/common/boss_common.h"
-#include "src/hud.h"
-#include "src/memory.h"
-#include "src/sequence.h"
-#include "src/task.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
 
 namespace {
 

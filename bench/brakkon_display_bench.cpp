@@ -17,12 +17,12 @@
 #include "port/vx_texlist.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/figure/brakkon/brakkon_display.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/stage_lights.h"
-#include "src/player.h"
-#include "src/playerload.h"
-#include "src/playersub.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/player/playerload.h"
+#include "src/player/playersub.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/brakkon_display_fixture.h"
 
 namespace {

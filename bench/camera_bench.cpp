@@ -10,8 +10,8 @@
 
 #include "land_patch.h"
 #include "src/camera/camera.h"
-#include "src/file_ctl.h"
-#include "src/game_flow.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/game_flow.h"
 
 namespace {
 

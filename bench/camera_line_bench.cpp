@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "src/camera/camera.h"
-#include "src/file_ctl.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/spline.h"
-#include "src/task.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/land/spline.h"
+#include "src/kernel/task.h"
 
 namespace {
 

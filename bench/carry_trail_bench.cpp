@@ -13,15 +13,15 @@
 #include "land_patch.h"
 #include "offscreen_scene.h"
 #include "port/render/vertex_stream.h"
-#include "src/landcoll.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/move_work.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/player/move_work.h"
 #include "src/object/o_carry.h"
 #include "src/object/o_msger.h"
 #include "src/object/o_trail.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace {
 

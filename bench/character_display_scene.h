@@ -9,10 +9,10 @@
 #include "bench/offscreen_scene.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/stage_lights.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace charbench {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/crt.h"
-#include "src/c_colli.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "bench/effect_bench_scene.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
-#include "src/particlecore.h"
-#include "src/task.h"
+#include "src/kernel/particlecore.h"
+#include "src/kernel/task.h"
 
 namespace {
 

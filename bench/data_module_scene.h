@@ -14,7 +14,7 @@
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "tools/fixture/pe_writer.h"
 
 // Starts the off-screen scene in a folder made from `folderTemplate` (a

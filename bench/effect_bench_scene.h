@@ -9,7 +9,7 @@
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 namespace effectbench {
 

@@ -16,13 +16,13 @@
 
 #include "bench/offscreen_scene.h"
 #include "port/render/vertex_stream.h"
-#include "src/enemy.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/explosion/explosion.h"
 #include "src/enemy/spark/spark.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/task.h"
-#include "src/vx_line3d.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
+#include "src/kernel/vx_line3d.h"
 
 namespace {
 

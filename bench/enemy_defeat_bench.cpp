@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "src/c_colli.h"
-#include "src/enemy.h"
+#include "src/land/c_colli.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_debris.h"
-#include "src/memory.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
 
 namespace {
 

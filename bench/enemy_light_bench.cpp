@@ -16,8 +16,8 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/enemy/enemy_light.h"
-#include "src/memory.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
 
 namespace {
 

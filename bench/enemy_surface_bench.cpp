@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "land_patch.h"
-#include "src/enemy.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/enemy_ground.h"
-#include "src/land.h"
-#include "src/land_ground.h"
-#include "src/landcoll.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/land/land.h"
+#include "src/land/land_ground.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "port/vx_pointlight.h"
 #include "src/event/event_scene.h"
 #include "src/event/event_timeline.h"
-#include "src/memory.h"
-#include "src/tint.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/tint.h"
 #include "tools/fixture/model_writer.h"
 
 namespace {

@@ -16,15 +16,15 @@
 
 #include "bench/flat_land.h"
 #include "port/qtx_path.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/ferrin/ferrin.h"
-#include "src/land.h"
-#include "src/landcoll.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/playerload.h"
-#include "src/task.h"
+#include "src/land/land.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/player/playerload.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/sample_ferrin.h"
 
 namespace {

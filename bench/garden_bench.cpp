@@ -3,11 +3,11 @@
 // (the player control manager's first placement). Microseconds per change.
 #include <benchmark/benchmark.h>
 
-#include "src/memory.h"
-#include "src/player.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "bench/side_timer.h"
 #include "land_patch.h"
 #include "platform/crt.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/pomu/al_creature.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "src/boss/golem/boss_golem.h"
 #include "src/object/ef_tint.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/model_writer.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_foothold.h"
 #include "src/boss/golem/golem_sub.h"
-#include "src/c_colli.h"
-#include "src/land.h"
-#include "src/land_ground.h"
-#include "src/landcoll.h"
-#include "src/memory.h"
-#include "src/player.h"
+#include "src/land/c_colli.h"
+#include "src/land/land.h"
+#include "src/land/land_ground.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
 #include "src/stagecommon/traffic.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

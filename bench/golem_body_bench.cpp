@@ -15,11 +15,11 @@
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
 #include "src/boss/golem/golem.h"
-#include "src/c_colli.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/land/c_colli.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/pe_writer.h"
 
 namespace {

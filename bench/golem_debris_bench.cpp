@@ -16,8 +16,8 @@
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_stair.h"
 #include "src/boss/golem/golem_weak.h"
-#include "src/memory.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_udreel.h"
-#include "src/c_colli.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/task.h"
+#include "src/land/c_colli.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
 
 namespace {
 

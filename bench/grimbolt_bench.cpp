@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "bench/flat_land.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/grimbolt/grimbolt.h"
 #include "src/figure/vantu/vantu.h"
-#include "src/land.h"
-#include "src/landcoll.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/task.h"
+#include "src/land/land.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/kernel/task.h"
 
 namespace {
 

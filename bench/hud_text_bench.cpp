@@ -16,10 +16,10 @@
 #include "port/render/vertex_stream.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
-#include "src/hud.h"
-#include "src/memory.h"
-#include "src/score.h"
-#include "src/text_surface.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/memory.h"
+#include "src/player/score.h"
+#include "src/kernel/text_surface.h"
 #include "bench/offscreen_scene.h"
 
 using namespace Ostrel::RenderCore;

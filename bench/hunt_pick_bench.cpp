@@ -8,7 +8,7 @@
 
 #include "platform/crt.h"
 #include "src/figure/brakkon/hunt_manager.h"
-#include "src/game_flow.h"
+#include "src/kernel/game_flow.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "bench/offscreen_scene.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_gemstone.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/model_writer.h"
 
 namespace {

@@ -12,19 +12,19 @@
 #include <chrono>
 #include <vector>
 
-#include "src/c_colli.h"
-#include "src/enemy.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/memory.h"
+#include "src/land/c_colli.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_itembox.h"
 #include "src/object/o_ring.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/playerload.h"
-#include "src/score.h"
-#include "src/sequence.h"
-#include "src/task.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/player/playerload.h"
+#include "src/player/score.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "land_patch.h"
-#include "src/key_anim.h"
-#include "src/move_work.h"
+#include "src/player/key_anim.h"
+#include "src/player/move_work.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "src/land.h"
-#include "src/landcoll.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/land/land.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace benchland {
 

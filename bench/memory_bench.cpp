@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "port/vx_deform.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "tools/fixture/motion_writer.h"
 
 // Motion evaluation of a 60-node tree with position, angle and scale tracks

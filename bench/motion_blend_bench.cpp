@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/playersub.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/player/playersub.h"
 #include "tools/fixture/character_list_writer.h"
 
 namespace {

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "land_patch.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/pathctrl.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/player_miss.h"
-#include "src/player_path.h"
-#include "src/playerload.h"
-#include "src/sequence.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/land/pathctrl.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/player/player_miss.h"
+#include "src/player/player_path.h"
+#include "src/player/playerload.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "bench/offscreen_scene.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"
-#include "src/c_colli.h"
-#include "src/memory.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_ring.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/model_writer.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "port/qtx_path.h"
-#include "src/card.h"
-#include "src/memory.h"
-#include "src/mode.h"
-#include "src/save_data.h"
-#include "src/sequence.h"
+#include "src/frontend/card.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/mode.h"
+#include "src/frontend/save_data.h"
+#include "src/kernel/sequence.h"
 
 namespace {
 

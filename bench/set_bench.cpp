@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "src/camera/camera.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/set.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/side_timer.h"
-#include "src/vx_sortqueue.h"
+#include "src/kernel/vx_sortqueue.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "cri/adx/adxt.h"
 #include "cri/adx/sj.h"
-#include "src/memory.h"
-#include "src/sound.h"
+#include "src/kernel/memory.h"
+#include "src/sound/sound.h"
 
 namespace {
 

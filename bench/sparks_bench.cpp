@@ -10,11 +10,11 @@
 
 #include "bench/effect_bench_scene.h"
 #include "port/render/vertex_stream.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/ef_flash.h"
 #include "src/object/ef_sparks.h"
-#include "src/particlecore.h"
-#include "src/task.h"
+#include "src/kernel/particlecore.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/spline.h"
+#include "src/land/spline.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/memory.h"
-#include "src/particlecore.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/particlecore.h"
+#include "src/kernel/task.h"
 #include "bench/offscreen_scene.h"
 
 using namespace Ostrel::RenderCore;

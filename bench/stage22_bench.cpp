@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "land_patch.h"
-#include "src/key_anim.h"
-#include "src/land_ground.h"
+#include "src/player/key_anim.h"
+#include "src/land/land_ground.h"
 #include "src/object/ef_tint.h"
 #include "src/stg22/stg22.h"
 #include "tools/fixture/model_writer.h"

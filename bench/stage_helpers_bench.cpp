@@ -15,7 +15,7 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
-#include "src/pathctrl.h"
+#include "src/land/pathctrl.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "tools/fixture/model_writer.h"
 

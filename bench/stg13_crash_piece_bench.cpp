@@ -12,7 +12,7 @@
 #include "platform/crt.h"
 #include "port/vx_object.h"
 #include "src/stagecommon/stage_execs.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/stg25/stg25_draw.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 #include "tools/fixture/model_writer.h"
 
 namespace {

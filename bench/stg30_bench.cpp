@@ -10,7 +10,7 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
-#include "src/key_anim.h"
+#include "src/player/key_anim.h"
 #include "src/stg30/stg30_bg.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "port/vx_sprite.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/land.h"
-#include "src/memory.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_asioto.h"
-#include "src/player.h"
+#include "src/player/player.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 

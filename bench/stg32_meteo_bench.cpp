@@ -9,10 +9,10 @@
 
 #include "bench/offscreen_scene.h"
 #include "port/vx_pointlight.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/topdown_target.h"
 #include "src/stg32/stg32_meteo.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "port/qtx_datadll.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_texlist.h"
-#include "src/land.h"
-#include "src/memory.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
 #include "src/stg34/stg34_bg.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage34.h"
 

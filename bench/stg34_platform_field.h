@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "src/c_colli.h"
-#include "src/land.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/set.h"
+#include "src/land/c_colli.h"
+#include "src/land/land.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
 #include "src/stg34/o_block.h"
 #include "src/stg34/o_step.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 namespace stg34_bench {
 

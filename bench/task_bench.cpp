@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/memory.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "land_patch.h"
-#include "src/land.h"
-#include "src/land_ground.h"
-#include "src/landcoll.h"
+#include "src/land/land.h"
+#include "src/land/land_ground.h"
+#include "src/land/landcoll.h"
 
 namespace {
 

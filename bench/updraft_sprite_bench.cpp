@@ -9,10 +9,10 @@
 #include "bench/effect_bench_scene.h"
 #include "port/render/vertex_stream.h"
 #include "src/figure/walker/walker_sprite.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/stg33/control_velisse.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 

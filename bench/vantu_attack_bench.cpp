@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_attack.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/player.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/player/player.h"
 
 namespace {
 

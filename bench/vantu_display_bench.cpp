@@ -16,10 +16,10 @@
 #include "port/vx_texlist.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_display.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/stage_lights.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/sample_characters.h"
 
 namespace {

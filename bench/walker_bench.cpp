@@ -17,20 +17,20 @@
 #include <set>
 #include <vector>
 
-#include "src/c_colli.h"
-#include "src/enemy.h"
+#include "src/land/c_colli.h"
+#include "src/enemy/enemy.h"
 #include "src/figure/commoneffect/powder.h"
 #include "src/figure/walker/walker_bonus.h"
 #include "src/figure/walker/walker_gun.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/score.h"
-#include "src/sequence.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/player/score.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
 
 namespace {
 

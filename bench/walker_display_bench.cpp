@@ -21,11 +21,11 @@
 #include "src/figure/walker/walker_display.h"
 #include "src/figure/walker/walker_gun.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/hud.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/stage_session.h"
-#include "src/task.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/stage_session.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_view.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/sound.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/sound/sound.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "port/app_shell.h"
 #include "src/camera/camera.h"
-#include "src/memory.h"
-#include "src/playerload.h"
+#include "src/kernel/memory.h"
+#include "src/player/playerload.h"
 #include "src/pomu/garden_report.h"
 
 #if defined(__SANITIZE_ADDRESS__)

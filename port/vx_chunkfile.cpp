@@ -4,7 +4,7 @@
 
 #include "port/byte_order.h"
 #include "port/vx_swap.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 namespace {
 

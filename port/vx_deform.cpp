@@ -7,7 +7,7 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/stg34/o_goal_door.h"
 #include "src/stg34/o_shutter.h"
 #include "src/stg34/o_time_switch.h"

@@ -15,7 +15,7 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "tools/fixture/shader_pak.h"
 
 namespace fuzz {

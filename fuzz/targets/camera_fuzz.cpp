@@ -5,11 +5,11 @@
 #include "fuzz/support/fuzz_support.h"
 #include "port/qtx_file.h"
 #include "src/camera/camera.h"
-#include "src/file_ctl.h"
-#include "src/game_flow.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 #include "tools/fixture/prs_compress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

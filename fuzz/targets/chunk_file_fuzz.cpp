@@ -4,7 +4,7 @@
 #include "port/vx_fixup.h"
 #include "port/vx_object.h"
 #include "port/vx_swap.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = (InstallAllocatorTable(), true);

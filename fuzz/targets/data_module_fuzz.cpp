@@ -2,7 +2,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "platform/win_module.h"
 #include "port/qtx_datadll.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnterScratchGameDir();

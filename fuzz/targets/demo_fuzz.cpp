@@ -1,9 +1,9 @@
 // Demo input files of the current stage, one and two players.
 #include "fuzz/support/fuzz_support.h"
-#include "src/file_ctl.h"
-#include "src/game_flow.h"
-#include "src/memory.h"
-#include "src/player.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnterScratchGameDir();

@@ -6,7 +6,7 @@
 #include "port/vx_state.h"
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetTextureTables();

@@ -1,8 +1,8 @@
 // Land visibility maps: the bitmap read from the data folder, then looked up
 // across and around its area.
 #include "fuzz/support/fuzz_support.h"
-#include "src/land.h"
-#include "src/memory.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnterScratchGameDir();

@@ -8,7 +8,7 @@
 
 #include "port/vx_math.h"
 #include "port/vx_view.h"
-#include "src/landcoll.h"
+#include "src/land/landcoll.h"
 
 struct Task;
 struct ObjectWork;

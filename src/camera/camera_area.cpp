@@ -8,7 +8,7 @@
 
 #include "src/camera/camera.h"
 #include "src/camera/camera_internal.h"
-#include "src/file_ctl.h"
+#include "src/kernel/file_ctl.h"
 
 using namespace camera_detail;
 

@@ -8,13 +8,13 @@
 #include "port/vx_motion.h"
 #include "src/camera/camera.h"
 #include "src/camera/camera_internal.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/objects.h"
-#include "src/score.h"
-#include "src/screen_viewport.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/object/objects.h"
+#include "src/player/score.h"
+#include "src/kernel/screen_viewport.h"
 
 using namespace camera_detail;
 

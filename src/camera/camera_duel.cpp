@@ -4,7 +4,7 @@
 
 #include "src/camera/camera.h"
 #include "src/camera/camera_internal.h"
-#include "src/game_flow.h"
+#include "src/kernel/game_flow.h"
 
 using namespace camera_detail;
 

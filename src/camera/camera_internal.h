@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "src/camera/camera.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/kernel/task.h"
 
 namespace camera_detail {
 

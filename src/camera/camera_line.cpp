@@ -10,8 +10,8 @@
 
 #include "src/camera/camera.h"
 #include "src/camera/camera_internal.h"
-#include "src/file_ctl.h"
-#include "src/spline.h"
+#include "src/kernel/file_ctl.h"
+#include "src/land/spline.h"
 
 using namespace camera_detail;
 

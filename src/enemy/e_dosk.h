@@ -25,8 +25,8 @@
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 

@@ -6,17 +6,17 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/enemy_light.h"
 #include "src/enemy/enemy_motion.h"
 #include "src/enemy/enemy_sight.h"
-#include "src/main_gc.h"
-#include "src/move_work.h"
+#include "src/kernel/main_gc.h"
+#include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
-#include "src/pathctrl.h"
-#include "src/player_service.h"
-#include "src/set.h"
+#include "src/land/pathctrl.h"
+#include "src/player/player_service.h"
+#include "src/object/set.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "port/vx_object.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 constexpr uint8_t kGoldLoad = 0;
 constexpr uint8_t kGoldVisible = 1;

@@ -6,13 +6,13 @@
 #include "platform/crt.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/enemy_motion.h"
-#include "src/game_flow.h"
+#include "src/kernel/game_flow.h"
 #include "src/object/stage_lights.h"
-#include "src/pathctrl.h"
-#include "src/set.h"
+#include "src/land/pathctrl.h"
+#include "src/object/set.h"
 
 namespace {
 

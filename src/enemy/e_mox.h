@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "port/vx_object.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 constexpr uint8_t kMoxLoad = 0;
 constexpr uint8_t kMoxPosing = 1;

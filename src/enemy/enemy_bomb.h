@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 // Kinds (the ObjectWork next-action byte).
 constexpr uint8_t kBombPlain = 0;
@@ -34,7 +34,7 @@ constexpr uint16_t kBombHeldFlag = 0x8000;
 // A bomb of the kind at the position: a child of `parent` when given, else a
 // level-3 task. Kind 4 first chooses: a plain bomb 95 times in 100; else a
 // ring held in the hand (variant 2) or a scattered ring (counted in
-// `ScatteredRingCount`, src/score.h), whose task is returned. Null when no
+// `ScatteredRingCount`, src/player/score.h), whose task is returned. Null when no
 // task could be had.
 Task* CreateEnemyBomb(Task* parent, const VxVector* position, int32_t kind, int32_t variant);
 // Collision set, EnemyWork (not for kind 4), velocity and state by variant.

@@ -10,14 +10,14 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/enemy/enemy_ground.h"
 #include "src/enemy/sphere_chunk.h"
 #include "src/enemy/spark/spark.h"
 #include "src/object/ef_particles.h"
-#include "src/pathctrl.h"
-#include "src/score.h"
-#include "src/set.h"
+#include "src/land/pathctrl.h"
+#include "src/player/score.h"
+#include "src/object/set.h"
 
 namespace {
 

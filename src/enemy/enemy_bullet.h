@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 struct VxChunkModel;
 

@@ -8,11 +8,11 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/enemy.h"
-#include "src/land_ground.h"
+#include "src/enemy/enemy.h"
+#include "src/land/land_ground.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 

@@ -3,7 +3,7 @@
 
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
-#include "src/land_ground.h"
+#include "src/land/land_ground.h"
 
 namespace {
 

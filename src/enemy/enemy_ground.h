@@ -12,8 +12,8 @@
 // so an empty floor lies far below and an empty ceiling far above.
 #pragma once
 
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 // The probe point = the position + `probeOffset` turned by the object's angles
 // (y first, then x, then z); then the nearest surfaces around it.

@@ -10,9 +10,9 @@
 #include "port/vx_sprite.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/particlecore.h"
-#include "src/pathctrl.h"
-#include "src/set.h"
+#include "src/kernel/particlecore.h"
+#include "src/land/pathctrl.h"
+#include "src/object/set.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 struct EnemyLightParticle {
     uint32_t colour;  // low byte the light type, high byte the alpha

@@ -3,14 +3,14 @@
 // updates, then plays the new motion in the row's play mode (loop, once then
 // the follow-up row, once and hold, backwards, or at the enemy's speed).
 // Every enemy exec updates it once per frame unless frozen. The record lives
-// at the end of `EnemyWork` (src/enemy.h).
+// at the end of `EnemyWork` (src/enemy/enemy.h).
 //
 // A motion of no frames (or a row without a motion) is a still pose at frame
 // 0: nothing loops or divides by its length.
 #pragma once
 #include <cstdint>
 
-#include "src/enemy.h"
+#include "src/enemy/enemy.h"
 
 // `EnemyMotionControl::events` values.
 constexpr uint8_t kEnemyMotionEnded = 1;   // the end was reached or the row moved on

@@ -6,13 +6,13 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/camera/camera.h"
-#include "src/land_ground.h"
-#include "src/pathctrl.h"
-#include "src/player.h"
-#include "src/player_service.h"
-#include "src/sequence.h"
+#include "src/land/land_ground.h"
+#include "src/land/pathctrl.h"
+#include "src/player/player.h"
+#include "src/player/player_service.h"
+#include "src/kernel/sequence.h"
 
 namespace {
 

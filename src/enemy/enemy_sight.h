@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/enemy.h"
-#include "src/task.h"
+#include "src/enemy/enemy.h"
+#include "src/kernel/task.h"
 
 // ObjectWork flags the services read and write.
 constexpr uint16_t kEnemyReturnHome = 0x1000;  // set by UpdateReturnRequest

@@ -4,7 +4,7 @@
 // expanded into fixed buffers and converted from big-endian (event_convert.h).
 //
 // Buffers: the file buffer (the first 2,097,152 bytes of the static module
-// buffer, src/mode.h), the timeline buffer (393,216 bytes) and one console
+// buffer, src/kernel/mode.h), the timeline buffer (393,216 bytes) and one console
 // block: the scene buffer (5,570,560 bytes; the scene file and, at the next
 // 32-byte boundary, the motion file) followed by the caption buffer (1 MiB).
 // The block's first byte stands for console address 0x8125FE60, so console

@@ -1,7 +1,7 @@
 #include "src/figure/character_effects.h"
 
-#include "src/game_flow.h"
-#include "src/player.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // Ends when the player's view-remap timer has run out.
 Task* ConfuStar(int32_t player);

@@ -9,7 +9,7 @@
 #include "src/object/o_barrier.h"
 #include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
-#include "src/texture.h"
+#include "src/kernel/texture.h"
 
 namespace {
 

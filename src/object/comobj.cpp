@@ -8,14 +8,14 @@
 #include "port/vx_mesh.h"
 #include "platform/win_debug.h"
 #include "port/vx_texlist.h"
-#include "src/c_colli.h"
-#include "src/enemy.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/player_service.h"
-#include "src/set.h"
+#include "src/land/c_colli.h"
+#include "src/enemy/enemy.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/player/player_service.h"
+#include "src/object/set.h"
 #include "src/stage_data.h"
-#include "src/vx_sortqueue.h"
+#include "src/kernel/vx_sortqueue.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/key_anim.h"
-#include "src/land.h"
-#include "src/memory.h"
+#include "src/player/key_anim.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/object/o_asioto.h"
 #include "src/object/stage_lights.h"
-#include "src/particlecore.h"
+#include "src/kernel/particlecore.h"
 
 CrashDebrisSettingsRecord CrashDebrisSettings = {0.989f, 0.089f, 160, 55.0f};
 Task* CrashDebrisManager = nullptr;

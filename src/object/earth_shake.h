@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The manager task (level 3, at most one; null while there is none). Its
 // ObjectWork position holds viewport 0's accumulated offset, its scale

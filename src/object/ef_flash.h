@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The burst's ObjectWork: action = step (0, 1, 2), character = sparks per
 // frame, position = the centre, scale x = size, scale y = the sprite's depth

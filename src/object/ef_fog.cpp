@@ -6,8 +6,8 @@
 #include "port/byte_order.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
-#include "src/file_ctl.h"
-#include "src/particlecore.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/particlecore.h"
 
 FogControlRecord FogControl = {nullptr, nullptr, 0.0f};
 Task* FogTask = nullptr;

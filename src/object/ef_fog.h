@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // One fog record; the fog file holds the same 528 bytes, every word big-endian.
 struct FogData {

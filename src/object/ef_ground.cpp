@@ -6,13 +6,13 @@
 #include "platform/crt.h"
 #include "port/vx_math.h"
 #include "src/figure/commoneffect/powder.h"
-#include "src/game_flow.h"
-#include "src/main_gc.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
 #include "src/object/ef_particles.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/player_carry.h"
-#include "src/sound.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/player/player_carry.h"
+#include "src/sound/sound.h"
 
 Task* GroundEffectTasks[kGroundEffectKinds][2] = {};
 

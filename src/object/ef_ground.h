@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxVector;
 

@@ -7,9 +7,9 @@
 
 #include "platform/crt.h"
 #include "port/vx_texlist.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/object/ef_tint.h"
-#include "src/texture.h"
+#include "src/kernel/texture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/particlecore.h"
+#include "src/kernel/particlecore.h"
 
 struct VxTexlist;
 

@@ -6,10 +6,10 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_view.h"
 #include "port/vx_texlist.h"
-#include "src/memory.h"
-#include "src/particlecore.h"
-#include "src/texture.h"
-#include "src/vx_line3d.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/particlecore.h"
+#include "src/kernel/texture.h"
+#include "src/kernel/vx_line3d.h"
 
 Task* TrailSparkTask = nullptr;
 TrailSparkRing* TrailSparks = nullptr;

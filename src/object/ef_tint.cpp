@@ -12,10 +12,10 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/object/ef_particles.h"
 #include "src/stage_data.h"
-#include "src/texture.h"
+#include "src/kernel/texture.h"
 
 ExplosionHookFn ExplosionHook = nullptr;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/particlecore.h"
+#include "src/kernel/particlecore.h"
 
 struct VxChunkModel;
 struct VxMeshModel;

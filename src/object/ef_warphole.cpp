@@ -7,12 +7,12 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
-#include "src/particlecore.h"
-#include "src/set.h"
-#include "src/texture.h"
+#include "src/kernel/particlecore.h"
+#include "src/object/set.h"
+#include "src/kernel/texture.h"
 
 namespace {
 

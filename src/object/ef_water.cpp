@@ -11,13 +11,13 @@
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/game_flow.h"
+#include "src/kernel/game_flow.h"
 #include "src/object/ef_particles.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/sound.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/sound/sound.h"
 #include "src/stage_data.h"
-#include "src/texture.h"
+#include "src/kernel/texture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct ParticleNode;
 struct ParticleEmitter;

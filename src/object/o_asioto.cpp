@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "src/player.h"
-#include "src/player_carry.h"
-#include "src/sound.h"
+#include "src/player/player.h"
+#include "src/player/player_carry.h"
+#include "src/sound/sound.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 // Null when the player has no ObjectWork or the task cannot be made. With a
 // parent, a child task of it; otherwise a level-3 task "ObjectAsiotoExec".

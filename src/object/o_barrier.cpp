@@ -12,11 +12,11 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/figure/commoneffect/crash_star.h"
-#include "src/player.h"
-#include "src/player_powerup.h"
-#include "src/sequence.h"
-#include "src/sound.h"
-#include "src/texture.h"
+#include "src/player/player.h"
+#include "src/player/player_powerup.h"
+#include "src/kernel/sequence.h"
+#include "src/sound/sound.h"
+#include "src/kernel/texture.h"
 
 const char* const kBarrierTextureNames[kBarrierTextureCount] = {
     "barria_n01", "barria_n02", "barria_n03", "barria_n04", "barria_n05", "barria_n06", "barria_n07", "barria_n08",

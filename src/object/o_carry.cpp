@@ -6,14 +6,14 @@
 
 #include "port/vx_mesh.h"
 #include "port/vx_texlist.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/object/comobj.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/set.h"
-#include "src/vx_sortqueue.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
+#include "src/kernel/vx_sortqueue.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/landcoll.h"
-#include "src/task.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 struct VxMeshModel;

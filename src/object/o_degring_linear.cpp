@@ -2,9 +2,9 @@
 #include "src/object/o_degring_linear.h"
 
 #include "platform/crt.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_ring.h"
-#include "src/set.h"
+#include "src/object/set.h"
 
 namespace {
 

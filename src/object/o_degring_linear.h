@@ -11,7 +11,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // One ring of a group: bit 1 of the flags marks it collected; the child ring
 // task while one exists. A child keeps a pointer to its entry (see o_ring.h).

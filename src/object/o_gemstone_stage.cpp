@@ -6,10 +6,10 @@
 #include "platform/win_debug.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/object/o_gemstone.h"
 #include "src/stage_data.h"
-#include "src/texture.h"
+#include "src/kernel/texture.h"
 
 namespace {
 

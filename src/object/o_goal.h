@@ -10,7 +10,7 @@
 
 #include "port/vx_math.h"
 #include "src/object/topdown_target.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxChunkModel;
 struct VxMotion;

@@ -17,7 +17,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The record of both boxes (44 bytes in the velocity slot).
 struct HintBoxWork {

@@ -8,7 +8,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 #include "src/object/talk_request.h"
 #include "src/object/topdown_target.h"
 

@@ -13,7 +13,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 constexpr int kPedestalSlots = 8;
 // The pedestal registered in each slot (the first loaded), or null.

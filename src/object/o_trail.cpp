@@ -12,11 +12,11 @@
 #include "port/vx_state.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
-#include "src/game_flow.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/objects.h"
-#include "src/particlecore.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/object/objects.h"
+#include "src/kernel/particlecore.h"
 
 namespace {
 

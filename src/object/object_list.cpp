@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_degring_linear.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_hintbox.h"

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/set.h"
+#include "src/object/set.h"
 
 // One row as stored in the data module: 32 bytes.
 struct StageObjectRowData {

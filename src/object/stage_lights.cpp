@@ -9,10 +9,10 @@
 #include "port/vx_math.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
-#include "src/file_ctl.h"
-#include "src/memory.h"
-#include "src/player.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
 
 StageLight StageLights[kStageLightSlots] = {};
 StageLightOverride StageLightOverrides[kStageLightSlots] = {};

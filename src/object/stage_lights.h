@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct StageLight {
     float dir[3];  // the direction the light travels; not required to be unit length

@@ -8,8 +8,8 @@
 #include "port/qtx_log.h"
 #include "port/shell_state.h"
 #include "port/vx_swap.h"
-#include "src/file_ctl.h"
-#include "src/memory.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/memory.h"
 
 MessageTable StageMessageTable = nullptr;
 int32_t StageMessageCount = -1;

@@ -4,14 +4,14 @@
 // plan when a behaviour wants one.
 #include "src/pomu/al_behavior.h"
 
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_decide.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
-#include "src/sound.h"
-#include "src/task.h"
+#include "src/sound/sound.h"
+#include "src/kernel/task.h"
 
 namespace {
 

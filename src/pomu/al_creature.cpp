@@ -6,12 +6,12 @@
 #include "port/vx_chunk.h"
 #include "port/vx_motionctl.h"
 #include "port/vx_object.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/enemy/enemy_debris.h"
-#include "src/land.h"
-#include "src/land_ground.h"
-#include "src/memory.h"
-#include "src/move_work.h"
+#include "src/land/land.h"
+#include "src/land/land_ground.h"
+#include "src/kernel/memory.h"
+#include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_genes.h"
@@ -21,7 +21,7 @@
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/pomu_work.h"
 #include "src/stage_data.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

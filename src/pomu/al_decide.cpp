@@ -4,8 +4,8 @@
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
-#include "src/c_colli.h"
-#include "src/main_gc.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/main_gc.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_behavior_standins.h"
 #include "src/pomu/al_perception.h"

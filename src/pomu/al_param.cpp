@@ -4,15 +4,15 @@
 
 #include "platform/crt.h"
 #include "port/qtx_controller.h"
-#include "src/player.h"
+#include "src/player/player.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_relation.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
-#include "src/score.h"
-#include "src/task.h"
+#include "src/player/score.h"
+#include "src/kernel/task.h"
 
 // Words 0 and 1 of table A's rows are 1 and 0; table F's are kept as stored.
 const int16_t AL_FoodTableA[kFoodTableARows][10] = {

@@ -13,10 +13,10 @@
 #include "platform/crt.h"
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
-#include "src/player.h"
+#include "src/player/player.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_work.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

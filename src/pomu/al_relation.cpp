@@ -1,6 +1,6 @@
 #include "src/pomu/al_relation.h"
 
-#include "src/player.h"
+#include "src/player/player.h"
 #include "src/pomu/pomu_data.h"
 #include "src/pomu/pomu_work.h"
 

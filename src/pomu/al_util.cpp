@@ -12,14 +12,14 @@
 #include "port/vx_object.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/camera/camera.h"
-#include "src/move_work.h"
+#include "src/player/move_work.h"
 #include "src/pomu/al_world.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_work.h"
-#include "src/set.h"
-#include "src/task.h"
+#include "src/object/set.h"
+#include "src/kernel/task.h"
 
 // ---------------------------------------------------------------------------
 // The garden checksum

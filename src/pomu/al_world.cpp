@@ -13,13 +13,13 @@
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_view.h"
-#include "src/game_flow.h"
-#include "src/move_work.h"
-#include "src/player.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/move_work.h"
+#include "src/player/player.h"
 #include "src/pomu/al_param.h"
 #include "src/pomu/pomu_mode.h"
 #include "src/pomu/pomu_standins.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "port/qtx_file.h"
 #include "port/qtx_path.h"
-#include "src/mode.h"
-#include "src/task.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/task.h"
 
 Task* GardenKarateManager = nullptr;
 Task* GardenRaceManager = nullptr;

@@ -11,7 +11,7 @@
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/al_perception.h"
 #include "src/pomu/pomu_data.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // Creature flags (PomuWork::flags).
 constexpr uint32_t kPomuFlagMove = 0x2;             // integrate movement each frame

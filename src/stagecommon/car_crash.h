@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/landcoll.h"
+#include "src/land/landcoll.h"
 #include "src/object/ef_flash.h"  // the hit flash
 #include "src/object/topdown_target.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct CarKind;
 struct CrashPart;

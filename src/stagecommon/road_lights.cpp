@@ -7,14 +7,14 @@
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/memory.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/set.h"
-#include "src/sound.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
+#include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
-#include "src/vx_sortqueue.h"
+#include "src/kernel/vx_sortqueue.h"
 
 // The play-hold flag of the stage (the freeze flag is defined with the traffic).
 uint8_t PlayHoldFlag = 0;

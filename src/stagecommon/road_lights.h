@@ -7,7 +7,7 @@
 
 #include "platform/layout.h"
 #include "src/object/o_trail.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The stage-wide freeze of the objects (stage 14's lamps and its looping
 // emitters hold while it is set) and the hold of play (stage 17's light

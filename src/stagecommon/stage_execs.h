@@ -7,8 +7,8 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/landcoll.h"
-#include "src/task.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/task.h"
 
 struct VxChunkModel;
 struct VxObject;

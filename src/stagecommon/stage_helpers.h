@@ -10,11 +10,11 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/enemy.h"
+#include "src/enemy/enemy.h"
 #include "src/object/object_list.h"
-#include "src/objects.h"
+#include "src/object/objects.h"
 #include "src/stagecommon/stage_motions.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxChunkModel;
 struct PathRecord;
@@ -36,7 +36,7 @@ void SaveNextActionDestructor(Task* task);
 // A security camera's destructor: frees the children; a broken camera
 // (action 1) is remembered as broken in its placement slot.
 void CamDestructor(Task* task);
-// `EnemyCommonDestructor` (src/enemy.h) serves the enemy-like targets.
+// `EnemyCommonDestructor` (src/enemy/enemy.h) serves the enemy-like targets.
 
 // The shared hook table of the stage objects is the common objects' table.
 inline auto& StageObjectHooks = CommonObjectHooks;

@@ -8,9 +8,9 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/stage_data.h"
-#include "src/task_display.h"
+#include "src/kernel/task_display.h"
 
 void SayStageLineOnce(const std::string& line) {
     static std::set<std::string> said;

@@ -1,14 +1,14 @@
 #include "src/stagecommon/stage_motions.h"
 
-#include "src/adx.h"
-#include "src/game_flow.h"
+#include "src/sound/adx.h"
+#include "src/kernel/game_flow.h"
 #include "src/object/stage_lights.h"
-#include "src/player.h"
-#include "src/player_actions.h"
-#include "src/player_service.h"
-#include "src/playersub.h"
-#include "src/stage_session.h"
-#include "src/story.h"
+#include "src/player/player.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_service.h"
+#include "src/player/playersub.h"
+#include "src/kernel/stage_session.h"
+#include "src/frontend/story.h"
 
 namespace {
 

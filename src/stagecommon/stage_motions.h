@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "platform/layout.h"
-#include "src/objects.h"
+#include "src/object/objects.h"
 
 struct VxMotion;
 struct StageLight;

@@ -2,17 +2,17 @@
 
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/camera/camera.h"
-#include "src/land.h"
-#include "src/main_gc.h"
+#include "src/land/land.h"
+#include "src/kernel/main_gc.h"
 #include "src/object/ef_particles.h"
 #include "src/object/o_carry.h"
 #include "src/object/object_list.h"
-#include "src/player.h"
-#include "src/set.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
 #include "src/stagecommon/car_crash.h"
-#include "src/vx_sortqueue.h"
+#include "src/kernel/vx_sortqueue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The unload range used by objects without a placement slot.
 constexpr float kServiceDefaultRangeSquared = 168100.0f;

@@ -29,12 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/object/ef_fog.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_motions.h"
-#include "src/task.h"
-#include "src/texture.h"
+#include "src/kernel/task.h"
+#include "src/kernel/texture.h"
 
 struct LandTable;
 struct ObjectList;

@@ -22,7 +22,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct CollisionShape;
 struct PathRecord;
@@ -142,7 +142,7 @@ extern VxVector CurrentTruckVelocity;
 bool IsInTruckBox(const Task* truck, const VxVector* point, VxVector* local = nullptr);
 
 // The stage-wide freeze of the objects (a value other than 0 holds them).
-extern uint8_t& ObjectFreezeFlag;  // the world's one freeze byte (src/world_freeze.h)
+extern uint8_t& ObjectFreezeFlag;  // the world's one freeze byte (src/kernel/world_freeze.h)
 
 // Installs a route for the index in place of the stage data's (tests, and
 // stages whose routes are not in the data module); an unsound route leaves

@@ -6,16 +6,16 @@
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_texlist.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/memory.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
 #include "src/object/topdown_target.h"
-#include "src/player.h"
-#include "src/set.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/traffic.h"
-#include "src/vx_sortqueue.h"
+#include "src/kernel/vx_sortqueue.h"
 
 namespace {
 

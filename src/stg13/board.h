@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/layout.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxObject;
 struct VxTexlist;

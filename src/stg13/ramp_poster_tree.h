@@ -14,7 +14,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 struct CollisionShape;

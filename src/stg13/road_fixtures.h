@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "platform/layout.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 struct VxObject;

@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "src/mode.h"
-#include "src/task.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/task.h"
 
 struct ObjectList;
 struct SeTable;

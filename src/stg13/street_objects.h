@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxChunkModel;
 

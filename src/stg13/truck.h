@@ -11,7 +11,7 @@
 #include "port/vx_math.h"
 #include "src/object/o_trail.h"
 #include "src/object/topdown_target.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct PathRecord;
 struct CollisionShape;

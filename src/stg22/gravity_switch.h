@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // Axis code of a direction (the gravity direction here; the same code names
 // the up direction in the land): first match of z < -0.9 -> 5, z > 0.9 -> 4,

@@ -8,7 +8,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // A tube's polyline: kind 0, the point count, the total length and the points
 // (mouth end first, hatch end last). 32-bit layout: 16 bytes.

@@ -9,12 +9,12 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/key_anim.h"
-#include "src/land.h"
+#include "src/player/key_anim.h"
+#include "src/land/land.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
-#include "src/task_display.h"
-#include "src/world_freeze.h"
+#include "src/kernel/task_display.h"
+#include "src/kernel/world_freeze.h"
 
 Stage24Data Stage24DataNow = {};
 Task* Stage24BgTask = nullptr;

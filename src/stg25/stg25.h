@@ -25,9 +25,9 @@
 
 #include <string>
 
-#include "src/mode.h"
-#include "src/task.h"
-#include "src/texture.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/task.h"
+#include "src/kernel/texture.h"
 
 struct ObjectList;
 struct SeTable;

@@ -14,13 +14,13 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/object/ef_tint.h"
-#include "src/sequence.h"
+#include "src/kernel/sequence.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stg34/draw_additive.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 
 FogData Stage25FogRecord{};
 FogData Stage59FogRecord{};

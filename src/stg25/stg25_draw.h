@@ -9,7 +9,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/object/ef_fog.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxChunkModel;
 struct VxMotion;

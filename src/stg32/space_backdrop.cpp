@@ -8,11 +8,11 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/key_anim.h"
-#include "src/land.h"
+#include "src/player/key_anim.h"
+#include "src/land/land.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/mode.h"
-#include "src/task.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/task.h"
 
 struct LandTable;
 struct ObjectList;

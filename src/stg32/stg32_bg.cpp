@@ -4,12 +4,12 @@
 
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/game_flow.h"
-#include "src/land.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stg30/stg30_bg.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 
 Task* Stage32BgTask = nullptr;
 Stage32BgData Stage32BgDataNow = {};

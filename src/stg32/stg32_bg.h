@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "src/stg32/space_backdrop.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct LandTable;
 struct VxTexlist;

@@ -7,16 +7,16 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_asioto.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/player_carry.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/player/player_carry.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"
 #include "src/stagecommon/stage_land.h"
-#include "src/texture.h"
-#include "src/world_freeze.h"
+#include "src/kernel/texture.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct LandTable;
 

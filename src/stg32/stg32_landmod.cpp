@@ -7,12 +7,12 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/land.h"
-#include "src/memory.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stg32/stg32_kinds.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 

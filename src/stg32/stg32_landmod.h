@@ -14,7 +14,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_immediate.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct LandTable;
 struct LandEntry;

@@ -23,8 +23,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/mode.h"
-#include "src/task.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/task.h"
 
 struct ObjectList;
 struct StageFrame;

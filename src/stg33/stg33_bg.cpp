@@ -8,14 +8,14 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/game_flow.h"
-#include "src/land.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
 #include "src/stg13/street_objects.h"
 #include "src/stg30/stg30_bg.h"
 #include "src/stg32/space_backdrop.h"
 #include "src/stg33/stg33.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 const VxVector kStage33WarningPosition = {0.0f, -1100.0f, 0.0f};
 

@@ -10,9 +10,9 @@
 #pragma once
 #include <cstdint>
 
-#include "src/player_input.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/player/player_input.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 struct CollisionRecord;
 struct VxChunkModel;

@@ -6,16 +6,16 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
-#include "src/c_colli.h"
-#include "src/land.h"
-#include "src/set.h"
+#include "src/land/c_colli.h"
+#include "src/land/land.h"
+#include "src/object/set.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg34/last_kit.h"
 #include "src/stg34/o_laser.h"
 #include "src/stg34/o_laser_common.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 

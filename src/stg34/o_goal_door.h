@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "platform/layout.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/stg34/last_kit.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxMotion;
 struct VxObject;

@@ -15,16 +15,16 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/object/ef_tint.h"
-#include "src/player.h"
-#include "src/set.h"
-#include "src/sound.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
+#include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg34/last_kit.h"
 #include "src/stg34/o_laser_common.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct ObjectWork;
 struct VxChunkModel;

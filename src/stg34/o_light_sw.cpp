@@ -1,9 +1,9 @@
 #include "src/stg34/o_light_sw.h"
 
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/object/stage_lights.h"
-#include "src/player.h"
-#include "src/set.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
 #include "src/stg34/last_kit.h"
 
 // kind, form, class mask, strength, flags, centre, sizes, angles.

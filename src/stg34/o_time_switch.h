@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The switch's record, in the task's user-work slot.
 struct TimeSwitchWork {

@@ -16,11 +16,11 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/camera/camera.h"
-#include "src/land.h"
+#include "src/land/land.h"
 #include "src/object/ef_tint.h"
-#include "src/sound.h"
+#include "src/sound/sound.h"
 #include "src/stage_data.h"
-#include "src/world_freeze.h"
+#include "src/kernel/world_freeze.h"
 
 uint32_t Stage34PreviousMask = 0;
 Stage34BgWork Stage34Bg = {};

@@ -6,15 +6,15 @@
 #include "port/render/frame_end.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/object/stage_lights.h"
-#include "src/player_miss.h"
-#include "src/set.h"
-#include "src/sound.h"
+#include "src/player/player_miss.h"
+#include "src/object/set.h"
+#include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25.h"
 #include "src/stg25/stg25_draw.h"
-#include "src/texture.h"
+#include "src/kernel/texture.h"
 
 ModeDescriptor Stg59Mode = {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, InitStage59, FreeStage59,
                             Stage25Exec};

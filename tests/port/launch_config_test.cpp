@@ -10,7 +10,7 @@
 #include "port/app_shell.h"
 #include "port/launch_config.h"
 #include "port/qtx_path.h"
-#include "src/game_flow.h"
+#include "src/kernel/game_flow.h"
 #include "tools/fixture/config_writer.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "port/qtx_controller.h"
 #include "port/qtx_input.h"
 #include "port/qtx_timer.h"
-#include "src/game_flow.h"
-#include "src/score.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/score.h"
 #include "support/sdl_test_input.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "port/vx_chunkfile.h"
 #include "port/vx_swap.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "tools/fixture/chunk_writer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "port/vx_deform.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "tests/support/low_object.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "port/render/render_device.h"
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
-#include "src/game_flow.h"
+#include "src/kernel/game_flow.h"
 #include "tests/support/low_object.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/resource_tree.h"

@@ -5,7 +5,7 @@
 #include "port/vx_immediate.h"
 #include "port/vx_state.h"
 #include "port/vx_tint.h"
-#include "src/tint.h"
+#include "src/kernel/tint.h"
 #include "tests/support/screen_scene.h"
 
 namespace {

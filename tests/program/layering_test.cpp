@@ -33,10 +33,10 @@ struct AllowedGameInclude {
     const char* reason;
 };
 const AllowedGameInclude kAllowedGameIncludes[] = {
-    {"", "src/memory.h", "the game's block allocator: model copies and loaded files are game blocks"},
-    {"port/app_shell.cpp", "src/main_gc.h", "the main loop starts, runs and shuts down the game's frames"},
-    {"port/app_shell.cpp", "src/sound.h", "the main loop updates, pauses and resumes the game's sound"},
-    {"port/korvale_main.cpp", "src/playerload.h", "the program's exit report gives player 0's final position"},
+    {"", "src/kernel/memory.h", "the game's block allocator: model copies and loaded files are game blocks"},
+    {"port/app_shell.cpp", "src/kernel/main_gc.h", "the main loop starts, runs and shuts down the game's frames"},
+    {"port/app_shell.cpp", "src/sound/sound.h", "the main loop updates, pauses and resumes the game's sound"},
+    {"port/korvale_main.cpp", "src/player/playerload.h", "the program's exit report gives player 0's final position"},
     {"port/korvale_main.cpp", "src/camera/camera.h", "the program's exit report gives camera 0's last eye"},
     {"port/korvale_main.cpp", "src/pomu/garden_report.h", "the program's exit report gives the garden's checksum"},
 };
@@ -203,25 +203,25 @@ TEST(Layering, IncludeLinesAgainstTheRules) {
         {"platform/win_window.cpp", "SDL2/SDL.h", true},
         {"platform/d3d9/gl_api.h", "GL/glcorearb.h", true},
         {"platform/win_time.cpp", "port/qtx_timer.h", false},
-        {"platform/d3d9/d3d9_device.cpp", "src/task.h", false},
+        {"platform/d3d9/d3d9_device.cpp", "src/kernel/task.h", false},
         {"platform/crt.cpp", "cri/adx/adx.h", false},
         {"port/qtx_file.cpp", "platform/crt.h", true},
         {"port/render/render_device.cpp", "SDL.h", false},
         {"port/qtx_input.cpp", "SDL2/SDL_gamecontroller.h", false},
         {"port/vx_state.cpp", "GL/gl.h", false},
         {"src/camera/camera.cpp", "SDL_image.h", false},
-        {"src/fade.cpp", "GL/osmesa.h", false},
+        {"src/kernel/fade.cpp", "GL/osmesa.h", false},
         {"cri/adx/adx_decode.cpp", "SDL2/SDL_audio.h", false},
-        {"src/land.cpp", "port/vx_chunk.h", true},
-        {"src/figure/hero/run.cpp", "src/task.h", true},
-        {"port/vx_chunkfile.cpp", "src/memory.h", true},
-        {"cri/base/heap.cpp", "src/memory.h", true},
-        {"port/app_shell.cpp", "src/main_gc.h", true},
-        {"port/app_shell.cpp", "src/sound.h", true},
-        {"port/pad.cpp", "src/main_gc.h", false},
-        {"port/qtx_sound.cpp", "src/sound.h", false},
-        {"port/vx_object.cpp", "src/task.h", false},
-        {"cri/audio/voice.cpp", "src/game_flow.h", false},
+        {"src/land/land.cpp", "port/vx_chunk.h", true},
+        {"src/figure/hero/run.cpp", "src/kernel/task.h", true},
+        {"port/vx_chunkfile.cpp", "src/kernel/memory.h", true},
+        {"cri/base/heap.cpp", "src/kernel/memory.h", true},
+        {"port/app_shell.cpp", "src/kernel/main_gc.h", true},
+        {"port/app_shell.cpp", "src/sound/sound.h", true},
+        {"port/pad.cpp", "src/kernel/main_gc.h", false},
+        {"port/qtx_sound.cpp", "src/sound/sound.h", false},
+        {"port/vx_object.cpp", "src/kernel/task.h", false},
+        {"cri/audio/voice.cpp", "src/kernel/game_flow.h", false},
         {"cri/adx/adxf.cpp", "port/qtx_path.h", true},
         {"cri/adx/adxt.cpp", "port/byte_order.h", true},
         {"cri/base/heap.cpp", "platform/win_sync.h", true},
@@ -248,11 +248,11 @@ TEST(Layering, ScanningATreeFindsEachForbiddenInclude) {
     write("platform/up.cpp", "#include \"platform/good.h\"\n  #  include \"port/qtx_file.h\"\n");
     write("port/uses_window.cpp", "#include \"platform/good.h\"\n#include \"platform/window.h\"\n");
     write("port/draw.cpp",
-          "// #include <GL/gl.h> is commented out\n/* #include \"src/task.h\" */\n#include <GL/gl.h>\n");
-    write("port/chunk.cpp", "#include \"src/memory.h\"\n#include \"src/task.h\"\n");
+          "// #include <GL/gl.h> is commented out\n/* #include \"src/kernel/task.h\" */\n#include <GL/gl.h>\n");
+    write("port/chunk.cpp", "#include \"src/kernel/memory.h\"\n#include \"src/kernel/task.h\"\n");
     write("src/stg01/stage.cpp", "#include \"port/vx_chunk.h\"\n#include <SDL2/SDL_timer.h>\n");
     write("cri/adx/stream.cpp", "#include \"port/qtx_path.h\"\n#include \"port/qtx_sound.h\"\n");
-    write("tools/fixture/anything.cpp", "#include <SDL.h>\n#include \"src/task.h\"\n");
+    write("tools/fixture/anything.cpp", "#include <SDL.h>\n#include \"src/kernel/task.h\"\n");
 
     std::vector<std::string> broken = ScanTree(root);
     fs::remove_all(root);
@@ -261,7 +261,7 @@ TEST(Layering, ScanningATreeFindsEachForbiddenInclude) {
         "cri/adx/stream.cpp: port/qtx_sound.h: cri/ lies below the port: only the port's stand-alone modules",
         "platform/up.cpp: port/qtx_file.h: platform/ includes a header of a layer above it",
         "platform/window.h: SDL_Window: a platform header the layers above include names an SDL or GL type",
-        "port/chunk.cpp: src/task.h: a game header outside the allowed list",
+        "port/chunk.cpp: src/kernel/task.h: a game header outside the allowed list",
         "port/draw.cpp: GL/gl.h: SDL and GL headers belong to platform/ only",
         "src/stg01/stage.cpp: SDL2/SDL_timer.h: SDL and GL headers belong to platform/ only",
     };

@@ -11,14 +11,14 @@
 #include "port/pad.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
-#include "src/file_ctl.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/screen_viewport.h"
-#include "src/task.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/kernel/screen_viewport.h"
+#include "src/kernel/task.h"
 
 namespace cameratest {
 

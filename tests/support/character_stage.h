@@ -4,10 +4,10 @@
 // slot, so models show their own colours.
 #pragma once
 #include "port/vx_texlist.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/stage_lights.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace chartest {
 

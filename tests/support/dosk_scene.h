@@ -15,19 +15,19 @@
 #include <vector>
 
 #include "port/vx_math.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/camera/camera.h"
-#include "src/enemy.h"
+#include "src/enemy/enemy.h"
 #include "src/enemy/e_dosk.h"
-#include "src/game_flow.h"
-#include "src/main_gc.h"
-#include "src/memory.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
 #include "src/object/o_itembox.h"
-#include "src/pathctrl.h"
-#include "src/player.h"
-#include "src/sequence.h"
-#include "src/set.h"
-#include "src/task.h"
+#include "src/land/pathctrl.h"
+#include "src/player/player.h"
+#include "src/kernel/sequence.h"
+#include "src/object/set.h"
+#include "src/kernel/task.h"
 
 namespace dosktest {
 

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "port/vx_texlist.h"
-#include "src/memory.h"
+#include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_sparks.h"
-#include "src/particlecore.h"
-#include "src/task.h"
-#include "src/texture.h"
+#include "src/kernel/particlecore.h"
+#include "src/kernel/task.h"
+#include "src/kernel/texture.h"
 #include "support/resource_tree.h"
 #include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"

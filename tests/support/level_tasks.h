@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace stagetest {
 

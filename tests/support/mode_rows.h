@@ -3,7 +3,7 @@
 #pragma once
 #include <cstring>
 
-#include "src/mode.h"
+#include "src/kernel/mode.h"
 
 namespace stagetest {
 

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "src/main_gc.h"
-#include "src/memory.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 #include "support/player_slots.h"
 
 namespace sampletest {

@@ -1,8 +1,8 @@
 // The players' records that game code reaches through the program's globals,
 // set aside while a test makes players of its own and put back afterwards.
 #pragma once
-#include "src/player.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 namespace sampletest {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "src/move_work.h"
+#include "src/player/move_work.h"
 #include "src/pomu/al_behavior.h"
 #include "src/pomu/pomu_work.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 namespace pomutest {
 

@@ -12,7 +12,7 @@
 #include "port/qtx_controller.h"
 #include "port/qtx_input.h"
 #include "port/shell_state.h"
-#include "src/sound.h"
+#include "src/sound/sound.h"
 #include "tests/support/sdl_test_input.h"
 
 namespace sdltest {

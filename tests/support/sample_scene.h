@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "port/vx_math.h"
-#include "src/mode.h"
+#include "src/kernel/mode.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
 

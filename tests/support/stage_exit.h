@@ -1,11 +1,11 @@
 // Leaving a stage a test has played: its session ended, its mode unloaded, the
 // session reset, every task freed and demo mode left.
 #pragma once
-#include "src/game_flow.h"
-#include "src/memory.h"
-#include "src/mode.h"
-#include "src/stage_session.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/mode.h"
+#include "src/kernel/stage_session.h"
+#include "src/kernel/task.h"
 
 namespace stagetest {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/win_debug.h"
-#include "src/memory.h"
-#include "src/mode.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/mode.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/mode_rows.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "port/qtx_datadll.h"
-#include "src/memory.h"
-#include "src/task.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
 #include "tests/support/model_scene.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stg22_gravity_tube.h"

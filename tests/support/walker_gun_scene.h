@@ -17,22 +17,22 @@
 #include <vector>
 
 #include "port/vx_math.h"
-#include "src/c_colli.h"
-#include "src/enemy.h"
+#include "src/land/c_colli.h"
+#include "src/enemy/enemy.h"
 #include "src/figure/walker/walker_bonus.h"
 #include "src/figure/walker/walker_gun.h"
 #include "src/figure/walker/walker_shot.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/score.h"
-#include "src/sequence.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/player/score.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
 
 namespace walkertest {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "port/vx_motionctl.h"
-#include "src/memory.h"
-#include "src/move_work.h"
+#include "src/kernel/memory.h"
+#include "src/player/move_work.h"
 #include "src/object/o_msger.h"
-#include "src/player.h"
-#include "src/sequence.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
 
 namespace {
 

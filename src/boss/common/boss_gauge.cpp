@@ -10,9 +10,9 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/sequence.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "src/land.h"
-#include "src/task.h"
+#include "src/land/land.h"
+#include "src/kernel/task.h"
 
 LandObjectNode* TaskLandObject(const Task* task) {
     if (task == nullptr || task->userWork == nullptr || LandObjectPool == nullptr) return nullptr;

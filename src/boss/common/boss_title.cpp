@@ -8,13 +8,13 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/memory.h"
-#include "src/sequence.h"
-#include "src/sound.h"
-#include "src/task.h"
-#include "src/world_freeze.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/sequence.h"
+#include "src/sound/sound.h"
+#include "src/kernel/task.h"
+#include "src/kernel/world_freeze.h"
 
 
 Task* BossTitleTask = nullptr;

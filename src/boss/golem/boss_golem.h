@@ -20,7 +20,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/mode.h"
+#include "src/kernel/mode.h"
 
 struct ObjectList;
 struct ObjectWork;

@@ -6,9 +6,9 @@
 #include "platform/crt.h"
 #include "src/boss/golem/golem.h"
 #include "src/camera/camera.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/task.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/kernel/task.h"
 
 namespace {
 

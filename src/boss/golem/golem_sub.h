@@ -7,8 +7,8 @@
 
 #include "port/vx_math.h"
 #include "src/boss/common/scaled_draw.h"
-#include "src/c_colli.h"
-#include "src/task.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/task.h"
 
 struct KeyAnimation;
 struct VxChunkModel;

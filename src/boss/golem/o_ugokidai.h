@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct LandObjectNode;
 struct VxObject;

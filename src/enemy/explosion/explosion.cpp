@@ -9,8 +9,8 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/enemy/sphere_chunk.h"
-#include "src/memory.h"
-#include "src/pathctrl.h"
+#include "src/kernel/memory.h"
+#include "src/land/pathctrl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/enemy.h"
+#include "src/enemy/enemy.h"
 
 struct ExplosionWork {
     uint8_t finished;

@@ -2,10 +2,10 @@
 #include "src/enemy/spark/spark.h"
 
 #include "platform/crt.h"
-#include "src/enemy.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/pathctrl.h"
+#include "src/enemy/enemy.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/land/pathctrl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct SparkWork {
     int16_t life;

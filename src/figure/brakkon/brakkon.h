@@ -10,8 +10,8 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/c_colli.h"
-#include "src/player.h"
+#include "src/land/c_colli.h"
+#include "src/player/player.h"
 
 struct VertexDeformer;
 struct VxTexlist;

@@ -5,22 +5,22 @@
 // ends the step's decision.
 #include <cmath>
 
-#include "src/adx.h"
-#include "src/c_colli.h"
+#include "src/sound/adx.h"
+#include "src/land/c_colli.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
-#include "src/game_flow.h"
-#include "src/player_action_kit.h"
-#include "src/player_actions.h"
-#include "src/player_carry.h"
-#include "src/player_input.h"
-#include "src/player_move.h"
-#include "src/player_physics.h"
-#include "src/player_service.h"
-#include "src/playersub.h"
-#include "src/sound.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player_action_kit.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_carry.h"
+#include "src/player/player_input.h"
+#include "src/player/player_move.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_service.h"
+#include "src/player/playersub.h"
+#include "src/sound/sound.h"
 
 namespace {
 

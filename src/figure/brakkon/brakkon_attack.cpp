@@ -8,17 +8,17 @@
 #include "port/vx_math.h"
 
 #include "src/figure/brakkon/brakkon.h"
-#include "src/game_flow.h"
-#include "src/player_action_kit.h"
-#include "src/player_actions.h"
-#include "src/player_input.h"
-#include "src/player_move.h"
-#include "src/player_physics.h"
-#include "src/player_service.h"
-#include "src/playersub.h"
-#include "src/player_effects.h"
-#include "src/sound.h"
-#include "src/stage_session.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player_action_kit.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_input.h"
+#include "src/player/player_move.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_service.h"
+#include "src/player/playersub.h"
+#include "src/player/player_effects.h"
+#include "src/sound/sound.h"
+#include "src/kernel/stage_session.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "src/figure/brakkon/brakkon.h"
-#include "src/game_flow.h"
-#include "src/land.h"
-#include "src/land_ground.h"
-#include "src/landcoll.h"
-#include "src/player_move.h"
-#include "src/player_physics.h"
-#include "src/player_service.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/land.h"
+#include "src/land/land_ground.h"
+#include "src/land/landcoll.h"
+#include "src/player/player_move.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_service.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "src/adx.h"
-#include "src/c_colli.h"
+#include "src/sound/adx.h"
+#include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
-#include "src/game_flow.h"
-#include "src/player_action_kit.h"
-#include "src/player_actions.h"
-#include "src/player_physics.h"
-#include "src/player_powerup.h"
-#include "src/player_service.h"
-#include "src/score.h"
-#include "src/sound.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player_action_kit.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_powerup.h"
+#include "src/player/player_service.h"
+#include "src/player/score.h"
+#include "src/sound/sound.h"
 
 void (*BrakkonDigDustHook)(const VxVector* position, const VxVector* direction, float scale) = nullptr;
 void (*BrakkonFindNoticeHook)(int32_t player, int32_t code) = nullptr;

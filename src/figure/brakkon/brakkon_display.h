@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct BrakkonWork;
 struct PlayerWork;

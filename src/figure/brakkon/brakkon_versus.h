@@ -14,7 +14,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct ObjectWork;
 struct PlayerWork;

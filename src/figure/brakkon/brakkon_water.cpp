@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
-#include "src/game_flow.h"
-#include "src/player_action_kit.h"
-#include "src/player_actions.h"
-#include "src/player_input.h"
-#include "src/player_move.h"
-#include "src/player_physics.h"
-#include "src/player_service.h"
-#include "src/sound.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player_action_kit.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_input.h"
+#include "src/player/player_move.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_service.h"
+#include "src/sound/sound.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/figure/brakkon/hunt_manager.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/player.h"
-#include "src/score.h"
-#include "src/sequence.h"
-#include "src/stage_session.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/player/player.h"
+#include "src/player/score.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/stage_session.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "platform/crt.h"
 #include "src/figure/brakkon/hunt_manager.h"
-#include "src/game_flow.h"
-#include "src/main_gc.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/camera/camera.h"
-#include "src/player.h"
-#include "src/set.h"
+#include "src/player/player.h"
+#include "src/object/set.h"
 
 namespace {
 

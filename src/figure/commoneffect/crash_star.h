@@ -7,7 +7,7 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // Six "CrashStar" tasks on level 3 at the centre of the player's first
 // collision shape; nothing without the player's ObjectWork.

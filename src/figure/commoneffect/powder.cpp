@@ -9,12 +9,12 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/figure/commoneffect/crash_star.h"
-#include "src/game_flow.h"
-#include "src/main_gc.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/vx_line3d.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/main_gc.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/kernel/vx_line3d.h"
 
 uint8_t DisplayFlag1 = 0;
 uint8_t DisplayFlag2 = 0;

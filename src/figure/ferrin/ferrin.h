@@ -10,9 +10,9 @@
 
 #include "platform/layout.h"
 #include "port/vx_deform.h"
-#include "src/c_colli.h"
-#include "src/land_ground.h"
-#include "src/player.h"
+#include "src/land/c_colli.h"
+#include "src/land/land_ground.h"
+#include "src/player/player.h"
 
 struct VxTexlist;
 
@@ -69,7 +69,7 @@ constexpr int32_t kFerrinTailPhaseStep = 0x700;
 constexpr int32_t kFerrinFlightSound = 0x2009;
 
 // Creates the fox for the player; null when a record cannot be made (nothing
-// is left behind then). Declared with the other loaders in src/playerload.h.
+// is left behind then). Declared with the other loaders in src/player/playerload.h.
 Task* LoadFerrin(int32_t player);
 
 // The task callbacks.

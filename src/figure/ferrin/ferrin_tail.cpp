@@ -16,14 +16,14 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/figure/ferrin/ferrin.h"
-#include "src/mini_event.h"
+#include "src/event/mini_event.h"
 #include "src/object/stage_lights.h"
-#include "src/player_actions.h"
-#include "src/player_carry.h"
-#include "src/player_effects.h"
-#include "src/player_physics.h"
-#include "src/player_service.h"
-#include "src/playersub.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_carry.h"
+#include "src/player/player_effects.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_service.h"
+#include "src/player/playersub.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/layout.h"
-#include "src/c_colli.h"
-#include "src/player.h"
+#include "src/land/c_colli.h"
+#include "src/player/player.h"
 
 struct VxTexlist;
 

@@ -10,12 +10,12 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/c_colli.h"
-#include "src/game_flow.h"
-#include "src/player.h"
-#include "src/playerload.h"
-#include "src/pathctrl.h"
-#include "src/stage_session.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player.h"
+#include "src/player/playerload.h"
+#include "src/land/pathctrl.h"
+#include "src/kernel/stage_session.h"
 
 struct VertexDeformer;
 struct VxTexlist;
@@ -53,9 +53,9 @@ constexpr int8_t kVantuKindRival = 1;
 constexpr int8_t kVantuKindSprinter = 8;
 constexpr int8_t kVantuKindDouble = 12;
 
-// `AltCharacterBytes` and `CostumeBytes` (src/game_flow.h) pick the
+// `AltCharacterBytes` and `CostumeBytes` (src/kernel/game_flow.h) pick the
 // variant and the costume in versus play; `FrozenPlayersMask`
-// (src/pathctrl.h) freezes a player.
+// (src/land/pathctrl.h) freezes a player.
 
 // The stage word that allows motion 86 to be requested (0: it becomes 0).
 extern uint8_t StageMotion86Gate;

@@ -4,24 +4,24 @@
 // that changes the action ends the frame's decision.
 #include <cmath>
 
-#include "src/adx.h"
+#include "src/sound/adx.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_attack.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/figure/vantu/vantu_trick.h"
-#include "src/game_flow.h"
-#include "src/pathctrl.h"
-#include "src/player_action_kit.h"
-#include "src/player_actions.h"
-#include "src/player_input.h"
-#include "src/player_physics.h"
-#include "src/player_powerup.h"
-#include "src/player_service.h"
+#include "src/kernel/game_flow.h"
+#include "src/land/pathctrl.h"
+#include "src/player/player_action_kit.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_input.h"
+#include "src/player/player_physics.h"
+#include "src/player/player_powerup.h"
+#include "src/player/player_service.h"
 #include "port/vx_motion.h"
-#include "src/playersub.h"
-#include "src/sound.h"
-#include "src/stage_session.h"
+#include "src/player/playersub.h"
+#include "src/sound/sound.h"
+#include "src/kernel/stage_session.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_view.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/commoneffect/crash_star.h"
-#include "src/memory.h"
-#include "src/player.h"
-#include "src/playersub.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
+#include "src/player/playersub.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/layout.h"
 #include "port/vx_texlist.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxObject;
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/vantu/vantu.h"
 
 // The action machine's cases of the attacks (3, 4, 13, 59, 60, 61-68, 69, 70

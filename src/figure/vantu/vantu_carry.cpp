@@ -3,11 +3,11 @@
 // at the player's position before the common lift or throw sound; no voices).
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
-#include "src/game_flow.h"
-#include "src/player.h"
-#include "src/player_carry.h"
-#include "src/sound.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player.h"
+#include "src/player/player_carry.h"
+#include "src/sound/sound.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VantuWork;
 

@@ -7,14 +7,14 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/figure/vantu/vantu_support.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/player.h"
-#include "src/screen_viewport.h"
-#include "src/sequence.h"
-#include "src/stage_clear.h"
-#include "src/stage_session.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/player/player.h"
+#include "src/kernel/screen_viewport.h"
+#include "src/kernel/sequence.h"
+#include "src/player/stage_clear.h"
+#include "src/kernel/stage_session.h"
+#include "src/kernel/task.h"
 
 Task* PosBar2PTask = nullptr;
 

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "src/game_flow.h"
-#include "src/player.h"
-#include "src/player_input.h"
-#include "src/player_powerup.h"
-#include "src/sound.h"
-#include "src/task.h"
+#include "src/kernel/game_flow.h"
+#include "src/player/player.h"
+#include "src/player/player_input.h"
+#include "src/player/player_powerup.h"
+#include "src/sound/sound.h"
+#include "src/kernel/task.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #pragma once
 #include <cstdint>
 
-#include "src/hud.h"
-#include "src/task.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/task.h"
 
 struct ObjectWork;
 struct PlayerWork;

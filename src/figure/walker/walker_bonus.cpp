@@ -3,8 +3,8 @@
 
 #include "src/figure/walker/walker_gun.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/memory.h"
-#include "src/player.h"
+#include "src/kernel/memory.h"
+#include "src/player/player.h"
 
 namespace {
 

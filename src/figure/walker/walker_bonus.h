@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/layout.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The task's record (user-work slot).
 struct WalkerLockBonus {

@@ -14,13 +14,13 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/game_flow.h"
-#include "src/mini_event.h"
+#include "src/kernel/game_flow.h"
+#include "src/event/mini_event.h"
 #include "src/object/stage_lights.h"
-#include "src/player_actions.h"
-#include "src/player_service.h"
-#include "src/playersub.h"
-#include "src/stage_session.h"
+#include "src/player/player_actions.h"
+#include "src/player/player_service.h"
+#include "src/player/playersub.h"
+#include "src/kernel/stage_session.h"
 
 namespace {
 

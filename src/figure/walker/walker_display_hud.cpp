@@ -10,11 +10,11 @@
 #include "port/vx_view.h"
 #include "src/figure/walker/walker_display.h"
 #include "src/figure/commoneffect/powder.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/screen_viewport.h"
-#include "src/sequence.h"
-#include "src/stage_session.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/screen_viewport.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/stage_session.h"
 
 void (*FireballDrawHook)(float radius, float fade) = nullptr;
 

@@ -11,10 +11,10 @@
 #include "port/vx_view.h"
 #include "src/figure/walker/walker_display.h"
 #include "src/figure/walker/walker_gun.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/screen_viewport.h"
-#include "src/stage_session.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/kernel/screen_viewport.h"
+#include "src/kernel/stage_session.h"
 
 bool WalkerDisplayShareRuns = true;
 

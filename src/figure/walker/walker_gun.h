@@ -18,9 +18,9 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 // The record of one lock marker (and of the shot and blast it becomes).
 struct WalkerLock {
@@ -104,4 +104,4 @@ extern const CollisionShape WalkerShotShape;
 
 // ---- Hooks of the enemy code ----
 // (`ReleaseHeldObject` and `WalkerCountBlastKill` keep the declarations the
-// enemy kernel includes, src/player_service.h.)
+// enemy kernel includes, src/player/player_service.h.)

@@ -1,18 +1,18 @@
 // The walkers' loaders, motion rows, collision shapes, starting upgrades,
 // health gauge and destructor.
 #include "port/vx_texlist.h"
-#include "src/c_colli.h"
+#include "src/land/c_colli.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/game_flow.h"
-#include "src/hud.h"
-#include "src/hud_windows.h"
-#include "src/memory.h"
-#include "src/player_physics.h"
-#include "src/playerload.h"
-#include "src/playersub.h"
-#include "src/sound.h"
-#include "src/task.h"
-#include "src/texture.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/hud.h"
+#include "src/frontend/hud_windows.h"
+#include "src/kernel/memory.h"
+#include "src/player/player_physics.h"
+#include "src/player/playerload.h"
+#include "src/player/playersub.h"
+#include "src/sound/sound.h"
+#include "src/kernel/task.h"
+#include "src/kernel/texture.h"
 
 namespace {
 

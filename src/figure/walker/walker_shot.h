@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "port/vx_math.h"
-#include "src/c_colli.h"
-#include "src/task.h"
+#include "src/land/c_colli.h"
+#include "src/kernel/task.h"
 
 struct WalkerWork;
 

@@ -10,14 +10,14 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/figure/commoneffect/powder.h"
-#include "src/land.h"
-#include "src/memory.h"
-#include "src/particlecore.h"
-#include "src/player.h"
-#include "src/score.h"
-#include "src/sequence.h"
-#include "src/set.h"
-#include "src/vx_line3d.h"
+#include "src/land/land.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/particlecore.h"
+#include "src/player/player.h"
+#include "src/player/score.h"
+#include "src/kernel/sequence.h"
+#include "src/object/set.h"
+#include "src/kernel/vx_line3d.h"
 
 namespace {
 

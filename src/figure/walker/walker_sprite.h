@@ -11,7 +11,7 @@
 
 #include "port/vx_math.h"
 #include "src/figure/walker/walker_work.h"
-#include "src/task.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 

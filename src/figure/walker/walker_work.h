@@ -20,10 +20,10 @@
 
 #include "platform/layout.h"
 #include "port/vx_math.h"
-#include "src/c_colli.h"
-#include "src/land_ground.h"
-#include "src/player.h"
-#include "src/task.h"
+#include "src/land/c_colli.h"
+#include "src/land/land_ground.h"
+#include "src/player/player.h"
+#include "src/kernel/task.h"
 
 struct VxTexlist;
 
@@ -165,7 +165,7 @@ extern const CollisionShape WalkerCollisionTable[kWalkerShapeCount];
 // ---------------------------------------------------------------------------
 // Loading (walker_load.cpp)
 
-// `LoadWalkerGrimbolt` and `LoadWalkerFerrin` are declared in src/playerload.h
+// `LoadWalkerGrimbolt` and `LoadWalkerFerrin` are declared in src/player/playerload.h
 // (the per-player loader's table); each hands over to its alternative in
 // two-player play when the player's alternative-character byte is set.
 Task* LoadWalkerFerrinAlt(int32_t player);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "src/spline.h"
+#include "src/land/spline.h"
 #include "support/camera_scene.h"
 
 namespace {

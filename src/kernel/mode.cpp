@@ -1,0 +1,686 @@
+#include "src/kernel/mode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "src/sound/adx.h"
+#include "src/boss/golem/boss_golem.h"
+#include "src/camera/camera.h"
+#include "src/frontend/card.h"
+#include "src/kernel/game_flow.h"
+#include "src/frontend/other_print.h"
+#include "src/kernel/stage_session.h"
+#include "src/frontend/staff_roll.h"
+#include "src/frontend/emblem_get.h"
+#include "src/event/event_mode.h"
+#include "src/frontend/mcwarn.h"
+#include "src/stg00/stg00.h"
+#include "src/stg05/stg05.h"
+#include "src/stg13/stg13.h"
+#include "src/stg22/stg22.h"
+#include "src/stg25/stg25.h"
+#include "src/stg59/stg59.h"
+#include "src/stg30/stg30.h"
+#include "src/stg32/stg32.h"
+#include "src/stg24/stg24.h"
+#include "src/stg33/stg33.h"
+#include "src/stg34/stg34.h"
+#include "src/stg39/stg_walker.h"
+#include "port/prs.h"
+#include "port/qtx_file.h"
+#include "port/qtx_log.h"
+#include "port/vx_dlist.h"
+#include "port/vx_swap.h"
+#include "src/kernel/file_ctl.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/task.h"
+
+ModeDescriptor* CurrentMode = nullptr;
+const ModeTableRow* CurrentModeRow = nullptr;
+int32_t ModeInHeap = 0;
+uint8_t* ModuleBase = nullptr;
+uint8_t* ModuleWork = nullptr;
+void* ModuleBlock = nullptr;
+void* ModuleWorkBlock = nullptr;
+uint8_t* ModuleWorkEnd = nullptr;
+
+uint8_t StoryFlags[StoryFlagCount];
+uint8_t StoryStateBlock[StoryStateBlockSize];
+
+namespace {
+
+alignas(32) uint8_t gModuleBuffer[ModuleBufferSize];
+
+// Offset of the module header's work-area size word.
+constexpr size_t kWorkSizeOffset = 0x20;
+// Heap blocks get 36 bytes more than they hold: room to align to 32 bytes.
+constexpr uint32_t kHeapSlack = 36;
+// Work areas are bounded by what a 32-bit process could ever hand out.
+constexpr uint32_t kMaxWorkSize = 0x40000000;
+
+uint8_t* AlignUp32(uint8_t* p) {
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 31) & ~uintptr_t(31));
+}
+
+const ModeTableRow* FindModeRow(const char* name) {
+    for (const ModeTableRow& row : ModeTable)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+// Runs the row's prolog. False when the prolog cleared the row: every mode
+// name the game passes is in the table, so that is an internal error.
+bool RunProlog(const ModeTableRow* row) {
+    CurrentModeRow = row;
+    row->prolog();
+    if (CurrentModeRow == nullptr) {
+        QTX_DebugPrint("mode %s: prolog left no mode row\n", row->name);
+        return false;
+    }
+    return true;
+}
+
+void (*NoEpilog())() { return EmptyFunctionAs<void (*)()>(); }
+void MurkEpilog() {}
+
+void StandInInit() {}
+void StandInFree() {}
+int32_t StandInPlayExec() { return 0; }
+int32_t StandInScreenExec() { return 1; }
+// The ending screens are not here yet: they end at once and move a running
+// story on to its next command (and arm the mini event).
+int32_t StandInEndingExec() {
+    ++StoryStep;
+    MiniEventPending = 1;
+    return 1;
+}
+
+// Stand-in descriptors of the modes whose modules are not part of the program
+// yet. Each keeps its mode's name and kind; a stage, boss or kart stand-in runs
+// an empty exec (the sequence ends the stage), a screen or event stand-in
+// finishes at once. A mode's module replaces its row's prolog when it lands.
+constexpr int kStandInModeCount = 71;
+ModeDescriptor StandInModes[kStandInModeCount] = {
+    {{'B', 'R', 'U', 'T', 'E', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossBrute
+    {{'B', 'O', 'S', 'S', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossFlare
+    {{'H', 'O', 'U', 'N', 'D', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossHound
+    {{'M', 'U', 'R', 'K', ' ', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossMurk
+    {{'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossGolem
+    {{'G', 'O', 'L', 'E', 'M', 'E', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossGoleme
+    {{'L', 'A', 'S', 'T', 'B', 'S', '1', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossLast1
+    {{'L', 'A', 'S', 'T', 'B', 'S', '2', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInBossLast2
+    {{'C', 'A', 'R', 'T', ' ', ' ', ' ', ' '}, ModeKindPlay, StandInInit, StandInFree, StandInPlayExec},  // StandInCart
+    {{'E', 'N', 'D', 'I', 'N', 'G', ' ', ' '},
+     ModeKindScreens,
+     StandInInit,
+     StandInFree,
+     StandInEndingExec},  // StandInEnding
+    {{'E', 'M', 'B', 'L', 'E', 'M', '_', 'G'},
+     ModeKindEmblem,
+     StandInInit,
+     StandInFree,
+     StandInScreenExec},  // StandInEmblemget
+    {{'M', 'C', 'W', 'A', 'R', 'N', ' ', ' '},
+     ModeKindTitle,
+     StandInInit,
+     StandInFree,
+     StandInScreenExec},  // StandInMcwarn
+    {{'O', 'T', 'H', 'E', 'R', 'P', 'R', 'I'},
+     ModeKindScreens,
+     StandInInit,
+     StandInFree,
+     StandInScreenExec},  // StandInOtherprint
+    {{'S', 'T', 'G', '0', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg00
+    {{'S', 'T', 'G', '0', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg03
+    {{'S', 'T', 'G', '0', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg04
+    {{'S', 'T', 'G', '0', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg05
+    {{'S', 'T', 'G', '0', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg06
+    {{'S', 'T', 'G', '0', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg07
+    {{'S', 'T', 'G', '0', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg08
+    {{'S', 'T', 'G', '0', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg09
+    {{'S', 'T', 'G', '1', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg10
+    {{'S', 'T', 'G', '1', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg11
+    {{'S', 'T', 'G', '1', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg12
+    {{'S', 'T', 'G', '1', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg13
+    {{'S', 'T', 'G', '1', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg14
+    {{'S', 'T', 'G', '1', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg15
+    {{'S', 'T', 'G', '1', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg16
+    {{'S', 'T', 'G', '1', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg17
+    {{'S', 'T', 'G', '1', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg18
+    {{'S', 'T', 'G', '1', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg19
+    {{'S', 'T', 'G', '2', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg20
+    {{'S', 'T', 'G', '2', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg21
+    {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg22
+    {{'S', 'T', 'G', '2', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg23
+    {{'S', 'T', 'G', '2', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg24
+    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg25
+    {{'S', 'T', 'G', '2', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg26
+    {{'S', 'T', 'G', '2', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg27
+    {{'S', 'T', 'G', '2', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg28
+    {{'S', 'T', 'G', '2', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg29
+    {{'S', 'T', 'G', '3', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg30
+    {{'S', 'T', 'G', '3', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg31
+    {{'S', 'T', 'G', '3', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg32
+    {{'S', 'T', 'G', '3', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg33
+    {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg34
+    {{'S', 'T', 'G', '3', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg35
+    {{'S', 'T', 'G', '3', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg36
+    {{'S', 'T', 'G', '3', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg37
+    {{'S', 'T', 'G', '3', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg38
+    {{'S', 'T', 'G', '3', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg39
+    {{'S', 'T', 'G', '4', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg40
+    {{'S', 'T', 'G', '4', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg41
+    {{'S', 'T', 'G', '4', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg42
+    {{'S', 'T', 'G', '4', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg43
+    {{'S', 'T', 'G', '4', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg44
+    {{'S', 'T', 'G', '4', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg45
+    {{'S', 'T', 'G', '4', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg46
+    {{'S', 'T', 'G', '4', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg47
+    {{'S', 'T', 'G', '4', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg48
+    {{'S', 'T', 'G', '4', '9', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg49
+    {{'S', 'T', 'G', '5', '0', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg50
+    {{'S', 'T', 'G', '5', '1', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg51
+    {{'S', 'T', 'G', '5', '2', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg52
+    {{'S', 'T', 'G', '5', '3', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg53
+    {{'S', 'T', 'G', '5', '4', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg54
+    {{'S', 'T', 'G', '5', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg55
+    {{'S', 'T', 'G', '5', '6', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg56
+    {{'S', 'T', 'G', '5', '7', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg57
+    {{'S', 'T', 'G', '5', '8', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg58
+    {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '},
+     ModeKindPlay,
+     StandInInit,
+     StandInFree,
+     StandInPlayExec},  // StandInStg59
+};
+
+template <int I>
+void SelectStandIn() {
+    SetCurrentMode(&StandInModes[I]);
+}
+void SelectAdvertise() { SetCurrentMode(&AdvertiseMode); }
+void SelectEvent() { SetCurrentMode(&EventMode); }
+void SelectTitle() { SetCurrentMode(&TitleMode); }
+
+// A heap load: the module in one tagged block, its work area in another, both
+// at 32-byte-aligned addresses. Nothing of the current selection changes
+// unless the whole load succeeds.
+bool LoadModuleIntoHeap(const char* fileName) {
+    int32_t size = 0;
+    if (QTX_GetFileSize(fileName, &size) != 0 || size < int32_t(kWorkSizeOffset + 4)) return false;
+    if (uint32_t(size) > kMaxWorkSize) return false;
+    void* block = AllocTagged(uint32_t(size) + kHeapSlack, FileCtlSourceName, 1380);
+    if (!block) return false;
+    uint8_t* base = AlignUp32(static_cast<uint8_t*>(block));
+    int32_t read = 0;
+    if (ReadFileToBuffer(fileName, &read, base, size_t(size)) != 0 || read < int32_t(kWorkSizeOffset + 4)) {
+        FreeTagged(block, FileCtlSourceName, 1421);
+        return false;
+    }
+    // Mode loads run outside any conversion pass, so the guard lets it through.
+    uint8_t* sizeWord = base + kWorkSizeOffset;
+    if (!vxWasSwapped(sizeWord)) {
+        uint32_t v;
+        std::memcpy(&v, sizeWord, 4);
+        v = vxSwap32(v);
+        std::memcpy(sizeWord, &v, 4);
+    }
+    uint32_t workSize;
+    std::memcpy(&workSize, sizeWord, 4);
+    void* workBlock = workSize <= kMaxWorkSize ? AllocTagged(workSize + kHeapSlack, FileCtlSourceName, 1387) : nullptr;
+    if (!workBlock) {
+        FreeTagged(block, FileCtlSourceName, 1421);
+        return false;
+    }
+    ModuleBlock = block;
+    ModuleBase = base;
+    ModuleWorkBlock = workBlock;
+    ModuleWork = AlignUp32(static_cast<uint8_t*>(workBlock));
+    return true;
+}
+
+bool LoadModuleStatic(const char* fileName) {
+    int32_t read = 0;
+    if (ReadFileToBuffer(fileName, &read, gModuleBuffer, ModuleBufferSize) != 0) return false;
+    ModuleBase = gModuleBuffer;
+    ModuleWork = AlignUp32(gModuleBuffer + read);
+    return true;
+}
+
+}  // namespace
+
+const ModeTableRow ModeTable[ModeTableRowCount] = {
+    {"ADVERTISE", SelectAdvertise, NoEpilog()},
+    {"boss_brute", SelectStandIn<0>, NoEpilog()},
+    {"boss_flare", SelectStandIn<1>, NoEpilog()},
+    {"boss_hound", SelectStandIn<2>, NoEpilog()},
+    {"boss_murk", SelectStandIn<3>, MurkEpilog},
+    {"boss_golem", BossGolemSelect, NoEpilog()},
+    {"boss_golemE", BossGolemeSelect, NoEpilog()},
+    {"boss_last1", SelectStandIn<6>, NoEpilog()},
+    {"boss_last2", SelectStandIn<7>, NoEpilog()},
+    {"cart", SelectStandIn<8>, NoEpilog()},
+    {"pomu_karate", PomuKarateProlog, PomuKarateEpilog},
+    {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
+    {"POMUMAIN", PomuMainProlog, PomuMainEpilog},
+    {"EVENT", SelectEvent, NoEpilog()},
+    {"ENDING", EndingProlog, NoEpilog()},
+    {"EMBLEMGET", EmblemGetProlog, NoEpilog()},
+    {"MCWARN", MCWarnProlog, NoEpilog()},
+    {"OTHERPRINT", OtherPrintProlog, NoEpilog()},
+    {"TITLE", SelectTitle, NoEpilog()},
+    {"stg00", Stg00Prolog, NoEpilog()},
+    {"stg03", SelectStandIn<14>, NoEpilog()},
+    {"stg04", SelectStandIn<15>, NoEpilog()},
+    {"stg05", Stg05Select, NoEpilog()},
+    {"stg06", SelectStandIn<17>, NoEpilog()},
+    {"stg07", SelectStandIn<18>, NoEpilog()},
+    {"stg08", SelectStandIn<19>, NoEpilog()},
+    {"stg09", SelectStandIn<20>, NoEpilog()},
+    {"stg10", SelectStandIn<21>, NoEpilog()},
+    {"stg11", SelectStandIn<22>, NoEpilog()},
+    {"stg12", SelectStandIn<23>, NoEpilog()},
+    {"stg13", Stg13Select, NoEpilog()},
+    {"stg14", SelectStandIn<25>, NoEpilog()},
+    {"stg15", SelectStandIn<26>, NoEpilog()},
+    {"stg16", SelectStandIn<27>, NoEpilog()},
+    {"stg17", SelectStandIn<28>, NoEpilog()},
+    {"stg18", SelectStandIn<29>, NoEpilog()},
+    {"stg19", SelectStandIn<30>, NoEpilog()},
+    {"stg20", SelectStandIn<31>, NoEpilog()},
+    {"stg21", SelectStandIn<32>, NoEpilog()},
+    {"stg22", SelectStage22Mode, NoEpilog()},
+    {"stg23", SelectStandIn<34>, NoEpilog()},
+    {"stg24", SelectStage24Mode, NoEpilog()},
+    {"stg25", SelectStage25Mode, NoEpilog()},
+    {"stg26", SelectStandIn<37>, NoEpilog()},
+    {"stg27", SelectStandIn<38>, NoEpilog()},
+    {"stg28", SelectStandIn<39>, NoEpilog()},
+    {"stg29", SelectStandIn<40>, NoEpilog()},
+    {"stg30", SelectStage30Mode, NoEpilog()},
+    {"stg31", SelectStandIn<42>, NoEpilog()},
+    {"stg32", SelectStage32Mode, NoEpilog()},
+    {"stg33", SelectStage33Mode, NoEpilog()},
+    {"stg34", Stg34Select, NoEpilog()},
+    {"stg35", SelectStandIn<46>, NoEpilog()},
+    {"stg36", SelectStandIn<47>, NoEpilog()},
+    {"stg37", SelectStandIn<48>, NoEpilog()},
+    {"stg38", SelectStandIn<49>, NoEpilog()},
+    {"stg39", Stg39Prolog, NoEpilog()},
+    {"stg40", SelectStandIn<51>, NoEpilog()},
+    {"stg41", SelectStandIn<52>, NoEpilog()},
+    {"stg42", SelectStandIn<53>, NoEpilog()},
+    {"stg43", SelectStandIn<54>, NoEpilog()},
+    {"stg44", SelectStandIn<55>, NoEpilog()},
+    {"stg45", SelectStandIn<56>, NoEpilog()},
+    {"stg46", SelectStandIn<57>, NoEpilog()},
+    {"stg47", SelectStandIn<58>, NoEpilog()},
+    {"stg48", SelectStandIn<59>, NoEpilog()},
+    {"stg49", SelectStandIn<60>, NoEpilog()},
+    {"stg50", SelectStandIn<61>, NoEpilog()},
+    {"stg51", Stg51Prolog, NoEpilog()},
+    {"stg52", SelectStandIn<63>, NoEpilog()},
+    {"stg53", SelectStandIn<64>, NoEpilog()},
+    {"stg54", SelectStandIn<65>, NoEpilog()},
+    {"stg55", SelectStandIn<66>, NoEpilog()},
+    {"stg56", SelectStandIn<67>, NoEpilog()},
+    {"stg57", SelectStandIn<68>, NoEpilog()},
+    {"stg58", SelectStandIn<69>, NoEpilog()},
+    {"stg59", SelectStage59Mode, NoEpilog()},
+};
+
+uint8_t* ModuleBuffer() { return gModuleBuffer; }
+
+void SetCurrentMode(ModeDescriptor* descriptor) { CurrentMode = descriptor; }
+
+bool LoadModeByName(const char* name, int32_t intoHeap) {
+    if (!name) return false;
+    const ModeTableRow* row = FindModeRow(name);
+    if (!row) {
+        QTX_DebugPrint("mode %s is not in the mode table\n", name);
+        return false;
+    }
+    char fileName[64];
+    if (std::strcmp(name, "POMUMAIN") == 0) std::snprintf(fileName, sizeof fileName, "%s.REL", name);
+    else std::snprintf(fileName, sizeof fileName, "%sD.REL", name);
+    bool loaded = intoHeap ? LoadModuleIntoHeap(fileName) : LoadModuleStatic(fileName);
+    if (!loaded) return false;
+    ModeInHeap = intoHeap;
+    return RunProlog(row);
+}
+
+bool LoadGardenMode() {
+    const char* fileName = "POMUMAIN.prs";
+    int32_t size = 0;
+    if (QTX_GetFileSize(fileName, &size) != 0 || size <= 0 || size_t(size) > ModuleBufferSize) return false;
+    size_t offset = (ModuleBufferSize - size_t(size)) & ~size_t(31);
+    uint8_t* source = gModuleBuffer + offset;
+    int32_t read = 0;
+    if (ReadFileToBuffer(fileName, &read, source, ModuleBufferSize - offset) != 0) return false;
+    // Expanded towards its own compressed bytes; refused before it would
+    // overwrite any it has not read.
+    int32_t expanded = PrsDecompress(source, size_t(read), gModuleBuffer, ModuleBufferSize);
+    if (expanded < int32_t(kWorkSizeOffset + 4)) return false;
+    uint8_t* work = AlignUp32(gModuleBuffer + expanded);
+    // The garden's module keeps its work size in host order. Its work area
+    // lies in the rest of the buffer and must end within it.
+    uint32_t workSize;
+    std::memcpy(&workSize, gModuleBuffer + kWorkSizeOffset, 4);
+    uint64_t workEnd = (uint64_t(work - gModuleBuffer) + workSize + 31) & ~uint64_t(31);
+    if (workEnd > ModuleBufferSize) return false;
+    ModuleBase = gModuleBuffer;
+    ModuleWork = work;
+    ModuleWorkEnd = gModuleBuffer + workEnd;
+    QTX_DebugPrint("Expanding %s SIZE:%x\n", fileName, unsigned(expanded));
+    QTX_DebugPrint("header %x\n", unsigned(reinterpret_cast<uintptr_t>(ModuleBase)));
+    QTX_DebugPrint("bss    %x\n", unsigned(reinterpret_cast<uintptr_t>(ModuleWork)));
+    QTX_DebugPrint("bssEnd %x\n\n", unsigned(reinterpret_cast<uintptr_t>(ModuleWorkEnd)));
+    if (const ModeTableRow* row = FindModeRow("POMUMAIN")) return RunProlog(row);
+    return true;
+}
+
+void FreeCurrentMode() {
+    if (CurrentMode && CurrentMode->free) CurrentMode->free();
+    if (CurrentModeRow) {
+        CurrentModeRow->epilog();
+        CurrentModeRow = nullptr;
+    }
+    if (ModeInHeap) {
+        // Display lists are cached by address: the module's models go with
+        // its block, and a later module may be loaded at the same place.
+        vxClearDisplayListCache();
+        FreeTagged(ModuleWorkBlock, FileCtlSourceName, 1454);
+        ModuleWorkBlock = nullptr;
+        ModuleWork = nullptr;
+        FreeTagged(ModuleBlock, FileCtlSourceName, 1459);
+        ModuleBlock = nullptr;
+        ModuleBase = nullptr;
+    }
+}
+
+void ClearStoryProgress() {
+    std::memset(StoryFlags, 0, sizeof StoryFlags);
+    std::memset(StoryStateBlock, 0, sizeof StoryStateBlock);
+}
+
+void StartScreenModeTasks() {
+    LogicSteps = 1;
+    if (AdxTask != nullptr) FreeTask(AdxTask);
+    // The save indicator is made once and kept across sessions: dropped from
+    // the lists it would stay unreachable, and no later save would show it.
+    // Freed, the next session makes it again.
+    if (CardIndicatorTask != nullptr) FreeTask(CardIndicatorTask);
+    // So is the camera: its task would keep its object record and collision
+    // buffer out of every list, and the next session's start would reuse the
+    // unlinked task, which never runs.
+    FreeCamera();
+    // The lists are emptied by freeing what is left in them: the session's
+    // tasks of levels 0 and 1 outlive the stage (the path manager, the death
+    // zones, the sorted-display task, the background, the result panel, the
+    // action windows, the session's extra task with the land buffers). Dropped
+    // from the lists they would never be freed, not even at the program's end,
+    // and the pointers their owners keep would stop the next session from
+    // making them again.
+    FreeAllTasks();
+    CreateAdxTask();
+}

@@ -1,0 +1,81 @@
+// Ground services objects and characters call with a point or a small sphere:
+// the floor below a point, the floor and ceiling (and water surface) around a
+// character, the nearest surfaces in the six axis directions, a one-call sphere
+// move against the land, and the three gravity steps of simple objects built on
+// it. Each query narrows the land to a near list first, then runs the polygon
+// tests of src/land/landcoll.h entry by entry.
+#pragma once
+#include <cstdint>
+
+#include "port/vx_math.h"
+#include "src/land/landcoll.h"
+#include "src/kernel/task.h"
+
+// A character's floor and ceiling record.
+struct GroundProbe {
+    int32_t floorAngleX, floorAngleZ;
+    uint32_t aboveAttributes;  // the ceiling or a water surface
+    uint32_t floorAttributes;
+    float aboveHeight;
+    float floorHeight;
+    uint32_t previousAboveAttributes;
+    uint32_t previousFloorAttributes;
+    uint32_t userWord;  // not touched by the probe
+};
+static_assert(sizeof(GroundProbe) == 36, "GroundProbe is nine words");
+
+// The motion of a moving land object in the current step, kept by its owner in
+// the auxiliary work (first record: player 0, second: player 1).
+struct LandCarryRecord {
+    uintptr_t callback;
+    VxAngle3 angleChange;
+    VxVector positionChange;
+};
+static_assert(sizeof(LandCarryRecord) * 2 <= sizeof(TaskAuxWork), "two carry records fit the auxiliary work");
+// The carry callback a moving land object may keep in the first word of a
+// carry record: called for the player standing on it, it may move the body.
+struct PlayerWork;
+using LandCarryCallback = void (*)(int32_t player, PlayerWork* work, ObjectWork* object, LandCarryRecord* record);
+inline void SetLandCarryCallback(LandCarryRecord* record, LandCarryCallback callback) {
+    record->callback = reinterpret_cast<uintptr_t>(callback);
+}
+inline LandCarryRecord* LandCarryOf(Task* owner, int player = 0) {
+    return (owner && owner->auxWork) ? reinterpret_cast<LandCarryRecord*>(owner->auxWork) + player : nullptr;
+}
+
+constexpr float kNoFloor = -1000000.0f;
+
+struct PlayerWork;
+// A character's two probes: at its position, and ahead of it toward the stick
+// (body radius + 2 forward, body height + 2 up). A water surface above starts
+// the ripple (while `WaterRippleEnabled`) and, on entry, the splash.
+void ProbePlayerFloorAndCeiling(ObjectWork* object, PlayerWork* work);
+extern uint8_t WaterRippleEnabled;
+// Stand-ins of the sub-effects: they count their starts.
+void StartPlayerWaterRipple(int32_t player, const VxVector* at);
+void StartPlayerWaterEntry(int32_t player, const VxVector* at);
+extern int32_t PlayerWaterRippleStarts;
+extern int32_t PlayerWaterEntryStarts;
+
+float GetFloorBelow(float x, float y, float z, VxAngle3* out);
+void ProbeFloorAndCeilingAt(const VxVector* point, GroundProbe* probe);
+int FindSurroundingSurfaces(LandSurroundQuery* query);
+int FindSurroundingSurfacesAll(LandSurroundQuery* query);
+// Bit 1: a floor was touched; bit 2: a wall or ceiling; 0: nothing (nothing changed).
+int ProbeLandCollision(VxVector* position, VxVector* velocity, VxAngle3* angles, float radius);
+
+// The object steps. The task's velocity work holds the velocity (3 floats) and
+// the acceleration of this step (3 floats).
+struct ObjectStepMotion {
+    VxVector velocity;
+    VxVector acceleration;
+};
+void RollObjectStep(Task* task);
+void SlideObjectStep(Task* task);
+void DropObjectStep(Task* task);
+void TransformByObjectAngles(const ObjectWork* work, VxVector* vector);
+
+// ObjectWork flags the steps read and write.
+constexpr uint16_t kObjectOnGround = 0x0001;
+constexpr uint16_t kObjectStayOnGround = 0x0002;
+constexpr uint16_t kObjectHeld = 0x8000;

@@ -1,0 +1,224 @@
+// The card layer: immediate and queued writes, the owned images of queued
+// writes, their writing at shutdown, and the access indicator's timing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/win_time.h"
+#include "port/app_shell.h"
+#include "port/qtx_file.h"
+#include "src/frontend/card.h"
+#include "src/kernel/main_gc.h"
+#include "src/kernel/memory.h"
+#include "src/frontend/save_data.h"
+#include "src/kernel/sequence.h"
+#include "src/kernel/task.h"
+#include "support/host_file.h"
+#include "support/resource_tree.h"
+#include "tests/support/screen_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testtree::ResourceTree;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Slurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
+
+QTXSaveWriteStep g_failAt;
+bool FailAtStep(QTXSaveWriteStep step) { return step == g_failAt; }
+
+constexpr int64_t kMs = 1000000;  // nanoseconds
+
+class CardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        FreeAllTasks();
+        ResetCardState();
+        ResetSequenceState();
+        TextLanguage = 1;
+        fs::create_directories(tree.Root() + "/resource/gd_PC/SAVEDATA");
+        QTX_FlushPathCache();
+        win::SetTestClock(5000 * kMs);
+    }
+    void TearDown() override {
+        QTX_SetSaveWriteProbe(nullptr);
+        win::SetTestClock(-1);
+        FreeAllTasks();
+        ResetCardState();
+        ResetSequenceState();
+        SweepDeferredFree(1);
+    }
+    std::string Host(const char* name) const { return tree.Root() + "/resource/gd_PC/SAVEDATA/" + name; }
+    static Bytes Record(uint8_t fill) { return Bytes(kSaveGameDataSize, fill); }
+    // The record as it lies in a file on disk.
+    Bytes RecordIn(const char* name) const {
+        Bytes file = Slurp(Host(name));
+        if (file.size() != kSaveFileSize) return {};
+        return Bytes(file.begin() + kSaveRecordOffset, file.begin() + kSaveRecordOffset + kSaveGameDataSize);
+    }
+    static void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ExecAllTaskLevels();
+            DisplayAllTasks();
+        }
+    }
+    ResourceTree tree;
+};
+
+TEST_F(CardTest, AFailedWriteReportsItAndKeepsTheOldSave) {
+    const char* path = "./resource/gd_PC/SAVEDATA/QELVINX__S01";
+    const Bytes old = Record(0x11);
+    ASSERT_EQ(CardWriteSave(old.data(), path, 0), 0);
+    const QTXSaveWriteStep steps[] = {QTXSaveWriteStep::Open, QTXSaveWriteStep::Write, QTXSaveWriteStep::Flush,
+                                      QTXSaveWriteStep::Close, QTXSaveWriteStep::Rename};
+    const Bytes fresh = Record(0x22);
+    for (QTXSaveWriteStep step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        SaveStatus = 0;
+        g_failAt = step;
+        QTX_SetSaveWriteProbe(FailAtStep);
+        EXPECT_EQ(CardWriteSave(fresh.data(), path, 0), -1);
+        QTX_SetSaveWriteProbe(nullptr);
+        EXPECT_EQ(static_cast<uint8_t>(SaveStatus), 0xFF);
+        EXPECT_EQ(RecordIn("QELVINX__S01"), old);
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(tree.Root() + "/resource/gd_PC/SAVEDATA")) {
+            (void)e;
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+    Bytes read(kSaveGameDataSize, 0);
+    EXPECT_EQ(CardReadSave(0, path, read.data()), 0);
+    EXPECT_EQ(read, old);
+}
+
+TEST_F(CardTest, AQueuedWriteLandsAfterItsTaskRanSixtyTwoTimes) {
+    const Bytes record = Record(0x42);
+    ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
+    EXPECT_EQ(SaveStatus, 1);
+    EXPECT_EQ(CardSlots[0].operation, 4);
+    RunFrames(61);
+    EXPECT_TRUE(RecordIn("QELVINX__S01").empty() || RecordIn("QELVINX__S01") != record);
+    RunFrames(1);
+    EXPECT_EQ(RecordIn("QELVINX__S01"), record);
+    EXPECT_EQ(SaveStatus, 0);
+    EXPECT_EQ(CardSlots[0].operation, 0);
+    EXPECT_EQ(QueuedSaveCount(), 0u);
+}
+
+TEST_F(CardTest, TwoQueuedWritesTenFramesApartEachLandInTheirOwnFile) {
+    const Bytes first = Record(0x01), second = Record(0x02);
+    ASSERT_EQ(CardWriteSaveWithTask(first.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
+    RunFrames(10);
+    // A change of save number and a new write while the first one waits.
+    SetSaveFileNumber(2);
+    ASSERT_EQ(CardWriteSaveWithTask(second.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S02", 0), 0);
+    RunFrames(80);
+    EXPECT_EQ(RecordIn("QELVINX__S01"), first);
+    EXPECT_EQ(RecordIn("QELVINX__S02"), second);
+    SetSaveFileNumber(1);
+}
+
+TEST_F(CardTest, AWriteQueuedJustBeforeQuittingIsOnDisk) {
+    const Bytes record = Record(0x77);
+    ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S03", 1), 0);
+    RunFrames(10);
+    FlushQueuedSaves();
+    EXPECT_EQ(RecordIn("QELVINX__S03"), record);
+    // Freeing the waiting task writes its save too.
+    const Bytes other = Record(0x78);
+    ASSERT_EQ(CardWriteSaveWithTask(other.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S04", 1), 0);
+    FreeAllTasks();
+    EXPECT_EQ(RecordIn("QELVINX__S04"), other);
+    EXPECT_EQ(QueuedSaveCount(), 0u);
+}
+
+TEST_F(CardTest, TheIndicatorShowsTheSavingTextForOneSecond) {
+    ASSERT_NE(StartCardIndicator(), nullptr);
+    const Bytes record = Record(0x10);
+    ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
+    RunFrames(2);
+    const CardIndicatorDraw& draw = LastCardIndicatorDraw();
+    ASSERT_NE(draw.text, nullptr);
+    EXPECT_STREQ(draw.text, "Saving...");
+    EXPECT_EQ(draw.right, 608.0f);
+    EXPECT_EQ(draw.top, 48.0f);
+    win::SetTestClock(5999 * kMs);
+    RunFrames(1);
+    EXPECT_EQ(SaveStatus, 1);
+    EXPECT_NE(LastCardIndicatorDraw().text, nullptr);
+    win::SetTestClock(6000 * kMs);
+    RunFrames(1);
+    EXPECT_EQ(SaveStatus, 0);
+    EXPECT_EQ(LastCardIndicatorDraw().text, nullptr);
+}
+
+TEST_F(CardTest, AFailureCodeHidesTheIndicatorWhileAWriteWaits) {
+    ASSERT_NE(StartCardIndicator(), nullptr);
+    const Bytes record = Record(0x10);
+    ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
+    SaveStatus = static_cast<int8_t>(0xFF);
+    RunFrames(3);
+    EXPECT_EQ(LastCardIndicatorDraw().text, nullptr);
+    EXPECT_EQ(LastCardIndicatorDraw().drawCount, 0u);
+}
+
+TEST_F(CardTest, SlotStatusAndResetAnswerAsTheWarningsExpect) {
+    int32_t out[5] = {9, 9, 9, 9, 9};
+    CardSlots[1].done = 3;
+    CardSlots[1].total = 8;
+    CardSlots[1].mounted = 1;
+    LastCardResult = -4;
+    EXPECT_EQ(CardGetSlotStatus(out, 1), 0);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 3);
+    EXPECT_EQ(out[3], 8);
+    EXPECT_EQ(out[4], 1);
+    EXPECT_EQ(LastCardResult, 0);
+    EXPECT_EQ(CardGetSlotStatus(out, 2), -1);
+    EXPECT_EQ(CardGetSlotStatus(out, -1), -1);
+    EXPECT_EQ(CardResetSlot(0), -1);
+    EXPECT_EQ(CardSetSlotsReady(), 1);
+    EXPECT_EQ(CardSetSlotsReady(), 0);
+}
+
+class CardIndicatorPictureTest : public screentest::ScreenScene {};
+
+// The saving indicator's backing box: right edge at x = 610, top at y = 50 of the
+// 640 x 480 screen, in the backing colour; "Saving..." is 9 characters of
+// 16 x 0.7 = 11.2 units, so the box spans 100.8 units to the left of 610.
+TEST_F(CardIndicatorPictureTest, TheBackingBoxIsDrawnAtTheTopRight) {
+    ResourceTree tree;
+    std::filesystem::create_directories(tree.Root() + "/resource/gd_PC/SAVEDATA");
+    QTX_FlushPathCache();
+    InstallAllocatorTable();
+    FreeAllTasks();
+    ResetCardState();
+    TextLanguage = 1;
+    ASSERT_NE(StartCardIndicator(), nullptr);
+    const Bytes record(kSaveGameDataSize, 0x10);
+    ASSERT_EQ(CardWriteSaveWithTask(record.data(), "./resource/gd_PC/SAVEDATA/QELVINX__S01", 0), 0);
+    ExecAllTaskLevels();
+    ClearFrame();
+    DisplayAllTasks();
+    const auto frame = Frame();
+    const uint32_t backing = 0xFF204F60u;
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 600, 55), backing)) << std::hex << Pixel(frame, 600, 55);
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 512, 60), backing)) << std::hex << Pixel(frame, 512, 60);
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 614, 55), 0xFF000000u)) << std::hex << Pixel(frame, 614, 55);
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 600, 46), 0xFF000000u)) << std::hex << Pixel(frame, 600, 46);
+    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 505, 55), 0xFF000000u)) << std::hex << Pixel(frame, 505, 55);
+    FreeAllTasks();
+    ResetCardState();
+    SweepDeferredFree(1);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// Game modes: the mode table, static and heap loads of a mode's data file, the
+// garden's compressed module, freeing, and what a failed load leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "port/qtx_file.h"
+#include "src/kernel/memory.h"
+#include "src/kernel/mode.h"
+#include "support/resource_tree.h"
+#include "tools/fixture/mode_files.h"
+#include "tools/fixture/prs_compress.h"
+
+namespace {
+
+std::string Name8(const ModeDescriptor* d) { return d ? std::string(d->name, 8) : std::string("<none>"); }
+
+uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+size_t RoundUp32(size_t v) { return (v + 31) / 32 * 32; }
+
+class ModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallAllocatorTable();
+        QTX_ChangeDataDir("..");
+        CurrentMode = nullptr;
+        CurrentModeRow = nullptr;
+        ModeInHeap = 0;
+        ModuleBase = ModuleWork = ModuleWorkEnd = nullptr;
+        ModuleBlock = ModuleWorkBlock = nullptr;
+    }
+    void TearDown() override {
+        if (ModeInHeap && ModuleBlock) FreeCurrentMode();
+        SweepDeferredFree(1);
+    }
+    testtree::ResourceTree tree;
+};
+
+TEST(ModeTableRows, NamesAndOrder) {
+    std::vector<std::string> expected = {"ADVERTISE",   "boss_brute",  "boss_flare", "boss_hound", "boss_murk",
+                                         "boss_golem",  "boss_golemE", "boss_last1", "boss_last2", "cart",
+                                         "pomu_karate", "pomu_race",   "POMUMAIN",   "EVENT",      "ENDING",
+                                         "EMBLEMGET",   "MCWARN",      "OTHERPRINT", "TITLE",      "stg00"};
+    for (int s = 3; s <= 59; ++s) {
+        char n[8];
+        std::snprintf(n, sizeof n, "stg%02d", s);
+        expected.push_back(n);
+    }
+    ASSERT_EQ(expected.size(), size_t(ModeTableRowCount));
+    for (int i = 0; i < ModeTableRowCount; ++i) {
+        EXPECT_EQ(std::string(ModeTable[i].name), expected[size_t(i)]) << "row " << i;
+        EXPECT_NE(ModeTable[i].prolog, nullptr) << expected[size_t(i)];
+        EXPECT_NE(ModeTable[i].epilog, nullptr) << expected[size_t(i)];
+    }
+}
+
+TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
+    struct Case {
+        const char* row;
+        const char* descriptor;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"ADVERTISE", "ADVERTIZ", 3},   {"boss_brute", "BRUTE   ", 0}, {"boss_flare", "BOSS0   ", 0},
+        {"boss_hound", "HOUND   ", 0},  {"boss_murk", "MURK    ", 0},  {"boss_golem", "GOLEM   ", 0},
+        {"boss_golemE", "GOLEME  ", 0}, {"boss_last1", "LASTBS1 ", 0}, {"boss_last2", "LASTBS2 ", 0},
+        {"cart", "CART    ", 0},        {"ENDING", "ENDING  ", 4},     {"EMBLEMGET", "EMBLEM_G", 5},
+        {"MCWARN", "MCWARN  ", 1},      {"OTHERPRINT", "OTHERPRI", 4}, {"TITLE", "TITLE   ", 1},
+        {"stg00", "STG00   ", 0},       {"stg03", "STG03   ", 0},      {"stg14", "STG14   ", 0},
+        {"stg58", "STG58   ", 0},       {"stg59", "STG25   ", 0},
+    };
+    for (const Case& c : cases) {
+        tree.WriteData(std::string(c.row) + "D.REL", fixture::ModeDataFile(0x100));
+        ASSERT_TRUE(LoadModeByName(c.row, 0)) << c.row;
+        EXPECT_EQ(Name8(CurrentMode), c.descriptor) << c.row;
+        EXPECT_EQ(CurrentMode->kind, c.kind) << c.row;
+        ASSERT_NE(CurrentModeRow, nullptr);
+        EXPECT_STREQ(CurrentModeRow->name, c.row);
+        FreeCurrentMode();
+        EXPECT_EQ(CurrentModeRow, nullptr);
+    }
+    // "stg59" has a descriptor of its own even though it bears stage 25's name.
+    tree.WriteData("stg25D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg25", 0));
+    ModeDescriptor* stage25 = CurrentMode;
+    ASSERT_TRUE(LoadModeByName("stg59", 0));
+    EXPECT_NE(CurrentMode, stage25);
+}
+
+TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {
+    std::vector<uint8_t> file = fixture::ModeDataFile(0x4000, 0x41);
+    tree.WriteData("stg14D.REL", file);
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
+    EXPECT_EQ(Name8(CurrentMode), "STG14   ");
+    EXPECT_EQ(ModeInHeap, 0);
+    EXPECT_EQ(ModuleBase, ModuleBuffer());
+    EXPECT_EQ(Addr(ModuleBuffer()) % 32, 0u);
+    EXPECT_EQ(0, std::memcmp(ModuleBase, file.data(), file.size()));
+    EXPECT_EQ(ModuleWork, ModuleBuffer() + 0x60);  // 0x41 rounded up to 32
+    // A static load takes no heap block and its free releases none.
+    size_t held = GameBlocksHeld();
+    FreeCurrentMode();
+    EXPECT_EQ(GameBlocksHeld(), held);
+    EXPECT_EQ(ModuleBase, ModuleBuffer());
+    EXPECT_EQ(Name8(CurrentMode), "STG14   ") << "the freed mode stays current until the next selection";
+}
+
+TEST_F(ModeTest, PomumainThroughTheTableReadsItsOwnFileName) {
+    tree.WriteData("POMUMAIN.REL", fixture::ModeDataFile(0x10));
+    ASSERT_TRUE(LoadModeByName("POMUMAIN", 0));
+    EXPECT_EQ(Name8(CurrentMode), "ALMAIN  ");
+    tree.Remove("resource/gd_PC/POMUMAIN.REL");
+    tree.WriteData("POMUMAIND.REL", fixture::ModeDataFile(0x10));
+    EXPECT_FALSE(LoadModeByName("POMUMAIN", 0));
+}
+
+TEST_F(ModeTest, EventLoadsIntoTwoHeapBlocksAndFreeReleasesBoth) {
+    std::vector<uint8_t> file = fixture::ModeDataFile(0x1234, 0x50);
+    tree.WriteData("EVENTD.REL", file);
+    size_t held = GameBlocksHeld();
+    ASSERT_TRUE(LoadModeByName("EVENT", 1));
+    EXPECT_EQ(Name8(CurrentMode), "EVENT   ");
+    EXPECT_EQ(CurrentMode->kind, 2);
+    EXPECT_EQ(ModeInHeap, 1);
+    EXPECT_EQ(GameBlocksHeld(), held + 2);
+    ASSERT_NE(ModuleBlock, nullptr);
+    ASSERT_NE(ModuleWorkBlock, nullptr);
+    auto* moduleTag = static_cast<uint8_t*>(ModuleBlock) - 4;
+    auto* workTag = static_cast<uint8_t*>(ModuleWorkBlock) - 4;
+    EXPECT_TRUE(IsLiveGameBlock(moduleTag));
+    EXPECT_TRUE(IsLiveGameBlock(workTag));
+    // Both areas start at the first 32-byte boundary inside their blocks.
+    EXPECT_EQ(Addr(ModuleBase) % 32, 0u);
+    EXPECT_EQ(Addr(ModuleWork) % 32, 0u);
+    EXPECT_GE(Addr(ModuleBase), Addr(ModuleBlock));
+    EXPECT_LT(Addr(ModuleBase), Addr(ModuleBlock) + 32);
+    EXPECT_GE(Addr(ModuleWork), Addr(ModuleWorkBlock));
+    EXPECT_LT(Addr(ModuleWork), Addr(ModuleWorkBlock) + 32);
+    // The work size word is converted to host order; the rest stays as read.
+    uint32_t workSize;
+    std::memcpy(&workSize, ModuleBase + 0x20, 4);
+    EXPECT_EQ(workSize, 0x1234u);
+    EXPECT_EQ(0, std::memcmp(ModuleBase, file.data(), 0x20));
+    EXPECT_EQ(0, std::memcmp(ModuleBase + 0x24, file.data() + 0x24, file.size() - 0x24));
+    // The work area is usable to its last byte.
+    std::memset(ModuleWork, 0x5A, 0x1234);
+
+    FreeCurrentMode();
+    EXPECT_FALSE(IsLiveGameBlock(moduleTag));
+    EXPECT_FALSE(IsLiveGameBlock(workTag));
+    EXPECT_EQ(ModuleBase, nullptr);
+    EXPECT_EQ(ModuleWork, nullptr);
+    EXPECT_EQ(CurrentModeRow, nullptr);
+}
+
+TEST_F(ModeTest, FailedLoadsLeaveThePreviousSelection) {
+    tree.WriteData("stg14D.REL", fixture::ModeDataFile(0x100, 0x80));
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
+    ModeDescriptor* before = CurrentMode;
+    const ModeTableRow* rowBefore = CurrentModeRow;
+    uint8_t* baseBefore = ModuleBase;
+    uint8_t* workBefore = ModuleWork;
+    size_t held = GameBlocksHeld();
+
+    struct Case {
+        const char* what;
+        const char* mode;
+        int32_t intoHeap;
+        std::vector<uint8_t> file;   // written as EVENTD.REL when not empty
+        int32_t allocationsAllowed;  // -1: no failure
+    };
+    const std::vector<Case> cases = {
+        {"missing stage file", "stg12", 0, {}, -1},
+        {"no row for stage 01", "stg01", 0, {}, -1},
+        {"no row for stage 02", "stg02", 0, {}, -1},
+        {"missing event file", "EVENT", 1, {}, -1},
+        {"event file without a work size", "EVENT", 1, std::vector<uint8_t>(0x20, 1), -1},
+        {"work size beyond any heap", "EVENT", 1, fixture::ModeDataFile(0xFFFFFFF0u), -1},
+        {"module block not allocated", "EVENT", 1, fixture::ModeDataFile(0x100), 0},
+        {"work block not allocated", "EVENT", 1, fixture::ModeDataFile(0x100), 1},
+    };
+    for (const Case& c : cases) {
+        tree.Remove("resource/gd_PC/EVENTD.REL");
+        if (!c.file.empty()) tree.WriteData("EVENTD.REL", c.file);
+        tree.WriteData("stg01D.REL", fixture::ModeDataFile(0x100));
+        if (c.allocationsAllowed >= 0) SetAllocationFailureAfter(c.allocationsAllowed);
+        EXPECT_FALSE(LoadModeByName(c.mode, c.intoHeap)) << c.what;
+        SetAllocationFailureAfter(-1);
+        EXPECT_EQ(CurrentMode, before) << c.what;
+        EXPECT_EQ(CurrentModeRow, rowBefore) << c.what;
+        EXPECT_EQ(ModuleBase, baseBefore) << c.what;
+        EXPECT_EQ(ModuleWork, workBefore) << c.what;
+        EXPECT_EQ(ModeInHeap, 0) << c.what;
+        SweepDeferredFree(1);
+        EXPECT_EQ(GameBlocksHeld(), held) << c.what << ": no block left behind";
+    }
+}
+
+TEST_F(ModeTest, FreeCallsTheModesFreeAndTheRowsEpilog) {
+    static int frees = 0;
+    frees = 0;
+    static ModeDescriptor probe = {{'P', 'R', 'O', 'B', 'E', ' ', ' ', ' '}, 0, nullptr, [] { ++frees; }, nullptr};
+    tree.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
+    SetCurrentMode(&probe);
+    FreeCurrentMode();
+    EXPECT_EQ(frees, 1);
+    EXPECT_EQ(CurrentModeRow, nullptr);
+    EXPECT_EQ(CurrentMode, &probe);
+}
+
+TEST_F(ModeTest, GardenModuleIsExpandedIntoTheModuleBuffer) {
+    std::vector<uint8_t> module = fixture::GardenModuleImage(0x3001, 5000);
+    tree.WriteData("POMUMAIN.prs", PrsCompress(module));
+    ModeInHeap = 0;
+    ASSERT_TRUE(LoadGardenMode());
+    EXPECT_EQ(ModuleBase, ModuleBuffer());
+    EXPECT_EQ(0, std::memcmp(ModuleBase, module.data(), module.size()));
+    EXPECT_EQ(ModuleWork, ModuleBuffer() + RoundUp32(5000));
+    EXPECT_EQ(ModuleWorkEnd, ModuleWork + RoundUp32(0x3001));
+    EXPECT_EQ(Name8(CurrentMode), "ALMAIN  ");
+    ASSERT_NE(CurrentModeRow, nullptr);
+    EXPECT_STREQ(CurrentModeRow->name, "POMUMAIN");
+    EXPECT_EQ(ModeInHeap, 0);
+}
+
+TEST_F(ModeTest, FailedGardenLoadSelectsNothing) {
+    tree.WriteData("stg14D.REL", fixture::ModeDataFile(0x100));
+    ASSERT_TRUE(LoadModeByName("stg14", 0));
+    ModeDescriptor* before = CurrentMode;
+    uint8_t* workBefore = ModuleWork;
+    std::vector<uint8_t> cut = PrsCompress(fixture::GardenModuleImage(0x100, 3000));
+    cut.resize(cut.size() - 2);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;  // none: no file
+    };
+    const std::vector<Case> cases = {
+        {"missing file", {}},
+        {"cut image", cut},
+        {"module shorter than its header", PrsCompress(std::vector<uint8_t>(0x20, 7))},
+        {"work area past the buffer", PrsCompress(fixture::GardenModuleImage(uint32_t(ModuleBufferSize), 4000))},
+        {"work size wraps", PrsCompress(fixture::GardenModuleImage(0xFFFFFFF0u, 4000))},
+    };
+    for (const Case& c : cases) {
+        tree.Remove("resource/gd_PC/POMUMAIN.prs");
+        if (!c.file.empty()) tree.WriteData("POMUMAIN.prs", c.file);
+        EXPECT_FALSE(LoadGardenMode()) << c.what;
+        EXPECT_EQ(CurrentMode, before) << c.what;
+        EXPECT_EQ(ModuleWork, workBefore) << c.what;
+        EXPECT_STREQ(CurrentModeRow->name, "stg14") << c.what;
+    }
+}
+
+TEST(StoryProgress, ClearZeroFillsBothTables) {
+    std::memset(StoryFlags, 1, sizeof StoryFlags);
+    std::memset(StoryStateBlock, 2, sizeof StoryStateBlock);
+    ClearStoryProgress();
+    EXPECT_EQ(sizeof StoryFlags, 610u);
+    EXPECT_EQ(sizeof StoryStateBlock, 512u);
+    for (uint8_t b : StoryFlags) ASSERT_EQ(b, 0);
+    for (uint8_t b : StoryStateBlock) ASSERT_EQ(b, 0);
+}
+
+}  // namespace
