@@ -9,6 +9,12 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/bootstrap.sh" i386
 jobs=${KORVALE_JOBS:-$(nproc)}
 status=0
+# Every C++ file of the tree keeps the project's style (.clang-format).
+echo "== formatting"
+if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror); then
+  echo "== formatting: the files above differ from .clang-format (clang-format -i FILE mends them)"
+  status=1
+fi
 for flavour in release sanitize; do
   "$root/scripts/build.sh" "$flavour"
   echo "== tests: $flavour build"

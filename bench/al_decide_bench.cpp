@@ -43,9 +43,7 @@ Garden MakeGarden() {
         const VxVector pos = i == 0 ? VxVector{0.0f, 0.0f, 0.0f} : Spot(i);
         if (Task* t = CreatePomu(nullptr, 0, nullptr, &pos, 0)) g.creatures.push_back(t);
     }
-    const struct {
-        int32_t category, n;
-    } kinds[] = {{kAlwFruit, 48}, {kAlwPlot, 16}, {kAlwToy, 32}};
+    const struct { int32_t category, n; } kinds[] = {{kAlwFruit, 48}, {kAlwPlot, 16}, {kAlwToy, 32}};
     int k = 100;
     for (const auto& c : kinds) {
         for (int i = 0; i < c.n; ++i, ++k) {
@@ -76,8 +74,8 @@ void BM_DecideBehaviorFullRegistry(benchmark::State& state) {
         benchmark::DoNotOptimize(work->behavior.slots[0]);
     }
     state.SetLabel("us per decision; counts: creatures " + std::to_string(ALW_Count(kAlwPomu)) + ", fruit " +
-                   std::to_string(ALW_Count(kAlwFruit)) + ", plots " + std::to_string(ALW_Count(kAlwPlot)) +
-                   ", toys " + std::to_string(ALW_Count(kAlwToy)));
+                   std::to_string(ALW_Count(kAlwFruit)) + ", plots " + std::to_string(ALW_Count(kAlwPlot)) + ", toys " +
+                   std::to_string(ALW_Count(kAlwToy)));
     FreeAllTasks();
     ALW_ClearAll();
 }

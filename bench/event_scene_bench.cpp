@@ -37,7 +37,7 @@ constexpr FrameColumn kColumns[] = {
     {kTimelineSoundOffset, kTimelineSoundCount, 72, 0},
     {kTimelineScreenOffset, kTimelineScreenCount, 64, 0},
     {kTimelineParticleOffset, kTimelineParticleCount, 56, 0},
-    {kTimelineLightOffset, kTimelineLightTracks * kTimelineLightCount, 68, 0},
+    {kTimelineLightOffset, kTimelineLightTracks* kTimelineLightCount, 68, 0},
     {kTimelineAfterImageOffset, kTimelineAfterImageCount, 64, 0},
     {kTimelineModelEffectOffset, kTimelineModelEffectCount, 64, 0x20},
     {kTimelineMovieOffset, kTimelineMovieCount, 64, 0},
@@ -115,7 +115,8 @@ struct Square {
                                   {{w, w, 0}, {0, 0, 1}},
                                   {{w, -w, 0}, {0, 0, 1}}})
                      .Finish();
-        pwords = fixture::PolygonChunkList().Material(200, 120, 40, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
+        pwords =
+            fixture::PolygonChunkList().Material(200, 120, 40, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish();
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
         model.r = 30.0f;
@@ -151,8 +152,8 @@ void BM_EventSceneFrame(benchmark::State& state) {
         int32_t opacity[32];
         const float* corners;
     } planes{};
-    static const float corners[24] = {-500, -150, -500, 500, -150, -500, 500, -150, 500, -500, -150, 500,
-                                      -500, -500, -300, 500, -500, -300, 500, 500, -300, -500, 500, -300};
+    static const float corners[24] = {-500, -150, -500, 500, -150, -500, 500, -150, 500,  -500, -150, 500,
+                                      -500, -500, -300, 500, -500, -300, 500, 500,  -300, -500, 500,  -300};
     planes.count = 2;
     planes.opacity[0] = planes.opacity[1] = 50;
     planes.corners = corners;

@@ -39,7 +39,7 @@ std::vector<std::array<float, 3>> Pads() {
 }
 
 LandTable* Scene() {
-    static LandTable* table = [] () -> LandTable* {
+    static LandTable* table = []() -> LandTable* {
         static char dir[] = "/tmp/korvale-stg32-land-bench-XXXXXX";
         if (!StartDataModuleBenchScene(dir, g_textureTable, g_texturePool)) return nullptr;
         fixture::PeDataModuleBuilder module;

@@ -53,8 +53,8 @@ void BM_MeteoBigShades(benchmark::State& state) {
     ResetPointLights();
     // Time per meteor (shown with its unit prefix); none for the empty pass.
     if (n > 0)
-        state.counters["per_meteor"] = benchmark::Counter(
-            double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["per_meteor"] =
+            benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MeteoBigShades)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 

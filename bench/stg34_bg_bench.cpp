@@ -68,8 +68,7 @@ void BM_Stage34FrameLookup(benchmark::State& state) {
     double byName = 0.0, cached = 0.0;
     for (auto _ : state) {
         const auto a = Clock::now();
-        for (uint32_t i = 0; i < kLookups; ++i)
-            benchmark::DoNotOptimize(Stage34FrameModelByName("sUn5Denki", 30, i));
+        for (uint32_t i = 0; i < kLookups; ++i) benchmark::DoNotOptimize(Stage34FrameModelByName("sUn5Denki", 30, i));
         const auto b = Clock::now();
         for (uint32_t i = 0; i < kLookups; ++i)
             benchmark::DoNotOptimize(Stage34FrameModel(Stage34FrameArray::Denki, i));

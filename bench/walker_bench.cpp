@@ -76,8 +76,8 @@ void Reset() {
 
 // A walker at `at` facing `forward` (sight 10 up, 800-unit aim line).
 WalkerWork* MakeWalker(int player, VxVector at, VxVector forward) {
-    Task* task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity | kTaskWorkAux, 1, GrimboltWalker,
-                                     "GrimboltWalker");
+    Task* task =
+        CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity | kTaskWorkAux, 1, GrimboltWalker, "GrimboltWalker");
     auto* walker = static_cast<WalkerWork*>(CallocTagged(1, sizeof(WalkerWork), "walker bench", 1));
     task->userWork = reinterpret_cast<TaskUserWork*>(walker);
     walker->player.playerNumber = static_cast<int8_t>(player);
@@ -220,7 +220,8 @@ void BM_WalkerHomingDuel(benchmark::State& state) {
             for (Task* t : before)
                 if (after.count(t) == 0) freed += 1;
             before.swap(after);
-            const bool busy = WalkerOf(PlayerTasks[0])->releasedLocks > 0 || WalkerOf(PlayerTasks[1])->releasedLocks > 0;
+            const bool busy =
+                WalkerOf(PlayerTasks[0])->releasedLocks > 0 || WalkerOf(PlayerTasks[1])->releasedLocks > 0;
             state.ResumeTiming();
             if (!busy) break;
         }

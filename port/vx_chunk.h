@@ -19,7 +19,7 @@ class RenderTexture;
 struct VxChunkModel {
     Ref32<int32_t> vlist;  // vertex chunks, or null
     Ref32<int16_t> plist;  // polygon chunks, or null
-    float center[3];  // bounding sphere, model space
+    float center[3];       // bounding sphere, model space
     float r;
 };
 static_assert(sizeof(VxChunkModel) == 24, "VxChunkModel is 24 bytes");

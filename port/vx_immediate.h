@@ -53,8 +53,7 @@ void vxDrawColoredStrip3D(const VxColoredVertex3D* vertices, int32_t n);
 // A box from (x0, y0, z0) to (x1, y1, z1) in one colour: the four sides as
 // one strip round it, the top and (when asked) the bottom, each face also in
 // the other winding so none is culled. The caller begins the polygons.
-void vxDrawColoredBox3D(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour,
-                        bool withBottom);
+void vxDrawColoredBox3D(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour, bool withBottom);
 // The plain stand-in box drawn where a model is missing: half sizes (hx, hy,
 // hz) round the current matrix's origin, bottom included, in one colour; it
 // begins its own polygons, blended when the colour's alpha is below 0xFF.

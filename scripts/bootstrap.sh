@@ -13,7 +13,8 @@ packages=(g++ cmake ninja-build pkg-config
   # zlib and LZ4: the PRS benchmark's references only; nothing else links them.
   zlib1g-dev liblz4-dev
   ffmpeg  # the reference decoder of the Layer II tests and the sample tree's movie
-  clang-14 libclang-rt-14-dev)  # the fuzz build: clang and its sanitizer runtimes
+  clang-14 libclang-rt-14-dev  # the fuzz build: clang and its sanitizer runtimes
+  clang-format)  # the test command checks the tree's formatting
 i386_packages=(g++-multilib
   libsdl2-dev:i386 libsdl2-image-dev:i386 libsdl2-ttf-dev:i386 libosmesa6-dev:i386 libgl-dev:i386
   libtinyxml2-dev:i386 libgtest-dev:i386 libgmock-dev:i386)

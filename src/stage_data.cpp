@@ -448,13 +448,13 @@ VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSo
 const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {
     static char name[48];
     switch (data) {
-    case Stg13ModuleData::Sky: return "korvaleStg13Sky";
-    case Stg13ModuleData::SceneryBase:
-        std::snprintf(name, sizeof name, "korvaleStg13SceneryBase%d", static_cast<int>(index));
-        return name;
-    case Stg13ModuleData::SceneryFacing:
-        std::snprintf(name, sizeof name, "korvaleStg13SceneryFacing%d", static_cast<int>(index));
-        return name;
+        case Stg13ModuleData::Sky: return "korvaleStg13Sky";
+        case Stg13ModuleData::SceneryBase:
+            std::snprintf(name, sizeof name, "korvaleStg13SceneryBase%d", static_cast<int>(index));
+            return name;
+        case Stg13ModuleData::SceneryFacing:
+            std::snprintf(name, sizeof name, "korvaleStg13SceneryFacing%d", static_cast<int>(index));
+            return name;
     }
     return nullptr;
 }
@@ -682,19 +682,25 @@ const char* GolemDataName(GolemData data, int32_t variant, int32_t index) {
     const char* what = nullptr;
     int32_t limit = 0;  // indexed names: index below the limit
     switch (data) {
-    case GolemData::FootholdMesh: what = "FootholdMesh"; break;
-    case GolemData::FootholdCollision: what = "FootholdCollision"; break;
-    case GolemData::FootholdCollision2: what = "FootholdCollision2"; break;
-    case GolemData::FootholdCrumbleEven: what = "FootholdCrumbleEven"; break;
-    case GolemData::FootholdCrumbleOdd: what = "FootholdCrumbleOdd"; break;
-    case GolemData::FootholdCrumbleMotion: what = "FootholdCrumbleMotion"; break;
-    case GolemData::FootholdPieces: what = "FootholdPieces"; break;
-    case GolemData::FootholdTexlistEven: what = "FootholdTexlistEven"; break;
-    case GolemData::FootholdTexlistOdd: what = "FootholdTexlistOdd"; break;
-    case GolemData::PlatformModel: what = "PlatformModel"; limit = 6; break;
-    case GolemData::PlatformTemplate: what = "PlatformTemplate"; limit = 3; break;
-    case GolemData::PlatformShade: what = "PlatformShade"; break;
-    case GolemData::PlatformTexlist: what = "PlatformTexlist"; break;
+        case GolemData::FootholdMesh: what = "FootholdMesh"; break;
+        case GolemData::FootholdCollision: what = "FootholdCollision"; break;
+        case GolemData::FootholdCollision2: what = "FootholdCollision2"; break;
+        case GolemData::FootholdCrumbleEven: what = "FootholdCrumbleEven"; break;
+        case GolemData::FootholdCrumbleOdd: what = "FootholdCrumbleOdd"; break;
+        case GolemData::FootholdCrumbleMotion: what = "FootholdCrumbleMotion"; break;
+        case GolemData::FootholdPieces: what = "FootholdPieces"; break;
+        case GolemData::FootholdTexlistEven: what = "FootholdTexlistEven"; break;
+        case GolemData::FootholdTexlistOdd: what = "FootholdTexlistOdd"; break;
+        case GolemData::PlatformModel:
+            what = "PlatformModel";
+            limit = 6;
+            break;
+        case GolemData::PlatformTemplate:
+            what = "PlatformTemplate";
+            limit = 3;
+            break;
+        case GolemData::PlatformShade: what = "PlatformShade"; break;
+        case GolemData::PlatformTexlist: what = "PlatformTexlist"; break;
     }
     if (what == nullptr) return nullptr;
     if (limit > 0) {
@@ -714,9 +720,9 @@ struct GolemUdreelEntry {
     const char* name;
 };
 constexpr GolemUdreelEntry kGolemUdreelData[] = {
-    {GolemUdreelData::Pulley, "korvaleGolemPulley"},       {GolemUdreelData::PulleyLand, "korvaleGolemPulleyLand"},
-    {GolemUdreelData::Rope, "korvaleGolemPulleyRope"},     {GolemUdreelData::HandleA, "korvaleGolemHandleA"},
-    {GolemUdreelData::HandleB, "korvaleGolemHandleB"},     {GolemUdreelData::GroundShade, "korvaleGolemGroundShade"},
+    {GolemUdreelData::Pulley, "korvaleGolemPulley"},   {GolemUdreelData::PulleyLand, "korvaleGolemPulleyLand"},
+    {GolemUdreelData::Rope, "korvaleGolemPulleyRope"}, {GolemUdreelData::HandleA, "korvaleGolemHandleA"},
+    {GolemUdreelData::HandleB, "korvaleGolemHandleB"}, {GolemUdreelData::GroundShade, "korvaleGolemGroundShade"},
 };
 }  // namespace
 
@@ -728,11 +734,11 @@ const char* GolemUdreelDataName(GolemUdreelData data) {
 
 const char* GolemArenaDataName(GolemArenaData data) {
     switch (data) {
-    case GolemArenaData::Pillar: return "korvaleGolemPillar";
-    case GolemArenaData::Quicksand: return "korvaleGolemQuicksand";
-    case GolemArenaData::QuicksandAnimation: return "korvaleGolemQuicksandAnim";
-    case GolemArenaData::DeathZone: return "korvaleGolemDeathZone";
-    case GolemArenaData::SlotMotion: return "korvaleGolemSlotMotion";
+        case GolemArenaData::Pillar: return "korvaleGolemPillar";
+        case GolemArenaData::Quicksand: return "korvaleGolemQuicksand";
+        case GolemArenaData::QuicksandAnimation: return "korvaleGolemQuicksandAnim";
+        case GolemArenaData::DeathZone: return "korvaleGolemDeathZone";
+        case GolemArenaData::SlotMotion: return "korvaleGolemSlotMotion";
     }
     return nullptr;
 }
@@ -743,13 +749,13 @@ const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
 
 const char* GoalDataName(GoalData data) {
     switch (data) {
-    case GoalData::SwitchBase: return "korvaleClearSwitchBase";
-    case GoalData::SwitchButton: return "korvaleClearSwitchButton";
-    case GoalData::SwitchLand: return "korvaleClearSwitchLand";
-    case GoalData::SwitchTexlist: return "korvaleClearSwitchTexlist";
-    case GoalData::Door: return "korvaleGoalDoor";
-    case GoalData::DoorMotion: return "korvaleGoalDoorMotion";
-    case GoalData::DoorTexlist: return "korvaleGoalDoorTexlist";
+        case GoalData::SwitchBase: return "korvaleClearSwitchBase";
+        case GoalData::SwitchButton: return "korvaleClearSwitchButton";
+        case GoalData::SwitchLand: return "korvaleClearSwitchLand";
+        case GoalData::SwitchTexlist: return "korvaleClearSwitchTexlist";
+        case GoalData::Door: return "korvaleGoalDoor";
+        case GoalData::DoorMotion: return "korvaleGoalDoorMotion";
+        case GoalData::DoorTexlist: return "korvaleGoalDoorTexlist";
     }
     return nullptr;
 }
@@ -757,10 +763,10 @@ const char* GoalDataName(GoalData data) {
 // The last story stage's shutter: panels, frame and glow strip.
 const char* ShutterModelName(ShutterModel model) {
     switch (model) {
-    case ShutterModel::PanelA: return "korvaleStg34ShutterPanelA";
-    case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
-    case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
-    case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
+        case ShutterModel::PanelA: return "korvaleStg34ShutterPanelA";
+        case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
+        case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
+        case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
     }
     return nullptr;
 }
@@ -769,13 +775,13 @@ const char* ShutterModelName(ShutterModel model) {
 
 const char* TimeSwitchDataName(TimeSwitchData data) {
     switch (data) {
-    case TimeSwitchData::Base: return "korvaleStg34TimeSwitchBase";
-    case TimeSwitchData::Stick: return "korvaleStg34TimeSwitchStick";
-    case TimeSwitchData::Ball: return "korvaleStg34TimeSwitchBall";
-    case TimeSwitchData::RingA: return "korvaleStg34TimeSwitchRingA";
-    case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
-    case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
-    case TimeSwitchData::HaloShape: return "korvaleStg34TimeSwitchHaloShape";
+        case TimeSwitchData::Base: return "korvaleStg34TimeSwitchBase";
+        case TimeSwitchData::Stick: return "korvaleStg34TimeSwitchStick";
+        case TimeSwitchData::Ball: return "korvaleStg34TimeSwitchBall";
+        case TimeSwitchData::RingA: return "korvaleStg34TimeSwitchRingA";
+        case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
+        case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
+        case TimeSwitchData::HaloShape: return "korvaleStg34TimeSwitchHaloShape";
     }
     return nullptr;
 }
@@ -840,15 +846,15 @@ const char* Stg34BottomMusicDataName() { return "korvaleStg34BottomMusic"; }
 // per look, a model node, a texture list and a piece table.
 const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
     static char name[56];
-    const char* prefix = set == TreasureSet::Stage26Coffin    ? "korvaleStg26Coffin"
+    const char* prefix = set == TreasureSet::Stage26Coffin     ? "korvaleStg26Coffin"
                          : set == TreasureSet::Stage25Treasure ? "korvaleStg25Treasure"
                                                                : "korvaleStg26Treasure";
     const int l = look >= 0 && look < kTreasureLooks ? int(look) : 0;
     switch (data) {
-    case TreasureData::Model: std::snprintf(name, sizeof name, "%sModel%d", prefix, l); return name;
-    case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
-    case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
-    case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
+        case TreasureData::Model: std::snprintf(name, sizeof name, "%sModel%d", prefix, l); return name;
+        case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
+        case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
+        case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
     }
     return nullptr;
 }
@@ -856,10 +862,11 @@ const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
 // Stage 25's drawing side; stage 59's copies take the prefix "korvaleStg59".
 const char* Stg25DrawDataName(Stg25DrawData data, bool stage59) {
     static constexpr const char* kNames[] = {
-        "Hall1",    "Hall2",        "Hall3",        "HallTexlist", "MachineTree", "MachineMotion", "MachineTexlist",
-        "Rotor",    "SparkFrames",  "Pit",          "Gate",        "FarHall",     "East1",         "East2",
-        "EastTexlist1", "EastTexlist2", "Pool1",    "Pool2",       "Pool3",       "Tile1",         "Tile2",
-        "Tile3",    "TileTexlist1", "TileTexlist2", "TileTexlist3",
+        "Hall1",         "Hall2",          "Hall3",        "HallTexlist",  "MachineTree",
+        "MachineMotion", "MachineTexlist", "Rotor",        "SparkFrames",  "Pit",
+        "Gate",          "FarHall",        "East1",        "East2",        "EastTexlist1",
+        "EastTexlist2",  "Pool1",          "Pool2",        "Pool3",        "Tile1",
+        "Tile2",         "Tile3",          "TileTexlist1", "TileTexlist2", "TileTexlist3",
     };
     static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg25DrawData::Count), "one name a record");
     const int i = int(data);
@@ -875,10 +882,14 @@ struct Stg30DataEntry {
     const char* name;
 };
 constexpr Stg30DataEntry kStg30Data[] = {
-    {Stg30Data::BackdropA, "korvaleStg30BackdropA"},         {Stg30Data::BackdropB, "korvaleStg30BackdropB"},
-    {Stg30Data::PlanetC, "korvaleStg30PlanetC"},             {Stg30Data::PlanetD, "korvaleStg30PlanetD"},
-    {Stg30Data::BackdropListA, "korvaleStg30BackdropListA"}, {Stg30Data::BackdropListB, "korvaleStg30BackdropListB"},
-    {Stg30Data::PlanetListC, "korvaleStg30PlanetListC"},     {Stg30Data::PlanetListD, "korvaleStg30PlanetListD"},
+    {Stg30Data::BackdropA, "korvaleStg30BackdropA"},
+    {Stg30Data::BackdropB, "korvaleStg30BackdropB"},
+    {Stg30Data::PlanetC, "korvaleStg30PlanetC"},
+    {Stg30Data::PlanetD, "korvaleStg30PlanetD"},
+    {Stg30Data::BackdropListA, "korvaleStg30BackdropListA"},
+    {Stg30Data::BackdropListB, "korvaleStg30BackdropListB"},
+    {Stg30Data::PlanetListC, "korvaleStg30PlanetListC"},
+    {Stg30Data::PlanetListD, "korvaleStg30PlanetListD"},
 };
 }  // namespace
 
@@ -890,15 +901,15 @@ const char* Stg30DataName(Stg30Data data) {
 
 const char* Stg24DataName(Stg24Data data) {
     switch (data) {
-    case Stg24Data::SkyPartA: return "korvaleStg24SkyA";
-    case Stg24Data::SkyPartB: return "korvaleStg24SkyB";
+        case Stg24Data::SkyPartA: return "korvaleStg24SkyA";
+        case Stg24Data::SkyPartB: return "korvaleStg24SkyB";
     }
     return nullptr;
 }
 
 const char* SpaceBackdropDataName(SpaceBackdropData data) {
-    static const char* const kNames[] = {"korvaleSpaceTreeA",     "korvaleSpaceNebulaB",     "korvaleSpaceBeltC",
-                                         "korvaleSpaceNebulaD",   "korvaleSpaceTreeAList",   "korvaleSpaceNebulaBList",
+    static const char* const kNames[] = {"korvaleSpaceTreeA",     "korvaleSpaceNebulaB",    "korvaleSpaceBeltC",
+                                         "korvaleSpaceNebulaD",   "korvaleSpaceTreeAList",  "korvaleSpaceNebulaBList",
                                          "korvaleSpaceBeltCList", "korvaleSpaceNebulaDList"};
     static_assert(sizeof kNames / sizeof kNames[0] == size_t(SpaceBackdropData::Count), "one name a part");
     const int i = int(data);
@@ -906,9 +917,8 @@ const char* SpaceBackdropDataName(SpaceBackdropData data) {
 }
 
 const char* DuelDataName(DuelData data) {
-    static const char* const kNames[] = {"korvaleDuelDiggerTitleList", "korvaleDuelBatTitleList",
-                                         "korvaleDuelMachine", "korvaleDuelMachineMotion",
-                                         "korvaleDuelUpdraftList"};
+    static const char* const kNames[] = {"korvaleDuelDiggerTitleList", "korvaleDuelBatTitleList", "korvaleDuelMachine",
+                                         "korvaleDuelMachineMotion", "korvaleDuelUpdraftList"};
     static_assert(sizeof kNames / sizeof kNames[0] == size_t(DuelData::Count), "one name a datum");
     const int i = int(data);
     return i >= 0 && i < int(DuelData::Count) ? kNames[i] : nullptr;
@@ -918,21 +928,19 @@ const char* DuelTitleArchiveName(bool digger) { return digger ? "duel_title_digg
 
 const char* Stg33DataName(Stg33Data data) {
     switch (data) {
-    case Stg33Data::WarningTree: return "korvaleStg33WarningTree";
-    case Stg33Data::WarningList: return "korvaleStg33WarningList";
+        case Stg33Data::WarningTree: return "korvaleStg33WarningTree";
+        case Stg33Data::WarningList: return "korvaleStg33WarningList";
     }
     return nullptr;
 }
 
 const char* Stg32MeteorDataName(Stg32MeteorData data) {
     static const char* const kNames[] = {
-        "korvaleStg32Meteor0",      "korvaleStg32Meteor1",     "korvaleStg32Meteor0List",
-        "korvaleStg32Meteor1List",  "korvaleStg32Fragment0",   "korvaleStg32Fragment1",
-        "korvaleStg32Debris1",      "korvaleStg32Debris2",     "korvaleStg32DebrisList",
-        "korvaleStg32Streak",       "korvaleStg32StreakList",  "korvaleStg32FireBall",
-        "korvaleStg32FireBallList", "korvaleStg32FireDebris1", "korvaleStg32FireDebris2",
-        "korvaleStg32BigRock",      "korvaleStg32BigCore",     "korvaleStg32BigPart",
-        "korvaleStg32BigList"};
+        "korvaleStg32Meteor0",      "korvaleStg32Meteor1",     "korvaleStg32Meteor0List", "korvaleStg32Meteor1List",
+        "korvaleStg32Fragment0",    "korvaleStg32Fragment1",   "korvaleStg32Debris1",     "korvaleStg32Debris2",
+        "korvaleStg32DebrisList",   "korvaleStg32Streak",      "korvaleStg32StreakList",  "korvaleStg32FireBall",
+        "korvaleStg32FireBallList", "korvaleStg32FireDebris1", "korvaleStg32FireDebris2", "korvaleStg32BigRock",
+        "korvaleStg32BigCore",      "korvaleStg32BigPart",     "korvaleStg32BigList"};
     static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg32MeteorData::Count), "one name a record");
     const int i = int(data);
     return i >= 0 && i < int(Stg32MeteorData::Count) ? kNames[i] : nullptr;

@@ -550,9 +550,10 @@ int32_t RealPlayerTouch(Task* task) {
 }
 
 constexpr DoskOutsideCalls kRealDoskCalls = {
-    &RealSoundOnceAt, &PlaySoundEffectAt,  &PlaySoundEffect,  &Vibrate,         &LaunchPlayer,
-    &CountDestructedEnemy, &FireEnemyBullet, &CreateEnemyBomb, &SpawnEnemyDebris, &CreateEnemyBall,
-    &CreateEnemyLight, &RealFlare,        &IsTaskHitBySpinAttack, &RealSpringHitPlayer, &RealPlayerTouch,
+    &RealSoundOnceAt,       &PlaySoundEffectAt,    &PlaySoundEffect,  &Vibrate,
+    &LaunchPlayer,          &CountDestructedEnemy, &FireEnemyBullet,  &CreateEnemyBomb,
+    &SpawnEnemyDebris,      &CreateEnemyBall,      &CreateEnemyLight, &RealFlare,
+    &IsTaskHitBySpinAttack, &RealSpringHitPlayer,  &RealPlayerTouch,
 };
 
 }  // namespace
@@ -606,8 +607,7 @@ bool DoskAppearStep(ObjectWork* o, EnemyWork* e) {
     return true;
 }
 
-void BuildEnemyBlockModel(EnemyBlockModel* out, const VxVector& c, const VxVector& h, uint8_t r, uint8_t g,
-                          uint8_t b) {
+void BuildEnemyBlockModel(EnemyBlockModel* out, const VxVector& c, const VxVector& h, uint8_t r, uint8_t g, uint8_t b) {
     // Each face: its normal and two axes (u right, v up, u x v = the normal),
     // its corners top-left, bottom-left, top-right, bottom-right seen from outside.
     struct Face {

@@ -97,11 +97,11 @@ extern const uint8_t kDoskSparkColour[3];
 VxObject* DoskSparkTree();
 const EnemyMotionEntry* DoskMotionTable();
 
-extern EnemyTexHolder DoskTexHolder;         // "E_DOSKTEX"
-extern EnemyTexHolder DoskSparkTexHolder;    // "E_E_DOSKTEX"
-extern EnemyTexHolder DoskGunnerTexHolder;   // "E_G_DOSKTEX"
-extern EnemyTexHolder DoskSpringTexHolder;   // "E_S_DOSKTEX"
-extern EnemyTexHolder DoskBomberTexHolder;   // "E_B_DOSKTEX"
+extern EnemyTexHolder DoskTexHolder;        // "E_DOSKTEX"
+extern EnemyTexHolder DoskSparkTexHolder;   // "E_E_DOSKTEX"
+extern EnemyTexHolder DoskGunnerTexHolder;  // "E_G_DOSKTEX"
+extern EnemyTexHolder DoskSpringTexHolder;  // "E_S_DOSKTEX"
+extern EnemyTexHolder DoskBomberTexHolder;  // "E_B_DOSKTEX"
 
 // ---- Outside calls ----
 

@@ -57,8 +57,7 @@ GoldBody* Body() {
     return body;
 }
 
-const CollisionShape kGoldShape = {0, kShapeCylinder, 0x7, 0x21, 0x8400, {0.0f, 0.0f, 0.0f}, 6.0f, 6.0f, 0.0f,
-                                   0,  0,              0};
+const CollisionShape kGoldShape = {0, kShapeCylinder, 0x7, 0x21, 0x8400, {0.0f, 0.0f, 0.0f}, 6.0f, 6.0f, 0.0f, 0, 0, 0};
 
 float Approach(float value, float target, float step) {
     if (value < target) return value + step > target ? target : value + step;
@@ -209,8 +208,7 @@ void EGoldExec(Task* task) {
     if (!Frozen()) {
         EnemySavePosition(e, o);
         const uint8_t a = o->action;
-        if (a == kGoldVisible)
-            DoskCalls.soundOnceAt(&o->pos, 0x400D, EnemySoundOwner(o), 10, 5);
+        if (a == kGoldVisible) DoskCalls.soundOnceAt(&o->pos, 0x400D, EnemySoundOwner(o), 10, 5);
         else if (a == kGoldAppearing || a == kGoldVanishing)
             DoskCalls.soundOnceAt(&o->pos, 0x400D, EnemySoundOwner(o), crt::FloatToInt(e->float3 * 127.0f + 10.0f), 5);
         UpdateEnemyMotion(&e->motion);

@@ -313,8 +313,9 @@ void SetupEnemyBomb(Task* task, int32_t variant) {
     const uint8_t kind = Kind(o);
     EnemyWork* e = nullptr;
     if (kind != kBombRing) {
-        const CollisionShape* shapes = kind == kBombLarge ? kLargeShapes : kind == kBombPillar ? kPillarShapes
-                                                                                               : kPlainShapes;
+        const CollisionShape* shapes = kind == kBombLarge    ? kLargeShapes
+                                       : kind == kBombPillar ? kPillarShapes
+                                                             : kPlainShapes;
         const int32_t count = kind == kBombPillar ? 4 : 3;
         if (CollisionInit(task, shapes, count, 3) != 0 && o->collision != nullptr) {
             o->collision->flags &= uint16_t(~kCollisionNearList);
@@ -384,11 +385,11 @@ void SetupEnemyBomb(Task* task, int32_t variant) {
     }
     if (kind != kBombRing) task->destructor = &EnemyDestructor;
     switch (kind) {
-    case kBombPlain:
-    case kBombLarge: task->display = &DisplayEnemyBomb; break;
-    case kBombContact:
-    case kBombPillar: task->display = &DisplayContactBomb; break;
-    default: task->display = &DisplayRingBomb; break;
+        case kBombPlain:
+        case kBombLarge: task->display = &DisplayEnemyBomb; break;
+        case kBombContact:
+        case kBombPillar: task->display = &DisplayContactBomb; break;
+        default: task->display = &DisplayRingBomb; break;
     }
     // A ring has no blast of its own: it cannot explode.
     if (variant == kBombExplodeNow && kind != kBombRing) Explode(task);
@@ -409,40 +410,40 @@ void EnemyBombExecutor(Task* task) {
     EnemyWork* e = kind != kBombRing ? GetEnemyWork(task) : nullptr;
     const bool frozen = Frozen();
     switch (State(o)) {
-    case kBombFlying:
-        // A ring has no EnemyWork: it never flies or rests on its own.
-        if (e == nullptr) break;
-        FlightStep(task, o, e);
-        if (State(o) == kBombResting) task->display = &DisplayRestingBomb;
-        else if (State(o) == kBombExploding) task->display = nullptr;
-        else if (State(o) == kBombPillarBlast) task->display = &DisplayPillarBlast;
-        break;
-    case kBombResting:
-        if (e == nullptr) break;
-        RestStep(task, o, e);
-        if (State(o) == kBombExploding) task->display = nullptr;
-        else if (State(o) == kBombPillarBlast) task->display = &DisplayPillarBlast;
-        break;
-    case kBombExploding:
-    case kBombPillarBlast: {
-        const uint8_t was = State(o);
-        if (was == kBombExploding) BlastStep(task, o, kind == kBombLarge ? 37.5f : 25.0f, false);
-        else BlastStep(task, o, 25.0f, true);
-        HitReport(task);
-        if (State(o) != was) {
-            task->exec = &FreeTask;
-            return;
+        case kBombFlying:
+            // A ring has no EnemyWork: it never flies or rests on its own.
+            if (e == nullptr) break;
+            FlightStep(task, o, e);
+            if (State(o) == kBombResting) task->display = &DisplayRestingBomb;
+            else if (State(o) == kBombExploding) task->display = nullptr;
+            else if (State(o) == kBombPillarBlast) task->display = &DisplayPillarBlast;
+            break;
+        case kBombResting:
+            if (e == nullptr) break;
+            RestStep(task, o, e);
+            if (State(o) == kBombExploding) task->display = nullptr;
+            else if (State(o) == kBombPillarBlast) task->display = &DisplayPillarBlast;
+            break;
+        case kBombExploding:
+        case kBombPillarBlast: {
+            const uint8_t was = State(o);
+            if (was == kBombExploding) BlastStep(task, o, kind == kBombLarge ? 37.5f : 25.0f, false);
+            else BlastStep(task, o, 25.0f, true);
+            HitReport(task);
+            if (State(o) != was) {
+                task->exec = &FreeTask;
+                return;
+            }
+            break;
         }
-        break;
-    }
-    case kBombWaiting:
-        if ((o->flags & kBombHeldFlag) == 0) State(o) = kBombFlying;
-        if (frozen) return;  // a time stop halts the growth too
-        if (kind == kBombLarge && e != nullptr) e->float0 = Toward(e->float0, 2.0f, 0.2f);
-        o->scale.x = Toward(o->scale.x, 1.0f, 0.1f);
-        o->scale.y = Toward(o->scale.y, 1.0f, 0.1f);
-        return;
-    default: break;
+        case kBombWaiting:
+            if ((o->flags & kBombHeldFlag) == 0) State(o) = kBombFlying;
+            if (frozen) return;  // a time stop halts the growth too
+            if (kind == kBombLarge && e != nullptr) e->float0 = Toward(e->float0, 2.0f, 0.2f);
+            o->scale.x = Toward(o->scale.x, 1.0f, 0.1f);
+            o->scale.y = Toward(o->scale.y, 1.0f, 0.1f);
+            return;
+        default: break;
     }
     if (kind == kBombLarge && e != nullptr && !frozen) {
         ++e->work5;

@@ -179,8 +179,7 @@ void SpawnEnemyDebris(const ObjectWork* object, VxChunkModel* const* models, VxT
             p->angles[2] = object->ang.z;
             p->phase = uint8_t(i % 10);
             p->timer = 0;
-            for (int k = 0; k < 3; ++k)
-                p->spin[k] = crt::FloatToInt((0.5f - Random01()) * 20.0f * kSpinUnitsPerDegree);
+            for (int k = 0; k < 3; ++k) p->spin[k] = crt::FloatToInt((0.5f - Random01()) * 20.0f * kSpinUnitsPerDegree);
             p->model = models[i];
             p->texlist = texlist;
         }
@@ -402,8 +401,8 @@ void DisplayEnemyBall(Task* task) {
 
 // ---- The common end of a defeat ----
 
-void EnemyDefeatRemains(Task* task, EnemyWork* enemy, VxChunkModel* const* pieces, VxTexlist* texlist,
-                        int32_t points, VxObject* ballModel) {
+void EnemyDefeatRemains(Task* task, EnemyWork* enemy, VxChunkModel* const* pieces, VxTexlist* texlist, int32_t points,
+                        VxObject* ballModel) {
     if (task == nullptr || enemy == nullptr || task->objectWork == nullptr) return;
     ObjectWork* object = task->objectWork;
     SpawnEnemyDebris(object, pieces, texlist);

@@ -93,5 +93,5 @@ VxVector EnemyBallHoldPoint(int32_t player);
 // action: its debris (pieces and texture list), the score (`points`, doubled
 // by a spin attack), the kernel's EnemyDefeated and, when the enemy was
 // caught, the ball of `ballModel` for its catcher.
-void EnemyDefeatRemains(Task* task, EnemyWork* enemy, VxChunkModel* const* pieces, VxTexlist* texlist,
-                        int32_t points, VxObject* ballModel);
+void EnemyDefeatRemains(Task* task, EnemyWork* enemy, VxChunkModel* const* pieces, VxTexlist* texlist, int32_t points,
+                        VxObject* ballModel);

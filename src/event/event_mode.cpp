@@ -236,8 +236,7 @@ int32_t StateLoad() {
     }
     FadeColour = 0;
     EventState = 1;
-    Say("Event %d: loaded%s%s\n", int(event), gHasCaption ? ", caption " : "",
-                   gHasCaption ? gCaption.text : "");
+    Say("Event %d: loaded%s%s\n", int(event), gHasCaption ? ", caption " : "", gHasCaption ? gCaption.text : "");
     return 0;
 }
 
@@ -281,8 +280,8 @@ void StatePlay() {
         return;
     }
     const int32_t event = CurrentEvent;
-    if (EventState == 3 && event >= 0 && event < int32_t(StoryFlagCount) && StoryFlags[event] != 0 && !EventCannotBeSkipped(event) &&
-        StartPressed()) {
+    if (EventState == 3 && event >= 0 && event < int32_t(StoryFlagCount) && StoryFlags[event] != 0 &&
+        !EventCannotBeSkipped(event) && StartPressed()) {
         EventState = 4;
         Say("Event %d: skipped at scene frame %.1f\n", int(event), double(SceneFrame));
     }

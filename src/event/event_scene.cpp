@@ -122,8 +122,7 @@ void DrawWithMotion(const EventEntity* e, VxObject* tree, bool shape) {
     if (shape)
         vxDrawShapeMotion(e->motion, reinterpret_cast<const VxShapeMotion*>(e->shapeMotion.get()), tree,
                           SceneLocalFrame, nullptr, 0);
-    else
-        vxDrawMotion(e->motion, tree, SceneLocalFrame);
+    else vxDrawMotion(e->motion, tree, SceneLocalFrame);
 }
 
 void DrawStepSequence(const EventScene* scene) {
@@ -136,8 +135,7 @@ void DrawStepSequence(const EventScene* scene) {
     if (second != nullptr)
         vxDrawShapeMotion(first, reinterpret_cast<const VxShapeMotion*>(second), seq->object, SceneStepState.clock,
                           nullptr, 0);
-    else
-        vxDrawMotion(first, seq->object, SceneStepState.clock);
+    else vxDrawMotion(first, seq->object, SceneStepState.clock);
 }
 
 // The projected lights of this port read a texture position straight from

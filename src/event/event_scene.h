@@ -23,7 +23,7 @@ struct VxMatrix;
 // ---- Records of the converted scene (layouts as in event_load.h) ----
 // The scene file's own layout in both flavours: its pointers are 32-bit words
 // (the image is converted in place and loaded below 4 GiB).
-struct EventSceneFile {  // the scene file header
+struct EventSceneFile {                 // the scene file header
     Ref32<uint8_t> scenes;              // 0x00 scene records, last + 1 of them
     Ref32<void> texlist;                // 0x04
     int32_t lastScene;                  // 0x08 last scene index n
@@ -75,16 +75,16 @@ static_assert(sizeof(EventScene) == 32, "scene record is 32 bytes");
 // SceneFrame is the event frame the colour tints key on (CurrentEventFrame).
 extern float& SceneFrame;
 extern float PrevSceneFrame;
-extern float SceneSpeed;        // scene frames per logic step (0.5)
-extern int32_t SceneCut;        // current cut 1..n
-extern float SceneLocalFrame;   // SceneFrame - start of the cut, never below 0
+extern float SceneSpeed;       // scene frames per logic step (0.5)
+extern int32_t SceneCut;       // current cut 1..n
+extern float SceneLocalFrame;  // SceneFrame - start of the cut, never below 0
 extern int32_t SceneCameraIndex;
 
 // Step sequence state of the current cut.
 struct EventStepState {
-    int32_t index;   // -1 finished
+    int32_t index;  // -1 finished
     float clock;
-    int32_t playing; // 0 waiting for the A button, 1 playing
+    int32_t playing;  // 0 waiting for the A button, 1 playing
     int32_t cut;
 };
 extern EventStepState SceneStepState;

@@ -303,7 +303,8 @@ void EfCrash3DExec(Task* task) {
         link = &d->next;
     }
     DebrisCounted = counted;
-    if (task->objectWork != nullptr) task->objectWork->spare = static_cast<uint16_t>(counted > 0xFFFF ? 0xFFFF : counted);
+    if (task->objectWork != nullptr)
+        task->objectWork->spare = static_cast<uint16_t>(counted > 0xFFFF ? 0xFFFF : counted);
     if (DebrisHead == nullptr) FreeTask(task);
 }
 
@@ -419,8 +420,8 @@ void Crash3DSpawnPiece(const VxVector* position, int32_t mode, const VxVector* s
     d->velocity = {dir.x * speed, dir.y * speed, dir.z * speed};
 }
 
-void Crash3DSpawnPieces(int32_t angleY, const VxVector* position, const CrashPiece* pieces, int32_t count,
-                        float speed, float spread, float floor, const VxVector* baseVelocity, uint32_t flags) {
+void Crash3DSpawnPieces(int32_t angleY, const VxVector* position, const CrashPiece* pieces, int32_t count, float speed,
+                        float spread, float floor, const VxVector* baseVelocity, uint32_t flags) {
     SpawnRows(angleY, position, pieces, count, speed, spread, floor, baseVelocity, flags, SpinKind::Plain, 0.0f);
 }
 

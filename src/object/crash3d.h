@@ -81,8 +81,8 @@ void FreeCrashDebrisList(Task* task);
 void Crash3DSpawnPiece(const VxVector* position, int32_t mode, const VxVector* scale, int32_t angleY, float speed,
                        float floor, void* model, VxTexlist* texlist, uint32_t flags);
 // One piece per table row.
-void Crash3DSpawnPieces(int32_t angleY, const VxVector* position, const CrashPiece* pieces, int32_t count,
-                        float speed, float spread, float floor, const VxVector* baseVelocity, uint32_t flags);
+void Crash3DSpawnPieces(int32_t angleY, const VxVector* position, const CrashPiece* pieces, int32_t count, float speed,
+                        float spread, float floor, const VxVector* baseVelocity, uint32_t flags);
 // As Crash3DSpawnPieces, with spins scaled down for pieces large against radius.
 void Crash3DSpawnPiecesBySize(int32_t angleY, const VxVector* position, const CrashPiece* pieces, int32_t count,
                               float speed, float spread, float floor, const VxVector* baseVelocity, uint32_t flags,

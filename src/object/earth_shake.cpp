@@ -21,7 +21,8 @@ float Weight(const VxVector& v) { return std::fabs(v.x) + std::fabs(v.y) + std::
 }  // namespace
 
 void OnEarthShakeFreed(Task*) {
-    const int32_t count = CameraCountInUse < 1 ? 1 : (CameraCountInUse > kCameraCount ? kCameraCount : CameraCountInUse);
+    const int32_t count =
+        CameraCountInUse < 1 ? 1 : (CameraCountInUse > kCameraCount ? kCameraCount : CameraCountInUse);
     for (int32_t i = 0; i < count; ++i) CameraBlocks[i].shakeOffset = {0.0f, 0.0f, 0.0f};
     EarthShakeManager = nullptr;
 }
@@ -90,7 +91,8 @@ void EsShakeRad(Task* task) {
     for (int32_t i = 0; i < views; ++i) {
         const CameraState* camera = CameraStates[i];
         if (camera == nullptr) continue;
-        const float dx = camera->eye.x - work->pos.x, dy = camera->eye.y - work->pos.y, dz = camera->eye.z - work->pos.z;
+        const float dx = camera->eye.x - work->pos.x, dy = camera->eye.y - work->pos.y,
+                    dz = camera->eye.z - work->pos.z;
         const float squared = dx * dx + dy * dy + dz * dz;
         const float d = squared < 0.025f ? 0.0f : std::sqrt(squared);
         if (d >= radius) continue;

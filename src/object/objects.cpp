@@ -16,12 +16,12 @@ CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
     reinterpret_cast<CommonObjectHook>(&SpawnTwinkle),
-    reinterpret_cast<CommonObjectHook>(&ShowItemPanel),            // 2: the item panel
-    reinterpret_cast<CommonObjectHook>(&ObjectGemstone),           // 3: the treasure objects' piece
-    reinterpret_cast<CommonObjectHook>(&StartGemstoneGetSign),     // 4: the hunt's piece-found hook
-    reinterpret_cast<CommonObjectHook>(&AddItemBoxBomb),           // 5: the item-box blast
+    reinterpret_cast<CommonObjectHook>(&ShowItemPanel),         // 2: the item panel
+    reinterpret_cast<CommonObjectHook>(&ObjectGemstone),        // 3: the treasure objects' piece
+    reinterpret_cast<CommonObjectHook>(&StartGemstoneGetSign),  // 4: the hunt's piece-found hook
+    reinterpret_cast<CommonObjectHook>(&AddItemBoxBomb),        // 5: the item-box blast
     nullptr,
-    reinterpret_cast<CommonObjectHook>(&StartWaterRipple),         // 7: the water ripple
+    reinterpret_cast<CommonObjectHook>(&StartWaterRipple),  // 7: the water ripple
     nullptr,
     reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect),  // 9: the water-surface splash
 };

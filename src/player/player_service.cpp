@@ -19,7 +19,6 @@
 #include "src/player/playersub.h"
 #include "src/kernel/sequence.h"
 
-
 namespace {
 
 bool Valid(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }

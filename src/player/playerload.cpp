@@ -154,7 +154,6 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
     return task;
 }
 
-
 PlayerLoader PlayerLoaderFor(int32_t character) {
     static const PlayerLoader kLoaders[8] = {LoadVantu,   LoadKazrel,  LoadFerrin,       LoadGrimbolt,
                                              LoadBrakkon, LoadVelisse, LoadWalkerFerrin, LoadWalkerGrimbolt};

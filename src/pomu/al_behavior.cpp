@@ -177,17 +177,10 @@ void AL_RunBehavior(Task* task) {
         if (b->limits[slot] == 0) result = kBehaviorDone;
     }
     switch (result) {
-        case kBehaviorDecide:
-            AL_DecideBehavior(task);
-            break;
-        case kBehaviorDone:
-            NextOrDefault(task);
-            break;
-        case kBehaviorGiveUp:
-            StartDefault(task);
-            break;
-        default:
-            break;
+        case kBehaviorDecide: AL_DecideBehavior(task); break;
+        case kBehaviorDone: NextOrDefault(task); break;
+        case kBehaviorGiveUp: StartDefault(task); break;
+        default: break;
     }
 }
 

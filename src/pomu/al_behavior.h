@@ -17,8 +17,8 @@ enum PomuBehaviorResult : int32_t {
 
 constexpr int kBehaviorSlots = 16;
 // Creature flags the queue reads (PomuWork::flags).
-constexpr uint32_t kPomuFlagBehaviorOn = 0x10;   // the queue runs; cleared while an activity holds the creature
-constexpr uint32_t kPomuFlagScripted = 0x2000;   // scripted: no countdowns, no limits, no decisions
+constexpr uint32_t kPomuFlagBehaviorOn = 0x10;  // the queue runs; cleared while an activity holds the creature
+constexpr uint32_t kPomuFlagScripted = 0x2000;  // scripted: no countdowns, no limits, no decisions
 constexpr int32_t kBehaviorStartClock = 3600;
 constexpr int32_t kEmotionSound = 4110;
 constexpr int kBehaviorQueueMax = 15;

@@ -41,7 +41,9 @@ void AL_FaceSetMouth(Task*, int32_t timer, int32_t mouth) { CallGardenStandIn(kS
 void AL_ShapeResetPoses(Task*) { CallGardenStandIn(kStandInShapeResetPoses); }
 
 // The default behaviour: a short pause, then a decision.
-int32_t AL_BehaviorIdle(Task* task) { return RunStandIn(task, -1, "AL_BehaviorIdle", kStandInIdleFrames, kBehaviorDecide); }
+int32_t AL_BehaviorIdle(Task* task) {
+    return RunStandIn(task, -1, "AL_BehaviorIdle", kStandInIdleFrames, kBehaviorDecide);
+}
 
 #define AL_DEFINE_STANDIN(name) \
     int32_t name(Task* task) { return RunStandIn(task, k##name, #name, kStandInBehaviorFrames, kBehaviorDone); }

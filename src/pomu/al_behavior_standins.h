@@ -20,31 +20,31 @@ void AL_ShapeResetPoses(Task* task);
 constexpr int32_t kStandInIdleFrames = 120;
 constexpr int32_t kStandInBehaviorFrames = 240;
 
-#define AL_STANDIN_BEHAVIORS(X) \
-    X(AL_BehaviorWander)        \
-    X(AL_BehaviorGoSwim)        \
-    X(AL_BehaviorSkill0)        \
-    X(AL_BehaviorSkill1)        \
-    X(AL_BehaviorSkill2)        \
-    X(AL_BehaviorSkill3)        \
-    X(AL_BehaviorSkill4)        \
-    X(AL_BehaviorSkill5)        \
-    X(AL_BehaviorWatchDance)    \
-    X(AL_BehaviorWatchMusicA)   \
-    X(AL_BehaviorCheerSinger)   \
-    X(AL_BehaviorWatchShow)     \
-    X(AL_BehaviorWatchTv)       \
-    X(AL_BehaviorListenRadio)   \
-    X(AL_BehaviorPlayWithToy)   \
-    X(AL_BehaviorPlayAlone)     \
-    X(AL_BehaviorRest)          \
-    X(AL_BehaviorMood302)       \
-    X(AL_BehaviorMood305)       \
-    X(AL_BehaviorMood300)       \
-    X(AL_BehaviorEvolve)        \
-    X(AL_BehaviorClimbTree)     \
+#define AL_STANDIN_BEHAVIORS(X)  \
+    X(AL_BehaviorWander)         \
+    X(AL_BehaviorGoSwim)         \
+    X(AL_BehaviorSkill0)         \
+    X(AL_BehaviorSkill1)         \
+    X(AL_BehaviorSkill2)         \
+    X(AL_BehaviorSkill3)         \
+    X(AL_BehaviorSkill4)         \
+    X(AL_BehaviorSkill5)         \
+    X(AL_BehaviorWatchDance)     \
+    X(AL_BehaviorWatchMusicA)    \
+    X(AL_BehaviorCheerSinger)    \
+    X(AL_BehaviorWatchShow)      \
+    X(AL_BehaviorWatchTv)        \
+    X(AL_BehaviorListenRadio)    \
+    X(AL_BehaviorPlayWithToy)    \
+    X(AL_BehaviorPlayAlone)      \
+    X(AL_BehaviorRest)           \
+    X(AL_BehaviorMood302)        \
+    X(AL_BehaviorMood305)        \
+    X(AL_BehaviorMood300)        \
+    X(AL_BehaviorEvolve)         \
+    X(AL_BehaviorClimbTree)      \
     X(AL_BehaviorCourtshipDance) \
-    X(AL_BehaviorCourt)         \
+    X(AL_BehaviorCourt)          \
     X(AL_BehaviorLifeEnd)
 
 #define AL_DECLARE_STANDIN(name) int32_t name(Task* task);
@@ -57,7 +57,7 @@ enum AL_StandInBehaviorId : int32_t {
 #define AL_STANDIN_ID(name) k##name,
     AL_STANDIN_BEHAVIORS(AL_STANDIN_ID)
 #undef AL_STANDIN_ID
-    kStandInBehaviorCount,
+        kStandInBehaviorCount,
 };
 // The name of a stand-in behaviour function, null for any other.
 const char* AL_StandInBehaviorName(int32_t (*behavior)(Task*));

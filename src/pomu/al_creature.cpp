@@ -46,8 +46,8 @@ struct SpecialMotionTemplate {
 };
 constexpr SpecialMotionTemplate kSpecialTemplate[4] = {{3.0f, 0.07f}, {15.0f, 0.4f}, {14.0f, 0.25f}, {16.0f, 0.4f}};
 
-constexpr uint32_t kCreatureFlagsSet = kPomuFlagDrawBody | kPomuFlagCollide | kPomuFlagMove | kPomuFlagStepMotion | 0x10u |
-                             kPomuFlagParamUpdate | kPomuFlagSoftBody | 0x40u;
+constexpr uint32_t kCreatureFlagsSet = kPomuFlagDrawBody | kPomuFlagCollide | kPomuFlagMove | kPomuFlagStepMotion |
+                                       0x10u | kPomuFlagParamUpdate | kPomuFlagSoftBody | 0x40u;
 constexpr uint32_t kCreatureFlagsClear = 0x80u | 0x2000u;
 constexpr uint32_t kCreatureFlagsLate = 0x40000u | kPomuFlagShade | kPomuFlagDrawIcon;
 

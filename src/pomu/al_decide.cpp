@@ -84,13 +84,9 @@ bool ExcludedFromCourtship(const PomuData* d) {
 
 }  // namespace
 
-float AL_ScoreAbove(int32_t v, int32_t t) {
-    return v > t ? float(v - t) / (kDriveTop - float(t)) : 0.0f;
-}
+float AL_ScoreAbove(int32_t v, int32_t t) { return v > t ? float(v - t) / (kDriveTop - float(t)) : 0.0f; }
 
-float AL_ScoreAbove200(int32_t v, int32_t t) {
-    return v > t ? float(v - t) / (kMoodTop - float(t)) : 0.0f;
-}
+float AL_ScoreAbove200(int32_t v, int32_t t) { return v > t ? float(v - t) / (kMoodTop - float(t)) : 0.0f; }
 
 float AL_JitterScore(float s) {
     const float u = Draw();
@@ -136,9 +132,7 @@ void AL_IntentWatchKind168(Task* task, float* best) {
     Compete(task, best, score, AL_BehaviorWatchShow);
 }
 
-void AL_IntentWatchTv(Task* task, float* best) {
-    JoinField(task, best, kFieldTv, kPlayThreshold, AL_BehaviorWatchTv);
-}
+void AL_IntentWatchTv(Task* task, float* best) { JoinField(task, best, kFieldTv, kPlayThreshold, AL_BehaviorWatchTv); }
 void AL_IntentListenRadio(Task* task, float* best) {
     JoinField(task, best, kFieldRadio, kPlayThreshold, AL_BehaviorListenRadio);
 }
@@ -155,8 +149,8 @@ void AL_IntentPlayWithToy(Task* task, float* best) {
 void AL_IntentPlayAlone(Task* task, float* best) {
     const PomuData* d = DataOf(task);
     if (d == nullptr || *best >= 1.0f || Drive(d, 316) <= kPlayThreshold) return;
-    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(Drive(d, 316), kPlayThreshold)),
-            AL_BehaviorPlayAlone, kWinScore);
+    Compete(task, best, AL_JitterScore(kWinScore * AL_ScoreAbove(Drive(d, 316), kPlayThreshold)), AL_BehaviorPlayAlone,
+            kWinScore);
 }
 
 void AL_IntentRest(Task* task, float* best) {
@@ -238,14 +232,32 @@ void AL_IntentLifeEnd(Task* task, float* best) {
 // Rows 2-5 (sleep and hunger), 16 (fear), 21 and 23 (mischief and attention)
 // are scored by parts of the garden not built yet.
 const AL_IntentionFn AL_IntentionRows[kIntentionRows] = {
-    AL_IntentShowSkill,  nullptr,          nullptr,         nullptr,
-    nullptr,             AL_IntentSwim,    AL_IntentJoinPerformance,
-    AL_IntentJoinMusic,  AL_IntentJoinKind167, AL_IntentWatchKind168,
-    AL_IntentWatchTv,    AL_IntentListenRadio, AL_IntentPlayWithToy,
-    AL_IntentPlayAlone,  AL_IntentRest,    nullptr,         AL_IntentMood302,
-    AL_IntentMood305,    AL_IntentMood300, AL_IntentEvolve, nullptr,
-    AL_IntentClimbTree,  nullptr,          AL_IntentJoinCourtship,
-    AL_IntentCourtship,  AL_IntentLifeEnd,
+    AL_IntentShowSkill,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    AL_IntentSwim,
+    AL_IntentJoinPerformance,
+    AL_IntentJoinMusic,
+    AL_IntentJoinKind167,
+    AL_IntentWatchKind168,
+    AL_IntentWatchTv,
+    AL_IntentListenRadio,
+    AL_IntentPlayWithToy,
+    AL_IntentPlayAlone,
+    AL_IntentRest,
+    nullptr,
+    AL_IntentMood302,
+    AL_IntentMood305,
+    AL_IntentMood300,
+    AL_IntentEvolve,
+    nullptr,
+    AL_IntentClimbTree,
+    nullptr,
+    AL_IntentJoinCourtship,
+    AL_IntentCourtship,
+    AL_IntentLifeEnd,
 };
 
 void AL_DecideBehavior(Task* task) {

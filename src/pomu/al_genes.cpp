@@ -7,10 +7,9 @@
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/pomu_work.h"
 
-const uint8_t AL_RestEyeTable[27] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 9,  0,  0, 0, 0,
+const uint8_t AL_RestEyeTable[27] = {0, 0, 0, 0, 0,  0,  0,  0, 0, 9, 0, 0, 0, 0,
                                      4, 0, 0, 4, 10, 10, 10, 9, 0, 4, 0, 4, 4};
-const uint8_t AL_RestMouthTable[27] = {0, 0, 4, 8, 0, 4, 0, 0, 3, 0, 1, 1, 0, 0,
-                                       0, 0, 3, 3, 0, 1, 1, 0, 4, 4, 3, 3, 3};
+const uint8_t AL_RestMouthTable[27] = {0, 0, 4, 8, 0, 4, 0, 0, 3, 0, 1, 1, 0, 0, 0, 0, 3, 3, 0, 1, 1, 0, 4, 4, 3, 3, 3};
 
 namespace {
 

@@ -221,7 +221,8 @@ int32_t AL_IsOnScreen(Task* task, float a, float b, float h) {
 
 void AL_DrawRect2D(uint32_t argb, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float depth) {
     const float l = float(x0), t = float(y0), r = float(x1), b = float(y1);
-    const VxScreenVertexColored v[4] = {{l, t, depth, argb}, {l, b, depth, argb}, {r, t, depth, argb}, {r, b, depth, argb}};
+    const VxScreenVertexColored v[4] = {
+        {l, t, depth, argb}, {l, b, depth, argb}, {r, t, depth, argb}, {r, b, depth, argb}};
     vxDrawPolygon2D(1, 4, v);
 }
 

@@ -299,7 +299,8 @@ void CheckDigForHat() {
     }
     const int32_t action = p->action;
     const bool digger = p->character == kDiggerA || p->character == kDiggerB;
-    if (digger && ALW_LastPlayerAction == kActionDigging && action == kActionDigEnd && ALW_CountSavedHats() < kHatEntries) {
+    if (digger && ALW_LastPlayerAction == kActionDigging && action == kActionDigEnd &&
+        ALW_CountSavedHats() < kHatEntries) {
         const float r = float(crt::rand()) / 32768.0f;
         if (r < ALW_DigHatChance(ALW_Count(kAlwHat))) {
             const int32_t entry = FirstEmptyHatEntry();
@@ -335,7 +336,8 @@ void ALW_Control(Task* task) {
             ALW_LastPlayerAction = -1;
             break;
         case kAlwChoose:
-            w->action = AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden ? kAlwGarden : kAlwOther;
+            w->action =
+                AL_CurrentArea >= kAreaNeutralGarden && AL_CurrentArea <= kAreaDarkGarden ? kAlwGarden : kAlwOther;
             break;
         case kAlwGarden:
             AL_ParameterSchedule();

@@ -10,12 +10,12 @@
 struct Task;
 
 struct ALW_Entry {
-    uint16_t category;   // fixed when the registry is cleared
-    uint16_t index;      // position in its category, fixed likewise
-    uint16_t kind;       // set at registration
-    uint16_t linkState;  // 0 none; bit 0x2 flagged
-    void* data;          // the owner's saved record or other data
-    int32_t linkId;      // -1 none
+    uint16_t category;         // fixed when the registry is cleared
+    uint16_t index;            // position in its category, fixed likewise
+    uint16_t kind;             // set at registration
+    uint16_t linkState;        // 0 none; bit 0x2 flagged
+    void* data;                // the owner's saved record or other data
+    int32_t linkId;            // -1 none
     uint8_t objectValues[36];  // the owner's and its user's (holding offsets at 40, 44, 48 of the entry)
     uint16_t message;
     int16_t word2;   // -1 after a reset

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct GardenExitReport {
-    uint32_t checksum;   // of the whole current garden buffer, as it stands
-    int32_t creatures;   // live creature tasks on the last watched frame
-    uint32_t watched;    // frames the neutral garden's watch ran
-    uint32_t steady;     // of those, frames with creatures, registry and behaviours agreeing
+    uint32_t checksum;  // of the whole current garden buffer, as it stands
+    int32_t creatures;  // live creature tasks on the last watched frame
+    uint32_t watched;   // frames the neutral garden's watch ran
+    uint32_t steady;    // of those, frames with creatures, registry and behaviours agreeing
 };
 // False (report untouched) when the garden mode never ran.
 bool AL_GardenExitReport(GardenExitReport* report);

@@ -44,11 +44,11 @@ static_assert(offsetof(PomuGenes, colour) == 148 && offsetof(PomuGenes, shiny) =
 
 // The emotion block at record offset 292: moods, drives, personality, traits.
 struct PomuEmotionBlock {
-    uint8_t head[8];          // 292-299
-    uint8_t moods[8];         // 300-307
-    uint16_t drives[11];      // 308-328
-    int8_t personality[13];   // 330-342
-    int8_t traits[3];         // 343-345
+    uint8_t head[8];         // 292-299
+    uint8_t moods[8];        // 300-307
+    uint16_t drives[11];     // 308-328
+    int8_t personality[13];  // 330-342
+    int8_t traits[3];        // 343-345
 };
 static_assert(sizeof(PomuEmotionBlock) == 54, "the emotion block is 54 bytes");
 

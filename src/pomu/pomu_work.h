@@ -14,9 +14,9 @@
 #include "src/kernel/task.h"
 
 // Creature flags (PomuWork::flags).
-constexpr uint32_t kPomuFlagMove = 0x2;             // integrate movement each frame
-constexpr uint32_t kPomuFlagStepMotion = 0x4;       // step the motion each frame
-constexpr uint32_t kPomuFlagCollide = 0x8;          // register collision each frame
+constexpr uint32_t kPomuFlagMove = 0x2;        // integrate movement each frame
+constexpr uint32_t kPomuFlagStepMotion = 0x4;  // step the motion each frame
+constexpr uint32_t kPomuFlagCollide = 0x8;     // register collision each frame
 constexpr uint32_t kPomuFlagSoftBody = 0x20;
 constexpr uint32_t kPomuFlagDrawBody = 0x200;
 constexpr uint32_t kPomuFlagHoldLeft = 0x400;

@@ -34,8 +34,7 @@ const char kSource[] = "..\\..\\src\\stagecommon\\car_crash";
 float RandomUnit() { return float(crt::rand()) / 32768.0f; }
 
 // The crash sound's owner keys, taken in turn (opaque values of our own).
-constexpr uint32_t kCrashSoundKeys[6] = {0x43524101u, 0x43524102u, 0x43524103u,
-                                         0x43524104u, 0x43524105u, 0x43524106u};
+constexpr uint32_t kCrashSoundKeys[6] = {0x43524101u, 0x43524102u, 0x43524103u, 0x43524104u, 0x43524105u, 0x43524106u};
 int32_t gNextCrashKey = 0;
 
 // The player number a collision partner belongs to, or -1.
@@ -201,8 +200,8 @@ void FloorStage13(Task* task, const CarKind* kind) {
     o->pos = {w->floorPoint.x + back.x, w->floorPoint.y + back.y, w->floorPoint.z + back.z};
     FromFloor(w, v, &w->velocity);
     if (c.y < 0.0f) {
-        const bool settle = crash != 0 ? (p.y < e + 8.0f && v.y <= 0.2f)
-                                       : (o->spare != 0 || (p.y < e + 1.0f && v.y <= 0.2f));
+        const bool settle =
+            crash != 0 ? (p.y < e + 8.0f && v.y <= 0.2f) : (o->spare != 0 || (p.y < e + 1.0f && v.y <= 0.2f));
         if (settle) {
             for (int32_t& s : w->spin) s = int32_t(float(s) * 0.96f);
             int32_t dX = S16(o->ang.x - w->floorAngle[0]);
@@ -635,8 +634,8 @@ void ObjectCarCrashExec(Task* task) {
         }
     }
     const bool truck = IsTruckWreck(o);
-    const float speed = std::sqrt(w->velocity.x * w->velocity.x + w->velocity.y * w->velocity.y +
-                                  w->velocity.z * w->velocity.z);
+    const float speed =
+        std::sqrt(w->velocity.x * w->velocity.x + w->velocity.y * w->velocity.y + w->velocity.z * w->velocity.z);
     if (!truck && speed > 0.39f) {
         const VxVector v{w->velocity.x * 0.7f, w->velocity.y * 0.7f, w->velocity.z * 0.7f};
         if (w->velocity.y > 0.0f && RandomUnit() < 0.03f) {
@@ -700,8 +699,8 @@ void CarWreckDisplay(Task* task) {
     float depth = 0.0f;
     const int32_t inView = GetViewDepth(&o->pos, KindRadius(kind) + 30.0f, &depth);
     const bool truck = IsTruckWreck(o);
-    const bool drawn = truck ? (inView && depth <= 700.0f && (o->spare == 0 || depth >= 15.0f))
-                             : (inView && depth <= 1000.0f);
+    const bool drawn =
+        truck ? (inView && depth <= 700.0f && (o->spare == 0 || depth >= 15.0f)) : (inView && depth <= 1000.0f);
     if (!drawn) {
         ++w->unseen;
         return;

@@ -67,4 +67,3 @@ uint32_t CarWreckFadeColour(const Task* task);
 // part, or null (the table belongs to the road-side models; null while none).
 extern const CrashPart* (*TruckCrashDebrisPart)(int32_t row);
 constexpr int32_t kRoadsideRowsTotal = 34, kRoadsideDebrisRows = 9;
-

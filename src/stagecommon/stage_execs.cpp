@@ -416,8 +416,7 @@ void CrashFloor(Task* task, CrashPieceWork* w) {
         v = {v.x * 0.5f, std::fabs(v.y) * 0.5f, v.z * 0.5f};
         for (int32_t& s : w->spin) s /= 2;
         const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        if (std::abs(w->spin[0]) <= 127 && std::abs(w->spin[1]) <= 127 && std::abs(w->spin[2]) <= 127 &&
-            speed < 0.3f)
+        if (std::abs(w->spin[0]) <= 127 && std::abs(w->spin[1]) <= 127 && std::abs(w->spin[2]) <= 127 && speed < 0.3f)
             v = {0.0f, 0.0f, 0.0f};
     } else {
         v = {v.x * 0.995f, v.y * 0.995f, v.z * 0.995f};

@@ -43,13 +43,13 @@ const char* const kFreeNames[kStageFreeSteps] = {
 };
 
 const char* const kModuleInitNames[kModuleInitSteps] = {
-    "Background clip", "Land",         "Texture lists", "Objects",       "Cameras",  "Particles",  "Lights",
-    "Paths",           "Background",   "Death zones",   "Stage motions", "Object hooks", "Fog",   "Object lights",
-    "Messages",        "Stage hooks",  "Music fade-in", "Sound bank",    "Land ready",
+    "Background clip", "Land",        "Texture lists", "Objects",       "Cameras",      "Particles", "Lights",
+    "Paths",           "Background",  "Death zones",   "Stage motions", "Object hooks", "Fog",       "Object lights",
+    "Messages",        "Stage hooks", "Music fade-in", "Sound bank",    "Land ready",
 };
 const char* const kModuleFreeNames[kModuleFreeSteps] = {
-    "Messages",  "Object lights", "Fog",  "Object hooks", "Particles",
-    "Texture lists", "Placement", "Land", "Player poses", "Stage motions",
+    "Messages",      "Object lights", "Fog",  "Object hooks", "Particles",
+    "Texture lists", "Placement",     "Land", "Player poses", "Stage motions",
 };
 
 // The common object hooks every stage frame fills: the ring scatter and the
@@ -378,11 +378,13 @@ std::string FogTwinName(const char* file) {
 }  // namespace
 
 const char* StageInitStepName(int step, StageFrameOrder order) {
-    if (order == StageFrameOrder::Module) return step >= 1 && step <= kModuleInitSteps ? kModuleInitNames[step - 1] : "";
+    if (order == StageFrameOrder::Module)
+        return step >= 1 && step <= kModuleInitSteps ? kModuleInitNames[step - 1] : "";
     return step >= 1 && step <= kStageInitSteps ? kInitNames[step - 1] : "";
 }
 const char* StageFreeStepName(int step, StageFrameOrder order) {
-    if (order == StageFrameOrder::Module) return step >= 1 && step <= kModuleFreeSteps ? kModuleFreeNames[step - 1] : "";
+    if (order == StageFrameOrder::Module)
+        return step >= 1 && step <= kModuleFreeSteps ? kModuleFreeNames[step - 1] : "";
     return step >= 1 && step <= kStageFreeSteps ? kFreeNames[step - 1] : "";
 }
 std::vector<std::string>& StageStepLog() { return gLog; }

@@ -63,15 +63,14 @@ constexpr KindRow kStage13Rows[12] = {
     {"C'CIVIC", 0, 2, 13, 7, 25, 24, {13, 100, 25}},
 };
 const char* const kStage13Names[30] = {
-    "C RND",    "C RND(NOPUSH)", "CC",        "CC(REV)",    "CC",          "CCC(REV-NOPUSH)",
-    "C'TAXI",   "C'WHITE",       "C'BLACK",   "C'BLUE",     "C'RED",       "C'CIVIC",
-    "C'TAXI'",  "C'WHITE'",      "C'BLACK'",  "C'BLUE'",    "C'RED'",      "C'CIVIC'",
-    "CS'TAXI",  "CS'WHITE",      "CS'BLACK",  "CS'BLUE",    "CS'RED",      "CS'CIVIC",
-    "CS'TAXI'", "CS'WHITE'",     "CS'BLACK'", "CS'BLUE'",   "CS'RED'",     "CS'CIVIC'",
+    "C RND",    "C RND(NOPUSH)", "CC",        "CC(REV)",  "CC",       "CCC(REV-NOPUSH)", "C'TAXI",   "C'WHITE",
+    "C'BLACK",  "C'BLUE",        "C'RED",     "C'CIVIC",  "C'TAXI'",  "C'WHITE'",        "C'BLACK'", "C'BLUE'",
+    "C'RED'",   "C'CIVIC'",      "CS'TAXI",   "CS'WHITE", "CS'BLACK", "CS'BLUE",         "CS'RED",   "CS'CIVIC",
+    "CS'TAXI'", "CS'WHITE'",     "CS'BLACK'", "CS'BLUE'", "CS'RED'",  "CS'CIVIC'",
 };
 const char* const kStage17Names[16] = {
-    "C RND",     "C RND(NOPUSH)", "CS'TAXI", "CS'BLACK", "CS'BLUE",   "CS'RED",  "CS'CIVIC", "CS'POLICE",
-    "CS'DPT",    "CS'TAXI",       "CS'BLACK", "CS'BLUE", "CS'RED",    "CS'CIVIC", "CS'POLICE", "CS'DPT",
+    "C RND",  "C RND(NOPUSH)", "CS'TAXI",  "CS'BLACK", "CS'BLUE", "CS'RED",   "CS'CIVIC",  "CS'POLICE",
+    "CS'DPT", "CS'TAXI",       "CS'BLACK", "CS'BLUE",  "CS'RED",  "CS'CIVIC", "CS'POLICE", "CS'DPT",
 };
 
 // The stage-13 row whose numbers a row of the table takes.

@@ -32,12 +32,12 @@ struct VxTexlist;
 // ---- Car kinds ----
 
 // Kind flags.
-constexpr uint32_t kCarKindReverses = 1;       // turns back at the route's end
-constexpr uint32_t kCarKindNoPush = 2;         // does not push the players
-constexpr uint32_t kCarKindLarge = 4;          // a large kind
-constexpr uint32_t kCarKindCommonList = 8;     // keeps the common-object collision list
-constexpr uint32_t kCarKindPolice = 16;        // stage 17's police car
-constexpr uint32_t kCarKindService = 32;       // stage 17's service car
+constexpr uint32_t kCarKindReverses = 1;    // turns back at the route's end
+constexpr uint32_t kCarKindNoPush = 2;      // does not push the players
+constexpr uint32_t kCarKindLarge = 4;       // a large kind
+constexpr uint32_t kCarKindCommonList = 8;  // keeps the common-object collision list
+constexpr uint32_t kCarKindPolice = 16;     // stage 17's police car
+constexpr uint32_t kCarKindService = 32;    // stage 17's service car
 
 struct CarKind {
     const char* name;
@@ -46,7 +46,7 @@ struct CarKind {
     VxObject* nearBody;  // its first child and that child's sibling are the axles
     VxTexlist* farTexlist;
     VxObject* farObject;
-    int32_t wheelTurn;  // degrees per unit travelled
+    int32_t wheelTurn;       // degrees per unit travelled
     CollisionShape* shapes;  // the car's shapes, then as many wreck shapes
     int32_t shapeCount;      // of each set
     float unread[3];
@@ -87,7 +87,7 @@ struct CarWork {
     float bounceOffset;
     VxVector previous;
     float bodyLift;
-    float speed;  // negative while driving backward
+    float speed;       // negative while driving backward
     uint32_t farMask;  // bit v: out of view v or deeper than 700 in it
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(CarWork) == 84, "CarWork is 84 bytes");

@@ -183,8 +183,7 @@ void LoadHammer(Task* task, uint32_t stage) {
     if (RangeOut(task)) return;
     ObjectWork* o = task->objectWork;
     task->spare[0] = stage;
-    LandObjectNode* n =
-        TakeNode(HammerData::HeadTemplate, o->pos, o->ang.y & 0xff00, {SizeX(o), SizeY(o), SizeX(o)});
+    LandObjectNode* n = TakeNode(HammerData::HeadTemplate, o->pos, o->ang.y & 0xff00, {SizeX(o), SizeY(o), SizeX(o)});
     if (n == nullptr) {
         task->exec = FreeTask;
         return;
@@ -324,10 +323,10 @@ void ObjectHammer2(Task* task) {
     const float sx = SizeX(o), sy = SizeY(o);
     LandObjectNode* head = TakeNode(HammerData::SpinHeadTemplate, {o->pos.x, o->pos.y + sy * 25.0f + 5.0f, o->pos.z},
                                     o->ang.y & 0xffff, {sx, sy, sy});
-    LandObjectNode* base = head != nullptr ? TakeNode(HammerData::SpinBaseTemplate,
-                                                      {o->pos.x, o->pos.y + sy * 5.0f + 2.5f, o->pos.z},
-                                                      o->ang.y & 0xffff, {sx, sy, 2.0f * sy})
-                                           : nullptr;
+    LandObjectNode* base =
+        head != nullptr ? TakeNode(HammerData::SpinBaseTemplate, {o->pos.x, o->pos.y + sy * 5.0f + 2.5f, o->pos.z},
+                                   o->ang.y & 0xffff, {sx, sy, 2.0f * sy})
+                        : nullptr;
     if (head == nullptr || base == nullptr) {
         if (head != nullptr) FreeLandObject(head);
         task->exec = FreeTask;

@@ -79,14 +79,14 @@ struct Hammer3Tuning {
 extern const Hammer3Tuning kHammer3Tuning;
 // The state record of a HAMMER3 (user-work slot).
 struct Hammer3Work {
-    VxMatrix pose;  // translate, heading, swing, slant
+    VxMatrix pose;               // translate, heading, swing, slant
     float armAngle, armSpeed;    // angle units, angle units a frame
     float headAngle, headSpeed;  // likewise
     float offset, jolt;          // vertical offset of the hammer and its decaying jolt
     int32_t settleFrames;        // frames since the strike
     LandObjectNode* head;        // the head's collision node
     Task* collisionChild;
-    VxVector headPos;            // the head node's centre last frame
+    VxVector headPos;  // the head node's centre last frame
 };
 Hammer3Work* Hammer3WorkOf(const Task* task);
 // The stage's release hook for hammers without a group (null: none).

@@ -241,7 +241,8 @@ void Swing(Task* task, IronBarWork* w) {
     o->action = kIronBarThrown;
     if (Stage14(task)) Work14Of(task)->flightFrames = 0;
     else o->spare = 0;
-    RequestPlayerAction(w->rider, kIronBarActionMotion, Backwards(task) ? kIronBarMotionThrowBack : kIronBarMotionThrow);
+    RequestPlayerAction(w->rider, kIronBarActionMotion,
+                        Backwards(task) ? kIronBarMotionThrowBack : kIronBarMotionThrow);
     pw->motion.frame = 0.0f;
     o->nextAction = 0;
     SpinRate(w) = std::fabs(w->swingSpeed);
@@ -345,11 +346,11 @@ void Exec(Task* task, int32_t stage) {
     if (light != nullptr) SetStageLightRecord(kIronBarLightSlot, light);
     if (o->action != kIronBarSwinging) w->spare[kIronBarWindowWord] = 0;
     switch (o->action) {
-    case kIronBarIdle:
-        if (!Idle(task, w)) return;
-        break;
-    case kIronBarSwinging: Swing(task, w); break;
-    default: Thrown(task, w); break;
+        case kIronBarIdle:
+            if (!Idle(task, w)) return;
+            break;
+        case kIronBarSwinging: Swing(task, w); break;
+        default: Thrown(task, w); break;
     }
     EndOfExec(task, w);
 }

@@ -27,10 +27,10 @@ struct StageLight;
 // 14, the in-use-during-freeze flag.
 struct IronBarWork {
     uint32_t spare[3];
-    float swingSpeed;     // degrees per frame, signed
-    int32_t swingAngle;   // angle units
-    int32_t throwHeading; // yaw from the bar to the landing point
-    int32_t launchAngle;  // elevation of the throw's initial velocity
+    float swingSpeed;      // degrees per frame, signed
+    int32_t swingAngle;    // angle units
+    int32_t throwHeading;  // yaw from the bar to the landing point
+    int32_t launchAngle;   // elevation of the throw's initial velocity
     float velocityX, velocityY, velocityZ;
     int32_t riseFrames, fallFrames, totalFrames;
     float grabOffset;     // along the bar

@@ -45,7 +45,8 @@ bool TableSound(const RoadsideModelTable* table) {
         if (row.object != nullptr) {
             size_t size = 0;
             const uint8_t* base = DataModuleImage(&size);
-            if (!InsideDataModule(row.object, sizeof(VxObject)) || LandCheckNodeTree(row.object, base, size, false) == 0)
+            if (!InsideDataModule(row.object, sizeof(VxObject)) ||
+                LandCheckNodeTree(row.object, base, size, false) == 0)
                 return false;
         }
         if (row.texlist != nullptr && !InsideDataModule(row.texlist, sizeof(VxTexlist))) return false;
@@ -63,7 +64,7 @@ const RoadsideModelTable* TakeTable(Stg13Data which) {
     if (!s) {
         s = true;
         win::OutputDebugString(which == Stg13Data::SignsTable ? "stage 13: the signs table has no usable rows\n"
-                                                               : "stage 13: the road-object table has no usable rows\n");
+                                                              : "stage 13: the road-object table has no usable rows\n");
     }
     return nullptr;
 }
@@ -90,10 +91,10 @@ void LoadProp(Task* task, const RoadsideModelTable* table) {
     if (row.shapes != nullptr && row.shapeCount > 0)
         CollisionInit(task, row.shapes, static_cast<int32_t>(row.shapeCount), 4);
     switch (row.display) {
-    case kRoadsideDisplayPlain: task->display = &RoadsideDisplayPlain; break;
-    case kRoadsideDisplayOffset: task->display = &RoadsideDisplayOffset; break;
-    case kRoadsideDisplayStretched: task->display = &RoadsideDisplayStretched; break;
-    default: task->display = nullptr; break;
+        case kRoadsideDisplayPlain: task->display = &RoadsideDisplayPlain; break;
+        case kRoadsideDisplayOffset: task->display = &RoadsideDisplayOffset; break;
+        case kRoadsideDisplayStretched: task->display = &RoadsideDisplayStretched; break;
+        default: task->display = nullptr; break;
     }
     task->spare[1] = 0;
     if ((row.flags & kRoadsideKeepMatrix) != 0) {
@@ -171,7 +172,8 @@ void RoadsidePropDestroy(Task* task) {
     task->velocityWork = nullptr;
     task->userWork = nullptr;
     task->auxWork = nullptr;
-    if (task->setEntry != nullptr && task->objectWork != nullptr) task->setEntry->savedByte = task->objectWork->nextAction;
+    if (task->setEntry != nullptr && task->objectWork != nullptr)
+        task->setEntry->savedByte = task->objectWork->nextAction;
 }
 
 void RoadsideDisplayPlain(Task* task) {

@@ -75,4 +75,3 @@ void SePatcarExec(Task* task);
 // The siren's pitch for the camera's change of distance in one frame.
 int32_t SirenPitch(float change);
 void ObjectSeKaze13(Task* task);
-

@@ -199,7 +199,7 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStg13ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        const TaskCallback load = r.own != nullptr             ? r.own
+        const TaskCallback load = r.own != nullptr          ? r.own
                                   : r.load == Load::Program ? FindObjectLoadFunction(r.name)
                                                             : &PlaceholderObjectExec;
         gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, load, r.name};
@@ -452,10 +452,8 @@ void NoconDestructor(Task* task) {
 bool LatestPosition(int32_t player, VxVector* out) {
     const ObjectWork* object = PlayerObjectWorks[player];
     if (object == nullptr) return false;
-    if (PlayerPositionHistory != nullptr)
-        *out = PlayerPositionHistory[player * 256 + PlayerHistoryIndex[player]];
-    else
-        *out = object->pos;
+    if (PlayerPositionHistory != nullptr) *out = PlayerPositionHistory[player * 256 + PlayerHistoryIndex[player]];
+    else *out = object->pos;
     return true;
 }
 

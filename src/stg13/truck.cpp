@@ -41,8 +41,8 @@ const CollisionShape kTruckBumpShapes[2] = {
     {0, kShapeBox, 0x70, 0xEF, 0x108020, {0.0f, 0.0f, -200.0f}, 250.0f, 400.0f, 210.0f, 0, 0, 0},
     {0, kShapeBox, 0x77, 0xEF, 0x108028, {0.0f, 0.0f, -200.0f}, 250.0f, 400.0f, 195.0f, 0, 0, 0},
 };
-const CollisionShape kTruckWreckShape = {0, kShapeBox, 0x77, 0, 0x8, {0.0f, -100.0f, -130.0f},
-                                         250.0f, 260.0f, 160.0f, 0, 0, 0};
+const CollisionShape kTruckWreckShape = {0,      kShapeBox, 0x77,   0, 0x8, {0.0f, -100.0f, -130.0f},
+                                         250.0f, 260.0f,    160.0f, 0, 0,   0};
 
 namespace {
 
@@ -415,48 +415,47 @@ void ObjectTruckExec(Task* task) {
     const bool crashed = o->action == kTruckCrashed;
     // 4. State step.
     switch (o->action) {
-    case kTruckDriving:
-        if (contact) {
-            w->glow = 1.0f;
-            o->action = kTruckGlowRising;
+        case kTruckDriving:
+            if (contact) {
+                w->glow = 1.0f;
+                o->action = kTruckGlowRising;
+            }
+            break;
+        case kTruckGlowRising:
+            w->glow += 1.0f / 300.0f;
+            if (w->glow > 1.0f) {
+                w->glow = 1.0f;
+                o->action = kTruckGlowFading;
+            }
+            break;
+        case kTruckGlowFading:
+            w->glow -= 1.0f / 300.0f;
+            if (w->glow < 0.0f) {
+                w->glow = 0.0f;
+                o->action = kTruckDriving;
+            }
+            break;
+        case kTruckCrashed: {
+            w->spin += speed;
+            speed -= w->spin * 0.05f;
+            if (w->spin > 0.0f) {
+                w->spin = 0.0f;
+                speed = -std::fabs(speed) * 0.8f;
+            }
+            speed *= 0.97f;
+            const VxVector pivot = {0.0f, 20.0f, -70.0f};
+            VxVector before = pivot;
+            TurnY(o->ang.y, &before);
+            o->ang.y += crt::FloatToInt(std::fabs(speed) * 0.7f * kDegree);
+            w->trailer.y -= crt::FloatToInt(std::fabs(speed) * 0.14f * kDegree);
+            o->ang.z -= crt::FloatToInt(std::fabs(speed) * 0.1f * kDegree);
+            VxVector after = pivot;
+            TurnY(o->ang.y, &after);
+            o->pos.x += before.x - after.x;
+            o->pos.z += before.z - after.z;
+            break;
         }
-        break;
-    case kTruckGlowRising:
-        w->glow += 1.0f / 300.0f;
-        if (w->glow > 1.0f) {
-            w->glow = 1.0f;
-            o->action = kTruckGlowFading;
-        }
-        break;
-    case kTruckGlowFading:
-        w->glow -= 1.0f / 300.0f;
-        if (w->glow < 0.0f) {
-            w->glow = 0.0f;
-            o->action = kTruckDriving;
-        }
-        break;
-    case kTruckCrashed: {
-        w->spin += speed;
-        speed -= w->spin * 0.05f;
-        if (w->spin > 0.0f) {
-            w->spin = 0.0f;
-            speed = -std::fabs(speed) * 0.8f;
-        }
-        speed *= 0.97f;
-        const VxVector pivot = {0.0f, 20.0f, -70.0f};
-        VxVector before = pivot;
-        TurnY(o->ang.y, &before);
-        o->ang.y += crt::FloatToInt(std::fabs(speed) * 0.7f * kDegree);
-        w->trailer.y -= crt::FloatToInt(std::fabs(speed) * 0.14f * kDegree);
-        o->ang.z -= crt::FloatToInt(std::fabs(speed) * 0.1f * kDegree);
-        VxVector after = pivot;
-        TurnY(o->ang.y, &after);
-        o->pos.x += before.x - after.x;
-        o->pos.z += before.z - after.z;
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
     // 5. Move.
     int32_t segment = w->segment;
@@ -493,7 +492,8 @@ void ObjectTruckExec(Task* task) {
         const int32_t dx = ground ? 3 : 20, lx = ground ? 1456 : 91;
         const int32_t dy = ground ? 3 : 8, ly = ground ? 1456 : 236;
         const int32_t dz = ground ? 8 : 10, lz = ground ? 364 : 91;
-        newCab = {StepAngle(o->ang.x, cab.x, dx, lx), StepAngle(o->ang.y, cab.y, dy, ly), StepAngle(o->ang.z, roll, dz, lz)};
+        newCab = {StepAngle(o->ang.x, cab.x, dx, lx), StepAngle(o->ang.y, cab.y, dy, ly),
+                  StepAngle(o->ang.z, roll, dz, lz)};
         newTrailer = {StepAngle(w->trailer.x, relativePitch, dx, lx), StepAngle(w->trailer.y, relativeYaw, dy, ly),
                       StepAngle(w->trailer.z, trailerRoll, dz, lz)};
     }
@@ -575,7 +575,8 @@ void ObjectTruckExec(Task* task) {
             if (dist > 150.0f) {
                 speed = std::fmin((std::fmax(speed, 0.0f) + 0.01f) * 1.015f, hard ? 14.0f : 12.0f);
             } else {
-                const uint16_t countdown = PlayerWorks[0] != nullptr ? static_cast<uint16_t>(PlayerWorks[0]->noControlTimer) : 0;
+                const uint16_t countdown =
+                    PlayerWorks[0] != nullptr ? static_cast<uint16_t>(PlayerWorks[0]->noControlTimer) : 0;
                 if (!hard) {
                     if (speed >= 0.01f) {
                         if (dist < 138.0f && speed > 0.38f * cruise) speed *= 0.95f;
@@ -895,8 +896,8 @@ static VxTexlist* TakeLampTexlist(Stg13Data which) {
     auto* list = static_cast<VxTexlist*>(FindStageData(Stg13DataName(which)));
     if (list == nullptr || !InsideDataModule(list, sizeof(VxTexlist))) return nullptr;
     if (list->count > kMaxLampTextures) return nullptr;
-    if (list->count > 0 && (list->textures == nullptr ||
-                            !InsideDataModule(list->textures, size_t(list->count) * sizeof(VxTexName))))
+    if (list->count > 0 &&
+        (list->textures == nullptr || !InsideDataModule(list->textures, size_t(list->count) * sizeof(VxTexName))))
         return nullptr;
     return list;
 }
@@ -908,8 +909,7 @@ void Stg13TakeTruckData() {
     if (route != nullptr && (route->kind & 0x7FFF) == 0 && route->count >= 2 &&
         InsideDataModule(route->points, static_cast<size_t>(route->count) * sizeof(VxVector)))
         TruckRoute = route;
-    else
-        SayOnce(saidRoute, "stage 13: no sound truck route; the truck is left out\n");
+    else SayOnce(saidRoute, "stage 13: no sound truck route; the truck is left out\n");
     TruckModelData.tree = FindStageModelNode(Stg13DataName(Stg13Data::TruckModel));
     TruckModelData.body = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::TruckTexlist)));
     TruckModelData.lampsLit = TakeLampTexlist(Stg13Data::TruckLampsLit);

@@ -42,10 +42,10 @@ struct TruckWork {
     VxVector previous;
     uint16_t phase;  // display wobble phase
     uint16_t spareHalf;
-    float glow;          // hit glow, 0..1
-    VxAngle3 trailer;    // relative to the cab
-    float spin;          // crash spin accumulator
-    float cabOffset;     // lateral offsets from the route line (to its right)
+    float glow;        // hit glow, 0..1
+    VxAngle3 trailer;  // relative to the cab
+    float spin;        // crash spin accumulator
+    float cabOffset;   // lateral offsets from the route line (to its right)
     float trailerOffset;
     VxVector cabSway;
     VxVector trailerSway;

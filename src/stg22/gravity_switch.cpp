@@ -215,14 +215,15 @@ void GravitySwitchExec(Task* task) {
 
 float GravitySwitchLeverFactor(const Task* task) {
     const ObjectWork* w = task->objectWork;
-    float h = w->spare != 0 ? static_cast<float>(w->spare) / 40.0f * 1.8f
-                            : static_cast<float>(task->spare[1]) / 40.0f * 2.0f;
+    float h =
+        w->spare != 0 ? static_cast<float>(w->spare) / 40.0f * 1.8f : static_cast<float>(task->spare[1]) / 40.0f * 2.0f;
     return h > 1.0f ? 1.0f : h;
 }
 
 void GravitySwitchDisplay(Task* task) {
     ObjectWork* w = task->objectWork;
-    auto* texlist = static_cast<VxTexlist*>(FindStageData(Stg22GravityTubeDataName(Stg22GravityTubeData::SwitchTexlist)));
+    auto* texlist =
+        static_cast<VxTexlist*>(FindStageData(Stg22GravityTubeDataName(Stg22GravityTubeData::SwitchTexlist)));
     if (texlist != nullptr) vxSetTexlist(texlist);
     const float h = GravitySwitchLeverFactor(task);
     const int32_t lever = static_cast<int32_t>((1.0f - h) * -45.0f * 182.04445f);

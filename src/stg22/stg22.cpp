@@ -32,8 +32,8 @@
 #include "src/stg22/tube.h"
 #include "src/kernel/texture.h"
 
-ModeDescriptor Stage22Mode = {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '}, ModeKindPlay, InitStage22, FreeStage22,
-                              Stage22Exec};
+ModeDescriptor Stage22Mode = {
+    {'S', 'T', 'G', '2', '2', ' ', ' ', ' '}, ModeKindPlay, InitStage22, FreeStage22, Stage22Exec};
 
 // Direction, then the diffuse and the ambient scale, then the colour.
 const StageLight kStage22DefaultLights[2] = {
@@ -42,11 +42,10 @@ const StageLight kStage22DefaultLights[2] = {
 };
 
 const char* const kStage22BackgroundTextureNames[kStage22BackgroundTextures] = {
-    "tx_poison001", "tx_poison002", "tx_poison003", "tx_poison004", "tx_poison005", "tx_poison006",
-    "tx_poison007", "tx_poison008", "tx_poison009", "tx_poison010", "tx_poison011", "tx_poison012",
-    "tx_poison013", "s22_strip",    "s22_panel_a",  "s22_panel_b",  "s22_chase_a",  "s22_chase_b",
-    "s22_space",    "s22_stars",    "s22_marker",   "s22_marker_lit", "land22_x",   "land22_uv001",
-    "land22_uv002", "land22_uv003", "land22_uv004", "land22_uv005",
+    "tx_poison001",   "tx_poison002", "tx_poison003", "tx_poison004", "tx_poison005", "tx_poison006", "tx_poison007",
+    "tx_poison008",   "tx_poison009", "tx_poison010", "tx_poison011", "tx_poison012", "tx_poison013", "s22_strip",
+    "s22_panel_a",    "s22_panel_b",  "s22_chase_a",  "s22_chase_b",  "s22_space",    "s22_stars",    "s22_marker",
+    "s22_marker_lit", "land22_x",     "land22_uv001", "land22_uv002", "land22_uv003", "land22_uv004", "land22_uv005",
 };
 
 Task* Stage22Manager = nullptr;
@@ -167,7 +166,7 @@ void BuildObjectList() {
     if (gObjectList.rows != nullptr) return;
     for (int i = 0; i < kStage22ObjectRows; ++i) {
         const RowSpec& r = kRows[i];
-        const TaskCallback load = r.own != nullptr             ? r.own
+        const TaskCallback load = r.own != nullptr          ? r.own
                                   : r.load == Load::Program ? FindObjectLoadFunction(r.name)
                                                             : &PlaceholderObjectExec;
         gRows[i] = {r.workFlags, 2, r.flags, r.rangeSquared, load, r.name};
@@ -195,7 +194,10 @@ VxTexName gEffTexCommon[kTexCapacity] = {};
 VxTexName gObjTexCommon[kTexCapacity] = {};
 // "bgtex22" keeps its names, so that the companion lists find theirs.
 VxTexName gBgTex22[kTexCapacity] = {
-#define N22(i) {kStage22BackgroundTextureNames[i], 0, {}}
+#define N22(i)                                   \
+    {                                            \
+        kStage22BackgroundTextureNames[i], 0, {} \
+    }
     N22(0),  N22(1),  N22(2),  N22(3),  N22(4),  N22(5),  N22(6),  N22(7),  N22(8),  N22(9),
     N22(10), N22(11), N22(12), N22(13), N22(14), N22(15), N22(16), N22(17), N22(18), N22(19),
     N22(20), N22(21), N22(22), N22(23), N22(24), N22(25), N22(26), N22(27),
@@ -207,12 +209,9 @@ VxTexlist gLists[4] = {{gObjTexStg22, kTexCapacity},
                        {gBgTex22, kStage22BackgroundTextures}};
 // "objtex_stg22", "efftex_common", "objtex_common", the land's list (pair 3,
 // bound by the frame) and the background's list (bound only), then the end.
-TexlistPair gObjectTextures[6] = {{"objtex_stg22", &gLists[0]},
-                                  {"efftex_common", &gLists[1]},
-                                  {"objtex_common", &gLists[2]},
-                                  {nullptr, nullptr},
-                                  {nullptr, &gLists[3]},
-                                  {nullptr, nullptr}};
+TexlistPair gObjectTextures[6] = {{"objtex_stg22", &gLists[0]},  {"efftex_common", &gLists[1]},
+                                  {"objtex_common", &gLists[2]}, {nullptr, nullptr},
+                                  {nullptr, &gLists[3]},         {nullptr, nullptr}};
 TexlistPair gBackgroundTextures[2] = {{"bgtex22", &gLists[3]}, {nullptr, nullptr}};
 
 // The background's companion lists, taking their textures from "bgtex22": the
@@ -221,12 +220,11 @@ TexlistPair gBackgroundTextures[2] = {{"bgtex22", &gLists[3]}, {nullptr, nullptr
 // space sky (2), the two land lists of the data module and the ground marker
 // (2); null ends the list.
 VxTexName gStripNames[1] = {{"s22_strip", 0, {}}};
-VxTexName gSurfaceNames[13] = {
-    {"tx_poison001", 0, {}}, {"tx_poison002", 0, {}}, {"tx_poison003", 0, {}},
-    {"tx_poison004", 0, {}}, {"tx_poison005", 0, {}}, {"tx_poison006", 0, {}},
-    {"tx_poison007", 0, {}}, {"tx_poison008", 0, {}}, {"tx_poison009", 0, {}},
-    {"tx_poison010", 0, {}}, {"tx_poison011", 0, {}}, {"tx_poison012", 0, {}},
-    {"tx_poison013", 0, {}}};
+VxTexName gSurfaceNames[13] = {{"tx_poison001", 0, {}}, {"tx_poison002", 0, {}}, {"tx_poison003", 0, {}},
+                               {"tx_poison004", 0, {}}, {"tx_poison005", 0, {}}, {"tx_poison006", 0, {}},
+                               {"tx_poison007", 0, {}}, {"tx_poison008", 0, {}}, {"tx_poison009", 0, {}},
+                               {"tx_poison010", 0, {}}, {"tx_poison011", 0, {}}, {"tx_poison012", 0, {}},
+                               {"tx_poison013", 0, {}}};
 VxTexName gSurfaceA[1] = {{"s22_panel_a", 0, {}}};
 VxTexName gSurfaceB[1] = {{"s22_panel_b", 0, {}}};
 VxTexName gChaseA[1] = {{"s22_chase_a", 0, {}}};
@@ -269,9 +267,9 @@ const char* Bank() { return StageBankName(kStage); }
 const char* VisibilityPicture() { return FindStageModuleString(StageModuleData::VisibilityPicture, kStage); }
 
 const LandVisibilityColour kVisibilityColours[13] = {
-    {0xFF000000u, 0x0},     {0xFFFFFF00u, 0x8C2},   {0xFFFF0000u, 0x1886},  {0xFFFF00FFu, 0x1180},
-    {0xFF00FFFFu, 0x18004}, {0xFFFF7D00u, 0x210C},  {0xFF0000FFu, 0x16300}, {0xFF007D00u, 0x20010},
-    {0xFF7D007Du, 0x4200},  {0xFF7D0000u, 0xC620},  {0xFF007D7Du, 0x460},   {0xFF00FF00u, 0x30040},
+    {0xFF000000u, 0x0},     {0xFFFFFF00u, 0x8C2},  {0xFFFF0000u, 0x1886},  {0xFFFF00FFu, 0x1180},
+    {0xFF00FFFFu, 0x18004}, {0xFFFF7D00u, 0x210C}, {0xFF0000FFu, 0x16300}, {0xFF007D00u, 0x20010},
+    {0xFF7D007Du, 0x4200},  {0xFF7D0000u, 0xC620}, {0xFF007D7Du, 0x460},   {0xFF00FF00u, 0x30040},
     {0xFF00007Du, 0x60000},
 };
 const LandVisibilityColour* VisibilityColours(bool, int32_t* rows) {
@@ -335,44 +333,25 @@ struct PlateSpec {
     float sx, sz;
 };
 constexpr PlateSpec kPlates[kStage22KillPlateCount] = {
-    {-3830, -14, -1700, 0, 0, 0, 460, 450},
-    {-3830, -14, -1010, 0, 0, 0, 460, 450},
-    {-3655, -14, -1355, 0, 0, 0, 110, 260},
-    {-4005, -14, -1355, 0, 0, 0, 110, 260},
-    {-9230, -1460, -2904, 0, 0, 0, 1400, 1260},
-    {-9230, -360, -2904, 180, 0, 0, 1400, 1260},
-    {-9230, -910, -2274, 90, 180, 0, 1400, 1150},
-    {-9230, -910, -3534, 90, 0, 0, 1400, 1150},
-    {-8530, -910, -3259, 90, 270, 0, 568.02f, 1150},
-    {-8530, -910, -2551, 90, 270, 0, 568.02f, 1150},
-    {-8530, -1298, -2905, 90, 270, 0, 160, 400},
-    {-8530, -687, -2905, 90, 270, 0, 160, 700},
-    {-3957, 454, -1355, 90, 90, 0, 300, 300},
-    {-3826, 454, -1483, 90, 0, 0, 300, 300},
-    {-3830, -763, -1355, 0, 0, 0, 460, 460},
-    {-3830, -443, -1580, 90, 0, 0, 450, 700},
-    {-3605, -443, -1355, 90, 270, 0, 450, 700},
-    {-3830.4f, -444, -1130.1f, 90, 0, 0, 450, 700},
-    {-4055, -443, -1511, 90, 90, 0, 160, 700},
-    {-4055, -443, -1199, 90, 90, 0, 160, 700},
-    {-4055, -348, -1355, 90, 90, 0, 170, 530},
-    {-4055, -726, -1355, 90, 90, 0, 170, 84},
-    {-3702, 454, -1355, 90, 270, 0, 300, 300},
-    {-8520, -910, -3259, 90, 270, 0, 568.02f, 1150},
-    {-8520, -687, -2905, 90, 270, 0, 160, 700},
-    {-8520, -1298, -2905, 90, 270, 0, 160, 400},
-    {-9230, -910, -2264, 90, 180, 0, 1600, 1150},
-    {-9230, -910, -3554, 90, 0, 0, 1600, 1150},
-    {-8520, -910, -2551, 90, 270, 0, 568.02f, 1150},
-    {-9230, -1470, -2904, 0, 0, 0, 1500, 1500},
-    {-9230, -350, -2904, 180, 0, 0, 1500, 1500},
-    {-3830, -443, -1590, 90, 0, 0, 500, 750},
-    {-3595, -443, -1355, 90, 270, 0, 500, 750},
-    {-3830.4f, -444, -1120.1f, 90, 0, 0, 500, 750},
-    {-4065, -443, -1511, 90, 90, 0, 160, 750},
-    {-4065, -443, -1199, 90, 90, 0, 160, 750},
-    {-4065, -348, -1355, 90, 90, 0, 170, 530},
-    {-4065, -731, -1355, 90, 90, 0, 170, 100},
+    {-3830, -14, -1700, 0, 0, 0, 460, 450},          {-3830, -14, -1010, 0, 0, 0, 460, 450},
+    {-3655, -14, -1355, 0, 0, 0, 110, 260},          {-4005, -14, -1355, 0, 0, 0, 110, 260},
+    {-9230, -1460, -2904, 0, 0, 0, 1400, 1260},      {-9230, -360, -2904, 180, 0, 0, 1400, 1260},
+    {-9230, -910, -2274, 90, 180, 0, 1400, 1150},    {-9230, -910, -3534, 90, 0, 0, 1400, 1150},
+    {-8530, -910, -3259, 90, 270, 0, 568.02f, 1150}, {-8530, -910, -2551, 90, 270, 0, 568.02f, 1150},
+    {-8530, -1298, -2905, 90, 270, 0, 160, 400},     {-8530, -687, -2905, 90, 270, 0, 160, 700},
+    {-3957, 454, -1355, 90, 90, 0, 300, 300},        {-3826, 454, -1483, 90, 0, 0, 300, 300},
+    {-3830, -763, -1355, 0, 0, 0, 460, 460},         {-3830, -443, -1580, 90, 0, 0, 450, 700},
+    {-3605, -443, -1355, 90, 270, 0, 450, 700},      {-3830.4f, -444, -1130.1f, 90, 0, 0, 450, 700},
+    {-4055, -443, -1511, 90, 90, 0, 160, 700},       {-4055, -443, -1199, 90, 90, 0, 160, 700},
+    {-4055, -348, -1355, 90, 90, 0, 170, 530},       {-4055, -726, -1355, 90, 90, 0, 170, 84},
+    {-3702, 454, -1355, 90, 270, 0, 300, 300},       {-8520, -910, -3259, 90, 270, 0, 568.02f, 1150},
+    {-8520, -687, -2905, 90, 270, 0, 160, 700},      {-8520, -1298, -2905, 90, 270, 0, 160, 400},
+    {-9230, -910, -2264, 90, 180, 0, 1600, 1150},    {-9230, -910, -3554, 90, 0, 0, 1600, 1150},
+    {-8520, -910, -2551, 90, 270, 0, 568.02f, 1150}, {-9230, -1470, -2904, 0, 0, 0, 1500, 1500},
+    {-9230, -350, -2904, 180, 0, 0, 1500, 1500},     {-3830, -443, -1590, 90, 0, 0, 500, 750},
+    {-3595, -443, -1355, 90, 270, 0, 500, 750},      {-3830.4f, -444, -1120.1f, 90, 0, 0, 500, 750},
+    {-4065, -443, -1511, 90, 90, 0, 160, 750},       {-4065, -443, -1199, 90, 90, 0, 160, 750},
+    {-4065, -348, -1355, 90, 90, 0, 170, 530},       {-4065, -731, -1355, 90, 90, 0, 170, 100},
 };
 
 int32_t Degrees(float d) { return static_cast<int32_t>(d * 65536.0f / 360.0f); }
@@ -432,11 +411,11 @@ VxVector PlayerCentre(const ObjectWork* o) {
 }  // namespace
 
 const Stage22KillPlate Stage22KillPlates[kStage22KillPlateCount] = {
-#define P22(i) {&gPlateNodes.nodes[i]}
-    P22(0),  P22(1),  P22(2),  P22(3),  P22(4),  P22(5),  P22(6),  P22(7),  P22(8),  P22(9),
-    P22(10), P22(11), P22(12), P22(13), P22(14), P22(15), P22(16), P22(17), P22(18), P22(19),
-    P22(20), P22(21), P22(22), P22(23), P22(24), P22(25), P22(26), P22(27), P22(28), P22(29),
-    P22(30), P22(31), P22(32), P22(33), P22(34), P22(35), P22(36), P22(37),
+#define P22(i) \
+    { &gPlateNodes.nodes[i] }
+    P22(0),  P22(1),  P22(2),  P22(3),  P22(4),  P22(5),  P22(6),  P22(7),  P22(8),  P22(9),  P22(10), P22(11), P22(12),
+    P22(13), P22(14), P22(15), P22(16), P22(17), P22(18), P22(19), P22(20), P22(21), P22(22), P22(23), P22(24), P22(25),
+    P22(26), P22(27), P22(28), P22(29), P22(30), P22(31), P22(32), P22(33), P22(34), P22(35), P22(36), P22(37),
 #undef P22
 };
 
@@ -548,8 +527,7 @@ bool Stage22PlateHolds(int row, const VxVector& point, const VxVector& gravity) 
     vxTransformPoint(&gPlateFrames.unrotate[row], &local, &d);
     local.x /= n->scl[0];
     local.z /= n->scl[2];
-    return local.x > -0.5f && local.x < 0.5f && local.y > -30.0f && local.y < 0.0f && local.z > -0.5f &&
-           local.z < 0.5f;
+    return local.x > -0.5f && local.x < 0.5f && local.y > -30.0f && local.y < 0.0f && local.z > -0.5f && local.z < 0.5f;
 }
 
 int32_t Stage22FindKillPlate(const VxVector& point, const VxVector& gravity) {

@@ -95,7 +95,9 @@ bool SoundPolyline(const TubePolyline* line) {
 // The controller's slots: the segment index in the velocity-work slot and the
 // fraction in the user-work slot, values rather than records.
 int32_t Segment(const Task* t) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(t->velocityWork)); }
-void SetSegment(Task* t, int32_t s) { t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(static_cast<intptr_t>(s)); }
+void SetSegment(Task* t, int32_t s) {
+    t->velocityWork = reinterpret_cast<PlayerVelocityWork*>(static_cast<intptr_t>(s));
+}
 float Fraction(const Task* t) {
     const uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t->userWork));
     float f;

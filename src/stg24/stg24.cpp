@@ -35,8 +35,8 @@
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/texture.h"
 
-ModeDescriptor Stage24Mode = {{'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, ModeKindPlay, InitStage24, FreeStage24,
-                              Stage24Exec};
+ModeDescriptor Stage24Mode = {
+    {'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, ModeKindPlay, InitStage24, FreeStage24, Stage24Exec};
 
 // Direction, then the diffuse and the ambient scale, then the colour.
 const StageLight kStage24DefaultLights[2] = {
@@ -204,7 +204,10 @@ VxTexName gEffTexCommon[kTexCapacity] = {};
 VxTexName gObjTexCommon[kTexCapacity] = {};
 // "bgtex24" keeps its names, so that the model lists find theirs.
 VxTexName gBgTex24[kStage24BackgroundTextures] = {
-#define N24(i) {kStage24BackgroundTextureNames[i], 0, {}}
+#define N24(i)                                   \
+    {                                            \
+        kStage24BackgroundTextureNames[i], 0, {} \
+    }
     N24(0),  N24(1),  N24(2),  N24(3),  N24(4),  N24(5),  N24(6),  N24(7),  N24(8),  N24(9),
     N24(10), N24(11), N24(12), N24(13), N24(14), N24(15), N24(16), N24(17), N24(18), N24(19),
 #undef N24
@@ -378,9 +381,7 @@ void InitStage24() {
     LandPointLightMode = 1;
 }
 
-void FreeStage24() {
-    RunStageFree();
-}
+void FreeStage24() { RunStageFree(); }
 
 const StageMotionList* Stage24MotionList() { return gMotion.list[0].motion != nullptr ? gMotion.list : nullptr; }
 

@@ -41,8 +41,8 @@
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
 
-ModeDescriptor Stg25Mode = {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, InitStage25, FreeStage25,
-                            Stage25Exec};
+ModeDescriptor Stg25Mode = {
+    {'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, InitStage25, FreeStage25, Stage25Exec};
 
 // Light A then light B: direction, the two scales, the colour.
 const StageLight kStage25DefaultLights[2] = {
@@ -85,38 +85,102 @@ struct RowSpec {
 // Names with their trailing blanks, as the set files' rows know them. The
 // enemy kinds named after persons carry names of ours.
 const RowSpec kRows[kStage25ObjectRows] = {
-    {"RING   ", 0x02, 0x10, 0},          {"RING_LINEAR", 0x02, 0x20, 0},     {"RING_CIRCLE", 0x02, 0x20, 0},
-    {"SPRA   ", 0x02, 0, 0},             {"SPRB   ", 0x02, 0, 0},            {"3SPRING", 0x02, 0, 0},
-    {"BIGJUMP   ", 0x06, 0, 0},          {"KASOKU ", 0x02, 0, 0},            {"SAVEPOINT", 0x0E, 0, 0},
-    {"SWITCH   ", 0x02, 0, 0},           {"ITEMBOX   ", 0x02, 0x30, 0},      {"ITEMBOXAIR   ", 0x02, 0x30, 0},
-    {"ITEMBOXBALLOON", 0x02, 0x30, 0},   {"LEVUPDAI", 0x02, 0, 0},           {"GOALRING", 0x02, 0, 0},
-    {"GEMSTONE", 0x02, 0x84, 0},         {"UDREEL", 0x02, 0, 0},             {"ORI", 0x02, 0, 0},
-    {"DYNAMITE", 0x02, 0, 0},            {"CONTWOOD", 0x02, 0, 0},           {"CONTIRON", 0x02, 0, 0},
-    {"ROCKET   ", 0x06, 0, 0},           {"ROCKETMISSSILE", 0x06, 0, 0},     {"SCHBOX", 0x02, 0, 0},
-    {"HINTBOX", 0x02, 0, 0},             {"MSGER", 0x03, 0, 0},              {"SSS", 0x03, 0, 0},
-    {"SOLIDBOX", 0x02, 0, 0},            {"DMYOBJ", 0x02, 0, 0},             {"SOAP SW", 0x02, 0, 0},
-    {"SKULL", 0x02, 0, 0},               {"PSKULL", 0x03, 0, 0},             {"POMUPIPE", 0x02, 0, 0},
-    {"MINIMAL", 0x02, 0, 0},             {"WSMMLS", 0x02, 0, 0},             {"CONTPOMU", 0x02, 0, 0},
-    {"STOPLSD", 0x02, 0, 0},             {"BRAKDAI", 0x06, 0, 0},            {"VAZEDID", 0x06, 0, 0},
-    {"KDWARPHOLE", 0x02, 0x04, 0},       {"KDDOOR", 0x06, 0, 0},             {"KDITEMBOX", 0x02, 0x30, 0},
-    {"KDDRNGL", 0x02, 0x20, 0},          {"KDDRNGC", 0x02, 0x20, 0},         {"KDSPRING", 0x02, 0, 0},
-    {"KDSPRINGB", 0x02, 0, 0},           {"SPHERE", 0x02, 0, 0},             {"CCYL", 0x02, 0, 0},
-    {"CCUBE", 0x02, 0, 0},               {"CWALL", 0x02, 0, 0},              {"CCIRCLE", 0x02, 0, 0},
-    {"MODMOD ", 0x02, 0, 0},             {"EFFOBJ0", 0x02, 0, 0},            {"BUNCHIN", 0x06, 0, 0},
-    {"IRONBALL2", 0x02, 0, 0},           {"E NORD", 0x02, 0x04, 0},          {"E VESK", 0x02, 0x04, 0},
-    {"SANDGLASS", 0x07, 0x01, 1000},     {"DOOR", 0x07, 0x01, 1000},         {"E TALVE", 0x02, 0x04, 0},
-    {"LIGHT SW", 0x02, 0, 0},            {"E GOLD", 0x02, 0x04, 0},          {"FIREPOT", 0x02, 0, 0},
-    {"MOUTH", 0x02, 0x01, 500},          {"TORCH", 0x02, 0, 0},              {"TORCH2", 0x02, 0, 0},
-    {"MIKOSHI", 0x02, 0, 0},             {"TREASURE", 0x02, 0, 0},           {"STORE", 0x02, 0, 0},
-    {"PAINTING", 0x02, 0, 0},            {"SHADE", 0x02, 0, 0},              {"BAT", 0x02, 0x01, 250},
-    {"TAIMATSU", 0x02, 0, 0},            {"WARP", 0x02, 0x01, 600},          {"WARP2", 0x02, 0x01, 600},
-    {"FAN", 0x02, 0, 0},                 {"MECHA", 0x02, 0, 0},              {"SHAFT", 0x02, 0, 0},
-    {"SPINNER", 0x02, 0, 0},             {"LIONHEAD", 0x03, 0, 0},           {"BIRIBIRI", 0x02, 0, 0},
-    {"DOOR LIGHT", 0x02, 0x01, 500},     {"E 1000", 0x02, 0x04, 0},          {"E GHOST", 0x02, 0x04, 0},
-    {"MAP", 0x0A, 0, 0},                 {"SG_ITEMBOX", 0x02, 0x31, 300},    {"SG_RING", 0x02, 0x11, 300},
-    {"SG_SPRA", 0x02, 0x01, 300},        {"SG_SPRB", 0x02, 0x01, 300},       {"SG_SEARCHBOX", 0x02, 0x01, 300},
-    {"SCORPION", 0x02, 0x01, 400},       {"BUG", 0x02, 0x01, 300},           {"E UNI", 0x02, 0x04, 0},
-    {"RING   ", 0x02, 0x10, 0},          {"BOLL THE MOLE", 0x02, 0x04, 1000}, {"DOORT", 0x06, 0, 0},
+    {"RING   ", 0x02, 0x10, 0},
+    {"RING_LINEAR", 0x02, 0x20, 0},
+    {"RING_CIRCLE", 0x02, 0x20, 0},
+    {"SPRA   ", 0x02, 0, 0},
+    {"SPRB   ", 0x02, 0, 0},
+    {"3SPRING", 0x02, 0, 0},
+    {"BIGJUMP   ", 0x06, 0, 0},
+    {"KASOKU ", 0x02, 0, 0},
+    {"SAVEPOINT", 0x0E, 0, 0},
+    {"SWITCH   ", 0x02, 0, 0},
+    {"ITEMBOX   ", 0x02, 0x30, 0},
+    {"ITEMBOXAIR   ", 0x02, 0x30, 0},
+    {"ITEMBOXBALLOON", 0x02, 0x30, 0},
+    {"LEVUPDAI", 0x02, 0, 0},
+    {"GOALRING", 0x02, 0, 0},
+    {"GEMSTONE", 0x02, 0x84, 0},
+    {"UDREEL", 0x02, 0, 0},
+    {"ORI", 0x02, 0, 0},
+    {"DYNAMITE", 0x02, 0, 0},
+    {"CONTWOOD", 0x02, 0, 0},
+    {"CONTIRON", 0x02, 0, 0},
+    {"ROCKET   ", 0x06, 0, 0},
+    {"ROCKETMISSSILE", 0x06, 0, 0},
+    {"SCHBOX", 0x02, 0, 0},
+    {"HINTBOX", 0x02, 0, 0},
+    {"MSGER", 0x03, 0, 0},
+    {"SSS", 0x03, 0, 0},
+    {"SOLIDBOX", 0x02, 0, 0},
+    {"DMYOBJ", 0x02, 0, 0},
+    {"SOAP SW", 0x02, 0, 0},
+    {"SKULL", 0x02, 0, 0},
+    {"PSKULL", 0x03, 0, 0},
+    {"POMUPIPE", 0x02, 0, 0},
+    {"MINIMAL", 0x02, 0, 0},
+    {"WSMMLS", 0x02, 0, 0},
+    {"CONTPOMU", 0x02, 0, 0},
+    {"STOPLSD", 0x02, 0, 0},
+    {"BRAKDAI", 0x06, 0, 0},
+    {"VAZEDID", 0x06, 0, 0},
+    {"KDWARPHOLE", 0x02, 0x04, 0},
+    {"KDDOOR", 0x06, 0, 0},
+    {"KDITEMBOX", 0x02, 0x30, 0},
+    {"KDDRNGL", 0x02, 0x20, 0},
+    {"KDDRNGC", 0x02, 0x20, 0},
+    {"KDSPRING", 0x02, 0, 0},
+    {"KDSPRINGB", 0x02, 0, 0},
+    {"SPHERE", 0x02, 0, 0},
+    {"CCYL", 0x02, 0, 0},
+    {"CCUBE", 0x02, 0, 0},
+    {"CWALL", 0x02, 0, 0},
+    {"CCIRCLE", 0x02, 0, 0},
+    {"MODMOD ", 0x02, 0, 0},
+    {"EFFOBJ0", 0x02, 0, 0},
+    {"BUNCHIN", 0x06, 0, 0},
+    {"IRONBALL2", 0x02, 0, 0},
+    {"E NORD", 0x02, 0x04, 0},
+    {"E VESK", 0x02, 0x04, 0},
+    {"SANDGLASS", 0x07, 0x01, 1000},
+    {"DOOR", 0x07, 0x01, 1000},
+    {"E TALVE", 0x02, 0x04, 0},
+    {"LIGHT SW", 0x02, 0, 0},
+    {"E GOLD", 0x02, 0x04, 0},
+    {"FIREPOT", 0x02, 0, 0},
+    {"MOUTH", 0x02, 0x01, 500},
+    {"TORCH", 0x02, 0, 0},
+    {"TORCH2", 0x02, 0, 0},
+    {"MIKOSHI", 0x02, 0, 0},
+    {"TREASURE", 0x02, 0, 0},
+    {"STORE", 0x02, 0, 0},
+    {"PAINTING", 0x02, 0, 0},
+    {"SHADE", 0x02, 0, 0},
+    {"BAT", 0x02, 0x01, 250},
+    {"TAIMATSU", 0x02, 0, 0},
+    {"WARP", 0x02, 0x01, 600},
+    {"WARP2", 0x02, 0x01, 600},
+    {"FAN", 0x02, 0, 0},
+    {"MECHA", 0x02, 0, 0},
+    {"SHAFT", 0x02, 0, 0},
+    {"SPINNER", 0x02, 0, 0},
+    {"LIONHEAD", 0x03, 0, 0},
+    {"BIRIBIRI", 0x02, 0, 0},
+    {"DOOR LIGHT", 0x02, 0x01, 500},
+    {"E 1000", 0x02, 0x04, 0},
+    {"E GHOST", 0x02, 0x04, 0},
+    {"MAP", 0x0A, 0, 0},
+    {"SG_ITEMBOX", 0x02, 0x31, 300},
+    {"SG_RING", 0x02, 0x11, 300},
+    {"SG_SPRA", 0x02, 0x01, 300},
+    {"SG_SPRB", 0x02, 0x01, 300},
+    {"SG_SEARCHBOX", 0x02, 0x01, 300},
+    {"SCORPION", 0x02, 0x01, 400},
+    {"BUG", 0x02, 0x01, 300},
+    {"E UNI", 0x02, 0x04, 0},
+    {"RING   ", 0x02, 0x10, 0},
+    {"BOLL THE MOLE", 0x02, 0x04, 1000},
+    {"DOORT", 0x06, 0, 0},
 };
 constexpr int kMouthRow = 63, kDoorLightRow = 81, kLastEnemyRow = 94;
 
@@ -138,9 +202,9 @@ struct PackSpec {
     uint32_t count;
 };
 constexpr PackSpec kPacks[] = {
-    {"objtex_stg25", 51},   {"efftex_common", 121},   {"objtex_common", 87}, {"stg25_fire_blue", 16},
-    {"stg25_fire_green", 16}, {"stg25_fire_red", 16}, {"stg25_water", 14},   {"stg25_map", 1},
-    {"objtex_container", 4},
+    {"objtex_stg25", 51},    {"efftex_common", 121},   {"objtex_common", 87},
+    {"stg25_fire_blue", 16}, {"stg25_fire_green", 16}, {"stg25_fire_red", 16},
+    {"stg25_water", 14},     {"stg25_map", 1},         {"objtex_container", 4},
 };
 static_assert(int(sizeof kPacks / sizeof kPacks[0]) == kStage25TexturePacks, "one list per pack");
 Stage25TextureTables gTables;
@@ -203,10 +267,10 @@ StageHookFill gHooks{};
 // Stage motions: the list the frame installed.
 const StageMotionList* MotionList() {
     if (StageFrameNow.motions != nullptr) return StageFrameNow.motions;
-    const auto* list = static_cast<const StageMotionList*>(
-        FindStageData(StageModuleDataName(StageModuleData::MotionList, kStage)));
+    const auto* list =
+        static_cast<const StageMotionList*>(FindStageData(StageModuleDataName(StageModuleData::MotionList, kStage)));
     return list != nullptr && CountStageMotions(list, 300) >= 0 && InsideDataModule(list, sizeof *list) ? list
-                                                                                                         : nullptr;
+                                                                                                        : nullptr;
 }
 
 bool Near(const VxVector& a, const float b[3], float distance) {

@@ -221,7 +221,10 @@ VxTexName gObjTexStg32[kObjTextures] = {};
 VxTexName gEffTexCommon[kTexCapacity] = {};
 VxTexName gObjTexCommon[kTexCapacity] = {};
 VxTexName gBgTex32[kBgTextures] = {
-#define N32(i) {kStage32BackgroundTextureNames[i], 0, {}}
+#define N32(i)                                   \
+    {                                            \
+        kStage32BackgroundTextureNames[i], 0, {} \
+    }
     N32(0),  N32(1),  N32(2),  N32(3),  N32(4),  N32(5),  N32(6),  N32(7),  N32(8),  N32(9),  N32(10), N32(11),
     N32(12), N32(13), N32(14), N32(15), N32(16), N32(17), N32(18), N32(19), N32(20), N32(21), N32(22), N32(23),
 #undef N32
@@ -278,7 +281,8 @@ void StartPaths() {
     const char* name = Stg32DataName(Stg32Data::Paths);
     const PathRecord* const* paths = TakePathList(FindStageData(name), kControls, 1);
     if (paths == nullptr) {
-        SayStageLineOnce(std::string(kLog) + ": " + name + " is not in the data module: the stage runs without its path\n");
+        SayStageLineOnce(std::string(kLog) + ": " + name +
+                         " is not in the data module: the stage runs without its path\n");
         static const PathRecord* const kNoPaths[1] = {nullptr};
         paths = kNoPaths;
     }
@@ -318,8 +322,7 @@ bool Switchable(const LandEntry& e) { return (e.attributes & (kStage32UpperLayer
 LandTable* TakeGround() {
     auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0032"));
     if (table == nullptr || !InsideDataModule(table, sizeof *table) || table->entryCount < 0 ||
-        (table->entryCount > 0 &&
-         !InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)))) {
+        (table->entryCount > 0 && !InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)))) {
         SayStageLineOnce(std::string(kLog) +
                          ": objLandTable0032 is not in the data module: the ground layers and the ground's "
                          "fireballs rest\n");

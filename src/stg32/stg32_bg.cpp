@@ -1,7 +1,6 @@
 // Stage 32's background task "BgExec": see stg32_bg.h.
 #include "src/stg32/stg32_bg.h"
 
-
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"

@@ -117,7 +117,8 @@ int32_t FillGroups(const LandTable* table, int32_t span, const Buckets& b, LandM
         r.frameCount = uint32_t(frames);
         for (int32_t i = 0; i < frames; ++i) r.frames[i] = EntryModel(table, table->entries[first[i]]);
         uint32_t k = 0;
-        for (int16_t i = b.head[g]; i >= 0 && k < b.instances[g]; i = b.nextSame[i]) r.instances[k++] = table->entries[i];
+        for (int16_t i = b.head[g]; i >= 0 && k < b.instances[g]; i = b.nextSame[i])
+            r.instances[k++] = table->entries[i];
         r.instanceCount = k;
     }
     return *filled;

@@ -69,9 +69,7 @@ void UseList(D d) {
 float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 // An angle plus a float step, wrapping like the 16-bit angle it stands for.
-int32_t AddAngle(int32_t angle, float step) {
-    return int32_t(uint32_t(angle) + uint32_t(crt::FloatToInt(step)));
-}
+int32_t AddAngle(int32_t angle, float step) { return int32_t(uint32_t(angle) + uint32_t(crt::FloatToInt(step))); }
 
 float ModelRadius(VxChunkModel* model, float plain) { return model != nullptr ? model->r : plain; }
 
@@ -98,8 +96,8 @@ float SphereRadius(const Task* task) {
 // What the shattering pieces of a rock take.
 struct PieceSet {
     int32_t count;
-    float radius;  // the point's height is 0.5 x this x (1 + r)
-    bool fireball;  // speed 2r + 1 (else 2 (r + 1)), raised by 0.5 after the turn
+    float radius;         // the point's height is 0.5 x this x (1 + r)
+    bool fireball;        // speed 2r + 1 (else 2 (r + 1)), raised by 0.5 after the turn
     VxChunkModel* first;  // pieces 0-4
     VxChunkModel* rest;
     VxTexlist* texlist;
@@ -125,8 +123,8 @@ void SpawnRockPieces(const ObjectWork* o, const PieceSet& s) {
         vxTransformPoint(&m, &at, &local);
         vxTransformVector(&speed, &velocity, &m);
         if (s.fireball) velocity.y += 0.5f;
-        Crash3DSpawnPieceAngled(&at, angX, 0, angZ, kNoFloor, &velocity, nullptr, i < 5 ? s.first : s.rest,
-                                s.texlist, s.flags);
+        Crash3DSpawnPieceAngled(&at, angX, 0, angZ, kNoFloor, &velocity, nullptr, i < 5 ? s.first : s.rest, s.texlist,
+                                s.flags);
     }
 }
 
@@ -216,8 +214,7 @@ void MeteoExec(Task* task) {
             PlaySoundEffectAt(&o->pos, kMeteoShatterEffect, TaskKey(task), 0, 0);
             const bool v1 = MeteoVariant(o->scale.x) != 0;
             const float a = SphereRadius(task);
-            SpawnRockPieces(o, {kMeteoPieces, a, false, ModelOf(D::Debris1),
-                                ModelOf(v1 ? D::Fragment1 : D::Fragment0),
+            SpawnRockPieces(o, {kMeteoPieces, a, false, ModelOf(D::Debris1), ModelOf(v1 ? D::Fragment1 : D::Fragment0),
                                 ListOf(v1 ? D::Meteor1List : D::Meteor0List), kMeteoPieceFlags});
             AddBombBlast(&o->pos, kMeteoBlastFactor * a);
             // Shattered for good: the placement does not spawn it again.
@@ -354,8 +351,8 @@ void FireBallExec(Task* task) {
     const VxVector toEnd = {end.x - o->pos.x, end.y - o->pos.y, end.z - o->pos.z};
     const float d = std::sqrt(toEnd.x * toEnd.x + toEnd.y * toEnd.y + toEnd.z * toEnd.z);
     if (IsPlayerNearPoint(&o->pos, 300.0f) != 0)
-        PlaySoundEffectTimedAt(TaskKey(reinterpret_cast<const void*>(&ObjectFireBall)), &o->pos,
-                               kFireBallWhistleEffect, 1, 0, 120);
+        PlaySoundEffectTimedAt(TaskKey(reinterpret_cast<const void*>(&ObjectFireBall)), &o->pos, kFireBallWhistleEffect,
+                               1, 0, 120);
     const bool struck = o->collision != nullptr && o->collision->hitCount > 0;
     if (d > 5.0f && o->spare == 0 && !struck) {
         const float k = kFireBallSpeed / d;
@@ -451,8 +448,7 @@ MeteoBigShadeRecord* GetMeteoBigShade(Task* task) {
 
 namespace {
 VxVector* VelocityOf(Task* task) {
-    return task != nullptr && task->velocityWork != nullptr ? &PlayerVelocityOf(task->velocityWork)->velocity
-                                                             : nullptr;
+    return task != nullptr && task->velocityWork != nullptr ? &PlayerVelocityOf(task->velocityWork)->velocity : nullptr;
 }
 }  // namespace
 

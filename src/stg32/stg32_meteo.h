@@ -66,7 +66,7 @@ constexpr float kPlainFireBallRadius = 6.0f;
 // float-to-int helper (NaN and huge values give look 0).
 int32_t MeteoVariant(float scaleX);
 constexpr int32_t kMeteoPieces = 30;
-constexpr float kMeteoBlastFactor = 5.0f;  // the blast's radius / the sphere's
+constexpr float kMeteoBlastFactor = 5.0f;   // the blast's radius / the sphere's
 constexpr float kMeteoRadiusFactor = 0.7f;  // the sphere's radius / the model's
 void MeteoExec(Task* task);
 void Stage32MeteoDisplay(Task* task);

@@ -8,11 +8,11 @@
 // The words the pass writes while it draws.
 constexpr uint32_t kAdditiveClearBits = 0x220u;
 constexpr uint32_t kAdditiveSetBits = 0x8810u;
-constexpr uint32_t kAdditiveBlendWord = 0x900u;   // source one, destination one
+constexpr uint32_t kAdditiveBlendWord = 0x900u;    // source one, destination one
 constexpr uint32_t kAdditiveStripOrMask = 0xB00u;  // strips unlit, blended
 constexpr uint32_t kAdditiveStripAndMask = 0xFFu;
 // What the pass leaves behind.
-constexpr uint32_t kAdditiveAfterBlendWord = 0x2500u;    // source alpha, inverse source alpha
+constexpr uint32_t kAdditiveAfterBlendWord = 0x2500u;      // source alpha, inverse source alpha
 constexpr uint32_t kAdditiveAfterAttribute = 0x94000000u;  // the attribute word's top six bits
 
 // The state around an additive draw, for drawers of their own: Begin saves the

@@ -41,8 +41,8 @@ constexpr int32_t kQuarter = 0x4000;
 constexpr int32_t kHalfTurn = 0x8000;
 
 // The block's own cube, sizes times k.
-constexpr CollisionShape kBlockShape = {0, kShapeBox, 0x77, 0x0c, 0x2000, {0.0f, 0.0f, 0.0f}, 14.9f, 14.9f, 14.9f, 0, 0,
-                                        0};
+constexpr CollisionShape kBlockShape = {0,     kShapeBox, 0x77,  0x0c, 0x2000, {0.0f, 0.0f, 0.0f},
+                                        14.9f, 14.9f,     14.9f, 0,    0,      0};
 // A socket's six boxes with its depth along local z (outward): the sleeve, the
 // core, the four rim bars across the opening. Centres and sizes times k.
 constexpr int kSocketShapes = 6;
@@ -401,9 +401,7 @@ int32_t BlockSocketYaw(const BlockParams& p, int32_t socket) {
 BlockGlowTiming BlockGlowTimingOf(const BlockParams& p) {
     BlockGlowTiming t{};
     const float gap = std::fabs(p.gap);
-    t.cycle = gap < kBlockGlowMinGap
-                  ? 1
-                  : crt::FloatToInt(static_cast<float>(p.move) / gap * 30.0f * std::fabs(p.k));
+    t.cycle = gap < kBlockGlowMinGap ? 1 : crt::FloatToInt(static_cast<float>(p.move) / gap * 30.0f * std::fabs(p.k));
     if (t.cycle < 1) t.cycle = 1;
     t.window = crt::FloatToInt(0.1f * static_cast<float>(t.cycle));
     if (t.window < 1) t.window = 1;

@@ -49,9 +49,9 @@ constexpr int32_t kBlockPoisonTextures = 13;
 
 // The placement fields and what follows from them.
 struct BlockParams {
-    bool upward;    // "BLOCK2"
-    int32_t move;   // C
-    int32_t cycle;  // N
+    bool upward;        // "BLOCK2"
+    int32_t move;       // C
+    int32_t cycle;      // N
     int32_t direction;  // angle y & 0xff00
     int32_t phaseByte;  // angle y & 0xff
     int32_t options;    // angle z

@@ -137,7 +137,9 @@ const Ref32<VxChunkModel>* Elepil2FrameArray() {
         auto* array = static_cast<const Ref32<VxChunkModel>*>(QTX_GetDataDllSymbol(kDenkiName));
         if (array != nullptr && InsideDataModule(array, kElepil2Frames * sizeof(Ref32<VxChunkModel>)))
             g_denki.array = array;
-        else SayLaserOnce(&g_saidNoDenki, "ELEPIL2: the data module has no sUn5Denki frames; the pillar is drawn alone\n");
+        else
+            SayLaserOnce(&g_saidNoDenki,
+                         "ELEPIL2: the data module has no sUn5Denki frames; the pillar is drawn alone\n");
     }
     return g_denki.array;
 }

@@ -32,10 +32,10 @@ namespace {
 constexpr uint32_t kAdditiveClearBits = 0x220u;
 constexpr uint32_t kAdditiveSetBits = 0x8810u;
 constexpr uint32_t kBeamSetBits = 0x8000u;
-constexpr uint32_t kAdditiveBlendWord = 0x900u;   // one, one
-constexpr uint32_t kUsualBlendWord = 0x2500u;     // source alpha, inverse source alpha
-constexpr uint32_t kAdditiveStripAnd = 0xFFu;      // the strip's own flags dropped ...
-constexpr uint32_t kAdditiveStripOr = 0xB00u;      // ... for unlit, unshaded, blended
+constexpr uint32_t kAdditiveBlendWord = 0x900u;  // one, one
+constexpr uint32_t kUsualBlendWord = 0x2500u;    // source alpha, inverse source alpha
+constexpr uint32_t kAdditiveStripAnd = 0xFFu;    // the strip's own flags dropped ...
+constexpr uint32_t kAdditiveStripOr = 0xB00u;    // ... for unlit, unshaded, blended
 constexpr uint32_t kUsualBlendSelector = 0x94000000u;
 
 constexpr uint32_t kPlainEmitterColour = 0xFF8090A0u;
@@ -500,8 +500,7 @@ void VibSlightExec(Task* task) {
     }
     const uint32_t period = static_cast<uint32_t>(o->ang.y);
     uint32_t& counter = TaskSpareWord32(task, 0);
-    if (counter % period == 0)
-        Vibrate(o->character, o->ang.x, 0, static_cast<int16_t>(o->flags));
+    if (counter % period == 0) Vibrate(o->character, o->ang.x, 0, static_cast<int16_t>(o->flags));
     ++counter;
     if (counter / period >= static_cast<uint32_t>(std::max(o->ang.z, 0))) task->exec = &FreeTask;
 }

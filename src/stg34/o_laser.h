@@ -33,8 +33,8 @@ constexpr int32_t kLaserContactFrames = 120;
 constexpr int32_t kLaserContactVolume = 125;
 
 void ObjectLaserBarrierExec(Task* task);
-void ObjectLaserBarrierDisplay(Task* task);        // emitters (main pass)
-void ObjectLaserBarrierDisplayBeams(Task* task);   // beams (third pass, additive)
+void ObjectLaserBarrierDisplay(Task* task);       // emitters (main pass)
+void ObjectLaserBarrierDisplayBeams(Task* task);  // beams (third pass, additive)
 // One row's beam at phase p (the matrix at the row's centre).
 void DrawLaserBeamRow(uint32_t phase, const ObjectWork* object);
 // The beam model stretched over [c - h, c + h] clipped to [-limit, limit] of

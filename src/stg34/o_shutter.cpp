@@ -104,70 +104,68 @@ void DropWallBox(Task* task) {
 void Step(Task* task, ShutterWork* w) {
     ObjectWork* o = task->objectWork;
     switch (o->action) {
-    case kShutterClosed:
-        w->red = 1.0f;
-        w->green = 0.0f;
-        w->open = 0.0f;
-        w->glow = 0.0f;
-        if (task->child == nullptr) MakeWallBox(task);
-        break;
-    case kShutterUnlocking:
-        w->red = w->green = 1.0f;
-        if (++Counter(task) > kUnlockFrames) {
-            o->action = kShutterGlowingUp;
-            Counter(task) = 0;
-        }
-        break;
-    case kShutterGlowingUp:
-        w->red = 0.0f;
-        w->green = 1.0f;
-        w->glow += kGlowStep;
-        if (w->glow > 1.0f) {
-            w->glow = 1.0f;
-            o->action = kShutterOpening;
-        }
-        break;
-    case kShutterOpening:
-        w->red = 0.0f;
-        w->green = 1.0f;
-        w->open += kOpenStep;
-        if (w->open > 1.0f) {
-            w->open = 1.0f;
-            o->action = kShutterOpen;
-            PlayNear(task, kShutterEndEffect);
-            KickSlats(w, 1.0f);
-        }
-        break;
-    case kShutterOpen:
-        w->red = 0.0f;
-        w->green = 1.0f;
-        Springs(w, false);
-        break;
-    case kShutterClosing:
-        w->red = w->green = 1.0f;
-        // The glow fades first; the door slides only once it is out.
-        w->glow -= kGlowStep;
-        if (w->glow <= 0.0f) {
+        case kShutterClosed:
+            w->red = 1.0f;
+            w->green = 0.0f;
+            w->open = 0.0f;
             w->glow = 0.0f;
-            w->open -= kOpenStep;
-            if (w->open < 0.0f) {
-                w->open = 0.0f;
-                o->action = kShutterSettling;
+            if (task->child == nullptr) MakeWallBox(task);
+            break;
+        case kShutterUnlocking:
+            w->red = w->green = 1.0f;
+            if (++Counter(task) > kUnlockFrames) {
+                o->action = kShutterGlowingUp;
                 Counter(task) = 0;
-                PlayNear(task, kShutterEndEffect);
-                KickSlats(w, -1.0f);
             }
-        }
-        break;
-    case kShutterSettling:
-        w->red = 1.0f;
-        w->green = 0.0f;
-        Springs(w, true);
-        if (++Counter(task) > kSettleFrames) o->action = kShutterClosed;
-        break;
-    default:
-        o->action = kShutterClosed;
-        break;
+            break;
+        case kShutterGlowingUp:
+            w->red = 0.0f;
+            w->green = 1.0f;
+            w->glow += kGlowStep;
+            if (w->glow > 1.0f) {
+                w->glow = 1.0f;
+                o->action = kShutterOpening;
+            }
+            break;
+        case kShutterOpening:
+            w->red = 0.0f;
+            w->green = 1.0f;
+            w->open += kOpenStep;
+            if (w->open > 1.0f) {
+                w->open = 1.0f;
+                o->action = kShutterOpen;
+                PlayNear(task, kShutterEndEffect);
+                KickSlats(w, 1.0f);
+            }
+            break;
+        case kShutterOpen:
+            w->red = 0.0f;
+            w->green = 1.0f;
+            Springs(w, false);
+            break;
+        case kShutterClosing:
+            w->red = w->green = 1.0f;
+            // The glow fades first; the door slides only once it is out.
+            w->glow -= kGlowStep;
+            if (w->glow <= 0.0f) {
+                w->glow = 0.0f;
+                w->open -= kOpenStep;
+                if (w->open < 0.0f) {
+                    w->open = 0.0f;
+                    o->action = kShutterSettling;
+                    Counter(task) = 0;
+                    PlayNear(task, kShutterEndEffect);
+                    KickSlats(w, -1.0f);
+                }
+            }
+            break;
+        case kShutterSettling:
+            w->red = 1.0f;
+            w->green = 0.0f;
+            Springs(w, true);
+            if (++Counter(task) > kSettleFrames) o->action = kShutterClosed;
+            break;
+        default: o->action = kShutterClosed; break;
     }
     if (o->action == kShutterOpening || o->action == kShutterOpen) DropWallBox(task);
 }
@@ -229,10 +227,14 @@ constexpr uint32_t kDoorwayColour = 0x70ffffffu;
 // Kind 3's doorway marks, seen from behind: two translucent quads at the
 // doorway's sides.
 void DrawDoorwayMarks() {
-    const VxColoredVertex3D left[4] = {{-100.0f, 0.0f, -2.0f, kDoorwayColour}, {-90.0f, 0.0f, -2.0f, kDoorwayColour},
-                                       {-100.0f, 60.0f, -2.0f, kDoorwayColour}, {-90.0f, 60.0f, -2.0f, kDoorwayColour}};
-    const VxColoredVertex3D right[4] = {{90.0f, 0.0f, -2.0f, kDoorwayColour}, {100.0f, 0.0f, -2.0f, kDoorwayColour},
-                                        {90.0f, 60.0f, -2.0f, kDoorwayColour}, {100.0f, 60.0f, -2.0f, kDoorwayColour}};
+    const VxColoredVertex3D left[4] = {{-100.0f, 0.0f, -2.0f, kDoorwayColour},
+                                       {-90.0f, 0.0f, -2.0f, kDoorwayColour},
+                                       {-100.0f, 60.0f, -2.0f, kDoorwayColour},
+                                       {-90.0f, 60.0f, -2.0f, kDoorwayColour}};
+    const VxColoredVertex3D right[4] = {{90.0f, 0.0f, -2.0f, kDoorwayColour},
+                                        {100.0f, 0.0f, -2.0f, kDoorwayColour},
+                                        {90.0f, 60.0f, -2.0f, kDoorwayColour},
+                                        {100.0f, 60.0f, -2.0f, kDoorwayColour}};
     vxBeginPolygon3D(1);
     vxSetBlendFactors(4, 5, 1);
     vxSetColoredVertexFormat();
@@ -264,22 +266,22 @@ int32_t ShutterCondition(Task* task) {
     const ObjectWork* o = task->objectWork;
     const int32_t id = Id(task);
     switch (Kind(task)) {
-    case 0:
-        // The switch table holds 32 bytes: a larger id is never on.
-        if (id >= kStageSwitchCount) {
+        case 0:
+            // The switch table holds 32 bytes: a larger id is never on.
+            if (id >= kStageSwitchCount) {
 #ifndef NDEBUG
-            static bool said = false;
-            if (!said) {
-                said = true;
-                win::OutputDebugString("shutter: switch id past the switch table; never opens\n");
-            }
+                static bool said = false;
+                if (!said) {
+                    said = true;
+                    win::OutputDebugString("shutter: switch id past the switch table; never opens\n");
+                }
 #endif
-            return 0;
-        }
-        return (StageSwitchFlags[id] & 1) != 0 ? 1 : 0;
-    case 1: return EnemyGroupCounts[id] == 0 ? 1 : 0;
-    case 2: return CountDynamitesInGroup(id) == 0 ? 1 : 0;
-    default: return PlayerInFront(o, PlayerObjectWorks[0]) || PlayerInFront(o, PlayerObjectWorks[1]) ? 1 : 0;
+                return 0;
+            }
+            return (StageSwitchFlags[id] & 1) != 0 ? 1 : 0;
+        case 1: return EnemyGroupCounts[id] == 0 ? 1 : 0;
+        case 2: return CountDynamitesInGroup(id) == 0 ? 1 : 0;
+        default: return PlayerInFront(o, PlayerObjectWorks[0]) || PlayerInFront(o, PlayerObjectWorks[1]) ? 1 : 0;
     }
 }
 
@@ -341,7 +343,8 @@ void ObjectShutterDisplay(Task* task) {
     const float a = kPanelATravel * w->open, b = kPanelBTravel * w->open;
     const uint32_t lamp1 = Lerp(kLampDark, kLampLit, w->red * PeriodicFadeValue(20, 38, 6));
     const uint32_t lamp2 = Lerp(kLampDark, kLampLit, w->green * PeriodicFadeValue(10, 14, 3));
-    const uint32_t lamp3 = o->action == kShutterClosed ? Lerp(kLampDark, kLampLit, PeriodicFadeValue(15, 30, 5)) : kLampLit;
+    const uint32_t lamp3 =
+        o->action == kShutterClosed ? Lerp(kLampDark, kLampLit, PeriodicFadeValue(15, 30, 5)) : kLampLit;
     if (VxObject* panelA = Model(ShutterModel::PanelA)) {
         DrawAt(panelA, a, 0.0f, 0.0f);
         if (VxObject* panelB = Model(ShutterModel::PanelB)) DrawAt(panelB, b, w->slat[0], 0.0f);

@@ -65,34 +65,34 @@ void CallLift(Task* task, ObjectWork* o, const StepWork* w, const StepParams& p,
     const float farY = w->start.y + dir * p.travel;
     const uint8_t rest = static_cast<uint8_t>(o->character);
     switch (o->nextAction & (kStepAtFar | kStepMoving)) {
-    case 0:
-        if (riding && rest > kStepRestNeeded) o->nextAction = kStepMoving;
-        break;
-    case kStepMoving:
-        if (WorldFreeze != 0) break;
-        if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
-        o->pos.y += dir * speed;
-        if (dir * (o->pos.y - farY) >= 0.0f) {
-            o->pos.y = farY;
-            o->nextAction = kStepAtFar;
-            if (sounds) PlaySoundEffectAt(&o->pos, kStepLiftStopEffect, 0, 0, 50);
-        }
-        break;
-    case kStepAtFar:
-        if (rest > kStepRestNeeded &&
-            (riding || IsPlayerNearPoint(&w->start, 20.0f * static_cast<float>(p.callN) + 20.0f) != 0))
-            o->nextAction = kStepAtFar | kStepMoving;
-        break;
-    default:
-        if (WorldFreeze != 0) break;
-        if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
-        o->pos.y -= dir * speed;
-        if (dir * (o->pos.y - w->start.y) <= 0.0f) {
-            o->pos.y = w->start.y;
-            o->nextAction = 0;
-            if (sounds) PlaySoundEffectAt(&o->pos, kStepLiftStopEffect, 0, 0, 50);
-        }
-        break;
+        case 0:
+            if (riding && rest > kStepRestNeeded) o->nextAction = kStepMoving;
+            break;
+        case kStepMoving:
+            if (WorldFreeze != 0) break;
+            if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
+            o->pos.y += dir * speed;
+            if (dir * (o->pos.y - farY) >= 0.0f) {
+                o->pos.y = farY;
+                o->nextAction = kStepAtFar;
+                if (sounds) PlaySoundEffectAt(&o->pos, kStepLiftStopEffect, 0, 0, 50);
+            }
+            break;
+        case kStepAtFar:
+            if (rest > kStepRestNeeded &&
+                (riding || IsPlayerNearPoint(&w->start, 20.0f * static_cast<float>(p.callN) + 20.0f) != 0))
+                o->nextAction = kStepAtFar | kStepMoving;
+            break;
+        default:
+            if (WorldFreeze != 0) break;
+            if (sounds) PlaySoundEffectTimedAt(OwnerKey(task), &o->pos, kStepLiftMoveEffect, 1, 50, 30);
+            o->pos.y -= dir * speed;
+            if (dir * (o->pos.y - w->start.y) <= 0.0f) {
+                o->pos.y = w->start.y;
+                o->nextAction = 0;
+                if (sounds) PlaySoundEffectAt(&o->pos, kStepLiftStopEffect, 0, 0, 50);
+            }
+            break;
     }
     if (riding) o->character = 0;
     else if (rest < kStepRestCap) o->character = static_cast<uint8_t>(rest + 1);
@@ -240,18 +240,18 @@ VxVector StepTimedPosition(const StepParams& p, const VxVector& start, const VxV
     if (p.mode < 1 || p.mode > 3) return start;
     const float f = StepPathFraction(p, frame);
     switch (p.mode) {
-    case 1: return {start.x, start.y + p.travel * f, start.z};
-    case 2: {
-        if (p.travel < 0.1f) return start;
-        const VxVector d = StepTurnedX(p.travel * f, p.direction);
-        return {start.x + d.x, start.y, start.z + d.z};
-    }
-    default: {
-        if (p.travel < 0.1f) return start;
-        const int32_t swing = static_cast<int32_t>(f * 90.0f * 182.044f);
-        const VxVector d = StepTurnedX(p.travel, swing + p.direction + 0x8000);
-        return {far.x + d.x, far.y, far.z + d.z};
-    }
+        case 1: return {start.x, start.y + p.travel * f, start.z};
+        case 2: {
+            if (p.travel < 0.1f) return start;
+            const VxVector d = StepTurnedX(p.travel * f, p.direction);
+            return {start.x + d.x, start.y, start.z + d.z};
+        }
+        default: {
+            if (p.travel < 0.1f) return start;
+            const int32_t swing = static_cast<int32_t>(f * 90.0f * 182.044f);
+            const VxVector d = StepTurnedX(p.travel, swing + p.direction + 0x8000);
+            return {far.x + d.x, far.y, far.z + d.z};
+        }
     }
 }
 
@@ -304,17 +304,16 @@ void ObjectStepExec(Task* task) {
     const VxVector old = o->pos;
     const float oldBob = w->bob;
     switch (p.mode) {
-    case 4: CallLift(task, o, w, p, 1.0f); break;
-    case 5: CallLift(task, o, w, p, -1.0f); break;
-    default:
-        o->pos = StepTimedPosition(p, w->start, w->far, frame);
-        if (p.mode == 2) w->fraction = StepPathFraction(p, frame);
-        if (p.mode == 3) w->swing = static_cast<int32_t>(StepPathFraction(p, frame) * 90.0f * 182.044f);
-        break;
+        case 4: CallLift(task, o, w, p, 1.0f); break;
+        case 5: CallLift(task, o, w, p, -1.0f); break;
+        default:
+            o->pos = StepTimedPosition(p, w->start, w->far, frame);
+            if (p.mode == 2) w->fraction = StepPathFraction(p, frame);
+            if (p.mode == 3) w->swing = static_cast<int32_t>(StepPathFraction(p, frame) * 90.0f * 182.044f);
+            break;
     }
-    w->bobPhase = static_cast<int32_t>(((static_cast<uint32_t>(crt::FloatToInt(vxVectorLength(&w->start))) + frame) *
-                                        512u) &
-                                       0xFFFFu);
+    w->bobPhase = static_cast<int32_t>(
+        ((static_cast<uint32_t>(crt::FloatToInt(vxVectorLength(&w->start))) + frame) * 512u) & 0xFFFFu);
     w->bob = StepBob(w->start, frame);
     if (task->auxWork != nullptr) {
         const VxVector d = {o->pos.x - old.x, o->pos.y + w->bob - (old.y + oldBob), o->pos.z - old.z};
@@ -330,7 +329,8 @@ void ObjectStepExec(Task* task) {
     w->collision.pos[1] = o->pos.y + w->bob;
     w->collision.pos[2] = o->pos.z;
     const VxVector at = NodePos(&w->collision);
-    if (IsPlayerNearPoint(&at, CollisionRadius(w) + 20.0f) != 0) o->flags = static_cast<uint16_t>(o->flags | kStepNearFlag);
+    if (IsPlayerNearPoint(&at, CollisionRadius(w) + 20.0f) != 0)
+        o->flags = static_cast<uint16_t>(o->flags | kStepNearFlag);
     else o->flags = static_cast<uint16_t>(o->flags & ~kStepNearFlag);
 }
 

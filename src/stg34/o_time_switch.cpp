@@ -201,7 +201,8 @@ uint32_t TimeSwitchBallColour(uint8_t flash) {
 
 void StartCountDownTimerManager() {
     if (CountDown.manager == nullptr) {
-        Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, CountDownTimerManagerTaskExec, "CountDownTimerManagerTaskExec");
+        Task* t =
+            CreateTaskWithWorks(kTaskWorkObject, 2, CountDownTimerManagerTaskExec, "CountDownTimerManagerTaskExec");
         if (t == nullptr) return;  // the next switch load tries again
         t->destructor = ManagerDestroy;
         CountDown.manager = t;

@@ -19,8 +19,8 @@
 struct TimeSwitchWork {
     int32_t stickAngleA;  // the stick's two angles (VectorToAnglesZY's a and b)
     int32_t stickAngleB;
-    VxVector offset;      // ball offset q from the stick's top, in the switch's frame
-    VxVector velocity;    // ball velocity v
+    VxVector offset;    // ball offset q from the stick's top, in the switch's frame
+    VxVector velocity;  // ball velocity v
     uint32_t spare[3];
 };
 static_assert(sizeof(TimeSwitchWork) == 44, "TimeSwitchWork is 44 bytes");

@@ -34,11 +34,8 @@
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
 
-ModeDescriptor Stg34Mode = {{'S', 'T', 'G', '3', '4', ' ', ' ', ' '},
-                            ModeKindPlay,
-                            InitStage34,
-                            FreeStage34,
-                            Stage34ExecSetup};
+ModeDescriptor Stg34Mode = {
+    {'S', 'T', 'G', '3', '4', ' ', ' ', ' '}, ModeKindPlay, InitStage34, FreeStage34, Stage34ExecSetup};
 
 // Light A then light B: direction, the two scales, the colour.
 const StageLight kStg34DefaultLights[2] = {
@@ -59,9 +56,8 @@ constexpr int kStage = 34;
 constexpr SeEntry Row5(int16_t cue) { return {5, 0, 0, 0, cue, 0}; }
 constexpr SeEntry Row6(int16_t cue) { return {6, 0, 2, 0, cue, 0}; }
 const SeEntry kSeRows[24] = {
-    Row5(0),  Row5(1),  Row5(2),  Row5(3),  Row5(4),  Row5(5),  Row5(6),  Row5(7),
-    Row5(8),  Row5(9),  Row5(10), Row5(11), Row5(12), Row5(13), Row5(14), Row5(15),
-    Row5(16), Row5(17), Row5(18), Row6(0),  Row6(1),  Row6(2),  Row6(3),  Row6(4),
+    Row5(0),  Row5(1),  Row5(2),  Row5(3),  Row5(4),  Row5(5),  Row5(6),  Row5(7), Row5(8), Row5(9), Row5(10), Row5(11),
+    Row5(12), Row5(13), Row5(14), Row5(15), Row5(16), Row5(17), Row5(18), Row6(0), Row6(1), Row6(2), Row6(3),  Row6(4),
 };
 const SeTable kSeTable = {24, kSeRows};
 
@@ -200,13 +196,21 @@ VxTexName gWater2[8] = {};
 VxTexlist texlist_stg34_water2 = {gWater2, 8};
 
 namespace {
-VxTexlist gLists[7] = {{gObjTexStg34, kTexCapacity}, {gObjTexCcCommon, kTexCapacity}, {gEffTexCommon, kTexCapacity},
-                       {gObjTexCommon, kTexCapacity}, {gWater, 16},                    {nullptr, 0},
+VxTexlist gLists[7] = {{gObjTexStg34, kTexCapacity},
+                       {gObjTexCcCommon, kTexCapacity},
+                       {gEffTexCommon, kTexCapacity},
+                       {gObjTexCommon, kTexCapacity},
+                       {gWater, 16},
+                       {nullptr, 0},
                        {gCcPoison, kTexCapacity}};
-TexlistPair gObjectTextures[9] = {{"objtex_stg34", &gLists[0]},  {"objtex_cc_common", &gLists[1]},
-                                  {"efftex_common", &gLists[2]}, {"objtex_common", &gLists[3]},
-                                  {"stg34_water", &gLists[4]},   {"stg34_water2", &texlist_stg34_water2},
-                                  {"cc_poison", &gLists[6]},     {nullptr, nullptr},
+TexlistPair gObjectTextures[9] = {{"objtex_stg34", &gLists[0]},
+                                  {"objtex_cc_common", &gLists[1]},
+                                  {"efftex_common", &gLists[2]},
+                                  {"objtex_common", &gLists[3]},
+                                  {"stg34_water", &gLists[4]},
+                                  {"stg34_water2", &texlist_stg34_water2},
+                                  {"cc_poison", &gLists[6]},
+                                  {nullptr, nullptr},
                                   {nullptr, nullptr}};
 constexpr int kObjectLandPair = 7;
 TexlistPair gBackgroundTextures[3] = {{"bgtex34", nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
@@ -414,7 +418,6 @@ void CreateStage34Colis() {
     CreateDenkiColiWheels("object_lvantu_un4_kuruma_BK040506__un4_kuruma_BK040506_", 0x70);
     MakeDenkiColi({-510.0f, -500.0f, -2502.5f}, kDenkiPlate, 0x60);
 }
-
 
 int32_t Stage34ExecSetup() {
     // Called again without a mode task to take over (a test driving the mode

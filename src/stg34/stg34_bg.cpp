@@ -62,18 +62,56 @@ struct FrameArraySpec {
     uint32_t modulus;
 };
 constexpr FrameArraySpec kFrameArrays[int(Stage34FrameArray::Count)] = {
-    {"sUn0Tuuro0", 16}, {"sUn0Tuuro1", 16}, {"sUn0Tuuro2", 16}, {"sUn1Back", 16},   {"sUn2Kabe", 8},
-    {"sUn3Kabe", 16},   {"sUn4Kabe", 8},    {"sUn5Kabe1", 16},  {"sUn5Kabe2", 16},  {"sUn5Kabe3", 16},
+    {"sUn0Tuuro0", 16}, {"sUn0Tuuro1", 16}, {"sUn0Tuuro2", 16}, {"sUn1Back", 16},     {"sUn2Kabe", 8},
+    {"sUn3Kabe", 16},   {"sUn4Kabe", 8},    {"sUn5Kabe1", 16},  {"sUn5Kabe2", 16},    {"sUn5Kabe3", 16},
     {"sUn5Kabe4", 16},  {"sUn5Water6", 30}, {"sUn5Water5", 60}, {"sUn5Water5_2", 60}, {"sUn1Beam", 49},
     {"sUn2Beam", 79},   {"sUn3Beam", 80},   {"sUn5Denki", 30},
 };
 
 // The hall parts by the names the drawing uses.
 enum Obj : int {
-    kTuuro0Bk01, kTuuro0Bk060708, kTuuro1Bk01, kTuuro1Bk0102, kTuuro1Bk060708, kTuuro2Bk0102, kTuuro2Bk070809,
-    kCylinder, kLight1, kBack1, kKabe1, kKabe3, kHako, kLight3, kKabelig4, kBeam4a, kBeam4b, kWater4, kKuruma4,
-    kKabee1, kKabee2a, kKabee2b, kKabee3a, kKabee3b, kKabee4a, kKabee4b, kWater5a, kWater5b, kWater6a, kWater6b,
-    kWater6c, kWater6, kWater5, kWater7, kBeam1a, kBeam1b, kBeam1c, kBeam2, kBeam3, kDenkiA, kDenkiB, kObjCount
+    kTuuro0Bk01,
+    kTuuro0Bk060708,
+    kTuuro1Bk01,
+    kTuuro1Bk0102,
+    kTuuro1Bk060708,
+    kTuuro2Bk0102,
+    kTuuro2Bk070809,
+    kCylinder,
+    kLight1,
+    kBack1,
+    kKabe1,
+    kKabe3,
+    kHako,
+    kLight3,
+    kKabelig4,
+    kBeam4a,
+    kBeam4b,
+    kWater4,
+    kKuruma4,
+    kKabee1,
+    kKabee2a,
+    kKabee2b,
+    kKabee3a,
+    kKabee3b,
+    kKabee4a,
+    kKabee4b,
+    kWater5a,
+    kWater5b,
+    kWater6a,
+    kWater6b,
+    kWater6c,
+    kWater6,
+    kWater5,
+    kWater7,
+    kBeam1a,
+    kBeam1b,
+    kBeam1c,
+    kBeam2,
+    kBeam3,
+    kDenkiA,
+    kDenkiB,
+    kObjCount
 };
 constexpr const char* kObjNames[kObjCount] = {
     "object_lvantu_un0_tuuro0_BK01__un0_tuuro0_BK01_",
@@ -128,17 +166,37 @@ constexpr const char* kModelNames[kModelCount] = {
 };
 
 enum List : int {
-    kLTuuro0, kLTuuro1, kLTuuro2, kLCylinder, kLLight1, kLBack, kLKabe1, kLKabe2, kLKabe3, kLHako, kLLight3,
-    kLKabelight4, kLBeam4, kLKuruma4, kLKabee1, kLKabee2, kLKabee3, kLKabee4, kLBeam1, kLBeam2, kLBeam3, kListCount
+    kLTuuro0,
+    kLTuuro1,
+    kLTuuro2,
+    kLCylinder,
+    kLLight1,
+    kLBack,
+    kLKabe1,
+    kLKabe2,
+    kLKabe3,
+    kLHako,
+    kLLight3,
+    kLKabelight4,
+    kLBeam4,
+    kLKuruma4,
+    kLKabee1,
+    kLKabee2,
+    kLKabee3,
+    kLKabee4,
+    kLBeam1,
+    kLBeam2,
+    kLBeam3,
+    kListCount
 };
 constexpr const char* kListNames[kListCount] = {
-    "texlist_lvantu_pt_un0_tuuro0",      "texlist_lvantu_pt_un0_tuuro1",     "texlist_lvantu_pt_un0_tuuro2",
-    "texlist_lvantu_unit1_cylinder",     "texlist_lvantu_un1_light_BK010203_", "texlist_lvantu_pt_un1_back",
-    "texlist_lvantu_pt_un2_kabe1",       "texlist_lvantu_un2_kabe2_BK01020304_", "texlist_lvantu_pt_un3_kabe1",
-    "texlist_lvantu_unit3_hako",         "texlist_lvantu_un3_light_BK0304_",  "texlist_lvantu_pt_un4_kabelight1",
-    "texlist_lvantu_un4_beam_BK04050607_", "texlist_lvantu_un4_kuruma_BK040506_", "texlist_lvantu_pt_un5_kabee1",
-    "texlist_lvantu_pt_un5_kabee2",      "texlist_lvantu_pt_un5_kabee3",     "texlist_lvantu_pt_un5_kabee4",
-    "texlist_lvantu_pt_un1_beam",        "texlist_lvantu_pt_un2_beam",       "texlist_lvantu_pt_un3_beam",
+    "texlist_lvantu_pt_un0_tuuro0",        "texlist_lvantu_pt_un0_tuuro1",         "texlist_lvantu_pt_un0_tuuro2",
+    "texlist_lvantu_unit1_cylinder",       "texlist_lvantu_un1_light_BK010203_",   "texlist_lvantu_pt_un1_back",
+    "texlist_lvantu_pt_un2_kabe1",         "texlist_lvantu_un2_kabe2_BK01020304_", "texlist_lvantu_pt_un3_kabe1",
+    "texlist_lvantu_unit3_hako",           "texlist_lvantu_un3_light_BK0304_",     "texlist_lvantu_pt_un4_kabelight1",
+    "texlist_lvantu_un4_beam_BK04050607_", "texlist_lvantu_un4_kuruma_BK040506_",  "texlist_lvantu_pt_un5_kabee1",
+    "texlist_lvantu_pt_un5_kabee2",        "texlist_lvantu_pt_un5_kabee3",         "texlist_lvantu_pt_un5_kabee4",
+    "texlist_lvantu_pt_un1_beam",          "texlist_lvantu_pt_un2_beam",           "texlist_lvantu_pt_un3_beam",
 };
 
 enum Motion : int { kMCylinder, kMHako, kMotionCount };

@@ -52,8 +52,25 @@ void DrawModelAtNodesTextured(VxObject* object, VxChunkModel* model, int32_t tex
 // kept only when its entries up to the modulus lie inside the module image,
 // and an entry is drawn only when its model lies there too.
 enum class Stage34FrameArray : int {
-    Tuuro0, Tuuro1, Tuuro2, Back, Kabe2, Kabe3, Kabe4, Kabe5a, Kabe5b, Kabe5c, Kabe5d,
-    Water6, Water5, Water5b, Beam1, Beam2, Beam3, Denki, Count
+    Tuuro0,
+    Tuuro1,
+    Tuuro2,
+    Back,
+    Kabe2,
+    Kabe3,
+    Kabe4,
+    Kabe5a,
+    Kabe5b,
+    Kabe5c,
+    Kabe5d,
+    Water6,
+    Water5,
+    Water5b,
+    Beam1,
+    Beam2,
+    Beam3,
+    Denki,
+    Count
 };
 const char* Stage34FrameArrayName(Stage34FrameArray which);
 uint32_t Stage34FrameArrayModulus(Stage34FrameArray which);

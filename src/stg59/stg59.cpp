@@ -16,8 +16,8 @@
 #include "src/stg25/stg25_draw.h"
 #include "src/kernel/texture.h"
 
-ModeDescriptor Stg59Mode = {{'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, InitStage59, FreeStage59,
-                            Stage25Exec};
+ModeDescriptor Stg59Mode = {
+    {'S', 'T', 'G', '2', '5', ' ', ' ', ' '}, ModeKindPlay, InitStage59, FreeStage59, Stage25Exec};
 
 const StageLight kStage59DefaultLights[2] = {
     {{0.2f, -1.0f, 0.3f}, 0.75f, 0.3f, {1.0f, 1.0f, 1.0f}},

@@ -105,8 +105,8 @@ TEST(PathResolve, TheOpenObserverHearsOfEachFileOpenedAndNoOther) {
     f = QTX_OpenResolved("data/stage.bin", "rb");  // no observer: nobody told
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {root + "/Data/Stage.BIN", "rb"}, {root + "/Data/out.bin", "wb"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{root + "/Data/Stage.BIN", "rb"},
+                                                                       {root + "/Data/out.bin", "wb"}};
     EXPECT_EQ(gOpened, expected);
 }
 

@@ -81,7 +81,9 @@ inline void InstallRecorders() {
     DoskCalls.vibrate = [](int32_t player, int32_t value, int32_t frames, int32_t strength) {
         Note("vibrate", {}, {}, float(frames), player, value * 100 + strength);
     };
-    DoskCalls.launchPlayer = [](int32_t player, float x, float y, float z) { Note("launch", {x, y, z}, {}, 0, player); };
+    DoskCalls.launchPlayer = [](int32_t player, float x, float y, float z) {
+        Note("launch", {x, y, z}, {}, 0, player);
+    };
     DoskCalls.countDestructed = [](int32_t points) { Note("score", {}, {}, 0, points); };
     DoskCalls.fireBullet = [](Task*, const VxVector* v, uint8_t landCheck, const VxVector* p) {
         Note("bullet", *p, *v, 0, landCheck);

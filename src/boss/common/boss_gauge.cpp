@@ -14,7 +14,6 @@
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 
-
 namespace {
 
 VxTexName g_gaugeNames[12] = {

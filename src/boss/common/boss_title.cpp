@@ -16,7 +16,6 @@
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 
-
 Task* BossTitleTask = nullptr;
 VxTexlist* BossTitleTexlist = nullptr;
 

@@ -35,9 +35,7 @@ namespace golem {
 
 Body* CurrentBody = nullptr;
 
-int32_t AngleOfXZ(float x, float z) {
-    return crt::FloatToInt(std::atan2(z, x) * 10430.378f);
-}
+int32_t AngleOfXZ(float x, float z) { return crt::FloatToInt(std::atan2(z, x) * 10430.378f); }
 
 int32_t DirectionOf(float x, float z) { return (0x4000 - AngleOfXZ(x, z)) & 0xFFFF; }
 
@@ -157,8 +155,8 @@ bool ReadyToAttack(const GolemWork* w) {
     const ObjectWork* p = PlayerObjectWorks[0];
     if (p == nullptr || p->pos.y < RaiseHeight(w)) return false;
     if (HeroSide(w)) {
-        const int32_t up = crt::FloatToInt(
-            (static_cast<float>(Retries()) * 0.5f + 2.5f - (w->maxHealth - w->health) * 0.25f) * 60.0f);
+        const int32_t up =
+            crt::FloatToInt((static_cast<float>(Retries()) * 0.5f + 2.5f - (w->maxHealth - w->health) * 0.25f) * 60.0f);
         if (w->playerUpFrames < up) return false;
     }
     if (PlayerNear()) return w->attackTimer > NearAttackTime(w);
@@ -584,19 +582,40 @@ void RunState(Task* golem, GolemWork* w) {
     bool defeatTest = false;
     switch (w->state) {
         case 0: StateIntro(golem, w); break;
-        case 1: StateIdle(golem, w); defeatTest = true; break;
-        case 2: StateApproach(golem, w); defeatTest = true; break;
-        case 3: StateAim(golem, w, 0); defeatTest = true; break;
-        case 4: StateAim(golem, w, 1); defeatTest = true; break;
-        case 5: StateCombination(golem, w, true); defeatTest = true; break;
-        case 6: StateCombination(golem, w, false); defeatTest = true; break;
+        case 1:
+            StateIdle(golem, w);
+            defeatTest = true;
+            break;
+        case 2:
+            StateApproach(golem, w);
+            defeatTest = true;
+            break;
+        case 3:
+            StateAim(golem, w, 0);
+            defeatTest = true;
+            break;
+        case 4:
+            StateAim(golem, w, 1);
+            defeatTest = true;
+            break;
+        case 5:
+            StateCombination(golem, w, true);
+            defeatTest = true;
+            break;
+        case 6:
+            StateCombination(golem, w, false);
+            defeatTest = true;
+            break;
         case 7:
         case 8: {
             const int32_t base = w->state == 7 ? kTurnLeftBase : kTurnRightBase;
             defeatTest = HeroSide(w) ? StateTurnHero(golem, w, base) : StateTurnScientist(golem, w, base);
             break;
         }
-        case 9: StateDoubleSlam(golem, w); defeatTest = true; break;
+        case 9:
+            StateDoubleSlam(golem, w);
+            defeatTest = true;
+            break;
         case 10: StateDefeat(golem, w); break;
         default: break;
     }
@@ -761,8 +780,7 @@ void CreateGolemTitle(Task* golem) {
     BossTitleDescriptor copy = *title;
     if (copy.count < 0 || copy.subCount < 0) return;
     if (copy.glyphs != nullptr && !InsideDataModule(copy.glyphs, sizeof(BossTitleGlyph) * size_t(copy.count))) return;
-    if (copy.subGlyphs != nullptr &&
-        !InsideDataModule(copy.subGlyphs, sizeof(BossTitleGlyph) * size_t(copy.subCount)))
+    if (copy.subGlyphs != nullptr && !InsideDataModule(copy.subGlyphs, sizeof(BossTitleGlyph) * size_t(copy.subCount)))
         return;
     copy.texlist = static_cast<VxTexlist*>(QTX_GetDataDllSymbol("texlist_titletex_golem"));
     CreateBossTitle(golem, &copy);

@@ -21,8 +21,8 @@ struct VxShapeMotion;
 // One per fight, on the game heap, reached through GolemWorkPtr by the
 // footholds, steps, head, camera and weak points.
 struct GolemWork {
-    int32_t variant;  // 0 hero-side, 1 scientist-side
-    int32_t state;    // 0-10
+    int32_t variant;    // 0 hero-side, 1 scientist-side
+    int32_t state;      // 0-10
     int32_t nextState;  // -1 none; taken over at the start of the next frame
     int32_t substate;
     int32_t stateFrames;

@@ -50,12 +50,12 @@ using ColiPart = VxObject;
 // Per fight, beside GolemWork; one golem lives at a time.
 struct Body {
     Task* task;
-    MotionControl* motion;         // in the boss work, else `ownMotion`
+    MotionControl* motion;  // in the boss work, else `ownMotion`
     MotionControl ownMotion;
-    MotionTableEntry* table;       // 64 entries, checked
-    const ColiPart* coliTable;     // 9 templates, checked
+    MotionTableEntry* table;                // 64 entries, checked
+    const ColiPart* coliTable;              // 9 templates, checked
     const Ref32<VxObject>* correspondence;  // 9 motion nodes (32-bit words), checked
-    VxObject* model;               // the golem's tree (null: not drawn)
+    VxObject* model;                        // the golem's tree (null: not drawn)
     VxTexlist* texlist;
     VxObject* named[kNamedNodes];  // head, right hand, left hand nodes
     const VxObject* upperBody;     // part templates with the extra shapes
@@ -65,8 +65,8 @@ struct Body {
     bool nodeSeen[kRecordedNodes];
     Task* partTasks[kBodyParts];
     Task* hands[2];
-    Task* head;       // glow task (hero) or head collision (scientist)
-    Task* weakSpot;   // hero-side
+    Task* head;      // glow task (hero) or head collision (scientist)
+    Task* weakSpot;  // hero-side
     Task* player0Task;
 };
 
@@ -77,13 +77,13 @@ extern Body* CurrentBody;  // null when no golem lives
 // take chip hits this frame.
 inline bool HeroSide(const GolemWork* w) { return w->variant == 0; }
 
-int32_t AngleOfXZ(float x, float z);       // 16-bit angle of atan2(z, x)
-int32_t DirectionOf(float x, float z);     // 0x4000 - that angle
+int32_t AngleOfXZ(float x, float z);    // 16-bit angle of atan2(z, x)
+int32_t DirectionOf(float x, float z);  // 0x4000 - that angle
 int32_t SectorOfDirection(int32_t direction);
-int32_t PlayerDirection();                 // player 0 seen from the centre
+int32_t PlayerDirection();  // player 0 seen from the centre
 float PlayerHorizontalDistance();
 bool PlayerNear();
-int32_t SlamMotionLevel(int32_t level);    // level 3 uses the level-2 motions
+int32_t SlamMotionLevel(int32_t level);  // level 3 uses the level-2 motions
 void PlayGolemSound(Task* golem, int32_t effect, int32_t volume);
 bool MotionIs(const MotionControl* c, int32_t n);  // playing n, not blending
 bool MotionEnded(const MotionControl* c, int32_t n);

@@ -20,8 +20,8 @@ struct View {
     Task* golem;
     ObjectWork* player;
     PlayerWork* playerWork;
-    VxVector p;        // player 0's position
-    float distance;    // horizontal, from the arena centre
+    VxVector p;         // player 0's position
+    float distance;     // horizontal, from the arena centre
     int32_t direction;  // player 0's direction from the centre
 };
 
@@ -43,9 +43,7 @@ VxVector GolemPosition(const View& v) {
 
 void Request(GolemWork* g, int32_t state) { g->cameraNextState = state; }
 
-void EasySet() {
-    CameraSetMode(0, 2, kCameraModeEasySet);
-}
+void EasySet() { CameraSetMode(0, 2, kCameraModeEasySet); }
 void AdjustRelative5() { CameraSetAdjust(CameraGetTopLayer(0), 0, kCameraAdjustRelative5); }
 
 void SetEasy(const VxVector& target, int32_t pitch, int32_t yaw, float distance) {
@@ -141,8 +139,7 @@ void StepWatch(const View& v) {
 void StepWeakSpot(const View& v) {
     const GolemWork* g = v.g;
     const VxVector& w = g->weakSpot;
-    const VxVector target = {(v.p.x + w.x * 0.5f) / 1.5f, (v.p.y + w.y * 0.5f) / 1.5f,
-                             (v.p.z + w.z * 0.5f) / 1.5f};
+    const VxVector target = {(v.p.x + w.x * 0.5f) / 1.5f, (v.p.y + w.y * 0.5f) / 1.5f, (v.p.z + w.z * 0.5f) / 1.5f};
     const VxVector d = {w.x - v.p.x, w.y - v.p.y, w.z - v.p.z};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     CameraWork& e = CameraEasySetBuffer[0];
@@ -212,8 +209,8 @@ void Nothing(const View&) {}
 using Action = void (*)(const View&);
 constexpr Action kEntries[kGolemCameraStates] = {EnterIntro, EnterWatch, EnterEasy, EnterClose, EnterEasy,
                                                  EnterThrow, Nothing,    EnterPit,  EnterEasy};
-constexpr Action kSteps[kGolemCameraStates] = {Nothing,  StepWatch, StepWeakSpot, StepClose, StepBehind,
-                                               StepThrow, Nothing,  StepPit,      StepClimb};
+constexpr Action kSteps[kGolemCameraStates] = {Nothing,   StepWatch, StepWeakSpot, StepClose, StepBehind,
+                                               StepThrow, Nothing,   StepPit,      StepClimb};
 
 bool MakeView(Task* golem, View* v) {
     GolemWork* g = GolemWorkPtr;

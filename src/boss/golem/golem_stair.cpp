@@ -34,7 +34,6 @@
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 
-
 Task* GolemBodySteps[3] = {};
 Task* GolemHeadSteps[3] = {};
 Task* GolemHeadTargets[3] = {};
@@ -140,39 +139,38 @@ void StepExec(Task* task) {
     }
     const float health = GolemHealth();
     switch (w->state) {
-    case 0:  // extending
-        if (health > 0.0f) {
-            w->depth += w->fullDepth * w->extendRate;
-            w->side += w->fullSide * w->extendRate;
-            if (w->depth <= w->fullDepth) {
-                w->depth = w->fullDepth;
-                w->side = w->fullSide;
-                w->nextState = 1;
+        case 0:  // extending
+            if (health > 0.0f) {
+                w->depth += w->fullDepth * w->extendRate;
+                w->side += w->fullSide * w->extendRate;
+                if (w->depth <= w->fullDepth) {
+                    w->depth = w->fullDepth;
+                    w->side = w->fullSide;
+                    w->nextState = 1;
+                }
             }
-        }
-        break;
-    case 1:  // out
-        if (PlayerNearGolem(task->parent) && PlayerOnFloor(w->floorId)) w->nextState = 2;
-        break;
-    case 2: {  // retracting; frozen once the golem is beaten
-        PlaySoundEffectForTask(task, 7, 15);
-        if (health > 0.0f) {
-            const float f = w->retractRate * health + w->retractBase;
-            w->depth -= f * w->fullDepth;
-            w->side -= f * w->fullSide;
-            if (w->depth >= w->depthLimit) {
-                w->depth = w->depthLimit;
-                w->side = w->fullDepth != 0.0f ? w->depthLimit / w->fullDepth * w->fullSide : 0.0f;
-                w->nextState = 3;
+            break;
+        case 1:  // out
+            if (PlayerNearGolem(task->parent) && PlayerOnFloor(w->floorId)) w->nextState = 2;
+            break;
+        case 2: {  // retracting; frozen once the golem is beaten
+            PlaySoundEffectForTask(task, 7, 15);
+            if (health > 0.0f) {
+                const float f = w->retractRate * health + w->retractBase;
+                w->depth -= f * w->fullDepth;
+                w->side -= f * w->fullSide;
+                if (w->depth >= w->depthLimit) {
+                    w->depth = w->depthLimit;
+                    w->side = w->fullDepth != 0.0f ? w->depthLimit / w->fullDepth * w->fullSide : 0.0f;
+                    w->nextState = 3;
+                }
             }
+            break;
         }
-        break;
-    }
-    case 3:  // in
-        if (!PlayerNearGolem(task->parent) && w->stateFrames > kGolemStepOutDelay) w->nextState = 0;
-        break;
-    default:
-        break;
+        case 3:  // in
+            if (!PlayerNearGolem(task->parent) && w->stateFrames > kGolemStepOutDelay) w->nextState = 0;
+            break;
+        default: break;
     }
     ++w->stateFrames;
 }
@@ -191,7 +189,7 @@ bool PlayerAboveStep(const Task* task, const GolemStepWork* w) {
     return p->pos.y > task->objectWork->pos.y;
 }
 
-constexpr float kStepLightRadius = 87.0f;  // reach of the step for the shades around it
+constexpr float kStepLightRadius = 87.0f;       // reach of the step for the shades around it
 constexpr uint32_t kStepDrawControl = 0x2400u;  // render flags of the step's draw, as the footholds use
 
 void StepDisplay(Task* task) {
@@ -346,7 +344,8 @@ void TargetDestructor(Task* task) {
     EnemyDestructor(task);
 }
 
-const CollisionShape kTargetShape = {0, kShapeSphere, 0x77, 0x0c, 0x2000, {0.0f, 0.0f, 0.0f}, 7.5f, 0.0f, 0.0f, 0, 0, 0};
+const CollisionShape kTargetShape = {0,    kShapeSphere, 0x77, 0x0c, 0x2000, {0.0f, 0.0f, 0.0f},
+                                     7.5f, 0.0f,         0.0f, 0,    0,      0};
 
 Task* CreateTarget(Task* golem, int32_t index) {
     Task* task = CreateChildTask(kTaskWorkObject, TargetExec, golem);
@@ -427,8 +426,8 @@ void HeadCollisionDestructor(Task* task) {
 struct RingWork {
     int32_t kind;
     int32_t frame;
-    float width, height;    // scale
-    float growW, growH;     // growth a frame
+    float width, height;  // scale
+    float growW, growH;   // growth a frame
     float factors[6];
     int32_t spin;
 };
@@ -698,7 +697,7 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     if (!(Random() < 0.0333f)) return;
     const bool scientist = g->variant != 0;
     VxChunkModel* model = Symbol<VxChunkModel>(scientist ? "model_stand0_particle_particle_boss_golemE"
-                                                          : "model_stand0_particle_particle_boss_golem");
+                                                         : "model_stand0_particle_particle_boss_golem");
     VxTexlist* texlist =
         Symbol<VxTexlist>(scientist ? "texlist_stand0_particle_boss_golemE" : "texlist_stand0_particle_boss_golem");
     Task* task = CreateGolemPieceTask(golem, scientist ? 7 : 10, 1, 1, scientist ? 0 : 1, model, texlist);

@@ -16,7 +16,7 @@ struct VxChunkModel;
 
 // One per step.
 struct GolemStepWork {
-    int32_t state;  // 0 extending, 1 out, 2 retracting, 3 in
+    int32_t state;      // 0 extending, 1 out, 2 retracting, 3 in
     int32_t nextState;  // -1 none
     int32_t stateFrames;
     int32_t stepNumber;  // 0-2 in its group

@@ -48,14 +48,12 @@ constexpr float kStageBottomFactor = 9.0f;
 constexpr int32_t kThrowPitch = 0x3400;
 
 // The handle: one sphere of class 4 that players touch but never push.
-const CollisionShape kHandleShape = {0, kShapeSphere, 0xf0, 0, kShapeUnrotated, {0, 0, 0}, kHandleRadius, 0, 0,
-                                     0, 0, 0};
+const CollisionShape kHandleShape = {0, kShapeSphere, 0xf0, 0, kShapeUnrotated, {0, 0, 0}, kHandleRadius, 0, 0, 0, 0,
+                                     0};
 
 int32_t Holder(ObjectWork* o) { return static_cast<int16_t>(UdreelHolder(o)); }
 
-bool HolderValid(int32_t p) {
-    return p >= 0 && p < 2 && PlayerObjectWorks[p] != nullptr && PlayerWorks[p] != nullptr;
-}
+bool HolderValid(int32_t p) { return p >= 0 && p < 2 && PlayerObjectWorks[p] != nullptr && PlayerWorks[p] != nullptr; }
 
 // A plain stand-in for a model the data lacks: a box of the given half sizes.
 void DrawModelOrBox(GolemUdreelData which, float w, float h, float l, uint32_t colour) {
@@ -99,8 +97,7 @@ bool HolderHangs(ObjectWork* o) {
 
 void WinchSound(Task* task, UdreelWork* w) {
     const VxVector at = UdreelHandlePosition(task);
-    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &at, kUdreelWinchSound, 1, 0,
-                           10);
+    PlaySoundEffectTimedAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)), &at, kUdreelWinchSound, 1, 0, 10);
     (void)w;
 }
 
@@ -109,83 +106,80 @@ void StepAction(Task* task, ObjectWork* o, UdreelWork* w) {
     const float bottom = UdreelBottomLength(o);
     uint8_t& status = UdreelStatus(o);
     const bool held = (status & kUdreelHeld) != 0;
-    CollisionRecord* handle = w->handle != nullptr && w->handle->objectWork != nullptr
-                                  ? w->handle->objectWork->collision
-                                  : nullptr;
+    CollisionRecord* handle =
+        w->handle != nullptr && w->handle->objectWork != nullptr ? w->handle->objectWork->collision : nullptr;
     if (handle != nullptr) {
         if (o->action == kUdreelBottomWaiting) handle->flags = static_cast<uint16_t>(handle->flags | kHomingTarget);
         else handle->flags = static_cast<uint16_t>(handle->flags & ~kHomingTarget);
     }
     switch (o->action) {
-    case kUdreelBottomWaiting:
-        if (held) {
-            PlayerInputEnabled = 0;
-            o->action = kUdreelPull;
-        }
-        break;
-    case kUdreelPull:
-        w->length += w->speed;
-        w->speed -= (w->length - bottom) * 0.02f;
-        if (w->speed < 0.0f) {
-            w->speed = std::fmax(w->speed - 0.25f, -2.5f);
-            o->action = kUdreelRise;
-        }
-        break;
-    case kUdreelRise:
-        if ((status & kUdreelTopReached) == 0) {
-            w->speed = std::fmax(w->speed - 0.25f, -2.5f);
+        case kUdreelBottomWaiting:
+            if (held) {
+                PlayerInputEnabled = 0;
+                o->action = kUdreelPull;
+            }
+            break;
+        case kUdreelPull:
             w->length += w->speed;
-            if (w->length < top) status = static_cast<uint8_t>(status | kUdreelTopReached);
-            WinchSound(task, w);
-        } else {
-            w->length += w->speed;
-            if (w->length < -5.0f) w->speed = std::fabs(w->speed);
-            w->speed = w->speed * 0.92f - (w->length - top) * 0.1f;
-        }
-        if (!held) {
-            w->speed = 0.0f;
-            w->length = top;
-            // The next ride up starts from the bottom again: without this the
-            // spring of the top would snap the rope up in a few frames.
-            status = static_cast<uint8_t>(status & ~kUdreelTopReached);
-            o->action = (o->ang.x & 1) != 0 ? kUdreelLower : kUdreelTopWaiting;
-        } else if (!HolderHangs(o)) {
-            status = static_cast<uint8_t>(status | kUdreelThrow);
-            Rumble(Holder(o), 4);
-        }
-        break;
-    case kUdreelTopWaiting:
-        w->speed = 0.0f;
-        w->length = top;
-        if (held) o->action = kUdreelLower;
-        break;
-    case kUdreelLower:
-        if ((status & kUdreelBottomReached) == 0) {
-            w->length += w->speed;
-            w->speed = std::fmin(w->speed + 0.25f, 2.5f);
-            if (w->length > bottom) status = static_cast<uint8_t>(status | kUdreelBottomReached);
-            WinchSound(task, w);
-        } else {
-            // The spring's speed moves the rope as on the way up.
-            w->length += w->speed;
-            w->speed = w->speed * 0.92f - (w->length - bottom) * 0.1f;
-        }
-        if (!held) {
-            w->speed = 0.0f;
-            w->length = bottom;
-            status = static_cast<uint8_t>(status & ~kUdreelBottomReached);
-            o->action = kUdreelBottomWaiting;
-        } else {
-            PlayerInputEnabled = 1;
-            if (!HolderHangs(o)) {
+            w->speed -= (w->length - bottom) * 0.02f;
+            if (w->speed < 0.0f) {
+                w->speed = std::fmax(w->speed - 0.25f, -2.5f);
+                o->action = kUdreelRise;
+            }
+            break;
+        case kUdreelRise:
+            if ((status & kUdreelTopReached) == 0) {
+                w->speed = std::fmax(w->speed - 0.25f, -2.5f);
+                w->length += w->speed;
+                if (w->length < top) status = static_cast<uint8_t>(status | kUdreelTopReached);
+                WinchSound(task, w);
+            } else {
+                w->length += w->speed;
+                if (w->length < -5.0f) w->speed = std::fabs(w->speed);
+                w->speed = w->speed * 0.92f - (w->length - top) * 0.1f;
+            }
+            if (!held) {
+                w->speed = 0.0f;
+                w->length = top;
+                // The next ride up starts from the bottom again: without this the
+                // spring of the top would snap the rope up in a few frames.
+                status = static_cast<uint8_t>(status & ~kUdreelTopReached);
+                o->action = (o->ang.x & 1) != 0 ? kUdreelLower : kUdreelTopWaiting;
+            } else if (!HolderHangs(o)) {
                 status = static_cast<uint8_t>(status | kUdreelThrow);
                 Rumble(Holder(o), 4);
             }
-        }
-        break;
-    default:
-        o->action = kUdreelBottomWaiting;
-        break;
+            break;
+        case kUdreelTopWaiting:
+            w->speed = 0.0f;
+            w->length = top;
+            if (held) o->action = kUdreelLower;
+            break;
+        case kUdreelLower:
+            if ((status & kUdreelBottomReached) == 0) {
+                w->length += w->speed;
+                w->speed = std::fmin(w->speed + 0.25f, 2.5f);
+                if (w->length > bottom) status = static_cast<uint8_t>(status | kUdreelBottomReached);
+                WinchSound(task, w);
+            } else {
+                // The spring's speed moves the rope as on the way up.
+                w->length += w->speed;
+                w->speed = w->speed * 0.92f - (w->length - bottom) * 0.1f;
+            }
+            if (!held) {
+                w->speed = 0.0f;
+                w->length = bottom;
+                status = static_cast<uint8_t>(status & ~kUdreelBottomReached);
+                o->action = kUdreelBottomWaiting;
+            } else {
+                PlayerInputEnabled = 1;
+                if (!HolderHangs(o)) {
+                    status = static_cast<uint8_t>(status | kUdreelThrow);
+                    Rumble(Holder(o), 4);
+                }
+            }
+            break;
+        default: o->action = kUdreelBottomWaiting; break;
     }
 }
 
@@ -247,19 +241,19 @@ float UdreelBottomLength(const ObjectWork* o) { return 20.0f * (o->scale.y + 1.0
 
 float UdreelHandOffset(int32_t character) {
     switch (character) {
-    case 0:
-    case 1: return 16.3f;
-    case 4: return 17.7f;
-    case 5: return 15.4f;
-    case 6: return 35.0f;
-    case 7: return 34.8f;
-    case 8: return 16.2f;
-    case 12: return 16.8f;
-    case 13: return 34.5f;
-    case 14: return 34.9f;
-    case 15: return 15.8f;
-    case 16: return 17.5f;
-    default: return 16.5f;
+        case 0:
+        case 1: return 16.3f;
+        case 4: return 17.7f;
+        case 5: return 15.4f;
+        case 6: return 35.0f;
+        case 7: return 34.8f;
+        case 8: return 16.2f;
+        case 12: return 16.8f;
+        case 13: return 34.5f;
+        case 14: return 34.9f;
+        case 15: return 15.8f;
+        case 16: return 17.5f;
+        default: return 16.5f;
     }
 }
 
@@ -427,8 +421,8 @@ GolemExplosionWork* GolemExplosionWorkOf(Task* task) {
 
 Task* CreateGolemExplosion(const VxVector& position, float startScale, float endScale, int frames) {
     if (frames <= 0) return nullptr;  // the growth divides by the length
-    Task* t = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, GolemExplosionExec,
-                                  "EffectGolemExplosionExec");
+    Task* t =
+        CreateTaskWithWorks(kTaskWorkObject | kTaskWorkVelocity, 1, GolemExplosionExec, "EffectGolemExplosionExec");
     if (t == nullptr) return nullptr;
     t->objectWork->pos = position;
     GolemExplosionWork* w = GolemExplosionWorkOf(t);

@@ -27,7 +27,6 @@
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 
-
 Task* GolemWeakPoints[3] = {};
 
 namespace {
@@ -46,11 +45,26 @@ struct WeakSetup {
 };
 
 const WeakSetup kWeakSetup[3] = {
-    {{-50.0f, 60.6f, 55.5f}, -16.0f, -26.0f, 0.0f, 20, "model_weakpoint_weakp0_weakp0",
+    {{-50.0f, 60.6f, 55.5f},
+     -16.0f,
+     -26.0f,
+     0.0f,
+     20,
+     "model_weakpoint_weakp0_weakp0",
      "texlist_weakpoint_weakp0_boss_golemE"},
-    {{16.0f, 57.5f, 66.5f}, -5.0f, 11.5f, 0.0f, 40, "model_weakpoint_weakp1_weakp1",
+    {{16.0f, 57.5f, 66.5f},
+     -5.0f,
+     11.5f,
+     0.0f,
+     40,
+     "model_weakpoint_weakp1_weakp1",
      "texlist_weakpoint_weakp1_boss_golemE"},
-    {{77.0f, 47.0f, 37.0f}, 12.5f, 40.0f, -3.0f, 60, "model_weakpoint_weakp2_weakp2",
+    {{77.0f, 47.0f, 37.0f},
+     12.5f,
+     40.0f,
+     -3.0f,
+     60,
+     "model_weakpoint_weakp2_weakp2",
      "texlist_weakpoint_weakp2_boss_golemE"},
 };
 
@@ -139,26 +153,25 @@ void CreateParts(Task* weak) {
 void Enter(Task* task, GolemWeakWork* w) {
     ObjectWork* o = task->objectWork;
     switch (w->state) {
-    case 1: {
-        VxMatrix frame;
-        WeakMatrix(g_node, w, &frame);
-        VxMatrix before;
-        WeakMatrix(g_previousNode, w, &before);
-        const VxVector movement{frame.m[0][3] - before.m[0][3], frame.m[1][3] - before.m[1][3],
-                                frame.m[2][3] - before.m[2][3]};
-        CreateGolemBurst(task, kGolemBurstArmour, o->pos, &frame, movement);
-        PlaySoundEffect(12, reinterpret_cast<uintptr_t>(task), 0, 25);
-        for (int32_t& f : w->partDestroyed) f = 0;
-        CreateParts(task);
-        break;
-    }
-    case 2:
-        CreateExplosion(&o->pos, 3);
-        PlaySoundEffect(13, reinterpret_cast<uintptr_t>(task), 0, 75);
-        if (GolemWorkPtr != nullptr) GolemWorkPtr->health -= kWeakDamage;
-        break;
-    default:
-        break;
+        case 1: {
+            VxMatrix frame;
+            WeakMatrix(g_node, w, &frame);
+            VxMatrix before;
+            WeakMatrix(g_previousNode, w, &before);
+            const VxVector movement{frame.m[0][3] - before.m[0][3], frame.m[1][3] - before.m[1][3],
+                                    frame.m[2][3] - before.m[2][3]};
+            CreateGolemBurst(task, kGolemBurstArmour, o->pos, &frame, movement);
+            PlaySoundEffect(12, reinterpret_cast<uintptr_t>(task), 0, 25);
+            for (int32_t& f : w->partDestroyed) f = 0;
+            CreateParts(task);
+            break;
+        }
+        case 2:
+            CreateExplosion(&o->pos, 3);
+            PlaySoundEffect(13, reinterpret_cast<uintptr_t>(task), 0, 75);
+            if (GolemWorkPtr != nullptr) GolemWorkPtr->health -= kWeakDamage;
+            break;
+        default: break;
     }
 }
 
@@ -181,23 +194,22 @@ void WeakExec(Task* task) {
         Enter(task, w);
     }
     switch (w->state) {
-    case 0:
-        if (GolemWorkPtr != nullptr && GolemWorkPtr->chipCount >= w->threshold) w->nextState = 1;
-        CollisionRegister(task);
-        w->chipTarget = 1;
-        break;
-    case 1:
-        if (w->partDestroyed[0] && w->partDestroyed[1] && w->partDestroyed[2]) w->nextState = 2;
-        break;
-    case 2:
-        if (Random() < 0.07f) {
-            const int32_t a = crt::FloatToInt(Random() * 65536.0f);
-            const VxVector v{vxSin(a) * 0.5f, 0.5f + 0.5f * Random(), vxCos(a) * 0.5f};
-            SpawnDarkSmoke(&o->pos, &v, 15.0f);
-        }
-        break;
-    default:
-        break;
+        case 0:
+            if (GolemWorkPtr != nullptr && GolemWorkPtr->chipCount >= w->threshold) w->nextState = 1;
+            CollisionRegister(task);
+            w->chipTarget = 1;
+            break;
+        case 1:
+            if (w->partDestroyed[0] && w->partDestroyed[1] && w->partDestroyed[2]) w->nextState = 2;
+            break;
+        case 2:
+            if (Random() < 0.07f) {
+                const int32_t a = crt::FloatToInt(Random() * 65536.0f);
+                const VxVector v{vxSin(a) * 0.5f, 0.5f + 0.5f * Random(), vxCos(a) * 0.5f};
+                SpawnDarkSmoke(&o->pos, &v, 15.0f);
+            }
+            break;
+        default: break;
     }
     GolemWeakChipTarget[w->index] = w->chipTarget;
     ++w->stateFrames;

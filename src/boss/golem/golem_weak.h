@@ -13,13 +13,13 @@ struct VxChunkModel;
 struct VxTexlist;
 
 struct GolemWeakWork {
-    int32_t state;  // 0 armoured, 1 open, 2 destroyed
+    int32_t state;      // 0 armoured, 1 open, 2 destroyed
     int32_t nextState;  // -1 none
     int32_t stateFrames;
     int32_t node;   // 0: the body node carries all three
     int32_t index;  // 0-2
     VxVector offset;
-    VxAngle3 angles;  // 16-bit units
+    VxAngle3 angles;    // 16-bit units
     int32_t cooldown;   // chip-hit cooldown, frames
     int32_t threshold;  // chip count at which the armour opens
     VxChunkModel* model;

@@ -326,8 +326,8 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
             break;
         case 12: {
             BrakeMove(object, velocity, work);
-            const bool slow = work->kind == kWalkerKindGrimboltAlt ? work->localSpeed.x <= 0.0f
-                                                                   : work->localSpeed.x < P.walkSpeed;
+            const bool slow =
+                work->kind == kWalkerKindGrimboltAlt ? work->localSpeed.x <= 0.0f : work->localSpeed.x < P.walkSpeed;
             if (slow && Away(object, work)) {
                 Go(object, work, 1, 27);
                 TurnPlayerByStick(object, velocity, work);
@@ -361,8 +361,7 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
             AlignPlayerToGravityInAir(object, work);
             if (work->motion.current == 138 || work->motion.current == 189)
                 TurnPlayerByStickLimited(object, velocity, work);
-            else
-                CalcPlayerAirAccelNoGravity(work, object, velocity);
+            else CalcPlayerAirAccelNoGravity(work, object, velocity);
             work->localSpeed.x = std::fmin(std::fmax(work->localSpeed.x, -0.5f), 0.5f);
             Integrate(object, velocity, work);
             work->motionSpeed = work->localSpeed.x;
@@ -627,8 +626,9 @@ void WalkerRunActions(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
     if (OnGround(object) && object->action <= 1 && work->offeredAction == 50) PushActionRequest(work, 50);
     if (walker->pendingLocks > 0) PushActionRequest(work, 66);
     if (CanWalkerCloseAttack(object, walker) != 0) {
-        const int32_t entry =
-            work->kind == kWalkerKindGrimboltAlt ? 62 : work->characterId == kWalkerIdGrimbolt ? 61 : 62;
+        const int32_t entry = work->kind == kWalkerKindGrimboltAlt     ? 62
+                              : work->characterId == kWalkerIdGrimbolt ? 61
+                                                                       : 62;
         PushActionRequest(work, entry);
     }
     if (object->action == 0) {

@@ -16,8 +16,8 @@ struct WalkerLockBonus {
     Task* list;  // first marker of the released list
     int8_t player;
     uint8_t spare;
-    int16_t bonus;       // bonus steps; the score shown is bonus x 100
-    int16_t endFrames;   // frames since the list became empty
+    int16_t bonus;      // bonus steps; the score shown is bonus x 100
+    int16_t endFrames;  // frames since the list became empty
     int16_t spare2;
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(WalkerLockBonus) == 12, "WalkerLockBonus is three words");

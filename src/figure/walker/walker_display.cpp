@@ -24,22 +24,58 @@
 
 namespace {
 
-constexpr WalkerDisplayIds kGrimboltIds = {
-    249, 250, 251, 251, {253, 254}, 269, 256, {264, 261}, {273, 275}, 271, {262, 264}, {257, 259}, {266, 263},
-    {265, 261}, 268, 128, {274, 276}, 278, 287, 291, 462, 283, 127, 463, -10.0f,
-    {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
-constexpr WalkerDisplayIds kFerrinIds = {
-    294, 295, 296, 296, {298, 299}, 314, 302, {310, -1}, {318, 320}, 316, {306, 304}, {303, 305}, {312, -1},
-    {309, -1}, 313, 180, {319, 321}, -1, -1, 325, -1, 317, 179, 464, -20.0f,
-    {1.0f, 1.25f, 0.95f, 1.35f, 1.05f, 0.9f, 0.85f, 1.1f}};
-constexpr WalkerDisplayIds kFerrinAltIds = {
-    442, 443, 444, 447, {445, 446}, 452, 447, {448, -1}, {453, 454}, 449, {-1, -1}, {447, 447}, {-1, -1},
-    {448, -1}, 451, 180, {-1, -1}, -1, -1, 458, 460, 283, 179, -1, -10.0f,
-    {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
-constexpr WalkerDisplayIds kGrimboltAltIds = {
-    465, 466, 467, 470, {468, 469}, 475, 470, {471, -1}, {476, 477}, 472, {-1, -1}, {470, 470}, {-1, -1},
-    {471, -1}, 474, 180, {-1, -1}, -1, -1, 481, 461, 283, 127, -1, -10.0f,
-    {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
+constexpr WalkerDisplayIds kGrimboltIds = {249,        250,
+                                           251,        251,
+                                           {253, 254}, 269,
+                                           256,        {264, 261},
+                                           {273, 275}, 271,
+                                           {262, 264}, {257, 259},
+                                           {266, 263}, {265, 261},
+                                           268,        128,
+                                           {274, 276}, 278,
+                                           287,        291,
+                                           462,        283,
+                                           127,        463,
+                                           -10.0f,     {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
+constexpr WalkerDisplayIds kFerrinIds = {294,        295,
+                                         296,        296,
+                                         {298, 299}, 314,
+                                         302,        {310, -1},
+                                         {318, 320}, 316,
+                                         {306, 304}, {303, 305},
+                                         {312, -1},  {309, -1},
+                                         313,        180,
+                                         {319, 321}, -1,
+                                         -1,         325,
+                                         -1,         317,
+                                         179,        464,
+                                         -20.0f,     {1.0f, 1.25f, 0.95f, 1.35f, 1.05f, 0.9f, 0.85f, 1.1f}};
+constexpr WalkerDisplayIds kFerrinAltIds = {442,        443,
+                                            444,        447,
+                                            {445, 446}, 452,
+                                            447,        {448, -1},
+                                            {453, 454}, 449,
+                                            {-1, -1},   {447, 447},
+                                            {-1, -1},   {448, -1},
+                                            451,        180,
+                                            {-1, -1},   -1,
+                                            -1,         458,
+                                            460,        283,
+                                            179,        -1,
+                                            -10.0f,     {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
+constexpr WalkerDisplayIds kGrimboltAltIds = {465,        466,
+                                              467,        470,
+                                              {468, 469}, 475,
+                                              470,        {471, -1},
+                                              {476, 477}, 472,
+                                              {-1, -1},   {470, 470},
+                                              {-1, -1},   {471, -1},
+                                              474,        180,
+                                              {-1, -1},   -1,
+                                              -1,         481,
+                                              461,        283,
+                                              127,        -1,
+                                              -10.0f,     {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f}};
 
 // The launcher points of the barrage and its direction, in the torso's frame.
 constexpr VxVector kLauncherPoints[6] = {{14.37f, 6.92f, -0.7f}, {14.37f, 6.92f, 0.7f}, {13.4f, 5.77f, -0.7f},
@@ -72,7 +108,9 @@ KeptMatrices g_kept[kPlayerSlotCount];
 
 KeptMatrices& KeptOf(const WalkerWork* walker) { return g_kept[walker->player.playerNumber & 7]; }
 
-VxObject* ModelAt(int32_t id) { return id >= 0 && id < kCharacterModelCount ? CharacterModelTable[id].object : nullptr; }
+VxObject* ModelAt(int32_t id) {
+    return id >= 0 && id < kCharacterModelCount ? CharacterModelTable[id].object : nullptr;
+}
 
 bool Is(const VxObject* node, int32_t id) { return node != nullptr && id >= 0 && ModelAt(id) == node; }
 
@@ -192,7 +230,9 @@ WalkerWork* WalkerOfTask(Task* task) {
     return WalkerOf(task);
 }
 
-bool OwnTimeStop(const WalkerWork* walker) { return TimeStopOwner != 0 && TimeStopOwner == walker->player.playerNumber + 1; }
+bool OwnTimeStop(const WalkerWork* walker) {
+    return TimeStopOwner != 0 && TimeStopOwner == walker->player.playerNumber + 1;
+}
 bool OtherTimeStop(const WalkerWork* walker) { return TimeStopOwner != 0 && !OwnTimeStop(walker); }
 
 // Bit 1 of the invulnerability countdown hides the body, except in a time stop.
@@ -339,8 +379,8 @@ void DrawChainList(GunChain& chain, VxObject* node, bool first, int depth) {
 void DrawGunChain(WalkerWork* walker, const WalkerDisplayIds* ids, const VxMatrix& inverse) {
     const uint32_t upgrades = walker->player.upgrades;
     const bool grimbolt = walker->player.kind == kWalkerIdGrimbolt;
-    const bool upgraded = grimbolt ? (upgrades & kWalkerUpgradePowerGun) != 0
-                                   : (upgrades & kWalkerUpgradeLaserBlaster) != 0;
+    const bool upgraded =
+        grimbolt ? (upgrades & kWalkerUpgradePowerGun) != 0 : (upgrades & kWalkerUpgradeLaserBlaster) != 0;
     VxObject* gun = ModelAt(ids->gunModels[upgraded ? 1 : 0]);
     if (gun == nullptr || !PushKept(walker, kWalkerTurretMatrix)) return;
     const float recoil = std::cos(float(walker->recoilAngle & 0xFFFF) * (6.2831853f / 65536.0f));

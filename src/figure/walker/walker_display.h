@@ -30,9 +30,9 @@ struct WalkerDisplayIds {
     int16_t launcherBase[2];
     int16_t jets[2];
     int16_t sight;
-    int16_t gunModels[2];    // plain, upgraded (power gun or laser blaster)
-    int16_t barrels[2];      // homing muzzle node, gun direction node
-    int16_t launchers[2];    // plain, bazooka
+    int16_t gunModels[2];  // plain, upgraded (power gun or laser blaster)
+    int16_t barrels[2];    // homing muzzle node, gun direction node
+    int16_t launchers[2];  // plain, bazooka
     int16_t launcherMuzzles[2];
     int16_t closeAttackLimb;
     int16_t closeAttackMotion;  // requested motion of the close attack
@@ -63,8 +63,15 @@ void WalkerCaptureNodesGrimboltAlt(VxObject* node);
 // The six node matrices the hook keeps per player for the parts drawn after
 // the body (root, torso, turret base, launcher base, jet 1, jet 2), in view
 // space of the last display; `seen` false when that node was not drawn.
-enum WalkerKeptMatrix { kWalkerRootMatrix, kWalkerTorsoMatrix, kWalkerTurretMatrix, kWalkerLauncherMatrix,
-                        kWalkerJetMatrix1, kWalkerJetMatrix2, kWalkerKeptMatrices };
+enum WalkerKeptMatrix {
+    kWalkerRootMatrix,
+    kWalkerTorsoMatrix,
+    kWalkerTurretMatrix,
+    kWalkerLauncherMatrix,
+    kWalkerJetMatrix1,
+    kWalkerJetMatrix2,
+    kWalkerKeptMatrices
+};
 const VxMatrix* WalkerKeptMatrixOf(int32_t player, int which);
 
 // ---- Health gauge ----

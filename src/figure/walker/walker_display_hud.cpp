@@ -51,7 +51,8 @@ void DrawGauge(float left, float health, float maximum) {
     }
     // A tree without the frame's picture leaves it out rather than covering
     // the bar with an untextured strip.
-    if (vxFindTextureDescriptor(kGaugeFrameTexture) != nullptr) vxDrawTexturedPolygon2D(18, kGaugeFrameTexture, frame, 1);
+    if (vxFindTextureDescriptor(kGaugeFrameTexture) != nullptr)
+        vxDrawTexturedPolygon2D(18, kGaugeFrameTexture, frame, 1);
     // 3. The fill.
     const uint32_t colour = WalkerGaugeFillColour(health);
     const float length = health <= 0.0f ? 0.0f : health / maximum * kWalkerGaugeWidth;
@@ -78,7 +79,8 @@ constexpr int kRows = 3, kColumns = 9;
 static_assert(kRows * kColumns == kWalkerBlastVertices, "the shell has 27 vertices");
 constexpr float kBoundingRadius[4] = {9.13f, 7.35f, 9.48f, 9.37f};
 constexpr float kSpread[4] = {1.2f, 0.9f, 1.4f, 1.05f};
-constexpr float kRowTheta[4][kRows] = {{0.15f, 0.55f, 1.0f}, {0.1f, 0.5f, 0.9f}, {0.2f, 0.6f, 1.1f}, {0.12f, 0.5f, 0.95f}};
+constexpr float kRowTheta[4][kRows] = {
+    {0.15f, 0.55f, 1.0f}, {0.1f, 0.5f, 0.9f}, {0.2f, 0.6f, 1.1f}, {0.12f, 0.5f, 0.95f}};
 constexpr float kRimScale[4] = {0.92f, 0.9f, 0.94f, 0.88f};
 constexpr uint32_t kYellow = 0xFFFF00u, kGreen = 0x00E371u, kOrange = 0xFF8000u;
 
@@ -262,8 +264,8 @@ void DisplayWalkerBlast(Task* task) {
     const ObjectWork* object = task != nullptr ? task->objectWork : nullptr;
     if (object == nullptr || vxCurrentMatrix() == nullptr || object->scale.y <= 0.0f) return;
     // The family of the walker that owns the blast (its parent task).
-    const WalkerWork* owner = task->parent != nullptr && task->parent->objectWork != nullptr ? WalkerOf(task->parent)
-                                                                                               : nullptr;
+    const WalkerWork* owner =
+        task->parent != nullptr && task->parent->objectWork != nullptr ? WalkerOf(task->parent) : nullptr;
     const int32_t set = owner != nullptr && owner->player.characterId == kWalkerIdFerrin ? 1 : 0;
     const float r = object->scale.x;
     const float q = r / object->scale.y;

@@ -96,13 +96,15 @@ void DrawCursorSprite(int32_t frame, const VxSprite& sprite, float depth, int32_
         vxDrawSprite2D(frame, &sprite, depth, flags);
     } else {
         const float k = vxScreen.xfactor;
-        const float x0 = sprite.x - k * f.centerX * sprite.scaleX, x1 = sprite.x + k * (f.width - f.centerX) * sprite.scaleX;
+        const float x0 = sprite.x - k * f.centerX * sprite.scaleX,
+                    x1 = sprite.x + k * (f.width - f.centerX) * sprite.scaleX;
         const float ky = vxScreen.yfactor;
-        const float y0 = sprite.y - ky * f.centerY * sprite.scaleY, y1 = sprite.y + ky * (f.height - f.centerY) * sprite.scaleY;
+        const float y0 = sprite.y - ky * f.centerY * sprite.scaleY,
+                    y1 = sprite.y + ky * (f.height - f.centerY) * sprite.scaleY;
         // The sprite's depth d (at most -1) as a screen vertex depth: -1 / d.
         const float z = -1.0f / (depth < -1.0f ? depth : -1.0f);
-        const VxScreenVertexColored v[4] = {{x0, y0, z, 0xFFFFFFFFu}, {x1, y0, z, 0xFFFFFFFFu},
-                                            {x0, y1, z, 0xFFFFFFFFu}, {x1, y1, z, 0xFFFFFFFFu}};
+        const VxScreenVertexColored v[4] = {
+            {x0, y0, z, 0xFFFFFFFFu}, {x1, y0, z, 0xFFFFFFFFu}, {x0, y1, z, 0xFFFFFFFFu}, {x1, y1, z, 0xFFFFFFFFu}};
         vxDrawPolygon2D(1, 4, v);
     }
     ++WalkerDisplayStats.draws;

@@ -191,8 +191,8 @@ void ResetWalkerCalls() {
     WalkerCalls.showTechniqueScore = RealShowTechniqueScore;
 }
 
-const CollisionShape WalkerShotShape = {0, kShapeSphere, 0x70, 0xE1, 0x800400, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f,
-                                        0,  0,           0};
+const CollisionShape WalkerShotShape = {0,    kShapeSphere, 0x70, 0xE1, 0x800400, {0.0f, 0.0f, 0.0f},
+                                        2.0f, 0.0f,         0.0f, 0,    0,        0};
 
 bool WalkerTaskLeaving(const Task* task) {
     if (task == nullptr) return true;
@@ -245,10 +245,8 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         const VxVector shot = Scale(WalkerPoint(walker, kWalkerBulletDirection), std::fabs(player.localSpeed.x) + 3.0f);
         if ((player.upgrades & (kWalkerUpgradeBazooka | kWalkerUpgradeHyperCannon)) != 0) {
             LaunchWalkerShell(task, &muzzle, &shot);
-            if ((player.upgrades & kWalkerUpgradeBazooka) != 0)
-                SpawnWalkerShellFire(number, &shot, &muzzle);
-            else
-                SpawnWalkerCannonFire(number, &shot, &muzzle);
+            if ((player.upgrades & kWalkerUpgradeBazooka) != 0) SpawnWalkerShellFire(number, &shot, &muzzle);
+            else SpawnWalkerCannonFire(number, &shot, &muzzle);
             WalkerCalls.vibrate(number, 15, 0, 4);
             walker->heavyGunAngle = 0x3000;
             WalkerCalls.playSound(kWalkerSoundShell, Owner(walker), 0, 0);
@@ -263,14 +261,10 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         const bool versus = TwoPlayerMode != 0 || object->kind == 3;
         if (versus && player.noControlTimer <= 0 && (object->flags & kPlayerFlagOnGround) != 0) {
             float& forward = player.localSpeed.x;
-            if (forward > Param(walker, 12))
-                forward = Param(walker, 12);
-            else if (forward > Param(walker, 10))
-                forward = Param(walker, 10);
-            else if (forward > Param(walker, 9))
-                forward = Param(walker, 9);
-            else if (forward > Param(walker, 8))
-                forward = Param(walker, 8);
+            if (forward > Param(walker, 12)) forward = Param(walker, 12);
+            else if (forward > Param(walker, 10)) forward = Param(walker, 10);
+            else if (forward > Param(walker, 9)) forward = Param(walker, 9);
+            else if (forward > Param(walker, 8)) forward = Param(walker, 8);
         }
     }
 
@@ -283,14 +277,12 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
         if (walker->lockTimer > 0) {
             --walker->lockTimer;
             walker->aimActive = 1;
-            if (walker->lockInterval <= 0)
-                SearchWalkerLockTarget(walker);
-            else
-                --walker->lockInterval;
+            if (walker->lockInterval <= 0) SearchWalkerLockTarget(walker);
+            else --walker->lockInterval;
             if (walker->lockInterval <= 0) walker->holdAimPoint = 0;
             const VxVector& origin = WalkerPoint(walker, kWalkerSightOrigin);
-            const VxVector aim = walker->holdAimPoint != 0 ? walker->storedAimPoint
-                                                          : Add(origin, WalkerPoint(walker, kWalkerAimLine));
+            const VxVector aim =
+                walker->holdAimPoint != 0 ? walker->storedAimPoint : Add(origin, WalkerPoint(walker, kWalkerAimLine));
             SpawnWalkerLaserSight(task, &origin, &aim);
             WalkerCalls.playSoundTimed(kWalkerSoundSight, Owner(walker), 0, 0, 3);
         } else {
@@ -563,8 +555,8 @@ void WalkerLockExec(Task* task) {
         if (o->collision == nullptr) CollisionInit(task, &WalkerShotShape, 1, 1);
         task->exec = WalkerHomingShotExec;
         task->display = DisplayWalkerHomingShot;
-        WalkerCalls.playSound(HasBlastUpgrade(player) ? kWalkerSoundHomingUpgraded : kWalkerSoundHoming,
-                              Owner(walker), 0, 0);
+        WalkerCalls.playSound(HasBlastUpgrade(player) ? kWalkerSoundHomingUpgraded : kWalkerSoundHoming, Owner(walker),
+                              0, 0);
         const float g = player.characterId == kWalkerIdFerrin ? -0.1f : 0.1f;
         const VxVector puff = Add(Scale(WalkerPoint(walker, kWalkerGunDirection), -1.0f), Scale(Gravity.direction, g));
         SpawnWalkerLaunchPuff(lock->player, &puff, &o->pos);
@@ -700,10 +692,8 @@ void WalkerHomingShotExec(Task* task) {
     o->kind = kWalkerBlastKind;
     o->character = static_cast<uint8_t>(age & 0xFF);
     if (o->collision != nullptr && o->collision->shapes != nullptr) {
-        if (onePlayer)
-            o->collision->shapes[0].flags |= 0x40000;
-        else
-            o->collision->shapes[0].flags &= ~0x40000u;
+        if (onePlayer) o->collision->shapes[0].flags |= 0x40000;
+        else o->collision->shapes[0].flags &= ~0x40000u;
         o->collision->shapes[0].a = kWalkerBlastStartRadius;
         o->collision->radius = kWalkerBlastStartRadius;
     }

@@ -24,14 +24,14 @@
 
 // The record of one lock marker (and of the shot and blast it becomes).
 struct WalkerLock {
-    Task* previous;  // previous marker of its list
-    Task* next;      // next marker of its list
-    int8_t player;   // the owning walker's player number
-    uint8_t counted;   // counted for the lock bonus at release
-    uint8_t released;  // the lock has been released
-    uint8_t launch;    // to turn into a homing shot (stays 1 afterwards)
-    int16_t kills;     // targets destroyed by this shot or its blast
-    int16_t cursorFrame;  // 0 to 7
+    Task* previous;        // previous marker of its list
+    Task* next;            // next marker of its list
+    int8_t player;         // the owning walker's player number
+    uint8_t counted;       // counted for the lock bonus at release
+    uint8_t released;      // the lock has been released
+    uint8_t launch;        // to turn into a homing shot (stays 1 afterwards)
+    int16_t kills;         // targets destroyed by this shot or its blast
+    int16_t cursorFrame;   // 0 to 7
     VxVector targetPoint;  // centre of the target's first collision shape
     Task* target;
 };

@@ -133,10 +133,8 @@ void RunShot(Task* task, bool shell) {
     const int32_t player = WalkerShotPlayer(task);
     const VxVector still{0.0f, 0.0f, 0.0f};
     CreatePowder(&at, kWalkerBurstPowder, &still, player);
-    if (shell)
-        SpawnWalkerExplosion(player, &at);
-    else
-        CreateGunfireBurst(&at);
+    if (shell) SpawnWalkerExplosion(player, &at);
+    else CreateGunfireBurst(&at);
     WalkerCalls.playSoundAt(&at, kWalkerSoundBurst, 0, 0, 0);
     FreeTask(task);
 }
@@ -158,8 +156,8 @@ void DrawShotModel(Task* task, int16_t model, bool bindTexlist) {
 
 }  // namespace
 
-const CollisionShape WalkerBulletShape = {0, kShapeSphere, 0x07, 0xE1, 0x800400, {0.0f, 0.0f, 0.0f}, 2.0f, 0.0f, 0.0f,
-                                          0, 0,            0};
+const CollisionShape WalkerBulletShape = {0,    kShapeSphere, 0x07, 0xE1, 0x800400, {0.0f, 0.0f, 0.0f},
+                                          2.0f, 0.0f,         0.0f, 0,    0,        0};
 
 int32_t WalkerShotPlayer(const Task* shot) {
     const Task* parent = shot != nullptr ? shot->parent : nullptr;
@@ -213,8 +211,8 @@ void DisplayWalkerBullet(Task* task) { DrawShotModel(task, kWalkerBulletModel, t
 void DisplayWalkerShell(Task* task) {
     const WalkerWork* walker = WalkerShotDrawer(task);
     if (walker == nullptr) return;
-    const int16_t model = walker->player.characterId == kWalkerIdGrimbolt ? kWalkerGrimboltShellModel
-                                                                          : kWalkerFerrinShellModel;
+    const int16_t model =
+        walker->player.characterId == kWalkerIdGrimbolt ? kWalkerGrimboltShellModel : kWalkerFerrinShellModel;
     DrawShotModel(task, model, false);
 }
 
@@ -273,8 +271,8 @@ void DisplayWalkerSpark(Task* task) {
     const WalkerWork* walker = WalkerOfPlayer(fx->player);
     int32_t entry = kWalkTexShot;
     if (walker != nullptr && (walker->player.upgrades & kWalkerUpgradedLook) != 0)
-        entry = walker->player.characterId == kWalkerIdGrimbolt ? kWalkTexShotGrimboltUpgraded
-                                                                : kWalkTexShotFerrinUpgraded;
+        entry =
+            walker->player.characterId == kWalkerIdGrimbolt ? kWalkTexShotGrimboltUpgraded : kWalkTexShotFerrinUpgraded;
     const bool first = WalkerSpriteRunFirst(task, DisplayWalkerSpark);
     if (first) BeginWalkerSpriteRun();
     const bool textured = BindWalkerTexture(walker != nullptr ? walker->commonTexlist : nullptr, entry);

@@ -71,10 +71,8 @@ void WalkerAimAngles(const VxVector* v, int32_t* angleX, int32_t* angleY) {
     if (s > 1.0f) s = 1.0f;
     if (s < -1.0f) s = -1.0f;
     *angleX = crt::FloatToInt(std::asin(s) * kAngleUnitsPerRadian);
-    if (std::fabs(v->z) < 0.00001f)
-        *angleY = v->x >= 0.0f ? 0x4000 : -0x4000;
-    else
-        *angleY = crt::FloatToInt(std::atan2(v->x, v->z) * kAngleUnitsPerRadian);
+    if (std::fabs(v->z) < 0.00001f) *angleY = v->x >= 0.0f ? 0x4000 : -0x4000;
+    else *angleY = crt::FloatToInt(std::atan2(v->x, v->z) * kAngleUnitsPerRadian);
 }
 
 WalkerFxWork* WalkerFxOf(Task* task) {
@@ -335,8 +333,7 @@ void SetupWalkerJet(Task* task, int32_t player, int32_t kind, const VxVector* ve
             fade = 0.25f;
             sz = (0.12f + 0.03f * Rand01()) * size;
             break;
-        default:
-            break;
+        default: break;
     }
     o->scale = {1.0f, fade, sz};
     task->display3 = DisplayWalkerJet;

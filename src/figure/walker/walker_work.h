@@ -32,39 +32,39 @@ struct VxTexlist;
 
 struct WalkerWork {
     PlayerWork player;
-    uint8_t aimActive;      // 1 while the lock-on beam is held this frame (cleared each frame)
-    uint8_t launchPulse;    // the next released lock is to be launched (cleared each frame)
-    uint8_t holdAimPoint;   // 1 while the gun aims at the stored aim point
-    uint8_t locksOut;       // 1 in a frame with pending or released locks (cleared each frame)
-    int8_t gunCooldown;     // frames until the gun may fire again
-    int16_t actionTimer;    // escape meter of action 38; duration counter of action 65
-    int16_t lockTimer;      // frames the held buttons keep the beam; 360 after each gun shot
-    int16_t lockInterval;   // frames until the next lock-on search; 7 after each new lock
-    int16_t pendingLocks;   // locks taken and not yet released (at most 32)
-    int16_t releasedLocks;  // released locks whose markers still exist
-    int16_t launchInterval; // frames between two launches of released locks (8)
-    int16_t jetDust;        // fox pilot's walker: dust intensity, capped at 95
-    int16_t stepSoundPlayed;  // 1 after a footstep sound in the current step window
-    float specialGlow;        // glow of the ready level-2 special and its flash
-    float cannonFrame;        // scientist's walker: frame of the laser cannon model
-    float hoverStartHeight;   // height where the hover began; -1,000,000 disables the ceiling
-    Task* lockList;           // first lock-marker task of the pending list
-    Task* lockedBy;           // the other walker's marker locking this walker, or null
-    VxVector storedAimPoint;  // target point of the newest lock
-    VxVector* currentAimPoint;     // target point the gun turns toward, or null
-    VxVector launcherPoints[6];    // the level-2 barrage's six launchers (world), by the display
-    VxVector launchDirection;      // world direction the barrage leaves in, by the display
-    VxVector jetPoints[4];         // nozzle point 1, nozzle point 2, direction 1, direction 2
-    int32_t gunYaw;                // turret turn relative to the body
-    int32_t torsoYaw;              // upper-body turn toward the stick while aiming
-    int32_t spinAngle;             // + 0x200 every frame
-    int32_t heavyGunAngle;         // bazooka / cannon recoil: 0x3000 after a shot, + 0x1000 a frame to 0
-    int32_t recoilAngle;           // gun recoil: 0x4000 at each homing launch, + 0x2000 a frame to 0
-    VxVector gunUp;                // world up direction of the gun, by the display
-    VxTexlist* commonTexlist;      // "WALKTEX"
-    VxTexlist* texlist;            // the variant's texture list
-    void* modelList;               // buffer of the loaded model list file
-    void* motionList;              // buffer of the loaded motion list file
+    uint8_t aimActive;           // 1 while the lock-on beam is held this frame (cleared each frame)
+    uint8_t launchPulse;         // the next released lock is to be launched (cleared each frame)
+    uint8_t holdAimPoint;        // 1 while the gun aims at the stored aim point
+    uint8_t locksOut;            // 1 in a frame with pending or released locks (cleared each frame)
+    int8_t gunCooldown;          // frames until the gun may fire again
+    int16_t actionTimer;         // escape meter of action 38; duration counter of action 65
+    int16_t lockTimer;           // frames the held buttons keep the beam; 360 after each gun shot
+    int16_t lockInterval;        // frames until the next lock-on search; 7 after each new lock
+    int16_t pendingLocks;        // locks taken and not yet released (at most 32)
+    int16_t releasedLocks;       // released locks whose markers still exist
+    int16_t launchInterval;      // frames between two launches of released locks (8)
+    int16_t jetDust;             // fox pilot's walker: dust intensity, capped at 95
+    int16_t stepSoundPlayed;     // 1 after a footstep sound in the current step window
+    float specialGlow;           // glow of the ready level-2 special and its flash
+    float cannonFrame;           // scientist's walker: frame of the laser cannon model
+    float hoverStartHeight;      // height where the hover began; -1,000,000 disables the ceiling
+    Task* lockList;              // first lock-marker task of the pending list
+    Task* lockedBy;              // the other walker's marker locking this walker, or null
+    VxVector storedAimPoint;     // target point of the newest lock
+    VxVector* currentAimPoint;   // target point the gun turns toward, or null
+    VxVector launcherPoints[6];  // the level-2 barrage's six launchers (world), by the display
+    VxVector launchDirection;    // world direction the barrage leaves in, by the display
+    VxVector jetPoints[4];       // nozzle point 1, nozzle point 2, direction 1, direction 2
+    int32_t gunYaw;              // turret turn relative to the body
+    int32_t torsoYaw;            // upper-body turn toward the stick while aiming
+    int32_t spinAngle;           // + 0x200 every frame
+    int32_t heavyGunAngle;       // bazooka / cannon recoil: 0x3000 after a shot, + 0x1000 a frame to 0
+    int32_t recoilAngle;         // gun recoil: 0x4000 at each homing launch, + 0x2000 a frame to 0
+    VxVector gunUp;              // world up direction of the gun, by the display
+    VxTexlist* commonTexlist;    // "WALKTEX"
+    VxTexlist* texlist;          // the variant's texture list
+    void* modelList;             // buffer of the loaded model list file
+    void* motionList;            // buffer of the loaded motion list file
 };
 KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, aimActive) == 740, "WalkerWork follows PlayerWork");
 KORVALE_ASSERT_LAYOUT32(offsetof(WalkerWork, gunCooldown) == 744, "WalkerWork gun cooldown");
@@ -105,15 +105,15 @@ constexpr int kWalkerBodyCentre = 1;
 constexpr int kWalkerLegPoint1 = 2;
 constexpr int kWalkerLegPoint2 = 3;
 constexpr int kWalkerRootPoint = 4;
-constexpr int kWalkerForward = 5;          // direction: local +X of the torso
+constexpr int kWalkerForward = 5;  // direction: local +X of the torso
 constexpr int kWalkerBeamMuzzle = 6;
-constexpr int kWalkerBeamDirection = 7;    // direction
+constexpr int kWalkerBeamDirection = 7;  // direction
 constexpr int kWalkerHomingMuzzle = 8;
 constexpr int kWalkerBulletMuzzle = 9;
 constexpr int kWalkerSightOrigin = 10;
-constexpr int kWalkerAimLine = 11;         // vector of 800 units along the sight
-constexpr int kWalkerGunDirection = 12;    // direction
-constexpr int kWalkerBulletDirection = 13; // direction
+constexpr int kWalkerAimLine = 11;          // vector of 800 units along the sight
+constexpr int kWalkerGunDirection = 12;     // direction
+constexpr int kWalkerBulletDirection = 13;  // direction
 static_assert(kWalkerBulletDirection < kPlayerDrawNodes, "the body points fit the draw block");
 
 inline VxVector& WalkerPoint(WalkerWork* walker, int row) { return walker->player.draw.nodes[row]; }
@@ -233,8 +233,8 @@ void DisplayWalkerGrimboltExtras(Task* task);  // third display pass
 void DisplayWalkerFerrinExtras(Task* task);
 void DisplayWalkerFerrinAltExtras(Task* task);
 void DisplayWalkerGrimboltAltExtras(Task* task);
-void DisplayWalkerShade(Task* task);         // pre-display pass
-void DisplayWalkerHealthGauge(Task* task);   // fifth display pass
+void DisplayWalkerShade(Task* task);        // pre-display pass
+void DisplayWalkerHealthGauge(Task* task);  // fifth display pass
 // Displays of the lock markers, homing shots and blasts.
 void DisplayWalkerLockCursor(Task* task);
 void DisplayWalkerHomingShot(Task* task);

@@ -222,9 +222,9 @@ TEST_F(EDoskTest, TheChargeTimerStartsFromTheOffsetAndAPeriodOfMinus302StartsAtZ
     };
     // Offset 3 (x-angle low byte) at stage frame 7: the start word is 10 modulo (period + 302).
     const Case cases[] = {
-        {2.0f, 10.0f, 1, 10},   // 10 does not exceed 10
-        {2.0f, 5.0f, 5, 4},     // exceeds 5: charged, 10 - 6 left
-        {3.0f, 5.0f, 1, 10},    // only variant 2 starts charged
+        {2.0f, 10.0f, 1, 10},     // 10 does not exceed 10
+        {2.0f, 5.0f, 5, 4},       // exceeds 5: charged, 10 - 6 left
+        {3.0f, 5.0f, 1, 10},      // only variant 2 starts charged
         {3.0f, -302.0f, 1, 0},    // a divisor of 0: the word starts at 0
         {2.0f, -302.0f, 5, 301},  // 0 exceeds -302: charged, 0 - (-301) left
         {2.0f, -300.0f, 5, 299},  // 10 modulo 2 = 0 exceeds -300: 0 - (-299) left

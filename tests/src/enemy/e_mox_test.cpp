@@ -30,9 +30,8 @@ TEST_F(EMoxTest, TheXScaleCutTowardZeroIsThePoseAndPicksItsRow) {
         float step;
     };
     const Case cases[] = {
-        {24.5f, 0, 0, 1, 32, 0.5f},  {23.9f, 23, 6, 1, 30, 0.3f}, {1.0f, 1, 1, 2, 17, 0.5f},
-        {7.0f, 7, 7, 1, 55, 0.5f},   {-2.0f, 0, 0, 1, 32, 0.5f},  {11.2f, 11, 11, 1, 120, 0.5f},
-        {9.0f, 9, 9, 1, 40, 1.0f},
+        {24.5f, 0, 0, 1, 32, 0.5f}, {23.9f, 23, 6, 1, 30, 0.3f},   {1.0f, 1, 1, 2, 17, 0.5f}, {7.0f, 7, 7, 1, 55, 0.5f},
+        {-2.0f, 0, 0, 1, 32, 0.5f}, {11.2f, 11, 11, 1, 120, 0.5f}, {9.0f, 9, 9, 1, 40, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);

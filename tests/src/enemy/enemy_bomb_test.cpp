@@ -553,7 +553,7 @@ TEST_F(EnemyBombDrawTest, RestingBombFlashesRedForTheThreeFramesAfterEachTick) {
             EXPECT_TRUE(modeltest::Near(centre, 0xFF0000u, 8)) << counter << std::hex << " " << centre;
         } else {
             EXPECT_FALSE(modeltest::Near(centre, 0x000000u, 8)) << counter;  // the bomb is there
-            EXPECT_LT((centre >> 16) & 0xFF, 0x80u) << counter;            // and not red
+            EXPECT_LT((centre >> 16) & 0xFF, 0x80u) << counter;              // and not red
             if (plain == 0) plain = centre;
             EXPECT_EQ(centre, plain);  // the override was put back after the flash
         }

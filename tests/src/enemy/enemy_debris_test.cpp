@@ -389,7 +389,7 @@ TEST_F(EnemyDebrisDrawTest, FadingPieceDarkensWhatLiesBehindByItsFadeLevel) {
         int16_t timer;
         uint32_t expected;
     } cases[] = {
-        {kDebrisFlying, 50, 0x00FF00u},  // flying: its own colour
+        {kDebrisFlying, 50, 0x00FF00u},   // flying: its own colour
         {kDebrisFading, 255, 0x000000u},  // fading: colour 0 at the fade level's alpha
         {kDebrisFading, 0, 0xFFFFFFu},
         {kDebrisFadingFrozen, 153, 0x666666u},  // 255 x (1 - 0.6)

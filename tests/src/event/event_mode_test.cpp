@@ -50,11 +50,11 @@ TEST(EventSideBars, WidthIsTheWideningOfAFourByThreeScreenForTheListedEventsOnly
     };
     const Case cases[] = {
         {21, 1280, 720, (1280.0f / 720.0f * 0.75f - 1.0f) * 320.0f},  // 106.67
-        {409, 1920, 1080, (16.0f / 9.0f * 0.75f - 1.0f) * 320.0f},     // the table's last entry
-        {22, 1280, 720, 0.0f},                                          // not listed
-        {21, 640, 480, 0.0f},                                           // 4:3
-        {21, 1280, 1024, 0.0f},                                         // narrower than 4:3
-        {21, 0, 0, 0.0f},                                               // no window size
+        {409, 1920, 1080, (16.0f / 9.0f * 0.75f - 1.0f) * 320.0f},    // the table's last entry
+        {22, 1280, 720, 0.0f},                                        // not listed
+        {21, 640, 480, 0.0f},                                         // 4:3
+        {21, 1280, 1024, 0.0f},                                       // narrower than 4:3
+        {21, 0, 0, 0.0f},                                             // no window size
     };
     for (const Case& c : cases)
         EXPECT_NEAR(EventSideBarWidth(c.event, c.width, c.height), c.bar, 1e-3f)
@@ -77,7 +77,8 @@ TEST_F(EventSideBarPixels, EventTwentyOneIsFramedByBlackBarsOnASixteenByNineWind
     DrawEventSideBars();
     const auto frame = Frame();
     for (int x : {0, 80, 158})
-        for (int y : {20, 360, 700}) EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, y), 0xFF000000u)) << x << "," << y;
+        for (int y : {20, 360, 700})
+            EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, y), 0xFF000000u)) << x << "," << y;
     for (int x : {1122, 1200, 1279}) EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, 360), 0xFF000000u)) << x;
     for (int x : {162, 640, 1118}) EXPECT_TRUE(screentest::NearColor(Pixel(frame, x, 360), 0xFFFFFFFFu)) << x;
 }
@@ -505,7 +506,8 @@ TEST_F(EventModeRun, AtFiftyHertzEveryFifthFrameOfPlayStepsTwice) {
             const uint32_t alpha = EventFadeColour >> 24;
             ASSERT_EQ(Frame(), 0);
             EXPECT_EQ(SceneFrame - clock, 0.5f * float(c.steps[i])) << int(c.rateMode) << " frame " << i + 1;
-            EXPECT_EQ((EventFadeColour >> 24) - alpha, 3u * uint32_t(c.steps[i])) << int(c.rateMode) << " frame " << i + 1;
+            EXPECT_EQ((EventFadeColour >> 24) - alpha, 3u * uint32_t(c.steps[i]))
+                << int(c.rateMode) << " frame " << i + 1;
         }
         std::vector<int> inState;
         ASSERT_EQ(RunToEnd(3000, nullptr, &inState), 1);

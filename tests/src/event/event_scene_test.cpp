@@ -133,7 +133,7 @@ TEST_F(Playback, CutsFollowTheirLengthsAndTheLocalFrameNeverGoesBelow0) {
         int32_t cut;
         float local;
     };
-    const Case cases[] = {{0.5f, 1, 0.5f}, {99.0f, 1, 99.0f}, {99.5f, 2, 0.0f},
+    const Case cases[] = {{0.5f, 1, 0.5f},    {99.0f, 1, 99.0f},  {99.5f, 2, 0.0f},
                           {120.0f, 2, 20.0f}, {149.0f, 2, 49.0f}, {300.0f, 2, 200.0f}};
     for (const Case& c : cases) {
         SceneFrame = c.frame;
@@ -201,9 +201,9 @@ TEST_F(Playback, DrawKindsFollowTheModelMotionsAndFlags) {
         int32_t kind;
     };
     const Case cases[] = {
-        {false, false, true, false, 0, 0},  {true, false, false, false, 0, 1},   {false, true, false, false, 0x2, 4},
-        {true, false, true, false, 0, 2},   {true, false, true, true, 0, 3},     {true, false, true, false, 0x40, 9},
-        {true, false, true, false, 0x8, 6}, {true, false, true, true, 0x20, 7},  {true, false, true, true, 0x204, 3},
+        {false, false, true, false, 0, 0},  {true, false, false, false, 0, 1},    {false, true, false, false, 0x2, 4},
+        {true, false, true, false, 0, 2},   {true, false, true, true, 0, 3},      {true, false, true, false, 0x40, 9},
+        {true, false, true, false, 0x8, 6}, {true, false, true, true, 0x20, 7},   {true, false, true, true, 0x204, 3},
         {true, false, true, false, 0x1, 2}, {true, false, false, false, 0x40, 1}, {false, true, true, false, 0x4, 6},
     };
     for (const Case& c : cases) {
@@ -236,9 +236,9 @@ TEST_F(Playback, InTheEndingEventsEntitiesOutsideTheViewAreCulled) {
     // Q lies 750 behind the eye (z 750); the up-down test looks from z 1150,
     // the sideways test from z 3350, both within 45 degrees.
     const Case cases[] = {
-        {0, 0, -1000, 0, false, 1},     {0, 0, 700, 0, false, 1},       {0, 0, 800, 0, false, 0},
-        {0, 0, 1000, 0x2, false, 4},    {5000, 0, -1000, 0, false, 0},  {3000, 0, -1000, 0, false, 1},
-        {0, 3000, -1000, 0, false, 0},  {0, 1500, -1000, 0, false, 1},  {0, 0, -1000, 0, true, 0},
+        {0, 0, -1000, 0, false, 1},    {0, 0, 700, 0, false, 1},      {0, 0, 800, 0, false, 0},
+        {0, 0, 1000, 0x2, false, 4},   {5000, 0, -1000, 0, false, 0}, {3000, 0, -1000, 0, false, 1},
+        {0, 3000, -1000, 0, false, 0}, {0, 1500, -1000, 0, false, 1}, {0, 0, -1000, 0, true, 0},
     };
     for (int32_t event : {361, 5}) {
         CurrentEvent = event;
@@ -569,7 +569,8 @@ TEST_F(ScenePictures, TheDisplayPassesDrawFromTheCutsCameraAndTheFadeCoversTheSc
         EventSceneDisplay(nullptr);
         EventSceneLateDisplay(nullptr);
         const std::vector<uint8_t> frame = Frame();
-        EXPECT_TRUE(modeltest::Near(At(frame, c.redX), 0xFFFF0000u, 8)) << c.frame << std::hex << " " << At(frame, c.redX);
+        EXPECT_TRUE(modeltest::Near(At(frame, c.redX), 0xFFFF0000u, 8))
+            << c.frame << std::hex << " " << At(frame, c.redX);
         EXPECT_EQ(At(frame, c.darkX) & 0xFFFFFF, 0u) << c.frame;
     }
     // An opaque fade colour covers everything in the third pass.
@@ -608,8 +609,9 @@ TEST_F(ScenePictures, APausedGameDrawsNoSceneAndNoFade) {
         uint32_t fade;
         uint32_t centre, corner;  // expected colours
     };
-    for (const Case& c : {Case{0, 0, 0xFFFF0000u, 0xFF000000u}, Case{3, 0, 0xFF000000u, 0xFF000000u},
-                          Case{0, 0x800000FFu, 0xFF7F0080u, 0xFF000080u}, Case{1, 0x800000FFu, 0xFF000000u, 0xFF000000u}}) {
+    for (const Case& c :
+         {Case{0, 0, 0xFFFF0000u, 0xFF000000u}, Case{3, 0, 0xFF000000u, 0xFF000000u},
+          Case{0, 0x800000FFu, 0xFF7F0080u, 0xFF000080u}, Case{1, 0x800000FFu, 0xFF000000u, 0xFF000000u}}) {
         PauseOwner = c.pause;
         EventFadeColour = c.fade;
         SceneFrame = 50.0f;
@@ -661,11 +663,11 @@ TEST_F(ScenePictures, AFewEventsDrawTheirFlaggedEntitiesInTheSpecialShaderModes)
         int32_t shaderMode, specialByte;
     };
     const Case cases[] = {
-        {22, 1, 0, false, 0x1, 1, 0},    {200, 1, 0, false, 0x200, 1, 0}, {131, 2, 1, false, 0x1, 1, 0},
-        {22, 1, 0, false, 0x0, 0, 0},    {21, 1, 0, false, 0x1, 0, 0},    {207, 7, 3, false, 0x1, 0, 0},
-        {207, 7, 3, true, 0x1, 0, 1},    {207, 9, 2, true, 0x200, 0, 1},  {207, 7, 2, true, 0x1, 0, 0},
-        {207, 9, 2, true, 0x0, 0, 0},    {207, 8, 3, true, 0x1, 0, 0},    {131, 4, 4, true, 0x1, 1, 0},
-        {131, 5, 4, true, 0x200, 1, 0},  {131, 6, 4, true, 0x1, 0, 0},    {131, 4, 3, true, 0x1, 0, 0},
+        {22, 1, 0, false, 0x1, 1, 0},   {200, 1, 0, false, 0x200, 1, 0}, {131, 2, 1, false, 0x1, 1, 0},
+        {22, 1, 0, false, 0x0, 0, 0},   {21, 1, 0, false, 0x1, 0, 0},    {207, 7, 3, false, 0x1, 0, 0},
+        {207, 7, 3, true, 0x1, 0, 1},   {207, 9, 2, true, 0x200, 0, 1},  {207, 7, 2, true, 0x1, 0, 0},
+        {207, 9, 2, true, 0x0, 0, 0},   {207, 8, 3, true, 0x1, 0, 0},    {131, 4, 4, true, 0x1, 1, 0},
+        {131, 5, 4, true, 0x200, 1, 0}, {131, 6, 4, true, 0x1, 0, 0},    {131, 4, 3, true, 0x1, 0, 0},
         {22, 1, 0, true, 0x1, 0, 0},
     };
     const uint32_t drawFlags = VxDrawFlags;

@@ -86,7 +86,7 @@ TEST(EventVoiceTableRows, RowsAreNumberedInKeyOrderAndEachEventStartsAtItsRow) {
     }
     EXPECT_EQ(EventVoiceTable[kEventVoiceRows].key, -1);
     // First rows and first voice numbers as the event list gives them.
-    const EventStart starts[] = {{0, 0, 10},     {2, 12, 10},    {4, 52, 12},    {25, 234, 10}, {30, 283, 10},
+    const EventStart starts[] = {{0, 0, 10},     {2, 12, 10},    {4, 52, 12},    {25, 234, 10},  {30, 283, 10},
                                  {100, 305, 10}, {127, 525, 11}, {203, 600, 10}, {206, 669, 11}, {210, 699, 10}};
     for (const EventStart& s : starts) {
         EXPECT_EQ(EventVoiceTable[s.firstRow].key, s.event * 1000 + s.firstVoice) << s.event;

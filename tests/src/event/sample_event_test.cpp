@@ -149,7 +149,8 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
     ASSERT_EQ(played.count(10), 1u);
     int px, py;
     Project(1, BoxX(5.0f), 4.0f, 0.0f, &px, &py);
-    EXPECT_TRUE(Orange(Pixel(played[10], px, py))) << std::hex << Pixel(played[10], px, py) << " at " << std::dec << px << "," << py;
+    EXPECT_TRUE(Orange(Pixel(played[10], px, py)))
+        << std::hex << Pixel(played[10], px, py) << " at " << std::dec << px << "," << py;
     Project(1, BoxX(54.0f), 4.0f, 0.0f, &px, &py);
     EXPECT_FALSE(Orange(Pixel(played[10], px, py))) << px << "," << py;
     ASSERT_EQ(played.count(60), 1u);
@@ -184,7 +185,8 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
         const Rgb plain = Channels(Pixel(played[10], fx, fy));
         const Rgb later = Channels(Pixel(played[108], sx, sy));
         EXPECT_GT(plain.b, 40) << "the floor is lit";
-        EXPECT_GE(shaded.r - plain.r, 60) << std::hex << Pixel(played[10], sx, sy) << " over " << Pixel(played[10], fx, fy);
+        EXPECT_GE(shaded.r - plain.r, 60)
+            << std::hex << Pixel(played[10], sx, sy) << " over " << Pixel(played[10], fx, fy);
         EXPECT_GE(shaded.g - plain.g, 60) << std::hex << Pixel(played[10], sx, sy);
         EXPECT_GE(shaded.b - plain.b, 60) << std::hex << Pixel(played[10], sx, sy);
         EXPECT_NEAR(later.r, plain.r, 8);
@@ -251,7 +253,8 @@ TEST_F(SampleEventTest, StoryOnesEventTypesItsCaptionShowsTheBoxInBothCutsFadesA
         // Inside the margin a box would cover, left of the window's picture
         // and above it, the picture is the same with and without the subtitle.
         const int m = kTextBoxMargin;
-        for (auto [x, y] : {std::pair{left - m / 2, (top + bottom) / 2}, {left + 10, top - m / 2}, {right - 10, top - m / 2}}) {
+        for (auto [x, y] :
+             {std::pair{left - m / 2, (top + bottom) / 2}, {left + 10, top - m / 2}, {right - 10, top - m / 2}}) {
             if (isMoving(x, y)) continue;
             const Rgb a = Channels(Pixel(on, x, y)), b = Channels(Pixel(off, x, y));
             EXPECT_NEAR(a.r, b.r, 8) << x << "," << y;

@@ -177,7 +177,8 @@ TEST_F(Crash3DTest, GravityClassesByDirection) {
     struct Case {
         VxVector g;
         int cls;
-    } const cases[] = {{{0, 0, -1}, 4}, {{0, 0, 1}, 5}, {{0, -1, 0}, 2}, {{0, 1, 0}, 3}, {{-1, 0, 0}, 0}, {{1, 0, 0}, 1}};
+    } const cases[] = {{{0, 0, -1}, 4}, {{0, 0, 1}, 5},  {{0, -1, 0}, 2},
+                       {{0, 1, 0}, 3},  {{-1, 0, 0}, 0}, {{1, 0, 0}, 1}};
     for (const Case& c : cases) {
         Gravity.direction = c.g;
         EXPECT_EQ(GetGravityAxisClass(), c.cls);

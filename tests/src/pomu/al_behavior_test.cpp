@@ -141,7 +141,7 @@ TEST_F(BehaviorQueueTest, FifteenQueuedAtMost) {
 TEST_F(BehaviorQueueTest, ResultsLeadWhereTheyShould) {
     struct Case {
         int32_t result;
-        bool queued;        // a second behaviour waits
+        bool queued;  // a second behaviour waits
         PomuBehaviorFn expect;
     };
     const Case cases[] = {
@@ -254,7 +254,7 @@ TEST_F(BehaviorQueueTest, ReinstallingTheCurrentKeepsTheFace) {
     AL_SetBehavior(&c->task, kProbes[0], -1);
     EXPECT_EQ(GardenStandIns[kStandInFaceSetEye].calls, eyes);
     EXPECT_EQ(GardenStandIns[kStandInFaceSetMouth].calls, mouths);
-    EXPECT_EQ(c->queue().mode, 0);       // everything else is reset
+    EXPECT_EQ(c->queue().mode, 0);  // everything else is reset
     EXPECT_EQ(c->work.spinAngle, 0);
     AL_SetBehavior(&c->task, kProbes[1], -1);
     EXPECT_EQ(GardenStandIns[kStandInFaceSetEye].calls, eyes + 1);

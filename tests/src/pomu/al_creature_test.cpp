@@ -235,7 +235,7 @@ TEST_F(CreatureTest, RecordsOfEachKindByOwnership) {
     EXPECT_EQ(PomuWorkOf(inPlace)->data, &child);
     EXPECT_EQ(PomuWorkOf(inPlace)->dataOwnership, 0);
     EXPECT_EQ(ALW_EntryOf(inPlace)->data, &child);
-    EXPECT_EQ(child.garden, 2);  // made in garden 2
+    EXPECT_EQ(child.garden, 2);                   // made in garden 2
     EXPECT_EQ(child.serial, childBefore.serial);  // already born: no birth
     EXPECT_EQ(0, std::memcmp(&child.genes, &childBefore.genes, sizeof child.genes));
     EXPECT_EQ(ALW_Count(kAlwPomu), 2);
@@ -415,7 +415,7 @@ TEST_F(CreatureTest, ExecWaitsForTheRegistryControl) {
     for (int i = 0; i < 4; ++i) ExecTaskLevel(2);
     EXPECT_EQ(PomuWorkOf(task)->frameCounter, 0);
     EXPECT_EQ(GardenStandIns[kStandInIconSnap].calls, 4);  // the icon is kept on the head meanwhile
-    ALW_GardenRunning = 1;  // as the registry's control sets it
+    ALW_GardenRunning = 1;                                 // as the registry's control sets it
     for (int i = 0; i < 4; ++i) ExecTaskLevel(2);
     EXPECT_EQ(PomuWorkOf(task)->frameCounter, 4);
     EXPECT_EQ(GardenStandIns[kStandInIconSnap].calls, 7);  // frames 0, 1 and 2 only

@@ -290,10 +290,10 @@ TEST_F(DecideTest, RestThresholdFollowsPersonality) {
         bool rests;
     };
     const Case cases[] = {
-        {100, -100, 6000, false},  {100, -100, 10000, true},  // t 6,000
-        {0, 0, 4000, false},       {0, 0, 10000, true},       // t 4,000
-        {50, 0, 4500, false},      {50, 0, 10000, true},      // t 4,500
-        {-100, 100, 2001, false},  {-100, 100, 10000, true},  // t 2,000; a hair above scores next to nothing
+        {100, -100, 6000, false}, {100, -100, 10000, true},  // t 6,000
+        {0, 0, 4000, false},      {0, 0, 10000, true},       // t 4,000
+        {50, 0, 4500, false},     {50, 0, 10000, true},      // t 4,500
+        {-100, 100, 2001, false}, {-100, 100, 10000, true},  // t 2,000; a hair above scores next to nothing
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << int(k.p330) << " " << int(k.p341) << " " << k.d320);
@@ -324,12 +324,9 @@ TEST_F(DecideTest, TouchedFieldsWinOverPlayingAlone) {
         int row;
     };
     const Case cases[] = {
-        {165, 7000, AL_BehaviorWatchDance, 7},
-        {166, 6999, AL_BehaviorWatchMusicA, 8},  // raised to 9,999
-        {167, 9000, AL_BehaviorCheerSinger, 9},
-        {201, 9000, AL_BehaviorWatchTv, 11},
-        {202, 9000, AL_BehaviorListenRadio, 12},
-        {99, 9000, AL_BehaviorPlayAlone, 14},  // a field of no interest
+        {165, 7000, AL_BehaviorWatchDance, 7},   {166, 6999, AL_BehaviorWatchMusicA, 8},  // raised to 9,999
+        {167, 9000, AL_BehaviorCheerSinger, 9},  {201, 9000, AL_BehaviorWatchTv, 11},
+        {202, 9000, AL_BehaviorListenRadio, 12}, {99, 9000, AL_BehaviorPlayAlone, 14},  // a field of no interest
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.field);
@@ -398,7 +395,7 @@ TEST_F(DecideTest, ToyInSightCompetesWithPlayingAlone) {
     };
     const Case cases[] = {
         {{0.0f, 0.0f, 10.0f}, 0, true},
-        {{0.0f, 0.0f, 10.0f}, 5, false},  // the toy countdown runs
+        {{0.0f, 0.0f, 10.0f}, 5, false},   // the toy countdown runs
         {{0.0f, 0.0f, -10.0f}, 0, false},  // behind the creature
     };
     int toyWins = 0;

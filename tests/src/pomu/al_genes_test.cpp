@@ -155,14 +155,13 @@ TEST_F(GenesTest, RestingFaceFromThreePersonalityBytes) {
     struct Case {
         int p330, p331, p332;
     } cases[] = {
-        {-80, 0, 0},    // classes 0, 1, 1: index 12
-        {80, 80, -80},  // classes 2, 2, 0: index 8
-        {0, -80, 80},   // index 19
-        {-80, -80, -80},
-        {0, 0, 40},   // index 13
-        {80, 80, 80},  // index 26
-        {-40, 80, 0},  // index 16
-        {40, -40, 80},  // index 22
+        {-80, 0, 0},                  // classes 0, 1, 1: index 12
+        {80, 80, -80},                // classes 2, 2, 0: index 8
+        {0, -80, 80},                 // index 19
+        {-80, -80, -80}, {0, 0, 40},  // index 13
+        {80, 80, 80},                 // index 26
+        {-40, 80, 0},                 // index 16
+        {40, -40, 80},                // index 22
     };
     const uint8_t eyes[27] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 4, 0, 0, 4, 10, 10, 10, 9, 0, 4, 0, 4, 4};
     const uint8_t mouths[27] = {0, 0, 4, 8, 0, 4, 0, 0, 3, 0, 1, 1, 0, 0, 0, 0, 3, 3, 0, 1, 1, 0, 4, 4, 3, 3, 3};
@@ -198,9 +197,9 @@ TEST_F(GenesTest, ColourCodesSetTheColourPairsAtBirth) {
         int code;
         int colour, flat, texture, shiny;
     } cases[] = {
-        {1, 1, 1, 0, 0},   {13, 13, 1, 0, 0},  {14, 1, 0, 0, 0},  {26, 13, 0, 0, 0},  {27, 0, 0, 0, 1},
-        {28, 1, 1, 0, 1},  {40, 13, 1, 0, 1},  {41, 1, 0, 0, 1},  {53, 13, 0, 0, 1},  {54, 0, 0, 1, 0},
-        {60, 0, 0, 7, 0},  {68, 0, 0, 15, 0},  {69, 0, 0, 0, 0},  {200, 0, 0, 0, 0},
+        {1, 1, 1, 0, 0},  {13, 13, 1, 0, 0}, {14, 1, 0, 0, 0}, {26, 13, 0, 0, 0}, {27, 0, 0, 0, 1},
+        {28, 1, 1, 0, 1}, {40, 13, 1, 0, 1}, {41, 1, 0, 0, 1}, {53, 13, 0, 0, 1}, {54, 0, 0, 1, 0},
+        {60, 0, 0, 7, 0}, {68, 0, 0, 15, 0}, {69, 0, 0, 0, 0}, {200, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -346,8 +345,8 @@ TEST_F(GenesTest, EvolutionRaisesTheKindsStatOnce) {
     struct Case {
         int kind;
         int stat;  // -1 none
-    } cases[] = {{2, -1}, {4, -1}, {5, 4}, {7, 4}, {8, 0}, {10, 0}, {11, 1}, {13, 1}, {14, 2},
-                 {16, 2}, {17, 3}, {19, 3}, {20, 4}, {22, 4}, {23, -1}, {25, -1}};
+    } cases[] = {{2, -1}, {4, -1}, {5, 4},  {7, 4},  {8, 0},  {10, 0}, {11, 1},  {13, 1},
+                 {14, 2}, {16, 2}, {17, 3}, {19, 3}, {20, 4}, {22, 4}, {23, -1}, {25, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         PomuGenes g{};
@@ -374,11 +373,9 @@ TEST_F(GenesTest, GradeRaiseTakesTheFirstMatchingAlleleAndStopsAtFive) {
         uint8_t after[2];
         uint8_t gradeAfter;
     } cases[] = {
-        {{3, 3}, 3, {4, 3}, 4},
-        {{1, 3}, 3, {1, 4}, 4},
+        {{3, 3}, 3, {4, 3}, 4}, {{1, 3}, 3, {1, 4}, 4},
         {{2, 2}, 4, {2, 2}, 5},  // no allele equals the grade: only the grade rises
-        {{5, 5}, 5, {5, 5}, 5},
-        {{5, 4}, 5, {5, 4}, 5},
+        {{5, 5}, 5, {5, 5}, 5}, {{5, 4}, 5, {5, 4}, 5},
     };
     for (const Case& c : cases) {
         PomuGenes g{};

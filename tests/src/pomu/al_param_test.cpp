@@ -145,7 +145,8 @@ TEST_F(ParamTest, AChildGrowsTowardEvolutionAndTakesItsGardensSide) {
         int32_t area;
         float alignment;
     };
-    for (const Case& c : {Case{kAreaNeutralGarden, 0.0f}, Case{kAreaHeroGarden, 1.0f / 120}, Case{kAreaDarkGarden, -1.0f / 120}}) {
+    for (const Case& c :
+         {Case{kAreaNeutralGarden, 0.0f}, Case{kAreaHeroGarden, 1.0f / 120}, Case{kAreaDarkGarden, -1.0f / 120}}) {
         SCOPED_TRACE(c.area);
         AL_CurrentArea = c.area;
         auto cr = NewCreature();
@@ -174,7 +175,7 @@ TEST_F(ParamTest, AdultsLoseLifeByAdultAgeExceptTheSpecialKinds) {
     const Case cases[] = {
         {5, kAreaNeutralGarden, 49, 1000, 1200, 990, 990, 0.5f + step},  // (50 + 100) / 15 = 10
         {19, kAreaHeroGarden, 4, 1000, 900, 993, 900, 0.5f + 2 * step},  // 105 / 15 = 7
-        {12, kAreaDarkGarden, 200, 15, 15, 0, 0, 0.5f},                 // 301 / 15 = 20, not below 0
+        {12, kAreaDarkGarden, 200, 15, 15, 0, 0, 0.5f},                  // 301 / 15 = 20, not below 0
         {20, kAreaNeutralGarden, 49, 1000, 1000, 1000, 1000, 0.5f + step},
         {25, kAreaHeroGarden, 500, 7, 7, 7, 7, 0.5f + 2 * step},
     };
@@ -329,7 +330,7 @@ TEST_F(ParamTest, DrivesMoveEveryTenthUpdate) {
     p->personality(334) = 50;    // 318: 250 x 60 / 300 = 50
     p->personality(335) = -50;   // 320: 350 x 10 / 300 = 11
     p->personality(330) = 100;   // 316: 80 + 30 + 30
-    p->drive(324) = 10;   // falls to 0, not below
+    p->drive(324) = 10;          // falls to 0, not below
     p->drive(328) = 9950;
     SetClock(*p, 298, 10);
     AL_ParameterUpdate(&p->task);
@@ -443,7 +444,8 @@ TEST_F(ParamTest, EveryStatOfARowGrowsByItsGain) {
         int row, type;
         int want[8];
     };
-    const Case cases[] = {{11, 2, {70, 10, 26, 66, 50, 70, 70, 50}}, {15, 5, {90, 20, 90, 20, 70, 50, 50, 50}},
+    const Case cases[] = {{11, 2, {70, 10, 26, 66, 50, 70, 70, 50}},
+                          {15, 5, {90, 20, 90, 20, 70, 50, 50, 50}},
                           {11, 3, {62, 62, 62, 62, 62, 50, 50, 50}}};  // row 11 of table F in quarters
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -537,10 +539,14 @@ TEST_F(ParamTest, TheAxisSettersClampAndMarkTheAxesChanged) {
         float start, add, want;
     };
     const Case cases[] = {
-        {AL_AddEvolution, &PomuData::evolution, 1.1f, 0.5f, 1.2f},  {AL_AddEvolution, &PomuData::evolution, 0.1f, -0.3f, 0.0f},
-        {AL_AddEvolution, &PomuData::evolution, 0.5f, 0.25f, 0.75f}, {AL_AddAxisA, &PomuData::axisA, 0.9f, 0.5f, 1.0f},
-        {AL_AddAxisA, &PomuData::axisA, -0.9f, -0.5f, -1.0f},       {AL_AddAxisB, &PomuData::axisB, 0.25f, -0.5f, -0.25f},
-        {AL_AddAxisB, &PomuData::axisB, 0.9f, 0.5f, 1.0f},          {AL_AddAlignment, &PomuData::alignment, -0.9f, -0.5f, -1.0f},
+        {AL_AddEvolution, &PomuData::evolution, 1.1f, 0.5f, 1.2f},
+        {AL_AddEvolution, &PomuData::evolution, 0.1f, -0.3f, 0.0f},
+        {AL_AddEvolution, &PomuData::evolution, 0.5f, 0.25f, 0.75f},
+        {AL_AddAxisA, &PomuData::axisA, 0.9f, 0.5f, 1.0f},
+        {AL_AddAxisA, &PomuData::axisA, -0.9f, -0.5f, -1.0f},
+        {AL_AddAxisB, &PomuData::axisB, 0.25f, -0.5f, -0.25f},
+        {AL_AddAxisB, &PomuData::axisB, 0.9f, 0.5f, 1.0f},
+        {AL_AddAlignment, &PomuData::alignment, -0.9f, -0.5f, -1.0f},
         {AL_AddAlignment, &PomuData::alignment, 0.5f, 0.25f, 0.75f},
     };
     for (const Case& c : cases) {
@@ -556,7 +562,8 @@ TEST_F(ParamTest, LifeStaysWithin0And9999AndTheLowestFollows) {
     struct Case {
         int life, lowest, n, want, wantLowest;
     };
-    for (const Case& c : {Case{9990, 9000, 20, 9999, 9000}, Case{5, 5, -10, 0, 0}, Case{500, 800, -100, 400, 400}, Case{500, 300, 50, 550, 300}}) {
+    for (const Case& c : {Case{9990, 9000, 20, 9999, 9000}, Case{5, 5, -10, 0, 0}, Case{500, 800, -100, 400, 400},
+                          Case{500, 300, 50, 550, 300}}) {
         auto cr = NewCreature();
         cr->data.life = static_cast<uint16_t>(c.life);
         cr->data.lowestLife = static_cast<uint16_t>(c.lowest);
@@ -575,10 +582,16 @@ TEST_F(ParamTest, PettingAndScoldingMoveAttitudeAlignmentLikingAndTheIcon) {
         int record, wantLiking, wantIcon;
     };
     const Case cases[] = {
-        {0, 95, 10, 100, 0.25f, 0, 10, 4},    {2, 0, 5, 5, 0.25f, 2, 5, 4},     {4, 0, 5, 5, 0.25f, 4, 5, 4},
-        {8, 0, 5, 5, 0.25f, 0, 5, 4},         {1, -95, -10, -100, -0.25f, 1, -10, 5},
-        {3, 0, -30, -30, -0.25f, 3, -30, 5},  {5, 0, 1, 1, -0.25f, 5, 1, 4},    {6, 0, 1, 1, 0.0f, 0, 1, 4},
-        {7, 0, 0, 0, 0.0f, 0, 0, 5},          {-1, 50, -5, 45, 0.0f, 0, -5, 5},
+        {0, 95, 10, 100, 0.25f, 0, 10, 4},
+        {2, 0, 5, 5, 0.25f, 2, 5, 4},
+        {4, 0, 5, 5, 0.25f, 4, 5, 4},
+        {8, 0, 5, 5, 0.25f, 0, 5, 4},
+        {1, -95, -10, -100, -0.25f, 1, -10, 5},
+        {3, 0, -30, -30, -0.25f, 3, -30, 5},
+        {5, 0, 1, 1, -0.25f, 5, 1, 4},
+        {6, 0, 1, 1, 0.0f, 0, 1, 4},
+        {7, 0, 0, 0, 0.0f, 0, 0, 5},
+        {-1, 50, -5, 45, 0.0f, 0, -5, 5},
     };
     PlayerWork player{};
     AL_NextArea = AL_CurrentArea + 1;  // an area change pending: the icon comes without its sound
@@ -612,7 +625,7 @@ TEST_F(ParamTest, StatPointsCountThreeTimesOutsideTheKindergartenAndKarate) {
         int stat, want;
     };
     const Case cases[] = {{kAreaNeutralGarden, 9, 300}, {kAreaKindergarten, 9, 100}, {kAreaKarate, 8, 100},
-                          {kAreaKarateDirect, 3, 40},   {kAreaHeroGarden, 7, 21},   {kAreaRace, -1, 300},
+                          {kAreaKarateDirect, 3, 40},   {kAreaHeroGarden, 7, 21},    {kAreaRace, -1, 300},
                           {kAreaKarate, 7, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.area << " " << c.stat);

@@ -92,8 +92,13 @@ TEST_F(PerceptionTest, AThingIsSeenOnlyNearerThanTheRangeAndWithinTheHalfAngle) 
         bool seen;
     };
     const Row rows[] = {
-        {50.0f, 0, false},  {49.99f, 0, true},  {10.0f, 10011, true},  {10.0f, 10012, false},
-        {10.0f, -10011, true}, {10.0f, -10012, false}, {10.0f, 65536 - 10011, true},
+        {50.0f, 0, false},
+        {49.99f, 0, true},
+        {10.0f, 10011, true},
+        {10.0f, 10012, false},
+        {10.0f, -10011, true},
+        {10.0f, -10012, false},
+        {10.0f, 65536 - 10011, true},
         {10.0f, 32768, false},  // straight behind
         {-10.0f, 0, false},     // behind, seen from the front
     };
@@ -148,8 +153,7 @@ TEST_F(PerceptionTest, EachListReadsItsCategoriesAndSkipsTheCreatureItself) {
         std::vector<Task*> tasks;
         float nearest;
     };
-    const Row rows[] = {
-        {1, {other}, 5.0f}, {2, {fruit}, 6.0f}, {3, {stored, plot}, 7.0f}, {4, {toy}, 9.0f}};
+    const Row rows[] = {{1, {other}, 5.0f}, {2, {fruit}, 6.0f}, {3, {stored, plot}, 7.0f}, {4, {toy}, 9.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.list);
         const PomuSightList& list = List(row.list);

@@ -111,8 +111,7 @@ TEST(GardenAngleTest, LerpTakesTheShortWayRoundAndTruncates) {
         {0, 32768, 0.5f, 16384},        // exactly 180 apart: not wrapped
         {16384, -16384, 0.5f, 0},       // -180: not wrapped
         {-32768, 30948, 0.5f, -33678},  // -180 to 170: -10, the result not wrapped
-        {100, -200, 1.0f, -200},
-        {63716, 1820, 0.0f, 63716},
+        {100, -200, 1.0f, -200},       {63716, 1820, 0.0f, 63716},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to << " at " << row.t);
@@ -188,10 +187,10 @@ TEST_F(GardenTaskTest, WaterLiftsByDepthUpToTwiceTheWeightAndDrags) {
         bool underwater;
     };
     const Row rows[] = {
-        {10.0f, 0.0f, false},  // at the surface: nothing at all
-        {12.0f, 0.0f, false},  // above it
-        {8.0f, 0.25f, true},   // depth k: exactly -gravity
-        {9.0f, 0.125f, true},  {6.0f, 0.5f, true},  // depth 2k: the cap
+        {10.0f, 0.0f, false},                      // at the surface: nothing at all
+        {12.0f, 0.0f, false},                      // above it
+        {8.0f, 0.25f, true},                       // depth k: exactly -gravity
+        {9.0f, 0.125f, true}, {6.0f, 0.5f, true},  // depth 2k: the cap
         {-40.0f, 0.5f, true},
     };
     for (const Row& row : rows) {
@@ -250,9 +249,9 @@ TEST(GardenSkillMotionTest, StatTwoPicksTheMotionTriplingOutsideTheCourseAreas) 
         int32_t points, area, motion;
     };
     const Row rows[] = {
-        {50, 1, 100},    {50, 6, 115},    {49, 1, 115},    {666, 2, 100},  {667, 3, 101}, {1333, 7, 101},
-        {1334, 1, 102},  {149, 10, 115},  {150, 11, 100},  {1999, 6, 100}, {2000, 6, 101}, {3999, 10, 101},
-        {4000, 11, 102}, {0, 1, 115},
+        {50, 1, 100},   {50, 6, 115},    {49, 1, 115},    {666, 2, 100},  {667, 3, 101},
+        {1333, 7, 101}, {1334, 1, 102},  {149, 10, 115},  {150, 11, 100}, {1999, 6, 100},
+        {2000, 6, 101}, {3999, 10, 101}, {4000, 11, 102}, {0, 1, 115},
     };
     for (const Row& row : rows)
         EXPECT_EQ(AL_MoveMotionForSkill(row.points, row.area), row.motion) << row.points << " in " << row.area;
@@ -327,8 +326,10 @@ TEST_F(GardenTaskTest, RestingNeedsGroundAndAlmostNoHorizontalSpeed) {
         int32_t resting;
     };
     const Row rows[] = {
-        {kMoveOnGround, 0.03f, 5.0f, 0.0f, 1}, {kMoveOnGround, 0.03f, 0.0f, 0.03f, 0},  // length 0.0424
-        {kMoveOnGround, 0.0f, 0.0f, -0.0399f, 1}, {0, 0.0f, 0.0f, 0.0f, 0},
+        {kMoveOnGround, 0.03f, 5.0f, 0.0f, 1},
+        {kMoveOnGround, 0.03f, 0.0f, 0.03f, 0},  // length 0.0424
+        {kMoveOnGround, 0.0f, 0.0f, -0.0399f, 1},
+        {0, 0.0f, 0.0f, 0.0f, 0},
     };
     for (const Row& row : rows) {
         Task* t = Object(0.0f, 0.0f, 0.0f);
@@ -530,7 +531,7 @@ TEST_F(GardenOnScreenTest, ObjectsInTheFrameOrNextToTheCameraAreDrawn) {
         {"straight ahead", {0, 0, -10}, 1, 1, 0, 1},
         {"just off the right edge, reaching in", {6.2f, 0, -10}, 1, 1, 0, 1},  // x 663.6 - 42.4 < 640
         {"just off the right edge, small", {6.2f, 0, -10}, 0.01f, 0.01f, 0, 0},
-        {"far off the right edge", {12.0f, 0, -10}, 1, 1, 0, 0},  // x 985 - 32
+        {"far off the right edge", {12.0f, 0, -10}, 1, 1, 0, 0},                  // x 985 - 32
         {"above the frame, lowered by h", {0, 7.0f, -10}, 0.1f, 0.1f, -3.0f, 1},  // y 4.0: pixel 18
         {"above the frame", {0, 7.0f, -10}, 0.1f, 0.1f, 0, 0},                    // pixel -148
         {"behind, within a", {0, 0, 2.0f}, 3, 3, 0, 1},
@@ -572,9 +573,8 @@ TEST_F(GardenRectPixels, TheRectangleIsTranslucentAndCoversItsCorners) {
         int tolerance;
     };
     const Row rows[] = {
-        {200, 150, 0xFF808080u, 2}, {102, 102, 0xFF808080u, 2}, {297, 197, 0xFF808080u, 2},
-        {97, 150, 0xFF000000u, 0},  {303, 150, 0xFF000000u, 0}, {200, 203, 0xFF000000u, 0},
-        {450, 350, 0xFF00FF00u, 0}, {350, 250, 0xFF000000u, 0},
+        {200, 150, 0xFF808080u, 2}, {102, 102, 0xFF808080u, 2}, {297, 197, 0xFF808080u, 2}, {97, 150, 0xFF000000u, 0},
+        {303, 150, 0xFF000000u, 0}, {200, 203, 0xFF000000u, 0}, {450, 350, 0xFF00FF00u, 0}, {350, 250, 0xFF000000u, 0},
     };
     for (const Row& row : rows) {
         const uint32_t got = Pixel(frame, row.x, row.y) | 0xFF000000u;

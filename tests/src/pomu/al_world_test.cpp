@@ -376,10 +376,10 @@ TEST_F(WorldRegistryTest, AFinishedDigTurnsUpAHatWithTheChanceOfTheRegisteredHat
         bool possible;
     };
     const Row rows[] = {
-        {4, 0, 0, 1, true},  {5, 3, 2, 3, true}, {4, 1, 23, 2, true},
-        {4, 0, 24, 1, false},  // the saved hat list is full
-        {2, 0, 0, 1, false},   // not a digging character
-        {5, 0, 0, 6, false},   // not a garden area
+        {4, 0, 0, 1, true},  {5, 3, 2, 3, true},
+        {4, 1, 23, 2, true}, {4, 0, 24, 1, false},  // the saved hat list is full
+        {2, 0, 0, 1, false},                        // not a digging character
+        {5, 0, 0, 6, false},                        // not a garden area
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.character) << " " << row.registeredHats << " " << row.savedHats);

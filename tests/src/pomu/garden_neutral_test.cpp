@@ -172,7 +172,7 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
 // A slot that must not live (kind 0 with validity byte 0xFF) and an egg are
 // not creature tasks; the watch still agrees with the registry.
 TEST_F(NeutralGardenTest, AnIllegalSlotAndAnEggMakeNoCreature) {
-    Slot(1)[0] = 0xFF;          // illegal blank
+    Slot(1)[0] = 0xFF;            // illegal blank
     Slot(2)[128] = kPomuKindEgg;  // egg: the egg's own creation
     StartModeTask();
     Step(5);

@@ -32,9 +32,7 @@ protected:
         CurrentStage = 1;
         SoundPauseFlag = 0;
     }
-    void TearDown() override {
-        sdltest::DetachRumblePad(index_);
-    }
+    void TearDown() override { sdltest::DetachRumblePad(index_); }
     RumbleLog rumble_;
     int index_ = -1;
 };

@@ -49,8 +49,8 @@ namespace {
 
 using stagetest::CountTasks;
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 
 void OtherModuleHook() {}
 void RingDefault() {}
@@ -317,10 +317,12 @@ TEST_F(StageSkeletonTest, TwoPlayersReadTheirSetFilesAndSeeLessFar) {
         uint8_t twoPlayer;
         int placements;
         float drawDistance;
-    } const cases[] = {{0, fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount + fixture::kStage13TrafficPlacementCount +
-                            fixture::kStage13StreetPlacementCount + fixture::kStage13HammerPlacementCount +
-                            fixture::kStage13ModulePlacementCount + fixture::kStage13PosterPlacementCount +
-                            fixture::kStage13FixturesPlacementCount + fixture::kStage13BoardPlacementCount + fixture::kStage13BarPlacementCount,
+    } const cases[] = {{0,
+                        fixture::kStage13PlacementCount + fixture::kStage13TruckPlacementCount +
+                            fixture::kStage13TrafficPlacementCount + fixture::kStage13StreetPlacementCount +
+                            fixture::kStage13HammerPlacementCount + fixture::kStage13ModulePlacementCount +
+                            fixture::kStage13PosterPlacementCount + fixture::kStage13FixturesPlacementCount +
+                            fixture::kStage13BoardPlacementCount + fixture::kStage13BarPlacementCount,
                         3000.0f},
                        {1, 3, 2250.0f}};
     for (const Case& c : cases) {

@@ -144,9 +144,8 @@ TEST_F(TrafficTest, CarCountsAreSaturatedAndCapped) {
         float scale;
         int32_t count;
     };
-    const Row rows[] = {{5.0f, 5},   {4.95f, 5},  {0.85f, 0},
-                        {-3.0f, 0},  {64.5f, 64}, {3.0e9f, 64},
-                        {-3.0e9f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    const Row rows[] = {{5.0f, 5},   {4.95f, 5},   {0.85f, 0},   {-3.0f, 0},
+                        {64.5f, 64}, {3.0e9f, 64}, {-3.0e9f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Row& r : rows) EXPECT_EQ(CarCountFromScale(r.scale), r.count) << r.scale;
 }
 
@@ -377,14 +376,13 @@ TEST_F(CrashDecisionTest, TheHitAndThePlayersActionChooseTheKind) {
         int32_t kind;
     };
     const Row rows[] = {
-        {0, 62, 0x40008u, 0, 0, 2},  // a strong attack with the upgrade
-        {0, 62, 0, 0, 0, 1},         // without it
-        {1, 68, 0x00008u, 0, 0, 2},
-        {1, 4, 0, 0, 0, 0},          // action 4: a light crash
-        {2, 62, 0, 0, 0, -1},        // another character: nothing
-        {2, 62, 0, 0, kCarNoPush, 2},  // ... but a no-push car crashes
-        {2, 0, 0, 7, 0, 1},          // a kind-7 partner shape
-        {0, 0, 0, 0, 0, -1},         // the hero just standing
+        {0, 62, 0x40008u, 0, 0, 2},                        // a strong attack with the upgrade
+        {0, 62, 0, 0, 0, 1},                               // without it
+        {1, 68, 0x00008u, 0, 0, 2},   {1, 4, 0, 0, 0, 0},  // action 4: a light crash
+        {2, 62, 0, 0, 0, -1},                              // another character: nothing
+        {2, 62, 0, 0, kCarNoPush, 2},                      // ... but a no-push car crashes
+        {2, 0, 0, 7, 0, 1},                                // a kind-7 partner shape
+        {0, 0, 0, 0, 0, -1},                               // the hero just standing
     };
     for (const Row& r : rows) {
         player0_.Make(0, {0, 0, 0}, r.character);
@@ -694,7 +692,7 @@ TEST(TrafficRowsTest, Stage13RowsLoadTheTraffic) {
         TaskCallback load;
         float rangeSquared;
     } const rows[] = {
-        {60, "CARMAN", &CarManagerLoad, 3800.0f * 3800.0f},      {61, "CARKAZ", &SingleCarLoad, 700.0f * 700.0f},
+        {60, "CARMAN", &CarManagerLoad, 3800.0f * 3800.0f},          {61, "CARKAZ", &SingleCarLoad, 700.0f * 700.0f},
         {71, "CARMANC", &CarManagerAbsoluteLoad, 3800.0f * 3800.0f}, {78, "CARKAZ_S", &SingleCarLoad, 700.0f * 700.0f},
         {96, "CARMAN_NEAR", &CarManagerLoad, 300.0f * 300.0f},
     };

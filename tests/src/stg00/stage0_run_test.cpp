@@ -34,7 +34,7 @@ TEST(FrontEndModeScript, ParsesTheModeNameTheStageItPlaysAsAndTheFrames) {
         {"mode:stg00", true, "stg00", 0, 60},
         {"mode:stg00:7", true, "stg00", 0, 7},
         {"mode:stg39:0", true, "stg39", 39, 0},
-        {"mode:boss_brute", true, "boss_brute", 60, 60},  // a boss mode plays as its boss stage
+        {"mode:boss_brute", true, "boss_brute", 60, 60},   // a boss mode plays as its boss stage
         {"mode:boss_brutes", true, "boss_brutes", 0, 60},  // not "stgNN" nor a boss: stage 0
         {"mode:stg5", true, "stg5", 0, 60},
         {"mode:abcdefghijklmno", true, "abcdefghijklmno", 0, 60},  // 15 characters

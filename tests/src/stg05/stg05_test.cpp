@@ -57,8 +57,8 @@ const std::vector<std::string> kInitSteps = {
 const std::vector<std::string> kFreeSteps = {"Hint-box texts", "Messages",  "Fog",  "Object hooks", "Particles",
                                              "Texture lists",  "Placement", "Land", "Players",      "Stage motions"};
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 
 // The captured lines that begin with `prefix`, without it and the newline.
 std::vector<std::string> LinesAfter(const std::string& prefix) {

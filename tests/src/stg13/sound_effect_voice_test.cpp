@@ -297,8 +297,7 @@ TEST_F(SoundEffectVoiceTest, StageThirteenPlaysTheTrucksCrashFromTheSampleTree) 
     const size_t at = FirstSound() - crashFirst;
     ASSERT_LE(at + crash.size(), Samples());
     for (size_t i = 0; i < crash.size(); ++i) {
-        for (int k = 0; k < 4; ++k)
-            ASSERT_NEAR(At(at + i, kSpeakerColumn[k]), 0.5 * crash[i], 1e-4) << i << " " << k;
+        for (int k = 0; k < 4; ++k) ASSERT_NEAR(At(at + i, kSpeakerColumn[k]), 0.5 * crash[i], 1e-4) << i << " " << k;
     }
     // And nothing after it.
     for (size_t i = at + crash.size(); i < Samples(); ++i) ASSERT_NEAR(At(i, 0), 0.0f, 1e-6f) << i;

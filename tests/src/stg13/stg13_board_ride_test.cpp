@@ -130,7 +130,8 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
         }
         if (rode && riding && board != nullptr) {
             const ObjectWork* b = board->objectWork;
-            if (b->action != 1 || std::fabs(b->pos.x - hero->pos.x) > 0.01f || std::fabs(b->pos.z - hero->pos.z) > 0.01f)
+            if (b->action != 1 || std::fabs(b->pos.x - hero->pos.x) > 0.01f ||
+                std::fabs(b->pos.z - hero->pos.z) > 0.01f)
                 followed = false;
             if (uint16_t(b->ang.y + hero->ang.y) != 0x8000) mirrored = false;
         }
@@ -225,8 +226,8 @@ TEST_F(Stg13BoardLookTest, EachKindGetsItsLookFromTheDataAndAnUnsoundLookFallsBa
         int32_t kind;
         const char* name;
     } const cases[] = {
-        {false, 8, "korvaleStg13BoardLook"},      {true, 1, "korvaleStg13BoardLookKind1"},
-        {true, 8, "korvaleStg13BoardLookKind8"},  {true, 12, "korvaleStg13BoardLookKind12"},
+        {false, 8, "korvaleStg13BoardLook"},     {true, 1, "korvaleStg13BoardLookKind1"},
+        {true, 8, "korvaleStg13BoardLookKind8"}, {true, 12, "korvaleStg13BoardLookKind12"},
         {true, 3, "korvaleStg13BoardLookOther"},
     };
     Stg13TakeBoardLooks();

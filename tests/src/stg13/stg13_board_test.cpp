@@ -106,7 +106,7 @@ TEST_F(BoardTest, TriggersReArmInTwoPlayerPlayByTheRidersActions) {
         uint8_t stayAction;  // one in which it stays fired
         int request;
     } const cases[] = {
-        {true, 76, 75, 34}, {true, 82, 83, 34}, {true, 79, 0, 34},
+        {true, 76, 75, 34},  {true, 82, 83, 34},  {true, 79, 0, 34},
         {false, 75, 76, 15}, {false, 83, 82, 15}, {false, 0, 79, 15},
     };
     for (const Case& c : cases) {

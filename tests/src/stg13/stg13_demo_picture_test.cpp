@@ -41,9 +41,7 @@ bool Cyan(int r, int g, int b) { return g > 120 && b > 120 && g > r + 70; }
 bool Orange(int r, int g, int b) { return r > 150 && r > b + 80 && g > 60 && g < r - 40; }
 bool PosterBlue(int r, int g, int b) { return b > 150 && b > r + 60 && b > g + 60; }
 bool Red(int r, int g, int b) { return r > 150 && r > g + 90 && r > b + 60; }
-bool RoadGrey(int r, int g, int b) {
-    return std::abs(r - b) < 25 && g > 50 && g <= r + 5 && r - g < 70 && r < 200;
-}
+bool RoadGrey(int r, int g, int b) { return std::abs(r - b) < 25 && g > 50 && g <= r + 5 && r - g < 70 && r < 200; }
 
 // Whether a pixel within `radius` of (x, y) has the colour.
 bool AnyNear(const std::vector<uint8_t>& frame, int x, int y, int radius, bool (*is)(int, int, int)) {
@@ -96,12 +94,12 @@ TEST_F(Stg13DemoPictureTest, AFrameOnTheBoardShowsTheRoadTheRiderAPosterAndTheTr
                 << std::hex << rendertest::PixelAt(picture, 640, uint32_t(x), uint32_t(y));
         };
         // The hero's top (his box is 16 high), his board's tail behind his
-        // feet (its nose hides under his body seen from behind), the poster's middle, the truck's roof over its reference
-        // point (its bodies are 120 high), and bare road across from him.
+        // feet (its nose hides under his body seen from behind), the poster's middle, the truck's roof over its
+        // reference point (its bodies are 120 high), and bare road across from him.
         seen("hero", {at.x, at.y + fixture::kVantuBoxHeight, at.z}, 2, &Cyan);
-        seen("board", {at.x - fixture::kStage13BoardHalfLength + 4.0f, at.y + 2.0f * fixture::kStage13BoardHalfHeight,
-                       at.z},
-             2, &Orange);
+        seen("board",
+             {at.x - fixture::kStage13BoardHalfLength + 4.0f, at.y + 2.0f * fixture::kStage13BoardHalfHeight, at.z}, 2,
+             &Orange);
         seen("poster", {fixture::kStage13BoardPosterX, fixture::kStage13BoardPosterY, fixture::kStage13BoardPosterZ}, 1,
              &PosterBlue);
         seen("truck", {truck.x, truck.y + 120.0f, truck.z}, 4, &Red);

@@ -147,7 +147,7 @@ TEST_F(HammerTest, HeadFollowsTheCycleOnTheClockAndRidersGetItsDisplacement) {
     };
     for (const CycleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetObjectSlot &slot = NewSlot();
+        SetObjectSlot& slot = NewSlot();
         GlobalFrameCounter = 5000;
         Task* t = PlaceHammer({c.angleX, 0x4000, c.angleZ}, {100, 20, 300}, {0, 0, c.stroke}, &slot);
         ASSERT_NE(t, nullptr);
@@ -206,7 +206,7 @@ TEST_F(HammerTest, PauseZeroNeverRestsAndAPauseHoldsTheEnds) {
     // the p - 1 pause frames into the next half's first: p + 1 equal frames.
     for (const Case cs : {Case{0, 1}, Case{9, 10}}) {
         SCOPED_TRACE(cs.pause);
-        SetObjectSlot &slot = NewSlot();
+        SetObjectSlot& slot = NewSlot();
         Task* t = PlaceHammer({cs.pause, 0, 0x400}, {0, 0, 0}, {0, 0, 70}, &slot);
         Step();
         const int full = 2 * (0x8000 / 0x400 + cs.pause);
@@ -229,7 +229,7 @@ TEST_F(HammerTest, PauseZeroNeverRestsAndAPauseHoldsTheEnds) {
 TEST_F(HammerTest, DownwardHammerMovesBelowItsPlacementAndUpwardAbove) {
     for (const bool up : {false, true}) {
         SCOPED_TRACE(up);
-        SetObjectSlot &slot = NewSlot();
+        SetObjectSlot& slot = NewSlot();
         Task* t = PlaceHammer({5 | (up ? 0x200 : 0), 0, 0x400}, {0, 50, 0}, {1, 1, 90}, &slot);
         Step();
         float low = 1e9f, high = -1e9f;
@@ -280,7 +280,7 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
     EXPECT_EQ(HammerSpeed(0xF000, true), 0u);
     // A speed above 0x7fff with no pause moves every frame without a fault,
     // the counter within its half.
-    SetObjectSlot &slot = NewSlot();
+    SetObjectSlot& slot = NewSlot();
     Task* t = PlaceHammer({0, 0, int32_t(0xFFFFC000u)}, {0, 0, 0}, {0, 0, 10}, &slot);
     Step();
     for (int f = 0; f < 8; ++f) {
@@ -291,7 +291,7 @@ TEST_F(HammerTest, SpeedWordIsReadUnsignedAndZeroGivesTheLongHalf) {
         EXPECT_GE(HeadY(t), -10.0f);
     }
     // Speed 0: the head stays practically still.
-    SetObjectSlot &still = NewSlot();
+    SetObjectSlot& still = NewSlot();
     Task* z = PlaceHammer({0, 0, 0}, {0, 0, 0}, {0, 0, 10}, &still);
     Step();  // the load
     Step();  // the head goes where the clock puts it
@@ -338,7 +338,7 @@ TEST_F(HammerTest, Stage14FormStandsStillWhileTheFreezeHolds) {
 }
 
 TEST_F(HammerTest, NearFlagFollowsAPlayerOnTheHead) {
-    SetObjectSlot &slot = NewSlot();
+    SetObjectSlot& slot = NewSlot();
     Task* body = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "player");
     static const CollisionShape sphere = {0, kShapeSphere, 0x70, 0, 0, {0, 0, 0}, 5, 0, 0, 0, 0, 0};
     ASSERT_NE(body, nullptr);
@@ -361,7 +361,7 @@ TEST_F(HammerTest, NearFlagFollowsAPlayerOnTheHead) {
 // ---- HAMMER2 ----
 
 TEST_F(HammerTest, SpinningHammerWhirrsEveryFrameOnOneChannelAndSpinsOnTheClock) {
-    SetObjectSlot &slot = NewSlot();
+    SetObjectSlot& slot = NewSlot();
     Task* t = Place(&ObjectHammer2, kTaskWorkObject | kTaskWorkAux, {0x123, 0x2000, 0}, {10, 0, 10}, {0, 0, 0}, &slot);
     Step();
     const uint32_t owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t->objectWork));
@@ -386,7 +386,7 @@ TEST_F(HammerTest, PendulumWithoutDynamiteFallsStrikesOnceAndReloadsAtRest) {
     Hammer3DynamiteCount = [](int32_t) { return 0; };
     for (const int32_t slant : {0, 0x0800}) {
         SCOPED_TRACE(slant);
-        SetObjectSlot &slot = NewSlot();
+        SetObjectSlot& slot = NewSlot();
         Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser | kTaskWorkVelocity,
                         {slant, 0, 3}, {0, 0, 0}, {0, 0, 0}, &slot);
         Step();  // the load
@@ -433,9 +433,9 @@ TEST_F(HammerTest, PendulumWithoutDynamiteFallsStrikesOnceAndReloadsAtRest) {
         EXPECT_FLOAT_EQ(Hammer3WorkOf(again)->armAngle, float(0x4000 - slant));
         for (int f = 0; f < 10; ++f) Step();
         EXPECT_EQ(again->objectWork->action, kHammer3Rest);
-        EXPECT_TRUE(Channels(kHammer3StrikeEffect,
-                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(again->objectWork)))
-                        .empty());
+        EXPECT_TRUE(
+            Channels(kHammer3StrikeEffect, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(again->objectWork)))
+                .empty());
         FreeTask(again);
         SweepDeferredFree(1);
     }
@@ -448,9 +448,9 @@ TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShake
         ObjectWork player{};
         player.pos = near ? VxVector{0.0f, 10.0f, 0.0f} : VxVector{0.0f, 0.0f, 1000.0f};
         PlayerObjectWorks[0] = &player;
-        SetObjectSlot &slot = NewSlot();
-        Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 1}, {0, 0, 0},
-                        {0, 1, 0}, &slot);
+        SetObjectSlot& slot = NewSlot();
+        Task* t = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 1}, {0, 0, 0}, {0, 1, 0},
+                        &slot);
         Step();  // the load
         Step();  // released
         Step();  // the first frame of the fall, from the arm angle 0
@@ -481,10 +481,10 @@ TEST_F(HammerTest, PendulumHeldWhileItsGroupHasDynamiteOrTheHookSaysNo) {
     static int32_t live = 2;
     Hammer3DynamiteCount = [](int32_t group) { return group == 3 ? live : 0; };
     SetObjectSlot &s1 = NewSlot(), &s2 = NewSlot();
-    Task* grouped = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 3}, {0, 0, 0},
-                          {0, 0, 0}, &s1);
-    Task* hooked = Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 0}, {300, 0, 0},
-                         {0, 0, 0}, &s2);
+    Task* grouped =
+        Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 3}, {0, 0, 0}, {0, 0, 0}, &s1);
+    Task* hooked =
+        Place(&ObjectHammer3, kTaskWorkObject | kTaskWorkAux | kTaskWorkUser, {0, 0, 0}, {300, 0, 0}, {0, 0, 0}, &s2);
     Step();
     for (int f = 0; f < 20; ++f) Step();
     EXPECT_EQ(grouped->objectWork->action, kHammer3Held);

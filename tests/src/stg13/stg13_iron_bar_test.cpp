@@ -153,7 +153,8 @@ protected:
     static void Step(Task* bar) {
         CollisionResetHitIterator();
         bar->exec(bar);
-        if (bar->objectWork != nullptr && bar->objectWork->collision != nullptr) bar->objectWork->collision->hitCount = 0;
+        if (bar->objectWork != nullptr && bar->objectWork->collision != nullptr)
+            bar->objectWork->collision->hitCount = 0;
     }
     static int Channels(int effect, uint32_t owner) {
         int n = 0;
@@ -471,12 +472,17 @@ TEST_F(IronBarTest, TheWindowIsA16BitDifference) {
         bool backwards, inside;
         int32_t offset;
     } cases[] = {
-        {0x6000, 0x6000 - 0x5557, false, true, 0},        {0x6000, 0x6000 - 0xAAAA, false, true, 0xAAAA - 0x5557},
-        {0x6000, 0x6000 - 0x5556, false, false, -1},      {0x6000, 0x6000 - 0xAAAB, false, false, 0xAAAB - 0x5557},
-        {0x1000, 0x1000 - 1, true, true, 0},              {0x1000, 0x1000 - 0x5554, true, true, 0x5553},
-        {0x1000, 0x1000, true, false, -1},                {0x1000, 0x1000 - 0x5555, true, false, 0x5554},
+        {0x6000, 0x6000 - 0x5557, false, true, 0},
+        {0x6000, 0x6000 - 0xAAAA, false, true, 0xAAAA - 0x5557},
+        {0x6000, 0x6000 - 0x5556, false, false, -1},
+        {0x6000, 0x6000 - 0xAAAB, false, false, 0xAAAB - 0x5557},
+        {0x1000, 0x1000 - 1, true, true, 0},
+        {0x1000, 0x1000 - 0x5554, true, true, 0x5553},
+        {0x1000, 0x1000, true, false, -1},
+        {0x1000, 0x1000 - 0x5555, true, false, 0x5554},
         // Wrapped: launch 0x100 and swing 0x30000 + 0xB000 differ by 0x5100 mod 0x10000.
-        {0x100, 0x3B000, true, true, 0x50FF},             {0x100, 0x3B000, false, false, 0x5100 - 0x5557},
+        {0x100, 0x3B000, true, true, 0x50FF},
+        {0x100, 0x3B000, false, false, 0x5100 - 0x5557},
         {0x2000, -0x8000, false, true, 0xA000 - 0x5557},
     };
     for (const Case& c : cases) {

@@ -131,7 +131,7 @@ TEST_F(Stg13ModuleTest, TheStartVoiceOnlyInOnePlayerPlayOutsideMissionsAndDemos)
         uint8_t two, mission, demo;
         bool voice;
     } const cases[] = {
-        {0, 0, 10, 0, 0, 0, true},  {0, 0, 9, 0, 0, 0, false}, {0, 0, 11, 0, 0, 0, false},
+        {0, 0, 10, 0, 0, 0, true},  {0, 0, 9, 0, 0, 0, false},  {0, 0, 11, 0, 0, 0, false},
         {0, 1, 10, 0, 0, 0, false}, {1, 0, 10, 0, 0, 0, false}, {0, 0, 10, 1, 0, 0, false},
         {0, 0, 10, 0, 2, 0, false}, {0, 0, 10, 0, 0, 1, false}, {0, 0, 10, 0, 0, 2, false},
     };
@@ -449,7 +449,8 @@ TEST_F(Stg13BackgroundPictureTest, TheSkyIsHiddenByTheHideObjectsModes) {
             for (int x = 40; x < 600; x += 40) {
                 const uint32_t p = Pixel(picture, x, y);
                 const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-                if (std::abs(r - fixture::kStage13SkyColour[0]) < 12 && std::abs(g - fixture::kStage13SkyColour[1]) < 12 &&
+                if (std::abs(r - fixture::kStage13SkyColour[0]) < 12 &&
+                    std::abs(g - fixture::kStage13SkyColour[1]) < 12 &&
                     std::abs(b - fixture::kStage13SkyColour[2]) < 12)
                     ++sky;
                 if (r + g + b < 10) ++black;

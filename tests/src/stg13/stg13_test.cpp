@@ -68,8 +68,8 @@ namespace {
 
 using stagetest::CountTasks;
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 
 int CountAllTasks() {
     int count = 0;

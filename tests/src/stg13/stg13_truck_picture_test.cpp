@@ -44,7 +44,8 @@ std::vector<Task*> LiveTasks(TaskCallback exec, TaskCallback display) {
         if (head == nullptr) return;
         Task* t = head;
         do {
-            if (t->exec != FreeTask && ((exec != nullptr && t->exec == exec) || (display != nullptr && t->display == display)))
+            if (t->exec != FreeTask &&
+                ((exec != nullptr && t->exec == exec) || (display != nullptr && t->display == display)))
                 out.push_back(t);
             walk(t->child);
             t = t->next;

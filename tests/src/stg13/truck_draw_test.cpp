@@ -544,10 +544,10 @@ TEST_F(TruckDrawTest, TheLampsShowTheLitListExactlyWhileTheBlinkIsAboveOneHalf) 
         bool lit;
     };
     const Case cases[] = {
-        {0, false, true},    {3, false, true},   {4, false, false},  {12, false, false},
-        {20, false, false},  {24, false, false}, {25, false, true},  {27, false, true},
-        {40, false, true},   {49, false, true},  {50, false, true},  {54, false, false},
-        {1025, false, true}, {0, true, false},   {30, true, false},  {49, true, false},
+        {0, false, true},    {3, false, true},   {4, false, false}, {12, false, false},
+        {20, false, false},  {24, false, false}, {25, false, true}, {27, false, true},
+        {40, false, true},   {49, false, true},  {50, false, true}, {54, false, false},
+        {1025, false, true}, {0, true, false},   {30, true, false}, {49, true, false},
     };
     const uint32_t frames = GlobalFrameCounter;
     int px = 0, py = 0;

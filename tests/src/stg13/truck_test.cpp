@@ -47,7 +47,8 @@ struct GeneratedRoute {
     GeneratedRoute(int n, float dx, float dz, int crestStart = -1) {
         for (int i = 0; i < n; ++i) {
             float y = 0.0f;
-            if (crestStart >= 0 && i >= crestStart && i < crestStart + 10) y = 12.0f * static_cast<float>(i - crestStart);
+            if (crestStart >= 0 && i >= crestStart && i < crestStart + 10)
+                y = 12.0f * static_cast<float>(i - crestStart);
             points.push_back({dx * 100.0f * static_cast<float>(i), y, dz * 100.0f * static_cast<float>(i)});
         }
         record.kind = 0;
@@ -393,8 +394,8 @@ TEST_F(TruckTest, PastTheRoutesEndItCrashesOnceAndStaysAWreck) {
     bool wreck = false;
     for (Task* t = truck->child;;) {
         const CollisionRecord* r = t->objectWork != nullptr ? t->objectWork->collision : nullptr;
-        if (r != nullptr && r->shapeCount == 1 && r->shapes[0].centre.y == -100.0f && r->shapes[0].centre.z == -130.0f &&
-            r->collisionClass == 4)
+        if (r != nullptr && r->shapeCount == 1 && r->shapes[0].centre.y == -100.0f &&
+            r->shapes[0].centre.z == -130.0f && r->collisionClass == 4)
             wreck = true;
         t = t->next;
         if (t == truck->child) break;
@@ -549,9 +550,8 @@ TEST_F(TruckTest, PropIndicesWrapByTheTableAndAreStoredBack) {
         uint32_t index;
         bool collides;
     } const cases[] = {
-        {&ObjectRoadObj, 20, 3, true},           {&ObjectRoadObj, 0x1209, 9, false},
-        {&ObjectSigns, 20, 4, true},             {&ObjectSigns, 7, 7, false},
-        {&ObjectRoadObj, 0xFFFF, 255 % 17, true},  // row 0
+        {&ObjectRoadObj, 20, 3, true}, {&ObjectRoadObj, 0x1209, 9, false},       {&ObjectSigns, 20, 4, true},
+        {&ObjectSigns, 7, 7, false},   {&ObjectRoadObj, 0xFFFF, 255 % 17, true},  // row 0
     };
     for (const Case& c : cases) {
         Task* t = CreateTaskWithWorks(kTaskWorkObject, 2, c.load, "PROP");
@@ -564,8 +564,8 @@ TEST_F(TruckTest, PropIndicesWrapByTheTableAndAreStoredBack) {
         EXPECT_EQ(t->exec, &RoadsidePropExec);
         // Rows 8 to 10 draw nothing; from 11 on the stretched display.
         const TaskCallback display = c.index >= 8 && c.index <= 10 && c.load == &ObjectRoadObj ? nullptr
-                                     : c.index >= 11                                           ? &RoadsideDisplayStretched
-                                                                                               : &RoadsideDisplayPlain;
+                                     : c.index >= 11 ? &RoadsideDisplayStretched
+                                                     : &RoadsideDisplayPlain;
         EXPECT_EQ(t->display, display) << c.angleX;
         FreeTask(t);
     }
@@ -689,8 +689,7 @@ TEST_F(TruckTest, ColouredLightGlowsAndTrailsInItsColour) {
         VxVector scale;
         uint32_t glow;
     } const cases[] = {
-        {{1, 0, 0}, 0xFFFF0000u},
-        {{2.5f, -1, 0.5f}, 0xFFFF007Fu},  // clamped to 255 and 0; 127.5 truncated
+        {{1, 0, 0}, 0xFFFF0000u}, {{2.5f, -1, 0.5f}, 0xFFFF007Fu},  // clamped to 255 and 0; 127.5 truncated
     };
     for (const Case& c : cases) {
         Task* light = CreateTaskWithWorks(kTaskWorkObject, 2, &ObjectGLight2, "GLIGHT2");

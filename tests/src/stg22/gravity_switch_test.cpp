@@ -86,7 +86,7 @@ TEST_F(GravitySwitchTest, AxisCodeOfDirections) {
     struct Case {
         VxVector d;
         int32_t code;
-    } const cases[] = {{{1, 0, 0}, 0}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 2}, {{0, -1, 0}, 3},
+    } const cases[] = {{{1, 0, 0}, 0}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 2},      {{0, -1, 0}, 3},
                        {{0, 0, 1}, 4}, {{0, 0, -1}, 5}, {{0.6f, 0.8f, 0}, 0}};
     for (const Case& c : cases) EXPECT_EQ(GravityAxisCodeOf(c.d), c.code) << c.d.x << "," << c.d.y << "," << c.d.z;
 }
@@ -190,7 +190,7 @@ TEST_F(GravitySwitchTest, SecondPlayerAloneNearTheSwitchMakesTheOfferToTheFirst)
     MakeSwitch(0);
     PlayerObjectWorks[0]->pos = {100, 0, 0};
     PlayerObjectWorks[1]->pos = {100, 0, 0};
-    Step();  // the load
+    Step();                                    // the load
     PlayerObjectWorks[1]->pos = {4, 0, 7.5f};  // 7.5 from the press point
     ExecTaskLevel(2);
     EXPECT_EQ(PlayerWorks[0]->offeredAction, kSwitchPressAction);
@@ -278,12 +278,15 @@ TEST_F(GravitySwitchDrawTest, BaseAndLeverFollowTheTurn) {
                             (uint32_t(fixture::kStg22SwitchColour[1]) << 8) | fixture::kStg22SwitchColour[2];
     // Turning (timer 40): the lever stands up from (-2, 3.6) to 11.6 above the switch.
     auto turning = Draw(40, 0);
-    EXPECT_TRUE(modeltest::Near(At(turning, 0.0f, -3.5f, -11.0f), colour, 40)) << std::hex << At(turning, 0.0f, -3.5f, -11.0f);
-    EXPECT_TRUE(modeltest::Near(At(turning, -2.0f, 5.0f, -20.0f), colour, 40)) << std::hex << At(turning, -2.0f, 5.0f, -20.0f);
+    EXPECT_TRUE(modeltest::Near(At(turning, 0.0f, -3.5f, -11.0f), colour, 40))
+        << std::hex << At(turning, 0.0f, -3.5f, -11.0f);
+    EXPECT_TRUE(modeltest::Near(At(turning, -2.0f, 5.0f, -20.0f), colour, 40))
+        << std::hex << At(turning, -2.0f, 5.0f, -20.0f);
     // Just pressed (counter 0): the lever leans 45 degrees away from that point.
     auto pressed = Draw(0, 0);
     EXPECT_TRUE(modeltest::Near(At(pressed, 0.0f, -3.5f, -11.0f), colour, 40));
-    EXPECT_TRUE(modeltest::Near(At(pressed, -2.0f, 5.0f, -20.0f), 0x000000u, 8)) << std::hex << At(pressed, -2.0f, 5.0f, -20.0f);
+    EXPECT_TRUE(modeltest::Near(At(pressed, -2.0f, 5.0f, -20.0f), 0x000000u, 8))
+        << std::hex << At(pressed, -2.0f, 5.0f, -20.0f);
 }
 
 }  // namespace

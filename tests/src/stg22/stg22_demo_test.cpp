@@ -120,7 +120,8 @@ TEST_F(Stg22DemoTest, TheHeroTurnsGravityStandsOnTheWallBreaksTheCoverAndRidesTh
     // Along the face into the ring: gravity back to normal (3) there.
     const int back = run.FirstGravity(3, landed);
     ASSERT_GT(back, landed);
-    const VxVector ring = {fixture::kStage22RingPos[0], fixture::kStage22RingPos[1] + 15.0f, fixture::kStage22RingPos[2]};
+    const VxVector ring = {fixture::kStage22RingPos[0], fixture::kStage22RingPos[1] + 15.0f,
+                           fixture::kStage22RingPos[2]};
     EXPECT_LT(Distance(run.path[size_t(back)], ring), 40.0f);
 
     // The cover breaks under his attack (13): score 20.

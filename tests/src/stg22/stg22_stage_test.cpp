@@ -46,8 +46,8 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 using stagetest::SaidContaining;
 
 void OtherHook() {}
@@ -190,8 +190,7 @@ TEST_F(Stg22StageTest, WithoutItsLandTheStageRunsWithTheLandOff) {
         Free();
         StageStepLog().clear();
     }
-    EXPECT_EQ(SaidContaining("objLandTable0022 is not in the data module: the land is off"), 2)
-        << "said by each start";
+    EXPECT_EQ(SaidContaining("objLandTable0022 is not in the data module: the land is off"), 2) << "said by each start";
     EXPECT_EQ(SaidContaining("objLandTable0022_uv is not in the data module"), 1) << "said once";
     EXPECT_EQ(SaidContaining("korvaleStg22Sky"), 1);
 }

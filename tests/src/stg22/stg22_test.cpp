@@ -66,7 +66,7 @@ TEST_F(Stg22Test, DirectionIndexOfTheSixAxesAndASlantedVector) {
         VxVector g;
         int32_t index;
     };
-    const Case cases[] = {{{1, 0, 0}, 1}, {{-1, 0, 0}, 0}, {{0, 1, 0}, 3},     {{0, -1, 0}, 2},
+    const Case cases[] = {{{1, 0, 0}, 1}, {{-1, 0, 0}, 0}, {{0, 1, 0}, 3},      {{0, -1, 0}, 2},
                           {{0, 0, 1}, 5}, {{0, 0, -1}, 4}, {{0.6f, 0.8f, 0}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.g.x << "," << c.g.y << "," << c.g.z);
@@ -195,8 +195,8 @@ TEST_F(Stg22Test, TimedVoicesPlayAtTheirClockTimes) {
         int32_t voice;
     };
     const Case cases[] = {
-        {0, 0, 5, 1735}, {0, 0, 4, -1},   {0, 0, 6, -1},   {2, 0, 0, 1736}, {2, 0, 1, -1},   {2, 1, 0, -1},
-        {3, 0, 0, -1},   {4, 0, 0, 1737}, {5, 0, 0, -1},   {6, 0, 0, 1737}, {8, 0, 0, 1737}, {8, 0, 30, -1},
+        {0, 0, 5, 1735}, {0, 0, 4, -1},   {0, 0, 6, -1}, {2, 0, 0, 1736}, {2, 0, 1, -1},   {2, 1, 0, -1},
+        {3, 0, 0, -1},   {4, 0, 0, 1737}, {5, 0, 0, -1}, {6, 0, 0, 1737}, {8, 0, 0, 1737}, {8, 0, 30, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.m << ":" << c.s << ":" << c.f);

@@ -159,8 +159,8 @@ void Stg24PictureTest::NoSkyWithin180OfTheReactorHallPoint() {
         float dz;
         bool sky;
     };
-    const Case cases[] = {{0.0f, false}, {179.0f, false}, {-179.0f, false}, {181.0f, true}, {-181.0f, true},
-                          {400.0f, true}};
+    const Case cases[] = {{0.0f, false},  {179.0f, false}, {-179.0f, false},
+                          {181.0f, true}, {-181.0f, true}, {400.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dz);
         const VxVector eye{kStage24NoSkyX, fixture::kStage24HallY + 300.0f, kStage24NoSkyZ + c.dz};

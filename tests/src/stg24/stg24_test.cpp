@@ -55,8 +55,8 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 using stagetest::SaidContaining;
 
 void RingDefault() {}
@@ -228,8 +228,7 @@ TEST_F(Stg24Test, WithoutItsDataModuleRecordsTheStageRunsWithTheLandOff) {
         Free();
         StageStepLog().clear();
     }
-    EXPECT_EQ(SaidContaining("objLandTable0024 is not in the data module: the land is off"), 2)
-        << "said by each start";
+    EXPECT_EQ(SaidContaining("objLandTable0024 is not in the data module: the land is off"), 2) << "said by each start";
     EXPECT_EQ(SaidContaining("objLandTable0024_uv is not in the data module"), 1) << "said once";
     EXPECT_EQ(SaidContaining("objLandTable0024_Poison is not in the data module"), 1);
     EXPECT_EQ(SaidContaining("uvcd_stg24 or its count is not in the data module"), 1);
@@ -333,14 +332,22 @@ TEST_F(Stg24Test, TheObjectListKeepsItsRows) {
         float range;
     };
     const Case cases[] = {
-        {0, "RING", 0x02, 0x0010, 0},         {8, "SAVEPOINT", 0x0E, 0, 0},
-        {14, "GOALRING", 0x02, 0x0001, 1100}, {18, "DYNAMITE", 0x02, 0x0005, 400},
-        {25, "MSGER", 0x03, 0x0001, 300},     {53, "EFLENSF0", 0x02, 0x0002, 0},
-        {59, "E PATH", 0x02, 0x0005, 700},    {63, "STOPLOCKON", 0x02, 0x0001, 800},
-        {64, nullptr, 0x02, 0x0004, 800},     {65, "BRIDGE", 0x06, 0x0001, 800},
-        {72, "DORYOKURO", 0x06, 0x0001, 1000}, {73, "SHUTTER", 0x02, 0, 0},
-        {79, "CAPSULEBOMB_FAR", 0x02, 0x0001, 1200}, {85, "LAZER", 0x06, 0, 0},
-        {86, nullptr, 0x02, 0x0004, 0},       {92, "STEPB_FAR", 0x06, 0x0001, 1000},
+        {0, "RING", 0x02, 0x0010, 0},
+        {8, "SAVEPOINT", 0x0E, 0, 0},
+        {14, "GOALRING", 0x02, 0x0001, 1100},
+        {18, "DYNAMITE", 0x02, 0x0005, 400},
+        {25, "MSGER", 0x03, 0x0001, 300},
+        {53, "EFLENSF0", 0x02, 0x0002, 0},
+        {59, "E PATH", 0x02, 0x0005, 700},
+        {63, "STOPLOCKON", 0x02, 0x0001, 800},
+        {64, nullptr, 0x02, 0x0004, 800},
+        {65, "BRIDGE", 0x06, 0x0001, 800},
+        {72, "DORYOKURO", 0x06, 0x0001, 1000},
+        {73, "SHUTTER", 0x02, 0, 0},
+        {79, "CAPSULEBOMB_FAR", 0x02, 0x0001, 1200},
+        {85, "LAZER", 0x06, 0, 0},
+        {86, nullptr, 0x02, 0x0004, 0},
+        {92, "STEPB_FAR", 0x06, 0x0001, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

@@ -60,15 +60,13 @@ struct ChamberCase {
 // wins (z = 1100 takes 0x400000 whatever x).
 TEST(Stg25ChamberTest, EachCameraPositionGivesItsChamber) {
     const ChamberCase cases[] = {
-        {0, 0, 1100, 0x400000},        {5000, 0, 1100, 0x400000},   {-5000, -90, 1100, 0x400000},
-        {0, 0, 1099.5f, 0x20},     {1100, 0, 0, 0x80000000u},   {1099, 0, -1000, 0x8},
-        {290, 0, -600, 0x8000},        {290, 0, -600.5f, 0x8},      {290, 0, -290, 0x1000},
-        {289, 0, -700, 0x10000},       {-410, 0, 600, 0x200000},         {409, 0, 869, 0x200000},
-        {409, 0, 870, 0x4},            {410, 0, 700, 0x4},          {290, 0, 290, 0x4000},
-        {290, 0, 599, 0x4000},         {-251, 0, 250, 0x2000},      {-411, 0, 600, 0x2},  
-        {-250, 0, 250, 0x20},          {0, -30, 214, 0x1000},       {0, -31, 214, 0x800},
-        {0, -30, 215, 0x20},           {-400, -30, -400, 0x1000},   {-401, 0, 0, 0x800},
-        {0, 0, -401, 0x800},           {-401, 0, -601, 0x10000},    {0, -31, -700, 0x10000},
+        {0, 0, 1100, 0x400000},    {5000, 0, 1100, 0x400000}, {-5000, -90, 1100, 0x400000}, {0, 0, 1099.5f, 0x20},
+        {1100, 0, 0, 0x80000000u}, {1099, 0, -1000, 0x8},     {290, 0, -600, 0x8000},       {290, 0, -600.5f, 0x8},
+        {290, 0, -290, 0x1000},    {289, 0, -700, 0x10000},   {-410, 0, 600, 0x200000},     {409, 0, 869, 0x200000},
+        {409, 0, 870, 0x4},        {410, 0, 700, 0x4},        {290, 0, 290, 0x4000},        {290, 0, 599, 0x4000},
+        {-251, 0, 250, 0x2000},    {-411, 0, 600, 0x2},       {-250, 0, 250, 0x20},         {0, -30, 214, 0x1000},
+        {0, -31, 214, 0x800},      {0, -30, 215, 0x20},       {-400, -30, -400, 0x1000},    {-401, 0, 0, 0x800},
+        {0, 0, -401, 0x800},       {-401, 0, -601, 0x10000},  {0, -31, -700, 0x10000},
     };
     for (const ChamberCase& c : cases)
         EXPECT_EQ(Stage25ChamberMask(c.x, c.y, c.z), c.mask) << c.x << ", " << c.y << ", " << c.z;
@@ -375,8 +373,8 @@ protected:
         EXPECT_EQ(HuntPieceLooks.spinStep, twoPlayer ? 0x300 : 0xC0);
         EXPECT_EQ(HuntPieceLooks.bobHeight, twoPlayer ? 0.0f : 3.0f);
         EXPECT_EQ(HuntPieceLooks.bobStep, twoPlayer ? 0 : 0x180);
-        const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask,
-                                    StageFrameNow.backgroundTask, ObjLightManagerTask};
+        const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask, StageFrameNow.backgroundTask,
+                                    ObjLightManagerTask};
         StartStageMode();
         for (int step = 0; step < frames; ++step) StepLogic();
         // The mode's exec started the fog manager on its first frame.

@@ -54,8 +54,8 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 using stagetest::SaidContaining;
 
 // The spec's scroll offset, worked out here: a = (35 f) mod 65536, the

@@ -161,7 +161,7 @@ TEST_F(FootprintTest, APrintIsItsCharactersShapeRoundTheFoot) {
         int side;
         float u[4];
     } const cases[] = {
-        {4, 0, {h, 0.5f, h, 0.5f}}, {4, 1, {0.5f, h, 0.5f, h}}, {15, 0, {h, 0.5f, h, 0.5f}},
+        {4, 0, {h, 0.5f, h, 0.5f}},  {4, 1, {0.5f, h, 0.5f, h}}, {15, 0, {h, 0.5f, h, 0.5f}},
         {15, 1, {0.5f, h, 0.5f, h}}, {5, 0, {b, 0.0f, b, 0.0f}}, {5, 1, {0.0f, b, 0.0f, b}},
     };
     const float sx[4] = {-1.9f, -1.9f, 1.9f, 1.9f}, sz[4] = {-0.825f, 0.825f, -0.825f, 0.825f};
@@ -262,13 +262,13 @@ TEST_F(FootprintTest, OnlyHuntersAndTheBatOnFlatGroundLeaveVisiblePrints) {
         float normalY;
         Want want;
     } const cases[] = {
-        {4, 0, 1, kPlayerFootstepFlag, 1.0f, kWhite},   {15, 0, 2, kPlayerFootstepFlag, 1.0f, kWhite},
-        {5, 0, 1, kPlayerFootstepFlag, 1.0f, kWhite},   {4, 15, 1, kPlayerFootstepFlag, 1.0f, kRed},
-        {5, 16, 1, kPlayerFootstepFlag, 1.0f, kRed},    {0, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},
-        {1, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},    {2, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},
-        {3, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},    {6, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},
-        {4, 0, 0, kPlayerFootstepFlag, 1.0f, kNone},    {4, 0, 1, 0, 1.0f, kNone},
-        {4, 0, 1, kPlayerFootstepFlag, 0.89f, kNone},   {4, 0, 1, kPlayerFootstepFlag, 0.91f, kWhite},
+        {4, 0, 1, kPlayerFootstepFlag, 1.0f, kWhite}, {15, 0, 2, kPlayerFootstepFlag, 1.0f, kWhite},
+        {5, 0, 1, kPlayerFootstepFlag, 1.0f, kWhite}, {4, 15, 1, kPlayerFootstepFlag, 1.0f, kRed},
+        {5, 16, 1, kPlayerFootstepFlag, 1.0f, kRed},  {0, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},
+        {1, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},  {2, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},
+        {3, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},  {6, 0, 1, kPlayerFootstepFlag, 1.0f, kNone},
+        {4, 0, 0, kPlayerFootstepFlag, 1.0f, kNone},  {4, 0, 1, 0, 1.0f, kNone},
+        {4, 0, 1, kPlayerFootstepFlag, 0.89f, kNone}, {4, 0, 1, kPlayerFootstepFlag, 0.91f, kWhite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "character " << int(c.character) << " kind " << int(c.kind) << " flags "
@@ -313,7 +313,7 @@ TEST_F(FootprintTest, AFootPrintsAgainOnlyPastTheSpacingAndWhenNearer) {
         uint32_t count;  // prints after the step
         uint32_t lastSide;
     } const steps[] = {
-        {{0, 0, 2}, {0, 0, 0}, 0, 0},    // foot B nearer but not moved
+        {{0, 0, 2}, {0, 0, 0}, 0, 0},     // foot B nearer but not moved
         {{0, 0, 5}, {0, 0, 3.9f}, 0, 0},  // 3.9 from its last print
         {{0, 0, 5}, {0, 0, 4.1f}, 1, 0},  // past the spacing: foot B prints
         {{0, 0, 4.5f}, {0, 0, 9}, 2, 1},  // foot A nearer and 4.5 from its start

@@ -196,9 +196,9 @@ protected:
     sampletest::PlayerSlotsAside aside_;
     const SeTable* savedTable_ = nullptr;
     std::list<SetObjectSlot> slots_;
-    WhiteSquare meteor0_{1.0f, kMeteor0R}, meteor1_{1.0f, kMeteor1R}, fragment0_{0.3f, 1.0f},
-        fragment1_{0.3f, 1.0f}, debris1_{0.2f, 1.0f}, debris2_{0.2f, 1.0f}, fire_{0.5f, kFireR},
-        fireDebris1_{0.2f, 1.0f}, fireDebris2_{0.2f, 1.0f};
+    WhiteSquare meteor0_{1.0f, kMeteor0R}, meteor1_{1.0f, kMeteor1R}, fragment0_{0.3f, 1.0f}, fragment1_{0.3f, 1.0f},
+        debris1_{0.2f, 1.0f}, debris2_{0.2f, 1.0f}, fire_{0.5f, kFireR}, fireDebris1_{0.2f, 1.0f},
+        fireDebris2_{0.2f, 1.0f};
     Stg32MeteorLook look_{};
     Task* player_ = nullptr;
     PlayerWork playerWork_{};
@@ -278,8 +278,8 @@ TEST_F(MeteoTest, BurstingFireballBurstsAndFreesItselfOnArrival) {
 
 TEST_F(MeteoTest, FireballCounterCountsEveryLiveFireball) {
     std::vector<Task*> balls;
-    for (int i = 0; i < 3; ++i) balls.push_back(Spawn(&ObjectFireBall, "ObjectFireBall", {float(i) * 50, 0, 0},
-                                                      {float(i) * 50, 0, 0}));
+    for (int i = 0; i < 3; ++i)
+        balls.push_back(Spawn(&ObjectFireBall, "ObjectFireBall", {float(i) * 50, 0, 0}, {float(i) * 50, 0, 0}));
     Step();
     EXPECT_EQ(Stage32FireBallCount, 3);
     FreeTask(balls[1]);
@@ -316,8 +316,9 @@ TEST_F(MeteoTest, PlacementScaleXPicksTheLook) {
     struct Case {
         float scaleX;
         int32_t variant;
-    } cases[] = {{3.0f, 1}, {2.0f, 0}, {2.9f, 0}, {1.0f, 1}, {-1.0f, 1}, {0.0f, 0},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}, {1e20f, 0}};
+    } cases[] = {
+        {3.0f, 1}, {2.0f, 0}, {2.9f, 0}, {1.0f, 1}, {-1.0f, 1}, {0.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1e20f, 0}};
     for (const Case& c : cases) EXPECT_EQ(MeteoVariant(c.scaleX), c.variant) << c.scaleX;
     // The sphere takes 0.7 of the chosen look's radius.
     for (const Case& c : {cases[0], cases[1]}) {
@@ -414,8 +415,8 @@ TEST_F(MeteoTest, BigMeteorIsPushedOnlyByAFastEnoughAttackNotFallingFast) {
     struct Case {
         VxVector v;
         bool pushed;
-    } cases[] = {{{0.2f, 0.0f, 0.0f}, false},  {{0.0f, 0.0f, 0.29f}, false}, {{1.0f, -0.6f, 0.0f}, false},
-                 {{1.0f, -0.5f, 0.0f}, true},  {{2.0f, 0.0f, 0.0f}, true},   {{0.0f, 0.5f, -1.0f}, true}};
+    } cases[] = {{{0.2f, 0.0f, 0.0f}, false}, {{0.0f, 0.0f, 0.29f}, false}, {{1.0f, -0.6f, 0.0f}, false},
+                 {{1.0f, -0.5f, 0.0f}, true}, {{2.0f, 0.0f, 0.0f}, true},   {{0.0f, 0.5f, -1.0f}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.v.x << " " << c.v.y << " " << c.v.z);
         player_->objectWork->pos = {0.0f, 3000.0f, 0.0f};
@@ -436,8 +437,8 @@ TEST_F(MeteoTest, BigMeteorIsPushedOnlyByAFastEnoughAttackNotFallingFast) {
         ASSERT_TRUE(Alive(m));
         EXPECT_EQ(m->objectWork->nextAction, 0);  // a player's touch never explodes it
         const float len = std::sqrt(c.v.x * c.v.x + c.v.y * c.v.y + c.v.z * c.v.z);
-        const VxVector push = c.pushed ? VxVector{3 * c.v.x / len, 3 * c.v.y / len + 1.3f, 3 * c.v.z / len}
-                                       : VxVector{0, 0, 0};
+        const VxVector push =
+            c.pushed ? VxVector{3 * c.v.x / len, 3 * c.v.y / len + 1.3f, 3 * c.v.z / len} : VxVector{0, 0, 0};
         EXPECT_EQ(Playing(kMeteoBigStruckEffect), c.pushed ? 1 : 0);
         // The push shows in the horizontal velocity (the move step only damps it).
         if (c.pushed) {
@@ -460,7 +461,8 @@ TEST_F(MeteoTest, BigMeteorRollingIntoAnotherObjectExplodes) {
     Step();
     ASSERT_EQ(m->exec, &MeteoBigExec);
     // Another object in its way: a sphere of class 4 registered every step.
-    Task* other = CreateTaskWithWorks(kTaskWorkObject, 1, [](Task* t) { CollisionRegister(t); }, "other");
+    Task* other = CreateTaskWithWorks(
+        kTaskWorkObject, 1, [](Task* t) { CollisionRegister(t); }, "other");
     ASSERT_NE(other, nullptr);
     other->objectWork->pos = {m->objectWork->pos.x + 36.0f, m->objectWork->pos.y, m->objectWork->pos.z};
     const CollisionShape body = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 4.0f, 0, 0, 0, 0, 0};
@@ -585,7 +587,8 @@ TEST_F(MeteoModuleTest, SampleDataGivesEveryModelAndAReddeningFireball) {
     ClearFrame();
     FireBallDisplay(f);
     const std::vector<uint8_t> frame = Frame();
-    EXPECT_TRUE(modeltest::Near(Pixel(frame, 320, 240) & 0xFFFFFFu, 0xFF8888u, 3)) << std::hex << Pixel(frame, 320, 240);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, 320, 240) & 0xFFFFFFu, 0xFF8888u, 3))
+        << std::hex << Pixel(frame, 320, 240);
     FreeAllTasks();
     EXPECT_EQ(Stage32MeteorFallCount, 0);
 }

@@ -90,8 +90,8 @@ TEST_F(Stg32PrintsPictureTest, TheDiggersFootprintsGlowAlongHisPathOnTheUpperLay
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const uint32_t a = Pixel(with, x, y), b = Pixel(without, x, y);
-            const int gain = int((a >> 16) & 0xFF) + int((a >> 8) & 0xFF) + int(a & 0xFF) -
-                             int((b >> 16) & 0xFF) - int((b >> 8) & 0xFF) - int(b & 0xFF);
+            const int gain = int((a >> 16) & 0xFF) + int((a >> 8) & 0xFF) + int(a & 0xFF) - int((b >> 16) & 0xFF) -
+                             int((b >> 8) & 0xFF) - int(b & 0xFF);
             if (gain < 24) continue;
             if (x >= left && x <= right && y >= top && y <= bottom) ++inside;
             else ++outside;

@@ -434,14 +434,22 @@ TEST_F(Stg32StageTest, TheObjectListAndTheEffectTableKeepTheirRows) {
         float range;
     };
     const Case ranged[] = {
-        {65, "TANK", 0x02, 0x0001, 500},      {66, "AIRCONT", 0x06, 0x0001, 1500},
-        {68, "MDCONTBOX", 0x02, 0x0001, 1500}, {70, "BAR", 0x02, 0x0001, 600},
-        {71, "STAGE", 0x06, 0x0001, 1500},    {73, "BLINE", 0x02, 0x0001, 2000},
-        {74, "BIGSHUTTER", 0x02, 0x0001, 3000}, {76, "METEOSHUT", 0x06, 0x0001, 1500},
-        {77, "DMARK", 0x06, 0x0001, 600},     {80, "SOLID3", 0x02, 0x0001, 500},
-        {81, "PIC", 0x03, 0, 0},              {82, "O HAZ BOMB", 0x02, 0, 0},
-        {88, "MDCONTWOOD", 0x02, 0, 0},       {89, "LIGHTEFF", 0x02, 0, 0},
-        {90, "WIND", 0x02, 0x0001, 1000},     {91, "WIND2", 0x02, 0x0001, 1000},
+        {65, "TANK", 0x02, 0x0001, 500},
+        {66, "AIRCONT", 0x06, 0x0001, 1500},
+        {68, "MDCONTBOX", 0x02, 0x0001, 1500},
+        {70, "BAR", 0x02, 0x0001, 600},
+        {71, "STAGE", 0x06, 0x0001, 1500},
+        {73, "BLINE", 0x02, 0x0001, 2000},
+        {74, "BIGSHUTTER", 0x02, 0x0001, 3000},
+        {76, "METEOSHUT", 0x06, 0x0001, 1500},
+        {77, "DMARK", 0x06, 0x0001, 600},
+        {80, "SOLID3", 0x02, 0x0001, 500},
+        {81, "PIC", 0x03, 0, 0},
+        {82, "O HAZ BOMB", 0x02, 0, 0},
+        {88, "MDCONTWOOD", 0x02, 0, 0},
+        {89, "LIGHTEFF", 0x02, 0, 0},
+        {90, "WIND", 0x02, 0x0001, 1000},
+        {91, "WIND2", 0x02, 0x0001, 1000},
     };
     for (const Case& c : ranged) {
         SCOPED_TRACE(c.row);

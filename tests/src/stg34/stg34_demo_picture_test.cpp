@@ -107,9 +107,9 @@ TEST_F(Stg34DemoPictureTest, TheHeroGetsHisPadRidesTheStepFreezesTheWorldAndCros
         if (before.empty() && WorldFreeze == 0 && hero->pos.x > fixture::kStage34DemoStepX + 40.0f) before = shoot();
         if (during.empty() && WorldFreeze == 2 && hero->pos.x > fixture::kStage34DemoLaserX + 60.0f) during = shoot();
         if (Trace())
-            std::printf("%d pos %.2f %.2f %.2f act %d under %p lock %d freeze %d rings %d count %d tick %d\n", step, hero->pos.x,
-                        hero->pos.y, hero->pos.z, hero->action, static_cast<const void*>(under), ControlLock[0],
-                        WorldFreeze, LiveCounters.rings[0], CountDown.remaining, CountDown.tickEnable);
+            std::printf("%d pos %.2f %.2f %.2f act %d under %p lock %d freeze %d rings %d count %d tick %d\n", step,
+                        hero->pos.x, hero->pos.y, hero->pos.z, hero->action, static_cast<const void*>(under),
+                        ControlLock[0], WorldFreeze, LiveCounters.rings[0], CountDown.remaining, CountDown.tickEnable);
     }
     EXPECT_TRUE(lockedBeforePad) << "the pad is idle until the hero touches the start box";
     EXPECT_GE(padStep, 0) << "the pad never came";

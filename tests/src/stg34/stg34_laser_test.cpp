@@ -53,7 +53,8 @@ float Clamp(float v, float limit) { return std::min(std::max(v, -limit), limit);
 
 // A 4 x 4 atlas of 4 x 4 texel cells, each a colour of its own.
 uint32_t CellColour(int col, int row) {
-    return 0xFF000000u | uint32_t(40 + 60 * col) << 16 | uint32_t(40 + 60 * row) << 8 | uint32_t(200 - 30 * (col + row));
+    return 0xFF000000u | uint32_t(40 + 60 * col) << 16 | uint32_t(40 + 60 * row) << 8 |
+           uint32_t(200 - 30 * (col + row));
 }
 struct AtlasTexture {
     RenderTexture texture;
@@ -276,8 +277,8 @@ TEST_F(LaserScene, OnlyTheTouchedSpherePlaysTheContactSoundAsItsOwner) {
     for (int i = 0; i < 16; ++i) rows[i] = {5, 10, 0, 0, int16_t(i + 1), 0};
     const SeTable table{16, rows};
     SoundEffectTables[0] = &table;
-    MakePlayer(0, {kLaserAt.x + 10.0f, kLaserAt.y, kLaserAt.z + 1.0f});    // in the sheet
-    MakePlayer(1, {kLaserAt.x - 10.0f, kLaserAt.y, kLaserAt.z + 60.0f});   // well in front of it
+    MakePlayer(0, {kLaserAt.x + 10.0f, kLaserAt.y, kLaserAt.z + 1.0f});   // in the sheet
+    MakePlayer(1, {kLaserAt.x - 10.0f, kLaserAt.y, kLaserAt.z + 60.0f});  // well in front of it
     Task* laser = Place(&ObjectLaserBarrier, kLaserAt, {0, 0, 0}, {40, 20, 1});
     laser->exec(laser);
     std::vector<Task*> spheres = Children(laser);
@@ -426,9 +427,8 @@ TEST_F(LaserBeamScene, BeamsFollowTheOddEvenRuleRowByRowAndAFrozenBarrierShowsNo
         float w;
         int32_t rows;
         bool frozen;
-    } cases[] = {{17, 40, 1, false}, {2, 40, 1, false}, {1, 40, 1, false}, {40, 40, 1, false},
-                 {7, 30, 3, false},  {8, 30, 3, false}, {17, 40, 1, true},  {8, 30, 3, true},
-                 {5, 11, 2, true}};
+    } cases[] = {{17, 40, 1, false}, {2, 40, 1, false}, {1, 40, 1, false}, {40, 40, 1, false}, {7, 30, 3, false},
+                 {8, 30, 3, false},  {17, 40, 1, true}, {8, 30, 3, true},  {5, 11, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "T " << c.t << " W " << c.w << " rows " << c.rows << " frozen " << c.frozen);
         const float gap = 12.0f;
@@ -526,7 +526,8 @@ TEST_F(LaserScene, TheElepilGlowShowsTheAtlasCellOfTheFrameAlsoWhileFrozen) {
                 const std::vector<uint8_t> frame = Frame();
                 const uint32_t want = CellColour(int(t % 4), int((t / 4) % 4));
                 for (float dx : {-8.0f, 0.0f, 8.0f}) {
-                    const uint32_t c = PixelAt(frame, eye, {dx, fixture::kElepilGlowCentreY - 5.0f, fixture::kElepilGlowZ});
+                    const uint32_t c =
+                        PixelAt(frame, eye, {dx, fixture::kElepilGlowCentreY - 5.0f, fixture::kElepilGlowZ});
                     EXPECT_TRUE(modeltest::Near(c, want, 8))
                         << "T " << t << " freeze " << int(freeze) << " pixel " << std::hex << c << " want " << want;
                 }
@@ -552,8 +553,15 @@ TEST(ElepilGlowCopy, StopsAtTheCapacityAndAtTheChunksSize) {
     auto glow = [](std::vector<int16_t> lengths) {
         std::vector<StripVertex> v;
         for (int16_t len : lengths)
-            for (int i = 0; i < std::abs(len); ++i) v.push_back({uint16_t(i), int16_t(64 * (i & 1)), int16_t(32 * (i & 2))});
-        return PolygonChunkList().Blend(4, 5).Blend(4, 5).Texture(0).Material(255, 255, 255, 255).Strips(65, 9, lengths, v).Finish();
+            for (int i = 0; i < std::abs(len); ++i)
+                v.push_back({uint16_t(i), int16_t(64 * (i & 1)), int16_t(32 * (i & 2))});
+        return PolygonChunkList()
+            .Blend(4, 5)
+            .Blend(4, 5)
+            .Texture(0)
+            .Material(255, 255, 255, 255)
+            .Strips(65, 9, lengths, v)
+            .Finish();
     };
     struct Case {
         const char* what;
@@ -578,7 +586,8 @@ TEST(ElepilGlowCopy, StopsAtTheCapacityAndAtTheChunksSize) {
         }
         const uint32_t t = 6;  // cell (2, 1)
         std::vector<int16_t> out(c.capacity + 16, int16_t(0x5A5A));
-        const uint32_t n = BuildElepilGlowStrips(reinterpret_cast<const int16_t*>(src.data()), t, out.data(), c.capacity);
+        const uint32_t n =
+            BuildElepilGlowStrips(reinterpret_cast<const int16_t*>(src.data()), t, out.data(), c.capacity);
         ASSERT_GT(n, 11u);
         ASSERT_LE(n, c.capacity);
         for (size_t i = c.capacity; i < out.size(); ++i) EXPECT_EQ(out[i], int16_t(0x5A5A)) << "guard " << i;
@@ -826,11 +835,13 @@ TEST(NodeModelKindTest, ChunkVertexTypesAndMeshAttributeCodesAreToldApart) {
         uint32_t firstWord;
         NodeModelKind want;
     } const cases[] = {
-        {35, NodeModelKind::Chunk},  {0x00050029u, NodeModelKind::Chunk}, {44, NodeModelKind::Chunk},
-        {32, NodeModelKind::Chunk},  {50, NodeModelKind::Chunk},          {255, NodeModelKind::Chunk},
-        {0x00300C01u, NodeModelKind::Mesh}, {0x00100403u, NodeModelKind::Mesh}, {5, NodeModelKind::Mesh},
-        {0, NodeModelKind::None},    {6, NodeModelKind::None},            {31, NodeModelKind::None},
-        {51, NodeModelKind::None},   {200, NodeModelKind::None},
+        {35, NodeModelKind::Chunk},         {0x00050029u, NodeModelKind::Chunk},
+        {44, NodeModelKind::Chunk},         {32, NodeModelKind::Chunk},
+        {50, NodeModelKind::Chunk},         {255, NodeModelKind::Chunk},
+        {0x00300C01u, NodeModelKind::Mesh}, {0x00100403u, NodeModelKind::Mesh},
+        {5, NodeModelKind::Mesh},           {0, NodeModelKind::None},
+        {6, NodeModelKind::None},           {31, NodeModelKind::None},
+        {51, NodeModelKind::None},          {200, NodeModelKind::None},
     };
     for (const Case& c : cases) {
         lowtest::LowObject<int32_t> word(static_cast<int32_t>(c.firstWord));  // the model refers in 32 bits

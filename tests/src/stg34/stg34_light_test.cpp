@@ -273,9 +273,9 @@ TEST_F(LastKitTest, EachKindLightsAPlayerInside) {
         VxVector at;
         bool lit;
     } const cases[] = {
-        {kGlobalLightCube, {0, 0, 0}, true},      {kGlobalLightCube, {200, 0, 0}, false},
-        {kGlobalLightSphere, {0, 0, 0}, true},    {kGlobalLightSphere, {0, 0, 200}, false},
-        {kGlobalLightCylinder, {0, 0, 0}, true},  {kGlobalLightCylinder, {200, 0, 0}, false},
+        {kGlobalLightCube, {0, 0, 0}, true},       {kGlobalLightCube, {200, 0, 0}, false},
+        {kGlobalLightSphere, {0, 0, 0}, true},     {kGlobalLightSphere, {0, 0, 200}, false},
+        {kGlobalLightCylinder, {0, 0, 0}, true},   {kGlobalLightCylinder, {200, 0, 0}, false},
         {kGlobalLightOutOfOrder, {0, 0, 0}, true}, {kGlobalLightOutOfOrder, {0, 0, 200}, false},
     };
     for (const Case& c : cases) {
@@ -298,7 +298,8 @@ TEST_F(LastKitTest, TheLoadShapesTheVolumeByKind) {
         int32_t kind;
         uint8_t form, classMask;
         uint32_t flags;
-    } const cases[] = {{0, 4, 0xf0, 0x382000u}, {1, 0, 0xf0, 0x382000u}, {2, 2, 0xf0, 0x382000u}, {3, 2, 0x70, 0x2400u}};
+    } const cases[] = {
+        {0, 4, 0xf0, 0x382000u}, {1, 0, 0xf0, 0x382000u}, {2, 2, 0xf0, 0x382000u}, {3, 2, 0x70, 0x2400u}};
     for (const Case& c : cases) {
         Task* v = Volume(c.kind, {0, 0, 0}, {11, 22, 33}, 0x4500);
         ASSERT_NE(v, nullptr);

@@ -54,7 +54,7 @@ protected:
         t->setEntry = &slot;
         t->objectWork->pos = kHome;
         t->objectWork->ang = {(30 << 8) | 15, 0, angleZ};  // C 120, N 180, travel along +x
-        t->objectWork->scale = {0.0f, 0.0f, gap};           // k 1
+        t->objectWork->scale = {0.0f, 0.0f, gap};          // k 1
         ObjectBlock(t);
         if (t->exec != &ObjectBlockExec) return nullptr;
         t->exec(t);

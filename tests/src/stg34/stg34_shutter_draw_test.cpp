@@ -63,7 +63,8 @@ protected:
     }
     static bool Near(uint32_t c, const uint8_t rgb[3], int tolerance = 24) {
         const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-        return std::abs(r - rgb[0]) <= tolerance && std::abs(g - rgb[1]) <= tolerance && std::abs(b - rgb[2]) <= tolerance;
+        return std::abs(r - rgb[0]) <= tolerance && std::abs(g - rgb[1]) <= tolerance &&
+               std::abs(b - rgb[2]) <= tolerance;
     }
     static bool Black(uint32_t c) { return (c & 0xFFFFFF) == 0; }
 
@@ -75,7 +76,8 @@ TEST_F(ShutterDrawTest, TheModelsShowShutAndOpen) {
     Task* t = Shutter(0, 3);
     ASSERT_NE(t, nullptr);
     std::vector<uint8_t> shut = ShootFromTestCamera(kEye, kLook);
-    EXPECT_TRUE(Near(At(shut, kEye, kLook, {0, 30, 0}), fixture::kShutterPanelRgb)) << std::hex << At(shut, kEye, kLook, {0, 30, 0});
+    EXPECT_TRUE(Near(At(shut, kEye, kLook, {0, 30, 0}), fixture::kShutterPanelRgb))
+        << std::hex << At(shut, kEye, kLook, {0, 30, 0});
     EXPECT_TRUE(Near(At(shut, kEye, kLook, {-55, 30, 0}), fixture::kShutterPanelRgb));
     EXPECT_TRUE(Near(At(shut, kEye, kLook, {60, 66, 0}), fixture::kShutterFrameRgb)) << "the lintel beside the lamps";
     EXPECT_TRUE(Black(At(shut, kEye, kLook, {115, 30, 0}))) << "panel A's open place is empty while shut";
@@ -94,7 +96,8 @@ TEST_F(ShutterDrawTest, TheModelsShowShutAndOpen) {
     const uint8_t white[3] = {0xff, 0xff, 0xff};
     EXPECT_TRUE(Near(At(open, kEye, kLook, {20, 66, 0}), white, 3));
     // The glow strip stands 20 up once the glow is full.
-    EXPECT_TRUE(Near(At(open, kEye, kLook, {0, 19, 0}), fixture::kShutterGlowRgb)) << std::hex << At(open, kEye, kLook, {0, 19, 0});
+    EXPECT_TRUE(Near(At(open, kEye, kLook, {0, 19, 0}), fixture::kShutterGlowRgb))
+        << std::hex << At(open, kEye, kLook, {0, 19, 0});
 }
 
 TEST_F(ShutterDrawTest, WithoutItsModelsTheShutterDrawsPlainShapes) {
@@ -126,7 +129,8 @@ TEST_F(ShutterDrawTest, KindThreeMarksTheDoorwayFromBehind) {
     const VxVector behind = {0.0f, 30.0f, 300.0f}, lookBack = {0.0f, 0.0f, -300.0f};
     std::vector<uint8_t> back = ShootFromTestCamera(behind, lookBack);
     const uint8_t mark[3] = {0x70, 0x70, 0x70};
-    EXPECT_TRUE(Near(At(back, behind, lookBack, {95, 10, -2}), mark, 8)) << std::hex << At(back, behind, lookBack, {95, 10, -2});
+    EXPECT_TRUE(Near(At(back, behind, lookBack, {95, 10, -2}), mark, 8))
+        << std::hex << At(back, behind, lookBack, {95, 10, -2});
     std::vector<uint8_t> front = ShootFromTestCamera(kEye, kLook);
     EXPECT_TRUE(Black(At(front, kEye, kLook, {95, 10, -2})));
 }

@@ -61,11 +61,10 @@ struct BandCase {
 // The band table read from the camera's depth, at and just past each edge.
 TEST(Stg34BandTest, EachDepthGivesItsOneBand) {
     const BandCase cases[] = {
-        {0, 100, 0x2},          {0, -1250, 0x2},        {0, -1250.5f, 0x4},     {0, -1650, 0x4},
-        {-350, -2150, 0x8},     {-351, -2150, 0x10},    {-350, -1651, 0x8},     {-351, -1651, 0x10},
-        {0, -2150.5f, 0x20},    {0, -2450, 0x20},       {0, -2660, 0x40},       {0, -2940, 0x80},
-        {0, -2941, 0x100},      {0, -3750, 0x100},      {0, -4800, 0x200},      {0, -5600, 0x400},
-        {0, -6700, 0x800},      {0, -8700, 0x1000},     {0, -8700.5f, 0x2000},  {-2000, -20000, 0x2000},
+        {0, 100, 0x2},       {0, -1250, 0x2},    {0, -1250.5f, 0x4},  {0, -1650, 0x4},       {-350, -2150, 0x8},
+        {-351, -2150, 0x10}, {-350, -1651, 0x8}, {-351, -1651, 0x10}, {0, -2150.5f, 0x20},   {0, -2450, 0x20},
+        {0, -2660, 0x40},    {0, -2940, 0x80},   {0, -2941, 0x100},   {0, -3750, 0x100},     {0, -4800, 0x200},
+        {0, -5600, 0x400},   {0, -6700, 0x800},  {0, -8700, 0x1000},  {0, -8700.5f, 0x2000}, {-2000, -20000, 0x2000},
     };
     for (const BandCase& c : cases) EXPECT_EQ(Stage34BandAt(c.x, c.z), c.band) << c.x << ", " << c.z;
 }
@@ -869,8 +868,8 @@ void Stg34HallPictureTest::CheckLamps() {
         ProjectWorldPoint(eye, look, {lamp->pos[0], lamp->pos[1], lamp->pos[2]}, &px, &py);
         const Rgb p = Channels(Pixel(frame, px, py));
         const bool lit = p.r > p.g + 80 && p.b > p.g + 80;  // the lamps' magenta
-        EXPECT_EQ(lit, c.drawn) << c.row << " " << std::hex << c.band << std::dec << " T " << c.frame << " r " << c.random << " "
-                                << std::hex << Pixel(frame, px, py);
+        EXPECT_EQ(lit, c.drawn) << c.row << " " << std::hex << c.band << std::dec << " T " << c.frame << " r "
+                                << c.random << " " << std::hex << Pixel(frame, px, py);
     }
     CameraCountInUse = cameras;
 }

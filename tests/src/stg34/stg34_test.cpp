@@ -69,8 +69,8 @@ using stagetest::CountTasks;
 VxTexTableEntry g_textureTable[kVxTextureTableSize];
 VxTexInfo g_texturePool[kVxTextureTableSize];
 
-using stagetest::DebugLines;
 using stagetest::CaptureDebugLine;
+using stagetest::DebugLines;
 using stagetest::Said;
 
 void OtherModuleHook() {}
@@ -144,8 +144,8 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
         Free();
         StageStepLog().clear();
     }
-    for (const char* name : {"korvaleMusic0034", "korvaleDeathZones0034", "korvalePaths0034",
-                             "korvaleStageMotions0034"}) {
+    for (const char* name :
+         {"korvaleMusic0034", "korvaleDeathZones0034", "korvalePaths0034", "korvaleStageMotions0034"}) {
         int lines = 0;
         for (const std::string& l : DebugLines) lines += l.find(name) != std::string::npos ? 1 : 0;
         EXPECT_EQ(lines, 1) << name;
@@ -421,8 +421,8 @@ TEST_F(Stg34FrameTest, TheOpeningMessageIsEntryTwentyOneOrTheDefaultText) {
         WriteStage();
         std::vector<std::optional<std::string>> entries;
         for (int i = 0; i < c.entries; ++i) entries.push_back("note " + std::to_string(i));
-        if (c.entries > 21) entries[21] = c.entry21Set ? std::optional<std::string>(fixture::kStage34OpeningText)
-                                                       : std::nullopt;
+        if (c.entries > 21)
+            entries[21] = c.entry21Set ? std::optional<std::string>(fixture::kStage34OpeningText) : std::nullopt;
         for (const char* folder : {"Message", "MessageK"})
             for (char letter : std::string("jefsgi"))
                 tree_.Write(std::string("resource/gd_PC/") + folder + "/mh0034" + letter + ".prs",
@@ -504,9 +504,16 @@ TEST_F(Stg34FrameTest, TheObjectListKeepsItsRows) {
     const struct {
         int index;
         TaskCallback load;
-    } kit[] = {{62, &ObjectGlobalLightSwitch}, {65, &ObjectElepil},  {66, &ObjectElepil2}, {67, &ObjectBlock},
-               {68, &ObjectBlock2},            {69, &ObjectShutter}, {70, &ObjectStep},    {74, &ObjectLaserBarrier},
-               {75, &ObjectStepB},             {76, &ObjectTimeSwitch}};
+    } kit[] = {{62, &ObjectGlobalLightSwitch},
+               {65, &ObjectElepil},
+               {66, &ObjectElepil2},
+               {67, &ObjectBlock},
+               {68, &ObjectBlock2},
+               {69, &ObjectShutter},
+               {70, &ObjectStep},
+               {74, &ObjectLaserBarrier},
+               {75, &ObjectStepB},
+               {76, &ObjectTimeSwitch}};
     for (const auto& k : kit) EXPECT_EQ(list->rows[k.index].load, k.load) << k.index;
 }
 
@@ -539,8 +546,8 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     ASSERT_EQ(CurrentMode, &Stg34Mode);
     InitStageMode();
     EXPECT_EQ(StageStepLog(), Steps("init", 19));
-    const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask, StageFrameNow.backgroundTask,
-                                ParticleCoreTaskPtr, ObjLightManagerTask};
+    const void* initBlocks[] = {StageFrameNow.setData,        SetObjectTask,       LandManagerTask,
+                                StageFrameNow.backgroundTask, ParticleCoreTaskPtr, ObjLightManagerTask};
     StartStageMode();
     for (int step = 0; step < 600; ++step) {
         UpdatePlayerInput();

@@ -27,7 +27,7 @@ protected:
         SampleTreeScene::SetUp();
         savedFrame_ = GlobalFrameCounter;
         savedPlayer_ = PlayerObjectWorks[0];
-        GlobalFrameCounter = 0;  // the ball at its full size
+        GlobalFrameCounter = 0;                // the ball at its full size
         player_.pos = {0.0f, 0.0f, -1700.0f};  // 300 from the switch
         PlayerObjectWorks[0] = &player_;
     }
@@ -157,8 +157,8 @@ TEST_F(TimeSwitchDrawTest, StickLeansAfterTheShovedBall) {
     player_.pos = {kAt.x + 1.0f, kAt.y + kTimeSwitchStickTop - 7.5f, kAt.z};
     ExecTaskLevel(2);
     std::vector<uint8_t> leaning = ShootFromTestCamera(kEye, kLook);
-    EXPECT_TRUE(pale(At(leaning, {half.x - 1.25f, half.y, half.z}))) << std::hex
-                                                                      << At(leaning, {half.x - 1.25f, half.y, half.z});
+    EXPECT_TRUE(pale(At(leaning, {half.x - 1.25f, half.y, half.z})))
+        << std::hex << At(leaning, {half.x - 1.25f, half.y, half.z});
     EXPECT_FALSE(pale(At(leaning, {half.x + 1.25f, half.y, half.z})));
     sampletest::DumpPicturesWhenAsked("KORVALE_TIME_SWITCH_PICTURES", {&upright, &leaning});
 }

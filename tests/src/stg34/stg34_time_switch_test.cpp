@@ -100,8 +100,8 @@ TEST(TimeSwitchLaws, TickDelayShortensTowardTheEnd) {
     struct Case {
         int32_t remaining, toggle, delay;
     } const cases[] = {
-        {0, 0, 1},   {0, 1, 1},    {40, 1, 1},   {41, 1, 1},   {50, 1, 1},    {50, 0, 1},
-        {100, 1, 4}, {100, 0, 3},  {550, 1, 31}, {550, 0, 21}, {-5, 1, 1},
+        {0, 0, 1},   {0, 1, 1},   {40, 1, 1},   {41, 1, 1},   {50, 1, 1}, {50, 0, 1},
+        {100, 1, 4}, {100, 0, 3}, {550, 1, 31}, {550, 0, 21}, {-5, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.remaining << " " << c.toggle);
@@ -334,14 +334,29 @@ TEST_F(TimeSwitchTest, PlayersPushTheBallToTheirReach) {
     } const cases[] = {
         {"beside, level", {2.0f, kTop, 0.0f}, false, {}, 0.0f, {-1.5f, 0.0f, 0.0f}, {-0.3f, 0.0f, 0.0f}},
         {"above", {0.0f, kTop + 2.0f, 0.0f}, false, {}, 0.0f, {0.0f, -0.04f, 0.0f}, {0.0f, -0.3f, 0.0f}},
-        {"below in the stick zone", {1.0f, kTop - 10.0f, 0.0f}, false, {}, 0.0f, {-2.5f, 0.0f, 0.0f},
+        {"below in the stick zone",
+         {1.0f, kTop - 10.0f, 0.0f},
+         false,
+         {},
+         0.0f,
+         {-2.5f, 0.0f, 0.0f},
          {-0.5f, 0.0f, 0.0f}},
         {"below the stick zone", {0.0f, kTop - 22.0f, 0.0f}, false, {}, 0.0f, {0.0f, 1.5f, 0.0f}, {0.0f, 0.3f, 0.0f}},
         {"out of reach", {4.0f, kTop, 0.0f}, false, {}, 0.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
         {"wide radius", {0.0f, kTop, 6.0f}, false, {}, 5.0f, {0.0f, 0.0f, -2.5f}, {0.0f, 0.0f, -0.5f}},
-        {"two players, one touching", {2.0f, kTop, 0.0f}, true, {0.0f, kTop, 50.0f}, 0.0f, {-0.75f, 0.0f, 0.0f},
+        {"two players, one touching",
+         {2.0f, kTop, 0.0f},
+         true,
+         {0.0f, kTop, 50.0f},
+         0.0f,
+         {-0.75f, 0.0f, 0.0f},
          {-0.15f, 0.0f, 0.0f}},
-        {"two players from both sides", {2.0f, kTop, 0.0f}, true, {0.0f, kTop, -3.0f}, 0.0f, {-0.75f, 0.0f, 0.25f},
+        {"two players from both sides",
+         {2.0f, kTop, 0.0f},
+         true,
+         {0.0f, kTop, -3.0f},
+         0.0f,
+         {-0.75f, 0.0f, 0.25f},
          {-0.15f, 0.0f, 0.05f}},
     };
     for (const Case& c : cases) {
@@ -383,8 +398,8 @@ TEST_F(TimeSwitchTest, BallStaysOnItsStick) {
     PlayerObjectWorks[0] = &player0_;
     for (int i = 0; i < 50; ++i) {
         TimeSwitchBallPhysics(sw);
-        const float speed = std::sqrt(w->velocity.x * w->velocity.x + w->velocity.y * w->velocity.y +
-                                      w->velocity.z * w->velocity.z);
+        const float speed =
+            std::sqrt(w->velocity.x * w->velocity.x + w->velocity.y * w->velocity.y + w->velocity.z * w->velocity.z);
         EXPECT_LE(speed, 25.0f + 1e-3f) << i;
         EXPECT_LE(std::fabs(w->offset.x), 8.0f + 1e-3f) << i;
         EXPECT_GE(w->offset.y, -0.04f - 1e-6f) << i;

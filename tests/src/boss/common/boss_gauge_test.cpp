@@ -16,7 +16,6 @@
 #include "tests/support/screen_scene.h"
 #include "src/kernel/world_freeze.h"
 
-
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;

@@ -21,7 +21,6 @@
 #include "tests/support/low_object.h"
 #include "src/kernel/world_freeze.h"
 
-
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;

@@ -247,7 +247,8 @@ TEST_F(GolemBodyTest, EitherSkipMaskEndsTheIntro) {
         uint32_t pressed;
         bool leaves;
     };
-    const Case cases[] = {{0x2, true}, {0x4, true}, {0x200, true}, {0x400, true}, {0x1, false}, {0x8, false}, {0x100, false}};
+    const Case cases[] = {{0x2, true},  {0x4, true},  {0x200, true}, {0x400, true},
+                          {0x1, false}, {0x8, false}, {0x100, false}};
     for (const Case& c : cases) {
         Task* golemTask = MakeGolem(0);
         PlayerObjectWorks[0]->pos = {0, 100, 210};

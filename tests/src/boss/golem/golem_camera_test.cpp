@@ -212,9 +212,9 @@ TEST_F(GolemCameraTest, TheCloseAndThrowViewsAskTheBossPointCameraBehindThePlaye
 TEST_F(GolemCameraTest, TheScientistSideCameraNeverTakesTheWeakSpotOrBehindViews) {
     // Player 0 goes round: on the footholds in front, behind the golem, near
     // it, right by its head, in the pit; for a while flung by the golem.
-    const VxVector tour[] = {{0.0f, 250.0f, 230.0f},  {0.0f, 250.0f, -230.0f}, {0.0f, 250.0f, 120.0f},
-                             {0.0f, 250.0f, 50.0f},   {20.0f, 260.0f, -40.0f}, {0.0f, 250.0f, -230.0f},
-                             {180.0f, 50.0f, 0.0f},   {0.0f, 250.0f, 230.0f},  {10.0f, 300.0f, 30.0f}};
+    const VxVector tour[] = {{0.0f, 250.0f, 230.0f}, {0.0f, 250.0f, -230.0f}, {0.0f, 250.0f, 120.0f},
+                             {0.0f, 250.0f, 50.0f},  {20.0f, 260.0f, -40.0f}, {0.0f, 250.0f, -230.0f},
+                             {180.0f, 50.0f, 0.0f},  {0.0f, 250.0f, 230.0f},  {10.0f, 300.0f, 30.0f}};
     for (int variant = 0; variant < 2; ++variant) {
         SCOPED_TRACE(variant);
         g_ = GolemWork{};

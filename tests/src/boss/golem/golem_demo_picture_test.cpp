@@ -155,8 +155,7 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
     ASSERT_GE(waveStep, leftWaiting) << "no shock wave rose after it woke";
     ASSERT_GE(sinkStep, waveStep) << "no foothold sank under a blow";
 
-    const std::vector<std::pair<int, int>> expectedGlyphs = {
-        {45, 1}, {70, 2}, {95, 3}, {145, 4}, {170, 5}, {361, 0}};
+    const std::vector<std::pair<int, int>> expectedGlyphs = {{45, 1}, {70, 2}, {95, 3}, {145, 4}, {170, 5}, {361, 0}};
     EXPECT_EQ(glyphsAt, expectedGlyphs);
     EXPECT_EQ(lastCaptionFrame, 360);
     ASSERT_GT(sinkStep + 1, 361) << "the sink came while the caption still showed";
@@ -189,8 +188,8 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
             EXPECT_FALSE(TitleGrey(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF))) << gapX;
         }
         // Above and below the strip the caption leaves the picture alone.
-        EXPECT_EQ(TitleGreyInCaptionBand(captionPicture), 5 * fixture::kGolemTitleGlyphSize *
-                                                              fixture::kGolemTitleGlyphSize);
+        EXPECT_EQ(TitleGreyInCaptionBand(captionPicture),
+                  5 * fixture::kGolemTitleGlyphSize * fixture::kGolemTitleGlyphSize);
         // Once the caption has ended its band holds no grey.
         EXPECT_EQ(TitleGreyInCaptionBand(picture), 0);
     }

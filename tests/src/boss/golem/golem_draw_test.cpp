@@ -206,9 +206,8 @@ TEST_F(GolemDrawTest, TheSampleGolemShowsItsBodyHeadAndHandInTheirColours) {
         const std::vector<uint8_t> frame = Draw(golem);
         // A point (x, y) on a face d ahead of the camera shows where (5x/d, 5y/d) does at 5.
         auto on = [&](float x, float y, float d) { return At(frame, 5.0f * x / d, 5.0f * y / d); };
-        auto colour = [](const uint8_t (&c)[3]) { return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2]; };
-        const uint32_t body = on(0.0f, 60.0f, 540.0f), head = on(0.0f, 155.0f, 570.0f),
-                       hand = on(-42.0f, 5.0f, 372.0f);
+        auto colour = [](const uint8_t(&c)[3]) { return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2]; };
+        const uint32_t body = on(0.0f, 60.0f, 540.0f), head = on(0.0f, 155.0f, 570.0f), hand = on(-42.0f, 5.0f, 372.0f);
         EXPECT_TRUE(modeltest::Near(body, colour(fixture::kGolemBodyColour), 12)) << std::hex << body;
         EXPECT_TRUE(modeltest::Near(head, colour(fixture::kGolemHeadColour), 12)) << std::hex << head;
         EXPECT_TRUE(modeltest::Near(hand, colour(fixture::kGolemHandColour), 12)) << std::hex << hand;

@@ -174,8 +174,8 @@ TEST_F(GolemDrawTest, HeadRingsShowAndFade) {
         ASSERT_NE(ring, nullptr);
         ring->objectWork->pos = {0.0f, 0.0f, 0.0f};
         const auto frame = Draw(ring);
-        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), c.colour, 8)) << c.kind << std::hex << " "
-                                                                          << At(frame, 0.0f, 0.0f);
+        EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.0f), c.colour, 8))
+            << c.kind << std::hex << " " << At(frame, 0.0f, 0.0f);
         EXPECT_TRUE(modeltest::Near(At(frame, 0.0f, 0.5f), 0u, 8));  // a flat ring seen edge-on is thin
         FreeTask(ring);
         SweepDeferredFree(1);

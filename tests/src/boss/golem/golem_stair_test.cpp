@@ -172,7 +172,7 @@ TEST_F(GolemStairTest, AStepStaysInWhileThePlayerIsNearAndComesOutAfter180Frames
     EXPECT_NEAR(frames, 500, 1);
     EXPECT_EQ(w->depth, -10.0f);
     for (int n = 0; n < 400; ++n) Frame();
-    EXPECT_EQ(w->depth, -10.0f);  // near: stays in
+    EXPECT_EQ(w->depth, -10.0f);           // near: stays in
     player_.pos = {0.0f, 120.0f, 165.0f};  // exactly 165: no longer near
     Frame();
     Frame();
@@ -250,8 +250,9 @@ TEST_F(GolemStairTest, LimbRocksNeedMovementAndStopAt33) {
 // stays 0 after bursts end; with rocks alive it equals the rocks, before and
 // after the bursts end, and falls to 0 when the rocks end.
 TEST_F(GolemStairTest, TheDebrisCountEqualsTheLiveRocksWhateverTheBurstsDo) {
-    for (int n = 0; n < 3; ++n) CreateGolemBurst(golem_, n == 1 ? kGolemBurstArmour : kGolemBurstSparks,
-                                                 VxVector{0.0f, 300.0f, 0.0f}, nullptr, VxVector{});
+    for (int n = 0; n < 3; ++n)
+        CreateGolemBurst(golem_, n == 1 ? kGolemBurstArmour : kGolemBurstSparks, VxVector{0.0f, 300.0f, 0.0f}, nullptr,
+                         VxVector{});
     for (int n = 0; n < 200; ++n) Frame();
     EXPECT_EQ(LiveChildren(), 0);
     EXPECT_EQ(work_.debrisCount, 0);

@@ -51,8 +51,7 @@ struct ShadeTexture {
         LockRecord lr;
         EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &colour, 4);
+            for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &colour, 4);
         texture.Unlock();
         vxInitTexBinding(&binding, &texture, kVxWrapClamp, kVxWrapClamp, 0);
     }
@@ -74,7 +73,6 @@ VxMatrix WorldToShade() {
     m.m[1][3] = 0.5f;
     return m;
 }
-
 
 class GolemStepShadeTest : public modeltest::ModelScene {
 protected:

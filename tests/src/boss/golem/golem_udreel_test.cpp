@@ -254,9 +254,9 @@ struct HandCase {
 };
 
 TEST_F(UdreelTest, TheHolderHangsByItsCharactersHand) {
-    const HandCase cases[] = {{0, 16.3f}, {1, 16.3f}, {4, 17.7f}, {5, 15.4f}, {6, 35.0f},  {7, 34.8f},
-                              {8, 16.2f}, {12, 16.8f}, {13, 34.5f}, {14, 34.9f}, {15, 15.8f}, {16, 17.5f},
-                              {2, 16.5f}, {3, 16.5f}, {9, 16.5f}};
+    const HandCase cases[] = {{0, 16.3f},  {1, 16.3f},  {4, 17.7f},  {5, 15.4f},  {6, 35.0f},
+                              {7, 34.8f},  {8, 16.2f},  {12, 16.8f}, {13, 34.5f}, {14, 34.9f},
+                              {15, 15.8f}, {16, 17.5f}, {2, 16.5f},  {3, 16.5f},  {9, 16.5f}};
     for (const HandCase& c : cases) {
         SCOPED_TRACE(int(c.character));
         work_->characterId = c.character;

@@ -203,8 +203,8 @@ TEST_F(GolemWeakTest, APlayerBehindAWeakPointCannotHitItsParts) {
         int32_t offset;  // the player's direction less the golem's yaw and the facing
         int expected;
     } cases[] = {
-        {0, 0, 3},      {0, 11200, 3},      {0, -11200, 3},      {0, 11330, 0}, {0, -11330, 0},
-        {0, 0x8000, 0}, {0x3000, 0, 3},     {0x3000, 0x6000, 0}, {-0x5000, -11200, 3},
+        {0, 0, 3},      {0, 11200, 3},  {0, -11200, 3},      {0, 11330, 0},        {0, -11330, 0},
+        {0, 0x8000, 0}, {0x3000, 0, 3}, {0x3000, 0x6000, 0}, {-0x5000, -11200, 3},
     };
     for (const auto& c : cases) {
         // Direction d from the centre is 0x4000 less the angle of (x, z).

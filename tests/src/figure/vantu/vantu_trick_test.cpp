@@ -146,7 +146,7 @@ TEST_F(VantuTrickTest, ARailStartGainsSpeedOnlyOnASlope) {
     }
     EXPECT_EQ(motions, (std::set<int16_t>{104, 108}));
 
-    const int16_t tilt = 0x1000;  // 22.5 degrees
+    const int16_t tilt = 0x1000;               // 22.5 degrees
     lowtest::LowObject<Rail> slopeRail(tilt);  // low: the record refers to its points
     Rail& slope = *slopeRail;
     Enter(kVantuKindHero);

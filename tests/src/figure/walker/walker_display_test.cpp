@@ -212,12 +212,12 @@ TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
         uint32_t colour;
     };
     const Case cases[] = {
-        {10.0f, 0, 244, 395, 0xFF00FFFFu},                              // all 152 pixels
-        {10.0f, kWalkerUpgradeExtraShield, 244, 370, 0xFF00FFFFu},     // 10 / 12 x 152 = 126.7
-        {11.0f, kWalkerUpgradeExtraShield, 244, 382, 0xFF2244FFu},     // 11 / 12 x 152 = 139.3
-        {5.0f, 0, 244, 319, 0xFFFFFF00u},                               // 76 pixels
-        {1.5f, 0, 244, 266, 0xFFFF0000u},                               // 22.8 pixels
-        {0.0f, 0, -1, -1, 0xFF000000u},                                 // empty
+        {10.0f, 0, 244, 395, 0xFF00FFFFu},                          // all 152 pixels
+        {10.0f, kWalkerUpgradeExtraShield, 244, 370, 0xFF00FFFFu},  // 10 / 12 x 152 = 126.7
+        {11.0f, kWalkerUpgradeExtraShield, 244, 382, 0xFF2244FFu},  // 11 / 12 x 152 = 139.3
+        {5.0f, 0, 244, 319, 0xFFFFFF00u},                           // 76 pixels
+        {1.5f, 0, 244, 266, 0xFFFF0000u},                           // 22.8 pixels
+        {0.0f, 0, -1, -1, 0xFF000000u},                             // empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
@@ -286,7 +286,8 @@ TEST_F(WalkerWideGaugeTest, TwoPlayerGaugesByWindowShape) {
         int width, height;
         float left0, left1;
     };
-    for (const Case c : {Case{720, 480, 130.0f, 358.0f}, Case{768, 480, 100.0f, 388.0f}, Case{1280, 720, 100.0f, 388.0f}}) {
+    for (const Case c :
+         {Case{720, 480, 130.0f, 358.0f}, Case{768, 480, 100.0f, 388.0f}, Case{1280, 720, 100.0f, 388.0f}}) {
         SCOPED_TRACE(c.width);
         StartScene(c.width, c.height);
         if (HasFatalFailure()) return;
@@ -645,8 +646,10 @@ struct VariantIds {
     int16_t body, root, torso, turret, launcher, canopy, glow, limb;
 };
 constexpr VariantIds kScientist = {"scientist's walker", kWalkerIdGrimbolt, 248, 249, 251, 256, 264, 462, 291, 268};
-constexpr VariantIds kFirstAlternative = {"first alternative", kWalkerKindFerrinAlt, 450, 442, 444, 447, 448, 460, 458, 451};
-constexpr VariantIds kSecondAlternative = {"second alternative", kWalkerKindGrimboltAlt, 473, 465, 467, 470, 471, 461, 481, 474};
+constexpr VariantIds kFirstAlternative = {
+    "first alternative", kWalkerKindFerrinAlt, 450, 442, 444, 447, 448, 460, 458, 451};
+constexpr VariantIds kSecondAlternative = {
+    "second alternative", kWalkerKindGrimboltAlt, 473, 465, 467, 470, 471, 461, 481, 474};
 
 // A quad of half width 0.4 facing the camera: one colour and alpha, or
 // white under texture 0 of the current list.
@@ -809,15 +812,11 @@ TEST_F(WalkerPartsTest, BazookaMuzzleFlashAlternatesItsModelsAndRecoils) {
     };
     const uint32_t bazooka = kWalkerUpgradeBazooka;
     const float r = 0.70710678f;
-    for (const Case c : {Case{bazooka, 0x4000, 1, 0xFF0000u, 0x00FF00u, 0.0f},
-                         Case{bazooka, 0x4000, 2, 0x0000FFu, 0xFFFFFFu, 0.0f},
-                         Case{bazooka, 0x2000, 7, 0xFF0000u, 0x00FF00u, -r},
-                         Case{bazooka, 0x6000, 8, 0x0000FFu, 0xFFFFFFu, r},
-                         Case{bazooka, 1, 3, 0xFF0000u, 0x00FF00u, -1.0f},
-                         Case{bazooka, 0x7FFF, 3, 0xFF0000u, 0x00FF00u, 1.0f},
-                         Case{bazooka, 0, 1, 0, 0, 0.0f},
-                         Case{bazooka, 0x8000, 1, 0, 0, 0.0f},
-                         Case{0, 0x4000, 1, 0, 0, 0.0f}}) {
+    for (const Case c :
+         {Case{bazooka, 0x4000, 1, 0xFF0000u, 0x00FF00u, 0.0f}, Case{bazooka, 0x4000, 2, 0x0000FFu, 0xFFFFFFu, 0.0f},
+          Case{bazooka, 0x2000, 7, 0xFF0000u, 0x00FF00u, -r}, Case{bazooka, 0x6000, 8, 0x0000FFu, 0xFFFFFFu, r},
+          Case{bazooka, 1, 3, 0xFF0000u, 0x00FF00u, -1.0f}, Case{bazooka, 0x7FFF, 3, 0xFF0000u, 0x00FF00u, 1.0f},
+          Case{bazooka, 0, 1, 0, 0, 0.0f}, Case{bazooka, 0x8000, 1, 0, 0, 0.0f}, Case{0, 0x4000, 1, 0, 0, 0.0f}}) {
         SCOPED_TRACE(std::to_string(c.angle) + " at " + std::to_string(c.counter));
         walkers_[0]->player.upgrades = c.upgrades;
         walkers_[0]->heavyGunAngle = c.angle;
@@ -857,7 +856,8 @@ TEST_F(WalkerPartsTest, SpecialGlowTurnsItsModelWhiteWithTheGlowAsAlpha) {
         SCOPED_TRACE(v.ids->name);
         Use(*v.ids);
         CharacterModelTable[v.ids->glow].object = &glow;
-        for (const Case c : {Case{1.0f, 0xFFFFFFu}, Case{0.5f, 0xFFFF80u}, Case{0.25f, 0xFFFF40u}, Case{0.0f, 0xFFFF00u}}) {
+        for (const Case c :
+             {Case{1.0f, 0xFFFFFFu}, Case{0.5f, 0xFFFF80u}, Case{0.25f, 0xFFFF40u}, Case{0.0f, 0xFFFF00u}}) {
             SCOPED_TRACE(c.glow);
             walkers_[0]->specialGlow = c.glow;
             ClearFrame();
@@ -1137,7 +1137,7 @@ TEST_F(WalkerLockDisplayTest, LockNumbersCountValidMarkersAndTintTheNewest) {
         locks[i].previous = i > 0 ? markers[i - 1] : nullptr;
         locks[i].next = i + 1 < kMarkers ? markers[i + 1] : nullptr;
     }
-    locks[4].target = gone;  // not counted
+    locks[4].target = gone;   // not counted
     locks[10].target = gone;  // the last in the list, but not valid: marker 9 is the newest
     struct Span {
         int first = -1, last = -1;

@@ -41,8 +41,8 @@ TEST_F(WalkerGunTest, APressFiresOneBulletAndOpensTheBeam) {
     // A second press after the cooldown fires again.
     Pad(true, true);
     Step();
-    EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [](const Call& c) { return c.what == "sound" && c.a == 0x2012; }),
-              2);
+    EXPECT_EQ(
+        std::count_if(Log().begin(), Log().end(), [](const Call& c) { return c.what == "sound" && c.a == 0x2012; }), 2);
 }
 
 TEST_F(WalkerGunTest, HoldingTakesOneLockPerSearchNearestFirst) {
@@ -70,11 +70,12 @@ TEST_F(WalkerGunTest, HoldingTakesOneLockPerSearchNearestFirst) {
     for (size_t k = 1; k < lockFrames.size(); ++k) EXPECT_EQ(lockFrames[k] - lockFrames[k - 1], 8);
     // The list holds them nearest first; each target holds its marker.
     std::vector<float> order;
-    for (Task* m = walker->lockList; m != nullptr; m = WalkerLockOf(m)->next) order.push_back(WalkerLockOf(m)->target->objectWork->pos.z);
+    for (Task* m = walker->lockList; m != nullptr; m = WalkerLockOf(m)->next)
+        order.push_back(WalkerLockOf(m)->target->objectWork->pos.z);
     EXPECT_EQ(order, (std::vector<float>{100, 150, 200, 250, 300}));
     for (Task* t : targets) EXPECT_NE(GetEnemyWork(t)->heldObject, nullptr);
-    EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [](const Call& c) { return c.what == "sound" && c.a == 0x200F; }),
-              5);
+    EXPECT_EQ(
+        std::count_if(Log().begin(), Log().end(), [](const Call& c) { return c.what == "sound" && c.a == 0x200F; }), 5);
 }
 
 TEST_F(WalkerGunTest, TheThirtyThirdLockIsNeverTaken) {
@@ -153,8 +154,8 @@ TEST_F(WalkerGunTest, AReleaseLaunchesOneShotEveryEightFramesNearestTargetFirst)
     ASSERT_EQ(launched.size(), 3u);
     EXPECT_EQ(launched[b] - launched[c], 8);
     EXPECT_EQ(launched[a] - launched[b], 8);
-    EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [](const Call& x) { return x.what == "sound" && x.a == 0x2010; }),
-              3);
+    EXPECT_EQ(
+        std::count_if(Log().begin(), Log().end(), [](const Call& x) { return x.what == "sound" && x.a == 0x2010; }), 3);
     EXPECT_EQ(walker->recoilAngle == 0 || walker->recoilAngle >= 0x4000, true);
 }
 
@@ -193,8 +194,8 @@ TEST_F(WalkerGunTest, WithThePowerGunAnArrivalGrowsIntoABlastFromTwoByThreeToFif
     EXPECT_EQ(radii, expected);
     EXPECT_NE(target->objectWork->flags & 4, 0);
     EXPECT_EQ(GetEnemyWork(target)->attacker, 0);
-    EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [](const Call& x) { return x.what == "sound" && x.a == 0x2011; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(Log().begin(), Log().end(), [](const Call& x) { return x.what == "sound" && x.a == 0x2011; }), 1);
 }
 
 TEST_F(WalkerGunTest, ADestroyedTargetLetsItsMarkerGoAndOnlyRealEnemiesAreLocked) {
@@ -240,8 +241,8 @@ TEST_F(WalkerGunTest, TheScientistsWalkerInCostumeOneFiresButNeverLocks) {
     EXPECT_EQ(Calls("sound")[0].a, 0x2012);
     EXPECT_EQ(walker->pendingLocks, 0);
     EXPECT_EQ(walker->aimActive, 0);
-    EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [](const Call& c) { return c.what == "sound" && c.a == 0x200F; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(Log().begin(), Log().end(), [](const Call& c) { return c.what == "sound" && c.a == 0x200F; }), 0);
 }
 
 TEST_F(WalkerGunTest, TheOtherWalkerIsLockedThroughItsOwnFieldUnlessItIsDown) {

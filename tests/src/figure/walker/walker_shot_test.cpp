@@ -154,7 +154,7 @@ TEST_F(WalkerShotTest, JetPuffsHoldStillWhileTheirPlayerIsFrozenAndVanishOnceFad
     ExecTaskLevel(3);
     ExecTaskLevel(3);
     EXPECT_EQ(CountLevel(3, WalkerJetExecutor), 1);  // alpha 0.25
-    ExecTaskLevel(3);                                 // alpha 0: gone at once
+    ExecTaskLevel(3);                                // alpha 0: gone at once
     EXPECT_EQ(CountLevel(3, WalkerJetExecutor), 0);
     ParticleFreeze = 0;
     PlayerObjectWorks[0] = nullptr;

@@ -79,7 +79,8 @@ TEST_F(WalkerSpriteTest, ATrailSegmentRunsFromItsStartToItsEndBrighterAtTheFarEn
     ASSERT_NE(trail, nullptr);
     ASSERT_EQ(trail->exec, WalkerTrailExec);
     const auto frame = Draw(trail);  // frame 0: far end entry 0, near end entry 1
-    EXPECT_TRUE(modeltest::Near(At(frame, 1.45f, 0.1f), OverBlack(0xFFCF9F76u), 8)) << std::hex << At(frame, 1.45f, 0.1f);
+    EXPECT_TRUE(modeltest::Near(At(frame, 1.45f, 0.1f), OverBlack(0xFFCF9F76u), 8))
+        << std::hex << At(frame, 1.45f, 0.1f);
     EXPECT_TRUE(modeltest::Near(At(frame, -1.45f, 0.1f), OverBlack(0xEFCF9F76u), 8))
         << std::hex << At(frame, -1.45f, 0.1f);
     // Nothing beyond its two ends, nor far above it.
@@ -114,7 +115,8 @@ TEST_F(WalkerSpriteTest, TheUpgradedLookIsWhite) {
     Task* trail = NewestTrail();
     ASSERT_NE(trail, nullptr);
     const auto frame = Draw(trail);
-    EXPECT_TRUE(modeltest::Near(At(frame, 1.45f, 0.1f), OverBlack(0xFFEFFFFFu), 8)) << std::hex << At(frame, 1.45f, 0.1f);
+    EXPECT_TRUE(modeltest::Near(At(frame, 1.45f, 0.1f), OverBlack(0xFFEFFFFFu), 8))
+        << std::hex << At(frame, 1.45f, 0.1f);
 }
 
 TEST_F(WalkerSpriteTest, APuffPastTheEndOfAShortWalkTexDrawsUntextured) {

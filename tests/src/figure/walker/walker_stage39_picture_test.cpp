@@ -127,7 +127,8 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
         for (const int x : {244, 262, 281})
             EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), yellow)) << x << std::hex << " " << Pixel(picture, x, y);
         for (const int x : {282, 330, 395})
-            EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), 0xFF000000u)) << x << std::hex << " " << Pixel(picture, x, y);
+            EXPECT_TRUE(modeltest::Near(Pixel(picture, x, y), 0xFF000000u))
+                << x << std::hex << " " << Pixel(picture, x, y);
         EXPECT_FALSE(modeltest::Near(Pixel(bare, 262, y), yellow, 24));
     }
     EXPECT_FALSE(modeltest::Near(Pixel(picture, 262, 418), yellow, 24));
