@@ -56,11 +56,11 @@ void BM_FoxLogicStep(benchmark::State& state) {
     benchland::FlatLand land(60, 10.0f);
     PlayerInputEnabled = 1;
     PlayerControlEnabled[0] = 1;
-    std::vector<double> execs, tails;
+    std::vector<double> execs, tailTimes;
     for (auto _ : state) {
         Task* task = LoadFerrin(0);
         auto* fox = task != nullptr ? reinterpret_cast<FerrinWork*>(task->userWork) : nullptr;
-        if (fox == nullptr || fox->tails[0] == nullptr || fox->tails[1] == nullptr) {
+        if (fox == nullptr || fox->tailParts[0] == nullptr || fox->tailParts[1] == nullptr) {
             state.SkipWithError("no fox or no tail deformers");
             if (task != nullptr) FreeTask(task);
             break;
@@ -68,7 +68,7 @@ void BM_FoxLogicStep(benchmark::State& state) {
         task->objectWork->flags = 0x0001;
         UpdateLandPolygonCache();
         execs.clear();
-        tails.clear();
+        tailTimes.clear();
         double total = 0;
         for (int step = 0; step < 600; ++step) {
             AnalogInput[0] = {((step / 60) % 2) * 0x8000, 1.0f};
@@ -88,7 +88,7 @@ void BM_FoxLogicStep(benchmark::State& state) {
             CollisionPass();
             UpdateLandPolygonCache();
             execs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-            tails.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+            tailTimes.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
             total += std::chrono::duration<double>(t1 - t0).count();
         }
         state.SetIterationTime(total);
@@ -96,7 +96,7 @@ void BM_FoxLogicStep(benchmark::State& state) {
         FreeTask(task);
         SweepDeferredFree(1);
     }
-    const benchland::Percentiles e = benchland::MeanAndP99(execs), t = benchland::MeanAndP99(tails);
+    const benchland::Percentiles e = benchland::MeanAndP99(execs), t = benchland::MeanAndP99(tailTimes);
     state.counters["exec_mean_us"] = e.mean;
     state.counters["exec_p99_us"] = e.p99;
     state.counters["tail_update_mean_us"] = t.mean;

@@ -38,7 +38,8 @@ void BM_HeroDisplay(benchmark::State& state) {
     Task* task = LoadVantu(0);
     if (task == nullptr) return state.SkipWithError("no hero");
     auto* vantu = reinterpret_cast<VantuWork*>(task->userWork);
-    vantu->player.upgrades = 0x1D;  // shoes, wrist, flame ring, rubber unit
+    vantu->player.upgrades =
+        kPlayerUpgradeHeroShoes | kPlayerUpgradeHeroWrist | kPlayerUpgradeHeroFlameRing | kPlayerUpgradeHeroRubberUnit;
     task->objectWork->ang = {0, 0x8000, 0};
     task->objectWork->pos = {0.0f, -8.0f, state.range(0) == 0 ? -40.0f : -200.0f};
     // One frame first: the shaders and the textures are made on first use.

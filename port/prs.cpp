@@ -17,6 +17,8 @@
 
 #include <cstring>
 
+#include "port/byte_order.h"
+
 namespace {
 
 // One step reads no more than this: four control bytes and their 32 literals
@@ -186,7 +188,7 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                         const uint8_t* const copy = in + 1 + k + reach;
                         const uint32_t n = copy[0] & 7u;
                         if ((w & 3u) == 2 && (w >> 2) == (0xFFFFu >> (k + 2)) && n != 0) {
-                            const size_t distance = 8192u - ((copy[0] | static_cast<uint32_t>(copy[1]) << 8) >> 3);
+                            const size_t distance = 8192u - (byte_order::ReadLe16(copy) >> 3u);
                             if (distance >= 8 && distance <= static_cast<size_t>(at - dst)) {
                                 Move8(out, in + 1);
                                 Move8(at, at - distance);
@@ -235,7 +237,7 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
             } else {
                 word >>= 2;
                 const uint32_t low = in[0];
-                const uint32_t v = low | (static_cast<uint32_t>(in[1]) << 8);
+                const uint32_t v = byte_order::ReadLe16(in);
                 in += 2;
                 if (v == 0) return static_cast<int32_t>(out - dst);
                 distance = 8192u - (v >> 3);
@@ -312,7 +314,7 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
         } else {
             if (srcLen - ip < 2) return -1;
             uint32_t low = src[ip];
-            uint32_t v = low | (static_cast<uint32_t>(src[ip + 1]) << 8);
+            uint32_t v = byte_order::ReadLe16(src + ip);
             ip += 2;
             if (v == 0) return static_cast<int32_t>(op);
             distance = 8192u - (v >> 3);

@@ -13,8 +13,8 @@ void QTXArchiveWriter::WriteU8(uint8_t value) {
 }
 
 void QTXArchiveWriter::WriteU32(uint32_t value) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    uint8_t bytes[4];
+    byte_order::WriteLe32(bytes, value);
     if (!Put(bytes, 4)) failed_ = true;
 }
 

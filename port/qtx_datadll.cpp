@@ -65,3 +65,19 @@ void* QTX_GetDataDllSymbol(const char* name) {
 void ReleaseDataModule() {
     if (DataModule) DynamicLibrary::Destroy(DataModule);
 }
+
+DataModuleBytes DataModuleImageBytes() {
+    if (!DataModule || !DataModule->handle) return {};
+    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
+    if (!base) return {};
+    return {base, win::ModuleImageSize(DataModule->handle)};
+}
+
+DataModuleBytes DataModuleSpan(const void* symbol) {
+    const DataModuleBytes image = DataModuleImageBytes();
+    if (!image || !symbol) return {};
+    // Compared as integers: the address may belong to no object of the image.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(image.data), at = reinterpret_cast<uintptr_t>(symbol);
+    if (at < base || at - base > image.size) return {};
+    return {static_cast<const uint8_t*>(symbol), image.size - (at - base)};
+}

@@ -2,6 +2,7 @@
 // object and model trees) exported by name from a separate library file, read
 // once at start-up and looked up by name when a stage or mode is set up.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,31 @@ void* QTX_GetDataDllSymbol(const char* name);
 
 // Frees the module and the holder; DataModule becomes null.
 void ReleaseDataModule();
+
+// Bytes of the loaded module's image: where they start and how many bytes of
+// the image lie from there to its end. Tables of the module hold addresses
+// that are only followed after such a check. An address outside the image
+// gives the empty view (null data).
+struct DataModuleBytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+
+    // Whether the address lies inside the image (its end included, with no
+    // byte after it).
+    explicit operator bool() const { return data != nullptr; }
+    // Whether `bytes` bytes from the address lie inside the image.
+    bool Holds(size_t bytes) const { return data != nullptr && bytes <= size; }
+};
+
+// The whole image of the loaded module; empty when no module is loaded or its
+// handle is null.
+DataModuleBytes DataModuleImageBytes();
+
+// A checked view of an exported table (or of any address, such as one a table
+// holds): the address and the bytes of the image from there to its end. Empty
+// for null, when no module is loaded, or when the address lies before the
+// image or past its end.
+DataModuleBytes DataModuleSpan(const void* symbol);
 
 // Counts the loads and releases of DataModule: it changes whenever the module
 // is released or loaded (again), so that work done once per loaded module

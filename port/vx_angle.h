@@ -15,9 +15,47 @@ struct VxMotion;
 constexpr double kRadiansToAngle = 10430.378350470453;
 constexpr float kRadiansToAngleF = static_cast<float>(kRadiansToAngle);
 static_assert(kRadiansToAngleF == 10430.378f, "the float factor is 10430.378");
+// The same factor written to three decimals and kept in double precision:
+// a quarter turn (pi / 2) converts to 16383, one unit short of 0x4000, and the
+// conversions tuned with it keep that.
+constexpr double kRadiansToAngle3Places = 10430.378;
+// The factor written to two decimals, 10430.38, in single precision: two float
+// steps above kRadiansToAngleF, used by the conversions tuned with it.
+constexpr float kRadiansToAngle2PlacesF = 10430.38f;
+static_assert(kRadiansToAngle2PlacesF != kRadiansToAngleF, "two float steps apart");
 // The graphics library's own factor, a little above 65536 / 2 pi: its angle
 // routines and the deformers multiply by this one.
 constexpr double kAngleUnitsPerRadian = 10430.38043493439;
+constexpr float kAngleUnitsPerRadianF = static_cast<float>(kAngleUnitsPerRadian);
+static_assert(kAngleUnitsPerRadianF == 10430.3804f, "the float library factor is 10430.3804");
+// The matrix and view routines' factors, built in double precision from pi
+// taken as 3.141592 in single precision (kVxPi).
+constexpr double kVxAngleToRadian = static_cast<double>(kVxPi) / 32768.0;
+constexpr double kVxRadianToAngle = 32768.0 / static_cast<double>(kVxPi);
+static_assert(static_cast<float>(kVxRadianToAngle) == kAngleUnitsPerRadianF, "the same factor in single precision");
+// Angle units to radians, 2 pi / 65536 (pi scaled by a power of two, so
+// multiplying by it rounds like (units x 2 x pi) / 65536).
+constexpr double kAngleToRadians = 2.0 * 3.14159265358979323846 / 65536.0;
+constexpr float kAngleToRadiansF = static_cast<float>(kAngleToRadians);
+static_assert(kAngleToRadiansF == 2.0f * 3.14159265f / 65536.0f, "pi / 32768 in single precision");
+
+// Degrees to angle units: 65536 / 360 = 182.0444..., and its nearest float
+// (182.04445f). The shorter decimal forms below are each a few float steps
+// lower; the conversions tuned with one of them keep it.
+constexpr double kDegreesToAngle = 65536.0 / 360.0;
+constexpr float kDegreesToAngleF = static_cast<float>(kDegreesToAngle);
+static_assert(kDegreesToAngleF == 182.04445f && kDegreesToAngleF == 65536.0f / 360.0f, "the float degree factor");
+constexpr float kDegreesToAngle5PlacesF = 182.04444f;
+constexpr float kDegreesToAngle4PlacesF = 182.0444f;
+constexpr float kDegreesToAngle3PlacesF = 182.044f;
+constexpr float kDegreesToAngle2PlacesF = 182.04f;
+static_assert(kDegreesToAngle5PlacesF < kDegreesToAngleF && kDegreesToAngle4PlacesF < kDegreesToAngle5PlacesF &&
+                  kDegreesToAngle3PlacesF < kDegreesToAngle4PlacesF &&
+                  kDegreesToAngle2PlacesF < kDegreesToAngle3PlacesF,
+              "each shorter form is a distinct, lower float");
+// Angle units to degrees, 360 / 65536 = 0.0054931640625 (exact in binary).
+constexpr float kAngleToDegreesF = 360.0f / 65536.0f;
+static_assert(kAngleToDegreesF == 0.0054931640625f, "the degree inverse is exact");
 
 // ---- Angles ----
 // d = (s16)(target - current); target when |d| <= step, else one step toward it.

@@ -10,9 +10,6 @@ namespace {
 
 using byte_order::ReadLe32;
 
-// A chunk tag: its four characters as one big-endian word.
-uint32_t ReadTag(const uint8_t* p) { return byte_order::ReadBe32(p); }
-
 // The kind reported for a tag in the file, or "****".
 uint32_t MapTag(uint32_t tag) {
     switch (tag) {
@@ -50,7 +47,7 @@ void* vxLoadChunk(const void* image, uint32_t imageLength, uint32_t* cursor, uin
         *kind = kVxChunkKindNone;
         return nullptr;
     }
-    const uint32_t tag = ReadTag(bytes + at);
+    const uint32_t tag = byte_order::ReadBe32(bytes + at);
     const uint32_t size = ReadLe32(bytes + at + 4);
     const uint32_t mapped = MapTag(tag);
     if (mapped == kVxChunkKindNone) {
@@ -77,7 +74,7 @@ void* vxLoadChunk(const void* image, uint32_t imageLength, uint32_t* cursor, uin
         *cursor = imageLength;
         return payload;
     }
-    const uint32_t nextTag = ReadTag(bytes + at);
+    const uint32_t nextTag = byte_order::ReadBe32(bytes + at);
     at += 4;
     if (nextTag != VxChunkTag("POF0") || imageLength - at < 4) {
         *cursor = at;

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "port/byte_order.h"
 #include "port/render/render_device.h"
 #include "port/render/render_types.h"
 #include "port/render/vertex_stream.h"
@@ -38,7 +39,7 @@ bool ReadIndex(const uint8_t* list, uint32_t size, uint32_t* pos, int32_t type, 
         return true;
     }
     if (*pos + 2 > size) return false;
-    *out = (static_cast<uint32_t>(list[*pos]) << 8) | list[*pos + 1];
+    *out = byte_order::ReadBe16(list + *pos);
     *pos += 2;
     return true;
 }
@@ -113,8 +114,7 @@ VertexResult DecodeVertex(const uint8_t* list, uint32_t size, uint32_t* pos) {
     } else if (second == 2) {
         const VxVertexArray& a = vxVertexArrays[colSlot];
         const uint8_t* p = a.base + si * static_cast<uint32_t>(a.stride);
-        const uint32_t rgba = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-                              (static_cast<uint32_t>(p[2]) << 8) | p[3];
+        const uint32_t rgba = byte_order::ReadBe32(p);
         const uint32_t argb = (rgba >> 8) | (rgba << 24);
         WriteBytes(&argb, 4);
     }
@@ -262,7 +262,7 @@ void vxDrawDisplayList(const uint8_t* list, uint32_t size) {
         }
         if (cmd != 0x90 && cmd != 0x98) break;
         if (pos + 3 > size) break;  // the count does not fit
-        const uint32_t n = (static_cast<uint32_t>(list[pos + 1]) << 8) | list[pos + 2];
+        const uint32_t n = byte_order::ReadBe16(list + pos + 1);
         pos += 3;
         vxStreamReserve(static_cast<int32_t>(n) * reserved);
         vxStream.primitiveCode = cmd;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "port/vx_angle.h"
+
 namespace {
 
 // Quarter-wave sine table, 4,096 steps per turn. Entry i is sin of the angle

@@ -65,11 +65,9 @@ struct VxMatrixStack {
 
 extern VxMatrixStack vxMatrixStack;
 
-// p = 3.141592 rounded to single precision (not the full value of pi), and the
-// angle/radian factors built from it in double precision.
+// p = 3.141592 rounded to single precision (not the full value of pi); the
+// angle/radian factors built from it are with the other angle factors.
 constexpr float kVxPi = 3.141592f;
-constexpr double kVxAngleToRadian = static_cast<double>(kVxPi) / 32768.0;
-constexpr double kVxRadianToAngle = 32768.0 / static_cast<double>(kVxPi);
 
 // The quarter-wave sine table: 1,025 entries, 4,096 steps per turn.
 constexpr int kVxSinTableSize = 1025;

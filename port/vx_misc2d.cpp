@@ -7,6 +7,7 @@
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/render/vertex_stream.h"
+#include "port/vx_angle.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
 #include "port/vx_swap.h"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"

@@ -2,12 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/layout.h"
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -16,6 +13,7 @@
 #include "src/stg34/o_shutter.h"
 #include "src/stg34/o_time_switch.h"
 #include "src/stg26/o_treasure.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -190,16 +188,10 @@ constexpr int32_t kUpgradeItemRows = 28;
 // sound; else null, said once per name.
 VxObject* FindSoundNode(const char* name) {
     auto* node = static_cast<VxObject*>(FindStageData(name));
-    if (node == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
-    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(node);
-    if (base == nullptr || a < b || a >= b + size || LandCheckNodeTree(node, base, size, false) == 0) {
-        static std::set<std::string> said;
-        if (said.insert(name).second) {
-            const std::string line = std::string("stage data ") + name + " is not a sound model\n";
-            win::OutputDebugString(line.c_str());
-        }
+    const DataModuleBytes image = DataModuleImageBytes();
+    if (node == nullptr || !image) return nullptr;
+    if (!DataModuleSpan(node).Holds(1) || LandCheckNodeTree(node, image.data, image.size, false) == 0) {
+        SayOnce(std::string("stage data ") + name + " is not a sound model\n");
         return nullptr;
     }
     return node;
@@ -249,19 +241,12 @@ const char* CommonObjectDataName(CommonObjectData data) {
 }
 
 const uint8_t* DataModuleImage(size_t* size) {
-    *size = 0;
-    if (DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
-    *size = win::ModuleImageSize(DataModule->handle);
-    return win::ModuleImageBase(DataModule->handle);
+    const DataModuleBytes image = DataModuleImageBytes();
+    *size = image.size;
+    return image.data;
 }
 
-bool InsideDataModule(const void* p, size_t bytes) {
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    if (base == nullptr || p == nullptr) return false;
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(p);
-    return a >= b && a - b <= size && size - (a - b) >= bytes;
-}
+bool InsideDataModule(const void* p, size_t bytes) { return DataModuleSpan(p).Holds(bytes); }
 
 bool MotionKeysInsideDataModule(const VxMotion* motion, uint32_t nodes) {
     constexpr uint32_t kMaxTracks = 16, kMaxKeys = 1u << 20, kLargestKey = 20;
@@ -287,15 +272,8 @@ void* FindCommonObjectData(CommonObjectData data, size_t bytes) {
     const char* name = CommonObjectDataName(data);
     void* record = FindStageData(name);
     if (record == nullptr) return nullptr;
-    size_t size = 0;
-    const uint8_t* base = DataModuleImage(&size);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(record);
-    if (base == nullptr || a < b || a - b > size || size - (a - b) < bytes) {
-        static std::set<std::string> said;
-        if (said.insert(name).second) {
-            const std::string line = std::string("stage data ") + name + " does not fit the data module\n";
-            win::OutputDebugString(line.c_str());
-        }
+    if (!DataModuleSpan(record).Holds(bytes)) {
+        SayOnce(std::string("stage data ") + name + " does not fit the data module\n");
         return nullptr;
     }
     return record;
@@ -323,11 +301,7 @@ void* FindStageData(const char* name) {
     if (name == nullptr) return nullptr;
     void* symbol = QTX_GetDataDllSymbol(name);
     if (symbol == nullptr) {
-        static std::set<std::string> said;
-        if (said.insert(name).second) {
-            const std::string line = std::string("stage data ") + name + " is not in the data module\n";
-            win::OutputDebugString(line.c_str());
-        }
+        SayOnce(std::string("stage data ") + name + " is not in the data module\n");
     }
     return symbol;
 }
@@ -376,11 +350,7 @@ const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* coun
     const auto* words = static_cast<const uint32_t*>(FindStageData(name));
     if (words == nullptr) return nullptr;
     if (words[0] > capacity) {
-        static std::set<std::string> said;
-        if (said.insert(name).second) {
-            const std::string line = std::string("stage data ") + name + " holds too many rows\n";
-            win::OutputDebugString(line.c_str());
-        }
+        SayOnce(std::string("stage data ") + name + " holds too many rows\n");
         return nullptr;
     }
     *count = words[0];

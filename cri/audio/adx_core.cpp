@@ -12,9 +12,6 @@ namespace {
 const char kAdxBanner[] = "\nCRI ADX Decoder/PCx86 Ver.1.00.07 Build:Oct 30 2009 14:00:35\n";
 const char* volatile g_adxBanner = nullptr;
 
-int16_t S16(const uint8_t* p) { return static_cast<int16_t>(byte_order::ReadBe16(p)); }
-int32_t S32(const uint8_t* p) { return static_cast<int32_t>(byte_order::ReadBe32(p)); }
-
 // The header's own size field plus 4, bounded by the bytes given.
 int32_t Limit(const uint8_t* data, int32_t size) {
     return std::min(size, static_cast<int32_t>(byte_order::ReadBe16(data + 2)) + 4);
@@ -39,8 +36,8 @@ int32_t criAdxDec_ParseCommon(const uint8_t* data, int32_t size, AdxHeaderInfo* 
     info->blockSize = data[5];
     info->bitsPerSample = data[6];
     info->channels = data[7];
-    info->sampleRate = S32(data + 8);
-    info->totalSamples = S32(data + 12);
+    info->sampleRate = byte_order::ReadBeS32(data + 8);
+    info->totalSamples = byte_order::ReadBeS32(data + 12);
     info->samplesPerBlock = info->bitsPerSample != 0 ? (info->blockSize * 8 - 16) / info->bitsPerSample : 0;
     return 0;
 }
@@ -57,7 +54,7 @@ int32_t criAdxDec_ParseCutoff(const uint8_t* data, int32_t size, AdxHeaderInfo* 
     if (size < 18) return -1;
     if (data[0] != 0x80 || data[1] != 0x00) return -2;
     if (byte_order::ReadBe16(data + 2) < 14) return -1;
-    info->cutoff = S16(data + 16);
+    info->cutoff = byte_order::ReadBeS16(data + 16);
     return 0;
 }
 
@@ -71,8 +68,8 @@ int32_t criAdxDec_ParseHistory(const uint8_t* data, int32_t size, AdxHeaderInfo*
     const int32_t limit = Limit(data, size);
     const int32_t channels = std::min<int32_t>(data[7], kAdxMaxChannels);
     for (int32_t i = 0; i < channels && 24 + 4 * i + 4 <= limit; ++i) {
-        info->history1[i] = S16(data + 24 + 4 * i);
-        info->history2[i] = S16(data + 26 + 4 * i);
+        info->history1[i] = byte_order::ReadBeS16(data + 24 + 4 * i);
+        info->history2[i] = byte_order::ReadBeS16(data + 26 + 4 * i);
     }
     return 0;
 }
@@ -85,13 +82,13 @@ int32_t criAdxDec_ParseLoop(const uint8_t* data, int32_t size, AdxHeaderInfo* in
     if (at < 0 || at + 24 > limit) return -1;
     const uint8_t* p = data + at;
     if (byte_order::ReadBe16(p + 2) != 1) return -2;
-    info->loopValue = S16(p);
+    info->loopValue = byte_order::ReadBeS16(p);
     info->loopFlag = 1;
-    info->loopType = S16(p + 6);
-    info->loopStartSample = S32(p + 8);
-    info->loopStartByte = S32(p + 12);
-    info->loopEndSample = S32(p + 16);
-    info->loopEndByte = S32(p + 20);
+    info->loopType = byte_order::ReadBeS16(p + 6);
+    info->loopStartSample = byte_order::ReadBeS32(p + 8);
+    info->loopStartByte = byte_order::ReadBeS32(p + 12);
+    info->loopEndSample = byte_order::ReadBeS32(p + 16);
+    info->loopEndByte = byte_order::ReadBeS32(p + 20);
     return 0;
 }
 
@@ -105,9 +102,9 @@ int32_t criAdxDec_ParseAinf(const uint8_t* data, int32_t size, AdxHeaderInfo* in
     const uint8_t* p = data + at;
     if (std::memcmp(p, "AINF", 4) != 0) return -2;
     std::memcpy(info->ainfIdentifier, p + 8, 16);
-    info->ainfValues[0] = S16(p + 24);
-    info->ainfValues[1] = S16(p + 28);
-    info->ainfValues[2] = S16(p + 30);
+    info->ainfValues[0] = byte_order::ReadBeS16(p + 24);
+    info->ainfValues[1] = byte_order::ReadBeS16(p + 28);
+    info->ainfValues[2] = byte_order::ReadBeS16(p + 30);
     return 0;
 }
 

@@ -125,7 +125,7 @@ private:
     static void ConsumeTail(SJ input) {
         uint8_t peek[4];
         if (PeekData(input, peek, 4) == 4 && peek[0] == 0x80 && peek[1] == 0x01)
-            Consume(input, 4 + ((peek[2] << 8) | peek[3]));
+            Consume(input, 4 + byte_order::ReadBe16(peek + 2));
         if (PeekData(input, peek, 2) == 2 && peek[0] == 0x80 && peek[1] == 0x00) return;
         Consume(input, SJ_GetNumData(input, kSjLineData));
     }

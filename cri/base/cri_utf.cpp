@@ -13,14 +13,6 @@ const char* volatile g_utfBanner = nullptr;
 
 constexpr uint32_t kTableHeaderSize = 24;
 
-uint64_t ReadBe64(const uint8_t* p) { return uint64_t{byte_order::ReadBe32(p)} << 32 | byte_order::ReadBe32(p + 4); }
-double ReadBeDouble(const uint8_t* p) {
-    uint64_t w = ReadBe64(p);
-    double d;
-    std::memcpy(&d, &w, 8);
-    return d;
-}
-
 // A string of the pool at offset, or null when the offset is 0 or the string does
 // not end inside the pool. *ok is cleared for a bad offset.
 const char* PoolString(const CriUtfRtv* utf, uint32_t offset, bool* ok) {
@@ -46,9 +38,9 @@ bool Decode(const CriUtfRtv* utf, uint8_t type, const uint8_t* p, CriUtfRtvValue
         case kCriUtfUint32: v->u64 = byte_order::ReadBe32(p); break;
         case kCriUtfSint32: v->s64 = static_cast<int32_t>(byte_order::ReadBe32(p)); break;
         case kCriUtfUint64:
-        case kCriUtfSint64: v->u64 = ReadBe64(p); break;
+        case kCriUtfSint64: v->u64 = byte_order::ReadBe64(p); break;
         case kCriUtfFloat32: v->f32 = byte_order::ReadBeFloat(p); break;
-        case kCriUtfFloat64: v->f64 = ReadBeDouble(p); break;
+        case kCriUtfFloat64: v->f64 = byte_order::ReadBeDouble(p); break;
         case kCriUtfString: v->string = PoolString(utf, byte_order::ReadBe32(p), &ok); break;
         case kCriUtfVLData: {
             const uint32_t offset = byte_order::ReadBe32(p);
@@ -307,7 +299,7 @@ uint64_t criUtfRtv_GetUint64(const CriUtfRtv* utf, uint32_t row, uint32_t column
     const CriUtfRtvColumn& c = utf->columns[column];
     if (Cell(utf, row, column) != nullptr) {
         const uint8_t* p = WideCell(utf, row, column, 8);
-        return p != nullptr ? ReadBe64(p) : 0;
+        return p != nullptr ? byte_order::ReadBe64(p) : 0;
     }
     return c.hasConstant ? c.constant.u64 : 0;
 }

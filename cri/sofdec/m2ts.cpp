@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "port/byte_order.h"
+
 namespace {
 
 constexpr int32_t kPacket = 188;
@@ -308,8 +310,6 @@ bool Write(SJ sj, const uint8_t* p, int32_t n, SjChunk out[2]) {
 
 // ---- one transport packet (M2T) ----
 
-int32_t Be24(const uint8_t* p) { return p[0] << 16 | p[1] << 8 | p[2]; }
-
 // The gap after the packet at d (188 bytes) from the 24-bit counter in the gap.
 void TrackGap(M2tHandle* t, const uint8_t* d, int32_t length) {
     const int32_t g = t->gap;
@@ -319,7 +319,7 @@ void TrackGap(M2tHandle* t, const uint8_t* d, int32_t length) {
         return;
     }
     auto at = [&](int32_t off) -> int32_t {  // -1 when any byte lies beyond the data
-        return off >= 0 && off + 3 <= length ? Be24(d + off) : -1;
+        return off >= 0 && off + 3 <= length ? static_cast<int32_t>(byte_order::ReadBe24(d + off)) : -1;
     };
     const int32_t e = kPacket;
     const int32_t x = at(e + g - 4);
@@ -434,7 +434,7 @@ bool ReadPsi(M2tsdHandle* h) {
         h->pat_count = entries;
         for (int32_t i = 0; i < entries && i < 16; ++i) {
             const uint8_t* e = s + 8 + 4 * i;
-            h->pat[i][0] = static_cast<uint16_t>(e[0] << 8 | e[1]);
+            h->pat[i][0] = byte_order::ReadBe16(e);
             h->pat[i][1] = static_cast<uint16_t>((e[2] & 0x1F) << 8 | e[3]);
         }
         for (int32_t i = 0; i < entries && i < 16; ++i) {
@@ -638,7 +638,7 @@ bool PesStep(M2tsdHandle* h, M2tsdSlot* slot, bool* stop) {
             return true;
         }
         if (length < 6) return false;
-        int32_t size = 6 + (d[4] << 8 | d[5]);
+        int32_t size = 6 + byte_order::ReadBe16(d + 4);
         if (size == 6) {
             // Length 0: up to the next start code from 0xB9 up, or, once the whole
             // rest of the stream is here, to the end of the data.

@@ -4,6 +4,7 @@
 
 #include "cri/sofdec/sfd_bytes.h"
 #include "platform/layout.h"
+#include "port/byte_order.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int32_t ParsePacket(MPS mps, const uint8_t* p, int32_t length) {
     MpsPktInf inf = mps->pkt;
     inf.stream_id = p[3];
     Routing(inf.stream_id, &inf.kind, &inf.channel);
-    inf.packet_length = p[4] << 8 | p[5];
+    inf.packet_length = byte_order::ReadBe16(p + 4);
     inf.pts_low = inf.pts_high = inf.dts_low = inf.dts_high = -1;
     int32_t header = 6;
     if (inf.stream_id != 0xBF && inf.stream_id != 0xBE) {
@@ -353,7 +354,7 @@ const uint8_t* mps_SearchStartCode(const uint8_t* p, int32_t length, int32_t sel
                                                    : -1;
     if (single < 0) return sfd_SearchStartCode(p, length, selector);
     const uint32_t want = 0x100u | static_cast<uint32_t>(single);
-    uint32_t reg = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    uint32_t reg = byte_order::ReadBe24(p);
     for (int32_t i = 3; i < length; ++i) {
         reg = reg << 8 | p[i];
         if (reg == want) return p + i - 3;

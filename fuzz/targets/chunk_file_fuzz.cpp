@@ -1,5 +1,6 @@
 // Chunk files: every chunk read in turn (pointer words listed by its POF0
 // relocated), an object payload then converted as the tree swap does it.
+#include "port/byte_order.h"
 #include "port/vx_chunkfile.h"
 #include "port/vx_fixup.h"
 #include "port/vx_object.h"
@@ -17,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         void* payload = vxLoadChunk(data, uint32_t(size), &cursor, &kind);
         if (payload != nullptr) {
             // The payload size, as the chunk header gives it (the load checked it).
-            const uint32_t length =
-                uint32_t(data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 | uint32_t(data[at + 7]) << 24);
+            const uint32_t length = byte_order::ReadLe32(data + at + 4);
             if (kind == kVxChunkKindObject || kind == kVxChunkKindBasic)
                 SwapObjectTreeEndian(static_cast<VxObject*>(payload), payload, length);
             FreeTagged(payload, "fuzz", 0);

@@ -50,7 +50,7 @@ void ReadKeys(const uint8_t* image, uint32_t length, uint32_t nodeCount) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const uint8_t kind = data[0];
-    const uint16_t nodeCount = uint16_t(data[1] | data[2] << 8);
+    const uint16_t nodeCount = byte_order::ReadLe16(data + 1);
     const uint32_t length = uint32_t(size - 3);
     if (length == 0) return 0;
     // The image in a block of exactly its size (word aligned and below 4 GiB, as

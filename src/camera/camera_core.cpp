@@ -41,7 +41,7 @@ int32_t CameraEditorRoll = 0;
 int32_t CameraTrailCounter = 0;
 CameraRunTrace CameraZeroTrace = {};
 
-int32_t camera_detail::RadiansToAngleUnits(float radians) { return crt::FloatToInt(radians * 10430.3804f); }
+int32_t camera_detail::RadiansToAngleUnits(float radians) { return crt::FloatToInt(radians * kAngleUnitsPerRadianF); }
 
 namespace {
 
@@ -179,7 +179,7 @@ void UpdatePlayerStill(int32_t n) {
     if (o == nullptr || NoRunStage()) return;
     VxVector before{};
     GetPlayerHistoryPosition(n, 1, &before);
-    CameraBlocks[n].playerStill = (Length(Sub(o->pos, before)) < 0.1f && (o->flags & 0x1) != 0) ? 1 : 0;
+    CameraBlocks[n].playerStill = (Length(Sub(o->pos, before)) < 0.1f && (o->flags & kPlayerFlagOnGround) != 0) ? 1 : 0;
 }
 
 void UpdateTrail(int32_t n) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "src/camera/camera.h"
+#include "port/vx_angle.h"
 #include "src/camera/camera_internal.h"
 
 using namespace camera_detail;
@@ -14,8 +15,6 @@ CameraWork CameraEasySetBuffer[kCameraCount] = {};
 CameraBossPointWork* CameraBossPointRunning[kCameraCount] = {};
 
 namespace {
-
-constexpr float kDegreesToAngle = 182.04445f;
 
 void PlaceBy(const VxVector& eye, const VxVector& target, int32_t roll, int32_t collision) {
     CameraWork& w = CameraWorkRecord;
@@ -102,8 +101,8 @@ void CameraModeAshland(CameraBlock* block, CameraLayer* layer) {
     if (a == nullptr) return;
     PlaceBy(a->eye, PlayerHead(BlockIndex(block)), a->roll, 0);
     if (a->word58 < 10) a->word58 = 70;
-    block->wantedFieldOfView = int32_t(float(a->word58) * kDegreesToAngle);
-    const int32_t step = int32_t(float(a->word5C) * kDegreesToAngle);
+    block->wantedFieldOfView = int32_t(float(a->word58) * kDegreesToAngleF);
+    const int32_t step = int32_t(float(a->word5C) * kDegreesToAngleF);
     block->fieldOfViewStep = (a->word5C < 1 || step <= 0) ? 0x4000 : step;
 }
 
@@ -228,7 +227,7 @@ void CameraModeBossPoint(CameraBlock* block, CameraLayer* layer) {
     if (layer->timer > 10) target = Add(block->state.target, Scale(Sub(target, block->state.target), 0.2f));
     PlaceBy(eye, target, 0, r.collision);
     CameraWorkRecord.lookAround = r.lookAround;
-    if ((o->flags & 0x0003) != 0) k->keptPoint = point;
+    if ((o->flags & kPlayerFlagsGrounded) != 0) k->keptPoint = point;
 }
 
 // ---------------------------------------------------------------------------

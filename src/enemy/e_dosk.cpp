@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr float kRadiansToAngle = 10430.378f;
-
 bool Frozen() { return FrozenPlayersMask != 0; }
 
 // ---- Textures ----
@@ -298,10 +296,10 @@ void Gunner(Task* task, ObjectWork* o, EnemyWork* e) {
         const VxVector d = {centre.x - muzzle.x, centre.y - muzzle.y, centre.z - muzzle.z};
         const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (distance > 0.0f) {
-            yaw = (crt::FloatToInt(std::atan2(d.x, d.z) * kRadiansToAngle) - 0x4000) & 0xFFFF;
+            yaw = (crt::FloatToInt(std::atan2(d.x, d.z) * kRadiansToAngleF) - 0x4000) & 0xFFFF;
             float s = d.y / distance;
             s = s > 1.0f ? 1.0f : (s < -1.0f ? -1.0f : s);
-            pitch = crt::FloatToInt(std::asin(s) * kRadiansToAngle);
+            pitch = crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
             if (pitch < -9216) pitch = -9216;
             if (pitch > 3072) pitch = 3072;
             const int32_t facing = o->ang.y & 0xFFFF;

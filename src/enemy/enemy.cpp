@@ -36,8 +36,6 @@ namespace {
 constexpr const char* kEnemySource = "enemy";
 constexpr uint16_t kObjectHitFlag = 0x4;
 constexpr uint16_t kObjectDefeated = 0x100;
-constexpr uint16_t kPlayerJumping = 0x400;
-constexpr uint16_t kPlayerOnGround = 0x3;
 
 // The records AllocEnemyWork made, with the task each was made for.
 std::unordered_map<const void*, const Task*>& Records() {
@@ -207,7 +205,7 @@ void BouncePlayerAfterHit(int32_t player) {
     const ObjectWork* object = PlayerObjectWorks[player];
     const PlayerWork* work = PlayerWorks[player];
     if (object == nullptr || work == nullptr) return;
-    if ((object->flags & kPlayerJumping) == 0 || (object->flags & kPlayerOnGround) != 0) return;
+    if ((object->flags & kPlayerFlagAttacking) == 0 || (object->flags & kPlayerFlagsGrounded) != 0) return;
     const int32_t character = work->characterId;
     const bool heroOrRival = character == 0 || character == 1;
     const bool diggerOrBat = (character == 4 || character == 5) && (object->action == 6 || object->action == 76);

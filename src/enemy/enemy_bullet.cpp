@@ -21,8 +21,6 @@
 
 namespace {
 
-// 65,536 angle units per 2 pi radians.
-constexpr float kRadianToAngle = 10430.38043493439f;
 // Below this length a velocity gives no direction: the angles stay 0.
 constexpr float kNoDirection = 1.0e-6f;
 constexpr uint16_t kContactBits = 0x0001 | 0x0004 | 0x0008;
@@ -149,8 +147,8 @@ void SetupEnemyBullet(Task* task, const VxVector* velocity) {
     // A shot without speed has no direction: it keeps angles 0 rather than
     // taking the asin of a division by zero.
     if (speed > kNoDirection) {
-        object->ang.x = crt::FloatToInt(std::asin(-velocity->y / speed) * kRadianToAngle);
-        object->ang.y = crt::FloatToInt(std::atan2(velocity->x, velocity->z) * kRadianToAngle);
+        object->ang.x = crt::FloatToInt(std::asin(-velocity->y / speed) * kAngleUnitsPerRadianF);
+        object->ang.y = crt::FloatToInt(std::atan2(velocity->x, velocity->z) * kAngleUnitsPerRadianF);
     } else {
         object->ang.x = crt::FloatToInt(0.0f);
         object->ang.y = crt::FloatToInt(0.0f);

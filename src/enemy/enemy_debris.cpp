@@ -24,11 +24,9 @@ namespace {
 
 constexpr const char* kEnemySource = "enemy";
 constexpr float kBurstParticleSize = 16.0f;  // the ordinary enemy burst particle
-constexpr float kSpinUnitsPerDegree = 182.04f;
 constexpr int16_t kPieceFlyingFrames = 120;
 constexpr int16_t kScrapFrames = 120;
 constexpr uint16_t kBallStruck = 0x1 | 0x8;  // the carry and collision system's report of a strike
-constexpr uint16_t kPlayerActionRequest = 0x1000;
 constexpr uint8_t kPickUpAndHold = 26;
 
 // A fresh random number in [0, 1).
@@ -179,7 +177,8 @@ void SpawnEnemyDebris(const ObjectWork* object, VxChunkModel* const* models, VxT
             p->angles[2] = object->ang.z;
             p->phase = uint8_t(i % 10);
             p->timer = 0;
-            for (int k = 0; k < 3; ++k) p->spin[k] = crt::FloatToInt((0.5f - Random01()) * 20.0f * kSpinUnitsPerDegree);
+            for (int k = 0; k < 3; ++k)
+                p->spin[k] = crt::FloatToInt((0.5f - Random01()) * 20.0f * kDegreesToAngle2PlacesF);
             p->model = models[i];
             p->texlist = texlist;
         }
@@ -205,7 +204,7 @@ void SpawnEnemyScrap(int32_t count, const VxAngle3* angles, const VxVector* posi
         p->timer = 0;
         p->model = EnemyScrapModel(Random01() < 0.5f ? 0 : 1);
         p->texlist = nullptr;
-        for (int k = 0; k < 3; ++k) p->spin[k] = crt::FloatToInt((1.0f + Random01()) * 50.0f * kSpinUnitsPerDegree);
+        for (int k = 0; k < 3; ++k) p->spin[k] = crt::FloatToInt((1.0f + Random01()) * 50.0f * kDegreesToAngle2PlacesF);
     }
 }
 
@@ -343,7 +342,7 @@ Task* CreateEnemyBall(int32_t player, VxObject* model, VxTexlist* texlist, const
     PlayerWork* holder = PlayerWorks[player];
     if (holder->carriedObject == nullptr) {
         holder->carriedObject = task;
-        PlayerObjectWorks[player]->flags |= kPlayerActionRequest;
+        PlayerObjectWorks[player]->flags |= kPlayerFlagActionRequest;
         PlayerObjectWorks[player]->nextAction = kPickUpAndHold;
     }
     SetObjectContactKind(object, 10);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/layout.h"
-#include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/shell_state.h"
 #include "port/vx_swap.h"
@@ -63,9 +62,8 @@ Read ExpandFile(const char* name, uint8_t* dst, size_t cap, uint32_t* length) {
     if (QTX_GetFileSize(name, &size) != 0 || size <= 0) return Read::kMissing;
     if (size_t(size) > kEventFileBufferSize) return Read::kOverrun;
     int32_t read = 0;
-    if (ReadFileToBuffer(name, &read, FileBuffer(), kEventFileBufferSize) != 0) return Read::kMissing;
-    const int32_t expanded = PrsDecompress(FileBuffer(), size_t(read), dst, cap);
-    if (expanded < 0) return Read::kOverrun;
+    const int32_t expanded = LoadPrsFileTo(name, dst, cap, FileBuffer(), kEventFileBufferSize, &read);
+    if (expanded < 0) return read == 0 ? Read::kMissing : Read::kOverrun;
     *length = uint32_t(expanded);
     return Read::kDone;
 }

@@ -7,6 +7,7 @@
 #include "port/render/frame_end.h"
 #include "port/render/render_device.h"
 #include "port/render/shader_set.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_deform.h"
 #include "port/vx_misc2d.h"
@@ -47,7 +48,6 @@ constexpr int32_t kLayers = 5;
 constexpr int32_t kUpgradeBytes = 29;
 constexpr int32_t kUpgradeGroup = 31;
 constexpr uint32_t kHiddenNode = 0x8;
-constexpr float kEventAnglePerRadian = 65536.0f / 6.2831853f;
 
 EventSceneFile* gScene = nullptr;  // null: the loader's
 VxView gLastView = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0, 0x2AAA};
@@ -470,8 +470,8 @@ void SetEventSceneCamera() {
     EventCamera.look[0] = v.vx, EventCamera.look[1] = v.vy, EventCamera.look[2] = v.vz;
     EventCamera.target[0] = v.px + v.vx, EventCamera.target[1] = v.py + v.vy, EventCamera.target[2] = v.pz + v.vz;
     const float horizontal = std::sqrt(v.vx * v.vx + v.vz * v.vz);
-    EventCamera.pitch = crt::FloatToInt(std::atan2(v.vy, horizontal) * kEventAnglePerRadian);
-    EventCamera.yaw = crt::FloatToInt(std::atan2(-v.vx, -v.vz) * kEventAnglePerRadian);
+    EventCamera.pitch = crt::FloatToInt(std::atan2(v.vy, horizontal) * kRadiansToAngleF);
+    EventCamera.yaw = crt::FloatToInt(std::atan2(-v.vx, -v.vz) * kRadiansToAngleF);
     EventCamera.one = 1.0f;
     // The event camera is the sound listener while the event plays.
     SoundListeners[0] = VxVector{v.px, v.py, v.pz};

@@ -4,6 +4,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "src/sound/adx.h"
 #include "src/event/event_convert.h"
 #include "src/event/event_effect_standin.h"
@@ -443,8 +444,8 @@ void StepEventTimeline() {
         const TimelineModelEffectCue& c = effects[i];
         if (!Fires(c.frame)) continue;
         // Degrees to angle units (65536 per turn).
-        const int32_t angleY = crt::FloatToInt(float(c.angleY) * 182.0444f);
-        const int32_t angleX = crt::FloatToInt(float(c.angleX) * 182.0444f);
+        const int32_t angleY = crt::FloatToInt(float(c.angleY) * kDegreesToAngle4PlacesF);
+        const int32_t angleX = crt::FloatToInt(float(c.angleX) * kDegreesToAngle4PlacesF);
         StartEventModelEffect(c.position, c.acceleration, angleY, angleX, c.spread, c.speed, c.scale, c.count, c.model,
                               c.particleKind, c.interval);
     }

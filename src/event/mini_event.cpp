@@ -6,9 +6,8 @@
 #include "platform/layout.h"
 #include "platform/low_memory.h"
 #include "platform/win_debug.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/byte_order.h"
-#include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/vx_swap.h"
 #include "src/event/event_convert.h"
@@ -41,15 +40,6 @@ constexpr int32_t kMusicField = 16;
 constexpr int32_t kJingleField = 18;
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr size_t kSubtitleFileCapacity = 256 * 1024;
-
-// Reads a PRS file of the data folder into the file scratch area and expands it
-// into destination: the expanded size, or -1 when the file is missing, too large
-// or does not expand within capacity.
-int32_t ExpandFile(const char* name, uint8_t* destination, size_t capacity) {
-    int32_t read = 0;
-    if (ReadFileToBuffer(name, &read, FileScratchArea, FileScratchSize) != 0 || read <= 0) return -1;
-    return PrsDecompress(FileScratchArea, static_cast<size_t>(read), destination, capacity);
-}
 
 // A text field of a fixed width: up to its first NUL, never past the field;
 // blank fields read as empty.
@@ -163,7 +153,7 @@ bool LoadMiniEvent(int32_t n) {
     auto* scene = reinterpret_cast<uint8_t*>(DemoInputBuffer);
     static_assert(sizeof(DemoInputBuffer) == kMiniEventSceneCapacity, "the scene shares the demo buffer");
     std::snprintf(name, sizeof name, "me%04d.prs", static_cast<int>(n));
-    const int32_t sceneSize = ExpandFile(name, scene, kMiniEventSceneCapacity);
+    const int32_t sceneSize = LoadPrsFileTo(name, scene, kMiniEventSceneCapacity);
     ok = sceneSize >= 44;
     if (ok) {
         const uint32_t size = static_cast<uint32_t>(sceneSize);
@@ -185,7 +175,7 @@ bool LoadMiniEvent(int32_t n) {
         const char letter = n < 100 ? 'H' : (n < 200 ? 'D' : 'L');
         std::snprintf(name, sizeof name, "evmes%c%1d.prs", letter, static_cast<int>(TextLanguage));
         std::vector<uint8_t> texts(kSubtitleFileCapacity);
-        const int32_t size = ExpandFile(name, texts.data(), texts.size());
+        const int32_t size = LoadPrsFileTo(name, texts.data(), texts.size());
         if (size > 0) FindEventTexts(texts.data(), static_cast<size_t>(size), n, &next.texts);
     }
     // The cue file: at most its buffer; a larger one is refused.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win_debug.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_file.h"
 #include "port/qtx_timer.h"
 #include "port/render/shader_set.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/byte_order.h"
 #include "port/pad.h"
 #include "port/vx_view.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/vx_chunk.h"
 #include "port/vx_view.h"
 #include "src/sound/adx.h"

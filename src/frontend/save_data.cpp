@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/win_debug.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/byte_order.h"
 #include "port/qtx_controller.h"
 #include "port/qtx_platform.h"

@@ -52,7 +52,7 @@ extern uint8_t SaveGameData[kSaveGameDataSize];
 extern uint8_t SaveGameSnapshot[kSaveGameDataSize];
 
 // Live state mirrored by the record (the others are the story block and flags of
-// src/kernel/mode.h, the languages and vibration of port/app_shell.h, the lives of
+// src/kernel/mode.h, the languages and vibration of port/shell_state.h, the lives of
 // src/player/score.h and the emblem-count mirror `ShownEmblemCount` of src/kernel/main_gc.h).
 extern uint8_t SoundOutputOption;  // 0 stereo, 1 mono
 extern uint8_t MenuVoiceCharacter;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/metrics.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/event/mini_event.h"

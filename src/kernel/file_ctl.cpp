@@ -80,12 +80,10 @@ bool CameraArchiveIsSound(uint8_t* archive, size_t expanded, uint32_t& count, ui
 bool LoadCameraArchive(int stage) {
     char name[32];
     std::snprintf(name, sizeof name, "stg%02dcam.prs", stage);
-    int32_t read = 0;
     // The compressed image sits in the first megabyte, the expansion goes to
     // the second.
-    if (ReadFileToBuffer(name, &read, FileScratchArea, kHalfScratch) != 0) return false;
     uint8_t* archive = FileScratchArea + kHalfScratch;
-    int32_t expanded = PrsDecompress(FileScratchArea, size_t(read), archive, kHalfScratch);
+    int32_t expanded = LoadPrsFileTo(name, archive, kHalfScratch, FileScratchArea, kHalfScratch);
     if (expanded < 0) return false;
     uint32_t n = 0;
     uint32_t sizes[kCameraArchiveMaxChunks] = {};
@@ -170,11 +168,9 @@ void* LoadPrsFileAlloc(const char* name, size_t* outSize) {
     if (size <= 0 || size_t(size) > FileScratchSize) return nullptr;
     size_t room = RoundUp(size_t(size), kCompressedAlign);
     uint8_t* source = FileScratchArea + FileScratchSize - room;
-    int32_t read = 0;
-    if (ReadFileToBuffer(name, &read, source, room) != 0) return nullptr;
     // The expansion runs towards the compressed bytes; the decompressor stops
     // before it would overwrite bytes it has not read yet.
-    int32_t expanded = PrsDecompress(source, size_t(read), FileScratchArea, FileScratchSize);
+    int32_t expanded = LoadPrsFileTo(name, FileScratchArea, FileScratchSize, source, room);
     if (expanded < 0) return nullptr;
     size_t length = RoundUp(size_t(expanded), 4);
     void* block = AllocTagged(uint32_t(length), FileCtlSourceName, 1128);
@@ -184,10 +180,14 @@ void* LoadPrsFileAlloc(const char* name, size_t* outSize) {
     return block;
 }
 
-int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity) {
+int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity, void* staging, size_t stagingSize,
+                      int32_t* outRead) {
     int32_t read = 0;
-    if (ReadFileToBuffer(name, &read, FileScratchArea, FileScratchSize) != 0) return -1;
-    return PrsDecompress(FileScratchArea, size_t(read), destination, capacity) < 0 ? -1 : 0;
+    if (ReadFileToBuffer(name, &read, staging, stagingSize) != 0) read = 0;
+    if (outRead) *outRead = read;
+    if (read <= 0) return -1;
+    const int32_t expanded = PrsDecompress(staging, size_t(read), destination, capacity);
+    return expanded < 0 ? -1 : expanded;
 }
 
 void SwapCameraSetRegion(uint8_t* region, size_t regionSize) {
@@ -276,7 +276,7 @@ bool LoadDemoInput(bool bossStages) {
     }
     if (!loaded) {
         std::snprintf(name, sizeof name, "demo%02d%s.prs", int(CurrentStage), suffix);
-        loaded = LoadPrsFileTo(name, DemoInputBuffer, sizeof DemoInputBuffer) == 0;
+        loaded = LoadPrsFileTo(name, DemoInputBuffer, sizeof DemoInputBuffer) >= 0;
     }
     if (!loaded) {
         // No demo for this stage: nothing to convert and nothing to replay.

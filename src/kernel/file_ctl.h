@@ -29,9 +29,16 @@ void FreeFileAlloc(void* data);
 // expand within the scratch area are refused. outSize (may be null) gets the
 // expanded byte count.
 void* LoadPrsFileAlloc(const char* name, size_t* outSize = nullptr);
-// Expands a PRS file into destination (capacity bytes). 0, or -1 when the file
-// cannot be read or does not expand within capacity.
-int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity);
+// Expands a PRS file into destination (capacity bytes): the expanded byte
+// count, or -1 when the file cannot be read or does not expand within capacity.
+// The compressed image is read into staging first (stagingSize bytes, the
+// scratch area unless the caller gives its own; a file larger than that cannot
+// be read). The staging area may lie at the top of the destination: the
+// expansion then runs towards the compressed bytes and is refused before it
+// would overwrite one not read yet. outRead (may be null) gets the compressed
+// byte count read, 0 when the file could not be read.
+int32_t LoadPrsFileTo(const char* name, void* destination, size_t capacity, void* staging = FileScratchArea,
+                      size_t stagingSize = FileScratchSize, int32_t* outRead = nullptr);
 
 // ---- Stage camera files -------------------------------------------------------
 

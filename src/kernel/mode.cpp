@@ -14,25 +14,13 @@
 #include "src/frontend/emblem_get.h"
 #include "src/event/event_mode.h"
 #include "src/frontend/mcwarn.h"
-#include "src/stg00/stg00.h"
-#include "src/stg05/stg05.h"
-#include "src/stg13/stg13.h"
-#include "src/stg22/stg22.h"
-#include "src/stg25/stg25.h"
-#include "src/stg59/stg59.h"
-#include "src/stg30/stg30.h"
-#include "src/stg32/stg32.h"
-#include "src/stg24/stg24.h"
-#include "src/stg33/stg33.h"
-#include "src/stg34/stg34.h"
-#include "src/stg39/stg_walker.h"
-#include "port/prs.h"
 #include "port/qtx_file.h"
 #include "port/qtx_log.h"
 #include "port/vx_dlist.h"
 #include "port/vx_swap.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/memory.h"
+#include "src/kernel/stage_module.h"
 #include "src/kernel/task.h"
 
 ModeDescriptor* CurrentMode = nullptr;
@@ -62,12 +50,6 @@ uint8_t* AlignUp32(uint8_t* p) {
     return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 31) & ~uintptr_t(31));
 }
 
-const ModeTableRow* FindModeRow(const char* name) {
-    for (const ModeTableRow& row : ModeTable)
-        if (std::strcmp(row.name, name) == 0) return &row;
-    return nullptr;
-}
-
 // Runs the row's prolog. False when the prolog cleared the row: every mode
 // name the game passes is in the table, so that is an internal error.
 bool RunProlog(const ModeTableRow* row) {
@@ -80,7 +62,7 @@ bool RunProlog(const ModeTableRow* row) {
     return true;
 }
 
-void (*NoEpilog())() { return EmptyFunctionAs<void (*)()>(); }
+void (*NoEpilog())() { return NoModeEpilog(); }
 void MurkEpilog() {}
 
 void StandInInit() {}
@@ -529,10 +511,10 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"MCWARN", MCWarnProlog, NoEpilog()},
     {"OTHERPRINT", OtherPrintProlog, NoEpilog()},
     {"TITLE", SelectTitle, NoEpilog()},
-    {"stg00", Stg00Prolog, NoEpilog()},
+    {"stg00", SelectStandIn<13>, NoEpilog()},
     {"stg03", SelectStandIn<14>, NoEpilog()},
     {"stg04", SelectStandIn<15>, NoEpilog()},
-    {"stg05", Stg05Select, NoEpilog()},
+    {"stg05", SelectStandIn<16>, NoEpilog()},
     {"stg06", SelectStandIn<17>, NoEpilog()},
     {"stg07", SelectStandIn<18>, NoEpilog()},
     {"stg08", SelectStandIn<19>, NoEpilog()},
@@ -540,7 +522,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg10", SelectStandIn<21>, NoEpilog()},
     {"stg11", SelectStandIn<22>, NoEpilog()},
     {"stg12", SelectStandIn<23>, NoEpilog()},
-    {"stg13", Stg13Select, NoEpilog()},
+    {"stg13", SelectStandIn<24>, NoEpilog()},
     {"stg14", SelectStandIn<25>, NoEpilog()},
     {"stg15", SelectStandIn<26>, NoEpilog()},
     {"stg16", SelectStandIn<27>, NoEpilog()},
@@ -549,24 +531,24 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg19", SelectStandIn<30>, NoEpilog()},
     {"stg20", SelectStandIn<31>, NoEpilog()},
     {"stg21", SelectStandIn<32>, NoEpilog()},
-    {"stg22", SelectStage22Mode, NoEpilog()},
+    {"stg22", SelectStandIn<33>, NoEpilog()},
     {"stg23", SelectStandIn<34>, NoEpilog()},
-    {"stg24", SelectStage24Mode, NoEpilog()},
-    {"stg25", SelectStage25Mode, NoEpilog()},
+    {"stg24", SelectStandIn<35>, NoEpilog()},
+    {"stg25", SelectStandIn<36>, NoEpilog()},
     {"stg26", SelectStandIn<37>, NoEpilog()},
     {"stg27", SelectStandIn<38>, NoEpilog()},
     {"stg28", SelectStandIn<39>, NoEpilog()},
     {"stg29", SelectStandIn<40>, NoEpilog()},
-    {"stg30", SelectStage30Mode, NoEpilog()},
+    {"stg30", SelectStandIn<41>, NoEpilog()},
     {"stg31", SelectStandIn<42>, NoEpilog()},
-    {"stg32", SelectStage32Mode, NoEpilog()},
-    {"stg33", SelectStage33Mode, NoEpilog()},
-    {"stg34", Stg34Select, NoEpilog()},
+    {"stg32", SelectStandIn<43>, NoEpilog()},
+    {"stg33", SelectStandIn<44>, NoEpilog()},
+    {"stg34", SelectStandIn<45>, NoEpilog()},
     {"stg35", SelectStandIn<46>, NoEpilog()},
     {"stg36", SelectStandIn<47>, NoEpilog()},
     {"stg37", SelectStandIn<48>, NoEpilog()},
     {"stg38", SelectStandIn<49>, NoEpilog()},
-    {"stg39", Stg39Prolog, NoEpilog()},
+    {"stg39", SelectStandIn<50>, NoEpilog()},
     {"stg40", SelectStandIn<51>, NoEpilog()},
     {"stg41", SelectStandIn<52>, NoEpilog()},
     {"stg42", SelectStandIn<53>, NoEpilog()},
@@ -578,7 +560,7 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg48", SelectStandIn<59>, NoEpilog()},
     {"stg49", SelectStandIn<60>, NoEpilog()},
     {"stg50", SelectStandIn<61>, NoEpilog()},
-    {"stg51", Stg51Prolog, NoEpilog()},
+    {"stg51", SelectStandIn<62>, NoEpilog()},
     {"stg52", SelectStandIn<63>, NoEpilog()},
     {"stg53", SelectStandIn<64>, NoEpilog()},
     {"stg54", SelectStandIn<65>, NoEpilog()},
@@ -586,8 +568,23 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"stg56", SelectStandIn<67>, NoEpilog()},
     {"stg57", SelectStandIn<68>, NoEpilog()},
     {"stg58", SelectStandIn<69>, NoEpilog()},
-    {"stg59", SelectStage59Mode, NoEpilog()},
+    {"stg59", SelectStandIn<70>, NoEpilog()},
 };
+
+void (*NoModeEpilog())() { return EmptyFunctionAs<void (*)()>(); }
+
+const StageModule* FindStageModule(const char* name) {
+    for (int i = 0; i < StageListCount; ++i)
+        if (std::strcmp(StageList[i]->mode.name, name) == 0) return StageList[i];
+    return nullptr;
+}
+
+const ModeTableRow* FindModeRow(const char* name) {
+    if (const StageModule* stage = FindStageModule(name)) return &stage->mode;
+    for (const ModeTableRow& row : ModeTable)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
 
 uint8_t* ModuleBuffer() { return gModuleBuffer; }
 
@@ -615,11 +612,9 @@ bool LoadGardenMode() {
     if (QTX_GetFileSize(fileName, &size) != 0 || size <= 0 || size_t(size) > ModuleBufferSize) return false;
     size_t offset = (ModuleBufferSize - size_t(size)) & ~size_t(31);
     uint8_t* source = gModuleBuffer + offset;
-    int32_t read = 0;
-    if (ReadFileToBuffer(fileName, &read, source, ModuleBufferSize - offset) != 0) return false;
     // Expanded towards its own compressed bytes; refused before it would
     // overwrite any it has not read.
-    int32_t expanded = PrsDecompress(source, size_t(read), gModuleBuffer, ModuleBufferSize);
+    int32_t expanded = LoadPrsFileTo(fileName, gModuleBuffer, ModuleBufferSize, source, ModuleBufferSize - offset);
     if (expanded < int32_t(kWorkSizeOffset + 4)) return false;
     uint8_t* work = AlignUp32(gModuleBuffer + expanded);
     // The garden's module keeps its work size in host order. Its work area

@@ -37,8 +37,18 @@ struct ModeTableRow {
 };
 KORVALE_ASSERT_LAYOUT32(sizeof(ModeTableRow) == 12, "ModeTableRow keeps its 12-byte layout");
 
+// The mode table: a row for every mode of the game. A stage's row here is a
+// stand-in; a stage that has a module is found in the stage list instead
+// (src/kernel/stage_module.h), and FindModeRow looks there first.
 constexpr int ModeTableRowCount = 77;
 extern const ModeTableRow ModeTable[ModeTableRowCount];
+
+// The row that selects the mode named `name` (exact, case-sensitive): the
+// stage list's, else the mode table's; null when neither has it.
+const ModeTableRow* FindModeRow(const char* name);
+
+// The epilog of a mode that has nothing to release: one shared empty function.
+void (*NoModeEpilog())();
 
 // Module-loading state.
 extern ModeDescriptor* CurrentMode;         // the selected mode (kept after FreeCurrentMode)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "port/vx_angle.h"
 #include "port/vx_state.h"
 #include "src/object/objects.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr float kNear = 1.0f;
 constexpr float kFar = 100000.0f;
-// Radians to 16-bit angle units with pi taken as 3.141592 (single precision).
-constexpr float kRadianToAngle = 32768.0f / 3.141592f;
 
 // The device viewport and scissor for a centre and a size (virtual pixels).
 void SetDeviceRectangle(float cx, float cy, float sx, float sy) {
@@ -111,8 +110,8 @@ void VectorToAngles(int32_t* pitch, int32_t* yaw, float x, float y, float z) {
     } else if (z < -0.99996f || (nearAxis && z < 0.0f)) {
         p = 0xC000, w = 0;
     } else {
-        p = static_cast<int32_t>(std::asin(z) * kRadianToAngle);
-        w = static_cast<int32_t>(-std::atan2(x, y) * kRadianToAngle);
+        p = static_cast<int32_t>(std::asin(z) * kAngleUnitsPerRadianF);
+        w = static_cast<int32_t>(-std::atan2(x, y) * kAngleUnitsPerRadianF);
     }
     if (pitch) *pitch = p;
     if (yaw) *yaw = w;

@@ -538,7 +538,7 @@ int32_t GameSequenceStep() {
         case 13:
             if (ScreenFadeOut()) {
                 ++RetryCount;
-                if (PlayerObjectWorks[0] != nullptr) PlayerObjectWorks[0]->flags |= kObjectFlagNoControl;
+                if (PlayerObjectWorks[0] != nullptr) PlayerObjectWorks[0]->flags |= kPlayerFlagNoControl;
                 ReloadPlayersForRetry();
                 ResetGravity();
                 ReinitStageForRestart();

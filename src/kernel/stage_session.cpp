@@ -149,7 +149,7 @@ void CountFrameSteps() {
 
 bool PlayerHasNoControl(int player) {
     const ObjectWork* work = PlayerObjectWorks[player];
-    return work != nullptr && (work->flags & kObjectFlagNoControl) != 0;
+    return work != nullptr && (work->flags & kPlayerFlagNoControl) != 0;
 }
 
 // The demo-end test of one step.

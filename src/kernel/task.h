@@ -31,16 +31,13 @@ struct ObjectWork {
     uint8_t nextAction;
     uint8_t kind;
     uint8_t character;  // not used by the kernel; players keep their exact character here
-    uint16_t flags;     // kObjectFlagActionRequest, kObjectFlagNoControl, ...
+    uint16_t flags;     // a player's bits: kPlayerFlag* (src/player/player_flags.h)
     uint16_t spare;
     VxAngle3 ang;  // 65,536 per turn
     VxVector pos;
     VxVector scale;
     CollisionRecord* collision;  // released by `CollisionFree` when the task is freed
 };
-
-constexpr uint16_t kObjectFlagActionRequest = 0x1000;
-constexpr uint16_t kObjectFlagNoControl = 0x4000;
 
 // The other three work slots. Their contents belong to their users; the kernel
 // only allocates, zeroes and frees them. Owners may hang their own tagged

@@ -7,7 +7,6 @@
 
 #include "port/shell_state.h"
 #include "port/pad.h"
-#include "port/prs.h"
 #include "port/qtx_file.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/memory.h"
@@ -47,10 +46,9 @@ int32_t LoadArchiveToScratch(const char* pakName, const std::string& prsFile, vo
     if (!vxLoadTexturePak(pakName, &scratch, kTexlistScratchEntries)) {
         int32_t size = 0;
         if (QTX_GetFileSize(prsFile.c_str(), &size) != 0 || size <= 0) return -1;
+        // The compressed image gets its own buffer: dest may be the scratch area.
         std::vector<uint8_t> image(static_cast<size_t>(size));
-        int32_t got = 0;
-        if (QTX_ReadFile(prsFile.c_str(), image.data(), image.size(), &got) != 0) return -1;
-        const int32_t expanded = PrsDecompress(image.data(), static_cast<size_t>(got), dest, capacity);
+        const int32_t expanded = LoadPrsFileTo(prsFile.c_str(), dest, capacity, image.data(), image.size());
         if (expanded < 0) return -1;
         vxLoadTexArchive(dest, static_cast<size_t>(expanded), &scratch, kTexlistScratchEntries);
     }
@@ -88,11 +86,9 @@ const char* EntryName(const VxTexName& e) {
 }
 
 void LoadOneText(const char* name, uint8_t* buffer, size_t capacity) {
-    int32_t got = 0;
-    if (ReadFileToBuffer(name, &got, FileScratchArea, FileScratchSize) != 0 || got <= 0) return;
     // Expanded aside first, so a damaged file leaves the text as it was.
     std::vector<uint8_t> expanded(capacity);
-    const int32_t n = PrsDecompress(FileScratchArea, static_cast<size_t>(got), expanded.data(), capacity);
+    const int32_t n = LoadPrsFileTo(name, expanded.data(), capacity);
     if (n > 0) std::memcpy(buffer, expanded.data(), static_cast<size_t>(n));
 }
 

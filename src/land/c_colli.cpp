@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/land/c_colli_shape.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
@@ -422,7 +423,7 @@ Task* NearestHitAhead(Task* task, int32_t angle, bool (*filter)(const CollisionH
         if (partner == nullptr || !filter(hit)) continue;
         const float dx = partner->pos.x - own.x;
         const float dz = partner->pos.z - own.z;
-        const int32_t direction = crt::FloatToInt(std::atan2(dx, dz) * 10430.378f);
+        const int32_t direction = crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngleF);
         const int32_t difference = int16_t(uint16_t(direction - angle));
         if (difference < -0x2000 || difference > 0x2000) continue;
         const float distance = vxDistance(&partner->pos, &own);

@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_module.h"
 #include "port/byte_order.h"
-#include "port/prs.h"
 #include "port/qtx_datadll.h"
 #include "port/render/shader_set.h"
 #include "port/vx_angle.h"
@@ -261,12 +259,9 @@ bool LandEntryUsable(int index) { return !gTableChecked || (index >= 0 && index 
 // Checks a table taken from the data module; tables outside it are the game's own.
 static bool TakeTable(LandTable* table) {
     gTableChecked = false;
-    if (table == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return true;
-    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t a = reinterpret_cast<uintptr_t>(table), b = reinterpret_cast<uintptr_t>(base);
-    if (base == nullptr || a < b || a >= b + size) return true;
-    if (!LandCheckTable(table, base, size, gEntryUsable)) return false;
+    if (!DataModuleSpan(table).Holds(1)) return true;
+    const DataModuleBytes image = DataModuleImageBytes();
+    if (!LandCheckTable(table, image.data, image.size, gEntryUsable)) return false;
     gTableChecked = true;
     return true;
 }
@@ -581,9 +576,7 @@ int LandLoadVisibilityMap(const char* name, const LandVisibilityColour* table, i
     char prsName[512];
     PrsNameOf(name, prsName, sizeof(prsName));
     int32_t size = 0;
-    int32_t length = -1;
-    if (ReadFileToBuffer(prsName, &size, FileScratchArea, FileScratchSize) >= 0 && size > 0)
-        length = PrsDecompress(FileScratchArea, size_t(size), data, kExpandCap);
+    int32_t length = LoadPrsFileTo(prsName, data, kExpandCap);
     if (length < 1) {
         length = ReadFileToBuffer(name, &size, data, kExpandCap) >= 0 ? size : 0;
     }

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -17,10 +16,8 @@ size_t PointSize(int32_t format) {
     }
 }
 
-// True when [at, at + bytes) lies inside the image [base, base + size).
-bool Inside(uintptr_t at, size_t bytes, uintptr_t base, size_t size) {
-    return at >= base && at - base <= size && bytes <= size - (at - base);
-}
+// True when [at, at + bytes) lies inside the data module's image.
+bool Inside(uintptr_t at, size_t bytes) { return DataModuleSpan(reinterpret_cast<const void*>(at)).Holds(bytes); }
 
 }  // namespace
 
@@ -37,12 +34,9 @@ TaskCallback PathControlRoutine(PathControl control) {
 }
 
 const PathRecord* const* TakePathList(const void* symbol, const PathControl* controls, int32_t controlCount) {
-    if (symbol == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
-    const uint8_t* image = win::ModuleImageBase(DataModule->handle);
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t base = reinterpret_cast<uintptr_t>(image);
+    // The list must start inside the image, before its end.
+    if (!DataModuleSpan(symbol).Holds(1)) return nullptr;
     const uintptr_t start = reinterpret_cast<uintptr_t>(symbol);
-    if (image == nullptr || !Inside(start, 0, base, size) || start == base + size) return nullptr;
 
     static PathRecord taken[kPathListCapacity];
     static const PathRecord* list[kPathListCapacity + 1];
@@ -50,7 +44,7 @@ const PathRecord* const* TakePathList(const void* symbol, const PathControl* con
     bool bad = false;
     bool ended = false;
     int32_t index = 0;
-    for (uintptr_t at = start; Inside(at, sizeof(uint32_t), base, size); at += sizeof(uint32_t), ++index) {
+    for (uintptr_t at = start; Inside(at, sizeof(uint32_t)); at += sizeof(uint32_t), ++index) {
         uint32_t word;
         std::memcpy(&word, reinterpret_cast<const void*>(at), sizeof word);
         if (word == 0) {
@@ -58,7 +52,7 @@ const PathRecord* const* TakePathList(const void* symbol, const PathControl* con
             break;
         }
         PathRecord record;
-        if (!Inside(word, sizeof record, base, size) || count == kPathListCapacity) {
+        if (!Inside(word, sizeof record) || count == kPathListCapacity) {
             bad = true;
             continue;
         }
@@ -66,7 +60,7 @@ const PathRecord* const* TakePathList(const void* symbol, const PathControl* con
         const int32_t format = PathFormat(&record);
         const uintptr_t points = reinterpret_cast<uintptr_t>(record.points.get());
         const bool good = format <= 2 && record.count >= 2 && points % 4 == 0 &&
-                          Inside(points, size_t(record.count) * PointSize(format), base, size) &&
+                          Inside(points, size_t(record.count) * PointSize(format)) &&
                           std::isfinite(record.totalLength) && record.totalLength > 0.0f;
         if (!good) {
             bad = true;
@@ -79,10 +73,7 @@ const PathRecord* const* TakePathList(const void* symbol, const PathControl* con
         ++count;
     }
     static bool said = false;
-    if ((bad || !ended) && !said) {
-        said = true;
-        win::OutputDebugString("paths: a bad record of the list was skipped\n");
-    }
+    if (bad || !ended) SayOnce(said, "paths: a bad record of the list was skipped\n");
     list[count] = nullptr;
     return count > 0 ? list : nullptr;
 }

@@ -545,7 +545,7 @@ void FlowPathExec(Task* task) {
         if (!(player->jumpHold >= 5 || object->action != 6)) continue;
         if (player->characterId == 0 && (object->action == 69 || object->action == 70)) continue;
         if (!IsPlayerCloseToPath(p, work, 100.0f)) continue;
-        object->flags = uint16_t(object->flags | kObjectFlagActionRequest);
+        object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
         object->nextAction = 35;
         player->path = const_cast<PathRecord*>(path);
         work->playerMask = uint8_t(work->playerMask | bit);

@@ -1,7 +1,6 @@
 // The common effect textures: see common_textures.h.
 #include "src/object/common_textures.h"
 
-#include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_sparks.h"
@@ -10,6 +9,7 @@
 #include "src/object/o_itembox.h"
 #include "src/object/o_levelupdai.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ int32_t LoadCommonEffectTextures() {
     if (LoadTexlistFile(kCommonEffectPack, &CommonEffectTexlist) != 1) {
         ResetNames();
         static bool said = false;
-        if (!said) win::OutputDebugString("the common effect textures (efftex_common) are missing\n");
-        said = true;
+        SayOnce(said, "the common effect textures (efftex_common) are missing\n");
         return 0;
     }
     g_loaded = true;

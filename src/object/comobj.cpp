@@ -6,7 +6,6 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
-#include "platform/win_debug.h"
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy.h"
@@ -16,6 +15,7 @@
 #include "src/object/set.h"
 #include "src/stage_data.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -250,11 +250,8 @@ const LandTemplate* FindLandTemplate(bool cylinder) {
     const uint8_t* base = DataModuleImage(&size);
     if (LandCheckNodeTree(&templ->object, base, size, true) == 0) {
         static bool said[2];
-        if (!said[cylinder ? 1 : 0]) {
-            said[cylinder ? 1 : 0] = true;
-            win::OutputDebugString(cylinder ? "stage data korvaleLandCylinder is not a sound land node\n"
-                                            : "stage data korvaleLandBox is not a sound land node\n");
-        }
+        SayOnce(said[cylinder ? 1 : 0], cylinder ? "stage data korvaleLandCylinder is not a sound land node\n"
+                                                 : "stage data korvaleLandBox is not a sound land node\n");
         return nullptr;
     }
     return templ;

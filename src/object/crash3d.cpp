@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -23,7 +24,6 @@ Task* CrashDebrisManager = nullptr;
 
 namespace {
 
-constexpr float kAnglePerDegree = 182.04444f;
 constexpr const char* kDebrisTag = "ef_crash3D";
 
 CrashDebris* DebrisHead = nullptr;
@@ -117,9 +117,9 @@ void SetModel(CrashDebris* d, void* model, VxTexlist* texlist) {
 
 // The common random spins, scaled per axis.
 void RandomSpins(CrashDebris* d, float sx, float sy, float sz) {
-    if ((d->flags & kCrashNoSpinX) == 0) d->spinX = std::trunc((Rand() - 0.5f) * sx * kAnglePerDegree);
-    if ((d->flags & kCrashNoSpinY) == 0) d->spinY = std::trunc((Rand() - 0.5f) * sy * kAnglePerDegree);
-    if ((d->flags & kCrashNoSpinZ) == 0) d->spinZ = std::trunc((Rand() - 0.5f) * sz * kAnglePerDegree);
+    if ((d->flags & kCrashNoSpinX) == 0) d->spinX = std::trunc((Rand() - 0.5f) * sx * kDegreesToAngle5PlacesF);
+    if ((d->flags & kCrashNoSpinY) == 0) d->spinY = std::trunc((Rand() - 0.5f) * sy * kDegreesToAngle5PlacesF);
+    if ((d->flags & kCrashNoSpinZ) == 0) d->spinZ = std::trunc((Rand() - 0.5f) * sz * kDegreesToAngle5PlacesF);
 }
 
 VxVector Normalised(VxVector v) {
@@ -249,9 +249,9 @@ void StepPiece(CrashDebris* d) {
     d->position = relative ? ToWorld(p, cls) : p;
     d->velocity = relative ? ToWorld(v, cls) : v;
     if (burst) SmokeAt(d, VxVector{0.0f, 0.0f, 0.0f}, true);
-    d->angX += static_cast<int32_t>(d->spinX * kAnglePerDegree);
-    d->angY += static_cast<int32_t>(d->spinY * kAnglePerDegree);
-    d->angZ += static_cast<int32_t>(d->spinZ * kAnglePerDegree);
+    d->angX += static_cast<int32_t>(d->spinX * kDegreesToAngle5PlacesF);
+    d->angY += static_cast<int32_t>(d->spinY * kDegreesToAngle5PlacesF);
+    d->angZ += static_cast<int32_t>(d->spinZ * kDegreesToAngle5PlacesF);
     d->spinX *= s.damping;
     d->spinY *= s.damping;
     d->spinZ *= s.damping;
@@ -394,9 +394,9 @@ void Crash3DSpawnPiece(const VxVector* position, int32_t mode, const VxVector* s
     int32_t d1, d2;
     if (mode == 1) {
         d1 = static_cast<int32_t>((Rand() - 0.5f) * -180.0f) * 16384 +
-             static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 30.0f * kAnglePerDegree);
+             static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 30.0f * kDegreesToAngle5PlacesF);
         d2 = static_cast<int32_t>((Rand() - 0.5f) * -180.0f) * 16384 +
-             static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 30.0f * kAnglePerDegree);
+             static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 30.0f * kDegreesToAngle5PlacesF);
     } else {
         d1 = static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 65536.0f);
         d2 = static_cast<int32_t>((Rand() * 2.0f - 1.0f) * 65536.0f);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_texlist.h"
 #include "src/land/land.h"
 #include "src/object/ef_tint.h"
@@ -13,12 +14,10 @@
 
 namespace {
 
-constexpr float kUnitsPerDegree = 182.04445f;
-
 float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 // A random angle in [lo, hi) degrees, in angle units (truncated).
-int32_t RandDegrees(float lo, float hi) { return crt::FloatToInt((lo + Rand01() * (hi - lo)) * kUnitsPerDegree); }
+int32_t RandDegrees(float lo, float hi) { return crt::FloatToInt((lo + Rand01() * (hi - lo)) * kDegreesToAngleF); }
 
 // ---- Texture runs ----
 
@@ -271,8 +270,8 @@ void Ring(PuffFn fn, const VxVector* centre, const VxVector* base, float radius,
 void RandomDir(PuffFn fn, const VxVector* centre, float offset, float speed, float size) {
     if (!centre || !vxPushMatrix()) return;
     vxIdentityMatrix(nullptr);
-    vxRotateY(vxCurrentMatrix(), crt::FloatToInt(Rand01() * 720.0f * kUnitsPerDegree));
-    vxRotateX(vxCurrentMatrix(), crt::FloatToInt((Rand01() - 0.5f) * 240.0f * kUnitsPerDegree));
+    vxRotateY(vxCurrentMatrix(), crt::FloatToInt(Rand01() * 720.0f * kDegreesToAngleF));
+    vxRotateX(vxCurrentMatrix(), crt::FloatToInt((Rand01() - 0.5f) * 240.0f * kDegreesToAngleF));
     const VxVector up{0.0f, offset, 0.0f};
     const VxVector fast{0.0f, speed, 0.0f};
     VxVector at{}, vel{};

@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -21,7 +22,6 @@ ExplosionHookFn ExplosionHook = nullptr;
 
 namespace {
 
-constexpr float kUnitsPerDegree = 182.04445f;
 constexpr uint32_t kScratchWords = 16384;  // 64 KiB: 4,094 coloured vertices
 int32_t g_scratch[kScratchWords];
 
@@ -85,13 +85,13 @@ ParticleNode* SpawnExplosionKind(int kind, const VxVector* position, const VxVec
     if (position) p->position = *position;
     if (velocity) p->velocity = *velocity;
     p->size = size;
-    p->angle = crt::FloatToInt((Rand01() * 80.0f - 40.0f) * kUnitsPerDegree);
+    p->angle = crt::FloatToInt((Rand01() * 80.0f - 40.0f) * kDegreesToAngleF);
     if (kind == 0) {
-        p->rollSpeed = crt::FloatToInt((Rand01() * 1.8f - 0.9f) * kUnitsPerDegree);
+        p->rollSpeed = crt::FloatToInt((Rand01() * 1.8f - 0.9f) * kDegreesToAngleF);
         const float sway = Rand01() * 16.0f;
         std::memcpy(&p->depthOffset, &sway, sizeof sway);  // the sway counter
     } else {
-        p->rollSpeed = crt::FloatToInt((Rand01() * 0.1f - 0.05f) * kUnitsPerDegree);
+        p->rollSpeed = crt::FloatToInt((Rand01() * 0.1f - 0.05f) * kDegreesToAngleF);
         p->depthOffset = depthOffset;
     }
     p->frame = Rand01();
@@ -314,7 +314,7 @@ int32_t UpdateExplosionParticle(ParticleEmitter* e, ParticleNode* p) {
     std::memcpy(&sway, &p->depthOffset, sizeof sway);
     const int32_t e32 = crt::FloatToInt(sway) & 31;
     const int32_t f = e32 < 16 ? e32 : 32 - e32;
-    p->param = static_cast<uint32_t>(0x4000 - crt::FloatToInt(static_cast<float>(f - 8) * -kUnitsPerDegree));
+    p->param = static_cast<uint32_t>(0x4000 - crt::FloatToInt(static_cast<float>(f - 8) * -kDegreesToAngleF));
     sway += 4.0f / 15.0f;
     std::memcpy(&p->depthOffset, &sway, sizeof sway);
     return crt::FloatToInt(p->frame) < m.endFrame ? 1 : 0;

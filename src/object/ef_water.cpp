@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motion.h"
@@ -18,12 +17,12 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
 float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
-constexpr float kUnitsPerDegree = 65536.0f / 360.0f;
-int32_t RandDegrees(float lo, float hi) { return crt::FloatToInt((lo + Rand01() * (hi - lo)) * kUnitsPerDegree); }
+int32_t RandDegrees(float lo, float hi) { return crt::FloatToInt((lo + Rand01() * (hi - lo)) * kDegreesToAngleF); }
 
 #define TEX(n)   \
     VxTexName {  \
@@ -127,8 +126,7 @@ int32_t LoadWaterObjectTextures() {
     if (LoadTexlistFile(kWaterObjectTexturePack, &WaterRippleTexlist) != 1) {
         ResetRippleNames();
         static bool said = false;
-        if (!said) win::OutputDebugString("the water object textures (objtex_water) are missing\n");
-        said = true;
+        SayOnce(said, "the water object textures (objtex_water) are missing\n");
         return 0;
     }
     gWaterObjectsLoaded = true;
@@ -192,7 +190,7 @@ void SpawnSplashRing(const VxVector* centre, const VxVector* base, float radius,
         const int32_t angle = baseAngle + crt::FloatToInt(Rand01() * static_cast<float>(step) / 2.0f);
         baseAngle = angle + step;
         // A turn about Y by `angle` takes (0, 0, d) to (d sin a, 0, d cos a).
-        const float a = static_cast<float>(angle & 0xFFFF) * (6.2831855f / 65536.0f);
+        const float a = static_cast<float>(angle & 0xFFFF) * kAngleToRadiansF;
         const float s = std::sin(a), c = std::cos(a);
         const VxVector at{centre->x + radius * s, centre->y, centre->z + radius * c};
         VxVector vel{lz * s, ly, lz * c};
@@ -403,8 +401,8 @@ Task* CreateWaterSplash(const VxVector* position, const VxAngle3* angles, float 
         float base = Rand01() * 65536.0f;
         const float step = n > 0 ? 65536.0f / static_cast<float>(n) : 65536.0f;
         for (int32_t i = 0; i < n; ++i) {
-            const float yaw = ((0.5f - Rand01()) * step + base) * (6.2831855f / 65536.0f);
-            const float pitch = (Rand01() * 3072.0f + 10240.0f) * (6.2831855f / 65536.0f);
+            const float yaw = ((0.5f - Rand01()) * step + base) * kAngleToRadiansF;
+            const float pitch = (Rand01() * 3072.0f + 10240.0f) * kAngleToRadiansF;
             // (0, speed, 0) turned about X by the pitch, then about Y by the yaw.
             const float y = speed * std::cos(pitch), zz = speed * std::sin(pitch);
             const VxVector vel{zz * std::sin(yaw), y, zz * std::cos(yaw)};

@@ -49,7 +49,9 @@ void ObjectAsiotoExec(Task* task) {
     if (player >= kPlayerSlotCount) return;
     const ObjectWork* o = PlayerObjectWorks[player];
     const PlayerWork* w = PlayerWorks[player];
-    if (o == nullptr || w == nullptr || (o->flags & 0x3) == 0 || (w->frameWord & kPlayerFootstepFlag) == 0) return;
+    if (o == nullptr || w == nullptr || (o->flags & kPlayerFlagsGrounded) == 0 ||
+        (w->frameWord & kPlayerFootstepFlag) == 0)
+        return;
     float threshold;
     if (w->characterId == 0) threshold = 0.97f;
     else if (w->characterId == 4) threshold = 0.65f;

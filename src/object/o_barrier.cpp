@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_immediate.h"
 #include "port/vx_state.h"
@@ -17,6 +17,7 @@
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 const char* const kBarrierTextureNames[kBarrierTextureCount] = {
     "barria_n01", "barria_n02", "barria_n03", "barria_n04", "barria_n05", "barria_n06", "barria_n07", "barria_n08",
@@ -419,8 +420,7 @@ int32_t LoadBarrierTextures() {
     if (LoadTexlistFile(kBarrierTexturePack, &BarrierTexlist) != 1) {
         ResetBarrierNames();
         static bool said = false;
-        if (!said) win::OutputDebugString("the barrier textures (objtex_barrier) are missing\n");
-        said = true;
+        SayOnce(said, "the barrier textures (objtex_barrier) are missing\n");
         return 0;
     }
     g_barrierLoaded = true;
@@ -538,8 +538,8 @@ Task* CreateTProminence(Task* parent, const VxVector* position, float radius) {
     if (a > 0x3800) a = -a;
     o->ang.x = a;
     o->ang.y = RandomAngle();
-    const float ax = static_cast<float>(o->ang.x) * (2.0f * kPi / 65536.0f);
-    const float by = static_cast<float>(o->ang.y) * (2.0f * kPi / 65536.0f);
+    const float ax = static_cast<float>(o->ang.x) * kAngleToRadiansF;
+    const float by = static_cast<float>(o->ang.y) * kAngleToRadiansF;
     o->pos = {position->x + std::sin(by) * std::cos(ax) * radius, position->y - radius * std::sin(ax),
               position->z + std::cos(ax) * std::cos(by) * radius};
     o->scale.z = 1.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "port/vx_angle.h"
 #include "port/vx_mesh.h"
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
@@ -28,7 +29,6 @@ bool Frozen() { return ParticleFreeze != 0; }
 bool Still(const VxVector& v) { return std::fabs(v.x) < 0.001f && std::fabs(v.y) < 0.001f && std::fabs(v.z) < 0.001f; }
 
 // Angle units of a radian, as the rolling heading takes them.
-constexpr float kRadianToAngleNegative = -10430.38f;
 
 // angle x 0.9 truncated to 16 bits and sign-extended.
 int32_t ShrinkAngle(int32_t angle) {
@@ -171,9 +171,9 @@ void UpdateObjectMoveWork(Task* task) {
                             v->z += s.z;
                         }
                         const int32_t t =
-                            -o->ang.y + static_cast<int32_t>(std::atan2(v->x, v->z) * kRadianToAngleNegative);
+                            -o->ang.y + static_cast<int32_t>(std::atan2(v->x, v->z) * -kRadiansToAngle2PlacesF);
                         const float d = std::sqrt(v->x * v->x + v->z * v->z);
-                        const int32_t roll = static_cast<int32_t>(d / 62.8f * 360.0f * 182.04445f);
+                        const int32_t roll = static_cast<int32_t>(d / 62.8f * 360.0f * kDegreesToAngleF);
                         vxIdentityMatrix(&w->roll);
                         if (t != 0) vxRotateY(&w->roll, t);
                         if (roll != 0) vxRotateX(&w->roll, roll);

@@ -1,27 +1,22 @@
 // The hunt stage's piece paths and piece look, taken from the stage data.
 #include <cstring>
-#include <set>
 #include <string>
 
-#include "platform/win_debug.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "src/land/land.h"
 #include "src/object/o_gemstone.h"
 #include "src/stage_data.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
 // The texture lists this stage's look loaded (freed by the stage's free).
 VxTexlist* g_lookLists[3] = {};
 
-// Says a line of the debug output the first time only.
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
-void SayOnce(const std::string& name, const char* what) { SayOnce("stage data " + name + " " + what + "\n"); }
+// Says a line about a table of the stage data the first time only.
+void SayStageData(const std::string& name, const char* what) { SayOnce("stage data " + name + " " + what + "\n"); }
 
 // True when `bytes` bytes at `p` lie inside the data module's image.
 bool InModule(const void* p, size_t bytes) {
@@ -69,7 +64,7 @@ void LoadPaths(int32_t stage) {
     const auto* table = static_cast<const HuntPiecePathTable*>(FindStageData(kept.c_str()));
     if (table == nullptr) return;
     if (!PathTableFits(table)) {
-        SayOnce(kept, "does not fit the data module");
+        SayStageData(kept, "does not fit the data module");
         return;
     }
     HuntPiecePaths = table;
@@ -80,23 +75,23 @@ void LoadLook(int32_t stage) {
     const auto* record = static_cast<const HuntPieceLookRecord*>(FindStageData(name.c_str()));
     if (record == nullptr) return;
     if (!InModule(record, sizeof *record)) {
-        SayOnce(name, "does not fit the data module");
+        SayStageData(name, "does not fit the data module");
         return;
     }
     HuntPieceLook look = HuntPieceLooks;
     for (int i = 0; i < 3; ++i) {
         if (record->models[i] != nullptr) {
             look.models[i] = SoundNodeModel(record->models[i]);
-            if (look.models[i] == nullptr) SayOnce(name, "holds a model that is not sound");
+            if (look.models[i] == nullptr) SayStageData(name, "holds a model that is not sound");
         }
         if (record->glowModels[i] != nullptr) {
             look.glowModels[i] = SoundNodeModel(record->glowModels[i]);
-            if (look.glowModels[i] == nullptr) SayOnce(name, "holds a model that is not sound");
+            if (look.glowModels[i] == nullptr) SayStageData(name, "holds a model that is not sound");
         }
         if (record->texturePacks[i] == nullptr) continue;
         const char* pack = NameInModule(record->texturePacks[i]);
         if (pack == nullptr) {
-            SayOnce(name, "names a texture pack outside the data module");
+            SayStageData(name, "names a texture pack outside the data module");
             continue;
         }
         VxTexlist* list = CreateTexlistFromFile(pack);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
@@ -109,7 +110,7 @@ bool InitGoalCollision(Task* task, float radius) {
 // half turn and about Y by the spin; only points off the ring's top and bottom.
 void Sparkle(const ObjectWork* w) {
     const float roll = (Rand01() - 0.5f) * 3.14159265f;
-    const float yaw = static_cast<float>(w->ang.y & 0xFFFF) * (6.2831855f / 65536.0f);
+    const float yaw = static_cast<float>(w->ang.y & 0xFFFF) * kAngleToRadiansF;
     const float x0 = -std::sin(roll), y = std::cos(roll);
     const float dx = x0 * std::cos(yaw), dz = -x0 * std::sin(yaw);
     if (!(std::fabs(y) < 0.9f)) return;

@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
 #include "src/figure/brakkon/hunt_manager.h"
@@ -84,7 +85,7 @@ void UpdateGround(const ObjectWork* o, HintBoxWork* w) {
     if (floor != kNoFloor) w->ground = {o->pos.x, floor, o->pos.z};
 }
 
-int32_t Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * (65536.0f / 6.2831855f)); }
+int32_t Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * kRadiansToAngleF); }
 
 // Turns `facing` toward `target` by at most 0x200; true once they are equal.
 bool TurnToward(int32_t* facing, int32_t target) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_texlist.h"
@@ -28,6 +27,7 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -371,7 +371,7 @@ void DisplayItemBoxShell(Task* task) {
     const int32_t kind = ItemBoxContents[ItemBoxRowOfTask(task)].kind;
     // The content icon: size 6 at (0, 7.5, 0), turned by the spin.
     const VxVector iconAt{0.0f, 7.5f, 0.0f};
-    if (kind != kItemNothing) DrawItemIcon(kind, &iconAt, static_cast<int32_t>(o->scale.y * 182.04445f), 6.0f);
+    if (kind != kItemNothing) DrawItemIcon(kind, &iconAt, static_cast<int32_t>(o->scale.y * kDegreesToAngleF), 6.0f);
     vxDrawChunkModel(ItemBoxShellModel);
     vxPopMatrix();
     if (!vxFogSettings.lock && fog) {
@@ -407,7 +407,7 @@ void DrawBalloon(const ObjectWork* o, float alpha) {
     VxMatrix* m = vxCurrentMatrix();
     vxTranslate(m, o->pos.x, o->pos.y + 4.0f * vxSin(static_cast<int32_t>((c + 800.0f) * 256.0f)), o->pos.z);
     if (o->ang.y != 0) vxRotateY(m, o->ang.y);
-    vxRotateX(m, static_cast<int32_t>(3.5f * vxSin(static_cast<int32_t>(c * 640.0f)) * 182.04445f));
+    vxRotateX(m, static_cast<int32_t>(3.5f * vxSin(static_cast<int32_t>(c * 640.0f)) * kDegreesToAngleF));
     const float s = o->scale.z;
     vxScale(m, s + 0.01f * vxCos(static_cast<int32_t>(c * 2304.0f)),
             s + 0.01f * vxSin(static_cast<int32_t>(c * 2048.0f)), s + 0.01f * vxCos(static_cast<int32_t>(c * 2128.0f)));
@@ -966,8 +966,7 @@ int32_t LoadItemBoxTextures() {
     if (LoadTexlistFile(kItemBoxTexturePack, &ItemBoxTexlist) != 1) {
         ResetItemBoxNames();
         static bool said = false;
-        if (!said) win::OutputDebugString("the item box textures (objtex_itembox) are missing\n");
-        said = true;
+        SayOnce(said, "the item box textures (objtex_itembox) are missing\n");
         return 0;
     }
     g_itemBoxLoaded = true;

@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
@@ -68,7 +69,6 @@ namespace {
 
 constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_levelupdai";
 constexpr float kDefaultUnloadRange = 168100.0f;
-constexpr uint16_t kInvincible = 0x8000;
 
 // The pedestal keeps its counter in the word after the flags and its marker in
 // the fourth byte.
@@ -105,8 +105,8 @@ void Touch(Task* task, int32_t p) {
     const VxVector puff{o->pos.x, o->pos.y + 10.0f, o->pos.z};
     const VxVector rise{0.0f, 0.5f, 0.0f};
     SpawnSmokePuff(&puff, &rise, 10.0f);
-    if (PlayerWorks[0] && !(PlayerWorks[0]->status & kInvincible)) {
-        PlayerWorks[0]->status |= kInvincible;
+    if (PlayerWorks[0] && !(PlayerWorks[0]->status & kPlayerStatusInvincible)) {
+        PlayerWorks[0]->status |= kPlayerStatusInvincible;
         Marker(o) = 1;
     }
     RequestPlayerAction(0, 9, 86);
@@ -136,7 +136,7 @@ void EndPresentation(Task* task) {
     ObjectWork* o = task->objectWork;
     o->action = kPedestalTaken;
     if (Marker(o)) {
-        if (PlayerWorks[0]) PlayerWorks[0]->status &= static_cast<uint16_t>(~kInvincible);
+        if (PlayerWorks[0]) PlayerWorks[0]->status &= static_cast<uint16_t>(~kPlayerStatusInvincible);
         Marker(o) = 0;
     }
     RequestPlayerAction(0, 15, 0);
@@ -497,9 +497,9 @@ void SpawnNote(int which, const VxVector& at, const VxVector& v, float size) {
     p->position = at;
     p->velocity = v;
     p->size = size;
-    p->angle = crt::FloatToInt(Rand01() * 360.0f * 182.04445f);
-    p->param = static_cast<uint32_t>(0x4000 + crt::FloatToInt(Rand01() * 20.0f * 182.04445f));
-    p->rollSpeed = which < 2 ? crt::FloatToInt((Rand01() * 3.0f - 1.5f) * 182.04445f) : 0;
+    p->angle = crt::FloatToInt(Rand01() * 360.0f * kDegreesToAngleF);
+    p->param = static_cast<uint32_t>(0x4000 + crt::FloatToInt(Rand01() * 20.0f * kDegreesToAngleF));
+    p->rollSpeed = which < 2 ? crt::FloatToInt((Rand01() * 3.0f - 1.5f) * kDegreesToAngleF) : 0;
     if (which >= 2) p->color = RandomNoteColour();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "src/land/c_colli.h"
@@ -50,7 +51,7 @@ VxChunkModel* Part(int32_t part) {
 
 constexpr const char* kSource = "o_messenger";
 constexpr float kPlacedRange = 168100.0f;
-constexpr int32_t kDegree = 182;  // 182.04445 per degree, truncated
+constexpr int32_t kDegree = static_cast<int32_t>(kDegreesToAngle);  // a degree in whole units, truncated
 
 constexpr uint32_t kKindPlaced = 0;
 constexpr uint32_t kKindCreated = 2;
@@ -179,9 +180,9 @@ void Steer(Task* task, MessengerWork* w) {
     ObjectWork* o = task->objectWork;
     VxVector& v = VelocityOf(task);
     VxVector to{w->steerTarget.x - o->pos.x, w->steerTarget.y - o->pos.y, w->steerTarget.z - o->pos.z};
-    const int32_t want = static_cast<int32_t>(std::atan2(to.x, to.z) * 10430.378f);
+    const int32_t want = static_cast<int32_t>(std::atan2(to.x, to.z) * kRadiansToAngleF);
     const float hv = std::sqrt(v.x * v.x + v.z * v.z);
-    const int32_t current = hv > 0.001f ? static_cast<int32_t>(std::atan2(v.x, v.z) * 10430.378f) : want;
+    const int32_t current = hv > 0.001f ? static_cast<int32_t>(std::atan2(v.x, v.z) * kRadiansToAngleF) : want;
     int32_t turn = Short(want - current);
     if (turn > 0x7000) turn = 0x7000;
     if (turn < -0x7000) turn = -0x7000;
@@ -320,7 +321,7 @@ bool RunState(Task* task, MessengerWork* w) {
                     } else if (const int32_t p = NearestPlayer(o->pos); p >= 0) {
                         const VxVector& pp = PlayerObjectWorks[p]->pos;
                         const int32_t want =
-                            static_cast<int32_t>(std::atan2(pp.x - o->pos.x, pp.z - o->pos.z) * 10430.378f);
+                            static_cast<int32_t>(std::atan2(pp.x - o->pos.x, pp.z - o->pos.z) * kRadiansToAngleF);
                         int32_t d = Short(want - o->ang.y);
                         if (d > 637 || d < -637) {
                             d = d > 0 ? 637 : -637;
@@ -339,8 +340,8 @@ bool RunState(Task* task, MessengerWork* w) {
                 o->ang.z = static_cast<int32_t>(static_cast<float>(o->ang.z) * 0.3f);
                 w->spinAngle += 384;
                 w->limbAngle1 = static_cast<int32_t>(
-                    (-90.0f + 15.0f * vxSin(static_cast<int32_t>(GlobalFrameCounter) * 0x800)) * 182.04445f);
-                w->limbAngle2 += 0x800 + static_cast<int32_t>(w->wobble * 182.04445f);
+                    (-90.0f + 15.0f * vxSin(static_cast<int32_t>(GlobalFrameCounter) * 0x800)) * kDegreesToAngleF);
+                w->limbAngle2 += 0x800 + static_cast<int32_t>(w->wobble * kDegreesToAngleF);
                 if (Random() < 0.005f) w->wobble += (Random() - 0.2f) * 9.0f;
             } else {
                 o->ang.x = static_cast<int32_t>(static_cast<float>(o->ang.x) * 0.97f);
@@ -490,7 +491,7 @@ void AnswerCarrier(Task* task, MessengerWork* w) {
         w->timer = 120;
         o->action = kMsgerHover;
         w->headSway =
-            static_cast<int32_t>(46.0f * 182.04445f * vxSin(static_cast<int32_t>(GlobalFrameCounter) * 0x380));
+            static_cast<int32_t>(46.0f * kDegreesToAngleF * vxSin(static_cast<int32_t>(GlobalFrameCounter) * 0x380));
         if (w->carriedFrames < 1000) ++w->carriedFrames;
     } else {
         w->carriedFrames = 0;
@@ -649,10 +650,10 @@ void MessengerExec(Task* task) {
     const float speed = vxVectorLength(&v);
     if (!Frozen() && (o->nextAction & kMsgerFlying) != 0 && speed > 0.01f) {
         const float hv = std::sqrt(v.x * v.x + v.z * v.z);
-        int32_t pitch = static_cast<int32_t>(std::atan2(v.y, hv) * 10430.378f);
+        int32_t pitch = static_cast<int32_t>(std::atan2(v.y, hv) * kRadiansToAngleF);
         if (pitch > 45 * kDegree) pitch = 45 * kDegree;
         if (pitch < -45 * kDegree) pitch = -45 * kDegree;
-        const int32_t heading = static_cast<int32_t>(std::atan2(v.x, v.z) * 10430.378f);
+        const int32_t heading = static_cast<int32_t>(std::atan2(v.x, v.z) * kRadiansToAngleF);
         auto step = [](int32_t from, int32_t to, int32_t div, int32_t limit) {
             int32_t d = Short(to - from) / div;
             if (d > limit) d = limit;

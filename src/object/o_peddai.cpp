@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "port/vx_pointlight.h"
 #include "src/sound/adx.h"
 #include "src/land/land.h"
@@ -65,7 +66,7 @@ void Offer(int32_t player, int8_t action) {
     if (PlayerWork* pw = PlayerWorks[player]) pw->offeredAction = action;
 }
 
-int32_t Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * (65536.0f / 6.2831855f)); }
+int32_t Angle(float y, float x) { return static_cast<int32_t>(std::atan2(y, x) * kRadiansToAngleF); }
 
 void TurnPlayerToward(int32_t player, const ObjectWork* o) {
     ObjectWork* po = PlayerObjectWorks[player];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_view.h"
 #include "src/land/c_colli.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr const char* kSourceFile = "..\\..\\src\\OBJECT\\o_ring";
 constexpr float kNoFloorMark = 1000000.0f;
 constexpr float kDefaultUnloadRange = 168100.0f;
-constexpr float kAngleUnitsPerDegree = 65536.0f / 360.0f;
 
 float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
@@ -304,7 +304,7 @@ void Ring(Task* task) {
                         } else {
                             o->action = kRingGone;
                             const VxVector at{o->pos.x, o->pos.y - 10.0f, o->pos.z};
-                            CreateTobitiri(&at, crt::FloatToInt(Rand01() * 360.0f * kAngleUnitsPerDegree));
+                            CreateTobitiri(&at, crt::FloatToInt(Rand01() * 360.0f * kDegreesToAngleF));
                         }
                     }
                 }
@@ -413,7 +413,7 @@ void ScatterPlayerRings(int32_t player) {
     const VxVector at = po ? po->pos : VxVector{0.0f, 0.0f, 0.0f};
     for (int32_t k = 0; k < count; ++k) {
         const float degrees = static_cast<float>(k * 360 / count) + r;
-        CreateTobitiri(&at, crt::FloatToInt(degrees * kAngleUnitsPerDegree));
+        CreateTobitiri(&at, crt::FloatToInt(degrees * kDegreesToAngleF));
     }
     PlaySoundEffect(0x8014, 0, 0, 0);
 }
@@ -430,7 +430,7 @@ void Tobitiri(Task* task) {
     uint16_t& age = o->spare;
     if (RingModel* m = RingModelOf(task); m && w) {
         std::memcpy(m->object.pos, &o->pos, sizeof m->object.pos);
-        const int32_t spin = crt::FloatToInt(w->spin * kAngleUnitsPerDegree);
+        const int32_t spin = crt::FloatToInt(w->spin * kDegreesToAngleF);
         m->object.ang[1] = spin;
         m->floorAngles = {o->ang.x, spin, o->ang.z};
         m->floorHeight = (o->action == kTobitiriFlying ? floor->floor : w->restHeight) + 0.4f;
@@ -598,7 +598,7 @@ int32_t AttractRingToPlayer(Task* ring) {
     for (int32_t p = 0; p < 2; ++p) {
         const PlayerWork* w = PlayerWorks[p];
         const ObjectWork* po = PlayerObjectWorks[p];
-        if (!w || !po || !(w->status & 0x2)) continue;
+        if (!w || !po || !(w->status & kPlayerStatusTBarrier)) continue;
         const float d = vxDistance(&o->pos, &po->pos);
         if (chosen < 0 || d < best) {
             tie = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "port/vx_immediate.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_texlist.h"
@@ -178,19 +179,18 @@ void GetCurrentMatrixAngles(VxAngle3* out) {
     *out = {0, 0, 0};
     VxMatrix* current = vxCurrentMatrix();
     if (current == nullptr) return;
-    constexpr float kAnglePerRadian = 10430.378f;
     VxVector up{0.0f, 1.0f, 0.0f};
     vxTransformVector(&up, &up, current);
-    out->z = static_cast<int32_t>(std::atan2(-up.x, up.y) * kAnglePerRadian);
+    out->z = static_cast<int32_t>(std::atan2(-up.x, up.y) * kRadiansToAngleF);
     const float rest = 1.0f - up.z * up.z;
-    out->x = static_cast<int32_t>(std::atan2(up.z, std::sqrt(rest > 0.0f ? rest : 0.0f)) * kAnglePerRadian);
+    out->x = static_cast<int32_t>(std::atan2(up.z, std::sqrt(rest > 0.0f ? rest : 0.0f)) * kRadiansToAngleF);
     VxMatrix inverse;
     vxInvertMatrixTo(current, &inverse);
     vxRotateZ(&inverse, out->z);
     vxRotateX(&inverse, out->x);
     VxVector forward{0.0f, 0.0f, 1.0f};
     vxTransformVector(&forward, &forward, &inverse);
-    out->y = static_cast<int32_t>(-std::atan2(forward.x, forward.z) * kAnglePerRadian);
+    out->y = static_cast<int32_t>(-std::atan2(forward.x, forward.z) * kRadiansToAngleF);
 }
 
 int32_t GetViewDepth(const VxVector* point, float limit, float* depth) {

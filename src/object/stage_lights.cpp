@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
@@ -223,7 +224,7 @@ void JitterObjectLight(StageLight* entry) {
     if (entry == nullptr) return;
     const auto randomAngle = [] {
         const float degrees = static_cast<float>(crt::rand()) / 32768.0f * 60.0f - 30.0f;
-        return crt::FloatToInt(degrees * 182.04445f);
+        return crt::FloatToInt(degrees * kDegreesToAngleF);
     };
     VxMatrix m;
     vxIdentityMatrix(&m);

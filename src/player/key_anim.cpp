@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_dlist.h"
 
 namespace {
 
-constexpr float kUnitsPerRadian = 10430.378f;
-
-int32_t AngleOf(float y, float x) { return crt::FloatToInt(std::atan2(y, x) * kUnitsPerRadian); }
+int32_t AngleOf(float y, float x) { return crt::FloatToInt(std::atan2(y, x) * kRadiansToAngleF); }
 
 // An angle within an eighth of a turn of a quarter turn (either side).
 bool NearQuarterTurn(int32_t angle) { return ((angle + 0x2000) & 0x4000) != 0; }

@@ -26,9 +26,8 @@ static_assert(offsetof(MoveWork, surfaces) == 236, "MoveWork surfaces at 236");
 namespace {
 
 constexpr const char* kMoveSource = "move";
-constexpr float kUnitsPerRadian = 10430.378f;
 
-int32_t YawOf(float dx, float dz) { return crt::FloatToInt(std::atan2(dx, dz) * kUnitsPerRadian); }
+int32_t YawOf(float dx, float dz) { return crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngleF); }
 
 // Turns angle y toward the yaw; returns the difference left.
 int32_t TurnToward(ObjectWork* object, int32_t yaw, int32_t step) {

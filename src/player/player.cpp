@@ -293,11 +293,10 @@ bool GetPlayerHistoryAngles(int32_t player, int32_t framesBack, VxAngle3* out) {
 
 constexpr int16_t kDrowningCount = 1140;
 constexpr uint32_t kWaterSurfaceBits = 0x0002 | 0x2000;
-constexpr uint32_t kBreathingUpgrade = 0x2000;
 
 static void CountUnderwater(const ObjectWork* object, PlayerWork* work) {
     const GroundProbe& probe = work->probes[0];
-    if ((work->characterId == 4 && (work->upgrades & kBreathingUpgrade) != 0) || work->kind == 16 ||
+    if ((work->characterId == 4 && (work->upgrades & kPlayerUpgradeDiggerBreathing) != 0) || work->kind == 16 ||
         (work->status & kPlayerStatusMissed) != 0 || (probe.previousAboveAttributes & kWaterSurfaceBits) == 0) {
         work->underwaterCounter = 0;
         return;
@@ -318,7 +317,7 @@ static void CountUnderwater(const ObjectWork* object, PlayerWork* work) {
 void ResetPlayerFrameState(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
     if (object == nullptr || work == nullptr) return;
     object->nextAction = 0;
-    object->flags = uint16_t(object->flags & ~(0x1000u | 0x0020u | 0x0010u | 0x0008u));
+    object->flags = uint16_t(object->flags & ~(kPlayerFlagActionRequest | kPlayerFlagsFrameContacts));
     if (velocity != nullptr) PlayerVelocityOf(velocity)->push = {0.0f, 0.0f, 0.0f};
     work->speedOverflow = 0.0f;
     work->collisionPush = {0.0f, 0.0f, 0.0f};
@@ -351,13 +350,14 @@ void ReadyPlayerForRestart(int32_t player) {
     if (!ValidPlayer(player) || PlayerObjectWorks[player] == nullptr) return;
     ObjectWork* work = PlayerObjectWorks[player];
     work->nextAction = 0;
-    if (TwoPlayerMode == 0 && (work->flags & kObjectFlagNoControl) != 0 && player < 2) {
+    if (TwoPlayerMode == 0 && (work->flags & kPlayerFlagNoControl) != 0 && player < 2) {
         int32_t lives = LiveCounters.lives[player] - 1;
         lives = lives < 0 ? 0 : (lives > 99 ? 99 : lives);
         LiveCounters.lives[player] = lives;
         HudCounters.lives[player] = lives;
     }
-    work->flags = static_cast<uint16_t>(work->flags & ~(0x3 | kObjectFlagNoControl | kObjectFlagActionRequest));
+    work->flags =
+        static_cast<uint16_t>(work->flags & ~(kPlayerFlagsGrounded | kPlayerFlagNoControl | kPlayerFlagActionRequest));
 }
 
 int32_t GetPlayerNumberOfTask(const Task* task) {

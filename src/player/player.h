@@ -17,6 +17,7 @@
 #include "src/land/land_ground.h"
 #include "src/land/landcoll.h"
 #include "src/kernel/task.h"
+#include "src/player/player_flags.h"
 
 namespace Ostrel::RenderCore {
 class RenderTexture;
@@ -134,12 +135,6 @@ struct PlayerDrawBlock {
     int32_t attachPlaced;  // set when the attach radius moved the player this frame
 };
 
-// The flags bit the footstep and footprint tasks require: the character's
-// node hook recorded its feet (body points 2 and 3) in its last body draw, so
-// their positions and directions are current. A body draw that starts clears
-// it; the end-of-frame reset keeps it.
-constexpr uint32_t kPlayerFootstepFlag = 0x800;
-
 struct PlayerWork {
     int8_t playerNumber;
     int8_t characterId;  // 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat, 6, 7 walkers
@@ -149,7 +144,7 @@ struct PlayerWork {
     int8_t requestCount;
     int8_t offeredAction;
     int8_t actionBytes[2];
-    uint16_t status;  // 0x0001 barrier, 0x0002 thunder, 0x2000 event, 0x4000 missed, 0x8000 invincible
+    uint16_t status;  // kPlayerStatus* bits (src/player/player_flags.h)
     int16_t jumpHold;
     int16_t noControlTimer;
     int16_t underwaterCounter;
@@ -158,7 +153,7 @@ struct PlayerWork {
     uint16_t previousObjectFlags;
     int16_t targetCount;
     uint32_t actionWord0;
-    uint32_t upgrades;
+    uint32_t upgrades;  // kPlayerUpgrade* bits
     int32_t actionArgument;
     uint32_t actionWord1;
     float pathDistance;
@@ -198,9 +193,6 @@ KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, physics) == 192, "PlayerWork physic
 KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, motion) == 348, "PlayerWork motion controller");
 KORVALE_ASSERT_LAYOUT32(offsetof(PlayerWork, probes) == 392, "PlayerWork ground probes");
 KORVALE_ASSERT_LAYOUT32(sizeof(PlayerWork) == 740, "PlayerWork is 740 bytes");
-
-// Status bits.
-constexpr uint16_t kPlayerStatusMissed = 0x4000;
 
 // The per-player tables (null when empty).
 extern Task* PlayerTasks[kPlayerSlotCount];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/sound/adx.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
@@ -33,27 +34,15 @@ namespace {
 constexpr float kCos10 = 0.9848f;
 constexpr float kCos25 = 0.906307787f;  // angle 4551
 constexpr float kCos45 = 0.707106781f;
-constexpr float kAngleOfRadian = 10430.378f;
 // How close a player walks up to the object ahead (the fox pilot's own value
 // belongs to its character table, which is not in the tree: the same for all).
 constexpr float kApproachDistance = 4.5f;
-
-// ObjectWork flags these routines read and write.
-constexpr uint16_t kFlagOnGround = 0x0001;
-constexpr uint16_t kFlagHeld = 0x0002;
-constexpr uint16_t kFlagAttacked = 0x0004;
-constexpr uint16_t kFlagRestingOnObject = 0x0020;
-constexpr uint16_t kFlagRotatedBody = 0x0100;
-constexpr uint16_t kFlagCarrying = 0x0800;
-constexpr uint16_t kFlagBeingCarried = 0x8000;
-constexpr uint16_t kSetterClearMask = 0x2500;
-constexpr uint16_t kLandingClearMask = 0x0500;
 
 constexpr uint32_t kJumpButton = 0x4;
 constexpr uint32_t kActionButtons = 0x602;
 
 int32_t Angle16(int32_t a) { return int32_t(int16_t(a)); }
-int32_t HeadingOf(float y, float x) { return crt::FloatToInt(std::atan2(y, x) * kAngleOfRadian); }
+int32_t HeadingOf(float y, float x) { return crt::FloatToInt(std::atan2(y, x) * kRadiansToAngleF); }
 
 Task* PlayerTaskOf(const PlayerWork* work) {
     const int p = work->playerNumber;
@@ -68,9 +57,9 @@ void SetMotion(PlayerWork* work, int16_t motion) { work->motion.requested = moti
 
 void SetAction(ObjectWork* object, uint8_t action) { object->action = action; }
 
-void ClearSetterFlags(ObjectWork* object) { object->flags = uint16_t(object->flags & ~kSetterClearMask); }
+void ClearSetterFlags(ObjectWork* object) { object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear); }
 
-bool Carrying(const ObjectWork* object) { return (object->flags & kFlagCarrying) != 0; }
+bool Carrying(const ObjectWork* object) { return (object->flags & kPlayerFlagCarrying) != 0; }
 
 bool IsWalker(const PlayerWork* work) { return work->characterId == 6 || work->characterId == 7; }
 
@@ -205,14 +194,14 @@ void UpdatePlayerGroundContact(Task* task, ObjectWork* object, PlayerVelocityWor
             vxPointLineDistance(&line, &nearest, &object->pos);
             VxVector d = {nearest.x - object->pos.x, nearest.y - object->pos.y, nearest.z - object->pos.z};
             if (vxVectorLength(&d) < 5.0f) {
-                if ((object->flags & kFlagRestingOnObject) != 0 && withGravity) {
+                if ((object->flags & kPlayerFlagOnObject) != 0 && withGravity) {
                     AlignToGravityAxis(object, v);
-                    object->flags = uint16_t(object->flags | kFlagHeld);
+                    object->flags = uint16_t(object->flags | kPlayerFlagHeld);
                 }
             } else {
                 vxNormalize(&d);
                 if (vxDotProduct(&Gravity.direction, &d) > 0.5f) {
-                    object->flags = uint16_t(object->flags | kFlagHeld);
+                    object->flags = uint16_t(object->flags | kPlayerFlagHeld);
                     VxVector before = {1.0f, 0.0f, 0.0f};
                     VectorToObjectWorld(&before, object);
                     object->ang.x = Gravity.angleX;
@@ -231,7 +220,7 @@ void UpdatePlayerGroundContact(Task* task, ObjectWork* object, PlayerVelocityWor
             }
         } else {
             bool clear = true;
-            if ((object->flags & kFlagRestingOnObject) != 0 && withGravity && task != nullptr) {
+            if ((object->flags & kPlayerFlagOnObject) != 0 && withGravity && task != nullptr) {
                 CollisionHit* enemy = CollisionNextClass23Hit(task);
                 if (enemy != nullptr && enemy->partner != nullptr && CollisionNextClass45HitTask(task) == nullptr) {
                     clear = true;
@@ -250,13 +239,13 @@ void UpdatePlayerGroundContact(Task* task, ObjectWork* object, PlayerVelocityWor
                                             (under->shapes[0].flags & kShapeNoPushWhenDamaged) != 0;
                     if (!bothNoPush) {
                         AlignToGravityAxis(object, v);
-                        object->flags = uint16_t(object->flags | kFlagHeld);
+                        object->flags = uint16_t(object->flags | kPlayerFlagHeld);
                         clear = false;
                     }
                 }
             }
             if (clear) {
-                object->flags = uint16_t(object->flags & ~kFlagHeld);
+                object->flags = uint16_t(object->flags & ~kPlayerFlagHeld);
                 work->objectUnder = nullptr;
             }
         }
@@ -265,7 +254,7 @@ void UpdatePlayerGroundContact(Task* task, ObjectWork* object, PlayerVelocityWor
     // Floor snap.
     const int p = work->playerNumber & 7;
     const GroundProbe& floor = work->probes[0];
-    if ((object->flags & (kFlagOnGround | kFlagHeld)) == 0 && object->action != 53 &&
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0 && object->action != 53 &&
         object->action != kActionPlayMotion &&
         !((work->characterId == 4 || work->characterId == 5) && object->action == 69) && PlayerControlEnabled[p] != 0 &&
         Gravity.direction.y < -0.99999f && object->pos.y - work->physics.gravity <= floor.floorHeight &&
@@ -288,14 +277,14 @@ void UpdatePlayerGroundContact(Task* task, ObjectWork* object, PlayerVelocityWor
                 v->target.x = fx;
                 v->target.z = fz;
             }
-            object->flags = uint16_t(object->flags | kFlagOnGround);
+            object->flags = uint16_t(object->flags | kPlayerFlagOnGround);
         }
     }
 
     // Restart request.
     if (object->nextAction == kPlayerActionRestartRequest) {
-        object->flags = uint16_t(object->flags & 0x10C3);
-        work->status = uint16_t(work->status & 0x3FFC);
+        object->flags = uint16_t(object->flags & (kPlayerFlagActionRequest | kPlayerFlagsGrounded | 0x00C0));
+        work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
         work->objectUnder = nullptr;
         FinishPlayerMotionBlend(&work->motion);
         work->motion.flags = uint16_t(work->motion.flags | 0x4);
@@ -475,9 +464,9 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
     PlayerVelocity* v = VelocityOf(PlayerVelocityWorks[p]);
 
     bool hit = false;
-    if ((object->flags & kFlagAttacked) != 0) {
+    if ((object->flags & kPlayerFlagDamaged) != 0) {
         hit = AttackCounts(task, work);
-        if (!hit) object->flags = uint16_t(object->flags & ~kFlagAttacked);
+        if (!hit) object->flags = uint16_t(object->flags & ~kPlayerFlagDamaged);
     }
     if (!hit && (work->surfaceAttributes & 0x0400) != 0) {
         const CollisionRecord* record = object->collision;
@@ -490,7 +479,7 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
     // Hit taken.
     PlayerImmunityTimer(object) = 120;
     VibrateDecay(CurrentStage == 66 ? 0 : p, 7, 59, 24);
-    if ((work->upgrades & 0x8000u) != 0) {
+    if ((work->upgrades & kPlayerUpgradeSuper) != 0) {
         work->localSpeed.x *= 0.5f;
         return 0;
     }
@@ -501,7 +490,7 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
                                                   CollisionNextHitByPartnerKind(task, 10) != nullptr ||
                                                   CollisionNextHitByPartnerKind(task, 9) != nullptr);
         if (work->kind != 14 || byShapes) SetMotion(work, 21);
-        object->flags = uint16_t(object->flags & ~kFlagAttacked);
+        object->flags = uint16_t(object->flags & ~kPlayerFlagDamaged);
         work->localSpeed.y = work->physics.jumpSpeed;
         work->localSpeed.x = -work->physics.jogSpeed;
     }
@@ -567,7 +556,7 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
         }
     }
 
-    const bool missRequested = (object->flags & kObjectFlagActionRequest) != 0 && object->nextAction == 37;
+    const bool missRequested = (object->flags & kPlayerFlagActionRequest) != 0 && object->nextAction == 37;
     const bool opponentOut = object->kind == 3 && work->health <= 0.0f && !PlayerDown(0);
     if (missRequested || opponentOut) {
         DropPlayerCarriedObject(object, work);
@@ -605,7 +594,7 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
 int32_t CheckPlayerLedge(PlayerWork* work, ObjectWork* object) {
     if (work == nullptr || object == nullptr) return 0;
     if (!(Gravity.direction.y < -0.99999f)) return 0;
-    if ((object->flags & kFlagRotatedBody) != 0) return 0;
+    if ((object->flags & kPlayerFlagRotatedBody) != 0) return 0;
     const GroundProbe& wall = work->probes[1];
     if ((wall.floorAttributes & 0x9003282u) != 0) return 0;
     if (work->characterId == 3) return 0;
@@ -671,7 +660,7 @@ int32_t CheckPlayerLedgeHangInput(PlayerWork* work, ObjectWork* object) {
     if (work == nullptr || object == nullptr) return 0;
     if (object->action == kActionLedgeClimb) return 0;
     const ControlRecord& control = ControlRecords[work->playerNumber & 7];
-    if ((object->flags & kObjectFlagNoControl) == 0 && (control.pressed & kJumpButton) != 0) {
+    if ((object->flags & kPlayerFlagNoControl) == 0 && (control.pressed & kJumpButton) != 0) {
         SetAction(object, kActionLedgeClimb);
         SetMotion(work, 64);
         return 1;
@@ -807,7 +796,7 @@ void SetPlayerActionOnLanding(ObjectWork* object, PlayerWork* work) {
         SetAction(object, kActionRun);
     }
     SetMotion(work, 26);
-    object->flags = uint16_t(object->flags & ~kLandingClearMask);
+    object->flags = uint16_t(object->flags & ~kPlayerFlagsBallPose);
 }
 
 // ---------------------------------------------------------------------------
@@ -864,7 +853,7 @@ void PlayEdgeStopSound(const ObjectWork* object, const PlayerWork* work) {
 
 int32_t CheckPlayerFall(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     if (object == nullptr || work == nullptr) return 0;
-    if ((object->flags & (kFlagOnGround | kFlagHeld)) != 0) return 0;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) return 0;
     const int p = work->playerNumber & 7;
     const int id = work->characterId;
     const bool runningAction =
@@ -894,7 +883,7 @@ int32_t CheckPlayerFall(ObjectWork* object, PlayerVelocityWork* velocity, Player
         }
         return 1;
     }
-    if ((object->flags & kFlagRotatedBody) != 0) {
+    if ((object->flags & kPlayerFlagRotatedBody) != 0) {
         SetAction(object, kActionRotatedFall);
         return 1;
     }
@@ -917,7 +906,7 @@ void SetPlayerFallAction(PlayerWork* work, ObjectWork* object) {
         work->localSpeed = {0.0f, 0.0f, 0.0f};
         work->motionSpeed = 0.0f;
     }
-    object->flags = uint16_t(object->flags & ~kLandingClearMask);
+    object->flags = uint16_t(object->flags & ~kPlayerFlagsBallPose);
 }
 
 // ---------------------------------------------------------------------------
@@ -982,13 +971,13 @@ void StartPlayerCarryAction22(PlayerWork* work, ObjectWork* object) {
     if (carried == nullptr && object->collision != nullptr && object->collision->lastPartner != nullptr)
         carried = object->collision->lastPartner->owner;
     work->carriedObject = carried;
-    object->flags = uint16_t(object->flags | kFlagCarrying);
+    object->flags = uint16_t(object->flags | kPlayerFlagCarrying);
 }
 
 int32_t EndPlayerCarryState(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity) {
     if (object == nullptr || work == nullptr) return 0;
     if (Carrying(object)) return 0;
-    if ((object->flags & (kFlagOnGround | kFlagHeld)) != 0) {
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) != 0) {
         SetPlayerStandAction(object, work, velocity);
     } else {
         SetAction(object, kActionFall);
@@ -996,8 +985,7 @@ int32_t EndPlayerCarryState(ObjectWork* object, PlayerWork* work, PlayerVelocity
     }
     if (work->carriedObject != nullptr) {
         if (work->carriedObject->objectWork != nullptr)
-            work->carriedObject->objectWork->flags =
-                uint16_t(work->carriedObject->objectWork->flags & ~kFlagBeingCarried);
+            work->carriedObject->objectWork->flags = uint16_t(work->carriedObject->objectWork->flags & ~kObjectHeld);
         work->carriedObject = nullptr;
     }
     return 1;
@@ -1137,7 +1125,7 @@ int32_t PushPlayerUpgradeAction(PlayerWork* work) {
 
 int32_t QueuePlayerContactActions(PlayerWork* work, ObjectWork* object) {
     if (work == nullptr || object == nullptr) return 0;
-    if ((object->flags & (kFlagOnGround | kFlagHeld)) == 0 || Carrying(object)) return 0;
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0 || Carrying(object)) return 0;
     const int action = object->action;
     if (action >= 18 && action <= 58) return 0;
     if ((work->characterId == 4 || work->characterId == 5) && action >= 61 && action <= 76) return 0;
@@ -1179,7 +1167,7 @@ int32_t QueuePlayerContactActions(PlayerWork* work, ObjectWork* object) {
 int32_t QueuePlayerCarryReleaseAction(ObjectWork* object, PlayerWork* work) {
     if (object == nullptr || work == nullptr || !Carrying(object)) return 0;
     if ((CarriedCapability(work, object) & 0x0200) == 0) return 0;
-    if ((object->flags & (kFlagOnGround | kFlagHeld)) == 0) {
+    if ((object->flags & (kPlayerFlagOnGround | kPlayerFlagHeld)) == 0) {
         PushActionRequest(work, 33);
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "src/land/c_colli.h"
 #include "src/camera/camera.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint16_t kContactHeld = 0x0200;
-constexpr float kAngleUnitsPerRadian = 10430.378f;
 
 bool IsThrowMotion(int16_t motion) { return (motion >= 49 && motion <= 52) || motion == 73; }
 
@@ -75,7 +75,7 @@ void MovePlayerFreely(ObjectWork* object, PlayerWork* work) {
     }
     int32_t yaw = 0;
     CameraAnglesForPlayer(player, nullptr, &yaw);
-    const int32_t stickAngle = crt::FloatToInt(std::atan2(float(y), float(x)) * kAngleUnitsPerRadian);
+    const int32_t stickAngle = crt::FloatToInt(std::atan2(float(y), float(x)) * kRadiansToAngleF);
     const int32_t heading = -yaw - stickAngle;
     object->pos.x += vxCos(heading) * 5.0f;
     object->pos.z += vxSin(heading) * 5.0f;

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
@@ -24,6 +22,7 @@
 #include "src/player/stage_clear.h"
 #include "src/stage_data.h"
 #include "src/kernel/stage_session.h"
+#include "src/kernel/say_once.h"
 
 VxVector PlayerLookAtPoints[kPlayerSlotCount] = {};
 PlayerBubbleHookFn PlayerBubbleHook = nullptr;
@@ -49,31 +48,18 @@ float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z *
 // ---------------------------------------------------------------------------
 // Program-named models from the data module, checked where read
 
-void SayOnce(bool* said, const char* line) {
-    if (*said) return;
-    *said = true;
-    win::OutputDebugString(line);
-}
-
-// Whether `symbol` lies inside the loaded data module's image; the image in
-// `base`/`size`. Outside any module (a program record) it is not checked.
-bool InModule(const void* symbol, const uint8_t** base, size_t* size) {
-    if (DataModule == nullptr || DataModule->handle == nullptr) return false;
-    *base = win::ModuleImageBase(DataModule->handle);
-    *size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(*base), a = reinterpret_cast<uintptr_t>(symbol);
-    return *base != nullptr && a >= b && a < b + *size;
-}
+// Whether `symbol` lies inside the loaded data module's image. Outside any
+// module (a program record) it is not checked.
+bool InModule(const void* symbol) { return DataModuleSpan(symbol).Holds(1); }
 
 VxObject* TakeModel(StageTable table, int32_t index) {
     void* symbol = const_cast<void*>(FindStageTable(table, index));
     if (symbol == nullptr) return nullptr;
-    const uint8_t* base = nullptr;
-    size_t size = 0;
-    if (InModule(symbol, &base, &size) &&
-        LandCheckNodeTree(static_cast<const VxObject*>(symbol), base, size, false) == 0) {
+    const DataModuleBytes image = DataModuleImageBytes();
+    if (InModule(symbol) &&
+        LandCheckNodeTree(static_cast<const VxObject*>(symbol), image.data, image.size, false) == 0) {
         static bool said = false;
-        SayOnce(&said, "player effects: a model of the stage data lies outside the data module\n");
+        SayOnce(said, "player effects: a model of the stage data lies outside the data module\n");
         return nullptr;
     }
     return static_cast<VxObject*>(symbol);
@@ -82,15 +68,12 @@ VxObject* TakeModel(StageTable table, int32_t index) {
 const VxMotion* TakeMotion(StageTable table, int32_t index) {
     void* symbol = const_cast<void*>(FindStageTable(table, index));
     if (symbol == nullptr) return nullptr;
-    const uint8_t* base = nullptr;
-    size_t size = 0;
-    if (!InModule(symbol, &base, &size)) return static_cast<const VxMotion*>(symbol);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(symbol);
+    if (!InModule(symbol)) return static_cast<const VxMotion*>(symbol);
     const auto* motion = static_cast<const VxMotion*>(symbol);
-    const uintptr_t data = a + sizeof(VxMotion) <= b + size ? reinterpret_cast<uintptr_t>(motion->nodeData.get()) : 0;
-    if (a + sizeof(VxMotion) > b + size || motion->frameCount == 0 || data < b || data >= b + size) {
+    if (!DataModuleSpan(symbol).Holds(sizeof(VxMotion)) || motion->frameCount == 0 ||
+        !DataModuleSpan(motion->nodeData.get()).Holds(1)) {
         static bool said = false;
-        SayOnce(&said, "player effects: a motion of the stage data is not usable\n");
+        SayOnce(said, "player effects: a motion of the stage data is not usable\n");
         return nullptr;
     }
     return motion;

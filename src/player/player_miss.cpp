@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "platform/metrics.h"
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
 #include "port/shell_state.h"
 #include "src/sound/adx.h"
@@ -25,6 +23,7 @@
 #include "src/kernel/sequence.h"
 #include "src/player/stage_clear.h"
 #include "src/kernel/stage_session.h"
+#include "src/kernel/say_once.h"
 
 Task* CurrentDeathZoneTask = nullptr;
 const DeathZoneEntry* CurrentDeathZoneList = nullptr;
@@ -324,18 +323,18 @@ void FormatMissPosition(char* out, uint32_t capacity, float x, float y, float z)
 const DeathZoneEntry* TakeDeathZoneList(const void* symbol) {
     if (symbol == nullptr) return nullptr;
     const auto* list = static_cast<const DeathZoneEntry*>(symbol);
-    if (DataModule == nullptr || DataModule->handle == nullptr) return list;
-    const uint8_t* base = win::ModuleImageBase(DataModule->handle);
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t b = reinterpret_cast<uintptr_t>(base), a = reinterpret_cast<uintptr_t>(symbol);
-    if (base == nullptr || a < b || a >= b + size) return list;
+    const DataModuleBytes span = DataModuleSpan(symbol);
+    if (!span.Holds(1)) return list;
+    const DataModuleBytes image = DataModuleImageBytes();
+    const uint8_t* base = image.data;
+    const size_t size = image.size;
     static DeathZoneEntry taken[kDeathZoneCapacity + 1];
     int count = 0;
     bool bad = false;
     bool ended = false;
-    for (uintptr_t at = a; at + sizeof(DeathZoneEntry) <= b + size; at += sizeof(DeathZoneEntry)) {
+    for (size_t at = 0; at + sizeof(DeathZoneEntry) <= span.size; at += sizeof(DeathZoneEntry)) {
         DeathZoneEntry e;
-        std::memcpy(&e, reinterpret_cast<const void*>(at), sizeof e);
+        std::memcpy(&e, span.data + at, sizeof e);
         if (e.model == nullptr) {
             ended = true;
             break;
@@ -348,10 +347,7 @@ const DeathZoneEntry* TakeDeathZoneList(const void* symbol) {
         taken[count++] = e;
     }
     static bool said = false;
-    if ((bad || !ended) && !said) {
-        said = true;
-        win::OutputDebugString("death zones: a bad entry of the list was skipped\n");
-    }
+    if (bad || !ended) SayOnce(said, "death zones: a bad entry of the list was skipped\n");
     taken[count] = {0, nullptr};
     return count > 0 ? taken : nullptr;
 }
@@ -419,7 +415,7 @@ void KillPlayer(int32_t player) {
     }
     ObjectWork* object = PlayerObjectWorks[player];
     object->nextAction = kKillRequest;
-    object->flags = uint16_t(object->flags | kObjectFlagActionRequest);
+    object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
     work->status = uint16_t(work->status | kPlayerStatusMissed);
     NewMissTask(nullptr, player, &GamePlayerMissed);
     if (TwoPlayerMode == 0 || WalkerCharacter(CharacterOf(0))) LockPauseAndClock();
@@ -502,13 +498,13 @@ void RevivePlayer(int32_t player) {
     if (!Valid(player) || PlayerTasks[player] == nullptr) return;
     if (ObjectWork* object = PlayerObjectWorks[player]) {
         object->nextAction = kPlayerActionRestartRequest;
-        object->flags = uint16_t(object->flags | kObjectFlagActionRequest);
+        object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
         if (CollisionRecord* record = object->collision) {
             record->lastPartnerShape = -1;
             record->lastPartner = nullptr;
             record->flags = uint16_t(record->flags & ~0x1Fu);
         }
-        object->flags = uint16_t(object->flags & ~0x003Cu);
+        object->flags = uint16_t(object->flags & ~kPlayerFlagsStepContacts);
         object->spare = 0;
         if (PlayerWork* work = PlayerWorks[player]) {
             work->actionArgument = 0;
@@ -524,7 +520,7 @@ void RevivePlayer(int32_t player) {
         LiveCounters.lives[player] = lives;
         HudCounters.lives[player] = lives;
     }
-    work->status = uint16_t(work->status & 0x3FFCu);
+    work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
     // Only the walkers carry a health gauge; a full gauge on another character
     // would make `KillPlayer` spare it for good.
     if (work->characterId == 6 || work->characterId == 7) WalkerSetHealthGauge(player);

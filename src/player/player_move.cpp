@@ -35,11 +35,12 @@ VxVector Cross(const VxVector& a, const VxVector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-int32_t Heading(const VxVector& d) { return crt::FloatToInt(std::atan2(d.z, d.x) * 10430.378f); }
+int32_t Heading(const VxVector& d) { return crt::FloatToInt(std::atan2(d.z, d.x) * kRadiansToAngleF); }
 
 Task* LastSolidHit(ObjectWork* object, bool pushable) {
     const CollisionRecord* record = object->collision;
-    if (record == nullptr || (record->flags & 0x14) != 0x14 || (object->flags & 0x0004) != 0) return nullptr;
+    if (record == nullptr || (record->flags & 0x14) != 0x14 || (object->flags & kPlayerFlagDamaged) != 0)
+        return nullptr;
     Task* found = nullptr;
     for (const CollisionHit& hit : record->hits) {
         if (hit.partner == nullptr || hit.partnerShape == 0xFF || hit.partner->objectWork == nullptr) continue;
@@ -84,8 +85,8 @@ VxVector ObjectContactNormal(const ObjectWork* object) {
 // meets the surface, keeping its length.
 void SlidePlayerAlongObject(ObjectWork* object, PlayerVelocity* v, PlayerWork* work) {
     const CollisionRecord* record = object->collision;
-    if ((object->flags & 0x0003) == 0 || Length(v->velocity) < 1.0f || v->velocity.y > 0.0f || record == nullptr ||
-        (record->flags & 0x14) != 0x14 || (object->flags & 0x0004) != 0)
+    if ((object->flags & kPlayerFlagsGrounded) == 0 || Length(v->velocity) < 1.0f || v->velocity.y > 0.0f ||
+        record == nullptr || (record->flags & 0x14) != 0x14 || (object->flags & kPlayerFlagDamaged) != 0)
         return;
     const VxVector n = ObjectContactNormal(object);
     if (Length(n) == 0.0f) return;
@@ -104,7 +105,7 @@ void SlideOrStop(ObjectWork* object, PlayerVelocity* v, PlayerWork* work, const 
                  const VxVector& n) {
     const CollisionRecord* record = object->collision;
     const bool slides =
-        record->hitCount == 0 || (object->flags & 0x0004) != 0 || (record->flags & 0x14) != 0x14 ||
+        record->hitCount == 0 || (object->flags & kPlayerFlagDamaged) != 0 || (record->flags & 0x14) != 0x14 ||
         (shape != nullptr && (shape->flags & 0x2000) != 0 && (object->flags & kPlayerFlagCarrying) == 0);
     if (slides) {
         SlidePlayerAlongObject(object, v, work);
@@ -134,7 +135,7 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
         const CollisionRecord* record = object->collision;
         if (record == nullptr || (record->flags & kCollisionTouched) == 0 || record->lastPartner == nullptr ||
             (object->flags & kPlayerFlagOnGround) == 0 || v->velocity.y > 0.0f ||
-            !(vx >= work->physics.jogSpeed || (object->flags & kPlayerFlagSteepBoost) != 0))
+            !(vx >= work->physics.jogSpeed || (object->flags & kPlayerFlagRotatedBody) != 0))
             return kPlayerMoveFree;
         const CollisionRecord* other = record->lastPartner;
         if (other->shapes == nullptr || record->lastPartnerShape < 0 || record->lastPartnerShape >= other->shapeCount ||
@@ -172,7 +173,7 @@ int32_t CollideWithObjects(ObjectWork* object, PlayerVelocity* v, PlayerWork* wo
             // Curving round a pole: the velocity and the facing turn away
             // from the side the obstacle lies on.
             const float s = std::sqrt(u.x * u.x + u.z * u.z) / (shape->a + own->a);
-            const int32_t angle = crt::FloatToInt(std::asin(std::fmin(1.0f, s)) * 10430.378f);
+            const int32_t angle = crt::FloatToInt(std::asin(std::fmin(1.0f, s)) * kRadiansToAngleF);
             const VxVector& c = partner->objectWork->pos;
             const float side = (c.x - object->pos.x) * u.z - (c.z - object->pos.z) * u.x;
             const int32_t turn = side > 0.0f ? angle : -angle;
@@ -533,7 +534,8 @@ void AlignPlayerToFloor(ObjectWork* object, PlayerVelocity* v, PlayerWork* work,
         (previousFlags & kPlayerFlagAutoRun) == 0) {
         VxVector local = n;
         VectorToObjectLocal(&local, object);
-        int32_t r = crt::FloatToInt(std::atan2(std::sqrt(local.x * local.x + local.z * local.z), local.y) * 10430.378f);
+        int32_t r =
+            crt::FloatToInt(std::atan2(std::sqrt(local.x * local.x + local.z * local.z), local.y) * kRadiansToAngleF);
         const PlayerPhysicsParams& P = work->physics;
         const float vx = work->localSpeed.x;
         if ((m.floorAttributes & 0x100000) != 0) r = 1024;
@@ -982,7 +984,7 @@ int32_t PlayerCollideAndMove(ObjectWork* object, PlayerVelocityWork* velocityWor
     work->surfaceAttributes = 0;
     int32_t result = CollideWithObjects(object, v, work);
     const uint16_t heldBefore = object->flags & kPlayerFlagHeld;
-    const int32_t land = (object->flags & 0x0100) != 0 || object->action == 52
+    const int32_t land = (object->flags & kPlayerFlagRotatedBody) != 0 || object->action == 52
                              ? CollidePlayerWithLandRotated(object, v, work)
                              : CollidePlayerWithLand(object, v, work);
     if (result == kPlayerMoveFree) result = land;

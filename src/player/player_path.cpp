@@ -18,7 +18,7 @@ bool ValidSlot(int32_t player) { return player >= 0 && player < kPlayerSlotCount
 
 void Request(ObjectWork* object, uint8_t code) {
     object->nextAction = code;
-    object->flags = uint16_t(object->flags | kObjectFlagActionRequest);
+    object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
 }
 
 float NearestDistance(const PathRecord* path, const VxVector& position) {

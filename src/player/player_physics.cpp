@@ -26,7 +26,7 @@ constexpr float kAutoRunPress = -0.8f;
 
 namespace {
 
-int32_t RadiansToAngle(float radians) { return crt::FloatToInt(radians * 10430.378f); }
+int32_t RadiansToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
 
 int32_t AbsAngleDelta(int32_t a, int32_t b) {
     const int32_t d = int16_t(uint16_t(a - b));
@@ -362,7 +362,7 @@ namespace {
 void TurnDownhill(PlayerWork* work, ObjectWork* object, PlayerVelocity* v, int32_t downhill, float lower) {
     const VxVector g = LocalGravity(object);
     if (g.y < 0.0f && g.y > lower) {
-        const float rate = (object->flags & kPlayerFlagSteepBoost) != 0 ? 3072.0f : 1536.0f;
+        const float rate = (object->flags & kPlayerFlagRotatedBody) != 0 ? 3072.0f : 1536.0f;
         v->target.y = ApproachAngle(downhill, crt::FloatToInt(std::fabs(g.z) * rate), v->target.y);
     } else {
         v->target.y = object->ang.y;
@@ -399,7 +399,7 @@ void TurnPlayerDownSlopeRunning(PlayerWork* work, ObjectWork* object, PlayerVelo
     if (!(vxVectorLength(&v->velocity) > work->physics.walkSpeed) || ClimbingSteeply(work, v)) return;
     const VxVector g = LocalGravity(object);
     if (!(g.y > -0.87f)) return;
-    const float step = (object->flags & kPlayerFlagSteepBoost) != 0
+    const float step = (object->flags & kPlayerFlagRotatedBody) != 0
                            ? std::fabs(g.z) * 4096.0f * work->localSpeed.x / work->physics.walkSpeed
                            : std::fabs(g.z) * 2048.0f;
     const int32_t downhill = object->ang.y + RadiansToAngle(std::atan2(g.z, std::fabs(g.x)));
@@ -446,7 +446,8 @@ void TurnPlayerByStick(ObjectWork* object, PlayerVelocityWork* velocity, PlayerW
 
 void AlignPlayerToGravityInAir(ObjectWork* object, PlayerWork* work) {
     if (!Airborne(object)) return;
-    if ((work->upgrades & 0x8000) == 0 && vxVectorLength(&work->localSpeed) > work->physics.topSpeedBand) return;
+    if ((work->upgrades & kPlayerUpgradeSuper) == 0 && vxVectorLength(&work->localSpeed) > work->physics.topSpeedBand)
+        return;
     // The body turns about its centre, half its height up the body.
     VxVector w = work->localSpeed;
     VectorToObjectWorld(&w, object);
@@ -683,7 +684,8 @@ bool TouchesKind(const ObjectWork* player, uint8_t kind) {
 // The player's collision rests against something (flags 0x1 and 0x4) and
 // the body is not in its own carry state (0x0004).
 bool TouchingSolid(const ObjectWork* object) {
-    return object->collision != nullptr && (object->collision->flags & 0x5) == 0x5 && (object->flags & 0x0004) == 0;
+    return object->collision != nullptr && (object->collision->flags & 0x5) == 0x5 &&
+           (object->flags & kPlayerFlagDamaged) == 0;
 }
 
 }  // namespace
@@ -1125,7 +1127,7 @@ void CalcPlayerGroundAccelStickFrame(ObjectWork* object, PlayerVelocityWork* vel
             vxCrossProduct(&view, &vw, &wanted);
             if (vxDotProduct(&vf, &vw) >= 0.0f) {
                 if (vx > P.topSpeedBand) {
-                    a.z += std::sin(float(b) / 10430.378f);
+                    a.z += std::sin(float(b) / kRadiansToAngleF);
                 } else {
                     const int32_t limit = vx > P.runSpeed    ? 256
                                           : vx > P.jogSpeed  ? 512
@@ -1193,7 +1195,7 @@ void CalcPlayerSlideAccel(PlayerVelocityWork* velocity, ObjectWork* object, Play
         a.y += n.y;
         a.z += n.z;
     }
-    if ((object->flags & kPlayerFlagSteepBoost) != 0 && work->slopeFactor <= 0.98f) a.x -= 0.0002f * vx;
+    if ((object->flags & kPlayerFlagRotatedBody) != 0 && work->slopeFactor <= 0.98f) a.x -= 0.0002f * vx;
     else a.x += P.groundDrag * vx;
     a.y += P.verticalDrag * work->localSpeed.y;
     a.z += P.sidewaysDrag * work->localSpeed.z;

@@ -10,14 +10,6 @@
 
 #include "src/player/player.h"
 
-// ObjectWork flags the physics reads.
-constexpr uint16_t kPlayerFlagOnGround = 0x0001;
-constexpr uint16_t kPlayerFlagHeld = 0x0002;
-constexpr uint16_t kPlayerFlagSteepBoost = 0x0100;
-constexpr uint16_t kPlayerFlagCarrying = 0x0800;
-constexpr uint16_t kPlayerFlagAutoRun = 0x2000;
-constexpr uint16_t kPlayerFlagNoControl = 0x4000;
-
 // The walkers (character ids 6 and 7): their work record (`WalkerWork`,
 // src/figure/walker/walker_work.h) continues after PlayerWork with the aim
 // byte; while it is 1 the ground model turns them by the limited turn.

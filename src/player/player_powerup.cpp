@@ -234,7 +234,7 @@ void AddPlayerHealth(int32_t player, float amount) {
         work->health = 0.0f;
         return;
     }
-    const float most = (work->upgrades & 0x800000u) != 0 ? 12.0f : 10.0f;
+    const float most = (work->upgrades & kPlayerUpgradeScientistWalkerExtraShield) != 0 ? 12.0f : 10.0f;
     if (health >= most) {
         health = most;
         if (before != most) {

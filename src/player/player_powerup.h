@@ -6,11 +6,7 @@
 #include <cstdint>
 
 #include "src/kernel/task.h"
-
-// Status bits.
-constexpr uint16_t kPlayerStatusNBarrier = 0x0001;
-constexpr uint16_t kPlayerStatusTBarrier = 0x0002;
-constexpr uint16_t kPlayerStatusInvincible = 0x8000;
+#include "src/player/player_flags.h"
 
 constexpr int32_t kSpeedUpFrames = 600;
 // Breath countdown marks (frames of the countdown task).

@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy.h"
+#include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "port/qtx_log.h"
 #include "port/vx_object.h"
@@ -25,16 +26,16 @@ bool Valid(int32_t player) { return player >= 0 && player < kPlayerSlotCount; }
 
 // Radians to angle units, truncated toward zero; NaN and out-of-range values
 // take the defined conversion.
-int32_t RadiansToAngle(float radians) { return crt::FloatToInt(radians * 10430.378f); }
+int32_t RadiansToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngleF); }
 
 // The restart request: next action 36 with the request flag.
 bool RestartPending(const ObjectWork* object) {
-    return object->nextAction == kPlayerRequestRestart && (object->flags & kObjectFlagActionRequest) != 0;
+    return object->nextAction == kPlayerRequestRestart && (object->flags & kPlayerFlagActionRequest) != 0;
 }
 
 void Request(ObjectWork* object, uint8_t code) {
     object->nextAction = code;
-    object->flags = uint16_t(object->flags | kObjectFlagActionRequest);
+    object->flags = uint16_t(object->flags | kPlayerFlagActionRequest);
 }
 
 // Angles from the arguments, Y and the target angle = 0x4000 - heading; world
@@ -103,7 +104,7 @@ void VectorToSurfaceWorld(VxVector* vector, const VxVector* up, int32_t angleY) 
 
 void UpdatePlayerSpeedFromVelocity(ObjectWork* object, PlayerVelocityWork* velocityWork, PlayerWork* work) {
     PlayerVelocity* velocity = PlayerVelocityOf(velocityWork);
-    const bool grounded = (object->flags & 0x0003) != 0;
+    const bool grounded = (object->flags & kPlayerFlagsGrounded) != 0;
     VxVector v = velocity->velocity;
     if ((work->surfaceAttributes & 0x100) != 0 && grounded) VectorToSurfaceLocal(&v, &work->surfaceUp, object->ang.y);
     else VectorToObjectLocal(&v, object);
@@ -208,8 +209,9 @@ void HandObjectToPlayer(int32_t player, void* object) {
 
 uint16_t DropPlayerCarriedObject(ObjectWork* object, PlayerWork* work) {
     if (object == nullptr) return 0;
-    if ((object->flags & 0x0800) == 0 || work == nullptr || work->carriedObject == nullptr) return object->flags;
-    object->flags = uint16_t(object->flags & ~0x0800);
+    if ((object->flags & kPlayerFlagCarrying) == 0 || work == nullptr || work->carriedObject == nullptr)
+        return object->flags;
+    object->flags = uint16_t(object->flags & ~kPlayerFlagCarrying);
     Task* carriedTask = work->carriedObject;
     ObjectWork* carried = carriedTask->objectWork;
     if (carried != nullptr) {
@@ -357,7 +359,9 @@ int32_t FindOtherPlayerOfKind(int32_t player) {
 
 int32_t IsPlayerStandingOnTask(int32_t player, const Task* task) {
     if (!Valid(player) || PlayerWorks[player] == nullptr || PlayerObjectWorks[player] == nullptr) return 0;
-    return (PlayerObjectWorks[player]->flags & 0x0001) != 0 && PlayerWorks[player]->objectUnder == task ? 1 : 0;
+    return (PlayerObjectWorks[player]->flags & kPlayerFlagOnGround) != 0 && PlayerWorks[player]->objectUnder == task
+               ? 1
+               : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -384,7 +388,7 @@ void PlacePlayerCharacterForEvent(int32_t character, void* attachment) {
     object->action = kPlayerActionScriptedPose;
     work->localSpeed = {0.0f, 0.0f, 0.0f};
     PlayerVelocityOf(PlayerVelocityWorks[player])->velocity = {0.0f, 0.0f, 0.0f};
-    object->flags = uint16_t(object->flags & ~0x2500);
+    object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear);
 }
 
 void ReleaseEventPlayerCharacter(int32_t character) {
@@ -476,7 +480,7 @@ int32_t IsTaskInPlayerAttack(const Task* task) {
     const int32_t a = player->action;
     if (IsHeroFamilySpin(c, a, 60)) return 1;
     if ((c == 4 || c == 5) && a >= 71 && a <= 76) return 1;
-    return (work->status & 0x8000) != 0 ? 1 : 0;
+    return (work->status & kPlayerStatusInvincible) != 0 ? 1 : 0;
 }
 
 int32_t IsTaskHitBySpinAttack(Task* task) {

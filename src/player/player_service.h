@@ -89,7 +89,6 @@ struct PlayerEventAttachment {
 void DrawPlayerAttachModels(int32_t player);
 
 // ---- Events ----
-constexpr uint16_t kPlayerStatusEvent = 0x2000;
 // Makes sure a player with the character exists (loaded into the first empty
 // slot when none) and puts it under event control.
 void PlacePlayerCharacterForEvent(int32_t character, void* attachment);

@@ -88,7 +88,7 @@ void AddLives(int32_t player, int32_t count) {
 void AddScore(int32_t points) {
     const PlayerWork* p0 = PlayerWorks[0];
     int64_t add = points;
-    if (p0 != nullptr && (p0->status & 0x8000u) != 0) add *= 2;
+    if (p0 != nullptr && (p0->status & kPlayerStatusInvincible) != 0) add *= 2;
     const int64_t total = std::clamp<int64_t>(int64_t(LiveCounters.score) + add, 0, kScoreMax);
     LiveCounters.score = int32_t(total);
     HudCounters.score = LiveCounters.score;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "src/camera/camera.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
@@ -38,7 +38,7 @@ const Row* FindRow(const void* table, int16_t stage) {
 }
 
 void DisableControl(int32_t player) {
-    if (ObjectWork* w = WorkOf(player)) w->flags |= kObjectFlagNoControl;
+    if (ObjectWork* w = WorkOf(player)) w->flags |= kPlayerFlagNoControl;
 }
 
 // End position of a player: the mission-end tables in one-player play on
@@ -337,7 +337,7 @@ void StartResultPose(int32_t unused, int32_t winner) {
         else if (CurrentStage == 66 && ow != nullptr) RequestPlayerAction(other, 9, 85);
     }
     for (ObjectWork* p : {ww, ow}) {
-        if (p != nullptr) p->flags &= static_cast<uint16_t>(~(0x3u | 0x8000u));
+        if (p != nullptr) p->flags &= static_cast<uint16_t>(~(kPlayerFlagsGrounded | kPlayerFlagHurt));
     }
     if (TwoPlayerMode != 0 || winner >= 2) PoseEffectActive = 1;
     if (ww != nullptr && FindStageTable(StageTable::ResultMotions, ww->character) != nullptr) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/byte_order.h"
 #include "src/pomu/pomu_standins.h"
 #include "src/pomu/pomu_work.h"
 
@@ -21,18 +22,11 @@ float Draw() { return float(crt::rand()) / 32768.0f; }
 // trunc(r x scale) for a fresh draw.
 int32_t DrawTimes(float scale) { return crt::FloatToInt(Draw() * scale); }
 
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void WriteU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 // A 16-bit word at a record offset inside the emotion block (292 onward).
 void WriteEmotionWord(PomuEmotionBlock* emotion, size_t recordOffset, uint16_t value) {
     auto* bytes = reinterpret_cast<uint8_t*>(emotion);
     const size_t at = recordOffset - offsetof(PomuData, emotion);
-    bytes[at] = uint8_t(value);
-    bytes[at + 1] = uint8_t(value >> 8);
+    byte_order::WriteLe16(bytes + at, value);
 }
 
 void RandomLifePersonalityTraits(PomuGenes* g) {
@@ -154,9 +148,9 @@ void AL_InitDataFromGenes(PomuGenes* genes, PomuData* data) {
     std::memcpy(data->ownerMark, GardenSaveData + kSaveOwnerMark, sizeof data->ownerMark);
     data->word152 = 0;
     data->word156 = 0;
-    const uint32_t births = ReadU32(GardenSaveData + kSaveBirthCounter);
+    const uint32_t births = byte_order::ReadLe32(GardenSaveData + kSaveBirthCounter);
     data->serial = int32_t(births);
-    WriteU32(GardenSaveData + kSaveBirthCounter, births + 1);
+    byte_order::WriteLe32(GardenSaveData + kSaveBirthCounter, births + 1);
 
     data->statPoints[4] = 0;
     for (int s = 0; s < 8; ++s) {

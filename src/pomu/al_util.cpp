@@ -79,15 +79,12 @@ uint32_t AL_CalcGardenChecksum(const uint8_t* buffer) { return AL_GardenChecksum
 
 namespace {
 
-constexpr float kUnitsToDegrees = 0.0054931640625f;
-constexpr float kDegreesToUnits = 182.04445f;
-
 int32_t LerpAngle(int32_t from, int32_t to, float t) {
-    const float f = float(from) * kUnitsToDegrees;
-    float d = float(to) * kUnitsToDegrees - f;
+    const float f = float(from) * kAngleToDegreesF;
+    float d = float(to) * kAngleToDegreesF - f;
     while (d > 180.0f) d -= 360.0f;
     while (d < -180.0f) d += 360.0f;
-    return crt::FloatToInt((f + d * t) * kDegreesToUnits);
+    return crt::FloatToInt((f + d * t) * kDegreesToAngleF);
 }
 
 }  // namespace

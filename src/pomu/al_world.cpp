@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/byte_order.h"
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_view.h"
@@ -67,8 +68,6 @@ ALW_Entry* MutualPartner(ALW_Entry* e) {
     if (e == nullptr || e->partner == nullptr) return nullptr;
     return e->partner->partner == e ? e->partner : nullptr;
 }
-
-int16_t ReadS16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
 }  // namespace
 
@@ -271,7 +270,7 @@ int32_t ALW_TakeMessage(Task* task) {
 int32_t ALW_CountSavedHats() {
     int32_t n = 0;
     for (int i = 0; i < kHatEntries; ++i)
-        if (ReadS16(GardenSaveData + kHatListOffset + i * kItemEntrySize) != -1) ++n;
+        if (byte_order::ReadLeS16(GardenSaveData + kHatListOffset + i * kItemEntrySize) != -1) ++n;
     return n;
 }
 
@@ -285,7 +284,7 @@ namespace {
 // The first empty entry of the saved hat list, -1 when none.
 int32_t FirstEmptyHatEntry() {
     for (int i = 0; i < kHatEntries; ++i)
-        if (ReadS16(GardenSaveData + kHatListOffset + i * kItemEntrySize) == -1) return i;
+        if (byte_order::ReadLeS16(GardenSaveData + kHatListOffset + i * kItemEntrySize) == -1) return i;
     return -1;
 }
 

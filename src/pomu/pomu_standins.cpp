@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "port/byte_order.h"
+
 GardenStandInRow GardenStandIns[kStandInCount] = {
     {"AL_LoadPalettes", 0, {}},
     {"AL_LoadGardenSoundBanks", 0, {}},
@@ -67,7 +69,7 @@ void ResetGardenStandIns() {
 
 bool AL_TestGardenFlag(uint32_t mask) {
     const uint8_t* p = GardenSaveData + kGardenFlagWordOffset;
-    const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t word = byte_order::ReadLe32(p);
     return (word & mask) != 0;
 }
 

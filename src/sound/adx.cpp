@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "cri/adx/adxf.h"
 #include "platform/win_debug.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_sound.h"
 #include "src/kernel/memory.h"
 #include "src/sound/sound.h"
 #include "src/frontend/story.h"
 #include "src/frontend/read_error.h"
 #include "src/kernel/task.h"
+#include "src/kernel/say_once.h"
 
 Task* AdxTask = nullptr;
 int32_t (*AdxVoiceLoadStatus)() = nullptr;
@@ -49,12 +49,9 @@ void ApplyLevel(AdxTaskWork* w) {
 bool StartTrack(AdxTaskWork* w, const std::string& name) {
     if (!QTXSoundPlayerTable::GetInstance()->started) return false;
     if (!CreateStreamPlayer(name.c_str(), kStreamSlotMusic)) {
-        static std::set<std::string> reported;
-        if (reported.insert(name).second) {
-            char text[160];
-            std::snprintf(text, sizeof text, "sound: music track \"%s\" not found\n", name.c_str());
-            win::OutputDebugString(text);
-        }
+        char text[160];
+        std::snprintf(text, sizeof text, "sound: music track \"%s\" not found\n", name.c_str());
+        SayOnce(text);
         return false;
     }
     ApplyLevel(w);

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/qtx_file.h"
 #include "port/pad.h"
 #include "port/qtx_sound.h"
@@ -20,6 +18,7 @@
 #include "src/player/score.h"
 #include "src/stage_data.h"
 #include "src/kernel/task.h"
+#include "src/kernel/say_once.h"
 
 uint8_t SoundPauseFlag = 0;
 uint8_t SoundStatusByte = 0;
@@ -519,8 +518,7 @@ const std::vector<uint8_t>* ReadBank(const char* name) {
     if (mpb) file = "MPB/" + file;
     int32_t size = 0;
     if (QTX_GetFileSize(file.c_str(), &size) != 0 || size <= 0) {
-        static std::set<std::string> reported;
-        if (reported.insert(file).second) win::OutputDebugString(("sound: bank " + file + " not found\n").c_str());
+        SayOnce("sound: bank " + file + " not found\n");
         return nullptr;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -536,10 +534,7 @@ void LoadBank(const char* name) {
     const std::vector<uint8_t>* bytes = ReadBank(name);
     if (bytes == nullptr || SoundBackendObject() == nullptr) return;
     if (LoadSoundBankData(bytes->data(), static_cast<uint32_t>(bytes->size())) < 0) {
-        static std::set<std::string> reported;
-        if (reported.insert(name).second)
-            win::OutputDebugString(
-                (std::string("sound: bank ") + name + " is not of our bank form; not loaded\n").c_str());
+        SayOnce(std::string("sound: bank ") + name + " is not of our bank form; not loaded\n");
     }
 }
 

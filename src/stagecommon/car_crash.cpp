@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -54,7 +55,8 @@ int32_t KindOfPlayerHit(Task* car, int32_t player) {
     const PlayerWork* work = player >= 0 && player < 2 ? PlayerWorks[player] : nullptr;
     const ObjectWork* object = player >= 0 && player < 2 ? PlayerObjectWorks[player] : nullptr;
     if (work != nullptr && object != nullptr && (work->characterId == 0 || work->characterId == 1)) {
-        if (object->action >= 61 && object->action <= 68) return (work->upgrades & 0x40008u) != 0 ? 2 : 1;
+        if (object->action >= 61 && object->action <= 68)
+            return (work->upgrades & (kPlayerUpgradeHeroFlameRing | kPlayerUpgradeRivalFlameRing)) != 0 ? 2 : 1;
         if (object->action == 4) return 0;
     }
     return CollisionNextHitByPartnerKind(car, 7) != nullptr ? 1 : -1;
@@ -98,7 +100,7 @@ void TurnYXZ(const VxAngle3& a, const VxVector& v, VxVector* out) {
     vxTransformVector(&v, out, &m);
 }
 
-int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * 10430.378); }
+int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * kRadiansToAngle3Places); }
 
 void ReadSurfaces(Task* task) {
     CarWreckWork* w = CarWreckWorkOf(task);
@@ -185,10 +187,13 @@ void FloorStage13(Task* task, const CarKind* kind) {
                 if (flipped) dX = S16(dX - 32768);
                 const int32_t dY = S16(o->ang.y - w->floorAngle[1]);
                 const int32_t dZ = flipped ? S16(o->ang.z) : S16(o->ang.z - 32768);
-                w->spin[0] -= Pull(dX, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 1.5f * 182.044f);
-                w->spin[1] -= Pull(dY, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 0.1f * 182.044f);
+                w->spin[0] -=
+                    Pull(dX, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
+                w->spin[1] -=
+                    Pull(dY, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 0.1f * kDegreesToAngle3PlacesF);
                 if (w->spin[2] >= -1535 && w->spin[2] <= 1535)
-                    w->spin[2] -= Pull(dZ, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 1.5f * 182.044f);
+                    w->spin[2] -=
+                        Pull(dZ, 60, 1.0f / 30.0f) + int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
             }
         }
     }
@@ -308,9 +313,9 @@ void Walls(Task* task) {
     CarWreckWork* w = CarWreckWorkOf(task);
     for (int32_t met = SetBackFromSteepWalls(&o->pos, &w->velocity, w->surfaces); met > 0; --met) {
         if (w->stage == 17) {
-            w->spin[0] += int32_t((RandomUnit() - 0.5f) * 1.5f * 182.044f);
-            w->spin[1] += int32_t((RandomUnit() - 0.5f) * 0.1f * 182.044f);
-            w->spin[2] += int32_t((RandomUnit() - 0.5f) * 1.5f * 182.044f);
+            w->spin[0] += int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
+            w->spin[1] += int32_t((RandomUnit() - 0.5f) * 0.1f * kDegreesToAngle3PlacesF);
+            w->spin[2] += int32_t((RandomUnit() - 0.5f) * 1.5f * kDegreesToAngle3PlacesF);
         }
     }
 }
@@ -338,7 +343,7 @@ void TruckShove(Task* task) {
         w->spin[1] = -w->spin[1];
         w->spin[2] = -w->spin[2];
     } else if (std::fabs(vxSin(o->ang.x)) < 0.8f) {
-        const int32_t d = int32_t(3.0f * vxCos(o->ang.x) * 182.044f);
+        const int32_t d = int32_t(3.0f * vxCos(o->ang.x) * kDegreesToAngle3PlacesF);
         w->spin[0] += vxSin(o->ang.x) > 0.0f ? d : -d;
     }
 }
@@ -608,9 +613,9 @@ Task* CreateCarWreck(const CarKind* kind, const VxVector* position, const VxAngl
     } else {
         if (RandomUnit() < 0.5f) hx = -hx;
         if (RandomUnit() < 0.5f) hz = -hz;
-        w->spin[0] = (hx * 32768 - int32_t(RandomUnit() * 15.0f * 182.044f) - 1024) / n;
-        w->spin[1] = (hy * 65536 - int32_t(RandomUnit() * 10.0f * 182.044f)) / n;
-        w->spin[2] = (hz * 32768 - int32_t(RandomUnit() * 15.0f * 182.044f) - 1024) / n;
+        w->spin[0] = (hx * 32768 - int32_t(RandomUnit() * 15.0f * kDegreesToAngle3PlacesF) - 1024) / n;
+        w->spin[1] = (hy * 65536 - int32_t(RandomUnit() * 10.0f * kDegreesToAngle3PlacesF)) / n;
+        w->spin[2] = (hz * 32768 - int32_t(RandomUnit() * 15.0f * kDegreesToAngle3PlacesF) - 1024) / n;
     }
     const int32_t list = (!truck && (kind->flags & kCarKindCommonList) == 0) ? 5 : 4;
     if (kind->shapes != nullptr && kind->shapeCount > 0)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -121,7 +122,7 @@ void RLightDisplay(Task* task) {
     if (auto* glow = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::RoadGlowTexlist)))) {
         vxSetTexlist(glow);
         const VxVector at = {0.0f, 11.5f, 0.0f};
-        const int32_t rotation = crt::FloatToInt(std::fabs(depth) * 0.001f * 3.0f * 182.04445f);
+        const int32_t rotation = crt::FloatToInt(std::fabs(depth) * 0.001f * 3.0f * kDegreesToAngleF);
         DrawTexlistBillboard(0, &at, rotation, 6.0f, 6.0f, RoadLampGlowColour(o->spare), 0, 0.0f);
     }
     vxPopMatrix();

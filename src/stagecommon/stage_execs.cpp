@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/qtx_sound.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -25,15 +25,9 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
+#include "src/kernel/say_once.h"
 
 namespace {
-
-// Says a stand-in's line once in the debug output.
-void SayOnce(bool* said, const char* line) {
-    if (*said) return;
-    *said = true;
-    win::OutputDebugString(line);
-}
 
 uint32_t OwnerKey(const ObjectWork* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
@@ -175,7 +169,7 @@ void FollowTurntable(Task* task) {
 void MoveButterfly(ButterflyEntry* entry) {
     static bool said = false;
     if (entry == nullptr) return;
-    SayOnce(&said, "butterfly flight is not built yet: butterflies keep their place\n");
+    SayOnce(said, "butterfly flight is not built yet: butterflies keep their place\n");
 }
 
 void ObjectButterflyExec(Task* task) {
@@ -190,7 +184,7 @@ void ObjectButterflyExec(Task* task) {
 void ObjectWarpExec(Task* task) {
     static bool said = false;
     if (task == nullptr) return;
-    SayOnce(&said, "warp holes are not built yet: a warp hole only keeps to its range\n");
+    SayOnce(said, "warp holes are not built yet: a warp hole only keeps to its range\n");
     CheckRangeOutDefault(task);
 }
 
@@ -275,13 +269,13 @@ void StepSharedWaterRipples(Task*) { UpdateWaterRipplesShared(0.0f, 0.0f); }
 
 void UpdateWaterRipplesShared(float, float) {
     static bool said = false;
-    SayOnce(&said, "water ripples are not built yet: the shared ripple list stays empty\n");
+    SayOnce(said, "water ripples are not built yet: the shared ripple list stays empty\n");
 }
 
 void DrawRippledWaterSurface() {
     static bool said = false;
     // No object adds ripples, so the surface is the model as the data holds it.
-    SayOnce(&said, "water ripples are not built yet: the shared water is drawn as the data holds it\n");
+    SayOnce(said, "water ripples are not built yet: the shared water is drawn as the data holds it\n");
     if (SharedWaterModel != nullptr) vxDrawChunkModel(SharedWaterModel);
 }
 
@@ -313,8 +307,8 @@ CrashPieceWork* CrashWork(const Task* task) {
 }
 int32_t& CrashLife(Task* task) { return reinterpret_cast<int32_t&>(task->spare[1]); }
 // Up to 3 degrees a frame either way: (random 0..1 - 0.5) x 6 degrees.
-int32_t RandomSpin() { return crt::FloatToInt((RandomFactor() - 0.5f) * 6.0f * 182.04445f); }
-int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * 10430.378); }
+int32_t RandomSpin() { return crt::FloatToInt((RandomFactor() - 0.5f) * 6.0f * kDegreesToAngleF); }
+int32_t Atan16(double y, double x) { return int32_t(std::atan2(y, x) * kRadiansToAngle3Places); }
 
 // World <-> the floor's frame (turned by the floor's Y, then X angle).
 void CrashFloorMatrix(const CrashPieceWork* w, VxMatrix* m) {
@@ -583,7 +577,7 @@ void ObjectCrashObjDestroy(Task* task) {
 void SpawnFlyingPaper(const VxVector*, const VxAngle3*, float, const VxVector*, const VxVector*, VxObject*,
                       VxTexlist*) {
     static bool said = false;
-    SayOnce(&said, "flying papers are not built yet: no paper is spawned\n");
+    SayOnce(said, "flying papers are not built yet: no paper is spawned\n");
 }
 
 void LiftDustRing(Task* task, float size, float density) {

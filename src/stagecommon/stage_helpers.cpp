@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motion.h"
 #include "src/camera/camera.h"
@@ -24,6 +25,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
+#include "src/kernel/say_once.h"
 
 // ---------------------------------------------------------------------------
 // Range unloading and destructors
@@ -85,8 +87,8 @@ void AddStageExtraMotion(StageExtraMotion* m, int32_t stage, const char* logName
     auto* motion = static_cast<VxMotion*>(FindStageData(StageModuleDataName(StageModuleData::ExtraMotion, stage)));
     m->list[1] = {kStageMotionListEnd, 0, nullptr};
     if (motion == nullptr || !InsideDataModule(motion, sizeof(VxMotion))) {
-        SayStageLineOnce(std::string(logName) + ": the stage motion is not in the stage data: motion " +
-                         std::to_string(m->id) + " is not added\n");
+        SayOnce(std::string(logName) + ": the stage motion is not in the stage data: motion " + std::to_string(m->id) +
+                " is not added\n");
         m->list[0] = {m->id, 0, nullptr};
         return;
     }
@@ -405,7 +407,7 @@ void RotateOffsetY(int16_t angle, float x, float z, float* outX, float* outZ) {
 
 namespace {
 float RandomFactor() { return static_cast<float>(crt::rand()) / 32768.0f; }
-int32_t RandomAngle() { return crt::FloatToInt(RandomFactor() * 360.0f * 182.04445f); }
+int32_t RandomAngle() { return crt::FloatToInt(RandomFactor() * 360.0f * kDegreesToAngleF); }
 }  // namespace
 
 VxVector* MakeRandomDirectionVector(VxVector* out, float length, int32_t flag) {

@@ -1,8 +1,5 @@
 #include "src/stagecommon/stage_land.h"
 
-#include <set>
-
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
@@ -11,11 +8,7 @@
 #include "src/land/land.h"
 #include "src/stage_data.h"
 #include "src/kernel/task_display.h"
-
-void SayStageLineOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
+#include "src/kernel/say_once.h"
 
 bool SoundLandNode(const VxObject* node) {
     size_t size = 0;
@@ -32,7 +25,7 @@ VxChunkModel* LandNodeChunk(const VxObject* node) {
 LandTable* TakeStageLandSet(const char* logName, const char* name) {
     auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol(name));
     if (table == nullptr) {
-        SayStageLineOnce(std::string(logName) + ": " + name + " is not in the data module: nothing of it is drawn\n");
+        SayOnce(std::string(logName) + ": " + name + " is not in the data module: nothing of it is drawn\n");
         return nullptr;
     }
     bool sound =
@@ -40,8 +33,7 @@ LandTable* TakeStageLandSet(const char* logName, const char* name) {
         (table->entryCount == 0 || InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)));
     for (int i = 0; sound && i < table->entryCount; ++i) sound = SoundLandNode(table->entries[i].object);
     if (!sound) {
-        SayStageLineOnce(std::string(logName) + ": " + name +
-                         " does not fit the data module: nothing of it is drawn\n");
+        SayOnce(std::string(logName) + ": " + name + " does not fit the data module: nothing of it is drawn\n");
         return nullptr;
     }
     return table;
@@ -51,7 +43,7 @@ VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* w
     if (name == nullptr) return nullptr;
     auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
     if (list == nullptr) {
-        SayStageLineOnce(std::string(logName) + ": " + name + " is not in the data module: " + without + "\n");
+        SayOnce(std::string(logName) + ": " + name + " is not in the data module: " + without + "\n");
         return nullptr;
     }
     // The count is bounded before it sizes the check: a count near the top of
@@ -60,7 +52,7 @@ VxTexlist* TakeStageTexlist(const char* logName, const char* name, const char* w
                       (list->count == 0 || (list->count <= SIZE_MAX / sizeof(VxTexName) &&
                                             InsideDataModule(list->textures, sizeof(VxTexName) * list->count)));
     if (!fits) {
-        SayStageLineOnce(std::string(logName) + ": " + name + " does not fit the data module: " + without + "\n");
+        SayOnce(std::string(logName) + ": " + name + " does not fit the data module: " + without + "\n");
         return nullptr;
     }
     return list;

@@ -9,8 +9,6 @@ struct VxObject;
 struct VxChunkModel;
 struct VxTexlist;
 
-// Writes a line to the debug output the first time it is said in the run.
-void SayStageLineOnce(const std::string& line);
 // A node whose tree lies in the data module (LandCheckNodeTree's walk).
 bool SoundLandNode(const VxObject* node);
 // The node's chunk model when the node has one inside the data module, else

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -23,6 +22,7 @@
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 Task* CurrentTruck = nullptr;
 VxVector CurrentTruckVelocity = {0.0f, 0.0f, 0.0f};
@@ -30,11 +30,6 @@ VxVector CurrentTruckVelocity = {0.0f, 0.0f, 0.0f};
 namespace {
 
 const char kSource[] = "..\\..\\src\\stagecommon\\traffic";
-
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString((line + "\n").c_str());
-}
 
 // ---- Kind tables ----
 
@@ -168,7 +163,7 @@ VxObject* FindCarModel(int32_t stage, int32_t row) {
     auto* node = static_cast<VxObject*>(FindStageData(name));
     if (node == nullptr) return nullptr;
     if (!InsideDataModule(node, sizeof(VxObject)) || !InsideDataModule(node->model, sizeof(VxMeshModel))) {
-        SayOnce(std::string("stage data ") + name + " is not a sound model; the car draws as a box");
+        SayOnce(std::string("stage data ") + name + " is not a sound model; the car draws as a box\n");
         return nullptr;
     }
     return node;
@@ -188,7 +183,7 @@ float Length(const VxVector& a, const VxVector& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-int16_t Angle16(double radians) { return int16_t(int32_t(radians * 10430.378)); }
+int16_t Angle16(double radians) { return int16_t(int32_t(radians * kRadiansToAngle3Places)); }
 
 // ---- Small helpers ----
 
@@ -365,7 +360,8 @@ const PathRecord* TrafficRoute(int32_t index) {
         const auto* r = static_cast<const PathRecord*>(FindStageData(name));
         if (r != nullptr && (!InsideDataModule(r, sizeof(PathRecord)) || !RouteIsSound(r) ||
                              !InsideDataModule(r->points, size_t(r->count) * sizeof(VxVector)))) {
-            SayOnce(std::string("stage data ") + name + " is not a route of two points or more; its cars are left out");
+            SayOnce(std::string("stage data ") + name +
+                    " is not a route of two points or more; its cars are left out\n");
             r = nullptr;
         }
         gRoutes[index] = r;
@@ -573,13 +569,13 @@ void CarExec(Task* task) {
             }
             o->ang.z = int32_t(int16_t(o->ang.y - oldYaw)) * 2;
             const float moved = Length(w->previous, world);
-            o->spare = uint16_t(int32_t(o->spare) + int32_t(moved * float(kind->wheelTurn) * 182.04444f));
+            o->spare = uint16_t(int32_t(o->spare) + int32_t(moved * float(kind->wheelTurn) * kDegreesToAngle5PlacesF));
             const float lift = kind->pushHalfWidth * std::fabs(vxSin(o->ang.z)) - 1.0f;
             w->bodyLift = lift > 0.0f ? lift : 0.0f;
             const int32_t phase = int32_t(o->spare) / 60;
-            w->sway[0] = int32_t(SumOfSines(phase, kSwayX) * 182.04444f);
-            w->sway[1] = int32_t(SumOfSines(phase, kSwayY) * 182.04444f);
-            w->sway[2] = int32_t(SumOfSines(phase, kSwayZ) * 182.04444f);
+            w->sway[0] = int32_t(SumOfSines(phase, kSwayX) * kDegreesToAngle5PlacesF);
+            w->sway[1] = int32_t(SumOfSines(phase, kSwayY) * kDegreesToAngle5PlacesF);
+            w->sway[2] = int32_t(SumOfSines(phase, kSwayZ) * kDegreesToAngle5PlacesF);
             const float rise = world.y - w->previous.y;
             if (rise > 0.0f && o->character > 2) w->bounceVelocity -= rise;
             w->bounceVelocity -= 0.052f;

@@ -2,6 +2,7 @@
 
 #include "port/qtx_datadll.h"
 #include "src/kernel/file_ctl.h"
+#include "src/kernel/stage_module.h"
 #include "src/land/land.h"
 #include "src/object/common_textures.h"
 #include "src/object/ef_fog.h"
@@ -83,3 +84,6 @@ void Stg00Free() {
 }
 
 int32_t Stg00Exec() { return 0; }
+
+// Stage 0's entry in the stage list.
+extern const StageModule Stg00Module = {{"stg00", Stg00Prolog, NoModeEpilog()}};

@@ -11,6 +11,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/stage_module.h"
 #include "src/sound/adx.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/file_ctl.h"
@@ -551,3 +552,6 @@ void Stg05BgDisplay(Task*) {
     vxFogSettings.enable = 1;
     vxApplyFog();
 }
+
+// Stage 5's entry in the stage list.
+extern const StageModule Stg05Module = {{"stg05", Stg05Select, NoModeEpilog()}};

@@ -1,6 +1,5 @@
 #include "src/stg13/board.h"
 
-#include "platform/win_debug.h"
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -16,6 +15,7 @@
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -159,10 +159,8 @@ void Stg13TakeBoardLooks() {
         const char* name = Stg13BoardDataName(static_cast<Stg13BoardData>(i));
         const auto* look = name != nullptr ? static_cast<const BoardLook*>(FindStageData(name)) : nullptr;
         gLooks[i] = look != nullptr && LookSound(look) ? look : nullptr;
-        if (look != nullptr && gLooks[i] == nullptr && !said[i]) {
-            said[i] = true;
-            win::OutputDebugString("stage 13: a board look of the stage data is unsound; a plain board is drawn\n");
-        }
+        if (look != nullptr && gLooks[i] == nullptr)
+            SayOnce(said[i], "stage 13: a board look of the stage data is unsound; a plain board is drawn\n");
     }
     gLooksTaken = true;
 }

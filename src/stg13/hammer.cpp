@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
@@ -46,8 +47,7 @@ constexpr uint32_t kHeadAttributes = 0x8000001u;
 constexpr uint32_t kPendulumAttributes = 0x18000001u;
 constexpr uint32_t kBaseAttributes = 0x1u;
 constexpr uint32_t kDrawControl = 0x2400u;
-constexpr float kRadianToAngle = 10430.38f;
-constexpr float kAngleToRadian = 1.0f / 10430.38f;
+constexpr float kAngleToRadian = 1.0f / kRadiansToAngle2PlacesF;
 // The glow parts' colour before it moves towards white.
 constexpr uint32_t kGlowColour = 0xFF3060FFu;
 constexpr uint32_t kPlainHeadColour = 0xFF8C8C96u;
@@ -510,7 +510,7 @@ bool StepHead(Hammer3Work* w) {
 void Fall(Task* task, ObjectWork* o, Hammer3Work* w) {
     const float a = w->armAngle + float(kArmBase);
     const float arm = std::sqrt(std::fmax(0.0f, 4.5796f - 0.016f * kArmLength * (1.0f - CosUnits(a)))) / kArmLength;
-    w->armSpeed = arm * kRadianToAngle;
+    w->armSpeed = arm * kRadiansToAngle2PlacesF;
     if (Straight(o)) {
         w->headSpeed = 0.0f;
     } else {
@@ -518,7 +518,7 @@ void Fall(Task* task, ObjectWork* o, Hammer3Work* w) {
         const float b = w->headAngle + float(kHeadBase);
         const float head =
             std::sqrt(std::fmax(0.0f, v * v - 0.016f * kHeadArmLength * (1.0f - CosUnits(b)))) / kHeadArmLength;
-        w->headSpeed = head * kRadianToAngle;
+        w->headSpeed = head * kRadiansToAngle2PlacesF;
     }
     const float before = w->armAngle;
     w->armAngle += w->armSpeed;
@@ -533,7 +533,7 @@ void Fall(Task* task, ObjectWork* o, Hammer3Work* w) {
 void Settle(ObjectWork* o, Hammer3Work* w) {
     ++w->settleFrames;
     const float a = w->armAngle + float(kArmBase);
-    w->armSpeed += -0.44f * std::sin(a * kAngleToRadian) / kArmLength * kRadianToAngle;
+    w->armSpeed += -0.44f * std::sin(a * kAngleToRadian) / kArmLength * kRadiansToAngle2PlacesF;
     w->armAngle += w->armSpeed;
     const bool headRests = StepHead(w);
     w->jolt *= 0.75f;

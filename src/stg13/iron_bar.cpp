@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_motion.h"
@@ -29,6 +28,7 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 const VxVector kIronBarFlightHand[3] = {{0.0f, -10.0f, 0.0f}, {0.0f, -6.0f, 0.0f}, {0.0f, -3.0f, 0.0f}};
 VxVector IronBarCameraTarget[2] = {};
@@ -37,8 +37,6 @@ float IronBarCameraProgress[2] = {};
 namespace {
 
 constexpr const char* kSource = "iron_bar";
-constexpr float kDegreesToAngle = 182.04f;
-constexpr float kBarRadiansToAngle = 10430.38f;
 constexpr int32_t kQuarterTurn = 0x4000;
 constexpr int32_t kThirdOfATurn = 0x5555;
 constexpr float kWindowLength = 21845.0f;
@@ -65,10 +63,7 @@ void TakeStageData(int32_t stage) {
     d.glow = FindStageModelNode(IronBarDataName(IronBarData::GlowModel, stage));
     d.light = static_cast<const StageLight*>(FindStageData(IronBarDataName(IronBarData::LightRecord, stage)));
     static bool said[2] = {false, false};
-    if (d.glow == nullptr && !said[StageSlot(stage)]) {
-        said[StageSlot(stage)] = true;
-        win::OutputDebugString("iron bar: no glow model; the glow draws as a plain fan\n");
-    }
+    if (d.glow == nullptr) SayOnce(said[StageSlot(stage)], "iron bar: no glow model; the glow draws as a plain fan\n");
 }
 
 float Gravity() {
@@ -91,7 +86,7 @@ int32_t OwnPlayer(const Task* task) { return Stage14(task) ? task->objectWork->s
 void LetGo(Task* task, IronBarWork* w) {
     ObjectWork* r = RiderObject(w);
     if (r != nullptr) {
-        r->flags |= kObjectFlagActionRequest;
+        r->flags |= kPlayerFlagActionRequest;
         r->nextAction = kIronBarActionRelease;
     }
     if (PlayerWork* pw = RiderWork(w)) pw->actionArgument = 0;
@@ -176,7 +171,7 @@ void Grab(Task* task, IronBarWork* w, int32_t player) {
     VxVector local;
     vxMatrixTransform(&m, &local, &d, 1);
     w->grabOffset = local.x;
-    w->swingAngle = crt::FloatToInt(std::atan2(local.y, local.z) * kBarRadiansToAngle);
+    w->swingAngle = crt::FloatToInt(std::atan2(local.y, local.z) * kRadiansToAngle2PlacesF);
     float speed = 0.0f;
     if (PlayerVelocityWorks[player] != nullptr) {
         const VxVector v = PlayerVelocityOf(PlayerVelocityWorks[player])->velocity;
@@ -227,7 +222,7 @@ void Swing(Task* task, IronBarWork* w) {
     // Faster at the bottom of the swing.
     float c = vxCos(kQuarterTurn - w->swingAngle);
     if (Backwards(task)) c = -c;
-    w->swingAngle += crt::FloatToInt((6.0f - c) * 0.2f * w->swingSpeed * kDegreesToAngle);
+    w->swingAngle += crt::FloatToInt((6.0f - c) * 0.2f * w->swingSpeed * kDegreesToAngle2PlacesF);
     pw->motion.frame = SwingFrame(w, MotionFrames(pw));
     WindowCheck(task, w);
     if ((ControlRecords[w->rider].pressed & kActionButton) == 0) return;
@@ -292,7 +287,7 @@ void Thrown(Task* task, IronBarWork* w) {
     float target = std::fabs(rate) + 0.8f;
     if (target > kSpinLimits[stage]) target = kSpinLimits[stage];
     rate += (target - rate) * 0.3f;
-    w->swingAngle += crt::FloatToInt((Backwards(task) ? -rate : rate) * kDegreesToAngle);
+    w->swingAngle += crt::FloatToInt((Backwards(task) ? -rate : rate) * kDegreesToAngle2PlacesF);
     VxMatrix pose;
     PoseMatrix(o, w, w->throwHeading, &pose);
     RiderAnglesFrom(pose, r);
@@ -436,8 +431,8 @@ bool ComputeIronBarThrow(const VxVector& bar, const VxVector& landing, float gra
     out->velocityX = dx / total;
     out->velocityY = t1 * gravity;
     out->velocityZ = dz / total;
-    out->launchAngle = crt::FloatToInt(std::atan2(out->velocityY, out->velocityX) * kBarRadiansToAngle);
-    out->heading = crt::FloatToInt(std::atan2(dx, dz) * kBarRadiansToAngle);
+    out->launchAngle = crt::FloatToInt(std::atan2(out->velocityY, out->velocityX) * kRadiansToAngle2PlacesF);
+    out->heading = crt::FloatToInt(std::atan2(dx, dz) * kRadiansToAngle2PlacesF);
     out->riseFrames = crt::FloatToInt(t1);
     out->fallFrames = crt::FloatToInt(t2);
     out->totalFrames = crt::FloatToInt(total);

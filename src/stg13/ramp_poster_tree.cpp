@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_immediate.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
@@ -19,6 +18,7 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 RoadFurnitureSet Stg13Furniture = {};
 RoadFurnitureSet Stg14Furniture = {};
@@ -48,12 +48,6 @@ VxTexlist* TakeTexlist(RoadFurnitureData which, int32_t stage) {
 
 VxObject* TakeNode(RoadFurnitureData which, int32_t stage) {
     return FindStageModelNode(RoadFurnitureDataName(which, stage));
-}
-
-void SayOnce(bool& said, const char* line) {
-    if (said) return;
-    said = true;
-    win::OutputDebugString(line);
 }
 
 void ForgetSet(RoadFurnitureSet& set);

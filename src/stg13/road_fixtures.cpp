@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -22,6 +22,7 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -58,13 +59,9 @@ const StaticObjectTable* TakeTable(Stg13FixtureData which) {
     if (table == nullptr) return nullptr;  // the miss is said by the lookup
     if (TableSound(table)) return table;
     static bool said[2] = {false, false};
-    bool& s = said[which == Stg13FixtureData::TrbackTable ? 1 : 0];
-    if (!s) {
-        s = true;
-        win::OutputDebugString(which == Stg13FixtureData::TrbackTable
-                                   ? "stage 13: the backdrop table has no usable rows\n"
-                                   : "stage 13: the arrow sign table has no usable rows\n");
-    }
+    SayOnce(said[which == Stg13FixtureData::TrbackTable ? 1 : 0],
+            which == Stg13FixtureData::TrbackTable ? "stage 13: the backdrop table has no usable rows\n"
+                                                   : "stage 13: the arrow sign table has no usable rows\n");
     return nullptr;
 }
 
@@ -438,7 +435,7 @@ void ObjectAirshipDisplay(Task* task) {
         if (vxPushMatrix() != 0) {
             VxMatrix* g = vxCurrentMatrix();
             vxTranslate(g, gondola->pos[0], gondola->pos[1], gondola->pos[2]);
-            const int32_t rock = static_cast<int32_t>(vxSin(o->spare) * 30.0f * 182.04445f);
+            const int32_t rock = static_cast<int32_t>(vxSin(o->spare) * 30.0f * kDegreesToAngleF);
             vxRotateZ(g, gondola->ang[2] + rock);
             vxScaleTop(gondola->scl[0], gondola->scl[1], gondola->scl[2]);
             {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win_debug.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -19,6 +18,7 @@
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 const RoadsideModelTable* RoadObjTable = nullptr;
 const RoadsideModelTable* SignsTable = nullptr;
@@ -60,12 +60,9 @@ const RoadsideModelTable* TakeTable(Stg13Data which) {
     if (table == nullptr) return nullptr;
     if (TableSound(table)) return table;
     static bool said[2] = {false, false};
-    bool& s = said[which == Stg13Data::SignsTable ? 1 : 0];
-    if (!s) {
-        s = true;
-        win::OutputDebugString(which == Stg13Data::SignsTable ? "stage 13: the signs table has no usable rows\n"
-                                                              : "stage 13: the road-object table has no usable rows\n");
-    }
+    const bool signs = which == Stg13Data::SignsTable;
+    SayOnce(said[signs ? 1 : 0], signs ? "stage 13: the signs table has no usable rows\n"
+                                       : "stage 13: the road-object table has no usable rows\n");
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/stage_module.h"
 #include "src/sound/adx.h"
 #include "src/kernel/game_flow.h"
 #include "src/object/object_list.h"
@@ -518,3 +519,6 @@ void Stg13BgmStartExec(Task*) {
         StopBgm();
     }
 }
+
+// Stage 13's entry in the stage list.
+extern const StageModule Stg13Module = {{"stg13", Stg13Select, NoModeEpilog()}};

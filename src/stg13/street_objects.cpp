@@ -25,6 +25,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -38,17 +39,9 @@ constexpr int16_t kSequenceThirteen = 13;
 constexpr int16_t kSequencePlay = 16;
 // Board-riding actions the steering zone turns.
 constexpr uint8_t kGuidanceFirstAction = 76, kGuidanceLastAction = 82;
-constexpr uint16_t kObjectFlagSteerAnyway = 0x2000;
-constexpr float kHeadingPerRadian = 10430.38f;
 
 float SlotRange(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kSetUnloadRangeSquared;
-}
-
-void SayOnce(bool* said, const char* line) {
-    if (*said) return;
-    *said = true;
-    win::OutputDebugString(line);
 }
 
 VxTexlist* StreetTexlist() {
@@ -62,12 +55,7 @@ void* StreetModel(StreetData which) {
     const VxObject* node = FindStageModelNode(StreetDataName(which));
     if (node != nullptr && node->model != nullptr) return node->model;
     const size_t i = size_t(which) < 16 ? size_t(which) : 15;
-    if (!said[i]) {
-        said[i] = true;
-        const std::string line =
-            std::string("stage 13: no street model ") + StreetDataName(which) + ", a plain box stands in\n";
-        win::OutputDebugString(line.c_str());
-    }
+    SayOnce(said[i], std::string("stage 13: no street model ") + StreetDataName(which) + ", a plain box stands in\n");
     return nullptr;
 }
 
@@ -219,7 +207,7 @@ void ObjectGreenB(Task* task) {
     auto* model = reinterpret_cast<VxMeshModel*>(StreetModel(StreetData::HedgeBlock));
     if (templ == nullptr || !InsideDataModule(templ, sizeof(LandTemplate)) || model == nullptr) {
         static bool said = false;
-        SayOnce(&said, "stage 13: the hedge block's land data is missing; it only keeps to its range\n");
+        SayOnce(said, "stage 13: the hedge block's land data is missing; it only keeps to its range\n");
         task->exec = &PlaceholderObjectExec;
         PlaceholderObjectExec(task);
         return;
@@ -235,7 +223,7 @@ const char* Stg13MusicStream(int32_t stream) {
                                            : StreetData::MusicStream1;
     if (const char* name = StreamName(which)) return name;
     static bool said = false;
-    SayOnce(&said, "stage 13: a section theme is missing; the stage's music stands in\n");
+    SayOnce(said, "stage 13: a section theme is missing; the stage's music stands in\n");
     const char* fallback = FindStageModuleString(StageModuleData::Music, kStage);
     return fallback != nullptr ? fallback : "";
 }
@@ -344,9 +332,9 @@ void GuidanceExec(Task* task) {
         if (player->action < kGuidanceFirstAction || player->action > kGuidanceLastAction) continue;
         if (!GuidanceContains(zone, &player->pos)) continue;
         const double towards = std::atan2(double(target.z - player->pos.z), double(target.x - player->pos.x));
-        const int32_t heading = static_cast<int32_t>(towards * double(kHeadingPerRadian));
-        const bool steering = (player->flags & kObjectFlagNoControl) == 0 && AnalogInput[p].magnitude != 0.0f &&
-                              ((player->flags & kObjectFlagSteerAnyway) != 0 || work->noControlTimer == 0);
+        const int32_t heading = static_cast<int32_t>(towards * double(kRadiansToAngle2PlacesF));
+        const bool steering = (player->flags & kPlayerFlagNoControl) == 0 && AnalogInput[p].magnitude != 0.0f &&
+                              ((player->flags & kPlayerFlagAutoRun) != 0 || work->noControlTimer == 0);
         const float forward = work->localSpeed.x;
         if (player->action == kGuidanceLastAction || (!steering && std::fabs(forward) < kGuidanceSteerSpeed)) {
             player->ang.y = ApproachAngle(heading, kGuidanceTurnStep, player->ang.y);

@@ -29,6 +29,7 @@
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 const PathRecord* TruckRoute = nullptr;
 TruckModels TruckModelData = {};
@@ -48,8 +49,6 @@ namespace {
 
 constexpr const char* kSource = "truck";
 constexpr float kDefaultRangeSquared = 168100.0f;
-constexpr float kDegree = 182.04f;
-constexpr float kRadian = 10430.38f;
 // Axle points along the route from the reference point (model offsets x 1.2).
 constexpr float kFrontAxle = -29.7f;
 constexpr float kRearAxle = -171.72f;
@@ -69,7 +68,7 @@ float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
 int16_t AngleDelta(int32_t to, int32_t from) { return static_cast<int16_t>(static_cast<uint16_t>(to - from)); }
 
-int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadian); }
+int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngle2PlacesF); }
 
 // (x, z) turned by a Y angle in the task sense.
 void TurnY(int32_t angle, VxVector* v) {
@@ -145,12 +144,6 @@ Task* BumpChild(Task* task) {
         t = t->next;
     } while (t != nullptr && t != first);
     return nullptr;
-}
-
-void SayOnce(bool& said, const char* text) {
-    if (said) return;
-    said = true;
-    win::OutputDebugString(text);
 }
 
 // The truck's state changes in the debug output.
@@ -446,9 +439,9 @@ void ObjectTruckExec(Task* task) {
             const VxVector pivot = {0.0f, 20.0f, -70.0f};
             VxVector before = pivot;
             TurnY(o->ang.y, &before);
-            o->ang.y += crt::FloatToInt(std::fabs(speed) * 0.7f * kDegree);
-            w->trailer.y -= crt::FloatToInt(std::fabs(speed) * 0.14f * kDegree);
-            o->ang.z -= crt::FloatToInt(std::fabs(speed) * 0.1f * kDegree);
+            o->ang.y += crt::FloatToInt(std::fabs(speed) * 0.7f * kDegreesToAngle2PlacesF);
+            w->trailer.y -= crt::FloatToInt(std::fabs(speed) * 0.14f * kDegreesToAngle2PlacesF);
+            o->ang.z -= crt::FloatToInt(std::fabs(speed) * 0.1f * kDegreesToAngle2PlacesF);
             VxVector after = pivot;
             TurnY(o->ang.y, &after);
             o->pos.x += before.x - after.x;
@@ -499,15 +492,16 @@ void ObjectTruckExec(Task* task) {
     }
     // 8. Wheel spin.
     if (o->action != kTruckCrashed)
-        o->spare = static_cast<uint16_t>(o->spare + crt::FloatToInt(Distance(p, o->pos) * 1.2f * kDegree));
+        o->spare =
+            static_cast<uint16_t>(o->spare + crt::FloatToInt(Distance(p, o->pos) * 1.2f * kDegreesToAngle2PlacesF));
     // 9. Engine wobble.
     if (w->height < 1.0f) {
         const int32_t phase = o->spare / 60;
         const int32_t phases[4] = {phase, phase - 0x4000, phase + 0x8000, phase + 0x4000};
         for (int32_t i = 0; i < 4; ++i)
-            w->wobble[i] = {crt::FloatToInt(SumOfSines(phases[i], kWobbleA) * kDegree),
-                            crt::FloatToInt(SumOfSines(phases[i], kWobbleB) * kDegree),
-                            crt::FloatToInt(SumOfSines(phases[i], kWobbleC) * kDegree)};
+            w->wobble[i] = {crt::FloatToInt(SumOfSines(phases[i], kWobbleA) * kDegreesToAngle2PlacesF),
+                            crt::FloatToInt(SumOfSines(phases[i], kWobbleB) * kDegreesToAngle2PlacesF),
+                            crt::FloatToInt(SumOfSines(phases[i], kWobbleC) * kDegreesToAngle2PlacesF)};
     }
     // 10. Vertical motion and landing.
     VxVector reference = o->pos;

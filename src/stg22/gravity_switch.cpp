@@ -17,12 +17,11 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
+#include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
 
 namespace {
-
-constexpr float kAnglePerRadian = 10430.378f;
 
 // The switch's collision: a gravity box over the switch.
 const CollisionShape kSwitchShape = {0, kShapeGravityBox, 0x77, 0, 0, {-5.0f, 12.5f, 0.0f}, 5.0f, 12.5f, 9.0f, 0, 0, 0};
@@ -80,9 +79,9 @@ void GravityAnglesOf(const VxVector& g, int32_t* angleX, int32_t* angleZ) {
     float s = -g.z;
     if (s > 1.0f) s = 1.0f;
     if (s < -1.0f) s = -1.0f;
-    if (angleX != nullptr) *angleX = static_cast<int32_t>(std::asin(s) * kAnglePerRadian);
+    if (angleX != nullptr) *angleX = static_cast<int32_t>(std::asin(s) * kRadiansToAngleF);
     if (angleZ != nullptr) {
-        *angleZ = (g.x == 0.0f && g.y == 0.0f) ? 0 : static_cast<int32_t>(std::atan2(g.x, -g.y) * kAnglePerRadian);
+        *angleZ = (g.x == 0.0f && g.y == 0.0f) ? 0 : static_cast<int32_t>(std::atan2(g.x, -g.y) * kRadiansToAngleF);
     }
 }
 
@@ -226,7 +225,7 @@ void GravitySwitchDisplay(Task* task) {
         static_cast<VxTexlist*>(FindStageData(Stg22GravityTubeDataName(Stg22GravityTubeData::SwitchTexlist)));
     if (texlist != nullptr) vxSetTexlist(texlist);
     const float h = GravitySwitchLeverFactor(task);
-    const int32_t lever = static_cast<int32_t>((1.0f - h) * -45.0f * 182.04445f);
+    const int32_t lever = static_cast<int32_t>((1.0f - h) * -45.0f * kDegreesToAngleF);
     vxPushMatrix();
     vxTranslateMatrix(nullptr, w->pos.x, w->pos.y, w->pos.z);
     vxRotateZYX(w->ang.z, nullptr, w->ang.y, w->ang.x);

@@ -7,8 +7,10 @@
 #include "platform/crt.h"
 #include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
+#include "src/kernel/stage_module.h"
 #include "src/sound/adx.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
@@ -462,10 +464,9 @@ void AddStage22PlayerMotions() { InstallStageMotions(StageFrameNow.motions); }
 int32_t Stage22Exec() {
     const VxVector g = Gravity.direction;
     // The angles SetGravityAngles turns back into g, truncated toward zero.
-    constexpr float kToAngle = 65536.0f / 6.28318530718f;
     const float sx = g.z > 1.0f ? 1.0f : (g.z < -1.0f ? -1.0f : g.z);
-    Gravity.angleX = crt::FloatToInt(std::asin(-sx) * kToAngle);
-    Gravity.angleZ = (g.x == 0.0f && g.y == 0.0f) ? 0 : crt::FloatToInt(std::atan2(g.x, -g.y) * kToAngle);
+    Gravity.angleX = crt::FloatToInt(std::asin(-sx) * kRadiansToAngleF);
+    Gravity.angleZ = (g.x == 0.0f && g.y == 0.0f) ? 0 : crt::FloatToInt(std::atan2(g.x, -g.y) * kRadiansToAngleF);
     Gravity.axisCode = GravityAxisCodeOf(g);
     if (Stage22Manager == nullptr) {
         Task* task = CreateTaskWithWorks(kTaskWorkObject, 2, stg22::ObjSetManExec, "ObjSetManExec");
@@ -540,7 +541,7 @@ int32_t Stage22KillPlateScan() {
     const ObjectWork* o = PlayerObjectWorks[0];
     if (o == nullptr || PlayerTasks[0] == nullptr) return -1;
     if (CurrentDeathZoneTask == nullptr || CurrentDeathZoneTask->child != nullptr) return -1;
-    if ((o->flags & kObjectFlagNoControl) != 0) return -1;
+    if ((o->flags & kPlayerFlagNoControl) != 0) return -1;
     const int32_t row = Stage22FindKillPlate(PlayerCentre(o), Gravity.direction);
     if (row >= 0) StartPlayerMissed(0);
     return row;
@@ -550,3 +551,6 @@ VxVector Stage22PlayerCentre() {
     const ObjectWork* o = PlayerObjectWorks[0];
     return o != nullptr ? PlayerCentre(o) : VxVector{0, 0, 0};
 }
+
+// Stage 22's entry in the stage list.
+extern const StageModule Stg22Module = {{"stg22", SelectStage22Mode, NoModeEpilog()}};

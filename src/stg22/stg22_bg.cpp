@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_angle.h"
 #include "port/vx_bucket.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
@@ -28,14 +29,13 @@
 #include "src/stg22/stg22.h"
 #include "src/stg22/stg22_data.h"
 #include "src/kernel/task_display.h"
+#include "src/kernel/say_once.h"
 
 Stage22Data Stage22DataNow = {};
 
 namespace {
 
 constexpr const char* kSource = "..\\..\\src\\stg22\\stg22_bg";
-constexpr float kPi = 3.14159265358979f;
-constexpr float kRadiansToAngle = 65536.0f / (2.0f * kPi);
 
 VxTexlist* TakeTexlist(const char* name) {
     auto* list = static_cast<VxTexlist*>(QTX_GetDataDllSymbol(name));
@@ -47,7 +47,7 @@ VxObject* TakeNode(Stg22Data what) {
     auto* node = static_cast<VxObject*>(FindStageData(name));
     if (node == nullptr) return nullptr;
     if (!SoundLandNode(node)) {
-        SayStageLineOnce(std::string("stg22: ") + name + " is not a sound model\n");
+        SayOnce(std::string("stg22: ") + name + " is not a sound model\n");
         return nullptr;
     }
     return node;
@@ -57,18 +57,18 @@ void TakeUvRows(Stage22Data& d) {
     auto* rows = static_cast<Stage22UvRow*>(QTX_GetDataDllSymbol("uvcd_stg22"));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcdCount_stg22"));
     if (rows == nullptr || count == nullptr) {
-        SayStageLineOnce("stg22: uvcd_stg22 or its count is not in the data module: the ground is not animated\n");
+        SayOnce("stg22: uvcd_stg22 or its count is not in the data module: the ground is not animated\n");
         return;
     }
     const int32_t n = *count;
     if (n < 0 || uint32_t(n) > kStage22UvRowCapacity || !InsideDataModule(rows, sizeof(Stage22UvRow) * size_t(n))) {
-        SayStageLineOnce("stg22: uvcd_stg22 does not fit its count: the ground is not animated\n");
+        SayOnce("stg22: uvcd_stg22 does not fit its count: the ground is not animated\n");
         return;
     }
     for (int32_t i = 0; i < n; ++i)
         if (!SoundLandNode(rows[i].node) || LandNodeChunk(rows[i].node) == nullptr ||
             !InsideDataModule(rows[i].record, sizeof(KeyAnimation))) {
-            SayStageLineOnce("stg22: a row of uvcd_stg22 does not fit the data module: the ground is not animated\n");
+            SayOnce("stg22: a row of uvcd_stg22 does not fit the data module: the ground is not animated\n");
             return;
         }
     d.uvRows = rows;
@@ -296,7 +296,7 @@ bool Stage22MeasureGround(const VxVector& p, int32_t d, int32_t* angleX, int32_t
     if (std::fabs(da) > 18.9f || std::fabs(db) > 18.9f) return false;
     const bool useA = std::fabs(da) > std::fabs(db);
     const float diff = useA ? da : db;
-    const int32_t t = crt::FloatToInt(std::atan2(diff, 18.0f) * kRadiansToAngle);
+    const int32_t t = crt::FloatToInt(std::atan2(diff, 18.0f) * kRadiansToAngleF);
     *ground = useA ? 0.5f * (h[0] + h[1]) : 0.5f * (h[2] + h[3]);
     if (g == 0) {
         *angleX = useA ? 0 : t;

@@ -6,9 +6,8 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -30,11 +29,10 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
-constexpr float kAnglePerRadian = 10430.378f;
-constexpr float kAnglePerDegree = 182.04444f;
 constexpr int32_t kMaxPolylinePoints = 4096;
 
 // The tube records: the Part's numbers, with the polylines from the stage data.
@@ -213,8 +211,8 @@ void BuildTube(Task* controller, const TubeRecord& rec, const TubePolyline& line
         ObjectWork* rw = ring->objectWork;
         rw->pos = point;
         const float across = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-        rw->ang.x = static_cast<int32_t>(-std::atan2(dir.y, across) * kAnglePerRadian);
-        rw->ang.y = static_cast<int32_t>(std::atan2(dir.x, dir.z) * kAnglePerRadian);
+        rw->ang.x = static_cast<int32_t>(-std::atan2(dir.y, across) * kRadiansToAngleF);
+        rw->ang.y = static_cast<int32_t>(std::atan2(dir.x, dir.z) * kRadiansToAngleF);
         rw->ang.z = made * 0x1000;
         rw->scale.x = 0.1f;
     }
@@ -251,25 +249,12 @@ void BreakCover(Task* mouth) {
 }
 
 // Whether bytes at p lie inside the loaded data module.
-bool InsideModule(const void* p, size_t bytes) {
-    if (DataModule == nullptr || DataModule->handle == nullptr) return false;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(win::ModuleImageBase(DataModule->handle));
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return base != 0 && a >= base && a - base <= size && bytes <= size - (a - base);
-}
+bool InsideModule(const void* p, size_t bytes) { return DataModuleSpan(p).Holds(bytes); }
 
 // A polyline of the data module: sound, and its points inside the module.
 bool SoundDataPolyline(const TubePolyline* line) {
     return InsideModule(line, sizeof(TubePolyline)) && SoundPolyline(line) &&
            InsideModule(line->points, static_cast<size_t>(line->count) * sizeof(VxVector));
-}
-
-bool OneTimeSaid(bool* said, const char* line) {
-    if (*said) return false;
-    *said = true;
-    win::OutputDebugString(line);
-    return true;
 }
 
 }  // namespace
@@ -329,7 +314,7 @@ void CreateTubeTransports(Task* manager) {
         const bool sound = line != nullptr && SoundDataPolyline(line);
         TubeRecords[i].path = sound ? line : nullptr;
         if (line != nullptr && !sound)
-            OneTimeSaid(&saidMissing, "stage 22: a tube polyline is not sound; that tube stays idle\n");
+            SayOnce(saidMissing, "stage 22: a tube polyline is not sound; that tube stays idle\n");
         Task* t = CreateChildTask(kTaskWorkObject, InitTubeTransport, manager);
         if (t == nullptr) return;
         t->spare[1] = static_cast<uint32_t>(i);
@@ -480,11 +465,11 @@ void TubeHatchExec(Task* task) {
 void TubeHatchLeafAngles(int32_t opening, int32_t* first, int32_t* second) {
     const float q = vxSin(opening);
     if (q <= 0.3f) {
-        *first = static_cast<int32_t>(q / 0.3f * 110.0f * kAnglePerDegree);
+        *first = static_cast<int32_t>(q / 0.3f * 110.0f * kDegreesToAngle5PlacesF);
         *second = 0;
     } else {
         *first = 0x4E38;
-        *second = static_cast<int32_t>((q - 0.3f) / 0.7f * 110.0f * kAnglePerDegree);
+        *second = static_cast<int32_t>((q - 0.3f) / 0.7f * 110.0f * kDegreesToAngle5PlacesF);
     }
 }
 

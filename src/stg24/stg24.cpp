@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "platform/win_debug.h"
@@ -11,6 +10,7 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/kernel/stage_module.h"
 #include "src/sound/adx.h"
 #include "src/enemy/explosion/explosion.h"
 #include "src/kernel/file_ctl.h"
@@ -34,6 +34,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 ModeDescriptor Stage24Mode = {
     {'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, ModeKindPlay, InitStage24, FreeStage24, Stage24Exec};
@@ -56,11 +57,6 @@ const char* const kStage24BackgroundTextureNames[kStage24BackgroundTextures] = {
 namespace {
 
 constexpr int kStage = 24;
-
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
 
 // ---- Object list ----
 
@@ -459,3 +455,6 @@ void stg24::ObjSetManExec(Task* task) {
         if (counter < kStage24VoiceCounterEnd) ++counter;
     }
 }
+
+// Stage 24's entry in the stage list.
+extern const StageModule Stg24Module = {{"stg24", SelectStage24Mode, NoModeEpilog()}};

@@ -15,6 +15,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/task_display.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 Stage24Data Stage24DataNow = {};
 Task* Stage24BgTask = nullptr;
@@ -26,7 +27,7 @@ VxObject* TakeSky(Stg24Data what) {
     const char* name = Stg24DataName(what);
     auto* node = static_cast<VxObject*>(FindStageData(name));
     if (node == nullptr || !SoundLandNode(node)) {
-        SayStageLineOnce(std::string("stg24: ") + name + " is not a sound model in the stage data: the sky lacks it\n");
+        SayOnce(std::string("stg24: ") + name + " is not a sound model in the stage data: the sky lacks it\n");
         return nullptr;
     }
     return node;
@@ -84,20 +85,20 @@ void TakeUvRecords(Stage24Data& d) {
     auto* records = static_cast<Stage24UvRecord*>(QTX_GetDataDllSymbol("uvcd_stg24"));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol("uvcdCount_stg24"));
     if (records == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
-        SayStageLineOnce("stg24: uvcd_stg24 or its count is not in the data module: the land is not animated\n");
+        SayOnce("stg24: uvcd_stg24 or its count is not in the data module: the land is not animated\n");
         return;
     }
     const int32_t n = *count;
     if (n < 0 || uint32_t(n) > kStage24UvRecordCapacity ||
         (n > 0 && !InsideDataModule(records, sizeof(Stage24UvRecord) * size_t(n)))) {
-        SayStageLineOnce("stg24: uvcd_stg24 does not fit its count: the land is not animated\n");
+        SayOnce("stg24: uvcd_stg24 does not fit its count: the land is not animated\n");
         return;
     }
     for (int32_t i = 0; i < n; ++i)
         if (!SoundLandNode(records[i].node) || LandNodeChunk(records[i].node) == nullptr ||
             !InsideDataModule(records[i].animation, sizeof(KeyAnimation)) ||
             !SoundAnimation(static_cast<const KeyAnimation*>(records[i].animation), LandNodeChunk(records[i].node))) {
-            SayStageLineOnce("stg24: a record of uvcd_stg24 does not fit the data module: the land is not animated\n");
+            SayOnce("stg24: a record of uvcd_stg24 does not fit the data module: the land is not animated\n");
             return;
         }
     d.uvRecords = records;

@@ -11,6 +11,7 @@
 #include "port/vx_texlist.h"
 #include "port/render/frame_end.h"
 #include "port/vx_view.h"
+#include "src/kernel/stage_module.h"
 #include "src/sound/adx.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/hunt_manager.h"
@@ -478,3 +479,6 @@ void FreeStage25Extras(const HuntHintRow* hints) {
     }
     ForgetStage25DrawData();
 }
+
+// Stage 25's entry in the stage list.
+extern const StageModule Stg25Module = {{"stg25", SelectStage25Mode, NoModeEpilog()}};

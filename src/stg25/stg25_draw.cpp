@@ -21,6 +21,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/stg34/draw_additive.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 FogData Stage25FogRecord{};
 FogData Stage59FogRecord{};
@@ -110,7 +111,7 @@ VxChunkModel* TakeModel(Stg25DrawData data, bool stage59) {
     if (model != nullptr && InsideDataModule(model, sizeof *model) && model->vlist != nullptr &&
         InsideDataModule(model->vlist, 8) && model->plist != nullptr && InsideDataModule(model->plist, 4))
         return model;
-    SayStageLineOnce(std::string(Tag(stage59)) + name + " is missing: a plain shape is drawn in its place\n");
+    SayOnce(std::string(Tag(stage59)) + name + " is missing: a plain shape is drawn in its place\n");
     return Stage25PlainShape();
 }
 
@@ -467,7 +468,7 @@ void LoadStage25DrawData(bool stage59) {
         plainNode.model = Stage25PlainShape();
         plainNode.scl[0] = plainNode.scl[1] = plainNode.scl[2] = 1.0f;
         d.machine = &plainNode;
-        SayStageLineOnce(std::string(Tag(stage59)) + treeName + " is missing: a plain shape is drawn in its place\n");
+        SayOnce(std::string(Tag(stage59)) + treeName + " is missing: a plain shape is drawn in its place\n");
     } else {
         const char* motionName = Stg25DrawDataName(D::MachineMotion, stage59);
         auto* motion = static_cast<const VxMotion*>(FindStageData(motionName));
@@ -476,8 +477,7 @@ void LoadStage25DrawData(bool stage59) {
             if (InsideDataModule(motion, sizeof *motion) && motion->frameCount == 60 && nodes != 0 &&
                 MotionKeysInsideDataModule(motion, nodes))
                 d.machineMotion = motion;
-            else
-                SayStageLineOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
+            else SayOnce(std::string(Tag(stage59)) + motionName + " is not a 60-frame motion of the machine\n");
         }
     }
 
@@ -486,7 +486,7 @@ void LoadStage25DrawData(bool stage59) {
     const char* sparkName = Stg25DrawDataName(D::SparkFrames, stage59);
     auto* frames = static_cast<const Stage25SparkFrame*>(FindStageData(sparkName));
     if (frames != nullptr && !InsideDataModule(frames, sizeof(Stage25SparkFrame) * kStage25SparkFrames)) {
-        SayStageLineOnce(std::string(Tag(stage59)) + sparkName + " is shorter than its 64 frames\n");
+        SayOnce(std::string(Tag(stage59)) + sparkName + " is shorter than its 64 frames\n");
         frames = nullptr;
     }
     bool plainFrames = frames == nullptr;
@@ -502,7 +502,7 @@ void LoadStage25DrawData(bool stage59) {
         set.sparks[i] = frame;
     }
     if (plainFrames && frames != nullptr)
-        SayStageLineOnce(std::string(Tag(stage59)) + sparkName + " has frames without a model: plain shapes drawn\n");
+        SayOnce(std::string(Tag(stage59)) + sparkName + " has frames without a model: plain shapes drawn\n");
     d.sparks = set.sparks;
 }
 

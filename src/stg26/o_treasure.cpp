@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
@@ -22,6 +21,7 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/kernel/task.h"
+#include "src/kernel/say_once.h"
 
 const TreasureKind kTreasureKind = {{0.0f, 12.5f, 0.0f}, 10.8f, 12.5f, 10.8f, 36.0f, 8, 0.0f, 0.8f, 0.4f,
                                     {0.0f, 0.7f, 0.0f}};
@@ -57,12 +57,6 @@ float RangeSquared(const Task* task) {
     return task->setEntry != nullptr ? task->setEntry->unloadRangeSquared : kTreasureDefaultRangeSquared;
 }
 
-void SayOnce(bool* said, const std::string& line) {
-    if (*said) return;
-    *said = true;
-    win::OutputDebugString(line.c_str());
-}
-
 bool InsideOrNull(const void* p, size_t bytes) { return p == nullptr || InsideDataModule(p, bytes); }
 
 // A piece table whose rows and the records they point to lie in the data
@@ -93,22 +87,22 @@ TreasureLook TreasureLookNow(TreasureSet set) {
         if (node != nullptr && node->model != nullptr && InsideDataModule(node->model, sizeof(VxMeshModel)))
             l.model[c] = static_cast<VxMeshModel*>(node->model);
         else
-            SayOnce(&said[s][c], std::string(kSetNames[s]) + ": look " + std::to_string(c) +
-                                     " has no model; a plain box stands in\n");
+            SayOnce(said[s][c], std::string(kSetNames[s]) + ": look " + std::to_string(c) +
+                                    " has no model; a plain box stands in\n");
         auto* texlist = static_cast<VxTexlist*>(FindStageData(TreasureDataName(set, TreasureData::Texlist, c)));
         if (texlist != nullptr && InsideDataModule(texlist, sizeof(VxTexlist))) l.texlist[c] = texlist;
         const auto* pieces =
             static_cast<const CrashPiece*>(FindStageData(TreasureDataName(set, TreasureData::Pieces, c)));
         l.pieces[c] = CheckedPieces(pieces, kind.pieces);
         if (l.pieces[c] == nullptr)
-            SayOnce(&said[s][kTreasureLooks + c], std::string(kSetNames[s]) + ": look " + std::to_string(c) +
-                                                      " has no piece table; it breaks without pieces\n");
+            SayOnce(said[s][kTreasureLooks + c], std::string(kSetNames[s]) + ": look " + std::to_string(c) +
+                                                     " has no piece table; it breaks without pieces\n");
     }
     const VxObject* templ = FindStageModelNode(TreasureDataName(set, TreasureData::LandTemplate, 0));
     if (templ != nullptr && templ->model != nullptr && InsideDataModule(templ->model, sizeof(LandCollisionModel)))
         l.landTemplate = templ;
     else
-        SayOnce(&said[s][kTreasureLooks * 3],
+        SayOnce(said[s][kTreasureLooks * 3],
                 std::string(kSetNames[s]) + ": no land template; the boxes are not solid\n");
     return l;
 }
@@ -164,7 +158,7 @@ void LoadBox(Task* task, TreasureSet set) {
             else FreeLandObject(n);  // the dynamic list is full: no body
         } else {
             static bool said[kTreasureSets] = {};
-            SayOnce(&said[int(set)],
+            SayOnce(said[int(set)],
                     std::string(kSetNames[int(set)]) + ": no free land node; a box stands without its body\n");
         }
     }

@@ -7,6 +7,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/stage_module.h"
 #include "src/land/land.h"
 #include "src/land/land_bounds.h"
 #include "src/object/crash3d.h"
@@ -345,3 +346,6 @@ void FreeStage30() {
 
 void AddStage30PlayerMotions() { InstallStageMotions(StageFrameNow.motions); }
 int32_t Stage30Exec() { return 0; }
+
+// Stage 30's entry in the stage list.
+extern const StageModule Stg30Module = {{"stg30", SelectStage30Mode, NoModeEpilog()}};

@@ -26,6 +26,7 @@
 #include "src/stg32/space_backdrop.h"
 #include "src/kernel/task_display.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 Task* Stage30BgTask = nullptr;
 Stage30Data Stage30DataNow = {};
@@ -64,7 +65,7 @@ VxObject* TakeMeshNode(Stg30Data what, bool tree) {
                            : InsideDataModule(node, sizeof *node) && node->model != nullptr &&
                                  InsideDataModule(node->model, sizeof(VxMeshModel));
     if (!fits) {
-        SayStageLineOnce(std::string("stg30: ") + name + " does not fit the data module: it is not drawn\n");
+        SayOnce(std::string("stg30: ") + name + " does not fit the data module: it is not drawn\n");
         return nullptr;
     }
     return node;

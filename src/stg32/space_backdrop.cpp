@@ -13,6 +13,7 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/task.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ VxObject* TakeNode(const char* logName, SpaceBackdropData what, bool tree) {
     auto* node = static_cast<VxObject*>(FindStageData(name));
     const bool fits = node != nullptr && SoundLandNode(node) && (tree || LandNodeChunk(node) != nullptr);
     if (fits) return node;
-    SayStageLineOnce(std::string(logName) + ": " + name +
-                     (node == nullptr ? " is not in the data module" : " does not fit the data module") +
-                     ": that part of the backdrop is not drawn\n");
+    SayOnce(std::string(logName) + ": " + name +
+            (node == nullptr ? " is not in the data module" : " does not fit the data module") +
+            ": that part of the backdrop is not drawn\n");
     return nullptr;
 }
 
@@ -159,8 +160,8 @@ UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* cou
     auto* rows = static_cast<UvcInfoRecord*>(QTX_GetDataDllSymbol(rowsSymbol));
     const auto* count = static_cast<const int32_t*>(QTX_GetDataDllSymbol(countSymbol));
     if (rows == nullptr || count == nullptr || !InsideDataModule(count, sizeof *count)) {
-        SayStageLineOnce(log + ": " + rowsSymbol + " or " + countSymbol +
-                         " is not in the data module: the land is not animated\n");
+        SayOnce(log + ": " + rowsSymbol + " or " + countSymbol +
+                " is not in the data module: the land is not animated\n");
         return {};
     }
     int32_t n = *count;
@@ -169,15 +170,15 @@ UvcRows TakeUvcRows(const char* logName, const char* rowsSymbol, const char* cou
     int32_t fit = 0;
     while (fit < n && InsideDataModule(rows + fit, sizeof *rows)) ++fit;
     if (fit != *count)
-        SayStageLineOnce(log + ": " + countSymbol + " names " + std::to_string(*count) + " rows, the module holds " +
-                         std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
+        SayOnce(log + ": " + countSymbol + " names " + std::to_string(*count) + " rows, the module holds " +
+                std::to_string(fit) + ": " + std::to_string(fit) + " are animated\n");
     for (int32_t i = 0; i < fit; ++i) {
         gRows[i] = rows[i];
         const VxChunkModel* model = SoundLandNode(gRows[i].node) ? LandNodeChunk(gRows[i].node) : nullptr;
         const bool good =
             model != nullptr && (gRows[i].mode != 0 ? PulseChunkFits(model) : UvSourceFits(gRows[i].source, model));
         if (!good) {
-            SayStageLineOnce(log + ": a row of " + rowsSymbol + " does not fit the data module: it is not animated\n");
+            SayOnce(log + ": a row of " + rowsSymbol + " does not fit the data module: it is not animated\n");
             gRows[i].node = nullptr;
         }
     }

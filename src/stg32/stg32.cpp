@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
@@ -15,6 +14,7 @@
 #include "src/enemy/enemy_bomb.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/stage_module.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/land/landcoll.h"
@@ -44,6 +44,7 @@
 #include "src/kernel/texture.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 ModeDescriptor Stage32Mode = {
     {'S', 'T', 'G', '3', '2', ' ', ' ', ' '}, ModeKindPlay, InitStage32, FreeStage32, ExecStage32};
@@ -281,8 +282,7 @@ void StartPaths() {
     const char* name = Stg32DataName(Stg32Data::Paths);
     const PathRecord* const* paths = TakePathList(FindStageData(name), kControls, 1);
     if (paths == nullptr) {
-        SayStageLineOnce(std::string(kLog) + ": " + name +
-                         " is not in the data module: the stage runs without its path\n");
+        SayOnce(std::string(kLog) + ": " + name + " is not in the data module: the stage runs without its path\n");
         static const PathRecord* const kNoPaths[1] = {nullptr};
         paths = kNoPaths;
     }
@@ -293,7 +293,7 @@ const DeathZoneEntry* DeathZones() {
     const char* name = Stg32DataName(Stg32Data::DeathZones);
     const DeathZoneEntry* zones = TakeDeathZoneList(FindStageData(name));
     if (zones == nullptr)
-        SayStageLineOnce(std::string(kLog) + ": " + name + " is not in the data module: the stage runs without it\n");
+        SayOnce(std::string(kLog) + ": " + name + " is not in the data module: the stage runs without it\n");
     return zones;
 }
 
@@ -323,9 +323,9 @@ LandTable* TakeGround() {
     auto* table = static_cast<LandTable*>(QTX_GetDataDllSymbol("objLandTable0032"));
     if (table == nullptr || !InsideDataModule(table, sizeof *table) || table->entryCount < 0 ||
         (table->entryCount > 0 && !InsideDataModule(table->entries, sizeof(LandEntry) * size_t(table->entryCount)))) {
-        SayStageLineOnce(std::string(kLog) +
-                         ": objLandTable0032 is not in the data module: the ground layers and the ground's "
-                         "fireballs rest\n");
+        SayOnce(std::string(kLog) +
+                ": objLandTable0032 is not in the data module: the ground layers and the ground's "
+                "fireballs rest\n");
         return nullptr;
     }
     return table;
@@ -477,11 +477,6 @@ int32_t CollisionVertexCount(const LandCollisionModel* model) {
 
 // The ground spawner's rests are said once a stage run.
 bool gSaidNoCandidates = false, gSaidNoVertices = false;
-void SayOncePerRun(bool& said, const std::string& line) {
-    if (said) return;
-    said = true;
-    win::OutputDebugString(line.c_str());
-}
 
 void FireBallOntoGround() {
     if (!PlayerHere(0) || PlayerTasks[1] != nullptr || gGround == nullptr) return;
@@ -489,9 +484,9 @@ void FireBallOntoGround() {
     // Only the entries past the visible count take part: none, or a visible
     // count beyond the table, gives no candidate.
     if (v < 0 || v >= n) {
-        SayOncePerRun(gSaidNoCandidates,
-                      std::string(kLog) +
-                          ": objLandTable0032 has no entries past its visible count: the ground's fireballs rest\n");
+        SayOnce(gSaidNoCandidates,
+                std::string(kLog) +
+                    ": objLandTable0032 has no entries past its visible count: the ground's fireballs rest\n");
         return;
     }
     if (!(Random() < 0.003f)) return;
@@ -502,8 +497,8 @@ void FireBallOntoGround() {
     const auto* model = static_cast<const LandCollisionModel*>(node->model);
     const int32_t count = CollisionVertexCount(model);
     if (count <= 0) {
-        SayOncePerRun(gSaidNoVertices,
-                      std::string(kLog) + ": a ground entry's model has no vertices: it sends no fireball\n");
+        SayOnce(gSaidNoVertices,
+                std::string(kLog) + ": a ground entry's model has no vertices: it sends no fireball\n");
         return;
     }
     const int32_t index = int32_t(3.0f * Random() * float(count)) % count;
@@ -536,7 +531,7 @@ void Extras() {
         HuntHintRows = hints;
         HuntHintRowCount = hintRows;
     } else {
-        SayStageLineOnce(std::string(kLog) + ": the hint key table is not in the stage data: no hints\n");
+        SayOnce(std::string(kLog) + ": the hint key table is not in the stage data: no hints\n");
     }
     LoadHuntStageData(kStage);
     CreateLandModChg(TakeStageLandSet(kLog, "objLandTable0032_ma"));
@@ -644,3 +639,6 @@ int32_t ExecStage32() {
     FireBallOntoGround();
     return 0;
 }
+
+// Stage 32's entry in the stage list.
+extern const StageModule Stg32Module = {{"stg32", SelectStage32Mode, NoModeEpilog()}};

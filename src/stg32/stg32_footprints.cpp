@@ -17,6 +17,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -134,7 +135,9 @@ void ObjectAsiatoExec(Task* task) {
     if (ring == nullptr || player >= kPlayerSlotCount) return;
     const ObjectWork* o = PlayerObjectWorks[player];
     const PlayerWork* w = PlayerWorks[player];
-    if (o == nullptr || w == nullptr || (o->flags & 0x3) == 0 || (w->frameWord & kPlayerFootstepFlag) == 0) return;
+    if (o == nullptr || w == nullptr || (o->flags & kPlayerFlagsGrounded) == 0 ||
+        (w->frameWord & kPlayerFootstepFlag) == 0)
+        return;
 
     VxMatrix turn;
     PlayerTurn(o, &turn);
@@ -160,7 +163,7 @@ void ObjectAsiatoExec(Task* task) {
         if (!(Dot(f.normal, up) > kFlatFoot) || !(vxDistance(&f.point, f.last) > spacing) || !f.leading) continue;
         BuildFootprintQuad(player, TakeFootprintSlot(ring), f.side);
         *f.last = f.point;
-        SayStageLineOnce("stg32: player " + std::to_string(player) + " leaves footprints\n");
+        SayOnce("stg32: player " + std::to_string(player) + " leaves footprints\n");
     }
 }
 

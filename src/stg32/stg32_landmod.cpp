@@ -13,6 +13,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -151,13 +152,13 @@ int32_t LandModGroupCountOf(const Task* task) {
 
 Task* CreateLandModChg(LandTable* table) {
     if (table == nullptr) {
-        SayStageLineOnce("stg32: no land-model table: the land models stand still\n");
+        SayOnce("stg32: no land-model table: the land models stand still\n");
         return nullptr;
     }
     int32_t highest = -1, lowest = -1;
     GetLandModelGroupRange(table, &highest, &lowest);
     if (highest < 0) {
-        SayStageLineOnce("stg32: the land-model table has no entries: the land models stand still\n");
+        SayOnce("stg32: the land-model table has no entries: the land models stand still\n");
         return nullptr;
     }
     Task* task = CreateTaskWithWorks(kTaskWorkObject, 1, &EmptyFunction, "LandModChg");

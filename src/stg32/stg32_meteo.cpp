@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_object.h"
@@ -28,6 +29,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 int32_t Stage32MeteorFallCount = 0;
 int32_t Stage32FireBallCount = 0;
@@ -40,7 +42,6 @@ constexpr const char* kSource = "stg32_meteo.cpp";
 using D = Stg32MeteorData;
 
 // Degrees to angle units (65,536 a turn) as the rocks' spins count them.
-constexpr float kDegree = 182.04f;
 // A random turn of up to 720 degrees, in angle units.
 constexpr float kTwoTurns = 720.0f * 65536.0f / 360.0f;
 constexpr float kNoFloor = -100000.0f;
@@ -170,7 +171,7 @@ Stg32MeteorLook Stg32MeteorLookNow() {
         const VxObject* node = FindStageModelNode(name);
         VxChunkModel* m = node != nullptr ? node->chunkModel() : nullptr;
         if (m != nullptr && InsideDataModule(m, sizeof(VxChunkModel))) l.model[i] = m;
-        else SayStageLineOnce(std::string("stage 32: no model ") + name + "; a plain box stands in\n");
+        else SayOnce(std::string("stage 32: no model ") + name + "; a plain box stands in\n");
     }
     return l;
 }
@@ -219,13 +220,13 @@ void MeteoExec(Task* task) {
             AddBombBlast(&o->pos, kMeteoBlastFactor * a);
             // Shattered for good: the placement does not spawn it again.
             DestroySetObject(task);
-            SayStageLineOnce("stg32: a meteor shatters\n");
+            SayOnce("stg32: a meteor shatters\n");
             return;
         }
     }
     CollisionRegister(task);
-    o->ang.x = AddAngle(o->ang.x, (o->scale.y + 0.36f) * kDegree);
-    o->ang.y = AddAngle(o->ang.y, (o->scale.z + 0.45f) * kDegree);
+    o->ang.x = AddAngle(o->ang.x, (o->scale.y + 0.36f) * kDegreesToAngle2PlacesF);
+    o->ang.y = AddAngle(o->ang.y, (o->scale.z + 0.45f) * kDegreesToAngle2PlacesF);
 }
 
 void Stage32MeteoDisplay(Task* task) {
@@ -395,7 +396,7 @@ void FireBallExec(Task* task) {
             SpawnRockPieces(o, {kFireBallPieces, SphereRadius(task), true, ModelOf(D::FireDebris1),
                                 ModelOf(D::FireDebris2), ListOf(D::FireBallList), kFireBallPieceFlags});
             PlaySoundEffectAt(&o->pos, kFireBallBurstEffect, TaskKey(task), 0, 0);
-            SayStageLineOnce("stg32: a fireball bursts\n");
+            SayOnce("stg32: a fireball bursts\n");
         }
         w->spinX *= 0.99f;
         w->spinY *= 0.99f;
@@ -406,8 +407,8 @@ void FireBallExec(Task* task) {
         }
     }
     CollisionRegister(task);
-    o->ang.x = AddAngle(o->ang.x, w->spinX * kDegree);
-    o->ang.y = AddAngle(o->ang.y, w->spinY * kDegree);
+    o->ang.x = AddAngle(o->ang.x, w->spinX * kDegreesToAngle2PlacesF);
+    o->ang.y = AddAngle(o->ang.y, w->spinY * kDegreesToAngle2PlacesF);
     if (Random() < 0.1f) {
         const VxVector still = {0, 0, 0};
         if (ParticleNode* p = SpawnExplosionParticleFast(&o->pos, &still, 20.0f + 30.0f * Random(), 0.0f))

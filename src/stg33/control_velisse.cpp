@@ -32,6 +32,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 Task* UpdraftSpriteManager = nullptr;
 
@@ -110,11 +111,11 @@ void TakeMachine() {
         if (nodes == 0 || !InsideDataModule(g_machineMotion, sizeof *g_machineMotion) ||
             g_machineMotion->frameCount == 0 || g_machineMotion->frameCount > kMaxFrames ||
             !MotionKeysInsideDataModule(g_machineMotion, nodes)) {
-            SayStageLineOnce("duel: the floor machine's motion does not fit its model; it stands still\n");
+            SayOnce("duel: the floor machine's motion does not fit its model; it stands still\n");
             g_machineMotion = nullptr;
         }
     }
-    if (g_machineTree == nullptr) SayStageLineOnce("duel: no floor machine model; none is drawn\n");
+    if (g_machineTree == nullptr) SayOnce("duel: no floor machine model; none is drawn\n");
 }
 
 // ---- Fighters and input ----
@@ -331,7 +332,7 @@ void RunState(DuelControl* c, const DuelPair& p) {
                 const CameraBossPointRequest request{&c->cameraPoint, 70.0f, 50.0f, 10, 1, 0, 0.5f, 0.0f, 0};
                 CameraStartBossPoint(0, &request);
                 GoToWithLimit(c, kDuelReady, 60.0f);
-                SayStageLineOnce("duel: the intro is over; the rival fights\n");
+                SayOnce("duel: the intro is over; the rival fights\n");
             }
             break;
         case kDuelApproach:

@@ -8,6 +8,7 @@
 #include "port/vx_view.h"
 #include "src/boss/common/boss_common.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/stage_module.h"
 #include "src/land/land.h"
 #include "src/object/ef_flash.h"
 #include "src/object/ef_fog.h"
@@ -294,3 +295,6 @@ void FreeStage33() {
 }
 
 int32_t Stage33Exec() { return 0; }
+
+// Stage 33's entry in the stage list.
+extern const StageModule Stg33Module = {{"stg33", SelectStage33Mode, NoModeEpilog()}};

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_object.h"
@@ -22,6 +21,7 @@
 #include "src/stage_data.h"
 #include "src/stg34/last_kit.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 const BlockLook* BlockLookOverride = nullptr;
 VxTexlist* BlockPoisonTexlist = nullptr;
@@ -122,10 +122,7 @@ void LoadCommon(Task* task, bool upward) {
     const BlockLook& look = CurrentLook();
     if (look.collision == nullptr) {
         static bool said = false;
-        if (!said) {
-            said = true;
-            win::OutputDebugString("BLOCK: the collision model is missing; the blocks are not solid\n");
-        }
+        SayOnce(said, "BLOCK: the collision model is missing; the blocks are not solid\n");
     } else if (LandObjectNode* n = AllocLandObject()) {
         n->node = *look.collision;
         n->node.flags &= ~kVxNodeNoTransform;
@@ -209,10 +206,7 @@ bool SocketPresent(const BlockParams& p, int32_t socket) {
 
 void SayPlainOnce() {
     static bool said = false;
-    if (!said) {
-        said = true;
-        win::OutputDebugString("BLOCK: a block or socket model is missing; plain boxes are drawn\n");
-    }
+    SayOnce(said, "BLOCK: a block or socket model is missing; plain boxes are drawn\n");
 }
 
 void DrawNodeOrBox(const VxObject* node, float half, uint32_t colour) {

@@ -16,6 +16,7 @@
 #include "src/stg34/o_laser.h"
 #include "src/stg34/o_laser_common.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -137,9 +138,7 @@ const Ref32<VxChunkModel>* Elepil2FrameArray() {
         auto* array = static_cast<const Ref32<VxChunkModel>*>(QTX_GetDataDllSymbol(kDenkiName));
         if (array != nullptr && InsideDataModule(array, kElepil2Frames * sizeof(Ref32<VxChunkModel>)))
             g_denki.array = array;
-        else
-            SayLaserOnce(&g_saidNoDenki,
-                         "ELEPIL2: the data module has no sUn5Denki frames; the pillar is drawn alone\n");
+        else SayOnce(g_saidNoDenki, "ELEPIL2: the data module has no sUn5Denki frames; the pillar is drawn alone\n");
     }
     return g_denki.array;
 }

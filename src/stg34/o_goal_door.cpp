@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
@@ -21,6 +20,7 @@
 #include "src/player/stage_clear.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/traffic.h"
+#include "src/kernel/say_once.h"
 
 void (*GoalDoorClearRequest)(int32_t player) = &StageClear;
 
@@ -47,12 +47,6 @@ int DrawChunkCallback(void* model) {
     return model != nullptr ? vxDrawChunkModel(static_cast<VxChunkModel*>(model)) : 0;
 }
 
-void SayMissingOnce(bool& said, const char* what) {
-    if (said) return;
-    said = true;
-    win::OutputDebugString(what);
-}
-
 VxObject* ModelNode(GoalData which) { return FindStageModelNode(GoalDataName(which)); }
 
 VxTexlist* Texlist(GoalData which) {
@@ -65,7 +59,7 @@ const VxObject* ButtonTemplate() {
     const VxObject* node = ModelNode(GoalData::SwitchLand);
     if (node != nullptr && LandModelOf(node) != nullptr) return node;
     static bool said = false;
-    SayMissingOnce(said, "CLEAR SW: no collision model in the data; the switch cannot be pressed\n");
+    SayOnce(said, "CLEAR SW: no collision model in the data; the switch cannot be pressed\n");
     return nullptr;
 }
 
@@ -148,7 +142,7 @@ void ClearSwitchWait(Task* task) {
     ClearSwitchWork* w = ClearSwitchWorkOf(task);
     const ObjectWork* player = PlayerObjectWorks[0];
     const PlayerWork* pw = PlayerWorks[0];
-    if (w == nullptr || player == nullptr || pw == nullptr || (player->flags & kObjectOnGround) == 0) return;
+    if (w == nullptr || player == nullptr || pw == nullptr || (player->flags & kPlayerFlagOnGround) == 0) return;
     const Task* under = pw->objectUnder;
     if (under != nullptr && under->objectWork != nullptr && under->objectWork->kind == kClearSwitchKind)
         w->nextState = 1;
@@ -212,7 +206,7 @@ void ObjectClearSwitchDisplay(Task* task) {
         vxWalkObjectTree(base, &DrawChunkCallback);
     } else {
         static bool said = false;
-        SayMissingOnce(said, "CLEAR SW: no base model in the data; drawn as a plain box\n");
+        SayOnce(said, "CLEAR SW: no base model in the data; drawn as a plain box\n");
         DrawCarBox(12.0f, 1.0f, 12.0f, kPlainBaseColour, 0xFFFFFFFFu);
     }
     vxTranslate(vxCurrentMatrix(), 0.0f, w->depth, 0.0f);
@@ -220,7 +214,7 @@ void ObjectClearSwitchDisplay(Task* task) {
         vxWalkObjectTree(button, &DrawChunkCallback);
     } else {
         static bool said = false;
-        SayMissingOnce(said, "CLEAR SW: no button model in the data; drawn as a plain box\n");
+        SayOnce(said, "CLEAR SW: no button model in the data; drawn as a plain box\n");
         DrawCarBox(8.0f, 2.5f, 8.0f, kPlainButtonColour, 0xFFFFFFFFu);
     }
     VxDrawFlags &= ~kDrawControl;
@@ -361,7 +355,7 @@ void ObjectGoalDoorDisplay(Task* task) {
         const VxMotion* motion = GoalDoorMotion();
         if (motion != nullptr && !GoalDoorMotionFits(motion, door)) {
             static bool said = false;
-            SayMissingOnce(said, "GOAL DOOR: the opening motion does not fit the data module; drawn closed\n");
+            SayOnce(said, "GOAL DOOR: the opening motion does not fit the data module; drawn closed\n");
             motion = nullptr;
         }
         if (door != nullptr && (w->state == 0 || motion == nullptr)) {
@@ -372,7 +366,7 @@ void ObjectGoalDoorDisplay(Task* task) {
         } else {
             // The plain door slides up as it opens.
             static bool said = false;
-            SayMissingOnce(said, "GOAL DOOR: no door model in the data; drawn as a plain box\n");
+            SayOnce(said, "GOAL DOOR: no door model in the data; drawn as a plain box\n");
             const float open = w->state == 0
                                    ? 0.0f
                                    : static_cast<float>(w->frame) /

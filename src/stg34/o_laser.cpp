@@ -176,12 +176,6 @@ void SetLaserTexlist(LaserData which) {
     if (auto* list = static_cast<VxTexlist*>(FindStageData(LaserDataName(which)))) vxSetTexlist(list);
 }
 
-void SayLaserOnce(bool* said, const char* line) {
-    if (*said) return;
-    *said = true;
-    win::OutputDebugString(line);
-}
-
 // ---- Laser ----
 
 int32_t LaserRowCount(const ObjectWork* object) {

@@ -11,8 +11,6 @@ struct VxChunkModel;
 VxChunkModel* LaserChunkModel(LaserData which);
 // Makes the named texture list current; a missing one leaves the current list.
 void SetLaserTexlist(LaserData which);
-// Says the line in the debug output the first time only.
-void SayLaserOnce(bool* said, const char* line);
 // The scratch copy (kElepilGlowScratchWords 16-bit words), shared with the
 // tinted drawing.
 int16_t* ElepilGlowScratch();

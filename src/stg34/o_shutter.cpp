@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/win_debug.h"
 #include "port/vx_immediate.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
@@ -20,6 +19,7 @@
 #include "src/stg34/last_kit.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
@@ -183,10 +183,7 @@ void TakeModels() {
         missing = missing || gModels[i] == nullptr;
     }
     static bool said = false;
-    if (missing && !said) {
-        said = true;
-        win::OutputDebugString("shutter: models missing from the stage data; plain shapes are drawn\n");
-    }
+    if (missing) SayOnce(said, "shutter: models missing from the stage data; plain shapes are drawn\n");
 }
 
 VxObject* Model(ShutterModel m) { return gModels[static_cast<int>(m)]; }
@@ -271,10 +268,7 @@ int32_t ShutterCondition(Task* task) {
             if (id >= kStageSwitchCount) {
 #ifndef NDEBUG
                 static bool said = false;
-                if (!said) {
-                    said = true;
-                    win::OutputDebugString("shutter: switch id past the switch table; never opens\n");
-                }
+                SayOnce(said, "shutter: switch id past the switch table; never opens\n");
 #endif
                 return 0;
             }

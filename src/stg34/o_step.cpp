@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_immediate.h"
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
@@ -19,6 +19,7 @@
 #include "src/stage_data.h"
 #include "src/stg34/last_kit.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 const StepLook* StepLookOverride = nullptr;
 
@@ -120,9 +121,8 @@ void LoadCommon(Task* task, int kind) {
     static bool saidSolid = false;
     if (look.collision[kind] != nullptr) {
         w->collision = *look.collision[kind];
-    } else if (!saidSolid) {
-        saidSolid = true;
-        win::OutputDebugString("STEP: a collision model is missing; that platform is not solid\n");
+    } else {
+        SayOnce(saidSolid, "STEP: a collision model is missing; that platform is not solid\n");
     }
     w->collision.flags &= ~(kVxNodeNoTranslate | kVxNodeNoRotate);
     w->collision.child = nullptr;
@@ -163,10 +163,7 @@ void Display(Task* task, int kind) {
         vxDrawChunkModel(m->chunkModel());
     } else {
         static bool said = false;
-        if (!said) {
-            said = true;
-            win::OutputDebugString("STEP: a platform model is missing; plain boxes are drawn\n");
-        }
+        SayOnce(said, "STEP: a platform model is missing; plain boxes are drawn\n");
         vxDrawPlainBox3D(kPlainHalf[0], kPlainHalf[1], kPlainHalf[2], kPlainColour[kind]);
     }
     if (kind == 1) VxDrawFlags = oldFlags;
@@ -248,7 +245,7 @@ VxVector StepTimedPosition(const StepParams& p, const VxVector& start, const VxV
         }
         default: {
             if (p.travel < 0.1f) return start;
-            const int32_t swing = static_cast<int32_t>(f * 90.0f * 182.044f);
+            const int32_t swing = static_cast<int32_t>(f * 90.0f * kDegreesToAngle3PlacesF);
             const VxVector d = StepTurnedX(p.travel, swing + p.direction + 0x8000);
             return {far.x + d.x, far.y, far.z + d.z};
         }
@@ -309,7 +306,8 @@ void ObjectStepExec(Task* task) {
         default:
             o->pos = StepTimedPosition(p, w->start, w->far, frame);
             if (p.mode == 2) w->fraction = StepPathFraction(p, frame);
-            if (p.mode == 3) w->swing = static_cast<int32_t>(StepPathFraction(p, frame) * 90.0f * 182.044f);
+            if (p.mode == 3)
+                w->swing = static_cast<int32_t>(StepPathFraction(p, frame) * 90.0f * kDegreesToAngle3PlacesF);
             break;
     }
     w->bobPhase = static_cast<int32_t>(

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
@@ -24,6 +23,7 @@
 #include "src/stg34/o_laser.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 CountDownState CountDown = {0, 0, 0, 0, 0, 255, nullptr};
 
@@ -57,10 +57,8 @@ float Length(const VxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z *
 VxObject* Model(TimeSwitchData which) {
     VxObject* m = FindStageModelNode(TimeSwitchDataName(which));
     static bool said = false;
-    if (m == nullptr && which == TimeSwitchData::Ball && !said) {
-        said = true;
-        win::OutputDebugString("time switch: no models; it draws as plain shapes\n");
-    }
+    if (m == nullptr && which == TimeSwitchData::Ball)
+        SayOnce(said, "time switch: no models; it draws as plain shapes\n");
     return m;
 }
 

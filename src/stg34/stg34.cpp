@@ -1,5 +1,6 @@
 #include "src/stg34/stg34.h"
 
+#include "src/kernel/stage_module.h"
 #include "src/stg34/last_kit.h"
 #include "src/stg34/o_block.h"
 #include "src/stg34/stg34_bg.h"
@@ -521,3 +522,6 @@ int32_t Stage34Exec() {
     }
     return 0;
 }
+
+// Stage 34's entry in the stage list.
+extern const StageModule Stg34Module = {{"stg34", Stg34Select, NoModeEpilog()}};

@@ -3,12 +3,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/qtx_datadll.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
@@ -21,6 +20,7 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 uint32_t Stage34PreviousMask = 0;
 Stage34BgWork Stage34Bg = {};
@@ -51,11 +51,6 @@ void ResetStage34BgWork() {
 }
 
 namespace {
-
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
 
 struct FrameArraySpec {
     const char* name;
@@ -397,7 +392,7 @@ void DrawLampRowB(VxObject* lamps, uint32_t T) {
 }
 
 void DrawWheels(VxObject* wheels, uint32_t T, VxChunkModel* reverse) {
-    const int32_t angle = crt::FloatToInt(float(T % 360) * 182.044f);
+    const int32_t angle = crt::FloatToInt(float(T % 360) * kDegreesToAngle3PlacesF);
     ForEachChild(wheels, [&](VxObject* n, int) {
         VxChunkModel* model = NodeModel(n);
         if (model == nullptr || !vxPushMatrix()) return;

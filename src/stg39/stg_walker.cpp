@@ -6,6 +6,7 @@
 #include "port/qtx_sound.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
+#include "src/kernel/stage_module.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "port/vx_view.h"
 #include "src/object/effect2.h"
@@ -217,3 +218,9 @@ void BgDisplay(Task*) {
     vxFogSettings.enable = fog;
     vxApplyFog();
 }
+
+// Stage 39's entry in the stage list.
+extern const StageModule Stg39Module = {{"stg39", Stg39Prolog, NoModeEpilog()}};
+
+// Stage 51's entry in the stage list.
+extern const StageModule Stg51Module = {{"stg51", Stg51Prolog, NoModeEpilog()}};

@@ -5,6 +5,7 @@
 
 #include "port/render/frame_end.h"
 #include "src/figure/brakkon/hunt_manager.h"
+#include "src/kernel/stage_module.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player_miss.h"
 #include "src/object/set.h"
@@ -108,3 +109,6 @@ void InitStage59() {
 }
 
 void FreeStage59() { RunStageFree(); }
+
+// Stage 59's entry in the stage list.
+extern const StageModule Stg59Module = {{"stg59", SelectStage59Mode, NoModeEpilog()}};

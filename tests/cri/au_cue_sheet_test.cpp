@@ -14,6 +14,7 @@
 #include "cri/audio/au_synth.h"
 #include "cri/base/cri_heap.h"
 #include "support/cri_report_capture.h"
+#include "tools/fixture/byte_writer.h"
 #include "tools/fixture/csb_writer.h"
 
 namespace {
@@ -23,9 +24,7 @@ using fixture::CsbComplex;
 using fixture::CsbPrimitive;
 using fixture::CsbSheet;
 
-void PutBe32(std::vector<uint8_t>& image, uint32_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) image.at(at + i) = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+using fixture::PutBe32;
 
 // The bytes placed so that they end where an unreadable page begins: any read
 // past them faults.

@@ -6,13 +6,12 @@
 
 #include "cri/audio/au_sound_bank.h"
 #include "support/cri_report_capture.h"
+#include "tools/fixture/byte_writer.h"
 #include "tools/fixture/csb_writer.h"
 
 namespace {
 
-void PutBe32(std::vector<uint8_t>& image, uint32_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) image.at(at + i) = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+using fixture::PutBe32;
 
 std::vector<uint8_t> Sheet(uint32_t size, uint8_t fill) { return std::vector<uint8_t>(size, fill); }
 

@@ -15,6 +15,7 @@
 #include "cri/sofdec/sfd_ops.h"
 #include "cri/sofdec/sfd_xfer.h"
 #include "cri/sofdec/sfmpv.h"
+#include "port/byte_order.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void Exec(void*) {
         p.width = p.height = 16;
         p.type = b[1];
         p.has_time = b[3];
-        p.time = b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24;
+        p.time = byte_order::ReadLeS32(b + 4);
         p.y = plane.data();
         p.cb = plane.data() + 256;
         p.cr = plane.data() + 320;

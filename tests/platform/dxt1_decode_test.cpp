@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9_gl.h"
+#include "port/byte_order.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 std::vector<uint8_t> ReferencePixel(const std::vector<uint8_t>& blocks, uint32_t w, uint32_t x, uint32_t y) {
     const uint32_t bw = (w + 3) / 4;
     const uint8_t* b = blocks.data() + (static_cast<size_t>(y / 4) * bw + x / 4) * 8;
-    const unsigned c0 = b[0] | b[1] << 8, c1 = b[2] | b[3] << 8;
+    const unsigned c0 = byte_order::ReadLe16(b), c1 = byte_order::ReadLe16(b + 2);
     const unsigned sel = (b[4 + y % 4] >> (2 * (x % 4))) & 3;
     auto channel = [](unsigned c, int k) {  // k: 0 red, 1 green, 2 blue, 8-bit
         const unsigned v = k == 0 ? c >> 11 : k == 1 ? (c >> 5) & 63 : c & 31;

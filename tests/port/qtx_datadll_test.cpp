@@ -8,43 +8,37 @@
 #include <vector>
 
 #include "platform/win_module.h"
+#include "port/byte_order.h"
 #include "port/qtx_datadll.h"
 #include "support/resource_tree.h"
+#include "tools/fixture/byte_writer.h"
 #include "tools/fixture/pe_writer.h"
 
 namespace {
 
 constexpr const char* kModuleFile = "resource/gd_PC/DLL/Win32/Data_DLL.dll";
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void Set16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
+using fixture::PutLe16;
+using fixture::PutLe32;
 
 // Header positions read straight from the image format, independent of the loader.
 struct Layout {
     size_t pe, fileHeader, optional, sections;
     uint16_t sectionCount;
     explicit Layout(const std::vector<uint8_t>& f) {
-        pe = Get32(f, 0x3C);
+        pe = byte_order::ReadLe32(f.data() + 0x3C);
         fileHeader = pe + 4;
         optional = fileHeader + 20;
-        sectionCount = Get16(f, fileHeader + 2);
-        sections = optional + Get16(f, fileHeader + 16);
+        sectionCount = byte_order::ReadLe16(f.data() + fileHeader + 2);
+        sections = optional + byte_order::ReadLe16(f.data() + fileHeader + 16);
     }
     size_t Directory(int i) const { return optional + 96 + 8 * i; }
     // File offset of an address relative to the image base.
     size_t FileOffset(const std::vector<uint8_t>& f, uint32_t rva) const {
         for (int s = 0; s < sectionCount; ++s) {
             size_t h = sections + 40 * s;
-            uint32_t va = Get32(f, h + 12), vs = Get32(f, h + 8), raw = Get32(f, h + 20);
+            uint32_t va = byte_order::ReadLe32(f.data() + h + 12), vs = byte_order::ReadLe32(f.data() + h + 8),
+                     raw = byte_order::ReadLe32(f.data() + h + 20);
             if (rva >= va && rva < va + vs) return raw + (rva - va);
         }
         return 0;
@@ -138,6 +132,51 @@ TEST_F(DataModuleTest, LookupsReturnNullWhenNothingAnswers) {
     EXPECT_EQ(QTX_GetDataDllSymbol("objLandTable0013"), nullptr);
 }
 
+TEST_F(DataModuleTest, DataModuleSpanGivesTheBytesOfTheImageFromATable) {
+    SampleModule m;
+    tree.Write(kModuleFile, m.file);
+    const int outside = 0;
+    EXPECT_FALSE(DataModuleSpan(&outside)) << "no module loaded";
+    EXPECT_FALSE(DataModuleImageBytes());
+    ASSERT_EQ(LoadDataModule(), 1);
+
+    // The image size from the file's optional header; the data section lies
+    // 0x1000 into the image.
+    const size_t imageSize = byte_order::ReadLe32(m.file.data() + Layout(m.file).optional + 56);
+    const DataModuleBytes image = DataModuleImageBytes();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image.size, imageSize);
+
+    // A table inside: its address, and the image's bytes from there to the end.
+    const void* table = QTX_GetDataDllSymbol("objLandTable0013");
+    const DataModuleBytes span = DataModuleSpan(table);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span.data, image.data + 0x1000 + m.tableAt);
+    EXPECT_EQ(span.size, imageSize - 0x1000 - m.tableAt);
+    EXPECT_TRUE(span.Holds(16));
+    // A table that would run past the image end by one byte is refused.
+    EXPECT_TRUE(span.Holds(span.size));
+    EXPECT_FALSE(span.Holds(span.size + 1));
+    const DataModuleBytes rows = DataModuleSpan(image.data + imageSize - 8);
+    EXPECT_TRUE(rows.Holds(8));
+    EXPECT_FALSE(rows.Holds(300));
+    // The end itself holds no byte; an address past it is outside.
+    const DataModuleBytes end = DataModuleSpan(image.data + imageSize);
+    EXPECT_TRUE(end);
+    EXPECT_TRUE(end.Holds(0));
+    EXPECT_FALSE(end.Holds(1));
+    EXPECT_FALSE(DataModuleSpan(image.data + imageSize + 1));
+    EXPECT_FALSE(DataModuleSpan(image.data - 1));
+    EXPECT_FALSE(DataModuleSpan(&outside));
+
+    // A missing symbol gives no view at all.
+    EXPECT_FALSE(DataModuleSpan(QTX_GetDataDllSymbol("objLandTable0014")));
+    EXPECT_FALSE(DataModuleSpan(nullptr).Holds(0));
+
+    ReleaseDataModule();
+    EXPECT_FALSE(DataModuleSpan(table)) << "released";
+}
+
 TEST_F(DataModuleTest, MissingModuleLeavesAnEmptyHolder) {
     EXPECT_EQ(LoadDataModule(), 0);
     ASSERT_NE(DataModule, nullptr);
@@ -191,70 +230,70 @@ TEST(DataModuleImage, MalformedImagesAreRefused) {
         {"cut inside the section data",
          [](auto& f) {
              Layout l(f);
-             f.resize(Get32(f, l.sections + 40 * (l.sectionCount - 1) + 20) + 4);
+             f.resize(byte_order::ReadLe32(f.data() + l.sections + 40 * (l.sectionCount - 1) + 20) + 4);
          }},
         {"no MZ", [](auto& f) { f[0] = 'X'; }},
-        {"PE header past the end", [](auto& f) { Set32(f, 0x3C, uint32_t(f.size()) - 8); }},
-        {"PE header offset wraps", [](auto& f) { Set32(f, 0x3C, 0xFFFFFFF0u); }},
+        {"PE header past the end", [](auto& f) { PutLe32(f, 0x3C, uint32_t(f.size()) - 8); }},
+        {"PE header offset wraps", [](auto& f) { PutLe32(f, 0x3C, 0xFFFFFFF0u); }},
         {"no PE signature", [](auto& f) { f[Layout(f).pe + 1] = 'X'; }},
-        {"64-bit machine", [](auto& f) { Set16(f, Layout(f).fileHeader, 0x8664); }},
-        {"not a library", [](auto& f) { Set16(f, Layout(f).fileHeader + 18, 0x0102); }},
-        {"PE32+ optional header", [](auto& f) { Set16(f, Layout(f).optional, 0x020B); }},
-        {"no sections", [](auto& f) { Set16(f, Layout(f).fileHeader + 2, 0); }},
-        {"section table past the end", [](auto& f) { Set16(f, Layout(f).fileHeader + 2, 60); }},
-        {"optional header larger than the file", [](auto& f) { Set16(f, Layout(f).fileHeader + 16, 0xFFF0); }},
-        {"zero image size", [](auto& f) { Set32(f, Layout(f).optional + 56, 0); }},
-        {"huge image size", [](auto& f) { Set32(f, Layout(f).optional + 56, 0xFFFFF000u); }},
-        {"headers larger than the file", [](auto& f) { Set32(f, Layout(f).optional + 60, uint32_t(f.size()) + 1); }},
-        {"seventeen directories", [](auto& f) { Set32(f, Layout(f).optional + 92, 17); }},
-        {"section raw data past the end", [](auto& f) { Set32(f, Layout(f).sections + 20, uint32_t(f.size()) - 4); }},
-        {"section beyond the image", [](auto& f) { Set32(f, Layout(f).sections + 12, 0x7FFFF000u); }},
-        {"section size wraps", [](auto& f) { Set32(f, Layout(f).sections + 8, 0xFFFFFFF0u); }},
-        {"relocations beyond the image", [](auto& f) { Set32(f, Layout(f).Directory(5), 0x7FFF0000u); }},
+        {"64-bit machine", [](auto& f) { PutLe16(f, Layout(f).fileHeader, 0x8664); }},
+        {"not a library", [](auto& f) { PutLe16(f, Layout(f).fileHeader + 18, 0x0102); }},
+        {"PE32+ optional header", [](auto& f) { PutLe16(f, Layout(f).optional, 0x020B); }},
+        {"no sections", [](auto& f) { PutLe16(f, Layout(f).fileHeader + 2, 0); }},
+        {"section table past the end", [](auto& f) { PutLe16(f, Layout(f).fileHeader + 2, 60); }},
+        {"optional header larger than the file", [](auto& f) { PutLe16(f, Layout(f).fileHeader + 16, 0xFFF0); }},
+        {"zero image size", [](auto& f) { PutLe32(f, Layout(f).optional + 56, 0); }},
+        {"huge image size", [](auto& f) { PutLe32(f, Layout(f).optional + 56, 0xFFFFF000u); }},
+        {"headers larger than the file", [](auto& f) { PutLe32(f, Layout(f).optional + 60, uint32_t(f.size()) + 1); }},
+        {"seventeen directories", [](auto& f) { PutLe32(f, Layout(f).optional + 92, 17); }},
+        {"section raw data past the end", [](auto& f) { PutLe32(f, Layout(f).sections + 20, uint32_t(f.size()) - 4); }},
+        {"section beyond the image", [](auto& f) { PutLe32(f, Layout(f).sections + 12, 0x7FFFF000u); }},
+        {"section size wraps", [](auto& f) { PutLe32(f, Layout(f).sections + 8, 0xFFFFFFF0u); }},
+        {"relocations beyond the image", [](auto& f) { PutLe32(f, Layout(f).Directory(5), 0x7FFF0000u); }},
         {"relocation block of size 0",
          [](auto& f) {
              Layout l(f);
-             Set32(f, l.FileOffset(f, Get32(f, l.Directory(5))) + 4, 0);
+             PutLe32(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(5))) + 4, 0);
          }},
         {"relocation block past the directory",
          [](auto& f) {
              Layout l(f);
-             Set32(f, l.FileOffset(f, Get32(f, l.Directory(5))) + 4, 0x10000);
+             PutLe32(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(5))) + 4, 0x10000);
          }},
         {"64-bit relocation entry",
          [](auto& f) {
              Layout l(f);
-             size_t e = l.FileOffset(f, Get32(f, l.Directory(5))) + 8;
-             Set16(f, e, uint16_t(0xA000 | (Get16(f, e) & 0xFFF)));
+             size_t e = l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(5))) + 8;
+             PutLe16(f, e, uint16_t(0xA000 | (byte_order::ReadLe16(f.data() + e) & 0xFFF)));
          }},
         {"relocation target past the image",
          [](auto& f) {
              Layout l(f);
-             Set32(f, l.FileOffset(f, Get32(f, l.Directory(5))), 0x7FFFF000u);
+             PutLe32(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(5))), 0x7FFFF000u);
          }},
-        {"export directory beyond the image", [](auto& f) { Set32(f, Layout(f).Directory(0), 0x7FFF0000u); }},
+        {"export directory beyond the image", [](auto& f) { PutLe32(f, Layout(f).Directory(0), 0x7FFF0000u); }},
         {"export names beyond the image",
          [](auto& f) {
              Layout l(f);
-             Set32(f, l.FileOffset(f, Get32(f, l.Directory(0))) + 24, 0x40000000u);
+             PutLe32(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(0))) + 24, 0x40000000u);
          }},
         {"export name string beyond the image",
          [](auto& f) {
              Layout l(f);
-             size_t dir = l.FileOffset(f, Get32(f, l.Directory(0)));
-             Set32(f, l.FileOffset(f, Get32(f, dir + 32)), 0x7FFFFFF0u);
+             size_t dir = l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(0)));
+             PutLe32(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + dir + 32)), 0x7FFFFFF0u);
          }},
         {"export ordinal out of range",
          [](auto& f) {
              Layout l(f);
-             size_t dir = l.FileOffset(f, Get32(f, l.Directory(0)));
-             Set16(f, l.FileOffset(f, Get32(f, dir + 36)), 500);
+             size_t dir = l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(0)));
+             PutLe16(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + dir + 36)), 500);
          }},
         {"export address beyond the image",
          [](auto& f) {
              Layout l(f);
-             size_t dir = l.FileOffset(f, Get32(f, l.Directory(0)));
-             Set32(f, l.FileOffset(f, Get32(f, dir + 28)), 0x7FFFFFF0u);
+             size_t dir = l.FileOffset(f, byte_order::ReadLe32(f.data() + l.Directory(0)));
+             PutLe32(f, l.FileOffset(f, byte_order::ReadLe32(f.data() + dir + 28)), 0x7FFFFFF0u);
          }},
     };
     SampleModule good;
@@ -286,8 +325,8 @@ TEST(DataModuleImage, ImageWithoutRelocationsLoadsOnlyAtItsBase) {
     SampleModule m;
     std::vector<uint8_t> f = m.file;
     Layout l(f);
-    Set32(f, l.Directory(5), 0);
-    Set32(f, l.Directory(5) + 4, 0);
+    PutLe32(f, l.Directory(5), 0);
+    PutLe32(f, l.Directory(5) + 4, 0);
     EXPECT_EQ(win::LoadLibraryFromMemory(f.data(), f.size()), nullptr);
 }
 

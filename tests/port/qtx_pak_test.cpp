@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/low_memory.h"
+#include "port/byte_order.h"
 #include "port/qtx_pak.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pak_writer.h"
@@ -24,10 +25,6 @@ std::vector<uint8_t> ReadHost(const std::string& path) {
 
 std::vector<uint8_t> MemberBytes(const QTXPakEntry& entry) {
     return std::vector<uint8_t>(entry.data, entry.data + entry.dataSize);
-}
-
-uint32_t WordLE(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
 
 // The members the save and lookup tests share: paths as the game writes them
@@ -88,10 +85,10 @@ TEST(Pak, SaveMatchesTheFixtureWriterByteForByte) {
     EXPECT_EQ(saved, expected);
     // Header words checked on the bytes: 5 members, 4 + 300 + 0 + 5 + 4 = 313 bytes.
     ASSERT_GE(saved.size(), 61u);
-    EXPECT_EQ(WordLE(saved, 37), 5u);
-    EXPECT_EQ(WordLE(saved, 41), 313u);
-    EXPECT_EQ(WordLE(saved, 45), 313u);
-    EXPECT_EQ(WordLE(saved, 57), 5u);
+    EXPECT_EQ(byte_order::ReadLe32(saved.data() + 37), 5u);
+    EXPECT_EQ(byte_order::ReadLe32(saved.data() + 41), 313u);
+    EXPECT_EQ(byte_order::ReadLe32(saved.data() + 45), 313u);
+    EXPECT_EQ(byte_order::ReadLe32(saved.data() + 57), 5u);
 
     QTXPakFile* pack = manager.GetCurrent();
     EXPECT_EQ(pack->GetMemberCount(), 5u);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/fixture/byte_writer.h"
+
 namespace texcases {
 
 inline constexpr uint16_t kRgb5a3[6] = {0xFFFF, 0xFC00, 0x83E0, 0x801F, 0x3A5C, 0x0000};
@@ -24,10 +26,7 @@ inline uint16_t U16At(const std::vector<uint8_t>& v, size_t at) {
 }
 inline std::vector<uint8_t> Le16Bytes(const std::vector<uint16_t>& v) {
     std::vector<uint8_t> out;
-    for (uint16_t p : v) {
-        out.push_back(static_cast<uint8_t>(p));
-        out.push_back(static_cast<uint8_t>(p >> 8));
-    }
+    for (uint16_t p : v) fixture::AppendLe16(out, p);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_deform.h"
 #include "port/vx_math.h"
@@ -310,7 +311,7 @@ TEST_F(Deform, JointedKindFifteenTakesPiecesByHeight) {
     d->factor = 1.5f;   // limited to 1.4
     d->phase = 0x4000;  // sin = 1
     UpdateVertexDeformer(d);
-    const int32_t a = int32_t(std::atan(1.4 / 1.5) * 10430.38043493439);
+    const int32_t a = int32_t(std::atan(1.4 / 1.5) * kAngleUnitsPerRadian);
     const int32_t t[4] = {a >> 2, a >> 1, a, a};
     auto rad = [](int32_t angle) { return double(angle) * 2.0 * 3.14159265358979 / 65536.0; };
     // y = 1.0 lies beyond the third joint (0.8): piece 4.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 
 namespace {
@@ -72,7 +73,7 @@ VxMatrix Rot(char axis, double radians) {
     return r;
 }
 
-double Radians(int angle) { return angle * kTwoPi / 65536.0; }
+double Radians(int angle) { return angle * kAngleToRadians; }
 
 void ExpectNear(const VxMatrix& a, const VxMatrix& b, float tol) {
     for (int r = 0; r < 3; ++r)

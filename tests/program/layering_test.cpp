@@ -2,7 +2,8 @@
 //  - platform/ includes nothing from port/, src/ or cri/;
 //  - port/, src/ and cri/ include no SDL or GL header, and the platform headers
 //    they reach name no SDL or GL type (the window is a win::WindowHandle);
-//  - port/ and cri/ include a src/ header only from the short list below;
+//  - port/ and cri/ include a src/ header only from the short list below, and
+//    src/ does not include the shell's main loop (port/app_shell.h);
 //  - cri/ (below the port) includes from port/ only the modules that are
 //    libraries of their own;
 //  - inside src/, every folder stands on a floor (the table below): a file
@@ -29,9 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/source_scan.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using sourcescan::ReadFile;
+using sourcescan::WithoutComments;
 
 // The game headers the port and the audio libraries may include. Each links
 // without a cycle: memory is a library of its own below the port, and the main
@@ -81,6 +86,8 @@ std::string Violation(const std::string& file, const std::string& header) {
     }
     if (layer.empty()) return "";
     if (IsSdlOrGlHeader(header)) return "SDL and GL headers belong to platform/ only";
+    if (layer == "src" && header == "port/app_shell.h")
+        return "the shell's main loop lies above the game: the game reads its settings from port/shell_state.h";
     if ((layer == "port" || layer == "cri") && StartsWith(header, "src/")) {
         for (const AllowedGameInclude& a : kAllowedGameIncludes)
             if (header == a.header && (a.from[0] == '\0' || file == a.from)) return "";
@@ -172,33 +179,6 @@ std::string FloorViolation(const std::string& file, const std::string& target) {
     return "";
 }
 
-// The file's text with comments and string literals blanked (so a comment naming
-// an SDL type or a commented-out include does not count).
-std::string WithoutComments(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const size_t end = text.find("*/", i + 2);
-            const size_t stop = end == std::string::npos ? text.size() : end + 2;
-            for (; i < stop; ++i)
-                if (text[i] == '\n') out += '\n';
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> IncludesOf(const std::string& text) {
     static const std::regex kInclude(R"(^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"])");
     std::vector<std::string> found;
@@ -210,21 +190,9 @@ std::vector<std::string> IncludesOf(const std::string& text) {
     return found;
 }
 
-bool IsSource(const fs::path& p) {
-    const std::string ext = p.extension().string();
-    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".c" || ext == ".inc";
-}
-
 // Every source file of the four layers below `root`, by path relative to it.
 std::map<std::string, std::string> LayerSources(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const char* layer : {"platform", "port", "src", "cri"}) {
-        if (!fs::is_directory(root / layer)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root / layer))
-            if (entry.is_regular_file() && IsSource(entry.path()))
-                files[fs::relative(entry.path(), root).generic_string()] = ReadFile(entry.path());
-    }
-    return files;
+    return sourcescan::SourcesBelow(root, std::vector<std::string>{"platform", "port", "src", "cri"});
 }
 
 // The path below `root` a quoted include of `file` names: from the source root
@@ -392,6 +360,8 @@ TEST(Layering, IncludeLinesAgainstTheRules) {
         {"src/kernel/fade.cpp", "GL/osmesa.h", false},
         {"cri/adx/adx_decode.cpp", "SDL2/SDL_audio.h", false},
         {"src/land/land.cpp", "port/vx_chunk.h", true},
+        {"src/frontend/card.cpp", "port/shell_state.h", true},
+        {"src/frontend/card.cpp", "port/app_shell.h", false},
         {"src/figure/hero/run.cpp", "src/kernel/task.h", true},
         {"port/vx_chunkfile.cpp", "src/kernel/memory.h", true},
         {"cri/base/heap.cpp", "src/kernel/memory.h", true},

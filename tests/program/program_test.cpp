@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "port/byte_order.h"
 #include "port/qtx_datadll.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_goal.h"
@@ -1133,10 +1134,10 @@ SavedStage3 ReadSavedStage3(const std::string& path) {
     if (file.size() != 24576) return s;
     const auto* r = reinterpret_cast<const uint8_t*>(file.data()) + 10304;
     s.present = true;
-    s.saveCount = r[52] | r[53] << 8 | r[54] << 16 | static_cast<uint32_t>(r[55]) << 24;
+    s.saveCount = byte_order::ReadLe32(r + 52);
     const uint8_t* stage3 = r + 56 + 3 * 196;
     s.grade = stage3[0];
-    s.plays = static_cast<uint16_t>(stage3[6] | stage3[7] << 8);
+    s.plays = byte_order::ReadLe16(stage3 + 6);
     return s;
 }
 

@@ -169,7 +169,7 @@ protected:
     // The loaded address of a data offset.
     template <class T>
     T* At(uint32_t offset) {
-        const uint8_t* base = win::ModuleImageBase(DataModule->handle);
+        const uint8_t* base = DataModuleImageBytes().data;
         return reinterpret_cast<T*>(const_cast<uint8_t*>(base) + fixture::PeDataModuleBuilder::kDataRva + offset);
     }
     // Starts the manager on the table with the viewer reach covering the scene,

@@ -1,18 +1,11 @@
-// Finding a row of the mode table by its name, as the front end's "mode:"
-// scripts do.
+// Finding the row that selects a mode by its name, as the front end's "mode:"
+// scripts do: the stage list's row for a stage that has a module, else the
+// mode table's.
 #pragma once
-#include <cstring>
-
 #include "src/kernel/mode.h"
 
 namespace stagetest {
 
-// The (last) mode table row named `name`, or null.
-inline const ModeTableRow* FindModeRow(const char* name) {
-    const ModeTableRow* row = nullptr;
-    for (const ModeTableRow& r : ModeTable)
-        if (std::strcmp(r.name, name) == 0) row = &r;
-    return row;
-}
+inline const ModeTableRow* FindModeRow(const char* name) { return ::FindModeRow(name); }
 
 }  // namespace stagetest

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "port/byte_order.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_state.h"
 
@@ -45,8 +46,7 @@ std::vector<uint8_t> ReadBackBuffer(IDirect3DDevice9* device, uint32_t* w, uint3
 uint32_t PixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, uint32_t y) {
     const size_t i = (static_cast<size_t>(y) * width + x) * 4;
     if (i + 3 >= bgra.size()) return 0xDEADBEEF;
-    return (static_cast<uint32_t>(bgra[i + 3]) << 24) | (static_cast<uint32_t>(bgra[i + 2]) << 16) |
-           (static_cast<uint32_t>(bgra[i + 1]) << 8) | bgra[i];
+    return byte_order::ReadLe32(bgra.data() + i);
 }
 
 std::string EnterShaderGameDir(bool withShaderPak) {

@@ -12,6 +12,7 @@
 #include "cri/sofdec/mpv/mpv_m2.h"
 #include "cri/sofdec/mpv/mpv_mc.h"
 #include "cri/sofdec/mpv/mpv_vlc.h"
+#include "port/byte_order.h"
 
 namespace {
 
@@ -593,9 +594,9 @@ void Mark(MPV h, int32_t a) {
     for (int y = 0; y < 8; ++y)
         for (int g = 0; g < 2; ++g) {
             uint8_t* q = base + y * h->cur.pitch_c + 4 * g;
-            const uint32_t d = uint32_t{q[0]} | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16 | uint32_t{q[3]} << 24;
+            const uint32_t d = byte_order::ReadLe32(q);
             const uint32_t v = (((d >> 1) ^ 0xEEEEEEEEu) & 0x7F7F7F7Fu) + (d & 0xDCDCDCDCu);
-            for (int i = 0; i < 4; ++i) q[i] = static_cast<uint8_t>(v >> (8 * i));
+            byte_order::WriteLe32(q, v);
         }
 }
 

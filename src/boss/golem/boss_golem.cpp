@@ -43,6 +43,7 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/kernel/task.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 ModeDescriptor BossGolemMode = {
     {'G', 'O', 'L', 'E', 'M', ' ', ' ', ' '}, ModeKindPlay, BossGolemInit, BossGolemFree, BossGolemExecSetup};
@@ -555,10 +556,7 @@ const KeyAnimation* SandAnimation(const VxChunkModel* sand) {
     if (a == nullptr || !InsideDataModule(a, sizeof *a)) return nullptr;
     if (SandAnimationFits(a, sand)) return a;
     static bool said = false;
-    if (!said) {
-        said = true;
-        Say("golem arena: the quicksand's texture animation does not fit its model; the sand stands still\n");
-    }
+    SayOnce(said, "golem arena: the quicksand's texture animation does not fit its model; the sand stands still\n");
     return nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/pad.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_angle.h"
@@ -26,6 +25,7 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/task.h"
+#include "src/kernel/say_once.h"
 
 GolemWork* GolemWorkPtr = nullptr;
 int32_t GolemWeakChipCooldown[3] = {};
@@ -35,7 +35,7 @@ namespace golem {
 
 Body* CurrentBody = nullptr;
 
-int32_t AngleOfXZ(float x, float z) { return crt::FloatToInt(std::atan2(z, x) * 10430.378f); }
+int32_t AngleOfXZ(float x, float z) { return crt::FloatToInt(std::atan2(z, x) * kRadiansToAngleF); }
 
 int32_t DirectionOf(float x, float z) { return (0x4000 - AngleOfXZ(x, z)) & 0xFFFF; }
 
@@ -84,9 +84,9 @@ void NodePosition(const VxMatrix& m, VxVector* out) { *out = {m.m[0][3], m.m[1][
 void MatrixAngles(const VxMatrix& m, VxAngle3* out) {
     float sy = -m.m[2][0];
     sy = sy > 1.0f ? 1.0f : sy < -1.0f ? -1.0f : sy;
-    out->y = crt::FloatToInt(std::asin(sy) * 10430.378f);
-    out->x = crt::FloatToInt(std::atan2(-m.m[2][1], m.m[2][2]) * 10430.378f);
-    out->z = crt::FloatToInt(std::atan2(m.m[1][0], m.m[0][0]) * 10430.378f);
+    out->y = crt::FloatToInt(std::asin(sy) * kRadiansToAngleF);
+    out->x = crt::FloatToInt(std::atan2(-m.m[2][1], m.m[2][2]) * kRadiansToAngleF);
+    out->z = crt::FloatToInt(std::atan2(m.m[1][0], m.m[0][0]) * kRadiansToAngleF);
 }
 
 void HandWorldPosition(int hand, VxVector* out) {
@@ -720,20 +720,6 @@ void BossGolemDestructor(Task* task) {
 
 // ---- Data ----
 
-void SayOnce(const char* text) {
-    static char said[8][128];
-    for (auto& s : said) {
-        if (std::strncmp(s, text, sizeof s) == 0) return;
-        if (s[0] == '\0') {
-            std::snprintf(s, sizeof s, "%s", text);
-            break;
-        }
-    }
-    char line[160];
-    std::snprintf(line, sizeof line, "golem: %s\n", text);
-    win::OutputDebugString(line);
-}
-
 MotionTableEntry* TakeMotionTable(const char* name) {
     auto* t = static_cast<MotionTableEntry*>(QTX_GetDataDllSymbol(name));
     if (t == nullptr || !InsideDataModule(t, sizeof(MotionTableEntry) * kMotionEntries)) return nullptr;
@@ -800,7 +786,7 @@ Task* CreateGolem(const VxVector& position, int variant) {
     const Ref32<VxObject>* corr =
         TakeCorrespondenceTable(hero ? "sGolemColiCorrespondenceTbl_golem" : "sGolemColiCorrespondenceTbl_golem_E");
     if (table == nullptr || coli == nullptr || corr == nullptr) {
-        SayOnce("the motion, collision or correspondence table is missing or unsound; no golem");
+        SayOnce("golem: the motion, collision or correspondence table is missing or unsound; no golem\n");
         return nullptr;
     }
     if (GolemWorkPtr != nullptr || CurrentBody != nullptr) return nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/boss/golem/golem.h"
 #include "src/camera/camera.h"
 #include "src/player/player.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kRadianToAngle = 10430.378f;
 constexpr int32_t kHangAction = 51;  // hanging from a pulley handle
 
 struct View {
@@ -230,7 +230,7 @@ bool ValidState(int32_t s) { return s >= 0 && s < kGolemCameraStates; }
 }  // namespace
 
 int32_t GolemDirectionOf(float x, float z) {
-    const int32_t angle = crt::FloatToInt(std::atan2(z, x) * kRadianToAngle);
+    const int32_t angle = crt::FloatToInt(std::atan2(z, x) * kRadiansToAngleF);
     return (0x4000 - angle) & 0xffff;
 }
 

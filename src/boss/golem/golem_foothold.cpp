@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_motion.h"
@@ -26,6 +25,7 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
+#include "src/kernel/say_once.h"
 
 Task* GolemFootholds[12] = {};
 uint8_t StageLostFlag = 0;
@@ -114,20 +114,15 @@ void TakeLook(int variant) {
     if (gLook.crumbleMotion != nullptr &&
         !CrumbleMotionFits(gLook.crumbleMotion, {gLook.crumbleEven, gLook.crumbleOdd})) {
         static bool saidMotion = false;
-        if (!saidMotion) {
-            saidMotion = true;
-            win::OutputDebugString("golem footholds: the crumble motion does not fit its models; they sink whole\n");
-        }
+        SayOnce(saidMotion, "golem footholds: the crumble motion does not fit its models; they sink whole\n");
         gLook.crumbleMotion = nullptr;
     }
     if (gLook.collision != nullptr && LandModelOf(gLook.collision) == nullptr) gLook.collision = nullptr;
     if (gLook.collision2 != nullptr && LandModelOf(gLook.collision2) == nullptr) gLook.collision2 = nullptr;
     static bool said = false;
-    if (!said && (gLook.mesh == nullptr || gLook.crumbleEven == nullptr || gLook.crumbleOdd == nullptr ||
-                  gLook.crumbleMotion == nullptr || gLook.pieces == nullptr || gLook.collision == nullptr)) {
-        said = true;
-        win::OutputDebugString("golem footholds: models missing; they draw as plain blocks\n");
-    }
+    if (gLook.mesh == nullptr || gLook.crumbleEven == nullptr || gLook.crumbleOdd == nullptr ||
+        gLook.crumbleMotion == nullptr || gLook.pieces == nullptr || gLook.collision == nullptr)
+        SayOnce(said, "golem footholds: models missing; they draw as plain blocks\n");
 }
 
 // A pool node copied from the template (its low flag bits and links cleared),

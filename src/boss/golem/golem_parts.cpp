@@ -246,7 +246,7 @@ VxVector ThrowLanding() {
 void RequestThrowAction() {
     ObjectWork* p = PlayerObjectWorks[0];
     if (p == nullptr) return;
-    p->flags = static_cast<uint16_t>(p->flags | kObjectFlagActionRequest);
+    p->flags = static_cast<uint16_t>(p->flags | kPlayerFlagActionRequest);
     p->nextAction = 15;
     if (PlayerWorks[0] != nullptr) PlayerWorks[0]->localSpeed.x = 0.0f;
 }

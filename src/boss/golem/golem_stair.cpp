@@ -12,7 +12,6 @@
 
 #include "platform/crt.h"
 #include "port/qtx_datadll.h"
-#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
@@ -33,6 +32,7 @@
 #include "src/sound/sound.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/say_once.h"
 
 Task* GolemBodySteps[3] = {};
 Task* GolemHeadSteps[3] = {};
@@ -121,7 +121,7 @@ bool PlayerNearGolem(Task* golem) {
 bool PlayerOnFloor(int32_t floorId) {
     const ObjectWork* p = PlayerObjectWorks[0];
     const PlayerWork* w = PlayerWorks[0];
-    if (p == nullptr || w == nullptr || (p->flags & 0x1) == 0) return false;
+    if (p == nullptr || w == nullptr || (p->flags & kPlayerFlagOnGround) == 0) return false;
     const Task* under = w->objectUnder;
     return under != nullptr && under->objectWork != nullptr && under->objectWork->kind == floorId;
 }
@@ -705,7 +705,7 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
     if (set == nullptr) return;
     int32_t cameraX = 0, cameraYaw = 0;
     CameraAnglesForPlayer(CurrentViewportIndex, &cameraX, &cameraYaw);
-    const float u = (Random() * 180.0f - 90.0f) * (65536.0f / 360.0f);
+    const float u = (Random() * 180.0f - 90.0f) * kDegreesToAngleF;
     const int32_t yaw = cameraYaw + crt::FloatToInt(vxSin(crt::FloatToInt(u)) * 16384.0f);
     VxMatrix r;
     vxIdentityMatrix(&r);
@@ -740,9 +740,6 @@ void TryLimbDebris(Task* golem, int node, const VxMatrix& world) {
 
 void DrawGolemPlainBox(float hx, float hy, float hz, uint32_t colour) {
     static bool said = false;
-    if (!said) {
-        said = true;
-        win::OutputDebugString("golem: a model is missing from the data module; plain shapes are drawn\n");
-    }
+    SayOnce(said, "golem: a model is missing from the data module; plain shapes are drawn\n");
     vxDrawPlainBox3D(hx, hy, hz, colour);
 }

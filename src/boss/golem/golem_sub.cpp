@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
@@ -28,21 +28,15 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/traffic.h"
+#include "src/kernel/say_once.h"
 
 const CollisionShape kShockWaveShape = {0, 1, 0x70, 0x22, 0x400, {0.0f, 0.0f, 0.0f}, 15.0f, 10.0f, 0.0f, 0, 0, 0};
 
 namespace {
 
 constexpr const char* kSource = "golem_sub";
-constexpr float kDegree = 182.04445f;
 constexpr uint32_t kAdditive = (4u << 29) | (1u << 26);
 constexpr uint32_t kBlendMask = (7u << 29) | (7u << 26);
-
-void SayOnce(bool& said, const char* line) {
-    if (said) return;
-    said = true;
-    win::OutputDebugString(line);
-}
 
 // The data of the wave's look, per variant (0 hero-side, 1 scientist-side).
 struct WaveLook {
@@ -255,8 +249,8 @@ void PuffAround(Spawner spawn, const VxVector* centre, const VxVector* velocity,
     if (centre == nullptr) return;
     const float yawDegrees = 120.0f + static_cast<float>(crt::rand()) / 32768.0f * 120.0f;
     const float pitchDegrees = static_cast<float>(crt::rand()) / 32768.0f * 60.0f;
-    const int32_t yaw = crt::FloatToInt(yawDegrees * kDegree);
-    const int32_t pitch = crt::FloatToInt(pitchDegrees * kDegree);
+    const int32_t yaw = crt::FloatToInt(yawDegrees * kDegreesToAngleF);
+    const int32_t pitch = crt::FloatToInt(pitchDegrees * kDegreesToAngleF);
     // (0, 0, distance) turned by the pitch about X, then by the yaw about Y.
     const float h = vxCos(pitch) * distance;
     const VxVector at = {centre->x + vxSin(yaw) * h, centre->y - vxSin(pitch) * distance, centre->z + vxCos(yaw) * h};

@@ -32,7 +32,6 @@ Task* GolemWeakPoints[3] = {};
 namespace {
 
 constexpr const char* kSourceFile = "golem_weak";
-constexpr float kUnitsPerDegree = 65536.0f / 360.0f;
 constexpr float kWeakDamage = 1.501f;
 constexpr int32_t kFrontHalfWidth = 11264;  // 61.9 degrees
 
@@ -85,9 +84,9 @@ T* Symbol(const char* name) {
 
 float Random() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
-int32_t Degrees(float d) { return crt::FloatToInt(d * kUnitsPerDegree); }
+int32_t Degrees(float d) { return crt::FloatToInt(d * kDegreesToAngleF); }
 
-int32_t AngleOf(float x, float z) { return crt::FloatToInt(std::atan2(z, x) * (32768.0f / 3.14159265f)); }
+int32_t AngleOf(float x, float z) { return crt::FloatToInt(std::atan2(z, x) * kRadiansToAngleF); }
 
 // The weak point's world matrix from a node matrix.
 void WeakMatrix(const VxMatrix& node, const GolemWeakWork* w, VxMatrix* out) {
@@ -326,8 +325,8 @@ Task* CreateGolemBurst(Task* parent, int32_t kind, const VxVector& point, const 
     const float k = armour ? 1.5f : 1.75f;
     for (int i = 0; i < 7; ++i) {
         GolemPiece& p = set->pieces[i];
-        const float u = (Random() * 180.0f - 90.0f) * kUnitsPerDegree;
-        const float v = (Random() * 180.0f - 90.0f) * kUnitsPerDegree;
+        const float u = (Random() * 180.0f - 90.0f) * kDegreesToAngleF;
+        const float v = (Random() * 180.0f - 90.0f) * kDegreesToAngleF;
         const int32_t yaw = baseYaw + crt::FloatToInt(vxSin(crt::FloatToInt(u)) * 16384.0f);
         const int32_t pitch = crt::FloatToInt(vxSin(crt::FloatToInt(v)) * 8192.0f);
         VxMatrix r;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/win_debug.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -21,6 +20,7 @@
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
+#include "src/kernel/say_once.h"
 
 const UgokidaiLook* UgokidaiLookOverride = nullptr;
 
@@ -118,10 +118,8 @@ void ObjectUgokidai(Task* task) {
     o->ang = {0, w->yaw, 0};
     const UgokidaiLook look = TakeLook();
     static bool said = false;
-    if (!said && (look.models[w->kind] == nullptr || look.templates[w->kind % 3] == nullptr || look.shade == nullptr)) {
-        said = true;
-        win::OutputDebugString("UGOKIDAI: models missing; the platforms draw as plain blocks\n");
-    }
+    if (look.models[w->kind] == nullptr || look.templates[w->kind % 3] == nullptr || look.shade == nullptr)
+        SayOnce(said, "UGOKIDAI: models missing; the platforms draw as plain blocks\n");
     if (LandObjectNode* n = AllocLandObject()) {
         const VxObject* t = look.templates[w->kind % 3];
         n->node = t != nullptr ? *t : VxObject{};

@@ -82,14 +82,6 @@ extern const PlayerMotionRow* const VelisseAltMotionRows;
 constexpr int kBrakkonShapeCount = 5;
 extern const CollisionShape BrakkonCollisionTable[kBrakkonShapeCount];
 
-// Upgrade bits the family's code reads.
-constexpr uint32_t kUpgradeClaws = 0x400;
-constexpr uint32_t kUpgradeGloves = 0x1000;
-constexpr uint32_t kUpgradeSunglasses = 0x800;
-constexpr uint32_t kUpgradeNails = 0x2000000;
-constexpr uint32_t kUpgradeScope = 0x4000000;
-constexpr uint32_t kUpgradeBoots = 0x8000000;
-
 // Bit n: player n wears the sunglasses. It is the byte the rings, item boxes
 // and springs read to show what only the sunglasses reveal.
 extern uint8_t& SunglassesMask;

@@ -33,8 +33,8 @@ float Forward(const PlayerWork* w) { return w->localSpeed.x; }
 // Stick input that counts: not under no control, a non-zero magnitude, and
 // auto-steer or a zero no-control timer.
 bool StickCounts(const ObjectWork* o, const PlayerWork* w) {
-    if ((o->flags & kFlagNoControl) != 0 || AnalogInput[w->playerNumber & 7].magnitude == 0.0f) return false;
-    return (o->flags & kFlagAutoSteer) != 0 || w->noControlTimer == 0;
+    if ((o->flags & kPlayerFlagNoControl) != 0 || AnalogInput[w->playerNumber & 7].magnitude == 0.0f) return false;
+    return (o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0;
 }
 
 // The world velocity has a non-negative component along the gravity.
@@ -74,7 +74,7 @@ void TakeTargetTilt(ObjectWork* o, PlayerVelocityWork* v) {
 // The landing of the air actions; true when the player was on the ground.
 bool Land(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     if (!OnGround(o)) return false;
-    if (o->action == 6) Clear(o, kBallPair);
+    if (o->action == 6) Clear(o, kPlayerFlagsBallPose);
     if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) > 0.0f) {
         Go(o, w, 12, 18);
         w->motion.next = 0;
@@ -151,7 +151,7 @@ struct Checks {
     bool Ledge() {
         if (CanPlayerGrabLedge(w, o, v) == 0) return false;
         StartPlayerLedgeHang(w, v, o);
-        Clear(o, kBallPair);
+        Clear(o, kPlayerFlagsBallPose);
         return true;
     }
 };
@@ -163,7 +163,7 @@ void StopPushSound(ObjectWork* o) { StopSoundEffect(uint32_t(reinterpret_cast<ui
 // 0x2000 (or the player carries).
 bool PushHolds(const ObjectWork* o) {
     const CollisionRecord* r = o->collision;
-    if (r == nullptr || (r->flags & 0x14) != 0x14 || (o->flags & 0x0004) != 0) return false;
+    if (r == nullptr || (r->flags & 0x14) != 0x14 || (o->flags & kPlayerFlagDamaged) != 0) return false;
     if (Carrying(o)) return true;
     const CollisionRecord* p = r->lastPartner;
     if (p == nullptr || p->shapes == nullptr || r->lastPartnerShape < 0 || r->lastPartnerShape >= p->shapeCount)
@@ -206,19 +206,19 @@ void RunCommonCase(Checks& c) {
             }
             return;
         case 2:
-            Clear(o, kBallPair);
+            Clear(o, kPlayerFlagsBallPose);
             if (c.O()) return;
             if (c.F()) return;
             if (c.A() || c.J()) {
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (Forward(w) < w->physics.walkSpeed) {
                 Go(o, w, 1, 6);
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
                 return;
             }
-            if (c.S()) Clear(o, kFlagAutoSteer);
+            if (c.S()) Clear(o, kPlayerFlagAutoRun);
             return;
         case 5: {
             if (c.O()) return;
@@ -228,8 +228,8 @@ void RunCommonCase(Checks& c) {
                 w->motionSpeed = 2.0f;
                 o->ang.x = 0;
                 o->ang.z = 0;
-                Clear(o, kFlagAutoSteer);
-                Set(o, kBallPair);
+                Clear(o, kPlayerFlagAutoRun);
+                Set(o, kPlayerFlagsBallPose);
             }
             return;
         }
@@ -237,11 +237,11 @@ void RunCommonCase(Checks& c) {
             if (c.O() || c.A() || CheckBrakkonStageBump(o, v, w, b) != 0 || c.D()) return;
             if (Land(o, v, w)) return;
             const bool deep = IsBrakkonDeepWater(o, w) != 0;
-            if (!MotionIs(w, 108) && !deep && Buttons(w).aPressed != 0 && (o->flags & kFlagNoControl) == 0) {
+            if (!MotionIs(w, 108) && !deep && Buttons(w).aPressed != 0 && (o->flags & kPlayerFlagNoControl) == 0) {
                 StartBrakkonGlideAction(o, w, b);
                 return;
             }
-            if ((o->flags & kFlagNoControl) == 0 && CountPlayerJumpHold(w) != 0) {
+            if ((o->flags & kPlayerFlagNoControl) == 0 && CountPlayerJumpHold(w) != 0) {
                 w->localSpeed.y += 0.8f * w->physics.jumpLift;
                 return;
             }
@@ -252,7 +252,7 @@ void RunCommonCase(Checks& c) {
             if (deep) return;
             if (c.Ledge()) return;
             if (PlayerVelocityOf(v)->velocity.y <= 0.0f && ProbeBrakkonJumpFront(o, v, w) == 2) {
-                Clear(o, kFlagBall);
+                Clear(o, kPlayerFlagRotatedBody);
                 StartBrakkonClimb(v, o, w);
             }
             return;
@@ -388,13 +388,13 @@ void RunCommonCase(Checks& c) {
             if (c.OCarry()) return;
             const bool left = EndPlayerCarryState(o, w, v) != 0 || c.A() || c.F() || c.J() || c.S();
             if (left) {
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (IsStickAwayFromFacing(o, w) != 0 && Forward(w) >= w->physics.walkSpeed) {
                 Go(o, w, 27, 33);
                 PlaySoundEffect(0x2002, 0, 0, 0);
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
             }
             return;
         }
@@ -415,7 +415,7 @@ void RunCommonCase(Checks& c) {
         case 29:
             if (c.OCarry()) return;
             if (CarryLand(o, v, w)) return;
-            if ((o->flags & kFlagNoControl) == 0 && CountPlayerJumpHold(w) != 0)
+            if ((o->flags & kPlayerFlagNoControl) == 0 && CountPlayerJumpHold(w) != 0)
                 w->localSpeed.y += 0.4f * w->physics.jumpLift;
             if (c.A()) return;
             if (Descending(v)) Go(o, w, 28, 46);
@@ -494,10 +494,10 @@ void RunCommonCase(Checks& c) {
         case 37: {
             if (c.O()) return;
             if (c.J()) {
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
                 return;
             }
-            if ((o->flags & kFlagAutoSteer) == 0) {
+            if ((o->flags & kPlayerFlagAutoRun) == 0) {
                 Fall(o, w, b);
                 ClearPlayerSpeed(w, v);
                 return;
@@ -581,11 +581,11 @@ void RunCommonCase(Checks& c) {
         case 52: {
             if (c.O()) return;
             if (c.J()) {
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (FrozenPlayersMask == 0 && (w->probes[0].aboveAttributes & 0x2002) != 0) {
-                if (c.Ledge()) Clear(o, kFlagAutoSteer);
+                if (c.Ledge()) Clear(o, kPlayerFlagAutoRun);
                 return;
             }
             if (OnGround(o)) {
@@ -598,13 +598,13 @@ void RunCommonCase(Checks& c) {
             } else {
                 Go(o, w, 10, 15);
             }
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             return;
         }
         case 54:
             if (o->nextAction == 15) {
                 SetPlayerStandAction(o, w, v);
-                Clear(o, kClearFlags);
+                Clear(o, kPlayerFlagsActionClear);
             }
             return;
         case 58:
@@ -652,13 +652,13 @@ int32_t CheckBrakkonStageBump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
     Task* otherTask = PlayerTasks[other];
     if (otherTask == nullptr || otherTask->objectWork == nullptr) return 0;
     const ObjectWork* p = otherTask->objectWork;
-    if (p->action == 15 || p->action == 57 || (p->flags & 0x4) != 0) return 0;
+    if (p->action == 15 || p->action == 57 || (p->flags & kPlayerFlagDamaged) != 0) return 0;
     Task* self = PlayerTasks[w->playerNumber & 7];
     if (self == nullptr) return 0;
     CollisionResetHitIterator();
     if (CollisionNextPlayerHitTask(self) == nullptr) return 0;
     Go(o, w, 6, 23);
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
     const VxVector& u = PlayerVelocityOf(v)->velocity;
     const float h = std::sqrt(u.x * u.x + u.z * u.z);
     if (h != 0.0f) SetPlayerAnglesToVector(w->playerNumber, u.x / h, 0.0f, u.z / h);
@@ -693,13 +693,13 @@ void EnterBrakkonJumpState(ObjectWork* o, PlayerWork* w) {
         else PlaySoundEffect(w->kind == kBrakkonKindBatAlt ? 0x2017 : w->characterId == 4 ? 0x2000 : 0x2001, 0, 0, 0);
     }
     Clear(o, 0x2502);
-    Set(o, kFlagAttacking);
+    Set(o, kPlayerFlagAttacking);
     o->action = 6;
     w->jumpHold = 0;
 }
 
 int32_t CheckBrakkonJump(ObjectWork* o, PlayerWork* w) {
-    if (Buttons(w).aPressed == 0 || (o->flags & kFlagNoControl) != 0) return 0;
+    if (Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
     if (Carrying(o)) {
         if ((GetPlayerContactObjectFlags(w, o) & 0x200) != 0) {
             o->action = 29;
@@ -729,30 +729,30 @@ int32_t CheckBrakkonJump(ObjectWork* o, PlayerWork* w) {
 }
 
 int32_t ApplyBrakkonObjectRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, BrakkonWork* b) {
-    if ((o->flags & kFlagRequest) == 0) return 0;
+    if ((o->flags & kPlayerFlagActionRequest) == 0) return 0;
     switch (o->nextAction) {
         case 1:
             Go(o, w, 2, 8);
             w->pathDistance = 0.0f;
-            Clear(o, kBallPair);
-            Set(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagsBallPose);
+            Set(o, kPlayerFlagAutoRun);
             break;
         case 4:
             Go(o, w, 7, 13);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 5:
             Go(o, w, 10, 74);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             b->actionTimer = 0;
             break;
         case 6:
             Go(o, w, 8, 13);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 8:
             Go(o, w, 10, 23);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             b->actionTimer = 0;
             break;
         case 9: {
@@ -760,7 +760,7 @@ int32_t ApplyBrakkonObjectRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWo
             if (motion == 86 && StageMotion86Gate == 0) motion = 0;
             Go(o, w, 18, int16_t(motion));
             ClearPlayerSpeed(w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             w->objectUnder = nullptr;
             break;
         }
@@ -769,48 +769,48 @@ int32_t ApplyBrakkonObjectRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWo
             o->ang.x = 0;
             o->ang.z = 0;
             ClearPlayerSpeed(w, v);
-            Set(o, kBallPair);
-            Clear(o, kFlagAutoSteer);
+            Set(o, kPlayerFlagsBallPose);
+            Clear(o, kPlayerFlagAutoRun);
             w->motionSpeed = 2.0f;
             w->objectUnder = nullptr;
             break;
         case 15:
             SetPlayerStandAction(o, w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 16:
             Go(o, w, 6, 66);
-            Set(o, kBallPair);
+            Set(o, kPlayerFlagsBallPose);
             w->jumpHold = int16_t(w->physics.jumpHoldFrames);
             break;
         case 17:
             if (o->action == 1 || Forward(w) > w->physics.jogSpeed) {
                 w->pathDistance = 0.0f;
-                Clear(o, kBallPair);
-                Set(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagsBallPose);
+                Set(o, kPlayerFlagAutoRun);
             }
             return 0;
         case 20:
             Go(o, w, 51, int16_t(w->actionArgument));
             ClearPlayerSpeed(w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 22:
         case 23:
             Go(o, w, 38, 55);
             b->actionTimer = 180;
             ClearPlayerSpeed(w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             Voice(w, o->nextAction == 22 ? 1296 : 1298);
             break;
         case 24:
             BumpRequest(o, w, false);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 25:
             Go(o, w, 53, 56);
             w->underwaterCounter = 0;
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 26: {
             Task* offered = w->attachedObject;
@@ -821,31 +821,31 @@ int32_t ApplyBrakkonObjectRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWo
                 if (offered->objectWork != nullptr) offered->objectWork->flags |= 0x8000;
             }
             Clear(o, 0x2508);
-            Set(o, kFlagCarrying);
+            Set(o, kPlayerFlagCarrying);
             break;
         }
         case 27:
             Go(o, w, 55, 57);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 33:
             Go(o, w, 53, int16_t(w->actionArgument));
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 35:
             Go(o, w, 52, 23);
-            Clear(o, kBallPair);
-            Set(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagsBallPose);
+            Set(o, kPlayerFlagAutoRun);
             break;
         case 36:
             Clear(o, 0x003C);
-            w->status = uint16_t(w->status & ~0xC003);
+            w->status = uint16_t(w->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(o, w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 37:
             Go(o, w, 57, 59);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         default: return 0;
     }
@@ -853,7 +853,7 @@ int32_t ApplyBrakkonObjectRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWo
 }
 
 int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, BrakkonWork* b) {
-    if ((o->flags & kFlagRequest) == 0) return 0;
+    if ((o->flags & kPlayerFlagActionRequest) == 0) return 0;
     const uint8_t code = o->nextAction;
     switch (code) {
         case 4: Go(o, w, 30, 45); break;
@@ -863,13 +863,13 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 17:
             if (o->action == 25 || Forward(w) > w->physics.jogSpeed) {
                 w->pathDistance = 0.0f;
-                Set(o, kFlagAutoSteer);
+                Set(o, kPlayerFlagAutoRun);
             }
             return 0;
         case 25: w->underwaterCounter = 0; return 1;
         case 26: {
             // As without a carried object, clearing only flags 0x2008.
-            const uint16_t keep = uint16_t(o->flags & kBallPair);
+            const uint16_t keep = uint16_t(o->flags & kPlayerFlagsBallPose);
             ApplyBrakkonObjectRequest(o, v, w, b);
             o->flags = uint16_t(o->flags | keep);
             return 1;
@@ -878,19 +878,19 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
             DropPlayerCarriedObject(o, w);
             Go(o, w, 2, 8);
             w->pathDistance = 0.0f;
-            Set(o, kFlagAutoSteer);
+            Set(o, kPlayerFlagAutoRun);
             return 1;
         case 24:
             DropPlayerCarriedObject(o, w);
             BumpRequest(o, w, true);
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 22:
         case 23:
         case 27:
         case 37: {
             DropPlayerCarriedObject(o, w);
-            const uint16_t keep = uint16_t(o->flags & kBallPair);
+            const uint16_t keep = uint16_t(o->flags & kPlayerFlagsBallPose);
             ApplyBrakkonObjectRequest(o, v, w, b);
             o->flags = uint16_t(o->flags | keep);
             return 1;
@@ -903,7 +903,7 @@ int32_t ApplyBrakkonCarryRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 36: DropPlayerCarriedObject(o, w); return ApplyBrakkonObjectRequest(o, v, w, b);
         default: return 0;  // 5 and 35 among them: not while carrying
     }
-    Clear(o, kFlagAutoSteer);
+    Clear(o, kPlayerFlagAutoRun);
     return 1;
 }
 

@@ -59,7 +59,7 @@ void RisingBlowSound(const ObjectWork* o, const PlayerWork* w) {
 void StartBlow(ObjectWork* o, PlayerWork* w, BrakkonWork* b, uint8_t action, int16_t motion) {
     Go(o, w, action, motion);
     b->actionTimer = 0;
-    Set(o, kFlagAttacking);
+    Set(o, kPlayerFlagAttacking);
 }
 
 // A ring sample as a signed 16-bit angle, and the difference of two angles.
@@ -182,16 +182,16 @@ void RunDrillDiveCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brakk
     if (TakeBrakkonActionRequest(o, v, w, b) != 0) return;
     if (CurrentStage != 90 && IsBrakkonDeepWater(o, w) != 0) {
         Go(o, w, 79, 122);
-        Clear(o, kFlagAttacking);
+        Clear(o, kPlayerFlagAttacking);
         return;
     }
     if (OnGround(o)) {
         SetPlayerStandAction(o, w, v);
-        Clear(o, kFlagAttacking);
+        Clear(o, kPlayerFlagAttacking);
         if (w->kind != kBrakkonKindBat) w->motion.requested = 116;
         return;
     }
-    if (Buttons(w).aPressed != 0 && w->motion.requested != 108 && (o->flags & kFlagNoControl) == 0)
+    if (Buttons(w).aPressed != 0 && w->motion.requested != 108 && (o->flags & kPlayerFlagNoControl) == 0)
         StartBrakkonGlideAction(o, w, b);
 }
 
@@ -264,7 +264,7 @@ void EndBrakkonAttack(PlayerWork* w, ObjectWork* o, BrakkonWork* b) {
         Go(o, w, 10, 15);
     }
     b->actionTimer = 0;
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
 }
 
 int32_t StepBrakkonCombo(ObjectWork* o, BrakkonWork* b, PlayerWork* w) {
@@ -349,7 +349,7 @@ int32_t RunBrakkonAttackCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w
             if (OuterChecks(o, v, w, b) || StepBrakkonCombo(o, b, w) != 0) return 1;
             if (CheckPlayerFall(o, v, w) != 0) {
                 w->motion.requested = 15;
-                Clear(o, kBallPair);
+                Clear(o, kPlayerFlagsBallPose);
                 b->actionTimer = 0;
             }
             return 1;

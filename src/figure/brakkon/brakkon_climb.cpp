@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/figure/brakkon/brakkon.h"
+#include "port/vx_angle.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
@@ -34,7 +35,7 @@ VxVector Unit(const VxVector& a) {
     return l > 0.0f ? Scale(a, 1.0f / l) : VxVector{0.0f, 0.0f, 0.0f};
 }
 
-int32_t RadiansToAngleUnits(float radians) { return int32_t(radians * 10430.378f); }
+int32_t RadiansToAngleUnits(float radians) { return int32_t(radians * kRadiansToAngleF); }
 
 LandCarryRecord* CarryFor(Task* owner, int32_t player) {
     if (owner == nullptr || owner->auxWork == nullptr) return nullptr;
@@ -103,7 +104,7 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
         result = work->localSpeed.x >= work->physics.jogSpeed ? 2 : 1;
     }
     // 4.
-    o->flags = uint16_t(o->flags & ~0x3);
+    o->flags = uint16_t(o->flags & ~kPlayerFlagsGrounded);
     const bool usable = HasUsableStick(o, work);
     PlayerSurfaceWork* qp = work->sphereQuery;
     if (qp == nullptr) return result;
@@ -210,7 +211,7 @@ int32_t CollideClimbingPlayer(ObjectWork* o, PlayerVelocityWork* velocityWork, P
             w = {0.0f, 0.0f, 0.0f};
         }
         q.velocity = {0.0f, 0.0f, 0.0f};
-        o->flags = uint16_t(o->flags | 0x1);
+        o->flags = uint16_t(o->flags | kPlayerFlagOnGround);
         work->lastFloor = keptEntry.object;
         work->surfaceAttributes = keptEntry.attributes;
         return result;
@@ -270,7 +271,7 @@ int32_t BrakkonClimbOverMove(const VxVector* velocity, PlayerWork* work, ObjectW
     const VxVector v = *velocity;
     // 1.
     work->previousObjectFlags = o->flags;
-    o->flags = uint16_t(o->flags & ~0x1);
+    o->flags = uint16_t(o->flags & ~kPlayerFlagOnGround);
     // 2. The body's frame.
     VxVector up{0.0f, 1.0f, 0.0f};
     VectorToObjectWorld(&up, o);

@@ -174,7 +174,7 @@ void RollBrakkonDigFind(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
 }
 
 int32_t CanBrakkonDigHere(const ObjectWork* o, const PlayerWork* w) {
-    const uint16_t contact = uint16_t(o->flags & 0x3);
+    const uint16_t contact = uint16_t(o->flags & kPlayerFlagsGrounded);
     if (contact == 0 || w->motion.requested == 106) return -1;
     if ((contact & 0x2) != 0) {
         const CollisionRecord* r = o->collision;
@@ -307,8 +307,9 @@ int32_t RunBrakkonDigCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, B
             }
             if (CheckBrakkonJump(o, w) != 0) return 1;
             QueuePlayerContactActions(w, o);
-            const bool stick = (o->flags & kFlagNoControl) == 0 && AnalogInput[w->playerNumber & 7].magnitude != 0.0f &&
-                               ((o->flags & kFlagAutoSteer) != 0 || w->noControlTimer == 0);
+            const bool stick = (o->flags & kPlayerFlagNoControl) == 0 &&
+                               AnalogInput[w->playerNumber & 7].magnitude != 0.0f &&
+                               ((o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0);
             if (stick || w->localSpeed.x != 0.0f) Go(o, w, 1, 6);
             else o->action = 0;
             return 1;

@@ -109,7 +109,7 @@ void Keep(KeptSlot slot) {
 }
 
 bool Carrying(const ObjectWork* object, const PlayerWork* work) {
-    return (object->flags & 0x0800) != 0 && work->carriedObject != nullptr &&
+    return (object->flags & kPlayerFlagCarrying) != 0 && work->carriedObject != nullptr &&
            work->carriedObject->objectWork != nullptr;
 }
 
@@ -363,24 +363,24 @@ void DrawUpgradeItems(const BrakkonWork* brakkon) {
     const KeptMatrices& kept = KeptOf(work);
     switch (work->kind) {
         case kBrakkonKindDigger:
-            if ((upgrades & kUpgradeClaws) != 0) {
+            if ((upgrades & kPlayerUpgradeDiggerClaws) != 0) {
                 DrawItemTree(work, 162, kFirstHand);
                 DrawItemTree(work, 163, kSecondHand);
             }
-            if ((upgrades & kUpgradeGloves) != 0) {
+            if ((upgrades & kPlayerUpgradeDiggerGloves) != 0) {
                 DrawItemTree(work, 164, kFirstHand);
                 DrawItemTree(work, 165, kSecondHand);
             }
-            if ((upgrades & kUpgradeSunglasses) != 0 && kept.recorded[kHead] && ModelAt(161) != nullptr &&
+            if ((upgrades & kPlayerUpgradeDiggerSunglasses) != 0 && kept.recorded[kHead] && ModelAt(161) != nullptr &&
                 vxPushMatrix() != 0) {
                 *vxCurrentMatrix() = kept.matrices[kHead];
                 DrawLenses(ModelAt(161)->child, brakkon->sunglassesAngle);
                 vxPopMatrix();
             }
-            if ((upgrades & 0x2000u) != 0) DrawItemTree(work, 168, kSecond);
+            if ((upgrades & kPlayerUpgradeDiggerBreathing) != 0) DrawItemTree(work, 168, kSecond);
             break;
         case kBrakkonKindBat:
-            if ((upgrades & kUpgradeScope) != 0 && kept.recorded[kHead] && ModelAt(205) != nullptr &&
+            if ((upgrades & kPlayerUpgradeBatScope) != 0 && kept.recorded[kHead] && ModelAt(205) != nullptr &&
                 vxPushMatrix() != 0) {
                 VxObject* scope = ModelAt(205);
                 *vxCurrentMatrix() = kept.matrices[kHead];
@@ -393,11 +393,11 @@ void DrawUpgradeItems(const BrakkonWork* brakkon) {
                 DrawLenses(scope->child, brakkon->sunglassesAngle);
                 vxPopMatrix();
             }
-            if ((upgrades & kUpgradeBoots) != 0) {
+            if ((upgrades & kPlayerUpgradeBatBoots) != 0) {
                 DrawItemTree(work, 201, kFirstHand);
                 DrawItemTree(work, 203, kSecondHand);
             }
-            if ((upgrades & kUpgradeNails) != 0) {
+            if ((upgrades & kPlayerUpgradeBatNails) != 0) {
                 DrawItemTree(work, 199, kFirstHand);
                 DrawItemTree(work, 196, kFirstHand);
                 DrawItemTree(work, 195, kSecondHand);

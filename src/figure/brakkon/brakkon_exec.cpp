@@ -32,9 +32,6 @@ namespace {
 
 using namespace player_kit;
 
-constexpr uint16_t kFlagAirborne = 0x0100;
-constexpr uint16_t kFlagsRequestClear = 0x2500;
-
 void Move(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     IntegratePlayerSpeed(o, w, v);
     PlayerCollideAndMove(o, v, w);
@@ -224,7 +221,7 @@ void PlaceBrakkonAttackShapes(PlayerWork* w, ObjectWork* o) {
     // The body's strength: attack in bits 0-1, defence in bits 2-3.
     int32_t defence = 0, attack = 0;
     const uint8_t action = o->action;
-    if ((w->status & 0x8000) != 0) {
+    if ((w->status & kPlayerStatusInvincible) != 0) {
         defence = attack = 3;
         if (action == 77 || action == 78) shapes[0].flags |= kBreaks;
     } else if (action == 77) {
@@ -236,7 +233,7 @@ void PlaceBrakkonAttackShapes(PlayerWork* w, ObjectWork* o) {
         defence = 1;
         attack = 2;
         shapes[0].flags |= kBreaks;
-    } else if ((o->flags & 0x500) != 0) {
+    } else if ((o->flags & kPlayerFlagsBallPose) != 0) {
         defence = attack = 1;
     }
     auto setStrength = [&](int32_t d, int32_t a) {
@@ -329,7 +326,7 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 22: StartPlayerCarryAction22(w, o); break;
         case 23:
             Go(o, w, 23, 43);
-            Clear(o, kFlagsRequestClear);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 24: DropCarriedObjectAndStand(o, w, v); break;
         case 26: SetPlayerAction26(w, o); break;
@@ -339,7 +336,7 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 43: StartPlayerPomunadeAction(w, o); break;
         case 44:
             Go(o, w, 44, 73);
-            Clear(o, kFlagsRequestClear);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 45: StartPlayerFluteAction45(w, o); break;
         case 46: StartPlayerFluteAction46(w, o); break;
@@ -347,7 +344,7 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
         case 49: SetPlayerAction49(w, o); break;
         case 50:
             Go(o, w, 50, 0);
-            Clear(o, kFlagsRequestClear);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 86:
             ClearPlayerSpeed(w, v);
@@ -375,17 +372,17 @@ int32_t TakeBrakkonActionRequest(ObjectWork* o, PlayerVelocityWork* v, PlayerWor
 void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, BrakkonWork* b) {
     // 1. Damage and immunity.
     int16_t& timer = PlayerImmunityTimer(o);
-    if ((w->status & 0x8000) != 0) {
-        o->flags = uint16_t(o->flags | kFlagHurt);
+    if ((w->status & kPlayerStatusInvincible) != 0) {
+        o->flags = uint16_t(o->flags | kPlayerFlagHurt);
         timer = 0;
     } else if (timer == 0) {
         if (CheckPlayerDamage(o, w) != 0) {
-            o->flags = uint16_t(o->flags | kFlagHurt);
+            o->flags = uint16_t(o->flags | kPlayerFlagHurt);
             DropPlayerCarriedObject(o, w);
             Clear(o, 0x3900);
-            w->status = uint16_t(w->status & ~0x3);
+            w->status = uint16_t(w->status & ~kPlayerStatusBarriers);
         } else {
-            Clear(o, kFlagHurt);
+            Clear(o, kPlayerFlagHurt);
         }
     } else if (timer != 0x7FF0) {
         if (TimeStopOwner == 0) --timer;
@@ -405,7 +402,7 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
     // 7. The attack request and the stick ring.
     QueueBrakkonAttackRequest(b, o);
     // 8. The dig request.
-    if ((w->upgrades & (kUpgradeClaws | kUpgradeNails)) != 0) QueueBrakkonDigRequest(w, o);
+    if ((w->upgrades & (kPlayerUpgradeDiggerClaws | kPlayerUpgradeBatNails)) != 0) QueueBrakkonDigRequest(w, o);
     // 9.
     QueueBrakkonDrillRequest(o, w);
     // 10.
@@ -416,8 +413,8 @@ void BrakkonActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
         PushActionRequest(w, 42);
         const int bit = 1 << (w->playerNumber & 7);
         const bool wearing = (SunglassesMask & bit) != 0;
-        const bool sunglasses = (w->characterId == 4 && (w->upgrades & kUpgradeSunglasses) != 0) ||
-                                (w->characterId == 5 && (w->upgrades & kUpgradeScope) != 0);
+        const bool sunglasses = (w->characterId == 4 && (w->upgrades & kPlayerUpgradeDiggerSunglasses) != 0) ||
+                                (w->characterId == 5 && (w->upgrades & kPlayerUpgradeBatScope) != 0);
         if (!wearing && sunglasses) PushActionRequest(w, 82);
     }
     // 12. The action's own case; 88 and above do nothing.
@@ -431,8 +428,8 @@ void RunBrakkonPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Brak
             TurnPlayerByStick(o, v, w);
             CalcPlayerGroundAccel(o, v, w);
             Move(o, v, w);
-            if ((o->flags & 0x1) != 0 && w->objectUnder != nullptr && w->objectUnder->objectWork != nullptr &&
-                w->objectUnder->objectWork->kind == 25)
+            if ((o->flags & kPlayerFlagOnGround) != 0 && w->objectUnder != nullptr &&
+                w->objectUnder->objectWork != nullptr && w->objectUnder->objectWork->kind == 25)
                 w->motion.requested = 211;
             else SetPlayerStandMotion(o, v, w);
             break;
@@ -650,11 +647,11 @@ void BrakkonTheDigger(Task* task) {
         BrakkonActionStep(o, v, w, b);
     } else if (o->nextAction == kPlayerActionRestartRequest) {
         Clear(o, 0x3C);
-        w->status = uint16_t(w->status & ~0xC003);
+        w->status = uint16_t(w->status & ~kPlayerStatusRestartClear);
         SetPlayerStandAction(o, w, v);
     }
     // 4, 5.
-    if ((o->flags & kFlagAirborne) != 0) ++b->airborneFrames;
+    if ((o->flags & kPlayerFlagRotatedBody) != 0) ++b->airborneFrames;
     RunBrakkonPhysics(o, v, w, b);
     // 6. The area limit, while a stage is played.
     if (GameMainState == MainStatePlay && o->action != 59 && o->action != 60) LimitBrakkonToAreas(o, w);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/kernel/game_flow.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kWater = 0x2002;
 constexpr uint32_t kBlocking = 0x08001080;
 
 void EndGlide(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
     Go(o, w, 10, 15);
     b->actionTimer = 0;
 }
@@ -84,12 +85,12 @@ void StartBrakkonGlide(PlayerWork* w, BrakkonWork* b) {
 void StartBrakkonGlideAction(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
     Go(o, w, 59, 105);
     StartBrakkonGlide(w, b);
-    o->flags = uint16_t(o->flags | kFlagAttacking);
+    o->flags = uint16_t(o->flags | kPlayerFlagAttacking);
     b->glideBumps = 0;
 }
 
 void BounceBrakkonGlide(ObjectWork* o, PlayerWork* w, BrakkonWork* b, const VxVector& n) {
-    const int32_t base = crt::FloatToInt(std::atan2(n.z, n.x) * 10430.378f);
+    const int32_t base = crt::FloatToInt(std::atan2(n.z, n.x) * kRadiansToAngleF);
     const int32_t d = int16_t(uint16_t(base - o->ang.y + 0x8000));
     int32_t y;
     if (std::abs(d) <= 0x2000) y = base + d;

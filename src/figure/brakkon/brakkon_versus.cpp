@@ -27,7 +27,6 @@ Task* PowerFlashTasks[2] = {nullptr, nullptr};
 
 namespace {
 
-constexpr uint16_t kFlagDamage = 0x0004;
 constexpr int32_t kSunglassesOn = 0x2000;
 constexpr int32_t kSunglassesTurn = 0x400;
 constexpr int32_t kLeadIn = 20;
@@ -126,7 +125,7 @@ void StartBrakkonSunglasses(PlayerWork* w, ObjectWork* o) {
     o->action = 53;
     w->motion.requested = w->characterId == 4 ? 135 : 177;
     w->motion.next = 0;
-    Clear(o, kClearFlags);
+    Clear(o, kPlayerFlagsActionClear);
     Task* task = CreateTaskWithWorks(kTaskWorkUser, 2, &BrakkonSunglassesMan, "BrakkonSunglassesMan");
     if (task == nullptr) return;
     BrakkonSunglassesWork* s = TaskUserWorkAs<BrakkonSunglassesWork>(task);
@@ -190,7 +189,7 @@ void StartBrakkon2PEarthquake(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
     if (v != nullptr) PlayerVelocityOf(v)->velocity = {0.0f, 0.0f, 0.0f};
     Go(o, w, 64, motion);
     w->motion.next = 0;
-    Clear(o, kClearFlags);
+    Clear(o, kPlayerFlagsActionClear);
 }
 
 void Brakkon2PEarthquakeMan(Task* task) {
@@ -253,7 +252,7 @@ void HitWithEarthflame(const BrakkonEarthflameWork& f) {
     if ((o->action >= 61 && o->action <= 63) || (o->action >= 65 && o->action <= 67)) return;
     const PlayerWork* attacker = WorkOfPlayer(f.attacker);
     if (TwoPlayerMode != 0) {
-        Set(o, kFlagDamage);
+        Set(o, kPlayerFlagDamaged);
         if (attacker != nullptr && attacker->kind == kBrakkonKindBatAlt) {
             w->viewRemapTimer = 720;
             ConfuStar(f.victim);
@@ -266,11 +265,11 @@ void HitWithEarthflame(const BrakkonEarthflameWork& f) {
     }
     const VxVector& u = w->localSpeed;
     if (!(std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z) < w->physics.jogSpeed)) return;
-    const bool steering = w->motion.current == 23 && (o->flags & kFlagNoControl) == 0 &&
+    const bool steering = w->motion.current == 23 && (o->flags & kPlayerFlagNoControl) == 0 &&
                           AnalogInput[f.victim & 7].magnitude != 0.0f &&
-                          ((o->flags & kFlagAutoSteer) != 0 || w->noControlTimer == 0);
+                          ((o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0);
     if (steering || o->action == 59) return;
-    Set(o, kFlagDamage);
+    Set(o, kPlayerFlagDamaged);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/landcoll.h"
@@ -69,7 +70,7 @@ int32_t ProbeBrakkonJumpFront(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* 
 
 void StartBrakkonClimb(PlayerVelocityWork* v, ObjectWork* o, PlayerWork* w) {
     // 1.
-    o->flags = uint16_t(o->flags | 0x1);
+    o->flags = uint16_t(o->flags | kPlayerFlagOnGround);
     ClearPlayerSpeed(w, v);
     // 2.
     VxVector n = w->wallNormal;
@@ -83,7 +84,7 @@ void StartBrakkonClimb(PlayerVelocityWork* v, ObjectWork* o, PlayerWork* w) {
     w->surfaceUp = n;
     if (w->sphereQuery != nullptr) o->pos = w->sphereQuery->contactPoint;
     // 5.
-    o->flags = uint16_t(o->flags & ~0x0400);
+    o->flags = uint16_t(o->flags & ~kPlayerFlagAttacking);
     Go(o, w, 69, 106);
     if (CurrentStage == 62) PlaySoundEffect(0x11, 0, 0, 0);
 }
@@ -120,7 +121,7 @@ void SetBrakkonClimbMotion(PlayerWork* w, ObjectWork* o) {
     const int16_t current = w->motion.current;
     if (current == 98 || current == 104 || current == 106) return;
     const float up = w->localSpeed.x, side = w->localSpeed.z;
-    if ((o->flags & 0x1) != 0 && (up != 0.0f || side != 0.0f)) {
+    if ((o->flags & kPlayerFlagOnGround) != 0 && (up != 0.0f || side != 0.0f)) {
         if (std::fabs(side) > std::fabs(up)) {
             w->motion.requested = 100;
         } else if (up > 0.0f) {
@@ -136,7 +137,7 @@ void SetBrakkonClimbMotion(PlayerWork* w, ObjectWork* o) {
 }
 
 int32_t JumpBrakkonOffWall(ObjectWork* o, PlayerWork* w) {
-    if (ActionButtons[w->playerNumber & 1].aPressed == 0 || (o->flags & kFlagNoControl) != 0) return 0;
+    if (ActionButtons[w->playerNumber & 1].aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
     // 1.
     const float s = 0.5325f * w->physics.jumpSpeed;
     w->localSpeed = {s, s, 0.0f};
@@ -148,7 +149,7 @@ int32_t JumpBrakkonOffWall(ObjectWork* o, PlayerWork* w) {
     o->pos.y += 5.0f * q.y;
     o->pos.z += 5.0f * q.z;
     // 3.
-    o->ang.y = crt::FloatToInt(std::atan2(q.z, q.x) * 10430.378f);
+    o->ang.y = crt::FloatToInt(std::atan2(q.z, q.x) * kRadiansToAngleF);
     o->ang.z = 0;
     // 4. The body pivots about a point five units from its centre.
     q = {0.0f, 0.0f, 1.0f};
@@ -180,7 +181,7 @@ void RunBrakkonClimbCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Br
     const VxVector& n = w->sphereQuery->orientedNormal;
     const VxVector& velocity = PlayerVelocityOf(v)->velocity;
     // 2. Feet on the ground.
-    if ((o->flags & 0x22) != 0) {
+    if ((o->flags & (kPlayerFlagHeld | kPlayerFlagOnObject)) != 0) {
         StandOffWall(o, v, w);
         return;
     }
@@ -220,7 +221,7 @@ void RunBrakkonClimbCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Br
 void RunBrakkonClimbPhysics(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
     const int16_t m = w->motion.requested;
     if (m != 106 && m != 104) {
-        if ((o->flags & kFlagNoControl) == 0) CalcPlayerClimbAccel(o, w);
+        if ((o->flags & kPlayerFlagNoControl) == 0) CalcPlayerClimbAccel(o, w);
         SetPlayerSpeedFromAccel(o, w, v);
         CollideClimbingPlayer(o, v, w);
     }

@@ -27,8 +27,8 @@ void Move(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
 
 // Stick input that counts, as for running.
 bool StickCounts(const ObjectWork* o, const PlayerWork* w) {
-    if ((o->flags & kFlagNoControl) != 0 || AnalogInput[w->playerNumber & 7].magnitude == 0.0f) return false;
-    return (o->flags & 0x2000) != 0 || w->noControlTimer == 0;
+    if ((o->flags & kPlayerFlagNoControl) != 0 || AnalogInput[w->playerNumber & 7].magnitude == 0.0f) return false;
+    return (o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0;
 }
 
 // Action 81's way back to the surface: the button released or jump pressed,
@@ -49,7 +49,7 @@ void StrokeStart(ObjectWork* o, PlayerWork* w) {
 }  // namespace
 
 void CheckBrakkonRideRequest(ObjectWork* o, PlayerWork* w) {
-    if (w->characterId == 5 && (o->flags & 0x1) != 0 && (o->action == 0 || o->action == 1) &&
+    if (w->characterId == 5 && (o->flags & kPlayerFlagOnGround) != 0 && (o->action == 0 || o->action == 1) &&
         w->objectUnder != nullptr && w->objectUnder->objectWork != nullptr && w->objectUnder->objectWork->kind == 25)
         PushActionRequest(w, 86);
     if (o->action >= 79 && o->action <= 81) {

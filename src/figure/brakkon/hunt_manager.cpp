@@ -2,11 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
 #include "src/frontend/advertise.h"
@@ -26,6 +23,7 @@
 #include "src/kernel/task.h"
 #include "src/kernel/text_surface.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/say_once.h"
 
 SearchGemstonesWork* HuntManager = nullptr;
 Task* HuntManagerTask = nullptr;
@@ -45,11 +43,6 @@ const HuntHintRow* g_stageDataRows = nullptr;
 // tagged block: the text references, the terminator, the texts).
 MessageTable g_hintTable = nullptr;
 int32_t g_hintCount = 0;
-
-void SayOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) win::OutputDebugString(line.c_str());
-}
 
 float Distance(const VxVector& a, const VxVector& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -248,7 +241,7 @@ void RegisterSlotPiece(SearchGemstonesWork* w, int32_t subKind, const VxVector* 
 bool Stage7Refused() {
     if ((CurrentStage != 5 && CurrentStage != 26) || TwoPlayerMode != 0) return false;
     const PlayerWork* p0 = PlayerWorks[0];
-    return p0 == nullptr || (p0->upgrades & 0x2000400u) == 0;
+    return p0 == nullptr || (p0->upgrades & (kPlayerUpgradeDiggerClaws | kPlayerUpgradeBatNails)) == 0;
 }
 
 void HuntManagerDestructor(Task* task) {
@@ -281,13 +274,7 @@ void HuntManagerDestructor(Task* task) {
     }
 }
 
-bool InsideModule(const void* p, size_t bytes) {
-    if (DataModule == nullptr || DataModule->handle == nullptr) return false;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(win::ModuleImageBase(DataModule->handle));
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return base != 0 && a >= base && a - base <= size && bytes <= size - (a - base);
-}
+bool InsideModule(const void* p, size_t bytes) { return DataModuleSpan(p).Holds(bytes); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
@@ -321,9 +322,8 @@ Task* CreateFlash(const VxVector* position, int32_t kind, int32_t angleX, int32_
 
 void DirectionAngles(const VxVector* d, int32_t* ax, int32_t* ay) {
     const float len = std::sqrt(d->x * d->x + d->y * d->y + d->z * d->z);
-    const double toUnits = 65536.0 / (2.0 * 3.14159265358979323846);
-    *ay = crt::DoubleToInt(std::atan2(d->x, d->z) * toUnits);
-    *ax = len > 0.0f ? crt::DoubleToInt(std::asin(d->y / len) * toUnits) : 0;
+    *ay = crt::DoubleToInt(std::atan2(d->x, d->z) * kRadiansToAngle);
+    *ax = len > 0.0f ? crt::DoubleToInt(std::asin(d->y / len) * kRadiansToAngle) : 0;
 }
 
 int32_t FlashKind() { return static_cast<int32_t>((GlobalFrameCounter + crt::FloatToInt(4.0f * Rand01())) & 3); }

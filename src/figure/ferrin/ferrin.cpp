@@ -394,7 +394,7 @@ Task* LoadFerrin(int32_t player) {
     StartPlayerLookAt(player, ModelNode(211), ModelNode(212), ModelNode(213));
     for (int i = 0; i < 2; ++i) {
         VertexDeformer* d = CreateVertexDeformer(ModelNode(kFerrinTailModel));
-        ferrin->tails[i] = d;
+        ferrin->tailParts[i] = d;
         if (d == nullptr) continue;
         d->kind = kFerrinTailIdle;
         d->factor = kFerrinTailFactor;
@@ -422,15 +422,15 @@ void FerrinTheFox(Task* task) {
     if (object->action != 55 && object->action != 57) {
         FerrinActionStep(object, velocity, work, ferrin);
     } else if (object->nextAction == kPlayerActionRestartRequest) {
-        object->flags = uint16_t(object->flags & ~0x3C);
-        work->status = uint16_t(work->status & ~0xC003);
+        object->flags = uint16_t(object->flags & ~kPlayerFlagsStepContacts);
+        work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
         SetPlayerStandAction(object, work, velocity);
     }
     // The attack strength of the body: both 2-bit fields the same.
     if (object->collision != nullptr && object->collision->shapes != nullptr) {
         int32_t level = 0;
-        if ((work->status & 0x8000) != 0) level = 3;
-        else if ((object->flags & 0x100) != 0) level = 1;
+        if ((work->status & kPlayerStatusInvincible) != 0) level = 3;
+        else if ((object->flags & kPlayerFlagRotatedBody) != 0) level = 1;
         CollisionShape& body = object->collision->shapes[0];
         body.strength = uint8_t((body.strength & ~(kShapeAttackBits | kShapeDefenceBits)) | level | (level << 2));
     }
@@ -523,7 +523,7 @@ void FerrinSetCollisionShapes(ObjectWork* object, PlayerWork* work, FerrinWork* 
     shapes[0].a = 4.0f;
     shapes[0].strength = uint8_t(shapes[0].strength & ~(kShapeAttackBits | kShapeDefenceBits));
     for (int i = 1; i < 4; ++i) shapes[i].flags |= kShapeDisabled;
-    if ((object->flags & 0x100) != 0) shapes[0].strength = uint8_t(shapes[0].strength | 0x1 | 0x4);
+    if ((object->flags & kPlayerFlagRotatedBody) != 0) shapes[0].strength = uint8_t(shapes[0].strength | 0x1 | 0x4);
     if (object->action == 59) {
         shapes[0].a = 2.25f;
         shapes[3].flags &= ~kShapeDisabled;
@@ -542,7 +542,7 @@ void FerrinDebugMove(ObjectWork* object, PlayerWork* work) { MovePlayerFreely(ob
 void FerrinDestroy(Task* task) {
     auto* ferrin = reinterpret_cast<FerrinWork*>(task->userWork);
     if (ferrin == nullptr) return;
-    for (VertexDeformer*& d : ferrin->tails) {
+    for (VertexDeformer*& d : ferrin->tailParts) {
         if (d != nullptr) FreeVertexDeformer(0, d);
         d = nullptr;
     }

@@ -4,7 +4,7 @@
 // contact, his action state machine, the movement of the action, the motion
 // controller, the tail pair (two vertex deformers made from one tail model),
 // his body and tail shapes; drawn as his model list's body with its motion and
-// the two tails from the tail-base node, with a shade rendered first.
+// the two tail parts from the tail-base node, with a shade rendered first.
 #pragma once
 #include <cstdint>
 
@@ -33,7 +33,7 @@ struct FerrinWork {
     VxVector lastPosition;
     VxVector tailTip[2];
     int32_t lastAngleY;
-    VertexDeformer* tails[2];
+    VertexDeformer* tailParts[2];
     VxTexlist* texlist;  // "FERRINTEX" (null when missing)
     void* modelList;     // "FERRINMDL.PRS" (null when missing)
     void* motionList;    // "FERRINMTN.PRS" (null when missing)

@@ -27,8 +27,6 @@ namespace {
 
 using namespace player_kit;
 
-constexpr uint16_t kFlagHit = 0x8000;
-constexpr uint16_t kFlagDamageRequest = 0x0004;
 constexpr uint32_t kEscapeBits = 0x306FE;
 constexpr uint32_t kSoundPush = 0xFFFF000F;
 
@@ -108,19 +106,19 @@ void Offer(PlayerWork* work, int8_t entry) { PushActionRequest(work, entry); }
 // Damage, then the contextual actions offered this frame.
 void Preamble(ObjectWork* object, PlayerWork* work) {
     int16_t& timer = PlayerImmunityTimer(object);
-    if ((work->status & 0x8000) != 0) {
-        Set(object, kFlagHit);
+    if ((work->status & kPlayerStatusInvincible) != 0) {
+        Set(object, kPlayerFlagHurt);
         timer = 0;
     } else if (timer > 0) {
         --timer;
-        Clear(object, kFlagDamageRequest);
+        Clear(object, kPlayerFlagDamaged);
     } else if (CheckPlayerDamage(object, work) != 0) {
-        Set(object, kFlagHit);
+        Set(object, kPlayerFlagHurt);
         DropPlayerCarriedObject(object, work);
         Clear(object, 0x3900);
-        work->status = uint16_t(work->status & ~0x3);
+        work->status = uint16_t(work->status & ~kPlayerStatusBarriers);
     } else {
-        Clear(object, kFlagHit);
+        Clear(object, kPlayerFlagHurt);
     }
     const uint8_t action = object->action;
     if (OnGround(object) && action <= 1 && work->offeredAction == 50) Offer(work, 50);
@@ -140,7 +138,7 @@ void Preamble(ObjectWork* object, PlayerWork* work) {
 bool TouchingWall(const ObjectWork* object) {
     const CollisionRecord* record = object->collision;
     bool contact = record != nullptr && (record->flags & kCollisionPushed) != 0 &&
-                   (object->flags & kFlagDamageRequest) == 0 && (record->flags & kCollisionSide) != 0;
+                   (object->flags & kPlayerFlagDamaged) == 0 && (record->flags & kCollisionSide) != 0;
     if (contact && record->lastPartner != nullptr && record->lastPartner->shapes != nullptr &&
         record->lastPartnerShape >= 0 && record->lastPartnerShape < record->lastPartner->shapeCount &&
         (record->lastPartner->shapes[record->lastPartnerShape].flags & 0x2000) != 0 && !Carrying(object))
@@ -188,7 +186,7 @@ void Hold(ObjectWork* object, PlayerWork* work, PlayerVelocityWork* velocity, Fe
 }  // namespace
 
 int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, FerrinWork* ferrin) {
-    if ((object->flags & kObjectFlagActionRequest) == 0) return 0;
+    if ((object->flags & kPlayerFlagActionRequest) == 0) return 0;
     uint16_t clear = 0x2500;
     switch (object->nextAction) {
         case 1:
@@ -250,7 +248,7 @@ int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
         case 33: Go(object, work, 53, int16_t(work->actionArgument)); break;
         case 36:
             Clear(object, 0x3C);
-            work->status = uint16_t(work->status & ~0xC003);
+            work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(object, work, velocity);
             break;
         case 37:
@@ -265,7 +263,7 @@ int32_t FerrinRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
 
 int32_t FerrinCarryRequestedAction(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
                                    FerrinWork* ferrin) {
-    if ((object->flags & kObjectFlagActionRequest) == 0) return 0;
+    if ((object->flags & kPlayerFlagActionRequest) == 0) return 0;
     switch (object->nextAction) {
         case 1:
             DropPlayerCarriedObject(object, work);

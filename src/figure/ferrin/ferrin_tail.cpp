@@ -1,6 +1,6 @@
 // The fox's tail pair and his drawing: the values the two tail deformers get
 // each frame (sway, spin, attack sweep, settling), the main display (body,
-// both tails from the tail-base node, the body points, the carried object)
+// both tail parts from the tail-base node, the body points, the carried object)
 // and the shade rendered before it.
 #include <cmath>
 
@@ -68,8 +68,8 @@ bool RestAction(uint8_t action) {
 }
 
 // The sway, the settling and the kinds outside the spin and the attack.
-void SwayTails(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) {
-    VertexDeformer* const* t = ferrin->tails;
+void SwayTailParts(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) {
+    VertexDeformer* const* t = ferrin->tailParts;
     if (t[0]->kind == kFerrinTailSpin || t[0]->kind == kFerrinTailAttack) {
         for (int i = 0; i < 2; ++i) {
             t[i]->kind = kFerrinTailSettle;
@@ -111,7 +111,7 @@ void SwayTails(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) {
             SwayAngle(d) = a;
         }
     }
-    if ((object->flags & 0x3) == 0) {
+    if ((object->flags & kPlayerFlagsGrounded) == 0) {
         t[0]->kind = t[1]->kind = kFerrinTailIdle;
     } else {
         for (VertexDeformer* d : {t[0], t[1]}) {
@@ -128,7 +128,7 @@ void SwayTails(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) {
 }  // namespace
 
 void FerrinTailUpdate(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) {
-    VertexDeformer* const* t = ferrin->tails;
+    VertexDeformer* const* t = ferrin->tailParts;
     if (t[0] == nullptr || t[1] == nullptr) {
         ferrin->lastPosition = object->pos;
         ferrin->lastAngleY = object->ang.y;
@@ -157,7 +157,7 @@ void FerrinTailUpdate(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin) 
         n1->ang[1] = Approach(n1->ang[1], 0, 0x1000);
         ferrin->tailRoll = Approach(ferrin->tailRoll, 0x1000, 0x2000);
     } else {
-        SwayTails(object, work, ferrin);
+        SwayTailParts(object, work, ferrin);
         ferrin->tailSpinStep = Approach(ferrin->tailSpinStep, 0, 0x800);
         ferrin->tailSpinAngle = (ferrin->tailSpinAngle + ferrin->tailSpinStep) & 0xFFFF;
         if (ferrin->tailSpinStep == 0) ferrin->tailSpinAngle = Approach(ferrin->tailSpinAngle, 0, 0x800);
@@ -240,8 +240,8 @@ namespace {
 bool Blinking(ObjectWork* object) { return (PlayerImmunityTimer(object) & 0x2) != 0; }
 
 // The body at the fox's place and lean, drawn with the row's model (or the
-// given one) and motion; then both tails from the kept tail-base matrix.
-void DrawBodyAndTails(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin, int16_t bodyModel, bool shade) {
+// given one) and motion; then both tail parts from the kept tail-base matrix.
+void DrawBodyAndTailParts(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin, int16_t bodyModel, bool shade) {
     const PlayerMotionControl& c = work->motion;
     if (c.rows == nullptr || c.current < 0 || c.current >= kFerrinMotionRowCount) return;
     const PlayerMotionRow& row = c.rows[c.current];
@@ -256,7 +256,7 @@ void DrawBodyAndTails(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin, 
     vxRotateZ(m, object->ang.z);
     vxRotateX(m, object->ang.x);
     vxRotateY(m, 0x8000 - object->ang.y);
-    if (c.current == 11 && (object->flags & 0x3) != 0) {
+    if (c.current == 11 && (object->flags & kPlayerFlagsGrounded) != 0) {
         vxTranslate(m, 0.0f, -1.0f, 0.0f);
         vxRotateZ(m, 0x2000);
         vxScale(m, 0.7f, 1.1f, 0.8f);
@@ -286,7 +286,7 @@ void DrawBodyAndTails(ObjectWork* object, PlayerWork* work, FerrinWork* ferrin, 
     }
     const bool seen = shade ? g_pass.shadeTailBaseSeen : g_pass.tailBaseSeen;
     if (seen) {
-        for (VertexDeformer* d : ferrin->tails) {
+        for (VertexDeformer* d : ferrin->tailParts) {
             if (d == nullptr || d->copy == nullptr) continue;
             if (vxPushMatrixCopy(shade ? &g_pass.shadeTailBase : &g_pass.tailBase) == 0) continue;
             vxRotateZ(vxCurrentMatrix(), ferrin->tailRoll);
@@ -310,7 +310,7 @@ void FerrinDisplay(Task* task) {
     vxInvertMatrixTo(&g_pass.base, &g_pass.inverse);
     g_pass.fox = work;
     const VxNodeHook saved = vxSetMotionNodeHook(FerrinNodeCallback);
-    if (!Blinking(object)) DrawBodyAndTails(object, work, ferrin, -1, false);
+    if (!Blinking(object)) DrawBodyAndTailParts(object, work, ferrin, -1, false);
     vxSetMotionNodeHook(saved);
     g_pass.fox = nullptr;
     SetStageLight(StageLightIndexes.defaultIndex);
@@ -333,7 +333,7 @@ void FerrinShadeDisplay(Task* task) {
     const VxMatrix4x4 projection = vxShaderSet != nullptr ? vxShaderSet->projection : VxMatrix4x4{};
     BeginShadeRender(128, &object->pos, &draw.shadeMatrix, nullptr, nullptr, draw.shadeTarget);
     const VxNodeHook saved = vxSetMotionNodeHook(FerrinShadeNodeCallback);
-    if (!Blinking(object)) DrawBodyAndTails(object, work, ferrin, kFerrinShadeBody, true);
+    if (!Blinking(object)) DrawBodyAndTailParts(object, work, ferrin, kFerrinShadeBody, true);
     vxSetMotionNodeHook(saved);
     vxEndRenderToTexture();
     vxPopMatrix();

@@ -406,8 +406,8 @@ void Grimbolt(Task* task) {
     if (object->action != 55 && object->action != 57) {
         RunGrimboltActions(object, velocity, work, grimbolt);
     } else if (object->nextAction == kPlayerActionRestartRequest) {
-        object->flags = uint16_t(object->flags & ~0x3C);
-        work->status = uint16_t(work->status & 0x3FFC);
+        object->flags = uint16_t(object->flags & ~kPlayerFlagsStepContacts);
+        work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
         SetPlayerStandAction(object, work, velocity);
     }
     RunPhysics(task, object, velocity, work);
@@ -444,8 +444,8 @@ void UpdateGrimboltAttackShapes(Task* task, ObjectWork* object, PlayerWork* work
     shapes[3].flags |= kShapeDisabled;
     shapes[4].flags |= kShapeDisabled;
     int32_t level = 0;
-    if ((work->status & 0x8000) != 0) level = 3;
-    else if ((object->flags & 0x100) != 0) level = 1;
+    if ((work->status & kPlayerStatusInvincible) != 0) level = 3;
+    else if ((object->flags & kPlayerFlagRotatedBody) != 0) level = 1;
     for (int i = 0; i < 3; ++i)
         shapes[i].strength =
             uint8_t((shapes[i].strength & ~(kShapeAttackBits | kShapeDefenceBits)) | level | (level << 2));

@@ -27,8 +27,6 @@ namespace {
 
 using namespace player_kit;
 
-constexpr uint16_t kFlagHit = 0x8000;
-constexpr uint16_t kFlagDamageRequest = 0x0004;
 constexpr uint32_t kMashBits = 0x306FE;
 constexpr uint32_t kSoundPush = 0xFFFF000F;
 
@@ -101,21 +99,21 @@ void Land(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
 // Damage and the requests queued for the action button.
 void Preamble(ObjectWork* object, PlayerWork* work) {
     int16_t& timer = PlayerImmunityTimer(object);
-    if ((work->status & 0x8000) != 0) {
-        Set(object, kFlagHit);
+    if ((work->status & kPlayerStatusInvincible) != 0) {
+        Set(object, kPlayerFlagHurt);
         timer = 0;
     } else if (timer == 0) {
         if (CheckPlayerDamage(object, work) != 0) {
-            Set(object, kFlagHit);
+            Set(object, kPlayerFlagHurt);
             if (Carrying(object)) DropPlayerCarriedObject(object, work);
             Clear(object, 0x3900);
-            work->status = uint16_t(work->status & ~0x3);
+            work->status = uint16_t(work->status & ~kPlayerStatusBarriers);
         } else {
-            Clear(object, kFlagHit);
+            Clear(object, kPlayerFlagHurt);
         }
     } else if (timer > 0) {
         --timer;
-        Clear(object, kFlagDamageRequest);
+        Clear(object, kPlayerFlagDamaged);
     }
     const uint8_t action = object->action;
     if (action == 0) PushPlayerUpgradeAction(work);
@@ -135,7 +133,7 @@ void Preamble(ObjectWork* object, PlayerWork* work) {
 void PushContact(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work) {
     const CollisionRecord* record = object->collision;
     bool contact = record != nullptr && (record->flags & kCollisionPushed) != 0 &&
-                   (object->flags & kFlagDamageRequest) == 0 && (record->flags & kCollisionSide) != 0;
+                   (object->flags & kPlayerFlagDamaged) == 0 && (record->flags & kCollisionSide) != 0;
     if (contact && record->lastPartner != nullptr && record->lastPartner->shapes != nullptr &&
         record->lastPartnerShape >= 0 && record->lastPartnerShape < record->lastPartner->shapeCount &&
         (record->lastPartner->shapes[record->lastPartnerShape].flags & 0x2000) != 0 && !Carrying(object))
@@ -176,7 +174,7 @@ constexpr CarryActionStyle kGrimboltCarry = {5.0f, 5.0f, false, TakeVoice, Throw
 
 int32_t CheckGrimboltObjectRequest(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
                                    GrimboltWork* grimbolt) {
-    if ((object->flags & kObjectFlagActionRequest) == 0) return 0;
+    if ((object->flags & kPlayerFlagActionRequest) == 0) return 0;
     uint16_t clear = 0x2500;
     switch (object->nextAction) {
         case 1:
@@ -233,7 +231,7 @@ int32_t CheckGrimboltObjectRequest(ObjectWork* object, PlayerVelocityWork* veloc
         case 33: Go(object, work, 53, int16_t(work->actionArgument)); break;
         case 36:
             Clear(object, 0x3C);
-            work->status = uint16_t(work->status & 0x3FFC);
+            work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(object, work, velocity);
             break;
         case 37: Go(object, work, 57, 59); break;
@@ -245,7 +243,7 @@ int32_t CheckGrimboltObjectRequest(ObjectWork* object, PlayerVelocityWork* veloc
 
 int32_t CheckGrimboltObjectRequestCarrying(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
                                            GrimboltWork* grimbolt) {
-    if ((object->flags & kObjectFlagActionRequest) == 0) return 0;
+    if ((object->flags & kPlayerFlagActionRequest) == 0) return 0;
     switch (object->nextAction) {
         case 1:
             DropPlayerCarriedObject(object, work);
@@ -627,7 +625,7 @@ void RunGrimboltActions(ObjectWork* object, PlayerVelocityWork* velocity, Player
             }
             const CollisionRecord* record = object->collision;
             const bool contact = record != nullptr && (record->flags & kCollisionPushed) != 0 &&
-                                 (object->flags & kFlagDamageRequest) == 0 && (record->flags & kCollisionSide) != 0;
+                                 (object->flags & kPlayerFlagDamaged) == 0 && (record->flags & kCollisionSide) != 0;
             const int32_t c = contact ? GetStickVsNormalClass(object, work) : -1;
             if (c == 0 || c == 4) {
                 if (c == 4) SetPlayerPushWallAction(work, object, velocity);

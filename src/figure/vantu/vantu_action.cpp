@@ -70,8 +70,8 @@ bool MotionEnded(const PlayerWork* w) { return (w->motion.flags & kMotionEnded) 
 // The landing stop rule of the stand and the slide: the stick moves a
 // player who is in control into a run.
 bool SlideRule(ObjectWork* o, PlayerWork* w) {
-    if ((o->flags & kFlagNoControl) != 0 || StickMagnitude(w) == 0.0f) return false;
-    if ((o->flags & kFlagAutoSteer) == 0 && w->noControlTimer != 0) return false;
+    if ((o->flags & kPlayerFlagNoControl) != 0 || StickMagnitude(w) == 0.0f) return false;
+    if ((o->flags & kPlayerFlagAutoRun) == 0 && w->noControlTimer != 0) return false;
     Go(o, w, 1, 6);
     return true;
 }
@@ -83,7 +83,7 @@ bool Landing(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
     if (IsStickAwayFromFacing(o, w) != 0 && ForwardSpeed(w) > 0.0f) {
         Go(o, w, 12, 18);
         w->motion.next = 0;
-        Clear(o, kBallPair);
+        Clear(o, kPlayerFlagsBallPose);
         return true;
     }
     const PlayerVelocity* pv = PlayerVelocityOf(v);
@@ -101,8 +101,8 @@ bool Landing(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         o->action = 1;
         SetPlayerRunMotion(w, o);
     }
-    if (Buttons(w).actionHeld != 0 && (o->flags & kFlagCharged) == 0) vantu->attackHold = 1;
-    Clear(o, kBallPair);
+    if (Buttons(w).actionHeld != 0 && (o->flags & kPlayerFlagCharged) == 0) vantu->attackHold = 1;
+    Clear(o, kPlayerFlagsBallPose);
     return true;
 }
 
@@ -149,7 +149,9 @@ struct Checks {
         return r != 0;
     }
     bool R() { return Fired(ApplyVantuActionRequest(vantu, o, v, w)); }
-    bool RStar() { return (o->flags & kFlagCarrying) != 0 ? Fired(ApplyVantuCarryActionRequest(v, w, vantu, o)) : R(); }
+    bool RStar() {
+        return (o->flags & kPlayerFlagCarrying) != 0 ? Fired(ApplyVantuCarryActionRequest(v, w, vantu, o)) : R();
+    }
     bool B() { return Fired(CheckVantuActionButton(o, v, w, vantu)); }
     bool F() { return Fired(CheckPlayerFall(o, v, w)); }
     bool J() { return Fired(CheckVantuJump(o, w, vantu)); }
@@ -179,7 +181,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             return;
         case 1:
             if (c.R() || c.B() || c.F() || c.J() || c.A() || c.M() || c.S()) return;
-            if ((o->flags & 0x4) != 0 && GetStickVsNormalClass(o, w) == 4) {
+            if ((o->flags & kPlayerFlagDamaged) != 0 && GetStickVsNormalClass(o, w) == 4) {
                 SetPlayerPushWallAction(w, o, v);
                 return;
             }
@@ -187,18 +189,18 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 Go(o, w, 12, 18);
                 w->motion.next = 0;
                 PlayKindSound(VantuSound::Skid, w);
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
             }
             return;
         case 2: {
-            Clear(o, kBallPair);
+            Clear(o, kPlayerFlagsBallPose);
             bool left = c.R() || c.B() || c.F() || c.J();
             if (!left && ForwardSpeed(w) < w->physics.walkSpeed) {
                 Go(o, w, 1, 6);
                 left = true;
             }
             if (!left) left = c.S();
-            if (left) Clear(o, kFlagAutoSteer);
+            if (left) Clear(o, kPlayerFlagAutoRun);
             return;
         }
         case 3:
@@ -227,8 +229,8 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 w->motionSpeed = 5.0f;
                 o->ang.x = 0;
                 o->ang.z = 0;
-                Clear(o, kFlagAutoSteer);
-                Set(o, kBallPair);
+                Clear(o, kPlayerFlagAutoRun);
+                Set(o, kPlayerFlagsBallPose);
             }
             return;
         case 6:
@@ -291,12 +293,12 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             const bool fired = c.R() || c.B() || c.A() || c.J() || c.F() || c.S();
             bool left = fired;
             if (!fired) {
-                if ((GetPlayerContactObjectFlags(w, o) & 0x400) == 0 && (o->flags & kFlagCarrying) != 0)
+                if ((GetPlayerContactObjectFlags(w, o) & 0x400) == 0 && (o->flags & kPlayerFlagCarrying) != 0)
                     DropPlayerCarriedObject(o, w);
                 if (GetStickVsNormalClass(o, w) == 3) {
                     Go(o, w, 1, 6);
                     left = true;
-                } else if ((o->flags & kFlagCarrying) != 0) {
+                } else if ((o->flags & kPlayerFlagCarrying) != 0) {
                     Go(o, w, 32, 40);
                     left = true;
                 }
@@ -412,7 +414,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             return;
         case 32:
             if (c.R() || c.B() || c.J() || c.F()) return;
-            if ((GetPlayerContactObjectFlags(w, o) & 0x400) == 0 && (o->flags & kFlagCarrying) != 0)
+            if ((GetPlayerContactObjectFlags(w, o) & 0x400) == 0 && (o->flags & kPlayerFlagCarrying) != 0)
                 DropPlayerCarriedObject(o, w);
             if (GetStickVsNormalClass(o, w) == 3) {
                 Go(o, w, 1, 6);
@@ -421,7 +423,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
             return;
         case 33:
             if (c.RStar()) return;
-            if (CarryLanding(o, v, w, (o->flags & kFlagCarrying) != 0 ? 25 : 1)) return;
+            if (CarryLanding(o, v, w, (o->flags & kPlayerFlagCarrying) != 0 ? 25 : 1)) return;
             UpdateVantuThrow(o, v, w, vantu);
             if (!MotionIs(w, 51) && !MotionIs(w, 52)) Go(o, w, 10, 15);
             return;
@@ -526,13 +528,13 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
                 Go(o, w, 10, 15);
                 left = true;
             }
-            if (left) Clear(o, kFlagAutoSteer);
+            if (left) Clear(o, kPlayerFlagAutoRun);
             return;
         }
         case 54:
-            if (o->nextAction == 15 && (o->flags & kFlagRequest) != 0) {
+            if (o->nextAction == 15 && (o->flags & kPlayerFlagActionRequest) != 0) {
                 SetPlayerStandAction(o, w, v);
-                Clear(o, kClearFlags);
+                Clear(o, kPlayerFlagsActionClear);
             }
             return;
         case 56:
@@ -548,7 +550,7 @@ void RunCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
         case 58:
             if ((Control(w).pressed & 0x4) != 0) {
                 Go(o, w, 1, 6);
-                Clear(o, kClearFlags);
+                Clear(o, kPlayerFlagsActionClear);
             }
             return;
         case 74:
@@ -611,8 +613,8 @@ bool VantuLandingRule(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, Vantu
 }
 
 int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    if (Buttons(w).aPressed == 0 || (o->flags & kFlagNoControl) != 0) return 0;
-    if ((o->flags & kFlagCarrying) != 0) {
+    if (Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
+    if ((o->flags & kPlayerFlagCarrying) != 0) {
         Task* carried = w->carriedObject;
         const ObjectWork* held = carried != nullptr ? carried->objectWork : nullptr;
         if (held != nullptr && (GetCarryObjectClass(held, w, o) & 0x200) != 0) {
@@ -627,7 +629,7 @@ int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
         DropPlayerCarriedObject(o, w);
     }
     Task* under = w->objectUnder;
-    if ((o->flags & kFlagBall) == 0 && ForwardSpeed(w) > w->physics.runSpeed && under != nullptr &&
+    if ((o->flags & kPlayerFlagRotatedBody) == 0 && ForwardSpeed(w) > w->physics.runSpeed && under != nullptr &&
         under->objectWork != nullptr && under->objectWork->kind == 24) {
         StartVantuRampLaunch(o, w, vantu);
         return 1;
@@ -635,8 +637,8 @@ int32_t CheckVantuJump(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     o->action = 6;
     w->localSpeed.y = w->physics.jumpSpeed;
     w->motion.requested = 65;
-    Set(o, kFlagAttacking);
-    Clear(o, kFlagBall | kFlagAutoSteer | 0x0002);
+    Set(o, kPlayerFlagAttacking);
+    Clear(o, kPlayerFlagRotatedBody | kPlayerFlagAutoRun | 0x0002);
     vantu->bounceCount = 0;
     w->jumpHold = 0;
     PlayKindSound(VantuSound::Jump, w);
@@ -670,20 +672,20 @@ int32_t CheckVantuActionButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
         case 22: StartPlayerCarryAction22(w, o); break;
         case 23:
             Go(o, w, 23, 43);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 24: DropCarriedObjectAndStand(o, w, v); break;
         case 43: StartPlayerPomunadeAction(w, o); break;
         case 44:
             Go(o, w, 44, 73);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 45: StartPlayerFluteAction45(w, o); break;
         case 46: StartPlayerFluteAction46(w, o); break;
         case 48: SetPlayerAction48(w, o); break;
         case 50:
             Go(o, w, 50, 0);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 59:
             if (StartVantuLightDash(o, w, vantu) == 0) return 0;
@@ -712,58 +714,58 @@ int32_t CheckVantuActionButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
 }
 
 int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w) {
-    if ((o->flags & kFlagRequest) == 0) return 0;
+    if ((o->flags & kPlayerFlagActionRequest) == 0) return 0;
     const uint8_t code = o->nextAction;
     const uint8_t action = o->action;
     switch (code) {
         case 1:
             Go(o, w, 2, 8);
-            Clear(o, kBallPair);
-            Set(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagsBallPose);
+            Set(o, kPlayerFlagAutoRun);
             break;
         case 2:
             Go(o, w, 5, 12);
             w->pathDistance = 0.0f;
-            Set(o, kClearFlags);
+            Set(o, kPlayerFlagsActionClear);
             break;
         case 3:
             if (action >= 61 && action <= 68) {
                 o->action = 1;
                 SetPlayerRunMotion(w, o);
-                Clear(o, kBallPair);
+                Clear(o, kPlayerFlagsBallPose);
             } else if (action == 71) {
                 Go(o, w, 10, 15);
-                Clear(o, kFlagAutoSteer);
+                Clear(o, kPlayerFlagAutoRun);
             } else {
                 return 0;
             }
             break;
         case 4:
             Go(o, w, 7, 13);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 5:
             Go(o, w, 10, 74);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 6:
             Go(o, w, 8, 13);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 7:
             Go(o, w, 9, 13);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 8:
             Go(o, w, 10, 23);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 9: {
             int32_t motion = w->actionArgument;
             if (motion == 86 && StageMotion86Gate == 0) motion = 0;
             Go(o, w, 18, int16_t(motion));
             ClearPlayerSpeed(w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         }
         case 10:
@@ -771,10 +773,10 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             o->ang.x = 0;
             o->ang.z = 0;
             ClearPlayerSpeed(w, v);
-            Set(o, kBallPair);
+            Set(o, kPlayerFlagsBallPose);
             w->motionSpeed = 5.0f;
             PlaySoundEffect(8206, 0, 0, 0);
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             break;
         case 15:
             if (w->actionArgument != 0) {
@@ -783,27 +785,27 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             } else {
                 SetPlayerStandAction(o, w, v);
             }
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 16:
             Go(o, w, 4, 12);
-            Set(o, kBallPair);
+            Set(o, kPlayerFlagsBallPose);
             PlaySoundEffect(8203, 0, 0, 0);
             break;
         case 17:
-            if (action == 1 || action == 4 || ForwardSpeed(w) > w->physics.jogSpeed) Set(o, kFlagAutoSteer);
+            if (action == 1 || action == 4 || ForwardSpeed(w) > w->physics.jogSpeed) Set(o, kPlayerFlagAutoRun);
             return 0;
         case 20:
             Go(o, w, 51, int16_t(w->actionArgument));
             ClearPlayerSpeed(w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 22:
         case 23:
             Go(o, w, 38, 55);
             vantu->actionTimer = 180;
             ClearPlayerSpeed(w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             if (code == 22) Voice(w, 1563, 1560, 2666);
             else Voice(w, 1565, 1562, 2666);
             break;
@@ -812,12 +814,12 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             PlayKindSoundAt(VantuSound::WallCrash, w, o);
             vantu->lightDashTimer = 0;
             CrashStar(w->playerNumber);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 25:
             Go(o, w, 53, 56);
             w->underwaterCounter = 0;
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 26: {
             Task* offered = w->attachedObject;
@@ -826,19 +828,19 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
                 w->carriedObject = offered;
                 if (offered->objectWork != nullptr) offered->objectWork->flags |= 0x8000;
             }
-            Clear(o, kClearFlags | 0x0008);
-            Set(o, kFlagCarrying);
+            Clear(o, kPlayerFlagsActionClear | 0x0008);
+            Set(o, kPlayerFlagCarrying);
             break;
         }
         case 27:
             Go(o, w, 55, 57);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 28:
             Go(o, w, 56, 6);
             ClearPlayerSpeed(w, v);
             vantu->actionTimer = 0;
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 31: StartVantuRailGrind(o, w, vantu); break;
         case 32:
@@ -847,28 +849,28 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
             break;
         case 33:
             Go(o, w, 53, int16_t(w->actionArgument));
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 34:
             Go(o, w, 79, 129);
-            Clear(o, kFlagBall | kFlagAutoSteer);
+            Clear(o, kPlayerFlagRotatedBody | kPlayerFlagAutoRun);
             w->stickAcceleration = 0.0f;
             break;
         case 35:
             Go(o, w, 52, 202);
-            Clear(o, kBallPair);
-            Set(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagsBallPose);
+            Set(o, kPlayerFlagAutoRun);
             break;
         case 36:
             Clear(o, 0x003C);
-            w->status = uint16_t(w->status & ~(0x8000 | 0x4000 | 0x2 | 0x1));
+            w->status = uint16_t(w->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(o, w, v);
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             break;
         case 37:
             o->action = 57;
             if (w->motion.requested != 202) w->motion.requested = 59;
-            Clear(o, kClearFlags);
+            Clear(o, kPlayerFlagsActionClear);
             Voice(w, 1567, 1564, 2667);
             break;
         default: return 0;
@@ -877,7 +879,7 @@ int32_t ApplyVantuActionRequest(VantuWork* vantu, ObjectWork* o, PlayerVelocityW
 }
 
 int32_t ApplyVantuCarryActionRequest(PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu, ObjectWork* o) {
-    if ((o->flags & kFlagRequest) == 0) return 0;
+    if ((o->flags & kPlayerFlagActionRequest) == 0) return 0;
     const uint8_t code = o->nextAction;
     switch (code) {
         case 3:
@@ -889,22 +891,22 @@ int32_t ApplyVantuCarryActionRequest(PlayerVelocityWork* v, PlayerWork* w, Vantu
         case 34: return 0;
         case 4:
             Go(o, w, 30, 45);
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 6:
             Go(o, w, 31, 45);
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 8:
             Go(o, w, 28, 47);
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 15:
             Go(o, w, 21, 35);
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             return 1;
         case 17:
-            if (o->action == 25 || ForwardSpeed(w) > w->physics.jogSpeed) Set(o, kFlagAutoSteer);
+            if (o->action == 25 || ForwardSpeed(w) > w->physics.jogSpeed) Set(o, kPlayerFlagAutoRun);
             return 0;
         case 26: return ApplyVantuActionRequest(vantu, o, v, w);
         case 36:
@@ -926,7 +928,7 @@ void VantuActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuW
     // 1. Hurt and invulnerability.
     int16_t& timer = PlayerImmunityTimer(o);
     if ((w->status & kPlayerStatusInvincible) != 0) {
-        Set(o, kFlagHurt);
+        Set(o, kPlayerFlagHurt);
         timer = 0;
     } else if (timer != 0) {
         if (TimeStopOwner == 0) --timer;
@@ -934,12 +936,12 @@ void VantuActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuW
     } else if (CheckPlayerDamage(o, w) != 0) {
         PlayKindSoundAt(VantuSound::Hurt, w, o);
         vantu->attackHold = 0;
-        Set(o, kFlagHurt);
-        if ((o->flags & kFlagCarrying) != 0) DropPlayerCarriedObject(o, w);
+        Set(o, kPlayerFlagHurt);
+        if ((o->flags & kPlayerFlagCarrying) != 0) DropPlayerCarriedObject(o, w);
         Clear(o, 0x3F00);
         w->status = uint16_t(w->status & ~(kPlayerStatusNBarrier | kPlayerStatusTBarrier));
     } else {
-        Clear(o, kFlagHurt);
+        Clear(o, kPlayerFlagHurt);
     }
     const uint8_t action = o->action;
     // 2. Offers for the action button.
@@ -953,7 +955,7 @@ void VantuActionStep(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuW
         else if (w->offeredAction == 83) PushActionRequest(w, 83);
     }
     // 4. The wrist pull.
-    if ((action == 0 || action == 1 || action == 10) && (w->upgrades & 0x4) != 0 &&
+    if ((action == 0 || action == 1 || action == 10) && (w->upgrades & kPlayerUpgradeHeroWrist) != 0 &&
         FindVantuPullTarget(o, w) != nullptr) {
         if (w->requestCount == 0) PushActionRequest(w, 3);
         PushActionRequest(w, 74);

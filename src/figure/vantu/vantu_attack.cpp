@@ -27,9 +27,9 @@ namespace {
 
 using namespace player_kit;
 
-constexpr uint32_t kUpgradeShoes = 0x1 | 0x10000;
-constexpr uint32_t kUpgradeSparkle = 0x2 | 0x20000;
-constexpr uint32_t kUpgradeFast = 0x8000;  // faster homing, no angle limit
+// The family's shoes and sparkle upgrades, the hero's and the rival's alike.
+constexpr uint32_t kUpgradeShoes = kPlayerUpgradeHeroShoes | kPlayerUpgradeRivalShoes;
+constexpr uint32_t kUpgradeSparkle = kPlayerUpgradeHeroSparkle | kPlayerUpgradeRivalSparkle;
 constexpr uint32_t kLandWaterBits = 0x2 | 0x2000;
 constexpr int8_t kNoCombo = 3;
 
@@ -95,8 +95,8 @@ float LastFrameMove(const PlayerWork* w, const ObjectWork* o) {
 
 // The slide rule's test: a player in control who uses the stick.
 bool StickUsed(const ObjectWork* o, const PlayerWork* w) {
-    if ((o->flags & kFlagNoControl) != 0 || StickMagnitude(w) == 0.0f) return false;
-    return (o->flags & kFlagAutoSteer) != 0 || w->noControlTimer == 0;
+    if ((o->flags & kPlayerFlagNoControl) != 0 || StickMagnitude(w) == 0.0f) return false;
+    return (o->flags & kPlayerFlagAutoRun) != 0 || w->noControlTimer == 0;
 }
 
 // A low gap: a ceiling within 5 above the position over a level, dry floor.
@@ -122,7 +122,7 @@ void Uncurl(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
         o->action = 1;
     }
     w->motion.requested = 26;
-    Clear(o, kBallPair);
+    Clear(o, kPlayerFlagsBallPose);
     StopChargeSounds(o);
 }
 
@@ -130,7 +130,7 @@ void Uncurl(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
 void BallFall(ObjectWork* o, PlayerWork* w) {
     w->motion.requested = 11;
     w->motionSpeed = 5.0f;
-    Set(o, kBallPair);
+    Set(o, kPlayerFlagsBallPose);
     StopChargeSounds(o);
 }
 
@@ -144,7 +144,7 @@ void ChargeCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* 
         return;
     }
     if (vantu->chargeTimer >= 120 && (w->upgrades & kUpgradeSparkle) != 0) {
-        Set(o, kFlagCharged);
+        Set(o, kPlayerFlagCharged);
         StartVantuLightSpinCharge(o, w);
         vantu->chargeTimer = 0;
         Uncurl(o, w, vantu);
@@ -174,7 +174,7 @@ void RollCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0) return;
     if (CheckPlayerFall(o, v, w) != 0) {
         BallFall(o, w);
-        Clear(o, kFlagAutoSteer);
+        Clear(o, kPlayerFlagAutoRun);
         return;
     }
     if (CheckVantuJump(o, w, vantu) != 0) return;
@@ -186,12 +186,12 @@ void RollCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
             w->holdTimer = 0;
         }
         w->motion.requested = 26;
-        Clear(o, kBallPair);
+        Clear(o, kPlayerFlagsBallPose);
         return;
     }
     if ((Control(w).pressed & 0x402) != 0) {
         Go(o, w, 1, 26);
-        Clear(o, kBallPair);
+        Clear(o, kPlayerFlagsBallPose);
     }
 }
 
@@ -306,7 +306,7 @@ void Bounce(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vant
     vantu->homingState = -1;
     o->action = 6;
     w->motion.requested = int16_t(101 + (vantu->bounceCount % 3));
-    Clear(o, kFlagBall);
+    Clear(o, kPlayerFlagRotatedBody);
     vantu->bounceCount = uint8_t((vantu->bounceCount + 1) % 3);
     const CollisionRecord* record = hit->objectWork != nullptr ? hit->objectWork->collision : nullptr;
     if (record != nullptr && record->collisionClass == 0) {
@@ -341,7 +341,7 @@ void HomingCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* 
     if (Buttons(w).actionPressed != 0) {
         vantu->homingState = 0;
         Go(o, w, 10, 15);
-        Clear(o, kBallPair);
+        Clear(o, kPlayerFlagsBallPose);
         vantu->bounceCount = 0;
         return;
     }
@@ -365,7 +365,7 @@ const ObjectWork* TouchedObjectOfKind(const ObjectWork* o, uint8_t kind) {
 // The end of the dash: the flag, the timer and the sound go.
 void EndDash(ObjectWork* o, VantuWork* vantu) {
     vantu->lightDashTimer = 0;
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
     StopSoundEffectId(kSoundDash);
 }
 
@@ -415,7 +415,7 @@ void LightDashCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWor
 void LightSpeedCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     if (FindLightSpeedTarget(w, vantu, o) != nullptr && Buttons(w).actionPressed == 0) return;
     Go(o, w, 10, 15);
-    Clear(o, kBallPair);
+    Clear(o, kPlayerFlagsBallPose);
     const float jump = w->physics.jumpSpeed;
     PlayerVelocityOf(v)->velocity = Scaled(Gravity.direction, jump);
     w->localSpeed = {0.0f, jump, 0.0f};
@@ -449,7 +449,7 @@ void BounceUpCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork
     if (CheckVantuBounceAgain(o, w) != 0) return;
     if (w->motion.requested == 30 && w->localSpeed.y <= 0.0f) {
         w->motion.requested = 67;
-        Clear(o, kFlagBall);
+        Clear(o, kPlayerFlagRotatedBody);
     }
     if (CanPlayerGrabLedge(w, o, v) != 0) StartPlayerLedgeHang(w, v, o);
 }
@@ -466,13 +466,13 @@ void JetCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* van
     }
     if (Buttons(w).actionHeld != 0) return;
     SetPlayerStandAction(o, w, v);
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
 }
 
 // The homing attack's candidate test: the horizontal angle to the aim point
 // against the facing (mirrored when the gravity points up).
 bool WithinHomingAngle(const ObjectWork* o, const PlayerWork* w, const VxVector& aim) {
-    if ((w->upgrades & kUpgradeFast) != 0 || CurrentStage == 64) return true;
+    if ((w->upgrades & kPlayerUpgradeSuper) != 0 || CurrentStage == 64) return true;
     int32_t angle = HeadingOf(aim.z, aim.x);
     if (Gravity.direction.y > 0.0f) angle = 0x8000 - angle;
     const int32_t d = int16_t(uint16_t(angle - o->ang.y));
@@ -498,7 +498,7 @@ void PlayVantuComboHit(PlayerWork* work) {
 
 void StartVantuSpinDashCharge(PlayerWork* w, ObjectWork* o, VantuWork* vantu) {
     Go(o, w, 3, 11);
-    Set(o, kBallPair);
+    Set(o, kPlayerFlagsBallPose);
     vantu->chargeTimer = 0;
     w->motionSpeed = std::fmax(w->physics.walkSpeed, w->localSpeed.x);
     PlaySoundEffectTimed(kSoundCharge, Owner(o), 1, 0, 2);
@@ -507,7 +507,7 @@ void StartVantuSpinDashCharge(PlayerWork* w, ObjectWork* o, VantuWork* vantu) {
 
 void StartVantuDashKick(ObjectWork* o, VantuWork* vantu, PlayerWork* w) {
     Go(o, w, 66, 96);
-    Set(o, kFlagAttacking);
+    Set(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
     vantu->nextCombo = kNoCombo;
     w->localSpeed.x = 1.875f;
@@ -518,7 +518,7 @@ void EndVantuComboKeepMotion(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     if (w->localSpeed.x > w->physics.jogSpeed) w->localSpeed.x = w->physics.jogSpeed;
     if (GetStickVsFacingClass(o, w) < 3) o->action = 64;
     else o->action = 1;
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
 }
 
@@ -540,12 +540,12 @@ void StartVantuComboRecoil(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     w->localSpeed = {-4.0f, 0.0f, 0.0f};
     Go(o, w, 65, 95);
     w->motion.next = 0;
-    Clear(o, kFlagAttacking);
+    Clear(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
 }
 
 int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
-    if (!OnGround(o) || (o->flags & kFlagCarrying) != 0 || CurrentStage == 90) return 0;
+    if (!OnGround(o) || (o->flags & kPlayerFlagCarrying) != 0 || CurrentStage == 90) return 0;
     if (IsComboAction(o->action)) return ComboStep(o, v, w, vantu);
     const ActionButtonBytes& b = Buttons(w);
     if (b.actionPressed != 0) {
@@ -555,7 +555,7 @@ int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
     if (b.actionHeld != 0 && vantu->attackHold >= 1) {
         ++vantu->attackHold;
         if (vantu->attackHold <= 24) {
-            Set(o, kFlagAttacking);
+            Set(o, kPlayerFlagAttacking);
             return 0;
         }
         if (w->kind == kVantuKindHero || w->kind == kVantuKindRival) StartVantuSpinDashCharge(w, o, vantu);
@@ -568,12 +568,12 @@ int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
         kick = LowGap(o, w);
     if (!kick) {
         vantu->attackHold = 0;
-        if (o->action == 64) Clear(o, kFlagAttacking);
+        if (o->action == 64) Clear(o, kPlayerFlagAttacking);
         return 0;
     }
     if (w->localSpeed.x <= w->physics.jogSpeed) {
         Go(o, w, 61, 91);
-        Set(o, kFlagAttacking);
+        Set(o, kPlayerFlagAttacking);
         vantu->actionTimer = 0;
         vantu->nextCombo = kNoCombo;
         w->localSpeed.x = 1.875f;
@@ -592,8 +592,8 @@ int32_t CheckVantuAttackButton(ObjectWork* o, PlayerVelocityWork* v, PlayerWork*
 // ---- Light-speed attack ----
 
 int32_t OfferVantuLightSpeedAttack(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    if ((o->flags & kFlagCharged) == 0) return 0;
-    if (Buttons(w).actionHeld == 0) Clear(o, kFlagCharged);
+    if ((o->flags & kPlayerFlagCharged) == 0) return 0;
+    if (Buttons(w).actionHeld == 0) Clear(o, kPlayerFlagCharged);
     if (FindLightSpeedTarget(w, vantu, o) == nullptr) return 0;
     PushActionRequest(w, 60);
     return 1;
@@ -627,11 +627,11 @@ ObjectWork* FindLightSpeedTarget(PlayerWork* w, VantuWork*, ObjectWork* o) {
 }
 
 int32_t StartVantuLightSpeedAttack(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
-    Clear(o, kFlagCharged);
+    Clear(o, kPlayerFlagCharged);
     o->action = 60;
     w->localSpeed.y = 16.0f;
     w->motion.requested = 12;
-    Set(o, kBallPair);
+    Set(o, kPlayerFlagsBallPose);
     PlaySoundEffect(kSoundDash, 0, 0, 0);
     PlayKindSoundAt(w, o, 12296, 12314, 12324);
     vantu->chargeTimer = 0;
@@ -678,7 +678,7 @@ int32_t SteerVantuLightSpeedAttack(VantuWork* vantu, PlayerVelocityWork* v, Obje
 // ---- Light dash ----
 
 int32_t OfferVantuLightDash(ObjectWork* o, PlayerWork* w, VantuWork*) {
-    if ((w->upgrades & kUpgradeShoes) == 0 || (o->flags & kFlagCarrying) != 0 || o->action > 58) return 0;
+    if ((w->upgrades & kUpgradeShoes) == 0 || (o->flags & kPlayerFlagCarrying) != 0 || o->action > 58) return 0;
     if (FindLightDashTarget(w, o, 32.0f) == nullptr) return 0;
     PushActionRequest(w, 59);
     return 1;
@@ -714,8 +714,8 @@ int32_t StartVantuLightDash(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     vantu->actionTimer = 0;
     vantu->lightDashRings = 0;
     w->localSpeed.x = 16.0f;
-    Clear(o, kFlagBall);
-    Set(o, kFlagAttacking);
+    Clear(o, kPlayerFlagRotatedBody);
+    Set(o, kPlayerFlagAttacking);
     PlaySoundEffect(kSoundDash, 0, 0, 0);
     return 1;
 }
@@ -779,16 +779,16 @@ void MoveVantuLightDash(PlayerWork* w, PlayerVelocityWork* v, ObjectWork* o, Van
 int32_t CheckVantuSecondJump(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     const uint8_t action = o->action;
     if (action != 6 && action != 69 && action != 70) return 0;
-    if (Buttons(w).aPressed == 0 || (o->flags & kFlagNoControl) != 0) return 0;
+    if (Buttons(w).aPressed == 0 || (o->flags & kPlayerFlagNoControl) != 0) return 0;
     const bool tilted = std::fabs(Gravity.direction.y) != 1.0f;
     if (!tilted && o->pos.y - w->probes[0].floorHeight <= 8.0f && CurrentStage != 64) return 0;
     StartVantuHomingAttack(vantu, o, v, w);
     o->action = 13;
     if (vantu->homingState == 0) {
         w->motion.requested = 100;
-        Clear(o, kFlagBall);
+        Clear(o, kPlayerFlagRotatedBody);
     } else {
-        Set(o, kBallPair);
+        Set(o, kPlayerFlagsBallPose);
     }
     PlayKindSoundAt(w, o, 12297, 12315, 12325);
     return 1;
@@ -799,7 +799,7 @@ void StartVantuHomingAttack(VantuWork* vantu, ObjectWork* o, PlayerVelocityWork*
     vantu->homingState = -1;
     vantu->actionTimer = 0;
     PlaySoundEffect(w->kind == kVantuKindDouble ? kSoundHomingDouble : kSoundHoming, 0, 0, 0);
-    const float speed = (w->upgrades & kUpgradeFast) != 0 ? 8.0f : 5.0f;
+    const float speed = (w->upgrades & kPlayerUpgradeSuper) != 0 ? 8.0f : 5.0f;
     const bool noList = !HasNearLists(w) || PlayerNearOtherCount[w->playerNumber] == 0;
     if (CurrentStage == 90 || (noList && FindOtherPlayerOfKind(w->playerNumber) < 0)) {
         w->localSpeed.x = speed;
@@ -861,7 +861,7 @@ void SteerVantuHomingAttack(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w,
     }
     int32_t heading = HeadingOf(aim.z, aim.x);
     if (Gravity.direction.y > 0.0f) heading = 0x8000 - heading;
-    const bool fast = (w->upgrades & kUpgradeFast) != 0;
+    const bool fast = (w->upgrades & kPlayerUpgradeSuper) != 0;
     if (vantu->actionTimer >= 121 || CurrentStage == 64) o->ang.y = heading;
     else o->ang.y = ApproachAngle(heading, fast ? 4096 : 2048, o->ang.y);
     const float aimLength = Length(aim);
@@ -885,7 +885,7 @@ void SteerVantuHomingAttack(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w,
 // ---- Robot double ----
 
 int32_t CheckVantuJetBoost(ObjectWork* o, PlayerVelocityWork*, PlayerWork* w, VantuWork* vantu) {
-    if ((o->flags & kFlagCarrying) != 0) {
+    if ((o->flags & kPlayerFlagCarrying) != 0) {
         vantu->attackHold = 0;
         return 0;
     }
@@ -914,7 +914,7 @@ int32_t CheckVantuJetBoost(ObjectWork* o, PlayerVelocityWork*, PlayerWork* w, Va
 
 int32_t StartVantuJetBoost(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     Go(o, w, 87, 243);
-    Set(o, kFlagAttacking);
+    Set(o, kPlayerFlagAttacking);
     vantu->actionTimer = 0;
     StartPlayerActionLoopSound(kSoundJet, w->playerNumber, 87);
     if (w->localSpeed.x > w->physics.freeRunSpeed) w->localSpeed.x = w->physics.freeRunSpeed;
@@ -960,7 +960,7 @@ void MoveVantuAttackAction(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, 
             AlignPlayerToGravityInAir(o, w);
             if (SteerVantuLightSpeedAttack(vantu, v, o, w) == 0) {
                 Go(o, w, 10, 15);
-                Clear(o, kBallPair);
+                Clear(o, kPlayerFlagsBallPose);
             }
             PlayerCollideAndMove(o, v, w);
             UpdatePlayerSpeedFromVelocity(o, v, w);

@@ -4,6 +4,7 @@
 
 #include "platform/crt.h"
 
+#include "port/vx_angle.h"
 #include "port/vx_deform.h"
 #include "port/vx_math.h"
 #include "port/vx_motion.h"
@@ -75,10 +76,6 @@ constexpr int32_t kRubberUnitRow = 26, kWristRow = 27, kHammerRow = 506;
 constexpr int32_t kBallMotionRow = 30;
 // The rival's hover-jet flames, two models each, switching every step.
 constexpr int32_t kRivalJetRows[4][2] = {{92, 93}, {96, 97}, {94, 95}, {98, 99}};
-
-// Upgrade bits.
-constexpr uint32_t kUpgradeShoes = 0x1, kUpgradeWrist = 0x4, kUpgradeFlameRing = 0x8, kUpgradeRubber = 0x10;
-constexpr uint32_t kUpgradeRivalShoes = 0x10000, kUpgradeRivalFlameRing = 0x40000;
 
 // What the callback of the body being drawn works on.
 struct DrawContext {
@@ -226,7 +223,7 @@ bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
     vxRotateY(m, 0x8000 - object->ang.y);
     // The curled ball on the ground: tilted about a point 5 above its origin
     // and squashed.
-    if (!alone && control.current == 11 && (object->flags & 0x3) != 0) {
+    if (!alone && control.current == 11 && (object->flags & kPlayerFlagsGrounded) != 0) {
         vxTranslate(m, 0.0f, -1.0f, 0.0f);
         vxTranslate(m, 0.0f, 5.0f, 0.0f);
         vxRotateZ(m, 8192);
@@ -255,7 +252,7 @@ bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
         const VxMotion* motion = nullptr;
         if (control.state == 2 && control.blend != nullptr) {
             motion = control.blend;
-        } else if ((object->flags & 0x0100) != 0 && work->kind != kVantuKindDouble &&
+        } else if ((object->flags & kPlayerFlagRotatedBody) != 0 && work->kind != kVantuKindDouble &&
                    (vantu->contactHistory & 0x11) != 0 && kBallMotionRow < variant->motionRows) {
             const PlayerMotionRow& ballRow = control.rows[kBallMotionRow];
             modelRow = ballRow.modelSlot;
@@ -317,17 +314,17 @@ void DrawAttachments(const VantuWork* vantu) {
             break;
         }
         case kVantuKindHero:
-            if ((upgrades & kUpgradeFlameRing) != 0) DrawAttachment(work, kHeroFlameRingRow, kFlameMatrix);
-            if ((upgrades & kUpgradeRubber) != 0) DrawAttachment(work, kRubberUnitRow, kHandMatrix);
-            if ((upgrades & kUpgradeWrist) != 0) DrawAttachment(work, kWristRow, kHandMatrix);
-            if ((upgrades & kUpgradeShoes) != 0) {
+            if ((upgrades & kPlayerUpgradeHeroFlameRing) != 0) DrawAttachment(work, kHeroFlameRingRow, kFlameMatrix);
+            if ((upgrades & kPlayerUpgradeHeroRubberUnit) != 0) DrawAttachment(work, kRubberUnitRow, kHandMatrix);
+            if ((upgrades & kPlayerUpgradeHeroWrist) != 0) DrawAttachment(work, kWristRow, kHandMatrix);
+            if ((upgrades & kPlayerUpgradeHeroShoes) != 0) {
                 DrawAttachment(work, kHeroShoeRows[0], kShoeMatrix0);
                 DrawAttachment(work, kHeroShoeRows[1], kShoeMatrix1);
             }
             break;
         case kVantuKindRival:
-            if ((upgrades & kUpgradeRivalFlameRing) != 0) DrawAttachment(work, kRivalFlameRingRow, kFlameMatrix);
-            if ((upgrades & kUpgradeRivalShoes) != 0) {
+            if ((upgrades & kPlayerUpgradeRivalFlameRing) != 0) DrawAttachment(work, kRivalFlameRingRow, kFlameMatrix);
+            if ((upgrades & kPlayerUpgradeRivalShoes) != 0) {
                 DrawAttachment(work, kRivalShoeRows[0], kShoeMatrix0);
                 DrawAttachment(work, kRivalShoeRows[1], kShoeMatrix1);
             }
@@ -438,13 +435,13 @@ void VantuDisplayShade(Task* task) {
     if (std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z) > 0.1f && object->action != 18) {
         VxVector axis{0.0f, 1.0f, 0.0f};
         VectorToObjectWorld(&axis, object);
-        angleY = crt::FloatToInt(std::atan2(axis.x, axis.z) * 10430.378f);
+        angleY = crt::FloatToInt(std::atan2(axis.x, axis.z) * kRadiansToAngleF);
         if (axis.y > 0.1f) {
             angleX = 0;
         } else {
             float s = (axis.y + 0.45f) / 0.55f;
             s = s > 1.0f ? 1.0f : s < -1.0f ? -1.0f : s;
-            angleX = crt::FloatToInt(std::asin(s) * 10430.378f);
+            angleX = crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
         }
         turned = true;
     }

@@ -49,11 +49,11 @@ void SetCollisionStrength(ObjectWork* object, PlayerWork* work, VantuWork* vantu
     body.flags &= ~0x4000u;
     const uint8_t action = object->action;
     int d = 0, a = 0;
-    if ((work->status & 0x8000) != 0) {
+    if ((work->status & kPlayerStatusInvincible) != 0) {
         d = 3;
         a = 3;
         if (action == 69) body.flags |= 0x4000u;
-    } else if ((work->upgrades & 0x8000) != 0) {
+    } else if ((work->upgrades & kPlayerUpgradeSuper) != 0) {
         d = 3;
         a = 3;
     } else if (action == 60) {
@@ -69,7 +69,7 @@ void SetCollisionStrength(ObjectWork* object, PlayerWork* work, VantuWork* vantu
     } else if (action == 87) {
         d = 2;
         a = 1;
-    } else if ((object->flags & 0x0400) != 0) {
+    } else if ((object->flags & kPlayerFlagAttacking) != 0) {
         d = 1;
         a = 1;
         const bool combo = (action >= 61 && action <= 63) || (action >= 66 && action <= 68);
@@ -242,7 +242,7 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
             UpdatePlayerSpeedFromVelocity(object, velocity, work);
             break;
         case 15:
-            if ((object->flags & 0x3) != 0) AlignPlayerToGravityInAir(object, work);
+            if ((object->flags & kPlayerFlagsGrounded) != 0) AlignPlayerToGravityInAir(object, work);
             CalcPlayerBrakeAccel(work, object, velocity);
             Tail(object, velocity, work);
             break;
@@ -513,7 +513,7 @@ void VantuTheSprinter(Task* task) {
     }
     if (!frozen) {
         // 8-11.
-        if ((object->flags & 0x0100) != 0) ++vantu->chargeTimer;
+        if ((object->flags & kPlayerFlagRotatedBody) != 0) ++vantu->chargeTimer;
         Physics(object, velocity, work, vantu);
         PlayerMotionControlExec(&work->motion);
     }

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "platform/crt.h"
-#include "platform/win_debug.h"
-#include "platform/win_module.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_angle.h"
 #include "port/vx_motion.h"
@@ -30,17 +28,13 @@
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
 #include "src/kernel/task.h"
+#include "src/kernel/say_once.h"
 
 namespace {
 
-constexpr float kRadianToAngle = 10430.38f;
-constexpr uint16_t kFlagRequest = 0x1000;
-constexpr uint16_t kFlagAutoSteer = 0x2000;
-constexpr uint16_t kFlagNoControl = 0x4000;
-constexpr uint16_t kClearFlags = 0x2500;
 constexpr int16_t kMotionStateGameFrame = 13;
 
-int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadianToAngle); }
+int32_t ToAngle(float radians) { return crt::FloatToInt(radians * kRadiansToAngle2PlacesF); }
 uint32_t Owner(const ObjectWork* object) { return uint32_t(uintptr_t(object)); }
 int Pad(const PlayerWork* work) { return work->playerNumber & 1; }
 bool ActionHeld(const PlayerWork* work) { return ActionButtons[Pad(work)].actionHeld != 0; }
@@ -140,20 +134,13 @@ float RailBend(const ObjectWork* object, const PlayerWork* work, float v) {
 // none, or when what it has is not a usable motion).
 const VxMotion* RailTrickCamera(int32_t index) {
     const void* symbol = FindStageTable(StageTable::RailTrickCameras, index);
-    if (symbol == nullptr || DataModule == nullptr || DataModule->handle == nullptr) return nullptr;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(win::ModuleImageBase(DataModule->handle));
-    const size_t size = win::ModuleImageSize(DataModule->handle);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(symbol);
+    if (symbol == nullptr || !DataModuleImageBytes()) return nullptr;
     const auto* motion = static_cast<const VxMotion*>(symbol);
-    bool usable = base != 0 && at >= base && at + sizeof(VxMotion) <= base + size;
-    if (usable) {
-        const uintptr_t data = reinterpret_cast<uintptr_t>(motion->nodeData.get());
-        usable = motion->frameCount != 0 && data >= base && data < base + size;
-    }
+    bool usable = DataModuleSpan(symbol).Holds(sizeof(VxMotion));
+    if (usable) usable = motion->frameCount != 0 && DataModuleSpan(motion->nodeData.get()).Holds(1);
     if (!usable) {
         static bool said = false;
-        if (!said) win::OutputDebugString("rail trick: a camera motion of the stage data is not usable\n");
-        said = true;
+        SayOnce(said, "rail trick: a camera motion of the stage data is not usable\n");
         return nullptr;
     }
     return motion;
@@ -279,7 +266,7 @@ int32_t CheckVantuGrindTrick(VantuWork* vantu, PlayerWork* work, ObjectWork* obj
     if (rampObject == nullptr || rampObject->kind != 20) return 0;
     const float v = work->localSpeed.x;
     if (!(std::fabs(v) > work->physics.walkSpeed)) return 0;
-    if ((object->flags & kFlagNoControl) != 0 || ActionButtons[Pad(work)].aPressed == 0) return 0;
+    if ((object->flags & kPlayerFlagNoControl) != 0 || ActionButtons[Pad(work)].aPressed == 0) return 0;
     // 1. Off the rail.
     object->action = 73;
     work->localSpeed.y = work->physics.jumpSpeed;
@@ -313,7 +300,7 @@ int32_t CheckVantuGrindTrick(VantuWork* vantu, PlayerWork* work, ObjectWork* obj
     }
     // 6. Into the fall.
     work->motion.next = 15;
-    object->flags = uint16_t(object->flags & ~kClearFlags);
+    object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear);
     work->jumpHold = 0;
     PlaySoundEffect(TrickSound(work->kind), 0, 0, 0);
     work->noControlTimer = int16_t(rampObject->spare);
@@ -340,7 +327,7 @@ void StartVantuPathHang(ObjectWork* object, PlayerWork* work, VantuWork* vantu) 
     PathState state{};
     state.distance = work->pathDistance;
     if (CalcPathPosition(path, &state) == 0) return;  // the request is ignored
-    object->flags = uint16_t((object->flags | kFlagAutoSteer) & ~0x0500);
+    object->flags = uint16_t((object->flags | kPlayerFlagAutoRun) & ~kPlayerFlagsBallPose);
     vantu->actionTimer = 0;
     vantu->chargeTimer = 0;
     work->stickAcceleration = 0.0f;
@@ -416,8 +403,8 @@ void UpdateVantuBoard(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWo
     if (action == 77 && c.requested <= 122) c.requested = int16_t(c.requested + 2);
     else if (action == 76 && c.requested >= 123) c.requested = int16_t(c.requested - 2);
     const bool noStick = AnalogInput[work->playerNumber & 7].magnitude == 0.0f;
-    if ((object->flags & kFlagNoControl) != 0 || noStick ||
-        (work->noControlTimer > 0 && (object->flags & kFlagAutoSteer) == 0)) {
+    if ((object->flags & kPlayerFlagNoControl) != 0 || noStick ||
+        (work->noControlTimer > 0 && (object->flags & kPlayerFlagAutoRun) == 0)) {
         c.frame = std::fmax(0.0f, c.frame - 1.0f);
         return;
     }
@@ -453,38 +440,39 @@ void UpdateVantuBoard(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWo
 }
 
 int32_t CheckVantuBoardRequest(PlayerVelocityWork* velocity, ObjectWork* object, PlayerWork* work) {
-    if ((object->flags & kFlagRequest) == 0) return 0;
+    if ((object->flags & kPlayerFlagActionRequest) == 0) return 0;
     switch (object->nextAction) {
         case 9:
             object->action = 18;
             work->motion.requested = int16_t(work->actionArgument);
             ClearPlayerSpeed(work, velocity);
-            object->flags = uint16_t(object->flags & ~kClearFlags);
+            object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear);
             return 1;
         case 15:
             object->action = 10;
             work->motion.requested = 15;
             return 1;
         case 17:
-            if (work->localSpeed.x > work->physics.jogSpeed) object->flags = uint16_t(object->flags | kFlagAutoSteer);
+            if (work->localSpeed.x > work->physics.jogSpeed)
+                object->flags = uint16_t(object->flags | kPlayerFlagAutoRun);
             return 0;
         case 33:
             DropPlayerCarriedObject(object, work);
             object->action = 53;
             work->motion.requested = int16_t(work->actionArgument);
-            object->flags = uint16_t(object->flags & ~kClearFlags);
+            object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear);
             return 1;
         case 36:
-            object->flags = uint16_t(object->flags & ~0x003C);
-            work->status = uint16_t(work->status & 0x3FFC);
+            object->flags = uint16_t(object->flags & ~kPlayerFlagsStepContacts);
+            work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             SetPlayerStandAction(object, work, velocity);
-            object->flags = uint16_t(object->flags & ~kClearFlags);
+            object->flags = uint16_t(object->flags & ~kPlayerFlagsActionClear);
             return 1;
         case 37: {
             DropPlayerCarriedObject(object, work);
             object->action = 57;
             if (work->motion.current != 202) work->motion.requested = 59;
-            object->flags = uint16_t(object->flags & ~kFlagAutoSteer);
+            object->flags = uint16_t(object->flags & ~kPlayerFlagAutoRun);
             const int32_t voice = work->kind == kVantuKindHero       ? 1567
                                   : work->kind == kVantuKindRival    ? 1564
                                   : work->kind == kVantuKindSprinter ? 2667

@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kUpgradeRubberUnit = 0x10;
-constexpr uint16_t kBounceFlags = 0x0500;
-constexpr uint16_t kFlagCharged = 0x0200;
-constexpr uint16_t kStatusMissed = 0x4000;
 constexpr int32_t kBounceSound = 0x200A;
 
 bool ActionPressed(const PlayerWork* work) {
@@ -28,10 +24,10 @@ bool ActionPressed(const PlayerWork* work) {
 }
 
 int32_t StartBounce(ObjectWork* object, PlayerWork* work, float upSpeed) {
-    if ((work->upgrades & kUpgradeRubberUnit) == 0 || !ActionPressed(work)) return 0;
+    if ((work->upgrades & kPlayerUpgradeHeroRubberUnit) == 0 || !ActionPressed(work)) return 0;
     work->motion.requested = 30;
     object->action = 69;
-    object->flags = uint16_t(object->flags | kBounceFlags);
+    object->flags = uint16_t(object->flags | kPlayerFlagsBallPose);
     work->localSpeed.y = upSpeed;
     PlaySoundEffect(kBounceSound, 0, 0, 0);
     return 1;
@@ -68,7 +64,8 @@ void ManageVantuLightSpinCharge(Task* task) {
     LightSpinChargeWork* charge = ChargeOf(task);
     const int32_t n = charge->player;
     const bool released = n >= 0 && n < 2 && ActionButtons[n].actionReleased != 0;
-    if ((charge->work->status & kStatusMissed) != 0 || (charge->object->flags & kFlagCharged) == 0 || released) {
+    if ((charge->work->status & kPlayerStatusMissed) != 0 || (charge->object->flags & kPlayerFlagCharged) == 0 ||
+        released) {
         FreeTask(task);
         return;
     }

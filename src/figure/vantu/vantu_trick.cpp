@@ -26,7 +26,7 @@ namespace {
 using namespace player_kit;
 
 bool JumpPressed(const ObjectWork* o, const PlayerWork* w) {
-    return Buttons(w).aPressed != 0 && (o->flags & kFlagNoControl) == 0;
+    return Buttons(w).aPressed != 0 && (o->flags & kPlayerFlagNoControl) == 0;
 }
 
 void JumpSound(const PlayerWork* w) {
@@ -89,7 +89,7 @@ void ShowTrickPoints(int8_t step) {
 // ---- Rail grind (71) ----
 void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0) return;
-    if ((o->flags & kFlagAutoSteer) == 0) {
+    if ((o->flags & kPlayerFlagAutoRun) == 0) {
         Go(o, w, 10, 15);  // off the rail's end
         return;
     }
@@ -99,7 +99,7 @@ void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
         if (side >= 1 && side <= 3) {
             // Off sideways: the facing turns toward the stick's side, less
             // the faster the rail ran.
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             o->action = 10;
             JumpSound(w);
             const float speed = std::fabs(w->localSpeed.x);
@@ -117,7 +117,7 @@ void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
         }
     }
     if (CheckVantuJump(o, w, vantu) != 0) {
-        Clear(o, kFlagAutoSteer);
+        Clear(o, kPlayerFlagAutoRun);
         return;
     }
     // The grind's balance count: off balance too long, the hero falls off
@@ -128,7 +128,7 @@ void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
         if (v != nullptr) PlayerVelocityOf(v)->target.y = o->ang.y;
         AtLeastJog(w);
         Go(o, w, 10, 15);
-        Clear(o, kFlagAutoSteer);
+        Clear(o, kPlayerFlagAutoRun);
         return;
     }
     if (Buttons(w).actionHeld == 0) PushActionRequest(w, 71);
@@ -138,10 +138,10 @@ void RailCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* va
 void HangCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* vantu) {
     if (ApplyVantuActionRequest(vantu, o, v, w) != 0) return;
     bool off = false;
-    if ((o->flags & kFlagAutoSteer) != 0) {
+    if ((o->flags & kPlayerFlagAutoRun) != 0) {
         if (JumpPressed(o, w)) {
             o->action = 10;
-            Clear(o, kFlagAutoSteer);
+            Clear(o, kPlayerFlagAutoRun);
             JumpSound(w);
             AtLeastJog(w);
             w->motion.requested = 15;
@@ -255,7 +255,7 @@ void BoardCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* v
             return;
         case 77:
             if (CheckVantuBoardRequest(v, o, w) != 0 || BoardFall(o, v, w)) return;
-            if (b.aReleased != 0 && (o->flags & kFlagNoControl) == 0) {
+            if (b.aReleased != 0 && (o->flags & kPlayerFlagNoControl) == 0) {
                 BoardJump(o, v, w, vantu, true);
                 return;
             }
@@ -267,7 +267,7 @@ void BoardCase(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork* v
             return;
         case 78:
             if (CheckVantuBoardRequest(v, o, w) != 0 || BoardFall(o, v, w)) return;
-            if (b.aReleased != 0 && (o->flags & kFlagNoControl) == 0) {
+            if (b.aReleased != 0 && (o->flags & kPlayerFlagNoControl) == 0) {
                 BoardJump(o, v, w, vantu, false);
                 return;
             }
@@ -338,8 +338,8 @@ void StartVantuRailGrind(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     PathState state{};
     state.distance = w->pathDistance;
     if (CalcPathPosition(path, &state) == 0) return;  // the request is ignored
-    Set(o, kFlagAutoSteer);
-    Clear(o, kBallPair);
+    Set(o, kPlayerFlagAutoRun);
+    Clear(o, kPlayerFlagsBallPose);
     vantu->actionTimer = 0;
     vantu->chargeTimer = 0;
     w->stickAcceleration = 0.0f;
@@ -375,7 +375,7 @@ void StartVantuRampLaunch(ObjectWork* o, PlayerWork* w, VantuWork* vantu) {
     w->motion.next = 15;
     Go(o, w, 75, 117);
     vantu->trickStep = Trickless(ramp) ? kVantuNoTrickRamp : 2;
-    Clear(o, kClearFlags | 0x0002);
+    Clear(o, kPlayerFlagsActionClear | 0x0002);
     JumpSound(w);
     w->jumpHold = 0;
 }

@@ -28,7 +28,6 @@ HudNumber PowerFlashCountdown{kHudNumberClamp | kHudNumberScale, 0, 99, 0, 64.0f
 
 namespace {
 
-constexpr uint16_t kFlagDamage = 0x0004;
 constexpr int32_t kTimeStopSound = 0x2013;
 constexpr int32_t kRivalTimeStopSound = 0x200D;
 constexpr int32_t kFlashOverlayColour = 0xFF80556C;
@@ -184,7 +183,7 @@ void Vantu2PWindCutterMan(Task* task) {
     PlayerWork* victimWork = PlayerWorks[cutter->victim & 7];
     if (TwoPlayerMode != 0) {
         if (victim->action == 87) return;
-        victim->flags = uint16_t(victim->flags | kFlagDamage);
+        victim->flags = uint16_t(victim->flags | kPlayerFlagDamaged);
         if (victimWork == nullptr) return;
         if (GetVersusHandicapLevel(cutter->attacker) == 5) {
             victimWork->noControlTimer = 300;
@@ -194,7 +193,7 @@ void Vantu2PWindCutterMan(Task* task) {
             ConfuStar(cutter->victim);
         }
     } else if (victimWork != nullptr && victimWork->localSpeed.x < victimWork->physics.runSpeed) {
-        victim->flags = uint16_t(victim->flags | kFlagDamage);
+        victim->flags = uint16_t(victim->flags | kPlayerFlagDamaged);
     }
 }
 

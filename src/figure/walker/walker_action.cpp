@@ -39,7 +39,7 @@ uint32_t Owner(const ObjectWork* object) { return uint32_t(reinterpret_cast<uint
 PlayerVelocityWork* VelocityOf(const WalkerWork* walker) {
     return PlayerVelocityWorks[walker->player.playerNumber & 7];
 }
-bool Controlled(const ObjectWork* object) { return (object->flags & kFlagNoControl) == 0; }
+bool Controlled(const ObjectWork* object) { return (object->flags & kPlayerFlagNoControl) == 0; }
 bool JumpPressed(const PlayerWork* work) { return Buttons(work).aPressed != 0; }
 bool JumpHeld(const PlayerWork* work) { return Buttons(work).aHeld != 0; }
 bool ActionPressed(const PlayerWork* work) { return Buttons(work).actionPressed != 0; }
@@ -75,14 +75,14 @@ void AirTurnOrAccel(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork
 // The hover entry of actions 6 and 15: 1 when the walker's upgrade lets it.
 bool EnterHover(ObjectWork* object, WalkerWork* walker) {
     PlayerWork* work = &walker->player;
-    if (work->characterId == kWalkerIdGrimbolt && (work->upgrades & kWalkerUpgradeJetEngine) != 0) {
+    if (work->characterId == kWalkerIdGrimbolt && (work->upgrades & kPlayerUpgradeScientistWalkerJetEngine) != 0) {
         Go(object, work, 60, 127);
-    } else if (work->characterId == kWalkerIdFerrin && (work->upgrades & kWalkerUpgradeBooster) != 0) {
+    } else if (work->characterId == kWalkerIdFerrin && (work->upgrades & kPlayerUpgradeFoxWalkerBooster) != 0) {
         Go(object, work, 60, 179);
     } else {
         return false;
     }
-    Clear(object, kBallPair);
+    Clear(object, kPlayerFlagsBallPose);
     return true;
 }
 
@@ -104,7 +104,7 @@ void Land(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) 
             work->motion.next = 0;
         }
     }
-    Clear(object, kBallPair);
+    Clear(object, kPlayerFlagsBallPose);
     const int32_t player = work->playerNumber;
     SpawnWalkerJetStopPuffs(player, &walker->jetPoints[kWalkerJetDirection1], &walker->jetPoints[kWalkerJetPoint1]);
     SpawnWalkerJetStopPuffs(player, &walker->jetPoints[kWalkerJetDirection2], &walker->jetPoints[kWalkerJetPoint2]);
@@ -113,7 +113,7 @@ void Land(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* walker) 
 
 // The jump of the transitions: flag 0x4000 clear and the jump pressed.
 bool TryJump(ObjectWork* object, WalkerWork* walker) {
-    if ((object->flags & kFlagNoControl) != 0 || !JumpPressed(&walker->player)) return false;
+    if ((object->flags & kPlayerFlagNoControl) != 0 || !JumpPressed(&walker->player)) return false;
     WalkerJump(object, walker);
     return true;
 }
@@ -132,16 +132,16 @@ bool StartWalking(ObjectWork* object, WalkerWork* walker) {
 // The damage step of the action machine.
 void CheckDamage(ObjectWork* object, PlayerWork* work) {
     int16_t& countdown = PlayerImmunityTimer(object);
-    if ((work->status & 0x8000) != 0) {
-        Set(object, kFlagHurt);
+    if ((work->status & kPlayerStatusInvincible) != 0) {
+        Set(object, kPlayerFlagHurt);
         countdown = 0;
     } else if (countdown == 0) {
         if (CheckPlayerDamage(object, work) != 0) {
             Clear(object, 0x3900);
-            Set(object, kFlagHurt);
-            work->status = uint16_t(work->status & ~0x3);
+            Set(object, kPlayerFlagHurt);
+            work->status = uint16_t(work->status & ~kPlayerStatusBarriers);
         } else {
-            Clear(object, kFlagHurt);
+            Clear(object, kPlayerFlagHurt);
         }
     } else if (countdown > 0) {
         if (TimeStopOwner == 0) --countdown;
@@ -298,7 +298,7 @@ void Move(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
             break;
         case 1: Walk(task, object, velocity, walker); break;
         case 2:
-            if ((object->flags & kFlagNoControl) == 0) CalcPlayerPathAccel(object, work);
+            if ((object->flags & kPlayerFlagNoControl) == 0) CalcPlayerPathAccel(object, work);
             IntegratePlayerSpeedStraight(object, work, velocity);
             MovePlayerAlongPath(work, object, velocity);
             break;
@@ -392,9 +392,9 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
     const uint8_t action = object->action;
     // Actions that read no requests.
     if (action == 54) {
-        if (object->nextAction == 15 && (object->flags & kFlagRequest) != 0) {
+        if (object->nextAction == 15 && (object->flags & kPlayerFlagActionRequest) != 0) {
             Stand(object, walker);
-            Clear(object, kClearFlags);
+            Clear(object, kPlayerFlagsActionClear);
         }
         return;
     }
@@ -431,12 +431,12 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
             return;
         case 2:
             if (Fall(object, velocity, walker) || TryJump(object, walker)) {
-                Clear(object, kFlagAutoSteer);
+                Clear(object, kPlayerFlagAutoRun);
             } else if (work->localSpeed.x < P.walkSpeed) {
                 Go(object, work, 1, 6);
-                Clear(object, kFlagAutoSteer);
+                Clear(object, kPlayerFlagAutoRun);
             } else if (CheckPlayerStop(object, work, velocity) != 0) {
-                Clear(object, kFlagAutoSteer);
+                Clear(object, kPlayerFlagAutoRun);
             }
             return;
         case 6: {
@@ -547,13 +547,13 @@ void Transition(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWork* wa
         case 61:
             if (work->motion.requested != 128) {
                 Stand(object, walker);
-                Clear(object, kFlagAttacking);
+                Clear(object, kPlayerFlagAttacking);
             }
             return;
         case 62:
             if (work->motion.requested != 180) {
                 Stand(object, walker);
-                Clear(object, kFlagAttacking);
+                Clear(object, kPlayerFlagAttacking);
             }
             return;
         case 63:
@@ -594,7 +594,7 @@ void GrimboltWalker(Task* task) {
     if (object->action == 57 || object->action == 55) {
         if (object->nextAction == kPlayerActionRestartRequest) {
             Clear(object, 0x3C);
-            work->status = uint16_t(work->status & ~0xC003);
+            work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             WalkerSetHealthGauge(walker);
             Stand(object, walker);
         }
@@ -640,15 +640,15 @@ void WalkerRunActions(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
 }
 
 int32_t WalkerTakeRequest(ObjectWork* object, WalkerWork* walker) {
-    if ((object->flags & kFlagRequest) == 0) return 0;
+    if ((object->flags & kPlayerFlagActionRequest) == 0) return 0;
     PlayerWork* work = &walker->player;
     PlayerVelocityWork* velocity = VelocityOf(walker);
     switch (object->nextAction) {
         case 1:
             Go(object, work, 2, 8);
             work->pathDistance = 0.0f;
-            Clear(object, kBallPair);
-            Set(object, kFlagAutoSteer);
+            Clear(object, kPlayerFlagsBallPose);
+            Set(object, kPlayerFlagAutoRun);
             return 1;
         case 4:
         case 16: Go(object, work, 7, 13); break;
@@ -666,8 +666,8 @@ int32_t WalkerTakeRequest(ObjectWork* object, WalkerWork* walker) {
         case 17:
             if (object->action == 1 || work->localSpeed.x > work->physics.jogSpeed) {
                 work->pathDistance = 0.0f;
-                Clear(object, kBallPair);
-                Set(object, kFlagAutoSteer);
+                Clear(object, kPlayerFlagsBallPose);
+                Set(object, kPlayerFlagAutoRun);
             }
             return 0;
         case 20:
@@ -695,7 +695,7 @@ int32_t WalkerTakeRequest(ObjectWork* object, WalkerWork* walker) {
         }
         case 36:
             Clear(object, 0x3C);
-            work->status = uint16_t(work->status & ~0xC003);
+            work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
             WalkerSetHealthGauge(walker);
             Stand(object, walker);
             walker->gunYaw = 0;
@@ -706,7 +706,7 @@ int32_t WalkerTakeRequest(ObjectWork* object, WalkerWork* walker) {
             break;
         default: return 0;
     }
-    Clear(object, kClearFlags);
+    Clear(object, kPlayerFlagsActionClear);
     return 1;
 }
 
@@ -726,11 +726,11 @@ int32_t RunWalkerListedAction(ObjectWork* object, PlayerVelocityWork* velocity, 
         case 48:
             Go(object, work, 48, 84);
             work->motion.next = 0;
-            Clear(object, kClearFlags);
+            Clear(object, kPlayerFlagsActionClear);
             return 1;
         case 50:
             Go(object, work, 50, 0);
-            Clear(object, kClearFlags);
+            Clear(object, kPlayerFlagsActionClear);
             return 1;
         case 61: WalkerStartCloseAttack(object, velocity, walker); return 1;
         case 62: WalkerStartCloseAttackAlt(object, velocity, walker); return 1;
@@ -839,7 +839,7 @@ void StartCloseAttack(ObjectWork* object, PlayerVelocityWork* velocity, WalkerWo
     PlayerWork* work = &walker->player;
     Go(object, work, action, motion);
     work->motion.next = 0;
-    Set(object, kFlagAttacking);
+    Set(object, kPlayerFlagAttacking);
     work->localSpeed = {0.0f, 0.0f, 0.0f};
     if (velocity != nullptr) Vel(velocity)->velocity = {0.0f, 0.0f, 0.0f};
     VibrateDecay(work->playerNumber, 5, 0, 30);
@@ -890,7 +890,7 @@ void WalkerUpdateCollision(Task* task, ObjectWork* object, WalkerWork* walker) {
     CollisionShape* shapes = record->shapes;
     const PlayerWork* work = &walker->player;
     for (int i = 2; i <= 4; ++i) shapes[i].flags |= kShapeDisabled;
-    const uint8_t low = (work->status & 0x8000) != 0 ? 0xF : 0x0;
+    const uint8_t low = (work->status & kPlayerStatusInvincible) != 0 ? 0xF : 0x0;
     for (int i = 0; i <= 1; ++i) shapes[i].strength = uint8_t((shapes[i].strength & 0xF0) | low);
     shapes[1].centre = {object->pos.x, (object->pos.y + shapes[0].centre.y) * 0.5f, object->pos.z};
     shapes[2].flags &= ~kShapeDisabled;

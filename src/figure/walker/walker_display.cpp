@@ -360,7 +360,7 @@ void DrawChainList(GunChain& chain, VxObject* node, bool first, int depth) {
         if (afterBarrel) {
             const VxFogSettings fog = vxFogSettings;
             vxSetFog(0, fog.start, fog.end, fog.color);
-            const float turn = float(chain.walker->spinAngle & 0xFFFF) * (6.2831853f / 65536.0f);
+            const float turn = float(chain.walker->spinAngle & 0xFFFF) * kAngleToRadiansF;
             const uint32_t flags = VxDrawFlags;
             VxDrawFlags |= kVxDrawColorAdd;
             SetMaterialColorOffset(std::cos(turn) * 0.5f - 0.5f, 0.0f, 0.0f, 0.0f);
@@ -379,12 +379,12 @@ void DrawChainList(GunChain& chain, VxObject* node, bool first, int depth) {
 void DrawGunChain(WalkerWork* walker, const WalkerDisplayIds* ids, const VxMatrix& inverse) {
     const uint32_t upgrades = walker->player.upgrades;
     const bool grimbolt = walker->player.kind == kWalkerIdGrimbolt;
-    const bool upgraded =
-        grimbolt ? (upgrades & kWalkerUpgradePowerGun) != 0 : (upgrades & kWalkerUpgradeLaserBlaster) != 0;
+    const bool upgraded = grimbolt ? (upgrades & kPlayerUpgradeScientistWalkerPowerGun) != 0
+                                   : (upgrades & kPlayerUpgradeFoxWalkerLaserBlaster) != 0;
     VxObject* gun = ModelAt(ids->gunModels[upgraded ? 1 : 0]);
     if (gun == nullptr || !PushKept(walker, kWalkerTurretMatrix)) return;
-    const float recoil = std::cos(float(walker->recoilAngle & 0xFFFF) * (6.2831853f / 65536.0f));
-    const float base = grimbolt && (upgrades & kWalkerUpgradePowerGun) != 0 ? 2.7f : 3.0f;
+    const float recoil = std::cos(float(walker->recoilAngle & 0xFFFF) * kAngleToRadiansF);
+    const float base = grimbolt && (upgrades & kPlayerUpgradeScientistWalkerPowerGun) != 0 ? 2.7f : 3.0f;
     GunChain chain{walker, ids, &inverse, base - (1.0f - recoil) * 0.5f, 4096};
     DrawChainList(chain, gun, true, 0);
     vxPopMatrix();
@@ -403,11 +403,12 @@ void CaptureLauncherMuzzle(VxObject* node) {
 // recoil; the bullet muzzle and direction from its muzzle node.
 void DrawLauncher(WalkerWork* walker, const WalkerDisplayIds* ids) {
     const bool bazooka = walker->player.kind == kWalkerIdGrimbolt &&
-                         (walker->player.upgrades & kWalkerUpgradeBazooka) != 0 && ids->launchers[1] >= 0;
+                         (walker->player.upgrades & kPlayerUpgradeScientistWalkerBazooka) != 0 &&
+                         ids->launchers[1] >= 0;
     VxObject* launcher = ModelAt(ids->launchers[bazooka ? 1 : 0]);
     if (launcher == nullptr || !PushKept(walker, kWalkerLauncherMatrix)) return;
     if (bazooka) {
-        const float back = 1.0f - std::cos(float(walker->heavyGunAngle & 0xFFFF) * (6.2831853f / 65536.0f));
+        const float back = 1.0f - std::cos(float(walker->heavyGunAngle & 0xFFFF) * kAngleToRadiansF);
         vxTranslate(vxCurrentMatrix(), back, 0.0f, 0.0f);
     }
     // The muzzle node is found while the tree is drawn.
@@ -469,8 +470,8 @@ void DisplayWalker(Task* task) {
                              frame);
         }
         // 10. The jet engines.
-        const bool jets = grimbolt ? (work->upgrades & kWalkerUpgradeJetEngine) != 0
-                                   : ferrin && (work->upgrades & kWalkerUpgradeBooster) != 0;
+        const bool jets = grimbolt ? (work->upgrades & kPlayerUpgradeScientistWalkerJetEngine) != 0
+                                   : ferrin && (work->upgrades & kPlayerUpgradeFoxWalkerBooster) != 0;
         if (jets) {
             DrawAtKept(walker, ids->jetEngines[0], kWalkerJetMatrix1);
             DrawAtKept(walker, ids->jetEngines[1], kWalkerJetMatrix2);
@@ -484,7 +485,7 @@ void DisplayWalker(Task* task) {
             DrawMotionAtKept(walker, ids->cannon, kWalkerRootMatrix, cannon, frame);
         }
         // 12. The extra shield.
-        if (grimbolt && (work->upgrades & kWalkerUpgradeExtraShield) != 0)
+        if (grimbolt && (work->upgrades & kPlayerUpgradeScientistWalkerExtraShield) != 0)
             DrawAtKept(walker, ids->shield, kWalkerTorsoMatrix);
         // 13. The special glow, then the barrage's launcher points.
         if (walker->specialGlow > 0.0f) {
@@ -526,9 +527,9 @@ void DisplayWalkerExtras(Task* task) {
     }
     if (walker->texlist != nullptr) vxSetTexlist(walker->texlist);
     // 2. The bazooka's muzzle flash.
-    if (grimbolt && (work->upgrades & kWalkerUpgradeBazooka) != 0 && walker->heavyGunAngle >= 1 &&
+    if (grimbolt && (work->upgrades & kPlayerUpgradeScientistWalkerBazooka) != 0 && walker->heavyGunAngle >= 1 &&
         walker->heavyGunAngle <= 0x7FFF && PushKept(walker, kWalkerLauncherMatrix)) {
-        const float back = 1.0f - std::cos(float(walker->heavyGunAngle) * (6.2831853f / 65536.0f));
+        const float back = 1.0f - std::cos(float(walker->heavyGunAngle) * kAngleToRadiansF);
         vxTranslate(vxCurrentMatrix(), back, 0.0f, 0.0f);
         const int16_t* pair = (SessionLogicSteps & 1u) != 0 ? kFlashOdd : kFlashEven;
         for (int i = 0; i < 2; ++i)

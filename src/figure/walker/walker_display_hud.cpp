@@ -209,7 +209,7 @@ void DisplayWalkerHealthGauge(Task* task) {
         SaveScreenViewport();
         ResetScreenViewport();
     }
-    const float maximum = (work.upgrades & kWalkerUpgradeExtraShield) != 0 ? 12.0f : 10.0f;
+    const float maximum = (work.upgrades & kPlayerUpgradeScientistWalkerExtraShield) != 0 ? 12.0f : 10.0f;
     DrawGauge(WalkerGaugeLeft(work.playerNumber, twoPlayers, ScreenWidth, ScreenHeight), work.health, maximum);
     if (twoPlayers) RestoreScreenViewport();
 }

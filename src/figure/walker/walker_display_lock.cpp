@@ -177,8 +177,8 @@ void DisplayWalkerHomingShot(Task* task) {
         int32_t texture = 3;
         const uint32_t upgrades = walker->player.upgrades;
         if (walker->player.characterId == kWalkerIdFerrin) {
-            if ((upgrades & kWalkerUpgradeLaserBlaster) != 0) texture = 4;
-        } else if ((upgrades & kWalkerUpgradePowerGun) != 0) {
+            if ((upgrades & kPlayerUpgradeFoxWalkerLaserBlaster) != 0) texture = 4;
+        } else if ((upgrades & kPlayerUpgradeScientistWalkerPowerGun) != 0) {
             texture = 51;
         }
         // A square facing the camera: placed at the shot's point in view space.

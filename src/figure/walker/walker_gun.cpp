@@ -29,7 +29,6 @@ WalkerOutsideCalls WalkerCalls;
 namespace {
 
 constexpr const char* kSourceFile = "..\\..\\src\\figure\\gwalker\\walker_gun";
-constexpr float kWalkerRadiansToAngle = 10430.378f;
 
 uint8_t RealPlaySound(int32_t effect, uint32_t owner, int32_t priority, int32_t volumeOffset) {
     return PlaySoundEffect(effect, owner, priority, volumeOffset);
@@ -84,7 +83,7 @@ void AdvanceRecoil(WalkerWork* walker) {
 }
 
 bool HasBlastUpgrade(const PlayerWork& player) {
-    return (player.upgrades & (kWalkerUpgradePowerGun | kWalkerUpgradeLaserBlaster)) != 0;
+    return (player.upgrades & (kPlayerUpgradeScientistWalkerPowerGun | kPlayerUpgradeFoxWalkerLaserBlaster)) != 0;
 }
 
 // The centre of a task's first collision shape; false without one.
@@ -135,7 +134,7 @@ void ClearTargetLock(Task* marker, WalkerLock* lock) {
 }
 
 // Horizontal angle of a vector, atan2(z, x), in 16-bit units.
-int32_t HorizontalAngle(const VxVector& v) { return crt::FloatToInt(std::atan2(v.z, v.x) * kWalkerRadiansToAngle); }
+int32_t HorizontalAngle(const VxVector& v) { return crt::FloatToInt(std::atan2(v.z, v.x) * kRadiansToAngleF); }
 
 // d², the horizontal angle difference and the distance from the aim line.
 struct AimMeasure {
@@ -243,9 +242,10 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
     } else if (pressed != 0 && object->action != 61 && object->action != 62) {
         const VxVector& muzzle = WalkerPoint(walker, kWalkerBulletMuzzle);
         const VxVector shot = Scale(WalkerPoint(walker, kWalkerBulletDirection), std::fabs(player.localSpeed.x) + 3.0f);
-        if ((player.upgrades & (kWalkerUpgradeBazooka | kWalkerUpgradeHyperCannon)) != 0) {
+        if ((player.upgrades & (kPlayerUpgradeScientistWalkerBazooka | kPlayerUpgradeFoxWalkerHyperCannon)) != 0) {
             LaunchWalkerShell(task, &muzzle, &shot);
-            if ((player.upgrades & kWalkerUpgradeBazooka) != 0) SpawnWalkerShellFire(number, &shot, &muzzle);
+            if ((player.upgrades & kPlayerUpgradeScientistWalkerBazooka) != 0)
+                SpawnWalkerShellFire(number, &shot, &muzzle);
             else SpawnWalkerCannonFire(number, &shot, &muzzle);
             WalkerCalls.vibrate(number, 15, 0, 4);
             walker->heavyGunAngle = 0x3000;
@@ -269,7 +269,8 @@ void WalkerRunGun(Task* task, ObjectWork* object, PlayerVelocityWork* velocity, 
     }
 
     // 3. Heavy gun angle.
-    if ((player.upgrades & (kWalkerUpgradeBazooka | kWalkerUpgradeHyperCannon)) != 0) AdvanceHeavyGun(walker);
+    if ((player.upgrades & (kPlayerUpgradeScientistWalkerBazooka | kPlayerUpgradeFoxWalkerHyperCannon)) != 0)
+        AdvanceHeavyGun(walker);
 
     // 4. Aiming.
     const bool mayAim = !(player.characterId == kWalkerIdGrimbolt && player.costume == 1);
@@ -430,7 +431,7 @@ Task* CheckWalkerLockPlayer(Task* other, WalkerWork* walker, float* outScore) {
     if (!(score > 0.0f) || target->lockedBy != nullptr) return nullptr;
     const CollisionShape* shape = FirstShape(other);
     if (shape == nullptr || shape->kind == 13 || (shape->strength & 0xC) == 0xC) return nullptr;
-    if ((target->player.status & 0xC000) != 0) return nullptr;
+    if ((target->player.status & (kPlayerStatusMissed | kPlayerStatusInvincible)) != 0) return nullptr;
     if (outScore != nullptr) *outScore = score;
     return other;
 }
@@ -637,7 +638,7 @@ void WalkerHomingShotExec(Task* task) {
             if (w > 30.0f) w = 30.0f;
         } else {
             if (w > 15.0f) w = 15.0f;
-            if (age > 15 && along < std::cos(0x038E / kWalkerRadiansToAngle)) w = 0.0f;
+            if (age > 15 && along < std::cos(0x038E / kRadiansToAngleF)) w = 0.0f;
         }
         VxVector d = Add(Scale(t, w), Scale(direction, 30.0f - w));
         const float dl = Length(d);

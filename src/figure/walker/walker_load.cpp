@@ -172,10 +172,10 @@ bool AlternativeWanted(int32_t player) {
 void SetStartingUpgrades(PlayerWork* work, int32_t player) {
     const bool scientist = work->characterId == kWalkerIdGrimbolt;
     if (TwoPlayerMode != 0 || DemoMode != 0) {
-        work->upgrades = scientist ? kWalkerUpgradeJetEngine : kWalkerUpgradeBooster;
+        work->upgrades = scientist ? kPlayerUpgradeScientistWalkerJetEngine : kPlayerUpgradeFoxWalkerBooster;
     } else if (player == 1 && CurrentStage == 29) {
-        work->upgrades = scientist ? kWalkerUpgradeJetEngine | kWalkerUpgradeExtraShield
-                                   : kWalkerUpgradeBooster | kWalkerUpgradeLaserBlaster;
+        work->upgrades = scientist ? kPlayerUpgradeScientistWalkerJetEngine | kPlayerUpgradeScientistWalkerExtraShield
+                                   : kPlayerUpgradeFoxWalkerBooster | kPlayerUpgradeFoxWalkerLaserBlaster;
     } else if (player == 1 && CurrentStage == 20) {
         work->upgrades = 0;
     }
@@ -287,7 +287,7 @@ void WalkerSetHealthGauge(WalkerWork* walker) {
     if (CurrentStage == 29 && work->playerNumber == 1) full = 12.0f;
     else if (CurrentStage == 20 && work->playerNumber == 1) full = 10.0f;
     else if (work->characterId == kWalkerIdGrimbolt)
-        full = (work->upgrades & kWalkerUpgradeExtraShield) != 0 ? 12.0f : 10.0f;
+        full = (work->upgrades & kPlayerUpgradeScientistWalkerExtraShield) != 0 ? 12.0f : 10.0f;
     work->health = full;
 }
 

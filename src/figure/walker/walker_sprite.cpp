@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_immediate.h"
 #include "port/vx_screen2d.h"
 #include "port/vx_state.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* kSourceFile = "..\\..\\src\\figure\\gwalker\\walker_sprite";
 constexpr float kHalfQuad = 16.0f;
-constexpr float kAngleUnitsPerRadian = 10430.378f;
 
 float Rand01() { return static_cast<float>(crt::rand()) / 32768.0f; }
 
@@ -70,9 +70,9 @@ void WalkerAimAngles(const VxVector* v, int32_t* angleX, int32_t* angleY) {
     float s = -v->y / length;
     if (s > 1.0f) s = 1.0f;
     if (s < -1.0f) s = -1.0f;
-    *angleX = crt::FloatToInt(std::asin(s) * kAngleUnitsPerRadian);
+    *angleX = crt::FloatToInt(std::asin(s) * kRadiansToAngleF);
     if (std::fabs(v->z) < 0.00001f) *angleY = v->x >= 0.0f ? 0x4000 : -0x4000;
-    else *angleY = crt::FloatToInt(std::atan2(v->x, v->z) * kAngleUnitsPerRadian);
+    else *angleY = crt::FloatToInt(std::atan2(v->x, v->z) * kRadiansToAngleF);
 }
 
 WalkerFxWork* WalkerFxOf(Task* task) {
@@ -102,8 +102,8 @@ void DrawWalkerSprite(const VxVector* position, float size, int32_t roll, uint32
     const float sy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
     const float us[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     const float vs[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    const float c = std::cos(static_cast<float>(roll & 0xFFFF) / kAngleUnitsPerRadian);
-    const float s = std::sin(static_cast<float>(roll & 0xFFFF) / kAngleUnitsPerRadian);
+    const float c = std::cos(static_cast<float>(roll & 0xFFFF) / kRadiansToAngleF);
+    const float s = std::sin(static_cast<float>(roll & 0xFFFF) / kRadiansToAngleF);
     VxMatrix identity;
     vxIdentityMatrix(&identity);
     vxLoadPosMatrix(&identity, 0);

@@ -60,7 +60,7 @@ constexpr int kWalkTexShotGrimboltUpgraded = 51;
 constexpr int kWalkTexEntries = 52;
 
 // Upgrade bits that give the shots and trails their upgraded look.
-constexpr uint32_t kWalkerUpgradedLook = kWalkerUpgradePowerGun | kWalkerUpgradeLaserBlaster;
+constexpr uint32_t kWalkerUpgradedLook = kPlayerUpgradeScientistWalkerPowerGun | kPlayerUpgradeFoxWalkerLaserBlaster;
 
 // Span of the effects, in frames.
 constexpr int kWalkerPuffFrames = 32;

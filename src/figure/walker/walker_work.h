@@ -127,15 +127,6 @@ constexpr int8_t kWalkerIdFerrin = 6;    // fox pilot's walker
 constexpr int8_t kWalkerKindFerrinAlt = 13;
 constexpr int8_t kWalkerKindGrimboltAlt = 14;
 
-// Upgrade bits of `PlayerWork::upgrades`.
-constexpr uint32_t kWalkerUpgradeBooster = 0x40;          // fox pilot's walker may hover
-constexpr uint32_t kWalkerUpgradeHyperCannon = 0x80;      // the gun fires the cannon shell
-constexpr uint32_t kWalkerUpgradeLaserBlaster = 0x100;    // homing shots end in a blast
-constexpr uint32_t kWalkerUpgradeJetEngine = 0x100000;    // scientist's walker may hover
-constexpr uint32_t kWalkerUpgradeBazooka = 0x200000;      // the gun fires the bazooka shell
-constexpr uint32_t kWalkerUpgradePowerGun = 0x400000;     // homing shots end in a blast
-constexpr uint32_t kWalkerUpgradeExtraShield = 0x800000;  // health gauge 12 instead of 10
-
 // Model ids of the bodies (`CharacterModelTable`).
 constexpr int16_t kWalkerGrimboltBody = 248;
 constexpr int16_t kWalkerFerrinBody = 293;

@@ -9,6 +9,7 @@
 #include "support/camera_scene.h"
 #include "support/land_scene.h"
 #include "tools/fixture/mode_files.h"
+#include "port/vx_angle.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(CameraCollisionTest, AColliLRVolumeHoldingTheTargetStopsTheSwing) {
         CameraBlocks[0].state.angleX = -3640;
         ControlRecords[0].held = 0x20000;
         Step();
-        const double turned = std::atan2(State().eye.z, State().eye.x) * 65536.0 / (2.0 * 3.14159265358979);
+        const double turned = std::atan2(State().eye.z, State().eye.x) * kRadiansToAngle;
         EXPECT_NEAR(turned, held ? 0.0 : 546.0, 2.0);
         ControlRecords[0].held = 0;
     }

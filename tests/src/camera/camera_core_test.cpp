@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "port/vx_state.h"
 #include "support/camera_scene.h"
@@ -99,8 +100,7 @@ TEST_F(CameraCoreTest, AnAllZeroLookVectorLooksAlongX) {
 
 TEST_F(CameraCoreTest, SplitScreenViewportsAndFieldOfView) {
     // Two cameras side by side see through half the width.
-    const int32_t split =
-        2 * static_cast<int32_t>(std::atan(0.5 * std::tan(0.6108118)) * 65536.0 / (2.0 * 3.14159265358979));
+    const int32_t split = 2 * static_cast<int32_t>(std::atan(0.5 * std::tan(0.6108118)) * kRadiansToAngle);
     ASSERT_EQ(split, 0x1B70);
     struct Case {
         uint8_t layout, single;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "support/camera_scene.h"
+#include "port/vx_angle.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(CameraFollowTest, TheRotateButtonsSwingTheEyeRoundThePlayer) {
         ControlRecords[0].held = c.held;
         Step();
         const VxVector& e = State().eye;
-        const double turned = std::atan2(e.z - p.z, e.x - p.x) * 65536.0 / (2.0 * 3.14159265358979);
+        const double turned = std::atan2(e.z - p.z, e.x - p.x) * kRadiansToAngle;
         EXPECT_NEAR(turned, c.turn, 2.0);
         EXPECT_NEAR(Dist(e, p), 40.0f, 1e-2f);
         TearDown();

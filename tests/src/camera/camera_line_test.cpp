@@ -8,6 +8,7 @@
 
 #include "src/land/spline.h"
 #include "support/camera_scene.h"
+#include "tools/fixture/byte_writer.h"
 
 namespace {
 
@@ -23,18 +24,12 @@ struct NodeSpec {
     uint8_t offsetFlag;
 };
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
 void PutF32(std::vector<uint8_t>& out, float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
-    PutU32(out, v);
+    fixture::AppendBe32(out, v);
 }
-void PutS16(std::vector<uint8_t>& out, int16_t s) {
-    out.push_back(uint8_t(uint16_t(s) >> 8));
-    out.push_back(uint8_t(s));
-}
+void PutS16(std::vector<uint8_t>& out, int16_t s) { fixture::AppendBe16(out, uint16_t(s)); }
 
 // A camera line file of the nodes plus its terminator record, loaded into
 // camera 0's table through the loader's conversion.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "support/camera_scene.h"
+#include "port/vx_angle.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(CameraScriptedTest, AshlandFieldOfViewFromTheArea) {
     CameraBlocks[0].fieldOfView = 0x1000;
     Step();
     EXPECT_EQ(area_.word58, 70);
-    EXPECT_EQ(CameraBlocks[0].fieldOfView, int32_t(70 * 182.04445f));
+    EXPECT_EQ(CameraBlocks[0].fieldOfView, int32_t(70 * kDegreesToAngleF));
     EXPECT_NEAR(State().eye.z, 100.0f, 1e-3f);
     // 40 degrees at 5 a frame: 910 units a step toward 7281.
     area_.word58 = 40;

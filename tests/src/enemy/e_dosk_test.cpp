@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "port/vx_angle.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy.h"
 #include "tests/support/dosk_scene.h"
@@ -17,8 +18,7 @@ namespace {
 using dosktest::Call;
 using dosktest::DoskScene;
 
-constexpr double kPi = 3.14159265358979323846;
-double Radians(double units) { return units * 2.0 * kPi / 65536.0; }
+double Radians(double units) { return units * kAngleToRadians; }
 
 class EDoskTest : public DoskScene {
 protected:

@@ -132,7 +132,7 @@ protected:
 };
 
 // Independently: trunc(radians x 65536 / 2 pi).
-int32_t AngleUnits(double radians) { return int32_t(radians * 65536.0 / (2.0 * 3.14159265358979323846)); }
+int32_t AngleUnits(double radians) { return int32_t(radians * kRadiansToAngle); }
 
 TEST_F(EnemyBulletTest, AFreeBulletIsALevel3TaskAimedAlongItsVelocityWithItsMuzzleEffects) {
     const VxVector at = {10, 50, 20}, v = {3, -4, 0};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
@@ -143,7 +144,8 @@ TEST_F(EnemyDebrisTest, PiecesAndBitsStartFromRandomNumbersInTheGameOrder) {
     EXPECT_FLOAT_EQ(p->pieceVelocity.x, (r[0] - 0.5f) * 2.0f);
     EXPECT_FLOAT_EQ(p->pieceVelocity.y, r[1] * 2.0f + 0.9f);
     EXPECT_FLOAT_EQ(p->pieceVelocity.z, (r[2] - 0.5f) * 2.0f);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(p->spin[k], int32_t((0.5f - r[size_t(3 + k)]) * 20.0f * 182.04f)) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(p->spin[k], int32_t((0.5f - r[size_t(3 + k)]) * 20.0f * kDegreesToAngle2PlacesF)) << k;
     EXPECT_EQ(p->angles[1], 0x2000);
     EXPECT_EQ(p->piecePosition.y, 20.0f);
     EXPECT_EQ(p->model, &models_[0]);
@@ -163,7 +165,7 @@ TEST_F(EnemyDebrisTest, PiecesAndBitsStartFromRandomNumbersInTheGameOrder) {
         EXPECT_FLOAT_EQ(b->pieceVelocity.z, (r[d + 2] - 0.5f) * 3.0f);
         EXPECT_EQ(b->model, EnemyScrapModel(r[d + 3] < 0.5f ? 0 : 1));
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(b->spin[k], int32_t((1.0f + r[d + 4 + size_t(k)]) * 50.0f * 182.04f));
+            EXPECT_EQ(b->spin[k], int32_t((1.0f + r[d + 4 + size_t(k)]) * 50.0f * kDegreesToAngle2PlacesF));
             EXPECT_GE(b->spin[k], 9102);
         }
         EXPECT_EQ(b->phase, n % 10);

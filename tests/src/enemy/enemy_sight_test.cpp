@@ -11,6 +11,7 @@
 
 #include "platform/crt.h"
 #include "port/shell_state.h"
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The angle units of a turn, as a double, for expected vectors.
-double Radians(double units) { return units * 2.0 * kPi / 65536.0; }
+double Radians(double units) { return units * kAngleToRadians; }
 
 // The project's generator, written out: state = state x 214013 + 2531011,
 // the draw is bits 16 to 30.

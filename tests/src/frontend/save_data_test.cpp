@@ -12,6 +12,7 @@
 #include "platform/platform_client.h"
 #include "platform/win_debug.h"
 #include "port/app_shell.h"
+#include "port/byte_order.h"
 #include "port/qtx_file.h"
 #include "port/qtx_platform.h"
 #include "src/frontend/card.h"
@@ -35,8 +36,8 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Slurp(const std::string& hostPath) { return testtree::ReadHostFile(hostPath); }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using byte_order::ReadLe16;
+using byte_order::ReadLe32;
 
 // Offset of the minutes of place p of mission m in a 196-byte record at base.
 size_t Minutes(size_t base, int m, int p) { return base + 16 + 36 * m + 12 * p + 8; }
@@ -95,9 +96,9 @@ TEST_F(SaveDataTest, ANewGameSavedWithoutASaveFolderMakesTheWholeFile) {
     const uint8_t* record = file.data() + 10304;
     uint32_t sum = 0;
     for (size_t i = 4; i < 13476; ++i) sum += record[i];
-    EXPECT_EQ(Le32(record), sum);
-    EXPECT_EQ(Le32(record + 4), 777u);  // the game stamp
-    EXPECT_EQ(Le32(record + 52), 1u);   // one save
+    EXPECT_EQ(ReadLe32(record), sum);
+    EXPECT_EQ(ReadLe32(record + 4), 777u);  // the game stamp
+    EXPECT_EQ(ReadLe32(record + 52), 1u);   // one save
     for (int r : {0, 13, 61}) {
         for (int m = 0; m < 5; ++m) {
             for (int p = 0; p < 3; ++p) EXPECT_EQ(record[Minutes(StageBase(r), m, p)], 30 + 10 * p);
@@ -111,8 +112,8 @@ TEST_F(SaveDataTest, ANewGameSavedWithoutASaveFolderMakesTheWholeFile) {
     for (int k = 0; k < 3; ++k) {
         for (int p = 0; p < 3; ++p) EXPECT_EQ(record[12208 + 13 * k + 4 * p], 30 + 10 * p);
     }
-    EXPECT_EQ(Le16(record + 28), 4);
-    EXPECT_EQ(Le16(record + 30), 4);
+    EXPECT_EQ(ReadLe16(record + 28), 4);
+    EXPECT_EQ(ReadLe16(record + 30), 4);
     // The new game's event-seen bits reach the record's copy of the story block.
     EXPECT_EQ(record[12855 + 40 + 27 / 8] >> (27 % 8) & 1, 1);
     EXPECT_EQ(record[12855 + 40 + 148 / 8] >> (148 % 8) & 1, 1);
@@ -271,7 +272,7 @@ TEST_F(SaveDataTest, ScoresRingsAndTimesKeepThreeIndependentPlaces) {
     InitSaveData();
     CurrentStage = 10;
     const size_t base = StageBase(10);
-    auto score = [&](int p) { return static_cast<int32_t>(Le32(SaveGameData + base + 16 + 12 * p + 4)); };
+    auto score = [&](int p) { return static_cast<int32_t>(ReadLe32(SaveGameData + base + 16 + 12 * p + 4)); };
     LiveCounters.rings[0] = 0;
     LiveCounters.minutes = 59;  // slower than every place
     for (int32_t s : {500, 300, 400}) RecordStageResult(s);
@@ -327,7 +328,7 @@ TEST_F(SaveDataTest, StagesMapToTheirRecords) {
             continue;
         }
         EXPECT_EQ(SaveGameData[StageBase(c.record) + 2], 4);
-        EXPECT_EQ(Le32(SaveGameData + StageBase(c.record) + 16 + 72 + 4), 10u);
+        EXPECT_EQ(ReadLe32(SaveGameData + StageBase(c.record) + 16 + 72 + 4), 10u);
         EXPECT_EQ(SaveGameData[17], c.stage);
     }
 }
@@ -338,9 +339,9 @@ TEST_F(SaveDataTest, PlayCountingCountsTheMissionOfTheStage) {
     CountStagePlay(3, 1, 0);
     CountStagePlay(70, 0, 5);
     CountStagePlay(90, 0, 0);
-    EXPECT_EQ(Le16(SaveGameData + StageBase(3) + 6 + 2), 2);
-    EXPECT_EQ(Le16(SaveGameData + StageBase(61) + 6), 1);
-    EXPECT_EQ(Le16(SaveGameData + StageBase(60) + 6), 0);
+    EXPECT_EQ(ReadLe16(SaveGameData + StageBase(3) + 6 + 2), 2);
+    EXPECT_EQ(ReadLe16(SaveGameData + StageBase(61) + 6), 1);
+    EXPECT_EQ(ReadLe16(SaveGameData + StageBase(60) + 6), 0);
 }
 
 // ---- Emblems, notices and achievements ------------------------------------------
@@ -449,7 +450,7 @@ TEST_F(SaveDataTest, LightSavesMarkVersusStagesAndUpgradeSavesCopyOnlyTheStorySt
     for (size_t i = 0; i < 29; ++i) EXPECT_EQ(SaveGameData[12855 + i], 0x77) << i;
     EXPECT_EQ(SaveGameData[12855 + 29], 0);
     EXPECT_EQ(SaveGameData[13367], 0);
-    EXPECT_EQ(Le32(SaveGameData + 52), 7u);
+    EXPECT_EQ(ReadLe32(SaveGameData + 52), 7u);
     EXPECT_EQ(QueuedSaveCount(), 1u);  // always through the waiting write
 }
 
@@ -500,8 +501,8 @@ TEST_F(SaveDataTest, TheSaveOfThe32BitFlavourLoadsWithItsContentsAndIsWrittenAga
     EXPECT_EQ(RingBank, 1234567u);
     EXPECT_EQ(MatchWins[0], 17);
     EXPECT_EQ(MatchWins[1], 999);
-    EXPECT_EQ(Le32(SaveGameData + 4), 0x00C0FFEEu);  // the game stamp
-    EXPECT_EQ(Le32(SaveGameData + 52), SaveCount);
+    EXPECT_EQ(ReadLe32(SaveGameData + 4), 0x00C0FFEEu);  // the game stamp
+    EXPECT_EQ(ReadLe32(SaveGameData + 52), SaveCount);
     EXPECT_EQ(SaveCount, 42u);  // the save counted itself
 }
 

@@ -127,13 +127,42 @@ TEST_F(FileCtlTest, LoadPrsFileToHonoursTheDestinationCapacity) {
     std::vector<uint8_t> data = MakeTextLikeData(100);
     tree.WriteData("small.prs", PrsCompress(data));
     std::vector<uint8_t> dst(100, 0xEE);
-    EXPECT_EQ(LoadPrsFileTo("small.prs", dst.data(), dst.size()), 0);
+    EXPECT_EQ(LoadPrsFileTo("small.prs", dst.data(), dst.size()), 100);
     EXPECT_EQ(dst, data);
     std::vector<uint8_t> narrow(64, 0xEE);
     EXPECT_EQ(LoadPrsFileTo("small.prs", narrow.data(), narrow.size()), -1);
     std::vector<uint8_t> untouched(16, 0xEE);
     EXPECT_EQ(LoadPrsFileTo("missing.prs", untouched.data(), untouched.size()), -1);
     EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0xEE));
+}
+
+TEST_F(FileCtlTest, LoadPrsFileToGivesTheExpandedSizeAndReadsThroughTheGivenStaging) {
+    const std::vector<uint8_t> data = MakeTextLikeData(777);
+    const std::vector<uint8_t> image = PrsCompress(data);
+    tree.WriteData("text.prs", image);
+    // A staging area of the caller's: the compressed bytes land there, the
+    // scratch area is not touched.
+    std::memset(FileScratchArea, 0xC3, 64);
+    std::vector<uint8_t> staging(image.size(), 0);
+    std::vector<uint8_t> dst(1000, 0xEE);
+    int32_t read = -5;
+    EXPECT_EQ(LoadPrsFileTo("text.prs", dst.data(), dst.size(), staging.data(), staging.size(), &read), 777);
+    EXPECT_EQ(read, int32_t(image.size()));
+    EXPECT_EQ(staging, image);
+    EXPECT_EQ(0, std::memcmp(dst.data(), data.data(), data.size()));
+    EXPECT_EQ(FileScratchArea[0], 0xC3);
+    // A staging area one byte short cannot hold the file: nothing is read.
+    std::vector<uint8_t> shortStaging(image.size() - 1, 0);
+    EXPECT_EQ(LoadPrsFileTo("text.prs", dst.data(), dst.size(), shortStaging.data(), shortStaging.size(), &read), -1);
+    EXPECT_EQ(read, 0);
+    // Read but too wide for the destination: the read count tells the two apart.
+    EXPECT_EQ(LoadPrsFileTo("text.prs", dst.data(), 776, staging.data(), staging.size(), &read), -1);
+    EXPECT_EQ(read, int32_t(image.size()));
+    // Staged at the top of its own destination: expanded in place.
+    std::vector<uint8_t> area(4096, 0);
+    uint8_t* top = area.data() + area.size() - image.size();
+    EXPECT_EQ(LoadPrsFileTo("text.prs", area.data(), area.size(), top, image.size()), 777);
+    EXPECT_EQ(0, std::memcmp(area.data(), data.data(), data.size()));
 }
 
 // ---- camera files --------------------------------------------------------------

@@ -2,6 +2,7 @@
 // garden's compressed module, freeing, and what a failed load leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "port/qtx_file.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
+#include "src/kernel/stage_module.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/prs_compress.h"
@@ -87,6 +89,59 @@ TEST_F(ModeTest, EachRowSelectsItsDescriptor) {
     ModeDescriptor* stage25 = CurrentMode;
     ASSERT_TRUE(LoadModeByName("stg59", 0));
     EXPECT_NE(CurrentMode, stage25);
+}
+
+// The stage list: every listed stage replaces a stage row of the mode table,
+// once; a listed stage's name finds the list's row, whose prolog selects the
+// stage's own mode in place of the table's stand-in; other names still find
+// the table's rows.
+TEST(StageList, ListedStagesReplaceTheirStandInRows) {
+    ASSERT_GT(StageListCount, 0);
+    std::vector<std::string> seen;
+    for (int i = 0; i < StageListCount; ++i) {
+        const ModeTableRow& listed = StageList[i]->mode;
+        ASSERT_NE(listed.name, nullptr);
+        const std::string name = listed.name;
+        EXPECT_EQ(name.rfind("stg", 0), 0u) << name;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << name << " is listed twice";
+        seen.push_back(name);
+        EXPECT_NE(listed.epilog, nullptr) << name;
+
+        const ModeTableRow* standIn = nullptr;
+        for (const ModeTableRow& row : ModeTable)
+            if (name == row.name) standIn = &row;
+        ASSERT_NE(standIn, nullptr) << name << " has no row in the mode table";
+        EXPECT_EQ(FindModeRow(name.c_str()), &listed) << name;
+        EXPECT_EQ(FindStageModule(name.c_str()), StageList[i]) << name;
+
+        CurrentMode = nullptr;
+        standIn->prolog();
+        const ModeDescriptor* standInMode = CurrentMode;
+        ASSERT_NE(standInMode, nullptr) << name;
+        // The stage's own prolog either selects its mode or, where the stage
+        // cannot be built without its data (none is loaded here), refuses by
+        // clearing the row; the stand-in always selects the stand-in.
+        CurrentMode = nullptr;
+        CurrentModeRow = &listed;
+        listed.prolog();
+        if (CurrentModeRow == nullptr) {
+            EXPECT_EQ(CurrentMode, nullptr) << name << ": a refusal selects nothing";
+        } else {
+            ASSERT_NE(CurrentMode, nullptr) << name;
+            EXPECT_NE(CurrentMode, standInMode) << name << ": the list's row selects the stage's own mode";
+            EXPECT_EQ(CurrentMode->kind, ModeKindPlay) << name;
+        }
+    }
+    CurrentMode = nullptr;
+    CurrentModeRow = nullptr;
+    // Rows that no stage module replaces.
+    EXPECT_EQ(FindStageModule("stg03"), nullptr);
+    const ModeTableRow* stage3 = FindModeRow("stg03");
+    ASSERT_NE(stage3, nullptr);
+    EXPECT_TRUE(stage3 >= ModeTable && stage3 < ModeTable + ModeTableRowCount);
+    EXPECT_EQ(FindModeRow("TITLE"), &ModeTable[18]);
+    EXPECT_EQ(FindModeRow("STG13"), nullptr) << "names are case-sensitive";
+    EXPECT_EQ(FindModeRow("nothing"), nullptr);
 }
 
 TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {

@@ -305,7 +305,7 @@ TEST_F(StageSessionTest, DemoEndsOnStartOrWhenThePlayerLosesControl) {
         StageLogicFrames = c.logicFrames;
         for (PadState& pad : PadStates) pad = PadState{};
         if (c.pad >= 0) PressStart(c.pad, true);
-        PlayerObjectWorks[0]->flags = c.noControl ? kObjectFlagNoControl : 0;
+        PlayerObjectWorks[0]->flags = c.noControl ? kPlayerFlagNoControl : 0;
         EXPECT_EQ(RunGameFrame(), 0) << c.what;
         EXPECT_EQ(PlayInterruptCode, c.ends ? InterruptFinished : 0) << c.what;
     }

@@ -144,11 +144,11 @@ TEST_F(PathDataTest, ReadRailAttachesAPlayer) {
     ASSERT_NE(ManagePathTask, nullptr);
     for (int frame = 0; frame < 2; ++frame) {  // the first run sets up only
         object->nextAction = 0;
-        object->flags = uint16_t(object->flags & ~kObjectFlagActionRequest);
+        object->flags = uint16_t(object->flags & ~kPlayerFlagActionRequest);
         ExecTaskLevel(0);
     }
     EXPECT_EQ(object->nextAction, kPlayerRequestRailGrind);
-    EXPECT_NE(object->flags & kObjectFlagActionRequest, 0);
+    EXPECT_NE(object->flags & kPlayerFlagActionRequest, 0);
     const auto* path = static_cast<const PathRecord*>(work->path);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->count, 3);

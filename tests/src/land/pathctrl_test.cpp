@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "src/kernel/game_flow.h"
+#include "port/vx_angle.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/land/pathctrl.h"
@@ -155,7 +156,7 @@ protected:
     }
     void Step() {
         object_->nextAction = 0;
-        object_->flags = uint16_t(object_->flags & ~kObjectFlagActionRequest);
+        object_->flags = uint16_t(object_->flags & ~kPlayerFlagActionRequest);
         ExecTaskLevel(0);
     }
     // Frees the path tasks (level 0), leaving the player.
@@ -177,7 +178,7 @@ protected:
         }
     }
     bool Requested(uint8_t code) const {
-        return object_->nextAction == code && (object_->flags & kObjectFlagActionRequest) != 0;
+        return object_->nextAction == code && (object_->flags & kPlayerFlagActionRequest) != 0;
     }
     size_t base_ = 0;
     ObjectWork* object_ = nullptr;
@@ -345,7 +346,7 @@ protected:
 TEST_F(JumpAimTest, AimsAtATargetAheadAndBelow) {
     Add(60.0f, 0.0f, 8.0f, 5.0f, 1.0f);
     ASSERT_EQ(Aim(), 1);
-    EXPECT_EQ(targets_[0].angle, int32_t(std::atan2(8.0f, 60.0f) * 10430.378f));
+    EXPECT_EQ(targets_[0].angle, int32_t(std::atan2(8.0f, 60.0f) * kRadiansToAngleF));
     EXPECT_FLOAT_EQ(targets_[0].distance, std::sqrt(60.0f * 60.0f + 64.0f));
     const float limit = work_.physics.groundAcceleration;
     EXPECT_LE(std::fabs(Push().x), limit);

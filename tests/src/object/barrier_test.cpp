@@ -167,14 +167,14 @@ TEST_F(BarrierTest, HitOnABarrierHolderCostsNoRingsAndTheNextHitHurts) {
     EXPECT_GT(Children(barrier), 0);  // about one piece in five frames, each 31 frames
     AddRings(0, 7);
     PlayerObjectWorks[0]->action = 1;
-    PlayerObjectWorks[0]->flags = 0x0004;
+    PlayerObjectWorks[0]->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(PlayerObjectWorks[0], PlayerWorks[0]), 1);
-    EXPECT_EQ(work_->status & 0x3, 0);
+    EXPECT_EQ(work_->status & kPlayerStatusBarriers, 0);
     EXPECT_EQ(LiveCounters.rings[0], 7);
     Step();  // the barrier and its pieces are gone a frame later
     EXPECT_TRUE(LiveTasksNamed("NBarrier").empty());
     PlayerObjectWorks[0]->action = 1;
-    PlayerObjectWorks[0]->flags = 0x0004;
+    PlayerObjectWorks[0]->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(PlayerObjectWorks[0], PlayerWorks[0]), 1);
     EXPECT_EQ(LiveCounters.rings[0], 0);
     ReleaseCommonObjectHooks();
@@ -186,7 +186,7 @@ TEST_F(BarrierTest, ThunderBarrierOverTheNormalOneReplacesItAndSoundsAgain) {
     for (int i = 0; i < 5; ++i) Step();
     GivePlayerTBarrier(0);
     EXPECT_EQ(ChannelsPlaying(kBarrierSound), 2);
-    EXPECT_EQ(work_->status & 0x3, kPlayerStatusTBarrier);
+    EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusTBarrier);
     Step();
     EXPECT_TRUE(LiveTasksNamed("NBarrier").empty());
     EXPECT_EQ(LiveTasksNamed("TBarrier").size(), 1u);

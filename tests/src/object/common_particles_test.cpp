@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
@@ -157,7 +158,7 @@ TEST_F(CommonParticlesTest, SpawnersDrawRollAndStartFrameWithinTheirRanges) {
             EXPECT_EQ(p->position.y, 6.0f) << c.name;
             EXPECT_EQ(p->velocity.z, 0.3f) << c.name;
             EXPECT_EQ(p->color, c.colour) << c.name;
-            EXPECT_LE(std::abs(p->angle), static_cast<int32_t>(c.rollDegrees * 182.04445f) + 1) << c.name;
+            EXPECT_LE(std::abs(p->angle), static_cast<int32_t>(c.rollDegrees * kDegreesToAngleF) + 1) << c.name;
             EXPECT_GE(p->frame, c.frameLo) << c.name;
             if (c.frameHi > c.frameLo) EXPECT_LT(p->frame, c.frameHi) << c.name;
             else EXPECT_EQ(p->frame, c.frameLo) << c.name;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
@@ -125,9 +126,9 @@ TEST_F(Crash3DTest, LifeComesFromTheGeneratorAndEndsInATenthFade) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->life, life);
     // Random spins: X (r - 0.5) x 0.1, Y x 0.06, Z x 0.05 degrees, x 182.04444, truncated.
-    EXPECT_FLOAT_EQ(d->spinX, std::trunc((g.next() / 32768.0f - 0.5f) * 0.1f * 182.04444f));
-    EXPECT_FLOAT_EQ(d->spinY, std::trunc((g.next() / 32768.0f - 0.5f) * 0.06f * 182.04444f));
-    EXPECT_FLOAT_EQ(d->spinZ, std::trunc((g.next() / 32768.0f - 0.5f) * 0.05f * 182.04444f));
+    EXPECT_FLOAT_EQ(d->spinX, std::trunc((g.next() / 32768.0f - 0.5f) * 0.1f * kDegreesToAngle5PlacesF));
+    EXPECT_FLOAT_EQ(d->spinY, std::trunc((g.next() / 32768.0f - 0.5f) * 0.06f * kDegreesToAngle5PlacesF));
+    EXPECT_FLOAT_EQ(d->spinZ, std::trunc((g.next() / 32768.0f - 0.5f) * 0.05f * kDegreesToAngle5PlacesF));
     // The fade rule, counted apart: from life below 10 on, the fade falls by
     // 0.1 (0 once below 0.1); a fade at 0 or less is removed in the next frame.
     int remaining = life;

@@ -69,10 +69,10 @@ TEST_F(KernelServicesTest, ReadyPlayerForRestartClearsRequestsAndTakesALife) {
         int32_t livesBefore, livesAfter;
     };
     const Case cases[] = {
-        {0, kObjectFlagNoControl | 0x3, 4, 3},
+        {0, kPlayerFlagNoControl | 0x3, 4, 3},
         {0, 0x3, 4, 4},
-        {1, kObjectFlagNoControl, 4, 4},
-        {0, kObjectFlagNoControl, 0, 0},
+        {1, kPlayerFlagNoControl, 4, 4},
+        {0, kPlayerFlagNoControl, 0, 0},
     };
     ObjectWork work{};
     PlayerObjectWorks[0] = &work;
@@ -80,14 +80,14 @@ TEST_F(KernelServicesTest, ReadyPlayerForRestartClearsRequestsAndTakesALife) {
         SCOPED_TRACE(testing::Message() << "two players " << int(c.twoPlayer) << " flags " << c.flags);
         TwoPlayerMode = c.twoPlayer;
         work = {};
-        work.flags = static_cast<uint16_t>(c.flags | kObjectFlagActionRequest | 0x0100);
+        work.flags = static_cast<uint16_t>(c.flags | kPlayerFlagActionRequest | 0x0100);
         work.nextAction = kPlayerActionRestartRequest;
         LiveCounters.lives[0] = c.livesBefore;
         ReadyPlayerForRestart(0);
         EXPECT_EQ(work.flags, 0x0100);
         EXPECT_EQ(work.nextAction, 0);
         EXPECT_EQ(LiveCounters.lives[0], c.livesAfter);
-        if (c.twoPlayer == 0 && (c.flags & kObjectFlagNoControl) != 0) EXPECT_EQ(HudCounters.lives[0], c.livesAfter);
+        if (c.twoPlayer == 0 && (c.flags & kPlayerFlagNoControl) != 0) EXPECT_EQ(HudCounters.lives[0], c.livesAfter);
     }
     ReadyPlayerForRestart(1);  // no player: nothing happens
     TwoPlayerMode = 0;

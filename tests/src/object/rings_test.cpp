@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
@@ -148,7 +149,7 @@ TEST_F(RingsTest, SevenScatteredRingsSpreadByWholeDegreesFromOneRandomOffset) {
     const int degrees[7] = {0, 51, 102, 154, 205, 257, 308};
     const int32_t first = rings[0]->objectWork->ang.y;
     for (int k = 0; k < 7; ++k) {
-        const double want = degrees[k] * 65536.0 / 360.0;
+        const double want = degrees[k] * kDegreesToAngle;
         EXPECT_NEAR(rings[k]->objectWork->ang.y - first, want, 1.5) << k;
     }
 }
@@ -163,7 +164,7 @@ TEST_F(RingsTest, StagesInstallTheScatterAsTheRingLossHookAndAHitThrowsTheRings)
     // The damage code of a hit without a barrier goes through the hook.
     AddRings(0, 7);
     PlayerObjectWorks[0]->action = 1;
-    PlayerObjectWorks[0]->flags = 0x0004;
+    PlayerObjectWorks[0]->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(PlayerObjectWorks[0], PlayerWorks[0]), 1);
     EXPECT_EQ(LiveCounters.rings[0], 0);
     EXPECT_EQ(TasksNamed("Tobitiri").size(), 7u);
@@ -245,7 +246,7 @@ TEST_F(RingsTest, UntouchedScatteredRingBlinksAfter241FramesAndGoes180Later) {
 }
 
 TEST_F(RingsTest, ShieldMagnetPullsNearRingsAndKeepsPullingThemOnceStarted) {
-    PlayerWorks[0]->status = 0x2;  // the thunder shield
+    PlayerWorks[0]->status = kPlayerStatusTBarrier;
     Task* ring = PlacedRing({30, 0, 0});
     Step(false);  // start
     ObjectWork* o = ring->objectWork;

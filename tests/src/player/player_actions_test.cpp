@@ -206,7 +206,7 @@ TEST_F(PlayerActionsTest, RunMotionFollowsTheSpeedBands) {
         EXPECT_EQ(work->motion.requested, c.motion) << c.forward << " + " << c.overflow;
         EXPECT_FLOAT_EQ(work->motionSpeed, c.overflow * 20.0f + c.forward);
     }
-    object->flags = uint16_t(object->flags | 0x0800);  // carrying
+    object->flags = uint16_t(object->flags | kPlayerFlagCarrying);  // carrying
     work->speedOverflow = 0.0f;
     work->localSpeed.x = 2.5f;
     SetPlayerRunMotion(work, object);
@@ -271,7 +271,7 @@ TEST_F(PlayerActionsTest, EdgeStopRefusals) {
         work->probes[0].floorAttributes = 0;
     };
     prepare();
-    object->flags = 0x0001;  // on the ground: nothing
+    object->flags = kPlayerFlagOnGround;  // on the ground: nothing
     EXPECT_EQ(CheckPlayerFall(object, PlayerVelocityWorks[0], work), 0);
     EXPECT_EQ(object->action, 1);
     prepare();
@@ -284,7 +284,7 @@ TEST_F(PlayerActionsTest, EdgeStopRefusals) {
     EXPECT_EQ(object->action, 10);
     prepare();
     object->action = 3;  // not running
-    object->flags = 0x0100;
+    object->flags = kPlayerFlagRotatedBody;
     CheckPlayerFall(object, PlayerVelocityWorks[0], work);
     EXPECT_EQ(object->action, 6);
 }
@@ -323,7 +323,7 @@ TEST_F(PlayerActionsTest, LedgeWindowIsFourUnitsHigh) {
     work->probes[1].floorAttributes = 0x0080;
     EXPECT_EQ(CheckPlayerLedge(work, object), 0);
     work->probes[1].floorAttributes = 0;
-    object->flags = 0x0100;
+    object->flags = kPlayerFlagRotatedBody;
     EXPECT_EQ(CheckPlayerLedge(work, object), 0);
     object->flags = 0;
     Gravity.direction = {0.0f, 1.0f, 0.0f};
@@ -431,10 +431,10 @@ TEST_F(PlayerActionsTest, HitOnABarrierRemovesOnlyTheBarrier) {
     for (uint16_t barrier : {kPlayerStatusNBarrier, kPlayerStatusTBarrier}) {
         work->status = barrier;
         object->action = 1;
-        object->flags = 0x0004;
+        object->flags = kPlayerFlagDamaged;
         PlayerImmunityTimer(object) = 0;
         EXPECT_EQ(CheckPlayerDamage(object, work), 1);
-        EXPECT_EQ(work->status & 0x3, 0);
+        EXPECT_EQ(work->status & kPlayerStatusBarriers, 0);
         EXPECT_EQ(LiveCounters.rings[0], 30);
         EXPECT_NE(object->action, kActionMiss);
         EXPECT_EQ(work->status & kPlayerStatusMissed, 0);
@@ -451,20 +451,20 @@ TEST_F(PlayerActionsTest, HitWithoutABarrierTakesTheRingsOrMisses) {
     AddRings(0, 30);
     SpecialReady[0][1] = 1;
     object->action = 1;
-    object->flags = 0x0004;
+    object->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(object, work), 1);
     EXPECT_EQ(LiveCounters.rings[0], 0);
     EXPECT_EQ(SpecialReady[0][1], 0);
     EXPECT_EQ(object->action, kActionHurt);
     EXPECT_EQ(work->motion.requested, 21);
-    EXPECT_EQ(object->flags & 0x0004, 0);
+    EXPECT_EQ(object->flags & kPlayerFlagDamaged, 0);
     EXPECT_EQ(PlayerImmunityTimer(object), 120);
     // No flag and no damaging surface: nothing.
     object->action = 1;
     EXPECT_EQ(CheckPlayerDamage(object, work), 0);
     EXPECT_EQ(object->action, 1);
     // Hurt again with no rings: the miss.
-    object->flags = 0x0004;
+    object->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(object, work), 1);
     EXPECT_EQ(object->action, kActionMiss);
     EXPECT_EQ(work->motion.requested, 59);
@@ -500,7 +500,7 @@ TEST_F(PlayerActionsTest, ThrownByAnObjectKnocksTheBodyAway) {
     Task* hitter = MakeHitter(7, {0.0f, 0.0f, 0.0f});
     GiveHit(0, hitter);
     object->action = 1;
-    object->flags = 0x0004;
+    object->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(object, work), 1);
     EXPECT_EQ(object->action, 67);
     EXPECT_EQ(work->motion.requested, 24);
@@ -536,14 +536,14 @@ TEST_F(PlayerActionsTest, GroundContactSnapsToANearFloorAndHonoursTheRestart) {
     work->probes[0].floorAttributes = 0x10;
     UpdatePlayerGroundContact(PlayerTasks[0], object, PlayerVelocityWorks[0], work);
     EXPECT_FLOAT_EQ(object->pos.y, 4.6f);
-    EXPECT_NE(object->flags & 0x0001, 0);
+    EXPECT_NE(object->flags & kPlayerFlagOnGround, 0);
     EXPECT_EQ(work->surfaceAttributes, 0x10u);
     // Farther than a gravity step: no snap.
     object->flags = 0;
     object->pos.y = 5.2f;
     UpdatePlayerGroundContact(PlayerTasks[0], object, PlayerVelocityWorks[0], work);
     EXPECT_FLOAT_EQ(object->pos.y, 5.2f);
-    EXPECT_EQ(object->flags & 0x0001, 0);
+    EXPECT_EQ(object->flags & kPlayerFlagOnGround, 0);
     // The restart request: standing again, barriers gone.
     object->action = 15;
     object->nextAction = kPlayerActionRestartRequest;
@@ -563,14 +563,14 @@ TEST_F(PlayerActionsTest, ContactActionsAndUpgradeOffers) {
     work->offeredAction = 45;
     EXPECT_EQ(PushPlayerUpgradeAction(work), 1);
     EXPECT_EQ(work->requests[0], 48);
-    work->upgrades = 0x20;
+    work->upgrades = kPlayerUpgradeHeroFinal;
     EXPECT_EQ(PushPlayerUpgradeAction(work), 1);
     EXPECT_EQ(work->requests[1], 45);
     work->offeredAction = 48;
     EXPECT_EQ(PushPlayerUpgradeAction(work), 0);
     EXPECT_EQ(work->requestCount, 2);
     // Nothing touched: nothing queued.
-    PlayerObjectWorks[0]->flags = 0x0001;
+    PlayerObjectWorks[0]->flags = kPlayerFlagOnGround;
     PlayerObjectWorks[0]->action = 0;
     EXPECT_EQ(QueuePlayerContactActions(work, PlayerObjectWorks[0]), 0);
 }
@@ -623,12 +623,12 @@ TEST_F(PlayerActionsTest, StopAndLandingEnterStandingOrRunning) {
     EXPECT_EQ(CheckPlayerStop(object, work, PlayerVelocityWorks[0]), 1);
     EXPECT_EQ(object->action, 0);
     EXPECT_EQ(work->holdTimer, 1);
-    object->flags = 0x0500;
+    object->flags = kPlayerFlagsBallPose;
     work->localSpeed.x = 0.0f;
     SetPlayerActionOnLanding(object, work);
     EXPECT_EQ(object->action, 0);
     EXPECT_EQ(work->motion.requested, 26);
-    EXPECT_EQ(object->flags & 0x0500, 0);
+    EXPECT_EQ(object->flags & kPlayerFlagsBallPose, 0);
     work->localSpeed.x = 0.1f;
     SetPlayerActionOnLanding(object, work);
     EXPECT_EQ(object->action, 1);
@@ -640,7 +640,7 @@ TEST_F(PlayerActionsTest, CharacterFrameRunsGroundContactAndTheImmunityTimer) {
     ObjectWork* object = PlayerObjectWorks[0];
     AddRings(0, 10);
     PushActionRequest(work, 19);
-    object->flags = uint16_t(object->flags | 0x0004);
+    object->flags = uint16_t(object->flags | kPlayerFlagDamaged);
     PlayerImmunityTimer(object) = 2;
     ExecTaskLevel(1);
     EXPECT_EQ(work->requestCount, 0);
@@ -648,7 +648,7 @@ TEST_F(PlayerActionsTest, CharacterFrameRunsGroundContactAndTheImmunityTimer) {
     EXPECT_EQ(LiveCounters.rings[0], 10) << "no damage while immune";
     ExecTaskLevel(1);
     EXPECT_EQ(PlayerImmunityTimer(object), 0);
-    object->flags = uint16_t(object->flags | 0x0004);
+    object->flags = uint16_t(object->flags | kPlayerFlagDamaged);
     ExecTaskLevel(1);
     EXPECT_EQ(LiveCounters.rings[0], 0);
     EXPECT_EQ(PlayerImmunityTimer(object), 120);
@@ -745,11 +745,11 @@ TEST_F(PlayerActionsTest, DroppingTossesAThrowableAndPutsABlockInFront) {
         thrown->objectWork->kind = 10;
         thrown->objectWork->flags = 0x8000;
         object->ang = {0, yaw, 0};
-        object->flags = uint16_t(object->flags | 0x0800);
+        object->flags = uint16_t(object->flags | kPlayerFlagCarrying);
         work->carriedObject = thrown;
         DropPlayerCarriedObject(object, work);
         EXPECT_EQ(work->carriedObject, nullptr);
-        EXPECT_EQ(object->flags & 0x0800, 0);
+        EXPECT_EQ(object->flags & kPlayerFlagCarrying, 0);
         EXPECT_EQ(thrown->objectWork->flags & 0x8000, 0);
         const VxVector v = PlayerVelocityOf(thrown->velocityWork)->velocity;
         EXPECT_NEAR(v.x, expectX, 1e-4f) << "yaw " << yaw;
@@ -771,7 +771,7 @@ TEST_F(PlayerActionsTest, DroppingTossesAThrowableAndPutsABlockInFront) {
     }
     ASSERT_NE(CollisionInit(block, shapes, 2, 4), 0);
     block->objectWork->pos = {1.0f, 0.0f, 0.0f};
-    object->flags = uint16_t(object->flags | 0x0800);
+    object->flags = uint16_t(object->flags | kPlayerFlagCarrying);
     work->carriedObject = block;
     DropPlayerCarriedObject(object, work);
     const float reach = 2.0f + work->physics.bodyRadius;

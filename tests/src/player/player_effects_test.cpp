@@ -328,7 +328,7 @@ TEST_F(PlayerEffectsTest, StageClearPoseStopsTheStageUntilThePlayerMovesOn) {
     EXPECT_EQ(PoseEffectActive, 0);
     EXPECT_EQ(HideObjectsMode, 2);
     EXPECT_EQ(PlayerObjectWorks[1]->nextAction, 15);
-    EXPECT_NE(PlayerObjectWorks[1]->flags & kObjectFlagActionRequest, 0);
+    EXPECT_NE(PlayerObjectWorks[1]->flags & kPlayerFlagActionRequest, 0);
 
     // After a clear no pose starts; a clear during one ends it, the pose flag
     // left as it is.
@@ -406,14 +406,14 @@ TEST_F(PlayerEffectsTest, VersusStartReleasesBothPlayers242FramesAfterItsFirstSt
             EXPECT_EQ(TimeStopOwner, 2);
         }
         if (frames < 242) {
-            EXPECT_EQ(PlayerObjectWorks[0]->flags & kObjectFlagActionRequest, 0) << frames;
+            EXPECT_EQ(PlayerObjectWorks[0]->flags & kPlayerFlagActionRequest, 0) << frames;
         }
     }
     EXPECT_EQ(frames, 242);
     EXPECT_TRUE(sawCue);
     for (int p = 0; p < 2; ++p) {
         EXPECT_EQ(PlayerObjectWorks[p]->nextAction, 15) << p;
-        EXPECT_NE(PlayerObjectWorks[p]->flags & kObjectFlagActionRequest, 0) << p;
+        EXPECT_NE(PlayerObjectWorks[p]->flags & kPlayerFlagActionRequest, 0) << p;
     }
     EXPECT_EQ(TimeStopOwner, 0);
     EXPECT_EQ(PoseEffectActive, 0);

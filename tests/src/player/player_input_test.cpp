@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "port/pad.h"
+#include "port/vx_angle.h"
 #include "src/camera/camera.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/game_flow.h"
@@ -80,7 +81,7 @@ TEST_F(PlayerInputTest, AnalogDirectionAndMagnitude) {
     // A diagonal: atan2 of the shifted axes, in 65,536 units per turn.
     Stick(40, 20);
     UpdatePlayerInput();
-    const double expected = std::atan2(6.0, 26.0) * 65536.0 / (2.0 * 3.14159265358979);
+    const double expected = std::atan2(6.0, 26.0) * kRadiansToAngle;
     EXPECT_EQ(AnalogInput[0].angle, static_cast<int32_t>(expected));
 }
 

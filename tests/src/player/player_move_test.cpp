@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/land/c_colli.h"
+#include "port/vx_angle.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land_ground.h"
 #include "src/player/player_input.h"
@@ -420,7 +421,7 @@ TEST_F(PlayerMoveTest, PolesCurveThePlayerAndBlockersStopIt) {
     p_->localSpeed = {3.0f, 0.0f, 0.0f};
     v_->velocity = {3.0f, 0.0f, 0.0f};
     EXPECT_EQ(Move(), kPlayerMoveSliding);
-    const int32_t turn = int32_t(std::asin(1.0 / 14.0) * 10430.378);
+    const int32_t turn = int32_t(std::asin(1.0 / 14.0) * kRadiansToAngle3Places);
     EXPECT_EQ(int16_t(uint16_t(o_->ang.y)), -turn);
     EXPECT_NEAR(v_->velocity.z, -3.0f * std::sin(float(turn) * 3.14159265f / 32768.0f), 1e-3f);
     EXPECT_LT(v_->velocity.z, 0.0f);

@@ -502,7 +502,7 @@ TEST_F(PlayerPhysicsTest, SlideAndAirWithoutGravity) {
     EXPECT_NEAR(work_.acceleration.x, -0.016f, 1e-6f);
     // With flag 0x0100 on a slope the forward drag is a light 0.0002.
     work_.slopeFactor = 0.9f;
-    object_.flags = kPlayerFlagOnGround | kPlayerFlagSteepBoost;
+    object_.flags = kPlayerFlagOnGround | kPlayerFlagRotatedBody;
     CalcPlayerSlideAccel(&velocityWork_, &object_, &work_);
     EXPECT_NEAR(work_.acceleration.x, -0.0004f, 1e-7f);
 
@@ -689,7 +689,7 @@ TEST_F(PlayerPhysicsTest, AirborneBodyRightsItselfAboutItsCentre) {
     work_.localSpeed = {6.0f, 0.0f, 0.0f};
     AlignPlayerToGravityInAir(&object_, &work_);
     EXPECT_EQ(object_.ang.z, 0x3000 - 2048);
-    work_.upgrades = 0x8000;
+    work_.upgrades = kPlayerUpgradeSuper;
     AlignPlayerToGravityInAir(&object_, &work_);
     EXPECT_EQ(object_.ang.z, 0x3000 - 4096);
 }

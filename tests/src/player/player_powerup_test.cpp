@@ -74,19 +74,19 @@ protected:
 
 TEST_F(PowerUpTest, NormalBarrierReplacesTheThunderBarrier) {
     GivePlayerTBarrier(0);
-    EXPECT_EQ(work_->status & 0x3, kPlayerStatusTBarrier);
+    EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusTBarrier);
     EXPECT_EQ(CountTasksNamed("TBarrier"), 1);
     GivePlayerNBarrier(0);
-    EXPECT_EQ(work_->status & 0x3, kPlayerStatusNBarrier);
+    EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusNBarrier);
     EXPECT_EQ(CountTasksNamed("NBarrier"), 1);
     GivePlayerNBarrier(0);  // held already: nothing at all
     EXPECT_EQ(CountTasksNamed("NBarrier"), 1);
-    EXPECT_EQ(work_->status & 0x3, kPlayerStatusNBarrier);
+    EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusNBarrier);
     ExecTaskLevel(3);  // the thunder barrier's effect ends with its bit: its exec becomes FreeTask
     ExecTaskLevel(3);  // which frees it in the next step
     EXPECT_EQ(CountTasksNamed("TBarrier"), 0);
     GivePlayerTBarrier(9);  // above 7: player 0
-    EXPECT_EQ(work_->status & 0x3, kPlayerStatusTBarrier);
+    EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusTBarrier);
 }
 
 TEST_F(PowerUpTest, InvincibilityOnceWhileItLasts) {
@@ -185,7 +185,7 @@ TEST_F(PowerUpTest, HealthGaugeOnlyForWalkers) {
     EXPECT_FLOAT_EQ(work_->health, 3.0f);
     AddPlayerHealth(0, 30.0f);
     EXPECT_FLOAT_EQ(work_->health, 10.0f);
-    work_->upgrades = 0x800000;
+    work_->upgrades = kPlayerUpgradeScientistWalkerExtraShield;
     AddPlayerHealth(0, 30.0f);
     EXPECT_FLOAT_EQ(work_->health, 12.0f);
     AddPlayerHealth(0, -20.0f);

@@ -66,7 +66,7 @@ TEST_F(PlayerServiceTest, LaunchesRespectAPendingRestart) {
     LaunchPlayer(0, 0.0f, 5.0f, 0.0f);
     EXPECT_EQ(object->nextAction, 4);
     EXPECT_EQ(V(0)->velocity.y, 5.0f);
-    EXPECT_NE(object->flags & kObjectFlagActionRequest, 0);
+    EXPECT_NE(object->flags & kPlayerFlagActionRequest, 0);
 }
 
 TEST_F(PlayerServiceTest, VelocityAndAngleSetters) {
@@ -167,14 +167,14 @@ TEST_F(PlayerServiceTest, PushToAction8RefusedByRestartOrClearedStage) {
     ObjectWork* object = PlayerObjectWorks[0];
     StageEnded = 1;
     PushPlayerToAction8(0, 1.0f, 2.0f, 3.0f);
-    EXPECT_EQ(object->flags & kObjectFlagActionRequest, 0);
+    EXPECT_EQ(object->flags & kPlayerFlagActionRequest, 0);
     EXPECT_EQ(V(0)->push.y, 0.0f);
     StageEnded = 0;
     RequestPlayerAction(0, kPlayerRequestRestart, 0);
     PushPlayerToAction8(0, 1.0f, 2.0f, 3.0f);
     EXPECT_EQ(object->nextAction, kPlayerRequestRestart);
     EXPECT_EQ(V(0)->push.y, 0.0f);
-    object->flags = uint16_t(object->flags & ~kObjectFlagActionRequest);
+    object->flags = uint16_t(object->flags & ~kPlayerFlagActionRequest);
     PushPlayerToAction8(0, 1.0f, 2.0f, 3.0f);
     EXPECT_EQ(object->nextAction, 8);
     EXPECT_EQ(V(0)->push.x, 1.0f);
@@ -266,7 +266,7 @@ TEST_F(PlayerAttackTest, AttackingPlayerAndSpinHits) {
     EXPECT_EQ(IsTaskHitBySpinAttack(object), 0);
     hero->objectWork->action = 1;
     EXPECT_EQ(IsTaskInPlayerAttack(hero), 0);
-    PlayerWorks[0]->status = 0x8000;  // invincible
+    PlayerWorks[0]->status = kPlayerStatusInvincible;
     EXPECT_EQ(IsTaskInPlayerAttack(hero), 1);
     EXPECT_EQ(IsTaskInPlayerAttack(object), 0);  // its record belongs to no player
 }

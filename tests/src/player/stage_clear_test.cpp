@@ -70,7 +70,7 @@ TEST_F(StageClearTest, ASecondClearInTheSameStageDoesNothing) {
     StageClear(0);
     EXPECT_EQ(StageEnded, 1);
     EXPECT_EQ(ResultPoseActive, 1);  // the result screen started the pose
-    EXPECT_NE(players[0].flags & kObjectFlagNoControl, 0);
+    EXPECT_NE(players[0].flags & kPlayerFlagNoControl, 0);
     const int voices = SoundCallCount("PlayVoice");
     const uint8_t grade = StageRecordOf(13)[0];
     EXPECT_EQ(grade, 1);

@@ -11,6 +11,7 @@
 
 #include "platform/crt.h"
 #include "platform/win_debug.h"
+#include "port/byte_order.h"
 #include "port/qtx_datadll.h"
 #include "port/vx_motionctl.h"
 #include "src/land/c_colli.h"
@@ -344,8 +345,8 @@ TEST_F(CreatureTest, EmotionValueByIndex) {
         int expected;
     } cases[] = {{0, raw[300]},
                  {7, raw[307]},
-                 {8, raw[308] | raw[309] << 8},
-                 {18, raw[328] | raw[329] << 8},
+                 {8, byte_order::ReadLe16(raw + 308)},
+                 {18, byte_order::ReadLe16(raw + 328)},
                  {19, int8_t(raw[330])},
                  {34, int8_t(raw[345])},
                  {-1, 0},

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "port/byte_order.h"
 #include "port/vx_math.h"
 #include "src/camera/camera.h"
 #include "src/kernel/fade.h"
@@ -40,10 +41,6 @@ constexpr size_t kSlotBase = 2660, kSlotSize = 2048;
 constexpr size_t kBirthCounter = 28;
 
 uint8_t* Slot(int i) { return GardenSaveData + kSlotBase + size_t(i) * kSlotSize; }
-
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 void NoEffect(int32_t) {}
 
@@ -118,7 +115,7 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
     ASSERT_EQ(creatures.size(), 4u);
     EXPECT_EQ(ALW_Count(kAlwPomu), 4);
     // Four births: the counter rose once per blank slot, serials 0-3.
-    EXPECT_EQ(ReadU32(GardenSaveData + kBirthCounter), 4u);
+    EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 4u);
     std::set<int32_t> serials;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -126,7 +123,7 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
         EXPECT_EQ(s[128], kPomuKindChild);  // kind
         EXPECT_EQ(s[129], 1);               // garden
         EXPECT_NE(s[1080], 0);              // genes applied
-        serials.insert(int32_t(ReadU32(s + 160)));
+        serials.insert(int32_t(byte_order::ReadLe32(s + 160)));
         // The creature holding the slot in place stands on the floor at its place.
         const Task* owner = nullptr;
         for (Task* t : creatures)
@@ -157,7 +154,7 @@ TEST_F(NeutralGardenTest, SlotsZeroToThreeLiveAsChildrenOnTheLandAndTheRegistryA
     Step(30);
     EXPECT_EQ(CreatureTasks().size(), 4u);
     EXPECT_EQ(ALW_Count(kAlwPomu), 4);
-    EXPECT_EQ(ReadU32(GardenSaveData + kBirthCounter), 4u);
+    EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 4u);
     EXPECT_EQ(AL_NeutralGardenWatch.frames, 30u);
     EXPECT_EQ(AL_NeutralGardenWatch.steady, 30u);
 
@@ -180,7 +177,7 @@ TEST_F(NeutralGardenTest, AnIllegalSlotAndAnEggMakeNoCreature) {
     EXPECT_EQ(ALW_Count(kAlwPomu), 2);
     EXPECT_EQ(GardenStandIns[kStandInCreateEgg].calls, 1);
     EXPECT_EQ(Slot(1)[128], 0);
-    EXPECT_EQ(ReadU32(GardenSaveData + kBirthCounter), 2u);
+    EXPECT_EQ(byte_order::ReadLe32(GardenSaveData + kBirthCounter), 2u);
     EXPECT_EQ(AL_NeutralGardenWatch.steady, AL_NeutralGardenWatch.frames);
 }
 

@@ -101,7 +101,7 @@ protected:
             run.speeds.push_back(w->localSpeed.x);
             run.rings.push_back(LiveCounters.rings[0]);
             run.ended.push_back(StageEnded);
-            run.noControl.push_back((o->flags & kObjectFlagNoControl) != 0 ? 1 : 0);
+            run.noControl.push_back((o->flags & kPlayerFlagNoControl) != 0 ? 1 : 0);
             run.huntLeft.push_back(HuntManager != nullptr ? HuntManager->remaining : -1);
             run.eyes.push_back(CameraStates[0] != nullptr ? CameraStates[0]->eye : VxVector{0, 0, 0});
             for (int i = fixture::kStage0HuntCandidateFirst; i < fixture::kStage0HuntCandidates; ++i) {

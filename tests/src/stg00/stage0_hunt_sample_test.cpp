@@ -278,7 +278,7 @@ TEST_F(Stage0HuntSampleTest, EachFindSoundsTheFindEffectAndShowsTheGetSignAndThe
 // placed beside the first walk, the frame shows his body, each of his two tail
 // parts (hiding either leaves fewer tail pixels, but some), the search box and
 // the eight-slot pedestal in their models' colours, each where it stands.
-TEST_F(Stage0HuntSampleTest, AFrameOfTheFoxsFlightShowsHisBodyBothTailsTheSearchBoxAndThePedestal) {
+TEST_F(Stage0HuntSampleTest, AFrameOfTheFoxsFlightShowsHisBodyBothTailPartsTheSearchBoxAndThePedestal) {
     int jump = -1, second = -1;
     FindJumps(&jump, &second);
     ASSERT_GT(second, jump);
@@ -293,18 +293,18 @@ TEST_F(Stage0HuntSampleTest, AFrameOfTheFoxsFlightShowsHisBodyBothTailsTheSearch
     const std::vector<uint8_t> frame = DrawFrom(eye);
     const int body = CountColour(frame, eye, fixture::kFerrinBodyColour, p.x - 3.0f, p.x + 3.0f, p.y - 1.0f,
                                  p.y + fixture::kFerrinBodyHeight + 1.0f, p.z);
-    auto tails = [&](const std::vector<uint8_t>& f) {
+    auto tailTexels = [&](const std::vector<uint8_t>& f) {
         return CountColour(f, eye, fixture::kFerrinTailColour, p.x - 14.0f, p.x + 14.0f, p.y - 4.0f, p.y + 24.0f, p.z);
     };
-    const int both = tails(frame);
+    const int both = tailTexels(frame);
     auto* work = reinterpret_cast<FerrinWork*>(PlayerTasks[0]->userWork);
     ASSERT_NE(work, nullptr);
     int alone[2] = {0, 0};
     for (int t = 0; t < 2; ++t) {
-        VertexDeformer* other = work->tails[1 - t];
-        work->tails[1 - t] = nullptr;
-        alone[t] = tails(DrawFrom(eye));
-        work->tails[1 - t] = other;
+        VertexDeformer* other = work->tailParts[1 - t];
+        work->tailParts[1 - t] = nullptr;
+        alone[t] = tailTexels(DrawFrom(eye));
+        work->tailParts[1 - t] = other;
     }
     const fixture::Stage0RoadPlacement& box = fixture::kStage0RoadPlacements[3];
     const fixture::Stage0RoadPlacement& pedestal = fixture::kStage0RoadPlacements[4];

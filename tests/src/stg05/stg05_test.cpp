@@ -322,7 +322,7 @@ protected:
         object_[p].flags = 0;
         object_[p].nextAction = 0;
         ObjSetManExec(task_);
-        return (object_[p].flags & kObjectFlagActionRequest) != 0 && object_[p].nextAction == 8;
+        return (object_[p].flags & kPlayerFlagActionRequest) != 0 && object_[p].nextAction == 8;
     }
     ObjectWork object_[2];
     PlayerWork work_[2];

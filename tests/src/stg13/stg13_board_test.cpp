@@ -54,8 +54,8 @@ protected:
     // The request the trigger left for player p (0: none), then cleared.
     int TakeRequest(int p) {
         ObjectWork& o = players_[p];
-        const int code = (o.flags & kObjectFlagActionRequest) != 0 ? o.nextAction : 0;
-        o.flags = uint16_t(o.flags & ~kObjectFlagActionRequest);
+        const int code = (o.flags & kPlayerFlagActionRequest) != 0 ? o.nextAction : 0;
+        o.flags = uint16_t(o.flags & ~kPlayerFlagActionRequest);
         o.nextAction = 0;
         return code;
     }

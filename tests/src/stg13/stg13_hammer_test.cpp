@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/land/c_colli.h"
+#include "port/vx_angle.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/main_gc.h"
@@ -455,10 +456,10 @@ TEST_F(HammerTest, PendulumArmFallsAtTheSpeedOfItsReleaseHeightAndTheStrikeShake
         Step();  // released
         Step();  // the first frame of the fall, from the arm angle 0
         // Arm length sqrt(2968.75); a = A + 28504 units; speed in radians a
-        // frame, 10430.38 units a radian.
+        // frame, turned into angle units by the two-decimal factor.
         const double l1 = std::sqrt(2968.75);
         const double a = 28504.0 * kPi / 32768.0;
-        const double speed = std::sqrt(4.5796 - 0.016 * l1 * (1.0 - std::cos(a))) / l1 * 10430.38;
+        const double speed = std::sqrt(4.5796 - 0.016 * l1 * (1.0 - std::cos(a))) / l1 * kRadiansToAngle2PlacesF;
         EXPECT_NEAR(Hammer3WorkOf(t)->armSpeed, speed, 0.05);
         EXPECT_NEAR(Hammer3WorkOf(t)->armAngle, speed, 0.05);
         ResetSoundCallRecord();

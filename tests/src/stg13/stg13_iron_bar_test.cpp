@@ -20,6 +20,7 @@
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/player/playersub.h"
+#include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
@@ -31,8 +32,6 @@
 #include "tests/support/low_object.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The throw as the bar's rules give it, in double precision.
 struct Expected {
@@ -54,8 +53,8 @@ Expected ExpectedThrow(VxVector bar, VxVector land, double g) {
     e.rise = int(t1);
     e.fall = int(t2);
     e.total = int(t1 + t2);
-    e.launch = int32_t(std::atan2(e.vy, e.vx) * 65536.0 / (2.0 * kPi));
-    e.heading = int32_t(std::atan2(dx, dz) * 65536.0 / (2.0 * kPi));
+    e.launch = int32_t(std::atan2(e.vy, e.vx) * kRadiansToAngle);
+    e.heading = int32_t(std::atan2(dx, dz) * kRadiansToAngle);
     return e;
 }
 
@@ -168,7 +167,7 @@ protected:
         *player = MakePlayer(0, {c.bar.x + c.grab.x, c.bar.y + c.grab.y, c.bar.z + c.grab.z}, c.gravity);
         // Placed as a stage would: heading along its throw.
         const double heading = std::atan2(double(c.landing.x) - c.bar.x, double(c.landing.z) - c.bar.z);
-        Task* bar = MakeBar(&ObjectIronBar, c.bar, c.landing, int16_t(int32_t(heading * 65536.0 / (2.0 * kPi))));
+        Task* bar = MakeBar(&ObjectIronBar, c.bar, c.landing, int16_t(int32_t(heading * kRadiansToAngle)));
         Hit(bar, *player);
         Step(bar);
         return bar;
@@ -277,7 +276,7 @@ TEST_F(IronBarTest, TheGrabSwingSpeedFollowsTheRidersSpeed) {
         EXPECT_EQ(bar->objectWork->action, kIronBarSwinging);
         EXPECT_NEAR(std::fabs(w->swingSpeed), c.swing, 1e-4);
         EXPECT_EQ(p->objectWork->nextAction, kIronBarActionMotion);
-        EXPECT_NE(p->objectWork->flags & kObjectFlagActionRequest, 0);
+        EXPECT_NE(p->objectWork->flags & kPlayerFlagActionRequest, 0);
         EXPECT_EQ(playerWorks_[0].actionArgument, kIronBarMotionSwing);
         EXPECT_EQ(bar->objectWork->character, kIronBarRegrabFrames);
         FreeTask(bar);
@@ -310,7 +309,7 @@ TEST_F(IronBarTest, TheStartAngleChoosesTheSwingDirection) {
         EXPECT_EQ(bar->spare[1], c.backwards ? 1u : 0u);
         EXPECT_EQ(w->swingSpeed < 0, c.backwards);
         EXPECT_EQ(playerWorks_[0].actionArgument, c.backwards ? kIronBarMotionSwingBack : kIronBarMotionSwing);
-        EXPECT_NEAR(w->swingAngle, std::atan2(double(c.y), double(c.z)) * 65536.0 / (2.0 * kPi), 2.0);
+        EXPECT_NEAR(w->swingAngle, std::atan2(double(c.y), double(c.z)) * kRadiansToAngle, 2.0);
         FreeTask(bar);
         FreeTask(p);
         PlayerObjectWorks[0] = nullptr;
@@ -427,7 +426,7 @@ TEST_P(IronBarFlightTest, APressInTheWindowThrowsAlongTheArcAndLands) {
     Step(bar);
     EXPECT_EQ(bar->objectWork->action, kIronBarIdle);
     EXPECT_EQ(p->objectWork->nextAction, kIronBarActionRelease);
-    EXPECT_NE(p->objectWork->flags & kObjectFlagActionRequest, 0);
+    EXPECT_NE(p->objectWork->flags & kPlayerFlagActionRequest, 0);
     EXPECT_EQ(playerWorks_[0].actionArgument, 0);
     const VxVector v = PlayerVelocityOf(p->velocityWork)->velocity;
     EXPECT_NEAR(v.x, e.vx, 1e-4 + std::fabs(e.vx) * 1e-5);

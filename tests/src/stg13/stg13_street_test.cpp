@@ -10,6 +10,7 @@
 #include <string>
 
 #include "port/qtx_datadll.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
@@ -269,7 +270,7 @@ TEST_F(Stg13StreetTest, ARiderOnTheSurfaceTurnsAtMost3072AFrameAndIsPushedOnceFa
     ObjectWork* o = rider->objectWork;
     o->action = 80;
     playerWorks_[0].localSpeed.x = 0.5f;
-    const int32_t target = int32_t(std::atan2(500.0, 0.0) * 10430.38);  // 16383
+    const int32_t target = int32_t(std::atan2(500.0, 0.0) * kRadiansToAngle2PlacesF);  // 16383
     int32_t expected = 0;
     float speed = 0.5f;
     zone->exec(zone);  // the load runs the first frame

@@ -78,7 +78,8 @@ protected:
         PlayerObjectWorks[0]->action = kSwitchPressAction;
     }
     static bool Requested(uint8_t action) {
-        return PlayerObjectWorks[0]->nextAction == action && (PlayerObjectWorks[0]->flags & 0x1000) != 0;
+        return PlayerObjectWorks[0]->nextAction == action &&
+               (PlayerObjectWorks[0]->flags & kPlayerFlagActionRequest) != 0;
     }
 };
 

@@ -163,11 +163,11 @@ TEST_F(Stg22Test, APlateStartsOneMissAndNoneWhileOneRunsOrWithoutControl) {
     ObjectWork* o = MakePlayer(Plate0(0, -15, 0));
     ASSERT_NE(o, nullptr);
 
-    o->flags |= kObjectFlagNoControl;
+    o->flags |= kPlayerFlagNoControl;
     EXPECT_EQ(Stage22KillPlateScan(), -1);
     EXPECT_EQ(CurrentDeathZoneTask->child, nullptr);
 
-    o->flags &= uint16_t(~kObjectFlagNoControl);
+    o->flags &= uint16_t(~kPlayerFlagNoControl);
     EXPECT_EQ(Stage22KillPlateScan(), 0);
     EXPECT_NE(CurrentDeathZoneTask->child, nullptr) << "the miss hangs under the death-zone task";
     Task* miss = CurrentDeathZoneTask->child;

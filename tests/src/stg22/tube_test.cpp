@@ -177,11 +177,12 @@ protected:
     VxVector Start() const { return line_->points.front(); }
     VxVector End() const { return line_->points.back(); }
     static bool Requested(uint8_t action) {
-        return PlayerObjectWorks[0]->nextAction == action && (PlayerObjectWorks[0]->flags & 0x1000) != 0;
+        return PlayerObjectWorks[0]->nextAction == action &&
+               (PlayerObjectWorks[0]->flags & kPlayerFlagActionRequest) != 0;
     }
     static void ClearRequest() {
         PlayerObjectWorks[0]->nextAction = 0;
-        PlayerObjectWorks[0]->flags &= static_cast<uint16_t>(~0x1000u);
+        PlayerObjectWorks[0]->flags &= static_cast<uint16_t>(~kPlayerFlagActionRequest);
     }
     // Frames of a ride from the frame the player reaches the start to the
     // throw-out (action 15 requested).

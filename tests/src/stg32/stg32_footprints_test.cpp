@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "src/kernel/memory.h"
 #include "src/object/o_asioto.h"
@@ -126,8 +127,7 @@ uint32_t Glow(uint32_t c, uint32_t texel, uint32_t background = 0) {
 // the print k places after the ring start, age c2 for n prints from it to the
 // newest.
 uint32_t PrintColour(uint32_t f, uint32_t k, uint32_t n) {
-    const double pi = 3.14159265358979;
-    const double angle = double((768u * f + 128u * (k + 1u)) & 0xFFFFu) * 2.0 * pi / 65536.0;
+    const double angle = double((768u * f + 128u * (k + 1u)) & 0xFFFFu) * kAngleToRadians;
     const uint32_t c1 = Lerp(0xA080E0FFu, 0xFFFFFF80u, (std::sin(angle) + 1.0) * 0.5);
     const uint32_t c2 = Lerp(0xFFFFE0FFu, 0x05FFFFFFu, n * 0.03125);
     return Product(c1, c2);

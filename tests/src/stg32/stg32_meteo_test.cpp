@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "src/land/c_colli.h"
 #include "src/land/land.h"
@@ -376,8 +377,8 @@ TEST_F(MeteoTest, MeteoSpinsByItsSecondAndThirdValues) {
     Step();
     const VxAngle3 before = m->objectWork->ang;
     Step();
-    EXPECT_EQ(uint32_t(m->objectWork->ang.x - before.x), uint32_t(crt::FloatToInt(1.36f * 182.04f)));
-    EXPECT_EQ(uint32_t(m->objectWork->ang.y - before.y), uint32_t(crt::FloatToInt(2.45f * 182.04f)));
+    EXPECT_EQ(uint32_t(m->objectWork->ang.x - before.x), uint32_t(crt::FloatToInt(1.36f * kDegreesToAngle2PlacesF)));
+    EXPECT_EQ(uint32_t(m->objectWork->ang.y - before.y), uint32_t(crt::FloatToInt(2.45f * kDegreesToAngle2PlacesF)));
 }
 
 // ---- METEOBIG ----

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "port/byte_order.h"
 #include "src/camera/camera.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
@@ -79,7 +80,7 @@ protected:
     void PlayerOn(int p, Task* under) {
         PlayerObjectWorks[p] = objects_[p].get();
         PlayerWorks[p] = works_[p].get();
-        objects_[p]->flags = kObjectOnGround;
+        objects_[p]->flags = kPlayerFlagOnGround;
         works_[p]->objectUnder = under;
     }
     // A placement's task as the object list makes it (work flags 0x06).
@@ -419,22 +420,18 @@ TEST_F(GoalTest, TheirObjectListRowsSpawnAWorkingPair) {
     ASSERT_NE(data, nullptr);
     const uint32_t count = 2;
     std::memcpy(data, &count, 4);
-    auto put16 = [](uint8_t* at, uint16_t v) {
-        at[0] = uint8_t(v >> 8);
-        at[1] = uint8_t(v);
-    };
     auto putF = [](uint8_t* at, float f) {
         uint32_t v;
         std::memcpy(&v, &f, 4);
         for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (24 - 8 * i));
     };
     uint8_t* e = data + 32;
-    put16(e, 0);
+    byte_order::WriteBe16(e, 0);
     putF(e + 8, kSwitchAt.x);
     putF(e + 12, kSwitchAt.y);
     putF(e + 16, kSwitchAt.z);
     e += 32;
-    put16(e, 1);
+    byte_order::WriteBe16(e, 1);
     putF(e + 8, -65.0f);
     putF(e + 12, 600.0f);
     putF(e + 16, -345.0f);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/land/c_colli.h"
+#include "port/vx_angle.h"
 #include "src/camera/camera.h"
 #include "src/kernel/file_ctl.h"
 #include "src/land/land.h"
@@ -30,13 +31,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The bob: 3 sin((trunc |start| + T) x 512 angle units), one cycle per 128 frames.
 double ExpectedBob(const VxVector& start, uint32_t frame) {
     const double len = std::sqrt(double(start.x) * start.x + double(start.y) * start.y + double(start.z) * start.z);
     const uint32_t phase = (uint32_t(int64_t(len)) + frame) * 512u & 0xFFFFu;
-    return 3.0 * std::sin(double(phase) * 2.0 * kPi / 65536.0);
+    return 3.0 * std::sin(double(phase) * kAngleToRadians);
 }
 
 class PlatformTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "src/kernel/stage_session.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tools/fixture/byte_writer.h"
 #include "tools/fixture/land_writer.h"
 #include "tools/fixture/model_writer.h"
 #include "tools/fixture/pe_writer.h"
@@ -46,7 +47,7 @@ protected:
     }
     static uint32_t Halves(fixture::PeDataModuleBuilder& b, const std::vector<uint16_t>& h) {
         std::vector<uint8_t> bytes;
-        for (uint16_t w : h) bytes.insert(bytes.end(), {uint8_t(w & 0xFF), uint8_t(w >> 8)});
+        for (uint16_t w : h) fixture::AppendLe16(bytes, w);
         return b.Add(bytes);
     }
     // A module with the sand (a white quad of coloured vertices facing the

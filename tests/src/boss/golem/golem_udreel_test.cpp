@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "src/boss/golem/golem.h"
+#include "port/vx_angle.h"
 #include "src/boss/golem/golem_udreel.h"
 #include "src/land/c_colli.h"
 #include "src/land/land.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnit = 2.0 * kPi / 65536.0;
 
 class UdreelTest : public ::testing::Test {
 protected:
@@ -189,8 +189,8 @@ TEST_F(UdreelTest, TheRideLiftsThePlayerOutOfThePitAndThrowsItAtTheTop) {
     EXPECT_FALSE(Held(t));
     const VxVector v = Velocity();
     const double s = 2.1;
-    EXPECT_NEAR(v.y, s * std::cos(0x3400 * kUnit), 2e-3);
-    EXPECT_NEAR(std::sqrt(double(v.x) * v.x + double(v.z) * v.z), s * std::sin(0x3400 * kUnit), 2e-3);
+    EXPECT_NEAR(v.y, s * std::cos(0x3400 * kAngleToRadians), 2e-3);
+    EXPECT_NEAR(std::sqrt(double(v.x) * v.x + double(v.z) * v.z), s * std::sin(0x3400 * kAngleToRadians), 2e-3);
     EXPECT_EQ(P()->ang.y, (0x8000 - yaw) & 0xffff);
     EXPECT_EQ(P()->ang.x, 0);
     EXPECT_EQ(P()->ang.z, 0);

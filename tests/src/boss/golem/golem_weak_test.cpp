@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/crt.h"
+#include "port/vx_angle.h"
 #include "src/boss/golem/golem.h"
 #include "src/boss/golem/golem_body.h"
 #include "src/boss/golem/golem_stair.h"
@@ -18,8 +19,6 @@
 #include "src/kernel/task.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class GolemWeakTest : public ::testing::Test {
 protected:
@@ -197,7 +196,7 @@ TEST_F(GolemWeakTest, APlayerBehindAWeakPointCannotHitItsParts) {
     Frame();
     Frame();
     // Weak point 2 faces 40 degrees (7281 units) off the golem's yaw.
-    const int32_t facing = static_cast<int32_t>(40.0 * 65536.0 / 360.0);
+    const int32_t facing = static_cast<int32_t>(40.0 * kDegreesToAngle);
     const struct {
         int32_t golemYaw;
         int32_t offset;  // the player's direction less the golem's yaw and the facing
@@ -209,7 +208,7 @@ TEST_F(GolemWeakTest, APlayerBehindAWeakPointCannotHitItsParts) {
     for (const auto& c : cases) {
         // Direction d from the centre is 0x4000 less the angle of (x, z).
         const int32_t d = c.golemYaw + facing + c.offset;
-        const double a = (0x4000 - d) * kPi / 32768.0;
+        const double a = (0x4000 - d) * kAngleToRadians;
         player_.pos = {static_cast<float>(300.0 * std::cos(a)), 100.0f, static_cast<float>(300.0 * std::sin(a))};
         work_.yaw = c.golemYaw;
         EXPECT_EQ(RegisteredParts(2), c.expected) << c.golemYaw << " " << c.offset;
@@ -243,7 +242,7 @@ TEST_F(GolemWeakTest, AStruckPartFlashesFifteenUnitsAheadWithSize25) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->scale.x, 25.0f);
     EXPECT_EQ(o->character, 3);
-    const double ax = -2912 * 2.0 * kPi / 65536.0, ay = -4733 * 2.0 * kPi / 65536.0;
+    const double ax = -2912 * kAngleToRadians, ay = -4733 * kAngleToRadians;
     const double dx = o->pos.x - at.x, dy = o->pos.y - at.y, dz = o->pos.z - at.z;
     EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 15.0, 1e-3);
     EXPECT_NEAR(std::fabs(dy), 15.0 * std::fabs(std::sin(ax)), 1e-3);

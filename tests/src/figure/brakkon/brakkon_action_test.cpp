@@ -287,7 +287,7 @@ TEST_F(BrakkonActionTest, SixConsecutiveBumpsEndTheGlideFiveDoNot) {
     Step();
     EXPECT_EQ(O()->action, 10);
     EXPECT_EQ(W()->motion.requested, 15);
-    EXPECT_EQ(O()->flags & 0x400, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
 }
 
 // Water in the front probe is tested first: a glider meeting a water surface
@@ -390,7 +390,7 @@ TEST_F(BrakkonActionTest, ARisingJumpDoesNotGrabAFallingOneDoes) {
     EXPECT_TRUE(touchedRising);
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(W()->motion.requested, 106);
-    EXPECT_NE(O()->flags & 0x1, 0);
+    EXPECT_NE(O()->flags & kPlayerFlagOnGround, 0);
     VxVector up{0.0f, 1.0f, 0.0f};
     VectorToObjectWorld(&up, O());
     EXPECT_NEAR(up.x, 1.0f, 0.01f);
@@ -478,7 +478,7 @@ TEST_F(BrakkonActionTest, ClimbOverNeedsTheSurfaceMoreThanTwentyAbove) {
         SCOPED_TRACE(c.above);
         PlaceInAir({-150.0f, 40.0f, 0.0f}, 0, 69, 103);
         UpVectorAngles({1.0f, 0.0f, 0.0f}, &O()->ang.x, &O()->ang.z);
-        O()->flags = 0x1;
+        O()->flags = kPlayerFlagOnGround;
         B()->climbGrace = 6;
         Velocity() = {0.0f, c.vy, 0.0f};
         W()->sphereQuery->orientedNormal = {0.0f, 0.9f, 0.436f};
@@ -506,24 +506,24 @@ TEST_F(BrakkonActionTest, ObjectRequestsJumpRouteAndDropTheCarriedObject) {
     ASSERT_EQ(O()->action, 0);
     // 16.
     O()->nextAction = 16;
-    O()->flags = uint16_t(O()->flags | 0x1000);
+    O()->flags = uint16_t(O()->flags | kPlayerFlagActionRequest);
     Pad(kJump);  // held through the jump
     W()->localSpeed = {0.0f, 2.0f, 0.0f};
     RunBrakkonActionCase(O(), V(), W(), B());
     EXPECT_EQ(O()->action, 6);
     EXPECT_EQ(W()->motion.requested, 66);
     EXPECT_EQ(W()->jumpHold, int16_t(W()->physics.jumpHoldFrames));
-    O()->flags = uint16_t(O()->flags & ~0x1000);
+    O()->flags = uint16_t(O()->flags & ~kPlayerFlagActionRequest);
     heldBefore_ = kJump;
     Pad(kJump);
     UpdateActionButtonBytes();
-    O()->flags = uint16_t(O()->flags & ~0x3);
+    O()->flags = uint16_t(O()->flags & ~kPlayerFlagsGrounded);
     const float up = W()->localSpeed.y;
     RunBrakkonActionCase(O(), V(), W(), B());
     EXPECT_EQ(W()->localSpeed.y, up) << "no hold lift";
     // 17 with a jump press: the press still acts.
     O()->action = 0;
-    O()->flags = uint16_t((O()->flags | 0x1000 | 0x1) & ~0x4000);
+    O()->flags = uint16_t((O()->flags | kPlayerFlagActionRequest | kPlayerFlagOnGround) & ~kPlayerFlagNoControl);
     O()->nextAction = 17;
     heldBefore_ = 0;
     Pad(kJump);
@@ -540,18 +540,18 @@ TEST_F(BrakkonActionTest, ObjectRequestsJumpRouteAndDropTheCarriedObject) {
     carried.objectWork = &carriedWork;
     W()->carriedObject = &carried;
     O()->action = 21;
-    O()->flags = uint16_t(O()->flags | 0x0800 | 0x1000);
+    O()->flags = uint16_t(O()->flags | kPlayerFlagCarrying | 0x1000);
     O()->nextAction = 9;
     W()->actionArgument = 40;
     EXPECT_EQ(ApplyBrakkonCarryRequest(O(), V(), W(), B()), 1);
     EXPECT_EQ(W()->carriedObject, nullptr);
     EXPECT_EQ(carriedWork.flags & 0x8000, 0);
-    EXPECT_EQ(O()->flags & 0x0800, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagCarrying, 0);
     EXPECT_EQ(O()->action, 18);
     EXPECT_EQ(W()->motion.requested, 40);
     // 4 while carrying keeps the object (action 30, motion 45).
     W()->carriedObject = &carried;
-    O()->flags = uint16_t(O()->flags | 0x0800 | 0x1000);
+    O()->flags = uint16_t(O()->flags | kPlayerFlagCarrying | 0x1000);
     O()->nextAction = 4;
     EXPECT_EQ(ApplyBrakkonCarryRequest(O(), V(), W(), B()), 1);
     EXPECT_EQ(W()->carriedObject, &carried);
@@ -585,7 +585,7 @@ TEST_F(BrakkonActionTest, BarHangStopsOnTheRestFrames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
         O()->action = 37;
-        O()->flags = 0x2000;
+        O()->flags = kPlayerFlagAutoRun;
         O()->pos = {0.0f, 50.0f, 0.0f};
         O()->ang = {};
         W()->motion.frame = c.frame;

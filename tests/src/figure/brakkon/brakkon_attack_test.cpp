@@ -120,7 +120,7 @@ protected:
         O()->pos = {0.0f, 0.0f, 0.0f};
         for (int i = 0; i < 5; ++i) Step();
         ASSERT_EQ(O()->action, 0);
-        ASSERT_NE(O()->flags & 0x3, 0);
+        ASSERT_NE(O()->flags & kPlayerFlagsGrounded, 0);
     }
     ObjectWork* O() { return task_->objectWork; }
     PlayerWork* W() { return &B()->player; }
@@ -240,7 +240,7 @@ TEST_F(BrakkonAttackTest, AfterAStickCircleTheNextPressSpins) {
     EXPECT_EQ(W()->localSpeed.x, 0.0f);
     EXPECT_EQ(W()->localSpeed.z, 0.0f);
     EXPECT_FLOAT_EQ(W()->localSpeed.y, 3.2f);
-    EXPECT_NE(O()->flags & 0x400, 0);
+    EXPECT_NE(O()->flags & kPlayerFlagAttacking, 0);
     // Rises, comes down and ends on the ground.
     float top = 0.0f;
     Pad(0);
@@ -250,7 +250,7 @@ TEST_F(BrakkonAttackTest, AfterAStickCircleTheNextPressSpins) {
     }
     EXPECT_GT(top, 5.0f);
     EXPECT_TRUE(O()->action == 1 || O()->action == 0) << int(O()->action);
-    EXPECT_EQ(O()->flags & 0x400, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
     EXPECT_NEAR(O()->pos.y, 0.0f, 0.5f);
     // The window has closed: a press punches.
     for (int i = 0; i < 70; ++i) Step();
@@ -280,7 +280,7 @@ TEST_F(BrakkonAttackTest, ATapDuringABlowQueuesTheNextNoneEndsTheCombo) {
     }
     Decide(kMotionEnded);
     EXPECT_EQ(O()->action, 1);
-    EXPECT_EQ(O()->flags & 0x400, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
 
     // Pressed from standing: the first blow.
     for (int i = 0; i < 20 && O()->action != 0; ++i) Step();
@@ -289,7 +289,7 @@ TEST_F(BrakkonAttackTest, ATapDuringABlowQueuesTheNextNoneEndsTheCombo) {
     Decide();
     ASSERT_EQ(O()->action, 71);
     EXPECT_EQ(W()->motion.requested, 109);
-    EXPECT_NE(O()->flags & 0x400, 0);
+    EXPECT_NE(O()->flags & kPlayerFlagAttacking, 0);
     EXPECT_EQ(B()->actionTimer, 0);
     // Let go, then tap while the blow plays.
     Pad(0);
@@ -311,7 +311,7 @@ TEST_F(BrakkonAttackTest, ATapDuringABlowQueuesTheNextNoneEndsTheCombo) {
     ASSERT_EQ(O()->action, 72);
     Decide(kMotionEndsNextStep);
     EXPECT_EQ(O()->action, 1);
-    EXPECT_EQ(O()->flags & 0x400, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
     EXPECT_EQ(B()->actionTimer, 0);
 
     // Two taps: the third blow rises and ends when it stops rising (in the
@@ -334,7 +334,7 @@ TEST_F(BrakkonAttackTest, ATapDuringABlowQueuesTheNextNoneEndsTheCombo) {
     ASSERT_EQ(O()->action, 73);
     EXPECT_EQ(W()->motion.requested, 111);
     EXPECT_FLOAT_EQ(W()->localSpeed.y, 2.4f);
-    O()->flags = uint16_t(O()->flags & ~0x3);
+    O()->flags = uint16_t(O()->flags & ~kPlayerFlagsGrounded);
     W()->localSpeed.y = 0.01f;
     Decide();
     ASSERT_EQ(O()->action, 73);
@@ -342,7 +342,7 @@ TEST_F(BrakkonAttackTest, ATapDuringABlowQueuesTheNextNoneEndsTheCombo) {
     Decide();
     EXPECT_EQ(O()->action, 10);
     EXPECT_EQ(W()->motion.requested, 15);
-    EXPECT_EQ(O()->flags & 0x400, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
 }
 
 // The same press turns into the running combo above the jog speed (1.39), not
@@ -360,19 +360,19 @@ TEST_F(BrakkonAttackTest, AbovePhysicsJogSpeedAPressStartsTheRunningCombo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         O()->action = 1;
-        O()->flags = uint16_t((O()->flags | 0x1) & ~0x400);
+        O()->flags = uint16_t((O()->flags | kPlayerFlagOnGround) & ~0x400);
         W()->localSpeed = {c.speed, 0.0f, 0.0f};
         Release();
         Pad(kAction);
         Decide();
         EXPECT_EQ(O()->action, c.action);
         EXPECT_EQ(W()->motion.requested, c.motion);
-        EXPECT_NE(O()->flags & 0x400, 0);
+        EXPECT_NE(O()->flags & kPlayerFlagAttacking, 0);
     }
     for (bool held : {true, false}) {
         SCOPED_TRACE(held);
         O()->action = 1;
-        O()->flags = uint16_t(O()->flags | 0x1);
+        O()->flags = uint16_t(O()->flags | kPlayerFlagOnGround);
         W()->localSpeed = {2.0f, 0.0f, 0.0f};
         Release();
         Pad(kAction);
@@ -399,7 +399,7 @@ TEST_F(BrakkonAttackTest, AbovePhysicsJogSpeedAPressStartsTheRunningCombo) {
             }
         }
         EXPECT_EQ(O()->action, 1);
-        EXPECT_EQ(O()->flags & 0x400, 0);
+        EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
     }
 }
 
@@ -425,7 +425,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
         ASSERT_EQ(O()->action, 78);
         EXPECT_EQ(W()->motion.requested, 115);
         EXPECT_FLOAT_EQ(W()->localSpeed.y, -5.0f);
-        EXPECT_NE(O()->flags & 0x400, 0);
+        EXPECT_NE(O()->flags & kPlayerFlagAttacking, 0);
         Pad(0);
         int steps = 0;
         while (O()->action == 78 && steps < 60) {
@@ -436,7 +436,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
         EXPECT_EQ(O()->action, 0);
         if (!bat) EXPECT_EQ(W()->motion.requested, 116);
         else EXPECT_NE(W()->motion.requested, 116);
-        EXPECT_EQ(O()->flags & 0x400, 0);
+        EXPECT_EQ(O()->flags & kPlayerFlagAttacking, 0);
         EXPECT_NEAR(O()->pos.y, 0.0f, 0.5f);
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -457,7 +457,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveFromAJumpLandsOrTakesADigWithoutAPress) {
         ASSERT_EQ(O()->action, 78);
         Release();
         W()->actionBytes[0] = 0;
-        O()->flags = uint16_t(O()->flags | 0x1);  // landing
+        O()->flags = uint16_t(O()->flags | kPlayerFlagOnGround);  // landing
         Decide(0, dig ? 61 : -1);
         if (dig) {
             EXPECT_EQ(W()->actionBytes[0], 61);
@@ -493,7 +493,7 @@ TEST_F(BrakkonAttackTest, TheDrillDiveIsOfferedInTheJumpAndTheGlideInTheAir) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         O()->action = c.action;
-        O()->flags = uint16_t(c.ground ? (O()->flags | 0x1) : (O()->flags & ~0x3));
+        O()->flags = uint16_t(c.ground ? (O()->flags | kPlayerFlagOnGround) : (O()->flags & ~kPlayerFlagsGrounded));
         W()->motion.current = c.motion;
         W()->requestCount = 0;
         QueueBrakkonDrillRequest(O(), W());

@@ -124,7 +124,7 @@ TEST_F(ClimbTest, OnTheWallTheForwardPointsUpTheWall) {
         ASSERT_TRUE(Start({c.wall}, {kLandSolid}));
         LieOn(c.normal, c.at);
         for (int i = 0; i < 3; ++i) Climb({0.0f, 0.0f, 0.0f});
-        EXPECT_NE(O()->flags & 0x1, 0) << "holding the wall";
+        EXPECT_NE(O()->flags & kPlayerFlagOnGround, 0) << "holding the wall";
         const VxVector forward = BodyAxis(1, 0, 0), up = BodyAxis(0, 1, 0);
         EXPECT_NEAR(forward.x, c.up.x, 0.01f);
         EXPECT_NEAR(forward.y, c.up.y, 0.01f);
@@ -150,7 +150,7 @@ TEST_F(ClimbTest, TheBodysUpTurnsHalfwayToTheWallEachCall) {
     // Up leaning 45 degrees toward the wall's normal already (dot 0.707).
     LieOn({s, s, 0.0f}, {0.0f, 20.0f, 0.0f});
     Climb({0.0f, 0.0f, 0.0f});
-    ASSERT_NE(O()->flags & 0x1, 0);
+    ASSERT_NE(O()->flags & kPlayerFlagOnGround, 0);
     // (n + u) / 2 normalised: (1 + s, s, 0) / |.|
     const float len = std::sqrt((1 + s) * (1 + s) + s * s);
     const VxVector up = BodyAxis(0, 1, 0);
@@ -172,7 +172,7 @@ TEST_F(ClimbTest, AShortStepStopsTheClimber) {
         LieOn({1, 0, 0}, {0.0f, 30.0f, 0.0f});
         W()->localSpeed = {c.step, 0.0f, 0.0f};
         Climb({0.0f, c.step, 0.0f});
-        ASSERT_NE(O()->flags & 0x1, 0);
+        ASSERT_NE(O()->flags & kPlayerFlagOnGround, 0);
         if (c.moves) {
             EXPECT_NEAR(O()->pos.y, 30.0f + c.step, 0.01f);
             EXPECT_NEAR(O()->pos.x, 0.0f, 0.01f);
@@ -195,7 +195,7 @@ TEST_F(ClimbTest, ACeilingStopsTheClimberOrPushesItOff) {
         AnalogInput[0] = {0, held ? 1.0f : 0.0f};
         LieOn({1, 0, 0}, {0.0f, 35.0f, 0.0f});
         Climb({0.0f, 2.0f, 0.0f});
-        EXPECT_EQ(O()->flags & 0x1, 0);
+        EXPECT_EQ(O()->flags & kPlayerFlagOnGround, 0);
         EXPECT_NEAR(O()->pos.x, 0.0f, 1e-5f);
         EXPECT_NEAR(O()->pos.y, held ? 35.0f : 34.5f, 1e-4f);
     }
@@ -215,7 +215,7 @@ TEST_F(ClimbTest, OfTwoCrossingWallsTheFirstRedirectsAndTheSecondEndsTheCall) {
         const VxVector w = Velocity();
         EXPECT_NEAR(w.z, 0.0f, 1e-4f) << "along the first wall";
         EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), std::sqrt(2.0f), 1e-4f);
-        EXPECT_EQ(O()->flags & 0x1, 0);
+        EXPECT_EQ(O()->flags & kPlayerFlagOnGround, 0);
         EXPECT_EQ(O()->pos.y, start.y);
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -227,7 +227,7 @@ TEST_F(ClimbTest, OfTwoCrossingWallsTheFirstRedirectsAndTheSecondEndsTheCall) {
     LieOn({1, 0, 0}, start);
     Climb({0.0f, 1.0f, 1.0f});
     EXPECT_NEAR(Velocity().z, 0.0f, 1e-4f);
-    EXPECT_NE(O()->flags & 0x1, 0);
+    EXPECT_NE(O()->flags & kPlayerFlagOnGround, 0);
 }
 
 // A wall owned by a moving object: the object's carry record for the player
@@ -247,14 +247,14 @@ TEST_F(ClimbTest, AMovingWallCarriesAndTurnsTheClimber) {
     *carry = {};
     LieOn({1, 0, 0}, {0.0f, 30.0f, 0.0f});
     Climb({0.0f, 0.0f, 0.0f});
-    ASSERT_NE(O()->flags & 0x1, 0);
+    ASSERT_NE(O()->flags & kPlayerFlagOnGround, 0);
     EXPECT_EQ(W()->objectUnder, owner);
     const VxAngle3 still = O()->ang;
     EXPECT_EQ(O()->pos.z, 0.0f);
     carry->positionChange = {0.0f, 0.0f, 2.0f};
     carry->angleChange = {0, 0x100, 0};
     Climb({0.0f, 0.0f, 0.0f});
-    ASSERT_NE(O()->flags & 0x1, 0);
+    ASSERT_NE(O()->flags & kPlayerFlagOnGround, 0);
     EXPECT_NEAR(O()->pos.z, 4.0f, 0.01f);
     EXPECT_NEAR(O()->pos.y, 30.0f, 0.01f);
     EXPECT_EQ(uint16_t(O()->ang.y), uint16_t(still.y + 0x100));
@@ -270,7 +270,7 @@ TEST_F(ClimbTest, LandMarkedUnclimbableIsNotClimbed) {
         ASSERT_TRUE(Start({UprightWall()}, {kLandSolid | bits}));
         LieOn({1, 0, 0}, {0.0f, 30.0f, 0.0f});
         Climb({0.0f, 1.0f, 0.0f});
-        EXPECT_EQ(O()->flags & 0x1, 0);
+        EXPECT_EQ(O()->flags & kPlayerFlagOnGround, 0);
         EXPECT_EQ(O()->pos.y, 30.0f);
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -288,7 +288,7 @@ TEST_F(ClimbTest, ClimbOverWithNoLandMovesByVelocityAndPush) {
     W()->collisionPush = {0.5f, 0.0f, -0.25f};
     W()->lastFloor = &floor;
     W()->objectUnder = task_;
-    O()->flags = 0x1;
+    O()->flags = kPlayerFlagOnGround;
     LandCollectNear(1000.0f, 500.0f, 1000.0f, 50.0f);
     const VxVector v{1.0f, 2.0f, 3.0f};
     EXPECT_EQ(BrakkonClimbOverMove(&v, W(), O()), 0);
@@ -297,7 +297,7 @@ TEST_F(ClimbTest, ClimbOverWithNoLandMovesByVelocityAndPush) {
     EXPECT_FLOAT_EQ(O()->pos.z, 1002.75f);
     EXPECT_EQ(W()->lastFloor, nullptr);
     EXPECT_EQ(W()->objectUnder, nullptr);
-    EXPECT_EQ(O()->flags & 0x1, 0);
+    EXPECT_EQ(O()->flags & kPlayerFlagOnGround, 0);
     EXPECT_EQ(W()->previousObjectFlags, 0x1);
 }
 

@@ -178,7 +178,7 @@ protected:
         if (table_ == nullptr) return false;
         task_ = load(0);
         if (task_ == nullptr) return false;
-        W()->upgrades |= kUpgradeClaws | kUpgradeNails;
+        W()->upgrades |= kPlayerUpgradeDiggerClaws | kPlayerUpgradeBatNails;
         return true;
     }
     // Standing still on the floor at p.
@@ -596,7 +596,7 @@ TEST_F(BrakkonDigTest, StageEightDigsOnlyAtTheRiddenObjectsDigPoint) {
     ASSERT_NE(ridden, nullptr);
     ridden->objectWork->pos = {100.0f, -20.0f, 0.0f};
     O()->pos = {100.0f, 0.0f, 0.0f};
-    O()->flags = 0x1;
+    O()->flags = kPlayerFlagOnGround;
     O()->action = 0;
     W()->surfaceAttributes = kDiggable;
     W()->localSpeed = {0.0f, 0.0f, 0.0f};
@@ -660,7 +660,7 @@ TEST_F(BrakkonDigTest, NoDigAboveForwardSpeedTwoButInTheDrillDiveAtAnySpeed) {
     W()->surfaceAttributes = kDiggable;
     // The drill dive lands: the prologue's offer is taken without a press.
     O()->action = 78;
-    O()->flags = 0x1;
+    O()->flags = kPlayerFlagOnGround;
     W()->motion.requested = 116;
     W()->localSpeed = {4.0f, -5.0f, 0.0f};
     W()->requestCount = 0;
@@ -689,7 +689,7 @@ TEST_F(BrakkonDigTest, APlainPressPunchesTheDigIsPickedInTheActionWindow) {
             SweepDeferredFree(1);
             task_ = LoadBrakkon(0);
             ASSERT_NE(task_, nullptr);
-            W()->upgrades |= kUpgradeClaws | kUpgradeNails;
+            W()->upgrades |= kPlayerUpgradeDiggerClaws | kPlayerUpgradeBatNails;
         }
         Stand({100.0f, 0.0f, 0.0f});
         ASSERT_EQ(O()->action, 0);

@@ -201,10 +201,10 @@ TEST_F(BrakkonDisplayTest, SunglassesRestUprightAtAngle0x2000) {
         int32_t angle;
         bool upright;
     };
-    const Case cases[] = {{kUpgradeSunglasses, 0x2000, true},
-                          {kUpgradeSunglasses, 0x1000, false},
-                          {kUpgradeSunglasses, 0, false},
-                          {kUpgradeSunglasses, 0x3000, false},
+    const Case cases[] = {{kPlayerUpgradeDiggerSunglasses, 0x2000, true},
+                          {kPlayerUpgradeDiggerSunglasses, 0x1000, false},
+                          {kPlayerUpgradeDiggerSunglasses, 0, false},
+                          {kPlayerUpgradeDiggerSunglasses, 0x3000, false},
                           {0, 0x2000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.upgrades << " " << c.angle);
@@ -228,7 +228,7 @@ TEST_F(BrakkonDisplayTest, ClawsSitAtTheHandsExceptInMotionThirty) {
     ASSERT_NE(task, nullptr);
     ObjectWork* o = task->objectWork;
     auto* b = reinterpret_cast<BrakkonWork*>(task->userWork);
-    b->player.upgrades = kUpgradeClaws;
+    b->player.upgrades = kPlayerUpgradeDiggerClaws;
     for (int16_t motion : {0, 30}) {
         SCOPED_TRACE(motion);
         b->player.motion.current = motion;
@@ -344,7 +344,7 @@ TEST_F(BrakkonDisplayTest, CarriedObjectSitsAtTheHandsByMember) {
         ASSERT_EQ(CollisionInit(box, kBox, 1, 0), 1);
         box->objectWork->kind = 10;  // carried in the hands (contact 0x200)
         b->player.carriedObject = box;
-        o->flags = uint16_t(o->flags | 0x0800);
+        o->flags = uint16_t(o->flags | kPlayerFlagCarrying);
         for (int16_t requested : {0, 49}) {
             SCOPED_TRACE(requested);
             b->player.motion.requested = requested;

@@ -314,14 +314,14 @@ TEST_F(BrakkonTest, HeldByAnObjectItNeitherTakesRequestsNorCountsUntilReleased) 
             Step(task);
             EXPECT_EQ(o->action, held);
             EXPECT_EQ(PlayerImmunityTimer(o), 5);
-            EXPECT_EQ(o->flags & 0x8000, 0);
+            EXPECT_EQ(o->flags & kPlayerFlagHurt, 0);
         }
         // Released without a press (a press would punch from standing).
         ControlRecords[0].pressed = 0;
         o->nextAction = kPlayerActionRestartRequest;
         Step(task);
         EXPECT_EQ(o->action, 0);
-        EXPECT_EQ(w->status & 0xC003, 0);
+        EXPECT_EQ(w->status & kPlayerStatusRestartClear, 0);
         // Free again, the machine counts the timer down.
         PlayerImmunityTimer(o) = 5;
         w->status = 0;

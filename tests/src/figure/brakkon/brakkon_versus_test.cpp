@@ -88,7 +88,7 @@ struct TwoDiggers {
             w.characterId = IdOf(kinds[p]);
             w.physics = PlayerPhysicsTable[kinds[p]];
             objects[p] = {};
-            objects[p].flags = 0x1;
+            objects[p].flags = kPlayerFlagOnGround;
             velocity[p] = {};
             PlayerObjectWorks[p] = &objects[p];
             PlayerWorks[p] = &w;
@@ -245,7 +245,7 @@ TEST_F(BrakkonSpecialTest, TheActionButtonStartsTheQueuedSpecial) {
 // on the 39th. The mask is the byte the rings and item boxes read.
 TEST_F(BrakkonSpecialTest, SunglassesComeOnAtTheThirtyNinthRun) {
     PlayerWork& w = players_.W(0);
-    w.upgrades = kUpgradeSunglasses;
+    w.upgrades = kPlayerUpgradeDiggerSunglasses;
     StartBrakkonSunglasses(&w, &players_.objects[0]);
     EXPECT_EQ(players_.objects[0].action, 53);
     EXPECT_EQ(w.motion.requested, 135);
@@ -329,13 +329,13 @@ TEST_F(BrakkonSpecialTest, TheEarthquakeHitsWhenItsTaskEnds) {
         ASSERT_NE(task, nullptr);
         RunTask(task, 60);
         EXPECT_EQ(CameraBlocks[1].shakeState, 0);
-        EXPECT_EQ(players_.objects[1].flags & 0x1000, 0);
+        EXPECT_EQ(players_.objects[1].flags & kPlayerFlagActionRequest, 0);
         EXPECT_EQ(RunsUntilFreed("Brakkon2PEarthquakeMan", 5), 1);
         EXPECT_EQ(CameraBlocks[1].shakeState, 1);
         EXPECT_EQ(CameraBlocks[1].shakeTimer, 60);
         EXPECT_EQ(CameraBlocks[1].shakeAmplitude, 3.0f);
         EXPECT_EQ(CameraBlocks[0].shakeState, 0);
-        EXPECT_NE(players_.objects[1].flags & 0x1000, 0);
+        EXPECT_NE(players_.objects[1].flags & kPlayerFlagActionRequest, 0);
         EXPECT_EQ(players_.objects[1].nextAction, 24);
         EXPECT_EQ(players_.W(1).actionArgument, 123);
         EXPECT_EQ(players_.W(1).noControlTimer, kind == kBrakkonKindBatAlt ? 300 : 120);
@@ -380,7 +380,7 @@ TEST_F(BrakkonSpecialTest, AnEarthquakeEarlyAfterAClearOrInATimeStopDoesNotHit) 
         TimeStopOwner = c.timeStop;
         EXPECT_EQ(RunsUntilFreed("Brakkon2PEarthquakeMan", 5), 1);
         EXPECT_EQ(CameraBlocks[1].shakeState, c.hits ? 1 : 0);
-        EXPECT_EQ((players_.objects[1].flags & 0x1000) != 0, c.hits);
+        EXPECT_EQ((players_.objects[1].flags & kPlayerFlagActionRequest) != 0, c.hits);
         EXPECT_EQ(VibrationFramesLeft(1) > 0, c.hits);
         StopAllVibration();
     }
@@ -404,7 +404,7 @@ TEST_F(BrakkonSpecialTest, AnAirborneVictimIsShakenButNotKnockedDown) {
     EXPECT_EQ(RunsUntilFreed("Brakkon2PEarthquakeMan", 100), 61);
     EXPECT_EQ(CameraBlocks[1].shakeState, 1);
     EXPECT_EQ(CameraBlocks[1].shakeAmplitude, 3.0f);
-    EXPECT_EQ(players_.objects[1].flags & 0x1000, 0);
+    EXPECT_EQ(players_.objects[1].flags & kPlayerFlagActionRequest, 0);
     EXPECT_EQ(players_.objects[1].action, 6);
     EXPECT_EQ(players_.W(1).noControlTimer, 0);
     EXPECT_GT(VibrationFramesLeft(1), 0);
@@ -432,10 +432,10 @@ TEST_F(BrakkonSpecialTest, AKindSixteenEarthflameRemapsFor720StepsUntilItsEnd) {
         ASSERT_NE(task, nullptr);
         RunTask(task, 24);
         EXPECT_EQ(players_.W(1).viewRemapTimer, 0);
-        EXPECT_EQ(players_.objects[1].flags & 0x4, 0);
+        EXPECT_EQ(players_.objects[1].flags & kPlayerFlagDamaged, 0);
         RunTask(task, 1);
         EXPECT_EQ(players_.W(1).viewRemapTimer, kind == kBrakkonKindBatAlt ? 720 : 600);
-        EXPECT_NE(players_.objects[1].flags & 0x4, 0);
+        EXPECT_NE(players_.objects[1].flags & kPlayerFlagDamaged, 0);
         EXPECT_EQ(RunsUntilFreed("Brakkon2PEarthflameMan", 1000), 626 - 25);
         EXPECT_EQ(players_.W(1).viewRemapTimer, 0);
     }
@@ -481,7 +481,7 @@ TEST_F(BrakkonSpecialTest, OutsideVersusTheEarthflameMissesAVictimAtItsJogSpeed)
         Task* task = FindTask("Brakkon2PEarthflameMan");
         ASSERT_NE(task, nullptr);
         RunTask(task, 25);
-        EXPECT_EQ((players_.objects[1].flags & 0x4) != 0, c.hit);
+        EXPECT_EQ((players_.objects[1].flags & kPlayerFlagDamaged) != 0, c.hit);
         if (c.mode == 0) {
             EXPECT_EQ(v.viewRemapTimer, 0);
         }
@@ -493,7 +493,7 @@ TEST_F(BrakkonSpecialTest, AnEarthflameInTheFirstSixtyFramesEndsAtOnce) {
     SessionLogicSteps = 59;
     StartBrakkon2PEarthflame(&players_.objects[0], &players_.W(0));
     EXPECT_EQ(RunsUntilFreed("Brakkon2PEarthflameMan", 30), 1);
-    EXPECT_EQ(players_.objects[1].flags & 0x4, 0);
+    EXPECT_EQ(players_.objects[1].flags & kPlayerFlagDamaged, 0);
 }
 
 // ---- Power flash ----

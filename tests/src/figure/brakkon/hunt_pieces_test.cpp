@@ -19,6 +19,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/objects.h"
+#include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "src/player/player.h"
 #include "src/kernel/sequence.h"
@@ -33,8 +34,6 @@
 namespace {
 
 using fixture::SetEntrySpec;
-
-constexpr float kPi = 3.14159265358979f;
 
 TEST(HuntPieceKinds, AngleXGivesTheKindModulo11AndTheId) {
     struct Case {
@@ -267,7 +266,7 @@ TEST_F(HuntPieceTest, RandomSpotIsTakenFromTheSavedByteAndKeptAcrossAReload) {
     Step();
     Task* t = PieceTask(0);
     ASSERT_NE(t, nullptr);
-    const double a = 3.0 * 4096.0 * 2.0 * kPi / 65536.0;
+    const double a = 3.0 * 4096.0 * kAngleToRadians;
     EXPECT_NEAR(t->objectWork->pos.x, 100.0 + std::cos(a) * (5.0 / 15.0) * 30.0, 1e-3);
     EXPECT_NEAR(t->objectWork->pos.z, 50.0 + std::sin(a) * (5.0 / 15.0) * 12.0, 1e-3);
     EXPECT_EQ(t->objectWork->pos.y, 0.0f);

@@ -1,7 +1,7 @@
 // The fox drawn off-screen from the sample tree's files: his body and both
 // tail parts, drawn from the tail-base node and tilted forward and back, show
-// (the tails above the body's top); the shade target holds body and tails;
-// while the invulnerability countdown has bit 1 set body and tails vanish
+// (the tail parts above the body's top); the shade target holds body and tail parts;
+// while the invulnerability countdown has bit 1 set body and tail parts vanish
 // together from both, and the shade light is registered in every frame. Expected colours and
 // places come from the sample files' own layout.
 #include <gtest/gtest.h>
@@ -45,15 +45,15 @@ protected:
         f_ = reinterpret_cast<FerrinWork*>(task_->userWork);
         ASSERT_NE(f_->modelList, nullptr);
         ASSERT_NE(f_->motionList, nullptr);
-        ASSERT_NE(f_->tails[0], nullptr);
-        ASSERT_NE(f_->tails[1], nullptr);
+        ASSERT_NE(f_->tailParts[0], nullptr);
+        ASSERT_NE(f_->tailParts[1], nullptr);
         o_->scale = {kScale, kScale, kScale};
         // Upright, no turn (0x8000 - Y = 0): the body's axes are the view's.
         o_->pos = {0.0f, -1.0f, 0.0f};
         o_->ang = {0, 0x8000, 0};
-        // The resting tilts of the two tails (0xEE00 and 0x1200 about X).
-        f_->tails[0]->copy->ang[0] = 0xEE00;
-        f_->tails[1]->copy->ang[0] = 0x1200;
+        // The resting tilts of the two tail parts (0xEE00 and 0x1200 about X).
+        f_->tailParts[0]->copy->ang[0] = 0xEE00;
+        f_->tailParts[1]->copy->ang[0] = 0x1200;
     }
     void TearDown() override {
         FreeAllTasks();
@@ -107,23 +107,23 @@ protected:
 const uint32_t kBody = Colour(fixture::kFerrinBodyColour);
 const uint32_t kTail = Colour(fixture::kFerrinTailColour);
 
-// The body fills its panels up to 8 x 0.2 above the feet; the tails start at
+// The body fills its panels up to 8 x 0.2 above the feet; the tail parts start at
 // the tail base (2.5 up, 2 behind) and reach 10 x cos(25 degrees) further, so
 // they show above the body's top and nowhere when the tail-base node is not
-// drawn (the tails are drawn from its matrix only).
-TEST_F(FerrinDrawTest, BodyAndBothTailsShow) {
+// drawn (the tail parts are drawn from its matrix only).
+TEST_F(FerrinDrawTest, BodyAndBothTailPartsShow) {
     const float top = o_->pos.y + fixture::kFerrinBodyHeight * kScale;
     const auto frame = Draw();
     EXPECT_GT(CountColour(frame, kBody, o_->pos.y, top), 40);
-    const int tails = CountColour(frame, kTail, top + 0.05f, top + 0.6f);
-    EXPECT_GT(tails, 20);
+    const int tailTexels = CountColour(frame, kTail, top + 0.05f, top + 0.6f);
+    EXPECT_GT(tailTexels, 20);
     // One tail alone covers fewer pixels than the pair.
-    VertexDeformer* second = f_->tails[1];
-    f_->tails[1] = nullptr;
+    VertexDeformer* second = f_->tailParts[1];
+    f_->tailParts[1] = nullptr;
     const int one = CountColour(Draw(), kTail, top + 0.05f, top + 0.6f);
-    f_->tails[1] = second;
+    f_->tailParts[1] = second;
     EXPECT_GT(one, 0);
-    EXPECT_LT(one, tails);
+    EXPECT_LT(one, tailTexels);
     // Without the tail-base node in the body tree no tail is drawn.
     VxObject* base = CharacterModelTable[kFerrinTailBaseNode].object;
     CharacterModelTable[kFerrinTailBaseNode].object = nullptr;
@@ -131,9 +131,9 @@ TEST_F(FerrinDrawTest, BodyAndBothTailsShow) {
     CharacterModelTable[kFerrinTailBaseNode].object = base;
 }
 
-// While invulnerable, body and tails are hidden together in the steps with
+// While invulnerable, body and tail parts are hidden together in the steps with
 // bit 1 of the countdown set; the shade pass registers its light every time.
-TEST_F(FerrinDrawTest, BodyAndTailsBlinkTogetherInBothPasses) {
+TEST_F(FerrinDrawTest, BodyAndTailPartsBlinkTogetherInBothPasses) {
     const float top = o_->pos.y + fixture::kFerrinBodyHeight * kScale;
     PlayerWork* work = &f_->player;
     ASSERT_NE(work->draw.shadeTarget, nullptr);
@@ -149,7 +149,7 @@ TEST_F(FerrinDrawTest, BodyAndTailsBlinkTogetherInBothPasses) {
             EXPECT_FLOAT_EQ(PointLights[0].range, 50.0f);
             EXPECT_EQ(PointLights[0].matrix, &work->draw.shadeMatrix);
         }
-        // The shade target holds the body and tails only in the shown steps.
+        // The shade target holds the body and tail parts only in the shown steps.
         const int shade = ShadeTexels();
         ASSERT_NE(shade, -1);
         EXPECT_EQ(shade > 0, shown) << shade;
@@ -167,18 +167,18 @@ TEST_F(FerrinDrawTest, BodyAndTailsBlinkTogetherInBothPasses) {
     ResetPointLights();
 }
 
-// The shade pass draws both tails too, from the shade body's tail-base node
-// (529): without the tails, or without that node, fewer texels are covered.
-TEST_F(FerrinDrawTest, ShadeHoldsTheTailsFromItsOwnTailBase) {
+// The shade pass draws both tail parts too, from the shade body's tail-base node
+// (529): without the tail parts, or without that node, fewer texels are covered.
+TEST_F(FerrinDrawTest, ShadeHoldsTheTailPartsFromItsOwnTailBase) {
     FerrinShadeDisplay(task_);
     const int both = ShadeTexels();
     ASSERT_GT(both, 0);
-    VertexDeformer* tails[2] = {f_->tails[0], f_->tails[1]};
-    f_->tails[0] = f_->tails[1] = nullptr;
+    VertexDeformer* saved[2] = {f_->tailParts[0], f_->tailParts[1]};
+    f_->tailParts[0] = f_->tailParts[1] = nullptr;
     FerrinShadeDisplay(task_);
     const int bodyOnly = ShadeTexels();
-    f_->tails[0] = tails[0];
-    f_->tails[1] = tails[1];
+    f_->tailParts[0] = saved[0];
+    f_->tailParts[1] = saved[1];
     EXPECT_GT(bodyOnly, 0);
     EXPECT_LT(bodyOnly, both);
     VxObject* base = CharacterModelTable[kFerrinShadeTailBase].object;

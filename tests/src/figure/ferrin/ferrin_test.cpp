@@ -122,7 +122,7 @@ protected:
         p_->motion.requested = 0;
     }
     void Request(uint8_t code) {
-        o_->flags = uint16_t(o_->flags | kObjectFlagActionRequest);
+        o_->flags = uint16_t(o_->flags | kPlayerFlagActionRequest);
         o_->nextAction = code;
     }
     Task* Carry(uint8_t kind) {
@@ -176,7 +176,7 @@ TEST_F(FerrinTest, LoadMakesTheFoxAndFreeingLeavesNothing) {
     const int32_t phases[2] = {0x3000, 0xD000};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const VertexDeformer* d = f_->tails[i];
+        const VertexDeformer* d = f_->tailParts[i];
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->kind, 6);
         EXPECT_FLOAT_EQ(d->factor, 0.4f);
@@ -188,7 +188,7 @@ TEST_F(FerrinTest, LoadMakesTheFoxAndFreeingLeavesNothing) {
         ASSERT_NE(d->copy, nullptr);
         EXPECT_EQ(d->copy->flags & 0x2u, 0u);
     }
-    EXPECT_NE(f_->tails[0]->copy, f_->tails[1]->copy);
+    EXPECT_NE(f_->tailParts[0]->copy, f_->tailParts[1]->copy);
     FreeAllTasks();
     SweepDeferredFree(1);
     EXPECT_EQ(PlayerTasks[0], nullptr);
@@ -257,7 +257,7 @@ TEST_F(FerrinTest, HeldFlightHoldsAndReleasedFlightSinksGently) {
         ASSERT_EQ(o_->action, 59);
         EXPECT_FLOAT_EQ(p_->localSpeed.y, 0.0f) << i;
         EXPECT_NEAR(o_->pos.y, held, 1e-3f) << i;
-        // The spinning tails' cylinder: 2 behind the heading (Y angle 0:
+        // The spinning tail parts' cylinder: 2 behind the heading (Y angle 0:
         // facing +x) and 8.25 up; the body narrowed to 2.25.
         const CollisionShape* shapes = o_->collision->shapes;
         EXPECT_EQ(shapes[3].flags & kShapeDisabled, 0u);
@@ -345,7 +345,7 @@ TEST_F(FerrinTest, HeldFastHeEscapesOnTheNinthPress) {
     EXPECT_EQ(o_->action, 38);
     EXPECT_EQ(p_->motion.requested, 55);
     EXPECT_EQ(f_->escapeTimer, 180);
-    o_->flags = uint16_t(o_->flags & ~kObjectFlagActionRequest);
+    o_->flags = uint16_t(o_->flags & ~kPlayerFlagActionRequest);
     o_->nextAction = 0;
     Decide();
     EXPECT_EQ(f_->escapeTimer, 180);
@@ -537,7 +537,7 @@ TEST_F(FerrinTest, TailAttackIsNotTheDefaultOnTheGardenStage) {
 TEST_F(FerrinTest, TailPairSpinsSettlesAndReturnsOnlyAtSpinAngleZero) {
     ASSERT_TRUE(Load());
     Stand();
-    VertexDeformer* const* t = f_->tails;
+    VertexDeformer* const* t = f_->tailParts;
     o_->action = 1;
     p_->localSpeed.x = 1.39f;
     FerrinTailUpdate(o_, p_, f_);
@@ -589,7 +589,7 @@ TEST_F(FerrinTest, TailPairSpinsSettlesAndReturnsOnlyAtSpinAngleZero) {
 TEST_F(FerrinTest, StandingTheSecondTailSlowsWhileThePhasesAreClose) {
     ASSERT_TRUE(Load());
     Stand();
-    VertexDeformer* const* t = f_->tails;
+    VertexDeformer* const* t = f_->tailParts;
     FerrinTailUpdate(o_, p_, f_);  // the pair takes the ground kind
     struct Case {
         int32_t phase0, phase1;

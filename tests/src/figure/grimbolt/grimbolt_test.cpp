@@ -270,13 +270,13 @@ TEST_F(GrimboltTest, RunsJumpsAndCrashesIntoAWallThatStopsRunners) {
 TEST_F(GrimboltTest, HeldByAnObjectHeIsFreeOnTheNinthMashStep) {
     ASSERT_TRUE(Load());
     Stand();
-    o_->flags = uint16_t(o_->flags | kObjectFlagActionRequest);
+    o_->flags = uint16_t(o_->flags | kPlayerFlagActionRequest);
     o_->nextAction = 22;
     Decide();
     EXPECT_EQ(o_->action, 38);
     EXPECT_EQ(p_->motion.requested, 55);
     EXPECT_EQ(g_->struggleCounter, 180);
-    o_->flags = uint16_t(o_->flags & ~kObjectFlagActionRequest);
+    o_->flags = uint16_t(o_->flags & ~kPlayerFlagActionRequest);
     o_->nextAction = 0;
     // A step without mashing changes nothing.
     Decide();

@@ -123,9 +123,9 @@ TEST_F(UpgradePedestalTest, TouchRecordsTheUpgradeSavesOnceAndHoldsTheGameUntilT
     EXPECT_EQ(ObtainedUpgrades()[16], 1);
     for (int n = 0; n < 29; ++n)
         if (n != 16) EXPECT_EQ(ObtainedUpgrades()[n], 0) << n;
-    EXPECT_EQ(PlayerWorks[0]->upgrades, 0x10000u);
+    EXPECT_EQ(PlayerWorks[0]->upgrades, kPlayerUpgradeRivalShoes);
     EXPECT_EQ(SaveCount, saves + 1);
-    EXPECT_NE(PlayerWorks[0]->status & 0x8000, 0);
+    EXPECT_NE(PlayerWorks[0]->status & kPlayerStatusInvincible, 0);
     LevUpDaiWork* w = LevUpDaiWorkOf(pedestal);
     ASSERT_NE(w->messageWindow, nullptr);
     EXPECT_EQ(CurrentMessageWindow, w->messageWindow);
@@ -146,14 +146,14 @@ TEST_F(UpgradePedestalTest, TouchRecordsTheUpgradeSavesOnceAndHoldsTheGameUntilT
     EXPECT_EQ(PauseLocked, 0);
     EXPECT_EQ(PlayerInputEnabled, 1);
     EXPECT_EQ(StageClockStopped, 0);
-    EXPECT_EQ(PlayerWorks[0]->status & 0x8000, 0);  // the bit the pedestal set is cleared
+    EXPECT_EQ(PlayerWorks[0]->status & kPlayerStatusInvincible, 0);  // the bit the pedestal set is cleared
     for (int i = 0; i < 3; ++i) Step(true);
     EXPECT_EQ(SaveCount, saves + 1);            // saved once
     EXPECT_EQ(pedestal->objectWork->spare, 3);  // counting toward 1000
 }
 
 TEST_F(UpgradePedestalTest, InvincibilityHeldBeforeTheTouchIsLeftSet) {
-    PlayerWorks[0]->status = 0x8000;
+    PlayerWorks[0]->status = kPlayerStatusInvincible;
     CommonMessageCount = 10;           // no text: the presentation ends on the next frame
     Task* pedestal = Pedestal(28.0f);  // row 0
     Step(true);                        // registered with the player on it
@@ -161,10 +161,10 @@ TEST_F(UpgradePedestalTest, InvincibilityHeldBeforeTheTouchIsLeftSet) {
     ASSERT_EQ(pedestal->objectWork->action, kPedestalPresenting);
     EXPECT_EQ(LevUpDaiWorkOf(pedestal)->messageWindow, nullptr);
     EXPECT_EQ(ObtainedUpgrades()[4], 1);
-    EXPECT_EQ(PlayerWorks[0]->upgrades, 0x10u);
+    EXPECT_EQ(PlayerWorks[0]->upgrades, kPlayerUpgradeHeroRubberUnit);
     Step(false);
     EXPECT_EQ(pedestal->objectWork->action, kPedestalTaken);
-    EXPECT_EQ(PlayerWorks[0]->status & 0x8000, 0x8000);
+    EXPECT_EQ(PlayerWorks[0]->status & kPlayerStatusInvincible, kPlayerStatusInvincible);
     EXPECT_EQ(PauseLocked, 0);
 }
 

@@ -287,7 +287,7 @@ TEST_F(VantuAttackTest, TheComboQueuesAdvancesAndFinishes) {
         PlayerWork* w = PlayerWorks[0];
         VantuWork* vantu = Vantu(task);
         o->action = c.action;
-        o->flags = uint16_t(o->flags | 0x0400);
+        o->flags = uint16_t(o->flags | kPlayerFlagAttacking);
         vantu->nextCombo = c.queued;
         vantu->actionTimer = 50;  // past the dash kick's 42
         w->motion.requested = 91;
@@ -304,7 +304,7 @@ TEST_F(VantuAttackTest, TheComboQueuesAdvancesAndFinishes) {
         }
         for (int32_t s : c.sounds) EXPECT_TRUE(PlayedEffect(s)) << s;
         if (c.toAction == 64) {
-            EXPECT_EQ(o->flags & 0x0400, 0);
+            EXPECT_EQ(o->flags & kPlayerFlagAttacking, 0);
             EXPECT_EQ(w->motion.requested, c.action == 63 ? 91 : 94);
         }
         Unload(task);
@@ -332,7 +332,7 @@ TEST_F(VantuAttackTest, AReleasedHoldKicksOrDashKicks) {
         SCOPED_TRACE(testing::Message() << "hold " << c.hold << " speed " << c.speed);
         std::memset(SoundChannels, 0, sizeof SoundChannels);
         o->action = 0;
-        o->flags = uint16_t((o->flags | 0x1) & ~0x0400);
+        o->flags = uint16_t((o->flags | kPlayerFlagOnGround) & ~0x0400);
         w->localSpeed = {c.speed, 0.0f, 0.0f};
         w->motion.requested = 1;
         Vantu(task)->attackHold = c.hold;
@@ -342,7 +342,7 @@ TEST_F(VantuAttackTest, AReleasedHoldKicksOrDashKicks) {
         if (c.action != 0) {
             EXPECT_EQ(w->motion.requested, c.motion);
             EXPECT_FLOAT_EQ(w->localSpeed.x, 1.875f);
-            EXPECT_NE(o->flags & 0x0400, 0);
+            EXPECT_NE(o->flags & kPlayerFlagAttacking, 0);
             EXPECT_EQ(Vantu(task)->nextCombo, 3);
             EXPECT_TRUE(PlayedEffect(12288));
         } else {
@@ -419,7 +419,7 @@ TEST_F(VantuAttackTest, TheSparkleUpgradeKeepsTheLightSpeedChargeUntilRelease) {
     VantuWork* vantu = Vantu(task);
     auto charge = [&](int16_t timer) {
         o->action = 3;
-        o->flags = uint16_t((o->flags & ~0x0200) | 0x0500);
+        o->flags = uint16_t((o->flags & ~kPlayerFlagCharged) | 0x0500);
         vantu->chargeTimer = timer;
         w->localSpeed = {0.0f, 0.0f, 0.0f};
     };
@@ -433,7 +433,7 @@ TEST_F(VantuAttackTest, TheSparkleUpgradeKeepsTheLightSpeedChargeUntilRelease) {
     EXPECT_EQ(o->action, 0);
     EXPECT_EQ(o->flags & 0x0700, 0);
     // With it, just short of and at 120.
-    w->upgrades = 0x2;
+    w->upgrades = kPlayerUpgradeHeroSparkle;
     charge(119);
     Machine(task, 0, 1);
     EXPECT_EQ(o->action, 3);
@@ -444,16 +444,16 @@ TEST_F(VantuAttackTest, TheSparkleUpgradeKeepsTheLightSpeedChargeUntilRelease) {
     EXPECT_EQ(o->flags & 0x0700, 0x0200);
     EXPECT_EQ(CountTasksNamed("ManageVantuLightSpinCharge"), 1);
     for (int i = 0; i < 30; ++i) Machine(task, 0, 1);
-    EXPECT_EQ(o->flags & 0x0200, 0x0200);
+    EXPECT_EQ(o->flags & kPlayerFlagCharged, 0x0200);
     Machine(task, 0, 0);
-    EXPECT_EQ(o->flags & 0x0200, 0);
+    EXPECT_EQ(o->flags & kPlayerFlagCharged, 0);
     EXPECT_EQ(o->action, 0);
 
     // Charged again, with a class-3 target in the near list: released, it
     // launches.
     charge(120);
     Machine(task, 0, 1);
-    ASSERT_EQ(o->flags & 0x0200, 0x0200);
+    ASSERT_EQ(o->flags & kPlayerFlagCharged, 0x0200);
     Task* target = Target({o->pos.x + 40.0f, 5.0f, 0.0f});
     ASSERT_NE(target, nullptr);
     PlayerNearOther[0][0] = {target->objectWork, 1600.0f};
@@ -527,7 +527,7 @@ TEST_F(VantuAttackTest, TheHomingAttackFliesFiveAStepToItsTargetAndBounces) {
     ASSERT_NE(hero, nullptr);
     ObjectWork* o = hero->objectWork;
     o->pos = {500.0f, 60.0f, 0.0f};
-    o->flags = uint16_t(o->flags & ~0x3);
+    o->flags = uint16_t(o->flags & ~kPlayerFlagsGrounded);
     o->action = 10;
     Task* target = Target({530.0f, 40.0f, 12.0f});
     ASSERT_NE(target, nullptr);
@@ -573,18 +573,18 @@ TEST_F(VantuAttackTest, BouncesRunThroughMotions101To103) {
     Task* target = Target({600.0f, 0.0f, 0.0f});
     ASSERT_NE(target, nullptr);
     ObjectWork* o = hero->objectWork;
-    o->flags = uint16_t(o->flags & ~0x3);
+    o->flags = uint16_t(o->flags & ~kPlayerFlagsGrounded);
     Vantu(hero)->bounceCount = 0;
     for (int16_t motion : {101, 102, 103, 101, 102}) {
         o->action = 13;
-        o->flags = uint16_t(o->flags | 0x0100);
+        o->flags = uint16_t(o->flags | kPlayerFlagRotatedBody);
         Vantu(hero)->homingState = 0;
         InjectHit(hero, target);
         Machine(hero, 0, 0);
         EXPECT_EQ(o->action, 6);
         EXPECT_EQ(PlayerWorks[0]->motion.requested, motion);
         EXPECT_EQ(Vantu(hero)->homingState, -1);
-        EXPECT_EQ(o->flags & 0x0100, 0);
+        EXPECT_EQ(o->flags & kPlayerFlagRotatedBody, 0);
     }
 }
 
@@ -602,7 +602,7 @@ TEST_F(VantuAttackTest, TheHomingAttackEndsAtStateFifteenOrAfter360Steps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << c.timer);
         o->action = 13;
-        o->flags = uint16_t(o->flags & ~0x3);
+        o->flags = uint16_t(o->flags & ~kPlayerFlagsGrounded);
         PlayerWorks[0]->motion.requested = 100;
         vantu->homingState = c.state;
         vantu->actionTimer = c.timer;
@@ -620,7 +620,7 @@ TEST_F(VantuAttackTest, TheHomingAttackEndsAtStateFifteenOrAfter360Steps) {
     // With no target the air dash gives up on the 15th step of the action.
     o->pos = {500.0f, 60.0f, 0.0f};
     o->action = 6;
-    o->flags = uint16_t(o->flags & ~0x3);
+    o->flags = uint16_t(o->flags & ~kPlayerFlagsGrounded);
     Step(hero, 0, 0);
     ASSERT_EQ(PlayerNearOtherCount[0], 0);
     int steps = 0;
@@ -645,7 +645,7 @@ TEST_F(VantuAttackTest, OnlyTheRobotDoubleJetBoostsAfterThreeHeldStepsInTheAir) 
         const bool robot = PlayerWorks[0]->kind == kVantuKindDouble;
         SCOPED_TRACE(robot ? "robot double" : "hero");
         ObjectWork* o = task->objectWork;
-        o->flags = uint16_t(o->flags & ~0x3);
+        o->flags = uint16_t(o->flags & ~kPlayerFlagsGrounded);
         o->pos.y = 80.0f;
         o->action = 10;
         Machine(task, 1, 1);
@@ -656,12 +656,12 @@ TEST_F(VantuAttackTest, OnlyTheRobotDoubleJetBoostsAfterThreeHeldStepsInTheAir) 
         EXPECT_EQ(o->action, robot ? 87 : 10);
         if (robot) {
             EXPECT_EQ(PlayerWorks[0]->motion.requested, 243);
-            EXPECT_NE(o->flags & 0x0400, 0);
+            EXPECT_NE(o->flags & kPlayerFlagAttacking, 0);
             Machine(task, 0, 1);
             EXPECT_EQ(o->action, 87);
             Machine(task, 0, 0);
             EXPECT_NE(o->action, 87);
-            EXPECT_EQ(o->flags & 0x0400, 0);
+            EXPECT_EQ(o->flags & kPlayerFlagAttacking, 0);
             // A release after two steps starts nothing.
             o->action = 10;
             Machine(task, 1, 1);
@@ -685,7 +685,7 @@ protected:
     Task* DashAlong(int rings) {
         Task* hero = Standing(LoadVantu);
         if (hero == nullptr) return nullptr;
-        PlayerWorks[0]->upgrades = 0x1;
+        PlayerWorks[0]->upgrades = kPlayerUpgradeHeroShoes;
         for (int i = 0; i < rings; ++i) {
             Task* ring = CreateTaskWithWorks(kTaskWorkObject, 2, Ring, "RING");
             if (ring == nullptr) return nullptr;
@@ -727,7 +727,7 @@ TEST_F(VantuLightDashTest, WithOneRingCollectedTheDashCoastsOutAtTwo) {
     EXPECT_EQ(o->action, 10);
     EXPECT_EQ(PlayerWorks[0]->motion.requested, 15);
     EXPECT_NEAR(vxVectorLength(&PlayerWorks[0]->localSpeed), coasting, 1e-5f);
-    EXPECT_EQ(o->flags & 0x0400, 0);
+    EXPECT_EQ(o->flags & kPlayerFlagAttacking, 0);
 }
 
 // With two rings and the stick forward it leaves at the top speed band

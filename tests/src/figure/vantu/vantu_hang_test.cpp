@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "src/figure/vantu/vantu.h"
+#include "port/vx_angle.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/figure/vantu/vantu_trick.h"
 #include "src/kernel/game_flow.h"
@@ -23,8 +24,6 @@
 #include "tests/support/low_object.h"
 
 namespace {
-
-constexpr double kAnglePerRadian = 65536.0 / (2.0 * M_PI);
 
 // Signed 16-bit difference of two angles.
 int32_t AngleGap(int32_t a, int32_t b) { return int16_t(uint16_t(uint32_t(a - b))); }
@@ -87,15 +86,15 @@ protected:
     PlayerWork& work() { return vantu_.player; }
     void Request(uint8_t code) {
         object_.nextAction = code;
-        object_.flags = uint16_t(object_.flags | 0x1000);
+        object_.flags = uint16_t(object_.flags | kPlayerFlagActionRequest);
         ApplyVantuActionRequest(&vantu_, &object_, &velocity_, &work());
-        object_.flags = uint16_t(object_.flags & ~0x1000);
+        object_.flags = uint16_t(object_.flags & ~kPlayerFlagActionRequest);
     }
     // A hero in the air (action 10) with timers running, asked to hang from
     // `route` at distance 50.
     void AskToHang(Route& route, float distance = 50.0f) {
         object_.action = 10;
-        object_.flags = 0x0500;
+        object_.flags = kPlayerFlagsBallPose;
         vantu_.actionTimer = 9;
         vantu_.chargeTimer = 7;
         work().stickAcceleration = 0.3f;
@@ -124,22 +123,22 @@ TEST_F(VantuHangTest, RequestHangsOnlyWhileTheStageAllowsIt) {
 
     AskToHang(route);
     EXPECT_EQ(object_.action, 10);
-    EXPECT_EQ(object_.flags & 0x2000, 0);
+    EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
 
     StageHangingEnabled = 1;
     AskToHang(route);
     EXPECT_EQ(object_.action, 72);
     EXPECT_EQ(work().motion.requested, 200);
-    EXPECT_EQ(object_.flags & 0x2500, 0x2000);
+    EXPECT_EQ(object_.flags & kPlayerFlagsActionClear, 0x2000);
     EXPECT_EQ(vantu_.actionTimer, 0);
     EXPECT_EQ(vantu_.chargeTimer, 0);
     EXPECT_EQ(work().stickAcceleration, 0.0f);
     EXPECT_EQ(work().localSpeed.y, 0.0f);
     EXPECT_EQ(work().localSpeed.x, 0.5f);
-    const double a = ax / kAnglePerRadian, y = ay / kAnglePerRadian;
+    const double a = ax / kRadiansToAngle, y = ay / kRadiansToAngle;
     const double up[3] = {-std::sin(y) * std::cos(a), std::cos(y) * std::cos(a), std::sin(a)};
-    const int32_t x = int32_t(std::asin(-up[2]) * kAnglePerRadian);
-    const int32_t z = int32_t(-std::atan2(-up[0], -up[1]) * kAnglePerRadian);
+    const int32_t x = int32_t(std::asin(-up[2]) * kRadiansToAngle);
+    const int32_t z = int32_t(-std::atan2(-up[0], -up[1]) * kRadiansToAngle);
     EXPECT_LE(std::abs(AngleGap(object_.ang.x, x)), 1);
     EXPECT_LE(std::abs(AngleGap(object_.ang.x, -ax)), 1);
     EXPECT_LE(std::abs(AngleGap(object_.ang.z, z)), 1);
@@ -183,7 +182,7 @@ TEST_F(VantuHangTest, AnInvertedRailOfTheStageHangsTheHeroBelowIt) {
     ASSERT_EQ(rail->exec, &RailPathExec);
     rail->exec(rail);
     ASSERT_EQ(object_.nextAction, 32);
-    ASSERT_NE(object_.flags & 0x1000, 0);
+    ASSERT_NE(object_.flags & kPlayerFlagActionRequest, 0);
     EXPECT_NEAR(work().pathDistance, 70.0f, 1e-3f);
     ApplyVantuActionRequest(&vantu_, &object_, &velocity_, &work());
     EXPECT_EQ(object_.action, 72);
@@ -207,16 +206,16 @@ TEST_F(VantuHangTest, LettingGoDropsTheBodyOutOfThePathsFrame) {
     AskToHang(route);
     ASSERT_EQ(object_.action, 72);
     object_.pos = {50.0f, 60.0f, 0.0f};
-    object_.flags = uint16_t(object_.flags | 0x4000);
+    object_.flags = uint16_t(object_.flags | kPlayerFlagNoControl);
     ActionButtons[0].aPressed = 1;
     RunVantuTrickAction(&object_, &velocity_, &work(), &vantu_);
     EXPECT_EQ(object_.action, 72);
     EXPECT_EQ(object_.pos.y, 60.0f);
 
-    object_.flags = uint16_t(object_.flags & ~0x4000);
+    object_.flags = uint16_t(object_.flags & ~kPlayerFlagNoControl);
     RunVantuTrickAction(&object_, &velocity_, &work(), &vantu_);
     EXPECT_EQ(object_.action, 10);
-    EXPECT_EQ(object_.flags & 0x2000, 0);
+    EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
     EXPECT_EQ(work().motion.requested, 15);
     EXPECT_EQ(work().localSpeed.y, -1.5f);
     EXPECT_NEAR(work().localSpeed.x, 1.39f, 1e-6f);
@@ -229,7 +228,7 @@ TEST_F(VantuHangTest, LettingGoDropsTheBodyOutOfThePathsFrame) {
     ASSERT_EQ(object_.action, 72);
     object_.pos = {50.0f, 60.0f, 0.0f};
     work().localSpeed = {0.5f, 0.0f, 0.0f};
-    object_.flags = uint16_t(object_.flags & ~0x2000);
+    object_.flags = uint16_t(object_.flags & ~kPlayerFlagAutoRun);
     RunVantuTrickAction(&object_, &velocity_, &work(), &vantu_);
     EXPECT_EQ(object_.action, 10);
     EXPECT_EQ(work().motion.requested, 15);

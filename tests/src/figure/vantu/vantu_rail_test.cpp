@@ -358,7 +358,7 @@ TEST_F(VantuTrickTest, TheJumpIsGradedBySpeedWithTheRampBonusVoiceAndCamera) {
         StartCamera(1);
         SetLastVoiceRequested(-1);
         object_.action = 71;
-        object_.flags = 0x2500;
+        object_.flags = kPlayerFlagsActionClear;
         work().kind = c.kind;
         work().localSpeed = {c.v, 0.0f, 0.0f};
         work().jumpHold = 9;
@@ -547,7 +547,7 @@ TEST_F(VantuRailTest, TheBoardTakesItsRequests) {
     work().status = 0xFFFF;
     EXPECT_EQ(CheckVantuBoardRequest(&velocity_, &object_, &work()), 1);
     EXPECT_EQ(work().status, 0x3FFC);
-    EXPECT_EQ(object_.flags & 0x003C, 0);
+    EXPECT_EQ(object_.flags & kPlayerFlagsStepContacts, 0);
     // Without the request flag nothing is read.
     object_.flags = 0;
     object_.nextAction = 15;
@@ -566,7 +566,7 @@ TEST_F(VantuRailTest, TheSetDownActsUpToFrameTwoAndLetsGoOfTheObject) {
     for (float frame : {2.0f, 2.5f}) {
         SCOPED_TRACE(frame);
         carriedObject.flags = 0x8200;
-        object_.flags = 0x0800;  // carrying
+        object_.flags = kPlayerFlagCarrying;  // carrying
         work().carriedObject = &carried;
         work().motion.requested = 53;
         work().motion.frame = frame;
@@ -578,7 +578,7 @@ TEST_F(VantuRailTest, TheSetDownActsUpToFrameTwoAndLetsGoOfTheObject) {
     }
     // With nothing carried the carrying flag is cleared.
     work().carriedObject = nullptr;
-    object_.flags = 0x0800;
+    object_.flags = kPlayerFlagCarrying;
     EXPECT_EQ(UpdateVantuThrow(&object_, &velocity_, &work(), &vantu_), 1);
     EXPECT_EQ(object_.flags, 0);
     EXPECT_EQ(UpdateVantuThrow(&object_, &velocity_, &work(), &vantu_), 0);

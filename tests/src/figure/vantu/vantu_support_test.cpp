@@ -80,7 +80,7 @@ TEST_F(VantuBounceTest, TheRubberUnitAndAnActionPressBounce) {
         std::memset(SoundChannels, 0, sizeof SoundChannels);
         ObjectWork object{};
         object.action = 6;
-        object.flags = 0x0001;
+        object.flags = kPlayerFlagOnGround;
         VantuWork vantu{};
         PlayerWork& work = vantu.player;
         work.playerNumber = 1;
@@ -129,7 +129,7 @@ protected:
         object_ = PlayerObjectWorks[0];
         ASSERT_NE(object_, nullptr);
         ASSERT_FLOAT_EQ(work_->physics.freeRunSpeed, 3.0f);
-        object_->flags = uint16_t(object_->flags | 0x0200);  // charged
+        object_->flags = uint16_t(object_->flags | kPlayerFlagCharged);  // charged
     }
     void TearDown() override {
         FreeAllTasks();
@@ -167,7 +167,7 @@ TEST_F(VantuChargeTest, TheChargeHoldsHalfSpeedUntilItsEnd) {
     enum End { kRelease, kChargeGone, kMissed };
     for (End end : {kRelease, kChargeGone, kMissed}) {
         SCOPED_TRACE(end);
-        object_->flags = uint16_t(object_->flags | 0x0200);
+        object_->flags = uint16_t(object_->flags | kPlayerFlagCharged);
         work_->status = 0;
         StartVantuLightSpinCharge(object_, work_);
         EXPECT_EQ(Charges(), 1);
@@ -175,7 +175,7 @@ TEST_F(VantuChargeTest, TheChargeHoldsHalfSpeedUntilItsEnd) {
         for (int i = 0; i < 10; ++i) ChargeStep(false);
         EXPECT_EQ(Charges(), 1);
         EXPECT_FLOAT_EQ(work_->physics.freeRunSpeed, 0.5f);
-        if (end == kChargeGone) object_->flags = uint16_t(object_->flags & ~0x0200);
+        if (end == kChargeGone) object_->flags = uint16_t(object_->flags & ~kPlayerFlagCharged);
         if (end == kMissed) work_->status = kPlayerStatusMissed;
         ChargeStep(end == kRelease);
         EXPECT_EQ(Charges(), 0);

@@ -495,7 +495,7 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
     box->objectWork->kind = 10;  // a throwable object
     auto carry = [&] {
         o->action = 21;
-        o->flags = uint16_t(o->flags | 0x0800);
+        o->flags = uint16_t(o->flags | kPlayerFlagCarrying);
         w->carriedObject = box;
         box->objectWork->flags = 0x8000;
     };
@@ -512,7 +512,7 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         o->action = 0;
-        o->flags = uint16_t(o->flags & ~0x0800);
+        o->flags = uint16_t(o->flags & ~kPlayerFlagCarrying);
         w->carriedObject = nullptr;
         if (c.carrying) carry();
         RequestPlayerAction(0, c.code, 0);
@@ -521,7 +521,7 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
         if (c.carrying) o->collision->hits[0] = {0, 0, 0, box};
         Step(hero);
         EXPECT_EQ(o->action, c.action);
-        EXPECT_EQ((o->flags & 0x0800) != 0, c.keeps);
+        EXPECT_EQ((o->flags & kPlayerFlagCarrying) != 0, c.keeps);
         EXPECT_EQ(w->carriedObject == box, c.keeps);
     }
     // 17 never changes the action.
@@ -532,7 +532,7 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
     RequestPlayerAction(0, 17, 0);
     ApplyVantuActionRequest(Vantu(hero), o, hero->velocityWork, w);
     EXPECT_EQ(o->action, 1);
-    EXPECT_NE(o->flags & 0x2000, 0);
+    EXPECT_NE(o->flags & kPlayerFlagAutoRun, 0);
     // 36: the restart.
     o->action = 10;
     o->flags = uint16_t(o->flags | 0x003C);
@@ -540,7 +540,7 @@ TEST_F(VantuTest, RequestsWhileCarryingAndTheRestart) {
     RequestPlayerAction(0, 36, 0);
     EXPECT_EQ(ApplyVantuActionRequest(Vantu(hero), o, hero->velocityWork, w), 1);
     EXPECT_EQ(o->action, 0);
-    EXPECT_EQ(w->status & 0xC003, 0);
+    EXPECT_EQ(w->status & kPlayerStatusRestartClear, 0);
     EXPECT_EQ(o->flags & 0x003C, 0);
 }
 

@@ -99,9 +99,9 @@ protected:
     int32_t Act() { return RunVantuTrickAction(&object_, &velocity_, &work(), &vantu_); }
     void Request(uint8_t code) {
         object_.nextAction = code;
-        object_.flags = uint16_t(object_.flags | 0x1000);
+        object_.flags = uint16_t(object_.flags | kPlayerFlagActionRequest);
         ApplyVantuActionRequest(&vantu_, &object_, &velocity_, &work());
-        object_.flags = uint16_t(object_.flags & ~0x1000);
+        object_.flags = uint16_t(object_.flags & ~kPlayerFlagActionRequest);
     }
     // Standing on the ramp task, of `kind`, trickless when asked.
     void OnRamp(int8_t kind, bool trickless) {
@@ -142,7 +142,7 @@ TEST_F(VantuTrickTest, ARailStartGainsSpeedOnlyOnASlope) {
         motions.insert(work().motion.requested);
         EXPECT_EQ(work().localSpeed.x, 4.0f);
         EXPECT_EQ(work().localSpeed.y, 0.0f);
-        EXPECT_NE(object_.flags & 0x2000, 0);
+        EXPECT_NE(object_.flags & kPlayerFlagAutoRun, 0);
     }
     EXPECT_EQ(motions, (std::set<int16_t>{104, 108}));
 
@@ -193,7 +193,7 @@ TEST_F(VantuTrickTest, JumpingOffSidewaysTurnsLessTheFasterTheRail) {
         EXPECT_EQ(Act(), 1);
         EXPECT_EQ(object_.action, 10);
         EXPECT_EQ(work().motion.requested, 15);
-        EXPECT_EQ(object_.flags & 0x2000, 0);
+        EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
         const int32_t turn = int32_t(12288.0f - 800.0f * c.speed);
         const int32_t expected = c.stick > 0 ? 0x2000 + turn : 0x2000 - turn;
         EXPECT_EQ(int16_t(object_.ang.y), int16_t(expected));
@@ -210,7 +210,7 @@ TEST_F(VantuTrickTest, JumpingOffSidewaysTurnsLessTheFasterTheRail) {
     Act();
     EXPECT_EQ(object_.action, 6);
     EXPECT_EQ(object_.ang.y, 0);
-    EXPECT_EQ(object_.flags & 0x2000, 0);
+    EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
 }
 
 // Off balance for 121 frames the hero falls off (action 10, motion 15),
@@ -238,7 +238,7 @@ TEST_F(VantuTrickTest, ABalanceCountOf121DropsTheHero) {
             EXPECT_EQ(work().motion.requested, 15);
             EXPECT_EQ(PlayerVelocityOf(&velocity_)->target.y, c.facing);
             EXPECT_FLOAT_EQ(work().localSpeed.x, 1.39f);
-            EXPECT_EQ(object_.flags & 0x2000, 0);
+            EXPECT_EQ(object_.flags & kPlayerFlagAutoRun, 0);
         } else {
             EXPECT_EQ(work().requestCount, 1);
             EXPECT_EQ(work().requests[0], 71);
@@ -269,7 +269,7 @@ TEST_F(VantuTrickTest, TheBoardTrickGradeFollowsTheSpeed) {
         Enter(c.kind);
         OnRamp(24, false);
         object_.action = 76;
-        object_.flags = 0x0001;
+        object_.flags = kPlayerFlagOnGround;
         work().localSpeed = {c.speed, 0.0f, 0.0f};
         ActionButtons[0].aPressed = 1;
         Act();
@@ -280,7 +280,7 @@ TEST_F(VantuTrickTest, TheBoardTrickGradeFollowsTheSpeed) {
     // Off a ramp it is the plain board jump: up speed the jump speed.
     Enter(kVantuKindHero);
     object_.action = 76;
-    object_.flags = 0x0001;
+    object_.flags = kPlayerFlagOnGround;
     work().localSpeed = {7.0f, 0.0f, 0.0f};
     ActionButtons[0].aPressed = 1;
     Act();
@@ -307,7 +307,7 @@ TEST_F(VantuTrickTest, LandedTricksShowTheirPoints) {
         TechniqueCount = 0;
         Enter(kVantuKindHero);
         object_.action = c.action;
-        object_.flags = 0x0001;  // on the ground
+        object_.flags = kPlayerFlagOnGround;  // on the ground
         work().localSpeed = {3.0f, 0.0f, 0.0f};
         PlayerVelocityOf(&velocity_)->velocity = {3.0f, 0.0f, 0.0f};
         vantu_.trickStep = c.step;
@@ -340,7 +340,7 @@ TEST_F(VantuTrickTest, ATricklessRampGivesStep255AndNoPoints) {
         Enter(kVantuKindHero);
         OnRamp(24, trickless);
         object_.action = 1;
-        object_.flags = 0x0001;
+        object_.flags = kPlayerFlagOnGround;
         work().localSpeed = {4.0f, 0.0f, 0.0f};
         ActionButtons[0].aPressed = 1;
         EXPECT_EQ(CheckVantuJump(&object_, &work(), &vantu_), 1);
@@ -358,7 +358,7 @@ TEST_F(VantuTrickTest, ATricklessRampGivesStep255AndNoPoints) {
         Enter(kVantuKindHero);
         OnRamp(24, trickless);
         object_.action = 76;
-        object_.flags = 0x0001;
+        object_.flags = kPlayerFlagOnGround;
         work().localSpeed = {7.0f, 0.0f, 0.0f};
         ActionButtons[0].aPressed = 1;
         Act();

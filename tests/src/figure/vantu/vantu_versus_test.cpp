@@ -334,7 +334,7 @@ TEST_F(VantuVersusTest, TheWindCutterHitsOnItsFortiethRun) {
         for (int run = 1; run <= 100 && freedOn == 0; ++run) {
             cutter->exec(cutter);
             if (FindTask("Vantu2PWindCutterMan") == nullptr) freedOn = run;
-            else if (hitOn == 0 && (players_.objects[1].flags & 0x4) != 0) hitOn = run;
+            else if (hitOn == 0 && (players_.objects[1].flags & kPlayerFlagDamaged) != 0) hitOn = run;
         }
         if (c.playFrames < 60) {
             EXPECT_EQ(freedOn, 1);

@@ -273,7 +273,7 @@ TEST_F(WalkerActionTest, LandingByStickAndSpeed) {
 // Without the engine the second press does nothing.
 TEST_F(WalkerActionTest, TheJetEngineHoverSinksAtMost035AStep) {
     ASSERT_TRUE(Load());
-    p_->upgrades |= kWalkerUpgradeJetEngine;
+    p_->upgrades |= kPlayerUpgradeScientistWalkerJetEngine;
     int hoverSteps = 0;
     float steepest = 0.0f;
     bool landed = false;
@@ -289,7 +289,7 @@ TEST_F(WalkerActionTest, TheJetEngineHoverSinksAtMost035AStep) {
             EXPECT_EQ(p_->motion.requested, 127);
         }
         // (The step that meets the floor is snapped onto it: not a descent.)
-        if (before == 60 && o_->action == 60 && (o_->flags & 0x3) == 0) {
+        if (before == 60 && o_->action == 60 && (o_->flags & kPlayerFlagsGrounded) == 0) {
             ++hoverSteps;
             const float dy = o_->pos.y - y0;
             ASSERT_GE(dy, -0.35f - 1e-4f);
@@ -318,18 +318,18 @@ TEST_F(WalkerActionTest, DestroyedByRequest37AndRevivedBy36) {
     ASSERT_TRUE(Load());
     Step();
     p_->health = 0.0f;
-    o_->flags = uint16_t(o_->flags | kObjectFlagActionRequest);
+    o_->flags = uint16_t(o_->flags | kPlayerFlagActionRequest);
     o_->nextAction = 37;
     Step();
     EXPECT_EQ(o_->action, 57);
     EXPECT_EQ(p_->motion.requested == 59 || p_->motion.requested == 60, true);
     EXPECT_EQ(LastVoiceRequested(), 0x68C);
     // Another request is not read while destroyed.
-    o_->flags = uint16_t(o_->flags | kObjectFlagActionRequest);
+    o_->flags = uint16_t(o_->flags | kPlayerFlagActionRequest);
     o_->nextAction = 24;
     Step();
     EXPECT_EQ(o_->action, 57);
-    o_->flags = uint16_t(o_->flags | kObjectFlagActionRequest);
+    o_->flags = uint16_t(o_->flags | kPlayerFlagActionRequest);
     o_->nextAction = 36;
     Step();
     EXPECT_EQ(o_->action, 0);
@@ -341,7 +341,7 @@ TEST_F(WalkerActionTest, DestroyedByRequest37AndRevivedBy36) {
 TEST_F(WalkerActionTest, APendingRequestWinsOverTheTransition) {
     ASSERT_TRUE(Load());
     o_->action = 0;
-    o_->flags = uint16_t(kPlayerFlagOnGround | kObjectFlagActionRequest);
+    o_->flags = uint16_t(kPlayerFlagOnGround | kPlayerFlagActionRequest);
     o_->nextAction = 4;
     Pad(0, 1.0f, false, true);
     Decide();

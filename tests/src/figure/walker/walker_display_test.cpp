@@ -212,12 +212,12 @@ TEST_F(WalkerDisplayTest, FillLengthAndColourFollowHealth) {
         uint32_t colour;
     };
     const Case cases[] = {
-        {10.0f, 0, 244, 395, 0xFF00FFFFu},                          // all 152 pixels
-        {10.0f, kWalkerUpgradeExtraShield, 244, 370, 0xFF00FFFFu},  // 10 / 12 x 152 = 126.7
-        {11.0f, kWalkerUpgradeExtraShield, 244, 382, 0xFF2244FFu},  // 11 / 12 x 152 = 139.3
-        {5.0f, 0, 244, 319, 0xFFFFFF00u},                           // 76 pixels
-        {1.5f, 0, 244, 266, 0xFFFF0000u},                           // 22.8 pixels
-        {0.0f, 0, -1, -1, 0xFF000000u},                             // empty
+        {10.0f, 0, 244, 395, 0xFF00FFFFu},                                         // all 152 pixels
+        {10.0f, kPlayerUpgradeScientistWalkerExtraShield, 244, 370, 0xFF00FFFFu},  // 10 / 12 x 152 = 126.7
+        {11.0f, kPlayerUpgradeScientistWalkerExtraShield, 244, 382, 0xFF2244FFu},  // 11 / 12 x 152 = 139.3
+        {5.0f, 0, 244, 319, 0xFFFFFF00u},                                          // 76 pixels
+        {1.5f, 0, 244, 266, 0xFFFF0000u},                                          // 22.8 pixels
+        {0.0f, 0, -1, -1, 0xFF000000u},                                            // empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
@@ -810,7 +810,7 @@ TEST_F(WalkerPartsTest, BazookaMuzzleFlashAlternatesItsModelsAndRecoils) {
         uint32_t top, bottom;  // 0: nothing
         float x;               // the flash's world x
     };
-    const uint32_t bazooka = kWalkerUpgradeBazooka;
+    const uint32_t bazooka = kPlayerUpgradeScientistWalkerBazooka;
     const float r = 0.70710678f;
     for (const Case c :
          {Case{bazooka, 0x4000, 1, 0xFF0000u, 0x00FF00u, 0.0f}, Case{bazooka, 0x4000, 2, 0x0000FFu, 0xFFFFFFu, 0.0f},
@@ -1054,7 +1054,7 @@ TEST_F(WalkerLockDisplayTest, HomingShotFacesTheCameraAndDrawsUntexturedPastASho
     auto picture = Frame();
     EXPECT_NEAR(Width(picture, 240, 0xFF00FF00u), expected, 2.0f);
     EXPECT_EQ(Width(picture, 240, 0xFFFF0000u, 3), 0);
-    walkers_[0]->player.upgrades = kWalkerUpgradePowerGun;
+    walkers_[0]->player.upgrades = kPlayerUpgradeScientistWalkerPowerGun;
     ClearFrame();
     DisplayWalkerHomingShot(marker_);
     picture = Frame();

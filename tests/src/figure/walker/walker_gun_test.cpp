@@ -160,7 +160,7 @@ TEST_F(WalkerGunTest, AReleaseLaunchesOneShotEveryEightFramesNearestTargetFirst)
 }
 
 TEST_F(WalkerGunTest, WithThePowerGunAnArrivalGrowsIntoABlastFromTwoByThreeToFifty) {
-    WalkerWork* walker = MakeWalker(0, kWalkerIdGrimbolt, kWalkerUpgradePowerGun);
+    WalkerWork* walker = MakeWalker(0, kWalkerIdGrimbolt, kPlayerUpgradeScientistWalkerPowerGun);
     ASSERT_NE(walker, nullptr);
     Task* target = MakeTarget({0, 12, 120});
     Step();

@@ -109,7 +109,7 @@ TEST_F(WalkerSpriteTest, AtItsLastFrameATrailHasAllButFaded) {
 }
 
 TEST_F(WalkerSpriteTest, TheUpgradedLookIsWhite) {
-    walker_.player.upgrades = kWalkerUpgradePowerGun;
+    walker_.player.upgrades = kPlayerUpgradeScientistWalkerPowerGun;
     const VxVector from{-1.5f, 0, 0}, to{1.5f, 0, 0};
     SpawnWalkerTrail(0, &from, &to);
     Task* trail = NewestTrail();

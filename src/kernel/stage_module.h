@@ -1,0 +1,18 @@
+// Stage modules and the stage list. Each stage folder defines one StageModule
+// record for every stage it runs, and src/stage_list.cpp lists them, one line
+// per stage; the mode table reads a stage's row from that list, so adding a
+// stage touches only its own folder and its line of the list. A stage without a
+// module keeps the mode table's stand-in row.
+#pragma once
+#include "src/kernel/mode.h"
+
+struct StageModule {
+    ModeTableRow mode;  // the stage's mode row: its name ("stg13"), the prolog that selects it, its epilog
+};
+
+// The stage list (src/stage_list.cpp): every stage module of the game.
+extern const StageModule* const StageList[];
+extern const int StageListCount;
+
+// The listed module whose mode row is named `name` (exact, case-sensitive), or null.
+const StageModule* FindStageModule(const char* name);

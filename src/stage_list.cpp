@@ -1,0 +1,25 @@
+// The stage list: one line per stage module, naming the record its folder
+// defines (src/kernel/stage_module.h).
+#include "src/kernel/stage_module.h"
+
+#define KORVALE_STAGE_MODULES(STAGE) \
+    STAGE(Stg00Module)               \
+    STAGE(Stg05Module)               \
+    STAGE(Stg13Module)               \
+    STAGE(Stg22Module)               \
+    STAGE(Stg24Module)               \
+    STAGE(Stg25Module)               \
+    STAGE(Stg30Module)               \
+    STAGE(Stg32Module)               \
+    STAGE(Stg33Module)               \
+    STAGE(Stg34Module)               \
+    STAGE(Stg39Module)               \
+    STAGE(Stg51Module)               \
+    STAGE(Stg59Module)
+
+#define KORVALE_DECLARE_STAGE(record) extern const StageModule record;
+KORVALE_STAGE_MODULES(KORVALE_DECLARE_STAGE)
+
+#define KORVALE_LIST_STAGE(record) &record,
+const StageModule* const StageList[] = {KORVALE_STAGE_MODULES(KORVALE_LIST_STAGE)};
+const int StageListCount = int(sizeof StageList / sizeof StageList[0]);
