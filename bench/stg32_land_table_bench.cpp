@@ -19,7 +19,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/land/land.h"
-#include "src/stg32/space_backdrop.h"
+#include "src/stagecommon/space_backdrop.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage24.h"
 

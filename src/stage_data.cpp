@@ -12,7 +12,7 @@
 #include "src/stg34/o_goal_door.h"
 #include "src/stg34/o_shutter.h"
 #include "src/stg34/o_time_switch.h"
-#include "src/stg26/o_treasure.h"
+#include "src/stagecommon/o_treasure.h"
 #include "src/kernel/say_once.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
 #include "src/stage_data.h"
-#include "src/stg34/last_kit.h"
+#include "src/stagecommon/last_kit.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gold.h"
 #include "src/enemy/e_mox.h"

@@ -37,7 +37,7 @@
 #include "src/stg13/ramp_poster_tree.h"
 #include "src/stg13/road_fixtures.h"
 #include "src/stg13/roadside.h"
-#include "src/stg13/street_objects.h"
+#include "src/stagecommon/street_objects.h"
 #include "src/stg13/truck.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/texture.h"

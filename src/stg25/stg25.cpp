@@ -38,7 +38,7 @@
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25_draw.h"
-#include "src/stg26/o_treasure.h"
+#include "src/stagecommon/o_treasure.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
 

@@ -19,7 +19,7 @@
 #include "src/kernel/sequence.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
-#include "src/stg34/draw_additive.h"
+#include "src/stagecommon/draw_additive.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"
 

@@ -36,7 +36,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stg32/space_backdrop.h"
+#include "src/stagecommon/space_backdrop.h"
 #include "src/stg32/stg32_bg.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_landmod.h"

@@ -7,7 +7,7 @@
 #include "src/land/land.h"
 #include "src/stage_data.h"
 #include "src/stagecommon/stage_land.h"
-#include "src/stg30/stg30_bg.h"
+#include "src/stagecommon/uv_rows.h"
 #include "src/kernel/world_freeze.h"
 
 Task* Stage32BgTask = nullptr;

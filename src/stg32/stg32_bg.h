@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/stg32/space_backdrop.h"
+#include "src/stagecommon/space_backdrop.h"
 #include "src/kernel/task.h"
 
 struct LandTable;

@@ -24,7 +24,7 @@
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stg32/space_backdrop.h"
+#include "src/stagecommon/space_backdrop.h"
 #include "src/stg33/control_velisse.h"
 #include "src/kernel/texture.h"
 

@@ -1,7 +1,7 @@
 #include "src/stg34/stg34.h"
 
 #include "src/kernel/stage_module.h"
-#include "src/stg34/last_kit.h"
+#include "src/stagecommon/last_kit.h"
 #include "src/stg34/o_block.h"
 #include "src/stg34/stg34_bg.h"
 
@@ -31,7 +31,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stg34/last_kit.h"
+#include "src/stagecommon/last_kit.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
 

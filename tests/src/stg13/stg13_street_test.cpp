@@ -23,7 +23,7 @@
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
 #include "src/stagecommon/stage_helpers.h"
-#include "src/stg13/street_objects.h"
+#include "src/stagecommon/street_objects.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
 #include "tools/fixture/sample_stage13.h"

@@ -14,7 +14,7 @@
 #include "src/player/player.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
-#include "src/stg26/o_treasure.h"
+#include "src/stagecommon/o_treasure.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage25.h"

@@ -34,7 +34,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25.h"
-#include "src/stg26/o_treasure.h"
+#include "src/stagecommon/o_treasure.h"
 #include "src/stg59/stg59.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"

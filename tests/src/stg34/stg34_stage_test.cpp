@@ -32,7 +32,7 @@
 #include "src/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stg34/last_kit.h"
+#include "src/stagecommon/last_kit.h"
 #include "src/stg34/stg34.h"
 #include "src/stg34/stg34_bg.h"
 #include "src/kernel/task.h"

@@ -1,5 +1,5 @@
 // TREASURE and COFFIN: see o_treasure.h.
-#include "src/stg26/o_treasure.h"
+#include "src/stagecommon/o_treasure.h"
 
 #include <cmath>
 #include <string>

@@ -29,7 +29,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/stage_data.h"
-#include "src/stg26/o_treasure.h"
+#include "src/stagecommon/o_treasure.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
 #include "support/player_slots.h"

@@ -1,12 +1,12 @@
 // The additive chunk-model pass: see draw_additive.h.
-#include "src/stg34/draw_additive.h"
+#include "src/stagecommon/draw_additive.h"
 
 #include <cstring>
 
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
-#include "src/stg34/last_kit.h"
+#include "src/stagecommon/last_kit.h"
 
 AdditiveDrawState BeginAdditiveDraw() {
     const AdditiveDrawState saved{VxDrawFlags, VxStripFlagAndMask, VxStripFlagOrMask};

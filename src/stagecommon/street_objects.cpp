@@ -1,4 +1,4 @@
-#include "src/stg13/street_objects.h"
+#include "src/stagecommon/street_objects.h"
 
 #include <cmath>
 #include <cstdlib>

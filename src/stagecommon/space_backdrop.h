@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/stg30/stg30_bg.h"
+#include "src/stagecommon/uv_rows.h"
 
 struct LandTable;
 struct VxTexlist;

@@ -1,5 +1,5 @@
 // The space backdrop of stages 32 and 33: see space_backdrop.h.
-#include "src/stg32/space_backdrop.h"
+#include "src/stagecommon/space_backdrop.h"
 
 #include <string>
 
