@@ -22,7 +22,7 @@
 #include "cri/sofdec/sfd.h"
 #include "cri/sofdec/sfd_ops.h"
 #include "support/cri_reports.h"
-#include "support/game_dir.h"
+#include "support/temp_dir.h"
 #include "support/mpv_player.h"
 #include "support/reference_decoder.h"
 #include "tools/fixture/movie_writer.h"

@@ -16,7 +16,7 @@
 #include "cri/adx/sj.h"
 #include "cri/adx/svm.h"
 #include "cri/adx/adxm.h"
-#include "support/game_dir.h"
+#include "support/temp_dir.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {

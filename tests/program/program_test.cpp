@@ -738,12 +738,15 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
     XClient x;
     if (!x.Load()) GTEST_SKIP() << "no display client library";
     Child c;
-    const DisplayRun run = ShootUnderDisplay(x, game_, runtime_, "quit:3000", {}, &c, [](const Screenshot& shot) {
-        // The window is centred on the screen; its middle row is the title band.
-        const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
-        const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
-        return middle != 0 && upper != 0;
-    });
+    // Paced, so the front end stays on the screen for 15 seconds however busy
+    // the machine is: unpaced, its frames can pass before a shot catches one.
+    const DisplayRun run =
+        ShootUnderDisplay(x, game_, runtime_, "quit:900", {{"KORVALE_PACE", "1"}}, &c, [](const Screenshot& shot) {
+            // The window is centred on the screen; its middle row is the title band.
+            const uint32_t middle = shot.At(shot.width / 2, shot.height / 2);
+            const uint32_t upper = shot.At(shot.width / 2, shot.height / 2 - 200);
+            return middle != 0 && upper != 0;
+        });
     const Screenshot& shot = run.shot;
     ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
     EXPECT_TRUE(run.accepted) << "the window stayed black";
@@ -755,7 +758,9 @@ TEST_F(ProgramTest, ScreenshotOfTheWindowUnderADisplayIsNotBlack) {
         EXPECT_EQ(shot.At(2, 2), 0u) << std::hex << shot.At(2, 2);
     }
     // The front end quits by itself after its frames.
-    if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    if (!run.ended) {
+        EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+    }
 }
 
 // What a screenshot shows inside the window, which is centred on the screen
@@ -818,7 +823,9 @@ TEST_F(ProgramTest, UnderADisplayTheStagePlayedByNameShowsItsGeometry) {
     const StageView v = LookAtStage(run.shot);
     EXPECT_TRUE(run.accepted) << "box " << v.box << " pixels, grey share " << v.greyShare
                               << (run.ended ? "; the program ended first" : "");
-    if (run.accepted) EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
+    if (run.accepted) {
+        EXPECT_EQ(v.sky, 0u) << std::hex << v.sky;
+    }
     if (!run.ended) {
         // 50 seconds of frames at the most, with room for a loaded machine's slower ones.
         ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
@@ -872,7 +879,9 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
             });
         ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
         EXPECT_TRUE(run.accepted) << "no title seen";
-        if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        if (!run.ended) {
+            EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        }
     }
     for (bool picture : {true, false}) {
         SCOPED_TRACE(picture ? "with the picture" : "without the picture");
@@ -896,7 +905,9 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
             });
         ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
         EXPECT_TRUE(run.accepted) << (run.ended ? "the program ended first" : "no menu seen");
-        if (!run.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        if (!run.ended) {
+            EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        }
     }
 }
 
@@ -948,7 +959,9 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
         }
         unsetenv("XAUTHORITY");
         EXPECT_TRUE(hud) << "no HUD seen in play: labels " << labels << ", white " << white << ", mint " << mint;
-        if (!named.ended) EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        if (!named.ended) {
+            EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+        }
     }
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
+#include "support/temp_dir.h"
+
 // Creates the directory with the sample tree once per program and makes it the
 // current directory. Returns its path.
 const std::string& EnterSampleGameDir();
-// A fresh empty temporary directory (removed at program exit).
-std::string MakeTempDir(const char* tag);
