@@ -27,9 +27,9 @@
 #include "src/frontend/advertise.h"
 #include "src/sound/audio_engine.h"
 #include "src/frontend/card.h"
-#include "src/figure/vantu/vantu.h"
 #include "src/kernel/frame_probe.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/frontend/hud.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/world_freeze.h"
@@ -547,7 +547,7 @@ int32_t RunFrame() {
         result = 1;
     }
 
-    VantuClient::GetInstance()->Update();
+    GameHooks.updateCharacterClient();
 
     ProbeFrameMark = -ProbeTickCounter;
     AdvanceStageFrameCounter();
@@ -650,7 +650,7 @@ void GameShutdown() {
     // The matrix stack goes back to the library's own storage before its buffer is
     // freed, so nothing is left pointing at a released block.
     FreeAllTasks();
-    ReleaseVantuStageTexlist();
+    GameHooks.releaseCharacterTextures();
     FreePlayerCommon();
     vxSetMatrixStackBuffer(nullptr);
     vxResetMatrixStack();

@@ -4,12 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "src/land/c_colli.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
-#include "src/player/player.h"
-#include "src/player/score.h"
-#include "src/object/set.h"
 #include "src/kernel/task_display.h"
 
 static const char kTaskSource[] = "..\\..\\src\\task";
@@ -170,7 +167,7 @@ void FreeTaskWorkSlot(Task* task, void* slot) {
     if (task == nullptr || slot == nullptr) return;
     int32_t line = 0;
     if (slot == &task->objectWork) {
-        CollisionFree(task);
+        GameHooks.freeCollision(task);
         line = 1369;
     } else if (slot == &task->auxWork) {
         line = 1389;
@@ -229,7 +226,7 @@ void FreeTask(Task* task) {
     FreeTaskWorkSlot(task, &task->userWork);
 
     if (task->setEntry != nullptr) {
-        task->setEntry->flags = static_cast<uint16_t>(task->setEntry->flags & ~kSetSlotLoaded);
+        GameHooks.releasePlacement(task);
         task->setEntry = nullptr;
     }
 
@@ -485,9 +482,7 @@ void BeginTaskDisplay() {
 }
 
 // The debug switch of infinite rings keeps player 1 at 999 rings.
-static void ApplyDebugRings() {
-    if (DebugEnabled == 1 && DebugInfiniteRings == 1) LiveCounters.rings[0] = 999;
-}
+static void ApplyDebugRings() { GameHooks.applyDebugRings(); }
 
 void DisplayAllTasks() {
     OpenTaskDisplayFrame();
@@ -506,7 +501,7 @@ void DisplayAllTasksSplit() {
         SetTaskViewport(viewport);
         DisplayTaskPasses();
         // A pose is shown in the first viewport only.
-        if (PoseEffectActive != 0) break;
+        if (GameHooks.poseEffectActive()) break;
     }
     ApplyDebugRings();
     CloseTaskDisplayFrame();
