@@ -41,7 +41,6 @@
 #include "src/kernel/texture.h"
 
 int32_t EventQueue[4] = {-1, -1, -1, -1};
-int32_t CurrentEvent = -1;
 int32_t EventRestartRequest = 0;
 
 const int16_t SideBarEventTable[kSideBarEventCount] = {21,  24,  25,  100, 101, 126, 128,

@@ -12,14 +12,16 @@
 #pragma once
 #include <cstdint>
 
+#include "src/kernel/tint.h"
+
 struct ModeDescriptor;
 struct TextSurface;
 
 // The events to play (a negative entry ends the queue), filled by the story
-// command; the number of the event being played (the loader's result); the
-// replay request of the read-error warning screen.
+// command; the replay request of the read-error warning screen. The number of
+// the event being played (the loader's result) is `CurrentEvent`, kept with
+// the frame's tint step (src/kernel/tint.h).
 extern int32_t EventQueue[4];
-extern int32_t CurrentEvent;
 extern int32_t EventRestartRequest;
 
 // The mode's descriptor and its three operations.

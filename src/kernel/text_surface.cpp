@@ -15,7 +15,6 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/frontend/front_end_table.h"
 
 using Ostrel::RenderCore::LockRecord;
 using Ostrel::RenderCore::RenderTexture;

@@ -3,11 +3,24 @@
 // backing copy of the text 2 pixels right and down under it.
 //
 // Texts are byte strings in the game's encodings (language 0 Shift-JIS, the
-// others code page 1252) with the message escapes of src/frontend/front_end_table.h;
+// others code page 1252) with the message escapes below;
 // they stop at their NUL. Each surface holds one of a fixed number of font
 // texture slots; with none free a surface cannot be made.
 #pragma once
 #include <cstdint>
+
+// ---- Message escapes (the texts the game draws) ----
+// A line break.
+constexpr uint8_t kEscNewLine = 0x0A;
+// A page header: kEscPage, command letters 'A'-'Z', kEscPage. Not drawn.
+constexpr uint8_t kEscPage = 0x0C;
+// Language 0: kEscLead and the byte after it are one control pair (colours,
+// highlights). Not drawn.
+constexpr uint8_t kEscLead = 0xFF;
+// Other languages: kEscOpen, control bytes, kEscClose. Not drawn.
+constexpr uint8_t kEscOpen = 0x0E;
+constexpr uint8_t kEscClose = 0x0F;
+// Every other byte below 0x20 is a control byte and is not drawn.
 
 namespace Ostrel::RenderCore {
 class RenderTexture;

@@ -6,6 +6,7 @@
 
 int32_t TintCounter = 0;
 uint8_t StageTintSwitch = 0;
+int32_t CurrentEvent = -1;
 float CurrentEventFrame = 0.0f;
 
 namespace {
@@ -62,7 +63,7 @@ constexpr int32_t CountOf(const T (&)[N]) {
 
 }  // namespace
 
-void ApplyEventTint() { ApplyKeyed(kEventTints, CountOf(kEventTints), CurrentEvent, CurrentEventFrame); }
+void ApplyEventTint(int32_t event, float frame) { ApplyKeyed(kEventTints, CountOf(kEventTints), event, frame); }
 
 void ApplyMovieTint(int32_t movie, float frame) { ApplyKeyed(kMovieTints, CountOf(kMovieTints), movie, frame); }
 
@@ -83,7 +84,7 @@ void ApplyStageTint(float time) {
 
 void PrepareFrameTint() {
     switch (GameMainState) {
-        case MainStateEvent: ApplyEventTint(); break;
+        case MainStateEvent: ApplyEventTint(CurrentEvent, CurrentEventFrame); break;
         case MainStatePrepareDemo:
             vxSetColorTint(1.0f);
             TintCounter = 0;

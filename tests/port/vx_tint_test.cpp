@@ -70,9 +70,7 @@ TEST(TintTest, TheShippedTablesAreWhiteAndUnknownKeysAreWhite) {
     };
     for (const Case& c : {Case{100, 10.0f}, Case{100, 200.0f}, Case{360, 180.0f}, Case{5, 50.0f}}) {
         vxSetColorTint(0.25f);
-        CurrentEvent = c.event;
-        CurrentEventFrame = c.frame;
-        ApplyEventTint();
+        ApplyEventTint(c.event, c.frame);
         ExpectRegister(1.0f, 1.0f, 1.0f);
     }
     vxSetColorTint(0.25f);
