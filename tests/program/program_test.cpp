@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csetjmp>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,11 @@ std::string ReadAll(const std::string& path) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+// The display number xvfb-run tries first (it takes the next free one from
+// there): one of its own for each test program, so display runs of programs
+// started side by side do not race for the same number.
+std::string FirstDisplayNumber() { return std::to_string(100 + ::getpid() % 20000); }
 
 // Starts argv in dir with the given environment changes; stdout and stderr go to
 // files in dir.
@@ -608,7 +614,7 @@ TEST_F(ProgramTest, OpensAWindowUnderADisplayAndEndsThroughTheFrontEndsQuit) {
                             // headless runs.
                             {"ASAN_OPTIONS", "detect_leaks=0"},
                             {"XDG_RUNTIME_DIR", runtime_.c_str()}};
-    Child c = Start({"/usr/bin/xvfb-run", "-a", Program()}, game_, env, "xvfb");
+    Child c = Start({"/usr/bin/xvfb-run", "-a", "-n", FirstDisplayNumber(), Program()}, game_, env, "xvfb");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
     const std::string out = ReadAll(c.out);
     EXPECT_EQ(out.rfind("window=1 frames=", 0), 0u) << out << ReadAll(c.err);
@@ -617,6 +623,16 @@ TEST_F(ProgramTest, OpensAWindowUnderADisplayAndEndsThroughTheFrontEndsQuit) {
 
 // The display's client library, opened at run time so the tests link nothing
 // of it: just what a screenshot of the root window needs.
+// Where a screenshot goes when the display's connection breaks under it (the
+// program ended and its display with it): the library's own handler would end
+// the test program.
+sigjmp_buf* gXConnectionLost = nullptr;
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int XConnectionLost(Display*) {
+    if (gXConnectionLost != nullptr) siglongjmp(*gXConnectionLost, 1);
+    return 0;
+}
+
 struct XClient {
     void* lib = nullptr;
     Display* (*openDisplay)(const char*) = nullptr;
@@ -636,6 +652,14 @@ struct XClient {
         displayWidth = reinterpret_cast<decltype(displayWidth)>(dlsym(lib, "XDisplayWidth"));
         displayHeight = reinterpret_cast<decltype(displayHeight)>(dlsym(lib, "XDisplayHeight"));
         getImage = reinterpret_cast<decltype(getImage)>(dlsym(lib, "XGetImage"));
+        // A protocol error (a window gone mid-shot) fails the shot; a lost
+        // connection leaves it through gXConnectionLost.
+        auto setErrorHandler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(lib, "XSetErrorHandler"));
+        auto setIOErrorHandler =
+            reinterpret_cast<XIOErrorHandler (*)(XIOErrorHandler)>(dlsym(lib, "XSetIOErrorHandler"));
+        if (setErrorHandler == nullptr || setIOErrorHandler == nullptr) return false;
+        setErrorHandler(IgnoreXError);
+        setIOErrorHandler(XConnectionLost);
         return openDisplay && closeDisplay && defaultScreen && rootWindow && displayWidth && displayHeight && getImage;
     }
     ~XClient() {
@@ -651,8 +675,21 @@ struct Screenshot {
 
 // The whole screen of the display, or nothing when it cannot be read.
 bool TakeScreenshot(XClient& x, const std::string& display, Screenshot* out) {
+    // The display may end at any moment with the program: a broken connection
+    // is no shot (its connection record is left behind, as the library cannot
+    // close it).
+    sigjmp_buf lost;
+    if (sigsetjmp(lost, 1) != 0) {
+        gXConnectionLost = nullptr;
+        return false;
+    }
+    // (No object with a destructor lives in this frame: the jump skips none.)
+    gXConnectionLost = &lost;
     Display* d = x.openDisplay(display.c_str());
-    if (d == nullptr) return false;
+    if (d == nullptr) {
+        gXConnectionLost = nullptr;
+        return false;
+    }
     const int screen = x.defaultScreen(d);
     const int w = x.displayWidth(d, screen), h = x.displayHeight(d, screen);
     XImage* image = x.getImage(d, x.rootWindow(d, screen), 0, 0, w, h, ~0UL, ZPixmap);
@@ -669,6 +706,7 @@ bool TakeScreenshot(XClient& x, const std::string& display, Screenshot* out) {
         ok = true;
     }
     x.closeDisplay(d);
+    gXConnectionLost = nullptr;
     return ok;
 }
 
@@ -702,7 +740,7 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
                             {"KORVALE_SHOT_PROGRAM", program.c_str()}};
     env.insert(env.end(), extra.begin(), extra.end());
     // The shell inside the display notes where the display is, then becomes the program.
-    *child = Start({"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c",
+    *child = Start({"/usr/bin/xvfb-run", "-a", "-n", FirstDisplayNumber(), "/bin/sh", "-c",
                     "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > display.tmp && "
                     "mv display.tmp display.txt && exec \"$KORVALE_SHOT_PROGRAM\""},
                    game, env, "shot");
