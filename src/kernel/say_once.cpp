@@ -7,8 +7,8 @@
 
 namespace {
 
-std::mutex& SayLock() {
-    static std::mutex lock;
+std::recursive_mutex& SayLock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 
@@ -16,14 +16,14 @@ std::mutex& SayLock() {
 
 bool SayOnce(const std::string& line) {
     static std::set<std::string> said;
-    std::lock_guard<std::mutex> hold(SayLock());
+    std::lock_guard<std::recursive_mutex> hold(SayLock());
     if (!said.insert(line).second) return false;
     win::OutputDebugString(line.c_str());
     return true;
 }
 
 bool SayOnce(bool& said, const std::string& line) {
-    std::lock_guard<std::mutex> hold(SayLock());
+    std::lock_guard<std::recursive_mutex> hold(SayLock());
     if (said) return false;
     said = true;
     win::OutputDebugString(line.c_str());
