@@ -207,8 +207,7 @@ std::string Resolve(const std::map<std::string, std::string>& files, const std::
     return "";
 }
 
-bool IsRelativeInclude(const std::map<std::string, std::string>& files, const std::string& file,
-                       const std::string& header, const std::string& resolved) {
+bool IsRelativeInclude(const std::string& header, const std::string& resolved) {
     if (header.find("./") != std::string::npos) return true;  // "./x.h" and "../x.h"
     return !resolved.empty() && resolved != fs::path(header).lexically_normal().generic_string();
 }
@@ -248,7 +247,7 @@ std::vector<std::string> ScanTree(const fs::path& root, const Exceptions& except
     for (const auto& [file, text] : files) {
         for (const std::string& header : IncludesOf(text)) {
             const std::string resolved = Resolve(files, file, header);
-            if (IsRelativeInclude(files, file, header, resolved)) {
+            if (IsRelativeInclude(header, resolved)) {
                 broken.push_back(file + ": " + header + ": a relative include (write includes from the source root)");
             }
             const std::string target = resolved.empty() ? header : resolved;

@@ -11,7 +11,6 @@
 #include "src/kernel/mode.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/land_scene.h"
-#include "tests/support/mode_rows.h"
 
 namespace stagetest {
 
@@ -22,7 +21,7 @@ namespace stagetest {
 // wrong mode fails fatally (call it in ASSERT_NO_FATAL_FAILURE).
 inline void SelectModeRowAndInit(const char* row, const ModeDescriptor& mode, const char* name,
                                  size_t* heldBefore = nullptr) {
-    const ModeTableRow* r = FindModeRow(row);
+    const ModeTableRow* r = ::FindModeRow(row);
     ASSERT_NE(r, nullptr) << row;
     CurrentMode = nullptr;
     r->prolog();

@@ -56,7 +56,6 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_module_test.h"
-#include "tests/support/mode_rows.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/stage_files_writer.h"
@@ -160,7 +159,7 @@ TEST_F(Stg34FrameTest, WithoutTheStageDataNamesTheStageRunsSayingSoOnce) {
 TEST_F(Stg34FrameTest, InitAndFreeRunTheirStepsInOrder) {
     WriteStage();
     // The "stg34" row's prolog selects the module.
-    const ModeTableRow* row = stagetest::FindModeRow("stg34");
+    const ModeTableRow* row = FindModeRow("stg34");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->prolog, &Stg34Select);
     ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg34", Stg34Mode, "STG34   "));
