@@ -765,6 +765,11 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
     return run;
 }
 
+// The display runs that wait for a screen: 3000 frames paced at 60 a second, so
+// each screen stays up for its real time however busy the machine is (unpaced,
+// a screen can pass between two shots).
+const std::vector<Env> kPacedDisplayRun = {{"KORVALE_FRAMES", "3000"}, {"KORVALE_PACE", "1"}};
+
 // Under a display made by xvfb-run, the window shows the frames the program
 // presents: a screenshot taken while the front end runs is not black inside the
 // window (the front end draws its backdrop over the cleared frame).
@@ -910,7 +915,7 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
     {
         Child c;
         const DisplayRun run =
-            ShootUnderDisplay(x, game_, runtime_, "idle", {{"KORVALE_FRAMES", "3000"}}, &c, [](const Screenshot& shot) {
+            ShootUnderDisplay(x, game_, runtime_, "idle", kPacedDisplayRun, &c, [](const Screenshot& shot) {
                 // The name in dark blue over the light band.
                 return CountVirtual(shot, 130, 175, 510, 245,
                                     [](uint32_t p) { return Channels(p, 0, 0x50, 0, 0x60, 0x50, 0xB0); }) > 300;
@@ -929,8 +934,8 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
                     fs::remove(game_ + "/resource/gd_PC/QTX/" + folder + std::to_string(language) + ".pak");
         fs::remove(game_ + "/display.txt");  // the earlier run's display
         Child c;
-        const DisplayRun run = ShootUnderDisplay(
-            x, game_, runtime_, "continue:1:5", {{"KORVALE_FRAMES", "3000"}}, &c, [&](const Screenshot& shot) {
+        const DisplayRun run =
+            ShootUnderDisplay(x, game_, runtime_, "continue:1:5", kPacedDisplayRun, &c, [&](const Screenshot& shot) {
                 // The main menu: its items, and the guide at the lower right or centre.
                 const int items = CountVirtual(shot, 160, 110, 480, 400, [](uint32_t p) {
                     return Channels(p, 0xB0, 0xD0, 0xC0, 0xE0, 0xE0, 0xFF);
@@ -966,7 +971,7 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
         fs::remove(game_ + "/display.txt");  // the earlier run's display
         Child c;
         const DisplayRun named = ShootUnderDisplay(
-            x, game_, runtime_, "mode:stg00:5", {{"KORVALE_FRAMES", "3000"}}, &c,
+            x, game_, runtime_, "mode:stg00:5", kPacedDisplayRun, &c,
             [](const Screenshot& shot) { return CountVirtual(shot, 0, 205, 640, 245, Yellow) > 100; });
         ASSERT_FALSE(named.display.empty()) << ReadAll(c.err);
         EXPECT_TRUE(named.accepted) << "no stage name seen";
