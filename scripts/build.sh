@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # build.sh FLAVOUR: configures and builds one flavour under build/FLAVOUR:
 #   release   the x86-64 game, tests and benchmarks, optimised
-#   sanitize  the x86-64 game and tests with the address and undefined-behaviour sanitizers
+#   sanitize  the x86-64 game and tests with the address and undefined-behaviour sanitizers,
+#             lightly optimised (the whole-program runs take half the time they take unoptimised)
 #   i386      the 32-bit x86 game and tests, unoptimised: built so that every record's
 #             32-bit layout assertion is checked (scripts/bootstrap.sh i386 installs its packages)
 set -euo pipefail
@@ -9,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 case "$flavour" in
   release) extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
-  sanitize) extra=(-DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON -DKORVALE_BENCH=OFF) ;;
+  sanitize) extra=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1" "-DCMAKE_C_FLAGS_DEBUG=-O1" -DKORVALE_SANITIZE=ON -DKORVALE_BENCH=OFF) ;;
   i386) extra=(-DKORVALE_ARCH=i386 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DKORVALE_BENCH=OFF) ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
