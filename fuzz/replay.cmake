@@ -1,7 +1,8 @@
 # The fuzz targets as replay programs of the sanitizer build (included by the top
 # level when KORVALE_SANITIZE is on): each target runs once over every seed and
-# reproducer the fixture builder writes, with the address and undefined-behaviour
-# checks of that build, as one test each. The fuzzing itself stays with the
+# reproducer the fixture builder writes, and over the corpus kept in the tree
+# from past campaigns (fuzz/corpus/TARGET, minimised), with the address and
+# undefined-behaviour checks of that build, as one test each. The fuzzing itself stays with the
 # clang build of fuzz/CMakeLists.txt (scripts/fuzz_build.sh, scripts/fuzz.sh).
 set(korvale_fuzz_dir ${CMAKE_SOURCE_DIR}/fuzz)
 add_library(korvale_fuzz_support STATIC ${korvale_fuzz_dir}/support/fuzz_support.cpp)
@@ -21,7 +22,11 @@ foreach(src ${korvale_fuzz_targets})
   add_executable(${name}_replay ${src} ${korvale_fuzz_dir}/support/replay_main.cpp)
   target_link_libraries(${name}_replay PRIVATE korvale_fuzz_support)
   string(REGEX REPLACE "_fuzz$" "" target ${name})
-  add_test(NAME fuzz_replay_${target} COMMAND ${name}_replay ${korvale_fuzz_corpus}/${target})
+  set(kept)
+  if(IS_DIRECTORY ${korvale_fuzz_dir}/corpus/${target})
+    set(kept ${korvale_fuzz_dir}/corpus/${target})
+  endif()
+  add_test(NAME fuzz_replay_${target} COMMAND ${name}_replay ${korvale_fuzz_corpus}/${target} ${kept})
   set_tests_properties(fuzz_replay_${target} PROPERTIES FIXTURES_REQUIRED fuzz_corpus_ready TIMEOUT 600
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy")
 endforeach()

@@ -1,5 +1,6 @@
 #include "port/vx_fixup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -56,7 +57,23 @@ struct Image {
 // (the same start and role: shared data): an object whose pointer words were
 // converted as key data, or as another object's floats, would keep raw values
 // where the walks expect addresses.
-enum class Role : uint8_t { kObject, kQuaternionW, kModel, kVertexList, kPolygonList, kMotion, kNodes, kKeys };
+// Key arrays are told apart by their layout and by who converts them: 8-byte
+// keys whose second word is an offset and 8-byte keys with a value (converted
+// with the motion), 16-byte and 8-byte keys converted by the key conversion.
+enum class Role : uint8_t {
+    kObject,
+    kQuaternionW,
+    kModel,
+    kVertexList,
+    kPolygonList,
+    kMotion,
+    kNodes,
+    kOffsetKeys,
+    kValueKeys,
+    kWideKeys,
+    kLateKeys,
+    kTable,
+};
 
 // The records converted in the current swap pass: disjoint byte ranges by start.
 class RoleMap {
@@ -68,16 +85,27 @@ public:
         if (serial != serial_ || vxSwapPassDepth() <= 0) spans_.clear();
         serial_ = serial;
     }
-    // True when [at, at + bytes) is a record of this role already, or overlaps
-    // no record (it is recorded then); false otherwise.
-    bool Claim(const void* at, uint64_t bytes, Role role) {
+    // True when [at, at + bytes) is a record of this role and layout already
+    // (a longer claim of it grows the record, when what it grows over is no
+    // other record), or overlaps no record (it is recorded then); false
+    // otherwise. The layout tells records of one role apart whose words lie
+    // differently (node tables of a different track count).
+    bool Claim(const void* at, uint64_t bytes, Role role, uint32_t layout = 0) {
         const uint64_t start = reinterpret_cast<uintptr_t>(at);
         const uint64_t end = start + (bytes ? bytes : 1);
         auto next = spans_.lower_bound(start);
-        if (next != spans_.end() && next->first == start) return next->second.role == role;
+        if (next != spans_.end() && next->first == start) {
+            Span& same = next->second;
+            if (same.role != role || same.layout != layout) return false;
+            if (end <= same.end) return true;
+            const auto after = std::next(next);
+            if (after != spans_.end() && after->first < end) return false;
+            same.end = end;
+            return true;
+        }
         if (next != spans_.end() && next->first < end) return false;
         if (next != spans_.begin() && std::prev(next)->second.end > start) return false;
-        spans_.emplace_hint(next, start, Span{end, role});
+        spans_.emplace_hint(next, start, Span{end, role, layout});
         return true;
     }
     // True when a record of this role starts at `at`.
@@ -90,6 +118,7 @@ private:
     struct Span {
         uint64_t end;
         Role role;
+        uint32_t layout;
     };
     std::map<uint64_t, Span> spans_;
     uint32_t serial_ = 0;
@@ -353,12 +382,69 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes) {
     return true;
 }
 
-void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
+namespace {
+
+// Key layouts of one track: 16-byte keys with values, 8-byte keys with a value,
+// 8-byte keys whose value is kept (a native pointer), or not converted.
+enum class KeyKind { kKey16, kKey8, kFrameOnly, kKept };
+
+// The pairings of tracks per node and type whose keys the key conversion
+// converts, with each track's key layout.
+struct KeyPairing {
+    uint32_t n;
+    uint16_t type;
+    KeyKind tracks[4];
+};
+constexpr KeyPairing kKeyPairings[] = {
+    {2, 0x0003, {KeyKind::kKey16, KeyKind::kKey16}},
+    {2, 0x0030, {KeyKind::kFrameOnly, KeyKind::kFrameOnly}},
+    {3, 0x0007, {KeyKind::kKey16, KeyKind::kKey16, KeyKind::kKey16}},
+    {4, 0x01C1, {KeyKind::kKey16, KeyKind::kKey16, KeyKind::kKey8, KeyKind::kKept}},
+};
+
+// The track layouts of a pairing, or null when its keys are not converted.
+const KeyKind* PairingTracks(uint32_t n, uint16_t type) {
+    for (const KeyPairing& k : kKeyPairings)
+        if (k.n == n && k.type == type) return k.tracks;
+    return nullptr;
+}
+
+// A key frame or count still in file order reads above 0xFFFF natively.
+uint32_t CountByValue(uint32_t v) { return v > 0xFFFFu ? vxSwap32(v) : v; }
+void SwapIfBigEndian(void* word) { Store32(word, CountByValue(Load32(word))); }
+
+// The role of a track's key array by its layout.
+Role LateRole(KeyKind kind) {
+    switch (kind) {
+        case KeyKind::kKey16: return Role::kWideKeys;
+        case KeyKind::kKey8: return Role::kLateKeys;
+        case KeyKind::kFrameOnly: return Role::kOffsetKeys;
+        case KeyKind::kKept: break;
+    }
+    return Role::kValueKeys;
+}
+
+// Claims a track's key array of `count` keys of `keyBytes`: true when it lies
+// inside the image and over no record of another kind (shared arrays are
+// fine). Otherwise the track is refused: its pointer word and count become 0.
+bool ClaimKeys(uint8_t* pointerWord, uint8_t* countWord, uint32_t count, uint32_t keyBytes, Role role,
+               const Image& image) {
+    auto* keys = reinterpret_cast<uint8_t*>(uintptr_t(Load32(pointerWord)));
+    const uint64_t bytes = uint64_t(count) * keyBytes;
+    if (image.HoldsRecord(keys, bytes) && (count == 0 || gRoles.Claim(keys, bytes, role))) return true;
+    Store32(pointerWord, 0);
+    Store32(countWord, 0);
+    return false;
+}
+
+}  // namespace
+
+bool FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength) {
     const Image image = Image::Of(base, imageLength);
     gRoles.Begin();
     if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) ||
         !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
-        return;
+        return false;
     auto* header = reinterpret_cast<uint8_t*>(motion);
     const bool nodesNow = SwapNow(header);
     vxSwapWordOnce(header + 4);
@@ -367,21 +453,26 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
     const uint16_t kinds = Load16(header + 8);
     uint16_t trackWord = Load16(header + 10);
     const uint32_t n = trackWord & 0xFu;
+    // The tracks whose keys the key conversion converts later: their arrays are
+    // claimed now, so that nothing converted here lies under them. That
+    // conversion finds the node count in the track word: when it cannot be
+    // kept there, it converts no node, and those tracks are refused now
+    // instead of being left with counts in file order.
+    const KeyKind* later = PairingTracks(n, kinds);
+    const bool countKept = (trackWord >> 8) == 0 && nodeCount <= 4095;
 
     uint32_t nodes = Load32(header);
     if (nodesNow && !image.IsOffset(nodes)) Store32(header, 0);  // a value above base: no file holds one
     if (nodesNow && image.IsOffset(nodes)) {
-        // Only the records that lie inside the image are converted.
+        // Only the records that lie inside the image are converted; a record
+        // without tracks holds no word, and its nodes are not walked.
         const uint64_t recordBytes = uint64_t(n) * 8;
-        uint32_t count = nodeCount;
-        if (recordBytes != 0) {
-            const uint64_t room = (uint64_t(image.length) - nodes) / recordBytes;
-            if (nodes > image.length) count = 0;
-            else if (room < count) count = uint32_t(room);
-        }
+        uint32_t count = 0;
+        if (recordBytes != 0 && nodes <= image.length)
+            count = uint32_t(std::min<uint64_t>(nodeCount, (uint64_t(image.length) - nodes) / recordBytes));
         nodes = image.Relocate(nodes, uint64_t(count) * recordBytes);
-        if (nodes != 0 && recordBytes != 0 && count != 0 &&
-            !gRoles.Claim(reinterpret_cast<void*>(uintptr_t(nodes)), uint64_t(count) * recordBytes, Role::kNodes))
+        if (nodes != 0 && count != 0 &&
+            !gRoles.Claim(reinterpret_cast<void*>(uintptr_t(nodes)), uint64_t(count) * recordBytes, Role::kNodes, n))
             nodes = 0;
         Store32(header, nodes);
         auto* record = reinterpret_cast<uint8_t*>(uintptr_t(nodes));
@@ -400,19 +491,16 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
                 if ((kinds & k.bit) == 0) continue;
                 const uint32_t index = uint32_t(__builtin_popcount(kinds & k.below));
                 if (index >= n) continue;
-                auto* keys = reinterpret_cast<uint8_t*>(uintptr_t(Load32(record + index * 4)));
+                uint8_t* pointerWord = record + index * 4;
+                auto* keys = reinterpret_cast<uint8_t*>(uintptr_t(Load32(pointerWord)));
                 if (keys == nullptr) continue;
                 uint8_t* countWord = record + (n + index) * 4;
                 vxSwapWordOnce(countWord);
                 const uint32_t keyCount = Load32(countWord);
                 // A key array that runs past the image, or over a record of
                 // another kind, is refused: the track is left without keys.
-                if (!image.HoldsRecord(keys, uint64_t(keyCount) * 8) ||
-                    (keyCount != 0 && !gRoles.Claim(keys, uint64_t(keyCount) * 8, Role::kKeys))) {
-                    Store32(record + index * 4, 0);
-                    Store32(countWord, 0);
-                    continue;
-                }
+                const Role role = k.offsetSecond ? Role::kOffsetKeys : Role::kValueKeys;
+                if (!ClaimKeys(pointerWord, countWord, keyCount, 8, role, image)) continue;
                 for (uint32_t key = 0; key < keyCount; ++key) {
                     uint8_t* first = keys + key * 8;
                     vxSwapWordOnce(first);
@@ -423,64 +511,62 @@ void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t 
                     if (SwapNow(first + 4)) Store32(first + 4, RelocateNow(Load32(first + 4), 1, image));
                 }
             }
+            for (uint32_t i = 0; later != nullptr && i < n; ++i) {
+                if (later[i] != KeyKind::kKey16 && later[i] != KeyKind::kKey8) continue;
+                uint8_t* pointerWord = record + i * 4;
+                if (Load32(pointerWord) == 0) continue;
+                // The count stays as stored (the key conversion converts it), read by its value.
+                uint8_t* countWord = record + (n + i) * 4;
+                if (!countKept) {
+                    Store32(pointerWord, 0);
+                    Store32(countWord, 0);
+                    continue;
+                }
+                const uint32_t keyBytes = later[i] == KeyKind::kKey16 ? 16 : 8;
+                ClaimKeys(pointerWord, countWord, CountByValue(Load32(countWord)), keyBytes, LateRole(later[i]), image);
+            }
         }
     }
-    if ((trackWord >> 8) == 0 && nodeCount <= 4095) {
+    if (countKept) {
         trackWord = uint16_t(trackWord | (nodeCount * 16));
         Store16(header + 10, trackWord);
     }
+    return true;
 }
 
-namespace {
-
-// A key frame or count still in file order reads above 0xFFFF natively.
-void SwapIfBigEndian(void* word) {
-    const uint32_t v = Load32(word);
-    if (v > 0xFFFFu) Store32(word, vxSwap32(v));
+bool ClaimConvertedTable(const void* at, uint32_t bytes) {
+    gRoles.Begin();
+    return gRoles.Claim(at, bytes, Role::kTable);
 }
-
-// Key layouts of one track: 16-byte keys with values, 8-byte keys with a value,
-// 8-byte keys whose value is kept (a native pointer), or not converted.
-enum class KeyKind { kKey16, kKey8, kFrameOnly, kKept };
-
-}  // namespace
 
 void SwapKey16(void* key) {
     auto* bytes = static_cast<uint8_t*>(key);
-    SwapIfBigEndian(bytes);
+    if (!vxWasSwapped(bytes)) SwapIfBigEndian(bytes);
     for (int i = 1; i < 4; ++i) vxSwapWordOnce(bytes + 4 * i);
 }
 
 void SwapKey8(void* key) {
     auto* bytes = static_cast<uint8_t*>(key);
-    SwapIfBigEndian(bytes);
+    if (!vxWasSwapped(bytes)) SwapIfBigEndian(bytes);
     vxSwapWordOnce(bytes + 4);
 }
 
 void SwapMotionEndian(VxMotion* motion, void* base, uint32_t imageLength) {
     const Image image = Image::Of(base, imageLength);
-    if (motion == nullptr || !image.Holds(motion, kMotionBytes)) return;
+    gRoles.Begin();
+    if (motion == nullptr || !image.HoldsRecord(motion, kMotionBytes) ||
+        !gRoles.Claim(motion, kMotionBytes, Role::kMotion))
+        return;
     const uint32_t nodeCount = (motion->trackInfo >> 4) & 0xFFFu;
     motion->trackInfo = uint16_t(motion->trackInfo & 0xFu);
     const uint32_t n = motion->trackInfo;
-    static constexpr struct {
-        uint32_t n;
-        uint16_t type;
-        KeyKind tracks[4];
-    } kKinds[] = {
-        {2, 0x0003, {KeyKind::kKey16, KeyKind::kKey16}},
-        {2, 0x0030, {KeyKind::kFrameOnly, KeyKind::kFrameOnly}},
-        {3, 0x0007, {KeyKind::kKey16, KeyKind::kKey16, KeyKind::kKey16}},
-        {4, 0x01C1, {KeyKind::kKey16, KeyKind::kKey16, KeyKind::kKey8, KeyKind::kKept}},
-    };
-    const KeyKind* tracks = nullptr;
-    for (const auto& k : kKinds)
-        if (k.n == n && k.type == motion->type) tracks = k.tracks;
+    const KeyKind* tracks = PairingTracks(n, motion->type);
     if (tracks == nullptr) return;
     auto* table = static_cast<uint8_t*>(motion->nodeData);
     if (table == nullptr) return;
     const uint64_t recordBytes = uint64_t(n) * 8;
-    if (!image.Holds(table, uint64_t(nodeCount) * recordBytes)) {
+    if (!image.HoldsRecord(table, uint64_t(nodeCount) * recordBytes) ||
+        (nodeCount != 0 && !gRoles.Claim(table, uint64_t(nodeCount) * recordBytes, Role::kNodes, n))) {
         motion->nodeData = nullptr;
         return;
     }
@@ -491,20 +577,18 @@ void SwapMotionEndian(VxMotion* motion, void* base, uint32_t imageLength) {
             uint8_t* countWord = record + (n + i) * 4;
             auto* keys = reinterpret_cast<uint8_t*>(uintptr_t(Load32(pointerWord)));
             if (keys == nullptr) continue;
-            SwapIfBigEndian(countWord);
-            if (tracks[i] == KeyKind::kKept) continue;
+            // Kinds 0x10, 0x20 and 0x40 were converted with the motion, counts
+            // and keys: their arrays are only claimed, so that no array
+            // converted here lies over them.
+            const bool converted = tracks[i] == KeyKind::kFrameOnly || tracks[i] == KeyKind::kKept;
+            if (!converted && !vxWasSwapped(countWord)) SwapIfBigEndian(countWord);
             const uint32_t count = Load32(countWord);
             const uint32_t keyBytes = tracks[i] == KeyKind::kKey16 ? 16 : 8;
-            if (!image.Holds(keys, uint64_t(count) * keyBytes)) {
-                Store32(pointerWord, 0);
-                Store32(countWord, 0);
-                continue;
-            }
+            if (!ClaimKeys(pointerWord, countWord, count, keyBytes, LateRole(tracks[i]), image) || converted) continue;
             for (uint32_t key = 0; key < count; ++key) {
                 uint8_t* at = keys + key * keyBytes;
                 if (tracks[i] == KeyKind::kKey16) SwapKey16(at);
-                else if (tracks[i] == KeyKind::kKey8) SwapKey8(at);
-                else SwapIfBigEndian(at);
+                else SwapKey8(at);
             }
         }
     }

@@ -37,7 +37,17 @@ void FixupChunkObjectTree(VxObject* object, void* base, uint32_t imageLength);
 // offsets and n key counts, n = the low 4 bits of the track word) and the keys
 // of the key kinds 0x10, 0x20 and 0x40. When the track word's high byte is 0
 // and nodeCount <= 4095 the node count is stored in bits 4-15 of the track word.
-void FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength);
+// The node count is bounded by the records the image holds (none for n = 0).
+// The key arrays SwapMotionEndian converts later are claimed here as well (their
+// counts read by the rule given there): an array over a record converted in
+// this pass is refused now, and so is every such track when the node count
+// cannot be kept in the track word. False, converting nothing, when the header does
+// not lie inside the image or lies over another record of the pass.
+bool FixupMotionData(VxMotion* motion, void* base, uint32_t nodeCount, uint32_t imageLength);
+
+// Marks [at, at + bytes) as a table its caller converted in this swap pass, so
+// that no record of the fix-ups may lie over it. False when it lies over one.
+bool ClaimConvertedTable(const void* at, uint32_t bytes);
 
 // Converts one object record and its subtree in place, every word guarded; a
 // pointer word (model, child, sibling) is relocated only when it is converted
@@ -67,11 +77,15 @@ bool SwapPolygonChunkList(void* list, uint32_t limitBytes);
 // counts and key frames are converted only when their stored value, read
 // natively, is above 0xFFFF (a native value is below that). Kinds converted,
 // by tracks per node n and type: n 2 type 0x0003 and n 3 type 0x0007 (16-byte
-// keys), n 2 type 0x0030 (8-byte keys, frames only), n 4 type 0x01C1 (two
-// tracks of 16-byte keys, one of 8-byte keys, the fourth kept). A node table or
-// key array that does not lie inside the image is dropped (null, count 0).
+// keys), n 2 type 0x0030 (8-byte keys converted with the motion), n 4 type
+// 0x01C1 (two tracks of 16-byte keys, one of 8-byte keys, the fourth converted
+// with the motion). Tracks converted with the motion are not converted again.
+// A node table or key array that does not lie inside the image, or that lies
+// over another record of the pass (key arrays of another layout included), is
+// dropped (null, count 0); counts and frames go through the guard as well, so
+// that no word is converted twice in a pass.
 void SwapMotionEndian(VxMotion* motion, void* base, uint32_t imageLength);
 // One key of four words (frame under the rule above, then three values) or of
-// two words (frame, then one value); the values through the byte-swap guard.
+// two words (frame, then one value); every word through the byte-swap guard.
 void SwapKey16(void* key);
 void SwapKey8(void* key);

@@ -141,9 +141,14 @@ CriAuCueSheetLoc* criAuCueSheet_Create(CriHeap heap, int32_t* err) {
     return new (memory) CriAuCueSheetLoc(heap);
 }
 
-void* CriAuCueSheetLoc::Allocate(uint32_t size, const char* tag, int32_t alignment, int32_t kind) {
-    if (size == 0 || size > static_cast<uint32_t>(INT32_MAX)) return nullptr;
+void* CriAuCueSheetLoc::Allocate(uint64_t size, const char* tag, int32_t alignment, int32_t kind) {
+    if (size == 0 || size > static_cast<uint64_t>(INT32_MAX)) return nullptr;
     return criHeapIf_Alloc(heap_, static_cast<int32_t>(size), tag, alignment, kind);
+}
+
+void* CriAuCueSheetLoc::AllocateArray(uint32_t count, uint32_t recordSize, const char* tag, int32_t alignment,
+                                      int32_t kind) {
+    return Allocate(uint64_t{count} * recordSize, tag, alignment, kind);
 }
 
 void CriAuCueSheetLoc::Free(void* data) {
@@ -357,7 +362,7 @@ bool CriAuCueSheetLoc::BuildTables() {
         const uint32_t rows = criUtfRtv_GetNumRows(voiceLimitTable_);
         if (rows > 0) {
             voiceLimitGroups_ = static_cast<CriAuVoiceLimitGroupData*>(
-                Allocate(rows * sizeof(CriAuVoiceLimitGroupData), "AuTblVoiceLimitGroup", 4, kCriHeapFix));
+                AllocateArray(rows, sizeof(CriAuVoiceLimitGroupData), "AuTblVoiceLimitGroup", 4, kCriHeapFix));
             if (voiceLimitGroups_ == nullptr) {
                 criErr_NotifyCode(kCriErrLevelError, "E2006082508", kCriErrFailedToAllocateMemory);
                 DestroyTables();
@@ -407,7 +412,7 @@ bool CriAuCueSheetLoc::BuildAisacs() {
     numAisacs_ = criUtfRtv_GetNumRows(aisacTable_);
     if (numAisacs_ == 0) return true;
     aisacPatterns_ = static_cast<CriAuAisacPatternData*>(
-        Allocate(numAisacs_ * sizeof(CriAuAisacPatternData), "CueSheetAisac", 4, kCriHeapTemp));
+        AllocateArray(numAisacs_, sizeof(CriAuAisacPatternData), "CueSheetAisac", 4, kCriHeapTemp));
     if (aisacPatterns_ == nullptr) {
         criErr_NotifyCode(kCriErrLevelError, "E2006060206A", kCriErrFailedToAllocateMemory);
         return false;
@@ -443,7 +448,7 @@ bool CriAuCueSheetLoc::BuildPattern(uint32_t row, CriAuAisacPatternData* pattern
     bool ok = true;
     if (numGraphs > 0) {
         pattern->graphs = static_cast<CriAuAisacGraphData*>(
-            Allocate(numGraphs * sizeof(CriAuAisacGraphData), "CriAuAisacGraphArray", 4, kCriHeapTemp));
+            AllocateArray(numGraphs, sizeof(CriAuAisacGraphData), "CriAuAisacGraphArray", 4, kCriHeapTemp));
         if (pattern->graphs == nullptr) {
             criErr_NotifyCode(kCriErrLevelError, "E2006082511", kCriErrFailedToAllocateMemory);
             ok = false;
@@ -470,7 +475,7 @@ bool CriAuCueSheetLoc::BuildPattern(uint32_t row, CriAuAisacPatternData* pattern
         const uint32_t numPoints = criUtfRtv_GetNumRows(points);
         if (numPoints > 0) {
             graph.points = static_cast<CriAuAisacPoint*>(
-                Allocate(numPoints * sizeof(CriAuAisacPoint), "CriAuAisacPointArray", 4, kCriHeapTemp));
+                AllocateArray(numPoints, sizeof(CriAuAisacPoint), "CriAuAisacPointArray", 4, kCriHeapTemp));
             if (graph.points == nullptr) {
                 criErr_NotifyCode(kCriErrLevelError, "E2006082516", kCriErrFailedToAllocateMemory);
                 ok = false;

@@ -128,7 +128,10 @@ private:
     int32_t CollectFromSynth(int32_t synth, CriAuAisacControlName* names, uint32_t capacity, int32_t count,
                              int32_t depth, int32_t* err);
     void ReleaseCues();
-    void* Allocate(uint32_t size, const char* tag, int32_t alignment, int32_t kind);
+    void* Allocate(uint64_t size, const char* tag, int32_t alignment, int32_t kind);
+    // `count` records of `recordSize` bytes; null when the product is 0 or does not
+    // fit an allocation (computed in 64 bits, so it never wraps).
+    void* AllocateArray(uint32_t count, uint32_t recordSize, const char* tag, int32_t alignment, int32_t kind);
     void Free(void* data);
 
     CriHeap heap_;

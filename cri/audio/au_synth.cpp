@@ -417,7 +417,12 @@ int32_t CriAuSynthComplex::Create(const CriAuSynthCreateInfo& info) {
             criErr_NotifyMessage(kCriErrLevelError, "E06031102:Can't create child synthesizer");
             return 0;
         }
-        CriAuSynthCreateInfo childInfo{heap_, info.sheet, &childRow, this};
+        if (info.depth >= kCriAuMaxSynthDepth) {
+            // A loop of child names would otherwise nest until the heap runs out.
+            criErr_NotifyMessage(kCriErrLevelError, "E06031102:Can't create child synthesizer");
+            return 0;
+        }
+        CriAuSynthCreateInfo childInfo{heap_, info.sheet, &childRow, this, info.depth + 1};
         CriAuSynth* child = criAuSynth_Create(childInfo);
         if (child == nullptr) {
             criErr_NotifyMessage(kCriErrLevelError, "E06031102:Can't create child synthesizer");

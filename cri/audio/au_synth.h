@@ -128,11 +128,16 @@ static_assert(sizeof(void*) != 4 || sizeof(CriAuSynthNumControlVoices) == 32);
 
 class CriAuSynth;
 
+// Synths below the root of a tree: deeper than this is taken as a loop of child
+// names (a synth among its own descendants) and refused.
+constexpr uint32_t kCriAuMaxSynthDepth = 64;
+
 struct CriAuSynthCreateInfo {
     CriHeap heap;
     CriAuCueSheet* sheet;
     const CriAuSynthRow* row;
     CriAuVoiceCounter* parent;
+    uint32_t depth = 0;  // 0 for the root
 };
 
 class CriAuSynth : public CriListItem, public CriAuVoiceCounter {

@@ -100,7 +100,12 @@ bool Load(CriUtfRtv* utf, const uint8_t* image, uint32_t imageSize) {
     // The string pool runs to the data pool when that follows it, else to the table end.
     utf->stringPoolSize = (dataOffset > stringOffset ? dataOffset : tableSize) - stringOffset;
     utf->dataPoolSize = (stringOffset > dataOffset ? stringOffset : tableSize) - dataOffset;
-    if (uint64_t{utf->rowWidth} * utf->numRows > tableSize - rowsOffset) return Refuse("E06100311:Size error.");
+    // Rows lie between the rows offset and the table end. A row of width 0 still
+    // counts as one byte there: every row costs its reader per-row work and its
+    // users a record each, so a table of constant columns cannot claim more rows
+    // than it has bytes.
+    const uint64_t rowCost = std::max<uint64_t>(utf->rowWidth, 1);
+    if (rowCost * utf->numRows > tableSize - rowsOffset) return Refuse("E06100311:Size error.");
     bool ok = true;
     utf->tableName = utf->stringPoolSize > 0 ? PoolString(utf, nameOffset, &ok) : nullptr;
     if (nameOffset == 0 && utf->stringPoolSize > 0) {

@@ -1,7 +1,8 @@
 // Reader of @UTF tables: self-describing big-endian tables of typed columns, rows,
 // a string pool and a data pool. The image is not copied; it must stay in memory
 // while the table object lives. Every offset, extent and string of the image is
-// checked against the table size when the table is loaded.
+// checked against the table size when the table is loaded, and so is the row
+// count: a row takes at least one byte, even one of constant columns only.
 #pragma once
 #include <cstdint>
 

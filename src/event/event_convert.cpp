@@ -468,7 +468,10 @@ void SwapEventTimeline(uint8_t* timeline) {
 
 bool ConvertEventMotionFile(EventMotionFile& file) {
     file.pairs = 0;
-    for (uint32_t k = 1;; ++k) {
+    // The pair table first, up to its end pair; it is claimed for the pass, so
+    // that no motion record lies over it.
+    uint32_t pairs = 0;
+    for (uint32_t k = 1; pairs == 0; ++k) {
         uint8_t* pair = file.data + 8 * k;
         if (uint64_t(8) * k + 8 > file.length) {  // no end pair inside the file
             file.refused = true;
@@ -476,13 +479,16 @@ bool ConvertEventMotionFile(EventMotionFile& file) {
         }
         vxSwapWordOnce(pair);
         vxSwapWordOnce(pair + 4);
-        const uint32_t offset = Load32(pair);
-        if (offset == 0) {
-            file.pairs = k;
-            return true;
-        }
+        if (Load32(pair) == 0) pairs = k;
+    }
+    if (!ClaimConvertedTable(file.data, 8 * (pairs + 1))) {
+        file.refused = true;
+        return false;
+    }
+    for (uint32_t k = 1; k < pairs; ++k) {
+        uint8_t* pair = file.data + 8 * k;
         // An offset converted earlier in this pass already holds the address.
-        uint32_t at = offset;
+        uint32_t at = Load32(pair);
         const uint32_t start = Word(file.data);
         if (at >= start && at - start < file.length) at -= start;
         if (at % 4 != 0 || uint64_t(at) + 12 > file.length) {
@@ -491,8 +497,15 @@ bool ConvertEventMotionFile(EventMotionFile& file) {
         }
         auto* motion = reinterpret_cast<VxMotion*>(file.data + at);
         Store32(pair, Word(motion));
-        FixupMotionData(motion, file.data, Load32(pair + 4), file.length);
+        // A motion over the pair table or over a record of another motion
+        // refuses the file.
+        if (!FixupMotionData(motion, file.data, Load32(pair + 4), file.length)) {
+            file.refused = true;
+            return false;
+        }
     }
+    file.pairs = pairs;
+    return true;
 }
 
 namespace {

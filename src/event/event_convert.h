@@ -82,7 +82,8 @@ struct EventMotionFile {
     uint32_t pairs = 0;  // pairs before the end pair (pair 0 included)
     bool refused = false;
 };
-// False when the table does not end inside the file or a motion lies outside.
+// False when the table does not end inside the file, or a motion lies outside
+// it, over the pair table or over a record of another motion.
 bool ConvertEventMotionFile(EventMotionFile& file);
 // Replaces the motion numbers of scene records 0 to last (entity motion and
 // shape motion, camera and locator motions, step pairs) by the motions' native

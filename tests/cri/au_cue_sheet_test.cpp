@@ -5,12 +5,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cri/audio/au_cue_sheet.h"
+#include "cri/audio/au_sheet_types.h"
 #include "cri/audio/au_synth.h"
 #include "cri/base/cri_heap.h"
 #include "support/cri_report_capture.h"
@@ -554,6 +557,49 @@ TEST_F(CueSheetTest, SynthsOfTheSheetAreCreated) {
 
 // A PCM waveform in a one-block table: the element's data opens as a table whose
 // block holds the 44-byte header and the samples, marked as the loop block.
+// A synth among its own descendants (itself, or through another) and a chain of
+// synths deeper than the tree may go are refused, quickly and without leaving a
+// block behind; a chain of the deepest length still allowed is built.
+TEST_F(CueSheetTest, SynthTreesNestedPastTheirDepthAreRefused) {
+    CsbSheet sheet = Standard();
+    sheet.synths.push_back(CsbComplex("self", 0, {"syn_a", "self"}));
+    sheet.synths.push_back(CsbComplex("ping", 1, {"pong"}));
+    sheet.synths.push_back(CsbComplex("pong", 0, {"syn_b", "ping"}));
+    // deep0 .. deep64 each with the next as child, deep65 playing wave_a: 66 levels.
+    for (int i = 0; i <= 65; ++i) {
+        const std::string name = "deep" + std::to_string(i);
+        sheet.synths.push_back(i < 65 ? CsbComplex(name, 0, {"deep" + std::to_string(i + 1)})
+                                      : CsbPrimitive(name, "wave_a"));
+    }
+    const std::vector<uint8_t> csb = fixture::BuildCsb(sheet);
+    CriAuCueSheetLoc* s = NewSheet();
+    s->LoadFromMemory(csb.data(), static_cast<uint32_t>(csb.size()), &err);
+    ASSERT_EQ(err, 0);
+    for (const char* root : {"self", "ping", "deep0"}) {
+        SCOPED_TRACE(root);
+        reports.reports.clear();
+        const uint32_t usage = heap->currentUsage;
+        CriAuSynthRow row;
+        ASSERT_EQ(s->FindSynth(root, &row), 1);
+        const auto start = std::chrono::steady_clock::now();
+        CriAuSynthCreateInfo info{heap, s, &row, nullptr};
+        CriAuSynth* synth = criAuSynth_Create(info);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_EQ(synth, nullptr);
+        if (synth != nullptr) synth->Destroy();
+        EXPECT_TRUE(reports.Has("E06031102:Can't create child synthesizer"));
+        EXPECT_EQ(heap->currentUsage, usage);
+    }
+    // From deep1 the chain is 65 levels: the root and 64 below it.
+    CriAuSynthRow row;
+    ASSERT_EQ(s->FindSynth("deep1", &row), 1);
+    CriAuSynthCreateInfo info{heap, s, &row, nullptr};
+    CriAuSynth* synth = criAuSynth_Create(info);
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(synth->GetSampleCount(), 1234u);
+    synth->Destroy();
+}
+
 TEST_F(CueSheetTest, PcmBlockTableElements) {
     CsbSheet sheet = Standard();
     const std::vector<int16_t> pcm = {0, 1000, -1000, 32767};
@@ -667,6 +713,123 @@ TEST_F(CueSheetTest, HostileSheetsAreRefusedWithoutReadingOutside) {
               s->GetSynthIndexByName(name127.c_str(), &err));
     EXPECT_EQ(err, 0);
     EXPECT_EQ(s->GetMaxVoicesOfCue("long_cue", &err), 1);
+}
+
+// A table whose columns are all constant: its rows have width 0.
+std::vector<uint8_t> ConstantTable(
+    const char* name, const std::vector<std::tuple<const char*, fixture::UtfType, fixture::UtfValue>>& columns,
+    uint32_t rows) {
+    fixture::UtfTableBuilder b(name);
+    for (const auto& [column, type, value] : columns) b.AddColumn(column, type, value, {});
+    return b.Build(rows);
+}
+
+// The smallest row count whose records of `recordSize` bytes add up to more than
+// 32 bits can hold: 2^32 + recordSize bytes, recordSize in 32 bits.
+uint32_t WrappingCount(size_t recordSize) { return static_cast<uint32_t>((uint64_t{1} << 32) / recordSize + 1); }
+
+// Nested tables of constant columns claiming more rows than their bytes hold: the
+// counts whose record copies once wrapped to a few bytes and were written past,
+// and the counts once walked row by row, are refused with the sheet, quickly,
+// borrowed and copied alike. A table of constant rows that its bytes can hold
+// still loads.
+TEST_F(CueSheetTest, ConstantColumnTablesClaimingMoreRowsThanTheirBytesAreRefused) {
+    using fixture::UtfInt;
+    using fixture::UtfText;
+    using fixture::UtfType;
+    auto groups = [](uint32_t rows) {
+        return ConstantTable("VOICE_LIMIT_GROUP",
+                             {{"name", UtfType::kString, UtfText("grpC")}, {"limit", UtfType::kUint32, UtfInt(5)}},
+                             rows);
+    };
+    // An AISAC graph table without graphs, then "ISAAC" rows that all name it.
+    fixture::UtfTableBuilder noGraphs("GRAPH");
+    for (const char* column : {"type", "x_max", "x_min", "y_max", "y_min", "points"}) {
+        noGraphs.AddColumn(column, UtfType::kUint8, std::nullopt, {});
+    }
+    const std::vector<uint8_t> emptyGraphs = noGraphs.Build(0);
+    auto aisacs = [&](uint32_t rows) {
+        return ConstantTable("ISAAC",
+                             {{"control", UtfType::kString, UtfText("ctrlX")},
+                              {"name", UtfType::kString, UtfText("aisac1")},
+                              {"type", UtfType::kUint8, UtfInt(0)},
+                              {"graphs", UtfType::kVLData, fixture::UtfData(emptyGraphs)}},
+                             rows);
+    };
+    auto points = [](uint32_t rows) {
+        return ConstantTable("POINT", {{"x", UtfType::kUint16, UtfInt(0)}, {"y", UtfType::kUint16, UtfInt(10000)}},
+                             rows);
+    };
+    auto graphs = [&](uint32_t rows) {
+        return ConstantTable("GRAPH",
+                             {{"type", UtfType::kUint8, UtfInt(0)},
+                              {"x_max", UtfType::kFloat32, fixture::UtfReal(1)},
+                              {"x_min", UtfType::kFloat32, fixture::UtfReal(0)},
+                              {"y_max", UtfType::kFloat32, fixture::UtfReal(1)},
+                              {"y_min", UtfType::kFloat32, fixture::UtfReal(0)},
+                              {"points", UtfType::kVLData, fixture::UtfData(points(2))}},
+                             rows);
+    };
+    const char* kGroupFailure = "E2006070301A:Failed to create CriAuTblVoiceLimitGroup.";
+    const char* kAisacFailure = "E2006060205A:Failed to create CriAuTblAisac.";
+    const char* kPatternFailure = "E2006060206A:Failed to create CriAuAisacPatternStandard.";
+    struct Case {
+        std::string what;
+        CsbSheet sheet;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    for (uint32_t rows : {uint32_t{1} << 30, WrappingCount(sizeof(CriAuVoiceLimitGroupData)), 0xFFFFFFFFu}) {
+        CsbSheet sheet = Standard();
+        sheet.givenTables = {{"VOICE_LIMIT_GROUP", groups(rows)}};
+        cases.push_back({"voice-limit table of " + std::to_string(rows) + " rows", sheet, kGroupFailure});
+    }
+    for (uint32_t rows : {WrappingCount(sizeof(CriAuAisacPatternData)), 0xFFFFFFFFu}) {
+        CsbSheet sheet = Standard();
+        sheet.givenTables = {{"ISAAC", aisacs(rows)}};
+        cases.push_back({"AISAC table of " + std::to_string(rows) + " rows", sheet, kAisacFailure});
+    }
+    for (uint32_t rows : {WrappingCount(sizeof(CriAuAisacPoint)), 0xFFFFFFFFu}) {
+        CsbSheet sheet = Standard();
+        sheet.aisacs[1].graphs[1].pointTable = points(rows);
+        cases.push_back({"AISAC point table of " + std::to_string(rows) + " rows", sheet, kPatternFailure});
+    }
+    for (uint32_t rows : {WrappingCount(sizeof(CriAuAisacGraphData)), 0xFFFFFFFFu}) {
+        CsbSheet sheet = Standard();
+        sheet.aisacs[0].graphTable = graphs(rows);
+        cases.push_back({"AISAC graph table of " + std::to_string(rows) + " rows", sheet, kPatternFailure});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> csb = fixture::BuildCsb(c.sheet);
+        for (bool copied : {false, true}) {
+            SCOPED_TRACE(copied ? "copied" : "borrowed");
+            Guarded bytes(csb);
+            reports.reports.clear();
+            CriAuCueSheetLoc* s = NewSheet();
+            const auto start = std::chrono::steady_clock::now();
+            if (copied) s->LoadFromMemoryCopy(bytes.data(), bytes.size(), &err);
+            else s->LoadFromMemory(bytes.data(), bytes.size(), &err);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_LT(seconds, 1.0);
+            EXPECT_EQ(err, -1);
+            EXPECT_TRUE(reports.Has(c.message));
+            EXPECT_TRUE(reports.Has(copied ? "E2006122501A:Failed to create tables."
+                                           : "E2006122505A:Failed to create tables."));
+            EXPECT_FALSE(s->HasTables());
+            EXPECT_EQ(s->Data(), nullptr);
+        }
+    }
+    // Three constant rows fit their bytes: the sheet loads and finds the group.
+    CsbSheet sheet = Standard();
+    sheet.givenTables = {{"VOICE_LIMIT_GROUP", groups(3)}};
+    const std::vector<uint8_t> csb = fixture::BuildCsb(sheet);
+    CriAuCueSheetLoc* s = NewSheet();
+    s->LoadFromMemory(csb.data(), static_cast<uint32_t>(csb.size()), &err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(s->GetVoiceLimitOfGroup("grpC"), 5u);
+    EXPECT_EQ(s->GetVoiceLimitOfGroup("grpA"), 0u);  // the built groups were replaced
+    s->Unload(&err);
 }
 
 }  // namespace

@@ -212,4 +212,39 @@ TEST_F(UtfTest, HostileImagesAreRefusedAtLoad) {
     }
 }
 
+// Rows of width 0 (every column constant) still take a byte each of the bytes
+// after the rows offset: a count up to those bytes loads and reads the constants,
+// one more is refused, and so are the counts that once made the readers' copies
+// wrap or walk for minutes.
+TEST_F(UtfTest, RowsOfConstantColumnsAreBoundedByTheTableBytes) {
+    fixture::UtfTableBuilder b("Constants");
+    b.AddColumn("name", UtfType::kString, fixture::UtfText("grp"), {});
+    b.AddColumn("limit", UtfType::kUint32, fixture::UtfInt(9), {});
+    const std::vector<uint8_t> probe = b.Build(1);
+    const uint32_t tableSize = byte_order::ReadBe32(probe.data() + 4);
+    const uint32_t rowsOffset = byte_order::ReadBe16(probe.data() + 10);
+    ASSERT_EQ(byte_order::ReadBe16(probe.data() + 26), 0u);  // row width 0
+    const uint32_t room = tableSize - rowsOffset;            // bytes a row may take
+    ASSERT_GT(room, 8u);
+
+    const std::vector<uint8_t> fullImage = b.Build(room);
+    CriUtfRtv* full = Open(fullImage);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(criUtfRtv_GetNumRows(full), room);
+    EXPECT_STREQ(criUtfRtv_GetString(full, room - 1, 0), "grp");
+    EXPECT_EQ(criUtfRtv_GetUint32(full, room - 1, 1), 9u);
+    criUtfRtv_Destroy(full);
+
+    CriReportCapture capture;
+    for (uint32_t rows : {room + 1, 0x20000001u, 0x40000000u, 0x40000001u, 0xFFFFFFFFu}) {
+        capture.reports.clear();
+        const std::vector<uint8_t> image = b.Build(rows);
+        CriUtfRtv* refused = Open(image);
+        EXPECT_EQ(refused, nullptr) << rows;
+        criUtfRtv_Destroy(refused);
+        EXPECT_TRUE(capture.Has("E06100311:Size error.")) << rows;
+    }
+    EXPECT_EQ(heap->currentUsage, emptyUsage);
+}
+
 }  // namespace

@@ -31,38 +31,17 @@
 #include "tests/support/low_object.h"
 #include "tests/support/screen_scene.h"
 #include "tools/fixture/stage_files_writer.h"
+#include "tools/fixture/garden_save_writer.h"
 
 namespace {
 
 // ---- The checksum ----
 
-// A second writer of the checksum: the table's low 24 bits from the bitwise
-// reflected CRC-32 (polynomial 0xEDB88320), its top bytes from the published
-// list, and the byte loop with its two constants.
+// A second writer of the checksum: the fixture builder's own (the table's low
+// 24 bits from the bitwise reflected CRC-32, its top bytes from the published
+// list, and the byte loop with its two constants).
 uint32_t ReferenceChecksum(const std::vector<uint8_t>& bytes) {
-    static const uint8_t top[256] = {
-        0,   201, 146, 165, 255, 202, 145, 166, 254, 207, 148, 163, 249, 204, 151, 160, 253, 196, 159, 168, 242, 199,
-        156, 171, 243, 194, 153, 174, 244, 193, 154, 173, 251, 210, 137, 190, 228, 209, 138, 189, 229, 212, 143, 184,
-        226, 215, 140, 187, 230, 223, 132, 179, 233, 220, 135, 176, 232, 217, 130, 181, 239, 218, 129, 182, 246, 255,
-        164, 147, 201, 252, 167, 144, 200, 249, 162, 149, 207, 250, 161, 150, 203, 242, 169, 158, 196, 241, 170, 157,
-        197, 244, 175, 152, 194, 247, 172, 155, 205, 228, 191, 136, 210, 231, 188, 139, 211, 226, 185, 142, 212, 225,
-        186, 141, 208, 233, 178, 133, 223, 234, 177, 134, 222, 239, 180, 131, 217, 236, 183, 128, 237, 164, 255, 200,
-        146, 167, 252, 203, 147, 162, 249, 206, 148, 161, 250, 205, 144, 169, 242, 197, 159, 170, 241, 198, 158, 175,
-        244, 195, 153, 172, 247, 192, 150, 191, 228, 211, 137, 188, 231, 208, 136, 185, 226, 213, 143, 186, 225, 214,
-        139, 178, 233, 222, 132, 177, 234, 221, 133, 180, 239, 216, 130, 183, 236, 219, 155, 146, 201, 254, 164, 145,
-        202, 253, 165, 148, 207, 248, 162, 151, 204, 251, 166, 159, 196, 243, 169, 156, 199, 240, 168, 153, 194, 245,
-        175, 154, 193, 246, 160, 137, 210, 229, 191, 138, 209, 230, 190, 143, 212, 227, 185, 140, 215, 224, 189, 132,
-        223, 232, 178, 135, 220, 235, 179, 130, 217, 238, 180, 129, 218, 237,
-    };
-    uint32_t table[256];
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ ((c & 1u) * 0xEDB88320u);
-        table[i] = (c & 0xFFFFFFu) | uint32_t(top[i]) << 24;
-    }
-    uint32_t c = 0x706F6D75u;
-    for (uint8_t b : bytes) c = (c >> 8) ^ table[(c ^ b) & 0xFFu];
-    return c ^ 0x686F6765u;
+    return fixture::GardenChecksum(bytes.data(), bytes.size());
 }
 
 TEST(GardenChecksumTest, ZeroBufferGivesTheCheckValueAndOtherBuffersMatchASecondWriter) {
