@@ -1,6 +1,7 @@
 // Port file access: data folder, file object, whole-file reads, save primitives.
 #include "port/qtx_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,6 +257,22 @@ QTXSaveWriteProbe gSaveWriteProbe = nullptr;
 
 bool Faulted(QTXSaveWriteStep step) { return gSaveWriteProbe != nullptr && gSaveWriteProbe(step); }
 
+// A save write's temporary file: this stem, then the six letters or digits the
+// system puts in place of the X's.
+constexpr char kSaveTempStem[] = ".korvale-write-";
+constexpr size_t kSaveTempStemLength = sizeof kSaveTempStem - 1;
+constexpr size_t kSaveTempSuffixLength = 6;
+
+bool IsSaveTempName(const char* name) {
+    if (std::strlen(name) != kSaveTempStemLength + kSaveTempSuffixLength) return false;
+    if (std::strncmp(name, kSaveTempStem, kSaveTempStemLength) != 0) return false;
+    for (size_t i = kSaveTempStemLength; i < kSaveTempStemLength + kSaveTempSuffixLength; ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 // The save folder is made when it is missing: only a parent folder named
 // SAVEDATA is created, never a chain of folders.
 void MakeSaveFolder(const std::string& normalised) {
@@ -301,7 +318,7 @@ int QTX_WriteSaveFile(const char* path, const void* buffer, size_t size) {
     const size_t slash = host.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash);
     // A leading dot and a fixed stem: no save-file name pattern matches it.
-    std::string temp = folder + "/.korvale-write-XXXXXX";
+    std::string temp = folder + "/" + kSaveTempStem + std::string(kSaveTempSuffixLength, 'X');
     if (Faulted(QTXSaveWriteStep::Open)) return -4;
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return -4;
@@ -318,6 +335,32 @@ int QTX_WriteSaveFile(const char* path, const void* buffer, size_t size) {
     SyncFolder(folder);
     QTX_FlushPathCache();
     return 0;
+}
+
+// Only regular files whose whole name is a save write's temporary name go: the
+// saves, anything else a user keeps there and sub-folders stay.
+int QTX_RemoveStaleSaveWrites(const char* folder) {
+    if (!folder || !*folder) return 0;
+    const std::string host = QTX_ResolvePath(QTX_NormalizePathString(folder));
+    DIR* dir = ::opendir(host.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (struct dirent* e = ::readdir(dir)) {
+        if (IsSaveTempName(e->d_name)) stale.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = host + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    if (removed > 0) {
+        SyncFolder(host);
+        QTX_FlushPathCache();
+    }
+    return removed;
 }
 
 // Every byte asked for must be there: a shorter file is a failed read and the

@@ -109,6 +109,10 @@ extern int32_t LastCardResult;
 // closed. Any failure removes the temporary file, keeps the old file and returns
 // -4. A missing SAVEDATA folder is made (also by QTX_CreateSaveFile).
 int QTX_WriteSaveFile(const char* path, const void* buffer, size_t size);
+// Removes the temporary files that writes killed before their rename left in a
+// save folder (a game path; a missing folder is nothing to do), and nothing else.
+// Returns how many it removed.
+int QTX_RemoveStaleSaveWrites(const char* folder);
 // 0 when the file holds at least size bytes (its first size bytes are read);
 // -4, buffer untouched, when it is missing or shorter.
 int QTX_ReadSaveFile(const char* path, void* buffer, size_t size);

@@ -55,6 +55,9 @@ using namespace pad_bits;
 
 FrontEndScript g_script;
 bool g_scriptSet = false;
+// Set when the user quits a game from the pause menu: the script is given up
+// and every later front end waits at the title (a new script arms again).
+bool g_scriptDisarmed = false;
 FrontEndScript g_active;
 int32_t g_frames = 0;
 int32_t g_starts = 0;
@@ -594,7 +597,9 @@ void AdvertiseInit() {
     g_frames = 0;
     ++g_starts;
     g_active = FrontEndScript();
-    if (g_scriptSet) {
+    if (g_scriptDisarmed) {
+        // The user left the game from the pause menu: the title waits.
+    } else if (g_scriptSet) {
         g_active = g_script;
     } else if (const char* env = std::getenv("KORVALE_FRONTEND")) {
         FrontEndScript parsed;
@@ -847,9 +852,21 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
 void SetFrontEndScript(const FrontEndScript& script) {
     g_script = script;
     g_scriptSet = true;
+    g_scriptDisarmed = false;
 }
 
-void ClearFrontEndScript() { g_scriptSet = false; }
+void ClearFrontEndScript() {
+    g_scriptSet = false;
+    g_scriptDisarmed = false;
+}
+
+void DisarmFrontEndScript() {
+    g_scriptDisarmed = true;
+    // Its switches (the effect, the clear, the event skip) stop at once too.
+    g_active = FrontEndScript();
+    g_steps.clear();
+    g_nextStep = 0;
+}
 
 int32_t FrontEndFrames() { return g_frames; }
 int32_t FrontEndStarts() { return g_starts; }

@@ -87,6 +87,10 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out);
 // to the environment.
 void SetFrontEndScript(const FrontEndScript& script);
 void ClearFrontEndScript();
+// Gives the script up (a quit from the pause menu): its switches stop at once
+// and every later front end waits at the title, unscripted, until a script is
+// set again.
+void DisarmFrontEndScript();
 
 // Frames the current front end has run, and how often it was started.
 int32_t FrontEndFrames();

@@ -11,12 +11,14 @@
 #include "port/qtx_timer.h"
 #include "port/render/shader_set.h"
 #include "port/vx_screen2d.h"
+#include "port/vx_state.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/frontend/save_data.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
+#include "src/kernel/text_surface.h"
 
 CardSlot CardSlots[2] = {};
 Task* CardIndicatorTask = nullptr;
@@ -24,6 +26,8 @@ Task* CardIndicatorTask = nullptr;
 namespace {
 
 constexpr const char* kCardFile = "..\\..\\src\\card";
+// The folder every save file of the card layer lives in.
+constexpr const char* kSaveFolder = "./resource/gd_PC/SAVEDATA";
 
 bool ValidSlot(int32_t slot) { return slot == 0 || slot == 1; }
 
@@ -144,20 +148,61 @@ void CardCloseOperationExec(Task* task) { KillTaskNextStep(task); }
 constexpr float kTextScale = 0.7f;
 constexpr uint32_t kSavingTextColour = 0xFFB0B0FFu;
 constexpr uint32_t kSavingBackingColour = 0xFF204F60u;
-// Text surfaces are not made yet: the indicator draws its backing box at the size
-// of nominal 16 x 24 character cells and leaves the text out.
-constexpr float kCellWidth = 16.0f;
-constexpr float kCellHeight = 24.0f;
+constexpr uint32_t kLoadingTextColour = 0xFFE0E080u;
+constexpr uint32_t kLoadingBackingColour = 0xFF604020u;
+constexpr uint32_t kFailedTextColour = 0xFFAF4080u;
+constexpr uint32_t kFailedBackingColour = 0xFF401050u;
+constexpr int32_t kTextCharSpacing = 3;
 
-void DrawBox(float right, float top, float width, float height, float depth, uint32_t colour) {
-    if (vxRenderDevice == nullptr) return;
-    const float left = right - width;
-    const float bottom = top + height;
-    const VxScreenVertexColored quad[4] = {{left, top, depth, colour},
-                                           {right, top, depth, colour},
-                                           {left, bottom, depth, colour},
-                                           {right, bottom, depth, colour}};
-    vxDrawPolygon2D(0, 4, quad);
+// The indicator's three texts (saving, loading, failed) as text surfaces, made
+// in the text language of the moment; only the saving text is drawn.
+enum IndicatorText { kSavingText, kLoadingText, kFailedText, kIndicatorTextCount };
+TextSurface* g_texts[kIndicatorTextCount] = {};
+int32_t g_textsLanguage = -1;
+
+const char* IndicatorTextOf(int32_t which, int32_t language) {
+    static const char* const kLoading[6] = {"\x83\x8d\x81\x5b\x83\x68\x92\x86\x82\xc5\x82\xb7",  // "loading"
+                                            "NOW LOADING",
+                                            "NOW LOADING",
+                                            "NOW LOADING",
+                                            "NOW LOADING",
+                                            "NOW LOADING"};
+    static const char* const kFailed[6] = {"\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd",  // "failed"
+                                           "-FAILED!-",
+                                           "-FAILED!-",
+                                           "-FAILED!-",
+                                           "-FAILED!-",
+                                           "-FAILED!-"};
+    const int32_t l = language >= 0 && language < 6 ? language : 1;
+    if (which == kLoadingText) return kLoading[l];
+    if (which == kFailedText) return kFailed[l];
+    return SavingText(l);
+}
+
+void FreeIndicatorTexts() {
+    for (TextSurface*& t : g_texts) {
+        FreeTextSurface(t);
+        t = nullptr;
+    }
+    g_textsLanguage = -1;
+}
+
+// Makes the three texts (again) in the current text language, with the
+// indicator's spacing, scale and colours.
+void MakeIndicatorTexts() {
+    FreeIndicatorTexts();
+    const uint32_t colours[kIndicatorTextCount][2] = {{kSavingTextColour, kSavingBackingColour},
+                                                      {kLoadingTextColour, kLoadingBackingColour},
+                                                      {kFailedTextColour, kFailedBackingColour}};
+    for (int32_t i = 0; i < kIndicatorTextCount; ++i) {
+        TextSurface* t = CreateTextSurface(IndicatorTextOf(i, TextLanguage), TextLanguage, kTextCharSpacing, -1);
+        if (t == nullptr) continue;
+        t->scaleX = t->scaleY = kTextScale;
+        t->textColor = colours[i][0];
+        t->backingColor = colours[i][1];
+        g_texts[i] = t;
+    }
+    g_textsLanguage = TextLanguage;
 }
 
 void CardIndicatorDisplay(Task*) {
@@ -183,9 +228,20 @@ void CardIndicatorDisplay(Task*) {
         return;
     }
     if (!g_textShown) return;
-    const float width = static_cast<float>(std::strlen(text)) * kCellWidth * kTextScale;
-    const float height = kCellHeight * kTextScale;
-    DrawBox(610.0f, 50.0f, width, height, 0.9998f, kSavingBackingColour);
+    if (g_texts[kSavingText] == nullptr || g_textsLanguage != TextLanguage) MakeIndicatorTexts();
+    // The text right-aligned at x = 608, top y = 48, over a copy of it in the
+    // backing colour 2 units right and down, both at the measured size x 0.7.
+    if (const TextSurface* t = g_texts[kSavingText]; t != nullptr && vxRenderDevice != nullptr) {
+        uint16_t w = 0, h = 0;
+        MeasureText(text, t, TextLanguage, &w, &h);
+        const float width = static_cast<float>(w) * kTextScale;
+        // Over everything on the screen, the text over its backing: the two
+        // quads overlap at one depth, so the depth test is off while they draw.
+        vxport::SetRenderState(Ostrel::RenderCore::kRsZEnable, 0);
+        DrawTextSurface(t, &t->backingColor, 610.0f - width, 50.0f, kTextScale, kTextScale);
+        DrawTextSurface(t, &t->textColor, 608.0f - width, 48.0f, kTextScale, kTextScale);
+        vxport::SetRenderState(Ostrel::RenderCore::kRsZEnable, 1);
+    }
     g_lastDraw.text = text;
     g_lastDraw.right = 608.0f;
     g_lastDraw.top = 48.0f;
@@ -196,6 +252,7 @@ void CardIndicatorDisplay(Task*) {
 }
 
 void CardIndicatorDestructor(Task* task) {
+    FreeIndicatorTexts();
     if (CardIndicatorTask == task) CardIndicatorTask = nullptr;
 }
 
@@ -350,6 +407,8 @@ int32_t CardSetSlotsReady() {
     return first;
 }
 
+void RemoveStaleSaveWrites() { QTX_RemoveStaleSaveWrites(kSaveFolder); }
+
 void FlushQueuedSaves() {
     while (!g_queued.empty()) {
         QueuedWrite* q = g_queued.front();
@@ -380,10 +439,12 @@ Task* StartCardIndicator() {
     return CardIndicatorTask;
 }
 
-// The text surfaces would be made here on the first run; until text surfaces
-// exist the display pass is installed with none.
+// Whenever the display pass is empty (the first run, and after a change of
+// mode) the texts are made again in the current language and the pass installed.
 void CardIndicatorExec(Task* task) {
-    if (task->display == nullptr) task->display = CardIndicatorDisplay;
+    if (task->display != nullptr) return;
+    MakeIndicatorTexts();
+    task->display = CardIndicatorDisplay;
 }
 
 void CardIndicatorSetMode(uint8_t mode) {
@@ -408,6 +469,7 @@ void ResetCardState() {
     }
     g_queued.clear();
     CardIndicatorTask = nullptr;
+    FreeIndicatorTexts();
     g_slotsReady[0] = g_slotsReady[1] = 0;
     g_lastDraw = {};
     g_textShown = false;

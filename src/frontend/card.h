@@ -47,6 +47,9 @@ void CardIndicatorSetMode(uint8_t mode);
 void CardShutdown();
 // Writes every queued save at once, oldest first (program shutdown).
 void FlushQueuedSaves();
+// Start-up: removes from the save folder the temporary files of save writes the
+// process was killed in before their rename (nothing else in the folder goes).
+void RemoveStaleSaveWrites();
 size_t QueuedSaveCount();
 
 // The access indicator task (level 0). Made once; null when none.

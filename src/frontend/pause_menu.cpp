@@ -5,6 +5,7 @@
 #include "src/kernel/fade.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
+#include "src/frontend/advertise.h"
 #include "src/frontend/menu_screens.h"
 #include "src/object/objects.h"
 #include "src/frontend/pause_panel.h"
@@ -73,12 +74,16 @@ void QuitAnswered() {
         if (!mayLeave) {
             SequenceState = 29;
         } else {
+            DisarmFrontEndScript();
             if (StageHooks[8] != nullptr) reinterpret_cast<Command>(StageHooks[8])(5);
             ClearPlayInterrupt();
             SequenceState = 12;
             PortInPlayRestoreMarker = 1;
         }
     } else {
+        // The user leaves the game: a front-end script that started it must not
+        // start it (or clear it, or play its effect) again.
+        DisarmFrontEndScript();
         EndStageSession();
         FadeColour = 0xFF000000u;
         ClearColour = 0xFF000000u;

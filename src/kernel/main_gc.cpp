@@ -36,6 +36,7 @@
 #include "src/kernel/memory.h"
 #include "src/event/mini_event.h"
 #include "src/kernel/mode.h"
+#include "src/kernel/play_probe.h"
 #include "src/player/player.h"
 #include "src/frontend/save_data.h"
 #include "src/player/score.h"
@@ -101,6 +102,8 @@ static_assert(kMatrixStackBytes == kVxMatrixStackSlots * sizeof(VxMatrix), "matr
 
 bool g_firstFrameDone = false;
 
+}  // namespace
+
 // After a mode ends: the mode's texture lists and every cached texture are
 // released, then the view defaults come back.
 void ModeCleanUp() {
@@ -115,6 +118,8 @@ void ModeCleanUp() {
     vxReleaseAllTextures();
     ResetViewDefaults();
 }
+
+namespace {
 
 // Prepares a game (states 4, 6 and 9): the loading overlay shows the tips and
 // the play session is set up.
@@ -555,6 +560,8 @@ int32_t RunFrame() {
     // The two frame loads the stage frame reads.
     ProbeFrameStart();
     ProbeLevel6Start();
+    // A scripted run's look at the frame just drawn, before it is shown.
+    ProbePlayFrame();
 
     if (vxRenderDevice != nullptr) vxRenderDevice->EndScene();
     ++DrawnFrameCount;
@@ -610,6 +617,9 @@ void SystemInit() {
 
 void GameInit() {
     SystemInit();
+    // A save write killed before its rename left its temporary file behind; the
+    // save it would have replaced is whole, the leftover is removed.
+    RemoveStaleSaveWrites();
     InstallReadErrorHooks();
     GameMainState = MainStateStart;
     StartMessageSystem();

@@ -86,6 +86,9 @@ void GameInit();
 void SystemInit();
 void GameShutdown();
 void ResetViewDefaults();
+// After a mode ends: the mode's texture lists, the session's own textures and
+// every cached texture are released, then the view defaults come back.
+void ModeCleanUp();
 void CheckEmblemGet();
 
 // Restores every variable of this module to its value at program load (tests and

@@ -248,10 +248,14 @@ int32_t PrepareGameSequence() {
     }
     if (DemoMode != 0) crt::srand(0xDEAD0CABu);
     if (CurrentStage == 90) {
+        // The garden runs two cameras through one full-screen viewport.
         SplitScreen = 1;
         StartCamera(2);
+        CameraSingleViewport = 1;
         LoadStageCameraFiles();
     } else {
+        // A stage after the garden splits the screen by its camera count again.
+        CameraSingleViewport = 0;
         StartCamera(SplitScreen != 0 ? 2 : 1);
     }
     std::memset(&CameraBuffers, 0, sizeof CameraBuffers);

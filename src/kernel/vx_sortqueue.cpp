@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "port/byte_order.h"
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
@@ -542,14 +543,17 @@ void DrawModelUVOffset(VxMeshModel* model, int16_t du, int16_t dv) { DrawWithRep
 
 void MultiplyVertexColors(const uint32_t* source, uint32_t* destination, int32_t count, uint32_t color) {
     if (!source || !destination) return;
-    const uint32_t c = (color << 8) | (color >> 24);  // ARGB -> RGBA, the vertex colour order
+    // A colour array holds R, G, B, A bytes in that order, the red-high word of
+    // the data whatever the host's byte order (the display lists read it so);
+    // the ARGB tint turned left by 8 bits has the same order.
+    const uint32_t c = (color << 8) | (color >> 24);
+    const auto* in = reinterpret_cast<const uint8_t*>(source);
+    auto* out = reinterpret_cast<uint8_t*>(destination);
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t out = 0;
-        for (int s = 0; s < 32; s += 8) {
-            const uint32_t a = (source[i] >> s) & 0xFF, b = (c >> s) & 0xFF;
-            out |= ((a * b) >> 8) << s;
-        }
-        destination[i] = out;
+        const uint32_t word = byte_order::ReadBe32(in + 4 * i);
+        uint32_t tinted = 0;
+        for (int s = 0; s < 32; s += 8) tinted |= ((((word >> s) & 0xFF) * ((c >> s) & 0xFF)) >> 8) << s;
+        byte_order::WriteBe32(out + 4 * i, tinted);
     }
 }
 

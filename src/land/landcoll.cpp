@@ -277,15 +277,39 @@ constexpr Axes kFloorAxes = {0, 2, 1};  // xz plane, solve y
 constexpr Axes kDepthAxes = {0, 1, 2};  // xy plane, solve z
 constexpr Axes kSideAxes = {1, 2, 0};   // yz plane, solve x
 
-// Vertex a within the probe reach of p (partial sums x, then z, then y).
-inline bool WithinProbeReach(const VxVector& a, const VxVector& p) {
+// The point of the triangle (a, b, c) nearest to p: inside the face, on an
+// edge or at a vertex, by the region p projects into.
+VxVector NearestTrianglePoint(const VxVector& p, const VxVector& a, const VxVector& b, const VxVector& c) {
+    const VxVector ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
+    const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f) return a;
+    const VxVector bp = Sub(p, b);
+    const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return Add(a, Scale(ab, d1 / (d1 - d3)));
+    const VxVector cp = Sub(p, c);
+    const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return Add(a, Scale(ac, d2 / (d2 - d6)));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
+        return Add(b, Scale(Sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    const float sum = va + vb + vc;
+    if (!(sum != 0.0f)) return a;  // degenerate: its first vertex stands for it
+    return Add(a, Add(Scale(ab, vb / sum), Scale(ac, vc / sum)));
+}
+
+// Some part of the polygon lies within the probe reach of p, so a large floor
+// answers wherever the point stands over it, however far its vertices lie.
+// The bounding sphere rejects the far ones cheaply (a centre farther than
+// sqrt(2 (reach^2 + r^2)) lies beyond reach + r); the nearest point of the
+// triangle decides the rest.
+inline bool WithinProbeReach(const LandPolygon& poly, const VxVector& p) {
     constexpr float kReachSq = kProbeReach * kProbeReach;
-    const float dx = a.x - p.x, dz = a.z - p.z, dy = a.y - p.y;
-    float s = dx * dx;
-    if (s > kReachSq) return false;
-    s += dz * dz;
-    if (s > kReachSq) return false;
-    return s + dy * dy <= kReachSq;
+    if (LengthSq(Sub(poly.centroid, p)) > 2.0f * (kReachSq + poly.radiusSq)) return false;
+    return LengthSq(Sub(NearestTrianglePoint(p, poly.a, poly.b, poly.c), p)) <= kReachSq;
 }
 
 // The frame rotation that carries the unit normal n onto +y.
@@ -456,7 +480,7 @@ int FindFloorAndCeilingInEntry(const VxObject* object, LandFloorQuery* q) {
     const LandPolygonCacheRecord* r = FindLandCacheRecord(object);
     if (r == nullptr || object == nullptr) return 0;
     for (const LandPolygon* p = r->first; p != nullptr; p = p->next) {
-        if (!WithinProbeReach(p->a, q->point)) continue;
+        if (!WithinProbeReach(*p, q->point)) continue;
         ProjectedTest(q->point, p->a, p->b, p->c, r->attributes, kFloorAxes, &q->floor, &q->ceiling);
     }
     return q->floor.found || q->ceiling.found;
@@ -473,7 +497,7 @@ int FindLandSurfacesAround(const VxObject* object, LandSurroundQuery* q) {
     const LandPolygonCacheRecord* r = FindLandCacheRecord(object);
     if (r == nullptr || object == nullptr) return 0;
     for (const LandPolygon* poly = r->first; poly != nullptr; poly = poly->next) {
-        if (!WithinProbeReach(poly->a, p)) continue;
+        if (!WithinProbeReach(*poly, p)) continue;
         ProjectedTest(p, poly->a, poly->b, poly->c, r->attributes, kDepthAxes, &q->hits[kLandMinusZ],
                       &q->hits[kLandPlusZ]);
         ProjectedTest(p, poly->a, poly->b, poly->c, r->attributes, kSideAxes, &q->hits[kLandMinusX],

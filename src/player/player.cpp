@@ -9,6 +9,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
+#include "src/kernel/sequence.h"
 #include "src/player/player_powerup.h"
 #include "src/player/playersub.h"
 #include "src/player/score.h"
@@ -296,8 +297,11 @@ constexpr uint32_t kWaterSurfaceBits = 0x0002 | 0x2000;
 
 static void CountUnderwater(const ObjectWork* object, PlayerWork* work) {
     const GroundProbe& probe = work->probes[0];
+    // A cleared stage (the stage-clear flag) holds no breath: the count stops
+    // and no drowning countdown can start while the result plays.
     if ((work->characterId == 4 && (work->upgrades & kPlayerUpgradeDiggerBreathing) != 0) || work->kind == 16 ||
-        (work->status & kPlayerStatusMissed) != 0 || (probe.previousAboveAttributes & kWaterSurfaceBits) == 0) {
+        StageEnded != 0 || (work->status & kPlayerStatusMissed) != 0 ||
+        (probe.previousAboveAttributes & kWaterSurfaceBits) == 0) {
         work->underwaterCounter = 0;
         return;
     }

@@ -198,6 +198,13 @@ void PlacePlayerAtStart(int32_t player) {
     if (player < 2) SetPlayerLightIndex(player, StageLightIndexes.defaultIndex);
 }
 
+void PlacePlayerAtStartKeepCounters(int32_t player) {
+    const uint8_t keep = KeepCountersOnRestart;
+    KeepCountersOnRestart = 1;
+    PlacePlayerAtStart(player);
+    KeepCountersOnRestart = keep;
+}
+
 void PlacePlayerAt2PStart(int32_t player) {
     ObjectWork* w = WorkOf(player);
     if (w == nullptr) return;

@@ -29,6 +29,10 @@ void RestoreFromRestartPoint(VxAngle3* angles, int32_t player, VxVector* positio
 // the stage has no row), 0 when not.
 int32_t GetStageStartPosition(int32_t player, VxVector* position, int32_t* yaw);
 void PlacePlayerAtStart(int32_t player);
+// PlacePlayerAtStart with the restart's keep-counters switch on for its
+// duration: the stage timer and the rings stay as they are (the final boss's
+// player manager places its players so). The switch is put back as it was.
+void PlacePlayerAtStartKeepCounters(int32_t player);
 // The player at its two-player start: its kind's row of the two-player start
 // table, else its start position.
 void PlacePlayerAt2PStart(int32_t player);

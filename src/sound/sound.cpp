@@ -529,8 +529,10 @@ const std::vector<uint8_t>* ReadBank(const char* name) {
 }
 
 // Reads a bank and puts its cue sheets into their slots of the back end. A bank
-// of another form loads nothing (said once).
+// of another form loads nothing (said once). Each bank asked for is noted in the
+// call record as "bank NAME".
 void LoadBank(const char* name) {
+    if (name != nullptr && *name != '\0') RecordSoundCall((std::string("bank ") + name).c_str());
     const std::vector<uint8_t>* bytes = ReadBank(name);
     if (bytes == nullptr || SoundBackendObject() == nullptr) return;
     if (LoadSoundBankData(bytes->data(), static_cast<uint32_t>(bytes->size())) < 0) {

@@ -191,7 +191,7 @@ int32_t LastVoiceRequested();
 void SetLastVoiceRequested(int32_t voice);
 
 // Call record (a diagnostic): how often a routine of this layer was called since
-// the last reset.
+// the last reset; "bank NAME" counts the loads asked of the bank file NAME.
 int SoundCallCount(const char* routine);
 void ResetSoundCallRecord();
 void RecordSoundCall(const char* routine);

@@ -64,6 +64,40 @@ float ModelRadius(const VxObject* node) {
     return m != nullptr ? m->radius : 0.0f;
 }
 
+// The switch's box follows the switch's angles. The pass tests a gravity box
+// unturned, with its sizes along the axes of the gravity frame, so the box is
+// placed here every step: its centre is the offset turned by the switch
+// (an absolute centre), and its half extents are those of the turned box
+// along the world axes, taken in the frame's order (the gravity's axis is the
+// frame's y; with up along x the frame's x is the world's y, with up along z
+// the frame's z is the world's y).
+void PlaceSwitchBox(Task* task, const VxMatrix& r) {
+    ObjectWork* w = task->objectWork;
+    CollisionRecord* record = w->collision;
+    if (record == nullptr || record->shapes == nullptr || record->shapeCount < 1) return;
+    CollisionShape& box = record->shapes[0];
+    VxVector offset;
+    vxTransformVector(&kSwitchShape.centre, &offset, &r);
+    box.centre = {w->pos.x + offset.x, w->pos.y + offset.y, w->pos.z + offset.z};
+    box.flags |= kShapeAbsolute;
+    const VxVector sides[3] = {
+        {kSwitchShape.a, 0.0f, 0.0f}, {0.0f, kSwitchShape.b, 0.0f}, {0.0f, 0.0f, kSwitchShape.c}};
+    VxVector extent = {0.0f, 0.0f, 0.0f};
+    for (const VxVector& side : sides) {
+        VxVector turned;
+        vxTransformVector(&side, &turned, &r);
+        extent = {extent.x + std::fabs(turned.x), extent.y + std::fabs(turned.y), extent.z + std::fabs(turned.z)};
+    }
+    switch (Gravity.axisCode >> 1) {
+        case 0: box.a = extent.y, box.b = extent.x, box.c = extent.z; break;
+        case 2: box.a = extent.x, box.b = extent.z, box.c = extent.y; break;
+        default: box.a = extent.x, box.b = extent.y, box.c = extent.z; break;
+    }
+    const float reach = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z) +
+                        std::sqrt(box.a * box.a + box.b * box.b + box.c * box.c);
+    CollisionSetRadius(task, 1.01f * reach);
+}
+
 }  // namespace
 
 int32_t GravityAxisCodeOf(const VxVector& d) {
@@ -209,6 +243,7 @@ void GravitySwitchExec(Task* task) {
     const VxVector solid = node != nullptr ? VxVector{node->pos[0], node->pos[1], node->pos[2]} : w->pos;
     if (IsPlayerNearPoint(&solid, ModelRadius(node) + 32.0f) != 0) w->flags |= 0x100;
     else w->flags &= static_cast<uint16_t>(~0x100u);
+    PlaceSwitchBox(task, r);
     CollisionRegister(task);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,51 @@ TEST_F(SaveFileTest, AProcessKilledBeforeTheRenameLeavesTheOldSaveReadable) {
     std::vector<uint8_t> back(24576, 0);
     ASSERT_EQ(QTX_ReadSaveFile(kPath, back.data(), back.size()), 0);
     EXPECT_EQ(back, old);
+}
+
+// A write killed before its rename leaves its temporary file; the clean-up takes
+// exactly the files of that name form (the stem and six letters or digits) and
+// leaves the saves, other files and folders of the save folder alone.
+TEST_F(SaveFileTest, StaleTemporaryFilesGoAndEverythingElseInTheFolderStays) {
+    fs::create_directories(Folder());
+    ASSERT_EQ(QTX_WriteSaveFile(kPath, "kept save", 9), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QTX_SetSaveWriteProbe(DieBeforeRename);
+        QTX_WriteSaveFile(kPath, "lost write", 10);
+        _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> leftover;
+    for (const std::string& name : FolderNames(Folder()))
+        if (name != "QELVINX__S01") leftover.push_back(name);
+    ASSERT_EQ(leftover.size(), 1u);  // the killed write's temporary file
+
+    const char* const survivors[] = {"QELVINX__S02",          "notes.txt",
+                                     ".korvale-write-abc12",  ".korvale-write-abc1234",
+                                     "korvale-write-abc123",  ".korvale-write-abc123.bak",
+                                     ".korvale-write-ab-123", ".KORVALE-WRITE-abc123",
+                                     ".korvale-write-abc12 "};
+    for (const char* name : survivors) std::ofstream(Folder() + "/" + name) << "user file";
+    std::ofstream(Folder() + "/.korvale-write-Zz9Aa0") << "another leftover";
+    fs::create_directories(Folder() + "/.korvale-write-dir123");  // a folder stays
+
+    EXPECT_EQ(QTX_RemoveStaleSaveWrites("./resource/gd_pc/savedata"), 2);
+    std::vector<std::string> names = FolderNames(Folder());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected(std::begin(survivors), std::end(survivors));
+    expected.push_back("QELVINX__S01");
+    expected.push_back(".korvale-write-dir123");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Slurp(Folder() + "/QELVINX__S01"), "kept save");
+    for (const char* name : survivors) EXPECT_EQ(Slurp(Folder() + "/" + name), "user file") << name;
+    // Nothing left to remove; a missing folder is nothing to do.
+    EXPECT_EQ(QTX_RemoveStaleSaveWrites("./resource/gd_PC/SAVEDATA"), 0);
+    EXPECT_EQ(QTX_RemoveStaleSaveWrites("./resource/gd_PC/NOFOLDER"), 0);
 }
 
 TEST_F(SaveFileTest, ReadNeedsEveryByteAndTakesTheFirstOnesOfALongerFile) {

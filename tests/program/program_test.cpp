@@ -2070,4 +2070,49 @@ TEST_F(ProgramTest, SampleStageThirtyTwoDiggerDropsThroughTheShaft) {
     EXPECT_GE(std::fabs(x), 100.0f) << report;
 }
 
+// The debug output's frame probes ("play probe: stage S step N sum=... lit=L
+// of P"), in the order of the plays.
+std::vector<std::string> PlayProbes(const std::string& err) {
+    std::vector<std::string> probes;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("play probe: ", 0) == 0) probes.push_back(line);
+    return probes;
+}
+
+// A stage left for the title and played again in one process shows the same
+// picture: the front end's script starts a stage's demo each time it starts,
+// so the run plays the demo, returns to the title at its end and plays it
+// again. The frame of every play's 200th step is probed off-screen before it
+// is shown: each play's probe is the first play's, the probed middle of the
+// screen is drawn, and at the end no block is left. Stage 0 and stage 13.
+TEST_F(ProgramTest, SampleStagePlayedAgainAfterTheTitleShowsTheSamePicture) {
+    const std::pair<const char*, int> runs[] = {{"demo:stg00:5", 1400}, {"demo:stg13:5", 2600}};
+    for (const auto& [script, runFrames] : runs) {
+        SCOPED_TRACE(script);
+        const std::string frames = AfterLogos(runFrames);
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", script});
+        env.push_back({"KORVALE_PLAY_PROBE", "200"});
+        env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+        Child child = Start({Program()}, game_, env, "replay");
+        ASSERT_EQ(Wait(child, 600), 0) << ReadAll(child.err);
+        const std::string out = ReadAll(child.out);
+        const std::string err = ReadAll(child.err);
+        EXPECT_EQ(out.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << out;
+        const std::vector<std::string> probes = PlayProbes(err);
+        ASSERT_GE(probes.size(), 2u) << err;
+        for (size_t play = 1; play < probes.size(); ++play) EXPECT_EQ(probes[play], probes[0]) << play;
+        unsigned sum = 0, lit = 0, all = 0;
+        int stage = -1, step = -1;
+        ASSERT_EQ(std::sscanf(probes[0].c_str(), "play probe: stage %d step %d sum=%x lit=%u of %u", &stage, &step,
+                              &sum, &lit, &all),
+                  5)
+            << probes[0];
+        EXPECT_EQ(step, 200);
+        EXPECT_GT(all, 0u);
+        EXPECT_GT(lit, all / 4) << probes[0];
+    }
+}
+
 }  // namespace

@@ -432,12 +432,17 @@ void FreeArena() {
 
 // ---- Exec-setup
 
+// Setups run since the arena's init; consulted only when no stage task runs
+// (without one there is no exec to hand the ring limit to).
 int32_t gSetupRuns = 0;
 
 void ModeTaskExec(Task*) { GolemRingExec(); }
 
+// Runs once for each start of the stage task: it hands the task the ring
+// limit as its exec, so a new stage task (a retry after a miss starts one,
+// without a new init) builds the arena's golem, reels and footholds again.
 int32_t ExecSetup(int32_t variant) {
-    if (gSetupRuns > 0) return GolemRingExec();
+    if (StageModeTask == nullptr && gSetupRuns > 0) return GolemRingExec();
     ++gSetupRuns;
     CreateGolem(VxVector{0.0f, 0.0f, 0.0f}, variant);
     CreateStageUdreels(variant);

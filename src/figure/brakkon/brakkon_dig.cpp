@@ -10,6 +10,7 @@
 #include "src/land/c_colli.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/kernel/game_flow.h"
+#include "src/land/land.h"
 #include "src/player/player_action_kit.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_physics.h"
@@ -173,6 +174,22 @@ void RollBrakkonDigFind(ObjectWork* o, PlayerWork* w, BrakkonWork* b) {
     GiveBrakkonDigFind(o, w, find);
 }
 
+namespace {
+
+// The object the player stands on, for stage 8's dig point. The ground
+// contact at the start of each step forgets the object under the player
+// before the action machine asks, so the object is found again from the
+// floor the last move stood on: the owner of that floor's dynamic entry.
+const Task* ObjectStoodOn(const PlayerWork* w) {
+    if (w->objectUnder != nullptr) return w->objectUnder;
+    if (w->lastFloor == nullptr || LandDynamicList == nullptr) return nullptr;
+    for (int i = 0; i < LandDynamicCount && i < kLandDynamicMax; ++i)
+        if (LandDynamicList[i].object == w->lastFloor) return LandDynamicList[i].owner;
+    return nullptr;
+}
+
+}  // namespace
+
 int32_t CanBrakkonDigHere(const ObjectWork* o, const PlayerWork* w) {
     const uint16_t contact = uint16_t(o->flags & kPlayerFlagsGrounded);
     if (contact == 0 || w->motion.requested == 106) return -1;
@@ -185,7 +202,7 @@ int32_t CanBrakkonDigHere(const ObjectWork* o, const PlayerWork* w) {
     if (contact != 0x1) return 0;
     if ((w->surfaceAttributes & kDiggableGround) == 0 || (w->surfaceAttributes & kMovingPolygons) != 0) return 0;
     if (CurrentStage == 8) {
-        const Task* ridden = w->objectUnder;
+        const Task* ridden = ObjectStoodOn(w);
         if (ridden == nullptr || ridden->objectWork == nullptr) return 0;
         VxVector point = ridden->objectWork->pos;
         point.y += 20.0f;

@@ -119,6 +119,28 @@ void RunStep(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work)
     SetPlayerRunMotion(work, object);
 }
 
+// The board's wall test. The ride presses the board onto the ground, so its
+// move never meets a wall square on in all three dimensions: the move reports
+// a touch (1) where a runner would be stopped (2). The board therefore looks
+// at the wall itself: head-on when the wall's normal lies within 4096 angle
+// units of the reversed move, both taken across the ground's up.
+bool BoardMetWallHeadOn(int32_t result, const VxVector& move, const PlayerWork* work) {
+    if (result == kPlayerMoveStopped) return true;
+    if (result != kPlayerMoveSliding) return false;
+    constexpr float kHeadOnCos = 0.9238795f;  // cos 22.5 degrees
+    VxVector up = work->surfaceUp;
+    if (vxVectorLength(&up) < 0.01f) up = {-Gravity.direction.x, -Gravity.direction.y, -Gravity.direction.z};
+    vxNormalize(&up);
+    auto across = [&up](VxVector v) {
+        const float along = v.x * up.x + v.y * up.y + v.z * up.z;
+        v = {v.x - along * up.x, v.y - along * up.y, v.z - along * up.z};
+        const float length = vxVectorLength(&v);
+        return length > 0.0001f ? VxVector{v.x / length, v.y / length, v.z / length} : VxVector{0.0f, 0.0f, 0.0f};
+    };
+    const VxVector d = across(move), n = across(work->wallNormal);
+    return -(d.x * n.x + d.y * n.y + d.z * n.z) >= kHeadOnCos;
+}
+
 // Homing slide-off: the part of the velocity into the wall is removed.
 void HomingSlideOff(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work, int32_t hit) {
     PlayerVelocity* v = PlayerVelocityOf(velocity);
@@ -396,9 +418,12 @@ void Physics(ObjectWork* object, PlayerVelocityWork* velocity, PlayerWork* work,
         case 77:
             CalcPlayerRideAccel(object, work, velocity, action == 77 ? 13.8f : 7.82f);
             IntegratePlayerSpeed(object, work, velocity);
-            if (PlayerCollideAndMove(object, velocity, work) == kPlayerMoveStopped)
-                CrashVantuBoard(object, velocity, work);
-            else UpdateVantuBoard(velocity, object, work);
+            {
+                const VxVector move = PlayerVelocityOf(velocity)->velocity;
+                if (BoardMetWallHeadOn(PlayerCollideAndMove(object, velocity, work), move, work))
+                    CrashVantuBoard(object, velocity, work);
+                else UpdateVantuBoard(velocity, object, work);
+            }
             if (action == 76) PlayVantuBoardSound(object, work);
             break;
         case 78:

@@ -1,8 +1,10 @@
 // Explosions and sparks on the screen: the layers drawn round the centre,
-// an even kind's upper layers raised above its odd partner's, nothing left
+// an even kind's upper layers raised above its odd partner's, the fire
+// texture on the layers (and plain grey layers without it), nothing left
 // behind once the layers have faded, and a spark's dot in its colour.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/crt.h"
@@ -32,13 +34,17 @@ protected:
         ActiveViewportCount = 1;
         EnemyCalls.loadTexlist = [](const char*, VxTexlist*) -> int32_t { return 1; };
         EnemyCalls.releaseTexlist = [](VxTexlist*) -> int32_t { return 0; };
+        // The fire texture is loaded once the device runs, as the game loads
+        // it: red in its upper half, blue in its lower half.
+        fire.emplace(kFireTexels, 0);
         savedList = ExplosionTexHolder.list;
-        ExplosionTexHolder.list = fire.list();
+        ExplosionTexHolder.list = fire->list();
     }
     void TearDown() override {
         FreeAllTasks();
         SweepDeferredFree(1);
         ExplosionTexHolder.list = savedList;
+        fire.reset();
         ResetEnemyCalls();
         EffectBuffer = saved;
         ScreenScene::TearDown();
@@ -65,7 +71,21 @@ protected:
         t->display(t);
         return Frame();
     }
-    screentest::SolidTexlist fire{0xFFFFFFFFu};
+    // The layers' texture coordinates run from v = 0 at the top of each
+    // fireball to 1 at its bottom: the upper half of a fireball takes the
+    // texture's top rows.
+    static constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+    static constexpr uint32_t kFireTexels[16] = {kRed,  kRed,  kRed,  kRed,  kRed,  kRed,  kRed,  kRed,
+                                                 kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue};
+    // Rows half-way between the centre row and the topmost and bottommost lit
+    // rows of column 320.
+    void UpperAndLowerRows(const std::vector<uint8_t>& frame, int* upper, int* lower) const {
+        int top = -1, bottom = -1;
+        LitRows(frame, &top, &bottom);
+        *upper = top < 0 ? -1 : (top + 240) / 2;
+        *lower = bottom < 0 ? -1 : (bottom + 240) / 2;
+    }
+    std::optional<screentest::SolidTexlist> fire;
     VxTexlist* savedList = nullptr;
     void* saved = nullptr;
     std::vector<LineGroup> buffer;
@@ -104,6 +124,27 @@ TEST_F(ExplosionDrawTest, AFinishedExplosionShowsNothing) {
             ASSERT_TRUE(screentest::NearColor(Pixel(gone, x, y), 0xFF000000u, 8)) << x << "," << y;
 }
 
+TEST_F(ExplosionDrawTest, TheFireTextureShowsOnTheLayers) {
+    // Kind 1 after 3 steps, centred: its upper part shows the texture's red
+    // rows and its lower part the blue rows.
+    const std::vector<uint8_t> frame = Draw(1, 3);
+    int upper = 0, lower = 0;
+    UpperAndLowerRows(frame, &upper, &lower);
+    ASSERT_GE(upper, 0);
+    ASSERT_LT(upper, 230);
+    ASSERT_GT(lower, 250);
+    const uint32_t top = Pixel(frame, 320, upper), low = Pixel(frame, 320, lower);
+    auto r = [](uint32_t c) { return int(c >> 16 & 0xFF); };
+    auto g = [](uint32_t c) { return int(c >> 8 & 0xFF); };
+    auto b = [](uint32_t c) { return int(c & 0xFF); };
+    EXPECT_GE(r(top), 0x40) << std::hex << top;
+    EXPECT_LE(b(top), 8) << std::hex << top;
+    EXPECT_LE(g(top), 8) << std::hex << top;
+    EXPECT_GE(b(low), 0x40) << std::hex << low;
+    EXPECT_LE(r(low), 8) << std::hex << low;
+    EXPECT_LE(g(low), 8) << std::hex << low;
+}
+
 TEST_F(ExplosionDrawTest, ASparkShowsAsADotInItsColour) {
     crt::srand(1);
     const VxVector at = {0.0f, 0.0f, -30.0f};
@@ -138,6 +179,17 @@ TEST_F(ExplosionDrawTest, WithoutItsArchiveAnExplosionStillDrawsItsLayers) {
     const std::vector<uint8_t> frame = Draw(1, 3);
     EXPECT_FALSE(screentest::NearColor(Pixel(frame, 320, 240), 0xFF000000u, 24)) << std::hex << Pixel(frame, 320, 240);
     EXPECT_TRUE(screentest::NearColor(Pixel(frame, 10, 10), 0xFF000000u, 8));
+    // Untextured, the layers are grey: no red above nor blue below, each
+    // probe as much red as green as blue.
+    int upper = 0, lower = 0;
+    UpperAndLowerRows(frame, &upper, &lower);
+    ASSERT_GE(upper, 0);
+    for (const int y : {upper, lower}) {
+        const uint32_t c = Pixel(frame, 320, y);
+        EXPECT_FALSE(screentest::NearColor(c, 0xFF000000u, 24)) << y << ": " << std::hex << c;
+        EXPECT_NEAR(int(c >> 16 & 0xFF), int(c & 0xFF), 3) << y << ": " << std::hex << c;
+        EXPECT_NEAR(int(c >> 8 & 0xFF), int(c & 0xFF), 3) << y << ": " << std::hex << c;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // writes, their writing at shutdown, and the access indicator's timing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,15 @@
 #include "platform/win_time.h"
 #include "port/app_shell.h"
 #include "port/qtx_file.h"
+#include "port/render/render_device.h"
+#include "port/vx_state.h"
 #include "src/frontend/card.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/frontend/save_data.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
+#include "src/kernel/text_surface.h"
 #include "support/host_file.h"
 #include "support/resource_tree.h"
 #include "tests/support/screen_scene.h"
@@ -192,10 +196,13 @@ TEST_F(CardTest, SlotStatusAndResetAnswerAsTheWarningsExpect) {
 
 class CardIndicatorPictureTest : public screentest::ScreenScene {};
 
-// The saving indicator's backing box: right edge at x = 610, top at y = 50 of the
-// 640 x 480 screen, in the backing colour; "Saving..." is 9 characters of
-// 16 x 0.7 = 11.2 units, so the box spans 100.8 units to the left of 610.
-TEST_F(CardIndicatorPictureTest, TheBackingBoxIsDrawnAtTheTopRight) {
+// The saving indicator draws "Saving..." as text: a copy in the backing colour
+// with its right edge at x = 610 and top at y = 50, then the text in the text
+// colour with its right edge at x = 608 and top at y = 48, both at 0.7 of the
+// text's measured size (character spacing 3). The picture equals the one drawn
+// from those values with a text surface of the same text; it holds glyphs, not
+// a filled box, and nothing right of the backing's edge or above the text.
+TEST_F(CardIndicatorPictureTest, TheSavingTextIsDrawnAtTheTopRightOverItsBacking) {
     ResourceTree tree;
     std::filesystem::create_directories(tree.Root() + "/resource/gd_PC/SAVEDATA");
     QTX_FlushPathCache();
@@ -209,13 +216,62 @@ TEST_F(CardIndicatorPictureTest, TheBackingBoxIsDrawnAtTheTopRight) {
     ExecAllTaskLevels();
     ClearFrame();
     DisplayAllTasks();
-    const auto frame = Frame();
-    const uint32_t backing = 0xFF204F60u;
-    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 600, 55), backing)) << std::hex << Pixel(frame, 600, 55);
-    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 512, 60), backing)) << std::hex << Pixel(frame, 512, 60);
-    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 614, 55), 0xFF000000u)) << std::hex << Pixel(frame, 614, 55);
-    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 600, 46), 0xFF000000u)) << std::hex << Pixel(frame, 600, 46);
-    EXPECT_TRUE(screentest::NearColor(Pixel(frame, 505, 55), 0xFF000000u)) << std::hex << Pixel(frame, 505, 55);
+    const auto shown = Frame();
+
+    const uint32_t text = 0xFFB0B0FFu, backing = 0xFF204F60u;
+    TextSurface* reference = CreateTextSurface("Saving...", 1, 3, -1);
+    ASSERT_NE(reference, nullptr);
+    uint16_t w = 0, h = 0;
+    MeasureText("Saving...", reference, 1, &w, &h);
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 8);
+    const float width = float(w) * 0.7f, height = float(h) * 0.7f;
+    ClearFrame();
+    vxport::SetRenderState(Ostrel::RenderCore::kRsZEnable, 0);  // the text lies over its backing
+    DrawTextSurface(reference, &backing, 610.0f - width, 50.0f, 0.7f, 0.7f);
+    DrawTextSurface(reference, &text, 608.0f - width, 48.0f, 0.7f, 0.7f);
+    vxport::SetRenderState(Ostrel::RenderCore::kRsZEnable, 1);
+    const auto expected = Frame();
+    FreeTextSurface(reference);
+
+    int differing = 0, textPixels = 0, backingPixels = 0;
+    // The bounds of the text-coloured pixels and of everything drawn.
+    int textLeft = 640, textRight = -1, textTop = 480, textBottom = -1;
+    int inkLeft = 640, inkRight = -1, inkTop = 480, inkBottom = -1;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = Pixel(shown, x, y);
+            if (!screentest::NearColor(p, Pixel(expected, x, y), 2)) ++differing;
+            if (screentest::NearColor(p, text, 24)) {
+                ++textPixels;
+                textLeft = std::min(textLeft, x), textRight = std::max(textRight, x);
+                textTop = std::min(textTop, y), textBottom = std::max(textBottom, y);
+            }
+            if (screentest::NearColor(p, backing, 24)) ++backingPixels;
+            if (!screentest::NearColor(p, 0xFF000000u, 8)) {
+                inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+            }
+            if (x > 611 || y < 47 || y > 52 + int(height) || x < 606 - int(width)) {
+                ASSERT_TRUE(screentest::NearColor(p, 0xFF000000u)) << x << "," << y << std::hex << " " << p;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(textPixels, 40);
+    EXPECT_GT(backingPixels, 10);
+    // The text ends at x = 608 and starts at y = 48 or below (the glyphs' own
+    // margins); its backing reaches 2 further right and down.
+    EXPECT_LE(textRight, 608);
+    EXPECT_GE(textRight, 600);
+    EXPECT_GE(textTop, 48);
+    EXPECT_LE(textLeft, 610 - int(width) + 4);
+    EXPECT_NEAR(inkRight - textRight, 2, 1);
+    EXPECT_NEAR(inkBottom - textBottom, 2, 1);
+    EXPECT_NEAR(inkLeft, textLeft, 1);
+    EXPECT_NEAR(inkTop, textTop, 1);
+    // Glyphs, not a box: most of the text's rectangle is neither colour.
+    EXPECT_LT(textPixels + backingPixels, int(width * height * 0.6f));
     FreeAllTasks();
     ResetCardState();
     SweepDeferredFree(1);

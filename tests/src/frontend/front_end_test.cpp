@@ -26,6 +26,7 @@
 #include "src/player/player_input.h"
 #include "src/frontend/card.h"
 #include "src/frontend/front_end_table.h"
+#include "src/frontend/pause_menu.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
@@ -242,6 +243,50 @@ TEST_F(FrontEndTest, ClearSwitchClearsTheStageAtItsPlayFrame) {
     EXPECT_EQ(StageEnded, 1);
     // The clear ends the stage: the session leaves play by its own path.
     ASSERT_TRUE(RunUntil([] { return SequenceState != 16; }, 1500));
+}
+
+// Quitting from the pause menu ("EXIT GAME", then yes) returns to the title and
+// gives the script up: the mode it played does not start again, and its clear
+// never comes, however long the title waits.
+TEST_F(FrontEndTest, APauseQuitReturnsToTheTitleAndTheScriptFiresNoMore) {
+    AttractDemoWaitFrames = 0;  // the title waits for the user alone
+    Script("mode:stg00:1:clear@300");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay && SequenceState == 16; }, 400));
+    ASSERT_LT(StageLogicFrames, 300u);
+    const int32_t starts = FrontEndStarts();
+    // One press on pad 0 for one frame, then a frame with nothing held.
+    auto press = [](uint32_t bits) {
+        PadStates[0].support = 0x1F07FEu;
+        PadStates[0].pressed = PadStates[0].held = bits;
+        StepScriptedStageClear();
+        GameMainStep();
+        PadStates[0].pressed = PadStates[0].held = 0;
+        StepScriptedStageClear();
+        GameMainStep();
+    };
+    press(0x8);  // START: the pause menu
+    ASSERT_EQ(SequenceState, 17);
+    press(0x10);  // up from RESUME GAME to EXIT GAME
+    press(0x4);   // A: the quit box
+    ASSERT_EQ(QuitConfirmOpen, 1);
+    press(0x40);  // left: yes
+    press(0x4);   // A
+    PadStates[0] = PadState{};
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStateFrontEnd; }, 600));
+    EXPECT_EQ(FrontEndStarts(), starts + 1);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    EXPECT_EQ(StageEnded, 0);
+    for (int i = 0; i < 600; ++i) {
+        StepScriptedStageClear();
+        GameMainStep();
+        ASSERT_EQ(GameMainState, MainStateFrontEnd) << "frame " << i;
+    }
+    EXPECT_EQ(FrontEndStarts(), starts + 1);
+    EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
+    EXPECT_EQ(StageEnded, 0);
+    // A script set afresh is armed again.
+    Script("mode:stg00:1");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }, 400));
 }
 
 // Besides its choice, a start of play hands over the play sub-mode, the

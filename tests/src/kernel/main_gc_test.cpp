@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/crt.h"
 #include "platform/win_window.h"
+#include "port/qtx_file.h"
+#include "port/qtx_path.h"
 #include "port/vx_view.h"
 #include "src/frontend/advertise.h"
 #include "src/kernel/game_flow.h"
@@ -529,6 +538,54 @@ TEST_F(MainStateTest, FrontEndQuitScriptPostsTheQuitMessage) {
     ASSERT_TRUE(win::PeekMessage(&msg));
     EXPECT_EQ(win::GetMessage(&msg), 0);
     EXPECT_EQ(msg.message, win::WM_QUIT);
+}
+
+bool DieBeforeRename(QTXSaveWriteStep step) {
+    if (step == QTXSaveWriteStep::Rename) raise(SIGKILL);
+    return false;
+}
+
+std::vector<std::string> SortedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save write killed before its rename leaves its temporary file in SAVEDATA;
+// the next start-up removes it, and only it: the save and a user's own file stay.
+TEST_F(MainStateTest, StartUpRemovesTheTemporaryFileOfAKilledSaveWrite) {
+    namespace fs = std::filesystem;
+    const char* save = "./resource/gd_PC/SAVEDATA/QELVINX__S03";
+    ASSERT_EQ(QTX_WriteSaveFile(save, "the old save", 12), 0);
+    const std::string folder = QTX_ResolvePath("./resource/gd_PC/SAVEDATA");
+    std::ofstream(folder + "/readme.txt") << "mine";
+    const std::vector<std::string> before = SortedNames(folder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QTX_SetSaveWriteProbe(DieBeforeRename);
+        QTX_WriteSaveFile(save, "a write that dies", 17);
+        _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(SortedNames(folder).size(), before.size() + 1);  // the leftover
+
+    SweepDeferredFree(1);
+    const size_t blocks = GameBlocksHeld();
+    GameInit();
+    EXPECT_EQ(SortedNames(folder), before);
+    char back[12] = {};
+    EXPECT_EQ(QTX_ReadSaveFile(save, back, sizeof back), 0);
+    EXPECT_EQ(std::string(back, sizeof back), "the old save");
+    GameShutdown();
+    SweepDeferredFree(1);
+    EXPECT_EQ(GameBlocksHeld(), blocks);
+    fs::remove(folder + "/QELVINX__S03");
+    fs::remove(folder + "/readme.txt");
+    QTX_FlushPathCache();
 }
 
 TEST_F(MainStateTest, GameInitAndShutdownLeaveNoGameBlock) {

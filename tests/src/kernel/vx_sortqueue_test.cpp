@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <deque>
 #include <vector>
 
+#include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/kernel/vx_sortqueue.h"
@@ -15,6 +18,7 @@
 #include "src/kernel/memory.h"
 #include "src/kernel/task.h"
 #include "tests/support/low_object.h"
+#include "tests/support/model_scene.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -227,6 +231,27 @@ TEST_F(SortQueueTest, FailedAllocationLeavesNoQueue) {
     EXPECT_EQ(SortQueueItems, nullptr);
 }
 
+// One vertex colour as the colour arrays hold it: R, G, B, A bytes in that
+// order in memory.
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+uint32_t ColourWord(Rgba c) {
+    uint32_t word = 0;
+    std::memcpy(&word, &c, 4);
+    return word;
+}
+Rgba ColourAt(const uint32_t* colours, int i) {
+    Rgba c{};
+    std::memcpy(&c, colours + i, 4);
+    return c;
+}
+std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+    return out << std::hex << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")"
+               << std::dec;
+}
+
 // A model with `arrays` colour arrays of four vertices each, in low memory.
 struct ColourModel {
     std::vector<lowtest::LowVector<uint32_t>> data;
@@ -236,7 +261,8 @@ struct ColourModel {
     VxMesh& mesh = *meshRecord;
     VxMeshModel& m = *modelRecord;
     explicit ColourModel(int arrays) {
-        for (int i = 0; i < arrays; ++i) data.push_back({0xFF8040FFu, 0x80808080u, 0xFFFFFFFFu, 0x00000000u});
+        for (int i = 0; i < arrays; ++i)
+            data.push_back({ColourWord({0xFF, 0x80, 0x40, 0xFF}), 0x80808080u, 0xFFFFFFFFu, 0x00000000u});
         for (int i = 0; i < arrays; ++i) {
             VxMeshAttr a{};
             a.attr = kVxMeshAttrColor0;
@@ -278,12 +304,14 @@ TEST_F(SortQueueTest, TintMultipliesVertexColoursInTheScratchRing) {
     EXPECT_TRUE(tinted >= reinterpret_cast<uint32_t*>(SortScratch) &&
                 tinted < reinterpret_cast<uint32_t*>(SortScratch + SortScratchSize));
     std::copy(tinted, tinted + 4, seen);
-    // Vertex colours are R, G, B, A from the high byte; each byte times the
-    // tint's matching byte, shifted right by 8: R 0xFF*0xFF>>8 = 0xFE,
-    // G 0x80*0x80>>8 = 0x40, B 0x40*0 = 0, A 0xFF*0x80>>8 = 0x7F.
-    EXPECT_EQ(seen[0], 0xFE40007Fu);
-    EXPECT_EQ(seen[3], 0x00000000u);
-    EXPECT_EQ(model.attrs[0].data, model.data[0].data());  // restored
+    // Each colour byte times the tint's channel of the same name, shifted
+    // right by 8: R 0xFF*0xFF>>8 = 0xFE, G 0x80*0x80>>8 = 0x40, B 0x40*0 = 0,
+    // A 0xFF*0x80>>8 = 0x7F.
+    EXPECT_EQ(ColourAt(seen, 0), (Rgba{0xFE, 0x40, 0x00, 0x7F}));
+    EXPECT_EQ(ColourAt(seen, 1), (Rgba{0x7F, 0x40, 0x00, 0x40}));
+    EXPECT_EQ(ColourAt(seen, 3), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(ColourAt(model.data[0].data(), 0), (Rgba{0xFF, 0x80, 0x40, 0xFF}));  // the model keeps its own
+    EXPECT_EQ(model.attrs[0].data, model.data[0].data());                          // restored
     // A tint of 0xFFFFFFFF reads as kind -1: the item is drawn as a plain model.
     ColourModel translucentModel(1);
     translucentModel.m.translucent = &translucentModel.mesh;
@@ -296,6 +324,29 @@ TEST_F(SortQueueTest, TintMultipliesVertexColoursInTheScratchRing) {
     DrawSortQueue();
     ASSERT_EQ(g_draws.size(), 1u);
     EXPECT_EQ(g_draws[0].colors, translucentModel.data[0].data());
+}
+
+// The tint is an ARGB word; each colour byte is multiplied by the tint's
+// channel of the same name. Expected bytes: colour x channel >> 8.
+TEST(MultiplyVertexColorsTest, EachColourByteTakesTheTintChannelOfItsName) {
+    struct Case {
+        uint32_t tint;  // ARGB
+        Rgba colour, want;
+    } const cases[] = {
+        {0x80FFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFE, 0xFE, 0xFE, 0x7F}},  // half alpha, colour kept
+        {0xFF0000FFu, {0x10, 0x20, 0xC0, 0xFF}, {0x00, 0x00, 0xBF, 0xFE}},  // blue only
+        {0xFF00FF00u, {0xFF, 0x80, 0x40, 0xFF}, {0x00, 0x7F, 0x00, 0xFE}},  // green only
+        {0x00FF0000u, {0xFF, 0x80, 0x40, 0xFF}, {0xFE, 0x00, 0x00, 0x00}},  // red only, alpha 0
+        {0xFF804020u, {0x80, 0x80, 0x80, 0x80}, {0x40, 0x20, 0x10, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t source[2] = {ColourWord(c.colour), ColourWord(c.colour)};
+        uint32_t out[3] = {0, 0, 0x12345678u};
+        MultiplyVertexColors(source, out, 2, c.tint);
+        EXPECT_EQ(ColourAt(out, 0), c.want) << std::hex << c.tint;
+        EXPECT_EQ(ColourAt(out, 1), c.want) << std::hex << c.tint;
+        EXPECT_EQ(out[2], 0x12345678u);  // the count bounds the write
+    }
 }
 
 TEST_F(SortQueueTest, OnlyTheFirst32ArraysAreReplacedAndAllAreRestored) {
@@ -408,6 +459,84 @@ TEST_F(SortQueueTest, LandDisplayDrawsMarkedEntriesWithinReach) {
     EpTask->display(EpTask);
     HideObjectsMode = 0;
     EXPECT_TRUE(g_draws.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Tinted draws on the screen: a quad of vertex colour (255, 128, 64) drawn
+// through the queue's tint shows each channel times the tint's channel of the
+// same name (>> 8), over black.
+class SortQueueTintPixels : public modeltest::ModelScene {
+protected:
+    void SetUp() override {
+        ModelScene::SetUp();
+        InstallAllocatorTable();
+        FreeAllTasks();
+        vxClearDisplayListCache();
+        DrawPassMask = 3;
+        VxMeshPassMask = 3;
+        VxDrawFlags = 0;
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        vxClearDisplayListCache();
+        ModelScene::TearDown();
+    }
+    uint32_t Centre() {
+        const std::vector<uint8_t> frame = Frame();
+        int px = 0, py = 0;
+        Project(0.0f, 0.0f, &px, &py);
+        return Pixel(frame, px, py) | 0xFF000000u;
+    }
+};
+
+struct TintCase {
+    uint32_t tint;  // ARGB
+    uint32_t want;  // the pixel (ARGB)
+};
+// 255 x c >> 8 and 128 x c >> 8 and 64 x c >> 8 for each tint channel c.
+const TintCase kTintCases[] = {
+    {0xFFFFFFFFu, 0xFFFE7F3Fu}, {0xFF0000FFu, 0xFF00003Fu},  // blue only
+    {0xFF00FF00u, 0xFF007F00u},                              // green only
+    {0xFFFF0000u, 0xFFFE0000u},                              // red only
+    {0xFF408000u, 0xFF3F4000u},                              // a quarter of red, half of green, no blue
+};
+
+TEST_F(SortQueueTintPixels, TintedOpaqueDrawShowsEachChannelTimesItsTintChannel) {
+    ASSERT_NE(CreateEpTask(8, nullptr), nullptr);
+    for (const TintCase& c : kTintCases) {
+        ClearFrame();
+        modeltest::ColourMeshQuad quad(-1, 1, -1, 1, 255, 128, 64);
+        epDrawModelTinted(&quad.model, c.tint);  // opaque: drawn at once
+        EXPECT_EQ(SortQueueCount, 0);
+        const uint32_t got = Centre();
+        EXPECT_TRUE(modeltest::Near(got, c.want, 3)) << std::hex << c.tint << ": " << got;
+        EXPECT_EQ(quad.colours[1], 128);  // the model keeps its own colours
+        EXPECT_EQ(quad.attrs[1].data, quad.colours);
+        vxClearDisplayListCache();
+    }
+}
+
+TEST_F(SortQueueTintPixels, TintedTranslucentItemIsDrawnTintedByTheQueue) {
+    ASSERT_NE(CreateEpTask(8, nullptr), nullptr);
+    for (const TintCase& c : kTintCases) {
+        ClearFrame();
+        modeltest::ColourMeshQuad quad(-1, 1, -1, 1, 255, 128, 64);
+        quad.model.translucent = quad.model.opaque;
+        quad.model.translucentCount = 1;
+        quad.model.opaque = nullptr;
+        quad.model.opaqueCount = 0;
+        epDrawModelTinted(&quad.model, c.tint);
+        ASSERT_EQ(SortQueueCount, 1) << std::hex << c.tint;
+        EXPECT_EQ(Centre(), 0xFF000000u);  // nothing yet: the item waits in the queue
+        DrawSortQueue();
+        const uint32_t got = Centre();
+        EXPECT_TRUE(modeltest::Near(got, c.want, 3)) << std::hex << c.tint << ": " << got;
+        vxClearDisplayListCache();
+    }
 }
 
 }  // namespace

@@ -200,6 +200,60 @@ TEST_F(LandQueryTest, ModelSpanningMoreThan1024InZIsFoundInTheEndBuckets) {
     }
 }
 
+// Large floor polygons answer wherever a point stands over them. Squares of
+// 100 to 4,000 units, each flat and rising by 0.1 along x (two triangles of
+// one quad), on levels 1,000 apart; the floor below a point 5 above each
+// corner and the centre is the square's height there (y0 + 0.1 (x - x0) on
+// the rising ones), for the floor-below query and for the surroundings' -y
+// hit. The reach of 220 is measured to the polygon itself: 210 straight above
+// the centre the floor still answers, 230 above it does not.
+TEST_F(LandQueryTest, LargeFloorsAnswerAtEveryCornerAndTheCentre) {
+    struct Square {
+        float side, y0, rise;
+    };
+    const Square squares[] = {{100, 0, 0},     {100, 1000, 0.1f},  {400, 2000, 0},  {400, 3000, 0.1f},
+                              {1000, 4000, 0}, {1000, 5000, 0.1f}, {2500, 6000, 0}, {2500, 7000, 0.1f},
+                              {4000, 8000, 0}, {4000, 9000, 0.1f}};
+    constexpr float kCx = 250.0f, kCz = -150.0f;
+    fixture::LandTableSpec t;
+    for (const Square& q : squares) {
+        const float h = q.side / 2, x0 = kCx - h, x1 = kCx + h, z0 = kCz - h, z1 = kCz + h;
+        const float y1 = q.y0 + q.rise * q.side;
+        LandModelSpec m = FlatQuad(x0, x1, z0, z1, q.y0);
+        m.vertices = {{x0, q.y0, z0}, {x0, q.y0, z1}, {x1, y1, z0}, {x1, y1, z1}};
+        m.centre = {kCx, (q.y0 + y1) / 2, kCz};
+        m.radius = h * 1.5f;
+        // The entry reaches the points above the square too (the near list
+        // takes entries by their reach before any polygon is looked at).
+        t.entries.push_back(Entry(m.centre, m.radius + 250.0f, kLandSolid, int(t.models.size())));
+        t.models.push_back(m);
+    }
+    ASSERT_NE(StartScene(t), nullptr);
+    LandViewerReach = 20000.0f;  // every level is near the viewer
+    UpdateLandPolygonCache();
+    UpdateLandPolygonCache();
+    for (const Square& q : squares) {
+        const float h = q.side / 2;
+        const float xs[5] = {kCx - h, kCx - h, kCx + h, kCx + h, kCx};
+        const float zs[5] = {kCz - h, kCz + h, kCz - h, kCz + h, kCz};
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(testing::Message() << "side " << q.side << " rise " << q.rise << " point " << i);
+            const float floor = q.y0 + q.rise * (xs[i] - (kCx - h));
+            VxAngle3 ang = {};
+            EXPECT_NEAR(GetFloorBelow(xs[i], floor + 5.0f, zs[i], &ang), floor, 0.05f);
+            LandSurroundQuery s = {};
+            s.point = {xs[i], floor + 5.0f, zs[i]};
+            FindSurroundingSurfaces(&s);
+            EXPECT_EQ(s.hits[kLandMinusY].found, 1);
+            EXPECT_NEAR(s.hits[kLandMinusY].value, floor, 0.05f);
+        }
+        SCOPED_TRACE(testing::Message() << "side " << q.side << " rise " << q.rise << " above the centre");
+        const float centre = q.y0 + q.rise * h;
+        EXPECT_NEAR(GetFloorBelow(kCx, centre + 210.0f, kCz, nullptr), centre, 0.05f);
+        EXPECT_EQ(GetFloorBelow(kCx, centre + 230.0f, kCz, nullptr), kNone);
+    }
+}
+
 // A sphere query at a centre with a velocity, after the pick.
 LandSphereQuery SphereAt(VxVector centre, float radius, VxVector velocity = {0, 0, 0}) {
     LandSphereQuery q = {};

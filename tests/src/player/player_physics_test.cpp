@@ -1,12 +1,15 @@
 // The common player physics on a bare record: the ground and air models with
 // the standard integration, the stop rules, the push bands, the turns, the
-// stick read and the jump hold. Expected values follow from the physics words
-// of the hero row (gravity 0.08, ground acceleration 0.05, hold friction
-// -0.2825, ground drag -0.008, vertical drag -0.01, walk 0.46, free run 3.0).
+// stick read and the jump hold; and a standing player on slopes either side
+// of the slide angle, by the ground model alone and over land.
+// Expected values follow from the physics words of the hero row (gravity
+// 0.08, ground acceleration 0.05, hold friction -0.2825, slow-down -0.06,
+// ground drag -0.008, vertical drag -0.01, walk 0.46, jog 1.39, free run 3.0).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "port/vx_angle.h"
 #include "src/land/c_colli.h"
@@ -18,8 +21,10 @@
 #include "port/vx_motion.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player_physics.h"
+#include "src/player/playerload.h"
 #include "src/player/playersub.h"
 #include "src/player/player_service.h"
+#include "tests/support/land_scene.h"
 #include "tests/support/low_object.h"
 
 namespace {
@@ -134,14 +139,58 @@ TEST_F(PlayerPhysicsTest, ReleasedStickStopsOnLevelGroundButNotOnASlope) {
     }
 }
 
-TEST_F(PlayerPhysicsTest, StandingStillDoesNotCreep) {
-    VxVector position = {0.0f, 0.0f, 0.0f};
-    for (int step = 0; step < 600; ++step) {
-        GroundStep();
-        position.x += V()->velocity.x;
-        position.z += V()->velocity.z;
+// The slide angle. A player standing without input on a slope is let go by
+// the ground model only when the pull along the slope, gravity x sin(slope) =
+// 0.08 sin(slope), reaches the 0.051 below which a standing player's
+// acceleration is dropped (the static hold, 0.08 cos(slope) x 0.2825, is
+// smaller on every such slope): sin(slope) = 0.6375, about 39.6 degrees.
+constexpr double kPi = 3.14159265358979;
+int32_t DegreesToAngle(double degrees) { return int32_t(std::lround(degrees * 65536.0 / 360.0)); }
+double AngleSin(int32_t a) { return std::sin(double(a) * 2.0 * kPi / 65536.0); }
+double AngleCos(int32_t a) { return std::cos(double(a) * 2.0 * kPi / 65536.0); }
+
+class PlayerSlopeTest : public PlayerPhysicsTest {
+protected:
+    // Stands the body still on a slope of `angle`, facing down it or up it:
+    // the body is tilted about its sideways axis, its up is the slope's
+    // normal and the slope factor its cosine.
+    void StandOnSlope(int32_t angle, bool downhill) {
+        SetUp();
+        for (const int32_t z : {angle, -angle}) {
+            object_.ang.z = z;
+            VxVector forward = {1.0f, 0.0f, 0.0f};
+            VectorToObjectWorld(&forward, &object_);
+            if (angle == 0 || (forward.y < 0.0f) == downhill) break;
+        }
+        VxVector up = {0.0f, 1.0f, 0.0f};
+        VectorToObjectWorld(&up, &object_);
+        work_.surfaceUp = up;
+        work_.slopeFactor = up.y;  // -(up . gravity), gravity straight down
+        ASSERT_NEAR(up.y, AngleCos(angle), 1e-5);
     }
-    EXPECT_LT(std::fabs(position.x) + std::fabs(position.z), 0.0001f);
+};
+
+// The ground model's forward acceleration of a player standing without input:
+// 0 below the slide angle; above it the pull along the slope (down the slope:
+// forward when facing downhill, backward when facing uphill), ten times the
+// pull on slopes steeper than a slope factor of 0.71.
+TEST_F(PlayerSlopeTest, TheGroundModelLetsAStandingPlayerGoOnlyAboveTheSlideAngle) {
+    struct Case {
+        double degrees;
+        double factor;  // of the pull, 0 where the player is held
+    } const cases[] = {{0, 0},  {10, 0}, {20, 0}, {30, 0},  {38, 0}, {39.5, 0},
+                       {40, 1}, {42, 1}, {44, 1}, {46, 10}, {50, 10}};
+    for (const Case& c : cases) {
+        for (const bool downhill : {true, false}) {
+            const int32_t angle = DegreesToAngle(c.degrees);
+            StandOnSlope(angle, downhill);
+            CalcPlayerGroundAccel(&object_, &velocityWork_, &work_);
+            const double pull = 0.08 * AngleSin(angle) * c.factor;
+            EXPECT_NEAR(work_.acceleration.x, downhill ? pull : -pull, 1e-5)
+                << c.degrees << (downhill ? " facing down" : " facing up");
+            EXPECT_EQ(work_.acceleration.z, 0.0f) << c.degrees;
+        }
+    }
 }
 
 TEST_F(PlayerPhysicsTest, FallingFollowsGravityAndVerticalDrag) {
@@ -1181,3 +1230,119 @@ TEST_F(PlayerPhysicsTest, SwingPushesTheAttachedObjectByTheMotionsProgress) {
     }
     CharacterMotionTable[7] = saved;
 }
+
+namespace {
+
+// Ramps of these slopes rising along +x from x = 0 to x = 300, each 100 wide
+// in z round its own z.
+constexpr double kRampDegrees[] = {0, 30, 38, 42, 50};
+constexpr float kRampRun = 300.0f;
+float RampZ(int i) { return 400.0f * float(i + 1); }
+fixture::LandModelSpec Ramp(double degrees, float z) {
+    const float h = kRampRun * float(std::tan(degrees * kPi / 180.0));
+    fixture::LandModelSpec m;
+    m.vertices = {{0, 0, z - 50}, {0, 0, z + 50}, {kRampRun, h, z - 50}, {kRampRun, h, z + 50}};
+    fixture::LandMeshSpec strip;
+    strip.kind = 2;
+    strip.strips = {{0, 2, 1, 3}};
+    strip.stripFlip = {true};
+    m.meshes = {strip};
+    m.materials = {0};
+    m.centre = {kRampRun / 2, h / 2, z};
+    m.radius = std::sqrt(kRampRun * kRampRun / 4 + h * h / 4 + 2500.0f) + 1.0f;
+    return m;
+}
+
+class PlayerOnLandTest : public landtest::LandTestBase {
+protected:
+    void SetUp() override {
+        LandTestBase::SetUp();
+        CurrentStage = 10;
+        std::memset(AnalogInput, 0, sizeof AnalogInput);
+        std::memset(ControlRecords, 0, sizeof ControlRecords);
+        fixture::LandTableSpec scene;
+        scene.models = {landtest::FlatQuad(-100, 100, -100, 100, 0)};
+        scene.entries = {landtest::Entry({0, 0, 0}, 150, kLandDrawn, -2),
+                         landtest::Entry({0, 0, 0}, 150, kLandSolid, 0)};
+        for (int i = 0; i < int(std::size(kRampDegrees)); ++i) {
+            scene.models.push_back(Ramp(kRampDegrees[i], RampZ(i)));
+            const fixture::LandModelSpec& m = scene.models.back();
+            scene.entries.push_back(landtest::Entry(m.centre, m.radius, kLandSolid, i + 1));
+        }
+        scene.visibleCount = 1;
+        ASSERT_NE(StartScene(scene), nullptr);
+        task_ = LoadTestCharacter(0, 0, "VantuExec");
+        ASSERT_NE(task_, nullptr);
+        o_ = task_->objectWork;
+        p_ = PlayerWorks[0];
+        v_ = PlayerVelocityOf(task_->velocityWork);
+    }
+    void TearDown() override {
+        FreeAllTasks();
+        CurrentStage = 0;
+        LandTestBase::TearDown();
+    }
+    void Step() {
+        LandViewCameras[0].pos = o_->pos;
+        UpdateLandPolygonCache();
+        LandCollectNear(o_->pos.x, o_->pos.y, o_->pos.z, 200.0f);
+        task_->exec(task_);
+    }
+    Task* task_ = nullptr;
+    ObjectWork* o_ = nullptr;
+    PlayerWork* p_ = nullptr;
+    PlayerVelocity* v_ = nullptr;
+};
+
+// A player standing without input on land, the whole ground recipe with the
+// collide-and-move: on level ground and on the ramps below the slide angle it
+// stays where it stands; above it it goes down the ramp, at least by what the
+// ground model's pull alone gives in 60 frames (every other frame 0.08 sin
+// along the slope, so 30 x 0.08 sin x sin down).
+TEST_F(PlayerOnLandTest, AStandingPlayerStaysPutBelowTheSlideAngleAndGoesDownAbove) {
+    for (int i = 0; i < int(std::size(kRampDegrees)); ++i) {
+        for (const bool downhill : {true, false}) {
+            const double degrees = kRampDegrees[i];
+            const int32_t angle = DegreesToAngle(degrees);
+            const bool slides = degrees > 39.6;
+            // On the ramp's middle, the body standing on it: its sphere (radius
+            // 5, centre 5 above the feet) touches the plane.
+            const float x = kRampRun / 2;
+            const float y = x * float(std::tan(degrees * kPi / 180.0)) + 5.0f / float(AngleCos(angle)) - 5.0f;
+            o_->pos = {x, y, RampZ(i)};
+            o_->ang = {0, downhill ? 0x8000 : 0, 0};
+            // The body tilted onto the ramp (its up along the ramp's normal).
+            for (const int32_t z : {angle, -angle}) {
+                o_->ang.z = z;
+                VxVector up = {0.0f, 1.0f, 0.0f};
+                VectorToObjectWorld(&up, o_);
+                if (up.x < 0.0f) break;
+            }
+            v_->target = o_->ang;
+            o_->flags = kPlayerFlagOnGround;
+            p_->previousObjectFlags = kPlayerFlagOnGround;
+            p_->localSpeed = {0.0f, 0.0f, 0.0f};
+            v_->velocity = {0.0f, 0.0f, 0.0f};
+            VxVector up = {0.0f, 1.0f, 0.0f};
+            VectorToObjectWorld(&up, o_);
+            p_->surfaceUp = up;
+            p_->slopeFactor = up.y;
+            const VxVector start = o_->pos;
+            for (int step = 0; step < 60; ++step) Step();
+            const char* facing = downhill ? " facing down" : " facing up";
+            EXPECT_NE(o_->flags & kPlayerFlagOnGround, 0) << degrees << facing;
+            if (!slides) {
+                EXPECT_NEAR(o_->pos.x, start.x, 1e-3f) << degrees << facing;
+                EXPECT_NEAR(o_->pos.y, start.y, 1e-3f) << degrees << facing;
+                EXPECT_NEAR(o_->pos.z, start.z, 1e-3f) << degrees << facing;
+            } else {
+                const double least = 30.0 * 0.08 * AngleSin(angle) * AngleSin(angle);
+                EXPECT_LT(o_->pos.y, start.y - least) << degrees << facing;
+                EXPECT_LT(o_->pos.x, start.x) << degrees << facing;  // down the ramp is -x
+                EXPECT_NEAR(o_->pos.z, start.z, 1e-3f) << degrees << facing;
+            }
+        }
+    }
+}
+
+}  // namespace

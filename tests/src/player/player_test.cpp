@@ -11,6 +11,7 @@
 #include "src/kernel/mode.h"
 #include "src/player/player.h"
 #include "src/player/playerload.h"
+#include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 
@@ -29,6 +30,7 @@ protected:
         DebugAllUpgrades = 0;
     }
     void TearDown() override {
+        StageEnded = 0;
         SetAllocationFailureAfter(-1);
         FreeAllTasks();
         for (int p = 0; p < kPlayerSlotCount; ++p) ReleasePlayerWork(p);
@@ -273,6 +275,30 @@ TEST_F(PlayerTest, UnderwaterCountStartsOneBreathCounter) {
         EXPECT_EQ(w->underwaterCounter, 0);
         FreeAllTasks();
     }
+}
+
+// Once the stage is cleared nobody drowns: a count already running drops to 0
+// on the next frame end, and a head under water for longer than the drowning
+// count starts no countdown while the clear holds.
+TEST_F(PlayerTest, UnderwaterCountStopsOnceTheStageIsCleared) {
+    Task* task = Character(0, 0, 0);
+    ASSERT_TRUE(InitPlayerWork(task, 0));
+    PlayerWork* w = Work(task);
+    w->probes[0].previousAboveAttributes = 0x0002;  // a water surface above
+    w->probes[0].aboveHeight = 50.0f;               // well above the head
+    for (int frame = 0; frame < 600; ++frame) ResetPlayerFrameState(task->velocityWork, task->objectWork, w);
+    ASSERT_EQ(w->underwaterCounter, 600);
+    StageEnded = 1;
+    ResetPlayerFrameState(task->velocityWork, task->objectWork, w);
+    EXPECT_EQ(w->underwaterCounter, 0);
+    for (int frame = 0; frame < 1200; ++frame) ResetPlayerFrameState(task->velocityWork, task->objectWork, w);
+    EXPECT_EQ(w->underwaterCounter, 0);
+    EXPECT_EQ(CountTasksNamed("BreathCounterP"), 0);
+    // The next stage (flag down again) counts from 1.
+    StageEnded = 0;
+    ResetPlayerFrameState(task->velocityWork, task->objectWork, w);
+    EXPECT_EQ(w->underwaterCounter, 1);
+    FreeTask(task);
 }
 
 TEST_F(PlayerTest, FrameResetClearsThePerFrameState) {

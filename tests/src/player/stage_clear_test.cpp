@@ -167,6 +167,46 @@ TEST_F(StageClearTest, APlayerRestartsAtItsCheckpoint) {
     EXPECT_EQ(last.y, 20.0f);
 }
 
+// Placing a player at the start resets the stage timer and the rings; the
+// keep-counters form places it the same way and leaves both as they were, and
+// the switch is back as it was afterwards.
+TEST_F(StageClearTest, PlacingAtTheStartKeepingCountersLeavesTimerAndRings) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        LiveCounters.minutes = 2;
+        LiveCounters.seconds = 30;
+        LiveCounters.rings[0] = 57;
+        players[0].pos = {5.0f, 6.0f, 7.0f};
+        players[0].ang.y = 0x1234;
+        if (keep) {
+            PlacePlayerAtStartKeepCounters(0);
+        } else {
+            PlacePlayerAtStart(0);
+        }
+        // Stage 13 without stage data: the origin, facing yaw 0, either way.
+        EXPECT_EQ(players[0].pos.x, 0.0f);
+        EXPECT_EQ(players[0].pos.z, 0.0f);
+        EXPECT_EQ(players[0].ang.y, 0);
+        EXPECT_EQ(LiveCounters.minutes, keep ? 2 : 0);
+        EXPECT_EQ(LiveCounters.seconds, keep ? 30 : 0);
+        EXPECT_EQ(LiveCounters.rings[0], keep ? 57 : 0);
+        EXPECT_EQ(KeepCountersOnRestart, 0);
+    }
+    // A checkpoint of this stage: its position, and its timer kept too.
+    const VxVector at{100, 20, -300};
+    const VxAngle3 angles{0, 0x2000, 0};
+    LiveCounters.minutes = 1;
+    SetRestartPoint(&at, &angles, 0, 1);
+    LiveCounters.minutes = 4;
+    LiveCounters.rings[0] = 12;
+    PlacePlayerAtStartKeepCounters(0);
+    EXPECT_EQ(players[0].pos.x, 100.0f);
+    EXPECT_EQ(players[0].ang.y, 0x2000);
+    EXPECT_EQ(LiveCounters.minutes, 4);
+    EXPECT_EQ(LiveCounters.rings[0], 12);
+    EXPECT_EQ(KeepCountersOnRestart, 0);
+}
+
 TEST_F(StageClearTest, StartPositionsComeFromTheStageDataOrTheOrigin) {
     ResourceTree tree;
     fixture::PeDataModuleBuilder module;

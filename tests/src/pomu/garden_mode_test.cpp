@@ -718,4 +718,66 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     UnloadStageMode();
 }
 
+// The neutral garden played as the session plays "mode:POMUMAIN": the garden
+// runs two cameras, yet draws one view over the whole screen. A frame drawn by
+// the game's own display step over a cleared frame shows the garden's land in
+// both halves of the screen, not in the left one alone, and the cameras keep
+// the one-view field of view.
+TEST_F(GardenPictureTest, TheNeutralGardenFillsBothHalvesOfTheScreen) {
+    setenv("KORVALE_GARDEN_AREA", "1", 1);
+    SetNamedStageMode("POMUMAIN", 90);
+    CurrentStage = 90;
+    GardenEntryKind = 0;
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = 0;
+    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
+    AL_GardenLoaded = 0;
+    PrepareGameSequence();
+    ASSERT_TRUE(LoadStageMode());
+    InitStageMode();
+    StartStageMode();
+    for (int step = 0; step < 120; ++step) StepLogic();
+    unsetenv("KORVALE_GARDEN_AREA");
+    ASSERT_EQ(AL_CurrentArea, kAreaNeutralGarden);
+    EXPECT_EQ(CameraCountInUse, 2);
+    FadeColour = 0;  // as the sequence's fade-in leaves it
+    // A new drawn frame, as the frame driver counts them: the camera's display
+    // starts again from camera 0.
+    ++DrawnFrameCount;
+    ClearFrame();
+    DisplayGameFrameOnly();
+    const std::vector<uint8_t> picture = Frame();
+    sampletest::DumpPicturesWhenAsked("KORVALE_GARDEN_PICTURE", {&picture});
+    // The lower half of the screen looks down on the land round the player:
+    // drawn (not the cleared black) in each half alike.
+    int drawn[2] = {0, 0};
+    for (int y = 300; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if ((Pixel(picture, x, y) & 0xFFFFFFu) != 0) ++drawn[x < 320 ? 0 : 1];
+    const int area = 320 * 180;
+    EXPECT_GT(drawn[0], area * 9 / 10) << "left half";
+    EXPECT_GT(drawn[1], area * 9 / 10) << "right half";
+    // The camera looks at the player: his body's colour (green and blue alike,
+    // over red) gathers round the middle of the whole screen, not of its left
+    // half.
+    long sumX = 0;
+    int body = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const Rgb c = Channels(Pixel(picture, x, y));
+            if (c.g > c.r + 80 && c.b > c.r + 80 && std::abs(c.g - c.b) < 40) {
+                sumX += x;
+                ++body;
+            }
+        }
+    ASSERT_GT(body, 200) << "the player's body";
+    EXPECT_NEAR(double(sumX) / body, 320.0, 60.0);
+    // The camera kept the one-view field of view (0x31C7), not the narrower
+    // one of two views side by side.
+    EXPECT_EQ(CameraBlocks[0].wantedFieldOfView, 0x31C7);
+    EndStageSession();
+    UnloadStageMode();
+}
+
 }  // namespace

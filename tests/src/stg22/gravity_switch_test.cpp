@@ -250,6 +250,42 @@ TEST_F(GravitySwitchTest, RingSetsGravityFromItsAnglesAgainEveryThirtyFirstFrame
     EXPECT_EQ(sets, 2);  // frames 31 and 62
 }
 
+// The switch's box (centre (-5, 12.5, 0), half sizes (5, 12.5, 9) in the
+// switch's frame) turns with the switch. A switch turned a quarter about y
+// (its x along world -z, its z along world x) has its box over (0, 12.5, 5)
+// with half sizes 9 along x and 5 along z: a player whose feet come 1 below
+// the top at (8, 24, 5) lands on it, 0.001 below the top at 25 (the unturned
+// box spans x -10 .. 0 and would not hold it). A switch turned half round
+// about x hangs from a ceiling; under gravity pointing up its box spans y
+// -25 .. 0, and a player below it with its feet at -24 lands on its face
+// at -25.
+TEST_F(GravitySwitchTest, TheBoxTurnsWithTheSwitch) {
+    struct Case {
+        const char* what;
+        VxAngle3 ang;
+        VxVector gravity;
+        VxVector feet;
+        float landedY;
+    } const cases[] = {
+        {"quarter turn about y", {0, 0x4000, 0}, {0, -1, 0}, {8, 24, 5}, 25.0f - 0.001f},
+        {"half turn about x, on a ceiling", {0x8000, 0, 0}, {0, 1, 0}, {-5, -24, 0}, -25.0f + 0.001f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerObjectWorks[0]->pos = {100, 0, 0};
+        SetGravityDirection(c.gravity);
+        Task* sw = MakeSwitch(0, c.ang);
+        Step();  // the load
+        PlayerObjectWorks[0]->pos = c.feet;
+        Step();
+        EXPECT_NEAR(PlayerObjectWorks[0]->pos.y, c.landedY, 1e-3f);
+        EXPECT_NEAR(PlayerObjectWorks[0]->pos.x, c.feet.x, 1e-4f);
+        EXPECT_NEAR(PlayerObjectWorks[0]->pos.z, c.feet.z, 1e-4f);
+        FreeTask(sw);
+        SweepDeferredFree(1);
+    }
+}
+
 // Drawing, with the sample tree's switch records: the base block at the
 // switch, the lever upright while a turn runs and tilted by 45 degrees when
 // the switch has just been pressed.

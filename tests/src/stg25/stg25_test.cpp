@@ -27,6 +27,7 @@
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
+#include "src/player/player_miss.h"
 #include "src/player/playersub.h"
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
@@ -419,6 +420,46 @@ TEST_F(Stg25RunTest, StageTwentyFiveRunsAndFreesCleanly) {
 TEST_F(Stg25RunTest, StageFiftyNineRunsWithTwoFootstepChildrenAndFreesCleanly) {
     Run("stg59", 59, true, 600);
     EXPECT_EQ(footsteps_, 2);
+}
+
+// A digger who has fallen into the stage's death zone (10 below the zone's
+// surface, which lies within 30 above him) misses once: the watcher starts
+// one miss wait, the wait asks the game to take the life on its 122nd step,
+// and the digger, now down, is not caught again however long he stays there.
+TEST_F(Stg25RunTest, ADiggerInTheDeathZoneMissesOnce) {
+    SetNamedStageMode("stg25", 25);
+    CurrentStage = 25;
+    DemoMode = 0;
+    TwoPlayerMode = 0;
+    PlayerCharacter[0] = 4;
+    ResetCharacterTables();
+    PrepareGameSequence();
+    ASSERT_TRUE(LoadStageMode());
+    InitStageMode();
+    StartStageMode();
+    for (int step = 0; step < 30; ++step) StepLogic();
+    ASSERT_NE(PlayerObjectWorks[0], nullptr);
+    ASSERT_NE(CurrentDeathZoneTask, nullptr);
+    PlayInterruptCode = 0;
+    int waits = 0, interruptAt = -1;
+    bool waiting = false;
+    for (int step = 0; step < 400; ++step) {
+        PlayerObjectWorks[0]->pos = {0.0f, fixture::kStage25ZoneHeight - 10.0f, 0.0f};
+        StepLogic();
+        const Task* child = CurrentDeathZoneTask->child;
+        const bool now = child != nullptr && child->exec == &GamePlayerMissed;
+        if (now && !waiting) ++waits;
+        waiting = now;
+        if (PlayInterruptCode == 2 && interruptAt < 0) interruptAt = step;
+    }
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(interruptAt, 121);
+    PlayInterruptCode = 0;
+    EndStageSession();
+    UnloadStageMode();
+    ResetStageSession();
+    FreeAllTasks();
+    SweepDeferredFree(1);
 }
 
 // Without a data module each stage starts with the land off and frees again.

@@ -622,6 +622,57 @@ TEST_F(BrakkonDigTest, StageEightDigsOnlyAtTheRiddenObjectsDigPoint) {
     W()->objectUnder = nullptr;
 }
 
+// Stage 8's floor dig through the exec: the diggable floor is an object's
+// (a dynamic land entry with the diggable bit, its owner 20 below the floor
+// at (100, -20, 0)). Standing still on it at (100, 0, 0), the digger is
+// offered the dig (61), and a press in the action window digs in; 3.5 away
+// from the dig point the floor dig is refused (64).
+TEST_F(BrakkonDigTest, StageEightDigsIntoTheObjectsFloorThroughTheExec) {
+    fixture::LandTableSpec t;
+    t.models = {FlatQuad(40, 160, -60, 60, 0)};
+    t.entries = {Entry({100, 0, 0}, 90, 0, 0)};  // the object's model, not land of the table
+    t.visibleCount = 0;
+    struct Case {
+        const char* what;
+        VxVector at;
+        int32_t offered;
+        uint8_t action;
+    } const cases[] = {
+        {"at the dig point", {100.0f, 0.0f, 0.0f}, 61, 61},
+        {"3.5 from it", {100.0f, 0.0f, 3.5f}, 64, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Start(t));
+        Task* owner = CreateTaskWithWorks(kTaskWorkObject, 2, Idle, "DigFloor");
+        ASSERT_NE(owner, nullptr);
+        owner->objectWork->pos = {100.0f, -20.0f, 0.0f};
+        VxObject* floor = CurrentLandTable->entries[0].object;
+        ASSERT_NE(floor, nullptr);
+        ASSERT_NE(AddDynamicCollision(kLandSolid | kDiggable, owner, floor), 256);
+        UpdateLandPolygonCache();
+        CurrentStage = 8;
+        Stand(c.at);
+        ASSERT_EQ(O()->action, 0);
+        ASSERT_NE(O()->flags & kPlayerFlagOnGround, 0);
+        ASSERT_NE(W()->surfaceAttributes & kDiggable, 0u);
+        bool offered = false;
+        for (int i = 0; i < W()->requestCount && i < 8; ++i) offered = offered || W()->requests[i] == c.offered;
+        EXPECT_TRUE(offered);
+        W()->offeredAction = int8_t(c.offered);  // picked in the action window over the punch
+        Pad(kActionButton);
+        Step();
+        Pad(0);
+        EXPECT_EQ(O()->action, c.action);
+        RemoveDynamicCollision(owner, floor);
+        FreeAllTasks();
+        SweepDeferredFree(1);
+        StopLandManager();
+        ReleaseDataModule();
+        CurrentStage = 10;
+    }
+}
+
 // When a dig is offered: not above forward speed 2.0 standing, running or on a
 // wall, at any speed in the drill dive, never in other actions, nothing
 // without a surface or while grabbing the wall; moving polygons are not

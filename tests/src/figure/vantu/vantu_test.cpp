@@ -218,6 +218,56 @@ TEST_F(VantuTest, RunJumpAndCrashFollowTheReferenceStepper) {
     EXPECT_LT(w->localSpeed.x, -0.3f * 3.7f);
 }
 
+// The board's crash through the exec: riding (76) at forward speed 6 on the
+// level floor, the hero meets the wall at x = -150 (which stops runners).
+// Square on, the ride crashes (82) with the crash sound and motion 131 (the
+// ground's up and the wall's normal a quarter turn apart around the move),
+// in front of the wall, on the step it touches it. Met 45 degrees off
+// square, the board goes on along the wall (until it leaves the floor's
+// side) without a crash.
+TEST_F(VantuTest, TheBoardCrashesIntoAWallMetHeadOn) {
+    struct Case {
+        const char* what;
+        int32_t heading;
+        bool crash;
+    } const cases[] = {
+        {"square on", 0x8000, true},
+        {"45 degrees off", 0x8000 + 0x2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(StartScene(RunScene()), nullptr);
+        Task* task = LoadVantu(0);
+        ASSERT_NE(task, nullptr);
+        ObjectWork* o = task->objectWork;
+        PlayerWork* w = PlayerWorks[0];
+        o->pos = {-60.0f, 0.0f, 0.0f};
+        o->ang = {0, c.heading, 0};
+        PlayerVelocityOf(task->velocityWork)->target.y = c.heading;
+        for (int i = 0; i < 5; ++i) Step(task);
+        ASSERT_NE(o->flags & kPlayerFlagOnGround, 0);
+        std::memset(SoundChannels, 0, sizeof SoundChannels);
+        o->action = 76;
+        w->motion.requested = 121;
+        w->localSpeed = {6.0f, 0.0f, 0.0f};
+        int touching = 0;
+        for (int step = 0; step < 60 && o->action == 76; ++step) {
+            Step(task);
+            if (vxVectorLength(&w->wallNormal) > 0.5f) ++touching;
+        }
+        EXPECT_GT(touching, 0) << "the wall was reached";
+        EXPECT_EQ(o->action == 82, c.crash) << int(o->action);
+        EXPECT_EQ(PlayedEffect(12300), c.crash);
+        if (c.crash) {
+            EXPECT_EQ(touching, 1);
+            EXPECT_EQ(w->motion.requested, 131);
+            EXPECT_GT(o->pos.x, -150.0f);
+        }
+        FreeAllTasks();
+        SweepDeferredFree(1);
+    }
+}
+
 // A model list entering models 0 (marked by its root's height) and 21 (the
 // quills' row: a root with one child), both chunk models.
 std::vector<uint8_t> MarkedModelList(float mark) {

@@ -1,0 +1,40 @@
+#include "port/render/back_buffer_probe.h"
+
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+#include "port/render/render_device.h"
+
+namespace Ostrel::RenderCore {
+
+bool ProbeBackBuffer(float x0, float y0, float x1, float y1, BackBufferProbe* out) {
+    if (out == nullptr) return false;
+    *out = BackBufferProbe{};
+    RenderDevice* device = GetRenderDevice();
+    IDirect3DDevice9* native = device != nullptr ? device->GetNativeDevice() : nullptr;
+    if (native == nullptr) return false;
+    IDirect3DSurface9* back = nullptr;
+    if (FAILED(native->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || back == nullptr) return false;
+    std::vector<uint8_t> bgra;
+    uint32_t w = 0, h = 0;
+    const bool read = native->ReadRenderTarget(back, &bgra, &w, &h);
+    back->Release();
+    if (!read || w == 0 || h == 0 || bgra.size() < size_t(w) * h * 4) return false;
+    auto column = [w](float f) { return f <= 0.0f ? 0u : f >= 1.0f ? w : uint32_t(f * float(w)); };
+    auto row = [h](float f) { return f <= 0.0f ? 0u : f >= 1.0f ? h : uint32_t(f * float(h)); };
+    const uint32_t left = column(x0), right = column(x1), top = row(y0), bottom = row(y1);
+    uint32_t sum = 2166136261u, lit = 0;
+    for (uint32_t y = top; y < bottom; ++y)
+        for (uint32_t x = left; x < right; ++x) {
+            const uint8_t* p = bgra.data() + (size_t(y) * w + x) * 4;
+            for (int c = 2; c >= 0; --c) sum = (sum ^ p[c]) * 16777619u;
+            if ((p[0] | p[1] | p[2]) != 0) ++lit;
+        }
+    out->width = w;
+    out->height = h;
+    out->sum = sum;
+    out->lit = lit;
+    return true;
+}
+
+}  // namespace Ostrel::RenderCore

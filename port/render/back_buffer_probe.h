@@ -1,0 +1,19 @@
+// A look at the frame being drawn: the render device's back buffer read back
+// and summed over a rectangle, for the frame probes of scripted runs.
+#pragma once
+#include <cstdint>
+
+namespace Ostrel::RenderCore {
+
+struct BackBufferProbe {
+    uint32_t width = 0, height = 0;  // the back buffer's size
+    uint32_t sum = 0;                // FNV-1a over the rectangle's red, green and blue bytes, row by row
+    uint32_t lit = 0;                // pixels of the rectangle that are not black
+};
+
+// Reads the current device's back buffer and probes the rectangle given in
+// fractions of its size (x0, y0 inclusive, x1, y1 exclusive). False without a
+// device or when the buffer cannot be read.
+bool ProbeBackBuffer(float x0, float y0, float x1, float y1, BackBufferProbe* out);
+
+}  // namespace Ostrel::RenderCore
