@@ -649,21 +649,28 @@ Rgb Channels(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), 
 
 // The lobby drawn off-screen after the demo's first steps: its floor, its red
 // block and the player standing at the origin.
-class GardenPictureTest : public sampletest::SampleTreeScene {};
+class GardenPictureTest : public sampletest::SampleTreeScene {
+protected:
+    // The garden entered from the title, one player, as the session starts it.
+    static void StartGarden(int32_t demo) {
+        SetNamedStageMode("POMUMAIN", 90);
+        CurrentStage = 90;
+        GardenEntryKind = 0;
+        DemoMode = demo;
+        TwoPlayerMode = 0;
+        PlayerCharacter[0] = 0;
+        AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
+        AL_GardenLoaded = 0;
+        PrepareGameSequence();
+        ASSERT_TRUE(LoadStageMode());
+        InitStageMode();
+        StartStageMode();
+    }
+};
 
 TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
-    SetNamedStageMode("POMUMAIN", 90);
-    CurrentStage = 90;
-    GardenEntryKind = 0;
-    DemoMode = 1;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-    AL_GardenLoaded = 0;
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    InitStageMode();
-    StartStageMode();
+    StartGarden(1);
+    ASSERT_FALSE(HasFatalFailure());
     // The demo's first still steps: the lobby is loaded, the player placed.
     for (int step = 0; step < fixture::kGardenDemoStandSteps - 5; ++step) StepLogic();
     ASSERT_EQ(AL_CurrentArea, kAreaLobby);
@@ -725,18 +732,8 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
 // the one-view field of view.
 TEST_F(GardenPictureTest, TheNeutralGardenFillsBothHalvesOfTheScreen) {
     setenv("KORVALE_GARDEN_AREA", "1", 1);
-    SetNamedStageMode("POMUMAIN", 90);
-    CurrentStage = 90;
-    GardenEntryKind = 0;
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    PlayerCharacter[0] = 0;
-    AL_CurrentArea = AL_NextArea = AL_PreviousArea = kAreaNone;
-    AL_GardenLoaded = 0;
-    PrepareGameSequence();
-    ASSERT_TRUE(LoadStageMode());
-    InitStageMode();
-    StartStageMode();
+    StartGarden(0);
+    ASSERT_FALSE(HasFatalFailure());
     for (int step = 0; step < 120; ++step) StepLogic();
     unsetenv("KORVALE_GARDEN_AREA");
     ASSERT_EQ(AL_CurrentArea, kAreaNeutralGarden);
