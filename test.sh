@@ -21,15 +21,20 @@ for flavour in release sanitize; do
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
 done
 echo "== the 32-bit flavour"
-"$root/scripts/build.sh" i386 || status=1
-probe="$root/build/i386/korvale-32bit-probe"
+probe_dir=$(mktemp -d)
+probe="$probe_dir/korvale-32bit-probe"
 printf 'int main(void) { return 0; }\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null || true
 if [[ -x "$probe" ]] && "$probe" 2>/dev/null; then
+  "$root/scripts/build.sh" i386 || status=1
   # The flavour is built unoptimised for its layout checks: its whole-program
   # runs, which watch a window in real time, are the optimised builds' part.
   echo "== tests: i386 build (the whole-program runs are left to the x86-64 builds)"
   ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure -E program_test || status=1
 else
-  echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (built only)"
+  # The test programs could not run: the game, the fixture builder and the test
+  # files holding layout assertions are built, so every assertion is checked.
+  "$root/scripts/build.sh" i386 korvale korvale-fixture korvale_test_layout_checks || status=1
+  echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
 fi
+rm -rf "$probe_dir"
 exit $status

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# build.sh FLAVOUR: configures and builds one flavour under build/FLAVOUR:
+# build.sh FLAVOUR [TARGET...]: configures one flavour under build/FLAVOUR and
+# builds it whole, or only the targets named:
 #   release   the x86-64 game, tests and benchmarks, optimised
 #   sanitize  the x86-64 game and tests with the address and undefined-behaviour sanitizers,
 #             lightly optimised (the whole-program runs take half the time they take unoptimised)
@@ -8,6 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
+shift || true
 case "$flavour" in
   release) extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
   sanitize) extra=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1" "-DCMAKE_C_FLAGS_DEBUG=-O1" -DKORVALE_SANITIZE=ON -DKORVALE_BENCH=OFF) ;;
@@ -16,4 +18,6 @@ case "$flavour" in
 esac
 dir="$root/build/$flavour"
 cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}" "${targets[@]}"
