@@ -21,7 +21,7 @@
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"

@@ -8,7 +8,9 @@
 // was the step before) and the actions it went through, and when the
 // cameras ran, camera 0's last eye and how often it ended inside a collision
 // volume; after the actions, the score, the technique scores shown, player 0's
-// health gauge and the gravity axis codes it ran under (each change once). When
+// health gauge and the gravity axis codes it ran under (each change once), and
+// when a second player ran, player 1's final position, first and last stage
+// frames, steps and actions (before the camera's fields). When
 // the garden ran, `garden=` the checksum of the current garden buffer with the
 // neutral garden's creature watch (`creatures=` live on its last frame,
 // `watched=` its frames, `steady=` the frames on which the creatures, the
@@ -63,6 +65,15 @@ int main(int argc, char** argv) {
             std::printf(" gravity=");
             for (uint32_t i = 0; i < PlayerZeroTrace.gravityCount && i < kPlayerRunTraceGravity; ++i)
                 std::printf(i == 0 ? "%u" : ",%u", static_cast<unsigned>(PlayerZeroTrace.gravity[i]));
+        }
+        // Player 1's final position, its first and last stage frames, its steps and
+        // the actions it went through, when a second player ran.
+        if (PlayerOneTrace.valid != 0) {
+            std::printf(" player1=%.9g,%.9g,%.9g frames1=%u-%u steps1=%u actions1=", PlayerOneTrace.last.x,
+                        PlayerOneTrace.last.y, PlayerOneTrace.last.z, PlayerOneTrace.firstFrame,
+                        PlayerOneTrace.lastFrame, PlayerOneTrace.steps);
+            for (uint32_t i = 0; i < PlayerOneTrace.actionCount && i < kPlayerRunTraceActions; ++i)
+                std::printf(i == 0 ? "%u" : ",%u", static_cast<unsigned>(PlayerOneTrace.actions[i]));
         }
         // Camera 0's last eye and the passes it ended inside a collision volume.
         if (CameraZeroTrace.valid != 0)

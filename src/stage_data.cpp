@@ -1,4 +1,4 @@
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,48 +9,15 @@
 #include "port/vx_math.h"
 #include "port/vx_view.h"
 #include "src/land/landcoll.h"
+#include "src/player/camera_requests.h"
 
 struct Task;
 struct ObjectWork;
 struct VxMotion;
 
 constexpr int kCameraCount = 4;
-constexpr int kCameraLayerCount = 16;
 
-// Rows of the mode table.
-enum CameraMode : int32_t {
-    kCameraModeNone = 0,
-    kCameraModeUser = 1,
-    kCameraModeFollow = 2,
-    kCameraModeBrakkon = 3,
-    kCameraModeEditor = 4,
-    kCameraModeEditor2 = 5,
-    kCameraModeSnapshot = 6,
-    kCameraModeKlamath = 7,
-    kCameraModePoint = 8,
-    kCameraModeAshland = 9,
-    kCameraModeFix = 10,
-    kCameraModeLeave = 11,
-    kCameraModeSpace = 12,
-    kCameraModeCarmel = 13,
-    kCameraModeMotion = 14,
-    kCameraModeBossInit = 15,
-    kCameraModeBossPoint = 16,
-    kCameraModeCollision = 17,
-    kCameraModePstone = 18,
-    kCameraModeInit = 19,
-    kCameraModeEasySet = 20,
-    kCameraModeBossKlamath = 21,
-    kCameraModeGakugaku = 22,
-    kCameraModeBrakkonL = 23,
-    kCameraModeFix2 = 24,
-    kCameraModePstone2 = 25,
-    kCameraModeVk = 26,
-    kCameraModeColliLR = 27,
-};
-constexpr int32_t kCameraModeRows = 28;
-constexpr int32_t kCameraModeStart = kCameraModeCarmel;
-constexpr int32_t kCameraModeGoal = kCameraModeFix2;
+// The layer count and the rows of the mode table: src/player/camera_requests.h.
 
 // Rows of the adjust table.
 enum CameraAdjust : int32_t {
@@ -196,7 +163,6 @@ extern uint8_t CameraFrozen;           // the pass does nothing while set
 extern uint8_t CameraSingleViewport;   // one full-screen viewport whatever the count
 extern uint8_t CameraSplitLayout;      // row pair of the two-camera viewport table
 extern uint8_t CameraMotionActive;     // 1 while a motion camera runs
-extern uint8_t CameraStartUpFlag;      // StartCamera / CameraResetLayers skip INIT while set
 extern uint8_t CameraControlBytes[2];  // the trigger look-around runs while a player's byte is set
 extern int32_t CameraJitterHold[kCameraCount];
 extern int32_t CameraColliLR[kCameraCount];  // the target lies in a COLLI_LR volume
@@ -242,24 +208,12 @@ bool CameraAnglesForPlayer(int32_t player, int32_t* angleX, int32_t* angleY);
 // The eye of that same camera; false, with the eye at the origin, while no
 // camera runs.
 bool CameraEyeForPlayer(int32_t player, VxVector* eye);
+// 1 when the point lies 50 degrees or more off the current camera's view and
+// radius^2 + its distance^2 is at least 2,500; else 0.
+int32_t IsPointOutOfCameraView(const VxVector* point, float radius);
 
 // ---- Motion camera ----
-constexpr uint32_t kCameraMotionHold = 0x1;
-constexpr uint32_t kCameraMotionLoop = 0x2;
-constexpr uint32_t kCameraMotionStartRelative = 0x4;
-constexpr uint32_t kCameraMotionEndRelative = 0x8;
-constexpr uint32_t kCameraMotionFollowOrigin = 0x10;
-constexpr uint32_t kCameraMotionCallEnd = 0x20;
-constexpr uint32_t kCameraMotionRotateAboutOrigin = 0x40;
-struct CameraMotionRequest {
-    float frameStep;  // motion frames per camera frame
-    int32_t yaw;      // about y, 0 none
-    const VxMotion* motion;
-    const VxVector* origin;
-    uint32_t flags;
-    void (*onEnd)();
-};
-constexpr int32_t kCameraMotionLayer = 13;
+// The flags, the request and the layer: src/player/camera_requests.h.
 int32_t CameraStartMotion(int32_t camera, const CameraMotionRequest* request);
 void CameraEndMotion(int32_t camera);
 // The frame of camera's running motion, -1 when none runs.
@@ -267,7 +221,6 @@ float CameraMotionFrame(int32_t camera = 0);
 
 // ---- Angle helpers ----
 void CameraAnglesFromVector(const VxVector* v, int32_t* angleX, int32_t* angleY);
-void CameraVectorFromAngles(VxVector* v, int32_t angleX, int32_t angleY);
 void CameraFacingVector(VxVector* v, int32_t angleX, int32_t angleY, int32_t angleZ);
 void CameraAnglesFromVectorZUp(const VxVector* v, int32_t* angleA, int32_t* angleB);
 // Completes the work record from the fields its resolve kind names.

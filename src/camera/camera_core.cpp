@@ -9,10 +9,10 @@
 #include "src/camera/camera.h"
 #include "src/camera/camera_internal.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/land/land.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
-#include "src/object/objects.h"
 #include "src/player/score.h"
 #include "src/kernel/screen_viewport.h"
 
@@ -30,7 +30,6 @@ uint8_t CameraFrozen = 0;
 uint8_t CameraSingleViewport = 0;
 uint8_t CameraSplitLayout = 0;
 uint8_t CameraMotionActive = 0;
-uint8_t CameraStartUpFlag = 0;
 uint8_t CameraControlBytes[2] = {1, 1};
 int32_t CameraJitterHold[kCameraCount] = {};
 int32_t CameraColliLR[kCameraCount] = {};
@@ -271,6 +270,24 @@ void RunModeLayer(int32_t n) {
     TriggerLookAround(n);
 }
 
+// Whether the eye lies inside a collision volume rather than on its surface.
+// The collision step leaves an eye it pushed out on the volume's face (a
+// sphere's radius, a box's half extent), where the volumes' own inclusive
+// test still holds it; such an eye is out, to within the rounding of its way
+// into the volume's frame and back.
+bool EyeInsideCollisionVolume(const CameraAreaEntry* area, const VxVector& eye) {
+    constexpr float kSurface = 0.01f;
+    if (area->shape == kCameraShapeSphere) {
+        const VxVector d = Sub(eye, area->centre);
+        return Dot(d, d) < area->halfDepth && Length(d) < area->halfWidth - kSurface;
+    }
+    if (area->shape != kCameraShapeBox) return false;
+    VxVector l;
+    CameraAreaToLocal(area, &eye, &l);
+    return std::fabs(l.x) < area->halfWidth - kSurface && std::fabs(l.y) < area->halfHeight - kSurface &&
+           std::fabs(l.z) < area->halfDepth - kSurface;
+}
+
 // Camera 0's eye, and whether it ended inside a collision volume.
 void TraceCameraZero() {
     const CameraState* s = CameraStates[0];
@@ -281,7 +298,7 @@ void TraceCameraZero() {
         int32_t count = 0;
         const CameraAreaEntry* areas = CameraAreaSegment(segment, &count);
         for (int32_t i = 0; i < count; ++i)
-            if (areas[i].kind == kCameraModeCollision && CameraPointInArea(&areas[i], &s->eye)) {
+            if (areas[i].kind == kCameraModeCollision && EyeInsideCollisionVolume(&areas[i], s->eye)) {
                 ++CameraZeroTrace.insideVolume;
                 return;
             }
@@ -304,11 +321,6 @@ void UpdateLandViewers() {
 void CameraAnglesFromVector(const VxVector* v, int32_t* angleX, int32_t* angleY) {
     *angleY = RadiansToAngleUnits(std::atan2(-v->x, -v->z));
     *angleX = RadiansToAngleUnits(std::atan2(v->y, std::sqrt(v->x * v->x + v->z * v->z)));
-}
-
-void CameraVectorFromAngles(VxVector* v, int32_t angleX, int32_t angleY) {
-    const float cx = vxCos(angleX), sx = vxSin(angleX);
-    *v = {-cx * vxSin(angleY), sx, -cx * vxCos(angleY)};
 }
 
 void CameraFacingVector(VxVector* v, int32_t angleX, int32_t angleY, int32_t angleZ) {
@@ -541,6 +553,19 @@ bool CameraEyeForPlayer(int32_t player, VxVector* eye) {
     return s != nullptr;
 }
 
+int32_t IsPointOutOfCameraView(const VxVector* point, float radius) {
+    if (CameraCurrent < 0 || CameraCurrent >= kCameraCount) return 0;
+    const CameraState* state = CameraStates[CameraCurrent];
+    if (state == nullptr || point == nullptr) return 0;
+    VxVector look = state->look;
+    VxVector toPoint{point->x - state->eye.x, point->y - state->eye.y, point->z - state->eye.z};
+    const float distance = vxVectorLength(&toPoint);
+    vxNormalize(&look);
+    vxNormalize(&toPoint);
+    const int32_t angle = AngleBetweenVectors(nullptr, &look, &toPoint);
+    return angle >= 9102 && radius * radius + distance * distance >= 2500.0f ? 1 : 0;
+}
+
 void CameraResetBehindPlayer(int32_t player, const VxVector* eye) {
     if (!ValidCamera(player) || eye == nullptr || PlayerObject(player) == nullptr) return;
     CameraBlock& b = CameraBlocks[player];
@@ -728,7 +753,7 @@ void CameraApplyView(int32_t camera) {
     v.roll = s.angleZ;
     v.fov = b.fieldOfView;
     vxSetView(&v);
-    SetStageLight(StageLightIndexes.defaultIndex);
+    if (GameHooks.setDefaultStageLight != nullptr) GameHooks.setDefaultStageLight();
 }
 
 void CameraDisplay(Task*) {

@@ -8,6 +8,7 @@
 #include "port/vx_angle.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
+#include "src/camera/camera.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy_bomb.h"
 #include "src/enemy/enemy_bullet.h"

@@ -9,7 +9,6 @@
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/explosion/explosion.h"
-#include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
@@ -17,6 +16,7 @@
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/object/o_itembox.h"
+#include "src/object/object_hooks.h"
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/sound/sound.h"
@@ -78,10 +78,10 @@ int32_t RealLoadTexlist(const char* name, VxTexlist* list) { return LoadTexlistF
 int RealDrawModelAdapter(VxChunkModel* model);
 
 constexpr EnemyOutsideCalls kRealCalls = {
-    &SearchGemstonesRegisterPoint,
-    &SearchGemstonesFindPiece,
+    &HuntRegisterPiece,
+    &HuntFindPiece,
     [](int32_t kind, int32_t key, int32_t player, const VxVector* position) {
-        SearchGemstonesCollectPiece(kind, key, player, position);
+        HuntCollectPiece(kind, key, player, position);
     },
     &WalkerCountBlastKill,
     &ReleaseHeldObject,

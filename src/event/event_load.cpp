@@ -14,9 +14,9 @@
 #include "src/kernel/game_flow.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
-#include "src/frontend/save_data.h"
+#include "src/kernel/save_record.h"
 #include "src/sound/sound.h"
-#include "src/frontend/story.h"
+#include "src/event/event_mode.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/tint.h"
 

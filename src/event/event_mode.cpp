@@ -15,24 +15,24 @@
 #include "port/vx_swap.h"
 #include "port/vx_texlist.h"
 #include "src/sound/adx.h"
-#include "src/frontend/card.h"
 #include "src/event/event_convert.h"
 #include "src/event/event_load.h"
 #include "src/event/event_movie_standin.h"
 #include "src/event/event_scene.h"
 #include "src/event/event_timeline.h"
 #include "src/kernel/fade.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/kernel/main_gc.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/kernel/mode.h"
 #include "src/object/o_trail.h"
 #include "src/object/stage_lights.h"
 #include "src/object/objects.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player_input.h"
-#include "src/frontend/save_data.h"
+#include "src/kernel/save_record.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
@@ -186,7 +186,7 @@ int32_t EndOfEvent() {
     switch (EventQueue[0]) {
         case 28:
         case 131:
-            UpdateEmblemsAndUnlocks();
+            if (FrontEndCalls.updateEmblemsAndUnlocks != nullptr) FrontEndCalls.updateEmblemsAndUnlocks();
             AdvanceStoryStep();
             return 1;
         case 350:
@@ -315,10 +315,12 @@ void StateRestart() {
 }
 
 int32_t StateSave() {
-    if (ActiveSaveSlotByte != 0xFF) CardIndicatorSetMode(1);
+    if (ActiveSaveSlotByte != 0xFF && FrontEndCalls.setCardIndicatorMode != nullptr)
+        FrontEndCalls.setCardIndicatorMode(1);
     if (NowMs() - gSaveStart <= kSaveWaitMs) return 0;
     PauseOwner = 0;
-    const int32_t saved = SaveGameProgress();
+    // Without the save data there is nothing to write, as with no save file chosen.
+    const int32_t saved = FrontEndCalls.saveGameProgress != nullptr ? FrontEndCalls.saveGameProgress() : 1;
     AdvanceStoryStep();
     Say("Event queue done: saved (%d), story %d step %d\n", int(saved), int(StoryNumber), int(StoryStep));
     return 1;
@@ -506,7 +508,8 @@ void EventInit() {
     VxDrawFlags &= ~uint32_t(kVxDrawCull);
     gCleanedUp = 1;
     gCaption = CaptionState{};
-    if (CardIndicatorTask == nullptr) StartCardIndicator();
+    // The save indicator, made when none exists.
+    if (FrontEndCalls.startCardIndicator != nullptr) FrontEndCalls.startCardIndicator();
     FadeColour = 0;
 }
 
@@ -551,7 +554,7 @@ void EventFree() {
     }
     if (AdxTask != nullptr) FreeTask(AdxTask);
     VxDrawFlags = gSavedControlWord;
-    CardShutdown();
+    if (FrontEndCalls.cardShutdown != nullptr) FrontEndCalls.cardShutdown();
     FreeAllTasks();
     ClearStageHooks();
     if (CurrentEvent == 350 || CurrentEvent == 360 || CurrentEvent == 361) {

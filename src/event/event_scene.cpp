@@ -20,12 +20,12 @@
 #include "src/event/event_movie_standin.h"
 #include "src/event/event_timeline.h"
 #include "src/sound/adx.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
 #include "src/player/key_anim.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
-#include "src/frontend/staff_roll.h"
 #include "src/kernel/task.h"
 #include "src/kernel/tint.h"
 
@@ -734,10 +734,7 @@ void ApplyUpgradeVisibility() {
 }
 
 void EventEndCleanup() {
-    if (StaffRollTask != nullptr) {
-        FreeTask(StaffRollTask);
-        StaffRollTask = nullptr;
-    }
+    if (FrontEndCalls.freeStaffRollTask != nullptr) FrontEndCalls.freeStaffRollTask();
     StopAllVoices();
     const int32_t event = CurrentEvent;
     if (event != 28 && event != 208 && event != 210 && event != 211) StopBgm();

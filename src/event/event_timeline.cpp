@@ -10,8 +10,9 @@
 #include "src/event/event_effect_standin.h"
 #include "src/event/event_load.h"
 #include "src/event/event_scene.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/main_gc.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/object/ef_water.h"
@@ -19,7 +20,6 @@
 #include "src/sound/sound.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/text_surface.h"
-#include "src/frontend/staff_roll.h"
 #include "src/kernel/tint.h"
 
 const EventVoiceRow EventVoiceTable[kEventVoiceRows + 1] = {
@@ -226,10 +226,8 @@ void StepCaptions() {
 void StepSoundCue(TimelineSoundCue& cue) {
     if (cue.effect >= 0) StartSoundEffect(cue.effect);
     // The staff roll's length in tens of seconds; 0 keeps the roll's own speed.
-    if (cue.staffRoll >= 0 && gState.event == 210) {
-        StartStaffRoll();
-        if (cue.staffRoll > 0) RollSpeed = 22560.0f / (float(cue.staffRoll) * 600.0f);
-    }
+    if (cue.staffRoll >= 0 && gState.event == 210 && FrontEndCalls.startStaffRoll != nullptr)
+        FrontEndCalls.startStaffRoll(cue.staffRoll > 0 ? 22560.0f / (float(cue.staffRoll) * 600.0f) : 0.0f);
     if (cue.voice >= 0) PlayEventVoice(cue.voice);
     char name[17];
     if (cue.music[0] == '-') {

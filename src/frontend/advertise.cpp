@@ -32,7 +32,9 @@
 #include "src/kernel/main_gc.h"
 #include "src/frontend/menu_screens.h"
 #include "src/kernel/mode.h"
+#include "src/player/player.h"
 #include "src/player/player_input.h"
+#include "src/player/player_miss.h"
 #include "src/frontend/save_data.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
@@ -42,11 +44,8 @@
 #include "src/frontend/story.h"
 #include "src/kernel/text_surface.h"
 
-uint8_t GardenEntryKind = 0;
 uint8_t KartRaceMenuSelection = 0;
 uint8_t KartVariantBytes[2] = {};
-uint8_t HuntVariantByte = 0;
-uint8_t PlaySubModeByte = 0;
 int32_t AttractDemoWaitFrames = kAttractDemoWaitFrames;
 
 namespace {
@@ -65,6 +64,10 @@ int32_t g_starts = 0;
 // second report (-1 none).
 bool g_effectPlayed = false;
 int32_t g_effectReportIn = -1;
+// The script's miss: taken once per front-end start.
+bool g_missTaken = false;
+// The scripts of a list in KORVALE_FRONTEND: the one the next start follows.
+size_t g_listNext = 0;
 
 // The scripted inputs and the next one to feed.
 std::vector<uint32_t> g_steps;
@@ -602,8 +605,23 @@ void AdvertiseInit() {
     } else if (g_scriptSet) {
         g_active = g_script;
     } else if (const char* env = std::getenv("KORVALE_FRONTEND")) {
+        // One script, or the next of a list (the last one from then on).
+        const std::string text(env);
+        std::vector<std::string> list;
+        size_t from = 0;
+        for (size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+            list.push_back(text.substr(from, comma - from));
+        list.push_back(text.substr(from));
+        const size_t pick = g_listNext < list.size() ? g_listNext : list.size() - 1;
+        if (g_listNext < list.size()) ++g_listNext;
         FrontEndScript parsed;
-        if (ParseFrontEndScript(env, &parsed)) g_active = parsed;
+        if (ParseFrontEndScript(list[pick].c_str(), &parsed)) g_active = parsed;
+        if (list.size() > 1) {
+            char line[160];
+            std::snprintf(line, sizeof line, "frontend: start %d follows script %u of %u: %s\n", int(g_starts),
+                          unsigned(pick + 1), unsigned(list.size()), list[pick].c_str());
+            win::OutputDebugString(line);
+        }
     }
     // The title's wait before the attract demo: the plain wait at the first start
     // and after a demo, twice that when a game or mode has just returned to the
@@ -617,6 +635,7 @@ void AdvertiseInit() {
     CompileScript(g_active);
     g_effectPlayed = false;
     g_effectReportIn = -1;
+    g_missTaken = false;
     g_movieRun = MovieRun::None;
     if (CardIndicatorTask == nullptr) StartCardIndicator();
 }
@@ -641,13 +660,20 @@ int32_t AdvertiseExec() {
     // The test switches outside the menus.
     if ((g_active.kind == FrontEndScript::Mode || g_active.kind == FrontEndScript::Demo) &&
         g_frames >= g_active.afterFrames) {
-        if (g_active.kind == FrontEndScript::Demo) DemoMode = 1;
+        // A mode is played, a demo played back, whatever the last session was.
+        DemoMode = g_active.kind == FrontEndScript::Demo ? 1 : 0;
         DemoOwnInputCharacter = g_active.kind == FrontEndScript::Demo && g_active.ownDemo ? g_active.character : -1;
         // A demo that names its character plays it (the override the menus arm).
         if (g_active.kind == FrontEndScript::Demo && g_active.characterSet) {
             PendingCharacterChoice = g_active.character;
             PendingCharacterEnabled = 1;
             SetPlayerCharacter(PlayerCharacter[0]);
+        }
+        // A two-player demo plays both players from the demo's two halves, as a
+        // two-player start from the menus hands over.
+        if (g_active.kind == FrontEndScript::Demo && g_active.twoPlayer) {
+            TwoPlayerMode = 1;
+            HandOverToPlay(true);
         }
         SetNamedStageMode(g_active.modeName, static_cast<int16_t>(g_active.value));
         if (std::strcmp(g_active.modeName, "POMUMAIN") == 0) GardenEntryKind = 0;
@@ -701,7 +727,26 @@ void StepScriptedEffect() {
     win::OutputDebugString(line);
 }
 
+namespace {
+
+// The script's miss: player 0 in play, the stage not ended, the play frame
+// reached, once per front-end start.
+void StepScriptedMiss() {
+    if (g_active.missFrame <= 0 || g_missTaken || GameMainState != MainStatePlay || SequenceState != 16) return;
+    if (StageEnded != 0 || PlayInterruptCode != 0 || PlayerObjectWorks[0] == nullptr) return;
+    if (StageLogicFrames < static_cast<uint32_t>(g_active.missFrame)) return;
+    g_missTaken = true;
+    char line[96];
+    std::snprintf(line, sizeof line, "frontend: player 0 misses in stage %d at play frame %u\n",
+                  static_cast<int>(CurrentStage), static_cast<unsigned>(StageLogicFrames));
+    win::OutputDebugString(line);
+    StartPlayerMissed(0);
+}
+
+}  // namespace
+
 void StepScriptedStageClear() {
+    StepScriptedMiss();
     if (g_active.clearFrame <= 0 || DemoMode != 0 || GameMainState != MainStatePlay || SequenceState != 16) return;
     if (StageEnded != 0 || StageLogicFrames < static_cast<uint32_t>(g_active.clearFrame)) return;
     char line[96];
@@ -742,14 +787,14 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
     }
     FrontEndScript script;
     const std::string kind = parts[0];
-    // Trailing flags: "2p" (stages and karts), "cN" (stages and demos) and "mN"
+    // Trailing flags: "2p" (stages, karts and demos), "cN" (stages and demos) and "mN"
     // (stages).
     bool sawFrames = false;
     auto takeTail = [&](size_t from) {
         for (size_t i = from; i < parts.size(); ++i) {
             const std::string& p = parts[i];
             int32_t v = 0;
-            if (p == "2p" && (kind == "stage" || kind == "kart") && !script.twoPlayer) {
+            if (p == "2p" && (kind == "stage" || kind == "kart" || kind == "demo") && !script.twoPlayer) {
                 script.twoPlayer = true;
             } else if ((kind == "stage" || kind == "demo") && p.size() > 1 && p[0] == 'c' &&
                        ParseInt(p.substr(1), &v) && v < kMenuCharacterCount && !script.characterSet) {
@@ -770,6 +815,10 @@ bool ParseFrontEndScript(const char* text, FrontEndScript* out) {
                        script.clearFrame == 0) {
                 if (!ParseInt(p.substr(6), &v) || v < 1) return false;
                 script.clearFrame = v;
+            } else if ((kind == "stage" || kind == "mode" || kind == "demo") && p.compare(0, 5, "miss@") == 0 &&
+                       script.missFrame == 0) {
+                if (!ParseInt(p.substr(5), &v) || v < 1) return false;
+                script.missFrame = v;
             } else if (kind == "story" && p.compare(0, 5, "skip@") == 0 && script.skipFrame == 0) {
                 if (!ParseInt(p.substr(5), &v) || v < 1) return false;
                 script.skipFrame = v;

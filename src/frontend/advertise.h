@@ -31,13 +31,23 @@
 // cleared as a goal clears it (`StageClear` for player 0) once it is in play
 // and its stage frame counter has reached P, for stages without a goal of
 // their own; nothing else ends a stage by a frame count.
+// A stage, mode or demo script may end with "miss@P": player 0 misses once
+// (as a fall below the stage makes him miss) when the stage it plays is in
+// play and its stage frame counter has reached P; the retry that follows
+// plays on without another.
 // A story script may end with "skip@P": the first player's Start button is
 // pressed once in each cut-scene event whose scene clock has reached frame P.
+// KORVALE_FRONTEND may list several scripts separated by ',': each start of
+// the front end follows the next one of the list, the last one every start
+// after it (as a single script is followed at every start).
 // Test switches outside the menus:
 //   "mode:NAME[:F]"        play the stage mode NAME (e.g. "stg00") through the
 //                          session path of a stage; "stgNN" plays as stage NN
 //   "demo:NAME[:F][:cC]"   as "mode:", in demo playback, as character C when given
 //   "demo:NAME[:F]:cC:own" as above, from character C's own demo file
+//   "demo:NAME[:F]:2p"     a two-player demo: both players, from the stage's
+//                          two-player demo file (the demo's second halves drive
+//                          player 1)
 //   "movie:NAME[:F]"       play the movie file NAME (letters, digits, '_', '-'
 //                          and '.') of the data folder once, centred on black,
 //                          then the title waits
@@ -45,6 +55,8 @@
 // N, or start a new game in it when the file is missing or damaged.
 #pragma once
 #include <cstdint>
+
+#include "src/kernel/game_flow.h"  // GardenEntryKind, HuntVariantByte, PlaySubModeByte
 
 struct ModeDescriptor;
 
@@ -54,7 +66,7 @@ struct FrontEndScript {
     int32_t value = 0;  // stage, story, entry kind, course, save file or option row
     int32_t afterFrames = 60;
     char modeName[16] = {};     // Mode, Demo: the mode's name, 1-15 letters, digits or '_'
-    bool twoPlayer = false;     // Stage, Kart
+    bool twoPlayer = false;     // Stage, Kart, Demo
     int32_t character = 0;      // Stage, Demo
     bool characterSet = false;  // Demo: "cN" named the character
     bool ownDemo = false;       // Demo: "own" plays the named character's own demo file
@@ -64,6 +76,7 @@ struct FrontEndScript {
     int32_t effect = -1;        // Stage, Mode, Demo: "fxE@P" (-1 none)
     int32_t effectFrame = 0;    // its play frame P
     int32_t clearFrame = 0;     // Stage, Story, Mode: "clear@P" (0 none)
+    int32_t missFrame = 0;      // Stage, Mode, Demo: "miss@P" (0 none)
     int32_t skipFrame = 0;      // Story: "skip@P" (0 none)
 };
 
@@ -71,7 +84,9 @@ struct FrontEndScript {
 // the effect when the stage frame counter reaches its play frame.
 void StepScriptedEffect();
 // The script's stage clear, run once a frame (before the frame's logic): clears
-// a stage in play whose stage frame counter has reached the script's frame.
+// a stage in play whose stage frame counter has reached the script's frame;
+// and the script's miss: makes player 0 miss once when the stage in play has
+// reached the script's miss frame.
 void StepScriptedStageClear();
 // The script's Start press in a cut-scene event, run once a frame after the
 // pads are read: presses Start once the event's scene clock has reached the
@@ -125,17 +140,12 @@ int32_t FrontEndCursor();
 // The notice under the menus ("" none): a damaged or missing save.
 const char* FrontEndNotice();
 
-// Globals the menus hand to the modes they start.
-extern uint8_t GardenEntryKind;        // 0 lobby, 1 race entrance, 2 karate
+// Globals the menus hand to the modes they start (the garden's entry kind, the
+// treasure-hunt variant and the play sub-mode are src/kernel/game_flow.h's).
 extern uint8_t KartRaceMenuSelection;  // kart course 0-2
 // The kart of each player: its character's standard kart (0x80-0x87 would
 // choose a special one; the menus offer none).
 extern uint8_t KartVariantBytes[2];
-// The two-player treasure-hunt variant (1 single piece in two-player play, 0
-// the one-player rules) and the play sub-mode (0: the normal play; the menus
-// start no other).
-extern uint8_t HuntVariantByte;
-extern uint8_t PlaySubModeByte;
 // The front-end game type: 6 for a two-player game started from the menus
 // (its end shows the two-player screen rather than the emblem check), else 0.
 constexpr uint8_t kGameTypeVersus = 6;

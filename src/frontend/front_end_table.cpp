@@ -33,15 +33,6 @@ const HudWindowLayoutTable kHudWindows = {
 const CaptionLayout kPressStartCaption = {"PRESSSTART", 192.0f, 368.0f, 256.0f, 64.0f, 0xA0000000u, "PRESS START"};
 const CaptionLayout kTwoPlayerCaption = {"GAME2PTEX", 192.0f, 208.0f, 256.0f, 64.0f, 0xC0302080u, "2P GAME"};
 
-const MessageWindowStyle kMessageWindowStyles[6] = {
-    {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 0 hints
-    {390.0f, 0xFFFFFFFFu, 0xFF000000u, 0x00000000u},  // 1 subtitles, 30 lower, no box
-    {240.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 2 events and notices
-    {200.0f, 0xFFE0E0E0u, 0xFF503010u, 0xC0B46C28u},  // 3 card and save
-    {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0302010u},  // 4 pedestal
-    {360.0f, 0xFFFFFFFFu, 0xFF000000u, 0xC0203060u},  // 5 remarks
-};
-
 namespace {
 const char* const kCardTexts[kCardTextCount][2] = {
     // English, Japanese (Shift-JIS)

@@ -52,12 +52,6 @@ extern const CaptionLayout kPressStartCaption;
 extern const CaptionLayout kTwoPlayerCaption;
 
 // ---- Message windows ----
-struct MessageWindowStyle {
-    float y;  // the text's top
-    uint32_t textColor, backingColor, boxColor;
-};
-// By window type 0-5.
-extern const MessageWindowStyle kMessageWindowStyles[6];
 // The card and save windows' texts (English; language 0 has its own).
 enum CardWindowText { kCardTextSaveError, kCardTextDuringSave, kCardTextWarning, kCardTextFault, kCardTextCount };
 const char* CardWindowText(int32_t which, int32_t language);

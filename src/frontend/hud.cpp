@@ -15,21 +15,8 @@
 #include "src/kernel/text_surface.h"
 #include "src/kernel/texture.h"
 
-uint8_t DisplaySwitches[2] = {1, 0};
-uint8_t HudVisible = 1;
-uint8_t HudStatusByte = 0;
-uint8_t HudFlags = 0;
-uint8_t HudMissionBytes[3] = {};
-uint8_t HudMissionMirror[3] = {};
-uint8_t HudPartFlags[4] = {1, 1, 1, 1};
-int32_t HudLivesCharacter = 0;
-VxTexlist* LivesIconTexlists[kLivesIconKinds] = {};
-uint8_t HudClockFlag = 0;
-uint8_t StageClockStopped = 0;
 float HudMargin = 40.0f;
 float HudDigitOffset = kHudDigitOffset;
-float HudDepth = 0.0f;
-VxTexlist* HudDigitTexlist = nullptr;
 
 namespace {
 
@@ -244,22 +231,6 @@ void DrawLivesCounter(int32_t character) {
     DrawHudNumber(&n);
 }
 
-void StepStageClock() {
-    if (HudClockFlag != 1 || StageClockStopped != 0) return;
-    StageCounters& c = LiveCounters;
-    if (c.minutes >= 99 && c.seconds >= 59 && c.frames >= 59) return;
-    if (++c.frames >= 60) {
-        c.frames = 0;
-        if (++c.seconds >= 60) {
-            c.seconds = 0;
-            ++c.minutes;
-        }
-    }
-    HudCounters.minutes = c.minutes;
-    HudCounters.seconds = c.seconds;
-    HudCounters.frames = c.frames;
-}
-
 void ReleaseHudTexts() {
     FreeTextSurface(g_digits.surface);
     g_digits = FontDigits{};
@@ -273,7 +244,6 @@ void ReleaseHudTexts() {
 
 VxTexlist* PressStartTexlist = nullptr;
 VxTexlist* TwoPlayerTexlist = nullptr;
-uint8_t PressStartCaptionFlag = 1;
 
 namespace {
 

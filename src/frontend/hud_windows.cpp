@@ -15,8 +15,6 @@
 #include "src/kernel/task.h"
 #include "src/kernel/text_surface.h"
 
-int32_t TechniqueCount = 0;
-
 namespace {
 
 // ---- Technique score

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "src/kernel/hud_state.h"  // TechniqueCount
+
 struct Task;
 struct TextSurface;
 struct VxTexlist;
@@ -18,13 +20,11 @@ struct TechniqueScoreWork {
     int16_t frames;  // left
 };
 static_assert(sizeof(TechniqueScoreWork) == 6, "TechniqueScoreWork is 6 bytes");
-// Tricks shown since the counter was last cleared.
-extern int32_t TechniqueCount;
 // The technique-score task (level 3, "DispTechniqueScore"): the points over the
 // player for 40 frames, coloured by the grade; null when no task could be made.
 Task* CreateTechniqueScoreTask(int32_t grade, int32_t points);
 // One-player play only: the points (kept within 100-2000) graded by hundreds
-// for 40 frames, and one more trick counted.
+// for 40 frames, and one more trick counted (TechniqueCount).
 void ShowTechniqueScore(int32_t points);
 
 // ---- Action windows

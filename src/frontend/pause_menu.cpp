@@ -1,6 +1,7 @@
 #include "src/frontend/pause_menu.h"
 
 #include "port/qtx_sound.h"
+#include "port/shell_state.h"
 #include "src/sound/adx.h"
 #include "src/kernel/fade.h"
 #include "src/kernel/game_flow.h"
@@ -23,8 +24,6 @@ int32_t QuitConfirmOpen = 0;
 int32_t ConfirmAnswer = 0;
 int16_t PauseInputDelay = 0;
 int8_t PauseMenuHidden = 0;
-uint8_t PortInPlayFlag = 1;
-uint8_t PortInPlayRestoreMarker = 1;
 
 namespace {
 
@@ -35,6 +34,7 @@ constexpr uint32_t kConfirm = 0xC;  // A or START
 constexpr uint32_t kB = 0x2, kStart = 0x8, kXY = 0x600;
 constexpr int16_t kGardenStage = 90;
 constexpr const char* kLeaderboardSong = "advsng_1.adx";
+constexpr const char* kCreditsSong = "advsng_1.adx";
 
 uint32_t gSavedClearColour = 0;
 bool gFirstFrameDone = false;
@@ -275,5 +275,73 @@ void PauseMenuStep() {
         Sound(kChooseSound);
         PauseMenuLevel = 1;
         PauseItemCount = PauseMainItemCount();
+    }
+}
+
+void PauseScreenStep(int16_t state) {
+    switch (state) {
+        case 17: PauseMenuStep(); break;
+        case 35: OpenOptionsScreen(); break;
+        case 36:
+            StepOptionsScreen();
+            DrawOptionsScreen();
+            break;
+        case 37:
+            CloseOptionsScreen();
+            SequenceState = 17;
+            break;
+        case 38:
+            DrawLeaderboardScreen();
+            if (StepLeaderboardScreen(0) != 0) {
+                StopStreamPlayer(kStreamSlotSecond);
+                ReleaseStreamPlayer(kStreamSlotSecond);
+                SequenceState = 17;
+            }
+            break;
+        case 39:
+            OpenCreditsRoll();
+            if (CreateStreamPlayer(kCreditsSong, kStreamSlotSecond)) PlayStreamPlayer(kStreamSlotSecond);
+            SequenceState = 40;
+            break;
+        case 40:
+            DrawCreditsRoll();
+            if (StepCreditsRoll() != 0) SequenceState = 41;
+            break;
+        case 41:
+            CloseCreditsRoll();
+            StopStreamPlayer(kStreamSlotSecond);
+            ReleaseStreamPlayer(kStreamSlotSecond);
+            SequenceState = 17;
+            break;
+        case 42:
+            LoadControlMap(TextLanguage);
+            LoadTitleMenuTextures(TextLanguage);
+            StartMenuEffect();
+            SequenceState = 43;
+            break;
+        case 43:
+            UpdatePlayerInput();
+            StepControlMap();
+            if (ControlMapDone()) SequenceState = 44;
+            break;
+        case 44:
+            FreeControlMap();
+            SequenceState = 17;
+            break;
+        case 45:
+            OpenHowToPlay();
+            SequenceState = 46;
+            break;
+        case 46:
+            UpdatePlayerInput();
+            StepHowToPlay();
+            DrawHowToPlay();
+            if (HowToPlayDone()) SequenceState = 47;
+            break;
+        case 47:
+            CloseHowToPlay();
+            SequenceState = 17;
+            break;
+        default: break;
     }
 }

@@ -148,6 +148,10 @@ void StartResultScreen(int32_t player) {
     OpenPanel(kResultLabels[0]);
 }
 
+void EndResultScreen() {
+    if (g_result.task != nullptr) FreeTask(g_result.task);
+}
+
 void StartTotalBossScore() {
     const bool last =
         ((StoryNumber == 12 || StoryNumber == 13) && CurrentStage == 42) || (StoryNumber == 14 && CurrentStage == 66);

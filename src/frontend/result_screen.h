@@ -11,6 +11,10 @@ constexpr int32_t kResultScreenFrames = 120;
 // saves the result, and shows the panel; play then ends with code 1. A second
 // call while a panel is up does nothing.
 void StartResultScreen(int32_t player);
+// Frees the panel when one is still up: a session left before the panel ended
+// it (a demo stops at its goal) takes its panel with it, so that no panel of
+// an earlier play ends a later one.
+void EndResultScreen();
 // The mission's rank (MissionRank, 0-4) from the score.
 void ComputeStageResult();
 // The boss-attack total after the last boss of a story (stage 42 in stories 12

@@ -19,11 +19,9 @@
 #include "src/kernel/stage_session.h"
 #include "src/sound/sound.h"
 
-uint8_t SaveGameData[kSaveGameDataSize] = {};
 uint8_t SaveGameSnapshot[kSaveGameDataSize] = {};
 uint8_t SoundOutputOption = 0;
 uint8_t MenuVoiceCharacter = 0;
-int16_t MatchWins[2] = {0, 0};
 uint32_t RingBank = 0;
 uint32_t GameStamp = 0;
 uint32_t SaveCount = 0;
@@ -56,7 +54,6 @@ constexpr size_t kAllEmblemsMarker = 98;
 constexpr size_t kStoryWord100 = 100;
 
 // Offsets inside a `StageRecord`.
-constexpr size_t kPlayCounters = 6;
 constexpr size_t kBestEntries = 16;
 constexpr size_t kMissionEntriesSize = 36;
 constexpr size_t kEntrySize = 12;
@@ -209,15 +206,11 @@ const char* CurrentSavePath() { return g_savePath; }
 
 void SetSaveFileNumber(int32_t n) { std::snprintf(g_savePath, sizeof g_savePath, kSavePathFormat, n); }
 
-uint8_t SavedEmblemCount() { return SaveGameData[kEmblemCount]; }
-
 uint32_t SaveChecksum(const uint8_t* record) {
     uint32_t sum = 0;
     for (size_t i = 4; i < kSaveGameDataSize; ++i) sum += record[i];
     return sum;
 }
-
-uint32_t SaveOwnerAccount() { return ReadLe32(SaveGameData + kOwnerAccount); }
 
 uint8_t* StageRecordOf(int32_t record) { return record >= 0 && record < kStageRecordCount ? Stage(record) : nullptr; }
 
@@ -502,16 +495,6 @@ void RecordBossAttackTime(int32_t index, int32_t minutes, int32_t seconds, int32
 int32_t IsStageAllTopGrade(int32_t stage) { return StageRecordOf(stage) && Top(stage) ? 1 : 0; }
 int32_t IsStageAllCleared(int32_t stage) { return StageRecordOf(stage) && Cleared(stage) ? 1 : 0; }
 int32_t IsKartStageAllTopGrade(int32_t which) { return Top(which == 5 ? 61 : 60) ? 1 : 0; }
-
-void CountStagePlay(int32_t stage, int32_t mission, int32_t character) {
-    if (mission < 0 || mission > 4) return;
-    int32_t record;
-    if (stage >= 0 && stage < 60) record = stage;
-    else if (stage == 70) record = character == 5 ? 61 : 60;
-    else return;
-    uint8_t* counter = Stage(record) + kPlayCounters + 2 * mission;
-    WriteLe16(counter, static_cast<uint16_t>(ReadLe16(counter) + 1));
-}
 
 void ResetSaveDataState() {
     std::memset(SaveGameData, 0, sizeof SaveGameData);

@@ -13,7 +13,7 @@
 #include "src/player/player_input.h"
 #include "src/kernel/screen_sprites.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 

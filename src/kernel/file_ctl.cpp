@@ -7,10 +7,9 @@
 #include "port/qtx_file.h"
 #include "port/vx_swap.h"
 #include "platform/win_debug.h"
-#include "src/camera/camera.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/kernel/memory.h"
-#include "src/player/player.h"
 #include "src/kernel/task.h"
 
 alignas(32) uint8_t FileScratchArea[FileScratchSize];
@@ -20,6 +19,7 @@ CameraBufferBlock CameraBuffers;
 const char* const CameraFileSuffixes[CameraSuffixCount] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "J"};
 DemoFrame DemoInputBuffer[DemoFrameCount];
 int32_t DemoInputPresent = 0;
+uint8_t DemoBufferExhausted = 0;
 int32_t DemoOwnInputCharacter = -1;
 int8_t ReadErrorCode = 0;
 
@@ -35,7 +35,7 @@ size_t RoundUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 bool InDemoPlayback() { return DemoMode == 1 || DemoMode == 3; }
 
 bool SecondPlayerPresent() {
-    const ObjectWork* second = PlayerObjectWorks[1];
+    const ObjectWork* second = GameHooks.playerObject != nullptr ? GameHooks.playerObject(1) : nullptr;
     return second != nullptr && int8_t(second->nextAction) != -1;
 }
 
@@ -209,7 +209,7 @@ void SwapCameraLines(uint8_t* buffer, size_t capacity, int32_t fileSize) {
 
 void LoadStageCameraFiles() {
     std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
-    CameraRemoveRuntimeAreas();
+    if (GameHooks.removeRuntimeCameraAreas != nullptr) GameHooks.removeRuntimeCameraAreas();
     int stage = CurrentStage;
     if (LoadCameraArchive(stage)) {
         if (!TwoPlayerMode) {
@@ -226,11 +226,7 @@ void LoadStageCameraFiles() {
     }
     // Records naming a mode, adjust, layer or shape outside the camera's tables
     // become unused slots.
-    CameraCheckAreaRecords();
-    int32_t count = 0;
-    const CameraAreaEntry* common = CameraAreaSegment(0, &count);
-    bool any = false;
-    for (int32_t i = 0; i < count && !any; ++i) any = common[i].kind != 0;
+    const bool any = GameHooks.checkCameraAreas == nullptr || GameHooks.checkCameraAreas();
     static int saidForStage = -1;
     if (!any && saidForStage != stage) {
         saidForStage = stage;

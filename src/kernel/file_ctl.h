@@ -96,6 +96,9 @@ constexpr size_t DemoFrameCount = 20852;
 extern DemoFrame DemoInputBuffer[DemoFrameCount];
 // 1 when the demo buffer holds a converted demo for the current stage.
 extern int32_t DemoInputPresent;
+// Set when demo playback ran past the last frame of the demo buffer; the play
+// frame then ends the demo.
+extern uint8_t DemoBufferExhausted;
 
 // A character whose own demo file one-player demo playback reads first,
 // "demo%02d_c%d.bin" (stage, character); -1 (the default) for none.

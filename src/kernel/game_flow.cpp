@@ -33,6 +33,12 @@ uint8_t MiniEventPending = 0;
 uint8_t MiniEventEnabled = 0;
 
 uint8_t FrontEndGameType = 0;
+uint8_t GardenEntryKind = 0;
+uint8_t HuntVariantByte = 0;
+uint8_t PlaySubModeByte = 0;
+
+uint8_t PortInPlayFlag = 1;
+uint8_t PortInPlayRestoreMarker = 1;
 
 uint8_t ActiveSaveSlotByte = 0xFF;
 

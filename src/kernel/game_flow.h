@@ -44,8 +44,22 @@ extern uint8_t MiniEventEnabled;  // set to 1 on entering the front end
 
 // Front end: the game type byte (6 is the two-player battle type).
 extern uint8_t FrontEndGameType;
+// What the front end's menus hand to the modes they start: the garden's entry
+// kind (0 lobby, 1 race entrance, 2 karate), the two-player treasure-hunt
+// variant (1 single piece in two-player play, 0 the one-player rules) and the
+// play sub-mode (0: the normal play; the menus start no other).
+extern uint8_t GardenEntryKind;
+extern uint8_t HuntVariantByte;
+extern uint8_t PlaySubModeByte;
 
-// The save slot byte (0xFF none). The save record itself is src/frontend/save_data.h's.
+// The port's in-play flag and its restore marker: set when a play session
+// starts; the pause menu clears the flag at its first frame and puts it back on
+// resume, and the garden sets it in its play state and clears it as it fades
+// out or quits.
+extern uint8_t PortInPlayFlag;
+extern uint8_t PortInPlayRestoreMarker;
+
+// The save slot byte (0xFF none). The save record itself is src/kernel/save_record.h's.
 extern uint8_t ActiveSaveSlotByte;
 
 // The players' input ways (PlayerInputWay) are the pads' (port/pad.h).

@@ -1,9 +1,5 @@
 #include "src/kernel/main_gc.h"
 
-#include "src/frontend/pause_panel.h"
-#include "src/frontend/read_error.h"
-#include "src/land/spline.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -23,27 +19,19 @@
 #include "port/vx_texdecode.h"
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
-#include "src/sound/adx.h"
-#include "src/frontend/advertise.h"
-#include "src/sound/audio_engine.h"
-#include "src/frontend/card.h"
 #include "src/kernel/frame_probe.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/kernel_hooks.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_hooks.h"
+#include "src/kernel/message_window.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/memory.h"
-#include "src/event/mini_event.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/play_probe.h"
-#include "src/player/player.h"
-#include "src/frontend/save_data.h"
-#include "src/player/score.h"
+#include "src/kernel/save_record.h"
 #include "src/kernel/screen_viewport.h"
-#include "src/sound/sound.h"
-#include "src/frontend/story.h"
-#include "src/land/land.h"
 #include "src/kernel/task.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/tint.h"
@@ -68,11 +56,23 @@ int32_t DebugInfiniteRings = 0;
 
 int32_t LogicStepsPerFrame = 1;
 uint32_t GlobalFrameCounter = 0;
+GameCountersRecord GameCounters = {};
+GameCountersRecord* GameCountersPtr = nullptr;
 
 // The stage frame counter stands still while the world is frozen.
 void AdvanceStageFrameCounter() {
     if (WorldFreeze == 0) GlobalFrameCounter += static_cast<uint32_t>(LogicStepsPerFrame);
 }
+
+void AdvanceFrameClocks() {
+    ProbeFrameMark = -ProbeTickCounter;
+    AdvanceStageFrameCounter();
+    if (GameCountersPtr != nullptr) GameCountersPtr->frameCount += static_cast<uint32_t>(LogicStepsPerFrame);
+    // The two frame loads the stage frame reads.
+    ProbeFrameStart();
+    ProbeLevel6Start();
+}
+
 uint32_t DrawnFrameCount = 0;
 uint32_t ClearColour = 0;
 
@@ -110,11 +110,11 @@ void ModeCleanUp() {
     ReleaseModeTexlists();
     // The pause texts' textures go before every texture is released; the next
     // session builds them again.
-    FreePauseMenuResources();
-    ReleaseHudDigits();
-    ReleaseHudTexts();
-    ReleaseLivesIcons();
-    ReleaseCaptions();
+    if (FrontEndCalls.freePauseResources != nullptr) FrontEndCalls.freePauseResources();
+    if (HudCalls.releaseDigits != nullptr) HudCalls.releaseDigits();
+    if (HudCalls.releaseTexts != nullptr) HudCalls.releaseTexts();
+    if (HudCalls.releaseLivesIcons != nullptr) HudCalls.releaseLivesIcons();
+    if (HudCalls.releaseCaptions != nullptr) HudCalls.releaseCaptions();
     vxReleaseAllTextures();
     ResetViewDefaults();
 }
@@ -391,7 +391,9 @@ void CheckEmblemGet() {
 
 int32_t GameMainStep() {
     switch (GameMainState) {
-        case MainStateStart: InitGameRandom(); [[fallthrough]];
+        case MainStateStart:
+            if (GameHooks.initGameRandom != nullptr) GameHooks.initGameRandom();
+            [[fallthrough]];
         case MainStateTitleCheck:
         case MainStateTitleCheck2:
             if (FrontEndDirectEntry) {
@@ -439,7 +441,9 @@ int32_t GameMainStep() {
             GameMainState = MainStateDemo;
             return 0;
         case MainStateDemo: return DemoStep();
-        case MainStateStory: StepStorySequence(); return 0;
+        case MainStateStory:
+            if (FrontEndCalls.stepStory != nullptr) FrontEndCalls.stepStory();
+            return 0;
         case MainStateFrontEndEntry: FrontEndEntryStep(); return 0;
         case MainStateFrontEnd: {
             const int32_t result = ExecCurrentMode();
@@ -522,6 +526,18 @@ int32_t GameMainStep() {
     }
 }
 
+void StartFrameLogic() {
+    // Sound before the logic of the frame.
+    QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
+    if (table->started) table->Step();
+    if (GameHooks.updateSound != nullptr) GameHooks.updateSound();
+    if (FrontEndCalls.stepScript != nullptr) FrontEndCalls.stepScript();
+    ProbeTickCounter = 0;
+    ProbeFrameMark = 0;
+    // The frame opens on the full-screen 640 x 480 viewport.
+    ResetScreenViewport();
+}
+
 int32_t RunFrame() {
     // Platform client: achievements first, then the leaderboards.
     QTXWAchievement::GetInstance()->Update();
@@ -530,19 +546,8 @@ int32_t RunFrame() {
     // Input is read once per frame, before any logic.
     ConvertControllersToPads();
 
-    // Sound before the logic of the frame.
-    QTXSoundPlayerTable* table = QTXSoundPlayerTable::GetInstance();
-    if (table->started) table->Step();
-    UpdateSound();
-    StepScriptedEffect();
-    StepScriptedStageClear();
-    StepScriptedEventSkip();
-    ProbeTickCounter = 0;
-    ProbeFrameMark = 0;
-
-    // The frame opens on the full-screen 640 x 480 viewport, then on the render
-    // device: the scene and the clear of colour and depth.
-    ResetScreenViewport();
+    StartFrameLogic();
+    // Then the render device: the scene and the clear of colour and depth.
     vxBeginFrame();
     if (vxRenderDevice != nullptr) vxRenderDevice->Clear(3, ClearColour, 1.0f, 0);
 
@@ -554,12 +559,7 @@ int32_t RunFrame() {
 
     GameHooks.updateCharacterClient();
 
-    ProbeFrameMark = -ProbeTickCounter;
-    AdvanceStageFrameCounter();
-    if (GameCountersPtr != nullptr) GameCountersPtr->frameCount += static_cast<uint32_t>(LogicStepsPerFrame);
-    // The two frame loads the stage frame reads.
-    ProbeFrameStart();
-    ProbeLevel6Start();
+    AdvanceFrameClocks();
     // A scripted run's look at the frame just drawn, before it is shown.
     ProbePlayFrame();
 
@@ -577,7 +577,7 @@ int32_t RunFrame() {
 
 void SystemInit() {
     vxInitLibrary();
-    InitSplineTables();
+    if (GameHooks.initSplineTables != nullptr) GameHooks.initSplineTables();
     InstallAllocatorTable();
     VxSystemParams params{};
     params.mode = &vxDefaultRenderMode;
@@ -599,14 +599,11 @@ void SystemInit() {
     LinkPadStates();
     LogicStepsPerFrame = 1;
     GameCountersPtr = &GameCounters;
-    SoundOffFlag = 0;
-    SetUpAudioEngine();
-    InitSound();
-    ApplyMonoOutputSetting();
+    if (GameHooks.startSound != nullptr) GameHooks.startSound();
     InitLanguageTexts();
     if (EffectBuffer == nullptr) EffectBuffer = AllocTagged(kEffectBufferBytes, kEffectFile, 283);
-    ResetStageCounters();
-    ResetMiniEventState();
+    if (GameHooks.resetStageCounters != nullptr) GameHooks.resetStageCounters();
+    if (GameHooks.resetMiniEvent != nullptr) GameHooks.resetMiniEvent();
     ResetViewDefaults();
     ClearColour = 0;
     vxSetCullMode(0);
@@ -619,8 +616,8 @@ void GameInit() {
     SystemInit();
     // A save write killed before its rename left its temporary file behind; the
     // save it would have replaced is whole, the leftover is removed.
-    RemoveStaleSaveWrites();
-    InstallReadErrorHooks();
+    if (FrontEndCalls.removeStaleSaveWrites != nullptr) FrontEndCalls.removeStaleSaveWrites();
+    if (FrontEndCalls.installReadErrorHooks != nullptr) FrontEndCalls.installReadErrorHooks();
     GameMainState = MainStateStart;
     StartMessageSystem();
 }
@@ -628,7 +625,7 @@ void GameInit() {
 void GameShutdown() {
     // Saves still waiting for their task are written first, oldest first, so a
     // quit within a second of a save loses nothing.
-    FlushQueuedSaves();
+    if (FrontEndCalls.flushQueuedSaves != nullptr) FrontEndCalls.flushQueuedSaves();
     // A mode still running when the program ends is freed with its tasks first,
     // while the data module its tables live in is still loaded, so the final flush
     // of the deferred-free list leaves no game block behind.
@@ -636,21 +633,19 @@ void GameShutdown() {
     // The land manager reads its land table, which lives in the data module,
     // when it ends: a mode that left it running has it ended here, before the
     // module goes.
-    StopLandManager();
+    if (GameHooks.stopLandManager != nullptr) GameHooks.stopLandManager();
     ReleaseDataModule();
     QTX_FreeTexture(static_cast<QTXTexture*>(MenuButtonTexture));
     MenuButtonTexture = nullptr;
     StopMessageSystem();
     ReleaseModeTexlists();
-    FreePauseMenuResources();
-    ReleaseHudDigits();
-    ReleaseHudTexts();
-    ReleaseLivesIcons();
-    ReleaseCaptions();
+    if (FrontEndCalls.freePauseResources != nullptr) FrontEndCalls.freePauseResources();
+    if (HudCalls.releaseDigits != nullptr) HudCalls.releaseDigits();
+    if (HudCalls.releaseTexts != nullptr) HudCalls.releaseTexts();
+    if (HudCalls.releaseLivesIcons != nullptr) HudCalls.releaseLivesIcons();
+    if (HudCalls.releaseCaptions != nullptr) HudCalls.releaseCaptions();
     vxReleaseAllTextures();
-    ExitSound();
-    if (AdxTask != nullptr) FreeTask(AdxTask);
-    VoiceArchiveLanguage = 0xFF;
+    if (GameHooks.stopSound != nullptr) GameHooks.stopSound();
     FreeLanguageTexts();
     if (EffectBuffer != nullptr) {
         FreeTagged(EffectBuffer, kEffectFile, 288);
@@ -661,7 +656,7 @@ void GameShutdown() {
     // freed, so nothing is left pointing at a released block.
     FreeAllTasks();
     GameHooks.releaseCharacterTextures();
-    FreePlayerCommon();
+    if (GameHooks.freePlayerCommon != nullptr) GameHooks.freePlayerCommon();
     vxSetMatrixStackBuffer(nullptr);
     vxResetMatrixStack();
     void** buffers[5] = {&TextureTableBuffer, &TextureInfoPoolBuffer, &ShapeMotionWorkBuffer, &ChunkVertexBuffer,

@@ -69,6 +69,23 @@ extern uint32_t GlobalFrameCounter;
 // Advances the stage frame counter by the frame's logic steps (not while the
 // world is frozen); the main frame calls it after the game's step.
 void AdvanceStageFrameCounter();
+// The frame's counting after the game's step, as the main frame does it: the
+// frame mark, the stage frame counter, the game counters' frame count and the
+// two frame loads the stage frame reads. Whatever steps a frame in the main
+// frame's place calls it too, so clock-driven work sees the frames pass.
+void AdvanceFrameClocks();
+// What a frame does after reading the pads and before its logic: the sound
+// step, the front-end script's switches, the load probes' tick count cleared,
+// the full-screen viewport.
+void StartFrameLogic();
+// The game counters record (frame count advanced by the frame driver).
+struct GameCountersRecord {
+    uint32_t frameCount;
+    uint32_t logicFrames;
+};
+extern GameCountersRecord GameCounters;
+extern GameCountersRecord* GameCountersPtr;  // set by `SystemInit`
+
 extern uint32_t DrawnFrameCount;  // frames presented
 extern uint32_t ClearColour;      // colour of the frame's clear (ARGB)
 

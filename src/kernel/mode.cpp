@@ -3,22 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/sound/adx.h"
-#include "src/boss/golem/boss_golem.h"
-#include "src/camera/camera.h"
-#include "src/frontend/card.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/other_print.h"
 #include "src/kernel/stage_session.h"
-#include "src/frontend/staff_roll.h"
-#include "src/frontend/emblem_get.h"
-#include "src/event/event_mode.h"
-#include "src/frontend/mcwarn.h"
 #include "port/qtx_file.h"
 #include "port/qtx_log.h"
 #include "port/vx_dlist.h"
 #include "port/vx_swap.h"
 #include "src/kernel/file_ctl.h"
+#include "src/kernel/frontend_hooks.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/stage_module.h"
 #include "src/kernel/task.h"
@@ -439,8 +432,28 @@ template <int I>
 void SelectStandIn() {
     SetCurrentMode(&StandInModes[I]);
 }
+// The front end's screen modes: each selects its own descriptor through the
+// front-end hooks; without one the row selects its stand-in.
+void SelectScreenMode(void (*select)(), int standIn) {
+    if (select != nullptr) select();
+    else SetCurrentMode(&StandInModes[standIn]);
+}
+void SelectEnding() { SelectScreenMode(FrontEndCalls.selectEnding, 9); }
+void SelectEmblemGet() { SelectScreenMode(FrontEndCalls.selectEmblemGet, 10); }
+void SelectCardWarning() { SelectScreenMode(FrontEndCalls.selectCardWarning, 11); }
+void SelectOtherPrint() { SelectScreenMode(FrontEndCalls.selectOtherPrint, 12); }
+
+// The golem boss's two arenas, selected through the kernel's hooks; without
+// them the rows select their stand-ins.
+void SelectBossGolem() { SelectScreenMode(GameHooks.selectBossGolem, 4); }
+void SelectBossGoleme() { SelectScreenMode(GameHooks.selectBossGoleme, 5); }
+
 void SelectAdvertise() { SetCurrentMode(&AdvertiseMode); }
-void SelectEvent() { SetCurrentMode(&EventMode); }
+// The cut-scene events' mode; without one the row selects nothing.
+void SelectEvent() {
+    if (GameHooks.selectEventMode != nullptr) GameHooks.selectEventMode();
+    else CurrentModeRow = nullptr;
+}
 void SelectTitle() { SetCurrentMode(&TitleMode); }
 
 // A heap load: the module in one tagged block, its work area in another, both
@@ -496,8 +509,8 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"boss_flare", SelectStandIn<1>, NoModeEpilog()},
     {"boss_hound", SelectStandIn<2>, NoModeEpilog()},
     {"boss_murk", SelectStandIn<3>, MurkEpilog},
-    {"boss_golem", BossGolemSelect, NoModeEpilog()},
-    {"boss_golemE", BossGolemeSelect, NoModeEpilog()},
+    {"boss_golem", SelectBossGolem, NoModeEpilog()},
+    {"boss_golemE", SelectBossGoleme, NoModeEpilog()},
     {"boss_last1", SelectStandIn<6>, NoModeEpilog()},
     {"boss_last2", SelectStandIn<7>, NoModeEpilog()},
     {"cart", SelectStandIn<8>, NoModeEpilog()},
@@ -505,10 +518,10 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
     {"POMUMAIN", PomuMainProlog, PomuMainEpilog},
     {"EVENT", SelectEvent, NoModeEpilog()},
-    {"ENDING", EndingProlog, NoModeEpilog()},
-    {"EMBLEMGET", EmblemGetProlog, NoModeEpilog()},
-    {"MCWARN", MCWarnProlog, NoModeEpilog()},
-    {"OTHERPRINT", OtherPrintProlog, NoModeEpilog()},
+    {"ENDING", SelectEnding, NoModeEpilog()},
+    {"EMBLEMGET", SelectEmblemGet, NoModeEpilog()},
+    {"MCWARN", SelectCardWarning, NoModeEpilog()},
+    {"OTHERPRINT", SelectOtherPrint, NoModeEpilog()},
     {"TITLE", SelectTitle, NoModeEpilog()},
     {"stg00", SelectStandIn<13>, NoModeEpilog()},
     {"stg03", SelectStandIn<14>, NoModeEpilog()},
@@ -659,15 +672,15 @@ void ClearStoryProgress() {
 
 void StartScreenModeTasks() {
     LogicSteps = 1;
-    if (AdxTask != nullptr) FreeTask(AdxTask);
+    if (GameHooks.freeStreamTask != nullptr) GameHooks.freeStreamTask();
     // The save indicator is made once and kept across sessions: dropped from
     // the lists it would stay unreachable, and no later save would show it.
     // Freed, the next session makes it again.
-    if (CardIndicatorTask != nullptr) FreeTask(CardIndicatorTask);
+    if (FrontEndCalls.freeCardIndicator != nullptr) FrontEndCalls.freeCardIndicator();
     // So is the camera: its task would keep its object record and collision
     // buffer out of every list, and the next session's start would reuse the
     // unlinked task, which never runs.
-    FreeCamera();
+    if (GameHooks.freeCamera != nullptr) GameHooks.freeCamera();
     // The lists are emptied by freeing what is left in them: the session's
     // tasks of levels 0 and 1 outlive the stage (the path manager, the death
     // zones, the sorted-display task, the background, the result panel, the
@@ -676,5 +689,5 @@ void StartScreenModeTasks() {
     // and the pointers their owners keep would stop the next session from
     // making them again.
     FreeAllTasks();
-    CreateAdxTask();
+    if (GameHooks.createStreamTask != nullptr) GameHooks.createStreamTask();
 }

@@ -2,7 +2,7 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_texlist.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 
 void LoadScreenSprites(ScreenSprites* sprites, const char* name) {

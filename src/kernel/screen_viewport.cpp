@@ -5,7 +5,7 @@
 
 #include "port/vx_angle.h"
 #include "port/vx_state.h"
-#include "src/object/objects.h"
+#include "src/kernel/kernel_hooks.h"
 
 const ScreenViewportRecord FullScreenViewportRecord = {0.0f, 0.0f, 640.0f, 480.0f, 320.0f, 240.0f, 320.0f, 240.0f};
 ScreenViewport CurrentScreenViewport = {640.0f, 480.0f, 320.0f, 240.0f,         320.0f,
@@ -76,7 +76,7 @@ void ApplyScreenViewport(int32_t kind) {
     screen.w = sx;
     screen.h = sy;
     vxSetScreen(&screen);
-    SetStageLight(StageLightIndexes.defaultIndex);
+    if (GameHooks.setDefaultStageLight != nullptr) GameHooks.setDefaultStageLight();
     SetDeviceRectangle(cx, cy, sx, sy);
     vxSetProjection(sx / sy, kNear, kFar);
 }

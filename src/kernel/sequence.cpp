@@ -1,28 +1,20 @@
 #include "src/kernel/sequence.h"
-#include "src/frontend/pause_menu.h"
 
 #include <cstdio>
 
 #include "platform/crt.h"
+#include "port/pad.h"
 #include "port/qtx_asyn.h"
 #include "port/render/frame_end.h"
 #include "port/qtx_sound.h"
 #include "port/shell_state.h"
 #include "src/kernel/fade.h"
-#include "src/land/land.h"
+#include "src/kernel/frontend_hooks.h"
+#include "src/kernel/hud_hooks.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/kernel/main_gc.h"
-#include "src/object/minimal.h"
-#include "src/object/objects.h"
-#include "src/player/player.h"
-#include "src/player/player_input.h"
-#include "src/camera/camera.h"
-#include "src/frontend/card.h"
-#include "src/frontend/save_data.h"
-#include "src/player/stage_clear.h"
-#include "src/frontend/story.h"
-#include "src/frontend/menu_screens.h"
-#include "src/player/score.h"
-#include "src/sound/sound.h"
+#include "src/kernel/save_record.h"
+#include "src/kernel/stage_hooks.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 
@@ -51,11 +43,38 @@ namespace {
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr int32_t kMenuSoundOpen = 0x8002;
 constexpr int32_t kGardenSound = 0x8012;
-constexpr const char* kCreditsSong = "advsng_1.adx";
 
 bool IsChainSection(int16_t stage) { return stage >= 35 && stage <= 38; }
 bool IsChainOuter(int16_t stage) { return stage == 34 || stage == 35 || stage == 37 || stage == 38; }
 int32_t ViewportCount() { return SplitScreen != 0 ? 2 : 1; }
+
+// ---- The world's services (the kernel's hooks; an empty slot does nothing) ----
+void SetPlayerInput(uint8_t on) {
+    if (GameHooks.setPlayerInput != nullptr) GameHooks.setPlayerInput(on);
+}
+void StepMenuInput() {
+    if (GameHooks.updateMenuInput != nullptr) GameHooks.updateMenuInput();
+}
+void PlayMenuSound(int32_t effect) {
+    if (GameHooks.playSoundEffect != nullptr) GameHooks.playSoundEffect(effect);
+}
+void PauseGameSound() {
+    if (GameHooks.pauseGameSound != nullptr) GameHooks.pauseGameSound();
+}
+void ResetWorldGravity() {
+    if (GameHooks.resetGravity != nullptr) GameHooks.resetGravity();
+}
+// The players placed at the stage's start or restart point, and the cameras
+// started for them.
+void PlacePlayersAndCameras() {
+    if (GameHooks.placePlayers != nullptr) GameHooks.placePlayers();
+    if (GameHooks.startCamera != nullptr) GameHooks.startCamera(ViewportCount());
+}
+void LoadMinimals() {
+    if (GameHooks.loadStageMinimals != nullptr) GameHooks.loadStageMinimals();
+}
+// Without the score's lives a miss never ends the session.
+int32_t PlayerLives(int32_t player) { return GameHooks.playerLives != nullptr ? GameHooks.playerLives(player) : 1; }
 
 // ---- Loading overlay --------------------------------------------------------------
 // Loads started from these states hold the last frame with the now-loading
@@ -71,21 +90,24 @@ bool g_gardenQuitCaptured = false;  // state 29 captured the screen in this entr
 // ---- Message windows ------------------------------------------------------------
 // Closing a card or save window: back to the pause when a player paused, else to
 // play with the game sound resumed.
-void CloseSequenceWindow() { CloseCardWindow(); }
+void CloseSequenceWindow() {
+    if (HudCalls.closeCardWindow != nullptr) HudCalls.closeCardWindow();
+}
 
 // The card check: the card layer's status record of the watched slot (-1 for a
 // slot outside 0-1); a fine card is then reset, and a reset that does not
 // succeed (the card layer answers -1) reads as a card that is not ready.
 int32_t CardCheck() {
+    if (FrontEndCalls.cardSlotStatus == nullptr || FrontEndCalls.cardResetSlot == nullptr) return -1;
     int32_t status[5] = {};
-    const int32_t result = CardGetSlotStatus(status, ActiveSaveSlot);
+    const int32_t result = FrontEndCalls.cardSlotStatus(status, ActiveSaveSlot);
     if (result != 0) return result;
-    return CardResetSlot(ActiveSaveSlot);
+    return FrontEndCalls.cardResetSlot(ActiveSaveSlot);
 }
 
 bool Pad0Confirms() {
-    const uint32_t pressed = StepPadRecord(0).pressed;
-    return (pressed & (input_bits::kA | input_bits::kB | input_bits::kStart)) != 0;
+    const uint32_t pressed = GameHooks.padPressed != nullptr ? GameHooks.padPressed(0) : 0;
+    return (pressed & (pad_bits::kA | pad_bits::kB | pad_bits::kStart)) != 0;
 }
 
 // The windows of states 30-32 (closeState 1) sit over the stage-name display:
@@ -131,19 +153,21 @@ void CardWarningStep(int16_t closeState) {
 }  // namespace
 
 void OpenCardWarning() {
-    OpenCardWarningWindow();
-    PlaySoundEffect(kMenuSoundOpen, 0, 0, 0);
+    if (HudCalls.openCardWarningWindow != nullptr) HudCalls.openCardWarningWindow();
+    PlayMenuSound(kMenuSoundOpen);
     if (PauseOwner == 0) PauseOwner = 3;
-    PauseAllSound();
-    StopAllVibration();
+    PauseGameSound();
 }
 
 namespace {
 
 void SaveWatch() {
     if (SaveStatus != 0) {
-        if (CardWarningActive != 0 || CardWarningLevel >= 4) OpenCardDuringSaveWindow();
-        else if (SaveStatus < 0) OpenSaveErrorWindow();
+        if (CardWarningActive != 0 || CardWarningLevel >= 4) {
+            if (HudCalls.openCardDuringSaveWindow != nullptr) HudCalls.openCardDuringSaveWindow();
+        } else if (SaveStatus < 0) {
+            if (HudCalls.openSaveErrorWindow != nullptr) HudCalls.openSaveErrorWindow();
+        }
         return;
     }
     if (CardWarningActive != 0 || CardWarningLevel >= 4) OpenCardWarning();
@@ -189,7 +213,7 @@ void PlayOutcome() {
             StoryStepRule();
             return;
         case InterruptMiss:
-            if (LiveCounters.lives[0] <= 0) {
+            if (PlayerLives(0) <= 0) {
                 SequenceState = 14;
                 NextStage = 0;
             } else if (IsChainOuter(CurrentStage) && MissionNumber == 3) {
@@ -230,12 +254,12 @@ void PlayOutcome() {
                 SequenceState = 13;
             }
             ClearPlayInterrupt();
-            StopAllSoundEffects();
+            if (GameHooks.stopSoundEffects != nullptr) GameHooks.stopSoundEffects();
             return;
         default: break;
     }
     if (request != 0) {
-        OpenPauseMenu(request - 1);
+        if (FrontEndCalls.openPauseMenu != nullptr) FrontEndCalls.openPauseMenu(request - 1);
         return;
     }
     if (DemoMode == 0) SaveWatch();
@@ -245,10 +269,10 @@ void FinalChainRule() {
     const int16_t stage = CurrentStage;
     if (ResultPoseActive != 1 && stage >= 34 && stage <= 38) {
         if (stage == 36 && FinalChainActive != 1) {
-            ResetChainCounters();
-            ClearChainCounters();
-        } else {
-            RestoreChainCounters();
+            if (GameHooks.resetChainCounters != nullptr) GameHooks.resetChainCounters();
+            if (GameHooks.clearChainCounters != nullptr) GameHooks.clearChainCounters();
+        } else if (GameHooks.restoreChainCounters != nullptr) {
+            GameHooks.restoreChainCounters();
         }
         FinalChainActive = 1;
         SequenceState = 3;
@@ -263,8 +287,8 @@ bool EndsSessionAndUnloads(int16_t s) {
 
 // The end of every state that did not return: a pending return to the title.
 int32_t ReturnToTitleCheck(int16_t state) {
-    if (PollReturnToTitleRequest() != 1) return 0;
-    EndStageNameDisplay();
+    if (GameHooks.pollReturnToTitle == nullptr || GameHooks.pollReturnToTitle() != 1) return 0;
+    if (FrontEndCalls.endStageNameDisplay != nullptr) FrontEndCalls.endStageNameDisplay();
     ClearColour = 0;
     TwoPlayerMode = 0;
     if (EndsSessionAndUnloads(state)) {
@@ -281,7 +305,7 @@ int32_t ReturnToTitleCheck(int16_t state) {
     HideObjectsMode = 0;
     TitleCountdown = 10;
     if (StreamPlayerPlaying(kStreamSlotSecond)) StopStreamPlayer(kStreamSlotSecond);
-    StopAllVoices();
+    if (GameHooks.stopVoices != nullptr) GameHooks.stopVoices();
     return 0;
 }
 
@@ -298,15 +322,18 @@ int32_t ModeLoadFailed() {
 void ClearPlayInterrupt() {
     PlayInterruptCode = 0;
     StageTransitionActive = 1;
-    PlayerInputEnabled = 0;
+    SetPlayerInput(0);
     StageIntroActive = 1;
 }
 
 void ReloadPlayersForRetry() {
     EndStageSession();
     PlayInterruptCode = 0;
-    PlacePlayersForStage();
-    StartCamera(ViewportCount());
+    // The players come back to the start: the stage's animation clock starts
+    // again with them, as it does when they are first loaded, so the objects
+    // on the clock show on a retry what they showed at the start.
+    GlobalFrameCounter = 0;
+    PlacePlayersAndCameras();
 }
 
 namespace {
@@ -314,18 +341,16 @@ void EnterAgainInPlace(bool keepCounters) {
     if (keepCounters) KeepCountersOnRestart = 1;
     EndStageSession();
     PlayInterruptCode = 0;
-    PlacePlayersForStage();
-    StartCamera(ViewportCount());
+    PlacePlayersAndCameras();
     SequenceState = 7;
-    ResetGravity();
+    ResetWorldGravity();
     ResetStageState();
     StageIntroActive = 1;
-    PlacePlayersForStage();
-    StartCamera(ViewportCount());
-    LoadStageMinimals();
+    PlacePlayersAndCameras();
+    LoadMinimals();
     StartStageMode();
     if (!keepCounters) FadeColour = kOpaqueBlack;
-    PlayBgm();
+    if (GameHooks.playStageMusic != nullptr) GameHooks.playStageMusic();
     KeepCountersOnRestart = 0;
 }
 }  // namespace
@@ -345,9 +370,8 @@ void GoToNextStage() {
 void ReinitStageForRestart() {
     ResetStageState();
     StageIntroActive = 1;
-    PlacePlayersForStage();
-    StartCamera(ViewportCount());
-    LoadStageMinimals();
+    PlacePlayersAndCameras();
+    LoadMinimals();
 }
 
 void ChooseNextStage() {
@@ -402,7 +426,7 @@ void ChooseNextStage() {
     if (GardenKeyCollected != 0 && (!IsChainSection(CurrentStage) || ResultPoseActive == 1)) {
         NextStage = 90;
         SequenceState = 11;
-        PlaySoundEffect(kGardenSound, 0, 0, 0);
+        PlayMenuSound(kGardenSound);
         return;
     }
     SequenceState = 8;
@@ -425,12 +449,13 @@ int32_t GameSequenceStep() {
             // Play counting: one more start of this stage's mission.
             if (TwoPlayerMode == 0 && (CurrentStage < 60 || CurrentStage == 70))
                 CountStagePlay(CurrentStage, MissionNumber, PlayerCharacter[0]);
-            PlayerInputEnabled = 0;
+            SetPlayerInput(0);
             if (DemoMode != 0 || (TwoPlayerMode != 0 && BattleRule != 1)) {
                 SequenceState = 3;
             } else {
                 if (!LoadStageMode()) return ModeLoadFailed();
-                if (CreateStageNameDisplay() != nullptr) {
+                if (FrontEndCalls.createStageNameDisplay != nullptr &&
+                    FrontEndCalls.createStageNameDisplay() != nullptr) {
                     SequenceState = 1;
                     FadeColour = kOpaqueBlack;
                     DrawScreenFade();
@@ -443,14 +468,13 @@ int32_t GameSequenceStep() {
         case 1:
             if (CurrentStage == 90 && CardWarningActive != 0) {
                 SequenceState = 31;
-                PlaySoundEffect(kMenuSoundOpen, 0, 0, 0);
-                PauseAllSound();
-                StopAllVibration();
+                PlayMenuSound(kMenuSoundOpen);
+                PauseGameSound();
                 PauseOwner = 3;
-                UpdateMenuInput();
+                StepMenuInput();
                 break;
             }
-            UpdateMenuInput();
+            StepMenuInput();
             ExecAllTaskLevels();
             DrawScreenFade();
             DisplayAllTasks();
@@ -463,12 +487,12 @@ int32_t GameSequenceStep() {
             InitStageMode();
             StartStageMode();
             FadeColour = kOpaqueBlack;
-            UpdateMenuInput();
+            StepMenuInput();
             ExecAllTaskLevels();
             SequenceState = 7;
             break;
         case 3:
-            PlayerInputEnabled = 0;
+            SetPlayerInput(0);
             FadeColour = kOpaqueBlack;
             if (!LoadStageMode()) return ModeLoadFailed();
             InitStageMode();
@@ -476,19 +500,19 @@ int32_t GameSequenceStep() {
             SequenceState = 7;
             break;
         case 5:
-            PlayerInputEnabled = 0;
+            SetPlayerInput(0);
             FadeColour = kOpaqueBlack;
             StartStageMode();
             SequenceState = 7;
             break;
         case 7: {
-            StartPendingMiniEvent();
+            if (FrontEndCalls.startPendingMiniEvent != nullptr) FrontEndCalls.startPendingMiniEvent();
             const int complete = ScreenFadeIn();
             RunGameFrame();  // a pause request is ignored here
             if (complete) {
                 SequenceState = 16;
                 StageTransitionActive = 0;
-                PlayerInputEnabled = 1;
+                SetPlayerInput(1);
                 StageIntroActive = 0;
                 FadeColour = 0;
             }
@@ -538,9 +562,9 @@ int32_t GameSequenceStep() {
         case 13:
             if (ScreenFadeOut()) {
                 ++RetryCount;
-                if (PlayerObjectWorks[0] != nullptr) PlayerObjectWorks[0]->flags |= kPlayerFlagNoControl;
+                if (GameHooks.takePlayerControl != nullptr) GameHooks.takePlayerControl(0);
                 ReloadPlayersForRetry();
-                ResetGravity();
+                ResetWorldGravity();
                 ReinitStageForRestart();
                 StartStageMode();
                 FadeColour = kOpaqueBlack;
@@ -557,7 +581,7 @@ int32_t GameSequenceStep() {
                     char name[32];
                     std::snprintf(name, sizeof name, "demo%02d%s.bin", static_cast<int>(CurrentStage),
                                   TwoPlayerMode != 0 ? "_2p" : "");
-                    WriteDemoFile(name);
+                    if (GameHooks.writeDemoFile != nullptr) GameHooks.writeDemoFile(name);
                 }
                 SequenceState = 21;
             } else {
@@ -569,7 +593,9 @@ int32_t GameSequenceStep() {
             else RunGameFrame();
             break;
         case 16: PlayOutcome(); break;
-        case 17: PauseMenuStep(); break;
+        case 17:
+            if (FrontEndCalls.pauseStep != nullptr) FrontEndCalls.pauseStep(state);
+            break;
         case 18:
             DisplayGameFrameOnly();
             if (CardCheck() == 0) {
@@ -639,66 +665,20 @@ int32_t GameSequenceStep() {
             ResetGameFlowLatches();
             return -2;
         // The screens the pause menu opens.
-        case 35: OpenOptionsScreen(); break;
+        case 35:
         case 36:
-            StepOptionsScreen();
-            DrawOptionsScreen();
-            break;
         case 37:
-            CloseOptionsScreen();
-            SequenceState = 17;
-            break;
         case 38:
-            DrawLeaderboardScreen();
-            if (StepLeaderboardScreen(0) != 0) {
-                StopStreamPlayer(kStreamSlotSecond);
-                ReleaseStreamPlayer(kStreamSlotSecond);
-                SequenceState = 17;
-            }
-            break;
         case 39:
-            OpenCreditsRoll();
-            if (CreateStreamPlayer(kCreditsSong, kStreamSlotSecond)) PlayStreamPlayer(kStreamSlotSecond);
-            SequenceState = 40;
-            break;
         case 40:
-            DrawCreditsRoll();
-            if (StepCreditsRoll() != 0) SequenceState = 41;
-            break;
         case 41:
-            CloseCreditsRoll();
-            StopStreamPlayer(kStreamSlotSecond);
-            ReleaseStreamPlayer(kStreamSlotSecond);
-            SequenceState = 17;
-            break;
         case 42:
-            LoadControlMap(TextLanguage);
-            LoadTitleMenuTextures(TextLanguage);
-            StartMenuEffect();
-            SequenceState = 43;
-            break;
         case 43:
-            UpdatePlayerInput();
-            StepControlMap();
-            if (ControlMapDone()) SequenceState = 44;
-            break;
         case 44:
-            FreeControlMap();
-            SequenceState = 17;
-            break;
         case 45:
-            OpenHowToPlay();
-            SequenceState = 46;
-            break;
         case 46:
-            UpdatePlayerInput();
-            StepHowToPlay();
-            DrawHowToPlay();
-            if (HowToPlayDone()) SequenceState = 47;
-            break;
         case 47:
-            CloseHowToPlay();
-            SequenceState = 17;
+            if (FrontEndCalls.pauseStep != nullptr) FrontEndCalls.pauseStep(state);
             break;
         case 48:
         case 49:

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "src/frontend/result_screen.h"
 #include "src/kernel/game_flow.h"  // SequenceState, CurrentStage, PlayInterruptCode, DemoMode, ...
 
 // Play-interrupt codes.
@@ -55,7 +54,8 @@ void GoToNextStage();
 void ChooseNextStage();
 void ReinitStageForRestart();
 
-// The stage-name display (CreateStageNameDisplay, EndStageNameDisplay) is src/frontend/result_screen.h's.
+// The stage-name display before play and the pause are the front end's, called
+// through src/kernel/frontend_hooks.h.
 
 // Every variable of this module back to its start value (a new session in the
 // same process, tests).

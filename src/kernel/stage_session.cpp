@@ -1,48 +1,31 @@
 #include "src/kernel/stage_session.h"
-#include "src/frontend/hud.h"
-#include "src/frontend/pause_panel.h"
-#include "src/frontend/pause_menu.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
 #include "port/byte_order.h"
+#include "port/pad.h"
 #include "port/qtx_log.h"
 #include "port/render/render_device.h"
 #include "port/render/render_types.h"
 #include "port/qtx_sound.h"
 #include "port/vx_dlist.h"
 #include "port/vx_math.h"
-#include "src/sound/adx.h"
-#include "src/land/c_colli.h"
-#include "src/camera/camera.h"
 #include "src/kernel/fade.h"
 #include "src/kernel/file_ctl.h"
-#include "src/land/land.h"
-#include "src/frontend/save_data.h"
-#include "src/player/stage_clear.h"
-#include "src/frontend/card.h"
-#include "src/land/landcoll.h"
+#include "src/kernel/frontend_hooks.h"
+#include "src/kernel/hud_hooks.h"
+#include "src/kernel/hud_state.h"
+#include "src/kernel/kernel_hooks.h"
+#include "src/kernel/save_record.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
-#include "src/object/minimal.h"
 #include "src/kernel/mode.h"
-#include "src/object/o_gemstone.h"
-#include "src/object/o_peddai.h"
-#include "src/object/objects.h"
-#include "src/player/player.h"
-#include "src/player/player_effects.h"
-#include "src/player/player_input.h"
-#include "src/player/player_service.h"
-#include "src/player/playerload.h"
-#include "src/player/score.h"
-#include "src/figure/vantu/vantu.h"
-#include "src/land/pathctrl.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/sequence.h"
-#include "src/object/set.h"
-#include "src/sound/sound.h"
+#include "src/kernel/stage_hooks.h"
+#include "src/kernel/world_freeze.h"
 #include "src/kernel/task.h"
 
 int32_t LogicSteps = 1;
@@ -60,7 +43,6 @@ Task* StageModeTask = nullptr;
 
 namespace {
 
-constexpr const char* kTaskSource = "..\\..\\src\\task";
 constexpr uint32_t kPlayTimeLimit = 0x7fffff00u;
 constexpr uint8_t kAllEmblems = 180;
 
@@ -74,14 +56,39 @@ bool g_demoEnded = false;
 bool g_demoMissingSaid = false;
 Task* g_extraTask = nullptr;
 
+// ---- The world's services (the kernel's hooks; an empty slot does nothing) ----
+void ClearEnemyIds() {
+    if (GameHooks.clearEnemyIdCounts != nullptr) GameHooks.clearEnemyIdCounts();
+}
+void ResetWorldGravity() {
+    if (GameHooks.resetGravity != nullptr) GameHooks.resetGravity();
+}
+void GatherNearLand() {
+    if (GameHooks.updateLandPolygonCache != nullptr) GameHooks.updateLandPolygonCache();
+}
+void RunCollisionPass() {
+    if (GameHooks.collisionPass != nullptr) GameHooks.collisionPass();
+}
+void StepPlayerInput() {
+    if (GameHooks.updatePlayerInput != nullptr) GameHooks.updatePlayerInput();
+}
+void FreePlayerTasks() {
+    if (GameHooks.freePlayerTasks != nullptr) GameHooks.freePlayerTasks();
+}
+Task* PlayerTask(int32_t player) { return GameHooks.playerTask != nullptr ? GameHooks.playerTask(player) : nullptr; }
+// The masks of a pad's record of this step; 0 without the players' input.
+uint32_t PadPressed(int32_t pad) { return GameHooks.padPressed != nullptr ? GameHooks.padPressed(pad) : 0; }
+uint32_t PadHeld(int32_t pad) { return GameHooks.padHeld != nullptr ? GameHooks.padHeld(pad) : 0; }
+bool SinglePadSession() { return GameHooks.singlePadSession != nullptr && GameHooks.singlePadSession() != 0; }
+
 // The session's Extra task lives from the session's preparation to the next
 // one, or to the program's end: the land manager's buffers, made at the same
 // preparation, go with it, so none is left once every task is freed.
 void ExtraTaskDestructor(Task* task) {
-    Extra_Destructor(task);
+    if (GameHooks.freeExtraTask != nullptr) GameHooks.freeExtraTask(task);
     if (g_extraTask == task) {
         g_extraTask = nullptr;
-        FreeLandBuffers();
+        if (GameHooks.freeLandBuffers != nullptr) GameHooks.freeLandBuffers();
     }
 }
 
@@ -95,7 +102,7 @@ void StageModeDestructor(Task* task) {
 }
 
 void FreePlayerZeroTask() {
-    if (PlayerTasks[0] != nullptr) FreeTask(PlayerTasks[0]);
+    if (Task* task = PlayerTask(0)) FreeTask(task);
 }
 
 // A character fix-up: the player's task is made again with the new character.
@@ -115,23 +122,25 @@ void ArmStageStart() {
     StageClockStopped = 0;
     PauseLocked = 0;
     DisplaySwitches[1] = CurrentStage < 70 ? 1 : 0;
-    LoadHudDigits();
+    if (HudCalls.loadDigits != nullptr) HudCalls.loadDigits();
     const uint8_t parts = CurrentStage == 90 ? 0 : 1;
     for (uint8_t& flag : HudPartFlags) flag = parts;
     HudLivesCharacter = PlayerCharacter[0];
-    LoadLivesIcon(HudLivesCharacter);
+    if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(HudLivesCharacter);
     PauseOwner = 0;
     StageEnded = 0;
     ResultPoseActive = 0;
     HideObjectsMode = 0;
     TimeStopOwner = 0;
     FrozenPlayersMask = 0;
-    EnablePlayerControl(0);
-    if (TwoPlayerMode != 0) EnablePlayerControl(1);
+    if (GameHooks.enablePlayerControl != nullptr) {
+        GameHooks.enablePlayerControl(0);
+        if (TwoPlayerMode != 0) GameHooks.enablePlayerControl(1);
+    }
     FiftyHertzCounter = 0;
-    ClearEnemyIdCounts();
+    ClearEnemyIds();
     g_enemyKills = 0;
-    CountStageRings();
+    if (GameHooks.countStageRings != nullptr) GameHooks.countStageRings();
 }
 
 // Step counting of a frame: one step, two every fifth frame in 50 Hz mode.
@@ -148,17 +157,16 @@ void CountFrameSteps() {
 }
 
 bool PlayerHasNoControl(int player) {
-    const ObjectWork* work = PlayerObjectWorks[player];
-    return work != nullptr && (work->flags & kPlayerFlagNoControl) != 0;
+    return GameHooks.playerHasNoControl != nullptr && GameHooks.playerHasNoControl(player);
 }
 
 // The demo-end test of one step.
 void CheckDemoEnd() {
     if (DemoMode != 1) return;
     uint32_t allPressed = 0;
-    for (int pad = 0; pad < kPadPorts; ++pad) allPressed |= StepPadRecord(pad).pressed;
-    if ((StepPadRecord(0).pressed & input_bits::kStart) != 0 || (allPressed & input_bits::kStart) != 0 ||
-        PlayerHasNoControl(0) || PlayerHasNoControl(1) || DemoBufferExhausted != 0)
+    for (int pad = 0; pad < kPadPorts; ++pad) allPressed |= PadPressed(pad);
+    if ((PadPressed(0) & pad_bits::kStart) != 0 || (allPressed & pad_bits::kStart) != 0 || PlayerHasNoControl(0) ||
+        PlayerHasNoControl(1) || DemoBufferExhausted != 0)
         g_demoEnded = true;
 }
 
@@ -178,14 +186,15 @@ void DisplayFrame() {
 
 // In demo playback, every 64 frames for 64 frames.
 void DrawDemoPressStart() {
-    if (DemoMode == 1 && (GameCounters.frameCount & 64u) != 0) DrawPressStartCaption(PressStartCaptionFlag);
+    if (DemoMode == 1 && (GameCounters.frameCount & 64u) != 0 && HudCalls.drawPressStartCaption != nullptr)
+        HudCalls.drawPressStartCaption(PressStartCaptionFlag);
 }
 
 void FinishDemoIfEnded() {
     if (!g_demoEnded) return;
     g_demoEnded = false;
     PlayInterruptCode = InterruptFinished;
-    ResetExtraDisplay();
+    if (GameHooks.resetExtraDisplay != nullptr) GameHooks.resetExtraDisplay();
 }
 
 }  // namespace
@@ -214,10 +223,9 @@ void SetPlayerCharacter(int32_t character) {
 int32_t GetPlayerCharacter(int32_t which) { return which != 0 ? PlayerCharacter[1] : PlayerCharacter[0]; }
 
 void CreatePlayerCharacters() {
-    if (PlayerLoader load = PlayerLoaderFor(PlayerCharacter[0])) load(0);
-    if (TwoPlayerMode != 0) {
-        if (PlayerLoader load = PlayerLoaderFor(PlayerCharacter[1])) load(1);
-    }
+    if (GameHooks.loadCharacter == nullptr) return;
+    GameHooks.loadCharacter(0, PlayerCharacter[0]);
+    if (TwoPlayerMode != 0) GameHooks.loadCharacter(1, PlayerCharacter[1]);
 }
 
 int32_t PrepareGameSequence() {
@@ -231,10 +239,10 @@ int32_t PrepareGameSequence() {
         SequenceState = 0;
         std::memset(HudMissionBytes, 0, sizeof HudMissionBytes);
         std::memset(HudMissionMirror, 0, sizeof HudMissionMirror);
-        ClearChainCounters();
+        if (GameHooks.clearChainCounters != nullptr) GameHooks.clearChainCounters();
     }
     RoundStages[0] = RoundStages[1] = RoundStages[2] = -1;
-    ResetGravity();
+    ResetWorldGravity();
     if (TwoPlayerMode != 0) {
         MissionNumber = 0;
         const bool walkers = (PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) &&
@@ -250,55 +258,46 @@ int32_t PrepareGameSequence() {
     if (CurrentStage == 90) {
         // The garden runs two cameras through one full-screen viewport.
         SplitScreen = 1;
-        StartCamera(2);
-        CameraSingleViewport = 1;
+        if (GameHooks.startCamera != nullptr) GameHooks.startCamera(2);
+        if (GameHooks.setCameraSingleViewport != nullptr) GameHooks.setCameraSingleViewport(1);
         LoadStageCameraFiles();
     } else {
         // A stage after the garden splits the screen by its camera count again.
-        CameraSingleViewport = 0;
-        StartCamera(SplitScreen != 0 ? 2 : 1);
+        if (GameHooks.setCameraSingleViewport != nullptr) GameHooks.setCameraSingleViewport(0);
+        if (GameHooks.startCamera != nullptr) GameHooks.startCamera(SplitScreen != 0 ? 2 : 1);
     }
     std::memset(&CameraBuffers, 0, sizeof CameraBuffers);
     // The tasks an earlier session made here go before new ones are made (the
     // players would otherwise run twice).
-    for (int slot = 0; slot < kPlayerSlotCount; ++slot)
-        if (PlayerTasks[slot] != nullptr) FreeTask(PlayerTasks[slot]);
+    FreePlayerTasks();
     if (g_extraTask != nullptr) FreeTask(g_extraTask);
-    EndStageNameDisplay();
+    if (FrontEndCalls.endStageNameDisplay != nullptr) FrontEndCalls.endStageNameDisplay();
     if (CurrentStage == 70 || CurrentStage == 71) {
-        KartModeFlag = 1;
+        if (GameHooks.setKartMode != nullptr) GameHooks.setKartMode(1);
     } else {
-        KartModeFlag = 0;
-        InitPlayerCommon();
+        if (GameHooks.setKartMode != nullptr) GameHooks.setKartMode(0);
+        if (GameHooks.initPlayerCommon != nullptr) GameHooks.initPlayerCommon();
         CreatePlayerCharacters();
     }
-    InitLandBuffers();
-    ClearEnemyIdCounts();
-    CreateAdxTask();
-    // Sound: the message pause cleared, a playing stream of slot 1 started over,
-    // the output's mono setting refreshed.
-    MessageSoundPause = 0;
-    if (StreamPlayerPlaying(kStreamSlotSecond)) GetStreamPlayer(kStreamSlotSecond)->Restart();
-    ApplyMonoOutputSetting();
+    if (GameHooks.initLandBuffers != nullptr) GameHooks.initLandBuffers();
+    ClearEnemyIds();
+    // Sound: the stream task, the message pause cleared, a playing stream of
+    // slot 1 started over, the output's mono setting refreshed.
+    if (GameHooks.startSessionSound != nullptr) GameHooks.startSessionSound();
     // The pause menu's texts in the current language, its panels and boxes.
-    BuildPauseMenuResources();
+    if (FrontEndCalls.buildPauseResources != nullptr) FrontEndCalls.buildPauseResources();
     // The press-start caption of demo playback: the list for languages 0 and
     // 1, the text for the others.
-    LoadPressStartCaption();
-    if (Task* extra = CreateTask(1, Extra_Exec, "Extra_Exec")) {
-        void* work = CallocTagged(1, kExtraWorkSize, kTaskSource, 1315);
-        if (work == nullptr) {
-            FreeTask(extra);
-        } else {
-            extra->userWork = static_cast<TaskUserWork*>(work);
-            extra->destructor = ExtraTaskDestructor;
-            g_extraTask = extra;
-        }
+    if (HudCalls.loadPressStartCaption != nullptr) HudCalls.loadPressStartCaption();
+    if (Task* extra = GameHooks.startExtraTask != nullptr ? GameHooks.startExtraTask() : nullptr) {
+        extra->destructor = ExtraTaskDestructor;
+        g_extraTask = extra;
     }
     CardWarningLevel = 0;
     SaveStatus = 0;
     CardWarningActive = 0;
-    StartCardIndicator();  // made once, kept across sessions
+    // The save indicator: made once, kept across sessions.
+    if (FrontEndCalls.startCardIndicator != nullptr) FrontEndCalls.startCardIndicator();
     return 1;
 }
 
@@ -317,7 +316,8 @@ int16_t BossModeStage(const char* name) {
 
 bool LoadStageMode() {
     RetryCount = 0;
-    ClearStageLightTables();  // the stage module's defaults and files fill them again
+    // The stage module's defaults and files fill the stage lights again.
+    if (GameHooks.clearStageLightTables != nullptr) GameHooks.clearStageLightTables();
     const bool named = g_namedMode[0] != '\0' && CurrentStage == g_namedModeStage;
     if (CurrentStage < 2 && !named) CurrentStage = 90;
     g_lastLoadedStage = CurrentStage;
@@ -332,7 +332,7 @@ bool LoadStageMode() {
         if (character == 3) ReplaceCharacter(7);
         else if (character == 2) ReplaceCharacter(6);
     }
-    LoadPlayerSoundBanks();
+    if (GameHooks.loadPlayerSoundBanks != nullptr) GameHooks.loadPlayerSoundBanks();
     g_modeLoaded = false;
     if (named) {
         // The garden by name loads as stage 90 does.
@@ -371,8 +371,9 @@ bool LoadStageMode() {
 
 void ResetStageState() {
     if (KeepCountersOnRestart == 0) {
-        ResetRings();
-        ResetStageTimer();  // from the saved start values (the chain's time runs on)
+        if (GameHooks.resetRings != nullptr) GameHooks.resetRings();
+        // From the saved start values (the chain's time runs on).
+        if (GameHooks.resetStageTimer != nullptr) GameHooks.resetStageTimer();
         // The stage's animation clock starts again with the stage, so backgrounds
         // and objects on a clock start in the same phase however the stage was
         // reached.
@@ -380,19 +381,20 @@ void ResetStageState() {
     }
     StageTransitionActive = 1;
     HudVisible = 1;
-    if (KeepCountersOnRestart != 0) ResetSetObjectSlotsKeep();
-    else ResetSetObjectSlotsAll();
-    ResetStageLightState();
-    ClearEnemyIdCounts();
+    if (GameHooks.resetPlacement != nullptr) GameHooks.resetPlacement(KeepCountersOnRestart != 0);
+    if (GameHooks.resetStageLightState != nullptr) GameHooks.resetStageLightState();
+    ClearEnemyIds();
     g_enemyKills = 0;
-    ClearRestartPoint(0);
-    ClearRestartPoint(1);
-    ResetGravity();
+    if (GameHooks.clearRestartPoint != nullptr) {
+        GameHooks.clearRestartPoint(0);
+        GameHooks.clearRestartPoint(1);
+    }
+    ResetWorldGravity();
     if (KeepCountersOnRestart == 0) {
         const int16_t s = CurrentStage;
         if (!(s == 34 || s == 35 || s == 37 || s == 38)) GardenKeyCollected = 0;
     }
-    PoseEffectActive = 0;
+    if (GameHooks.clearPoseEffect != nullptr) GameHooks.clearPoseEffect();
     if (KeepCountersOnRestart == 0) HudFlags |= kHudFlag1;
 }
 
@@ -400,16 +402,16 @@ void InitStageMode() {
     if (g_modeLoaded && CurrentMode != nullptr && CurrentMode->init != nullptr) CurrentMode->init();
     ResetStageState();
     StageIntroActive = 1;
-    PlacePlayersForStage();
-    StartCamera(SplitScreen != 0 ? 2 : 1);
-    LoadStageMinimals();
+    if (GameHooks.placePlayers != nullptr) GameHooks.placePlayers();
+    if (GameHooks.startCamera != nullptr) GameHooks.startCamera(SplitScreen != 0 ? 2 : 1);
+    if (GameHooks.loadStageMinimals != nullptr) GameHooks.loadStageMinimals();
 }
 
 void StartStageMode() {
     LogicSteps = 1;
     LogicStepIndex = 0;
     SessionLogicSteps = 0;
-    StageLogicFrames = 0;
+    if (GameHooks.resetStageLogicFrames != nullptr) GameHooks.resetStageLogicFrames();
     ArmStageStart();
     if (StageModeTask != nullptr) FreeTask(StageModeTask);
     if (g_modeLoaded) {
@@ -419,22 +421,24 @@ void StartStageMode() {
             StageModeTask = task;
         }
     }
-    ResetLandPolygonCache();
+    if (GameHooks.resetLandPolygonCache != nullptr) GameHooks.resetLandPolygonCache();
     // The land near the placed players, gathered before their first step: a
     // step taken with empty near lists finds no floor and starts a fall.
-    UpdateLandPolygonCache();
-    CollisionResetAll();
-    ResetSetObjectSlotsAtStart();
-    ResetPedestalSlots(CurrentStage);  // kept through the run of stages 34 to 38
+    GatherNearLand();
+    if (GameHooks.resetCollisions != nullptr) GameHooks.resetCollisions();
+    if (GameHooks.resetPlacementAtStart != nullptr) GameHooks.resetPlacementAtStart();
+    // Kept through the run of stages 34 to 38.
+    if (GameHooks.resetPedestalSlots != nullptr) GameHooks.resetPedestalSlots(CurrentStage);
     // The common piece model is looked up again by this stage's first piece: the
     // one found before may belong to a data module released since.
-    HuntPieceModel = nullptr;
-    PlayBgm();
-    SetUpStageTimers();
+    if (GameHooks.forgetHuntPieceModel != nullptr) GameHooks.forgetHuntPieceModel();
+    if (GameHooks.playStageMusic != nullptr) GameHooks.playStageMusic();
+    if (GameHooks.setUpStageTimers != nullptr) GameHooks.setUpStageTimers();
     if (TwoPlayerMode != 0) {
-        StartTwoPlayerPoseEffect();
+        if (GameHooks.startTwoPlayerPose != nullptr) GameHooks.startTwoPlayerPose();
         TwoPlayerCaptionFrames = 120;
-        LoadTwoPlayerCaption();  // a list still loaded from the last start goes first
+        // A list still loaded from the last start goes first.
+        if (HudCalls.loadTwoPlayerCaption != nullptr) HudCalls.loadTwoPlayerCaption();
     }
 }
 
@@ -444,26 +448,26 @@ int32_t RunGameFrame() {
         return 0;
     }
     CountFrameSteps();
-    CheckRingMission();
+    if (GameHooks.checkRingMission != nullptr) GameHooks.checkRingMission();
     int32_t result = 0;
     for (int32_t step = 0; step < LogicSteps; ++step) {
-        UpdatePlayerInput();
+        StepPlayerInput();
         for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
-        const PadState& pad0 = StepPadRecord(0);
+        RunCollisionPass();
+        GatherNearLand();
+        if (GameHooks.scoreStep != nullptr) GameHooks.scoreStep();
+        const uint32_t held0 = PadHeld(0), pressed0 = PadPressed(0);
         if (DebugEnabled == 1) {
-            const bool l = (pad0.held & input_bits::kL) != 0, r = (pad0.held & input_bits::kR) != 0;
-            if (l && (pad0.pressed & input_bits::kA)) DebugInfiniteRings ^= 1;
-            if (l && (pad0.pressed & input_bits::kX)) DebugCompleteAll ^= 1;
-            if (l && (pad0.pressed & input_bits::kY)) DebugAllUpgrades ^= 1;
-            if (r && (pad0.pressed & input_bits::kY)) PlayInterruptCode = InterruptFinished;
+            const bool l = (held0 & pad_bits::kL) != 0, r = (held0 & pad_bits::kR) != 0;
+            if (l && (pressed0 & pad_bits::kA)) DebugInfiniteRings ^= 1;
+            if (l && (pressed0 & pad_bits::kX)) DebugCompleteAll ^= 1;
+            if (l && (pressed0 & pad_bits::kY)) DebugAllUpgrades ^= 1;
+            if (r && (pressed0 & pad_bits::kY)) PlayInterruptCode = InterruptFinished;
         }
         if (StageIntroActive == 0 && MiniEventActive == 0 && StageEnded == 0 && PauseLocked == 0) {
-            if (pad0.pressed & input_bits::kStart) {
+            if (pressed0 & pad_bits::kStart) {
                 result = 1;
-            } else if (result == 0 && IsSinglePadSession() == 0 && (StepPadRecord(1).pressed & input_bits::kStart)) {
+            } else if (result == 0 && !SinglePadSession() && (PadPressed(1) & pad_bits::kStart)) {
                 result = 2;
             }
         }
@@ -472,9 +476,9 @@ int32_t RunGameFrame() {
         ++LogicStepIndex;
     }
     DisplayFrame();
-    DisplayScoreHud();
+    if (HudCalls.displayScoreHud != nullptr) HudCalls.displayScoreHud();
     if (TwoPlayerMode != 0 && TwoPlayerCaptionFrames > 0) {
-        DrawTwoPlayerCaption();
+        if (HudCalls.drawTwoPlayerCaption != nullptr) HudCalls.drawTwoPlayerCaption();
         --TwoPlayerCaptionFrames;
     }
     if (SequenceState == 16) DrawDemoPressStart();
@@ -495,14 +499,11 @@ int32_t RunGameFrame() {
 void RunTimeStopFrame() {
     CountFrameSteps();
     for (int32_t step = 0; step < LogicSteps; ++step) {
-        UpdatePlayerInput();
+        StepPlayerInput();
         ExecTaskLevel(0);
-        const int owner = TimeStopOwner - 1;
-        if (owner >= 0 && owner < kPlayerSlotCount) {
-            Task* task = PlayerTasks[owner];
-            if (task != nullptr && task->exec != nullptr) task->exec(task);
-        }
-        UpdateLandPolygonCache();
+        Task* task = PlayerTask(TimeStopOwner - 1);
+        if (task != nullptr && task->exec != nullptr) task->exec(task);
+        GatherNearLand();
         CheckDemoEnd();
         ++SessionLogicSteps;
         ++LogicStepIndex;
@@ -518,15 +519,15 @@ void RunTimeStopFrame() {
 }
 
 int32_t DisplayGameFrameOnly() {
-    UpdatePlayerInput();
+    StepPlayerInput();
     LogicStepIndex = 0;
     DisplayFrame();
-    DisplayScoreHud();
+    if (HudCalls.displayScoreHud != nullptr) HudCalls.displayScoreHud();
     return 0;
 }
 
 int32_t DisplayMessageFrameOnly() {
-    UpdatePlayerInput();
+    StepPlayerInput();
     LogicStepIndex = 0;
     if (Ostrel::RenderCore::RenderDevice* device = Ostrel::RenderCore::GetRenderDevice()) {
         for (int32_t id = 0; id < Ostrel::RenderCore::kRenderStateCount; ++id) {
@@ -538,41 +539,41 @@ int32_t DisplayMessageFrameOnly() {
 }
 
 void EndStageSession() {
-    CollisionPass();
-    UpdateLandPolygonCache();
+    RunCollisionPass();
+    GatherNearLand();
     FreeObjectTasks();
-    CollisionPass();
-    UpdateLandPolygonCache();
-    StopAllVibration();
-    StopAllSoundEffects();
-    MessageSoundPause = 0;
-    StopAllVoices();
+    RunCollisionPass();
+    GatherNearLand();
+    if (GameHooks.stopSessionSound != nullptr) GameHooks.stopSessionSound();
     if (StreamPlayerPlaying(kStreamSlotMusic)) StopStreamPlayer(kStreamSlotMusic);
     StopStreamPlayer(kStreamSlotSecond);
     CloseStreamPlayer(kStreamSlotSecond);
     if (TwoPlayerCaptionFrames > 0) {
-        ReleaseTwoPlayerCaption();
+        if (HudCalls.releaseTwoPlayerCaption != nullptr) HudCalls.releaseTwoPlayerCaption();
         TwoPlayerCaptionFrames = 0;
     }
+    // A result panel still up (the play was left before the panel ended it, as
+    // a demo stops at its goal) goes with the session: left up, it would end
+    // the next play when its count ran out.
+    if (FrontEndCalls.endResultScreen != nullptr) FrontEndCalls.endResultScreen();
 }
 
 void UnloadStageMode() {
     // The characters go first; then what they shared.
-    for (int slot = 0; slot < kPlayerSlotCount; ++slot)
-        if (PlayerTasks[slot] != nullptr) FreeTask(PlayerTasks[slot]);
-    ReleaseVantuStageTexlist();
-    FreePlayerCommon();
+    FreePlayerTasks();
+    GameHooks.releaseCharacterTextures();
+    if (GameHooks.freePlayerCommon != nullptr) GameHooks.freePlayerCommon();
     if (g_modeLoaded) FreeCurrentMode();
     g_modeLoaded = false;
-    FreeStageMinimals();
+    if (GameHooks.freeStageMinimals != nullptr) GameHooks.freeStageMinimals();
     FinalChainActive = 0;
     ClearStageHooks();
     vxClearDisplayListCache();
     // The HUD's digit list and the captions' lists go with the stage (the next
     // start loads them again).
-    ReleaseHudDigits();
-    ReleaseLivesIcons();
-    ReleaseCaptions();
+    if (HudCalls.releaseDigits != nullptr) HudCalls.releaseDigits();
+    if (HudCalls.releaseLivesIcons != nullptr) HudCalls.releaseLivesIcons();
+    if (HudCalls.releaseCaptions != nullptr) HudCalls.releaseCaptions();
     // The HUD's parts come back on leaving the garden.
     for (uint8_t& flag : HudPartFlags) flag = 1;
 }

@@ -17,7 +17,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/fade.h"
-#include "src/object/objects.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/task.h"
 
@@ -40,16 +40,18 @@ void AndRenderState(uint32_t bits) {
     vxport::SetRenderState(kRenderStateWriteMask, value & bits);
 }
 
+bool StageFogActive() { return GameHooks.stageFogActive != nullptr && GameHooks.stageFogActive(); }
+
 // Fog off (the colour words stay) while the stage's own fog file is not in force.
 void FogOffUnlessStageFog() {
-    if (StageFogFileActive != 0) return;
+    if (StageFogActive()) return;
     float colour[4];
     std::memcpy(colour, vxport::PixelRegister(51), sizeof colour);
     vxport::SetFogParameters(colour, 0, vxFogSettings.start, vxFogSettings.end);
 }
 
 void RestoreFogUnlessStageFog() {
-    if (StageFogFileActive == 0) vxApplyFog();
+    if (!StageFogActive()) vxApplyFog();
 }
 
 }  // namespace

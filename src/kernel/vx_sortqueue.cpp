@@ -6,14 +6,16 @@
 #include <utility>
 
 #include "port/byte_order.h"
+#include "port/vx_chunk.h"
 #include "port/vx_dlist.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_state.h"
 #include "port/vx_view.h"
+#include "src/kernel/kernel_hooks.h"
+#include "src/kernel/land_model.h"
 #include "src/kernel/memory.h"
-#include "src/object/objects.h"
 #include "src/kernel/particlecore.h"
 
 SortedDrawItem* SortQueueItems = nullptr;
@@ -334,8 +336,7 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
     ManagedLandHeader.visibleCount = 0;
     ManagedLandHeader.entries = table->entries ? table->entries + sorted : nullptr;
     CreateEpTask(capacity, &SortedLandHeader);
-    LandPointLightMode = 1;
-    StartLandManager(&ManagedLandHeader);
+    if (GameHooks.startLandManager != nullptr) GameHooks.startLandManager(&ManagedLandHeader);
 
     FreeTagged(LandDrawRecords, kSourceFile, 1466);
     LandDrawRecords = nullptr;
@@ -368,7 +369,14 @@ void InitLandAndSortQueue(int32_t capacity, LandTable* table) {
             }
             r.world = *vxCurrentMatrix();
             VxVector lo{}, hi{};
-            if (e.object && e.object->model && GetModelBounds(e.object->meshModel(), &lo, &hi) > 0) {
+            // The sorted land takes mesh models; a chunk model of the data
+            // module in their place gives the bounds of its own vertices.
+            const LandModelKind kind =
+                e.object ? LandDrawnModelKind(e.object->model, LandModelKind::Mesh) : LandModelKind::None;
+            int32_t found = 0;
+            if (kind == LandModelKind::Mesh) found = GetModelBounds(e.object->meshModel(), &lo, &hi);
+            if (kind == LandModelKind::Chunk) found = LandChunkModelBounds(e.object->chunkModel(), &lo, &hi);
+            if (found > 0) {
                 r.lowestY = lo.y;
                 r.highestY = hi.y;
             }
@@ -524,7 +532,7 @@ void DrawSortQueue(Task*) {
     if (SortQueueCapacity <= 0 || !SortQueueOrder) return;
     const int32_t count = SortQueueCount < SortQueueCapacity ? SortQueueCount : SortQueueCapacity;
     SortDrawItems(SortQueueOrder, count);
-    SetStageLight(2);
+    if (GameHooks.setStageLight != nullptr) GameHooks.setStageLight(2);
     for (int32_t i = 0; i < count; ++i) {
         SortedDrawItem* item = SortQueueOrder[i];
         const bool taskItem = item->owner && item->kind == 0;
@@ -557,6 +565,23 @@ void MultiplyVertexColors(const uint32_t* source, uint32_t* destination, int32_t
     }
 }
 
+void GrowViewBounds(const void* point, bool first, VxVector* outMin, VxVector* outMax) {
+    VxVector p, t;
+    std::memcpy(&p, point, sizeof p);
+    vxTransformPointTop(&p, &t);
+    if (first) {
+        *outMin = t;
+        *outMax = t;
+        return;
+    }
+    if (t.x < outMin->x) outMin->x = t.x;
+    if (t.y < outMin->y) outMin->y = t.y;
+    if (t.z < outMin->z) outMin->z = t.z;
+    if (t.x > outMax->x) outMax->x = t.x;
+    if (t.y > outMax->y) outMax->y = t.y;
+    if (t.z > outMax->z) outMax->z = t.z;
+}
+
 int32_t GetModelBounds(VxMeshModel* model, VxVector* outMin, VxVector* outMax) {
     int32_t arrays = 0;
     if (!model) return 0;
@@ -566,20 +591,7 @@ int32_t GetModelBounds(VxMeshModel* model, VxVector* outMin, VxVector* outMax) {
         const uint32_t n = a->arraySize / a->compSize;
         const auto* base = static_cast<const uint8_t*>(a->data);
         for (uint32_t i = 0; i < n; ++i) {
-            VxVector p, t;
-            std::memcpy(&p, base + static_cast<size_t>(i) * a->compSize, sizeof p);
-            vxTransformPointTop(&p, &t);
-            if (arrays == 1 && i == 0) {
-                *outMin = t;
-                *outMax = t;
-                continue;
-            }
-            if (t.x < outMin->x) outMin->x = t.x;
-            if (t.y < outMin->y) outMin->y = t.y;
-            if (t.z < outMin->z) outMin->z = t.z;
-            if (t.x > outMax->x) outMax->x = t.x;
-            if (t.y > outMax->y) outMax->y = t.y;
-            if (t.z > outMax->z) outMax->z = t.z;
+            GrowViewBounds(base + static_cast<size_t>(i) * a->compSize, arrays == 1 && i == 0, outMin, outMax);
         }
     }
     return arrays;
@@ -604,6 +616,31 @@ int32_t OriginOutsideView(float* outViewZ, float radius) {
 // ---------------------------------------------------------------- land display
 
 namespace {
+
+// Selects the point lights for a land model whose sphere (model space) is
+// `centre`, `radius` under the current matrix: by its height range when the
+// records give one and the land's lights are chosen by height.
+void SelectLandLights(const float* centre, float radius, const float* lowHigh) {
+    VxMatrix world;
+    vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
+    VxVector at;
+    const VxVector local{centre[0], centre[1], centre[2]};
+    vxTransformPoint(&world, &at, &local);
+    if (LandHeightLights && lowHigh)
+        EnableNearPointLightsInRange(&at, radius, lowHigh[1] + ParticleLightHeightMargin, lowHigh[0]);
+    else EnableNearPointLights(&at, radius);
+    SetPointLightTransform(nullptr, nullptr);
+}
+
+// A chunk model of the data module where the sorted land takes a mesh model:
+// drawn whole at once (its blended strips in place, nothing queued), lit by
+// the point lights chosen as for a mesh model's opaque part.
+void DrawLandChunkModel(VxChunkModel* model, uint32_t entryFlags, const float* lowHigh) {
+    const bool lights = (entryFlags & kLandNoPointLights) == 0;
+    if (lights) SelectLandLights(model->center, model->r, lowHigh);
+    vxDrawChunkModel(model);
+    if (lights) DisablePointLights();
+}
 
 void DrawLandModel(VxMeshModel* model, uint32_t entryFlags, const float* lowHigh, float viewZ, float radius, int16_t dv,
                    bool uvScroll) {
@@ -630,22 +667,14 @@ void DrawLandModel(VxMeshModel* model, uint32_t entryFlags, const float* lowHigh
         DrawMesh(model);
         return;
     }
-    VxMatrix world;
-    vxMultiplyMatrix(&InverseViewMatrix, &world, vxCurrentMatrix());
-    VxVector at;
-    const VxVector local{model->center[0], model->center[1], model->center[2]};
-    vxTransformPoint(&world, &at, &local);
-    if (LandHeightLights && lowHigh)
-        EnableNearPointLightsInRange(&at, model->r, lowHigh[1] + ParticleLightHeightMargin, lowHigh[0]);
-    else EnableNearPointLights(&at, model->r);
-    SetPointLightTransform(nullptr, nullptr);
+    SelectLandLights(model->center, model->r, lowHigh);
     DrawMesh(model);
     DisablePointLights();
 }
 
 uint32_t ViewportMask() {
     const int v = CurrentViewportIndex == 1 ? 1 : 0;
-    return LandVisibilityMask[v];
+    return GameHooks.landVisibilityMask != nullptr ? GameHooks.landVisibilityMask(v) : 0xFFFFFFFFu;
 }
 
 bool ViewportHidesObjects() {
@@ -692,7 +721,10 @@ void LandLoop(LandTable* table, bool useRecords, bool uvScroll, int16_t dv) {
             vxApplyFog();
         }
         const float lowHigh[2] = {rec ? rec->lowestY : 0.0f, rec ? rec->highestY : 0.0f};
-        DrawLandModel(object->meshModel(), flags, rec ? lowHigh : nullptr, z, radius, dv, uvScroll);
+        const LandModelKind kind = LandDrawnModelKind(object->model, LandModelKind::Mesh);
+        if (kind == LandModelKind::Mesh)
+            DrawLandModel(object->meshModel(), flags, rec ? lowHigh : nullptr, z, radius, dv, uvScroll);
+        else if (kind == LandModelKind::Chunk) DrawLandChunkModel(object->chunkModel(), flags, rec ? lowHigh : nullptr);
         if (fogOff) {
             vxFogSettings.enable = savedFog;
             vxApplyFog();

@@ -12,7 +12,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_texlist.h"
-#include "src/land/land.h"
+#include "src/kernel/land_table.h"
 #include "src/kernel/task.h"
 
 struct VxMeshModel;
@@ -93,6 +93,9 @@ void DrawModelTinted(VxMeshModel* model, uint32_t color);
 void DrawModelUVOffset(VxMeshModel* model, int16_t du, int16_t dv);
 void MultiplyVertexColors(const uint32_t* source, uint32_t* destination, int32_t count, uint32_t color);
 int32_t GetModelBounds(VxMeshModel* model, VxVector* outMin, VxVector* outMax);
+// Turns a model-space point by the current matrix and widens the box
+// [outMin, outMax] to hold it; the first point of a box sets both corners.
+void GrowViewBounds(const void* point, bool first, VxVector* outMin, VxVector* outMax);
 int32_t SphereOutsideView(const VxVector* centre, float* outViewZ, float radius);
 int32_t OriginOutsideView(float* outViewZ, float radius);
 // Sorts order[0 .. count-1] by depth, farthest (most negative) first; equal

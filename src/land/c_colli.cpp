@@ -10,7 +10,7 @@
 #include "src/land/c_colli_shape.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
-#include "src/player/player.h"
+#include "src/land/land_hooks.h"
 #include "src/kernel/task.h"
 
 static const char kCollisionSource[] = "..\\..\\src\\c_colli";
@@ -252,7 +252,8 @@ namespace {
 
 void NoteNearObject(const ObjectWork* objectA, ObjectWork* objectB, float d2) {
     for (int p = 0; p < 2; ++p) {
-        if (PlayerObjectWorks[p] == nullptr || PlayerObjectWorks[p] != objectA) continue;
+        const ObjectWork* player = LandCalls.playerObject != nullptr ? LandCalls.playerObject(p) : nullptr;
+        if (player == nullptr || player != objectA) continue;
         const bool kind17 = objectB->kind == 17;
         CollisionNearEntry* list = kind17 ? PlayerNearKind17[p] : PlayerNearOther[p];
         uint16_t& count = kind17 ? PlayerNearKind17Count[p] : PlayerNearOtherCount[p];

@@ -8,7 +8,7 @@
 
 #include "src/land/c_colli_shape.h"
 #include "src/land/land.h"
-#include "src/player/player.h"
+#include "src/land/land_hooks.h"
 #include "src/kernel/task.h"
 
 namespace collision {
@@ -19,9 +19,8 @@ VxVector Sub(const VxVector& a, const VxVector& b) { return {a.x - b.x, a.y - b.
 float LengthSquared(const VxVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 int32_t PlayerOf(const ShapeSide& s) {
-    if (s.task == nullptr) return -1;
-    const int32_t player = GetPlayerNumberOfTask(s.task);
-    return player >= 0 && player < kPlayerSlotCount && PlayerWorks[player] != nullptr ? player : -1;
+    if (s.task == nullptr || LandCalls.playerOfTask == nullptr) return -1;
+    return LandCalls.playerOfTask(s.task);
 }
 
 // The previous position: the history entry before the newest for a player;
@@ -29,13 +28,14 @@ int32_t PlayerOf(const ShapeSide& s) {
 VxVector PreviousPosition(const ShapeSide& s) {
     const int32_t player = PlayerOf(s);
     VxVector out = s.object->pos;
-    if (player >= 0 && PlayerPositionHistory != nullptr) GetPlayerHistoryPosition(player, 1, &out);
+    if (player >= 0 && LandCalls.previousPlayerPosition != nullptr) LandCalls.previousPlayerPosition(player, &out);
     return out;
 }
 
 void RewriteHistory(const ShapeSide& s) {
     const int32_t player = PlayerOf(s);
-    if (player >= 0) SetPlayerHistoryPosition(player, &s.object->pos, 0);
+    if (player >= 0 && LandCalls.rewritePlayerPosition != nullptr)
+        LandCalls.rewritePlayerPosition(player, &s.object->pos);
 }
 
 // The body centre: the owner's position raised by the half height along up.
@@ -75,17 +75,18 @@ void BodyBody(ShapeSide& a, ShapeSide& b) {
     const int32_t pa = PlayerOf(a), pb = PlayerOf(b);
     float w = 0.5f;
     if (pa >= 0 && pb >= 0) {
-        const float sa = vxVectorLength(&PlayerWorks[pa]->localSpeed);
-        const float sb = vxVectorLength(&PlayerWorks[pb]->localSpeed);
+        const VxVector speedA = LandCalls.playerLocalSpeed(pa), speedB = LandCalls.playerLocalSpeed(pb);
+        const float sa = vxVectorLength(&speedA);
+        const float sb = vxVectorLength(&speedB);
         if (sa != 0.0f || sb != 0.0f) w = std::fmin(1.0f, sa / (sa + sb));
     }
     const float overlap = reach - std::sqrt(distance2);
     a.record->contactNormal.x = n.x;
     a.record->contactNormal.z = n.z;
-    if (MayPush(a, b) && pa >= 0) PlayerWorks[pa]->collisionPush = {w * overlap * n.x, 0.0f, w * overlap * n.z};
+    if (MayPush(a, b) && pa >= 0) *LandCalls.playerPush(pa) = {w * overlap * n.x, 0.0f, w * overlap * n.z};
     if (MayPush(b, a) && pb >= 0) {
         const float k = -(1.0f - w) * overlap;
-        PlayerWorks[pb]->collisionPush = {k * n.x, 0.0f, k * n.z};
+        *LandCalls.playerPush(pb) = {k * n.x, 0.0f, k * n.z};
     }
 }
 
@@ -222,7 +223,7 @@ void BodyBoxInFrame(ShapeSide& p, ShapeSide& x, const VxVector& boxCentre, const
                 RewriteHistory(p);
             } else {
                 const int32_t player = PlayerOf(p);
-                if (player >= 0) PlayerWorks[player]->collisionPush.y = xBottom + 0.01f - pTop;
+                if (player >= 0) LandCalls.playerPush(player)->y = xBottom + 0.01f - pTop;
             }
         }
         ConfirmResting(x, p);

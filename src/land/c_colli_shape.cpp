@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "src/player/player.h"
+#include "src/land/land_hooks.h"
 #include "src/kernel/task.h"
 
 namespace collision {
@@ -341,10 +341,10 @@ bool MayPush(ShapeSide& x, const ShapeSide& y) {
 }
 
 void PushIntoPlayer(ShapeSide& x, const VxVector& move) {
-    if (x.task != nullptr && x.task->parent == nullptr) {
-        const int32_t player = GetPlayerNumberOfTask(x.task);
-        if (player >= 0 && player < kPlayerSlotCount && PlayerWorks[player] != nullptr) {
-            PlayerWorks[player]->collisionPush = move;
+    if (x.task != nullptr && x.task->parent == nullptr && LandCalls.playerOfTask != nullptr) {
+        const int32_t player = LandCalls.playerOfTask(x.task);
+        if (player >= 0) {
+            *LandCalls.playerPush(player) = move;
             return;
         }
     }

@@ -18,10 +18,11 @@
 #include "port/vx_view.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/kernel_hooks.h"
+#include "src/kernel/land_model.h"
 #include "src/land/landcoll.h"
 #include "src/kernel/memory.h"
-#include "src/object/objects.h"
-#include "src/player/player.h"
+#include "src/land/land_hooks.h"
 #include "src/kernel/texture.h"
 
 static const char kLandSource[] = "..\\..\\src\\land";
@@ -415,6 +416,12 @@ void LandDrawEntryModel(const LandEntry* entry, int meshMode) {
     if (LandDrawnLogCount < kLandDrawnLogMax) LandDrawnLog[LandDrawnLogCount++] = int32_t(entry - t->entries);
     VxObject* object = entry->object;
     if (object == nullptr || object->model == nullptr || !LandCanDraw()) return;
+    // The drawing mode names the kind of model it takes; a table from the data
+    // module may hold the other kind, drawn as the kind it is (a model of
+    // neither kind is passed over).
+    const LandModelKind kind =
+        LandDrawnModelKind(object->model, meshMode != 0 ? LandModelKind::Mesh : LandModelKind::Chunk);
+    if (kind == LandModelKind::None) return;
     const VxMatrix saved = *vxCurrentMatrix();
     // The node's place: its position, then its Z, Y and X angles (zero skipped).
     vxTranslate(vxCurrentMatrix(), object->pos[0], object->pos[1], object->pos[2]);
@@ -433,7 +440,7 @@ void LandDrawEntryModel(const LandEntry* entry, int meshMode) {
         EnableNearPointLights(&centre, entry->radius);
         SetPointLightTransform(&NodePos(object), &NodeAng(object));
     }
-    if (meshMode != 0) vxDrawMeshModel(object->meshModel());
+    if (kind == LandModelKind::Mesh) vxDrawMeshModel(object->meshModel());
     else vxDrawChunkModel(object->chunkModel());
     if (lights) DisablePointLights();
     if (fogOff) vxSetFog(fog.mode, fog.start, fog.end, fog.color);
@@ -454,7 +461,7 @@ void LandDrawVisible() {
     gDrawStateWords[0] = flags | 0x2400u;
     const bool pushed = vxPushMatrix() != 0;
     if (CurrentLandTable->texlist != nullptr) vxSetTexlist(CurrentLandTable->texlist);
-    SetStageLight(2);
+    if (GameHooks.setStageLight != nullptr) GameHooks.setStageLight(2);
     for (int i = 0; i < LandVisibleCount; ++i) LandDrawEntryModel(LandVisibleList[i], LandPointLightMode);
     if (pushed) vxPopMatrix();
     gDrawStateWords[0] = flags;
@@ -756,6 +763,18 @@ static bool TaskBeingFreed(const Task* t) {
     return t != nullptr && (t->exec == &FreeTask || (t->parent != nullptr && t->parent->exec == &FreeTask));
 }
 
+Task* FindDynamicCollisionOwner(const void* object) {
+    if (LandDynamicList == nullptr || object == nullptr) return nullptr;
+    for (int i = LandDynamicCount - 1; i >= 0; --i) {
+        const DynamicCollisionEntry& e = LandDynamicList[i];
+        if (e.object != object) continue;
+        if (e.owner == nullptr || TaskBeingFreed(e.owner)) return nullptr;
+        if (e.owner->objectWork == nullptr || (e.owner->objectWork->flags & 0x100) == 0) return nullptr;
+        return e.owner;
+    }
+    return nullptr;
+}
+
 static float SqDist(const VxVector& a, const VxVector& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
@@ -768,12 +787,14 @@ void LandUpdateActiveLists() {
     if (LandNearList == nullptr || LandActiveDynamic == nullptr || LandActiveStatic == nullptr) return;
     VxVector viewers[2];
     int viewerCount = 0;
-    if (PlayerObjectWorks[0] != nullptr && PlayerObjectWorks[1] != nullptr) {
-        viewers[0] = PlayerObjectWorks[0]->pos;
-        viewers[1] = PlayerObjectWorks[1]->pos;
+    const ObjectWork* player0 = LandCalls.playerObject != nullptr ? LandCalls.playerObject(0) : nullptr;
+    const ObjectWork* player1 = LandCalls.playerObject != nullptr ? LandCalls.playerObject(1) : nullptr;
+    if (player0 != nullptr && player1 != nullptr) {
+        viewers[0] = player0->pos;
+        viewers[1] = player1->pos;
         viewerCount = 2;
-    } else if (PlayerObjectWorks[0] != nullptr || PlayerObjectWorks[1] != nullptr) {
-        viewers[0] = (PlayerObjectWorks[0] ? PlayerObjectWorks[0] : PlayerObjectWorks[1])->pos;
+    } else if (player0 != nullptr || player1 != nullptr) {
+        viewers[0] = (player0 ? player0 : player1)->pos;
         viewerCount = 1;
     } else {
         viewers[0] = LandViewCameras[0].pos;

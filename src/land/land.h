@@ -1,8 +1,9 @@
-// Ground geometry: the land table records, the land manager that draws a
-// stage's land, the visibility groups and map, the land object pool, the
-// dynamic collision list with the active and near lists, gravity and the
-// per-stage scratch words. The polygon cache and the surface tests are in
-// src/land/landcoll.h, the ground queries and object steps in src/ground.h.
+// Ground geometry: the land manager that draws a stage's land (the land table
+// records are src/kernel/land_table.h), the visibility groups and map, the land
+// object pool, the dynamic collision list with the active and near lists,
+// gravity and the per-stage scratch words. The polygon cache and the surface
+// tests are in src/land/landcoll.h, the ground queries and object steps in
+// src/ground.h.
 //
 // Land tables come from the data module (native little-endian records with
 // 32-bit pointers) or are built in memory by stage code. A table that lies in
@@ -17,6 +18,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "port/vx_object.h"
+#include "src/kernel/land_table.h"
 #include "src/kernel/task.h"
 
 struct VxTexlist;
@@ -26,53 +28,6 @@ struct VxMotion;
 inline const VxVector& NodePos(const VxObject* o) { return *reinterpret_cast<const VxVector*>(o->pos); }
 inline const VxAngle3& NodeAng(const VxObject* o) { return *reinterpret_cast<const VxAngle3*>(o->ang); }
 inline const VxVector& NodeScale(const VxObject* o) { return *reinterpret_cast<const VxVector*>(o->scl); }
-
-// One land entry (32 bytes): a bounding sphere around one model node.
-struct LandEntry {
-    float centreX, centreY, centreZ;
-    float radius;
-    Ref32<VxObject> object;
-    uint32_t reserved;
-    uint32_t groups;      // visibility groups; 0 = always eligible
-    uint32_t attributes;  // kLand* bits
-};
-
-// Land attribute word.
-constexpr uint32_t kLandSolid = 0x00000001u;
-constexpr uint32_t kLandWater = 0x00002002u;     // any of these bits: water
-constexpr uint32_t kLandCollided = 0x00002003u;  // any of these bits: collided
-constexpr uint32_t kLandNoPointLights = 0x00008000u;
-constexpr uint32_t kLandFogOff = 0x00400000u;
-constexpr uint32_t kLandReachFarClip = 0x00800000u;
-constexpr uint32_t kLandMoving = 0x08000000u;
-constexpr uint32_t kLandRotatedCentre = 0x10000000u;
-constexpr uint32_t kLandDrawn = 0x80000000u;
-// Material attribute bit: the polygon is hit from both sides.
-constexpr uint32_t kLandDoubleSided = 0x00800000u;
-
-// An animated piece of land (20 bytes).
-struct LandAnimation {
-    float frame;
-    float step;
-    float frameCount;
-    Ref32<VxObject> tree;
-    Ref32<VxMotion> motion;
-};
-
-// The land table (32 bytes).
-struct LandTable {
-    int16_t entryCount;
-    int16_t visibleCount;  // entries before it are drawn, the rest collided; negative: all both
-    int16_t reserved;
-    int16_t animationCount;
-    uint16_t flags;
-    uint16_t textureRefCount;  // managers that have loaded the texture list
-    float drawDistance;
-    Ref32<LandEntry> entries;
-    Ref32<LandAnimation> animations;
-    Ref32<const char> textureName;  // texture archive, or null
-    Ref32<VxTexlist> texlist;
-};
 
 // The model of collided entries and dynamic collision objects (40 bytes).
 struct LandMeshSet;
@@ -123,9 +78,6 @@ struct LandNearEntry {
     Task* owner;  // null for table entries
 };
 
-static_assert(sizeof(LandEntry) == 32, "LandEntry is 32 bytes");
-static_assert(sizeof(LandTable) == 32, "LandTable is 32 bytes");
-static_assert(sizeof(LandAnimation) == 20, "LandAnimation is 20 bytes");
 static_assert(sizeof(LandCollisionModel) == 40, "LandCollisionModel is 40 bytes");
 static_assert(sizeof(LandMeshSet) == 24, "LandMeshSet is 24 bytes");
 static_assert(sizeof(LandObjectNode) == 56, "LandObjectNode is 56 bytes");
@@ -208,7 +160,9 @@ extern void (*LandLoadTexlist)(const char* archive, VxTexlist* texlist);
 extern void (*LandReleaseTexlist)(VxTexlist* texlist);
 extern int32_t LandTexlistLoads, LandTexlistReleases;
 // The one place an entry's model is drawn (mesh mode: point lights on), at the
-// node's position and angles. The entry is also noted in `LandDrawnLog`; models
+// node's position and angles. A model of the data module that is of the other
+// kind is drawn as the kind it is, one of neither kind not at all
+// (src/kernel/land_model.h). The entry is also noted in `LandDrawnLog`; models
 // are drawn only while a render device exists.
 void LandDrawEntryModel(const LandEntry* entry, int meshMode);
 // The one place a land animation's tree is drawn at its frame.
@@ -235,6 +189,10 @@ void FreeLandObject(LandObjectNode* node);
 // ---- Dynamic collision list and near lists ----
 int AddDynamicCollision(uint32_t attributes, Task* owner, VxObject* object);
 void RemoveDynamicCollision(Task* owner, VxObject* object);
+// The owner of `object`'s entry in the dynamic collision list while the entry
+// takes part in land collision (its owner not being freed and its ObjectWork
+// flag 0x100 set), or null: static land, an entry removed or switched off.
+Task* FindDynamicCollisionOwner(const void* object);
 void LandUpdateActiveLists();
 void LandCollectNear(float x, float y, float z, float radius);
 int SetObjectContactKind(ObjectWork* work, int kind);

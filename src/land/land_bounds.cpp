@@ -8,7 +8,7 @@
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/land/land.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 namespace {
 

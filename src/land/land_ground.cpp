@@ -8,8 +8,6 @@
 #include "port/vx_angle.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
-#include "src/player/player_physics.h"
-#include "src/player/player_service.h"
 
 namespace {
 
@@ -153,32 +151,6 @@ static int SurroundingSurfaces(LandSurroundQuery* query, bool all) {
         }
     }
     return all ? waterFloor : answered;
-}
-
-uint8_t WaterRippleEnabled = 0;
-int32_t PlayerWaterRippleStarts = 0;
-int32_t PlayerWaterEntryStarts = 0;
-
-void StartPlayerWaterRipple(int32_t, const VxVector*) { ++PlayerWaterRippleStarts; }
-void StartPlayerWaterEntry(int32_t, const VxVector*) { ++PlayerWaterEntryStarts; }
-
-void ProbePlayerFloorAndCeiling(ObjectWork* object, PlayerWork* work) {
-    if (object == nullptr || work == nullptr) return;
-    GroundProbe& first = work->probes[0];
-    if ((first.aboveAttributes & kLandWater) != 0) {
-        const VxVector surface = {object->pos.x, first.aboveHeight, object->pos.z};
-        if (WaterRippleEnabled != 0) StartPlayerWaterRipple(work->playerNumber, &surface);
-        if ((first.previousAboveAttributes & kLandWater) == 0) StartPlayerWaterEntry(work->playerNumber, &surface);
-    }
-    LandCollectNear(object->pos.x, object->pos.y, object->pos.z, 200.0f);
-    ProbeFloorAndCeilingAt(&object->pos, &first);
-    // Ahead: turned by Z, then X, then the negated stick heading.
-    ObjectWork heading = *object;
-    GetPlayerStickInput(object, work, &heading.ang.y, nullptr);
-    VxVector ahead = {work->physics.bodyRadius + 2.0f, work->physics.bodyHeight + 2.0f, 0.0f};
-    VectorToObjectWorld(&ahead, &heading);
-    const VxVector point = {object->pos.x + ahead.x, object->pos.y + ahead.y, object->pos.z + ahead.z};
-    ProbeFloorAndCeilingAt(&point, &work->probes[1]);
 }
 
 int FindSurroundingSurfaces(LandSurroundQuery* query) { return SurroundingSurfaces(query, false); }

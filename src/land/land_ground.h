@@ -45,18 +45,6 @@ inline LandCarryRecord* LandCarryOf(Task* owner, int player = 0) {
 
 constexpr float kNoFloor = -1000000.0f;
 
-struct PlayerWork;
-// A character's two probes: at its position, and ahead of it toward the stick
-// (body radius + 2 forward, body height + 2 up). A water surface above starts
-// the ripple (while `WaterRippleEnabled`) and, on entry, the splash.
-void ProbePlayerFloorAndCeiling(ObjectWork* object, PlayerWork* work);
-extern uint8_t WaterRippleEnabled;
-// Stand-ins of the sub-effects: they count their starts.
-void StartPlayerWaterRipple(int32_t player, const VxVector* at);
-void StartPlayerWaterEntry(int32_t player, const VxVector* at);
-extern int32_t PlayerWaterRippleStarts;
-extern int32_t PlayerWaterEntryStarts;
-
 float GetFloorBelow(float x, float y, float z, VxAngle3* out);
 void ProbeFloorAndCeilingAt(const VxVector* point, GroundProbe* probe);
 int FindSurroundingSurfaces(LandSurroundQuery* query);

@@ -5,6 +5,7 @@
 
 #include "port/qtx_datadll.h"
 #include "src/kernel/say_once.h"
+#include "src/land/land_hooks.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ bool Inside(uintptr_t at, size_t bytes) { return DataModuleSpan(reinterpret_cast
 
 TaskCallback PathControlRoutine(PathControl control) {
     switch (control) {
-        case PathControl::Rail: return &RailPathInit;
-        case PathControl::RailInverted: return &RailPathInitInverted;
-        case PathControl::Trigger: return &PathTriggerExec;
-        case PathControl::TriggerAction1: return &PathTriggerAction1Exec;
-        case PathControl::Flow: return &FlowPathExec;
+        case PathControl::Rail: return LandCalls.railPathInit;
+        case PathControl::RailInverted: return LandCalls.railPathInitInverted;
+        case PathControl::Trigger: return LandCalls.pathTrigger;
+        case PathControl::TriggerAction1: return LandCalls.pathTriggerAction1;
+        case PathControl::Flow: return LandCalls.flowPath;
         case PathControl::None: break;
     }
     return nullptr;

@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "src/land/pathctrl.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 constexpr int kPathListCapacity = 64;
 
-// The routine of a table entry (null for None).
+// The routine of a table entry (null for None): the player's path tasks,
+// through the land's hook table (src/land/land_hooks.h).
 TaskCallback PathControlRoutine(PathControl control);
 
 // Takes the list at symbol (a data-module address): every record pointer and

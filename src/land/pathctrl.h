@@ -1,7 +1,9 @@
 // Stage paths: polylines of points with the length of each segment, used for
 // rails, grind lines, hanging routes, current channels and guided runs. The
-// helpers evaluate a path at a distance, find the nearest point, and the path
-// tasks watch players 0 and 1 and put them on a path when they come close.
+// helpers evaluate a path at a distance and find the nearest point. The path
+// tasks' routines that watch players 0 and 1 and put them on a path when they
+// come close are the player's (src/player/player_path.h); the land reaches
+// them through its hook table (src/land/land_hooks.h).
 //
 // Point formats: 0 positions only (the length helpers do nothing for it),
 // 1 `PathPoint` (tilt angles, length to the next point, position), 2 up vector,
@@ -86,6 +88,14 @@ Task* CreatePathTask(TaskCallback control);
 
 int32_t PathFormat(const PathRecord* path);
 bool PathIsClosed(const PathRecord* path);
+// A path with points to walk (not null, points present, at least one).
+bool PathUsable(const PathRecord* path);
+// The points of a format-1 path.
+const PathPoint* PathPointsFormat1(const PathRecord* path);
+// The up vector of a point's tilt angles.
+VxVector PathUpFromAngles(int32_t angleX, int32_t angleY);
+// Scales v to length 1; a zero vector is left as it is.
+void PathSafeNormalize(VxVector* v);
 void GetPathPoint(const PathRecord* path, int32_t index, VxVector* out);
 // Copies the point at index and the next one into out (two points of the
 // path's format); format 1 gets the averaged angles.
@@ -95,22 +105,6 @@ int32_t FindPathSegment(const PathRecord* path, float distance, int32_t* outInde
 int32_t GetPathLengthTo(const PathRecord* path, int32_t n, float* outLength);
 float FindNearestPointOnPath(const PathRecord* path, const VxVector* point, VxVector* outNearest, float* outDistance);
 void CalcPathBounds(PathWork* work);
-int32_t IsPlayerNearPathPoint(int32_t player, const PathWork* work, float distance);
-int32_t IsPlayerCloseToPath(int32_t player, const PathWork* work, float distance);
-
-// Control routines (path task execs).
-void RailPathInit(Task* task);
-void RailPathInitInverted(Task* task);
-void RailPathExec(Task* task);
-void PathTriggerExec(Task* task);
-void PathTriggerAction1Exec(Task* task);
-void FlowPathExec(Task* task);
-// Display of a path task.
-void DrawPathRibbon(Task* task);
-
-// Bit 0 when player 0 rides the path (ObjectWork flag 0x2000 and its path),
-// bit 1 the same for player 1.
-int32_t GetPlayersOnPath(const PathRecord* path);
 
 // Players whose action machine is held by a two-player special (bit n).
 extern uint8_t& FrozenPlayersMask;  // the world's one freeze byte (src/kernel/world_freeze.h)

@@ -5,10 +5,10 @@
 
 #include "platform/crt.h"
 #include "port/vx_math.h"
-#include "src/figure/commoneffect/powder.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/object/ef_particles.h"
+#include "src/object/object_hooks.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/player/player_carry.h"
@@ -241,7 +241,7 @@ Task* StartBlackSmokeGenerator(int32_t player) {
     w->pos = GetSmokeBodyPoint(task);
     if (Rand01() < 0.1f) {
         const VxVector up{0.0f, 0.5f, 0.0f};
-        CreatePowder(&w->pos, 8, &up, player);
+        if (ObjectCalls.createPowder != nullptr) ObjectCalls.createPowder(&w->pos, 8, &up, player);
     }
     return task;
 }

@@ -15,7 +15,7 @@
 #include "port/vx_view.h"
 #include "src/land/land.h"
 #include "src/object/ef_particles.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 
 ExplosionHookFn ExplosionHook = nullptr;

@@ -15,7 +15,7 @@
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/say_once.h"
 

@@ -3,8 +3,8 @@
 
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
-#include "src/stage_data.h"
-#include "src/stagecommon/traffic.h"
+#include "src/kernel/stage_data.h"
+#include "src/object/plain_box.h"
 #include "src/kernel/say_once.h"
 
 void DrawGroundShade() {

@@ -11,7 +11,6 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
-#include "src/figure/commoneffect/crash_star.h"
 #include "src/player/player.h"
 #include "src/player/player_powerup.h"
 #include "src/kernel/sequence.h"

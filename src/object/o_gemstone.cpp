@@ -10,21 +10,24 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/land/c_colli.h"
-#include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
+#include "src/object/hunt_state.h"
+#include "src/object/object_hooks.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task_display.h"
 #include "src/kernel/vx_sortqueue.h"
 
 HuntPieceLook HuntPieceLooks = {{}, {}, {}, 0x300, 0.0f, 0};
 const HuntPiecePathTable* HuntPiecePaths = nullptr;
+// The hunt manager sets and clears it (src/figure/brakkon/hunt_manager.cpp).
+SearchGemstonesWork* HuntManager = nullptr;
 
 namespace {
 
@@ -148,7 +151,7 @@ bool CollectedBy(Task* task, bool bodyRule, int32_t* player) {
 
 void Collect(Task* task, int32_t player, const VxVector* position) {
     const ObjectWork* o = task->objectWork;
-    SearchGemstonesCollectPiece(Kind(o), Id(o), player, position);
+    HuntCollectPiece(Kind(o), Id(o), player, position);
     if (o->action == kGemOriginPlaced) DestroySetObject(task);
     else FreeTask(task);
 }
@@ -158,7 +161,7 @@ bool RunPiece(Task* task, const VxVector* position, bool bodyRule, bool report) 
     ObjectWork* o = task->objectWork;
     if (o->nextAction == kGemPhaseNew) o->nextAction = kGemPhaseAsking;
     if (o->nextAction == kGemPhaseAsking) {
-        const int32_t r = SearchGemstonesFindPiece(Kind(o), Id(o), nullptr);
+        const int32_t r = HuntFindPiece(Kind(o), Id(o), nullptr);
         if (r == 0) o->nextAction = kGemPhaseSilent;
         else if (r >= 1 && r <= 3) o->nextAction = kGemPhaseHunted;
     }
@@ -171,7 +174,7 @@ bool RunPiece(Task* task, const VxVector* position, bool bodyRule, bool report) 
     }
     if (report && (o->action == kGemOriginRiding || o->action == kGemOriginInEnemy) &&
         (o->nextAction == kGemPhaseHunted || o->nextAction == kGemPhaseSilent))
-        SearchGemstonesFindPiece(Kind(o), Id(o), position);
+        HuntFindPiece(Kind(o), Id(o), position);
     if (o->nextAction == kGemPhaseHunted && o->action != kGemOriginInEnemy) {
         CollisionRegister(task);
         Spin(task) += static_cast<uint32_t>(HuntPieceLooks.spinStep);
@@ -181,7 +184,7 @@ bool RunPiece(Task* task, const VxVector* position, bool bodyRule, bool report) 
 
 void StandardSetup(Task* task) {
     ObjectWork* o = task->objectWork;
-    SearchGemstonesRegisterPoint(Kind(o), Id(o), &o->pos);
+    HuntRegisterPiece(Kind(o), Id(o), &o->pos);
     if (o->action == kGemOriginPlaced && RangeOut(task)) return;
     InitPieceCollision(task, 6, o->scale.y + 1.0f);
 }
@@ -216,7 +219,7 @@ void RandomSpotSetup(Task* task) {
     o->pos.x += turned.x;
     o->pos.y += turned.y;
     o->pos.z += turned.z;
-    SearchGemstonesRegisterPoint(Kind(o), Id(o), &o->pos);
+    HuntRegisterPiece(Kind(o), Id(o), &o->pos);
     if (o->action == kGemOriginPlaced && RangeOut(task)) return;
     InitPieceCollision(task, 4, o->scale.y + 1.0f);
 }
@@ -295,7 +298,7 @@ void PathSetup(Task* task) {
     task->spare[1] = saved < path->count ? saved : 0;
     w->along = 0.0f;
     WalkPath(task, path, o->scale.z + 3.0f);
-    SearchGemstonesRegisterPoint(Kind(o), Id(o), &w->position);
+    HuntRegisterPiece(Kind(o), Id(o), &w->position);
     float radius = o->scale.y + 1.0f;
     if (CurrentStage == 18) {
         const VxVector& p = o->pos;
@@ -319,7 +322,7 @@ void PathExec(Task* task) {
     if (w == nullptr || path == nullptr) return;
     WalkPath(task, path, o->scale.z + 3.0f);
     if (!RunPiece(task, &w->position, true, false)) return;
-    if (o->nextAction == kGemPhaseHunted) SearchGemstonesFindPiece(Kind(o), Id(o), &w->position);
+    if (o->nextAction == kGemPhaseHunted) HuntFindPiece(Kind(o), Id(o), &w->position);
 }
 
 void PathDestructor(Task* task) {
@@ -348,7 +351,7 @@ void InEnemyExec(Task* task) {
     ObjectWork* o = task->objectWork;
     if (Task* toucher = CollisionNextPlayerHitTask(task)) {
         const int32_t p = GetPlayerNumberOfTask(toucher);
-        SearchGemstonesCollectPiece(10, Id(o), p < 0 ? 255 : p, &o->pos);
+        HuntCollectPiece(10, Id(o), p < 0 ? 255 : p, &o->pos);
         FreeTask(task);
         return;
     }

@@ -6,7 +6,7 @@
 #include "port/vx_texlist.h"
 #include "src/land/land.h"
 #include "src/object/o_gemstone.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/say_once.h"
 

@@ -21,14 +21,14 @@
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/object/ef_water.h"
-#include "src/object/object_list.h"
+#include "src/object/o_itembox.h"
 #include "src/object/talk_request.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 VxChunkModel* GoalRingModel = nullptr;
 VxChunkModel* GoalSignModels[2] = {};
@@ -125,7 +125,7 @@ void Sparkle(const ObjectWork* w) {
 // Places an extra-life item box (row 2) at the goal as its child, once.
 void ExtraLifeBoxExec(Task* task) {
     if (task->child == nullptr) {
-        Task* box = CreateChildTask(kTaskWorkObject, FindObjectLoadFunction("ITEMBOX"), task);
+        Task* box = CreateChildTask(kTaskWorkObject, &ItemBox, task);
         if (box != nullptr) {
             box->objectWork->scale.x = 2.0f;
             box->objectWork->nextAction = 1;  // a child box

@@ -8,13 +8,14 @@
 #include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
-#include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/object/ef_tint.h"
+#include "src/object/hunt_state.h"
+#include "src/object/object_hooks.h"
 #include "src/object/stage_messages.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
@@ -22,7 +23,7 @@
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 const char* const kHintBoxPlaceholder = "むふふぅ（解説：テキストがないじぇ）";
 Task* SearchBoxManager = nullptr;
@@ -248,7 +249,7 @@ void ReadSearchBox(HintBoxWork* w) {
     if (level < 0) level = 0;
     if (level > 2) level = 2;
     SearchBoxLastHint = hunt && hunt->hintLevel >= 2 ? 1 : 0;
-    const char* text = GetNextHintMessage();
+    const char* text = HuntNextHint();
     if (text == nullptr) text = "NoText";
     PauseHintTexts[level] = text;
     for (int i = level + 1; i < kPauseHintSlots; ++i) PauseHintTexts[i] = nullptr;

@@ -13,7 +13,7 @@
 #include "port/vx_view.h"
 #include "src/land/c_colli.h"
 #include "src/enemy/enemy.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/ef_particles.h"
@@ -25,7 +25,7 @@
 #include "src/player/score.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/say_once.h"
 

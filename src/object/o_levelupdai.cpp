@@ -11,23 +11,23 @@
 #include "port/vx_view.h"
 #include "src/sound/adx.h"
 #include "src/land/c_colli.h"
-#include "src/figure/vantu/vantu.h"
 #include "src/camera/camera.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
+#include "src/object/object_hooks.h"
 #include "src/object/stage_messages.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/player/player_service.h"
-#include "src/frontend/save_data.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 
 VxChunkModel* PedestalBaseModel = nullptr;
@@ -168,7 +168,8 @@ float Sin(int32_t a) { return vxSin(a); }
 
 uint8_t* ObtainedUpgrades() { return const_cast<uint8_t*>(PlayerUpgradeFlags()); }
 
-int32_t SaveUpgradeProgress() { return SaveGameAtUpgrade(); }
+// Without the save data there is nothing to write, as with no save file chosen.
+int32_t SaveUpgradeProgress() { return FrontEndCalls.saveAtUpgrade != nullptr ? FrontEndCalls.saveAtUpgrade() : 1; }
 
 int32_t PedestalRowOf(float scaleX) {
     const uint8_t b = static_cast<uint8_t>(crt::FloatToInt(scaleX) & 0xFF);
@@ -183,14 +184,10 @@ VxTexlist* GetCharacterTexlist(int32_t character, int32_t player) {
     if (player < 0 || player >= kPlayerSlotCount) return nullptr;
     const PlayerWork* work = PlayerWorks[player];
     if (!work || work->characterId != character) return nullptr;
-    // The hero family's record keeps its list. The record is taken as one only
-    // when the player's task is that family's (its destructor says so): a
-    // player of another body with the same id holds a smaller record.
-    if (character == 0 || character == 1) {
-        Task* task = PlayerTasks[player];
-        if (!task || task->destructor != VantuFree || static_cast<const void*>(task->userWork) != work) return nullptr;
-        return reinterpret_cast<const VantuWork*>(work)->texlist;
-    }
+    // The hero family's record keeps its list (the family's own code reads it:
+    // a player of another body with the same id holds a smaller record).
+    if (character == 0 || character == 1)
+        return ObjectCalls.heroTexlist != nullptr ? ObjectCalls.heroTexlist(player) : nullptr;
     // The digger family's and the walkers' loaders keep no list in their
     // records yet: none.
     return nullptr;

@@ -12,7 +12,7 @@
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/object/ef_particles.h"
 #include "src/object/ef_tint.h"
 #include "src/object/o_asioto.h"
@@ -24,7 +24,7 @@
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 const char kMessengerStagePlaceholder[] =
     "\x82\xDE\x82\xD3\x82\xD3\x82\xA3\x0A\x81\x69\x89\xF0\x90\xE0\x81\x46\x83\x65\x83\x4C\x83\x58\x83\x67\x82\xAA"

@@ -11,14 +11,14 @@
 #include "src/sound/adx.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/object/comobj.h"
 #include "src/object/stage_messages.h"
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 Task* PedestalTable[kPedestalSlots] = {};
 uint32_t PedestalActivationMask = 0;

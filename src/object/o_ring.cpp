@@ -23,7 +23,7 @@
 #include "src/player/score.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 RingModel* RingModelHead = nullptr;
 uint8_t RingModelsDirty = 0;

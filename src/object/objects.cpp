@@ -11,7 +11,6 @@
 #include "src/object/ef_water.h"
 #include "src/object/o_ring.h"
 
-StageHook StageHooks[kStageHookCount] = {};
 CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ScatterPlayerRings),
@@ -30,10 +29,6 @@ Task* ExtraDisplayTask = nullptr;
 int32_t ExtraDisplayResets = 0;
 
 VxObject SearchBoxObjectTree = {0, nullptr, {0.0f, 0.0f, 0.0f}, {{0, 0, 0}}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
-
-void ClearStageHooks() {
-    for (StageHook& hook : StageHooks) hook = nullptr;
-}
 
 void FillCommonObjectHooks() {
     for (int i = 0; i < kCommonObjectHookCount; ++i)

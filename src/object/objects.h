@@ -1,5 +1,6 @@
-// Common-object services other modules call: the stage hook table, the icon-row
-// display task, the garden-key object, stage messages, stage lights and fog.
+// Common-object services other modules call: the icon-row display task, the
+// garden-key object, stage messages, stage lights and fog, and the stage hook
+// table (the kernel's, src/kernel/stage_hooks.h, seen from here too).
 // The objects themselves are not here yet; what exists keeps the tables and
 // flags and the least behaviour the callers rely on.
 #pragma once
@@ -8,6 +9,7 @@
 #include "src/object/ef_fog.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
+#include "src/kernel/stage_hooks.h"
 #include "src/kernel/task.h"
 
 struct VxObject;
@@ -15,20 +17,9 @@ struct VxVector;
 struct VxAngle3;
 struct ParticleNode;
 
-// Fourteen function slots filled by stage, event and garden code and cleared
-// when a stage mode is unloaded. The slots take different arguments; callers
-// convert a slot to its own type before calling it:
-//   0 open message window, 1 AllocTrail, 2 DrawTrail, 3 FreeTrail,
-//   6 may-leave-garden query (4 = yes), 7 garden save, 8 garden command (5 = leave),
-//   9 garden exit step, 10 event sound pause (1) / resume (0),
-//   11 event stream status (4 = failed read), 13 no arguments.
-using StageHook = void (*)();
-constexpr int kStageHookCount = 14;
-extern StageHook StageHooks[kStageHookCount];
-void ClearStageHooks();
-
-// Eleven function slots of the common objects, beside StageHooks. Like them,
-// the slots take different arguments and callers convert a slot to its type:
+// Eleven function slots of the common objects, beside the stage hooks
+// (src/kernel/stage_hooks.h). Like them, the slots take different arguments and
+// callers convert a slot to its type:
 //   0 the ring-loss hook, called with the player number when a player is hit
 //     (RingLossHookFn; default ScatterPlayerRings), 1 the sparkle spawner
 //     (SparkleHookFn; default SpawnTwinkle), 2 the item panel (ItemPanelHookFn;

@@ -9,7 +9,6 @@
 #include "port/vx_angle.h"
 #include "port/vx_object.h"
 #include "src/land/c_colli.h"
-#include "src/camera/camera.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
@@ -276,17 +275,4 @@ void PointAtDistanceToward(const VxVector* from, VxVector* out, const VxVector* 
     }
     const float f = distance / len;
     *out = {to->x + d.x * f, to->y + d.y * f, to->z + d.z * f};
-}
-
-int32_t IsPointOutOfCameraView(const VxVector* point, float radius) {
-    if (CameraCurrent < 0 || CameraCurrent >= kCameraCount) return 0;
-    const CameraState* state = CameraStates[CameraCurrent];
-    if (state == nullptr || point == nullptr) return 0;
-    VxVector look = state->look;
-    VxVector toPoint{point->x - state->eye.x, point->y - state->eye.y, point->z - state->eye.z};
-    const float distance = vxVectorLength(&toPoint);
-    vxNormalize(&look);
-    vxNormalize(&toPoint);
-    const int32_t angle = AngleBetweenVectors(nullptr, &look, &toPoint);
-    return angle >= 9102 && radius * radius + distance * distance >= 2500.0f ? 1 : 0;
 }

@@ -77,6 +77,3 @@ void MoveCheckLand(Task* task);
 
 // out = to + distance x unit(from - to); to when the points coincide.
 void PointAtDistanceToward(const VxVector* from, VxVector* out, const VxVector* to, float distance);
-// 1 when the point lies 50 degrees or more off the current camera's view and
-// radius^2 + its distance^2 is at least 2,500; else 0.
-int32_t IsPointOutOfCameraView(const VxVector* point, float radius);

@@ -126,6 +126,11 @@ struct PlayerFollowBlock {
 // Node positions written by the character displays for effects and sound, the
 // shade render target with its state words, and the matrix into it.
 constexpr int kPlayerDrawNodes = 16;
+// The rows the effects use: the body, the head and the two limbs.
+constexpr int kPlayerBodyNode = 1;
+constexpr int kPlayerHeadNode = 2;
+constexpr int kPlayerLimbNodeA = 3;
+constexpr int kPlayerLimbNodeB = 4;
 struct PlayerDrawBlock {
     VxVector nodes[kPlayerDrawNodes];
     Ostrel::RenderCore::RenderTexture* shadeTarget;

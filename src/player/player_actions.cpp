@@ -9,11 +9,10 @@
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
-#include "src/object/o_ring.h"
-#include "src/object/objects.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player_input.h"
 #include "src/player/player_effects.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_miss.h"
 #include "src/player/player_physics.h"
 #include "src/player/player_powerup.h"
@@ -167,7 +166,7 @@ void PushActionRequest(PlayerWork* work, int32_t action) {
 
 void DefaultPlayerDamageHook(int32_t player) {
     if (player < 0 || player >= kPlayerSlotCount || PlayerWorks[player] == nullptr) return;
-    ScatterPlayerRings(player);
+    if (PlayerCalls.scatterRings != nullptr) PlayerCalls.scatterRings(player);
 }
 
 // ---------------------------------------------------------------------------
@@ -514,9 +513,7 @@ int32_t CheckPlayerDamage(ObjectWork* object, PlayerWork* work) {
     }
 
     if (PlayerDamageHook != nullptr) PlayerDamageHook(p);
-    else if (CommonObjectHooks[kHookRingLoss] != nullptr)
-        reinterpret_cast<RingLossHookFn>(CommonObjectHooks[kHookRingLoss])(p);
-    else DefaultPlayerDamageHook(p);
+    else if (PlayerCalls.stageRingLoss == nullptr || !PlayerCalls.stageRingLoss(p)) DefaultPlayerDamageHook(p);
     if (p < 2)
         for (uint8_t& level : SpecialReady[p]) level = 0;
 

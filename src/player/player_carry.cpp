@@ -6,8 +6,8 @@
 #include "port/vx_angle.h"
 #include "port/vx_math.h"
 #include "src/land/c_colli.h"
-#include "src/camera/camera.h"
 #include "src/player/player_actions.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_input.h"
 #include "src/player/player_physics.h"
 #include "src/player/player_service.h"
@@ -74,7 +74,7 @@ void MovePlayerFreely(ObjectWork* object, PlayerWork* work) {
         return;
     }
     int32_t yaw = 0;
-    CameraAnglesForPlayer(player, nullptr, &yaw);
+    cameras::AnglesForPlayer(player, nullptr, &yaw);
     const int32_t stickAngle = crt::FloatToInt(std::atan2(float(y), float(x)) * kRadiansToAngleF);
     const int32_t heading = -yaw - stickAngle;
     object->pos.x += vxCos(heading) * 5.0f;

@@ -11,16 +11,17 @@
 #include "port/vx_view.h"
 #include "src/sound/adx.h"
 #include "src/land/c_colli.h"
-#include "src/camera/camera.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
+#include "src/player/camera_requests.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_service.h"
 #include "src/player/playersub.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/say_once.h"
 
@@ -263,7 +264,8 @@ void EndPose(Task* task, bool released) {
 }
 
 void ReleaseUpperCameraLayers(int32_t camera) {
-    for (int32_t layer = kCameraLayerCount - 1; layer > kCameraMotionLayer; --layer) CameraReleaseLayer(layer, camera);
+    for (int32_t layer = kCameraLayerCount - 1; layer > kCameraMotionLayer; --layer)
+        cameras::ReleaseLayer(layer, camera);
 }
 
 // The stage-clear pose's camera motion by character id (none for 2 and 3).
@@ -705,9 +707,7 @@ Task* StartPlayerPoseEffect(int32_t player, int32_t motion) {
     TimeStopOwner = player == 0 ? 1 : 2;
     PoseEffectActive = 1;
     HideObjectsMode = 1;
-    CameraBlock& camera = CameraBlocks[0];
-    camera.shakeOffset = {0.0f, 0.0f, 0.0f};
-    camera.shakeState = 0;
+    cameras::StopShake(0);
     ReleaseUpperCameraLayers(0);
     CameraMotionRequest request{};
     request.frameStep = 1.0f;
@@ -715,7 +715,7 @@ Task* StartPlayerPoseEffect(int32_t player, int32_t motion) {
     request.motion = PoseCameraMotion(work->characterId);
     request.origin = &object->pos;
     request.flags = kCameraMotionFollowOrigin | kCameraMotionRotateAboutOrigin;
-    CameraStartMotion(0, &request);
+    cameras::StartMotion(0, &request);
     return task;
 }
 
@@ -778,7 +778,7 @@ void StartPlayerPoseCamera(ObjectWork* object, PlayerWork* work, int32_t mode) {
     request.flags = kCameraMotionHold | kCameraMotionFollowOrigin | kCameraMotionRotateAboutOrigin;
     ReleaseUpperCameraLayers(0);
     CameraStartUpFlag = 1;
-    CameraStartMotion(0, &request);
+    cameras::StartMotion(0, &request);
     if (mode != 0) return;
     const int32_t other = FindOtherPlayerOfKind(work->playerNumber);
     const int32_t coin = Random01() > 0.5f ? 1 : 0;
@@ -846,7 +846,7 @@ void PoseEffect2PStartMan(Task* task) {
                 RequestPlayerAction(1, 15, 0);
                 PlacePlayerAtStart(0);
                 PlacePlayerAtStart(1);
-                StartCamera(SplitScreen != 0 ? 2 : 1);
+                cameras::Start(SplitScreen != 0 ? 2 : 1);
                 FreeTask(task);
                 return;
         }

@@ -6,11 +6,11 @@
 
 #include "port/qtx_log.h"
 #include "port/vx_angle.h"
-#include "src/camera/camera.h"
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/main_gc.h"
-#include "src/object/objects.h"
+#include "src/kernel/stage_hooks.h"
 #include "src/kernel/fade.h"
+#include "src/player/player_hooks.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
@@ -28,7 +28,6 @@ uint32_t MenuHeld[kPadPorts] = {};
 uint32_t MenuPressed[kPadPorts] = {};
 int32_t ConnectedPads[kPadPorts] = {-1, -1, -1, -1};
 uint8_t SecondPadSharesMenus = 0;
-uint8_t DemoBufferExhausted = 0;
 
 namespace {
 
@@ -112,7 +111,7 @@ void UpdateAnalogInput() {
             angle = AnalogAngle(x, y);
             // The stick turns relative to the player's camera.
             int32_t yaw = 0;
-            if (CameraAnglesForPlayer(player, nullptr, &yaw)) angle -= yaw;
+            if (cameras::AnglesForPlayer(player, nullptr, &yaw)) angle -= yaw;
             angle &= 0xFFFF;
             float r2 = static_cast<float>(x * x + y * y);
             if (!(r2 > 0.0f)) r2 = 0.0f;

@@ -62,9 +62,8 @@ extern int32_t ConnectedPads[kPadPorts];
 // 1 when the second pad shares the menus with the first.
 extern uint8_t SecondPadSharesMenus;
 
-// Set when demo playback ran past the last frame of the demo buffer; the play
-// frame then ends the demo. Recording past it stops recording.
-extern uint8_t DemoBufferExhausted;
+// Demo playback past the last frame of the demo buffer sets the demo buffer's
+// `DemoBufferExhausted` (src/kernel/file_ctl.h); recording past it stops recording.
 
 void UpdatePlayerInput();
 void UpdateMenuInput();

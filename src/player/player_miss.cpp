@@ -10,14 +10,14 @@
 #include "port/shell_state.h"
 #include "src/sound/adx.h"
 #include "src/land/c_colli.h"
-#include "src/camera/camera.h"
-#include "src/figure/character_effects.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/land/land.h"
 #include "src/land/landcoll.h"
+#include "src/player/camera_requests.h"
 #include "src/player/player.h"
 #include "src/player/player_effects.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_service.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
@@ -98,9 +98,9 @@ MissEffect MissEffectOf(int32_t kind) {
 }
 
 void MissCamera(int32_t player) {
-    const int32_t top = CameraGetTopLayer(player);
-    if (top + 1 < 16) CameraSetMode(player, top + 1, kCameraModeLeave);
-    CameraSetAdjust(CameraGetTopLayer(player), player, 0);
+    const int32_t top = cameras::TopLayer(player);
+    if (top + 1 < 16) cameras::SetMode(player, top + 1, kCameraModeLeave);
+    cameras::SetAdjust(cameras::TopLayer(player), player, 0);
 }
 
 Task* NewMissTask(Task* watcher, int32_t player, TaskCallback exec) {
@@ -490,7 +490,7 @@ void ReturnVersusPlayer(int32_t player) {
     RevivePlayer(player);
     PlacePlayerAtStart(player);
     if (player >= 0 && player < 2) AddRings(player, -LiveCounters.rings[player]);
-    CameraResetLayers(player);
+    cameras::ResetLayers(player);
     GrantMissComebackLevel(player);
 }
 
@@ -523,7 +523,8 @@ void RevivePlayer(int32_t player) {
     work->status = uint16_t(work->status & ~kPlayerStatusRestartClear);
     // Only the walkers carry a health gauge; a full gauge on another character
     // would make `KillPlayer` spare it for good.
-    if (work->characterId == 6 || work->characterId == 7) WalkerSetHealthGauge(player);
+    if ((work->characterId == 6 || work->characterId == 7) && PlayerCalls.resetWalkerGauge != nullptr)
+        PlayerCalls.resetWalkerGauge(player);
     if (PlayerObjectWorks[player] != nullptr) DropPlayerCarriedObject(PlayerObjectWorks[player], work);
 }
 

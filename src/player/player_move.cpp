@@ -7,6 +7,7 @@
 #include "port/vx_angle.h"
 #include "src/land/c_colli.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/stage_session.h"
 #include "src/land/land.h"
 #include "src/land/landcoll.h"
 #include "src/player/player_input.h"
@@ -626,6 +627,19 @@ LandCarryRecord* CarryCallbackOf(Task* owner, const PlayerWork* work) {
     return record != nullptr && record->callback != 0 ? record : nullptr;
 }
 
+// What the moving land object the player stood on at the end of its last
+// move (its last floor) has moved since: the displacement its owner
+// published in the player's carry record (the second for player 1). Zero on
+// static land, on an object switched off or gone, for players without a
+// record, and while the time stop holds every object still (the records then
+// keep the last step's motion).
+VxVector RideDisplacement(const PlayerWork* work) {
+    const int32_t player = work->playerNumber;
+    if (TimeStopOwner != 0 || (player != 0 && player != 1)) return {0.0f, 0.0f, 0.0f};
+    const LandCarryRecord* record = LandCarryOf(FindDynamicCollisionOwner(work->lastFloor), player);
+    return record != nullptr ? record->positionChange : VxVector{0.0f, 0.0f, 0.0f};
+}
+
 }  // namespace
 
 float PlayerFloorProbeRadius(const PlayerWork* work, bool surfaceFrameEntry, bool rising) {
@@ -715,6 +729,9 @@ int32_t CollidePlayerWithLandIn(ObjectWork* object, PlayerVelocity* v, PlayerWor
     const bool grounded = (previousFlags & kPlayerFlagOnGround) != 0;
     const bool downBefore = (flagsBefore & kPlayerFlagOnGround) != 0 || grounded;
     const bool autoRun = (previousFlags & kPlayerFlagAutoRun) != 0;
+    // A player standing on a moving land object rides it: the body first
+    // moves by the object's displacement, then the move starts from there.
+    if (grounded) object->pos = Add(object->pos, RideDisplacement(work));
 
     // The sphere: half the body height, its centre lowered by the reach, both
     // along the query's up vector.

@@ -17,6 +17,27 @@ constexpr uint8_t kPlayerRequestPathHang = 32;
 // The least forward speed of a run along a path.
 constexpr float kPathRunSpeed = 5.0f;
 
+// ---- The path tasks (path_tasks.cpp): they watch players 0 and 1 and put a
+// player on their path when it comes close.
+int32_t IsPlayerNearPathPoint(int32_t player, const PathWork* work, float distance);
+int32_t IsPlayerCloseToPath(int32_t player, const PathWork* work, float distance);
+
+// Control routines (path task execs).
+void RailPathInit(Task* task);
+void RailPathInitInverted(Task* task);
+void RailPathExec(Task* task);
+void PathTriggerExec(Task* task);
+void PathTriggerAction1Exec(Task* task);
+void FlowPathExec(Task* task);
+// Display of a path task.
+void DrawPathRibbon(Task* task);
+
+// Bit 0 when player 0 rides the path (ObjectWork flag 0x2000 and its path),
+// bit 1 the same for player 1.
+int32_t GetPlayersOnPath(const PathRecord* path);
+
+// ---- Riding
+
 void RunPlayerOnPath(int32_t player, const PathRecord* path);
 void StartPlayerPathAutoRun(int32_t player, const PathRecord* path);
 void StartPlayerRailGrind(int32_t player, const PathRecord* path, float distance);

@@ -7,14 +7,15 @@
 #include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "src/land/c_colli.h"
-#include "src/figure/walker/walker_work.h"
-#include "src/camera/camera.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
+#include "src/player/camera_requests.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_input.h"
 #include "src/player/player_path.h"
 #include "src/player/player_service.h"
 #include "src/player/playersub.h"
+#include "src/player/walker_record.h"
 
 uint32_t GameViewMode = 0;
 
@@ -39,14 +40,14 @@ PlayerVelocity* Vel(PlayerVelocityWork* velocity) { return PlayerVelocityOf(velo
 // along -z); 0 while no camera runs.
 int32_t PlayerCameraYaw(int32_t player) {
     int32_t yaw = 0;
-    CameraAnglesForPlayer(player, nullptr, &yaw);
+    cameras::AnglesForPlayer(player, nullptr, &yaw);
     return yaw;
 }
 
 // That camera's eye; the origin while no camera runs.
 VxVector PlayerCameraEye(int32_t player) {
     VxVector eye;
-    CameraEyeForPlayer(player, &eye);
+    cameras::EyeForPlayer(player, &eye);
     return eye;
 }
 
@@ -54,7 +55,7 @@ VxVector PlayerCameraEye(int32_t player) {
 // then its Y angle, the way the camera looks; (0, 0, -1) while no camera runs.
 VxVector PlayerViewDirection(const PlayerWork* work) {
     int32_t pitch = 0, yaw = 0;
-    CameraAnglesForPlayer(work->playerNumber, &pitch, &yaw);
+    cameras::AnglesForPlayer(work->playerNumber, &pitch, &yaw);
     VxVector out;
     CameraVectorFromAngles(&out, pitch, yaw);
     return out;
@@ -1598,4 +1599,33 @@ void IntegratePlayerGlideSpeed(ObjectWork* object, PlayerWork* work, PlayerVeloc
 void ClearPlayerSpeed(PlayerWork* work, PlayerVelocityWork* velocity) {
     if (work != nullptr) work->localSpeed = {0.0f, 0.0f, 0.0f};
     if (velocity != nullptr) Vel(velocity)->velocity = {0.0f, 0.0f, 0.0f};
+}
+
+// ---------------------------------------------------------------------------
+// Ground probes
+
+uint8_t WaterRippleEnabled = 0;
+int32_t PlayerWaterRippleStarts = 0;
+int32_t PlayerWaterEntryStarts = 0;
+
+void StartPlayerWaterRipple(int32_t, const VxVector*) { ++PlayerWaterRippleStarts; }
+void StartPlayerWaterEntry(int32_t, const VxVector*) { ++PlayerWaterEntryStarts; }
+
+void ProbePlayerFloorAndCeiling(ObjectWork* object, PlayerWork* work) {
+    if (object == nullptr || work == nullptr) return;
+    GroundProbe& first = work->probes[0];
+    if ((first.aboveAttributes & kLandWater) != 0) {
+        const VxVector surface = {object->pos.x, first.aboveHeight, object->pos.z};
+        if (WaterRippleEnabled != 0) StartPlayerWaterRipple(work->playerNumber, &surface);
+        if ((first.previousAboveAttributes & kLandWater) == 0) StartPlayerWaterEntry(work->playerNumber, &surface);
+    }
+    LandCollectNear(object->pos.x, object->pos.y, object->pos.z, 200.0f);
+    ProbeFloorAndCeilingAt(&object->pos, &first);
+    // Ahead: turned by Z, then X, then the negated stick heading.
+    ObjectWork heading = *object;
+    GetPlayerStickInput(object, work, &heading.ang.y, nullptr);
+    VxVector ahead = {work->physics.bodyRadius + 2.0f, work->physics.bodyHeight + 2.0f, 0.0f};
+    VectorToObjectWorld(&ahead, &heading);
+    const VxVector point = {object->pos.x + ahead.x, object->pos.y + ahead.y, object->pos.z + ahead.z};
+    ProbeFloorAndCeilingAt(&point, &work->probes[1]);
 }

@@ -11,7 +11,7 @@
 #include "src/player/player.h"
 
 // The walkers (character ids 6 and 7): their work record (`WalkerWork`,
-// src/figure/walker/walker_work.h) continues after PlayerWork with the aim
+// src/player/walker_record.h) continues after PlayerWork with the aim
 // byte; while it is 1 the ground model turns them by the limited turn.
 
 // The game's view-mode word: bits 0x18 pick the stick remap while a player's
@@ -21,6 +21,18 @@ extern uint32_t GameViewMode;
 // Not under no control, a non-zero stick magnitude, and the no-control timer
 // at 0 unless path auto-run is on.
 bool HasUsableStick(const ObjectWork* object, const PlayerWork* work);
+
+// ---- Ground probes ----
+// A character's two probes: at its position, and ahead of it toward the stick
+// (body radius + 2 forward, body height + 2 up). A water surface above starts
+// the ripple (while `WaterRippleEnabled`) and, on entry, the splash.
+void ProbePlayerFloorAndCeiling(ObjectWork* object, PlayerWork* work);
+extern uint8_t WaterRippleEnabled;
+// Stand-ins of the sub-effects: they count their starts.
+void StartPlayerWaterRipple(int32_t player, const VxVector* at);
+void StartPlayerWaterEntry(int32_t player, const VxVector* at);
+extern int32_t PlayerWaterRippleStarts;
+extern int32_t PlayerWaterEntryStarts;
 
 // ---- Steering ----
 int32_t GetPlayerStickInput(const ObjectWork* object, const PlayerWork* work, int32_t* outAngle, float* outMagnitude);

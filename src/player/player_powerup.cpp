@@ -5,11 +5,11 @@
 
 #include "port/vx_view.h"
 #include "src/sound/adx.h"
-#include "src/figure/character_effects.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
-#include "src/object/o_barrier.h"
+#include "src/kernel/hud_hooks.h"
+#include "src/kernel/hud_state.h"
 #include "src/player/player.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_miss.h"
 #include "src/player/player_service.h"
 #include "src/kernel/sequence.h"
@@ -197,7 +197,7 @@ void GivePlayerTBarrier(int32_t player) {
     player = PowerUpPlayer(player);
     PlayerWork* work = PowerUpWork(player);
     if (work == nullptr || (work->status & kPlayerStatusTBarrier) != 0) return;
-    if (StartTBarrier(player) == nullptr) return;
+    if (PlayerCalls.startTBarrier == nullptr || PlayerCalls.startTBarrier(player) == nullptr) return;
     work->status = uint16_t((work->status & ~kPlayerStatusNBarrier) | kPlayerStatusTBarrier);
     PlayKindVoice(BarrierVoice(work->kind));
 }
@@ -206,7 +206,7 @@ void GivePlayerNBarrier(int32_t player) {
     player = PowerUpPlayer(player);
     PlayerWork* work = PowerUpWork(player);
     if (work == nullptr || (work->status & kPlayerStatusNBarrier) != 0) return;
-    if (StartNBarrier(player) == nullptr) return;
+    if (PlayerCalls.startNBarrier == nullptr || PlayerCalls.startNBarrier(player) == nullptr) return;
     work->status = uint16_t((work->status & ~kPlayerStatusTBarrier) | kPlayerStatusNBarrier);
     PlayKindVoice(BarrierVoice(work->kind));
 }
@@ -215,7 +215,7 @@ void GivePlayerInvincibility(int32_t player) {
     player = PowerUpPlayer(player);
     PlayerWork* work = PowerUpWork(player);
     if (work == nullptr || (work->status & kPlayerStatusInvincible) != 0) return;
-    if (StartMuteki(player) == nullptr) return;
+    if (PlayerCalls.startMuteki == nullptr || PlayerCalls.startMuteki(player) == nullptr) return;
     work->status = uint16_t(work->status | kPlayerStatusInvincible);
     PlayJingleThenBgm("invncibl.adx");
     PlayKindVoice(PowerUpVoice(work->kind));
@@ -346,5 +346,5 @@ void DrawBreathCountdown(Task* task) {
     number.depth = 1.0f;
     number.scale = 2.0f * (1.0f + f);
     number.color = 0xFFFFFFFFu;
-    DrawHudNumber(&number);
+    if (HudCalls.drawNumber != nullptr) HudCalls.drawNumber(&number);
 }

@@ -6,15 +6,14 @@
 
 #include "platform/crt.h"
 #include "src/land/c_colli.h"
-#include "src/enemy/enemy.h"
 #include "port/vx_angle.h"
 #include "port/vx_motion.h"
 #include "port/qtx_log.h"
 #include "port/vx_object.h"
 #include "src/kernel/game_flow.h"
-#include "src/event/mini_event.h"
 #include "src/land/land.h"
 #include "src/player/player_actions.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_physics.h"
 #include "src/player/playerload.h"
 #include "src/player/playersub.h"
@@ -408,7 +407,9 @@ void ReleaseEventPlayerCharacter(int32_t character) {
 // ---------------------------------------------------------------------------
 // Enemies
 
-void ClearEnemyIdCounts() { ClearEnemyGroupCounts(); }
+void ClearEnemyIdCounts() {
+    if (PlayerCalls.clearEnemyGroupCounts != nullptr) PlayerCalls.clearEnemyGroupCounts();
+}
 
 // ---------------------------------------------------------------------------
 // Pushes, attacks, task control, follow targets, swap models
@@ -562,11 +563,15 @@ void MarkSwapModels(int32_t player, bool hidden) {
 void HidePlayerSwapModels(int32_t player) { MarkSwapModels(player, true); }
 void ShowPlayerSwapModels(int32_t player) { MarkSwapModels(player, false); }
 
+float MiniEventAttachFrame() {
+    return PlayerCalls.miniEventFrame != nullptr ? float(PlayerCalls.miniEventFrame()) : 0.0f;
+}
+
 void DrawPlayerAttachModels(int32_t player) {
     if (!Valid(player) || PlayerWorks[player] == nullptr) return;
     const PlayerWork* work = PlayerWorks[player];
     if (const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment)) {
-        const float frame = float(CurrentMiniEvent().frame);
+        const float frame = MiniEventAttachFrame();
         const int count = work->characterId == 5 ? 2 : 4;
         for (int i = 0; i < count; ++i) {
             const PlayerAttachModel& m = attachment->models[i];

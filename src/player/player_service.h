@@ -84,6 +84,9 @@ struct PlayerAttachModel {
 struct PlayerEventAttachment {
     PlayerAttachModel models[4];
 };
+// The frame the attachments are drawn at: the running mini event's (0 in a
+// game without mini events).
+float MiniEventAttachFrame();
 // Draws the attachment at the mini event's frame (the bat draws only the
 // first two), then shows the swap models again.
 void DrawPlayerAttachModels(int32_t player);

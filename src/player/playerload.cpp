@@ -4,9 +4,7 @@
 
 #include "port/vx_immediate.h"
 #include "src/land/c_colli.h"
-#include "src/figure/walker/walker_work.h"
-#include "src/figure/grimbolt/grimbolt.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_state.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
@@ -17,6 +15,7 @@
 #include "src/player/player_physics.h"
 #include "src/player/player_service.h"
 #include "src/player/score.h"
+#include "src/player/walker_record.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
 
@@ -24,6 +23,7 @@ int32_t KartCourseType = 0;
 uint8_t KartRacerByte = 0;
 uint8_t KartModeFlag = 0;
 PlayerRunTrace PlayerZeroTrace = {};
+PlayerRunTrace PlayerOneTrace = {};
 
 namespace {
 
@@ -91,8 +91,30 @@ void TestCharacterExec(Task* task) {
     RecordPlayerRunTrace(object, work);
 }
 
+namespace {
+
+// Player 1's step: where it is and which actions it went through.
+void RecordPlayerOneTrace(const ObjectWork* object) {
+    PlayerRunTrace& t = PlayerOneTrace;
+    t.highest = t.valid ? std::fmax(t.highest, object->pos.y) : object->pos.y;
+    t.lowest = t.valid ? std::fmin(t.lowest, object->pos.y) : object->pos.y;
+    t.rings = LiveCounters.rings[1];
+    t.last = object->pos;
+    if (t.valid == 0) t.firstFrame = StageLogicFrames;
+    t.lastFrame = StageLogicFrames;
+    ++t.steps;
+    const uint32_t n = t.actionCount;
+    if (n < kPlayerRunTraceActions && (n == 0 || t.actions[n - 1] != object->action))
+        t.actions[t.actionCount++] = object->action;
+    t.valid = 1;
+}
+
+}  // namespace
+
 void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work) {
-    if (object == nullptr || work == nullptr || work->playerNumber != 0) return;
+    if (object == nullptr || work == nullptr) return;
+    if (work->playerNumber == 1) RecordPlayerOneTrace(object);
+    if (work->playerNumber != 0) return;
     PlayerZeroTrace.highest = PlayerZeroTrace.valid ? std::fmax(PlayerZeroTrace.highest, object->pos.y) : object->pos.y;
     PlayerZeroTrace.lowest = PlayerZeroTrace.valid ? std::fmin(PlayerZeroTrace.lowest, object->pos.y) : object->pos.y;
     PlayerZeroTrace.rings = LiveCounters.rings[0];

@@ -65,9 +65,13 @@ struct PlayerRunTrace {
 constexpr uint32_t kPlayerRunTraceGravity = 8;
 constexpr uint32_t kPlayerRunTraceActions = 24;
 extern PlayerRunTrace PlayerZeroTrace;
+// Player 1's trace in a two-player run: its last position, highest and lowest
+// heights, rings, first and last stage frames, steps and actions (the rest of
+// the record stays zero).
+extern PlayerRunTrace PlayerOneTrace;
 struct ObjectWork;
 struct PlayerWork;
-// The last step of every character's exec for the trace (player 0 only).
+// The last step of every character's exec for the traces (players 0 and 1).
 void RecordPlayerRunTrace(const ObjectWork* object, const PlayerWork* work);
 
 // Kart racing.

@@ -5,16 +5,14 @@
 
 #include "port/qtx_platform.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/player/player.h"
-#include "src/frontend/save_data.h"
+#include "src/kernel/save_record.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
 #include "src/kernel/task.h"
 
-GameCountersRecord GameCounters = {};
-GameCountersRecord* GameCountersPtr = nullptr;
 StageCounters LiveCounters = {};
 StageCounters HudCounters = {};
 uint32_t StageLogicFrames = 0;
@@ -53,6 +51,18 @@ void ResetStageCounters() {
 void ResetRings() {
     LiveCounters.rings[0] = LiveCounters.rings[1] = 0;
     HudCounters.rings[0] = HudCounters.rings[1] = 0;
+}
+
+uint8_t PlayRingCollectSound(int32_t player) {
+    constexpr int32_t kRingSound = 0x8005;
+    uint8_t channel = PlaySoundEffect(kRingSound, 0, 0, 0);
+    if (channel == kSoundRefused) return channel;
+    const int32_t rings = player == 1 ? LiveCounters.rings[1] : LiveCounters.rings[0];
+    SoundChannel& c = SoundChannels[channel];
+    c.pan = static_cast<int8_t>(rings % 2 == 0 ? -127 : 127);
+    c.volumeOffset = 127;
+    c.mode |= 0x80;
+    return channel;
 }
 
 void AddRings(int32_t player, int32_t count) {
@@ -141,6 +151,22 @@ void SetUpStageTimers() {
     MissionCountdownActive = MissionNumber == 3 ? 1 : 0;
     MissionCountdown[0] = MissionCountdownActive != 0 ? kMissionCountdownMinutes : 0;
     MissionCountdown[1] = MissionCountdown[2] = 0;
+}
+
+void StepStageClock() {
+    if (HudClockFlag != 1 || StageClockStopped != 0) return;
+    StageCounters& c = LiveCounters;
+    if (c.minutes >= 99 && c.seconds >= 59 && c.frames >= 59) return;
+    if (++c.frames >= 60) {
+        c.frames = 0;
+        if (++c.seconds >= 60) {
+            c.seconds = 0;
+            ++c.minutes;
+        }
+    }
+    HudCounters.minutes = c.minutes;
+    HudCounters.seconds = c.seconds;
+    HudCounters.frames = c.frames;
 }
 
 void AddScatteredRing() {

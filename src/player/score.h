@@ -10,17 +10,8 @@
 
 #include "port/pad.h"           // PadSwapPlayer
 #include "port/qtx_platform.h"  // PlatformAccountNumber
-#include "src/frontend/message_window.h"
-#include "src/frontend/result_screen.h"
+#include "src/kernel/message_window.h"
 #include "src/kernel/text_surface.h"
-
-// The game counters record (frame count advanced by the frame driver).
-struct GameCountersRecord {
-    uint32_t frameCount;
-    uint32_t logicFrames;
-};
-extern GameCountersRecord GameCounters;
-extern GameCountersRecord* GameCountersPtr;  // set by `SystemInit`
 
 // Live counters and their HUD mirror.
 struct StageCounters {
@@ -42,6 +33,9 @@ constexpr int32_t kLifeUpEffect = 0x1008;
 // play: each new hundred is a life. Versus: crossing 10, 20 and 30 readies the
 // special of that level and sets the player's hold-off to 60.
 void AddRings(int32_t player, int32_t count);
+// The ring sound (0x8005), panned left or right by the parity of the player's
+// ring count; the channel, or kSoundRefused.
+uint8_t PlayRingCollectSound(int32_t player);
 // Adds lives, kept within 0-99, with the life-up sound when count > 0.
 void AddLives(int32_t player, int32_t count);
 // Adds to the score, capped at 99,999,999; doubled while player 0's status has
@@ -111,19 +105,21 @@ void SetVersusHandicapLevel(int32_t player, int32_t level);
 // Per logic step: the stage's logic-frame counter + 1 unless frozen, and the
 // specials' hold-offs counted down.
 void ScoreStep();
-void DisplayScoreHud();
+// The stage clock's step (from ScoreStep): frames, seconds, minutes up to 99'59"59.
+void StepStageClock();
 extern uint32_t StageLogicFrames;
 
-// The message windows are src/frontend/message_window.h's.
+// The message windows are src/kernel/message_window.h's.
 
 // The two-player swap value (PadSwapPlayer) is the pads' (port/pad.h).
 
 // Platform account and achievements (the signed-in account number,
 // PlatformAccountNumber, is the platform client's: port/qtx_platform.h).
 // 1-based achievement number: queued (index number - 1) when the save record's
-// owner account (src/frontend/save_data.h) is the signed-in account, else ignored.
+// owner account (src/kernel/save_record.h) is the signed-in account, else ignored.
 // Numbers outside 1-15 are ignored.
 constexpr int32_t kAchievementCount = 15;
 void UnlockAchievement(int32_t number, int32_t user);
 
-// The result screens and the stage-name display are src/frontend/result_screen.h's.
+// The result screens and the stage-name display are the front end's
+// (src/frontend/result_screen.h), started through src/kernel/frontend_hooks.h.

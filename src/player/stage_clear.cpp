@@ -3,21 +3,22 @@
 #include <cstring>
 
 #include "port/shell_state.h"
-#include "src/camera/camera.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
 #include "src/kernel/main_gc.h"
-#include "src/object/objects.h"
+#include "src/player/camera_requests.h"
 #include "src/player/player.h"
-#include "src/frontend/save_data.h"
+#include "src/player/player_hooks.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 
 RestartPoint RestartPoints[2] = {{0, -1, {}, 0, {}, {}, {}, 0}, {0, -1, {}, 0, {}, {}, {}, 0}};
 uint8_t WinnerCharacter = 0;
+int16_t MatchWins[2] = {0, 0};
 
 namespace {
 
@@ -195,7 +196,7 @@ void PlacePlayerAtStart(int32_t player) {
     StopPlayerMotion(player);
     KeepStartBelowProbedFloor(player);
     SetPlayerHistoryPosition(player, &w->pos, 0);
-    if (player < 2) SetPlayerLightIndex(player, StageLightIndexes.defaultIndex);
+    if (player < 2 && PlayerCalls.resetPlayerLight != nullptr) PlayerCalls.resetPlayerLight(player);
 }
 
 void PlacePlayerAtStartKeepCounters(int32_t player) {
@@ -259,18 +260,18 @@ void StageClear(int32_t player) {
     const int32_t camera = ranked ? player : 0;
     if (CurrentStage >= 35 && CurrentStage <= 38) {
         if (MissionNumber == 1 && LiveCounters.rings[0] >= 100) {
-            StartResultScreen(player);
-            CameraPushMode(camera, kCameraModeGoal);
-            CameraSetAdjust(CameraGetTopLayer(camera), camera, 0);
+            if (FrontEndCalls.startResultScreen != nullptr) FrontEndCalls.startResultScreen(player);
+            cameras::PushMode(camera, kCameraModeGoal);
+            cameras::SetAdjust(cameras::TopLayer(camera), camera, 0);
         } else {
             PlayInterruptCode = 1;
         }
         return;
     }
-    StartResultScreen(player);
-    const int32_t top = CameraGetTopLayer(camera);
-    if (top < 15) CameraSetMode(camera, top + 1, kCameraModeGoal);
-    CameraSetAdjust(CameraGetTopLayer(camera), camera, 0);
+    if (FrontEndCalls.startResultScreen != nullptr) FrontEndCalls.startResultScreen(player);
+    const int32_t top = cameras::TopLayer(camera);
+    if (top < 15) cameras::SetMode(camera, top + 1, kCameraModeGoal);
+    cameras::SetAdjust(cameras::TopLayer(camera), camera, 0);
 }
 
 void GoalRingReached(int32_t player) {
@@ -279,7 +280,7 @@ void GoalRingReached(int32_t player) {
     DisableControl(0);
     StageIntroActive = 1;
     StageTransitionActive = 1;
-    CameraSetMode(0, 1, kCameraModeGoal);
+    cameras::SetMode(0, 1, kCameraModeGoal);
 }
 
 int32_t ResultPoseVoice(bool twoPlayers, int32_t character, int32_t stage, bool firstWin, int32_t other,
@@ -354,7 +355,7 @@ void StartResultPose(int32_t unused, int32_t winner) {
         request.yaw = 0x8000 - ww->ang.y;
         request.motion = static_cast<const VxMotion*>(FindStageTable(StageTable::ResultMotions, ww->character));
         request.flags = kCameraMotionHold | kCameraMotionRotateAboutOrigin;
-        CameraStartMotion(TwoPlayerMode != 0 ? 0 : w, &request);
+        cameras::StartMotion(TwoPlayerMode != 0 ? 0 : w, &request);
     }
     if (winner >= 2 || ww == nullptr) return;
     const int32_t voice = ResultPoseVoice(TwoPlayerMode != 0, ww->character, CurrentStage, RoundWins[w] == 1,

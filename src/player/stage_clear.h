@@ -20,6 +20,9 @@ static_assert(sizeof(RestartPoint) == 44, "RestartPoint is 44 bytes");
 extern RestartPoint RestartPoints[2];
 
 extern uint8_t WinnerCharacter;
+// The two-player win counters (0-999): a match won adds one to its winner's.
+// The save record keeps them (src/frontend/save_data.h).
+extern int16_t MatchWins[2];
 
 void ClearRestartPoint(int32_t player);
 void SetRestartPoint(const VxVector* position, const VxAngle3* angles, int32_t player, int32_t checkpoint);

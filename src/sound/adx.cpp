@@ -8,10 +8,9 @@
 #include "platform/win_debug.h"
 #include "port/shell_state.h"
 #include "port/qtx_sound.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/sound/sound.h"
-#include "src/frontend/story.h"
-#include "src/frontend/read_error.h"
 #include "src/kernel/task.h"
 #include "src/kernel/say_once.h"
 
@@ -146,7 +145,8 @@ void CreateAdxTask() {
         // The load is polled until it ends (`AdxVoiceLoadStatus`, when set, gives the
         // status of each poll); a read error shows its screen meanwhile.
         auto poll = [status] { return AdxVoiceLoadStatus != nullptr ? uint8_t(AdxVoiceLoadStatus()) : status; };
-        for (w->loadStatus = poll(); w->loadStatus != 3 && w->loadStatus != 4; w->loadStatus = poll()) CheckReadError();
+        for (w->loadStatus = poll(); w->loadStatus != 3 && w->loadStatus != 4; w->loadStatus = poll())
+            if (FrontEndCalls.checkReadError != nullptr) FrontEndCalls.checkReadError();
         VoiceArchiveLanguage = status == 3 ? language : 0xFF;
     }
 }
@@ -183,7 +183,7 @@ void PlayBgm() {
 
 void RequestBgm(const char* name) {
     RecordSoundCall("RequestBgm");
-    if (IsMiniEventPending()) {
+    if (FrontEndCalls.miniEventPending != nullptr && FrontEndCalls.miniEventPending() != 0) {
         g_requestedName = name ? name : "";
         return;
     }

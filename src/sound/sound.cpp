@@ -15,8 +15,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
-#include "src/player/score.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "src/kernel/say_once.h"
 
@@ -418,18 +417,6 @@ uint8_t RepeatSoundEffectAt(uint32_t owner, const VxVector* position, int32_t ef
 
 uint8_t RepeatSoundEffect19(int32_t period, uint32_t owner) {
     return RepeatSoundEffectAt(owner, nullptr, 19, 0, 0, period);
-}
-
-uint8_t PlayRingCollectSound(int32_t player) {
-    constexpr int32_t kRingSound = 0x8005;
-    uint8_t channel = PlaySoundEffect(kRingSound, 0, 0, 0);
-    if (channel == kSoundRefused) return channel;
-    const int32_t rings = player == 1 ? LiveCounters.rings[1] : LiveCounters.rings[0];
-    SoundChannel& c = SoundChannels[channel];
-    c.pan = static_cast<int8_t>(rings % 2 == 0 ? -127 : 127);
-    c.volumeOffset = 127;
-    c.mode |= 0x80;
-    return channel;
 }
 
 void SetSoundEffectPosition(const VxVector* position, uint32_t owner, int32_t effect) {

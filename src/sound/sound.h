@@ -133,8 +133,7 @@ uint8_t PlaySoundEffectTimedOnTask(Task* task, int32_t effect, int32_t volumeOff
 uint8_t RepeatSoundEffectAt(uint32_t owner, const VxVector* position, int32_t effect, int32_t priority,
                             int32_t volumeOffset, int32_t period);
 uint8_t RepeatSoundEffect19(int32_t period, uint32_t owner);
-// The ring sound (0x8005), panned left or right by the parity of the player's ring count.
-uint8_t PlayRingCollectSound(int32_t player);
+// The ring sound, panned by the player's ring count: src/player/score.h.
 uint8_t StartSoundEffect(int32_t effect);
 // Moves an owner's effect (null: back to no position) and turns its Doppler on.
 void SetSoundEffectPosition(const VxVector* position, uint32_t owner, int32_t effect);

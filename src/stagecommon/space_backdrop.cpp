@@ -10,7 +10,7 @@
 #include "port/vx_view.h"
 #include "src/player/key_anim.h"
 #include "src/land/land.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/task.h"
 #include "src/kernel/say_once.h"

@@ -21,7 +21,7 @@
 #include "src/player/player_miss.h"
 #include "src/player/playersub.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"

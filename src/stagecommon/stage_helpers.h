@@ -11,7 +11,7 @@
 
 #include "port/vx_math.h"
 #include "src/enemy/enemy.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/objects.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/kernel/task.h"

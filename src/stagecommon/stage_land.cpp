@@ -6,7 +6,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/land/land.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task_display.h"
 #include "src/kernel/say_once.h"
 

@@ -1,6 +1,7 @@
 #include "src/stagecommon/stage_motions.h"
 
 #include "src/sound/adx.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/game_flow.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
@@ -8,7 +9,6 @@
 #include "src/player/player_service.h"
 #include "src/player/playersub.h"
 #include "src/kernel/stage_session.h"
-#include "src/frontend/story.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ const char* StartStageMusicNow(const char* stageTrack) {
     FadeInBgm(0);
     if (stageTrack == nullptr) return nullptr;
     SetBgm(stageTrack);
-    if (IsMiniEventPending() == 0) PlayBgm();
+    // The music waits for a pending mini event.
+    if (FrontEndCalls.miniEventPending == nullptr || FrontEndCalls.miniEventPending() == 0) PlayBgm();
     return stageTrack;
 }
 

@@ -11,7 +11,7 @@
 #include "src/kernel/game_flow.h"
 #include "src/sound/adx.h"
 #include "src/kernel/memory.h"
-#include "src/frontend/message_window.h"
+#include "src/kernel/message_window.h"
 #include "src/object/o_trail.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
@@ -23,7 +23,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/stage_helpers.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/vx_sortqueue.h"
 

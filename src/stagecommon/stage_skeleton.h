@@ -31,7 +31,7 @@
 
 #include "src/land/land.h"
 #include "src/object/ef_fog.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/kernel/task.h"
 #include "src/kernel/texture.h"

@@ -6,7 +6,6 @@
 
 #include "platform/crt.h"
 #include "port/vx_angle.h"
-#include "port/vx_immediate.h"
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "port/vx_texlist.h"
@@ -18,7 +17,7 @@
 #include "src/player/player_service.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
@@ -736,16 +735,4 @@ void CarDisplay(Task* task) {
 void CarDestructor(Task* task) {
     task->auxWork = nullptr;  // the kind table's row
     FreeTaskWorkSlot(task, &task->velocityWork);
-}
-
-void DrawCarBox(float w, float h, float l, uint32_t colour, uint32_t tint) {
-    // The colour times the tint, channel by channel.
-    uint32_t c = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t a = (colour >> shift) & 0xFF, b = (tint >> shift) & 0xFF;
-        c |= ((a * b + 127) / 255) << shift;
-    }
-    const bool translucent = (c >> 24) != 0xFF;
-    vxBeginPolygon3D(translucent ? 1 : 0);
-    vxDrawColoredBox3D(-w, 0.0f, -l, w, 2.0f * h, l, c, false);
 }

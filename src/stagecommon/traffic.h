@@ -23,6 +23,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/object/plain_box.h"
 
 struct CollisionShape;
 struct PathRecord;
@@ -151,7 +152,5 @@ void InstallTrafficRoute(int32_t index, const PathRecord* route);
 
 // The see-through body's tint while the view is inside a car.
 constexpr uint32_t kCarOverlayTint = 0x80FFFFFFu;
-// The plain box drawn for a kind without a model: half sizes w x h x l over
-// the car's origin (from y 0 to 2h), in the colour times the tint (ARGB,
-// channel by channel), translucent when the result's alpha is below 255.
-void DrawCarBox(float w, float h, float l, uint32_t colour, uint32_t tint);
+// A kind without a model draws the plain box (DrawCarBox, src/object/plain_box.h)
+// over the car's origin.

@@ -8,7 +8,7 @@
 #include "src/object/ef_fog.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_trail.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/objects.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/score.h"

@@ -11,7 +11,7 @@
 #include "src/object/topdown_target.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"

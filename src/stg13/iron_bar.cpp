@@ -25,7 +25,7 @@
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"

@@ -15,7 +15,7 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"

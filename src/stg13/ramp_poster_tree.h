@@ -4,7 +4,7 @@
 // one textured quad ("POSTER", "POSTERM", "POSTER3"; stage 14's "POSTER").
 //
 // Their models and texture lists are the stage's own data, looked up by the
-// stage's init under names of ours (RoadFurnitureDataName, src/stage_data.h)
+// stage's init under names of ours (RoadFurnitureDataName, src/kernel/stage_data.h)
 // and forgotten by its free. A stage without them still runs: a ramp without
 // its node is not solid and a ramp or tree without a model draws nothing, a
 // poster without its list draws nothing (each said once in the debug output).

@@ -5,7 +5,7 @@
 // drifting airship ("AIRSHIP") and the lamp sign ("LAMPSIGN").
 //
 // The models and tables come from the stage data under names of our own
-// (src/stage_data.h, Stg13FixtureData). A tree that lacks one runs without it
+// (src/kernel/stage_data.h, Stg13FixtureData). A tree that lacks one runs without it
 // and says so once in the debug output: a static object or a sky object
 // without its model only keeps to its range.
 #pragma once

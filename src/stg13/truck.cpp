@@ -23,7 +23,7 @@
 #include "src/player/player_service.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/object/common_textures.h"
 #include "src/kernel/particlecore.h"
 #include "src/stagecommon/stage_helpers.h"

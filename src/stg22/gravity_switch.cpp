@@ -15,7 +15,7 @@
 #include "src/player/player_service.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "port/vx_angle.h"
 #include "port/vx_object.h"

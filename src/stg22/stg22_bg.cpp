@@ -24,7 +24,7 @@
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/player/score.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stg22/stg22.h"
 #include "src/stg22/stg22_data.h"

@@ -26,7 +26,7 @@
 #include "src/player/player_service.h"
 #include "src/player/score.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"

@@ -19,7 +19,7 @@
 #include "src/object/ef_fog.h"
 #include "src/object/ef_ground.h"
 #include "src/object/o_asioto.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/object/objects.h"
 #include "src/land/pathctrl.h"
@@ -28,13 +28,14 @@
 #include "src/player/player_service.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/say_once.h"
+#include "src/kernel/vx_sortqueue.h"
 
 ModeDescriptor Stage24Mode = {
     {'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, ModeKindPlay, InitStage24, FreeStage24, Stage24Exec};
@@ -373,8 +374,10 @@ void InitStage24() {
     gFrame.lightFile = lights ? kLightFile : nullptr;
     RunStageInit(gFrame);
     Stage24BgTask = StageFrameNow.backgroundTask;
-    // The queued land is lit by its nearest point lights.
-    LandPointLightMode = 1;
+    // The sorted land picks its point lights by each entry's height range
+    // (the queue's start clears that choice; the land manager's point lights
+    // are on from the queue's start).
+    LandHeightLights = 1;
 }
 
 void FreeStage24() { RunStageFree(); }

@@ -22,7 +22,7 @@
 #include "src/object/ef_water.h"
 #include "src/object/o_asioto.h"
 #include "src/object/o_gemstone.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
 #include "src/object/objects.h"
@@ -32,7 +32,7 @@
 #include "src/player/playersub.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
@@ -225,32 +225,20 @@ void OwnFree() { FreeStage25Extras(Stage25HintTable); }
 std::string gMotionListName;
 
 StageFrame MakeFrame() {
-    StageFrame f{};
+    StageFrame f = Stage25CommonFrame(gTables);
     f.stage = kStage;
     f.logName = "stg25";
-    f.order = StageFrameOrder::Module;
-    f.earlyTasks = MakeStage25ClipTask;
-    f.objectTextures = gTables.objectTextures;
     f.landPair = kObjectLandPair;
-    f.backgroundTextures = gTables.backgroundTextures;
     f.backgroundTexlistSymbol = "texlist_bgtex25";
     f.backgroundLandPair = kBackgroundLandPair;
     f.backgroundModelListSymbol = nullptr;
-    f.setMinimumEntries = 2048;
     f.objectList = Stage25ObjectList;
     f.defaultLights[0] = &kStage25DefaultLights[0];
     f.defaultLights[1] = &kStage25DefaultLights[1];
     f.lightFile = "stg25_light.bin";
-    f.startPaths = StartStage25Paths;
     f.backgroundExec = &Stage25BgExec;
     f.backgroundDisplay = &Stage25BgDisplay;
     f.findDeathZones = DeathZones;
-    f.installHooks = InstallStage25Hooks;
-    f.releaseHooks = ReleaseStage25Hooks;
-    f.fog = StageFogChoice::None;
-    f.objectLightManager = true;
-    f.messages = "mh0025";
-    f.bank = Stage25Bank;
     f.seTable = &kSeTable;
     f.extras = Extras;
     f.ownFree = OwnFree;
@@ -336,6 +324,23 @@ const ObjectList* Stage25ObjectList() {
 }
 
 const SeTable* Stage25SeTable() { return &kSeTable; }
+
+StageFrame Stage25CommonFrame(Stage25TextureTables& tables) {
+    StageFrame f{};
+    f.order = StageFrameOrder::Module;
+    f.earlyTasks = MakeStage25ClipTask;
+    f.objectTextures = tables.objectTextures;
+    f.backgroundTextures = tables.backgroundTextures;
+    f.setMinimumEntries = 2048;
+    f.startPaths = StartStage25Paths;
+    f.installHooks = InstallStage25Hooks;
+    f.releaseHooks = ReleaseStage25Hooks;
+    f.fog = StageFogChoice::None;
+    f.objectLightManager = true;
+    f.messages = "mh0025";
+    f.bank = Stage25Bank;
+    return f;
+}
 
 void PrepareStage25Frame(Stage25TextureTables& tables, std::string& motionListName, StageFrame& frame) {
     for (int i = 0; i < kStage25TexturePacks; ++i) {

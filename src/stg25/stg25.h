@@ -1,6 +1,6 @@
 // Stage 25 ("STG25   "), the treasure hunt among chambers round a central
 // hall, and the parts of it that stage 59 (its two-player variant,
-// src/stg59/stg59.h) shares.
+// src/stg25/stg59.h) shares.
 //
 // Init and free run on the later stages' module frame
 // (StageFrameOrder::Module): the "BgClip" task first, land
@@ -118,6 +118,12 @@ struct Stage25TextureTables {
 // side's water list) and points the frame's motion list at stage 25's list
 // of the stage data (kept in `motionListName`), or at none when it is absent.
 void PrepareStage25Frame(Stage25TextureTables& tables, std::string& motionListName, StageFrame& frame);
+// The frame fields both stages share: the module order, the clip task first,
+// the tables' object and background pairs, the set's entries, stage 25's
+// routes, hooks, messages and sound bank, the object light manager and no fog.
+// Each stage fills in the rest (its number, lists, lights, background,
+// death zones and extras).
+StageFrame Stage25CommonFrame(Stage25TextureTables& tables);
 // The "BgClip" task of either stage, made first at the init. The work's
 // allocation failing frees the task again (the kernel's rule): the stage
 // then runs without chamber clipping.

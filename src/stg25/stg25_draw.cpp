@@ -17,7 +17,7 @@
 #include "src/land/land.h"
 #include "src/object/ef_tint.h"
 #include "src/kernel/sequence.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/draw_additive.h"
 #include "src/kernel/world_freeze.h"

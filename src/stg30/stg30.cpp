@@ -12,19 +12,20 @@
 #include "src/land/land_bounds.h"
 #include "src/object/crash3d.h"
 #include "src/object/ef_fog.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/land/path_data.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player_miss.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg30/stg30_bg.h"
 #include "src/kernel/texture.h"
+#include "src/kernel/vx_sortqueue.h"
 
 ModeDescriptor Stage30Mode = {
     {'S', 'T', 'G', '3', '0', ' ', ' ', ' '}, ModeKindPlay, InitStage30, FreeStage30, Stage30Exec};
@@ -336,6 +337,9 @@ void InitStage30() {
     gMotionListName = StageModuleDataName(StageModuleData::MotionList, kStage);
     gFrame.motionListSymbol = FindStageData(gMotionListName.c_str()) != nullptr ? gMotionListName.c_str() : nullptr;
     RunStageInit(gFrame);
+    // The sorted land picks its point lights by each entry's height range
+    // (the queue's start clears that choice).
+    LandHeightLights = 1;
 }
 
 void FreeStage30() {

@@ -5,7 +5,7 @@
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
 #include "src/land/land.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/uv_rows.h"
 #include "src/kernel/world_freeze.h"

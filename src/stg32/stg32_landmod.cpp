@@ -9,7 +9,7 @@
 #include "port/vx_texlist.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/kernel/world_freeze.h"

@@ -21,7 +21,7 @@
 
 #include "port/vx_math.h"
 #include "src/object/topdown_target.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 
 struct VxChunkModel;

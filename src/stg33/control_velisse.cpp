@@ -27,7 +27,7 @@
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/texture.h"

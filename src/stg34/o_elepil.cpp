@@ -9,7 +9,7 @@
 #include "src/land/c_colli.h"
 #include "src/land/land.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stagecommon/last_kit.h"

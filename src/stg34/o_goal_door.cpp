@@ -18,7 +18,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/say_once.h"
 

@@ -20,7 +20,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stagecommon/last_kit.h"
 #include "src/stg34/o_laser_common.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 struct VxChunkModel;
 

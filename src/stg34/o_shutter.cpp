@@ -14,7 +14,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/last_kit.h"
 #include "src/kernel/vx_sortqueue.h"

@@ -16,7 +16,7 @@
 #include "src/player/player_service.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/last_kit.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"

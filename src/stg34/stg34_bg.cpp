@@ -18,7 +18,7 @@
 #include "src/land/land.h"
 #include "src/object/ef_tint.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"
 

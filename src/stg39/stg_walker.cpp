@@ -19,10 +19,10 @@
 #include "src/player/player_miss.h"
 #include "src/player/score.h"
 #include "src/object/common_textures.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/texture.h"
 
 ModeDescriptor Stg39Mode = {

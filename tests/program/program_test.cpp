@@ -46,8 +46,12 @@
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
 #include "support/sample_compare.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_dig.h"
+#include "tools/fixture/sample_stage0_redbox.h"
+#include "tools/fixture/sample_stage0_rival.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
@@ -1048,8 +1052,8 @@ TEST_F(ProgramTest, StagePlayedByNameAfterItsNameDisplayStandsOnItsFloor) {
 // player 0's final position, highest height and actions, the same in a replay.
 // Replays the sample stage's demo in this process as `character`: the session
 // prepared and the stage loaded, set up and started as demo playback does,
-// then `steps` logic steps of input, task levels, collision pass and land
-// cache (no display); player 0's trace in the exit report's words.
+// then `steps` frames as the frame driver runs them
+// (`stagetest::StageFrame`); player 0's trace in the exit report's words.
 // Frames after the logos that a sample demo run takes: the stage's start and
 // the demo's input up to the goal (the goal ends the stage near step 540).
 constexpr int kSampleDemoRunFrames = 600;
@@ -1075,13 +1079,7 @@ std::string ReplayStage0Demo(const std::string& game, uint32_t steps, uint8_t ch
         if (LoadStageMode()) {
             InitStageMode();
             StartStageMode();
-            for (uint32_t step = 0; step < steps; ++step) {
-                UpdatePlayerInput();
-                for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-                CollisionPass();
-                UpdateLandPolygonCache();
-                ScoreStep();
-            }
+            stagetest::StageFrames(int(steps));
             char text[160];
             std::snprintf(text, sizeof text, "player0=%.9g,%.9g,%.9g highest=%.9g", PlayerZeroTrace.last.x,
                           PlayerZeroTrace.last.y, PlayerZeroTrace.last.z, PlayerZeroTrace.highest);
@@ -2113,6 +2111,215 @@ TEST_F(ProgramTest, SampleStagePlayedAgainAfterTheTitleShowsTheSamePicture) {
         EXPECT_GT(all, 0u);
         EXPECT_GT(lit, all / 4) << probes[0];
     }
+}
+
+// One process plays stage 0, returns to the title, plays stage 0 again, then
+// stage 13, then stage 0 once more, where player 0 misses once and the stage
+// is retried: the front end's list of scripts starts each play's demo in
+// turn, the last with its miss at play frame 100. Every session (each start,
+// and the retry after the miss) probes the frame of its 60th step off-screen
+// before it is shown: every play of stage 0 and its retry show the first
+// play's picture, stage 13 its own; each probed middle is drawn, and at the
+// end no block is left.
+TEST_F(ProgramTest, StageZeroTwiceThenStageThirteenThenAMissAndItsRetryShowTheFirstPicture) {
+    const std::string frames = AfterLogos(3100);
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg00:5,demo:stg00:5,demo:stg13:5,demo:stg00:5:miss@100"});
+    env.push_back({"KORVALE_PLAY_PROBE", "60"});
+    env.push_back({"KORVALE_DEBUG_OUTPUT", "1"});
+    Child child = Start({Program()}, game_, env, "chain");
+    ASSERT_EQ(Wait(child, 900), 0) << ReadAll(child.err);
+    const std::string out = ReadAll(child.out);
+    const std::string err = ReadAll(child.err);
+    EXPECT_EQ(out.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << out;
+    EXPECT_EQ(CountLines(err, "frontend: player 0 misses"), 1) << err;
+    EXPECT_EQ(CountLines(err, "frontend: player 0 misses in stage 0 at play frame 100"), 1) << err;
+    const std::vector<std::string> probes = PlayProbes(err);
+    ASSERT_EQ(probes.size(), 5u) << err;
+    const int wantStages[5] = {0, 0, 13, 0, 0};
+    for (size_t play = 0; play < probes.size(); ++play) {
+        SCOPED_TRACE(probes[play]);
+        unsigned sum = 0, lit = 0, all = 0;
+        int stage = -1, step = -1;
+        ASSERT_EQ(std::sscanf(probes[play].c_str(), "play probe: stage %d step %d sum=%x lit=%u of %u", &stage, &step,
+                              &sum, &lit, &all),
+                  5);
+        EXPECT_EQ(stage, wantStages[play]);
+        EXPECT_EQ(step, 60);
+        EXPECT_GT(all, 0u);
+        EXPECT_GT(lit, all / 4);
+    }
+    EXPECT_EQ(probes[1], probes[0]) << "stage 0 played again after the title";
+    EXPECT_EQ(probes[3], probes[0]) << "stage 0 played after stage 13";
+    EXPECT_EQ(probes[4], probes[0]) << "stage 0 retried after the miss";
+    // The miss came between the last start's probe and the retry's.
+    const size_t missAt = err.find("frontend: player 0 misses");
+    ASSERT_NE(missAt, std::string::npos);
+    EXPECT_EQ(PlayProbes(err.substr(0, missAt)).size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The action list of an exit report's field `key` ("actions", "actions1").
+std::vector<int> ReportActions(const std::string& report, const std::string& key) {
+    std::vector<int> list;
+    const std::string field = " " + key + "=";
+    const size_t at = report.find(field);
+    if (at == std::string::npos) return list;
+    const size_t from = at + field.size();
+    const size_t end = report.find_first_of(" \n", from);
+    std::stringstream in(report.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    for (std::string action; std::getline(in, action, ',');) list.push_back(std::atoi(action.c_str()));
+    return list;
+}
+
+// Stage 59's two-player demo through the front end ("demo:stg59:2p"), twice
+// side by side: the demo's two halves drive the two players. Both hold the
+// two-player start pose (action 54) while it runs, which stops the stage
+// clock and so the demo's frames; after it each walks (action 1) from its
+// place beside the start (x 0): player 0 towards +x (the chest at x 40 stops
+// him short of it), player 1 towards -x. Both runs report the same, with no
+// block left, and player 1's steps run from stage frame 0 to past the demo's
+// end.
+TEST_F(ProgramTest, SampleStageFiftyNineTwoPlayerDemoWalksBothPlayersAndRepeatsItsReport) {
+    // The stage's start, the pose (the fade-in, then two halves of 121
+    // frames), the demo and a margin.
+    const std::string frames = AfterLogos(fixture::kStage59DemoFrames + 400);
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg59:2p"});
+    std::string reports[2], errs[2];
+    ASSERT_NO_FATAL_FAILURE(RunTwice(env, "demo59", 400, true, reports, errs));
+    EXPECT_EQ(reports[0], reports[1]);
+    const std::string& report = reports[0];
+    EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+    float x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    unsigned first = 0, last = 0, steps = 0;
+    const size_t p0 = report.find(" player0=");
+    ASSERT_NE(p0, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + p0, " player0=%f,%f,%f", &x0, &y0, &z0), 3) << report;
+    const size_t p1 = report.find(" player1=");
+    ASSERT_NE(p1, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + p1, " player1=%f,%f,%f frames1=%u-%u steps1=%u", &x1, &y1, &z1, &first,
+                          &last, &steps),
+              6)
+        << report;
+    EXPECT_GT(x0, 10.0f) << report;
+    EXPECT_LT(x1, -10.0f) << report;
+    EXPECT_LT(std::fabs(y0), 1.0f) << report;
+    EXPECT_LT(std::fabs(y1), 1.0f) << report;
+    EXPECT_EQ(first, 0u) << report;
+    EXPECT_GE(last, static_cast<unsigned>(fixture::kStage59DemoFrames)) << report;
+    EXPECT_GT(steps, last) << report;
+    for (const char* key : {"actions", "actions1"}) {
+        SCOPED_TRACE(key);
+        const std::vector<int> actions = ReportActions(report, key);
+        const auto pose = std::find(actions.begin(), actions.end(), 54);
+        ASSERT_NE(pose, actions.end()) << report;
+        EXPECT_NE(std::find(pose, actions.end(), 1), actions.end()) << report;
+        EXPECT_NE(actions.back(), 54) << report;
+    }
+}
+
+// The steps of a demo's stretches.
+int DemoSteps(const std::vector<fixture::DemoStretch>& stretches) {
+    int steps = 0;
+    for (const fixture::DemoStretch& s : stretches) steps += s.steps;
+    return steps;
+}
+
+// Every character's red-box run on stage 0 by its own demo
+// ("demo:stg00:5:cN:own"), twice side by side: the two exit reports are the
+// same, with no block left; each run's steps came one per stage frame from
+// the first, it jumped (above 10), and it ends on the floor in front of the
+// red box's near side, whose wall stopped it (a walker bumps back from it);
+// the camera never ended a pass inside a collision volume. The hero's run
+// goes by way of the pillar first (the check below).
+TEST_F(ProgramTest, SampleStageZeroRedBoxRunOfEveryCharacterRepeatsItsReport) {
+    struct Case {
+        int character;
+        const char* what;
+        int steps;
+    } const cases[] = {
+        {0, "the hero", fixture::Stage0PillarDemoSteps()},
+        {1, "the rival", DemoSteps(fixture::Stage0RivalDemoStretches())},
+        {2, "the fox", fixture::Stage0RedBoxDemoSteps(2)},
+        {3, "the scientist", fixture::Stage0RedBoxDemoSteps(3)},
+        {4, "the digger", DemoSteps(fixture::Stage0DiggerDemoStretches())},
+        {5, "the bat", fixture::Stage0RedBoxDemoSteps(5)},
+        {6, "the fox's walker", fixture::Stage0RedBoxDemoSteps(6)},
+        {7, "the scientist's walker", fixture::Stage0RedBoxDemoSteps(7)},
+    };
+    const fixture::Stage0Box& red = fixture::kStage0Boxes[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string frames = AfterLogos(c.steps + 100);
+        std::vector<Env> env = PlayEnv(frames);
+        env.push_back({"KORVALE_FRONTEND", "demo:stg00:5:c" + std::to_string(c.character) + ":own"});
+        std::string reports[2], errs[2];
+        ASSERT_NO_FATAL_FAILURE(RunTwice(env, "redbox", 300, true, reports, errs));
+        EXPECT_EQ(reports[0], reports[1]);
+        const std::string& report = reports[0];
+        EXPECT_EQ(report.rfind("window=0 frames=" + frames + " blocks=0 ", 0), 0u) << report;
+        float x = 0, y = 0, z = 0, highest = 0;
+        unsigned first = 0, last = 0, steps = 0;
+        const size_t at = report.find(" player0=");
+        ASSERT_NE(at, std::string::npos) << report;
+        ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f highest=%f frames=%u-%u steps=%u", &x, &y, &z,
+                              &highest, &first, &last, &steps),
+                  7)
+            << report;
+        EXPECT_EQ(first, 0u) << report;
+        EXPECT_EQ(last + 1, steps) << report;
+        EXPECT_GT(last, static_cast<unsigned>(c.steps)) << report;
+        EXPECT_GT(highest, 10.0f) << report;
+        EXPECT_LT(std::fabs(y), 1.0f) << report;
+        EXPECT_GT(z, red.z + red.half) << report;
+        EXPECT_LT(z, red.z + red.half + 40.0f) << report;
+        EXPECT_LT(std::fabs(x - red.x), red.half) << report;
+        const size_t cam = report.find(" camera0=");
+        ASSERT_NE(cam, std::string::npos) << report;
+        float ex = 0, ey = 0, ez = 0;
+        int inside = -1;
+        ASSERT_EQ(std::sscanf(report.c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4);
+        EXPECT_EQ(inside, 0) << report;
+    }
+}
+
+// The camera's whole-run check past the pillar: the hero's own demo runs him
+// toward -z along the yellow pillar's -x side, between the pillar and the -x
+// face of the camera's collision box round it (half extents kStage0PillarGuard
+// about the pillar's middle), to beyond its far side, so the camera following
+// behind him runs into the box. Cut there: he is past the pillar, camera 0's eye lies on
+// the box's -x face (pushed out through the nearest face, not left inside it)
+// within the box's span along z, and no pass so far ended with the eye inside
+// a collision volume (`inside=0`; the table above checks the whole run).
+TEST_F(ProgramTest, SampleStageZeroCameraStaysOutOfThePillarsVolumeWhileTheHeroPassesIt) {
+    const std::string frames = AfterLogos(403);  // stage frame 395 or so: the turn beyond the pillar
+    std::vector<Env> env = PlayEnv(frames);
+    env.push_back({"KORVALE_FRONTEND", "demo:stg00:5:c0:own"});
+    Child child = Start({Program()}, game_, env, "pillar");
+    ASSERT_EQ(Wait(child, 180), 0) << ReadAll(child.err);
+    const std::string report = ReadAll(child.out);
+    const fixture::Stage0Box& pillar = fixture::kStage0Boxes[fixture::kStage0BoxCount - 1];
+    const float* guard = fixture::kStage0PillarGuard;
+    float x = 0, y = 0, z = 0;
+    const size_t at = report.find(" player0=");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, " player0=%f,%f,%f", &x, &y, &z), 3) << report;
+    EXPECT_LT(z, pillar.z - pillar.half) << report;
+    EXPECT_LT(x, pillar.x - pillar.half) << report;
+    EXPECT_GT(x, pillar.x - guard[0]) << report;
+    float ex = 0, ey = 0, ez = 0;
+    int inside = -1;
+    const size_t cam = report.find(" camera0=");
+    ASSERT_NE(cam, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + cam, " camera0=%f,%f,%f inside=%d", &ex, &ey, &ez, &inside), 4) << report;
+    EXPECT_NEAR(ex, pillar.x - guard[0], 0.01f) << report;
+    EXPECT_GT(ez, pillar.z - guard[2]) << report;
+    EXPECT_LT(ez, pillar.z + guard[2]) << report;
+    EXPECT_EQ(inside, 0) << report;
 }
 
 }  // namespace

@@ -127,22 +127,29 @@ inline fixture::LandTableSpec RunToWallScene(float wallX, float floorReach) {
     return t;
 }
 
+// The land's buffers and polygon cache made afresh over an empty task kernel
+// and no players; both land cameras at the origin, viewport 0, objects shown,
+// the point lights off.
+inline void ResetLandKernel() {
+    InstallAllocatorTable();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    InitPlayerCommon();
+    LandInitBuffers();
+    InitLandPolygonCache();
+    LandViewCameras[0] = {};
+    LandViewCameras[1] = {};
+    CurrentViewportIndex = 0;
+    HideObjectsMode = 0;
+    LandPointLightMode = 0;
+}
+
 // Land buffers, cache and task kernel around each test; the camera at the
 // origin with no players, so the active lists follow camera 0.
 class LandTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallAllocatorTable();
-        FreeAllTasks();
-        SweepDeferredFree(1);
-        InitPlayerCommon();
-        LandInitBuffers();
-        InitLandPolygonCache();
-        LandViewCameras[0] = {};
-        LandViewCameras[1] = {};
-        CurrentViewportIndex = 0;
-        HideObjectsMode = 0;
-        LandPointLightMode = 0;
+        ResetLandKernel();
         LandDrawnLogCount = 0;
         ResetGravity();
     }

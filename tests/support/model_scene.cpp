@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "port/render/frame_end.h"
 #include "port/render/vertex_stream.h"
@@ -108,6 +109,16 @@ ColourMeshQuad::ColourMeshQuad(float x0, float x1, float y0, float y1, uint8_t r
     model.center[0] = (x0 + x1) / 2.0f;
     model.center[1] = (y0 + y1) / 2.0f;
     model.r = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)) / 2.0f + 0.001f;
+}
+
+SolidTexture::SolidTexture(uint32_t colour) {
+    EXPECT_TRUE(texture.Create(1, 4, 4, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
+    LockRecord lr;
+    EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &colour, 4);
+    texture.Unlock();
+    vxInitTexBinding(&binding, &texture, kVxWrapClamp, kVxWrapClamp, 0);
 }
 
 }  // namespace modeltest

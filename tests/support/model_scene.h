@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "port/render/render_device.h"
 #include "port/render/shader_set.h"
 #include "port/vx_chunk.h"
 #include "port/vx_mesh.h"
+#include "port/vx_state.h"
 #include "tests/support/low_object.h"
 #include "tests/support/render_fixture.h"
 #include "tools/fixture/model_writer.h"
@@ -98,5 +100,13 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 3);
 // What a point light (a projected shade) adds to a surface colour: each
 // channel plus the texel's channel times its alpha, clamped to 255.
 uint32_t PointLitColour(uint32_t surface, uint32_t texel);
+
+// A 4 x 4 texture of one colour, clamped at its edges, and its binding: what a
+// point light (a projected shade) draws with. Made once the device is up.
+struct SolidTexture {
+    Ostrel::RenderCore::RenderTexture texture;
+    VxTexBinding binding{};
+    explicit SolidTexture(uint32_t colour);
+};
 
 }  // namespace modeltest

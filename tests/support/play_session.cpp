@@ -45,9 +45,4 @@ void StartAtFrontEndEntry(const FrontEndScript& script) {
     GameMainState = MainStateFrontEndEntry;
 }
 
-void KeyFrame() {
-    ConvertControllersToPads();
-    GameMainStep();
-}
-
 }  // namespace testplay

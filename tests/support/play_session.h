@@ -11,9 +11,8 @@ void ResetPlaySession();
 
 // The sample tree entered, the controllers started over on the keyboard and
 // the main state at the front-end entry (no logos) with the given script, for
-// tests that drive the game with SDL key events and `KeyFrame`.
+// tests that drive the game with SDL key events, frame by frame through
+// `stagetest::MainFrame` (tests/support/stage_frame.h).
 void StartAtFrontEndEntry(const FrontEndScript& script);
-// One frame: the pads are rebuilt, then the main state machine steps.
-void KeyFrame();
 
 }  // namespace testplay

@@ -27,6 +27,7 @@
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace sampletest {
@@ -154,24 +155,7 @@ void SampleTreeScene::PlayStage(const char* modeName, int32_t stage, const ModeD
     ASSERT_EQ(CurrentMode, mode);
     InitStageMode();
     StartStageMode();
-    for (int step = 0; step < steps; ++step) StepLogic();
-}
-
-void SampleTreeScene::StepLogic() {
-    UpdatePlayerInput();
-    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-    CollisionPass();
-    UpdateLandPolygonCache();
-    SweepDeferredFree(0);
-}
-
-void SampleTreeScene::StepDemo() {
-    UpdatePlayerInput();
-    for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-    CollisionPass();
-    UpdateLandPolygonCache();
-    ScoreStep();
-    SweepDeferredFree(0);
+    stagetest::StageFrames(steps);
 }
 
 void SampleTreeScene::UnloadStage() {

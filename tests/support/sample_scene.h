@@ -38,15 +38,9 @@ protected:
     // Plays a stage as the session plays "mode:<modeName>": the message
     // system up, no common object hooks, fresh character tables, player 0 as
     // character 0 in one-player play outside the demo; loads it (the loaded
-    // mode must be `mode`), initialises and starts it, then runs `steps` logic
-    // steps headless.
+    // mode must be `mode`), initialises and starts it, then runs `steps`
+    // frames as the frame driver runs them (`stagetest::StageFrame`).
     static void PlayStage(const char* modeName, int32_t stage, const ModeDescriptor* mode, int steps);
-    // One logic step without drawing: input, the task levels 0 to 5, the
-    // collision pass, the land polygon cache and the deferred frees.
-    static void StepLogic();
-    // One demo step as the session runs it: the logic step's work with the
-    // score step before the deferred frees.
-    static void StepDemo();
     // Ends a played stage: its session ended, its mode unloaded, the session
     // reset, every task freed and the deferred frees swept out.
     static void UnloadStage();

@@ -9,7 +9,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"

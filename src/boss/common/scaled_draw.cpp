@@ -11,7 +11,7 @@
 #include "port/vx_mesh.h"
 #include "port/vx_object.h"
 #include "src/object/ef_tint.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 
 float LargestScaleComponent(const VxVector* scale) {
     return std::max({std::fabs(scale->x), std::fabs(scale->y), std::fabs(scale->z)});

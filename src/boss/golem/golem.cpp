@@ -22,7 +22,7 @@
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/task.h"
 #include "src/kernel/say_once.h"

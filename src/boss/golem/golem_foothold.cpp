@@ -22,7 +22,7 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/say_once.h"

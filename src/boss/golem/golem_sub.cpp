@@ -26,7 +26,7 @@
 #include "src/object/ef_smoke2.h"
 #include "src/player/player.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/say_once.h"
 

@@ -17,7 +17,7 @@
 #include "src/object/ground_shade.h"
 #include "src/player/player_service.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/say_once.h"

@@ -23,7 +23,6 @@
 #include "port/vx_view.h"
 #include "src/camera/camera.h"
 #include "src/figure/brakkon/brakkon.h"
-#include "src/event/mini_event.h"
 #include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player_actions.h"
@@ -305,7 +304,7 @@ void DrawPose(const ObjectWork* object, PlayerWork* work) {
         const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment);
         HidePlayerSwapModels(work->playerNumber);
         if (attachment->models[0].motion != nullptr)
-            vxDrawMotion(attachment->models[0].motion, model, float(CurrentMiniEvent().frame));
+            vxDrawMotion(attachment->models[0].motion, model, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
         return;
     }

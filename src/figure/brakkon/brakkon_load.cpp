@@ -10,8 +10,7 @@
 #include "src/figure/brakkon/brakkon_display.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/object/o_ring.h"
 #include "src/player/player_effects.h"
@@ -205,7 +204,7 @@ Task* LoadVariant(int32_t player, const Variant& v) {
     brakkon->modelList = LoadCharacterModelList(modelList);
     // 8. Effects, lives icon, motions.
     brakkon->effectTexlist = LoadTexlistOrNull(v.effectTexlist);
-    LoadLivesIcon(v.kind);
+    if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(v.kind);
     brakkon->motionList = LoadCharacterMotionList(v.motionList);
     // 9. A pose for the first frame.
     PlayerMotionControlExec(&work->motion);
@@ -236,7 +235,7 @@ Task* LoadVariant(int32_t player, const Variant& v) {
         default: break;
     }
     // 13. The action window.
-    CreateActionWindow(player);
+    if (HudCalls.createActionWindow != nullptr) HudCalls.createActionWindow(player);
     // 14. Callbacks.
     task->display = BrakkonDisplay;
     task->preDisplay = BrakkonDisplayShade;

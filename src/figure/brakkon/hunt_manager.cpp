@@ -6,9 +6,8 @@
 
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
-#include "src/frontend/advertise.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/stage_messages.h"
@@ -19,13 +18,12 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "src/kernel/text_surface.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/say_once.h"
 
-SearchGemstonesWork* HuntManager = nullptr;
 Task* HuntManagerTask = nullptr;
 const HuntHintRow* HuntHintRows = nullptr;
 int32_t HuntHintRowCount = 0;
@@ -465,7 +463,7 @@ void SearchGemstonesCollectPiece(int32_t kind, int32_t subKind, int32_t player, 
     }
     AddScore(500);
     const int32_t bonus = HuntPieceBonus(w->hintLevel, w->timer);
-    if (bonus > 0) ShowTechniqueScore(bonus);
+    if (bonus > 0 && HudCalls.showTechniqueScore != nullptr) HudCalls.showTechniqueScore(bonus);
     w->timer = 0;
     if (s == 0 || (s == 1 && w->slots[0].kind == kHuntFound) || (s == 2 && w->remaining <= 0)) w->hintLevel = 0;
     w->nearVoices = 0;

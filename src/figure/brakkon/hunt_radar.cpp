@@ -14,7 +14,7 @@
 #include "port/vx_view.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/player/player.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"

@@ -34,10 +34,3 @@ void BuildFlatStar(FlatStarModel* model, int points, float outer, float inner, u
 VxObject* StarObject(int32_t colour);
 // The star mesh's outer radius.
 constexpr float kStarRadius = 1.21f;
-
-// Where the character displays leave the points the effects use (rows of
-// PlayerDrawBlock::nodes): the head, the body and the two limbs.
-constexpr int kPlayerBodyNode = 1;
-constexpr int kPlayerHeadNode = 2;
-constexpr int kPlayerLimbNodeA = 3;
-constexpr int kPlayerLimbNodeB = 4;

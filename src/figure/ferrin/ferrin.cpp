@@ -10,8 +10,8 @@
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
 #include "src/figure/commoneffect/crash_star.h"
-#include "src/frontend/hud.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
+#include "src/kernel/hud_state.h"
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
@@ -387,7 +387,7 @@ Task* LoadFerrin(int32_t player) {
     if (object->collision != nullptr && object->collision->shapes != nullptr)
         object->collision->shapes[0].a = work->physics.bodyRadius;
     ferrin->texlist = LoadTexlistOrNull("FERRINTEX");
-    LoadLivesIcon(2);
+    if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(2);
     ferrin->modelList = LoadCharacterModelList("FERRINMDL.PRS");
     ferrin->motionList = LoadCharacterMotionList("FERRINMTN.PRS");
     PlayerMotionControlExec(&work->motion);
@@ -404,7 +404,7 @@ Task* LoadFerrin(int32_t player) {
         d->shapeB = ModelNode(kFerrinMorphTargets[1]);
         if (d->copy != nullptr) d->copy->flags &= ~uint32_t(kVxNodeNoRotate);
     }
-    CreateActionWindow(player);
+    if (HudCalls.createActionWindow != nullptr) HudCalls.createActionWindow(player);
     task->display = FerrinDisplay;
     task->preDisplay = FerrinShadeDisplay;
     ferrin->lastPosition = object->pos;

@@ -16,7 +16,6 @@
 #include "port/vx_state.h"
 #include "port/vx_texlist.h"
 #include "src/figure/ferrin/ferrin.h"
-#include "src/event/mini_event.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_carry.h"
@@ -275,7 +274,7 @@ void DrawBodyAndTailParts(ObjectWork* object, PlayerWork* work, FerrinWork* ferr
                               ? CharacterModelTable[bodyModel >= 0 ? bodyModel : c.rows[0].modelSlot].object
                               : nullptr;
         if (attachment->models[0].motion != nullptr && first != nullptr)
-            vxDrawMotion(attachment->models[0].motion, first, float(CurrentMiniEvent().frame));
+            vxDrawMotion(attachment->models[0].motion, first, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
     } else {
         const VxMotion* motion = nullptr;

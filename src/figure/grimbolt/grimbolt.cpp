@@ -12,11 +12,10 @@
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
 #include "src/figure/character_effects.h"
-#include "src/frontend/hud.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
+#include "src/kernel/hud_state.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
-#include "src/event/mini_event.h"
 #include "src/object/objects.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_carry.h"
@@ -121,7 +120,7 @@ void DrawGrimboltModel(const ObjectWork* object, PlayerWork* work, const Grimbol
         const auto* attachment = static_cast<const PlayerEventAttachment*>(work->eventAttachment);
         HidePlayerSwapModels(work->playerNumber);
         if (attachment->models[0].motion != nullptr)
-            vxDrawMotion(attachment->models[0].motion, model, float(CurrentMiniEvent().frame));
+            vxDrawMotion(attachment->models[0].motion, model, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
     } else {
         const VxMotion* motion = nullptr;
@@ -385,11 +384,11 @@ Task* LoadGrimbolt(int32_t player) {
     if (object->collision != nullptr && object->collision->shapes != nullptr)
         object->collision->shapes[0].a = work->physics.bodyRadius;
     grimbolt->texlist = LoadTexlistOrNull("GRIMBOLTTEX");
-    LoadLivesIcon(3);
+    if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(3);
     grimbolt->modelList = LoadCharacterModelList("GRIMBOLTMDL.PRS");
     grimbolt->motionList = LoadCharacterMotionList("GRIMBOLTMTN.PRS");
     PlayerMotionControlExec(&work->motion);
-    CreateActionWindow(player);
+    if (HudCalls.createActionWindow != nullptr) HudCalls.createActionWindow(player);
     task->display = DrawGrimbolt;
     task->preDisplay = DrawGrimboltShade;
     return task;

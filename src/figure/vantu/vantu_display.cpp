@@ -19,7 +19,6 @@
 #include "src/figure/vantu/vantu.h"
 #include "src/kernel/game_flow.h"
 #include "src/player/key_anim.h"
-#include "src/event/mini_event.h"
 #include "src/player/move_work.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player_actions.h"
@@ -245,7 +244,7 @@ bool DrawBody(ObjectWork* object, VantuWork* vantu, float cameraDistance) {
         HidePlayerSwapModels(work->playerNumber);
         VxObject* model = ModelAt(row.modelSlot);
         if (model != nullptr && attachment->models[0].motion != nullptr)
-            vxDrawMotion(attachment->models[0].motion, model, float(CurrentMiniEvent().frame));
+            vxDrawMotion(attachment->models[0].motion, model, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
     } else {
         int32_t modelRow = alone ? row.modelSlot : ChooseVantuBodyRow(vantu, row.modelSlot, cameraDistance);

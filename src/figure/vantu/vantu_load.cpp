@@ -9,8 +9,7 @@
 #include "src/figure/vantu/vantu_display.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/player/player_effects.h"
 #include "src/player/playerload.h"
@@ -236,7 +235,7 @@ Task* LoadVariant(int32_t player, const VantuVariant& variant) {
     // 8. The lives icon: by id for the hero and the rival, by kind for the
     // alternatives.
     const bool alternative = variant.kind == kVantuKindSprinter || variant.kind == kVantuKindDouble;
-    LoadLivesIcon(alternative ? variant.kind : variant.characterId);
+    if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(alternative ? variant.kind : variant.characterId);
     // 9. Motions, and one controller step so that motion 0 is set up.
     vantu->motionList = LoadCharacterMotionList(variant.motionList);
     PlayerMotionControlExec(&work->motion);
@@ -259,7 +258,7 @@ Task* LoadVariant(int32_t player, const VantuVariant& variant) {
     }
     // 12, 13. Previous position, the action window, the splash.
     if (variant.kind != kVantuKindDouble) vantu->previousPosition = object->pos;
-    CreateActionWindow(player);
+    if (HudCalls.createActionWindow != nullptr) HudCalls.createActionWindow(player);
     if (variant.kind != kVantuKindDouble) StartVantuWaterSplash(player);
     // 14. Callbacks.
     task->display = VantuDisplay;

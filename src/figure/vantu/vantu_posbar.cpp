@@ -8,7 +8,7 @@
 #include "port/vx_texlist.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/player/player.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/sequence.h"

@@ -26,7 +26,7 @@
 #include "src/player/player_service.h"
 #include "src/player/playersub.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "src/kernel/say_once.h"
 

@@ -11,7 +11,7 @@
 #include "src/figure/character_effects.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
 #include "src/player/player_action_kit.h"
@@ -83,7 +83,7 @@ float LaunchForward(float speed, float band) {
 
 void ShowTrickPoints(int8_t step) {
     const int32_t points = VantuTrickPoints(step);
-    if (points > 0) ShowTechniqueScore(points);
+    if (points > 0 && HudCalls.showTechniqueScore != nullptr) HudCalls.showTechniqueScore(points);
 }
 
 // ---- Rail grind (71) ----
@@ -233,7 +233,7 @@ bool BoardLanding(ObjectWork* o, PlayerVelocityWork* v, PlayerWork* w, VantuWork
     }
     if (from == 81) {
         const int32_t points = VantuTrickPoints(vantu->trickStep);
-        if (points > 0) ShowTechniqueScore(points);
+        if (points > 0 && HudCalls.showTechniqueScore != nullptr) HudCalls.showTechniqueScore(points);
     }
     // The board landing's effect of stages 13 and 52 is a stage effect not
     // built yet.

@@ -9,6 +9,7 @@
 #include "src/figure/vantu/vantu.h"
 #include "src/figure/vantu/vantu_support.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
 #include "src/player/player_actions.h"
@@ -375,7 +376,7 @@ void DrawVersusSpecialOverlay(int32_t victim, int32_t duration, int32_t counter,
     number->x = x;
     const float savedDepth = HudDepth;
     HudDepth = 0.0f;
-    DrawHudNumber(number);
+    if (HudCalls.drawNumber != nullptr) HudCalls.drawNumber(number);
     HudDepth = savedDepth;
     if (split) RestoreScreenViewport();
 }

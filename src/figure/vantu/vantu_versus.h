@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/kernel/task.h"
 
 struct ObjectWork;

@@ -15,7 +15,6 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/kernel/game_flow.h"
-#include "src/event/mini_event.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player_actions.h"
 #include "src/player/player_service.h"
@@ -283,7 +282,7 @@ void DrawBody(ObjectWork* object, WalkerWork* walker, int16_t substitute) {
         HidePlayerSwapModels(work->playerNumber);
         VxObject* body = ModelAt(modelId);
         if (body != nullptr && attachment->models[0].motion != nullptr)
-            vxDrawMotion(attachment->models[0].motion, body, float(CurrentMiniEvent().frame));
+            vxDrawMotion(attachment->models[0].motion, body, MiniEventAttachFrame());
         DrawPlayerAttachModels(work->playerNumber);
     } else if (VxObject* body = ModelAt(modelId)) {
         const VxMotion* motion = c.state == 2 && c.blend != nullptr ? c.blend : MotionAt(row.motionSlot);

@@ -11,7 +11,7 @@
 #include "src/figure/walker/walker_display.h"
 #include "src/figure/commoneffect/powder.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
+#include "src/kernel/hud_state.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"

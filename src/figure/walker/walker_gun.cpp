@@ -13,7 +13,7 @@
 #include "src/figure/walker/walker_shot.h"
 #include "src/figure/walker/walker_sprite.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
@@ -44,7 +44,9 @@ void RealVibrate(int32_t player, int32_t value, int32_t frames, int32_t strength
     Vibrate(player, value, frames, strength);
 }
 int32_t RealPlayVoice(int32_t priorityClass, int32_t voice) { return PlayVoice(priorityClass, voice); }
-void RealShowTechniqueScore(int32_t points) { ShowTechniqueScore(points); }
+void RealShowTechniqueScore(int32_t points) {
+    if (HudCalls.showTechniqueScore != nullptr) HudCalls.showTechniqueScore(points);
+}
 
 struct ResetAtStart {
     ResetAtStart() { ResetWalkerCalls(); }

@@ -4,8 +4,7 @@
 #include "src/land/c_colli.h"
 #include "src/figure/walker/walker_work.h"
 #include "src/kernel/game_flow.h"
-#include "src/frontend/hud.h"
-#include "src/frontend/hud_windows.h"
+#include "src/kernel/hud_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/player/player_physics.h"
 #include "src/player/playerload.h"
@@ -222,17 +221,17 @@ Task* LoadVariant(int32_t player, const Variant& v) {
     if (v.alternative) {
         walker->texlist = LoadTexlistOrNull(v.texlist[0]);
         walker->modelList = LoadCharacterModelList(v.modelList[0]);
-        LoadLivesIcon(v.kind);
+        if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(v.kind);
     } else {
         walker->texlist = LoadTexlistOrNull(v.texlist[costume]);
         walker->modelList = LoadCharacterModelList(v.modelList[costume]);
-        LoadLivesIcon(v.kind);
+        if (HudCalls.loadLivesIcon != nullptr) HudCalls.loadLivesIcon(v.kind);
     }
     walker->commonTexlist = LoadTexlistOrNull("WALKTEX");
     walker->motionList = LoadCharacterMotionList(v.motionList);
     // 6. A pose for the first frame; the action window.
     PlayerMotionControlExec(&work->motion);
-    CreateActionWindow(player);
+    if (HudCalls.createActionWindow != nullptr) HudCalls.createActionWindow(player);
     // 7. The task slots.
     task->display = v.display;
     task->display3 = v.extras;

@@ -22,18 +22,19 @@
 #include "support/game_dir.h"
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
 testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
-using testplay::KeyFrame;
-void Tap(SDL_Scancode code) { sdltest::TapKey(code, KeyFrame); }
+using stagetest::MainFrame;
+void Tap(SDL_Scancode code) { sdltest::TapKey(code, MainFrame); }
 
 TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
     FrontEndScript idle;
     testplay::StartAtFrontEndEntry(idle);
-    for (int i = 0; i < 5 && GameMainState != MainStateFrontEnd; ++i) KeyFrame();
+    for (int i = 0; i < 5 && GameMainState != MainStateFrontEnd; ++i) MainFrame();
     ASSERT_EQ(GameMainState, MainStateFrontEnd);
     EXPECT_EQ(FrontEndCurrentPage(), PageTitle);
     Tap(SDL_SCANCODE_RETURN);
@@ -55,11 +56,11 @@ TEST(FrontEndKeys, MenusAnswerTheKeysAndPlayTheChosenStage) {
     }
     EXPECT_EQ(GameMainState, MainStateFrontEnd);  // nothing chosen yet
     sdltest::PushKey(SDL_SCANCODE_RETURN, true);
-    KeyFrame();
+    MainFrame();
     sdltest::PushKey(SDL_SCANCODE_RETURN, false);
     bool played = false;
     for (int i = 0; i < 10 && !played; ++i) {
-        KeyFrame();
+        MainFrame();
         played = GameMainState == MainStatePlay && CurrentMode != nullptr &&
                  std::memcmp(CurrentMode->name, "STG04   ", 8) == 0;
     }

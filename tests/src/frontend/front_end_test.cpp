@@ -163,6 +163,37 @@ TEST_F(FrontEndTest, DemoFormNamesItsCharacter) {
     EXPECT_FALSE(ParseFrontEndScript("mode:stg00:1:c3", &script));
 }
 
+// A mode played by name is played, not played back, whatever the session
+// before it was: a demo that ended at its goal leaves the demo flag raised,
+// and the mode that follows it plays with the flag down.
+TEST_F(FrontEndTest, ModeFormPlaysAfterADemoWithoutDemoPlayback) {
+    DemoMode = 1;  // as a demo ended at its goal leaves it
+    Script("mode:stg00:1");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
+    EXPECT_EQ(DemoMode, 0);
+    EXPECT_EQ(CurrentStage, 0);
+}
+
+// A demo with "2p" plays both players, handed over as a two-player start from
+// the menus hands over (two-player mode, the versus rule); the mode form takes
+// no "2p".
+TEST_F(FrontEndTest, TwoPlayerDemoFormPlaysBothPlayers) {
+    Script("demo:stg00:1:2p");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay; }));
+    EXPECT_EQ(DemoMode, 1);
+    EXPECT_EQ(TwoPlayerMode, 1);
+    EXPECT_EQ(BattleRule, 1);
+    EXPECT_EQ(CurrentStage, 0);
+    // The one-player rule back for the tests after this one.
+    BattleRule = 0;
+    FrontEndScript script;
+    ASSERT_TRUE(ParseFrontEndScript("demo:stg59:2p", &script));
+    EXPECT_TRUE(script.twoPlayer);
+    EXPECT_EQ(script.value, 59);
+    EXPECT_FALSE(ParseFrontEndScript("demo:stg59:2p:2p", &script));
+    EXPECT_FALSE(ParseFrontEndScript("mode:stg59:2p", &script));
+}
+
 // "fxE@P" plays sound effect E once, at play frame P of the stage, and says how
 // far the sound output had got then and two frames later.
 TEST_F(FrontEndTest, ScriptedEffectPlaysOnceAtItsPlayFrame) {
@@ -243,6 +274,65 @@ TEST_F(FrontEndTest, ClearSwitchClearsTheStageAtItsPlayFrame) {
     EXPECT_EQ(StageEnded, 1);
     // The clear ends the stage: the session leaves play by its own path.
     ASSERT_TRUE(RunUntil([] { return SequenceState != 16; }, 1500));
+}
+
+// "miss@P" makes player 0 miss once, at play frame P of the stage the script
+// plays: the miss runs its course (the stage's session fades out and retries
+// the stage), and the retry passes frame P again without a second miss.
+TEST_F(FrontEndTest, MissSwitchMakesPlayerZeroMissOnceAndTheRetryPlaysOn) {
+    struct Form {
+        const char* text;
+        int32_t frame;  // -1: refused
+    } const forms[] = {{"stage:3:5:miss@300", 300},   {"mode:stg00:1:miss@7", 7},
+                       {"demo:stg00:1:c4:miss@9", 9}, {"stage:3:5", 0},
+                       {"story:1:5:miss@20", -1},     {"stage:3:5:miss@0", -1},
+                       {"stage:3:miss@", -1},         {"garden:1:1:miss@5", -1},
+                       {"stage:3:miss@5:miss@6", -1}, {"stage:3:miss@x5", -1}};
+    for (const Form& f : forms) {
+        FrontEndScript script;
+        ASSERT_EQ(ParseFrontEndScript(f.text, &script), f.frame >= 0) << f.text;
+        if (f.frame >= 0) {
+            EXPECT_EQ(script.missFrame, f.frame) << f.text;
+        }
+    }
+
+    static std::vector<std::string> said;
+    said.clear();
+    win::SetDebugOutputSink([](const char* text, void*) { said.emplace_back(text); }, nullptr);
+    const auto misses = [] {
+        int n = 0;
+        for (const std::string& line : said) n += line.find("frontend: player 0 misses") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    Script("mode:stg00:1:miss@60");
+    ASSERT_TRUE(RunUntil([] { return GameMainState == MainStatePlay && SequenceState == 16; }, 400));
+    ASSERT_LT(StageLogicFrames, 60u);
+    const int16_t retries = RetryCount;
+    uint32_t missedAt = 0;
+    bool retried = false;
+    for (int i = 0; i < 600 && !retried; ++i) {
+        const uint32_t frame = StageLogicFrames;
+        const int before = misses();
+        StepScriptedStageClear();
+        if (misses() > before) missedAt = frame;
+        GameMainStep();
+        retried = RetryCount != retries;
+    }
+    ASSERT_TRUE(retried) << "the miss never ended in a retry";
+    EXPECT_EQ(missedAt, 60u);
+    EXPECT_EQ(misses(), 1);
+    EXPECT_EQ(StageEnded, 0);
+    // The retry plays on past frame 60 without another miss.
+    ASSERT_TRUE(RunUntil([] { return SequenceState == 16; }, 400));
+    for (int i = 0; i < 200; ++i) {
+        StepScriptedStageClear();
+        GameMainStep();
+    }
+    win::SetDebugOutputSink(nullptr, nullptr);
+    EXPECT_GT(StageLogicFrames, 60u);
+    EXPECT_EQ(SequenceState, 16);
+    EXPECT_EQ(RetryCount, retries + 1);
+    EXPECT_EQ(misses(), 1);
 }
 
 // Quitting from the pause menu ("EXIT GAME", then yes) returns to the title and

@@ -26,13 +26,14 @@
 #include "support/game_dir.h"
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
 testing::Environment* const g_sdl = testing::AddGlobalTestEnvironment(new sdltest::SdlEnvironment);
 
-using testplay::KeyFrame;
-void Tap(SDL_Scancode code) { sdltest::TapKey(code, KeyFrame); }
+using stagetest::MainFrame;
+void Tap(SDL_Scancode code) { sdltest::TapKey(code, MainFrame); }
 
 std::string g_lines;
 void Capture(const char* text, void*) { g_lines += text; }
@@ -42,7 +43,7 @@ TEST(PauseKeys, ReturnPausesAndUpXLeftReturnQuitsToTheFrontEnd) {
     ASSERT_TRUE(ParseFrontEndScript("mode:stg00:5", &script));
     testplay::StartAtFrontEndEntry(script);
     TextLanguage = 1;
-    for (int i = 0; i < 600 && !(GameMainState == MainStatePlay && SequenceState == 16); ++i) KeyFrame();
+    for (int i = 0; i < 600 && !(GameMainState == MainStatePlay && SequenceState == 16); ++i) MainFrame();
     ASSERT_EQ(SequenceState, 16);
     win::SetDebugOutputSink(Capture, nullptr);
     g_lines.clear();
@@ -61,7 +62,7 @@ TEST(PauseKeys, ReturnPausesAndUpXLeftReturnQuitsToTheFrontEnd) {
     Tap(SDL_SCANCODE_RETURN);
     bool back = false;
     for (int i = 0; i < 200 && !back; ++i) {
-        KeyFrame();
+        MainFrame();
         back = GameMainState == MainStateFrontEnd;
     }
     EXPECT_TRUE(back);

@@ -19,6 +19,8 @@
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
 #include "src/kernel/task.h"
+#include "src/kernel/stage_session.h"
+#include "tests/support/level_tasks.h"
 #include "tests/support/screen_scene.h"
 
 namespace {
@@ -96,6 +98,25 @@ TEST_F(ResultScreen, RanksRecordsSavesAndEndsPlayOnce) {
         ExecAllTaskLevels();
         EXPECT_EQ(PlayInterruptCode, InterruptFinished);
     }
+}
+
+// A play left before its panel ended it (a demo stops at its goal, its player
+// no longer under control) takes the panel with it when its session ends: the
+// next play's frames are not ended by it, and that play's own clear shows a
+// panel of its own again.
+TEST_F(ResultScreen, ASessionLeftBeforeItsPanelEndedItTakesThePanelWithIt) {
+    StartResultScreen(0);
+    for (int i = 0; i < 30; ++i) ExecAllTaskLevels();
+    ASSERT_EQ(PlayInterruptCode, 0);
+    EndStageSession();
+    EXPECT_EQ(stagetest::CountTasks(0, "ResultScreenExec"), 0);
+    for (int i = 0; i < 2 * kResultScreenFrames; ++i) ExecAllTaskLevels();
+    EXPECT_EQ(PlayInterruptCode, 0);
+    ResetStageClearState();
+    StartResultScreen(0);
+    EXPECT_EQ(stagetest::CountTasks(0, "ResultScreenExec"), 1);
+    for (int i = 0; i < kResultScreenFrames; ++i) ExecAllTaskLevels();
+    EXPECT_EQ(PlayInterruptCode, InterruptFinished);
 }
 
 TEST_F(ResultScreen, PanelShowsItsTitleAndLines) {

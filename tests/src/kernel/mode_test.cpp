@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "port/qtx_file.h"
+#include "src/kernel/kernel_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/stage_module.h"
@@ -251,6 +252,47 @@ TEST_F(ModeTest, FailedLoadsLeaveThePreviousSelection) {
         SweepDeferredFree(1);
         EXPECT_EQ(GameBlocksHeld(), held) << c.what << ": no block left behind";
     }
+}
+
+// The golem boss's rows and the event row select modes of the folders above
+// the kernel through its hooks. With the hooks the rows select those modes;
+// without them the golem rows select their stand-ins (the same names, other
+// descriptors) and the event row selects nothing.
+TEST_F(ModeTest, RowsOfModesAboveTheKernelGoThroughItsHooks) {
+    const KernelHooks saved = GameHooks;
+    struct Restore {
+        const KernelHooks& hooks;
+        ~Restore() { GameHooks = hooks; }
+    } restore{saved};
+    tree.WriteData("boss_golemD.REL", fixture::ModeDataFile(0x100));
+    tree.WriteData("boss_golemED.REL", fixture::ModeDataFile(0x100));
+    for (const char* row : {"boss_golem", "boss_golemE"}) {
+        GameHooks = saved;
+        ASSERT_TRUE(LoadModeByName(row, 0)) << row;
+        const ModeDescriptor* hooked = CurrentMode;
+        const std::string name = Name8(hooked);
+
+        GameHooks.selectBossGolem = nullptr;
+        GameHooks.selectBossGoleme = nullptr;
+        CurrentMode = nullptr;
+        ASSERT_TRUE(LoadModeByName(row, 0)) << row;
+        EXPECT_NE(CurrentMode, hooked) << row;
+        EXPECT_EQ(Name8(CurrentMode), name) << row;
+        EXPECT_EQ(CurrentMode->kind, 0) << row;
+    }
+
+    tree.WriteData("EVENTD.REL", fixture::ModeDataFile(0x100));
+    GameHooks = saved;
+    ASSERT_TRUE(LoadModeByName("EVENT", 1));
+    EXPECT_EQ(Name8(CurrentMode), "EVENT   ");
+    CurrentMode = nullptr;  // its init never ran, so its free is not called
+    FreeCurrentMode();
+    GameHooks.selectEventMode = nullptr;
+    CurrentMode = nullptr;
+    EXPECT_FALSE(LoadModeByName("EVENT", 1));
+    EXPECT_EQ(CurrentMode, nullptr);
+    EXPECT_EQ(CurrentModeRow, nullptr);
+    FreeCurrentMode();  // the blocks the refused load read into
 }
 
 TEST_F(ModeTest, FreeCallsTheModesFreeAndTheRowsEpilog) {

@@ -34,6 +34,7 @@
 #include "src/stg30/stg30.h"
 #include "src/stg32/stg32.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ protected:
         }
         return StartStageDemo(c.mode, c.stage, 0);
     }
-    static void Step(const ReloadCase& c, int steps) {
-        for (int step = 0; step < steps; ++step) {
-            if (c.descriptor != nullptr) StepLogic();
-            else StepDemo();
-        }
-    }
     // The off-screen frame from above and behind the hero.
     std::vector<uint8_t> Shoot() {
         if (PlayerObjectWorks[0] == nullptr) {
@@ -95,9 +90,9 @@ protected:
             ADD_FAILURE() << "the stage did not load";
             return {};
         }
-        Step(c, c.steps);
+        stagetest::StageFrames(c.steps);
         std::vector<uint8_t> picture = Shoot();
-        Step(c, c.playSteps - c.steps);
+        stagetest::StageFrames(c.playSteps - c.steps);
         return picture;
     }
     // Checks that the first picture is drawn and the second equals it, away
@@ -150,13 +145,13 @@ TEST_P(StageRetryPictureTest, TheRetryAfterAMissDrawsTheFirstStartsPicture) {
     const ReloadCase& c = GetParam();
     constexpr int kShotStep = 5;
     ASSERT_TRUE(Start(c));
-    Step(c, kShotStep);
+    stagetest::StageFrames(kShotStep);
     const std::vector<uint8_t> first = Shoot();
-    Step(c, c.playSteps - kShotStep);
+    stagetest::StageFrames(c.playSteps - kShotStep);
     ++RetryCount;
     ReloadPlayersForRetry();
     StartStageMode();
-    Step(c, kShotStep);
+    stagetest::StageFrames(kShotStep);
     const std::vector<uint8_t> retry = Shoot();
     if (c.descriptor == nullptr) {
         EXPECT_NE(GolemWorkPtr, nullptr) << "the retry's golem";

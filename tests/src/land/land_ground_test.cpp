@@ -578,6 +578,41 @@ TEST_F(LandQueryTest, DynamicListFillsAt256AndRemovalKeepsOrder) {
     EXPECT_EQ(LandDynamicCount, 2) << "an unregistered task changes nothing";
 }
 
+// The owner of a dynamic entry's object is found while the entry takes part
+// in land collision: not for an object never entered or removed, nor while
+// its owner's flag 0x100 is clear or the owner (or its parent) is being freed.
+TEST_F(LandQueryTest, DynamicOwnerIsFoundOnlyWhileItsEntryCollides) {
+    ASSERT_EQ(StartLandManager(nullptr), 1);
+    Task* owners[3];
+    VxObject nodes[4] = {};
+    for (Task*& owner : owners) {
+        owner = CreateTaskWithWorks(kTaskWorkObject, 2, &EmptyFunction, "Dyn");
+        ASSERT_NE(owner, nullptr);
+    }
+    for (int i = 0; i < 3; ++i) AddDynamicCollision(1, owners[i], &nodes[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(FindDynamicCollisionOwner(&nodes[i]), owners[i]) << i;
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[3]), nullptr) << "never entered";
+    EXPECT_EQ(FindDynamicCollisionOwner(nullptr), nullptr);
+
+    owners[0]->objectWork->flags = uint16_t(owners[0]->objectWork->flags & ~0x100);
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[0]), nullptr) << "switched off";
+    owners[0]->objectWork->flags = uint16_t(owners[0]->objectWork->flags | 0x100);
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[0]), owners[0]) << "switched on again";
+
+    owners[1]->exec = &FreeTask;
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[1]), nullptr) << "being freed";
+    owners[1]->exec = &EmptyFunction;
+    Task parent{};
+    parent.exec = &FreeTask;
+    owners[1]->parent = &parent;
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[1]), nullptr) << "its parent being freed";
+    owners[1]->parent = nullptr;
+
+    RemoveDynamicCollision(owners[2], &nodes[2]);
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[2]), nullptr) << "removed";
+    EXPECT_EQ(FindDynamicCollisionOwner(&nodes[1]), owners[1]);
+}
+
 TEST_F(LandQueryTest, RolledObjectOnAMovingLiftTakesTheLiftsMotion) {
     ASSERT_EQ(StartLandManager(nullptr), 1);
     LandCollisionEnabled = 1;

@@ -16,7 +16,7 @@
 #include "src/land/land_ground.h"
 #include "src/object/comobj.h"
 #include "src/object/ef_tint.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "support/land_scene.h"
 #include "tests/support/low_object.h"
 #include "tools/fixture/common_object_data.h"

@@ -18,7 +18,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/o_goal.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/talk_request.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"

@@ -13,7 +13,7 @@
 #include "src/kernel/memory.h"
 #include "src/object/o_degring_linear.h"
 #include "src/object/o_ring.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/player/playerload.h"

@@ -1,7 +1,8 @@
 // The common player physics on a bare record: the ground and air models with
 // the standard integration, the stop rules, the push bands, the turns, the
 // stick read and the jump hold; and a standing player on slopes either side
-// of the slide angle, by the ground model alone and over land.
+// of the slide angle, by the ground model alone and over land, and on a
+// moving platform and beside it.
 // Expected values follow from the physics words of the hero row (gravity
 // 0.08, ground acceleration 0.05, hold friction -0.2825, slow-down -0.06,
 // ground drag -0.008, vertical drag -0.01, walk 0.46, jog 1.39, free run 3.0).
@@ -15,7 +16,9 @@
 #include "src/land/c_colli.h"
 #include "src/figure/walker/walker_work.h"
 #include "src/kernel/game_flow.h"
+#include "src/kernel/stage_session.h"
 #include "src/land/land.h"
+#include "src/land/land_ground.h"
 #include "src/player/player_input.h"
 #include "src/camera/camera.h"
 #include "port/vx_motion.h"
@@ -1280,6 +1283,7 @@ protected:
     void TearDown() override {
         FreeAllTasks();
         CurrentStage = 0;
+        TimeStopOwner = 0;
         LandTestBase::TearDown();
     }
     void Step() {
@@ -1342,6 +1346,114 @@ TEST_F(PlayerOnLandTest, AStandingPlayerStaysPutBelowTheSlideAngleAndGoesDownAbo
                 EXPECT_NEAR(o_->pos.z, start.z, 1e-3f) << degrees << facing;
             }
         }
+    }
+}
+
+// A platform of moving land: an 80 x 80 square at its node's height, entered
+// into the dynamic collision list by its own task, whose auxiliary work holds
+// the two carry records. Made in low memory (the node's and the model's 32-bit
+// references point into it).
+struct MovingPlatform {
+    Task* task = nullptr;
+    VxObject node = {};
+    lowtest::LowVector<VxVector> vertices = {{-40, 0, -40}, {-40, 0, 40}, {40, 0, -40}, {40, 0, 40}};
+    lowtest::LowVector<uint16_t> indices = {0, 1, 2, 3};
+    LandMeshSet set = {};
+    LandCollisionModel model = {};
+    explicit MovingPlatform(VxVector at) {
+        set.kindMaterial = 1u << 14;  // quadrilaterals
+        set.primitiveCount = 1;
+        set.indices = indices.data();
+        model.vertices = vertices.data();
+        model.meshSets = &set;
+        model.meshSetCount = 1;
+        model.radius = 57;
+        node.model = &model;
+        node.scl[0] = node.scl[1] = node.scl[2] = 1;
+        node.pos[0] = at.x;
+        node.pos[1] = at.y;
+        node.pos[2] = at.z;
+        task = CreateTaskWithWorks(kTaskWorkObject | kTaskWorkAux, 2, &EmptyFunction, "Platform");
+    }
+    VxVector Position() const { return {node.pos[0], node.pos[1], node.pos[2]}; }
+    // One step of the platform's exec: it moves and tells both players.
+    void Move(const VxVector& d) {
+        node.pos[0] += d.x;
+        node.pos[1] += d.y;
+        node.pos[2] += d.z;
+        for (int p = 0; p < 2; ++p) *LandCarryOf(task, p) = {0, {0, 0, 0}, d};
+    }
+};
+
+// A player standing without input on a moving platform keeps his place on
+// it: every step he moves by exactly the platform's displacement, sliding,
+// rising, sinking or all at once. A player standing on the level ground
+// beside the moving platform (within its reach) does not move, nor does a
+// rider while the time stop holds the platform still (its carry records
+// still holding its last motion).
+TEST_F(PlayerOnLandTest, AStandingPlayerRidesAMovingPlatformAndNothingElseMovesHim) {
+    const VxVector platformAt = {-170.0f, 20.0f, 0.0f};
+    struct Case {
+        const char* what;
+        VxVector step;
+        VxVector stand;  // where the player stands
+        bool rides;
+        bool timeStop;
+    };
+    const Case cases[] = {
+        {"still", {0.0f, 0.0f, 0.0f}, platformAt, true, false},
+        {"sliding", {0.5f, 0.0f, -0.3f}, platformAt, true, false},
+        {"rising", {0.0f, 0.3f, 0.0f}, platformAt, true, false},
+        {"sinking", {0.0f, -0.3f, 0.0f}, platformAt, true, false},
+        {"rising and sliding", {-0.4f, 0.25f, 0.35f}, platformAt, true, false},
+        {"sinking and sliding", {0.4f, -0.25f, 0.35f}, platformAt, true, false},
+        {"beside it", {-0.4f, 0.25f, 0.35f}, {-95.0f, 0.0f, 0.0f}, false, false},
+        {"time stop", {0.5f, 0.3f, -0.3f}, platformAt, false, true},
+    };
+    for (const Case& c : cases) {
+        lowtest::LowObject<MovingPlatform> platform(platformAt);
+        ASSERT_NE(platform->task, nullptr);
+        ASSERT_NE(AddDynamicCollision(kLandMoving | kLandSolid, platform->task, &platform->node), 256);
+        o_->pos = c.stand;
+        o_->ang = {0, 0, 0};
+        v_->target = o_->ang;
+        o_->flags = kPlayerFlagOnGround;
+        p_->previousObjectFlags = kPlayerFlagOnGround;
+        p_->localSpeed = {0.0f, 0.0f, 0.0f};
+        v_->velocity = {0.0f, 0.0f, 0.0f};
+        p_->surfaceUp = {0.0f, 1.0f, 0.0f};
+        p_->slopeFactor = 1.0f;
+        p_->lastFloor = nullptr;
+        Step();  // standing, before anything moves
+        ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.what;
+        ASSERT_EQ(p_->objectUnder, c.stand.x == platformAt.x ? platform->task : nullptr) << c.what;
+        const VxVector start = o_->pos;
+        const VxVector offset = {start.x - platformAt.x, start.y - platformAt.y, start.z - platformAt.z};
+        if (c.timeStop) {
+            platform->Move(c.step);  // the last step before the time stop
+            Step();
+            TimeStopOwner = 1;
+        }
+        const VxVector held = o_->pos;
+        for (int step = 0; step < 60; ++step) {
+            if (!c.timeStop) platform->Move(c.step);
+            Step();
+            ASSERT_NE(o_->flags & kPlayerFlagOnGround, 0) << c.what << " step " << step;
+            const VxVector at = platform->Position();
+            const VxVector expected = c.rides ? VxVector{at.x + offset.x, at.y + offset.y, at.z + offset.z} : held;
+            ASSERT_NEAR(o_->pos.x, expected.x, 1e-3f) << c.what << " step " << step;
+            ASSERT_NEAR(o_->pos.y, expected.y, 1e-3f) << c.what << " step " << step;
+            ASSERT_NEAR(o_->pos.z, expected.z, 1e-3f) << c.what << " step " << step;
+        }
+        TimeStopOwner = 0;
+        if (c.timeStop) {
+            // The step before the time stop carried him with the platform.
+            EXPECT_NEAR(held.x, start.x + c.step.x, 1e-3f) << c.what;
+            EXPECT_NEAR(held.y, start.y + c.step.y, 1e-3f) << c.what;
+            EXPECT_NEAR(held.z, start.z + c.step.z, 1e-3f) << c.what;
+        }
+        RemoveDynamicCollision(platform->task, &platform->node);
+        FreeTask(platform->task);
     }
 }
 

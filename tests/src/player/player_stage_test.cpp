@@ -15,6 +15,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(PlayerStage, SampleStageSetsPlayersUpAndRunsTheCollisionPass) {
     sphere.a = 1.0f;
     ASSERT_EQ(CollisionInit(object, &sphere, 1, 2), 1);
     for (int frame = 0; frame < 3; ++frame) {
-        RunGameFrame();
+        stagetest::StageFrame();
         EXPECT_EQ(CollisionGetPrevClassCount(0), 1) << frame;  // registered and passed in the step
     }
 

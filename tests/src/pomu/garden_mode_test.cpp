@@ -44,6 +44,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_garden.h"
 #include "tools/fixture/sample_tree.h"
@@ -588,7 +589,7 @@ TEST(GardenSampleRun, TheDemoWalksThePlayerThroughTheLobby) {
     const int demoSteps = int(fixture::SampleGardenDemo().size());
     int playFrames = 0;
     for (; frames < 3000; ++frames) {
-        testplay::KeyFrame();
+        stagetest::MainFrame();
         const bool inPlay = GameMainState == MainStatePlay && CurrentStage == 90 && AL_CurrentArea == kAreaLobby &&
                             PlayerObjectWorks[0] != nullptr;
         if (!inPlay) {
@@ -596,7 +597,7 @@ TEST(GardenSampleRun, TheDemoWalksThePlayerThroughTheLobby) {
             continue;
         }
         // After the demo's own steps a viewer's START ends it.
-        if (++playFrames == demoSteps + 20) sdltest::TapKey(SDL_SCANCODE_RETURN, testplay::KeyFrame);
+        if (++playFrames == demoSteps + 20) sdltest::TapKey(SDL_SCANCODE_RETURN, stagetest::MainFrame);
         if (!played) listsLoaded = GardenTexlist(1) != nullptr && GardenTexlist(1)->textures[0].entry != nullptr;
         played = true;
         const ObjectWork& o = *PlayerObjectWorks[0];
@@ -618,7 +619,7 @@ TEST(GardenSampleRun, TheDemoWalksThePlayerThroughTheLobby) {
         EXPECT_EQ(ActionButtons[0].actionHeld, 0) << frames;
     }
     // The freed tasks' last frame sweeps.
-    for (int i = 0; i < 5; ++i) testplay::KeyFrame();
+    for (int i = 0; i < 5; ++i) stagetest::MainFrame();
     win::SetDebugOutputSink(nullptr, nullptr);
     EXPECT_TRUE(played);
     EXPECT_TRUE(listsLoaded);
@@ -672,7 +673,7 @@ TEST_F(GardenPictureTest, TheLobbyShowsItsLandAndThePlayer) {
     StartGarden(1);
     ASSERT_FALSE(HasFatalFailure());
     // The demo's first still steps: the lobby is loaded, the player placed.
-    for (int step = 0; step < fixture::kGardenDemoStandSteps - 5; ++step) StepLogic();
+    stagetest::StageFrames(fixture::kGardenDemoStandSteps - 5);
     ASSERT_EQ(AL_CurrentArea, kAreaLobby);
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     const VxVector hero = PlayerObjectWorks[0]->pos;
@@ -734,7 +735,7 @@ TEST_F(GardenPictureTest, TheNeutralGardenFillsBothHalvesOfTheScreen) {
     setenv("KORVALE_GARDEN_AREA", "1", 1);
     StartGarden(0);
     ASSERT_FALSE(HasFatalFailure());
-    for (int step = 0; step < 120; ++step) StepLogic();
+    stagetest::StageFrames(120);
     unsetenv("KORVALE_GARDEN_AREA");
     ASSERT_EQ(AL_CurrentArea, kAreaNeutralGarden);
     EXPECT_EQ(CameraCountInUse, 2);

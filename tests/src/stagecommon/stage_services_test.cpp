@@ -12,7 +12,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/o_carry.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/stagecommon/car_crash.h"

@@ -9,7 +9,7 @@
 
 #include "port/qtx_datadll.h"
 #include "port/vx_texlist.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "tests/support/stage_module_test.h"
 #include "tools/fixture/module_model_writers.h"

@@ -25,7 +25,7 @@
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg13/stg13.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/kernel/task.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "tests/support/land_scene.h"

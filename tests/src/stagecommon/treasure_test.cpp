@@ -28,7 +28,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/o_treasure.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"

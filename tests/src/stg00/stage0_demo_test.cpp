@@ -39,6 +39,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_characters.h"
 #include "tools/fixture/sample_grimbolt.h"
@@ -88,11 +89,7 @@ protected:
         InitStageMode();
         StartStageMode();
         for (uint32_t step = 0; step < steps; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
+            stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
             const PlayerWork* w = PlayerWorks[0];
             if (o == nullptr || w == nullptr) break;

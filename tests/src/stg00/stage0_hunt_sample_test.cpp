@@ -44,6 +44,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_ferrin.h"
 #include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_tree.h"
@@ -96,14 +97,6 @@ protected:
         SoundEffectTables[1] = &kEffectTable;
         started_ = true;
         return true;
-    }
-    // One logic step as the session runs it.
-    static void Step() {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
     }
     void End() {
         started_ = false;
@@ -213,7 +206,7 @@ TEST_F(Stage0HuntSampleTest, EachFindSoundsTheFindEffectAndShowsTheGetSignAndThe
     for (int step = 0; step < fixture::kStage0DemoFirstWalk + 40; ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
         const int before = HuntManager != nullptr ? HuntManager->remaining : -1;
-        Step();
+        stagetest::StageFrame();
         const int after = HuntManager != nullptr ? HuntManager->remaining : -1;
         const int started = TakeFindEffects();
         const std::vector<Task*> signTasks = TasksRunning(3, GemstoneGetSign);
@@ -284,7 +277,7 @@ TEST_F(Stage0HuntSampleTest, AFrameOfTheFoxsFlightShowsHisBodyBothTailPartsTheSe
     ASSERT_GT(second, jump);
     ASSERT_TRUE(Begin(2));
     const VxVector eye{-88.0f, 18.0f, 125.0f};
-    for (int step = 0; step <= second + 2; ++step) Step();
+    stagetest::StageFrames(second + 3);
     ASSERT_NE(PlayerTasks[0], nullptr);
     const ObjectWork* fox = PlayerObjectWorks[0];
     EXPECT_EQ(fox->action, 59);

@@ -39,6 +39,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_characters.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_road.h"
@@ -211,11 +212,7 @@ protected:
         const size_t steps = fixture::Stage0RoadDemo().size();
         const int messengerSlot = fixture::kStage0PlacementCount + fixture::kStage0RoadMessenger;
         for (size_t step = 0; step < steps; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
+            stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr) break;
             const ShotCamera camera = want(int(step), *o);

@@ -25,6 +25,7 @@
 #include "src/kernel/task.h"
 #include "support/play_session.h"
 #include "support/sdl_test_input.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_road.h"
@@ -45,9 +46,9 @@ TEST(Stage0Play, ModeScriptPlaysTheSampleSetWithItsRingsAndEffectTextures) {
     vxInitTextureTable(g_textureTable);
     vxInitTextureInfoPool(g_texturePool);
     ASSERT_EQ(LoadDataModule(), 1);
-    for (int i = 0; i < 600 && !(GameMainState == MainStatePlay && SequenceState == 16); ++i) testplay::KeyFrame();
+    for (int i = 0; i < 600 && !(GameMainState == MainStatePlay && SequenceState == 16); ++i) stagetest::MainFrame();
     ASSERT_EQ(SequenceState, 16);
-    for (int i = 0; i < 5; ++i) testplay::KeyFrame();
+    for (int i = 0; i < 5; ++i) stagetest::MainFrame();
 
     // The rings and the pedestal, then the road to the goal.
     ASSERT_EQ(SetObjectSlotsInUse,

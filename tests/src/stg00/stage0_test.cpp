@@ -32,7 +32,7 @@
 #include "src/object/o_itembox.h"
 #include "src/object/o_goal.h"
 #include "src/object/o_levelupdai.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/kernel/particlecore.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"

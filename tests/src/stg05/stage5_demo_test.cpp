@@ -22,7 +22,7 @@
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
 #include "src/object/ef_tint.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/player/playerload.h"
@@ -35,6 +35,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage5.h"
@@ -64,11 +65,7 @@ protected:
         if (!loaded) return run;
         EXPECT_EQ(CurrentMode, &Stg05Mode);
         for (uint32_t step = 0; step < steps; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
+            stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr) break;
             run.path.push_back(o->pos);

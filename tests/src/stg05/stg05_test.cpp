@@ -30,7 +30,7 @@
 #include "src/kernel/sequence.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stg05/stg05.h"
 #include "src/kernel/task.h"

@@ -21,7 +21,7 @@
 #include "src/player/player_input.h"
 #include "src/player/playerload.h"
 #include "src/player/score.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "port/vx_object.h"
 #include "port/render/render_device.h"
 #include "port/vx_pointlight.h"
@@ -35,6 +35,7 @@
 #include "src/kernel/task.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage13_board.h"
 
 namespace {
@@ -107,11 +108,7 @@ TEST_F(Stg13BoardRideTest, TheHeroRidesTheBoardFromTheStartTriggerToTheStopTrigg
     bool shadowDrawn = false;
     bool shotRidden = false, seenUnderRider = false, ownBoardSeen = false, otherBoardSeen = true;
     for (int step = 0; step < 1200 && !dropped; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
+        stagetest::StageFrame();
         ObjectWork* hero = PlayerObjectWorks[0];
         const PlayerWork* work = PlayerWorks[0];
         ASSERT_NE(hero, nullptr);

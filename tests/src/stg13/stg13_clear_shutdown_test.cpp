@@ -20,6 +20,7 @@
 #include "src/stg13/stg13.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
@@ -30,21 +31,7 @@ TEST(Stg13ClearShutdownTest, ShutDownAfterTheFlowMovesOnFromTheClearLeavesNoGame
     const size_t before = GameBlocksHeld();
     GameInit();
     ASSERT_EQ(LoadDataModule(), 1);
-    ResetMainStateForStart();
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    StoryNumber = 0;
-    MissionNumber = 0;
-    PlayerCharacter[0] = 0;
-    SequenceState = 0;
-    FadeColour = 0;
-    SaveDataClearPending = 0;
-    LogoScreenAllowed = 0;
-    InitSaveData();
-    FrontEndScript script;
-    ASSERT_TRUE(ParseFrontEndScript("demo:stg13", &script));
-    SetFrontEndScript(script);
-    GameMainState = MainStateFrontEndEntry;
+    ASSERT_TRUE(stagetest::EnterFrontEndWithScript("demo:stg13"));
 
     // Played to the clear; the flow then frees the stage and goes on to the
     // emblem screen, whose start empties the task lists. The program ends a few

@@ -21,6 +21,7 @@
 #include "src/kernel/task.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_characters.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_board.h"
@@ -61,8 +62,7 @@ TEST_F(Stg13DemoPictureTest, AFrameOnTheBoardShowsTheRoadTheRiderAPosterAndTheTr
     ASSERT_TRUE(StartStageDemo("stg13", 13, 0));
     bool shot = false;
     for (int step = 0; step < kSteps && !shot; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         const ObjectWork* hero = PlayerObjectWorks[0];
         ASSERT_NE(hero, nullptr) << step;
         const bool riding = hero->action >= kBoardRideActionFirst && hero->action <= kBoardRideActionLast;

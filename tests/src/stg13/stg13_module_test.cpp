@@ -35,6 +35,7 @@
 #include "src/land/c_colli.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_module.h"
 
@@ -86,13 +87,6 @@ protected:
         StartStageMode();
         return true;
     }
-    static void Step() {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
-    }
     static void EndStage() {
         stagetest::LeaveStage();
         TwoPlayerMode = 0;
@@ -110,7 +104,7 @@ TEST_F(Stg13ModuleTest, TheStartVoicePlaysOnceWhenTheClockShowsTenFrames) {
     for (int step = 0; step < 150; ++step) {
         const StageCounters before = LiveCounters;
         SetLastVoiceRequested(-1);
-        Step();
+        stagetest::StageFrame();
         if (LastVoiceRequested() == kStg13StartVoice) {
             ++asked;
             at = before;
@@ -157,7 +151,7 @@ TEST_F(Stg13ModuleTest, TheStartVoiceOnlyInOnePlayerPlayOutsideMissionsAndDemos)
 // at -22,195 he does not; nor when already missing, nor while a miss runs.
 TEST_F(Stg13ModuleTest, APlayerBelowTheStageMissesButNotAtTheEdgeOrTwice) {
     ASSERT_TRUE(StartStage());
-    for (int step = 0; step < 5; ++step) Step();
+    stagetest::StageFrames(5);
     ASSERT_NE(CurrentDeathZoneTask, nullptr);
     ObjectWork* hero = PlayerObjectWorks[0];
     PlayerWork* work = PlayerWorks[0];
@@ -206,7 +200,7 @@ TEST_F(Stg13ModuleTest, EachOfTheThreeDeathZonesCatchesAHeroJustUnderIt) {
         SCOPED_TRACE(surface);
         ASSERT_GT(surface - 30.0f, -22195.0f);
         ASSERT_TRUE(StartStage());
-        for (int step = 0; step < 5; ++step) Step();
+        stagetest::StageFrames(5);
         Task* watcher = CurrentDeathZoneTask;
         ASSERT_NE(watcher, nullptr);
         ObjectWork* hero = PlayerObjectWorks[0];

@@ -22,6 +22,7 @@
 #include "src/stg13/ramp_poster_tree.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage13_poster.h"
 
 namespace {
@@ -341,8 +342,7 @@ class Stg13PosterStageTest : public sampletest::SampleTreeScene {};
 TEST_F(Stg13PosterStageTest, TheSampleStageShowsItsPostersAndATreeFromTheStart) {
     ASSERT_TRUE(StartStageDemo("stg13", 13, 0, 0));
     for (int step = 0; step < 2; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
     }
     const VxVector eye{-80.0f, 40.0f, 0.0f};
     const VxVector look{1.0f, -0.02f, 0.0f};

@@ -18,6 +18,7 @@
 #include "src/kernel/task.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage13_street.h"
 
 namespace {
@@ -47,8 +48,7 @@ TEST_F(Stg13StreetPlayTest, TheHeroRunsThroughTheSwitchAndThePropsStandInTheirCo
     int stopsBefore = -1;
     bool crossed = false;
     for (int step = 0; step < 600 && !crossed; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         const ObjectWork* hero = PlayerObjectWorks[0];
         ASSERT_NE(hero, nullptr);
         if (hero->pos.x < before) {

@@ -29,7 +29,7 @@
 #include "src/land/landcoll.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/objects.h"
 #include "src/kernel/particlecore.h"
 #include "src/land/pathctrl.h"
@@ -57,6 +57,7 @@
 #include "tests/support/level_tasks.h"
 #include "tests/support/stage_module_test.h"
 #include "support/game_dir.h"
+#include "tests/support/stage_frame.h"
 #include "src/kernel/screen_viewport.h"
 #include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage13.h"
@@ -322,11 +323,7 @@ protected:
         run.modeTaskAtLevel2 = StageModeTask != nullptr && CountTasks(2, "pfo->exec.subprgmanager") == 1 &&
                                std::strcmp(StageModeTask->name, "pfo->exec.subprgmanager") == 0;
         for (uint32_t step = 0; step < steps; ++step) {
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
+            stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr) break;
             run.path.push_back(o->pos);
@@ -595,22 +592,8 @@ TEST(Stg13FrontEndTest, TheDemoScriptPlaysTheStageToItsGoal) {
     FreeAllTasks();
     SweepDeferredFree(1);
     ASSERT_EQ(LoadDataModule(), 1);
-    ResetMainStateForStart();
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    StoryNumber = 0;
-    MissionNumber = 0;
-    PlayerCharacter[0] = 0;
-    SequenceState = 0;
-    FadeColour = 0;
-    SaveDataClearPending = 0;
-    LogoScreenAllowed = 0;
-    InitSaveData();
     StageStepLog().clear();
-    FrontEndScript script;
-    ASSERT_TRUE(ParseFrontEndScript("demo:stg13:1", &script));
-    SetFrontEndScript(script);
-    GameMainState = MainStateFrontEndEntry;
+    ASSERT_TRUE(stagetest::EnterFrontEndWithScript("demo:stg13:1"));
 
     bool played = false, left = false;
     int rises = 0, ringsAtClear = -1;
@@ -620,7 +603,7 @@ TEST(Stg13FrontEndTest, TheDemoScriptPlaysTheStageToItsGoal) {
     const void* setData = nullptr;
     std::vector<std::string> initLog;
     for (int frame = 0; frame < 3000 && !left; ++frame) {
-        GameMainStep();
+        stagetest::MainFrame();
         const bool inPlay = GameMainState == MainStatePlay && CurrentMode == &Stg13Mode && StageFrameNow.built;
         if (inPlay && !played) {
             played = true;
@@ -654,7 +637,7 @@ TEST(Stg13FrontEndTest, TheDemoScriptPlaysTheStageToItsGoal) {
     EXPECT_GE(lastRings, fixture::kStage13LineRings);
     // Ten frames after the stage went: the frame's free ran and its set data
     // is gone.
-    for (int frame = 0; frame < 10; ++frame) GameMainStep();
+    for (int frame = 0; frame < 10; ++frame) stagetest::MainFrame();
     EXPECT_FALSE(StageFrameNow.built);
     const std::vector<std::string>& log = StageStepLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "free 11"), log.end());

@@ -27,6 +27,7 @@
 #include "src/stg13/truck.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_stage13_truck.h"
 
@@ -51,27 +52,13 @@ TEST(Stg13TruckDemoTest, TheTruckChasesTheHeroOverTheCrestAndCrashesAtItsRoutesE
     ASSERT_EQ(LoadDataModule(), 1);
     gLines.clear();
     win::SetDebugOutputSink(&Capture, nullptr);
-    ResetMainStateForStart();
-    DemoMode = 0;
-    TwoPlayerMode = 0;
-    StoryNumber = 0;
-    MissionNumber = 0;
-    PlayerCharacter[0] = 0;
-    SequenceState = 0;
-    FadeColour = 0;
-    SaveDataClearPending = 0;
-    LogoScreenAllowed = 0;
-    InitSaveData();
-    FrontEndScript script;
-    ASSERT_TRUE(ParseFrontEndScript("demo:stg13:1:c0:own", &script));
-    SetFrontEndScript(script);
-    GameMainState = MainStateFrontEndEntry;
+    ASSERT_TRUE(stagetest::EnterFrontEndWithScript("demo:stg13:1:c0:own"));
 
     bool played = false, left = false, woke = false, crashed = false, leapt = false, behind = true;
     float wokeX = 0.0f, crashX = 0.0f, heroMaxX = -1e9f;
     int frames = 0;
     for (int frame = 0; frame < 4000 && !left && frames < fixture::kStage13TruckDemoFrames; ++frame) {
-        GameMainStep();
+        stagetest::MainFrame();
         const bool inPlay = GameMainState == MainStatePlay && CurrentMode == &Stg13Mode && StageFrameNow.built;
         if (inPlay && !played) played = true;
         if (played && !inPlay) left = true;

@@ -29,6 +29,7 @@
 #include "src/stg13/truck.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_characters.h"
 #include "tools/fixture/sample_stage13_traffic.h"
 #include "tools/fixture/sample_stage13_truck.h"
@@ -98,8 +99,7 @@ TEST_F(Stg13TruckPictureTest, TheTruckChasesBehindTheHeroPastTheWreckWhileTheCar
     int restarts = 0;
     std::vector<float> lastAlong;
     for (int step = 0; step < kShotStep; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         SCOPED_TRACE("step " + std::to_string(step));
         std::vector<Task*> managers = LiveTasks(&CarManagerExec, nullptr);
         ASSERT_EQ(managers.size(), 1u);

@@ -18,7 +18,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/earth_shake.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
 #include "src/object/set.h"

@@ -27,6 +27,7 @@
 #include "src/stg22/tube.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage22.h"
 #include "tools/fixture/stg22_tube_paths.h"
 
@@ -64,7 +65,7 @@ protected:
         // Scores as gained in this replay (the counters carry over between sessions).
         const int32_t scoreBefore = LiveCounters.score;
         for (uint32_t step = 0; step < steps; ++step) {
-            StepDemo();
+            stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr) break;
             run.path.push_back(o->pos);

@@ -24,7 +24,7 @@
 #include "src/stg22/tube.h"
 #include "src/kernel/task.h"
 #include "port/qtx_datadll.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "support/land_scene.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/stg22_records_scene.h"

@@ -2,9 +2,11 @@
 // shows the five textures of its list in the ping-pong order over 18 frames,
 // the poison pad the thirteen of its list in a plain cycle, each held two
 // frames; a pad with a group word shows only while the screen's groups meet
-// it; a pad 2,000 or more ahead is not drawn; and the space sky is not drawn
-// while the camera lies within 180 (x-z) of the reactor hall's point. The
-// texture colours are those the fixture wrote into "bgtex24".
+// it; a pad 2,000 or more ahead is not drawn; the space sky is not drawn
+// while the camera lies within 180 (x-z) of the reactor hall's point; and the
+// hall's floor, a chunk model of the stage's sorted land, takes the point
+// light of a messenger's shade. The texture colours are those the fixture
+// wrote into "bgtex24".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +31,8 @@
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
+#include "src/kernel/vx_sortqueue.h"
+#include "src/object/o_msger.h"
 #include "tests/support/sample_scene.h"
 #include "tools/fixture/sample_stage24.h"
 
@@ -86,6 +90,7 @@ protected:
     void AGroupedPadShowsOnlyWhileTheScreenGroupsMeetIt();
     void NoSkyWithin180OfTheReactorHallPoint();
     void APadIsDrawnOnlyNearerThan2000();
+    void TheHallFloorTakesAMessengersShade();
     int32_t cameras_ = 0;
 };
 
@@ -206,7 +211,49 @@ void Stg24PictureTest::APadIsDrawnOnlyNearerThan2000() {
     }
 }
 
-// One stage start serves the four checks (the stage session is started
+// A messenger hovering 20 over the hall floor registers its shade, a point
+// light projected straight down. The floor (a chunk model of the sorted land)
+// there shows the messenger's pink added to its own grey-blue, against the
+// same picture with the sorted land refusing point lights; 4 to the side the
+// floor is the same in both.
+void Stg24PictureTest::TheHallFloorTakesAMessengersShade() {
+    const VxVector spot{1000.0f, fixture::kStage24HallY, -8900.0f};
+    const VxVector at{spot.x, spot.y + 20.0f, spot.z};
+    const VxVector eye{spot.x, spot.y + 30.0f, spot.z + 30.0f}, look{0.0f, -1.0f, -1.0f};
+    Task* m = CreateMessenger(2, nullptr, &at, 0, 0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->objectWork, nullptr);
+    ASSERT_NE(LandDrawRecords, nullptr);
+    const int records = SortedLandHeader.entryCount;
+    ASSERT_GT(records, 0);
+    auto draw = [&]() {
+        m->objectWork->pos = at;
+        return ShootAt(0, 0xFFFFFFFFu, eye, look);
+    };
+    const std::vector<uint8_t> shaded = draw();
+    std::vector<uint32_t> flags;
+    for (int i = 0; i < records; ++i) {
+        flags.push_back(LandDrawRecords[i].flags);
+        LandDrawRecords[i].flags |= kLandNoPointLights;
+    }
+    const std::vector<uint8_t> unlit = draw();
+    for (int i = 0; i < records; ++i) LandDrawRecords[i].flags = flags[size_t(i)];
+    int px = 0, py = 0, sx = 0, sy = 0;
+    ProjectWorldPoint(eye, look, spot, &px, &py);
+    ProjectWorldPoint(eye, look, {spot.x + 4.0f, spot.y, spot.z}, &sx, &sy);
+    ASSERT_TRUE(px >= 0 && px < 640 && py >= 0 && py < 480);
+    ASSERT_TRUE(sx >= 0 && sx < 640 && sy >= 0 && sy < 480);
+    const Rgb plain = Channels(Pixel(unlit, px, py)), lit = Channels(Pixel(shaded, px, py));
+    EXPECT_LE(std::abs(plain.r - plain.g), 8) << "the floor's grey-blue " << std::hex << Pixel(unlit, px, py);
+    EXPECT_GE(plain.b, plain.r) << std::hex << Pixel(unlit, px, py);
+    EXPECT_GT(plain.r + plain.g + plain.b, 90) << std::hex << Pixel(unlit, px, py);
+    EXPECT_GT(lit.r + lit.g + lit.b, plain.r + plain.g + plain.b + 0x60)
+        << std::hex << Pixel(shaded, px, py) << " " << Pixel(unlit, px, py);
+    EXPECT_TRUE(modeltest::Near(Pixel(shaded, sx, sy), Pixel(unlit, sx, sy), 2))
+        << std::hex << Pixel(shaded, sx, sy) << " " << Pixel(unlit, sx, sy);
+}
+
+// One stage start serves the five checks (the stage session is started
 // once per program here, as the other stage pictures are).
 TEST_F(Stg24PictureTest, LandSetsAndSkyDrawAsTheFramesAndTheCameraSay) {
     StartStage();
@@ -226,6 +273,10 @@ TEST_F(Stg24PictureTest, LandSetsAndSkyDrawAsTheFramesAndTheCameraSay) {
     {
         SCOPED_TRACE("the far limit");
         APadIsDrawnOnlyNearerThan2000();
+    }
+    {
+        SCOPED_TRACE("the shade on the hall floor");
+        TheHallFloorTakesAMessengersShade();
     }
     EndStage();
     EXPECT_EQ(GameBlocksHeld(), 0u) << "after the unload no block is held";

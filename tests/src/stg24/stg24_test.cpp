@@ -24,7 +24,7 @@
 #include "src/kernel/mode.h"
 #include "src/object/ef_fog.h"
 #include "src/object/o_asioto.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
 #include "src/object/objects.h"
@@ -39,6 +39,7 @@
 #include "src/stg24/stg24.h"
 #include "src/stg24/stg24_bg.h"
 #include "src/kernel/task.h"
+#include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
@@ -140,7 +141,10 @@ TEST_F(Stg24Test, TheRowSelectsTheModuleAndAFullRunFreesCleanly) {
     ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg24", Stage24Mode, "STG24   ", &heldBefore));
     EXPECT_EQ(StageStepLog().size(), 21u);
     EXPECT_NE(LandManagerTask, nullptr);
+    // The sorted land lit by its point lights, chosen by each entry's height.
+    EXPECT_NE(EpTask, nullptr);
     EXPECT_EQ(LandPointLightMode, 1);
+    EXPECT_EQ(LandHeightLights, 1);
     EXPECT_NE(SetObjectTask, nullptr);
     EXPECT_NE(ParticleCoreTaskPtr, nullptr);
     EXPECT_EQ(CountTasks(1, "BgExec"), 1);

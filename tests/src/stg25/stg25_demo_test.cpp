@@ -17,6 +17,7 @@
 #include "src/stagecommon/o_treasure.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage25.h"
 
 namespace {
@@ -53,8 +54,7 @@ TEST_F(Stg25DemoTest, TheDiggerSmashesTheChestAndWalksOnThroughItsPlace) {
     for (int step = 0; step < fixture::kStage25DemoFrames; ++step) {
         Task* before = FindChest();
         if (before != nullptr) chestSlot = before->setEntry;
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         if (smashedAt < 0 && chestSlot != nullptr && chestSlot->savedByte == 1) {
             smashedAt = step;
             for (const CrashDebris* d = CrashDebrisList(); d != nullptr; d = d->next) ++piecesAtSmash;

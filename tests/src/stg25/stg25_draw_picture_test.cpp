@@ -17,7 +17,7 @@
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
 #include "tests/support/sample_scene.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "tools/fixture/module_model_writers.h"
 #include "tools/fixture/motion_writer.h"
 #include "tools/fixture/pe_writer.h"

@@ -21,7 +21,7 @@
 #include "src/kernel/mode.h"
 #include "port/vx_view.h"
 #include "src/object/ef_fog.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/stg25/stg25_draw.h"
 #include "src/land/pathctrl.h"
@@ -36,13 +36,14 @@
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25.h"
 #include "src/stagecommon/o_treasure.h"
-#include "src/stg59/stg59.h"
+#include "src/stg25/stg59.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 #include "support/game_dir.h"
 #include "tests/support/player_slots.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage25.h"
 
 namespace {
@@ -377,12 +378,16 @@ protected:
         const void* initBlocks[] = {StageFrameNow.setData, SetObjectTask, LandManagerTask, StageFrameNow.backgroundTask,
                                     ObjLightManagerTask};
         StartStageMode();
-        for (int step = 0; step < frames; ++step) StepLogic();
+        // In play, as after the session's fade-in: a two-player start's pose
+        // (which holds the rest of the stage still) runs its course there.
+        SequenceState = 16;
+        stagetest::StageFrames(frames);
         // The mode's exec started the fog manager on its first frame.
         EXPECT_NE(FogTask, nullptr);
         EndStageSession();
         UnloadStageMode();
         ResetStageSession();
+        SequenceState = 0;
         FreeAllTasks();
         for (int frame = 0; frame < 10; ++frame) SweepDeferredFree(0);
         for (const void* b : initBlocks) {
@@ -437,7 +442,7 @@ TEST_F(Stg25RunTest, ADiggerInTheDeathZoneMissesOnce) {
     ASSERT_TRUE(LoadStageMode());
     InitStageMode();
     StartStageMode();
-    for (int step = 0; step < 30; ++step) StepLogic();
+    stagetest::StageFrames(30);
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     ASSERT_NE(CurrentDeathZoneTask, nullptr);
     PlayInterruptCode = 0;
@@ -445,7 +450,7 @@ TEST_F(Stg25RunTest, ADiggerInTheDeathZoneMissesOnce) {
     bool waiting = false;
     for (int step = 0; step < 400; ++step) {
         PlayerObjectWorks[0]->pos = {0.0f, fixture::kStage25ZoneHeight - 10.0f, 0.0f};
-        StepLogic();
+        stagetest::StageFrame();
         const Task* child = CurrentDeathZoneTask->child;
         const bool now = child != nullptr && child->exec == &GamePlayerMissed;
         if (now && !waiting) ++waits;

@@ -21,6 +21,7 @@
 #include "src/stg30/stg30_bg.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage30.h"
 
 namespace {
@@ -54,7 +55,7 @@ protected:
         EXPECT_TRUE(loaded);
         if (!loaded) return run;
         for (uint32_t step = 0; step < steps; ++step) {
-            StepDemo();
+            stagetest::StageFrame();
             const ObjectWork* o = PlayerObjectWorks[0];
             if (o == nullptr || Stage30BgTask == nullptr) break;
             run.path.push_back(o->pos);

@@ -34,11 +34,12 @@
 #include "src/player/playersub.h"
 #include "src/player/score.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg30/stg30.h"
 #include "src/stg30/stg30_bg.h"
 #include "src/kernel/task.h"
+#include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
 #include "tests/support/land_scene.h"
 #include "tests/support/debug_lines.h"
@@ -132,6 +133,10 @@ TEST_F(Stg30StageTest, TheRowSelectsTheModuleAndTheStageRunsAndStandsDown) {
     ASSERT_NO_FATAL_FAILURE(stagetest::SelectModeRowAndInit("stg30", Stage30Mode, "STG30   ", &heldBefore));
     EXPECT_EQ(StageStepLog().size(), 21u);
     EXPECT_NE(LandManagerTask, nullptr);
+    // The sorted land lit by its point lights, chosen by each entry's height.
+    EXPECT_NE(EpTask, nullptr);
+    EXPECT_EQ(LandPointLightMode, 1);
+    EXPECT_EQ(LandHeightLights, 1);
     EXPECT_NE(SetObjectTask, nullptr);
     EXPECT_NE(ParticleCoreTaskPtr, nullptr);
     EXPECT_EQ(CountTasks(1, "BgExec"), 1);

@@ -18,6 +18,7 @@
 #include "src/stg32/stg32_bg.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage32.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(Stg32DemoTest, TheDiggerDropsThroughTheShaftOntoTheLowerLayer) {
     std::vector<VxVector> path;
     int upperAtStart = -3, lowerAtStart = -3;
     for (int step = 0; step < fixture::kStage32DemoFrames; ++step) {
-        StepDemo();
+        stagetest::StageFrame();
         const ObjectWork* o = PlayerObjectWorks[0];
         if (o == nullptr) break;
         path.push_back(o->pos);

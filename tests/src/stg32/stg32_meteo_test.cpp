@@ -25,7 +25,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stg32/stg32_kinds.h"
 #include "src/stg32/stg32_meteo.h"
 #include "src/kernel/task.h"

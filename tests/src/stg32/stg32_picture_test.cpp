@@ -25,6 +25,7 @@
 #include "src/stg32/stg32_bg.h"
 #include "src/kernel/world_freeze.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage32.h"
 #include <algorithm>
 #include "src/land/c_colli.h"
@@ -138,7 +139,7 @@ TEST_F(Stg32PrintsPictureTest, TheDiggersFootprintsGlowAlongHisPathOnTheUpperLay
     const VxVector look{0.0f, -110.0f, -110.0f};
     float fromX = 0.0f, toX = 0.0f;
     for (int step = 0; step < fixture::kStage32DemoFrames; ++step) {
-        StepDemo();
+        stagetest::StageFrame();
         const ObjectWork* o = PlayerObjectWorks[0];
         ASSERT_NE(o, nullptr);
         if (step == 0) fromX = o->pos.x;

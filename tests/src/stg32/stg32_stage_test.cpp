@@ -26,7 +26,7 @@
 #include "src/kernel/mode.h"
 #include "src/object/crash3d.h"
 #include "src/object/ef_fog.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_messages.h"
 #include "src/object/objects.h"
 #include "src/kernel/particlecore.h"

@@ -23,6 +23,7 @@
 #include "tools/fixture/sample_stage33.h"
 #include "src/boss/common/boss_common.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(Stg33PictureTest, TheWarningSignShowsItsThirteenPicturesInTurn) {
     ASSERT_NE(Stage33BgTask, nullptr);
     std::vector<int> shown;
     for (int k = 0; k < 28; ++k) {
-        StepLogic();
+        stagetest::StageFrame();
         const Rgb c = SignCentre();
         shown.push_back(PictureOf(c));
         ASSERT_GE(shown.back(), 0) << "step " << k << ": " << c.r << "," << c.g << "," << c.b;
@@ -96,7 +97,7 @@ class Stg33GaugePictureTest : public sampletest::SampleTreeScene {};
 TEST_F(Stg33GaugePictureTest, TheDemosRivalShowsItsGaugeInTheTopRightCorner) {
     ASSERT_TRUE(StartStageDemo("stg33", 33, 5));
     // The gauge waits 41 frames, then fills 0.8 pixels a frame to 96 (health 3).
-    for (int step = 0; step < 41 + 120 + 40; ++step) StepLogic();
+    stagetest::StageFrames(41 + 120 + 40);
     Task* control = stagetest::FindTask(0, "ControlVelisse");
     ASSERT_NE(control, nullptr);
     Task* gauge = control->child;

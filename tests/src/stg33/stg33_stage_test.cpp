@@ -33,7 +33,7 @@
 #include "src/object/set.h"
 #include "src/sound/adx.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg33/control_velisse.h"
 #include "src/stg33/stg33.h"

@@ -28,6 +28,7 @@
 #include "src/kernel/world_freeze.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/sample_stage34_demo.h"
 
@@ -88,9 +89,7 @@ TEST_F(Stg34DemoPictureTest, TheHeroGetsHisPadRidesTheStepFreezesTheWorldAndCros
     };
     for (int step = 0; step < fixture::kStage34DemoFrames; ++step) {
         const uint8_t lockBefore = ControlLock[0];
-        RunGameFrame();
-        AdvanceStageFrameCounter();  // as the main frame does: the step lifts on this clock
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         const ObjectWork* hero = PlayerObjectWorks[0];
         const PlayerWork* work = PlayerWorks[0];
         ASSERT_NE(hero, nullptr) << step;

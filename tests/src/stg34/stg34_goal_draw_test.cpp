@@ -14,7 +14,7 @@
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/player/stage_clear.h"
 #include "src/stagecommon/last_kit.h"
 #include "src/stg34/o_goal_door.h"

@@ -15,7 +15,7 @@
 #include "src/land/land.h"
 #include "src/land/land_ground.h"
 #include "src/kernel/memory.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
 #include "src/object/set.h"

@@ -10,7 +10,7 @@
 
 #include "src/land/c_colli.h"
 #include "src/kernel/memory.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
 #include "src/object/set.h"

@@ -25,11 +25,11 @@
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
 #include "src/frontend/pause_panel.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/player/player.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stagecommon/last_kit.h"
@@ -42,6 +42,7 @@
 #include "tests/support/resource_tree.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/level_tasks.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/pe_writer.h"
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/sample_stage34_demo.h"
@@ -712,11 +713,7 @@ protected:
     void StartStage() {
         LoadAndStartStage();
         if (HasFatalFailure()) return;
-        for (int step = 0; step < 30; ++step) {
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            SweepDeferredFree(0);
-        }
+        stagetest::StageFrames(30);
     }
     void CheckLamps();
     static void EndStage() {
@@ -885,12 +882,7 @@ namespace {
 // first step, to fall back for over a hundred frames.
 TEST_F(Stg34HallPictureTest, TheHeroStartsOnTheStartRow) {
     ASSERT_NO_FATAL_FAILURE(LoadAndStartStage());
-    for (int step = 0; step < 5; ++step) {
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        SweepDeferredFree(0);
-    }
+    stagetest::StageFrames(5);
     ASSERT_NE(PlayerObjectWorks[0], nullptr);
     const ObjectWork* hero = PlayerObjectWorks[0];
     const float* start = fixture::kStage34DemoStart;

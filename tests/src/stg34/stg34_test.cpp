@@ -32,7 +32,7 @@
 #include "src/frontend/message_window.h"
 #include "src/kernel/mode.h"
 #include "src/object/o_msger.h"
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 #include "src/object/stage_lights.h"
 #include "src/object/stage_messages.h"
 #include "src/object/objects.h"
@@ -60,6 +60,7 @@
 #include "tools/fixture/sample_stage34.h"
 #include "tools/fixture/stage_files_writer.h"
 #include "tests/support/low_object.h"
+#include "tests/support/stage_frame.h"
 
 namespace {
 
@@ -549,11 +550,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
                                 StageFrameNow.backgroundTask, ParticleCoreTaskPtr, ObjLightManagerTask};
     StartStageMode();
     for (int step = 0; step < 600; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         if (step == 0) {
             EXPECT_EQ(Stage34SetupRuns, 1);
             ASSERT_NE(CurrentMessageWindow, nullptr);
@@ -567,10 +564,7 @@ TEST_F(Stg34PictureTest, TheStageShowsItsLandAndTheOpeningMessage) {
     CreateMessenger(1, nullptr, nullptr, 0, kStg34OpeningMessage);
     ASSERT_NE(CurrentMessageWindow, nullptr);
     // Its text written out over the next frames.
-    for (int step = 0; step < 120; ++step) {
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        SweepDeferredFree(0);
-    }
+    stagetest::StageFrames(120);
     ASSERT_NE(CurrentMessageWindow, nullptr);
     const TextSurface* surface = MessageWindowOf(CurrentMessageWindow)->surface;
     ASSERT_NE(surface, nullptr);

@@ -31,7 +31,7 @@
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stg33/control_velisse.h"
 #include "src/kernel/task.h"

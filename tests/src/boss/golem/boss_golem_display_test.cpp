@@ -10,7 +10,7 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_chunk.h"
 #include "src/boss/golem/boss_golem.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"

@@ -14,6 +14,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_boss_golem.h"
 
 namespace {
@@ -59,8 +60,7 @@ TEST_F(GolemArenaFloorTest, ThirtyFramesInTheSandFloorAndLedgeShowOnBothSides) {
         SCOPED_TRACE(c.mode);
         ASSERT_TRUE(StartStageDemo(c.mode, c.stage, c.character));
         for (int step = 0; step < 30; ++step) {
-            RunGameFrame();
-            SweepDeferredFree(0);
+            stagetest::StageFrame();
         }
         // The sand's frame at the shown count: the time is the negated count
         // halved, a frame every divisor units, the frames' colours in turn.

@@ -16,7 +16,7 @@
 #include "src/boss/golem/golem_foothold.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/task.h"
 #include "tests/support/model_scene.h"

@@ -28,6 +28,7 @@
 #include "src/kernel/task.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_boss_golem.h"
 
 namespace {
@@ -129,8 +130,7 @@ TEST_F(GolemDemoPictureTest, TheGolemSlamsAFootholdSinksAndTheArenaIsSeenWithIts
     std::vector<uint8_t> captionPicture;
     int leftWaiting = -1, waveStep = -1, sinkStep = -1, lastCaptionFrame = -1;
     for (int step = 0; step < fixture::kGolemHeroDemoFrames && sinkStep < 0; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         const GolemWork* w = GolemWorkPtr;
         ASSERT_NE(w, nullptr) << step;
         ASSERT_NE(golem::CurrentBody, nullptr) << step;
@@ -276,8 +276,7 @@ TEST_F(GolemDemoPictureTest, TheWalkerDemoChipsTheArmourPastTwenty) {
     int32_t most = 0;
     int openFrame = -1, firstGlyph = -1, lastCaptionFrame = -1, chipAtOpen = -1;
     for (int step = 0; step < fixture::kGolemWalkerDemoFrames && most <= 20; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
         const GolemWork* w = GolemWorkPtr;
         ASSERT_NE(w, nullptr) << step;
         if (w->chipCount > most) most = w->chipCount;

@@ -34,6 +34,7 @@
 #include "tests/support/sample_scene.h"
 #include "tests/support/low_object.h"
 #include "tests/support/screen_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_stage5.h"
 
 namespace {
@@ -321,8 +322,7 @@ protected:
 
 TEST_F(GolemArenaExplosionTest, TheDefeatExplosionInTheArenaShowsTheBombfireColour) {
     ASSERT_TRUE(StartStageDemo("boss_golem", 64, 0));
-    RunGameFrame();
-    SweepDeferredFree(0);
+    stagetest::StageFrame();
     // Well above the floor, seen from the side; the explosion adds onto the
     // picture, so its colour is the picture with it less the one without it.
     const VxVector at = {0.0f, 400.0f, 0.0f}, eye = {0.0f, 400.0f, 120.0f}, look = {0.0f, 0.0f, -1.0f};

@@ -14,7 +14,7 @@
 #include "port/vx_object.h"
 #include "src/boss/golem/boss_golem.h"
 #include "src/player/key_anim.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/resource_tree.h"

@@ -42,21 +42,6 @@ struct GreyStep : modeltest::ColourMeshQuad {
     }
 };
 
-// A shade's texture: 4 x 4 texels of one colour, clamped at its edges.
-struct ShadeTexture {
-    RenderTexture texture;
-    VxTexBinding binding{};
-    explicit ShadeTexture(uint32_t colour) {
-        EXPECT_TRUE(texture.Create(1, 4, 4, 1, kFormatA8R8G8B8, 1, kPoolManaged, 0));
-        LockRecord lr;
-        EXPECT_TRUE(texture.Lock(0, &lr, kLockNone));
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &colour, 4);
-        texture.Unlock();
-        vxInitTexBinding(&binding, &texture, kVxWrapClamp, kVxWrapClamp, 0);
-    }
-};
-
 // Where the step stands in the world: its body node puts body step 0 (40
 // deep) at (1, 0, 0).
 constexpr float kStepX = 1.0f;
@@ -83,7 +68,7 @@ protected:
         VxMeshPassMask = 3;
         VxMeshTranslucentVertexColor = 0;
         ResetPointLights();
-        shade_ = std::make_unique<ShadeTexture>(0xFF404040u);
+        shade_ = std::make_unique<modeltest::SolidTexture>(0xFF404040u);
         InstallAllocatorTable();
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -148,7 +133,7 @@ protected:
     Task* step_ = nullptr;
     Task* otherFloor_ = nullptr;
     GreyStep grey_;
-    std::unique_ptr<ShadeTexture> shade_;  // made once the device is up
+    std::unique_ptr<modeltest::SolidTexture> shade_;  // made once the device is up
     VxMatrix toShade_ = WorldToShade();
 };
 

@@ -39,9 +39,11 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_brakkon.h"
 #include "tools/fixture/sample_stage0.h"
 #include "tools/fixture/sample_stage0_dig.h"
+#include "tools/fixture/sample_stage0_redbox.h"
 #include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_tree.h"
 
@@ -121,11 +123,7 @@ protected:
             }
             gPlayerRandBefore = gPlayerRandAfter = crt::RandState();
             SetLastVoiceRequested(-1);
-            UpdatePlayerInput();
-            for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-            CollisionPass();
-            UpdateLandPolygonCache();
-            ScoreStep();
+            stagetest::StageFrame();
             r.randBefore = gPlayerRandBefore;
             r.randAfter = gPlayerRandAfter;
             const ObjectWork* o = PlayerObjectWorks[0];
@@ -385,8 +383,14 @@ TEST_F(BrakkonStage0DigDemoTest, TheOwnDemoFileIsReadOnlyWhenAskedForInOnePlayer
         bool loaded;
         const std::vector<fixture::DemoFrameValues>* frames;
     };
+    // Character 5's own is his run into the red box; the tree has no file of
+    // a character 8, who gets the shared one.
+    const std::vector<fixture::DemoFrameValues> fifth = fixture::Stage0RedBoxDemo(5);
+    ASSERT_GT(fifth.size(), at);
+    ASSERT_NE(fifth[at].stickY[0], shared[at].stickY[0]);
     for (const Case& c : {Case{fixture::kStage0DiggerDemoCharacter, 0, true, &own}, Case{-1, 0, true, &shared},
-                          Case{5, 0, true, &shared}, Case{fixture::kStage0DiggerDemoCharacter, 1, false, nullptr}}) {
+                          Case{5, 0, true, &fifth}, Case{8, 0, true, &shared},
+                          Case{fixture::kStage0DiggerDemoCharacter, 1, false, nullptr}}) {
         SCOPED_TRACE(testing::Message() << c.character << " " << int(c.twoPlayer));
         CurrentStage = 0;
         DemoMode = 1;

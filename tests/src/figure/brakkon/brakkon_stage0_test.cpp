@@ -34,6 +34,7 @@
 #include "tests/support/model_scene.h"
 #include "tests/support/sample_scene.h"
 #include "tests/support/resource_tree.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_brakkon.h"
 #include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_tree.h"
@@ -123,11 +124,7 @@ DemoRun PlayDemo(int8_t character, int steps) {
     SoundReady = 1;
     std::unique_ptr<Reference> ref;
     for (int step = 0; step < steps; ++step) {
-        UpdatePlayerInput();
-        for (int32_t level = 0; level <= 5; ++level) ExecTaskLevel(level);
-        CollisionPass();
-        UpdateLandPolygonCache();
-        ScoreStep();
+        stagetest::StageFrame();
         if (const SearchGemstonesWork* h = HuntManager) {
             ++run.huntSteps;
             run.huntState = std::max(run.huntState, int(h->state));

@@ -27,7 +27,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pe_writer.h"

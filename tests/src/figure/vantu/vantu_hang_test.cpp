@@ -19,6 +19,7 @@
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
 #include "src/player/player_input.h"
+#include "src/player/player_path.h"
 #include "src/player/player_service.h"
 #include "src/kernel/task.h"
 #include "tests/support/low_object.h"

@@ -29,7 +29,7 @@
 #include "src/player/playersub.h"
 #include "src/kernel/screen_viewport.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "support/resource_tree.h"
 #include "tools/fixture/pe_writer.h"

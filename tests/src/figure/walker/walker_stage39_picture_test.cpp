@@ -33,6 +33,7 @@
 #include "src/kernel/task.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "tests/support/sample_scene.h"
+#include "tests/support/stage_frame.h"
 #include "tools/fixture/sample_walker_files.h"
 #include "tools/fixture/sample_walker_stage39.h"
 
@@ -55,8 +56,7 @@ TEST_F(Stage39WalkerPictureTest, WalkerShowsItsBodyGaugeAndLockCursors) {
     // The still wait, the shot, and the aim held for all but its last frames.
     const int steps = fixture::kStage39DemoWait + 1 + fixture::kStage39DemoAim - 4;
     for (int step = 0; step < steps; ++step) {
-        RunGameFrame();
-        SweepDeferredFree(0);
+        stagetest::StageFrame();
     }
     EXPECT_EQ(StageLogicFrames, uint32_t(steps));
     ASSERT_NE(PlayerTasks[0], nullptr);

@@ -1,4 +1,4 @@
-#include "src/stg59/stg59.h"
+#include "src/stg25/stg59.h"
 
 #include <cstring>
 #include <string>
@@ -10,7 +10,7 @@
 #include "src/player/player_miss.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
 #include "src/stg25/stg25.h"
@@ -52,31 +52,19 @@ void OwnFree() { FreeStage25Extras(Stage59HintTable); }
 std::string gMotionListName;
 
 StageFrame MakeFrame() {
-    StageFrame f{};
+    StageFrame f = Stage25CommonFrame(gTables);
     f.stage = kStage;
     f.logName = "stg59";
-    f.order = StageFrameOrder::Module;
-    f.earlyTasks = MakeStage25ClipTask;
-    f.objectTextures = gTables.objectTextures;
     f.landPair = kStage25TexturePacks;
-    f.backgroundTextures = gTables.backgroundTextures;
     f.backgroundTexlistSymbol = "texlist_bgtex59";
     f.backgroundLandPair = 1;
-    f.setMinimumEntries = 2048;
     f.objectList = Stage59ObjectList;
     f.defaultLights[0] = &kStage59DefaultLights[0];
     f.defaultLights[1] = &kStage59DefaultLights[1];
     f.lightFile = "stg59_light.bin";
-    f.startPaths = StartStage25Paths;
     f.backgroundExec = &Stage59BgExec;
     f.backgroundDisplay = &Stage59BgDisplay;
     f.findDeathZones = DeathZones;
-    f.installHooks = InstallStage25Hooks;
-    f.releaseHooks = ReleaseStage25Hooks;
-    f.fog = StageFogChoice::None;
-    f.objectLightManager = true;
-    f.messages = "mh0025";
-    f.bank = Stage25Bank;
     f.seTable = Stage25SeTable();
     f.extras = Extras;
     f.ownFree = OwnFree;

@@ -1,5 +1,5 @@
 // Stage object lists from stage data: see object_list.h.
-#include "src/object/object_list.h"
+#include "src/stagecommon/object_list.h"
 
 #include <cstring>
 
@@ -13,7 +13,7 @@
 #include "src/object/o_peddai.h"
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
-#include "src/stage_data.h"
+#include "src/kernel/stage_data.h"
 #include "src/stagecommon/last_kit.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gold.h"
