@@ -13,6 +13,7 @@
 #include "src/frontend/staff_roll.h"
 #include "src/frontend/story.h"
 #include "src/kernel/frontend_hooks.h"
+#include "src/kernel/mode.h"
 #include "src/kernel/task.h"
 
 namespace {
@@ -27,6 +28,9 @@ void StepScript() {
 void FreeCardIndicator() {
     if (CardIndicatorTask != nullptr) FreeTask(CardIndicatorTask);
 }
+
+void SelectAdvertise() { SetCurrentMode(&AdvertiseMode); }
+void SelectTitle() { SetCurrentMode(&TitleMode); }
 
 void StartStaffRollAt(float speed) {
     StartStaffRoll();
@@ -53,6 +57,8 @@ FrontEndHooks FrontEndCalls = {
     .selectEmblemGet = EmblemGetProlog,
     .selectCardWarning = MCWarnProlog,
     .selectOtherPrint = OtherPrintProlog,
+    .selectAdvertise = SelectAdvertise,
+    .selectTitle = SelectTitle,
     .buildPauseResources = BuildPauseMenuResources,
     .openPauseMenu = OpenPauseMenu,
     .pauseStep = PauseScreenStep,

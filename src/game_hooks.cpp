@@ -27,6 +27,8 @@
 #include "src/player/playerload.h"
 #include "src/player/score.h"
 #include "src/player/stage_clear.h"
+#include "src/pomu/pomu.h"
+#include "src/pomu/pomu_mode.h"
 #include "src/sound/adx.h"
 #include "src/sound/audio_engine.h"
 #include "src/sound/sound.h"
@@ -277,4 +279,10 @@ KernelHooks GameHooks = {
     .selectEventMode = SelectEventMode,
     .selectBossGolem = BossGolemSelect,
     .selectBossGoleme = BossGolemeSelect,
+    .gardenKarateProlog = PomuKarateProlog,
+    .gardenKarateEpilog = PomuKarateEpilog,
+    .gardenRaceProlog = PomuRaceProlog,
+    .gardenRaceEpilog = PomuRaceEpilog,
+    .gardenMainProlog = PomuMainProlog,
+    .gardenMainEpilog = PomuMainEpilog,
 };

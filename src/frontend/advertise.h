@@ -172,5 +172,7 @@ extern int32_t AttractDemoWaitFrames;
 // nothing outside the table or for a negative entry.
 void PlayMenuCharacterVoice(int32_t line);
 
-extern ModeDescriptor AdvertiseMode;
-extern ModeDescriptor TitleMode;
+// The front end's modes, selected by the mode table's ADVERTISE and TITLE rows
+// through the front-end hooks.
+extern ModeDescriptor AdvertiseMode;  // "ADVERTIZ", kind 3
+extern ModeDescriptor TitleMode;      // "TITLE   ", kind 1

@@ -33,6 +33,10 @@ struct FrontEndHooks {
     void (*selectEmblemGet)();
     void (*selectCardWarning)();
     void (*selectOtherPrint)();
+    // The attract and title rows' prologs (ADVERTISE, TITLE): each selects its
+    // mode's descriptor. Empty, the row selects nothing.
+    void (*selectAdvertise)();
+    void (*selectTitle)();
 
     // ---- The play session and the in-game sequence ----
     // Builds the pause menu's texts and pictures for a session.

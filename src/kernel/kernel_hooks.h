@@ -188,6 +188,15 @@ struct KernelHooks {
     void (*selectEventMode)();
     void (*selectBossGolem)();
     void (*selectBossGoleme)();
+    // The garden's rows ("pomu_karate", "pomu_race", "POMUMAIN"): their
+    // prologs and epilogs (src/pomu/). An empty prolog selects nothing; an
+    // empty epilog does nothing.
+    void (*gardenKarateProlog)();
+    void (*gardenKarateEpilog)();
+    void (*gardenRaceProlog)();
+    void (*gardenRaceEpilog)();
+    void (*gardenMainProlog)();
+    void (*gardenMainEpilog)();
 };
 
 extern KernelHooks GameHooks;

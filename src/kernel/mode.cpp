@@ -448,13 +448,28 @@ void SelectOtherPrint() { SelectScreenMode(FrontEndCalls.selectOtherPrint, 12); 
 void SelectBossGolem() { SelectScreenMode(GameHooks.selectBossGolem, 4); }
 void SelectBossGoleme() { SelectScreenMode(GameHooks.selectBossGoleme, 5); }
 
-void SelectAdvertise() { SetCurrentMode(&AdvertiseMode); }
-// The cut-scene events' mode; without one the row selects nothing.
-void SelectEvent() {
-    if (GameHooks.selectEventMode != nullptr) GameHooks.selectEventMode();
+// A row whose mode a folder above the kernel owns: its prolog runs through a
+// hook; without one the row selects nothing (the load is refused).
+void CallHookedProlog(void (*prolog)()) {
+    if (prolog != nullptr) prolog();
     else CurrentModeRow = nullptr;
 }
-void SelectTitle() { SetCurrentMode(&TitleMode); }
+void CallHookedEpilog(void (*epilog)()) {
+    if (epilog != nullptr) epilog();
+}
+
+// The cut-scene events' mode.
+void SelectEvent() { CallHookedProlog(GameHooks.selectEventMode); }
+// The attract and title screens, through the front-end hooks.
+void SelectAdvertise() { CallHookedProlog(FrontEndCalls.selectAdvertise); }
+void SelectTitle() { CallHookedProlog(FrontEndCalls.selectTitle); }
+// The garden's rows, through the kernel's hooks.
+void GardenKarateProlog() { CallHookedProlog(GameHooks.gardenKarateProlog); }
+void GardenKarateEpilog() { CallHookedEpilog(GameHooks.gardenKarateEpilog); }
+void GardenRaceProlog() { CallHookedProlog(GameHooks.gardenRaceProlog); }
+void GardenRaceEpilog() { CallHookedEpilog(GameHooks.gardenRaceEpilog); }
+void GardenMainProlog() { CallHookedProlog(GameHooks.gardenMainProlog); }
+void GardenMainEpilog() { CallHookedEpilog(GameHooks.gardenMainEpilog); }
 
 // A heap load: the module in one tagged block, its work area in another, both
 // at 32-byte-aligned addresses. Nothing of the current selection changes
@@ -514,9 +529,9 @@ const ModeTableRow ModeTable[ModeTableRowCount] = {
     {"boss_last1", SelectStandIn<6>, NoModeEpilog()},
     {"boss_last2", SelectStandIn<7>, NoModeEpilog()},
     {"cart", SelectStandIn<8>, NoModeEpilog()},
-    {"pomu_karate", PomuKarateProlog, PomuKarateEpilog},
-    {"pomu_race", PomuRaceProlog, PomuRaceEpilog},
-    {"POMUMAIN", PomuMainProlog, PomuMainEpilog},
+    {"pomu_karate", GardenKarateProlog, GardenKarateEpilog},
+    {"pomu_race", GardenRaceProlog, GardenRaceEpilog},
+    {"POMUMAIN", GardenMainProlog, GardenMainEpilog},
     {"EVENT", SelectEvent, NoModeEpilog()},
     {"ENDING", SelectEnding, NoModeEpilog()},
     {"EMBLEMGET", SelectEmblemGet, NoModeEpilog()},

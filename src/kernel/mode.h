@@ -86,18 +86,6 @@ extern uint8_t StoryFlags[StoryFlagCount];
 extern uint8_t StoryStateBlock[StoryStateBlockSize];
 void ClearStoryProgress();
 
-// Descriptors and row routines defined by the modules that own those modes.
-// The front end:
-extern ModeDescriptor AdvertiseMode;  // "ADVERTIZ", kind 3
-extern ModeDescriptor TitleMode;      // "TITLE   ", kind 1
-// The garden (rows "pomu_karate", "pomu_race" and "POMUMAIN"):
-void PomuKarateProlog();
-void PomuKarateEpilog();
-void PomuRaceProlog();
-void PomuRaceEpilog();
-void PomuMainProlog();  // selects "ALMAIN  " and starts the garden's motion module
-void PomuMainEpilog();
-
 // The common start of the screen modes (ending, emblem, card warning, logos):
 // one logic step per frame, the level lists emptied and a fresh stream task.
 // A stream task left by the previous mode is freed first, while it is still

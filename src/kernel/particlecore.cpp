@@ -123,6 +123,9 @@ ParticleNode* SpawnParticle(ParticleEmitter* emitter) {
 void CreateParticleCoreTask() {
     if (ParticleCoreTaskPtr) return;
     ParticleCoreTaskPtr = CreateTask(1, ParticleCoreLoader, "ParticleCoreTask");
+    // The destructor is there from the start, so a task freed before its
+    // first step (a list emptied by a mode change) still clears the pointer.
+    if (ParticleCoreTaskPtr != nullptr) ParticleCoreTaskPtr->destructor = ParticleCoreDestructor;
 }
 
 void FreeParticleCoreTask() {

@@ -8,7 +8,7 @@
 #include "port/vx_mesh.h"
 #include "port/vx_texlist.h"
 #include "src/land/c_colli.h"
-#include "src/enemy/enemy.h"
+#include "src/object/enemy_work.h"
 #include "src/land/land.h"
 #include "src/kernel/memory.h"
 #include "src/player/player_service.h"

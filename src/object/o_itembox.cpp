@@ -12,7 +12,7 @@
 #include "port/vx_screen2d.h"
 #include "port/vx_view.h"
 #include "src/land/c_colli.h"
-#include "src/enemy/enemy.h"
+#include "src/object/enemy_work.h"
 #include "src/kernel/hud_state.h"
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"

@@ -12,3 +12,11 @@ int32_t GardenSaveFileExists(int32_t slot);
 
 extern Task* GardenKarateManager;
 extern Task* GardenRaceManager;
+
+// The "pomu_karate" and "pomu_race" rows' prologs and epilogs (the kernel's
+// mode table reaches them through its hooks): each prolog makes its row's
+// manager task once.
+void PomuKarateProlog();
+void PomuKarateEpilog();
+void PomuRaceProlog();
+void PomuRaceEpilog();

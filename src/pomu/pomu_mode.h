@@ -133,6 +133,11 @@ VxTexlist* GardenTexlist(int index);  // null outside 0-10
 
 // ---- The mode ----
 extern ModeDescriptor PomuMainMode;  // "ALMAIN  ", kind 0
+// The "POMUMAIN" row's prolog and epilog (the kernel's mode table reaches them
+// through its hooks): the prolog selects "ALMAIN  " and starts the garden's
+// motion module.
+void PomuMainProlog();
+void PomuMainEpilog();
 void PomuMainConstructor();
 void PomuMainDestructor();
 int32_t PomuMainExec();  // runs the mode task's state machine on StageModeTask

@@ -421,9 +421,12 @@ void CreateStage34Colis() {
 }
 
 int32_t Stage34ExecSetup() {
-    // Called again without a mode task to take over (a test driving the mode
-    // by its descriptor), the set-up has been done: the stage's exec runs.
-    if (Stage34SetupRuns > 0) return Stage34Exec();
+    // Runs once for each start of the mode task, whose exec it then hands to
+    // the stage's: a new mode task (a retry after a miss starts one, without
+    // a new init) sets the stage up again. Called again without a mode task
+    // to take over (a test driving the mode by its descriptor), the set-up has
+    // been done: the stage's exec runs.
+    if (StageModeTask == nullptr && Stage34SetupRuns > 0) return Stage34Exec();
     ++Stage34SetupRuns;
     CreateStage34Colis();
     // RequestBgm keeps the name for later while a mini event holds the music.

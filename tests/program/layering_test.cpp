@@ -464,4 +464,539 @@ TEST(Layering, APlantedIncludeInACopyOfTheTreeIsFound) {
     fs::remove_all(root);
 }
 
+// ---- Folders that include each other ----
+//
+// Folders on one floor may include each other's headers, but not both ways
+// round: the folders of the game, linked by their includes, form no cycle. An
+// include up the floors is the floor rule's to report (and a listed exception
+// is let through), so only the includes the floors allow make the graph here.
+
+// For each game folder, the folders it includes and the includes that do it
+// ("file includes header", in file order).
+using FolderEdges = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+
+FolderEdges GameFolderEdges(const std::map<std::string, std::string>& files, const Exceptions& exceptions) {
+    FolderEdges edges;
+    for (const auto& [file, text] : files) {
+        const std::string from = GameFolderOf(file);
+        if (from.empty()) continue;
+        for (const std::string& header : IncludesOf(text)) {
+            const std::string target = Resolve(files, file, header);
+            const std::string to = GameFolderOf(target);
+            if (target.empty() || to.empty() || to == from) continue;
+            if (!FloorViolation(file, target).empty() || exceptions.count({file, target})) continue;
+            edges[from][to].push_back(file + " includes " + target);
+        }
+    }
+    return edges;
+}
+
+std::set<std::string> FoldersReachedFrom(const FolderEdges& edges, const std::string& start) {
+    std::set<std::string> reached;
+    std::vector<std::string> pending = {start};
+    while (!pending.empty()) {
+        const std::string folder = pending.back();
+        pending.pop_back();
+        const auto it = edges.find(folder);
+        if (it == edges.end()) continue;
+        for (const auto& [to, includes] : it->second)
+            if (reached.insert(to).second) pending.push_back(to);
+    }
+    return reached;
+}
+
+// Every group of game folders that reach each other through their includes,
+// one line each: the folders, then each include edge between them with its
+// count and its first include.
+std::vector<std::string> FolderCycles(const std::map<std::string, std::string>& files,
+                                      const Exceptions& exceptions = {}) {
+    const FolderEdges edges = GameFolderEdges(files, exceptions);
+    std::map<std::string, std::set<std::string>> reaches;
+    for (const auto& [folder, targets] : edges) reaches[folder] = FoldersReachedFrom(edges, folder);
+    std::set<std::string> grouped;
+    std::vector<std::string> cycles;
+    for (const auto& [folder, reached] : reaches) {
+        if (grouped.count(folder)) continue;
+        std::set<std::string> group = {folder};
+        for (const std::string& other : reached)
+            if (other != folder && reaches.count(other) && reaches.at(other).count(folder)) group.insert(other);
+        if (group.size() < 2) continue;
+        grouped.insert(group.begin(), group.end());
+        std::string line;
+        for (const std::string& member : group) line += (line.empty() ? "" : ", ") + member;
+        line += ": folders that include each other (";
+        bool first = true;
+        for (const std::string& from : group)
+            for (const auto& [to, includes] : edges.at(from)) {
+                if (!group.count(to)) continue;
+                line += (first ? "" : "; ") + from + " -> " + to + ": " + std::to_string(includes.size()) + ", " +
+                        includes.front();
+                first = false;
+            }
+        cycles.push_back(line + ")");
+    }
+    return cycles;
+}
+
+// ---- Declarations that reach up the floors ----
+//
+// A header that declares a routine or an object which only a folder above it
+// defines hides an include up the floors behind the declaration: its callers
+// reach up without naming the folder. Code below reaches up through the hook
+// tables instead, which the root of src/ fills (its definitions are allowed).
+// Only the global namespace counts: a name of an unnamed or a named namespace,
+// or a class member, is not the declared one.
+
+// The text with comments, string and character literals and preprocessor lines
+// blanked (a literal becomes an empty one, line breaks are kept).
+std::string CodeOf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    bool lineStart = true;
+    for (size_t i = 0; i < n;) {
+        const char c = text[i];
+        if (lineStart && (c == ' ' || c == '\t')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            // A directive, with its continued lines.
+            while (i < n && text[i] != '\n') {
+                if (text[i] == '\\' && i + 1 < n && text[i + 1] == '\n') {
+                    out += '\n';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+            }
+            continue;
+        }
+        lineStart = false;
+        if (text.compare(i, 2, "//") == 0) {
+            while (i < n && text[i] != '\n') ++i;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? n : end + 2;
+            for (; i < stop; ++i)
+                if (text[i] == '\n') out += '\n';
+        } else if (c == 'R' && i + 1 < n && text[i + 1] == '"' &&
+                   (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'))) {
+            const size_t open = text.find('(', i + 2);
+            const std::string close = ")" + text.substr(i + 2, open - (i + 2)) + "\"";
+            const size_t end = open == std::string::npos ? std::string::npos : text.find(close, open);
+            const size_t stop = end == std::string::npos ? n : end + close.size();
+            out += "\"\"";
+            for (; i < stop; ++i)
+                if (text[i] == '\n') out += '\n';
+        } else if (c == '"' || (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]))))) {
+            size_t j = i + 1;
+            while (j < n && text[j] != c && text[j] != '\n') j += text[j] == '\\' ? 2 : 1;
+            out += c;
+            out += c;
+            i = j + 1;
+        } else {
+            if (c == '\n') lineStart = true;
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string Trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string FirstWord(const std::string& s) {
+    size_t end = 0;
+    while (end < s.size() && IsWordChar(s[end])) ++end;
+    return s.substr(0, end);
+}
+
+// Where the text assigns an initial value: the first '=' outside parentheses
+// that is no part of a comparison; npos when there is none.
+size_t Assignment(const std::string& head) {
+    int parens = 0;
+    for (size_t i = 0; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == '(') ++parens;
+        if (c == ')') --parens;
+        if (c != '=' || parens != 0) continue;
+        const char before = i > 0 ? head[i - 1] : ' ';
+        const char after = i + 1 < head.size() ? head[i + 1] : ' ';
+        if (after == '=' || before == '=' || before == '!' || before == '<' || before == '>') continue;
+        return i;
+    }
+    return std::string::npos;
+}
+
+// A statement of the global namespace: its text up to its ';' or its body's
+// '{' (a brace initializer kept as "{}"), and whether a body followed.
+struct Statement {
+    std::string head;
+    bool body;
+};
+
+bool StartsWithTypeKeyword(const std::string& head) {
+    std::string word = FirstWord(head);
+    std::string rest = head;
+    if (word == "typedef") {
+        rest = Trimmed(head.substr(word.size()));
+        word = FirstWord(rest);
+    }
+    return word == "struct" || word == "class" || word == "union" || word == "enum";
+}
+
+std::vector<Statement> GlobalStatements(const std::string& code) {
+    std::vector<Statement> statements;
+    std::vector<bool> blocks;  // the open namespace blocks: true for extern "C" (still global)
+    std::string head;
+    int parens = 0;
+    const auto global = [&] { return std::all_of(blocks.begin(), blocks.end(), [](bool g) { return g; }); };
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '(') ++parens;
+        if (c == ')' && parens > 0) --parens;
+        if (c == '{') {
+            const std::string h = Trimmed(head);
+            const std::string word = FirstWord(h);
+            if (parens == 0 &&
+                (word == "namespace" || (word == "inline" && h.find("namespace") != std::string::npos))) {
+                blocks.push_back(false);
+                head.clear();
+                continue;
+            }
+            if (parens == 0 && h == "extern \"\"") {
+                blocks.push_back(true);
+                head.clear();
+                continue;
+            }
+            // The matching brace.
+            size_t j = i;
+            for (int depth = 0; j < code.size(); ++j) {
+                if (code[j] == '{') ++depth;
+                if (code[j] == '}' && --depth == 0) break;
+            }
+            const bool typeBody = StartsWithTypeKeyword(h);
+            const bool initializer = parens > 0 || Assignment(h) != std::string::npos ||
+                                     (!typeBody && h.find('(') == std::string::npos && !h.empty() &&
+                                      (IsWordChar(h.back()) || h.back() == ']'));
+            i = j;
+            if (initializer) {
+                head += "{}";
+                continue;
+            }
+            if (global()) statements.push_back({h, true});
+            head = typeBody ? "struct " : "";  // a variable after a type's body is not looked at
+            continue;
+        }
+        if (c == '}') {
+            if (!blocks.empty()) blocks.pop_back();
+            head.clear();
+            continue;
+        }
+        if (c == ';' && parens == 0) {
+            if (global()) statements.push_back({Trimmed(head), false});
+            head.clear();
+            continue;
+        }
+        head += c;
+    }
+    return statements;
+}
+
+bool IsKeywordBeforeParenthesis(const std::string& word) {
+    static const std::set<std::string> kWords = {
+        "decltype", "alignas", "alignof", "sizeof", "noexcept", "__attribute__", "operator",    "void",   "int",
+        "char",     "bool",    "float",   "double", "long",     "short",         "unsigned",    "signed", "auto",
+        "const",    "return",  "if",      "while",  "for",      "switch",        "static_cast", "throw",  "new"};
+    return kWords.count(word) > 0;
+}
+
+// The name of the first routine the text names before a parameter list: the
+// word just before the first '(' that follows a name (a '(' that opens a
+// pointer's declarator, "(*", is passed over); empty when that name is
+// qualified (a class's member) or there is none.
+std::string RoutineName(const std::string& head) {
+    for (size_t i = 0; i < head.size(); ++i) {
+        if (head[i] != '(') continue;
+        const size_t next = head.find_first_not_of(" \t\n", i + 1);
+        if (next != std::string::npos && (head[next] == '*' || head[next] == '&')) continue;
+        size_t end = i;
+        while (end > 0 && (head[end - 1] == ' ' || head[end - 1] == '\t' || head[end - 1] == '\n')) --end;
+        size_t start = end;
+        while (start > 0 && IsWordChar(head[start - 1])) --start;
+        if (start == end || std::isdigit(static_cast<unsigned char>(head[start]))) continue;
+        const std::string word = head.substr(start, end - start);
+        if (IsKeywordBeforeParenthesis(word)) continue;
+        if (start >= 2 && head.compare(start - 2, 2, "::") == 0) return "";
+        return word;
+    }
+    return "";
+}
+
+// The declarator's name at the end of the text ("name", "name[N]"), or empty.
+std::string TrailingName(std::string text) {
+    text = Trimmed(text);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "{}") == 0)
+        text = Trimmed(text.substr(0, text.size() - 2));
+    while (!text.empty() && text.back() == ']') {
+        const size_t open = text.rfind('[');
+        if (open == std::string::npos) return "";
+        text = Trimmed(text.substr(0, open));
+    }
+    size_t start = text.size();
+    while (start > 0 && IsWordChar(text[start - 1])) --start;
+    if (start == text.size() || start == 0) return "";  // no name, or a name alone (no type)
+    if (start >= 2 && text.compare(start - 2, 2, "::") == 0) return "";
+    return text.substr(start);
+}
+
+// The name of a pointer to a routine, "(*name)", or empty.
+std::string PointerName(const std::string& head) {
+    static const std::regex kPointer(R"(\(\s*\*\s*(?:const\s+)?([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*\))");
+    std::smatch m;
+    return std::regex_search(head, m, kPointer) ? m[1].str() : "";
+}
+
+bool SkippedStatement(const std::string& word) {
+    static const std::set<std::string> kWords = {"using",  "typedef", "static_assert", "template",
+                                                 "struct", "class",   "union",         "enum",
+                                                 "friend", "static",  "return",        "namespace"};
+    return kWords.count(word) > 0 || word.rfind("KORVALE_", 0) == 0;
+}
+
+// The name a statement of a header declares without defining it, or empty.
+std::string DeclaredName(const Statement& s) {
+    const std::string word = FirstWord(s.head);
+    if (s.body || s.head.empty() || SkippedStatement(word) || word == "constexpr" || word == "inline") return "";
+    if (Assignment(s.head) != std::string::npos) return "";
+    if (word == "extern") {
+        if (const std::string pointer = PointerName(s.head); !pointer.empty()) return pointer;
+        if (s.head.find('(') == std::string::npos) return TrailingName(s.head);
+    }
+    return s.head.find('(') != std::string::npos ? RoutineName(s.head) : "";
+}
+
+// The name a statement defines (a routine with its body, an object), or empty.
+std::string DefinedName(const Statement& s) {
+    const std::string word = FirstWord(s.head);
+    if (s.head.empty() || SkippedStatement(word)) return "";
+    if (s.body) return RoutineName(s.head);
+    const size_t assign = Assignment(s.head);
+    if (word == "extern" && assign == std::string::npos) return "";
+    const std::string declarator = s.head.substr(0, assign);
+    if (const std::string pointer = PointerName(declarator); !pointer.empty()) return pointer;
+    if (declarator.find('(') != std::string::npos) return "";  // a routine's declaration
+    return TrailingName(declarator);
+}
+
+// The declarations of the game's headers on the floors up to `highestFloor` that
+// name what only folders above the header's floor (other than the root of src/)
+// define, one line each: "header: name: what defines it".
+std::vector<std::string> UpwardDeclarations(const std::map<std::string, std::string>& files, int highestFloor) {
+    std::map<std::string, std::set<std::string>> declaredIn;  // name -> headers
+    std::map<std::string, std::set<std::string>> definedIn;   // name -> folders
+    for (const auto& [file, text] : files) {
+        const std::string folder = GameFolderOf(file);
+        if (folder.empty()) continue;
+        const bool header = fs::path(file).extension() == ".h";
+        const int floor = FloorOf(folder);
+        for (const Statement& s : GlobalStatements(CodeOf(text))) {
+            if (header && floor >= 0 && floor <= highestFloor)
+                if (const std::string name = DeclaredName(s); !name.empty()) declaredIn[name].insert(file);
+            if (const std::string name = DefinedName(s); !name.empty()) definedIn[name].insert(folder);
+        }
+    }
+    std::vector<std::string> found;
+    for (const auto& [name, headers] : declaredIn) {
+        const auto defined = definedIn.find(name);
+        if (defined == definedIn.end()) continue;
+        for (const std::string& header : headers) {
+            const int floor = FloorOf(GameFolderOf(header));
+            bool onlyAbove = true;
+            std::string definers;
+            for (const std::string& folder : defined->second) {
+                if (folder == "src" || FloorOf(folder) <= floor) onlyAbove = false;
+                definers += (definers.empty() ? "" : ", ") + folder;
+            }
+            if (onlyAbove) found.push_back(header + ": " + name + ": defined only above its floor (" + definers + ")");
+        }
+    }
+    return found;
+}
+
+TEST(Layering, TheGameFoldersFormNoCycle) {
+    std::vector<std::string> malformed;
+    const Exceptions exceptions = ReadExceptions(kExceptionList, &malformed);
+    const std::vector<std::string> cycles = FolderCycles(LayerSources(KORVALE_SOURCE_DIR), exceptions);
+    EXPECT_TRUE(cycles.empty()) << "game folders that include each other:\n" << Lines(cycles);
+}
+
+TEST(Layering, TheKernelsHeadersDeclareNothingOnlyTheFloorsAboveDefine) {
+    const std::vector<std::string> found = UpwardDeclarations(LayerSources(KORVALE_SOURCE_DIR), 0);
+    EXPECT_TRUE(found.empty()) << "kernel declarations of what only the floors above define (reach them through "
+                                  "the hook tables the root fills):\n"
+                               << Lines(found);
+}
+
+// A small tree with a cycle of two folders on one floor, a cycle of three
+// character folders, a chain and a diamond without one, and an include up the
+// floors (the floor rule's, not a cycle).
+TEST(Layering, FolderCyclesInASmallTree) {
+    const std::map<std::string, std::string> files = {
+        {"src/object/box.cpp", "#include \"src/object/box.h\"\n#include \"src/enemy/enemy.h\"\n"},
+        {"src/object/box.h", "#pragma once\n"},
+        {"src/object/set.h", "#pragma once\n"},
+        {"src/enemy/enemy.h", "#pragma once\n"},
+        {"src/enemy/enemy.cpp", "#include \"src/object/set.h\"\n#include \"src/object/box.h\"\n"},
+        {"src/enemy/bomb.cpp", "// #include \"src/object/set.h\" is commented out\n#include \"src/kernel/task.h\"\n"},
+        {"src/figure/a/a.h", "#pragma once\n"},
+        {"src/figure/b/b.h", "#pragma once\n"},
+        {"src/figure/c/c.h", "#pragma once\n"},
+        {"src/figure/d/d.h", "#pragma once\n"},
+        {"src/figure/a/a.cpp", "#include \"src/figure/b/b.h\"\n"},
+        {"src/figure/b/b.cpp", "#include \"src/figure/c/c.h\"\n"},
+        {"src/figure/c/c.cpp", "#include \"src/figure/a/a.h\"\n#include \"src/object/box.h\"\n"},
+        {"src/figure/d/d.cpp", "#include \"src/figure/a/a.h\"\n#include \"src/figure/c/c.h\"\n"},
+        {"src/stg05/stg05.cpp", "#include \"src/figure/d/d.h\"\n#include \"src/stagecommon/kit.h\"\n"},
+        {"src/stagecommon/kit.h", "#include \"src/figure/a/a.h\"\n#include \"src/figure/d/d.h\"\n"},
+        {"src/kernel/task.h", "#pragma once\n"},
+        {"src/kernel/task.cpp", "#include \"src/player/player.h\"\n"},
+        {"src/player/player.h", "#include \"src/kernel/task.h\"\n"},
+    };
+    std::vector<std::string> cycles = FolderCycles(files);
+    std::sort(cycles.begin(), cycles.end());
+    const std::vector<std::string> expected = {
+        "src/enemy, src/object: folders that include each other (src/enemy -> src/object: 2, src/enemy/enemy.cpp "
+        "includes src/object/set.h; src/object -> src/enemy: 1, src/object/box.cpp includes src/enemy/enemy.h)",
+        "src/figure/a, src/figure/b, src/figure/c: folders that include each other (src/figure/a -> src/figure/b: 1, "
+        "src/figure/a/a.cpp includes src/figure/b/b.h; src/figure/b -> src/figure/c: 1, src/figure/b/b.cpp includes "
+        "src/figure/c/c.h; src/figure/c -> src/figure/a: 1, src/figure/c/c.cpp includes src/figure/a/a.h)",
+    };
+    EXPECT_EQ(cycles, expected) << Lines(cycles);
+    // A listed exception is no edge: the pair the floors report is not a cycle either.
+    const Exceptions exceptions = {{"src/object/box.cpp", "src/enemy/enemy.h"}};
+    cycles = FolderCycles(files, exceptions);
+    ASSERT_EQ(cycles.size(), 1u) << Lines(cycles);
+    EXPECT_EQ(cycles[0].rfind("src/figure/a, src/figure/b, src/figure/c: ", 0), 0u) << cycles[0];
+}
+
+// A small tree whose kernel header declares routines and objects that folders
+// above define, through every form of declaration and definition; and the
+// declarations it may make.
+TEST(Layering, UpwardDeclarationsInASmallTree) {
+    const std::map<std::string, std::string> files = {
+        {"src/kernel/mode.h",
+         "#pragma once\n"
+         "#define KORVALE_MODE(x) x\n"
+         "struct ModeDescriptor { void (*init)(); int Member(); };\n"
+         "extern ModeDescriptor TitleMode;     // the front end's\n"
+         "extern ModeDescriptor Modes[3];      // the front end's, an array\n"
+         "void PomuMainProlog();               // the garden's\n"
+         "int32_t (*SelectorOf(int row))();    // the garden's, returning a routine\n"
+         "extern void (*StepHook)(int32_t);    // the front end's pointer\n"
+         "extern \"C\" { void CStep(); }       // the garden's, C linkage\n"
+         "extern KernelHooks GameHooks;        // the root's table: allowed\n"
+         "void RunTasks();                     // the kernel's own\n"
+         "void NowhereDefined();               // declared only\n"
+         "void Member();                       // only a class member above\n"
+         "void Hidden();                       // only in an unnamed namespace above\n"
+         "void InNamespace();                  // only in a named namespace above\n"
+         "// void Commented();\n"
+         "inline int Inline() { return Helper(); }\n"
+         "namespace tools { void Scoped(); }\n"
+         "const char* kName = \"PomuRaceProlog();\";\n"},
+        {"src/kernel/task.cpp", "#include \"src/kernel/mode.h\"\nvoid RunTasks() {\n  for (;;) {}\n}\n"},
+        {"src/game_hooks.cpp", "KernelHooks GameHooks = {.step = nullptr};\n"},
+        {"src/frontend/title.cpp",
+         "ModeDescriptor TitleMode = {{'T'}, 1, TitleInit};\n"
+         "ModeDescriptor Modes[3]{};\n"
+         "void (*StepHook)(int32_t) = nullptr;\n"
+         "int ModeDescriptor::Member() { return 0; }\n"
+         "void Commented() {}\n"
+         "void PomuRaceProlog() {}\n"
+         "void Scoped() {}\n"
+         "int Helper() { return 1; }\n"},
+        {"src/pomu/pomu.cpp",
+         "#include \"src/kernel/mode.h\"\n"
+         "namespace {\nvoid Hidden() {}\n}  // namespace\n"
+         "namespace garden {\nvoid InNamespace() {}\n}\n"
+         "struct Local { void Member() {} };\n"
+         "void PomuMainProlog() {\n  if (x) { y(); }\n}\n"
+         "int32_t (*SelectorOf(int row))() { return nullptr; }\n"
+         "extern \"C\" {\nvoid CStep() {}\n}\n"},
+        {"src/player/player_service.h", "#pragma once\nvoid ReleaseHeldObject();\n"},
+        {"src/figure/walker/walker.cpp", "void ReleaseHeldObject() {}\n"},
+    };
+    std::vector<std::string> found = UpwardDeclarations(files, 0);
+    const std::vector<std::string> expected = {
+        "src/kernel/mode.h: CStep: defined only above its floor (src/pomu)",
+        "src/kernel/mode.h: Modes: defined only above its floor (src/frontend)",
+        "src/kernel/mode.h: PomuMainProlog: defined only above its floor (src/pomu)",
+        "src/kernel/mode.h: SelectorOf: defined only above its floor (src/pomu)",
+        "src/kernel/mode.h: StepHook: defined only above its floor (src/frontend)",
+        "src/kernel/mode.h: TitleMode: defined only above its floor (src/frontend)",
+    };
+    EXPECT_EQ(found, expected) << Lines(found);
+    // The player's header is looked at once its floor is.
+    found = UpwardDeclarations(files, 3);
+    EXPECT_EQ(std::count(found.begin(), found.end(),
+                         "src/player/player_service.h: ReleaseHeldObject: defined only above its floor "
+                         "(src/figure/walker)"),
+              1)
+        << Lines(found);
+    EXPECT_EQ(found.size(), expected.size() + 1) << Lines(found);
+}
+
+// A copy of the game's tree with the old forms planted back: an object file
+// including the enemy kernel's header (allowed by the floors, but the enemy
+// folder includes the object folder), and the mode header declaring the front
+// end's and the garden's routines.
+TEST(Layering, APlantedCycleOrUpwardDeclarationInACopyOfTheTreeIsFound) {
+    const fs::path source = KORVALE_SOURCE_DIR;
+    const fs::path root = fs::temp_directory_path() / ("korvale_layering_cycle_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(source / "src", root / "src", fs::copy_options::recursive);
+    std::vector<std::string> malformed;
+    const Exceptions exceptions = ReadExceptions(kExceptionList, &malformed);
+    ASSERT_TRUE(FolderCycles(LayerSources(root), exceptions).empty()) << "the copy is not clean";
+    ASSERT_TRUE(UpwardDeclarations(LayerSources(root), 0).empty()) << "the copy is not clean";
+
+    const fs::path objectFile = root / "src/object/comobj.cpp";
+    const fs::path enemyHeader = root / "src/enemy/enemy.h";
+    ASSERT_TRUE(fs::exists(objectFile) && fs::exists(enemyHeader));
+    const std::string object = ReadFile(objectFile);
+    std::ofstream(objectFile, std::ios::binary) << object << "\n#include \"src/enemy/enemy.h\"\n";
+    const std::vector<std::string> cycles = FolderCycles(LayerSources(root), exceptions);
+    EXPECT_TRUE(ScanTree(root, exceptions).empty()) << "the floors allow the include";
+    std::ofstream(objectFile, std::ios::binary) << object;
+    ASSERT_EQ(cycles.size(), 1u) << Lines(cycles);
+    EXPECT_EQ(cycles[0].rfind("src/enemy, src/object: folders that include each other (", 0), 0u) << cycles[0];
+    EXPECT_NE(cycles[0].find("src/object -> src/enemy: 1, src/object/comobj.cpp includes src/enemy/enemy.h"),
+              std::string::npos)
+        << cycles[0];
+
+    const fs::path modeHeader = root / "src/kernel/mode.h";
+    ASSERT_TRUE(fs::exists(modeHeader));
+    const std::string mode = ReadFile(modeHeader);
+    std::ofstream(modeHeader, std::ios::binary)
+        << mode << "\nextern ModeDescriptor TitleMode;\nvoid PomuMainProlog();\nvoid PomuRaceEpilog();\n";
+    const std::vector<std::string> found = UpwardDeclarations(LayerSources(root), 0);
+    const std::vector<std::string> expected = {
+        "src/kernel/mode.h: PomuMainProlog: defined only above its floor (src/pomu)",
+        "src/kernel/mode.h: PomuRaceEpilog: defined only above its floor (src/pomu)",
+        "src/kernel/mode.h: TitleMode: defined only above its floor (src/frontend)",
+    };
+    EXPECT_EQ(found, expected) << Lines(found);
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -70,14 +70,17 @@ const StepSetup kHeadSteps[3] = {
 };
 constexpr const char* kHeadCollision = "object_kihon2_cl_golem_cl_head1_boss_golem";
 
-// What a step task keeps beside its record: its land object, its radius and
-// whether the land object is in the dynamic list.
+// What a step task (and the head's collision object) keeps beside its
+// record: its land object, its radius and whether the land object is in the
+// dynamic list. It hangs from the task's first spare word, not from the aux
+// work: the ground queries read the aux work of a land object's owner as the
+// riders' carry records, and the steps carry no one (their aux work stays
+// zero: no callback, no motion).
 struct StepAux {
     LandObjectNode* land;
     float radius;
     int32_t listed;
 };
-static_assert(sizeof(StepAux) <= sizeof(TaskAuxWork), "the step's aux record fits the aux work");
 
 // Each step's node matrix moved to the step (by floor id), for the display and
 // the head targets.
@@ -88,8 +91,27 @@ VxMatrix& StepWorld(const GolemStepWork* w) {
     return g_stepWorld[i >= 0 && i < 6 ? i : 0];
 }
 
-StepAux* AuxOf(Task* task) {
-    return task != nullptr && task->auxWork != nullptr ? reinterpret_cast<StepAux*>(task->auxWork) : nullptr;
+StepAux* AuxOf(Task* task) { return task != nullptr ? reinterpret_cast<StepAux*>(task->spare[0]) : nullptr; }
+
+// Gives the task its record; null when it cannot be allocated.
+StepAux* AttachAux(Task* task, float radius) {
+    auto* aux = static_cast<StepAux*>(CallocTagged(1, sizeof(StepAux), kSourceFile, 110));
+    if (aux == nullptr) return nullptr;
+    aux->radius = radius;
+    task->spare[0] = reinterpret_cast<uintptr_t>(aux);
+    return aux;
+}
+
+// Takes the land object out of the dynamic list and frees it and the record.
+void ReleaseAux(Task* task) {
+    StepAux* aux = AuxOf(task);
+    if (aux == nullptr) return;
+    if (aux->land != nullptr) {
+        if (aux->listed) RemoveDynamicCollision(task, &aux->land->node);
+        FreeLandObject(aux->land);
+    }
+    FreeTagged(aux, kSourceFile, 120);
+    task->spare[0] = 0;
 }
 
 template <class T>
@@ -105,6 +127,17 @@ uint32_t AttributesForRadius(float radius) {
     if (r > 100.0f) return 0x20000001u;
     if (r > 30.0f) return 0x40000001u;
     return 0x60000001u;
+}
+
+// Places the land object of the collision model `name` (when the data module
+// has it) and lists it as dynamic land.
+void AddStepLand(Task* task, StepAux* aux, const char* name) {
+    const VxObject* templ = Symbol<VxObject>(name);
+    if (templ != nullptr) aux->land = AllocLandObject();
+    if (aux->land != nullptr) {
+        PlaceSolidNode(&aux->land->node, templ, task->objectWork);
+        aux->listed = AddDynamicCollision(AttributesForRadius(aux->radius), task, &aux->land->node) >= 0 ? 1 : 0;
+    }
 }
 
 // Player 0 within 165 of the golem's centre (horizontally).
@@ -232,13 +265,7 @@ void StepDestructor(Task* task) {
     for (Task** table : {GolemBodySteps, GolemHeadSteps})
         for (int i = 0; i < 3; ++i)
             if (table[i] == task) table[i] = nullptr;
-    if (StepAux* aux = AuxOf(task)) {
-        if (aux->land != nullptr) {
-            if (aux->listed) RemoveDynamicCollision(task, &aux->land->node);
-            FreeLandObject(aux->land);
-            aux->land = nullptr;
-        }
-    }
+    ReleaseAux(task);
     if (task->userWork != nullptr) FreeTaskWorkSlot(task, &task->userWork);
 }
 
@@ -268,15 +295,13 @@ Task* CreateStep(Task* golem, const StepSetup& s, int32_t number) {
     w->glowObject = Symbol<VxObject>(s.glow);
     w->texlist = Symbol<VxTexlist>(s.texlist);
     task->objectWork->kind = static_cast<uint8_t>(s.floorId);
-    StepAux* aux = AuxOf(task);
-    aux->radius = s.radius;
-    vxIdentityMatrix(&StepWorld(w));
-    const VxObject* templ = Symbol<VxObject>(s.collision);
-    if (templ != nullptr) aux->land = AllocLandObject();
-    if (aux->land != nullptr) {
-        PlaceSolidNode(&aux->land->node, templ, task->objectWork);
-        aux->listed = AddDynamicCollision(AttributesForRadius(s.radius), task, &aux->land->node) >= 0 ? 1 : 0;
+    StepAux* aux = AttachAux(task, s.radius);
+    if (aux == nullptr) {
+        FreeTask(task);
+        return nullptr;
     }
+    vxIdentityMatrix(&StepWorld(w));
+    AddStepLand(task, aux, s.collision);
     return task;
 }
 
@@ -412,13 +437,7 @@ void HeadCollisionDisplay(Task* task) {
 
 void HeadCollisionDestructor(Task* task) {
     if (g_headCollision == task) g_headCollision = nullptr;
-    if (StepAux* aux = AuxOf(task)) {
-        if (aux->land != nullptr) {
-            if (aux->listed) RemoveDynamicCollision(task, &aux->land->node);
-            FreeLandObject(aux->land);
-            aux->land = nullptr;
-        }
-    }
+    ReleaseAux(task);
 }
 
 // ---- Head rings ----
@@ -512,15 +531,13 @@ void CreateHeadSteps(Task* golem) {
     if (head == nullptr) return;
     head->display = HeadCollisionDisplay;
     head->destructor = HeadCollisionDestructor;
-    g_headCollision = head;
-    StepAux* aux = AuxOf(head);
-    aux->radius = 210.0f;
-    const VxObject* templ = Symbol<VxObject>(kHeadCollision);
-    if (templ != nullptr) aux->land = AllocLandObject();
-    if (aux->land != nullptr) {
-        PlaceSolidNode(&aux->land->node, templ, head->objectWork);
-        aux->listed = AddDynamicCollision(AttributesForRadius(210.0f), head, &aux->land->node) >= 0 ? 1 : 0;
+    StepAux* aux = AttachAux(head, 210.0f);
+    if (aux == nullptr) {
+        FreeTask(head);
+        return;
     }
+    g_headCollision = head;
+    AddStepLand(head, aux, kHeadCollision);
 }
 
 void UpdateBodySteps(const VxMatrix& node) {

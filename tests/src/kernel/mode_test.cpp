@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "port/qtx_file.h"
+#include "src/kernel/frontend_hooks.h"
 #include "src/kernel/kernel_hooks.h"
 #include "src/kernel/memory.h"
 #include "src/kernel/mode.h"
@@ -293,6 +294,80 @@ TEST_F(ModeTest, RowsOfModesAboveTheKernelGoThroughItsHooks) {
     EXPECT_EQ(CurrentMode, nullptr);
     EXPECT_EQ(CurrentModeRow, nullptr);
     FreeCurrentMode();  // the blocks the refused load read into
+}
+
+// The attract, title and garden rows reach the front end and the garden through
+// the hooks too: each row's prolog calls its own slot (every other slot is
+// empty) and the garden rows' epilogs theirs when the mode is freed. With its
+// slot empty a prolog selects nothing (the load is refused) and an epilog does
+// nothing.
+TEST_F(ModeTest, AttractTitleAndGardenRowsGoThroughTheHooks) {
+    const KernelHooks savedGame = GameHooks;
+    const FrontEndHooks savedFrontEnd = FrontEndCalls;
+    struct Restore {
+        const KernelHooks& game;
+        const FrontEndHooks& frontEnd;
+        ~Restore() {
+            GameHooks = game;
+            FrontEndCalls = frontEnd;
+        }
+    } restore{savedGame, savedFrontEnd};
+    static int prologs = 0;
+    static int epilogs = 0;
+    static ModeDescriptor probe = {{'P', 'R', 'O', 'B', 'E', ' ', ' ', ' '}, 0, nullptr, nullptr, nullptr};
+    void (*const recordProlog)() = [] {
+        ++prologs;
+        SetCurrentMode(&probe);
+    };
+    void (*const recordEpilog)() = [] { ++epilogs; };
+    void (** const prologSlots[])() = {&FrontEndCalls.selectAdvertise, &FrontEndCalls.selectTitle,
+                                       &GameHooks.gardenKarateProlog, &GameHooks.gardenRaceProlog,
+                                       &GameHooks.gardenMainProlog};
+    void (** const epilogSlots[])() = {&GameHooks.gardenKarateEpilog, &GameHooks.gardenRaceEpilog,
+                                       &GameHooks.gardenMainEpilog};
+    const struct {
+        const char* row;
+        const char* file;
+        void (**prolog)();
+        void (**epilog)();  // null: the row's epilog is the shared empty one
+    } cases[] = {
+        {"ADVERTISE", "ADVERTISED.REL", &FrontEndCalls.selectAdvertise, nullptr},
+        {"TITLE", "TITLED.REL", &FrontEndCalls.selectTitle, nullptr},
+        {"pomu_karate", "pomu_karateD.REL", &GameHooks.gardenKarateProlog, &GameHooks.gardenKarateEpilog},
+        {"pomu_race", "pomu_raceD.REL", &GameHooks.gardenRaceProlog, &GameHooks.gardenRaceEpilog},
+        {"POMUMAIN", "POMUMAIN.REL", &GameHooks.gardenMainProlog, &GameHooks.gardenMainEpilog},
+    };
+    for (const auto& c : cases) {
+        tree.WriteData(c.file, fixture::ModeDataFile(0x100));
+        for (auto slot : prologSlots) *slot = nullptr;
+        for (auto slot : epilogSlots) *slot = nullptr;
+        *c.prolog = recordProlog;
+        if (c.epilog != nullptr) *c.epilog = recordEpilog;
+        prologs = epilogs = 0;
+        CurrentMode = nullptr;
+        ASSERT_TRUE(LoadModeByName(c.row, 0)) << c.row;
+        EXPECT_EQ(prologs, 1) << c.row;
+        EXPECT_EQ(CurrentMode, &probe) << c.row;
+        ASSERT_NE(CurrentModeRow, nullptr) << c.row;
+        EXPECT_STREQ(CurrentModeRow->name, c.row);
+        FreeCurrentMode();
+        EXPECT_EQ(epilogs, c.epilog != nullptr ? 1 : 0) << c.row;
+        EXPECT_EQ(CurrentModeRow, nullptr) << c.row;
+
+        // Empty slots: nothing is selected, nothing is called.
+        *c.prolog = nullptr;
+        if (c.epilog != nullptr) *c.epilog = nullptr;
+        static ModeDescriptor before = {{'B', 'E', 'F', 'O', 'R', 'E', ' ', ' '}, 0, nullptr, nullptr, nullptr};
+        CurrentMode = &before;
+        EXPECT_FALSE(LoadModeByName(c.row, 0)) << c.row;
+        EXPECT_EQ(CurrentMode, &before) << c.row;
+        EXPECT_EQ(CurrentModeRow, nullptr) << c.row;
+        const ModeTableRow* row = FindModeRow(c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        row->epilog();
+        EXPECT_EQ(prologs, 1) << c.row;
+        EXPECT_EQ(epilogs, c.epilog != nullptr ? 1 : 0) << c.row;
+    }
 }
 
 TEST_F(ModeTest, FreeCallsTheModesFreeAndTheRowsEpilog) {

@@ -61,6 +61,30 @@ protected:
     static bool InPool(const ParticleNode* p) { return p >= ParticlePool && p < ParticlePool + 512; }
 };
 
+// A core task freed before its loader has run (the lists emptied by a mode
+// change in the frame that made it) leaves no pointer to it behind, so the
+// next mode's free or create does not reach the freed task.
+TEST(ParticleCoreTaskTest, ATaskFreedBeforeItsFirstStepClearsItsPointer) {
+    InstallAllocatorTable();
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    CreateParticleCoreTask();
+    ASSERT_NE(ParticleCoreTaskPtr, nullptr);
+    FreeAllTasks();
+    SweepDeferredFree(1);
+    EXPECT_EQ(ParticleCoreTaskPtr, nullptr);
+    EXPECT_EQ(ParticlePool, nullptr);
+    // A new one is made and loads its pool.
+    CreateParticleCoreTask();
+    ASSERT_NE(ParticleCoreTaskPtr, nullptr);
+    ExecTaskLevel(1);
+    EXPECT_NE(ParticlePool, nullptr);
+    FreeParticleCoreTask();
+    SweepDeferredFree(1);
+    EXPECT_EQ(ParticleCoreTaskPtr, nullptr);
+    EXPECT_EQ(ParticlePool, nullptr);
+}
+
 TEST_F(ParticleCoreTest, LoaderChainsThe512PoolNodesInAddressOrder) {
     EXPECT_EQ(ParticleCoreTaskPtr->exec, ParticleCoreUpdate);
     EXPECT_EQ(ParticleCoreTaskPtr->display3, ParticleCoreDraw);

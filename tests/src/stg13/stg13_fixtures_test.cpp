@@ -514,14 +514,15 @@ TEST_F(FixturesPictureTest, TheArrowSignDrawsOnlyWhilePlayer0IsInItsBox) {
     EXPECT_EQ(At(frame, eye, look, lamp[1]), 0u);
     const uint32_t full = At(frame, eye, look, lamp[2]);
     EXPECT_TRUE(Near(full, 255, 255, 255)) << std::hex << full;
-    // The half-bright lamps are drawn, each channel at most the full lamp's
-    // and together clearly darker (the tint's channel order aside).
-    auto sum = [](uint32_t c) { return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF); };
+    // The half-bright lamps are the white lamp at brightness 0.5: plain grey,
+    // each channel half of 255.
     for (const uint32_t half : {half1, half2}) {
-        EXPECT_NE(half, 0u);
-        EXPECT_LT(sum(half), sum(full) - 150) << std::hex << half;
-        EXPECT_EQ(half1, half2) << "both at brightness 0.5";
+        const int r = int(half >> 16 & 0xFF), g = int(half >> 8 & 0xFF), b = int(half & 0xFF);
+        EXPECT_EQ(r, g) << std::hex << half;
+        EXPECT_EQ(g, b) << std::hex << half;
+        EXPECT_NEAR(r, 128, 3) << std::hex << half;
     }
+    EXPECT_EQ(half1, half2) << "both at brightness 0.5";
     // Player 0 steps out at exactly 130 along the sign's z: nothing is drawn.
     player_->objectWork->pos = {at.x, 0.0f, at.z - 130.0f};
     sign->exec(sign);
