@@ -22,6 +22,7 @@
 #include "src/player/player_miss.h"
 #include "src/player/player_path.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
 

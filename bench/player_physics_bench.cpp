@@ -21,6 +21,7 @@
 #include "src/player/player_input.h"
 #include "src/player/player_move.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/kernel/task.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/stg34_platform_field.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_laser.h"
 #include "src/stg34/o_time_switch.h"
 

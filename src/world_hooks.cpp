@@ -4,10 +4,15 @@
 #include "src/camera/camera.h"
 #include "src/enemy/enemy.h"
 #include "src/event/mini_event.h"
+#include "src/figure/brakkon/brakkon.h"
 #include "src/figure/brakkon/hunt_manager.h"
 #include "src/figure/character_effects.h"
 #include "src/figure/commoneffect/powder.h"
+#include "src/figure/ferrin/ferrin.h"
+#include "src/figure/grimbolt/grimbolt.h"
 #include "src/figure/vantu/vantu.h"
+#include "src/figure/walker/walker_gun.h"
+#include "src/figure/walker/walker_work.h"
 #include "src/land/land_hooks.h"
 #include "src/object/o_barrier.h"
 #include "src/object/o_ring.h"
@@ -110,6 +115,8 @@ PlayerHooks PlayerCalls = {
     .resetWalkerGauge = static_cast<void (*)(int32_t)>(&WalkerSetHealthGauge),
     .clearEnemyGroupCounts = &ClearEnemyGroupCounts,
     .miniEventFrame = &MiniEventFrame,
+    .loadCharacter = {&LoadVantu, &LoadKazrel, &LoadFerrin, &LoadGrimbolt, &LoadBrakkon, &LoadVelisse,
+                      &LoadWalkerFerrin, &LoadWalkerGrimbolt},
 };
 
 ObjectHooks ObjectCalls = {
@@ -119,4 +126,6 @@ ObjectHooks ObjectCalls = {
     .nextHuntHint = &GetNextHintMessage,
     .createPowder = &CreatePowder,
     .heroTexlist = &HeroTexlist,
+    .releaseHeldObject = &ReleaseHeldObject,
+    .countBlastKill = &WalkerCountBlastKill,
 };

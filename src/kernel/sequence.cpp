@@ -530,6 +530,9 @@ int32_t GameSequenceStep() {
         case 9:
             if (ScreenFadeOut()) {
                 ++RetryCount;
+                // The miss costs player 0 a life: readying the players for
+                // the restart takes one from a player left without control.
+                if (GameHooks.takePlayerControl != nullptr) GameHooks.takePlayerControl(0);
                 ReloadPlayersForRetry();
                 FadeColour = kOpaqueBlack;
                 SequenceState = 5;

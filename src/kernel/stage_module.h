@@ -2,12 +2,27 @@
 // record for every stage it runs, and src/stage_list.cpp lists them, one line
 // per stage; the mode table reads a stage's row from that list, so adding a
 // stage touches only its own folder and its line of the list. A stage without a
-// module keeps the mode table's stand-in row.
+// module keeps the mode table's stand-in row. A module may also name the
+// objects its folder adds to the object lists' names.
 #pragma once
+#include <cstdint>
+
 #include "src/kernel/mode.h"
+#include "src/kernel/task.h"
+
+// An object a stage folder adds to the names the object lists know: the name a
+// list row carries and the row's first exec.
+struct StageObjectLoad {
+    const char* name;
+    TaskCallback load;
+};
 
 struct StageModule {
     ModeTableRow mode;  // the stage's mode row: its name ("stg13"), the prolog that selects it, its epilog
+    // The objects its folder adds to the common names (FindObjectLoadFunction,
+    // src/stagecommon/object_list.h): `objectLoadCount` rows, or none.
+    const StageObjectLoad* objectLoads = nullptr;
+    int32_t objectLoadCount = 0;
 };
 
 // The stage list (src/stage_list.cpp): every stage module of the game.

@@ -59,8 +59,13 @@ constexpr EnemyOutsideCalls kRealCalls = {
     [](int32_t kind, int32_t key, int32_t player, const VxVector* position) {
         HuntCollectPiece(kind, key, player, position);
     },
-    &WalkerCountBlastKill,
-    &ReleaseHeldObject,
+    [](ObjectWork* enemy) {
+        if (ObjectCalls.countBlastKill != nullptr) ObjectCalls.countBlastKill(enemy);
+    },
+    [](Task** holder) {
+        if (ObjectCalls.releaseHeldObject != nullptr) ObjectCalls.releaseHeldObject(holder);
+        else if (holder != nullptr) *holder = nullptr;  // without the walkers: only let go
+    },
     &RealExplosionParticle,
     &PlaySoundEffectAt,
     &StopOwnerSoundEffects,

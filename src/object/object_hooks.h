@@ -1,6 +1,6 @@
 // The calls the common objects and the enemies make into the folders above
-// them: the treasure hunt of the digger family's stages, the characters' powder
-// and the hero family's texture list. The objects stand below the characters
+// them: the treasure hunt of the digger family's stages, the characters' powder,
+// the hero family's texture list and the walkers' lock-on. The objects stand below the characters
 // and include none of their headers: they call through this table, which the
 // top of the game fills (src/world_hooks.cpp, where every folder is in sight).
 // An empty slot does what the game would do without that part: no hunt runs,
@@ -11,6 +11,8 @@
 
 #include "port/vx_math.h"
 
+struct ObjectWork;
+struct Task;
 struct VxTexlist;
 
 struct ObjectHooks {
@@ -31,6 +33,12 @@ struct ObjectHooks {
     // The hero family's texture list of a player whose task is that family's
     // (null for any other body).
     VxTexlist* (*heroTexlist)(int32_t player);
+
+    // ---- The walkers' lock-on (src/figure/walker/walker_gun.h)
+    // A destroyed enemy's held lock marker let go (the holder's pointer
+    // cleared), and the enemy credited to the walker blast that hit it last.
+    void (*releaseHeldObject)(Task** holder);
+    void (*countBlastKill)(ObjectWork* enemy);
 };
 
 extern ObjectHooks ObjectCalls;

@@ -1,6 +1,6 @@
 // The calls the player code makes into the folders above it: the cameras, the
-// common objects (rings, barriers, the stage lights), the walkers, the enemies
-// and the mini events. The player stands below them and includes none of their
+// common objects (rings, barriers, the stage lights), the walkers, the enemies,
+// the mini events and the characters' loaders. The player stands below them and includes none of their
 // headers: it calls through this table, which the top of the game fills
 // (src/world_hooks.cpp, where every folder is in sight). An empty slot does what
 // the game would do without that part: no camera runs, no ring flies, no
@@ -14,6 +14,8 @@
 struct CameraLayer;
 struct CameraMotionRequest;
 struct Task;
+
+constexpr int32_t kPlayerCharacterLoaders = 8;
 
 struct PlayerHooks {
     // ---- The cameras (src/camera/camera.h)
@@ -55,6 +57,11 @@ struct PlayerHooks {
 
     // ---- The mini events (src/event/): the frame the running scene shows.
     int32_t (*miniEventFrame)();
+
+    // ---- The characters (src/figure/): the loaders by character id (0 hero,
+    // 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat, 6 fox walker, 7 scientist
+    // walker; see src/player/playerload.h). Each returns the task, or null.
+    Task* (*loadCharacter[kPlayerCharacterLoaders])(int32_t player);
 };
 
 extern PlayerHooks PlayerCalls;

@@ -1,8 +1,7 @@
 // The calls through which the rest of the game finds, launches and steers the
 // players (keyed by player number 0-7), the body-frame vector conversions the
 // common physics uses, the step that turns the world velocity back into the
-// local speed after every move, the clear of the live-enemy counts and the
-// walkers' stand-ins that enemies call.
+// local speed after every move and the clear of the live-enemy counts.
 //
 // Headings: the Y angle handed to SetPlayerAngles, LaunchPlayerUp,
 // KnockPlayerBack and KnockPlayerBackHard is a heading; the ObjectWork Y angle
@@ -101,13 +100,3 @@ void ReleaseEventPlayerCharacter(int32_t character);
 // The live-enemy counts by id are the enemy kernel's `EnemyGroupCounts` (with
 // its flag mask, src/enemy/enemy.h); this clears both.
 void ClearEnemyIdCounts();
-
-// The walkers' lock-on hooks (src/figure/walker/walker_gun.cpp).
-// Detaches the walker's lock marker a destroyed enemy holds (a released lock
-// also frees the target's placement flags 0x8000 and 0x1) and clears the
-// holder's pointer; anything else held is only let go.
-void ReleaseHeldObject(Task** holder);
-// Credits a destroyed enemy to the walker blast that its last class-1 hit was.
-void WalkerCountBlastKill(ObjectWork* enemy);
-extern int32_t HeldObjectsReleased;
-extern int32_t WalkerBlastKills;

@@ -10,6 +10,7 @@
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
 #include "src/player/player_actions.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_input.h"
 #include "src/player/player_move.h"
 #include "src/player/player_physics.h"
@@ -177,8 +178,6 @@ Task* LoadTestCharacter(int32_t player, uint8_t character, const char* name) {
 }
 
 PlayerLoader PlayerLoaderFor(int32_t character) {
-    static const PlayerLoader kLoaders[8] = {LoadVantu,   LoadKazrel,  LoadFerrin,       LoadGrimbolt,
-                                             LoadBrakkon, LoadVelisse, LoadWalkerFerrin, LoadWalkerGrimbolt};
-    if (character < 0 || character > 7) return nullptr;
-    return kLoaders[character];
+    if (character < 0 || character >= kPlayerCharacterLoaders) return nullptr;
+    return PlayerCalls.loadCharacter[character];
 }

@@ -1,11 +1,13 @@
-// The playable characters' loaders and the kart racing values the stage session
-// reads and sets. The hero and the rival (ids 0 and 1) load from
-// src/figure/vantu, the digger and the bat (ids 4 and 5) from
+// The playable characters' loaders by character id and the kart racing values
+// the stage session reads and sets. The hero and the rival (ids 0 and 1) load
+// from src/figure/vantu, the digger and the bat (ids 4 and 5) from
 // src/figure/brakkon, the fox (id 2) from src/figure/ferrin, the scientist
 // (id 3) from src/figure/grimbolt and the two walkers (ids 6 and 7) from
-// src/figure/walker. The test character (a level-1 task with an ObjectWork
-// whose kind byte and exact-character byte are set, entered in the per-player
-// tables) stays for tests of the common player code.
+// src/figure/walker; each folder declares its loaders, and the player reaches
+// them through its hook table (PlayerCalls.loadCharacter,
+// src/player/player_hooks.h). The test character (a level-1 task with an
+// ObjectWork whose kind byte and exact-character byte are set, entered in the
+// per-player tables) stays for tests of the common player code.
 #pragma once
 #include <cstdint>
 
@@ -14,16 +16,9 @@
 struct Task;
 
 // Character ids: 0 hero, 1 rival, 2 fox, 3 scientist, 4 digger, 5 bat,
-// 6 fox walker, 7 scientist walker. Each returns the task, or null.
-Task* LoadVantu(int32_t player);           // 0
-Task* LoadKazrel(int32_t player);          // 1
-Task* LoadBrakkon(int32_t player);         // 4 (src/figure/brakkon)
-Task* LoadVelisse(int32_t player);         // 5 (src/figure/brakkon)
-Task* LoadFerrin(int32_t player);          // 2 (src/figure/ferrin)
-Task* LoadGrimbolt(int32_t player);        // 3 (src/figure/grimbolt)
-Task* LoadWalkerGrimbolt(int32_t player);  // 7 (src/figure/walker)
-Task* LoadWalkerFerrin(int32_t player);    // 6 (src/figure/walker)
-// The loader of a character id 0-7, or null for any other value.
+// 6 fox walker, 7 scientist walker. A loader returns the task, or null.
+// The loader of a character id 0-7 (null for an empty slot of the hook
+// table), or null for any other value.
 using PlayerLoader = Task* (*)(int32_t player);
 PlayerLoader PlayerLoaderFor(int32_t character);
 

@@ -1,12 +1,7 @@
-// The objects stages 34 to 38 share (the last story stage's kit): the global
-// light switch "G LIGHT SW", the step platforms "STEP"/"STEPB", the block
-// platforms "BLOCK"/"BLOCK2", the "SHUTTER", the time switch "CC SWITCH" and
-// its countdown, the laser barrier "LAZER" and the electric pillars
-// "ELEPIL"/"ELEPIL2", the "CLEAR SW" and the "GOAL DOOR"; and the small
-// services they and other stage modules share.
-//
-// Each load function is its object-list row's first exec; the rows find them
-// by name (FindObjectLoadFunction).
+// The state the objects of stages 34 to 38 share (the last story stage's kit):
+// the switch bytes, the section's clear switch and the pad locks; and the
+// additive chunk-model pass they and other stage modules share. The kit's
+// objects and their own services live with the stage (src/stg34/last_kit_objects.h).
 #pragma once
 #include <cstdint>
 
@@ -14,24 +9,7 @@
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
 
-struct CollisionRecord;
 struct VxChunkModel;
-struct VxObject;
-struct VxVector;
-
-// ---- Load functions ----
-void ObjectGlobalLightSwitch(Task* task);  // "G LIGHT SW"
-void ObjectStep(Task* task);               // "STEP"
-void ObjectStepB(Task* task);              // "STEPB"
-void ObjectBlock(Task* task);              // "BLOCK"
-void ObjectBlock2(Task* task);             // "BLOCK2"
-void ObjectShutter(Task* task);            // "SHUTTER"
-void ObjectTimeSwitch(Task* task);         // "CC SWITCH"
-void ObjectLaserBarrier(Task* task);       // "LAZER"
-void ObjectElepil(Task* task);             // "ELEPIL"
-void ObjectElepil2(Task* task);            // "ELEPIL2"
-void ObjectClearSwitch(Task* task);        // "CLEAR SW"
-void ObjectGoalDoor(Task* task);           // "GOAL DOOR"
 
 // ---- Shared state ----
 // One byte per switch id (0-31), cleared at stage start: a common switch of
@@ -44,35 +22,6 @@ extern Task* ClearSwitchTask;
 inline uint8_t* const ControlLock = PlayerControlEnabled;
 
 // ---- Shared services ----
-// A child task's exec that registers its collision every frame.
-void BgColi(Task* task);
-// 1 when one of the record's hits is with a player-class partner on the
-// record's first shape and belongs to that player.
-int32_t CollisionHitByPlayer(const CollisionRecord* record, int32_t player);
-// Player 0's ride delta y in the task's aux work := 0.
-void ClearRiderDeltaY(Task* task);
-
 // The additive pass: a chunk model with the constant material colour
 // (a, r, g, b), the blend state restored afterwards.
 void DrawChunkModelAdditive(VxChunkModel* model, float a, float r, float g, float b);
-// The additive pass over an object tree. A node's model is drawn as a chunk
-// model when it is one; a mesh model is drawn plainly, in the caller's state;
-// a model of neither form is not drawn.
-void DrawModelAdditive(VxObject* object);
-// What a node's model is, told from its first list (see DrawModelAdditive).
-enum class NodeModelKind { None, Chunk, Mesh };
-constexpr uint32_t kFirstVertexChunkType = 32;
-constexpr uint32_t kLastVertexChunkType = 50;
-NodeModelKind KindOfNodeModel(const void* model);
-// A chunk model scaled by the vector and tinted with the colour (ARGB; -1
-// keeps the model's own colours).
-void DrawChunkModelScaledTinted(VxChunkModel* model, const VxVector* scale, int32_t colour);
-// A slight vibration of player 0: three pulses, 30 frames apart.
-void StartVibSlight();
-// The vibration task's exec.
-void VibSlightExec(Task* task);
-
-// ---- The lasers and electric pillars ("LAZER", "ELEPIL", "ELEPIL2") ----
-// The additive pass over a chunk model, its vertex colours tinted by the
-// colour (ARGB; -1 draws it untinted).
-void DrawModelAdditive(int32_t colour, VxChunkModel* model);

@@ -14,7 +14,7 @@
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
 #include "src/kernel/stage_data.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/kernel/stage_module.h"
 #include "src/enemy/e_dosk.h"
 #include "src/enemy/e_gold.h"
 #include "src/enemy/e_mox.h"
@@ -64,18 +64,6 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"E DOSK_N", &EDosk},
     {"E GOLD", &EGold},
     {"MOX THE CAT", &EMox},
-    {"G LIGHT SW", &ObjectGlobalLightSwitch},
-    {"STEP", &ObjectStep},
-    {"STEPB", &ObjectStepB},
-    {"BLOCK", &ObjectBlock},
-    {"BLOCK2", &ObjectBlock2},
-    {"SHUTTER", &ObjectShutter},
-    {"CC SWITCH", &ObjectTimeSwitch},
-    {"LAZER", &ObjectLaserBarrier},
-    {"ELEPIL", &ObjectElepil},
-    {"ELEPIL2", &ObjectElepil2},
-    {"CLEAR SW", &ObjectClearSwitch},
-    {"GOAL DOOR", &ObjectGoalDoor},
 };
 
 constexpr size_t kNameSize = sizeof(StageObjectRowData::name);
@@ -83,9 +71,16 @@ constexpr size_t kNameSize = sizeof(StageObjectRowData::name);
 }  // namespace
 
 TaskCallback FindObjectLoadFunction(const char* name) {
-    if (name != nullptr)
-        for (const ObjectLoadEntry& e : kObjectLoads)
-            if (std::strcmp(e.name, name) == 0) return e.load;
+    if (name == nullptr) return &PlaceholderObjectExec;
+    for (const ObjectLoadEntry& e : kObjectLoads)
+        if (std::strcmp(e.name, name) == 0) return e.load;
+    // Then the objects the stage modules add (the last stage's kit).
+    for (int i = 0; i < StageListCount; ++i) {
+        const StageModule* module = StageList[i];
+        if (module == nullptr || module->objectLoads == nullptr) continue;
+        for (int32_t j = 0; j < module->objectLoadCount; ++j)
+            if (std::strcmp(module->objectLoads[j].name, name) == 0) return module->objectLoads[j].load;
+    }
     return &PlaceholderObjectExec;
 }
 

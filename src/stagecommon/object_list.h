@@ -19,7 +19,8 @@ struct StageObjectRowData {
 static_assert(sizeof(StageObjectRowData) == 32, "StageObjectRowData is 32 bytes");
 constexpr uint32_t kStageObjectRowCapacity = 256;
 
-// The load function of an object name, or PlaceholderObjectExec.
+// The load function of an object name: the common objects' and enemies', then
+// those the listed stage modules add; else PlaceholderObjectExec.
 TaskCallback FindObjectLoadFunction(const char* name);
 // Keeps to its range (CheckRangeOutDefault) and does nothing else.
 void PlaceholderObjectExec(Task* task);

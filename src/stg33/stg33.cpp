@@ -7,6 +7,7 @@
 #include "port/vx_texlist.h"
 #include "port/vx_view.h"
 #include "src/boss/common/boss_common.h"
+#include "src/figure/brakkon/brakkon.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/stage_module.h"
 #include "src/land/land.h"

@@ -12,7 +12,7 @@
 #include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/traffic.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_laser.h"
 #include "src/stg34/o_laser_common.h"
 #include "src/kernel/world_freeze.h"

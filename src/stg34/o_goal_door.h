@@ -7,7 +7,7 @@
 
 #include "platform/layout.h"
 #include "src/land/land.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/kernel/task.h"
 
 struct VxMotion;

@@ -1,7 +1,7 @@
 // The laser barrier "LAZER" and the electric pillars "ELEPIL" and "ELEPIL2"
 // of the last story stage, with the additive and tinted drawing routines and
-// the slight vibration task that other stage modules share (declared in
-// src/stagecommon/last_kit.h; the rest is here).
+// the slight vibration task the kit's objects share (declared in
+// src/stg34/last_kit_objects.h; the rest is here).
 //
 // A laser is one or more rows of beams between pairs of emitters. Players
 // touching its sheet are hurt (attack power 3) and hear a contact sound; while

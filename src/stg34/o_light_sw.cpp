@@ -4,7 +4,7 @@
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 
 // kind, form, class mask, strength, flags, centre, sizes, angles.
 const CollisionShape kGlobalLightShapes[4] = {

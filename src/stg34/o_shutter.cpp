@@ -16,7 +16,7 @@
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
 #include "src/stagecommon/stage_services.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"

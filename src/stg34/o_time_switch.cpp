@@ -19,7 +19,7 @@
 #include "src/kernel/stage_data.h"
 #include "src/stagecommon/car_crash.h"
 #include "src/stagecommon/traffic.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_laser.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/world_freeze.h"

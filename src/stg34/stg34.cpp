@@ -1,7 +1,7 @@
 #include "src/stg34/stg34.h"
 
 #include "src/kernel/stage_module.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_block.h"
 #include "src/stg34/stg34_bg.h"
 
@@ -31,7 +31,6 @@
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stagecommon/last_kit.h"
 #include "src/kernel/texture.h"
 #include "src/kernel/world_freeze.h"
 
@@ -64,7 +63,7 @@ const SeTable kSeTable = {24, kSeRows};
 
 // The rows: work flags, flags, range squared (0: the default range) and
 // whether the row is one of this stage family's own objects (src/stg34/
-// last_kit.h). Trailing blanks belong to the
+// last_kit_objects.h). Trailing blanks belong to the
 // names; the load function is found by the name without them.
 struct RowSpec {
     const char* name;
@@ -526,5 +525,22 @@ int32_t Stage34Exec() {
     return 0;
 }
 
-// Stage 34's entry in the stage list.
-extern const StageModule Stg34Module = {{"stg34", Stg34Select, NoModeEpilog()}};
+const StageObjectLoad LastKitObjectLoads[kLastKitObjectCount] = {
+    {"G LIGHT SW", &ObjectGlobalLightSwitch},
+    {"STEP", &ObjectStep},
+    {"STEPB", &ObjectStepB},
+    {"BLOCK", &ObjectBlock},
+    {"BLOCK2", &ObjectBlock2},
+    {"SHUTTER", &ObjectShutter},
+    {"CC SWITCH", &ObjectTimeSwitch},
+    {"LAZER", &ObjectLaserBarrier},
+    {"ELEPIL", &ObjectElepil},
+    {"ELEPIL2", &ObjectElepil2},
+    {"CLEAR SW", &ObjectClearSwitch},
+    {"GOAL DOOR", &ObjectGoalDoor},
+};
+
+// Stage 34's entry in the stage list, with the kit's objects for the object
+// lists' names.
+extern const StageModule Stg34Module = {
+    {"stg34", Stg34Select, NoModeEpilog()}, LastKitObjectLoads, kLastKitObjectCount};

@@ -839,10 +839,10 @@ TEST(Layering, TheGameFoldersFormNoCycle) {
     EXPECT_TRUE(cycles.empty()) << "game folders that include each other:\n" << Lines(cycles);
 }
 
-TEST(Layering, TheKernelsHeadersDeclareNothingOnlyTheFloorsAboveDefine) {
-    const std::vector<std::string> found = UpwardDeclarations(LayerSources(KORVALE_SOURCE_DIR), 0);
-    EXPECT_TRUE(found.empty()) << "kernel declarations of what only the floors above define (reach them through "
-                                  "the hook tables the root fills):\n"
+TEST(Layering, LowerFloorsHeadersDeclareNothingOnlyTheFloorsAboveDefine) {
+    const std::vector<std::string> found = UpwardDeclarations(LayerSources(KORVALE_SOURCE_DIR), FloorOf("src"));
+    EXPECT_TRUE(found.empty()) << "declarations of what only the floors above the header's define (reach them "
+                                  "through the hook tables the root fills, or declare them in the owner's folder):\n"
                                << Lines(found);
 }
 
@@ -957,8 +957,9 @@ TEST(Layering, UpwardDeclarationsInASmallTree) {
 
 // A copy of the game's tree with the old forms planted back: an object file
 // including the enemy kernel's header (allowed by the floors, but the enemy
-// folder includes the object folder), and the mode header declaring the front
-// end's and the garden's routines.
+// folder includes the object folder), the mode header declaring the front
+// end's and the garden's routines, and headers of the player and the stage
+// kit declaring a character's loader and the last stage's objects.
 TEST(Layering, APlantedCycleOrUpwardDeclarationInACopyOfTheTreeIsFound) {
     const fs::path source = KORVALE_SOURCE_DIR;
     const fs::path root = fs::temp_directory_path() / ("korvale_layering_cycle_" + std::to_string(::getpid()));
@@ -968,7 +969,7 @@ TEST(Layering, APlantedCycleOrUpwardDeclarationInACopyOfTheTreeIsFound) {
     std::vector<std::string> malformed;
     const Exceptions exceptions = ReadExceptions(kExceptionList, &malformed);
     ASSERT_TRUE(FolderCycles(LayerSources(root), exceptions).empty()) << "the copy is not clean";
-    ASSERT_TRUE(UpwardDeclarations(LayerSources(root), 0).empty()) << "the copy is not clean";
+    ASSERT_TRUE(UpwardDeclarations(LayerSources(root), FloorOf("src")).empty()) << "the copy is not clean";
 
     const fs::path objectFile = root / "src/object/comobj.cpp";
     const fs::path enemyHeader = root / "src/enemy/enemy.h";
@@ -996,6 +997,23 @@ TEST(Layering, APlantedCycleOrUpwardDeclarationInACopyOfTheTreeIsFound) {
         "src/kernel/mode.h: TitleMode: defined only above its floor (src/frontend)",
     };
     EXPECT_EQ(found, expected) << Lines(found);
+
+    // The floors above the kernel: a character's loader declared by the player
+    // (floor 3, defined by the hero's folder on floor 6) and a stage 34 object
+    // declared by the stage kit (floor 7, defined on the stages' floor 8).
+    const fs::path loadHeader = root / "src/player/playerload.h";
+    const fs::path kitHeader = root / "src/stagecommon/last_kit.h";
+    ASSERT_TRUE(fs::exists(loadHeader) && fs::exists(kitHeader));
+    std::ofstream(loadHeader, std::ios::app | std::ios::binary) << "\nTask* LoadVantu(int32_t player);\n";
+    std::ofstream(kitHeader, std::ios::app | std::ios::binary) << "\nvoid ObjectGoalDoor(Task* task);\n";
+    EXPECT_EQ(UpwardDeclarations(LayerSources(root), 0), expected) << "the kernel's floor alone";
+    std::vector<std::string> all = UpwardDeclarations(LayerSources(root), FloorOf("src"));
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> allExpected = expected;
+    allExpected.push_back("src/player/playerload.h: LoadVantu: defined only above its floor (src/figure/vantu)");
+    allExpected.push_back("src/stagecommon/last_kit.h: ObjectGoalDoor: defined only above its floor (src/stg34)");
+    std::sort(allExpected.begin(), allExpected.end());
+    EXPECT_EQ(all, allExpected) << Lines(all);
     fs::remove_all(root);
 }
 

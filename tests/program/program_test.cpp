@@ -98,7 +98,9 @@ std::string ReadAll(const std::string& path) {
 std::string FirstDisplayNumber() { return std::to_string(100 + ::getpid() % 20000); }
 
 // Starts argv in dir with the given environment changes; stdout and stderr go to
-// files in dir.
+// files in dir. The child leads a process group of its own, so a run that has
+// to be stopped is stopped with everything it started (a display server and
+// the program inside it).
 Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
             const std::string& tag) {
     Child child;
@@ -106,6 +108,7 @@ Child Start(const std::vector<std::string>& argv, const std::string& dir, const 
     child.err = dir + "/" + tag + ".err";
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         if (chdir(dir.c_str()) != 0) _exit(120);
         for (const Env& e : env) {
             if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
@@ -122,6 +125,7 @@ Child Start(const std::vector<std::string>& argv, const std::string& dir, const 
         execv(args[0], args.data());
         _exit(122);
     }
+    if (pid > 0) setpgid(pid, pid);
     child.pid = pid;
     return child;
 }
@@ -153,7 +157,7 @@ int Wait(Child& child, double seconds) {
         const pid_t r = waitpid(child.pid, &status, WNOHANG);
         if (r == child.pid) break;
         if (std::chrono::steady_clock::now() > end) {
-            kill(child.pid, SIGKILL);
+            kill(-child.pid, SIGKILL);
             waitpid(child.pid, &status, 0);
             return -1;
         }
@@ -773,6 +777,9 @@ DisplayRun ShootUnderDisplay(XClient& x, const std::string& game, const std::str
 // each screen stays up for its real time however busy the machine is (unpaced,
 // a screen can pass between two shots).
 const std::vector<Env> kPacedDisplayRun = {{"KORVALE_FRAMES", "3000"}, {"KORVALE_PACE", "1"}};
+// Seconds a paced display run may take to end: its 3,000 frames take 50 s at
+// full speed, and a machine busy with other work draws them more slowly.
+constexpr int kPacedDisplayWait = 360;
 
 // Under a display made by xvfb-run, the window shows the frames the program
 // presents: a screenshot taken while the front end runs is not black inside the
@@ -927,7 +934,7 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
         ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
         EXPECT_TRUE(run.accepted) << "no title seen";
         if (!run.ended) {
-            EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+            EXPECT_EQ(Wait(c, kPacedDisplayWait), 0) << ReadAll(c.err);
         }
     }
     for (bool picture : {true, false}) {
@@ -953,7 +960,7 @@ TEST_F(ProgramTest, UnderADisplayTheMenusShowTheirTextAndTheButtonPicture) {
         ASSERT_FALSE(run.display.empty()) << ReadAll(c.err);
         EXPECT_TRUE(run.accepted) << (run.ended ? "the program ended first" : "no menu seen");
         if (!run.ended) {
-            EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+            EXPECT_EQ(Wait(c, kPacedDisplayWait), 0) << ReadAll(c.err);
         }
     }
 }
@@ -1007,7 +1014,7 @@ TEST_F(ProgramTest, UnderADisplayTheStageNameComesBeforeTheHud) {
         unsetenv("XAUTHORITY");
         EXPECT_TRUE(hud) << "no HUD seen in play: labels " << labels << ", white " << white << ", mint " << mint;
         if (!named.ended) {
-            EXPECT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
+            EXPECT_EQ(Wait(c, kPacedDisplayWait), 0) << ReadAll(c.err);
         }
     }
 }

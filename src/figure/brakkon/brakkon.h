@@ -86,9 +86,12 @@ extern const CollisionShape BrakkonCollisionTable[kBrakkonShapeCount];
 // and springs read to show what only the sunglasses reveal.
 extern uint8_t& SunglassesMask;
 
-// Loaders (player 0 or 1). `LoadBrakkon` and `LoadVelisse` hand over to the
-// alternatives in versus play when the player's `AltCharacterBytes` entry is
-// set. Each returns the task, or null when nothing was made.
+// Loaders (player 0 or 1): the digger (character id 4) and the bat (id 5).
+// `LoadBrakkon` and `LoadVelisse` hand over to the alternatives in versus play
+// when the player's `AltCharacterBytes` entry is set. Each returns the task, or
+// null when nothing was made.
+Task* LoadBrakkon(int32_t player);
+Task* LoadVelisse(int32_t player);
 Task* LoadBrakkonAlt(int32_t player);
 Task* LoadVelisseAlt(int32_t player);
 

@@ -69,7 +69,7 @@ constexpr int32_t kFerrinTailPhaseStep = 0x700;
 constexpr int32_t kFerrinFlightSound = 0x2009;
 
 // Creates the fox for the player; null when a record cannot be made (nothing
-// is left behind then). Declared with the other loaders in src/player/playerload.h.
+// is left behind then).
 Task* LoadFerrin(int32_t player);
 
 // The task callbacks.

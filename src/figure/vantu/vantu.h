@@ -60,9 +60,12 @@ constexpr int8_t kVantuKindDouble = 12;
 // The stage word that allows motion 86 to be requested (0: it becomes 0).
 extern uint8_t StageMotion86Gate;
 
-// Loaders (player 0 or 1). `LoadVantu` and `LoadKazrel` hand over to the
-// alternatives in versus play when the slot's `AltCharacterBytes` entry is
-// set. Each returns the task, or null when nothing was made.
+// Loaders (player 0 or 1): the hero (character id 0) and the rival (id 1).
+// `LoadVantu` and `LoadKazrel` hand over to the alternatives in versus play
+// when the slot's `AltCharacterBytes` entry is set. Each returns the task, or
+// null when nothing was made.
+Task* LoadVantu(int32_t player);
+Task* LoadKazrel(int32_t player);
 Task* LoadVantuAlt(int32_t player);
 Task* LoadKazrelAlt(int32_t player);
 

@@ -103,5 +103,13 @@ void WalkerBlastExec(Task* task);
 extern const CollisionShape WalkerShotShape;
 
 // ---- Hooks of the enemy code ----
-// (`ReleaseHeldObject` and `WalkerCountBlastKill` keep the declarations the
-// enemy kernel includes, src/player/player_service.h.)
+// The enemy kernel reaches these through the common objects' table
+// (src/object/object_hooks.h, filled in src/world_hooks.cpp).
+// Detaches the walker's lock marker a destroyed enemy holds (a released lock
+// also frees the target's placement flags 0x8000 and 0x1) and clears the
+// holder's pointer; anything else held is only let go.
+void ReleaseHeldObject(Task** holder);
+// Credits a destroyed enemy to the walker blast that its last class-1 hit was.
+void WalkerCountBlastKill(ObjectWork* enemy);
+extern int32_t HeldObjectsReleased;
+extern int32_t WalkerBlastKills;

@@ -106,9 +106,11 @@ extern const CollisionShape WalkerCollisionTable[kWalkerShapeCount];
 // ---------------------------------------------------------------------------
 // Loading (walker_load.cpp)
 
-// `LoadWalkerGrimbolt` and `LoadWalkerFerrin` are declared in src/player/playerload.h
-// (the per-player loader's table); each hands over to its alternative in
-// two-player play when the player's alternative-character byte is set.
+// The scientist's walker (character id 7) and the fox's (id 6); each hands
+// over to its alternative in two-player play when the player's
+// alternative-character byte is set.
+Task* LoadWalkerGrimbolt(int32_t player);
+Task* LoadWalkerFerrin(int32_t player);
 Task* LoadWalkerFerrinAlt(int32_t player);
 Task* LoadWalkerGrimboltAlt(int32_t player);
 // The gauge to its full value (12.0 for slot 1 of stage 29; 10.0 for slot 1

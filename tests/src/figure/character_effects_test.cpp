@@ -7,6 +7,8 @@
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
+#include "src/figure/walker/walker_work.h"
 #include "src/kernel/task.h"
 
 namespace {

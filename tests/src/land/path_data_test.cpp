@@ -19,6 +19,7 @@
 #include "src/player/player_path.h"
 #include "src/player/player_physics.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 #include "tests/support/resource_tree.h"

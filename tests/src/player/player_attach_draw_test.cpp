@@ -11,6 +11,8 @@
 #include "src/player/player.h"
 #include "src/player/player_service.h"
 #include "src/player/playerload.h"
+#include "src/figure/brakkon/brakkon.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/player/playersub.h"
 #include "src/kernel/task.h"
 #include "tests/support/low_object.h"

@@ -16,6 +16,7 @@
 #include "src/player/player_input.h"
 #include "src/player/player_physics.h"
 #include "src/player/playerload.h"
+#include "src/figure/ferrin/ferrin.h"
 #include "src/player/stage_clear.h"
 #include "src/kernel/task.h"
 

@@ -1,12 +1,13 @@
 // Death zones and misses: the watcher's reach below a zone surface and its
-// flag rules, the miss wait's end in one-player and versus play, the frame of
-// immunity after a versus return, a computer opponent's fall, and the
-// usage-metrics event of a catch. Zones are flat quads written into a data
-// module as land models.
+// flag rules, the miss wait's end in one-player and versus play, the life a
+// one-player miss costs at its retry, the frame of immunity after a versus
+// return, a computer opponent's fall, and the usage-metrics event of a catch.
+// Zones are flat quads written into a data module as land models.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstring>
+#include <vector>
 
 #include "platform/metrics.h"
 #include "port/shell_state.h"
@@ -15,6 +16,7 @@
 #include "src/player/player.h"
 #include "src/player/player_miss.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/player/score.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
@@ -141,6 +143,84 @@ TEST_F(PlayerMissTest, OnePlayerMissAsksForTheRetryOnTheHundredAndTwentySecondRu
     ExecTaskLevel(0);
     EXPECT_EQ(PlayInterruptCode, 2);
     EXPECT_NE(PlayerWorks[0]->status & kPlayerStatusMissed, 0);
+}
+
+// A one-player miss played to its end, then the game sequence from play: the
+// retry it asks for costs player 0 one life (the HUD shows it) and gives the
+// player back its control; a reload at the restart point costs none.
+TEST_F(PlayerMissTest, OnePlayerMissCostsALifeAtTheRetry) {
+    struct Case {
+        const char* what;
+        bool miss;  // else a reload is asked for
+        int32_t livesBefore, livesAfter;
+        int16_t retryState;  // the state the fade-out leads to
+        int16_t retries;     // counted retries
+    };
+    const Case cases[] = {
+        {"miss with three lives", true, 3, 2, 9, 1},
+        {"miss with the last life", true, 1, 0, 9, 1},
+        {"reload", false, 3, 3, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeAllTasks();
+        Player(0, 0.0f, 500.0f, 0.0f);
+        PlayerWorks[0]->status = 0;
+        PlayerObjectWorks[0]->flags = 0;
+        LiveCounters.lives[0] = HudCounters.lives[0] = c.livesBefore;
+        RetryCount = 0;
+        PlayInterruptCode = 0;
+        if (c.miss) {
+            StartPlayerMissed(0);
+            for (int run = 0; run < 122; ++run) ExecTaskLevel(0);
+            ASSERT_EQ(PlayInterruptCode, 2);
+        } else {
+            PlayInterruptCode = 4;
+        }
+        SequenceState = 16;
+        std::vector<int16_t> seen = {16};
+        for (int step = 0; step < 300 && SequenceState != 5; ++step) {
+            ASSERT_EQ(GameSequenceStep(), 0);
+            if (seen.back() != SequenceState) seen.push_back(SequenceState);
+        }
+        EXPECT_EQ(seen, (std::vector<int16_t>{16, c.retryState, 5}));
+        EXPECT_EQ(RetryCount, c.retries);
+        EXPECT_EQ(LiveCounters.lives[0], c.livesAfter);
+        EXPECT_EQ(HudCounters.lives[0], c.livesAfter);
+        ASSERT_NE(PlayerObjectWorks[0], nullptr);
+        EXPECT_EQ(PlayerObjectWorks[0]->flags & kPlayerFlagNoControl, 0);
+    }
+    SequenceState = 0;
+    RetryCount = 0;
+}
+
+// The last life lost at a retry: the next miss ends the session (game over)
+// instead of asking for another retry.
+TEST_F(PlayerMissTest, MissAfterTheLastLifeWasTakenEndsTheSession) {
+    Player(0, 0.0f, 500.0f, 0.0f);
+    LiveCounters.lives[0] = HudCounters.lives[0] = 1;
+    NextStage = 20;
+    for (int miss = 0; miss < 2; ++miss) {
+        SCOPED_TRACE(miss);
+        PlayerWorks[0]->status = 0;
+        StartPlayerMissed(0);
+        for (int run = 0; run < 122; ++run) ExecTaskLevel(0);
+        ASSERT_EQ(PlayInterruptCode, 2);
+        SequenceState = 16;
+        ASSERT_EQ(GameSequenceStep(), 0);
+        if (miss == 0) {
+            EXPECT_EQ(SequenceState, 9);
+            for (int step = 0; step < 300 && SequenceState != 5; ++step) ASSERT_EQ(GameSequenceStep(), 0);
+            ASSERT_EQ(SequenceState, 5);
+            EXPECT_EQ(LiveCounters.lives[0], 0);
+            ASSERT_NE(PlayerWorks[0], nullptr);
+        } else {
+            EXPECT_EQ(SequenceState, 14);
+            EXPECT_EQ(NextStage, 0);
+        }
+    }
+    SequenceState = 0;
+    RetryCount = 0;
 }
 
 TEST_F(PlayerMissTest, MissDuringThePoseEndsWithoutConsequence) {

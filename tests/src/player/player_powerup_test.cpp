@@ -14,6 +14,7 @@
 #include "src/player/player.h"
 #include "src/player/player_powerup.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"

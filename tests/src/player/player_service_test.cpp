@@ -13,6 +13,8 @@
 #include "src/enemy/enemy.h"
 #include "src/player/player_service.h"
 #include "src/player/playerload.h"
+#include "src/figure/brakkon/brakkon.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/player/playersub.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"

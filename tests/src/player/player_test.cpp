@@ -11,6 +11,7 @@
 #include "src/kernel/mode.h"
 #include "src/player/player.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"

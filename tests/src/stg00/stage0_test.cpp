@@ -42,6 +42,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/kernel/game_flow.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/stg00/stg00.h"
 #include "src/stg39/stg_walker.h"
 #include "src/kernel/task.h"

@@ -21,7 +21,7 @@
 #include "src/player/score.h"
 #include "src/player/stage_clear.h"
 #include "src/kernel/stage_session.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_step.h"
 #include "src/stg34/o_time_switch.h"
 #include "src/kernel/task.h"

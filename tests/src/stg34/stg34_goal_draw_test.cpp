@@ -16,7 +16,7 @@
 #include "src/object/set.h"
 #include "src/kernel/stage_data.h"
 #include "src/player/stage_clear.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_goal_door.h"
 #include "src/kernel/task.h"
 #include "support/player_slots.h"

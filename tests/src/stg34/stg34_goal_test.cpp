@@ -21,7 +21,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/player/stage_clear.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_goal_door.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"

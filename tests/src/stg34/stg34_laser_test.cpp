@@ -28,7 +28,7 @@
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
 #include "src/sound/sound.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_laser.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"

@@ -14,7 +14,7 @@
 #include "src/object/stage_lights.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_light_sw.h"
 #include "src/stg34/o_shutter.h"
 #include "src/stg34/stg34.h"

@@ -21,7 +21,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/sound/sound.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_block.h"
 #include "src/stg34/o_step.h"
 #include "src/kernel/task.h"

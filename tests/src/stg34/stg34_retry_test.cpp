@@ -15,7 +15,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "src/player/player.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/stg34.h"
 #include "tests/support/level_tasks.h"
 #include "tests/support/sample_scene.h"

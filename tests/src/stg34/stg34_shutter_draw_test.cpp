@@ -11,7 +11,7 @@
 #include "port/qtx_datadll.h"
 #include "src/kernel/memory.h"
 #include "src/object/set.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_shutter.h"
 #include "src/kernel/task.h"
 #include "tests/support/player_slots.h"

@@ -32,7 +32,7 @@
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/stg34.h"
 #include "src/stg34/stg34_bg.h"
 #include "src/kernel/task.h"
@@ -51,6 +51,37 @@ namespace {
 
 using stagetest::CountTasks;
 using stagetest::Tasks;
+
+// ---- The kit's names ----
+
+// Every object list finds the kit's objects by their row names (stage 34's
+// module adds them to the common names); the common names stay found and an
+// unknown name loads the placeholder.
+TEST(Stg34KitNamesTest, TheObjectListsFindTheKitsObjectsByName) {
+    struct NameCase {
+        const char* name;
+        TaskCallback load;
+    };
+    const NameCase cases[] = {
+        {"G LIGHT SW", &ObjectGlobalLightSwitch},
+        {"STEP", &ObjectStep},
+        {"STEPB", &ObjectStepB},
+        {"BLOCK", &ObjectBlock},
+        {"BLOCK2", &ObjectBlock2},
+        {"SHUTTER", &ObjectShutter},
+        {"CC SWITCH", &ObjectTimeSwitch},
+        {"LAZER", &ObjectLaserBarrier},
+        {"ELEPIL", &ObjectElepil},
+        {"ELEPIL2", &ObjectElepil2},
+        {"CLEAR SW", &ObjectClearSwitch},
+        {"GOAL DOOR", &ObjectGoalDoor},
+    };
+    for (const NameCase& c : cases) EXPECT_EQ(FindObjectLoadFunction(c.name), c.load) << c.name;
+    EXPECT_NE(FindObjectLoadFunction("RING"), &PlaceholderObjectExec);
+    EXPECT_EQ(FindObjectLoadFunction("STEP "), &PlaceholderObjectExec);
+    EXPECT_EQ(FindObjectLoadFunction("GOAL"), &PlaceholderObjectExec);
+    EXPECT_EQ(FindObjectLoadFunction(nullptr), &PlaceholderObjectExec);
+}
 
 // ---- The bands ----
 

@@ -47,7 +47,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/stg34.h"
 #include "src/kernel/task.h"
 #include "src/kernel/text_surface.h"

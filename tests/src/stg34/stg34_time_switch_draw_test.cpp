@@ -10,7 +10,7 @@
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
 #include "src/object/set.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_time_switch.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"

@@ -16,7 +16,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/stagecommon/car_crash.h"
-#include "src/stagecommon/last_kit.h"
+#include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_time_switch.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"

@@ -16,6 +16,7 @@
 #include "src/kernel/memory.h"
 #include "src/player/player.h"
 #include "src/player/playerload.h"
+#include "src/figure/vantu/vantu.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/task.h"
 #include "tests/support/model_scene.h"
