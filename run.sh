@@ -7,7 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 game_dir=$(cd "${1:-.}" && pwd)
 "$root/scripts/bootstrap.sh"
-"$root/scripts/build.sh" release
+# Only the game and the sample tree's writer: ./test.sh builds the tests and benchmarks.
+"$root/scripts/build.sh" release korvale korvale-fixture
 bin="$root/build/release"
 if [[ ! -d "$game_dir/resource/gd_PC" ]]; then
   echo "no resource tree in $game_dir: generating the sample tree"

@@ -21,11 +21,24 @@ i386_packages=(g++-multilib
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 
+native=$(dpkg --print-architecture)
+
+# The packages missing of those named. A package installed for several
+# architectures (pkg-config, for one, when the 32-bit flavour's packages are
+# there) has one status line for each: a plain name counts as installed when its
+# line for this machine's own architecture (or for every architecture) says so;
+# a name with an architecture ("libgl-dev:i386") names its one line.
 install_missing() {
-  local missing=() p status
+  local missing=() p arches arch found lines
+  lines=$'\n'$(dpkg-query -W -f='${Package} ${Architecture} ${Status}\n' "$@" 2>/dev/null || true)$'\n'
   for p in "$@"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+    arches=("$native" all)
+    [[ "$p" == *:* ]] && arches=("${p##*:}")
+    found=0
+    for arch in "${arches[@]}"; do
+      [[ "$lines" == *$'\n'"${p%%:*} $arch install ok installed"$'\n'* ]] && found=1
+    done
+    ((found)) || missing+=("$p")
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   if [[ "${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
