@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +28,24 @@ std::atomic<bool> g_silentStop{false};
 std::atomic<int32_t> g_channelLimit{0};
 
 void Log(const char* text) { win::OutputDebugString(text); }
+
+// Closing a device waits for its thread, and that thread may sit in a write the
+// device never takes (a sound server or an output file that stopped reading):
+// the close would wait for ever. It runs on a thread of its own and is waited
+// for up to kDeviceCloseBound; past that it is left to end by itself (the
+// output's callback is already gone) and the audio subsystem stays up to the
+// end of the process.
+constexpr std::chrono::milliseconds kDeviceCloseBound{1500};
+
+bool CloseDeviceWithinBound(SDL_AudioDeviceID device) {
+    std::promise<void> closed;
+    std::future<void> done = closed.get_future();
+    std::thread([device, closed = std::move(closed)]() mutable {
+        SDL_CloseAudioDevice(device);
+        closed.set_value();
+    }).detach();
+    return done.wait_for(kDeviceCloseBound) == std::future_status::ready;
+}
 
 void SdlCallback(void*, Uint8* stream, int length) {
     auto* out = reinterpret_cast<float*>(stream);
@@ -141,23 +160,30 @@ bool OpenOutput(int32_t rate, int32_t channels, int32_t frames, bool want_device
 void CloseOutput() {
     std::lock_guard<std::mutex> state(g_stateLock);
     if (!g_open) return;
+    // The device's thread renders silence from here on: nothing it does after
+    // the close reaches the caller's renderer.
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_renderLock);
+        g_callback = nullptr;
+        g_user = nullptr;
+    }
+    bool closed = true;
     if (g_device != 0) {
-        SDL_CloseAudioDevice(g_device);
+        closed = CloseDeviceWithinBound(g_device);
+        if (!closed)
+            Log("audio: the device did not close in time (it takes no more samples); left to the process's end\n");
         g_device = 0;
     }
     if (g_sdlAudioStarted) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_AudioQuit();
+        if (closed) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SDL_AudioQuit();
+        }
         g_sdlAudioStarted = false;
     }
     if (g_silentThread.joinable()) {
         g_silentStop = true;
         g_silentThread.join();
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(g_renderLock);
-        g_callback = nullptr;
-        g_user = nullptr;
     }
     g_open = false;
 }

@@ -162,6 +162,9 @@ constexpr ScanPair kScanPairs[] = {
     {237, SDL_SCANCODE_MEDIASELECT},
 };
 
+// Scan-code numbers of the keys of the window-mode switch.
+constexpr int kReturnCode = 28, kKeypadEnterCode = 156, kLeftAltCode = 56, kRightAltCode = 184;
+
 // SDL event watch: keeps the keyboard and mouse state from the events as they are
 // queued, so keys sent by the window system and keys synthesized by a program
 // are treated alike.
@@ -170,6 +173,12 @@ int SDLCALL WatchEvents(void*, SDL_Event* e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const int code = ScanCodeFromSdl(e->key.keysym.scancode);
+            // Return (or the keypad's Enter) pressed with Alt switches the window
+            // mode: the game's keyboard never sees that press.
+            const bool altHeld =
+                (e->key.keysym.mod & KMOD_ALT) != 0 || g_keys[kLeftAltCode] != 0 || g_keys[kRightAltCode] != 0;
+            const bool enter = code == kReturnCode || code == kKeypadEnterCode;
+            if (e->type == SDL_KEYDOWN && enter && altHeld) break;
             if (code > 0) g_keys[code] = e->type == SDL_KEYDOWN ? 0x80 : 0x00;
             break;
         }

@@ -12,6 +12,8 @@
 //   constant-force effects.
 // - The keyboard state is 256 bytes indexed by scan-code number (bit 7 = down),
 //   kept from SDL's key events; every key goes up when the window loses focus.
+//   Return or the keypad's Enter pressed while Alt is held (the window-mode
+//   switch, a window message) stays up in it.
 // - The mouse reports relative movement and wheel counts (120 per notch) since
 //   its last read, and its buttons, all kept from SDL's mouse events.
 // Main thread only.

@@ -45,7 +45,8 @@ uint32_t VirtualKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_BACKSPACE: return 0x08;
         case SDLK_TAB: return 0x09;
-        case SDLK_RETURN: return 0x0D;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 0x0D;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT: return 0x10;
         case SDLK_LCTRL:
@@ -67,6 +68,23 @@ uint32_t VirtualKey(SDL_Keycode key) {
         case SDLK_DELETE: return 0x2E;
         default: return 0;
     }
+}
+
+// Full screen uses the display mode closest to the window's size and refresh rate.
+void SetFullScreenDisplayMode(SDL_Window* sdl, int width, int height, int refreshRate) {
+    SDL_DisplayMode mode{};
+    mode.w = width;
+    mode.h = height;
+    mode.refresh_rate = refreshRate > 0 ? refreshRate : 0;
+    SDL_DisplayMode closest;
+    const int index = SDL_GetWindowDisplayIndex(sdl);
+    if (index >= 0 && SDL_GetClosestDisplayMode(index, &mode, &closest) != nullptr)
+        SDL_SetWindowDisplayMode(sdl, &closest);
+}
+
+int DisplayIndex(int display) {
+    const int displays = SDL_GetNumVideoDisplays();
+    return (display >= 0 && display < displays) ? display : 0;
 }
 
 void Enqueue(uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -168,8 +186,7 @@ WindowHandle CreateWindowEx(const char* className, const char* title, uint32_t s
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
         int px = x, py = y;
         if (popup) {
-            const int displays = SDL_GetNumVideoDisplays();
-            const int index = (display >= 0 && display < displays) ? display : 0;
+            const int index = DisplayIndex(display);
             flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN;
             px = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(index));
             py = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(index));
@@ -179,19 +196,41 @@ WindowHandle CreateWindowEx(const char* className, const char* title, uint32_t s
             delete window;
             return nullptr;
         }
-        if (popup) {
-            SDL_DisplayMode mode{};
-            mode.w = width;
-            mode.h = height;
-            mode.refresh_rate = refreshRate > 0 ? refreshRate : 0;
-            SDL_DisplayMode closest;
-            const int index = SDL_GetWindowDisplayIndex(window->sdl);
-            if (index >= 0 && SDL_GetClosestDisplayMode(index, &mode, &closest) != nullptr)
-                SDL_SetWindowDisplayMode(window->sdl, &closest);
-        }
+        if (popup) SetFullScreenDisplayMode(window->sdl, width, height, refreshRate);
     }
     g_window = window;
     return window;
+}
+
+bool SetWindowStyle(WindowHandle window, uint32_t style, int x, int y, int display, int refreshRate) {
+    if (window == nullptr) return false;
+    const bool popup = (style & WS_POPUP) != 0;
+    if (window->sdl != nullptr) {
+        if (popup) {
+            const int index = DisplayIndex(display);
+            SDL_SetWindowPosition(window->sdl, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(index)),
+                                  static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(index)));
+            SDL_SetWindowBordered(window->sdl, SDL_FALSE);
+            SetFullScreenDisplayMode(window->sdl, window->width, window->height, refreshRate);
+            if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) {
+                SDL_SetWindowBordered(window->sdl, SDL_TRUE);
+                return false;
+            }
+        } else {
+            if (SDL_SetWindowFullscreen(window->sdl, 0) != 0) return false;
+            SDL_SetWindowBordered(window->sdl, SDL_TRUE);
+            SDL_SetWindowSize(window->sdl, window->width, window->height);
+            SDL_SetWindowPosition(window->sdl, x, y);
+        }
+    }
+    window->style = style;
+    return true;
+}
+
+bool IsWindowFullScreen(WindowHandle window) {
+    if (window == nullptr) return false;
+    if (window->sdl != nullptr) return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    return (window->style & WS_POPUP) != 0;
 }
 
 void DestroyWindow(WindowHandle window) {

@@ -62,6 +62,14 @@ void GetScreenSize(int* width, int* height);
 // WS_CAPTION_SYSMENU (a fixed-size window). Null on failure.
 WindowHandle CreateWindowEx(const char* className, const char* title, uint32_t style, int x, int y, int width,
                             int height, int display, int refreshRate);
+// Switches the window to the other kind CreateWindowEx makes, keeping its client
+// size: WS_POPUP (full screen on display `display` at `refreshRate` Hz) or
+// WS_CAPTION_SYSMENU (a window whose outer corner goes to x, y). False when the
+// window system refuses the switch; the window keeps its kind then.
+bool SetWindowStyle(WindowHandle window, uint32_t style, int x, int y, int display, int refreshRate);
+// Whether the window system has the window in full screen (headless: its style
+// says so).
+bool IsWindowFullScreen(WindowHandle window);
 void DestroyWindow(WindowHandle window);
 void ShowWindow(WindowHandle window, int command);
 bool IsWindowVisible(WindowHandle window);

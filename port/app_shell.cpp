@@ -3,10 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "platform/metrics.h"
+#include "platform/win_debug.h"
 #include "platform/win_msgbox.h"
 #include "platform/win_mutex.h"
 #include "port/frame_pacer.h"
@@ -36,10 +43,59 @@ bool g_enteredLoop = false;
 bool g_openedWindow = false;
 std::string g_shutdownTrace;
 ShellSettings g_settings;
+// The key message of Return, and the bit of a key message that marks a repeat.
+constexpr win::WPARAM kReturnKey = 0x0D;
+constexpr win::LPARAM kKeyRepeatBit = win::LPARAM(1) << 30;
+
+// The shut-down's watch (the program's, not the tests' runs of the shell): the
+// last step the shut-down finished and when (steady-clock milliseconds), and
+// whether the watch is wanted.
+std::atomic<const char*> g_shutdownStep{"message-loop"};
+std::atomic<int64_t> g_shutdownStepAt{0};
+std::atomic<bool> g_shutdownWatchWanted{false};
+
+int64_t SteadyMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void Trace(const char* step) {
     if (!g_shutdownTrace.empty()) g_shutdownTrace += ' ';
     g_shutdownTrace += step;
+    MarkShutdownStep(step);
+}
+
+// Once the message loop has ended each step of the shut-down (and the process's
+// own end after the last) must finish within kShutdownBoundSeconds: a step that
+// waits for something that never comes (a thread that does not end, a server,
+// a library's exit handler) would leave a process without a window that only a
+// kill ends. A slow step that finishes (a busy machine, a checking build)
+// gives the next its whole bound. When a step overruns, the watch says on
+// standard error after which step it waited and ends the process; the user's
+// quit was taken, so the status is 0. It runs on a thread of its own that
+// touches no object the process tears down at exit.
+void ArmShutdownWatch() {
+    static std::atomic<bool> armed{false};
+    if (!g_shutdownWatchWanted.load() || armed.exchange(true)) return;
+    g_shutdownStepAt = SteadyMilliseconds();
+    std::thread([] {
+        while (SteadyMilliseconds() - g_shutdownStepAt.load() < kShutdownBoundSeconds * 1000) {
+            timespec wait{0, 50 * 1000000L};
+            while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+        }
+        char line[200];
+        const int length = std::snprintf(line, sizeof line,
+                                         "korvale: the shut-down made no progress for %d s (it waited after step "
+                                         "\"%s\"); the process ends without the rest\n",
+                                         static_cast<int>(kShutdownBoundSeconds), g_shutdownStep.load());
+        if (length > 0) {
+            const ssize_t written =
+                write(2, line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
+            (void)written;
+        }
+        _exit(0);
+    }).detach();
 }
 
 bool g_deviceFailed = false;
@@ -67,6 +123,29 @@ std::string MissingResourceTreeText(const std::string& lookedIn) {
            " and there is no such folder in " + lookedIn +
            ".\nCopy your game data there, or write the sample tree with:\n  korvale-fixture sample-tree " + lookedIn;
 }
+
+std::string EmptyResourceTreeText(const std::string& lookedIn) {
+    return "The resource tree is empty: the game reads its data from " + std::string(kResourceTreePath) + " in " +
+           lookedIn + " and that folder holds no file.\nCopy your game data there, or write the sample tree with:\n" +
+           "  korvale-fixture sample-tree " + lookedIn;
+}
+
+bool FolderHoldsAFile(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                     ec);
+    for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) return true;
+    }
+    return false;
+}
+
+namespace {
+StartCheck g_startCheck = nullptr;
+}  // namespace
+
+void SetStartCheck(StartCheck check) { g_startCheck = check; }
 
 // The launch configuration's settings, from Config/UserConfig.cfg and
 // Config/Keyboard.cfg (their defaults when the files are missing).
@@ -165,6 +244,13 @@ const std::string& ShellStartFailure() { return g_startFailure; }
 
 const std::string& ShutdownTrace() { return g_shutdownTrace; }
 
+void WatchShutdown() { g_shutdownWatchWanted = true; }
+
+void MarkShutdownStep(const char* step) {
+    g_shutdownStep = step;
+    g_shutdownStepAt = SteadyMilliseconds();
+}
+
 void ResetShellForStart() {
     AppInstance = nullptr;
     AppWindow = nullptr;
@@ -186,6 +272,16 @@ void ResetShellForStart() {
     ShellFramePacer().SetEnabled(false);
     g_settings = ShellSettings();
 }
+
+namespace {
+
+// Says in the debug output whether the window system shows the window in full
+// screen or as a window.
+void SayWindowMode(win::WindowHandle window) {
+    win::OutputDebugString(win::IsWindowFullScreen(window) ? "window: full screen\n" : "window: windowed\n");
+}
+
+}  // namespace
 
 win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool windowed) {
     AppInstance = instance;
@@ -222,6 +318,7 @@ win::WindowHandle CreateGameWindow(void* instance, int width, int height, bool w
     win::SetForegroundWindow(window);
     win::SetFocus(window);
     win::ShowCursor(windowed);
+    SayWindowMode(window);
     g_openedWindow = win::NativeWindow(window) != nullptr;
     AppWindow = window;
     return window;
@@ -332,6 +429,23 @@ void AppShutdown() {
     }
 }
 
+void ToggleWindowMode(win::WindowHandle window) {
+    const bool toFullScreen = (win::GetWindowStyle(window) & win::WS_POPUP) == 0;
+    int screenWidth = 0, screenHeight = 0, x = 0, y = 0;
+    win::GetScreenSize(&screenWidth, &screenHeight);
+    CentredWindowPosition(screenWidth, screenHeight, g_settings.width, g_settings.height, &x, &y);
+    const uint32_t style = toFullScreen ? win::WS_POPUP : win::WS_CAPTION_SYSMENU;
+    if (!win::SetWindowStyle(window, style, x, y, g_settings.display, g_settings.refreshRate)) return;
+    // The close box and the cursor follow the mode as they do at start.
+    g_settings.fullScreen = toFullScreen ? 1 : 0;
+    FullScreenMode = g_settings.fullScreen;
+    if (toFullScreen)
+        while (win::ShowCursor(false) >= 0) {}
+    else
+        while (win::ShowCursor(true) < 0) {}
+    SayWindowMode(window);
+}
+
 int ConfirmQuit(win::WindowHandle window) {
     win::ShowCursor(true);
     const char* prompt = QuitPrompt(ReadConfiguredLanguage());
@@ -366,8 +480,11 @@ win::LRESULT GameWndProc(win::WindowHandle window, uint32_t message, win::WPARAM
                 }
             }
             return 0;
-        case win::WM_KEYDOWN:
         case win::WM_SYSKEYDOWN:
+            // Alt+Enter (not its repeats) switches between full screen and a window.
+            if (wParam == kReturnKey && (lParam & kKeyRepeatBit) == 0) ToggleWindowMode(window);
+            return 0;
+        case win::WM_KEYDOWN:
         case win::WM_SYSKEYUP: return 0;  // no system menu on Alt or F10, and Alt+F4 does not close
         default: return win::DefWindowProc(window, message, wParam, lParam);
     }
@@ -421,6 +538,26 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
         win::CloseMutex(mutex);
         return 0;
     }
+    // A tree without a single file (an empty folder, or folders alone) would run a
+    // black window: say so and stop as well.
+    if (!FolderHoldsAFile(QTX_ResolvePath(kResourceTreePath))) {
+        const std::string text = EmptyResourceTreeText(CurrentDirectory());
+        FailStart(text);
+        ShowErrorBox(text.c_str());
+        win::CloseMutex(mutex);
+        return 0;
+    }
+    // The start's settings the program was given (a test script that does not
+    // parse would be ignored without a word).
+    if (g_startCheck != nullptr) {
+        const std::string text = g_startCheck();
+        if (!text.empty()) {
+            FailStart(text);
+            ShowErrorBox(text.c_str());
+            win::CloseMutex(mutex);
+            return 0;
+        }
+    }
 
     g_settings = ReadShellSettings();
     ScreenWidth = static_cast<float>(g_settings.width);
@@ -456,12 +593,17 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
 
     g_enteredLoop = true;
     RunMessageLoop();
+    ArmShutdownWatch();
     AppShutdown();
     SweepDeferredFree(1);
+    MarkShutdownStep("deferred-free");
 
     win::DestroyWindow(window);
     AppWindow = nullptr;
+    MarkShutdownStep("window");
     win::ShutdownVideo();
+    MarkShutdownStep("video");
     win::CloseMutex(mutex);
+    MarkShutdownStep("single-instance-guard");
     return 0;
 }

@@ -54,6 +54,10 @@ bool AppInit(win::WindowHandle window);
 void AppShutdown();
 win::LRESULT GameWndProc(win::WindowHandle window, uint32_t message, win::WPARAM wParam, win::LPARAM lParam);
 int ConfirmQuit(win::WindowHandle window);
+// Alt+Enter: the window switches between full screen and a window of the same
+// client size, as the FullScreen setting makes it at start (the close box and
+// the cursor follow the new mode).
+void ToggleWindowMode(win::WindowHandle window);
 // One pass of the message loop: handles every waiting message and then runs one
 // frame (or only the sound while rendering is suspended). Returns false when the
 // loop must end.
@@ -79,8 +83,28 @@ constexpr const char* kResourceTreePath = "./resource/gd_PC";
 // The text said when the resource tree is missing: where the program looked and
 // how to write the sample tree there.
 std::string MissingResourceTreeText(const std::string& lookedIn);
+// The text said when the resource tree is there but holds no file (folders
+// alone, or nothing): where the program looked and how to fill it.
+std::string EmptyResourceTreeText(const std::string& lookedIn);
+// Whether the folder holds at least one file, in it or in a folder below it.
+bool FolderHoldsAFile(const std::string& folder);
+// A check of the start's settings that WinMain runs once the single-instance
+// guard is taken and the resource tree is found: it gives why the program
+// cannot start ("" when it can). The failure is said as the other start-up
+// failures are (standard error, and the error box).
+using StartCheck = std::string (*)();
+void SetStartCheck(StartCheck check);
 
 // What AppShutdown did, step by step, for the shut-down order check.
 const std::string& ShutdownTrace();
+// The program's shut-down watch: once WatchShutdown was called, the end of the
+// message loop arms a watch that ends the process (status 0, with a line on
+// standard error naming the last step marked) when kShutdownBoundSeconds pass
+// without a step finished. MarkShutdownStep names the step just finished (a
+// string that lives to the end of the process); the shut-down's own steps mark
+// themselves.
+constexpr int kShutdownBoundSeconds = 4;
+void WatchShutdown();
+void MarkShutdownStep(const char* step);
 // Restores the shell's globals to their values at load (tests).
 void ResetShellForStart();

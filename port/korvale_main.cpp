@@ -22,6 +22,7 @@
 
 #include "port/app_shell.h"
 #include "src/camera/camera.h"
+#include "src/frontend/advertise.h"
 #include "src/kernel/memory.h"
 #include "src/player/playerload.h"
 #include "src/pomu/garden_report.h"
@@ -32,8 +33,34 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
 #endif
 
+namespace {
+
+// KORVALE_FRONTEND must be a front-end script, or a list of them separated by
+// ',', each of which the menus can follow: one that does not parse would play
+// as the title's plain wait without a word. Empty or unset: no script.
+std::string FrontEndScriptCheck() {
+    const char* env = std::getenv("KORVALE_FRONTEND");
+    if (env == nullptr || env[0] == '\0') return "";
+    const std::string text(env);
+    for (size_t from = 0;;) {
+        const size_t comma = text.find(',', from);
+        const std::string one = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        FrontEndScript parsed;
+        if (!ParseFrontEndScript(one.c_str(), &parsed))
+            return "KORVALE_FRONTEND=\"" + text + "\": \"" + one +
+                   "\" is not a front-end script.\nREADME.md lists the scripts under KORVALE_FRONTEND; "
+                   "unset it for the title's own wait.";
+        if (comma == std::string::npos) return "";
+        from = comma + 1;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::string commandLine = JoinCommandLine(argc, argv);
+    SetStartCheck(FrontEndScriptCheck);
+    WatchShutdown();
     WinMain(nullptr, nullptr, commandLine.c_str(), 0);
     const char* report = std::getenv("KORVALE_EXIT_REPORT");
     if (ShellEnteredLoop() && report != nullptr && std::strcmp(report, "1") == 0) {
@@ -85,7 +112,12 @@ int main(int argc, char** argv) {
                         static_cast<unsigned>(garden.steady));
         std::printf("\n");
     }
-    // A start that stopped (no resource tree, no window, no render device) is a
-    // failed run; the reason was written to standard error.
+    // The report is out before the libraries' exit handlers run (the shut-down's
+    // watch ends the process without them when one of them waits for ever).
+    std::fflush(stdout);
+    MarkShutdownStep("exit-report");
+    // A start that stopped (no resource tree or an empty one, a front-end script
+    // that does not parse, no window, no render device) is a failed run; the
+    // reason was written to standard error.
     return ShellStartFailure().empty() ? 0 : 1;
 }

@@ -25,6 +25,9 @@ constexpr PortButton kPortButtons[11] = {
     {11, raw_pad::kL},   {12, raw_pad::kR},    {0, raw_pad::kStart},
 };
 
+// The controller button that a fresh press of Escape also presses (B).
+constexpr int32_t kCancelButton = 6;
+
 struct BitMap {
     uint32_t raw;
     uint32_t game;
@@ -69,6 +72,9 @@ void ReadKeyboard(QTXController* c, int port, RawPadRecord* r) {
     uint32_t buttons = 0;
     for (const PortButton& b : kPortButtons)
         if (c->IsButtonDown(b.id + offset)) buttons |= b.rawBit;
+    // Escape is the first keyboard player's cancel button: a fresh press of it
+    // holds B for this read, so the menus go back as with B's own key.
+    if (port == 0 && c->IsButtonPressed(kCancelButton)) buttons |= raw_pad::kB;
     r->buttons = buttons;
     r->stickX = (buttons & raw_pad::kRight) ? 127 : (buttons & raw_pad::kLeft) ? -128 : 0;
     r->stickY = (buttons & raw_pad::kUp) ? 127 : (buttons & raw_pad::kDown) ? -128 : 0;

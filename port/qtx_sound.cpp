@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cri/adx/adxm.h"
+#include "port/byte_order.h"
 #include "port/qtx_file.h"
 #include "port/qtx_path.h"
 #include "port/sound_backend.h"
@@ -53,17 +54,33 @@ QTXStreamPlayer::~QTXStreamPlayer() {
     SJ_Destroy(sj_);
 }
 
+bool AdxHeaderLoops(const uint8_t* bytes, size_t length) {
+    if (bytes == nullptr || length < 20 || bytes[0] != 0x80 || bytes[1] != 0x00) return false;
+    const uint32_t size = byte_order::ReadBe16(bytes + 2) + 4u;
+    const uint32_t channels = bytes[7];
+    const bool v4 = bytes[18] >= 4;
+    const uint32_t minimum = !v4 ? 48u : (channels > 2 ? 52u + 4u * channels : 60u);
+    const size_t at = !v4 ? 20u : 32u + (channels > 2 ? 4u * (channels - 2) : 0u);
+    if (size < minimum || size < at + 24 || length < at + 24) return false;
+    if (byte_order::ReadBe16(bytes + at + 2) != 1) return false;
+    return byte_order::ReadBe32(bytes + at + 16) > byte_order::ReadBe32(bytes + at + 8);
+}
+
 bool QTXStreamPlayer::Open(const char* name) {
     LibraryLock lock;
     Close();
     std::string path = QTX_StreamFilePath(name);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) return false;
+    // The header's first bytes: enough for any loop block of up to 8 channels.
+    uint8_t head[80] = {};
+    const size_t got = std::fread(head, 1, sizeof head, f);
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fclose(f);
     if (size < 0 || !OpenRange(path.c_str(), 0, size)) return false;
     name_ = name;
+    loops_ = AdxHeaderLoops(head, got);
     return true;
 }
 
@@ -103,6 +120,7 @@ void QTXStreamPlayer::Close() {
     ADXSTM_Reset(stm_);
     name_.clear();
     open_ = false;
+    loops_ = false;
 }
 
 void QTXStreamPlayer::Restart() {

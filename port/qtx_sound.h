@@ -33,6 +33,8 @@ public:
     // 5 ended, 6 error), -1 when no file is open.
     int32_t Status() const;
     bool IsOpen() const { return open_; }
+    // Whether the named file's header carries a loop block (AdxHeaderLoops).
+    bool Loops() const { return loops_; }
     const std::string& Name() const { return name_; }
     ADXT Handle() const { return adxt_; }
 
@@ -44,7 +46,14 @@ private:
     ADXT adxt_ = nullptr;
     std::string name_;
     bool open_ = false;
+    bool loops_ = false;
 };
+
+// Whether the first `length` bytes of an ADX stream hold a header with a loop
+// block: a header of at least 48 bytes (version 4: 60, or 52 + 4 x channels with
+// more than two channels), the block at byte 20 (version 4: 32, and 4 more for
+// each channel above two) with its flag 1 and a loop end past its start.
+bool AdxHeaderLoops(const uint8_t* bytes, size_t length);
 
 // Host path of a stream file name as the players look for it.
 std::string QTX_StreamFilePath(const char* name);

@@ -9,7 +9,8 @@ packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libosmesa6-dev libgl-dev
   libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-vlgothic  # the text surfaces' Latin and Japanese faces
-  xvfb xauth  # the whole-program runs under a virtual display
+  xvfb xauth libxtst6  # the whole-program runs under a virtual display, keys sent through its test extension
+  xfonts-base  # the message boxes' fonts (the quit question, the error box)
   # zlib and LZ4: the PRS benchmark's references only; nothing else links them.
   zlib1g-dev liblz4-dev
   ffmpeg  # the reference decoder of the Layer II tests and the sample tree's movie

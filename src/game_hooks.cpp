@@ -139,6 +139,7 @@ void ResetStageLogicFrames() { StageLogicFrames = 0; }
 // ---- The cameras
 
 void SetCameraSingleViewport(uint8_t on) { CameraSingleViewport = on; }
+bool CameraSingleViewportSet() { return CameraSingleViewport != 0; }
 
 bool CheckCameraAreas() {
     CameraCheckAreaRecords();
@@ -257,6 +258,7 @@ KernelHooks GameHooks = {
     .startCamera = StartCamera,
     .freeCamera = FreeCamera,
     .setCameraSingleViewport = SetCameraSingleViewport,
+    .cameraSingleViewport = CameraSingleViewportSet,
     .removeRuntimeCameraAreas = CameraRemoveRuntimeAreas,
     .checkCameraAreas = CheckCameraAreas,
 

@@ -8,75 +8,12 @@
 #include "port/qtx_datadll.h"
 #include "port/vx_motion.h"
 #include "port/vx_object.h"
-#include "src/land/land.h"
-#include "src/stg34/o_goal_door.h"
-#include "src/stg34/o_shutter.h"
-#include "src/stg34/o_time_switch.h"
-#include "src/stagecommon/o_treasure.h"
 #include "src/kernel/say_once.h"
+#include "src/kernel/stage_module.h"
+#include "src/land/land.h"
+#include "src/stagecommon/o_treasure.h"
 
 namespace {
-
-const StageDataNames kStageData[] = {
-    {39,
-     {"objBackground0039", "objBackground0039"},
-     {"texlist_bg39", "texlist_obj39"},
-     {"bg39", "obj39"},
-     "korvaleDeathZones0039",
-     "stg39"},
-    {51,
-     {"objBackground0051", "objBackground0051"},
-     {"texlist_bg51", "texlist_obj51"},
-     {"bg51", "obj51"},
-     "korvaleDeathZones0051",
-     "stg51"},
-    // Stage 34: its four death zones (its music is StageModuleData::Music).
-    {34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr},
-    // Stage 22: its nine death zones (its music is StageModuleData::Music).
-    {22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr},
-    // Stage 13: its three death zones (its music is StageModuleData::Music).
-    {13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr},
-    // Stages 25 and 59: their death zones (the music is StageModuleData::Music of
-    // stage 25).
-    {25, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0025", nullptr},
-    {59, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0059", nullptr},
-    // Stage 30: its 18 death zones (its music is StageModuleData::Music).
-    {30, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0030", nullptr},
-    // Stage 24: its five death zones (its music is StageModuleData::Music).
-    {24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr},
-};
-
-// The stages' path lists. Stage 39's sample list: an open rail, then two
-// paths without a routine (a closed loop and a plain polyline).
-const StagePathNames kStagePaths[] = {
-    {39, "korvalePaths0039", {PathControl::Rail, PathControl::None, PathControl::None}},
-    // Stage 13: the road's path, then the grind rails.
-    {13,
-     "korvalePaths0013",
-     {PathControl::None, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
-      PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
-      PathControl::Rail}},
-    // Stage 34: two rails, then four trigger paths.
-    {34,
-     "korvalePaths0034",
-     {PathControl::Rail, PathControl::Rail, PathControl::Trigger, PathControl::Trigger, PathControl::Trigger,
-      PathControl::Trigger}},
-    // Stage 22: seven paths without a routine of their own.
-    {22, "korvalePaths0022", {}},
-    // Stage 30: 61 rails; the module gives every record the rail routine itself.
-    {30, "korvalePaths0030", {}},
-};
-
-// The stages whose object lists are stage data.
-struct StageObjectListEntry {
-    int16_t stage;
-    const char* name;
-};
-const StageObjectListEntry kStageObjectLists[] = {
-    {0, "korvaleObjectList0000"},
-    {39, "korvaleObjectList0039"},
-    {51, "korvaleObjectList0051"},
-};
 
 // Every stage-data name the program looks up in the data module. "%d" is the
 // character kind, the stage number or the index the table names.
@@ -101,6 +38,7 @@ constexpr StageTableEntry kStageTables[] = {
     {StageTable::HuntHintRows, "korvaleHuntHints%04d"},
     {StageTable::HuntHintFile, "korvaleHuntHintFile%04d"},
     {StageTable::SoundEffects, "korvaleSeTable%d"},
+    {StageTable::CommonSoundEffects, "korvaleSeCommon%d"},
     {StageTable::HuntPiecePaths, "korvaleHuntPiecePaths%04d"},
     {StageTable::HuntPieceLook, "korvaleHuntPieceLook%04d"},
 };
@@ -279,21 +217,25 @@ void* FindCommonObjectData(CommonObjectData data, size_t bytes) {
     return record;
 }
 
+// The stages' own rows come from their modules in the stage list: the first
+// listed module whose row is for the stage gives it.
 const StageDataNames* FindStageDataNames(int32_t stage) {
-    for (const StageDataNames& names : kStageData)
-        if (names.stage == stage) return &names;
+    for (int i = 0; i < StageListCount; ++i)
+        if (const StageDataNames* names = StageList[i]->dataNames; names != nullptr && names->stage == stage)
+            return names;
     return nullptr;
 }
 
 const char* StageObjectListName(int32_t stage) {
-    for (const StageObjectListEntry& e : kStageObjectLists)
-        if (e.stage == stage) return e.name;
+    for (int i = 0; i < StageListCount; ++i)
+        if (const StageObjectList* list = StageList[i]->objectList; list != nullptr && list->stage == stage)
+            return list->name;
     return nullptr;
 }
 
 const StagePathNames* FindStagePathNames(int32_t stage) {
-    for (const StagePathNames& names : kStagePaths)
-        if (names.stage == stage) return &names;
+    for (int i = 0; i < StageListCount; ++i)
+        if (const StagePathNames* names = StageList[i]->paths; names != nullptr && names->stage == stage) return names;
     return nullptr;
 }
 
@@ -359,50 +301,13 @@ const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* coun
 
 const char* EndingSongName(int32_t story) { return story == 1 ? "ending_hero.adx" : "ending_rival.adx"; }
 
-namespace {
-struct Stg13DataEntry {
-    Stg13Data data;
-    const char* name;
-};
-constexpr Stg13DataEntry kStg13Data[] = {
-    {Stg13Data::TruckRoute, "korvaleStg13TruckRoute"},
-    {Stg13Data::TruckModel, "korvaleStg13TruckModel"},
-    {Stg13Data::TruckTexlist, "korvaleStg13TruckTexlist"},
-    {Stg13Data::TruckLampsLit, "korvaleStg13TruckLampsLit"},
-    {Stg13Data::TruckLampsUnlit, "korvaleStg13TruckLampsUnlit"},
-    {Stg13Data::RoadObjTable, "korvaleStg13RoadObjTable"},
-    {Stg13Data::SignsTable, "korvaleStg13SignsTable"},
-    {Stg13Data::RoadLampModel, "korvaleRoadLampModel"},
-    {Stg13Data::RoadLampTexlist, "korvaleRoadLampTexlist"},
-    {Stg13Data::RoadGlowTexlist, "korvaleRoadGlowTexlist"},
-    {Stg13Data::RoadLightTexlist, "korvaleRoadLightTexlist"},
-    {Stg13Data::TruckLightPoints, "korvaleStg13TruckLightPoints"},
-};
-}  // namespace
-
-const char* Stg13DataName(Stg13Data data) {
-    for (const Stg13DataEntry& e : kStg13Data)
-        if (e.data == data) return e.name;
-    return nullptr;
-}
-
-namespace {
-struct Stg13BoardDataEntry {
-    Stg13BoardData data;
-    const char* name;
-};
-constexpr Stg13BoardDataEntry kStg13BoardData[] = {
-    {Stg13BoardData::LookDefault, "korvaleStg13BoardLook"},
-    {Stg13BoardData::LookKind1, "korvaleStg13BoardLookKind1"},
-    {Stg13BoardData::LookKind8, "korvaleStg13BoardLookKind8"},
-    {Stg13BoardData::LookKind12, "korvaleStg13BoardLookKind12"},
-    {Stg13BoardData::LookOther, "korvaleStg13BoardLookOther"},
-};
-}  // namespace
-
-const char* Stg13BoardDataName(Stg13BoardData data) {
-    for (const Stg13BoardDataEntry& e : kStg13BoardData)
-        if (e.data == data) return e.name;
+const char* RoadLightDataName(RoadLightData data) {
+    switch (data) {
+        case RoadLightData::LampModel: return "korvaleRoadLampModel";
+        case RoadLightData::LampTexlist: return "korvaleRoadLampTexlist";
+        case RoadLightData::GlowTexlist: return "korvaleRoadGlowTexlist";
+        case RoadLightData::LightTexlist: return "korvaleRoadLightTexlist";
+    }
     return nullptr;
 }
 
@@ -414,20 +319,6 @@ const char* IronBarDataName(IronBarData data, int32_t stage) {
 }
 
 VxObject* FindStageModelNode(const char* name) { return name != nullptr ? FindSoundNode(name) : nullptr; }
-
-const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index) {
-    static char name[48];
-    switch (data) {
-        case Stg13ModuleData::Sky: return "korvaleStg13Sky";
-        case Stg13ModuleData::SceneryBase:
-            std::snprintf(name, sizeof name, "korvaleStg13SceneryBase%d", static_cast<int>(index));
-            return name;
-        case Stg13ModuleData::SceneryFacing:
-            std::snprintf(name, sizeof name, "korvaleStg13SceneryFacing%d", static_cast<int>(index));
-            return name;
-    }
-    return nullptr;
-}
 
 namespace {
 struct StreetDataEntry {
@@ -514,31 +405,6 @@ const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage) {
 }
 
 namespace {
-struct Stg13FixtureEntry {
-    Stg13FixtureData data;
-    const char* name;
-};
-constexpr Stg13FixtureEntry kStg13FixtureData[] = {
-    {Stg13FixtureData::SarrowTable, "korvaleStg13ArrowSignTable"},
-    {Stg13FixtureData::TrbackTable, "korvaleStg13BackdropTable"},
-    {Stg13FixtureData::Pic13Model, "korvaleStg13PropModel"},
-    {Stg13FixtureData::Pic13Texlist, "korvaleStg13PropTexlist"},
-    {Stg13FixtureData::Pic14Model, "korvaleStg14PropModel"},
-    {Stg13FixtureData::Pic14Texlist, "korvaleStg14PropTexlist"},
-    {Stg13FixtureData::FanModel, "korvaleStg14FanModel"},
-    {Stg13FixtureData::AirshipLarge, "korvaleStg14AirshipLarge"},
-    {Stg13FixtureData::AirshipSmall, "korvaleStg14AirshipSmall"},
-    {Stg13FixtureData::LampSignModel, "korvaleStg14LampSignModel"},
-};
-}  // namespace
-
-const char* Stg13FixtureDataName(Stg13FixtureData data) {
-    for (const Stg13FixtureEntry& e : kStg13FixtureData)
-        if (e.data == data) return e.name;
-    return nullptr;
-}
-
-namespace {
 struct TrafficDataEntry {
     TrafficData data;
     const char* format;
@@ -556,61 +422,6 @@ const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index) {
         std::snprintf(name, sizeof name, e.format, static_cast<int>(stage), static_cast<int>(index));
         return name;
     }
-    return nullptr;
-}
-
-namespace {
-struct Stg22DataEntry {
-    Stg22Data data;
-    const char* name;
-};
-constexpr Stg22DataEntry kStg22Data[] = {
-    {Stg22Data::ChaseModelA, "korvaleStg22ChaseModelA"}, {Stg22Data::ChaseModelB, "korvaleStg22ChaseModelB"},
-    {Stg22Data::ChaseTreeA, "korvaleStg22ChaseTreeA"},   {Stg22Data::ChaseTreeB, "korvaleStg22ChaseTreeB"},
-    {Stg22Data::StripModel, "korvaleStg22Strip"},        {Stg22Data::SkyTree, "korvaleStg22Sky"},
-    {Stg22Data::Surfaces, "korvaleStg22Surfaces"},
-};
-}  // namespace
-
-const char* Stg22DataName(Stg22Data data) {
-    for (const Stg22DataEntry& e : kStg22Data)
-        if (e.data == data) return e.name;
-    return nullptr;
-}
-
-namespace {
-struct Stg22GravityTubeEntry {
-    Stg22GravityTubeData data;
-    const char* name;
-};
-constexpr Stg22GravityTubeEntry kStg22GravityTubeData[] = {
-    {Stg22GravityTubeData::SwitchBase, "korvaleStg22SwitchBase"},
-    {Stg22GravityTubeData::SwitchArrow, "korvaleStg22SwitchArrow"},
-    {Stg22GravityTubeData::SwitchLever, "korvaleStg22SwitchLever"},
-    {Stg22GravityTubeData::SwitchTexlist, "korvaleStg22SwitchTexlist"},
-    {Stg22GravityTubeData::TubePath0, "korvaleStg22TubePath0"},
-    {Stg22GravityTubeData::TubePath1, "korvaleStg22TubePath1"},
-    {Stg22GravityTubeData::TubePath2, "korvaleStg22TubePath2"},
-    {Stg22GravityTubeData::HatchFrame, "korvaleStg22HatchFrame"},
-    {Stg22GravityTubeData::HatchLeaf1, "korvaleStg22HatchLeaf1"},
-    {Stg22GravityTubeData::HatchLeaf2, "korvaleStg22HatchLeaf2"},
-    {Stg22GravityTubeData::Mouth, "korvaleStg22TubeMouth"},
-    {Stg22GravityTubeData::MouthLamp1, "korvaleStg22TubeLamp1"},
-    {Stg22GravityTubeData::MouthLamp2, "korvaleStg22TubeLamp2"},
-    {Stg22GravityTubeData::Cover, "korvaleStg22TubeCover"},
-    {Stg22GravityTubeData::CoverPiece1, "korvaleStg22CoverPiece1"},
-    {Stg22GravityTubeData::CoverPiece2, "korvaleStg22CoverPiece2"},
-    {Stg22GravityTubeData::Ring, "korvaleStg22TubeRing"},
-    {Stg22GravityTubeData::TubeTexlist, "korvaleStg22TubeTexlist"},
-    {Stg22GravityTubeData::SwitchSolid, "korvaleStg22SwitchSolid"},
-    {Stg22GravityTubeData::HatchSolid, "korvaleStg22HatchSolid"},
-    {Stg22GravityTubeData::MouthSolid, "korvaleStg22MouthSolid"},
-};
-}  // namespace
-
-const char* Stg22GravityTubeDataName(Stg22GravityTubeData data) {
-    for (const Stg22GravityTubeEntry& e : kStg22GravityTubeData)
-        if (e.data == data) return e.name;
     return nullptr;
 }
 
@@ -715,103 +526,6 @@ const char* GolemArenaDataName(GolemArenaData data) {
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
 
-// The last stage's clear switch and goal door (src/stg34/o_goal_door.h).
-
-const char* GoalDataName(GoalData data) {
-    switch (data) {
-        case GoalData::SwitchBase: return "korvaleClearSwitchBase";
-        case GoalData::SwitchButton: return "korvaleClearSwitchButton";
-        case GoalData::SwitchLand: return "korvaleClearSwitchLand";
-        case GoalData::SwitchTexlist: return "korvaleClearSwitchTexlist";
-        case GoalData::Door: return "korvaleGoalDoor";
-        case GoalData::DoorMotion: return "korvaleGoalDoorMotion";
-        case GoalData::DoorTexlist: return "korvaleGoalDoorTexlist";
-    }
-    return nullptr;
-}
-
-// The last story stage's shutter: panels, frame and glow strip.
-const char* ShutterModelName(ShutterModel model) {
-    switch (model) {
-        case ShutterModel::PanelA: return "korvaleStg34ShutterPanelA";
-        case ShutterModel::PanelB: return "korvaleStg34ShutterPanelB";
-        case ShutterModel::Frame: return "korvaleStg34ShutterFrame";
-        case ShutterModel::Glow: return "korvaleStg34ShutterGlow";
-    }
-    return nullptr;
-}
-
-// The time switch "CC SWITCH" of stages 34 to 38: its models.
-
-const char* TimeSwitchDataName(TimeSwitchData data) {
-    switch (data) {
-        case TimeSwitchData::Base: return "korvaleStg34TimeSwitchBase";
-        case TimeSwitchData::Stick: return "korvaleStg34TimeSwitchStick";
-        case TimeSwitchData::Ball: return "korvaleStg34TimeSwitchBall";
-        case TimeSwitchData::RingA: return "korvaleStg34TimeSwitchRingA";
-        case TimeSwitchData::RingB: return "korvaleStg34TimeSwitchRingB";
-        case TimeSwitchData::Halo: return "korvaleStg34TimeSwitchHalo";
-        case TimeSwitchData::HaloShape: return "korvaleStg34TimeSwitchHaloShape";
-    }
-    return nullptr;
-}
-
-namespace {
-struct LaserDataEntry {
-    LaserData data;
-    const char* name;
-};
-constexpr LaserDataEntry kLaserData[] = {
-    {LaserData::EmitterA, "korvaleLaserEmitterA"},
-    {LaserData::EmitterB, "korvaleLaserEmitterB"},
-    {LaserData::Beam, "korvaleLaserBeam"},
-    {LaserData::LaserTexlist, "korvaleLaserTexlist"},
-    {LaserData::ElepilPillar, "korvaleElepilPillar"},
-    {LaserData::ElepilGlow, "korvaleElepilGlow"},
-    {LaserData::ElepilTexlist, "korvaleElepilTexlist"},
-    {LaserData::ElepilGlowTexlist, "korvaleElepilGlowTexlist"},
-    {LaserData::Elepil2Pillar, "korvaleElepil2Pillar"},
-    {LaserData::Elepil2Texlist, "korvaleElepil2Texlist"},
-};
-}  // namespace
-
-const char* LaserDataName(LaserData data) {
-    for (const LaserDataEntry& e : kLaserData)
-        if (e.data == data) return e.name;
-    return nullptr;
-}
-
-namespace {
-struct Stg34PlatformEntry {
-    Stg34PlatformData data;
-    const char* name;
-};
-constexpr Stg34PlatformEntry kStg34PlatformData[] = {
-    {Stg34PlatformData::StepModel, "korvaleStg34StepModel"},
-    {Stg34PlatformData::StepCollision, "korvaleStg34StepCollision"},
-    {Stg34PlatformData::StepTexlist, "korvaleStg34StepTexlist"},
-    {Stg34PlatformData::StepBModel, "korvaleStg34StepBModel"},
-    {Stg34PlatformData::StepBCollision, "korvaleStg34StepBCollision"},
-    {Stg34PlatformData::StepBTexlist, "korvaleStg34StepBTexlist"},
-    {Stg34PlatformData::BlockModel, "korvaleStg34BlockModel"},
-    {Stg34PlatformData::BlockCollision, "korvaleStg34BlockCollision"},
-    {Stg34PlatformData::BlockTexlist, "korvaleStg34BlockTexlist"},
-    {Stg34PlatformData::BlockSocketFrame, "korvaleStg34BlockSocketFrame"},
-    {Stg34PlatformData::BlockSocketSurface, "korvaleStg34BlockSocketSurface"},
-    {Stg34PlatformData::BlockSocketTexlist, "korvaleStg34BlockSocketTexlist"},
-    {Stg34PlatformData::BlockGlow, "korvaleStg34BlockGlow"},
-    {Stg34PlatformData::BlockFloorMarker, "korvaleStg34BlockFloorMarker"},
-};
-}  // namespace
-
-const char* Stg34PlatformDataName(Stg34PlatformData data) {
-    for (const Stg34PlatformEntry& e : kStg34PlatformData)
-        if (e.data == data) return e.name;
-    return nullptr;
-}
-
-const char* Stg34BottomMusicDataName() { return "korvaleStg34BottomMusic"; }
-
 // The chests and coffins of stages 25 and 26: per set a land template and,
 // per look, a model node, a texture list and a piece table.
 const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
@@ -825,54 +539,6 @@ const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
         case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
         case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
         case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
-    }
-    return nullptr;
-}
-
-// Stage 25's drawing side; stage 59's copies take the prefix "korvaleStg59".
-const char* Stg25DrawDataName(Stg25DrawData data, bool stage59) {
-    static constexpr const char* kNames[] = {
-        "Hall1",         "Hall2",          "Hall3",        "HallTexlist",  "MachineTree",
-        "MachineMotion", "MachineTexlist", "Rotor",        "SparkFrames",  "Pit",
-        "Gate",          "FarHall",        "East1",        "East2",        "EastTexlist1",
-        "EastTexlist2",  "Pool1",          "Pool2",        "Pool3",        "Tile1",
-        "Tile2",         "Tile3",          "TileTexlist1", "TileTexlist2", "TileTexlist3",
-    };
-    static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg25DrawData::Count), "one name a record");
-    const int i = int(data);
-    if (i < 0 || i >= int(Stg25DrawData::Count)) return nullptr;
-    static char name[48];
-    std::snprintf(name, sizeof name, "%s%s", stage59 ? "korvaleStg59" : "korvaleStg25", kNames[i]);
-    return name;
-}
-
-namespace {
-struct Stg30DataEntry {
-    Stg30Data data;
-    const char* name;
-};
-constexpr Stg30DataEntry kStg30Data[] = {
-    {Stg30Data::BackdropA, "korvaleStg30BackdropA"},
-    {Stg30Data::BackdropB, "korvaleStg30BackdropB"},
-    {Stg30Data::PlanetC, "korvaleStg30PlanetC"},
-    {Stg30Data::PlanetD, "korvaleStg30PlanetD"},
-    {Stg30Data::BackdropListA, "korvaleStg30BackdropListA"},
-    {Stg30Data::BackdropListB, "korvaleStg30BackdropListB"},
-    {Stg30Data::PlanetListC, "korvaleStg30PlanetListC"},
-    {Stg30Data::PlanetListD, "korvaleStg30PlanetListD"},
-};
-}  // namespace
-
-const char* Stg30DataName(Stg30Data data) {
-    for (const Stg30DataEntry& e : kStg30Data)
-        if (e.data == data) return e.name;
-    return nullptr;
-}
-
-const char* Stg24DataName(Stg24Data data) {
-    switch (data) {
-        case Stg24Data::SkyPartA: return "korvaleStg24SkyA";
-        case Stg24Data::SkyPartB: return "korvaleStg24SkyB";
     }
     return nullptr;
 }
@@ -895,30 +561,3 @@ const char* DuelDataName(DuelData data) {
 }
 
 const char* DuelTitleArchiveName(bool digger) { return digger ? "duel_title_digger" : "duel_title_bat"; }
-
-const char* Stg33DataName(Stg33Data data) {
-    switch (data) {
-        case Stg33Data::WarningTree: return "korvaleStg33WarningTree";
-        case Stg33Data::WarningList: return "korvaleStg33WarningList";
-    }
-    return nullptr;
-}
-
-const char* Stg32MeteorDataName(Stg32MeteorData data) {
-    static const char* const kNames[] = {
-        "korvaleStg32Meteor0",      "korvaleStg32Meteor1",     "korvaleStg32Meteor0List", "korvaleStg32Meteor1List",
-        "korvaleStg32Fragment0",    "korvaleStg32Fragment1",   "korvaleStg32Debris1",     "korvaleStg32Debris2",
-        "korvaleStg32DebrisList",   "korvaleStg32Streak",      "korvaleStg32StreakList",  "korvaleStg32FireBall",
-        "korvaleStg32FireBallList", "korvaleStg32FireDebris1", "korvaleStg32FireDebris2", "korvaleStg32BigRock",
-        "korvaleStg32BigCore",      "korvaleStg32BigPart",     "korvaleStg32BigList"};
-    static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg32MeteorData::Count), "one name a record");
-    const int i = int(data);
-    return i >= 0 && i < int(Stg32MeteorData::Count) ? kNames[i] : nullptr;
-}
-
-const char* Stg32DataName(Stg32Data data) {
-    static const char* const kNames[] = {"korvalePaths0032", "korvaleDeathZones0032"};
-    static_assert(sizeof kNames / sizeof kNames[0] == size_t(Stg32Data::Count), "one name a record");
-    const int i = int(data);
-    return i >= 0 && i < int(Stg32Data::Count) ? kNames[i] : nullptr;
-}

@@ -106,6 +106,7 @@ PlayerHooks PlayerCalls = {
     .releaseCameraLayer = &CameraReleaseLayer,
     .startCameraMotion = &CameraStartMotion,
     .stopCameraShake = &StopCameraShake,
+    .setCameraSingleViewport = [](uint8_t on) { CameraSingleViewport = on; },
     .stageRingLoss = &StageRingLoss,
     .scatterRings = &ScatterPlayerRings,
     .startTBarrier = &StartTBarrier,

@@ -2,6 +2,7 @@
 // and summed over a rectangle, for the frame probes of scripted runs.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace Ostrel::RenderCore {
 
@@ -15,5 +16,9 @@ struct BackBufferProbe {
 // fractions of its size (x0, y0 inclusive, x1, y1 exclusive). False without a
 // device or when the buffer cannot be read.
 bool ProbeBackBuffer(float x0, float y0, float x1, float y1, BackBufferProbe* out);
+
+// The whole back buffer as red, green, blue bytes, top row first. False without
+// a device or when the buffer cannot be read.
+bool ReadBackBufferRgb(std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height);
 
 }  // namespace Ostrel::RenderCore

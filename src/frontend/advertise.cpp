@@ -129,40 +129,42 @@ bool PagedList(int32_t page) { return page == PageStages || page == PageStoryLis
 
 std::string ItemLabel(int32_t page, int32_t i) {
     char text[64];
+    const FrontEndTextTable& t = FrontEndTexts();
     switch (page) {
-        case PageMain: return kMainMenuLabels[i];
-        case PageStory: return kStoryMenuLabels[i];
-        case PageStoryList: std::snprintf(text, sizeof text, "STORY %d", int(i + 1)); return text;
-        case PageFiles: std::snprintf(text, sizeof text, "FILE %d", int(i + 1)); return text;
+        case PageMain: return t.mainMenu[i];
+        case PageStory: return t.storyMenu[i];
+        case PageStoryList: std::snprintf(text, sizeof text, t.storyFormat, int(i + 1)); return text;
+        case PageFiles: std::snprintf(text, sizeof text, t.fileFormat, int(i + 1)); return text;
         case PageStages: return StageName(i);
-        case PageCharacter: return kCharacterLabels[i];
-        case PageMission: std::snprintf(text, sizeof text, "MISSION %d", int(i + 1)); return text;
+        case PageCharacter: std::snprintf(text, sizeof text, t.characterFormat, int(i + 1)); return text;
+        case PageMission: std::snprintf(text, sizeof text, t.missionFormat, int(i + 1)); return text;
         case PagePlayers:
-        case PageKartPlayers: return kPlayerCountLabels[i];
-        case PageGarden: return kGardenEntryLabels[i];
-        case PageKart: std::snprintf(text, sizeof text, "COURSE %d", int(i + 1)); return text;
+        case PageKartPlayers: return t.playerCount[i];
+        case PageGarden: return t.gardenEntry[i];
+        case PageKart: std::snprintf(text, sizeof text, t.courseFormat, int(i + 1)); return text;
         case PageOptions:
-            if (i >= 4) return kOptionLabels[i];
-            if (i == 3) std::snprintf(text, sizeof text, "%s: %d", kOptionLabels[i], int(OptionValue(i) + 1));
-            else std::snprintf(text, sizeof text, "%s: %s", kOptionLabels[i], kOptionValueLabels[i][OptionValue(i)]);
+            if (i >= 4) return t.options[i];
+            if (i == 3) std::snprintf(text, sizeof text, "%s: %d", t.options[i], int(OptionValue(i) + 1));
+            else std::snprintf(text, sizeof text, "%s: %s", t.options[i], t.optionValues[i][OptionValue(i)]);
             return text;
         default: return "";
     }
 }
 
 const char* PageHeading(int32_t page) {
+    const char* const* menu = FrontEndTexts().mainMenu;
     switch (page) {
         case PageStory:
-        case PageStoryList: return kMainMenuLabels[0];
-        case PageFiles: return kStoryMenuLabels[1];
+        case PageStoryList: return menu[0];
+        case PageFiles: return FrontEndTexts().storyMenu[1];
         case PageStages:
         case PageCharacter:
         case PageMission:
-        case PagePlayers: return kMainMenuLabels[1];
-        case PageGarden: return kMainMenuLabels[2];
+        case PagePlayers: return menu[1];
+        case PageGarden: return menu[2];
         case PageKart:
-        case PageKartPlayers: return kMainMenuLabels[3];
-        case PageOptions: return kMainMenuLabels[4];
+        case PageKartPlayers: return menu[3];
+        case PageOptions: return menu[4];
         default: return "";
     }
 }
@@ -188,7 +190,7 @@ void LoadSaveFile(int32_t n) {
         return;
     }
     InitSaveData();
-    g_notice = result == 2 ? kDamagedSaveNotice : kNewGameNotice;
+    g_notice = result == 2 ? FrontEndTexts().damagedSaveNotice : FrontEndTexts().newGameNotice;
 }
 
 // What every start of play from the menus hands over besides its own choice:
@@ -356,6 +358,7 @@ int32_t Back() {
 
 int32_t MenuStep(uint32_t pressed) {
     const int32_t n = ItemCount(g_page);
+    const int32_t before = g_cursor;
     if (pressed & kUp) g_cursor = (g_cursor + n - 1) % n;
     if (pressed & kDown) g_cursor = (g_cursor + 1) % n;
     if (PagedList(g_page)) {
@@ -368,6 +371,8 @@ int32_t MenuStep(uint32_t pressed) {
         if (pressed & kRight) g_howToPage = std::min(g_howToPage + 1, kHowToPlayPageCount - 1);
         if (pressed & kLeft) g_howToPage = std::max(g_howToPage - 1, 0);
     }
+    // The cursor's blip, as the warning questions and the pause menu give it.
+    if (g_cursor != before) PlaySoundEffect(0x8000, 0, 0, 0);
     if (pressed & (kA | kStart)) return Confirm();
     if (pressed & kB) return Back();
     return 0;
@@ -445,12 +450,37 @@ void DrawButtonGuidePicture() {
     }
     // No picture: a plain button and the guide's text.
     DrawBlendedRect(168.0f, 436.0f, 472.0f, 464.0f, 0xC0000000u, 0xC0000000u);
-    DrawCentredText(kMenuGuide, 440.0f, 0xFFE0E0E0u, 0.8f);
+    DrawCentredText(FrontEndTexts().menuGuide, 440.0f, 0xFFE0E0E0u, 0.8f);
 }
 
 int32_t g_textsPage = -1;  // the page whose labels the menu texts hold
+std::string g_probed;      // what the debug output last said the menus show
+
+// Says in the debug output what the menus show whenever it changes: the page's
+// heading and its highlighted item (the title: the press-start line; a page of
+// text: its name).
+void ProbeFrontEnd() {
+    const FrontEndTextTable& t = FrontEndTexts();
+    std::string line = "Front end: ";
+    switch (g_page) {
+        case PageTitle: line += std::string(t.title) + ", " + t.pressStart; break;
+        case PageControls: line += t.mainMenu[5]; break;
+        case PageHowTo: line += t.mainMenu[6]; break;
+        case PageCredits: line += t.mainMenu[7]; break;
+        case PageRecords: line += t.mainMenu[8]; break;
+        default:
+            line += std::string(g_page == PageMain ? t.title : PageHeading(g_page)) + ", " +
+                    ItemLabel(g_page, g_cursor) + " highlighted";
+            break;
+    }
+    line += "\n";
+    if (line == g_probed) return;
+    g_probed = line;
+    win::OutputDebugString(line.c_str());
+}
 
 void DrawFrontEnd() {
+    ProbeFrontEnd();
     if (vxRenderDevice == nullptr) return;
     if (g_textsPage != g_page) {
         ClearMenuTexts();
@@ -458,22 +488,23 @@ void DrawFrontEnd() {
     }
     vxBegin2D();
     DrawBlendedRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF102048u, 0xFF3068C0u);
+    const FrontEndTextTable& t = FrontEndTexts();
     switch (g_page) {
         case PageTitle:
             DrawBlendedRect(120.0f, 170.0f, 520.0f, 250.0f, 0xE0E8ECF4u, 0xE0B0C0E0u);
-            DrawCentredText(kTitleName, 186.0f, 0xFF203080u, 2.0f);
-            if ((g_frames & 32) == 0) DrawCentredText(kPressStartLabel, 320.0f, 0xFFFFFFFFu);
+            DrawCentredText(t.title, 186.0f, 0xFF203080u, 2.0f);
+            if ((g_frames & 32) == 0) DrawCentredText(t.pressStart, 320.0f, 0xFFFFFFFFu);
             break;
-        case PageControls: DrawTextLines(kControlMapPage, 100.0f); break;
-        case PageHowTo: DrawTextLines(kHowToPlayPages[g_howToPage], 140.0f); break;
-        case PageCredits: DrawTextLines(kCreditsText, 420.0f - float(g_creditsScroll % 900)); break;
+        case PageControls: DrawTextLines(t.controlMapPage, 100.0f); break;
+        case PageHowTo: DrawTextLines(t.howToPlayPages[g_howToPage], 140.0f); break;
+        case PageCredits: DrawTextLines(t.creditsText, 420.0f - float(g_creditsScroll % 900)); break;
         case PageRecords:
-            DrawCentredText(kMainMenuLabels[8], 80.0f, 0xFFFFD040u);
+            DrawCentredText(t.mainMenu[8], 80.0f, 0xFFFFD040u);
             ShowAchievementsOverlay(0);
-            DrawCentredText(kLeaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
+            DrawCentredText(t.leaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
             break;
         default: {
-            DrawCentredText(g_page == PageMain ? kTitleName : PageHeading(g_page), 64.0f, 0xFFFFD040u, 1.2f);
+            DrawCentredText(g_page == PageMain ? t.title : PageHeading(g_page), 64.0f, 0xFFFFD040u, 1.2f);
             const int32_t n = ItemCount(g_page);
             const int32_t first = std::clamp(g_cursor - kVisibleItems / 2, 0, std::max(n - kVisibleItems, 0));
             for (int32_t i = first; i < std::min(n, first + kVisibleItems); ++i) {
@@ -565,6 +596,7 @@ void AdvertiseFree() {
     if (g_movieRun == MovieRun::Playing) EndScriptedMovie();
     ClearMenuTexts();
     g_textsPage = -1;
+    g_probed.clear();
 }
 int32_t AdvertiseExec();
 
@@ -593,6 +625,8 @@ void ChooseScriptedSaveFile() {
 
 void AdvertiseInit() {
     ChooseScriptedSaveFile();
+    // The menus' effects: the common tables and their bank.
+    InstallCommonSoundEffects();
     // The front end picks its exec when it starts. A mode played by name lasts
     // only for the session the front end started it for.
     AdvertiseMode.exec = AdvertiseExec;

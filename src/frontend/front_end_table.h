@@ -12,8 +12,9 @@ struct HudLayoutTable {
     float numberX;  // the numbers' left edge (before HudMargin)
     float scoreY, timeY, ringsY, livesY;
     float digitScale;  // the digits' scale
+    // The colours of the labels (their texts: FrontEndTexts().hudLabels), the
+    // digits, the ring count and the lives icon.
     uint32_t labelColor, digitColor, ringColor, livesIconColor;
-    const char* labels[3];  // score, time, rings
     // The texture pack of the ten digit textures (texture n shows digit n) and
     // the size of one digit on the screen at scale 1.
     const char* digitTexlist;
@@ -41,60 +42,88 @@ extern const HudWindowLayoutTable kHudWindows;
 
 // The press-start caption of demo playback and the two-player start caption:
 // texture 0 of the named list over the rectangle, or, without the list, a band
-// of the colour with the label's text centred in it.
+// of the colour with the label's text (of the current language) centred in it.
+struct FrontEndTextTable;
 struct CaptionLayout {
     const char* texlist;
     float x, y, width, height;
     uint32_t bandColor;
-    const char* label;
+    const char* FrontEndTextTable::*label;
 };
 extern const CaptionLayout kPressStartCaption;
 extern const CaptionLayout kTwoPlayerCaption;
 
 // ---- Message windows ----
-// The card and save windows' texts (English; language 0 has its own).
+// The card and save windows' texts in a text language.
 enum CardWindowText { kCardTextSaveError, kCardTextDuringSave, kCardTextWarning, kCardTextFault, kCardTextCount };
 const char* CardWindowText(int32_t which, int32_t language);
 
 // ---- Stages, missions, results ----
-// The stage's name ("" for none): action stages 0-59, bosses 60-67, karts 70
-// and 71, the garden 90.
+// The stage's name in the current language ("" for none): action stages 0-59,
+// bosses 60-67, karts 70 and 71, the garden 90.
 const char* StageName(int32_t stage);
-// The mission's line under the stage name (missions 0-4).
+// The mission's line under the stage name (missions 0-4), in the current language.
 const char* MissionText(int32_t mission);
 // The score each rank needs (ranks 0-4; a cleared mission has rank 0 at least).
 constexpr int32_t kRankCount = 5;
 extern const int32_t kRankScores[kRankCount];
 extern const char kRankLetters[kRankCount + 1];
-// The result panel's labels.
-extern const char* const kResultLabels[5];  // title, score, rings, time, rank
-// The kart course's result (stage 70): its title over the total time alone.
-extern const char* const kTotalTimeTitle;
+// The result panel's labels and the kart course's title: FrontEndTexts().
 
 // ---- Front-end menus ----
-extern const char* const kTitleName;
-extern const char* const kPressStartLabel;
 constexpr int32_t kMainMenuCount = 10;
-// Story, stage select, garden, kart race, options, controls, how to play,
-// credits, records, quit.
-extern const char* const kMainMenuLabels[kMainMenuCount];
-extern const char* const kStoryMenuLabels[2];  // new game, continue
-extern const char* const kPlayerCountLabels[2];
-extern const char* const kGardenEntryLabels[3];  // lobby, race entrance, karate
 constexpr int32_t kMenuCharacterCount = 8;
-extern const char* const kCharacterLabels[kMenuCharacterCount];
 constexpr int32_t kOptionRowCount = 5;  // sound output, vibration, voice, menu voice, back
-extern const char* const kOptionLabels[kOptionRowCount];
-extern const char* const kOptionValueLabels[3][2];  // sound, vibration, voice: value 0 and 1
-extern const char* const kDamagedSaveNotice;
-extern const char* const kNewGameNotice;
-extern const char* const kLeaderboardUnavailable;
-extern const char* const kMenuGuide;
-// Pages of text: lines separated by '\n'.
 constexpr int32_t kHowToPlayPageCount = 3;
-extern const char* const kHowToPlayPages[kHowToPlayPageCount];
-extern const char* const kControlMapPage;
-extern const char* const kCreditsText;
+
+// The texts the front end, the HUD and the result screens draw, in one
+// language. Entries named "...Format" are printf forms of one %d. Pages of text
+// hold lines separated by '\n'. Latin texts are in the text surfaces' Western
+// code page.
+struct FrontEndTextTable {
+    const char* title;
+    const char* pressStart;
+    // Story, stage select, garden, kart race, options, controls, how to play,
+    // credits, records, quit.
+    const char* mainMenu[kMainMenuCount];
+    const char* storyMenu[2];  // new game, continue
+    const char* playerCount[2];
+    const char* gardenEntry[3];  // lobby, race entrance, karate
+    const char* storyFormat;
+    const char* fileFormat;
+    const char* characterFormat;
+    const char* missionFormat;
+    const char* courseFormat;
+    const char* options[kOptionRowCount];
+    const char* optionValues[3][2];  // sound, vibration, voice: value 0 and 1
+    const char* damagedSaveNotice;
+    const char* newGameNotice;
+    const char* leaderboardUnavailable;
+    const char* achievementsFormat;  // the unlocked count of the 15
+    const char* menuGuide;
+    const char* howToPlayPages[kHowToPlayPageCount];
+    const char* controlMapPage;
+    const char* creditsText;
+    // Stage names: the test field, action stages (%d the number), bosses (%d
+    // from 1), the kart courses, the garden.
+    const char* testFieldName;
+    const char* stageFormat;
+    const char* bossFormat;
+    const char* kartCourseName;
+    const char* gardenName;
+    const char* missions[5];        // the mission's line under the stage name
+    const char* hudLabels[3];       // score, time, rings
+    const char* resultLabels[5];    // title, score, rings, time, rank
+    const char* totalTimeTitle;     // the kart course's result (stage 70)
+    const char* pressStartCaption;  // the press-start caption's band text
+    const char* twoPlayerCaption;   // the two-player caption's band text
+    const char* cardTexts[4];       // the card and save windows (CardWindowText)
+};
+// The texts of a text language (0 j, 1 e, 2 f, 3 s, 4 g, 5 i): German for 4,
+// English for every other (the stand-in texts exist in these two).
+const FrontEndTextTable& FrontEndTextsFor(int32_t language);
+// The texts of the current TextLanguage.
+const FrontEndTextTable& FrontEndTexts();
 // The menu voice table: one row of 11 character columns per line; a negative
 // entry plays nothing. The logo plays line 17.
 constexpr int32_t kMenuVoiceLines = 18;

@@ -11,6 +11,8 @@
 #include "port/vx_sprite.h"
 #include "port/vx_texlist.h"
 #include "src/frontend/front_end_table.h"
+#include "src/kernel/game_flow.h"
+#include "src/kernel/sequence.h"
 #include "src/player/score.h"
 #include "src/kernel/text_surface.h"
 #include "src/kernel/texture.h"
@@ -81,7 +83,7 @@ void DrawListDigit(int digit, float x, float y, float scale, uint32_t color) {
 
 TextSurface* Label(int i) {
     if (g_labels[i] == nullptr) {
-        g_labels[i] = CreateTextSurface(kHudLayout.labels[i], 1, -1, -1);
+        g_labels[i] = CreateTextSurface(FrontEndTexts().hudLabels[i], 1, -1, -1);
         if (g_labels[i] != nullptr) g_labels[i]->textColor = kHudLayout.labelColor;
     }
     return g_labels[i];
@@ -107,11 +109,35 @@ HudNumber Number(int32_t value, int32_t layout, int32_t limit, float x, float y,
                      kHudLayout.digitColor};
 }
 
-// 40 on a 4:3 screen, pulled towards the edge on wider ones.
-float ScreenMargin() {
-    if (ScreenWidth <= 0.0f || ScreenHeight <= 0.0f) return 40.0f;
-    const float aspect = (ScreenWidth / 640.0f) / (ScreenHeight / 480.0f);
-    return 40.0f - 276.0f * (aspect - 1.0f);
+// The window's width over that of a 4:3 window of its height.
+float ScreenAspect() {
+    if (ScreenWidth <= 0.0f || ScreenHeight <= 0.0f) return 1.0f;
+    return (ScreenWidth / 640.0f) / (ScreenHeight / 480.0f);
+}
+
+// How far right of the window's HUD the rows being drawn are: 0, or half the
+// window's width for the right half of a split screen.
+float g_viewShift = 0.0f;
+
+// 40 on a 4:3 screen, pulled towards the edge on wider ones; plus the view's shift.
+float ScreenMargin() { return 40.0f - 276.0f * (ScreenAspect() - 1.0f) + g_viewShift; }
+
+// m'ss"ff: minutes, seconds and hundredths-like frames, each two digits;
+// mission 3 shows the time left of its countdown.
+void DrawTimeRow() {
+    DrawLabel(1, kHudLayout.timeY);
+    const bool countdown = MissionCountdownActive != 0;
+    const int32_t minutes = countdown ? MissionCountdown[0] : HudCounters.minutes;
+    const int32_t seconds = countdown ? MissionCountdown[1] : HudCounters.seconds;
+    const int32_t frames = countdown ? MissionCountdown[2] : HudCounters.frames;
+    const float step = HudDigitWidth() * kHudLayout.digitScale;
+    const float ty = kHudLayout.timeY - kHudDigitOffset;
+    HudNumber m = Number(minutes, 2, 99, kHudLayout.numberX, ty, kHudNumberPad);
+    HudNumber s = Number(seconds, 2, 59, kHudLayout.numberX + step * 2.5f, ty, kHudNumberPad);
+    HudNumber f = Number(frames * 100 / 60, 2, 99, kHudLayout.numberX + step * 5.0f, ty, kHudNumberPad);
+    DrawHudNumber(&m);
+    DrawHudNumber(&s);
+    DrawHudNumber(&f);
 }
 
 }  // namespace
@@ -282,7 +308,7 @@ void DrawCaption(const CaptionLayout& caption, VxTexlist* list, TextSurface*& te
     }
     DrawBlendedRect(caption.x, caption.y, caption.x + caption.width, caption.y + caption.height, caption.bandColor,
                     caption.bandColor);
-    if (text == nullptr) text = CreateTextSurface(caption.label, 1, -1, -1);
+    if (text == nullptr) text = CreateTextSurface(FrontEndTexts().*caption.label, 1, -1, -1);
     if (text == nullptr) return;
     const float w = float(text->textWidth), h = float(text->textHeight);
     DrawTextSurface(text, nullptr, caption.x + (caption.width - w) * 0.5f, caption.y + (caption.height - h) * 0.5f,
@@ -300,7 +326,8 @@ void LoadPressStartCaption() {
 }
 
 void BuildPressStartCaption() {
-    if (g_captionTexts[0] == nullptr) g_captionTexts[0] = CreateTextSurface(kPressStartCaption.label, 1, -1, -1);
+    if (g_captionTexts[0] == nullptr)
+        g_captionTexts[0] = CreateTextSurface(FrontEndTexts().*kPressStartCaption.label, 1, -1, -1);
 }
 
 void DrawPressStartCaption(int32_t flag) {
@@ -330,31 +357,24 @@ void ReleaseCaptions() {
 void DisplayScoreHud() {
     if (DisplaySwitches[1] == 0 || HudVisible == 0) return;
     vxBegin2D();
+    // Two players on a split screen: each half shows its own player's rows (the
+    // stage clock and the player's rings) where one player's rows stand in the
+    // whole window. The score and the lives belong to the one-player game.
+    const bool split = SplitScreen != 0 && TwoPlayerMode != 0;
+    const int32_t views = split ? 2 : 1;
+    for (int32_t view = 0; view < views; ++view) {
+        g_viewShift = view == 1 ? 320.0f * ScreenAspect() : 0.0f;
+        HudMargin = ScreenMargin();
+        if (!split && HudPartFlags[0] != 0) {
+            DrawLabel(0, kHudLayout.scoreY);
+            HudNumber score = Number(HudCounters.score, 8, 99999999, kHudLayout.numberX,
+                                     kHudLayout.scoreY - kHudDigitOffset, kHudNumberPad);
+            DrawHudNumber(&score);
+        }
+        if (HudPartFlags[1] != 0) DrawTimeRow();
+        if (HudPartFlags[2] != 0) DrawRingCounter(int32_t(StageLogicFrames), view, kHudLayout.ringsY);
+        if (!split && HudPartFlags[3] != 0) DrawLivesCounter(HudLivesCharacter);
+    }
+    g_viewShift = 0.0f;
     HudMargin = ScreenMargin();
-    if (HudPartFlags[0] != 0) {
-        DrawLabel(0, kHudLayout.scoreY);
-        HudNumber score = Number(HudCounters.score, 8, 99999999, kHudLayout.numberX,
-                                 kHudLayout.scoreY - kHudDigitOffset, kHudNumberPad);
-        DrawHudNumber(&score);
-    }
-    if (HudPartFlags[1] != 0) {
-        DrawLabel(1, kHudLayout.timeY);
-        // m'ss"ff: minutes, seconds and hundredths-like frames, each two
-        // digits; mission 3 shows the time left of its countdown.
-        const bool countdown = MissionCountdownActive != 0;
-        const int32_t minutes = countdown ? MissionCountdown[0] : HudCounters.minutes;
-        const int32_t seconds = countdown ? MissionCountdown[1] : HudCounters.seconds;
-        const int32_t frames = countdown ? MissionCountdown[2] : HudCounters.frames;
-        const float step = HudDigitWidth() * kHudLayout.digitScale;
-        const float ty = kHudLayout.timeY - kHudDigitOffset;
-        HudNumber m = Number(minutes, 2, 99, kHudLayout.numberX, ty, kHudNumberPad);
-        HudNumber s = Number(seconds, 2, 59, kHudLayout.numberX + step * 2.5f, ty, kHudNumberPad);
-        HudNumber f = Number(frames * 100 / 60, 2, 99, kHudLayout.numberX + step * 5.0f, ty, kHudNumberPad);
-        DrawHudNumber(&m);
-        DrawHudNumber(&s);
-        DrawHudNumber(&f);
-    }
-    if (HudPartFlags[2] != 0) DrawRingCounter(int32_t(StageLogicFrames), 0, kHudLayout.ringsY);
-    else HudMargin = ScreenMargin();
-    if (HudPartFlags[3] != 0) DrawLivesCounter(HudLivesCharacter);
 }

@@ -62,7 +62,7 @@ bool g_leaderboardError = false;
 // The credits scroll 1 pixel a frame from the bottom until the last line has left the top.
 int32_t CreditsLength() {
     int32_t lines = 1;
-    for (const char* p = kCreditsText; *p != '\0'; ++p) lines += *p == '\n';
+    for (const char* p = FrontEndTexts().creditsText; *p != '\0'; ++p) lines += *p == '\n';
     return 480 + lines * 28;
 }
 
@@ -143,12 +143,13 @@ void StepOptionsScreen() {
 
 void DrawOptionsScreen() {
     Backdrop();
-    DrawCentredText(kMainMenuLabels[4], 64.0f, 0xFFFFD040u, 1.2f);
+    const FrontEndTextTable& t = FrontEndTexts();
+    DrawCentredText(t.mainMenu[4], 64.0f, 0xFFFFD040u, 1.2f);
     for (int32_t i = 0; i < kOptionRowCount; ++i) {
         char text[64];
-        if (i == kOptionRowCount - 1) std::snprintf(text, sizeof text, "%s", kOptionLabels[i]);
-        else if (i == 3) std::snprintf(text, sizeof text, "%s: %d", kOptionLabels[i], int(OptionValue(i) + 1));
-        else std::snprintf(text, sizeof text, "%s: %s", kOptionLabels[i], kOptionValueLabels[i][OptionValue(i)]);
+        if (i == kOptionRowCount - 1) std::snprintf(text, sizeof text, "%s", t.options[i]);
+        else if (i == 3) std::snprintf(text, sizeof text, "%s: %d", t.options[i], int(OptionValue(i) + 1));
+        else std::snprintf(text, sizeof text, "%s: %s", t.options[i], t.optionValues[i][OptionValue(i)]);
         const float y = 140.0f + float(i) * 32.0f;
         if (i == g_optionRow) DrawBlendedRect(160.0f, y - 2.0f, 480.0f, y + 24.0f, 0xC0F0A020u, 0xC0C06010u);
         DrawCentredText(text, y, 0xFFFFFFFFu);
@@ -169,7 +170,7 @@ int32_t StepCreditsRoll() {
 
 void DrawCreditsRoll() {
     Backdrop();
-    DrawTextLines(kCreditsText, 480.0f - float(g_creditsFrames));
+    DrawTextLines(FrontEndTexts().creditsText, 480.0f - float(g_creditsFrames));
 }
 
 void CloseCreditsRoll() { ClearMenuTexts(); }
@@ -194,7 +195,7 @@ void StepHowToPlay() {
 
 void DrawHowToPlay() {
     Backdrop();
-    DrawTextLines(kHowToPlayPages[g_howToPage], 140.0f);
+    DrawTextLines(FrontEndTexts().howToPlayPages[g_howToPage], 140.0f);
 }
 
 bool HowToPlayDone() { return g_howToDone; }
@@ -210,7 +211,7 @@ void StartMenuEffect() {}
 void StepControlMap() {
     if (Pressed() & (kA | kB | kStart)) g_controlMapDone = true;
     Backdrop();
-    DrawTextLines(kControlMapPage, 100.0f);
+    DrawTextLines(FrontEndTexts().controlMapPage, 100.0f);
 }
 
 bool ControlMapDone() { return g_controlMapDone; }
@@ -227,7 +228,7 @@ bool GetLeaderboards() {
 bool LeaderboardUnavailable() { return !pclient::LeaderboardServiceAvailable(); }
 void ShowLeaderboardError() {
     g_leaderboardError = true;
-    OpenMessageWindow(0, kLeaderboardUnavailable, kLeaderboardErrorFrames, TextLanguage);
+    OpenMessageWindow(0, FrontEndTexts().leaderboardUnavailable, kLeaderboardErrorFrames, TextLanguage);
 }
 
 int32_t StepLeaderboardScreen(int32_t) {
@@ -242,8 +243,9 @@ int32_t StepLeaderboardScreen(int32_t) {
 
 void DrawLeaderboardScreen() {
     Backdrop();
-    DrawCentredText(kMainMenuLabels[8], 80.0f, 0xFFFFD040u, 1.2f);
-    if (g_leaderboardError || LeaderboardUnavailable()) DrawCentredText(kLeaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
+    DrawCentredText(FrontEndTexts().mainMenu[8], 80.0f, 0xFFFFD040u, 1.2f);
+    if (g_leaderboardError || LeaderboardUnavailable())
+        DrawCentredText(FrontEndTexts().leaderboardUnavailable, 220.0f, 0xFFFFFFFFu);
 }
 
 void ShowAchievementsOverlay(int32_t) {
@@ -255,6 +257,6 @@ void ShowAchievementsOverlay(int32_t) {
         if (pclient::GetAchievement(name, &got) && got) ++unlocked;
     }
     char line[64];
-    std::snprintf(line, sizeof line, "ACHIEVEMENTS: %d OF 15", int(unlocked));
+    std::snprintf(line, sizeof line, FrontEndTexts().achievementsFormat, int(unlocked));
     DrawCentredText(line, 160.0f, 0xFFFFFFFFu);
 }

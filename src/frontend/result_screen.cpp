@@ -65,24 +65,25 @@ void ResultDisplay(Task*) {
 void MakeResultTexts(const char* title) {
     FreeResultTexts();
     char line[64];
+    const char* const* labels = FrontEndTexts().resultLabels;
     if (CurrentStage == 70) {
         // The kart course: its total time alone, on the first line.
-        g_result.lines[0] = CreateTextSurface(kTotalTimeTitle, 1, -1, -1);
+        g_result.lines[0] = CreateTextSurface(FrontEndTexts().totalTimeTitle, 1, -1, -1);
         std::snprintf(line, sizeof line, "%02d:%02d.%02d", int(LiveCounters.minutes), int(LiveCounters.seconds),
                       int(LiveCounters.frames) * 100 / 60);
         g_result.lines[1] = CreateTextSurface(line, 1, -1, -1);
         return;
     }
     g_result.lines[0] = CreateTextSurface(title, 1, -1, -1);
-    std::snprintf(line, sizeof line, "%s  %08d", kResultLabels[1], int(LiveCounters.score));
+    std::snprintf(line, sizeof line, "%s  %08d", labels[1], int(LiveCounters.score));
     g_result.lines[1] = CreateTextSurface(line, 1, -1, -1);
-    std::snprintf(line, sizeof line, "%s  %03d", kResultLabels[2], int(LiveCounters.rings[0]));
+    std::snprintf(line, sizeof line, "%s  %03d", labels[2], int(LiveCounters.rings[0]));
     g_result.lines[2] = CreateTextSurface(line, 1, -1, -1);
-    std::snprintf(line, sizeof line, "%s  %02d:%02d.%02d", kResultLabels[3], int(LiveCounters.minutes),
+    std::snprintf(line, sizeof line, "%s  %02d:%02d.%02d", labels[3], int(LiveCounters.minutes),
                   int(LiveCounters.seconds), int(LiveCounters.frames) * 100 / 60);
     g_result.lines[3] = CreateTextSurface(line, 1, -1, -1);
     const int32_t rank = MissionRank >= 0 && MissionRank < kRankCount ? MissionRank : 0;
-    std::snprintf(line, sizeof line, "%s  %c", kResultLabels[4], kRankLetters[rank]);
+    std::snprintf(line, sizeof line, "%s  %c", labels[4], kRankLetters[rank]);
     g_result.lines[4] = CreateTextSurface(line, 1, -1, -1);
 }
 
@@ -145,7 +146,7 @@ void StartResultScreen(int32_t player) {
     ComputeStageResult();
     RecordStageResult(LiveCounters.score);
     SaveGameLight(1);
-    OpenPanel(kResultLabels[0]);
+    OpenPanel(FrontEndTexts().resultLabels[0]);
 }
 
 void EndResultScreen() {

@@ -144,8 +144,11 @@ struct KernelHooks {
     // ---- The cameras (src/camera/) ----
     void (*startCamera)(int32_t count);
     void (*freeCamera)();
-    // One full-screen viewport whatever the camera count (the garden).
+    // One full-screen viewport whatever the camera count (the garden, the
+    // two-player poses).
     void (*setCameraSingleViewport)(uint8_t on);
+    // True while that flag is set (empty: false).
+    bool (*cameraSingleViewport)();
     // The stage camera files: the areas added at run time removed before a
     // load; after it, records naming what the camera does not have become
     // unused slots, and the answer is whether the common segment holds an

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/win_debug.h"
 #include "port/render/back_buffer_probe.h"
@@ -11,35 +13,77 @@
 
 namespace {
 
-// The step to probe (0: no probe), read once.
-uint32_t ProbeStep() {
-    static const uint32_t step = [] {
+constexpr int kMaxProbeSteps = 8;
+
+// The steps to probe in each session, in the order given (none: no probe),
+// read once.
+struct ProbeSteps {
+    uint32_t step[kMaxProbeSteps] = {};
+    int count = 0;
+};
+
+const ProbeSteps& Steps() {
+    static const ProbeSteps steps = [] {
+        ProbeSteps s;
         const char* text = std::getenv("KORVALE_PLAY_PROBE");
-        if (text == nullptr || text[0] == '\0') return 0u;
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(text, &end, 10);
-        return (*end == '\0' && v > 0 && v < 1000000ul) ? uint32_t(v) : 0u;
+        if (text == nullptr || text[0] == '\0') return s;
+        const char* p = text;
+        while (s.count < kMaxProbeSteps) {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(p, &end, 10);
+            if (end == p || v == 0 || v >= 1000000ul || (*end != '\0' && *end != ',')) return ProbeSteps{};
+            s.step[s.count++] = uint32_t(v);
+            if (*end == '\0') return s;
+            p = end + 1;
+        }
+        return ProbeSteps{};  // more steps than a session probes
     }();
-    return step;
+    return steps;
+}
+
+// The folder the probed frames are written to as pictures (empty: none).
+const std::string& ImageFolder() {
+    static const std::string folder = [] {
+        const char* text = std::getenv("KORVALE_PLAY_PROBE_IMAGE");
+        return std::string(text != nullptr ? text : "");
+    }();
+    return folder;
 }
 
 // The probed rectangle, in fractions of the screen: clear of the HUD's labels,
 // digits and icons along the edges.
 constexpr float kLeft = 0.15f, kTop = 0.25f, kRight = 0.85f, kBottom = 0.75f;
 
-bool g_probed = false;  // this session's step has been probed
+uint32_t g_lastStep = 0;  // the session's step count on the last frame
 
-}  // namespace
-
-void ProbePlayFrame() {
-    const uint32_t step = ProbeStep();
-    if (step == 0) return;
-    if (!StageModeLoaded() || SessionLogicSteps < step) {
-        g_probed = false;  // a new session counts its steps from 0
-        return;
+// The whole frame as a binary portable pixmap, "probe-S-N.ppm" in the folder.
+void WriteProbeImage(uint32_t step) {
+    const std::string& folder = ImageFolder();
+    if (folder.empty()) return;
+    std::vector<uint8_t> rgb;
+    uint32_t w = 0, h = 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "/probe-%d-%u.ppm", int(CurrentStage), unsigned(step));
+    const std::string path = folder + name;
+    // Written beside its place and then renamed: a reader never sees half a picture.
+    const std::string part = path + ".part";
+    bool written = false;
+    if (Ostrel::RenderCore::ReadBackBufferRgb(&rgb, &w, &h)) {
+        if (std::FILE* f = std::fopen(part.c_str(), "wb")) {
+            std::fprintf(f, "P6\n%u %u\n255\n", unsigned(w), unsigned(h));
+            written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+            written = std::fclose(f) == 0 && written;
+            written = written && std::rename(part.c_str(), path.c_str()) == 0;
+        }
     }
-    if (g_probed || SessionLogicSteps != step) return;
-    g_probed = true;
+    if (!written) {
+        char line[160];
+        std::snprintf(line, sizeof line, "play probe: the frame could not be written to %s\n", path.c_str());
+        win::OutputDebugString(line);
+    }
+}
+
+void Probe(uint32_t step) {
     Ostrel::RenderCore::BackBufferProbe probe;
     if (!Ostrel::RenderCore::ProbeBackBuffer(kLeft, kTop, kRight, kBottom, &probe)) {
         char line[96];
@@ -54,4 +98,19 @@ void ProbePlayFrame() {
     std::snprintf(line, sizeof line, "play probe: stage %d step %u sum=%08x lit=%u of %u\n", int(CurrentStage),
                   unsigned(step), unsigned(probe.sum), unsigned(probe.lit), unsigned(w * h));
     win::OutputDebugString(line);
+    WriteProbeImage(step);
+}
+
+}  // namespace
+
+void ProbePlayFrame() {
+    const ProbeSteps& steps = Steps();
+    if (steps.count == 0) return;
+    // A new session counts its steps from 0; each listed step is probed on the
+    // first frame the count reaches it.
+    const uint32_t now = StageModeLoaded() ? SessionLogicSteps : 0;
+    if (now == g_lastStep) return;
+    g_lastStep = now;
+    for (int i = 0; i < steps.count; ++i)
+        if (steps.step[i] == now) Probe(now);
 }

@@ -5,7 +5,10 @@
 // (away from the HUD's corners and edges): "play probe: stage S step N
 // sum=XXXXXXXX lit=L of P", the sum an FNV-1a over the pixels' red, green and
 // blue bytes, L the pixels that are not black of the P probed. Two plays that
-// show the same picture give the same line.
+// show the same picture give the same line. KORVALE_PLAY_PROBE may list up to
+// eight steps ("60,400"), each probed in every session. With
+// KORVALE_PLAY_PROBE_IMAGE=DIR each probed frame is also written whole to
+// DIR/probe-S-N.ppm (a binary portable pixmap, top row first).
 #pragma once
 
 // Called once a frame by the frame driver, after the frame's drawing and

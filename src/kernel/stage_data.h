@@ -1,8 +1,12 @@
 // Stage data that the stage modules look up in the data module under names of
-// our own, gathered here in one table: the program-named models and texture
-// lists the stage code asks for, the start, two-player start, mission-end, end
-// and joint-end position tables and the result-pose camera motions. Where a tree
-// lacks one, the stage runs without it and says so once in the debug output.
+// our own: the lookup itself (FindStageData and its kin), the names several
+// stages or floors share (the program-named models and texture lists the
+// common code asks for, the start, two-player start, mission-end, end and
+// joint-end position tables and the result-pose camera motions), and the
+// lookups of the rows each stage module gives (its death zones, backgrounds,
+// music, paths and object list). A stage's own names live in its folder. Where
+// a tree lacks one, the stage runs without it and says so once in the debug
+// output.
 // Position rows are little-endian, in the layouts below; each table is ended by
 // a row whose stage is 91.
 #pragma once
@@ -24,11 +28,19 @@ struct StageDataNames {
     const char* music;
 };
 
-// The names of a stage, or null for a stage without any.
+// The names of a stage, or null for a stage without any. The rows come from
+// the stage modules of the stage list (src/kernel/stage_module.h), as do the
+// path names and object lists below.
 const StageDataNames* FindStageDataNames(int32_t stage);
 
-// The data-module symbol of a stage's object list (rows of the layout in
-// src/object/object_list.h), or null for a stage whose list is not stage data.
+// A stage whose object list is stage data: the data-module symbol of the list
+// (rows of the layout in src/object/object_list.h).
+struct StageObjectList {
+    int16_t stage;
+    const char* name;
+};
+// The data-module symbol of a stage's object list, or null for a stage whose
+// list is not stage data.
 const char* StageObjectListName(int32_t stage);
 
 // A stage's path list: a data-module symbol holding PathRecord pointers ended by
@@ -92,6 +104,9 @@ enum class StageTable {
     // Per stage number: the stage's effect table (SeEntry rows, 8 bytes each,
     // after a little-endian count word; at most 256 rows).
     SoundEffects,
+    // Per table number (1 to 15: the effect id's top four bits): the common
+    // effect tables, rows as above (table 8: the menus' effects 0x8000 on).
+    CommonSoundEffects,
     // The treasure hunt, per stage number: the moving pieces' path table
     // (HuntPiecePathTable) and the piece look (HuntPieceLookRecord).
     HuntPiecePaths,
@@ -265,35 +280,13 @@ const void* FindCountedTable(const char* name, uint32_t capacity, uint32_t* coun
 // The ending songs, played as jingles: the hero story's and the others'.
 const char* EndingSongName(int32_t story);
 
-// ---- Stage 13's truck, road-side props and the road lights of stages 14 and 17
+// ---- The road lights of stages 13, 14 and 17
 //
-// The truck's route (a PathRecord of 12-byte points), its model tree (a
-// VxObject node tree; its first child the lamps), the texture lists of its
-// body and of its lamps lit and unlit (VxTexlist), the road-side tables
-// (RoadsideModelTable: rows and count) and the road lights' lamp model,
-// glow and light texture lists.
-enum class Stg13Data {
-    TruckRoute,
-    TruckModel,
-    TruckTexlist,
-    TruckLampsLit,
-    TruckLampsUnlit,
-    RoadObjTable,
-    SignsTable,
-    RoadLampModel,
-    RoadLampTexlist,
-    RoadGlowTexlist,
-    RoadLightTexlist,
-    TruckLightPoints,  // six VxVector points in the truck's frame
-};
-const char* Stg13DataName(Stg13Data data);
-// ---- Stage 13's board looks
-//
-// BoardLook records (src/stg13/board.h: model tree, texture list, a motion per
-// board motion 121-144): the default look, then the two-player looks of the
-// riders' character kinds 1, 8 and 12 and of every other kind.
-enum class Stg13BoardData { LookDefault, LookKind1, LookKind8, LookKind12, LookOther };
-const char* Stg13BoardDataName(Stg13BoardData data);
+// The lamp model (a VxObject node whose model is a mesh model) and the lamps',
+// glow's and light's texture lists (VxTexlist).
+enum class RoadLightData { LampModel, LampTexlist, GlowTexlist, LightTexlist };
+const char* RoadLightDataName(RoadLightData data);
+
 // The iron bars of stages 13 and 14: the glow model (a VxObject node) and the
 // bars' lighting record (one StageLight).
 enum class IronBarData { GlowModel, LightRecord };
@@ -302,13 +295,6 @@ const char* IronBarDataName(IronBarData data, int32_t stage);
 // A VxObject node of the data module by name when its tree is sound, else
 // null (said once per name).
 VxObject* FindStageModelNode(const char* name);
-// Stage 13's module: the sky tree (a VxObject tree of mesh models, drawn at
-// the camera with the background list "bgtex13") and the five scenery pieces,
-// each a base and a camera-facing model (VxObject nodes of mesh models; the
-// facing node's position is its offset from the piece's anchor). `index` is
-// the piece (0-4); the sky takes 0.
-enum class Stg13ModuleData { Sky, SceneryBase, SceneryFacing };
-const char* Stg13ModuleDataName(Stg13ModuleData data, int32_t index);
 // Stage 13's street furniture: the props' models (VxObject nodes whose model
 // is a mesh model; the sign board's a chunk model with five pictures, texture
 // indices 5 to 9), their texture list (VxTexlist), the hedge block's land
@@ -369,29 +355,6 @@ enum class RoadFurnitureData {
     Poster3Texlist,
 };
 const char* RoadFurnitureDataName(RoadFurnitureData data, int32_t stage);
-// ---- Road fixtures and sky objects of stages 13 and 14
-//
-// The static objects' kind tables (StaticObjectTable of src/stg13/road_fixtures.h:
-// {row pointer, row count} over 40-byte rows): "SARROW" (its row's object the
-// sign, whose first child and that child's siblings are the three lamps) and
-// "TRBACK" (the backdrop). The props' models (VxObject nodes whose model is a
-// mesh model) and texture lists; the fan (housing, its first child the rotor),
-// the airship's two looks (hull, its first child the gondola) and the lamp sign
-// (board, its first child and that child's siblings the six lamps), VxObject
-// nodes whose models are mesh models.
-enum class Stg13FixtureData {
-    SarrowTable,
-    TrbackTable,
-    Pic13Model,
-    Pic13Texlist,
-    Pic14Model,
-    Pic14Texlist,
-    FanModel,
-    AirshipLarge,
-    AirshipSmall,
-    LampSignModel,
-};
-const char* Stg13FixtureDataName(Stg13FixtureData data);
 // ---- Road traffic (stages 13 and 17)
 //
 // Per stage and index: a traffic route (a PathRecord of point kind 0, its
@@ -401,57 +364,6 @@ const char* Stg13FixtureDataName(Stg13FixtureData data);
 enum class TrafficData { Route, CarModel };
 const char* TrafficDataName(TrafficData data, int32_t stage, int32_t index);
 
-// ---- Stage 22's stage data
-//
-// The two chase-light models of the land table (chunk models: an entry whose
-// node holds one of them is drawn as that model's chase-light tree), the two
-// chase-light trees (VxObject chains of four nodes linked by siblings), the
-// strip decoration and the space sky (VxObject nodes), and the animated
-// surfaces (a little-endian count word, then that many VxObject pointers; 22
-// are read).
-enum class Stg22Data {
-    ChaseModelA,
-    ChaseModelB,
-    ChaseTreeA,
-    ChaseTreeB,
-    StripModel,
-    SkyTree,
-    Surfaces,
-};
-const char* Stg22DataName(Stg22Data data);
-// ---- Stage 22's gravity switch and tubes
-//
-// Drawn models, each a VxObject node whose model is a chunk model: the switch's
-// base, arrow and lever; the hatch frame and its two leaves, the mouth, its two
-// lamps, the cover, the two cover pieces and the ring. Solids, each a VxObject
-// node whose model is a land collision model: the switch's, the hatch's and
-// the mouth's. The switch's and the tubes' texture lists (VxTexlist), and the
-// three tube polylines (TubePolyline of src/stg22/tube.h, kind 0, points
-// little-endian floats, mouth end first).
-enum class Stg22GravityTubeData {
-    SwitchBase,
-    SwitchArrow,
-    SwitchLever,
-    SwitchTexlist,
-    TubePath0,
-    TubePath1,
-    TubePath2,
-    HatchFrame,
-    HatchLeaf1,
-    HatchLeaf2,
-    Mouth,
-    MouthLamp1,
-    MouthLamp2,
-    Cover,
-    CoverPiece1,
-    CoverPiece2,
-    Ring,
-    TubeTexlist,
-    SwitchSolid,
-    HatchSolid,
-    MouthSolid,
-};
-const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);
 // ---- The garden creature's special models (display form 3)
 //
 // Per row 0-20: the object tree (a VxObject node tree) and its motions 1-4
@@ -507,120 +419,6 @@ const char* GolemArenaDataName(GolemArenaData data);
 // `texlist_titletex_golem`).
 const char* GolemTitleDataName();
 
-// ---- The last story stage's lasers and electric pillars ("LAZER", "ELEPIL",
-// "ELEPIL2")
-//
-// VxObject nodes whose model is a chunk model: the laser's two emitters, its
-// beam (10 units long along x, centred on the origin), the pillars and the
-// "ELEPIL" glow (its polygon list a strip chunk behind 11 leading words, UVs
-// in one cell of a 4 x 4 atlas); and the texture lists they draw with
-// (VxTexlist; a missing list leaves the current one in place).
-enum class LaserData {
-    EmitterA,
-    EmitterB,
-    Beam,
-    LaserTexlist,
-    ElepilPillar,
-    ElepilGlow,
-    ElepilTexlist,
-    ElepilGlowTexlist,
-    Elepil2Pillar,
-    Elepil2Texlist,
-};
-const char* LaserDataName(LaserData data);
-// ---- The last story stage's platforms ("STEP", "STEPB", "BLOCK", "BLOCK2")
-//
-// Models are VxObject nodes of chunk models; collision templates VxObject
-// nodes whose model is a land collision model; texture lists VxTexlist
-// records. The blocks' glow is a chunk model node drawn additively; the
-// socket surface is the node whose first texture number the poison pass
-// swaps.
-enum class Stg34PlatformData {
-    StepModel,
-    StepCollision,
-    StepTexlist,
-    StepBModel,
-    StepBCollision,
-    StepBTexlist,
-    BlockModel,
-    BlockCollision,
-    BlockTexlist,
-    BlockSocketFrame,
-    BlockSocketSurface,
-    BlockSocketTexlist,
-    BlockGlow,
-    BlockFloorMarker,
-};
-const char* Stg34PlatformDataName(Stg34PlatformData data);
-// Stage 34's bottom-section music: the stream's name (a NUL-ended string),
-// started when the hero lands at the bottom of the shaft.
-const char* Stg34BottomMusicDataName();
-
-// ---- Stage 25's drawing side (stage 59's copies under names of their own)
-//
-// The hall's three models, the rotor, the pit, the gate, the far hall, the two
-// east models, the three pool surfaces and the three floor tiles: VxObject
-// nodes whose model is a chunk model. The machine: a VxObject tree and its
-// 60-frame VxMotion. The spark: 64 {VxTexlist*, VxChunkModel*} pairs. The
-// rest: texture lists (VxTexlist).
-enum class Stg25DrawData {
-    Hall1,
-    Hall2,
-    Hall3,
-    HallTexlist,
-    MachineTree,
-    MachineMotion,
-    MachineTexlist,
-    Rotor,
-    SparkFrames,
-    Pit,
-    Gate,
-    FarHall,
-    East1,
-    East2,
-    EastTexlist1,
-    EastTexlist2,
-    Pool1,
-    Pool2,
-    Pool3,
-    Tile1,
-    Tile2,
-    Tile3,
-    TileTexlist1,
-    TileTexlist2,
-    TileTexlist3,
-    Count,
-};
-const char* Stg25DrawDataName(Stg25DrawData data, bool stage59);
-
-// ---- Stage 30's backdrop
-//
-// The two backdrop trees (VxObject trees of mesh models, drawn with
-// vxDrawMeshObject), the two planets (VxObject nodes whose model is a mesh
-// model and whose position is the planet's turning point), and the texture
-// list (a VxTexlist) each is drawn with. The stage's death zones, rails, motion
-// list, visibility picture, music and bank code are under the common names
-// (StageDataNames, StagePathNames, StageModuleData).
-enum class Stg30Data {
-    BackdropA,
-    BackdropB,
-    PlanetC,
-    PlanetD,
-    BackdropListA,
-    BackdropListB,
-    PlanetListC,
-    PlanetListD,
-};
-const char* Stg30DataName(Stg30Data data);
-
-// ---- Stage 24's stage data
-//
-// The two parts of the space sky (VxObject trees of chunk models, drawn around
-// the camera). Stage 24's death zones, motion, music, bank code and visibility
-// picture go by the stage-wide names above.
-enum class Stg24Data { SkyPartA, SkyPartB };
-const char* Stg24DataName(Stg24Data data);
-
 // ---- The space backdrop of stages 32 and 33
 //
 // Tree A (a VxObject tree of chunk models at (0, 1837, 0)), nebulae B and D
@@ -640,55 +438,3 @@ enum class DuelData { DiggerTitleList, BatTitleList, MachineTree, MachineMotion,
 const char* DuelDataName(DuelData data);
 // The title archive of the digger (true) or the bat (false).
 const char* DuelTitleArchiveName(bool digger);
-
-// ---- Stage 33's stage data
-//
-// The warning sign (a VxObject tree of chunk models standing at
-// (0, -1100, 0); the texture chunk of its root model picks the picture) and
-// the 13-texture list it is drawn with. The arena has no death zones; its
-// music is compiled in. The backdrop goes by SpaceBackdropData.
-enum class Stg33Data { WarningTree, WarningList };
-const char* Stg33DataName(Stg33Data data);
-
-// ---- Stage 32's meteors and fireballs ("METEO", "METEOBIG", the streaks and
-// the fireballs)
-//
-// Models are VxObject nodes whose model is a chunk model; lists are texture
-// lists (VxTexlist). The floating meteor's two looks and their fragments; the
-// stage's two debris models (the first five pieces of a shattering meteor take
-// the first, the big meteor's other pieces the second); the streak; the
-// fireball (its first vertex chunk a coloured-vertex chunk, so that it can
-// redden) and its two debris models; the big meteor's rock, glowing core and
-// second part.
-enum class Stg32MeteorData {
-    Meteor0,
-    Meteor1,
-    Meteor0List,
-    Meteor1List,
-    Fragment0,
-    Fragment1,
-    Debris1,
-    Debris2,
-    DebrisList,
-    Streak,
-    StreakList,
-    FireBall,
-    FireBallList,
-    FireDebris1,
-    FireDebris2,
-    BigRock,
-    BigCore,
-    BigPart,
-    BigList,
-    Count
-};
-const char* Stg32MeteorDataName(Stg32MeteorData data);
-
-// ---- Stage 32
-//
-// The stage's one path (a data-module symbol holding PathRecord pointers ended
-// by a null pointer) and its death-zone list (DeathZoneEntry rows ended by a
-// null model). Its music, bank code, motion 86, hint key rows and piece paths
-// go by the stage-wide names above (StageModuleData, StageTable).
-enum class Stg32Data { Paths, DeathZones, Count };
-const char* Stg32DataName(Stg32Data data);

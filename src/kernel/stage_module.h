@@ -3,11 +3,14 @@
 // per stage; the mode table reads a stage's row from that list, so adding a
 // stage touches only its own folder and its line of the list. A stage without a
 // module keeps the mode table's stand-in row. A module may also name the
-// objects its folder adds to the object lists' names.
+// objects its folder adds to the object lists' names, and the rows of stage
+// data it looks up under names of our own (src/kernel/stage_data.h), which the
+// stage-data lookups find through this list.
 #pragma once
 #include <cstdint>
 
 #include "src/kernel/mode.h"
+#include "src/kernel/stage_data.h"
 #include "src/kernel/task.h"
 
 // An object a stage folder adds to the names the object lists know: the name a
@@ -23,6 +26,13 @@ struct StageModule {
     // src/stagecommon/object_list.h): `objectLoadCount` rows, or none.
     const StageObjectLoad* objectLoads = nullptr;
     int32_t objectLoadCount = 0;
+    // The stage's rows of stage data, each carrying its stage number, or null
+    // when the stage has none: its backgrounds, texture lists, death zones and
+    // music (FindStageDataNames), its path list with its controls
+    // (FindStagePathNames) and its object list (StageObjectListName).
+    const StageDataNames* dataNames = nullptr;
+    const StagePathNames* paths = nullptr;
+    const StageObjectList* objectList = nullptr;
 };
 
 // The stage list (src/stage_list.cpp): every stage module of the game.

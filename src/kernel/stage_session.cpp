@@ -171,9 +171,10 @@ void CheckDemoEnd() {
 }
 
 void DisplayFrame() {
-    // Two viewports side by side in split play; the garden runs two cameras in
-    // one full-screen viewport.
-    ActiveViewportCount = (SplitScreen != 0 && CurrentStage != 90) ? 2 : 1;
+    // Two viewports side by side in split play, unless the cameras draw one
+    // full-screen viewport: the garden's two cameras, the two-player poses.
+    const bool single = GameHooks.cameraSingleViewport != nullptr && GameHooks.cameraSingleViewport();
+    ActiveViewportCount = (SplitScreen != 0 && CurrentStage != 90 && !single) ? 2 : 1;
     if (SplitScreen != 0) {
         DisplayAllTasksSplit();
         SetScreenViewport(&FullScreenViewportRecord);
@@ -434,6 +435,9 @@ void StartStageMode() {
     if (GameHooks.forgetHuntPieceModel != nullptr) GameHooks.forgetHuntPieceModel();
     if (GameHooks.playStageMusic != nullptr) GameHooks.playStageMusic();
     if (GameHooks.setUpStageTimers != nullptr) GameHooks.setUpStageTimers();
+    // The last round's result pose showed one full-screen viewport; the stage
+    // splits the screen again (the garden keeps its one viewport).
+    if (CurrentStage != 90 && GameHooks.setCameraSingleViewport != nullptr) GameHooks.setCameraSingleViewport(0);
     if (TwoPlayerMode != 0) {
         if (GameHooks.startTwoPlayerPose != nullptr) GameHooks.startTwoPlayerPose();
         TwoPlayerCaptionFrames = 120;

@@ -812,6 +812,8 @@ Task* StartVersusStartPose() {
     VersusOf(task)->frames = 0;
     TimeStopOwner = 1;
     PoseEffectActive = 1;
+    // Each pose fills the window through camera 0 until the players are let go.
+    cameras::SetSingleViewport(true);
     PoseCameraFor(0, 1);
     PublishVersus(VersusOf(task));
     return task;
@@ -846,6 +848,7 @@ void PoseEffect2PStartMan(Task* task) {
                 RequestPlayerAction(1, 15, 0);
                 PlacePlayerAtStart(0);
                 PlacePlayerAtStart(1);
+                cameras::SetSingleViewport(false);
                 cameras::Start(SplitScreen != 0 ? 2 : 1);
                 FreeTask(task);
                 return;

@@ -34,6 +34,9 @@ struct PlayerHooks {
     int32_t (*startCameraMotion)(int32_t camera, const CameraMotionRequest* request);
     // Ends a camera's shake at once (no offset left).
     void (*stopCameraShake)(int32_t camera);
+    // One full-screen viewport whatever the camera count (on while a
+    // two-player pose holds the screen).
+    void (*setCameraSingleViewport)(uint8_t on);
 
     // ---- The common objects (src/object/)
     // A hit player's rings: the ring-loss hook a stage set in the common
@@ -108,6 +111,9 @@ inline void StartMotion(int32_t camera, const CameraMotionRequest* request) {
 }
 inline void StopShake(int32_t camera) {
     if (PlayerCalls.stopCameraShake != nullptr) PlayerCalls.stopCameraShake(camera);
+}
+inline void SetSingleViewport(bool on) {
+    if (PlayerCalls.setCameraSingleViewport != nullptr) PlayerCalls.setCameraSingleViewport(on ? 1 : 0);
 }
 
 }  // namespace cameras

@@ -348,6 +348,9 @@ void StartResultPose(int32_t unused, int32_t winner) {
         if (p != nullptr) p->flags &= static_cast<uint16_t>(~(kPlayerFlagsGrounded | kPlayerFlagHurt));
     }
     if (TwoPlayerMode != 0 || winner >= 2) PoseEffectActive = 1;
+    // The two-player result is shown through camera 0 over the whole window
+    // (the next stage start splits the screen again).
+    if (TwoPlayerMode != 0) cameras::SetSingleViewport(true);
     if (ww != nullptr && FindStageTable(StageTable::ResultMotions, ww->character) != nullptr) {
         CameraMotionRequest request{};
         request.frameStep = 1.0f;

@@ -110,7 +110,12 @@ void ADX_TaskLoop(Task* task) {
         default: break;
     }
     if (w->jingleResume && Music() && Music()->Status() == kAdxtStatPlayEnd) ResumeBgmAfterJingle();
-    if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) {
+    // A music track whose header has a loop block plays again from its start
+    // each time it ends; a jingle, or a track without the block, ends.
+    if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5 && w->jingleResume == 0 && Music()->Loops() &&
+        Music()->Name() == g_trackName) {
+        Music()->Play();
+    } else if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) {
         g_bgmActive = false;
         char text[160];
         std::snprintf(text, sizeof text, "sound: music \"%s\" ended\n", Music()->Name().c_str());

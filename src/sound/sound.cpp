@@ -527,7 +527,30 @@ void LoadBank(const char* name) {
     }
 }
 
+// The common effect tables are stage data; the common bank holds the cue
+// sheets they play.
+constexpr const char* kCommonSoundBank = "se_common.mlt";
+constexpr int32_t kCommonTables[] = {1, 4, 7, 8};
+SeTable g_commonTables[16] = {};
+
+void InstallCommonTables() {
+    LoadBank(kCommonSoundBank);
+    constexpr uint32_t kRows = 256;  // the id's low byte picks the row
+    for (const int32_t t : kCommonTables) {
+        uint32_t count = 0;
+        const void* rows = FindCountedTable(StageTableName(StageTable::CommonSoundEffects, t), kRows, &count);
+        if (rows == nullptr) continue;
+        g_commonTables[t] = SeTable{count, static_cast<const SeEntry*>(rows)};
+        SoundEffectTables[t] = &g_commonTables[t];
+    }
+}
+
 }  // namespace
+
+void InstallCommonSoundEffects() {
+    RecordSoundCall("InstallCommonSoundEffects");
+    InstallCommonTables();
+}
 
 void LoadSoundBank(const char* name) {
     RecordSoundCall("LoadSoundBank");
@@ -547,6 +570,7 @@ void LoadModeSoundBank(const char* name, const SeTable* table) {
     SoundReady = 0;
     StopAllSoundEffects();
     if (name) LoadBank(name);
+    InstallCommonTables();
     SoundEffectTables[0] = table;
     SoundReady = 1;
 }
@@ -581,6 +605,7 @@ const SeTable* StageSoundEffectTable(int32_t stage) {
 void LoadPlayerSoundBanks() {
     RecordSoundCall("LoadPlayerSoundBanks");
     if ((CurrentStage >= 70 && CurrentStage <= 79) || CurrentStage >= 90) return;
+    InstallCommonTables();
     // The character banks come with the character sound tables.
 }
 

@@ -152,6 +152,11 @@ void LoadSoundBank(const char* name);
 void LoadMltSoundBank(const char* name);
 void LoadStageSoundBank(const char* name, const SeTable* table);
 void LoadPlayerSoundBanks();
+// The common effect tables of the stage data (ids 0x1xxx, 0x4xxx, 0x7xxx and
+// 0x8xxx: the menus' effects the last) and the common bank "se_common.mlt" their
+// cues are in; installed by every mode's bank, the players' bank step and the
+// front end's start (a table the data lacks keeps what was there).
+void InstallCommonSoundEffects();
 void LoadModeSoundBank(const char* name, const SeTable* table);
 void LoadBossSoundBank(const char* name, const SeTable* table, int32_t flag);
 void LoadEventSoundBank(const char* name);

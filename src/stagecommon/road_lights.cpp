@@ -113,13 +113,13 @@ void RLightDisplay(Task* task) {
     vxTranslate(m, o->pos.x, o->pos.y, o->pos.z);
     vxRotateY(m, o->ang.y);
     vxRotateZ(m, o->ang.z);
-    VxObject* lamp = FindStageModelNode(Stg13DataName(Stg13Data::RoadLampModel));
-    auto* lamps = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::RoadLampTexlist)));
+    VxObject* lamp = FindStageModelNode(RoadLightDataName(RoadLightData::LampModel));
+    auto* lamps = static_cast<VxTexlist*>(FindStageData(RoadLightDataName(RoadLightData::LampTexlist)));
     if (lamp != nullptr) {
         if (lamps != nullptr) vxSetTexlist(lamps);
         epDrawObject(lamp);
     }
-    if (auto* glow = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::RoadGlowTexlist)))) {
+    if (auto* glow = static_cast<VxTexlist*>(FindStageData(RoadLightDataName(RoadLightData::GlowTexlist)))) {
         vxSetTexlist(glow);
         const VxVector at = {0.0f, 11.5f, 0.0f};
         const int32_t rotation = crt::FloatToInt(std::fabs(depth) * 0.001f * 3.0f * kDegreesToAngleF);
@@ -156,7 +156,7 @@ void GLightDisplay(Task* task) {
     if (GetViewDepth(&o->pos, 100.0f, &depth) == 0) return;
     const bool coloured = task->exec == &GLight2Exec;
     const uint32_t colour = coloured ? static_cast<uint32_t>(o->ang.x) : 0xFFFFFFFFu;
-    if (auto* light = static_cast<VxTexlist*>(FindStageData(Stg13DataName(Stg13Data::RoadLightTexlist)))) {
+    if (auto* light = static_cast<VxTexlist*>(FindStageData(RoadLightDataName(RoadLightData::LightTexlist)))) {
         vxSetTexlist(light);
         DrawTexlistBillboard(0, &o->pos, 0, 15.0f, 15.0f, colour, 0, 10.0f);
     }

@@ -217,7 +217,7 @@ void ObjectGreenB(Task* task) {
 
 // ---- Music switch ----
 
-const char* Stg13MusicStream(int32_t stream) {
+const char* StreetMusicStream(int32_t stream) {
     const StreetData which = stream == 2   ? StreetData::MusicStream2
                              : stream == 3 ? StreetData::MusicStream3
                                            : StreetData::MusicStream1;
@@ -234,7 +234,7 @@ namespace {
 std::string gThemes[3];
 const char* Theme(int32_t stream) {
     const std::string& kept = gThemes[stream >= 1 && stream <= 3 ? stream - 1 : 0];
-    return kept.empty() ? Stg13MusicStream(stream) : kept.c_str();
+    return kept.empty() ? StreetMusicStream(stream) : kept.c_str();
 }
 }  // namespace
 
@@ -242,7 +242,7 @@ void ObjectAdxChg(Task* task) {
     if (task == nullptr || task->objectWork == nullptr) return;
     if (CheckRangeOut(task, SlotRange(task)) != 0) return;
     if (CurrentStage == kBorrowingStage) return;
-    for (int32_t stream = 1; stream <= 3; ++stream) gThemes[stream - 1] = Stg13MusicStream(stream);
+    for (int32_t stream = 1; stream <= 3; ++stream) gThemes[stream - 1] = StreetMusicStream(stream);
     task->display = &EmptyFunction;
     task->exec = &MusicSwitchExec;
     task->destructor = &MusicSwitchDestructor;

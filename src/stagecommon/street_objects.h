@@ -57,7 +57,7 @@ void MusicSwitchExec(Task* task);
 void MusicSwitchDestructor(Task* task);
 // The stage's music stream 1, 2 or 3 (the three section themes) from the
 // stage data; a stream the data lacks falls back to the stage's music name.
-const char* Stg13MusicStream(int32_t stream);
+const char* StreetMusicStream(int32_t stream);
 
 // ---- Steering zone ("GUIDANCE") ----
 constexpr int32_t kGuidanceTurnStep = 3072;

@@ -85,5 +85,10 @@ void Stg00Free() {
 
 int32_t Stg00Exec() { return 0; }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+const StageObjectList kObjectListRow = {0, "korvaleObjectList0000"};
+}  // namespace
+
 // Stage 0's entry in the stage list.
-extern const StageModule Stg00Module = {{"stg00", Stg00Prolog, NoModeEpilog()}};
+extern const StageModule Stg00Module = {.mode = {"stg00", Stg00Prolog, NoModeEpilog()}, .objectList = &kObjectListRow};

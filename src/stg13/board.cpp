@@ -12,6 +12,7 @@
 #include "src/player/player.h"
 #include "src/object/set.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg13/stg13_data.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/traffic.h"
 #include "src/kernel/vx_sortqueue.h"

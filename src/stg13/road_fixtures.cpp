@@ -18,6 +18,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg13/stg13_data.h"
 #include "src/stagecommon/stage_execs.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/traffic.h"

@@ -13,6 +13,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg13/stg13_data.h"
 #include "src/stg13/truck.h"
 #include "src/stagecommon/road_lights.h"
 #include "src/stagecommon/stage_execs.h"

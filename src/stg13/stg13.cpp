@@ -26,6 +26,7 @@
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg13/stg13_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_motions.h"
@@ -520,5 +521,20 @@ void Stg13BgmStartExec(Task*) {
     }
 }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its three death zones (its music is StageModuleData::Music).
+const StageDataNames kStageDataRow = {
+    13, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0013", nullptr};
+// The road's path, then the grind rails.
+const StagePathNames kStagePathRow = {
+    13,
+    "korvalePaths0013",
+    {PathControl::None, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
+     PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail, PathControl::Rail,
+     PathControl::Rail}};
+}  // namespace
+
 // Stage 13's entry in the stage list.
-extern const StageModule Stg13Module = {{"stg13", Stg13Select, NoModeEpilog()}};
+extern const StageModule Stg13Module = {
+    .mode = {"stg13", Stg13Select, NoModeEpilog()}, .dataNames = &kStageDataRow, .paths = &kStagePathRow};

@@ -24,6 +24,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg13/stg13_data.h"
 #include "src/object/common_textures.h"
 #include "src/kernel/particlecore.h"
 #include "src/stagecommon/stage_helpers.h"

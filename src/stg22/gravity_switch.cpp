@@ -16,6 +16,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg22/stg22_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "port/vx_angle.h"
 #include "port/vx_object.h"

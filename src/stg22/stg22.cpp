@@ -552,5 +552,15 @@ VxVector Stage22PlayerCentre() {
     return o != nullptr ? PlayerCentre(o) : VxVector{0, 0, 0};
 }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its nine death zones (its music is StageModuleData::Music).
+const StageDataNames kStageDataRow = {
+    22, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0022", nullptr};
+// Seven paths without a routine of their own.
+const StagePathNames kStagePathRow = {22, "korvalePaths0022", {}};
+}  // namespace
+
 // Stage 22's entry in the stage list.
-extern const StageModule Stg22Module = {{"stg22", SelectStage22Mode, NoModeEpilog()}};
+extern const StageModule Stg22Module = {
+    .mode = {"stg22", SelectStage22Mode, NoModeEpilog()}, .dataNames = &kStageDataRow, .paths = &kStagePathRow};

@@ -58,3 +58,55 @@ uint32_t Stage22ScreenGroups();
 // The background table's companion lists the displays draw with.
 enum class Stage22List { Strip, Surfaces, Sky, Marker };
 VxTexlist* Stage22Texlist(Stage22List which);
+
+// ---- Stage 22's stage data
+//
+// The two chase-light models of the land table (chunk models: an entry whose
+// node holds one of them is drawn as that model's chase-light tree), the two
+// chase-light trees (VxObject chains of four nodes linked by siblings), the
+// strip decoration and the space sky (VxObject nodes), and the animated
+// surfaces (a little-endian count word, then that many VxObject pointers; 22
+// are read).
+enum class Stg22Data {
+    ChaseModelA,
+    ChaseModelB,
+    ChaseTreeA,
+    ChaseTreeB,
+    StripModel,
+    SkyTree,
+    Surfaces,
+};
+const char* Stg22DataName(Stg22Data data);
+// ---- Stage 22's gravity switch and tubes
+//
+// Drawn models, each a VxObject node whose model is a chunk model: the switch's
+// base, arrow and lever; the hatch frame and its two leaves, the mouth, its two
+// lamps, the cover, the two cover pieces and the ring. Solids, each a VxObject
+// node whose model is a land collision model: the switch's, the hatch's and
+// the mouth's. The switch's and the tubes' texture lists (VxTexlist), and the
+// three tube polylines (TubePolyline of src/stg22/tube.h, kind 0, points
+// little-endian floats, mouth end first).
+enum class Stg22GravityTubeData {
+    SwitchBase,
+    SwitchArrow,
+    SwitchLever,
+    SwitchTexlist,
+    TubePath0,
+    TubePath1,
+    TubePath2,
+    HatchFrame,
+    HatchLeaf1,
+    HatchLeaf2,
+    Mouth,
+    MouthLamp1,
+    MouthLamp2,
+    Cover,
+    CoverPiece1,
+    CoverPiece2,
+    Ring,
+    TubeTexlist,
+    SwitchSolid,
+    HatchSolid,
+    MouthSolid,
+};
+const char* Stg22GravityTubeDataName(Stg22GravityTubeData data);

@@ -27,6 +27,7 @@
 #include "src/player/score.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg22/stg22_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/kernel/vx_sortqueue.h"
 #include "src/kernel/say_once.h"

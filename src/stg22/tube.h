@@ -9,6 +9,7 @@
 #include "platform/layout.h"
 #include "port/vx_math.h"
 #include "src/kernel/task.h"
+#include "src/stg22/stg22_data.h"
 
 // A tube's polyline: kind 0, the point count, the total length and the points
 // (mouth end first, hatch end last). 32-bit layout: 16 bytes.

@@ -459,5 +459,13 @@ void stg24::ObjSetManExec(Task* task) {
     }
 }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its five death zones (its music is StageModuleData::Music).
+const StageDataNames kStageDataRow = {
+    24, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0024", nullptr};
+}  // namespace
+
 // Stage 24's entry in the stage list.
-extern const StageModule Stg24Module = {{"stg24", SelectStage24Mode, NoModeEpilog()}};
+extern const StageModule Stg24Module = {.mode = {"stg24", SelectStage24Mode, NoModeEpilog()},
+                                        .dataNames = &kStageDataRow};

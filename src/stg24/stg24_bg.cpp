@@ -12,6 +12,7 @@
 #include "src/player/key_anim.h"
 #include "src/land/land.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg24/stg24_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/kernel/task_display.h"
 #include "src/kernel/world_freeze.h"

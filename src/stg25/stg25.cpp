@@ -485,5 +485,13 @@ void FreeStage25Extras(const HuntHintRow* hints) {
     ForgetStage25DrawData();
 }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its death zones (its music is StageModuleData::Music, which stage 59 plays too).
+const StageDataNames kStageDataRow = {
+    25, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0025", nullptr};
+}  // namespace
+
 // Stage 25's entry in the stage list.
-extern const StageModule Stg25Module = {{"stg25", SelectStage25Mode, NoModeEpilog()}};
+extern const StageModule Stg25Module = {.mode = {"stg25", SelectStage25Mode, NoModeEpilog()},
+                                        .dataNames = &kStageDataRow};

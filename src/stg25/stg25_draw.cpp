@@ -18,6 +18,7 @@
 #include "src/object/ef_tint.h"
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg25/stg25_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/draw_additive.h"
 #include "src/kernel/world_freeze.h"

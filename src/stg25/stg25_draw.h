@@ -10,6 +10,7 @@
 #include "port/vx_math.h"
 #include "src/object/ef_fog.h"
 #include "src/kernel/task.h"
+#include "src/stg25/stg25_data.h"
 
 struct VxChunkModel;
 struct VxMotion;

@@ -98,5 +98,13 @@ void InitStage59() {
 
 void FreeStage59() { RunStageFree(); }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its death zones (its music is StageModuleData::Music of stage 25).
+const StageDataNames kStageDataRow = {
+    59, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0059", nullptr};
+}  // namespace
+
 // Stage 59's entry in the stage list.
-extern const StageModule Stg59Module = {{"stg59", SelectStage59Mode, NoModeEpilog()}};
+extern const StageModule Stg59Module = {.mode = {"stg59", SelectStage59Mode, NoModeEpilog()},
+                                        .dataNames = &kStageDataRow};

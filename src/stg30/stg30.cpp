@@ -351,5 +351,15 @@ void FreeStage30() {
 void AddStage30PlayerMotions() { InstallStageMotions(StageFrameNow.motions); }
 int32_t Stage30Exec() { return 0; }
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its 18 death zones (its music is StageModuleData::Music).
+const StageDataNames kStageDataRow = {
+    30, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0030", nullptr};
+// 61 rails; the module gives every record the rail routine itself.
+const StagePathNames kStagePathRow = {30, "korvalePaths0030", {}};
+}  // namespace
+
 // Stage 30's entry in the stage list.
-extern const StageModule Stg30Module = {{"stg30", SelectStage30Mode, NoModeEpilog()}};
+extern const StageModule Stg30Module = {
+    .mode = {"stg30", SelectStage30Mode, NoModeEpilog()}, .dataNames = &kStageDataRow, .paths = &kStagePathRow};

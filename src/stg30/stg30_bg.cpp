@@ -22,6 +22,7 @@
 #include "src/player/player_miss.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg30/stg30_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/space_backdrop.h"
 #include "src/kernel/task_display.h"

@@ -32,6 +32,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg32/stg32_data.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"

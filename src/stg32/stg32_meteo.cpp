@@ -30,6 +30,7 @@
 #include "src/stg32/stg32_kinds.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"
+#include "src/stg32/stg32_data.h"
 
 int32_t Stage32MeteorFallCount = 0;
 int32_t Stage32FireBallCount = 0;

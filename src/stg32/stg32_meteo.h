@@ -22,6 +22,7 @@
 #include "port/vx_math.h"
 #include "src/object/topdown_target.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg32/stg32_data.h"
 #include "src/kernel/task.h"
 
 struct VxChunkModel;

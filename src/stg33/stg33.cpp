@@ -22,6 +22,7 @@
 #include "src/object/set.h"
 #include "src/player/stage_clear.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg33/stg33_data.h"
 #include "src/stagecommon/stage_land.h"
 #include "src/stagecommon/stage_motions.h"
 #include "src/stagecommon/stage_skeleton.h"

@@ -25,6 +25,7 @@
 #include "port/vx_math.h"
 #include "src/kernel/mode.h"
 #include "src/kernel/task.h"
+#include "src/stg33/stg33_data.h"
 
 struct ObjectList;
 struct StageFrame;

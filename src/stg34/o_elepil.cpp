@@ -10,6 +10,7 @@
 #include "src/land/land.h"
 #include "src/object/set.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg34/stg34_data.h"
 #include "src/stagecommon/stage_services.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg34/last_kit_objects.h"

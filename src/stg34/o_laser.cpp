@@ -21,6 +21,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg34/stg34_data.h"
 #include "src/stagecommon/traffic.h"
 #include "src/stg34/last_kit_objects.h"
 #include "src/stg34/o_laser_common.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "src/kernel/stage_data.h"
+#include "src/stg34/stg34_data.h"
 
 struct VxChunkModel;
 

@@ -17,6 +17,7 @@
 #include "src/object/set.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg34/stg34_data.h"
 #include "src/stg34/last_kit_objects.h"
 #include "src/kernel/world_freeze.h"
 #include "src/kernel/say_once.h"

@@ -28,6 +28,7 @@
 #include "src/player/player_miss.h"
 #include "src/sound/sound.h"
 #include "src/kernel/stage_data.h"
+#include "src/stg34/stg34_data.h"
 #include "src/kernel/stage_session.h"
 #include "src/stagecommon/stage_helpers.h"
 #include "src/stagecommon/stage_skeleton.h"
@@ -540,7 +541,22 @@ const StageObjectLoad LastKitObjectLoads[kLastKitObjectCount] = {
     {"GOAL DOOR", &ObjectGoalDoor},
 };
 
+// The rows of stage data the stage names for the lookups of src/kernel/stage_data.h.
+namespace {
+// Its four death zones (its music is StageModuleData::Music).
+const StageDataNames kStageDataRow = {
+    34, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, "korvaleDeathZones0034", nullptr};
+// Two rails, then four trigger paths.
+const StagePathNames kStagePathRow = {34,
+                                      "korvalePaths0034",
+                                      {PathControl::Rail, PathControl::Rail, PathControl::Trigger, PathControl::Trigger,
+                                       PathControl::Trigger, PathControl::Trigger}};
+}  // namespace
+
 // Stage 34's entry in the stage list, with the kit's objects for the object
 // lists' names.
-extern const StageModule Stg34Module = {
-    {"stg34", Stg34Select, NoModeEpilog()}, LastKitObjectLoads, kLastKitObjectCount};
+extern const StageModule Stg34Module = {.mode = {"stg34", Stg34Select, NoModeEpilog()},
+                                        .objectLoads = LastKitObjectLoads,
+                                        .objectLoadCount = kLastKitObjectCount,
+                                        .dataNames = &kStageDataRow,
+                                        .paths = &kStagePathRow};

@@ -219,8 +219,37 @@ void BgDisplay(Task*) {
     vxApplyFog();
 }
 
+// The rows of stage data the walker stages name for the lookups of
+// src/kernel/stage_data.h.
+namespace {
+const StageDataNames kStage39DataRow = {39,
+                                        {"objBackground0039", "objBackground0039"},
+                                        {"texlist_bg39", "texlist_obj39"},
+                                        {"bg39", "obj39"},
+                                        "korvaleDeathZones0039",
+                                        "stg39"};
+// The sample path list: an open rail, then two paths without a routine (a
+// closed loop and a plain polyline).
+const StagePathNames kStage39PathRow = {
+    39, "korvalePaths0039", {PathControl::Rail, PathControl::None, PathControl::None}};
+const StageObjectList kStage39ObjectListRow = {39, "korvaleObjectList0039"};
+
+const StageDataNames kStage51DataRow = {51,
+                                        {"objBackground0051", "objBackground0051"},
+                                        {"texlist_bg51", "texlist_obj51"},
+                                        {"bg51", "obj51"},
+                                        "korvaleDeathZones0051",
+                                        "stg51"};
+const StageObjectList kStage51ObjectListRow = {51, "korvaleObjectList0051"};
+}  // namespace
+
 // Stage 39's entry in the stage list.
-extern const StageModule Stg39Module = {{"stg39", Stg39Prolog, NoModeEpilog()}};
+extern const StageModule Stg39Module = {.mode = {"stg39", Stg39Prolog, NoModeEpilog()},
+                                        .dataNames = &kStage39DataRow,
+                                        .paths = &kStage39PathRow,
+                                        .objectList = &kStage39ObjectListRow};
 
 // Stage 51's entry in the stage list.
-extern const StageModule Stg51Module = {{"stg51", Stg51Prolog, NoModeEpilog()}};
+extern const StageModule Stg51Module = {.mode = {"stg51", Stg51Prolog, NoModeEpilog()},
+                                        .dataNames = &kStage51DataRow,
+                                        .objectList = &kStage51ObjectListRow};

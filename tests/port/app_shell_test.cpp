@@ -606,8 +606,18 @@ TEST_F(WindowProcTest, MissingResourceTreeShowsTheBoxAndEndsTheStart) {
     EXPECT_NE(box.text.find("./resource/gd_PC"), std::string::npos);
     EXPECT_NE(box.text.find("korvale-fixture sample-tree"), std::string::npos);
     EXPECT_EQ(ShellStartFailure(), box.text);
-    // A tree that differs only in letter case is found.
-    std::filesystem::create_directories("Resource/GD_pc");
+    // A tree that holds folders alone stops the start with its own box.
+    std::filesystem::create_directories("Resource/GD_pc/SAVEDATA");
+    QTX_FlushPathCache();
+    RunProgram("");
+    EXPECT_FALSE(ShellEnteredLoop());
+    EXPECT_EQ(win::LastMessageBox().count, asked + 2);
+    EXPECT_EQ(win::LastMessageBox().caption, "ERROR");
+    EXPECT_EQ(win::LastMessageBox().text, EmptyResourceTreeText(here));
+    EXPECT_NE(win::LastMessageBox().text.find("holds no file"), std::string::npos);
+    EXPECT_EQ(ShellStartFailure(), win::LastMessageBox().text);
+    // A tree that differs only in letter case is found (with a file in it).
+    std::ofstream("Resource/GD_pc/note.txt") << "a file\n";
     QTX_FlushPathCache();
     setenv("KORVALE_FRAMES", "1", 1);
     RunProgram("");

@@ -13,7 +13,11 @@
 //    resolved to a real file before the rules are applied, so a relative path
 //    cannot slip past them. The includes that still go up are listed, each with
 //    its reason, in layering_exceptions.txt beside this file; the list may only
-//    shrink (a line whose include is gone fails the test too).
+//    shrink (a line whose include is gone fails the test too);
+//  - no file of src/ outside a stage's folder names the stage (its identifiers,
+//    its mode name, its folder), but the stage list and the allowances listed
+//    with their reasons below: adding a stage touches only its folder and its
+//    line of the list.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -53,6 +57,8 @@ const AllowedGameInclude kAllowedGameIncludes[] = {
     {"port/korvale_main.cpp", "src/player/playerload.h", "the program's exit report gives player 0's final position"},
     {"port/korvale_main.cpp", "src/camera/camera.h", "the program's exit report gives camera 0's last eye"},
     {"port/korvale_main.cpp", "src/pomu/garden_report.h", "the program's exit report gives the garden's checksum"},
+    {"port/korvale_main.cpp", "src/frontend/advertise.h",
+     "the program refuses a front-end script it cannot follow before it starts"},
 };
 
 // The port modules that are libraries of their own (or headers alone), which the
@@ -1014,6 +1020,167 @@ TEST(Layering, APlantedCycleOrUpwardDeclarationInACopyOfTheTreeIsFound) {
     allExpected.push_back("src/stagecommon/last_kit.h: ObjectGoalDoor: defined only above its floor (src/stg34)");
     std::sort(allExpected.begin(), allExpected.end());
     EXPECT_EQ(all, allExpected) << Lines(all);
+    fs::remove_all(root);
+}
+
+// ---- Stages that plug in ----
+//
+// Adding a stage touches only its own folder and its line of the stage list: no
+// file of src/ outside a stage's folder names that stage (StgNN..., stgNN...,
+// kStgNN...: its module record, its data names, its mode name, an include of
+// its folder), comments aside. A stage folder owns its own number and the
+// numbers of the stage modules it defines (the walker stage 51 in src/stg39,
+// the twin 59 in src/stg25).
+
+// The places outside a stage's folder allowed to name it: a file, and the lines
+// of it (a pattern; empty for every line), each with its reason. An allowance
+// that no longer matches anything fails the tree's test, as a stale exception
+// of the include rules does.
+struct StageNameAllowance {
+    const char* file;
+    const char* lines;
+    const char* reason;
+};
+const StageNameAllowance kStageNameAllowances[] = {
+    {"src/stage_list.cpp", "", "the stage list: one line per stage module"},
+    {"src/kernel/mode.cpp", R"(^\s*\{"stg\d\d", SelectStandIn<\d+>, NoModeEpilog\(\)\},\s*$)",
+     "the mode table's stand-in rows: the full list of the game's modes names every stage, built or not (a listed "
+     "stage module's row is found first)"},
+    {"src/frontend/advertise.cpp", R"(\bkAttractDemos\[\]\s*=)",
+     "the attract demo plays a stage by its mode name, which the mode table knows whether the stage is built or not"},
+};
+
+// The stage numbers and the stage folders that own them.
+std::map<int, std::string> StageOwners(const std::map<std::string, std::string>& files) {
+    static const std::regex kModule(R"(\bStageModule\s+Stg(\d\d)Module\s*=)");
+    std::map<int, std::string> owners;
+    for (const auto& [file, text] : files) {
+        const std::string folder = GameFolderOf(file);
+        if (!IsStageFolder(folder)) continue;
+        owners[std::stoi(folder.substr(folder.size() - 2))] = folder;
+    }
+    for (const auto& [file, text] : files) {
+        const std::string folder = GameFolderOf(file);
+        if (!IsStageFolder(folder)) continue;
+        const std::string code = WithoutComments(text);
+        for (std::sregex_iterator it(code.begin(), code.end(), kModule), end; it != end; ++it)
+            owners[std::stoi((*it)[1].str())] = folder;
+    }
+    return owners;
+}
+
+// Every name of a stage in a file of src/ outside the stage's folder, one line
+// each ("file:line: name: stage NN of src/stgNN"), the allowed ones aside; the
+// allowances that matched nothing go to `unused` ("file: reason").
+std::vector<std::string> StageNamesOutsideTheirFolders(const std::map<std::string, std::string>& files,
+                                                       std::vector<std::string>* unused = nullptr) {
+    static const std::regex kStageName(R"(\bk?[Ss]tg(\d\d)(?!\d)\w*)");
+    constexpr size_t kAllowances = sizeof kStageNameAllowances / sizeof kStageNameAllowances[0];
+    const std::map<int, std::string> owners = StageOwners(files);
+    std::vector<std::string> found;
+    std::set<size_t> used;
+    for (const auto& [file, text] : files) {
+        const std::string folder = GameFolderOf(file);
+        if (folder.empty()) continue;
+        std::istringstream lines(WithoutComments(text));
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number) {
+            for (std::sregex_iterator it(line.begin(), line.end(), kStageName), end; it != end; ++it) {
+                const int stage = std::stoi((*it)[1].str());
+                const auto owner = owners.find(stage);
+                if (owner == owners.end() || owner->second == folder) continue;
+                bool allowed = false;
+                for (size_t a = 0; a < kAllowances; ++a) {
+                    const StageNameAllowance& allowance = kStageNameAllowances[a];
+                    if (file != allowance.file) continue;
+                    if (allowance.lines[0] != '\0' && !std::regex_search(line, std::regex(allowance.lines))) continue;
+                    allowed = true;
+                    used.insert(a);
+                }
+                if (!allowed)
+                    found.push_back(file + ":" + std::to_string(number) + ": " + it->str() + ": stage " +
+                                    std::to_string(stage) + " of " + owner->second);
+            }
+        }
+    }
+    if (unused)
+        for (size_t a = 0; a < kAllowances; ++a)
+            if (!used.count(a))
+                unused->push_back(std::string(kStageNameAllowances[a].file) + ": " + kStageNameAllowances[a].reason);
+    return found;
+}
+
+TEST(Layering, NoFileOutsideAStageFolderNamesTheStage) {
+    std::vector<std::string> unused;
+    const std::vector<std::string> found = StageNamesOutsideTheirFolders(LayerSources(KORVALE_SOURCE_DIR), &unused);
+    EXPECT_TRUE(found.empty()) << "names of a stage outside its folder (move them into the stage's folder, or give a "
+                                  "shared piece a name of its own):\n"
+                               << Lines(found);
+    EXPECT_TRUE(unused.empty()) << "allowances that no longer match anything (drop them):\n" << Lines(unused);
+}
+
+// A copy of the game's tree with a stage's names planted outside its folder one
+// at a time: each is found, on its line, and only it; a comment, a stage's own
+// folder and the stage list are let through.
+TEST(Layering, APlantedStageNameOutsideItsFolderInACopyOfTheTreeIsFound) {
+    const fs::path source = KORVALE_SOURCE_DIR;
+    const fs::path root = fs::temp_directory_path() / ("korvale_layering_stage_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(source / "src", root / "src", fs::copy_options::recursive);
+    ASSERT_TRUE(StageNamesOutsideTheirFolders(LayerSources(root)).empty()) << "the copy is not clean";
+
+    const struct {
+        const char* what;
+        const char* file;
+        const char* text;
+        std::vector<std::string> names;  // the names found, in order, each "name: stage NN of FOLDER"
+    } plants[] = {
+        {"a shared piece naming a stage's data names",
+         "src/stagecommon/road_lights.cpp",
+         "const char* LampName() { return Stg13DataName(Stg13Data::TruckModel); }",
+         {"Stg13DataName: stage 13 of src/stg13", "Stg13Data: stage 13 of src/stg13"}},
+        {"the stage data table including a stage's header",
+         "src/stage_data.cpp",
+         "#include \"src/stg34/o_shutter.h\"",
+         {"stg34: stage 34 of src/stg34"}},
+        {"the front end naming the twin stage's module",
+         "src/frontend/hud.cpp",
+         "extern const StageModule Stg59Module;",
+         {"Stg59Module: stage 59 of src/stg25"}},
+        {"a kernel file naming a stage's mode",
+         "src/kernel/fade.cpp",
+         "const char* kDemo = \"stg22\";",
+         {"stg22: stage 22 of src/stg22"}},
+        {"the mode table naming a module outside its stand-in rows",
+         "src/kernel/mode.cpp",
+         "const void* kStage = &Stg30Module;",
+         {"Stg30Module: stage 30 of src/stg30"}},
+        {"a stage naming another stage's table",
+         "src/stg05/stg05.cpp",
+         "const int kOther = int(kStg33Rows);",
+         {"kStg33Rows: stage 33 of src/stg33"}},
+        {"a comment", "src/stagecommon/road_lights.cpp", "// the lamps of Stg13DataName and stg13", {}},
+        {"a stage's own folder",
+         "src/stg13/truck.cpp",
+         "const char* kName = Stg13DataName(Stg13Data::TruckModel);",
+         {}},
+        {"the stage list", "src/stage_list.cpp", "extern const StageModule Stg24Module;", {}},
+        {"a stage number no folder owns", "src/kernel/fade.cpp", "int Stg77Rows = 0;", {}},
+    };
+    for (const auto& plant : plants) {
+        const fs::path file = root / plant.file;
+        ASSERT_TRUE(fs::exists(file)) << plant.file;
+        const std::string original = ReadFile(file);
+        const int line = int(std::count(original.begin(), original.end(), '\n')) + 2;
+        std::ofstream(file, std::ios::binary) << original << "\n" << plant.text << "\n";
+        const std::vector<std::string> found = StageNamesOutsideTheirFolders(LayerSources(root));
+        std::ofstream(file, std::ios::binary) << original;
+        std::vector<std::string> expected;
+        for (const std::string& name : plant.names)
+            expected.push_back(std::string(plant.file) + ":" + std::to_string(line) + ": " + name);
+        EXPECT_EQ(found, expected) << plant.what << ":\n" << Lines(found);
+    }
     fs::remove_all(root);
 }
 

@@ -449,8 +449,21 @@ TEST_F(ProgramTest, TwoPlayerWalkerStageMusicIsHeardAsTheBuilderDecodesIt) {
     for (size_t i = 0; i < frames; ++i)
         for (size_t channel = 0; channel < 2; ++channel) front[channel][i] = heard[width * i + channel];
     const auto quiet = [&](size_t i) { return std::fabs(front[0][i]) < 1e-6f && std::fabs(front[1][i]) < 1e-6f; };
-    size_t first = 0;  // the first non-silent frame
-    while (first < frames && quiet(first)) ++first;
+    // The first non-silent frame of the music: the start of the longest stretch
+    // of sound without a tenth of a second of silence in it (the front end's
+    // menu effects come before it, each stretch of them far shorter).
+    size_t first = frames, longest = 0;
+    for (size_t at = 0, start = 0, silent = 0, sounding = 0; at <= frames; ++at) {
+        if (at < frames && !quiet(at)) {
+            if (sounding == 0) start = at;
+            sounding = at + 1 - start;
+            silent = 0;
+            continue;
+        }
+        if (at < frames && ++silent < 4800) continue;
+        if (sounding > longest) longest = sounding, first = start;
+        sounding = 0;
+    }
     ASSERT_LT(first, frames) << "no music reached the device";
 
     fixture::AdxOptions o;

@@ -512,7 +512,7 @@ TEST_F(FrontEndTest, DamagedSaveLeavesANewGameLiveAndTheFileAlone) {
 
     Script("continue:3:1");
     ASSERT_TRUE(RunUntil([] { return FrontEndNotice()[0] != '\0'; }));
-    EXPECT_STREQ(FrontEndNotice(), kDamagedSaveNotice);
+    EXPECT_STREQ(FrontEndNotice(), FrontEndTexts().damagedSaveNotice);
     EXPECT_EQ(FrontEndCurrentPage(), PageMain);
     // Stamps aside (the frame counter), the live record is the new game's.
     for (size_t i = 0; i < kSaveGameDataSize; ++i) {

@@ -146,6 +146,52 @@ TEST(StageList, ListedStagesReplaceTheirStandInRows) {
     EXPECT_EQ(FindModeRow("nothing"), nullptr);
 }
 
+// The stage-data lookups read the rows the listed modules give: each row is
+// what its lookup finds for the row's stage, no stage has rows from two
+// modules, and a stage whose module gives none (or that has no module) has
+// none. The twin stage 59 and the walker stage 51 give theirs from the folders
+// of stages 25 and 39.
+TEST(StageList, StageDataLookupsFindTheRowsTheModulesGive) {
+    std::vector<int> dataStages, pathStages, listStages;
+    for (int i = 0; i < StageListCount; ++i) {
+        const StageModule* module = StageList[i];
+        if (const StageDataNames* row = module->dataNames) {
+            EXPECT_EQ(FindStageDataNames(row->stage), row) << module->mode.name;
+            dataStages.push_back(row->stage);
+        }
+        if (const StagePathNames* row = module->paths) {
+            EXPECT_EQ(FindStagePathNames(row->stage), row) << module->mode.name;
+            pathStages.push_back(row->stage);
+        }
+        if (const StageObjectList* row = module->objectList) {
+            EXPECT_EQ(StageObjectListName(row->stage), row->name) << module->mode.name;
+            listStages.push_back(row->stage);
+        }
+    }
+    for (std::vector<int>* stages : {&dataStages, &pathStages, &listStages}) {
+        std::sort(stages->begin(), stages->end());
+        EXPECT_EQ(std::adjacent_find(stages->begin(), stages->end()), stages->end()) << "a stage with two rows";
+    }
+
+    const StageModule* twin = FindStageModule("stg59");
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(FindStageDataNames(59), nullptr);
+    EXPECT_EQ(FindStageDataNames(59), twin->dataNames);
+    EXPECT_STREQ(FindStageDataNames(59)->deathZones, "korvaleDeathZones0059");
+    ASSERT_NE(FindStageDataNames(51), nullptr);
+    EXPECT_STREQ(FindStageDataNames(51)->music, "stg51");
+    EXPECT_STREQ(StageObjectListName(0), "korvaleObjectList0000");
+    const StagePathNames* paths = FindStagePathNames(34);
+    ASSERT_NE(paths, nullptr);
+    EXPECT_STREQ(paths->list, "korvalePaths0034");
+    EXPECT_EQ(paths->controls[1], PathControl::Rail);
+    EXPECT_EQ(paths->controls[2], PathControl::Trigger);
+    EXPECT_EQ(paths->controls[6], PathControl::None);
+    EXPECT_EQ(FindStageDataNames(3), nullptr);
+    EXPECT_EQ(FindStagePathNames(24), nullptr);
+    EXPECT_EQ(StageObjectListName(13), nullptr);
+}
+
 TEST_F(ModeTest, StaticLoadReadsTheRelFileIntoTheModuleBuffer) {
     std::vector<uint8_t> file = fixture::ModeDataFile(0x4000, 0x41);
     tree.WriteData("stg14D.REL", file);

@@ -22,6 +22,7 @@
 #include "src/sound/sound.h"
 #include "src/kernel/task.h"
 #include "support/game_dir.h"
+#include "tools/fixture/adx_encoder.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
@@ -135,6 +136,37 @@ TEST_F(AdxTest, StatusFollowsTheTrackToItsEndAndStop) {
     StopBgm();
     EXPECT_EQ(GetBgmStatus(), 0);
     EXPECT_FALSE(BgmPlaying());
+}
+
+// A track whose header carries a loop block plays again from its start each time
+// it ends, with at most the frame that finds the end silent; a track without the
+// block ends (above), and so does a jingle with one.
+TEST_F(AdxTest, ALoopedTrackPlaysAgainEachTimeItEnds) {
+    fixture::AdxOptions looped;
+    looped.loop = true;
+    looped.loopEnd = 4799;
+    const std::vector<uint8_t> track = fixture::EncodeAdx({std::vector<float>(4800, 0.25f)}, looped);
+    WriteFile("resource/gd_PC/ADX/looped.adx", track);
+    WriteFile("resource/gd_PC/ADX/looped_jingle.adx", track);
+    StartTrack("looped.adx");
+    ASSERT_TRUE(GetStreamPlayer(kStreamSlotMusic)->Loops());
+    // Four passes of 4,800 samples are 150 blocks of 128: the track sounds on
+    // all but the few blocks around each end.
+    int silent = 0;
+    for (int block = 0; block < 150; ++block) silent += Frame() == 0.0f ? 1 : 0;
+    EXPECT_LE(silent, 2 * 4);
+    EXPECT_TRUE(BgmPlaying());
+    int32_t status = GetBgmStatus();
+    EXPECT_TRUE(status == 2 || status == 3) << status;
+    // A jingle with a loop block ends.
+    PlayJingle("looped_jingle.adx");
+    int blocks = 0;
+    while (GetBgmStatus() != 5 && blocks < 1000) {
+        Frame();
+        ++blocks;
+    }
+    for (int block = 0; block < 10; ++block) EXPECT_EQ(Frame(), 0.0f) << block;
+    EXPECT_EQ(GetBgmStatus(), 5);
 }
 
 TEST_F(AdxTest, FadeInRisesEightAStepFromSilence) {

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/win_debug.h"
+#include "port/qtx_datadll.h"
 #include "src/player/score.h"
 #include "src/sound/sound.h"
 #include "support/game_dir.h"
+#include "tools/fixture/sound_writer.h"
 
 namespace {
 
@@ -55,6 +57,28 @@ TEST_F(SoundEffectTest, ARowPlaysAndMissingRowsOrTablesAreRefused) {
     }
     EXPECT_EQ(kSoundRefused, 255);
     EXPECT_EQ(BusySoundChannels(), 3);
+}
+
+// The common tables are stage data: installed, the sample tree's menu table
+// (effects 0x8000 to 0x8002 on cues 1 to 3 of the common slot) plays its rows,
+// and a table the data lacks is left as it was.
+TEST_F(SoundEffectTest, TheCommonTablesComeFromTheStageData) {
+    SoundEffectTables[8] = nullptr;
+    ASSERT_EQ(LoadDataModule(), 1);
+    EXPECT_EQ(PlaySoundEffect(0x8000, 0, 0, 0), kSoundRefused);
+    ResetSoundCallRecord();
+    InstallCommonSoundEffects();
+    EXPECT_EQ(SoundCallCount((std::string("bank ") + fixture::kSampleCommonBank).c_str()), 1);
+    ASSERT_NE(SoundEffectTables[8], nullptr);
+    ASSERT_EQ(SoundEffectTables[8]->count, 3u);
+    for (int16_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(SoundEffectTables[8]->rows[row].slot, fixture::kSampleCommonSlot) << row;
+        EXPECT_EQ(SoundEffectTables[8]->rows[row].cue, row + 1) << row;
+    }
+    EXPECT_EQ(SoundEffectTables[1], nullptr);
+    for (const int32_t effect : {0x8000, 0x8001, 0x8002})
+        EXPECT_NE(PlaySoundEffect(effect, 0, 0, 0), kSoundRefused) << std::hex << effect;
+    EXPECT_EQ(PlaySoundEffect(0x8003, 0, 0, 0), kSoundRefused);
 }
 
 TEST_F(SoundEffectTest, WhilePausedOnlyTheMenuEffectsStart) {
