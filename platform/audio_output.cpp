@@ -33,8 +33,8 @@ void Log(const char* text) { win::OutputDebugString(text); }
 // device never takes (a sound server or an output file that stopped reading):
 // the close would wait for ever. It runs on a thread of its own and is waited
 // for up to kDeviceCloseBound; past that it is left to end by itself (the
-// output's callback is already gone) and the audio subsystem stays up to the
-// end of the process.
+// output's callback is detached right after, so it renders silence) and the
+// audio subsystem stays up to the end of the process.
 constexpr std::chrono::milliseconds kDeviceCloseBound{1500};
 
 bool CloseDeviceWithinBound(SDL_AudioDeviceID device) {
@@ -160,13 +160,6 @@ bool OpenOutput(int32_t rate, int32_t channels, int32_t frames, bool want_device
 void CloseOutput() {
     std::lock_guard<std::mutex> state(g_stateLock);
     if (!g_open) return;
-    // The device's thread renders silence from here on: nothing it does after
-    // the close reaches the caller's renderer.
-    {
-        std::lock_guard<std::recursive_mutex> lock(g_renderLock);
-        g_callback = nullptr;
-        g_user = nullptr;
-    }
     bool closed = true;
     if (g_device != 0) {
         closed = CloseDeviceWithinBound(g_device);
@@ -184,6 +177,14 @@ void CloseOutput() {
     if (g_silentThread.joinable()) {
         g_silentStop = true;
         g_silentThread.join();
+    }
+    // The renderer is detached once the device is closed, so every frame the
+    // device took came through it; a device left closing renders silence from
+    // here on, and nothing it does reaches the caller's renderer.
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_renderLock);
+        g_callback = nullptr;
+        g_user = nullptr;
     }
     g_open = false;
 }

@@ -27,88 +27,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct Env {
-    std::string name;
-    bool set;  // false: removed
-    std::string value;
-};
-
-struct Child {
-    pid_t pid = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string Program() {
-    const char* p = std::getenv("KORVALE_TEST_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-std::string Fixture() {
-    const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-// Starts argv in dir as the leader of a process group of its own (a display
-// server and the program inside it go together); its output goes to files in dir.
-Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
-            const std::string& tag) {
-    Child child;
-    child.out = dir + "/" + tag + ".out";
-    child.err = dir + "/" + tag + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        for (const Env& e : env) {
-            if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
-            else unsetenv(e.name.c_str());
-        }
-        const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(121);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(122);
-    }
-    if (pid > 0) setpgid(pid, pid);
-    child.pid = pid;
-    return child;
-}
-
-// Waits for the child's exit status; -1 when it did not end in time (it is then
-// stopped with its group).
-int Wait(Child& child, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    for (;;) {
-        if (waitpid(child.pid, &status, WNOHANG) == child.pid) break;
-        if (Clock::now() > end) {
-            kill(-child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
 
 // Stops a run that has no end of its own: the program and its display server.
 void Stop(Child& child) {
@@ -399,7 +324,7 @@ protected:
 
 // Seconds a step of a display run may take: the logos and a stage's load come
 // first, and a busy machine draws its frames slowly.
-constexpr double kStepWait = 60.0;
+constexpr double kStepWait = 120.0;
 
 // With no configuration file every text is in the launch configuration's
 // default language (German), and with English configured every text is

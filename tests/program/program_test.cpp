@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "port/byte_order.h"
 #include "port/qtx_datadll.h"
 #include "src/object/o_gemstone.h"
@@ -70,141 +71,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One variable of a child's environment: its own copy of the value, so that a
-// value built in a temporary string outlives the call that made it.
-struct Env {
-    Env(std::string n, const char* v) : name(std::move(n)), set(v != nullptr), value(v != nullptr ? v : "") {}
-    Env(std::string n, const std::string& v) : name(std::move(n)), set(true), value(v) {}
-    std::string name;
-    bool set;  // false: removed
-    std::string value;
-};
-
-struct Child {
-    pid_t pid = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The display number xvfb-run tries first (it takes the next free one from
 // there): one of its own for each test program, so display runs of programs
 // started side by side do not race for the same number.
 std::string FirstDisplayNumber() { return std::to_string(100 + ::getpid() % 20000); }
-
-// Starts argv in dir with the given environment changes; stdout and stderr go to
-// files in dir. The child leads a process group of its own, so a run that has
-// to be stopped is stopped with everything it started (a display server and
-// the program inside it).
-Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
-            const std::string& tag) {
-    Child child;
-    child.out = dir + "/" + tag + ".out";
-    child.err = dir + "/" + tag + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        for (const Env& e : env) {
-            if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
-            else unsetenv(e.name.c_str());
-        }
-        const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(121);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(122);
-    }
-    if (pid > 0) setpgid(pid, pid);
-    child.pid = pid;
-    return child;
-}
-
-// How many times longer the programs may take than on a native machine:
-// KORVALE_TEST_TIME_SCALE (test.sh sets it where 32-bit programs run emulated).
-double TimeScale() {
-    const char* s = std::getenv("KORVALE_TEST_TIME_SCALE");
-    const double v = s != nullptr ? std::atof(s) : 1.0;
-    return v >= 1.0 ? v : 1.0;
-}
-
-// Whether the programs are the address-sanitizer build, which runs several
-// times slower than the optimised one: on a loaded machine its frames cannot
-// keep an audio device fed in real time, so the checks that match captured
-// sound sample by sample are the optimised build's.
-constexpr bool kSanitizedPrograms =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
-    false;
-#endif
-
-// Waits for the child; -1 when it did not end in time (it is then killed).
-int Wait(Child& child, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * TimeScale());
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(child.pid, &status, WNOHANG);
-        if (r == child.pid) break;
-        if (std::chrono::steady_clock::now() > end) {
-            kill(-child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!WIFEXITED(status)) return -2;
-    return WEXITSTATUS(status);
-}
-
-std::string Program() {
-    const char* p = std::getenv("KORVALE_TEST_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-// Frames the start-up logos take before the front end runs its script: two
-// pictures, each faded in and out over 31 frames and held for 120.
-constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;
-
-// A frame limit that leaves `frames` after the logos.
-std::string AfterLogos(int frames) { return std::to_string(frames + kLogoFrames); }
-
-std::string Fixture() {
-    const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-// Whole-program runs that check no pixel draw into a small back buffer of the
-// default shape (213 x 120 for 853 x 480): the software rasteriser's time grows
-// with the pixels, and emulated it takes most of a stage frame's time. The
-// game's state does not depend on the back buffer's size. Keeps the rest of
-// the sample configuration (written when the tree has none).
-void UseSmallScreen(const std::string& game) {
-    const std::string path = game + "/Config/UserConfig.cfg";
-    if (!fs::is_regular_file(path)) {
-        Child fixture = Start({Fixture(), "sample-tree", game, "--config"}, game, {}, "config");
-        ASSERT_EQ(Wait(fixture, 60), 0);
-    }
-    std::string config = ReadAll(path);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Width=\"853\"", "Width=\"213\""},
-                                   std::pair<std::string, std::string>{"Height=\"480\"", "Height=\"120\""}}) {
-        if (config.find(to) != std::string::npos) continue;  // already small
-        const size_t at = config.find(from);
-        ASSERT_NE(at, std::string::npos) << config;
-        config.replace(at, from.size(), to);
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
-}
 
 class ProgramTest : public ::testing::Test {
 protected:

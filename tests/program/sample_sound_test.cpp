@@ -22,109 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "support/temp_dir.h"
 #include "tools/fixture/sound_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Env {
-    std::string name;
-    bool set;
-    std::string value;
-};
-
-struct Child {
-    pid_t pid = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Starts argv in dir with the environment changes, its output in files of dir,
-// as the leader of a process group of its own (stopped with all it started).
-Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
-            const std::string& tag) {
-    Child child;
-    child.out = dir + "/" + tag + ".out";
-    child.err = dir + "/" + tag + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        for (const Env& e : env) {
-            if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
-            else unsetenv(e.name.c_str());
-        }
-        const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(121);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(122);
-    }
-    if (pid > 0) setpgid(pid, pid);
-    child.pid = pid;
-    return child;
-}
-
-// KORVALE_TEST_TIME_SCALE: how many times longer the programs may take.
-double TimeScale() {
-    const char* s = std::getenv("KORVALE_TEST_TIME_SCALE");
-    const double v = s != nullptr ? std::atof(s) : 1.0;
-    return v >= 1.0 ? v : 1.0;
-}
-
-constexpr bool kSanitizedPrograms =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
-    false;
-#endif
-
-// The child's exit status; -1 when it did not end in time (its group is then
-// killed), -2 when it did not exit.
-int Wait(Child& child, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * TimeScale());
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(child.pid, &status, WNOHANG);
-        if (r == child.pid) break;
-        if (std::chrono::steady_clock::now() > end) {
-            kill(-child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!WIFEXITED(status)) return -2;
-    return WEXITSTATUS(status);
-}
-
-std::string Program() {
-    const char* p = std::getenv("KORVALE_TEST_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-std::string Fixture() {
-    const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-// The start-up logos: two pictures, each faded in and out over 31 frames and
-// held for 120.
-constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;
-std::string AfterLogos(int frames) { return std::to_string(frames + kLogoFrames); }
 
 // The device's output as the disk driver writes it: 48,000 frames a second of
 // 6 float channels (5.1); music and effects are on the front pair.
@@ -198,19 +102,8 @@ protected:
         chmod(runtime_.c_str(), 0700);
         Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "fixture");
         ASSERT_EQ(Wait(fixture, 60), 0) << ReadAll(fixture.err);
-        SmallScreen();
-    }
-    // The picture is not looked at: a small back buffer keeps the frames quick.
-    void SmallScreen() const {
-        const std::string path = game_ + "/Config/UserConfig.cfg";
-        std::string config = ReadAll(path);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"Width=\"853\"", "Width=\"213\""},
-                                       std::pair<std::string, std::string>{"Height=\"480\"", "Height=\"120\""}}) {
-            const size_t at = config.find(from);
-            ASSERT_NE(at, std::string::npos) << config;
-            config.replace(at, from.size(), to);
-        }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+        // The picture is not looked at: a small back buffer keeps the frames quick.
+        ASSERT_NO_FATAL_FAILURE(UseSmallScreen(game_));
     }
     // A headless run paced at 60 frames a second, its sound through the disk
     // driver into `capture`.

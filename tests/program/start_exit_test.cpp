@@ -30,80 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct Env {
-    std::string name;
-    bool set;  // false: removed
-    std::string value;
-};
-
-struct Child {
-    pid_t pid = -1;
-    int status = -1;  // once ended: its exit status, or -2 when a signal ended it
-    std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string Program() {
-    const char* p = std::getenv("KORVALE_TEST_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-std::string Fixture() {
-    const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-// How many times longer the programs may take than on a native machine.
-double TimeScale() {
-    const char* s = std::getenv("KORVALE_TEST_TIME_SCALE");
-    const double v = s != nullptr ? std::atof(s) : 1.0;
-    return v >= 1.0 ? v : 1.0;
-}
-
-// Starts argv in dir with the environment changes; standard output and error go
-// to files in dir. The child leads a process group of its own, so that a run
-// stopped by the test is stopped with all it started.
-Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
-            const std::string& tag) {
-    Child child;
-    child.out = dir + "/" + tag + ".out";
-    child.err = dir + "/" + tag + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        for (const Env& e : env) {
-            if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
-            else unsetenv(e.name.c_str());
-        }
-        const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(121);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(122);
-    }
-    if (pid > 0) setpgid(pid, pid);
-    child.pid = pid;
-    return child;
-}
 
 // The child's exit status once it ended; -1 while it runs; -2 when it ended by a
 // signal.
@@ -116,9 +49,9 @@ int Poll(Child& child) {
     return child.status;
 }
 
-// Waits up to `seconds` for the child; -1 when it did not end in time (it is
-// then killed with its group).
-int Wait(Child& child, double seconds) {
+// Waits up to `seconds` for the child, which Poll may have reaped already; -1
+// when it did not end in time (it is then killed with its group).
+int Reap(Child& child, double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds * TimeScale());
     for (;;) {
         const int status = Poll(child);
@@ -303,17 +236,9 @@ struct XClient {
 // cost little) in a window, not in full screen.
 void UseSmallWindow(const std::string& game) {
     Child fixture = Start({Fixture(), "sample-tree", game, "--config"}, game, {}, "config");
-    ASSERT_EQ(Wait(fixture, 60), 0);
-    const std::string path = game + "/Config/UserConfig.cfg";
-    std::string config = ReadAll(path);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Width=\"853\"", "Width=\"213\""},
-                                   std::pair<std::string, std::string>{"Height=\"480\"", "Height=\"120\""}}) {
-        const size_t at = config.find(from);
-        ASSERT_NE(at, std::string::npos) << config;
-        config.replace(at, from.size(), to);
-    }
-    ASSERT_NE(config.find("FullScreen=\"0\""), std::string::npos) << config;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+    ASSERT_EQ(Reap(fixture, 60), 0);
+    ASSERT_NO_FATAL_FAILURE(UseSmallScreen(game));
+    ASSERT_NE(ReadAll(game + "/Config/UserConfig.cfg").find("FullScreen=\"0\""), std::string::npos);
 }
 
 class StartExitTest : public ::testing::Test {
@@ -322,7 +247,7 @@ protected:
         if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
         game_ = MakeTempDir("start-exit");
         Child fixture = Start({Fixture(), "sample-tree", game_}, game_, {}, "fixture");
-        ASSERT_EQ(Wait(fixture, 60), 0);
+        ASSERT_EQ(Reap(fixture, 60), 0);
     }
 
 public:
@@ -382,7 +307,7 @@ Ending CloseThroughTheQuestion(XClient& x, const std::string& display, const std
     if (sigsetjmp(lost, 1) != 0) {
         gXConnectionLost = nullptr;
         ending.note = "the display server went away";
-        Wait(child, 0);
+        Reap(child, 0);
         return ending;
     }
     gXConnectionLost = &lost;
@@ -390,7 +315,7 @@ Ending CloseThroughTheQuestion(XClient& x, const std::string& display, const std
     if (d == nullptr) {
         gXConnectionLost = nullptr;
         ending.note = "no connection to the display";
-        Wait(child, 0);
+        Reap(child, 0);
         return ending;
     }
     // The game window, then the close box and the question.
@@ -429,14 +354,14 @@ Ending CloseThroughTheQuestion(XClient& x, const std::string& display, const std
     // from the close request then.
     if (answered == Clock::time_point{} && requested != Clock::time_point{} && child.pid <= 0) answered = requested;
     if (answered == Clock::time_point{}) {
-        Wait(child, 0);
+        Reap(child, 0);
         ending.out = ReadAll(game + "/" + tag + ".out");
         ending.err = ReadAll(game + "/" + tag + ".err");
         return ending;
     }
     // From the Yes on, the process has its bound to end.
     const double left = 5.0 * TimeScale() - std::chrono::duration<double>(Clock::now() - answered).count();
-    ending.status = Wait(child, left > 0 ? left / TimeScale() : 0);
+    ending.status = Reap(child, left > 0 ? left / TimeScale() : 0);
     ending.seconds = std::chrono::duration<double>(Clock::now() - answered).count();
     ending.out = ReadAll(game + "/" + tag + ".out");
     ending.err = ReadAll(game + "/" + tag + ".err");
@@ -456,7 +381,7 @@ Ending EndAtTheFrameLimit(XClient& x, const std::string& display, const std::str
     if (sigsetjmp(lost, 1) != 0) {
         gXConnectionLost = nullptr;
         ending.note = "the display server went away";
-        Wait(child, 0);
+        Reap(child, 0);
         return ending;
     }
     gXConnectionLost = &lost;
@@ -464,7 +389,7 @@ Ending EndAtTheFrameLimit(XClient& x, const std::string& display, const std::str
     if (d == nullptr) {
         gXConnectionLost = nullptr;
         ending.note = "no connection to the display";
-        Wait(child, 0);
+        Reap(child, 0);
         return ending;
     }
     bool shown = false;
@@ -480,9 +405,9 @@ Ending EndAtTheFrameLimit(XClient& x, const std::string& display, const std::str
     gXConnectionLost = nullptr;
     if (Poll(child) == -1 && gone == Clock::time_point{}) {
         ending.note = "the window did not go within 60 s";
-        Wait(child, 0);
+        Reap(child, 0);
     } else if (gone != Clock::time_point{}) {
-        ending.status = Wait(child, 5.0);
+        ending.status = Reap(child, 5.0);
         ending.seconds = std::chrono::duration<double>(Clock::now() - gone).count();
     } else {
         ending.status = Poll(child);
@@ -603,7 +528,7 @@ TEST_F(StartExitTest, ASoundDeviceThatStopsTakingSamplesDoesNotHoldTheExit) {
     Child run = Start({Program()}, game_, env, "stalled");
     // Sixty frames headless take well under a second; the bound is the start's
     // time on a busy machine and the 5 s of the end.
-    const int status = Wait(run, 60 + 5);
+    const int status = Reap(run, 60 + 5);
     close(reader);
     EXPECT_EQ(status, 0) << ReadAll(run.err);
     const std::string out = ReadAll(run.out);
@@ -621,7 +546,7 @@ TEST_F(StartExitTest, StartsThatCannotGoOnSayWhyAndExitOne) {
     fs::create_directories(empty + "/resource/gd_PC/SAVEDATA");
     {
         Child c = Start({Program()}, empty, HeadlessEnv(Runtime()), "empty");
-        EXPECT_EQ(Wait(c, 60), 1);
+        EXPECT_EQ(Reap(c, 60), 1);
         const std::string err = ReadAll(c.err);
         for (const std::string& part : {std::string("korvale: "), std::string("empty"), std::string("./resource/gd_PC"),
                                         fs::canonical(empty).string(), std::string("korvale-fixture sample-tree")})
@@ -643,7 +568,7 @@ TEST_F(StartExitTest, StartsThatCannotGoOnSayWhyAndExitOne) {
         std::vector<Env> env = HeadlessEnv(Runtime());
         env.push_back({"KORVALE_FRONTEND", true, c.script});
         Child run = Start({Program()}, game_, env, "script");
-        EXPECT_EQ(Wait(run, 60), 1) << c.script;
+        EXPECT_EQ(Reap(run, 60), 1) << c.script;
         const std::string err = ReadAll(run.err);
         EXPECT_NE(err.find("korvale: KORVALE_FRONTEND=\"" + std::string(c.script) + "\""), std::string::npos)
             << c.script << ": " << err;
@@ -655,7 +580,7 @@ TEST_F(StartExitTest, StartsThatCannotGoOnSayWhyAndExitOne) {
         std::vector<Env> env = HeadlessEnv(Runtime());
         env.push_back({"KORVALE_FRONTEND", true, good});
         Child run = Start({Program()}, game_, env, "good");
-        EXPECT_EQ(Wait(run, 120), 0) << good << ": " << ReadAll(run.err);
+        EXPECT_EQ(Reap(run, 120), 0) << good << ": " << ReadAll(run.err);
         EXPECT_EQ(ReadAll(run.out).rfind("window=0 frames=5 blocks=0 ", 0), 0u) << good << ": " << ReadAll(run.out);
     }
 }
@@ -687,7 +612,7 @@ TEST_F(StartExitTest, UnderADisplayTheFailedStartsShowTheErrorBox) {
         if (sigsetjmp(lost, 1) != 0) {
             gXConnectionLost = nullptr;
             ADD_FAILURE() << c.what << ": the display server went away";
-            Wait(run, 0);
+            Reap(run, 0);
             continue;
         }
         gXConnectionLost = &lost;
@@ -707,7 +632,7 @@ TEST_F(StartExitTest, UnderADisplayTheFailedStartsShowTheErrorBox) {
         gXConnectionLost = nullptr;
         EXPECT_TRUE(boxShown) << c.what;
         EXPECT_FALSE(gameWindow) << c.what;
-        EXPECT_EQ(Wait(run, 10), 1) << c.what << ": " << ReadAll(run.err);
+        EXPECT_EQ(Reap(run, 10), 1) << c.what << ": " << ReadAll(run.err);
         EXPECT_NE(ReadAll(run.err).find("korvale: "), std::string::npos) << c.what;
     }
 }

@@ -23,97 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Env {
-    std::string name;
-    const char* value;  // null: removed
-};
-
-struct Child {
-    pid_t pid = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string Program() {
-    const char* p = std::getenv("KORVALE_TEST_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-std::string Fixture() {
-    const char* p = std::getenv("KORVALE_FIXTURE_PROGRAM");
-    return p != nullptr ? p : "";
-}
-
-// Starts argv in dir with the environment changes, its output in dir; the child
-// leads a process group of its own, so a run stopped is stopped whole.
-Child Start(const std::vector<std::string>& argv, const std::string& dir, const std::vector<Env>& env,
-            const std::string& tag) {
-    Child child;
-    child.out = dir + "/" + tag + ".out";
-    child.err = dir + "/" + tag + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        for (const Env& e : env) {
-            if (e.value != nullptr) setenv(e.name.c_str(), e.value, 1);
-            else unsetenv(e.name.c_str());
-        }
-        const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(121);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(122);
-    }
-    if (pid > 0) setpgid(pid, pid);
-    child.pid = pid;
-    return child;
-}
-
-// How many times longer the programs may take than on a native machine.
-double TimeScale() {
-    const char* s = std::getenv("KORVALE_TEST_TIME_SCALE");
-    const double v = s != nullptr ? std::atof(s) : 1.0;
-    return v >= 1.0 ? v : 1.0;
-}
-
-// The child's exit status; -1 when it did not end in time (it is then killed
-// with its group), -2 when it did not exit.
-int Wait(Child& child, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * TimeScale());
-    int status = 0;
-    for (;;) {
-        if (waitpid(child.pid, &status, WNOHANG) == child.pid) break;
-        if (std::chrono::steady_clock::now() > end) {
-            kill(-child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
-// Frames the start-up logos take before the front end runs its script.
-constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;
-std::string AfterLogos(int frames) { return std::to_string(frames + kLogoFrames); }
 
 // A probed frame read back from its portable pixmap.
 struct Picture {
