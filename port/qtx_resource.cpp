@@ -221,6 +221,13 @@ void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float 
     vxport::SetRenderState(kRsAlphaBlendEnable, 1);
     vxport::SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
     vxport::SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    // A blended rectangle writes no depth: the depth mode the scene left may
+    // write it, and a rectangle drawn over another at the same depth (a text
+    // over its backing copy) would then fail the depth test where they overlap.
+    // The depth test stays as set; the write is put back after the draw.
+    uint32_t savedDepthWrite = 1;
+    dev->GetRenderState(kRsZWriteEnable, &savedDepthWrite);
+    vxport::SetRenderState(kRsZWriteEnable, 0);
     record->wrapS = 0;
     record->wrapT = 0;
     record->minFilter = filter == 0 ? 0 : 1;
@@ -254,6 +261,7 @@ void QTX_DrawTexture2D(QTXTexture* record, float x, float y, float width, float 
     vxStream.cursor += static_cast<int32_t>(sizeof v);
     vxEndPrimitive();
 
+    vxport::SetRenderState(kRsZWriteEnable, savedDepthWrite);
     vxport::SetViewportPixels(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3], 0.0f, 1.0f);
     vxSetShaderMode(savedMode);
     CurrentVertexDeclaration = savedDecl;
