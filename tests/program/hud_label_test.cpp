@@ -21,27 +21,13 @@
 
 #include "support/temp_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/probe_picture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (!in || magic != "P6" || max != 255 || width <= 0 || height <= 0) return false;
-        rgb.assign(size_t(width) * height * 3, 0);
-        in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
-        return bool(in);
-    }
-    const uint8_t* At(int x, int y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
-};
+using Picture = ProbePicture;
 
 // The labels' yellow (the sample tree's label colour, 0xB2912D on black).
 bool LabelYellow(const uint8_t* p) {

@@ -24,40 +24,14 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/probe_picture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A probed frame read back from its portable pixmap.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (!in || magic != "P6" || max != 255 || width <= 0 || height <= 0) return false;
-        rgb.assign(size_t(width) * height * 3, 0);
-        in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
-        return bool(in);
-    }
-    const uint8_t* At(int x, int y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
-    // The pixels of a rectangle (x0, y0 inclusive) that a test accepts.
-    template <typename Pick>
-    int Count(int x0, int y0, int x1, int y1, Pick pick) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const uint8_t* p = At(x, y);
-                if (pick(p[0], p[1], p[2])) ++n;
-            }
-        return n;
-    }
-};
+using Picture = ProbePicture;
 
 bool NotBlack(int r, int g, int b) { return (r | g | b) != 0; }
 // The HUD's digit pictures (the sample tree's mint digits).
