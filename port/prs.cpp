@@ -7,10 +7,12 @@
 // taken from whole control bytes four at a time (as 16-byte moves, the run's
 // last round kept by count), a control byte of literals around one copy is
 // taken whole, a run of literals that stops at a copy goes on to the copy in the
-// same step, copies of up to 32 bytes from at least 8 back are a fixed number of
-// 8-byte moves, and longer ones move 8 or 16 bytes at a time. The careful loop
-// finishes the image (or refuses it) bit by bit and byte by byte with every
-// bound checked at each access.
+// same step, a short copy from at least 8 back is one 8-byte move, a long copy
+// takes its length from its bits or from its length byte with no branch on which
+// (the byte after the offset is read either way), long copies of up to 32 bytes
+// from at least 16 back are two 16-byte moves, and the others move 8 or 16 bytes
+// at a time. The careful loop finishes the image (or refuses it) bit by bit and
+// byte by byte with every bound checked at each access.
 #include "port/prs.h"
 
 #include <emmintrin.h>
@@ -236,33 +238,24 @@ int32_t Expand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCap, s
                 }
             } else {
                 word >>= 2;
-                const uint32_t low = in[0];
                 const uint32_t v = byte_order::ReadLe16(in);
-                in += 2;
                 if (v == 0) return static_cast<int32_t>(out - dst);
                 distance = 8192u - (v >> 3);
-                const uint32_t n = low & 7u;
-                if (n != 0) {
-                    length = n + 2;
-                    if (distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
-                        // Three to nine bytes from at least eight back: two moves.
-                        Move8(out, out - distance);
-                        Move8(out + 8, out - distance + 8);
-                        out += length;
-                        continue;
-                    }
-                } else {
-                    length = static_cast<size_t>(*in++) + 1;
-                    if (length <= 32 && distance >= 8 && distance <= static_cast<size_t>(out - dst)) {
-                        // Up to 32 bytes from at least eight back: four moves.
-                        const uint8_t* const from = out - distance;
-                        Move8(out, from);
-                        Move8(out + 8, from + 8);
-                        Move8(out + 16, from + 16);
-                        Move8(out + 24, from + 24);
-                        out += length;
-                        continue;
-                    }
+                // Whether the length is in the low bits or in the byte after the
+                // offset follows no pattern in real data: both are taken and the
+                // one needed is kept by a mask, as is the byte count (2 or 3).
+                const uint32_t n = in[0] & 7u;
+                const uint32_t inBits = 0u - static_cast<uint32_t>(n != 0);
+                length = ((n + 2u) & inBits) | ((static_cast<uint32_t>(in[2]) + 1u) & ~inBits);
+                in += 3u + inBits;
+                if (length <= 32 && distance >= 16 && distance <= static_cast<size_t>(out - dst)) {
+                    // Up to 32 bytes from at least 16 back: two moves, the second
+                    // reading what the first wrote when the copy overlaps itself.
+                    const uint8_t* const from = out - distance;
+                    Move16(out, from);
+                    Move16(out + 16, from + 16);
+                    out += length;
+                    continue;
                 }
             }
             if (distance > static_cast<size_t>(out - dst)) return -1;  // refers back before the output start

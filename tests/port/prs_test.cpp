@@ -589,3 +589,115 @@ TEST(PrsDecompress, RunsOfWholeLiteralBytesOfEveryLengthMatchTheRules) {
         }
     }
 }
+
+TEST(PrsDecompress, RandomAndDamagedImagesMatchTheRules) {
+    // Images of every kind the expander may meet, from fixed seeds: images of
+    // mixed data at sizes around the block widths and loop margins, the same
+    // images with a few bytes changed or cut short, images written token by token
+    // with random lengths and distances (some reaching before the start, some
+    // with no end marker), and plain random bytes. Each is expanded into areas of
+    // its exact output size, one byte less, a little more and much more, and in
+    // place at a few offsets; result and bytes must be those of the rules.
+    uint32_t seed = 2024;
+    auto below = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint32_t>((static_cast<uint64_t>(seed >> 4) * n) >> 28);
+    };
+    auto mixedData = [&](size_t size) {
+        Bytes out;
+        while (out.size() < size) {
+            const size_t part = std::min<size_t>(size - out.size(), 1 + below(3000));
+            const uint32_t s = below(1000);
+            switch (below(4)) {
+                case 0: out = Concat({out, MakeTextLikeData(part, s)}); break;
+                case 1: out = Concat({out, MakeModelLikeData(part, s)}); break;
+                case 2: out = Concat({out, MakeRandomData(part, s)}); break;
+                default: {
+                    const Bytes p = Periodic(1 + static_cast<int>(below(20)));
+                    out.insert(out.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(std::min(part, p.size())));
+                }
+            }
+        }
+        return out;
+    };
+    std::vector<Bytes> images;
+    const size_t sizes[] = {0,   1,   2,   5,    7,    8,    9,    15,   16,   17,   31,    32,    33,   35,  36,
+                            37,  63,  64,  65,   71,   72,   73,   255,  256,  257,  279,   280,   281,  300, 511,
+                            512, 513, 999, 1000, 4095, 4096, 4097, 8191, 8192, 8193, 20000, 40000, 70000};
+    for (const size_t size : sizes) {
+        const Bytes img = PrsCompress(mixedData(size));
+        images.push_back(img);
+        for (int damage = 0; damage < 3 && !img.empty(); ++damage) {
+            Bytes bad = img;
+            for (uint32_t n = 1 + below(4); n > 0; --n)
+                bad[below(static_cast<uint32_t>(bad.size()))] = static_cast<uint8_t>(below(256));
+            images.push_back(bad);
+            images.push_back(Bytes(img.begin(), img.begin() + below(static_cast<uint32_t>(img.size()))));
+        }
+    }
+    for (int image = 0; image < 150; ++image) {
+        ImageWriter w;
+        size_t written = 0;
+        const size_t items = below(image % 10 == 0 ? 4000 : 300);
+        for (size_t i = 0; i < items; ++i) {
+            const size_t reach = written + (below(200) == 0 ? 1 + below(8) : 0);
+            const uint32_t pick = below(10);
+            if (pick < 4 || reach == 0) {
+                for (uint32_t n = 1 + below(pick == 0 ? 40 : 4); n > 0; --n)
+                    w.Literal(static_cast<uint8_t>(below(256)));
+                continue;
+            }
+            const auto distance = [&](size_t most) {
+                const uint32_t m = static_cast<uint32_t>(std::min(reach, most));
+                return 1 + (below(3) == 0 ? below(std::min<uint32_t>(m, 16)) : below(m));
+            };
+            unsigned length;
+            if (pick < 6) {
+                length = 2 + below(4);
+                w.ShortCopy(length, distance(256));
+            } else if (pick < 8) {
+                length = 3 + below(7);
+                w.LongCopy(length, distance(8192));
+            } else {
+                length = 1 + below(below(2) ? 40 : 256);
+                w.CountedCopy(length, distance(8192));
+            }
+            written += length;
+        }
+        if (image % 7 != 3) w.End();
+        images.push_back(w.img);
+    }
+    for (int image = 0; image < 40; ++image) images.push_back(MakeRandomData(1 + below(600), below(100000)));
+
+    size_t expanded = 0, refused = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Bytes& img = images[i];
+        SCOPED_TRACE(::testing::Message() << "image " << i << " of " << img.size() << " bytes");
+        Bytes expected;
+        const int32_t full = ReferenceExpand(img, kSeparate, kSeparate, &expected);
+        full >= 0 ? ++expanded : ++refused;
+        const size_t size = full >= 0 ? static_cast<size_t>(full) : 300 + below(3000);
+        const size_t caps[] = {size, size ? size - 1 : 0, size + 1 + below(40), size + 300 + below(9000)};
+        for (const size_t cap : caps) {
+            Bytes want, got;
+            const int32_t wanted = ReferenceExpand(img, cap, kSeparate, &want);
+            ASSERT_EQ(Expand(img, cap, &got), wanted) << "area " << cap;
+            if (wanted >= 0) {
+                ASSERT_EQ(got, want) << "area " << cap;
+            }
+        }
+        const size_t area = size + img.size() + 400;
+        for (int n = 0; n < 3; ++n) {
+            const size_t offset = n == 0 ? area - img.size() : below(static_cast<uint32_t>(area - img.size()));
+            Bytes want, buf;
+            const int32_t wanted = ReferenceExpand(img, area, offset, &want);
+            ASSERT_EQ(ExpandInPlace(img, area, offset, &buf), wanted) << "in place at " << offset;
+            if (wanted >= 0) {
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), buf.begin())) << "in place at " << offset;
+            }
+        }
+    }
+    // Both answers occur often.
+    EXPECT_GT(expanded, 100u);
+    EXPECT_GT(refused, 100u);
+}
