@@ -10,43 +10,36 @@
 //   guard_over_plain_best  the same from the fastest pass of each (steadier on
 //                   a busy machine)
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <new>
 #include <random>
 #include <vector>
 
 #include "bench/side_timer.h"
+#include "platform/low_memory.h"
 #include "port/vx_swap.h"
 
 namespace {
 
-// The image's words. The guard's page table covers a 32-bit address space, where
-// every address of the 32-bit build lies; a 64-bit host build (scripts/
-// host_bench.sh) places the image in its low 2 GB so that it measures the same path.
+// The image's words, in low memory like every loaded file the game converts
+// (the guard's page table covers the 32-bit address space they lie in).
 class Image {
 public:
-    explicit Image(size_t words) : words_(words) {
-        if constexpr (sizeof(void*) > 4) {
-            void* p = mmap(nullptr, words * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-            if (p != MAP_FAILED) mapped_ = static_cast<uint32_t*>(p);
-        }
-        if (mapped_ == nullptr) owned_.resize(words);
-        std::fill(data(), data() + words, 0x11223344u);
+    explicit Image(size_t words) : words_(words), data_(static_cast<uint32_t*>(LowAllocPages(words * 4))) {
+        if (data_ == nullptr) throw std::bad_alloc();
+        std::fill(data_, data_ + words, 0x11223344u);
     }
-    ~Image() {
-        if (mapped_ != nullptr) munmap(mapped_, words_ * 4);
-    }
+    ~Image() { LowFreePages(data_, words_ * 4); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
-    uint32_t* data() { return mapped_ != nullptr ? mapped_ : owned_.data(); }
+    uint32_t* data() { return data_; }
 
 private:
     size_t words_;
-    uint32_t* mapped_ = nullptr;
-    std::vector<uint32_t> owned_;
+    uint32_t* data_;
 };
 
 enum Visit { kInOrder, kTwice, kShuffled, kRecords };

@@ -1,12 +1,14 @@
 // Byte-swap guard. The set of converted addresses is a bitmap per 4 KiB page
-// of address space (one bit per byte address, 512 bytes per page), found through
-// one flat table of every page of a 32-bit space (4 MiB of address space, of
-// which only the parts covering pages in use are ever touched); pages past 32
-// bits (64-bit hosts) go to a hash map. The inline test reads the table and the
-// bit, never a hash; words converted in order on a new page only compare their
-// address with the one the run expects (see vx_swap.h).
+// of address space (one bit per byte address in four lanes, 512 bytes per
+// page), found through one flat table of every page of a 32-bit space (4 MiB of
+// address space, of which only the parts covering pages in use are ever
+// touched); pages past 32 bits (64-bit hosts) go to a hash map. The inline test
+// reads the table and the bit, never a hash; words converted in order past every
+// page seen only compare their address with the one the run expects (see
+// vx_swap.h).
 #include "port/vx_swap.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,121 +17,136 @@
 
 namespace vx_swap_detail {
 uintptr_t pageBits[kTablePages];
-WordRun run = {0, 0};
+const FullBitmap fullBitmap;
+uintptr_t runNext = 0;
 }  // namespace vx_swap_detail
 
 namespace {
 
+using vx_swap_detail::kLaneBytes;
+using vx_swap_detail::kLaneStride;
 using vx_swap_detail::kPageShift;
 using vx_swap_detail::kTablePages;
 using vx_swap_detail::pageBits;
-using vx_swap_detail::run;
+using vx_swap_detail::runNext;
 constexpr uintptr_t kPageBytes = uintptr_t(1) << kPageShift;
-constexpr size_t kBitmapUnits = kPageBytes / 32;
-
-// Table entry of a bitmap, and the bitmap of an entry.
-uintptr_t EntryOf(uint32_t* units) { return reinterpret_cast<uintptr_t>(units); }
-uint32_t* UnitsOf(uintptr_t entry) { return reinterpret_cast<uint32_t*>(entry); }
+constexpr size_t kLaneUnits = kLaneBytes / 4;  // 32 units: 1024 addresses
+constexpr size_t kStrideUnits = kLaneStride / 4;
+// Bitmaps are made in slabs of this many (four lanes of kLaneStride bytes), so
+// that the bitmaps of a pass lie together and a new page rarely asks the heap.
+constexpr size_t kSlabBitmaps = kLaneStride / kLaneBytes;
 
 struct AddressSet {
-    std::vector<std::unique_ptr<uint32_t[]>> pool;  // bitmaps; the first `used` are live
-    std::vector<uintptr_t> livePages;               // page number of each live bitmap
+    std::vector<std::unique_ptr<uint32_t[]>> slabs;  // the first `used` bitmaps are live
+    std::vector<uintptr_t> livePages;                // page number of each live bitmap
     size_t used = 0;
     std::unordered_map<uintptr_t, uint32_t*> highPages;  // pages past the table
+    // One past the highest page that has a bitmap (0: none): a run may begin
+    // on this page or after it.
+    uintptr_t pagesEnd = 0;
+
+    // Lane 0 of bitmap i; lane l lies l * kStrideUnits units further.
+    uint32_t* Bitmap(size_t i) const { return slabs[i / kSlabBitmaps].get() + (i % kSlabBitmaps) * kLaneUnits; }
 
     uint32_t* NewBitmap(uintptr_t page) {
-        if (used == pool.size()) {
-            pool.emplace_back(new uint32_t[kBitmapUnits]());
-            livePages.push_back(0);
-        }
-        livePages[used] = page;
-        return pool[used++].get();
+        if (used == slabs.size() * kSlabBitmaps) slabs.emplace_back(new uint32_t[4 * kStrideUnits]());
+        livePages.push_back(page);
+        if (page >= pagesEnd) pagesEnd = page + 1;
+        return Bitmap(used++);
     }
 
     // The bitmap of a page, made when it has none. No run may be open.
-    uint32_t* PageBits(uintptr_t page) {
+    uint32_t* PageBitmap(uintptr_t page) {
         if (page >= kTablePages) {
             uint32_t*& slot = highPages[page];
             if (!slot) slot = NewBitmap(page);
             return slot;
         }
-        if (pageBits[page] == 0) pageBits[page] = EntryOf(NewBitmap(page));
-        return UnitsOf(pageBits[page]);
+        if (pageBits[page] == 0)
+            pageBits[page] = reinterpret_cast<uintptr_t>(NewBitmap(page)) -
+                             reinterpret_cast<uintptr_t>(vx_swap_detail::fullBitmap.units);
+        return vx_swap_detail::UnitAt(pageBits[page], 0);
+    }
+
+    // Calls f(units, count) for the used part of each lane of each slab.
+    template <class F>
+    void ForUsedLanes(F f) const {
+        for (size_t s = 0; s * kSlabBitmaps < used; ++s) {
+            const size_t n = std::min(used - s * kSlabBitmaps, kSlabBitmaps) * kLaneUnits;
+            for (size_t lane = 0; lane < 4; ++lane) f(slabs[s].get() + lane * kStrideUnits, n);
+        }
     }
 
     size_t Count() const {
         size_t n = 0;
-        for (size_t i = 0; i < used; ++i)
-            for (size_t k = 0; k < kBitmapUnits; ++k) n += static_cast<size_t>(__builtin_popcount(pool[i][k]));
+        ForUsedLanes([&n](const uint32_t* units, size_t count) {
+            for (size_t k = 0; k < count; ++k) n += static_cast<size_t>(__builtin_popcount(units[k]));
+        });
         return n;
     }
 
     void Clear() {
-        run = {0, 0};
-        for (size_t i = 0; i < used; ++i) {
-            std::memset(pool[i].get(), 0, kBitmapUnits * 4);
+        ForUsedLanes([](uint32_t* units, size_t count) { std::memset(units, 0, count * 4); });
+        for (size_t i = 0; i < used; ++i)
             if (livePages[i] < kTablePages) pageBits[livePages[i]] = 0;
-        }
-        // Bitmaps far beyond what this pass needed are given back.
-        if (pool.size() > 256 && pool.size() > 4 * used) {
-            const size_t keep = used > 256 ? used : 256;
-            pool.resize(keep);
-            livePages.resize(keep);
-        }
+        // Slabs far beyond what this pass needed are given back.
+        const size_t keep = (std::max(used, size_t(256)) + kSlabBitmaps - 1) / kSlabBitmaps;
+        if (slabs.size() > keep && slabs.size() * kSlabBitmaps > 4 * used) slabs.resize(keep);
         used = 0;
+        livePages.clear();
         highPages.clear();
+        pagesEnd = 0;
     }
 };
 
 int32_t gDepth = 0;
 uint32_t gPassSerial = 0;
 AddressSet gSet;
-
-// The open run: where it began, its page and that page's table entry.
-uintptr_t gRunFirst = 0;
-uintptr_t gRunPage = 0;
-uintptr_t gRunEntry = 0;
+uintptr_t gRunFirst = 0;  // the first word of the open run
 
 // Tests and sets the bit of an address in its page's bitmap.
 bool TestAndSet(uint32_t* units, uintptr_t a) {
-    uint32_t& unit = units[(a >> 5) & (kBitmapUnits - 1)];
-    const uint32_t mask = 1u << (a & 31);
+    uint32_t& unit = units[(a & 3) * kStrideUnits + ((a >> 7) & (kLaneUnits - 1))];
+    const uint32_t mask = 1u << ((a >> 2) & 31);
     if (unit & mask) return true;
     unit |= mask;
     return false;
 }
 
-// Ends the open run, if any: the bits of its words (every fourth byte address
-// from its first up to `next`) are set a bitmap unit at a time, and its page's
-// table entry is given back.
-void EndRun() {
-    if (run.stop == 0) return;
-    uint32_t* const units = UnitsOf(gRunEntry);
-    const uintptr_t base = gRunPage << kPageShift;
-    const uintptr_t first = gRunFirst - base;
-    const uintptr_t end = run.next - base;  // at most the page size
-    if (first < end) {
-        const uint32_t pattern = 0x11111111u << (first & 3);
-        const uintptr_t last = end - 1;
-        for (uintptr_t u = first >> 5; u <= last >> 5; ++u) {
-            uint32_t mask = pattern;
-            if (u == first >> 5) mask &= ~0u << (first & 31);
-            if (u == last >> 5) mask &= ~0u >> (31 - (last & 31));
-            units[u] |= mask;
-        }
+// Sets bits [from, to) of a lane (bit b at bit b % 32 of unit b / 32).
+void SetBits(uint32_t* lane, size_t from, size_t to) {
+    while (from < to) {
+        const size_t u = from / 32;
+        const size_t end = std::min(to, u * 32 + 32);
+        const unsigned width = static_cast<unsigned>(end - from);
+        const uint32_t ones = width == 32 ? ~0u : (1u << width) - 1;
+        lane[u] |= ones << (from % 32);
+        from = end;
     }
-    pageBits[gRunPage] = gRunEntry;
-    run = {0, 0};
 }
 
-// Opens a run at `first` on a page that had no bitmap (it now has an empty one,
-// or one holding only the address just asked about).
-void BeginRun(uintptr_t page, uintptr_t first) {
+// Ends the open run, if any: the bits of its words (every fourth address from
+// its first up to `runNext`, all in one lane) are set page by page.
+void EndRun() {
+    if (runNext == 0) return;
+    const uintptr_t end = runNext;
+    runNext = 0;
+    const size_t lane = static_cast<size_t>(gRunFirst & 3) * kStrideUnits;
+    for (uintptr_t a = gRunFirst; a < end;) {
+        const uintptr_t page = a >> kPageShift;
+        const uintptr_t pageEnd = (page + 1) << kPageShift;
+        const uintptr_t stop = end < pageEnd ? end : pageEnd;
+        const size_t from = static_cast<size_t>((a & (kPageBytes - 1)) >> 2);
+        const size_t words = static_cast<size_t>((stop - a + 3) / 4);
+        SetBits(gSet.PageBitmap(page) + lane, from, from + words);
+        a += 4 * words;
+    }
+}
+
+// Opens a run of `words` words (already converted) at `first`.
+void BeginRun(uintptr_t first, size_t words) {
     gRunFirst = first;
-    gRunPage = page;
-    gRunEntry = pageBits[page];
-    pageBits[page] = 0;
-    run = {first, ((page + 1) << kPageShift) - 3};
+    runNext = first + 4 * words;
 }
 
 }  // namespace
@@ -137,24 +154,31 @@ void BeginRun(uintptr_t page, uintptr_t first) {
 bool vx_swap_detail::TestAndInsertElsewhere(uintptr_t a) {
     if (gDepth <= 0) return false;
     EndRun();
-    const uintptr_t page = a >> kPageShift;
-    if (page >= kTablePages || pageBits[page] != 0) return TestAndSet(gSet.PageBits(page), a);
-    // A page nothing was seen on yet: the address is recorded, and, when it is
-    // aligned, a run of words after it begins there.
-    TestAndSet(gSet.PageBits(page), a);
-    if ((a & 3) == 0) BeginRun(page, a + 4);
-    return false;
+    return TestAndSet(gSet.PageBitmap(a >> kPageShift), a);
+}
+
+bool vx_swap_detail::TestWordElsewhere(uintptr_t a) {
+    if (gDepth <= 0) return false;
+    EndRun();
+    // Nothing at or after a page past every bitmap was seen: the word begins a run.
+    if ((a >> kPageShift) >= gSet.pagesEnd) {
+        BeginRun(a, 1);
+        return false;
+    }
+    return TestAndSet(gSet.PageBitmap(a >> kPageShift), a);
 }
 
 void vxBeginSwapPass() {
     ++gDepth;
     ++gPassSerial;
+    runNext = 0;
     gSet.Clear();
 }
 
 void vxEndSwapPass() {
     --gDepth;
     ++gPassSerial;
+    runNext = 0;
     gSet.Clear();
 }
 
@@ -181,82 +205,67 @@ inline void SwapWordAt(uint8_t* p) {
     std::memcpy(p, &v, 4);
 }
 
-// One word of a run: its bit at `off` of the page's bitmap.
-inline void SwapGuarded(uint8_t* bits, uintptr_t off, uint8_t* p) {
-    const unsigned mask = 1u << (off & 7);
-    if (bits[off >> 3] & mask) return;
-    bits[off >> 3] = static_cast<uint8_t>(bits[off >> 3] | mask);
-    SwapWordAt(p);
+void SwapWords(uint8_t* p, size_t count) {
+    for (size_t i = 0; i < count; ++i, p += 4) SwapWordAt(p);
 }
 
 }  // namespace
 
 void vxSwapWordsOnce(void* first, size_t count) {
     uint8_t* p = static_cast<uint8_t*>(first);
-    if (gDepth <= 0) {
-        for (size_t i = 0; i < count; ++i, p += 4) SwapWordAt(p);
+    if (gDepth <= 0 || count == 0) {
+        SwapWords(p, count);
         return;
     }
-    // Page by page: words that continue the open run are converted without
-    // their bits (a page nothing was seen on opens one). On other pages the
-    // bits of eight consecutive words lie every fourth bit across at most two
-    // aligned 32-bit units of the page's bitmap, so eight words are tested
-    // together and, when none or all were seen, converted or skipped together.
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    // Words that continue the open run, or begin one past every page seen, are
+    // converted without their bits.
+    if (a == runNext) {
+        SwapWords(p, count);
+        runNext = a + 4 * count;
+        return;
+    }
+    EndRun();
+    if ((a >> kPageShift) >= gSet.pagesEnd) {
+        SwapWords(p, count);
+        BeginRun(a, count);
+        return;
+    }
+    // Page by page, the words' bits are one stretch of one lane: a unit's worth
+    // (up to 32 words) is tested at once and, when none or all were seen,
+    // converted or skipped together.
+    const size_t lane = static_cast<size_t>(a & 3) * kStrideUnits;
     while (count > 0) {
-        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-        if (a == run.next && a < run.stop) {
-            const size_t left = static_cast<size_t>((run.stop - a + 3) / 4);
-            const size_t n = count < left ? count : left;
-            for (size_t i = 0; i < n; ++i, p += 4) SwapWordAt(p);
-            count -= n;
-            run.next = a + 4 * n;
-            // Single words follow runs of aligned words only.
-            if ((a & 3) != 0) EndRun();
-            continue;
-        }
-        EndRun();
         const uintptr_t page = a >> kPageShift;
-        if (page < kTablePages && pageBits[page] == 0) {
-            gSet.PageBits(page);
-            BeginRun(page, a);
-            continue;
-        }
-        uintptr_t off = a & (kPageBytes - 1);
-        const size_t onPage = static_cast<size_t>((kPageBytes - off + 3) / 4);
-        size_t n = count < onPage ? count : onPage;
-        count -= n;
-        uint8_t* const bits = reinterpret_cast<uint8_t*>(gSet.PageBits(page));
-        // The group's bits: `low` in the unit holding the first, `high` in the
-        // next one (none when the group starts on a unit's first bit).
-        const unsigned shift = static_cast<unsigned>(off & 31);
-        const uint32_t low = 0x11111111u << shift;
-        const uint32_t high = shift ? 0x11111111u >> (32 - shift) : 0;
-        for (; n >= 8; n -= 8, off += 32, p += 32) {
-            uint8_t* const at = bits + (off >> 5) * 4;
-            uint32_t w0, w1 = 0;
-            std::memcpy(&w0, at, 4);
-            if (high) std::memcpy(&w1, at + 4, 4);
-            const uint32_t seen0 = w0 & low, seen1 = w1 & high;
-            if (seen0 == low && seen1 == high) continue;
-            if ((seen0 | seen1) == 0) {
-                w0 |= low;
-                std::memcpy(at, &w0, 4);
-                if (high) {
-                    w1 |= high;
-                    std::memcpy(at + 4, &w1, 4);
-                }
-                for (int k = 0; k < 8; ++k) SwapWordAt(p + 4 * k);
-            } else {
-                for (int k = 0; k < 8; ++k) SwapGuarded(bits, off + 4 * k, p + 4 * k);
+        const size_t from = static_cast<size_t>((a & (kPageBytes - 1)) >> 2);
+        const size_t onPage = static_cast<size_t>((kPageBytes - (a & (kPageBytes - 1)) + 3) / 4);
+        const size_t n = count < onPage ? count : onPage;
+        uint32_t* const bits = gSet.PageBitmap(page) + lane;
+        for (size_t b = from; b < from + n;) {
+            const size_t u = b / 32;
+            const size_t end = std::min(from + n, u * 32 + 32);
+            const unsigned width = static_cast<unsigned>(end - b);
+            const uint32_t mask = (width == 32 ? ~0u : (1u << width) - 1) << (b % 32);
+            const uint32_t seen = bits[u] & mask;
+            if (seen == 0) {
+                SwapWords(p, width);
+            } else if (seen != mask) {
+                for (unsigned k = 0; k < width; ++k)
+                    if (((seen >> ((b + k) % 32)) & 1) == 0) SwapWordAt(p + 4 * k);
             }
+            bits[u] |= mask;
+            p += 4 * width;
+            b = end;
         }
-        for (; n > 0; --n, off += 4, p += 4) SwapGuarded(bits, off, p);
+        a += 4 * n;
+        count -= n;
     }
 }
 
 int32_t vxSwapPassDepth() { return gDepth; }
 size_t vxSwappedCount() {
-    EndRun();
-    return gSet.Count();
+    // The open run's words are not in the bitmaps: all lie past them.
+    const size_t inRun = runNext != 0 ? static_cast<size_t>((runNext - gRunFirst) / 4) : 0;
+    return gSet.Count() + inRun;
 }
 uint32_t vxSwapPassSerial() { return gPassSerial; }

@@ -45,69 +45,106 @@ uint32_t vxSwapPassSerial();
 // ---- The test of one address, inline: conversion passes ask once per word.
 
 namespace vx_swap_detail {
-// The set is one bit per byte address, a bitmap of 128 32-bit units per 4 KiB
-// page (the byte at page offset o has bit o % 32 of unit o / 32). Each page of a
-// 32-bit address space has an entry in one flat table: the address of the
-// page's bitmap, or 0 for a page without one, which sends the test further;
-// one table read finds any page, in order or not.
+// The set is one bit per byte address, 512 bytes per 4 KiB page kept in four
+// lanes of 128 bytes by the address's two low bits: lane l holds the page's
+// addresses equal to l modulo 4, offset o at bit (o / 4) % 32 of the lane's unit
+// o / 128. Bitmaps are made 64 at a time, each lane of the 64 in one stretch of
+// 8 KiB (`kLaneStride` from a bitmap's lane to its next): words are mostly
+// aligned, so their bits lie together and fill whole cache lines and pages.
+// Each page of a 32-bit address space has an entry in one flat table, so that
+// one table read finds any page, in order or not: the distance from
+// `fullBitmap` to the page's lane 0, or 0 for a page without a bitmap. The
+// test of an aligned word reads `fullBitmap`, which has every bit set, for a
+// page without one, so only the answer "seen" looks at the entry (0 sends the
+// test further).
 constexpr unsigned kPageShift = 12;
 constexpr uintptr_t kTablePages = uintptr_t(1) << (32 - kPageShift);
+constexpr uintptr_t kLaneBytes = 128;
+constexpr uintptr_t kLaneStride = 64 * kLaneBytes;
 extern uintptr_t pageBits[kTablePages];
-// The test for an address on a page whose table entry is 0, or past 32 bits
-// (64-bit hosts only): outside a pass false; inside one the address is tested
-// and recorded in its page's bitmap, made when the page has none.
-bool TestAndInsertElsewhere(uintptr_t address);
-
-// Words converted in order. When a page gets its bitmap, nothing on it has been
-// seen but the address asked about, so the words that follow it on the page
-// are converted without their bits: `next` is the address the run expects and
-// `stop` the first address a word of it may not start at (0: no run). Their
-// bits are set all at once when the run ends, which any other test does: while
-// a run lasts its page's table entry reads 0, so every other test on the page
-// takes the path above.
-//
-// Runs followed one word at a time are runs of aligned words (a run of
-// unaligned ones is only converted all at once, by vxSwapWordsOnce), and a run
-// begins past a page's first word, so the word at `next` belongs to the run
-// unless `next` is the first address of the following page: the per-word test
-// is one compare with memory and one test of the address's own bits, and
-// never reads `stop`.
-constexpr uintptr_t kRunPageStartBits = ((uintptr_t(1) << kPageShift) - 1) & ~uintptr_t(3);
-struct WordRun {
-    uintptr_t next;
-    uintptr_t stop;
+struct FullBitmap {
+    uint32_t units[kLaneBytes / 4];
+    constexpr FullBitmap() : units() {
+        for (uint32_t& u : units) u = ~0u;
+    }
 };
-extern WordRun run;
-}  // namespace vx_swap_detail
+extern const FullBitmap fullBitmap;
 
-inline bool vxWasSwapped(const void* address) {
-    using namespace vx_swap_detail;
-    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    if constexpr (sizeof(uintptr_t) > 4) {
-        if ((a >> kPageShift) >= kTablePages) return TestAndInsertElsewhere(a);
-    }
-    const uintptr_t bitmap = pageBits[a >> kPageShift];
-    if (bitmap == 0) return TestAndInsertElsewhere(a);
-    uint32_t* const unit = reinterpret_cast<uint32_t*>(bitmap + ((a >> 3) & 508));
-    const uint32_t u = *unit;
-    const unsigned bit = static_cast<unsigned>(a & 31);
-    if ((u >> bit) & 1u) return true;
-    *unit = u | (1u << bit);
-    return false;
-}
+// Words converted in order from a page past every page that has a bitmap form
+// a run: `runNext` is the address the run expects next (0: no run). Nothing at
+// or after the run's start was seen, so a word at `runNext` belongs to the run
+// and is converted after one compare; the run's bits are set all at once when
+// it ends, which any other test does first (its pages have no bitmap, so every
+// other test there takes the path further). The program's words never reach the
+// end of the address space, so `runNext` never wraps to 0.
+extern uintptr_t runNext;
 
-inline void vxSwapWordOnce(void* address) {
-    using vx_swap_detail::run;
-    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    if (a == run.next && (a & vx_swap_detail::kRunPageStartBits) != 0) {
-        run.next = a + 4;
-    } else if (vxWasSwapped(address)) {
-        return;
-    }
+// The tests for an address whose page has no bitmap, lies past 32 bits (64-bit
+// hosts only) or, for a word, is not aligned: outside a pass false; inside one
+// the address is tested and recorded in its page's bitmap, made when the page
+// has none. The one for words opens a run instead where nothing at or after
+// the address was seen.
+bool TestAndInsertElsewhere(uintptr_t address);
+bool TestWordElsewhere(uintptr_t address);
+
+inline void SwapWordAt(void* address) {
     uint32_t v;
     std::memcpy(&v, address, sizeof v);
     v = __builtin_bswap32(v);
     std::memcpy(address, &v, sizeof v);
+}
+
+// The unit at `offset` bytes into a page's lane 0 (into `fullBitmap` for entry 0).
+inline uint32_t* UnitAt(uintptr_t entry, uintptr_t offset) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(fullBitmap.units) + entry + offset);
+}
+
+// The test of any address: its lane's unit in its page's bitmap.
+inline bool TestAndInsert(uintptr_t a) {
+    if constexpr (sizeof(uintptr_t) > 4) {
+        if ((a >> kPageShift) >= kTablePages) return TestAndInsertElsewhere(a);
+    }
+    const uintptr_t entry = pageBits[a >> kPageShift];
+    if (entry == 0) return TestAndInsertElsewhere(a);
+    uint32_t* const unit = UnitAt(entry, (a & 3) * kLaneStride + ((a >> 5) & 124));
+    const uint32_t u = *unit;
+    const unsigned bit = static_cast<unsigned>(a >> 2) & 31;
+    if (__builtin_expect((u >> bit) & 1, 0)) return true;
+    *unit = u | (uint32_t(1) << bit);
+    return false;
+}
+
+// The test of a word. The address rotated right by two bits is, for an aligned
+// address, its lane-0 bit number (page number above bit 10); an unaligned one
+// comes out past the table, its two low bits on top, and goes further.
+inline bool TestWordAndInsert(uintptr_t a) {
+    constexpr unsigned kBits = sizeof(uintptr_t) * 8;
+    const uintptr_t r = (a >> 2) | (a << (kBits - 2));
+    const uintptr_t page = r >> (kPageShift - 2);
+    if (page >= kTablePages) return TestWordElsewhere(a);
+    const uintptr_t entry = pageBits[page];
+    uint32_t* const unit = UnitAt(entry, (a >> 5) & 124);
+    const uint32_t u = *unit;
+    const unsigned bit = static_cast<unsigned>(r) & 31;
+    if (__builtin_expect((u >> bit) & 1, 0)) return entry != 0 || TestWordElsewhere(a);
+    *unit = u | (uint32_t(1) << bit);
+    return false;
+}
+}  // namespace vx_swap_detail
+
+inline bool vxWasSwapped(const void* address) {
+    return vx_swap_detail::TestAndInsert(reinterpret_cast<uintptr_t>(address));
+}
+
+inline void vxSwapWordOnce(void* address) {
+    using vx_swap_detail::runNext;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    if (a == runNext) {
+        vx_swap_detail::SwapWordAt(address);
+        runNext = a + 4;  // after the word: a loop in order keeps one pointer for both
+    } else if (!vx_swap_detail::TestWordAndInsert(a)) {
+        vx_swap_detail::SwapWordAt(address);
+    }
 }
 
 inline void vxSwapHalfOnce(void* address) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/low_memory.h"
 #include "port/vx_swap.h"
 
 namespace {
@@ -245,6 +246,190 @@ TEST_F(SwapGuard, MixedCallsMatchASetOfAddresses) {
     }
     EXPECT_EQ(vxSwappedCount(), seen.size());
     vxEndSwapPass();
+}
+
+// The guard against its plain description, kept here: an ordered set of the
+// addresses seen in the current pass, emptied at every begin and end, and no
+// recording outside a pass. Random call sequences (fixed seeds) over three
+// areas: pages in the low 4 GiB, where loaded files live, pages wherever the
+// system maps them (past 4 GiB on a 64-bit host) and a single page. The calls
+// are long word streams in order across many pages, records of words one
+// call each (in order or not, of 0 to hundreds of words), shuffled words,
+// 16-bit fields in order, bare tests, words at every alignment, streams that
+// run backwards or revisit words, count queries, nested passes and calls
+// outside any pass. Every byte of the area and every count must agree.
+TEST_F(SwapGuard, RandomCallSequencesMatchAnOrderedSetOfAddresses) {
+    constexpr size_t kPages = 12;
+    struct Area {
+        const char* name;
+        uint8_t* bytes;
+        size_t size;
+    };
+    uint8_t* low = static_cast<uint8_t*>(LowAllocPages(kPages * 4096));
+    ASSERT_NE(low, nullptr);
+    void* anywhere = mmap(nullptr, kPages * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(anywhere, MAP_FAILED);
+    const Area areas[] = {{"low pages", low, kPages * 4096},
+                          {"pages anywhere", static_cast<uint8_t*>(anywhere), kPages * 4096},
+                          {"one page", low + 5 * 4096, 4096}};
+    for (const uint32_t seed : {3u, 77u, 2024u}) {
+        for (const Area& area : areas) {
+            SCOPED_TRACE(::testing::Message() << area.name << ", seed " << seed);
+            std::mt19937 rng(seed);
+            auto below = [&](size_t n) { return n == 0 ? size_t(0) : static_cast<size_t>(rng() % n); };
+            uint8_t* const bytes = area.bytes;
+            const size_t size = area.size;
+            std::vector<uint8_t> model(size);
+            for (size_t i = 0; i < size; ++i) bytes[i] = model[i] = static_cast<uint8_t>(rng());
+            std::set<uintptr_t> seen;
+            int depth = 0;
+            // One guarded conversion of n bytes at `at`, as the description has it.
+            auto modelSwap = [&](size_t at, size_t n) {
+                if (depth > 0 && !seen.insert(reinterpret_cast<uintptr_t>(bytes + at)).second) return;
+                std::reverse(model.begin() + static_cast<std::ptrdiff_t>(at),
+                             model.begin() + static_cast<std::ptrdiff_t>(at + n));
+            };
+            auto modelTest = [&](size_t at) {
+                return depth > 0 && !seen.insert(reinterpret_cast<uintptr_t>(bytes + at)).second;
+            };
+            // A start for n words: aligned mostly, sometimes at any byte.
+            auto startFor = [&](size_t words) {
+                const size_t span = words * 4 + 1 < size ? size - words * 4 : 1;
+                size_t at = below(span);
+                if (below(4) != 0) at &= ~size_t(3);
+                return at;
+            };
+            vxBeginSwapPass();
+            depth = 1;
+            for (int step = 0; step < 400; ++step) {
+                SCOPED_TRACE(step);
+                const size_t kind = below(16);
+                if (kind < 3) {  // a stream of words in order, often across pages
+                    const size_t n = 1 + below(kind == 0 ? size / 4 : 300);
+                    const size_t at = startFor(n);
+                    for (size_t i = 0; i < n && at + 4 * i + 4 <= size; ++i) {
+                        vxSwapWordOnce(bytes + at + 4 * i);
+                        modelSwap(at + 4 * i, 4);
+                    }
+                } else if (kind < 5) {  // records of words, one call each, in order
+                    const size_t words = below(3) == 0 ? 1 + below(40) : 16;
+                    const size_t records = 1 + below(kind == 3 ? size / 4 / words : 20);
+                    const size_t at = startFor(words * records);
+                    for (size_t r = 0; r < records && at + 4 * words * (r + 1) <= size; ++r) {
+                        vxSwapWordsOnce(bytes + at + 4 * words * r, words);
+                        for (size_t i = 0; i < words; ++i) modelSwap(at + 4 * (words * r + i), 4);
+                    }
+                } else if (kind == 5) {  // one record of 0 to 700 words anywhere
+                    const size_t words = below(701);
+                    const size_t at = startFor(words);
+                    if (at + 4 * words <= size) {
+                        vxSwapWordsOnce(bytes + at, words);
+                        for (size_t i = 0; i < words; ++i) modelSwap(at + 4 * i, 4);
+                    }
+                } else if (kind == 6) {  // words of a stretch in shuffled order
+                    std::vector<size_t> order(1 + below(200));
+                    const size_t at = startFor(order.size());
+                    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+                    std::shuffle(order.begin(), order.end(), rng);
+                    for (size_t i : order) {
+                        if (at + 4 * i + 4 > size) continue;
+                        vxSwapWordOnce(bytes + at + 4 * i);
+                        modelSwap(at + 4 * i, 4);
+                    }
+                } else if (kind == 7) {  // 16-bit fields in order
+                    const size_t n = 1 + below(200);
+                    const size_t at = startFor(n / 2 + 1);
+                    for (size_t i = 0; i < n && at + 2 * i + 2 <= size; ++i) {
+                        vxSwapHalfOnce(bytes + at + 2 * i);
+                        modelSwap(at + 2 * i, 2);
+                    }
+                } else if (kind == 8) {  // bare tests, single or in a short row
+                    const size_t n = 1 + below(8);
+                    const size_t at = below(size - 8);
+                    for (size_t i = 0; i < n && at + i < size; ++i) {
+                        const size_t where = at + (below(2) ? i : 4 * i);
+                        if (where >= size) continue;
+                        ASSERT_EQ(vxWasSwapped(bytes + where), modelTest(where)) << "offset " << where;
+                    }
+                } else if (kind == 9) {  // words in order interrupted by other calls
+                    const size_t n = 1 + below(400);
+                    const size_t at = startFor(n);
+                    for (size_t i = 0; i < n && at + 4 * i + 4 <= size; ++i) {
+                        vxSwapWordOnce(bytes + at + 4 * i);
+                        modelSwap(at + 4 * i, 4);
+                        if (below(50) == 0) {
+                            const size_t other = below(size - 4);
+                            if (below(2)) {
+                                vxSwapHalfOnce(bytes + other);
+                                modelSwap(other, 2);
+                            } else {
+                                ASSERT_EQ(vxWasSwapped(bytes + other), modelTest(other)) << "offset " << other;
+                            }
+                        }
+                    }
+                } else if (kind == 10) {  // a stream backwards
+                    const size_t n = 1 + below(300);
+                    const size_t at = startFor(n);
+                    for (size_t i = n; i-- > 0;) {
+                        if (at + 4 * i + 4 > size) continue;
+                        vxSwapWordOnce(bytes + at + 4 * i);
+                        modelSwap(at + 4 * i, 4);
+                    }
+                } else if (kind == 11) {  // a stream that visits each word twice
+                    const size_t n = 1 + below(100);
+                    const size_t at = startFor(n);
+                    for (size_t i = 0; i < 2 * n; ++i) {
+                        const size_t where = at + 4 * (i / 2);
+                        if (where + 4 > size) continue;
+                        vxSwapWordOnce(bytes + where);
+                        modelSwap(where, 4);
+                    }
+                } else if (kind == 12) {
+                    ASSERT_EQ(vxSwappedCount(), seen.size());
+                    ASSERT_EQ(vxSwapPassDepth(), depth);
+                } else if (kind == 13) {  // an inner pass, which empties the set twice
+                    vxBeginSwapPass();
+                    seen.clear();
+                    ++depth;
+                    const size_t n = below(100);
+                    const size_t at = startFor(n);
+                    for (size_t i = 0; i < n && at + 4 * i + 4 <= size; ++i) {
+                        vxSwapWordOnce(bytes + at + 4 * i);
+                        modelSwap(at + 4 * i, 4);
+                    }
+                    vxEndSwapPass();
+                    seen.clear();
+                    --depth;
+                } else if (kind == 14 && below(4) == 0) {  // calls outside any pass
+                    vxEndSwapPass();
+                    seen.clear();
+                    depth = 0;
+                    ASSERT_EQ(vxSwappedCount(), 0u);
+                    const size_t at = startFor(64);
+                    for (size_t i = 0; i < 64 && at + 4 * i + 4 <= size; ++i) {
+                        vxSwapWordOnce(bytes + at + 4 * i);
+                        modelSwap(at + 4 * i, 4);
+                        ASSERT_FALSE(vxWasSwapped(bytes + at + 4 * i));
+                    }
+                    vxSwapWordsOnce(bytes + at, 16);
+                    for (size_t i = 0; i < 16; ++i) modelSwap(at + 4 * i, 4);
+                    ASSERT_EQ(vxSwappedCount(), 0u);
+                    vxBeginSwapPass();
+                    depth = 1;
+                } else if (kind == 15) {  // a word at the very start or end of the area
+                    const size_t at = below(2) ? 0 : size - 4;
+                    vxSwapWordOnce(bytes + at);
+                    modelSwap(at, 4);
+                }
+                ASSERT_EQ(std::memcmp(bytes, model.data(), size), 0);
+            }
+            EXPECT_EQ(vxSwappedCount(), seen.size());
+            vxEndSwapPass();
+            EXPECT_EQ(vxSwappedCount(), 0u);
+        }
+    }
+    munmap(anywhere, kPages * 4096);
+    LowFreePages(low, kPages * 4096);
 }
 
 TEST(SwapRoutines, PlainSwaps) {
