@@ -1,8 +1,8 @@
 // Console texture decoding speed per format, in pixels per second (reported as
 // items), at 256 x 256 and 1024 x 1024. Pure conversions into a host buffer: no
-// device is involved. The GVR conversions and the software DXT1 decode (used
-// when the GL has no S3TC) are measured beside a plain copy of their output's
-// size in the same run:
+// device is involved. Each conversion (GVR, PVR, and the software DXT1 decode
+// used when the GL has no S3TC) is measured beside a plain copy of its own
+// output, the two taking turns in every iteration over the same bytes:
 //   copy_us        the copy's time per image
 //   over_copy      how many times longer the conversion takes (total times)
 //   over_copy_best the same from the fastest of each (steadier on a busy machine)
@@ -95,11 +95,13 @@ void Pvr(benchmark::State& state, uint32_t dataFormat, uint32_t colourCode) {
     const int bpp = vxPvrBytesPerPixel(colourCode);
     std::vector<uint8_t> dst(static_cast<size_t>(side) * side * bpp);
     const uint8_t* codebook = layout.codebookSize ? src.data() + layout.codebookOffset : nullptr;
-    for (auto _ : state) {
+    if (!vxConvertPvrLevel(dataFormat, colourCode, src.data() + layout.levelOffset[0], layout.levelSize[0], codebook,
+                           layout.codebookSize, side, side, dst.data(), side * bpp))
+        return state.SkipWithError("conversion refused");
+    TimeBesideCopy(state, dst, [&] {
         vxConvertPvrLevel(dataFormat, colourCode, src.data() + layout.levelOffset[0], layout.levelSize[0], codebook,
                           layout.codebookSize, side, side, dst.data(), side * bpp);
-        benchmark::DoNotOptimize(dst.data());
-    }
+    });
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
@@ -108,10 +110,10 @@ void BM_PvrVq(benchmark::State& s) { Pvr(s, kPvrVq, kPvrRgb565); }
 void BM_PvrPal4(benchmark::State& s) { Pvr(s, kPvrPal4Data, kPvrPal4); }
 void BM_PvrPal8(benchmark::State& s) { Pvr(s, kPvrPal8Data, kPvrPal8); }
 void BM_PvrBump(benchmark::State& s) { Pvr(s, kPvrTwiddled, kPvrBump); }
-BENCHMARK(BM_PvrTwiddled1555)->Arg(256)->Arg(1024);
-BENCHMARK(BM_PvrVq)->Arg(256)->Arg(1024);
-BENCHMARK(BM_PvrPal4)->Arg(256)->Arg(1024);
-BENCHMARK(BM_PvrPal8)->Arg(256)->Arg(1024);
-BENCHMARK(BM_PvrBump)->Arg(256)->Arg(1024);
+BENCHMARK(BM_PvrTwiddled1555)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_PvrVq)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_PvrPal4)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_PvrPal8)->Arg(256)->Arg(1024)->UseManualTime();
+BENCHMARK(BM_PvrBump)->Arg(256)->Arg(1024)->UseManualTime();
 
 }  // namespace

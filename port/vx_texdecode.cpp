@@ -110,14 +110,17 @@ uint16_t BumpPixelOf(uint8_t e) {
     return static_cast<uint16_t>(n << 12 | n << 8 | n << 4 | n);
 }
 
-uint16_t BumpPixel(uint8_t e) {
+// Bump texels of every elevation byte, worked out once.
+const uint16_t* BumpTable() {
     static const auto table = [] {
         std::array<uint16_t, 256> t{};
         for (int i = 0; i < 256; ++i) t[i] = BumpPixelOf(static_cast<uint8_t>(i));
         return t;
     }();
-    return table[e];
+    return table.data();
 }
+
+uint16_t BumpPixel(uint8_t e) { return BumpTable()[e]; }
 
 }  // namespace
 
@@ -435,6 +438,281 @@ bool vxConvertGvrPixels(uint32_t formatCode, const uint8_t* src, size_t srcSize,
 
 // ------------------------------------------------------------ PVR
 
+namespace {
+
+// Twiddled squares of side 8 and more are converted an 8 x 8 tile at a time.
+// A tile's texels are one run of the source (from its own twiddled index times
+// 64), and inside it the index bits run x2 y2 x1 y1 x0 y0 from the top. Loaded
+// into registers, the top bits pick the register and the low bits the lane. An
+// interleave of two registers (unpack) moves the bit that tells the pair apart
+// to the bottom of the lane index, lifts the lanes' index bits by one and sends
+// the top lane bit to the register index; three rounds (16-bit texels) or four
+// (bytes) leave x in the lanes and y in the registers: whole rows, written with
+// one store each. The registers are named one by one so that a tile never
+// leaves them.
+
+// Where a tile runs in the source, in tiles: the tile's twiddled index.
+inline size_t TileIndex(const TwiddleColumns& cols, int32_t tx, uint32_t yPart) {
+    return static_cast<size_t>(cols.xs[tx] | yPart);
+}
+
+inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline void InterleavePair16(__m128i& a, __m128i& b) {
+    const __m128i lo = _mm_unpacklo_epi16(a, b);
+    b = _mm_unpackhi_epi16(a, b);
+    a = lo;
+}
+
+inline void InterleavePair8(__m128i& a, __m128i& b) {
+    const __m128i lo = _mm_unpacklo_epi8(a, b);
+    b = _mm_unpackhi_epi8(a, b);
+    a = lo;
+}
+
+// The eight rows of an 8 x 8 tile of 16-bit texels, eight texels each.
+struct Tile16 {
+    __m128i row0, row1, row2, row3, row4, row5, row6, row7;
+};
+
+// A tile of 16-bit texels from its 128 source bytes.
+__attribute__((always_inline)) inline Tile16 UntwiddleTile16(const uint8_t* src) {
+    // Registers x2 y2 x1, lanes y1 x0 y0.
+    __m128i r0 = Load128(src), r1 = Load128(src + 16), r2 = Load128(src + 32), r3 = Load128(src + 48);
+    __m128i r4 = Load128(src + 64), r5 = Load128(src + 80), r6 = Load128(src + 96), r7 = Load128(src + 112);
+    InterleavePair16(r0, r4);
+    InterleavePair16(r1, r5);
+    InterleavePair16(r2, r6);
+    InterleavePair16(r3, r7);
+    // Registers y1 y2 x1, lanes x0 y0 x2.
+    InterleavePair16(r0, r1);
+    InterleavePair16(r2, r3);
+    InterleavePair16(r4, r5);
+    InterleavePair16(r6, r7);
+    // Registers y1 y2 x0, lanes y0 x2 x1.
+    InterleavePair16(r0, r1);
+    InterleavePair16(r2, r3);
+    InterleavePair16(r4, r5);
+    InterleavePair16(r6, r7);
+    // Registers y1 y2 y0, lanes x2 x1 x0: register i holds row y2 y1 y0.
+    return Tile16{r0, r1, r4, r5, r2, r3, r6, r7};
+}
+
+// The rows of an 8 x 8 tile of bytes, two to a register: rows 0-3 in the low
+// halves, rows 4-7 in the high halves.
+struct Tile8 {
+    __m128i rows04, rows15, rows26, rows37;
+};
+
+// A tile of bytes from its 64 source bytes.
+__attribute__((always_inline)) inline Tile8 UntwiddleTile8(const uint8_t* src) {
+    // Registers x2 y2, lanes x1 y1 x0 y0.
+    __m128i r0 = Load128(src), r1 = Load128(src + 16), r2 = Load128(src + 32), r3 = Load128(src + 48);
+    InterleavePair8(r0, r1);
+    InterleavePair8(r2, r3);
+    // Registers x2 x1, lanes y1 x0 y0 y2.
+    InterleavePair8(r0, r2);
+    InterleavePair8(r1, r3);
+    // Registers y1 x1, lanes x0 y0 y2 x2.
+    InterleavePair8(r0, r1);
+    InterleavePair8(r2, r3);
+    // Registers y1 x0, lanes y0 y2 x2 x1.
+    InterleavePair8(r0, r1);
+    InterleavePair8(r2, r3);
+    // Registers y1 y0, lanes y2 x2 x1 x0.
+    return Tile8{r0, r1, r2, r3};
+}
+
+// Row `row` from the low half of v, the row four below from its high half.
+inline void StoreHalves(uint8_t* row, size_t pitch, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 4 * pitch), _mm_unpackhi_epi64(v, v));
+}
+
+// Bump texels of `count` untwiddled source texels in place: each from the
+// elevation in its high byte, four texels per read and write.
+void BumpInPlace(uint8_t* row, int32_t count, const uint16_t* table) {
+    for (int32_t x = 0; x < count; x += 4, row += 8) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, row, 4);
+        std::memcpy(&hi, row + 4, 4);
+        lo = table[(lo >> 8) & 0xFF] | static_cast<uint32_t>(table[lo >> 24]) << 16;
+        hi = table[(hi >> 8) & 0xFF] | static_cast<uint32_t>(table[hi >> 24]) << 16;
+        std::memcpy(row, &lo, 4);
+        std::memcpy(row + 4, &hi, 4);
+    }
+}
+
+// Twiddled 16-bit texels of a square of side 8 or more, tile by tile; bump
+// texels are worked out over each band of eight rows while it is still in
+// the cache.
+void TwiddledTiles16(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch, bool bump) {
+    const int32_t tiles = side / 8;
+    const TwiddleColumns cols(tiles);
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 8 * pitch;
+        for (int32_t tx = 0; tx < tiles; ++tx, d += 16) {
+            const Tile16 t = UntwiddleTile16(src + TileIndex(cols, tx, yPart) * 128);
+            Store128(d, t.row0);
+            Store128(d + pitch, t.row1);
+            Store128(d + 2 * pitch, t.row2);
+            Store128(d + 3 * pitch, t.row3);
+            Store128(d + 4 * pitch, t.row4);
+            Store128(d + 5 * pitch, t.row5);
+            Store128(d + 6 * pitch, t.row6);
+            Store128(d + 7 * pitch, t.row7);
+        }
+        if (bump)
+            for (int32_t y = 0; y < 8; ++y)
+                BumpInPlace(dst + (static_cast<size_t>(ty) * 8 + y) * pitch, side, BumpTable());
+    }
+}
+
+// A 16 x 16 tile of bytes (256 source bytes) into its sixteen rows: the same
+// interleaves over sixteen registers, rows of 16 bytes.
+void UntwiddleStoreTile8x16(const uint8_t* src, uint8_t* d, size_t pitch) {
+    // Registers x3 y3 x2 y2 (register i from source bytes 16 i on), lanes x1 y1 x0 y0.
+    __m128i r0 = Load128(src), r1 = Load128(src + 16), r2 = Load128(src + 32), r3 = Load128(src + 48);
+    __m128i r4 = Load128(src + 64), r5 = Load128(src + 80), r6 = Load128(src + 96), r7 = Load128(src + 112);
+    __m128i r8 = Load128(src + 128), r9 = Load128(src + 144), r10 = Load128(src + 160), r11 = Load128(src + 176);
+    __m128i r12 = Load128(src + 192), r13 = Load128(src + 208), r14 = Load128(src + 224), r15 = Load128(src + 240);
+    // Pairs by x3: registers x1 y3 x2 y2, lanes y1 x0 y0 x3.
+    InterleavePair8(r0, r8), InterleavePair8(r1, r9), InterleavePair8(r2, r10), InterleavePair8(r3, r11);
+    InterleavePair8(r4, r12), InterleavePair8(r5, r13), InterleavePair8(r6, r14), InterleavePair8(r7, r15);
+    // Pairs by x2: registers x1 y3 y1 y2, lanes x0 y0 x3 x2.
+    InterleavePair8(r0, r2), InterleavePair8(r1, r3), InterleavePair8(r4, r6), InterleavePair8(r5, r7);
+    InterleavePair8(r8, r10), InterleavePair8(r9, r11), InterleavePair8(r12, r14), InterleavePair8(r13, r15);
+    // Pairs by x1: registers x0 y3 y1 y2, lanes y0 x3 x2 x1.
+    InterleavePair8(r0, r8), InterleavePair8(r1, r9), InterleavePair8(r2, r10), InterleavePair8(r3, r11);
+    InterleavePair8(r4, r12), InterleavePair8(r5, r13), InterleavePair8(r6, r14), InterleavePair8(r7, r15);
+    // Pairs by x0: registers y0 y3 y1 y2, lanes x3 x2 x1 x0.
+    InterleavePair8(r0, r8), InterleavePair8(r1, r9), InterleavePair8(r2, r10), InterleavePair8(r3, r11);
+    InterleavePair8(r4, r12), InterleavePair8(r5, r13), InterleavePair8(r6, r14), InterleavePair8(r7, r15);
+    // Register y0 y3 y1 y2 holds row y3 y2 y1 y0.
+    Store128(d, r0), Store128(d + pitch, r8), Store128(d + 2 * pitch, r2), Store128(d + 3 * pitch, r10);
+    Store128(d + 4 * pitch, r1), Store128(d + 5 * pitch, r9), Store128(d + 6 * pitch, r3);
+    Store128(d + 7 * pitch, r11), Store128(d + 8 * pitch, r4), Store128(d + 9 * pitch, r12);
+    Store128(d + 10 * pitch, r6), Store128(d + 11 * pitch, r14), Store128(d + 12 * pitch, r5);
+    Store128(d + 13 * pitch, r13), Store128(d + 14 * pitch, r7), Store128(d + 15 * pitch, r15);
+}
+
+// Twiddled bytes of a square of side 8 or more, by tiles of 16 x 16 (8 x 8 for
+// side 8).
+void TwiddledTiles8(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
+    if (side == 8) {
+        const Tile8 t = UntwiddleTile8(src);
+        StoreHalves(dst, pitch, t.rows04);
+        StoreHalves(dst + pitch, pitch, t.rows15);
+        StoreHalves(dst + 2 * pitch, pitch, t.rows26);
+        StoreHalves(dst + 3 * pitch, pitch, t.rows37);
+        return;
+    }
+    const int32_t tiles = side / 16;
+    const TwiddleColumns cols(tiles);
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
+        for (int32_t tx = 0; tx < tiles; ++tx, d += 16)
+            UntwiddleStoreTile8x16(src + TileIndex(cols, tx, yPart) * 256, d, pitch);
+    }
+}
+
+// 4-bit palettised squares of side 16 or more: the 2 x 2 groups (two bytes
+// each) are twiddled as 16-bit texels, so a tile of 8 x 8 groups comes out as
+// eight rows of groups, each giving two rows of 16 texels: the low nibbles of
+// its bytes (upper row) and the high nibbles (lower row).
+void Pal4Tiles(const uint8_t* src, int32_t side, uint8_t* dst, size_t pitch) {
+    const int32_t tiles = side / 16;
+    const TwiddleColumns cols(tiles);
+    const __m128i nibble = _mm_set1_epi8(15);
+    const auto groupRow = [&](uint8_t* upper, __m128i groups) {
+        Store128(upper, _mm_and_si128(groups, nibble));
+        Store128(upper + pitch, _mm_and_si128(_mm_srli_epi16(groups, 4), nibble));
+    };
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
+        for (int32_t tx = 0; tx < tiles; ++tx, d += 16) {
+            const Tile16 t = UntwiddleTile16(src + TileIndex(cols, tx, yPart) * 128);
+            groupRow(d, t.row0);
+            groupRow(d + 2 * pitch, t.row1);
+            groupRow(d + 4 * pitch, t.row2);
+            groupRow(d + 6 * pitch, t.row3);
+            groupRow(d + 8 * pitch, t.row4);
+            groupRow(d + 10 * pitch, t.row5);
+            groupRow(d + 12 * pitch, t.row6);
+            groupRow(d + 14 * pitch, t.row7);
+        }
+    }
+}
+
+// Vector-quantised squares of side 16 or more. The codebook's entries are
+// first reordered by rows (the two upper texels, then the two lower ones), so
+// four blocks side by side make two rows of 16 bytes with a few interleaves.
+// The block indices come out of their twiddled order a tile of 8 x 8 blocks at
+// a time, as bytes.
+void VqTiles(const uint8_t* src, const uint8_t* codebook, size_t entries, int32_t side, uint8_t* dst, size_t pitch) {
+    alignas(16) uint8_t rows[256][8];
+    for (size_t e = 0; e < entries; ++e) {
+        const uint8_t* p = codebook + e * 8;
+        const uint8_t reordered[8] = {p[0], p[1], p[4], p[5], p[2], p[3], p[6], p[7]};
+        std::memcpy(rows[e], reordered, 8);
+    }
+    const auto entry = [&](uint8_t index) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[index])); };
+    // Four blocks (indices in the low four bytes of `four`) into two rows.
+    const auto fourBlocks = [&](uint8_t* out, size_t pitch, uint32_t four) {
+        const __m128i ab = _mm_unpacklo_epi32(entry(four & 0xFF), entry((four >> 8) & 0xFF));
+        const __m128i cd = _mm_unpacklo_epi32(entry((four >> 16) & 0xFF), entry(four >> 24));
+        Store128(out, _mm_unpacklo_epi64(ab, cd));
+        Store128(out + pitch, _mm_unpackhi_epi64(ab, cd));
+    };
+    const int32_t tiles = side / 16;
+    const TwiddleColumns cols(tiles);
+    for (int32_t ty = 0; ty < tiles; ++ty) {
+        const uint32_t yPart = SpreadBits(static_cast<uint32_t>(ty));
+        uint8_t* d = dst + static_cast<size_t>(ty) * 16 * pitch;
+        for (int32_t tx = 0; tx < tiles; ++tx, d += 32) {
+            const Tile8 t = UntwiddleTile8(src + TileIndex(cols, tx, yPart) * 64);
+            // Block row r of the tile: four bytes of the register holding it
+            // (rows 0-3 low, 4-7 high), then the next four.
+            const __m128i rows[4] = {t.rows04, t.rows15, t.rows26, t.rows37};
+            for (int r = 0; r < 4; ++r) {
+                const uint32_t upper0 = static_cast<uint32_t>(_mm_cvtsi128_si32(rows[r]));
+                const uint32_t upper1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rows[r], 4)));
+                const uint32_t lower0 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rows[r], 8)));
+                const uint32_t lower1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rows[r], 12)));
+                uint8_t* upper = d + static_cast<size_t>(2 * r) * pitch;
+                uint8_t* lower = d + static_cast<size_t>(2 * (r + 4)) * pitch;
+                fourBlocks(upper, pitch, upper0);
+                fourBlocks(upper + 16, pitch, upper1);
+                fourBlocks(lower, pitch, lower0);
+                fourBlocks(lower + 16, pitch, lower1);
+            }
+        }
+    }
+}
+
+// Whether every one of `n` bytes is below `limit`.
+bool AllBelow(const uint8_t* p, size_t n, size_t limit) {
+    if (limit > 255) return true;
+    if (limit == 0) return n == 0;
+    const uint8_t top = static_cast<uint8_t>(limit - 1);
+    size_t i = 0;
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) most = _mm_max_epu8(most, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    // Any byte above `top` survives the saturating subtraction.
+    if (_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_subs_epu8(most, _mm_set1_epi8(static_cast<char>(top))), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    for (; i < n; ++i)
+        if (p[i] > top) return false;
+    return true;
+}
+
+}  // namespace
+
 uint32_t vxTwiddleIndex(uint32_t x, uint32_t y) { return SpreadBits(y) | SpreadBits(x) << 1; }
 
 int32_t vxPvrDeviceFormat(uint32_t colourCode) {
@@ -549,6 +827,11 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
         case PvrForm::kTwiddled: {
             if (static_cast<uint64_t>(side) * side * bpp > srcSize) return false;
             const bool bump = colourCode == kPvrBump;
+            if (side >= 8) {
+                if (bpp == 2) TwiddledTiles16(src, side, dst, static_cast<size_t>(pitch), bump);
+                else TwiddledTiles8(src, side, dst, static_cast<size_t>(pitch));
+                return true;
+            }
             const TwiddleColumns cols(side);
             for (int32_t y = 0; y < side; ++y) {
                 uint8_t* row = dst + static_cast<size_t>(y) * pitch;
@@ -569,6 +852,10 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
         case PvrForm::kPal4: {
             const int32_t groups = (side + 1) / 2;
             if (static_cast<uint64_t>(groups) * groups * 2 > srcSize) return false;
+            if (side >= 16) {
+                Pal4Tiles(src, side, dst, static_cast<size_t>(pitch));
+                return true;
+            }
             const TwiddleColumns cols(groups);
             for (int32_t gy = 0; gy < groups; ++gy) {
                 const uint32_t yPart = SpreadBits(static_cast<uint32_t>(gy));
@@ -592,9 +879,12 @@ bool vxConvertPvrLevel(uint32_t dataFormat, uint32_t colourCode, const uint8_t* 
             const size_t indexBytes = VqIndexBytes(side);
             if (indexBytes > srcSize) return false;
             // Every index must name a codebook entry; a stray index refuses the level.
+            if (!AllBelow(src, static_cast<size_t>(blocks) * blocks, entries)) return false;
+            if (side >= 16) {
+                VqTiles(src, codebook, entries < 256 ? entries : 256, side, dst, static_cast<size_t>(pitch));
+                return true;
+            }
             const TwiddleColumns cols(blocks);
-            for (size_t i = 0; i < static_cast<size_t>(blocks) * blocks; ++i)
-                if (src[i] >= entries) return false;
             for (int32_t by = 0; by < blocks; ++by) {
                 const uint32_t yPart = SpreadBits(static_cast<uint32_t>(by));
                 for (int32_t bx = 0; bx < blocks; ++bx) {
