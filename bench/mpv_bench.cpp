@@ -1,28 +1,39 @@
-// Movie video decoding speed: pictures per second of both block pipelines decoding
-// test-encoded streams from memory, alone and with conversion of every picture to
-// 32-bit colour, beside the reference decoder (Debian's ffmpeg, one thread) on the
-// same stream in the same run. The reference runs as a child process; its CPU time
-// (user + system) for the stream looped ten times, less that for one pass, leaves
-// its start-up out. On a shared, loaded machine single timings scatter widely, so
-// the reference's times are the best of three runs each (more when needed), and
-// ours are given both as the benchmark's mean and as the best pass over the stream.
-//   pictures_per_s        our decoding rate (mean CPU time of this thread)
-//   pictures_per_s_best   the same from the fastest pass
-//   ref_pictures_s        the reference's rate (decode only, or decode + BGRA), best of three or more runs
-//   ratio, ratio_best     ours over the reference's (goal: at least 0.5 with conversion)
-// Also the transforms in time per block and the colour conversion in Mpixel/s beside
-// a plain copy of the output size.
+// Movie video decoding speed, ours beside the reference decoder (Debian's ffmpeg,
+// one thread) on the same test-encoded streams, in interleaved rounds in one run.
+// Each round decodes the stream with block pipeline 1 (the player's) and 2, each
+// alone and then with the player's colour conversion of every picture, and then
+// runs the reference as a child process six times: decoding only, and decoding
+// with conversion to BGRA, each once and looped twenty times (a looped run less
+// its one-pass run leaves the start-up out); and, for its conversion alone, each
+// picture through eight outputs, converted to BGRA or left as they are, looped ten
+// times (the difference over the conversions: the start-up cancels and the
+// conversion's share stands well above the start-up's spread). Times are CPU times
+// (ours: this thread's, our conversion timed call by call; the reference's: user
+// + system of the child). Counters, from the means over the rounds and ("_best")
+// from each run's fastest round:
+//   pictures_per_s, ref_pictures_s  decode + conversion rates (pipeline 1)
+//   ratio, ratio_p2                 ours over the reference's rate (goal: at least 0.8)
+//   decode_ratio, decode_ratio_p2   the same without conversion
+//   conv_ms, ref_conv_ms            conversion time per picture (the progressive entry)
+//   conv_ratio                      our conversion time over the reference's (goal: at most 1.5)
+//   conv_ratio_int, conv_ratio_table  the interlaced entry and the user-table entry
+//                                   (a copy of the static lane table) on the same pictures
+// The streams are written into a temporary folder that the program removes.
+// Also the transforms in time per block, and the colour conversion forms beside a
+// plain copy of the same output, interleaved the same way.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,8 +43,36 @@
 #include "cri/sofdec/cft.h"
 #include "cri/sofdec/mpv/mpv.h"
 #include "cri/sofdec/mpv/mpv_dct.h"
+#include "bench/side_timer.h"
+
+extern char** environ;
 
 namespace {
+
+constexpr int kPictures = 60;
+constexpr int kLoops = 20;  // passes of the reference's looped run
+constexpr int kRounds = 5;
+// The reference's conversion: each picture through this many outputs, converted to
+// BGRA or not, in runs of this many passes; the difference over the conversions.
+constexpr int kCopies = 8;
+constexpr int kCopyLoops = 10;
+
+// The folder of the encoded streams, made on first use and removed at exit.
+struct TempFolder {
+    std::string path;
+    const std::string& Get() {
+        if (path.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "korvale-mpv-bench-XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        }
+        return path;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+TempFolder g_folder;
 
 struct Stream {
     const char* name;
@@ -41,63 +80,129 @@ struct Stream {
     const char* rate;
     std::string file;
     std::vector<uint8_t> data;
-    int pictures = 0;
-    double ref_decode = 0, ref_bgra = 0;  // pictures per second
+    bool tried = false;
 };
 
 Stream g_streams[] = {
-    {"320x240", "testsrc2=size=320x240:rate=30000/1001", "1150k", {}, {}, 0, 0, 0},
-    {"720x480", "testsrc2=size=720x480:rate=30000/1001", "6000k", {}, {}, 0, 0, 0},
-    {"1024x768noisy", "testsrc2=size=1024x768:rate=30,noise=alls=25:allf=t", "20000k", {}, {}, 0, 0, 0},
+    {"320x240", "testsrc2=size=320x240:rate=30000/1001", "1150k", {}, {}},
+    {"352x288", "testsrc2=size=352x288:rate=25", "1500k", {}, {}},
+    {"512x384", "testsrc2=size=512x384:rate=30", "3000k", {}, {}},
+    {"640x480", "testsrc2=size=640x480:rate=30000/1001", "5000k", {}, {}},
+    {"720x480", "testsrc2=size=720x480:rate=30000/1001", "6000k", {}, {}},
+    {"1024x768noisy", "testsrc2=size=1024x768:rate=30,noise=alls=25:allf=t", "20000k", {}, {}},
 };
 
-double ChildCpu(const std::string& command) {
-    rusage before{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    if (std::system(command.c_str()) != 0) return -1;
-    getrusage(RUSAGE_CHILDREN, &after);
-    auto seconds = [](const rusage& r) {
-        return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
-    };
-    return seconds(after) - seconds(before);
+// Runs a program with its output thrown away; its CPU time (user + system) in
+// seconds, or a negative value when it could not run or failed.
+double ChildCpu(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 Stream& Prepare(int index) {
     Stream& s = g_streams[index];
-    if (!s.data.empty()) return s;
-    s.file = "/tmp/korvale-mpv-bench-" + std::to_string(getpid()) + "-" + s.name + ".m1v";
-    const std::string encode = std::string("ffmpeg -v error -nostdin -y -f lavfi -i '") + s.source +
-                               "' -frames:v 60 -threads 1 -c:v mpeg1video -g 15 -bf 2 -flags +cgop "
-                               "-sc_threshold 1000000000 -b:v " +
-                               s.rate + " -f mpeg1video '" + s.file + "'";
-    if (std::system(encode.c_str()) != 0) return s;
+    if (s.tried) return s;
+    s.tried = true;
+    if (g_folder.Get().empty()) return s;
+    s.file = g_folder.Get() + "/" + s.name + ".m1v";
+    const double made = ChildCpu({"ffmpeg",
+                                  "-v",
+                                  "error",
+                                  "-nostdin",
+                                  "-y",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  s.source,
+                                  "-frames:v",
+                                  std::to_string(kPictures),
+                                  "-threads",
+                                  "1",
+                                  "-c:v",
+                                  "mpeg1video",
+                                  "-g",
+                                  "15",
+                                  "-bf",
+                                  "2",
+                                  "-flags",
+                                  "+cgop",
+                                  "-sc_threshold",
+                                  "1000000000",
+                                  "-b:v",
+                                  s.rate,
+                                  "-f",
+                                  "mpeg1video",
+                                  s.file});
+    if (made < 0) return s;
     if (FILE* f = std::fopen(s.file.c_str(), "rb")) {
         uint8_t block[65536];
         size_t n;
         while ((n = std::fread(block, 1, sizeof block, f)) > 0) s.data.insert(s.data.end(), block, block + n);
         std::fclose(f);
     }
-    s.pictures = 60;
-    const std::string base = "ffmpeg -v error -nostdin -threads 1 -filter_threads 1 ";
-    for (int bgra = 0; bgra < 2; ++bgra) {
-        const std::string tail = std::string(" -i '") + s.file + "' -fps_mode passthrough " +
-                                 (bgra ? "-pix_fmt bgra " : "") + "-f null - 2>/dev/null";
-        // Best of three runs each; on a busy machine the start-up's spread can
-        // swallow a small stream's nine extra loops, so up to ten runs are taken
-        // until the looped run costs more than the single one. A failed run
-        // (a negative time) is not counted.
-        double looped = 1e30, once = 1e30;
-        for (int run = 0; run < 10 && (run < 3 || looped <= once); ++run) {
-            if (const double t = ChildCpu(base + "-stream_loop 9" + tail); t >= 0) looped = std::min(looped, t);
-            if (const double t = ChildCpu(base + tail); t >= 0) once = std::min(once, t);
-        }
-        const double rate = looped > once && looped < 1e30 ? 9.0 * s.pictures / (looped - once) : 0;
-        (bgra ? s.ref_bgra : s.ref_decode) = rate;
-    }
     return s;
 }
 
-// Decodes the stream once into three rotating buffers; converts each picture when asked.
+// The reference's CPU time for one run over the stream, `loops` passes: decoding
+// only, or with conversion to BGRA; with `copies` above 0, each picture goes
+// through that many outputs (split inside the reference), each converted to BGRA
+// or left in its own format.
+double Reference(const Stream& s, bool bgra, int loops, int copies = 0) {
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-nostdin",
+                                     "-threads",
+                                     "1",
+                                     "-filter_threads",
+                                     "1",
+                                     "-filter_complex_threads",
+                                     "1",
+                                     "-stream_loop",
+                                     std::to_string(loops - 1),
+                                     "-i",
+                                     s.file};
+    const std::string format = bgra ? "bgra" : "yuv420p";
+    if (copies == 0) {
+        args.insert(args.end(), {"-fps_mode", "passthrough"});
+        if (bgra) args.insert(args.end(), {"-pix_fmt", "bgra"});
+        args.insert(args.end(), {"-f", "null", "-"});
+        return ChildCpu(args);
+    }
+    std::string graph = "[0:v]split=" + std::to_string(copies);
+    for (int i = 0; i < copies; ++i) graph += "[s" + std::to_string(i) + "]";
+    for (int i = 0; i < copies; ++i)
+        graph += ";[s" + std::to_string(i) + "]format=" + format + "[o" + std::to_string(i) + "]";
+    args.insert(args.end(), {"-filter_complex", graph});
+    for (int i = 0; i < copies; ++i)
+        args.insert(args.end(),
+                    {"-map", "[o" + std::to_string(i) + "]", "-fps_mode", "passthrough", "-f", "null", "-"});
+    return ChildCpu(args);
+}
+
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Decodes the stream once into three rotating buffers; converts each picture when
+// asked, as the player does, timing each conversion. It can also convert each
+// picture through the interlaced and the user-table entries, timed apart and left
+// out of the pass's time.
 struct Decoder {
     std::vector<uint8_t> work;
     MPV mpv = nullptr;
@@ -105,6 +210,9 @@ struct Decoder {
     std::vector<uint32_t> argb;
     MpvPicture planes[3]{};
     int width = 0, height = 0;
+    CftLaneTable user{};
+    double convert = 0, convert_int = 0, convert_table = 0, aside = 0;  // seconds in the last pass
+    int pictures = 0;
 
     explicit Decoder(int pipeline) {
         SJ_Init();
@@ -113,13 +221,29 @@ struct Decoder {
         MPV_Init(4, work.data());
         mpv = MPV_Create();
         MPV_SetCond(mpv, 11, pipeline);
+        user = *CFT_StaticLaneTable();
     }
     ~Decoder() {
         MPV_Destroy(mpv);
         SJMEM_Finish();
         SJ_Finish();
     }
-    void Run(std::vector<uint8_t>& data, size_t size, bool convert) {
+    // One conversion entry over the picture; its CPU time.
+    double Convert(const MpvPicture& p, void (*entry)(const CftSrcBuf*, const CftDstBuf*, const CftCnvExtra*),
+                   const CftCnvExtra* extra) {
+        CftSrcBuf src{3,
+                      {p.y, width, height, p.pitch_y},
+                      {p.cb, width / 2, (height + 1) / 2, p.pitch_c},
+                      {p.cr, width / 2, (height + 1) / 2, p.pitch_c}};
+        uint8_t* out = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(argb.data()) + 15) & ~uintptr_t{15});
+        CftDstBuf dst{1, out, width, height, 4 * width};
+        const double start = ThreadCpu();
+        entry(&src, &dst, extra);
+        return ThreadCpu() - start;
+    }
+    void Run(std::vector<uint8_t>& data, size_t size, bool convert_each, bool other_entries) {
+        convert = convert_int = convert_table = aside = 0;
+        pictures = 0;
         SJ sj = SJMEM_Create(data.data(), static_cast<int32_t>(size));
         int older = -1, newer = -1;
         while (MPV_DecodePicAtr(mpv, sj) == 0) {
@@ -147,24 +271,37 @@ struct Decoder {
             }
             request.output = planes[target];
             MPV_DecodePicture(mpv, sj, &request);
+            ++pictures;
             if (atr.picture_type != 3) {
                 older = newer;
                 newer = target;
             }
-            if (convert) {
-                const MpvPicture& p = planes[target];
-                CftSrcBuf src{3,
-                              {p.y, width, height, p.pitch_y},
-                              {p.cb, width / 2, (height + 1) / 2, p.pitch_c},
-                              {p.cr, width / 2, (height + 1) / 2, p.pitch_c}};
-                uint8_t* out =
-                    reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(argb.data()) + 15) & ~uintptr_t{15});
-                CftDstBuf dst{1, out, width, height, 4 * width};
-                CFT_CnvPrg(&src, &dst, nullptr);
+            if (convert_each) {
+                convert += Convert(planes[target], CFT_CnvPrg, nullptr);
+                if (other_entries) {
+                    const double start = ThreadCpu();
+                    convert_int += Convert(planes[target], CFT_CnvInt, nullptr);
+                    const CftCnvExtra extra{&user, nullptr};
+                    convert_table += Convert(planes[target], CFT_CnvUserTable, &extra);
+                    aside += ThreadCpu() - start;
+                }
             }
         }
         SJ_Destroy(sj);
     }
+};
+
+// One side's times per picture over the rounds: the sum (for the mean) and the
+// fastest round.
+struct Side {
+    double total = 0, best = 1e30;
+    int rounds = 0;
+    void Add(double t) {
+        total += t;
+        best = std::min(best, t);
+        ++rounds;
+    }
+    double Mean() const { return rounds > 0 ? total / rounds : 0; }
 };
 
 void BM_Decode(benchmark::State& state) {
@@ -173,35 +310,90 @@ void BM_Decode(benchmark::State& state) {
         state.SkipWithError("ffmpeg could not encode the stream");
         return;
     }
-    const bool convert = state.range(2) != 0;
-    Decoder decoder(static_cast<int>(state.range(1)));
+    // One decoder (the library holds one set-up), switched between the pipelines.
+    Decoder d(1);
     std::vector<uint8_t> data = s.data;
     const size_t size = data.size();
     data.resize(size + 8);
-    auto thread_cpu = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-    };
-    double best = 1e30;
+    for (int p = 1; p <= 2; ++p) {  // set-up: buffers, tables, caches
+        MPV_SetCond(d.mpv, 11, p);
+        d.Run(data, size, true, true);
+    }
+    const int n = d.pictures;
+    if (n != kPictures) {
+        state.SkipWithError("not every picture decoded");
+        return;
+    }
+    Side decode[2], all[2], conv, conv_int, conv_table;
+    // The reference's runs: decoding once and looped, the same with BGRA, and the
+    // two runs of many outputs.
+    Side ref[6];
+    bool ref_failed = false;
     for (auto _ : state) {
-        const double start = thread_cpu();
-        decoder.Run(data, size, convert);
-        best = std::min(best, thread_cpu() - start);
+        double ours = 0;
+        for (int p = 0; p < 2; ++p) {
+            MPV_SetCond(d.mpv, 11, p + 1);
+            double start = ThreadCpu();
+            d.Run(data, size, false, false);
+            decode[p].Add((ThreadCpu() - start) / n);
+            start = ThreadCpu();
+            d.Run(data, size, true, true);
+            const double t = ThreadCpu() - start - d.aside;
+            if (p == 0) ours = t;
+            all[p].Add(t / n);
+            conv.Add(d.convert / n);
+            conv_int.Add(d.convert_int / n);
+            conv_table.Add(d.convert_table / n);
+        }
+        state.SetIterationTime(ours);
+        const double times[6] = {Reference(s, false, 1),
+                                 Reference(s, false, kLoops),
+                                 Reference(s, true, 1),
+                                 Reference(s, true, kLoops),
+                                 Reference(s, false, kCopyLoops, kCopies),
+                                 Reference(s, true, kCopyLoops, kCopies)};
+        if (*std::min_element(times, times + 6) < 0) {
+            ref_failed = true;
+            continue;
+        }
+        for (int i = 0; i < 6; ++i) ref[i].Add(times[i]);
     }
     state.SetLabel(s.name);
-    const double ours = static_cast<double>(state.iterations()) * s.pictures;
-    state.counters["pictures_per_s"] = benchmark::Counter(ours, benchmark::Counter::kIsRate);
-    const double ref = convert ? s.ref_bgra : s.ref_decode;
-    state.counters["ref_pictures_s"] = ref;
-    // The benchmark's rate counters divide by CPU time of this thread.
-    state.counters["ratio"] = benchmark::Counter(ref > 0 ? ours / ref : 0, benchmark::Counter::kIsRate);
-    state.counters["pictures_per_s_best"] = s.pictures / best;
-    state.counters["ratio_best"] = ref > 0 ? s.pictures / best / ref : 0;
+    if (ref_failed || ref[0].rounds == 0) {
+        state.SkipWithError("the reference decoder did not run");
+        return;
+    }
+    auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0; };
+    // Per picture: a looped run less its one-pass run over the extra passes, from
+    // the mean runs and from each run's fastest.
+    const double passes = (kLoops - 1) * kPictures, conversions = kCopies * kCopyLoops * kPictures;
+    const double ref_decode = (ref[1].Mean() - ref[0].Mean()) / passes;
+    const double ref_decode_best = (ref[1].best - ref[0].best) / passes;
+    const double ref_all = (ref[3].Mean() - ref[2].Mean()) / passes;
+    const double ref_all_best = (ref[3].best - ref[2].best) / passes;
+    const double ref_conv = (ref[5].Mean() - ref[4].Mean()) / conversions;
+    const double ref_conv_best = (ref[5].best - ref[4].best) / conversions;
+    state.counters["pictures_per_s"] = ratio(1, all[0].Mean());
+    state.counters["ref_pictures_s"] = ratio(1, ref_all);
+    state.counters["ratio"] = ratio(ref_all, all[0].Mean());
+    state.counters["ratio_best"] = ratio(ref_all_best, all[0].best);
+    state.counters["ratio_p2"] = ratio(ref_all, all[1].Mean());
+    state.counters["decode_ratio"] = ratio(ref_decode, decode[0].Mean());
+    state.counters["decode_ratio_best"] = ratio(ref_decode_best, decode[0].best);
+    state.counters["decode_ratio_p2"] = ratio(ref_decode, decode[1].Mean());
+    state.counters["conv_ms"] = conv.Mean() * 1e3;
+    state.counters["ref_conv_ms"] = ref_conv * 1e3;
+    state.counters["conv_ratio"] = ratio(conv.Mean(), ref_conv);
+    state.counters["conv_ratio_best"] = ratio(conv.best, ref_conv_best);
+    state.counters["conv_ratio_int"] = ratio(conv_int.Mean(), ref_conv);
+    state.counters["conv_ratio_table"] = ratio(conv_table.Mean(), ref_conv);
 }
+// Streams 0 to 4 (320 x 240 to 720 x 480) and a noisy 1024 x 768 one.
 BENCHMARK(BM_Decode)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}, {0, 1}})
-    ->ArgNames({"stream", "pipeline", "bgra"})
+    ->DenseRange(0, 5)
+    ->ArgNames({"stream"})
+    ->Iterations(kRounds)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_Idct(benchmark::State& state) {
@@ -231,31 +423,54 @@ void BM_Idct(benchmark::State& state) {
 // Forms: 0 fixed-point portable, 1 fixed-point SSE2, 2 single-precision portable, 3 single-precision SSE.
 BENCHMARK(BM_Idct)->DenseRange(0, 3)->ArgNames({"form"});
 
+// One 720 x 480 picture of random samples through a conversion form, and in the
+// same round a plain copy of its 32-bit output.
+//   Mpixel_per_s                 the form's rate (mean)
+//   copy_ratio, copy_ratio_best  the form's time over the copy's
 void BM_Convert(benchmark::State& state) {
     const int w = 720, h = 480;
-    std::vector<uint8_t> planes(static_cast<size_t>(w) * h * 2 + 64, 128);
+    std::vector<uint8_t> planes(static_cast<size_t>(w) * h * 2 + 64);
+    std::mt19937 rng(480);
+    for (uint8_t& sample : planes) sample = static_cast<uint8_t>(rng());
     uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(planes.data()) + 15) & ~uintptr_t{15});
-    std::vector<uint32_t> out(static_cast<size_t>(w) * h + 4);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h + 4), copy(out.size());
     uint8_t* dst_base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(out.data()) + 15) & ~uintptr_t{15});
     CftSrcBuf src{
         3, {base, w, h, w}, {base + w * h, w / 2, h / 2, w / 2}, {base + w * h + w * h / 4, w / 2, h / 2, w / 2}};
     CftDstBuf dst{1, dst_base, w, h, 4 * w};
     const int form = static_cast<int>(state.range(0));
-    std::vector<uint32_t> copy(out.size());
     CFT_Init();
+    const CftLaneTable user = *CFT_StaticLaneTable();
+    const CftCnvExtra extra{&user, nullptr};
     // The lane form's scalar steps are reached by taking SSE2 away for the run.
     if (form == 2) cft_ForceProbes(0, -1, -1);
+    SideTimer ours, plain;
     for (auto _ : state) {
-        if (form == 0) cft_c_Convert(&src, &dst, CftChroma::Prg);
-        else if (form == 1 || form == 2) cft_lane_Convert(&src, &dst, CftChroma::Prg, CFT_StaticLaneTable(), 32);
-        else std::memcpy(copy.data(), out.data(), static_cast<size_t>(w) * h * 4);
+        auto start = SideTimer::Clock::now();
+        switch (form) {
+            case 0: cft_c_Convert(&src, &dst, CftChroma::Prg); break;
+            case 1:
+            case 2: CFT_CnvPrg(&src, &dst, nullptr); break;
+            case 3: CFT_CnvInt(&src, &dst, nullptr); break;
+            case 4: CFT_CnvUserTable(&src, &dst, &extra); break;
+            default: CFT_CnvUserTable(&src, &dst, nullptr); break;
+        }
         benchmark::ClobberMemory();
+        auto end = SideTimer::Clock::now();
+        ours.Add(start, end);
+        start = end;
+        std::memcpy(copy.data(), dst_base, static_cast<size_t>(w) * h * 4);
+        benchmark::ClobberMemory();
+        plain.Add(start, SideTimer::Clock::now());
     }
     cft_ForceProbes(-1, -1, -1);
-    state.SetLabel(form == 0 ? "portable" : form == 1 ? "lane SSE2" : form == 2 ? "lane scalar" : "copy");
-    state.counters["Mpixel_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * w * h / 1e6, benchmark::Counter::kIsRate);
+    static const char* const kLabels[] = {"portable",   "progressive SSE2",         "progressive scalar lanes",
+                                          "interlaced", "user table (static copy)", "user table (static)"};
+    state.SetLabel(kLabels[form]);
+    state.counters["Mpixel_per_s"] = static_cast<double>(state.iterations()) * w * h / 1e6 / ours.total;
+    state.counters["copy_ratio"] = ours.total / plain.total;
+    state.counters["copy_ratio_best"] = ours.best / plain.best;
 }
-BENCHMARK(BM_Convert)->DenseRange(0, 3)->ArgNames({"form"});
+BENCHMARK(BM_Convert)->DenseRange(0, 5)->ArgNames({"form"});
 
 }  // namespace

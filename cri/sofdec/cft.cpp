@@ -82,84 +82,136 @@ RowSource ChromaRow(CftChroma rule, int r, int height) {
     return {0, 0, 8, 0};
 }
 
+// Widens one chroma row (cw samples and one repeated sample past the end) to one
+// sample per pixel: even pixels take sample i, odd ones the rounded-up average of
+// samples i and i + 1 (or sample i again without interpolation).
+void Widen(const uint8_t* c, int cw, bool interpolate, uint8_t* out) {
+    for (int i = 0; i < cw; ++i) {
+        out[2 * i] = c[i];
+        out[2 * i + 1] = interpolate ? static_cast<uint8_t>((c[i] + c[i + 1] + 1) >> 1) : c[i];
+    }
+}
+
+// The same with SSE2, eight samples (sixteen pixels) per step; reads up to seven
+// bytes past the repeated sample, which the caller's row holds.
+void WidenSse2(const uint8_t* c, int cw, bool interpolate, uint8_t* out) {
+    for (int i = 0; i < cw; i += 8) {
+        const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + i));
+        const __m128i odd =
+            interpolate ? _mm_avg_epu8(c0, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + i + 1))) : c0;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(c0, odd));
+    }
+}
+
+// One chroma row the rule asks for: row a, or the blend (wa x a + wb x b + 4) >> 3.
+void BlendRow(const uint8_t* ra, const uint8_t* rb, const RowSource& s, int cw, bool sse2, uint8_t* c) {
+    if (s.wb == 0) {
+        std::memcpy(c, ra, cw);
+        return;
+    }
+    int i = 0;
+    if (sse2) {
+        const __m128i zero = _mm_setzero_si128(), four = _mm_set1_epi16(4);
+        const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(s.wa)), wb = _mm_set1_epi16(static_cast<int16_t>(s.wb));
+        for (; i + 8 <= cw; i += 8) {
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ra + i)), zero);
+            const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rb + i)), zero);
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), four);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(c + i), _mm_packus_epi16(_mm_srli_epi16(sum, 3), zero));
+        }
+    }
+    for (; i < cw; ++i) c[i] = static_cast<uint8_t>((s.wa * ra[i] + s.wb * rb[i] + 4) >> 3);
+}
+
 // Walks the picture row by row: each output row gets its Y row and the chroma
-// the rule gives, widened to one Cb and one Cr sample per pixel. The converter's
-// Chroma step runs once per distinct chroma row (rows that share one share its
-// work), its Row step once per output row.
+// row the rule gives. The converter's Chroma step runs once per distinct chroma
+// row (rows that share one share its work) and widens it to one Cb and one Cr
+// sample per pixel; its Row step runs once per output row. A converter that
+// reports sse2 gets its chroma rows blended with SSE2 (the same values).
 template <typename Converter>
 void Walk(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, Converter& conv) {
     const int w = dst->width, h = dst->height;
     if (w <= 0 || h <= 0) return;
     const int cw = (w + 1) / 2;
     const bool interpolate = rule == CftChroma::Prg || rule == CftChroma::Int2smp;
-    // Chroma rows carry one repeated sample past their end: the last odd pixel
-    // repeats the last sample.
-    std::vector<uint8_t> cb(cw + 1), cr(cw + 1), wide_cb(2 * cw), wide_cr(2 * cw);
+    // Chroma rows carry one repeated sample past their end (the last odd pixel
+    // repeats the last sample) and zeros after it, up to the end of the last
+    // eight-sample step of the SSE2 widening.
+    const size_t line = static_cast<size_t>(cw + 1) / 8 * 8 + 16;
+    std::vector<uint8_t> cb(line, 0), cr(line, 0);
     const int last_row_cb = std::max(0, src->cb.rows - 1), last_row_cr = std::max(0, src->cr.rows - 1);
     RowSource previous{-1, -1, -1, -1};
     for (int r = 0; r < h; ++r) {
         const RowSource s = ChromaRow(rule, r, h);
         if (s.a != previous.a || s.b != previous.b || s.wa != previous.wa || s.wb != previous.wb) {
             previous = s;
-            auto row = [&](const CftPlane& p, int last, std::vector<uint8_t>& line, std::vector<uint8_t>& wide) {
-                const uint8_t* ra = p.data + std::min(s.a, last) * p.pitch;
-                const uint8_t* rb = p.data + std::min(s.b, last) * p.pitch;
-                uint8_t* c = line.data();
-                if (s.wb == 0) std::memcpy(c, ra, cw);
-                else
-                    for (int i = 0; i < cw; ++i) c[i] = static_cast<uint8_t>((s.wa * ra[i] + s.wb * rb[i] + 4) >> 3);
+            auto row = [&](const CftPlane& p, int last, std::vector<uint8_t>& c) {
+                BlendRow(p.data + std::min(s.a, last) * p.pitch, p.data + std::min(s.b, last) * p.pitch, s, cw,
+                         conv.sse2, c.data());
                 c[cw] = c[cw - 1];
-                // Even pixels take sample i, odd ones the rounded-up average of
-                // samples i and i + 1 (or sample i again without interpolation).
-                uint8_t* out = wide.data();
-                for (int i = 0; i < cw; ++i) {
-                    out[2 * i] = c[i];
-                    out[2 * i + 1] = interpolate ? static_cast<uint8_t>((c[i] + c[i + 1] + 1) >> 1) : c[i];
-                }
             };
-            row(src->cb, last_row_cb, cb, wide_cb);
-            row(src->cr, last_row_cr, cr, wide_cr);
-            conv.Chroma(wide_cb.data(), wide_cr.data(), w);
+            row(src->cb, last_row_cb, cb);
+            row(src->cr, last_row_cr, cr);
+            conv.Chroma(cb.data(), cr.data(), cw, interpolate);
         }
         const uint8_t* yrow = src->y.data + r * src->y.pitch;
         uint32_t* out = reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r) * dst->pitch);
-        conv.Row(yrow, wide_cb.data(), wide_cr.data(), out, w);
+        conv.Row(yrow, out, w);
     }
 }
 
 struct PortableConverter {
-    void Chroma(const uint8_t*, const uint8_t*, int) {}
-    void Row(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t* out, int w) {
+    static constexpr bool sse2 = false;
+    std::vector<uint8_t> cb, cr;  // one sample per pixel
+    explicit PortableConverter(int w) : cb(2 * static_cast<size_t>(w / 2 + 1)), cr(cb.size()) {}
+    void Chroma(const uint8_t* line_cb, const uint8_t* line_cr, int cw, bool interpolate) {
+        Widen(line_cb, cw, interpolate, cb.data());
+        Widen(line_cr, cw, interpolate, cr.data());
+    }
+    void Row(const uint8_t* y, uint32_t* out, int w) {
         for (int x = 0; x < w; ++x) out[x] = PortablePixel(y[x], cb[x], cr[x]);
     }
 };
 
-// The lane arithmetic. The chroma lanes of a row (TCb + TCr + extra, added with
-// wrap-around like the whole sum) are formed once per chroma row; each pixel then
-// adds its TY entry, shifts and saturates. The SSE2 steps go four pixels at a time.
+// The lane arithmetic through a lane table. The chroma lanes of a row (TCb + TCr
+// + extra, added with wrap-around like the whole sum) are formed once per chroma
+// row; each pixel then adds its TY entry, shifts and saturates. The SSE2 steps go
+// four pixels at a time.
 struct LaneConverter {
     const CftLaneTable* t;
     int32_t extra;
     bool sse2;
+    std::vector<uint8_t> cb, cr;  // one sample per pixel
     std::vector<int16_t> chroma;  // four lanes per pixel
 
     LaneConverter(const CftLaneTable* table, int32_t add, int w)
-        : t(table), extra(add), sse2(cft_IsSse2() == 1), chroma(4 * static_cast<size_t>(w) + 8) {}
+        : t(table),
+          extra(add),
+          sse2(cft_IsSse2() == 1),
+          cb(2 * static_cast<size_t>(w / 2 + 8)),
+          cr(cb.size()),
+          chroma(4 * static_cast<size_t>(w) + 8) {}
 
     static __m128i Two(const int16_t* a, const int16_t* b) {
         return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
                                              reinterpret_cast<const double*>(b)));
     }
 
-    void Chroma(const uint8_t* cb, const uint8_t* cr, int w) {
+    void Chroma(const uint8_t* line_cb, const uint8_t* line_cr, int cw, bool interpolate) {
+        const int w = 2 * cw;
         int x = 0;
         if (sse2) {
+            WidenSse2(line_cb, cw, interpolate, cb.data());
+            WidenSse2(line_cr, cw, interpolate, cr.data());
             const __m128i add = _mm_set1_epi16(static_cast<int16_t>(extra));
             for (; x + 2 <= w; x += 2) {
                 const __m128i sum = _mm_add_epi16(Two(t->lanes[256 + cb[x]], t->lanes[256 + cb[x + 1]]),
                                                   Two(t->lanes[512 + cr[x]], t->lanes[512 + cr[x + 1]]));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(&chroma[4 * x]), _mm_add_epi16(sum, add));
             }
+        } else {
+            Widen(line_cb, cw, interpolate, cb.data());
+            Widen(line_cr, cw, interpolate, cr.data());
         }
         for (; x < w; ++x)
             for (int lane = 0; lane < 4; ++lane)
@@ -167,7 +219,7 @@ struct LaneConverter {
                     static_cast<int16_t>(t->lanes[256 + cb[x]][lane] + t->lanes[512 + cr[x]][lane] + extra);
     }
 
-    void Row(const uint8_t* y, const uint8_t*, const uint8_t*, uint32_t* out, int w) {
+    void Row(const uint8_t* y, uint32_t* out, int w) {
         int x = 0;
         if (sse2) {
             const __m128i* c = reinterpret_cast<const __m128i*>(chroma.data());
@@ -186,6 +238,220 @@ struct LaneConverter {
                 pixel |= static_cast<uint32_t>(std::clamp(sum >> 6, 0, 255)) << (8 * lane);
             }
             out[x] = pixel;
+        }
+    }
+};
+
+// The static lane table's entries are round(k x n / 125) for a sample k (Y - 16,
+// or Cb or Cr - 128) and a numerator n. Written as I x s + q(s) + c for the
+// sample s itself (I the whole part of n / 125, c the entry at s = 0), the rest
+// q(s) rises by n / 125 - I per step; it comes from the sample held in the high
+// byte of a 16-bit lane (256 s) through one unsigned multiply-high, an add and a
+// shift, and I x s from a second multiply-high by 256 |I|. The constants below
+// give q exactly for every sample (checked here at compile time against the
+// plain rounding), so the SSE2 form computes every entry, the same to the bit,
+// from the samples themselves, sixteen pixels at a time.
+struct LaneTerm {
+    int32_t numerator;  // n: the entry is round(k x n / 125)
+    int32_t centre;     // k = sample - centre
+    int32_t magic;      // q(s) = ((256 s x magic) >> 16 + add) >> shift
+    int32_t add;
+    int32_t shift;
+
+    constexpr int32_t I() const { return numerator >= 0 ? numerator / 125 : -((-numerator + 124) / 125); }
+    constexpr int32_t High(int32_t s) const { return (256 * s * magic) >> 16; }
+    // What the form computes for sample s before the constant.
+    constexpr int32_t Variable(int32_t s) const { return I() * s + ((High(s) + add) >> shift); }
+    // The entry by plain rounding: k x n / 125 never falls on a half.
+    constexpr int32_t Exact(int32_t s) const {
+        const int32_t k = s - centre;
+        const int32_t twice = 2 * k * numerator + (k * numerator >= 0 ? 125 : -125);
+        return twice / 250;
+    }
+    // The constant that makes Variable(s) + Constant() the entry.
+    constexpr int32_t Constant() const { return Exact(0) - Variable(0); }
+    constexpr bool Holds() const {
+        if (magic > 65535 || 256 * (I() < 0 ? -I() : I()) > 65535) return false;
+        for (int32_t s = 0; s < 256; ++s)
+            if (High(s) + add > 65535 || Variable(s) + Constant() != Exact(s)) return false;
+        return true;
+    }
+};
+
+// 74.496 = 9,312 / 125; 129.088, -25.088, -52.032 and 102.144 likewise.
+constexpr LaneTerm kTermY{9312, 16, 8127, 36, 6};
+constexpr LaneTerm kTermCbB{16136, 128, 722, 7, 5};
+constexpr LaneTerm kTermCbG{-3136, 128, 7470, 25, 5};
+constexpr LaneTerm kTermCrG{-6504, 128, 7930, 19, 5};
+constexpr LaneTerm kTermCrR{12768, 128, 590, 1, 4};
+static_assert(kTermY.Holds() && kTermCbB.Holds() && kTermCbG.Holds() && kTermCrG.Holds() && kTermCrR.Holds());
+static_assert(kTermY.Exact(0) == -1192 && kTermY.Exact(255) == 17805 && kTermCbB.Exact(0) == -16523 &&
+              kTermCbG.Exact(0) == 3211 && kTermCrG.Exact(0) == 6660 && kTermCrR.Exact(0) == -13074);
+
+// One term in SSE2 for eight samples held in the high bytes of 16-bit lanes. The
+// result wraps like the lane arithmetic; a negative I subtracts |I| x s.
+template <const LaneTerm& T>
+__m128i Term(__m128i high) {
+    constexpr int16_t whole = static_cast<int16_t>(256 * (T.I() < 0 ? -T.I() : T.I()));
+    const __m128i q = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mulhi_epu16(high, _mm_set1_epi16(static_cast<int16_t>(T.magic))), _mm_set1_epi16(T.add)),
+        T.shift);
+    const __m128i i = _mm_mulhi_epu16(high, _mm_set1_epi16(whole));
+    if constexpr (T.I() < 0) return _mm_sub_epi16(q, i);
+    else return _mm_add_epi16(q, i);
+}
+
+// The lane arithmetic of the static lane table with SSE2 (see LaneTerm), sixteen
+// pixels per step: from eight samples of each chroma row it widens the chroma and
+// forms the B, G and R chroma sums with the extra and all constants (TY's
+// included); per pixel it adds the Y term, shifts, packs with saturation and
+// interleaves B, G, R and the constant alpha. The last pixels of a row narrower
+// than a step go one at a time through sums kept in the arrays.
+struct StaticLaneConverter {
+    const CftLaneTable* t;
+    int16_t add_b, add_g, add_r;  // constants of each lane
+    uint8_t alpha;
+    std::vector<int16_t> sum_b, sum_g, sum_r;
+
+    StaticLaneConverter(int32_t extra, int w) : t(&g_lanes) {
+        const int32_t y = kTermY.Constant() + 32 + extra;  // TY's constant, its rounding half, the extra
+        add_b = static_cast<int16_t>(y + kTermCbB.Constant());
+        add_g = static_cast<int16_t>(y + kTermCbG.Constant() + kTermCrG.Constant());
+        add_r = static_cast<int16_t>(y + kTermCrR.Constant());
+        alpha = static_cast<uint8_t>(std::clamp(static_cast<int16_t>(g_lanes.lanes[0][3] + extra) >> 6, 0, 255));
+        const size_t n = static_cast<size_t>(w + 1) / 16 * 16 + 16;
+        sum_b.resize(n);
+        sum_g.resize(n);
+        sum_r.resize(n);
+    }
+
+    // Eight samples of a chroma row widened to sixteen pixels.
+    template <bool Interpolate>
+    static __m128i Wide(const uint8_t* c) {
+        const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+        if constexpr (Interpolate)
+            return _mm_unpacklo_epi8(c0, _mm_avg_epu8(c0, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 1))));
+        else return _mm_unpacklo_epi8(c0, c0);
+    }
+
+    // The B, G and R chroma sums of sixteen pixels (two halves of eight).
+    struct Sums {
+        __m128i b0, b1, g0, g1, r0, r1;
+    };
+    struct Consts {
+        __m128i kb, kg, kr, alpha;
+    };
+    Consts MakeConsts() const {
+        return {_mm_set1_epi16(add_b), _mm_set1_epi16(add_g), _mm_set1_epi16(add_r),
+                _mm_set1_epi8(static_cast<char>(alpha))};
+    }
+    // From eight samples of each chroma row.
+    template <bool Interpolate>
+    static Sums Block(const Consts& k, const uint8_t* cb, const uint8_t* cr) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i u = Wide<Interpolate>(cb), v = Wide<Interpolate>(cr);
+        const __m128i u0 = _mm_unpacklo_epi8(zero, u), u1 = _mm_unpackhi_epi8(zero, u);
+        const __m128i v0 = _mm_unpacklo_epi8(zero, v), v1 = _mm_unpackhi_epi8(zero, v);
+        Sums s;
+        s.b0 = _mm_add_epi16(Term<kTermCbB>(u0), k.kb);
+        s.b1 = _mm_add_epi16(Term<kTermCbB>(u1), k.kb);
+        s.g0 = _mm_add_epi16(_mm_add_epi16(Term<kTermCbG>(u0), Term<kTermCrG>(v0)), k.kg);
+        s.g1 = _mm_add_epi16(_mm_add_epi16(Term<kTermCbG>(u1), Term<kTermCrG>(v1)), k.kg);
+        s.r0 = _mm_add_epi16(Term<kTermCrR>(v0), k.kr);
+        s.r1 = _mm_add_epi16(Term<kTermCrR>(v1), k.kr);
+        return s;
+    }
+    // Sixteen pixels of one row.
+    static void Pixels(const Consts& k, const uint8_t* y, const Sums& s, uint32_t* out) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+        const __m128i v0 = Term<kTermY>(_mm_unpacklo_epi8(zero, luma));
+        const __m128i v1 = Term<kTermY>(_mm_unpackhi_epi8(zero, luma));
+        auto lane = [&](__m128i sum0, __m128i sum1) {
+            return _mm_packus_epi16(_mm_srai_epi16(_mm_add_epi16(v0, sum0), 6),
+                                    _mm_srai_epi16(_mm_add_epi16(v1, sum1), 6));
+        };
+        const __m128i b = lane(s.b0, s.b1), g = lane(s.g0, s.g1), r = lane(s.r0, s.r1);
+        const __m128i bg0 = _mm_unpacklo_epi8(b, g), bg1 = _mm_unpackhi_epi8(b, g);
+        const __m128i ra0 = _mm_unpacklo_epi8(r, k.alpha), ra1 = _mm_unpackhi_epi8(r, k.alpha);
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bg0, ra0));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg0, ra0));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg1, ra1));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg1, ra1));
+    }
+
+    template <bool Interpolate>
+    void SumsRow(const uint8_t* line_cb, const uint8_t* line_cr, int cw) {
+        const Consts k = MakeConsts();
+        for (int i = 0; i < cw; i += 8) {
+            const Sums s = Block<Interpolate>(k, line_cb + i, line_cr + i);
+            const int x = 2 * i;
+            auto store = [](std::vector<int16_t>& sum, int at, __m128i value) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&sum[at]), value);
+            };
+            store(sum_b, x, s.b0);
+            store(sum_b, x + 8, s.b1);
+            store(sum_g, x, s.g0);
+            store(sum_g, x + 8, s.g1);
+            store(sum_r, x, s.r0);
+            store(sum_r, x + 8, s.r1);
+        }
+    }
+    // Walks the picture: each row's chroma rows are blended as the rule says, then
+    // every block's chroma sums are formed once and serve the row, and the next
+    // row too when it takes the same chroma (the progressive rules' pairs), while
+    // they are in registers.
+    template <bool Interpolate>
+    void Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule) {
+        const int w = dst->width, h = dst->height;
+        if (w <= 0 || h <= 0) return;
+        const int cw = (w + 1) / 2;
+        const size_t line = static_cast<size_t>(cw + 1) / 8 * 8 + 16;
+        std::vector<uint8_t> cb(line, 0), cr(line, 0);
+        const int last_row_cb = std::max(0, src->cb.rows - 1), last_row_cr = std::max(0, src->cr.rows - 1);
+        const Consts k = MakeConsts();
+        auto same = [](const RowSource& a, const RowSource& b) {
+            return a.a == b.a && a.b == b.b && a.wa == b.wa && a.wb == b.wb;
+        };
+        for (int r = 0; r < h;) {
+            const RowSource s = ChromaRow(rule, r, h);
+            auto blend = [&](const CftPlane& p, int last, std::vector<uint8_t>& c) {
+                BlendRow(p.data + std::min(s.a, last) * p.pitch, p.data + std::min(s.b, last) * p.pitch, s, cw, true,
+                         c.data());
+                c[cw] = c[cw - 1];
+            };
+            blend(src->cb, last_row_cb, cb);
+            blend(src->cr, last_row_cr, cr);
+            const bool two = r + 1 < h && same(ChromaRow(rule, r + 1, h), s);
+            const uint8_t* y0 = src->y.data + r * src->y.pitch;
+            const uint8_t* y1 = two ? y0 + src->y.pitch : y0;
+            uint32_t* out0 = reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r) * dst->pitch);
+            uint32_t* out1 =
+                two ? reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r + 1) * dst->pitch) : out0;
+            int x = 0;
+            for (; x + 16 <= w; x += 16) {
+                const Sums sums = Block<Interpolate>(k, cb.data() + x / 2, cr.data() + x / 2);
+                Pixels(k, y0 + x, sums, out0 + x);
+                if (two) Pixels(k, y1 + x, sums, out1 + x);
+            }
+            if (x < w) {
+                SumsRow<Interpolate>(cb.data(), cr.data(), cw);
+                Tail(y0, out0, x, w);
+                if (two) Tail(y1, out1, x, w);
+            }
+            r += two ? 2 : 1;
+        }
+    }
+
+    void Tail(const uint8_t* y, uint32_t* out, int x, int w) const {
+        // The last pixels one at a time: the table's TY less its constant.
+        for (; x < w; ++x) {
+            const int v = t->lanes[y[x]][0] - (kTermY.Constant() + 32);
+            auto lane = [&](int16_t sum) {
+                return static_cast<uint32_t>(std::clamp(static_cast<int16_t>(v + sum) >> 6, 0, 255));
+            };
+            out[x] = lane(sum_b[x]) | lane(sum_g[x]) << 8 | lane(sum_r[x]) << 16 | static_cast<uint32_t>(alpha) << 24;
         }
     }
 };
@@ -221,14 +487,21 @@ const CftLaneTable* CFT_StaticLaneTable() {
 
 void cft_c_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule) {
     CFT_Init();
-    PortableConverter conv;
+    PortableConverter conv(std::max(0, dst->width));
     Walk(src, dst, rule, conv);
 }
 
 void cft_lane_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule, const CftLaneTable* table,
                       int32_t extra) {
     CFT_Init();
-    LaneConverter conv(table, extra, std::max(0, dst->width));
+    const int w = std::max(0, dst->width);
+    if (table == &g_lanes && cft_IsSse2() == 1) {
+        StaticLaneConverter conv(extra, w);
+        if (rule == CftChroma::Prg || rule == CftChroma::Int2smp) conv.Convert<true>(src, dst, rule);
+        else conv.Convert<false>(src, dst, rule);
+        return;
+    }
+    LaneConverter conv(table, extra, w);
     Walk(src, dst, rule, conv);
 }
 

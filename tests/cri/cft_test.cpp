@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -223,6 +225,145 @@ TEST_F(CftTest, UserTableWritesOnlyThePictureAndItsOddLastRow) {
                       Lane(p.src.y.data[y * p.src.y.pitch + x], p.src.cb.data[y / 2 * p.src.cb.pitch + x / 2],
                            p.src.cr.data[y / 2 * p.src.cr.pitch + x / 2], 0))
                 << x << "," << y;
+}
+
+// A plain model of the conversions, pixel by pixel: the chroma each rule gives
+// a pixel, then the lane arithmetic with the static lane table's formulas (or the
+// portable formula), as the conversions are described.
+struct Model {
+    int16_t ty[256][4], tcb[256][4], tcr[256][4];
+    Model() {
+        for (int i = 0; i < 256; ++i) {
+            const int16_t v = static_cast<int16_t>(std::lround(74.496 * (i - 16)) + 32);
+            const int c = i - 128;
+            const int16_t y[4] = {v, v, v, 16320};
+            const int16_t b[4] = {static_cast<int16_t>(std::lround(129.088 * c)),
+                                  static_cast<int16_t>(std::lround(-25.088 * c)), 0, 0};
+            const int16_t r[4] = {0, static_cast<int16_t>(std::lround(-52.032 * c)),
+                                  static_cast<int16_t>(std::lround(102.144 * c)), 0};
+            std::memcpy(ty[i], y, 8);
+            std::memcpy(tcb[i], b, 8);
+            std::memcpy(tcr[i], r, 8);
+        }
+    }
+    // The chroma sample of pixel (x, r) of a w x h picture under the rule.
+    static int Chroma(const CftPlane& p, CftChroma rule, int x, int r, int w, int h) {
+        auto at = [&](int row, int col) -> int { return p.data[std::min(row, p.rows - 1) * p.pitch + col]; };
+        const int cw = (w + 1) / 2;
+        // The vertical step: one row, or the field-aware blend of two.
+        auto column = [&](int col) -> int {
+            switch (rule) {
+                case CftChroma::Prg:
+                case CftChroma::Prg1smp: return at(r / 2, col);
+                case CftChroma::Int1smp: return at(2 * (r / 4) + r % 2, col);
+                case CftChroma::Int2smp: break;
+            }
+            if (r < 2) return at(r, col);
+            const int g = 2 + (r - 2) / 4 * 4;
+            if (g + 3 >= h) return at(2 * (r / 4) + r % 2, col);
+            const int c0 = (g - 2) / 2;
+            const int a0 = at(c0, col), a1 = at(c0 + 1, col), a2 = at(c0 + 2, col), a3 = at(c0 + 3, col);
+            const int blends[4] = {(5 * a0 + 3 * a2 + 4) >> 3, (7 * a1 + a3 + 4) >> 3, (a0 + 7 * a2 + 4) >> 3,
+                                   (3 * a1 + 5 * a3 + 4) >> 3};
+            return blends[r - g];
+        };
+        const bool interpolate = rule == CftChroma::Prg || rule == CftChroma::Int2smp;
+        if (!interpolate || x % 2 == 0 || (x + 1) / 2 >= cw) return column(x / 2);
+        return (column(x / 2) + column(x / 2 + 1) + 1) >> 1;
+    }
+    uint32_t LanePixel(int y, int cb, int cr, int extra) const {
+        uint32_t out = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const int16_t sum = static_cast<int16_t>(ty[y][lane] + tcb[cb][lane] + tcr[cr][lane] + extra);
+            out |= static_cast<uint32_t>(std::clamp(sum >> 6, 0, 255)) << (8 * lane);
+        }
+        return out;
+    }
+    // Every pixel of the picture against the lane arithmetic (or the portable formula).
+    void Check(const CftSrcBuf& src, const Output& o, CftChroma rule, int extra, bool portable,
+               const std::string& what) const {
+        const int w = o.dst.width, h = o.dst.height;
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x) {
+                const int y = src.y.data[r * src.y.pitch + x];
+                const int cb = Chroma(src.cb, rule, x, r, w, h), cr = Chroma(src.cr, rule, x, r, w, h);
+                const uint32_t expected = portable ? Portable(y, cb, cr) : LanePixel(y, cb, cr, extra);
+                ASSERT_EQ(o.At(x, r), expected) << what << " pixel " << x << "," << r;
+            }
+    }
+};
+
+// The lane forms with the static lane table (the SSE2 form and the scalar one),
+// the entries and the portable form against the model: random samples over the
+// whole byte range (the lanes' wrap-around included), every rule, several extras,
+// and sizes around the sixteen-pixel steps, odd widths and heights included.
+TEST_F(CftTest, ConversionsFollowThePlainModel) {
+    const Model model;
+    std::mt19937 rng(22140);
+    for (int w : {1, 2, 3, 15, 16, 17, 31, 48, 70})
+        for (int h : {1, 2, 3, 4, 5, 6, 7, 8, 13}) {
+            Picture p(w, h, (h + 1) / 2);
+            for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
+                for (int r = 0; r < plane->rows; ++r)
+                    for (int x = 0; x < plane->width; ++x)
+                        plane->data[r * plane->pitch + x] = static_cast<uint8_t>(rng());
+            const std::string size = std::to_string(w) + "x" + std::to_string(h);
+            for (CftChroma rule : {CftChroma::Prg, CftChroma::Prg1smp, CftChroma::Int1smp, CftChroma::Int2smp}) {
+                const std::string form = size + " rule " + std::to_string(static_cast<int>(rule));
+                for (int sse2 : {1, 0})
+                    for (int extra : {32, 0, -12345}) {
+                        cft_ForceProbes(sse2, 1, 1);
+                        Output o(w, h);
+                        cft_lane_Convert(&p.src, &o.dst, rule, CFT_StaticLaneTable(), extra);
+                        model.Check(p.src, o, rule, extra, false,
+                                    form + " sse2 " + std::to_string(sse2) + " extra " + std::to_string(extra));
+                    }
+                Output o(w, h);
+                cft_c_Convert(&p.src, &o.dst, rule);
+                model.Check(p.src, o, rule, 0, true, form + " portable");
+            }
+            // The entries: the lane form where its conditions hold, else the portable one.
+            cft_ForceProbes(-1, -1, -1);
+            const bool lanes = w % 16 == 0 && h % 4 == 0;
+            Output prg(w, h), inter(w, h), user(w, h);
+            CFT_CnvPrg(&p.src, &prg.dst, nullptr);
+            model.Check(p.src, prg, CftChroma::Prg, 32, !lanes, size + " CFT_CnvPrg");
+            CFT_CnvInt(&p.src, &inter.dst, nullptr);
+            model.Check(p.src, inter, CftChroma::Int2smp, 32, !lanes, size + " CFT_CnvInt");
+            CFT_CnvUserTable(&p.src, &user.dst, nullptr);
+            model.Check(p.src, user, CftChroma::Prg1smp, 0, false, size + " CFT_CnvUserTable");
+        }
+}
+
+// Every Y level beside every Cb level, and beside every Cr level (the other
+// chroma plane random), through the progressive entry's lane form: each 2 x 2
+// block shares one chroma sample and holds four consecutive Y levels.
+TEST_F(CftTest, LaneFormCoversEverySampleValue) {
+    const Model model;
+    std::mt19937 rng(256);
+    for (int exhaustive = 0; exhaustive < 2; ++exhaustive) {
+        Picture p(256, 256, 128);
+        for (int j = 0; j < 128; ++j)
+            for (int i = 0; i < 128; ++i) {
+                const int c = j * 128 + i;
+                CftPlane& full = exhaustive == 0 ? p.src.cb : p.src.cr;
+                CftPlane& other = exhaustive == 0 ? p.src.cr : p.src.cb;
+                full.data[j * full.pitch + i] = static_cast<uint8_t>(c / 64);
+                other.data[j * other.pitch + i] = static_cast<uint8_t>(rng());
+                for (int k = 0; k < 4; ++k)
+                    p.src.y.data[(2 * j + k / 2) * p.src.y.pitch + 2 * i + k % 2] =
+                        static_cast<uint8_t>(4 * (c % 64) + k);
+            }
+        for (int sse2 : {1, 0}) {
+            cft_ForceProbes(sse2, 1, 1);
+            for (int extra : {32, 0}) {
+                Output o(256, 256);
+                cft_lane_Convert(&p.src, &o.dst, CftChroma::Prg1smp, CFT_StaticLaneTable(), extra);
+                model.Check(p.src, o, CftChroma::Prg1smp, extra, false,
+                            "plane " + std::to_string(exhaustive) + " sse2 " + std::to_string(sse2));
+            }
+        }
+    }
 }
 
 }  // namespace
