@@ -4,11 +4,21 @@
 // reference: the same program for the same frames at the title, which waits
 // for input and draws only its picture. Both report frames per second; the
 // stage's own cost per frame is the difference of their frame times.
+//   BM_Stage0PlayFrames1280x720  the play frames alone: rounds of two runs of
+//       the program, one that stops kLead frames after the logos (stage 0 in
+//       play) and one that goes on for kFrames more, interleaved; the play
+//       rate is kFrames over the difference of their times (mean of the
+//       rounds and best against best), with the processor time of all the
+//       program's threads per play frame, and the program's peak resident
+//       memory over the longer run. Both runs must end in play (their exit
+//       reports' step counts).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +33,19 @@ namespace fs = std::filesystem;
 
 constexpr int kLogoFrames = 4 * 31 + 2 * 120 + 6;  // the start-up logos before the front end runs
 constexpr int kFrames = 600;
+constexpr int kLead = 100;  // frames after the logos by which the demo is in play
 
-// Runs `program` in `dir` with the environment additions; false unless it exits 0.
-bool Run(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env) {
+// What a child used: its processor time (user and system, every thread) and its
+// peak resident memory.
+struct ChildUse {
+    double cpuSeconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs `program` in `dir` with the environment additions; false unless it exits
+// 0. Its standard output goes to `output` when given.
+bool Run(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+         ChildUse* use = nullptr, const std::string& output = std::string()) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -39,23 +59,37 @@ bool Run(const std::vector<std::string>& args, const std::string& dir, const std
             dup2(devnull, 1);
             dup2(devnull, 2);
         }
+        if (!output.empty()) {
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) dup2(out, 1);
+        }
         execv(argv[0], argv.data());
         _exit(121);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (use != nullptr) {
+        use->cpuSeconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+                          double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+        use->peakMiB = double(usage.ru_maxrss) / 1024.0;  // kilobytes
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The sample tree's folder. A plain array: the exit handler that removes the
+// folder runs after the destructors of statics made later than its
+// registration, the string GameDir returns among them.
+char g_folder[] = "/tmp/korvale-frames-XXXXXX";
 
 // A sample tree with a 1280 x 720 configuration, made once per program run.
 const std::string& GameDir() {
     static std::string dir = [] {
-        char folder[] = "/tmp/korvale-frames-XXXXXX";
-        if (!mkdtemp(folder)) return std::string();
-        std::string d = folder;
+        if (!mkdtemp(g_folder)) return std::string();
+        std::string d = g_folder;
         std::atexit([] {
             std::error_code ignored;
-            fs::remove_all(GameDir(), ignored);
+            fs::remove_all(g_folder, ignored);
         });
         if (!Run({KORVALE_FIXTURE_PROGRAM, "sample-tree", d, "--config"}, d, {})) return std::string();
         const std::string path = d + "/Config/UserConfig.cfg";
@@ -96,6 +130,55 @@ void RunFrames(benchmark::State& state, const char* frontEnd) {
 
 void BM_Stage0DemoFrames1280x720(benchmark::State& state) { RunFrames(state, "demo:stg00"); }
 BENCHMARK(BM_Stage0DemoFrames1280x720)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The player's logic steps in the exit report (the "steps=" field), or -1.
+long ReportedSteps(const std::string& path) {
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(" steps=");
+    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 7, nullptr, 10);
+}
+
+void BM_Stage0PlayFrames1280x720(benchmark::State& state) {
+    const std::string& dir = GameDir();
+    if (dir.empty()) return state.SkipWithError("could not write the sample tree");
+    auto env = [](int frames) {
+        return std::vector<std::string>{"KORVALE_HEADLESS=1",          "KORVALE_PACE=0",
+                                        "SDL_AUDIODRIVER=dummy",       "KORVALE_EXIT_REPORT=1",
+                                        "KORVALE_FRONTEND=demo:stg00", "KORVALE_FRAMES=" + std::to_string(frames)};
+    };
+    const std::string report = dir + "/exit-report.txt";
+    double shortSum = 0, longSum = 0, shortBest = 1e30, longBest = 1e30, cpuSum = 0, peakMiB = 0;
+    long stepsShort = 0, stepsLong = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        double seconds[2];
+        ChildUse use[2];
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!Run({KORVALE_GAME_PROGRAM}, dir, env(kLogoFrames + kLead + k * kFrames), &use[k], report))
+                return state.SkipWithError("the game did not exit cleanly");
+            seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            (k == 0 ? stepsShort : stepsLong) = ReportedSteps(report);
+        }
+        if (stepsShort <= 0 || stepsLong <= stepsShort) return state.SkipWithError("the demo was not in play");
+        state.SetIterationTime(seconds[1] - seconds[0]);
+        shortSum += seconds[0];
+        longSum += seconds[1];
+        shortBest = std::min(shortBest, seconds[0]);
+        longBest = std::min(longBest, seconds[1]);
+        cpuSum += use[1].cpuSeconds - use[0].cpuSeconds;
+        peakMiB = std::max({peakMiB, use[0].peakMiB, use[1].peakMiB});
+        ++rounds;
+    }
+    if (rounds == 0) return;
+    state.counters["play_fps"] = double(kFrames) * double(rounds) / (longSum - shortSum);
+    state.counters["play_fps_best"] = double(kFrames) / (longBest - shortBest);
+    state.counters["cpu_ms_per_frame"] = 1000.0 * cpuSum / double(rounds) / double(kFrames);
+    state.counters["peak_rss_mib"] = peakMiB;
+    state.counters["play_steps"] = double(stepsLong - stepsShort);
+}
+BENCHMARK(BM_Stage0PlayFrames1280x720)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The reference: the title, the same program and frames.
 void BM_Stage0DemoFrames1280x720_vs_title(benchmark::State& state) { RunFrames(state, "title"); }

@@ -6,6 +6,17 @@
 //                                    polygon cache, the score), nothing drawn:
 //                                    µs per step (mean, p50, p99) of stage 13
 //                                    and of stage 0 played from its own demo
+//   BM_Stage13LogicStepTwoPlayers    the same steps in two-player play (both
+//                                    players the hero, both pads driven by
+//                                    the demo's run along the road, written
+//                                    as the stage's two-player demo), the
+//                                    sample's placements: µs per step (mean,
+//                                    p50, p99, max; wall clock and the
+//                                    thread's processor time), beside a plain
+//                                    loop over the same records timed after
+//                                    each step: every task of levels 0 to 5
+//                                    and its children, its position and its
+//                                    collision radius read
 //   BM_Stage13Frames/1, /2           whole play frames (logic and the display
 //                                    pass, split screen for two players)
 //                                    drawn off-screen at 640 x 480: frames/s
@@ -18,9 +29,12 @@
 //                                    images expanded, pak archives unpacked)
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +66,7 @@
 #include "src/kernel/sequence.h"
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
+#include "tools/fixture/mode_files.h"
 #include "tools/fixture/sample_stage0_road.h"
 #include "tools/fixture/sample_stage13.h"
 #include "tools/fixture/sample_tree.h"
@@ -71,6 +86,21 @@ bool Scene() {
     static const bool ready = [] {
         static char dir[] = "/tmp/korvale-stage13-bench-XXXXXX";
         if (!stagebench::StartSampleTreeScene(dir)) return false;
+        // The two-player demo: both pads play the one-player demo's run.
+        std::vector<fixture::DemoFrameValues> frames = fixture::Stage13Demo();
+        for (fixture::DemoFrameValues& f : frames) {
+            f.held[1] = f.held[0];
+            f.pressed[1] = f.pressed[0];
+            f.stickX[1] = f.stickX[0];
+            f.stickY[1] = f.stickY[0];
+            f.pushed[1] = f.pushed[0];
+            f.angle[1] = f.angle[0];
+            f.magnitude[1] = f.magnitude[0];
+        }
+        const std::vector<uint8_t> bytes = fixture::DemoFile(frames);
+        std::ofstream out(std::string(dir) + "/resource/gd_PC/demo13_2p.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) return false;
         CurrentViewportIndex = 0;
         ActiveViewportCount = 1;
         return LoadDataModule() == 1;
@@ -159,6 +189,84 @@ void BM_Stage13LogicStepBesideStage0(benchmark::State& state) {
     state.counters["s0_steps"] = double(s0.us.size());
 }
 BENCHMARK(BM_Stage13LogicStepBesideStage0)->Unit(benchmark::kSecond)->Iterations(1);
+
+double ThreadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+// The plain loop over the step's records: every task of levels 0 to 5 with
+// its children, its position and collision radius read. Returns the tasks.
+uint32_t WalkTasks(Task* head, float* sum) {
+    uint32_t n = 0;
+    if (head == nullptr) return 0;
+    Task* t = head;
+    do {
+        ++n;
+        if (const ObjectWork* o = t->objectWork) {
+            *sum += o->pos.x + o->pos.y + o->pos.z;
+            if (o->collision != nullptr) *sum += o->collision->radius;
+        }
+        n += WalkTasks(t->child, sum);
+        t = t->next;
+    } while (t != head);
+    return n;
+}
+
+uint32_t PlainLoopOverRecords() {
+    float sum = 0;
+    uint32_t n = 0;
+    for (int level = 0; level <= 5; ++level) n += WalkTasks(TaskLevelHeads[level], &sum);
+    benchmark::DoNotOptimize(sum);
+    return n;
+}
+
+void BM_Stage13LogicStepTwoPlayers(benchmark::State& state) {
+    if (!Scene()) return state.SkipWithError("no off-screen device or sample tree");
+    const size_t steps = fixture::Stage13Demo().size();
+    StepTimes wall, cpu, plainWall, plainCpu;
+    double tasks = 0, run0 = 0, run1 = 0;
+    for (auto _ : state) {
+        if (!StartStage("stg13", 13, true, 2)) return state.SkipWithError("stage 13 does not load");
+        if (PlayerObjectWorks[0] == nullptr || PlayerObjectWorks[1] == nullptr)
+            return state.SkipWithError("two players did not start");
+        const VxVector start0 = PlayerObjectWorks[0]->pos, start1 = PlayerObjectWorks[1]->pos;
+        for (size_t i = 0; i < steps; ++i) {
+            const double c0 = ThreadMicros();
+            const auto a = Clock::now();
+            LogicStep();
+            const auto b = Clock::now();
+            const double c1 = ThreadMicros();
+            tasks += PlainLoopOverRecords();
+            const auto c = Clock::now();
+            const double c2 = ThreadMicros();
+            wall.us.push_back(Micros(a, b));
+            cpu.us.push_back(c1 - c0);
+            plainWall.us.push_back(Micros(b, c));
+            plainCpu.us.push_back(c2 - c1);
+        }
+        // How far each player ran along the road: both must have played.
+        run0 = PlayerObjectWorks[0] != nullptr ? PlayerObjectWorks[0]->pos.x - start0.x : 0.0;
+        run1 = PlayerObjectWorks[1] != nullptr ? PlayerObjectWorks[1]->pos.x - start1.x : 0.0;
+        EndStage();
+    }
+    state.counters["mean_us"] = wall.Mean();
+    state.counters["p50_us"] = wall.Quantile(0.50);
+    state.counters["p99_us"] = wall.Quantile(0.99);
+    state.counters["max_us"] = wall.Quantile(1.0);
+    state.counters["cpu_mean_us"] = cpu.Mean();
+    state.counters["cpu_p99_us"] = cpu.Quantile(0.99);
+    state.counters["cpu_max_us"] = cpu.Quantile(1.0);
+    state.counters["plain_mean_us"] = plainWall.Mean();
+    state.counters["plain_p99_us"] = plainWall.Quantile(0.99);
+    state.counters["plain_cpu_p99_us"] = plainCpu.Quantile(0.99);
+    state.counters["tasks_per_step"] = wall.us.empty() ? 0.0 : tasks / double(wall.us.size());
+    state.counters["steps"] = double(wall.us.size());
+    state.counters["p0_run_x"] = run0;
+    state.counters["p1_run_x"] = run1;
+}
+BENCHMARK(BM_Stage13LogicStepTwoPlayers)->Unit(benchmark::kSecond)->Iterations(3);
 
 uint64_t DrawCalls() {
     Ostrel::RenderCore::RenderDevice* device = Ostrel::RenderCore::GetRenderDevice();

@@ -1,7 +1,10 @@
 // Collision records, class lists, the pass and the hit queries: see c_colli.h.
 #include "src/land/c_colli.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -264,38 +267,92 @@ void NoteNearObject(const ObjectWork* objectA, ObjectWork* objectB, float d2) {
     }
 }
 
-// A registered record with its ObjectWork, resolved once per pass (a task
-// freed during the step has neither and takes part in nothing).
-struct Entry {
-    ObjectWork* object;
-    CollisionRecord* record;
+// The registered records of one class with a record, in registration order,
+// resolved once per pass (a task freed during the step has neither an
+// ObjectWork nor a record and takes part in nothing). Positions, bounding
+// radii and the near-list flag sit side by side so that the bounding test runs
+// over contiguous arrays, four pairs at a time; the positions are read again
+// from the ObjectWorks of a pair whose shape tests ran (they may have moved it).
+constexpr int kViewCapacity = 512;
+struct ClassView {
+    int count;
+    ObjectWork* object[kViewCapacity];
+    CollisionRecord* record[kViewCapacity];
+    alignas(16) float x[kViewCapacity];
+    alignas(16) float y[kViewCapacity];
+    alignas(16) float z[kViewCapacity];
+    alignas(16) float radius[kViewCapacity];
+    alignas(16) uint32_t nearList[kViewCapacity];  // all ones when the record joins the players' near lists
 };
-Entry g_entries[kCollisionClasses][512];
+ClassView g_views[kCollisionClasses];
 
-void ResolveLists() {
-    for (int c = 0; c < kCollisionClasses; ++c) {
-        for (int i = 0; i < g_counts[c]; ++i) {
-            ObjectWork* object = kListSlots[c][i]->objectWork;
-            g_entries[c][i] = {object, object != nullptr ? object->collision : nullptr};
+// True when every entry's ObjectWork is its record owner's and no ObjectWork
+// is listed twice: a shape test then moves no ObjectWork but those of its own
+// two entries. Otherwise every position is read again after any shape test.
+bool g_entriesDistinct = true;
+
+// Whether the ObjectWorks of all views are distinct, by an open-addressed set
+// of their addresses (at most half full: the capacities add up to 1,567).
+bool ObjectsDistinct() {
+    constexpr uint32_t kSlots = 4096;
+    static uintptr_t table[kSlots];
+    int total = 0;
+    for (const ClassView& v : g_views) total += v.count;
+    uint32_t size = 64;
+    while (size < uint32_t(2 * total) && size < kSlots) size *= 2;
+    std::memset(table, 0, size * sizeof table[0]);
+    for (const ClassView& v : g_views) {
+        for (int i = 0; i < v.count; ++i) {
+            const uintptr_t key = reinterpret_cast<uintptr_t>(v.object[i]);
+            uint32_t slot = uint32_t((uint64_t(key >> 3) * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1);
+            while (table[slot] != 0) {
+                if (table[slot] == key) return false;
+                slot = (slot + 1) & (size - 1);
+            }
+            table[slot] = key;
         }
     }
+    return true;
 }
 
-void TestRecordPair(const Entry& ea, const Entry& eb) {
-    CollisionRecord* a = ea.record;
-    CollisionRecord* b = eb.record;
-    if (a == nullptr || b == nullptr) return;
-    ObjectWork* objectA = ea.object;
-    ObjectWork* objectB = eb.object;
-    ++CollisionBoundingTests;
-    const float dx = objectA->pos.x - objectB->pos.x;
-    const float dy = objectA->pos.y - objectB->pos.y;
-    const float dz = objectA->pos.z - objectB->pos.z;
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 < 10000.0f && a->collisionClass == 0 && (b->flags & kCollisionNearList) != 0)
-        NoteNearObject(objectA, objectB, d2);
-    const float reach = a->radius + b->radius;
-    if (!(reach * reach > d2)) return;
+void ResolveLists() {
+    bool ownersMatch = true;
+    for (int c = 0; c < kCollisionClasses; ++c) {
+        ClassView& v = g_views[c];
+        int n = 0;
+        for (int i = 0; i < g_counts[c]; ++i) {
+            ObjectWork* object = kListSlots[c][i]->objectWork;
+            CollisionRecord* record = object != nullptr ? object->collision : nullptr;
+            if (record == nullptr) continue;
+            v.object[n] = object;
+            v.record[n] = record;
+            v.x[n] = object->pos.x;
+            v.y[n] = object->pos.y;
+            v.z[n] = object->pos.z;
+            v.radius[n] = record->radius;
+            v.nearList[n] = (record->flags & kCollisionNearList) != 0 ? ~0u : 0u;
+            if (record->owner == nullptr || record->owner->objectWork != object) ownersMatch = false;
+            ++n;
+        }
+        v.count = n;
+    }
+    g_entriesDistinct = ownersMatch && ObjectsDistinct();
+}
+
+void ReadPosition(ClassView& v, int i) {
+    v.x[i] = v.object[i]->pos.x;
+    v.y[i] = v.object[i]->pos.y;
+    v.z[i] = v.object[i]->pos.z;
+}
+
+void ReadEveryPosition() {
+    for (ClassView& v : g_views)
+        for (int i = 0; i < v.count; ++i) ReadPosition(v, i);
+}
+
+// Every shape of A against every shape of B; true when any shape test ran.
+bool TestShapes(CollisionRecord* a, CollisionRecord* b) {
+    bool tested = false;
     const uint32_t excludeA = kExclusionFlag[b->collisionClass];
     const uint32_t excludeB = kExclusionFlag[a->collisionClass];
     for (int i = 0; i < a->shapeCount; ++i) {
@@ -309,23 +366,70 @@ void TestRecordPair(const Entry& ea, const Entry& eb) {
             collision::MakeSide(a, i, &sideA);
             collision::MakeSide(b, j, &sideB);
             collision::TestShapePair(sideA, sideB);
+            tested = true;
         }
+    }
+    return tested;
+}
+
+// The record pair (entry i of va as A, entry j of vb as B).
+void TestRecordPair(ClassView& va, int i, ClassView& vb, int j) {
+    const float dx = va.x[i] - vb.x[j];
+    const float dy = va.y[i] - vb.y[j];
+    const float dz = va.z[i] - vb.z[j];
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 < 10000.0f && va.record[i]->collisionClass == 0 && vb.nearList[j] != 0)
+        NoteNearObject(va.object[i], vb.object[j], d2);
+    const float reach = va.radius[i] + vb.radius[j];
+    if (!(reach * reach > d2)) return;
+    if (!TestShapes(va.record[i], vb.record[j])) return;
+    if (g_entriesDistinct) {
+        ReadPosition(va, i);
+        ReadPosition(vb, j);
+    } else {
+        ReadEveryPosition();
     }
 }
 
-void WithinList(int c) {
-    const Entry* list = g_entries[c];
-    const int n = g_counts[c];
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) TestRecordPair(list[i], list[j]);
+// Entry i of va against entries [from, to) of vb, in order. Four bounding
+// tests at a time (the same single-precision operations in the same order as
+// one pair's); a group in which any pair overlaps or may be noted is run pair
+// by pair.
+void TestAgainstRun(ClassView& va, int i, ClassView& vb, int from, int to) {
+    const bool notes = va.record[i]->collisionClass == 0;
+    const __m128 nearLimit = _mm_set1_ps(10000.0f);
+    int j = from;
+    for (; j + 4 <= to; j += 4) {
+        const __m128 dx = _mm_sub_ps(_mm_set1_ps(va.x[i]), _mm_loadu_ps(&vb.x[j]));
+        const __m128 dy = _mm_sub_ps(_mm_set1_ps(va.y[i]), _mm_loadu_ps(&vb.y[j]));
+        const __m128 dz = _mm_sub_ps(_mm_set1_ps(va.z[i]), _mm_loadu_ps(&vb.z[j]));
+        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 reach = _mm_add_ps(_mm_set1_ps(va.radius[i]), _mm_loadu_ps(&vb.radius[j]));
+        __m128 any = _mm_cmpgt_ps(_mm_mul_ps(reach, reach), d2);
+        if (notes) {
+            const __m128 listed = _mm_loadu_ps(reinterpret_cast<const float*>(&vb.nearList[j]));
+            any = _mm_or_ps(any, _mm_and_ps(_mm_cmplt_ps(d2, nearLimit), listed));
+        }
+        if (_mm_movemask_ps(any) == 0) continue;
+        for (int k = 0; k < 4; ++k) TestRecordPair(va, i, vb, j + k);
+    }
+    for (; j < to; ++j) TestRecordPair(va, i, vb, j);
 }
 
-void AgainstLists(int c, std::initializer_list<int> others) {
-    const Entry* list = g_entries[c];
-    const int n = g_counts[c];
-    for (int i = 0; i < n; ++i)
-        for (int other : others)
-            for (int j = 0; j < g_counts[other]; ++j) TestRecordPair(list[i], g_entries[other][j]);
+uint32_t WithinList(int c) {
+    ClassView& v = g_views[c];
+    const int n = v.count;
+    for (int i = 0; i < n; ++i) TestAgainstRun(v, i, v, i + 1, n);
+    return n > 1 ? uint32_t(n) * uint32_t(n - 1) / 2u : 0u;
+}
+
+uint32_t AgainstLists(int c, std::initializer_list<int> others) {
+    ClassView& v = g_views[c];
+    uint32_t pairs = 0;
+    for (int other : others) pairs += uint32_t(v.count) * uint32_t(g_views[other].count);
+    for (int i = 0; i < v.count; ++i)
+        for (int other : others) TestAgainstRun(v, i, g_views[other], 0, g_views[other].count);
+    return pairs;
 }
 
 }  // namespace
@@ -335,15 +439,16 @@ void CollisionPass() {
     CollisionResetHitIterator();
     EmptyNearLists();
     ResolveLists();
-    WithinList(0);
-    AgainstLists(0, {2, 3, 4, 5, 6, 7, 8, 9});
-    AgainstLists(1, {0, 2, 3, 4, 5, 9});
-    WithinList(9);
-    AgainstLists(9, {2, 3, 4, 5, 6, 7});
-    WithinList(3);
-    AgainstLists(3, {4, 5});
-    AgainstLists(4, {5});
-    WithinList(5);
+    uint32_t pairs = WithinList(0);
+    pairs += AgainstLists(0, {2, 3, 4, 5, 6, 7, 8, 9});
+    pairs += AgainstLists(1, {0, 2, 3, 4, 5, 9});
+    pairs += WithinList(9);
+    pairs += AgainstLists(9, {2, 3, 4, 5, 6, 7});
+    pairs += WithinList(3);
+    pairs += AgainstLists(3, {4, 5});
+    pairs += AgainstLists(4, {5});
+    pairs += WithinList(5);
+    CollisionBoundingTests = pairs;
     EmptyClassLists();
 }
 
