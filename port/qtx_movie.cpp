@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "cri/adx/adxm.h"
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/qtx_file.h"
 #include "port/render/render_device.h"
 
@@ -303,6 +305,14 @@ void QTXMoviePlayerImpl::Update() {
             mwPlyFxCnvFrm(handle, &frame, static_cast<uint8_t*>(lock.bits));
             texture->Unlock();
             ++framesConverted;
+            // The picture's own time against the movie's clock (its sound's, while
+            // the movie keeps to its sound), both as count / unit seconds.
+            int32_t count = 0, unit = 1;
+            mwPlyGetTime(handle, &count, &unit);
+            char line[128];
+            std::snprintf(line, sizeof line, "movie: picture %d of time %d/%d shown at movie clock %d/%d\n",
+                          framesConverted, frame.time[0], frame.time[1], count, unit);
+            win::OutputDebugString(line);
         } else if (texture->locked) {
             texture->Unlock();
         }

@@ -253,6 +253,15 @@ intptr_t CriAuAisacGroupLoc::Forward(int32_t operation, uintptr_t argument, floa
     const char* name = reinterpret_cast<const char*>(argument);
     if (operation == 3) return HasControl(name) ? 1 : 0;
     if (operation == 4) return reinterpret_cast<intptr_t>(GetControlNameOf(name));
+    if (operation == 8 && argument != 0) {
+        auto* q = reinterpret_cast<CriAuAisacValueQuery*>(argument);
+        int32_t found = 0;
+        const float v = GetValue(q->name, q->graphType, q->control, &found);
+        if (found != 0) {
+            q->value = q->graphType == kCriAuGraphVolume ? q->value * v : q->value + v;
+            q->found = 1;
+        }
+    }
     return 0;
 }
 

@@ -61,6 +61,18 @@ float criAuAisacPattern_GetGraphValue(const CriAuAisacPatternData* pattern, floa
 void criAuAisacPattern_Apply(const CriAuAisacPatternData* pattern, CriAuParameterBlock* block, float value,
                              int32_t changed);
 
+// A value query over a synth tree's groups (forwarded as operation 8 with the
+// record's address): each group that knows the control name evaluates the
+// control's value on its AISACs of that name and folds its answer into `value`
+// (volume multiplies, the other types add); `found` becomes 1.
+struct CriAuAisacValueQuery {
+    const char* name;
+    uint32_t graphType;
+    const CriAuAisacControl* control;
+    float value;
+    int32_t found;
+};
+
 // A player's control: the value the game set for one control name.
 class CriAuAisacControl : public CriListItem {
 public:
@@ -117,7 +129,8 @@ public:
     }
     void Apply(CriAuParameterBlock* block) override;
     // 3: whether an AISAC has the control name (the argument, a text); 4: the
-    // group's copy of that name (as a word); others 0.
+    // group's copy of that name (as a word); 8: a value query (the argument, a
+    // CriAuAisacValueQuery); others 0.
     intptr_t Forward(int32_t operation, uintptr_t argument, float value) override;
 
     int32_t AttachPattern(const CriAuAisacPatternData* pattern, uint32_t index, void* sheet);  // 1 or 0

@@ -96,6 +96,7 @@ public:
     void AddAisacUse() { ++aisacUseCount_; }
     void ReleaseAisacUse() { --aisacUseCount_; }
     int32_t UseCount() const { return useCount_; }
+    int32_t AisacUseCount() const { return aisacUseCount_; }
     int32_t LoadStatus() const { return loadStatus_; }
     uint32_t UserValue() const { return userValue_; }
     const void* Data() const { return csbData_; }

@@ -35,7 +35,8 @@ enum CriAuParameterWord : uint32_t {
     kCriAuPbStartConditionFlag = 43,
     kCriAuPbOutputLevels = 44,  // 44-51, scales 52-59
     kCriAuPbOutputLevelScales = 52,
-    kCriAuPbMatrix = 60,  // 60-123, scales 124-187
+    kCriAuPbMatrix = 60,  // 60-123 (input-major), scales 124-187
+    kCriAuPbMatrixScales = 124,
     kCriAuPbText188 = 188,
     kCriAuPbText189 = 189,
     kCriAuPbSends = 190,  // 190-197, scales 198-205

@@ -53,8 +53,7 @@ CriAuCuePlayerLoc* criAuPlayer_Create(CriAuPlayerHost* host, int32_t* err) {
     int32_t ignored = 0;
     player->ResetParameters(&ignored);
     player->snapshot_ = player->params_;
-    player->aisacGroup_ = CriAuAisacGroupLoc::Create(host->heap, 1, 8);
-    if (player->aisacGroup_ == nullptr) {
+    if (!player->InitializeAisacGroup(8)) {
         criErr_NotifyMessage(kCriErrLevelError, "E06092607:Failed to create an AISAC group");
         player->~CriAuCuePlayerLoc();
         criHeapIf_Free(host->heap, p);
@@ -362,9 +361,78 @@ void CriAuCuePlayerLoc::SetBusSendPair(uint32_t index, float value, float scale,
     params_.w[kCriAuPbBusSendScales + index].f = scale;
 }
 
+void CriAuCuePlayerLoc::SetSendLevels(const float values[8], const float scales[8], int32_t* err) {
+    SetErr(err, 0);
+    if (values == nullptr || scales == nullptr) {
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    for (uint32_t i = 0; i < 8; ++i) {
+        params_.w[kCriAuPbOutputLevels + i].f = values[i];
+        params_.w[kCriAuPbOutputLevelScales + i].f = scales[i];
+    }
+}
+
+void CriAuCuePlayerLoc::SetSendLevelsFixed(const float values[8], int32_t* err) {
+    static constexpr float kFixed[8] = {};
+    SetSendLevels(values, kFixed, err);
+}
+
 void CriAuCuePlayerLoc::SetPlayerPriority(int32_t priority, int32_t* err) {
     SetErr(err, 0);
     params_.w[kCriAuPbPlayerPriority].i = priority;
+}
+
+// Cells past the eight channels are refused (the packet has no room for them).
+void CriAuCuePlayerLoc::SetMatrixPair(uint32_t in, uint32_t out, float value, float scale, int32_t* err) {
+    SetErr(err, 0);
+    if (in >= 8 || out >= 8) {
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    params_.w[kCriAuPbMatrix + in * 8 + out].f = value;
+    params_.w[kCriAuPbMatrixScales + in * 8 + out].f = scale;
+}
+
+void CriAuCuePlayerLoc::SetMatrixRow(uint32_t in, const float values[8], const float scales[8], int32_t* err) {
+    SetErr(err, 0);
+    if (in >= 8 || values == nullptr || scales == nullptr) {
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    for (uint32_t out = 0; out < 8; ++out) {
+        params_.w[kCriAuPbMatrix + in * 8 + out].f = values[out];
+        params_.w[kCriAuPbMatrixScales + in * 8 + out].f = scales[out];
+    }
+}
+
+void CriAuCuePlayerLoc::SetBasicParameters(const float record[6], int32_t* err) {
+    SetErr(err, 0);
+    if (record == nullptr) {
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    params_.w[kCriAuPbVolumeScale].f = record[0];
+    params_.w[kCriAuPbVolume].f = record[1];
+    params_.w[kCriAuPbPitchScale].f = record[2];
+    params_.w[kCriAuPbPitch].f = record[3];
+    params_.w[kCriAuPbPreDelayScale].f = record[4];
+    params_.w[kCriAuPbPreDelay].f = record[5];
+}
+
+void CriAuCuePlayerLoc::SetForceLoop(uint8_t on, int32_t* err) {
+    SetErr(err, 0);
+    params_.Bytes()[kCriAuPbForceLoopByte] = on;
+}
+
+uint8_t CriAuCuePlayerLoc::GetForceLoop(int32_t* err) {
+    SetErr(err, 0);
+    return params_.Bytes()[kCriAuPbForceLoopByte];
+}
+
+void CriAuCuePlayerLoc::SetSwapChannels(int32_t on, int32_t* err) {
+    SetErr(err, 0);
+    params_.w[kCriAuPbSwapChannels].i = on;
 }
 
 // ---- AISAC controls ----
@@ -387,42 +455,180 @@ void CriAuCuePlayerLoc::DestroyControl(CriAuAisacControl* control) {
     control->Destroy();
 }
 
-void CriAuCuePlayerLoc::SetAisac(const char* controlName, float value, int32_t* err) {
-    SetErr(err, 0);
-    CriAuAisacControl* c = FindAisacControl(controlName);
-    if (c == nullptr) {
-        if (controlName == nullptr || (!aisacGroup_->HasControl(controlName) && !SynthHasControl(controlName))) {
-            criErr_Notify1(kCriErrLevelWarning, "W06030303A:Not have '%s' AISAC Control\n",
-                           Arg(controlName != nullptr ? controlName : ""));
-            return;
-        }
-        c = CriAuAisacControl::Create(host_->heap);
-        if (c == nullptr) {
-            criErr_NotifyMessage(kCriErrLevelError, "E08121200A:Failed to create AisacControl.");
-            SetErr(err, kCriErrFailedToAllocateMemory);
-            return;
-        }
-        // The control keeps a name that lives as long as the AISAC that drives it.
-        c->SetName(nullptr);
-        criList_Prepend(&aisacControls_, c);
+CriAuAisacControl* CriAuCuePlayerLoc::ControlFor(const char* name, const char* missing, const char* failed,
+                                                 int32_t* err) {
+    if (CriAuAisacControl* c = FindAisacControl(name)) return c;
+    if (name == nullptr || (!aisacGroup_->HasControl(name) && !SynthHasControl(name))) {
+        if (missing != nullptr) criErr_Notify1(kCriErrLevelWarning, missing, Arg(name != nullptr ? name : ""));
+        return nullptr;
     }
-    c->SetValue(value);
-    c->SetChanged(1);
-    const int32_t groupCount = aisacGroup_->CountControl(controlName);
+    CriAuAisacControl* c = CriAuAisacControl::Create(host_->heap);
+    if (c == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelError, failed);
+        SetErr(err, kCriErrFailedToAllocateMemory);
+        return nullptr;
+    }
+    // The control keeps a name that lives as long as the AISAC that drives it
+    // (given by Reckon).
+    c->SetName(nullptr);
+    criList_Prepend(&aisacControls_, c);
+    return c;
+}
+
+void CriAuCuePlayerLoc::Reckon(CriAuAisacControl* c, const char* name) {
+    const int32_t groupCount = aisacGroup_->CountControl(name);
     c->SetNumGroupAisacs(groupCount);
-    if (groupCount > 0) c->SetName(aisacGroup_->GetControlNameOf(controlName));
+    if (groupCount > 0) c->SetName(aisacGroup_->GetControlNameOf(name));
     if (c->GetSynthDriven() == 0 && cue_ != nullptr) {
-        c->SetSynthDriven(SynthHasControl(controlName) ? 1 : 0);
+        c->SetSynthDriven(SynthHasControl(name) ? 1 : 0);
         if (groupCount == 0 && c->GetSynthDriven() != 0) {
-            const intptr_t copy = cue_->GetSynth()->AisacOperationB(Arg(controlName), 0.0f);
+            const intptr_t copy = cue_->GetSynth()->AisacOperationB(Arg(name), 0.0f);
             c->SetName(reinterpret_cast<const char*>(copy));
         }
     }
 }
 
+void CriAuCuePlayerLoc::SetAisac(const char* controlName, float value, int32_t* err) {
+    SetErr(err, 0);
+    CriAuAisacControl* c = ControlFor(controlName, "W06030303A:Not have '%s' AISAC Control\n",
+                                      "E08121200A:Failed to create AisacControl.", err);
+    if (c == nullptr) return;
+    c->SetValue(value);
+    c->SetChanged(1);
+    Reckon(c, controlName);
+}
+
+void CriAuCuePlayerLoc::SetAisacRandom(const char* controlName, float base, float scale, int32_t* err) {
+    SetErr(err, 0);
+    CriAuAisacControl* c = ControlFor(controlName, "E06071902:Not have '%s' AISAC Control\n",
+                                      "E08121201A:Failed to create AisacControl.", err);
+    if (c == nullptr) return;
+    c->SetRandom(base, scale);
+    c->SetChanged(1);
+    Reckon(c, controlName);
+}
+
+float CriAuCuePlayerLoc::GetAisacValue(const char* controlName, uint32_t graphType, int32_t* err) {
+    SetErr(err, 0);
+    if (cue_ == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelWarning, "W08042200:Cue is not set by a player.");
+        SetErr(err, kCriErrNg);
+        return 0.0f;
+    }
+    const bool multiplies = graphType == kCriAuGraphVolume;
+    const CriAuAisacControl* control = FindAisacControl(controlName);
+    int32_t inGroup = 0;
+    const float group = aisacGroup_->GetValue(controlName, graphType, control, &inGroup);
+    CriAuAisacValueQuery q{controlName, graphType, control, multiplies ? 1.0f : 0.0f, 0};
+    if (controlName != nullptr) cue_->GetSynth()->AisacControlValue(reinterpret_cast<uintptr_t>(&q), 0);
+    if (inGroup == 0 && q.found == 0) {
+        criErr_Notify1(kCriErrLevelWarning, "W08042201:Not have '%s' AISAC Control\n",
+                       Arg(controlName != nullptr ? controlName : ""));
+        SetErr(err, kCriErrNg);
+        return 0.0f;
+    }
+    return multiplies ? group * q.value : group + q.value;
+}
+
 int32_t CriAuCuePlayerLoc::GetNumAisacControls(int32_t* err) {
     SetErr(err, 0);
     return static_cast<int32_t>(aisacControls_.count);
+}
+
+const char* CriAuCuePlayerLoc::GetAisacControlName(uint32_t index, int32_t* err) {
+    SetErr(err, 0);
+    CriListItem* i = aisacControls_.first;
+    for (uint32_t n = 0; i != nullptr && n < index; ++n) i = i->next;
+    return i != nullptr ? static_cast<CriAuAisacControl*>(i)->GetName() : nullptr;
+}
+
+bool CriAuCuePlayerLoc::InitializeAisacGroup(uint32_t slots) {
+    aisacGroup_ = CriAuAisacGroupLoc::Create(host_->heap, 1, slots);
+    return aisacGroup_ != nullptr;
+}
+
+// After the group took the pattern: the sheet is in use by one more AISAC, and the
+// control of the pattern's control name learns how many group AISACs use it.
+void CriAuCuePlayerLoc::AttachPattern(const CriAuAisacPatternData* pattern, uint32_t, CriAuCueSheetLoc* sheet) {
+    sheet->AddAisacUse();
+    int32_t ignored = 0;
+    CriAuAisacControl* c =
+        ControlFor(pattern->controlName, nullptr, "E08121200A:Failed to create AisacControl.", &ignored);
+    if (c != nullptr) Reckon(c, pattern->controlName);
+}
+
+void CriAuCuePlayerLoc::AttachAisacFromSheet(const char* aisacName, uint32_t slot, CriAuCueSheetLoc* sheet,
+                                             int32_t* err) {
+    SetErr(err, 0);
+    if (slot > 8) {
+        criErr_NotifyMessage(kCriErrLevelError, "E2008032401A:Specified slot_no is too big.");
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    if (sheet == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelError, "E2008032402A:Specified cue_sheet is NULL.");
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    const auto* pattern =
+        static_cast<const CriAuAisacPatternData*>(aisacName != nullptr ? sheet->FindAisac(aisacName) : nullptr);
+    if (pattern == nullptr) {
+        criErr_Notify1(kCriErrLevelError, "E2008032404A:Not exist AISC '%s'",
+                       Arg(aisacName != nullptr ? aisacName : ""));
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    if (aisacGroup_->AttachPattern(pattern, slot, sheet) == 0) {
+        criErr_Notify1(kCriErrLevelError, "E2008032403A:Failed to attach AISAC '%s'", Arg(aisacName));
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    AttachPattern(pattern, slot, sheet);
+}
+
+void CriAuCuePlayerLoc::AttachAisac(const char* aisacName, uint32_t slot, int32_t* err) {
+    SetErr(err, 0);
+    if (slot > 8) {
+        criErr_NotifyMessage(kCriErrLevelError, "E06092500:Specified slot_no is too big.");
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    CriAuCueSheetLoc* sheet = nullptr;
+    const CriAuAisacPatternData* pattern = nullptr;
+    for (uint32_t i = 0; aisacName != nullptr && pattern == nullptr && i < host_->numCueSheets; ++i) {
+        sheet = host_->cueSheets[i];
+        if (sheet != nullptr) pattern = static_cast<const CriAuAisacPatternData*>(sheet->FindAisac(aisacName));
+    }
+    if (pattern == nullptr) {
+        criErr_Notify1(kCriErrLevelError, "E06092502:Not exist AISC '%s'", Arg(aisacName != nullptr ? aisacName : ""));
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    if (aisacGroup_->AttachPattern(pattern, slot, sheet) == 0) {
+        criErr_Notify1(kCriErrLevelError, "E06092501:Failed to attach AISAC '%s'", Arg(aisacName));
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    AttachPattern(pattern, slot, sheet);
+}
+
+void CriAuCuePlayerLoc::DetachAisac(uint32_t slot, int32_t* err) {
+    SetErr(err, 0);
+    if (slot > 8) {
+        criErr_NotifyMessage(kCriErrLevelError, "E06092800:Specified slot_no is too big.");
+        SetErr(err, kCriErrNg);
+        return;
+    }
+    const CriAuAisac* a = aisacGroup_->Slot(slot);
+    if (a == nullptr) return;
+    // The name lives in the sheet's pattern, which outlasts the group's slot.
+    const char* name = a->pattern->controlName;
+    CriAuAisacControl* c = FindAisacControl(name);
+    if (auto* sheet = static_cast<CriAuCueSheetLoc*>(a->cueSheet)) sheet->ReleaseAisacUse();
+    aisacGroup_->Detach(slot);
+    if (c == nullptr) return;
+    Reckon(c, name);
+    if (c->GetNumGroupAisacs() == 0 && c->GetSynthDriven() == 0) DestroyControl(c);
 }
 
 // ---- queries ----
@@ -435,6 +641,100 @@ const char* CriAuCuePlayerLoc::GetCueName(int32_t* err) {
         return nullptr;
     }
     return cue_->Row().name;
+}
+
+const char* CriAuCuePlayerLoc::GetCueSynthName(int32_t* err) {
+    SetErr(err, 0);
+    if (cue_ == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelError, "E06060807:Cue is not set.");
+        SetErr(err, kCriErrNg);
+        return nullptr;
+    }
+    return cue_->Row().synthName;
+}
+
+const char* CriAuCuePlayerLoc::GetCueUserText(int32_t* err) {
+    SetErr(err, 0);
+    if (cue_ == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelError, "E06060809:Cue is not set.");
+        SetErr(err, kCriErrNg);
+        return nullptr;
+    }
+    return cue_->Row().userText;
+}
+
+void CriAuCuePlayerLoc::ResetSynthSequence(int32_t* err) {
+    SetErr(err, 0);
+    if (cue_ == nullptr) {
+        criErr_NotifyMessage(kCriErrLevelWarning, "E08042100:A cue is not set at this player.");
+        return;
+    }
+    cue_->GetSynth()->ResetSelection();
+}
+
+// ---- positions ----
+
+CriSrVoice* CriAuCuePlayerLoc::NewestSource() {
+    CriAuVoiceLoc* v = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kAny);
+    return v != nullptr && v->Source() != nullptr && v->Source()->Register() != nullptr ? v->Source() : nullptr;
+}
+
+void CriAuCuePlayerLoc::FallBack(uint32_t* position, uint32_t* rate) {
+    *position = 0;
+    *rate = 1;
+    if (stopRequested_ == 1) return;
+    cue_->GetSynth()->GetDuration(position, rate);
+}
+
+float CriAuCuePlayerLoc::GetBufferedTime(int32_t* err) {
+    SetErr(err, 0);
+    CriAuVoiceLoc* v = host_->voiceManager->FindNthVoice(playerSerial_, kAny, kAny, 0);
+    if (v == nullptr || v->Source() == nullptr || v->Source()->Controller() == nullptr) return 0.0f;
+    return v->Source()->Controller()->Time();
+}
+
+uint32_t CriAuCuePlayerLoc::GetPlayPosition(int32_t* err) {
+    uint32_t position = 0, rate = 1;
+    SetErr(err, 0);
+    GetPlayPositionAndRate(&position, &rate);
+    return position;
+}
+
+void CriAuCuePlayerLoc::GetPlayPositionAndRate(uint32_t* position, uint32_t* rate) {
+    uint32_t p = 0, r = 1;
+    if (Running()) {
+        host_->master->LockVoices();
+        if (CriSrVoice* s = NewestSource()) {
+            p = s->Register()->Control()->playPosition;
+            r = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kAny)->Rate();
+        } else {
+            FallBack(&p, &r);
+        }
+        host_->master->UnlockVoices();
+    }
+    if (position != nullptr) *position = p;
+    if (rate != nullptr) *rate = r;
+}
+
+void CriAuCuePlayerLoc::GetLoopPosition(uint32_t* position, uint32_t* rate, int32_t* err) {
+    SetErr(err, 0);
+    uint32_t p = 0, r = 1;
+    if (Running()) {
+        host_->master->LockVoices();
+        if (CriSrVoice* s = NewestSource()) {
+            p = s->Register()->Control()->loopPosition;
+            r = host_->voiceManager->FindFirstVoice(playerSerial_, cueSerial_, kAny)->Rate();
+        }
+        host_->master->UnlockVoices();
+    }
+    if (position != nullptr) *position = p;
+    if (rate != nullptr) *rate = r;
+}
+
+void CriAuCuePlayerLoc::GetLength(uint32_t* samples, uint32_t* rate) {
+    const bool known = Running();
+    if (samples != nullptr) *samples = known ? lengthSamples_ : 0;
+    if (rate != nullptr) *rate = known ? lengthRate_ : 1;
 }
 
 uint32_t CriAuCuePlayerLoc::GetCueId(int32_t* err) {
@@ -519,12 +819,7 @@ void CriAuCuePlayerLoc::Finalize() {
     }
     while (aisacControls_.first != nullptr) DestroyControl(static_cast<CriAuAisacControl*>(aisacControls_.first));
     if (aisacGroup_ != nullptr) {
-        for (uint32_t i = 0; i < aisacGroup_->NumSlots(); ++i) {
-            const CriAuAisac* a = aisacGroup_->Slot(i);
-            if (a == nullptr) continue;
-            if (auto* sheet = static_cast<CriAuCueSheetLoc*>(a->cueSheet)) sheet->ReleaseAisacUse();
-            aisacGroup_->Detach(i);
-        }
+        for (uint32_t i = 0; i < aisacGroup_->NumSlots(); ++i) DetachAisac(i, &ignored);
         aisacGroup_->Destroy();
         aisacGroup_ = nullptr;
     }

@@ -67,13 +67,49 @@ public:
     void SetPan3dAngle(float value, float scale, int32_t* err) { SetPair(kCriAuPbPan3dAngle, value, scale, err); }
     void SetPan3dSpread(float value, float scale, int32_t* err) { SetPair(kCriAuPbPan3dSpread, value, scale, err); }
     void SetPan3dVolume(float value, float scale, int32_t* err) { SetPair(kCriAuPbPan3dVolume, value, scale, err); }
+    // Output-channel levels: eight values and scales; the fixed form gives scales
+    // of 0, so AISAC curves no longer move them.
+    void SetSendLevels(const float values[8], const float scales[8], int32_t* err);
+    void SetSendLevelsFixed(const float values[8], int32_t* err);
     void SetPlayerPriority(int32_t priority, int32_t* err);
+    // Input-channel to output-channel levels: one cell, or a whole input's row.
+    void SetMatrixPair(uint32_t in, uint32_t out, float value, float scale, int32_t* err);
+    void SetMatrixRow(uint32_t in, const float values[8], const float scales[8], int32_t* err);
+    // Six floats: volume scale, volume, pitch scale, pitch, pre-delay scale, pre-delay.
+    void SetBasicParameters(const float record[6], int32_t* err);
+    void SetForceLoop(uint8_t on, int32_t* err);
+    uint8_t GetForceLoop(int32_t* err);
+    void SetSwapChannels(int32_t on, int32_t* err);
 
     void SetAisac(const char* controlName, float value, int32_t* err);
+    void SetAisacRandom(const char* controlName, float base, float scale, int32_t* err);
+    // The control's value through the player's group and the cue's synth tree on
+    // one graph type: volume answers multiply, the others add.
+    float GetAisacValue(const char* controlName, uint32_t graphType, int32_t* err);
     int32_t GetNumAisacControls(int32_t* err);
+    const char* GetAisacControlName(uint32_t index, int32_t* err);
+    void AttachAisacFromSheet(const char* aisacName, uint32_t slot, CriAuCueSheetLoc* sheet, int32_t* err);
+    void AttachAisac(const char* aisacName, uint32_t slot, int32_t* err);
+    void DetachAisac(uint32_t slot, int32_t* err);
+    // The player's group of `slots` empty slots; false when it cannot be made.
+    bool InitializeAisacGroup(uint32_t slots);
 
     const char* GetCueName(int32_t* err);
+    const char* GetCueSynthName(int32_t* err);
     uint32_t GetCueId(int32_t* err);
+    const char* GetCueUserText(int32_t* err);
+    // The next Start of a sequence (or other selecting) synth begins at its first child.
+    void ResetSynthSequence(int32_t* err);
+
+    // Positions. Buffered time: the oldest voice's stream time (0 for a memory
+    // voice). The others ask the newest voice of the current cue once it started;
+    // with none left the synth tree's length answers (0 after a Stop).
+    float GetBufferedTime(int32_t* err);
+    uint32_t GetPlayPosition(int32_t* err);
+    void GetLoopPosition(uint32_t* position, uint32_t* rate, int32_t* err);
+    void GetPlayPositionAndRate(uint32_t* position, uint32_t* rate);
+    // The longest voice found at the last Start (samples, rate); (0, 1) when stopped.
+    void GetLength(uint32_t* samples, uint32_t* rate);
 
     // Stops at once, waits (bounded) until no voice is left, releases everything.
     void Finalize();
@@ -110,6 +146,17 @@ private:
     void ClearChanged();
     bool SynthHasControl(const char* name);
     void DestroyControl(CriAuAisacControl* control);
+    // The player's control of that name, created (value 0, pushed at the front)
+    // when the group or the cue's synths use the name; null after a report.
+    CriAuAisacControl* ControlFor(const char* name, const char* missing, const char* failed, int32_t* err);
+    // A control's group count and synth driver after its group or cue changed.
+    void Reckon(CriAuAisacControl* control, const char* name);
+    void AttachPattern(const CriAuAisacPatternData* pattern, uint32_t slot, CriAuCueSheetLoc* sheet);
+    // Whether the cue is set and started and the player not stopped.
+    bool Running() const { return cue_ != nullptr && started_ != 0 && status_ != kStop; }
+    // The newest voice of the current cue that has a renderer source, or null.
+    CriSrVoice* NewestSource();
+    void FallBack(uint32_t* position, uint32_t* rate);
 
     CriAuPlayerHost* host_;
     CriAuCueLoc* cue_ = nullptr;

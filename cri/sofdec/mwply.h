@@ -215,6 +215,9 @@ void* MWSFD_Malloc(MWPLY ply, int32_t size);
 // Playback control.
 void mwPlyStartFname(MWPLY ply, const char* fname);
 void mwPlyStartMem(MWPLY ply, const void* image, int32_t size);
+// Starts from a stream joint the caller fills (and ends with mwPlyTermSupply).
+// The caller holds the library lock.
+void mwply_StartSj(MWPLY ply, SJ sj);
 void mwPlyStop(MWPLY ply);
 void mwSfdStop(MWPLY ply);
 void mwPlyRequestStop(MWPLY ply);
@@ -233,6 +236,8 @@ void mwply_VsyncRatio(float x, int32_t* pictures, int32_t* periods);
 // Frames.
 void mwPlyGetCurFrm(MWPLY ply, MwsfdFrmObj* frm);
 void mwPlyRelCurFrm(MWPLY ply);
+// 1 when another decoded picture besides the next one is ready and due.
+int32_t mwPlyIsNextFrmReady(MWPLY ply);
 void mwPlyFxCnvFrm(MWPLY ply, MwsfdFrmObj* frm, uint8_t* buffer);
 void mwPlyFxSetOutBufPitchHeight(MWPLY ply, int32_t pitch, int32_t height);
 int32_t mwPlyFxGetCompoMode(MWPLY ply);

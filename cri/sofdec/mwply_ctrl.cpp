@@ -162,6 +162,23 @@ void mwPlyStartMem(MWPLY ply, const void* image, int32_t size) {
     Unlock();
 }
 
+void mwply_StartSj(MWPLY ply, SJ sj) {
+    if (!Live(ply)) {
+        MWSFSVM_Error("E1122609 mwply_StartSj: handle is invalid.");
+        return;
+    }
+    g_work.svr_skip = 1;
+    StopHandle(ply);
+    ply->input_sj = sj;
+    StartCommon(ply);
+    // The SFD core reads the caller's joint as it stands (no ring of ours behind it).
+    if (ply->sfd != nullptr && sj != nullptr) {
+        const SfdJointDesc desc{2, sj, nullptr, 0, 0, 0};
+        if (SFD_SetSupplySj(ply->sfd, &desc) != 0) MWSFSVM_Error("E20010703B MWSFCRE_SetSupplySj");
+    }
+    g_work.svr_skip = 0;
+}
+
 void mwPlyRequestStop(MWPLY ply) {
     if (!Live(ply)) {
         MWSFSVM_Error("E5090602 mwPlyRequestStop: handle is invalid.");

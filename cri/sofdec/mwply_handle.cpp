@@ -683,6 +683,14 @@ void mwPlyRelCurFrm(MWPLY ply) {
     }
 }
 
+int32_t mwPlyIsNextFrmReady(MWPLY ply) {
+    if (!Live(ply)) {
+        MWSFSVM_Error("E1122618 mwPlyIsNextFrmReady: handle is invalid.");
+        return 0;
+    }
+    return SFD_IsNextFrmReady(ply->sfd);
+}
+
 void mwPlyFxSetOutBufPitchHeight(MWPLY ply, int32_t pitch, int32_t height) {
     if (!Live(ply)) {
         MWSFSVM_Error("E306091 MWSFSFX_SetOutBufSize: handle is invalid.");

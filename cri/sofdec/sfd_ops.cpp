@@ -596,6 +596,15 @@ int32_t SFD_RelFrm(SFD sfd, SfdFrameRecord* frame) {
     return sfd_CallRow(sfd, 6, kSfdSlotRelRead, reinterpret_cast<intptr_t>(frame), 0);
 }
 
+int32_t SFD_IsNextFrmReady(SFD sfd) {
+    if (Checked(sfd, 0xFF000183) != 0) return 0;
+    if (sfd->state != 4) return 0;
+    SFD_Lock();
+    const int32_t ready = sfmpv_IsNextFrmReady(sfd);
+    SFD_Unlock();
+    return ready;
+}
+
 int32_t SFD_GetIdFrm(SFD sfd, SfdFrameRecord** out, int32_t* id) {
     if (out != nullptr) *out = nullptr;
     if (id != nullptr) *id = -1;

@@ -24,6 +24,9 @@ int32_t SFD_LinkStm(SFD sfd);
 int32_t SFD_Pause(SFD sfd, int32_t on);
 int32_t SFD_GetFrm(SFD sfd, SfdFrameRecord** out);
 int32_t SFD_RelFrm(SFD sfd, SfdFrameRecord* frame);
+// 1 while playing when another decoded picture than the next one is ready and
+// due; 0 otherwise, and for an invalid handle (reported 0xFF000183).
+int32_t SFD_IsNextFrmReady(SFD sfd);
 int32_t SFD_ExecOne(SFD sfd);
 // Identifier mode: each frame handed out carries the next identifier (from 0,
 // wrapping to 0 past the largest); the caller may hold several and releases them

@@ -794,6 +794,40 @@ int32_t SFMPV_PoolSize(int32_t width, int32_t height, int32_t frames) {
     return 2048 + RecordBytes() + frames * FrameBytes(width, height);
 }
 
+int32_t sfmpv_IsNextFrmReady(SFD sfd) {
+    if (sfd->rows[2].table != SFMPV_Table()) return 0;
+    SfmpvRecord* r = Rec(sfd);
+    if (r == nullptr || r->pool == nullptr) return 0;
+    // The two earliest candidates in hand-out order.
+    const auto earlier = [](const SfdFrameRecord& a, const SfdFrameRecord& b) {
+        return a.segment < b.segment ||
+               (a.segment == b.segment && (a.gop < b.gop || (a.gop == b.gop && a.order < b.order)));
+    };
+    SfdFrameRecord* first = nullptr;
+    SfdFrameRecord* second = nullptr;
+    int32_t candidates = 0;
+    for (int32_t i = 0; i < r->frames; ++i) {
+        SfdFrameRecord& f = r->pool[i];
+        if (!Decoded(f) || f.given != 0) continue;
+        ++candidates;
+        if (first == nullptr || earlier(f, *first)) {
+            second = first;
+            first = &f;
+        } else if (second == nullptr || earlier(f, *second)) {
+            second = &f;
+        }
+    }
+    // Before the end the last decoded picture may still move: it does not count.
+    if (r->eos == 0) --candidates;
+    if (candidates < 2 || second == nullptr) return 0;
+    // The due test counts early pictures and may start the display clock: a
+    // question leaves both as they were.
+    const SfdTimeRecord kept = sfd->time;
+    const int32_t due = sfd_IsFrameDue(sfd, second->time, second->unit);
+    sfd->time = kept;
+    return due != 0 ? 1 : 0;
+}
+
 MPV SFMPV_GetDecoder(SFD sfd) {
     SfmpvRecord* r = Rec(sfd);
     return r != nullptr ? r->mpv : nullptr;

@@ -44,3 +44,8 @@ MPV SFMPV_GetDecoder(SFD sfd);
 // out, assigns the next identifier in identifier mode and notes the display time.
 // Called under the SFD lock. Answers whether it went out.
 bool sfmpv_HandOut(SFD sfd, SfdFrameRecord* f);
+// 1 when, besides the picture handed out next, another decoded picture is ready
+// and due (the second earliest, once the stream's end or a later picture settles
+// its place); 0 otherwise, and for a handle without the MPEG video transfer.
+// Leaves the clock as it was. Called under the SFD lock.
+int32_t sfmpv_IsNextFrmReady(SFD sfd);

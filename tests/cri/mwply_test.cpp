@@ -328,6 +328,8 @@ TEST_F(MwplyTest, OperationsOnADeadHandleAreReported) {
         {[&] { mwPlyRequestStop(h); }, "E5090602 mwPlyRequestStop: handle is invalid."},
         {[&] { EXPECT_EQ(mwPlyGetStat(h), 0); }, "W200401 mwPlyGetStat: handle is invalid"},
         {[&] { EXPECT_EQ(mwPlyExecSvrHndl(nullptr), 0); }, "E1071901 mwPlyExecSvrHndl: NULL handle."},
+        {[&] { mwply_StartSj(h, nullptr); }, "E1122609 mwply_StartSj: handle is invalid."},
+        {[&] { EXPECT_EQ(mwPlyIsNextFrmReady(h), 0); }, "E1122618 mwPlyIsNextFrmReady: handle is invalid."},
     };
     for (const auto& c : cases) {
         reports_.texts.clear();
@@ -760,6 +762,92 @@ TEST_F(MwplyTest, ARequestedStopIsFinishedByTheMainServer) {
     PlayThrough(this, h, &p, 1500);
     EXPECT_EQ(p.stats.back(), 3);
     EXPECT_EQ(p.pictures.size(), static_cast<size_t>(kFrames));
+}
+
+TEST_F(MwplyTest, AJointStartPlaysWhatTheCallerSuppliesAsAMemoryStartPlaysIt) {
+    std::vector<uint8_t> video, adx;
+    const fixture::MuxedMovie m = fixture::MakeMv320(2, 0, &video, &adx);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    MWPLY h = CreateMovie();
+    ASSERT_NE(h, nullptr);
+    mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
+    Played fromMemory;
+    PlayThrough(this, h, &fromMemory, 1500);
+    ASSERT_EQ(fromMemory.stats, (std::vector<int32_t>{1, 2, 3}));
+    // The caller's own joint, holding the whole file; the caller ends the supply.
+    std::vector<uint8_t> copy = m.file;
+    SJ sj = SJMEM_Create(copy.data(), static_cast<int32_t>(copy.size()));
+    ASSERT_NE(sj, nullptr);
+    reports_.texts.clear();
+    mwply_StartSj(h, sj);
+    EXPECT_EQ(mwPlyGetStat(h), 1);
+    mwPlyTermSupply(h);
+    Played fromJoint;
+    PlayThrough(this, h, &fromJoint, 1500);
+    for (const std::string& t : reports_.texts) ADD_FAILURE() << t;
+    EXPECT_EQ(fromJoint.stats, (std::vector<int32_t>{1, 2, 3}));
+    ASSERT_EQ(fromJoint.pictures.size(), static_cast<size_t>(kFrames));
+    for (int n = 0; n < kFrames; ++n) EXPECT_EQ(fromJoint.pictures[n], fromMemory.pictures[n]) << n;
+    // Its sound is the track's own decode.
+    const std::vector<float> track = TrackDecode(adx, fromJoint.heard.size());
+    const size_t heard0 = FirstSound(fromJoint.heard), track0 = FirstSound(track);
+    ASSERT_LT(heard0, fromJoint.heard.size());
+    const size_t window = 2 * 38400;
+    ASSERT_GE(fromJoint.heard.size(), heard0 + window);
+    size_t differ = 0;
+    for (size_t i = 0; i < window; ++i) differ += std::fabs(fromJoint.heard[heard0 + i] - track[track0 + i]) > 1e-6f;
+    EXPECT_EQ(differ, 0u);
+    mwPlyStop(h);
+    SJ_Destroy(sj);
+}
+
+TEST_F(MwplyTest, TheNextFrameIsReadyOnlyWhenASecondDuePictureWaits) {
+    const fixture::MuxedMovie m = fixture::MakeMv320(2);
+    if (m.file.empty()) GTEST_SKIP() << "no ffmpeg";
+    MWPLY h = CreateMovie();
+    ASSERT_NE(h, nullptr);
+    mwPlyStartMem(h, m.file.data(), static_cast<int32_t>(m.file.size()));
+    // Not playing yet: no picture is ready.
+    EXPECT_EQ(mwPlyIsNextFrmReady(h), 0);
+    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+    mwPlyFxSetOutBufPitchHeight(h, 4 * kW, kH);
+    int ready = 0, drained = 0, shown = 0;
+    for (int tick = 0; tick < 1500; ++tick) {
+        Tick(nullptr);
+        const int32_t stat = mwPlyGetStat(h);
+        if (stat == 3 || stat == 4) break;
+        // Every few ticks nothing is taken, so that pictures pile up and fall due.
+        if (tick % 8 != 0) continue;
+        // Take every due picture: while the answer is 1, the picture after the
+        // one taken is due too, so the next take gives one.
+        for (int guard = 0; guard < 16; ++guard) {
+            const int32_t next = mwPlyIsNextFrmReady(h);
+            MwsfdFrmObj f{};
+            mwPlyGetCurFrm(h, &f);
+            if (f.picture == nullptr) {
+                EXPECT_EQ(next, 0) << "tick " << tick;
+                ++drained;
+                break;
+            }
+            ++shown;
+            mwPlyRelCurFrm(h);
+            if (next == 1) {
+                ++ready;
+                MwsfdFrmObj g{};
+                mwPlyGetCurFrm(h, &g);
+                ASSERT_NE(g.picture, nullptr) << "tick " << tick;
+                ++shown;
+                mwPlyRelCurFrm(h);
+            }
+        }
+        // Drained: nothing more is due, and nothing is ready.
+        EXPECT_EQ(mwPlyIsNextFrmReady(h), 0) << "tick " << tick;
+    }
+    EXPECT_EQ(mwPlyGetStat(h), 3);
+    EXPECT_GT(ready, 5);
+    EXPECT_GT(drained, 5);
+    EXPECT_GT(shown, 10);
+    for (const std::string& t : reports_.texts) ADD_FAILURE() << t;
 }
 
 }  // namespace

@@ -1,0 +1,337 @@
+// What a user hears and sees in real time: the sample movie's sound reaches the
+// audio device whole and its pictures keep to its clock, and stage 13's music
+// plays on at its own level. The built program and the fixture builder run as
+// separate processes (paths in KORVALE_TEST_PROGRAM and KORVALE_FIXTURE_PROGRAM),
+// paced at 60 frames a second as a display paces them; the sound goes through
+// SDL's disk driver, whose file holds every sample the device took, and is
+// measured here against our own decode of the same stream.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "support/sample_compare.h"
+#include "support/temp_dir.h"
+#include "tools/fixture/adx_encoder.h"
+#include "tools/fixture/sound_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The device's output as the disk driver writes it: 48,000 frames a second of
+// 6 float channels (5.1); music and movie sound are on the front pair.
+constexpr size_t kRate = 48000;
+constexpr size_t kWidth = 6;
+// The effect renderer's idle output is not exact zero (its cleared blocks keep
+// numbers out of the denormal range): silence is anything below a millionth.
+constexpr float kSilence = 1e-6f;
+
+struct Capture {
+    std::vector<float> front[2];
+    size_t Frames() const { return front[0].size(); }
+    bool Quiet(size_t i) const { return std::fabs(front[0][i]) < kSilence && std::fabs(front[1][i]) < kSilence; }
+};
+
+Capture ReadCapture(const std::string& path) {
+    const std::string raw = ReadAll(path);
+    std::vector<float> all(raw.size() / sizeof(float));
+    std::memcpy(all.data(), raw.data(), all.size() * sizeof(float));
+    Capture c;
+    const size_t frames = all.size() / kWidth;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        c.front[channel].resize(frames);
+        for (size_t i = 0; i < frames; ++i) c.front[channel][i] = all[kWidth * i + channel];
+    }
+    return c;
+}
+
+// The longest run of silent frames in [from, to).
+size_t LongestSilence(const Capture& c, size_t from, size_t to) {
+    size_t longest = 0, run = 0;
+    for (size_t i = from; i < to; ++i) {
+        run = c.Quiet(i) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The start of the longest stretch of sound without `gap` silent frames in it.
+size_t LongestSoundStart(const Capture& c, size_t gap) {
+    size_t first = c.Frames(), longest = 0;
+    for (size_t at = 0, start = 0, silent = 0, sounding = 0; at <= c.Frames(); ++at) {
+        if (at < c.Frames() && !c.Quiet(at)) {
+            if (sounding == 0) start = at;
+            sounding = at + 1 - start;
+            silent = 0;
+            continue;
+        }
+        if (at < c.Frames() && ++silent < gap) continue;
+        if (sounding > longest) longest = sounding, first = start;
+        sounding = 0;
+    }
+    return first;
+}
+
+double Rms(const std::vector<float>& a, size_t from, size_t length) {
+    double sum = 0.0;
+    for (size_t i = from; i < from + length; ++i) sum += double(a[i]) * a[i];
+    return std::sqrt(sum / static_cast<double>(length));
+}
+
+// The last value of that name in the exit report ("name=VALUE"), or "".
+std::string LastReportField(const std::string& report, const std::string& name) {
+    const size_t at = report.rfind(" " + name + "=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + name.size() + 2;
+    return report.substr(from, report.find_first_of(" \n", from) - from);
+}
+
+class HeardInTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
+        // The device takes samples in real time: a run slower than the game's own
+        // pace (an emulated one, or the sanitizer build on a loaded machine) starves
+        // it and breaks the capture up.
+        if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
+        if (kSanitizedPrograms) GTEST_SKIP() << "needs the optimised build's speed";
+        game_ = MakeTempDir("heard");
+        runtime_ = MakeTempDir("heard-xdg");
+        chmod(runtime_.c_str(), 0700);
+        Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "fixture");
+        ASSERT_EQ(Wait(fixture, 120), 0) << ReadAll(fixture.err);
+        ASSERT_NO_FATAL_FAILURE(UseSmallScreen(game_));
+    }
+    // A run paced at 60 frames a second, its sound through the disk driver into
+    // `capture`, its debug output on standard error.
+    std::vector<Env> PacedDiskEnv(const std::string& frames, const std::string& script,
+                                  const std::string& capture) const {
+        return {{"DISPLAY", false, ""},
+                {"WAYLAND_DISPLAY", false, ""},
+                {"KORVALE_HEADLESS", false, ""},
+                {"KORVALE_FRAMES", true, frames},
+                {"KORVALE_FRONTEND", true, script},
+                {"KORVALE_EXIT_REPORT", true, "1"},
+                {"KORVALE_DEBUG_OUTPUT", true, "1"},
+                {"KORVALE_PACE", true, "1"},
+                {"SDL_AUDIODRIVER", true, "disk"},
+                {"SDL_DISKAUDIOFILE", true, capture},
+                {"XDG_RUNTIME_DIR", true, runtime_}};
+    }
+    bool HasMovie() const { return fs::is_regular_file(game_ + "/resource/gd_PC/sample.sfd"); }
+    std::string game_, runtime_;
+};
+
+// The sample movie's sound as our decoder gives it: the fixture's 3 s of stage
+// music through our ADX encoder (48,000 Hz stereo, the movie's header form).
+std::vector<std::vector<float>> MovieTrack() {
+    fixture::AdxOptions o;
+    o.rate = 48000;
+    o.movieHeader = true;
+    std::vector<std::vector<float>> decoded;
+    fixture::EncodeAdx(fixture::SampleMusic(48000, 48000 * 3), o, &decoded);
+    return decoded;
+}
+
+// Normalised correlation of a capture channel from `at` with the model's from
+// `from`, over `length` frames.
+double Match(const std::vector<float>& heard, size_t at, const std::vector<float>& model, size_t from, size_t length) {
+    const std::vector<float> a(heard.begin() + long(at), heard.begin() + long(at + length));
+    const std::vector<float> b(model.begin() + long(from), model.begin() + long(from + length));
+    return samples::Correlation(a, b);
+}
+
+// The movie's ADX track reaches the device with no gap: the whole track, from its
+// first sounding sample to its last, correlates with our decode at 0.99 or better
+// on both front channels, and no 10 ms of it are silent where the track is not.
+TEST_F(HeardInTimeTest, TheMoviesSoundReachesTheDeviceWhole) {
+    if (!HasMovie()) GTEST_SKIP() << "no ffmpeg: no sample movie";
+    const std::string capture = game_ + "/movie.raw";
+    // The movie lasts 3 s (180 frames) after the script's 5: the run goes on past it.
+    Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture), "movie");
+    ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+    const std::vector<std::vector<float>> track = MovieTrack();
+    ASSERT_EQ(track.size(), 2u);
+    const size_t length = track[0].size();
+    size_t modelFirst = 0;
+    while (std::fabs(track[0][modelFirst]) < kSilence && std::fabs(track[1][modelFirst]) < kSilence) ++modelFirst;
+    const Capture heard = ReadCapture(capture);
+    // The movie's sound is the longest stretch of sound (the menus' blips before
+    // it are far shorter).
+    const size_t first = LongestSoundStart(heard, kRate / 10);
+    ASSERT_LT(first, heard.Frames()) << "no sound reached the device";
+    // The track's frame 0 in the capture: where its first tenth of a second matches
+    // best, within a quarter of a second of the first sounding frame.
+    const size_t opening = kRate / 10, reach = kRate / 4;
+    size_t start = 0;
+    double best = -2.0;
+    for (size_t at = std::max(first, modelFirst + reach) - reach; at <= first + reach && at + opening <= heard.Frames();
+         ++at) {
+        const double m = Match(heard.front[0], at, track[0], modelFirst, opening) +
+                         Match(heard.front[1], at, track[1], modelFirst, opening);
+        if (m > best) best = m, start = at - modelFirst;
+    }
+    ASSERT_GE(best, 2 * 0.95) << "the track's opening is not in the capture near frame " << first;
+    ASSERT_LE(start + length, heard.Frames()) << "the capture ends inside the track";
+    for (size_t channel = 0; channel < 2; ++channel)
+        EXPECT_GE(Match(heard.front[channel], start, track[channel], 0, length), 0.99) << "channel " << channel;
+    // No gap: silent runs in the capture no longer than the track's own.
+    size_t modelLongest = 0, run = 0;
+    for (size_t i = modelFirst; i < length; ++i) {
+        run = std::fabs(track[0][i]) < kSilence && std::fabs(track[1][i]) < kSilence ? run + 1 : 0;
+        modelLongest = std::max(modelLongest, run);
+    }
+    EXPECT_LE(LongestSilence(heard, start + modelFirst, start + length), std::max(modelLongest, kRate / 100));
+}
+
+// One "movie: picture N of time A/B shown at movie clock C/D" line.
+struct Shown {
+    int number;
+    double time, clock;
+};
+
+std::vector<Shown> ShownPictures(const std::string& err) {
+    std::vector<Shown> shown;
+    for (size_t at = err.find("movie: picture "); at != std::string::npos; at = err.find("movie: picture ", at + 1)) {
+        int n = 0;
+        long long a = 0, b = 0, c = 0, d = 0;
+        if (std::sscanf(err.c_str() + at, "movie: picture %d of time %lld/%lld shown at movie clock %lld/%lld", &n, &a,
+                        &b, &c, &d) == 5 &&
+            b > 0 && d > 0)
+            shown.push_back({n, double(a) / double(b), double(c) / double(d)});
+    }
+    return shown;
+}
+
+// Under a display the window's frames show the movie's pictures as its clock
+// (its sound's) reaches them: the picture each frame shows is the picture the
+// clock is in at that frame, or the one before (within one picture of 1/29.97 s:
+// a frame comes every half picture); the pictures come in order, and all 90 of
+// them are shown. A frame the whole program runs late (a busy machine holds it
+// up while the sound plays on) leaves the display behind by the time it lost:
+// the pictures are then shown one a frame, so that the lag shrinks back to one
+// picture; no picture is ever shown before its time.
+TEST_F(HeardInTimeTest, TheMoviesPicturesFollowItsClockUnderADisplay) {
+    if (!HasMovie()) GTEST_SKIP() << "no ffmpeg: no sample movie";
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    const std::string capture = game_ + "/display.raw";
+    std::vector<Env> env = PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture);
+    for (Env& e : env) {
+        if (e.name == "KORVALE_PACE") e = Env("KORVALE_PACE", false, "");  // the window paces itself
+    }
+    // The display's client libraries keep memory to the end of the process.
+    env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+    const std::string display = std::to_string(100 + (::getpid() + 7) % 20000);
+    Child c = Start({"/usr/bin/xvfb-run", "-a", "-n", display, Program()}, game_, env, "display");
+    ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+    const std::string out = ReadAll(c.out);
+    ASSERT_EQ(out.rfind("window=1 ", 0), 0u) << out;
+    const std::vector<Shown> shown = ShownPictures(ReadAll(c.err));
+    ASSERT_EQ(shown.size(), 90u) << ReadAll(c.err);
+    const double picture = 1001.0 / 30000.0;
+    long previousLag = 0;
+    int behind = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].number, int(i) + 1);
+        // The picture's own time: picture i of the movie.
+        EXPECT_NEAR(shown[i].time, double(i) * picture, 1e-3) << "picture " << i + 1;
+        // The picture the clock is in (a hair's allowance for the clock's rounding).
+        const long clockPicture = long(std::floor(shown[i].clock / picture + 1e-6));
+        const long lag = clockPicture - long(i);
+        EXPECT_GE(lag, -1L) << "picture " << i + 1 << " of time " << shown[i].time << " shown early, at clock "
+                            << shown[i].clock;
+        if (lag <= 1 || i == 0) {
+            previousLag = lag;
+            continue;
+        }
+        // Behind by more than a picture: only right after the program ran late (the
+        // clock went on by more than two pictures since the last picture shown),
+        // or while catching up from that.
+        const bool stalled = shown[i].clock - shown[i - 1].clock > 2.0 * picture;
+        EXPECT_TRUE(stalled || lag <= previousLag)
+            << "picture " << i + 1 << " of time " << shown[i].time << " shown at clock " << shown[i].clock << ", "
+            << lag << " pictures behind";
+        ++behind;
+        previousLag = lag;
+    }
+    // A display that keeps up: most pictures within one of the clock.
+    EXPECT_LE(behind, 20) << "pictures shown more than one picture late";
+}
+
+// Stage 13's music as the device took it: 10 seconds of game time through the
+// disk device, the last 10 s before the shutdown's quarter second, beside one
+// turn of our decode of the looping track.
+struct Stage13Music {
+    Capture heard;
+    size_t from = 0;  // the window's first frame
+    size_t turn = 0;  // one turn of the track, in device frames
+    double modelRms = 0;
+};
+
+class StageThirteenMusicTest : public HeardInTimeTest {
+protected:
+    void Hear(Stage13Music* m) {
+        const std::string capture = game_ + "/stage13.raw";
+        Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(1100), "stage:13:10", capture), "stage13");
+        ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
+        const std::string report = ReadAll(c.out);
+        const std::string frames = LastReportField(report, "frames");
+        const size_t dash = frames.find('-');
+        ASSERT_NE(dash, std::string::npos) << report;
+        // More than 10.5 s of play frames (60 a second).
+        ASSERT_GE(std::atoi(frames.c_str() + dash + 1), 630) << report;
+
+        std::vector<std::vector<float>> decoded;
+        fixture::SampleStageTrack(13, &decoded);
+        ASSERT_EQ(decoded.size(), 2u);
+        // One turn of the track at the device's rate is twice its 24,000 Hz samples.
+        m->turn = 2 * decoded[0].size();
+        m->modelRms = std::sqrt((Rms(decoded[0], 0, decoded[0].size()) * Rms(decoded[0], 0, decoded[0].size()) +
+                                 Rms(decoded[1], 0, decoded[1].size()) * Rms(decoded[1], 0, decoded[1].size())) /
+                                2.0);
+        ASSERT_GT(m->modelRms, 0.01);
+
+        m->heard = ReadCapture(capture);
+        const size_t window = 10 * kRate, tail = kRate / 4;
+        ASSERT_GE(m->heard.Frames(), window + tail) << "capture of " << m->heard.Frames() << " frames";
+        m->from = m->heard.Frames() - tail - window;
+    }
+};
+
+// Stage 13's music plays through the device for 10 seconds of game time at the
+// level of our decode of its stream (RMS within 1 dB over whole turns of the
+// looping track).
+TEST_F(StageThirteenMusicTest, PlaysOnAtItsLevel) {
+    Stage13Music m;
+    ASSERT_NO_FATAL_FAILURE(Hear(&m));
+    const size_t turns = 10 * kRate / m.turn;
+    ASSERT_GE(turns, 4u);
+    const double heardRms = std::sqrt((std::pow(Rms(m.heard.front[0], m.from, turns * m.turn), 2) +
+                                       std::pow(Rms(m.heard.front[1], m.from, turns * m.turn), 2)) /
+                                      2.0);
+    EXPECT_NEAR(20.0 * std::log10(heardRms / m.modelRms), 0.0, 1.0)
+        << "heard " << heardRms << ", decoded " << m.modelRms;
+}
+
+// ... with no gap longer than 10 ms. Disabled until the stream player loops a
+// track over its loop block by itself: today the music task starts the track
+// again on the frame after it ends, which leaves up to a frame of silence at
+// the loop point (about 10.7 ms was measured every second or third turn).
+TEST_F(StageThirteenMusicTest, DISABLED_LoopsWithNoGapLongerThanTenMilliseconds) {
+    Stage13Music m;
+    ASSERT_NO_FATAL_FAILURE(Hear(&m));
+    EXPECT_LE(LongestSilence(m.heard, m.from, m.from + 10 * kRate), kRate / 100) << "a gap in the music";
+}
+
+}  // namespace
