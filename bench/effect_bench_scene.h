@@ -34,9 +34,12 @@ inline bool StartEffectBenchScene(char* folderTemplate, const char* const* names
     for (auto& px : pixels) px = 0xFFFFFFFFu;
     vxInitTextureTable(table);
     vxInitTextureInfoPool(pool);
-    VxTexName loaded{&raw, kVxTexAttrRaw, {}};
+    // Static, as the lists refer to their names by 32-bit data references.
+    static VxTexName loaded;
+    loaded = VxTexName{&raw, kVxTexAttrRaw, {}};
     loaded.globalIndex = globalIndex;
-    VxTexlist one{&loaded, 1};
+    static VxTexlist one;
+    one = VxTexlist{&loaded, 1};
     vxLoadTexlist(&one);
     for (uint32_t i = 0; i < count; ++i) {
         listNames[i].name = names[i];

@@ -18,6 +18,7 @@
 #include "src/object/minimal.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_peddai.h"
+#include "src/object/o_switch.h"
 #include "src/object/objects.h"
 #include "src/object/set.h"
 #include "src/player/player.h"
@@ -170,6 +171,13 @@ void ResetPlacement(bool keepCounters) {
     else ResetSetObjectSlotsAll();
 }
 
+// At every stage start and restart: the placement's slots, and the switch
+// channels, which start off.
+void ResetPlacementAtStart() {
+    ResetSetObjectSlotsAtStart();
+    ClearSwitchChannelStates();
+}
+
 void ForgetHuntPieceModel() { HuntPieceModel = nullptr; }
 
 void SetDefaultStageLight() { SetStageLight(StageLightIndexes.defaultIndex); }
@@ -268,7 +276,7 @@ KernelHooks GameHooks = {
     .loadStageMinimals = LoadStageMinimals,
     .freeStageMinimals = FreeStageMinimals,
     .resetPlacement = ResetPlacement,
-    .resetPlacementAtStart = ResetSetObjectSlotsAtStart,
+    .resetPlacementAtStart = ResetPlacementAtStart,
     .resetPedestalSlots = ResetPedestalSlots,
     .forgetHuntPieceModel = ForgetHuntPieceModel,
     .clearStageLightTables = ClearStageLightTables,

@@ -101,6 +101,23 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::MissionGoalTouched, "korvaleMissionGoalTouched"},
     {CommonModel::MissionGoalGlow1, "korvaleMissionGoalGlow1"},
     {CommonModel::MissionGoalGlow2, "korvaleMissionGoalGlow2"},
+    {CommonModel::SpringABase, "korvaleSpringABase"},
+    {CommonModel::SpringACoil, "korvaleSpringACoil"},
+    {CommonModel::SpringATop, "korvaleSpringATop"},
+    {CommonModel::SpringBBase, "korvaleSpringBBase"},
+    {CommonModel::SpringBCoil, "korvaleSpringBCoil"},
+    {CommonModel::SpringBTop, "korvaleSpringBTop"},
+    {CommonModel::ThreeSpringBase, "korvaleThreeSpringBase"},
+    {CommonModel::ThreeSpringTop, "korvaleThreeSpringTop"},
+    {CommonModel::DashPanel, "korvaleDashPanel"},
+    {CommonModel::DashPanelFrame, "korvaleDashPanelFrame"},
+    {CommonModel::JumpRamp, "korvaleJumpRamp"},
+    {CommonModel::JumpRampArrows, "korvaleJumpRampArrows"},
+    {CommonModel::SwitchBase, "korvaleSwitchBase"},
+    {CommonModel::SwitchGlow, "korvaleSwitchGlow"},
+    {CommonModel::SwitchOrb, "korvaleSwitchOrb"},
+    {CommonModel::SavePointGate, "korvaleSavePointGate"},
+    {CommonModel::SavePointLamp, "korvaleSavePointLamp"},
 };
 
 struct CommonObjectDataEntry {
@@ -116,6 +133,9 @@ constexpr CommonObjectDataEntry kCommonObjectData[] = {
     {CommonObjectData::WaterCrownShape, "korvaleWaterCrownShape"},
     {CommonObjectData::MissionGoalMotion, "korvaleMissionGoalMotion"},
     {CommonObjectData::MissionGoalTouchedMotion, "korvaleMissionGoalTouchedMotion"},
+    {CommonObjectData::DashPanelArrowAnimation, "korvaleDashPanelArrowAnimation"},
+    {CommonObjectData::JumpRampArrowAnimation, "korvaleJumpRampArrowAnimation"},
+    {CommonObjectData::JumpRampTemplate, "korvaleJumpRampTemplate"},
 };
 
 // The upgrade pedestals' item models, by upgrade-table row (0-27).

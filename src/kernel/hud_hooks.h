@@ -41,6 +41,9 @@ struct HudHooks {
     void (*openCardDuringSaveWindow)();
     void (*openCardWarningWindow)();
     void (*closeCardWindow)();
+    // The HUD's horizontal edge offset, which a caller may change around a
+    // number it draws and put back afterwards (null: no HUD).
+    float* edgeOffset;
 };
 
 extern HudHooks HudCalls;

@@ -184,6 +184,30 @@ enum class CommonModel {
     MissionGoalTouched,  // the mission goal, touched
     MissionGoalGlow1,    // the two glow nodes of the mission goal's tree(s)
     MissionGoalGlow2,
+    // The springs and launchers: each spring's base, coil (scaled along y by
+    // its bounce) and top plate; the triple spring's base and top; the dash
+    // panel (its arrows scrolled) and its frame; the jump ramp and its arrows.
+    SpringABase,
+    SpringACoil,
+    SpringATop,
+    SpringBBase,
+    SpringBCoil,
+    SpringBTop,
+    ThreeSpringBase,
+    ThreeSpringTop,
+    DashPanel,
+    DashPanelFrame,
+    JumpRamp,
+    JumpRampArrows,
+    // The floor switch: its base, the glow part round it and the orb (its
+    // centre 5 above the model's origin).
+    SwitchBase,
+    SwitchGlow,
+    SwitchOrb,
+    // The save point: the gate with its two posts, and one lamp head (drawn
+    // at each mount, its coloured vertices tinted from unlit to lit).
+    SavePointGate,
+    SavePointLamp,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module
@@ -214,6 +238,9 @@ enum class CommonObjectData {
     WaterCrownShape,           // the splash crown's shape motion (VxShapeMotion, 11 frames)
     MissionGoalMotion,         // the waiting mission goal's motion (VxMotion, 10 frames)
     MissionGoalTouchedMotion,  // the touched mission goal's motion (VxMotion, 20 frames)
+    DashPanelArrowAnimation,   // the dash panel's arrow scroll (KeyAnimation)
+    JumpRampArrowAnimation,    // the jump ramp's arrow scroll (KeyAnimation)
+    JumpRampTemplate,          // the jump ramp's land template (LandTemplate)
 };
 const char* CommonObjectDataName(CommonObjectData data);
 // The record from the data module when its first `bytes` bytes lie inside the

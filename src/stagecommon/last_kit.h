@@ -8,14 +8,14 @@
 #include "src/player/player_input.h"
 #include "src/kernel/task.h"
 #include "src/kernel/world_freeze.h"
+#include "src/object/o_switch.h"
 
 struct VxChunkModel;
 
 // ---- Shared state ----
-// One byte per switch id (0-31), cleared at stage start: a common switch of
-// id n holds bits 0x1 and 0x2 of byte n while on, only 0x2 once off.
-constexpr int kStageSwitchCount = 32;
-extern uint8_t StageSwitchFlags[kStageSwitchCount];
+// The switch ids read the common switch channels (`SwitchChannelStates`,
+// src/object/o_switch.h): one byte per id 0-31, bit 0x1 while on.
+constexpr int kStageSwitchCount = kSwitchChannelCount;
 // The clear switch of the section, while one exists (the goal door reads it).
 extern Task* ClearSwitchTask;
 // Per player: 1 = the pad passes, any other value = an idle pad each frame.

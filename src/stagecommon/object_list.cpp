@@ -13,6 +13,10 @@
 #include "src/object/o_peddai.h"
 #include "src/object/o_msger.h"
 #include "src/object/o_ring.h"
+#include "src/object/o_spring.h"
+#include "src/object/o_savepoint.h"
+#include "src/object/o_light.h"
+#include "src/object/o_switch.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_module.h"
 #include "src/enemy/e_dosk.h"
@@ -59,6 +63,23 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"MSGER", &ObjectMessenger},
     {"MSGER_F", &ObjectMessenger},
     {"GOALRING", &GoalRing},
+    {"SPRA", &SpringA},
+    {"SPRINGA", &SpringA},
+    {"SPRB", &SpringB},
+    {"SPRINGB", &SpringB},
+    {"3SPRING", &ThreeSpring},
+    {"KASOKU", &DashPanel},
+    {"BIGJUMP", &BigJump},
+    {"SG_SPRA", &SGSpringA},
+    {"SGSPRING", &SGSpringA},
+    {"SG_SPRB", &SGSpringB},
+    {"SGSPRINGB", &SGSpringB},
+    {"SAVEPOINT", &SavePoint},
+    {"SWITCH", &Switch},
+    {"SWITCH   ", &Switch},
+    {"SOAP SW", &TriggerVolume},
+    {"LIGHT SW", &LightZone},
+    {"LIGHT SW F", &LightZone},
     {"E DOSK", &EDosk},
     {"E DOSK_F", &EDosk},
     {"E DOSK_N", &EDosk},

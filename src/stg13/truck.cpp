@@ -17,6 +17,7 @@
 #include "src/kernel/memory.h"
 #include "src/object/comobj.h"
 #include "src/object/earth_shake.h"
+#include "src/object/ef_flash.h"
 #include "src/object/ef_particles.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
@@ -35,8 +36,6 @@
 const PathRecord* TruckRoute = nullptr;
 TruckModels TruckModelData = {};
 const VxVector* TruckLightPoints = nullptr;
-// Weak: the traffic cars' module may define these stage-wide records too.
-TruckFlashRecord TruckLastFlash = {};
 
 // Boxes: kind, form, class mask, strength, flags, centre, sizes, angles.
 const CollisionShape kTruckBumpShapes[2] = {
@@ -155,13 +154,8 @@ void LogTruck(const char* what, const VxVector& at) {
     win::OutputDebugString(line);
 }
 
-void ContactFlash(const VxVector& at) {
-    TruckLastFlash.position = at;
-    TruckLastFlash.size = 6.0f;
-    TruckLastFlash.kind = 0;
-    TruckLastFlash.extra = -8;
-    ++TruckLastFlash.count;
-}
+// The contact's flash: size 6, no sparks, its sprite 8 away from the camera.
+void ContactFlash(const VxVector& at) { CreateFlashKindEx(at.x, at.y, at.z, 6.0f, 0, -8.0f); }
 
 void LandingVibration(float v) {
     if (v > 6.0f) Vibrate(0, 35, 1, 3);

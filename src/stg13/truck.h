@@ -152,15 +152,3 @@ void UpdateTruckMatrix(Task* task);
 // Whether the lamps draw with their lit list now: not crashed and the blink
 // value above one half.
 bool TruckLampsLit(const Task* task);
-
-// The flash of a contact (until the enemy kernel's flash effect lands, the
-// last one asked is kept here so that it can be seen): position, size, kind,
-// extra, and how many were asked.
-struct TruckFlashRecord {
-    VxVector position;
-    float size;
-    int32_t kind;
-    int32_t extra;
-    uint32_t count;
-};
-extern TruckFlashRecord TruckLastFlash;

@@ -272,7 +272,7 @@ int32_t ShutterCondition(Task* task) {
 #endif
                 return 0;
             }
-            return (StageSwitchFlags[id] & 1) != 0 ? 1 : 0;
+            return (SwitchChannelStates[id] & 1) != 0 ? 1 : 0;
         case 1: return EnemyGroupCounts[id] == 0 ? 1 : 0;
         case 2: return CountDynamitesInGroup(id) == 0 ? 1 : 0;
         default: return PlayerInFront(o, PlayerObjectWorks[0]) || PlayerInFront(o, PlayerObjectWorks[1]) ? 1 : 0;

@@ -302,7 +302,7 @@ void InitStage34() {
     Stage34ForgetHallData();
     Stage34SetupRuns = 0;
     // The switches start off; the blocks' poison surfaces take the stage's list.
-    std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+    std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
     BlockPoisonTexlist = &gLists[6];
     RunStageInit(Stg34Frame());
 }

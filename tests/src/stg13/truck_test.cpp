@@ -18,6 +18,7 @@
 #include "src/kernel/main_gc.h"
 #include "src/kernel/memory.h"
 #include "src/object/earth_shake.h"
+#include "src/object/ef_flash.h"
 #include "src/stagecommon/object_list.h"
 #include "src/land/pathctrl.h"
 #include "src/player/player.h"
@@ -309,7 +310,8 @@ TEST_F(TruckTest, ContactShovesPlayerZero) {
         w->previous = r;
         p0->objectWork->pos = at;
         PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {0, 0, 0};
-        const uint32_t flashes = TruckLastFlash.count;
+        const int32_t flashes = FlashCallCount;
+        const int bursts = stagetest::CountTasks(3, "FlashManager");
         Hit(truck, c.partner == 0 ? p0 : p1);
         ObjectTruckExec(truck);
         const VxVector v = Velocity(0);
@@ -317,7 +319,8 @@ TEST_F(TruckTest, ContactShovesPlayerZero) {
             EXPECT_EQ(v.x, 0.0f) << c.name;
             EXPECT_EQ(v.y, 0.0f) << c.name;
             EXPECT_EQ(v.z, 0.0f) << c.name;
-            EXPECT_EQ(TruckLastFlash.count, flashes) << c.name;
+            EXPECT_EQ(FlashCallCount, flashes) << c.name;
+            EXPECT_EQ(stagetest::CountTasks(3, "FlashManager"), bursts) << c.name;
             EXPECT_EQ(TruckContactTimer(truck), c.timer > 0 ? c.timer - 1 : 0) << c.name;
         } else if (c.want == Case::Shove) {
             // Toward the point 120 frames on at the mean of cruise and speed:
@@ -332,13 +335,23 @@ TEST_F(TruckTest, ContactShovesPlayerZero) {
             EXPECT_NEAR(std::sqrt(v.x * v.x + (v.y - 1.0f) * (v.y - 1.0f) + v.z * v.z), 3.25f, 1e-4) << c.name;
             EXPECT_FLOAT_EQ(TruckSpeed(truck), -2.5f) << c.name;
             EXPECT_EQ(TruckContactTimer(truck), 10) << c.name;
-            EXPECT_EQ(TruckLastFlash.count, flashes + 1) << c.name;
+            EXPECT_EQ(FlashCallCount, flashes + 1) << c.name;
             // Lifted by 10 and moved along the shove; the flash at him.
             EXPECT_NEAR(p0->objectWork->pos.y, 10.0f, 1e-4) << c.name;
             EXPECT_NEAR(p0->objectWork->pos.x, at.x + d.x, 1e-3) << c.name;
-            EXPECT_NEAR(TruckLastFlash.position.y, 10.0f, 1e-4) << c.name;
-            EXPECT_EQ(TruckLastFlash.size, 6.0f);
-            EXPECT_EQ(TruckLastFlash.extra, -8);
+            EXPECT_NEAR(LastFlashCall.position.y, 10.0f, 1e-4) << c.name;
+            EXPECT_EQ(LastFlashCall.size, 6.0f);
+            EXPECT_EQ(LastFlashCall.kind, 0);
+            EXPECT_EQ(LastFlashCall.depthOffset, -8.0f);
+            // A burst task of its own, at the player: the sprite, no sparks.
+            const std::vector<Task*> made = stagetest::Tasks(3, "FlashManager");
+            ASSERT_EQ(static_cast<int>(made.size()), bursts + 1) << c.name;
+            const Task* flash = made.back();
+            EXPECT_EQ(flash->objectWork->pos.x, p0->objectWork->pos.x) << c.name;
+            EXPECT_NEAR(flash->objectWork->pos.y, 10.0f, 1e-4) << c.name;
+            EXPECT_EQ(flash->objectWork->scale.x, 6.0f) << c.name;
+            EXPECT_EQ(flash->objectWork->scale.y, -8.0f) << c.name;
+            EXPECT_EQ(flash->objectWork->character, 0) << c.name;
             EXPECT_EQ(truck->objectWork->action, kTruckGlowRising) << c.name;
         } else {
             // Along the truck's heading: (0, 0, 15) turned to the route's direction.
@@ -347,7 +360,7 @@ TEST_F(TruckTest, ContactShovesPlayerZero) {
             EXPECT_NEAR(v.z, 15.0f * dz, 0.02) << c.name;
             EXPECT_GT(TruckSpeed(truck), 0.0f) << "no recoil";
             EXPECT_EQ(TruckContactTimer(truck), 10) << c.name;
-            EXPECT_EQ(TruckLastFlash.count, flashes + 1) << c.name;
+            EXPECT_EQ(FlashCallCount, flashes + 1) << c.name;
         }
         FreeTask(truck);
         FreeTask(p0);

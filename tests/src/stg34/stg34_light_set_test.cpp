@@ -48,7 +48,7 @@ protected:
         slots_.Take(true, false);
         CollisionResetAll();
         ResetStageLightState();
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
         static const CollisionShape body = {0, kShapePlayerBody, 0x07, 0xE0, 0x420, {0, 1, 0}, 4, 4, 0.65f, 0, 0, 0};
         player_ = CreateTaskWithWorks(kTaskWorkObject, 1, &BodyExec, "player");
         ASSERT_NE(player_, nullptr);
@@ -64,7 +64,7 @@ protected:
         data_ = nullptr;
         CollisionResetAll();
         ResetStageLightState();
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
         slots_.Restore();
         SweepDeferredFree(1);
     }
@@ -125,7 +125,7 @@ TEST_F(Stg34LightSetTest, PlacedVolumesAndShuttersWorkThroughTheStageList) {
     for (int i = 0; i < 4; ++i) Step();
     EXPECT_EQ(StageLightIndexes.player[0], 0);
     // Every switch on: the shutter of id 6 opens, the one of id 32 does not.
-    std::memset(StageSwitchFlags, 0x3, sizeof StageSwitchFlags);
+    std::memset(SwitchChannelStates, 0x3, sizeof SwitchChannelStates);
     for (int i = 0; i < 150; ++i) Step();
     EXPECT_EQ(open->objectWork->action, kShutterOpen);
     EXPECT_EQ(never->objectWork->action, kShutterClosed);

@@ -45,7 +45,7 @@ protected:
         slots_.Take(true, false);
         CollisionResetAll();
         ResetStageLightState();
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
         ClearEnemyGroupCounts();
         WorldFreeze = 0;
         InitSound();
@@ -61,7 +61,7 @@ protected:
         EXPECT_EQ(GlobalLightManagerTask, nullptr) << "the manager's destructor forgets it";
         CollisionResetAll();
         ResetStageLightState();
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
         WorldFreeze = 0;
         slots_.Restore();
         SweepDeferredFree(1);
@@ -447,10 +447,10 @@ TEST_F(LastKitTest, KindZeroSnapsShutWhenItsSwitchGoesOff) {
     ASSERT_NE(s, nullptr);
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(s->objectWork->action, kShutterClosed);
-    StageSwitchFlags[7] = 0x2;  // once on, now off: stays shut
+    SwitchChannelStates[7] = 0x2;  // once on, now off: stays shut
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(s->objectWork->action, kShutterClosed);
-    StageSwitchFlags[7] = 0x3;
+    SwitchChannelStates[7] = 0x3;
     int n = 0;
     while (s->objectWork->action != kShutterOpening && n < 200) {
         Frame();
@@ -460,7 +460,7 @@ TEST_F(LastKitTest, KindZeroSnapsShutWhenItsSwitchGoesOff) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_GT(ShutterWorkOf(s)->open, 0.1f);
     EXPECT_EQ(ShutterWallBox(s), nullptr);
-    StageSwitchFlags[7] = 0x2;
+    SwitchChannelStates[7] = 0x2;
     Frame();
     EXPECT_EQ(s->objectWork->action, kShutterClosed);
     EXPECT_EQ(ShutterWorkOf(s)->open, 0.0f);
@@ -478,7 +478,7 @@ TEST_F(LastKitTest, KindZeroSnapsShutWhenItsSwitchGoesOff) {
 // shutter, even with every switch on; id 31 does.
 TEST_F(LastKitTest, SwitchIdsPastTheTableNeverOpen) {
     ASSERT_NE(MakePlayer(0, {0, 0, -2000}), nullptr);
-    std::memset(StageSwitchFlags, 0x3, sizeof StageSwitchFlags);
+    std::memset(SwitchChannelStates, 0x3, sizeof SwitchChannelStates);
     const int32_t ids[] = {32, 33, 64, 200, 255};
     std::vector<Task*> shut;
     for (int32_t id : ids) shut.push_back(Shutter(0, id, {0, 0, float(id) * 10.0f}));
@@ -497,7 +497,7 @@ TEST_F(LastKitTest, AFrozenWorldHoldsTheShutter) {
     ASSERT_NE(MakePlayer(0, {0, 0, -2000}), nullptr);
     Task* s = Shutter(0, 4);
     for (int i = 0; i < 3; ++i) Frame();
-    StageSwitchFlags[4] = 1;
+    SwitchChannelStates[4] = 1;
     int n = 0;
     while (s->objectWork->action != kShutterOpening && n < 100) {
         Frame();
@@ -510,7 +510,7 @@ TEST_F(LastKitTest, AFrozenWorldHoldsTheShutter) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(ShutterWorkOf(s)->open, open);
     EXPECT_EQ(s->objectWork->action, kShutterOpening);
-    StageSwitchFlags[4] = 0;
+    SwitchChannelStates[4] = 0;
     Frame();
     EXPECT_EQ(s->objectWork->action, kShutterOpening) << "not even the switch reaches it";
     WorldFreeze = 0;
@@ -539,10 +539,10 @@ TEST_F(LastKitTest, SoundsOnlyWithin500OfPlayerZero) {
     } const cases[] = {{0.0f, true}, {499.0f, true}, {501.0f, false}, {3000.0f, false}};
     for (const Case& c : cases) {
         ASSERT_NE(MakePlayer(0, {0, c.distance, 0}), nullptr);
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
         Task* s = Shutter(0, 2);
         Frame();
-        StageSwitchFlags[2] = 1;
+        SwitchChannelStates[2] = 1;
         Frame();
         EXPECT_EQ(Channels(kShutterOpenEffect, s), c.heard ? 1 : 0) << c.distance;
         int n = 0;

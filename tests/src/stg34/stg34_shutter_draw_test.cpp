@@ -28,12 +28,12 @@ protected:
     void SetUp() override {
         SampleTreeScene::SetUp();
         slots_.Take(true, false);
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
     }
     void TearDown() override {
         FreeAllTasks();
         SweepDeferredFree(1);
-        std::memset(StageSwitchFlags, 0, sizeof StageSwitchFlags);
+        std::memset(SwitchChannelStates, 0, sizeof SwitchChannelStates);
         slots_.Restore();
         SampleTreeScene::TearDown();
     }
@@ -49,7 +49,7 @@ protected:
     }
     // Opens a kind-0 shutter by its switch (id 3).
     static bool RunOpen(Task* t) {
-        StageSwitchFlags[3] = 1;
+        SwitchChannelStates[3] = 1;
         for (int i = 0; i < 300 && t->objectWork->action != kShutterOpen; ++i) {
             ExecTaskLevel(2);
             SweepDeferredFree(0);
