@@ -133,6 +133,28 @@ void vxApplyFog();
 void vxLockFogOff();
 void vxUnlockFog();
 
+// Fog off for a draw while fog is on (and not locked), on again after it.
+class VxFogOffScope {
+public:
+    VxFogOffScope() : saved_(vxFogSettings.enable) {
+        if (vxFogSettings.lock == 0 && saved_ != 0) {
+            vxFogSettings.enable = 0;
+            vxApplyFog();
+        }
+    }
+    ~VxFogOffScope() {
+        if (vxFogSettings.lock == 0 && saved_ != 0) {
+            vxFogSettings.enable = saved_;
+            vxApplyFog();
+        }
+    }
+    VxFogOffScope(const VxFogOffScope&) = delete;
+    VxFogOffScope& operator=(const VxFogOffScope&) = delete;
+
+private:
+    uint8_t saved_;
+};
+
 // ---- Start-up and render mode ----
 void vxInitLibrary();
 void vxInitLightsAndColors();

@@ -42,27 +42,6 @@ constexpr const char* kSource = "o_goalring";
 
 GoalRecord* RecordOf(Task* task) { return reinterpret_cast<GoalRecord*>(task->userWork); }
 
-// Fog off for the goal's drawing while fog is on (and not locked).
-class FogOffScope {
-public:
-    FogOffScope() : saved_(vxFogSettings.enable) {
-        if (vxFogSettings.lock == 0 && saved_ != 0) {
-            vxFogSettings.enable = 0;
-            vxApplyFog();
-        }
-    }
-    ~FogOffScope() {
-        if (vxFogSettings.lock == 0 && saved_ != 0) {
-            vxFogSettings.enable = saved_;
-            vxApplyFog();
-        }
-    }
-    FogOffScope(const FogOffScope&) = delete;
-    FogOffScope& operator=(const FogOffScope&) = delete;
-
-private:
-    uint8_t saved_;
-};
 
 // The ring (scaled by the shrink factor k sideways) and the lit sign.
 void DrawRingAndSign(Task* task, float k) {
@@ -354,13 +333,13 @@ void GoalRingExec(Task* task) {
 void DisplayGoalRing(Task* task) {
     ObjectWork* w = task->objectWork;
     if (GoalType(w) == 1) {
-        FogOffScope fog;
+        VxFogOffScope fog;
         DrawMissionGoal(task, nullptr);
         return;
     }
     float k = 1.0f;
     if (Touched(w)) k = std::fmax(1.0f - static_cast<float>(Counter(w)) / kGoalVanishFrames, 0.0f);
-    FogOffScope fog;
+    VxFogOffScope fog;
     DrawRingAndSign(task, k);
 }
 
@@ -368,7 +347,7 @@ void DisplayGoalRingExtras(Task* task) {
     ObjectWork* w = task->objectWork;
     const bool mission = GoalType(w) == 1;
     if (!mission && task->preDisplay == &GoalRingLightPass) return;
-    FogOffScope fog;
+    VxFogOffScope fog;
     if (!vxPushMatrix()) return;
     vxTranslate(vxCurrentMatrix(), w->pos.x, w->scale.z + (mission ? kMissionGoalMarkLift : kGoalFloorMarkLift),
                 w->pos.z);

@@ -71,27 +71,6 @@ uint32_t LerpArgb(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
-// Fog off around a draw while fog is on (and not locked).
-class FogOffScope {
-public:
-    FogOffScope() : saved_(vxFogSettings.enable) {
-        if (vxFogSettings.lock == 0 && saved_ != 0) {
-            vxFogSettings.enable = 0;
-            vxApplyFog();
-        }
-    }
-    ~FogOffScope() {
-        if (vxFogSettings.lock == 0 && saved_ != 0) {
-            vxFogSettings.enable = saved_;
-            vxApplyFog();
-        }
-    }
-    FogOffScope(const FogOffScope&) = delete;
-    FogOffScope& operator=(const FogOffScope&) = delete;
-
-private:
-    uint8_t saved_;
-};
 
 void FallTimers(SavePointRecord* r) {
     for (int32_t& t : r->timers)
@@ -311,7 +290,7 @@ void DisplaySavePoint(Task* task) {
         }
     }
     {
-        FogOffScope fog;
+        VxFogOffScope fog;
         for (int32_t side = 0; side < 2; ++side) {
             if (!vxPushMatrix()) break;
             const VxVector mount = LampMount(side);
@@ -349,7 +328,7 @@ void DisplaySavePointTime(Task* task) {
 
 void DrawSavePointTime(float x, float y, int32_t minutes, int32_t seconds) {
     if (HudCalls.drawNumber == nullptr) return;
-    FogOffScope fog;
+    VxFogOffScope fog;
     SaveScreenViewport();
     ApplyScreenViewport(0);
     float* edge = HudCalls.edgeOffset;

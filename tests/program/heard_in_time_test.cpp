@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/disk_capture.h"
 #include "support/sample_compare.h"
 #include "support/temp_dir.h"
 #include "tools/fixture/adx_encoder.h"
@@ -29,38 +30,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The device's output as the disk driver writes it: 48,000 frames a second of
-// 6 float channels (5.1); music and movie sound are on the front pair.
-constexpr size_t kRate = 48000;
-constexpr size_t kWidth = 6;
+constexpr size_t kRate = diskcapture::kDeviceRate;
+using diskcapture::LastReportField;
+using Capture = diskcapture::DeviceCapture;
 // The effect renderer's idle output is not exact zero (its cleared blocks keep
 // numbers out of the denormal range): silence is anything below a millionth.
 constexpr float kSilence = 1e-6f;
 
-struct Capture {
-    std::vector<float> front[2];
-    size_t Frames() const { return front[0].size(); }
-    bool Quiet(size_t i) const { return std::fabs(front[0][i]) < kSilence && std::fabs(front[1][i]) < kSilence; }
-};
-
-Capture ReadCapture(const std::string& path) {
-    const std::string raw = ReadAll(path);
-    std::vector<float> all(raw.size() / sizeof(float));
-    std::memcpy(all.data(), raw.data(), all.size() * sizeof(float));
-    Capture c;
-    const size_t frames = all.size() / kWidth;
-    for (size_t channel = 0; channel < 2; ++channel) {
-        c.front[channel].resize(frames);
-        for (size_t i = 0; i < frames; ++i) c.front[channel][i] = all[kWidth * i + channel];
-    }
-    return c;
+bool Quiet(const Capture& c, size_t i) {
+    return std::fabs(c.front[0][i]) < kSilence && std::fabs(c.front[1][i]) < kSilence;
 }
 
 // The longest run of silent frames in [from, to).
 size_t LongestSilence(const Capture& c, size_t from, size_t to) {
     size_t longest = 0, run = 0;
     for (size_t i = from; i < to; ++i) {
-        run = c.Quiet(i) ? run + 1 : 0;
+        run = Quiet(c, i) ? run + 1 : 0;
         longest = std::max(longest, run);
     }
     return longest;
@@ -70,7 +55,7 @@ size_t LongestSilence(const Capture& c, size_t from, size_t to) {
 size_t LongestSoundStart(const Capture& c, size_t gap) {
     size_t first = c.Frames(), longest = 0;
     for (size_t at = 0, start = 0, silent = 0, sounding = 0; at <= c.Frames(); ++at) {
-        if (at < c.Frames() && !c.Quiet(at)) {
+        if (at < c.Frames() && !Quiet(c, at)) {
             if (sounding == 0) start = at;
             sounding = at + 1 - start;
             silent = 0;
@@ -89,48 +74,9 @@ double Rms(const std::vector<float>& a, size_t from, size_t length) {
     return std::sqrt(sum / static_cast<double>(length));
 }
 
-// The last value of that name in the exit report ("name=VALUE"), or "".
-std::string LastReportField(const std::string& report, const std::string& name) {
-    const size_t at = report.rfind(" " + name + "=");
-    if (at == std::string::npos) return "";
-    const size_t from = at + name.size() + 2;
-    return report.substr(from, report.find_first_of(" \n", from) - from);
-}
-
-class HeardInTimeTest : public ::testing::Test {
+class HeardInTimeTest : public diskcapture::DiskCaptureTest {
 protected:
-    void SetUp() override {
-        if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
-        // The device takes samples in real time: a run slower than the game's own
-        // pace (an emulated one, or the sanitizer build on a loaded machine) starves
-        // it and breaks the capture up.
-        if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
-        if (kSanitizedPrograms) GTEST_SKIP() << "needs the optimised build's speed";
-        game_ = MakeTempDir("heard");
-        runtime_ = MakeTempDir("heard-xdg");
-        chmod(runtime_.c_str(), 0700);
-        Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "fixture");
-        ASSERT_EQ(Wait(fixture, 120), 0) << ReadAll(fixture.err);
-        ASSERT_NO_FATAL_FAILURE(UseSmallScreen(game_));
-    }
-    // A run paced at 60 frames a second, its sound through the disk driver into
-    // `capture`, its debug output on standard error.
-    std::vector<Env> PacedDiskEnv(const std::string& frames, const std::string& script,
-                                  const std::string& capture) const {
-        return {{"DISPLAY", false, ""},
-                {"WAYLAND_DISPLAY", false, ""},
-                {"KORVALE_HEADLESS", false, ""},
-                {"KORVALE_FRAMES", true, frames},
-                {"KORVALE_FRONTEND", true, script},
-                {"KORVALE_EXIT_REPORT", true, "1"},
-                {"KORVALE_DEBUG_OUTPUT", true, "1"},
-                {"KORVALE_PACE", true, "1"},
-                {"SDL_AUDIODRIVER", true, "disk"},
-                {"SDL_DISKAUDIOFILE", true, capture},
-                {"XDG_RUNTIME_DIR", true, runtime_}};
-    }
     bool HasMovie() const { return fs::is_regular_file(game_ + "/resource/gd_PC/sample.sfd"); }
-    std::string game_, runtime_;
 };
 
 // The sample movie's sound as our decoder gives it: the fixture's 3 s of stage
@@ -159,14 +105,14 @@ TEST_F(HeardInTimeTest, TheMoviesSoundReachesTheDeviceWhole) {
     if (!HasMovie()) GTEST_SKIP() << "no ffmpeg: no sample movie";
     const std::string capture = game_ + "/movie.raw";
     // The movie lasts 3 s (180 frames) after the script's 5: the run goes on past it.
-    Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture), "movie");
+    Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture, true), "movie");
     ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
     const std::vector<std::vector<float>> track = MovieTrack();
     ASSERT_EQ(track.size(), 2u);
     const size_t length = track[0].size();
     size_t modelFirst = 0;
     while (std::fabs(track[0][modelFirst]) < kSilence && std::fabs(track[1][modelFirst]) < kSilence) ++modelFirst;
-    const Capture heard = ReadCapture(capture);
+    const Capture heard = diskcapture::ReadDeviceCapture(capture);
     // The movie's sound is the longest stretch of sound (the menus' blips before
     // it are far shorter).
     const size_t first = LongestSoundStart(heard, kRate / 10);
@@ -226,7 +172,7 @@ TEST_F(HeardInTimeTest, TheMoviesPicturesFollowItsClockUnderADisplay) {
     if (!HasMovie()) GTEST_SKIP() << "no ffmpeg: no sample movie";
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
     const std::string capture = game_ + "/display.raw";
-    std::vector<Env> env = PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture);
+    std::vector<Env> env = PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture, true);
     for (Env& e : env) {
         if (e.name == "KORVALE_PACE") e = Env("KORVALE_PACE", false, "");  // the window paces itself
     }
@@ -283,7 +229,7 @@ class StageThirteenMusicTest : public HeardInTimeTest {
 protected:
     void Hear(Stage13Music* m) {
         const std::string capture = game_ + "/stage13.raw";
-        Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(1100), "stage:13:10", capture), "stage13");
+        Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(1100), "stage:13:10", capture, true), "stage13");
         ASSERT_EQ(Wait(c, 240), 0) << ReadAll(c.err);
         const std::string report = ReadAll(c.out);
         const std::string frames = LastReportField(report, "frames");
@@ -302,7 +248,7 @@ protected:
                                 2.0);
         ASSERT_GT(m->modelRms, 0.01);
 
-        m->heard = ReadCapture(capture);
+        m->heard = diskcapture::ReadDeviceCapture(capture);
         const size_t window = 10 * kRate, tail = kRate / 4;
         ASSERT_GE(m->heard.Frames(), window + tail) << "capture of " << m->heard.Frames() << " frames";
         m->from = m->heard.Frames() - tail - window;

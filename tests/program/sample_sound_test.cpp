@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/disk_capture.h"
 #include "support/temp_dir.h"
 #include "tools/fixture/sound_writer.h"
 
@@ -30,36 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The device's output as the disk driver writes it: 48,000 frames a second of
-// 6 float channels (5.1); music and effects are on the front pair.
-constexpr size_t kDeviceRate = 48000;
-constexpr size_t kDeviceChannels = 6;
-
-struct Capture {
-    std::vector<float> left, right;
-};
-
-Capture ReadCapture(const std::string& path) {
-    const std::string raw = ReadAll(path);
-    std::vector<float> all(raw.size() / sizeof(float));
-    std::memcpy(all.data(), raw.data(), all.size() * sizeof(float));
-    Capture c;
-    const size_t frames = all.size() / kDeviceChannels;
-    c.left.resize(frames);
-    c.right.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        c.left[i] = all[i * kDeviceChannels];
-        c.right[i] = all[i * kDeviceChannels + 1];
-    }
-    return c;
-}
+using diskcapture::kDeviceRate;
+using diskcapture::LastReportField;
+using Capture = diskcapture::DeviceCapture;
 
 // RMS level in dB relative to full scale (1.0) of both front channels over
 // frames [from, from + length).
 double RmsDb(const Capture& c, size_t from, size_t length) {
     double sum = 0.0;
     for (size_t i = from; i < from + length; ++i)
-        sum += double(c.left[i]) * c.left[i] + double(c.right[i]) * c.right[i];
+        sum += double(c.front[0][i]) * c.front[0][i] + double(c.front[1][i]) * c.front[1][i];
     const double rms = std::sqrt(sum / (2.0 * static_cast<double>(length)));
     return rms > 0.0 ? 20.0 * std::log10(rms) : -400.0;
 }
@@ -73,7 +54,7 @@ double ToneAmplitude(const Capture& c, size_t from, size_t length, double hertz)
     const double w = 2.0 * M_PI * hertz / kDeviceRate;
     for (size_t i = 0; i < length; ++i) {
         const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length - 1));
-        const double s = hann * 0.5 * (double(c.left[from + i]) + double(c.right[from + i]));
+        const double s = hann * 0.5 * (double(c.front[0][from + i]) + double(c.front[1][from + i]));
         re += s * std::cos(w * static_cast<double>(i));
         im -= s * std::sin(w * static_cast<double>(i));
         weight += hann;
@@ -81,47 +62,7 @@ double ToneAmplitude(const Capture& c, size_t from, size_t length, double hertz)
     return 2.0 * std::sqrt(re * re + im * im) / weight;
 }
 
-// The last value of that name in the exit report ("name=VALUE"; the run's
-// own "frames=" comes before player 0's), or "" when it has none.
-std::string LastReportField(const std::string& report, const std::string& name) {
-    const size_t at = report.rfind(" " + name + "=");
-    if (at == std::string::npos) return "";
-    const size_t from = at + name.size() + 2;
-    return report.substr(from, report.find_first_of(" \n", from) - from);
-}
-
-class SampleSoundTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (Program().empty() || Fixture().empty()) GTEST_SKIP() << "program paths not given";
-        // The device must be fed at the game's own pace.
-        if (TimeScale() > 1.0) GTEST_SKIP() << "needs a run at the game's own speed";
-        if (kSanitizedPrograms) GTEST_SKIP() << "needs the optimised build's speed";
-        game_ = MakeTempDir("sound");
-        runtime_ = MakeTempDir("xdg");
-        chmod(runtime_.c_str(), 0700);
-        Child fixture = Start({Fixture(), "sample-tree", game_, "--config"}, game_, {}, "fixture");
-        ASSERT_EQ(Wait(fixture, 60), 0) << ReadAll(fixture.err);
-        // The picture is not looked at: a small back buffer keeps the frames quick.
-        ASSERT_NO_FATAL_FAILURE(UseSmallScreen(game_));
-    }
-    // A headless run paced at 60 frames a second, its sound through the disk
-    // driver into `capture`.
-    std::vector<Env> PacedDiskEnv(const std::string& frames, const std::string& script,
-                                  const std::string& capture) const {
-        return {{"DISPLAY", false, ""},
-                {"WAYLAND_DISPLAY", false, ""},
-                {"KORVALE_HEADLESS", false, ""},
-                {"KORVALE_FRAMES", true, frames},
-                {"KORVALE_FRONTEND", true, script},
-                {"KORVALE_EXIT_REPORT", true, "1"},
-                {"KORVALE_PACE", true, "1"},
-                {"SDL_AUDIODRIVER", true, "disk"},
-                {"SDL_DISKAUDIOFILE", true, capture},
-                {"XDG_RUNTIME_DIR", true, runtime_}};
-    }
-    std::string game_, runtime_;
-};
+class SampleSoundTest : public diskcapture::DiskCaptureTest {};
 
 // Every stage track of the sample tree is a tune of its own that loops: a
 // version 3 stream header with its loop block (flag 1 at byte 22, the loop end
@@ -171,12 +112,12 @@ TEST_F(SampleSoundTest, StageFiveMusicIsHeardForFiveSeconds) {
     ASSERT_NE(dash, std::string::npos) << report;
     ASSERT_GE(std::atoi(frames.c_str() + dash + 1), 390) << report;
 
-    const Capture heard = ReadCapture(capture);
+    const Capture heard = diskcapture::ReadDeviceCapture(capture);
     // The window: five seconds ending half a second before the capture ends (the
     // program's shutdown stops the music).
     const size_t length = 5 * kDeviceRate, tail = kDeviceRate / 2;
-    ASSERT_GE(heard.left.size(), length + tail) << "capture of " << heard.left.size() << " frames";
-    const size_t from = heard.left.size() - tail - length;
+    ASSERT_GE(heard.Frames(), length + tail) << "capture of " << heard.Frames() << " frames";
+    const size_t from = heard.Frames() - tail - length;
     EXPECT_GT(RmsDb(heard, from, length), -30.0);
     for (size_t part = 0; part < 10; ++part) {
         const size_t at = from + part * (kDeviceRate / 2);
@@ -191,13 +132,13 @@ TEST_F(SampleSoundTest, MenuCursorMoveGivesItsEffect) {
     const std::string capture = game_ + "/menu.raw";
     Child c = Start({Program()}, game_, PacedDiskEnv(AfterLogos(240), "option:1:0:30", capture), "menu");
     ASSERT_EQ(Wait(c, 120), 0) << ReadAll(c.err);
-    const Capture heard = ReadCapture(capture);
+    const Capture heard = diskcapture::ReadDeviceCapture(capture);
     const size_t window = kDeviceRate / 50;  // 20 ms
-    ASSERT_GT(heard.left.size(), 4 * window);
+    ASSERT_GT(heard.Frames(), 4 * window);
     // The window where the cursor's tone is strongest.
     size_t best = 0;
     double bestAmplitude = 0.0;
-    for (size_t at = 0; at + window <= heard.left.size(); at += window / 2) {
+    for (size_t at = 0; at + window <= heard.Frames(); at += window / 2) {
         const double a = ToneAmplitude(heard, at, window, fixture::kSampleCursorHz);
         if (a > bestAmplitude) bestAmplitude = a, best = at;
     }
