@@ -42,7 +42,6 @@ constexpr const char* kSource = "o_goalring";
 
 GoalRecord* RecordOf(Task* task) { return reinterpret_cast<GoalRecord*>(task->userWork); }
 
-
 // The ring (scaled by the shrink factor k sideways) and the lit sign.
 void DrawRingAndSign(Task* task, float k) {
     const ObjectWork* w = task->objectWork;

@@ -71,7 +71,6 @@ uint32_t LerpArgb(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
-
 void FallTimers(SavePointRecord* r) {
     for (int32_t& t : r->timers)
         if (t > 0) --t;
