@@ -80,15 +80,7 @@ void SayPlainShapes() {
 // A model the data leaves to the data module, or in its stead a plain box
 // standing on y0.
 void DrawModelOrBox(CommonModel which, float w, float h, float l, uint32_t colour, float y0 = 0.0f) {
-    if (VxChunkModel* model = FindCommonModel(which)) {
-        vxDrawChunkModel(model);
-        return;
-    }
-    SayPlainShapes();
-    if (!vxPushMatrix()) return;
-    vxTranslate(vxCurrentMatrix(), 0.0f, y0, 0.0f);
-    DrawCarBox(w, h, l, colour, 0xFFFFFFFFu);
-    vxPopMatrix();
+    if (!DrawCommonModelOrBox(which, w, h, l, y0, colour)) SayPlainShapes();
 }
 
 // ---- Plain values in work slots ----

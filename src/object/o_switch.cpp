@@ -50,7 +50,6 @@ constexpr uint32_t kStripUnlit = 0x300;
 constexpr uint32_t kStripLit = 0x200;
 // The plain shapes drawn when the data lacks the switch's models.
 constexpr uint32_t kPlainBaseColour = 0xFF707078u;
-constexpr uint32_t kPlainTint = 0xFFFFFFFFu;
 
 VxTexName gTexNames[1] = {{"sikake_01_128", 0, {}}};
 VxTexlist gTexlist = {gTexNames, 1};
@@ -79,26 +78,12 @@ void FogOn() {
     vxApplyFog();
 }
 
-// A model of the switch, or null when the data lacks it (said once; the
-// switch then draws plain shapes).
-VxChunkModel* Model(CommonModel which) {
-    VxChunkModel* m = FindCommonModel(which);
-    static bool said = false;
-    if (m == nullptr) SayOnce(said, "switch: a model is missing; it draws as plain built-in shapes\n");
-    return m;
-}
-
 // The model, or the plain box of the given half sizes (from y0 up) in the
-// colour override's colour.
+// colour override's colour; a missing model is said once.
 void DrawPart(CommonModel which, float half, float y0, float height, uint32_t colour) {
-    if (VxChunkModel* m = Model(which)) {
-        vxDrawChunkModel(m);
-        return;
-    }
-    if (!vxPushMatrix()) return;
-    vxTranslate(vxCurrentMatrix(), 0.0f, y0, 0.0f);
-    DrawCarBox(half, height / 2.0f, half, colour, kPlainTint);
-    vxPopMatrix();
+    static bool said = false;
+    if (!DrawCommonModelOrBox(which, half, height / 2.0f, half, y0, colour))
+        SayOnce(said, "switch: a model is missing; it draws as plain built-in shapes\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The plain box: see plain_box.h.
 #include "src/object/plain_box.h"
 
+#include "port/vx_object.h"
 #include "port/vx_immediate.h"
+#include "port/vx_math.h"
 
 void DrawCarBox(float w, float h, float l, uint32_t colour, uint32_t tint) {
     // The colour times the tint, channel by channel.
@@ -13,4 +15,17 @@ void DrawCarBox(float w, float h, float l, uint32_t colour, uint32_t tint) {
     const bool translucent = (c >> 24) != 0xFF;
     vxBeginPolygon3D(translucent ? 1 : 0);
     vxDrawColoredBox3D(-w, 0.0f, -l, w, 2.0f * h, l, c, false);
+}
+
+bool DrawCommonModelOrBox(CommonModel which, float w, float h, float l, float y0, uint32_t colour) {
+    if (VxChunkModel* model = FindCommonModel(which)) {
+        vxDrawChunkModel(model);
+        return true;
+    }
+    if (vxPushMatrix()) {
+        vxTranslate(vxCurrentMatrix(), 0.0f, y0, 0.0f);
+        DrawCarBox(w, h, l, colour, 0xFFFFFFFFu);
+        vxPopMatrix();
+    }
+    return false;
 }

@@ -5,4 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "src/kernel/stage_data.h"
+
 void DrawCarBox(float w, float h, float l, uint32_t colour, uint32_t tint);
+
+// A common object's model from the data module, or in its stead the plain box
+// of half sizes w x h x l standing on y0, in the colour. False when the box
+// stood in (the caller says so once).
+bool DrawCommonModelOrBox(CommonModel which, float w, float h, float l, float y0, uint32_t colour);
