@@ -73,14 +73,19 @@ bool QTXStreamPlayer::Open(const char* name) {
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) return false;
     // The header's first bytes: enough for any loop block of up to 8 channels.
-    uint8_t head[80] = {};
+    uint8_t head[kAdxtLoopHeaderBytes] = {};
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fclose(f);
     if (size < 0 || !OpenRange(path.c_str(), 0, size)) return false;
     name_ = name;
-    loops_ = AdxHeaderLoops(head, got);
+    // A loop whose blocks run past the file's end (a cut file) is no loop.
+    AdxtLoop loop;
+    if (ADXT_ReadLoop(head, static_cast<int32_t>(got), &loop) && loop.end_byte <= size) {
+        loops_ = true;
+        loop_ = loop;
+    }
     return true;
 }
 
@@ -100,6 +105,10 @@ void QTXStreamPlayer::Play() {
     ADXT_Stop(adxt_);
     ADXSTM_Stop(stm_);
     SJ_Reset(sj_);
+    // The file stream and the stream player loop together, or neither does.
+    const bool loop = loopWanted_ && loops_;
+    ADXSTM_SetLoop(stm_, loop ? loop_.start_byte : 0, loop ? loop_.end_byte : 0);
+    ADXT_SetLpFlg(adxt_, loop ? 1 : 0);
     ADXSTM_Start(stm_);
     ADXSTM_ExecServer();  // the first sectors, so that the header is there
     ADXT_StartSj(adxt_, sj_);
@@ -121,6 +130,8 @@ void QTXStreamPlayer::Close() {
     name_.clear();
     open_ = false;
     loops_ = false;
+    loopWanted_ = false;
+    loop_ = AdxtLoop{};
 }
 
 void QTXStreamPlayer::Restart() {

@@ -24,6 +24,11 @@ public:
     // A byte range of a file (a host path), from a sector of 2,048 bytes on.
     bool OpenRange(const char* hostPath, int32_t startSector, int64_t bytes);
     void Play();  // from the start
+    // Whether the next Play loops the file over its header's loop block (when it has
+    // one, Loops()): the file stream then reads the loop's blocks again and again and
+    // the stream player goes on at the loop start without the track ending. Off after
+    // Open; kept by Stop and Restart.
+    void SetLoop(bool on) { loopWanted_ = on; }
     void Stop();
     void Close();    // stops and forgets the file
     void Restart();  // Stop, then Play
@@ -33,7 +38,8 @@ public:
     // 5 ended, 6 error), -1 when no file is open.
     int32_t Status() const;
     bool IsOpen() const { return open_; }
-    // Whether the named file's header carries a loop block (AdxHeaderLoops).
+    // Whether the named file's header carries a loop that the file holds: a loop
+    // block (ADXT_ReadLoop) whose last block ends inside the file.
     bool Loops() const { return loops_; }
     const std::string& Name() const { return name_; }
     ADXT Handle() const { return adxt_; }
@@ -47,6 +53,8 @@ private:
     std::string name_;
     bool open_ = false;
     bool loops_ = false;
+    bool loopWanted_ = false;
+    AdxtLoop loop_{};
 };
 
 // Whether the first `length` bytes of an ADX stream hold a header with a loop

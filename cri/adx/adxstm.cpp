@@ -17,7 +17,8 @@ struct AdxStmObject {
     int32_t offset_value;
     int64_t start_byte;
     int64_t bytes;
-    int64_t done;  // bytes put on the joint
+    int64_t done;                  // position of the next byte to read, from start_byte
+    int64_t loop_start, loop_end;  // a looped range of the bytes (loop_end 0: none)
     int32_t sectors;
     int32_t req_sectors;  // per request; negative: the whole file
     int32_t low_mark, high_mark;
@@ -64,13 +65,30 @@ void StatExec(AdxStmObject* s) {
     }
 }
 
+bool Looping(const AdxStmObject* s) {
+    return s->loop_start >= 0 && s->loop_start < s->loop_end && s->loop_end <= s->bytes;
+}
+
 void ReadExec(AdxStmObject* s) {
     if (s->stat != kAdxStmStatReading || !s->file || !s->sj) return;
     int64_t limit = s->req_sectors < 0 ? s->bytes : int64_t{s->req_sectors} * kAdxStmSectorSize;
     int64_t this_pass = 0;
-    while (s->done < s->bytes && this_pass < limit) {
+    const bool looping = Looping(s);
+    const int64_t end = looping ? s->loop_end : s->bytes;
+    while (this_pass < limit) {
+        if (s->done >= end) {
+            if (!looping) break;
+            // The loop's end: on from its start (the range is never empty).
+            if (std::fseek(s->file, static_cast<long>(s->start_byte + s->loop_start), SEEK_SET) != 0) {
+                CRIERR_Report("E02110503 adxstmf_exec: seek error.");
+                s->stat = kAdxStmStatError;
+                CloseFile(s);
+                return;
+            }
+            s->done = s->loop_start;
+        }
         SjChunk chunk;
-        int64_t want = std::min({s->bytes - s->done, limit - this_pass, int64_t{kSjAll}});
+        int64_t want = std::min({end - s->done, limit - this_pass, int64_t{kSjAll}});
         SJ_GetChunk(s->sj, kSjLineFree, static_cast<int32_t>(want), &chunk);
         if (chunk.length <= 0) break;
         size_t got = std::fread(chunk.data, 1, static_cast<size_t>(chunk.length), s->file);
@@ -88,7 +106,7 @@ void ReadExec(AdxStmObject* s) {
             return;
         }
     }
-    if (s->done >= s->bytes) s->stat = kAdxStmStatEnd;
+    if (!looping && s->done >= s->bytes) s->stat = kAdxStmStatEnd;
 }
 
 }  // namespace
@@ -122,7 +140,14 @@ void ADXSTM_SetFile(ADXSTM stm, const char* name, int32_t offset_value, int32_t 
     stm->start_byte = int64_t{std::max(0, start_sector)} * kAdxStmSectorSize;
     stm->bytes = std::max<int64_t>(0, bytes);
     stm->sectors = static_cast<int32_t>((stm->bytes + kAdxStmSectorSize - 1) / kAdxStmSectorSize);
+    stm->loop_start = stm->loop_end = 0;
     stm->open_pending = true;
+}
+
+void ADXSTM_SetLoop(ADXSTM stm, int64_t start_byte, int64_t end_byte) {
+    if (!Valid(stm)) return;
+    stm->loop_start = start_byte;
+    stm->loop_end = end_byte;
 }
 
 int32_t ADXSTM_Start(ADXSTM stm) {
@@ -144,6 +169,7 @@ void ADXSTM_Reset(ADXSTM stm) {
     ADXSTM_Stop(stm);
     CloseFile(stm);
     stm->name->clear();
+    stm->loop_start = stm->loop_end = 0;
     stm->open_pending = false;
     stm->stat = kAdxStmStatStop;
     StatExec(stm);

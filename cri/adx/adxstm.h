@@ -28,6 +28,12 @@ void ADXSTM_Destroy(ADXSTM stm);
 // Stores the file: its game path, the offset value handed on at open, the first
 // sector and the byte count (sectors = whole sectors, a partial one counting).
 void ADXSTM_SetFile(ADXSTM stm, const char* name, int32_t offset_value, int32_t start_sector, int64_t bytes);
+// Loops the reading over a byte range, offsets from the first byte read: after the
+// byte before `end_byte` the stream goes on at `start_byte`, and it reads until it
+// is stopped. Applies while 0 <= start_byte < end_byte <= the stream's byte count
+// (a whole file's once it is open); 0, 0 or any other range reads the bytes once.
+// Setting a file turns the loop off.
+void ADXSTM_SetLoop(ADXSTM stm, int64_t start_byte, int64_t end_byte);
 int32_t ADXSTM_Start(ADXSTM stm);
 void ADXSTM_Stop(ADXSTM stm);
 void ADXSTM_Reset(ADXSTM stm);

@@ -32,10 +32,12 @@ public:
             if (chunk.length <= 0) break;
             SJ_PutChunk(input, kSjLineFree, &chunk);
         }
-        int32_t n = static_cast<int32_t>(std::min<int64_t>(frames, int64_t{header_.total_samples} - decoded_));
+        // A looping stream sounds (silently) until it is stopped.
+        const int64_t left = header_.loop ? int64_t{frames} : int64_t{header_.total_samples} - decoded_;
+        int32_t n = static_cast<int32_t>(std::min<int64_t>(frames, left));
         for (int32_t c = 0; c < header_.channels; ++c) std::fill(out[c], out[c] + n, 0.0f);
         decoded_ += n;
-        *ended = decoded_ >= header_.total_samples;
+        *ended = !header_.loop && decoded_ >= header_.total_samples;
         return n;
     }
 
@@ -56,6 +58,7 @@ struct AdxtPlayer {
     SJ sj;
     int32_t stat;
     int32_t dec_mode;
+    int32_t loop_flag;  // loop an ADX stream over its header's loop block
     int32_t pcm_rate, pcm_channels, pcm_bits;
     AdxtStreamHeader header;
     AdxtDecoder* decoder;
@@ -124,7 +127,7 @@ AdxtDecoder* MakeDecoder(const AdxtStreamHeader& header) {
 
 // Header stage of ADX and AHX streams.
 void ReadHeader(AdxtPlayer* p) {
-    uint8_t bytes[32];
+    uint8_t bytes[kAdxtLoopHeaderBytes];
     int32_t have = Peek(p->sj, bytes, sizeof bytes);
     AdxtStreamHeader header;
     int32_t r = ADXT_ParseHeader(bytes, have, &header);
@@ -137,6 +140,13 @@ void ReadHeader(AdxtPlayer* p) {
     if (SJ_GetNumData(p->sj, kSjLineData) < header.header_size) {
         if (p->term_supply) Fail(p, -1, "E2110104 adxt: the header's size runs past the stream's data.");
         return;
+    }
+    // The loop block lies inside the header, all of which the joint now holds.
+    AdxtLoop loop;
+    if (p->loop_flag != 0 && header.codec == AdxtCodec::Adx && ADXT_ReadLoop(bytes, have, &loop)) {
+        header.loop = true;
+        header.loop_start = loop.start_sample;
+        header.loop_end = loop.end_sample;
     }
     p->header = header;
     p->decoder = MakeDecoder(header);
@@ -342,6 +352,29 @@ int32_t ADXT_ParseHeader(const uint8_t* bytes, int32_t length, AdxtStreamHeader*
     return 1;
 }
 
+bool ADXT_ReadLoop(const uint8_t* bytes, int32_t length, AdxtLoop* loop) {
+    AdxtStreamHeader h;
+    if (bytes == nullptr || loop == nullptr || ADXT_ParseHeader(bytes, length, &h) != 1) return false;
+    // Only the 18-byte blocks of 32 four-bit samples place a sample at a byte.
+    if (h.codec != AdxtCodec::Adx || bytes[5] != 18 || bytes[6] != 4) return false;
+    const bool v4 = h.version >= 4;
+    const int32_t minimum = !v4 ? 48 : (h.channels > 2 ? 52 + 4 * h.channels : 60);
+    const int32_t at = !v4 ? 20 : 32 + (h.channels > 2 ? 4 * (h.channels - 2) : 0);
+    if (h.header_size < minimum || h.header_size < at + 24 || length < at + 24) return false;
+    if (byte_order::ReadBe16(bytes + at + 2) != 1) return false;
+    const auto start = static_cast<int64_t>(byte_order::ReadBe32(bytes + at + 8));
+    const auto end = static_cast<int64_t>(byte_order::ReadBe32(bytes + at + 16));
+    // A loop that ends past the stream's samples, or starts at or after its end,
+    // is no loop: the stream plays once.
+    if (start >= end || end > h.total_samples) return false;
+    const int64_t frame = int64_t{18} * h.channels;
+    loop->start_sample = static_cast<int32_t>(start);
+    loop->end_sample = static_cast<int32_t>(end);
+    loop->start_byte = h.header_size + start / 32 * frame;
+    loop->end_byte = h.header_size + (end + 31) / 32 * frame;
+    return true;
+}
+
 void ADXT_Init() {
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     if (g_initCount++ > 0) return;
@@ -398,6 +431,16 @@ void ADXT_StartSj(ADXT adxt, SJ sj) {
     adxt->sj = sj;
     adxt->stat = kAdxtStatDecInfo;
     Fill(adxt);
+}
+
+void ADXT_SetLpFlg(ADXT adxt, int32_t flag) {
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    if (Valid(adxt)) adxt->loop_flag = flag != 0 ? 1 : 0;
+}
+
+int32_t ADXT_GetLpFlg(ADXT adxt) {
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    return Valid(adxt) ? adxt->loop_flag : 0;
 }
 
 void ADXT_SetDecNotify(ADXT adxt, AdxtDecNotifyFn fn, void* user) {

@@ -3,6 +3,12 @@
 // it to the output rate by its pitch and sampling frequency, applies its level (0.1 dB)
 // and pan, and mixes into the output. Every call holds the library's lock, which the
 // output's mixing also takes.
+//
+// With its loop flag on, a player loops an ADX stream over the loop block of its
+// header: after the sample before the loop end, decoding goes on at the loop start
+// without the stream ending. The joint's supplier then gives the stream's bytes from
+// the start of the block that holds the loop start right after the block that holds
+// the last sample of the loop (AdxtLoop's byte positions).
 #pragma once
 #include <cstdint>
 
@@ -33,6 +39,25 @@ enum : int32_t {
     kAdxtStatError = 6,
 };
 
+// The loop of an ADX header: the loop's first sample and the sample after its last
+// (per channel), and the byte positions, from the stream's first byte, of the block
+// that holds the first sample and of the block after the one that holds the last.
+struct AdxtLoop {
+    int32_t start_sample;
+    int32_t end_sample;
+    int64_t start_byte;
+    int64_t end_byte;
+};
+// Header bytes that hold the loop block of any layout (8 channels, version 4).
+constexpr int32_t kAdxtLoopHeaderBytes = 80;
+// Reads the loop block of the ADX header at the front of `bytes`: the block sits at
+// byte 20 (version 4: 32, and 4 more for each channel above two), in a header of at
+// least 48 bytes (version 4: 60, or 52 + 4 x channels with more than two channels),
+// of 18-byte blocks of 4-bit samples. True with *loop filled when the block's flag is
+// 1 and 0 <= start < end <= the header's total samples; false (nothing filled) for
+// any other header, a short one or one without the block.
+bool ADXT_ReadLoop(const uint8_t* bytes, int32_t length, AdxtLoop* loop);
+
 void ADXT_Init();
 void ADXT_Finish();
 ADXT ADXT_Create(int32_t max_channels, void* work, int32_t work_size);
@@ -41,6 +66,10 @@ void ADXT_StartSj(ADXT adxt, SJ sj);
 void ADXT_Stop(ADXT adxt);
 void ADXT_TermSupply(ADXT adxt);
 int32_t ADXT_GetStat(ADXT adxt);  // -1 for a null handle
+// The loop flag (0 off, the default; 1 on), taken when the next stream's header is
+// read: an ADX stream whose header has a loop (ADXT_ReadLoop) then loops.
+void ADXT_SetLpFlg(ADXT adxt, int32_t flag);
+int32_t ADXT_GetLpFlg(ADXT adxt);
 // Playback position in samples of the stream and its unit (the sampling frequency).
 void ADXT_GetTime(ADXT adxt, int32_t* samples, int32_t* rate);
 void ADXT_Pause(ADXT adxt, int32_t on);

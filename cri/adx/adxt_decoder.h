@@ -24,6 +24,13 @@ struct AdxtStreamHeader {
     int32_t header_size;    // bytes from the first byte to the first data block
     uint8_t encoding;       // the header's encoding type byte (3 and 4 ADX, 0x10/0x11 AHX)
     uint8_t version;        // the header's version byte
+    // Set by the player when the stream loops (its loop flag on and a loop in the
+    // header): the decoder then plays samples up to loop_end (not included) and
+    // goes on at loop_start with the bytes that follow, keeping its predictor,
+    // and never ends the stream by its total.
+    bool loop = false;
+    int32_t loop_start = 0;
+    int32_t loop_end = 0;
 };
 
 class AdxtDecoder {
@@ -32,9 +39,10 @@ public:
     // Decodes up to `frames` sample frames from the data line of `input` into
     // `channels` planar buffers (full scale 1.0). Returns the frames written. Sets
     // *ended once the whole stream (total samples or its end marker) has been
-    // decoded. Returning 0 without *ended means "no input yet"; a negative result
-    // is a decode error (the player's status becomes 6): a result below -2 is the
-    // decoder's own code and becomes the player's error code, any other gives -2.
+    // decoded; a looping stream ends only at an end marker. Returning 0 without
+    // *ended means "no input yet"; a negative result is a decode error (the
+    // player's status becomes 6): a result below -2 is the decoder's own code and
+    // becomes the player's error code, any other gives -2.
     virtual int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) = 0;
 };
 

@@ -41,6 +41,9 @@ void Consume(SJ sj, int32_t n) {
 
 class AdxStreamDecoder final : public AdxtDecoder {
 public:
+    explicit AdxStreamDecoder(const AdxtStreamHeader& stream)
+        : loop_(stream.loop), loopStart_(stream.loop_start), loopEnd_(stream.loop_end) {}
+
     int32_t Decode(SJ input, float* const* out, int32_t frames, bool* ended) override {
         *ended = false;
         if (!headerParsed_ && !ParseHeader(input)) return failed_ ? -1 : 0;
@@ -53,7 +56,7 @@ public:
             ++carryPosition_;
         }
         while (written < frames) {
-            if (decoded_ >= total_) {
+            if (!loop_ && decoded_ >= total_) {
                 finished_ = true;
                 break;
             }
@@ -77,10 +80,16 @@ public:
                 data = staged;
                 bytes = frameBytes;
             }
-            const int32_t remaining = total_ - decoded_;
+            // Samples still to play before the stream's end, or before the loop's
+            // end where the stream goes back to its loop start.
+            const int32_t remaining = (loop_ ? loopEnd_ : total_) - decoded_;
+            // After going back, the first block's samples before the loop start are
+            // decoded (for the predictor) but not played.
+            const int32_t skip = skip_;
+            skip_ = 0;
             float* targets[kAdxMaxChannels];
             int32_t capacity;
-            bool intoCarry = room < kAdxSamplesPerBlock;
+            bool intoCarry = room < kAdxSamplesPerBlock || skip > 0;
             if (intoCarry) {
                 for (int32_t c = 0; c < ch; ++c) targets[c] = carry_[c];
                 capacity = kAdxSamplesPerBlock;
@@ -89,8 +98,8 @@ public:
                 capacity = room;
             }
             int32_t consumed = 0;
-            const int32_t made =
-                criAdxDec_Decode(&core_, std::min(remaining, capacity), data, bytes, &consumed, ch, targets, capacity);
+            const int32_t made = criAdxDec_Decode(&core_, std::min(skip + remaining, capacity), data, bytes, &consumed,
+                                                  ch, targets, capacity);
             if (chunk.length > 0) {
                 SjChunk used, rest;
                 SJ_SplitChunk(&chunk, consumed, &used, &rest);
@@ -99,12 +108,21 @@ public:
             } else {
                 Consume(input, consumed);
             }
-            if (made == 0) break;
-            const int32_t kept = std::min(made, remaining);
+            if (made == 0) {
+                skip_ = skip;
+                break;
+            }
+            const int32_t kept = std::max(0, std::min(made, skip + remaining) - skip);
             decoded_ += kept;
+            // The loop's last sample played: the bytes that follow begin with the
+            // block that holds the loop start; the rest of this block is not played.
+            if (loop_ && decoded_ >= loopEnd_) {
+                decoded_ = loopStart_;
+                skip_ = loopStart_ % kAdxSamplesPerBlock;
+            }
             if (intoCarry) {
-                carryCount_ = kept;
-                carryPosition_ = 0;
+                carryCount_ = skip + kept;
+                carryPosition_ = skip;
                 while (written < frames && carryPosition_ < carryCount_) {
                     for (int32_t c = 0; c < ch; ++c) out[c][written] = carry_[c][carryPosition_];
                     ++written;
@@ -155,6 +173,10 @@ private:
 
     AdxHeaderInfo header_{};
     AdxDecoderState core_{};
+    bool loop_ = false;
+    int32_t loopStart_ = 0;
+    int32_t loopEnd_ = 0;
+    int32_t skip_ = 0;  // samples of the next block before the loop start
     bool headerParsed_ = false;
     bool failed_ = false;
     bool finished_ = false;
@@ -231,8 +253,8 @@ std::unique_ptr<AdxtDecoder> criAudio_CreateAhxStreamDecoder(const AdxtStreamHea
     return std::make_unique<AhxStreamDecoder>();
 }
 
-std::unique_ptr<AdxtDecoder> criAudio_CreateAdxStreamDecoder(const AdxtStreamHeader&) {
-    return std::make_unique<AdxStreamDecoder>();
+std::unique_ptr<AdxtDecoder> criAudio_CreateAdxStreamDecoder(const AdxtStreamHeader& header) {
+    return std::make_unique<AdxStreamDecoder>(header);
 }
 
 void criAudio_InstallStreamDecoders() {

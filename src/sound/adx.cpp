@@ -44,8 +44,10 @@ void ApplyLevel(AdxTaskWork* w) {
     if (QTXStreamPlayer* m = Music()) m->SetVolume(AppliedLevel(w->level));
 }
 
-// Starts `name` on slot 0 at the record's level.
-bool StartTrack(AdxTaskWork* w, const std::string& name) {
+// Starts `name` on slot 0 at the record's level. A music track (`loop`) whose
+// header has a loop block loops in the stream player without ending; a jingle,
+// or a track without the block, plays once.
+bool StartTrack(AdxTaskWork* w, const std::string& name, bool loop) {
     if (!QTXSoundPlayerTable::GetInstance()->started) return false;
     if (!CreateStreamPlayer(name.c_str(), kStreamSlotMusic)) {
         char text[160];
@@ -54,6 +56,7 @@ bool StartTrack(AdxTaskWork* w, const std::string& name) {
         return false;
     }
     ApplyLevel(w);
+    Music()->SetLoop(loop);
     Music()->Play();
     w->musicHandle = 1;
     char text[160];
@@ -84,7 +87,7 @@ void ADX_TaskLoop(Task* task) {
     AdxTaskWork* w = task ? reinterpret_cast<AdxTaskWork*>(task->userWork) : nullptr;
     if (!w) return;
     if (w->startDelay > 0 && --w->startDelay == 0) {
-        if (StartTrack(w, g_pendingName)) g_trackName = g_pendingName;
+        if (StartTrack(w, g_pendingName, true)) g_trackName = g_pendingName;
         else g_bgmActive = false;
         w->state = kBgmPlaying;
     }
@@ -110,12 +113,9 @@ void ADX_TaskLoop(Task* task) {
         default: break;
     }
     if (w->jingleResume && Music() && Music()->Status() == kAdxtStatPlayEnd) ResumeBgmAfterJingle();
-    // A music track whose header has a loop block plays again from its start
-    // each time it ends; a jingle, or a track without the block, ends.
-    if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5 && w->jingleResume == 0 && Music()->Loops() &&
-        Music()->Name() == g_trackName) {
-        Music()->Play();
-    } else if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) {
+    // A looping track never ends here: the stream player goes back to its loop
+    // start by itself.
+    if (g_bgmActive && w->startDelay == 0 && GetBgmStatus() == 5) {
         g_bgmActive = false;
         char text[160];
         std::snprintf(text, sizeof text, "sound: music \"%s\" ended\n", Music()->Name().c_str());
@@ -271,7 +271,7 @@ void PlayJingle(const char* name) {
     if (!w || !name) return;
     w->startDelay = 0;
     w->jingleResume = 0;
-    StartTrack(w, name);
+    StartTrack(w, name, false);
 }
 
 void PlayJingleThenBgm(const char* name) {
@@ -280,7 +280,7 @@ void PlayJingleThenBgm(const char* name) {
     if (!w || !name) return;
     std::string back = g_trackName;
     w->startDelay = 0;
-    if (StartTrack(w, name)) w->jingleResume = back.empty() ? 0 : 1;
+    if (StartTrack(w, name, false)) w->jingleResume = back.empty() ? 0 : 1;
     g_trackName = back;
 }
 
@@ -288,7 +288,7 @@ void ResumeBgmAfterJingle() {
     AdxTaskWork* w = GetAdxTaskWork();
     if (!w) return;
     w->jingleResume = 0;
-    if (!g_trackName.empty()) StartTrack(w, g_trackName);
+    if (!g_trackName.empty()) StartTrack(w, g_trackName, true);
 }
 
 // ---- voices -----------------------------------------------------------------

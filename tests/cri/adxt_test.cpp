@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cri/adx/sj.h"
+#include "port/byte_order.h"
+#include "tools/fixture/adx_encoder.h"
 
 namespace {
 
@@ -229,6 +231,83 @@ TEST_F(AdxtTest, PlayersRunOutAndANeedsEnoughWork) {
         ++made;
     }
     EXPECT_EQ(made, kAdxtMaxPlayers);
+}
+
+// The loop of a header: its samples as written, its bytes those of the blocks
+// (18 bytes per channel for 32 samples) after the header that hold its first and
+// its last sample.
+TEST(AdxtReadLoopTest, TheLoopSamplesAndTheBytesOfTheirBlocks) {
+    const struct {
+        int32_t channels, version, total, start, end;
+    } cases[] = {
+        {1, 3, 960, 0, 960}, {2, 3, 960, 40, 900}, {2, 4, 960, 32, 64}, {6, 4, 640, 100, 101}, {8, 4, 640, 639, 640}};
+    for (const auto& c : cases) {
+        fixture::AdxOptions o;
+        o.version = c.version;
+        o.loop = true;
+        o.loopStart = c.start;
+        o.loopEnd = c.end;
+        const std::vector<uint8_t> s =
+            fixture::EncodeAdx(std::vector<std::vector<float>>(c.channels, std::vector<float>(c.total, 0.1f)), o);
+        const int32_t headerSize = byte_order::ReadBe16(s.data() + 2) + 4;
+        AdxtLoop loop{};
+        ASSERT_TRUE(ADXT_ReadLoop(s.data(), static_cast<int32_t>(s.size()), &loop)) << c.channels << " channels";
+        EXPECT_EQ(loop.start_sample, c.start);
+        EXPECT_EQ(loop.end_sample, c.end);
+        EXPECT_EQ(loop.start_byte, headerSize + c.start / 32 * 18 * c.channels) << c.channels << " channels";
+        EXPECT_EQ(loop.end_byte, headerSize + (c.end + 31) / 32 * 18 * c.channels) << c.channels << " channels";
+        // The first 80 bytes hold the loop block of every layout.
+        EXPECT_TRUE(ADXT_ReadLoop(s.data(), kAdxtLoopHeaderBytes, &loop)) << c.channels << " channels";
+    }
+}
+
+TEST(AdxtReadLoopTest, ALoopTheStreamCannotPlayIsNoLoop) {
+    fixture::AdxOptions o;
+    o.loop = true;
+    o.loopStart = 64;
+    o.loopEnd = 640;
+    const std::vector<uint8_t> v3 = fixture::EncodeAdx({std::vector<float>(960, 0.1f)}, o);
+    o.version = 4;
+    const std::vector<uint8_t> v4 = fixture::EncodeAdx({std::vector<float>(960, 0.1f)}, o);
+    AdxtLoop loop{};
+    ASSERT_TRUE(ADXT_ReadLoop(v3.data(), static_cast<int32_t>(v3.size()), &loop));
+    ASSERT_TRUE(ADXT_ReadLoop(v4.data(), static_cast<int32_t>(v4.size()), &loop));
+    // A big-endian 32-bit value written at a byte (the loop block at byte 20, or 32
+    // for version 4: the loop flag at +2, start sample at +8, end sample at +16),
+    // or the stream cut to its first bytes.
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& base;
+        size_t at;
+        uint32_t value;
+        int32_t length;  // bytes given: 0 the whole stream (and the value written), else not written
+    } cases[] = {
+        {"the loop flag 0", v3, 20 + 2, 0x00000000u, 0},
+        {"the loop flag 2", v4, 32 + 2, 0x00020000u, 0},
+        {"a loop end past the samples", v3, 20 + 16, 961, 0},
+        {"a loop end of 0", v4, 32 + 16, 0, 0},
+        {"a loop start at its end", v3, 20 + 8, 640, 0},
+        {"a loop start after its end", v4, 32 + 8, 641, 0},
+        {"a start the sign bit would make negative", v3, 20 + 8, 0x80000000u, 0},
+        {"a header of 44 bytes, too small for the block", v3, 0, 0x80000028u, 0},
+        {"a version 4 header of 56 bytes", v4, 0, 0x80000034u, 0},
+        {"the AHX encoding", v3, 4, 0x11120401u, 0},
+        {"another block size", v3, 4, 0x03200401u, 0},
+        {"another sample width", v3, 4, 0x03120801u, 0},
+        {"not a header", v3, 0, 0x00000000u, 0},
+        {"the bytes before the block's end only", v3, 0, 0, 43},
+        {"the bytes before the block's end only (version 4)", v4, 0, 0, 55},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> s = c.base;
+        if (c.length == 0)
+            for (int i = 0; i < 4; ++i) s[c.at + i] = static_cast<uint8_t>(c.value >> (24 - 8 * i));
+        loop = AdxtLoop{-1, -1, -1, -1};
+        EXPECT_FALSE(ADXT_ReadLoop(s.data(), c.length != 0 ? c.length : static_cast<int32_t>(s.size()), &loop))
+            << c.what;
+        EXPECT_EQ(loop.end_sample, -1) << c.what << ": nothing is filled";
+    }
+    EXPECT_FALSE(ADXT_ReadLoop(nullptr, 64, &loop));
 }
 
 }  // namespace

@@ -270,11 +270,10 @@ TEST_F(StageThirteenMusicTest, PlaysOnAtItsLevel) {
         << "heard " << heardRms << ", decoded " << m.modelRms;
 }
 
-// ... with no gap longer than 10 ms. Disabled until the stream player loops a
-// track over its loop block by itself: today the music task starts the track
-// again on the frame after it ends, which leaves up to a frame of silence at
-// the loop point (about 10.7 ms was measured every second or third turn).
-TEST_F(StageThirteenMusicTest, DISABLED_LoopsWithNoGapLongerThanTenMilliseconds) {
+// ... with no gap longer than 10 ms: the stream player goes on at the loop start
+// by itself (a track started again by the music task on the frame after its end
+// left up to a frame of silence, about 10.7 ms, at the loop point).
+TEST_F(StageThirteenMusicTest, LoopsWithNoGapLongerThanTenMilliseconds) {
     Stage13Music m;
     ASSERT_NO_FATAL_FAILURE(Hear(&m));
     EXPECT_LE(LongestSilence(m.heard, m.from, m.from + 10 * kRate), kRate / 100) << "a gap in the music";

@@ -29,7 +29,8 @@ namespace {
 
 constexpr float kLevel = 0.5f;
 
-// Writes kLevel on every channel for the header's total, taking all input.
+// Writes kLevel on every channel for the header's total (without end when the
+// player loops the stream), taking all input.
 class ConstantDecoder final : public AdxtDecoder {
 public:
     explicit ConstantDecoder(const AdxtStreamHeader& h) : header_(h) {}
@@ -37,11 +38,12 @@ public:
         SjChunk chunk;
         for (SJ_GetChunk(input, 1, kSjAll, &chunk); chunk.length > 0; SJ_GetChunk(input, 1, kSjAll, &chunk))
             SJ_PutChunk(input, 0, &chunk);
-        int32_t n = static_cast<int32_t>(std::min<int64_t>(frames, header_.total_samples - done_));
+        const int64_t left = header_.loop ? int64_t{frames} : header_.total_samples - done_;
+        int32_t n = static_cast<int32_t>(std::min<int64_t>(frames, left));
         for (int32_t c = 0; c < header_.channels; ++c)
             for (int32_t i = 0; i < n; ++i) out[c][i] = kLevel;
         done_ += n;
-        *ended = done_ >= header_.total_samples;
+        *ended = !header_.loop && done_ >= header_.total_samples;
         return n;
     }
 
@@ -92,6 +94,15 @@ protected:
         ADX_TaskLoop(AdxTask);
         return Render();
     }
+    // One game frame as Frame(), giving every left sample of its output block.
+    static std::vector<float> FrameLeft() {
+        QTXSoundPlayerTable::GetInstance()->Step();
+        ADX_TaskLoop(AdxTask);
+        std::vector<float> out(128 * 2), left(128);
+        ADXT_RenderOutput(out.data(), 128, 2);
+        for (int i = 0; i < 128; ++i) left[i] = out[2 * i];
+        return left;
+    }
     // One 128-sample block; the first left sample.
     static float Render() {
         std::vector<float> out(128 * 2);
@@ -138,10 +149,10 @@ TEST_F(AdxTest, StatusFollowsTheTrackToItsEndAndStop) {
     EXPECT_FALSE(BgmPlaying());
 }
 
-// A track whose header carries a loop block plays again from its start each time
-// it ends, with at most the frame that finds the end silent; a track without the
-// block ends (above), and so does a jingle with one.
-TEST_F(AdxTest, ALoopedTrackPlaysAgainEachTimeItEnds) {
+// A track whose header carries a loop block plays on over its loop without a
+// silent frame and without ending; a track without the block ends (above), and
+// so does a jingle with one.
+TEST_F(AdxTest, ALoopedTrackPlaysOnOverItsLoopWithoutASilentSample) {
     fixture::AdxOptions looped;
     looped.loop = true;
     looped.loopEnd = 4799;
@@ -150,11 +161,12 @@ TEST_F(AdxTest, ALoopedTrackPlaysAgainEachTimeItEnds) {
     WriteFile("resource/gd_PC/ADX/looped_jingle.adx", track);
     StartTrack("looped.adx");
     ASSERT_TRUE(GetStreamPlayer(kStreamSlotMusic)->Loops());
-    // Four passes of 4,800 samples are 150 blocks of 128: the track sounds on
-    // all but the few blocks around each end.
+    // Four passes of 4,800 samples are 150 blocks of 128: the track sounds in
+    // every sample of them, the loop points included.
     int silent = 0;
-    for (int block = 0; block < 150; ++block) silent += Frame() == 0.0f ? 1 : 0;
-    EXPECT_LE(silent, 2 * 4);
+    for (int block = 0; block < 150; ++block)
+        for (float v : FrameLeft()) silent += v == 0.0f ? 1 : 0;
+    EXPECT_EQ(silent, 0);
     EXPECT_TRUE(BgmPlaying());
     int32_t status = GetBgmStatus();
     EXPECT_TRUE(status == 2 || status == 3) << status;
