@@ -456,6 +456,72 @@ struct StaticLaneConverter {
     }
 };
 
+// The lane arithmetic of any lane table for the rule of one chroma sample per
+// 2 x 2 pixels, with SSE2: two output rows at a time (they take the same chroma
+// row). Each block's chroma lanes (TCb + TCr + extra) are formed once, in
+// registers, and serve its two pixels of both rows; each pixel adds its TY
+// entry, shifts and saturates. The 16-bit sums wrap like the lane arithmetic,
+// in whatever order they are added. The last pixels of a row narrower than a
+// step of four go one at a time.
+void ConvertBlocksOfFour(const CftSrcBuf* src, const CftDstBuf* dst, const CftLaneTable* t, int32_t extra) {
+    const int w = dst->width, h = dst->height;
+    if (w <= 0 || h <= 0) return;
+    const int last_row_cb = std::max(0, src->cb.rows - 1), last_row_cr = std::max(0, src->cr.rows - 1);
+    const __m128i add = _mm_set1_epi16(static_cast<int16_t>(extra));
+    const int16_t(*const lanes)[4] = t->lanes;
+    auto entry = [&](int index) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes[index])); };
+    // The chroma lanes of one block, in both halves.
+    auto block = [&](const uint8_t* cb, const uint8_t* cr, int i) {
+        const __m128i c = _mm_add_epi16(_mm_add_epi16(entry(256 + cb[i]), entry(512 + cr[i])), add);
+        return _mm_unpacklo_epi64(c, c);
+    };
+    // Two pixels of a row from their Y samples and their block's lanes.
+    auto two = [&](const uint8_t* y, __m128i c) {
+        const __m128i ty =
+            _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(entry(y[0])), reinterpret_cast<const double*>(lanes[y[1]])));
+        return _mm_srai_epi16(_mm_add_epi16(ty, c), 6);
+    };
+    auto pixel = [&](int y, int cb, int cr) {
+        uint32_t out = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const int16_t sum =
+                static_cast<int16_t>(lanes[y][lane] + lanes[256 + cb][lane] + lanes[512 + cr][lane] + extra);
+            out |= static_cast<uint32_t>(std::clamp(sum >> 6, 0, 255)) << (8 * lane);
+        }
+        return out;
+    };
+    for (int r = 0; r < h; r += 2) {
+        const bool pair = r + 1 < h;
+        const uint8_t* cb = src->cb.data + std::min(r / 2, last_row_cb) * src->cb.pitch;
+        const uint8_t* cr = src->cr.data + std::min(r / 2, last_row_cr) * src->cr.pitch;
+        const uint8_t* y0 = src->y.data + r * src->y.pitch;
+        const uint8_t* y1 = pair ? y0 + src->y.pitch : y0;
+        uint32_t* out0 = reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r) * dst->pitch);
+        uint32_t* out1 =
+            pair ? reinterpret_cast<uint32_t*>(dst->data + static_cast<intptr_t>(r + 1) * dst->pitch) : out0;
+        int x = 0;
+        if (pair) {
+            for (; x + 4 <= w; x += 4) {
+                const __m128i c0 = block(cb, cr, x / 2), c1 = block(cb, cr, x / 2 + 1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + x),
+                                 _mm_packus_epi16(two(y0 + x, c0), two(y0 + x + 2, c1)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + x),
+                                 _mm_packus_epi16(two(y1 + x, c0), two(y1 + x + 2, c1)));
+            }
+        } else {
+            for (; x + 4 <= w; x += 4) {
+                const __m128i c0 = block(cb, cr, x / 2), c1 = block(cb, cr, x / 2 + 1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + x),
+                                 _mm_packus_epi16(two(y0 + x, c0), two(y0 + x + 2, c1)));
+            }
+        }
+        for (; x < w; ++x) {
+            out0[x] = pixel(y0[x], cb[x / 2], cr[x / 2]);
+            if (pair) out1[x] = pixel(y1[x], cb[x / 2], cr[x / 2]);
+        }
+    }
+}
+
 bool LaneConditions(const CftSrcBuf* src, const CftDstBuf* dst) {
     auto a16 = [](const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; };
     const int32_t rounded = (dst->width + 15) / 16 * 16;
@@ -499,6 +565,10 @@ void cft_lane_Convert(const CftSrcBuf* src, const CftDstBuf* dst, CftChroma rule
         StaticLaneConverter conv(extra, w);
         if (rule == CftChroma::Prg || rule == CftChroma::Int2smp) conv.Convert<true>(src, dst, rule);
         else conv.Convert<false>(src, dst, rule);
+        return;
+    }
+    if (rule == CftChroma::Prg1smp && cft_IsSse2() == 1) {
+        ConvertBlocksOfFour(src, dst, table, extra);
         return;
     }
     LaneConverter conv(table, extra, w);

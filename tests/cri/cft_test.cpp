@@ -201,6 +201,61 @@ TEST_F(CftTest, LaneFormsAgreeWithAndWithoutSse2) {
     }
 }
 
+// Any lane table, one chroma sample per 2 x 2 pixels: every pixel against the
+// lane arithmetic written out here (TY + TCb + TCr + extra in 16 bits, shifted
+// and clamped), with random tables whose sums wrap, random samples, several
+// extras, with and without SSE2, sizes around the four-pixel steps and odd
+// widths and heights; the user-table entry (extra 0) on the same pictures.
+TEST_F(CftTest, AnyLaneTableFollowsThePlainLaneArithmetic) {
+    std::mt19937 rng(2141);
+    for (int round = 0; round < 3; ++round) {
+        CftLaneTable table;
+        for (auto& entry : table.lanes)
+            for (int16_t& lane : entry)
+                lane =
+                    static_cast<int16_t>(round == 0 ? static_cast<int>(rng() % 4097) - 2048 : static_cast<int>(rng()));
+        for (int w : {1, 2, 3, 4, 5, 7, 8, 9, 33, 70})
+            for (int h : {1, 2, 3, 4, 5, 9}) {
+                Picture p(w, h, (h + 1) / 2);
+                for (auto* plane : {&p.src.y, &p.src.cb, &p.src.cr})
+                    for (int r = 0; r < plane->rows; ++r)
+                        for (int x = 0; x < plane->width; ++x)
+                            plane->data[r * plane->pitch + x] = static_cast<uint8_t>(rng());
+                auto expected = [&](int x, int r, int extra) {
+                    const int y = p.src.y.data[r * p.src.y.pitch + x];
+                    const int cb = p.src.cb.data[r / 2 * p.src.cb.pitch + x / 2];
+                    const int cr = p.src.cr.data[r / 2 * p.src.cr.pitch + x / 2];
+                    uint32_t out = 0;
+                    for (int lane = 0; lane < 4; ++lane) {
+                        const int sum =
+                            table.lanes[y][lane] + table.lanes[256 + cb][lane] + table.lanes[512 + cr][lane] + extra;
+                        const int s = static_cast<int16_t>(static_cast<uint16_t>(sum)) >> 6;
+                        out |= static_cast<uint32_t>(s < 0 ? 0 : s > 255 ? 255 : s) << (8 * lane);
+                    }
+                    return out;
+                };
+                auto check = [&](const Output& o, int extra, const std::string& what) {
+                    for (int r = 0; r < h; ++r)
+                        for (int x = 0; x < w; ++x)
+                            ASSERT_EQ(o.At(x, r), expected(x, r, extra))
+                                << what << " " << w << "x" << h << " round " << round << " pixel " << x << "," << r;
+                };
+                for (int sse2 : {1, 0}) {
+                    cft_ForceProbes(sse2, 1, 1);
+                    for (int extra : {0, 32, -12345}) {
+                        Output o(w, h);
+                        cft_lane_Convert(&p.src, &o.dst, CftChroma::Prg1smp, &table, extra);
+                        check(o, extra, "lanes sse2 " + std::to_string(sse2) + " extra " + std::to_string(extra));
+                    }
+                    Output user(w, h);
+                    const CftCnvExtra extra{&table, nullptr};
+                    CFT_CnvUserTable(&p.src, &user.dst, &extra);
+                    check(user, 0, "user table sse2 " + std::to_string(sse2));
+                }
+            }
+    }
+}
+
 // 40 pixels wide and an odd height: exactly width x height pixels are written
 // (the output below is sized to the pixel; the sanitizer build sees any overrun).
 TEST_F(CftTest, UserTableWritesOnlyThePictureAndItsOddLastRow) {
