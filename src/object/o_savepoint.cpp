@@ -2,9 +2,11 @@
 #include "src/object/o_savepoint.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/shell_state.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
@@ -207,6 +209,12 @@ void SavePointTouch(Task* task) {
             const ObjectWork* p = PlayerObjectWorks[q];
             if (q < 2) r->timers[q] = kSavePointTimeFrames;
             SetRestartPoint(&p->pos, &p->ang, q, o->character);
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "save point: player %d passes with %d rings; restart point %.1f,%.1f,%.1f\n",
+                          static_cast<int>(q), static_cast<int>(LiveCounters.rings[q & 1]),
+                          static_cast<double>(p->pos.x), static_cast<double>(p->pos.y), static_cast<double>(p->pos.z));
+            win::OutputDebugString(line);
             if (task->setEntry != nullptr)
                 task->setEntry->flags = static_cast<uint16_t>(task->setEntry->flags | kSetSlotState);
             PlaySoundEffect(kSavePointSound, 0, 0, 0);

@@ -2,9 +2,11 @@
 #include "src/object/o_switch.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/win_debug.h"
 #include "port/vx_angle.h"
 #include "port/vx_chunk.h"
 #include "port/vx_object.h"
@@ -247,7 +249,12 @@ void SetSwitchChannel(Task* task, int32_t on) {
     if (s == nullptr) return;
     uint8_t& c = Channel(s);
     if (on != 0) {
-        if ((c & kSwitchChannelOn) == 0) PlaySoundEffect(kSwitchOnEffect, 0, 0, 0);
+        if ((c & kSwitchChannelOn) == 0) {
+            PlaySoundEffect(kSwitchOnEffect, 0, 0, 0);
+            char line[48];
+            std::snprintf(line, sizeof line, "switch: channel %u on\n", static_cast<unsigned>(s->channel));
+            win::OutputDebugString(line);
+        }
         c = static_cast<uint8_t>(c | kSwitchChannelOn | kSwitchChannelChanged);
     } else {
         if ((c & kSwitchChannelOn) != 0) PlaySoundEffect(kSwitchOffEffect, 0, 0, 0);

@@ -24,12 +24,14 @@ namespace {
 
 // A stand-in player: a task with one class-0 sphere of radius 3 and half
 // height 5 round its position.
-Task* MakePlayer(int p, VxVector at) {
+// A stand-in player: one sphere, or (bodyForm) the player's body shape, the
+// one a form-4 volume is tested against.
+Task* MakePlayer(int p, VxVector at, uint8_t form = kShapeSphere) {
     Task* t = CreateTaskWithWorks(kTaskWorkObject, 1, EmptyFunction, "player");
     if (t == nullptr) return nullptr;
     t->objectWork->pos = at;
     CollisionShape shape{};
-    shape.form = kShapeSphere;
+    shape.form = form;
     shape.a = 3.0f;
     shape.b = 5.0f;
     if (CollisionInit(t, &shape, 1, 0) == 0) return nullptr;
@@ -76,7 +78,9 @@ TEST_F(TriggerZoneTest, TriggerVolumeRecordsOnePass) {
     struct Case {
         const char* what;
         int32_t angZ;
-    } const cases[] = {{"sphere", 1}};
+        uint8_t volumeForm, playerForm;
+    } const cases[] = {{"sphere", 1, kShapeSphere, kShapeSphere},
+                       {"form 4, met by a player's body", 0, kShapeSlopeBox, kShapePlayerBody}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetObjectSlot slot{};
@@ -92,12 +96,12 @@ TEST_F(TriggerZoneTest, TriggerVolumeRecordsOnePass) {
         EXPECT_EQ(o->ang.y, 0);
         ASSERT_NE(o->collision, nullptr);
         EXPECT_EQ(o->collision->collisionClass, 4);
-        EXPECT_EQ(o->collision->shapes[0].form, 0);
+        EXPECT_EQ(o->collision->shapes[0].form, c.volumeForm);
         EXPECT_EQ(o->collision->shapes[0].a, 20.0f);
         EXPECT_EQ(o->collision->shapes[0].classMask, 0xF0);
         EXPECT_EQ(o->collision->shapes[0].flags, 0x382000u);
 
-        Task* player = MakePlayer(0, {100, 0, 0});
+        Task* player = MakePlayer(0, {100, 0, 0}, c.playerForm);
         ASSERT_NE(player, nullptr);
         auto step = [&] {
             ExecTaskLevel(2);

@@ -22,6 +22,7 @@
 #include "tests/support/land_scene.h"
 #include "tools/fixture/sample_enemies.h"
 #include "tools/fixture/sample_stage0.h"
+#include "tools/fixture/sample_stage0_objects.h"
 #include "tools/fixture/sample_stage0_road.h"
 
 namespace {
@@ -116,11 +117,14 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
     Stg00Prolog();
     CurrentMode->init();
     ASSERT_NE(Stg00ObjectList, nullptr);
-    ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size());
+    ASSERT_EQ(Stg00ObjectList->count, 2u + fixture::Stage0RoadRows().size() + fixture::Stage0EnemyRows().size() +
+                                          fixture::Stage0ObjectLineRows().size());
     EXPECT_STREQ(Stg00ObjectList->rows[0].name, "RING");
-    // The rings and the pedestal, then the road to the goal.
-    ASSERT_EQ(SetObjectSlotsInUse,
-              fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount + fixture::kStage0DoskCount);
+    // The rings and the pedestal, then the road to the goal, the robots and
+    // the line of launchers.
+    const int lineFirst =
+        fixture::kStage0PlacementCount + fixture::kStage0RoadPlacementCount + fixture::kStage0DoskCount;
+    ASSERT_EQ(SetObjectSlotsInUse, lineFirst + fixture::kStage0ObjectPlacementCount);
     EXPECT_EQ(StageRingTotal, fixture::kStage0SetRings);
     EXPECT_EQ(HudStageRingTotal, fixture::kStage0SetRings);
     ExecAllTaskLevels();
@@ -132,6 +136,11 @@ TEST_F(Stg00Test, SampleSetPlacementsSpawnNearTheStart) {
         ASSERT_NE(SetObjectSlots[i].task, nullptr);
         EXPECT_EQ(SetObjectSlots[i].task->objectWork->pos.z, p.z);
         EXPECT_STREQ(SetObjectSlots[i].task->name, p.row == 0 ? "RING" : "LEVELUPDAI");
+    }
+    // The line lies beyond the start's spawn range: all of it waits.
+    for (int i = 0; i < fixture::kStage0ObjectPlacementCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SetObjectSlots[lineFirst + i].flags, 0x8000);
     }
     PlayerObjectWorks[0] = nullptr;
     CurrentMode->free();
