@@ -206,6 +206,10 @@ struct D3dTestSwitches {
     std::atomic<bool> forceLost{false};
     // Devices made while set behave as if the GL offered no S3TC formats.
     std::atomic<bool> hideS3tc{false};
+    // While set, every draw uses the pixel program with the alpha-test step, as
+    // if alpha test were on with a function that passes all (to compare pictures
+    // with the plain programs chosen otherwise).
+    std::atomic<bool> alwaysAlphaTestPrograms{false};
 };
 D3dTestSwitches& GetD3dTestSwitches();
 
@@ -378,6 +382,9 @@ public:
     HRESULT GetFunction(void* data, uint32_t* size) const;
     const std::string& Source() const { return source_; }
     uint32_t GlShader() const { return glShader_; }
+    // A pixel program without the alpha-test step (compiled at its first use):
+    // without a discard the library can test depth before running the program.
+    uint32_t GlShaderWithoutAlphaTest();
     uint64_t Id() const { return id_; }
 
 private:
@@ -388,6 +395,8 @@ private:
     bool pixel_;
     std::string source_;
     uint32_t glShader_;
+    uint32_t glShaderPlain_ = 0;
+    bool plainTried_ = false;
     uint64_t id_;
 };
 using IDirect3DVertexShader9 = IDirect3DShader9;
@@ -503,6 +512,7 @@ private:
     bool PrepareDraw();
     void ApplyTargets();
     uint32_t ProgramFor();
+    bool AlphaTestInProgram() const;
     void UploadConstants();
     void ApplySampler(uint32_t slot);
     uint32_t FrontFaceGl() const;
@@ -544,9 +554,12 @@ private:
         float fixed[8] = {};   // alpha test and flip/point-size values last sent
         bool fixedValid = false;
     };
+    // Programs by vertex program, pixel program (id times two, plus one for the
+    // variant with the alpha-test step).
     std::map<std::pair<uint64_t, uint64_t>, Program> programs_;
     Program* current_ = nullptr;
-    uint32_t defaultVs_ = 0, defaultPs_ = 0;
+    bool currentAlphaTest_ = false;
+    uint32_t defaultVs_ = 0, defaultPs_ = 0, defaultPlainPs_ = 0;
     uint64_t nextShaderId_ = 1;
 
     IDirect3DSurface9* backBuffer_ = nullptr;

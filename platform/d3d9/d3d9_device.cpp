@@ -51,6 +51,9 @@ void kv_emit(vec4 clip) {
 #line 1
 )";
 
+// The pixel prelude comes in two kinds: with the alpha-test step in kv_output,
+// and without it for draws with alpha test off (or passing all), whose programs
+// then hold no discard.
 const char kPixelPrelude[] = R"(#version 450 core
 layout(location = 256) uniform vec4 pc[256];
 layout(location = 512) uniform vec4 kv_alpha;
@@ -61,7 +64,9 @@ in vec4 v_tex1;
 in vec4 v_extra0;
 in vec4 v_extra1;
 layout(location = 0) out vec4 o_color;
-void kv_output(vec4 c) {
+)";
+
+const char kPixelOutputWithAlphaTest[] = R"(void kv_output(vec4 c) {
     if (kv_alpha.x > 0.5) {
         float a = floor(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);
         float r = kv_alpha.z;
@@ -72,6 +77,10 @@ void kv_output(vec4 c) {
     }
     o_color = c;
 }
+#line 1
+)";
+
+const char kPixelOutputPlain[] = R"(void kv_output(vec4 c) { o_color = c; }
 #line 1
 )";
 
@@ -86,11 +95,14 @@ const char kDefaultPixelBody[] = R"(
 void main() { kv_output(v_color0); }
 )";
 
-GLuint Compile(GLenum kind, const std::string& body) {
+GLuint Compile(GLenum kind, const std::string& body, bool alphaTest = true) {
     // Program text never holds a NUL; bytes that do are a program for another kind
     // of device, and the prelude alone would otherwise compile.
     if (body.find('\0') != std::string::npos) return 0;
-    std::string text = (kind == GL_VERTEX_SHADER ? kVertexPrelude : kPixelPrelude) + body;
+    std::string text = kind == GL_VERTEX_SHADER
+                           ? kVertexPrelude + body
+                           : std::string(kPixelPrelude) + (alphaTest ? kPixelOutputWithAlphaTest : kPixelOutputPlain) +
+                                 body;
     GLuint s = KGL(CreateShader)(kind);
     const char* src = text.c_str();
     const GLint length = static_cast<GLint>(text.size());
@@ -276,6 +288,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
             if (p.gl) KGL(DeleteProgram)(p.gl);
         if (defaultVs_) KGL(DeleteShader)(defaultVs_);
         if (defaultPs_) KGL(DeleteShader)(defaultPs_);
+        if (defaultPlainPs_) KGL(DeleteShader)(defaultPlainPs_);
         for (auto& [k, rb] : scratchDepth_) KGL(DeleteRenderbuffers)(1, &rb);
         if (fbo_) KGL(DeleteFramebuffers)(1, &fbo_);
         KGL(DeleteFramebuffers)(2, copyFbo_);
@@ -314,7 +327,8 @@ bool IDirect3DDevice9::InitGl() {
     KGL(BindBuffer)(GL_ARRAY_BUFFER, 0);
     defaultVs_ = Compile(GL_VERTEX_SHADER, kDefaultVertexBody);
     defaultPs_ = Compile(GL_FRAGMENT_SHADER, kDefaultPixelBody);
-    if (!defaultVs_ || !defaultPs_) return false;
+    defaultPlainPs_ = Compile(GL_FRAGMENT_SHADER, kDefaultPixelBody, false);
+    if (!defaultVs_ || !defaultPs_ || !defaultPlainPs_) return false;
     // Inputs a declaration does not give read as white colour and zero elsewhere.
     KGL(VertexAttrib4f)(2, 1.f, 1.f, 1.f, 1.f);
     KGL(VertexAttrib4f)(3, 1.f, 1.f, 1.f, 1.f);
@@ -764,15 +778,36 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const void* function, uint32_t size,
 
 // ---------------------------------------------------------------- draws
 
+uint32_t IDirect3DShader9::GlShaderWithoutAlphaTest() {
+    if (!pixel_) return glShader_;
+    if (!plainTried_) {
+        plainTried_ = true;
+        glShaderPlain_ = Compile(GL_FRAGMENT_SHADER, source_, false);
+    }
+    // A program whose plain kind does not build keeps its one kind.
+    return glShaderPlain_ ? glShaderPlain_ : glShader_;
+}
+
+bool IDirect3DDevice9::AlphaTestInProgram() const {
+    // Alpha test on needs the step unless its function passes all (an unknown
+    // function keeps no fragment, as "never" does).
+    if (GetD3dTestSwitches().alwaysAlphaTestPrograms.load()) return true;
+    return rs_[D3DRS_ALPHATESTENABLE] != 0 && rs_[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
+}
+
 uint32_t IDirect3DDevice9::ProgramFor() {
-    if (current_) return current_->gl;
-    auto key = std::make_pair(vs_ ? vs_->Id() : 0, ps_ ? ps_->Id() : 0);
+    const bool alphaTest = AlphaTestInProgram();
+    if (current_ && currentAlphaTest_ == alphaTest) return current_->gl;
+    current_ = nullptr;
+    auto key = std::make_pair(vs_ ? vs_->Id() : 0, (ps_ ? ps_->Id() : 0) * 2 + (alphaTest ? 1 : 0));
     auto it = programs_.find(key);
     if (it == programs_.end()) {
         Program p;
         GLuint prog = KGL(CreateProgram)();
         KGL(AttachShader)(prog, vs_ ? vs_->GlShader() : defaultVs_);
-        KGL(AttachShader)(prog, ps_ ? ps_->GlShader() : defaultPs_);
+        GLuint pixel = alphaTest ? (ps_ ? ps_->GlShader() : defaultPs_)
+                                 : (ps_ ? ps_->GlShaderWithoutAlphaTest() : defaultPlainPs_);
+        KGL(AttachShader)(prog, pixel);
         KGL(LinkProgram)(prog);
         GLint ok = 0;
         KGL(GetProgramiv)(prog, GL_LINK_STATUS, &ok);
@@ -784,6 +819,7 @@ uint32_t IDirect3DDevice9::ProgramFor() {
         it = programs_.emplace(key, p).first;
     }
     current_ = &it->second;
+    currentAlphaTest_ = alphaTest;
     return current_->gl;
 }
 
@@ -810,8 +846,13 @@ void IDirect3DDevice9::UploadConstants() {
     float fixed[8] = {rs_[D3DRS_ALPHATESTENABLE] ? 1.f : 0.f, static_cast<float>(rs_[D3DRS_ALPHAFUNC]),
                       static_cast<float>(rs_[D3DRS_ALPHAREF] & 0xFF), 0.f, drawingToTexture_ ? -1.f : 1.f,
                       BitsFloat(rs_[D3DRS_POINTSIZE]), 0.f, 0.f};
+    if (GetD3dTestSwitches().alwaysAlphaTestPrograms.load() && !rs_[D3DRS_ALPHATESTENABLE]) {
+        fixed[0] = 1.f;
+        fixed[1] = static_cast<float>(D3DCMP_ALWAYS);
+    }
     if (!p.fixedValid || std::memcmp(fixed, p.fixed, sizeof fixed) != 0) {
-        KGL(Uniform4fv)(512, 1, fixed);
+        // A program without the alpha-test step has no alpha register.
+        if (currentAlphaTest_) KGL(Uniform4fv)(512, 1, fixed);
         KGL(Uniform4fv)(513, 1, fixed + 4);
         std::memcpy(p.fixed, fixed, sizeof fixed);
         p.fixedValid = true;
@@ -822,8 +863,9 @@ bool IDirect3DDevice9::PrepareDraw() {
     if (lost_ || !decl_) return false;
     if (hasPending_.load()) FlushPendingGlWork();
     if (targetsDirty_) ApplyTargets();
-    bool newProgram = current_ == nullptr;
+    const Program* before = current_;
     GLuint prog = ProgramFor();
+    const bool newProgram = current_ != before;
     if (!prog) return false;
     if (newProgram) KGL(UseProgram)(prog);
     UploadConstants();

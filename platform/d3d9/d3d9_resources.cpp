@@ -442,6 +442,7 @@ IDirect3DShader9::IDirect3DShader9(IDirect3DDevice9* device, bool pixel, std::st
 
 IDirect3DShader9::~IDirect3DShader9() {
     if (glShader_ && device_->OnDeviceThread()) KGL(DeleteShader)(glShader_);
+    if (glShaderPlain_ && device_->OnDeviceThread()) KGL(DeleteShader)(glShaderPlain_);
     device_->Release();
 }
 

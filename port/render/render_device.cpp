@@ -10,6 +10,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "port/qtx_path.h"
+#include "port/shaders/shader_sources.h"
 
 namespace Ostrel::RenderCore {
 namespace {
@@ -372,10 +373,54 @@ void RenderDeviceDirectX9::Clear(uint32_t flags, uint32_t color, float depth, ui
     device_->Clear(0, nullptr, flags & 7, color, depth, stencil);
 }
 
+bool GeneralProgramsOnly = false;
+
+void RenderDeviceDirectX9::ReleaseProgramVariants(PixelShaderObject* s) {
+    for (int n = 0; n < 5; ++n) {
+        if (s->lightVariants[n]) s->lightVariants[n]->Release();
+        s->lightVariants[n] = nullptr;
+        s->lightVariantTried[n] = false;
+    }
+}
+
+// A point-light program whose first n lights alone are on (pixel registers 1-5,
+// on at x >= 0.5, as the program reads them) is drawn with its variant for n
+// lights; any other program, or another pattern of lights, with the program bound.
+void RenderDeviceDirectX9::ChooseProgramVariant() {
+    PixelShaderObject* ps = currentPs_;
+    if (!ps || !ps->native) return;
+    IDirect3DShader9* want = nullptr;
+    if (ps->pointLightVariants && !GeneralProgramsOnly) {
+        float regs[5][4] = {};
+        device_->GetPixelShaderConstantF(1, &regs[0][0], 5);
+        int n = 0;
+        while (n < 5 && !(regs[n][0] < 0.5f)) ++n;
+        bool prefix = true;
+        for (int i = n; i < 5; ++i)
+            if (!(regs[i][0] < 0.5f)) prefix = false;
+        if (prefix && n < 5) {
+            if (!ps->lightVariantTried[n]) {
+                ps->lightVariantTried[n] = true;
+                const std::string text = PointLightVariantText(ps->name.c_str(), n);
+                IDirect3DShader9* sh = nullptr;
+                if (!text.empty() &&
+                    SUCCEEDED(device_->CreatePixelShader(text.data(), static_cast<uint32_t>(text.size()), &sh)))
+                    ps->lightVariants[n] = sh;
+            }
+            want = ps->lightVariants[n];
+        }
+    }
+    if (want != boundVariant_) {
+        device_->SetPixelShader(want ? want : ps->Shader());
+        boundVariant_ = want;
+    }
+}
+
 bool RenderDeviceDirectX9::DrawVertexBuffer(VertexDeclaration* decl, VertexBuffer* vb, int32_t firstVertex,
                                             int32_t vertexCount, IndexBuffer* ib, int32_t firstIndex,
                                             int32_t indexCount) {
     if (!device_ || !vb || !vb->native) return false;
+    ChooseProgramVariant();
     int32_t prims = PrimitiveCount(vb->primitiveType, indexCount > 0 ? indexCount : vertexCount);
     auto* buffer = dynamic_cast<IDirect3DBuffer9*>(vb->native);
     if (!cacheEnabled_ || boundStreams_[0].buffer != vb->native || boundStreams_[0].stride != vb->stride) {
@@ -402,6 +447,7 @@ bool RenderDeviceDirectX9::DrawVertexBuffer(VertexDeclaration* decl, VertexBuffe
 bool RenderDeviceDirectX9::DrawFromMemory(VertexDeclaration* decl, int32_t type, int32_t primitiveCount,
                                           const void* data, int32_t stride) {
     if (!device_ || primitiveCount < 1 || !data || stride < 1) return false;
+    ChooseProgramVariant();
     if (!cacheEnabled_ || boundDecl_ != decl) {
         device_->SetVertexDeclaration(decl ? decl->native : nullptr);
         boundDecl_ = decl;
@@ -572,7 +618,8 @@ void RenderDeviceDirectX9::ClearVertexShader() {
 
 void RenderDeviceDirectX9::SetPixelShader(PixelShaderObject* ps) {
     if (IsProgramLocked() || !ps || !device_ || !currentProgram_) return;
-    if (!(currentPs_ && currentPs_->native == ps->native)) device_->SetPixelShader(ps->Shader());
+    if (!(currentPs_ && currentPs_->native == ps->native) || boundVariant_) device_->SetPixelShader(ps->Shader());
+    boundVariant_ = nullptr;
     boundPs_ = ps->Shader();
     currentPs_ = ps;
     currentProgram_->pixel = ps;
@@ -582,6 +629,7 @@ void RenderDeviceDirectX9::ClearPixelShader() {
     if (IsProgramLocked() || !device_) return;
     device_->SetPixelShader(nullptr);
     boundPs_ = nullptr;
+    boundVariant_ = nullptr;
     currentPs_ = nullptr;
     if (currentProgram_) currentProgram_->pixel = nullptr;
 }
@@ -757,6 +805,7 @@ void RenderDeviceDirectX9::ResetBindings() {
     boundIndices_ = nullptr;
     for (auto& b : boundSamplers_) b = SamplerBinding{};
     boundVs_ = boundPs_ = nullptr;
+    boundVariant_ = nullptr;
     currentVs_ = nullptr;
     currentPs_ = nullptr;
     if (currentProgram_) *currentProgram_ = ShaderProgramPair{};
@@ -1093,9 +1142,11 @@ void RenderDeviceDirectX9::ReleasePixelShader(PixelShaderObject* s) {
     if (!s) return;
     if (currentPs_ == s) {
         currentPs_ = nullptr;
+        boundVariant_ = nullptr;
         if (currentProgram_) currentProgram_->pixel = nullptr;
         if (device_) device_->SetPixelShader(nullptr);
     }
+    ReleaseProgramVariants(s);
     if (s->native) s->native->Release(), s->native = nullptr;
     if (s->constants) s->constants->Release(), s->constants = nullptr;
 }

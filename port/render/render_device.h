@@ -167,7 +167,18 @@ class PixelShaderObject : public ShaderObject {
 public:
     PixelShaderObject();
     ~PixelShaderObject() override;
+
+    // A program with the near point lights (our own text) may be drawn, while only
+    // its first n lights (0-4) are on, with a variant without the lookups of the
+    // others (made at its first use): the same pixels for less work.
+    bool pointLightVariants = false;
+    IDirect3DShader9* lightVariants[5] = {};
+    bool lightVariantTried[5] = {};
 };
+
+// While set, draws use the programs as bound, never a variant chosen for the
+// draw (pictures drawn both ways are compared by tests).
+extern bool GeneralProgramsOnly;
 
 struct ShaderProgramPair {
     VertexShaderObject* vertex = nullptr;
@@ -544,6 +555,10 @@ private:
     } boundSamplers_[20];
     IDirect3DShader9* boundVs_ = nullptr;
     IDirect3DShader9* boundPs_ = nullptr;
+    // The variant of the current pixel program the device has in its place, or null.
+    IDirect3DShader9* boundVariant_ = nullptr;
+    void ChooseProgramVariant();
+    void ReleaseProgramVariants(PixelShaderObject* s);
     // Render-state cache.
     uint32_t stateValues_[kRenderStateCount] = {};
     uint8_t stateUnset_[kRenderStateCount] = {};

@@ -241,6 +241,10 @@ PixelShaderObject::PixelShaderObject() {
 PixelShaderObject::~PixelShaderObject() {
     RenderDevice* dev = GetRenderDevice();
     if (native && dev) dev->ReleasePixelShader(this);
+    for (IDirect3DShader9*& v : lightVariants) {
+        if (v) v->Release();
+        v = nullptr;
+    }
 }
 
 ShaderProgram::ShaderProgram() { Register(5); }

@@ -149,15 +149,21 @@ void ShaderSet::LoadPrograms() {
         }
         if (pak && pak->FindMember(kShaderPairNames[i][1], &entry)) {
             ps = new PixelShaderObject();
+            const ShaderSourceFile* own = FindBuiltInProgram(kShaderPairNames[i][1]);
+            bool ownText = own && entry.data && entry.dataSize == std::strlen(own->text) &&
+                           std::memcmp(entry.data, own->text, entry.dataSize) == 0;
             if (!ps->IsCreated() && entry.data && entry.dataSize > 0 && dev &&
                 dev->CreatePixelShader(ps, entry.data, static_cast<int32_t>(entry.dataSize)))
                 ps->byteCodeSize = static_cast<int32_t>(entry.dataSize);
-            const ShaderSourceFile* own = FindBuiltInProgram(kShaderPairNames[i][1]);
             if (!ps->IsCreated() && own && dev) {
                 const int32_t size = static_cast<int32_t>(std::strlen(own->text));
                 if (dev->CreatePixelShader(ps, own->text, size)) ps->byteCodeSize = size;
+                ownText = true;
             }
             ps->name = kShaderPairNames[i][1];
+            // Variants for fewer lights are made from our own text: only for a
+            // program that is that text.
+            ps->pointLightVariants = ps->IsCreated() && ownText && IsPointLightProgram(kShaderPairNames[i][1]);
         }
         // Member bytes stay owned by the pack and go with it below.
         delete pairs[i];

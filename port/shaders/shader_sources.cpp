@@ -1,5 +1,6 @@
 #include "port/shaders/shader_sources.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -141,16 +142,39 @@ vec3 kv_light_at(sampler2D light, int i) {
     vec4 texel = texture(light, st);
     return texel.rgb * texel.a;
 }
-vec4 kv_point_lights(vec4 c) {
-    vec3 sum = kv_light_at(kv_light0, 0) + kv_light_at(kv_light1, 1) + kv_light_at(kv_light2, 2) +
-               kv_light_at(kv_light3, 3) + kv_light_at(kv_light4, 4);
-    return vec4(clamp(c.rgb + sum, 0.0, 1.0), c.a);
-}
 vec4 kv_palette_texel(vec2 uv) {
     float index = texture(kv_texture0, uv).r * 255.0;
     return texture(kv_palette, vec2((index + 0.5) / 256.0, 0.5));
 }
 );
+
+// The sum of the near point lights. The program as stored adds all five; a
+// variant made for the first n lights alone being on (n put before the text as
+// KV_POINT_LIGHT_COUNT) leaves out the lookups of the others, which add nothing
+// then: the sum, and the picture, are the same to the bit.
+const char kPointLightSum[] = R"(#ifndef KV_POINT_LIGHT_COUNT
+#define KV_POINT_LIGHT_COUNT 5
+#endif
+vec4 kv_point_lights(vec4 c) {
+    vec3 sum = vec3(0.0);
+#if KV_POINT_LIGHT_COUNT > 0
+    sum = kv_light_at(kv_light0, 0);
+#endif
+#if KV_POINT_LIGHT_COUNT > 1
+    sum = sum + kv_light_at(kv_light1, 1);
+#endif
+#if KV_POINT_LIGHT_COUNT > 2
+    sum = sum + kv_light_at(kv_light2, 2);
+#endif
+#if KV_POINT_LIGHT_COUNT > 3
+    sum = sum + kv_light_at(kv_light3, 3);
+#endif
+#if KV_POINT_LIGHT_COUNT > 4
+    sum = sum + kv_light_at(kv_light4, 4);
+#endif
+    return vec4(clamp(c.rgb + sum, 0.0, 1.0), c.a);
+}
+)";
 
 const char kVantuUIPS[] = KV_GLSL(
 void main() { kv_output(kv_combine(texture(kv_texture0, v_tex0.xy), v_color0)); }
@@ -194,7 +218,7 @@ void main() { kv_output(kv_tint(texture(kv_texture0, v_tex0.xy) * v_color0)); }
 
 // Each program is its shared parts followed by its main.
 std::string VertexProgram(const char* body) { return std::string(kVertexCommon) + kVertexLighting + body; }
-std::string PixelProgram(const char* body) { return std::string(kPixelCommon) + body; }
+std::string PixelProgram(const char* body) { return std::string(kPixelCommon) + kPointLightSum + body; }
 
 const std::string& Text(int i) {
     static const std::string texts[] = {
@@ -220,3 +244,18 @@ const ShaderSourceFile kShaderSourceFiles[] = {
     {"obj/VantuPS_KazrelGen.wpu", Text(16).c_str()}, {"obj/VantuPS_ca.wpu", Text(17).c_str()},
 };
 const size_t kShaderSourceFileCount = sizeof(kShaderSourceFiles) / sizeof(kShaderSourceFiles[0]);
+
+bool IsPointLightProgram(const char* member) {
+    if (!member) return false;
+    for (const char* name : {"obj/VantuPS_s.wpu", "obj/VantuPS_s_f.wpu", "obj/VantuPS_s_p.wpu", "obj/VantuPS_s_f_p.wpu"})
+        if (std::strcmp(member, name) == 0) return true;
+    return false;
+}
+
+std::string PointLightVariantText(const char* member, int lights) {
+    if (!IsPointLightProgram(member) || lights < 0 || lights >= kPointLightProgramLights) return std::string();
+    for (size_t i = 0; i < kShaderSourceFileCount; ++i)
+        if (std::strcmp(kShaderSourceFiles[i].member, member) == 0)
+            return "#define KV_POINT_LIGHT_COUNT " + std::to_string(lights) + "\n" + kShaderSourceFiles[i].text;
+    return std::string();
+}

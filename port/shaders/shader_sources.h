@@ -18,6 +18,7 @@
 //   100-103 world matrix.
 #pragma once
 #include <cstddef>
+#include <string>
 
 struct ShaderSourceFile {
     const char* member;  // member name in the pak, "obj/..."
@@ -26,3 +27,11 @@ struct ShaderSourceFile {
 
 extern const ShaderSourceFile kShaderSourceFiles[];
 extern const size_t kShaderSourceFileCount;
+
+// The pixel programs with the near point lights ("*_s*.wpu") add five light
+// textures. For a draw with only the first n (0-4) lights on, the program made
+// by PointLightVariantText(member, n) gives the same pixels without the lookups
+// of the lights that are off; with another n, or another member, it is empty.
+constexpr int kPointLightProgramLights = 5;
+bool IsPointLightProgram(const char* member);
+std::string PointLightVariantText(const char* member, int lights);
