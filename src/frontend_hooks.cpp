@@ -1,5 +1,6 @@
 // The front-end hook table (src/kernel/frontend_hooks.h), filled with the front
 // end's modules.
+#include "src/game_tables.h"
 #include "src/frontend/advertise.h"
 #include "src/frontend/card.h"
 #include "src/frontend/emblem_get.h"
@@ -44,9 +45,7 @@ void FreeStaffRollTask() {
     }
 }
 
-}  // namespace
-
-FrontEndHooks FrontEndCalls = {
+const FrontEndHooks kFrontEndCalls = {
     .installReadErrorHooks = InstallReadErrorHooks,
     .stepScript = StepScript,
     .stepStory = StepStorySequence,
@@ -81,3 +80,7 @@ FrontEndHooks FrontEndCalls = {
     .startStaffRoll = StartStaffRollAt,
     .freeStaffRollTask = FreeStaffRollTask,
 };
+
+}  // namespace
+
+void InstallFrontEndCalls() { FrontEndCalls = kFrontEndCalls; }

@@ -1,6 +1,7 @@
 // The kernel's hook table (src/kernel/kernel_hooks.h), filled with the folders
 // above it.
 #include "port/qtx_sound.h"
+#include "src/game_tables.h"
 #include "src/boss/golem/boss_golem.h"
 #include "src/camera/camera.h"
 #include "src/event/event_mode.h"
@@ -188,9 +189,7 @@ bool StageFogActive() { return StageFogFileActive != 0; }
 
 void SelectEventMode() { SetCurrentMode(&EventMode); }
 
-}  // namespace
-
-KernelHooks GameHooks = {
+const KernelHooks kGameHooks = {
     .freeCollision = CollisionFree,
     .releasePlacement = ReleasePlacement,
     .applyDebugRings = ApplyDebugRings,
@@ -296,3 +295,7 @@ KernelHooks GameHooks = {
     .gardenMainProlog = PomuMainProlog,
     .gardenMainEpilog = PomuMainEpilog,
 };
+
+}  // namespace
+
+void InstallGameHooks() { GameHooks = kGameHooks; }

@@ -1,11 +1,14 @@
 // The HUD's hook table (src/kernel/hud_hooks.h), filled with the front end's
 // HUD, its windows and the card and save windows.
+#include "src/game_tables.h"
 #include "src/frontend/hud.h"
 #include "src/frontend/hud_windows.h"
 #include "src/frontend/message_window.h"
 #include "src/kernel/hud_hooks.h"
 
-HudHooks HudCalls = {
+namespace {
+
+const HudHooks kHudCalls = {
     LoadHudDigits,
     ReleaseHudDigits,
     ReleaseHudTexts,
@@ -27,3 +30,7 @@ HudHooks HudCalls = {
     CloseCardWindow,
     &HudMargin,
 };
+
+}  // namespace
+
+void InstallHudCalls() { HudCalls = kHudCalls; }

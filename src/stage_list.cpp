@@ -1,5 +1,7 @@
 // The stage list: one line per stage module, naming the record its folder
-// defines (src/kernel/stage_module.h).
+// defines (src/kernel/stage_module.h). It is installed in the kernel when the
+// program starts.
+#include "src/game_tables.h"
 #include "src/kernel/stage_module.h"
 
 #define KORVALE_STAGE_MODULES(STAGE) \
@@ -20,6 +22,14 @@
 #define KORVALE_DECLARE_STAGE(record) extern const StageModule record;
 KORVALE_STAGE_MODULES(KORVALE_DECLARE_STAGE)
 
+namespace {
+
 #define KORVALE_LIST_STAGE(record) &record,
-const StageModule* const StageList[] = {KORVALE_STAGE_MODULES(KORVALE_LIST_STAGE)};
-const int StageListCount = int(sizeof StageList / sizeof StageList[0]);
+const StageModule* const kStageList[] = {KORVALE_STAGE_MODULES(KORVALE_LIST_STAGE)};
+
+}  // namespace
+
+void InstallStageList() {
+    StageList = kStageList;
+    StageListCount = int(sizeof kStageList / sizeof kStageList[0]);
+}

@@ -1,6 +1,7 @@
 // The hook tables of the world's lower folders, filled with the folders above
 // them: the land's (src/land/land_hooks.h), the player's
 // (src/player/player_hooks.h) and the common objects' (src/object/object_hooks.h).
+#include "src/game_tables.h"
 #include "src/camera/camera.h"
 #include "src/enemy/enemy.h"
 #include "src/event/mini_event.h"
@@ -78,9 +79,7 @@ VxTexlist* HeroTexlist(int32_t player) {
     return reinterpret_cast<const VantuWork*>(work)->texlist;
 }
 
-}  // namespace
-
-LandHooks LandCalls = {
+const LandHooks kLandCalls = {
     .playerObject = &PlayerObject,
     .playerOfTask = &PlayerOfTask,
     .previousPlayerPosition = &PreviousPlayerPosition,
@@ -94,7 +93,7 @@ LandHooks LandCalls = {
     .flowPath = &FlowPathExec,
 };
 
-PlayerHooks PlayerCalls = {
+const PlayerHooks kPlayerCalls = {
     .cameraAngles = &CameraAnglesForPlayer,
     .cameraEye = &CameraEyeForPlayer,
     .startCamera = &StartCamera,
@@ -120,7 +119,7 @@ PlayerHooks PlayerCalls = {
                       &LoadWalkerFerrin, &LoadWalkerGrimbolt},
 };
 
-ObjectHooks ObjectCalls = {
+const ObjectHooks kObjectCalls = {
     .registerHuntPiece = &SearchGemstonesRegisterPoint,
     .findHuntPiece = &SearchGemstonesFindPiece,
     .collectHuntPiece = &SearchGemstonesCollectPiece,
@@ -130,3 +129,9 @@ ObjectHooks ObjectCalls = {
     .releaseHeldObject = &ReleaseHeldObject,
     .countBlastKill = &WalkerCountBlastKill,
 };
+
+}  // namespace
+
+void InstallLandCalls() { LandCalls = kLandCalls; }
+void InstallPlayerCalls() { PlayerCalls = kPlayerCalls; }
+void InstallObjectCalls() { ObjectCalls = kObjectCalls; }

@@ -35,9 +35,11 @@ struct StageModule {
     const StageObjectList* objectList = nullptr;
 };
 
-// The stage list (src/stage_list.cpp): every stage module of the game.
-extern const StageModule* const StageList[];
-extern const int StageListCount;
+// The stage list: every stage module of the game, `StageListCount` of them.
+// The root of src/ installs its list (src/stage_list.cpp) when the program
+// starts; until then the list is empty.
+extern const StageModule* const* StageList;
+extern int StageListCount;
 
 // The listed module whose mode row is named `name` (exact, case-sensitive), or null.
 const StageModule* FindStageModule(const char* name);

@@ -2,6 +2,7 @@
 #include "src/stagecommon/o_treasure.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/crt.h"
@@ -260,3 +261,20 @@ void BreakTreasure(Task* task) { BreakBox(task); }
 void BreakCoffin(Task* task) { BreakBox(task); }
 void ObjectTreasureDisplay(Task* task) { DisplayBox(task); }
 void ObjectCoffinDisplay(Task* task) { DisplayBox(task); }
+
+// The chests and coffins of stages 25 and 26: per set a land template and,
+// per look, a model node, a texture list and a piece table.
+const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
+    static char name[56];
+    const char* prefix = set == TreasureSet::Stage26Coffin     ? "korvaleStg26Coffin"
+                         : set == TreasureSet::Stage25Treasure ? "korvaleStg25Treasure"
+                                                               : "korvaleStg26Treasure";
+    const int l = look >= 0 && look < kTreasureLooks ? int(look) : 0;
+    switch (data) {
+        case TreasureData::Model: std::snprintf(name, sizeof name, "%sModel%d", prefix, l); return name;
+        case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
+        case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
+        case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
+    }
+    return nullptr;
+}

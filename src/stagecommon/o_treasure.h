@@ -5,7 +5,7 @@
 // again. One code serves both kinds and both stages that place them; a row of
 // `kTreasureKinds` holds what differs between the kinds, and the stage data of
 // each set (models, texture lists, land template, piece tables) is looked up
-// by names of our own (src/stage_data.cpp).
+// by names of our own (src/kernel/stage_data.cpp).
 //
 // Task records: the ObjectWork (action 0 intact, 1 smashed), the land node of
 // the solid body in the user-work slot (none when the pool had no free node or

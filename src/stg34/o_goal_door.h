@@ -51,7 +51,7 @@ constexpr int32_t kGoalDoorEndEffect = 9;
 // template (a VxObject node whose model is a collision model), the two texture
 // lists (VxTexlist) and the door's opening motion (VxMotion).
 enum class GoalData { SwitchBase, SwitchButton, SwitchLand, SwitchTexlist, Door, DoorMotion, DoorTexlist };
-// Defined with the other stage-data names (src/stage_data.cpp).
+// Defined with the other stage-data names (src/kernel/stage_data.cpp).
 const char* GoalDataName(GoalData data);
 
 void ObjectClearSwitchExec(Task* task);

@@ -57,4 +57,4 @@ Task* ShutterWallBox(Task* task);
 // lacks them, and the shutter then draws plain built-in shapes). The lamps are
 // always drawn as small tinted quads.
 enum class ShutterModel { PanelA, PanelB, Frame, Glow };
-const char* ShutterModelName(ShutterModel model);  // src/stage_data.cpp
+const char* ShutterModelName(ShutterModel model);  // src/kernel/stage_data.cpp

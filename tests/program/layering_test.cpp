@@ -119,7 +119,7 @@ struct FolderFloor {
 };
 const FolderFloor kFloors[] = {
     {"src/kernel", 0}, {"src/sound", 1}, {"src/land", 2},   {"src/player", 3},      {"src/camera", 4},
-    {"src/object", 5}, {"src/enemy", 5}, {"src/figure", 6}, {"src/stagecommon", 7}, {"src/boss/common", 7},
+    {"src/object", 5}, {"src/enemy", 5}, {"src/figure", 6}, {"src/boss/common", 7}, {"src/stagecommon", 7},
     {"src/boss", 8},   {"src/event", 8}, {"src/pomu", 8},   {"src/frontend", 9},    {"src", 10},
 };
 constexpr int kStageFloor = 8;
@@ -314,6 +314,99 @@ TEST(Layering, TheSourceTreeKeepsTheIncludeRules) {
     const std::vector<std::string> broken = ScanTree(root, exceptions, &stale);
     EXPECT_TRUE(broken.empty()) << "includes that break the layers:\n" << Lines(broken);
     EXPECT_TRUE(stale.empty()) << "listed exceptions the tree no longer holds (drop their lines):\n" << Lines(stale);
+}
+
+// ---- The build's floor list
+//
+// The build makes each game folder a library that links the floors below it,
+// from a list of its own (KORVALE_GAME_FLOORS and KORVALE_STAGE_FLOOR in the
+// top CMakeLists.txt, "folder:floor" words below src/). That list must name the
+// folders of the table above, in its order, on the same floors, and put the
+// stages on the stages' floor; the root of src/ is the build's korvale_game.
+
+// What the build's list differs in from the table, one line each; `cmake` is
+// the text of the top CMakeLists.txt.
+std::vector<std::string> FloorListMismatches(const std::string& cmake) {
+    std::vector<std::string> found;
+    const std::string code = std::regex_replace(cmake, std::regex("#[^\n]*"), "");
+    std::smatch m;
+    if (!std::regex_search(code, m, std::regex(R"(set\(\s*KORVALE_GAME_FLOORS\s+([^)]*)\))"))) {
+        found.push_back("no KORVALE_GAME_FLOORS list");
+        return found;
+    }
+    std::vector<std::pair<std::string, int>> listed;
+    std::istringstream words(m[1].str());
+    std::string word;
+    static const std::regex kEntry(R"(([a-z0-9_/]+):([0-9]+))");
+    while (words >> word) {
+        std::smatch e;
+        if (std::regex_match(word, e, kEntry)) listed.push_back({"src/" + e[1].str(), std::stoi(e[2].str())});
+        else found.push_back("a word of KORVALE_GAME_FLOORS not \"folder:floor\": " + word);
+    }
+    std::vector<std::pair<std::string, int>> table;
+    for (const FolderFloor& f : kFloors)
+        if (std::string(f.folder) != "src") table.push_back({f.folder, f.floor});
+    for (size_t i = 0; i < std::max(listed.size(), table.size()); ++i) {
+        const std::string built =
+            i < listed.size() ? listed[i].first + ":" + std::to_string(listed[i].second) : "(nothing)";
+        const std::string held =
+            i < table.size() ? table[i].first + ":" + std::to_string(table[i].second) : "(nothing)";
+        if (built != held)
+            found.push_back("place " + std::to_string(i + 1) + ": the build lists " + built + ", the table holds " +
+                            held);
+    }
+    if (!std::regex_search(code, m, std::regex(R"(set\(\s*KORVALE_STAGE_FLOOR\s+([0-9]+)\s*\))")))
+        found.push_back("no KORVALE_STAGE_FLOOR");
+    else if (std::stoi(m[1].str()) != kStageFloor)
+        found.push_back("the build's stage floor is " + m[1].str() + ", the table's " + std::to_string(kStageFloor));
+    return found;
+}
+
+const fs::path kTopCMakeLists = fs::path(KORVALE_SOURCE_DIR) / "CMakeLists.txt";
+
+TEST(Layering, TheBuildsFloorListMatchesTheTable) {
+    const std::string cmake = ReadFile(kTopCMakeLists);
+    ASSERT_NE(cmake.find("korvale_game_floors()"), std::string::npos) << "the build makes no floor libraries";
+    const std::vector<std::string> found = FloorListMismatches(cmake);
+    EXPECT_TRUE(found.empty()) << "the build's floor list and the table differ:\n" << Lines(found);
+}
+
+// The real CMakeLists.txt with one change planted at a time: each is found.
+TEST(Layering, APlantedChangeOfTheBuildsFloorListIsFound) {
+    const std::string cmake = ReadFile(kTopCMakeLists);
+    ASSERT_TRUE(FloorListMismatches(cmake).empty());
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        const size_t at = cmake.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        std::string text = cmake;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* expected;  // the start of a line reported
+    } plants[] = {
+        {"two folders swapped", replaced("object:5 enemy:5", "enemy:5 object:5"),
+         "place 6: the build lists src/enemy:5, the table holds src/object:5"},
+        {"a folder on another floor", replaced(" camera:4", " camera:5"),
+         "place 5: the build lists src/camera:5, the table holds src/camera:4"},
+        {"a folder left out", replaced(" sound:1", ""),
+         "place 2: the build lists src/land:2, the table holds src/sound:1"},
+        {"a folder the table lacks", replaced(" frontend:9", " frontend:9 garden:9"),
+         "place 15: the build lists src/garden:9, the table holds (nothing)"},
+        {"a word without its floor", replaced(" pomu:8", " pomu"), "a word of KORVALE_GAME_FLOORS"},
+        {"the stages on another floor", replaced("KORVALE_STAGE_FLOOR 8", "KORVALE_STAGE_FLOOR 7"),
+         "the build's stage floor is 7, the table's 8"},
+        {"no list", replaced("set(KORVALE_GAME_FLOORS", "set(KORVALE_FLOORS"), "no KORVALE_GAME_FLOORS list"},
+    };
+    for (const auto& plant : plants) {
+        const std::vector<std::string> found = FloorListMismatches(plant.text);
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                [&](const std::string& line) { return line.rfind(plant.expected, 0) == 0; }))
+            << plant.what << ":\n"
+            << Lines(found);
+    }
 }
 
 // The floors and their rules on single include lines (paths already resolved).
@@ -1141,7 +1234,7 @@ TEST(Layering, APlantedStageNameOutsideItsFolderInACopyOfTheTreeIsFound) {
          "const char* LampName() { return Stg13DataName(Stg13Data::TruckModel); }",
          {"Stg13DataName: stage 13 of src/stg13", "Stg13Data: stage 13 of src/stg13"}},
         {"the stage data table including a stage's header",
-         "src/stage_data.cpp",
+         "src/kernel/stage_data.cpp",
          "#include \"src/stg34/o_shutter.h\"",
          {"stg34: stage 34 of src/stg34"}},
         {"the front end naming the twin stage's module",

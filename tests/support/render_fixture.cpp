@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "port/app_shell.h"
-#include "tests/support/game_dir.h"
+#include "port/shell_state.h"
+#include "tests/support/temp_dir.h"
 #include "tools/fixture/shader_pak.h"
 
 namespace rendertest {

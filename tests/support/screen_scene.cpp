@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/low_memory.h"
-#include "port/app_shell.h"
+#include "port/shell_state.h"
 #include "port/render/frame_end.h"
 #include "port/render/vertex_stream.h"
 #include "port/vx_chunk.h"

@@ -10,8 +10,6 @@
 #include "port/vx_object.h"
 #include "src/kernel/say_once.h"
 #include "src/kernel/stage_module.h"
-#include "src/land/land.h"
-#include "src/stagecommon/o_treasure.h"
 
 namespace {
 
@@ -142,13 +140,37 @@ constexpr CommonObjectDataEntry kCommonObjectData[] = {
 constexpr const char* kUpgradeItemModelFormat = "korvaleUpgradeItem%02d";
 constexpr int32_t kUpgradeItemRows = 28;
 
+// Whether a node tree lies inside the data module: every node whole, and the
+// first bytes of every node's model; a tree of more than 4096 nodes, or deeper
+// than 64, is not sound.
+bool NodeTreeInsideDataModule(const VxObject* root) {
+    constexpr int kMaxNodes = 4096;
+    constexpr int kMaxDepth = 64;
+    const VxObject* stack[kMaxDepth];
+    int depth = 0;
+    int visited = 0;
+    if (!DataModuleSpan(root).Holds(sizeof(VxObject))) return false;
+    stack[depth++] = root;
+    while (depth > 0) {
+        const VxObject* node = stack[--depth];
+        if (++visited > kMaxNodes) return false;
+        if (node->model != nullptr && !DataModuleSpan(node->model).Holds(4)) return false;
+        for (const VxObject* next : {node->sibling.get(), node->child.get()}) {
+            if (next == nullptr) continue;
+            if (!DataModuleSpan(next).Holds(sizeof(VxObject)) || depth == kMaxDepth) return false;
+            stack[depth++] = next;
+        }
+    }
+    return true;
+}
+
 // The node of that name when it lies inside the data module and its tree is
 // sound; else null, said once per name.
 VxObject* FindSoundNode(const char* name) {
     auto* node = static_cast<VxObject*>(FindStageData(name));
     const DataModuleBytes image = DataModuleImageBytes();
     if (node == nullptr || !image) return nullptr;
-    if (!DataModuleSpan(node).Holds(1) || LandCheckNodeTree(node, image.data, image.size, false) == 0) {
+    if (!DataModuleSpan(node).Holds(1) || !NodeTreeInsideDataModule(node)) {
         SayOnce(std::string("stage data ") + name + " is not a sound model\n");
         return nullptr;
     }
@@ -545,23 +567,6 @@ const char* GolemArenaDataName(GolemArenaData data) {
 }
 
 const char* GolemTitleDataName() { return "korvaleGolemTitle"; }
-
-// The chests and coffins of stages 25 and 26: per set a land template and,
-// per look, a model node, a texture list and a piece table.
-const char* TreasureDataName(TreasureSet set, TreasureData data, int32_t look) {
-    static char name[56];
-    const char* prefix = set == TreasureSet::Stage26Coffin     ? "korvaleStg26Coffin"
-                         : set == TreasureSet::Stage25Treasure ? "korvaleStg25Treasure"
-                                                               : "korvaleStg26Treasure";
-    const int l = look >= 0 && look < kTreasureLooks ? int(look) : 0;
-    switch (data) {
-        case TreasureData::Model: std::snprintf(name, sizeof name, "%sModel%d", prefix, l); return name;
-        case TreasureData::Texlist: std::snprintf(name, sizeof name, "%sTexlist%d", prefix, l); return name;
-        case TreasureData::Pieces: std::snprintf(name, sizeof name, "%sPieces%d", prefix, l); return name;
-        case TreasureData::LandTemplate: std::snprintf(name, sizeof name, "%sLand", prefix); return name;
-    }
-    return nullptr;
-}
 
 const char* SpaceBackdropDataName(SpaceBackdropData data) {
     static const char* const kNames[] = {"korvaleSpaceTreeA",     "korvaleSpaceNebulaB",    "korvaleSpaceBeltC",
