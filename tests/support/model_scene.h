@@ -36,26 +36,28 @@ protected:
     ShaderSet* shaders = nullptr;
 };
 
-// A small flat quad of one colour facing the camera (half width 0.4). The
-// model and its chunk lists lie below 4 GiB (nodes and the model refer to them
-// through 32-bit references); the quad is neither copied nor moved.
+// A flat quad of one colour facing the camera at z = 0 (half width w, half
+// height h: a small square of 0.4 unless asked otherwise), with the bounding
+// radius given. The model and its chunk lists lie below 4 GiB (nodes and the
+// model refer to them through 32-bit references); the quad is neither copied
+// nor moved.
 struct ColourQuad {
     lowtest::LowVector<uint32_t> vwords;
     lowtest::LowVector<uint16_t> pwords;
     lowtest::LowObject<VxChunkModel> modelRecord;
     VxChunkModel& model = *modelRecord;
-    ColourQuad(uint8_t r, uint8_t g, uint8_t b) {
-        const float w = 0.4f;
+    ColourQuad(uint8_t r, uint8_t g, uint8_t b, float w = 0.4f, float h = 0.4f, float radius = 0.0f) {
         vwords = lowtest::ToLow(fixture::VertexChunkList()
-                                    .Normals(0, {{{-w, w, 0}, {0, 0, 1}},
-                                                 {{-w, -w, 0}, {0, 0, 1}},
-                                                 {{w, w, 0}, {0, 0, 1}},
-                                                 {{w, -w, 0}, {0, 0, 1}}})
+                                    .Normals(0, {{{-w, h, 0}, {0, 0, 1}},
+                                                 {{-w, -h, 0}, {0, 0, 1}},
+                                                 {{w, h, 0}, {0, 0, 1}},
+                                                 {{w, -h, 0}, {0, 0, 1}}})
                                     .Finish());
         pwords = lowtest::ToLow(
             fixture::PolygonChunkList().Material(r, g, b, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
         model.vlist = reinterpret_cast<int32_t*>(vwords.data());
         model.plist = reinterpret_cast<int16_t*>(pwords.data());
+        model.r = radius;
     }
     ColourQuad(const ColourQuad&) = delete;
     ColourQuad& operator=(const ColourQuad&) = delete;

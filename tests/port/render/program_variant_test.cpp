@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -20,37 +19,12 @@
 #include "port/vx_object.h"
 #include "port/vx_pointlight.h"
 #include "port/vx_state.h"
-#include "tests/support/low_object.h"
 #include "tests/support/model_scene.h"
 #include "tests/support/render_fixture.h"
-#include "tools/fixture/chunk_writer.h"
 
 using namespace Ostrel::RenderCore;
-using fixture::ChunkVertex;
-using fixture::PolygonChunkList;
-using fixture::VertexChunkList;
 
 namespace {
-
-// A grey quad from x = -2 to 2, y = -1 to 1 at z = 0, facing the camera; its
-// lists lie below 4 GiB (the model refers to them through 32-bit references).
-struct GreyQuad {
-    lowtest::LowVector<uint32_t> vwords;
-    lowtest::LowVector<uint16_t> pwords;
-    lowtest::LowObject<VxChunkModel> record;
-    VxChunkModel& model = *record;
-    GreyQuad() {
-        std::vector<ChunkVertex> quad;
-        for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-2, 1}, {-2, -1}, {2, 1}, {2, -1}})
-            quad.push_back({{x, y, 0}, {0, 0, 1}});
-        vwords = lowtest::ToLow(VertexChunkList().Normals(0, quad).Finish());
-        pwords = lowtest::ToLow(
-            PolygonChunkList().Material(128, 128, 128, 255).Strips(64, 0, {4}, {{0}, {1}, {2}, {3}}).Finish());
-        model.vlist = reinterpret_cast<int32_t*>(vwords.data());
-        model.plist = reinterpret_cast<int16_t*>(pwords.data());
-        model.r = 3.0f;
-    }
-};
 
 // An 8 x 8 light texture bright at its centre and dark at its rim, each light
 // tinted by its own colour so that a missing or swapped light shows.
@@ -122,7 +96,8 @@ protected:
         return frame;
     }
 
-    GreyQuad quad;
+    // A grey quad from x = -2 to 2, y = -1 to 1, facing the camera.
+    modeltest::ColourQuad quad{128, 128, 128, 2.0f, 1.0f, 3.0f};
     std::vector<std::unique_ptr<LightTexture>> textures;  // made at the first draw, gone before the device
     VxMatrix toTexture[5] = {};
 };
