@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Builds the game and runs every test: the x86-64 optimised and sanitizer builds
-# (AddressSanitizer with UBSan; the sanitizer build's tests include every fuzz
-# target run over its seeds and reproducers), and the 32-bit flavour, built so
-# that its layout assertions hold and run where the kernel starts 32-bit
-# programs. The fuzzing itself is scripts/fuzz_build.sh and scripts/fuzz.sh.
+# test.sh [--full]: builds the game and runs every test once, each in the build
+# that suits it: the whole-program runs and source-tree checks (tests/program)
+# in the x86-64 optimised build, where the game keeps its real-time pace; the
+# tests of the game's folders and the layers below it, with every fuzz target
+# run over its seeds and reproducers, in the x86-64 sanitizer build
+# (AddressSanitizer with UBSan). The 32-bit flavour's game, fixture builder and
+# the test files holding layout assertions are built, so every layout
+# assertion is checked.
+# --full runs every test in both x86-64 builds, and the 32-bit flavour's tests
+# too where the kernel starts 32-bit programs (several times the time: the
+# plain command is what CI runs). The fuzzing itself is scripts/fuzz_build.sh
+# and scripts/fuzz.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+full=0
+case "${1:-}" in
+  --full) full=1 ;;
+  "") ;;
+  *) echo "usage: test.sh [--full]" >&2; exit 2 ;;
+esac
 "$root/scripts/bootstrap.sh" i386
 jobs=${KORVALE_JOBS:-$(nproc)}
 status=0
@@ -16,15 +29,23 @@ if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format 
   status=1
 fi
 for flavour in release sanitize; do
-  "$root/scripts/build.sh" "$flavour"
-  echo "== tests: $flavour build"
+  set_of_tests=all
+  if ((!full)); then
+    set_of_tests=units
+    [[ $flavour == release ]] && set_of_tests=programs
+  fi
+  KORVALE_TEST_SET=$set_of_tests "$root/scripts/build.sh" "$flavour"
+  echo "== tests: $flavour build ($set_of_tests)"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
 done
 echo "== the 32-bit flavour"
 probe_dir=$(mktemp -d)
 probe="$probe_dir/korvale-32bit-probe"
 printf 'int main(void) { return 0; }\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null || true
-if [[ -x "$probe" ]] && "$probe" 2>/dev/null; then
+if ((!full)); then
+  "$root/scripts/build.sh" i386 korvale korvale-fixture korvale_test_layout_checks || status=1
+  echo "== tests: i386 build: the game and the layout checks built; its tests run with test.sh --full"
+elif [[ -x "$probe" ]] && "$probe" 2>/dev/null; then
   "$root/scripts/build.sh" i386 || status=1
   # The flavour is built unoptimised for its layout checks: its whole-program
   # runs, which watch a window in real time, are the optimised builds' part.

@@ -6,6 +6,8 @@
 #             lightly optimised (the whole-program runs take half the time they take unoptimised)
 #   i386      the 32-bit x86 game and tests, unoptimised: built so that every record's
 #             32-bit layout assertion is checked (scripts/bootstrap.sh i386 installs its packages)
+# KORVALE_TEST_SET chooses the test programs the tree holds: all (the default),
+# programs (the whole-program runs of tests/program) or units (the rest).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -17,7 +19,7 @@ case "$flavour" in
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 dir="$root/build/$flavour"
-cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "-DKORVALE_TEST_SET=${KORVALE_TEST_SET:-all}" >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build "$dir" -j "${KORVALE_JOBS:-$(nproc)}" "${targets[@]}"
