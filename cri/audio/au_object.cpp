@@ -266,9 +266,11 @@ void CriAuObjLoc::Update(int32_t* err) {
     master_->LockVoices();
     voiceManager_->Step();
     master_->Registers()->DropCompletedCommands();
+    // The output's thread advances the renderer's timer under these locks.
+    const uint64_t rendered = renderer_->GetTimerManager()->Read();
     master_->UnlockVoices();
     master_->UnlockGraph();
-    timerManager_->SetTime(renderer_->GetTimerManager()->Read());
+    timerManager_->SetTime(rendered);
     for (CriListItem* i = host_.players.first; i != nullptr; i = i->next)
         CriAuCuePlayerLoc::FromItem(i)->RecomputeStatus();
 }
