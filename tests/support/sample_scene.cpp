@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "port/qtx_datadll.h"
@@ -28,6 +29,7 @@
 #include "src/kernel/stage_session.h"
 #include "src/kernel/task.h"
 #include "tests/support/stage_frame.h"
+#include "tests/support/temp_dir.h"
 #include "tools/fixture/sample_tree.h"
 
 namespace sampletest {
@@ -62,6 +64,36 @@ void ReleaseGame() {
     LandPointLightMode = 0;
 }
 
+// The sample tree is written once a process, into a directory of its own kept
+// till the process ends, and each scene gets a copy: writing it (compressing
+// and encoding every file) takes most of a scene's set-up, a copy a
+// fraction of that. A test may change its copy as it likes.
+class SampleTreeTemplate {
+public:
+    ~SampleTreeTemplate() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    bool CopyTo(const std::string& to, std::string* error) {
+        if (dir_.empty()) {
+            const std::string made = MakeTempDir("sample-tree");
+            if (!WriteSampleTree(made, SampleTreeOptions(), error)) {
+                std::error_code ec;
+                std::filesystem::remove_all(made, ec);
+                return false;
+            }
+            dir_ = made;
+        }
+        std::error_code ec;
+        std::filesystem::copy(dir_, to, std::filesystem::copy_options::recursive, ec);
+        if (ec) *error = "copying the sample tree to " + to + ": " + ec.message();
+        return !ec;
+    }
+
+private:
+    std::string dir_;
+};
+
 }  // namespace
 
 void SampleTreeScene::SetUp() {
@@ -80,7 +112,8 @@ void SampleTreeScene::SetUp() {
     vxInitTextureInfoPool(g_texturePool);
     tree_ = std::make_unique<testtree::ResourceTree>();
     std::string error;
-    ASSERT_TRUE(WriteSampleTree(tree_->Root(), SampleTreeOptions(), &error)) << error;
+    static SampleTreeTemplate sampleTree;
+    ASSERT_TRUE(sampleTree.CopyTo(tree_->Root(), &error)) << error;
     ASSERT_EQ(LoadDataModule(), 1);
 }
 
