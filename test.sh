@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test.sh [--full]: builds the game and runs every test once, each in the build
-# that suits it: the whole-program runs and source-tree checks (tests/program)
-# in the x86-64 optimised build, where the game keeps its real-time pace; the
-# tests of the game's folders and the layers below it, with every fuzz target
+# that suits it: the whole-program runs and source-tree checks (the files
+# directly in tests/program) in the x86-64 optimised build, where the game keeps
+# its real-time pace; the tests of the game's folders and the layers below it,
+# and the whole-stage and whole-game tests of tests/program/AREA, with every fuzz target
 # run over its seeds and reproducers, in the x86-64 sanitizer build
 # (AddressSanitizer with UBSan). The 32-bit flavour's game, fixture builder and
 # the test files holding layout assertions are built, so every layout
@@ -34,7 +35,10 @@ for flavour in release sanitize; do
     set_of_tests=units
     [[ $flavour == release ]] && set_of_tests=programs
   fi
-  KORVALE_TEST_SET=$set_of_tests "$root/scripts/build.sh" "$flavour"
+  # The benchmarks build with --full (scripts/build.sh release builds them too).
+  bench=ON
+  ((full)) || bench=OFF
+  KORVALE_BENCH=$bench KORVALE_TEST_SET=$set_of_tests "$root/scripts/build.sh" "$flavour"
   echo "== tests: $flavour build ($set_of_tests)"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
 done
