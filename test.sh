@@ -3,15 +3,15 @@
 # that suits it: the whole-program runs and source-tree checks (the files
 # directly in tests/program) in the x86-64 optimised build, where the game keeps
 # its real-time pace; the tests of the game's folders and the layers below it,
-# and the whole-stage and whole-game tests of tests/program/AREA, with every fuzz target
-# run over its seeds and reproducers, in the x86-64 sanitizer build
+# the whole-stage and whole-game tests of tests/program/AREA and every fuzz
+# target run over its seeds and reproducers in the x86-64 sanitizer build
 # (AddressSanitizer with UBSan). The 32-bit flavour's game, fixture builder and
 # the test files holding layout assertions are built, so every layout
 # assertion is checked.
-# --full runs every test in both x86-64 builds, and the 32-bit flavour's tests
-# too where the kernel starts 32-bit programs (several times the time: the
-# plain command is what CI runs). The fuzzing itself is scripts/fuzz_build.sh
-# and scripts/fuzz.sh.
+# --full runs every test in both x86-64 builds, builds the benchmarks, and runs
+# the 32-bit flavour's tests too where the kernel starts 32-bit programs
+# (several times the time: the plain command is what CI runs). The fuzzing
+# itself is scripts/fuzz_build.sh and scripts/fuzz.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 full=0
@@ -43,23 +43,30 @@ for flavour in release sanitize; do
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
 done
 echo "== the 32-bit flavour"
-probe_dir=$(mktemp -d)
-probe="$probe_dir/korvale-32bit-probe"
-printf 'int main(void) { return 0; }\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null || true
-if ((!full)); then
-  "$root/scripts/build.sh" i386 korvale korvale-fixture korvale_test_layout_checks || status=1
-  echo "== tests: i386 build: the game and the layout checks built; its tests run with test.sh --full"
-elif [[ -x "$probe" ]] && "$probe" 2>/dev/null; then
+# Whether this kernel starts 32-bit programs: a small one is built and run.
+starts_32bit_programs() {
+  local dir answer=1
+  dir=$(mktemp -d)
+  if printf 'int main(void) { return 0; }\n' | gcc -m32 -x c - -o "$dir/probe" 2>/dev/null && "$dir/probe" 2>/dev/null; then
+    answer=0
+  fi
+  rm -rf "$dir"
+  return $answer
+}
+if ((full)) && starts_32bit_programs; then
   "$root/scripts/build.sh" i386 || status=1
   # The flavour is built unoptimised for its layout checks: its whole-program
   # runs, which watch a window in real time, are the optimised builds' part.
   echo "== tests: i386 build (the whole-program runs are left to the x86-64 builds)"
   ctest --test-dir "$root/build/i386" -j "$jobs" --output-on-failure -E program_test || status=1
 else
-  # The test programs could not run: the game, the fixture builder and the test
-  # files holding layout assertions are built, so every assertion is checked.
+  # The game, the fixture builder and the test files holding layout assertions
+  # are built, so every assertion is checked.
   "$root/scripts/build.sh" i386 korvale korvale-fixture korvale_test_layout_checks || status=1
-  echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
+  if ((full)); then
+    echo "== tests: i386 build skipped: this kernel does not start 32-bit programs (the game and the layout checks built only)"
+  else
+    echo "== tests: i386 build: the game and the layout checks built; its tests run with test.sh --full"
+  fi
 fi
-rm -rf "$probe_dir"
 exit $status
