@@ -172,7 +172,10 @@ TEST_F(HeardInTimeTest, TheMoviesPicturesFollowItsClockUnderADisplay) {
     if (!HasMovie()) GTEST_SKIP() << "no ffmpeg: no sample movie";
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
     const std::string capture = game_ + "/display.raw";
-    std::vector<Env> env = PacedDiskEnv(AfterLogos(400), "movie:sample.sfd:5", capture, true);
+    // The window paces the frames and the sound device the movie's clock: on a
+    // loaded machine the two drift apart, so the run leaves the three-second
+    // movie frames to spare (it plays once; the title waits after it).
+    std::vector<Env> env = PacedDiskEnv(AfterLogos(600), "movie:sample.sfd:5", capture, true);
     for (Env& e : env) {
         if (e.name == "KORVALE_PACE") e = Env("KORVALE_PACE", false, "");  // the window paces itself
     }
