@@ -4,6 +4,7 @@
 #include "src/game_tables.h"
 #include "src/camera/camera.h"
 #include "src/enemy/enemy.h"
+#include "src/enemy/explosion/explosion.h"
 #include "src/event/mini_event.h"
 #include "src/figure/brakkon/brakkon.h"
 #include "src/figure/brakkon/hunt_manager.h"
@@ -128,6 +129,8 @@ const ObjectHooks kObjectCalls = {
     .heroTexlist = &HeroTexlist,
     .releaseHeldObject = &ReleaseHeldObject,
     .countBlastKill = &WalkerCountBlastKill,
+    .createExplosion = &CreateExplosion,
+    .loadExplosionTextures = &LoadExplosionTextures,
 };
 
 }  // namespace

@@ -108,7 +108,7 @@ void RestartAnswered() {
         case 38:
             NextStage = 36;
             FinalChainActive = 0;
-            GardenKeyCollected = 0;
+            PomuKeyTaken = 0;
             SequenceState = 11;
             break;
         default: SequenceState = 13; break;

@@ -283,7 +283,7 @@ int32_t SaveGameProgress() {
     UpdateEmblemsAndUnlocks();
     ApplyAchievementRules(false);
     if (ActiveSaveSlot < 0) return 1;
-    if (GardenKeyCollected != 0 && PlayerObjectWorks[0] != nullptr && PlayerCharacter[0] >= 0 && PlayerCharacter[0] < 8)
+    if (PomuKeyTaken != 0 && PlayerObjectWorks[0] != nullptr && PlayerCharacter[0] >= 0 && PlayerCharacter[0] < 8)
         SaveGameData[kGardenKeys + PlayerCharacter[0]] = 1;
     StopAllVibration();
     return WriteRecord(GameMainState == MainStatePlay && SequenceMenuOpen == 0);

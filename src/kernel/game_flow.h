@@ -18,7 +18,10 @@ extern uint8_t DemoMode;  // 0 none, 1 playback, 2 recording, 3 playback request
 extern uint8_t TwoPlayerMode;
 extern uint8_t MissionNumber;
 extern uint8_t CardWarningActive;
-extern uint8_t GardenKeyCollected;
+extern uint8_t PomuKeyTaken;  // the stage's key has been taken
+// Things a stage does once: bit 0x100 the first key box opened after the key
+// was taken, 0x200 the second. Cleared at a stage start that keeps no counters.
+extern uint32_t StageOnceFlags;
 extern uint8_t FinalChainActive;
 extern int32_t ReturnToTitleRequest;
 

@@ -217,7 +217,7 @@ void NextStateAfterStage() {
                 PlayerCharacter[0] = kChainCharacters[CurrentStage - 34];
             }
         }
-    } else if (GardenKeyCollected != 0 || TwoPlayerMode != 0) {
+    } else if (PomuKeyTaken != 0 || TwoPlayerMode != 0) {
         GameMainState = MainStatePrepareNext;
     } else if (StoryNumber != 0) {
         GameMainState = MainStateStory;
@@ -630,6 +630,9 @@ void GameShutdown() {
     // while the data module its tables live in is still loaded, so the final flush
     // of the deferred-free list leaves no game block behind.
     if (CurrentModeRow != nullptr) FreeCurrentMode();
+    // The stage's freed-animal files stay loaded while a stage runs: a program
+    // ending mid-stage frees them here.
+    if (GameHooks.freeStageMinimals != nullptr) GameHooks.freeStageMinimals();
     // The land manager reads its land table, which lives in the data module,
     // when it ends: a mode that left it running has it ended here, before the
     // module goes.

@@ -174,7 +174,7 @@ void SaveWatch() {
 }
 
 void StoryStepRule() {
-    if (GardenKeyCollected != 0) return;
+    if (PomuKeyTaken != 0) return;
     if (!IsChainSection(CurrentStage) && StoryNumber != 0) {
         ++StoryStep;
         MiniEventPending = 1;
@@ -184,7 +184,7 @@ void StoryStepRule() {
 // Fade of states 8 and 11: white when the garden key was taken (and the result
 // pose ran, or the stage is not a final-chain section), else black.
 int FadeToNextStage() {
-    if (GardenKeyCollected != 0 && (ResultPoseActive == 1 || !IsChainSection(CurrentStage)))
+    if (PomuKeyTaken != 0 && (ResultPoseActive == 1 || !IsChainSection(CurrentStage)))
         return ScreenFadeToColour(255, 255, 255, 255);
     return ScreenFadeOut();
 }
@@ -219,7 +219,7 @@ void PlayOutcome() {
             } else if (IsChainOuter(CurrentStage) && MissionNumber == 3) {
                 NextStage = 36;
                 FinalChainActive = 0;
-                GardenKeyCollected = 0;
+                PomuKeyTaken = 0;
                 SequenceState = 11;
             } else {
                 SequenceState = 9;
@@ -248,7 +248,7 @@ void PlayOutcome() {
             if (IsChainOuter(CurrentStage)) {
                 NextStage = 36;
                 FinalChainActive = 0;
-                GardenKeyCollected = 0;
+                PomuKeyTaken = 0;
                 SequenceState = 11;
             } else {
                 SequenceState = 13;
@@ -301,7 +301,7 @@ int32_t ReturnToTitleCheck(int16_t state) {
     PlayInterruptCode = 0;
     NextStage = 0;
     FinalChainActive = 0;
-    GardenKeyCollected = 0;
+    PomuKeyTaken = 0;
     HideObjectsMode = 0;
     TitleCountdown = 10;
     if (StreamPlayerPlaying(kStreamSlotSecond)) StopStreamPlayer(kStreamSlotSecond);
@@ -376,7 +376,7 @@ void ReinitStageForRestart() {
 
 void ChooseNextStage() {
     if (TwoPlayerMode != 0) {
-        GardenKeyCollected = 0;
+        PomuKeyTaken = 0;
         if (DemoMode != 0 || TwoPlayerMode == 2 || RoundWins[0] >= 2 || RoundWins[1] >= 2) {
             SequenceState = 14;
             return;
@@ -423,7 +423,7 @@ void ChooseNextStage() {
         }
         return;
     }
-    if (GardenKeyCollected != 0 && (!IsChainSection(CurrentStage) || ResultPoseActive == 1)) {
+    if (PomuKeyTaken != 0 && (!IsChainSection(CurrentStage) || ResultPoseActive == 1)) {
         NextStage = 90;
         SequenceState = 11;
         PlayMenuSound(kGardenSound);

@@ -116,6 +116,20 @@ constexpr CommonModelEntry kCommonModels[] = {
     {CommonModel::SwitchOrb, "korvaleSwitchOrb"},
     {CommonModel::SavePointGate, "korvaleSavePointGate"},
     {CommonModel::SavePointLamp, "korvaleSavePointLamp"},
+    {CommonModel::ContainerWood, "korvaleContainerWood"},
+    {CommonModel::ContainerIron, "korvaleContainerIron"},
+    {CommonModel::ContainerKey, "korvaleContainerKey"},
+    {CommonModel::Cage, "korvaleCage"},
+    {CommonModel::PomuKey, "korvalePomuKey"},
+    {CommonModel::Skull, "korvaleSkull"},
+    {CommonModel::PomuPipe, "korvalePomuPipe"},
+    {CommonModel::SolidBox, "korvaleSolidBox"},
+    {CommonModel::DynamiteCharge, "korvaleDynamiteCharge"},
+    {CommonModel::DynamiteLamp, "korvaleDynamiteLamp"},
+    {CommonModel::DynamiteFlash, "korvaleDynamiteFlash"},
+    {CommonModel::ReelBody, "korvaleReelBody"},
+    {CommonModel::ReelCable, "korvaleReelCable"},
+    {CommonModel::ReelHandle, "korvaleReelHandle"},
 };
 
 struct CommonObjectDataEntry {
@@ -134,6 +148,9 @@ constexpr CommonObjectDataEntry kCommonObjectData[] = {
     {CommonObjectData::DashPanelArrowAnimation, "korvaleDashPanelArrowAnimation"},
     {CommonObjectData::JumpRampArrowAnimation, "korvaleJumpRampArrowAnimation"},
     {CommonObjectData::JumpRampTemplate, "korvaleJumpRampTemplate"},
+    {CommonObjectData::SkullTexlist, "korvaleSkullTexlist"},
+    {CommonObjectData::PomuPipeTexlist, "korvalePomuPipeTexlist"},
+    {CommonObjectData::SolidBoxTexlist, "korvaleSolidBoxTexlist"},
 };
 
 // The upgrade pedestals' item models, by upgrade-table row (0-27).

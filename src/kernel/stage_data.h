@@ -208,6 +208,27 @@ enum class CommonModel {
     // at each mount, its coloured vertices tinted from unlit to lit).
     SavePointGate,
     SavePointLamp,
+    // The breakable boxes (wooden, iron, the key box), the cage and the key.
+    ContainerWood,
+    ContainerIron,
+    ContainerKey,
+    Cage,
+    PomuKey,
+    // The skull, the animal pipe and the solid box (each with its texture
+    // list among the common object data).
+    Skull,
+    PomuPipe,
+    SolidBox,
+    // The dynamite charge, its lamp (its coloured vertices tinted by the
+    // blink; it sits 11 above the charge's foot) and the flash of a charge
+    // gone off; the hanging reel's body, its cable (20 long downward, scaled
+    // along y to the cable's length) and its handle.
+    DynamiteCharge,
+    DynamiteLamp,
+    DynamiteFlash,
+    ReelBody,
+    ReelCable,
+    ReelHandle,
 };
 const char* CommonModelName(CommonModel model);
 // The chunk model of that node from the data module, or null when the module
@@ -241,6 +262,9 @@ enum class CommonObjectData {
     DashPanelArrowAnimation,   // the dash panel's arrow scroll (KeyAnimation)
     JumpRampArrowAnimation,    // the jump ramp's arrow scroll (KeyAnimation)
     JumpRampTemplate,          // the jump ramp's land template (LandTemplate)
+    SkullTexlist,              // the skull's texture list (VxTexlist)
+    PomuPipeTexlist,           // the animal pipe's texture list (VxTexlist)
+    SolidBoxTexlist,           // the solid box's texture list (VxTexlist)
 };
 const char* CommonObjectDataName(CommonObjectData data);
 // The record from the data module when its first `bytes` bytes lie inside the

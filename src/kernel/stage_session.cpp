@@ -235,7 +235,7 @@ int32_t PrepareGameSequence() {
     SequenceState = 3;
     PlayInterruptCode = 0;
     KeepCountersOnRestart = 0;
-    if (GardenKeyCollected == 0) ResetGameFlowLatches();
+    if (PomuKeyTaken == 0) ResetGameFlowLatches();
     if (FinalChainActive == 0) {
         SequenceState = 0;
         std::memset(HudMissionBytes, 0, sizeof HudMissionBytes);
@@ -393,7 +393,8 @@ void ResetStageState() {
     ResetWorldGravity();
     if (KeepCountersOnRestart == 0) {
         const int16_t s = CurrentStage;
-        if (!(s == 34 || s == 35 || s == 37 || s == 38)) GardenKeyCollected = 0;
+        if (!(s == 34 || s == 35 || s == 37 || s == 38)) PomuKeyTaken = 0;
+        StageOnceFlags = 0;
     }
     if (GameHooks.clearPoseEffect != nullptr) GameHooks.clearPoseEffect();
     if (KeepCountersOnRestart == 0) HudFlags |= kHudFlag1;

@@ -18,6 +18,7 @@
 #include "src/object/o_trail.h"
 #include "src/object/plain_box.h"
 #include "src/object/set.h"
+#include "src/object/slot_value.h"
 #include "src/object/talk_request.h"
 #include "src/player/key_anim.h"
 #include "src/player/player.h"
@@ -84,30 +85,6 @@ void DrawModelOrBox(CommonModel which, float w, float h, float l, uint32_t colou
 }
 
 // ---- Plain values in work slots ----
-
-// A float kept in a work slot (its bits in the slot's low word); the
-// destructor clears the slot before the task is freed.
-template <class Slot>
-float SlotFloat(Slot* slot) {
-    const auto bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot));
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-template <class Slot>
-void SetSlotFloat(Slot*& slot, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    slot = reinterpret_cast<Slot*>(static_cast<uintptr_t>(bits));
-}
-template <class Slot>
-int32_t SlotInt(Slot* slot) {
-    return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot)));
-}
-template <class Slot>
-void SetSlotInt(Slot*& slot, int32_t v) {
-    slot = reinterpret_cast<Slot*>(static_cast<uintptr_t>(static_cast<uint32_t>(v)));
-}
 
 // A slot that still holds a record (a row that asked for more work records
 // than the object uses) gives it back before it is used for a plain value.

@@ -39,6 +39,12 @@ struct ObjectHooks {
     // cleared), and the enemy credited to the walker blast that hit it last.
     void (*releaseHeldObject)(Task** holder);
     void (*countBlastKill)(ObjectWork* enemy);
+
+    // ---- The enemies' explosion (src/enemy/explosion/explosion.h): one of
+    // kind 0-9 at a point, and its texture list kept loaded for the stage
+    // (the dynamite's). Empty: nothing is shown.
+    Task* (*createExplosion)(const VxVector* position, int32_t kind);
+    void (*loadExplosionTextures)();
 };
 
 extern ObjectHooks ObjectCalls;

@@ -10,6 +10,7 @@
 #include "src/object/o_itembox.h"
 #include "src/object/ef_water.h"
 #include "src/object/o_ring.h"
+#include "src/object/o_skull.h"
 
 CommonObjectHook CommonObjectHooks[kCommonObjectHookCount] = {};
 CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
@@ -19,14 +20,11 @@ CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount] = {
     reinterpret_cast<CommonObjectHook>(&ObjectGemstone),        // 3: the treasure objects' piece
     reinterpret_cast<CommonObjectHook>(&StartGemstoneGetSign),  // 4: the hunt's piece-found hook
     reinterpret_cast<CommonObjectHook>(&AddItemBoxBomb),        // 5: the item-box blast
-    nullptr,
-    reinterpret_cast<CommonObjectHook>(&StartWaterRipple),  // 7: the water ripple
+    reinterpret_cast<CommonObjectHook>(&SpawnSkull),            // 6: a skull thrown up from a point
+    reinterpret_cast<CommonObjectHook>(&StartWaterRipple),      // 7: the water ripple
     nullptr,
     reinterpret_cast<CommonObjectHook>(&StartWaterSurfaceEffect),  // 9: the water-surface splash
 };
-
-Task* ExtraDisplayTask = nullptr;
-int32_t ExtraDisplayResets = 0;
 
 VxObject SearchBoxObjectTree = {0, nullptr, {0.0f, 0.0f, 0.0f}, {{0, 0, 0}}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
 
@@ -41,20 +39,9 @@ void ReleaseCommonObjectHooks() {
             CommonObjectHooks[i] = nullptr;
 }
 
-void Extra_Exec(Task* task) { ExtraDisplayTask = task; }
+// The icon rows (Extra_Exec and its kin) are in src/object/extra_icons.cpp.
 
-void Extra_Destructor(Task* task) {
-    if (ExtraDisplayTask == task) ExtraDisplayTask = nullptr;
-}
-
-void ResetExtraDisplay() { ++ExtraDisplayResets; }
-
-void PomuKeyTask(Task*) {}
-
-void TakePomuKey(Task* task) {
-    GardenKeyCollected = 1;
-    if (task != nullptr) KillTaskNextStep(task);
-}
+// The key and its flight (PomuKeyTask) are in src/object/o_key.cpp.
 
 void ClearTaskWorkSlots(Task* task) {
     if (task == nullptr) return;

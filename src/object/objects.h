@@ -1,5 +1,5 @@
-// Common-object services other modules call: the icon-row display task, the
-// garden-key object, stage messages, stage lights and fog, and the stage hook
+// Common-object services other modules call: the icon-row display task, where
+// the key lives, stage messages, stage lights and fog, and the stage hook
 // table (the kernel's, src/kernel/stage_hooks.h, seen from here too).
 // The objects themselves are not here yet; what exists keeps the tables and
 // flags and the least behaviour the callers rely on.
@@ -28,7 +28,8 @@ struct ParticleNode;
 //     StartGemstoneGetSign), 5 the item-box blast (ItemBoxBlastHookFn; default
 //     AddItemBoxBomb), 7 the water ripple (WaterRippleHookFn; default
 //     StartWaterRipple), 9 the water-surface splash (WaterSurfaceHookFn; default
-//     StartWaterSurfaceEffect); the others unused so far.
+//     StartWaterSurfaceEffect); 6 the skull thrower (SkullSpawnHookFn; default
+//     SpawnSkull); the others unused so far.
 // Stages that use the common objects fill the slots from the defaults when
 // empty (`FillCommonObjectHooks`) and, when freed, clear the slots that still
 // hold the defaults (`ReleaseCommonObjectHooks`).
@@ -40,6 +41,8 @@ constexpr int kHookRingLoss = 0;
 constexpr int kHookSparkle = 1;
 constexpr int kHookItemPanel = 2;
 constexpr int kHookItemBoxBlast = 5;
+constexpr int kHookSkull = 6;
+using SkullSpawnHookFn = Task* (*)(const VxVector* point, float upSpeed);
 using ItemPanelHookFn = void (*)(int32_t player, int32_t kind);
 struct BombBlast;
 using ItemBoxBlastHookFn = BombBlast* (*)(const VxVector* position);
@@ -53,21 +56,58 @@ extern CommonObjectHook CommonObjectHookDefaults[kCommonObjectHookCount];
 void FillCommonObjectHooks();
 void ReleaseCommonObjectHooks();
 
-// The icon-row display task "Extra_Exec" (level 1, 52-byte work record in its
-// user slot, destructor `Extra_Destructor`), made at session preparation.
+// The icon rows: the animals and drives collected, shown at the bottom of the
+// screen, one row per side (row 0 for players of character kinds 0, 2, 4, 6
+// and 8, row 1 for the others, row 2 for a player that does not exist, which
+// is never updated). A row holds ten icons, oldest first; an eleventh pushes
+// the oldest out, and the ten pushed out last fall away (the most recent is
+// dropped entry 9). Icon kinds 0-20 are the animal kinds, 21-24 the drive
+// colours.
+constexpr int32_t kExtraRowIcons = 10;
+constexpr int32_t kExtraIconKinds = 25;
+struct ExtraIconEntry {
+    uint32_t kind;
+    int32_t timer;  // icons: 30 when new; dropped entries: 60 while falling
+};
+struct ExtraIconRow {
+    ExtraIconEntry dropped[kExtraRowIcons];
+    ExtraIconEntry icons[kExtraRowIcons];
+    int32_t count;     // icons in the row, 0-10
+    float slide;       // 0 hidden, 1 fully in; negative while sliding out
+    float slideSpeed;  // while sliding out
+    float shift;       // in icon steps, after an icon was pushed out
+    int32_t hold;      // frames an idle row waits before it slides out
+};
+static_assert(sizeof(ExtraIconRow) == 180, "ExtraIconRow is 45 words");
+extern ExtraIconRow ExtraIconRows[3];
+// The row of a player (by its character kind; 2 when it does not exist).
+int32_t ExtraIconRowOf(int32_t player);
+// Appends an icon to the player's row (sound 0x800F below kind 21, else 0x8011).
+void AddExtraIcon(uint32_t kind, int32_t player);
+// The panel archive of the icons: icon kind k shows the texture of global
+// number 140590 + ExtraIconTextureNumbers[k].
+inline constexpr const char* kExtraIconPack = "AL_PANEL";
+constexpr int32_t kExtraIconTextureBase = 140590;
+extern const uint8_t ExtraIconTextureNumbers[kExtraIconKinds];
+int32_t ExtraIconGlobalTexture(uint32_t kind);  // -1 outside 0-24
+// Loads and releases the panel archive (the icon task does both).
+bool LoadExtraIconTextures();
+void ReleaseExtraIconTextures();
+
+// The icon-row task "Extra_Exec" (level 1, 52-byte work record in its user
+// slot, destructor `Extra_Destructor`), made at session preparation: it moves
+// rows 0 and 1 each frame and draws player 1's row (`DisplayExtraRows`).
 constexpr uint32_t kExtraWorkSize = 52;
 void Extra_Exec(Task* task);
 void Extra_Destructor(Task* task);
+void DisplayExtraRows(Task* task);
 extern Task* ExtraDisplayTask;
-// Resets that display when a demo ends.
+// Empties rows 0 and 1 (count, slide and shift) at game start and when a save
+// slot is loaded.
 void ResetExtraDisplay();
 extern int32_t ExtraDisplayResets;
 
-// The garden-key object's task: when a player takes the key it sets the
-// game-wide garden-key-collected byte to 1.
-void PomuKeyTask(Task* task);
-// Marks the key taken (what the object does on contact with a player).
-void TakePomuKey(Task* task);
+// The stage's key and its flight (PomuKeyTask): src/object/o_key.h.
 
 // Stage message tables: src/object/stage_messages.h.
 

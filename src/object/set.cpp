@@ -13,6 +13,7 @@
 #include "src/kernel/file_ctl.h"
 #include "src/kernel/game_flow.h"
 #include "src/kernel/memory.h"
+#include "src/object/o_dynamite.h"
 #include "src/player/player.h"
 #include "src/player/score.h"
 
@@ -167,6 +168,8 @@ int32_t CreateSetObject(ObjectList* list, void* data) {
     SetObjectFirstPassDone = 0;
     SetObjectSlotsInUse = 0;
     std::memset(SetObjectSlots, 0, sizeof SetObjectSlots);
+    // The dynamite rows are keyed by set entries of the stage before.
+    ClearDynamiteTable();
 
     Task* task = CreateTask(0, &SetObject, "SetObject");
     if (task == nullptr) return 0;

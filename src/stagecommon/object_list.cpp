@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "src/kernel/memory.h"
+#include "src/object/minimal.h"
+#include "src/object/o_container.h"
 #include "src/object/o_degring_linear.h"
+#include "src/object/o_dynamite.h"
+#include "src/object/o_generic.h"
 #include "src/object/o_gemstone.h"
 #include "src/object/o_hintbox.h"
 #include "src/object/o_itembox.h"
@@ -16,7 +20,10 @@
 #include "src/object/o_spring.h"
 #include "src/object/o_savepoint.h"
 #include "src/object/o_light.h"
+#include "src/object/o_minimal_spot.h"
+#include "src/object/o_skull.h"
 #include "src/object/o_switch.h"
+#include "src/object/o_udreel.h"
 #include "src/kernel/stage_data.h"
 #include "src/kernel/stage_module.h"
 #include "src/enemy/e_dosk.h"
@@ -80,6 +87,41 @@ constexpr ObjectLoadEntry kObjectLoads[] = {
     {"SOAP SW", &TriggerVolume},
     {"LIGHT SW", &LightZone},
     {"LIGHT SW F", &LightZone},
+    {"CONTWOOD", &ObjectContWood},
+    {"CONTIRON", &ObjectContIron},
+    {"CONTPOMU", &ObjectContPomu},
+    {"ORI", &ObjectOri},
+    {"MINIMAL", &Minimal},
+    {"minimal", &Minimal},
+    {"DYNAMITE", &ObjectDynamite},
+    {"UDREEL", &ObjectUdReel},
+    {"SKULL", &StillSkull},
+    {"DMY SKULL", &StillSkull},
+    {"PSKULL", &PlacedSkull},
+    {"KSKULL", &KnockSkull},
+    {"POMUPIPE", &PomuPipe},
+    {"pomupipe", &PomuPipe},
+    {"WSMMLS", &AnimalSpot},
+    {"SSS", &SlidingBlock},
+    {"STOPLSD", &StopLsd},
+    {"STOPLOCKON", &StopLockOn},
+    {"SPHERE", &CollisionOnlySphere},
+    {"C_SPHERE", &CollisionOnlySphere},
+    {"CCYL", &CollisionOnlyCylinder},
+    {"C_CYL", &CollisionOnlyCylinder},
+    {"CCUBE", &CollisionOnlyCube},
+    {"C_CUBE", &CollisionOnlyCube},
+    {"CWALL", &CollisionOnlyWall},
+    {"WALL_PLANE", &CollisionOnlyWall},
+    {"CCIRCLE", &CollisionOnlyCircle},
+    {"SOLIDBOX", &SolidBox},
+    {"LINKLINK", &LinkLink},
+    {"DMYOBJ", &DummyObject},
+    {"SAMPLE S", &SampleObjectS},
+    {"SAMPLE M", &SampleObjectM},
+    {"SAMPLE L", &SampleObjectL},
+    {"SAMPLE U", &SampleObjectU},
+    {"SAMPLESW", &SampleObjectSW},
     {"E DOSK", &EDosk},
     {"E DOSK_F", &EDosk},
     {"E DOSK_N", &EDosk},

@@ -7,6 +7,7 @@
 #include "src/land/land.h"
 #include "src/kernel/main_gc.h"
 #include "src/object/ef_particles.h"
+#include "src/object/o_dynamite.h"
 #include "src/object/o_carry.h"
 #include "src/stagecommon/object_list.h"
 #include "src/player/player.h"
@@ -178,4 +179,4 @@ void ObjectModMod(Task* task) {
     task->objectWork->spare = uint16_t(task->objectWork->ang.z & 1);
 }
 
-int32_t CountDynamitesInGroup(int32_t) { return 0; }
+int32_t CountDynamitesInGroup(int32_t group) { return DynamiteGroupCount(group); }

@@ -69,6 +69,6 @@ void ObjectModMod(Task* task);
 // Its display: the object's matrix is built and nothing is drawn.
 void ObjectMatrixOnlyDisplay(Task* task);
 
-// The dynamites of a group still standing. Answers 0 until the dynamites
-// exist.
+// The dynamite charges of a group still standing (src/object/o_dynamite.h):
+// a charge unloaded by range stays counted; 0 before any stage's placements.
 int32_t CountDynamitesInGroup(int32_t group);

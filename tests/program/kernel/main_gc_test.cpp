@@ -41,12 +41,12 @@ bool RandRepeatsSeededSequence() {
 }
 
 // A mode of the test's own: counts its calls and returns a scripted exec result.
-int g_inits = 0, g_frees = 0, g_execs = 0;
+int g_mainGcInits = 0, g_mainGcFrees = 0, g_mainGcExecs = 0;
 int32_t g_execResult = 0;
-void StubInit() { ++g_inits; }
-void StubFree() { ++g_frees; }
+void StubInit() { ++g_mainGcInits; }
+void StubFree() { ++g_mainGcFrees; }
 int32_t StubExec() {
-    ++g_execs;
+    ++g_mainGcExecs;
     return g_execResult;
 }
 ModeDescriptor g_stub = {{'S', 'T', 'U', 'B', ' ', ' ', ' ', ' '}, ModeKindScreens, StubInit, StubFree, StubExec};
@@ -63,7 +63,7 @@ protected:
         TwoPlayerMode = 0;
         StoryNumber = 0;
         FinalChainActive = 0;
-        GardenKeyCollected = 0;
+        PomuKeyTaken = 0;
         FrontEndGameType = 0;
         CardWarningActive = 0;
         PendingCharacterChoice = -2;
@@ -71,7 +71,7 @@ protected:
         PlayerCharacter[0] = 0;
         SequenceState = 0;
         std::memset(SaveGameData, 0, sizeof SaveGameData);
-        g_inits = g_frees = g_execs = 0;
+        g_mainGcInits = g_mainGcFrees = g_mainGcExecs = 0;
         g_execResult = 0;
         FrontEndScript idle;
         SetFrontEndScript(idle);
@@ -212,8 +212,8 @@ TEST_F(MainStateTest, ExecStateResultsAndTheRandomRestartAfterEveryModeEnd) {
         crt::rand();
         EXPECT_EQ(GameMainStep(), c.stepResult) << "state " << c.state << " result " << c.result;
         EXPECT_EQ(GameMainState, c.stateAfter) << "state " << c.state << " result " << c.result;
-        EXPECT_EQ(g_execs, 1);
-        EXPECT_EQ(g_frees, c.modeFreed ? 1 : 0) << "state " << c.state << " result " << c.result;
+        EXPECT_EQ(g_mainGcExecs, 1);
+        EXPECT_EQ(g_mainGcFrees, c.modeFreed ? 1 : 0) << "state " << c.state << " result " << c.result;
         if (c.modeFreed) EXPECT_TRUE(RandRepeatsSeededSequence()) << "state " << c.state << " result " << c.result;
         TearDown();
     }
@@ -225,7 +225,7 @@ TEST_F(MainStateTest, FrontEndQuitChoiceSetsQuitTakenAndKeepsTheState) {
     EXPECT_EQ(GameMainStep(), 0);
     EXPECT_EQ(QuitTaken, 1);
     EXPECT_EQ(GameMainState, MainStateFrontEnd);
-    EXPECT_EQ(g_frees, 1);
+    EXPECT_EQ(g_mainGcFrees, 1);
 }
 
 TEST_F(MainStateTest, EndingRestartsTheEntryCountSoTheLogoComesBack) {
@@ -347,7 +347,7 @@ TEST_F(MainStateTest, PlayEndsWithTheNextStateRules) {
         NextStage = c.stage;
         PendingCharacterEnabled = c.pendingEnabled;
         PendingCharacterChoice = c.pending;
-        GardenKeyCollected = c.garden;
+        PomuKeyTaken = c.garden;
         StoryNumber = c.story;
         PlayerCharacter[0] = 9;
         GameMainState = MainStatePlay;

@@ -36,7 +36,7 @@ protected:
         TwoPlayerMode = 0;
         MissionNumber = 0;
         FinalChainActive = 0;
-        GardenKeyCollected = 0;
+        PomuKeyTaken = 0;
         ReturnToTitleRequest = 0;
         StoryNumber = 0;
         StoryStep = 0;
@@ -248,14 +248,14 @@ TEST_F(SequenceTest, ChooseNextStage) {
         PlayerCharacter[0] = c.character;
         CurrentStage = c.stage;
         RoundStages[0] = c.round1;
-        GardenKeyCollected = c.gardenKey;
+        PomuKeyTaken = c.gardenKey;
         FinalChainActive = c.chain;
         DemoMode = c.demo;
         NextStage = 77;
         ChooseNextStage();
         EXPECT_EQ(NextStage, c.nextStage == -99 ? 77 : c.nextStage) << c.what;
         EXPECT_EQ(SequenceState, c.state) << c.what;
-        if (c.twoPlayers != 0) EXPECT_EQ(GardenKeyCollected, 0) << c.what;
+        if (c.twoPlayers != 0) EXPECT_EQ(PomuKeyTaken, 0) << c.what;
     }
 }
 
@@ -429,7 +429,7 @@ TEST_F(SequenceTest, FinishedPlayStepsTheStory) {
         StoryStep = 0;
         MiniEventPending = 0;
         CurrentStage = c.stage;
-        GardenKeyCollected = c.gardenKey;
+        PomuKeyTaken = c.gardenKey;
         PlayInterruptCode = InterruptFinished;
         GameSequenceStep();
         EXPECT_EQ(StoryStep, c.step) << int(c.story) << "/" << c.stage;

@@ -60,7 +60,7 @@ protected:
         TwoPlayerMode = 0;
         MissionNumber = 0;
         FinalChainActive = 0;
-        GardenKeyCollected = 0;
+        PomuKeyTaken = 0;
         ReturnToTitleRequest = 0;
         PendingCharacterEnabled = 0;
         PendingCharacterChoice = -2;
@@ -182,12 +182,15 @@ TEST_F(StageSessionTest, HudBytesFlagsAndChainCountersAtSessionAndStageStart) {
     StageStartTime[2] = 4;
     LiveCounters.rings[0] = 40;
     HudFlags = 0;
+    StageOnceFlags = 0x300;  // both key boxes after the key have given their animals
     KeepCountersOnRestart = 1;
     ResetStageState();
     EXPECT_EQ(HudFlags, 0);
     EXPECT_EQ(LiveCounters.rings[0], 40);
+    EXPECT_EQ(StageOnceFlags, 0x300u);  // a keeping restart keeps them
     KeepCountersOnRestart = 0;
     ResetStageState();
+    EXPECT_EQ(StageOnceFlags, 0u);
     EXPECT_EQ(HudFlags, kHudFlag1);
     EXPECT_EQ(LiveCounters.rings[0], 0);
     EXPECT_EQ(HudCounters.minutes, 2);

@@ -32,7 +32,7 @@
 
 namespace {
 
-std::vector<Task*> LiveTasksNamed(const char* name) {
+std::vector<Task*> BarrierLiveTasksNamed(const char* name) {
     std::vector<Task*> out;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -56,10 +56,10 @@ int Children(const Task* t) {
     return n;
 }
 
-SeEntry g_rows[64];
-const SeTable g_table{64, g_rows};
+SeEntry g_barrierRows[64];
+const SeTable g_barrierTable{64, g_barrierRows};
 
-int ChannelsPlaying(int32_t effect) {
+int BarrierChannelsPlaying(int32_t effect) {
     int n = 0;
     for (const SoundChannel& c : SoundChannels) n += (c.state & kChannelUsed) != 0 && c.effect == effect;
     return n;
@@ -81,9 +81,9 @@ protected:
         ASSERT_NE(LoadTestCharacter(0, 0, "VantuExec"), nullptr);
         work_ = PlayerWorks[0];
         PlayerObjectWorks[0]->pos = {0, 0, 0};
-        for (SeEntry& e : g_rows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : g_barrierRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable_ = SoundEffectTables[8];
-        SoundEffectTables[8] = &g_table;
+        SoundEffectTables[8] = &g_barrierTable;
         savedReady_ = SoundReady;
         SoundReady = 1;
         SoundOffFlag = 0;
@@ -115,14 +115,14 @@ TEST_F(BarrierTest, InvincibilityLastsExactly1261FramesAndRefusesASecondMeanwhil
     work_->status = 0x0004;  // another bit, kept throughout
     GivePlayerInvincibility(0);
     ASSERT_EQ(work_->status & kPlayerStatusInvincible, kPlayerStatusInvincible);
-    const std::vector<Task*> tasks = LiveTasksNamed("Muteki");
+    const std::vector<Task*> tasks = BarrierLiveTasksNamed("Muteki");
     ASSERT_EQ(tasks.size(), 1u);
     Task* muteki = tasks[0];
     for (int frame = 1; frame <= 1261; ++frame) {
         if (frame == 600) {
             // A second invincibility is refused: one task, the first one's count goes on.
             GivePlayerInvincibility(0);
-            EXPECT_EQ(LiveTasksNamed("Muteki").size(), 1u);
+            EXPECT_EQ(BarrierLiveTasksNamed("Muteki").size(), 1u);
             // The task sets the bit again every frame it runs.
             work_->status = uint16_t(work_->status & ~kPlayerStatusInvincible);
         }
@@ -131,13 +131,13 @@ TEST_F(BarrierTest, InvincibilityLastsExactly1261FramesAndRefusesASecondMeanwhil
     }
     Step();  // frame 1,262: the counter read 1,261
     EXPECT_EQ(work_->status, 0x0004);
-    EXPECT_TRUE(LiveTasksNamed("Muteki").empty());
+    EXPECT_TRUE(BarrierLiveTasksNamed("Muteki").empty());
     (void)muteki;
 }
 
 TEST_F(BarrierTest, InvincibilityThrowsTwoRaysFirstThenOneAndTwoByTurns) {
     GivePlayerInvincibility(0);
-    Task* muteki = LiveTasksNamed("Muteki").at(0);
+    Task* muteki = BarrierLiveTasksNamed("Muteki").at(0);
     // A ray lives 17 frames: before any ends, the count grows 2, 3, 5, 6, 8.
     const int want[] = {2, 3, 5, 6, 8};
     for (int w : want) {
@@ -153,7 +153,7 @@ TEST_F(BarrierTest, StageClearEndsTheInvincibilityAtOnce) {
     StageEnded = 1;
     Step();
     EXPECT_EQ(work_->status & kPlayerStatusInvincible, 0);
-    EXPECT_TRUE(LiveTasksNamed("Muteki").empty());
+    EXPECT_TRUE(BarrierLiveTasksNamed("Muteki").empty());
 }
 
 TEST_F(BarrierTest, HitOnABarrierHolderCostsNoRingsAndTheNextHitHurts) {
@@ -162,7 +162,7 @@ TEST_F(BarrierTest, HitOnABarrierHolderCostsNoRingsAndTheNextHitHurts) {
     CreateParticleCoreTask();
     ExecTaskLevel(1);
     GivePlayerNBarrier(0);
-    Task* barrier = LiveTasksNamed("NBarrier").at(0);
+    Task* barrier = BarrierLiveTasksNamed("NBarrier").at(0);
     for (int i = 0; i < 40; ++i) Step();
     EXPECT_GT(Children(barrier), 0);  // about one piece in five frames, each 31 frames
     AddRings(0, 7);
@@ -172,7 +172,7 @@ TEST_F(BarrierTest, HitOnABarrierHolderCostsNoRingsAndTheNextHitHurts) {
     EXPECT_EQ(work_->status & kPlayerStatusBarriers, 0);
     EXPECT_EQ(LiveCounters.rings[0], 7);
     Step();  // the barrier and its pieces are gone a frame later
-    EXPECT_TRUE(LiveTasksNamed("NBarrier").empty());
+    EXPECT_TRUE(BarrierLiveTasksNamed("NBarrier").empty());
     PlayerObjectWorks[0]->action = 1;
     PlayerObjectWorks[0]->flags = kPlayerFlagDamaged;
     EXPECT_EQ(CheckPlayerDamage(PlayerObjectWorks[0], PlayerWorks[0]), 1);
@@ -182,17 +182,17 @@ TEST_F(BarrierTest, HitOnABarrierHolderCostsNoRingsAndTheNextHitHurts) {
 
 TEST_F(BarrierTest, ThunderBarrierOverTheNormalOneReplacesItAndSoundsAgain) {
     GivePlayerNBarrier(0);
-    EXPECT_EQ(ChannelsPlaying(kBarrierSound), 1);
+    EXPECT_EQ(BarrierChannelsPlaying(kBarrierSound), 1);
     for (int i = 0; i < 5; ++i) Step();
     GivePlayerTBarrier(0);
-    EXPECT_EQ(ChannelsPlaying(kBarrierSound), 2);
+    EXPECT_EQ(BarrierChannelsPlaying(kBarrierSound), 2);
     EXPECT_EQ(work_->status & kPlayerStatusBarriers, kPlayerStatusTBarrier);
     Step();
-    EXPECT_TRUE(LiveTasksNamed("NBarrier").empty());
-    EXPECT_EQ(LiveTasksNamed("TBarrier").size(), 1u);
+    EXPECT_TRUE(BarrierLiveTasksNamed("NBarrier").empty());
+    EXPECT_EQ(BarrierLiveTasksNamed("TBarrier").size(), 1u);
     // Taking the one held already plays nothing.
     GivePlayerTBarrier(0);
-    EXPECT_EQ(ChannelsPlaying(kBarrierSound), 2);
+    EXPECT_EQ(BarrierChannelsPlaying(kBarrierSound), 2);
 }
 
 TEST_F(BarrierTest, BarrierSitsOnTheWalkersHeadAt26TimesAndOnOthersBodyAt12Times) {
@@ -205,7 +205,7 @@ TEST_F(BarrierTest, BarrierSitsOnTheWalkersHeadAt26TimesAndOnOthersBodyAt12Times
     work_->draw.nodes[2] = {-4.0f, 15.0f, 6.0f};  // head point
     PlayerObjectWorks[0]->scale = {1.5f, 1.5f, 1.5f};
     GivePlayerNBarrier(0);
-    Task* barrier = LiveTasksNamed("NBarrier").at(0);
+    Task* barrier = BarrierLiveTasksNamed("NBarrier").at(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.character));
         work_->characterId = c.character;

@@ -28,17 +28,17 @@
 
 namespace {
 
-SeEntry g_rows[64];
-const SeTable g_table{64, g_rows};
+SeEntry g_breakablePartsRows[64];
+const SeTable g_breakablePartsTable{64, g_breakablePartsRows};
 
-int32_t LiveParticles(int32_t emitter) {
+int32_t BreakablePartsLiveParticles(int32_t emitter) {
     int32_t n = 0;
     for (ParticleNode* p = CommonEmitter(emitter)->particles; p; p = p->next) ++n;
     return n;
 }
 
 // The effects playing, in channel order.
-std::vector<int32_t> Playing() {
+std::vector<int32_t> BreakablePartsPlaying() {
     std::vector<int32_t> out;
     for (const SoundChannel& c : SoundChannels)
         if ((c.state & kChannelUsed) != 0) out.push_back(c.effect);
@@ -61,11 +61,11 @@ protected:
         CollisionResetAll();
         crt::srand(11);
         effecttest::StartParticleCore();
-        for (SeEntry& e : g_rows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : g_breakablePartsRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTables_[0] = SoundEffectTables[1];
         savedTables_[1] = SoundEffectTables[8];
-        SoundEffectTables[1] = &g_table;
-        SoundEffectTables[8] = &g_table;
+        SoundEffectTables[1] = &g_breakablePartsTable;
+        SoundEffectTables[8] = &g_breakablePartsTable;
         savedReady_ = SoundReady;
         SoundReady = 1;
         SoundOffFlag = 0;
@@ -272,7 +272,7 @@ TEST_F(BreakablePartTest, AHitPuffsSmokeFlashesAndRemovesAPlacedPart) {
     EXPECT_EQ(Bits(), 0x01);
     EXPECT_EQ(part->exec, &FreeTask);
     EXPECT_EQ(slot.flags, kSetSlotProtected);
-    ASSERT_EQ(LiveParticles(kEmitSmokePuff), 1);
+    ASSERT_EQ(BreakablePartsLiveParticles(kEmitSmokePuff), 1);
     const ParticleNode* smoke = CommonEmitter(kEmitSmokePuff)->particles;
     EXPECT_EQ(smoke->size, 6.0f);
     ASSERT_EQ(FlashCallCount, flashes + 1);
@@ -297,7 +297,7 @@ TEST_F(BreakablePartTest, EachKindPlaysItsEffectAtThePosition) {
         SCOPED_TRACE(kind);
         for (SoundChannel& c : SoundChannels) c = SoundChannel{};
         PlayBreakSound(kind, &at);
-        ASSERT_EQ(Playing(), std::vector<int32_t>{want[kind]});
+        ASSERT_EQ(BreakablePartsPlaying(), std::vector<int32_t>{want[kind]});
         const SoundChannel* c = ChannelOf(want[kind]);
         EXPECT_EQ(c->volumeOffset, 127);
         EXPECT_EQ(c->owner, 0u);
@@ -308,7 +308,7 @@ TEST_F(BreakablePartTest, EachKindPlaysItsEffectAtThePosition) {
     for (int32_t kind : {-1, 11, 255}) {
         for (SoundChannel& c : SoundChannels) c = SoundChannel{};
         PlayBreakSound(kind, &at);
-        EXPECT_TRUE(Playing().empty()) << kind;
+        EXPECT_TRUE(BreakablePartsPlaying().empty()) << kind;
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(BreakablePartTest, KindTenFollowsTheSeededGenerator) {
     for (int i = 0; i < 40; ++i) {
         for (SoundChannel& c : SoundChannels) c = SoundChannel{};
         PlayBreakSound(10, &at);
-        EXPECT_EQ(Playing(), std::vector<int32_t>{want[i]}) << i;
+        EXPECT_EQ(BreakablePartsPlaying(), std::vector<int32_t>{want[i]}) << i;
         for (int k = 0; k < 5; ++k) seen[k] = seen[k] || want[i] == choices[k];
     }
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(seen[i]) << i;
@@ -339,7 +339,7 @@ TEST_F(BreakablePartTest, KindFiveStartsTheCrumblingTimer) {
     for (int32_t i = 0; i <= rounds; ++i) restarts.push_back(static_cast<int32_t>(Rand01() * 8.0f + 6.0f));
     crt::srand(77);
     PlayBreakSound(5, &at);
-    EXPECT_EQ(Playing(), std::vector<int32_t>{0x8015});
+    EXPECT_EQ(BreakablePartsPlaying(), std::vector<int32_t>{0x8015});
     Task* timer = stagetest::FindTask(3, "ComObjDmySe");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->exec, &ComObjDmySe);
@@ -360,13 +360,13 @@ TEST_F(BreakablePartTest, KindFiveStartsTheCrumblingTimer) {
     SetAllocationFailureAfter(0);
     PlayBreakSound(5, &at);
     SetAllocationFailureAfter(-1);
-    EXPECT_TRUE(Playing().empty());
+    EXPECT_TRUE(BreakablePartsPlaying().empty());
 }
 
 // ---- What a hit shows, off-screen ----
 
-constexpr uint32_t kSpriteColour = 0xFFFF0000u;  // the flash's sprite: red
-constexpr uint32_t kSmokeColour = 0xFF00FF00u;   // the smoke: green
+constexpr uint32_t kBreakablePartsSpriteColour = 0xFFFF0000u;  // the flash's sprite: red
+constexpr uint32_t kSmokeColour = 0xFF00FF00u;                 // the smoke: green
 
 class BreakablePartDrawTest : public effecttest::EffectDrawScene {
 protected:
@@ -378,7 +378,7 @@ protected:
         crt::srand(99);
         effecttest::StartParticleCore();
         std::vector<effecttest::SolidTexture> textures;
-        for (int i = 1; i <= 8; ++i) textures.push_back({"exp0" + std::to_string(i), kSpriteColour});
+        for (int i = 1; i <= 8; ++i) textures.push_back({"exp0" + std::to_string(i), kBreakablePartsSpriteColour});
         for (int i = 1; i <= 8; ++i) textures.push_back({"dust0" + std::to_string(i), kSmokeColour});
         LoadEffectPack("breaktex", textures, 94100);
     }

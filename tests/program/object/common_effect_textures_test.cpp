@@ -24,8 +24,8 @@
 namespace {
 
 // The global texture table and its records, as the program sets them up.
-VxTexTableEntry g_textureTable[kVxTextureTableSize];
-VxTexInfo g_texturePool[kVxTextureTableSize];
+VxTexTableEntry g_commonEffectTexturesTextureTable[kVxTextureTableSize];
+VxTexInfo g_commonEffectTexturesTexturePool[kVxTextureTableSize];
 
 class CommonEffectTexturesTest : public screentest::ScreenScene {
 protected:
@@ -35,8 +35,8 @@ protected:
         tree_ = std::make_unique<testtree::ResourceTree>();
         InstallAllocatorTable();
         FreeAllTasks();
-        vxInitTextureTable(g_textureTable);
-        vxInitTextureInfoPool(g_texturePool);
+        vxInitTextureTable(g_commonEffectTexturesTextureTable);
+        vxInitTextureInfoPool(g_commonEffectTexturesTexturePool);
         ParticleFreeze = 0;
         CreateParticleCoreTask();
         ExecTaskLevel(1);

@@ -37,7 +37,7 @@ Task* FindTask(int32_t level, const char* name) {
     return nullptr;
 }
 
-int32_t LiveParticles(int32_t emitter) {
+int32_t EfFlashLiveParticles(int32_t emitter) {
     int32_t n = 0;
     for (ParticleNode* p = CommonEmitter(emitter)->particles; p; p = p->next) ++n;
     return n;
@@ -89,7 +89,7 @@ TEST_F(FlashTest, ABurstShowsItsSpriteThenThreeSparksOnSeventeenFramesAndEnds) {
     ExecAllTaskLevels();  // frame 1: the sprite
     EXPECT_EQ(o->action, 1);
     EXPECT_EQ(flash->destructor, &OnFlashFreed);
-    EXPECT_EQ(LiveParticles(kEmitExplosionSprite), 1);
+    EXPECT_EQ(EfFlashLiveParticles(kEmitExplosionSprite), 1);
     EXPECT_EQ(CommonEmitter(kEmitExplosionSprite)->particles->size, 20.0f);
     EXPECT_EQ(SparkCount(), 0);
 
@@ -139,7 +139,7 @@ TEST_F(FlashTest, ZeroSparksPerFrameGivesOnlyTheSprite) {
     ObjectWork* o = CreateFlashKindEx(0.0f, 0.0f, 0.0f, 6.0f, 0, 2.5f);
     ASSERT_NE(o, nullptr);
     ExecAllTaskLevels();
-    ASSERT_EQ(LiveParticles(kEmitExplosionSprite), 1);
+    ASSERT_EQ(EfFlashLiveParticles(kEmitExplosionSprite), 1);
     EXPECT_EQ(CommonEmitter(kEmitExplosionSprite)->particles->depthOffset, 2.5f);
     for (int frame = 2; frame <= 21; ++frame) {
         ExecAllTaskLevels();
@@ -397,7 +397,7 @@ TEST_F(FlashTest, LineSparksKeepTheirOwnRingAndEndAfterEightyFrames) {
 // ---- What the burst shows, off-screen ----
 
 // The explosion sprite's textures in red, the spark texture in green.
-constexpr uint32_t kSpriteColour = 0xFFFF0000u;
+constexpr uint32_t kEfFlashSpriteColour = 0xFFFF0000u;
 constexpr uint32_t kSparkColour = 0xFF00FF00u;
 const char* const kNames[9] = {"exp01", "exp02", "exp03", "exp04", "exp05", "exp06", "exp07", "exp08", "p_exp"};
 
@@ -411,7 +411,7 @@ protected:
         crt::srand(1357);
         effecttest::StartParticleCore();
         std::vector<effecttest::SolidTexture> textures;
-        for (int i = 0; i < 9; ++i) textures.push_back({kNames[i], i < 8 ? kSpriteColour : kSparkColour});
+        for (int i = 0; i < 9; ++i) textures.push_back({kNames[i], i < 8 ? kEfFlashSpriteColour : kSparkColour});
         LoadEffectPack("flashtex", textures, 94000);
         if (HasFatalFailure()) return;
         ASSERT_NE(list_.textures[0].entry, nullptr);
@@ -452,7 +452,7 @@ TEST_F(FlashDrawTest, TheSpriteShowsFirstThenSparksFlyOutAndAllIsGoneAfterTheBur
     Project(1.6f, 0.0f, &ex, &ey);
     const int reach = ex - cx;
     auto frame = Step();
-    EXPECT_TRUE(modeltest::Near(Pixel(frame, cx, cy), kSpriteColour, 40)) << std::hex << Pixel(frame, cx, cy);
+    EXPECT_TRUE(modeltest::Near(Pixel(frame, cx, cy), kEfFlashSpriteColour, 40)) << std::hex << Pixel(frame, cx, cy);
     EXPECT_EQ(CountLit(frame, true, cx, cy, 0), 0);
     EXPECT_EQ(CountLit(frame, false, cx, cy, reach), 0);
     int sparkFrames = 0;
@@ -476,7 +476,7 @@ TEST_F(FlashDrawTest, ABurstWithoutSparksShowsOnlyItsSprite) {
     for (int f = 1; f <= 30; ++f) {
         const auto frame = Step();
         EXPECT_EQ(CountLit(frame, true, cx, cy, 0), 0) << f;
-        if (modeltest::Near(Pixel(frame, cx, cy), kSpriteColour, 40)) ++spriteFrames;
+        if (modeltest::Near(Pixel(frame, cx, cy), kEfFlashSpriteColour, 40)) ++spriteFrames;
     }
     // The sprite runs its 8 frames at 0.4 a step: about 20 frames on screen.
     EXPECT_GE(spriteFrames, 19);

@@ -172,7 +172,7 @@ TEST_F(FogTest, ASecondLoadIntoTheSameRecordIsConvertedAgain) {
     }
 }
 
-FogData Record(uint32_t flags, uint32_t colour, float farDistance, float nearDistance, uint32_t mode = 0) {
+FogData FogRecord(uint32_t flags, uint32_t colour, float farDistance, float nearDistance, uint32_t mode = 0) {
     FogData d{};
     d.flags = flags | (mode << 16);
     d.colour = colour;
@@ -182,8 +182,8 @@ FogData Record(uint32_t flags, uint32_t colour, float farDistance, float nearDis
 }
 
 TEST_F(FogTest, BlendClampsItsFactorAndUsesItsOwnDefaultNear) {
-    FogData a = Record(2u, 0x00000000u, 200.0f, 20.0f, 1);
-    FogData b = Record(0u, 0x00FF80FFu, 600.0f, 60.0f, 3);
+    FogData a = FogRecord(2u, 0x00000000u, 200.0f, 20.0f, 1);
+    FogData b = FogRecord(0u, 0x00FF80FFu, 600.0f, 60.0f, 3);
     FogControl = {&a, &b, 0.5f};
     BlendFogData();
     EXPECT_EQ(vxFogSettings.enable, 1);
@@ -212,7 +212,7 @@ TEST_F(FogTest, BlendClampsItsFactorAndUsesItsOwnDefaultNear) {
     EXPECT_EQ(vxFogSettings.end, 320.0f);
 
     // Without A's flag bit 1: mode 5 and near -50 blended, -10 alone.
-    FogData plain = Record(0u, 0u, 300.0f, 99.0f, 4);
+    FogData plain = FogRecord(0u, 0u, 300.0f, 99.0f, 4);
     FogControl = {&plain, &b, 0.25f};
     BlendFogData();
     EXPECT_EQ(vxFogSettings.mode, 5);
@@ -222,8 +222,8 @@ TEST_F(FogTest, BlendClampsItsFactorAndUsesItsOwnDefaultNear) {
 }
 
 TEST_F(FogTest, BlendFromNoFogStillFogsFromAsFarAndTwoNoFogsAreOff) {
-    FogData a = Record(0u, 0u, 100000.0f, 0.0f);
-    FogData b = Record(0u, 0u, 500.0f, 0.0f);
+    FogData a = FogRecord(0u, 0u, 100000.0f, 0.0f);
+    FogData b = FogRecord(0u, 0u, 500.0f, 0.0f);
     FogControl = {&a, &b, 0.0f};
     BlendFogData();
     EXPECT_EQ(vxFogSettings.enable, 1);
@@ -294,7 +294,7 @@ TEST_F(FogTest, WithoutDataTheWorkerAppliesNothing) {
 // What the shaders read: the fog register (mode, near, far) and the colour
 // register the worker's settings reach through the graphics layer.
 TEST_F(FogTest, TheWorkerUploadsTheFogRegistersAndResetFogUploadsFogOff) {
-    FogData d = Record(2u, 0x00FF8000u, 300.0f, 30.0f, 4);  // index 4: mode 6
+    FogData d = FogRecord(2u, 0x00FF8000u, 300.0f, 30.0f, 4);  // index 4: mode 6
     ASSERT_NE(StartFogTaskNoFile(), nullptr);
     FogControl.a = &d;
     ExecTaskLevel(1);  // the worker is made

@@ -24,7 +24,7 @@ int32_t Count(ParticleEmitter* e) {
     return n;
 }
 
-int32_t TasksAtLevel(int32_t level, TaskCallback exec) {
+int32_t GroundEffectsTasksAtLevel(int32_t level, TaskCallback exec) {
     int32_t n = 0;
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
@@ -181,14 +181,14 @@ TEST_F(GroundEffectsTest, ADamagedWalkerStartsGeneratorsByItsHealthEverySixteent
         int32_t lastFrame = -100, closest = 1000;
         for (uint32_t f = 0; f < 512; ++f) {
             GlobalFrameCounter = 1000u * 256u + f;
-            const int32_t before = TasksAtLevel(5, &BlackSmokeGeneratorExec);
+            const int32_t before = GroundEffectsTasksAtLevel(5, &BlackSmokeGeneratorExec);
             BrokenDownSmokeExec(task);
-            if (TasksAtLevel(5, &BlackSmokeGeneratorExec) > before) {
+            if (GroundEffectsTasksAtLevel(5, &BlackSmokeGeneratorExec) > before) {
                 if (int32_t(f) - lastFrame < closest) closest = int32_t(f) - lastFrame;
                 lastFrame = int32_t(f);
             }
         }
-        EXPECT_EQ(TasksAtLevel(5, &BlackSmokeGeneratorExec), 2 * c.perCycle);
+        EXPECT_EQ(GroundEffectsTasksAtLevel(5, &BlackSmokeGeneratorExec), 2 * c.perCycle);
         if (c.perCycle > 1) EXPECT_EQ(closest, 16);
         FreeAllTasks();
         SweepDeferredFree(1);
@@ -201,7 +201,7 @@ TEST_F(GroundEffectsTest, ADamagedWalkerStartsGeneratorsByItsHealthEverySixteent
     ParticleFreeze = 1;
     GlobalFrameCounter = 0;
     BrokenDownSmokeExec(task);
-    EXPECT_EQ(TasksAtLevel(5, &BlackSmokeGeneratorExec), 0);
+    EXPECT_EQ(GroundEffectsTasksAtLevel(5, &BlackSmokeGeneratorExec), 0);
     ParticleFreeze = 0;
     // Without its walker the task frees itself.
     PlayerWorks[0] = nullptr;
@@ -214,7 +214,7 @@ TEST_F(GroundEffectsTest, AGeneratorPuffsTwiceEightToThirtyOneFramesApartAtTheBo
     ASSERT_NE(g, nullptr);
     ParticleEmitter* smoke = CommonEmitter(kEmitDarkSmokeFalling);
     int32_t puffs = 0, firstAt = -1, secondAt = -1;
-    for (int f = 0; f < 80 && TasksAtLevel(5, &BlackSmokeGeneratorExec) > 0; ++f) {
+    for (int f = 0; f < 80 && GroundEffectsTasksAtLevel(5, &BlackSmokeGeneratorExec) > 0; ++f) {
         ExecTaskLevel(5);
         SweepDeferredFree(0);
         const int32_t now = Count(smoke);
@@ -227,7 +227,7 @@ TEST_F(GroundEffectsTest, AGeneratorPuffsTwiceEightToThirtyOneFramesApartAtTheBo
     EXPECT_LE(firstAt, 15);            // the start delay is below 16
     EXPECT_GE(secondAt - firstAt, 9);  // 8-31 frames counted down, then the puff frame
     EXPECT_LE(secondAt - firstAt, 32);
-    EXPECT_EQ(TasksAtLevel(5, &BlackSmokeGeneratorExec), 0);
+    EXPECT_EQ(GroundEffectsTasksAtLevel(5, &BlackSmokeGeneratorExec), 0);
     // The second puff sits at body point 5 (node 4: (4, 40, 0)).
     ASSERT_NE(smoke->particles, nullptr);
     EXPECT_EQ(smoke->particles->position.x, 4.0f);

@@ -36,7 +36,7 @@ namespace {
 
 using fixture::SetEntrySpec;
 
-int LiveTasksNamed(const char* name) {
+int ItemBoxLiveTasksNamed(const char* name) {
     int n = 0;
     for (Task* head : TaskLevelHeads) {
         if (head == nullptr) continue;
@@ -145,7 +145,7 @@ TEST_F(ItemBoxTest, BrokenBoxesGiveTheirContents) {
     for (int i = 0; i < 4; ++i) Strike(BoxTask(i), 0);
     Step();
     // p1 -3: the speed-up (row 0).
-    EXPECT_EQ(LiveTasksNamed("PlayerSpeedUp"), 1);
+    EXPECT_EQ(ItemBoxLiveTasksNamed("PlayerSpeedUp"), 1);
     // p1 2: one life, with its HUD copy and the placement's life-taken flag.
     EXPECT_EQ(LiveCounters.lives[0], 5);
     EXPECT_EQ(HudCounters.lives[0], 5);
@@ -154,7 +154,7 @@ TEST_F(ItemBoxTest, BrokenBoxesGiveTheirContents) {
     EXPECT_EQ(LiveCounters.rings[0], 10);
     // p1 12: invincibility (row 10).
     EXPECT_NE(PlayerWorks[0]->status & kPlayerStatusInvincible, 0);
-    EXPECT_EQ(LiveTasksNamed("Muteki"), 1);
+    EXPECT_EQ(ItemBoxLiveTasksNamed("Muteki"), 1);
     // Points: 200 + 200 + 100 + 200.
     EXPECT_EQ(LiveCounters.score, 700);
     for (int i = 0; i < 4; ++i) EXPECT_NE(SetObjectSlots[i].flags & kItemSlotBroken, 0) << i;
@@ -278,7 +278,7 @@ TEST_F(ItemBoxTest, BalloonTouchedInMidAirGivesItsItemAndAHopOf2) {
 TEST_F(ItemBoxTest, BombBlastReaches500After50FramesAndHitsOnlyInsideItsRadius) {
     const VxVector at{100.0f, 0.0f, 0.0f};
     ASSERT_NE(AddItemBoxBomb(&at), nullptr);
-    EXPECT_EQ(LiveTasksNamed("ExpManExec"), 1);
+    EXPECT_EQ(ItemBoxLiveTasksNamed("ExpManExec"), 1);
     auto inside = [&](float d) {
         const VxVector p{at.x, at.y + d, at.z};
         return BlastAreaHook != nullptr ? BlastAreaHook(&p) : -1;
@@ -294,7 +294,7 @@ TEST_F(ItemBoxTest, BombBlastReaches500After50FramesAndHitsOnlyInsideItsRadius) 
     EXPECT_EQ(inside(501.0f), 0);
     Step();  // past its maximum: gone, and the task and the hook with it
     EXPECT_EQ(BombBlasts, nullptr);
-    EXPECT_EQ(LiveTasksNamed("ExpManExec"), 0);
+    EXPECT_EQ(ItemBoxLiveTasksNamed("ExpManExec"), 0);
     EXPECT_EQ(BlastAreaHook, nullptr);
     EXPECT_EQ(IsInBombBlast(&at), 0);
 }

@@ -35,10 +35,10 @@
 
 namespace {
 
-SeEntry g_rows[64];
-const SeTable g_table{64, g_rows};
+SeEntry g_savepointRows[64];
+const SeTable g_savepointTable{64, g_savepointRows};
 
-bool Playing(int32_t effect) {
+bool SavepointPlaying(int32_t effect) {
     for (const SoundChannel& c : SoundChannels)
         if ((c.state & kChannelUsed) != 0 && c.effect == effect) return true;
     return false;
@@ -62,9 +62,9 @@ protected:
         ClearRestartPoint(1);
         CollisionResetAll();
         crt::srand(5);
-        for (SeEntry& e : g_rows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : g_savepointRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &g_table;
+        SoundEffectTables[1] = &g_savepointTable;
         savedReady_ = SoundReady;
         SoundReady = 1;
         SoundOffFlag = 0;
@@ -215,7 +215,7 @@ TEST_F(SavePointTest, APassStoresTheRestartPointAndGivesTheRingBonus) {
         EXPECT_EQ(RestartPoints[0].position[1], 2.0f);
         EXPECT_EQ(RestartPoints[0].position[2], 1.0f);
         EXPECT_NE(slot_.flags & kSetSlotState, 0);
-        EXPECT_TRUE(Playing(0x1001));
+        EXPECT_TRUE(SavepointPlaying(0x1001));
         EXPECT_EQ(MessengerTalkRequests[0], 3);
         EXPECT_EQ(LiveCounters.rings[0], c.wantRings);
         EXPECT_EQ(PlayerWorks[0]->status & kPlayerStatusBarriers, c.wantShield);
@@ -232,7 +232,7 @@ TEST_F(SavePointTest, APassStoresTheRestartPointAndGivesTheRingBonus) {
         const int32_t rings = LiveCounters.rings[0];
         Step(true);
         Step(true);
-        EXPECT_FALSE(Playing(0x1001));
+        EXPECT_FALSE(SavepointPlaying(0x1001));
         EXPECT_EQ(MessengerTalkRequests[0], 0);
         EXPECT_EQ(LiveCounters.rings[0], rings);
         EXPECT_EQ(r->timers[0], 298);
@@ -312,7 +312,7 @@ TEST_F(SavePointTest, AGatePassedBeforeLoadsLitAndAtRest) {
     PlacePlayer({0, 0, 0}, 0x4000, 2.0f);
     Step(true);
     Step(true);
-    EXPECT_FALSE(Playing(0x1001));
+    EXPECT_FALSE(SavepointPlaying(0x1001));
     EXPECT_EQ(RestartPoints[0].checkpoint, -1);
 }
 

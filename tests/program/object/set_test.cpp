@@ -23,13 +23,13 @@ namespace {
 
 using fixture::SetEntrySpec;
 
-SetEntrySpec Entry(uint16_t index, float x, float scaleX = 0.0f, float scaleZ = 0.0f) {
+SetEntrySpec SetRow(uint16_t index, float x, float scaleX = 0.0f, float scaleZ = 0.0f) {
     return {index, {0, 0, 0}, {x, 0.0f, 0.0f}, {scaleX, 0.0f, scaleZ}};
 }
 
 std::vector<SetEntrySpec> Entries(uint16_t index, int n, float firstX) {
     std::vector<SetEntrySpec> out;
-    for (int i = 0; i < n; ++i) out.push_back(Entry(index, firstX + float(i)));
+    for (int i = 0; i < n; ++i) out.push_back(SetRow(index, firstX + float(i)));
     return out;
 }
 
@@ -219,8 +219,8 @@ TEST_F(SetTest, CountStageRingsAddsEachCategory) {
     EXPECT_EQ(StageRingTotal, 7);  // no placements: the carried-over total
     EXPECT_EQ(HudStageRingTotal, 7);
     FreeSetObject();
-    Start({Entry(0, 0), Entry(1, 0, 0, 0.0f), Entry(1, 0, 0, 12.0f), Entry(2, 0, 1.0f), Entry(2, 0, 3.0f),
-           Entry(2, 0, 4.0f), Entry(2, 0, 2.0f), Entry(3, 0), Entry(9, 0), Entry(0x8000 | 0, 0)});
+    Start({SetRow(0, 0), SetRow(1, 0, 0, 0.0f), SetRow(1, 0, 0, 12.0f), SetRow(2, 0, 1.0f), SetRow(2, 0, 3.0f),
+           SetRow(2, 0, 4.0f), SetRow(2, 0, 2.0f), SetRow(3, 0), SetRow(9, 0), SetRow(0x8000 | 0, 0)});
     // 7 + 1 + 1 + 8 + 5 + 10 + 20 + 0; the bad index 9 adds nothing; bit 15 is ignored (+1).
     EXPECT_EQ(StageRingTotal, 7 + 1 + 1 + 8 + 5 + 10 + 20 + 0 + 1);
     EXPECT_EQ(HudStageRingTotal, StageRingTotal);
@@ -228,7 +228,7 @@ TEST_F(SetTest, CountStageRingsAddsEachCategory) {
 }
 
 TEST_F(SetTest, PlacementsSpawnByRangeAndComeBackAsLeft) {
-    Start({Entry(0, 399.0f), Entry(0, 400.0f), Entry(0, 401.0f), Entry(3, 5000.0f)});
+    Start({SetRow(0, 399.0f), SetRow(0, 400.0f), SetRow(0, 401.0f), SetRow(3, 5000.0f)});
     Step();
     EXPECT_EQ(SetObjectSlots[0].flags, kSetSlotActive | kSetSlotLoaded);
     EXPECT_EQ(SetObjectSlots[1].flags, kSetSlotActive | kSetSlotLoaded);  // at the boundary: in range
@@ -270,7 +270,7 @@ TEST_F(SetTest, PlacementsSpawnByRangeAndComeBackAsLeft) {
 }
 
 TEST_F(SetTest, ViewersCameraSecondPlayerAndDemo) {
-    Start({Entry(0, 1000.0f), Entry(4, 9.0f), Entry(4, 11.0f)});
+    Start({SetRow(0, 1000.0f), SetRow(4, 9.0f), SetRow(4, 11.0f)});
     // Row bit 0: its own range (100 = 10 squared).
     Step();
     EXPECT_EQ(SetObjectSlots[1].flags & kSetSlotLoaded, kSetSlotLoaded);
@@ -306,7 +306,7 @@ TEST_F(SetTest, ViewersCameraSecondPlayerAndDemo) {
 }
 
 TEST_F(SetTest, FirstPassRowsAndTheKeepLoadedBit) {
-    Start({Entry(5, 3000.0f), Entry(0, 100.0f)});
+    Start({SetRow(5, 3000.0f), SetRow(0, 100.0f)});
     Step();
     EXPECT_EQ(SetObjectSlots[0].flags & kSetSlotLoaded, kSetSlotLoaded);  // first pass: any distance
     EXPECT_EQ(SetObjectFirstPassDone, 1);
@@ -333,7 +333,7 @@ TEST_F(SetTest, FirstPassRowsAndTheKeepLoadedBit) {
 
 TEST_F(SetTest, MoreEntriesThanSlotsSpawnOnlyTheFirst1535) {
     std::vector<SetEntrySpec> many;
-    for (int i = 0; i < 1600; ++i) many.push_back(Entry(0, 5000.0f));
+    for (int i = 0; i < 1600; ++i) many.push_back(SetRow(0, 5000.0f));
     Start(many);
     EXPECT_EQ(SetObjectSlotsInUse, kSetObjectSlotCount);
     EXPECT_EQ(StageRingTotal, 1600);  // still counted

@@ -23,8 +23,8 @@
 namespace {
 
 // Effect table 1 (ids 0x1000-0x101F): the pedestal's row exists.
-SeEntry kRows[32];
-const SeTable kTable{32, kRows};
+SeEntry kSlotPedestalRows[32];
+const SeTable kSlotPedestalTable{32, kSlotPedestalRows};
 
 class SlotPedestalTest : public ::testing::Test {
 protected:
@@ -34,9 +34,9 @@ protected:
         SweepDeferredFree(1);
         CollisionResetAll();
         InitSound();
-        for (SeEntry& e : kRows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : kSlotPedestalRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &kTable;
+        SoundEffectTables[1] = &kSlotPedestalTable;
         SoundReady = 1;
         SoundOffFlag = 0;
         SoundPauseFlag = 0;

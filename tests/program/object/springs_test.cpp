@@ -34,8 +34,8 @@
 namespace {
 
 // Effect table 1 (ids 0x1000-0x101F): every row exists.
-SeEntry kRows[32];
-const SeTable kTable{32, kRows};
+SeEntry kSpringsRows[32];
+const SeTable kSpringsTable{32, kSpringsRows};
 
 // The pad's motor scale: value 59 and strength 7 are full speed, doubled into
 // SDL's 0-65535.
@@ -52,9 +52,9 @@ protected:
         SweepDeferredFree(1);
         InitPlayerCommon();
         InitSound();
-        for (SeEntry& e : kRows) e = SeEntry{0, 10, 0, 0, 1, 0};
+        for (SeEntry& e : kSpringsRows) e = SeEntry{0, 10, 0, 0, 1, 0};
         savedTable_ = SoundEffectTables[1];
-        SoundEffectTables[1] = &kTable;
+        SoundEffectTables[1] = &kSpringsTable;
         SoundReady = 1;
         SoundOffFlag = 0;
         SoundPauseFlag = 0;

@@ -23,7 +23,7 @@ namespace {
 using fixture::LightOverrideSpec;
 using fixture::LightRecordSpec;
 
-LightRecordSpec Record(int i) {
+LightRecordSpec StageLightsRecord(int i) {
     const float f = float(i);
     return {{0.0f, -1.0f, f}, 0.5f + f / 100.0f, 0.25f, {0.2f + f / 50.0f, 0.5f, 1.0f - f / 50.0f}};
 }
@@ -65,7 +65,7 @@ protected:
     }
     void WriteLights(const std::string& name, int records) {
         std::vector<LightRecordSpec> r;
-        for (int i = 0; i < records; ++i) r.push_back(Record(i));
+        for (int i = 0; i < records; ++i) r.push_back(StageLightsRecord(i));
         tree_.WriteData(name, fixture::LightFileBytes(r));
     }
     testtree::ResourceTree tree_;
@@ -80,7 +80,7 @@ TEST_F(StageLightsTest, AFullFileAndItsOverrideGiveTheSlotsTheirColours) {
     EXPECT_EQ(LoadStageLights("stg13_light.bin"), 1);
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        const LightRecordSpec r = Record(i);
+        const LightRecordSpec r = StageLightsRecord(i);
         EXPECT_EQ(StageLights[i].dir[2], r.dir[2]);
         EXPECT_EQ(StageLights[i].diffuse, r.diffuse);
         EXPECT_EQ(StageLights[i].rgb[0], r.rgb[0]);
@@ -89,7 +89,7 @@ TEST_F(StageLightsTest, AFullFileAndItsOverrideGiveTheSlotsTheirColours) {
     }
     // Flag bit 0 clear: the light's own colour x diffuse.
     SetStageLight(3);
-    const LightRecordSpec r3 = Record(3);
+    const LightRecordSpec r3 = StageLightsRecord(3);
     ExpectLightColour(r3.rgb[0] * r3.diffuse, r3.rgb[1] * r3.diffuse, r3.rgb[2] * r3.diffuse);
     EXPECT_NE(VxActiveLightMask & vxLightMaskBits[0], 0u);
     // Light 0 sits far against its direction (identity matrix: -100000 x dir).
@@ -109,7 +109,7 @@ TEST_F(StageLightsTest, ShortLongAndMissingFilesKeepToTheTables) {
     for (int i = 0; i < 12; ++i) StageLights[i] = {{0.0f, 0.0f, 1.0f}, 1.0f, 0.5f, {0.25f, 0.25f, 0.25f}};
     WriteLights("short_light.bin", 5);
     EXPECT_EQ(LoadStageLights("short_light.bin"), 0);  // no override file
-    EXPECT_EQ(StageLights[4].rgb[0], Record(4).rgb[0]);
+    EXPECT_EQ(StageLights[4].rgb[0], StageLightsRecord(4).rgb[0]);
     for (int i = 5; i < 12; ++i) {
         EXPECT_EQ(StageLights[i].dir[2], 1.0f) << i;  // not byte-swapped
         EXPECT_EQ(StageLights[i].rgb[1], 0.25f) << i;
@@ -121,13 +121,13 @@ TEST_F(StageLightsTest, ShortLongAndMissingFilesKeepToTheTables) {
     WriteLights("long_light.bin", 14);
     StageLightOverrides[0].flags = 0xABCD;
     EXPECT_EQ(LoadStageLights("long_light.bin"), 0);
-    EXPECT_EQ(StageLights[11].rgb[0], Record(11).rgb[0]);
+    EXPECT_EQ(StageLights[11].rgb[0], StageLightsRecord(11).rgb[0]);
     EXPECT_EQ(StageLightOverrides[0].flags, 0u);  // cleared by the prefill, not by a record 12
-    EXPECT_EQ(StageLightOverrides[0].light[0], Record(0).rgb[0] * Record(0).diffuse);
+    EXPECT_EQ(StageLightOverrides[0].light[0], StageLightsRecord(0).rgb[0] * StageLightsRecord(0).diffuse);
     // A missing file clears slot 0 and leaves the rest.
     EXPECT_EQ(LoadStageLights("missing_light.bin"), 0);
     EXPECT_EQ(StageLights[0].diffuse, 0.0f);
-    EXPECT_EQ(StageLights[1].diffuse, Record(1).diffuse);
+    EXPECT_EQ(StageLights[1].diffuse, StageLightsRecord(1).diffuse);
 }
 
 TEST_F(StageLightsTest, OverrideNamesThatDoNotFitReadNoOverride) {

@@ -30,11 +30,12 @@
 
 namespace {
 
-constexpr SeEntry kRows[16] = {{5, 10, 0, 0, 0, 0},  {5, 10, 0, 0, 1, 0},  {5, 10, 0, 0, 2, 0},  {5, 10, 0, 0, 3, 0},
-                               {5, 10, 0, 0, 4, 0},  {5, 10, 0, 0, 5, 0},  {5, 10, 0, 0, 6, 0},  {5, 10, 0, 0, 7, 0},
-                               {5, 10, 0, 0, 8, 0},  {5, 10, 0, 0, 9, 0},  {5, 10, 0, 0, 10, 0}, {5, 10, 0, 0, 11, 0},
-                               {5, 10, 0, 0, 12, 0}, {5, 10, 0, 0, 13, 0}, {5, 10, 0, 0, 14, 0}, {5, 10, 0, 0, 15, 0}};
-constexpr SeTable kTable{16, kRows};
+constexpr SeEntry kSwitchRows[16] = {
+    {5, 10, 0, 0, 0, 0},  {5, 10, 0, 0, 1, 0},  {5, 10, 0, 0, 2, 0},  {5, 10, 0, 0, 3, 0},
+    {5, 10, 0, 0, 4, 0},  {5, 10, 0, 0, 5, 0},  {5, 10, 0, 0, 6, 0},  {5, 10, 0, 0, 7, 0},
+    {5, 10, 0, 0, 8, 0},  {5, 10, 0, 0, 9, 0},  {5, 10, 0, 0, 10, 0}, {5, 10, 0, 0, 11, 0},
+    {5, 10, 0, 0, 12, 0}, {5, 10, 0, 0, 13, 0}, {5, 10, 0, 0, 14, 0}, {5, 10, 0, 0, 15, 0}};
+constexpr SeTable kSwitchTable{16, kSwitchRows};
 
 constexpr VxVector kAt = {100.0f, 20.0f, -50.0f};
 
@@ -43,8 +44,8 @@ protected:
     void SetUp() override {
         frame_.Begin(0);
         InitSound();
-        SoundEffectTables[1] = &kTable;  // 0x1002, a channel turned off
-        SoundEffectTables[8] = &kTable;  // 0x800E, a channel turned on
+        SoundEffectTables[1] = &kSwitchTable;  // 0x1002, a channel turned off
+        SoundEffectTables[8] = &kSwitchTable;  // 0x800E, a channel turned on
         SoundListeners[0] = kAt;
         ClearSwitchChannelStates();
         for (const VxVector*& p : SwitchPressers) p = nullptr;

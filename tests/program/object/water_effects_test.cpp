@@ -34,7 +34,7 @@ std::vector<ParticleNode*> Live(int32_t id) {
     return out;
 }
 
-int32_t TasksAtLevel(int32_t level, TaskCallback exec) {
+int32_t WaterEffectsTasksAtLevel(int32_t level, TaskCallback exec) {
     int32_t n = 0;
     Task* head = TaskLevelHeads[level];
     if (head == nullptr) return 0;
@@ -193,7 +193,7 @@ TEST_F(WaterEffectsTest, ARippleGrowsToItsEndThenFadesOverTwentyFiveFrames) {
     ASSERT_NE(ripple, nullptr);
     EXPECT_EQ(ripple->objectWork->scale.y, 5.0f);
     int frames = 0;
-    while (TasksAtLevel(3, &WaterRippleStep) > 0 && frames < 200) {
+    while (WaterEffectsTasksAtLevel(3, &WaterRippleStep) > 0 && frames < 200) {
         ExecTaskLevel(3);
         ++frames;
     }
@@ -227,19 +227,19 @@ TEST_F(WaterEffectsTest, TheCrownDropsAndRipplesFollowSizeStrengthAndTheWaterSur
         EXPECT_GE(p->size, 0.9f);
         EXPECT_LT(p->size, 1.2f);
     }
-    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 1);
-    EXPECT_EQ(TasksAtLevel(3, &WaterRippleStep), 0);  // no water surface on this stage
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterSplashCrownExec), 1);
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterRippleStep), 0);  // no water surface on this stage
     // Strength 0: the crown alone.
     ClearAllParticles();
     CreateWaterSplash(&at, nullptr, 0.5f, 0.0f);
     EXPECT_EQ(Live(kEmitWaterDrop).size(), 0u);
-    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 2);
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterSplashCrownExec), 2);
     // Size 0 on a water stage: no crown, no drops, three ripples.
     StageHasWaterSurface = 1;
     EXPECT_EQ(CreateWaterSplash(&at, nullptr, 0.0f, 1.0f), nullptr);
     EXPECT_EQ(Live(kEmitWaterDrop).size(), 0u);
-    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 2);
-    EXPECT_EQ(TasksAtLevel(3, &WaterRippleStep), 3);
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterSplashCrownExec), 2);
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterRippleStep), 3);
 }
 
 TEST_F(WaterEffectsTest, TheCrownEndsWhenItsMotionRunsOut) {
@@ -248,10 +248,10 @@ TEST_F(WaterEffectsTest, TheCrownEndsWhenItsMotionRunsOut) {
     ASSERT_NE(crown, nullptr);
     int frames = 0;
     std::vector<int> counters;
-    while (TasksAtLevel(3, &WaterSplashCrownExec) > 0 && frames < 200) {
+    while (WaterEffectsTasksAtLevel(3, &WaterSplashCrownExec) > 0 && frames < 200) {
         ExecTaskLevel(3);
         ++frames;
-        if (TasksAtLevel(3, &WaterSplashCrownExec) > 0 && counters.size() < 12)
+        if (WaterEffectsTasksAtLevel(3, &WaterSplashCrownExec) > 0 && counters.size() < 12)
             counters.push_back(crown->objectWork->spare);
     }
     // The alpha runs out first: past frame 6 it is squared and cut by 0.9 each step.
@@ -269,9 +269,9 @@ TEST_F(WaterEffectsTest, StagesReachTheRippleAndSplashThroughHookSlotsSevenAndNi
     const VxVector at{0, 0, 0};
     const VxVector growth{0.03f, 0.0f, 11.0f};
     reinterpret_cast<WaterRippleHookFn>(CommonObjectHooks[kHookWaterRipple])(&at, &growth, 4.5f);
-    EXPECT_EQ(TasksAtLevel(3, &WaterRippleStep), 1);
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterRippleStep), 1);
     reinterpret_cast<WaterSurfaceHookFn>(CommonObjectHooks[kHookWaterSurface])(&at, nullptr, 0.25f, 1.0f);
-    EXPECT_EQ(TasksAtLevel(3, &WaterSplashCrownExec), 1);
+    EXPECT_EQ(WaterEffectsTasksAtLevel(3, &WaterSplashCrownExec), 1);
     EXPECT_EQ(Live(kEmitWaterDrop).size(), 4u);
     ReleaseCommonObjectHooks();
     EXPECT_EQ(CommonObjectHooks[kHookWaterRipple], nullptr);
